@@ -1,0 +1,416 @@
+#include "core/TraceMaker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "core/avisos.h"
+#include "core/formato.h"
+#include "core/texto_bits.h"
+
+namespace {
+
+std::mutex g_mutex_fabrica;
+FabricaVentanaTraza g_fabrica;
+std::atomic<DetectorTramaClave> g_detector_clave{nullptr};
+std::atomic<int> g_nivel_ambito{0};
+
+std::atomic<CTraceMaker*> g_instancia{nullptr};
+
+bool EscribeTodo(int fd, std::string_view texto) {
+  const char* p = texto.data();
+  std::size_t resta = texto.size();
+  while (resta > 0) {
+    ssize_t n = ::write(fd, p, resta);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    resta -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string MarcaComms() {
+  std::time_t ahora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&ahora, &local);
+  char buffer[64];
+  std::strftime(buffer, sizeof buffer, "\r\n\tCOMMS: %d/%m/%y %H:%M:%S  ", &local);
+  return buffer;
+}
+
+std::string VolcadoHex(bool solo_marca, const uint8_t* datos, int longitud) {
+  if (solo_marca) return "*";
+  DetectorTramaClave detector = g_detector_clave.load();
+  if (detector != nullptr && datos != nullptr && longitud > 0 && detector(datos, longitud)) return "*";
+  return BytesAHex(datos, longitud, true, ' ');
+}
+
+bool EmpiezaPws(std::string_view texto, std::size_t i) {
+  static const char kClave[] = "-pws";
+  if (i + 4 > texto.size()) return false;
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (std::tolower(static_cast<unsigned char>(texto[i + k])) != kClave[k]) return false;
+  }
+  // The switch itself ends there: "-PWSX" is another word.
+  return i + 4 == texto.size() || texto[i + 4] == ' ' || texto[i + 4] == '\t' || texto[i + 4] == '=' ||
+         texto[i + 4] == '"';
+}
+
+}  // namespace
+
+void FijaFabricaVentanaTraza(FabricaVentanaTraza fabrica) {
+  std::lock_guard<std::mutex> lock(g_mutex_fabrica);
+  g_fabrica = std::move(fabrica);
+}
+
+std::string EnmascaraClaves(std::string_view texto) {
+  std::string resultado;
+  resultado.reserve(texto.size());
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    if ((i == 0 || texto[i - 1] == ' ' || texto[i - 1] == '\t' || texto[i - 1] == '"') && EmpiezaPws(texto, i)) {
+      resultado.append(texto.substr(i, 4));
+      i += 4;
+      while (i < texto.size() && (texto[i] == ' ' || texto[i] == '\t' || texto[i] == '=')) resultado += texto[i++];
+      std::size_t inicio = i;
+      if (i < texto.size() && texto[i] == '"') {
+        ++i;
+        while (i < texto.size() && texto[i] != '"') ++i;
+        if (i < texto.size()) ++i;
+      } else {
+        while (i < texto.size() && texto[i] != ' ' && texto[i] != '\t' && texto[i] != '\r' && texto[i] != '\n') ++i;
+      }
+      if (i > inicio) resultado += "****";
+      continue;
+    }
+    resultado += texto[i++];
+  }
+  return resultado;
+}
+
+void FijaDetectorTramaClave(DetectorTramaClave detector) {
+  g_detector_clave.store(detector);
+}
+
+CTraceMaker::CTraceMaker() = default;
+CTraceMaker::~CTraceMaker() = default;
+
+std::string CTraceMaker::Fichero() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return fichero_;
+}
+
+uint32_t CTraceMaker::TamMaximo() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return tam_maximo_;
+}
+
+int CTraceMaker::ModoVentana() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return modo_ventana_;
+}
+
+bool CTraceMaker::SoloVentanaPropia() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return solo_ventana_propia_;
+}
+
+void CTraceMaker::EscribeFichero(std::string_view texto) {
+  // Caller holds mutex_. A file over the cap is deleted and the line starts a
+  // new one; if the delete fails the line is dropped rather than retried.
+  if (fichero_.empty()) return;
+  for (int intento = 0; intento < 2; ++intento) {
+    int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) <= tam_maximo_) {
+      EscribeTodo(fd, texto);
+      ::close(fd);
+      return;
+    }
+    ::close(fd);
+    if (::unlink(fichero_.c_str()) != 0) return;
+  }
+}
+
+void CTraceMaker::Escribe(std::string_view texto) {
+  std::string seguro = EnmascaraClaves(texto);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (ventana_ != nullptr) ventana_->Escribe(seguro);
+  EscribeFichero(seguro);
+}
+
+void CTraceMaker::Printf(const char* formato, ...) {
+  if (!Activa()) return;
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  texto += "\r\n";
+  Escribe(texto);
+}
+
+void CTraceMaker::PrintfSinSalto(const char* formato, ...) {
+  if (!Activa()) return;
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  Escribe(texto);
+}
+
+void CTraceMaker::VuelcaFichero(const char* path) {
+  if (!Activa() || path == nullptr) return;
+  std::FILE* fp = std::fopen(path, "r");
+  if (fp == nullptr) {
+    ErrorVerbose(errno, __FILE__, __LINE__, false);
+    return;
+  }
+  char linea[1024];
+  while (std::fgets(linea, sizeof linea, fp) != nullptr) Escribe(linea);
+  if (std::ferror(fp)) ErrorVerbose(errno, __FILE__, __LINE__, false);
+  std::fclose(fp);
+}
+
+void CTraceMaker::Configura(const char* nombre, int nivel_tam, int modo_ventana, bool solo_ventana_propia) {
+  bool crear = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    solo_ventana_propia_ = solo_ventana_propia;
+    if (nivel_tam <= 1) tam_maximo_ = 0x100000;
+    else if (nivel_tam <= 9) tam_maximo_ = static_cast<uint32_t>(nivel_tam) * 0x100000;
+    else tam_maximo_ = 0xA00000;
+    const bool hay_nombre = nombre != nullptr && *nombre != '\0';
+    if (modo_ventana == 1) {
+      modo_ventana_ = 1;
+      crear = true;
+    } else if (modo_ventana == 2) {
+      modo_ventana_ = 2;
+      if (hay_nombre) fichero_ = nombre;
+      crear = true;
+    } else {
+      modo_ventana_ = 0;
+      if (hay_nombre) fichero_ = nombre;
+    }
+  }
+  if (crear) CreaVentana();
+}
+
+bool CTraceMaker::CreaVentana() {
+  FabricaVentanaTraza fabrica;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex_fabrica);
+    fabrica = g_fabrica;
+  }
+  VentanaTraza* ventana = fabrica ? fabrica(SoloVentanaPropia()) : nullptr;
+  if (ventana == nullptr) {
+    AsercionFallida(__FILE__, __LINE__, "m_htracer != false");
+    return false;
+  }
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ventana_ = ventana;
+  return true;
+}
+
+void CTraceMaker::RestauraVentana() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (ventana_ != nullptr) ventana_->Restaura();
+}
+
+void CTraceMaker::Vacia() {
+  // Every line is closed once written: there is nothing held in memory.
+}
+
+bool CTraceMaker::ActivaTraza(bool activa, const char* nombre) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const bool anterior = Activa();
+  fichero_ = (nombre != nullptr && std::strlen(nombre) >= 2) ? nombre : "_TraceLog.txt";
+  std::string marca_fichero = MarcaComms() + "Trace file=" + fichero_ + "\r\n";
+  const char* estado = activa ? "tracer_enable switch to TRUE" : "tracer_enable switch to FALSE";
+  if (anterior) {
+    Escribe(marca_fichero);
+    Escribe(MarcaComms() + estado + "\r\n");
+    activa_.store(activa);
+  } else {
+    activa_.store(activa);
+    if (activa) Escribe(MarcaComms() + estado + "\r\n");
+  }
+  return anterior;
+}
+
+void CTraceMaker::BorraFichero() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!fichero_.empty()) ::unlink(fichero_.c_str());
+  Escribe(fichero_ + " user reset\r\n");
+}
+
+bool CTraceMaker::CopiaFichero(const char* nuevo, unsigned long num_bytes, unsigned long codigo_excepcion) {
+  if (Activa()) {
+    Escribe(MarcaComms() +
+            Formato("DUMPING %d byes for sending in CRASHDUMP_aammdd_hhmmss_vvv!, ExceptionCode=%lx",
+                    static_cast<int>(num_bytes), codigo_excepcion) +
+            "\r\n");
+  }
+  if (nuevo == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::ifstream origen(fichero_, std::ios::binary);
+  if (!origen) return false;
+  std::ofstream destino(nuevo, std::ios::binary | std::ios::trunc);
+  if (!destino) return false;
+  destino << origen.rdbuf();
+  return static_cast<bool>(destino);
+}
+
+CTraceMaker* ObtenTraceMaker() {
+  CTraceMaker* actual = g_instancia.load(std::memory_order_acquire);
+  if (actual != nullptr) return actual;
+  auto* nuevo = new CTraceMaker();
+  if (g_instancia.compare_exchange_strong(actual, nuevo)) return nuevo;
+  delete nuevo;
+  return actual;
+}
+
+void DestruyeTraceMaker() {
+  delete g_instancia.exchange(nullptr);
+}
+
+void TrazaPrintf(const char* formato, ...) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  traza->Escribe(texto + "\r\n");
+}
+
+void TrazaPrintfSinSalto(const char* formato, ...) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  traza->Escribe(texto);
+}
+
+void TrazaPrintfHora(const char* formato, ...) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  auto ahora = std::chrono::system_clock::now().time_since_epoch();
+  long long segundos = std::chrono::duration_cast<std::chrono::seconds>(ahora).count();
+  unsigned ms = static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(ahora).count() % 1000);
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  traza->Escribe(Formato("s=%lld, ms=%u @@@", segundos, ms) + texto + "\r\n");
+}
+
+void TrazaTexto(const char* texto) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  traza->Escribe(std::string(texto != nullptr ? texto : "") + "\r\n");
+}
+
+void TrazaAsterisco() {
+  TrazaTexto("*");
+}
+
+void TrazaFinLinea() {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (traza->Activa()) traza->Escribe("\r\n");
+}
+
+void TrazaComms(const char* texto) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  traza->Escribe(MarcaComms() + (texto != nullptr ? texto : "") + "\r\n");
+}
+
+void TrazaFallo(const char* texto, const char* fichero, int linea) {
+  TrazaPrintf("Falla %s, f=%s, l=%d", texto != nullptr ? texto : "", fichero != nullptr ? fichero : "", linea);
+}
+
+void TrazaTX(bool solo_marca, const uint8_t* datos, int longitud) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  traza->Escribe("TX=" + VolcadoHex(solo_marca, datos, longitud) + "\r\n");
+}
+
+void TrazaRX(const uint8_t* datos, int longitud) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  traza->Escribe("RX=" + VolcadoHex(false, datos, longitud));
+}
+
+void TrazaHex(bool solo_marca, const uint8_t* datos, int longitud, const char* texto) {
+  CTraceMaker* traza = ObtenTraceMaker();
+  if (!traza->Activa()) return;
+  traza->Escribe(std::string(texto != nullptr ? texto : "") + VolcadoHex(solo_marca, datos, longitud) + "\r\n");
+}
+
+void TrazaFichero(const char* path) {
+  ObtenTraceMaker()->VuelcaFichero(path);
+}
+
+void VaciaTraza() {
+  ObtenTraceMaker()->Vacia();
+}
+
+bool ActivaTraza(bool activa, const char* nombre) {
+  return ObtenTraceMaker()->ActivaTraza(activa, nombre);
+}
+
+bool TrazaActiva() {
+  return ObtenTraceMaker()->Activa();
+}
+
+void BorraFicheroTraza() {
+  ObtenTraceMaker()->BorraFichero();
+}
+
+bool CopiaTrazaCrash(const char* nuevo, unsigned long num_bytes, unsigned long codigo_excepcion) {
+  return ObtenTraceMaker()->CopiaFichero(nuevo, num_bytes, codigo_excepcion);
+}
+
+void MuestraVentanaTraza() {
+  ObtenTraceMaker()->RestauraVentana();
+}
+
+const char* NombreCodigoHook(int codigo) {
+  static const char* const kNombres[] = {"HC_ACTION",  "HC_GETNEXT",      "HC_SKIP",
+                                         "HC_NOREM",   "HC_SYSMODALON",   "HC_SYSMODALOFF"};
+  if (codigo >= 0 && codigo <= 5) return kNombres[codigo];
+  thread_local char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "FR(C_H)<<%8X>>", static_cast<unsigned>(codigo));
+  return buffer;
+}
+
+void TrazaEntra(TRAZA_AMBITO* ambito, const char* funcion) {
+  if (ambito != nullptr) {
+    std::snprintf(ambito->funcion, sizeof ambito->funcion, "%s", funcion != nullptr ? funcion : "");
+  }
+  int nivel = ++g_nivel_ambito;
+  ASERCION_TEXTO(nivel >= 0, "nivel>=0");
+}
+
+void TrazaSale(TRAZA_AMBITO* /*ambito*/) {
+  int nivel = --g_nivel_ambito;
+  ASERCION_TEXTO(nivel >= 0, "nivel>=0");
+}
+
+int NivelAmbitoTraza() {
+  return g_nivel_ambito.load();
+}

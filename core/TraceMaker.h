@@ -1,0 +1,104 @@
+#pragma once
+// The trace log: one file, each line opened, appended and closed so that the
+// file is complete even if the program dies; a size cap restarts the file.
+// Called from the user-interface thread and from the channel reader threads:
+// every write is serialised.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// The tracer window, mirrored lines included. The Qt layer provides it.
+class VentanaTraza {
+ public:
+  virtual ~VentanaTraza() = default;
+  virtual void Escribe(const std::string& texto) = 0;
+  virtual void Restaura() = 0;
+};
+// Gives the tracer window (an existing one when solo_propia allows it), or
+// null when it cannot be created.
+using FabricaVentanaTraza = std::function<VentanaTraza*(bool solo_propia)>;
+void FijaFabricaVentanaTraza(FabricaVentanaTraza fabrica);
+
+class CTraceMaker {
+ public:
+  static constexpr uint32_t kTamMaximoInicial = 0xA00000;  // 10 MiB
+
+  CTraceMaker();
+  virtual ~CTraceMaker();
+
+  // Appends the text unchanged (enabled or not): tracer window and file.
+  void Escribe(std::string_view texto);
+  void Printf(const char* formato, ...) __attribute__((format(printf, 2, 3)));
+  void PrintfSinSalto(const char* formato, ...) __attribute__((format(printf, 2, 3)));
+  void VuelcaFichero(const char* path);
+  void Configura(const char* nombre, int nivel_tam, int modo_ventana, bool solo_ventana_propia);
+  bool CreaVentana();
+  void Vacia();
+  bool ActivaTraza(bool activa, const char* nombre);
+  void BorraFichero();
+  bool CopiaFichero(const char* nuevo, unsigned long num_bytes, unsigned long codigo_excepcion);
+  void RestauraVentana();
+
+  bool Activa() const { return activa_.load(); }
+  std::string Fichero() const;
+  uint32_t TamMaximo() const;
+  int ModoVentana() const;
+  bool SoloVentanaPropia() const;
+
+ private:
+  void EscribeFichero(std::string_view texto);
+
+  std::atomic<bool> activa_{false};
+  mutable std::recursive_mutex mutex_;
+  std::string fichero_;
+  bool solo_ventana_propia_ = false;
+  uint32_t tam_maximo_ = kTamMaximoInicial;
+  int modo_ventana_ = 0;
+  VentanaTraza* ventana_ = nullptr;
+};
+
+CTraceMaker* ObtenTraceMaker();
+void DestruyeTraceMaker();
+
+void TrazaPrintf(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+void TrazaPrintfSinSalto(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+void TrazaPrintfHora(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+void TrazaTexto(const char* texto);
+void TrazaAsterisco();
+void TrazaFinLinea();
+void TrazaComms(const char* texto);
+void TrazaFallo(const char* texto, const char* fichero, int linea);
+void TrazaTX(bool solo_marca, const uint8_t* datos, int longitud);
+void TrazaRX(const uint8_t* datos, int longitud);
+void TrazaHex(bool solo_marca, const uint8_t* datos, int longitud, const char* texto);
+void TrazaFichero(const char* path);
+void VaciaTraza();
+// Returns the previous enabled flag. A name under 2 characters selects
+// "_TraceLog.txt" in the current folder.
+bool ActivaTraza(bool activa, const char* nombre);
+bool TrazaActiva();
+void BorraFicheroTraza();
+bool CopiaTrazaCrash(const char* nuevo, unsigned long num_bytes, unsigned long codigo_excepcion);
+void MuestraVentanaTraza();
+
+const char* NombreCodigoHook(int codigo);
+const char* NombreMensajeVentana(unsigned mensaje);
+
+// Scope objects: they only count the nesting level.
+struct TRAZA_AMBITO {
+  char funcion[64] = {};
+};
+void TrazaEntra(TRAZA_AMBITO* ambito, const char* funcion);
+void TrazaSale(TRAZA_AMBITO* ambito);
+int NivelAmbitoTraza();
+
+// No device password reaches the trace in clear. The value after every
+// "-PWS" switch is replaced by asterisks in each traced text, and frames that
+// the link layer recognises as password frames are dumped as "*".
+std::string EnmascaraClaves(std::string_view texto);
+using DetectorTramaClave = bool (*)(const uint8_t* datos, int longitud);
+void FijaDetectorTramaClave(DetectorTramaClave detector);

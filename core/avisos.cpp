@@ -1,0 +1,319 @@
+#include "core/avisos.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+
+#include "core/TraceMaker.h"
+#include "core/cadenas_programa.h"
+#include "core/formato.h"
+#include "core/traductor.h"
+#include "platform/message_bus.h"
+#include "platform/string_table.h"
+#include "platform/system_error.h"
+#include "platform/ui_host.h"
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_nombre_aplicacion = "Setara";
+uint32_t g_nivel_aviso = 0;
+uint32_t g_nivel_registro = 0;
+std::string g_version;
+
+std::string NombreAplicacionCopia() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_nombre_aplicacion;
+}
+
+int MuestraCaja(platform::WindowHandle propietario, const std::string& texto, const std::string& titulo,
+                unsigned estilo) {
+  platform::MessageBoxRequest peticion;
+  peticion.owner = propietario;
+  peticion.text = texto;
+  peticion.caption = titulo;
+  peticion.style = estilo;
+  return platform::CurrentUiHost().ShowMessageBox(peticion);
+}
+
+// Formats with a format that passed CargaFormato or is the program's own.
+std::string FormatoPrograma(const std::string& formato, ...) {
+  va_list args;
+  va_start(args, formato);
+  std::string resultado = FormatoV(formato.c_str(), args);
+  va_end(args);
+  return resultado;
+}
+
+std::string CabeceraFichero(const char* fichero, int linea) {
+  std::string formato = CargaFormato(IDS_FICHERO_LINEA);
+  if (formato.empty()) formato = "tkMsgFILE%sLINE%d";
+  return FormatoPrograma(formato, fichero != nullptr ? fichero : "", linea);
+}
+
+std::string CabeceraLineaCampo(int linea, int campo) {
+  std::string formato = CargaFormato(IDS_LINEA_CAMPO);
+  if (formato.empty()) formato = "tkMsgLINE%dFIELD%d";
+  return FormatoPrograma(formato, linea, campo);
+}
+
+// Header, a line feed and the message, shown system-modal over the main window.
+void MuestraMensajePosicionado(const std::string& cabecera, const std::string& mensaje, bool traza) {
+  std::string texto = cabecera + "\n" + mensaje;
+  MuestraCaja(platform::MainWindow(), texto, NombreAplicacionCopia(), MB_SYSTEMMODAL | MB_OK);
+  if (traza) TrazaTexto(texto.c_str());
+}
+
+std::string MensajeDeId(int id_formato, va_list args) {
+  std::string formato = CargaFormato(id_formato);
+  if (formato.empty()) return std::string();
+  return FormatoV(formato.c_str(), args);
+}
+
+}  // namespace
+
+const char* NombreAplicacion() {
+  thread_local std::string copia;
+  copia = NombreAplicacionCopia();
+  return copia.c_str();
+}
+
+void FijaNombreAplicacion(const std::string& nombre) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_nombre_aplicacion = nombre;
+}
+
+const char* CargaCadena(int id) {
+  RegistraCadenasPrograma();
+  thread_local std::string buffer;
+  const char* texto = platform::FindStringResource(id);
+  if (texto == nullptr) {
+    MensajeFicheroLinea(__FILE__, __LINE__, "No carga cadena");
+    return "NO CARGADA";
+  }
+  buffer = Traduce(texto);
+  return buffer.c_str();
+}
+
+void CargaCadenaEn(char* destino, std::size_t tam, int id) {
+  RegistraCadenasPrograma();
+  const char* texto = platform::FindStringResource(id);
+  if (texto == nullptr) {
+    MensajeFicheroLinea(__FILE__, __LINE__, "No carga cadena:id_cad=%d", id);
+    return;
+  }
+  if (destino == nullptr || tam == 0) return;
+  std::string traducido = Traduce(texto);
+  std::size_t n = traducido.size() < tam - 1 ? traducido.size() : tam - 1;
+  std::memcpy(destino, traducido.data(), n);
+  destino[n] = '\0';
+}
+
+std::string CargaFormato(int id) {
+  RegistraCadenasPrograma();
+  const char* fuente = platform::FindStringResource(id);
+  if (fuente == nullptr) {
+    MensajeFicheroLinea(__FILE__, __LINE__, "No carga cadena:id_cad=%d", id);
+    return std::string();
+  }
+  std::string traducido = Traduce(fuente);
+  return MismosEspecificadores(traducido.c_str(), fuente) ? traducido : std::string(fuente);
+}
+
+void AsercionFallida(const char* fichero, int linea, const char* expresion) {
+  // The expression goes in as text: a '%' in it is shown as it stands.
+  std::string mensaje = Formato("\nAserción fallida: %s", expresion != nullptr ? expresion : "");
+  MensajeFicheroLinea(fichero, linea, "%s", mensaje.c_str());
+}
+
+void SwitchFallido(const char* fichero, int linea) {
+  MensajeFicheroLinea(fichero, linea, "switch-case fallido");
+}
+
+void MensajeFicheroLinea(const char* fichero, int linea, const char* formato, ...) {
+  va_list args;
+  va_start(args, formato);
+  std::string mensaje = FormatoV(formato, args);
+  va_end(args);
+  MuestraMensajePosicionado(CabeceraFichero(fichero, linea), mensaje, true);
+}
+
+void MensajeFicheroLineaId(const char* fichero, int linea, int id_formato, ...) {
+  va_list args;
+  va_start(args, id_formato);
+  std::string mensaje = MensajeDeId(id_formato, args);
+  va_end(args);
+  std::string cabecera = CabeceraFichero(fichero, linea);
+  MuestraCaja(platform::kNoWindow, mensaje, NombreAplicacionCopia(), MB_OK);
+  TrazaPrintf("MESSAGEBOX===> %s", (cabecera + "\n" + mensaje).c_str());
+}
+
+void MensajeLineaCampoId(int linea, int campo, int id_formato, ...) {
+  va_list args;
+  va_start(args, id_formato);
+  std::string mensaje = MensajeDeId(id_formato, args);
+  va_end(args);
+  MuestraMensajePosicionado(CabeceraLineaCampo(linea, campo), mensaje, false);
+}
+
+void MensajeLineaCampo(int linea, int campo, const char* texto) {
+  MuestraMensajePosicionado(CabeceraLineaCampo(linea, campo), texto != nullptr ? texto : "", false);
+}
+
+int MensajeBox(const char* formato, ...) {
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  int boton = MuestraCaja(platform::MainWindow(), texto, NombreAplicacionCopia(),
+                          MB_SYSTEMMODAL | MB_ICONINFORMATION);
+  TrazaPrintf("MESSAGEBOX===> %s", texto.c_str());
+  return boton;
+}
+
+int MensajeBoxId(int id_formato, ...) {
+  va_list args;
+  va_start(args, id_formato);
+  std::string texto = MensajeDeId(id_formato, args);
+  va_end(args);
+  int boton = MuestraCaja(platform::kNoWindow, texto, NombreAplicacionCopia(), MB_OK);
+  TrazaPrintf("MESSAGEBOX===> %s", texto.c_str());
+  return boton;
+}
+
+int MensajeBoxCadena(std::string texto) {
+  MensajeBox("%s", texto.c_str());
+  return 0;
+}
+
+void MensajeSoloLectura(const char* path) {
+  MensajeBox("No se puede escribir en el fichero %s\n\t¿Es de solo lectura?", path != nullptr ? path : "");
+}
+
+void MensajeUltimoError(const char* fichero, int linea, bool siempre) {
+  int error = platform::LastSystemError();
+  if (error != 0 || siempre) MensajeFicheroLinea(fichero, linea, "error=%d", error);
+}
+
+void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso) {
+  TrazaPrintf("\t+ErrorVerbose()");
+  if (codigo == 0) {
+    if (silencioso) TrazaPrintf("GetLastError() devuelve cero, no error");
+    return;
+  }
+  std::string sistema = platform::SystemErrorText(codigo);
+  if (!sistema.empty()) {
+    std::string texto = fichero != nullptr ? Formato("%s, GetLastError=%d", sistema.c_str(), codigo)
+                                           : Formato("%s (error=%d)", sistema.c_str(), codigo);
+    if (!silencioso) MuestraCaja(platform::kNoWindow, texto, "Error", MB_ICONINFORMATION);
+    TrazaPrintf("%s\n", texto.c_str());
+  } else {
+    if (!silencioso) MensajeBox("Falla FormatMessage, GetLastError=%d", codigo);
+    TrazaPrintf("Falla FormatMessage, GetLastError=%d\n", codigo);
+  }
+  if (fichero != nullptr) {
+    if (!silencioso) MensajeBox("%s", CabeceraFichero(fichero, linea).c_str());
+    TrazaPrintf("\tfichero:%s, linea:%d\n", fichero, linea);
+  }
+  TrazaPrintf("\t-ErrorVerbose()");
+}
+
+void ErrorVerboseSocket(int codigo, const char* fichero, int linea, bool silencioso) {
+  TrazaPrintf("\t+ErrorVerboseSocket(), WSA_LastError=%d", codigo);
+  if (codigo == 0) return;
+  std::string sistema = platform::SystemErrorText(codigo);
+  if (!sistema.empty()) {
+    if (!silencioso) MuestraCaja(platform::kNoWindow, sistema, "Error", MB_ICONINFORMATION);
+    TrazaTexto(sistema.c_str());
+  }
+  if (fichero != nullptr) TrazaTexto(CabeceraFichero(fichero, linea).c_str());
+  TrazaPrintf("\t-ErrorVerboseSocket()");
+}
+
+void FijaNivelesAviso(uint32_t nivel_aviso, uint32_t nivel_registro, const std::string& version) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_nivel_aviso = nivel_aviso;
+  g_nivel_registro = nivel_registro;
+  g_version = version;
+}
+
+int MensajeAviso(bool activo, uint32_t categoria, const char* fichero, int linea, const char* formato, ...) {
+  if (!activo || formato == nullptr) return 0;
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  uint32_t nivel_aviso, nivel_registro;
+  std::string version;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    nivel_aviso = g_nivel_aviso;
+    nivel_registro = g_nivel_registro;
+    version = g_version;
+  }
+  const bool siempre = categoria == 0xFFFFFFFFu;
+  if ((categoria & nivel_aviso) != 0 || siempre) {
+    MuestraCaja(platform::MainWindow(), texto, "Warning", MB_OK);
+  }
+  if ((nivel_registro & 0x80000000u) != 0 || siempre) {
+    const char* nombre = fichero != nullptr ? fichero : "";
+    const char* barra = std::strrchr(nombre, '/');
+    const char* barra_inv = std::strrchr(nombre, '\\');
+    if (barra_inv != nullptr && (barra == nullptr || barra_inv > barra)) barra = barra_inv;
+    if (barra != nullptr) nombre = barra + 1;
+    std::string linea_traza =
+        Formato("Warning@%s/%d (v%s) --> %s ", nombre, linea, version.c_str(), texto.c_str());
+    TrazaTexto(linea_traza.c_str());
+  }
+  return 0;
+}
+
+int TrazaNivel(uint32_t categoria, const char* formato, ...) {
+  if (formato == nullptr) return 0;
+  uint32_t nivel_registro;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    nivel_registro = g_nivel_registro;
+  }
+  if ((categoria & nivel_registro) == 0) return 0;
+  va_list args;
+  va_start(args, formato);
+  std::string texto = FormatoV(formato, args);
+  va_end(args);
+  TrazaTexto(texto.c_str());
+  return 0;
+}
+
+bool CompruebaDireccion(const char* fichero, int linea, const void* direccion, long num_bytes) {
+  if (direccion != nullptr && num_bytes >= 0) return true;
+  static const char kFuente[] = "Dirección no válida: lp=%p nBytes=%d\nfile=%s line=%d";
+  std::string formato = TraduceFormato(kFuente);
+  MensajeBox("%s", FormatoPrograma(formato, direccion, static_cast<int>(num_bytes),
+                                   fichero != nullptr ? fichero : "", linea)
+                       .c_str());
+  return false;
+}
+
+std::string TextoDetallesFallo(const char* detalles) {
+  std::string resultado;
+  if (detalles == nullptr) return resultado;
+  constexpr std::size_t kMaximo = 500;
+  for (const char* p = detalles; *p != '\0' && resultado.size() < kMaximo; ++p) {
+    if (*p == '@') resultado += ',';
+    else if (*p == '\n') resultado += "\r\n";
+    else resultado += *p;
+  }
+  return resultado;
+}
+
+void MensajeFalloComms(const char* mensaje, const char* detalles) {
+  if (mensaje == nullptr || *mensaje == '\0') return;
+  TrazaComms("MensajeFalloComms");
+  TrazaPrintf("%s", mensaje);
+  TrazaPrintf("%s", detalles != nullptr ? detalles : "");
+  platform::FailureDialogRequest peticion;
+  peticion.owner = platform::MainWindow();
+  peticion.message = mensaje;
+  peticion.details = TextoDetallesFallo(detalles);
+  platform::CurrentUiHost().ShowFailureDialog(peticion);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The assertion reporter and the message-box family. A function that finds a
+// failure tells the user itself and returns a plain result; assertions never
+// stop the program: the report is shown, traced, and execution goes on.
+
+#include <cstdint>
+#include <string>
+
+// Reports a failed assertion and carries on.
+#define ASERCION(expr) \
+  ((expr) ? static_cast<void>(0) : AsercionFallida(__FILE__, __LINE__, #expr))
+// The same with the text to report given apart.
+#define ASERCION_TEXTO(expr, texto) \
+  ((expr) ? static_cast<void>(0) : AsercionFallida(__FILE__, __LINE__, texto))
+#define SWITCH_FALLIDO() SwitchFallido(__FILE__, __LINE__)
+
+// Ids of the program's string table used by the reporters.
+constexpr int IDS_LINEA_CAMPO = 401;      // "tkMsgLINE%dFIELD%d"
+constexpr int IDS_ENTERO_NO_VALIDO = 409;  // "Entero no válido"
+constexpr int IDS_FICHERO_LINEA = 411;    // "tkMsgFILE%sLINE%d"
+
+// Application name: the caption of every box.
+const char* NombreAplicacion();
+void FijaNombreAplicacion(const std::string& nombre);
+
+// Texts of the string table, translated. The pointer is valid until the next
+// call on the same thread. A missing id is reported and gives "NO CARGADA".
+const char* CargaCadena(int id);
+// Copies the translated text of id into destino (of tam bytes, cut to fit);
+// a missing id is reported and destino is left as it was.
+void CargaCadenaEn(char* destino, std::size_t tam, int id);
+// The translated text of id for use as a format: the translation only when
+// its conversions match the table's own text. Empty when id is missing.
+std::string CargaFormato(int id);
+
+void AsercionFallida(const char* fichero, int linea, const char* expresion);
+void SwitchFallido(const char* fichero, int linea);
+
+void MensajeFicheroLinea(const char* fichero, int linea, const char* formato, ...)
+    __attribute__((format(printf, 3, 4)));
+void MensajeFicheroLineaId(const char* fichero, int linea, int id_formato, ...);
+void MensajeLineaCampoId(int linea, int campo, int id_formato, ...);
+void MensajeLineaCampo(int linea, int campo, const char* texto);
+
+// Returns the button chosen.
+int MensajeBox(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+int MensajeBoxId(int id_formato, ...);
+int MensajeBoxCadena(std::string texto);
+void MensajeSoloLectura(const char* path);
+void MensajeUltimoError(const char* fichero, int linea, bool siempre);
+
+void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso);
+void ErrorVerboseSocket(int codigo, const char* fichero, int linea, bool silencioso);
+
+// Warning and logging masks of the configuration ([DEBUG] "warning_level" and
+// "logging_level", 0 until read) and the program version shown in warnings.
+void FijaNivelesAviso(uint32_t nivel_aviso, uint32_t nivel_registro, const std::string& version);
+int MensajeAviso(bool activo, uint32_t categoria, const char* fichero, int linea, const char* formato, ...)
+    __attribute__((format(printf, 5, 6)));
+int TrazaNivel(uint32_t categoria, const char* formato, ...) __attribute__((format(printf, 2, 3)));
+
+// True when the range can be used; otherwise tells the user and gives false.
+bool CompruebaDireccion(const char* fichero, int linea, const void* direccion, long num_bytes);
+
+// The communications-failure dialog: a message and details that the user can
+// unfold. '@' in the details reads as ','; nothing is shown for an empty
+// message.
+void MensajeFalloComms(const char* mensaje, const char* detalles);
+// The details as the dialog shows them: '@' made ',', line feeds made CR LF,
+// at most about 500 characters.
+std::string TextoDetallesFallo(const char* detalles);

@@ -1,0 +1,25 @@
+#include "core/cadenas_programa.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/string_table.h"
+
+namespace {
+
+const std::pair<int, const char*> kCadenas[] = {
+    {401, "tkMsgLINE%dFIELD%d"},
+    {409, "Entero no válido"},
+    {411, "tkMsgFILE%sLINE%d"},
+};
+
+}  // namespace
+
+void RegistraCadenasPrograma() {
+  static std::once_flag una_vez;
+  std::call_once(una_vez, [] {
+    for (const auto& [id, texto] : kCadenas) {
+      if (platform::FindStringResource(id) == nullptr) platform::SetStringResource(id, texto);
+    }
+  });
+}

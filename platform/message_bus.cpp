@@ -1,0 +1,149 @@
+#include "platform/message_bus.h"
+
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace platform {
+namespace {
+
+struct Bus {
+  std::mutex mutex;
+  std::unordered_map<WindowHandle, Window*> windows;
+  std::unordered_set<const Window*> objects;
+  std::deque<Message> queue;
+  WindowHandle next_handle = 0x100;
+  WindowHandle main_window = kNoWindow;
+  std::function<void()> listener;
+};
+
+Bus& TheBus() {
+  static Bus* bus = new Bus();  // lives to the end of the process, past static destructors
+  return *bus;
+}
+
+}  // namespace
+
+Window::~Window() {
+  Destroy();
+}
+
+WindowHandle Window::Create() {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  if (handle_ == kNoWindow) {
+    handle_ = bus.next_handle++;
+    bus.windows[handle_] = this;
+    bus.objects.insert(this);
+  }
+  return handle_;
+}
+
+void Window::Destroy() {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  if (handle_ != kNoWindow) {
+    bus.windows.erase(handle_);
+    bus.objects.erase(this);
+    if (bus.main_window == handle_) bus.main_window = kNoWindow;
+    handle_ = kNoWindow;
+  }
+}
+
+bool IsLiveWindowObject(const Window* window) {
+  if (window == nullptr) return false;
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  return bus.objects.count(window) != 0;
+}
+
+bool IsWindowAlive(WindowHandle handle) {
+  return WindowFromHandle(handle) != nullptr;
+}
+
+Window* WindowFromHandle(WindowHandle handle) {
+  if (handle == kNoWindow) return nullptr;
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  auto it = bus.windows.find(handle);
+  return it == bus.windows.end() ? nullptr : it->second;
+}
+
+LResult SendWindowMessage(WindowHandle handle, unsigned id, WParam wparam, LParam lparam) {
+  Window* window = WindowFromHandle(handle);
+  if (window == nullptr) return 0;
+  return window->HandleMessage(id, wparam, lparam);
+}
+
+bool PostWindowMessage(WindowHandle handle, unsigned id, WParam wparam, LParam lparam) {
+  Bus& bus = TheBus();
+  std::function<void()> listener;
+  {
+    std::lock_guard<std::mutex> lock(bus.mutex);
+    if (bus.windows.count(handle) == 0) return false;
+    bus.queue.push_back(Message{handle, id, wparam, lparam});
+    listener = bus.listener;
+  }
+  if (listener) listener();
+  return true;
+}
+
+void PostQuitMessage(int exit_code) {
+  Bus& bus = TheBus();
+  std::function<void()> listener;
+  {
+    std::lock_guard<std::mutex> lock(bus.mutex);
+    bus.queue.push_back(Message{kNoWindow, kMsgQuit, static_cast<WParam>(exit_code), 0});
+    listener = bus.listener;
+  }
+  if (listener) listener();
+}
+
+bool PeekQueuedMessage(Message* out, bool remove) {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  if (bus.queue.empty()) return false;
+  if (out != nullptr) *out = bus.queue.front();
+  if (remove) bus.queue.pop_front();
+  return true;
+}
+
+LResult DispatchQueuedMessage(const Message& message) {
+  return SendWindowMessage(message.window, message.id, message.wparam, message.lparam);
+}
+
+std::size_t QueuedMessageCount() {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  return bus.queue.size();
+}
+
+void SetMainWindow(WindowHandle handle) {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  bus.main_window = handle;
+}
+
+WindowHandle MainWindow() {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  if (bus.main_window != kNoWindow && bus.windows.count(bus.main_window) == 0) return kNoWindow;
+  return bus.main_window;
+}
+
+void SetPostListener(std::function<void()> listener) {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  bus.listener = std::move(listener);
+}
+
+void ResetMessageBus() {
+  Bus& bus = TheBus();
+  std::lock_guard<std::mutex> lock(bus.mutex);
+  bus.queue.clear();
+  bus.main_window = kNoWindow;
+  bus.listener = nullptr;
+}
+
+}  // namespace platform

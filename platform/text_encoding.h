@@ -1,0 +1,18 @@
+#pragma once
+// Windows-1252 at the file boundary, UTF-8 inside the program.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+bool IsValidUtf8(std::string_view text);
+std::string Cp1252ToUtf8(std::string_view text);
+// Characters Windows-1252 cannot hold become '?'; *lossless tells whether
+// that happened.
+std::string Utf8ToCp1252(std::string_view text, bool* lossless = nullptr);
+// Text read from a Windows text file: kept when it is valid UTF-8 (plain
+// ASCII included), otherwise taken as Windows-1252.
+std::string FileTextToUtf8(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// The way the program tells the user things: message boxes and the
+// communications-failure dialog. The GUI answers them with real dialogs; batch
+// mode and tests use RecordingUiHost, which never blocks.
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/message_bus.h"
+
+// Message-box styles and answers, with the numeric values the callers use.
+constexpr unsigned MB_OK = 0x0000;
+constexpr unsigned MB_OKCANCEL = 0x0001;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x0002;
+constexpr unsigned MB_YESNOCANCEL = 0x0003;
+constexpr unsigned MB_YESNO = 0x0004;
+constexpr unsigned MB_RETRYCANCEL = 0x0005;
+constexpr unsigned MB_ICONERROR = 0x0010;
+constexpr unsigned MB_ICONQUESTION = 0x0020;
+constexpr unsigned MB_ICONWARNING = 0x0030;
+constexpr unsigned MB_ICONINFORMATION = 0x0040;
+constexpr unsigned MB_DEFBUTTON2 = 0x0100;
+constexpr unsigned MB_DEFBUTTON3 = 0x0200;
+constexpr unsigned MB_SYSTEMMODAL = 0x1000;
+constexpr unsigned MB_TASKMODAL = 0x2000;
+constexpr unsigned MB_TYPEMASK = 0x000F;
+constexpr unsigned MB_ICONMASK = 0x00F0;
+constexpr unsigned MB_DEFMASK = 0x0F00;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+namespace platform {
+
+struct MessageBoxRequest {
+  WindowHandle owner = kNoWindow;
+  std::string text;
+  std::string caption;
+  unsigned style = MB_OK;
+};
+
+struct FailureDialogRequest {
+  WindowHandle owner = kNoWindow;
+  std::string message;
+  std::string details;
+};
+
+class UiHost {
+ public:
+  virtual ~UiHost() = default;
+  // Returns the button chosen (IDOK, IDYES, ...).
+  virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+  virtual void ShowFailureDialog(const FailureDialogRequest& request) = 0;
+};
+
+// The buttons a style offers, in the order they appear.
+std::vector<int> ButtonsOf(unsigned style);
+// The button that is the default for a style (MB_DEFBUTTONn, else the first).
+int DefaultButtonOf(unsigned style);
+
+// Records every request and answers from a script; when the script is empty
+// it answers the style's default button. Thread-safe.
+class RecordingUiHost : public UiHost {
+ public:
+  int ShowMessageBox(const MessageBoxRequest& request) override;
+  void ShowFailureDialog(const FailureDialogRequest& request) override;
+
+  // The next boxes answer these buttons, in order. An answer the box does not
+  // offer is replaced by the box's default button.
+  void QueueAnswer(int button);
+
+  std::vector<MessageBoxRequest> boxes() const;
+  std::vector<FailureDialogRequest> failure_dialogs() const;
+  std::vector<int> answers() const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<MessageBoxRequest> boxes_;
+  std::vector<FailureDialogRequest> failure_dialogs_;
+  std::vector<int> answers_;
+  std::deque<int> script_;
+};
+
+// The host in use. Until one is set, a process-wide RecordingUiHost answers.
+UiHost& CurrentUiHost();
+// Installs a host (not owned); null puts the default recording host back.
+// Returns the previous host.
+UiHost* SetUiHost(UiHost* host);
+RecordingUiHost& DefaultRecordingUiHost();
+
+}  // namespace platform

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "platform/message_bus.h"
+#include "platform/string_table.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class MainWindowStub : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned, platform::WParam, platform::LParam) override { return 0; }
+};
+
+class Avisos : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    ActivaTraza(true, "traza.txt");
+    marca_ = prueba::LeeFichero(dir() / "traza.txt").size();
+  }
+  // What the trace received since the test began.
+  std::string Traza() const { return prueba::LeeFichero(dir() / "traza.txt").substr(marca_); }
+
+  std::size_t marca_ = 0;
+};
+
+TEST_F(Avisos, AssertionShowsExpressionLiterallyTracesItAndGoesOn) {
+  MainWindowStub main;
+  platform::SetMainWindow(main.Create());
+  int despues = 0;
+  AsercionFallida("fuente.cpp", 12, "a % b && x[0] == '%s'");
+  despues = 1;  // execution continues after the report
+  EXPECT_EQ(despues, 1);
+
+  auto cajas = host().boxes();
+  ASSERT_EQ(cajas.size(), 1u);
+  const std::string esperado = "tkMsgFILEfuente.cppLINE12\n\nAserción fallida: a % b && x[0] == '%s'";
+  EXPECT_EQ(cajas[0].text, esperado);
+  EXPECT_EQ(cajas[0].caption, "Setara");
+  EXPECT_EQ(cajas[0].style, MB_SYSTEMMODAL | MB_OK);
+  EXPECT_EQ(cajas[0].owner, main.handle());
+  EXPECT_EQ(Traza(), esperado + "\r\n");
+}
+
+TEST_F(Avisos, AssertionMacroReportsOnlyWhenFalse) {
+  int x = 3;
+  ASERCION(x == 3);
+  EXPECT_TRUE(host().boxes().empty());
+  ASERCION(x == 4);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("\nAserción fallida: x == 4"), std::string::npos);
+}
+
+TEST_F(Avisos, SwitchFailureNamesItself) {
+  SwitchFallido("a.cpp", 7);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"tkMsgFILEa.cppLINE7\nswitch-case fallido"});
+}
+
+TEST_F(Avisos, IdMessageShowsOnlyTheMessageButTracesTheHeaderToo) {
+  platform::SetStringResource(9001, "Valor %d fuera de %s");
+  MensajeFicheroLineaId("f.cpp", 3, 9001, 7, "rango");
+  auto cajas = host().boxes();
+  ASSERT_EQ(cajas.size(), 1u);
+  EXPECT_EQ(cajas[0].text, "Valor 7 fuera de rango");
+  EXPECT_EQ(cajas[0].owner, platform::kNoWindow);
+  EXPECT_EQ(cajas[0].style, MB_OK);
+  EXPECT_EQ(Traza(), "MESSAGEBOX===> tkMsgFILEf.cppLINE3\nValor 7 fuera de rango\r\n");
+}
+
+TEST_F(Avisos, LineAndFieldMessagesLeaveNoTrace) {
+  platform::SetStringResource(9002, "Campo %s mal");
+  MensajeLineaCampoId(4, 2, 9002, "X");
+  MensajeLineaCampo(5, 1, "texto con % suelto");
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"tkMsgLINE4FIELD2\nCampo X mal",
+                                                     "tkMsgLINE5FIELD1\ntexto con % suelto"}));
+  EXPECT_EQ(Traza(), "");
+}
+
+TEST_F(Avisos, MessageBoxIsTracedAndAnsweredWithoutBlocking) {
+  host().QueueAnswer(IDCANCEL);  // not offered by an OK box: the default answers
+  EXPECT_EQ(MensajeBox("Hola %d", 5), IDOK);
+  auto cajas = host().boxes();
+  ASSERT_EQ(cajas.size(), 1u);
+  EXPECT_EQ(cajas[0].style, MB_SYSTEMMODAL | MB_ICONINFORMATION);
+  EXPECT_EQ(Traza(), "MESSAGEBOX===> Hola 5\r\n");
+}
+
+TEST_F(Avisos, FinishedTextIsShownUnchanged) {
+  EXPECT_EQ(MensajeBoxCadena("100% %s %d"), 0);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"100% %s %d"});
+}
+
+TEST_F(Avisos, ReadOnlyMessageNamesTheFile) {
+  MensajeSoloLectura("/tmp/a.txt");
+  EXPECT_EQ(TextosCajas(),
+            std::vector<std::string>{"No se puede escribir en el fichero /tmp/a.txt\n\t¿Es de solo lectura?"});
+}
+
+TEST_F(Avisos, MissingStringIsReportedAndGivesPlaceholder) {
+  EXPECT_STREQ(CargaCadena(411), "tkMsgFILE%sLINE%d");
+  EXPECT_TRUE(host().boxes().empty());
+
+  EXPECT_STREQ(CargaCadena(65000), "NO CARGADA");
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("No carga cadena"), std::string::npos);
+
+  char destino[16] = "intacto";
+  CargaCadenaEn(destino, sizeof destino, 65000);
+  EXPECT_STREQ(destino, "intacto");
+  EXPECT_NE(host().boxes().back().text.find("No carga cadena:id_cad=65000"), std::string::npos);
+
+  CargaCadenaEn(destino, 6, 409);  // cut to the destination
+  EXPECT_STREQ(destino, "Enter");
+}
+
+TEST_F(Avisos, ErrorVerboseWithCodeZero) {
+  ErrorVerbose(0, "x.cpp", 1, false);
+  EXPECT_EQ(Traza(), "\t+ErrorVerbose()\r\n");
+  EXPECT_TRUE(host().boxes().empty());
+  ErrorVerbose(0, nullptr, 1, true);
+  EXPECT_EQ(Traza(), "\t+ErrorVerbose()\r\n\t+ErrorVerbose()\r\nGetLastError() devuelve cero, no error\r\n");
+}
+
+TEST_F(Avisos, ErrorVerboseShowsSystemTextAndPosition) {
+  ErrorVerbose(ENOENT, "x.cpp", 9, false);
+  auto cajas = host().boxes();
+  ASSERT_EQ(cajas.size(), 2u);
+  EXPECT_EQ(cajas[0].text, "No such file or directory, GetLastError=2");
+  EXPECT_EQ(cajas[0].caption, "Error");
+  EXPECT_EQ(cajas[1].text, "tkMsgFILEx.cppLINE9");
+  std::string traza = Traza();
+  EXPECT_NE(traza.find("No such file or directory, GetLastError=2\n\r\n"), std::string::npos);
+  EXPECT_NE(traza.find("\tfichero:x.cpp, linea:9\n\r\n"), std::string::npos);
+  EXPECT_NE(traza.find("\t-ErrorVerbose()\r\n"), std::string::npos);
+
+  host().Clear();
+  ErrorVerbose(ENOENT, nullptr, 0, true);  // silent: traced only
+  EXPECT_TRUE(host().boxes().empty());
+  EXPECT_NE(Traza().find("No such file or directory (error=2)"), std::string::npos);
+}
+
+TEST_F(Avisos, CommsFailureDialog) {
+  MensajeFalloComms("", "detalles");
+  EXPECT_TRUE(host().failure_dialogs().empty());
+  EXPECT_EQ(Traza(), "");
+
+  MensajeFalloComms("Sin respuesta", "linea 1@ puerto\nlinea 2");
+  auto dialogos = host().failure_dialogs();
+  ASSERT_EQ(dialogos.size(), 1u);
+  EXPECT_EQ(dialogos[0].message, "Sin respuesta");
+  EXPECT_EQ(dialogos[0].details, "linea 1, puerto\r\nlinea 2");
+  EXPECT_NE(Traza().find("MensajeFalloComms\r\nSin respuesta\r\nlinea 1@ puerto\nlinea 2\r\n"), std::string::npos);
+
+  MensajeFalloComms("Otro", "");
+  EXPECT_EQ(host().failure_dialogs().back().details, "");
+}
+
+TEST_F(Avisos, WarningsFollowTheConfiguredLevels) {
+  struct Caso {
+    uint32_t aviso, registro, categoria;
+    bool caja, traza;
+  };
+  const Caso casos[] = {
+      {0, 0, 0xFFFFFFFFu, true, true},         // category -1 always shows and traces
+      {0x4, 0xFFFFFFFFu, 0x4, true, true},     // shares a bit; top bit of logging set
+      {0x4, 0x7FFFFFFFu, 0x2, false, false},   // no shared bit; logging top bit clear
+      {0x0, 0x80000000u, 0x1, false, true},
+  };
+  for (const Caso& c : casos) {
+    host().Clear();
+    std::size_t antes = Traza().size();
+    FijaNivelesAviso(c.aviso, c.registro, "2.14.0.3");
+    EXPECT_EQ(MensajeAviso(true, c.categoria, "/src/dir/avisos.cpp", 77, "cuidado %d", 1), 0);
+    EXPECT_EQ(host().boxes().size(), c.caja ? 1u : 0u) << c.categoria;
+    if (c.caja) EXPECT_EQ(host().boxes()[0].caption, "Warning");
+    std::string nuevo = Traza().substr(antes);
+    EXPECT_EQ(nuevo, c.traza ? "Warning@avisos.cpp/77 (v2.14.0.3) --> cuidado 1 \r\n" : "") << c.categoria;
+  }
+  host().Clear();
+  EXPECT_EQ(MensajeAviso(false, 0xFFFFFFFFu, "a", 1, "x"), 0);
+  EXPECT_TRUE(host().boxes().empty());
+}
+
+TEST_F(Avisos, TraceLevelWritesOnlySharedCategories) {
+  FijaNivelesAviso(0, 0x10, "1");
+  TrazaNivel(0x01, "no");
+  TrazaNivel(0x10, "si %d", 2);
+  EXPECT_EQ(Traza(), "si 2\r\n");
+}
+
+TEST_F(Avisos, AddressCheckRefusesNull) {
+  int x = 0;
+  EXPECT_TRUE(CompruebaDireccion("a.cpp", 1, &x, 4));
+  EXPECT_FALSE(CompruebaDireccion("a.cpp", 2, nullptr, 4));
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("Dirección no válida: lp="), std::string::npos);
+  EXPECT_NE(host().boxes()[0].text.find("nBytes=4\nfile=a.cpp line=2"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/TraceMaker.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Traza : public prueba::PruebaConEntorno {
+ protected:
+  std::string Contenido(const char* nombre = "traza.txt") { return prueba::LeeFichero(dir() / nombre); }
+  // Switches tracing on and forgets the switching line.
+  void Activa() {
+    ActivaTraza(true, "traza.txt");
+    fs::remove(dir() / "traza.txt");
+  }
+};
+
+const std::string kMarca = "\r\n\tCOMMS: \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d  ";
+
+TEST_F(Traza, SwitchingOnWithEmptyNameUsesTheDefaultFile) {
+  EXPECT_FALSE(ActivaTraza(true, ""));
+  EXPECT_TRUE(TrazaActiva());
+  EXPECT_EQ(ObtenTraceMaker()->Fichero(), "_TraceLog.txt");
+  EXPECT_TRUE(std::regex_match(Contenido("_TraceLog.txt"), std::regex(kMarca + "tracer_enable switch to TRUE\r\n")));
+}
+
+TEST_F(Traza, SwitchingOffWritesBeforeStoppingAndOffFromOffWritesNothing) {
+  ActivaTraza(true, "traza.txt");
+  EXPECT_TRUE(ActivaTraza(false, "traza.txt"));
+  EXPECT_TRUE(std::regex_match(
+      Contenido(), std::regex(kMarca + "tracer_enable switch to TRUE\r\n" + kMarca + "Trace file=traza.txt\r\n" +
+                              kMarca + "tracer_enable switch to FALSE\r\n")));
+  std::string antes = Contenido();
+  EXPECT_FALSE(ActivaTraza(false, "traza.txt"));
+  TrazaPrintf("nada");
+  EXPECT_EQ(Contenido(), antes);
+}
+
+TEST_F(Traza, FileOverTheCapRestartsExactCapIsAppended) {
+  Activa();
+  const auto cap = static_cast<uintmax_t>(CTraceMaker::kTamMaximoInicial);
+  ASSERT_EQ(cap, 10485760u);
+  {
+    prueba::EscribeFichero(dir() / "traza.txt", "");
+    ASSERT_EQ(::truncate((dir() / "traza.txt").c_str(), static_cast<off_t>(cap)), 0);
+    TrazaTexto("sigue");
+    EXPECT_EQ(fs::file_size(dir() / "traza.txt"), cap + 7);
+  }
+  {
+    ASSERT_EQ(::truncate((dir() / "traza.txt").c_str(), static_cast<off_t>(cap + 1)), 0);
+    TrazaTexto("nueva");
+    EXPECT_EQ(Contenido(), "nueva\r\n");
+  }
+}
+
+TEST_F(Traza, SizeLevelsOfTheConfiguration) {
+  struct Caso {
+    int nivel;
+    uint32_t tam;
+  };
+  const Caso casos[] = {{0, 0x100000}, {1, 0x100000}, {2, 0x200000}, {9, 0x900000}, {10, 0xA00000}, {25, 0xA00000}};
+  for (const Caso& c : casos) {
+    ObtenTraceMaker()->Configura("otra.txt", c.nivel, 0, false);
+    EXPECT_EQ(ObtenTraceMaker()->TamMaximo(), c.tam) << c.nivel;
+  }
+  EXPECT_EQ(ObtenTraceMaker()->Fichero(), "otra.txt");
+  EXPECT_EQ(ObtenTraceMaker()->ModoVentana(), 0);
+}
+
+TEST_F(Traza, FramesAreDumpedAsLowerCaseHexOnOneLine) {
+  Activa();
+  const uint8_t trama[] = {0x68, 0x01, 0x16};
+  TrazaTX(false, trama, 3);
+  TrazaTX(true, trama, 3);
+  TrazaRX(trama, 3);
+  TrazaHex(false, trama, 2, "ASDU=");
+  EXPECT_EQ(Contenido(), "TX=68 01 16 \r\nTX=*\r\nRX=68 01 16 ASDU=68 01 \r\n");
+}
+
+TEST_F(Traza, LinesOfEveryWriter) {
+  Activa();
+  TrazaPrintf("%s", "100% de %s y %d");  // traced text is never a format
+  TrazaPrintfSinSalto("a");
+  TrazaFinLinea();
+  TrazaAsterisco();
+  TrazaFallo("abrir", "x.cpp", 4);
+  TrazaComms("conectado");
+  TrazaPrintfHora("t%d", 1);
+  EXPECT_TRUE(std::regex_match(Contenido(), std::regex("100% de %s y %d\r\na\r\n\\*\r\nFalla abrir, f=x.cpp, l=4\r\n" +
+                                                       kMarca + "conectado\r\ns=\\d+, ms=\\d+ @@@t1\r\n")));
+}
+
+TEST_F(Traza, NothingIsFormattedOrWrittenWhileOff) {
+  ObtenTraceMaker()->Configura("_TraceLog.txt", 10, 0, false);
+  TrazaPrintf("x");
+  TrazaComms("y");
+  const uint8_t b[] = {1};
+  TrazaTX(false, b, 1);
+  EXPECT_FALSE(fs::exists(dir() / "_TraceLog.txt"));
+}
+
+TEST_F(Traza, UserResetLeavesOnlyTheNameEvenWhenOff) {
+  Activa();
+  TrazaPrintf("antes");
+  ActivaTraza(false, "traza.txt");
+  BorraFicheroTraza();
+  EXPECT_EQ(Contenido(), "traza.txt user reset\r\n");
+}
+
+TEST_F(Traza, CrashCopyReportsAndCopies) {
+  Activa();
+  TrazaPrintf("linea");
+  EXPECT_TRUE(CopiaTrazaCrash((dir() / "copia.txt").c_str(), 123, 0xC0000005));
+  std::string copia = prueba::LeeFichero(dir() / "copia.txt");
+  EXPECT_EQ(copia, Contenido());
+  EXPECT_NE(copia.find("DUMPING 123 byes for sending in CRASHDUMP_aammdd_hhmmss_vvv!, ExceptionCode=c0000005"),
+            std::string::npos);
+}
+
+TEST_F(Traza, FileContentsAreCopiedLineByLine) {
+  Activa();
+  prueba::EscribeFichero(dir() / "otro.txt", "uno\ndos\n");
+  TrazaFichero((dir() / "otro.txt").c_str());
+  EXPECT_EQ(Contenido(), "uno\ndos\n");
+  TrazaFichero((dir() / "no-existe.txt").c_str());
+  EXPECT_EQ(host().boxes().size(), 2u);  // the system text and the position
+}
+
+TEST_F(Traza, DevicePasswordsNeverReachTheFile) {
+  Activa();
+  TrazaPrintf("Linea de comandos: -app cli -U ana -PWS s3creto -IP 10.0.0.1");
+  TrazaTexto("-pws \"dos palabras\" -CMD GETMEAS");
+  TrazaTexto("-PWSX no es la clave");
+  FijaDetectorTramaClave([](const uint8_t* d, int n) { return n > 6 && d[6] == 116; });
+  const uint8_t clave[] = {0x68, 0x0B, 0x0B, 0x68, 0x73, 0x01, 116, 0x01, 0x31, 0x32, 0x33};
+  const uint8_t otra[] = {0x68, 0x0B, 0x0B, 0x68, 0x73, 0x01, 5, 0x01};
+  TrazaTX(false, clave, sizeof clave);
+  TrazaRX(otra, sizeof otra);
+  FijaDetectorTramaClave(nullptr);
+  std::string traza = Contenido();
+  EXPECT_EQ(traza.find("s3creto"), std::string::npos);
+  EXPECT_EQ(traza.find("dos palabras"), std::string::npos);
+  EXPECT_NE(traza.find("-U ana -PWS **** -IP 10.0.0.1"), std::string::npos);
+  EXPECT_NE(traza.find("-pws **** -CMD GETMEAS"), std::string::npos);
+  EXPECT_NE(traza.find("-PWSX no es la clave"), std::string::npos);
+  EXPECT_NE(traza.find("TX=*\r\n"), std::string::npos);
+  EXPECT_NE(traza.find("RX=68 0b 0b 68 73 01 05 01 "), std::string::npos);
+}
+
+TEST_F(Traza, WritersOnSeveralThreadsNeverInterleave) {
+  Activa();
+  constexpr int kHilos = 4;
+  constexpr int kLineas = 200;
+  std::vector<std::thread> hilos;
+  for (int h = 0; h < kHilos; ++h) {
+    hilos.emplace_back([h] {
+      for (int i = 0; i < kLineas; ++i) TrazaPrintf("hilo %d linea %03d ----------------------------------", h, i);
+    });
+  }
+  for (auto& t : hilos) t.join();
+  std::string contenido = Contenido();
+  std::regex linea("hilo \\d linea \\d{3} -{34}\r\n");
+  auto inicio = std::sregex_iterator(contenido.begin(), contenido.end(), linea);
+  EXPECT_EQ(std::distance(inicio, std::sregex_iterator()), kHilos * kLineas);
+  EXPECT_EQ(contenido.size(), static_cast<std::size_t>(kHilos * kLineas) * 53);
+}
+
+TEST_F(Traza, ScopeLevelReportsUnbalancedExit) {
+  TRAZA_AMBITO a;
+  TrazaEntra(&a, "Funcion");
+  EXPECT_STREQ(a.funcion, "Funcion");
+  TrazaSale(&a);
+  EXPECT_TRUE(host().boxes().empty());
+  TrazaSale(&a);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("nivel>=0"), std::string::npos);
+  TrazaEntra(&a, "x");  // back to zero
+}
+
+TEST_F(Traza, WindowMessageAndHookNames) {
+  EXPECT_STREQ(NombreMensajeVentana(0x0111), "WM_COMMAND");
+  EXPECT_STREQ(NombreMensajeVentana(0x0400), "WM_USER");
+  EXPECT_STREQ(NombreMensajeVentana(0x0000), "WM_NULL");
+  EXPECT_STREQ(NombreMensajeVentana(0x03FF), "<<     3FF>>");
+  EXPECT_STREQ(NombreMensajeVentana(0x0484), "FR<<     484>>");
+  EXPECT_STREQ(NombreCodigoHook(3), "HC_NOREM");
+  EXPECT_STREQ(NombreCodigoHook(9), "FR(C_H)<<       9>>");
+}
+
+TEST_F(Traza, WindowModeWithoutAWindowIsReported) {
+  ObtenTraceMaker()->Configura("v.txt", 10, 1, true);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("m_htracer != false"), std::string::npos);
+
+  struct Ventana : VentanaTraza {
+    std::string texto;
+    int restaurada = 0;
+    void Escribe(const std::string& t) override { texto += t; }
+    void Restaura() override { ++restaurada; }
+  } ventana;
+  FijaFabricaVentanaTraza([&ventana](bool) { return &ventana; });
+  ObtenTraceMaker()->Configura("v.txt", 10, 2, true);
+  ActivaTraza(true, "v.txt");
+  TrazaPrintf("al tracer");
+  MuestraVentanaTraza();
+  FijaFabricaVentanaTraza(nullptr);
+  EXPECT_NE(ventana.texto.find("al tracer\r\n"), std::string::npos);
+  EXPECT_EQ(ventana.restaurada, 1);
+  DestruyeTraceMaker();
+}
+
+}  // namespace

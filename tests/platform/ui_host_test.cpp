@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui_host.h"
+
+namespace {
+
+TEST(UiHost, ButtonsAndDefaults) {
+  struct Caso {
+    unsigned style;
+    std::vector<int> botones;
+    int defecto;
+  };
+  const Caso casos[] = {
+      {MB_OK, {IDOK}, IDOK},
+      {MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, IDOK},
+      {MB_YESNO | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDABORT},
+      {MB_RETRYCANCEL | MB_DEFBUTTON3, {IDRETRY, IDCANCEL}, IDRETRY},  // no third button
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(platform::ButtonsOf(c.style), c.botones) << c.style;
+    EXPECT_EQ(platform::DefaultButtonOf(c.style), c.defecto) << c.style;
+  }
+}
+
+TEST(UiHost, RecordingHostAnswersFromItsScript) {
+  platform::RecordingUiHost host;
+  host.QueueAnswer(IDNO);
+  host.QueueAnswer(IDRETRY);  // not offered by a yes/no box
+  platform::MessageBoxRequest r;
+  r.text = "¿Seguir?";
+  r.style = MB_YESNO;
+  EXPECT_EQ(host.ShowMessageBox(r), IDNO);
+  EXPECT_EQ(host.ShowMessageBox(r), IDYES);
+  EXPECT_EQ(host.ShowMessageBox(r), IDYES);
+  EXPECT_EQ(host.boxes().size(), 3u);
+  EXPECT_EQ(host.answers(), (std::vector<int>{IDNO, IDYES, IDYES}));
+  host.ShowFailureDialog({platform::kNoWindow, "m", "d"});
+  EXPECT_EQ(host.failure_dialogs().size(), 1u);
+  host.Clear();
+  EXPECT_TRUE(host.boxes().empty());
+}
+
+TEST(UiHost, CurrentHostCanBeReplacedAndRestored) {
+  platform::RecordingUiHost mio;
+  platform::UiHost* anterior = platform::SetUiHost(&mio);
+  EXPECT_EQ(&platform::CurrentUiHost(), &mio);
+  platform::SetUiHost(nullptr);
+  EXPECT_EQ(&platform::CurrentUiHost(), &platform::DefaultRecordingUiHost());
+  platform::SetUiHost(anterior == &platform::DefaultRecordingUiHost() ? nullptr : anterior);
+}
+
+}  // namespace

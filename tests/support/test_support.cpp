@@ -1,0 +1,95 @@
+#include "tests/support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/TraceMaker.h"
+#include "platform/message_bus.h"
+
+namespace prueba {
+
+std::vector<uint8_t> Bytes(std::string_view hex) {
+  std::vector<uint8_t> resultado;
+  int alto = -1;
+  for (char c : hex) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else if (c == ' ') continue;
+    else throw std::invalid_argument("not a hexadecimal byte string");
+    if (alto < 0) {
+      alto = v;
+    } else {
+      resultado.push_back(static_cast<uint8_t>(alto * 16 + v));
+      alto = -1;
+    }
+  }
+  if (alto >= 0) throw std::invalid_argument("odd number of hexadecimal digits");
+  return resultado;
+}
+
+std::string Hex(const uint8_t* bytes, std::size_t n) {
+  static const char kDigitos[] = "0123456789abcdef";
+  std::string texto;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) texto += ' ';
+    texto += kDigitos[bytes[i] >> 4];
+    texto += kDigitos[bytes[i] & 0x0F];
+  }
+  return texto;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  return Hex(bytes.data(), bytes.size());
+}
+
+std::string LeeFichero(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream contenido;
+  contenido << f.rdbuf();
+  return contenido.str();
+}
+
+void EscribeFichero(const std::filesystem::path& path, std::string_view contenido) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
+}
+
+DirectorioTemporal::DirectorioTemporal() {
+  std::string plantilla = (std::filesystem::temp_directory_path() / "setara-prueba-XXXXXX").string();
+  if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = plantilla;
+}
+
+DirectorioTemporal::~DirectorioTemporal() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void PruebaConEntorno::SetUp() {
+  anterior_ = std::filesystem::current_path();
+  std::filesystem::current_path(temporal_.path());
+  host_anterior_ = platform::SetUiHost(&host_);
+  DestruyeTraceMaker();
+  platform::ResetMessageBus();
+}
+
+void PruebaConEntorno::TearDown() {
+  DestruyeTraceMaker();
+  platform::ResetMessageBus();
+  platform::SetUiHost(host_anterior_);
+  std::filesystem::current_path(anterior_);
+}
+
+std::vector<std::string> PruebaConEntorno::TextosCajas() const {
+  std::vector<std::string> textos;
+  for (const auto& caja : host_.boxes()) textos.push_back(caja.text);
+  return textos;
+}
+
+}  // namespace prueba
