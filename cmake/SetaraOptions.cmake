@@ -14,10 +14,11 @@ if(SETARA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# One static library per subsystem folder; sources are listed by the folder.
+# One static library per subsystem folder, made of every .cpp of the folder.
 function(setara_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
