@@ -45,6 +45,15 @@ TEST_F(IniFileTest, LookupIgnoresCaseAndTheFirstDuplicateWins) {
   EXPECT_EQ(ini.Keys("general"), (std::vector<std::string>{"idioma", "cliente"}));
 }
 
+TEST_F(IniFileTest, TruncatedAndStrayLinesAreTolerated) {
+  platform::IniFile ini;
+  ini.Parse("suelta=1\n[CORTADA\nk=v\n[\n=sin clave\nx=");
+  EXPECT_FALSE(ini.Get("", "suelta").has_value());  // a key before any section belongs to none
+  EXPECT_EQ(ini.Get("CORTADA", "k").value_or("?"), "v");
+  EXPECT_EQ(ini.Get("", "x").value_or("?"), "");
+  EXPECT_EQ(ini.Get("", "").value_or("?"), "sin clave");
+}
+
 TEST_F(IniFileTest, SavedAsWindows1252WithCrLfAndReadBack) {
   platform::IniFile ini;
   ini.Set("GENERAL", "cliente", "Compañía");
