@@ -1,0 +1,78 @@
+#pragma once
+// The switches of the batch command line ("-app cli"). The object stores
+// pointers only: each value points into the process's argument vector (or to
+// the text a setter was given), which outlives it; nothing is copied or freed.
+
+class CLineaComandos {
+ public:
+  CLineaComandos() = default;
+
+  // Fills the fields from the program's arguments, argument 0 being the
+  // program. Switch names are recognised without regard to case; the values
+  // of -IP, -IED, -MODEL, -CMD and -L are turned to upper case in place, the
+  // user, the password and the file paths keep theirs. An unknown switch
+  // drops the value that follows it; a later value replaces an earlier one.
+  void AnalizaArgumentos(int argc, char** argv);
+
+  const char* GetUsuario() const { return usuario_; }
+  const char* GetClave() const { return clave_; }
+  const char* GetIP() const { return ip_; }
+  const char* GetIED() const { return ied_; }
+  const char* GetModelo() const { return modelo_; }
+  const char* GetComando() const { return comando_; }
+  const char* GetFicheroAjustes() const { return fichero_ajustes_; }
+  const char* GetFicheroResultado() const { return fichero_resultado_; }
+  const char* GetFilePath() const { return file_path_; }
+  const char* GetConfig() const { return config_; }
+  // "CLI" in command-line mode, otherwise null.
+  const char* GetModoApp() const { return modo_app_; }
+  const char* GetIdioma() const { return idioma_; }
+  const char* GetFicheroComms() const { return fichero_comms_; }
+  const char* GetMedidas() const { return medidas_; }
+  const char* GetFicheroConf() const { return fichero_conf_; }
+
+  int SetUsuario(const char* v) { usuario_ = v; return 0; }
+  int SetClave(const char* v) { clave_ = v; return 0; }
+  int SetIP(const char* v) { ip_ = v; return 0; }
+  int SetIED(const char* v) { ied_ = v; return 0; }
+  int SetModelo(const char* v) { modelo_ = v; return 0; }
+  int SetComando(const char* v) { comando_ = v; return 0; }
+  int SetFicheroAjustes(const char* v) { fichero_ajustes_ = v; return 0; }
+  int SetFicheroResultado(const char* v) { fichero_resultado_ = v; return 0; }
+  int SetFilePath(const char* v) { file_path_ = v; return 0; }
+  int SetConfig(const char* v) { config_ = v; return 0; }
+  int SetModoApp(const char* v) { modo_app_ = v; return 0; }
+  int SetIdioma(const char* v) { idioma_ = v; return 0; }
+  int SetFicheroComms(const char* v) { fichero_comms_ = v; return 0; }
+  int SetMedidas(const char* v) { medidas_ = v; return 0; }
+  int SetFicheroConf(const char* v) { fichero_conf_ = v; return 0; }
+
+ private:
+  const char* usuario_ = nullptr;
+  const char* clave_ = nullptr;
+  const char* ip_ = nullptr;
+  const char* ied_ = nullptr;
+  const char* modelo_ = nullptr;
+  const char* comando_ = nullptr;
+  const char* fichero_ajustes_ = nullptr;
+  const char* fichero_resultado_ = nullptr;
+  const char* file_path_ = nullptr;
+  const char* config_ = nullptr;
+  const char* modo_app_ = nullptr;
+  const char* idioma_ = nullptr;
+  const char* fichero_comms_ = nullptr;
+  const char* medidas_ = nullptr;
+  const char* fichero_conf_ = nullptr;
+};
+
+// The options of this run, set by the application's start-up (null before
+// and in tests that do not set them). Command-line mode is the test
+// EnModoLineaComandos: the status functions and several dialogs stay silent.
+CLineaComandos* LineaComandosPrograma();
+void FijaLineaComandosPrograma(CLineaComandos* linea);
+// The application-mode text of the options of this run, or null.
+const char* ModoAppPrograma();
+
+// True when the command line holds "-app cli" (also with cli in double
+// quotes), searched exactly in the arguments joined by blanks.
+bool PideModoLineaComandos(int argc, const char* const* argv);

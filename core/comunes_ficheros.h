@@ -1,0 +1,60 @@
+#pragma once
+// Whole-file readers, rewriting of text files, line counts of comma-separated
+// files, the companion tool's parameter files, registry values and the format
+// codes of export extensions.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+// The work folder (trace, caches, parameter files): the configuration sets
+// it at start-up. Until then files go to the current folder. A folder given
+// without its final '/' gets one.
+void FijaDirectorioTrabajo(const std::string& carpeta);
+std::string DirectorioTrabajo();
+
+// The whole file in a buffer from the C heap (LiberaMemoria frees it).
+// A missing or empty file is reported as an assertion and gives false with
+// a null buffer and a length of 0.
+bool LeeFicheroBinario(const char* path, uint8_t** buffer, std::size_t* longitud);
+// The whole file as text (UTF-8 or Windows-1252 read as such); empty when it
+// cannot be opened.
+std::string LeeFichero(const char* path);
+std::string RutaEnDirectorioActual(const char* nombre);
+
+// Puts the line, then every line of the file, each ended by CR LF. 0 on
+// success; -1 leaves the file as it was.
+int AnadeLineaAlPrincipio(const char* path, const char* linea);
+// Rewrites a file-set settings file with single line feeds: "\t\t\t<value/>"
+// becomes "\t\t\t<value />" and the closing "</fileSetVANTOR>" line gets no
+// line end. False leaves the file as it was.
+bool NormalizaFicheroFileSet(const char* path);
+
+// Lines of the file; *lineas_datos counts those whose first field exists and
+// does not start with '#'. 0 and 0 when it cannot be opened; -1 when memory
+// ran out while reading.
+int CuentaLineasCSV(const char* path, int* lineas_datos);
+
+// "ParamsTools.txt" in the work folder.
+std::string PathParamsTools();
+// The first field of each line, cleaned; false when the file is missing or
+// could not be read whole.
+bool LeeParamsTools(std::vector<std::string>* parametros);
+// One argument per line into "ParamsTools_<argc>.txt" in the work folder. The
+// value after a "-PWS" switch is written as "****". Failures are traced only.
+void EscribeParamsTools(int argc, const char* const* argv);
+
+// Reads a value of any type into datos; *tam gives the room and receives the
+// size of the value (the needed size when the room was short: then false).
+// String values come with their terminator.
+bool LeeValorRegistro(platform::RegistryRoot raiz, const char* subclave, const char* nombre, void* datos,
+                      uint32_t* tam);
+
+// Export format codes: "xml" 0, "pr3" 1, "xls" 2, "txt" 3, "sql" 5; -1 for any
+// other extension (given without its dot, any case).
+int CodigoExtensionExport(const char* extension);
+// The code of a path's extension; 255 (and an assertion) for any other.
+int TipoFicheroPorExtension(const char* path);

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/LineaComandos.h"
+#include "core/TraceMaker.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// An argument vector the parser may change in place, as the process's is.
+class Argumentos {
+ public:
+  Argumentos(std::initializer_list<const char*> lista) {
+    for (const char* a : lista) textos_.emplace_back(a);
+    for (auto& t : textos_) punteros_.push_back(t.data());
+    punteros_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(textos_.size()); }
+  char** argv() { return punteros_.data(); }
+
+ private:
+  std::vector<std::string> textos_;
+  std::vector<char*> punteros_;
+};
+
+std::string Texto(const char* p) {
+  return p == nullptr ? "(null)" : p;
+}
+
+TEST(LineaComandos, LowerCaseSwitchesAndMixedCaseUserAndPassword) {
+  Argumentos a{"/opt/setara/Setara", "-app", "cli", "-cmd", "getmeas", "-u", "Ab", "-pws", "Cd"};
+  CLineaComandos linea;
+  linea.AnalizaArgumentos(a.argc(), a.argv());
+  EXPECT_EQ(Texto(linea.GetComando()), "GETMEAS");
+  EXPECT_EQ(Texto(linea.GetUsuario()), "Ab");
+  EXPECT_EQ(Texto(linea.GetClave()), "Cd");
+  // Values point into the argument vector: nothing is copied.
+  EXPECT_EQ(linea.GetClave(), a.argv()[8]);
+  EXPECT_STREQ(a.argv()[0], "/opt/setara/Setara");  // the program path is left as it is
+}
+
+TEST(LineaComandos, SwitchTable) {
+  struct Caso {
+    std::vector<const char*> args;
+    const char* (CLineaComandos::*getter)() const;
+    const char* esperado;
+  } casos[] = {
+      // a second switch of the same kind wins, upper-cased
+      {{"p", "-MODEL", "abc", "-MODEL", "def"}, &CLineaComandos::GetModelo, "DEF"},
+      // a second value of the same switch replaces the first
+      {{"p", "-IP", "10.0.0.1", "-IP", "10.0.0.2"}, &CLineaComandos::GetIP, "10.0.0.2"},
+      {{"p", "-ip", "10.0.0.1", "10.0.0.3"}, &CLineaComandos::GetIP, "10.0.0.3"},
+      // an unknown switch drops its value and leaves no current switch
+      {{"p", "-IP", "1.1.1.1", "-app", "cli"}, &CLineaComandos::GetIP, "1.1.1.1"},
+      {{"p", "-ied", "rele1"}, &CLineaComandos::GetIED, "RELE1"},
+      {{"p", "-l", "0c0a"}, &CLineaComandos::GetIdioma, "0C0A"},
+      // file paths keep their case: Linux names are case-sensitive
+      {{"p", "-r", "/home/Ana/Res.txt"}, &CLineaComandos::GetFicheroResultado, "/home/Ana/Res.txt"},
+      {{"p", "-settingsfile", "Aj/a.xml"}, &CLineaComandos::GetFicheroAjustes, "Aj/a.xml"},
+      {{"p", "-filepath", "Fs.xml"}, &CLineaComandos::GetFilePath, "Fs.xml"},
+      {{"p", "-config", "Cfg/x.cfp"}, &CLineaComandos::GetConfig, "Cfg/x.cfp"},
+      {{"p", "-commsfile", "Sub.sbs"}, &CLineaComandos::GetFicheroComms, "Sub.sbs"},
+      {{"p", "-measures", "Med.txt"}, &CLineaComandos::GetMedidas, "Med.txt"},
+      {{"p", "-conffile", "Conf.cpt"}, &CLineaComandos::GetFicheroConf, "Conf.cpt"},
+      // right after -U an argument is not converted, so -cmd is a value there...
+      {{"p", "-U", "-cmd", "x"}, &CLineaComandos::GetComando, nullptr},
+      // ...and an upper-case switch still counts
+      {{"p", "-U", "-CMD", "check"}, &CLineaComandos::GetComando, "CHECK"},
+      {{"p", "-PWS", "-CMD", "check"}, &CLineaComandos::GetClave, nullptr},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> textos(c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& t : textos) argv.push_back(t.data());
+    SCOPED_TRACE(textos[1] + " " + textos[2]);
+    CLineaComandos linea;
+    linea.AnalizaArgumentos(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(Texto((linea.*c.getter)()), Texto(c.esperado));
+  }
+}
+
+TEST(LineaComandos, WithoutParsingEveryGetterIsNull) {
+  CLineaComandos linea;
+  for (auto getter : {&CLineaComandos::GetUsuario, &CLineaComandos::GetClave, &CLineaComandos::GetIP,
+                      &CLineaComandos::GetIED, &CLineaComandos::GetModelo, &CLineaComandos::GetComando,
+                      &CLineaComandos::GetFicheroAjustes, &CLineaComandos::GetFicheroResultado,
+                      &CLineaComandos::GetFilePath, &CLineaComandos::GetConfig, &CLineaComandos::GetModoApp,
+                      &CLineaComandos::GetIdioma, &CLineaComandos::GetFicheroComms, &CLineaComandos::GetMedidas,
+                      &CLineaComandos::GetFicheroConf}) {
+    EXPECT_EQ((linea.*getter)(), nullptr);
+  }
+  EXPECT_EQ(linea.SetComando("CHECKFILESET"), 0);
+  EXPECT_STREQ(linea.GetComando(), "CHECKFILESET");
+}
+
+TEST(LineaComandos, BatchModeIsAskedWithDashAppCli) {
+  const char* con[] = {"Setara", "-app", "cli", "-cmd", "check"};
+  const char* comillas[] = {"Setara", "-app", "\"cli\""};
+  const char* sin[] = {"Setara", "-APP", "cli"};
+  EXPECT_TRUE(PideModoLineaComandos(5, con));
+  EXPECT_TRUE(PideModoLineaComandos(3, comillas));
+  EXPECT_FALSE(PideModoLineaComandos(3, sin));
+  EXPECT_FALSE(PideModoLineaComandos(1, con));
+}
+
+class LineaComandosTraza : public prueba::PruebaConEntorno {};
+
+TEST_F(LineaComandosTraza, TracingTheCommandLineNeverShowsThePassword) {
+  ActivaTraza(true, "traza.txt");
+  Argumentos a{"Setara", "-app", "cli", "-cmd", "getmeas", "-u", "Ab", "-pws", "S3creto!"};
+  std::string linea;
+  for (int i = 0; i < a.argc(); ++i) linea += std::string(i ? " " : "") + a.argv()[i];
+  TrazaPrintf("Linea de comandos: %s", linea.c_str());
+  CLineaComandos opciones;
+  opciones.AnalizaArgumentos(a.argc(), a.argv());
+  TrazaPrintf("-PWS %s", opciones.GetClave());
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  EXPECT_EQ(traza.find("S3creto"), std::string::npos) << traza;
+  EXPECT_NE(traza.find("-cmd getmeas -u Ab -pws ****"), std::string::npos) << traza;
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/TraceMaker.h"
+#include "core/solo_lectura.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SoloLectura : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    ActivaTraza(true, (dir() / "traza.txt").c_str());
+    fs::remove(dir() / "traza.txt");
+    fs::create_directories(dir() / "arbol/uno/dos");
+  }
+  std::string Traza() { return prueba::LeeFichero(dir() / "traza.txt"); }
+  fs::path Crea(const std::string& relativo, mode_t modo) {
+    fs::path p = dir() / relativo;
+    prueba::EscribeFichero(p, "x");
+    ::chmod(p.c_str(), modo);
+    return p;
+  }
+  static mode_t Modo(const fs::path& p) {
+    struct stat datos {};
+    ::stat(p.c_str(), &datos);
+    return datos.st_mode & 07777;
+  }
+};
+
+TEST_F(SoloLectura, SingleFileCodes) {
+  fs::path ro = Crea("arbol/.oculto", 0444);
+  fs::path rw = Crea("arbol/normal", 0640);
+  EXPECT_EQ(eliminaRO(ro.c_str()), 1);
+  EXPECT_EQ(Modo(ro), 0644u);  // only the owner's write bit is added
+  EXPECT_TRUE(fs::exists(ro));  // the hidden file stays hidden
+  EXPECT_EQ(eliminaRO(ro.c_str()), 0);
+  EXPECT_EQ(eliminaRO(rw.c_str()), 0);
+  EXPECT_EQ(Modo(rw), 0640u);
+  EXPECT_EQ(eliminaRO((dir() / "falta").c_str()), 2);
+  EXPECT_EQ(eliminaRO(""), 3);
+  EXPECT_EQ(eliminaRO(nullptr), 3);
+  EXPECT_EQ(Traza(), "");
+}
+
+TEST_F(SoloLectura, FolderWithoutReadOnlyFilesGivesZeroAndNoTrace) {
+  Crea("arbol/a", 0644);
+  Crea("arbol/uno/b", 0600);
+  EXPECT_EQ(RemoveReadOnly((dir() / "arbol").c_str(), 5), 0);
+  EXPECT_EQ(Traza(), "");
+}
+
+TEST_F(SoloLectura, DepthDecidesHowFarDownFilesAreCleared) {
+  for (int profundidad : {0, 1, 2}) {
+    SCOPED_TRACE(profundidad);
+    fs::path nivel0 = Crea("arbol/a", 0444);
+    fs::path nivel2 = Crea("arbol/uno/dos/c", 0400);
+    EXPECT_EQ(RemoveReadOnly((dir() / "arbol").c_str(), profundidad), profundidad == 2 ? 2 : 1);
+    EXPECT_EQ(Modo(nivel0), 0644u);
+    EXPECT_EQ(Modo(nivel2), profundidad == 2 ? 0600u : 0400u);
+  }
+}
+
+TEST_F(SoloLectura, FolderWithOrWithoutFinalSlashAndTheTraceOfEachFile) {
+  fs::path a = Crea("arbol/a", 0444);
+  EXPECT_EQ(RemoveReadOnly((dir() / "arbol/").c_str(), 0), 1);
+  Crea("arbol/a", 0444);
+  EXPECT_EQ(RemoveReadOnly((dir() / "arbol").c_str(), 0), 1);
+  const std::string linea = "Fichero " + a.string() + " eliminado el atributo RO\r\n";
+  EXPECT_EQ(Traza(), linea + linea);
+}
+
+TEST_F(SoloLectura, EmptyFolderNegativeDepthAndMissingFolder) {
+  Crea("arbol/a", 0444);
+  EXPECT_EQ(RemoveReadOnly("", 3), 0);
+  EXPECT_EQ(RemoveReadOnly((dir() / "arbol").c_str(), -1), 0);
+  EXPECT_EQ(Traza(), "");
+  EXPECT_EQ(RemoveReadOnly((dir() / "no_hay").c_str(), 0), 0);
+  EXPECT_EQ(Traza(), "Problemas con el path de búsqueda de RemoveReadOnly: " + (dir() / "no_hay").string() + "/*\r\n");
+}
+
+TEST_F(SoloLectura, LinksLeadNowhereOutsideTheTree) {
+  fs::path fuera = Crea("fuera", 0444);
+  fs::create_symlink(fuera, dir() / "arbol/enlace");
+  fs::create_directory_symlink(dir() / "arbol", dir() / "arbol/uno/bucle");
+  EXPECT_EQ(RemoveReadOnly((dir() / "arbol").c_str(), 10), 0);
+  EXPECT_EQ(Modo(fuera), 0444u);
+}
+
+}  // namespace
