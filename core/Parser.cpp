@@ -80,19 +80,6 @@ void QuitaSecuenciaIncompleta(std::string& texto) {
   if (n - (inicio - 1) < largo) texto.resize(inicio - 1);
 }
 
-// Cuts a UTF-8 text to at most maximo characters.
-void CortaCaracteres(std::string& texto, std::size_t maximo) {
-  std::size_t caracteres = 0;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    if (EsContinuacion(static_cast<unsigned char>(texto[i]))) continue;
-    if (caracteres == maximo) {
-      texto.resize(i);
-      return;
-    }
-    ++caracteres;
-  }
-}
-
 // Reads one physical line, line feed included, or the next 1,023 characters
 // of a longer one. False at the end of the file.
 bool LeeTrozoLinea(CFlujoTexto& f, std::string& trozo) {
@@ -111,14 +98,6 @@ bool LeeTrozoLinea(CFlujoTexto& f, std::string& trozo) {
     trozo.push_back(static_cast<char>(c));
     if (c == '\n') return true;
   }
-}
-
-std::size_t Caracteres(const std::string& texto) {
-  std::size_t n = 0;
-  for (char c : texto) {
-    if (!EsContinuacion(static_cast<unsigned char>(c))) ++n;
-  }
-  return n;
 }
 
 void AvisoCampoLargo(const CFlujoTexto& f, std::size_t maximo) {
@@ -458,7 +437,7 @@ int LeeLineaDatos(CFlujoTexto& f, std::string& destino, std::size_t tam) {
     const std::size_t primero = destino.find_first_not_of(" \t");
     if (primero == std::string::npos || destino[primero] == '#' || destino[primero] == '\n') continue;
     destino.erase(0, primero);
-    if (Caracteres(destino) + 1 > tam) destino.clear();
+    if (platform::Utf8Length(destino) + 1 > tam) destino.clear();
     return lineas;
   }
   destino.clear();
@@ -481,7 +460,7 @@ bool SeparaNombreValor(const char* texto, std::string& nombre, std::size_t tam_n
     const char* inicio = p;
     while (*p != '\0' && !separador(*p)) ++p;
     destinos[encontrados]->assign(inicio, p);
-    CortaCaracteres(*destinos[encontrados], tams[encontrados] - 1);
+    platform::TruncateUtf8(*destinos[encontrados], tams[encontrados] - 1);
     ++encontrados;
   }
   return encontrados == 2;
