@@ -9,8 +9,14 @@ namespace {
 
 const std::pair<int, const char*> kCadenas[] = {
     {401, "tkMsgLINE%dFIELD%d"},
+    {403, "Fin de fichero inesperado"},
+    {404, "Carácter no esperado:%s,%c"},
     {409, "Entero no válido"},
     {411, "tkMsgFILE%sLINE%d"},
+    {446, "Menor que el mínimo:valor=%f,val_inf=%f."},
+    {447, "Mayor que el máximo:valor=%f,val_max=%f."},
+    {448, "Fin de linea inesperado"},
+    {449, "Línea no válida"},
 };
 
 }  // namespace

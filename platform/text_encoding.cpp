@@ -152,4 +152,24 @@ std::string FileTextToUtf8(std::string_view bytes) {
   return Cp1252ToUtf8(bytes);
 }
 
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+void TruncateUtf8(std::string& text, std::size_t max_chars) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars == max_chars) {
+      text.resize(i);
+      return;
+    }
+    ++chars;
+  }
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1252 at the file boundary, UTF-8 inside the program.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,11 @@ std::string Utf8ToCp1252(std::string_view text, bool* lossless = nullptr);
 // Text read from a Windows text file: kept when it is valid UTF-8 (plain
 // ASCII included), otherwise taken as Windows-1252.
 std::string FileTextToUtf8(std::string_view bytes);
+
+// Characters of a UTF-8 text (bytes that do not continue a sequence), which
+// is also the size of its Windows-1252 form.
+std::size_t Utf8Length(std::string_view text);
+// Cuts a UTF-8 text to at most max_chars characters, never inside one.
+void TruncateUtf8(std::string& text, std::size_t max_chars);
 
 }  // namespace platform

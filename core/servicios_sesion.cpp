@@ -1,0 +1,76 @@
+#include "core/servicios_sesion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <string>
+
+#include "core/TraceMaker.h"
+#include "core/formato.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+constexpr std::size_t kTamBufferLinea = 8192;  // text, CR LF and terminator
+constexpr off_t kTamMaximoFichero = 0x100000;
+
+int AbreParaAnadir(const char* fichero) {
+  int fd;
+  do {
+    fd = ::open(fichero, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+bool SonDistintasMAC(const uint8_t a[6], const uint8_t b[6]) {
+  for (int i = 0; i < 6; ++i) {
+    if (a[i] != b[i]) return true;
+  }
+  return false;
+}
+
+bool EsMenorOIgualMAC(const uint8_t a[6], const uint8_t b[6]) {
+  for (int i = 0; i < 6; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i];
+  }
+  return true;
+}
+
+void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
+  va_list args;
+  va_start(args, formato);
+  const std::string texto = FormatoV(formato, args);
+  va_end(args);
+  if (fichero == nullptr || *fichero == '\0') {
+    TrazaTexto(texto.c_str());
+    return;
+  }
+  std::string linea = platform::Utf8ToCp1252(texto);
+  if (linea.size() > kTamBufferLinea - 3) linea.resize(kTamBufferLinea - 3);
+  linea += "\r\n";
+
+  int fd = AbreParaAnadir(fichero);
+  if (fd < 0) return;
+  struct stat datos;
+  if (::fstat(fd, &datos) == 0 && datos.st_size > kTamMaximoFichero) {
+    ::close(fd);
+    ::unlink(fichero);
+    fd = AbreParaAnadir(fichero);
+    if (fd < 0) return;
+  }
+  const char* p = linea.data();
+  std::size_t quedan = linea.size();
+  while (quedan > 0) {
+    const ssize_t n = ::write(fd, p, quedan);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    quedan -= static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Device-operation helpers that the core checks use: comparisons of 6-byte
+// MAC values and the line writer of result and report files.
+
+#include <cstdint>
+
+// True when any byte differs.
+bool SonDistintasMAC(const uint8_t a[6], const uint8_t b[6]);
+// True when a <= b, the bytes compared as unsigned numbers from the first.
+bool EsMenorOIgualMAC(const uint8_t a[6], const uint8_t b[6]);
+
+// Appends one formatted line (Windows-1252, at most 8,189 bytes of text) and
+// CR LF to the file, creating it when missing; a file that has grown beyond
+// 1 MiB is started again. With an empty name the line goes to the trace; a
+// file that cannot be opened loses the line silently.
+void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/TraceMaker.h"
+#include "core/servicios_sesion.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(ComparacionMAC, BytesCompareAsUnsignedFromTheFirst) {
+  struct Caso {
+    const char* a;
+    const char* b;
+    bool menor_o_igual;
+    bool distintas;
+  };
+  const Caso casos[] = {
+      {"00 00 00 00 00 01", "00 00 00 00 00 01", true, false},
+      {"00 00 00 00 00 01", "00 00 00 00 00 02", true, true},
+      {"00 00 00 00 00 02", "00 00 00 00 00 01", false, true},
+      {"01 00 00 00 00 00", "00 ff ff ff ff ff", false, true},  // the first difference decides
+      {"7f ff ff ff ff ff", "80 00 00 00 00 00", true, true},   // 0x80 is above 0x7f
+      {"ff ff ff ff ff ff", "ff ff ff ff ff fe", false, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.a) + " / " + caso.b);
+    const auto a = prueba::Bytes(caso.a);
+    const auto b = prueba::Bytes(caso.b);
+    EXPECT_EQ(EsMenorOIgualMAC(a.data(), b.data()), caso.menor_o_igual);
+    EXPECT_EQ(SonDistintasMAC(a.data(), b.data()), caso.distintas);
+    EXPECT_EQ(SonDistintasMAC(b.data(), a.data()), caso.distintas);
+  }
+}
+
+class LineaEnFichero : public prueba::PruebaConEntorno {
+ protected:
+  const std::string fichero_ = (dir() / "Resultado.txt").string();
+};
+
+TEST_F(LineaEnFichero, AppendsWindowsLinesCreatingTheFile) {
+  EscribeLineaEnFichero(fichero_.c_str(), "[%d] %s", 0, "OK");
+  EscribeLineaEnFichero(fichero_.c_str(), "%s = %f", "Intensidad ñ", 1.5);
+  EXPECT_EQ(prueba::LeeFichero(fichero_), "[0] OK\r\nIntensidad \xF1 = 1.500000\r\n");
+}
+
+TEST_F(LineaEnFichero, FileBeyondOneMebibyteStartsAgain) {
+  prueba::EscribeFichero(fichero_, std::string(0x100000, 'a'));
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "nueva");
+  EXPECT_EQ(std::filesystem::file_size(fichero_), 0x100000u + 7);  // exactly 1 MiB still grows
+
+  prueba::EscribeFichero(fichero_, std::string(0x100001, 'a'));
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "nueva");
+  EXPECT_EQ(prueba::LeeFichero(fichero_), "nueva\r\n");
+}
+
+TEST_F(LineaEnFichero, OverlongLineIsCutToItsBuffer) {
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", std::string(20000, 'x').c_str());
+  EXPECT_EQ(prueba::LeeFichero(fichero_), std::string(8189, 'x') + "\r\n");
+}
+
+TEST_F(LineaEnFichero, WithoutAFileNameTheLineGoesToTheTrace) {
+  ActivaTraza(true, "traza.txt");
+  const auto antes = prueba::LeeFichero(dir() / "traza.txt").size();
+  EscribeLineaEnFichero("", "linea %d", 5);
+  EXPECT_EQ(prueba::LeeFichero(dir() / "traza.txt").substr(antes), "linea 5\r\n");
+
+  // A file that cannot be opened loses the line and reports nothing.
+  EscribeLineaEnFichero((dir() / "no_existe" / "r.txt").c_str(), "%s", "perdida");
+  EXPECT_FALSE(std::filesystem::exists(dir() / "no_existe"));
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+}  // namespace
