@@ -11,6 +11,9 @@ const std::pair<int, const char*> kCadenas[] = {
     {401, "tkMsgLINE%dFIELD%d"},
     {409, "Entero no válido"},
     {411, "tkMsgFILE%sLINE%d"},
+    // Framework texts for a date-time and a duration that are not valid.
+    {61593, "Invalid DateTime"},
+    {61594, "Invalid DateTimeSpan"},
 };
 
 }  // namespace
