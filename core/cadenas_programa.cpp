@@ -17,6 +17,9 @@ const std::pair<int, const char*> kCadenas[] = {
     {447, "Mayor que el máximo:valor=%f,val_max=%f."},
     {448, "Fin de linea inesperado"},
     {449, "Línea no válida"},
+    // Framework texts for a date-time and a duration that are not valid.
+    {61593, "Invalid DateTime"},
+    {61594, "Invalid DateTimeSpan"},
 };
 
 }  // namespace
