@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -13,9 +15,47 @@ std::string Environment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+bool PortableRoot() {
+  return !Environment("SETARA_HOME").empty();
+}
+
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// The XDG_DOCUMENTS_DIR line of the user-dirs file: "$HOME/Path" or "/Path",
+// quoted; empty when the file or the line is missing or malformed.
+std::string DocumentsFromUserDirs(const std::string& home) {
+  std::string config = Environment("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') config = home + "/.config";
+  std::ifstream in(WithoutTrailingSlash(config) + "/user-dirs.dirs");
+  std::string line;
+  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR";
+  while (std::getline(in, line)) {
+    std::string_view text = Trim(line);
+    if (text.empty() || text[0] == '#' || text.substr(0, kKey.size()) != kKey) continue;
+    text = Trim(text.substr(kKey.size()));
+    if (text.empty() || text[0] != '=') continue;
+    text = Trim(text.substr(1));
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    std::string value;
+    if (text.substr(0, 5) == "$HOME") {
+      value = home + std::string(text.substr(5));
+    } else if (!text.empty() && text[0] == '/') {
+      value = std::string(text);
+    } else {
+      return std::string();
+    }
+    return WithoutTrailingSlash(value);
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -33,11 +73,41 @@ std::string UserRoot() {
 }
 
 std::string ConfigurationFolder() {
-  if (Environment("SETARA_HOME").empty()) {
+  if (!PortableRoot()) {
     std::string xdg = Environment("XDG_CONFIG_HOME");
     if (!xdg.empty() && xdg[0] == '/') return WithoutTrailingSlash(xdg) + "/setara";
   }
   return UserRoot() + "/.config/setara";
+}
+
+std::string DataHomeFolder() {
+  if (!PortableRoot()) {
+    std::string xdg = Environment("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return WithoutTrailingSlash(xdg);
+  }
+  return UserRoot() + "/.local/share";
+}
+
+std::string LocalAppDataFolder() {
+  return DataHomeFolder();
+}
+
+std::string ProgramDataFolder() {
+  return DataHomeFolder() + "/ProgramData";
+}
+
+std::string PublicFolder() {
+  return DataHomeFolder() + "/Public";
+}
+
+std::string DocumentsFolder() {
+  const std::string root = UserRoot();
+  if (PortableRoot()) return root + "/Documents";
+  std::string xdg = Environment("XDG_DOCUMENTS_DIR");
+  if (!xdg.empty() && xdg[0] == '/') return WithoutTrailingSlash(xdg);
+  std::string from_file = DocumentsFromUserDirs(root);
+  if (!from_file.empty()) return from_file;
+  return root + "/Documents";
 }
 
 }  // namespace platform

@@ -1,0 +1,698 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/TarsyCfg.h"
+#include "core/TarsyFendral.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/comunes_ficheros.h"
+#include "platform/ini_file.h"
+#include "platform/registry.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the object.
+class VariableEntorno {
+ public:
+  VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
+    if (const char* antes = std::getenv(nombre)) anterior_ = antes;
+    if (valor != nullptr) ::setenv(nombre, valor, 1);
+    else ::unsetenv(nombre);
+  }
+  ~VariableEntorno() {
+    if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
+    else ::unsetenv(nombre_.c_str());
+  }
+  VariableEntorno(const VariableEntorno&) = delete;
+  VariableEntorno& operator=(const VariableEntorno&) = delete;
+
+ private:
+  std::string nombre_;
+  std::optional<std::string> anterior_;
+};
+
+// Every test runs on its own empty SETARA_HOME, on a Spanish system.
+class Configuracion : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    platform::SetRegistryFile("");
+  }
+  void TearDown() override {
+    FijaTarsyCfg(nullptr);
+    FijaDirectorioTrabajo("");
+    FijaNivelesAviso(0, 0, "");
+    platform::SetRegistryFile("");
+    PruebaConEntorno::TearDown();
+  }
+
+  fs::path Home() const { return home_.path(); }
+  fs::path Pd() const { return Home() / ".local/share/ProgramData/Vantor/Setara"; }
+  fs::path Base() const { return Home() / ".local/share/ProgramData/Vantor/Setara-DataBase"; }
+  fs::path La() const { return Home() / ".local/share/Vantor/Setara"; }
+  fs::path Doc() const { return Home() / "Documents/Vantor/Setara"; }
+  fs::path Pub() const { return Home() / ".local/share/Public"; }
+  std::string Carpeta(const fs::path& p) const { return p.string() + "/"; }
+
+  static void Escribe(const fs::path& path, const std::string& texto) {
+    fs::create_directories(path.parent_path());
+    prueba::EscribeFichero(path, texto);
+  }
+  void EscribeIni(const std::string& texto) { Escribe(Doc() / "ini/meltrix.ini", texto); }
+  std::string LeeIni() const { return prueba::LeeFichero(Doc() / "ini/meltrix.ini"); }
+  std::optional<std::string> ClaveIni(const char* seccion, const char* clave) const {
+    platform::IniFile ini;
+    if (!ini.Load((Doc() / "ini/meltrix.ini").string())) return std::nullopt;
+    return ini.Get(seccion, clave);
+  }
+  // The branding image the INI reading copies, so that no assertion is shown.
+  void ImagenesMarca() {
+    Escribe(La() / "xml/meltrixvantor.png", "vantor");
+    Escribe(La() / "xml/meltrixtovra.png", "tovra");
+    Escribe(La() / "xml/vantorTool.png", "herramienta");
+  }
+
+ private:
+  prueba::DirectorioTemporal home_;
+  VariableEntorno setara_home_{"SETARA_HOME", home_.path().c_str()};
+  VariableEntorno lc_all_{"LC_ALL", nullptr};
+  VariableEntorno lc_messages_{"LC_MESSAGES", nullptr};
+  VariableEntorno lang_{"LANG", "es_ES.UTF-8"};
+};
+
+fs::file_time_type Hace(std::chrono::seconds segundos) {
+  return fs::file_time_type::clock::now() - segundos;
+}
+
+TEST_F(Configuracion, FirstRunBuildsTheTreeCopiesTemplatesAndWritesAFullIni) {
+  Escribe(Pd() / "usrdocs/ini/meltrix.ini", "[GENERAL]\r\nidioma=0\r\n");
+  Escribe(Pd() / "usrdocs/ini/users.vq", "usuarios");
+  Escribe(Pd() / "usrdocs/substations/sbs.ult", "recientes");
+  Escribe(Pd() / "usrdocs/substations/SubExample.sbs", "instalacion");
+  Escribe(Pd() / "usrdocs/substations/Otra.sbs", "no es plantilla de primera vez");
+  Escribe(Pd() / "usrdocs/tmp/ParamsTools.txt", "0x000a");
+  Escribe(Pd() / "locappdat/xml/meltrixvantor.png", "vantor");
+  Escribe(Pd() / "locappdat/idm/idiomas.txt", "indice");
+  Escribe(Pd() / "locappdat/Schema/Others/fileset.xsd", "<xs/>");
+  Escribe(Pd() / "locappdat/Schema/IEC61850/Ed2/SCL.xsd", "<scl/>");
+
+  TarsyCfg cfg;
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+
+  for (const char* carpeta : {"configs", "settings", "oscilos", "data", "curves", "idmcpt", "ini", "substations"}) {
+    EXPECT_TRUE(fs::is_directory(Doc() / carpeta)) << carpeta;
+  }
+  for (const char* carpeta : {"tmp", "crash", "idm", "xml", "Schema/Others", "Schema/IEC61850/Ed2"}) {
+    EXPECT_TRUE(fs::is_directory(La() / carpeta)) << carpeta;
+  }
+  EXPECT_FALSE(fs::exists(Doc() / "automatic"));
+  EXPECT_FALSE(fs::exists(Base()));
+  EXPECT_FALSE(fs::exists(Pub()));
+
+  const std::pair<fs::path, std::string> copiados[] = {
+      {Doc() / "ini/meltrix.ini", "[GENERAL]\r\nidioma=0\r\n"},
+      {Doc() / "ini/users.vq", "usuarios"},
+      {Doc() / "substations/sbs.ult", "recientes"},
+      {Doc() / "substations/SubExample.sbs", "instalacion"},
+      {La() / "tmp/ParamsTools.txt", "0x000a"},
+      {La() / "xml/meltrixvantor.png", "vantor"},
+      {La() / "idm/idiomas.txt", "indice"},
+      {La() / "Schema/Others/fileset.xsd", "<xs/>"},
+      {La() / "Schema/IEC61850/Ed2/SCL.xsd", "<scl/>"},
+  };
+  for (const auto& [path, texto] : copiados) EXPECT_EQ(prueba::LeeFichero(path), texto) << path;
+  EXPECT_FALSE(fs::exists(Doc() / "substations/Otra.sbs"));
+
+  cfg.LeeIni(nullptr);
+  ASSERT_TRUE(cfg.EscribeIni());
+  EXPECT_TRUE(host().boxes().empty());
+  const std::string doc = Carpeta(Doc());
+  EXPECT_EQ(LeeIni(),
+            "[GENERAL]\r\nidioma=10\r\ncliente=VACANTE\r\n"
+            "[DIRECTORIOS]\r\npathcfgs=" + doc + "configs/\r\npathcrvs=" + doc + "curves/\r\npathdata=" + doc +
+                "data/\r\npathosc=" + doc + "oscilos/\r\npathsets=" + doc + "settings/\r\npathsbs=" + doc +
+                "substations/\r\n"
+                "[APLICACIONES]\r\nvisualizador de oscilos=VACANTE\r\n"
+                "argumentos visualizador de oscilos=$(ComtradeCfg)\r\n"
+                "[DEBUG]\r\nwarning_level=0x00000000\r\nlogging_level=0xffffffff\r\n");
+  EXPECT_EQ(prueba::LeeFichero(La() / "xml/meltrix.png"), "vantor");
+}
+
+TEST_F(Configuracion, ExistingUserFilesAreNeverReplacedByTheirTemplates) {
+  EscribeIni("[GENERAL]\r\ncliente=Tovra\r\n");
+  Escribe(Doc() / "substations/sbs.ult", "mis recientes");
+  fs::last_write_time(Doc() / "ini/meltrix.ini", Hace(std::chrono::hours(2)));
+  Escribe(Pd() / "usrdocs/ini/meltrix.ini", "[GENERAL]\r\ncliente=VACANTE\r\n");
+  Escribe(Pd() / "usrdocs/ini/users.vq", "usuarios");
+  Escribe(Pd() / "usrdocs/substations/sbs.ult", "recientes");
+
+  TarsyCfg cfg;
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+  EXPECT_EQ(LeeIni(), "[GENERAL]\r\ncliente=Tovra\r\n");
+  EXPECT_EQ(prueba::LeeFichero(Doc() / "substations/sbs.ult"), "mis recientes");
+  EXPECT_EQ(prueba::LeeFichero(Doc() / "ini/users.vq"), "usuarios");
+}
+
+TEST_F(Configuracion, TemplatesReplaceWorkCopiesOnlyWhenWrittenStrictlyLater) {
+  struct Caso {
+    const char* nombre;
+    bool hay_copia;
+    int plantilla_respecto_copia;  // seconds
+    bool reemplaza;
+    bool solo_mas_nuevos;
+    bool copiada;
+  };
+  const Caso casos[] = {
+      {"falta.txt", false, 0, true, true, true},
+      {"falta_sin_reemplazo.txt", false, 0, false, false, true},
+      {"mas_nueva.txt", true, +10, true, true, true},
+      {"mas_vieja.txt", true, -10, true, true, false},
+      {"igual.txt", true, 0, true, true, false},
+      {"sin_reemplazo.txt", true, +10, false, true, false},
+      {"siempre.txt", true, -10, true, false, true},
+  };
+  const fs::path origen = dir() / "plantillas";
+  const fs::path destino = dir() / "trabajo";
+  fs::create_directories(origen);
+  fs::create_directories(destino);
+  const auto base = Hace(std::chrono::hours(1));
+  for (const Caso& c : casos) {
+    Escribe(origen / c.nombre, "plantilla");
+    fs::last_write_time(origen / c.nombre, base + std::chrono::seconds(c.plantilla_respecto_copia));
+    if (c.hay_copia) {
+      Escribe(destino / c.nombre, "copia");
+      fs::last_write_time(destino / c.nombre, base);
+    }
+  }
+  for (const Caso& c : casos) {
+    EXPECT_EQ(TarsyCfg::CopiaPlantillas(c.nombre, origen.c_str(), destino.c_str(), c.reemplaza, c.solo_mas_nuevos),
+              0);
+    EXPECT_EQ(prueba::LeeFichero(destino / c.nombre), c.copiada ? "plantilla" : "copia") << c.nombre;
+  }
+
+  // A copy keeps the template's time, so the next start copies nothing.
+  EXPECT_EQ(fs::last_write_time(destino / "mas_nueva.txt"), fs::last_write_time(origen / "mas_nueva.txt"));
+  Escribe(destino / "mas_nueva.txt", "editada");
+  fs::last_write_time(destino / "mas_nueva.txt", fs::last_write_time(origen / "mas_nueva.txt"));
+  EXPECT_EQ(TarsyCfg::CopiaPlantillas("*.*", origen.c_str(), destino.c_str(), true, true), 0);
+  EXPECT_EQ(prueba::LeeFichero(destino / "mas_nueva.txt"), "editada");
+
+  EXPECT_EQ(TarsyCfg::CopiaPlantillas(nullptr, origen.c_str(), destino.c_str(), true, true), -1);
+  // A missing template folder has nothing to copy.
+  EXPECT_EQ(TarsyCfg::CopiaPlantillas("*.*", (dir() / "no_existe").c_str(), destino.c_str(), true, true), 0);
+}
+
+TEST_F(Configuracion, FailedTemplateCopyIsTracedAndTheOthersStillHappen) {
+  const fs::path origen = dir() / "plantillas";
+  const fs::path destino = dir() / "trabajo";
+  Escribe(origen / "a.txt", "a");
+  Escribe(origen / "b.txt", "b");
+  Escribe(origen / "c.txt", "c");
+  fs::create_directories(destino / "b.txt");  // a folder where the copy must go
+  ActivaTraza(true, (dir() / "traza.txt").c_str());
+  EXPECT_EQ(TarsyCfg::CopiaPlantillas("*.*", origen.c_str(), destino.c_str(), true, false), -1);
+  EXPECT_EQ(prueba::LeeFichero(destino / "a.txt"), "a");
+  EXPECT_EQ(prueba::LeeFichero(destino / "c.txt"), "c");
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  EXPECT_NE(traza.find("ERROR en la copia.  \"" + (origen / "b.txt").string() + "\" ==> \"" +
+                       (destino / "b.txt").string() + "\""),
+            std::string::npos)
+      << traza;
+}
+
+TEST_F(Configuracion, LanguageIdRules) {
+  struct Caso {
+    const char* idioma_ini;  // null: no key
+    const char* argumento_fendral;
+    const char* lang;
+    int esperado;
+  };
+  const Caso casos[] = {
+      {"0", nullptr, "es_ES.UTF-8", 10},
+      {nullptr, nullptr, "es_ES.UTF-8", 10},
+      {"0", nullptr, "fr_FR.UTF-8", 12},
+      {"0", nullptr, "de_DE.UTF-8", 9},  // a language without texts
+      {"0", nullptr, "C", 9},
+      {"7", nullptr, "es_ES.UTF-8", 9},
+      {"22", nullptr, "es_ES.UTF-8", 22},
+      {"94", nullptr, "es_ES.UTF-8", 94},
+      {"10", "0x000c", "es_ES.UTF-8", 12},  // the companion tool wins over the INI
+      {"10", "0x0c0a", "es_ES.UTF-8", 9},
+      {"12", "0x0000", "es_ES.UTF-8", 10},
+      {"12", "12", "es_ES.UTF-8", 12},  // a malformed id is no id
+  };
+  for (const Caso& c : casos) {
+    VariableEntorno lang("LANG", c.lang);
+    EscribeIni(c.idioma_ini != nullptr ? std::string("[GENERAL]\r\nidioma=") + c.idioma_ini + "\r\n" : "");
+    const char* argv[] = {"Setara", c.argumento_fendral};
+    TarsyFendral fendral(c.argumento_fendral != nullptr ? 2 : 1, argv);
+    TarsyCfg cfg;
+    cfg.LeeIni(&fendral);
+    EXPECT_EQ(cfg.GetIdioma(), c.esperado) << (c.idioma_ini ? c.idioma_ini : "-") << " "
+                                           << (c.argumento_fendral ? c.argumento_fendral : "-") << " " << c.lang;
+  }
+}
+
+TEST_F(Configuracion, SetIdiomaRefusesZeroAndOtherwiseWritesAtOnce) {
+  TarsyCfg cfg;
+  EXPECT_EQ(cfg.SetIdioma(0), -1);
+  EXPECT_FALSE(fs::exists(Doc() / "ini/meltrix.ini"));
+  fs::create_directories(Doc() / "ini");
+  EXPECT_EQ(cfg.SetIdioma(12), 0);
+  EXPECT_EQ(cfg.GetIdioma(), 12);
+  EXPECT_EQ(ClaveIni("GENERAL", "idioma"), "12");
+}
+
+TEST_F(Configuracion, DebugMasksReadAsHexadecimalAndWriteAsEightDigits) {
+  struct Caso {
+    const char* valor;  // null: no key
+    uint32_t leido;
+    const char* escrito;
+  };
+  const Caso casos[] = {
+      {"1f", 31, "0x0000001f"},        {"0x1F", 31, "0x0000001f"}, {"zz", 0, "0x00000000"},
+      {"ffffffff", 0xFFFFFFFF, "0xffffffff"}, {"123456789", 0, "0x00000000"}, {nullptr, 0, "0x00000000"},
+  };
+  ImagenesMarca();
+  for (const Caso& c : casos) {
+    EscribeIni(c.valor != nullptr ? std::string("[DEBUG]\r\nwarning_level=") + c.valor + "\r\n" : "");
+    TarsyCfg cfg;
+    cfg.LeeIni(nullptr);
+    ASSERT_TRUE(cfg.EscribeIni());
+    EXPECT_EQ(cfg.GetWarningLevel(), c.leido) << (c.valor ? c.valor : "-");
+    EXPECT_EQ(cfg.GetLoggingLevel(), 0xFFFFFFFFu);
+    EXPECT_EQ(ClaveIni("DEBUG", "warning_level"), c.escrito);
+  }
+
+  // The masks read are the ones the warnings obey.
+  EscribeIni("[DEBUG]\r\nwarning_level=10\r\nlogging_level=0\r\n");
+  TarsyCfg cfg;
+  cfg.LeeIni(nullptr);
+  MensajeAviso(true, 0x01, __FILE__, __LINE__, "no se muestra");
+  EXPECT_TRUE(host().boxes().empty());
+  MensajeAviso(true, 0x10, __FILE__, __LINE__, "aviso %d", 1);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"aviso 1"});
+}
+
+TEST_F(Configuracion, FolderKeysFallBackToTheirDefaults) {
+  ImagenesMarca();
+  const fs::path propia = dir() / "mis configs";
+  const fs::path borrada = dir() / "borrada";
+  fs::create_directories(propia);
+  fs::create_directories(dir() / "citada");
+  Escribe(dir() / "fichero.txt", "no es carpeta");
+  EscribeIni("[DIRECTORIOS]\r\npathcfgs=" + propia.string() + "\r\npathdata=" + borrada.string() +
+             "\r\npathosc=" + (dir() / "fichero.txt").string() + "\r\npathsets=\"" + (dir() / "citada").string() +
+             "\"\r\npathsbs=\r\n");
+
+  TarsyCfg cfg;
+  cfg.LeeIni(nullptr);
+  EXPECT_EQ(cfg.GetPathCfgs(), propia.string() + "/");
+  EXPECT_EQ(cfg.GetPathData(), Carpeta(Doc() / "data"));
+  EXPECT_EQ(cfg.GetPathOsc(), Carpeta(Doc() / "oscilos"));
+  EXPECT_EQ(cfg.GetPathSets(), Carpeta(dir() / "citada"));
+  EXPECT_EQ(cfg.GetPathSbs(), Carpeta(Doc() / "substations"));
+  EXPECT_EQ(cfg.GetPathCrvs(), Carpeta(Doc() / "curves"));
+
+  // The log tool may change pathcfgs behind the program's back.
+  fs::remove_all(propia);
+  cfg.LeePathCfgs();
+  EXPECT_EQ(cfg.GetPathCfgs(), Carpeta(Doc() / "configs"));
+
+  EXPECT_TRUE(cfg.SetPathSbs(dir().c_str()));
+  cfg.RestauraDirectorios();
+  EXPECT_EQ(cfg.GetPathSbs(), Carpeta(Doc() / "substations"));
+}
+
+TEST_F(Configuracion, ChosenPathsBecomeTheirFolders) {
+  const fs::path datos = dir() / "datos";
+  Escribe(datos / "f.txt", "x");
+  struct Caso {
+    std::string elegido;
+    std::string guardado;
+  };
+  const std::string previo = Carpeta(Doc() / "data");
+  const Caso casos[] = {
+      {(datos / "f.txt").string(), Carpeta(datos)},
+      {(datos / "nuevo.txt").string(), Carpeta(datos)},
+      {datos.string(), Carpeta(datos)},
+      {Carpeta(datos), Carpeta(datos)},
+      {(dir() / "falta/x.txt").string(), previo},
+      {"", previo},
+  };
+  for (const Caso& c : casos) {
+    TarsyCfg cfg;
+    EXPECT_TRUE(cfg.SetPathData(c.elegido.c_str()));
+    EXPECT_EQ(cfg.GetPathData(), c.guardado) << c.elegido;
+  }
+
+  std::string path = (datos / "f.txt").string();
+  EXPECT_TRUE(TarsyCfg::NormalizaPath(&path));
+  EXPECT_EQ(path, datos.string());
+  path = (datos / "nuevo.txt").string();
+  TarsyCfg::NormalizaPath(&path);
+  EXPECT_EQ(path, datos.string());
+  path = (dir() / "falta/x.txt").string();
+  TarsyCfg::NormalizaPath(&path);
+  EXPECT_EQ(path, (dir() / "falta/x.txt").string());
+}
+
+TEST_F(Configuracion, SetPathCfgsWritesAtOnceTheOthersAtExit) {
+  ImagenesMarca();
+  fs::create_directories(Doc() / "ini");
+  const fs::path a = dir() / "a";
+  const fs::path b = dir() / "b";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  {
+    TarsyCfg cfg;
+    cfg.LeeIni(nullptr);
+    ASSERT_TRUE(cfg.EscribeIni());
+    EXPECT_TRUE(cfg.SetPathCfgs(a.c_str()));
+    EXPECT_EQ(ClaveIni("DIRECTORIOS", "pathcfgs"), Carpeta(a));
+    EXPECT_TRUE(cfg.SetPathData(b.c_str()));
+    EXPECT_EQ(ClaveIni("DIRECTORIOS", "pathdata"), Carpeta(Doc() / "data"));
+  }
+  EXPECT_EQ(ClaveIni("DIRECTORIOS", "pathdata"), Carpeta(b));
+}
+
+TEST_F(Configuracion, ARunEndingBeforeTheIniIsReadLeavesTheIniAlone) {
+  // A second instance quits before reading the INI; its exit must not write
+  // empty settings over the user's.
+  EscribeIni("[GENERAL]\r\nidioma=12\r\ncliente=Tovra\r\n");
+  { TarsyCfg cfg; }
+  EXPECT_EQ(LeeIni(), "[GENERAL]\r\nidioma=12\r\ncliente=Tovra\r\n");
+}
+
+TEST_F(Configuracion, BrandingImageFollowsTheClientAndTheCompanionTool) {
+  ImagenesMarca();
+  struct Caso {
+    const char* cliente;
+    bool fendral;
+    const char* imagen;
+  };
+  const Caso casos[] = {
+      {"Tovra", false, "tovra"},
+      {"tovra", false, "vantor"},
+      {"VACANTE", false, "vantor"},
+      {"Tovra", true, "herramienta"},
+  };
+  for (const Caso& c : casos) {
+    EscribeIni(std::string("[GENERAL]\r\ncliente=") + c.cliente + "\r\n");
+    const char* argv[] = {"Setara", "0x000a"};
+    TarsyFendral fendral(2, argv);
+    TarsyCfg cfg;
+    cfg.LeeIni(c.fendral ? &fendral : nullptr);
+    EXPECT_EQ(cfg.GetImagenCliente(), (La() / "xml/meltrix.png").string());
+    EXPECT_EQ(prueba::LeeFichero(La() / "xml/meltrix.png"), c.imagen) << c.cliente;
+  }
+  EXPECT_TRUE(host().boxes().empty());
+
+  fs::remove(La() / "xml/meltrixvantor.png");
+  EscribeIni("");
+  TarsyCfg cfg;
+  cfg.LeeIni(nullptr);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(TextosCajas()[0].find("Aserción fallida: res == TRUE"), std::string::npos);
+  EXPECT_EQ(cfg.GetImagenCliente(), (La() / "xml/meltrix.png").string());
+}
+
+TEST_F(Configuracion, PathsLiveUnderTheKnownFolders) {
+  TarsyCfg cfg;
+  const std::string base = Carpeta(Base());
+  const std::string doc = Carpeta(Doc());
+  const std::string la = Carpeta(La());
+  const std::string pub = Pub().string();
+  const std::pair<std::string, std::string> casos[] = {
+      {cfg.GetPathPrp(), base + "PerfilesProcome/"},
+      {cfg.GetPathIdm(), base + "idiomas/"},
+      {cfg.GetPathIdmCpt(), doc + "idmcpt/"},
+      {cfg.GetPathBrimwell(), pub + "/Vantor/Vq_Brimwell/"},
+      {cfg.GetPathDoc(), pub + "/Vantor/Doc/"},
+      {cfg.GetPathIni(), doc + "ini/"},
+      {cfg.GetPathSubstations(), doc + "substations/"},
+      {cfg.GetPathSbs(), doc + "substations/"},
+      {cfg.GetPathCfgs(), doc + "configs/"},
+      {cfg.GetPathCrvs(), doc + "curves/"},
+      {cfg.GetPathSettings(), doc + "settings/"},
+      {cfg.GetPathSets(), doc + "settings/"},
+      {cfg.GetPathData(), doc + "data/"},
+      {cfg.GetPathAutomatic(), doc + "automatic/"},
+      {cfg.GetPathOscilos(), doc + "oscilos/"},
+      {cfg.GetPathOsc(), doc + "oscilos/"},
+      {cfg.GetPathWorkXml(), la + "xml/"},
+      {cfg.GetPathTmp(), la + "tmp/"},
+      {cfg.GetPathCrash(), la + "crash/"},
+      {cfg.GetExeBrimwell(), pub + "/Vantor/Vq_Brimwell/vq_brimwell.exe"},
+      {cfg.GetParamsBrimwell(), pub + "/Vantor/Vq_Brimwell/brimwell_params.txt"},
+      {cfg.GetResultBrimwell(), pub + "/Vantor/Vq_Brimwell/brimwell_result.txt"},
+      {cfg.GetPathFicheroIni(), doc + "ini/meltrix.ini"},
+      {cfg.GetPathUsuarios(), doc + "ini/users.vq"},
+      {cfg.GetPathPosicion(), doc + "ini/posicion.txt"},
+      {cfg.GetCachePerfiles(), la + "tmp/cache_perfiles.txt"},
+      {cfg.GetCacheConfiguraciones(), la + "tmp/cache_configuraciones.txt"},
+      {cfg.GetPathTraceLog(), la + "tmp/_TraceLog.txt"},
+      {cfg.GetCfpTemporal(), la + "tmp/cfp_molk.cfp"},
+      {cfg.GetPathDocDtd(), la + "xml/docvantor.dtd"},
+      {cfg.GetDocXsd(), la + "xml/docvantor.xsd"},
+      {cfg.GetDocXml(), la + "xml/docvantor.xml"},
+      {cfg.GetDocSet(), la + "xml/docSET.xml"},
+      {cfg.GetFilesetXsd(), la + "Schema/Others/fileset.xsd"},
+      {cfg.GetDpfXsd(), la + "Schema/Others/dpf.xsd"},
+      {cfg.GetSclXsd(), la + "Schema/IEC61850/Ed2/SCL.xsd"},
+      {cfg.GetImagenCliente(), la + "xml/meltrix.png"},
+      {cfg.GetDocXslt(), la + "xml/docvantor.xslt"},
+      {cfg.GetTemporalDtd(), la + "xml/temporal.dtd"},
+      {cfg.GetTemporalXml(), la + "xml/temporal.xml"},
+      {cfg.GetPrintAjustes(), la + "tmp/toprint_ajs.xml"},
+      {cfg.GetPrintHistoricos(), la + "tmp/toprint_his.xml"},
+      {cfg.GetPrintSucesos(), la + "tmp/toprint_suc.xml"},
+      {cfg.GetPrintFaltas(), la + "tmp/toprint_fal.xml"},
+      {cfg.GetPrintDatosTabulados(), la + "tmp/toprint_dt.xls"},
+      {cfg.GetPathIdiomas(), la + "idm/idiomas.txt"},
+      {cfg.GetInfoIdm(), la + "idm/infoidm.log"},
+      {cfg.GetMiIdioma(), la + "idm/miidioma.idb"},
+      {cfg.GetPathLngMng(), std::string(cfg.GetPathExe()) + "Lingotool.exe"},
+  };
+  for (const auto& [real, esperado] : casos) EXPECT_EQ(real, esperado);
+
+  EXPECT_EQ(std::string(cfg.GetPathExe()) + cfg.GetNombreExe(), fs::canonical("/proc/self/exe").string());
+  EXPECT_EQ(cfg.GetPathExe()[std::strlen(cfg.GetPathExe()) - 1], '/');
+  // Until the INI is read: no language, no client, no viewer, no masks.
+  EXPECT_EQ(cfg.GetIdioma(), 0);
+  EXPECT_STREQ(cfg.GetCliente(), "");
+  EXPECT_STREQ(cfg.GetVisorOscilos(), "");
+  EXPECT_STREQ(cfg.GetArgumentosVisor(), "");
+  EXPECT_EQ(cfg.GetWarningLevel(), 0u);
+  EXPECT_EQ(cfg.GetLoggingLevel(), 0u);
+  // The file helpers work in the temporary folder.
+  EXPECT_EQ(DirectorioTrabajo(), la + "tmp/");
+}
+
+TEST_F(Configuracion, VersionTexts) {
+  {
+    TarsyCfg cfg;
+    EXPECT_STREQ(cfg.GetVersionPrograma(), "2.14.0.3");
+    EXPECT_STREQ(cfg.GetVersionBrimwell(), "0.0.0.0");
+    EXPECT_STREQ(cfg.GetVersionBaseDatos(), "*.**");
+  }
+  ASSERT_TRUE(platform::Registry().WriteValue(platform::RegistryRoot::kLocalMachine,
+                                              "SOFTWARE\\Vantor P&C\\Base de datos Meltrix", "Version",
+                                              platform::RegistryValue::String("3.07")));
+  TarsyCfg cfg;
+  EXPECT_STREQ(cfg.GetVersionBaseDatos(), "3.07");
+}
+
+TEST_F(Configuracion, TracedFolderSet) {
+  TarsyCfg cfg;
+  ActivaTraza(true, (dir() / "traza.txt").c_str());
+  cfg.TrazaPaths();
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  for (const std::string& linea :
+       {std::string("tmp: ") + cfg.GetPathTmp(), std::string("workidm: ") + Carpeta(La() / "idm"),
+        std::string("sbs_plantilla: ") + Carpeta(Pd() / "usrdocs/substations"),
+        std::string("idm: ") + cfg.GetPathIdm()}) {
+    EXPECT_NE(traza.find(linea), std::string::npos) << linea;
+  }
+}
+
+TEST_F(Configuracion, ViewerArgumentsAreSeparateArguments) {
+  ImagenesMarca();
+  EscribeIni("[APLICACIONES]\r\nvisualizador de oscilos=/usr/bin/visor\r\n"
+             "argumentos visualizador de oscilos=-f $(ComtradeCfg)\t$(Comtrade)\r\n");
+  TarsyCfg cfg;
+  cfg.LeeIni(nullptr);
+  std::string programa;
+  std::vector<std::string> argumentos;
+  ASSERT_EQ(cfg.ArgumentosVisor(&programa, &argumentos, "/x/rec"), 0);
+  EXPECT_EQ(programa, "/usr/bin/visor");
+  EXPECT_EQ(argumentos, (std::vector<std::string>{"-f", "/x/rec.cfg", "/x/rec"}));
+
+  struct Caso {
+    const char* plantilla;
+    std::vector<std::string> esperado;
+  };
+  const Caso casos[] = {
+      {"$(Comtrade) $(ComtradeHdr) $(ComtradeCfg) $(ComtradeDat)",
+       {"/d/mi registro", "/d/mi registro.hdr", "/d/mi registro.cfg", "/d/mi registro.dat"}},
+      {"  $(comtrade)   x$(Comtrade) ", {"$(comtrade)", "x$(Comtrade)"}},
+      {"", {}},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_EQ(cfg.SetArgumentosVisor(c.plantilla), 0);
+    ASSERT_EQ(cfg.ArgumentosVisor(&programa, &argumentos, "/d/mi registro"), 0);
+    EXPECT_EQ(argumentos, c.esperado) << c.plantilla;
+  }
+  EXPECT_EQ(ClaveIni("APLICACIONES", "argumentos visualizador de oscilos"), "");
+  EXPECT_EQ(cfg.ArgumentosVisor(nullptr, &argumentos, "/x"), -1);
+  EXPECT_EQ(cfg.ArgumentosVisor(&programa, nullptr, "/x"), -1);
+  EXPECT_EQ(cfg.ArgumentosVisor(&programa, &argumentos, nullptr), -1);
+
+  EXPECT_EQ(ExpandeMacroVisor("$(ComtradeDat)", "r"), "r.dat");
+  EXPECT_EQ(ExpandeMacroVisor(nullptr, "r"), "");
+}
+
+TEST_F(Configuracion, ViewerSettersCheckTheirTextAndWriteAtOnce) {
+  fs::create_directories(Doc() / "ini");
+  TarsyCfg cfg;
+  EXPECT_EQ(cfg.SetVisorOscilos(nullptr), -1);
+  EXPECT_EQ(cfg.SetVisorOscilos(std::string(260, 'a').c_str()), -1);
+  EXPECT_EQ(cfg.SetArgumentosVisor(nullptr), -1);
+  EXPECT_FALSE(fs::exists(Doc() / "ini/meltrix.ini"));
+  EXPECT_EQ(cfg.SetVisorOscilos(std::string(259, 'a').c_str()), 0);
+  EXPECT_EQ(cfg.SetArgumentosVisor("-c $(ComtradeCfg)"), 0);
+  EXPECT_EQ(ClaveIni("APLICACIONES", "visualizador de oscilos"), std::string(259, 'a'));
+  EXPECT_EQ(ClaveIni("APLICACIONES", "argumentos visualizador de oscilos"), "-c $(ComtradeCfg)");
+
+  char buffer[64];
+  int cuenta = 0;
+  EXPECT_EQ(TarsyCfg::ListaMacrosVisor(&cuenta, buffer, sizeof buffer), 0);
+  EXPECT_EQ(cuenta, 4);
+  EXPECT_EQ(std::string(buffer, 57), std::string("$(Comtrade)\0$(ComtradeHdr)\0$(ComtradeCfg)\0$(ComtradeDat)\0", 57));
+  cuenta = 7;
+  EXPECT_EQ(TarsyCfg::ListaMacrosVisor(&cuenta, buffer, 56), -1);
+  EXPECT_EQ(TarsyCfg::ListaMacrosVisor(&cuenta, nullptr, 64), -1);
+  EXPECT_EQ(cuenta, 7);
+}
+
+TEST_F(Configuracion, CuttingTheLastFolder) {
+  struct Caso {
+    const char* entrada;
+    bool resultado;
+    const char* salida;
+  };
+  const Caso casos[] = {
+      {"/a/b/", true, "/a"}, {"/a/b", true, "/a"}, {"/a/b/c.txt", true, "/a/b"}, {"a/b", true, "a"},
+      {"/a", false, "/a"},   {"/a/", false, "/a/"}, {"/", false, "/"},           {"", false, ""},
+  };
+  for (const Caso& c : casos) {
+    std::string path = c.entrada;
+    EXPECT_EQ(TarsyCfg::QuitaUltimoDirectorio(&path), c.resultado) << c.entrada;
+    EXPECT_EQ(path, c.salida) << c.entrada;
+  }
+  EXPECT_FALSE(TarsyCfg::QuitaUltimoDirectorio(nullptr));
+}
+
+TEST_F(Configuracion, CreatingFolders) {
+  EXPECT_EQ(TarsyCfg::CreaDirectorios(nullptr), -2);
+  EXPECT_EQ(TarsyCfg::CreaDirectorios("relativa/a/"), 0);
+  EXPECT_FALSE(fs::exists(dir() / "relativa"));
+
+  EXPECT_EQ(TarsyCfg::CreaDirectorios((dir() / "a/b//c/fichero.txt").c_str()), 0);
+  EXPECT_TRUE(fs::is_directory(dir() / "a/b/c"));
+  EXPECT_FALSE(fs::exists(dir() / "a/b/c/fichero.txt"));
+  EXPECT_EQ(TarsyCfg::CreaDirectorios((dir() / "a/b/c/").c_str()), 0);
+
+  Escribe(dir() / "a/estorbo", "x");
+  EXPECT_EQ(TarsyCfg::CreaDirectorios((dir() / "a/estorbo/d/").c_str()), -1);
+  EXPECT_EQ(TarsyCfg::CreaDirectorios((dir() / "a/estorbo/").c_str()), -1);
+}
+
+TEST_F(Configuracion, CheckingThatADestinationCanBeWritten) {
+  const fs::path nuevo = dir() / "res/sub/Resultado.txt";
+  EXPECT_EQ(TarsyCfg::CompruebaEscritura(nuevo.c_str()), 0);
+  EXPECT_TRUE(fs::is_directory(nuevo.parent_path()));
+  EXPECT_FALSE(fs::exists(nuevo));
+
+  // The file a command will replace must survive the check: the command may
+  // still fail.
+  Escribe(dir() / "previo.txt", "resultado anterior");
+  EXPECT_EQ(TarsyCfg::CompruebaEscritura((dir() / "previo.txt").c_str()), 0);
+  EXPECT_EQ(prueba::LeeFichero(dir() / "previo.txt"), "resultado anterior");
+
+  EXPECT_EQ(TarsyCfg::CompruebaEscritura(dir().c_str()), -2);
+  Escribe(dir() / "estorbo", "x");
+  EXPECT_EQ(TarsyCfg::CompruebaEscritura((dir() / "estorbo/sub/r.txt").c_str()), -1);
+  EXPECT_EQ(TarsyCfg::CompruebaEscritura(nullptr), -2);
+}
+
+TEST_F(Configuracion, ComparingFileTimes) {
+  const auto antes = Hace(std::chrono::hours(2));
+  const auto despues = Hace(std::chrono::hours(1));
+  Escribe(dir() / "viejo", "v");
+  Escribe(dir() / "nuevo", "n");
+  Escribe(dir() / "igual", "i");
+  fs::last_write_time(dir() / "viejo", antes);
+  fs::last_write_time(dir() / "nuevo", despues);
+  fs::last_write_time(dir() / "igual", antes);
+  const std::string viejo = (dir() / "viejo").string();
+  const std::string nuevo = (dir() / "nuevo").string();
+  const std::string igual = (dir() / "igual").string();
+  const std::string falta = (dir() / "falta").string();
+  struct Caso {
+    const std::string& primero;
+    const std::string& segundo;
+    int esperado;
+  };
+  const Caso casos[] = {
+      {nuevo, viejo, 1}, {viejo, nuevo, -1}, {viejo, igual, 0},
+      {falta, viejo, -1}, {viejo, falta, 1},  {falta, falta, -1},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(TarsyCfg::ComparaFechasFicheros(c.primero.c_str(), c.segundo.c_str()), c.esperado)
+        << c.primero << " " << c.segundo;
+  }
+  EXPECT_EQ(TarsyCfg::ComparaFechasFicheros(dir().c_str(), viejo.c_str()), -1);  // a folder is no file
+}
+
+TEST_F(Configuracion, ProgramDataShippedBesideTheExecutableFillsWhatIsMissing) {
+  const fs::path share = dir() / "share";
+  Escribe(share / "Vantor/Setara/usrdocs/ini/meltrix.ini", "[GENERAL]\r\nidioma=0\r\n");
+  Escribe(share / "Vantor/Setara/locappdat/xml/meltrixvantor.png", "vantor");
+  Escribe(share / "Vantor/Setara-DataBase/PerfilesProcome/modelo.prp", "perfil");
+  const auto antiguo = Hace(std::chrono::hours(24));
+  fs::last_write_time(share / "Vantor/Setara/locappdat/xml/meltrixvantor.png", antiguo);
+  Escribe(Pd() / "usrdocs/ini/meltrix.ini", "plantilla local");
+
+  TarsyCfg cfg;
+  EXPECT_EQ(cfg.InstalaDatosPrograma(share.c_str()), 2);
+  EXPECT_EQ(prueba::LeeFichero(Pd() / "usrdocs/ini/meltrix.ini"), "plantilla local");
+  EXPECT_EQ(prueba::LeeFichero(Pd() / "locappdat/xml/meltrixvantor.png"), "vantor");
+  EXPECT_EQ(fs::last_write_time(Pd() / "locappdat/xml/meltrixvantor.png"), antiguo);
+  EXPECT_EQ(prueba::LeeFichero(Base() / "PerfilesProcome/modelo.prp"), "perfil");
+  EXPECT_EQ(cfg.InstalaDatosPrograma(share.c_str()), 0);
+  EXPECT_EQ(cfg.InstalaDatosPrograma((dir() / "nada").c_str()), 0);
+  EXPECT_EQ(cfg.InstalaDatosPrograma(nullptr), -1);
+}
+
+TEST_F(Configuracion, OneConfigurationPerRun) {
+  EXPECT_EQ(ObtenTarsyCfg(), nullptr);
+  {
+    TarsyCfg cfg;
+    FijaTarsyCfg(&cfg);
+    EXPECT_EQ(ObtenTarsyCfg(), &cfg);
+  }
+  EXPECT_EQ(ObtenTarsyCfg(), nullptr);
+}
+
+}  // namespace
