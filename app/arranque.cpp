@@ -1,0 +1,52 @@
+#include "app/arranque.h"
+
+#include <unistd.h>
+
+#include "core/comunes.h"
+#include "core/comunes_ficheros.h"
+
+bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
+  s.linea = std::make_unique<CLineaComandos>();
+  s.modo_cli = PideModoLineaComandos(argc, argv);
+  if (s.modo_cli) {
+    s.linea->SetModoApp("CLI");
+    s.linea->AnalizaArgumentos(argc, argv);
+  }
+  FijaLineaComandosPrograma(s.linea.get());
+
+  s.cfg = std::make_unique<TarsyCfg>();
+  FijaTarsyCfg(s.cfg.get());
+  if (s.modo_cli) {
+    std::string traza = std::string(s.cfg->GetPathTmp()) + Formato("_Tracelog%d.txt", static_cast<int>(::getpid()));
+    ActivaTraza(true, traza.c_str());
+    TrazaPrintf("Fichero de trazas: %s", traza.c_str());
+  } else {
+    ActivaTraza(true, s.cfg->GetPathTraceLog());
+  }
+  s.cfg->PreparaDirectorios();
+
+  const bool simulados = LeeParamsTools(&s.parametros_simulados);
+  if (s.modo_cli) {
+    s.fendral = std::make_unique<TarsyFendral>(s.parametros_simulados);
+    s.fendral->PonSinParametros();
+  } else if (argc <= 1 && simulados) {
+    TrazaPrintf("SE USAN LOS PARAMETROS SIMULADOS");
+    s.fendral = std::make_unique<TarsyFendral>(s.parametros_simulados);
+  } else {
+    s.fendral = std::make_unique<TarsyFendral>(argc, argv);
+    EscribeParamsTools(argc, argv);
+  }
+
+  s.cfg->LeeIni(s.fendral.get());
+  s.cfg->EscribeIni();
+  s.cfg->TrazaPaths();
+  return true;
+}
+
+void ParaServicios(ServiciosPrograma& s) {
+  s.fendral.reset();
+  FijaTarsyCfg(nullptr);
+  s.cfg.reset();
+  FijaLineaComandosPrograma(nullptr);
+  s.linea.reset();
+}

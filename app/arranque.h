@@ -1,0 +1,24 @@
+#pragma once
+// Start-up and shut-down of the program's services, before and after the
+// windows: options, configuration, trace, folders, companion parameters, INI.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LineaComandos.h"
+#include "core/TarsyCfg.h"
+#include "core/TarsyFendral.h"
+
+struct ServiciosPrograma {
+  std::unique_ptr<CLineaComandos> linea;
+  std::unique_ptr<TarsyCfg> cfg;
+  std::unique_ptr<TarsyFendral> fendral;
+  std::vector<std::string> parametros_simulados;  // outlives fendral
+  bool modo_cli = false;
+};
+
+// Builds the services in their start-up order; false ends the program.
+bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv);
+// Releases them in the shut-down order (the configuration writes its INI).
+void ParaServicios(ServiciosPrograma& s);
