@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "comms/SocketSeguro.h"
+#include "comms/ajustes_serie.h"
 #include "comms/lector_canal.h"
 #include "comms/reloj_comms.h"
 #include "comms/tapi_funs.h"
@@ -121,7 +124,15 @@ void TrazaEstadoPuerto(int fd) {
   TrazaPrintf("cbInQue=%d, cbOutQue=%d", entrada, salida);
 }
 
+void ParaLector(DatosCom* datos) {
+  CLectorCanal* lector = datos->hndl_hilo;
+  if (lector == nullptr) return;
+  datos->hndl_hilo = nullptr;
+  delete lector;  // stops and joins the thread
+}
+
 bool ArrancaLector(DatosCom* datos, int fd) {
+  ParaLector(datos);  // never two readers on one block
   auto* lector = new CLectorCanal(datos, fd);
   if (!lector->Arranca()) {
     const int error = errno;
@@ -133,19 +144,15 @@ bool ArrancaLector(DatosCom* datos, int fd) {
   return true;
 }
 
-void ParaLector(DatosCom* datos) {
-  CLectorCanal* lector = datos->hndl_hilo;
-  if (lector == nullptr) return;
-  datos->hndl_hilo = nullptr;
-  delete lector;  // stops and joins the thread
-}
-
 // Closes the serial port or the modem call without the close traces; used
 // when opening fails half-way and when the port stops answering reads.
 void CierraPuerto(DatosCom* datos) {
   ParaLector(datos);
   const int fd = datos->hndl_port;
-  if (fd >= 0) ASERCION(::close(fd) == 0);
+  if (fd >= 0) {
+    ::ioctl(fd, TIOCNXCL);  // the exclusive mode would outlive us while another holds the line
+    ASERCION(::close(fd) == 0);
+  }
   if (datos->tipo_de_Comunicacion == COM_MODEM) CuelgaModem(datos);
   datos->hndl_port = CANAL_CERRADO;
 }
@@ -161,23 +168,11 @@ void CierraSocketCaido(DatosCom* datos, const char* motivo) {
   datos->hSock = CANAL_CERRADO;
 }
 
-bool FijaVelocidad(termios* t, uint32_t velocidad, bool* libre) {
-  struct Par {
-    uint32_t v;
-    speed_t c;
-  };
-  static const Par kVelocidades[] = {{300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-                                     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-                                     {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-                                     {921600, B921600}};
-  for (const Par& p : kVelocidades) {
-    if (p.v == velocidad) {
-      *libre = false;
-      return ::cfsetispeed(t, p.c) == 0 && ::cfsetospeed(t, p.c) == 0;
-    }
-  }
-  *libre = true;  // set after the other settings through the kernel's free speed
-  return velocidad > 0;
+bool EsPseudoTerminal(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned mayor = major(info.st_rdev);
+  return mayor >= 136 && mayor <= 143;  // the Unix 98 pseudo-terminal slaves
 }
 
 // Drops what a device sent before the question: it answers nothing we ask now.
@@ -238,7 +233,11 @@ bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negoci
   if (datos->hSock < 0) {
     ASERCION(!negociando);
     if (!AbrirConfigurarSocket(datos, true)) return false;
-    if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !SocketSeguro(datos)) return false;
+    if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !SocketSeguro(datos)) {
+      // Never left open without its secure session: the next send would go in clear.
+      CierraSocketCaido(datos, "falla el protocolo seguro");
+      return false;
+    }
   }
   const uint64_t limite = Ahora() + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
   if (!EscribeTodo(datos->hSock, mensaje, longitud, limite, true)) {
@@ -298,7 +297,7 @@ bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso) {
       const int error = ruta.empty() ? ENOENT : errno;
       TrazaPrintf("hndl_port=INVALID_HANDLE_VALUE");
       datos->ultimo_error = static_cast<uint32_t>(error);
-      ErrorVerbose(error, __FILE__, __LINE__, silencioso);
+      ErrorVerbose(error, nullptr, __LINE__, silencioso);
       return false;
     }
     // Not shared: a second program cannot open the port while we hold it.
@@ -307,15 +306,16 @@ bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso) {
   }
   const int fd = datos->hndl_port;
   if (::tcflush(fd, TCIOFLUSH) != 0) {
-    datos->ultimo_error = static_cast<uint32_t>(errno);
-    ErrorVerbose(errno, __FILE__, __LINE__, silencioso);
+    const int error = errno;
+    datos->ultimo_error = static_cast<uint32_t>(error);
+    ErrorVerbose(error, nullptr, __LINE__, silencioso);
     return false;
   }
   if (!serie32_config_conexion(datos)) {
     const int error = errno;
     CierraPuerto(datos);
     datos->ultimo_error = static_cast<uint32_t>(error);
-    ErrorVerbose(error, __FILE__, __LINE__, silencioso);
+    ErrorVerbose(error, nullptr, __LINE__, silencioso);
     return false;
   }
   serie32_config_timers(datos);
@@ -323,7 +323,7 @@ bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso) {
     const int error = errno;
     CierraPuerto(datos);
     datos->ultimo_error = static_cast<uint32_t>(error);
-    ErrorVerbose(error, __FILE__, __LINE__, silencioso);
+    ErrorVerbose(error, nullptr, __LINE__, silencioso);
     return false;
   }
   TrazaComms("Open Serial Port OK");
@@ -338,35 +338,14 @@ bool serie32_config_conexion(DatosCom* datos) {
     TrazaPrintf("\tModem-Baud_rate=%d", static_cast<int>(::cfgetospeed(&t)));
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
   }
-  ::cfmakeraw(&t);  // binary: no character is interpreted
-  t.c_cflag |= CLOCAL | CREAD;
-  t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | CSTOPB | PARENB | PARODD);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  switch (datos->bits_datos) {
-    case 8: t.c_cflag |= CS8; break;
-    case 4:  // stored as 4 and shown as 7 by the installation editor
-    case 7: t.c_cflag |= CS7; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 5: t.c_cflag |= CS5; break;
-    default: errno = EINVAL; return false;
-  }
-  switch (datos->bits_stop) {
-    case 0: break;
-    case 2: t.c_cflag |= CSTOPB; break;
-    default: errno = EINVAL; return false;
-  }
-  switch (datos->paridad) {
-    case 0: break;
-    case 1: t.c_cflag |= PARENB | PARODD; break;
-    case 2: t.c_cflag |= PARENB; break;
-    default: errno = EINVAL; return false;
-  }
   bool libre = false;
-  if (!FijaVelocidad(&t, datos->velocidad, &libre)) {
-    errno = EINVAL;
-    return false;
+  if (!AjustesSerie(datos, &t, &libre)) return false;
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    // A pseudo-terminal always keeps 8 data bits and no parity, and the C
+    // library reports that as EINVAL; the other settings did take.
+    if (errno != EINVAL || !EsPseudoTerminal(fd)) return false;
+    TrazaPrintf("Pseudoterminal: sin paridad ni tamaño de carácter propios");
   }
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) return false;
   if (libre && !FijaVelocidadLibre(fd, datos->velocidad)) return false;
   // DTR on, RTS off; a pseudo-terminal has no such lines.
   int dtr = TIOCM_DTR;
@@ -398,6 +377,8 @@ bool serie32_config_timers(DatosCom* datos) {
 bool AbrirConfigurarSocket(DatosCom* datos, bool silencioso) {
   ASERCION(EsCanalRed(datos));
   ASERCION(datos->hSock == CANAL_CERRADO);
+  // An open socket is not overwritten: its reader thread would go on filling the buffer.
+  if (datos->hSock >= 0) CierraSocketCaido(datos, "se abre de nuevo");
   TrazaPrintf("+AbrirConfigurarSocket()");
   auto falla = [&](int s, int error, const char* salida) {
     datos->ultimo_error = static_cast<uint32_t>(error);

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "comms/DatosCom.h"
+#include "comms/ajustes_serie.h"
 #include "comms/reloj_comms.h"
+#include "platform/serial_port.h"
 #include "tests/support/test_support.h"
 
 using prueba::Bytes;
@@ -164,6 +167,88 @@ TEST_F(Canal, UnknownKindOrPortIsRefused) {
   EXPECT_FALSE(AbreCanalCOM(&serie, false));
   EXPECT_EQ(TextosCajas().back(), "Falla Apertura/Configuración Puerto");
   EXPECT_GE(TextosCajas().size(), 3u);  // the system error, then the channel's own message
+}
+
+// The port settings of an installation: data bits (4 is how seven are
+// stored), parity, stop bits and the speed, also one without a termios
+// constant; values the line cannot take are refused.
+TEST_F(Canal, SerialSettingsOfTheBlock) {
+  struct Caso {
+    uint32_t velocidad, bits_datos, bits_stop, paridad;
+    bool valido;
+    tcflag_t tam, con;  // expected character size and flags set
+    tcflag_t sin;       // flags expected clear
+    bool libre;
+  } casos[] = {
+      {38400, 8, 0, 2, true, CS8, PARENB | CLOCAL | CREAD, PARODD | CSTOPB | CRTSCTS, false},
+      {9600, 4, 2, 1, true, CS7, PARENB | PARODD | CSTOPB, CRTSCTS, false},
+      {56000, 8, 0, 0, true, CS8, 0, PARENB | CSTOPB, true},
+      {38400, 9, 0, 0, false, 0, 0, 0, false},
+      {38400, 8, 1, 0, false, 0, 0, 0, false},
+      {38400, 8, 0, 3, false, 0, 0, 0, false},
+      {0, 8, 0, 0, false, 0, 0, 0, false},
+  };
+  for (const Caso& c : casos) {
+    DatosCom d;
+    d.velocidad = c.velocidad;
+    d.bits_datos = c.bits_datos;
+    d.bits_stop = c.bits_stop;
+    d.paridad = c.paridad;
+    termios t{};
+    t.c_cflag = CRTSCTS | CS5;
+    t.c_iflag = IXON;
+    t.c_lflag = ICANON | ECHO;
+    bool libre = false;
+    errno = 0;
+    EXPECT_EQ(AjustesSerie(&d, &t, &libre), c.valido) << c.velocidad << " " << c.bits_datos;
+    if (!c.valido) {
+      EXPECT_EQ(errno, EINVAL);
+      continue;
+    }
+    EXPECT_EQ(t.c_cflag & CSIZE, c.tam);
+    EXPECT_EQ(t.c_cflag & c.con, c.con);
+    EXPECT_EQ(t.c_cflag & c.sin, 0u);
+    EXPECT_EQ(t.c_iflag & IXON, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(libre, c.libre);
+    if (!c.libre) {
+      EXPECT_EQ(::cfgetospeed(&t), c.velocidad == 38400 ? static_cast<speed_t>(B38400) : B9600);
+    }
+  }
+}
+
+// On a pseudo-terminal (which keeps stop bits and speed but not data bits or
+// parity) the port opens raw with the block's settings, and a refused value
+// leaves it closed.
+TEST_F(Canal, SerialPortOpensWithTheSettingsOfTheBlock) {
+  platform::PseudoTerminal pty;
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
+  platform::RegisterSerialPort("COM30", pty.slave_path);
+  DatosCom d;
+  std::strcpy(d.nombre_puerto, "COM30");
+  d.velocidad = 9600;
+  d.bits_datos = 8;
+  d.bits_stop = 2;
+  d.paridad = 2;
+  ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
+  termios t{};
+  ASSERT_EQ(::tcgetattr(d.hndl_port, &t), 0);
+  EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+  EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+
+  d.velocidad = 56000;  // through the kernel's free speed
+  ASSERT_TRUE(AbrirConfigurarPuerto(&d, true)) << d.ultimo_error;
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+
+  d.bits_stop = 1;
+  EXPECT_FALSE(AbrirConfigurarPuerto(&d, true));
+  EXPECT_EQ(d.hndl_port, CANAL_CERRADO);
+  EXPECT_EQ(d.ultimo_error, static_cast<uint32_t>(EINVAL));
+  EXPECT_TRUE(TextosCajas().empty());  // silent
+  platform::UnregisterSerialPort("COM30");
+  platform::ClosePseudoTerminal(&pty);
 }
 
 // The lamps of the main window: before and after each send and receive, with

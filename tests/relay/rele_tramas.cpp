@@ -16,7 +16,9 @@ Bytes TramaFija(uint8_t control, uint8_t direccion) {
 
 Bytes TramaVariable(uint8_t control, uint8_t direccion, const Bytes& asdu) {
   const uint8_t l = static_cast<uint8_t>(asdu.size() + 2);
-  Bytes t = {0x68, l, l, 0x68, control, direccion};
+  Bytes t;
+  t.reserve(asdu.size() + 8);
+  for (uint8_t b : {uint8_t{0x68}, l, l, uint8_t{0x68}, control, direccion}) t.push_back(b);
   t.insert(t.end(), asdu.begin(), asdu.end());
   t.push_back(Suma(t.data() + 4, l));
   t.push_back(0x16);
@@ -36,16 +38,12 @@ Bytes ConPrefijo(const Bytes& trama, uint16_t marca) {
     tipo = 3;
   }
   const uint16_t n = static_cast<uint16_t>(trama.size());
-  Bytes m = {tipo,
-             0,
-             0,
-             0,
-             funcion,
-             0,
-             static_cast<uint8_t>(n & 0xFF),
-             static_cast<uint8_t>(n >> 8),
-             static_cast<uint8_t>(marca & 0xFF),
-             static_cast<uint8_t>(marca >> 8)};
+  Bytes m;
+  m.reserve(trama.size() + 10);
+  for (uint8_t b : {tipo, uint8_t{0}, uint8_t{0}, uint8_t{0}, funcion, uint8_t{0}, static_cast<uint8_t>(n & 0xFF),
+                    static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(marca & 0xFF), static_cast<uint8_t>(marca >> 8)}) {
+    m.push_back(b);
+  }
   m.insert(m.end(), trama.begin(), trama.end());
   return m;
 }
