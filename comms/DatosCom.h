@@ -89,6 +89,13 @@ struct DatosCom {
   uint16_t puerto_tcp = 0;
   uint8_t dfc = 0;
   uint32_t t_negociacion = 0;
+
+  DatosCom() = default;
+  DatosCom(const DatosCom&) = default;
+  DatosCom& operator=(const DatosCom&) = default;
+  // A block that goes away with its line open closes it, so that no reader
+  // thread is left filling a buffer that no longer exists.
+  ~DatosCom();
 };
 
 // True when the kind is one of the two network kinds.

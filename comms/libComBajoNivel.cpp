@@ -286,6 +286,17 @@ void EsperaLector(DatosCom* datos) {
 
 }  // namespace
 
+DatosCom::~DatosCom() {
+  ParaLector(this);
+  const int fd = hndl_port;
+  if (fd >= 0) {
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+  }
+  const int s = hSock;
+  if (s >= 0) ::close(s);
+}
+
 bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso) {
   TrazaPrintf(datos->modo_hilos == 1 ? "\r\nOpenConfigurePort with threads" : "\r\nOpenConfigurePort with polling");
   if (datos->tipo_de_Comunicacion == COM_MODEM) {

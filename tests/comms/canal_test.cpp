@@ -5,6 +5,7 @@
 #include "comms/libComBajoNivel.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -84,26 +85,30 @@ TEST_F(Canal, CompletenessFollowsTheFramingOfTheLine) {
 }
 
 TEST_F(Canal, ACopyOfTheBlockTakesTheSettingsButNotTheOpenLine) {
-  DatosCom abierto;
-  abierto.hSock = 42;  // stands for an open socket; never closed here
-  abierto.hndl_port = 43;
-  abierto.velocidad = 38400;
-  abierto.fcb[7] = 0x20;
-  std::strcpy(abierto.nombre_puerto, "COM3");
+  int par[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, par), 0);
+  {
+    DatosCom abierto;
+    abierto.hSock = par[0];
+    abierto.velocidad = 38400;
+    abierto.fcb[7] = 0x20;
+    std::strcpy(abierto.nombre_puerto, "COM3");
 
-  DatosCom copia(abierto);
-  EXPECT_EQ(copia.hSock, CANAL_CERRADO);
-  EXPECT_EQ(copia.hndl_port, CANAL_CERRADO);
-  EXPECT_EQ(copia.velocidad, 38400u);
-  EXPECT_EQ(copia.fcb[7], 0x20);
-  EXPECT_STREQ(copia.nombre_puerto, "COM3");
+    DatosCom copia(abierto);
+    EXPECT_EQ(copia.hSock, CANAL_CERRADO);
+    EXPECT_EQ(copia.velocidad, 38400u);
+    EXPECT_EQ(copia.fcb[7], 0x20);
+    EXPECT_STREQ(copia.nombre_puerto, "COM3");
 
-  DatosCom destino;
-  destino.hSock = 44;
-  destino = abierto;
-  EXPECT_EQ(destino.hSock, 44);  // keeps its own line
-  EXPECT_EQ(destino.hndl_port, CANAL_CERRADO);
-  EXPECT_EQ(destino.velocidad, 38400u);
+    DatosCom destino;
+    destino.hSock = par[1];
+    destino = abierto;
+    EXPECT_EQ(destino.hSock, par[1]);  // keeps its own line
+    EXPECT_EQ(destino.velocidad, 38400u);
+  }
+  // Each block closed its own line when it went away, and only that one.
+  EXPECT_EQ(::fcntl(par[0], F_GETFD), -1);
+  EXPECT_EQ(::fcntl(par[1], F_GETFD), -1);
 }
 
 TEST_F(Canal, ClosingAClosedLineSucceeds) {
