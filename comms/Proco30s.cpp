@@ -1,0 +1,385 @@
+#include "comms/Proco30s.h"
+
+#include <cstring>
+
+#include "comms/libComBajoNivel.h"
+#include "comms/reloj_comms.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/texto_bits.h"
+
+namespace {
+
+constexpr int kTamMensajeTx = TAM_PREFIJO_RED + TAM_MAX_TRAMA_VARIABLE;
+
+struct EstadoEnlace {
+  uint16_t error = ERR_ENLACE_OK;
+  uint8_t trama_fija[TAM_TRAMA_FIJA] = {};
+  uint8_t trama_variable[TAM_MAX_TRAMA_VARIABLE] = {};
+  uint8_t mensaje_tx[kTamMensajeTx] = {};
+  uint8_t mensaje_rx[TAM_BUFFER_REC] = {};
+  uint8_t ultima_variable[TAM_MAX_TRAMA_VARIABLE] = {};
+  int longitud_ultima_variable = 0;
+  uint8_t ultima_fija[TAM_TRAMA_FIJA] = {};
+};
+
+EstadoEnlace& Estado() {
+  static EstadoEnlace estado;
+  return estado;
+}
+
+bool EsTls(const DatosCom* datos) {
+  return datos->tipo_de_Comunicacion == COM_LAN_TLS;
+}
+
+bool ConPrefijoEnvio(const DatosCom* datos) {
+  return EsCanalRed(datos) && datos->tipo_red == LAN_USC_VANTOR;
+}
+
+bool ConPrefijoRecepcion(const DatosCom* datos) {
+  return EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE;
+}
+
+uint32_t AhoraMs32() {
+  return static_cast<uint32_t>(ObtenRelojComms().AhoraMs());
+}
+
+uint8_t Control(uint8_t funcion, uint8_t fcv, uint8_t fcb) {
+  return static_cast<uint8_t>(BIT_PRM | (funcion & 0x0F) | (fcv != 0 ? BIT_FCV : 0) | (fcb != 0 ? BIT_FCB : 0));
+}
+
+// Tries and pause of a kind of line; false for a kind the link does not know.
+bool Reintentos(const DatosCom* datos, int intentos_red, uint32_t pausa_red, int* intentos, uint32_t* pausa) {
+  switch (datos->tipo_de_Comunicacion) {
+    case COM_RS232:
+    case COM_MODEM:
+      *intentos = static_cast<uint16_t>(datos->n_reintentos & 0xFFFF);
+      ASERCION(*intentos >= 1 && *intentos <= 9);
+      *pausa = datos->t_entre_reintentos;
+      return true;
+    case COM_LAN:
+    case COM_LAN_TLS:
+      *intentos = intentos_red;
+      *pausa = pausa_red;
+      return true;
+    default:
+      ASERCION_TEXTO(false, "p_datosCom->tipo_de_Comunicacion <= COM_LAN_TLS");
+      return false;
+  }
+}
+
+void FallaRx(const char* texto, int linea) {
+  TrazaFallo(texto, __FILE__, linea);
+  TrazaPrintf("(dentro de) procome_basico_rx_frame_2");
+}
+
+// One try: send, receive, note the time of the exchange.
+int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
+  TrazaPrintf("t_inter_mens=%d", static_cast<int>(AhoraMs32() - datos->t_ultimo_mensaje));
+  procome_30s_envia_trama(datos, trama, longitud, intento);
+  const int r = procome_basico_rx_frame_2(datos, intento);
+  datos->t_ultimo_mensaje = AhoraMs32();
+  return r;
+}
+
+struct FilaEasdu {
+  uint8_t type_id;
+  uint8_t banderas;
+  uint8_t vsq;
+  uint8_t cot;
+  uint8_t fun;
+  uint8_t inf;
+};
+
+constexpr uint8_t V = 1, C = 2, F = 4, I = 8;
+
+const FilaEasdu kTablaEasdu[] = {
+    {1, V | F, 129, 0, 255, 0},          {3, V | C | F | I, 1, 2, 255, 144},
+    {5, V, 129, 0, 0, 0},                {6, V | F | I, 129, 0, 255, 0},
+    {8, V | C | F | I, 129, 10, 255, 0}, {9, V | C | F | I, 9, 2, 255, 148},
+    {23, C | I, 0, 31, 0, 0},            {26, V | C | I, 129, 31, 0, 0},
+    {27, V | C | I, 129, 31, 0, 0},      {28, V | C | I, 129, 31, 0, 0},
+    {29, V | C | I, 129, 31, 0, 0},      {30, V | C | I, 129, 31, 0, 0},
+    {31, V | C | I, 129, 31, 0, 0},      {65, V | C | I, 129, 65, 0, 0},
+    {66, V | C | I, 129, 66, 0, 0},      {68, V | C | I, 129, 68, 0, 0},
+    {69, V | C, 129, 69, 0, 0},          {70, V | C, 129, 70, 0, 0},
+    {71, V | C | I, 129, 71, 0, 0},      {72, C, 0, 72, 0, 0},
+    {74, V | C | I, 129, 74, 0, 0},      {75, C | I, 0, 75, 0, 180},
+    {77, V | C, 129, 77, 0, 0},          {78, C, 0, 78, 0, 0},
+    {79, V | C | I, 129, 79, 0, 10},     {80, C, 0, 80, 0, 0},
+    {100, V | F | I, 129, 0, 100, 0},    {101, V | C | F | I, 129, 101, 100, 0},
+    {103, V | C | F | I, 129, 103, 100, 0}, {110, C | F | I, 0, 110, 100, 0},
+    {111, C | F | I, 0, 111, 100, 0},    {112, C | F | I, 0, 112, 100, 0},
+    {113, C | F | I, 0, 113, 100, 0},    {116, V | C | F | I, 129, 116, 255, 0},
+    {120, V | C, 129, 120, 0, 0},        {121, C, 0, 121, 0, 0},
+    {127, V | C | I, 129, 127, 0, 220},  {151, V | C | F, 129, 151, 254, 0},
+    {153, V | C | F, 129, 153, 254, 0},  {155, V | C, 129, 155, 0, 0},
+    {156, V | C, 129, 156, 0, 0},        {179, V | C | F, 129, 179, 255, 0},
+    {180, V | C | F, 129, 180, 255, 0},  {181, V | C, 129, 181, 0, 0},
+    {182, V | C, 129, 182, 0, 0},        {216, V | C | F | I, 129, 216, 255, 0},
+    {220, V | C | I, 129, 220, 0, 0},    {223, V | C | F, 129, 223, 254, 0},
+    {224, V | C | F, 129, 224, 254, 0},  {225, V | C | I, 129, 225, 0, 220},
+    {226, C, 0, 226, 0, 0},              {227, C, 0, 127, 0, 0},
+    {228, V | C | I, 129, 79, 0, 10},    {229, C, 0, 80, 0, 0},
+    {230, V | C | F, 129, 230, 255, 0},  {231, C | F | I, 0, 111, 100, 0},
+    {232, C | F | I, 0, 110, 100, 0},    {0, 0, 0, 0, 0, 0},
+};
+static_assert(sizeof kTablaEasdu / sizeof kTablaEasdu[0] == 58, "57 rows and the end row");
+
+}  // namespace
+
+uint16_t ErrorEnlace() {
+  return Estado().error;
+}
+
+void PonErrorEnlace(uint16_t codigo) {
+  Estado().error = codigo;
+}
+
+const uint8_t* UltimaTramaVariable(int* longitud) {
+  if (longitud != nullptr) *longitud = Estado().longitud_ultima_variable;
+  return Estado().ultima_variable;
+}
+
+const uint8_t* UltimaTramaFija() {
+  return Estado().ultima_fija;
+}
+
+void ReiniciaEstadoEnlace() {
+  Estado() = EstadoEnlace{};
+}
+
+int ConstruyeTramaFija(uint8_t direccion, uint8_t funcion, uint8_t fcv, uint8_t fcb, const uint8_t** trama) {
+  uint8_t* t = Estado().trama_fija;
+  t[0] = INICIO_TRAMA_FIJA;
+  t[1] = Control(funcion, fcv, fcb);
+  t[2] = direccion;
+  t[3] = SumaComprobacion(t + 1, 2);
+  t[4] = FIN_TRAMA;
+  if (trama != nullptr) *trama = t;
+  return TAM_TRAMA_FIJA;
+}
+
+int ConstruyeTramaVariable(uint8_t direccion, uint8_t funcion, uint8_t fcv, uint8_t fcb, const uint8_t* asdu,
+                           int longitud_asdu, const uint8_t** trama) {
+  if (trama != nullptr) *trama = nullptr;
+  if (longitud_asdu < 0 || longitud_asdu > TAM_MAX_ASDU || (asdu == nullptr && longitud_asdu > 0)) {
+    ASERCION_TEXTO(false, "lng_asdu <= 253");
+    return 0;
+  }
+  uint8_t* t = Estado().trama_variable;
+  const int l = longitud_asdu + 2;
+  t[0] = INICIO_TRAMA_VARIABLE;
+  t[1] = static_cast<uint8_t>(l);
+  t[2] = static_cast<uint8_t>(l);
+  t[3] = INICIO_TRAMA_VARIABLE;
+  t[4] = Control(funcion, fcv, fcb);
+  t[5] = direccion;
+  if (longitud_asdu > 0) std::memcpy(t + 6, asdu, static_cast<std::size_t>(longitud_asdu));
+  t[l + 4] = SumaComprobacion(t + 4, l);
+  t[l + 5] = FIN_TRAMA;
+  if (trama != nullptr) *trama = t;
+  return longitud_asdu + 8;
+}
+
+bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
+  // The trace masks the login answers wherever they are dumped.
+  FijaDetectorTramaClave(EsTramaClave);
+  if (trama == nullptr || longitud <= 0 || longitud > TAM_MAX_TRAMA_VARIABLE) {
+    ASERCION_TEXTO(false, "lng_trama <= TAM_MAX_TRAMA_VARIABLE");
+    return false;
+  }
+  // Every try sends the same bytes, prefix included, built afresh.
+  uint8_t* mensaje = Estado().mensaje_tx;
+  int n = 0;
+  if (ConPrefijoEnvio(datos)) {
+    EscribePrefijoRed(trama, longitud, mensaje);
+    n = TAM_PREFIJO_RED;
+  }
+  std::memmove(mensaje + n, trama, static_cast<std::size_t>(longitud));
+  n += longitud;
+  TrazaTX(EsTls(datos), mensaje, n);
+  EnviaMensajeCom(datos, mensaje, n, intento, false);
+  return true;
+}
+
+int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
+  EstadoEnlace& e = Estado();
+  RecibeMensajeCom(datos, intento);
+  const bool red = EsCanalRed(datos);
+  if (ConPrefijoRecepcion(datos) && datos->time_out == 0) {
+    const int n = static_cast<int>(datos->n_cars_rec);
+    TrazaTexto(BytesAHex(datos->buffer_rec, n < 30 ? n : 30, true, ' ').c_str());
+    switch (QuitaPrefijoRed(datos->buffer_rec, &datos->n_cars_rec)) {
+      case PrefijoRecibido::SinRespuesta:
+        datos->time_out = 1;
+        break;
+      case PrefijoRecibido::Erroneo:
+        e.error = ERRFMT;
+        FallaRx("ERRFMT", __LINE__);
+        return RX_FALLO;
+      case PrefijoRecibido::Mensaje:
+        break;
+    }
+  }
+  if (datos->time_out != 0) {
+    e.error = ERRTOUT;
+    if (red) TrazaHex(EsTls(datos), datos->buffer_rec, static_cast<int>(datos->n_cars_rec), "RX=");
+    FallaRx("ERRTOUT", __LINE__);
+    return RX_FALLO;
+  }
+  const int n = static_cast<int>(datos->n_cars_rec < static_cast<uint32_t>(TAM_BUFFER_REC) ? datos->n_cars_rec
+                                                                                           : TAM_BUFFER_REC);
+  std::memcpy(e.mensaje_rx, datos->buffer_rec, static_cast<std::size_t>(n));
+  if (red) TrazaHex(EsTls(datos), e.mensaje_rx, n, "RX=");
+
+  const TramaValidada v = ValidaTramaRecibida(e.mensaje_rx, n);
+  switch (v.tipo) {
+    case RX_VARIABLE:
+      std::memcpy(e.ultima_variable, e.mensaje_rx, static_cast<std::size_t>(v.longitud));
+      e.longitud_ultima_variable = v.longitud;
+      return RX_VARIABLE;
+    case RX_FIJA:
+      std::memcpy(e.ultima_fija, e.mensaje_rx, TAM_TRAMA_FIJA);
+      return RX_FIJA;
+    case RX_CARACTER_SIMPLE:
+      return RX_CARACTER_SIMPLE;
+    default:
+      e.error = v.error;
+      FallaRx(v.traza, __LINE__);
+      return RX_FALLO;
+  }
+}
+
+bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
+  TrazaPrintf("S_C");
+  int intentos = 0;
+  uint32_t pausa = 0;
+  if (!Reintentos(datos, 1, 0, &intentos, &pausa)) return false;
+  if (intentos <= 0) PonErrorEnlace(ERRTOUT);
+  for (int i = 0; i < intentos; ++i) {
+    switch (Intento(datos, trama, longitud, i)) {
+      case RX_FIJA: {
+        const uint8_t control = Estado().ultima_fija[1];
+        switch (control & 0x0F) {
+          case FUNCION_ACK:
+            PonErrorEnlace(ERR_ENLACE_OK);
+            if ((control & BIT_DFC) != 0) datos->dfc = 1;
+            return true;
+          case FUNCION_NACK_OCUPADO:
+            PonErrorEnlace(ERRBUSY);
+            TrazaFallo("ERRBUSY (no necesariamente fallo)", __FILE__, __LINE__);
+            return false;
+          default:
+            TrazaFallo("default", __FILE__, __LINE__);
+            return false;
+        }
+      }
+      case RX_CARACTER_SIMPLE:
+        PonErrorEnlace(ERR_ENLACE_OK);
+        return true;
+      case RX_VARIABLE:
+        TrazaFallo("T_FT1_2v", __FILE__, __LINE__);
+        return false;
+      default:
+        TrazaPrintf("reint (no necesariamente fallo)");
+        if (i < intentos - 1) ObtenRelojComms().Espera(pausa);
+        break;
+    }
+  }
+  TrazaFallo("SEND_CONFIRM(por reintentos)", __FILE__, __LINE__);
+  return false;
+}
+
+bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
+  TrazaPrintf("R_R");
+  int intentos = 0;
+  uint32_t pausa = 0;
+  if (!Reintentos(datos, 3, 1000, &intentos, &pausa)) return false;
+  if (intentos <= 0) PonErrorEnlace(ERRTOUT);
+  for (int i = 0; i < intentos; ++i) {
+    const int r = Intento(datos, trama, longitud, i);
+    if (r == RX_VARIABLE) return true;
+    if (r == RX_FIJA && (Estado().ultima_fija[1] & 0x0F) == FUNCION_NACK_SIN_DATOS) {
+      TrazaPrintf("%s", EsTls(datos) ? "*" : "NACK recibido");
+      PonErrorEnlace(ERRNACK);
+      return false;
+    }
+    if (i < intentos - 1) {
+      TrazaPrintf("reint(1)");
+      TrazaPrintf("sleep(%d) a...", static_cast<int>(pausa));
+      ObtenRelojComms().Espera(pausa);
+      TrazaPrintf("sleep(%d) ...b", static_cast<int>(pausa));
+    }
+  }
+  TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
+  return false;
+}
+
+bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {
+  TrazaPrintf("procome_30s_reset_remote_link()");
+  datos->fcb[direccion] = 0;
+  const uint8_t* trama = nullptr;
+  const int n = ConstruyeTramaFija(direccion, FUNCION_RESET_ENLACE, 0, 0, &trama);
+  return procome_30s_send_confirm_reintentos(datos, trama, n);
+}
+
+bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_t* destino, int tam_destino,
+                                      int* longitud) {
+  TrazaPrintf("procome_30s_request_data_class_1()");
+  if (longitud != nullptr) *longitud = 0;
+  datos->fcb[direccion] ^= BIT_FCB;
+  const uint8_t* trama = nullptr;
+  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, datos->fcb[direccion], &trama);
+  if (!procome_30s_request_respond_reintentos(datos, trama, n)) return false;
+  const uint8_t* v = Estado().ultima_variable;
+  const int l = v[1];
+  if (destino != nullptr) {
+    if (l > tam_destino) {
+      ASERCION_TEXTO(false, "L <= tam_destino");
+      return false;
+    }
+    std::memcpy(destino, v + 6, static_cast<std::size_t>(l));
+  }
+  if (longitud != nullptr) *longitud = l;
+  return true;
+}
+
+int procome_30s_ts_easdu(const uint8_t* asdu, int longitud) {
+  if (asdu == nullptr || longitud < 1) {
+    TrazaPrintf("procome_30s_ts_easdu() devuelve -1!, pAsdu->TypeID=%d", -1);
+    return -1;
+  }
+  const FilaEasdu* fila = nullptr;
+  for (const FilaEasdu& f : kTablaEasdu) {
+    if (f.type_id == 0) break;
+    if (f.type_id == asdu[0]) {
+      fila = &f;
+      break;
+    }
+  }
+  if (fila == nullptr) {
+    TrazaPrintf("procome_30s_ts_easdu() devuelve -1!, pAsdu->TypeID=%d", asdu[0]);
+    return -1;
+  }
+  struct Campo {
+    uint8_t bandera;
+    int octeto;
+    uint8_t esperado;
+    const char* traza;
+  };
+  const Campo campos[] = {
+      {V, 1, fila->vsq, "procome_30s_ts_easdu() devuelve 1!,VSQ,  pAsdu->TypeID=%d"},
+      {C, 2, fila->cot, "procome_30s_ts_easdu() devuelve 2!,COT,  pAsdu->TypeID=%d"},
+      {F, 4, fila->fun, "procome_30s_ts_easdu() devuelve 4!,FUN,  pAsdu->TypeID=%d"},
+      {I, 5, fila->inf, "procome_30s_ts_easdu() devuelve 8!,INF,  pAsdu->TypeID=%d"},
+  };
+  for (const Campo& c : campos) {
+    if ((fila->banderas & c.bandera) == 0) continue;
+    if (c.octeto >= longitud || asdu[c.octeto] != c.esperado) {
+      TrazaPrintf(c.traza, asdu[0]);
+      return c.bandera;
+    }
+  }
+  return 0;
+}

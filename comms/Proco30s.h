@@ -1,0 +1,69 @@
+#pragma once
+// The FT1.2 link layer in unbalanced transmission: the program is always the
+// primary station, each device (link address 0 to 254) a secondary. It builds
+// fixed and variable frames, keeps the frame-count bit of every address in
+// the channel block, runs send/confirm and request/respond with the retries of
+// each kind of line, checks what comes back and leaves a link error code.
+//
+// The transmit buffers, the last frames received and the link error are
+// process-wide: one frame exchange at a time in the whole program, on the
+// user-interface thread.
+
+#include <cstdint>
+
+#include "comms/DatosCom.h"
+#include "comms/tramas_ft12.h"
+
+// Link functions of the frames the program sends.
+constexpr uint8_t FUNCION_RESET_ENLACE = 0;
+constexpr uint8_t FUNCION_ENVIO_CONFIRMADO = 3;
+constexpr uint8_t FUNCION_ENVIO_SIN_RESPUESTA = 4;
+constexpr uint8_t FUNCION_PETICION_URGENTE = 6;
+constexpr uint8_t FUNCION_PETICION_CLASE_1 = 10;
+// Link functions of a device's fixed frames.
+constexpr uint8_t FUNCION_ACK = 0;
+constexpr uint8_t FUNCION_NACK_OCUPADO = 1;
+constexpr uint8_t FUNCION_NACK_SIN_DATOS = 9;
+
+// The link error of the last exchange.
+uint16_t ErrorEnlace();
+void PonErrorEnlace(uint16_t codigo);
+// The last valid variable frame received (up to 261 bytes, its length in
+// `longitud`) and the last valid fixed frame (5 bytes).
+const uint8_t* UltimaTramaVariable(int* longitud);
+const uint8_t* UltimaTramaFija();
+// Clears the link's process-wide state (tests).
+void ReiniciaEstadoEnlace();
+
+// Build a frame in a process-wide transmit buffer and return its length; the
+// FCV and FCB arguments set their bits when not zero. A variable frame
+// refuses an ASDU over 253 bytes (0, no frame).
+int ConstruyeTramaFija(uint8_t direccion, uint8_t funcion, uint8_t fcv, uint8_t fcb, const uint8_t** trama);
+int ConstruyeTramaVariable(uint8_t direccion, uint8_t funcion, uint8_t fcv, uint8_t fcb, const uint8_t* asdu,
+                           int longitud_asdu, const uint8_t** trama);
+
+// Sends one frame, behind the 10-byte prefix on a prefixed network line.
+// False only when the frame is refused (empty or too long).
+bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud, int intento);
+// Receives and checks one answer: 1 variable frame, 2 fixed frame, 3 single
+// character, 0 failure with the link error set.
+int procome_basico_rx_frame_2(DatosCom* datos, int intento);
+
+// True when the frame was confirmed.
+bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
+// True when a valid variable frame came back.
+bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
+
+// Clears the address's frame-count bit and resets its link; true when confirmed.
+bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion);
+// Polls class 1 data. On success copies the L bytes after the frame header
+// (the ASDU, its checksum and end byte) to `destino` when one is given (it
+// must hold them: `tam_destino`), writes L to `longitud` and gives true.
+bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_t* destino, int tam_destino,
+                                      int* longitud);
+
+// Checks a received ASDU against the table of expected headers: 0 when it
+// matches its row; 1, 2, 4 or 8 for the first field that differs (VSQ, COT,
+// FUN, INF, in that order; a field past the end of the ASDU differs); -1 when
+// its TypeID is not in the table.
+int procome_30s_ts_easdu(const uint8_t* asdu, int longitud);

@@ -1,0 +1,664 @@
+#include "comms/libComBajoNivel.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "comms/SocketSeguro.h"
+#include "comms/ajustes_serie.h"
+#include "comms/lector_canal.h"
+#include "comms/reloj_comms.h"
+#include "comms/tapi_funs.h"
+#include "comms/tramas_ft12.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/texto_bits.h"
+#include "core/traductor.h"
+#include "platform/serial_port.h"
+
+// Speeds that termios has no constant for (velocidad_libre.cpp).
+bool FijaVelocidadLibre(int fd, uint32_t velocidad);
+
+namespace {
+
+// Deadline of the current TLS handshake read; 0 when not running.
+uint64_t g_fin_negociacion = 0;
+
+uint64_t Ahora() {
+  return ObtenRelojComms().AhoraMs();
+}
+
+int Restante(uint64_t limite) {
+  const uint64_t ahora = Ahora();
+  if (ahora >= limite) return 0;
+  const uint64_t resta = limite - ahora;
+  return resta > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(resta);
+}
+
+void AvisaVentana(unsigned mensaje, int intento) {
+  platform::PostWindowMessage(platform::MainWindow(), mensaje, static_cast<platform::WParam>(intento), 0);
+}
+
+std::string NombrePuerto(const DatosCom* datos) {
+  // The field may fill its 8 bytes without an end.
+  return std::string(datos->nombre_puerto, strnlen(datos->nombre_puerto, sizeof datos->nombre_puerto));
+}
+
+std::string Hex(const uint8_t* datos, int n) {
+  return BytesAHex(datos, n, true, ' ');
+}
+
+// Waits until the descriptor can be read or the time runs out: 1 readable
+// (or hung up), 0 time out, -1 failure.
+int EsperaLegible(int fd, int ms) {
+  pollfd pfd{fd, POLLIN, 0};
+  for (;;) {
+    const int r = ::poll(&pfd, 1, ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    return r == 0 ? 0 : 1;
+  }
+}
+
+// Appends what the line has to the receive buffer: the count read, 0 when
+// nothing was waiting, -1 when the read failed or the far end closed, -2
+// when the buffer is full.
+int LeeDisponible(DatosCom* datos, int fd) {
+  const uint32_t hay = datos->n_cars_rec;
+  if (hay >= static_cast<uint32_t>(TAM_BUFFER_REC)) {
+    ASERCION_TEXTO(false, "p_datosCom_ses->n_cars_rec + nbytes < TAM_BUFFER_REC");
+    return -2;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd, datos->buffer_rec + hay, TAM_BUFFER_REC - hay);
+    if (n > 0) {
+      datos->n_cars_rec = hay + static_cast<uint32_t>(n);
+      return static_cast<int>(n);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
+    return -1;
+  }
+}
+
+// Writes every byte before the deadline; false with errno set.
+bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bool es_socket) {
+  int enviados = 0;
+  while (enviados < longitud) {
+    const ssize_t n = es_socket ? ::send(fd, datos + enviados, longitud - enviados, MSG_NOSIGNAL)
+                                : ::write(fd, datos + enviados, longitud - enviados);
+    if (n > 0) {
+      enviados += static_cast<int>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const int ms = Restante(limite);
+    if (ms == 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    pollfd pfd{fd, POLLOUT, 0};
+    if (::poll(&pfd, 1, ms) < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+void TrazaEstadoPuerto(int fd) {
+  int entrada = 0;
+  int salida = 0;
+  if (::ioctl(fd, FIONREAD, &entrada) != 0) entrada = -1;
+  if (::ioctl(fd, TIOCOUTQ, &salida) != 0) salida = -1;
+  TrazaPrintf("cbInQue=%d, cbOutQue=%d", entrada, salida);
+}
+
+void ParaLector(DatosCom* datos) {
+  CLectorCanal* lector = datos->hndl_hilo;
+  if (lector == nullptr) return;
+  datos->hndl_hilo = nullptr;
+  delete lector;  // stops and joins the thread
+}
+
+bool ArrancaLector(DatosCom* datos, int fd) {
+  ParaLector(datos);  // never two readers on one block
+  auto* lector = new CLectorCanal(datos, fd);
+  if (!lector->Arranca()) {
+    const int error = errno;
+    delete lector;
+    errno = error;
+    return false;
+  }
+  datos->hndl_hilo = lector;
+  return true;
+}
+
+// Closes the serial port or the modem call without the close traces; used
+// when opening fails half-way and when the port stops answering reads.
+void CierraPuerto(DatosCom* datos) {
+  ParaLector(datos);
+  const int fd = datos->hndl_port;
+  if (fd >= 0) {
+    ::ioctl(fd, TIOCNXCL);  // the exclusive mode would outlive us while another holds the line
+    ASERCION(::close(fd) == 0);
+  }
+  if (datos->tipo_de_Comunicacion == COM_MODEM) CuelgaModem(datos);
+  datos->hndl_port = CANAL_CERRADO;
+}
+
+// A socket whose far end went away is closed so that the next send reopens
+// it, as a serial port that fails a read.
+void CierraSocketCaido(DatosCom* datos, const char* motivo) {
+  ParaLector(datos);
+  const int s = datos->hSock;
+  if (s < 0) return;
+  TrazaPrintf("Se cierra la conexión LAN: %s", motivo);
+  ::close(s);
+  datos->hSock = CANAL_CERRADO;
+}
+
+bool EsPseudoTerminal(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned mayor = major(info.st_rdev);
+  return mayor >= 136 && mayor <= 143;  // the Unix 98 pseudo-terminal slaves
+}
+
+// Drops what a device sent before the question: it answers nothing we ask now.
+int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
+  *cerrada = false;
+  int total = 0;
+  uint8_t bytes[256];
+  for (;;) {
+    const ssize_t n = es_socket ? ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) : ::read(fd, bytes, sizeof bytes);
+    if (n > 0) {
+      if (total == 0) TrazaPrintfSinSalto("purged:");
+      TrazaPrintfSinSalto("%s ", Hex(bytes, static_cast<int>(n)).c_str());
+      total += static_cast<int>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
+      *cerrada = true;
+    }
+    break;
+  }
+  if (total > 0) TrazaPrintf("purged=%d", total);
+  return total;
+}
+
+bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
+  if (datos->hndl_port < 0) {
+    AbrirConfigurarPuerto(datos, true);
+    if (datos->hndl_port < 0) {
+      TrazaPrintf("hndl_canal sigue NULL,no se recupera la conexión: fuera.");
+      return false;
+    }
+  }
+  const int fd = datos->hndl_port;
+  TrazaEstadoPuerto(fd);
+  bool cerrada = false;
+  PurgaEntrada(datos, fd, false, &cerrada);
+  const uint64_t inicio = Ahora();
+  const uint64_t limite = inicio + datos->t_mensaje + datos->t_primer_caracter;
+  bool ok = EscribeTodo(fd, mensaje, longitud, limite, false);
+  if (!ok) {
+    datos->ultimo_error = static_cast<uint32_t>(errno);
+    TrazaPrintf("\r\nTX Fails...??");
+    TrazaEstadoPuerto(fd);
+  }
+  TrazaPrintf("\r\nt_mens_TX=%d", static_cast<int>(Ahora() - inicio));
+  return ok;
+}
+
+bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negociando) {
+  if (datos->hSock >= 0 && datos->tipo_de_Comunicacion == COM_LAN) {
+    // A TLS stream cannot be drained without decrypting it.
+    bool cerrada = false;
+    PurgaEntrada(datos, datos->hSock, true, &cerrada);
+    if (cerrada) CierraSocketCaido(datos, "cerrada por el otro extremo");
+  }
+  if (datos->hSock < 0) {
+    ASERCION(!negociando);
+    if (!AbrirConfigurarSocket(datos, true)) return false;
+    if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !SocketSeguro(datos)) {
+      // Never left open without its secure session: the next send would go in clear.
+      CierraSocketCaido(datos, "falla el protocolo seguro");
+      return false;
+    }
+  }
+  const uint64_t limite = Ahora() + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  if (!EscribeTodo(datos->hSock, mensaje, longitud, limite, true)) {
+    const int error = errno;
+    datos->ultimo_error = static_cast<uint32_t>(error);
+    TrazaPrintf("SOCKET_ERROR()!");
+    ErrorVerboseSocket(error, __FILE__, __LINE__, true);
+    TrazaPrintf("} EnviaMensajeRed() NOT COOL!");
+    CierraSocketCaido(datos, "fallo al enviar");
+    return false;
+  }
+  return true;
+}
+
+void EsperaLector(DatosCom* datos) {
+  CLectorCanal* lector = datos->hndl_hilo;
+  if (lector == nullptr) {
+    datos->time_out = 1;
+    return;
+  }
+  int error = 0;
+  switch (lector->EsperaMensaje(EsperaMaximaLectorMs(), &error)) {
+    case CLectorCanal::Resultado::Completo:
+      return;
+    case CLectorCanal::Resultado::Vencido:
+      datos->time_out = 1;
+      return;
+    case CLectorCanal::Resultado::BufferLleno:
+      ASERCION_TEXTO(false, "p_datosCom_ses->n_cars_rec + nbytes < TAM_BUFFER_REC");
+      datos->time_out = 1;
+      return;
+    case CLectorCanal::Resultado::FinConexion:
+    case CLectorCanal::Resultado::ErrorLectura:
+      datos->time_out = 1;
+      if (error != 0) datos->ultimo_error = static_cast<uint32_t>(error);
+      if (EsCanalRed(datos)) {
+        if (error != 0) MensajeBox("Falla recv(), WSAGetLastError=%d", error);
+        CierraSocketCaido(datos, error != 0 ? "fallo al recibir" : "cerrada por el otro extremo");
+      } else {
+        TrazaPrintf("Se cierra el COM por fallo en ReadStat-1\n");
+        CierraPuerto(datos);
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+DatosCom::~DatosCom() {
+  ParaLector(this);
+  const int fd = hndl_port;
+  if (fd >= 0) {
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+  }
+  const int s = hSock;
+  if (s >= 0) ::close(s);
+}
+
+bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso) {
+  TrazaPrintf(datos->modo_hilos == 1 ? "\r\nOpenConfigurePort with threads" : "\r\nOpenConfigurePort with polling");
+  if (datos->tipo_de_Comunicacion == COM_MODEM) {
+    if (!MarcaModem(datos, silencioso)) return false;
+  } else {
+    const std::string ruta = platform::SerialPortDevicePath(NombrePuerto(datos));
+    const int fd = ruta.empty() ? -1 : ::open(ruta.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = ruta.empty() ? ENOENT : errno;
+      TrazaPrintf("hndl_port=INVALID_HANDLE_VALUE");
+      datos->ultimo_error = static_cast<uint32_t>(error);
+      ErrorVerbose(error, nullptr, __LINE__, silencioso);
+      return false;
+    }
+    // Not shared: a second program cannot open the port while we hold it.
+    if (::ioctl(fd, TIOCEXCL) != 0) TrazaPrintf("TIOCEXCL: %s", std::strerror(errno));
+    datos->hndl_port = fd;
+  }
+  const int fd = datos->hndl_port;
+  if (::tcflush(fd, TCIOFLUSH) != 0) {
+    const int error = errno;
+    datos->ultimo_error = static_cast<uint32_t>(error);
+    ErrorVerbose(error, nullptr, __LINE__, silencioso);
+    return false;
+  }
+  if (!serie32_config_conexion(datos)) {
+    const int error = errno;
+    CierraPuerto(datos);
+    datos->ultimo_error = static_cast<uint32_t>(error);
+    ErrorVerbose(error, nullptr, __LINE__, silencioso);
+    return false;
+  }
+  serie32_config_timers(datos);
+  if (datos->modo_hilos == 1 && !ArrancaLector(datos, fd)) {
+    const int error = errno;
+    CierraPuerto(datos);
+    datos->ultimo_error = static_cast<uint32_t>(error);
+    ErrorVerbose(error, nullptr, __LINE__, silencioso);
+    return false;
+  }
+  TrazaComms("Open Serial Port OK");
+  return true;
+}
+
+bool serie32_config_conexion(DatosCom* datos) {
+  const int fd = datos->hndl_port;
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return false;
+  if (datos->tipo_de_Comunicacion == COM_MODEM) {
+    TrazaPrintf("\tModem-Baud_rate=%d", static_cast<int>(::cfgetospeed(&t)));
+    return ::tcsetattr(fd, TCSANOW, &t) == 0;
+  }
+  bool libre = false;
+  if (!AjustesSerie(datos, &t, &libre)) return false;
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    // A pseudo-terminal always keeps 8 data bits and no parity, and the C
+    // library reports that as EINVAL; the other settings did take.
+    if (errno != EINVAL || !EsPseudoTerminal(fd)) return false;
+    TrazaPrintf("Pseudoterminal: sin paridad ni tamaño de carácter propios");
+  }
+  if (libre && !FijaVelocidadLibre(fd, datos->velocidad)) return false;
+  // DTR on, RTS off; a pseudo-terminal has no such lines.
+  int dtr = TIOCM_DTR;
+  int rts = TIOCM_RTS;
+  if (::ioctl(fd, TIOCMBIS, &dtr) != 0 || ::ioctl(fd, TIOCMBIC, &rts) != 0) {
+    TrazaPrintf("Líneas DTR/RTS no disponibles: %s", std::strerror(errno));
+  }
+  return true;
+}
+
+bool serie32_config_timers(DatosCom* datos) {
+  // A read returns at once with what is there; receives wait with poll() on
+  // their own deadlines, and a write is bounded by t_mensaje + t_primer_caracter.
+  const int fd = datos->hndl_port;
+  termios t{};
+  bool ok = ::tcgetattr(fd, &t) == 0;
+  if (ok) {
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ok = ::tcsetattr(fd, TCSANOW, &t) == 0;
+  }
+  if (!ok) {
+    TrazaPrintf("Falla SetCommTimeouts(), error=%d", errno);
+    ::tcflush(fd, TCIOFLUSH);
+  }
+  return ok;
+}
+
+bool AbrirConfigurarSocket(DatosCom* datos, bool silencioso) {
+  ASERCION(EsCanalRed(datos));
+  ASERCION(datos->hSock == CANAL_CERRADO);
+  // An open socket is not overwritten: its reader thread would go on filling the buffer.
+  if (datos->hSock >= 0) CierraSocketCaido(datos, "se abre de nuevo");
+  TrazaPrintf("+AbrirConfigurarSocket()");
+  auto falla = [&](int s, int error, const char* salida) {
+    datos->ultimo_error = static_cast<uint32_t>(error);
+    if (!silencioso) MensajeBox("%s", Traduce("Falla conexión LAN"));
+    ErrorVerboseSocket(error, __FILE__, __LINE__, true);
+    if (s >= 0) ::close(s);
+    datos->hSock = CANAL_CERRADO;
+    TrazaPrintf("%s", salida);
+    return false;
+  };
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return falla(-1, errno, "-AbrirConfigurarSocket() sale con FALSE-1");
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    return falla(s, errno, "-AbrirConfigurarSocket() sale con FALSE-2");
+  }
+  sockaddr_in remoto{};
+  remoto.sin_family = AF_INET;
+  remoto.sin_addr.s_addr = htonl(datos->direccion_ip);
+  remoto.sin_port = htons(datos->puerto_tcp);
+  int r;
+  do {
+    r = ::connect(s, reinterpret_cast<sockaddr*>(&remoto), sizeof remoto);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return falla(s, errno, "-AbrirConfigurarSocket() sale con FALSE-3");
+  ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK);
+  datos->hSock = s;
+  if (datos->modo_hilos == 1 && !ArrancaLector(datos, s)) {
+    const int error = errno;
+    datos->ultimo_error = static_cast<uint32_t>(error);
+    MensajeBox("Falla WSACreateEvent(), WSAGetLastError=%d", error);
+    ::close(s);
+    datos->hSock = CANAL_CERRADO;
+    return false;
+  }
+  TrazaPrintf("-AbrirConfigurarSocket() sale con TRUE!");
+  TrazaComms("Open Net Connection OK");
+  return true;
+}
+
+bool AbreCanalCOM(DatosCom* datos, bool /*flag*/) {
+  switch (datos->tipo_de_Comunicacion) {
+    case COM_LAN:
+      return AbrirConfigurarSocket(datos, false);
+    case COM_LAN_TLS:
+      if (!AbrirConfigurarSocket(datos, false)) return false;
+      if (SocketSeguro(datos)) return true;
+      CierraCanalDeComunicaciones(datos);
+      return false;
+    case COM_RS232:
+    case COM_MODEM:
+      if (AbrirConfigurarPuerto(datos, false)) return true;
+      MensajeBox("%s", Traduce("Falla Apertura/Configuración Puerto"));
+      return false;
+    default:
+      ASERCION_TEXTO(false, "p_datosCom->tipo_de_Comunicacion <= COM_LAN_TLS");
+      return false;
+  }
+}
+
+bool CierraCanalDeComunicaciones(DatosCom* datos) {
+  TrazaPrintf("\n\n\n{CierraCanalDeComunicaciones()");
+  if (!EsCanalRed(datos)) {
+    if (datos->hndl_port < 0) {
+      ParaLector(datos);
+      TrazaPrintf("} 1-CierraCanalDeComunicaciones()\n\n\n");
+      return true;
+    }
+    CierraPuerto(datos);
+    TrazaComms("Close Serial Connection");
+    TrazaPrintf("} 2-CierraCanalDeComunicaciones()\n\n\n");
+    return true;
+  }
+  ParaLector(datos);
+  const int s = datos->hSock;
+  if (s < 0) {
+    TrazaPrintf("} 3-CierraCanalDeComunicaciones()\n\n\n");
+    return true;
+  }
+  datos->hSock = CANAL_CERRADO;
+  if (::shutdown(s, SHUT_WR) != 0) {
+    TrazaPrintf("\tFalla DESconexión LAN\n(shutdown()-WSAGetLastError=%d)", errno);
+    ::close(s);
+    TrazaPrintf("} 4-CierraCanalDeComunicaciones()\n\n\n");
+    return false;
+  }
+  if (::close(s) != 0) {
+    TrazaPrintf("\tFalla DESconexión LAN\n(closesocket()-WSAGetLastError=%d)", errno);
+    TrazaPrintf("} 5-CierraCanalDeComunicaciones()\n\n\n");
+    return false;
+  }
+  TrazaComms("Close Net Connection COOl!");
+  TrazaPrintf("} 6-CierraCanalDeComunicaciones()\n\n\n");
+  return true;
+}
+
+bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando) {
+  AvisaVentana(MSG_CANAL_ANTES_TX, intento);
+  bool ok = false;
+  if (mensaje == nullptr || longitud <= 0) {
+    ASERCION(mensaje != nullptr && longitud > 0);
+  } else if (EsCanalRed(datos)) {
+    ok = EnviaRed(datos, mensaje, longitud, negociando);
+  } else if (datos->tipo_de_Comunicacion == COM_RS232 || datos->tipo_de_Comunicacion == COM_MODEM) {
+    ok = EnviaPuerto(datos, mensaje, longitud);
+  } else {
+    SWITCH_FALLIDO();
+  }
+  AvisaVentana(MSG_CANAL_DESPUES_TX, intento);
+  return ok;
+}
+
+void RecibeMensajeCom(DatosCom* datos, int intento) {
+  AvisaVentana(MSG_CANAL_ANTES_RX, intento);
+  datos->n_cars_rec = 0;
+  std::memset(datos->buffer_rec, 0, sizeof datos->buffer_rec);
+  datos->time_out = 0;
+  if (EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE) ASERCION(datos->tipo_red == LAN_USC_VANTOR);
+  if (datos->modo_hilos == 1) {
+    EsperaLector(datos);
+  } else if (EsCanalRed(datos)) {
+    ObtenMensajeRedPolling(datos, false);
+  } else {
+    ObtenMensajePuertoPolling(datos);
+  }
+  AvisaVentana(MSG_CANAL_DESPUES_RX, intento);
+}
+
+void ObtenMensajePuertoPolling(DatosCom* datos) {
+  const int fd = datos->hndl_port;
+  if (fd < 0) {
+    datos->time_out = 1;
+    return;
+  }
+  // First character.
+  const uint64_t inicio = Ahora();
+  const uint64_t limite = inicio + datos->t_primer_caracter;
+  int n = 0;
+  for (;;) {
+    const int r = EsperaLegible(fd, Restante(limite));
+    if (r != 0) n = r < 0 ? -1 : LeeDisponible(datos, fd);
+    if (n < 0) {
+      datos->time_out = 1;
+      if (n == -1) {
+        CierraPuerto(datos);
+        TrazaPrintf("Se cierra el COM por fallo en ReadStat-1\n");
+      }
+      return;
+    }
+    if (n > 0) break;
+    if (Ahora() >= limite) {
+      datos->time_out = 1;
+      TrazaPrintf("Failed first character recepcion");
+      TrazaPrintf("t_prim_car=%d", static_cast<int>(Ahora() - inicio));
+      return;
+    }
+  }
+  TrazaPrintfSinSalto("t_p_c=%d\r\nRX=", static_cast<int>(Ahora() - inicio));
+  TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec, static_cast<int>(datos->n_cars_rec)).c_str());
+
+  // The rest of the message: one deadline for the whole phase, not renewed
+  // by each byte.
+  const uint64_t inicio_resto = Ahora();
+  const uint64_t limite_resto = inicio_resto + datos->t_mensaje;
+  while (!TramaFT12Completa(datos)) {
+    const int ms = Restante(limite_resto);
+    if (ms == 0) {
+      datos->time_out = 1;
+      TrazaPrintf("\r\nFallo recepcion caracter %d", static_cast<int>(datos->n_cars_rec));
+      TrazaPrintf("t_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
+      return;
+    }
+    const int r = EsperaLegible(fd, ms);
+    if (r == 0) continue;
+    const uint32_t antes = datos->n_cars_rec;
+    n = r < 0 ? -1 : LeeDisponible(datos, fd);
+    if (n < 0) {
+      datos->time_out = 1;
+      if (n == -1) {
+        CierraPuerto(datos);
+        TrazaPrintf("Se cierra el COM por fallo en ReadStat-2\n");
+      }
+      return;
+    }
+    if (n > 0) TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec + antes, n).c_str());
+  }
+  TrazaPrintf("\r\nt_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
+}
+
+void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
+  TrazaPrintf("ObtenMensajeRedPolling()");
+  const int s = datos->hSock;
+  if (s < 0) {
+    datos->time_out = 1;
+    TrazaPrintf("1-p_datosCom_ses->t_mensaje_red=%d", datos->t_mensaje_red);
+    return;
+  }
+  if (negociando) InitTimer_negociando_encriptacion(0);
+  const uint64_t inicio = Ahora();
+  const uint64_t limite = inicio + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  bool completo = false;
+  for (;;) {
+    if (!negociando && MensajeCompleto(datos)) {
+      completo = true;
+      break;
+    }
+    if (negociando && VencidoTimer_negociando_encriptacion()) {
+      TrazaPrintf("VencidoTimer_negociando_encriptacion(), TimerCount_negociando_encriptacion=%d",
+                  static_cast<int>(Ahora() - inicio));
+      TrazaPrintf("\treturn true");
+      break;
+    }
+    int ms = Restante(limite);
+    if (ms == 0) break;
+    if (negociando && g_fin_negociacion != 0) {
+      const int ms_neg = Restante(g_fin_negociacion);
+      if (ms_neg < ms) ms = ms_neg;
+    }
+    const int r = EsperaLegible(s, ms);
+    if (r == 0) continue;
+    const uint32_t antes = datos->n_cars_rec;
+    const int n = r < 0 ? -1 : LeeDisponible(datos, s);
+    if (n == -2) break;
+    if (n < 0) {
+      CierraSocketCaido(datos, "cerrada por el otro extremo");
+      break;
+    }
+    if (n > 0 && negociando) {
+      TrazaPrintf("%d ms:", static_cast<int>(Ahora() - inicio));
+      TrazaPrintf("[nRes parcial:%03d]=%s", n, Hex(datos->buffer_rec + antes, n).c_str());
+      InitTimer_negociando_encriptacion(datos->t_negociacion);
+    }
+  }
+  if (negociando) {
+    if (datos->n_cars_rec > 0) TrazaHex(false, datos->buffer_rec, static_cast<int>(datos->n_cars_rec), "RX=");
+    completo = datos->n_cars_rec > 0;
+  }
+  if (!completo) {
+    datos->time_out = 1;
+    TrazaPrintf("\n3-p_datosCom_ses->t_mensaje_red=%d", datos->t_mensaje_red);
+  }
+}
+
+bool TramaFT12Completa(DatosCom* datos) {
+  const PosicionTrama p = BuscaTramaFT12(datos->buffer_rec, static_cast<int>(datos->n_cars_rec));
+  if (!p.completa) return false;
+  if (p.basura > 0) {
+    TrazaPrintf("\r\ntam basura = %d !!", p.basura);
+    TrazaPrintf("basura=%s", Hex(datos->buffer_rec, p.basura).c_str());
+    std::memmove(datos->buffer_rec, datos->buffer_rec + p.basura, datos->n_cars_rec - p.basura);
+    datos->n_cars_rec -= static_cast<uint32_t>(p.basura);
+  }
+  return true;
+}
+
+bool MensajeCompleto(DatosCom* datos) {
+  if (EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE) {
+    return LongitudMensajePrefijado(datos->buffer_rec, static_cast<int>(datos->n_cars_rec), TAM_BUFFER_REC) > 0;
+  }
+  return TramaFT12Completa(datos);
+}
+
+void InitTimer_negociando_encriptacion(uint32_t ms) {
+  g_fin_negociacion = ms > 0 ? Ahora() + ms : 0;
+}
+
+bool VencidoTimer_negociando_encriptacion() {
+  return g_fin_negociacion != 0 && Ahora() >= g_fin_negociacion;
+}

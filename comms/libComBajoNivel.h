@@ -1,0 +1,56 @@
+#pragma once
+// The channel: opens, configures, writes, reads and closes one communication
+// line of a live session (serial port, modem call, TCP, TCP with TLS). It is
+// the only code that touches the line's file descriptor. All the state is in
+// the channel block; the FT1.2 link layer is its only user for frames.
+
+#include <cstdint>
+
+#include "comms/DatosCom.h"
+#include "platform/message_bus.h"
+
+// Window messages to the main window for its transmit and receive lamps; the
+// first parameter of the "before" messages is the try number.
+constexpr unsigned MSG_CANAL_ANTES_TX = platform::kMsgUser + 119;
+constexpr unsigned MSG_CANAL_DESPUES_TX = platform::kMsgUser + 120;
+constexpr unsigned MSG_CANAL_ANTES_RX = platform::kMsgUser + 121;
+constexpr unsigned MSG_CANAL_DESPUES_RX = platform::kMsgUser + 122;
+
+// Opens the line of the block's kind; true when it is open. The flag has no
+// effect. A serial or modem line that fails shows "Falla Apertura/Configuración
+// Puerto".
+bool AbreCanalCOM(DatosCom* datos, bool flag);
+// Opens and configures the serial port (or dials the modem). In silent mode
+// the system error is not shown.
+bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso);
+// Connects the TCP socket to `direccion_ip`:`puerto_tcp`.
+bool AbrirConfigurarSocket(DatosCom* datos, bool silencioso);
+// Closes the line and its reader thread; true when it is closed (or was),
+// false when the socket could not be shut down or closed cleanly.
+bool CierraCanalDeComunicaciones(DatosCom* datos);
+
+// Writes one message; a closed line is reopened once first. True when every
+// byte went out. The try number only travels with the lamp message.
+bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando);
+// Receives one message into `buffer_rec`/`n_cars_rec`; `time_out` tells
+// whether it failed.
+void RecibeMensajeCom(DatosCom* datos, int intento);
+// The receives of polling mode.
+void ObtenMensajeRedPolling(DatosCom* datos, bool negociando);
+void ObtenMensajePuertoPolling(DatosCom* datos);
+
+// True when the buffer starts with a complete FT1.2 message; garbage in front
+// of a complete frame is dropped.
+bool TramaFT12Completa(DatosCom* datos);
+// True when the buffer holds a complete message of the line's framing: the
+// prefixed message on a prefixed network line, else an FT1.2 message.
+bool MensajeCompleto(DatosCom* datos);
+
+// The deadline of one read of the TLS handshake: started (ms > 0) or
+// stopped (0).
+void InitTimer_negociando_encriptacion(uint32_t ms);
+bool VencidoTimer_negociando_encriptacion();
+
+// Apply the port settings and time-outs to an open port.
+bool serie32_config_conexion(DatosCom* datos);
+bool serie32_config_timers(DatosCom* datos);

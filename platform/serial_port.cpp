@@ -1,0 +1,103 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex g_mutex;
+
+std::map<std::string, std::string>& Registered() {
+  static auto* table = new std::map<std::string, std::string>();
+  return *table;
+}
+
+std::string Upper(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+bool MakeRaw(int fd) {
+  termios settings{};
+  if (::tcgetattr(fd, &settings) != 0) return false;
+  ::cfmakeraw(&settings);
+  return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+}  // namespace
+
+std::string SerialPortDevicePath(const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = Registered().find(Upper(name));
+    if (it != Registered().end()) return it->second;
+  }
+  if (!name.empty() && name[0] == '/') return name;
+  const std::string upper = Upper(name);
+  if (upper.size() < 4 || upper.compare(0, 3, "COM") != 0 || upper.size() > 6) return std::string();
+  int number = 0;
+  for (std::size_t i = 3; i < upper.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(upper[i]))) return std::string();
+    number = number * 10 + (upper[i] - '0');
+  }
+  if (number < 1) return std::string();
+  return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+void RegisterSerialPort(const std::string& name, const std::string& device_path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Registered()[Upper(name)] = device_path;
+}
+
+void UnregisterSerialPort(const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Registered().erase(Upper(name));
+}
+
+bool OpenPseudoTerminal(PseudoTerminal* out) {
+  if (out == nullptr) {
+    errno = EINVAL;
+    return false;
+  }
+  *out = PseudoTerminal{};
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return false;
+  char name[128];
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+    int error = errno;
+    ::close(master);
+    errno = error;
+    return false;
+  }
+  int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0 || !MakeRaw(slave) || !MakeRaw(master) ||
+      ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) != 0) {
+    int error = errno;
+    if (slave >= 0) ::close(slave);
+    ::close(master);
+    errno = error;
+    return false;
+  }
+  out->master_fd = master;
+  out->slave_fd = slave;
+  out->slave_path = name;
+  return true;
+}
+
+void ClosePseudoTerminal(PseudoTerminal* pty) {
+  if (pty == nullptr) return;
+  if (pty->slave_fd >= 0) ::close(pty->slave_fd);
+  if (pty->master_fd >= 0) ::close(pty->master_fd);
+  *pty = PseudoTerminal{};
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Serial port names and pseudo-terminals, in place of the Windows port names
+// and device paths. The program names a port as the user knows it ("COM3");
+// the device file behind the name is looked up here.
+
+#include <string>
+
+namespace platform {
+
+// The device file of a port name: the path registered for the name when
+// there is one, else "COMn" (any case, n from 1) is "/dev/ttyS<n-1>"; a name
+// that is already an absolute path is used as it is. Empty when the name
+// means nothing.
+std::string SerialPortDevicePath(const std::string& name);
+// Gives a port name a device file of its own (the port list, and the tests
+// that put a pseudo-terminal behind a name). Thread-safe.
+void RegisterSerialPort(const std::string& name, const std::string& device_path);
+void UnregisterSerialPort(const std::string& name);
+
+// A pseudo-terminal pair. The master end imitates the device at the far end
+// of a line; the slave end is opened by path like a serial port.
+struct PseudoTerminal {
+  int master_fd = -1;
+  int slave_fd = -1;  // kept open so that the master never sees a hang-up
+  std::string slave_path;
+};
+// Opens a pair with both ends raw and non-blocking; false with errno set.
+bool OpenPseudoTerminal(PseudoTerminal* out);
+void ClosePseudoTerminal(PseudoTerminal* pty);
+
+}  // namespace platform

@@ -1,0 +1,334 @@
+// The channel on its own: frame completeness in the receive buffer, opening
+// lines that cannot open, closing, the copy rule of the channel block, and the
+// lamp messages. Exchanges with a device are in the relay tests.
+
+#include "comms/libComBajoNivel.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "comms/DatosCom.h"
+#include "comms/ajustes_serie.h"
+#include "comms/reloj_comms.h"
+#include "platform/serial_port.h"
+#include "tests/support/test_support.h"
+
+using prueba::Bytes;
+using prueba::Hex;
+
+namespace {
+
+class Canal : public prueba::PruebaConEntorno {
+ protected:
+  void Pon(DatosCom& d, const std::vector<uint8_t>& bytes) {
+    std::memcpy(d.buffer_rec, bytes.data(), bytes.size());
+    d.n_cars_rec = static_cast<uint32_t>(bytes.size());
+  }
+};
+
+// A loopback port that nobody listens on.
+uint16_t PuertoLibre() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+DatosCom BloqueRed(uint32_t tipo, uint16_t puerto) {
+  DatosCom d;
+  d.tipo_de_Comunicacion = tipo;
+  d.direccion_ip = 0x7F000001;
+  d.puerto_tcp = puerto;
+  d.t_mensaje_red = 200;
+  return d;
+}
+
+TEST_F(Canal, GarbageBeforeACompleteFrameIsDroppedFromTheBuffer) {
+  DatosCom d;
+  Pon(d, Bytes("ff 00 10 5b 01 5c 16"));
+  EXPECT_TRUE(TramaFT12Completa(&d));
+  EXPECT_EQ(d.n_cars_rec, 5u);
+  EXPECT_EQ(Hex(d.buffer_rec, 5), "10 5b 01 5c 16");
+
+  // Garbage in front of an incomplete frame stays until the frame completes.
+  Pon(d, Bytes("ff 00 10 5b 01"));
+  EXPECT_FALSE(TramaFT12Completa(&d));
+  EXPECT_EQ(d.n_cars_rec, 5u);
+}
+
+TEST_F(Canal, CompletenessFollowsTheFramingOfTheLine) {
+  DatosCom d = BloqueRed(COM_LAN, 1);
+  d.tipo_red = LAN_USC_VANTOR;
+  Pon(d, Bytes("02 00 00 00 00 00 05 00 00 00 10 00 01"));
+  EXPECT_FALSE(MensajeCompleto(&d));  // half a frame behind its prefix
+  Pon(d, Bytes("02 00 00 00 00 00 05 00 00 00 10 00 01 01 16"));
+  EXPECT_TRUE(MensajeCompleto(&d));
+  d.tipo_red = LAN_TRANSPARENTE;
+  Pon(d, Bytes("ff 10 00 01 01 16"));
+  EXPECT_TRUE(MensajeCompleto(&d));
+  EXPECT_EQ(d.n_cars_rec, 5u);
+}
+
+TEST_F(Canal, ACopyOfTheBlockTakesTheSettingsButNotTheOpenLine) {
+  int par[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, par), 0);
+  {
+    DatosCom abierto;
+    abierto.hSock = par[0];
+    abierto.velocidad = 38400;
+    abierto.fcb[7] = 0x20;
+    std::strcpy(abierto.nombre_puerto, "COM3");
+
+    DatosCom copia(abierto);
+    EXPECT_EQ(copia.hSock, CANAL_CERRADO);
+    EXPECT_EQ(copia.velocidad, 38400u);
+    EXPECT_EQ(copia.fcb[7], 0x20);
+    EXPECT_STREQ(copia.nombre_puerto, "COM3");
+
+    DatosCom destino;
+    destino.hSock = par[1];
+    destino = abierto;
+    EXPECT_EQ(destino.hSock, par[1]);  // keeps its own line
+    EXPECT_EQ(destino.velocidad, 38400u);
+  }
+  // Each block closed its own line when it went away, and only that one.
+  EXPECT_EQ(::fcntl(par[0], F_GETFD), -1);
+  EXPECT_EQ(::fcntl(par[1], F_GETFD), -1);
+}
+
+TEST_F(Canal, ClosingAClosedLineSucceeds) {
+  DatosCom red = BloqueRed(COM_LAN, 1);
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&red));
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&red));
+  DatosCom serie;
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&serie));
+}
+
+TEST_F(Canal, RefusedConnectionIsReportedUnlessSilent) {
+  DatosCom d = BloqueRed(COM_LAN, PuertoLibre());
+  EXPECT_FALSE(AbreCanalCOM(&d, false));
+  EXPECT_EQ(d.hSock, CANAL_CERRADO);
+  EXPECT_EQ(d.ultimo_error, static_cast<uint32_t>(ECONNREFUSED));
+  ASSERT_EQ(TextosCajas().size(), 1u);
+  EXPECT_EQ(TextosCajas()[0], "Falla conexión LAN");
+
+  EXPECT_FALSE(AbrirConfigurarSocket(&d, true));
+  EXPECT_EQ(TextosCajas().size(), 1u);
+  // A send on the closed socket reopens it once, silently, and fails.
+  const std::vector<uint8_t> f = Bytes("10 40 01 41 16");
+  EXPECT_FALSE(EnviaMensajeCom(&d, f.data(), 5, 0, false));
+  EXPECT_EQ(TextosCajas().size(), 1u);
+}
+
+TEST_F(Canal, ModemAndTlsLinesCannotOpenYet) {
+  DatosCom modem;
+  modem.tipo_de_Comunicacion = COM_MODEM;
+  EXPECT_FALSE(AbreCanalCOM(&modem, false));
+  EXPECT_EQ(modem.hndl_port, CANAL_CERRADO);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().back(), "Falla Apertura/Configuración Puerto");
+
+  // A listening socket that accepts the connection; the handshake cannot run.
+  const int escucha = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(escucha, 1), 0);
+  socklen_t n = sizeof a;
+  ::getsockname(escucha, reinterpret_cast<sockaddr*>(&a), &n);
+  DatosCom tls = BloqueRed(COM_LAN_TLS, ntohs(a.sin_port));
+  EXPECT_FALSE(AbreCanalCOM(&tls, false));
+  EXPECT_EQ(tls.hSock, CANAL_CERRADO);
+  ::close(escucha);
+}
+
+TEST_F(Canal, UnknownKindOrPortIsRefused) {
+  DatosCom raro;
+  raro.tipo_de_Comunicacion = 7;
+  EXPECT_FALSE(AbreCanalCOM(&raro, false));
+  EXPECT_EQ(TextosCajas().size(), 1u);  // the failed assertion
+
+  DatosCom serie;
+  std::strcpy(serie.nombre_puerto, "COM200");
+  EXPECT_FALSE(AbrirConfigurarPuerto(&serie, true));
+  EXPECT_EQ(serie.ultimo_error, static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(TextosCajas().size(), 1u);  // silent
+  EXPECT_FALSE(AbreCanalCOM(&serie, false));
+  EXPECT_EQ(TextosCajas().back(), "Falla Apertura/Configuración Puerto");
+  EXPECT_GE(TextosCajas().size(), 3u);  // the system error, then the channel's own message
+}
+
+// The port settings of an installation: data bits (4 is how seven are
+// stored), parity, stop bits and the speed, also one without a termios
+// constant; values the line cannot take are refused.
+TEST_F(Canal, SerialSettingsOfTheBlock) {
+  struct Caso {
+    uint32_t velocidad, bits_datos, bits_stop, paridad;
+    bool valido;
+    tcflag_t tam, con;  // expected character size and flags set
+    tcflag_t sin;       // flags expected clear
+    bool libre;
+  } casos[] = {
+      {38400, 8, 0, 2, true, CS8, PARENB | CLOCAL | CREAD, PARODD | CSTOPB | CRTSCTS, false},
+      {9600, 4, 2, 1, true, CS7, PARENB | PARODD | CSTOPB, CRTSCTS, false},
+      {56000, 8, 0, 0, true, CS8, 0, PARENB | CSTOPB, true},
+      {38400, 9, 0, 0, false, 0, 0, 0, false},
+      {38400, 8, 1, 0, false, 0, 0, 0, false},
+      {38400, 8, 0, 3, false, 0, 0, 0, false},
+      {0, 8, 0, 0, false, 0, 0, 0, false},
+  };
+  for (const Caso& c : casos) {
+    DatosCom d;
+    d.velocidad = c.velocidad;
+    d.bits_datos = c.bits_datos;
+    d.bits_stop = c.bits_stop;
+    d.paridad = c.paridad;
+    termios t{};
+    t.c_cflag = CRTSCTS | CS5;
+    t.c_iflag = IXON;
+    t.c_lflag = ICANON | ECHO;
+    bool libre = false;
+    errno = 0;
+    EXPECT_EQ(AjustesSerie(&d, &t, &libre), c.valido) << c.velocidad << " " << c.bits_datos;
+    if (!c.valido) {
+      EXPECT_EQ(errno, EINVAL);
+      continue;
+    }
+    EXPECT_EQ(t.c_cflag & CSIZE, c.tam);
+    EXPECT_EQ(t.c_cflag & c.con, c.con);
+    EXPECT_EQ(t.c_cflag & c.sin, 0u);
+    EXPECT_EQ(t.c_iflag & IXON, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(libre, c.libre);
+    if (!c.libre) {
+      EXPECT_EQ(::cfgetospeed(&t), c.velocidad == 38400 ? static_cast<speed_t>(B38400) : B9600);
+    }
+  }
+}
+
+// On a pseudo-terminal (which keeps stop bits and speed but not data bits or
+// parity) the port opens raw with the block's settings, and a refused value
+// leaves it closed.
+TEST_F(Canal, SerialPortOpensWithTheSettingsOfTheBlock) {
+  platform::PseudoTerminal pty;
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
+  platform::RegisterSerialPort("COM30", pty.slave_path);
+  DatosCom d;
+  std::strcpy(d.nombre_puerto, "COM30");
+  d.velocidad = 9600;
+  d.bits_datos = 8;
+  d.bits_stop = 2;
+  d.paridad = 2;
+  ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
+  termios t{};
+  ASSERT_EQ(::tcgetattr(d.hndl_port, &t), 0);
+  EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+  EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+
+  d.velocidad = 56000;  // through the kernel's free speed
+  ASSERT_TRUE(AbrirConfigurarPuerto(&d, true)) << d.ultimo_error;
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+
+  d.bits_stop = 1;
+  EXPECT_FALSE(AbrirConfigurarPuerto(&d, true));
+  EXPECT_EQ(d.hndl_port, CANAL_CERRADO);
+  EXPECT_EQ(d.ultimo_error, static_cast<uint32_t>(EINVAL));
+  EXPECT_TRUE(TextosCajas().empty());  // silent
+  platform::UnregisterSerialPort("COM30");
+  platform::ClosePseudoTerminal(&pty);
+}
+
+// The lamps of the main window: before and after each send and receive, with
+// the try number on the "before" messages.
+class VentanaLamparas : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    mensajes.push_back({id, w});
+    return 0;
+  }
+  std::vector<std::pair<unsigned, platform::WParam>> mensajes;
+};
+
+TEST_F(Canal, SendAndReceiveLightTheLampsOfTheMainWindow) {
+  VentanaLamparas ventana;
+  platform::SetMainWindow(ventana.Create());
+  int par[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, par), 0);
+  DatosCom d = BloqueRed(COM_LAN, 1);
+  d.tipo_red = LAN_TRANSPARENTE;
+  d.hSock = par[0];
+  const std::vector<uint8_t> f = Bytes("10 5a 01 5b 16");
+  EXPECT_TRUE(EnviaMensajeCom(&d, f.data(), 5, 2, false));
+  const std::vector<uint8_t> r = Bytes("10 09 01 0a 16");
+  ASSERT_EQ(::write(par[1], r.data(), r.size()), 5);
+  RecibeMensajeCom(&d, 2);
+  EXPECT_EQ(d.time_out, 0);
+  EXPECT_EQ(Hex(d.buffer_rec, d.n_cars_rec), "10 09 01 0a 16");
+
+  platform::Message m;
+  while (platform::PeekQueuedMessage(&m, true)) platform::DispatchQueuedMessage(m);
+  const std::vector<std::pair<unsigned, platform::WParam>> esperado = {
+      {MSG_CANAL_ANTES_TX, 2}, {MSG_CANAL_DESPUES_TX, 2}, {MSG_CANAL_ANTES_RX, 2}, {MSG_CANAL_DESPUES_RX, 2}};
+  EXPECT_EQ(ventana.mensajes, esperado);
+  EXPECT_EQ(MSG_CANAL_ANTES_TX, 1143u);
+  EXPECT_EQ(MSG_CANAL_DESPUES_RX, 1146u);
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+  ::close(par[1]);
+}
+
+TEST_F(Canal, StaleBytesWaitingOnTheLineAreDroppedBeforeASend) {
+  int par[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, par), 0);
+  DatosCom d = BloqueRed(COM_LAN, 1);
+  d.tipo_red = LAN_TRANSPARENTE;
+  d.hSock = par[0];
+  // A late answer to an earlier try, then the answer to this one.
+  const std::vector<uint8_t> tarde = Bytes("10 00 01 01 16");
+  ASSERT_EQ(::write(par[1], tarde.data(), tarde.size()), 5);
+  const std::vector<uint8_t> f = Bytes("10 5a 01 5b 16");
+  EXPECT_TRUE(EnviaMensajeCom(&d, f.data(), 5, 0, false));
+  const std::vector<uint8_t> r = Bytes("10 09 01 0a 16");
+  ASSERT_EQ(::write(par[1], r.data(), r.size()), 5);
+  RecibeMensajeCom(&d, 0);
+  EXPECT_EQ(Hex(d.buffer_rec, d.n_cars_rec), "10 09 01 0a 16");
+  CierraCanalDeComunicaciones(&d);
+  ::close(par[1]);
+}
+
+TEST_F(Canal, ReceiveEndsAtItsDeadlineWhenTheMessageStaysIncomplete) {
+  int par[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, par), 0);
+  DatosCom d = BloqueRed(COM_LAN, 1);
+  d.tipo_red = LAN_USC_VANTOR;
+  d.t_mensaje_red = 60;
+  d.hSock = par[0];
+  const std::vector<uint8_t> medio = Bytes("02 00 00 00 00 00 05 00 00 00 10 00");
+  ASSERT_EQ(::write(par[1], medio.data(), medio.size()), 12);
+  const uint64_t antes = ObtenRelojComms().AhoraMs();
+  RecibeMensajeCom(&d, 0);
+  EXPECT_EQ(d.time_out, 1);
+  EXPECT_GE(ObtenRelojComms().AhoraMs() - antes, 55u);
+  EXPECT_EQ(d.n_cars_rec, 12u);
+  CierraCanalDeComunicaciones(&d);
+  ::close(par[1]);
+}
+
+}  // namespace

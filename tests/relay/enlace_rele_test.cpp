@@ -1,0 +1,351 @@
+// The link against the test relay, end to end: over loopback TCP with the
+// prefixed and the bare framing, and over a pseudo-terminal set like an
+// installation's serial line (38,400 baud, 8 data bits, even parity, 1 stop
+// bit, 3 tries 1,000 ms apart), each in polling and in threads mode. The
+// deadlines are short so that silence costs little; the pauses between tries
+// go through a clock that records them without waiting.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comms/DatosCom.h"
+#include "comms/Proco30s.h"
+#include "comms/libComBajoNivel.h"
+#include "comms/reloj_comms.h"
+#include "core/TraceMaker.h"
+#include "platform/serial_port.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/relay/rele_tramas.h"
+#include "tests/support/test_support.h"
+
+using prueba::Bytes;
+using prueba::Hex;
+using prueba::ReleProceso;
+
+namespace {
+
+// Real time plus the pauses, which are recorded and skipped.
+class RelojSinPausas : public RelojComms {
+ public:
+  uint64_t AhoraMs() override {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(real.count()) + desfase_.load();
+  }
+  void Espera(uint32_t ms) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pausas_.push_back(ms);
+    desfase_ += ms;
+  }
+  std::vector<uint32_t> Pausas() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<uint32_t> p = pausas_;
+    pausas_.clear();
+    return p;
+  }
+
+ private:
+  std::atomic<uint64_t> desfase_{0};
+  std::mutex mutex_;
+  std::vector<uint32_t> pausas_;
+};
+
+struct Linea {
+  ReleProceso::Linea tipo;
+  bool hilos;
+  const char* nombre;
+};
+
+void PrintTo(const Linea& linea, std::ostream* os) {
+  *os << linea.nombre;
+}
+
+const Linea kLineas[] = {
+    {ReleProceso::Linea::TcpPrefijo, false, "TcpPrefijadaPolling"},
+    {ReleProceso::Linea::TcpPrefijo, true, "TcpPrefijadaHilos"},
+    {ReleProceso::Linea::TcpTransparente, false, "TcpTransparentePolling"},
+    {ReleProceso::Linea::TcpTransparente, true, "TcpTransparenteHilos"},
+    {ReleProceso::Linea::Pty, false, "SeriePolling"},
+    {ReleProceso::Linea::Pty, true, "SerieHilos"},
+};
+
+const char kAsduA[] = "05 81 05 01 ff 00 02 41 42 43";
+const char kAsduB[] = "05 81 05 01 ff 00 02 44 45 46";
+
+class EnlaceRele : public prueba::PruebaConEntorno, public ::testing::WithParamInterface<Linea> {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    ReiniciaEstadoEnlace();
+    FijaRelojComms(&reloj_);
+    FijaEsperaMaximaLectorMs(200);
+    rele_ = std::make_unique<ReleProceso>(GetParam().tipo, "1,2");
+    ASSERT_TRUE(rele_->Listo());
+    datos_ = std::make_unique<DatosCom>();
+    DatosCom& d = *datos_;
+    if (Serie()) {
+      platform::RegisterSerialPort("COM31", rele_->pty());
+      std::strcpy(d.nombre_puerto, "COM31");
+      d.tipo_de_Comunicacion = COM_RS232;
+      d.velocidad = 38400;
+      d.bits_datos = 8;
+      d.bits_stop = 0;
+      d.paridad = 2;
+      d.n_reintentos = 3;
+      d.t_entre_reintentos = 1000;
+      d.t_primer_caracter = 120;
+      d.t_mensaje = 3072000 / 38400;
+    } else {
+      d.tipo_de_Comunicacion = COM_LAN;
+      d.tipo_red = Prefijada() ? LAN_USC_VANTOR : LAN_TRANSPARENTE;
+      d.direccion_ip = 0x7F000001;
+      d.puerto_tcp = rele_->puerto();
+      d.t_mensaje_red = 200;
+    }
+    d.modo_hilos = GetParam().hilos ? 1 : 0;
+    ASSERT_TRUE(AbreCanalCOM(&d, false));
+  }
+
+  void TearDown() override {
+    if (datos_) CierraCanalDeComunicaciones(datos_.get());
+    platform::UnregisterSerialPort("COM31");
+    FijaRelojComms(nullptr);
+    FijaEsperaMaximaLectorMs(0);
+    rele_.reset();
+    PruebaConEntorno::TearDown();
+  }
+
+  bool Serie() const { return GetParam().tipo == ReleProceso::Linea::Pty; }
+  bool Prefijada() const { return GetParam().tipo == ReleProceso::Linea::TcpPrefijo; }
+
+  // A frame as it goes on this line.
+  std::string EnLinea(const std::string& trama) const {
+    if (!Prefijada()) return trama;
+    rele::Bytes b;
+    rele::DeHex(trama, &b);
+    return rele::AHex(rele::ConPrefijo(b, 0xFFFF));
+  }
+  std::vector<std::string> EnLinea(std::initializer_list<std::string> tramas) const {
+    std::vector<std::string> r;
+    for (const std::string& t : tramas) r.push_back(EnLinea(t));
+    return r;
+  }
+
+  void Encola(int dir, const char* asdu) { ASSERT_TRUE(rele_->Orden("clase1 " + std::to_string(dir) + " " + asdu)); }
+
+  // Polls class 1 of an address; the ASDU received, or "" on failure.
+  std::string Clase1(uint8_t dir) {
+    uint8_t destino[256];
+    int l = 0;
+    if (!procome_30s_request_data_class_1(datos_.get(), dir, destino, sizeof destino, &l)) return "";
+    EXPECT_GE(l, 4);
+    EXPECT_EQ(destino[l - 1], 0x16);
+    return Hex(destino, static_cast<std::size_t>(l - 2));
+  }
+
+  bool EnviaConfirmado(uint8_t dir, const char* asdu) {
+    datos_->fcb[dir] ^= 0x20;
+    const std::vector<uint8_t> a = Bytes(asdu);
+    const uint8_t* t = nullptr;
+    const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, datos_->fcb[dir], a.data(),
+                                         static_cast<int>(a.size()), &t);
+    return procome_30s_send_confirm_reintentos(datos_.get(), t, n);
+  }
+
+  // Tries the line makes for a send/confirm, and the pauses between them.
+  int IntentosEnvio() const { return Serie() ? 3 : 1; }
+  std::vector<uint32_t> PausasEnvio() const { return Serie() ? std::vector<uint32_t>{1000, 1000} : std::vector<uint32_t>{}; }
+
+  RelojSinPausas reloj_;
+  std::unique_ptr<ReleProceso> rele_;
+  std::unique_ptr<DatosCom> datos_;
+};
+
+TEST_P(EnlaceRele, ResetAndClassOnePollsKeepTheFrameCountBitOfEachAddress) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 2));
+  Encola(1, kAsduA);
+  EXPECT_EQ(Clase1(1), kAsduA);
+  // No data: the device's NACK ends the request at once, without retries.
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRNACK);
+  EXPECT_EQ(Clase1(2), "");
+  EXPECT_EQ(datos_->fcb[1], 0x00);
+  EXPECT_EQ(datos_->fcb[2], 0x20);
+  EXPECT_EQ(rele_->Registro(), EnLinea({"10 40 01 41 16", "10 40 02 42 16", "10 7a 01 7b 16", "10 5a 01 5b 16",
+                                        "10 7a 02 7c 16"}));
+  EXPECT_TRUE(reloj_.Pausas().empty());
+}
+
+TEST_P(EnlaceRele, UserDataIsConfirmedByAnAckOrBySingleCharacter) {
+  EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+  EXPECT_EQ(ErrorEnlace(), ERR_ENLACE_OK);
+  ASSERT_TRUE(rele_->Orden("e5 1"));
+  EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+  EXPECT_EQ(rele_->Registro(), EnLinea({"68 08 08 68 73 01 14 81 14 01 ff 00 1d 16",
+                                        "68 08 08 68 53 01 14 81 14 01 ff 00 fd 16"}));
+  EXPECT_EQ(datos_->dfc, 0);
+  ASSERT_TRUE(rele_->Orden("dfc 1"));
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_EQ(datos_->dfc, 1);
+}
+
+TEST_P(EnlaceRele, BusyDeviceFailsTheSendAtOnce) {
+  ASSERT_TRUE(rele_->Orden("ocupado 1"));
+  EXPECT_FALSE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+  EXPECT_EQ(ErrorEnlace(), ERRBUSY);
+  EXPECT_EQ(rele_->Registro().size(), 1u);
+  EXPECT_TRUE(reloj_.Pausas().empty());
+}
+
+TEST_P(EnlaceRele, SilentDeviceCostsEveryTryAndPauseOfTheLine) {
+  ASSERT_TRUE(rele_->Orden("silencio 100"));
+  EXPECT_FALSE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  const std::vector<std::string> reset(static_cast<std::size_t>(IntentosEnvio()), EnLinea("10 40 01 41 16"));
+  EXPECT_EQ(rele_->Registro(), reset);  // every try the same bytes
+  EXPECT_EQ(reloj_.Pausas(), PausasEnvio());
+
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  EXPECT_EQ(rele_->Registro(), std::vector<std::string>(3, EnLinea("10 7a 01 7b 16")));
+  EXPECT_EQ(reloj_.Pausas(), (std::vector<uint32_t>{1000, 1000}));
+}
+
+TEST_P(EnlaceRele, LostAnswerIsRepeatedForTheRetriedFrame) {
+  Encola(1, kAsduA);
+  ASSERT_TRUE(rele_->Orden("silencio 1"));
+  EXPECT_EQ(Clase1(1), kAsduA);
+  EXPECT_EQ(rele_->Registro(), EnLinea({"10 7a 01 7b 16", "10 7a 01 7b 16"}));
+  EXPECT_EQ(reloj_.Pausas(), std::vector<uint32_t>{1000});
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
+TEST_P(EnlaceRele, WrongChecksumIsRetriedWhereTheLineAllows) {
+  Encola(1, kAsduA);
+  ASSERT_TRUE(rele_->Orden("checksum 1"));
+  EXPECT_EQ(Clase1(1), kAsduA);
+  EXPECT_EQ(rele_->Registro().size(), 2u);
+  EXPECT_EQ(reloj_.Pausas(), std::vector<uint32_t>{1000});
+
+  // A send/confirm gets one try on a network line.
+  ASSERT_TRUE(rele_->Orden("checksum 1"));
+  EXPECT_EQ(EnviaConfirmado(1, "14 81 14 01 ff 00"), Serie());
+  if (!Serie()) {
+    EXPECT_EQ(ErrorEnlace(), ERRLRC);
+  }
+  EXPECT_EQ(rele_->Registro().size(), Serie() ? 2u : 1u);
+}
+
+TEST_P(EnlaceRele, GarbageBeforeAFrameDoesNotLoseTheAnswer) {
+  Encola(1, kAsduA);
+  ASSERT_TRUE(rele_->Orden("basura ff0055aa 1"));
+  EXPECT_EQ(Clase1(1), kAsduA);
+  // Bare frames are found behind the garbage; a prefixed stream recovers with
+  // the next try.
+  EXPECT_EQ(rele_->Registro().size(), Prefijada() ? 2u : 1u);
+}
+
+TEST_P(EnlaceRele, AnswersSplitIntoManySegmentsAreReassembled) {
+  Encola(1, "05 81 05 01 ff 00 02 30 31 32 33 34 35 36 37 38 39 3a 3b 3c 3d 3e");
+  ASSERT_TRUE(rele_->Orden("partir 2 1"));
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_EQ(Clase1(1), "05 81 05 01 ff 00 02 30 31 32 33 34 35 36 37 38 39 3a 3b 3c 3d 3e");
+  EXPECT_EQ(rele_->Registro().size(), 2u);
+  EXPECT_TRUE(reloj_.Pausas().empty());
+}
+
+TEST_P(EnlaceRele, ThrottledLineAtTheInstallationSpeed) {
+  const std::string asdu = "05 81 05 01 ff 00 02 30 31 32 33 34 35 36 37 38 39 30 31 32 33 34 35 36 37 38 39 30 31 "
+                           "32 33 34 35 36 37 38 39 30 31 32";
+  Encola(1, asdu.c_str());
+  ASSERT_TRUE(rele_->Orden("velocidad 38400"));
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_EQ(Clase1(1), asdu);
+  EXPECT_TRUE(reloj_.Pausas().empty());
+}
+
+// A late answer makes the link try again, and the device answers twice: the
+// copy still waiting on the line when the next question goes must not be
+// taken for the answer to that question.
+TEST_P(EnlaceRele, LateAnswerWaitingOnTheLineIsDroppedBeforeTheNextQuestion) {
+  Encola(1, kAsduA);
+  Encola(1, kAsduB);
+  ASSERT_TRUE(rele_->Orden("retardo 300 1"));
+  EXPECT_EQ(Clase1(1), kAsduA);
+  EXPECT_FALSE(reloj_.Pausas().empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the second copy reaches us
+  EXPECT_EQ(Clase1(1), kAsduB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRele, ::testing::ValuesIn(kLineas),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
+// Only prefixed lines carry the mark of an answer that did not come.
+class EnlaceRelePrefijado : public EnlaceRele {};
+
+TEST_P(EnlaceRelePrefijado, PrefixSayingThatNoAnswerCameIsATimeOut) {
+  ASSERT_TRUE(rele_->Orden("sinrespuesta 1"));
+  EXPECT_FALSE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRelePrefijado, ::testing::ValuesIn(kLineas, kLineas + 2),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
+class EnlaceReleTcp : public EnlaceRele {};
+
+TEST_P(EnlaceReleTcp, ConnectionClosedByTheDeviceIsOpenedAgainByTheNextSend) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  ASSERT_TRUE(rele_->Orden("cierra"));
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_EQ(rele_->Registro().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleTcp, ::testing::ValuesIn(kLineas, kLineas + 4),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
+class TrazaEnlace : public prueba::PruebaConEntorno {};
+
+TEST_F(TrazaEnlace, LoginAnswerNeverReachesTheTraceInClear) {
+  ReleProceso rele(ReleProceso::Linea::TcpPrefijo);
+  ASSERT_TRUE(rele.Listo());
+  DatosCom d;
+  d.tipo_de_Comunicacion = COM_LAN;
+  d.tipo_red = LAN_USC_VANTOR;
+  d.direccion_ip = 0x7F000001;
+  d.puerto_tcp = rele.puerto();
+  d.t_mensaje_red = 200;
+  ActivaTraza(true, "traza.txt");
+  ASSERT_TRUE(AbreCanalCOM(&d, false));
+  EXPECT_TRUE(procome_30s_reset_remote_link(&d, 1));
+  // The password answer: ASDU 116 with the password "s3cr3t".
+  const std::vector<uint8_t> asdu = Bytes("74 81 74 01 ff 00 73 33 63 72 33 74 00 00");
+  const uint8_t* t = nullptr;
+  d.fcb[1] ^= 0x20;
+  const int n = ConstruyeTramaVariable(1, 3, 1, d.fcb[1], asdu.data(), static_cast<int>(asdu.size()), &t);
+  EXPECT_TRUE(procome_30s_send_confirm_reintentos(&d, t, n));
+  CierraCanalDeComunicaciones(&d);
+  ActivaTraza(false, "traza.txt");
+
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  EXPECT_NE(traza.find("TX=02 00 00 00 00 00 05 00 ff ff 10 40 01 41 16"), std::string::npos);
+  EXPECT_NE(traza.find("TX=*"), std::string::npos);
+  EXPECT_EQ(traza.find("73 33 63 72 33 74"), std::string::npos);
+  // The relay did get it.
+  const std::vector<std::string> registro = rele.Registro();
+  ASSERT_EQ(registro.size(), 2u);
+  EXPECT_NE(registro[1].find("73 33 63 72 33 74"), std::string::npos);
+}
+
+}  // namespace

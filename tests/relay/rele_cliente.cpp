@@ -1,0 +1,130 @@
+#include "tests/relay/rele_cliente.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#ifndef SETARA_RELE_PATH
+#error "SETARA_RELE_PATH must name the relay program"
+#endif
+
+namespace prueba {
+
+ReleProceso::ReleProceso(Linea linea, const std::string& direcciones) {
+  int entrada[2];
+  int salida[2];
+  if (::pipe2(entrada, O_CLOEXEC) != 0) return;
+  if (::pipe2(salida, O_CLOEXEC) != 0) {
+    ::close(entrada[0]);
+    ::close(entrada[1]);
+    return;
+  }
+  std::vector<std::string> args = {SETARA_RELE_PATH};
+  if (linea == Linea::Pty) {
+    args.push_back("--pty");
+  } else {
+    args.push_back("--tcp");
+    args.push_back(linea == Linea::TcpPrefijo ? "--prefijo" : "--transparente");
+  }
+  args.push_back("--direcciones");
+  args.push_back(direcciones);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(entrada[0], STDIN_FILENO);
+    ::dup2(salida[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(entrada[0]);
+  ::close(salida[1]);
+  a_rele_ = entrada[1];
+  de_rele_ = salida[0];
+  if (pid_ < 0) return;
+  const std::string primera = LeeLinea(5000);
+  if (primera.rfind("LISTO tcp ", 0) == 0) {
+    puerto_ = static_cast<uint16_t>(std::atoi(primera.c_str() + 10));
+    listo_ = puerto_ != 0;
+  } else if (primera.rfind("LISTO pty ", 0) == 0) {
+    pty_ = primera.substr(10);
+    listo_ = !pty_.empty();
+  }
+}
+
+ReleProceso::~ReleProceso() {
+  if (a_rele_ >= 0) ::close(a_rele_);  // the relay ends when its input closes
+  if (pid_ > 0) {
+    int estado = 0;
+    for (int i = 0; i < 200; ++i) {
+      if (::waitpid(pid_, &estado, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      ::usleep(5000);
+    }
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &estado, 0);
+    }
+  }
+  if (de_rele_ >= 0) ::close(de_rele_);
+}
+
+std::string ReleProceso::LeeLinea(int ms) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const std::size_t fin = pendiente_.find('\n');
+    if (fin != std::string::npos) {
+      std::string linea = pendiente_.substr(0, fin);
+      pendiente_.erase(0, fin + 1);
+      return linea;
+    }
+    const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+    if (falta.count() <= 0 || de_rele_ < 0) return std::string();
+    pollfd p{de_rele_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(falta.count())) <= 0) continue;
+    char bytes[4096];
+    const ssize_t n = ::read(de_rele_, bytes, sizeof bytes);
+    if (n <= 0) return std::string();
+    pendiente_.append(bytes, static_cast<std::size_t>(n));
+  }
+}
+
+bool ReleProceso::Orden(const std::string& orden) {
+  const std::string linea = orden + "\n";
+  if (a_rele_ < 0 || ::write(a_rele_, linea.data(), linea.size()) != static_cast<ssize_t>(linea.size())) return false;
+  return LeeLinea(5000) == "OK";
+}
+
+std::vector<std::string> ReleProceso::Registro() {
+  std::vector<std::string> mensajes;
+  const std::string linea = "registro\n";
+  if (a_rele_ < 0 || ::write(a_rele_, linea.data(), linea.size()) != static_cast<ssize_t>(linea.size())) {
+    return mensajes;
+  }
+  for (;;) {
+    std::string l = LeeLinea(5000);
+    if (l == "OK" || l.empty()) break;
+    if (l.rfind("TRAMA ", 0) == 0) l = l.substr(6);
+    mensajes.push_back(l);
+  }
+  return mensajes;
+}
+
+int ReleProceso::EnCola(int direccion) {
+  const std::string linea = "cola " + std::to_string(direccion) + "\n";
+  if (a_rele_ < 0 || ::write(a_rele_, linea.data(), linea.size()) != static_cast<ssize_t>(linea.size())) return -1;
+  const std::string r = LeeLinea(5000);
+  return r.rfind("COLA ", 0) == 0 ? std::atoi(r.c_str() + 5) : -1;
+}
+
+}  // namespace prueba

@@ -1,0 +1,46 @@
+#pragma once
+// Starts the test relay as a separate process and drives it through its
+// command lines. Used by the end-to-end tests and by the benchmarks.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace prueba {
+
+class ReleProceso {
+ public:
+  enum class Linea { TcpPrefijo, TcpTransparente, Pty };
+
+  explicit ReleProceso(Linea linea, const std::string& direcciones = "1");
+  ~ReleProceso();
+  ReleProceso(const ReleProceso&) = delete;
+  ReleProceso& operator=(const ReleProceso&) = delete;
+
+  bool Listo() const { return listo_; }
+  uint16_t puerto() const { return puerto_; }
+  const std::string& pty() const { return pty_; }
+
+  // Sends a command; true when the relay answered "OK".
+  bool Orden(const std::string& orden);
+  // The messages the relay received since the last call, in hexadecimal,
+  // "MALA " in front of the bad ones.
+  std::vector<std::string> Registro();
+  // ASDUs still queued for an address.
+  int EnCola(int direccion);
+
+ private:
+  std::string LeeLinea(int ms);
+
+  pid_t pid_ = -1;
+  int a_rele_ = -1;
+  int de_rele_ = -1;
+  std::string pendiente_;
+  bool listo_ = false;
+  uint16_t puerto_ = 0;
+  std::string pty_;
+};
+
+}  // namespace prueba
