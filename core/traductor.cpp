@@ -31,8 +31,15 @@ constexpr std::size_t kMaxResultado = 1023;
 constexpr std::size_t kMaxPartesClave = 31;
 constexpr int32_t kMaxFilasFichero = 2000000000;
 
+// Language ids and the second number of an index row.
+constexpr int32_t kMaxIdIdioma = 20000;
+
 std::atomic<bool> g_marca{false};
-std::unique_ptr<TablaTraducciones> g_tabla;
+
+std::unique_ptr<TablaTraducciones>& TablaPrograma() {
+  static std::unique_ptr<TablaTraducciones> tabla = std::make_unique<TablaTraducciones>(false);
+  return tabla;
+}
 
 std::string& BufferBusca() {
   thread_local std::string buffer;
@@ -492,8 +499,8 @@ bool TablaTraducciones::Inicializa(const char* path_idiomas, bool con_datos) {
     campo = 1;
     IDIOMA& idioma = idiomas_[i];
     if (!SaltaHastaDatoOAviso(f, linea, SALTO_INICIO_LINEA, campo) ||
-        !LeeNumero(f, idioma.id, 0, kMaxFila, linea, campo, MODO_SEPARADOR, IDS_NUM_IDIOMAS) ||
-        !LeeNumero(f, idioma.numero, 0, kMaxFila, linea, campo, MODO_SEPARADOR, IDS_NUM_IDIOMAS) ||
+        !LeeNumero(f, idioma.id, 0, kMaxIdIdioma, linea, campo, MODO_SEPARADOR, IDS_NUM_IDIOMAS) ||
+        !LeeNumero(f, idioma.numero, 0, kMaxIdIdioma, linea, campo, MODO_SEPARADOR, IDS_NUM_IDIOMAS) ||
         !LeeTexto(f, idioma.nombre, kTamTextoIndice, linea, campo, MODO_SEPARADOR, false) ||
         !LeeTexto(f, idioma.fichero_entorno, kTamTextoIndice, linea, campo, MODO_SEPARADOR, false) ||
         !LeeTexto(f, idioma.fichero_datos, kTamTextoIndice, linea, campo, MODO_NADA, false)) {
@@ -680,12 +687,11 @@ void TablaTraducciones::CompruebaCuentas() const {
 // ---- the program's table
 
 TablaTraducciones& ObtenTraductor() {
-  if (g_tabla == nullptr) g_tabla = std::make_unique<TablaTraducciones>(false);
-  return *g_tabla;
+  return *TablaPrograma();
 }
 
 void ReiniciaTraductor() {
-  g_tabla = std::make_unique<TablaTraducciones>(false);
+  TablaPrograma() = std::make_unique<TablaTraducciones>(false);
   TablaTraducciones::FijaMarcaTraduccion(false);
 }
 

@@ -618,6 +618,30 @@ TEST_F(Traductor, TruncatedAndOversizedDataNeverReadOutsideTheTables) {
   }
 }
 
+TEST_F(Traductor, TruncatedIndexAndEnvironmentFilesNeverLeaveAHalfLanguage) {
+  // Every prefix of the index and of the environment file: the translator
+  // either has English whole or no language at all.
+  EscribeDosIdiomas();
+  cfg().SetIdioma(9);
+  const std::string indice = kIndiceDosIdiomas;
+  const std::string entorno = kEntornoIngles;
+  for (std::size_t n = 0; n < indice.size(); ++n) {
+    ReiniciaTraductor();
+    EscribeIndice(indice.substr(0, n));
+    InicTraductor(Indice().c_str(), true);
+    EXPECT_EQ(IdiomaActual(), -1) << n;
+    EXPECT_STREQ(Traduce("Preparado"), "Preparado");
+  }
+  EscribeIndice(indice);
+  for (std::size_t n = 0; n < entorno.size(); ++n) {
+    ReiniciaTraductor();
+    EscribeIdioma("entorno_en.txt", entorno.substr(0, n));
+    EXPECT_TRUE(InicTraductor(Indice().c_str(), true));
+    EXPECT_EQ(IdiomaActual(), -1) << n;
+    EXPECT_STREQ(Traduce("Preparado"), "Preparado");
+  }
+}
+
 TEST_F(Traductor, ProfileTableIsTriedFirstAndItsEventsAreTranslated) {
   CargaIngles();
   TablaTraducciones perfil(true);
