@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
 
@@ -40,6 +42,17 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.cfg->LeeIni(s.fendral.get());
   s.cfg->EscribeIni();
   s.cfg->TrazaPaths();
+
+  InicTraductor(s.cfg->GetPathIdiomas(), false);
+  CargaFicheroDatosIdioma();
+  const char* idioma = s.linea->GetIdioma();
+  if (s.modo_cli && idioma != nullptr && *idioma != '\0') {
+    int id = static_cast<int>(std::strtol(idioma, nullptr, 16));
+    if (id == 0) id = 9;
+    s.cfg->SetIdioma(id);
+    LiberaTraductor();
+    if (!InicTraductor(s.cfg->GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
+  }
   return true;
 }
 
