@@ -58,3 +58,10 @@ int HayParteOpcional(CFlujoTexto& f, int linea, int campo) {
 bool SaltaRestoLinea(CFlujoTexto& f, int& linea, int campo) {
   return SaltaHastaDatoOAviso(f, linea, SALTO_EN_LINEA, campo);
 }
+
+bool LeePrimerCampoBloque(CFlujoTexto& f, UBICACION_BLOQUE bloque, std::string& texto, Arroba arroba) {
+  int linea = 0;
+  int campo = 1;
+  if (!SituaEnBloque(f, bloque, linea)) return false;
+  return LeeTextoPrc(f, texto, linea, campo, MODO_NADA, arroba);
+}

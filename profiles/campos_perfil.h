@@ -41,5 +41,11 @@ bool LeeAcronimoPrc(CFlujoTexto& f, char (&destino)[96], int& linea, int& campo,
 // any other character ("Caracter no esperado" under the line and field) or the
 // end of the file.
 int HayParteOpcional(CFlujoTexto& f, int linea, int campo);
+// The first field of a block's first data line, cleaned with the given '@'
+// conversion: the model name of "61850" and the device identifier of
+// "PROCOME30" ('@' read as '#' in both). False after the reader's message
+// when there is no such field.
+bool LeePrimerCampoBloque(CFlujoTexto& f, UBICACION_BLOQUE bloque, std::string& texto, Arroba arroba);
+
 // Skips the rest of the line to the next data line.
 bool SaltaRestoLinea(CFlujoTexto& f, int& linea, int campo);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "profiles/campos_perfil.h"
 #include "profiles/formato_perfil.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
@@ -215,6 +216,27 @@ TEST_F(FormatoPerfil, TextFieldsAreCleanedAndAtSignsConverted) {
   largo += "ññ";
   LimpiaTextoPerfil(largo);
   EXPECT_EQ(largo, std::string(98, 'a') + "ñ");
+}
+
+TEST_F(FormatoPerfil, NameAndIdentifierReadAtSignsAsHashes) {
+  const std::string texto =
+      "[{61850.305]\n"
+      "  \"MOD@1\",2,ID@X\n"
+      "[}61850]\n"
+      "[{PROCOME30] # protocolo\n"
+      "QX1@2345CDEF0102 ,resto\n";
+  CFlujoTexto f;
+  f.AbreBytes(texto, "p.prp");
+  INDICE_BLOQUES_PERFIL indice;
+  IndexaBloquesPerfil(f, indice);
+  std::string nombre, identificador, texto_normal;
+  ASSERT_TRUE(LeePrimerCampoBloque(f, UbicacionBloque(indice, 0), nombre, Arroba::Almohadilla));
+  ASSERT_TRUE(LeePrimerCampoBloque(f, UbicacionBloque(indice, 1), identificador, Arroba::Almohadilla));
+  ASSERT_TRUE(LeePrimerCampoBloque(f, UbicacionBloque(indice, 1), texto_normal, Arroba::Coma));
+  EXPECT_EQ(nombre, "MOD#1");
+  EXPECT_EQ(identificador, "QX1#2345CDEF0102");
+  EXPECT_EQ(texto_normal, "QX1,2345CDEF0102");
+  EXPECT_TRUE(TextosCajas().empty());
 }
 
 TEST_F(FormatoPerfil, TextIsCutToItsRecordFieldAtACharacterBoundary) {

@@ -44,6 +44,13 @@ TEST_F(PerfilesMuestra, EverySampleHoldsItsBlocksAndLoadsWithoutReports) {
       EXPECT_GE(BuscaBloqueIndice(indice, bloque), 0) << bloque;
     }
     EXPECT_EQ(indice.numeros[BuscaBloqueIndice(indice, "61850")], 300);
+    // The line each block keeps is the line of its header, CR LF or not.
+    CFlujoTexto f;
+    ASSERT_TRUE(f.Abre(Path(m)));
+    for (int32_t b = 0; b < indice.num_bloques; ++b) {
+      ASSERT_TRUE(f.Situa(indice.posiciones[b]));
+      EXPECT_EQ(f.LineaActual(), indice.lineas[b]) << indice.nombres.ObtenCadena(b);
+    }
     auto cab = prueba::LeeCabeceraFichero(Path(m));
     ASSERT_TRUE(cab);
     EXPECT_STREQ(cab->nombre, m.nombre);
