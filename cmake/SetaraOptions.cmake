@@ -8,7 +8,15 @@ endif()
 
 option(SETARA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
+# Fuzz targets need clang's libFuzzer; every library is then built with
+# coverage for it (scripts/fuzz-perfiles.sh).
+option(SETARA_FUZZ "Build the fuzz targets (clang only)" OFF)
+
 add_compile_options(-Wall -Wextra)
+if(SETARA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(SETARA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

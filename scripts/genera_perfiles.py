@@ -1,0 +1,1111 @@
+#!/usr/bin/env python3
+"""Writes the sample device profiles (".prp") of data/programdata/Vantor/Setara-DataBase/PerfilesProcome and the
+large profile of data/bench from the profile file format.
+
+The output is checked in; the build never runs this script. Run it again after
+changing it:
+
+    python3 scripts/genera_perfiles.py
+
+Profiles are written as the program's Windows text files are: Windows-1252
+with CR LF line ends. '@' stands for ',' inside an unquoted text.
+"""
+
+import os
+import sys
+
+RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DIR_PERFILES = os.path.join(RAIZ, "data", "programdata", "Vantor", "Setara-DataBase", "PerfilesProcome")
+DIR_BENCH = os.path.join(RAIZ, "data", "bench")
+
+# Setting, status and action type codes.
+DBOOL, DBITS, DFLOAT, DFLOAT_CON_FAC, DBITSIMPLE, DFACTOR_DE_FLOAT = 0, 1, 3, 4, 5, 6
+DFLOAT_CON_UNIDBIT, DFLOAT_CON_UNID3FASES, DFACTOR_DE_FLOAT_CON_SELECTOR = 7, 8, 9
+DBYTEENUM, DWORDENUM, DDWORDENUM, DDWORDENUM_MED, DDWORDENUM_SEN, DDWORDENUM_RESET = 10, 11, 12, 13, 14, 15
+DOS8XASCII, DHHMM00, DMASCS, DFLOAT_CON_FAC_RG_FIX = 16, 17, 20, 24
+DEDS, DSDS, DLEDS, DSDSLEDS, DEDS8KVE = 30, 31, 32, 33, 34
+DINT32, DDIR_IP, DDIR_MAC, DDIR_IP_ASCII, DDIR_IP_MASK, DDWORDENUM_CON_UNIDBIT = 43, 45, 46, 47, 48, 62
+
+EBIT_BMP, EFLOAT, EBIT_TEXTO, EFECHA_HORA, EFECHA_HORA_MAXIM, EFLOAT_ANG360 = 50, 51, 52, 53, 54, 58
+EENTERO, EENTERO_ENUM_TEXTO, EFLOAT_ANG_RE_IM, EFLOAT_ANG_ANG, EFLOAT_FAC_RTS, EFLOAT_FAC_ENUM = 60, 61, 62, 63, 70, 91
+
+A_BIT_ECO, A_CONT_CERO_ECO, A_TABLA_ACTIVA, A_SINCRONIZA, A_MANDO_LOGICO = 70, 71, 72, 73, 80
+
+
+def num(x):
+    """A number as the profile writes it: integers without a point."""
+    if isinstance(x, float) and x.is_integer() and abs(x) < 1e15:
+        return str(int(x))
+    if isinstance(x, float):
+        return repr(x)
+    return str(x)
+
+
+def lista(*campos):
+    return ",".join(num(c) for c in campos)
+
+
+# ---- tree model -----------------------------------------------------------------
+
+
+class Ajuste:
+    """One setting line and the lines of its descriptor."""
+
+    def __init__(self, acro, texto, unids, tablas, tipo, cola, lineas=()):
+        self.acro, self.texto, self.unids = acro, texto, unids
+        self.tablas, self.tipo, self.cola, self.lineas = tablas, tipo, cola, list(lineas)
+
+    def escribe(self, salida, sangria):
+        linea = lista("AJUSTE", self.acro, self.texto, self.unids, self.tablas, self.tipo)
+        if self.cola is not None:
+            linea += "," + self.cola
+        salida.append(sangria + linea)
+        salida.extend(sangria + "  " + l for l in self.lineas)
+
+    def ajustes(self):
+        yield self
+
+
+class GrupoAjustes:
+    def __init__(self, acro, texto, hijos):
+        self.acro, self.texto, self.hijos = acro, texto, list(hijos)
+
+    def escribe(self, salida, sangria):
+        salida.append(sangria + lista("GRUPOAJUSTES", self.acro, self.texto, len(self.hijos)))
+        for h in self.hijos:
+            h.escribe(salida, sangria + "  ")
+
+    def ajustes(self):
+        for h in self.hijos:
+            yield from h.ajustes()
+
+
+class Estado:
+    def __init__(self, acro, texto, unids, numero, tipo, cola=None):
+        self.acro, self.texto, self.unids, self.numero, self.tipo, self.cola = acro, texto, unids, numero, tipo, cola
+
+    def escribe(self, salida, sangria):
+        linea = lista("ESTADO", self.acro, self.texto, self.unids, self.numero, self.tipo)
+        if self.cola is not None:
+            linea += "," + self.cola
+        salida.append(sangria + linea)
+
+    def estados(self):
+        yield self
+
+
+class GrupoEstado:
+    def __init__(self, acro, texto, hijos, numero=0, concatenados=()):
+        self.acro, self.texto, self.hijos, self.numero = acro, texto, list(hijos), numero
+        self.concatenados = list(concatenados)  # (flag, setting acronym)
+
+    def escribe(self, salida, sangria):
+        linea = lista("GRUPOESTADO", self.acro, self.texto, self.numero, len(self.hijos))
+        if self.concatenados:
+            linea += "," + lista(len(self.concatenados))
+            for marca, acro in self.concatenados:
+                linea += "," + lista(marca, acro)
+        salida.append(sangria + linea)
+        for h in self.hijos:
+            h.escribe(salida, sangria + "  ")
+
+    def estados(self):
+        for h in self.hijos:
+            yield from h.estados()
+
+
+class Accion:
+    def __init__(self, acro, tipo, cola, lineas=()):
+        self.acro, self.tipo, self.cola, self.lineas = acro, tipo, cola, list(lineas)
+
+    def escribe(self, salida, sangria):
+        salida.append(sangria + lista("ACCION", self.acro, self.tipo) + "," + self.cola)
+        salida.extend(sangria + "  " + l for l in self.lineas)
+
+    def acciones(self):
+        yield self
+
+
+class GrupoAcciones:
+    def __init__(self, acro, texto, hijos, numero=0):
+        self.acro, self.texto, self.hijos, self.numero = acro, texto, list(hijos), numero
+
+    def escribe(self, salida, sangria):
+        salida.append(sangria + lista("GRUPOACCIONES", self.acro, self.texto, self.numero, len(self.hijos)))
+        for h in self.hijos:
+            h.escribe(salida, sangria + "  ")
+
+    def acciones(self):
+        for h in self.hijos:
+            yield from h.acciones()
+
+
+# ---- setting descriptors ----------------------------------------------------------
+
+
+def d_bool(acro, texto, tablas, t0, t1, defecto, tipo=DBOOL):
+    return Ajuste(acro, texto, "", tablas, tipo, lista(t0, t1, defecto))
+
+
+def d_bitsimple(acro, texto, tablas, t0, t1, defecto):
+    return d_bool(acro, texto, tablas, t0, t1, defecto, DBITSIMPLE)
+
+
+def d_bits(acro, texto, tablas, num_bytes, bits):
+    """bits: (bit, text, text of 0, text of 1, default)."""
+    return Ajuste(acro, texto, "", tablas, DBITS, lista(num_bytes, len(bits)), [lista(*b) for b in bits])
+
+
+def d_float(acro, texto, unids, tablas, inf, sup, paso, defecto, atributos=None, tipo=DFLOAT):
+    cola = lista(inf, sup, paso, defecto)
+    if atributos is not None:
+        cola += "," + atributos
+    return Ajuste(acro, texto, unids, tablas, tipo, cola)
+
+
+def d_factor(acro, texto, unids, tablas, inf, sup, paso, defecto, atributos=None):
+    return d_float(acro, texto, unids, tablas, inf, sup, paso, defecto, atributos, DFACTOR_DE_FLOAT)
+
+
+def d_float_fac(acro, texto, unids, tablas, inf, sup, paso, defecto, factor, facs=None, rangos=None,
+                atributos=None, tipo=DFLOAT_CON_FAC):
+    cola = lista(inf, sup, paso, defecto, factor)
+    if facs is not None or rangos is not None or atributos is not None:
+        facs = facs or []
+        cola += "," + lista(len(facs), *facs)
+        if rangos is not None or atributos is not None:
+            rangos = rangos or []
+            cola += "," + lista(len(rangos), *rangos)
+            if atributos is not None:
+                assert not rangos, "no attributes after range settings"
+                cola += "," + atributos
+    return Ajuste(acro, texto, unids, tablas, tipo, cola)
+
+
+def d_float_unidbit(acro, texto, tablas, lim0, lim1, unid0, unid1, selector):
+    return Ajuste(acro, texto, "UNIDBIT", tablas, DFLOAT_CON_UNIDBIT, lista(*lim0, *lim1, unid0, unid1, selector))
+
+
+def d_float_unid3fases(acro, texto, tablas, lim0, lim1, unid0, unid1, base_fases, base_num):
+    return Ajuste(acro, texto, "UNIDBIT", tablas, DFLOAT_CON_UNID3FASES,
+                  lista(*lim0, *lim1, unid0, unid1, base_fases, base_num))
+
+
+def d_selector(acro, texto, unids, tablas, inf, sup, paso, defecto, selector, pares):
+    campos = [inf, sup, paso, defecto, selector, len(pares)]
+    for valor, factor in pares:
+        campos += [valor, factor]
+    return Ajuste(acro, texto, unids, tablas, DFACTOR_DE_FLOAT_CON_SELECTOR, lista(*campos))
+
+
+def d_enum(acro, texto, tablas, defecto, opciones, tipo=DBYTEENUM, unids=""):
+    return Ajuste(acro, texto, unids, tablas, tipo, lista(defecto, len(opciones)), [lista(v, t) for v, t in opciones])
+
+
+def d_enum_med(acro, texto, tablas, clases, defecto):
+    return Ajuste(acro, texto, "", tablas, DDWORDENUM_MED, lista(clases, defecto))
+
+
+def d_enum_sen(acro, texto, tablas, clases1, clases2, defecto):
+    return Ajuste(acro, texto, "", tablas, DDWORDENUM_SEN, lista(clases1, clases2, defecto))
+
+
+def d_enum_unidbit(acro, texto, tablas, def0, def1, ops0, ops1, unid0, unid1, selector):
+    lineas = [lista(v, t) for v, t in ops0] + [lista(v, t) for v, t in ops1]
+    return Ajuste(acro, texto, "UNIDBIT", tablas, DDWORDENUM_CON_UNIDBIT,
+                  lista(def0, def1, len(ops0), len(ops1), unid0, unid1, selector), lineas)
+
+
+def d_texto(acro, texto, tablas, longitud, defecto=None):
+    cola = lista(longitud) if defecto is None else lista(longitud, defecto)
+    return Ajuste(acro, texto, "", tablas, DOS8XASCII, cola)
+
+
+def d_hora(acro, texto, tablas, hora):
+    return Ajuste(acro, texto, "hh:mm", tablas, DHHMM00, hora)
+
+
+def d_mascaras(acro, texto, tablas, mascaras):
+    """mascaras: (number, text, [(bit, text)])."""
+    lineas = []
+    for numero, nombre, bits in mascaras:
+        lineas.append(lista(numero, nombre, len(bits)))
+        lineas.extend(lista(b, t) for b, t in bits)
+    return Ajuste(acro, texto, "", tablas, DMASCS, lista(len(mascaras)), lineas)
+
+
+def d_eds(acro, texto, tablas, grupos, maximo, elementos):
+    """elementos: (number, text, value)."""
+    return Ajuste(acro, texto, "", tablas, DEDS, lista(len(grupos), *grupos, maximo, len(elementos)),
+                  [lista(*e) for e in elementos])
+
+
+def d_leds(acro, texto, tablas, textos, num_or, num_and):
+    return Ajuste(acro, texto, "", tablas, DLEDS, lista(len(textos), num_or, num_and), [lista(t) for t in textos])
+
+
+def d_sdsleds(acro, texto, tablas, grupos_sds, salidas, grupos_leds, leds):
+    cola = lista(len(grupos_sds), *grupos_sds, len(salidas), len(grupos_leds), *grupos_leds, len(leds))
+    return Ajuste(acro, texto, "", tablas, DSDSLEDS, cola, [lista(*s) for s in salidas] + [lista(*l) for l in leds])
+
+
+def d_eds8kve(acro, texto, tablas, grupos, elementos):
+    return Ajuste(acro, texto, "", tablas, DEDS8KVE, lista(len(grupos), *grupos, len(elementos)),
+                  [lista(*e) for e in elementos])
+
+
+def d_int32(acro, texto, unids, tablas, inf, sup, paso, defecto):
+    return Ajuste(acro, texto, unids, tablas, DINT32, lista(inf, sup, paso, defecto))
+
+
+def d_ip(acro, texto, tablas, direccion, tipo=DDIR_IP):
+    return Ajuste(acro, texto, "", tablas, tipo, direccion)
+
+
+def d_mac(acro, texto, tablas, defecto, minimo=None, maximo=None):
+    cola = defecto if minimo is None else lista(defecto, minimo, maximo)
+    return Ajuste(acro, texto, "", tablas, DDIR_MAC, cola)
+
+
+# ---- status and action tails ------------------------------------------------------
+
+
+def e_bmp(acro, texto, bmp0=0, bmp1=1, numero=0):
+    return Estado(acro, texto, "", numero, EBIT_BMP, lista(bmp0, bmp1))
+
+
+def e_texto(acro, texto, numero=0):
+    return Estado(acro, texto, "", numero, EBIT_TEXTO)
+
+
+def e_fecha(acro, texto, tipo=EFECHA_HORA):
+    return Estado(acro, texto, "", 0, tipo)
+
+
+def e_float(acro, texto, unids, factor, decs, tipo=EFLOAT, unidad=None, numero=0):
+    cola = lista(factor, decs)
+    if unidad is not None:
+        cola += "," + unidad
+    return Estado(acro, texto, unids, numero, tipo, cola)
+
+
+def e_entero(acro, texto, unids, factor, decs, unidad=None):
+    cola = lista(factor, decs)
+    if unidad is not None:
+        cola += "," + unidad
+    return Estado(acro, texto, unids, 0, EENTERO, cola)
+
+
+def e_enum_texto(acro, texto, pares):
+    campos = [len(pares)]
+    for v, t in pares:
+        campos += [v, t]
+    return Estado(acro, texto, "", 0, EENTERO_ENUM_TEXTO, lista(*campos))
+
+
+def e_re_im(acro, texto, unids, ref, re, im, decs):
+    return Estado(acro, texto, unids, 0, EFLOAT_ANG_RE_IM, lista(ref, re, im, decs, unids))
+
+
+def e_ang_ang(acro, texto, ref, decs):
+    return Estado(acro, texto, "º", 0, EFLOAT_ANG_ANG, lista(ref, decs, "º"))
+
+
+def e_fac_rts(acro, texto, unids, factor, facs, divs, decs):
+    return Estado(acro, texto, unids, 0, EFLOAT_FAC_RTS,
+                  lista(factor, len(facs), *facs, len(divs), *divs, decs, unids))
+
+
+def e_fac_enum(acro, texto, unids, factor, selector, matriz, decs):
+    campos = [factor, selector, len(matriz), len(matriz[0])]
+    for fila in matriz:
+        campos += fila
+    campos += [decs, unids]
+    return Estado(acro, texto, unids, 0, EFLOAT_FAC_ENUM, lista(*campos))
+
+
+def a_bit_eco(acro, ref, texto, t1, t0, numero=0):
+    return Accion(acro, A_BIT_ECO, lista(ref, texto, "", numero, t1, t0))
+
+
+def a_cont_cero(acro, ref, texto, unids, t, numero=0):
+    return Accion(acro, A_CONT_CERO_ECO, lista(ref, texto, unids, numero, t))
+
+
+def a_tabla_activa(acro, ref, texto):
+    return Accion(acro, A_TABLA_ACTIVA, lista(ref, texto, "", 0))
+
+
+def a_sincroniza(acro, ref, texto):
+    return Accion(acro, A_SINCRONIZA, lista(ref, texto, "", 0))
+
+
+def a_mando(acro, ref, mandos):
+    """mandos: (acronym, text, value)."""
+    return Accion(acro, A_MANDO_LOGICO, lista(ref, len(mandos)), [lista(*m) for m in mandos])
+
+
+# ---- common option lists ------------------------------------------------------------
+
+SI_NO = [(0, "No"), (1, "Sí")]
+CURVAS = [(0, "Tiempo fijo"), (1, "Inversa IEC"), (2, "Muy inversa IEC"), (3, "Extremadamente inversa IEC"),
+          (4, "Inversa ANSI"), (5, "Muy inversa ANSI"), (6, "Curva de usuario")]
+DIRECCION = [(0, "No direccional"), (1, "Adelante"), (2, "Atrás")]
+MODO_REENGANCHE = [(0, "Fuera de servicio"), (1, "Monofásico"), (2, "Trifásico"), (3, "Mono y trifásico")]
+
+
+# ---- profile blocks -------------------------------------------------------------------
+
+
+class Perfil:
+    """Everything a sample profile holds; blocks are written in file order."""
+
+    def __init__(self, nombre, identificador, n_tablas, descripcion):
+        self.nombre, self.identificador, self.n_tablas, self.descripcion = nombre, identificador, n_tablas, descripcion
+        self.version = 300
+        self.checksums = []
+        self.opciones = []
+        self.estado = None
+        self.ajustes = None
+        self.acciones = None
+        self.tipos_sucesos = [1, 2, 3]
+        self.pares_seniales = [(1, 2)]
+        self.lista_seniales = [5]
+        self.canales = []
+        self.datos_tabulados = []
+        self.seniales = []
+        self.magnitudes = []
+        self.mandos = []
+        self.rangos_unidades = []
+        self.concatenados = []
+        self.fileset = []
+        self.relacionados = []
+        self.textos = None
+        self.reset_ms = 20
+
+    # "CABECERA": two free texts, the compatible checksums, key lines.
+    def bloque_cabecera(self):
+        l = ["[{CABECERA]", self.descripcion, "Generado por scripts/genera_perfiles.py"]
+        if self.checksums:
+            l.append(lista(len(self.checksums), *self.checksums))
+        else:
+            l.append("0")
+        l.extend(self.opciones)
+        l.append("[}CABECERA]")
+        return l
+
+    def bloque_61850(self):
+        l = ["[{61850.%d]" % self.version, "# modelo, tablas de ajustes, identificador",
+             lista(self.nombre, self.n_tablas, self.identificador)]
+        for raiz, sin in ((self.estado, "SINESTADO,"), (self.ajustes, "SINAJUSTES,"), (self.acciones, "SINACCIONES,")):
+            if raiz is None:
+                l.append(sin)
+            else:
+                raiz.escribe(l, "")
+        l += ["CONSUCESOS,Sucesos", "CONFALTAS,Informes de falta", "# magnitudes del tipo de falta y de disparo",
+              "100,101", "CONTIPOSUCESOS", str(len(self.tipos_sucesos))]
+        l += [str(s) for s in self.tipos_sucesos]
+        l += ["CONTIPOSENIALES", str(len(self.pares_seniales))]
+        l += [lista(a, b) for a, b in self.pares_seniales]
+        l += [str(len(self.lista_seniales))] + [str(s) for s in self.lista_seniales]
+        l += ["CONHISTORICOS,Históricos"]
+        if self.canales:
+            l += ["CONOSCILOSSEF,Oscilografía", str(len(self.canales))]
+            l += [lista(*c) for c in self.canales]
+        else:
+            l += ["CONOSCILOS,Oscilografía"]
+        l += ["CONCONFIGURACION", "SINCURVADEUSUARIO", "CONRELTRANSF", "SINIDIOMAS", "CONENVIOOSCILOS,Envío de oscilos"]
+        if self.datos_tabulados:
+            l.append(lista("CONDATOSTABULADOS", len(self.datos_tabulados)))
+            for acro, texto, _inf, orden, elems in self.datos_tabulados:
+                l.append(lista(acro, texto, len(elems), orden))
+                for e_acro, corto, largo, _local, _remoto, tipo in elems:
+                    l.append(lista(e_acro, corto, largo, e_acro, tipo))
+        else:
+            l.append("SINDATOSTABULADOS")
+        l += ["SINSINCROFASORES", "HMICHARSUPPORT,1", lista("IEDRESETWAITMS", self.reset_ms), "[}61850]"]
+        return l
+
+    def bloque_recursos(self):
+        l = ["[{CFG_RECURSOS]", "# señales: univ.,part.,conexión,nivel,clase[,...]", str(len(self.seniales))]
+        l += [lista(*s) for s in self.seniales]
+        l += ["# magnitudes: univ.,part.,tipo,unidad,factor,mod/arg,fase,decimales,opciones",
+              str(len(self.magnitudes))]
+        for univ, part, tipo, unid, factor, modarg, fase, decs, ops in self.magnitudes:
+            l.append(lista(univ, part, tipo, unid, factor, modarg, fase, decs, len(ops)))
+            l.extend(lista(v, t) for v, t in ops)
+        l += ["0,0", "0,0", "# mandos", str(len(self.mandos))]
+        for acro, texto, opciones, estados in self.mandos:
+            l += [lista(acro, texto), str(len(opciones))] + opciones
+            l.append(str(len(estados)))
+            l.extend(lista(t, m, v) for t, m, v in estados)
+        l += ["# rangos de unidades", str(len(self.rangos_unidades))]
+        for rangos in self.rangos_unidades:
+            l.append(str(len(rangos)))
+            l.extend(lista(*r) for r in rangos)
+        l += ["# unidades sustituidas", "0", "[}CFG_RECURSOS]"]
+        return l
+
+    def bloque_concatenados(self):
+        l = ["[{ESTADOS_CONCATENADOS]", str(len(self.concatenados))]
+        for acro, ajustes in self.concatenados:
+            linea = lista(acro, len(ajustes))
+            for marca, aju in ajustes:
+                linea += "," + lista(marca, aju)
+            l.append(linea)
+        return l + ["[}ESTADOS_CONCATENADOS]"]
+
+    def bloque_fileset(self):
+        l = ["[{FILESET]", str(len(self.fileset))]
+        l += [lista(*e) for e in self.fileset]
+        return l + ["[}FILESET]"]
+
+    def bloque_relacionados(self):
+        l = ["[{RelatedSettingsValidationFns]", str(len(self.relacionados))]
+        l += [lista(n, len(a), *a) for n, a in self.relacionados]
+        return l + ["[}RelatedSettingsValidationFns]"]
+
+    def bloque_textos(self):
+        textos, mags, sucesos, unidades, seniales = self.textos
+        l = ["[{TEXTOS]", "# textos de datos", str(len(textos))]
+        l += [lista(i + 1, a, b) for i, (a, b) in enumerate(textos)]
+        l += ["# magnitudes", str(len(mags))] + [lista(n, i + 1, t) for i, (n, t) in enumerate(mags)]
+        l += ["# sucesos", str(len(sucesos))] + [lista(n, i + 1, t) for i, (n, t) in enumerate(sucesos)]
+        l += ["# unidades", str(len(unidades))] + [lista(n, 0, t) for n, t in unidades]
+        l += ["# señales", str(len(seniales))] + [lista(*s) for s in seniales]
+        return l + ["[}TEXTOS]"]
+
+    # The protocol part: settings sets, state types, record forms and the
+    # device items, all named after the profile's own elements.
+    def bloque_procome(self):
+        ajustes = list(self.ajustes.ajustes()) if self.ajustes else []
+        estados = list(self.estado.estados()) if self.estado else []
+        acciones = list(self.acciones.acciones()) if self.acciones else []
+        conjuntos = {}
+        for a in ajustes:
+            conjuntos.setdefault(2 if a.tablas else 1, []).append(a)
+        l = ["[{PROCOME30]", lista(self.identificador, self.nombre), "# conjuntos de ajustes", str(len(conjuntos))]
+        items = []
+        for numero, lista_aj in sorted(conjuntos.items()):
+            grupos = [lista_aj[i:i + 64] for i in range(0, len(lista_aj), 64)]
+            l += [str(numero), str(len(grupos))]
+            for g, grupo in enumerate(grupos, 1):
+                l += [str(g), "1", str(len(grupo))]
+                for orden, a in enumerate(grupo):
+                    local, remoto, logica = tipos_protocolo(a)
+                    l.append(remoto)
+                    if logica:
+                        items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, orden))
+                    else:
+                        items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,1,%d,0x%04X,NULL,""'
+                                     % (a.acro, local, remoto, numero, g, orden, len(items)))
+        l += ["# tipos de elementos de estado", "3", "BOL", "UI16", "R32IEEESTD754"]
+        l += ["# magnitudes no estándar", "0"]
+        l += ["# formatos de sucesos", "1", "1", "3", "CP56TIME2A,SUCHORA,0", "UI16,SUCREGISTRO,0",
+              "BS32ARRAY,SUCACTIVACIONES,0", "# conversión de sucesos", str(len(self.tipos_sucesos))]
+        l += [lista(1, b, 0, s) for b, s in enumerate(self.tipos_sucesos)]
+        l += ["# formatos de históricos", "1", "1", "2", "CP56TIME2A,HISHORA,0,0,0,0", "R32IEEESTD754,HISMAXMAGNITUD,1,2,3,4"]
+        l += ["# formatos de faltas", "1", "1", "2", "CP56TIME2A,FALHORAI,0", "BS32ARRAY,FALUNIDADES,0", "2", "0,1", "1,2"]
+        l += ["# ajustes del equipo", str(len(items))] + items
+        l += ["# estados del equipo", str(len(estados))]
+        for i, e in enumerate(estados):
+            remoto = "R32IEEESTD754" if e.tipo in (EFLOAT, EFLOAT_ANG360, EFLOAT_FAC_RTS, EFLOAT_FAC_ENUM,
+                                                    EFLOAT_ANG_ANG, EFLOAT_ANG_RE_IM) else \
+                "CP56TIME2A" if e.tipo in (EFECHA_HORA, EFECHA_HORA_MAXIM) else "UI16" if e.tipo in (
+                    EENTERO, EENTERO_ENUM_TEXTO) else "BOL"
+            local = "FLOAT" if remoto == "R32IEEESTD754" else "HORA" if remoto == "CP56TIME2A" else "INT" \
+                if remoto == "UI16" else "BIT"
+            tipo = 2 if remoto == "R32IEEESTD754" else 1 if remoto == "UI16" else 0
+            l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x%04X,NULL,"%s"' % (e.acro, local, remoto, i, tipo, i, e.acro))
+        ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
+        l += ["# órdenes", str(len(ordenes))]
+        l += ['"%s",BIT,BOL,TPORNORMAL,%d,%d,NULL,"%s"' % (a.acro, 20 + i, i, a.acro) for i, a in enumerate(ordenes)]
+        l += ["# registros de sucesos", "1", '"SUCESOS",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,20,"PT,TT,TF,PP,PU"']
+        l += ["# registros históricos", "1", '"HISTORICOS",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP30,2,21']
+        l += ["# registros de faltas", "1", '"FALTAS",REGFALTAS,REGFALTASPPR,TPFICHEROCP30,3,22']
+        l += ["# oscilos", "1", '"OSCILOS"']
+        l += ["# datos tabulados", str(len(self.datos_tabulados))]
+        for acro, _texto, inf, _orden, elems in self.datos_tabulados:
+            l.append(lista(acro, inf, len(elems)))
+            posicion = 0
+            for e_acro, _c, _l, local, remoto, _tipo in elems:
+                l.append(lista(e_acro, local, remoto, posicion))
+                posicion += {"CP56TIME2A": 7, "UI16": 2, "R32IEEESTD754": 4}[remoto]
+        l.append("[}PROCOME30]")
+        l += ["[{INFOP30]", "0", str(len(estados))] + [lista(0x100 + i, i % 3) for i in range(len(estados))]
+        l += ["[}INFOP30]", "[{INFOESTADOP30]", "1", "103,20,160,0,1,0,%d,0,0" % (4 * max(1, len(estados))),
+              "[}INFOESTADOP30]"]
+        return l
+
+    def texto(self):
+        l = ["# Perfil de equipo %s (%s)" % (self.nombre, self.descripcion), ""]
+        l += self.bloque_cabecera() + [""] + self.bloque_61850() + [""] + self.bloque_recursos() + [""]
+        if self.concatenados:
+            l += self.bloque_concatenados() + [""]
+        if self.fileset:
+            l += self.bloque_fileset() + [""]
+        if self.relacionados:
+            l += self.bloque_relacionados() + [""]
+        if self.textos:
+            l += self.bloque_textos() + [""]
+        l += self.bloque_procome()
+        return "\r\n".join(l) + "\r\n"
+
+
+def tipos_protocolo(a):
+    """Local and device data types of a setting, and whether it is logic."""
+    t = a.tipo
+    if t in (DEDS, DSDSLEDS, DEDS8KVE, DLEDS):
+        return "LOGICA", {DEDS: "EDIG", DSDSLEDS: "SDIG", DEDS8KVE: "EDIG", DLEDS: "LEDS"}[t], True
+    if t in (DBOOL, DBITSIMPLE):
+        return "BIT", "BOL", False
+    if t in (DFLOAT, DFLOAT_CON_FAC, DFACTOR_DE_FLOAT, DFLOAT_CON_UNIDBIT, DFLOAT_CON_UNID3FASES,
+             DFACTOR_DE_FLOAT_CON_SELECTOR, DFLOAT_CON_FAC_RG_FIX):
+        return "FLOAT", "R32IEEESTD754", False
+    if t == DBYTEENUM:
+        return "INT", "UI8", False
+    if t == DWORDENUM:
+        return "INT", "UI16", False
+    if t in (DDWORDENUM, DDWORDENUM_MED, DDWORDENUM_SEN, DDWORDENUM_RESET, DDWORDENUM_CON_UNIDBIT, DINT32):
+        return "INT", "UI32", False
+    if t == DOS8XASCII:
+        return "FLOAT", "OS8%dASCII" % int(a.cola.split(",")[0]), False
+    if t == DHHMM00:
+        return "HORA24", "CP24HMS", False
+    if t in (DDIR_IP, DDIR_IP_ASCII, DDIR_IP_MASK):
+        return "DIRIP", "BYTE4ARRAY", False
+    if t == DDIR_MAC:
+        return "DIRMAC", "BYTE6ARRAY", False
+    if t == DBITS:
+        n = int(a.cola.split(",")[0])
+        return "BYTE%dARRAY" % n, "BS%dARRAY" % (8 * n), False
+    if t == DMASCS:
+        n = int(a.cola.split(",")[0])
+        return "BYTE%dARRAY" % (4 * n), "BYTE%dARRAY" % (4 * n), False
+    raise ValueError("tipo %d sin tipo de protocolo" % t)
+
+
+# ---- resources shared by the samples --------------------------------------------------------
+
+
+def seniales_basicas(n_entradas=8, n_salidas=6, n_leds=8):
+    s = []
+    for i in range(1, n_entradas + 1):
+        s.append((0x0100 + i, i, "C", "N", "E"))
+    for i in range(1, n_salidas + 1):
+        s.append((0x0200 + i, 100 + i, "C", "N", "S"))
+    for i in range(1, n_leds + 1):
+        s.append((0x0300 + i, 200 + i, "C", "N", "L"))
+    s += [(0x0400, 300, "C", "P", "A", "0x0010", "ARR50"), (0x0401, 301, "C", "P", "D", "0x0011", "DISP50"),
+          (0x0402, 302, "C", "N", "Y"), (0x0403, 303, "C", "N", "X")]
+    return s
+
+
+MAGNITUDES_BASICAS = [
+    (1, 1, 91, "A", 1, "M", "A", 2, []), (2, 2, 91, "A", 1, "M", "B", 2, []), (3, 3, 91, "A", 1, "M", "C", 2, []),
+    (4, 4, 91, "A", 1, "M", "N", 2, []), (5, 5, 91, "V", 1, "M", "A", 1, []), (6, 6, 91, "V", 1, "M", "B", 1, []),
+    (7, 7, 91, "V", 1, "M", "C", 1, []), (8, 8, 91, "Hz", 1, "M", " ", 3, []),
+    (100, 100, 90, "", 1, " ", " ", 0, [(0, "Sin falta"), (1, "Fase A"), (2, "Fase B"), (3, "Fase C"), (4, "Tierra")]),
+    (101, 101, 90, "", 1, " ", " ", 0, [(0, "Sin disparo"), (1, "Monofásico"), (2, "Trifásico")]),
+]
+
+RANGOS_UNIDADES = [
+    [("A", "A", 1), ("A", "kA", 1000)],
+    [("V", "V", 1), ("V", "kV", 1000), ("V", "MV", 1000000)],
+]
+
+MANDO_INTERRUPTOR = ("INTERRUPTOR", "Interruptor", ["ECO_52_ABIERTO", "ECO_52_CERRADO"],
+                     [("Abierto", 1, 1), ("Cerrado", 2, 2), ("Indeterminado", 3, 0)])
+
+
+def cierra_perfil(p, datos_tabulados=True):
+    """Resources, channels and tabulated data every sample carries."""
+    p.seniales = seniales_basicas()
+    p.magnitudes = MAGNITUDES_BASICAS
+    p.rangos_unidades = RANGOS_UNIDADES
+    p.opciones = ["allow-config-upload: yes", "UserSA_UniversalOffset 0x800", "UserSD_UniversalOffset: 4000h",
+                  "accept-fileSET: no"]
+    p.checksums = [0x123456, 0x00ABCD]
+    analogicos = [e.acro for e in p.estado.estados() if e.tipo in (EFLOAT, EFLOAT_FAC_RTS, EFLOAT_FAC_ENUM)]
+    p.canales = [(acro, i + 1, "Canal %d" % (i + 1)) for i, acro in enumerate(analogicos[:4])]
+    if datos_tabulados:
+        p.datos_tabulados = [("DT_MAXIMETROS", "Maxímetros", 40, 0, [
+            ("DT_HORA", "Fecha", "Fecha-del registro", "HORA", "CP56TIME2A", 0),
+            ("DT_IMAX", "I máx", "Intensidad-máxima", "FLOAT", "R32IEEESTD754", 3),
+            ("DT_CUENTA", "Cuenta", "Número-de registros", "INT", "UI16", 1)])]
+
+
+# ---- the five small profiles ----------------------------------------------------------------
+
+
+def perfil_sef():
+    p = Perfil("PDVF1000", "PDVF10000A010203", 2, "Protección de distancia de línea@ familia SEF")
+    ajustes_generales = GrupoAjustes("AJS\\GEN", "Generales", [
+        d_bool("GEN_EN_SERVICIO", "Equipo en servicio", 0, "No", "Sí", 1),
+        d_int32("RT_INTENSIDAD", "Relación de transformación de intensidad", "", 0, 1, 10000, 1, 200),
+        d_int32("RT_TENSION", "Relación de transformación de tensión", "", 0, 1, 10000, 1, 1100),
+        d_int32("RT_NEUTRO", "Relación de transformación de neutro", "", 0, 1, 10000, 1, 100),
+        d_enum("SEL_MEDIDA", "Selección de medida", 0, 0, [(0, "Primario"), (1, "Secundario")], DDWORDENUM),
+        d_float("FREC_NOMINAL", "Frecuencia nominal", "Hz", 0, 50, 60, 10, 50),
+    ])
+    zonas = []
+    for z, (alcance, tiempo) in enumerate([(0.8, 0), (1.2, 0.4), (2.0, 1.0)], 1):
+        zonas.append(GrupoAjustes("AJS\\PROT\\21\\Z%d" % z, "Zona %d" % z, [
+            d_bool("Z%d_HAB" % z, "Habilitación zona %d" % z, 1, "No", "Sí", 1),
+            d_float("Z%d_ALC" % z, "Alcance zona %d" % z, "Ohm", 1, 0.05, 250, 0.01, round(alcance * 10, 2), "KH"),
+            d_float("Z%d_ANG" % z, "Ángulo característico zona %d" % z, "º", 1, 45, 90, 1, 75),
+            d_float("Z%d_T" % z, "Temporización zona %d" % z, "s", 1, 0, 10, 0.01, tiempo),
+            d_enum("Z%d_DIR" % z, "Dirección zona %d" % z, 1, 1, DIRECCION, DBYTEENUM),
+        ]))
+    sobreint = GrupoAjustes("AJS\\PROT\\51", "Sobreintensidad de fases", [
+        d_bool("I51_HAB", "Habilitación 51", 1, "No", "Sí", 0),
+        d_float("I51_ARR", "Arranque 51", "A", 1, 0.1, 20, 0.01, 1.2),
+        d_enum("I51_CURVA", "Curva 51", 1, 1, CURVAS, DBYTEENUM),
+        d_factor("I51_DIAL", "Índice de tiempo 51", "", 1, 0.05, 10, 0.01, 1),
+    ])
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        ajustes_generales,
+        GrupoAjustes("AJS\\PROT", "Protección", [GrupoAjustes("AJS\\PROT\\21", "Distancia", zonas), sobreint]),
+    ])
+    p.estado = GrupoEstado("EST", "Estado", [
+        GrupoEstado("EST\\MED", "Medidas", [
+            e_fac_rts("IA", "Intensidad fase A", "A", 1, ["RT_INTENSIDAD"], [], 2),
+            e_fac_rts("IB", "Intensidad fase B", "A", 1, ["RT_INTENSIDAD"], [], 2),
+            e_fac_rts("IC", "Intensidad fase C", "A", 1, ["RT_INTENSIDAD"], [], 2),
+            e_fac_rts("IN", "Intensidad de neutro", "A", 1, ["RT_NEUTRO"], [], 2),
+            e_fac_enum("VA", "Tensión fase A", "V", 1, "SEL_MEDIDA", [["RT_TENSION"], ["FREC_NOMINAL"]], 1),
+            e_float("FREC", "Frecuencia", "Hz", 1, 3),
+        ]),
+        GrupoEstado("EST\\SEN", "Señales", [
+            e_bmp("DISP_21", "Disparo distancia", 10, 11),
+            e_bmp("ARR_51", "Arranque 51", 10, 11),
+            e_texto("EQ_LISTO", "Equipo listo"),
+            e_fecha("ULT_DISP", "Fecha del último disparo"),
+        ], concatenados=[(1, "Z1_HAB"), (0, "I51_HAB")]),
+    ])
+    p.acciones = GrupoAcciones("ACC", "Acciones", [
+        a_bit_eco("REP_LEDS", "ECO_LEDS", "Reposición de leds", "Repuestos", "Sin reponer"),
+        a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
+        a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
+    ])
+    p.concatenados = [("EST\\SEN", [(1, "Z1_HAB"), (0, "I51_HAB")])]
+    cierra_perfil(p)
+    return p
+
+
+def perfil_haz():
+    p = Perfil("WUD21000", "WUD210000B010203", 4, "Protección de alimentador@ familia HAZ")
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        GrupoAjustes("AJS\\GEN", "Generales", [
+            d_texto("NOMBRE_POS", "Nombre de la posición", 0, 17, "Salida Norte 1"),
+            d_texto("NOMBRE_SUB", "Nombre de la subestación", 0, 33),
+            d_factor("FAC_INOM", "Intensidad nominal", "A", 0, 1, 5, 4, 5),
+            d_factor("FAC_SECUNDARIO", "Factor de secundario", "", 0, 0.1, 10, 0.1, 1),
+            d_factor("FAC_INOM_1A", "Intensidad nominal 1 A", "A", 0, 1, 1, 1, 1),
+            d_factor("FAC_INOM_5A", "Intensidad nominal 5 A", "A", 0, 5, 5, 1, 5),
+            d_enum("SEL_INOM", "Selección de intensidad nominal", 0, 1, [(0, "1 A"), (1, "5 A")], DDWORDENUM_RESET),
+            d_bitsimple("HAB_CAMBIO_TABLA", "Cambio de tabla por entrada", 0, "Inhibido", "Permitido", 0),
+        ]),
+        GrupoAjustes("AJS\\PROT\\50", "Instantáneo de fases", [
+            d_bitsimple("I50_HAB", "Habilitación 50", 1, "No", "Sí", 1),
+            d_float_fac("I50_ARR", "Arranque 50", "xIn", 1, 0.1, 30, 0.01, 5, 1, ["FAC_INOM"], [], "K"),
+            d_float_fac("I50_ARR_RG", "Arranque 50 de rango fijo", "A", 1, 0.5, 150, 0.01, 25, 1, ["FAC_INOM"],
+                        ["FAC_SECUNDARIO"], tipo=DFLOAT_CON_FAC_RG_FIX),
+            d_float("I50_T", "Temporización 50", "s", 1, 0, 300, 0.01, 0.05),
+            d_selector("I50_INOM", "Intensidad nominal del 50", "A", 0, 1, 5, 1, 5, "SEL_INOM",
+                       [(0, "FAC_INOM_1A"), (1, "FAC_INOM_5A")]),
+        ]),
+        GrupoAjustes("AJS\\PROT\\79", "Reenganchador", [
+            d_enum("R79_MODO", "Modo del reenganchador", 1, 2, MODO_REENGANCHE, DWORDENUM),
+            d_enum("R79_CICLOS", "Número de ciclos", 1, 1, [(1, "1"), (2, "2"), (3, "3"), (4, "4")], DWORDENUM),
+            d_float("R79_T_MUERTO", "Tiempo muerto", "s", 1, 0.1, 60, 0.01, 0.5),
+        ]),
+    ])
+    p.estado = GrupoEstado("EST", "Estado", [
+        GrupoEstado("EST\\MED", "Medidas", [
+            e_float("ANG_VA", "Ángulo de VA", "º", 1, 1, EFLOAT_ANG360),
+            e_re_im("V_POS", "Tensión de secuencia directa", "V", "ANG_VA", "V_POS_RE", "V_POS_IM", 1),
+            e_float("V_POS_RE", "Parte real de V1", "V", 1, 1),
+            e_float("V_POS_IM", "Parte imaginaria de V1", "V", 1, 1),
+            e_ang_ang("ANG_V_POS", "Ángulo de V1", "ANG_VA", 1),
+        ]),
+        GrupoEstado("EST\\CONT", "Contadores", [
+            e_entero("N_DISPAROS", "Número de disparos", "", 1, 0),
+            e_entero("T_ULT_REENG", "Último reenganche", "", 1, 0, "UNID_FECHA_SEGUNDOS"),
+            e_enum_texto("EST_79", "Estado del reenganchador",
+                         [(0, "Reposo"), (1, "En ciclo"), (2, "Bloqueado"), (3, "Fuera de servicio")]),
+            e_bmp("BLQ_79", "Bloqueo del reenganchador"),
+        ]),
+    ])
+    p.acciones = GrupoAcciones("ACC", "Acciones", [
+        a_cont_cero("REP_DISPAROS", "N_DISPAROS", "Puesta a cero del contador de disparos", "", "Cero"),
+        a_mando("MANDO_52", "INTERRUPTOR", [("ABRIR_52", "Abrir interruptor", 1), ("CERRAR_52", "Cerrar interruptor", 2)]),
+        a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
+        a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
+    ])
+    cierra_perfil(p)
+    p.mandos = [MANDO_INTERRUPTOR]
+    return p
+
+
+def perfil_kve():
+    p = Perfil("AKVE3000", "AKVE30000C010203", 2, "Protección de transformador@ familia KVE")
+    selectores = [d_bool("SEL_UNID_I", "Unidades de intensidad", 1, "A", "kA", 0),
+                  d_bool("SEL_UNID_V", "Unidades de tensión", 1, "V", "kV", 1)]
+    selectores += [d_bool("SELFASE%s" % f, "Unidad de la fase %s" % f, 1, "Primario", "Secundario", 0) for f in "ABC"]
+    selectores += [d_bool("SELCANAL%d" % i, "Unidad del canal %d" % i, 1, "Primario", "Secundario", 0)
+                   for i in range(1, 9)]
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        GrupoAjustes("AJS\\UNID", "Selectores de unidades", selectores),
+        GrupoAjustes("AJS\\PROT\\87", "Diferencial", [
+            d_float_unidbit("D87_ARR", "Arranque diferencial", 1, (0.1, 5, 0.01, 0.3), (0.0001, 0.005, 0.00001, 0.0003),
+                            "A", "kA", "SEL_UNID_I"),
+            d_float_unid3fases("D87_PEND", "Pendiente por fase", 1, (10, 100, 1, 30), (0.1, 1, 0.01, 0.3), "%", "pu",
+                               "SELFASE", "SELCANAL"),
+            d_enum_unidbit("D87_ESCALON", "Escalón de bloqueo", 1, 0, 10,
+                           [(0, "Bajo"), (1, "Medio"), (2, "Alto")], [(10, "Bajo (kA)"), (11, "Alto (kA)")],
+                           "A", "kA", "SEL_UNID_I"),
+        ]),
+        GrupoAjustes("AJS\\LOG", "Lógica de entradas", [
+            d_eds8kve("EDS_LOGICAS", "Entradas lógicas", 0, [4, 4],
+                      [(0, "Bloqueo 87"), (1, "Bloqueo 50"), (2, "Disparo externo"), (3, "Reposición"),
+                       (4, "Cambio a tabla 2"), (5, "Alarma Buchholz"), (6, "Disparo Buchholz"), (7, "Temperatura")]),
+        ]),
+    ])
+    p.estado = GrupoEstado("EST", "Estado", [
+        GrupoEstado("EST\\MED", "Medidas", [
+            Estado("I_DIF_A", "Intensidad diferencial A", "", 0, EFLOAT, "1,3,UNIDBIT,SEL_UNID_I,A,kA"),
+            Estado("V_ALTA", "Tensión del lado de alta", "", 0, EFLOAT,
+                   "1,2,UNIDGRUPO,2,SEL_UNID_V,SELFASEA,3,SELCANAL1,SELCANAL2,SELCANAL3,V,kV"),
+        ]),
+        GrupoEstado("EST\\SEN", "Señales", [
+            e_bmp("DISP_87", "Disparo diferencial"),
+            e_fecha("T_ULT_DISP", "Último disparo", EFECHA_HORA_MAXIM),
+        ]),
+    ])
+    p.acciones = GrupoAcciones("ACC", "Acciones", [
+        a_bit_eco("REP_LEDS", "ECO_LEDS", "Reposición de leds", "Repuestos", "Sin reponer"),
+        a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
+    ])
+    cierra_perfil(p)
+    return p
+
+
+def perfil_xum():
+    p = Perfil("RQMA4000", "RQMA40000D010203", 1, "Equipo modular de control y protección@ familia XUM")
+    posiciones = []
+    estados_pos = []
+    for pos in (1, 2):
+        entradas = [(i, "Entrada %d posición %d" % (i, pos), 0) for i in range(1, 17)]
+        salidas = [(i, "Salida %d" % i) for i in range(16)]
+        leds = [(i, "Led %d" % i) for i in range(8)]
+        posiciones.append(GrupoAjustes("AJS\\POSICS\\POSIC%02d" % pos, "Posición %d" % pos, [
+            d_float("IAJSPOS%02dPROTFITIPOREDIS" % pos, "Tipo de red posición %d" % pos, "", 0, 0, 3, 1, 0),
+            GrupoAjustes("AJS\\POSICS\\POSIC%02d\\EDSSDSLEDS" % pos, "Entradas@ salidas y leds", [
+                d_eds("IAJSPOS%02dEDS" % pos, "Entradas digitales posición %d" % pos, 0, [8, 8], 16, entradas),
+                d_sdsleds("IAJSPOS%02dSDSLEDS" % pos, "Salidas y leds posición %d" % pos, 0, [8, 8], salidas, [8],
+                          leds),
+            ]),
+        ]))
+        estados_pos.append(GrupoEstado("EST\\POSIC%02d" % pos, "Posición %d" % pos,
+                                       [e_texto("EntradaDigitalFisica%03dPos%02d" % (i, pos), "Entrada %d" % i)
+                                        for i in range(1, 17)] +
+                                       [e_texto("SalidaDigitalFisica%03dPos%02d" % (i, pos), "Salida %d" % i)
+                                        for i in range(1, 17)]))
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        GrupoAjustes("AJS\\GEN", "Generales", [
+            d_int32("RT_INTENSIDAD", "Relación de transformación de intensidad", "", 0, 1, 10000, 1, 400),
+            d_int32("RT_TENSION", "Relación de transformación de tensión", "", 0, 1, 10000, 1, 200),
+            d_bool("HAB_CONTROL", "Control habilitado", 0, "No", "Sí", 1),
+        ]),
+        GrupoAjustes("AJS\\POSICS", "Posiciones", posiciones),
+    ])
+    p.estado = GrupoEstado("EST", "Estado", [
+        GrupoEstado("EST\\MED", "Medidas", [
+            e_fac_rts("P_ACTIVA", "Potencia activa", "MW", 0.001, ["RT_INTENSIDAD", "RT_TENSION"], [], 2),
+            e_fac_rts("I_LINEA", "Intensidad de línea", "A", 1, ["RT_INTENSIDAD"], [], 1),
+        ]),
+    ] + estados_pos)
+    p.acciones = GrupoAcciones("ACC", "Acciones", [
+        GrupoAcciones("ACC\\MANDOS", "Mandos", [
+            a_mando("MANDO_52", "INTERRUPTOR",
+                    [("ABRIR_52", "Abrir interruptor", 1), ("CERRAR_52", "Cerrar interruptor", 2)]),
+        ]),
+        a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
+        a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
+    ])
+    cierra_perfil(p)
+    p.mandos = [MANDO_INTERRUPTOR]
+    return p
+
+
+def perfil_puq():
+    p = Perfil("PUQ50000", "PUQ500000E010203", 1, "Unidad de control de posición@ familia PUQ")
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        GrupoAjustes("AJS\\COM", "Comunicaciones", [
+            d_ip("COM_IP", "Dirección IP", 0, "192.168.1.100"),
+            d_ip("COM_MASCARA", "Máscara de red", 0, "255.255.255.0", DDIR_IP_MASK),
+            d_ip("COM_PASARELA", "Pasarela", 0, "192.168.1.1", DDIR_IP_ASCII),
+            d_mac("COM_MAC", "Dirección MAC", 0, "00-1A-2B-3C-4D-5E", "00-1A-2B-00-00-00", "00-1A-2B-FF-FF-FF"),
+            d_mac("COM_MAC_RED", "Dirección MAC de la red de respaldo", 0, "00-1A-2B-3C-4D-5F"),
+            d_enum("COM_VELOCIDAD", "Velocidad del puerto", 0, 3,
+                   [(0, "1200"), (1, "2400"), (2, "4800"), (3, "9600"), (4, "19200"), (5, "38400")], DBYTEENUM),
+        ]),
+        GrupoAjustes("AJS\\GEN", "Generales", [
+            d_hora("HORA_INFORME", "Hora del informe diario", 0, "23:30"),
+            d_enum_med("MED_PANTALLA", "Magnitud mostrada en pantalla", 0, "MA", 1),
+            d_enum_sen("SEN_ALARMA", "Señal de alarma", 0, "EX", "SY", 0x0402),
+            d_bits("BITS_SUCESOS", "Sucesos habilitados", 0, 2,
+                   [(0, "Arranques", "No", "Sí", 1), (3, "Disparos", "No", "Sí", 1), (9, "Alarmas", "No", "Sí", 0)]),
+            d_mascaras("MASC_REGISTRO", "Máscaras de registro", 0, [
+                (1, "Sucesos de protección", [(0, "Arranques"), (1, "Disparos")]),
+                (2, "Sucesos de control", [(0, "Mandos"), (5, "Enclavamientos"), (31, "Alarmas")]),
+            ]),
+            d_leds("LEDS_FRONTAL", "Leds del frontal", 0, ["Disparo", "Arranque", "Alarma", "Interruptor abierto"], 8, 8),
+            d_factor("FAC_TENSION", "Tensión nominal", "V", 0, 100, 130, 1, 110),
+            d_float_fac("V_MIN", "Tensión mínima", "xVn", 0, 0.5, 1, 0.01, 0.8, 1, ["FAC_TENSION"]),
+            d_enum("MODO_LOCAL", "Modo de mando", 0, 0, [(0, "Local"), (1, "Remoto"), (2, "Local y remoto")],
+                   DDWORDENUM),
+        ]),
+    ])
+    p.estado = GrupoEstado("EST", "Estado", [
+        GrupoEstado("EST\\MED", "Medidas", [
+            e_float("V_BARRAS", "Tensión de barras", "V", 1, 1),
+            e_entero("N_MANIOBRAS", "Número de maniobras", "", 1, 0),
+            e_bmp("POS_52", "Posición del interruptor", 20, 21),
+        ]),
+    ])
+    p.acciones = GrupoAcciones("ACC", "Acciones", [
+        a_bit_eco("REP_ALARMAS", "ECO_ALARMAS", "Reposición de alarmas", "Repuestas", "Activas"),
+        a_cont_cero("REP_MANIOBRAS", "N_MANIOBRAS", "Puesta a cero de maniobras", "", "Cero"),
+        a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
+    ])
+    cierra_perfil(p)
+    return p
+
+
+# ---- the full profile -------------------------------------------------------------------------
+
+
+def funcion_sobreintensidad(prefijo, nombre, unidad):
+    return GrupoAjustes("AJS\\PROT\\%s" % prefijo, nombre, [
+        d_bool("%s_HAB" % prefijo, "Habilitación %s" % prefijo, 1, "No", "Sí", 0),
+        d_float("%s_ARR" % prefijo, "Arranque %s" % prefijo, unidad, 1, 0.05, 40, 0.01, 1, "KH"),
+        d_enum("%s_CURVA" % prefijo, "Curva %s" % prefijo, 1, 1, CURVAS, DBYTEENUM),
+        d_factor("%s_DIAL" % prefijo, "Índice de tiempo %s" % prefijo, "", 1, 0.05, 10, 0.01, 1),
+        d_float("%s_T" % prefijo, "Tiempo fijo %s" % prefijo, "s", 1, 0, 100, 0.01, 0.3),
+        d_enum("%s_DIR" % prefijo, "Direccionalidad %s" % prefijo, 1, 0, DIRECCION, DBYTEENUM),
+        d_bool("%s_PAR" % prefijo, "Par de bloqueo %s" % prefijo, 1, "No", "Sí", 0),
+    ])
+
+
+def perfil_completo():
+    p = Perfil("LPDF7200", "LPDF72000F010203", 4, "Protección de línea y reenganchador@ perfil completo")
+    generales = GrupoAjustes("AJS\\GEN", "Generales", [
+        d_bool("GEN_EN_SERVICIO", "Equipo en servicio", 0, "No", "Sí", 1),
+        d_texto("GEN_NOMBRE", "Nombre de la posición", 0, 33, "Línea Aldeavieja 220 kV"),
+        d_float("GEN_FREC", "Frecuencia nominal", "Hz", 0, 50, 60, 10, 50),
+        d_int32("RT_INTENSIDAD", "Relación de transformación de intensidad", "", 0, 1, 10000, 1, 400),
+        d_int32("RT_TENSION", "Relación de transformación de tensión", "", 0, 1, 10000, 1, 2000),
+        d_int32("RT_NEUTRO", "Relación de transformación de neutro", "", 0, 1, 10000, 1, 400),
+        d_float("GEN_LONGITUD", "Longitud de la línea", "km", 0, 0.1, 500, 0.1, 42.5),
+        d_float("GEN_Z1_MOD", "Impedancia de secuencia directa", "Ohm", 0, 0.01, 300, 0.01, 16.8),
+        d_float("GEN_Z1_ANG", "Ángulo de la impedancia directa", "º", 0, 45, 90, 0.1, 78.5),
+        d_float("GEN_K0", "Factor de compensación homopolar", "", 0, 0, 5, 0.01, 0.67),
+        d_enum("SEL_MEDIDA", "Selección de medida", 0, 0, [(0, "Primario"), (1, "Secundario")], DDWORDENUM),
+        d_enum("GEN_TABLA_DEF", "Tabla activa por defecto", 0, 0, [(i, "Tabla %d" % (i + 1)) for i in range(4)],
+               DDWORDENUM),
+    ])
+    zonas = []
+    for z, (r, x, t) in enumerate([(8.0, 14.0, 0), (12.0, 22.0, 0.4), (20.0, 35.0, 1.0), (25.0, 40.0, 2.0)], 1):
+        zonas.append(GrupoAjustes("AJS\\PROT\\21\\Z%d" % z, "Zona %d" % z, [
+            d_bool("Z%d_HAB" % z, "Habilitación zona %d" % z, 1, "No", "Sí", 1 if z < 4 else 0),
+            d_float("Z%d_X" % z, "Alcance reactivo zona %d" % z, "Ohm", 1, 0.05, 250, 0.01, x, "KH"),
+            d_float("Z%d_R_FASES" % z, "Alcance resistivo entre fases zona %d" % z, "Ohm", 1, 0.05, 250, 0.01, r),
+            d_float("Z%d_R_TIERRA" % z, "Alcance resistivo a tierra zona %d" % z, "Ohm", 1, 0.05, 250, 0.01, r * 1.5),
+            d_float("Z%d_T_FASES" % z, "Temporización entre fases zona %d" % z, "s", 1, 0, 10, 0.01, t),
+            d_float("Z%d_T_TIERRA" % z, "Temporización a tierra zona %d" % z, "s", 1, 0, 10, 0.01, t),
+            d_enum("Z%d_DIR" % z, "Dirección zona %d" % z, 1, 2 if z == 4 else 1, DIRECCION, DBYTEENUM),
+        ]))
+    distancia = GrupoAjustes("AJS\\PROT\\21", "Distancia", [
+        d_enum("D21_ESQUEMA", "Esquema de teleprotección", 1, 0,
+               [(0, "Básico"), (1, "Subalcance permisivo"), (2, "Sobrealcance permisivo"), (3, "Bloqueo"),
+                (4, "Desbloqueo")], DBYTEENUM),
+        d_float("D21_ANG_CARGA", "Ángulo de la zona de carga", "º", 1, 5, 60, 1, 30),
+        d_float("D21_R_CARGA", "Resistencia de la zona de carga", "Ohm", 1, 1, 500, 0.01, 60),
+    ] + zonas)
+    tension = GrupoAjustes("AJS\\PROT\\27_59", "Tensión", [
+        d_bool("V27_HAB", "Habilitación mínima tensión", 1, "No", "Sí", 0),
+        d_float("V27_ARR", "Arranque mínima tensión", "V", 1, 10, 150, 0.1, 50),
+        d_float("V27_T", "Temporización mínima tensión", "s", 1, 0, 100, 0.01, 2),
+        d_bool("V59_HAB", "Habilitación máxima tensión", 1, "No", "Sí", 0),
+        d_float("V59_ARR", "Arranque máxima tensión", "V", 1, 50, 200, 0.1, 75),
+        d_float("V59_T", "Temporización máxima tensión", "s", 1, 0, 100, 0.01, 1),
+    ])
+    frecuencia = GrupoAjustes("AJS\\PROT\\81", "Frecuencia", [
+        d_bool("F81_HAB_%d" % i, "Habilitación escalón %d de frecuencia" % i, 1, "No", "Sí", 0) for i in (1, 2)
+    ] + [d_float("F81_ARR_%d" % i, "Arranque escalón %d de frecuencia" % i, "Hz", 1, 45, 65, 0.01, 49 - i / 2)
+         for i in (1, 2)] + [d_float("F81_T_%d" % i, "Temporización escalón %d" % i, "s", 1, 0, 60, 0.01, 0.2)
+                             for i in (1, 2)])
+    reenganche = GrupoAjustes("AJS\\PROT\\79", "Reenganchador", [
+        d_enum("R79_MODO", "Modo del reenganchador", 1, 1, MODO_REENGANCHE, DWORDENUM),
+        d_enum("R79_CICLOS", "Número de ciclos", 1, 1, [(1, "1"), (2, "2"), (3, "3"), (4, "4")], DWORDENUM),
+        d_float("R79_T_MONO", "Tiempo muerto monofásico", "s", 1, 0.1, 10, 0.01, 0.8),
+        d_float("R79_T_TRI", "Tiempo muerto trifásico", "s", 1, 0.1, 60, 0.01, 1.5),
+        d_float("R79_T_REPOSICION", "Tiempo de reposición", "s", 1, 1, 300, 0.1, 30),
+        d_float("R79_T_BLOQUEO", "Tiempo de bloqueo tras cierre manual", "s", 1, 0, 300, 0.1, 10),
+        d_bool("R79_SINCRO", "Comprobación de sincronismo", 1, "No", "Sí", 1),
+    ])
+    fallo = GrupoAjustes("AJS\\PROT\\50BF", "Fallo de interruptor", [
+        d_bool("BF_HAB", "Habilitación fallo de interruptor", 1, "No", "Sí", 1),
+        d_float("BF_ARR", "Arranque de intensidad", "A", 1, 0.05, 5, 0.01, 0.2),
+        d_float("BF_T1", "Temporización de redisparo", "s", 1, 0, 1, 0.01, 0.05),
+        d_float("BF_T2", "Temporización de disparo a barras", "s", 1, 0, 1, 0.01, 0.15),
+    ])
+    oscilo = GrupoAjustes("AJS\\OSC", "Oscilografía", [
+        d_float("OSC_PREFALTA", "Ciclos de prefalta", "ciclos", 0, 1, 20, 1, 5),
+        d_float("OSC_LONGITUD", "Longitud del registro", "ciclos", 0, 10, 200, 1, 50),
+        d_enum_med("OSC_MAG_DISPARO", "Magnitud de arranque por nivel", 0, "MA", 1),
+        d_enum_sen("OSC_SEN_DISPARO", "Señal de arranque externa", 0, "AD", "EY", 0x0401),
+        d_bits("OSC_DISPAROS", "Arranques de oscilografía", 0, 1,
+               [(0, "Disparo", "No", "Sí", 1), (1, "Arranque", "No", "Sí", 1), (2, "Entrada externa", "No", "Sí", 0),
+                (7, "Orden remota", "No", "Sí", 1)]),
+        d_mascaras("OSC_MASC_CANALES", "Canales digitales registrados", 0, [
+            (1, "Protección", [(0, "Disparo 21"), (1, "Disparo 67N"), (2, "Reenganche")]),
+            (2, "Entradas", [(i, "Entrada %d" % (i + 1)) for i in range(8)]),
+        ]),
+    ])
+    comunicaciones = GrupoAjustes("AJS\\COM", "Comunicaciones", [
+        d_ip("COM_IP", "Dirección IP", 0, "10.20.30.40"),
+        d_ip("COM_MASCARA", "Máscara de red", 0, "255.255.0.0", DDIR_IP_MASK),
+        d_ip("COM_PASARELA", "Pasarela", 0, "10.20.0.1", DDIR_IP_ASCII),
+        d_mac("COM_MAC", "Dirección MAC", 0, "00-1A-2B-10-20-30"),
+        d_int32("COM_DIRECCION", "Dirección PROCOME", "", 0, 0, 254, 1, 1),
+        d_hora("COM_HORA_SINCRO", "Hora de sincronización diaria", 0, "03:00"),
+    ])
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        generales,
+        GrupoAjustes("AJS\\PROT", "Protección", [
+            distancia, funcion_sobreintensidad("I51", "Sobreintensidad de fases", "A"),
+            funcion_sobreintensidad("I51N", "Sobreintensidad de neutro", "A"),
+            funcion_sobreintensidad("I67N", "Direccional de neutro", "A"), tension, frecuencia, reenganche, fallo,
+        ]),
+        oscilo, comunicaciones,
+    ])
+    medidas = [e_fac_rts("I%s" % f, "Intensidad fase %s" % f, "A", 1, ["RT_INTENSIDAD"], [], 2) for f in "ABC"]
+    medidas += [e_fac_rts("IN", "Intensidad de neutro", "A", 1, ["RT_NEUTRO"], [], 2)]
+    medidas += [e_fac_enum("V%s" % f, "Tensión fase %s" % f, "V", 1, "SEL_MEDIDA", [["RT_TENSION"], ["GEN_FREC"]], 1)
+                for f in "ABC"]
+    medidas += [e_float("P", "Potencia activa", "MW", 1, 2), e_float("Q", "Potencia reactiva", "Mvar", 1, 2),
+                e_float("FREC", "Frecuencia", "Hz", 1, 3), e_float("ANG_VA", "Ángulo de VA", "º", 1, 1, EFLOAT_ANG360)]
+    senales = [e_bmp("DISP_%s" % u, "Disparo %s" % u, 10, 11) for u in ("21", "51", "51N", "67N", "27", "59", "81")]
+    senales += [e_texto("EQ_LISTO", "Equipo listo"), e_texto("R79_EN_CICLO", "Reenganchador en ciclo"),
+                e_enum_texto("EST_79", "Estado del reenganchador",
+                             [(0, "Reposo"), (1, "En ciclo"), (2, "Bloqueado"), (3, "Fuera de servicio")])]
+    contadores = [e_entero("N_DISPAROS", "Número de disparos", "", 1, 0),
+                  e_entero("N_REENGANCHES", "Número de reenganches", "", 1, 0),
+                  e_fecha("ULT_DISP", "Fecha del último disparo"),
+                  e_entero("T_ULT_REENG", "Último reenganche", "", 1, 0, "UNID_FECHA_SEGUNDOS")]
+    p.estado = GrupoEstado("EST", "Estado", [
+        GrupoEstado("EST\\MED", "Medidas", medidas),
+        GrupoEstado("EST\\SEN", "Señales", senales, concatenados=[(1, "R79_MODO")]),
+        GrupoEstado("EST\\CONT", "Contadores", contadores),
+    ])
+    p.acciones = GrupoAcciones("ACC", "Acciones", [
+        GrupoAcciones("ACC\\REP", "Reposiciones", [
+            a_bit_eco("REP_LEDS", "ECO_LEDS", "Reposición de leds", "Repuestos", "Sin reponer"),
+            a_cont_cero("REP_DISPAROS", "N_DISPAROS", "Puesta a cero del contador de disparos", "", "Cero"),
+            a_cont_cero("REP_REENGANCHES", "N_REENGANCHES", "Puesta a cero de reenganches", "", "Cero"),
+        ]),
+        GrupoAcciones("ACC\\MANDOS", "Mandos", [
+            a_mando("MANDO_52", "INTERRUPTOR",
+                    [("ABRIR_52", "Abrir interruptor", 1), ("CERRAR_52", "Cerrar interruptor", 2)]),
+            a_mando("MANDO_79", "REENGANCHADOR",
+                    [("BLOQUEAR_79", "Bloquear reenganchador", 1), ("DESBLOQUEAR_79", "Desbloquear reenganchador", 2)]),
+        ]),
+        a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
+        a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
+    ])
+    cierra_perfil(p)
+    p.mandos = [MANDO_INTERRUPTOR, ("REENGANCHADOR", "Reenganchador", ["ECO_79_BLOQUEADO"],
+                                    [("Desbloqueado", 1, 0), ("Bloqueado", 1, 1)])]
+    p.concatenados = [("EST\\SEN", [(1, "R79_MODO"), (0, "R79_CICLOS")])]
+    p.fileset = [("F0001", "Z1_X", "SETFLOATNUMDEC", 1, 2), ("F0002", "I51_CURVA", "NULL", 0),
+                 ("F0003", "OSC_MAG_DISPARO", "CONVERTMAGTOINTID", 2, "MA", 1)]
+    p.relacionados = [("ZONAS_CRECIENTES", ["Z1_X", "Z2_X", "Z3_X", "Z4_X"]),
+                      ("TIEMPOS_79", ["R79_T_MONO", "R79_T_TRI", "R79_T_REPOSICION"])]
+    p.textos = ([("Ajustes", "Ajustes"), ("Estado", "Estado")],
+                [(1, "IA"), (2, "IB"), (3, "IC"), (4, "IN")],
+                [(1, "Arranque"), (2, "Disparo"), (3, "Reenganche")],
+                [(1, "A"), (2, "V")],
+                [(0x0401, "Disparo 50", "Trip 50", "DISP50"), (0x0402, "Alarma", "Alarm", "ALARMA"),
+                 (0x0403, "Otros", "Others", "OTROS")])
+    p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
+    return p
+
+
+# ---- the large profile for benchmarks ---------------------------------------------------------
+
+
+def perfil_grande():
+    """More than 5,000 settings over six tables: 48 functions of 105 settings with
+    tables (30,240 request elements for all tables) and 240 without."""
+    p = Perfil("LPDF9900", "LPDF99000A0B0C0D", 6, "Perfil grande de pruebas de rendimiento")
+    funciones = []
+    for fn in range(48):
+        hijos = []
+        for i in range(105):
+            acro = "F%02d_A%03d" % (fn, i)
+            tipo = i % 5
+            if tipo == 0:
+                hijos.append(d_bool(acro, "Habilitación %d de la función %d" % (i, fn), 1, "No", "Sí", 0))
+            elif tipo == 1:
+                hijos.append(d_float(acro, "Arranque %d de la función %d" % (i, fn), "A", 1, 0.05, 40, 0.01, 1, "K"))
+            elif tipo == 2:
+                hijos.append(d_float(acro, "Temporización %d de la función %d" % (i, fn), "s", 1, 0, 100, 0.01, 0.3))
+            elif tipo == 3:
+                hijos.append(d_enum(acro, "Curva %d de la función %d" % (i, fn), 1, 1, CURVAS, DBYTEENUM))
+            else:
+                hijos.append(d_int32(acro, "Contador %d de la función %d" % (i, fn), "", 1, 0, 1000, 1, 10))
+        funciones.append(GrupoAjustes("AJS\\PROT\\F%02d" % fn, "Función %d" % fn, hijos))
+    generales = []
+    for g in range(4):
+        generales.append(GrupoAjustes("AJS\\GEN\\G%d" % g, "Generales %d" % g, [
+            d_float("G%d_A%03d" % (g, i), "General %d de %d" % (i, g), "", 0, 0, 1000, 0.1, 1) for i in range(60)]))
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        GrupoAjustes("AJS\\GEN", "Generales", generales),
+        GrupoAjustes("AJS\\PROT", "Protección", funciones),
+    ])
+    p.estado = GrupoEstado("EST", "Estado", [
+        GrupoEstado("EST\\G%d" % g, "Estados %d" % g,
+                    [e_float("E%d_%03d" % (g, i), "Medida %d de %d" % (i, g), "A", 1, 2) for i in range(100)] +
+                    [e_bmp("S%d_%03d" % (g, i), "Señal %d de %d" % (i, g)) for i in range(100)])
+        for g in range(4)])
+    p.acciones = GrupoAcciones("ACC", "Acciones", [
+        a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
+        a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
+    ])
+    cierra_perfil(p)
+    return p
+
+
+def escribe(path, perfil):
+    datos = perfil.texto().encode("cp1252")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(datos)
+    print("%s: %d ajustes, %d bytes" % (os.path.relpath(path, RAIZ), sum(1 for _ in perfil.ajustes.ajustes()),
+                                        len(datos)))
+
+
+def main():
+    for nombre, perfil in (("PDVF1000.prp", perfil_sef()), ("WUD21000.prp", perfil_haz()),
+                           ("AKVE3000.prp", perfil_kve()), ("RQMA4000.prp", perfil_xum()),
+                           ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo())):
+        escribe(os.path.join(DIR_PERFILES, nombre), perfil)
+    escribe(os.path.join(DIR_BENCH, "LPDF9900.prp"), perfil_grande())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
