@@ -374,8 +374,23 @@ bool SocketSeguro(DatosCom* datos) {
     TrazaPrintf("Couldn't connect");
     return false;
   }
-  const bool ok = SSPINegotiateLoop(datos, c.get());
+  bool ok = SSPINegotiateLoop(datos, c.get());
   TrazaPrintf("Sale de SSPINegotiateLoop()");
+  if (ok) {
+    // Whatever the handshake said, the server must have shown the expected
+    // certificate: a pinned one by its fingerprint, any other one checked.
+    X509* servidor = SSL_get0_peer_certificate(c->ssl);
+    if (servidor == nullptr) {
+      TrazaPrintf("El servidor no presenta certificado");
+      ok = false;
+    } else if (c->huella_fijada && HuellaSha256(servidor) != c->huella_esperada) {
+      c->huella_recibida = HuellaSha256(servidor);
+      c->huella_distinta = true;
+      ok = false;
+    } else if (!c->huella_fijada && SSL_get_verify_result(c->ssl) != X509_V_OK) {
+      ok = false;
+    }
+  }
   if (!c->sujeto_servidor.empty()) {
     TrazaPrintf("Certificado recibido del servidor:%s, SHA-256=%s", c->sujeto_servidor.c_str(),
                 c->huella_recibida.c_str());

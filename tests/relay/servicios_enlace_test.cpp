@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -313,6 +314,39 @@ TEST_F(MultiMensaje, GathererDecidesWhatIsStored) {
   EXPECT_EQ(recibidos, 27u);
   destino.resize(recibidos);
   EXPECT_EQ(destino, Patron(3, 10, 1));
+}
+
+// The status line by the kind of file asked (ASDU 179 and its INF): octets
+// stored and the announced total, or messages and total.
+TEST_F(MultiMensaje, ProgressFollowsTheKindOfFileAsked) {
+  struct Caso {
+    uint8_t inf;
+    SegmentoRecibido recoge;
+    std::string primero;  // the first message's information after its header
+    std::vector<std::string> textos;
+  };
+  std::string primero_largo = "81";
+  for (int i = 0; i < 29; ++i) primero_largo += " 00";
+  primero_largo += " 05 00";  // information octets 30-31: 5 (times the size factor 4)
+  const Caso casos[] = {
+      {12, nullptr, "81 10 00 00 00 aa bb", {".6:16", ".8:16"}},
+      {102, nullptr, "81 10 00 00 00 aa bb", {".6", ".8"}},
+      {100, nullptr, "81 10 80 00 00 aa bb", {".1:16", ".2:16"}},
+      {100, RecogeSinPrimerOcteto, primero_largo, {".30:20", ".31:20"}},
+  };
+  for (const Caso& c : casos) {
+    estado_.textos.clear();
+    char cabecera[32];
+    std::snprintf(cabecera, sizeof cabecera, "b3 81 b3 01 ff %02x ", c.inf);
+    Orden("clase1 1 " + std::string(cabecera) + c.primero);
+    Orden("clase1 1 " + std::string(cabecera) + "02 cc dd");
+    std::vector<uint8_t> destino(4096);
+    uint32_t recibidos = 0;
+    ASSERT_TRUE(procome_30s_peticion_datos_mono_multi_mensaje(datos(), 179, 0x81, 179, 1, 255, c.inf, nullptr, 0,
+                                                              destino.data(), 4096, &recibidos, c.recoge, 179, false,
+                                                              4));
+    EXPECT_EQ(estado_.textos, c.textos) << static_cast<int>(c.inf);
+  }
 }
 
 TEST_F(MultiMensaje, SingleMessageNumberedOneEndsTheTransfer) {
