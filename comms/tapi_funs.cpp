@@ -25,6 +25,7 @@
 namespace {
 
 std::atomic<bool> g_iniciada{false};
+std::atomic<uint32_t> g_espera_llamada{T_LLAMADA_MODEM_MS};
 
 // What the modem said to a command or a call.
 enum class Respuesta {
@@ -144,6 +145,14 @@ std::string Texto(const char* campo, std::size_t tam) {
 }
 
 }  // namespace
+
+uint32_t EsperaLlamadaModemMs() {
+  return g_espera_llamada.load();
+}
+
+void FijaEsperaLlamadaModemMs(uint32_t ms) {
+  g_espera_llamada.store(ms == 0 ? T_LLAMADA_MODEM_MS : ms);
+}
 
 void InicializaTapi() {
   ASERCION(!g_iniciada.load());
@@ -285,10 +294,11 @@ bool MarcaModem(DatosCom* datos, bool silencioso) {
 
   // The call: busy, no carrier and the like end it without a message; a call
   // that never connects ends at the bound.
-  const Respuesta r = Comando(fd, ("ATDT" + numero).c_str(), T_LLAMADA_MODEM_MS);
+  const uint32_t espera = EsperaLlamadaModemMs();
+  const Respuesta r = Comando(fd, ("ATDT" + numero).c_str(), espera);
   if (r != Respuesta::Conectado) {
     if (r == Respuesta::SinRespuesta) {
-      TrazaPrintf("Modem: la llamada no se establece en %u ms", T_LLAMADA_MODEM_MS);
+      TrazaPrintf("Modem: la llamada no se establece en %u ms", espera);
       Escribe(fd, "\r");  // any character stops the dialling
       Comando(fd, "ATH", 2 * T_GUARDA_ESCAPE_MS);
     }

@@ -26,6 +26,11 @@ constexpr uint32_t T_RESPUESTA_MODEM_MS = 10000;
 constexpr uint32_t T_LLAMADA_MODEM_MS = 60000;
 constexpr uint32_t T_GUARDA_ESCAPE_MS = 1000;
 
+// The bound of a call in use (T_LLAMADA_MODEM_MS); tests shorten it, 0 puts
+// the default back.
+uint32_t EsperaLlamadaModemMs();
+void FijaEsperaLlamadaModemMs(uint32_t ms);
+
 struct LineaModem {
   uint32_t id = 0;  // permanent identifier
   std::string nombre;

@@ -1,9 +1,8 @@
 // Modem calls against the relay's fake Hayes modem on a pseudo-terminal: the
 // call is dialled, connects, carries frames and is hung up; a busy line, a
 // modem that never answers and a call that never connects fail within their
-// bounds. The communication clock runs fast, so that the bounds of ten
-// seconds and more cost a fraction of a second, and the guard times of the
-// escape are skipped.
+// bounds. The communication clock runs fast where a bound is waited out, the
+// call's bound is shortened, and the guard times of the escape are skipped.
 
 #include "comms/tapi_funs.h"
 
@@ -64,14 +63,15 @@ class LlamadaModem : public prueba::PruebaConEntorno {
     d_.paridad = 2;
     d_.n_reintentos = 3;
     d_.t_entre_reintentos = 1000;
-    d_.t_primer_caracter = 10000;  // half a second of real time
-    d_.t_mensaje = 10000;
+    d_.t_primer_caracter = 2000;
+    d_.t_mensaje = 2000;
   }
   void TearDown() override {
     CierraCanalDeComunicaciones(&d_);
     FinalizaTapi();
     platform::UnregisterSerialPort(kPuerto);
     FijaRelojComms(nullptr);
+    FijaEsperaLlamadaModemMs(0);
     rele_.reset();
     PruebaConEntorno::TearDown();
   }
@@ -84,7 +84,7 @@ class LlamadaModem : public prueba::PruebaConEntorno {
     return c;
   }
 
-  RelojRapido reloj_{20};
+  RelojRapido reloj_{2};
   std::unique_ptr<ReleProceso> rele_;
   DatosCom d_;
 };
@@ -117,10 +117,13 @@ TEST_F(LlamadaModem, BusyLineFailsTheOpenWithoutAMessageOfItsOwn) {
 
 TEST_F(LlamadaModem, ModemThatNeverAnswersFailsAfterTenSeconds) {
   ASSERT_TRUE(rele_->Orden("modem mudo"));
+  RelojRapido rapido(20);  // ten seconds in half a second
+  FijaRelojComms(&rapido);
   const auto real = std::chrono::steady_clock::now();
-  const uint64_t antes = reloj_.AhoraMs();
+  const uint64_t antes = rapido.AhoraMs();
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
-  const uint64_t pasado = reloj_.AhoraMs() - antes;
+  const uint64_t pasado = rapido.AhoraMs() - antes;
+  FijaRelojComms(&reloj_);
   EXPECT_GE(pasado, T_RESPUESTA_MODEM_MS);
   EXPECT_LT(pasado, T_RESPUESTA_MODEM_MS + 5000);
   EXPECT_LT(std::chrono::steady_clock::now() - real, std::chrono::seconds(3));
@@ -131,17 +134,13 @@ TEST_F(LlamadaModem, ModemThatNeverAnswersFailsAfterTenSeconds) {
 
 TEST_F(LlamadaModem, CallThatNeverConnectsEndsAtItsBoundAndIsHungUp) {
   ASSERT_TRUE(rele_->Orden("modem sinportadora"));
-  FijaRelojComms(nullptr);
-  RelojRapido muy_rapido(200);
-  FijaRelojComms(&muy_rapido);
-  const uint64_t antes = muy_rapido.AhoraMs();
+  EXPECT_EQ(EsperaLlamadaModemMs(), T_LLAMADA_MODEM_MS);
+  FijaEsperaLlamadaModemMs(800);
+  const uint64_t antes = reloj_.AhoraMs();
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
-  EXPECT_GE(muy_rapido.AhoraMs() - antes, T_LLAMADA_MODEM_MS);
-  const std::vector<std::string> c = Comandos();
-  ASSERT_GE(c.size(), 4u);
-  EXPECT_EQ(c[2], "ATDT912345678");
-  EXPECT_EQ(c.back(), "ATH");
-  FijaRelojComms(&reloj_);
+  EXPECT_GE(reloj_.AhoraMs() - antes, 800u);
+  EXPECT_EQ(Comandos(), (std::vector<std::string>{"ATZ", "ATE0", "ATDT912345678", "ATH"}));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Falla Apertura/Configuración Puerto"});
 }
 
 TEST_F(LlamadaModem, NumberThatCouldCarryOtherCommandsIsNotDialled) {
