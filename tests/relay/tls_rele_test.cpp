@@ -54,6 +54,10 @@ class CanalTls : public prueba::PruebaConEntorno {
     d_.puerto_tcp = rele_->puerto();
     d_.t_mensaje_red = 2000;
     d_.t_negociacion = 40;
+    // The client certificate made for the test; the line's own one takes a
+    // new RSA key, which one test is enough to pay for.
+    Pon(d_.tls_certificado, cert_.cliente_cert);
+    Pon(d_.tls_clave_privada, cert_.cliente_clave);
   }
 
   void Pon(char* campo, const std::string& texto) {
@@ -86,6 +90,8 @@ class CanalTls : public prueba::PruebaConEntorno {
 TEST_F(CanalTls, RelayCertifiedByTheInstallationsAuthorityConnectsAndCarriesFrames) {
   Rele(cert_.rele_cert, cert_.rele_clave, true);
   Pon(d_.tls_fichero_ca, cert_.ca);
+  d_.tls_certificado[0] = 0;  // the line makes its own
+  d_.tls_clave_privada[0] = 0;
   ActivaTraza(true, "traza.txt");
   ASSERT_TRUE(AbreCanalCOM(&d_, false));
   EXPECT_NE(d_.contexto_tls, nullptr);
@@ -107,8 +113,6 @@ TEST_F(CanalTls, RelayCertifiedByTheInstallationsAuthorityConnectsAndCarriesFram
 TEST_F(CanalTls, ClientCertificateFromTheInstallationsFilesIsShown) {
   Rele(cert_.rele_cert, cert_.rele_clave, true);
   Pon(d_.tls_fichero_ca, cert_.ca);
-  Pon(d_.tls_certificado, cert_.cliente_cert);
-  Pon(d_.tls_clave_privada, cert_.cliente_clave);
   ASSERT_TRUE(AbreCanalCOM(&d_, false));
   Intercambia();
   const std::vector<std::string> registro = rele_->Registro();
@@ -216,6 +220,8 @@ TEST_F(CanalTls, ServerSilentAfterTheClientHelloFailsAtTheNetworkDeadline) {
   d_.puerto_tcp = rele_->puerto();
   d_.t_mensaje_red = 150;
   d_.t_negociacion = 40;
+  Pon(d_.tls_certificado, cert_.cliente_cert);
+  Pon(d_.tls_clave_privada, cert_.cliente_clave);
   const uint64_t antes = ObtenRelojComms().AhoraMs();
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
   EXPECT_GE(ObtenRelojComms().AhoraMs() - antes, 140u);
