@@ -28,6 +28,10 @@ constexpr int NUM_DIRECCIONES_ENLACE = 256;
 constexpr int CANAL_CERRADO = -1;  // closed port or socket
 
 class CLectorCanal;  // the reader thread of threads mode
+class CContextoTls;  // the TLS session of a TLS line
+
+constexpr int TAM_RUTA_TLS = 260;
+constexpr int TAM_HUELLA_SHA256 = 65;  // 64 hexadecimal digits and the end
 
 // A handle of the open line (port, socket, reader thread). It belongs to the
 // block that opened it: a copy of the block starts closed and an assignment
@@ -80,8 +84,7 @@ struct DatosCom {
   uint32_t h_llamada = 0;
 
   AsaLinea<int> hSock{CANAL_CERRADO};
-  uint32_t contexto_tls[2] = {};
-  uint32_t tamanios_tls[5] = {};
+  AsaLinea<CContextoTls*> contexto_tls{nullptr};
   uint32_t tipo_red = LAN_USC_VANTOR;
   int32_t t_mensaje_red = 0;  // ms allowed for a network answer
   uint32_t version_ip = 0;    // only IPv4 is used
@@ -89,6 +92,16 @@ struct DatosCom {
   uint16_t puerto_tcp = 0;
   uint8_t dfc = 0;
   uint32_t t_negociacion = 0;
+
+  // How a TLS line checks its server and which client certificate it shows,
+  // from the side file of the installation. A pinned fingerprint, when
+  // given, decides alone; else the server's chain is checked against the CA
+  // file (the system's authorities when none) and must name the address.
+  // Without a certificate file the line makes its own.
+  char tls_fichero_ca[TAM_RUTA_TLS] = {};
+  char tls_huella_sha256[TAM_HUELLA_SHA256] = {};  // lower-case hexadecimal
+  char tls_certificado[TAM_RUTA_TLS] = {};
+  char tls_clave_privada[TAM_RUTA_TLS] = {};
 
   DatosCom() = default;
   DatosCom(const DatosCom&) = default;

@@ -21,6 +21,7 @@ struct EstadoEnlace {
   uint8_t ultima_variable[TAM_MAX_TRAMA_VARIABLE] = {};
   int longitud_ultima_variable = 0;
   uint8_t ultima_fija[TAM_TRAMA_FIJA] = {};
+  bool acd = false;  // of the last answer: class 1 data waiting
 };
 
 EstadoEnlace& Estado() {
@@ -145,8 +146,20 @@ const uint8_t* UltimaTramaFija() {
   return Estado().ultima_fija;
 }
 
+bool AcdUltimaRespuesta() {
+  return Estado().acd;
+}
+
 void ReiniciaEstadoEnlace() {
   Estado() = EstadoEnlace{};
+}
+
+void BorraTramasEnviadas() {
+  EstadoEnlace& e = Estado();
+  volatile uint8_t* v = e.trama_variable;
+  for (std::size_t i = 0; i < sizeof e.trama_variable; ++i) v[i] = 0;
+  volatile uint8_t* m = e.mensaje_tx;
+  for (std::size_t i = 0; i < sizeof e.mensaje_tx; ++i) m[i] = 0;
 }
 
 int ConstruyeTramaFija(uint8_t direccion, uint8_t funcion, uint8_t fcv, uint8_t fcb, const uint8_t** trama) {
@@ -238,11 +251,14 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
     case RX_VARIABLE:
       std::memcpy(e.ultima_variable, e.mensaje_rx, static_cast<std::size_t>(v.longitud));
       e.longitud_ultima_variable = v.longitud;
+      e.acd = (e.ultima_variable[4] & BIT_ACD) != 0;
       return RX_VARIABLE;
     case RX_FIJA:
       std::memcpy(e.ultima_fija, e.mensaje_rx, TAM_TRAMA_FIJA);
+      e.acd = (e.ultima_fija[1] & BIT_ACD) != 0;
       return RX_FIJA;
     case RX_CARACTER_SIMPLE:
+      e.acd = false;
       return RX_CARACTER_SIMPLE;
     default:
       e.error = v.error;

@@ -32,8 +32,13 @@ void PonErrorEnlace(uint16_t codigo);
 // `longitud`) and the last valid fixed frame (5 bytes).
 const uint8_t* UltimaTramaVariable(int* longitud);
 const uint8_t* UltimaTramaFija();
+// The ACD bit (class 1 data waiting) of the last valid answer; a single
+// character carries none.
+bool AcdUltimaRespuesta();
 // Clears the link's process-wide state (tests).
 void ReiniciaEstadoEnlace();
+// Wipes the transmit buffers, after a frame that carried a password.
+void BorraTramasEnviadas();
 
 // Build a frame in a process-wide transmit buffer and return its length; the
 // FCV and FCB arguments set their bits when not zero. A variable frame

@@ -1,8 +1,484 @@
 #include "comms/SocketSeguro.h"
 
-#include "core/TraceMaker.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <pwd.h>
+#include <unistd.h>
 
-bool SocketSeguro(DatosCom* /*datos*/) {
-  TrazaPrintf("SocketSeguro(): TLS no disponible");
-  return false;
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "comms/libComBajoNivel.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/comunes_mensajes.h"
+#include "core/formato.h"
+#include "core/traductor.h"
+
+// The TLS session of one line: OpenSSL's objects over two memory buffers,
+// one for the bytes that came from the server and one for those to send.
+class CContextoTls {
+ public:
+  CContextoTls() = default;
+  CContextoTls(const CContextoTls&) = delete;
+  CContextoTls& operator=(const CContextoTls&) = delete;
+  ~CContextoTls() {
+    if (ssl != nullptr) SSL_free(ssl);  // frees both buffers
+    if (ctx != nullptr) SSL_CTX_free(ctx);
+  }
+
+  SSL_CTX* ctx = nullptr;
+  SSL* ssl = nullptr;
+  BIO* entrada = nullptr;
+  BIO* salida = nullptr;
+  std::vector<uint8_t> registro;  // the last record made
+
+  bool huella_fijada = false;
+  char huella_esperada[TAM_HUELLA_SHA256] = {};
+  bool huella_distinta = false;
+  std::string huella_recibida;
+  std::string sujeto_servidor;
+};
+
+namespace {
+
+// Where the verification callback finds the session of its handshake.
+int IndiceContexto() {
+  static const int indice = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return indice;
+}
+
+std::string ErroresOpenSsl() {
+  std::string texto;
+  char linea[256];
+  while (const unsigned long e = ERR_get_error()) {
+    ERR_error_string_n(e, linea, sizeof linea);
+    if (!texto.empty()) texto += "; ";
+    texto += linea;
+  }
+  return texto.empty() ? "-" : texto;
+}
+
+std::string HuellaSha256(X509* cert) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (cert == nullptr || X509_digest(cert, EVP_sha256(), md, &n) != 1) return std::string();
+  static const char kDigitos[] = "0123456789abcdef";
+  std::string texto;
+  for (unsigned int i = 0; i < n; ++i) {
+    texto += kDigitos[md[i] >> 4];
+    texto += kDigitos[md[i] & 0x0F];
+  }
+  return texto;
+}
+
+// GetCertName: the subject of a certificate on one line.
+std::string GetCertName(X509* cert) {
+  if (cert == nullptr) return "<unknown>";
+  BIO* b = BIO_new(BIO_s_mem());
+  if (b == nullptr) return "<unknown>";
+  X509_NAME_print_ex(b, X509_get_subject_name(cert), 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
+  char* datos = nullptr;
+  const long n = BIO_get_mem_data(b, &datos);
+  std::string texto = n > 0 ? std::string(datos, static_cast<std::size_t>(n)) : std::string();
+  BIO_free(b);
+  return texto.empty() ? "<unknown>" : texto;
+}
+
+std::string GetUserName() {
+  passwd pw{};
+  passwd* resultado = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &resultado) == 0 && resultado != nullptr &&
+      pw.pw_name != nullptr) {
+    return pw.pw_name;
+  }
+  const char* usuario = std::getenv("USER");
+  return usuario != nullptr ? usuario : "";
+}
+
+std::string GetHostName() {
+  char nombre[256] = {};
+  if (::gethostname(nombre, sizeof nombre - 1) != 0) return "";
+  return nombre;
+}
+
+// The subject of the line's own client certificate.
+std::string NombreSujeto() {
+  const std::string usuario = GetUserName();
+  const std::string equipo = GetHostName();
+  if (usuario.empty() || equipo.empty()) return "localuser";
+  return usuario + " at " + equipo;
+}
+
+// CreateCertificate: a self-signed client certificate with a new 2048-bit
+// RSA key, valid five years from now, for client authentication. It is made
+// once per process and kept in memory only; its key never reaches a file.
+struct CertificadoPropio {
+  X509* cert = nullptr;
+  EVP_PKEY* clave = nullptr;
+};
+
+bool CreaCertificado(const std::string& sujeto, CertificadoPropio* salida) {
+  TrazaPrintf("CryptGenKey... ");
+  EVP_PKEY* clave = EVP_RSA_gen(2048);
+  X509* cert = X509_new();
+  bool ok = clave != nullptr && cert != nullptr;
+  if (ok) {
+    unsigned char serie[16];
+    ok = RAND_bytes(serie, sizeof serie) == 1;
+    serie[0] &= 0x7F;  // a positive serial number
+    BIGNUM* bn = ok ? BN_bin2bn(serie, sizeof serie, nullptr) : nullptr;
+    ok = bn != nullptr && BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert)) != nullptr;
+    BN_free(bn);
+  }
+  if (ok) {
+    X509_NAME* nombre = X509_get_subject_name(cert);
+    ok = X509_set_version(cert, 2) == 1 &&
+         X509_NAME_add_entry_by_txt(nombre, "CN", MBSTRING_UTF8,
+                                    reinterpret_cast<const unsigned char*>(sujeto.c_str()), -1, -1, 0) == 1 &&
+         X509_set_issuer_name(cert, nombre) == 1 && X509_gmtime_adj(X509_getm_notBefore(cert), 0) != nullptr &&
+         X509_time_adj_ex(X509_getm_notAfter(cert), 5 * 365 + 1, 0, nullptr) != nullptr &&
+         X509_set_pubkey(cert, clave) == 1;
+  }
+  if (ok) {
+    X509V3_CTX v3;
+    X509V3_set_ctx_nodb(&v3);
+    X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* uso = X509V3_EXT_conf_nid(nullptr, &v3, NID_ext_key_usage, "clientAuth");
+    ok = uso != nullptr && X509_add_ext(cert, uso, -1) == 1;
+    X509_EXTENSION_free(uso);
+    ok = ok && X509_alias_set1(cert, reinterpret_cast<const unsigned char*>("SSLStream"), -1) == 1;
+    ok = ok && X509_sign(cert, clave, EVP_sha256()) > 0;
+  }
+  if (!ok) {
+    TrazaPrintf("Error 0x%x", static_cast<unsigned>(ERR_peek_error()));
+    TrazaPrintf("%s", ErroresOpenSsl().c_str());
+    X509_free(cert);
+    EVP_PKEY_free(clave);
+    return false;
+  }
+  salida->cert = cert;
+  salida->clave = clave;
+  return true;
+}
+
+const CertificadoPropio* CertificadoCliente() {
+  static std::mutex mutex;
+  static CertificadoPropio propio;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (propio.cert == nullptr) {
+    const std::string sujeto = NombreSujeto();
+    if (!CreaCertificado(sujeto, &propio)) return nullptr;
+    TrazaPrintf("Certificado de cliente creado: CN=%s", sujeto.c_str());
+  }
+  return &propio;
+}
+
+// Checks the server's certificates as OpenSSL walks the chain.
+int VerificaServidor(int preverificado, X509_STORE_CTX* almacen) {
+  SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(almacen, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* c = ssl != nullptr ? static_cast<CContextoTls*>(SSL_get_ex_data(ssl, IndiceContexto())) : nullptr;
+  if (c == nullptr) return 0;
+  const int profundidad = X509_STORE_CTX_get_error_depth(almacen);
+  X509* cert = X509_STORE_CTX_get_current_cert(almacen);
+  if (profundidad == 0) {
+    c->huella_recibida = HuellaSha256(cert);
+    c->sujeto_servidor = GetCertName(cert);
+  }
+  if (!c->huella_fijada) return preverificado;
+  // A pinned certificate decides alone: its chain is not looked at.
+  if (profundidad > 0) return 1;
+  if (c->huella_recibida == c->huella_esperada) {
+    X509_STORE_CTX_set_error(almacen, X509_V_OK);
+    return 1;
+  }
+  c->huella_distinta = true;
+  X509_STORE_CTX_set_error(almacen, X509_V_ERR_CERT_REJECTED);
+  return 0;
+}
+
+std::string Campo(const char* texto, std::size_t tam) {
+  return std::string(texto, strnlen(texto, tam));
+}
+
+// The session's settings: TLS 1.2 only, the client certificate, and the
+// check of the server.
+bool Prepara(DatosCom* datos, CContextoTls* c) {
+  c->ctx = SSL_CTX_new(TLS_client_method());
+  if (c->ctx == nullptr) {
+    TrazaPrintf("**** Error 0x%x returned by AcquireCredentialsHandle. %s", static_cast<unsigned>(ERR_peek_error()),
+                ErroresOpenSsl().c_str());
+    return false;
+  }
+  SSL_CTX_set_min_proto_version(c->ctx, TLS1_2_VERSION);
+  SSL_CTX_set_max_proto_version(c->ctx, TLS1_2_VERSION);
+  SSL_CTX_set_options(c->ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
+
+  const std::string certificado = Campo(datos->tls_certificado, sizeof datos->tls_certificado);
+  if (!certificado.empty()) {
+    std::string clave = Campo(datos->tls_clave_privada, sizeof datos->tls_clave_privada);
+    if (clave.empty()) clave = certificado;  // key and certificate in one file
+    if (SSL_CTX_use_certificate_chain_file(c->ctx, certificado.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(c->ctx, clave.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(c->ctx) != 1) {
+      TrazaPrintf("%s", ErroresOpenSsl().c_str());
+      MensajeBox(TraduceFormato("No se puede usar el certificado de cliente %s"), certificado.c_str());
+      return false;
+    }
+    TrazaPrintf("selected name:%s", certificado.c_str());
+  } else {
+    const CertificadoPropio* propio = CertificadoCliente();
+    if (propio == nullptr || SSL_CTX_use_certificate(c->ctx, propio->cert) != 1 ||
+        SSL_CTX_use_PrivateKey(c->ctx, propio->clave) != 1) {
+      TrazaPrintf("**** Error 'Unknown Credentials' %s", ErroresOpenSsl().c_str());
+      return false;
+    }
+    TrazaPrintf("selected name:%s", GetCertName(propio->cert).c_str());
+  }
+
+  const std::string huella = Campo(datos->tls_huella_sha256, sizeof datos->tls_huella_sha256);
+  const std::string ca = Campo(datos->tls_fichero_ca, sizeof datos->tls_fichero_ca);
+  c->huella_fijada = !huella.empty();
+  if (c->huella_fijada) {
+    std::memcpy(c->huella_esperada, datos->tls_huella_sha256, sizeof c->huella_esperada);
+    c->huella_esperada[TAM_HUELLA_SHA256 - 1] = 0;
+  } else if (!ca.empty()) {
+    if (SSL_CTX_load_verify_locations(c->ctx, ca.c_str(), nullptr) != 1) {
+      TrazaPrintf("%s", ErroresOpenSsl().c_str());
+      MensajeBox(TraduceFormato("No se puede leer el fichero de autoridades %s"), ca.c_str());
+      return false;
+    }
+  } else {
+    SSL_CTX_set_default_verify_paths(c->ctx);
+  }
+  SSL_CTX_set_verify(c->ctx, SSL_VERIFY_PEER, VerificaServidor);
+
+  c->ssl = SSL_new(c->ctx);
+  c->entrada = BIO_new(BIO_s_mem());
+  c->salida = BIO_new(BIO_s_mem());
+  if (c->ssl == nullptr || c->entrada == nullptr || c->salida == nullptr) {
+    BIO_free(c->entrada);
+    BIO_free(c->salida);
+    c->entrada = c->salida = nullptr;
+    TrazaPrintf("%s", ErroresOpenSsl().c_str());
+    return false;
+  }
+  BIO_set_mem_eof_return(c->entrada, -1);  // an empty input means "more to come"
+  SSL_set_bio(c->ssl, c->entrada, c->salida);
+  SSL_set_connect_state(c->ssl);
+  SSL_set_ex_data(c->ssl, IndiceContexto(), c);
+  if (!c->huella_fijada) {
+    // The server's certificate must name the address the line connects to.
+    in_addr a{};
+    a.s_addr = htonl(datos->direccion_ip);
+    char ip[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a, ip, sizeof ip);
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c->ssl), ip);
+  }
+  return true;
+}
+
+// Takes what OpenSSL wrote for the server.
+void VaciaSalida(CContextoTls* c) {
+  c->registro.clear();
+  const std::size_t pendiente = BIO_ctrl_pending(c->salida);
+  if (pendiente == 0) return;
+  c->registro.resize(pendiente);
+  const int n = BIO_read(c->salida, c->registro.data(), static_cast<int>(pendiente));
+  c->registro.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// Sends the handshake bytes waiting for the server, in clear.
+bool EnviaToken(DatosCom* datos, CContextoTls* c, const char* paso) {
+  VaciaSalida(c);
+  if (c->registro.empty()) return true;
+  const int n = static_cast<int>(c->registro.size());
+  TrazaHex(false, c->registro.data(), n, "InitializeSecurityContext() devuelve bytes de amalgama:");
+  TextoEstado(-1, -1, Formato("%s: %d bytes", paso, n).c_str());
+  return EnviaMensajeCom(datos, c->registro.data(), n, 0, true);
+}
+
+// Tells the user why the server was refused.
+void AvisaRechazo(CContextoTls* c) {
+  if (c->huella_distinta) {
+    MensajeBox(TraduceFormato("El certificado del servidor no es el de la instalación.\nHuella SHA-256 recibida: %s"),
+               c->huella_recibida.c_str());
+    return;
+  }
+  const long resultado = SSL_get_verify_result(c->ssl);
+  if (resultado == X509_V_OK || c->huella_recibida.empty()) return;
+  MensajeBox(TraduceFormato("El certificado del servidor no es de confianza: %s\n%s\nHuella SHA-256: %s"),
+             X509_verify_cert_error_string(resultado), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+}
+
+// SSPINegotiateLoop: the handshake, each flight of the server read until it
+// falls silent.
+bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
+  TextoEstado(-1, -1, Traduce("TLSv1.2 SSPINegotiateLoop"));
+  const char* paso = "Client Hello";
+  for (;;) {
+    ERR_clear_error();
+    const int r = SSL_do_handshake(c->ssl);
+    const int error = r == 1 ? SSL_ERROR_NONE : SSL_get_error(c->ssl, r);
+    if (!EnviaToken(datos, c, paso)) {
+      TrazaPrintf("**** Error: no se puede enviar el token de negociación");
+      return false;
+    }
+    paso = "Key Exchange";
+    if (r == 1) return true;
+    if (error != SSL_ERROR_WANT_READ) {
+      TrazaPrintf("**** Error %#x returned by InitializeSecurityContext (2)", static_cast<unsigned>(ERR_peek_error()));
+      TrazaPrintf("FAILED(scRet):scRet=%X, %s", static_cast<unsigned>(error), ErroresOpenSsl().c_str());
+      TrazaPrintf("Devolvemos h_nulo");
+      return false;
+    }
+    TextoEstado(-1, -1, Traduce("Esperando respuesta del servidor TLS..."));
+    datos->n_cars_rec = 0;
+    datos->time_out = 0;
+    ObtenMensajeRedPolling(datos, true);
+    if (datos->n_cars_rec == 0 || datos->hSock < 0) {
+      datos->time_out = 1;
+      TrazaPrintf("ObtenMensajeRedPolling() sale con n_cars_rec=0 --> time_out=true");
+      return false;
+    }
+    TextoEstado(-1, -1, Formato("%d bytes", static_cast<int>(datos->n_cars_rec)).c_str());
+    BIO_write(c->entrada, datos->buffer_rec, static_cast<int>(datos->n_cars_rec));
+    datos->n_cars_rec = 0;
+  }
+}
+
+}  // namespace
+
+bool SocketSeguro(DatosCom* datos) {
+  TrazaPrintf("+AbrirConfigurarSocket()");
+  ASERCION(datos->tipo_de_Comunicacion == COM_LAN_TLS);
+  ASERCION(datos->hSock >= 0);
+  if (datos->tipo_de_Comunicacion != COM_LAN_TLS || datos->hSock < 0) return false;
+  CierraTls(datos);  // every handshake starts a new session
+  TextoEstado(-1, -1, Traduce("TLSv1.2 init..."));
+
+  auto c = std::make_unique<CContextoTls>();
+  if (!Prepara(datos, c.get())) {
+    TrazaPrintf("Couldn't connect");
+    return false;
+  }
+  bool ok = SSPINegotiateLoop(datos, c.get());
+  TrazaPrintf("Sale de SSPINegotiateLoop()");
+  if (ok) {
+    // Whatever the handshake said, the server must have shown the expected
+    // certificate: a pinned one by its fingerprint, any other one checked.
+    X509* servidor = SSL_get0_peer_certificate(c->ssl);
+    if (servidor == nullptr) {
+      TrazaPrintf("El servidor no presenta certificado");
+      ok = false;
+    } else if (c->huella_fijada && HuellaSha256(servidor) != c->huella_esperada) {
+      c->huella_recibida = HuellaSha256(servidor);
+      c->huella_distinta = true;
+      ok = false;
+    } else if (!c->huella_fijada && SSL_get_verify_result(c->ssl) != X509_V_OK) {
+      ok = false;
+    }
+  }
+  if (!c->sujeto_servidor.empty()) {
+    TrazaPrintf("Certificado recibido del servidor:%s, SHA-256=%s", c->sujeto_servidor.c_str(),
+                c->huella_recibida.c_str());
+  }
+  if (!ok) {
+    AvisaRechazo(c.get());
+    TrazaPrintf("Couldn't connect");
+    return false;
+  }
+  TrazaComms("NEGOCICIÓN DE CIFRADO CULMINADA CON ÉXITO!");
+  TrazaPrintf("Handshake was successful, %s, %s", SSL_get_version(c->ssl), SSL_get_cipher_name(c->ssl));
+  TextoEstado(-1, -1, Traduce("HANDSHAKE WAS SUCCESSFUL!"));
+  const std::size_t extra = BIO_ctrl_pending(c->entrada);
+  if (extra > 0) TrazaPrintf("%d bytes of app data was bundled with handshake data", static_cast<int>(extra));
+  datos->contexto_tls = c.release();
+  return true;
+}
+
+const uint8_t* EncriptaMensaje(DatosCom* datos, const uint8_t* mensaje, int* longitud) {
+  CContextoTls* c = datos->contexto_tls;
+  if (c == nullptr || mensaje == nullptr || longitud == nullptr || *longitud <= 0) {
+    if (longitud != nullptr) *longitud = -1;
+    return nullptr;
+  }
+  ERR_clear_error();
+  const int n = *longitud;
+  if (SSL_write(c->ssl, mensaje, n) != n) {
+    TrazaPrintf("EncryptMessage failed with %#x", static_cast<unsigned>(ERR_peek_error()));
+    *longitud = -1;
+    return nullptr;
+  }
+  VaciaSalida(c);
+  TrazaPrintf("pre_encrypt  = %d bytes", n);
+  TrazaPrintf("post_encrypt = %d bytes", static_cast<int>(c->registro.size()));
+  *longitud = static_cast<int>(c->registro.size());
+  return c->registro.data();
+}
+
+int DesencriptaMensaje(DatosCom* datos, const uint8_t* cifrado, int n, uint8_t* destino, int capacidad) {
+  CContextoTls* c = datos->contexto_tls;
+  if (c == nullptr) return -1;
+  if (cifrado != nullptr && n > 0 && BIO_write(c->entrada, cifrado, n) != n) return -1;
+  int total = 0;
+  uint8_t sobrante[512];
+  for (;;) {
+    ERR_clear_error();
+    const bool cabe = destino != nullptr && total < capacidad;
+    uint8_t* hacia = cabe ? destino + total : sobrante;
+    const int sitio = cabe ? capacidad - total : static_cast<int>(sizeof sobrante);
+    const int r = SSL_read(c->ssl, hacia, sitio);
+    if (r > 0) {
+      if (cabe) {
+        total += r;
+      } else {
+        // Never past the caller's buffer: what does not fit is dropped.
+        ASERCION_TEXTO(false, "p_datosCom_ses->n_cars_rec + nbytes < TAM_BUFFER_REC");
+      }
+      continue;
+    }
+    const int error = SSL_get_error(c->ssl, r);
+    if (error == SSL_ERROR_WANT_READ) return total;
+    if (error == SSL_ERROR_ZERO_RETURN) {
+      TrazaPrintf("DesencriptaMensaje(): el servidor cierra la sesión TLS");
+    } else {
+      TrazaPrintf("DesencriptaMensaje(), FAILED(scRet):scRet=%X, %s", static_cast<unsigned>(error),
+                  ErroresOpenSsl().c_str());
+    }
+    return -1;
+  }
+}
+
+const uint8_t* AvisoCierreTls(DatosCom* datos, int* longitud) {
+  *longitud = 0;
+  CContextoTls* c = datos->contexto_tls;
+  if (c == nullptr) return nullptr;
+  ERR_clear_error();
+  SSL_shutdown(c->ssl);
+  VaciaSalida(c);
+  *longitud = static_cast<int>(c->registro.size());
+  return c->registro.empty() ? nullptr : c->registro.data();
+}
+
+void CierraTls(DatosCom* datos) {
+  CContextoTls* c = datos->contexto_tls;
+  datos->contexto_tls = nullptr;
+  delete c;
+}
+
+void LiberaContextoTls(CContextoTls* contexto) {
+  delete contexto;
 }

@@ -1,6 +1,16 @@
 #include "comms/ajustes_serie.h"
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <cstring>
+
+#include "core/TraceMaker.h"
+
+// Speeds that termios has no constant for (velocidad_libre.cpp).
+bool FijaVelocidadLibre(int fd, uint32_t velocidad);
 
 namespace {
 
@@ -21,6 +31,13 @@ bool FijaVelocidad(termios* t, uint32_t velocidad, bool* libre) {
   }
   *libre = true;  // the kernel's free speed, after the other settings
   return velocidad > 0;
+}
+
+bool EsPseudoTerminal(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned mayor = major(info.st_rdev);
+  return mayor >= 136 && mayor <= 143;  // the Unix 98 pseudo-terminal slaves
 }
 
 bool Invalido() {
@@ -55,5 +72,26 @@ bool AjustesSerie(const DatosCom* datos, termios* t, bool* velocidad_libre) {
     default: return Invalido();
   }
   if (!FijaVelocidad(t, datos->velocidad, velocidad_libre)) return Invalido();
+  return true;
+}
+
+bool ConfiguraPuertoSerie(int fd, const DatosCom* datos) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return false;
+  bool libre = false;
+  if (!AjustesSerie(datos, &t, &libre)) return false;
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    // A pseudo-terminal always keeps 8 data bits and no parity, and the C
+    // library reports that as EINVAL; the other settings did take.
+    if (errno != EINVAL || !EsPseudoTerminal(fd)) return false;
+    TrazaPrintf("Pseudoterminal: sin paridad ni tamaño de carácter propios");
+  }
+  if (libre && !FijaVelocidadLibre(fd, datos->velocidad)) return false;
+  // DTR on, RTS off; a pseudo-terminal has no such lines.
+  int dtr = TIOCM_DTR;
+  int rts = TIOCM_RTS;
+  if (::ioctl(fd, TIOCMBIS, &dtr) != 0 || ::ioctl(fd, TIOCMBIC, &rts) != 0) {
+    TrazaPrintf("Líneas DTR/RTS no disponibles: %s", std::strerror(errno));
+  }
   return true;
 }

@@ -11,3 +11,7 @@
 // `velocidad_libre` tells that the speed has no termios constant and must be
 // set apart.
 bool AjustesSerie(const DatosCom* datos, termios* t, bool* velocidad_libre);
+
+// Applies the block's settings to an open port: raw bytes, speed, data bits,
+// parity and stop bits, DTR on and RTS off. False with errno set.
+bool ConfiguraPuertoSerie(int fd, const DatosCom* datos);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "comms/SocketSeguro.h"
 #include "comms/libComBajoNivel.h"
 #include "core/TraceMaker.h"
 
@@ -104,8 +105,19 @@ void CLectorCanal::Bucle() {
       cv_.notify_all();
       continue;
     }
-    const ssize_t n = ::read(fd_, datos_->buffer_rec + hay, TAM_BUFFER_REC - hay);
+    // A TLS line's bytes are records: only their plaintext reaches the buffer.
+    uint8_t cifrado[4096];
+    uint8_t* hacia = tls ? cifrado : datos_->buffer_rec + hay;
+    const std::size_t sitio = tls ? sizeof cifrado : TAM_BUFFER_REC - hay;
+    ssize_t n = ::read(fd_, hacia, sitio);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    if (n > 0 && tls) {
+      TrazaHex(true, cifrado, static_cast<int>(n), "RX=");
+      n = DesencriptaMensaje(datos_, cifrado, static_cast<int>(n), datos_->buffer_rec + hay,
+                             TAM_BUFFER_REC - static_cast<int>(hay));
+      if (n == 0) continue;  // a record still incomplete
+      if (n < 0) errno = EPROTO;
+    }
     if (n <= 0) {
       resultado_ = n == 0 ? Resultado::FinConexion : Resultado::ErrorLectura;
       error_ = n == 0 ? 0 : errno;
@@ -113,7 +125,7 @@ void CLectorCanal::Bucle() {
       cv_.notify_all();
       continue;
     }
-    TrazaHex(tls, datos_->buffer_rec + hay, static_cast<int>(n), "RX=");
+    if (!tls) TrazaHex(false, datos_->buffer_rec + hay, static_cast<int>(n), "RX=");
     datos_->n_cars_rec = hay + static_cast<uint32_t>(n);
     if (MensajeCompleto(datos_)) {
       resultado_ = Resultado::Completo;

@@ -6,8 +6,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,9 +24,6 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "platform/serial_port.h"
-
-// Speeds that termios has no constant for (velocidad_libre.cpp).
-bool FijaVelocidadLibre(int fd, uint32_t velocidad);
 
 namespace {
 
@@ -93,6 +88,32 @@ int LeeDisponible(DatosCom* datos, int fd) {
   }
 }
 
+// The same on a TLS line: the bytes read are opened and their plaintext
+// appended; the count appended (0 while a record is incomplete), -1 when the
+// read failed, the far end closed or the session broke.
+int LeeDisponibleTls(DatosCom* datos, int fd) {
+  const uint32_t hay = datos->n_cars_rec;
+  if (hay >= static_cast<uint32_t>(TAM_BUFFER_REC)) {
+    ASERCION_TEXTO(false, "p_datosCom_ses->n_cars_rec + nbytes < TAM_BUFFER_REC");
+    return -2;
+  }
+  uint8_t cifrado[4096];
+  ssize_t n;
+  do {
+    n = ::recv(fd, cifrado, sizeof cifrado, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  if (n <= 0) {
+    if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
+    return -1;
+  }
+  const int m = DesencriptaMensaje(datos, cifrado, static_cast<int>(n), datos->buffer_rec + hay,
+                                   TAM_BUFFER_REC - static_cast<int>(hay));
+  if (m < 0) return -1;
+  datos->n_cars_rec = hay + static_cast<uint32_t>(m);
+  return m;
+}
+
 // Writes every byte before the deadline; false with errno set.
 bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bool es_socket) {
   int enviados = 0;
@@ -148,12 +169,13 @@ bool ArrancaLector(DatosCom* datos, int fd) {
 // when opening fails half-way and when the port stops answering reads.
 void CierraPuerto(DatosCom* datos) {
   ParaLector(datos);
+  // A call is hung up on its port, before the port goes.
+  if (datos->tipo_de_Comunicacion == COM_MODEM) ColgarLineaModem(datos);
   const int fd = datos->hndl_port;
   if (fd >= 0) {
     ::ioctl(fd, TIOCNXCL);  // the exclusive mode would outlive us while another holds the line
     ASERCION(::close(fd) == 0);
   }
-  if (datos->tipo_de_Comunicacion == COM_MODEM) CuelgaModem(datos);
   datos->hndl_port = CANAL_CERRADO;
 }
 
@@ -164,15 +186,41 @@ void CierraSocketCaido(DatosCom* datos, const char* motivo) {
   const int s = datos->hSock;
   if (s < 0) return;
   TrazaPrintf("Se cierra la conexión LAN: %s", motivo);
+  CierraTls(datos);
   ::close(s);
   datos->hSock = CANAL_CERRADO;
 }
 
-bool EsPseudoTerminal(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
-  const unsigned mayor = major(info.st_rdev);
-  return mayor >= 136 && mayor <= 143;  // the Unix 98 pseudo-terminal slaves
+// Drops what a device sent before the question on a TLS line: the records
+// are opened, so that the session keeps its place, and their plaintext is
+// dropped.
+int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
+  *cerrada = false;
+  int total = 0;
+  for (;;) {
+    datos->n_cars_rec = 0;
+    const int n = LeeDisponibleTls(datos, fd);
+    if (n < 0) {
+      *cerrada = true;
+      break;
+    }
+    if (n == 0 && datos->n_cars_rec == 0) {
+      // Nothing opened: either nothing came or a record is still incomplete.
+      uint8_t asomo;
+      const ssize_t r = ::recv(fd, &asomo, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (r <= 0) {
+        if (r == 0) *cerrada = true;
+        break;
+      }
+      continue;
+    }
+    if (total == 0) TrazaPrintfSinSalto("purged:");
+    TrazaPrintfSinSalto("* ");
+    total += n;
+  }
+  datos->n_cars_rec = 0;
+  if (total > 0) TrazaPrintf("purged=%d", total);
+  return total;
 }
 
 // Drops what a device sent before the question: it answers nothing we ask now.
@@ -224,10 +272,13 @@ bool EnviaPuerto(DatosCom* datos, const uint8_t* mensaje, int longitud) {
 }
 
 bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negociando) {
-  if (datos->hSock >= 0 && datos->tipo_de_Comunicacion == COM_LAN) {
-    // A TLS stream cannot be drained without decrypting it.
+  if (datos->hSock >= 0 && !negociando) {
     bool cerrada = false;
-    PurgaEntrada(datos, datos->hSock, true, &cerrada);
+    if (datos->tipo_de_Comunicacion == COM_LAN_TLS) {
+      if (datos->contexto_tls != nullptr) PurgaEntradaTls(datos, datos->hSock, &cerrada);
+    } else {
+      PurgaEntrada(datos, datos->hSock, true, &cerrada);
+    }
     if (cerrada) CierraSocketCaido(datos, "cerrada por el otro extremo");
   }
   if (datos->hSock < 0) {
@@ -236,6 +287,14 @@ bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negoci
     if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !SocketSeguro(datos)) {
       // Never left open without its secure session: the next send would go in clear.
       CierraSocketCaido(datos, "falla el protocolo seguro");
+      return false;
+    }
+  }
+  if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !negociando) {
+    // Nothing goes in clear on a TLS line.
+    mensaje = EncriptaMensaje(datos, mensaje, &longitud);
+    if (mensaje == nullptr || longitud <= 0) {
+      CierraSocketCaido(datos, "falla el cifrado");
       return false;
     }
   }
@@ -288,6 +347,7 @@ void EsperaLector(DatosCom* datos) {
 
 DatosCom::~DatosCom() {
   ParaLector(this);
+  LiberaContextoTls(contexto_tls);
   const int fd = hndl_port;
   if (fd >= 0) {
     ::ioctl(fd, TIOCNXCL);
@@ -349,22 +409,7 @@ bool serie32_config_conexion(DatosCom* datos) {
     TrazaPrintf("\tModem-Baud_rate=%d", static_cast<int>(::cfgetospeed(&t)));
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
   }
-  bool libre = false;
-  if (!AjustesSerie(datos, &t, &libre)) return false;
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-    // A pseudo-terminal always keeps 8 data bits and no parity, and the C
-    // library reports that as EINVAL; the other settings did take.
-    if (errno != EINVAL || !EsPseudoTerminal(fd)) return false;
-    TrazaPrintf("Pseudoterminal: sin paridad ni tamaño de carácter propios");
-  }
-  if (libre && !FijaVelocidadLibre(fd, datos->velocidad)) return false;
-  // DTR on, RTS off; a pseudo-terminal has no such lines.
-  int dtr = TIOCM_DTR;
-  int rts = TIOCM_RTS;
-  if (::ioctl(fd, TIOCMBIS, &dtr) != 0 || ::ioctl(fd, TIOCMBIC, &rts) != 0) {
-    TrazaPrintf("Líneas DTR/RTS no disponibles: %s", std::strerror(errno));
-  }
-  return true;
+  return ConfiguraPuertoSerie(fd, datos);
 }
 
 bool serie32_config_timers(DatosCom* datos) {
@@ -472,6 +517,12 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
     TrazaPrintf("} 3-CierraCanalDeComunicaciones()\n\n\n");
     return true;
   }
+  int n_aviso = 0;
+  if (const uint8_t* aviso = AvisoCierreTls(datos, &n_aviso); aviso != nullptr) {
+    // The closing alert, best effort: the server may be gone already.
+    EscribeTodo(s, aviso, n_aviso, Ahora() + 100, true);
+  }
+  CierraTls(datos);
   datos->hSock = CANAL_CERRADO;
   if (::shutdown(s, SHUT_WR) != 0) {
     TrazaPrintf("\tFalla DESconexión LAN\n(shutdown()-WSAGetLastError=%d)", errno);
@@ -591,6 +642,13 @@ void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
     return;
   }
   if (negociando) InitTimer_negociando_encriptacion(0);
+  const bool tls = datos->tipo_de_Comunicacion == COM_LAN_TLS && !negociando;
+  if (tls) {
+    // Plaintext the session already opened (bundled with the last bytes).
+    const int m = DesencriptaMensaje(datos, nullptr, 0, datos->buffer_rec + datos->n_cars_rec,
+                                     TAM_BUFFER_REC - static_cast<int>(datos->n_cars_rec));
+    if (m > 0) datos->n_cars_rec += static_cast<uint32_t>(m);
+  }
   const uint64_t inicio = Ahora();
   const uint64_t limite = inicio + static_cast<uint32_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
   bool completo = false;
@@ -614,7 +672,7 @@ void ObtenMensajeRedPolling(DatosCom* datos, bool negociando) {
     const int r = EsperaLegible(s, ms);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
-    const int n = r < 0 ? -1 : LeeDisponible(datos, s);
+    const int n = r < 0 ? -1 : tls ? LeeDisponibleTls(datos, s) : LeeDisponible(datos, s);
     if (n == -2) break;
     if (n < 0) {
       CierraSocketCaido(datos, "cerrada por el otro extremo");

@@ -5,8 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -61,6 +64,33 @@ void RegisterSerialPort(const std::string& name, const std::string& device_path)
 void UnregisterSerialPort(const std::string& name) {
   std::lock_guard<std::mutex> lock(g_mutex);
   Registered().erase(Upper(name));
+}
+
+std::vector<std::string> ListSerialPortNames() {
+  std::vector<std::string> names;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto& [name, path] : Registered()) names.push_back(name);
+  }
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/tty", ec)) {
+    const std::string tty = entry.path().filename().string();
+    if (tty.rfind("ttyS", 0) == 0 && tty.size() > 4 &&
+        std::all_of(tty.begin() + 4, tty.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      // A standard port without a UART reports type 0.
+      std::ifstream type(entry.path() / "type");
+      int kind = 0;
+      if (type >> kind && kind != 0) found.push_back("COM" + std::to_string(std::stoi(tty.substr(4)) + 1));
+    } else if (tty.rfind("ttyUSB", 0) == 0 || tty.rfind("ttyACM", 0) == 0) {
+      if (std::filesystem::exists("/dev/" + tty, ec)) found.push_back("/dev/" + tty);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  for (const std::string& name : found) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
 }
 
 bool OpenPseudoTerminal(PseudoTerminal* out) {

@@ -4,6 +4,7 @@
 // the device file behind the name is looked up here.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,11 @@ std::string SerialPortDevicePath(const std::string& name);
 // that put a pseudo-terminal behind a name). Thread-safe.
 void RegisterSerialPort(const std::string& name, const std::string& device_path);
 void UnregisterSerialPort(const std::string& name);
+
+// The serial ports present, by the names the program shows: the registered
+// names first, then "COMn" for each standard port with a UART behind it and
+// the device path of each USB and ACM adapter.
+std::vector<std::string> ListSerialPortNames();
 
 // A pseudo-terminal pair. The master end imitates the device at the far end
 // of a line; the slave end is opened by path like a serial port.

@@ -22,6 +22,81 @@ int DefaultButtonOf(unsigned style) {
   return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
+namespace {
+
+// A wipe the compiler may not drop as a dead store.
+void WipeBytes(char* bytes, std::size_t n) {
+  volatile char* p = bytes;
+  for (std::size_t i = 0; i < n; ++i) p[i] = 0;
+}
+
+}  // namespace
+
+SecretText::~SecretText() {
+  Clear();
+}
+
+void SecretText::Assign(std::string_view text) {
+  Clear();
+  longer_ = text.size() > kCapacity;
+  size_ = longer_ ? kCapacity : text.size();
+  for (std::size_t i = 0; i < size_; ++i) bytes_[i] = text[i];
+}
+
+void SecretText::Clear() {
+  WipeBytes(bytes_, sizeof bytes_);
+  size_ = 0;
+  longer_ = false;
+}
+
+int UiHost::AskPassword(const PasswordPromptRequest& /*request*/, PasswordPromptAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
+RecordingUiHost::~RecordingUiHost() {
+  for (ScriptedPassword& s : password_script_) Wipe(&s);
+}
+
+void RecordingUiHost::Wipe(ScriptedPassword* scripted) {
+  WipeBytes(scripted->user.data(), scripted->user.size());
+  WipeBytes(scripted->password.data(), scripted->password.size());
+  scripted->user.clear();
+  scripted->password.clear();
+}
+
+int RecordingUiHost::AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  password_prompts_.push_back(request);
+  if (password_script_.empty()) return IDCANCEL;
+  ScriptedPassword& next = password_script_.front();
+  int result = IDCANCEL;
+  if (!next.cancel && answer != nullptr) {
+    answer->user.Assign(request.ask_user ? next.user : std::string_view());
+    answer->password.Assign(next.password);
+    result = IDOK;
+  }
+  Wipe(&next);
+  password_script_.pop_front();
+  return result;
+}
+
+void RecordingUiHost::QueuePasswordAnswer(std::string_view user, std::string_view password) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ScriptedPassword& s = password_script_.emplace_back();  // built in place: no copy left behind
+  s.user.assign(user);
+  s.password.assign(password);
+}
+
+void RecordingUiHost::QueuePasswordCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  password_script_.emplace_back().cancel = true;
+}
+
+std::vector<PasswordPromptRequest> RecordingUiHost::password_prompts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return password_prompts_;
+}
+
 int RecordingUiHost::ShowMessageBox(const MessageBoxRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   boxes_.push_back(request);
@@ -65,8 +140,11 @@ void RecordingUiHost::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   boxes_.clear();
   failure_dialogs_.clear();
+  password_prompts_.clear();
   answers_.clear();
   script_.clear();
+  for (ScriptedPassword& s : password_script_) Wipe(&s);
+  password_script_.clear();
 }
 
 namespace {

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/message_bus.h"
@@ -53,12 +55,52 @@ struct FailureDialogRequest {
   std::string details;
 };
 
+// A text the user typed that must not linger: a fixed buffer, wiped when it
+// is cleared or goes away, never copied.
+class SecretText {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+
+  SecretText() = default;
+  ~SecretText();
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+
+  // Keeps at most kCapacity bytes; longer() tells that more were given.
+  void Assign(std::string_view text);
+  void Clear();
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+  bool longer() const { return longer_; }
+
+ private:
+  char bytes_[kCapacity] = {};
+  std::size_t size_ = 0;
+  bool longer_ = false;
+};
+
+// A modal prompt for a device's password, or for a user and a password.
+struct PasswordPromptRequest {
+  WindowHandle owner = kNoWindow;
+  std::string title;
+  bool ask_user = false;
+  std::string user_label;      // the text above the user field
+  std::string password_label;  // the text above the password field
+};
+
+struct PasswordPromptAnswer {
+  SecretText user;
+  SecretText password;
+};
+
 class UiHost {
  public:
   virtual ~UiHost() = default;
   // Returns the button chosen (IDOK, IDYES, ...).
   virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
   virtual void ShowFailureDialog(const FailureDialogRequest& request) = 0;
+  // IDOK with the typed texts in answer, or IDCANCEL. A host that cannot
+  // ask answers IDCANCEL.
+  virtual int AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer);
 };
 
 // The buttons a style offers, in the order they appear.
@@ -67,27 +109,45 @@ std::vector<int> ButtonsOf(unsigned style);
 int DefaultButtonOf(unsigned style);
 
 // Records every request and answers from a script; when the script is empty
-// it answers the style's default button. Thread-safe.
+// it answers the style's default button, and cancels a password prompt.
+// Thread-safe.
 class RecordingUiHost : public UiHost {
  public:
+  ~RecordingUiHost() override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   void ShowFailureDialog(const FailureDialogRequest& request) override;
+  int AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer) override;
 
   // The next boxes answer these buttons, in order. An answer the box does not
   // offer is replaced by the box's default button.
   void QueueAnswer(int button);
+  // The next password prompts are answered with these texts (the user is
+  // ignored when the prompt asks none), or cancelled. The scripted texts are
+  // wiped once used.
+  void QueuePasswordAnswer(std::string_view user, std::string_view password);
+  void QueuePasswordCancel();
 
   std::vector<MessageBoxRequest> boxes() const;
   std::vector<FailureDialogRequest> failure_dialogs() const;
+  std::vector<PasswordPromptRequest> password_prompts() const;
   std::vector<int> answers() const;
   void Clear();
 
  private:
+  struct ScriptedPassword {
+    bool cancel = false;
+    std::string user;
+    std::string password;
+  };
+  static void Wipe(ScriptedPassword* scripted);
+
   mutable std::mutex mutex_;
   std::vector<MessageBoxRequest> boxes_;
   std::vector<FailureDialogRequest> failure_dialogs_;
+  std::vector<PasswordPromptRequest> password_prompts_;
   std::vector<int> answers_;
   std::deque<int> script_;
+  std::deque<ScriptedPassword> password_script_;
 };
 
 // The host in use. Until one is set, a process-wide RecordingUiHost answers.

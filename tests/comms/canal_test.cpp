@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "comms/DatosCom.h"
@@ -135,27 +136,14 @@ TEST_F(Canal, RefusedConnectionIsReportedUnlessSilent) {
   EXPECT_EQ(TextosCajas().size(), 1u);
 }
 
-TEST_F(Canal, ModemAndTlsLinesCannotOpenYet) {
+TEST_F(Canal, ModemLineCannotOpenWhileCallsAreNotAvailable) {
   DatosCom modem;
   modem.tipo_de_Comunicacion = COM_MODEM;
+  std::strcpy(modem.telefono, "123");
   EXPECT_FALSE(AbreCanalCOM(&modem, false));
   EXPECT_EQ(modem.hndl_port, CANAL_CERRADO);
-  ASSERT_FALSE(TextosCajas().empty());
-  EXPECT_EQ(TextosCajas().back(), "Falla Apertura/Configuración Puerto");
-
-  // A listening socket that accepts the connection; the handshake cannot run.
-  const int escucha = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(escucha, 1), 0);
-  socklen_t n = sizeof a;
-  ::getsockname(escucha, reinterpret_cast<sockaddr*>(&a), &n);
-  DatosCom tls = BloqueRed(COM_LAN_TLS, ntohs(a.sin_port));
-  EXPECT_FALSE(AbreCanalCOM(&tls, false));
-  EXPECT_EQ(tls.hSock, CANAL_CERRADO);
-  ::close(escucha);
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"Windows no tiene ninguna línea configurada.",
+                                                     "Falla Apertura/Configuración Puerto"}));
 }
 
 TEST_F(Canal, UnknownKindOrPortIsRefused) {

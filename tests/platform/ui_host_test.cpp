@@ -52,3 +52,37 @@ TEST(UiHost, CurrentHostCanBeReplacedAndRestored) {
 }
 
 }  // namespace
+
+TEST(UiHost, PasswordPromptsAreAnsweredFromTheirScriptThenCancelled) {
+  platform::RecordingUiHost host;
+  host.QueuePasswordAnswer("usuario", "clave");
+  host.QueuePasswordCancel();
+  platform::PasswordPromptRequest solo;
+  solo.title = "Dirección: 3";
+  platform::PasswordPromptRequest doble = solo;
+  doble.ask_user = true;
+
+  platform::PasswordPromptAnswer a;
+  EXPECT_EQ(host.AskPassword(solo, &a), IDOK);
+  EXPECT_EQ(a.user.view(), "");  // no user asked: none given
+  EXPECT_EQ(a.password.view(), "clave");
+  platform::PasswordPromptAnswer b;
+  EXPECT_EQ(host.AskPassword(doble, &b), IDCANCEL);
+  EXPECT_EQ(host.AskPassword(doble, &b), IDCANCEL);  // script exhausted
+  ASSERT_EQ(host.password_prompts().size(), 3u);
+  EXPECT_EQ(host.password_prompts()[0].title, "Dirección: 3");
+}
+
+TEST(UiHost, SecretTextKeepsItsCapacityAndIsWiped) {
+  platform::SecretText s;
+  s.Assign(std::string(300, 'x'));
+  EXPECT_TRUE(s.longer());
+  EXPECT_EQ(s.view().size(), platform::SecretText::kCapacity);
+  s.Assign("abc");
+  EXPECT_FALSE(s.longer());
+  EXPECT_EQ(s.view(), "abc");
+  const char* datos = s.view().data();
+  s.Clear();
+  EXPECT_EQ(s.view(), "");
+  EXPECT_EQ(datos[0], 0);  // the bytes themselves, not only the size
+}

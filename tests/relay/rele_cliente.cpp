@@ -16,7 +16,7 @@
 
 namespace prueba {
 
-ReleProceso::ReleProceso(Linea linea, const std::string& direcciones) {
+ReleProceso::ReleProceso(Linea linea, const std::string& direcciones, const std::vector<std::string>& extra) {
   int entrada[2];
   int salida[2];
   if (::pipe2(entrada, O_CLOEXEC) != 0) return;
@@ -26,14 +26,16 @@ ReleProceso::ReleProceso(Linea linea, const std::string& direcciones) {
     return;
   }
   std::vector<std::string> args = {SETARA_RELE_PATH};
-  if (linea == Linea::Pty) {
+  if (linea == Linea::Pty || linea == Linea::Modem) {
     args.push_back("--pty");
+    if (linea == Linea::Modem) args.push_back("--modem");
   } else {
     args.push_back("--tcp");
     args.push_back(linea == Linea::TcpPrefijo ? "--prefijo" : "--transparente");
   }
   args.push_back("--direcciones");
   args.push_back(direcciones);
+  args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -118,6 +120,12 @@ std::vector<std::string> ReleProceso::Registro() {
     mensajes.push_back(l);
   }
   return mensajes;
+}
+
+std::string ReleProceso::Pregunta(const std::string& orden) {
+  const std::string linea = orden + "\n";
+  if (a_rele_ < 0 || ::write(a_rele_, linea.data(), linea.size()) != static_cast<ssize_t>(linea.size())) return "";
+  return LeeLinea(5000);
 }
 
 int ReleProceso::EnCola(int direccion) {

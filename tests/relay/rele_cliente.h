@@ -12,9 +12,11 @@ namespace prueba {
 
 class ReleProceso {
  public:
-  enum class Linea { TcpPrefijo, TcpTransparente, Pty };
+  // Modem: a pseudo-terminal with the fake modem in front of the link.
+  enum class Linea { TcpPrefijo, TcpTransparente, Pty, Modem };
 
-  explicit ReleProceso(Linea linea, const std::string& direcciones = "1");
+  // `extra`: further arguments of the relay (its TLS listener, for one).
+  explicit ReleProceso(Linea linea, const std::string& direcciones = "1", const std::vector<std::string>& extra = {});
   ~ReleProceso();
   ReleProceso(const ReleProceso&) = delete;
   ReleProceso& operator=(const ReleProceso&) = delete;
@@ -30,6 +32,8 @@ class ReleProceso {
   std::vector<std::string> Registro();
   // ASDUs still queued for an address.
   int EnCola(int direccion);
+  // A command whose answer is one line (such as "logins 1").
+  std::string Pregunta(const std::string& orden);
 
  private:
   std::string LeeLinea(int ms);

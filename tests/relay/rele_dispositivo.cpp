@@ -12,7 +12,72 @@ bool Consume(int* contador) {
   return true;
 }
 
+// The text of a padded login field.
+std::string Campo(const Bytes& b, std::size_t desde, std::size_t n, uint8_t relleno) {
+  std::string texto(b.begin() + static_cast<long>(desde), b.begin() + static_cast<long>(desde + n));
+  while (!texto.empty() && static_cast<uint8_t>(texto.back()) == relleno) texto.pop_back();
+  return texto;
+}
+
 }  // namespace
+
+uint8_t OctetoPatron(int i, int j) {
+  return static_cast<uint8_t>((i * 7 + j * 3) & 0xFF);
+}
+
+std::vector<Bytes> MensajesMulti(const Bytes& cabecera, int n, int tam) {
+  std::vector<Bytes> mensajes;
+  int numero = 0;
+  for (int i = 1; i <= n; ++i) {
+    numero = numero == 127 ? 1 : numero + 1;
+    Bytes m = cabecera;
+    m.push_back(static_cast<uint8_t>(numero | (i < n ? 0x80 : 0)));
+    for (int j = 0; j < tam; ++j) m.push_back(OctetoPatron(i, j));
+    mensajes.push_back(std::move(m));
+  }
+  return mensajes;
+}
+
+void Dispositivos::Clave(int direccion, int tipo, bool espacios, const std::string& clave, const std::string& usuario) {
+  Estado& e = estado_[direccion];
+  e.tipo_clave = tipo;
+  e.clave_espacios = espacios;
+  e.clave = clave;
+  e.usuario = usuario;
+  e.autenticado = false;
+}
+
+void Dispositivos::PidePassword(const Trama& t, Estado& e) {
+  const uint8_t tipo = static_cast<uint8_t>(e.tipo_clave);
+  e.cola.push_back({tipo, 0x81, tipo, t.direccion, 0xFF, 0x00});
+}
+
+Bytes Dispositivos::Login(const Trama& t, Estado& e) {
+  const std::size_t n = e.tipo_clave == 116 ? 8 : 64;
+  const uint8_t relleno = e.clave_espacios ? 0x20 : 0x00;
+  const uint8_t ajeno = e.clave_espacios ? 0x00 : 0x20;
+  const Bytes& a = t.asdu;
+  bool bien_rellenado = a.size() == 6 + n;
+  for (std::size_t i = 6; bien_rellenado && i < a.size(); ++i) bien_rellenado = a[i] != ajeno;
+  if (!bien_rellenado) {
+    e.logins.push_back("relleno");
+    return TramaFija(0x01, t.direccion);  // not this padding: busy
+  }
+  bool correcta;
+  if (e.tipo_clave == 116) {
+    correcta = Campo(a, 6, 8, relleno) == e.clave;
+  } else {
+    correcta = Campo(a, 6, 32, relleno) == e.usuario && Campo(a, 38, 32, relleno) == e.clave;
+  }
+  e.logins.push_back(correcta ? "ok" : "mal");
+  if (correcta) {
+    e.autenticado = true;
+    if (e.identidad) e.cola.push_back(*e.identidad);
+  } else {
+    PidePassword(t, e);
+  }
+  return TramaFija(e.cola.empty() ? 0x00 : kAcd, t.direccion);
+}
 
 std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
   if (t.tipo != Trama::FIJA && t.tipo != Trama::VARIABLE) return std::nullopt;
@@ -51,11 +116,33 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
   };
   switch (funcion) {
     case 0:
+      // A new session: the identification first, then the login.
+      e.autenticado = false;
+      if (e.identidad) e.cola.push_back(*e.identidad);
+      if (e.tipo_clave != 0) PidePassword(t, e);
       return confirmacion();
     case 3:
       if (t.tipo != Trama::VARIABLE) return {};
       if (Consume(&fallos->ocupado)) return TramaFija(0x01, t.direccion);
+      if (e.tipo_clave != 0 && !t.asdu.empty() && t.asdu[0] == e.tipo_clave) return Login(t, e);
+      if (e.fin_envio && t.asdu.size() > 6) {
+        const int numero = t.asdu[6] & 0x7F;
+        if (numero != e.esperado_envio) e.envio_correcto = false;
+        e.esperado_envio = e.esperado_envio == 127 ? 1 : e.esperado_envio + 1;
+        if ((t.asdu[6] & 0x80) == 0) {
+          if (e.envio_correcto) e.cola.push_back(*e.fin_envio);
+          e.esperado_envio = 1;
+          e.envio_correcto = true;
+        }
+      }
       return confirmacion();
+    case 6: {
+      if (t.tipo != Trama::VARIABLE) return {};
+      if (!t.asdu.empty()) e.siguiente_urgente = 0;
+      if (e.siguiente_urgente >= e.urgentes.size()) return TramaFija(0x09, t.direccion);
+      const Bytes& m = e.urgentes[e.siguiente_urgente++];
+      return TramaVariable(static_cast<uint8_t>(0x08 | (e.cola.empty() ? 0 : kAcd)), t.direccion, m);
+    }
     case 10: {
       if (t.tipo != Trama::FIJA) return {};
       if (Consume(&fallos->sin_datos) || (e.cola.empty() && !e.respuesta_fija)) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/relay/rele_tramas.h"
 
@@ -43,17 +44,59 @@ class Dispositivos {
   void RespuestaFija(int direccion, const Bytes& asdu) { estado_[direccion].respuesta_fija = asdu; }
   std::size_t EnCola(int direccion) { return estado_[direccion].cola.size(); }
 
+  // The identification (ASDU 5) the device queues after each reset of its
+  // link, and after a login it accepts.
+  void Identidad(int direccion, const Bytes& asdu) { estado_[direccion].identidad = asdu; }
+  // The device asks for a login after each reset: ASDU 116 (password) or
+  // 216 (user and password). It takes only its own padding (zeros or
+  // blanks) and refuses the other as busy; a wrong password is confirmed and
+  // asked for again.
+  void Clave(int direccion, int tipo, bool espacios, const std::string& clave, const std::string& usuario);
+  // Sends of user data to the address are the messages of a multi-message
+  // send: their numbering is checked and, after the last one, this answer is
+  // queued when it was right.
+  void FinEnvio(int direccion, const Bytes& asdu) { estado_[direccion].fin_envio = asdu; }
+  // The messages served, one an urgent request (function 6); a request that
+  // carries an ASDU starts them again.
+  void Urgentes(int direccion, std::vector<Bytes> mensajes) {
+    estado_[direccion].urgentes = std::move(mensajes);
+    estado_[direccion].siguiente_urgente = 0;
+  }
+  // Login answers received: "ok", "mal" or "relleno" for each.
+  const std::vector<std::string>& Logins(int direccion) { return estado_[direccion].logins; }
+
  private:
   struct Estado {
     int ultimo_fcb = 0;
     Bytes ultima_respuesta;
     std::deque<Bytes> cola;
     std::optional<Bytes> respuesta_fija;
+    std::optional<Bytes> identidad;
+    int tipo_clave = 0;
+    bool clave_espacios = false;
+    std::string clave;
+    std::string usuario;
+    bool autenticado = false;
+    std::vector<std::string> logins;
+    std::optional<Bytes> fin_envio;
+    int esperado_envio = 1;
+    bool envio_correcto = true;
+    std::vector<Bytes> urgentes;
+    std::size_t siguiente_urgente = 0;
   };
   Bytes Procesa(const Trama& t, Estado& e, Fallos* fallos);
+  Bytes Login(const Trama& t, Estado& e);
+  void PidePassword(const Trama& t, Estado& e);
 
   std::set<int> direcciones_;
   std::map<int, Estado> estado_;
 };
+
+// n messages of a multi-message answer: the 6-octet header, the numbering
+// octet (1 to 127 and again from 1; bit 7 on all but the last) and `tam`
+// octets of a pattern that depends on the message and the position.
+std::vector<Bytes> MensajesMulti(const Bytes& cabecera, int n, int tam);
+// The octet at position j of the payload of message i (from 1).
+uint8_t OctetoPatron(int i, int j);
 
 }  // namespace rele

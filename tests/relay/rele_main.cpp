@@ -1,9 +1,11 @@
 // The test relay: answers like PROCOME 3.0 devices at link level, on loopback
-// TCP (prefixed or bare frames) or on a pseudo-terminal, and spoils its
-// answers on request.
+// TCP (prefixed or bare frames, in clear or with TLS), on a pseudo-terminal,
+// or behind a fake Hayes modem on a pseudo-terminal, and spoils its answers
+// on request.
 //
 //   setara_rele --tcp --prefijo|--transparente [--direcciones 1,2]
-//   setara_rele --pty [--direcciones 1]
+//               [--tls --cert <pem> --key <pem> [--pide-cliente]]
+//   setara_rele --pty [--modem] [--direcciones 1]
 //
 // It prints "LISTO tcp <port>" or "LISTO pty <path>", then reads one command
 // a line on its standard input and answers each with "OK" (or "ERROR ...");
@@ -19,13 +21,28 @@
 //                            (11 bits a byte); 0 ends the throttle
 //   cierra                   close the current connection
 //   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
-//                            the last registro, prefix included
+//                            the last registro, prefix included; "MODEM <command>" for
+//                            the modem's commands; "TLS ..." for the TLS sessions
 //   cola <dir>               the number of ASDUs still queued
+//   identidad <dir> <hex>    the identification queued after each reset of the link
+//   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
+//                            the device asks for this login after each reset
+//   logins <dir>             "LOGINS ok mal relleno ..." for the login answers received
+//   multi <dir> <n> <hex header> <size>
+//                            queue a multi-message answer of n messages
+//   urgente <dir> <n> <hex header> <size>
+//                            the multi-message answer to urgent requests
+//   finenvio <dir> <hex>     the answer queued after a well-numbered multi-message send
+//   modem conecta|ocupado|mudo|sinportadora
+//                            how the fake modem takes a call (conecta by default)
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,6 +77,18 @@ struct Segmento {
 struct Rele {
   bool tcp = true;
   bool prefijado = true;
+  // The fake modem: commands until a call connects, then the link; "+++"
+  // alone goes back to commands.
+  bool modem = false;
+  bool modem_datos = false;
+  bool modem_llamada = false;
+  bool modem_eco = true;
+  std::string modem_linea;
+  std::string modem_modo = "conecta";
+  // TLS on the TCP connection.
+  SSL_CTX* tls = nullptr;
+  SSL* ssl = nullptr;
+  bool pide_cliente = false;
   int escucha = -1;
   int conexion = -1;  // the connection, or the pseudo-terminal's master end
   platform::PseudoTerminal pty;
@@ -70,6 +99,7 @@ struct Rele {
   std::vector<std::string> registro;
   uint32_t baudios = 0;
   std::string linea_orden;
+  bool fin = false;
 };
 
 Reloj::duration TiempoBytes(uint32_t baudios, std::size_t n) {
@@ -83,6 +113,10 @@ void Responde(const std::string& texto) {
 }
 
 void CierraConexion(Rele& r) {
+  if (r.ssl != nullptr) {
+    SSL_free(r.ssl);
+    r.ssl = nullptr;
+  }
   if (r.tcp && r.conexion >= 0) {
     ::close(r.conexion);
     r.conexion = -1;
@@ -151,6 +185,77 @@ void Recibe(Rele& r, const uint8_t* p, std::size_t n) {
   }
 }
 
+void EnviaTexto(Rele& r, const std::string& texto) {
+  r.salida.push_back({Reloj::now(), Bytes(texto.begin(), texto.end())});
+}
+
+void ResultadoModem(Rele& r, const char* texto) {
+  EnviaTexto(r, std::string("\r\n") + texto + "\r\n");
+}
+
+void OrdenModem(Rele& r, std::string linea) {
+  for (char& c : linea) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (linea.empty()) return;
+  r.registro.push_back("MODEM " + linea);
+  if (r.modem_modo == "mudo") return;
+  if (linea == "ATZ") {
+    r.modem_eco = true;
+    ResultadoModem(r, "OK");
+  } else if (linea == "ATE0" || linea == "ATE1") {
+    r.modem_eco = linea == "ATE1";
+    ResultadoModem(r, "OK");
+  } else if (linea.rfind("ATD", 0) == 0) {
+    if (r.modem_modo == "conecta") {
+      ResultadoModem(r, "CONNECT 9600");
+      r.modem_datos = true;
+      r.modem_llamada = true;
+      r.troceador.Vacia();
+    } else if (r.modem_modo == "ocupado") {
+      ResultadoModem(r, "BUSY");
+    }
+    // sinportadora: the call never connects and the modem says nothing
+  } else if (linea == "ATH" || linea == "ATH0") {
+    r.modem_llamada = false;
+    ResultadoModem(r, "OK");
+  } else if (linea == "ATO") {
+    if (r.modem_llamada) {
+      ResultadoModem(r, "CONNECT 9600");
+      r.modem_datos = true;
+    } else {
+      ResultadoModem(r, "NO CARRIER");
+    }
+  } else {
+    ResultadoModem(r, "ERROR");
+  }
+}
+
+void Recibe(Rele& r, const uint8_t* p, std::size_t n);
+
+void RecibeModem(Rele& r, const uint8_t* p, std::size_t n) {
+  if (r.modem_datos) {
+    // The escape comes alone, between two silences.
+    if (n == 3 && p[0] == '+' && p[1] == '+' && p[2] == '+') {
+      r.registro.push_back("MODEM +++");
+      r.modem_datos = false;
+      if (r.modem_modo != "mudo") ResultadoModem(r, "OK");
+      return;
+    }
+    Recibe(r, p, n);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = static_cast<char>(p[i]);
+    if (r.modem_eco && r.modem_modo != "mudo") EnviaTexto(r, std::string(1, c));
+    if (c == '\r') {
+      const std::string linea = r.modem_linea;
+      r.modem_linea.clear();
+      OrdenModem(r, linea);
+    } else if (c != '\n' && r.modem_linea.size() < 256) {
+      r.modem_linea += c;
+    }
+  }
+}
+
 bool LeeEntero(std::istringstream& in, int* v) {
   return static_cast<bool>(in >> *v);
 }
@@ -205,8 +310,49 @@ void Orden(Rele& r, const std::string& linea) {
   } else if (orden == "cola") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     return Responde("COLA " + std::to_string(r.dispositivos.EnCola(dir)));
+  } else if (orden == "identidad" || orden == "finenvio") {
+    if (!LeeEntero(in, &dir) || !std::getline(in, hex) || !DeHex(hex, &bytes)) return Responde("ERROR " + linea);
+    if (orden == "identidad") {
+      r.dispositivos.Identidad(dir, bytes);
+    } else {
+      r.dispositivos.FinEnvio(dir, bytes);
+    }
+  } else if (orden == "clave") {
+    int tipo = 0;
+    std::string relleno;
+    std::string clave;
+    std::string usuario;
+    if (!LeeEntero(in, &dir) || !LeeEntero(in, &tipo) || !(in >> relleno >> clave) || (tipo != 116 && tipo != 216) ||
+        (relleno != "ceros" && relleno != "espacios")) {
+      return Responde("ERROR " + linea);
+    }
+    in >> usuario;
+    r.dispositivos.Clave(dir, tipo, relleno == "espacios", clave, usuario);
+  } else if (orden == "logins") {
+    if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
+    std::string texto = "LOGINS";
+    for (const std::string& l : r.dispositivos.Logins(dir)) texto += " " + l;
+    return Responde(texto);
+  } else if (orden == "multi" || orden == "urgente") {
+    int tam = 0;
+    if (!LeeEntero(in, &dir) || !LeeEntero(in, &n) || !(in >> hex) || !DeHex(hex, &bytes) || bytes.size() != 6 ||
+        !LeeEntero(in, &tam) || n < 1 || tam < 0 || tam > 246) {
+      return Responde("ERROR " + linea);
+    }
+    std::vector<Bytes> mensajes = MensajesMulti(bytes, n, tam);
+    if (orden == "multi") {
+      for (Bytes& m : mensajes) r.dispositivos.EncolaClase1(dir, m);
+    } else {
+      r.dispositivos.Urgentes(dir, std::move(mensajes));
+    }
+  } else if (orden == "modem") {
+    std::string modo;
+    if (!(in >> modo) || (modo != "conecta" && modo != "ocupado" && modo != "mudo" && modo != "sinportadora")) {
+      return Responde("ERROR " + linea);
+    }
+    r.modem_modo = modo;
   } else if (orden == "fin") {
-    std::exit(0);
+    r.fin = true;
   } else {
     return Responde("ERROR " + linea);
   }
@@ -237,6 +383,76 @@ void Acepta(Rele& r) {
   int uno = 1;
   ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
   r.conexion = c;
+  if (r.tls != nullptr) {
+    r.ssl = SSL_new(r.tls);
+    SSL_set_fd(r.ssl, c);
+    SSL_set_accept_state(r.ssl);
+  }
+}
+
+std::string TextoErroresTls() {
+  std::string texto;
+  char linea[256];
+  while (const unsigned long e = ERR_get_error()) {
+    ERR_error_string_n(e, linea, sizeof linea);
+    if (!texto.empty()) texto += "; ";
+    texto += linea;
+  }
+  return texto;
+}
+
+// Reads what the TLS session has: the handshake first, then the plaintext.
+void LeeTls(Rele& r) {
+  if (!SSL_is_init_finished(r.ssl)) {
+    const int h = SSL_do_handshake(r.ssl);
+    if (h != 1) {
+      const int e = SSL_get_error(r.ssl, h);
+      if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) return;
+      r.registro.push_back("TLS fallo " + TextoErroresTls());
+      CierraConexion(r);
+      return;
+    }
+    std::string sujeto = "-";
+    if (X509* cert = SSL_get1_peer_certificate(r.ssl)) {
+      char nombre[256] = {};
+      X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, nombre, sizeof nombre);
+      sujeto = nombre;
+      X509_free(cert);
+    }
+    r.registro.push_back(std::string("TLS ") + SSL_get_version(r.ssl) + " cliente=" + sujeto);
+  }
+  uint8_t bytes[4096];
+  for (;;) {
+    const int n = SSL_read(r.ssl, bytes, sizeof bytes);
+    if (n > 0) {
+      Recibe(r, bytes, static_cast<std::size_t>(n));
+      if (r.ssl == nullptr) return;
+      continue;
+    }
+    const int e = SSL_get_error(r.ssl, n);
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) return;
+    if (e == SSL_ERROR_ZERO_RETURN) r.registro.push_back("TLS cierre");
+    CierraConexion(r);
+    return;
+  }
+}
+
+int AceptaCertificadoCliente(int, X509_STORE_CTX*) {
+  return 1;  // any client certificate is taken; its name is logged
+}
+
+bool PreparaTls(Rele& r, const std::string& cert, const std::string& clave) {
+  r.tls = SSL_CTX_new(TLS_server_method());
+  if (r.tls == nullptr) return false;
+  SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
+  SSL_CTX_set_mode(r.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  if (SSL_CTX_use_certificate_chain_file(r.tls, cert.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(r.tls, clave.c_str(), SSL_FILETYPE_PEM) != 1) {
+    std::fprintf(stderr, "tls: %s\n", TextoErroresTls().c_str());
+    return false;
+  }
+  if (r.pide_cliente) SSL_CTX_set_verify(r.tls, SSL_VERIFY_PEER, AceptaCertificadoCliente);
+  return true;
 }
 
 void EnviaPendiente(Rele& r) {
@@ -247,8 +463,21 @@ void EnviaPendiente(Rele& r) {
       r.salida.clear();
       return;
     }
-    const ssize_t n = r.tcp ? ::send(r.conexion, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL)
-                            : ::write(r.conexion, s.bytes.data(), s.bytes.size());
+    if (r.ssl != nullptr && !SSL_is_init_finished(r.ssl)) return;
+    ssize_t n;
+    if (r.ssl != nullptr) {
+      const int w = SSL_write(r.ssl, s.bytes.data(), static_cast<int>(s.bytes.size()));
+      if (w <= 0) {
+        const int e = SSL_get_error(r.ssl, w);
+        if (e == SSL_ERROR_WANT_WRITE || e == SSL_ERROR_WANT_READ) return;
+        CierraConexion(r);
+        return;
+      }
+      n = w;
+    } else {
+      n = r.tcp ? ::send(r.conexion, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL)
+                : ::write(r.conexion, s.bytes.data(), s.bytes.size());
+    }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n < 0) {
       CierraConexion(r);
@@ -286,12 +515,21 @@ int Bucle(Rele& r) {
           r.linea_orden.erase(0, fin + 1);
           Orden(r, linea);
         }
+        if (r.fin) return 0;
       } else if (p.fd == r.escucha) {
         Acepta(r);
       } else if (p.fd == r.conexion) {
+        if (r.ssl != nullptr) {
+          LeeTls(r);
+          continue;
+        }
         const ssize_t n = ::read(r.conexion, bytes, sizeof bytes);
         if (n > 0) {
-          Recibe(r, bytes, static_cast<std::size_t>(n));
+          if (r.modem) {
+            RecibeModem(r, bytes, static_cast<std::size_t>(n));
+          } else {
+            Recibe(r, bytes, static_cast<std::size_t>(n));
+          }
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
           if (r.tcp) CierraConexion(r);
         }
@@ -306,6 +544,9 @@ int Bucle(Rele& r) {
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   Rele r;
+  bool tls = false;
+  std::string cert;
+  std::string clave;
   std::set<int> direcciones = {1};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -318,6 +559,16 @@ int main(int argc, char** argv) {
       r.prefijado = true;
     } else if (a == "--transparente") {
       r.prefijado = false;
+    } else if (a == "--modem") {
+      r.modem = true;
+    } else if (a == "--tls") {
+      tls = true;
+    } else if (a == "--pide-cliente") {
+      r.pide_cliente = true;
+    } else if (a == "--cert" && i + 1 < argc) {
+      cert = argv[++i];
+    } else if (a == "--key" && i + 1 < argc) {
+      clave = argv[++i];
     } else if (a == "--direcciones" && i + 1 < argc) {
       direcciones.clear();
       std::istringstream in(argv[++i]);
@@ -330,6 +581,10 @@ int main(int argc, char** argv) {
   }
   r.troceador = Troceador(r.prefijado);
   r.dispositivos = Dispositivos(direcciones);
+  if (tls && (!r.tcp || !PreparaTls(r, cert, clave))) {
+    std::fprintf(stderr, "tls: no se puede preparar\n");
+    return 1;
+  }
   if (r.tcp) {
     if (!Escucha(r)) {
       std::perror("escucha");
@@ -343,5 +598,8 @@ int main(int argc, char** argv) {
     r.conexion = r.pty.master_fd;
     Responde("LISTO pty " + r.pty.slave_path);
   }
-  return Bucle(r);
+  const int resultado = Bucle(r);
+  CierraConexion(r);
+  if (r.tls != nullptr) SSL_CTX_free(r.tls);
+  return resultado;
 }

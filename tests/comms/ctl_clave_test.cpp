@@ -1,7 +1,7 @@
 // The device password cache: how long a password stays usable and the login
 // payloads built from it.
 
-#include "sessions/CtlClave.h"
+#include "comms/CtlClave.h"
 
 #include <gtest/gtest.h>
 

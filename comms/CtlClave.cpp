@@ -1,4 +1,4 @@
-#include "sessions/CtlClave.h"
+#include "comms/CtlClave.h"
 
 #include <atomic>
 #include <chrono>

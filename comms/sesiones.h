@@ -2,7 +2,8 @@
 // The records through which every layer below the user interface knows a
 // session and its devices: the session kind, the session record with its
 // channel block, and one entry per device opened on the line. The session
-// manager creates, lists and frees them.
+// manager creates, lists and frees them; they sit beside the channel because
+// the link's login and orders read them.
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,17 @@
+#include "comms/dlg_cancelar.h"
+
+#include "core/comunes_mensajes.h"
+#include "platform/cancel_source.h"
+
+void AbreDlgCancelar(int modo) {
+  platform::OpenCancel(modo == 1);
+}
+
+void CierraDlgCancelar() {
+  platform::CloseCancel();
+}
+
+bool UsuarioHaCancelado() {
+  ProcesaMensajes(1);
+  return platform::CancelRequested();
+}

@@ -1,0 +1,733 @@
+#include "comms/servicios_enlace.h"
+
+#include <cstring>
+
+#include "comms/CtlClave.h"
+#include "comms/Proco30s.h"
+#include "comms/clave_equipo.h"
+#include "comms/dlg_cancelar.h"
+#include "core/LineaComandos.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/comunes_mensajes.h"
+#include "core/formato.h"
+#include "core/texto_bits.h"
+#include "core/traductor.h"
+#include "platform/ui_host.h"
+
+namespace {
+
+constexpr int kTamAreaRecepcion = 256;  // L is one octet
+
+struct Areas {
+  uint8_t tx[TAM_MAX_ASDU] = {};
+  int n_tx = 0;
+  uint8_t rx[kTamAreaRecepcion] = {};
+  int l_rx = 0;
+};
+
+Areas& A() {
+  static Areas areas;
+  return areas;
+}
+
+// A wipe the compiler may not drop as a dead store.
+void Borra(void* bytes, std::size_t n) {
+  volatile uint8_t* p = static_cast<uint8_t*>(bytes);
+  for (std::size_t i = 0; i < n; ++i) p[i] = 0;
+}
+
+uint16_t Lee16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t Lee32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Fills the transmit area; false when the information does not fit an ASDU.
+bool Llena(uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+           int n_info) {
+  Areas& a = A();
+  if (n_info < 0 || n_info > MAX_OCTETOS_INFORMACION || (info == nullptr && n_info > 0)) {
+    ASERCION_TEXTO(false, "lng_info <= 247");
+    return false;
+  }
+  const uint8_t cabecera[TAM_CABECERA_ASDU] = {type_id, vsq, cot, dir, fun, inf};
+  std::memcpy(a.tx, cabecera, sizeof cabecera);
+  if (n_info > 0) std::memcpy(a.tx + TAM_CABECERA_ASDU, info, static_cast<std::size_t>(n_info));
+  a.n_tx = TAM_CABECERA_ASDU + n_info;
+  return true;
+}
+
+// Sends the first `longitud` octets of the transmit area with send/confirm.
+bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
+  datos->fcb[dir] ^= BIT_FCB;
+  const uint8_t* trama = nullptr;
+  const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, datos->fcb[dir], A().tx, longitud, &trama);
+  if (n == 0) return false;
+  return procome_30s_send_confirm_reintentos(datos, trama, n);
+}
+
+// A class 1 poll whose answer goes to the receive area.
+bool Sondea(DatosCom* datos, uint8_t dir) {
+  Areas& a = A();
+  int l = 0;
+  const bool ok = procome_30s_request_data_class_1(datos, dir, a.rx, sizeof a.rx, &l);
+  a.l_rx = ok ? l : 0;
+  return ok;
+}
+
+// The answer in the receive area passes the expected-ASDU check.
+bool Comprueba() {
+  const Areas& a = A();
+  return a.l_rx >= 8 && procome_30s_ts_easdu(a.rx, a.l_rx - 2) == 0;
+}
+
+// Copies the answer's information octets; false when they do not fit.
+bool CopiaInformacion(uint8_t* destino, int tam_destino, int* n_destino) {
+  int n = 0;
+  const uint8_t* info = InformacionRecibida(&n);
+  if (n_destino != nullptr) *n_destino = 0;
+  if (destino == nullptr) return true;
+  if (n > tam_destino) {
+    ASERCION_TEXTO(false, "lng_info <= tam_destino");
+    return false;
+  }
+  if (n > 0) std::memcpy(destino, info, static_cast<std::size_t>(n));
+  if (n_destino != nullptr) *n_destino = n;
+  return true;
+}
+
+// Send with confirmation, one class 1 poll, the answer checked and copied.
+bool EnviaYPideUno(DatosCom* datos, uint8_t dir, uint8_t* destino, int tam_destino, int* n_destino) {
+  if (n_destino != nullptr) *n_destino = 0;
+  if (!EnviaConAcuse(datos, dir, A().n_tx)) return false;
+  if (!Sondea(datos, dir)) return false;
+  if (!Comprueba()) return false;
+  return CopiaInformacion(destino, tam_destino, n_destino);
+}
+
+void MensajeAviso(const char* texto) {
+  TrazaPrintf("MESSAGEBOX===> %s", texto);
+  platform::MessageBoxRequest caja;
+  caja.owner = platform::MainWindow();
+  caja.text = texto;
+  caja.caption = "Warning";
+  caja.style = MB_OK;
+  platform::CurrentUiHost().ShowMessageBox(caja);
+}
+
+// The progress of a multi-message answer, by the request's TypeID and INF.
+void MuestraProgreso(uint8_t type_id, uint8_t inf, SegmentoRecibido segmento, int factor_tam, bool primero,
+                     const uint8_t* info, int n_info, uint32_t almacenados, int mensajes, long* total) {
+  const uint8_t* carga = info + 1;
+  const int n_carga = n_info - 1;
+  if ((type_id == 179 && inf == 12) || ((type_id == 80 || type_id == 229) && inf == 1)) {
+    if (primero && n_carga >= 4) *total = static_cast<long>(Lee32(carga));
+    TextoEstado(static_cast<int>(almacenados), static_cast<int>(*total), "");
+  } else if (type_id == 179 && inf == 102) {
+    TextoEstado(static_cast<int>(almacenados), -1, "");
+  } else if (type_id == 179 && inf == 100) {
+    if (segmento == RecogeSinPrimerOcteto) {
+      if (primero && n_info >= 32) *total = static_cast<long>(Lee16(info + 30)) * factor_tam;
+      TextoEstado(static_cast<int>(almacenados), static_cast<int>(*total), "");
+    } else {
+      if (primero && n_carga >= 4) *total = static_cast<long>(Lee32(carga) & 0x7FFF);
+      TextoEstado(mensajes, static_cast<int>(*total), "");
+    }
+  } else if (type_id == 72 || type_id == 78 || type_id == 79 || type_id == 123 || type_id == 226) {
+    TextoEstado(-1, -1, Formato(TraduceFormato("%d bytes recibidos"), static_cast<int>(almacenados)).c_str());
+  }
+}
+
+uint8_t SiguienteNumero(uint8_t numero) {
+  const uint8_t siguiente = static_cast<uint8_t>((numero + 1) & 0x7F);
+  return siguiente == 0 ? 1 : siguiente;
+}
+
+// The CIN's position within the information octets, by the answer's TypeID.
+int PosicionCIN(const uint8_t* asdu) {
+  switch (asdu[0]) {
+    case 68: return 1;
+    case 110: return asdu[1] * 4;
+    case 111: return asdu[1] * 5;
+    case 112:
+    case 113:
+    case 121: return asdu[1] * 3;
+    case 120: return 2;
+    default: return 0;
+  }
+}
+
+void CopiaTextoComando(const char* texto, uint8_t destino[TAM_CLAVE_EQUIPO]) {
+  std::memset(destino, 0, TAM_CLAVE_EQUIPO);
+  if (texto != nullptr) std::memcpy(destino, texto, strnlen(texto, TAM_CLAVE_EQUIPO));
+}
+
+// A signal write's CIN, shown when it refuses.
+int ResultadoEscritura(int cin, uint16_t num_senial, bool digital) {
+  if (cin == CIN_HECHO) return 0;
+  const char* sufijo = digital ? "sd" : "sa";
+  std::string formato;
+  switch (cin) {
+    case CIN_NO_SE_INTERPRETA:
+    case CIN_NO_SE_DISPONE:
+    case CIN_EN_SITUACION_PEDIDA:
+    case CIN_LOGICA_NO_PERMITE:
+    case CIN_ERROR_SIN_DETERMINAR:
+      formato = std::string(TextoCIN(cin)) + ", " + sufijo + "=%d";
+      MensajeBox(TraduceFormato(formato.c_str()), num_senial);
+      break;
+    default:
+      formato = std::string("Error 'default', CIN=%d, ") + sufijo + "=%d";
+      MensajeBox(TraduceFormato(formato.c_str()), cin, num_senial);
+      break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+const uint8_t* AsduTransmision(int* longitud) {
+  if (longitud != nullptr) *longitud = A().n_tx;
+  return A().tx;
+}
+
+const uint8_t* AsduRecepcion(int* longitud) {
+  if (longitud != nullptr) *longitud = A().l_rx;
+  return A().rx;
+}
+
+const uint8_t* InformacionRecibida(int* longitud) {
+  const Areas& a = A();
+  if (longitud != nullptr) *longitud = a.l_rx >= 8 ? a.l_rx - 8 : 0;
+  return a.rx + TAM_CABECERA_ASDU;
+}
+
+void ReiniciaAreasAsdu() {
+  A() = Areas{};
+}
+
+uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/, uint8_t* destino,
+                               uint32_t* almacenados) {
+  if (n > 1) {
+    std::memcpy(destino + *almacenados, carga + 1, static_cast<std::size_t>(n - 1));
+    *almacenados += static_cast<uint32_t>(n - 1);
+  }
+  return *almacenados;
+}
+
+const char* TextoCIN(int cin) {
+  switch (cin) {
+    case CIN_HECHO: return "";
+    case CIN_NO_SE_INTERPRETA: return "No se interpreta la accion";
+    case CIN_NO_SE_DISPONE: return "No se dispone del elemento";
+    case CIN_EN_SITUACION_PEDIDA: return "Elemento en situacion pedida";
+    case CIN_LOGICA_NO_PERMITE: return "La logica no permite el mando";
+    case CIN_ERROR_SIN_DETERMINAR: return "Error sin determinar";
+    default: return "Error 'default'";
+  }
+}
+
+bool procome_30s_envio_con_acuse(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
+                                 uint8_t fun, uint8_t inf, const uint8_t* info, int n_info) {
+  TrazaPrintf("\t\t\t\tprocome_30s_envio_con_acuse()");
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  return EnviaConAcuse(datos, dir, A().n_tx);
+}
+
+bool procome_30s_envio_sin_respuesta(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
+                                     uint8_t fun, uint8_t inf, const uint8_t* info, int n_info) {
+  TrazaPrintf("\t\t\t\tprocome_30s_envio_sin_respuesta()");
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  const uint8_t* trama = nullptr;
+  const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_SIN_RESPUESTA, 0, 1, A().tx, A().n_tx, &trama);
+  if (n > 0) procome_30s_envia_trama(datos, trama, n, 0);
+  return true;
+}
+
+bool procome_30s_envio_urgente_mono_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                     uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                     int n_info, uint8_t* destino, int tam_destino, int* n_destino) {
+  TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirmacion(ASDU=%d, 0X%02X)", type_id, inf);
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  return EnviaYPideUno(datos, dir, destino, tam_destino, n_destino);
+}
+
+int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                         uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                         int n_info, uint8_t* destino, int tam_destino) {
+  TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirmacion_ycin(ASDU=%d, 0X%02X)", type_id, inf);
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
+  if (!EnviaConAcuse(datos, dir, A().n_tx) || !Sondea(datos, dir) || !Comprueba()) return 1;
+  if (destino != nullptr) return CopiaInformacion(destino, tam_destino, nullptr) ? 0 : 1;
+  int n = 0;
+  const uint8_t* respuesta = InformacionRecibida(&n);
+  const int posicion = PosicionCIN(A().rx);
+  if (posicion >= n) {
+    ASERCION_TEXTO(false, "posicion CIN < lng_info");
+    return 1;
+  }
+  const int cin = respuesta[posicion];
+  TrazaPrintf("CIN de vuelta=%02XH", cin);
+  return cin;
+}
+
+int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                     uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                     int n_info, uint8_t* destino, int tam_destino, int* n_destino) {
+  TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirm_datos(ASDU=%d, 0X%02X)", type_id, inf);
+  if (n_destino != nullptr) *n_destino = 0;
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
+  if (!EnviaConAcuse(datos, dir, A().n_tx)) return 1;
+  while (AcdUltimaRespuesta()) {
+    if (!Sondea(datos, dir)) return 1;
+    if (A().rx[0] == type_id) return CopiaInformacion(destino, tam_destino, n_destino) ? 0 : 1;
+  }
+  return 1;
+}
+
+bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
+                                             uint8_t fun, uint8_t inf, const uint8_t* info, int n_info,
+                                             uint8_t* destino, int tam_destino, int* n_destino) {
+  TrazaPrintf("\t\t\t\tprocome_30s_peticion_datos_mono_mensaje(ASDU=%d, 0X%02X)", type_id, inf);
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  return EnviaYPideUno(datos, dir, destino, tam_destino, n_destino);
+}
+
+bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                   uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                   int n_info, uint8_t* destino, uint32_t lng_reservada,
+                                                   uint32_t* lng_recibida, SegmentoRecibido segmento,
+                                                   uint8_t type_id_esperado, bool cancelable, int factor_tam) {
+  TrazaPrintf(">>>>>>Entrada en %s / %s / %d", __FILE__, __func__, __LINE__);
+  uint32_t recibida = 0;
+  if (lng_recibida == nullptr) lng_recibida = &recibida;
+  *lng_recibida = 0;
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  if (cancelable) AbreDlgCancelar(1);
+  // Every way out closes the dialog it opened; a failed transfer received nothing.
+  auto termina = [&](bool resultado, bool borra) {
+    if (!resultado && borra) *lng_recibida = 0;
+    if (cancelable) CierraDlgCancelar();
+    return resultado;
+  };
+  if (!EnviaConAcuse(datos, dir, A().n_tx)) {
+    TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
+    return termina(false, true);
+  }
+  uint8_t esperado = 1;
+  int mensajes = 1;
+  uint32_t almacenados = 0;
+  long total = -1;
+  for (;;) {
+    if (cancelable && UsuarioHaCancelado()) {
+      TrazaPrintf("El usuario cancela la recepción");
+      *lng_recibida = 1;
+      return termina(true, false);
+    }
+    if (!Sondea(datos, dir)) {
+      TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
+      return termina(false, true);
+    }
+    if (!Comprueba()) {
+      TrazaFallo("procome_30s_test_easdu", __FILE__, __LINE__);
+      return termina(false, true);
+    }
+    const Areas& a = A();
+    if (a.rx[0] != type_id_esperado) {
+      TrazaFallo("No es el asdu esperado", __FILE__, __LINE__);
+      return termina(false, false);
+    }
+    int n_inf = 0;
+    const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+    if (n_inf < 1) {
+      // A message without its numbering octet cannot be placed.
+      PonErrorEnlace(ERRFMT);
+      TrazaFallo("Mensaje sin octeto de numeración", __FILE__, __LINE__);
+      return termina(false, true);
+    }
+    const uint8_t numero = inf_rx[0] & 0x7F;
+    TrazaPrintf("ntmsg=%d, nrmsg=%d", esperado, numero);
+    if (numero != esperado) {
+      PonErrorEnlace(ERRSECUENCIA);
+      TrazaFallo("Error en secuencia de mensajes", __FILE__, __LINE__);
+      return termina(false, true);
+    }
+    const int n_carga = n_inf - 1;  // L - 9
+    if (destino != nullptr) {
+      if (static_cast<uint64_t>(almacenados) + static_cast<uint64_t>(a.l_rx) >= lng_reservada) {
+        MensajeAviso("Buffer overflow protection.");
+        TrazaPrintf(">>Protección de sobreescritura del buffer reservado: idx=%d, LgDat=%d, lgReservada=%d",
+                    static_cast<int>(almacenados), a.l_rx, static_cast<int>(lng_reservada));
+        return termina(false, true);
+      }
+      if (segmento != nullptr) {
+        const uint32_t total_segmentos = segmento(inf_rx + 1, n_carga, numero, destino, &almacenados);
+        *lng_recibida = total_segmentos;
+        TrazaPrintf("lngtot=%d", static_cast<int>(total_segmentos));
+        TrazaPrintf("1-*rlng=%d", static_cast<int>(*lng_recibida));
+      } else {
+        if (n_carga > 0) std::memcpy(destino + almacenados, inf_rx + 1, static_cast<std::size_t>(n_carga));
+        almacenados += static_cast<uint32_t>(n_carga);
+        *lng_recibida += static_cast<uint32_t>(n_carga);
+        TrazaPrintf("2-*rlng=%d", static_cast<int>(*lng_recibida));
+      }
+    }
+    MuestraProgreso(type_id, inf, segmento, factor_tam, mensajes == 1, inf_rx, n_inf, almacenados, mensajes, &total);
+    esperado = SiguienteNumero(esperado);
+    ++mensajes;
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) break;
+  }
+  return termina(true, false);
+}
+
+bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq,
+                                                           uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
+                                                           const uint8_t* info, int n_info, uint8_t* destino,
+                                                           uint32_t tam_destino, uint32_t* lng_recibida,
+                                                           uint8_t type_id_esperado) {
+  TrazaPrintf("\t\t\t\tprocome_30s_peticion_urgente_datos_mono_multi_mensaje(ASDU=%d)", type_id);
+  uint32_t recibida = 0;
+  if (lng_recibida == nullptr) lng_recibida = &recibida;
+  *lng_recibida = 0;
+  if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  uint8_t esperado = 1;
+  uint32_t almacenados = 0;
+  bool primera = true;
+  for (;;) {
+    // The first request carries the ASDU, the next ones only ask for more.
+    datos->fcb[dir] ^= BIT_FCB;
+    const uint8_t* trama = nullptr;
+    const int n = ConstruyeTramaVariable(dir, FUNCION_PETICION_URGENTE, 1, datos->fcb[dir], primera ? A().tx : nullptr,
+                                         primera ? A().n_tx : 0, &trama);
+    primera = false;
+    if (n == 0 || !procome_30s_request_respond_reintentos(datos, trama, n)) return false;
+    int lv = 0;
+    const uint8_t* v = UltimaTramaVariable(&lv);
+    Areas& a = A();
+    a.l_rx = v[1];
+    std::memcpy(a.rx, v + 6, static_cast<std::size_t>(a.l_rx));
+    if (!Comprueba()) {
+      TrazaFallo("procome_30s_test_easdu", __FILE__, __LINE__);
+      return false;
+    }
+    if (a.rx[0] != type_id_esperado) {
+      TrazaFallo("No es el asdu esperado", __FILE__, __LINE__);
+      return false;
+    }
+    int n_inf = 0;
+    const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+    if (n_inf < 1) {
+      PonErrorEnlace(ERRFMT);
+      TrazaFallo("Mensaje sin octeto de numeración", __FILE__, __LINE__);
+      return false;
+    }
+    const uint8_t numero = inf_rx[0] & 0x7F;
+    TrazaPrintf("ntmsg=%d, nrmsg=%d", esperado, numero);
+    if (numero != esperado) {
+      PonErrorEnlace(ERRSECUENCIA);
+      TrazaFallo("Error en secuencia de mensajes", __FILE__, __LINE__);
+      return false;
+    }
+    const uint32_t n_carga = static_cast<uint32_t>(n_inf - 1);
+    if (destino != nullptr) {
+      if (static_cast<uint64_t>(almacenados) + n_carga > tam_destino) {
+        ASERCION_TEXTO(false, "lng_recibida <= tam_destino");
+        return false;
+      }
+      if (n_carga > 0) std::memcpy(destino + almacenados, inf_rx + 1, n_carga);
+    }
+    almacenados += n_carga;
+    esperado = SiguienteNumero(esperado);
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) break;
+  }
+  *lng_recibida = almacenados;
+  return true;
+}
+
+bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq,
+                                                              uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
+                                                              void* contexto, SegmentoAEnviar productor,
+                                                              uint8_t* destino, int tam_destino, int* lng_respuesta,
+                                                              bool cancelable) {
+  TrazaPrintf("\t\t\t\tprocome_30s_envio_no_urgente_mono_multi_con_confirmacion(ASDU=%d)", type_id);
+  int respuesta = 0;
+  if (lng_respuesta == nullptr) lng_respuesta = &respuesta;
+  *lng_respuesta = 0;
+  if (productor == nullptr || !Llena(type_id, vsq, cot, dir, fun, inf, nullptr, 0)) return false;
+  if (cancelable) AbreDlgCancelar(0);
+  auto termina = [&](bool resultado) {
+    if (cancelable) CierraDlgCancelar();
+    return resultado;
+  };
+  Areas& a = A();
+  uint8_t numero = 0;
+  for (;;) {
+    int n = 0;
+    uint16_t banderas = 0;
+    const uint8_t* segmento = productor(contexto, &n, &banderas);
+    if (n < 0 || n > MAX_SEGMENTO_MULTIMENSAJE || (segmento == nullptr && n > 0)) {
+      ASERCION_TEXTO(false, "lng_segmento <= 246");
+      return termina(false);
+    }
+    bool mas;
+    if (vsq == 0) {
+      a.tx[1] = static_cast<uint8_t>(banderas & 0xFF);
+      mas = (banderas & 0x8000) != 0;
+    } else {
+      mas = banderas == 0;
+    }
+    // Numbers 1 to 127, then 1 again: the message after 127 is never 0.
+    numero = static_cast<uint8_t>(numero % 127 + 1);
+    a.tx[TAM_CABECERA_ASDU] = static_cast<uint8_t>(numero | (mas ? BIT_MAS_MENSAJES : 0));
+    if (n > 0) std::memcpy(a.tx + TAM_CABECERA_ASDU + 1, segmento, static_cast<std::size_t>(n));
+    a.n_tx = TAM_CABECERA_ASDU + 1 + n;
+    if (cancelable && UsuarioHaCancelado()) {
+      TrazaPrintf("El usuario cancela el envío");
+      *lng_respuesta = 1;
+      return termina(true);
+    }
+    if (!EnviaConAcuse(datos, dir, a.n_tx)) return termina(false);
+    if (!mas) break;
+  }
+  TrazaPrintf("Por ser último mensaje...pide la confirmacion de interpretacion global");
+  if (!Sondea(datos, dir)) {
+    *lng_respuesta = 0;
+    return termina(false);
+  }
+  *lng_respuesta = a.l_rx;
+  if (!Comprueba()) return termina(false);
+  return termina(CopiaInformacion(destino, tam_destino, nullptr));
+}
+
+int TestPeticionClave(const uint8_t* asdu, int longitud, DatosCom* datos, PAR_EQ* equipo, bool primera) {
+  const int tipo = asdu != nullptr && longitud > 0 ? asdu[0] : -1;
+  if (tipo != TYPEID_CLAVE && tipo != TYPEID_USUARIO_CLAVE) {
+    TrazaPrintf("GenASDURX.TypeID==%d (0x%02X), se nos indica que NO hay que enviar clave", tipo, tipo & 0xFF);
+    return CLAVE_SIN_PETICION;
+  }
+  if (procome_30s_ts_easdu(asdu, longitud) != 0) {
+    TrazaPrintf("GenASDURX.TypeID==%d (0x%02X), se nos indica que NO hay que enviar clave", tipo, tipo);
+    return CLAVE_SIN_PETICION;
+  }
+  TrazaPrintf("GenASDURX.TypeID=%d, se nos indica que hay que enviar clave; simple(116) o doble(216)", tipo);
+  CCtlClave* cache = equipo != nullptr ? equipo->p_ctl_clave : nullptr;
+  if (cache == nullptr) {
+    ASERCION_TEXTO(false, "p_par_eq->p_ctl_clave != NULL");
+    return CLAVE_NO_ENTREGADA;
+  }
+  const uint8_t type_id = static_cast<uint8_t>(tipo);
+  int rondas = 0;
+  for (;;) {
+    if (cache->ExisteClave(type_id)) {
+      TrazaPrintf("Tenemos clave, enviarla");
+      if (rondas >= MAX_RONDAS_ENVIO_CLAVE) {
+        // Neither payload is confirmed: the link is not carrying them.
+        TrazaFallo("El equipo no confirma la clave", __FILE__, __LINE__);
+        return CLAVE_NO_ENTREGADA;
+      }
+      ++rondas;
+      for (const bool espacios : {false, true}) {
+        uint8_t payload[TAM_PAYLOAD_CLAVE];
+        int n = 0;
+        uint8_t t = 0;
+        uint8_t cot = 0;
+        const bool hay = espacios ? cache->DameClaveConEspacios(payload, sizeof payload, &n, &t, &cot)
+                                  : cache->DameClaveConCeros(payload, sizeof payload, &n, &t, &cot);
+        TrazaComms(espacios ? "Send password(espacios)" : "Send password(ceros)");
+        const bool ok = hay && procome_30s_envio_con_acuse(datos, t, 0x81, cot, equipo->dir, 255, 0, payload, n);
+        // The password leaves no copy behind in the areas of the link.
+        Borra(payload, sizeof payload);
+        Borra(A().tx, sizeof A().tx);
+        BorraTramasEnviadas();
+        TrazaPrintf("procome_30s_envio_con_acuse devuelve res=%s", ok ? "true" : "false");
+        if (ok) return CLAVE_CONFIRMADA;
+      }
+      continue;
+    }
+    TrazaPrintf("No teníamos clave, pedirla al usuario");
+    uint8_t clave[TAM_CLAVE_EQUIPO] = {};
+    uint8_t usuario[TAM_CLAVE_EQUIPO] = {};
+    const bool doble = type_id == TYPEID_USUARIO_CLAVE;
+    const CLineaComandos* linea = LineaComandosPrograma();
+    if (linea != nullptr && linea->GetUsuario() != nullptr && linea->GetClave() != nullptr) {
+      CopiaTextoComando(linea->GetClave(), clave);
+      CopiaTextoComando(linea->GetUsuario(), usuario);
+      cache->set_Clave(type_id, clave, doble ? usuario : nullptr);
+    } else {
+      TrazaPrintf("Pedimos la clave al usuario");
+      if (!PeticionClaveEquipo(equipo->dir, clave, doble ? usuario : nullptr, primera)) {
+        TrazaPrintf("Usuario pulsa cancel en el diálogo");
+        return CLAVE_CANCELADA;
+      }
+      TrazaPrintf("Cogemos clave metida por diálogo");
+      cache->set_Clave(type_id, clave, doble ? usuario : nullptr);
+    }
+    Borra(clave, sizeof clave);
+    Borra(usuario, sizeof usuario);
+    primera = false;
+  }
+}
+
+int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion) {
+  TrazaPrintf("\t\t\t\tprocome_30s_identifica()");
+  if (identificacion != nullptr && tam_identificacion > 0) identificacion[0] = 0;
+  if (equipo == nullptr) {
+    ASERCION(equipo != nullptr);
+    return IDENTIFICA_FALLO;
+  }
+  const uint8_t dir = equipo->dir;
+  if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
+  bool primera = true;
+  int peticiones = 0;
+  auto marca = [&](bool valida) {
+    if (equipo->p_ctl_clave == nullptr) return;
+    if (valida) {
+      equipo->p_ctl_clave->ValidarClave();
+    } else {
+      equipo->p_ctl_clave->InValidarClave();
+    }
+  };
+  for (;;) {
+    if (!Sondea(datos, dir)) return IDENTIFICA_FALLO;
+    TrazaPrintf("lngdat=%d", A().l_rx);
+    const bool comprobada = Comprueba();
+    if (comprobada && A().rx[0] == 5) {
+      TrazaPrintf("GenASDURX.TypeID == 5, identificador del equipo");
+      int n_inf = 0;
+      const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+      // The text after the compatibility level, never past its field.
+      int n = n_inf - 1;
+      if (identificacion == nullptr || tam_identificacion <= 0) n = 0;
+      if (n > tam_identificacion - 1) n = tam_identificacion - 1;
+      if (n > 0) {
+        std::memcpy(identificacion, inf_rx + 1, static_cast<std::size_t>(n));
+        identificacion[n] = 0;
+        TrazaPrintf("identificador=%s", BytesAHex(inf_rx + 1, n, true, ' ').c_str());
+      }
+    }
+    if (comprobada) {
+      if (Sondea(datos, dir)) {
+        TrazaPrintf("1-TestPeticionClave()");
+        const uint8_t t = A().rx[0];
+        if (t == TYPEID_CLAVE || t == TYPEID_USUARIO_CLAVE) ++peticiones;
+        const int r = TestPeticionClave(A().rx, A().l_rx - 2, datos, equipo, primera);
+        primera = false;
+        if (r == CLAVE_CANCELADA) return IDENTIFICA_CANCELADO;
+        if (r == CLAVE_NO_ENTREGADA) return IDENTIFICA_FALLO;
+      }
+      while (Sondea(datos, dir)) {
+        const uint8_t t = A().rx[0];
+        if (t != TYPEID_CLAVE && t != TYPEID_USUARIO_CLAVE) {
+          marca(true);
+          break;
+        }
+        if (++peticiones > MAX_PETICIONES_CLAVE) {
+          // The device refuses every password it is given.
+          marca(false);
+          TrazaFallo("El equipo no acepta la clave", __FILE__, __LINE__);
+          return IDENTIFICA_FALLO;
+        }
+        if (Comprueba()) {
+          TrazaPrintf("2-TestPeticionClave()");
+          const int r = TestPeticionClave(A().rx, A().l_rx - 2, datos, equipo, false);
+          if (r == CLAVE_CANCELADA) return IDENTIFICA_CANCELADO;
+          if (r == CLAVE_NO_ENTREGADA) return IDENTIFICA_FALLO;
+        }
+        marca(false);
+      }
+    }
+    int lv = 0;
+    const uint8_t* v = UltimaTramaVariable(&lv);
+    if (lv < 6 || (v[4] & BIT_ACD) == 0) break;
+  }
+  return IDENTIFICA_HECHO;
+}
+
+bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista, int* cuenta, int maximo) {
+  TrazaPrintf("\t\t\t\tprocome_30s_estado_oscilos()..");
+  int c = 0;
+  if (cuenta == nullptr) cuenta = &c;
+  *cuenta = 0;
+  DatosCom* datos = &sesion->datos_com;
+  if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
+  while (AcdUltimaRespuesta()) {
+    if (!Sondea(datos, dir)) return false;
+    if (!Comprueba() || A().rx[0] != 23) continue;
+    int n_inf = 0;
+    const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+    int registros = A().rx[1] & 0x7F;
+    if (registros * TAM_REGISTRO_OSCILO > n_inf) {
+      ASERCION_TEXTO(false, "n_registros * 10 <= lng_info");
+      registros = n_inf / TAM_REGISTRO_OSCILO;
+    }
+    for (int i = 0; i < registros && *cuenta < maximo; ++i) {
+      if (lista != nullptr) {
+        std::memcpy(lista + static_cast<std::size_t>(*cuenta) * TAM_ENTRADA_OSCILO, inf_rx + i * TAM_REGISTRO_OSCILO,
+                    TAM_REGISTRO_OSCILO);
+      }
+      ++*cuenta;
+    }
+    TextoEstado(-1, -1, Formato(TraduceFormato("%d bytes recibidos"), TAM_ENTRADA_OSCILO * *cuenta).c_str());
+  }
+  return true;
+}
+
+int procome_30s_orden_A120(SESION_INT* sesion, uint8_t dir, uint8_t dco, uint8_t rii, uint8_t num_orden) {
+  TrazaPrintf("procome_30s_orden_A120(), orden=%d, DCO=%d, RII=%d", num_orden, dco, rii);
+  const uint8_t info[2] = {dco, rii};
+  return procome_30s_envio_urgente_mono_con_confirmacion_ycin(&sesion->datos_com, 120, 0x81, 120, dir, 255, num_orden,
+                                                              info, 2, nullptr, 0);
+}
+
+int procome_30s_orden_A121(SESION_INT* sesion, uint8_t dir, const uint8_t octetos[3], uint8_t fun, uint8_t* destino,
+                           int tam_destino) {
+  TrazaPrintf("procome_30s_orden_A121(), FUN=%d", fun);
+  return procome_30s_envio_urgente_mono_con_confirmacion_ycin(&sesion->datos_com, 121, 1, 121, dir, fun, 0, octetos, 3,
+                                                              destino, tam_destino);
+}
+
+int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, uint16_t valor) {
+  const uint8_t info[6] = {0,
+                           static_cast<uint8_t>(num_senial & 0xFF),
+                           static_cast<uint8_t>(num_senial >> 8),
+                           static_cast<uint8_t>(valor & 0xFF),
+                           static_cast<uint8_t>(valor >> 8),
+                           0};
+  TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, MEA=%d", num_senial, valor, info[0],
+              info[5]);
+  uint8_t respuesta[MAX_OCTETOS_INFORMACION];
+  const int r = procome_30s_envio_urgente_mono_con_confirmacion_ycin(&sesion->datos_com, 231, 1, 111, dir, 100, 0, info,
+                                                                     6, respuesta, sizeof respuesta);
+  if (r != 0) return r;
+  int n = 0;
+  InformacionRecibida(&n);
+  if (n <= 5) {
+    TrazaFallo("Respuesta sin CIN", __FILE__, __LINE__);
+    return 1;
+  }
+  TrazaPrintf("CIN=%02XH", respuesta[5]);
+  return ResultadoEscritura(respuesta[5], num_senial, false);
+}
+
+int procome_30_escritura_digital(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, bool activa) {
+  const uint8_t dco = activa ? 2 : 1;
+  const uint8_t info[5] = {0, static_cast<uint8_t>(num_senial & 0xFF), static_cast<uint8_t>(num_senial >> 8), dco, 0};
+  TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, DCO=%d", num_senial, activa ? 1 : 0,
+              info[0], dco);
+  uint8_t respuesta[MAX_OCTETOS_INFORMACION];
+  const int r = procome_30s_envio_urgente_mono_con_confirmacion_ycin(&sesion->datos_com, 232, 1, 110, dir, 100, 0, info,
+                                                                     5, respuesta, sizeof respuesta);
+  if (r != 0) return r;
+  int n = 0;
+  InformacionRecibida(&n);
+  if (n <= 4) {
+    TrazaFallo("Respuesta sin CIN", __FILE__, __LINE__);
+    return 1;
+  }
+  TrazaPrintf("CIN=%02XH", respuesta[4]);
+  return ResultadoEscritura(respuesta[4], num_senial, true);
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The PROCOME link services: each turns one application request into the
+// FT1.2 exchanges that carry it. Send an ASDU with confirmation or without
+// reply, send it and poll class 1 for the answer, receive single-message and
+// multi-message answers (by class 1 polls or by urgent requests), send a
+// multi-message sequence, identify a device with its password login, give
+// orders and signal writes, and read the list of disturbance records.
+//
+// The transmit and receive ASDU areas, like the link's buffers, are
+// process-wide: one service runs at a time, on the user-interface thread.
+// Every destination comes with its room, and nothing is written past it.
+
+#include <cstdint>
+
+#include "comms/DatosCom.h"
+#include "comms/sesiones.h"
+
+// ASDU layout: TypeID, VSQ, COT, common address (the link address), FUN,
+// INF, then the information octets.
+constexpr int TAM_CABECERA_ASDU = 6;
+constexpr int MAX_OCTETOS_INFORMACION = 253 - TAM_CABECERA_ASDU;  // 247
+// A multi-message transfer carries a numbering octet and at most 246
+// information octets a message.
+constexpr int MAX_SEGMENTO_MULTIMENSAJE = MAX_OCTETOS_INFORMACION - 1;
+// Numbering octet: bits 0-6 the message number (1 to 127, then 1 again),
+// bit 7 set when more messages follow.
+constexpr uint8_t BIT_MAS_MENSAJES = 0x80;
+
+// Results of an order or a signal write (CIN).
+constexpr int CIN_HECHO = 0;
+constexpr int CIN_NO_SE_INTERPRETA = 10;
+constexpr int CIN_NO_SE_DISPONE = 20;
+constexpr int CIN_EN_SITUACION_PEDIDA = 30;
+constexpr int CIN_LOGICA_NO_PERMITE = 40;
+constexpr int CIN_ERROR_SIN_DETERMINAR = 100;
+
+// Results of the identification and of the password exchange.
+constexpr int IDENTIFICA_HECHO = 0;
+constexpr int IDENTIFICA_FALLO = 1;
+constexpr int IDENTIFICA_CANCELADO = 2;
+constexpr int CLAVE_SIN_PETICION = 0;
+constexpr int CLAVE_CONFIRMADA = 1;
+constexpr int CLAVE_CANCELADA = 2;
+constexpr int CLAVE_NO_ENTREGADA = 3;  // the device confirmed none of the payloads
+
+// How many times one identification answers the device's password request
+// before it gives up: a refused password (typed, or given on the command
+// line in batch mode) is not offered for ever.
+constexpr int MAX_PETICIONES_CLAVE = 6;
+// Rounds of the zero-padded and the blank-padded payload of one password
+// before the exchange gives up.
+constexpr int MAX_RONDAS_ENVIO_CLAVE = 2;
+
+// One record of the list of disturbance records: 10 octets (FAN, SOF, time
+// tag) at the start of each 23-octet entry of the caller's list.
+constexpr int TAM_ENTRADA_OSCILO = 23;
+constexpr int TAM_REGISTRO_OSCILO = 10;
+
+// The transmit area: the ASDU the last service built (`longitud`: its size).
+const uint8_t* AsduTransmision(int* longitud);
+// The receive area: the L octets of the last answer copied by a service
+// (the ASDU, its checksum and end byte); `longitud` is L.
+const uint8_t* AsduRecepcion(int* longitud);
+// The information octets of the answer in the receive area: L-8 from octet 6.
+const uint8_t* InformacionRecibida(int* longitud);
+// Clears both areas (tests).
+void ReiniciaAreasAsdu();
+
+// A gatherer of a multi-message answer: stores a message's payload (after its
+// numbering octet) where it wants in `destino`, advances `*almacenados` by
+// what it stored and returns the running total of the answer. It never stores
+// more than the `n` octets it is given.
+using SegmentoRecibido = uint32_t (*)(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino,
+                                      uint32_t* almacenados);
+// The gatherer that drops the first octet of every message.
+uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino,
+                               uint32_t* almacenados);
+
+// A producer of a multi-message send: the next segment (at most 246 octets)
+// with its length. When the request's VSQ is 0 the low byte of `banderas` is
+// the message's VSQ and bit 15 means that more segments follow; otherwise
+// `banderas` 0 means that more follow and nonzero that this is the last.
+using SegmentoAEnviar = const uint8_t* (*)(void* contexto, int* longitud, uint16_t* banderas);
+
+// Send with confirmation (the address's FCB toggled); true when confirmed.
+bool procome_30s_envio_con_acuse(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
+                                 uint8_t fun, uint8_t inf, const uint8_t* info, int n_info);
+// Send with no reply (function 4); nothing is received. Always true, unless
+// the ASDU cannot be built.
+bool procome_30s_envio_sin_respuesta(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
+                                     uint8_t fun, uint8_t inf, const uint8_t* info, int n_info);
+// Send with confirmation, then one class 1 poll whose answer must pass the
+// expected-ASDU check; its information octets go to `destino` (room
+// `tam_destino`; none: not copied), their count to `n_destino`.
+bool procome_30s_envio_urgente_mono_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                     uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                     int n_info, uint8_t* destino, int tam_destino,
+                                                     int* n_destino = nullptr);
+// The same, giving a CIN: with a destination 0 (the caller reads the CIN
+// itself), without one the CIN of the answer; 1 on any link failure or an
+// answer that fails the check.
+int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                         uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                         int n_info, uint8_t* destino, int tam_destino);
+// Send with confirmation, then class 1 polls while the device has class 1
+// data; the first answer of the request's TypeID ends them and its
+// information octets go to the destination. 0 success, 1 failure.
+int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                     uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                     int n_info, uint8_t* destino, int tam_destino,
+                                                     int* n_destino = nullptr);
+// Send with confirmation and one class 1 poll; the checked answer's
+// information octets go to the destination.
+bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
+                                             uint8_t fun, uint8_t inf, const uint8_t* info, int n_info,
+                                             uint8_t* destino, int tam_destino, int* n_destino = nullptr);
+// A multi-message answer by class 1 polls into `destino` (room
+// `lng_reservada`), through the gatherer when one is given. True on success,
+// and on a user cancel (only when `cancelable`), which leaves
+// `lng_recibida` at 1. The progress goes to the status line.
+bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
+                                                   uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
+                                                   int n_info, uint8_t* destino, uint32_t lng_reservada,
+                                                   uint32_t* lng_recibida, SegmentoRecibido segmento,
+                                                   uint8_t type_id_esperado, bool cancelable, int factor_tam);
+// A multi-message answer by urgent requests (function 6): the first carries
+// the ASDU, the next ones none. The payloads are appended to the destination
+// (room `tam_destino`) when one is given.
+bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq,
+                                                           uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
+                                                           const uint8_t* info, int n_info, uint8_t* destino,
+                                                           uint32_t tam_destino, uint32_t* lng_recibida,
+                                                           uint8_t type_id_esperado);
+// A multi-message send of the producer's segments, then the device's final
+// answer by one class 1 poll: its information octets go to `destino` and L
+// to `lng_respuesta`. True on success, and on a user cancel (answer length
+// 1).
+bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq,
+                                                              uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
+                                                              void* contexto, SegmentoAEnviar productor,
+                                                              uint8_t* destino, int tam_destino, int* lng_respuesta,
+                                                              bool cancelable);
+
+// Resets the link of the device entry's address, reads its identification
+// (ASDU 5; the text after the compatibility level, cut to the room of
+// `identificacion` and ended by a zero) and answers its password requests.
+int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion);
+// Answers the password request in `asdu` (TypeID 116 or 216 that passes the
+// check) from the entry's password cache, the command line or a prompt.
+int TestPeticionClave(const uint8_t* asdu, int longitud, DatosCom* datos, PAR_EQ* equipo, bool primera);
+
+// The list of disturbance records: up to `maximo` records into `lista`
+// (entries 23 octets apart), their count in `cuenta`. True when the polls
+// worked.
+bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista, int* cuenta, int maximo);
+// Order ASDU 120 (DCO, RII); the CIN.
+int procome_30s_orden_A120(SESION_INT* sesion, uint8_t dir, uint8_t dco, uint8_t rii, uint8_t num_orden);
+// Order ASDU 121 with three octets; 0 with the answer's information octets in
+// the destination, 1 on a link failure.
+int procome_30s_orden_A121(SESION_INT* sesion, uint8_t dir, const uint8_t octetos[3], uint8_t fun, uint8_t* destino,
+                           int tam_destino);
+// Signal writes (ASDU 231, 232): 0 done, 1 refused (the reason shown) or a
+// link failure.
+int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, uint16_t valor);
+int procome_30_escritura_digital(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, bool activa);
+
+// The text of a CIN ("No se interpreta la accion", ...).
+const char* TextoCIN(int cin);

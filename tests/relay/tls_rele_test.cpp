@@ -1,0 +1,233 @@
+// TLS lines against the test relay's TLS listener, with certificates made
+// for each test: a relay whose certificate the installation's authority
+// signed for its address connects; a relay that no authority vouches for, or
+// one certified for another address, is refused with a message unless its
+// fingerprint is the one pinned for the installation.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comms/DatosCom.h"
+#include "comms/Proco30s.h"
+#include "comms/SocketSeguro.h"
+#include "comms/ajustes_tls.h"
+#include "comms/libComBajoNivel.h"
+#include "comms/reloj_comms.h"
+#include "core/TraceMaker.h"
+#include "tests/relay/certificados_prueba.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/support/test_support.h"
+
+using prueba::ReleProceso;
+
+namespace {
+
+class CanalTls : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    ReiniciaEstadoEnlace();
+    ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert_));
+  }
+  void TearDown() override {
+    CierraCanalDeComunicaciones(&d_);
+    FijaEsperaMaximaLectorMs(0);
+    rele_.reset();
+    PruebaConEntorno::TearDown();
+  }
+
+  // A relay with TLS on loopback, bare frames, certified by these files.
+  void Rele(const std::string& cert, const std::string& clave, bool pide_cliente = false) {
+    std::vector<std::string> extra = {"--tls", "--cert", cert, "--key", clave};
+    if (pide_cliente) extra.push_back("--pide-cliente");
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1", extra);
+    ASSERT_TRUE(rele_->Listo());
+    d_.tipo_de_Comunicacion = COM_LAN_TLS;
+    d_.tipo_red = LAN_TRANSPARENTE;
+    d_.direccion_ip = 0x7F000001;
+    d_.puerto_tcp = rele_->puerto();
+    d_.t_mensaje_red = 2000;
+    d_.t_negociacion = 40;
+    // The client certificate made for the test; the line's own one takes a
+    // new RSA key, which one test is enough to pay for.
+    Pon(d_.tls_certificado, cert_.cliente_cert);
+    Pon(d_.tls_clave_privada, cert_.cliente_clave);
+  }
+
+  void Pon(char* campo, const std::string& texto) {
+    ASSERT_LT(texto.size(), static_cast<std::size_t>(TAM_RUTA_TLS));
+    std::strcpy(campo, texto.c_str());
+  }
+
+  // A reset of the link and a class 1 poll through the line.
+  void Intercambia() {
+    ASSERT_TRUE(rele_->Orden("clase1 1 05 81 05 01 ff 00 02 41 42 43"));
+    EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+    uint8_t asdu[256];
+    int l = 0;
+    ASSERT_TRUE(procome_30s_request_data_class_1(&d_, 1, asdu, sizeof asdu, &l));
+    EXPECT_EQ(prueba::Hex(asdu, static_cast<std::size_t>(l - 2)), "05 81 05 01 ff 00 02 41 42 43");
+  }
+
+  bool CajaContiene(const std::string& texto) {
+    for (const std::string& c : TextosCajas()) {
+      if (c.find(texto) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  prueba::CertificadosPrueba cert_;
+  std::unique_ptr<ReleProceso> rele_;
+  DatosCom d_;
+};
+
+TEST_F(CanalTls, RelayCertifiedByTheInstallationsAuthorityConnectsAndCarriesFrames) {
+  Rele(cert_.rele_cert, cert_.rele_clave, true);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  d_.tls_certificado[0] = 0;  // the line makes its own
+  d_.tls_clave_privada[0] = 0;
+  ActivaTraza(true, "traza.txt");
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  EXPECT_NE(d_.contexto_tls, nullptr);
+  Intercambia();
+  EXPECT_TRUE(TextosCajas().empty());
+  // The relay saw TLS 1.2 and the line's own client certificate.
+  const std::vector<std::string> registro = rele_->Registro();
+  ASSERT_FALSE(registro.empty());
+  EXPECT_EQ(registro[0].rfind("TLS TLSv1.2 cliente=", 0), 0u);
+  EXPECT_NE(registro[0], "TLS TLSv1.2 cliente=-");
+  // Frames are traced as "*" on a TLS line.
+  ActivaTraza(false, "traza.txt");
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  EXPECT_NE(traza.find("TX=*"), std::string::npos);
+  EXPECT_EQ(traza.find("TX=10 40 01 41 16"), std::string::npos);
+  EXPECT_NE(traza.find("Handshake was successful"), std::string::npos);
+}
+
+TEST_F(CanalTls, ClientCertificateFromTheInstallationsFilesIsShown) {
+  Rele(cert_.rele_cert, cert_.rele_clave, true);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  Intercambia();
+  const std::vector<std::string> registro = rele_->Registro();
+  ASSERT_FALSE(registro.empty());
+  EXPECT_EQ(registro[0], "TLS TLSv1.2 cliente=cliente de prueba");
+}
+
+TEST_F(CanalTls, RelayThatNoAuthorityVouchesForIsRefusedWithAMessage) {
+  Rele(cert_.ajeno_cert, cert_.ajeno_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_EQ(d_.hSock, CANAL_CERRADO);
+  EXPECT_EQ(d_.contexto_tls, nullptr);
+  EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
+  // Its fingerprint is shown, so that it can be pinned when it is the right one.
+  std::string huella = prueba::HuellaCertificado(cert_.ajeno_cert);
+  huella.erase(std::remove(huella.begin(), huella.end(), ':'), huella.end());
+  for (char& c : huella) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(CajaContiene(huella));
+
+  // The system's authorities do not vouch for it either.
+  d_.tls_fichero_ca[0] = 0;
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+}
+
+TEST_F(CanalTls, RelayCertifiedForAnotherAddressIsRefused) {
+  Rele(cert_.otra_ip_cert, cert_.otra_ip_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
+}
+
+TEST_F(CanalTls, PinnedFingerprintDecidesAlone) {
+  Rele(cert_.ajeno_cert, cert_.ajeno_clave);
+  ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert_.ajeno_cert), d_.tls_huella_sha256));
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  Intercambia();
+  CierraCanalDeComunicaciones(&d_);
+
+  // Another fingerprint: refused, even by a relay the authority vouches for.
+  Rele(cert_.rele_cert, cert_.rele_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert_.ajeno_cert), d_.tls_huella_sha256));
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_TRUE(CajaContiene("El certificado del servidor no es el de la instalación"));
+}
+
+TEST_F(CanalTls, ReaderThreadOpensTheRecordsToo) {
+  Rele(cert_.rele_cert, cert_.rele_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  d_.modo_hilos = 1;
+  FijaEsperaMaximaLectorMs(2000);
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  Intercambia();
+  // An answer cut into one-byte records is gathered whole.
+  ASSERT_TRUE(rele_->Orden("partir 2 1"));
+  Intercambia();
+}
+
+TEST_F(CanalTls, LineClosedByTheRelayHandshakesAgainOnTheNextSend) {
+  Rele(cert_.rele_cert, cert_.rele_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+  ASSERT_TRUE(rele_->Orden("cierra"));
+  EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+  int sesiones = 0;
+  for (const std::string& l : rele_->Registro()) sesiones += l.rfind("TLS TLSv1.2", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(sesiones, 2);
+}
+
+// Bytes that come off the line are opened only as whole, authentic records:
+// a cut record waits, a forged or oversized one breaks the session, and
+// nothing is written past the destination.
+TEST_F(CanalTls, CutForgedOrOversizedRecordsNeverOverrun) {
+  Rele(cert_.rele_cert, cert_.rele_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  uint8_t destino[8];
+  const std::vector<uint8_t> cabecera = prueba::Bytes("17 03 03 00 20");
+  EXPECT_EQ(DesencriptaMensaje(&d_, cabecera.data(), 3, destino, sizeof destino), 0);  // cut: more to come
+  EXPECT_EQ(DesencriptaMensaje(&d_, cabecera.data() + 3, 2, destino, sizeof destino), 0);
+  const std::vector<uint8_t> falso(32, 0x5a);
+  EXPECT_EQ(DesencriptaMensaje(&d_, falso.data(), static_cast<int>(falso.size()), destino, sizeof destino), -1);
+  CierraCanalDeComunicaciones(&d_);
+
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  const std::vector<uint8_t> enorme = prueba::Bytes("17 03 03 ff ff 00 00 00");
+  EXPECT_EQ(DesencriptaMensaje(&d_, enorme.data(), static_cast<int>(enorme.size()), destino, sizeof destino), -1);
+  CierraCanalDeComunicaciones(&d_);
+
+  // A new session after a broken one works.
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+TEST_F(CanalTls, ServerSilentAfterTheClientHelloFailsAtTheNetworkDeadline) {
+  // A relay without TLS: it takes the hello for garbage and says nothing.
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente);
+  ASSERT_TRUE(rele_->Listo());
+  d_.tipo_de_Comunicacion = COM_LAN_TLS;
+  d_.tipo_red = LAN_TRANSPARENTE;
+  d_.direccion_ip = 0x7F000001;
+  d_.puerto_tcp = rele_->puerto();
+  d_.t_mensaje_red = 150;
+  d_.t_negociacion = 40;
+  Pon(d_.tls_certificado, cert_.cliente_cert);
+  Pon(d_.tls_clave_privada, cert_.cliente_clave);
+  const uint64_t antes = ObtenRelojComms().AhoraMs();
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_GE(ObtenRelojComms().AhoraMs() - antes, 140u);
+  EXPECT_EQ(d_.time_out, 1);
+  EXPECT_EQ(d_.hSock, CANAL_CERRADO);
+  EXPECT_TRUE(TextosCajas().empty());  // not a refused certificate: nothing to tell
+}
+
+}  // namespace
