@@ -97,6 +97,7 @@ TEST_F(Controles, ReportListsByItemDataSelectionAndCells) {
   lista->setGeometry(0, 0, 200, 200);
   prueba::ProcesaEventos();
 
+  ASSERT_EQ(qobject_cast<QTreeWidget*>(ItemDialogo(&d, 1012)), lista);
   EXPECT_EQ(IndiceDeItemData(lista, 102), 2);
   EXPECT_TRUE(TextosCajas().empty());
   EXPECT_EQ(IndiceDeItemData(lista, 7), -1);
