@@ -6,6 +6,7 @@
 
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
+#include "core/usuarios.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.linea = std::make_unique<CLineaComandos>();
@@ -43,8 +44,17 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.cfg->EscribeIni();
   s.cfg->TrazaPaths();
 
+  return true;
+}
+
+bool ArrancaTraductor(ServiciosPrograma& s) {
   InicTraductor(s.cfg->GetPathIdiomas(), false);
   CargaFicheroDatosIdioma();
+  return true;
+}
+
+bool ArrancaUsuarios(ServiciosPrograma& s) {
+  InicUsuarios();
   const char* idioma = s.linea->GetIdioma();
   if (s.modo_cli && idioma != nullptr && *idioma != '\0') {
     int id = static_cast<int>(std::strtol(idioma, nullptr, 16));
@@ -53,7 +63,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
     LiberaTraductor();
     if (!InicTraductor(s.cfg->GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
   }
-  return true;
+  return s.modo_cli || IdentificaUsuario(s.fendral.get());
 }
 
 void ParaServicios(ServiciosPrograma& s) {

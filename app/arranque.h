@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and shut-down of the program's services, before and after the
-// windows: options, configuration, trace, folders, companion parameters, INI.
+// windows: options, configuration, trace, folders, companion parameters,
+// INI, translator, users and login.
 
 #include <memory>
 #include <string>
@@ -18,7 +19,14 @@ struct ServiciosPrograma {
   bool modo_cli = false;
 };
 
-// Builds the services in their start-up order; false ends the program.
+// Options, configuration, trace, folders, companion parameters and INI, in
+// their start-up order; false ends the program.
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv);
+// The translator with the configured language and its data file.
+bool ArrancaTraductor(ServiciosPrograma& s);
+// The users file; the language the command line names; then, in
+// interactive mode, the login, which the companion tool's hand-over skips.
+// False when the user cancelled the login: the program ends.
+bool ArrancaUsuarios(ServiciosPrograma& s);
 // Releases them in the shut-down order (the configuration writes its INI).
 void ParaServicios(ServiciosPrograma& s);

@@ -1,25 +1,19 @@
 // Setara: the main program.
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
 
-#include "app/arranque.h"
-#include "core/comunes.h"
+#include "app/aplicacion.h"
+
+namespace {
+
+// The program's globals exist before the main routine runs.
+const bool g_globales = (ConstruyeGlobalesPrograma(), true);
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  (void)g_globales;
   QApplication aplicacion(argc, argv);
-  QApplication::setApplicationName(NombreAplicacion());
-
-  ServiciosPrograma servicios;
-  if (!ArrancaServicios(servicios, argc, argv)) return 1;
-
-  QMainWindow marco;
-  marco.setWindowTitle(NombreAplicacion());
-  marco.resize(1024, 700);
-  marco.statusBar()->showMessage(Traduce("Preparado"));
-  marco.show();
-  if (!servicios.modo_cli) ActivaTraza(false, "");
-  int resultado = QApplication::exec();
-  ParaServicios(servicios);
-  return resultado;
+  CApp& app = ObtenAplicacion();
+  if (!app.InitInstance(argc, argv)) return app.ExitInstance(0);
+  return app.ExitInstance(QApplication::exec());
 }

@@ -44,6 +44,37 @@ platform::LResult TextoEstado(int posicion, int total, const char* texto) {
                                      reinterpret_cast<platform::WParam>(buffer.c_str()), 0);
 }
 
+namespace {
+
+// A decimal number at *p; -1 when no digit is there. Stops before it would
+// overflow.
+int LeeDecimal(const char** p) {
+  if (**p < '0' || **p > '9') return -1;
+  long valor = 0;
+  while (**p >= '0' && **p <= '9') {
+    if (valor < 100000000L) valor = valor * 10 + (**p - '0');
+    ++*p;
+  }
+  return static_cast<int>(valor);
+}
+
+}  // namespace
+
+TEXTO_ESTADO AnalizaTextoEstado(const char* mensaje) {
+  TEXTO_ESTADO r;
+  const char* p = mensaje != nullptr ? mensaje : "";
+  if (*p == '.') {
+    ++p;
+    r.posicion = LeeDecimal(&p);
+  }
+  if (*p == ':') {
+    ++p;
+    r.total = LeeDecimal(&p);
+  }
+  r.texto = p;
+  return r;
+}
+
 platform::LResult BorraTextoEstado() {
   return TextoEstado(-1, -1, "");
 }

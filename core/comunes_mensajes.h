@@ -4,6 +4,8 @@
 // (a window that has gone is skipped), pumping of pending messages, the wait
 // in milliseconds and the modifier-key chord that unlocks extra functions.
 
+#include <string>
+
 #include "platform/message_bus.h"
 
 // Messages of the main window.
@@ -14,6 +16,15 @@ constexpr unsigned WM_MENSAJE_MARCO = platform::kMsgUser + 147;
 // out) and returns the handler's result. In command-line mode sends nothing
 // and returns the application-mode text (not 0). At most 259 bytes are sent.
 platform::LResult TextoEstado(int posicion, int total, const char* texto);
+// What the main window reads from a status text: an optional "." and a
+// decimal position, an optional ":" and a decimal total (-1 when absent),
+// then the text to show.
+struct TEXTO_ESTADO {
+  int posicion = -1;
+  int total = -1;
+  std::string texto;
+};
+TEXTO_ESTADO AnalizaTextoEstado(const char* mensaje);
 platform::LResult BorraTextoEstado();
 platform::LResult EnviaMensajeMarco(platform::WParam wparam);
 

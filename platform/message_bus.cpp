@@ -1,7 +1,9 @@
 #include "platform/message_bus.h"
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -144,6 +146,57 @@ void ResetMessageBus() {
   bus.queue.clear();
   bus.main_window = kNoWindow;
   bus.listener = nullptr;
+}
+
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+constexpr unsigned kFirstRegisteredMessage = 0xC000;
+constexpr unsigned kRegisteredMessageCount = 0x4000;
+
+// FNV-1a over the name folded to upper case: the number depends on the name
+// alone, so separate processes agree without talking to each other.
+unsigned HashOfName(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+    hash ^= u;
+    hash *= 16777619u;
+  }
+  return hash % kRegisteredMessageCount;
+}
+
+std::string UpperAscii(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace
+
+unsigned RegisterWindowMessage(std::string_view name) {
+  static std::mutex mutex;
+  static auto* numbers = new std::unordered_map<unsigned, std::string>();
+  std::lock_guard<std::mutex> lock(mutex);
+  const std::string key = UpperAscii(name);
+  unsigned slot = HashOfName(name);
+  // Two names of one process that fall on the same number: the later one
+  // takes the next free number.
+  for (unsigned tries = 0; tries < kRegisteredMessageCount; ++tries) {
+    auto it = numbers->find(slot);
+    if (it == numbers->end()) {
+      numbers->emplace(slot, key);
+      return kFirstRegisteredMessage + slot;
+    }
+    if (it->second == key) return kFirstRegisteredMessage + slot;
+    slot = (slot + 1) % kRegisteredMessageCount;
+  }
+  return 0;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace platform {
 
@@ -79,6 +80,11 @@ WindowHandle MainWindow();
 // Called after every post, from the posting thread, so that a GUI event
 // loop can wake up and drain the queue.
 void SetPostListener(std::function<void()> listener);
+
+// The number of a message known by name, as every process of the user's
+// session sees it: the same name always gives the same number, in 0xC000 to
+// 0xFFFF. Names differ in case-insensitive ASCII comparison, as Windows' do.
+unsigned RegisterWindowMessage(std::string_view name);
 
 // Drops every registration and queued message (tests).
 void ResetMessageBus();

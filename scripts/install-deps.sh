@@ -8,7 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libxml2-dev libssl-dev zlib1g-dev libminizip-dev
-  xvfb xauth
+  xvfb xauth openbox
 )
 
 missing=()

@@ -1,0 +1,96 @@
+// Takes pictures of the login dialog and of the users dialog as the program
+// shows them, for the documentation and for checking their look. Run under
+// an X server (scripts/capturas.sh starts one); the folders of the program
+// live under $SETARA_HOME.
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <string>
+
+#include "app/arranque.h"
+#include "app/dibujo.h"
+#include "app/recursos.h"
+#include "app/usuarios_dlg.h"
+#include "core/traductor.h"
+#include "core/usuarios.h"
+
+namespace {
+
+void Espera(int ms) {
+  QElapsedTimer reloj;
+  reloj.start();
+  while (reloj.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Captura(QWidget* ventana, const std::string& fichero) {
+  ventana->move(24, 24);
+  ventana->show();
+  ventana->raise();
+  ventana->activateWindow();
+  Espera(600);
+  const QRect marco = ventana->frameGeometry();
+  QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, marco.x(), marco.y(), marco.width(),
+                                                                 marco.height());
+  ventana->hide();
+  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
+  return ok;
+}
+
+USUARIO Usuario(const char* nombre, const char* codigo, int32_t nivel) {
+  USUARIO u;
+  u.nombre = nombre;
+  u.codigo = CifraCodigo(codigo);
+  u.nivel_acceso = nivel;
+  return u;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication aplicacion(argc, argv);
+  const std::string salida = argc > 1 ? argv[1] : ".";
+  QApplication::setWindowIcon(IconoAplicacion());
+
+  char* argumentos[] = {argv[0], nullptr};
+  ServiciosPrograma servicios;
+  if (!ArrancaServicios(servicios, 1, argumentos)) return 1;
+  CreaPlumasColores();
+  bool todo = true;
+  for (const auto& [idioma, sufijo] : {std::pair{10, "es"}, std::pair{9, "en"}}) {
+    servicios.cfg->SetIdioma(idioma);
+    LiberaTraductor();
+    ReiniciaUsuarios();
+    ArrancaTraductor(servicios);
+    InicUsuarios();
+
+    USUARIO actual;
+    CDlgDatosUsuario login(nullptr, &actual, DU_IDENTIFICAR);
+    login.Nombre()->setText(QStringLiteral("quandrel"));
+    login.Codigo()->setText(QStringLiteral("qox"));
+    login.Codigo()->setFocus();
+    todo &= Captura(&login, salida + "/identificacion_" + sufijo + ".png");
+
+    std::vector<USUARIO> lista = ObtenUsuarios().usuarios;
+    if (lista.size() < 4) {
+      lista.push_back(Usuario("ingeniero", "prot-2024", NIVEL_TOTAL));
+      lista.push_back(Usuario("puesta", "pm", NIVEL_MODIFICACION));
+      lista.push_back(Usuario("operador", "op", NIVEL_CONSULTA));
+      GuardaListaUsuarios(lista);
+    }
+    CDlgGestionaUsuarios usuarios(nullptr, ObtenUsuarios());
+    usuarios.LlenaLista(2);
+    todo &= Captura(&usuarios, salida + "/usuarios_" + sufijo + ".png");
+
+    USUARIO editado = ObtenUsuarios().usuarios[2];
+    CDlgDatosUsuario modificar(nullptr, &editado, DU_MODIFICAR);
+    todo &= Captura(&modificar, salida + "/modificar_usuario_" + sufijo + ".png");
+  }
+  ParaServicios(servicios);
+  return todo ? 0 : 1;
+}

@@ -1,0 +1,301 @@
+#include "app/host_qt.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "app/controles.h"
+#include "app/recursos.h"
+#include "app/traduce.h"
+#include "core/avisos.h"
+#include "core/comunes_mensajes.h"
+#include "core/traductor.h"
+
+namespace {
+
+struct BotonCaja {
+  int id;
+  QMessageBox::StandardButton boton;
+};
+constexpr BotonCaja kBotones[] = {
+    {IDOK, QMessageBox::Ok},       {IDCANCEL, QMessageBox::Cancel}, {IDABORT, QMessageBox::Abort},
+    {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}, {IDYES, QMessageBox::Yes},
+    {IDNO, QMessageBox::No},
+};
+
+QMessageBox::StandardButton BotonDe(int id) {
+  for (const BotonCaja& b : kBotones) {
+    if (b.id == id) return b.boton;
+  }
+  return QMessageBox::Ok;
+}
+
+int IdDe(QMessageBox::StandardButton boton) {
+  for (const BotonCaja& b : kBotones) {
+    if (b.boton == boton) return b.id;
+  }
+  return IDCANCEL;
+}
+
+QMessageBox::Icon IconoDe(unsigned estilo) {
+  switch (estilo & MB_ICONMASK) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+std::mutex g_mutex_ventanas;
+std::unordered_map<platform::WindowHandle, QWidget*> g_ventanas;
+
+bool EnHiloInterfaz() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+QString DeUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+QWidget* WidgetDeVentana(platform::WindowHandle handle) {
+  std::lock_guard<std::mutex> lock(g_mutex_ventanas);
+  auto it = g_ventanas.find(handle);
+  return it != g_ventanas.end() ? it->second : nullptr;
+}
+
+std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& peticion) {
+  QWidget* padre = WidgetDeVentana(peticion.owner);
+  auto caja = std::make_unique<QMessageBox>(padre);
+  caja->setWindowTitle(DeUtf8(peticion.caption));
+  caja->setText(DeUtf8(peticion.text));
+  caja->setIcon(IconoDe(peticion.style));
+  caja->setWindowIcon(IconoAplicacion());
+  for (int id : platform::ButtonsOf(peticion.style)) {
+    QAbstractButton* boton = caja->addButton(BotonDe(id));
+    if (id == IDOK) boton->setText(QString::fromUtf8(Traduce("Aceptar")));
+    if (id == IDCANCEL) boton->setText(QString::fromUtf8(Traduce("Cancelar")));
+    PonIdControl(boton, id);
+  }
+  caja->setDefaultButton(BotonDe(platform::DefaultButtonOf(peticion.style)));
+  // Closing the box answers as its cancel button would, or its only button.
+  const std::vector<int> botones = platform::ButtonsOf(peticion.style);
+  const bool con_cancelar = std::find(botones.begin(), botones.end(), IDCANCEL) != botones.end();
+  caja->setEscapeButton(BotonDe(con_cancelar ? IDCANCEL : botones.back()));
+  if (peticion.style & (MB_SYSTEMMODAL | MB_TASKMODAL)) caja->setWindowModality(Qt::ApplicationModal);
+  return caja;
+}
+
+int RespuestaCajaMensaje(const QMessageBox& caja) {
+  QAbstractButton* pulsado = caja.clickedButton();
+  if (pulsado == nullptr) return IDCANCEL;
+  return IdDe(caja.standardButton(pulsado));
+}
+
+int UiHostQt::ShowMessageBox(const platform::MessageBoxRequest& request) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return platform::DefaultButtonOf(request.style);
+  if (!EnHiloInterfaz()) {
+    int respuesta = platform::DefaultButtonOf(request.style);
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = ShowMessageBox(request); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(request);
+  caja->exec();
+  return RespuestaCajaMensaje(*caja);
+}
+
+void UiHostQt::ShowFailureDialog(const platform::FailureDialogRequest& request) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  if (!EnHiloInterfaz()) {
+    QMetaObject::invokeMethod(
+        app, [&] { ShowFailureDialog(request); }, Qt::BlockingQueuedConnection);
+    return;
+  }
+  QString detalles = DeUtf8(request.details);
+  detalles.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  CDialogoFallo dialogo(WidgetDeVentana(request.owner), DeUtf8(request.message), detalles);
+  dialogo.exec();
+}
+
+CDialogoFallo::CDialogoFallo(QWidget* padre, const QString& mensaje, const QString& detalles) : QDialog(padre) {
+  setWindowTitle(QString::fromUtf8(NombreAplicacion()));
+  setWindowIcon(IconoAplicacion());
+  auto* rejilla = new QGridLayout(this);
+
+  auto* aviso = new QLabel(this);
+  aviso->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+  aviso->setAlignment(Qt::AlignTop);
+  PonIdControl(aviso, 110);
+  auto* texto = new QLabel(mensaje, this);
+  texto->setWordWrap(true);
+  texto->setMinimumWidth(360);
+  PonIdControl(texto, 1117);
+  auto* aceptar = new QPushButton(QStringLiteral("OK"), this);
+  aceptar->setDefault(true);
+  PonIdControl(aceptar, ID_ACEPTAR);
+  boton_detalles_ = new QPushButton(QStringLiteral(">>"), this);
+  PonIdControl(boton_detalles_, 1116);
+  icono_detalles_ = new QLabel(this);
+  icono_detalles_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  icono_detalles_->setAlignment(Qt::AlignTop);
+  PonIdControl(icono_detalles_, 111);
+  detalles_ = new QPlainTextEdit(this);
+  detalles_->setReadOnly(true);
+  detalles_->setPlainText(detalles);
+  detalles_->setMinimumHeight(120);
+  PonIdControl(detalles_, 1028);
+
+  auto* botones = new QVBoxLayout();
+  botones->addWidget(aceptar);
+  botones->addWidget(boton_detalles_);
+  botones->addStretch();
+  rejilla->addWidget(aviso, 0, 0);
+  rejilla->addWidget(texto, 0, 1);
+  rejilla->addLayout(botones, 0, 2);
+  rejilla->addWidget(icono_detalles_, 1, 0);
+  rejilla->addWidget(detalles_, 1, 1, 1, 2);
+
+  connect(aceptar, &QPushButton::clicked, this, &QDialog::accept);
+  connect(boton_detalles_, &QPushButton::clicked, this, &CDialogoFallo::AlternaDetalles);
+
+  TraduceVentana(this);
+  detalles_visibles_ = false;
+  MuestraDetalles();
+  if (detalles.isEmpty()) boton_detalles_->setEnabled(false);
+}
+
+void CDialogoFallo::AlternaDetalles() {
+  detalles_visibles_ = !detalles_visibles_;
+  MuestraDetalles();
+}
+
+void CDialogoFallo::MuestraDetalles() {
+  detalles_->setVisible(detalles_visibles_);
+  icono_detalles_->setVisible(detalles_visibles_);
+  boton_detalles_->setText(detalles_visibles_ ? QStringLiteral("<<") : QStringLiteral(">>"));
+  adjustSize();
+}
+
+void DrenaBusMensajes() {
+  platform::Message mensaje;
+  while (platform::PeekQueuedMessage(&mensaje, true)) {
+    if (mensaje.id == platform::kMsgQuit) {
+      QCoreApplication::exit(static_cast<int>(mensaje.wparam));
+      return;
+    }
+    platform::DispatchQueuedMessage(mensaje);
+  }
+}
+
+void InstalaBusMensajesQt() {
+  platform::SetPostListener([] {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(app, &DrenaBusMensajes, Qt::QueuedConnection);
+    }
+  });
+  // Whatever was posted before the loop existed.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(app, &DrenaBusMensajes, Qt::QueuedConnection);
+  }
+}
+
+void QuitaBusMensajesQt() {
+  platform::SetPostListener(nullptr);
+}
+
+bool TeclasQt::IsHeld(platform::ModifierKey key) const {
+  const Qt::KeyboardModifiers teclas = QGuiApplication::queryKeyboardModifiers();
+  switch (key) {
+    case platform::ModifierKey::kShift: return teclas.testFlag(Qt::ShiftModifier);
+    case platform::ModifierKey::kControl: return teclas.testFlag(Qt::ControlModifier);
+    case platform::ModifierKey::kAlt: return teclas.testFlag(Qt::AltModifier);
+  }
+  return false;
+}
+
+MarcoEstado::MarcoEstado(QMainWindow* ventana)
+    : ventana_(ventana), texto_(new QLabel(ventana)), progreso_(new QProgressBar(ventana)) {
+  titulo_ = ventana_->windowTitle();
+  texto_->setText(QString::fromUtf8(Traduce("Preparado")));
+  progreso_->setMaximumWidth(160);
+  progreso_->setTextVisible(false);
+  progreso_->hide();
+  ventana_->statusBar()->addWidget(texto_, 1);
+  ventana_->statusBar()->addPermanentWidget(progreso_);
+  const platform::WindowHandle handle = Create();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex_ventanas);
+    g_ventanas[handle] = ventana_;
+  }
+  platform::SetMainWindow(handle);
+}
+
+MarcoEstado::~MarcoEstado() {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex_ventanas);
+    g_ventanas.erase(handle());
+  }
+  Destroy();
+}
+
+QString MarcoEstado::TextoActual() const {
+  return texto_->text();
+}
+
+platform::LResult MarcoEstado::HandleMessage(unsigned id, platform::WParam wparam, platform::LParam) {
+  if (id == WM_TEXTO_ESTADO) {
+    MuestraTexto(reinterpret_cast<const char*>(wparam));
+    return 0;
+  }
+  if (id == WM_MENSAJE_MARCO) {
+    // The status bar's pane text, as the frame has always forwarded it.
+    platform::SendWindowMessage(handle(), platform::kMsgUser + 1, 4096, static_cast<platform::LParam>(wparam));
+    return 0;
+  }
+  return 0;
+}
+
+void MarcoEstado::MuestraTexto(const char* mensaje) {
+  const TEXTO_ESTADO estado = AnalizaTextoEstado(mensaje);
+  const bool atras = ventana_->isMinimized() || !ventana_->isEnabled() || ventana_->isHidden() ||
+                     !ventana_->isActiveWindow();
+  if (estado.texto.empty()) {
+    texto_->setText(QString::fromUtf8(Traduce("Preparado")));
+    progreso_->hide();
+    ventana_->setWindowTitle(titulo_);
+  } else {
+    const QString texto = QString::fromStdString(estado.texto);
+    texto_->setText(texto);
+    if (estado.total > 0 && estado.posicion >= 0) {
+      progreso_->setRange(0, estado.total);
+      progreso_->setValue(std::min(estado.posicion, estado.total));
+      progreso_->show();
+    } else {
+      progreso_->hide();
+    }
+    if (atras) ventana_->setWindowTitle(texto);
+    else ventana_->setWindowTitle(titulo_);
+  }
+  // Long operations do not return to the event loop: paint now.
+  ventana_->statusBar()->repaint();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The GUI's answers to what the program's lower layers ask of the user
+// interface: message boxes and the communications-failure dialog, the
+// message bus drained from Qt's event loop, the modifier keys, and the main
+// window's status line.
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+#include "platform/key_state.h"
+#include "platform/message_bus.h"
+#include "platform/ui_host.h"
+
+class QLabel;
+class QMainWindow;
+class QMessageBox;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The box of a request, ready to be shown: the style's buttons and icon,
+// the OK button reading the translation of "Aceptar", the application icon,
+// the owner's window as parent.
+std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& peticion);
+// The answer (IDOK, IDYES...) of the button the user pressed.
+int RespuestaCajaMensaje(const QMessageBox& caja);
+
+class UiHostQt : public platform::UiHost {
+ public:
+  // Boxes asked from another thread are shown by the user-interface thread,
+  // which the asking thread waits for.
+  int ShowMessageBox(const platform::MessageBoxRequest& request) override;
+  void ShowFailureDialog(const platform::FailureDialogRequest& request) override;
+};
+
+// The communications-failure dialog: the message, and details the user can
+// unfold with ">>" (disabled when there are none).
+class CDialogoFallo : public QDialog {
+ public:
+  CDialogoFallo(QWidget* padre, const QString& mensaje, const QString& detalles);
+  void AlternaDetalles();
+  bool DetallesVisibles() const { return detalles_visibles_; }
+
+ private:
+  void MuestraDetalles();
+
+  bool detalles_visibles_ = false;
+  QPushButton* boton_detalles_ = nullptr;
+  QPlainTextEdit* detalles_ = nullptr;
+  QLabel* icono_detalles_ = nullptr;
+};
+
+// Messages posted on the bus are dispatched from Qt's event loop; a posted
+// quit ends the loop with its code. Removing it (at exit) stops the wake-ups.
+void InstalaBusMensajesQt();
+void QuitaBusMensajesQt();
+void DrenaBusMensajes();
+
+// The modifier keys as Qt sees them.
+class TeclasQt : public platform::KeyStateSource {
+ public:
+  bool IsHeld(platform::ModifierKey key) const override;
+};
+
+// The main window's side of the bus: the status texts (WM_USER+132) in its
+// status bar, with the position against the total as progress, and in its
+// title while it is minimised, disabled, hidden or not active. It registers
+// itself as the program's main window.
+class MarcoEstado : public platform::Window {
+ public:
+  explicit MarcoEstado(QMainWindow* ventana);
+  ~MarcoEstado() override;
+  platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
+
+  QMainWindow* ventana() const { return ventana_; }
+  QString TextoActual() const;
+  QProgressBar* Progreso() const { return progreso_; }
+
+ private:
+  void MuestraTexto(const char* mensaje);
+
+  QMainWindow* ventana_;
+  QLabel* texto_;
+  QProgressBar* progreso_;
+  QString titulo_;
+};
+
+// The widget of a window handle of the bus (the main window), or null.
+QWidget* WidgetDeVentana(platform::WindowHandle handle);

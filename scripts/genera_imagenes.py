@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""Writes the program's images (app/recursos/): the bitmaps of its image
+lists and toolbars, on the mask colour each list names, and its icons with a
+transparent background. Plain figures in a few flat colours, drawn pixel by
+pixel so that nothing but the standard library is needed."""
+import math
+import os
+import struct
+import zlib
+
+RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CARPETA = os.path.join(RAIZ, "app", "recursos")
+
+BLANCO = (255, 255, 255)
+MAGENTA = (255, 0, 255)
+NEGRO = (0, 0, 0)
+MARINO = (31, 78, 121)
+AZUL = (0, 90, 170)
+CELESTE = (150, 190, 230)
+GRIS_OSCURO = (64, 64, 64)
+GRIS = (128, 128, 128)
+GRIS_CLARO = (200, 200, 200)
+VERDE = (0, 128, 0)
+ROJO = (200, 0, 0)
+AMARILLO = (235, 185, 40)
+NARANJA = (230, 120, 0)
+TRANSPARENTE = None
+
+
+class Lienzo:
+    def __init__(self, ancho, alto, fondo):
+        self.ancho, self.alto = ancho, alto
+        self.p = [[fondo] * ancho for _ in range(alto)]
+
+    def px(self, x, y, c):
+        x, y = int(round(x)), int(round(y))
+        if 0 <= x < self.ancho and 0 <= y < self.alto:
+            self.p[y][x] = c
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.px(x, y, c)
+
+    def marco(self, x0, y0, x1, y1, c):
+        self.linea(x0, y0, x1, y0, c)
+        self.linea(x0, y1, x1, y1, c)
+        self.linea(x0, y0, x0, y1, c)
+        self.linea(x1, y0, x1, y1, c)
+
+    def linea(self, x0, y0, x1, y1, c):
+        x0, y0, x1, y1 = int(round(x0)), int(round(y0)), int(round(x1)), int(round(y1))
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.px(x0, y0, c)
+            if x0 == x1 and y0 == y1:
+                break
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x0 += sx
+            if e2 <= dx:
+                err += dx
+                y0 += sy
+
+    def circulo(self, cx, cy, r, c, relleno=True):
+        for y in range(self.alto):
+            for x in range(self.ancho):
+                d = math.hypot(x - cx, y - cy)
+                if (relleno and d <= r + 0.2) or (not relleno and abs(d - r) < 0.55):
+                    self.px(x, y, c)
+
+    def poligono(self, puntos, c):
+        for y in range(self.alto):
+            yc = y + 0.5
+            cortes = []
+            for i in range(len(puntos)):
+                (xa, ya), (xb, yb) = puntos[i], puntos[(i + 1) % len(puntos)]
+                if (ya <= yc < yb) or (yb <= yc < ya):
+                    cortes.append(xa + (yc - ya) * (xb - xa) / (yb - ya))
+            cortes.sort()
+            for a, b in zip(cortes[0::2], cortes[1::2]):
+                for x in range(int(math.ceil(a - 0.5)), int(math.floor(b - 0.5)) + 1):
+                    self.px(x, y, c)
+
+    def polilinea(self, puntos, c):
+        for a, b in zip(puntos, puntos[1:]):
+            self.linea(a[0], a[1], b[0], b[1], c)
+
+    def pega(self, otro, dx, dy):
+        for y in range(otro.alto):
+            for x in range(otro.ancho):
+                if otro.p[y][x] is not None:
+                    self.px(dx + x, dy + y, otro.p[y][x])
+
+    def png(self):
+        alfa = any(c is None for fila in self.p for c in fila)
+        filas = bytearray()
+        for fila in self.p:
+            filas.append(0)
+            for c in fila:
+                if alfa:
+                    filas.extend(bytes((0, 0, 0, 0)) if c is None else bytes(c) + b"\xff")
+                else:
+                    filas.extend(bytes(c))
+        tipo = 6 if alfa else 2
+        cabecera = struct.pack(">IIBBBBB", self.ancho, self.alto, 8, tipo, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + bloque(b"IHDR", cabecera) +
+                bloque(b"IDAT", zlib.compress(bytes(filas), 9)) + bloque(b"IEND", b""))
+
+
+def bloque(tipo, datos):
+    return (struct.pack(">I", len(datos)) + tipo + datos +
+            struct.pack(">I", zlib.crc32(tipo + datos) & 0xffffffff))
+
+
+# Figures on a 16 x 16 cell whose top-left corner is (x, y).
+
+def persona(l, x, y, c=MARINO):
+    l.circulo(x + 7.5, y + 4.5, 3.2, c)
+    l.poligono([(x + 1.5, y + 15.5), (x + 2.5, y + 10), (x + 5, y + 8.5), (x + 10, y + 8.5),
+                (x + 12.5, y + 10), (x + 13.5, y + 15.5)], c)
+
+
+def llave(l, x, y):
+    l.circulo(x + 4.5, y + 7.5, 3.5, AMARILLO)
+    l.circulo(x + 4.5, y + 7.5, 1.2, MAGENTA)
+    l.rect(x + 7, y + 7, x + 14, y + 8, AMARILLO)
+    l.rect(x + 12, y + 9, x + 13, y + 11, AMARILLO)
+    l.rect(x + 9, y + 9, x + 10, y + 10, AMARILLO)
+
+
+def barras(l, x, y, llenas, c, vacio=GRIS):
+    for i in range(4):
+        x0 = x + 1 + i * 4
+        alto = 3 + 3 * i
+        if i < llenas:
+            l.rect(x0, y + 14 - alto, x0 + 2, y + 14, c)
+        else:
+            l.marco(x0, y + 14 - alto, x0 + 2, y + 14, vacio)
+
+
+def rayo(l, x, y, c, escala=1.0):
+    pts = [(8, 0), (2, 9), (7, 9), (5, 16), (13, 6), (8, 6), (11, 0)]
+    l.poligono([(x + px * escala, y + py * escala) for px, py in pts], c)
+
+
+def carpeta(l, x, y):
+    l.rect(x + 1, y + 3, x + 6, y + 4, AMARILLO)
+    l.rect(x + 1, y + 5, x + 14, y + 13, AMARILLO)
+    l.marco(x + 1, y + 5, x + 14, y + 13, NARANJA)
+
+
+def documento(l, x, y, lineas=True):
+    l.rect(x + 3, y + 1, x + 12, y + 14, BLANCO)
+    l.marco(x + 3, y + 1, x + 12, y + 14, GRIS_OSCURO)
+    if lineas:
+        for k in range(4):
+            l.linea(x + 5, y + 4 + 3 * k, x + 10, y + 4 + 3 * k, AZUL)
+
+
+def rele(l, x, y, c=GRIS_OSCURO, lleno=True):
+    if lleno:
+        l.rect(x + 1, y + 2, x + 14, y + 13, GRIS_CLARO)
+    l.marco(x + 1, y + 2, x + 14, y + 13, c)
+    l.rect(x + 3, y + 4, x + 10, y + 7, CELESTE if lleno else BLANCO)
+    l.marco(x + 3, y + 4, x + 10, y + 7, c)
+    l.rect(x + 12, y + 4, x + 12, y + 5, VERDE if lleno else GRIS)
+    l.rect(x + 12, y + 7, x + 12, y + 8, ROJO if lleno else GRIS)
+    for k in range(3):
+        l.rect(x + 3 + 3 * k, y + 10, x + 4 + 3 * k, y + 11, c)
+
+
+def red(l, x, y, c=MARINO):
+    for (a, b) in ((1, 1), (9, 1), (5, 9)):
+        l.rect(x + a, y + b, x + a + 5, y + b + 4, c)
+        l.rect(x + a + 1, y + b + 1, x + a + 4, y + b + 2, CELESTE)
+    l.linea(x + 4, y + 6, x + 7, y + 9, c)
+    l.linea(x + 11, y + 6, x + 8, y + 9, c)
+
+
+def engranaje(l, x, y):
+    cx, cy = x + 7.5, y + 7.5
+    for k in range(8):
+        a = k * math.pi / 4
+        px, py = cx + 6 * math.cos(a), cy + 6 * math.sin(a)
+        l.rect(int(px - 1), int(py - 1), int(px), int(py), GRIS_OSCURO)
+    l.circulo(cx, cy, 5, GRIS_OSCURO)
+    l.circulo(cx, cy, 2, BLANCO)
+
+
+def icono_aplicacion(lado):
+    l = Lienzo(lado, lado, TRANSPARENTE)
+    r = lado / 16.0
+    borde = max(1, int(r))
+    l.rect(borde, borde, lado - 1 - borde, lado - 1 - borde, MARINO)
+    for (cx, cy) in ((borde, borde), (lado - 1 - borde, borde), (borde, lado - 1 - borde),
+                     (lado - 1 - borde, lado - 1 - borde)):
+        l.px(cx, cy, TRANSPARENTE)
+    rayo(l, 1.5 * r, 0.5 * r, AMARILLO, 0.95 * r)
+    return l
+
+
+def icono_idiomas(lado):
+    l = Lienzo(lado, lado, TRANSPARENTE)
+    c = (lado - 1) / 2.0
+    r = lado / 2.0 - 1
+    l.circulo(c, c, r, CELESTE)
+    l.circulo(c, c, r, AZUL, relleno=False)
+    for y in range(lado):
+        for x in range(lado):
+            dx, dy = (x - c) / r, (y - c) / r
+            if dx * dx + dy * dy > 1:
+                continue
+            if abs(dx) < 0.5 / r or abs(dy) < 0.5 / r or abs(math.hypot(dx / 0.45, dy) - 1) < 0.7 / r:
+                l.px(x, y, AZUL)
+    return l
+
+
+def icono_usuarios(lado):
+    l = Lienzo(16, 16, TRANSPARENTE)
+    persona(l, 0, 0)
+    if lado == 16:
+        return l
+    g = Lienzo(lado, lado, TRANSPARENTE)
+    f = lado // 16
+    for y in range(16):
+        for x in range(16):
+            if l.p[y][x] is not None:
+                g.rect(x * f, y * f, x * f + f - 1, y * f + f - 1, l.p[y][x])
+    return g
+
+
+def tira(n, alto, fondo, figuras, ancho=16):
+    l = Lienzo(ancho * n, alto, fondo)
+    for i, f in enumerate(figuras):
+        f(l, i * ancho, 0)
+    return l
+
+
+def celda_arbol(figura):
+    l = Lienzo(24, 16, BLANCO)
+    figura(l, 4, 0)
+    return l
+
+
+def onda_seno(l, x, y, c):
+    puntos = [(x + 1 + k, y + 7 - 5 * math.sin(k * 2 * math.pi / 14)) for k in range(15)]
+    l.polilinea(puntos, c)
+
+
+def mapas():
+    b = {}
+    # Levels of access: more bars for more rights.
+    for nivel, (idb, color) in enumerate(((321, VERDE), (322, AZUL), (323, NARANJA), (324, ROJO)), 1):
+        l = Lienzo(24, 16, BLANCO)
+        barras(l, 4, 0, nivel, color)
+        b[idb] = l
+    b[315] = tira(3, 16, MAGENTA, [lambda l, x, y: persona(l, x, y), llave,
+                                   lambda l, x, y: barras(l, x, y, 3, MARINO)])
+
+    def nuevo(l, x, y):
+        persona(l, x - 2, y + 1, MARINO)
+        l.rect(x + 11, y + 1, x + 12, y + 8, VERDE)
+        l.rect(x + 8, y + 4, x + 15, y + 5, VERDE)
+
+    def modificar(l, x, y):
+        persona(l, x - 2, y + 1, MARINO)
+        l.poligono([(x + 9, y + 10), (x + 15, y + 2), (x + 16, y + 3), (x + 10, y + 11)], NARANJA)
+        l.px(x + 9, y + 11, GRIS_OSCURO)
+
+    def borrar(l, x, y):
+        persona(l, x - 2, y + 1, MARINO)
+        for k in range(6):
+            l.rect(x + 9 + k, y + 2 + k, x + 10 + k, y + 2 + k, ROJO)
+            l.rect(x + 14 - k, y + 2 + k, x + 15 - k, y + 2 + k, ROJO)
+
+    b[318] = tira(3, 16, MAGENTA, [nuevo, modificar, borrar])
+
+    def oscilo(l, x, y):
+        l.marco(x, y + 1, x + 15, y + 14, GRIS)
+        onda_seno(l, x, y + 1, AZUL)
+
+    def historicos(l, x, y):
+        l.linea(x + 1, y + 14, x + 15, y + 14, GRIS_OSCURO)
+        l.linea(x + 1, y + 1, x + 1, y + 14, GRIS_OSCURO)
+        for k, h in enumerate((5, 9, 7, 11)):
+            l.rect(x + 3 + 3 * k, y + 14 - h, x + 4 + 3 * k, y + 13, AZUL)
+
+    def estado(l, x, y):
+        l.circulo(x + 7.5, y + 8, 6.5, GRIS_OSCURO, relleno=False)
+        l.circulo(x + 7.5, y + 8, 1.5, GRIS_OSCURO)
+        l.linea(x + 7.5, y + 8, x + 11, y + 4, ROJO)
+
+    def ajustes(l, x, y):
+        for k, pos in enumerate((4, 10, 7)):
+            cx = x + 3 + 5 * k
+            l.linea(cx, y + 2, cx, y + 13, GRIS_OSCURO)
+            l.rect(cx - 1, y + pos, cx + 1, y + pos + 2, AZUL)
+
+    def acciones(l, x, y):
+        l.circulo(x + 7.5, y + 7.5, 6.5, VERDE)
+        l.poligono([(x + 5.5, y + 3.5), (x + 12, y + 7.5), (x + 5.5, y + 11.5)], BLANCO)
+
+    def registros(l, x, y):
+        documento(l, x + 2, y - 1, False)
+        documento(l, x, y + 1)
+
+    def tabla(l, x, y):
+        l.rect(x + 1, y + 2, x + 14, y + 13, BLANCO)
+        l.rect(x + 1, y + 2, x + 14, y + 4, CELESTE)
+        for k in (2, 5, 8, 13):
+            l.linea(x + 1, y + k, x + 14, y + k, GRIS)
+        for k in (1, 6, 10, 14):
+            l.linea(x + k, y + 2, x + k, y + 13, GRIS)
+
+    def emulado(l, x, y):
+        rele(l, x, y, GRIS, False)
+
+    def red_emulada(l, x, y):
+        red(l, x, y, GRIS)
+
+    def reloj(l, x, y):
+        l.circulo(x + 7.5, y + 7.5, 6.5, BLANCO)
+        l.circulo(x + 7.5, y + 7.5, 6.5, GRIS_OSCURO, relleno=False)
+        l.linea(x + 7.5, y + 7.5, x + 7.5, y + 3, GRIS_OSCURO)
+        l.linea(x + 7.5, y + 7.5, x + 10.5, y + 7.5, GRIS_OSCURO)
+
+    def rele_aviso(l, x, y):
+        rele(l, x, y)
+        l.rect(x + 12, y + 10, x + 13, y + 11, ROJO)
+
+    def estrella(l, x, y):
+        pts = []
+        for k in range(10):
+            r = 7 if k % 2 == 0 else 3
+            a = -math.pi / 2 + k * math.pi / 5
+            pts.append((x + 7.5 + r * math.cos(a), y + 8 + r * math.sin(a)))
+        l.poligono(pts, AMARILLO)
+
+    def rombo(l, x, y):
+        l.poligono([(x + 7.5, y + 1), (x + 14, y + 7.5), (x + 7.5, y + 14), (x + 1, y + 7.5)], AZUL)
+
+    def lupa(l, x, y):
+        l.circulo(x + 6, y + 6, 4.5, GRIS_OSCURO, relleno=False)
+        l.linea(x + 9, y + 9, x + 14, y + 14, GRIS_OSCURO)
+        l.linea(x + 10, y + 9, x + 14, y + 13, GRIS_OSCURO)
+
+    def informacion(l, x, y):
+        l.circulo(x + 7.5, y + 7.5, 6.5, AZUL)
+        l.rect(x + 7, y + 3, x + 8, y + 4, BLANCO)
+        l.rect(x + 7, y + 6, x + 8, y + 12, BLANCO)
+
+    arbol = {
+        135: red, 134: rele, 131: carpeta, 139: estado, 144: ajustes,
+        179: lambda l, x, y: documento(l, x, y), 180: lambda l, x, y: rayo(l, x + 1, y, ROJO, 0.9),
+        181: oscilo, 182: historicos, 193: acciones, 223: registros,
+        110: lambda l, x, y: documento(l, x, y, False), 257: reloj, 262: red_emulada, 269: engranaje,
+        301: emulado, 300: rele_aviso, 336: estrella, 349: rombo, 361: tabla, 370: lupa, 141: informacion,
+    }
+    for idb, figura in arbol.items():
+        b[idb] = celda_arbol(figura)
+
+    marca = Lienzo(9, 6, BLANCO)
+    marca.rect(0, 0, 8, 5, AZUL)
+    marca.rect(2, 2, 6, 3, BLANCO)
+    b[388] = marca
+
+    # Signals: a state, a dot, an analogue magnitude, a digital signal.
+    s = Lienzo(20, 14, MAGENTA)
+    s.circulo(9.5, 6.5, 4.5, VERDE)
+    b[243] = s
+    s = Lienzo(20, 14, MAGENTA)
+    s.circulo(9.5, 6.5, 4.5, ROJO)
+    b[258] = s
+    s = Lienzo(20, 14, MAGENTA)
+    s.polilinea([(2 + k, 7 - 5 * math.sin(k * 2 * math.pi / 16)) for k in range(17)], AZUL)
+    b[372] = s
+    s = Lienzo(20, 14, MAGENTA)
+    s.polilinea([(2, 11), (6, 11), (6, 2), (12, 2), (12, 11), (17, 11), (17, 2)], VERDE)
+    b[373] = s
+
+    # Logic gates: OR and AND, two inputs and an output.
+    o = Lienzo(46, 16, BLANCO)
+    for y in (4, 11):
+        o.linea(4, y, 17, y, NEGRO)
+    o.linea(33, 7, 42, 7, NEGRO)
+    curva = [(13 + 3 * math.sin(k * math.pi / 12), 1 + k) for k in range(13)]
+    o.polilinea(curva, NEGRO)
+    o.polilinea([(13, 1)] + [(13 + 20 * math.sin(k * math.pi / 24), 1 + 6 * (1 - math.cos(k * math.pi / 24)))
+                             for k in range(1, 13)], NEGRO)
+    o.polilinea([(13, 13)] + [(13 + 20 * math.sin(k * math.pi / 24), 13 - 6 * (1 - math.cos(k * math.pi / 24)))
+                              for k in range(1, 13)], NEGRO)
+    b[351] = o
+    y = Lienzo(46, 16, BLANCO)
+    for yy in (4, 11):
+        y.linea(4, yy, 14, yy, NEGRO)
+    y.linea(32, 7, 42, 7, NEGRO)
+    y.polilinea([(25, 1), (14, 1), (14, 13), (25, 13)], NEGRO)
+    y.polilinea([(25 + 7 * math.sin(k * math.pi / 12), 7 - 6 * math.cos(k * math.pi / 12)) for k in range(13)],
+                NEGRO)
+    b[352] = y
+    return b
+
+
+def main():
+    os.makedirs(os.path.join(CARPETA, "bitmaps"), exist_ok=True)
+    os.makedirs(os.path.join(CARPETA, "iconos"), exist_ok=True)
+    ficheros = []
+    for idb, lienzo in sorted(mapas().items()):
+        nombre = "bitmaps/%d.png" % idb
+        with open(os.path.join(CARPETA, nombre), "wb") as f:
+            f.write(lienzo.png())
+        ficheros.append(nombre)
+    iconos = {109: icono_aplicacion, 110: icono_idiomas, 325: icono_usuarios}
+    for idi, dibujo in sorted(iconos.items()):
+        for lado in (16, 32, 48):
+            nombre = "iconos/%d_%d.png" % (idi, lado)
+            with open(os.path.join(CARPETA, nombre), "wb") as f:
+                f.write(dibujo(lado).png())
+            ficheros.append(nombre)
+    with open(os.path.join(RAIZ, "app", "recursos.qrc"), "w") as f:
+        f.write("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n")
+        for nombre in ficheros:
+            f.write("  <file alias=\"%s\">recursos/%s</file>\n" % (nombre, nombre))
+        f.write("</qresource>\n</RCC>\n")
+
+
+if __name__ == "__main__":
+    main()

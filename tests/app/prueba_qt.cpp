@@ -1,0 +1,124 @@
+#include "tests/app/prueba_qt.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "core/traductor.h"
+#include "core/usuarios.h"
+#include "platform/key_state.h"
+#include "platform/text_encoding.h"
+
+namespace prueba {
+namespace {
+
+class EntornoQt : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char nombre[] = "app_tests";
+    static char* argv[] = {nombre, nullptr};
+    aplicacion_ = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete aplicacion_;
+    aplicacion_ = nullptr;
+  }
+
+ private:
+  QApplication* aplicacion_ = nullptr;
+};
+
+const ::testing::Environment* const g_entorno = ::testing::AddGlobalTestEnvironment(new EntornoQt());
+
+void EscribeWindows(const std::filesystem::path& path, const std::string& utf8) {
+  std::string crlf;
+  for (char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::filesystem::create_directories(path.parent_path());
+  EscribeFichero(path, platform::Utf8ToCp1252(crlf));
+}
+
+}  // namespace
+
+void PruebaQt::SetUp() {
+  PruebaConEntorno::SetUp();
+  if (const char* antes = std::getenv("SETARA_HOME")) home_anterior_ = antes;
+  ::setenv("SETARA_HOME", home_.path().c_str(), 1);
+  ReiniciaTraductor();
+  ReiniciaUsuarios();
+  platform::DefaultKeyState().ReleaseAll();
+  cfg_.emplace();
+  FijaTarsyCfg(&*cfg_);
+}
+
+void PruebaQt::TearDown() {
+  QApplication::closeAllWindows();
+  ProcesaEventos();
+  ReiniciaUsuarios();
+  ReiniciaTraductor();
+  platform::DefaultKeyState().ReleaseAll();
+  FijaTarsyCfg(nullptr);
+  cfg_.reset();
+  if (home_anterior_) ::setenv("SETARA_HOME", home_anterior_->c_str(), 1);
+  else ::unsetenv("SETARA_HOME");
+  PruebaConEntorno::TearDown();
+}
+
+void PruebaQt::CargaIngles() {
+  EscribeWindows(cfg_->GetPathIdiomas(),
+                 "# índice\n00.00\n2\n9, 0, \"English\", \"entorno_en.txt\", \"datos_en.txt\"\n"
+                 "10, 0, \"Español\", \"entorno_es.txt\", \"datos_es.txt\"\n");
+  const std::filesystem::path idiomas = cfg_->GetPathIdm();
+  EscribeWindows(idiomas / "entorno_en.txt",
+                 "13\n"
+                 "1, \"Aceptar\", \"OK\"\n"
+                 "2, \"Cancelar\", \"Cancel\"\n"
+                 "3, \"Usuarios\", \"Users\"\n"
+                 "4, \"Usuario\", \"User\"\n"
+                 "5, \"Idioma actual y disponibles\", \"Current and available languages\"\n"
+                 "6, \"Disponibles:\", \"Available:\"\n"
+                 "7, \"&Archivo\", \"&File\"\n"
+                 "8, \"Idioma\", \"Language\"\n"
+                 "9, \"Salir\", \"Exit\"\n"
+                 "10, \"Guardar\", \"Save\"\n"
+                 "11, \"Guardar en:\", \"Save in:\"\n"
+                 "12, \"No se puede borrar al Superusuario\", \"The superuser cannot be deleted\"\n"
+                 "13, \"Identificación\", \"Log in\"\n");
+  EscribeWindows(idiomas / "datos_en.txt", "0\n0\n0\n0\n");
+  EscribeWindows(idiomas / "entorno_es.txt", "0\n");
+  EscribeWindows(idiomas / "datos_es.txt", "0\n0\n0\n0\n");
+  cfg_->SetIdioma(9);
+  ASSERT_TRUE(InicTraductor(cfg_->GetPathIdiomas(), true));
+  ASSERT_EQ(IdiomaActual(), 9);
+}
+
+bool PruebaQt::CajaContiene(const std::string& texto) const {
+  for (const std::string& t : TextosCajas()) {
+    if (t.find(texto) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void AlAbrirModal(std::function<void(QWidget*)> accion) {
+  auto* reloj = new QTimer();
+  reloj->setInterval(5);
+  QObject::connect(reloj, &QTimer::timeout, [reloj, accion] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    reloj->stop();
+    reloj->deleteLater();
+    accion(modal);
+  });
+  reloj->start();
+}
+
+void ProcesaEventos() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace prueba

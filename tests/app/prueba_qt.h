@@ -1,0 +1,42 @@
+#pragma once
+// What the window tests share: one QApplication on the offscreen platform
+// for the whole test program, and a fixture with the program's folders under
+// a private SETARA_HOME, a configuration and English loaded from a small
+// language index.
+
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/TarsyCfg.h"
+#include "tests/support/test_support.h"
+
+namespace prueba {
+
+class PruebaQt : public PruebaConEntorno {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TarsyCfg& cfg() { return *cfg_; }
+  std::filesystem::path Home() const { return home_.path(); }
+  // Loads the index (English 9, Spanish 10) with these English texts.
+  void CargaIngles();
+  bool CajaContiene(const std::string& texto) const;
+
+ private:
+  DirectorioTemporal home_;
+  std::optional<std::string> home_anterior_;
+  std::optional<TarsyCfg> cfg_;
+};
+
+// Runs the action on the next modal window that opens (from the event loop
+// of its exec), with the window as argument.
+void AlAbrirModal(std::function<void(QWidget*)> accion);
+// Lets queued events run.
+void ProcesaEventos();
+
+}  // namespace prueba
