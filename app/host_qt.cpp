@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -135,6 +136,69 @@ void UiHostQt::ShowFailureDialog(const platform::FailureDialogRequest& request) 
   detalles.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   CDialogoFallo dialogo(WidgetDeVentana(request.owner), DeUtf8(request.message), detalles);
   dialogo.exec();
+}
+
+int UiHostQt::AskPassword(const platform::PasswordPromptRequest& request, platform::PasswordPromptAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskPassword(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CDlgClaveQt dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  dialogo.TomaRespuesta(answer);
+  return IDOK;
+}
+
+CDlgClaveQt::CDlgClaveQt(QWidget* padre, const platform::PasswordPromptRequest& peticion) : QDialog(padre) {
+  setWindowTitle(QString::fromUtf8(peticion.title.c_str()));
+  setWindowIcon(IconoAplicacion());
+  auto* columna = new QVBoxLayout(this);
+  auto anade_campo = [&](int id_estatico, const std::string& etiqueta, int id_edit) {
+    auto* estatico = new QLabel(QString::fromUtf8(etiqueta.c_str()).trimmed(), this);
+    PonIdControl(estatico, id_estatico);
+    columna->addWidget(estatico);
+    auto* edit = new QLineEdit(this);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(static_cast<int>(platform::SecretText::kCapacity));
+    PonIdControl(edit, id_edit);
+    columna->addWidget(edit);
+    return edit;
+  };
+  QLineEdit* primero = nullptr;
+  if (peticion.ask_user) primero = anade_campo(1090, peticion.user_label, 1029);
+  QLineEdit* clave = anade_campo(1180, peticion.password_label, 1028);
+  if (primero == nullptr) primero = clave;
+
+  auto* botones = new QHBoxLayout();
+  botones->addStretch();
+  auto* aceptar = new QPushButton(QString::fromUtf8(Traduce("Aceptar")), this);
+  aceptar->setDefault(true);
+  PonIdControl(aceptar, IDOK);
+  auto* cancelar = new QPushButton(QString::fromUtf8(Traduce("Cancelar")), this);
+  PonIdControl(cancelar, IDCANCEL);
+  botones->addWidget(aceptar);
+  botones->addWidget(cancelar);
+  columna->addLayout(botones);
+  connect(aceptar, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+  primero->setFocus();
+}
+
+void CDlgClaveQt::TomaRespuesta(platform::PasswordPromptAnswer* respuesta) {
+  auto toma = [this](int id, platform::SecretText* destino) {
+    auto* edit = qobject_cast<QLineEdit*>(ItemDialogo(this, id));
+    if (edit == nullptr) return;
+    QByteArray bytes = edit->text().toUtf8();
+    destino->Assign(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    bytes.fill('\0');
+    edit->clear();
+  };
+  toma(1029, &respuesta->user);
+  toma(1028, &respuesta->password);
 }
 
 CDialogoFallo::CDialogoFallo(QWidget* padre, const QString& mensaje, const QString& detalles) : QDialog(padre) {

@@ -33,6 +33,17 @@ class UiHostQt : public platform::UiHost {
   // which the asking thread waits for.
   int ShowMessageBox(const platform::MessageBoxRequest& request) override;
   void ShowFailureDialog(const platform::FailureDialogRequest& request) override;
+  int AskPassword(const platform::PasswordPromptRequest& request, platform::PasswordPromptAnswer* answer) override;
+};
+
+// The device password prompt: dialog 303 (password, edit 1028 under static
+// 1180) or, when a user is asked too, dialog 408 (user edit 1029 under static
+// 1090). Both edits hide what is typed.
+class CDlgClaveQt : public QDialog {
+ public:
+  CDlgClaveQt(QWidget* padre, const platform::PasswordPromptRequest& peticion);
+  // Moves the typed texts into the answer and empties the edits.
+  void TomaRespuesta(platform::PasswordPromptAnswer* respuesta);
 };
 
 // The communications-failure dialog: the message, and details the user can
