@@ -105,6 +105,7 @@ int Entero(int64_t v) {
 // The parts of the file, in order, into the record.
 bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& path_cpt,
                const char* path_compilado) {
+  fc = FICHERO_COMPACTO{};
   if (!lector.LeeEntero(fc.size_nomperfil) || fc.size_nomperfil < 1 ||
       fc.size_nomperfil > kMaxNombrePerfilCompacto || !lector.CabeEn(fc.size_nomperfil)) {
     TrazaPrintf("fich_compacto->size_nomperfil=%d", fc.size_nomperfil);

@@ -119,11 +119,11 @@ bool LeeEntradaConfiguracion(CFlujoTexto& f, ENTRADA_CACHE_CONFIGURACION& e, int
 }
 
 template <class Entrada, class Lector>
-void LeeCache(const std::string& path, std::vector<Entrada>& cache, Lector lector) {
+void LeeCache(const std::string& path, std::vector<Entrada>& cache, Lector lector, const char* sin_fichero) {
   cache.clear();
   CFlujoTexto f;
   if (!f.Abre(path)) {
-    TrazaPrintf("\tf_cache_perfiles es NULL?!");
+    TrazaPrintf("%s", sin_fichero);
     return;
   }
   int linea = 1;
@@ -199,11 +199,11 @@ std::vector<ENTRADA_CACHE_CONFIGURACION>& CacheConfiguraciones() {
 }
 
 void LeeCachePerfiles(const std::string& path) {
-  LeeCache(path, CachePerfiles(), LeeEntradaPerfil);
+  LeeCache(path, CachePerfiles(), LeeEntradaPerfil, "\tf_cache_perfiles es NULL?!");
 }
 
 void LeeCacheConfiguraciones(const std::string& path) {
-  LeeCache(path, CacheConfiguraciones(), LeeEntradaConfiguracion);
+  LeeCache(path, CacheConfiguraciones(), LeeEntradaConfiguracion, "\tf_cache_configuraciones es NULL?!");
 }
 
 void InicCachePerfiles() {

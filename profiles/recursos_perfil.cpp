@@ -84,7 +84,8 @@ bool LeeCuenta(CFlujoTexto& f, int32_t& n, int32_t maximo, int& linea) {
 }
 
 // The further part of a signal line of class 'A' or 'D': up to two texts,
-// each a number in "0x" form or the acronym.
+// each a number in "0x" form (the first or the second number) or the
+// acronym; the rest of the line is skipped.
 bool LeeParteSenialAD(CFlujoTexto& f, REC_SEN& s, int& linea, int& campo) {
   int32_t* numeros[2] = {&s.num_rel_1, &s.num_rel_2};
   for (int i = 0; i < 2; ++i) {
@@ -95,9 +96,7 @@ bool LeeParteSenialAD(CFlujoTexto& f, REC_SEN& s, int& linea, int& campo) {
     if (!LeeTextoPrc(f, t, linea, campo, MODO_NADA)) return false;
     if (!EmpiezaPor0x(t)) {
       CopiaTextoCampo(s.acronimo, t);
-      break;
-    }
-    if (!CogeEntero(t.c_str(), *numeros[i], 0, kMaxNumero16, 0, true)) {
+    } else if (!CogeEntero(t.c_str(), *numeros[i], 0, kMaxNumero16, 0, true)) {
       AvisoLineaCampo(linea, campo);
       return false;
     }

@@ -41,15 +41,16 @@ std::string Cuerpo(const std::string& seniales = "2\n257,1,C,N,E\n258,2,C,N,Q\n"
 }
 
 TEST_F(RecursosPerfil, SignalsOfClassesAAndDTakeTheirNumbersOrAcronym) {
-  auto r = Recursos(Cuerpo("5\n"
+  auto r = Recursos(Cuerpo("6\n"
                            "1024,300,C,P,A,0x0010,ARR50\n"
                            "1025,301,Cx,Px,D,0x0011,0x0012\n"
                            "1026,302,C,N,A,DISP50\n"
                            "1027,303,C,N,D\n"
-                           "1028,304,C,N,E,IGNORADO\n"));
+                           "1028,304,C,N,E,IGNORADO\n"
+                           "1029,305,C,N,D,DISP51,0x0013,resto\n"));
   ASSERT_TRUE(r);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
-  ASSERT_EQ(r->n_rec_sens, 5);
+  ASSERT_EQ(r->n_rec_sens, 6);
   const REC_SEN* s = r->p_rec_sens;
   EXPECT_EQ(s[0].num_sen_univ, 1024);
   EXPECT_EQ(s[0].num_sen_part, 300);
@@ -67,6 +68,9 @@ TEST_F(RecursosPerfil, SignalsOfClassesAAndDTakeTheirNumbersOrAcronym) {
   EXPECT_EQ(s[3].num_rel_1, -1);
   EXPECT_EQ(s[3].num_rel_2, -1);
   EXPECT_STREQ(s[4].acronimo, "");  // without fileSet files other classes take no acronym
+  EXPECT_STREQ(s[5].acronimo, "DISP51");  // an acronym first, then the second number
+  EXPECT_EQ(s[5].num_rel_1, -1);
+  EXPECT_EQ(s[5].num_rel_2, 19);
 }
 
 TEST_F(RecursosPerfil, FileSetProfilesGiveSignalsAcronymsAndMagnitudesIdentifiers) {
