@@ -92,6 +92,23 @@ struct VALIDACION_RELACIONADA {
   char acros[24][96];
 };
 
+// Unit ranges: a unit is an ordered run of ranges, each a name (the key that
+// elements name), the text shown and its scale against the other ranges.
+constexpr int MAX_TRAMOS_UNIDAD = 16;
+struct tramo_unidad {
+  char nombre[48];
+  char texto[48];
+  float factor;
+};
+struct UNIDAD_TRAMOS {
+  int32_t num_tramos;  // 1 to MAX_TRAMOS_UNIDAD
+  tramo_unidad tramos[MAX_TRAMOS_UNIDAD];
+};
+struct LISTA_UNIDADES {
+  int32_t num_unidades;
+  UNIDAD_TRAMOS* p_unidades;
+};
+
 // Free a command table (with each record's states) and a magnitude table
 // (with each record's options); a count that does not match its array is
 // reported.

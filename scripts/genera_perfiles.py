@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample device profiles (".prp") of data/programdata/Vantor/Setara-DataBase/PerfilesProcome and the
-large profile of data/bench from the profile file format.
+large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
+data/configs, the status synoptic of the full profile beside it and two user curves (".crv") in data/curves.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
@@ -12,6 +13,7 @@ with CR LF line ends. '@' stands for ',' inside an unquoted text.
 """
 
 import os
+import struct
 import sys
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -1089,6 +1091,105 @@ def perfil_grande():
     return p
 
 
+# ---- configuration files, status synoptic and user curves ---------------------------------------
+
+
+DIR_CONFIGURACIONES = os.path.join(RAIZ, "data", "configs")
+DIR_CURVAS = os.path.join(RAIZ, "data", "curves")
+
+# Identity of each sample configuration: identifier, version text, checksum text.
+IDENTIDADES = {
+    "PDVF1000": ("CFG_PDVF1000", "1.05", "4660"),
+    "WUD21000": ("CFG_WUD21000", "2.01", "17185"),
+    "AKVE3000": ("CFG_AKVE3000", "1.00", "301"),
+    "RQMA4000": ("CFG_RQMA4000", "3.12", "65000"),
+    "PUQ50000": ("CFG_PUQ50000", "1.10", "7"),
+    "LPDF7200": ("CFG_LPDF7200", "4.02", "51966"),
+}
+
+
+def texto_configuracion(perfil):
+    """A configuration file (".cfp") for the profile: its identity, user
+    signals and magnitudes numbered from the profile's user offsets, their
+    texts, and user status groups."""
+    ident, version, checksum = IDENTIDADES[perfil.nombre]
+    sd, sa = 0x4000, 0x800  # the UserSD and UserSA offsets of the samples
+    seniales = [(sd + i, i, "C", "N", "C") for i in range(1, 5)]
+    magnitudes = [(sa + 1, 1, 91, "MVA", 1, "M", " ", 2, 0, "Potencia aparente"),
+                  (sa + 2, 2, 90, "", 1, " ", " ", 0, 0, "Contador de usuario")]
+    l = ["# Configuración de ejemplo del equipo %s" % perfil.nombre, "",
+         "[{CFG_CABECERA]", "Configuración de ejemplo del equipo %s" % perfil.nombre,
+         "Generado por scripts/genera_perfiles.py", "# identificador, versión, checksum",
+         lista(ident, version, checksum), "[}CFG_CABECERA]", "",
+         "[{CFG_TEXTOS]", "# textos de datos", str(len(seniales))]
+    l += [lista(i + 1, "Entrada de usuario %d" % (i + 1), "User input %d" % (i + 1)) for i in range(len(seniales))]
+    l += ["# magnitudes", str(len(magnitudes))]
+    l += [lista(m[0], i + 1, m[9]) for i, m in enumerate(magnitudes)]
+    l += ["# sucesos", "0", "# unidades", "0", "[}CFG_TEXTOS]", "",
+          "[{CFG_RECURSOS]", "# señales de usuario", str(len(seniales))]
+    l += [lista(*s) for s in seniales]
+    l += ["# magnitudes de usuario", str(len(magnitudes))]
+    l += [lista(*m[:9]) for m in magnitudes]
+    l += ["0,0", "0,0", "# mandos", "0", "[}CFG_RECURSOS]", "",
+          "[{ESTADO_61850]",
+          "GRUPOESTADO,EST\\MEDS\\USR,Medidas de usuario,0,1",
+          "  " + lista("ESTADO", "USR_S", "Potencia aparente", "MVA", 0, EFLOAT, 1, 2),
+          "GRUPOESTADO,EST\\UNIDS\\USR,Entradas de usuario,0,%d" % len(seniales)]
+    l += ["  " + lista("ESTADO", "USR_E%d" % i, "Entrada de usuario %d" % i, "", 0, EBIT_TEXTO)
+          for i in range(1, len(seniales) + 1)]
+    l += ["[}ESTADO_61850]"]
+    return "\r\n".join(l) + "\r\n"
+
+
+def texto_sinoptico():
+    """The status synoptic of the full profile: four columns of three rows,
+    the last row naming elements the profile lacks."""
+    blanco, negro, verde, rojo = 0xFFFFFF, 0x000000, 0x00C000, 0xFF0000
+    celdas = [
+        ("TXT_FIJO", "Intensidades", 2, [blanco, negro]), ("ELEM_EST", "IA", 2, [blanco, negro]),
+        ("ELEM_EST", "IB", 2, [blanco, negro]), ("ELEM_EST", "IC", 2, [blanco, negro]),
+        ("TXT_AJU", "Z1_HAB", 2, [blanco, negro]), ("ELEM_AJU", "Z1_X", 2, [blanco, negro]),
+        ("TXT_EST", "EQ_LISTO", 2, [blanco, negro]), ("ELEM_EST", "DISP_21", 4, [blanco, negro, verde, rojo]),
+        ("TABLA_ACTIVA", "TABLA_ACTIVA", 2, [blanco, negro]), ("ELEM_AJU", "NO_EXISTE", 2, [blanco, negro]),
+        ("TXT_D", "Estado general", 2, [blanco, negro]), ("ELEM_EST", "NO_EXISTE", 2, [blanco, negro]),
+    ]
+    l = ["# Sinóptico de estado del LPDF7200", "# columnas, filas", "4,3", "# anchos de las columnas",
+         "120", "90", "90", "90", "# celdas fila a fila: tipo, nombre, número de valores, valores"]
+    l += [lista(tipo, nombre, n, *valores) for tipo, nombre, n, valores in celdas]
+    return "\r\n".join(l) + "\r\n"
+
+
+def curva_registro(nombre, puntos):
+    """A record-form user curve: "CRV", version 1, the name in 64 bytes, the
+    point count and (multiple of pickup, time in seconds) pairs as floats."""
+    datos = bytearray(b"CRV\0") + struct.pack("<i", 1)
+    datos += nombre.encode("cp1252").ljust(64, b"\0")
+    datos += struct.pack("<i", len(puntos))
+    for multiplo, tiempo in puntos:
+        datos += struct.pack("<ff", multiplo, tiempo)
+    assert len(datos) <= 1067
+    return bytes(datos.ljust(1067, b"\0"))
+
+
+def curva_puntos(nombre, tiempos):
+    """A points-form user curve: the name in 32 bytes and 16-bit times (ms),
+    64 points a row, then the 30-byte tail: "CRV", version 1 and zeros."""
+    n = 2 * 64
+    datos = bytearray(nombre.encode("cp1252").ljust(32, b"\0"))
+    datos += b"".join(struct.pack("<H", t) for t in tiempos)
+    assert len(datos) <= 2 * n
+    datos = datos.ljust(2 * n, b"\0")
+    datos += b"CRV\0" + struct.pack("<i", 1) + bytes(22)
+    return bytes(datos)
+
+
+def escribe_binario(path, datos):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(datos)
+    print("%s: %d bytes" % (os.path.relpath(path, RAIZ), len(datos)))
+
+
 def escribe(path, perfil):
     datos = perfil.texto().encode("cp1252")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -1103,6 +1204,14 @@ def main():
                            ("AKVE3000.prp", perfil_kve()), ("RQMA4000.prp", perfil_xum()),
                            ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo())):
         escribe(os.path.join(DIR_PERFILES, nombre), perfil)
+        escribe_binario(os.path.join(DIR_CONFIGURACIONES, "CFG_%s.cfp" % perfil.nombre),
+                        texto_configuracion(perfil).encode("cp1252"))
+    escribe_binario(os.path.join(DIR_PERFILES, "LPDF7200.S00"), texto_sinoptico().encode("cp1252"))
+    escribe_binario(os.path.join(DIR_CURVAS, "CURVA_SEF_USUARIO.crv"),
+                    curva_registro("Curva inversa de usuario",
+                                   [(1.1, 40.0), (1.5, 12.0), (2.0, 6.0), (5.0, 1.8), (10.0, 0.9), (20.0, 0.5)]))
+    escribe_binario(os.path.join(DIR_CURVAS, "CURVA_HAZ_USUARIO.crv"),
+                    curva_puntos("Curva HAZ de usuario", [int(30000 / (1 + i)) for i in range(48)]))
     escribe(os.path.join(DIR_BENCH, "LPDF9900.prp"), perfil_grande())
     return 0
 

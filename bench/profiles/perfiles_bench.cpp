@@ -48,7 +48,8 @@ std::string PerfilSintetico(int n) {
       }
     }
   }
-  return t + "SINACCIONES,\nCONSUCESOS,Sucesos\n[}61850]\n";
+  return t + "SINACCIONES,\nCONSUCESOS,Sucesos\nSINFALTAS\n0,0\nSINTIPOSUCESOS\nSINTIPOSENIALES\nSINHISTORICOS\n"
+             "SINOSCILOS\nSINCONFIGURACION\nSINCURVADEUSUARIO\n[}61850]\n";
 }
 
 void BM_LeeArbolesSegunAjustes(benchmark::State& state) {

@@ -35,6 +35,8 @@ const char kPerfil[] =
     "  GRUPOACCIONES,ACC\\VACIO,Sin acciones,0,0\n"
     "  ACCION,TABLA,72,ECO_TABLA,Tabla activa,,0\n"
     "CONSUCESOS,Sucesos\n"
+    "SINFALTAS\n0,0\nSINTIPOSUCESOS\nSINTIPOSENIALES\nSINHISTORICOS\nSINOSCILOS\nSINCONFIGURACION\n"
+    "SINCURVADEUSUARIO\n"
     "[}61850]\n";
 
 TEST_F(ArbolesPerfil, HeaderTreesKeepLevelsParentsAndTexts) {
@@ -120,7 +122,7 @@ TEST_F(ArbolesPerfil, TreeLinesTakeTheirKeywordOrItsAbsence) {
     SCOPED_TRACE(caso.estado);
     host().Clear();
     const std::string texto = std::string("[{61850]\nP,0\n") + caso.estado + "\n" + caso.ajustes + "\n" +
-                              caso.acciones + "\nCONSUCESOS,x\n";
+                              caso.acciones + "\n" + prueba::kColaCabecera;
     auto cab = prueba::LeeCabeceraTexto(texto);
     EXPECT_EQ(static_cast<bool>(cab), caso.bien);
     if (cab) {
@@ -253,7 +255,7 @@ TEST_F(ArbolesPerfil, ElementsAboveLevelTwoAreReportedAndKept) {
       "[{61850]\nP,0\n"
       "GRUPOESTADO,EST,Estado,0,1\n  ESTADO,E1,Arriba,,0,52\n"
       "GRUPOAJUSTES,AJS,Ajustes,1\n  AJUSTE,A1,Arriba,,0,0,No,Sí,0\n"
-      "SINACCIONES,\nCONSUCESOS,x\n");
+      "SINACCIONES,\n" + prueba::kColaCabecera);
   ASSERT_TRUE(cab);
   const auto cajas = TextosCajas();
   ASSERT_EQ(cajas.size(), 2u);
@@ -266,7 +268,7 @@ TEST_F(ArbolesPerfil, ElementsAboveLevelTwoAreReportedAndKept) {
 TEST_F(ArbolesPerfil, LongAcronymIsReportedAndCutToItsField) {
   const std::string largo(120, 'L');
   auto cab = prueba::LeeCabeceraTexto("[{61850]\nP,0\nSINESTADO,\nGRUPOAJUSTES,AJS,Ajustes,1\n  GRUPOAJUSTES,G,G,1\n"
-                                      "    AJUSTE," + largo + ",Largo,,0,0,No,Sí,0\nSINACCIONES,\nCONSUCESOS,x\n");
+                                      "    AJUSTE," + largo + ",Largo,,0,0,No,Sí,0\nSINACCIONES,\n" + prueba::kColaCabecera);
   ASSERT_TRUE(cab);
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "acronimo muy largo:" + std::string(99, 'L')));
   EXPECT_NE(prueba::BuscaAjustePrc(cab.get(), std::string(95, 'L').c_str()), nullptr);
@@ -282,7 +284,7 @@ TEST_F(ArbolesPerfil, DeepNestingIsRefusedBeforeTheStackRunsOut) {
   // Nesting to the limit is read.
   texto = "[{61850]\nP,0\nSINESTADO,\n";
   for (int i = 0; i < 64; ++i) texto += "GRUPOAJUSTES,G" + std::to_string(i) + ",G,1\n";
-  texto += "AJUSTE,A,A,,0,0,No,Sí,0\nSINACCIONES,\nCONSUCESOS,x\n";
+  texto += "AJUSTE,A,A,,0,0,No,Sí,0\nSINACCIONES,\n" + prueba::kColaCabecera;
   auto cab = prueba::LeeCabeceraTexto(texto);
   ASSERT_TRUE(cab);
   EXPECT_EQ(prueba::BuscaAjustePrc(cab.get(), "A")->nivel, 64);

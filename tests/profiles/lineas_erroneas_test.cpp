@@ -77,6 +77,8 @@ std::string PerfilDelCaso(const Caso& caso) {
          sustituye("acciones", "    ACCION,C_MEDIO,73,ECO,Medio,,0") +
          "    ACCION,C_DESPUES,73,ECO,Después,,0\n"
          "CONSUCESOS,Sucesos\n"
+         "SINFALTAS\n0,0\nSINTIPOSUCESOS\nSINTIPOSENIALES\nSINHISTORICOS\nSINOSCILOS\nSINCONFIGURACION\n"
+         "SINCURVADEUSUARIO\n"
          "[}61850]\n";
 }
 

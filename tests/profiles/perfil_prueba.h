@@ -18,6 +18,12 @@ inline std::string DirDatos() {
   return SETARA_DIR_DATOS;
 }
 
+// The lines a "61850" block needs after its trees when it keeps no records
+// and no types, up to its end line.
+inline const std::string kColaCabecera =
+    "SINSUCESOS\nSINFALTAS\n0,0\nSINTIPOSUCESOS\nSINTIPOSENIALES\nSINHISTORICOS\nSINOSCILOS\n"
+    "SINCONFIGURACION\nSINCURVADEUSUARIO\n[}61850]\n";
+
 // The "61850" block of a profile held in text; none when it is missing or
 // fails.
 inline CabeceraPerfil LeeCabeceraTexto(std::string_view texto) {

@@ -6,7 +6,9 @@
 
 #include "platform/text_encoding.h"
 #include "profiles/descriptores_ajuste.h"
+#include "profiles/identificacion_perfil.h"
 #include "profiles/info_adic_empaquetada.h"
+#include "profiles/recursos_perfil.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
 
@@ -58,6 +60,52 @@ TEST_F(PerfilesMuestra, EverySampleHoldsItsBlocksAndLoadsWithoutReports) {
     ASSERT_NE(cab->p_raiz_estado, nullptr);
     ASSERT_NE(cab->p_raiz_ajustes, nullptr);
     ASSERT_NE(cab->p_raiz_acciones, nullptr);
+    // The lines after the trees, to the last of the optional tail.
+    EXPECT_EQ(cab->con_sucesos, 1);
+    EXPECT_EQ(cab->num_mag_tipofalta, 100);
+    EXPECT_EQ(cab->con_configuracion, 1);
+    EXPECT_EQ(cab->con_reltransf, 1);
+    EXPECT_EQ(cab->envia_oscilos, 1);
+    EXPECT_EQ(cab->num_datos_tabulados, 1);
+    EXPECT_EQ(cab->HmiCharSupport, 1);
+    EXPECT_EQ(cab->ied_reset_wait_ms, 20);
+    EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  }
+}
+
+// Each sample profile has a configuration file that names itself and whose
+// resources and texts read with the profile's readers.
+TEST_F(PerfilesMuestra, SampleConfigurationsIdentifyThemselvesAndReadTheirBlocks) {
+  const struct {
+    const char* modelo;
+    const char* version;
+    const char* checksum;
+  } configuraciones[] = {{"PDVF1000", "1.05", "4660"}, {"WUD21000", "2.01", "17185"}, {"AKVE3000", "1.00", "301"},
+                         {"RQMA4000", "3.12", "65000"}, {"PUQ50000", "1.10", "7"},    {"LPDF7200", "4.02", "51966"}};
+  for (const auto& c : configuraciones) {
+    SCOPED_TRACE(c.modelo);
+    const std::string path = prueba::DirDatos() + "/configs/CFG_" + c.modelo + ".cfp";
+    std::string ident;
+    std::string version;
+    std::string checksum;
+    ASSERT_TRUE(LeeIdentConfiguracion(path, ident, &version, &checksum));
+    EXPECT_EQ(ident, std::string("CFG_") + c.modelo);
+    EXPECT_EQ(version, c.version);
+    EXPECT_EQ(checksum, c.checksum);
+
+    INDICE_BLOQUES_PERFIL indice;
+    ASSERT_TRUE(IndexaBloquesPerfil(path, indice));
+    auto textos = LeeBloqueTextos(path, UbicacionBloque(indice, BuscaBloqueIndice(indice, "CFG_TEXTOS")));
+    ASSERT_TRUE(textos);
+    BloqueRecursos<CAB_BLOQUE_PRC_RECURSOS> recursos(
+        LeeBloqueRecursos(path, UbicacionBloque(indice, BuscaBloqueIndice(indice, "CFG_RECURSOS")), textos.get(), false));
+    ASSERT_TRUE(recursos);
+    ASSERT_EQ(recursos->n_rec_sens, 4);
+    EXPECT_EQ(recursos->p_rec_sens[0].clase_sen, 'C');
+    EXPECT_EQ(recursos->p_rec_sens[0].num_sen_univ, 0x4001);
+    ASSERT_EQ(recursos->n_rec_mags, 2);
+    EXPECT_STREQ(recursos->p_rec_mags[0].texto, "Potencia aparente");
+    EXPECT_GE(BuscaBloqueIndice(indice, "ESTADO_61850"), 0);
     EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
   }
 }
@@ -191,7 +239,7 @@ TEST_F(PerfilesMuestra, OversizedInputIsRefusedWithAMessage) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.aviso);
     host().Clear();
-    EXPECT_FALSE(prueba::LeeCabeceraTexto(inicio + caso.linea + "\nSINACCIONES,\nCONSUCESOS,x\n"));
+    EXPECT_FALSE(prueba::LeeCabeceraTexto(inicio + caso.linea + "\nSINACCIONES,\n" + prueba::kColaCabecera));
     EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), caso.aviso)) << testing::PrintToString(TextosCajas());
   }
 }

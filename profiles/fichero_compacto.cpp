@@ -1,0 +1,331 @@
+#include "profiles/fichero_compacto.h"
+
+#include <unistd.h>
+#include <unzip.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/CPath.h"
+#include "core/LineaComandos.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/comunes_ficheros.h"
+#include "core/solo_lectura.h"
+#include "core/traductor.h"
+#include "profiles/identificacion_perfil.h"
+
+namespace {
+
+// The bytes of an open compact file, read in order; nothing is read beyond
+// the length taken when the file was opened.
+class LectorCompacto {
+ public:
+  LectorCompacto(std::FILE* fp, int64_t longitud) : fp_(fp), longitud_(longitud) {}
+
+  int64_t Posicion() const { return posicion_; }
+  int64_t Quedan() const { return longitud_ - posicion_; }
+
+  bool Lee(void* destino, std::size_t n) {
+    if (static_cast<uint64_t>(Quedan()) < n) return false;
+    if (n > 0 && std::fread(destino, 1, n, fp_) != n) return false;
+    posicion_ += static_cast<int64_t>(n);
+    return true;
+  }
+  bool LeeEntero(int32_t& valor) {
+    uint8_t b[4];
+    if (!Lee(b, sizeof b)) return false;
+    valor = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    return true;
+  }
+  bool LeeCaracter(char& c) { return Lee(&c, 1); }
+  // A size read from the file that must fit in what remains.
+  bool CabeEn(int32_t tam) const { return tam >= 0 && tam <= Quedan(); }
+
+ private:
+  std::FILE* fp_;
+  int64_t longitud_;
+  int64_t posicion_ = 0;
+};
+
+// A ZIP archive on disk, closed with the object.
+class ArchivoZip {
+ public:
+  explicit ArchivoZip(const std::string& path) : zip_(unzOpen64(path.c_str())) {}
+  ~ArchivoZip() {
+    if (zip_ != nullptr) unzClose(zip_);
+  }
+  ArchivoZip(const ArchivoZip&) = delete;
+  ArchivoZip& operator=(const ArchivoZip&) = delete;
+
+  bool Abierto() const { return zip_ != nullptr; }
+  // Makes the configuration entry (name compared without regard to case) the
+  // current one.
+  bool LocalizaConfiguracion() { return unzLocateFile(zip_, kEntradaConfiguracion, 2) == UNZ_OK; }
+  // Extracts the current entry to destino, whatever name the archive gives
+  // it; a failed extraction leaves no file behind.
+  bool Extrae(const std::string& destino) {
+    if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
+    std::FILE* fp = std::fopen(destino.c_str(), "wb");
+    bool bien = fp != nullptr;
+    char bloque[16384];
+    while (bien) {
+      const int n = unzReadCurrentFile(zip_, bloque, sizeof bloque);
+      if (n < 0) bien = false;
+      if (n <= 0) break;
+      bien = std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) == static_cast<std::size_t>(n);
+    }
+    if (unzCloseCurrentFile(zip_) != UNZ_OK) bien = false;  // a bad CRC among others
+    if (fp != nullptr && std::fclose(fp) != 0) bien = false;
+    if (!bien) std::remove(destino.c_str());
+    return bien;
+  }
+
+ private:
+  unzFile zip_;
+};
+
+bool EscribeFichero(const std::string& path, const uint8_t* datos, std::size_t n) {
+  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  if (fp == nullptr) return false;
+  const bool escrito = n == 0 || std::fwrite(datos, 1, n, fp) == n;
+  return std::fclose(fp) == 0 && escrito;
+}
+
+bool ComandoEnCurso() {
+  const CLineaComandos* linea = LineaComandosPrograma();
+  return linea != nullptr && linea->GetComando() != nullptr;
+}
+
+int Entero(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : static_cast<int>(v);
+}
+
+// The parts of the file, in order, into the record.
+bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& path_cpt,
+               const char* path_compilado) {
+  fc = FICHERO_COMPACTO{};
+  if (!lector.LeeEntero(fc.size_nomperfil) || fc.size_nomperfil < 1 ||
+      fc.size_nomperfil > kMaxNombrePerfilCompacto || !lector.CabeEn(fc.size_nomperfil)) {
+    TrazaPrintf("fich_compacto->size_nomperfil=%d", fc.size_nomperfil);
+    TrazaPrintf("size_nomperfil=%d??", fc.size_nomperfil);
+    return false;
+  }
+  TrazaPrintf("fich_compacto->size_nomperfil=%d", fc.size_nomperfil);
+  fc.nomperfil.assign(static_cast<std::size_t>(fc.size_nomperfil), '\0');
+  if (!lector.Lee(fc.nomperfil.data(), fc.nomperfil.size())) return false;
+  fc.nomperfil.resize(fc.nomperfil.find('\0') == std::string::npos ? fc.nomperfil.size() : fc.nomperfil.find('\0'));
+  TrazaPrintf("fich_compacto->nomperfil=%s", fc.nomperfil.c_str());
+
+  if (!lector.LeeEntero(fc.numchks) || fc.numchks < 0 || fc.numchks > lector.Quedan() / 4) {
+    TrazaPrintf("numchks=%d??", fc.numchks);
+    return false;
+  }
+  TrazaPrintf("fich_compacto->numchks=%d", fc.numchks);
+  fc.lista_checksums.resize(static_cast<std::size_t>(fc.numchks));
+  for (int32_t i = 0; i < fc.numchks; ++i) {
+    int32_t chk = 0;
+    if (!lector.LeeEntero(chk)) return false;
+    fc.lista_checksums[i] = static_cast<uint32_t>(chk);
+    TrazaPrintf("fich_compacto->lista_checksums[%d]=%d, 0x%08x", i, chk, static_cast<unsigned>(chk));
+  }
+
+  PARTE_COMPACTO& compilado = fc.fich_compilado;
+  if (!lector.LeeCaracter(compilado.tipofichero) || !lector.LeeEntero(compilado.tamaniofich)) return false;
+  TrazaPrintf("fich_compacto->fich_compilado.tipofichero=%c", compilado.tipofichero);
+  TrazaPrintf("fich_compacto->fich_compilado.tamaniofich=%d, 0x%08x", compilado.tamaniofich,
+              static_cast<unsigned>(compilado.tamaniofich));
+  if (compilado.tamaniofich < kCabeceraCompilado || !lector.CabeEn(compilado.tamaniofich)) {
+    TrazaPrintf("tamaniofich=%d??", compilado.tamaniofich);
+    return false;
+  }
+  compilado.datos.resize(static_cast<std::size_t>(compilado.tamaniofich));
+  if (!lector.Lee(compilado.datos.data(), compilado.datos.size())) return false;
+  if (path_compilado != nullptr &&
+      !EscribeFichero(path_compilado, compilado.datos.data() + kCabeceraCompilado,
+                      compilado.datos.size() - kCabeceraCompilado)) {
+    MensajeUltimoError(__FILE__, __LINE__, true);
+    return false;
+  }
+
+  PARTE_COMPACTO& configuracion = fc.fich_configuracion;
+  if (!lector.LeeCaracter(configuracion.tipofichero)) return false;
+  if (configuracion.tipofichero != 'Z' && configuracion.tipofichero != 'I') {
+    TrazaPrintf("fich_compacto->fich_configuracion.tipofichero=%c!!??", configuracion.tipofichero);
+    TrazaPrintf("path_CPT=%s!!??", path_cpt.c_str());
+    return false;
+  }
+  TrazaPrintf("fich_compacto->fich_configuracion.tipofichero=%c", configuracion.tipofichero);
+  if (!lector.LeeEntero(configuracion.tamaniofich)) return false;
+  TrazaPrintf("fich_compacto->fich_configuracion.tamaniofich=%d,  0x%08x", configuracion.tamaniofich,
+              static_cast<unsigned>(configuracion.tamaniofich));
+  TrazaPrintf("El fichero de configuración viaja siempre comprimido");
+  TrazaPrintf("dentro del fichero compacto");
+  if (!lector.CabeEn(configuracion.tamaniofich)) {
+    TrazaPrintf("tamaniofich=%d??", configuracion.tamaniofich);
+    return false;
+  }
+  configuracion.datos.resize(static_cast<std::size_t>(configuracion.tamaniofich));
+  if (!lector.Lee(configuracion.datos.data(), configuracion.datos.size())) return false;
+
+  if (lector.Quedan() != 0) {
+    TrazaPrintf("offset_loc!=LongitudCom, (%d, %d)", Entero(lector.Posicion()),
+                Entero(lector.Posicion() + lector.Quedan()));
+    return false;
+  }
+  return true;
+}
+
+// Takes "temp_1.dat" out of the archive into the work folder's "temp_1.cfp".
+bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino) {
+  TrazaPrintf("Abrimos %s para extraer el CFG comprimido", archivo.c_str());
+  ArchivoZip zip(archivo);
+  if (!zip.Abierto()) {
+    TrazaPrintf("Formato ZIP de CFG comprimido incorrecto");
+    return false;
+  }
+  if (!zip.LocalizaConfiguracion()) {
+    TrazaPrintf(TraduceFormato("Fichero ZIP %s no contiene temp_1.dat"), archivo.c_str());
+    return false;
+  }
+  TrazaPrintf("%s contiene temp_1.dat donde está el CFG comprimido", archivo.c_str());
+  std::error_code error;
+  if (std::filesystem::exists(destino, error)) {
+    TrazaPrintf("%s yá existe, lo borraremos", destino.c_str());
+    eliminaRO(destino.c_str());
+    if (std::remove(destino.c_str()) != 0) {
+      TrazaPrintf(TraduceFormato("%s no se borra"), destino.c_str());
+      MensajeUltimoError(__FILE__, __LINE__, true);
+    }
+    TrazaPrintf("%s se ha borrado", destino.c_str());
+  }
+  TrazaPrintf("l");
+  char actual[4096] = {};
+  if (::getcwd(actual, sizeof actual) == nullptr) actual[0] = '\0';
+  TrazaPrintf("Current Work Directory:%s, pero...", actual);
+  TrazaPrintf("...intentamos descomprimir temp_1.dat en %s", destino.c_str());
+  if (!zip.Extrae(destino)) {
+    TrazaPrintf("%s", Traduce("Error al descomprimir configuración"));
+    return false;
+  }
+  TrazaPrintf("temp_1.dat descomprimido en %s", destino.c_str());
+  TrazaPrintf("m");
+  return true;
+}
+
+}  // namespace
+
+bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMPACTO& fichero,
+                                       std::string& identificador, std::string& version, std::string& checksum,
+                                       const char* path_compilado, std::string* path_extraido) {
+  TrazaPrintf("ObtenerDatosConfiguracionHAZdeCPT(), path_CPT=%s", path_cpt.c_str());
+  std::FILE* fp = std::fopen(path_cpt.c_str(), "rb");
+  if (fp == nullptr) {
+    if (!ComandoEnCurso()) MensajeBox("%s %s", Traduce("No se puede abrir el fichero"), path_cpt.c_str());
+    return false;
+  }
+  int64_t longitud = -1;
+  if (::fseeko(fp, 0, SEEK_END) == 0) longitud = ::ftello(fp);
+  if (longitud < 0 || ::fseeko(fp, 0, SEEK_SET) != 0) {
+    std::fclose(fp);
+    return false;
+  }
+  TrazaPrintf("LongitudCom=%d", Entero(longitud));
+  if (longitud == 0) {
+    MensajeBox(TraduceFormato("Fichero %s vacío"), path_cpt.c_str());
+    std::fclose(fp);
+    return false;
+  }
+  LectorCompacto lector(fp, longitud);
+  if (!LeePartes(lector, fichero, path_cpt, path_compilado)) {
+    std::fclose(fp);
+    return false;
+  }
+  if (std::fclose(fp) != 0) {
+    MensajeBox("%s", Traduce("No se puede cerrar el fichero compacto de configuración"));
+    return false;
+  }
+
+  const std::string carpeta = DirectorioTrabajo();
+  const std::string zip = carpeta + kZipConfiguracion;
+  TrazaPrintf("Escribimos el CFG comprimido en %s", zip.c_str());
+  const auto& datos = fichero.fich_configuracion.datos;
+  if (!EscribeFichero(zip, datos.data(), datos.size())) {
+    ASERCION_TEXTO(false, "f_cfp_zipado != NULL");
+    return false;
+  }
+  TrazaPrintf("Escrito CFG comprimido OK en %s", zip.c_str());
+  const std::string destino = carpeta + kCfpExtraido;
+  const bool extraido = ExtraeConfiguracion(zip, destino);
+  TrazaPrintf("l");
+  if (!extraido) return false;
+
+  if (!ObtenIdentConfiguracion(destino, identificador, &version, &checksum, nullptr)) {
+    MensajeBox("%s", Traduce("Formato no válido al descomprimir"));
+    return false;
+  }
+  if (path_extraido != nullptr) *path_extraido = destino;
+  TrazaPrintf("ObtenIdentConfiguracion proporciona ident_configuracion=%s, version=%s, chechsum=%s",
+              identificador.c_str(), version.c_str(), checksum.c_str());
+  return true;
+}
+
+bool ObtenIdentCPT(const std::string& path_cpt, std::string& identificador, std::string& version,
+                   std::string& checksum, const char* path_compilado) {
+  FICHERO_COMPACTO fichero{};
+  const bool bien =
+      ObtenerDatosConfiguracionHAZdeCPT(path_cpt, fichero, identificador, version, checksum, path_compilado, nullptr);
+  TrazaPrintfHora("-ObtenIdentCPT");
+  return bien;
+}
+
+bool ObtenIdentFicheroConfiguracion(const std::string& path, std::string& path_cfg, std::string& ident_config) {
+  ASERCION_TEXTO(ident_config.empty(), "ident_config_argc_8==NULL");
+  ASERCION_TEXTO(path_cfg.empty(), "path_cfg_argc_8==NULL");
+  std::string identificador;
+  std::string version;
+  std::string checksum;
+  const std::string extension = CPath(path).Extension();
+  if (extension == "CPT" || extension == "cpt") {
+    TrazaPrintf("es CPT");
+    FICHERO_COMPACTO fichero{};
+    std::string extraido;
+    if (!ObtenerDatosConfiguracionHAZdeCPT(path, fichero, identificador, version, checksum, nullptr, &extraido)) {
+      TrazaPrintf("ObtenerDatosConfiguracionHAZdeCPT() devuelve false");
+      return false;
+    }
+    ident_config = identificador + "_" + version + "_" + checksum;
+    path_cfg = extraido;
+    return true;
+  }
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) {
+    MensajeBox("%s %s", Traduce("No se puede abrir el fichero"), path.c_str());
+    return false;
+  }
+  std::fclose(fp);
+  if (!ObtenIdentConfiguracion(path, identificador, &version, &checksum, nullptr)) return false;
+  ident_config = identificador + "_" + version + "_" + checksum;
+  TrazaPrintf("ident=%s", ident_config.c_str());
+  path_cfg = path;
+  return true;
+}
+
+int DescomprimeConfiguracion(const std::string& archivo, const std::string& destino) {
+  std::remove(destino.c_str());
+  ArchivoZip zip(archivo);
+  if (!zip.Abierto()) {
+    MensajeBox("%s", "Formato ZIP de la configuración incorrecto");
+    return 1;
+  }
+  if (!zip.LocalizaConfiguracion()) {
+    MensajeBox("%s", "Fichero ZIP no contiene temp_1.dat");
+    return 1;
+  }
+  if (!zip.Extrae(destino)) {
+    MensajeBox("%s", "Error al descomprimir configuración");
+    return 1;
+  }
+  return 0;
+}

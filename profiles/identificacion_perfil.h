@@ -1,0 +1,70 @@
+#pragma once
+// What identifies a profile (name, identifier, minimum program version) and a
+// configuration file (identifier, version and checksum texts), read from the
+// files themselves or from the two cache files that keep them between runs,
+// keyed by path and last-write time.
+//
+// Cache files are text: a count line, one line per entry with its fields
+// separated by ", ", and a trailer. Text fields are written in double quotes
+// and read back as they stand; an unquoted field (as older caches hold) reads
+// '@' as '#'. Times are 64-bit seconds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ENTRADA_CACHE_PERFIL {
+  std::string path;  // at most 254 characters
+  std::string nombre;
+  std::string identificador;  // masked
+  int32_t version;
+  int64_t tiempo;
+};
+
+struct ENTRADA_CACHE_CONFIGURACION {
+  std::string path;
+  std::string identidad;  // identifier_version_checksum, at most 127 characters
+  int64_t tiempo;
+};
+
+constexpr int32_t kMaxEntradasCache = 32767;
+
+// The in-memory caches (process-wide).
+std::vector<ENTRADA_CACHE_PERFIL>& CachePerfiles();
+std::vector<ENTRADA_CACHE_CONFIGURACION>& CacheConfiguraciones();
+
+// Empty the cache and fill it from the configuration's cache file (a missing
+// file leaves it empty; a broken entry keeps the entries before it).
+void InicCachePerfiles();
+void InicCacheConfiguraciones();
+// The same from a given file.
+void LeeCachePerfiles(const std::string& path);
+void LeeCacheConfiguraciones(const std::string& path);
+// Write a cache file whole (through a temporary file renamed over it). An
+// entry whose texts hold a double quote or a line break cannot be written and
+// is left out: its file is read again next time. False when the file could
+// not be written.
+bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CACHE_PERFIL>& entradas);
+bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTRADA_CACHE_CONFIGURACION>& entradas);
+
+// The first entry with the same path (exact) and the same time.
+bool BuscaCachePerfiles(const std::string& path, std::string& nombre, std::string& identificador, int32_t& version,
+                        int64_t tiempo);
+bool BuscaCacheConfiguraciones(const std::string& path, std::string& identidad, int64_t tiempo);
+
+// Name, identifier and version of a profile, from the cache when its path and
+// time match, else from the file's "61850" and "PROCOME30" blocks (an absent
+// block leaves its outputs as they were). 1 when done, 0 when the file cannot
+// be opened or a first field cannot be read.
+int ObtenIdentPerfil(const std::string& path, std::string& nombre, std::string& identificador, int32_t& version,
+                     int64_t tiempo);
+
+// The identification line of a configuration file's "CFG_CABECERA" block:
+// identifier, and when asked version and checksum ("****" when the line has
+// none). False without the block or when the line cannot be read.
+bool LeeIdentConfiguracion(const std::string& path, std::string& identificador, std::string* version,
+                           std::string* checksum);
+// With a time, the cache is asked first: a match gives its identity in
+// identificador. Otherwise the time is set to 0 and the file is read.
+bool ObtenIdentConfiguracion(const std::string& path, std::string& identificador, std::string* version,
+                             std::string* checksum, int64_t* tiempo);

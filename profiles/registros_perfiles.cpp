@@ -1,0 +1,6 @@
+#include "profiles/registros_perfiles.h"
+
+CClaveCadena& RegistroPerfilesProcome() {
+  static CClaveCadena registro;
+  return registro;
+}
