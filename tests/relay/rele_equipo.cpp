@@ -220,8 +220,8 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
     bool bien = true;
     if (clave == "perfil") {
       std::string ruta;
-      in >> ruta;
-      if (!LeePerfil(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, error)) return false;
+      bien = static_cast<bool>(in >> ruta);
+      if (bien && !LeePerfil(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, error)) return false;
     } else if (clave == "tabla_activa") {
       bien = static_cast<bool>(in >> tabla_activa_);
     } else if (clave == "imagen") {
