@@ -79,8 +79,27 @@ Bytes Dispositivos::Login(const Trama& t, Estado& e) {
   return TramaFija(e.cola.empty() ? 0x00 : kAcd, t.direccion);
 }
 
+bool Dispositivos::CargaEquipo(int direccion, const std::string& path, std::string* error) {
+  auto equipo = std::make_unique<Equipo>();
+  if (!equipo->Carga(path, error)) return false;
+  estado_[direccion].equipo = std::move(equipo);
+  return true;
+}
+
+Equipo* Dispositivos::EquipoDe(int direccion) {
+  const auto it = estado_.find(direccion);
+  return it == estado_.end() ? nullptr : it->second.equipo.get();
+}
+
 std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
   if (t.tipo != Trama::FIJA && t.tipo != Trama::VARIABLE) return std::nullopt;
+  if (t.tipo == Trama::VARIABLE && (t.control & 0x4F) == 0x44 && !t.asdu.empty()) {
+    // Send, no reply: to one device or, at address 255, to every one.
+    for (auto& [direccion, e] : estado_) {
+      if (e.equipo && (t.direccion == 255 || t.direccion == direccion)) e.equipo->AtiendeSinRespuesta(t.asdu);
+    }
+    return std::nullopt;
+  }
   if (direcciones_.count(t.direccion) == 0) return std::nullopt;
   if ((t.control & 0x40) == 0) return std::nullopt;  // only a primary's frames
   Estado& e = estado_[t.direccion];
@@ -125,6 +144,10 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
       if (t.tipo != Trama::VARIABLE) return {};
       if (Consume(&fallos->ocupado)) return TramaFija(0x01, t.direccion);
       if (e.tipo_clave != 0 && !t.asdu.empty() && t.asdu[0] == e.tipo_clave) return Login(t, e);
+      if (e.equipo && !e.fin_envio && !t.asdu.empty()) {
+        for (Bytes& a : e.equipo->Atiende(t.asdu)) e.cola.push_back(std::move(a));
+        return confirmacion();
+      }
       if (e.fin_envio && t.asdu.size() > 6) {
         const int numero = t.asdu[6] & 0x7F;
         if (numero != e.esperado_envio) e.envio_correcto = false;
@@ -138,7 +161,12 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
       return confirmacion();
     case 6: {
       if (t.tipo != Trama::VARIABLE) return {};
-      if (!t.asdu.empty()) e.siguiente_urgente = 0;
+      if (!t.asdu.empty()) {
+        e.siguiente_urgente = 0;
+        if (e.equipo) {
+          if (auto mensajes = e.equipo->Urgente(t.asdu)) e.urgentes = std::move(*mensajes);
+        }
+      }
       if (e.siguiente_urgente >= e.urgentes.size()) return TramaFija(0x09, t.direccion);
       const Bytes& m = e.urgentes[e.siguiente_urgente++];
       return TramaVariable(static_cast<uint8_t>(0x08 | (e.cola.empty() ? 0 : kAcd)), t.direccion, m);

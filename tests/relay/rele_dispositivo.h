@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/relay/rele_equipo.h"
 #include "tests/relay/rele_tramas.h"
 
 namespace rele {
@@ -65,6 +67,12 @@ class Dispositivos {
   // Login answers received: "ok", "mal" or "relleno" for each.
   const std::vector<std::string>& Logins(int direccion) { return estado_[direccion].logins; }
 
+  // Gives the address the application state of a device, read from a
+  // description file: from then on it answers the ASDUs of its services.
+  bool CargaEquipo(int direccion, const std::string& path, std::string* error);
+  // The address's device state, or none.
+  Equipo* EquipoDe(int direccion);
+
  private:
   struct Estado {
     int ultimo_fcb = 0;
@@ -83,6 +91,7 @@ class Dispositivos {
     bool envio_correcto = true;
     std::vector<Bytes> urgentes;
     std::size_t siguiente_urgente = 0;
+    std::unique_ptr<Equipo> equipo;
   };
   Bytes Procesa(const Trama& t, Estado& e, Fallos* fallos);
   Bytes Login(const Trama& t, Estado& e);

@@ -35,6 +35,22 @@
 //   finenvio <dir> <hex>     the answer queued after a well-numbered multi-message send
 //   modem conecta|ocupado|mudo|sinportadora
 //                            how the fake modem takes a call (conecta by default)
+//   equipo <dir> <path>      the address answers as the device the file describes
+//                            (settings, values, records, files, logic, configurations,
+//                            ratios, synchrophasors, orders, clock and signal writes)
+//   rechaza <dir> <typeid> <code> [n]
+//                            the device refuses the next n requests of that TypeID with
+//                            the code (a TOO for sends, a CIN for orders and writes)
+//   ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
+//                            them and has no data for the polls
+//   tablaactiva <dir> <n>    the active table the device reports
+//   genera <dir> <typeid> <inf> <n>
+//                            n more made-up records of that kind
+//   estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
+//                            pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
+//                            recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
+//                            relaciones, sincrofasores <inf>, valores <typeid> <inf> <p>,
+//                            registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -351,6 +367,34 @@ void Orden(Rele& r, const std::string& linea) {
       return Responde("ERROR " + linea);
     }
     r.modem_modo = modo;
+  } else if (orden == "equipo") {
+    std::string path;
+    std::string error;
+    if (!LeeEntero(in, &dir) || !(in >> path)) return Responde("ERROR " + linea);
+    if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
+  } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
+             orden == "estado") {
+    if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
+    Equipo* equipo = r.dispositivos.EquipoDe(dir);
+    if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
+    if (orden == "estado") return Responde(equipo->Consulta(in));
+    int a = 0;
+    int b = 0;
+    if (orden == "rechaza") {
+      int veces = 1;
+      if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
+      LeeEntero(in, &veces);
+      equipo->Rechaza(a, b, veces);
+    } else if (orden == "ocupadoequipo" || orden == "tablaactiva") {
+      if (!LeeEntero(in, &n)) return Responde("ERROR " + linea);
+      if (orden == "ocupadoequipo") {
+        equipo->Ocupado(n);
+      } else {
+        equipo->FijaTablaActiva(n);
+      }
+    } else if (!LeeEntero(in, &a) || !LeeEntero(in, &b) || !LeeEntero(in, &n) || !equipo->Genera(a, b, n)) {
+      return Responde("ERROR " + linea);
+    }
   } else if (orden == "fin") {
     r.fin = true;
   } else {

@@ -1,0 +1,75 @@
+#pragma once
+// Helpers shared by the application services of libCP30.cpp and
+// libCP30_registros.cpp; not for other callers.
+
+#include <cstdint>
+
+#include "comms/DatosCom.h"
+#include "comms/sesiones.h"
+
+namespace cp30 {
+
+// ASDU header values the services share.
+constexpr uint8_t VSQ_81 = 0x81;
+constexpr uint8_t FUN_GLOBAL = 255;
+constexpr uint8_t FUN_EQUIPO = 254;
+
+// Octets kept for the information of one single answer.
+constexpr int TAM_RESPUESTA_SIMPLE = 256;
+
+// Extra time allowed to each answer while a long send is under way.
+constexpr uint32_t T_EXTRA_ENVIO_MS = 4000;
+
+inline uint16_t Lee16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline uint32_t Lee32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The channel block of a session and the link address of a device entry;
+// false (reported) when either is missing.
+bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir);
+
+// After a failed exchange: 1 into the time-out out when the link timed out.
+void AnotaTimeOut(int* time_out);
+// An answer that cannot be used: traced, link error ERRFMT; always false.
+bool RespuestaMala(const char* texto, const char* fichero, int linea);
+
+// The last exchange failed because the device was busy (link error 13).
+bool EsOcupado();
+// The last busy try, traced without a pause.
+void TrazaOcupadoUltimo(int intento);
+// Traces the busy try and waits before the next, on the communication clock.
+void PausaOcupado(int intento);
+
+// The tries of a read that retries a busy device: `pide` makes one try.
+template <typename F>
+bool ConReintentosOcupado(int max_intentos, F pide) {
+  for (int intento = 1;; ++intento) {
+    if (pide()) return true;
+    if (!EsOcupado()) return false;
+    if (intento >= max_intentos) {
+      TrazaOcupadoUltimo(intento);
+      return false;
+    }
+    PausaOcupado(intento);
+  }
+}
+
+// Raises a time of the channel block for the life of the object.
+class TiempoAmpliado {
+ public:
+  TiempoAmpliado(uint32_t* tiempo, uint32_t extra) : tiempo_(tiempo), original_(*tiempo) { *tiempo_ += extra; }
+  ~TiempoAmpliado() { *tiempo_ = original_; }
+  TiempoAmpliado(const TiempoAmpliado&) = delete;
+  TiempoAmpliado& operator=(const TiempoAmpliado&) = delete;
+
+ private:
+  uint32_t* tiempo_;
+  uint32_t original_;
+};
+
+}  // namespace cp30

@@ -1,0 +1,670 @@
+#include "tests/relay/rele_equipo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace rele {
+namespace {
+
+constexpr std::size_t kMaxCarga = 246;  // information octets after the numbering octet
+constexpr uint8_t kVsq = 0x81;
+constexpr int kTooAceptado = 208;
+constexpr int kTooFormato = 205;
+constexpr int kTooNoExiste = 206;
+constexpr int kCinNoDispone = 20;
+
+uint16_t Lee16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+void Pon16(Bytes* b, uint32_t v) {
+  b->push_back(static_cast<uint8_t>(v & 0xFF));
+  b->push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+void Pon32(Bytes* b, uint32_t v) {
+  Pon16(b, v & 0xFFFF);
+  Pon16(b, v >> 16);
+}
+
+std::string Recorta(const std::string& s) {
+  const auto inicio = s.find_first_not_of(" \t\r");
+  if (inicio == std::string::npos) return "";
+  const auto fin = s.find_last_not_of(" \t\r");
+  return s.substr(inicio, fin - inicio + 1);
+}
+
+std::vector<std::string> Campos(const std::string& linea) {
+  std::vector<std::string> campos;
+  std::string campo;
+  std::istringstream in(linea);
+  while (std::getline(in, campo, ',')) campos.push_back(Recorta(campo));
+  return campos;
+}
+
+// Made-up octets of an image: they tell the set, table, group and unit apart.
+uint8_t OctetoImagen(int c, int t, int g, int u, std::size_t j) {
+  return static_cast<uint8_t>((c * 37 + t * 11 + g * 5 + u * 3 + static_cast<int>(j) * 7) & 0xFF);
+}
+
+bool LeeHexResto(std::istringstream& in, Bytes* b) {
+  std::string resto;
+  std::getline(in, resto);
+  return DeHex(resto, b);
+}
+
+// The relay's own check-summed block around a logic program.
+Bytes BloqueConCrc(const Bytes& datos) {
+  Bytes b(21, 0);
+  for (int i = 0; i < 4; ++i) b.push_back('0');
+  Pon16(&b, static_cast<uint32_t>(datos.size()));
+  Pon16(&b, Crc16Arc(datos.data(), datos.size()));
+  b.insert(b.end(), datos.begin(), datos.end());
+  return b;
+}
+
+std::string Estado(const std::optional<Bytes>& b) {
+  return b ? "ESTADO " + AHex(*b) : std::string("ESTADO -");
+}
+
+template <typename M, typename K>
+std::optional<Bytes> Busca(const M& mapa, const K& clave) {
+  const auto it = mapa.find(clave);
+  if (it == mapa.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+std::vector<Bytes> TroceaRespuesta(const Bytes& cabecera, const Bytes& cuerpo, std::size_t repetidos) {
+  std::vector<Bytes> trozos;
+  std::size_t pos = std::min(cuerpo.size(), kMaxCarga);
+  trozos.emplace_back(cuerpo.begin(), cuerpo.begin() + static_cast<long>(pos));
+  const std::size_t cabeza = std::min(repetidos, cuerpo.size());
+  while (pos < cuerpo.size()) {
+    Bytes t(cuerpo.begin(), cuerpo.begin() + static_cast<long>(cabeza));
+    const std::size_t k = std::min(cuerpo.size() - pos, kMaxCarga - cabeza);
+    t.insert(t.end(), cuerpo.begin() + static_cast<long>(pos), cuerpo.begin() + static_cast<long>(pos + k));
+    pos += k;
+    trozos.push_back(std::move(t));
+  }
+  std::vector<Bytes> mensajes;
+  int numero = 0;
+  for (std::size_t i = 0; i < trozos.size(); ++i) {
+    numero = numero == 127 ? 1 : numero + 1;
+    Bytes m = cabecera;
+    m.push_back(static_cast<uint8_t>(numero | (i + 1 < trozos.size() ? 0x80 : 0)));
+    m.insert(m.end(), trozos[i].begin(), trozos[i].end());
+    mensajes.push_back(std::move(m));
+  }
+  return mensajes;
+}
+
+uint16_t Crc16Arc(const uint8_t* p, std::size_t n) {
+  uint16_t crc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int b = 0; b < 8; ++b) crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
+int TamTipoDispositivo(const std::string& tipo) {
+  static const std::map<std::string, int> fijos = {
+      {"BOL", 1}, {"UI8", 1}, {"UI16", 2}, {"SI16", 2}, {"UI32", 4}, {"R32IEEESTD754", 4},
+      {"CP24HMS", 3}, {"CP56TIME2A", 7},
+      // Logic blocks travel apart from the settings images.
+      {"EDIG", 0}, {"SDIG", 0}, {"LEDS", 0}};
+  const auto it = fijos.find(tipo);
+  if (it != fijos.end()) return it->second;
+  auto numero = [&](std::size_t desde, const std::string& fin) -> int {
+    if (tipo.size() <= desde + fin.size() || tipo.compare(tipo.size() - fin.size(), fin.size(), fin) != 0) return -1;
+    const std::string n = tipo.substr(desde, tipo.size() - desde - fin.size());
+    if (n.empty() || !std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      return -1;
+    }
+    return std::atoi(n.c_str());
+  };
+  if (tipo.rfind("BS", 0) == 0) {
+    const int bits = numero(2, "ARRAY");
+    return bits < 0 ? -1 : bits / 8;
+  }
+  if (tipo.rfind("BYTE", 0) == 0) return numero(4, "ARRAY");
+  if (tipo.rfind("OS8", 0) == 0) return numero(3, "ASCII");
+  if (tipo.rfind("UI16", 0) == 0) {
+    const int n = numero(4, "ARRAY");
+    return n < 0 ? -1 : 2 * n;
+  }
+  return -1;
+}
+
+bool Equipo::LeePerfil(const std::string& path, std::string* error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    *error = "no se puede abrir el perfil " + path;
+    return false;
+  }
+  std::vector<std::string> lineas;
+  for (std::string l; std::getline(f, l);) lineas.push_back(Recorta(l));
+  auto dato = [&](std::size_t* i) -> std::string {
+    while (*i < lineas.size() && (lineas[*i].empty() || lineas[*i][0] == '#')) ++*i;
+    return *i < lineas.size() ? lineas[(*i)++] : std::string();
+  };
+  std::size_t i = 0;
+  while (i < lineas.size() && lineas[i].rfind("[{61850", 0) != 0) ++i;
+  ++i;
+  const std::vector<std::string> modelo = Campos(dato(&i));
+  if (modelo.size() < 2) {
+    *error = "el perfil no dice sus tablas";
+    return false;
+  }
+  n_tablas_ = std::atoi(modelo[1].c_str());
+  i = 0;
+  while (i < lineas.size() && lineas[i] != "[{PROCOME30]") ++i;
+  if (i == lineas.size()) {
+    *error = "el perfil no tiene bloque PROCOME30";
+    return false;
+  }
+  ++i;
+  dato(&i);  // identifier and model
+  const int conjuntos = std::atoi(dato(&i).c_str());
+  for (int c = 0; c < conjuntos; ++c) {
+    const int conjunto = std::atoi(dato(&i).c_str());
+    const int grupos = std::atoi(dato(&i).c_str());
+    for (int g = 0; g < grupos; ++g) {
+      const int grupo = std::atoi(dato(&i).c_str());
+      const int unidades = std::atoi(dato(&i).c_str());
+      const int ajustes = std::atoi(dato(&i).c_str());
+      std::size_t tam = 0;
+      for (int a = 0; a < ajustes; ++a) {
+        const std::string tipo = dato(&i);
+        const int t = TamTipoDispositivo(tipo);
+        if (t < 0) {
+          *error = "tipo desconocido en el perfil: " + tipo;
+          return false;
+        }
+        tam += static_cast<std::size_t>(t);
+      }
+      for (int tabla = 0; tabla <= n_tablas_; ++tabla) {
+        for (int u = 1; u <= unidades; ++u) {
+          Bytes imagen(tam);
+          for (std::size_t j = 0; j < tam; ++j) imagen[j] = OctetoImagen(conjunto, tabla, grupo, u, j);
+          imagenes_[{conjunto, tabla, grupo, u}] = std::move(imagen);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool Equipo::Carga(const std::string& path, std::string* error) {
+  std::ifstream f(path);
+  if (!f) {
+    *error = "no se puede abrir " + path;
+    return false;
+  }
+  const std::string carpeta = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+  int numero_linea = 0;
+  for (std::string linea; std::getline(f, linea);) {
+    ++numero_linea;
+    linea = Recorta(linea);
+    if (linea.empty() || linea[0] == '#') continue;
+    std::istringstream in(linea);
+    std::string clave;
+    in >> clave;
+    int a = 0, b = 0, c = 0, d = 0;
+    Bytes hex;
+    bool bien = true;
+    if (clave == "perfil") {
+      std::string ruta;
+      bien = static_cast<bool>(in >> ruta);
+      if (bien && !LeePerfil(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, error)) return false;
+    } else if (clave == "tabla_activa") {
+      bien = static_cast<bool>(in >> tabla_activa_);
+    } else if (clave == "imagen") {
+      bien = (in >> a >> b >> c >> d) && LeeHexResto(in, &hex);
+      const auto it = imagenes_.find({a, b, c, d});
+      bien = bien && it != imagenes_.end() && it->second.size() == hex.size();
+      if (bien) it->second = hex;
+    } else if (clave == "valores") {
+      int cuenta = 0;
+      bien = (in >> a >> b >> c >> cuenta) && LeeHexResto(in, &hex);
+      if (bien) valores_[{a, b, c}] = {cuenta, hex};
+    } else if (clave == "formato") {
+      bien = static_cast<bool>(in >> a >> b >> c >> d);
+      if (bien) {
+        registros_[{a, b}].formato = c;
+        registros_[{a, b}].tam = d;
+      }
+    } else if (clave == "registro") {
+      bien = (in >> a >> b) && LeeHexResto(in, &hex);
+      if (bien) registros_[{a, b}].lista.push_back(hex);
+    } else if (clave == "fichero") {
+      bien = (in >> a) && LeeHexResto(in, &hex);
+      if (bien) ficheros_[a] = hex;
+    } else if (clave == "logica") {
+      bien = (in >> a) && LeeHexResto(in, &hex);
+      if (bien) logicas_[a] = hex;
+    } else if (clave == "configuracion") {
+      bien = (in >> a >> b) && LeeHexResto(in, &hex);
+      if (bien) configuraciones_[{a, b}] = hex;
+    } else if (clave == "relaciones") {
+      relaciones_.clear();
+      for (long v; in >> v;) Pon32(&relaciones_, static_cast<uint32_t>(v));
+    } else if (clave == "sincrofasores") {
+      bien = (in >> a) && LeeHexResto(in, &hex);
+      if (bien) sincrofasores_[a] = hex;
+    } else {
+      bien = false;
+    }
+    if (!bien) {
+      *error = path + ":" + std::to_string(numero_linea) + ": línea no válida";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<int> Equipo::Rechazo(int type_id) {
+  auto it = rechazos_.find(type_id);
+  if (it == rechazos_.end() || it->second.second <= 0) return std::nullopt;
+  --it->second.second;
+  return it->second.first;
+}
+
+Bytes Equipo::CabeceraRespuesta(const Bytes& asdu, uint8_t type_id, uint8_t cot, uint8_t fun, uint8_t inf) const {
+  return {type_id, kVsq, cot, asdu[3], fun, inf};
+}
+
+void Equipo::AtiendeSinRespuesta(const Bytes& asdu) {
+  if (asdu.size() >= 13 && asdu[0] == 6) hora_ = Bytes(asdu.begin() + 6, asdu.begin() + 13);
+}
+
+std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
+  if (asdu.size() < 6) return {};
+  const uint8_t tipo = asdu[0];
+  const uint8_t fun = asdu[4];
+  const uint8_t inf = asdu[5];
+  const Bytes info(asdu.begin() + 6, asdu.end());
+  // The messages of a send are not requests of their own.
+  const bool envio = tipo == 65 || tipo == 180 || tipo == 224 ||
+                     ((tipo == 155 || tipo == 156 || tipo == 181 || tipo == 182) && !info.empty());
+  if (envio) return AtiendeEnvio(asdu);
+  if (ocupado_ > 0) {
+    --ocupado_;
+    return {};
+  }
+  switch (tipo) {
+    case 6: {
+      AtiendeSinRespuesta(asdu);
+      Bytes r = CabeceraRespuesta(asdu, 6, 8, 255, 0);
+      if (hora_) r.insert(r.end(), hora_->begin(), hora_->end());
+      return {r};
+    }
+    case 67: return RespuestaConjunto(asdu);
+    case 68: {
+      if (info.empty()) return {};
+      int cin = 0;
+      if (const auto r = Rechazo(68)) {
+        cin = *r;
+      } else if (info[0] >= n_tablas_) {
+        cin = kCinNoDispone;
+      } else {
+        tabla_activa_ = info[0];
+      }
+      Bytes r = CabeceraRespuesta(asdu, 68, 68, 255, 0);
+      r.push_back(info[0]);
+      r.push_back(static_cast<uint8_t>(cin));
+      return {r};
+    }
+    case 69: {
+      Bytes r = CabeceraRespuesta(asdu, 69, 69, 255, 0);
+      r.push_back(static_cast<uint8_t>(tabla_activa_));
+      return {r};
+    }
+    case 72:
+    case 75:
+    case 78:
+    case 226: return RespuestaRegistros(asdu);
+    case 120: {
+      if (info.size() < 2) return {};
+      int cin = 0;
+      if (const auto r = Rechazo(120)) {
+        cin = *r;
+      } else if (inf == 165) {
+        // The settings just sent take effect.
+        for (auto& [clave, imagen] : pendientes_) imagenes_[clave] = imagen;
+        pendientes_.clear();
+      }
+      ordenes_.push_back("120/" + std::to_string(inf) + "/" + std::to_string(info[0]));
+      Bytes r = CabeceraRespuesta(asdu, 120, 120, 255, inf);
+      r.push_back(info[0]);
+      r.push_back(info[1]);
+      r.push_back(static_cast<uint8_t>(cin));
+      return {r};
+    }
+    case 121: {
+      if (info.size() < 3) return {};
+      const int cin = Rechazo(121).value_or(0);
+      ordenes_.push_back("121/" + std::to_string(info[0]) + "/" + std::to_string(info[2]));
+      Bytes r = {121, asdu[1], 121, asdu[3], fun, 0, info[0], 0, info[2], static_cast<uint8_t>(cin), 0};
+      return {r};
+    }
+    case 127:
+    case 225:
+    case 227: return RespuestaValores(asdu);
+    case 155:
+    case 156:
+    case 181:
+    case 182: {
+      const auto c = Busca(configuraciones_, std::make_pair(static_cast<int>(tipo), static_cast<int>(inf)));
+      Bytes cuerpo;
+      Pon16(&cuerpo, c ? static_cast<uint32_t>(c->size()) : 0);
+      if (c) cuerpo.insert(cuerpo.end(), c->begin(), c->end());
+      return TroceaRespuesta(CabeceraRespuesta(asdu, tipo, tipo, fun, inf), cuerpo, 2);
+    }
+    case 179: {
+      const auto f = Busca(ficheros_, static_cast<int>(inf));
+      Bytes cuerpo;
+      if (inf == 101) {
+        if (f) cuerpo = *f;  // the matriculation goes without a length
+      } else {
+        Pon32(&cuerpo, f ? static_cast<uint32_t>(f->size()) : 0);
+        if (f) cuerpo.insert(cuerpo.end(), f->begin(), f->end());
+      }
+      return TroceaRespuesta(CabeceraRespuesta(asdu, 179, 179, 255, inf), cuerpo, 0);
+    }
+    case 220: return TroceaRespuesta(CabeceraRespuesta(asdu, 220, 220, 254, 0), relaciones_, 0);
+    case 223: {
+      const auto l = Busca(logicas_, static_cast<int>(inf));
+      return TroceaRespuesta(CabeceraRespuesta(asdu, 223, 223, 254, inf), BloqueConCrc(l.value_or(Bytes())), 0);
+    }
+    case 231:
+    case 232: {
+      const bool digital = tipo == 232;
+      if (info.size() < (digital ? 4u : 5u)) return {};
+      const int cin = Rechazo(tipo).value_or(0);
+      const int senial = Lee16(info.data() + 1);
+      const int valor = digital ? info[3] : Lee16(info.data() + 3);
+      seniales_.push_back((digital ? "d" : "a") + std::to_string(senial) + "=" + std::to_string(valor));
+      Bytes r = {tipo, 1, static_cast<uint8_t>(digital ? 110 : 111), asdu[3], 100, 0};
+      r.insert(r.end(), info.begin(), info.begin() + (digital ? 4 : 5));
+      r.push_back(static_cast<uint8_t>(cin));
+      return {r};
+    }
+    default: return {};
+  }
+}
+
+std::optional<std::vector<Bytes>> Equipo::Urgente(const Bytes& asdu) {
+  if (asdu.size() < 6 || asdu[0] != 230) return std::nullopt;
+  const uint8_t inf = asdu[5];
+  const auto s = Busca(sincrofasores_, static_cast<int>(inf));
+  return TroceaRespuesta(CabeceraRespuesta(asdu, 230, 230, 255, inf), s.value_or(Bytes()), 0);
+}
+
+std::vector<Bytes> Equipo::AtiendeEnvio(const Bytes& asdu) {
+  Envio& e = envios_[asdu[0]];
+  if (asdu.size() < 7) {
+    e.roto = true;
+    return {};
+  }
+  const int numero = asdu[6] & 0x7F;
+  if (numero != e.esperado) e.roto = true;
+  e.esperado = e.esperado == 127 ? 1 : e.esperado + 1;
+  e.cargas.emplace_back(asdu.begin() + 7, asdu.end());
+  if ((asdu[6] & 0x80) != 0) return {};
+  const Envio hecho = std::move(e);
+  envios_.erase(asdu[0]);
+  return FinEnvio(asdu, hecho.cargas, hecho.roto);
+}
+
+std::vector<Bytes> Equipo::FinEnvio(const Bytes& asdu, const std::vector<Bytes>& cargas, bool roto) {
+  const uint8_t tipo = asdu[0];
+  const uint8_t inf = asdu[5];
+  Bytes todo;
+  for (const Bytes& c : cargas) todo.insert(todo.end(), c.begin(), c.end());
+  const std::optional<int> rechazo = Rechazo(tipo);
+  switch (tipo) {
+    case 65: {
+      uint8_t grs = 0;
+      uint8_t unt = 0;
+      uint8_t too = roto ? kTooFormato : RecibeConjunto(cargas, &grs, &unt);
+      if (rechazo) too = static_cast<uint8_t>(*rechazo);
+      if (too != kTooAceptado) pendientes_.clear();
+      // The answer to a settings set: TOO and the first setting refused.
+      Bytes r = CabeceraRespuesta(asdu, 66, 66, 254, 0);
+      for (uint8_t b : {too, grs, unt, uint8_t{0}}) r.push_back(b);
+      return {r};
+    }
+    case 180: {
+      if (!roto && !rechazo) recibidos_[inf] = todo;
+      Bytes r = CabeceraRespuesta(asdu, 180, 180, 255, inf);
+      r.push_back(static_cast<uint8_t>(roto ? kTooFormato : rechazo.value_or(kTooAceptado)));
+      return {r};
+    }
+    case 224: {
+      // The block must hold what its header announces, with its CRC.
+      bool bueno = !roto && todo.size() >= 29 && std::all_of(todo.begin(), todo.begin() + 21, [](uint8_t b) {
+        return b == 0;
+      }) && std::all_of(todo.begin() + 21, todo.begin() + 25, [](uint8_t b) { return b == '0'; });
+      if (bueno) {
+        const uint16_t lng = Lee16(todo.data() + 25);
+        bueno = lng == todo.size() - 29 && Lee16(todo.data() + 27) == Crc16Arc(todo.data() + 29, lng);
+      }
+      if (bueno && !rechazo) logicas_[inf] = Bytes(todo.begin() + 29, todo.end());
+      Bytes r = CabeceraRespuesta(asdu, 224, 224, 254, inf);
+      r.push_back(static_cast<uint8_t>(!bueno ? kTooFormato : rechazo.value_or(kTooAceptado)));
+      return {r};
+    }
+    default: {
+      // An inputs/outputs configuration: its length, repeated at the head of
+      // every message after the first.
+      Bytes datos;
+      bool bueno = !roto && !cargas.empty() && cargas[0].size() >= 2;
+      if (bueno) {
+        datos.assign(cargas[0].begin() + 2, cargas[0].end());
+        for (std::size_t i = 1; i < cargas.size() && bueno; ++i) {
+          bueno = cargas[i].size() >= 2 && Lee16(cargas[i].data()) == Lee16(cargas[0].data());
+          if (bueno) datos.insert(datos.end(), cargas[i].begin() + 2, cargas[i].end());
+        }
+        bueno = bueno && datos.size() == Lee16(cargas[0].data());
+      }
+      if (bueno && !rechazo) configuraciones_[{tipo, inf}] = datos;
+      Bytes r = CabeceraRespuesta(asdu, tipo, tipo, asdu[4], inf);
+      r.push_back(static_cast<uint8_t>(!bueno ? kTooFormato : rechazo.value_or(kTooAceptado)));
+      return {r};
+    }
+  }
+}
+
+uint8_t Equipo::RecibeConjunto(const std::vector<Bytes>& cargas, uint8_t* grs, uint8_t* unt) {
+  pendientes_.clear();
+  if (cargas.size() == 1 && cargas[0].empty()) return kTooAceptado;  // an empty set
+  struct Parcial {
+    int grupo, unidad;
+    std::size_t longitud;
+    Bytes octetos;
+  };
+  std::optional<Parcial> parcial;
+  std::map<std::pair<int, int>, Bytes> grupos;
+  int conjunto = -1;
+  int tabla = -1;
+  for (const Bytes& c : cargas) {
+    if (c.size() < 2) return kTooFormato;
+    if (conjunto < 0) {
+      conjunto = c[0];
+      tabla = c[1];
+    } else if (c[0] != conjunto || c[1] != tabla) {
+      return kTooFormato;
+    }
+    std::size_t p = 2;
+    while (p < c.size()) {
+      if (c.size() - p < 4) return kTooFormato;
+      const int g = c[p];
+      const int u = c[p + 1];
+      const std::size_t l = Lee16(c.data() + p + 2);
+      p += 4;
+      if (parcial && (parcial->grupo != g || parcial->unidad != u || parcial->longitud != l)) return kTooFormato;
+      if (!parcial) parcial = Parcial{g, u, l, {}};
+      const std::size_t k = std::min(l - parcial->octetos.size(), c.size() - p);
+      parcial->octetos.insert(parcial->octetos.end(), c.begin() + static_cast<long>(p),
+                              c.begin() + static_cast<long>(p + k));
+      p += k;
+      if (parcial->octetos.size() == l) {
+        grupos[{g, u}] = std::move(parcial->octetos);
+        parcial.reset();
+      }
+    }
+  }
+  if (parcial) return kTooFormato;
+  for (const auto& [gu, octetos] : grupos) {
+    const auto it = imagenes_.find({conjunto, tabla, gu.first, gu.second});
+    if (it == imagenes_.end() || it->second.size() != octetos.size()) {
+      *grs = static_cast<uint8_t>(gu.first);
+      *unt = static_cast<uint8_t>(gu.second);
+      return kTooNoExiste;
+    }
+  }
+  for (const auto& [gu, octetos] : grupos) pendientes_[{conjunto, tabla, gu.first, gu.second}] = octetos;
+  return kTooAceptado;
+}
+
+std::vector<Bytes> Equipo::RespuestaConjunto(const Bytes& asdu) {
+  if (asdu.size() < 8) return {};
+  const int conjunto = asdu[6];
+  const int tabla = asdu[7];
+  const uint8_t cabeza[2] = {asdu[6], asdu[7]};
+  std::vector<Bytes> cargas;
+  Bytes actual(cabeza, cabeza + 2);
+  auto cierra = [&]() {
+    cargas.push_back(actual);
+    actual.assign(cabeza, cabeza + 2);
+  };
+  for (std::size_t i = 8; i + 1 < asdu.size(); i += 2) {
+    const int g = asdu[i];
+    const int u = asdu[i + 1];
+    const auto it = imagenes_.find({conjunto, tabla, g, u});
+    if (it == imagenes_.end()) continue;  // a group the device does not have is left out
+    const Bytes& img = it->second;
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t libre = kMaxCarga - actual.size();
+      const std::size_t resto = img.size() - pos;
+      auto cabecera = [&]() {
+        actual.push_back(static_cast<uint8_t>(g));
+        actual.push_back(static_cast<uint8_t>(u));
+        Pon16(&actual, static_cast<uint32_t>(img.size()));
+      };
+      if (4 + resto <= libre) {
+        cabecera();
+        actual.insert(actual.end(), img.begin() + static_cast<long>(pos), img.end());
+        break;
+      }
+      if (libre > 4) {
+        // The group goes on in the next message, behind its header again.
+        cabecera();
+        actual.insert(actual.end(), img.begin() + static_cast<long>(pos),
+                      img.begin() + static_cast<long>(pos + libre - 4));
+        pos += libre - 4;
+      }
+      cierra();
+    }
+  }
+  cargas.push_back(actual);
+  std::vector<Bytes> mensajes;
+  int numero = 0;
+  for (std::size_t i = 0; i < cargas.size(); ++i) {
+    numero = numero == 127 ? 1 : numero + 1;
+    Bytes m = CabeceraRespuesta(asdu, 65, 65, 254, 0);
+    m.push_back(static_cast<uint8_t>(numero | (i + 1 < cargas.size() ? 0x80 : 0)));
+    m.insert(m.end(), cargas[i].begin(), cargas[i].end());
+    mensajes.push_back(std::move(m));
+  }
+  return mensajes;
+}
+
+std::vector<Bytes> Equipo::RespuestaValores(const Bytes& asdu) {
+  const uint8_t tipo = asdu[0];
+  const int parametro = asdu.size() > 6 ? asdu[6] : 0;
+  const auto it = valores_.find({tipo, asdu[5], parametro});
+  const Valores v = it == valores_.end() ? Valores{} : it->second;
+  Bytes cuerpo = {static_cast<uint8_t>(v.cuenta)};
+  if (tipo == 225) {
+    Pon16(&cuerpo, static_cast<uint32_t>(v.octetos.size()));
+  } else {
+    cuerpo.push_back(static_cast<uint8_t>(v.octetos.size()));
+  }
+  cuerpo.insert(cuerpo.end(), v.octetos.begin(), v.octetos.end());
+  const uint8_t cot = tipo == 225 ? 225 : 127;
+  const uint8_t inf = tipo == 227 ? asdu[5] : 220;
+  return TroceaRespuesta(CabeceraRespuesta(asdu, tipo, cot, asdu[4], inf), cuerpo, 3);
+}
+
+std::vector<Bytes> Equipo::RespuestaRegistros(const Bytes& asdu) {
+  const uint8_t tipo = asdu[0];
+  const uint8_t inf = asdu[5];
+  const auto it = registros_.find({tipo, inf});
+  const Registros r = it == registros_.end() ? Registros{} : it->second;
+  Bytes cuerpo = {static_cast<uint8_t>(r.formato)};
+  if (tipo == 226) {
+    Pon16(&cuerpo, static_cast<uint32_t>(r.tam));
+  } else {
+    cuerpo.push_back(static_cast<uint8_t>(r.tam));
+  }
+  for (const Bytes& b : r.lista) cuerpo.insert(cuerpo.end(), b.begin(), b.end());
+  const std::size_t repetidos = tipo == 226 ? 3 : 2;
+  return TroceaRespuesta(CabeceraRespuesta(asdu, tipo, tipo, 254, tipo == 75 ? 180 : inf), cuerpo, repetidos);
+}
+
+bool Equipo::Genera(int type_id, int inf, int n) {
+  Registros& r = registros_[{type_id, inf}];
+  if (r.tam <= 0 || n < 0) return false;
+  for (int i = 0; i < n; ++i) {
+    const int k = static_cast<int>(r.lista.size());
+    Bytes b(static_cast<std::size_t>(r.tam));
+    for (std::size_t j = 0; j < b.size(); ++j) b[j] = static_cast<uint8_t>((k * 13 + static_cast<int>(j) * 5 + 1) & 0xFF);
+    r.lista.push_back(std::move(b));
+  }
+  return true;
+}
+
+std::string Equipo::Consulta(std::istringstream& in) {
+  std::string que;
+  in >> que;
+  int a = 0, b = 0, c = 0, d = 0;
+  auto unidos = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& e : v) s += (s.empty() ? "" : " ") + e;
+    return s;
+  };
+  if (que == "imagen" && (in >> a >> b >> c >> d)) return Estado(Busca(imagenes_, ClaveImagen{a, b, c, d}));
+  if (que == "pendiente" && (in >> a >> b >> c >> d)) return Estado(Busca(pendientes_, ClaveImagen{a, b, c, d}));
+  if (que == "tabla") return "ESTADO " + std::to_string(tabla_activa_);
+  if (que == "hora") return Estado(hora_);
+  if (que == "fichero" && (in >> a)) return Estado(Busca(ficheros_, a));
+  if (que == "recibido" && (in >> a)) return Estado(Busca(recibidos_, a));
+  if (que == "logica" && (in >> a)) return Estado(Busca(logicas_, a));
+  if (que == "configuracion" && (in >> a >> b)) return Estado(Busca(configuraciones_, std::make_pair(a, b)));
+  if (que == "relaciones") return Estado(relaciones_);
+  if (que == "sincrofasores" && (in >> a)) return Estado(Busca(sincrofasores_, a));
+  if (que == "valores" && (in >> a >> b >> c)) {
+    const auto it = valores_.find({a, b, c});
+    return Estado(it == valores_.end() ? std::nullopt : std::optional<Bytes>(it->second.octetos));
+  }
+  if (que == "registros" && (in >> a >> b)) {
+    const auto it = registros_.find({a, b});
+    if (it == registros_.end()) return Estado(std::nullopt);
+    Bytes todo;
+    for (const Bytes& r : it->second.lista) todo.insert(todo.end(), r.begin(), r.end());
+    return Estado(todo);
+  }
+  if (que == "seniales") return "ESTADO " + unidos(seniales_);
+  if (que == "ordenes") return "ESTADO " + unidos(ordenes_);
+  return "ERROR";
+}
+
+}  // namespace rele

@@ -1,0 +1,112 @@
+#pragma once
+// The application side of a device behind the relay: the state a PROCOME
+// device keeps (settings images per set and table, the active table, state
+// values, records, files, logic blocks, input/output configurations,
+// transformation ratios, the synchrophasor configuration frame, the clock
+// and the signal writes it received) and its answers to the ASDUs that ask
+// for or change them. Its description comes from a small text file in data/
+// that names a sample profile, whose settings sets give the images' sizes.
+//
+// Written from the wire format, apart from the program's code, like the
+// relay's frame reader.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/relay/rele_tramas.h"
+
+namespace rele {
+
+// The messages of a multi-message answer: each ASDU gets the 6-octet header,
+// the numbering octet (1 to 127, then 1 again; bit 7 on all but the last) and
+// its share of `cuerpo`. The first message carries the body from its start;
+// every later one repeats its first `repetidos` octets before going on.
+std::vector<Bytes> TroceaRespuesta(const Bytes& cabecera, const Bytes& cuerpo, std::size_t repetidos);
+
+// CRC-16/ARC, the relay's own.
+uint16_t Crc16Arc(const uint8_t* p, std::size_t n);
+
+// Sizes in octets of the device data types of a profile's settings sets;
+// -1 for a type the relay does not know.
+int TamTipoDispositivo(const std::string& tipo);
+
+class Equipo {
+ public:
+  // Reads a device description; false with the reason.
+  bool Carga(const std::string& path, std::string* error);
+
+  // The answers (class 1 data) to a user-data ASDU sent with confirmation.
+  std::vector<Bytes> Atiende(const Bytes& asdu);
+  // A user-data ASDU sent with no reply (the clock to every device).
+  void AtiendeSinRespuesta(const Bytes& asdu);
+  // The answer to urgent requests opened by this ASDU; none when the device
+  // does not serve it that way.
+  std::optional<std::vector<Bytes>> Urgente(const Bytes& asdu);
+
+  // What the tests script. The next `veces` requests of the TypeID are
+  // refused with the code (a TOO for sends, a CIN for orders and writes).
+  void Rechaza(int type_id, int codigo, int veces) { rechazos_[type_id] = {codigo, veces}; }
+  // The next `veces` requests are not served: the device is busy and has no
+  // data for the polls that follow.
+  void Ocupado(int veces) { ocupado_ = veces; }
+  void FijaTablaActiva(int tabla) { tabla_activa_ = tabla; }
+  // Adds n made-up records of the kind's size.
+  bool Genera(int type_id, int inf, int n);
+  // "ESTADO <hex>" (or "ESTADO -") for a query of the state (see the relay's
+  // command list), "ERROR" for a query it does not know.
+  std::string Consulta(std::istringstream& in);
+
+ private:
+  using ClaveImagen = std::tuple<int, int, int, int>;  // set, table, group, unit
+  struct Registros {
+    int formato = 0;
+    int tam = 0;
+    std::vector<Bytes> lista;
+  };
+  struct Valores {
+    int cuenta = 0;
+    Bytes octetos;
+  };
+  struct Envio {
+    int esperado = 1;
+    bool roto = false;
+    std::vector<Bytes> cargas;
+  };
+
+  bool LeePerfil(const std::string& path, std::string* error);
+  std::optional<int> Rechazo(int type_id);
+  std::vector<Bytes> AtiendeEnvio(const Bytes& asdu);
+  std::vector<Bytes> FinEnvio(const Bytes& asdu, const std::vector<Bytes>& cargas, bool roto);
+  std::vector<Bytes> RespuestaConjunto(const Bytes& asdu);
+  uint8_t RecibeConjunto(const std::vector<Bytes>& cargas, uint8_t* grs, uint8_t* unt);
+  std::vector<Bytes> RespuestaValores(const Bytes& asdu);
+  std::vector<Bytes> RespuestaRegistros(const Bytes& asdu);
+  Bytes CabeceraRespuesta(const Bytes& asdu, uint8_t type_id, uint8_t cot, uint8_t fun, uint8_t inf) const;
+
+  int n_tablas_ = 0;
+  int tabla_activa_ = 0;
+  std::map<ClaveImagen, Bytes> imagenes_;
+  std::map<ClaveImagen, Bytes> pendientes_;  // sent, waiting for the settings-change order
+  std::map<std::tuple<int, int, int>, Valores> valores_;
+  std::map<std::pair<int, int>, Registros> registros_;
+  std::map<int, Bytes> ficheros_;
+  std::map<int, Bytes> recibidos_;  // files sent to the device, by INF
+  std::map<int, Bytes> logicas_;
+  std::map<std::pair<int, int>, Bytes> configuraciones_;
+  Bytes relaciones_;
+  std::map<int, Bytes> sincrofasores_;
+  std::optional<Bytes> hora_;
+  std::vector<std::string> seniales_;
+  std::vector<std::string> ordenes_;
+  std::map<int, Envio> envios_;
+  std::map<int, std::pair<int, int>> rechazos_;
+  int ocupado_ = 0;
+};
+
+}  // namespace rele

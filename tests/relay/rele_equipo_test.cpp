@@ -1,0 +1,114 @@
+// The relay's device model on its own: the description file and the
+// profile it names, the cutting of its multi-message answers, and the checks
+// it makes of what it receives (the CRC of a logic block, the groups of a
+// settings set, the numbering of a send).
+
+#include "tests/relay/rele_equipo.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rele::Bytes;
+
+Bytes B(const std::string& hex) {
+  Bytes b;
+  EXPECT_TRUE(rele::DeHex(hex, &b)) << hex;
+  return b;
+}
+
+std::string Consulta(rele::Equipo& e, const std::string& q) {
+  std::istringstream in(q);
+  return e.Consulta(in);
+}
+
+class EquipoRele : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(equipo_.Carga(SETARA_DIR_DATOS "/rele/LPDF7200.txt", &error)) << error;
+  }
+  rele::Equipo equipo_;
+};
+
+TEST_F(EquipoRele, ImagesTakeTheirSizesFromTheProfilesSettingsSets) {
+  // Set 1 (24 settings) without tables; set 2 (64 and 11 settings) in tables
+  // 1 to 4.
+  const std::pair<const char*, size_t> casos[] = {
+      {"imagen 1 0 1 1", 124}, {"imagen 2 1 1 1", 181}, {"imagen 2 4 2 1", 34}, {"imagen 2 5 1 1", 0}};
+  for (const auto& [q, tam] : casos) {
+    const std::string r = Consulta(equipo_, q);
+    if (tam == 0) {
+      EXPECT_EQ(r, "ESTADO -") << q;
+    } else {
+      EXPECT_EQ(B(r.substr(7)).size(), tam) << q;
+    }
+  }
+  EXPECT_EQ(rele::TamTipoDispositivo("BS16ARRAY"), 2);
+  EXPECT_EQ(rele::TamTipoDispositivo("OS817ASCII"), 17);
+  EXPECT_EQ(rele::TamTipoDispositivo("UI16ARRAY"), -1);
+  EXPECT_EQ(rele::TamTipoDispositivo("ZZZ"), -1);
+}
+
+TEST_F(EquipoRele, BadDescriptionLineIsRefusedWithItsNumber) {
+  const std::string path = ::testing::TempDir() + "equipo_malo.txt";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("# comment\ntabla_activa 1\nfichero 10 4x\n", f);
+  std::fclose(f);
+  rele::Equipo e;
+  std::string error;
+  EXPECT_FALSE(e.Carga(path, &error));
+  EXPECT_NE(error.find(":3:"), std::string::npos);
+}
+
+TEST(TroceaRespuestaRele, RepeatsTheHeadAndNumbersAgainAfter127) {
+  Bytes cuerpo = {0xA1, 0xA2, 0xA3};
+  for (int i = 0; i < 130 * 243; ++i) cuerpo.push_back(static_cast<uint8_t>(i));
+  const std::vector<Bytes> m = rele::TroceaRespuesta(B("e2 81 e2 01 fe 16"), cuerpo, 3);
+  ASSERT_EQ(m.size(), 130u);
+  EXPECT_EQ(m[0][6], 0x81);
+  EXPECT_EQ(m[126][6], 0xFF);
+  EXPECT_EQ(m[127][6], 0x81);
+  EXPECT_EQ(m[129][6], 0x03);
+  EXPECT_EQ(m[0].size(), 7u + 246u);
+  EXPECT_EQ(Bytes(m[1].begin() + 7, m[1].begin() + 10), B("a1 a2 a3"));
+  // An empty body is one message numbered 1 with nothing behind it.
+  EXPECT_EQ(rele::TroceaRespuesta(B("b3 81 b3 01 ff 0a"), {}, 0), std::vector<Bytes>{B("b3 81 b3 01 ff 0a 01")});
+}
+
+TEST_F(EquipoRele, LogicBlockIsTakenOnlyWithItsCrc) {
+  // "123456789" in its block: CRC-16/ARC 0xBB3D.
+  const std::string cabecera = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 30 30 30 30 09 00";
+  const std::string digitos = " 31 32 33 34 35 36 37 38 39";
+  EXPECT_EQ(equipo_.Atiende(B("e0 81 e0 01 fe 04 01 " + cabecera + " 3d bb" + digitos)),
+            std::vector<Bytes>{B("e0 81 e0 01 fe 04 d0")});
+  EXPECT_EQ(Consulta(equipo_, "logica 4"), "ESTADO" + digitos);
+  EXPECT_EQ(equipo_.Atiende(B("e0 81 e0 01 fe 05 01 " + cabecera + " 3d bc" + digitos)),
+            std::vector<Bytes>{B("e0 81 e0 01 fe 05 cd")});
+  EXPECT_EQ(Consulta(equipo_, "logica 5"), "ESTADO -");
+}
+
+TEST_F(EquipoRele, SettingsSetIsCheckedBeforeTheDeviceTakesIt) {
+  // A group the device does not have: refused naming it.
+  EXPECT_EQ(equipo_.Atiende(B("41 81 41 01 fe 00 01 02 01 07 01 01 00 aa")),
+            std::vector<Bytes>{B("42 81 42 01 fe 00 ce 07 01 00")});
+  // Messages out of sequence: format not recognised.
+  EXPECT_TRUE(equipo_.Atiende(B("41 81 41 01 fe 00 81 02 01")).empty());
+  EXPECT_EQ(equipo_.Atiende(B("41 81 41 01 fe 00 03 02 01")), std::vector<Bytes>{B("42 81 42 01 fe 00 cd 00 00 00")});
+  // A group of the device's length waits for the settings-change order.
+  std::string imagen;
+  for (int i = 0; i < 34; ++i) imagen += " 5a";
+  EXPECT_EQ(equipo_.Atiende(B("41 81 41 01 fe 00 01 02 01 02 01 22 00" + imagen)),
+            std::vector<Bytes>{B("42 81 42 01 fe 00 d0 00 00 00")});
+  EXPECT_EQ(Consulta(equipo_, "pendiente 2 1 2 1"), "ESTADO" + imagen);
+  EXPECT_NE(Consulta(equipo_, "imagen 2 1 2 1"), "ESTADO" + imagen);
+  equipo_.Atiende(B("78 81 78 01 ff a5 02 50"));
+  EXPECT_EQ(Consulta(equipo_, "imagen 2 1 2 1"), "ESTADO" + imagen);
+}
+
+}  // namespace
