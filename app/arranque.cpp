@@ -7,6 +7,7 @@
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
 #include "core/usuarios.h"
+#include "profiles/carpetas_perfiles.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.linea = std::make_unique<CLineaComandos>();
@@ -53,7 +54,14 @@ bool ArrancaTraductor(ServiciosPrograma& s) {
   return true;
 }
 
+void ArrancaExploraciones() {
+  ActivaTraza(false, "");
+  InicRegistrosPerfiles();
+  ActivaTraza(true, "");
+}
+
 bool ArrancaUsuarios(ServiciosPrograma& s) {
+  ArrancaExploraciones();
   InicUsuarios();
   const char* idioma = s.linea->GetIdioma();
   if (s.modo_cli && idioma != nullptr && *idioma != '\0') {

@@ -17,6 +17,7 @@ const std::pair<int, const char*> kCadenas[] = {
     {410, "Numero de textos mal."},
     {411, "tkMsgFILE%sLINE%d"},
     {412, "Error en petición de memoria"},
+    {445, "No se encuentra el directorio de perfiles Procome"},
     {446, "Menor que el mínimo:valor=%f,val_inf=%f."},
     {447, "Mayor que el máximo:valor=%f,val_max=%f."},
     {448, "Fin de linea inesperado"},

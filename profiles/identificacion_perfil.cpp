@@ -188,6 +188,11 @@ bool LeeLineaCfg(CFlujoTexto& f, std::string& linea, bool& completa) {
 
 }  // namespace
 
+APERTURAS_IDENTIFICACION& AperturasIdentificacion() {
+  static APERTURAS_IDENTIFICACION aperturas;
+  return aperturas;
+}
+
 std::vector<ENTRADA_CACHE_PERFIL>& CachePerfiles() {
   static std::vector<ENTRADA_CACHE_PERFIL> cache;
   return cache;
@@ -278,6 +283,7 @@ int ObtenIdentPerfil(const std::string& path, std::string& nombre, std::string& 
   TrazaPrintf("+OI");
   CFlujoTexto f;
   if (!f.Abre(path)) return 0;
+  ++AperturasIdentificacion().perfiles;
   version = 0;
   INDICE_BLOQUES_PERFIL indice;
   IndexaBloquesPerfil(f, indice);
@@ -312,6 +318,7 @@ bool LeeIdentConfiguracion(const std::string& path, std::string& identificador, 
   }
   CFlujoTexto f;
   if (!f.Abre(path)) return false;
+  ++AperturasIdentificacion().configuraciones;
   std::string texto;
   bool hallada = false;
   bool completa = false;

@@ -68,3 +68,11 @@ bool LeeIdentConfiguracion(const std::string& path, std::string& identificador, 
 // identificador. Otherwise the time is set to 0 and the file is read.
 bool ObtenIdentConfiguracion(const std::string& path, std::string& identificador, std::string* version,
                              std::string* checksum, int64_t* tiempo);
+
+// Profile and configuration files that the readers above have opened: the
+// caches are there so that a start with unchanged files opens none.
+struct APERTURAS_IDENTIFICACION {
+  int64_t perfiles = 0;
+  int64_t configuraciones = 0;
+};
+APERTURAS_IDENTIFICACION& AperturasIdentificacion();
