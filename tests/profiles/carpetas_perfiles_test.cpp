@@ -26,25 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the life of the object.
-class VariableEntorno {
- public:
-  VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
-    if (const char* antes = std::getenv(nombre)) anterior_ = antes;
-    ::setenv(nombre, valor, 1);
-  }
-  ~VariableEntorno() {
-    if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
-    else ::unsetenv(nombre_.c_str());
-  }
-  VariableEntorno(const VariableEntorno&) = delete;
-  VariableEntorno& operator=(const VariableEntorno&) = delete;
-
- private:
-  std::string nombre_;
-  std::optional<std::string> anterior_;
-};
-
 struct Fila {
   std::string clave;
   std::string cadena;
@@ -185,7 +166,7 @@ class CarpetasPerfiles : public prueba::PruebaConEntorno {
     Copia(Muestra("curves/CURVA_HAZ_USUARIO.crv"), Crvs() / "haz/CURVA_HAZ_USUARIO.CRV");
   }
 
-  std::optional<VariableEntorno> home_;
+  std::optional<prueba::VariableEntorno> home_;
   std::optional<TarsyCfg> cfg_;
 };
 

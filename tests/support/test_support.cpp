@@ -7,8 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
+#include "core/traductor.h"
 #include "platform/message_bus.h"
+#include "platform/text_encoding.h"
 
 namespace prueba {
 
@@ -58,6 +61,39 @@ std::string LeeFichero(const std::filesystem::path& path) {
 void EscribeFichero(const std::filesystem::path& path, std::string_view contenido) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
+}
+
+void EscribeWindows(const std::filesystem::path& path, const std::string& utf8) {
+  std::string crlf;
+  for (char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::filesystem::create_directories(path.parent_path());
+  EscribeFichero(path, platform::Utf8ToCp1252(crlf));
+}
+
+VariableEntorno::VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
+  if (const char* antes = std::getenv(nombre)) anterior_ = antes;
+  if (valor != nullptr) ::setenv(nombre, valor, 1);
+  else ::unsetenv(nombre);
+}
+
+VariableEntorno::~VariableEntorno() {
+  if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
+  else ::unsetenv(nombre_.c_str());
+}
+
+ConfiguracionPrueba::ConfiguracionPrueba() {
+  ReiniciaTraductor();
+  cfg_ = std::make_unique<TarsyCfg>();
+  FijaTarsyCfg(cfg_.get());
+}
+
+ConfiguracionPrueba::~ConfiguracionPrueba() {
+  ReiniciaTraductor();
+  FijaTarsyCfg(nullptr);
+  cfg_.reset();
 }
 
 DirectorioTemporal::DirectorioTemporal() {
