@@ -79,16 +79,6 @@ std::string Compacto(const std::string& configuracion) {
   return c.Bytes();
 }
 
-// The status texts that reach the main window.
-class VentanaEstado : public platform::Window {
- public:
-  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
-    if (id == WM_TEXTO_ESTADO) textos.push_back(reinterpret_cast<const char*>(w));
-    return 0;
-  }
-  std::vector<std::string> textos;
-};
-
 // Each test has its own program folders under a private SETARA_HOME, a
 // configuration with the default folders and empty tables, as a new process
 // has them.
@@ -461,7 +451,7 @@ TEST_F(CarpetasPerfiles, TakenConfigurationsLoseTheirReadOnlyStateAndLinkedFolde
 }
 
 TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndEachConfigurationFile) {
-  VentanaEstado ventana;
+  prueba::LineaEstado ventana;
   platform::SetMainWindow(ventana.Create());
   for (int i = 0; i < 41; ++i) {
     char nombre[16];

@@ -9,7 +9,9 @@
 
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
+#include "core/comunes_mensajes.h"
 #include "core/traductor.h"
+#include "platform/cancel_source.h"
 #include "platform/message_bus.h"
 #include "platform/text_encoding.h"
 
@@ -105,6 +107,13 @@ DirectorioTemporal::DirectorioTemporal() {
 DirectorioTemporal::~DirectorioTemporal() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+platform::LResult LineaEstado::HandleMessage(unsigned id, platform::WParam w, platform::LParam) {
+  if (id != WM_TEXTO_ESTADO) return 0;
+  textos.emplace_back(reinterpret_cast<const char*>(w));
+  if (cancela_en > 0 && static_cast<int>(textos.size()) == cancela_en) platform::RequestCancel();
+  return 0;
 }
 
 void PruebaConEntorno::SetUp() {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/message_bus.h"
 #include "platform/ui_host.h"
 
 class TarsyCfg;
@@ -90,6 +91,15 @@ class ConfiguracionPrueba {
  private:
   HogarPrivado home_;
   std::unique_ptr<TarsyCfg> cfg_;
+};
+
+// The main window's status line: the texts it receives, in order; the user
+// cancels at the n-th text when cancela_en is n > 0.
+class LineaEstado : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override;
+  std::vector<std::string> textos;
+  int cancela_en = 0;
 };
 
 // Each test starts in an empty current folder, with a recording UI host,
