@@ -302,6 +302,26 @@ int32_t DescartaElementoEstado(const char* acro, LOGICAL_DEVICE* p_LD) {
 
 // ---- accessors and small texts ---------------------------------------------
 
+bool EsTipoEstado(int32_t tipo_est) {
+  switch (tipo_est) {
+    case EBIT_BMP:
+    case EFLOAT:
+    case EBIT_TEXTO:
+    case EFECHA_HORA:
+    case EFECHA_HORA_MAXIM:
+    case EFLOAT_ANG360:
+    case EENTERO:
+    case EENTERO_ENUM_TEXTO:
+    case EFLOAT_ANG_RE_IM:
+    case EFLOAT_ANG_ANG:
+    case EFLOAT_FAC_RTS:
+    case EFLOAT_FAC_ENUM:
+      return true;
+    default:
+      return false;
+  }
+}
+
 CABECERA_ACCION* DameInfoAdicAccion(NODO_ACCION* p_acc) {
   if (p_acc == nullptr || p_acc->inf_adic.p == nullptr) return nullptr;
   switch (p_acc->tipo_acc) {
@@ -629,27 +649,14 @@ void LiberaInfoAdicAjuste(NODO_AJUSTE* p_aju, int completo) {
 
 void LiberaInfoAdicEstado(NODO_ESTADO* p_est) {
   if (p_est == nullptr) return;
-  switch (p_est->tipo_est) {
-    case EBIT_BMP:
-    case EFLOAT:
-    case EBIT_TEXTO:
-    case EFECHA_HORA:
-    case EFECHA_HORA_MAXIM:
-    case EFLOAT_ANG360:
-    case EENTERO:
-    case EENTERO_ENUM_TEXTO:
-    case EFLOAT_ANG_RE_IM:
-    case EFLOAT_ANG_ANG:
-    case EFLOAT_FAC_RTS:
-    case EFLOAT_FAC_ENUM:
-      // Every status record is one block.
-      if (p_est->inf_adic.p == nullptr) {
-        AsercionFallida(__FILE__, __LINE__, "p_est->inf_adic != NULL");
-      }
-      std::free(p_est->inf_adic.p);
-      break;
-    default:
-      SWITCH_FALLIDO();
+  if (EsTipoEstado(p_est->tipo_est)) {
+    // Every status record is one block.
+    if (p_est->inf_adic.p == nullptr) {
+      AsercionFallida(__FILE__, __LINE__, "p_est->inf_adic != NULL");
+    }
+    std::free(p_est->inf_adic.p);
+  } else {
+    SWITCH_FALLIDO();
   }
   p_est->inf_adic.p = nullptr;
   std::free(p_est);

@@ -119,8 +119,8 @@ ESTADO_PRC* LeeEstadoPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, i
 ACCION_PRC* LeeAccionPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo, int32_t nivel,
                          GRUPO_ACCIONES_PRC* p_padre);
 
-// The type-dependent tails of status and action lines.
-bool EsTipoEstadoPrc(int32_t tipo_est);
+// The type-dependent tails of status and action lines; the status types are
+// those of EsTipoEstado (model/nodos.h).
 bool EsTipoAccionPrc(int32_t tipo_acc);
 bool LeeInfoAdicEstadoPrc(CFlujoTexto& f, int32_t tipo_est, ESTADO_PRC* p_est, int& linea, int& campo);
 bool LeeInfoAdicAccionPrc(CFlujoTexto& f, int32_t tipo_acc, INF_ADIC_ACCION_PRC* inf, int& linea, int& campo);
