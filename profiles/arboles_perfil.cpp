@@ -659,6 +659,32 @@ GRUPO_ACCIONES_PRC* LeeArbolAccionesPrc(CFlujoTexto& f, ConjuntoAcronimos& acros
   return p_agr;
 }
 
+CABECERA_ACCION* DameInfoAdicAccionPrc(ACCION_PRC* p_acc) {
+  if (p_acc == nullptr || p_acc->inf_adic.p == nullptr) return nullptr;
+  switch (p_acc->tipo_acc) {
+    case A_BIT_ECO:
+      return &p_acc->inf_adic.p_adic_ABitEcoPrc->cab;
+    case A_CONT_CERO_ECO:
+      return &p_acc->inf_adic.p_adic_AContCeroEcoPrc->cab;
+    case A_TABLA_ACTIVA:
+      return p_acc->inf_adic.p_adic_ATabActPrc;
+    case A_SINCRONIZA:
+      return p_acc->inf_adic.p_adic_ASincronizaPrc;
+    case A_MANDO_LOGICO:
+      return nullptr;
+    default:
+      SWITCH_FALLIDO();
+      return nullptr;
+  }
+}
+
+const char* DameTextoAccionPrc(const ACCION_PRC* p_acc) {
+  if (p_acc == nullptr) return "";
+  if (p_acc->tipo_acc == A_MANDO_LOGICO) return "NO-SE-TIENE-QUE-VER";
+  const CABECERA_ACCION* cab = DameInfoAdicAccionPrc(const_cast<ACCION_PRC*>(p_acc));
+  return cab != nullptr ? cab->texto : "";
+}
+
 void LiberaAccionPrc(ACCION_PRC* p_acc) {
   if (p_acc == nullptr) return;
   if (EsTipoAccionPrc(p_acc->tipo_acc)) {

@@ -125,6 +125,14 @@ bool EsTipoAccionPrc(int32_t tipo_acc);
 bool LeeInfoAdicEstadoPrc(CFlujoTexto& f, int32_t tipo_est, ESTADO_PRC* p_est, int& linea, int& campo);
 bool LeeInfoAdicAccionPrc(CFlujoTexto& f, int32_t tipo_acc, INF_ADIC_ACCION_PRC* inf, int& linea, int& campo);
 
+// The head of the additional information of an action of types A_BIT_ECO to
+// A_SINCRONIZA; none for a logic command, for an action without its record
+// and, after the report, for an unknown type.
+CABECERA_ACCION* DameInfoAdicAccionPrc(ACCION_PRC* p_acc);
+// The text of that head; "NO-SE-TIENE-QUE-VER" for a logic command, which
+// has none to show; empty when there is no head.
+const char* DameTextoAccionPrc(const ACCION_PRC* p_acc);
+
 // Releases: a whole tree (null allowed); a setting with its descriptor; a
 // status element or an action with its additional information.
 void LiberaArbolAjustesPrc(GRUPO_AJUSTES_PRC* p_grp);
