@@ -128,9 +128,15 @@ bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, u
 
 // A multi-message request without parameters: the messages' information
 // appended into `respuesta` (at most tam octets), through `recoge` when one is
-// given, the answer expected as ASDU `esperado`. A failure notes a time-out.
+// given, the answer expected as ASDU `esperado`. A failure notes a time-out;
+// a missing line is reported.
 bool PideRespuestaMulti(DatosCom* datos, uint8_t dir, uint8_t type_id, uint8_t fun, uint8_t inf, uint32_t tam,
                         SegmentoRecibido recoge, uint8_t esperado, std::vector<uint8_t>* respuesta, int* time_out) {
+  respuesta->clear();
+  if (datos == nullptr) {
+    ASERCION_TEXTO(false, "p_datosCom != NULL");
+    return false;
+  }
   respuesta->assign(tam, 0);
   uint32_t recibidos = 0;
   if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, type_id, dir, fun, inf, nullptr, 0,
@@ -161,10 +167,6 @@ bool PideFichero(DatosCom* datos, uint8_t dir, uint8_t fun, uint8_t inf, uint32_
   std::vector<uint8_t> propio;
   if (fichero == nullptr) fichero = &propio;
   fichero->clear();
-  if (datos == nullptr) {
-    ASERCION_TEXTO(false, "p_datosCom != NULL");
-    return false;
-  }
   std::vector<uint8_t> respuesta;
   if (!PideRespuestaMulti(datos, dir, 179, fun, inf, tam, nullptr, 179, &respuesta, time_out)) return false;
   return ExtraeFichero(respuesta, fichero);
@@ -402,10 +404,6 @@ bool PideFicheroMatriculaCP30_A179_INF101(DatosCom* datos_com, uint8_t dir, std:
   std::vector<uint8_t> propios;
   if (datos == nullptr) datos = &propios;
   datos->clear();
-  if (datos_com == nullptr) {
-    ASERCION_TEXTO(false, "p_datosCom != NULL");
-    return false;
-  }
   std::vector<uint8_t> respuesta;
   if (!PideRespuestaMulti(datos_com, dir, 179, FUN_GLOBAL, 101, kTamMatricula, nullptr, 179, &respuesta, time_out)) {
     return false;

@@ -16,6 +16,16 @@ using Textos = std::vector<std::string>;
 
 class ArbolesPerfil : public prueba::PruebaConEntorno {};
 
+// An action's lines after its keyword, read at level 2 without a parent; "FIN"
+// follows them in the stream.
+ACCION_PRC* LeeAccionDeTexto(CFlujoTexto& f, const std::string& lineas) {
+  f.AbreBytes(lineas + "\nFIN\n", "p.prp");
+  int linea = 1;
+  int campo = 1;
+  ConjuntoAcronimos acros;
+  return LeeAccionPrc(f, acros, linea, campo, 2, nullptr);
+}
+
 const char kPerfil[] =
     "[{61850.12] # perfil de prueba\n"
     "RELÉ@1,4,REL@0001020304\n"
@@ -235,11 +245,7 @@ TEST_F(ArbolesPerfil, EveryActionTypeIsReadAndPacked) {
   for (const auto& fila : filas) {
     SCOPED_TRACE(fila.lineas);
     CFlujoTexto f;
-    f.AbreBytes(fila.lineas + "\nFIN\n", "p.prp");
-    int linea = 1;
-    int campo = 1;
-    ConjuntoAcronimos acros;
-    ACCION_PRC* a = LeeAccionPrc(f, acros, linea, campo, 2, nullptr);
+    ACCION_PRC* a = LeeAccionDeTexto(f, fila.lineas);
     ASSERT_NE(a, nullptr);
     std::vector<uint8_t> bloque;
     EXPECT_EQ(ConvierteInfoAdicAccionPrc(bloque, a), static_cast<int32_t>(fila.bloque.bytes().size()));
@@ -267,11 +273,7 @@ TEST_F(ArbolesPerfil, ActionHeadAndTextFollowTheActionType) {
   for (const auto& fila : filas) {
     SCOPED_TRACE(fila.lineas);
     CFlujoTexto f;
-    f.AbreBytes(fila.lineas + "\nFIN\n", "p.prp");
-    int linea = 1;
-    int campo = 1;
-    ConjuntoAcronimos acros;
-    ACCION_PRC* a = LeeAccionPrc(f, acros, linea, campo, 2, nullptr);
+    ACCION_PRC* a = LeeAccionDeTexto(f, fila.lineas);
     ASSERT_NE(a, nullptr);
     const CABECERA_ACCION* cab = DameInfoAdicAccionPrc(a);
     if (fila.acro == nullptr) {
