@@ -1,6 +1,7 @@
 #include "app/controles.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -12,6 +13,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -72,6 +74,19 @@ QTreeWidgetItem* ItemLista(QTreeWidget* lista, int item) {
 
 void PonIdControl(QWidget* control, int id) {
   if (control != nullptr) control->setProperty(kPropiedadId, id);
+}
+
+BotonesAceptarCancelar AnadeAceptarCancelar(QWidget* dialogo, QBoxLayout* fila, const QString& texto_aceptar,
+                                            const QString& texto_cancelar) {
+  auto* aceptar = new QPushButton(texto_aceptar, dialogo);
+  aceptar->setDefault(true);
+  PonIdControl(aceptar, ID_ACEPTAR);
+  auto* cancelar = new QPushButton(texto_cancelar, dialogo);
+  PonIdControl(cancelar, ID_CANCELAR);
+  fila->addStretch();
+  fila->addWidget(aceptar);
+  fila->addWidget(cancelar);
+  return {aceptar, cancelar};
 }
 
 bool TieneIdControl(const QWidget* control) {

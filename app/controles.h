@@ -14,9 +14,11 @@
 #include "platform/dialog_items.h"
 
 class QAbstractItemView;
+class QBoxLayout;
 class QComboBox;
 class QFileDialog;
 class QListWidget;
+class QPushButton;
 class QPoint;
 class QRect;
 class QTreeWidget;
@@ -28,6 +30,16 @@ constexpr int ID_CANCELAR = 2;
 constexpr int ID_ESTATICO = -1;
 
 void PonIdControl(QWidget* control, int id);
+
+// A dialog's OK and Cancel buttons (ids ID_ACEPTAR and ID_CANCELAR, OK the
+// default), made in that order and put at the right end of a row of buttons.
+struct BotonesAceptarCancelar {
+  QPushButton* aceptar;
+  QPushButton* cancelar;
+};
+BotonesAceptarCancelar AnadeAceptarCancelar(QWidget* dialogo, QBoxLayout* fila,
+                                            const QString& texto_aceptar = QStringLiteral("Aceptar"),
+                                            const QString& texto_cancelar = QStringLiteral("Cancelar"));
 bool TieneIdControl(const QWidget* control);
 int IdControl(const QWidget* control);
 // The first widget below the window, in creation order and depth first,

@@ -44,17 +44,10 @@ CDameCadenaDlg::CDameCadenaDlg(QWidget* padre, const char* titulo, char* destino
   PonIdControl(edit_, 1028);
   principal->addWidget(edit_);
   auto* botones = new QHBoxLayout();
-  auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-  aceptar->setDefault(true);
-  PonIdControl(aceptar, ID_ACEPTAR);
-  auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-  PonIdControl(cancelar, ID_CANCELAR);
-  botones->addStretch();
-  botones->addWidget(aceptar);
-  botones->addWidget(cancelar);
+  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);
   principal->addLayout(botones);
-  connect(aceptar, &QPushButton::clicked, this, &CDameCadenaDlg::OnOK);
-  connect(cancelar, &QPushButton::clicked, this, &CDameCadenaDlg::OnCancel);
+  connect(b.aceptar, &QPushButton::clicked, this, &CDameCadenaDlg::OnOK);
+  connect(b.cancelar, &QPushButton::clicked, this, &CDameCadenaDlg::OnCancel);
   TraduceVentana(this);
   setWindowTitle(QString::fromUtf8(titulo != nullptr ? titulo : ""));
 

@@ -174,17 +174,13 @@ CDlgClaveQt::CDlgClaveQt(QWidget* padre, const platform::PasswordPromptRequest& 
   if (primero == nullptr) primero = clave;
 
   auto* botones = new QHBoxLayout();
-  botones->addStretch();
-  auto* aceptar = new QPushButton(QString::fromUtf8(Traduce("Aceptar")), this);
-  aceptar->setDefault(true);
-  PonIdControl(aceptar, IDOK);
-  auto* cancelar = new QPushButton(QString::fromUtf8(Traduce("Cancelar")), this);
-  PonIdControl(cancelar, IDCANCEL);
-  botones->addWidget(aceptar);
-  botones->addWidget(cancelar);
+  // The window is not translated as a whole: its buttons are, here.
+  const QString aceptar = QString::fromUtf8(Traduce("Aceptar"));
+  const QString cancelar = QString::fromUtf8(Traduce("Cancelar"));
+  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones, aceptar, cancelar);
   columna->addLayout(botones);
-  connect(aceptar, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+  connect(b.aceptar, &QPushButton::clicked, this, &QDialog::accept);
+  connect(b.cancelar, &QPushButton::clicked, this, &QDialog::reject);
   primero->setFocus();
 }
 

@@ -189,22 +189,15 @@ CDlgIdiomas::CDlgIdiomas(QWidget* padre, bool* utilizable) : QDialog(padre) {
   PonIdControl(regla, 1059);
   regla->hide();
   auto* botones = new QHBoxLayout();
-  auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-  aceptar->setDefault(true);
-  PonIdControl(aceptar, ID_ACEPTAR);
-  auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-  PonIdControl(cancelar, ID_CANCELAR);
   botones->addWidget(editar);
-  botones->addStretch();
-  botones->addWidget(aceptar);
-  botones->addWidget(cancelar);
+  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);
   principal->addLayout(botones);
 
   connect(boton_actual, &QPushButton::clicked, this, &CDlgIdiomas::OnActual);
   connect(editar, &QPushButton::clicked, this, &CDlgIdiomas::OnEditar);
   connect(lista_, &QListWidget::itemDoubleClicked, this, &CDlgIdiomas::OnEditar);
-  connect(aceptar, &QPushButton::clicked, this, &CDlgIdiomas::OnOK);
-  connect(cancelar, &QPushButton::clicked, this, &CDlgIdiomas::OnCancel);
+  connect(b.aceptar, &QPushButton::clicked, this, &CDlgIdiomas::OnOK);
+  connect(b.cancelar, &QPushButton::clicked, this, &CDlgIdiomas::OnCancel);
 
   regla->setText(QStringLiteral("01234567890123456789012345678901234567890123456789"));
   TraduceVentana(this);

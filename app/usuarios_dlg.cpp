@@ -74,18 +74,11 @@ CDlgDatosUsuario::CDlgDatosUsuario(QWidget* padre, USUARIO* usuario, int modo)
   formulario->setColumnMinimumWidth(1, 200);
   principal->addLayout(formulario);
   auto* botones = new QHBoxLayout();
-  auto* aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-  aceptar->setDefault(true);
-  PonIdControl(aceptar, ID_ACEPTAR);
-  auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-  PonIdControl(cancelar, ID_CANCELAR);
-  botones->addStretch();
-  botones->addWidget(aceptar);
-  botones->addWidget(cancelar);
+  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);
   principal->addLayout(botones);
   principal->setSizeConstraint(QLayout::SetFixedSize);
-  connect(aceptar, &QPushButton::clicked, this, &CDlgDatosUsuario::OnOK);
-  connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+  connect(b.aceptar, &QPushButton::clicked, this, &CDlgDatosUsuario::OnOK);
+  connect(b.cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
   TraduceVentana(this);
   switch (modo_) {

@@ -126,13 +126,21 @@ bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, u
   return true;
 }
 
-// An ASDU 179 answer: the messages' information appended.
-bool PideRespuesta179(DatosCom* datos, uint8_t dir, uint8_t fun, uint8_t inf, uint32_t tam,
-                      std::vector<uint8_t>* respuesta, int* time_out) {
+// A multi-message request without parameters: the messages' information
+// appended into `respuesta` (at most tam octets), through `recoge` when one is
+// given, the answer expected as ASDU `esperado`. A failure notes a time-out;
+// a missing line is reported.
+bool PideRespuestaMulti(DatosCom* datos, uint8_t dir, uint8_t type_id, uint8_t fun, uint8_t inf, uint32_t tam,
+                        SegmentoRecibido recoge, uint8_t esperado, std::vector<uint8_t>* respuesta, int* time_out) {
+  respuesta->clear();
+  if (datos == nullptr) {
+    ASERCION_TEXTO(false, "p_datosCom != NULL");
+    return false;
+  }
   respuesta->assign(tam, 0);
   uint32_t recibidos = 0;
-  if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, 179, VSQ_81, 179, dir, fun, inf, nullptr, 0,
-                                                     respuesta->data(), tam, &recibidos, nullptr, 179, false, 0)) {
+  if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, type_id, dir, fun, inf, nullptr, 0,
+                                                     respuesta->data(), tam, &recibidos, recoge, esperado, false, 0)) {
     respuesta->clear();
     AnotaTimeOut(time_out);
     return false;
@@ -159,12 +167,8 @@ bool PideFichero(DatosCom* datos, uint8_t dir, uint8_t fun, uint8_t inf, uint32_
   std::vector<uint8_t> propio;
   if (fichero == nullptr) fichero = &propio;
   fichero->clear();
-  if (datos == nullptr) {
-    ASERCION_TEXTO(false, "p_datosCom != NULL");
-    return false;
-  }
   std::vector<uint8_t> respuesta;
-  if (!PideRespuesta179(datos, dir, fun, inf, tam, &respuesta, time_out)) return false;
+  if (!PideRespuestaMulti(datos, dir, 179, fun, inf, tam, nullptr, 179, &respuesta, time_out)) return false;
   return ExtraeFichero(respuesta, fichero);
 }
 
@@ -400,12 +404,10 @@ bool PideFicheroMatriculaCP30_A179_INF101(DatosCom* datos_com, uint8_t dir, std:
   std::vector<uint8_t> propios;
   if (datos == nullptr) datos = &propios;
   datos->clear();
-  if (datos_com == nullptr) {
-    ASERCION_TEXTO(false, "p_datosCom != NULL");
+  std::vector<uint8_t> respuesta;
+  if (!PideRespuestaMulti(datos_com, dir, 179, FUN_GLOBAL, 101, kTamMatricula, nullptr, 179, &respuesta, time_out)) {
     return false;
   }
-  std::vector<uint8_t> respuesta;
-  if (!PideRespuesta179(datos_com, dir, FUN_GLOBAL, 101, kTamMatricula, &respuesta, time_out)) return false;
   if (respuesta.size() != kLongitudMatricula) ASERCION_TEXTO(false, "rlng == 1 + 4 * 32");
   if (respuesta.size() < kLongitudMatricula) return RespuestaMala("Matrícula incompleta", __FILE__, __LINE__);
   datos->assign(respuesta.begin() + 1, respuesta.begin() + kLongitudMatricula);
@@ -474,16 +476,11 @@ bool PideLogicaCP30_A223(SESION_INT* sesion, PAR_EQ* equipo, uint8_t inf, std::v
   if (datos_out == nullptr) datos_out = &propios;
   datos_out->clear();
   if (!Destino(sesion, equipo, &datos, &dir)) return false;
-  std::vector<uint8_t> respuesta(kTam64K);
-  uint32_t recibidos = 0;
-  if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, 223, VSQ_81, 223, dir, FUN_EQUIPO, inf, nullptr, 0,
-                                                     respuesta.data(), kTam64K, &recibidos, nullptr, 223, false, 0)) {
-    AnotaTimeOut(time_out);
-    return false;
-  }
+  std::vector<uint8_t> respuesta;
+  if (!PideRespuestaMulti(datos, dir, 223, FUN_EQUIPO, inf, kTam64K, nullptr, 223, &respuesta, time_out)) return false;
   const uint8_t* programa = nullptr;
   uint16_t longitud = 0;
-  if (!DatosBloqueConCrc(respuesta.data(), recibidos, &programa, &longitud)) {
+  if (!DatosBloqueConCrc(respuesta.data(), respuesta.size(), &programa, &longitud)) {
     return RespuestaMala("Bloque de lógica mal formado", __FILE__, __LINE__);
   }
   if (longitud > 0) datos_out->assign(programa, programa + longitud);
@@ -512,19 +509,18 @@ bool PideConfiguracionESLCP30_A155_A181(SESION_INT* sesion, PAR_EQ* equipo, uint
   if (!Destino(sesion, equipo, &datos, &dir)) return false;
   const uint8_t inf = InfConfiguracionESL(idESL);
   const uint8_t esperado = idESL == 17 ? 155 : 181;
-  std::vector<uint8_t> respuesta(kTam64K);
-  uint32_t recibidos = 0;
+  std::vector<uint8_t> respuesta;
   IniciaRecepcionCP30();
-  if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, type_id, dir, fun, inf, nullptr, 0,
-                                                     respuesta.data(), kTam64K, &recibidos, RecogeConfiguracionESL,
-                                                     esperado, false, 0)) {
-    AnotaTimeOut(time_out);
+  if (!PideRespuestaMulti(datos, dir, type_id, fun, inf, kTam64K, RecogeConfiguracionESL, esperado, &respuesta,
+                          time_out)) {
     return false;
   }
   if (TransferenciaCP30().respuesta_mala) return RespuestaMala("Configuración mal recogida", __FILE__, __LINE__);
-  if (recibidos < 2) return RespuestaMala("Configuración sin longitud", __FILE__, __LINE__);
+  if (respuesta.size() < 2) return RespuestaMala("Configuración sin longitud", __FILE__, __LINE__);
   const uint16_t longitud = Lee16(respuesta.data());
-  if (longitud > recibidos - 2) return RespuestaMala("Configuración más larga que lo recibido", __FILE__, __LINE__);
+  if (longitud > respuesta.size() - 2) {
+    return RespuestaMala("Configuración más larga que lo recibido", __FILE__, __LINE__);
+  }
   datos_out->assign(respuesta.begin() + 2, respuesta.begin() + 2 + longitud);
   return true;
 }
@@ -625,16 +621,11 @@ bool PideRelacionesTransformacionCP30_A220(SESION_INT* sesion, PAR_EQ* equipo, s
   if (datos_out == nullptr) datos_out = &propios;
   datos_out->clear();
   if (!Destino(sesion, equipo, &datos, &dir)) return false;
-  std::vector<uint8_t> respuesta(kTam64K);
-  uint32_t recibidos = 0;
-  if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, 220, VSQ_81, 220, dir, FUN_EQUIPO, 0, nullptr, 0,
-                                                     respuesta.data(), kTam64K, &recibidos, nullptr, 220, false, 0)) {
-    AnotaTimeOut(time_out);
-    return false;
-  }
+  std::vector<uint8_t> respuesta;
+  if (!PideRespuestaMulti(datos, dir, 220, FUN_EQUIPO, 0, kTam64K, nullptr, 220, &respuesta, time_out)) return false;
   // Whole 32-bit ratios only: a caller indexes them four octets at a time.
-  if (recibidos % 4 != 0) return RespuestaMala("Relación de transformación cortada", __FILE__, __LINE__);
-  datos_out->assign(respuesta.begin(), respuesta.begin() + recibidos);
+  if (respuesta.size() % 4 != 0) return RespuestaMala("Relación de transformación cortada", __FILE__, __LINE__);
+  datos_out->swap(respuesta);
   return true;
 }
 

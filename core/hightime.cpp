@@ -1,6 +1,7 @@
 #include "core/hightime.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -97,6 +98,25 @@ EstadoHT EstadoOperacion(EstadoHT a, EstadoHT b) {
   if (a == HT_NULO || b == HT_NULO) return HT_NULO;
   if (a == HT_INVALIDO || b == HT_INVALIDO) return HT_INVALIDO;
   return HT_VALIDO;
+}
+
+// The state of a sum or difference of two counts of states a and b, whose
+// exact value is v: invalid when v leaves 64 bits. The count is set only when
+// the result is valid.
+EstadoHT ResultadoOperacion(EstadoHT a, EstadoHT b, __int128 v, int64_t* cuenta) {
+  const EstadoHT estado = EstadoOperacion(a, b);
+  if (estado != HT_VALIDO) return estado;
+  if (!Cabe64(v)) return HT_INVALIDO;
+  *cuenta = static_cast<int64_t>(v);
+  return HT_VALIDO;
+}
+
+// The replacement codes of the sub-second fields in a date's formats.
+std::array<CodigoFormato, 6> CodigosFecha(const TIEMPO_HT& c) {
+  return {{
+      {"%s", c.milisegundo, true},  {"%#s", c.milisegundo, false}, {"%u", c.microsegundo, true},
+      {"%#u", c.microsegundo, false}, {"%n", c.nanosegundo, true}, {"%#n", c.nanosegundo, false},
+  }};
 }
 
 }  // namespace
@@ -313,27 +333,13 @@ bool CHighTime::Campos(TIEMPO_HT* campos) const {
 
 CDuracionHT CHighTime::Resta(const CHighTime& otro) const {
   CDuracionHT d;
-  d.estado_ = EstadoOperacion(estado_, otro.estado_);
-  if (d.estado_ != HT_VALIDO) return d;
-  const __int128 v = static_cast<__int128>(cuenta_) - otro.cuenta_;
-  if (!Cabe64(v)) {
-    d.estado_ = HT_INVALIDO;
-    return d;
-  }
-  d.cuenta_ = static_cast<int64_t>(v);
+  d.estado_ = ResultadoOperacion(estado_, otro.estado_, static_cast<__int128>(cuenta_) - otro.cuenta_, &d.cuenta_);
   return d;
 }
 
 CHighTime CHighTime::SumaDuracion(const CDuracionHT& d) const {
   CHighTime r;
-  r.estado_ = EstadoOperacion(estado_, d.estado_);
-  if (r.estado_ != HT_VALIDO) return r;
-  const __int128 v = static_cast<__int128>(cuenta_) + d.cuenta_;
-  if (!Cabe64(v)) {
-    r.estado_ = HT_INVALIDO;
-    return r;
-  }
-  r.cuenta_ = static_cast<int64_t>(v);
+  r.estado_ = ResultadoOperacion(estado_, d.estado_, static_cast<__int128>(cuenta_) + d.cuenta_, &r.cuenta_);
   return r;
 }
 
@@ -343,14 +349,7 @@ CDuracionHT CHighTime::operator-(const CHighTime& otro) const {
 
 CHighTime CHighTime::operator-(const CDuracionHT& d) const {
   CHighTime r;
-  r.estado_ = EstadoOperacion(estado_, d.estado_);
-  if (r.estado_ != HT_VALIDO) return r;
-  const __int128 v = static_cast<__int128>(cuenta_) - d.cuenta_;
-  if (!Cabe64(v)) {
-    r.estado_ = HT_INVALIDO;
-    return r;
-  }
-  r.cuenta_ = static_cast<int64_t>(v);
+  r.estado_ = ResultadoOperacion(estado_, d.estado_, static_cast<__int128>(cuenta_) - d.cuenta_, &r.cuenta_);
   return r;
 }
 
@@ -394,11 +393,8 @@ std::string CHighTime::Formato(const char* formato) const {
   if (estado_ == HT_NULO) return std::string();
   TIEMPO_HT c;
   if (!Campos(&c)) return CargaCadena(IDS_FECHA_HORA_INVALIDA);
-  const CodigoFormato codigos[] = {
-      {"%s", c.milisegundo, true},  {"%#s", c.milisegundo, false}, {"%u", c.microsegundo, true},
-      {"%#u", c.microsegundo, false}, {"%n", c.nanosegundo, true}, {"%#n", c.nanosegundo, false},
-  };
-  return FormateaTexto(formato, codigos, 6, c);
+  const auto codigos = CodigosFecha(c);
+  return FormateaTexto(formato, codigos.data(), static_cast<int>(codigos.size()), c);
 }
 
 std::string CHighTime::FormatoRecurso(int id_formato) const {
@@ -413,11 +409,8 @@ char* CHighTime::FormatoBuffer(char* buffer, int tam, const char* formato) const
     CopiaAcotada(buffer, tam, "Invalid datetime");
     return buffer;
   }
-  const CodigoFormato codigos[] = {
-      {"%s", c.milisegundo, true},  {"%#s", c.milisegundo, false}, {"%u", c.microsegundo, true},
-      {"%#u", c.microsegundo, false}, {"%n", c.nanosegundo, true}, {"%#n", c.nanosegundo, false},
-  };
-  return FormateaBuffer(buffer, tam, formato, codigos, 6, c);
+  const auto codigos = CodigosFecha(c);
+  return FormateaBuffer(buffer, tam, formato, codigos.data(), static_cast<int>(codigos.size()), c);
 }
 
 void CHighTime::EscribeArchivo(std::vector<uint8_t>& salida) const {
@@ -469,14 +462,7 @@ CDuracionHT CDuracionHT::Resta(const CHighTime& a, const CHighTime& b) {
 
 CDuracionHT CDuracionHT::operator+(const CDuracionHT& otro) const {
   CDuracionHT r;
-  r.estado_ = EstadoOperacion(estado_, otro.estado_);
-  if (r.estado_ != HT_VALIDO) return r;
-  const __int128 v = static_cast<__int128>(cuenta_) + otro.cuenta_;
-  if (!Cabe64(v)) {
-    r.estado_ = HT_INVALIDO;
-    return r;
-  }
-  r.cuenta_ = static_cast<int64_t>(v);
+  r.estado_ = ResultadoOperacion(estado_, otro.estado_, static_cast<__int128>(cuenta_) + otro.cuenta_, &r.cuenta_);
   return r;
 }
 
@@ -541,23 +527,29 @@ int64_t Positivo(int64_t v) {
   return v < 0 ? -v : v;
 }
 
+// The replacement codes of a duration's formats: its days and the magnitude
+// of its sub-second fields.
+std::array<CodigoFormato, 8> CodigosDuracion(const CDuracionHT& d) {
+  return {{
+      {"%D", d.Dias(), false},
+      {"%#D", d.Dias(), false},
+      {"%s", Positivo(d.Milisegundos()), true},
+      {"%#s", Positivo(d.Milisegundos()), false},
+      {"%u", Positivo(d.Microsegundos()), true},
+      {"%#u", Positivo(d.Microsegundos()), false},
+      {"%n", Positivo(d.Nanosegundos()), true},
+      {"%#n", Positivo(d.Nanosegundos()), false},
+  }};
+}
+
 }  // namespace
 
 std::string CDuracionHT::Formato(const char* formato) const {
   if (estado_ == HT_NULO) return std::string();
   TIEMPO_HT c;
   if (estado_ != HT_VALIDO || !CamposDuracion(cuenta_, &c)) return CargaCadena(IDS_DURACION_INVALIDA);
-  const CodigoFormato codigos[] = {
-      {"%D", Dias(), false},
-      {"%#D", Dias(), false},
-      {"%s", Positivo(Milisegundos()), true},
-      {"%#s", Positivo(Milisegundos()), false},
-      {"%u", Positivo(Microsegundos()), true},
-      {"%#u", Positivo(Microsegundos()), false},
-      {"%n", Positivo(Nanosegundos()), true},
-      {"%#n", Positivo(Nanosegundos()), false},
-  };
-  return FormateaTexto(formato, codigos, 8, c);
+  const auto codigos = CodigosDuracion(*this);
+  return FormateaTexto(formato, codigos.data(), static_cast<int>(codigos.size()), c);
 }
 
 std::string CDuracionHT::FormatoRecurso(int id_formato) const {
@@ -572,15 +564,6 @@ char* CDuracionHT::FormatoBuffer(char* buffer, int tam, const char* formato) con
     CopiaAcotada(buffer, tam, "Invalid datetime");
     return buffer;
   }
-  const CodigoFormato codigos[] = {
-      {"%D", Dias(), false},
-      {"%#D", Dias(), false},
-      {"%s", Positivo(Milisegundos()), true},
-      {"%#s", Positivo(Milisegundos()), false},
-      {"%u", Positivo(Microsegundos()), true},
-      {"%#u", Positivo(Microsegundos()), false},
-      {"%n", Positivo(Nanosegundos()), true},
-      {"%#n", Positivo(Nanosegundos()), false},
-  };
-  return FormateaBuffer(buffer, tam, formato, codigos, 8, c);
+  const auto codigos = CodigosDuracion(*this);
+  return FormateaBuffer(buffer, tam, formato, codigos.data(), static_cast<int>(codigos.size()), c);
 }

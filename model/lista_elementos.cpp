@@ -4,17 +4,11 @@
 #include <cstring>
 
 #include "core/avisos.h"
+#include "model/rasgos_arbol.h"
 
 namespace {
 
 constexpr int32_t kCrecimiento = 5;
-
-template <std::size_t N>
-bool Igual(const char (&campo)[N], const char* texto) {
-  if (texto == nullptr) return false;
-  const std::size_t n = std::strlen(texto);
-  return n < N && std::memcmp(campo, texto, n) == 0 && campo[n] == '\0';
-}
 
 void VaciaLista(LISTA_ELEM_AGR* lista) {
   std::free(lista->p_elems);
@@ -33,14 +27,39 @@ void AjustaLista(LISTA_ELEM_AGR* lista) {
   lista->capacidad = lista->num_elems;
 }
 
-void EmpiezaLista(LISTA_ELEM_AGR* lista, int32_t tipo, void* grupo) {
+template <class G>
+void AgregaDescendientes(G* p_grp, LISTA_ELEM_AGR* lista) {
+  using R = RasgosArbol<G>;
+  if (p_grp == nullptr) return;
+  for (int32_t i = 0; i < p_grp->*R::kNumHijos; ++i) {
+    const ELEM_AGR& h = p_grp->hijos[i];
+    if (h.tipo == R::kGrupo) {
+      AgregaElemAgr(lista, h.tipo, h.p);
+      AgregaDescendientes(static_cast<G*>(h.p), lista);
+    } else if (h.tipo == R::kNodo) {
+      AgregaElemAgr(lista, h.tipo, h.p);
+    } else {
+      ASERCION_TEXTO(false, "FALSE");
+    }
+  }
+}
+
+// The group first, then every node below it.
+template <class G>
+void ConstruyeLista(G* p_grp) {
+  LISTA_ELEM_AGR* lista = &p_grp->lista;
   VaciaLista(lista);
   lista->p_elems = static_cast<ELEM_AGR*>(std::calloc(kCrecimiento, sizeof(ELEM_AGR)));
   lista->capacidad = lista->p_elems != nullptr ? kCrecimiento : 0;
-  AgregaElemAgr(lista, tipo, grupo);
+  AgregaElemAgr(lista, RasgosArbol<G>::kGrupo, p_grp);
+  AgregaDescendientes(p_grp, lista);
+  AjustaLista(lista);
 }
 
-ELEM_AGR Obten(const LISTA_ELEM_AGR& lista, int32_t indice) {
+template <class G>
+ELEM_AGR Obten(const G* p_grp, int32_t indice) {
+  if (p_grp == nullptr) return ELEM_AGR{D_NO_SE_ENCUENTRA, nullptr};
+  const LISTA_ELEM_AGR& lista = p_grp->lista;
   ASERCION_TEXTO(indice >= 0, "indice >= 0");
   ASERCION_TEXTO(indice < lista.num_elems, "indice < num_elems");
   ASERCION_TEXTO(lista.p_elems != nullptr, "p_elems != NULL");
@@ -48,14 +67,83 @@ ELEM_AGR Obten(const LISTA_ELEM_AGR& lista, int32_t indice) {
   return lista.p_elems[indice];
 }
 
-// Levels go down by the parent's level + 1 through the child's own list,
-// which is built for the purpose and released again.
+// The first element of the group's list that `coincide` takes, its kind into
+// *tipo; an element of another tree's kind is reported and passed over.
+template <class G, class Coincide>
+void* BuscaEnLista(G* p_grp, int32_t* tipo, Coincide coincide) {
+  using R = RasgosArbol<G>;
+  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
+    const ELEM_AGR& e = p_grp->lista.p_elems[i];
+    if (e.tipo != R::kGrupo && e.tipo != R::kNodo) {
+      ASERCION_TEXTO(false, "FALSE");
+      continue;
+    }
+    if (coincide(e)) {
+      if (tipo != nullptr) *tipo = e.tipo;
+      return e.p;
+    }
+  }
+  return nullptr;
+}
+
+// By the acronym of the group or of the node.
 template <class G>
-void DesplazaNiveles(G* p_grp, int32_t n, void (*inicia)(G*), void (*libera)(G*),
-                     void (*desplaza)(G*, int32_t)) {
-  inicia(p_grp);
-  desplaza(p_grp, n);
-  libera(p_grp);
+void* BuscaPorAcronimo(const char* acro, G* p_grp, int32_t* tipo) {
+  using R = RasgosArbol<G>;
+  return BuscaEnLista(p_grp, tipo, [acro](const ELEM_AGR& e) {
+    if (e.tipo == R::kGrupo) return IgualCampo(R::AcroGrupo(static_cast<G*>(e.p)), acro);
+    return IgualCampo(R::AcroNodo(static_cast<typename R::Nodo*>(e.p)), acro);
+  });
+}
+
+template <class G>
+void DesplazaNiveles(G* p_grp, int32_t n) {
+  using R = RasgosArbol<G>;
+  if (p_grp == nullptr) return;
+  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
+    const ELEM_AGR& e = p_grp->lista.p_elems[i];
+    if (e.tipo == R::kNodo) static_cast<typename R::Nodo*>(e.p)->nivel += n;
+    else if (e.tipo == R::kGrupo) static_cast<G*>(e.p)->nivel += n;
+  }
+}
+
+// Levels go down by the parent's level + 1 through the child's own list,
+// which is built for the purpose and released again. Action groups keep no
+// order.
+template <class G>
+void Cuelga(G* p_padre, G* p_hijo, void (*inicia)(G*), void (*libera)(G*)) {
+  using R = RasgosArbol<G>;
+  if (p_padre == nullptr || p_hijo == nullptr) return;
+  ASERCION(p_hijo->nivel == 0);
+  if constexpr (requires { p_hijo->orden; }) ASERCION(p_hijo->orden == 0);
+  ASERCION(p_hijo->p_padre == NULL);
+  ASERCION(p_hijo->p_LD == p_padre->p_LD);
+  inicia(p_hijo);
+  DesplazaNiveles(p_hijo, p_padre->nivel + 1);
+  libera(p_hijo);
+  if constexpr (requires { p_hijo->orden; }) p_hijo->orden = p_padre->*R::kNumHijos + 1;
+  p_hijo->p_padre = p_padre;
+  AnadeHijoAgr(&p_padre->hijos, &(p_padre->*R::kNumHijos), R::kGrupo, p_hijo);
+}
+
+template <class G>
+int32_t CuentaNodos(const G* p_grp) {
+  using R = RasgosArbol<G>;
+  if (p_grp == nullptr) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < p_grp->*R::kNumHijos; ++i) {
+    const ELEM_AGR& h = p_grp->hijos[i];
+    if (h.tipo == R::kNodo) ++n;
+    else if (h.tipo == R::kGrupo) n += CuentaNodos(static_cast<const G*>(h.p));
+  }
+  return n;
+}
+
+template <class G>
+int32_t NivelGrupo(const G* p_grp) {
+  int32_t nivel = 0;
+  for (const G* p = p_grp; p != nullptr && p->p_padre != nullptr; p = p->p_padre) ++nivel;
+  return nivel;
 }
 
 }  // namespace
@@ -79,18 +167,7 @@ bool AgregaElemAgr(LISTA_ELEM_AGR* lista, int32_t tipo, void* p) {
 // ---- settings ---------------------------------------------------------------
 
 void AgregaDescendientesAgrAju(GRUPO_AJUSTES* p_grp, LISTA_ELEM_AGR* lista) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_aju; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_GRUPO_AJUSTES) {
-      AgregaElemAgr(lista, h.tipo, h.p);
-      AgregaDescendientesAgrAju(static_cast<GRUPO_AJUSTES*>(h.p), lista);
-    } else if (h.tipo == D_AJUSTE) {
-      AgregaElemAgr(lista, h.tipo, h.p);
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-  }
+  AgregaDescendientes(p_grp, lista);
 }
 
 void IniciaListaAgrAju(GRUPO_AJUSTES* p_grp) {
@@ -98,36 +175,18 @@ void IniciaListaAgrAju(GRUPO_AJUSTES* p_grp) {
   if (p_grp->grupo_inicializado) {
     MensajeFicheroLinea(__FILE__, __LINE__, "grupo_inicializado=true??, acro_agr_ajs=%.96s", p_grp->acro_agr_ajs);
   }
-  EmpiezaLista(&p_grp->lista, D_GRUPO_AJUSTES, p_grp);
-  AgregaDescendientesAgrAju(p_grp, &p_grp->lista);
-  AjustaLista(&p_grp->lista);
+  ConstruyeLista(p_grp);
   p_grp->grupo_inicializado = true;
 }
 
 ELEM_AGR ObtenElemAgrAju(const GRUPO_AJUSTES* p_grp, int32_t indice) {
-  if (p_grp == nullptr) return ELEM_AGR{D_NO_SE_ENCUENTRA, nullptr};
-  return Obten(p_grp->lista, indice);
+  return Obten(p_grp, indice);
 }
 
 void* BuscaElemAgrAju(const char* acro, GRUPO_AJUSTES* p_grp, int32_t* tipo) {
   if (p_grp == nullptr || acro == nullptr) return nullptr;
   if (!p_grp->grupo_inicializado) MensajeBox("%s", "!No Inicializado!!");
-  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->lista.p_elems[i];
-    bool igual = false;
-    if (e.tipo == D_AJUSTE) {
-      igual = Igual(static_cast<NODO_AJUSTE*>(e.p)->acro_aju, acro);
-    } else if (e.tipo == D_GRUPO_AJUSTES) {
-      igual = Igual(static_cast<GRUPO_AJUSTES*>(e.p)->acro_agr_ajs, acro);
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-    if (igual) {
-      if (tipo != nullptr) *tipo = e.tipo;
-      return e.p;
-    }
-  }
-  return nullptr;
+  return BuscaPorAcronimo(acro, p_grp, tipo);
 }
 
 void LiberaListaAgrAju(GRUPO_AJUSTES* p_grp) {
@@ -137,90 +196,38 @@ void LiberaListaAgrAju(GRUPO_AJUSTES* p_grp) {
 }
 
 void DesplazaNivelesAgrAju(GRUPO_AJUSTES* p_grp, int32_t n) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->lista.p_elems[i];
-    if (e.tipo == D_AJUSTE) static_cast<NODO_AJUSTE*>(e.p)->nivel += n;
-    else if (e.tipo == D_GRUPO_AJUSTES) static_cast<GRUPO_AJUSTES*>(e.p)->nivel += n;
-  }
+  DesplazaNiveles(p_grp, n);
 }
 
 void CuelgaGrupoAju(GRUPO_AJUSTES* p_padre, GRUPO_AJUSTES* p_hijo) {
-  if (p_padre == nullptr || p_hijo == nullptr) return;
-  ASERCION(p_hijo->nivel == 0);
-  ASERCION(p_hijo->orden == 0);
-  ASERCION(p_hijo->p_padre == NULL);
-  ASERCION(p_hijo->p_LD == p_padre->p_LD);
-  DesplazaNiveles(p_hijo, p_padre->nivel + 1, IniciaListaAgrAju, LiberaListaAgrAju, DesplazaNivelesAgrAju);
-  p_hijo->orden = p_padre->num_elems_agr_aju + 1;
-  p_hijo->p_padre = p_padre;
-  AnadeHijoAgr(&p_padre->hijos, &p_padre->num_elems_agr_aju, D_GRUPO_AJUSTES, p_hijo);
+  Cuelga(p_padre, p_hijo, IniciaListaAgrAju, LiberaListaAgrAju);
 }
 
 int32_t CuentaAjustesGrupo(const GRUPO_AJUSTES* p_grp) {
-  if (p_grp == nullptr) return 0;
-  int32_t n = 0;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_aju; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_AJUSTE) ++n;
-    else if (h.tipo == D_GRUPO_AJUSTES) n += CuentaAjustesGrupo(static_cast<const GRUPO_AJUSTES*>(h.p));
-  }
-  return n;
+  return CuentaNodos(p_grp);
 }
 
 int32_t DameNivelGrupoAjustes(const GRUPO_AJUSTES* p_grp) {
-  int32_t nivel = 0;
-  for (const GRUPO_AJUSTES* p = p_grp; p != nullptr && p->p_padre != nullptr; p = p->p_padre) ++nivel;
-  return nivel;
+  return NivelGrupo(p_grp);
 }
 
 // ---- status -----------------------------------------------------------------
 
 void AgregaDescendientesAgrEst(GRUPO_ESTADO* p_grp, LISTA_ELEM_AGR* lista) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_est; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_GRUPO_ESTADO) {
-      AgregaElemAgr(lista, h.tipo, h.p);
-      AgregaDescendientesAgrEst(static_cast<GRUPO_ESTADO*>(h.p), lista);
-    } else if (h.tipo == D_ESTADO) {
-      AgregaElemAgr(lista, h.tipo, h.p);
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-  }
+  AgregaDescendientes(p_grp, lista);
 }
 
 void IniciaListaAgrEst(GRUPO_ESTADO* p_grp) {
-  if (p_grp == nullptr) return;
-  EmpiezaLista(&p_grp->lista, D_GRUPO_ESTADO, p_grp);
-  AgregaDescendientesAgrEst(p_grp, &p_grp->lista);
-  AjustaLista(&p_grp->lista);
+  if (p_grp != nullptr) ConstruyeLista(p_grp);
 }
 
 ELEM_AGR ObtenElemAgrEst(const GRUPO_ESTADO* p_grp, int32_t indice) {
-  if (p_grp == nullptr) return ELEM_AGR{D_NO_SE_ENCUENTRA, nullptr};
-  return Obten(p_grp->lista, indice);
+  return Obten(p_grp, indice);
 }
 
 void* BuscaElemAgrEst(const char* acro, GRUPO_ESTADO* p_grp, int32_t* tipo) {
   if (p_grp == nullptr || acro == nullptr) return nullptr;
-  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->lista.p_elems[i];
-    bool igual = false;
-    if (e.tipo == D_ESTADO) {
-      igual = Igual(static_cast<NODO_ESTADO*>(e.p)->acro_est, acro);
-    } else if (e.tipo == D_GRUPO_ESTADO) {
-      igual = Igual(static_cast<GRUPO_ESTADO*>(e.p)->acro_agr_est, acro);
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-    if (igual) {
-      if (tipo != nullptr) *tipo = e.tipo;
-      return e.p;
-    }
-  }
-  return nullptr;
+  return BuscaPorAcronimo(acro, p_grp, tipo);
 }
 
 void LiberaListaAgrEst(GRUPO_ESTADO* p_grp) {
@@ -228,97 +235,46 @@ void LiberaListaAgrEst(GRUPO_ESTADO* p_grp) {
 }
 
 void DesplazaNivelesAgrEst(GRUPO_ESTADO* p_grp, int32_t n) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->lista.p_elems[i];
-    if (e.tipo == D_ESTADO) static_cast<NODO_ESTADO*>(e.p)->nivel += n;
-    else if (e.tipo == D_GRUPO_ESTADO) static_cast<GRUPO_ESTADO*>(e.p)->nivel += n;
-  }
+  DesplazaNiveles(p_grp, n);
 }
 
 void CuelgaGrupoEst(GRUPO_ESTADO* p_padre, GRUPO_ESTADO* p_hijo) {
-  if (p_padre == nullptr || p_hijo == nullptr) return;
-  ASERCION(p_hijo->nivel == 0);
-  ASERCION(p_hijo->orden == 0);
-  ASERCION(p_hijo->p_padre == NULL);
-  ASERCION(p_hijo->p_LD == p_padre->p_LD);
-  DesplazaNiveles(p_hijo, p_padre->nivel + 1, IniciaListaAgrEst, LiberaListaAgrEst, DesplazaNivelesAgrEst);
-  p_hijo->orden = p_padre->num_elems_agr_est + 1;
-  p_hijo->p_padre = p_padre;
-  AnadeHijoAgr(&p_padre->hijos, &p_padre->num_elems_agr_est, D_GRUPO_ESTADO, p_hijo);
+  Cuelga(p_padre, p_hijo, IniciaListaAgrEst, LiberaListaAgrEst);
 }
 
 int32_t CuentaEstadosGrupo(const GRUPO_ESTADO* p_grp) {
-  if (p_grp == nullptr) return 0;
-  int32_t n = 0;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_est; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_ESTADO) ++n;
-    else if (h.tipo == D_GRUPO_ESTADO) n += CuentaEstadosGrupo(static_cast<const GRUPO_ESTADO*>(h.p));
-  }
-  return n;
+  return CuentaNodos(p_grp);
 }
 
 int32_t DameNivelGrupoEstado(const GRUPO_ESTADO* p_grp) {
-  int32_t nivel = 0;
-  for (const GRUPO_ESTADO* p = p_grp; p != nullptr && p->p_padre != nullptr; p = p->p_padre) ++nivel;
-  return nivel;
+  return NivelGrupo(p_grp);
 }
 
 // ---- actions ----------------------------------------------------------------
 
 void AgregaDescendientesAgrAcc(GRUPO_ACCIONES* p_grp, LISTA_ELEM_AGR* lista) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_acs; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_GRUPO_ACCIONES) {
-      AgregaElemAgr(lista, h.tipo, h.p);
-      AgregaDescendientesAgrAcc(static_cast<GRUPO_ACCIONES*>(h.p), lista);
-    } else if (h.tipo == D_ACCION) {
-      AgregaElemAgr(lista, h.tipo, h.p);
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-  }
+  AgregaDescendientes(p_grp, lista);
 }
 
 void IniciaListaAgrAcc(GRUPO_ACCIONES* p_grp) {
-  if (p_grp == nullptr) return;
-  EmpiezaLista(&p_grp->lista, D_GRUPO_ACCIONES, p_grp);
-  AgregaDescendientesAgrAcc(p_grp, &p_grp->lista);
-  AjustaLista(&p_grp->lista);
+  if (p_grp != nullptr) ConstruyeLista(p_grp);
 }
 
 ELEM_AGR ObtenElemAgrAcc(const GRUPO_ACCIONES* p_grp, int32_t indice) {
-  if (p_grp == nullptr) return ELEM_AGR{D_NO_SE_ENCUENTRA, nullptr};
-  return Obten(p_grp->lista, indice);
+  return Obten(p_grp, indice);
 }
 
 void* BuscaElemAgrAcc(const char* texto, GRUPO_ACCIONES* p_grp, int32_t* tipo, int modo) {
   if (p_grp == nullptr || texto == nullptr) return nullptr;
-  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->lista.p_elems[i];
-    bool igual = false;
-    if (e.tipo == D_GRUPO_ACCIONES) {
-      igual = Igual(static_cast<GRUPO_ACCIONES*>(e.p)->acro_agr_acs, texto);
-    } else if (e.tipo == D_ACCION) {
-      NODO_ACCION* p_acc = static_cast<NODO_ACCION*>(e.p);
-      if (modo == 0) {
-        igual = Igual(p_acc->acro_acc, texto);
-      } else if (modo == 1 && p_acc->tipo_acc >= A_BIT_ECO && p_acc->tipo_acc <= A_SINCRONIZA) {
-        // The additional information of these types begins with its acronym text.
-        const CABECERA_ACCION* cab = DameInfoAdicAccion(p_acc);
-        igual = cab != nullptr && Igual(cab->acro, texto);
-      }
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-    if (igual) {
-      if (tipo != nullptr) *tipo = e.tipo;
-      return e.p;
-    }
-  }
-  return nullptr;
+  if (modo == 0) return BuscaPorAcronimo(texto, p_grp, tipo);
+  return BuscaEnLista(p_grp, tipo, [texto, modo](const ELEM_AGR& e) {
+    if (e.tipo == D_GRUPO_ACCIONES) return IgualCampo(static_cast<GRUPO_ACCIONES*>(e.p)->acro_agr_acs, texto);
+    NODO_ACCION* p_acc = static_cast<NODO_ACCION*>(e.p);
+    if (modo != 1 || p_acc->tipo_acc < A_BIT_ECO || p_acc->tipo_acc > A_SINCRONIZA) return false;
+    // The additional information of these types begins with its acronym text.
+    const CABECERA_ACCION* cab = DameInfoAdicAccion(p_acc);
+    return cab != nullptr && IgualCampo(cab->acro, texto);
+  });
 }
 
 void LiberaListaAgrAcc(GRUPO_ACCIONES* p_grp) {
@@ -326,26 +282,13 @@ void LiberaListaAgrAcc(GRUPO_ACCIONES* p_grp) {
 }
 
 void DesplazaNivelesAgrAcc(GRUPO_ACCIONES* p_grp, int32_t n) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; p_grp->lista.p_elems != nullptr && i < p_grp->lista.num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->lista.p_elems[i];
-    if (e.tipo == D_ACCION) static_cast<NODO_ACCION*>(e.p)->nivel += n;
-    else if (e.tipo == D_GRUPO_ACCIONES) static_cast<GRUPO_ACCIONES*>(e.p)->nivel += n;
-  }
+  DesplazaNiveles(p_grp, n);
 }
 
 void CuelgaGrupoAcc(GRUPO_ACCIONES* p_padre, GRUPO_ACCIONES* p_hijo) {
-  if (p_padre == nullptr || p_hijo == nullptr) return;
-  ASERCION(p_hijo->nivel == 0);
-  ASERCION(p_hijo->p_padre == NULL);
-  ASERCION(p_hijo->p_LD == p_padre->p_LD);
-  DesplazaNiveles(p_hijo, p_padre->nivel + 1, IniciaListaAgrAcc, LiberaListaAgrAcc, DesplazaNivelesAgrAcc);
-  p_hijo->p_padre = p_padre;
-  AnadeHijoAgr(&p_padre->hijos, &p_padre->num_elems_agr_acs, D_GRUPO_ACCIONES, p_hijo);
+  Cuelga(p_padre, p_hijo, IniciaListaAgrAcc, LiberaListaAgrAcc);
 }
 
 int32_t DameNivelGrupoAcciones(const GRUPO_ACCIONES* p_grp) {
-  int32_t nivel = 0;
-  for (const GRUPO_ACCIONES* p = p_grp; p != nullptr && p->p_padre != nullptr; p = p->p_padre) ++nivel;
-  return nivel;
+  return NivelGrupo(p_grp);
 }

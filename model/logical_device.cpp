@@ -8,16 +8,9 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "model/lista_elementos.h"
+#include "model/rasgos_arbol.h"
 
 namespace {
-
-// Exact comparison of a fixed-size text field with a text, never reading past
-// the field.
-bool CampoIgual(const char* campo, std::size_t tam, const char* texto) {
-  if (texto == nullptr) return false;
-  const std::size_t n = std::strlen(texto);
-  return n < tam && std::memcmp(campo, texto, n) == 0 && campo[n] == '\0';
-}
 
 // True when the action is one of the nodes of the tree below the group.
 bool AccionEnArbol(const GRUPO_ACCIONES* p_grp, const NODO_ACCION* p_acc) {
@@ -115,7 +108,7 @@ int DameColorEstadoComms(const LOGICAL_DEVICE* p_LD) {
 REC_SEN* BuscaSenialPorAcronimo(const LOGICAL_DEVICE* p_LD, const char* acro) {
   if (p_LD == nullptr || p_LD->p_rec_sens == nullptr) return nullptr;
   for (int32_t i = 0; i < p_LD->n_rec_sens; ++i) {
-    if (CampoIgual(p_LD->p_rec_sens[i].acronimo, sizeof p_LD->p_rec_sens[i].acronimo, acro)) {
+    if (IgualCampo(p_LD->p_rec_sens[i].acronimo, acro)) {
       return &p_LD->p_rec_sens[i];
     }
   }
@@ -148,7 +141,7 @@ int BuscaIndiceMagnitud(const LOGICAL_DEVICE* p_LD, int32_t num_univ) {
 REC_MANDO* DameRecMandoPorAcronimo(const LOGICAL_DEVICE* p_LD, const char* acro) {
   if (p_LD == nullptr || p_LD->p_rec_mandos == nullptr) return nullptr;
   for (int32_t i = 0; i < p_LD->n_rec_mandos; ++i) {
-    if (CampoIgual(p_LD->p_rec_mandos[i].acro, sizeof p_LD->p_rec_mandos[i].acro, acro)) {
+    if (IgualCampo(p_LD->p_rec_mandos[i].acro, acro)) {
       return &p_LD->p_rec_mandos[i];
     }
   }
@@ -167,7 +160,7 @@ const char* BuscaEntradaFileset(const char* acro, const LOGICAL_DEVICE* p_LD) {
   if (p_LD != nullptr && p_LD->p_fileset != nullptr) {
     for (int32_t i = 0; i < p_LD->n_fileset; ++i) {
       const ENTRADA_FILESET& e = p_LD->p_fileset[i];
-      if (CampoIgual(e.acro_ajuste, sizeof e.acro_ajuste, acro) && std::memchr(e.codigo, '\0', sizeof e.codigo)) {
+      if (IgualCampo(e.acro_ajuste, acro) && std::memchr(e.codigo, '\0', sizeof e.codigo)) {
         return e.codigo;
       }
     }
@@ -208,7 +201,7 @@ REC_MANDO* DameREC_MANDOdeAcronimo(const char* acro_elem_logico, const LOGICAL_D
       REC_MANDO& r = p_LD->p_rec_mandos[i];
       TrazaPrintf("DameREC_MANDOdeAcronimo, p_LD->p_rec_mandos[%d].acro=%.*s", i, static_cast<int>(sizeof r.acro),
                   r.acro);
-      if (CampoIgual(r.acro, sizeof r.acro, acro_elem_logico)) return &r;
+      if (IgualCampo(r.acro, acro_elem_logico)) return &r;
     }
   }
   ASERCION_TEXTO(false, "FALSE");

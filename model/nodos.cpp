@@ -11,6 +11,7 @@
 #include "model/lista_elementos.h"
 #include "model/logical_device.h"
 #include "model/predicados.h"
+#include "model/rasgos_arbol.h"
 
 namespace {
 
@@ -19,13 +20,53 @@ LiberadorCid& Liberador() {
   return liberador;
 }
 
-// Exact comparison of a fixed-size text field with a text, never reading past
-// the field.
-template <std::size_t N>
-bool Igual(const char (&campo)[N], const char* texto) {
-  if (texto == nullptr) return false;
-  const std::size_t n = std::strlen(texto);
-  return n < N && std::memcmp(campo, texto, n) == 0 && campo[n] == '\0';
+// The first node below the group with that acronym, depth first.
+template <class G>
+typename RasgosArbol<G>::Nodo* BuscaNodoPorAcronimo(const char* acro, G* p_grp) {
+  using R = RasgosArbol<G>;
+  if (acro == nullptr || p_grp == nullptr) return nullptr;
+  for (int32_t i = 0; i < p_grp->*R::kNumHijos; ++i) {
+    const ELEM_AGR& h = p_grp->hijos[i];
+    if (h.tipo == R::kNodo) {
+      auto* p_nodo = static_cast<typename R::Nodo*>(h.p);
+      if (IgualCampo(R::AcroNodo(p_nodo), acro)) return p_nodo;
+    } else if (h.tipo == R::kGrupo) {
+      if (auto* p_nodo = BuscaNodoPorAcronimo(acro, static_cast<G*>(h.p))) return p_nodo;
+    } else {
+      SWITCH_FALLIDO();
+    }
+  }
+  return nullptr;
+}
+
+// The group itself when its acronym matches, else the first node below.
+template <class G>
+void* BuscaElemento(const char* acro, G* p_grp, int32_t* tipo) {
+  using R = RasgosArbol<G>;
+  if (acro == nullptr || p_grp == nullptr) return nullptr;
+  if (IgualCampo(R::AcroGrupo(p_grp), acro)) {
+    if (tipo != nullptr) *tipo = R::kGrupo;
+    return p_grp;
+  }
+  auto* p_nodo = BuscaNodoPorAcronimo(acro, p_grp);
+  if (p_nodo != nullptr && tipo != nullptr) *tipo = R::kNodo;
+  return p_nodo;
+}
+
+template <class G>
+void RecogeNodos(G* p_grp, std::vector<typename RasgosArbol<G>::Nodo*>& nodos) {
+  using R = RasgosArbol<G>;
+  if (p_grp == nullptr) return;
+  for (int32_t i = 0; i < p_grp->*R::kNumHijos; ++i) {
+    const ELEM_AGR& h = p_grp->hijos[i];
+    if (h.tipo == R::kNodo) {
+      nodos.push_back(static_cast<typename R::Nodo*>(h.p));
+    } else if (h.tipo == R::kGrupo) {
+      RecogeNodos(static_cast<G*>(h.p), nodos);
+    } else {
+      SWITCH_FALLIDO();
+    }
+  }
 }
 
 // Removes the entry {tipo, p} from a child array: later entries move down one
@@ -105,65 +146,19 @@ bool AnadeHijoAgr(ELEM_AGR** hijos, int32_t* num, int32_t tipo, void* p) {
 // ---- lookups ---------------------------------------------------------------
 
 NODO_AJUSTE* BuscaAjustePorAcronimo(const char* acro, GRUPO_AJUSTES* p_grp) {
-  if (acro == nullptr || p_grp == nullptr) return nullptr;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_aju; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    switch (h.tipo) {
-      case D_AJUSTE: {
-        auto* p_aju = static_cast<NODO_AJUSTE*>(h.p);
-        if (Igual(p_aju->acro_aju, acro)) return p_aju;
-        break;
-      }
-      case D_GRUPO_AJUSTES:
-        if (NODO_AJUSTE* p = BuscaAjustePorAcronimo(acro, static_cast<GRUPO_AJUSTES*>(h.p))) return p;
-        break;
-      default:
-        SWITCH_FALLIDO();
-    }
-  }
-  return nullptr;
+  return BuscaNodoPorAcronimo(acro, p_grp);
 }
 
 void* BuscaElementoAjustes(const char* acro, GRUPO_AJUSTES* p_grp, int32_t* tipo) {
-  if (acro == nullptr || p_grp == nullptr) return nullptr;
-  if (Igual(p_grp->acro_agr_ajs, acro)) {
-    if (tipo != nullptr) *tipo = D_GRUPO_AJUSTES;
-    return p_grp;
-  }
-  NODO_AJUSTE* p_aju = BuscaAjustePorAcronimo(acro, p_grp);
-  if (p_aju != nullptr && tipo != nullptr) *tipo = D_AJUSTE;
-  return p_aju;
+  return BuscaElemento(acro, p_grp, tipo);
 }
 
 NODO_ESTADO* BuscaEstadoPorAcronimo(const char* acro, GRUPO_ESTADO* p_grp) {
-  if (acro == nullptr || p_grp == nullptr) return nullptr;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_est; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    switch (h.tipo) {
-      case D_ESTADO: {
-        auto* p_est = static_cast<NODO_ESTADO*>(h.p);
-        if (Igual(p_est->acro_est, acro)) return p_est;
-        break;
-      }
-      case D_GRUPO_ESTADO:
-        if (NODO_ESTADO* p = BuscaEstadoPorAcronimo(acro, static_cast<GRUPO_ESTADO*>(h.p))) return p;
-        break;
-      default:
-        SWITCH_FALLIDO();
-    }
-  }
-  return nullptr;
+  return BuscaNodoPorAcronimo(acro, p_grp);
 }
 
 void* BuscaElementoEstado(const char* acro, GRUPO_ESTADO* p_grp, int32_t* tipo) {
-  if (acro == nullptr || p_grp == nullptr) return nullptr;
-  if (Igual(p_grp->acro_agr_est, acro)) {
-    if (tipo != nullptr) *tipo = D_GRUPO_ESTADO;
-    return p_grp;
-  }
-  NODO_ESTADO* p_est = BuscaEstadoPorAcronimo(acro, p_grp);
-  if (p_est != nullptr && tipo != nullptr) *tipo = D_ESTADO;
-  return p_est;
+  return BuscaElemento(acro, p_grp, tipo);
 }
 
 int32_t DameSenialSAEstado(const char* acro, const LOGICAL_DEVICE* p_LD) {
@@ -177,31 +172,11 @@ int32_t DameSenialSAEstado(const char* acro, const LOGICAL_DEVICE* p_LD) {
 // ---- walkers ---------------------------------------------------------------
 
 void RecogeAjustesGrupo(GRUPO_AJUSTES* p_grp, std::vector<NODO_AJUSTE*>& ajustes) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_aju; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_AJUSTE) {
-      ajustes.push_back(static_cast<NODO_AJUSTE*>(h.p));
-    } else if (h.tipo == D_GRUPO_AJUSTES) {
-      RecogeAjustesGrupo(static_cast<GRUPO_AJUSTES*>(h.p), ajustes);
-    } else {
-      SWITCH_FALLIDO();
-    }
-  }
+  RecogeNodos(p_grp, ajustes);
 }
 
 void RecogeEstadosGrupo(GRUPO_ESTADO* p_grp, std::vector<NODO_ESTADO*>& estados) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_est; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_ESTADO) {
-      estados.push_back(static_cast<NODO_ESTADO*>(h.p));
-    } else if (h.tipo == D_GRUPO_ESTADO) {
-      RecogeEstadosGrupo(static_cast<GRUPO_ESTADO*>(h.p), estados);
-    } else {
-      SWITCH_FALLIDO();
-    }
-  }
+  RecogeNodos(p_grp, estados);
 }
 
 void MarcaAjustesGrupo(GRUPO_AJUSTES* p_grp, uint32_t mascara_tablas) {
@@ -301,6 +276,26 @@ int32_t DescartaElementoEstado(const char* acro, LOGICAL_DEVICE* p_LD) {
 }
 
 // ---- accessors and small texts ---------------------------------------------
+
+bool EsTipoEstado(int32_t tipo_est) {
+  switch (tipo_est) {
+    case EBIT_BMP:
+    case EFLOAT:
+    case EBIT_TEXTO:
+    case EFECHA_HORA:
+    case EFECHA_HORA_MAXIM:
+    case EFLOAT_ANG360:
+    case EENTERO:
+    case EENTERO_ENUM_TEXTO:
+    case EFLOAT_ANG_RE_IM:
+    case EFLOAT_ANG_ANG:
+    case EFLOAT_FAC_RTS:
+    case EFLOAT_FAC_ENUM:
+      return true;
+    default:
+      return false;
+  }
+}
 
 CABECERA_ACCION* DameInfoAdicAccion(NODO_ACCION* p_acc) {
   if (p_acc == nullptr || p_acc->inf_adic.p == nullptr) return nullptr;
@@ -629,27 +624,14 @@ void LiberaInfoAdicAjuste(NODO_AJUSTE* p_aju, int completo) {
 
 void LiberaInfoAdicEstado(NODO_ESTADO* p_est) {
   if (p_est == nullptr) return;
-  switch (p_est->tipo_est) {
-    case EBIT_BMP:
-    case EFLOAT:
-    case EBIT_TEXTO:
-    case EFECHA_HORA:
-    case EFECHA_HORA_MAXIM:
-    case EFLOAT_ANG360:
-    case EENTERO:
-    case EENTERO_ENUM_TEXTO:
-    case EFLOAT_ANG_RE_IM:
-    case EFLOAT_ANG_ANG:
-    case EFLOAT_FAC_RTS:
-    case EFLOAT_FAC_ENUM:
-      // Every status record is one block.
-      if (p_est->inf_adic.p == nullptr) {
-        AsercionFallida(__FILE__, __LINE__, "p_est->inf_adic != NULL");
-      }
-      std::free(p_est->inf_adic.p);
-      break;
-    default:
-      SWITCH_FALLIDO();
+  if (EsTipoEstado(p_est->tipo_est)) {
+    // Every status record is one block.
+    if (p_est->inf_adic.p == nullptr) {
+      AsercionFallida(__FILE__, __LINE__, "p_est->inf_adic != NULL");
+    }
+    std::free(p_est->inf_adic.p);
+  } else {
+    SWITCH_FALLIDO();
   }
   p_est->inf_adic.p = nullptr;
   std::free(p_est);

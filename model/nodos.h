@@ -210,6 +210,10 @@ int32_t DescartaElementoEstado(const char* acro, LOGICAL_DEVICE* p_LD);
 
 // ---- accessors and small texts ---------------------------------------------
 
+// The status types an element of a status tree may have (the device's and the
+// profile's trees alike).
+bool EsTipoEstado(int32_t tipo_est);
+
 // The head of the additional information of types A_BIT_ECO to A_SINCRONIZA;
 // null for a logic command.
 CABECERA_ACCION* DameInfoAdicAccion(NODO_ACCION* p_acc);

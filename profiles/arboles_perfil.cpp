@@ -41,6 +41,38 @@ bool LeeClave(CFlujoTexto& f, std::string& clave, int& linea, int& campo) {
   return LeeTextoPrc(f, clave, linea, campo, MODO_SEPARADOR);
 }
 
+// A tree node of its own, zeroed, at its level under its parent; none, after
+// the assertion, when out of memory.
+template <class T, class G>
+T* NuevoNodo(int32_t nivel, G* p_padre, const char* asercion) {
+  T* p = NuevoRegistro<T>();
+  if (p == nullptr) {
+    ASERCION_TEXTO(false, asercion);
+    return nullptr;
+  }
+  p->nivel = nivel;
+  p->p_padre = p_padre;
+  return p;
+}
+
+// Frees every node below a group, the group's child array and the group.
+template <class G, class E>
+void LiberaArbolPrc(G* p_grp, int32_t tipo_grupo, int32_t tipo_elem, void (*libera_elem)(E*)) {
+  if (p_grp == nullptr) return;
+  for (int32_t i = 0; p_grp->p_elems != nullptr && i < p_grp->num_elems; ++i) {
+    const ELEM_AGR& e = p_grp->p_elems[i];
+    if (e.tipo == tipo_grupo) {
+      LiberaArbolPrc(static_cast<G*>(e.p), tipo_grupo, tipo_elem, libera_elem);
+    } else if (e.tipo == tipo_elem) {
+      libera_elem(static_cast<E*>(e.p));
+    } else {
+      ASERCION_TEXTO(false, "FALSE");
+    }
+  }
+  std::free(p_grp->p_elems);
+  std::free(p_grp);
+}
+
 void LiberaGrupoAjustesFallido(GRUPO_AJUSTES_PRC* g, int linea) {
   MensajeBox("LeeAgrAju falla: n_lin=%d", linea);
   LiberaArbolAjustesPrc(g);
@@ -91,14 +123,17 @@ T* NuevoAdic(const char* asercion) {
   return p;
 }
 
-bool LeeEstadoFloat(CFlujoTexto& f, ESTADO_PRC* e, int& linea, int& campo) {
-  auto* r = NuevoAdic<ADIC_EFLOAT_PRC>("p_adic_EFloatPrc != NULL");
+// The factor and decimals that open a float or integer status tail, into a
+// record of the element's own.
+bool LeeFactorYDecimales(CFlujoTexto& f, ESTADO_PRC* e, const char* asercion, int& linea, int& campo) {
+  auto* r = NuevoAdic<ADIC_EFLOAT_PRC>(asercion);
   e->inf_adic.p = r;
-  if (r == nullptr) return false;
-  if (!LeeCampoDecimal(f, r->factor, 0.001f, 1000000.0f, linea, campo, MODO_SEPARADOR) ||
-      !LeeCampoEntero(f, r->num_decs, 0, 10, linea, campo, MODO_NADA)) {
-    return false;
-  }
+  return r != nullptr && LeeCampoDecimal(f, r->factor, 0.001f, 1000000.0f, linea, campo, MODO_SEPARADOR) &&
+         LeeCampoEntero(f, r->num_decs, 0, 10, linea, campo, MODO_NADA);
+}
+
+bool LeeEstadoFloat(CFlujoTexto& f, ESTADO_PRC* e, int& linea, int& campo) {
+  if (!LeeFactorYDecimales(f, e, "p_adic_EFloatPrc != NULL", linea, campo)) return false;
   bool leida = false;
   if (!LeeUnidadOpcional(f, e, linea, campo, MODO_NADA, leida)) return false;
   if (leida && !LeeUnidadesPorAjustes(f, e, linea, campo)) return false;
@@ -106,19 +141,13 @@ bool LeeEstadoFloat(CFlujoTexto& f, ESTADO_PRC* e, int& linea, int& campo) {
 }
 
 bool LeeEstadoEntero(CFlujoTexto& f, ESTADO_PRC* e, int& linea, int& campo) {
-  auto* r = NuevoAdic<ADIC_EFLOAT_PRC>("p_adic_EEnteroPrc != NULL");
-  e->inf_adic.p = r;
-  if (r == nullptr) return false;
-  if (!LeeCampoDecimal(f, r->factor, 0.001f, 1000000.0f, linea, campo, MODO_SEPARADOR) ||
-      !LeeCampoEntero(f, r->num_decs, 0, 10, linea, campo, MODO_NADA)) {
-    return false;
-  }
+  if (!LeeFactorYDecimales(f, e, "p_adic_EEnteroPrc != NULL", linea, campo)) return false;
   bool leida = false;
   if (!LeeUnidadOpcional(f, e, linea, campo, MODO_SIGUIENTE_LINEA, leida)) return false;
   if (!leida) return SaltaRestoLinea(f, linea, campo);
   if (std::strcmp(e->texto_unids, "UNID_FECHA_SEGUNDOS") == 0) {
     // A count of seconds shown as a date: no scale, no decimals.
-    std::free(r);
+    std::free(e->inf_adic.p);
     e->inf_adic.p = nullptr;
     e->tipo_est = EFECHA_HORA_MAXIM;
   }
@@ -237,13 +266,8 @@ void LiberaInfoAdicAccionPrc(int32_t tipo_acc, void* p) {
 
 AJUSTE_PRC* LeeAjuste(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo, int32_t nivel,
                       GRUPO_AJUSTES_PRC* p_padre) {
-  auto* p_aju = NuevoRegistro<AJUSTE_PRC>();
-  if (p_aju == nullptr) {
-    ASERCION_TEXTO(false, "p_aju != NULL");
-    return nullptr;
-  }
-  p_aju->nivel = nivel;
-  p_aju->p_padre = p_padre;
+  auto* p_aju = NuevoNodo<AJUSTE_PRC>(nivel, p_padre, "p_aju != NULL");
+  if (p_aju == nullptr) return nullptr;
   ASERCION_TEXTO(nivel >= 2, "nivel >= 2");
   int32_t tablas = 0;
   if (!LeeAcronimoPrc(f, p_aju->acro_aju, linea, campo, MODO_SEPARADOR) || !AnadeAcronimo(acros, p_aju->acro_aju) ||
@@ -266,13 +290,8 @@ AJUSTE_PRC* LeeAjuste(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int&
 GRUPO_AJUSTES_PRC* LeeAgrupacionAjs(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo,
                                     int32_t nivel, GRUPO_AJUSTES_PRC* p_padre) {
   if (!NivelAdmitido(nivel, linea)) return nullptr;
-  auto* p_agr = NuevoRegistro<GRUPO_AJUSTES_PRC>();
-  if (p_agr == nullptr) {
-    ASERCION_TEXTO(false, "p_agr_prc != NULL");
-    return nullptr;
-  }
-  p_agr->nivel = nivel;
-  p_agr->p_padre = p_padre;
+  auto* p_agr = NuevoNodo<GRUPO_AJUSTES_PRC>(nivel, p_padre, "p_agr_prc != NULL");
+  if (p_agr == nullptr) return nullptr;
   int32_t num = 0;
   if (!LeeAcronimoPrc(f, p_agr->acro, linea, campo, MODO_SEPARADOR) ||
       !LeeTextoPrc(f, p_agr->texto_leido, linea, campo, MODO_SEPARADOR) ||
@@ -333,42 +352,10 @@ void LiberaInfoAdicAjustePrc(AJUSTE_PRC* p_aju) {
 }
 
 void LiberaArbolAjustesPrc(GRUPO_AJUSTES_PRC* p_grp) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; p_grp->p_elems != nullptr && i < p_grp->num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->p_elems[i];
-    if (e.tipo == D_GRUPO_AJUSTES_PRC) {
-      LiberaArbolAjustesPrc(static_cast<GRUPO_AJUSTES_PRC*>(e.p));
-    } else if (e.tipo == D_AJUSTE_PRC) {
-      LiberaInfoAdicAjustePrc(static_cast<AJUSTE_PRC*>(e.p));
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-  }
-  std::free(p_grp->p_elems);
-  std::free(p_grp);
+  LiberaArbolPrc(p_grp, D_GRUPO_AJUSTES_PRC, D_AJUSTE_PRC, LiberaInfoAdicAjustePrc);
 }
 
 // ---- status ------------------------------------------------------------------
-
-bool EsTipoEstadoPrc(int32_t tipo_est) {
-  switch (tipo_est) {
-    case EBIT_BMP:
-    case EFLOAT:
-    case EBIT_TEXTO:
-    case EFECHA_HORA:
-    case EFECHA_HORA_MAXIM:
-    case EFLOAT_ANG360:
-    case EENTERO:
-    case EENTERO_ENUM_TEXTO:
-    case EFLOAT_ANG_RE_IM:
-    case EFLOAT_ANG_ANG:
-    case EFLOAT_FAC_RTS:
-    case EFLOAT_FAC_ENUM:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool LeeInfoAdicEstadoPrc(CFlujoTexto& f, int32_t tipo_est, ESTADO_PRC* p_est, int& linea, int& campo) {
   p_est->inf_adic.p = nullptr;
@@ -421,13 +408,8 @@ bool LeeInfoAdicEstadoPrc(CFlujoTexto& f, int32_t tipo_est, ESTADO_PRC* p_est, i
 
 ESTADO_PRC* LeeEstadoPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo, int32_t nivel,
                          GRUPO_ESTADO_PRC* p_padre) {
-  auto* p_est = NuevoRegistro<ESTADO_PRC>();
-  if (p_est == nullptr) {
-    ASERCION_TEXTO(false, "p_est != NULL");
-    return nullptr;
-  }
-  p_est->nivel = nivel;
-  p_est->p_padre = p_padre;
+  auto* p_est = NuevoNodo<ESTADO_PRC>(nivel, p_padre, "p_est != NULL");
+  if (p_est == nullptr) return nullptr;
   CopiaTextoCampo(p_est->acro_unid_bit, "NO acro_unid_bit!");
   for (auto& acro : p_est->acros_unid_grupo) CopiaTextoCampo(acro, "NO acros_unid_grupo!");
   for (auto& acro : p_est->acros_unid_grupo_refs) CopiaTextoCampo(acro, "NO acros_unid_grupo refs!");
@@ -440,7 +422,7 @@ ESTADO_PRC* LeeEstadoPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, i
     std::free(p_est);
     return nullptr;
   }
-  if (!EsTipoEstadoPrc(p_est->tipo_est)) {
+  if (!EsTipoEstado(p_est->tipo_est)) {
     MensajeBox(TraduceFormato("Tipo de elemento de estado desconocido: %d"), p_est->tipo_est);
     std::free(p_est);
     return nullptr;
@@ -455,13 +437,8 @@ ESTADO_PRC* LeeEstadoPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, i
 GRUPO_ESTADO_PRC* LeeAgrEst(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo, int32_t nivel,
                             GRUPO_ESTADO_PRC* p_padre) {
   if (!NivelAdmitido(nivel, linea)) return nullptr;
-  auto* p_agr = NuevoRegistro<GRUPO_ESTADO_PRC>();
-  if (p_agr == nullptr) {
-    ASERCION_TEXTO(false, "p_agr_prc != NULL");
-    return nullptr;
-  }
-  p_agr->nivel = nivel;
-  p_agr->p_padre = p_padre;
+  auto* p_agr = NuevoNodo<GRUPO_ESTADO_PRC>(nivel, p_padre, "p_agr_prc != NULL");
+  if (p_agr == nullptr) return nullptr;
   int32_t num = 0;
   if (!LeeAcronimoPrc(f, p_agr->acro, linea, campo, MODO_SEPARADOR) || !AnadeAcronimo(acros, p_agr->acro) ||
       !LeeTextoPrc(f, p_agr->texto_leido, linea, campo, MODO_SEPARADOR) ||
@@ -532,26 +509,14 @@ GRUPO_ESTADO_PRC* LeeAgrEst(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea
 
 void LiberaEstadoPrc(ESTADO_PRC* p_est) {
   if (p_est == nullptr) return;
-  if (!EsTipoEstadoPrc(p_est->tipo_est)) SWITCH_FALLIDO();
+  if (!EsTipoEstado(p_est->tipo_est)) SWITCH_FALLIDO();
   // No status record points to further memory.
   std::free(p_est->inf_adic.p);
   std::free(p_est);
 }
 
 void LiberaArbolEstadoPrc(GRUPO_ESTADO_PRC* p_grp) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; p_grp->p_elems != nullptr && i < p_grp->num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->p_elems[i];
-    if (e.tipo == D_GRUPO_ESTADO_PRC) {
-      LiberaArbolEstadoPrc(static_cast<GRUPO_ESTADO_PRC*>(e.p));
-    } else if (e.tipo == D_ESTADO_PRC) {
-      LiberaEstadoPrc(static_cast<ESTADO_PRC*>(e.p));
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-  }
-  std::free(p_grp->p_elems);
-  std::free(p_grp);
+  LiberaArbolPrc(p_grp, D_GRUPO_ESTADO_PRC, D_ESTADO_PRC, LiberaEstadoPrc);
 }
 
 // ---- actions -----------------------------------------------------------------
@@ -629,13 +594,8 @@ bool LeeInfoAdicAccionPrc(CFlujoTexto& f, int32_t tipo_acc, INF_ADIC_ACCION_PRC*
 
 ACCION_PRC* LeeAccionPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo, int32_t nivel,
                          GRUPO_ACCIONES_PRC* p_padre) {
-  auto* p_acc = NuevoRegistro<ACCION_PRC>();
-  if (p_acc == nullptr) {
-    ASERCION_TEXTO(false, "p_acc != NULL");
-    return nullptr;
-  }
-  p_acc->nivel = nivel;
-  p_acc->p_padre = p_padre;
+  auto* p_acc = NuevoNodo<ACCION_PRC>(nivel, p_padre, "p_acc != NULL");
+  if (p_acc == nullptr) return nullptr;
   if (!LeeAcronimoPrc(f, p_acc->acro, linea, campo, MODO_SEPARADOR) || !AnadeAcronimo(acros, p_acc->acro) ||
       !LeeCampoEntero(f, p_acc->tipo_acc, 0, 100, linea, campo, MODO_SEPARADOR)) {
     std::free(p_acc);
@@ -671,13 +631,8 @@ bool LeeGrupoAccionesPrc(ELEM_AGR* elem, CFlujoTexto& f, ConjuntoAcronimos& acro
 GRUPO_ACCIONES_PRC* LeeArbolAccionesPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo,
                                         int32_t nivel, GRUPO_ACCIONES_PRC* p_padre) {
   if (!NivelAdmitido(nivel, linea)) return nullptr;
-  auto* p_agr = NuevoRegistro<GRUPO_ACCIONES_PRC>();
-  if (p_agr == nullptr) {
-    ASERCION_TEXTO(false, "p_agr_prc != NULL");
-    return nullptr;
-  }
-  p_agr->nivel = nivel;
-  p_agr->p_padre = p_padre;
+  auto* p_agr = NuevoNodo<GRUPO_ACCIONES_PRC>(nivel, p_padre, "p_agr_prc != NULL");
+  if (p_agr == nullptr) return nullptr;
   int32_t num = 0;
   if (!LeeAcronimoPrc(f, p_agr->acro, linea, campo, MODO_SEPARADOR) ||
       !LeeTextoTraducidoPrc(f, p_agr->texto, linea, campo, MODO_SEPARADOR) ||
@@ -704,6 +659,32 @@ GRUPO_ACCIONES_PRC* LeeArbolAccionesPrc(CFlujoTexto& f, ConjuntoAcronimos& acros
   return p_agr;
 }
 
+CABECERA_ACCION* DameInfoAdicAccionPrc(ACCION_PRC* p_acc) {
+  if (p_acc == nullptr || p_acc->inf_adic.p == nullptr) return nullptr;
+  switch (p_acc->tipo_acc) {
+    case A_BIT_ECO:
+      return &p_acc->inf_adic.p_adic_ABitEcoPrc->cab;
+    case A_CONT_CERO_ECO:
+      return &p_acc->inf_adic.p_adic_AContCeroEcoPrc->cab;
+    case A_TABLA_ACTIVA:
+      return p_acc->inf_adic.p_adic_ATabActPrc;
+    case A_SINCRONIZA:
+      return p_acc->inf_adic.p_adic_ASincronizaPrc;
+    case A_MANDO_LOGICO:
+      return nullptr;
+    default:
+      SWITCH_FALLIDO();
+      return nullptr;
+  }
+}
+
+const char* DameTextoAccionPrc(const ACCION_PRC* p_acc) {
+  if (p_acc == nullptr) return "";
+  if (p_acc->tipo_acc == A_MANDO_LOGICO) return "NO-SE-TIENE-QUE-VER";
+  const CABECERA_ACCION* cab = DameInfoAdicAccionPrc(const_cast<ACCION_PRC*>(p_acc));
+  return cab != nullptr ? cab->texto : "";
+}
+
 void LiberaAccionPrc(ACCION_PRC* p_acc) {
   if (p_acc == nullptr) return;
   if (EsTipoAccionPrc(p_acc->tipo_acc)) {
@@ -715,17 +696,5 @@ void LiberaAccionPrc(ACCION_PRC* p_acc) {
 }
 
 void LiberaArbolAccionesPrc(GRUPO_ACCIONES_PRC* p_grp) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; p_grp->p_elems != nullptr && i < p_grp->num_elems; ++i) {
-    const ELEM_AGR& e = p_grp->p_elems[i];
-    if (e.tipo == D_GRUPO_ACCIONES_PRC) {
-      LiberaArbolAccionesPrc(static_cast<GRUPO_ACCIONES_PRC*>(e.p));
-    } else if (e.tipo == D_ACCION_PRC) {
-      LiberaAccionPrc(static_cast<ACCION_PRC*>(e.p));
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-  }
-  std::free(p_grp->p_elems);
-  std::free(p_grp);
+  LiberaArbolPrc(p_grp, D_GRUPO_ACCIONES_PRC, D_ACCION_PRC, LiberaAccionPrc);
 }

@@ -119,11 +119,19 @@ ESTADO_PRC* LeeEstadoPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, i
 ACCION_PRC* LeeAccionPrc(CFlujoTexto& f, ConjuntoAcronimos& acros, int& linea, int& campo, int32_t nivel,
                          GRUPO_ACCIONES_PRC* p_padre);
 
-// The type-dependent tails of status and action lines.
-bool EsTipoEstadoPrc(int32_t tipo_est);
+// The type-dependent tails of status and action lines; the status types are
+// those of EsTipoEstado (model/nodos.h).
 bool EsTipoAccionPrc(int32_t tipo_acc);
 bool LeeInfoAdicEstadoPrc(CFlujoTexto& f, int32_t tipo_est, ESTADO_PRC* p_est, int& linea, int& campo);
 bool LeeInfoAdicAccionPrc(CFlujoTexto& f, int32_t tipo_acc, INF_ADIC_ACCION_PRC* inf, int& linea, int& campo);
+
+// The head of the additional information of an action of types A_BIT_ECO to
+// A_SINCRONIZA; none for a logic command, for an action without its record
+// and, after the report, for an unknown type.
+CABECERA_ACCION* DameInfoAdicAccionPrc(ACCION_PRC* p_acc);
+// The text of that head; "NO-SE-TIENE-QUE-VER" for a logic command, which
+// has none to show; empty when there is no head.
+const char* DameTextoAccionPrc(const ACCION_PRC* p_acc);
 
 // Releases: a whole tree (null allowed); a setting with its descriptor; a
 // status element or an action with its additional information.

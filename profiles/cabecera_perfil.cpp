@@ -53,33 +53,45 @@ bool LeeLineaRegistros(CFlujoTexto& f, int& linea, const char* con, const char* 
   return false;
 }
 
-bool LeeTiposSucesos(CFlujoTexto& f, int& linea, CAB_61850* p_cab) {
+// A line "CONxxx" or "SINxxx", the rest of it skipped: 1 for con, 0 for sin;
+// -1 when it cannot be read, any other keyword after showing the two forms.
+int LeeLineaConSin(CFlujoTexto& f, int& linea, const char* con, const char* sin) {
   int campo = 1;
   std::string clave;
-  if (!LeeClave(f, clave, linea, campo)) return false;
-  if (clave == "SINTIPOSUCESOS") {
-    p_cab->n_tipos_sucesos = 0;
-    return SaltaRestoLinea(f, linea, campo);
+  if (!LeeClave(f, clave, linea, campo)) return -1;
+  if (clave == sin) return SaltaRestoLinea(f, linea, campo) ? 0 : -1;
+  if (clave != con) {
+    MensajeLineaCampo(linea, campo, (std::string(con) + "/" + sin).c_str());
+    return -1;
   }
-  if (clave != "CONTIPOSUCESOS") {
-    MensajeLineaCampo(linea, campo, "CONTIPOSUCESOS/SINTIPOSUCESOS");
-    return false;
-  }
-  if (!SaltaRestoLinea(f, linea, campo)) return false;
-  int32_t n = 0;
-  campo = 1;
+  return SaltaRestoLinea(f, linea, campo) ? 1 : -1;
+}
+
+// A count line, then an array of that many zeroed records (none for 0).
+template <class T>
+bool LeeCuentaYReserva(CFlujoTexto& f, int& linea, int32_t& n, T*& p, const char* asercion) {
+  int campo = 1;
   if (!LeeCampoEntero(f, n, 0, kMaxNumeroPerfil, linea, campo, MODO_SIGUIENTE_LINEA)) return false;
   if (n > 0) {
-    p_cab->p_tipos_sucesos = NuevoRegistro<TIPO_SUCESO>(static_cast<std::size_t>(n));
-    if (p_cab->p_tipos_sucesos == nullptr) {
-      ASERCION_TEXTO(false, "p_cab_61850->p_tipos_sucesos != NULL");
+    p = NuevoRegistro<T>(static_cast<std::size_t>(n));
+    if (p == nullptr) {
+      ASERCION_TEXTO(false, asercion);
       return false;
     }
   }
+  return true;
+}
+
+bool LeeTiposSucesos(CFlujoTexto& f, int& linea, CAB_61850* p_cab) {
+  const int con = LeeLineaConSin(f, linea, "CONTIPOSUCESOS", "SINTIPOSUCESOS");
+  if (con == 0) p_cab->n_tipos_sucesos = 0;
+  if (con <= 0) return con == 0;
+  int32_t n = 0;
+  if (!LeeCuentaYReserva(f, linea, n, p_cab->p_tipos_sucesos, "p_cab_61850->p_tipos_sucesos != NULL")) return false;
   p_cab->n_tipos_sucesos = n;
   for (int32_t i = 0; i < n; ++i) {
     TIPO_SUCESO& t = p_cab->p_tipos_sucesos[i];
-    campo = 1;
+    int campo = 1;
     if (!LeeCampoEntero(f, t.num_suceso, 0, kMaxNumeroPerfil, linea, campo, MODO_SIGUIENTE_LINEA)) return false;
     CopiaTextoCampo(t.texto, TraducePorIndice(t.num_suceso, TRD_SUCESO, nullptr));
   }
@@ -87,28 +99,16 @@ bool LeeTiposSucesos(CFlujoTexto& f, int& linea, CAB_61850* p_cab) {
 }
 
 bool LeeTiposSeniales(CFlujoTexto& f, int& linea, CAB_61850* p_cab) {
-  int campo = 1;
-  std::string clave;
-  if (!LeeClave(f, clave, linea, campo)) return false;
-  if (clave == "SINTIPOSENIALES") {
+  const int con = LeeLineaConSin(f, linea, "CONTIPOSENIALES", "SINTIPOSENIALES");
+  if (con == 0) {
     p_cab->n_pares_tipos_seniales = 0;
     p_cab->n_lista_tipos_seniales = 0;
-    return SaltaRestoLinea(f, linea, campo);
   }
-  if (clave != "CONTIPOSENIALES") {
-    MensajeLineaCampo(linea, campo, "CONTIPOSENIALES/SINTIPOSENIALES");
-    return false;
-  }
-  if (!SaltaRestoLinea(f, linea, campo)) return false;
+  if (con <= 0) return con == 0;
   int32_t n = 0;
-  campo = 1;
-  if (!LeeCampoEntero(f, n, 0, kMaxNumeroPerfil, linea, campo, MODO_SIGUIENTE_LINEA)) return false;
-  if (n > 0) {
-    p_cab->p_pares_tipos_seniales = NuevoRegistro<PAR_TIPOS_SENIAL>(static_cast<std::size_t>(n));
-    if (p_cab->p_pares_tipos_seniales == nullptr) {
-      ASERCION_TEXTO(false, "p_cab_61850->p_pares_tipos_seniales != NULL");
-      return false;
-    }
+  if (!LeeCuentaYReserva(f, linea, n, p_cab->p_pares_tipos_seniales,
+                         "p_cab_61850->p_pares_tipos_seniales != NULL")) {
+    return false;
   }
   p_cab->n_pares_tipos_seniales = n;
   // A pair of two -1 is reported and the next pair takes its slot; the count
@@ -117,7 +117,7 @@ bool LeeTiposSeniales(CFlujoTexto& f, int& linea, CAB_61850* p_cab) {
   for (int32_t i = 0; i < n; ++i) {
     int32_t a = 0;
     int32_t b = 0;
-    campo = 1;
+    int campo = 1;
     if (!LeeCampoEntero(f, a, -1, kMaxNumeroPerfil, linea, campo, MODO_SEPARADOR) ||
         !LeeCampoEntero(f, b, -1, kMaxNumeroPerfil, linea, campo, MODO_SIGUIENTE_LINEA)) {
       return false;
@@ -128,18 +128,13 @@ bool LeeTiposSeniales(CFlujoTexto& f, int& linea, CAB_61850* p_cab) {
     }
     p_cab->p_pares_tipos_seniales[guardados++] = {a, b};
   }
-  campo = 1;
-  if (!LeeCampoEntero(f, n, 0, kMaxNumeroPerfil, linea, campo, MODO_SIGUIENTE_LINEA)) return false;
-  if (n > 0) {
-    p_cab->p_lista_tipos_seniales = NuevoRegistro<int32_t>(static_cast<std::size_t>(n));
-    if (p_cab->p_lista_tipos_seniales == nullptr) {
-      ASERCION_TEXTO(false, "p_cab_61850->p_lista_tipos_seniales != NULL");
-      return false;
-    }
+  if (!LeeCuentaYReserva(f, linea, n, p_cab->p_lista_tipos_seniales,
+                         "p_cab_61850->p_lista_tipos_seniales != NULL")) {
+    return false;
   }
   p_cab->n_lista_tipos_seniales = n;
   for (int32_t i = 0; i < n; ++i) {
-    campo = 1;
+    int campo = 1;
     if (!LeeCampoEntero(f, p_cab->p_lista_tipos_seniales[i], 0, kMaxNumeroPerfil, linea, campo,
                         MODO_SIGUIENTE_LINEA)) {
       return false;

@@ -129,19 +129,26 @@ bool LeeBits(CFlujoTexto& f, void*& p, int& linea, int& campo) {
   return true;
 }
 
+// The attribute letters that may end a float setting's line.
+bool LeeAtributosOpcionales(CFlujoTexto& f, uint32_t& atributos, int& linea, int& campo) {
+  const int hay = HayParteOpcional(f, linea, campo);
+  if (hay < 0) return false;
+  if (hay == 1) {
+    std::string texto;
+    if (!LeeTextoPrc(f, texto, linea, campo, MODO_NADA)) return false;
+    atributos = TextoAAtributos(texto.c_str());
+  }
+  return true;
+}
+
 bool LeeFloat(CFlujoTexto& f, void*& p, int& linea, int& campo) {
   auto* r = Nuevo<ADIC_FLOAT_PRC>("p_adic_float != NULL");
   p = r;
   if (r == nullptr) return false;
-  if (!LeeLimites(f, r->lim, kMaximoFloatSup, MODO_NADA, linea, campo)) return false;
-  const int hay = HayParteOpcional(f, linea, campo);
-  if (hay < 0) return false;
-  if (hay == 1) {
-    std::string atributos;
-    if (!LeeTextoPrc(f, atributos, linea, campo, MODO_NADA)) return false;
-    r->atributos = TextoAAtributos(atributos.c_str());
+  if (!LeeLimites(f, r->lim, kMaximoFloatSup, MODO_NADA, linea, campo) ||
+      !LeeAtributosOpcionales(f, r->atributos, linea, campo) || !SaltaRestoLinea(f, linea, campo)) {
+    return false;
   }
-  if (!SaltaRestoLinea(f, linea, campo)) return false;
   r->lim.num_decs = NumDecimales(r->lim.incr);
   PasoMinimo(r->lim);
   return true;
@@ -187,13 +194,7 @@ bool LeeFloatFac(CFlujoTexto& f, void*& p, int& linea, int& campo) {
         }
         return true;
       }
-      hay = HayParteOpcional(f, linea, campo);
-      if (hay < 0) return false;
-      if (hay == 1) {
-        std::string atributos;
-        if (!LeeTextoPrc(f, atributos, linea, campo, MODO_NADA)) return false;
-        r->atributos = TextoAAtributos(atributos.c_str());
-      }
+      if (!LeeAtributosOpcionales(f, r->atributos, linea, campo)) return false;
     }
   }
   return SaltaRestoLinea(f, linea, campo);
@@ -205,37 +206,32 @@ void DecimalesDeConjunto(LIMITES_FLOAT& lim) {
   PasoMinimo(lim);
 }
 
+// The two sets of limits of a setting whose units a selector chooses, each
+// with its decimals, then the two unit texts.
+bool LeeLimitesYUnidades(CFlujoTexto& f, LIMITES_FLOAT (&lim)[2], char (&unids)[2][96], int& linea, int& campo) {
+  if (!LeeLimites(f, lim[0], kLimiteFloat, MODO_SEPARADOR, linea, campo) ||
+      !LeeLimites(f, lim[1], kLimiteFloat, MODO_SEPARADOR, linea, campo)) {
+    return false;
+  }
+  DecimalesDeConjunto(lim[0]);
+  DecimalesDeConjunto(lim[1]);
+  return LeeTextoPrc(f, unids[0], linea, campo, MODO_SEPARADOR) &&
+         LeeTextoPrc(f, unids[1], linea, campo, MODO_SEPARADOR);
+}
+
 bool LeeFloatUnidBit(CFlujoTexto& f, void*& p, int& linea, int& campo) {
   auto* r = Nuevo<ADIC_FLOAT_UNIDBIT_PRC>("p_adic_float_UNIDBIT != NULL");
   p = r;
-  if (r == nullptr) return false;
-  if (!LeeLimites(f, r->lim[0], kLimiteFloat, MODO_SEPARADOR, linea, campo) ||
-      !LeeLimites(f, r->lim[1], kLimiteFloat, MODO_SEPARADOR, linea, campo) ||
-      !LeeTextoPrc(f, r->unids[0], linea, campo, MODO_SEPARADOR) ||
-      !LeeTextoPrc(f, r->unids[1], linea, campo, MODO_SEPARADOR) ||
-      !LeeTextoPrc(f, r->acro_unid_bit, linea, campo, MODO_SIGUIENTE_LINEA)) {
-    return false;
-  }
-  DecimalesDeConjunto(r->lim[0]);
-  DecimalesDeConjunto(r->lim[1]);
-  return true;
+  return r != nullptr && LeeLimitesYUnidades(f, r->lim, r->unids, linea, campo) &&
+         LeeTextoPrc(f, r->acro_unid_bit, linea, campo, MODO_SIGUIENTE_LINEA);
 }
 
 bool LeeFloatUnid3Fases(CFlujoTexto& f, void*& p, int& linea, int& campo) {
   auto* r = Nuevo<ADIC_FLOAT_UNID3FASES_PRC>("p_adic_float_UNID3FASES != NULL");
   p = r;
-  if (r == nullptr) return false;
-  if (!LeeLimites(f, r->lim[0], kLimiteFloat, MODO_SEPARADOR, linea, campo) ||
-      !LeeLimites(f, r->lim[1], kLimiteFloat, MODO_SEPARADOR, linea, campo) ||
-      !LeeTextoPrc(f, r->unids[0], linea, campo, MODO_SEPARADOR) ||
-      !LeeTextoPrc(f, r->unids[1], linea, campo, MODO_SEPARADOR) ||
-      !LeeTextoPrc(f, r->acro_selector, linea, campo, MODO_SEPARADOR) ||
-      !LeeTextoPrc(f, r->acro_numerado, linea, campo, MODO_SIGUIENTE_LINEA)) {
-    return false;
-  }
-  DecimalesDeConjunto(r->lim[0]);
-  DecimalesDeConjunto(r->lim[1]);
-  return true;
+  return r != nullptr && LeeLimitesYUnidades(f, r->lim, r->unids, linea, campo) &&
+         LeeTextoPrc(f, r->acro_selector, linea, campo, MODO_SEPARADOR) &&
+         LeeTextoPrc(f, r->acro_numerado, linea, campo, MODO_SIGUIENTE_LINEA);
 }
 
 bool LeeFloatSelector(CFlujoTexto& f, void*& p, int& linea, int& campo) {

@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 
 #include "comms/DatosCom.h"
 #include "comms/Proco30s.h"
 #include "comms/libComBajoNivel.h"
 #include "platform/serial_port.h"
+#include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 
 namespace {
@@ -27,23 +27,9 @@ std::string Asdu(int n) {
 
 void Configura(DatosCom* d, const ReleProceso& rele, ReleProceso::Linea linea, bool hilos) {
   if (linea == ReleProceso::Linea::Pty) {
-    platform::RegisterSerialPort("COM32", rele.pty());
-    std::strcpy(d->nombre_puerto, "COM32");
-    d->tipo_de_Comunicacion = COM_RS232;
-    d->velocidad = 38400;
-    d->bits_datos = 8;
-    d->bits_stop = 0;
-    d->paridad = 2;
-    d->n_reintentos = 3;
-    d->t_entre_reintentos = 1000;
-    d->t_primer_caracter = 1200;
-    d->t_mensaje = 3072000 / 38400;
+    prueba::LineaSerieRele(d, rele, "COM32", 1200);
   } else {
-    d->tipo_de_Comunicacion = COM_LAN;
-    d->tipo_red = linea == ReleProceso::Linea::TcpPrefijo ? LAN_USC_VANTOR : LAN_TRANSPARENTE;
-    d->direccion_ip = 0x7F000001;
-    d->puerto_tcp = rele.puerto();
-    d->t_mensaje_red = 5000;
+    prueba::LineaTcpRele(d, rele, 5000);
   }
   d->modo_hilos = hilos ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/servicios_enlace.h"
 #include "tests/relay/certificados_prueba.h"
+#include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 
 namespace {
@@ -20,11 +21,7 @@ namespace {
 using prueba::ReleProceso;
 
 void ConfiguraRed(DatosCom* d, const ReleProceso& rele, uint32_t tipo) {
-  d->tipo_de_Comunicacion = tipo;
-  d->tipo_red = tipo == COM_LAN_TLS ? LAN_TRANSPARENTE : LAN_USC_VANTOR;
-  d->direccion_ip = 0x7F000001;
-  d->puerto_tcp = rele.puerto();
-  d->t_mensaje_red = 5000;
+  prueba::LineaTcpRele(d, rele, 5000, tipo);
   d->t_negociacion = 50;
 }
 
@@ -73,7 +70,6 @@ void BM_PeticionRespuestaTls(benchmark::State& state) {
   ReleProceso rele(ReleProceso::Linea::TcpTransparente, "1", extra);
   DatosCom d;
   ConfiguraRed(&d, rele, tls ? COM_LAN_TLS : COM_LAN);
-  d.tipo_red = LAN_TRANSPARENTE;
   if (tls) cert.ca.copy(d.tls_fichero_ca, sizeof d.tls_fichero_ca - 1);
   if (!rele.Listo() || !rele.Orden("respuesta 1 05 81 05 01 ff 00 02 41 42 43") || !AbreCanalCOM(&d, false)) {
     state.SkipWithError("the line did not open");

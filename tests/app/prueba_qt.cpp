@@ -8,7 +8,6 @@
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "platform/key_state.h"
-#include "platform/text_encoding.h"
 
 namespace prueba {
 namespace {
@@ -33,22 +32,11 @@ class EntornoQt : public ::testing::Environment {
 
 const ::testing::Environment* const g_entorno = ::testing::AddGlobalTestEnvironment(new EntornoQt());
 
-void EscribeWindows(const std::filesystem::path& path, const std::string& utf8) {
-  std::string crlf;
-  for (char c : utf8) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  std::filesystem::create_directories(path.parent_path());
-  EscribeFichero(path, platform::Utf8ToCp1252(crlf));
-}
-
 }  // namespace
 
 void PruebaQt::SetUp() {
   PruebaConEntorno::SetUp();
-  if (const char* antes = std::getenv("SETARA_HOME")) home_anterior_ = antes;
-  ::setenv("SETARA_HOME", home_.path().c_str(), 1);
+  variable_home_.emplace("SETARA_HOME", home_.path().c_str());
   ReiniciaTraductor();
   ReiniciaUsuarios();
   platform::DefaultKeyState().ReleaseAll();
@@ -64,8 +52,7 @@ void PruebaQt::TearDown() {
   platform::DefaultKeyState().ReleaseAll();
   FijaTarsyCfg(nullptr);
   cfg_.reset();
-  if (home_anterior_) ::setenv("SETARA_HOME", home_anterior_->c_str(), 1);
-  else ::unsetenv("SETARA_HOME");
+  variable_home_.reset();
   PruebaConEntorno::TearDown();
 }
 

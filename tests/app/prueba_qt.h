@@ -29,7 +29,7 @@ class PruebaQt : public PruebaConEntorno {
 
  private:
   DirectorioTemporal home_;
-  std::optional<std::string> home_anterior_;
+  std::optional<VariableEntorno> variable_home_;
   std::optional<TarsyCfg> cfg_;
 };
 

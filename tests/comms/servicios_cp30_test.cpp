@@ -11,12 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,55 +23,19 @@
 #include "core/TraceMaker.h"
 #include "core/comunes_mensajes.h"
 #include "platform/cancel_source.h"
+#include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/test_support.h"
 
 using prueba::Bytes;
 using prueba::Hex;
+using prueba::LineaEstado;
 using prueba::ReleProceso;
+using prueba::RelojSinPausas;
 
 namespace {
 
 const char kEquipo[] = SETARA_DIR_DATOS "/rele/LPDF7200.txt";
-
-// Real time plus the pauses, which are recorded and skipped.
-class RelojSinPausas : public RelojComms {
- public:
-  uint64_t AhoraMs() override {
-    const auto real =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<uint64_t>(real.count()) + desfase_.load();
-  }
-  void Espera(uint32_t ms) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pausas_.push_back(ms);
-    desfase_ += ms;
-  }
-  std::vector<uint32_t> Pausas() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<uint32_t> p = pausas_;
-    pausas_.clear();
-    return p;
-  }
-
- private:
-  std::atomic<uint64_t> desfase_{0};
-  std::mutex mutex_;
-  std::vector<uint32_t> pausas_;
-};
-
-// The main window's status line; the user cancels at the n-th text.
-class LineaEstado : public platform::Window {
- public:
-  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
-    if (id != WM_TEXTO_ESTADO) return 0;
-    textos.emplace_back(reinterpret_cast<const char*>(w));
-    if (cancela_en > 0 && static_cast<int>(textos.size()) == cancela_en) platform::RequestCancel();
-    return 0;
-  }
-  std::vector<std::string> textos;
-  int cancela_en = 0;
-};
 
 const uint8_t kHora1[TAM_CP56TIME2A] = {0x55, 0xd1, 0x1a, 0x09, 0x2e, 0x03, 0x18};  // 14/03/24 09:26:53.589
 const uint8_t kHora2[TAM_CP56TIME2A] = {0x00, 0x00, 0x00, 0x00, 0x2f, 0x03, 0x18};  // 15/03/24 00:00:00.000
@@ -96,11 +56,7 @@ class ServiciosCP30 : public prueba::PruebaConEntorno {
     ASSERT_TRUE(rele_->Listo());
     if (ConEquipo()) Orden(std::string("equipo 1 ") + kEquipo);
     DatosCom& d = sesion_.datos_com;
-    d.tipo_de_Comunicacion = COM_LAN;
-    d.tipo_red = LAN_USC_VANTOR;
-    d.direccion_ip = 0x7F000001;
-    d.puerto_tcp = rele_->puerto();
-    d.t_mensaje_red = 300;
+    prueba::LineaTcpRele(&d, *rele_, 300);
     d.t_mensaje = 200;
     d.t_primer_caracter = 300;
     ASSERT_TRUE(AbreCanalCOM(&d, false));

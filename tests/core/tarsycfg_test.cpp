@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -20,26 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the life of the object.
-class VariableEntorno {
- public:
-  VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
-    if (const char* antes = std::getenv(nombre)) anterior_ = antes;
-    if (valor != nullptr) ::setenv(nombre, valor, 1);
-    else ::unsetenv(nombre);
-  }
-  ~VariableEntorno() {
-    if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
-    else ::unsetenv(nombre_.c_str());
-  }
-  VariableEntorno(const VariableEntorno&) = delete;
-  VariableEntorno& operator=(const VariableEntorno&) = delete;
-
- private:
-  std::string nombre_;
-  std::optional<std::string> anterior_;
-};
+using prueba::VariableEntorno;
 
 // Every test runs on its own empty SETARA_HOME, on a Spanish system.
 class Configuracion : public prueba::PruebaConEntorno {
@@ -83,11 +63,7 @@ class Configuracion : public prueba::PruebaConEntorno {
   }
 
  private:
-  prueba::DirectorioTemporal home_;
-  VariableEntorno setara_home_{"SETARA_HOME", home_.path().c_str()};
-  VariableEntorno lc_all_{"LC_ALL", nullptr};
-  VariableEntorno lc_messages_{"LC_MESSAGES", nullptr};
-  VariableEntorno lang_{"LANG", "es_ES.UTF-8"};
+  prueba::HogarPrivado home_;
 };
 
 fs::file_time_type Hace(std::chrono::seconds segundos) {

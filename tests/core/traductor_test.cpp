@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,47 +14,17 @@
 #include "core/traductor.h"
 #include "platform/ini_file.h"
 #include "platform/string_table.h"
-#include "platform/text_encoding.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the life of the object.
-class VariableEntorno {
- public:
-  VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
-    if (const char* antes = std::getenv(nombre)) anterior_ = antes;
-    if (valor != nullptr) ::setenv(nombre, valor, 1);
-    else ::unsetenv(nombre);
-  }
-  ~VariableEntorno() {
-    if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
-    else ::unsetenv(nombre_.c_str());
-  }
-  VariableEntorno(const VariableEntorno&) = delete;
-  VariableEntorno& operator=(const VariableEntorno&) = delete;
-
- private:
-  std::string nombre_;
-  std::optional<std::string> anterior_;
-};
+using prueba::EscribeWindows;
+using prueba::VariableEntorno;
 
 // The program's sample data in the source tree.
 fs::path DatosPrograma() {
   return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data/programdata";
-}
-
-// A file as a Windows tool writes it: Windows-1252, CR LF.
-void EscribeWindows(const fs::path& path, const std::string& utf8) {
-  std::string crlf;
-  for (char c : utf8) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  fs::create_directories(path.parent_path());
-  prueba::EscribeFichero(path, platform::Utf8ToCp1252(crlf));
 }
 
 const char kIndiceDosIdiomas[] =
@@ -98,21 +67,17 @@ class Traductor : public prueba::PruebaConEntorno {
  protected:
   void SetUp() override {
     PruebaConEntorno::SetUp();
-    ReiniciaTraductor();
-    cfg_.emplace();
-    FijaTarsyCfg(&*cfg_);
+    configuracion_.emplace();
   }
   void TearDown() override {
     FijaLimiteMemoria(0);
-    ReiniciaTraductor();
-    FijaTarsyCfg(nullptr);
-    cfg_.reset();
+    configuracion_.reset();
     PruebaConEntorno::TearDown();
   }
 
-  TarsyCfg& cfg() { return *cfg_; }
-  fs::path Indice() const { return cfg_->GetPathIdiomas(); }
-  fs::path Idiomas() const { return cfg_->GetPathIdm(); }
+  TarsyCfg& cfg() { return configuracion_->cfg(); }
+  fs::path Indice() const { return configuracion_->cfg().GetPathIdiomas(); }
+  fs::path Idiomas() const { return configuracion_->cfg().GetPathIdm(); }
 
   void EscribeIndice(const std::string& texto) { EscribeWindows(Indice(), texto); }
   void EscribeIdioma(const std::string& nombre, const std::string& texto) { EscribeWindows(Idiomas() / nombre, texto); }
@@ -136,12 +101,7 @@ class Traductor : public prueba::PruebaConEntorno {
   std::string Traza() const { return prueba::LeeFichero(dir() / "traza.txt"); }
 
  private:
-  prueba::DirectorioTemporal home_;
-  VariableEntorno setara_home_{"SETARA_HOME", home_.path().c_str()};
-  VariableEntorno lc_all_{"LC_ALL", nullptr};
-  VariableEntorno lc_messages_{"LC_MESSAGES", nullptr};
-  VariableEntorno lang_{"LANG", "es_ES.UTF-8"};
-  std::optional<TarsyCfg> cfg_;
+  std::optional<prueba::ConfiguracionPrueba> configuracion_;
 };
 
 TEST_F(Traductor, ShippedLanguageFilesReachTheirFoldersOnFirstRunAndLoad) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/known_folders.h"
@@ -13,26 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or, for null, removes) an environment variable for the life of the
-// object.
-class Variable {
- public:
-  Variable(const char* name, const char* value) : name_(name) {
-    if (const char* before = std::getenv(name)) before_ = before;
-    if (value != nullptr) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~Variable() {
-    if (before_) ::setenv(name_.c_str(), before_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
-  }
-  Variable(const Variable&) = delete;
-  Variable& operator=(const Variable&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> before_;
-};
+using Variable = prueba::VariableEntorno;
 
 TEST(KnownFolders, SetaraHomeHoldsTheWholeTree) {
   prueba::DirectorioTemporal root;

@@ -16,6 +16,16 @@ using Textos = std::vector<std::string>;
 
 class ArbolesPerfil : public prueba::PruebaConEntorno {};
 
+// An action's lines after its keyword, read at level 2 without a parent; "FIN"
+// follows them in the stream.
+ACCION_PRC* LeeAccionDeTexto(CFlujoTexto& f, const std::string& lineas) {
+  f.AbreBytes(lineas + "\nFIN\n", "p.prp");
+  int linea = 1;
+  int campo = 1;
+  ConjuntoAcronimos acros;
+  return LeeAccionPrc(f, acros, linea, campo, 2, nullptr);
+}
+
 const char kPerfil[] =
     "[{61850.12] # perfil de prueba\n"
     "RELÉ@1,4,REL@0001020304\n"
@@ -235,11 +245,7 @@ TEST_F(ArbolesPerfil, EveryActionTypeIsReadAndPacked) {
   for (const auto& fila : filas) {
     SCOPED_TRACE(fila.lineas);
     CFlujoTexto f;
-    f.AbreBytes(fila.lineas + "\nFIN\n", "p.prp");
-    int linea = 1;
-    int campo = 1;
-    ConjuntoAcronimos acros;
-    ACCION_PRC* a = LeeAccionPrc(f, acros, linea, campo, 2, nullptr);
+    ACCION_PRC* a = LeeAccionDeTexto(f, fila.lineas);
     ASSERT_NE(a, nullptr);
     std::vector<uint8_t> bloque;
     EXPECT_EQ(ConvierteInfoAdicAccionPrc(bloque, a), static_cast<int32_t>(fila.bloque.bytes().size()));
@@ -248,6 +254,59 @@ TEST_F(ArbolesPerfil, EveryActionTypeIsReadAndPacked) {
     EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
     LiberaAccionPrc(a);
   }
+}
+
+TEST_F(ArbolesPerfil, ActionHeadAndTextFollowTheActionType) {
+  struct Fila {
+    std::string lineas;  // after the keyword
+    const char* acro;    // of the head; null when the action has none
+    int32_t valor;
+    const char* texto;
+  };
+  const Fila filas[] = {
+      {"REP,70,ECO,Reposición,ud,5,Repuestos,Activos", "ECO", 5, "Reposición"},
+      {"CERO,71,N,Poner a cero,,0,Cero", "N", 0, "Poner a cero"},
+      {"TABLA,72,ECO_T,Tabla activa,,3", "ECO_T", 3, "Tabla activa"},
+      {"HORA,73,ECO_H,Hora,,0", "ECO_H", 0, "Hora"},
+      {"M52,80,INTERRUPTOR,1\nABRIR,Abrir,1", nullptr, 0, "NO-SE-TIENE-QUE-VER"},
+  };
+  for (const auto& fila : filas) {
+    SCOPED_TRACE(fila.lineas);
+    CFlujoTexto f;
+    ACCION_PRC* a = LeeAccionDeTexto(f, fila.lineas);
+    ASSERT_NE(a, nullptr);
+    const CABECERA_ACCION* cab = DameInfoAdicAccionPrc(a);
+    if (fila.acro == nullptr) {
+      EXPECT_EQ(cab, nullptr);
+    } else {
+      ASSERT_NE(cab, nullptr);
+      EXPECT_STREQ(cab->acro, fila.acro);
+      EXPECT_EQ(cab->valor, fila.valor);
+    }
+    EXPECT_STREQ(DameTextoAccionPrc(a), fila.texto);
+    LiberaAccionPrc(a);
+  }
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+
+  // No record, no head; a logic command keeps its fixed text.
+  EXPECT_EQ(DameInfoAdicAccionPrc(nullptr), nullptr);
+  EXPECT_STREQ(DameTextoAccionPrc(nullptr), "");
+  ACCION_PRC sin_registro{};
+  sin_registro.tipo_acc = A_BIT_ECO;
+  EXPECT_EQ(DameInfoAdicAccionPrc(&sin_registro), nullptr);
+  EXPECT_STREQ(DameTextoAccionPrc(&sin_registro), "");
+  sin_registro.tipo_acc = A_MANDO_LOGICO;
+  EXPECT_STREQ(DameTextoAccionPrc(&sin_registro), "NO-SE-TIENE-QUE-VER");
+  EXPECT_TRUE(TextosCajas().empty());
+
+  // A type that is no action's is reported and shows nothing.
+  CABECERA_ACCION cabecera{};
+  ACCION_PRC ajena{};
+  ajena.tipo_acc = 74;
+  ajena.inf_adic.p = &cabecera;
+  EXPECT_EQ(DameInfoAdicAccionPrc(&ajena), nullptr);
+  EXPECT_STREQ(DameTextoAccionPrc(&ajena), "");
+  EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "switch-case fallido"));
 }
 
 TEST_F(ArbolesPerfil, ElementsAboveLevelTwoAreReportedAndKept) {

@@ -26,25 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the life of the object.
-class VariableEntorno {
- public:
-  VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
-    if (const char* antes = std::getenv(nombre)) anterior_ = antes;
-    ::setenv(nombre, valor, 1);
-  }
-  ~VariableEntorno() {
-    if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
-    else ::unsetenv(nombre_.c_str());
-  }
-  VariableEntorno(const VariableEntorno&) = delete;
-  VariableEntorno& operator=(const VariableEntorno&) = delete;
-
- private:
-  std::string nombre_;
-  std::optional<std::string> anterior_;
-};
-
 struct Fila {
   std::string clave;
   std::string cadena;
@@ -97,16 +78,6 @@ std::string Compacto(const std::string& configuracion) {
   c.zip = prueba::Zip("temp_1.dat", configuracion);
   return c.Bytes();
 }
-
-// The status texts that reach the main window.
-class VentanaEstado : public platform::Window {
- public:
-  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
-    if (id == WM_TEXTO_ESTADO) textos.push_back(reinterpret_cast<const char*>(w));
-    return 0;
-  }
-  std::vector<std::string> textos;
-};
 
 // Each test has its own program folders under a private SETARA_HOME, a
 // configuration with the default folders and empty tables, as a new process
@@ -185,7 +156,7 @@ class CarpetasPerfiles : public prueba::PruebaConEntorno {
     Copia(Muestra("curves/CURVA_HAZ_USUARIO.crv"), Crvs() / "haz/CURVA_HAZ_USUARIO.CRV");
   }
 
-  std::optional<VariableEntorno> home_;
+  std::optional<prueba::VariableEntorno> home_;
   std::optional<TarsyCfg> cfg_;
 };
 
@@ -480,7 +451,7 @@ TEST_F(CarpetasPerfiles, TakenConfigurationsLoseTheirReadOnlyStateAndLinkedFolde
 }
 
 TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndEachConfigurationFile) {
-  VentanaEstado ventana;
+  prueba::LineaEstado ventana;
   platform::SetMainWindow(ventana.Create());
   for (int i = 0; i < 41; ++i) {
     char nombre[16];

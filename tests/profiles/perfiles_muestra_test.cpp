@@ -156,7 +156,7 @@ TEST_F(PerfilesMuestra, SmallSamplesTogetherUseEveryType) {
     if (EsTipoAjustePrc(tipo) && tipo != DSDS) {
       EXPECT_TRUE(ajustes.count(tipo)) << "ajuste " << tipo;
     }
-    if (EsTipoEstadoPrc(tipo)) {
+    if (EsTipoEstado(tipo)) {
       EXPECT_TRUE(estados.count(tipo)) << "estado " << tipo;
     }
     if (EsTipoAccionPrc(tipo)) {

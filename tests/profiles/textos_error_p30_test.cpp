@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -20,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using prueba::EscribeWindows;
 using Detalles = std::vector<std::string>;  // the five detail slots, in order
 
 ERROR_P30 Error(int codigo, int valor = 0, int d1 = 0, int d2 = 0, int d3 = 0, const char* texto = "") {
@@ -413,57 +413,20 @@ TEST_F(TextosErrorP30, OrderRefusalTexts) {
   for (const Caso& c : casos) EXPECT_EQ(TextoRechazoOrden(c.codigo), c.texto) << c.codigo;
 }
 
-// Sets an environment variable for the life of the object.
-class VariableEntorno {
- public:
-  VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
-    if (const char* antes = std::getenv(nombre)) anterior_ = antes;
-    if (valor != nullptr) ::setenv(nombre, valor, 1);
-    else ::unsetenv(nombre);
-  }
-  ~VariableEntorno() {
-    if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
-    else ::unsetenv(nombre_.c_str());
-  }
-  VariableEntorno(const VariableEntorno&) = delete;
-  VariableEntorno& operator=(const VariableEntorno&) = delete;
-
- private:
-  std::string nombre_;
-  std::optional<std::string> anterior_;
-};
-
-void EscribeWindows(const fs::path& path, const std::string& utf8) {
-  std::string crlf;
-  for (char c : utf8) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  fs::create_directories(path.parent_path());
-  prueba::EscribeFichero(path, platform::Utf8ToCp1252(crlf));
-}
-
 class TextosErrorP30Traducidos : public TextosErrorP30 {
  protected:
   void SetUp() override {
     TextosErrorP30::SetUp();
-    ReiniciaTraductor();
-    cfg_.emplace();
-    FijaTarsyCfg(&*cfg_);
+    configuracion_.emplace();
   }
   void TearDown() override {
-    ReiniciaTraductor();
-    FijaTarsyCfg(nullptr);
-    cfg_.reset();
+    configuracion_.reset();
     TextosErrorP30::TearDown();
   }
-  TarsyCfg& cfg() { return *cfg_; }
+  TarsyCfg& cfg() { return configuracion_->cfg(); }
 
  private:
-  prueba::DirectorioTemporal home_;
-  VariableEntorno setara_home_{"SETARA_HOME", home_.path().c_str()};
-  VariableEntorno lang_{"LANG", "es_ES.UTF-8"};
-  std::optional<TarsyCfg> cfg_;
+  std::optional<prueba::ConfiguracionPrueba> configuracion_;
 };
 
 TEST_F(TextosErrorP30Traducidos, TextsPassTheTranslatorAndFormatsKeepTheirConversions) {

@@ -7,12 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <ostream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +20,7 @@
 #include "comms/reloj_comms.h"
 #include "core/TraceMaker.h"
 #include "platform/serial_port.h"
+#include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/relay/rele_tramas.h"
 #include "tests/support/test_support.h"
@@ -30,34 +28,9 @@
 using prueba::Bytes;
 using prueba::Hex;
 using prueba::ReleProceso;
+using prueba::RelojSinPausas;
 
 namespace {
-
-// Real time plus the pauses, which are recorded and skipped.
-class RelojSinPausas : public RelojComms {
- public:
-  uint64_t AhoraMs() override {
-    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<uint64_t>(real.count()) + desfase_.load();
-  }
-  void Espera(uint32_t ms) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pausas_.push_back(ms);
-    desfase_ += ms;
-  }
-  std::vector<uint32_t> Pausas() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<uint32_t> p = pausas_;
-    pausas_.clear();
-    return p;
-  }
-
- private:
-  std::atomic<uint64_t> desfase_{0};
-  std::mutex mutex_;
-  std::vector<uint32_t> pausas_;
-};
 
 struct Linea {
   ReleProceso::Linea tipo;
@@ -93,23 +66,9 @@ class EnlaceRele : public prueba::PruebaConEntorno, public ::testing::WithParamI
     datos_ = std::make_unique<DatosCom>();
     DatosCom& d = *datos_;
     if (Serie()) {
-      platform::RegisterSerialPort("COM31", rele_->pty());
-      std::strcpy(d.nombre_puerto, "COM31");
-      d.tipo_de_Comunicacion = COM_RS232;
-      d.velocidad = 38400;
-      d.bits_datos = 8;
-      d.bits_stop = 0;
-      d.paridad = 2;
-      d.n_reintentos = 3;
-      d.t_entre_reintentos = 1000;
-      d.t_primer_caracter = 120;
-      d.t_mensaje = 3072000 / 38400;
+      prueba::LineaSerieRele(&d, *rele_, "COM31", 120);
     } else {
-      d.tipo_de_Comunicacion = COM_LAN;
-      d.tipo_red = Prefijada() ? LAN_USC_VANTOR : LAN_TRANSPARENTE;
-      d.direccion_ip = 0x7F000001;
-      d.puerto_tcp = rele_->puerto();
-      d.t_mensaje_red = 200;
+      prueba::LineaTcpRele(&d, *rele_, 200);
     }
     d.modo_hilos = GetParam().hilos ? 1 : 0;
     ASSERT_TRUE(AbreCanalCOM(&d, false));
@@ -321,11 +280,7 @@ TEST_F(TrazaEnlace, LoginAnswerNeverReachesTheTraceInClear) {
   ReleProceso rele(ReleProceso::Linea::TcpPrefijo);
   ASSERT_TRUE(rele.Listo());
   DatosCom d;
-  d.tipo_de_Comunicacion = COM_LAN;
-  d.tipo_red = LAN_USC_VANTOR;
-  d.direccion_ip = 0x7F000001;
-  d.puerto_tcp = rele.puerto();
-  d.t_mensaje_red = 200;
+  prueba::LineaTcpRele(&d, rele, 200);
   ActivaTraza(true, "traza.txt");
   ASSERT_TRUE(AbreCanalCOM(&d, false));
   EXPECT_TRUE(procome_30s_reset_remote_link(&d, 1));

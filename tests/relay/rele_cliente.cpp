@@ -16,7 +16,8 @@
 
 namespace prueba {
 
-ReleProceso::ReleProceso(Linea linea, const std::string& direcciones, const std::vector<std::string>& extra) {
+ReleProceso::ReleProceso(Linea linea, const std::string& direcciones, const std::vector<std::string>& extra)
+    : linea_(linea) {
   int entrada[2];
   int salida[2];
   if (::pipe2(entrada, O_CLOEXEC) != 0) return;

@@ -22,6 +22,7 @@ class ReleProceso {
   ReleProceso& operator=(const ReleProceso&) = delete;
 
   bool Listo() const { return listo_; }
+  Linea linea() const { return linea_; }
   uint16_t puerto() const { return puerto_; }
   const std::string& pty() const { return pty_; }
 
@@ -38,6 +39,7 @@ class ReleProceso {
  private:
   std::string LeeLinea(int ms);
 
+  Linea linea_;
   pid_t pid_ = -1;
   int a_rele_ = -1;
   int de_rele_ = -1;

@@ -24,12 +24,14 @@
 #include "core/comunes_mensajes.h"
 #include "platform/cancel_source.h"
 #include "platform/serial_port.h"
+#include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/relay/rele_dispositivo.h"
 #include "tests/relay/rele_tramas.h"
 #include "tests/support/test_support.h"
 
 using prueba::Hex;
+using prueba::LineaEstado;
 using prueba::ReleProceso;
 
 namespace {
@@ -37,20 +39,6 @@ namespace {
 // The identification of the device behind the relay: ASDU 5, compatibility
 // level 2, then its text.
 const char kIdentidad[] = "05 81 04 01 ff 00 02 53 45 54 41 52 41 2d 50 52 55 45 42 41 2d 31";  // "SETARA-PRUEBA-1"
-
-// The main window's status line, and the cancel of the user after a number
-// of progress texts.
-class LineaEstado : public platform::Window {
- public:
-  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
-    if (id != WM_TEXTO_ESTADO) return 0;
-    textos.emplace_back(reinterpret_cast<const char*>(w));
-    if (cancela_en > 0 && static_cast<int>(textos.size()) == cancela_en) platform::RequestCancel();
-    return 0;
-  }
-  std::vector<std::string> textos;
-  int cancela_en = 0;
-};
 
 class Observador : public platform::CancelObserver {
  public:
@@ -84,11 +72,7 @@ class ServiciosEnlace : public prueba::PruebaConEntorno {
     rele_ = std::make_unique<ReleProceso>(linea);
     ASSERT_TRUE(rele_->Listo());
     DatosCom& d = sesion_.datos_com;
-    d.tipo_de_Comunicacion = COM_LAN;
-    d.tipo_red = linea == ReleProceso::Linea::TcpPrefijo ? LAN_USC_VANTOR : LAN_TRANSPARENTE;
-    d.direccion_ip = 0x7F000001;
-    d.puerto_tcp = rele_->puerto();
-    d.t_mensaje_red = 300;
+    prueba::LineaTcpRele(&d, *rele_, 300);
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
     equipo_.p_ctl_clave = &cache_;
@@ -610,17 +594,10 @@ TEST_F(ServiciosEnlace, LoginOverASerialLine) {
   CierraCanalDeComunicaciones(datos());
   rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::Pty);
   ASSERT_TRUE(rele_->Listo());
-  platform::RegisterSerialPort("COM28", rele_->pty());
   DatosCom& d = sesion_.datos_com;
   d = DatosCom();
-  std::strcpy(d.nombre_puerto, "COM28");
-  d.tipo_de_Comunicacion = COM_RS232;
-  d.velocidad = 38400;
-  d.bits_datos = 8;
-  d.paridad = 2;
-  d.n_reintentos = 3;
+  prueba::LineaSerieRele(&d, *rele_, "COM28", 300);
   d.t_entre_reintentos = 10;
-  d.t_primer_caracter = 300;
   d.t_mensaje = 200;
   d.modo_hilos = 1;
   ASSERT_TRUE(AbreCanalCOM(&d, false));

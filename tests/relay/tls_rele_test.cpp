@@ -21,6 +21,7 @@
 #include "comms/reloj_comms.h"
 #include "core/TraceMaker.h"
 #include "tests/relay/certificados_prueba.h"
+#include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/test_support.h"
 
@@ -48,11 +49,7 @@ class CanalTls : public prueba::PruebaConEntorno {
     if (pide_cliente) extra.push_back("--pide-cliente");
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1", extra);
     ASSERT_TRUE(rele_->Listo());
-    d_.tipo_de_Comunicacion = COM_LAN_TLS;
-    d_.tipo_red = LAN_TRANSPARENTE;
-    d_.direccion_ip = 0x7F000001;
-    d_.puerto_tcp = rele_->puerto();
-    d_.t_mensaje_red = 2000;
+    prueba::LineaTcpRele(&d_, *rele_, 2000, COM_LAN_TLS);
     d_.t_negociacion = 40;
     // The client certificate made for the test; the line's own one takes a
     // new RSA key, which one test is enough to pay for.
@@ -214,11 +211,7 @@ TEST_F(CanalTls, ServerSilentAfterTheClientHelloFailsAtTheNetworkDeadline) {
   // A relay without TLS: it takes the hello for garbage and says nothing.
   rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente);
   ASSERT_TRUE(rele_->Listo());
-  d_.tipo_de_Comunicacion = COM_LAN_TLS;
-  d_.tipo_red = LAN_TRANSPARENTE;
-  d_.direccion_ip = 0x7F000001;
-  d_.puerto_tcp = rele_->puerto();
-  d_.t_mensaje_red = 150;
+  prueba::LineaTcpRele(&d_, *rele_, 150, COM_LAN_TLS);
   d_.t_negociacion = 40;
   Pon(d_.tls_certificado, cert_.cliente_cert);
   Pon(d_.tls_clave_privada, cert_.cliente_clave);

@@ -7,8 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
+#include "core/comunes_mensajes.h"
+#include "core/traductor.h"
+#include "platform/cancel_source.h"
 #include "platform/message_bus.h"
+#include "platform/text_encoding.h"
 
 namespace prueba {
 
@@ -60,6 +65,39 @@ void EscribeFichero(const std::filesystem::path& path, std::string_view contenid
   f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
 }
 
+void EscribeWindows(const std::filesystem::path& path, const std::string& utf8) {
+  std::string crlf;
+  for (char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::filesystem::create_directories(path.parent_path());
+  EscribeFichero(path, platform::Utf8ToCp1252(crlf));
+}
+
+VariableEntorno::VariableEntorno(const char* nombre, const char* valor) : nombre_(nombre) {
+  if (const char* antes = std::getenv(nombre)) anterior_ = antes;
+  if (valor != nullptr) ::setenv(nombre, valor, 1);
+  else ::unsetenv(nombre);
+}
+
+VariableEntorno::~VariableEntorno() {
+  if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
+  else ::unsetenv(nombre_.c_str());
+}
+
+ConfiguracionPrueba::ConfiguracionPrueba() {
+  ReiniciaTraductor();
+  cfg_ = std::make_unique<TarsyCfg>();
+  FijaTarsyCfg(cfg_.get());
+}
+
+ConfiguracionPrueba::~ConfiguracionPrueba() {
+  ReiniciaTraductor();
+  FijaTarsyCfg(nullptr);
+  cfg_.reset();
+}
+
 DirectorioTemporal::DirectorioTemporal() {
   std::string plantilla = (std::filesystem::temp_directory_path() / "setara-prueba-XXXXXX").string();
   if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -69,6 +107,13 @@ DirectorioTemporal::DirectorioTemporal() {
 DirectorioTemporal::~DirectorioTemporal() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+platform::LResult LineaEstado::HandleMessage(unsigned id, platform::WParam w, platform::LParam) {
+  if (id != WM_TEXTO_ESTADO) return 0;
+  textos.emplace_back(reinterpret_cast<const char*>(w));
+  if (cancela_en > 0 && static_cast<int>(textos.size()) == cancela_en) platform::RequestCancel();
+  return 0;
 }
 
 void PruebaConEntorno::SetUp() {

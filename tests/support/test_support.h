@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/message_bus.h"
 #include "platform/ui_host.h"
+
+class TarsyCfg;
 
 namespace prueba {
 
@@ -22,6 +27,9 @@ std::string Hex(const uint8_t* bytes, std::size_t n);
 
 std::string LeeFichero(const std::filesystem::path& path);
 void EscribeFichero(const std::filesystem::path& path, std::string_view contenido);
+// A file as a Windows tool writes it: the UTF-8 text in Windows-1252, each LF
+// as CR LF; its folder is created.
+void EscribeWindows(const std::filesystem::path& path, const std::string& utf8);
 
 // A folder of its own under the system's temporary folder, removed with the
 // object.
@@ -36,6 +44,62 @@ class DirectorioTemporal {
 
  private:
   std::filesystem::path path_;
+};
+
+// Sets (or, for null, removes) an environment variable for the life of the
+// object; the previous value comes back with its end.
+class VariableEntorno {
+ public:
+  VariableEntorno(const char* nombre, const char* valor);
+  ~VariableEntorno();
+  VariableEntorno(const VariableEntorno&) = delete;
+  VariableEntorno& operator=(const VariableEntorno&) = delete;
+
+ private:
+  std::string nombre_;
+  std::optional<std::string> anterior_;
+};
+
+// An empty SETARA_HOME of its own on a Spanish system (LANG es_ES.UTF-8, no
+// LC_ALL nor LC_MESSAGES) for the life of the object.
+class HogarPrivado {
+ public:
+  const std::filesystem::path& path() const { return home_.path(); }
+
+ private:
+  DirectorioTemporal home_;
+  VariableEntorno setara_home_{"SETARA_HOME", home_.path().c_str()};
+  VariableEntorno lc_all_{"LC_ALL", nullptr};
+  VariableEntorno lc_messages_{"LC_MESSAGES", nullptr};
+  VariableEntorno lang_{"LANG", "es_ES.UTF-8"};
+};
+
+// A private home with a configuration of its own installed as the program's,
+// the translator reset at both ends of its life. Made in a fixture's SetUp,
+// after PruebaConEntorno's, and ended in its TearDown.
+class ConfiguracionPrueba {
+ public:
+  ConfiguracionPrueba();
+  ~ConfiguracionPrueba();
+  ConfiguracionPrueba(const ConfiguracionPrueba&) = delete;
+  ConfiguracionPrueba& operator=(const ConfiguracionPrueba&) = delete;
+
+  TarsyCfg& cfg() { return *cfg_; }
+  const TarsyCfg& cfg() const { return *cfg_; }
+  const std::filesystem::path& Home() const { return home_.path(); }
+
+ private:
+  HogarPrivado home_;
+  std::unique_ptr<TarsyCfg> cfg_;
+};
+
+// The main window's status line: the texts it receives, in order; the user
+// cancels at the n-th text when cancela_en is n > 0.
+class LineaEstado : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override;
+  std::vector<std::string> textos;
+  int cancela_en = 0;
 };
 
 // Each test starts in an empty current folder, with a recording UI host,

@@ -1,0 +1,74 @@
+#pragma once
+// What the tests and benchmarks that drive the program's link against the
+// test relay share: the line set up to reach the relay, and a clock on which
+// the pauses between tries cost nothing.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "comms/DatosCom.h"
+#include "comms/reloj_comms.h"
+#include "platform/serial_port.h"
+#include "tests/relay/rele_cliente.h"
+
+namespace prueba {
+
+// Loopback TCP to the relay (`tipo` COM_LAN or COM_LAN_TLS) with the framing
+// of the relay's line, prefixed or bare, and the deadline of a network answer.
+inline void LineaTcpRele(DatosCom* d, const ReleProceso& rele, int32_t t_mensaje_red, uint32_t tipo = COM_LAN) {
+  d->tipo_de_Comunicacion = tipo;
+  d->tipo_red = rele.linea() == ReleProceso::Linea::TcpPrefijo ? LAN_USC_VANTOR : LAN_TRANSPARENTE;
+  d->direccion_ip = 0x7F000001;
+  d->puerto_tcp = rele.puerto();
+  d->t_mensaje_red = t_mensaje_red;
+}
+
+// The relay's pseudo-terminal as the serial port `puerto`, set like an
+// installation's line: 38,400 baud, 8 data bits, even parity, 1 stop bit,
+// 3 tries 1,000 ms apart. The caller unregisters the port.
+inline void LineaSerieRele(DatosCom* d, const ReleProceso& rele, const char* puerto, uint32_t t_primer_caracter) {
+  platform::RegisterSerialPort(puerto, rele.pty());
+  std::strcpy(d->nombre_puerto, puerto);
+  d->tipo_de_Comunicacion = COM_RS232;
+  d->velocidad = 38400;
+  d->bits_datos = 8;
+  d->bits_stop = 0;
+  d->paridad = 2;
+  d->n_reintentos = 3;
+  d->t_entre_reintentos = 1000;
+  d->t_primer_caracter = t_primer_caracter;
+  d->t_mensaje = 3072000 / 38400;
+}
+
+// Real time plus the pauses, which are recorded and skipped.
+class RelojSinPausas : public RelojComms {
+ public:
+  uint64_t AhoraMs() override {
+    const auto real =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(real.count()) + desfase_.load();
+  }
+  void Espera(uint32_t ms) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pausas_.push_back(ms);
+    desfase_ += ms;
+  }
+  // The pauses since the last call.
+  std::vector<uint32_t> Pausas() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<uint32_t> p = pausas_;
+    pausas_.clear();
+    return p;
+  }
+
+ private:
+  std::atomic<uint64_t> desfase_{0};
+  std::mutex mutex_;
+  std::vector<uint32_t> pausas_;
+};
+
+}  // namespace prueba
