@@ -24,6 +24,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
+#include "core/texto_bits.h"
 #include "core/traductor.h"
 
 // The TLS session of one line: OpenSSL's objects over two memory buffers,
@@ -74,13 +75,7 @@ std::string HuellaSha256(X509* cert) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   if (cert == nullptr || X509_digest(cert, EVP_sha256(), md, &n) != 1) return std::string();
-  static const char kDigitos[] = "0123456789abcdef";
-  std::string texto;
-  for (unsigned int i = 0; i < n; ++i) {
-    texto += kDigitos[md[i] >> 4];
-    texto += kDigitos[md[i] & 0x0F];
-  }
-  return texto;
+  return BytesAHex(md, static_cast<int>(n), false, ' ');
 }
 
 // GetCertName: the subject of a certificate on one line.
