@@ -11,6 +11,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
+#include "core/orden_bytes.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
@@ -35,15 +36,6 @@ Areas& A() {
 void Borra(void* bytes, std::size_t n) {
   volatile uint8_t* p = static_cast<uint8_t*>(bytes);
   for (std::size_t i = 0; i < n; ++i) p[i] = 0;
-}
-
-uint16_t Lee16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Lee32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Fills the transmit area; false when the information does not fit an ASDU.
