@@ -36,8 +36,8 @@ platform::LResult TextoEstado(int posicion, int total, const char* texto) {
     return reinterpret_cast<platform::LResult>(modo);
   }
   std::string buffer;
-  if (posicion != -1) buffer += "." + std::to_string(posicion);
-  if (total != -1) buffer += ":" + std::to_string(total);
+  if (posicion != -1) buffer.append(".").append(std::to_string(posicion));
+  if (total != -1) buffer.append(":").append(std::to_string(total));
   if (texto != nullptr) buffer += texto;
   CortaUtf8(&buffer, kMaximoTextoEstado);
   return platform::SendWindowMessage(platform::MainWindow(), WM_TEXTO_ESTADO,

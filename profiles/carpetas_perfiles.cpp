@@ -204,8 +204,8 @@ void RegistraConfiguracion(const std::string& path, const std::string& nombre) {
   int64_t tiempo_cache = tiempo;
   if (!ObtenIdentConfiguracion(path, identificador, &version, &checksum, &tiempo_cache)) return;
   std::string identidad = identificador;
-  if (!version.empty()) identidad += "_" + CortaTexto(version, kMaxCaracteresVersionIdentidad);
-  if (!checksum.empty()) identidad += "_" + CortaTexto(checksum, kMaxCaracteresVersionIdentidad);
+  if (!version.empty()) identidad.append("_").append(CortaTexto(version, kMaxCaracteresVersionIdentidad));
+  if (!checksum.empty()) identidad.append("_").append(CortaTexto(checksum, kMaxCaracteresVersionIdentidad));
   platform::TruncateUtf8(identidad, kMaxCaracteresIdentidad);
   eliminaRO(path.c_str());
   TablaConfiguraciones().Anade(identidad.c_str(), path.c_str(), identidad.c_str(), 0, TiempoBajo(tiempo),
