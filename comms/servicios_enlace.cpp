@@ -683,12 +683,9 @@ int procome_30s_orden_A121(SESION_INT* sesion, uint8_t dir, const uint8_t octeto
 }
 
 int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, uint16_t valor) {
-  const uint8_t info[6] = {0,
-                           static_cast<uint8_t>(num_senial & 0xFF),
-                           static_cast<uint8_t>(num_senial >> 8),
-                           static_cast<uint8_t>(valor & 0xFF),
-                           static_cast<uint8_t>(valor >> 8),
-                           0};
+  uint8_t info[6] = {};
+  Escribe16(info + 1, num_senial);
+  Escribe16(info + 3, valor);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, MEA=%d", num_senial, valor, info[0],
               info[5]);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];
@@ -707,7 +704,8 @@ int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num
 
 int procome_30_escritura_digital(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, bool activa) {
   const uint8_t dco = activa ? 2 : 1;
-  const uint8_t info[5] = {0, static_cast<uint8_t>(num_senial & 0xFF), static_cast<uint8_t>(num_senial >> 8), dco, 0};
+  uint8_t info[5] = {0, 0, 0, dco, 0};
+  Escribe16(info + 1, num_senial);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, DCO=%d", num_senial, activa ? 1 : 0,
               info[0], dco);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];
