@@ -170,7 +170,8 @@ std::vector<Token> Tokens(const std::string& s) {
     if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
       const std::size_t fin = s.find("*/", i + 2);
       const std::size_t hasta = fin == std::string::npos ? s.size() : fin + 2;
-      linea += static_cast<int>(std::count(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(hasta), '\n'));
+      linea += static_cast<int>(std::count(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(hasta),
+                                           '\n'));
       i = hasta;
       continue;
     }
@@ -463,7 +464,8 @@ class TextosIdiomas : public prueba::PruebaConEntorno {
       const char* fichero = tipo == TRD_ENTORNO ? "environment" : "data";
       const char* traduccion = ObtenTraductor().BuscaEncontrado(clave.c_str(), tipo);
       if (traduccion == nullptr) {
-        faltan.push_back(Formato("%s: no row in the %s file: \"%s\"", t.donde.c_str(), fichero, ComoFila(clave).c_str()));
+        faltan.push_back(
+            Formato("%s: no row in the %s file: \"%s\"", t.donde.c_str(), fichero, ComoFila(clave).c_str()));
       } else if (SoloBlancos(traduccion)) {
         faltan.push_back(
             Formato("%s: blank row in the %s file: \"%s\"", t.donde.c_str(), fichero, ComoFila(clave).c_str()));
