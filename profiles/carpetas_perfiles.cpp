@@ -313,7 +313,7 @@ void InicConfiguracionesProcome() {
   const TarsyCfg* cfg = Configuracion();
   if (cfg == nullptr) return;
   const std::string carpeta = ConBarra(cfg->GetPathCfgs());
-  if (!CreaCarpetaSiFalta(carpeta, "No se crea directorio de configuraciones!!:%s")) return;
+  if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de configuraciones!!:%s"))) return;
   RecorridoCarpetas(RegistraConfiguracion).Recorre(carpeta);
   EscribeCacheRegistroConfiguraciones(cfg->GetCacheConfiguraciones());
   BorraTextoEstado();
@@ -325,7 +325,7 @@ void InicCPTsProcome() {
   const TarsyCfg* cfg = Configuracion();
   if (cfg == nullptr) return;
   const std::string carpeta = ConBarra(cfg->GetPathCfgs());
-  if (!CreaCarpetaSiFalta(carpeta, "No se crea directorio de configuraciones!!:%s")) return;
+  if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de configuraciones!!:%s"))) return;
   BuscaCPTsEnDirectorio(carpeta);
   TrazaPrintfHora("-InicCPTsProcome");
   BorraTextoEstado();
@@ -335,7 +335,7 @@ void InicCurvasUsuarioProcome() {
   const TarsyCfg* cfg = Configuracion();
   if (cfg == nullptr) return;
   const std::string carpeta = ConBarra(cfg->GetPathCrvs());
-  if (!CreaCarpetaSiFalta(carpeta, "No se crea directorio de curvas de usuario!!:%s")) return;
+  if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de curvas de usuario!!:%s"))) return;
   RecorridoCarpetas(RegistraCurva).Recorre(carpeta);
 }
 
