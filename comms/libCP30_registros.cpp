@@ -559,7 +559,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
   };
   switch (too_rx) {
     case 204:
-      aviso("Opción configuración Entradas no seleccionada");
+      aviso(TEXTO_ENTORNO("Opción configuración Entradas no seleccionada"));
       if (too != nullptr) *too = 204;
       return false;
     case 205:
@@ -567,7 +567,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
       if (too != nullptr) *too = 0;
       return true;
     case 207:
-      aviso("Opción configuración Salidas y Leds no seleccionada");
+      aviso(TEXTO_ENTORNO("Opción configuración Salidas y Leds no seleccionada"));
       if (too != nullptr) *too = 207;
       return false;
     case TOO_ACEPTADO:

@@ -161,20 +161,18 @@ void CopiaTextoComando(const char* texto, uint8_t destino[TAM_CLAVE_EQUIPO]) {
 // A signal write's CIN, shown when it refuses.
 int ResultadoEscritura(int cin, uint16_t num_senial, bool digital) {
   if (cin == CIN_HECHO) return 0;
+  // Only the reason is a text of the language files; the signal is added to it.
   const char* sufijo = digital ? "sd" : "sa";
-  std::string formato;
   switch (cin) {
     case CIN_NO_SE_INTERPRETA:
     case CIN_NO_SE_DISPONE:
     case CIN_EN_SITUACION_PEDIDA:
     case CIN_LOGICA_NO_PERMITE:
     case CIN_ERROR_SIN_DETERMINAR:
-      formato = std::string(TextoCIN(cin)) + ", " + sufijo + "=%d";
-      MensajeBox(TraduceFormato(formato.c_str()), num_senial);
+      MensajeBox("%s, %s=%d", Traduce(TextoCIN(cin)), sufijo, num_senial);
       break;
     default:
-      formato = std::string("Error 'default', CIN=%d, ") + sufijo + "=%d";
-      MensajeBox(TraduceFormato(formato.c_str()), cin, num_senial);
+      MensajeBox(TraduceFormato("Error 'default', CIN=%d, %s=%d"), cin, sufijo, num_senial);
       break;
   }
   return 1;
@@ -214,11 +212,11 @@ uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/,
 const char* TextoCIN(int cin) {
   switch (cin) {
     case CIN_HECHO: return "";
-    case CIN_NO_SE_INTERPRETA: return "No se interpreta la accion";
-    case CIN_NO_SE_DISPONE: return "No se dispone del elemento";
-    case CIN_EN_SITUACION_PEDIDA: return "Elemento en situacion pedida";
-    case CIN_LOGICA_NO_PERMITE: return "La logica no permite el mando";
-    case CIN_ERROR_SIN_DETERMINAR: return "Error sin determinar";
+    case CIN_NO_SE_INTERPRETA: return TEXTO_ENTORNO("No se interpreta la accion");
+    case CIN_NO_SE_DISPONE: return TEXTO_ENTORNO("No se dispone del elemento");
+    case CIN_EN_SITUACION_PEDIDA: return TEXTO_ENTORNO("Elemento en situacion pedida");
+    case CIN_LOGICA_NO_PERMITE: return TEXTO_ENTORNO("La logica no permite el mando");
+    case CIN_ERROR_SIN_DETERMINAR: return TEXTO_ENTORNO("Error sin determinar");
     default: return "Error 'default'";
   }
 }

@@ -30,11 +30,12 @@ struct NivelFuente {
 };
 
 constexpr NivelFuente kNiveles[] = {
-    {NIVEL_CONSULTA, "Consultas", "Se requiere nivel de acceso de Lectura.", 321},
-    {NIVEL_MODIFICACION, "Consultas y Modificaciones", "Se requiere nivel de acceso de Consultas y Modificaciones.",
-     322},
-    {NIVEL_TOTAL, "Acceso Total", "Se requiere nivel de acceso Total.", 323},
-    {NIVEL_SUPERUSUARIO, "Superusuario", "Se requiere nivel de acceso de Superusuario.", 324},
+    {NIVEL_CONSULTA, TEXTO_ENTORNO("Consultas"), TEXTO_ENTORNO("Se requiere nivel de acceso de Lectura."), 321},
+    {NIVEL_MODIFICACION, TEXTO_ENTORNO("Consultas y Modificaciones"),
+     TEXTO_ENTORNO("Se requiere nivel de acceso de Consultas y Modificaciones."), 322},
+    {NIVEL_TOTAL, TEXTO_ENTORNO("Acceso Total"), TEXTO_ENTORNO("Se requiere nivel de acceso Total."), 323},
+    {NIVEL_SUPERUSUARIO, TEXTO_ENTORNO("Superusuario"), TEXTO_ENTORNO("Se requiere nivel de acceso de Superusuario."),
+     324},
 };
 constexpr int kNumNiveles = static_cast<int>(std::size(kNiveles));
 constexpr std::size_t kMaxNombreNivel = 31;

@@ -316,15 +316,15 @@ int DescomprimeConfiguracion(const std::string& archivo, const std::string& dest
   std::remove(destino.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
-    MensajeBox("%s", "Formato ZIP de la configuración incorrecto");
+    MensajeBox("%s", Traduce("Formato ZIP de la configuración incorrecto"));
     return 1;
   }
   if (!zip.LocalizaConfiguracion()) {
-    MensajeBox("%s", "Fichero ZIP no contiene temp_1.dat");
+    MensajeBox("%s", Traduce("Fichero ZIP no contiene temp_1.dat"));
     return 1;
   }
   if (!zip.Extrae(destino)) {
-    MensajeBox("%s", "Error al descomprimir configuración");
+    MensajeBox("%s", Traduce("Error al descomprimir configuración"));
     return 1;
   }
   return 0;
