@@ -535,8 +535,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
     return false;
   }
   std::vector<uint8_t> buffer(longitud + 2);
-  buffer[0] = static_cast<uint8_t>(longitud & 0xFF);
-  buffer[1] = static_cast<uint8_t>(longitud >> 8);
+  Escribe16(buffer.data(), static_cast<uint16_t>(longitud));
   std::memcpy(buffer.data() + 2, datos, longitud);
   IniciaEnvioCP30(static_cast<uint32_t>(buffer.size()));
   const uint8_t inf = InfConfiguracionESL(idESL);

@@ -11,6 +11,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
+#include "core/orden_bytes.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
@@ -35,15 +36,6 @@ Areas& A() {
 void Borra(void* bytes, std::size_t n) {
   volatile uint8_t* p = static_cast<uint8_t*>(bytes);
   for (std::size_t i = 0; i < n; ++i) p[i] = 0;
-}
-
-uint16_t Lee16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Lee32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Fills the transmit area; false when the information does not fit an ASDU.
@@ -689,12 +681,9 @@ int procome_30s_orden_A121(SESION_INT* sesion, uint8_t dir, const uint8_t octeto
 }
 
 int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, uint16_t valor) {
-  const uint8_t info[6] = {0,
-                           static_cast<uint8_t>(num_senial & 0xFF),
-                           static_cast<uint8_t>(num_senial >> 8),
-                           static_cast<uint8_t>(valor & 0xFF),
-                           static_cast<uint8_t>(valor >> 8),
-                           0};
+  uint8_t info[6] = {};
+  Escribe16(info + 1, num_senial);
+  Escribe16(info + 3, valor);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, MEA=%d", num_senial, valor, info[0],
               info[5]);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];
@@ -713,7 +702,8 @@ int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num
 
 int procome_30_escritura_digital(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, bool activa) {
   const uint8_t dco = activa ? 2 : 1;
-  const uint8_t info[5] = {0, static_cast<uint8_t>(num_senial & 0xFF), static_cast<uint8_t>(num_senial >> 8), dco, 0};
+  uint8_t info[5] = {0, 0, 0, dco, 0};
+  Escribe16(info + 1, num_senial);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, DCO=%d", num_senial, activa ? 1 : 0,
               info[0], dco);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];

@@ -11,6 +11,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/orden_bytes.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
 #include "profiles/identificacion_perfil.h"
@@ -35,8 +36,7 @@ class LectorCompacto {
   bool LeeEntero(int32_t& valor) {
     uint8_t b[4];
     if (!Lee(b, sizeof b)) return false;
-    valor = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    valor = LeeEntero32(b);
     return true;
   }
   bool LeeCaracter(char& c) { return Lee(&c, 1); }

@@ -121,7 +121,10 @@ std::string LeeLiteral(const std::string& s, std::size_t& i) {
 // A raw literal from its opening quote.
 std::string LeeLiteralCrudo(const std::string& s, std::size_t& i, int& linea) {
   const std::size_t parentesis = s.find('(', i);
-  const std::string cierre = ")" + s.substr(i + 1, parentesis - i - 1) + "\"";
+  // A piece at a time: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
+  // prepended to a temporary string.
+  std::string cierre = ")";
+  cierre.append(s, i + 1, parentesis - i - 1).append("\"");
   const std::size_t fin = s.find(cierre, parentesis);
   const std::string texto = s.substr(parentesis + 1, fin - parentesis - 1);
   linea += static_cast<int>(std::count(texto.begin(), texto.end(), '\n'));
