@@ -1,0 +1,34 @@
+#include "profiles/archivo_zip.h"
+
+#include <cstdio>
+
+#include "profiles/fichero_compacto.h"
+
+int ArchivoZip::LocalizaConfiguracion() {
+  return unzLocateFile(zip_, kEntradaConfiguracion, 2);
+}
+
+int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
+  int resultado = unzOpenCurrentFile(zip_);
+  if (resultado != UNZ_OK) return resultado;
+  std::FILE* fp = std::fopen(destino.c_str(), "wb");
+  if (fp == nullptr) resultado = UNZ_ERRNO;
+  uint64_t total = 0;
+  char bloque[16384];
+  while (resultado == UNZ_OK) {
+    const int n = unzReadCurrentFile(zip_, bloque, sizeof bloque);
+    if (n < 0) resultado = n;
+    if (n <= 0) break;
+    total += static_cast<uint64_t>(n);
+    if (total > maximo) {
+      resultado = UNZ_BADZIPFILE;
+    } else if (std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) != static_cast<std::size_t>(n)) {
+      resultado = UNZ_ERRNO;
+    }
+  }
+  const int cierre = unzCloseCurrentFile(zip_);  // a bad CRC among others
+  if (resultado == UNZ_OK) resultado = cierre;
+  if (fp != nullptr && std::fclose(fp) != 0 && resultado == UNZ_OK) resultado = UNZ_ERRNO;
+  if (resultado != UNZ_OK) std::remove(destino.c_str());
+  return resultado;
+}
