@@ -560,6 +560,60 @@ TEST_F(SesionProcome, ShortOrEmptyReportsOpenWithoutConfiguration) {
   }
 }
 
+// Answers longer than a request takes are refused by the link and read as
+// not given; a matriculation of the wrong length is reported and its
+// positions read within what came.
+TEST_F(SesionProcome, OversizedAnswersAreTakenAsNotGiven) {
+  std::vector<uint8_t> matricula(200, 0);
+  matricula[1] = 'X';
+  matricula[3] = 1;
+  struct Caso {
+    std::string orden;
+    std::string caja;
+    bool con_configuracion;
+  };
+  const Caso casos[] = {
+      {"fichero 4 10 " + Hex(std::vector<uint8_t>(100, 0x41)), "Buffer overflow protection.", false},
+      // Its checksum (0x1111) would not be listed: it is not checked. The
+      // rest of the refused answer still waits at the device, so the report
+      // asked next fails too and the device opens without configuration.
+      {"fichero 4 17 " + Hex(std::vector<uint8_t>(2000, 0x11)), "Buffer overflow protection.", false},
+      {"fichero 4 101 " + Hex(matricula), "rlng == 1 + 4 * 32", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden.substr(0, 14));
+    Rele({{4, "MQX81000"}});
+    host().Clear();
+    RegistraConfiguracion("CFG_MQX81000_1.00_12", kConfigs + "CFG_MQX81000.cfp");
+    Orden(c.orden);
+    ASSERT_EQ(Abre({4}), 1u);
+    EXPECT_EQ(Equipo(0).hay_cfp, c.con_configuracion);
+    ASSERT_EQ(TextosCajas().size(), 1u) << testing::PrintToString(TextosCajas());
+    EXPECT_NE(TextosCajas()[0].find(c.caja), std::string::npos) << TextosCajas()[0];
+    if (c.caja.rfind("rlng", 0) == 0) {
+      // Positions are read within what came.
+      EXPECT_EQ(Equipo(0).pos_inf_matricula[0].E_S_L, 'X');
+      EXPECT_EQ(Equipo(0).pos_inf_matricula[0].num_tarjetas, 1);
+    }
+    Cierra();
+  }
+}
+
+// A registered configuration whose path does not fit the entry is not cut:
+// the device opens without it.
+TEST_F(SesionProcome, AConfigurationPathTooLongForTheEntryIsLeftOut) {
+  Rele({{2, "PDVF1000"}});
+  TablaConfiguraciones().Vacia();
+  RegistraConfiguracion("CFG_PDVF1000_1.05_4660", "/" + std::string(300, 'c') + ".cfp");
+  ASSERT_EQ(Abre({2}), 1u);
+  EXPECT_FALSE(Equipo(0).hay_cfp);
+  EXPECT_STREQ(Equipo(0).path_cfp, "");
+  EXPECT_STREQ(Equipo(0).ident_config, "");
+  EXPECT_STREQ(Equipo(0).nombre_largo, "002.PDVF1000********");
+  ASSERT_EQ(TextosCajas().size(), 1u);
+  EXPECT_NE(TextosCajas()[0].find("sizeof(p_par_eq->path_cfp)>strlen(p_nom_fich_cfp)"), std::string::npos);
+}
+
 TEST_F(SesionProcome, ChecksumsDecideWhetherGeneralInformationIsAsked) {
   // No compatible checksums: no general information is asked.
   Rele({{1, "LPDF7200"}});
