@@ -408,7 +408,87 @@ TEST_F(SesionProcome, BatchCommandsAskAddressZeroOnly) {
   }
 }
 
+TEST_F(SesionProcome, SendConfAsksNoConfiguration) {
+  Rele({{0, "PDVF1000"}});
+  CLineaComandos linea;
+  linea.SetComando("SENDCONF");
+  FijaLineaComandosPrograma(&linea);
+  ASSERT_EQ(Abre({5}), 1u);
+  EXPECT_FALSE(Equipo(0).hay_cfp);
+  EXPECT_EQ(FicherosPedidos(0), (std::vector<int>{17}));
+}
+
 // --- the configuration ---
+
+TEST_F(SesionProcome, AModelWithoutConfigurationIsNotAskedForIt) {
+  Rele({{2, "PDVF1000"}});
+  TablaPerfiles().Vacia();
+  Registra(kPDVF, PerfilCambiado(kPDVF, "CONCONFIGURACION", "SINCONFIGURACION"));
+  ASSERT_EQ(Abre({2}), 1u);
+  EXPECT_FALSE(Equipo(0).hay_cfp);
+  EXPECT_EQ(FicherosPedidos(2), (std::vector<int>{17}));
+}
+
+// The configuration the companion tool announces (its arguments 3, 8 and 9)
+// must agree with the device's; each disagreement skips the device.
+TEST_F(SesionProcome, CompanionConfigurationArgumentsAreCheckedAgainstTheDevice) {
+  const std::string propia = "CFG_PDVF1000_1.05_4660";  // the device's
+  const std::string cfp = kConfigs + "CFG_PDVF1000.cfp";
+  struct Caso {
+    const char* nombre;
+    const char* argc_3;
+    std::string argc_8;
+    const char* argc_9;
+    std::string orden;
+    std::string caja;  // "" when the device opens
+  };
+  const Caso casos[] = {
+      {"same identity", "CFG_PDVF1000_1.05_4660", "", nullptr, "", ""},
+      {"another identity", "CFG_OTRA_1.00_1", "", nullptr, "",
+       "Incongruencia en parámetro enviado desde RivoTool e identificador recogido:\nident_config_argc_3=CFG_OTRA_1.00_1"
+       "\nident_conf_cadena_completa=CFG_PDVF1000_1.05_4660"},
+      {"device without configuration", "CFG_PDVF1000_1.05_4660", "", nullptr, "fichero 2 10 ",
+       "El equipo no tiene la configuración que le indica RivoTool"},
+      {"the tool's file", "CFG_PDVF1000_1.05_4660", cfp, nullptr, "", ""},
+      {"the tool's file unreadable", "CFG_PDVF1000_1.05_4660", "/no/existe.cfp", nullptr, "",
+       "/no/existe.cfp no es un CFP/CPT del que se obtenga una configuración correcta"},
+      {"the tool's file of another identity", "CFG_OTRA_1.00_1", cfp, nullptr, "",
+       "Incongruencia en parámetros enviados desde RivoTool:\nident_config_argc_3=CFG_OTRA_1.00_1\n"
+       "ident_config_argc_8=CFG_PDVF1000_1.05_4660"},
+      {"a new identity that the file lacks", "CFG_OTRA_1.00_1", cfp, "CFG_NUEVA_2.00_2", "",
+       "Incongruencia en parámetros enviados desde RivoTool:\nident_config_argc_9=CFG_NUEVA_2.00_2\n"
+       "ident_config_argc_8=CFG_PDVF1000_1.05_4660"},
+      {"a new identity the device already has", "CFG_OTRA_1.00_1", "", "CFG_PDVF1000_1.05_4660", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Rele({{2, "PDVF1000"}});
+    host().Clear();
+    if (!c.orden.empty()) Orden(c.orden);
+    TarsyFendral fendral;
+    fendral.SetPerfilCSV("PDVF1000");
+    fendral.SetIdentConfig(c.argc_3);
+    if (!c.argc_8.empty()) fendral.SetPathCfg(c.argc_8.c_str());
+    fendral.SetNuevoChk(c.argc_9);
+    FijaTarsyFendralPrograma(&fendral);
+    if (c.caja.empty()) {
+      ASSERT_EQ(Abre({2}), 1u);
+      EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+      EXPECT_TRUE(Equipo(0).hay_cfp);
+      EXPECT_EQ(std::string(Equipo(0).path_cfp), cfp);
+      EXPECT_EQ(std::string(Equipo(0).ident_config), propia);
+    } else {
+      EXPECT_EQ(Abre({2}), 0u);
+      // Its text, then that no device opened (an unreadable file tells its own first).
+      const std::vector<std::string> cajas = TextosCajas();
+      ASSERT_GE(cajas.size(), 2u) << testing::PrintToString(cajas);
+      EXPECT_EQ(cajas[cajas.size() - 2], c.caja);
+      EXPECT_EQ(cajas.back(), "No se ha podido abrir ninguna\nconexión (dirección) para la sesión");
+    }
+    Cierra();
+    FijaTarsyFendralPrograma(nullptr);
+  }
+}
 
 TEST_F(SesionProcome, ConfigurationNotOnDiskIsCollectedIntoTheChosenFile) {
   const std::pair<const char*, const char*> nombres[] = {
