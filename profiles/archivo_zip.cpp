@@ -1,5 +1,7 @@
 #include "profiles/archivo_zip.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "profiles/fichero_compacto.h"
@@ -11,8 +13,15 @@ int ArchivoZip::LocalizaConfiguracion() {
 int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
   int resultado = unzOpenCurrentFile(zip_);
   if (resultado != UNZ_OK) return resultado;
-  std::FILE* fp = std::fopen(destino.c_str(), "wb");
-  if (fp == nullptr) resultado = UNZ_ERRNO;
+  // Written beside the destination and renamed over it when whole: a file
+  // the user chose to replace is not lost to a failed extraction.
+  std::string temporal = destino + ".XXXXXX";
+  const int fd = ::mkstemp(temporal.data());
+  std::FILE* fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (fp == nullptr) {
+    if (fd >= 0) ::close(fd);
+    resultado = UNZ_ERRNO;
+  }
   uint64_t total = 0;
   char bloque[16384];
   while (resultado == UNZ_OK) {
@@ -29,6 +38,7 @@ int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
   const int cierre = unzCloseCurrentFile(zip_);  // a bad CRC among others
   if (resultado == UNZ_OK) resultado = cierre;
   if (fp != nullptr && std::fclose(fp) != 0 && resultado == UNZ_OK) resultado = UNZ_ERRNO;
-  if (resultado != UNZ_OK) std::remove(destino.c_str());
+  if (resultado == UNZ_OK && std::rename(temporal.c_str(), destino.c_str()) != 0) resultado = UNZ_ERRNO;
+  if (resultado != UNZ_OK && fd >= 0) std::remove(temporal.c_str());
   return resultado;
 }

@@ -26,8 +26,9 @@ class ArchivoZip {
   // current one; the minizip result.
   int LocalizaConfiguracion();
   // Extracts the current entry to destino, whatever name the archive gives
-  // it; a failed extraction (a bad CRC, more than the cap) leaves no file
-  // behind. The minizip result (UNZ_OK when done).
+  // it, through a temporary file beside it; a failed extraction (a bad CRC,
+  // more than the cap) leaves destino as it was. The minizip result (UNZ_OK
+  // when done).
   int Extrae(const std::string& destino, uint64_t maximo = kMaxConfiguracionExtraida);
 
  private:

@@ -114,6 +114,7 @@ class EquipoEnCurso {
   }
   ~EquipoEnCurso() {
     if (equipo_ == nullptr) return;
+    if (equipo_->p_protocolo != nullptr && g_conexion.cierra != nullptr) g_conexion.cierra(nullptr, equipo_);
     if (handle_ != nullptr) LiberaHandlePProc(handle_);
     delete equipo_->p_ctl_clave;
     delete equipo_;

@@ -121,7 +121,6 @@ TEST_F(ConfiguracionRecibida, ExtractsTemp1DatAndNamesEachFailure) {
   ASSERT_EQ(Extrae(Fichero(prueba::Zip("TEMP_1.DAT", "contenido"))), CFG_RECIBIDA_HECHA);
   EXPECT_EQ(prueba::LeeFichero(dir() / "destino.cfp"), "contenido");
 
-  std::filesystem::remove(dir() / "destino.cfp");
   EXPECT_EQ(Extrae(Fichero(prueba::Zip("otro.dat", "x"))), CFG_RECIBIDA_SIN_ENTRADA);
   EXPECT_NE(zr_, 0);
   EXPECT_EQ(Extrae(Fichero("esto no es un zip")), CFG_RECIBIDA_ZIP_MALO);
@@ -132,7 +131,11 @@ TEST_F(ConfiguracionRecibida, ExtractsTemp1DatAndNamesEachFailure) {
   std::string zip = prueba::Zip("temp_1.dat", std::string(1000, 'a'));
   zip[zip.find("PK\x01\x02") + 16] ^= 0x55;  // the CRC the directory gives for the entry
   EXPECT_NE(Extrae(Fichero(zip)), CFG_RECIBIDA_HECHA);
-  EXPECT_FALSE(std::filesystem::exists(dir() / "destino.cfp"));  // nothing half-written stays
+  // The file there before is kept, and nothing half-written stays beside it.
+  EXPECT_EQ(prueba::LeeFichero(dir() / "destino.cfp"), "contenido");
+  for (const auto& e : std::filesystem::directory_iterator(dir())) {
+    EXPECT_TRUE(e.path().filename() == "destino.cfp" || e.path().filename() == "perfil.zip") << e.path();
+  }
   const std::vector<uint8_t> bien = Fichero(prueba::Zip("temp_1.dat", "x"));
   EXPECT_EQ(ExtraeConfiguracionRecibida(bien.data(), bien.size(), (dir() / "no" / "perfil.zip").string(),
                                         (dir() / "destino.cfp").string()),
