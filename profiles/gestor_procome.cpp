@@ -184,29 +184,33 @@ bool ConfiguracionCongruente(const ArgumentosFendral& a, const std::optional<std
   };
   if (argc_9 && (!argc_3 || *argc_9 != *argc_3)) {
     if (ident_config_argc_8 && *ident_config_argc_8 != *argc_9) {
-      return incongruencia("Incongruencia en parámetros enviados desde RivoTool:\nident_config_argc_9=%s\n"
-                           "ident_config_argc_8=%s",
-                           *argc_9, *ident_config_argc_8);
+      return incongruencia(
+          "Incongruencia en parámetros enviados desde RivoTool:\nident_config_argc_9=%s\n"
+          "ident_config_argc_8=%s",
+          *argc_9, *ident_config_argc_8);
     }
     if (completa != *argc_9 && argc_3 && *argc_3 != completa) {
-      return incongruencia("Incongruencia en parámetro enviado desde RivoTool e identificador recogido:\n"
-                           "ident_config_argc_3=%s\nident_conf_cadena_completa=%s",
-                           *argc_3, completa);
+      return incongruencia(
+          "Incongruencia en parámetro enviado desde RivoTool e identificador recogido:\n"
+          "ident_config_argc_3=%s\nident_conf_cadena_completa=%s",
+          *argc_3, completa);
     }
     return true;
   }
   if (ident_config_argc_8) {
     ASERCION_TEXTO(argc_3.has_value(), "ident_config_argc_3!=NULL");
     if (!argc_3 || *argc_3 != *ident_config_argc_8) {
-      return incongruencia("Incongruencia en parámetros enviados desde RivoTool:\nident_config_argc_3=%s\n"
-                           "ident_config_argc_8=%s",
-                           argc_3.value_or("NULL"), *ident_config_argc_8);
+      return incongruencia(
+          "Incongruencia en parámetros enviados desde RivoTool:\nident_config_argc_3=%s\n"
+          "ident_config_argc_8=%s",
+          argc_3.value_or("NULL"), *ident_config_argc_8);
     }
   }
   if (argc_3 && *argc_3 != completa) {
-    return incongruencia("Incongruencia en parámetro enviado desde RivoTool e identificador recogido:\n"
-                         "ident_config_argc_3=%s\nident_conf_cadena_completa=%s",
-                         *argc_3, completa);
+    return incongruencia(
+        "Incongruencia en parámetro enviado desde RivoTool e identificador recogido:\n"
+        "ident_config_argc_3=%s\nident_conf_cadena_completa=%s",
+        *argc_3, completa);
   }
   return true;
 }
@@ -311,8 +315,7 @@ bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGUR
                traida.c_str());
     return falla();
   }
-  if (!GuardaCampo(equipo->ident_config, traida,
-                   "sizeof(p_par_eq->ident_config)>strlen(ident_config_traida)")) {
+  if (!GuardaCampo(equipo->ident_config, traida, "sizeof(p_par_eq->ident_config)>strlen(ident_config_traida)")) {
     return falla();
   }
   // The saved file is found in the registry next time.
@@ -457,13 +460,12 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
   }
   if (a.perfil_argc_2) {
     TrazaPrintf("fendral filter, perfil_fendral_argc_2=%s", a.perfil_argc_2->c_str());
-    std::string nombre = path_prp.substr(path_prp.find_last_of('/') == std::string::npos
-                                             ? 0
-                                             : path_prp.find_last_of('/') + 1);
+    std::string nombre =
+        path_prp.substr(path_prp.find_last_of('/') == std::string::npos ? 0 : path_prp.find_last_of('/') + 1);
     if (nombre.find('.') != std::string::npos) nombre.resize(nombre.rfind('.'));
     if (strcasecmp(nombre.c_str(), a.perfil_argc_2->c_str()) != 0) {
-      const std::string texto = Tr("Los modelos son diferentes") + "\n\n" + Tr("Modelo recibido") + ":\t\t" +
-                                nombre + "\n" + Tr("Modelo esperado") + ":\t\t" + *a.perfil_argc_2 + "\n\n";
+      const std::string texto = Tr("Los modelos son diferentes") + "\n\n" + Tr("Modelo recibido") + ":\t\t" + nombre +
+                                "\n" + Tr("Modelo esperado") + ":\t\t" + *a.perfil_argc_2 + "\n\n";
       TrazaPrintf("%s", texto.c_str());
       CajaSimple(texto);
       return nullptr;
@@ -498,9 +500,8 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
     std::vector<uint8_t> informacion;
     int time_out = 0;
     uint16_t checksum = 0;
-    const bool recibida =
-        PideFicheroInformacionGeneralCP30_A179_INF11(datos, dir, &informacion, &time_out) &&
-        LeeChecksumInformacionGeneral(informacion.data(), informacion.size(), &checksum);
+    const bool recibida = PideFicheroInformacionGeneralCP30_A179_INF11(datos, dir, &informacion, &time_out) &&
+                          LeeChecksumInformacionGeneral(informacion.data(), informacion.size(), &checksum);
     BorraTextoEstado();
     if (!recibida) {
       TrazaPrintf("PideFicheroInformacionGeneralCP30_A179_INF11() devuelve false");
@@ -547,9 +548,9 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
   BorraTextoEstado();
   if (!HandlePProcValido(handle)) {
     TrazaPrintf("HandlePProcValido() devuelve false");
-    const std::string mensaje = Formato("%s %s\n", path_prp.c_str(), Tr("no es válido").c_str()) +
-                                Formato("%s:%s\n", Tr("Posible solución").c_str(),
-                                        Tr("Instale la última versión del Setara").c_str());
+    const std::string mensaje =
+        Formato("%s %s\n", path_prp.c_str(), Tr("no es válido").c_str()) +
+        Formato("%s:%s\n", Tr("Posible solución").c_str(), Tr("Instale la última versión del Setara").c_str());
     TrazaPrintf("buffer_mens=%s", mensaje.c_str());
     return nullptr;
   }
@@ -584,13 +585,12 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
   equipo->p_xml = nullptr;
 
   TextoEstado(-1, -1, Traduce("Conectando..."));
-  const bool conectado =
-      g_conexion.abre != nullptr &&
-      g_conexion.abre(sesion, equipo.get(), path_prp.c_str(), recursos ? recursos->contadores[0] : 0,
-                      recursos ? recursos->contadores[1] : 0, recursos ? recursos->contadores[2] : 0,
-                      recursos ? recursos->contadores[3] : 0, recursos ? recursos->n_rec_sens : 0,
-                      recursos ? recursos->p_rec_sens : nullptr, recursos ? recursos->n_rec_mags : 0,
-                      recursos ? recursos->p_rec_mags : nullptr);
+  const bool conectado = g_conexion.abre != nullptr &&
+                         g_conexion.abre(sesion, equipo.get(), path_prp.c_str(), recursos ? recursos->contadores[0] : 0,
+                                         recursos ? recursos->contadores[1] : 0, recursos ? recursos->contadores[2] : 0,
+                                         recursos ? recursos->contadores[3] : 0, recursos ? recursos->n_rec_sens : 0,
+                                         recursos ? recursos->p_rec_sens : nullptr, recursos ? recursos->n_rec_mags : 0,
+                                         recursos ? recursos->p_rec_mags : nullptr);
   if (!conectado) {
     ERROR_P30 error;
     UltimoErrorP30(&error);

@@ -5,8 +5,8 @@
 #include "protocol/ProtocoloP30.h"
 
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
-                     int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales,
-                     const REC_SEN* seniales, int32_t n_mags, const REC_MAG* mags) {
+                     int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales, const REC_SEN* seniales,
+                     int32_t n_mags, const REC_MAG* mags) {
   TRAZA_AMBITO ambito;
   TrazaEntra(&ambito, "AbreConexionP30");
   bool abierta = false;
@@ -17,8 +17,8 @@ bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil
       equipo->p_protocolo = nullptr;
     }
     equipo->p_protocolo = new CProtocoloP30();
-    abierta = equipo->p_protocolo->AbreConexion(sesion, equipo, path_perfil, equipo->path_cfp, primera_senial,
-                                                 segundo, primera_mag, cuarto, n_seniales, seniales, n_mags, mags);
+    abierta = equipo->p_protocolo->AbreConexion(sesion, equipo, path_perfil, equipo->path_cfp, primera_senial, segundo,
+                                                primera_mag, cuarto, n_seniales, seniales, n_mags, mags);
     if (!abierta) {
       equipo->p_protocolo->CierraConexion();
       delete equipo->p_protocolo;

@@ -15,8 +15,8 @@
 // failure the object is deleted again and the entry holds none; the reason
 // is in the last-error record.
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
-                     int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales,
-                     const REC_SEN* seniales, int32_t n_mags, const REC_MAG* mags);
+                     int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales, const REC_SEN* seniales,
+                     int32_t n_mags, const REC_MAG* mags);
 // Closes and deletes the entry's protocol object; false in every case (also
 // when the entry had none).
 bool CierraConexionP30(SESION_INT* sesion, PAR_EQ* equipo);

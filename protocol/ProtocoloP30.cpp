@@ -25,8 +25,8 @@ std::optional<std::string> LeeTodo(const char* path) {
 }
 
 bool MismoError(const ERROR_P30& a, const ERROR_P30& b) {
-  return a.codigo == b.codigo && a.valor == b.valor && a.detalle[0] == b.detalle[0] &&
-         a.detalle[1] == b.detalle[1] && a.detalle[2] == b.detalle[2] && std::strcmp(a.texto, b.texto) == 0;
+  return a.codigo == b.codigo && a.valor == b.valor && a.detalle[0] == b.detalle[0] && a.detalle[1] == b.detalle[1] &&
+         a.detalle[2] == b.detalle[2] && std::strcmp(a.texto, b.texto) == 0;
 }
 
 bool FinDeLinea(char c) {
@@ -124,10 +124,9 @@ int CProtocoloP30::ObtenUltimoError(ERROR_P30* error) {
   return actual->codigo;
 }
 
-bool CProtocoloP30::AbreConexion(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil,
-                                 const char* path_config, int32_t primera_senial, int32_t segundo,
-                                 int32_t primera_mag, int32_t cuarto, int32_t n_seniales, const REC_SEN* seniales,
-                                 int32_t n_mags, const REC_MAG* mags) {
+bool CProtocoloP30::AbreConexion(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, const char* path_config,
+                                 int32_t primera_senial, int32_t segundo, int32_t primera_mag, int32_t cuarto,
+                                 int32_t n_seniales, const REC_SEN* seniales, int32_t n_mags, const REC_MAG* mags) {
   AmbitoTraza ambito("CProtocoloP30::AbreConexion");
   TrazaPrintf("AbreConexion()");
   if (conexion_abierta_ != 0) LiberaTablas();
@@ -195,11 +194,10 @@ bool CProtocoloP30::LeerPerfil(const char* path_perfil, const char* path_config,
   perfil_cargado_ = 1;
 
   const std::size_t inicio = texto.find(kAperturaProtocolo);
-  const std::size_t fin =
-      inicio == std::string::npos ? std::string::npos : texto.find(kCierreProtocolo, inicio + 1);
+  const std::size_t fin = inicio == std::string::npos ? std::string::npos : texto.find(kCierreProtocolo, inicio + 1);
   if (inicio == std::string::npos || fin == std::string::npos) {
-    const std::string nombre = std::string(NombreErrorP30(ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA)) + " " +
-                               kAperturaProtocolo;
+    const std::string nombre =
+        std::string(NombreErrorP30(ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA)) + " " + kAperturaProtocolo;
     AnotaErrorP30Texto(ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA, nombre.c_str(), __LINE__, anterior.valor,
                        anterior.detalle[0], anterior.detalle[1], anterior.detalle[2]);
     LiberaTablas();

@@ -91,7 +91,8 @@ std::optional<Bytes> Busca(const M& mapa, const K& clave) {
 }  // namespace
 
 Bytes InformeConfiguracion(const std::string& identificador, int version, int checksum) {
-  Bytes b(identificador.begin(), identificador.begin() + static_cast<long>(std::min<std::size_t>(identificador.size(), 20)));
+  const std::size_t n = std::min<std::size_t>(identificador.size(), 20);
+  Bytes b(identificador.begin(), identificador.begin() + static_cast<long>(n));
   b.resize(22, 0);
   Pon16(&b, static_cast<uint32_t>(version));
   Pon16(&b, static_cast<uint32_t>(checksum));

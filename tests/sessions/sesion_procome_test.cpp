@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "comms/Proco30s.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
-#include "comms/Proco30s.h"
 #include "comms/servicios_enlace.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
@@ -97,7 +97,8 @@ class SesionProcome : public prueba::PruebaConEntorno {
   }
 
   // The relay with the devices of the addresses (a description file each).
-  void Rele(const std::vector<std::pair<int, const char*>>& equipos, ReleProceso::Linea linea = ReleProceso::Linea::TcpPrefijo) {
+  void Rele(const std::vector<std::pair<int, const char*>>& equipos,
+            ReleProceso::Linea linea = ReleProceso::Linea::TcpPrefijo) {
     std::string direcciones;
     for (const auto& [dir, modelo] : equipos) direcciones += (direcciones.empty() ? "" : ",") + std::to_string(dir);
     rele_ = std::make_unique<ReleProceso>(linea, direcciones);
@@ -261,7 +262,11 @@ TEST_F(SesionProcome, EachFailureSkipsOnlyItsAddress) {
     std::string texto;  // the box of address 1 (the start of it, when it ends in "...")
   };
   const Caso casos[] = {
-      {"profile of another model", [](SesionProcome* t) { TablaPerfiles().Vacia(); t->Registra(kPDVF); },
+      {"profile of another model",
+       [](SesionProcome* t) {
+         TablaPerfiles().Vacia();
+         t->Registra(kPDVF);
+       },
        "No se encuentra el perfil asociado al identificador: LPDF7200********"},
       {"checksum not listed",
        [](SesionProcome* t) {
@@ -272,7 +277,12 @@ TEST_F(SesionProcome, EachFailureSkipsOnlyItsAddress) {
        },
        "El perfil no se corresponde con el equipo (dir=1)\nchecksum recibido:\n1111\nchecksums válidos:\n"
        "123456 ,abcd\n(Ident=LPDF7200********)"},
-      {"version too low", [](SesionProcome* t) { TablaPerfiles().Vacia(); t->Registra(kPDVF); t->Registra(kLPDF, "", 300); },
+      {"version too low",
+       [](SesionProcome* t) {
+         TablaPerfiles().Vacia();
+         t->Registra(kPDVF);
+         t->Registra(kLPDF, "", 300);
+       },
        "Identificador:LPDF7200********\nSetara mínimo: 3.0\nSetara versión: 2.14\n\nInstale la última versión "
        "del Setara\n"},
       {"no protocol block",
@@ -445,7 +455,8 @@ TEST_F(SesionProcome, CompanionConfigurationArgumentsAreCheckedAgainstTheDevice)
   const Caso casos[] = {
       {"same identity", "CFG_PDVF1000_1.05_4660", "", nullptr, "", ""},
       {"another identity", "CFG_OTRA_1.00_1", "", nullptr, "",
-       "Incongruencia en parámetro enviado desde RivoTool e identificador recogido:\nident_config_argc_3=CFG_OTRA_1.00_1"
+       "Incongruencia en parámetro enviado desde RivoTool e identificador "
+       "recogido:\nident_config_argc_3=CFG_OTRA_1.00_1"
        "\nident_conf_cadena_completa=CFG_PDVF1000_1.05_4660"},
       {"device without configuration", "CFG_PDVF1000_1.05_4660", "", nullptr, "fichero 2 10 ",
        "El equipo no tiene la configuración que le indica RivoTool"},
