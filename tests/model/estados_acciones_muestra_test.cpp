@@ -100,7 +100,9 @@ struct Cadena {
   ~Cadena() {
     for (G* g : grupos) std::free(g);
   }
-  G* Padre(int32_t nivel) const { return nivel >= 1 && nivel <= static_cast<int32_t>(grupos.size()) ? grupos[nivel - 1] : nullptr; }
+  G* Padre(int32_t nivel) const {
+    return nivel >= 1 && nivel <= static_cast<int32_t>(grupos.size()) ? grupos[nivel - 1] : nullptr;
+  }
 };
 
 class EstadosAccionesMuestra : public prueba::PruebaConEntorno {

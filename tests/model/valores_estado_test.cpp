@@ -249,7 +249,8 @@ TEST_F(EcosAccion, EchoSizesAndPlaces) {
   EXPECT_EQ(Dame_tam_dato_COM_ECO(mando), 2);
   EXPECT_NE(DamePunteroEcoAccion(cero, REMOTO), nullptr);
   EXPECT_EQ(DamePunteroEcoAccion(cero, LOCAL), nullptr);
-  EXPECT_EQ(DamePunteroEcoAccion(hora, LOCAL), reinterpret_cast<uint8_t*>(&hora->inf_adic.p_adic_AdicASincroniza->eco_PC));
+  EXPECT_EQ(DamePunteroEcoAccion(hora, LOCAL),
+            reinterpret_cast<uint8_t*>(&hora->inf_adic.p_adic_AdicASincroniza->eco_PC));
   EXPECT_TRUE(TextosCajas().empty());
   EXPECT_EQ(DamePunteroEcoAccion(bit, 2), nullptr);
   EXPECT_TRUE(Alguna(TextosCajas(), "loc_rem == REMOTO || loc_rem == LOCAL"));
