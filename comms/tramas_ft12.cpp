@@ -52,7 +52,9 @@ PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n) {
         r.longitud = TAM_TRAMA_FIJA;
         return r;
       }
-    } else if (b == CARACTER_SIMPLE) {
+    } else if (b == CARACTER_SIMPLE && pos == 0) {
+      // Only as the first byte of the answer: behind other bytes it is noise,
+      // and a frame behind it is the answer.
       r.completa = true;
       r.basura = pos;
       r.longitud = 1;

@@ -40,7 +40,8 @@ uint8_t SumaComprobacion(const uint8_t* bytes, int n);
 // The first complete message in received bytes. Bytes before it that start
 // no frame are garbage. A variable frame is complete with its L+6 bytes and
 // its end byte; a fixed frame with its 5 bytes and end byte; a single 0xE5 is
-// a message by itself. A 0x68 header with equal lengths whose end byte has
+// a message by itself only as the first byte received (further on it is
+// garbage). A 0x68 header with equal lengths whose end byte has
 // not come, or is wrong, ends the search: more bytes are needed.
 struct PosicionTrama {
   bool completa = false;

@@ -98,7 +98,9 @@ TEST_F(TramasFT12, FindsTheEndOfAFrameInReceivedBytes) {
       {"68 02 03 68 10 5b 01 5c 16", true, 4, 5},                 // lengths differ: garbage
       {"10 5b 01 5c 00 10 5b 01 5c 16", true, 5, 5},              // a 0x10 without its end byte
       {"e5", true, 0, 1},
-      {"ff 00 e5", true, 2, 1},
+      {"e5 10 01 01 02 16", true, 0, 1},                          // the first byte decides
+      {"ff 00 e5", false, 0, 0},                                  // behind garbage: garbage
+      {"ff e5 10 01 01 02 16", true, 2, 5},                       // the frame behind it wins
       {"ff 00 55", false, 0, 0},
       {"", false, 0, 0},
       {"68 08 08", false, 0, 0},

@@ -262,6 +262,28 @@ TEST_P(EnlaceRelePrefijado, PrefixSayingThatNoAnswerCameIsATimeOut) {
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRelePrefijado, ::testing::ValuesIn(kLineas, kLineas + 2),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 
+// Bare lines find an answer behind garbage by its start bytes.
+class EnlaceReleDesnudo : public EnlaceRele {};
+
+// Regression: an 0xE5 in the garbage before a busy answer was taken for the
+// single-character acknowledgement, and the refused send succeeded.
+TEST_P(EnlaceReleDesnudo, SingleCharacterBehindGarbageIsNotAnAcknowledgement) {
+  for (const char* basura : {"ff00", "ffe5"}) {
+    ASSERT_TRUE(rele_->Orden(std::string("basura ") + basura + " 1"));
+    ASSERT_TRUE(rele_->Orden("ocupado 1"));
+    EXPECT_FALSE(EnviaConfirmado(1, "14 81 14 01 ff 00")) << basura;
+    EXPECT_EQ(ErrorEnlace(), ERRBUSY) << basura;
+  }
+  EXPECT_EQ(rele_->Registro().size(), 2u);
+  // Opening the answer, it still confirms.
+  ASSERT_TRUE(rele_->Orden("e5 1"));
+  EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+  EXPECT_EQ(ErrorEnlace(), ERR_ENLACE_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleDesnudo, ::testing::ValuesIn(kLineas + 2, kLineas + 6),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
 class EnlaceReleTcp : public EnlaceRele {};
 
 TEST_P(EnlaceReleTcp, ConnectionClosedByTheDeviceIsOpenedAgainByTheNextSend) {
