@@ -12,8 +12,9 @@
 // it ends with "fin" or when its input closes. Commands:
 //   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
 //   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
-//   silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta <n>
-//                            spoil the next n answers that way
+//   silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta|acd <n>
+//                            spoil the next n answers that way (acd: class 1 data
+//                            said to wait even when none is queued)
 //   basura <hex> <n>         garbage in front of the next n answers
 //   retardo <ms> <n>         the next n answers wait that long
 //   partir <n> [ms]          the next n answers go out a byte at a time, ms apart
@@ -293,7 +294,7 @@ void Orden(Rele& r, const std::string& linea) {
       r.dispositivos.RespuestaFija(dir, bytes);
     }
   } else if (orden == "silencio" || orden == "checksum" || orden == "ocupado" || orden == "e5" || orden == "dfc" ||
-             orden == "sindatos" || orden == "sinrespuesta") {
+             orden == "sindatos" || orden == "sinrespuesta" || orden == "acd") {
     if (!LeeEntero(in, &n)) return Responde("ERROR " + linea);
     int* contador = orden == "silencio"   ? &f.silencio
                     : orden == "checksum" ? &f.checksum
@@ -301,6 +302,7 @@ void Orden(Rele& r, const std::string& linea) {
                     : orden == "e5"       ? &f.e5
                     : orden == "dfc"      ? &f.dfc
                     : orden == "sindatos" ? &f.sin_datos
+                    : orden == "acd"      ? &f.acd
                                           : &f.sin_respuesta;
     *contador = n;
   } else if (orden == "basura") {
