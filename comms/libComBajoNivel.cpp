@@ -30,6 +30,10 @@ namespace {
 // Deadline of the current TLS handshake read; 0 when not running.
 uint64_t g_fin_negociacion = 0;
 
+// The most a purge drops before a question goes: far more than the late
+// answers it is for, and a device that floods the line cannot hold it back.
+constexpr int kMaxPurga = 8 * TAM_BUFFER_REC;
+
 uint64_t Ahora() {
   return ObtenRelojComms().AhoraMs();
 }
@@ -217,6 +221,7 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
     if (total == 0) TrazaPrintfSinSalto("purged:");
     TrazaPrintfSinSalto("* ");
     total += n;
+    if (total >= kMaxPurga) break;
   }
   datos->n_cars_rec = 0;
   if (total > 0) TrazaPrintf("purged=%d", total);
@@ -234,6 +239,7 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
       if (total == 0) TrazaPrintfSinSalto("purged:");
       TrazaPrintfSinSalto("%s ", Hex(bytes, static_cast<int>(n)).c_str());
       total += static_cast<int>(n);
+      if (total >= kMaxPurga) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

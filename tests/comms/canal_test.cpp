@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,28 @@ TEST_F(Canal, StaleBytesWaitingOnTheLineAreDroppedBeforeASend) {
   EXPECT_EQ(Hex(d.buffer_rec, d.n_cars_rec), "10 09 01 0a 16");
   CierraCanalDeComunicaciones(&d);
   ::close(par[1]);
+}
+
+// Regression: that purge read until the line fell silent, so a device that
+// never stopped sending held the question back for ever. Here the line is a
+// file of 16 MiB of noise; the question goes out after a bounded part of it.
+TEST_F(Canal, LineThatNeverFallsSilentDoesNotHoldTheSendBack) {
+  const std::filesystem::path linea = dir() / "ruido.bin";
+  {
+    std::ofstream ruido(linea, std::ios::binary);
+    const std::string mega(1 << 20, '\x55');
+    for (int i = 0; i < 16; ++i) ruido << mega;
+  }
+  DatosCom d;
+  d.tipo_de_Comunicacion = COM_RS232;
+  d.hndl_port = ::open(linea.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(d.hndl_port, 0);
+  const std::vector<uint8_t> f = Bytes("10 40 01 41 16");
+  EXPECT_TRUE(EnviaMensajeCom(&d, f.data(), 5, 0, false));
+  const off_t enviada = ::lseek(d.hndl_port, 0, SEEK_CUR) - 5;  // where the question went
+  EXPECT_GT(enviada, 0);
+  EXPECT_LT(enviada, 1 << 20);
+  CierraCanalDeComunicaciones(&d);
 }
 
 TEST_F(Canal, ReceiveEndsAtItsDeadlineWhenTheMessageStaysIncomplete) {
