@@ -4,7 +4,7 @@
 // on request.
 //
 //   setara_rele --tcp --prefijo|--transparente [--direcciones 1,2]
-//               [--tls --cert <pem> --key <pem> [--pide-cliente]]
+//               [--tls --cert <pem> --key <pem> [--pide-cliente] [--version-tls 1.0|1.1|1.2|1.3]]
 //   setara_rele --pty [--modem] [--direcciones 1]
 //
 // It prints "LISTO tcp <port>" or "LISTO pty <path>", then reads one command
@@ -106,6 +106,7 @@ struct Rele {
   SSL_CTX* tls = nullptr;
   SSL* ssl = nullptr;
   bool pide_cliente = false;
+  int version_tls = 0;  // the only version taken; 0: 1.2 and later
   int escucha = -1;
   int conexion = -1;  // the connection, or the pseudo-terminal's master end
   platform::PseudoTerminal pty;
@@ -490,7 +491,14 @@ int AceptaCertificadoCliente(int, X509_STORE_CTX*) {
 bool PreparaTls(Rele& r, const std::string& cert, const std::string& clave) {
   r.tls = SSL_CTX_new(TLS_server_method());
   if (r.tls == nullptr) return false;
-  SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
+  if (r.version_tls != 0) {
+    // A server of one version; the old ones only exist at the lowest security level.
+    SSL_CTX_set_min_proto_version(r.tls, r.version_tls);
+    SSL_CTX_set_max_proto_version(r.tls, r.version_tls);
+    if (r.version_tls < TLS1_2_VERSION) SSL_CTX_set_security_level(r.tls, 0);
+  } else {
+    SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
+  }
   SSL_CTX_set_mode(r.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (SSL_CTX_use_certificate_chain_file(r.tls, cert.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(r.tls, clave.c_str(), SSL_FILETYPE_PEM) != 1) {
@@ -611,6 +619,14 @@ int main(int argc, char** argv) {
       tls = true;
     } else if (a == "--pide-cliente") {
       r.pide_cliente = true;
+    } else if (a == "--version-tls" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      r.version_tls = v == "1.0" ? TLS1_VERSION : v == "1.1" ? TLS1_1_VERSION : v == "1.2" ? TLS1_2_VERSION
+                    : v == "1.3" ? TLS1_3_VERSION : -1;
+      if (r.version_tls < 0) {
+        std::fprintf(stderr, "version TLS desconocida: %s\n", v.c_str());
+        return 2;
+      }
     } else if (a == "--cert" && i + 1 < argc) {
       cert = argv[++i];
     } else if (a == "--key" && i + 1 < argc) {

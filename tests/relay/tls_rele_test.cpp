@@ -207,6 +207,28 @@ TEST_F(CanalTls, CutForgedOrOversizedRecordsNeverOverrun) {
   EXPECT_TRUE(TextosCajas().empty());
 }
 
+// Regression: a server that speaks only another version of TLS was refused
+// with a trace line and no word to the user.
+TEST_F(CanalTls, ServerOfAnotherTlsVersionIsRefusedWithAMessage) {
+  for (const char* version : {"1.0", "1.1", "1.3"}) {
+    rele_ = std::make_unique<ReleProceso>(
+        ReleProceso::Linea::TcpTransparente, "1",
+        std::vector<std::string>{"--tls", "--cert", cert_.rele_cert, "--key", cert_.rele_clave, "--version-tls", version});
+    ASSERT_TRUE(rele_->Listo());
+    prueba::LineaTcpRele(&d_, *rele_, 2000, COM_LAN_TLS);
+    d_.t_negociacion = 40;
+    Pon(d_.tls_certificado, cert_.cliente_cert);
+    Pon(d_.tls_clave_privada, cert_.cliente_clave);
+    Pon(d_.tls_fichero_ca, cert_.ca);
+    EXPECT_FALSE(AbreCanalCOM(&d_, false)) << version;
+    EXPECT_EQ(d_.hSock, CANAL_CERRADO) << version;
+    const std::vector<std::string> cajas = TextosCajas();
+    ASSERT_EQ(cajas.size(), 1u) << version;
+    EXPECT_EQ(cajas[0].rfind("El servidor TLS no admite la versión 1.2 del protocolo: ", 0), 0u) << cajas[0];
+    host().Clear();
+  }
+}
+
 TEST_F(CanalTls, ServerSilentAfterTheClientHelloFailsAtTheNetworkDeadline) {
   // A relay without TLS: it takes the hello for garbage and says nothing.
   rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente);
