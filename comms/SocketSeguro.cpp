@@ -351,12 +351,18 @@ void NotaFalloNegociacion(CContextoTls* c, int error) {
   TrazaPrintf("FAILED(scRet):scRet=%X, %s", static_cast<unsigned>(error), ErroresOpenSsl().c_str());
 }
 
+// Reads of the server's bytes one handshake takes at most. A TLS 1.2
+// handshake needs two flights of the server, each maybe in a few pieces; a
+// server that keeps it going (hello requests, which the client ignores while
+// it negotiates) is given up.
+constexpr int kMaxLecturasNegociacion = 32;
+
 // SSPINegotiateLoop: the handshake, each flight of the server read until it
 // falls silent.
 bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
   TextoEstado(-1, -1, Traduce("TLSv1.2 SSPINegotiateLoop"));
   const char* paso = "Client Hello";
-  for (;;) {
+  for (int lecturas = 0;; ++lecturas) {
     ERR_clear_error();
     const int r = SSL_do_handshake(c->ssl);
     const int error = r == 1 ? SSL_ERROR_NONE : SSL_get_error(c->ssl, r);
@@ -369,6 +375,10 @@ bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
     if (error != SSL_ERROR_WANT_READ) {
       NotaFalloNegociacion(c, error);
       TrazaPrintf("Devolvemos h_nulo");
+      return false;
+    }
+    if (lecturas >= kMaxLecturasNegociacion) {
+      TrazaPrintf("**** Error: el servidor no termina la negociación tras %d lecturas", lecturas);
       return false;
     }
     TextoEstado(-1, -1, Traduce("Esperando respuesta del servidor TLS..."));
