@@ -29,6 +29,8 @@ struct Fallos {
   int acd = 0;           // the answer says that class 1 data waits, queued or not
   int basura = 0;
   Bytes bytes_basura;
+  int crudo = 0;  // the answer goes out as these bytes instead, prefix included
+  Bytes bytes_crudo;
   int retardo = 0;
   int ms_retardo = 0;
   int partir = 0;

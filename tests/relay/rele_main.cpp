@@ -16,6 +16,7 @@
 //                            spoil the next n answers that way (acd: class 1 data
 //                            said to wait even when none is queued)
 //   basura <hex> <n>         garbage in front of the next n answers
+//   crudo <hex> <n>          the next n answers go out as these bytes instead
 //   retardo <ms> <n>         the next n answers wait that long
 //   partir <n> [ms]          the next n answers go out a byte at a time, ms apart
 //   velocidad <baud>         bytes in and out take the time of a line of that speed
@@ -162,6 +163,10 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
       respuesta = ConPrefijo(respuesta, 0x0000);
     }
   }
+  if (f.crudo > 0) {
+    --f.crudo;
+    respuesta = f.bytes_crudo;
+  }
   if (f.basura > 0) {
     --f.basura;
     respuesta.insert(respuesta.begin(), f.bytes_basura.begin(), f.bytes_basura.end());
@@ -306,10 +311,10 @@ void Orden(Rele& r, const std::string& linea) {
                     : orden == "acd"      ? &f.acd
                                           : &f.sin_respuesta;
     *contador = n;
-  } else if (orden == "basura") {
+  } else if (orden == "basura" || orden == "crudo") {
     if (!(in >> hex) || !DeHex(hex, &bytes) || !LeeEntero(in, &n)) return Responde("ERROR " + linea);
-    f.bytes_basura = bytes;
-    f.basura = n;
+    (orden == "basura" ? f.bytes_basura : f.bytes_crudo) = bytes;
+    (orden == "basura" ? f.basura : f.crudo) = n;
   } else if (orden == "retardo") {
     if (!LeeEntero(in, &f.ms_retardo) || !LeeEntero(in, &n)) return Responde("ERROR " + linea);
     f.retardo = n;
