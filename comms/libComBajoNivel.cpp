@@ -141,6 +141,38 @@ bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bo
   return true;
 }
 
+// The bytes a serial port must hold before a wait on it ends (its VMIN), for
+// one receive; back to a read that returns at once when the receive ends,
+// unless the port was closed meanwhile. 0 and 1 both wake on one byte.
+class MinimoPuerto {
+ public:
+  MinimoPuerto(DatosCom* datos, int fd) : datos_(datos), fd_(fd) { activo_ = ::tcgetattr(fd, &modo_) == 0; }
+  ~MinimoPuerto() { Fija(0); }
+  MinimoPuerto(const MinimoPuerto&) = delete;
+  MinimoPuerto& operator=(const MinimoPuerto&) = delete;
+
+  void Fija(int bytes) {
+    if (!activo_ || datos_->hndl_port != fd_) return;
+    const cc_t vmin = static_cast<cc_t>(bytes <= 1 ? 0 : bytes > 255 ? 255 : bytes);
+    if (modo_.c_cc[VMIN] == vmin && modo_.c_cc[VTIME] == 0) return;
+    modo_.c_cc[VMIN] = vmin;
+    modo_.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &modo_) != 0) activo_ = false;
+  }
+
+ private:
+  DatosCom* datos_;
+  int fd_;
+  termios modo_{};
+  bool activo_ = false;
+};
+
+// Dumps the bytes a read appended from `antes` on; only for a trace that is on.
+void TrazaLeidos(const DatosCom* datos, uint32_t antes) {
+  if (datos->n_cars_rec <= antes || !TrazaActiva()) return;
+  TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec + antes, static_cast<int>(datos->n_cars_rec - antes)).c_str());
+}
+
 void TrazaEstadoPuerto(int fd) {
   int entrada = 0;
   int salida = 0;
@@ -608,20 +640,30 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
     }
   }
   TrazaPrintfSinSalto("t_p_c=%d\r\nRX=", static_cast<int>(Ahora() - inicio));
-  TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec, static_cast<int>(datos->n_cars_rec)).c_str());
+  TrazaLeidos(datos, 0);
 
   // The rest of the message: one deadline for the whole phase, not renewed
-  // by each byte.
+  // by each byte. The port wakes the wait only once it holds the bytes the
+  // frame search still needs, and one read takes them all: a frame costs a
+  // few wake-ups, not one a byte, however busy the machine.
+  MinimoPuerto minimo(datos, fd);
   const uint64_t inicio_resto = Ahora();
   const uint64_t limite_resto = inicio_resto + datos->t_mensaje;
   while (!TramaFT12Completa(datos)) {
     const int ms = Restante(limite_resto);
     if (ms == 0) {
+      // Bytes short of what the wait asked for are still taken, for the trace.
+      const uint32_t antes = datos->n_cars_rec;
+      if (LeeDisponible(datos, fd) > 0) {
+        TrazaLeidos(datos, antes);
+        if (TramaFT12Completa(datos)) break;
+      }
       datos->time_out = 1;
       TrazaPrintf("\r\nFallo recepcion caracter %d", static_cast<int>(datos->n_cars_rec));
       TrazaPrintf("t_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
       return;
     }
+    minimo.Fija(BytesQueFaltanFT12(datos->buffer_rec, static_cast<int>(datos->n_cars_rec)));
     const int r = EsperaLegible(fd, ms);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
@@ -634,7 +676,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
       }
       return;
     }
-    if (n > 0) TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec + antes, n).c_str());
+    if (n > 0) TrazaLeidos(datos, antes);
   }
   TrazaPrintf("\r\nt_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
 }

@@ -51,6 +51,10 @@ struct PosicionTrama {
 };
 PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n);
 
+// How many more bytes the search above needs at least before it can find a
+// message in these: 0 when it finds one now, 1 when nothing tells more.
+int BytesQueFaltanFT12(const uint8_t* datos, int n);
+
 // The length of the prefixed message at the start of the bytes: prefix and
 // frame, or the prefix alone when it says that no answer came; 0 while more
 // bytes are needed. A prefix announcing more than `capacidad` bytes can never
