@@ -11,6 +11,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/orden_bytes.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
 #include "profiles/identificacion_perfil.h"
@@ -35,8 +36,7 @@ class LectorCompacto {
   bool LeeEntero(int32_t& valor) {
     uint8_t b[4];
     if (!Lee(b, sizeof b)) return false;
-    valor = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    valor = LeeEntero32(b);
     return true;
   }
   bool LeeCaracter(char& c) { return Lee(&c, 1); }
@@ -316,15 +316,15 @@ int DescomprimeConfiguracion(const std::string& archivo, const std::string& dest
   std::remove(destino.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
-    MensajeBox("%s", "Formato ZIP de la configuración incorrecto");
+    MensajeBox("%s", Traduce("Formato ZIP de la configuración incorrecto"));
     return 1;
   }
   if (!zip.LocalizaConfiguracion()) {
-    MensajeBox("%s", "Fichero ZIP no contiene temp_1.dat");
+    MensajeBox("%s", Traduce("Fichero ZIP no contiene temp_1.dat"));
     return 1;
   }
   if (!zip.Extrae(destino)) {
-    MensajeBox("%s", "Error al descomprimir configuración");
+    MensajeBox("%s", Traduce("Error al descomprimir configuración"));
     return 1;
   }
   return 0;
