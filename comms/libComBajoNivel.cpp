@@ -92,6 +92,18 @@ int LeeDisponible(DatosCom* datos, int fd) {
   }
 }
 
+// All the port holds now: a terminal with a VMIN over 1 gives at most 64
+// bytes a read. The count read; when nothing was read, what the read said.
+int LeeTodoDisponible(DatosCom* datos, int fd) {
+  int total = 0;
+  for (;;) {
+    const int n = LeeDisponible(datos, fd);
+    if (n <= 0) return total > 0 ? total : n;
+    total += n;
+    if (datos->n_cars_rec >= static_cast<uint32_t>(TAM_BUFFER_REC)) return total;  // full: the caller decides
+  }
+}
+
 // The same on a TLS line: the bytes read are opened and their plaintext
 // appended; the count appended (0 while a record is incomplete), -1 when the
 // read failed, the far end closed or the session broke.
@@ -644,8 +656,8 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
 
   // The rest of the message: one deadline for the whole phase, not renewed
   // by each byte. The port wakes the wait only once it holds the bytes the
-  // frame search still needs, and one read takes them all: a frame costs a
-  // few wake-ups, not one a byte, however busy the machine.
+  // frame search still needs, and they are all taken at once: a frame costs
+  // a few wake-ups, not one a byte, however busy the machine.
   MinimoPuerto minimo(datos, fd);
   const uint64_t inicio_resto = Ahora();
   const uint64_t limite_resto = inicio_resto + datos->t_mensaje;
@@ -654,7 +666,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
     if (ms == 0) {
       // Bytes short of what the wait asked for are still taken, for the trace.
       const uint32_t antes = datos->n_cars_rec;
-      if (LeeDisponible(datos, fd) > 0) {
+      if (LeeTodoDisponible(datos, fd) > 0) {
         TrazaLeidos(datos, antes);
         if (TramaFT12Completa(datos)) break;
       }
@@ -667,7 +679,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
     const int r = EsperaLegible(fd, ms);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
-    n = r < 0 ? -1 : LeeDisponible(datos, fd);
+    n = r < 0 ? -1 : LeeTodoDisponible(datos, fd);
     if (n < 0) {
       datos->time_out = 1;
       if (n == -1) {

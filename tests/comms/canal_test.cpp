@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comms/DatosCom.h"
@@ -243,6 +245,43 @@ TEST_F(Canal, SerialPortOpensWithTheSettingsOfTheBlock) {
   EXPECT_EQ(d.ultimo_error, static_cast<uint32_t>(EINVAL));
   EXPECT_TRUE(TextosCajas().empty());  // silent
   platform::UnregisterSerialPort("COM30");
+  platform::ClosePseudoTerminal(&pty);
+}
+
+// A serial receive waits until the port holds what the frame still needs;
+// what came short of it when the time runs out is all taken, more than one
+// read of the terminal gives (64 bytes), and the port reads at once again.
+TEST_F(Canal, SerialAnswerCutShortIsTakenWholeAtTheDeadline) {
+  platform::PseudoTerminal pty;
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
+  platform::RegisterSerialPort("COM29", pty.slave_path);
+  DatosCom d;
+  std::strcpy(d.nombre_puerto, "COM29");
+  d.velocidad = 38400;
+  d.bits_datos = 8;
+  d.bits_stop = 0;
+  d.paridad = 2;
+  d.t_primer_caracter = 1000;
+  d.t_mensaje = 300;
+  ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
+  // A frame of 254 + 6 bytes: its header, then 100 bytes of it, and no more.
+  const std::vector<uint8_t> cabecera = Bytes("68 fe fe 68");
+  const std::vector<uint8_t> parte(100, 0x5a);
+  ASSERT_EQ(::write(pty.master_fd, cabecera.data(), cabecera.size()), 4);
+  std::thread dispositivo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::write(pty.master_fd, parte.data(), parte.size()), 100);
+  });
+  RecibeMensajeCom(&d, 0);
+  dispositivo.join();
+  EXPECT_EQ(d.time_out, 1);
+  EXPECT_EQ(d.n_cars_rec, 104u);
+  termios t{};
+  ASSERT_EQ(::tcgetattr(d.hndl_port, &t), 0);
+  EXPECT_EQ(t.c_cc[VMIN], 0);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+  platform::UnregisterSerialPort("COM29");
   platform::ClosePseudoTerminal(&pty);
 }
 
