@@ -24,7 +24,7 @@ using prueba::VariableEntorno;
 
 // The program's sample data in the source tree.
 fs::path DatosPrograma() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data/programdata";
+  return fs::path(SETARA_DIR_DATOS) / "programdata";
 }
 
 const char kIndiceDosIdiomas[] =
