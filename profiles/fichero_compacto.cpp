@@ -63,23 +63,37 @@ class ArchivoZip {
   // Makes the configuration entry (name compared without regard to case) the
   // current one.
   bool LocalizaConfiguracion() { return unzLocateFile(zip_, kEntradaConfiguracion, 2) == UNZ_OK; }
+  enum class Extraccion { kBien, kFallo, kDemasiado };
   // Extracts the current entry to destino, whatever name the archive gives
-  // it; a failed extraction leaves no file behind.
-  bool Extrae(const std::string& destino) {
-    if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
-    std::FILE* fp = std::fopen(destino.c_str(), "wb");
-    bool bien = fp != nullptr;
-    char bloque[16384];
-    while (bien) {
-      const int n = unzReadCurrentFile(zip_, bloque, sizeof bloque);
-      if (n < 0) bien = false;
-      if (n <= 0) break;
-      bien = std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) == static_cast<std::size_t>(n);
+  // it; a failed extraction leaves no file behind. An entry that says or
+  // turns out to be larger than kMaxConfiguracionExtraida is not taken out.
+  Extraccion Extrae(const std::string& destino) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      return Extraccion::kFallo;
     }
-    if (unzCloseCurrentFile(zip_) != UNZ_OK) bien = false;  // a bad CRC among others
-    if (fp != nullptr && std::fclose(fp) != 0) bien = false;
-    if (!bien) std::remove(destino.c_str());
-    return bien;
+    if (info.uncompressed_size > kMaxConfiguracionExtraida) return Extraccion::kDemasiado;
+    if (unzOpenCurrentFile(zip_) != UNZ_OK) return Extraccion::kFallo;
+    std::FILE* fp = std::fopen(destino.c_str(), "wb");
+    Extraccion resultado = fp != nullptr ? Extraccion::kBien : Extraccion::kFallo;
+    uint64_t total = 0;
+    char bloque[16384];
+    while (resultado == Extraccion::kBien) {
+      const int n = unzReadCurrentFile(zip_, bloque, sizeof bloque);
+      if (n < 0) resultado = Extraccion::kFallo;
+      if (n <= 0) break;
+      total += static_cast<uint64_t>(n);
+      if (total > kMaxConfiguracionExtraida) {
+        resultado = Extraccion::kDemasiado;
+      } else if (std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) != static_cast<std::size_t>(n)) {
+        resultado = Extraccion::kFallo;
+      }
+    }
+    // A bad CRC among others.
+    if (unzCloseCurrentFile(zip_) != UNZ_OK && resultado == Extraccion::kBien) resultado = Extraccion::kFallo;
+    if (fp != nullptr && std::fclose(fp) != 0 && resultado == Extraccion::kBien) resultado = Extraccion::kFallo;
+    if (resultado != Extraccion::kBien) std::remove(destino.c_str());
+    return resultado;
   }
 
  private:
@@ -178,7 +192,9 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
 }
 
 // Takes "temp_1.dat" out of the archive into the work folder's "temp_1.cfp".
-bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino) {
+// demasiado tells apart an entry beyond the size any configuration has.
+bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino, bool& demasiado) {
+  demasiado = false;
   TrazaPrintf("Abrimos %s para extraer el CFG comprimido", archivo.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
@@ -205,7 +221,12 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino)
   if (::getcwd(actual, sizeof actual) == nullptr) actual[0] = '\0';
   TrazaPrintf("Current Work Directory:%s, pero...", actual);
   TrazaPrintf("...intentamos descomprimir temp_1.dat en %s", destino.c_str());
-  if (!zip.Extrae(destino)) {
+  const ArchivoZip::Extraccion extraccion = zip.Extrae(destino);
+  if (extraccion != ArchivoZip::Extraccion::kBien) {
+    demasiado = extraccion == ArchivoZip::Extraccion::kDemasiado;
+    if (demasiado) {
+      TrazaPrintf("temp_1.dat pasa de %llu bytes", static_cast<unsigned long long>(kMaxConfiguracionExtraida));
+    }
     TrazaPrintf("%s", Traduce("Error al descomprimir configuración"));
     return false;
   }
@@ -257,9 +278,14 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
   }
   TrazaPrintf("Escrito CFG comprimido OK en %s", zip.c_str());
   const std::string destino = carpeta + kCfpExtraido;
-  const bool extraido = ExtraeConfiguracion(zip, destino);
+  bool demasiado = false;
+  const bool extraido = ExtraeConfiguracion(zip, destino, demasiado);
   TrazaPrintf("l");
-  if (!extraido) return false;
+  if (!extraido) {
+    // No configuration is that large: the file is not one.
+    if (demasiado) MensajeBox("%s", Traduce("Formato no válido al descomprimir"));
+    return false;
+  }
 
   if (!ObtenIdentConfiguracion(destino, identificador, &version, &checksum, nullptr)) {
     MensajeBox("%s", Traduce("Formato no válido al descomprimir"));
@@ -323,7 +349,7 @@ int DescomprimeConfiguracion(const std::string& archivo, const std::string& dest
     MensajeBox("%s", "Fichero ZIP no contiene temp_1.dat");
     return 1;
   }
-  if (!zip.Extrae(destino)) {
+  if (zip.Extrae(destino) != ArchivoZip::Extraccion::kBien) {
     MensajeBox("%s", "Error al descomprimir configuración");
     return 1;
   }
