@@ -335,7 +335,10 @@ int ObtenIdentPerfil(const std::string& path, std::string& nombre, std::string& 
   if (i_procome >= 0) {
     std::string texto;
     if (!primer_campo(i_procome, texto)) return 0;
-    if (texto.size() == 16 && texto.compare(1, 2, "QX") == 0) texto.replace(8, 6, 6, '*');
+    // Counted in characters: a UTF-8 character is never cut by the stars.
+    std::size_t segundo = 1;
+    while (segundo < texto.size() && (static_cast<unsigned char>(texto[segundo]) & 0xC0) == 0x80) ++segundo;
+    if (platform::Utf8Length(texto) == 16 && texto.compare(segundo, 2, "QX") == 0) EnmascaraIdentificador(texto);
     identificador = texto;
   }
   const int32_t i_61850 = BuscaBloqueIndice(indice, "61850");

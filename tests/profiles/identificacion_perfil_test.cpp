@@ -239,6 +239,10 @@ TEST_F(IdentificacionPerfil, ProfileScanTakesNameIdentifierAndVersion) {
       {"sin número", "[{PROCOME30]\n\"IDENT, 1\"\n[{61850]\nMOD,2\n", "MOD", "IDENT, 1", 0},
       {"QX de 16", "[{61850]\nM,0\n[{PROCOME30]\nAQXCDEFG01020304\n", "M", "AQXCDEFG******04", 0},
       {"otro de 16", "[{61850]\nM,0\n[{PROCOME30]\nABCDEFGH01020304\n", "M", "ABCDEFGH01020304", 0},
+      {"QX de 16 con letras más allá de ASCII", "[{61850]\nM,0\n[{PROCOME30]\nÁQXCDEFGÓ1ÑÑ2030\n", "M",
+       "ÁQXCDEFG******30", 0},
+      {"QX de 15 caracteres en 16 bytes", "[{61850]\nM,0\n[{PROCOME30]\nAQXCDEFÓ0102030\n", "M", "AQXCDEFÓ0102030",
+       0},
       {"sin PROCOME30", "[{61850.1]\nM,0\n", "M", "previo", 1},
       {"sin 61850", "[{PROCOME30]\nI\n", "previo", "I", 0},
   };
