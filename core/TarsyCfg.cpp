@@ -430,7 +430,8 @@ const platform::IniFile& TarsyCfg::Ini() const {
 }
 
 bool TarsyCfg::GuardaIniActual() {
-  if (!IniActual().Save(path_fichero_ini_)) {
+  // The copy just changed, as it is: no new look at the file in between.
+  if (ini_ == nullptr || !ini_->Save(path_fichero_ini_)) {
     ini_.reset();  // what the file holds is read again
     TrazaPrintf("No se puede escribir el fichero %s", path_fichero_ini_.c_str());
     return false;

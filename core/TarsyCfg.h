@@ -212,7 +212,9 @@ class TarsyCfg {
     bool operator==(const SelloFichero&) const = default;
   };
   static SelloFichero SelloDe(const std::string& path);
+  // The INI in memory, read again first when the file changed.
   platform::IniFile& IniActual() const;
+  // Writes the INI in memory as it stands; false (traced) when it cannot.
   bool GuardaIniActual();
   bool GuardaIni(bool general, bool directorios, bool aplicaciones, bool debug);
   void LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fendral);
