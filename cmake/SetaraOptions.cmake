@@ -9,7 +9,7 @@ endif()
 option(SETARA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 # Fuzz targets need clang's libFuzzer; every library is then built with
-# coverage for it (scripts/fuzz-perfiles.sh).
+# coverage for it (scripts/fuzz.sh).
 option(SETARA_FUZZ "Build the fuzz targets (clang only)" OFF)
 
 add_compile_options(-Wall -Wextra)

@@ -11,6 +11,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
+#include "core/orden_bytes.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
@@ -35,15 +36,6 @@ Areas& A() {
 void Borra(void* bytes, std::size_t n) {
   volatile uint8_t* p = static_cast<uint8_t*>(bytes);
   for (std::size_t i = 0; i < n; ++i) p[i] = 0;
-}
-
-uint16_t Lee16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Lee32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Fills the transmit area; false when the information does not fit an ASDU.
@@ -169,20 +161,18 @@ void CopiaTextoComando(const char* texto, uint8_t destino[TAM_CLAVE_EQUIPO]) {
 // A signal write's CIN, shown when it refuses.
 int ResultadoEscritura(int cin, uint16_t num_senial, bool digital) {
   if (cin == CIN_HECHO) return 0;
+  // Only the reason is a text of the language files; the signal is added to it.
   const char* sufijo = digital ? "sd" : "sa";
-  std::string formato;
   switch (cin) {
     case CIN_NO_SE_INTERPRETA:
     case CIN_NO_SE_DISPONE:
     case CIN_EN_SITUACION_PEDIDA:
     case CIN_LOGICA_NO_PERMITE:
     case CIN_ERROR_SIN_DETERMINAR:
-      formato = std::string(TextoCIN(cin)) + ", " + sufijo + "=%d";
-      MensajeBox(TraduceFormato(formato.c_str()), num_senial);
+      MensajeBox("%s, %s=%d", Traduce(TextoCIN(cin)), sufijo, num_senial);
       break;
     default:
-      formato = std::string("Error 'default', CIN=%d, ") + sufijo + "=%d";
-      MensajeBox(TraduceFormato(formato.c_str()), cin, num_senial);
+      MensajeBox(TraduceFormato("Error 'default', CIN=%d, %s=%d"), cin, sufijo, num_senial);
       break;
   }
   return 1;
@@ -222,11 +212,11 @@ uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/,
 const char* TextoCIN(int cin) {
   switch (cin) {
     case CIN_HECHO: return "";
-    case CIN_NO_SE_INTERPRETA: return "No se interpreta la accion";
-    case CIN_NO_SE_DISPONE: return "No se dispone del elemento";
-    case CIN_EN_SITUACION_PEDIDA: return "Elemento en situacion pedida";
-    case CIN_LOGICA_NO_PERMITE: return "La logica no permite el mando";
-    case CIN_ERROR_SIN_DETERMINAR: return "Error sin determinar";
+    case CIN_NO_SE_INTERPRETA: return TEXTO_ENTORNO("No se interpreta la accion");
+    case CIN_NO_SE_DISPONE: return TEXTO_ENTORNO("No se dispone del elemento");
+    case CIN_EN_SITUACION_PEDIDA: return TEXTO_ENTORNO("Elemento en situacion pedida");
+    case CIN_LOGICA_NO_PERMITE: return TEXTO_ENTORNO("La logica no permite el mando");
+    case CIN_ERROR_SIN_DETERMINAR: return TEXTO_ENTORNO("Error sin determinar");
     default: return "Error 'default'";
   }
 }
@@ -626,10 +616,11 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
           break;
         }
         if (++peticiones > MAX_PETICIONES_CLAVE) {
-          // The device refuses every password it is given.
+          // The device refuses every password it is given: a refused
+          // password, not a silent device.
           marca(false);
           TrazaFallo("El equipo no acepta la clave", __FILE__, __LINE__);
-          return IDENTIFICA_FALLO;
+          return IDENTIFICA_CANCELADO;
         }
         if (Comprueba()) {
           TrazaPrintf("2-TestPeticionClave()");
@@ -691,12 +682,9 @@ int procome_30s_orden_A121(SESION_INT* sesion, uint8_t dir, const uint8_t octeto
 }
 
 int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, uint16_t valor) {
-  const uint8_t info[6] = {0,
-                           static_cast<uint8_t>(num_senial & 0xFF),
-                           static_cast<uint8_t>(num_senial >> 8),
-                           static_cast<uint8_t>(valor & 0xFF),
-                           static_cast<uint8_t>(valor >> 8),
-                           0};
+  uint8_t info[6] = {};
+  Escribe16(info + 1, num_senial);
+  Escribe16(info + 3, valor);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, MEA=%d", num_senial, valor, info[0],
               info[5]);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];
@@ -715,7 +703,8 @@ int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num
 
 int procome_30_escritura_digital(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, bool activa) {
   const uint8_t dco = activa ? 2 : 1;
-  const uint8_t info[5] = {0, static_cast<uint8_t>(num_senial & 0xFF), static_cast<uint8_t>(num_senial >> 8), dco, 0};
+  uint8_t info[5] = {0, 0, 0, dco, 0};
+  Escribe16(info + 1, num_senial);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, DCO=%d", num_senial, activa ? 1 : 0,
               info[0], dco);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];

@@ -2,16 +2,9 @@
 
 #include <cstring>
 
+#include "core/orden_bytes.h"
+
 namespace {
-
-uint16_t Lee16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void Escribe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 bool EsTramaClaveSinPrefijo(const uint8_t* d, int n) {
   if (n < 7 || d[0] != INICIO_TRAMA_VARIABLE || d[3] != INICIO_TRAMA_VARIABLE) return false;
@@ -84,10 +77,7 @@ void EscribePrefijoRed(const uint8_t* trama, int longitud, uint8_t prefijo[TAM_P
   } else if (longitud > 0 && trama[0] == CARACTER_SIMPLE) {
     tipo = 3;
   }
-  prefijo[0] = static_cast<uint8_t>(tipo & 0xFF);
-  prefijo[1] = static_cast<uint8_t>((tipo >> 8) & 0xFF);
-  prefijo[2] = static_cast<uint8_t>((tipo >> 16) & 0xFF);
-  prefijo[3] = static_cast<uint8_t>(tipo >> 24);
+  Escribe32(prefijo, tipo);
   Escribe16(prefijo + 4, funcion);
   Escribe16(prefijo + 6, static_cast<uint16_t>(longitud));
   Escribe16(prefijo + 8, PREFIJO_ENVIADO);

@@ -32,6 +32,10 @@ namespace fs = std::filesystem;
 // Read-only attributes are cleared through the whole of each folder tree.
 constexpr int kProfundidadRO = 32;
 
+// The file that keeps an empty template folder in the source tree: its
+// folder is installed, the file itself is no template.
+constexpr const char* kMarcaCarpetaVacia = ".gitkeep";
+
 constexpr const char* kSeccionGeneral = "GENERAL";
 constexpr const char* kSeccionDirectorios = "DIRECTORIOS";
 constexpr const char* kSeccionAplicaciones = "APLICACIONES";
@@ -334,9 +338,11 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
     for (fs::recursive_directory_iterator it(desde, ec), fin; !ec && it != fin; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
       const std::string destino = hacia + it->path().lexically_relative(desde).string();
-      if (Existe(destino)) continue;
+      const bool marca = it->path().filename() == kMarcaCarpetaVacia;
+      if (!marca && Existe(destino)) continue;
       std::error_code ec_carpeta;
       fs::create_directories(fs::path(destino).parent_path(), ec_carpeta);
+      if (marca) continue;
       if (!CopiaFichero(it->path().string(), destino)) {
         TrazaPrintf("ERROR en la copia.  \"%s\" ==> \"%s\"", it->path().c_str(), destino.c_str());
         fallo = true;
@@ -758,7 +764,7 @@ int TarsyCfg::CopiaPlantillas(const char* patron, const char* origen, const char
   const std::string hacia = ConBarra(destino);
   int resultado = 0;
   for (const std::string& nombre : NombresCarpeta(desde)) {
-    if (!CoincidePatron(patron, nombre)) continue;
+    if (!CoincidePatron(patron, nombre) || nombre == kMarcaCarpetaVacia) continue;
     const std::string fuente = desde + nombre;
     const std::string objetivo = hacia + nombre;
     struct stat datos {};

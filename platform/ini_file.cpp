@@ -112,14 +112,14 @@ void IniFile::Classify(Line& line) {
   if (text[0] == '[') {
     const std::size_t close = text.find(']');
     line.kind = Kind::kSection;
-    line.name = Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    line.name = std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
     return;
   }
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return;
   line.kind = Kind::kKey;
-  line.name = Trim(text.substr(0, equals));
-  line.value = Trim(text.substr(equals + 1));
+  line.name = std::string(Trim(text.substr(0, equals)));
+  line.value = std::string(Trim(text.substr(equals + 1)));
 }
 
 void IniFile::Index() {
@@ -178,13 +178,15 @@ void IniFile::Parse(std::string_view text) {
     const std::size_t end = text.find_first_of("\r\n", pos);
     Line line;
     if (end == std::string_view::npos) {
-      line.text = text.substr(pos);
+      line.text = std::string(text.substr(pos));
       pos = text.size();
     } else {
-      line.text = text.substr(pos, end - pos);
+      line.text = std::string(text.substr(pos, end - pos));
       std::size_t next = end + 1;
       if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
-      line.end = text.substr(end, next - end);
+      // Built whole rather than assigned: gcc 12 warns of overlapping copies
+      // on a string assigned from a view.
+      line.end = std::string(text.substr(end, next - end));
       pos = next;
     }
     Classify(line);
@@ -260,7 +262,7 @@ void IniFile::Set(std::string_view section_name, std::string_view key_name, std:
     Line& line = *found->second;
     // The line is written again as Windows writes it: key, '=', value.
     line.text = line.name + "=" + value;
-    line.value = Trim(value);
+    line.value = std::string(Trim(value));
     return;
   }
   auto added = InsertAfter(s->last, key + "=" + value);

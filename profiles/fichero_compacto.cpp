@@ -1,7 +1,6 @@
 #include "profiles/fichero_compacto.h"
 
 #include <unistd.h>
-#include <unzip.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,8 +10,10 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/orden_bytes.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
+#include "profiles/archivo_zip.h"
 #include "profiles/identificacion_perfil.h"
 
 namespace {
@@ -35,8 +36,7 @@ class LectorCompacto {
   bool LeeEntero(int32_t& valor) {
     uint8_t b[4];
     if (!Lee(b, sizeof b)) return false;
-    valor = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    valor = LeeEntero32(b);
     return true;
   }
   bool LeeCaracter(char& c) { return Lee(&c, 1); }
@@ -47,57 +47,6 @@ class LectorCompacto {
   std::FILE* fp_;
   int64_t longitud_;
   int64_t posicion_ = 0;
-};
-
-// A ZIP archive on disk, closed with the object.
-class ArchivoZip {
- public:
-  explicit ArchivoZip(const std::string& path) : zip_(unzOpen64(path.c_str())) {}
-  ~ArchivoZip() {
-    if (zip_ != nullptr) unzClose(zip_);
-  }
-  ArchivoZip(const ArchivoZip&) = delete;
-  ArchivoZip& operator=(const ArchivoZip&) = delete;
-
-  bool Abierto() const { return zip_ != nullptr; }
-  // Makes the configuration entry (name compared without regard to case) the
-  // current one.
-  bool LocalizaConfiguracion() { return unzLocateFile(zip_, kEntradaConfiguracion, 2) == UNZ_OK; }
-  enum class Extraccion { kBien, kFallo, kDemasiado };
-  // Extracts the current entry to destino, whatever name the archive gives
-  // it; a failed extraction leaves no file behind. An entry that says or
-  // turns out to be larger than kMaxConfiguracionExtraida is not taken out.
-  Extraccion Extrae(const std::string& destino) {
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-      return Extraccion::kFallo;
-    }
-    if (info.uncompressed_size > kMaxConfiguracionExtraida) return Extraccion::kDemasiado;
-    if (unzOpenCurrentFile(zip_) != UNZ_OK) return Extraccion::kFallo;
-    std::FILE* fp = std::fopen(destino.c_str(), "wb");
-    Extraccion resultado = fp != nullptr ? Extraccion::kBien : Extraccion::kFallo;
-    uint64_t total = 0;
-    char bloque[16384];
-    while (resultado == Extraccion::kBien) {
-      const int n = unzReadCurrentFile(zip_, bloque, sizeof bloque);
-      if (n < 0) resultado = Extraccion::kFallo;
-      if (n <= 0) break;
-      total += static_cast<uint64_t>(n);
-      if (total > kMaxConfiguracionExtraida) {
-        resultado = Extraccion::kDemasiado;
-      } else if (std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) != static_cast<std::size_t>(n)) {
-        resultado = Extraccion::kFallo;
-      }
-    }
-    // A bad CRC among others.
-    if (unzCloseCurrentFile(zip_) != UNZ_OK && resultado == Extraccion::kBien) resultado = Extraccion::kFallo;
-    if (fp != nullptr && std::fclose(fp) != 0 && resultado == Extraccion::kBien) resultado = Extraccion::kFallo;
-    if (resultado != Extraccion::kBien) std::remove(destino.c_str());
-    return resultado;
-  }
-
- private:
-  unzFile zip_;
 };
 
 bool EscribeFichero(const std::string& path, const uint8_t* datos, std::size_t n) {
@@ -201,7 +150,7 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino,
     TrazaPrintf("Formato ZIP de CFG comprimido incorrecto");
     return false;
   }
-  if (!zip.LocalizaConfiguracion()) {
+  if (zip.LocalizaConfiguracion() != UNZ_OK) {
     TrazaPrintf(TraduceFormato("Fichero ZIP %s no contiene temp_1.dat"), archivo.c_str());
     return false;
   }
@@ -221,9 +170,9 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino,
   if (::getcwd(actual, sizeof actual) == nullptr) actual[0] = '\0';
   TrazaPrintf("Current Work Directory:%s, pero...", actual);
   TrazaPrintf("...intentamos descomprimir temp_1.dat en %s", destino.c_str());
-  const ArchivoZip::Extraccion extraccion = zip.Extrae(destino);
-  if (extraccion != ArchivoZip::Extraccion::kBien) {
-    demasiado = extraccion == ArchivoZip::Extraccion::kDemasiado;
+  const int extraccion = zip.Extrae(destino);
+  if (extraccion != UNZ_OK) {
+    demasiado = extraccion == kZipDemasiado;
     if (demasiado) {
       TrazaPrintf("temp_1.dat pasa de %llu bytes", static_cast<unsigned long long>(kMaxConfiguracionExtraida));
     }
@@ -342,15 +291,15 @@ int DescomprimeConfiguracion(const std::string& archivo, const std::string& dest
   std::remove(destino.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
-    MensajeBox("%s", "Formato ZIP de la configuración incorrecto");
+    MensajeBox("%s", Traduce("Formato ZIP de la configuración incorrecto"));
     return 1;
   }
-  if (!zip.LocalizaConfiguracion()) {
-    MensajeBox("%s", "Fichero ZIP no contiene temp_1.dat");
+  if (zip.LocalizaConfiguracion() != UNZ_OK) {
+    MensajeBox("%s", Traduce("Fichero ZIP no contiene temp_1.dat"));
     return 1;
   }
-  if (zip.Extrae(destino) != ArchivoZip::Extraccion::kBien) {
-    MensajeBox("%s", "Error al descomprimir configuración");
+  if (zip.Extrae(destino) != UNZ_OK) {
+    MensajeBox("%s", Traduce("Error al descomprimir configuración"));
     return 1;
   }
   return 0;

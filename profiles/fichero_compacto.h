@@ -39,8 +39,6 @@ constexpr int32_t kCabeceraCompilado = 6;
 constexpr const char* kZipConfiguracion = "configuracion.zip";
 constexpr const char* kCfpExtraido = "temp_1.cfp";
 constexpr const char* kEntradaConfiguracion = "temp_1.dat";
-// Far above any real configuration: a larger entry is refused, not extracted.
-constexpr uint64_t kMaxConfiguracionExtraida = 16u << 20;
 
 // Reads a compact file. With a compiled-file path, the compiled configuration
 // (without its head) is written there. On success the three texts hold the
@@ -58,5 +56,5 @@ bool ObtenIdentCPT(const std::string& path_cpt, std::string& identificador, std:
 bool ObtenIdentFicheroConfiguracion(const std::string& path, std::string& path_cfg, std::string& ident_config);
 // Extracts "temp_1.dat" of a ZIP archive on disk to destino: 0 when done, 1
 // otherwise (after a message). Both readers refuse an entry larger than
-// kMaxConfiguracionExtraida and leave no partial file.
+// kMaxConfiguracionExtraida (archivo_zip.h) and leave no partial file.
 int DescomprimeConfiguracion(const std::string& archivo, const std::string& destino);

@@ -133,13 +133,14 @@ LISTA_BLOQUES_PRC* CargaBloquesPerfil(const std::string& path) {
   }
 
   if (!CargaBloqueOpcional<CAB_ESTADOS_CONCATENADOS>(
-          f, indice, lista, "ESTADOS_CONCATENADOS", "Carga Estados Concatenados", "p_BPESTADOS_CONCATENADOS != NULL",
+          f, indice, lista, "ESTADOS_CONCATENADOS", TEXTO_ENTORNO("Carga Estados Concatenados"),
+          "p_BPESTADOS_CONCATENADOS != NULL",
           [](CFlujoTexto& s, UBICACION_BLOQUE b) { return LeeEstadosConcatenados(s, b); }) ||
       !CargaBloqueOpcional<CAB_BLOQUE_PRC_FILESET>(
-          f, indice, lista, "FILESET", "Carga FileSET", "p_CAB_BLOQUE_PRC_FILESET != NULL",
+          f, indice, lista, "FILESET", TEXTO_ENTORNO("Carga FileSET"), "p_CAB_BLOQUE_PRC_FILESET != NULL",
           [](CFlujoTexto& s, UBICACION_BLOQUE b) { return LeeBloqueFileSet(s, b); }) ||
       !CargaBloqueOpcional<CAB_BLOQUE_PRC_RELATEDSETTINGS>(
-          f, indice, lista, "RelatedSettingsValidationFns", "Carga Related settings",
+          f, indice, lista, "RelatedSettingsValidationFns", TEXTO_ENTORNO("Carga Related settings"),
           "p_CAB_BLOQUE_PRC_RELATEDSETTINGS != NULL",
           [](CFlujoTexto& s, UBICACION_BLOQUE b) { return LeeRelatedSettings(s, b); })) {
     return falla();

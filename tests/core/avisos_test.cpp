@@ -187,7 +187,9 @@ TEST_F(Avisos, WarningsFollowTheConfiguredLevels) {
     FijaNivelesAviso(c.aviso, c.registro, "2.14.0.3");
     EXPECT_EQ(MensajeAviso(true, c.categoria, "/src/dir/avisos.cpp", 77, "cuidado %d", 1), 0);
     EXPECT_EQ(host().boxes().size(), c.caja ? 1u : 0u) << c.categoria;
-    if (c.caja) EXPECT_EQ(host().boxes()[0].caption, "Warning");
+    if (c.caja) {
+      EXPECT_EQ(host().boxes()[0].caption, "Warning");
+    }
     std::string nuevo = Traza().substr(antes);
     EXPECT_EQ(nuevo, c.traza ? "Warning@avisos.cpp/77 (v2.14.0.3) --> cuidado 1 \r\n" : "") << c.categoria;
   }

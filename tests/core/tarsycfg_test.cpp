@@ -706,6 +706,48 @@ TEST_F(Configuracion, ProgramDataShippedBesideTheExecutableFillsWhatIsMissing) {
   EXPECT_EQ(cfg.InstalaDatosPrograma(nullptr), -1);
 }
 
+TEST_F(Configuracion, StartUpOnTheShippedDataFindsEveryTemplateFolder) {
+  // The shipped data keeps its empty template folders with a placeholder
+  // file; the folders are installed, the placeholder is not.
+  const fs::path traza = dir() / "traza.txt";
+  ActivaTraza(true, traza.c_str());
+  TarsyCfg cfg;
+  ASSERT_GT(cfg.InstalaDatosPrograma(SETARA_DIR_DATOS "/programdata"), 0);
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+  cfg.LeeIni(nullptr);
+
+  const std::string texto = prueba::LeeFichero(traza);
+  EXPECT_NE(texto.find("Eliminación de RO"), std::string::npos);
+  EXPECT_EQ(texto.find("Problemas con el path"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("ERROR"), std::string::npos) << texto;
+  for (const char* carpeta : {"usrdocs/tmp", "usrdocs/substations", "locappdat/Schema/Others",
+                              "locappdat/Schema/IEC61850/Ed2"}) {
+    EXPECT_TRUE(fs::is_directory(Pd() / carpeta)) << carpeta;
+  }
+  for (const auto& e : fs::recursive_directory_iterator(Home())) {
+    EXPECT_NE(e.path().filename(), ".gitkeep") << e.path();
+  }
+  EXPECT_TRUE(host().boxes().empty());
+}
+
+TEST_F(Configuracion, TemplateCopiesLeaveTheEmptyFolderPlaceholderBehind) {
+  const fs::path share = dir() / "share";
+  Escribe(share / "Vantor/Setara/usrdocs/tmp/.gitkeep", "");
+  Escribe(share / "Vantor/Setara/locappdat/xml/.gitkeep", "");
+  Escribe(share / "Vantor/Setara/locappdat/xml/meltrixvantor.png", "vantor");
+  TarsyCfg cfg;
+  EXPECT_EQ(cfg.InstalaDatosPrograma(share.c_str()), 1);
+  EXPECT_TRUE(fs::is_directory(Pd() / "usrdocs/tmp"));
+  EXPECT_FALSE(fs::exists(Pd() / "usrdocs/tmp/.gitkeep"));
+  EXPECT_FALSE(fs::exists(Pd() / "locappdat/xml/.gitkeep"));
+
+  // A template folder installed some other way may still hold one.
+  Escribe(Pd() / "locappdat/xml/.gitkeep", "");
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+  EXPECT_EQ(prueba::LeeFichero(La() / "xml/meltrixvantor.png"), "vantor");
+  EXPECT_FALSE(fs::exists(La() / "xml/.gitkeep"));
+}
+
 TEST_F(Configuracion, OneConfigurationPerRun) {
   EXPECT_EQ(ObtenTarsyCfg(), nullptr);
   {

@@ -382,8 +382,8 @@ TEST_F(Traductor, KeyArgumentsFillPlaceholdersAndTheRestIsAppended) {
   std::string clave = "x";
   std::string esperado = "x";
   for (int i = 1; i <= 40; ++i) {
-    clave += "|" + std::to_string(i);
-    if (i <= 30) esperado += " " + std::to_string(i);
+    clave.append("|").append(std::to_string(i));
+    if (i <= 30) esperado.append(" ").append(std::to_string(i));
   }
   EXPECT_EQ(Traduce(clave.c_str()), esperado);
 

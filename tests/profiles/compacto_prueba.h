@@ -47,7 +47,7 @@ inline std::string ZipCeros(const std::string& entrada, uint32_t megas) {
   s.next_out = bloque.data();
   s.avail_out = static_cast<uInt>(bloque.size());
   deflate(&s, Z_FULL_FLUSH);
-  bloque.resize(bloque.size() - s.avail_out);
+  const std::size_t tam_bloque = bloque.size() - s.avail_out;
   unsigned char final[16];
   s.next_out = final;
   s.avail_out = sizeof final;
@@ -64,7 +64,7 @@ inline std::string ZipCeros(const std::string& entrada, uint32_t megas) {
   if (z == nullptr) return {};
   zip_fileinfo info{};
   zipOpenNewFileInZip2(z, entrada.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_COMPRESSION, 1);
-  for (uint32_t i = 0; i < megas; ++i) zipWriteInFileInZip(z, bloque.data(), static_cast<unsigned>(bloque.size()));
+  for (uint32_t i = 0; i < megas; ++i) zipWriteInFileInZip(z, bloque.data(), static_cast<unsigned>(tam_bloque));
   zipWriteInFileInZip(z, final, static_cast<unsigned>(tam_final));
   zipCloseFileInZipRaw(z, static_cast<uLong>(megas) << 20, crc);
   zipClose(z, nullptr);

@@ -1,56 +1,7 @@
 // The test relay: answers like PROCOME 3.0 devices at link level, on loopback
 // TCP (prefixed or bare frames, in clear or with TLS), on a pseudo-terminal,
 // or behind a fake Hayes modem on a pseudo-terminal, and spoils its answers
-// on request.
-//
-//   setara_rele --tcp --prefijo|--transparente [--direcciones 1,2]
-//               [--tls --cert <pem> --key <pem> [--pide-cliente]]
-//   setara_rele --pty [--modem] [--direcciones 1]
-//
-// It prints "LISTO tcp <port>" or "LISTO pty <path>", then reads one command
-// a line on its standard input and answers each with "OK" (or "ERROR ...");
-// it ends with "fin" or when its input closes. Commands:
-//   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
-//   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
-//   silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta <n>
-//                            spoil the next n answers that way
-//   basura <hex> <n>         garbage in front of the next n answers
-//   retardo <ms> <n>         the next n answers wait that long
-//   partir <n> [ms]          the next n answers go out a byte at a time, ms apart
-//   velocidad <baud>         bytes in and out take the time of a line of that speed
-//                            (11 bits a byte); 0 ends the throttle
-//   cierra                   close the current connection
-//   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
-//                            the last registro, prefix included; "MODEM <command>" for
-//                            the modem's commands; "TLS ..." for the TLS sessions
-//   cola <dir>               the number of ASDUs still queued
-//   identidad <dir> <hex>    the identification queued after each reset of the link
-//   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
-//                            the device asks for this login after each reset
-//   logins <dir>             "LOGINS ok mal relleno ..." for the login answers received
-//   multi <dir> <n> <hex header> <size>
-//                            queue a multi-message answer of n messages
-//   urgente <dir> <n> <hex header> <size>
-//                            the multi-message answer to urgent requests
-//   finenvio <dir> <hex>     the answer queued after a well-numbered multi-message send
-//   modem conecta|ocupado|mudo|sinportadora
-//                            how the fake modem takes a call (conecta by default)
-//   equipo <dir> <path>      the address answers as the device the file describes
-//                            (settings, values, records, files, logic, configurations,
-//                            ratios, synchrophasors, orders, clock and signal writes)
-//   rechaza <dir> <typeid> <code> [n]
-//                            the device refuses the next n requests of that TypeID with
-//                            the code (a TOO for sends, a CIN for orders and writes)
-//   ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
-//                            them and has no data for the polls
-//   tablaactiva <dir> <n>    the active table the device reports
-//   genera <dir> <typeid> <inf> <n>
-//                            n more made-up records of that kind
-//   estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
-//                            pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
-//                            recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
-//                            relaciones, sincrofasores <inf>, valores <typeid> <inf> <p>,
-//                            registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
+// on request. Its arguments and commands are in kUso (setara_rele --help).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -84,6 +35,77 @@ using namespace rele;
 namespace {
 
 using Reloj = std::chrono::steady_clock;
+
+constexpr const char kUso[] = R"(Usage:
+  setara_rele [--tcp] [--prefijo|--transparente] [--direcciones 1,2]
+              [--tls --cert <pem> --key <pem> [--pide-cliente]]
+  setara_rele --pty [--modem] [--direcciones 1]
+  setara_rele --help
+
+A test relay: it answers like PROCOME 3.0 devices on FT1.2 frames.
+  --tcp            listen on a free TCP port of 127.0.0.1 (the default)
+  --prefijo        frames behind the 10-byte prefix (the default)
+  --transparente   bare frames
+  --tls            TLS 1.2 or later on the TCP port, with the certificate
+                   chain --cert and the key --key (PEM files)
+  --pide-cliente   ask for a client certificate (any is taken, its name logged)
+  --pty            a pseudo-terminal instead of TCP, as a serial line: bare
+                   frames at any speed
+  --modem          a fake Hayes modem in front of the pseudo-terminal
+  --direcciones    the link addresses that answer (1 by default)
+
+It prints "LISTO tcp <port>" or "LISTO pty <path>", then reads one command
+a line on its standard input and answers each with "OK" (or "ERROR ...");
+it ends with "fin" or when its input closes. Without an "equipo" command an
+address answers the link only. Commands:
+  equipo <dir> <path>      the address answers as the device the file describes
+                           (settings, values, records, files, logic, configurations,
+                           ratios, synchrophasors, orders, clock and signal writes);
+                           for instance: equipo 1 data/rele/LPDF7200.txt
+  clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
+  respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
+  silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta <n>
+                           spoil the next n answers that way
+  basura <hex> <n>         garbage in front of the next n answers
+  retardo <ms> <n>         the next n answers wait that long
+  partir <n> [ms]          the next n answers go out a byte at a time, ms apart
+  velocidad <baud>         bytes in and out take the time of a line of that speed
+                           (11 bits a byte); 0 ends the throttle
+  cierra                   close the current connection
+  registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
+                           the last registro, prefix included; "MODEM <command>" for
+                           the modem's commands; "TLS ..." for the TLS sessions
+  cola <dir>               the number of ASDUs still queued
+  identidad <dir> <hex>    the identification queued after each reset of the link
+  clave <dir> <116|216> <ceros|espacios> <password> [<user>]
+                           the device asks for this login after each reset
+  logins <dir>             "LOGINS ok mal relleno ..." for the login answers received
+  multi <dir> <n> <hex header> <size>
+                           queue a multi-message answer of n messages
+  urgente <dir> <n> <hex header> <size>
+                           the multi-message answer to urgent requests
+  finenvio <dir> <hex>     the answer queued after a well-numbered multi-message send
+  modem conecta|ocupado|mudo|sinportadora
+                           how the fake modem takes a call (conecta by default)
+  fichero <dir> <inf> <hex>
+                           the file of that information number (ASDU 179) becomes these octets
+  rechazafichero <dir> <inf> [n]
+                           the next n requests of that file get a negative acknowledgement
+  rechaza <dir> <typeid> <code> [n]
+                           the device refuses the next n requests of that TypeID with
+                           the code (a TOO for sends, a CIN for orders and writes)
+  ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
+                           them and has no data for the polls
+  tablaactiva <dir> <n>    the active table the device reports
+  genera <dir> <typeid> <inf> <n>
+                           n more made-up records of that kind
+  estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
+                           pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
+                           recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
+                           relaciones, sincrofasores <inf>, valores <typeid> <inf> <p>,
+                           registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
+  fin                      end
+)";
 
 struct Segmento {
   Reloj::time_point cuando;
@@ -373,14 +395,24 @@ void Orden(Rele& r, const std::string& linea) {
     if (!LeeEntero(in, &dir) || !(in >> path)) return Responde("ERROR " + linea);
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
-             orden == "estado") {
+             orden == "estado" || orden == "fichero" || orden == "rechazafichero") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
     if (orden == "estado") return Responde(equipo->Consulta(in));
     int a = 0;
     int b = 0;
-    if (orden == "rechaza") {
+    if (orden == "fichero") {
+      Bytes datos;
+      std::string resto;
+      if (!LeeEntero(in, &a) || (std::getline(in, resto), !DeHex(resto, &datos))) return Responde("ERROR " + linea);
+      equipo->PonFichero(a, datos);
+    } else if (orden == "rechazafichero") {
+      int veces = 1;
+      if (!LeeEntero(in, &a)) return Responde("ERROR " + linea);
+      LeeEntero(in, &veces);
+      equipo->RechazaFichero(a, veces);
+    } else if (orden == "rechaza") {
       int veces = 1;
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
       LeeEntero(in, &veces);
@@ -618,8 +650,11 @@ int main(int argc, char** argv) {
       std::istringstream in(argv[++i]);
       std::string d;
       while (std::getline(in, d, ',')) direcciones.insert(std::atoi(d.c_str()));
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUso, stdout);
+      return 0;
     } else {
-      std::fprintf(stderr, "argumento desconocido: %s\n", a.c_str());
+      std::fprintf(stderr, "argumento desconocido: %s\n%s", a.c_str(), kUso);
       return 2;
     }
   }
