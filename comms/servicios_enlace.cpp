@@ -648,10 +648,11 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
           break;
         }
         if (++peticiones > MAX_PETICIONES_CLAVE) {
-          // The device refuses every password it is given.
+          // The device refuses every password it is given: a refused
+          // password, not a silent device.
           marca(false);
           TrazaFallo("El equipo no acepta la clave", __FILE__, __LINE__);
-          return IDENTIFICA_FALLO;
+          return IDENTIFICA_CANCELADO;
         }
         if (Comprueba()) {
           TrazaPrintf("2-TestPeticionClave()");

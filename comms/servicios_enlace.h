@@ -34,7 +34,8 @@ constexpr int CIN_EN_SITUACION_PEDIDA = 30;
 constexpr int CIN_LOGICA_NO_PERMITE = 40;
 constexpr int CIN_ERROR_SIN_DETERMINAR = 100;
 
-// Results of the identification and of the password exchange.
+// Results of the identification and of the password exchange: identified,
+// no answer, and a password the user cancelled or the device kept refusing.
 constexpr int IDENTIFICA_HECHO = 0;
 constexpr int IDENTIFICA_FALLO = 1;
 constexpr int IDENTIFICA_CANCELADO = 2;

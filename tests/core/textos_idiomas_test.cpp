@@ -402,6 +402,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"core/usuarios.cpp", "Estado().niveles[static_cast<std::size_t>(posicion)].texto_requerido"},
     {"profiles/cabecera_perfil.cpp", "texto"},
     {"profiles/carpetas_perfiles.cpp", "mensaje"},
+    {"profiles/gestor_procome.cpp", "clave"},
+    {"profiles/gestor_procome.cpp", "formato"},
     {"profiles/handles_perfil.cpp", "estado"},
     {"profiles/recursos_perfil.cpp", "kGruposDefecto[i].clave"},
 };

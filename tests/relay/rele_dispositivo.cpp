@@ -82,6 +82,11 @@ Bytes Dispositivos::Login(const Trama& t, Estado& e) {
 bool Dispositivos::CargaEquipo(int direccion, const std::string& path, std::string* error) {
   auto equipo = std::make_unique<Equipo>();
   if (!equipo->Carga(path, error)) return false;
+  if (const auto& identidad = equipo->Identidad()) {
+    Bytes asdu = {5, 0x81, 4, static_cast<uint8_t>(direccion), 0xFF, 0};
+    asdu.insert(asdu.end(), identidad->begin(), identidad->end());
+    estado_[direccion].identidad = asdu;
+  }
   estado_[direccion].equipo = std::move(equipo);
   return true;
 }

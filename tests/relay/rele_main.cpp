@@ -90,6 +90,10 @@ address answers the link only. Commands:
   finenvio <dir> <hex>     the answer queued after a well-numbered multi-message send
   modem conecta|ocupado|mudo|sinportadora
                            how the fake modem takes a call (conecta by default)
+  fichero <dir> <inf> <hex>
+                           the file of that information number (ASDU 179) becomes these octets
+  rechazafichero <dir> <inf> [n]
+                           the next n requests of that file get a negative acknowledgement
   rechaza <dir> <typeid> <code> [n]
                            the device refuses the next n requests of that TypeID with
                            the code (a TOO for sends, a CIN for orders and writes)
@@ -400,14 +404,24 @@ void Orden(Rele& r, const std::string& linea) {
     if (!LeeEntero(in, &dir) || !(in >> path)) return Responde("ERROR " + linea);
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
-             orden == "estado") {
+             orden == "estado" || orden == "fichero" || orden == "rechazafichero") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
     if (orden == "estado") return Responde(equipo->Consulta(in));
     int a = 0;
     int b = 0;
-    if (orden == "rechaza") {
+    if (orden == "fichero") {
+      Bytes datos;
+      std::string resto;
+      if (!LeeEntero(in, &a) || (std::getline(in, resto), !DeHex(resto, &datos))) return Responde("ERROR " + linea);
+      equipo->PonFichero(a, datos);
+    } else if (orden == "rechazafichero") {
+      int veces = 1;
+      if (!LeeEntero(in, &a)) return Responde("ERROR " + linea);
+      LeeEntero(in, &veces);
+      equipo->RechazaFichero(a, veces);
+    } else if (orden == "rechaza") {
       int veces = 1;
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
       LeeEntero(in, &veces);

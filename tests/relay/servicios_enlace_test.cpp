@@ -216,7 +216,7 @@ TEST_F(ServiciosEnlace, RefusedCommandLinePasswordEndsTheIdentificationInBatchMo
   linea.SetUsuario("operador");
   linea.SetClave("malo");
   FijaLineaComandosPrograma(&linea);
-  EXPECT_EQ(Identifica(), IDENTIFICA_FALLO);
+  EXPECT_EQ(Identifica(), IDENTIFICA_CANCELADO);  // a refused password, not a silent device
   EXPECT_TRUE(host().password_prompts().empty());
   const std::string logins = rele_->Pregunta("logins 1");
   EXPECT_EQ(logins.rfind("LOGINS mal", 0), 0u);
