@@ -330,6 +330,12 @@ uint32_t RecogeConfiguracionESL(const uint8_t* carga, int n, int, uint8_t* desti
   return RecogeRepitiendo(2, carga, n, destino, almacenados);
 }
 
+uint32_t LongitudReservadaConjunto(int pares) {
+  // Each group at most 0x7FFF octets behind its header (a longer one is refused).
+  const uint32_t grupos = pares > 0 ? static_cast<uint32_t>(pares) : 0;
+  return kCabeceraConjunto + grupos * (kCabeceraGrupo + 0x7FFF) + 256;
+}
+
 uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
   auto* r = reinterpret_cast<RECOGIDA_CONJUNTO*>(destino);
   TRANSFERENCIA_CP30& t = Estado().transferencia;

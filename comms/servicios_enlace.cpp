@@ -101,6 +101,14 @@ bool EnviaYPideUno(DatosCom* datos, uint8_t dir, uint8_t* destino, int tam_desti
   return CopiaInformacion(destino, tam_destino, n_destino);
 }
 
+// Ends a service whose device goes on sending what the service cannot use;
+// what came before is in the trace already.
+bool Exceso(const char* texto, int linea) {
+  PonErrorEnlace(ERREXCESO);
+  TrazaFallo(texto, __FILE__, linea);
+  return false;
+}
+
 void MensajeAviso(const char* texto) {
   TrazaPrintf("MESSAGEBOX===> %s", texto);
   platform::MessageBoxRequest caja;
@@ -272,9 +280,14 @@ int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t ty
   if (n_destino != nullptr) *n_destino = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
   if (!EnviaConAcuse(datos, dir, A().n_tx)) return 1;
+  int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return 1;
     if (A().rx[0] == type_id) return CopiaInformacion(destino, tam_destino, n_destino) ? 0 : 1;
+    if (++sin_uso >= MAX_RESPUESTAS_SIN_USO) {
+      Exceso("El equipo no deja de enviar respuestas de otro tipo", __LINE__);
+      return 1;
+    }
   }
   return 1;
 }
@@ -311,6 +324,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   uint8_t esperado = 1;
   int mensajes = 1;
   uint32_t almacenados = 0;
+  uint32_t sin_guardar = 0;  // payload octets seen with no destination
   long total = -1;
   for (;;) {
     if (cancelable && UsuarioHaCancelado()) {
@@ -347,11 +361,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return termina(false, true);
     }
     const int n_carga = n_inf - 1;  // L - 9
+    const uint32_t antes = almacenados;
     if (destino != nullptr) {
       if (static_cast<uint64_t>(almacenados) + static_cast<uint64_t>(a.l_rx) >= lng_reservada) {
         MensajeAviso("Buffer overflow protection.");
         TrazaPrintf(">>Protección de sobreescritura del buffer reservado: idx=%d, LgDat=%d, lgReservada=%d",
                     static_cast<int>(almacenados), a.l_rx, static_cast<int>(lng_reservada));
+        PonErrorEnlace(ERREXCESO);
         return termina(false, true);
       }
       if (segmento != nullptr) {
@@ -365,6 +381,19 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         *lng_recibida += static_cast<uint32_t>(n_carga);
         TrazaPrintf("2-*rlng=%d", static_cast<int>(*lng_recibida));
       }
+    } else {
+      // Nothing is kept, but the reserved length still bounds the answer.
+      if (static_cast<uint64_t>(sin_guardar) + static_cast<uint64_t>(n_carga) > lng_reservada) {
+        Exceso("Respuesta mayor que la longitud reservada", __LINE__);
+        return termina(false, true);
+      }
+      sin_guardar += static_cast<uint32_t>(n_carga);
+    }
+    // Announcing more while adding nothing, the device could go on for ever.
+    const bool anade = destino != nullptr ? almacenados != antes : n_carga > 0;
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0 && !anade) {
+      Exceso("Mensaje con más mensajes detrás que no añade nada", __LINE__);
+      return termina(false, true);
     }
     MuestraProgreso(type_id, inf, segmento, factor_tam, mensajes == 1, inf_rx, n_inf, almacenados, mensajes, &total);
     esperado = SiguienteNumero(esperado);
@@ -423,13 +452,15 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
       return false;
     }
     const uint32_t n_carga = static_cast<uint32_t>(n_inf - 1);
-    if (destino != nullptr) {
-      if (static_cast<uint64_t>(almacenados) + n_carga > tam_destino) {
-        ASERCION_TEXTO(false, "lng_recibida <= tam_destino");
-        return false;
-      }
-      if (n_carga > 0) std::memcpy(destino + almacenados, inf_rx + 1, n_carga);
+    // The room bounds the answer, kept or not.
+    if (static_cast<uint64_t>(almacenados) + n_carga > tam_destino) {
+      if (destino != nullptr) ASERCION_TEXTO(false, "lng_recibida <= tam_destino");
+      return Exceso("Respuesta mayor que su destino", __LINE__);
     }
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0 && n_carga == 0) {
+      return Exceso("Mensaje con más mensajes detrás que no añade nada", __LINE__);
+    }
+    if (destino != nullptr && n_carga > 0) std::memcpy(destino + almacenados, inf_rx + 1, n_carga);
     almacenados += n_carga;
     esperado = SiguienteNumero(esperado);
     if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) break;
@@ -573,6 +604,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
   bool primera = true;
   int peticiones = 0;
+  int rondas = 0;
   auto marca = [&](bool valida) {
     if (equipo->p_ctl_clave == nullptr) return;
     if (valida) {
@@ -634,6 +666,10 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     int lv = 0;
     const uint8_t* v = UltimaTramaVariable(&lv);
     if (lv < 6 || (v[4] & BIT_ACD) == 0) break;
+    if (++rondas >= MAX_RESPUESTAS_SIN_USO) {
+      Exceso("El equipo no deja de tener datos tras identificarse", __LINE__);
+      return IDENTIFICA_FALLO;
+    }
   }
   return IDENTIFICA_HECHO;
 }
@@ -645,24 +681,34 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   *cuenta = 0;
   DatosCom* datos = &sesion->datos_com;
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
+  int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
-    if (!Comprueba() || A().rx[0] != 23) continue;
-    int n_inf = 0;
-    const uint8_t* inf_rx = InformacionRecibida(&n_inf);
-    int registros = A().rx[1] & 0x7F;
-    if (registros * TAM_REGISTRO_OSCILO > n_inf) {
-      ASERCION_TEXTO(false, "n_registros * 10 <= lng_info");
-      registros = n_inf / TAM_REGISTRO_OSCILO;
-    }
-    for (int i = 0; i < registros && *cuenta < maximo; ++i) {
-      if (lista != nullptr) {
-        std::memcpy(lista + static_cast<std::size_t>(*cuenta) * TAM_ENTRADA_OSCILO, inf_rx + i * TAM_REGISTRO_OSCILO,
-                    TAM_REGISTRO_OSCILO);
+    int registros = 0;
+    if (Comprueba() && A().rx[0] == 23) {
+      int n_inf = 0;
+      const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+      registros = A().rx[1] & 0x7F;
+      if (registros * TAM_REGISTRO_OSCILO > n_inf) {
+        ASERCION_TEXTO(false, "n_registros * 10 <= lng_info");
+        registros = n_inf / TAM_REGISTRO_OSCILO;
       }
-      ++*cuenta;
+      if (registros > 0 && *cuenta >= maximo) return Exceso("Más registros que los que caben en la lista", __LINE__);
+      for (int i = 0; i < registros && *cuenta < maximo; ++i) {
+        if (lista != nullptr) {
+          std::memcpy(lista + static_cast<std::size_t>(*cuenta) * TAM_ENTRADA_OSCILO,
+                      inf_rx + i * TAM_REGISTRO_OSCILO, TAM_REGISTRO_OSCILO);
+        }
+        ++*cuenta;
+      }
+      TextoEstado(-1, -1, Formato(TraduceFormato("%d bytes recibidos"), TAM_ENTRADA_OSCILO * *cuenta).c_str());
     }
-    TextoEstado(-1, -1, Formato(TraduceFormato("%d bytes recibidos"), TAM_ENTRADA_OSCILO * *cuenta).c_str());
+    // Answers of another type may come first; not for ever.
+    if (registros > 0) {
+      sin_uso = 0;
+    } else if (++sin_uso >= MAX_RESPUESTAS_SIN_USO) {
+      return Exceso("El equipo no deja de tener datos", __LINE__);
+    }
   }
   return true;
 }

@@ -45,7 +45,9 @@ PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n) {
         r.longitud = TAM_TRAMA_FIJA;
         return r;
       }
-    } else if (b == CARACTER_SIMPLE) {
+    } else if (b == CARACTER_SIMPLE && pos == 0) {
+      // Only as the first byte of the answer: behind other bytes it is noise,
+      // and a frame behind it is the answer.
       r.completa = true;
       r.basura = pos;
       r.longitud = 1;
@@ -54,6 +56,30 @@ PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n) {
     ++pos;
   }
   return r;
+}
+
+int BytesQueFaltanFT12(const uint8_t* datos, int n) {
+  if (datos == nullptr) return 1;
+  // The first place where a frame may start decides, as in the search: any
+  // frame further on needs at least as many bytes.
+  for (int pos = 0; pos < n; ++pos) {
+    const int resta = n - pos;
+    const uint8_t b = datos[pos];
+    if (b == INICIO_TRAMA_VARIABLE) {
+      if (resta < 4) return 4 - resta;
+      if (datos[pos + 3] == INICIO_TRAMA_VARIABLE && datos[pos + 1] == datos[pos + 2]) {
+        const int total = datos[pos + 1] + 6;
+        if (resta < total) return total - resta;
+        return datos[pos + total - 1] == FIN_TRAMA ? 0 : 1;
+      }
+    } else if (b == INICIO_TRAMA_FIJA) {
+      if (resta < TAM_TRAMA_FIJA) return TAM_TRAMA_FIJA - resta;
+      if (datos[pos + 4] == FIN_TRAMA) return 0;
+    } else if (b == CARACTER_SIMPLE && pos == 0) {
+      return 0;
+    }
+  }
+  return 1;
 }
 
 int LongitudMensajePrefijado(const uint8_t* datos, int n, int capacidad) {

@@ -106,9 +106,13 @@ bool EscribeFicheroUsuarios(const std::string& path, const std::vector<USUARIO>&
 }  // namespace
 
 std::vector<CuentaInicial> LeeCuentasIniciales(const std::string& path_ini) {
-  std::vector<CuentaInicial> cuentas;
   platform::IniFile ini;
-  if (!ini.Load(path_ini)) return cuentas;
+  if (!ini.Load(path_ini)) return {};
+  return LeeCuentasIniciales(ini);
+}
+
+std::vector<CuentaInicial> LeeCuentasIniciales(const platform::IniFile& ini) {
+  std::vector<CuentaInicial> cuentas;
   for (int n = 1; n <= kMaxUsuarios; ++n) {
     auto nombre = ini.Get(kSeccionUsuarios, Formato("usuario_inicial_%d", n));
     auto codigo = ini.Get(kSeccionUsuarios, Formato("codigo_inicial_%d", n));
@@ -247,7 +251,7 @@ bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto, const std::vector<CuentaInicial>
 
 bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto) {
   std::vector<CuentaInicial> iniciales;
-  if (const TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr) iniciales = LeeCuentasIniciales(cfg->GetPathFicheroIni());
+  if (const TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr) iniciales = LeeCuentasIniciales(cfg->Ini());
   return CargaUsuarios(conjunto, iniciales);
 }
 

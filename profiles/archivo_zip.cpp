@@ -11,7 +11,11 @@ int ArchivoZip::LocalizaConfiguracion() {
 }
 
 int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
-  int resultado = unzOpenCurrentFile(zip_);
+  unz_file_info64 info{};
+  int resultado = unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (resultado != UNZ_OK) return resultado;
+  if (info.uncompressed_size > maximo) return kZipDemasiado;
+  resultado = unzOpenCurrentFile(zip_);
   if (resultado != UNZ_OK) return resultado;
   // Written beside the destination and renamed over it when whole: a file
   // the user chose to replace is not lost to a failed extraction.
@@ -30,7 +34,7 @@ int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
     if (n <= 0) break;
     total += static_cast<uint64_t>(n);
     if (total > maximo) {
-      resultado = UNZ_BADZIPFILE;
+      resultado = kZipDemasiado;
     } else if (std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) != static_cast<std::size_t>(n)) {
       resultado = UNZ_ERRNO;
     }

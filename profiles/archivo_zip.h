@@ -10,7 +10,9 @@
 
 // Extraction stops, and fails, beyond this size: a configuration text file
 // is far smaller, and a hostile archive must not fill the disk.
-constexpr uint64_t kMaxConfiguracionExtraida = 64ull << 20;
+constexpr uint64_t kMaxConfiguracionExtraida = 16ull << 20;
+// What Extrae gives for an entry beyond its cap (no minizip result has it).
+constexpr int kZipDemasiado = -1000;
 
 class ArchivoZip {
  public:
@@ -28,7 +30,8 @@ class ArchivoZip {
   // Extracts the current entry to destino, whatever name the archive gives
   // it, through a temporary file beside it; a failed extraction (a bad CRC,
   // more than the cap) leaves destino as it was. The minizip result (UNZ_OK
-  // when done).
+  // when done), or kZipDemasiado for an entry that says or turns out to be
+  // larger than maximo (one that says so is not decompressed at all).
   int Extrae(const std::string& destino, uint64_t maximo = kMaxConfiguracionExtraida);
 
  private:

@@ -141,7 +141,9 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
 }
 
 // Takes "temp_1.dat" out of the archive into the work folder's "temp_1.cfp".
-bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino) {
+// demasiado tells apart an entry beyond the size any configuration has.
+bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino, bool& demasiado) {
+  demasiado = false;
   TrazaPrintf("Abrimos %s para extraer el CFG comprimido", archivo.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
@@ -168,7 +170,12 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino)
   if (::getcwd(actual, sizeof actual) == nullptr) actual[0] = '\0';
   TrazaPrintf("Current Work Directory:%s, pero...", actual);
   TrazaPrintf("...intentamos descomprimir temp_1.dat en %s", destino.c_str());
-  if (zip.Extrae(destino) != UNZ_OK) {
+  const int extraccion = zip.Extrae(destino);
+  if (extraccion != UNZ_OK) {
+    demasiado = extraccion == kZipDemasiado;
+    if (demasiado) {
+      TrazaPrintf("temp_1.dat pasa de %llu bytes", static_cast<unsigned long long>(kMaxConfiguracionExtraida));
+    }
     TrazaPrintf("%s", Traduce("Error al descomprimir configuración"));
     return false;
   }
@@ -220,9 +227,14 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
   }
   TrazaPrintf("Escrito CFG comprimido OK en %s", zip.c_str());
   const std::string destino = carpeta + kCfpExtraido;
-  const bool extraido = ExtraeConfiguracion(zip, destino);
+  bool demasiado = false;
+  const bool extraido = ExtraeConfiguracion(zip, destino, demasiado);
   TrazaPrintf("l");
-  if (!extraido) return false;
+  if (!extraido) {
+    // No configuration is that large: the file is not one.
+    if (demasiado) MensajeBox("%s", Traduce("Formato no válido al descomprimir"));
+    return false;
+  }
 
   if (!ObtenIdentConfiguracion(destino, identificador, &version, &checksum, nullptr)) {
     MensajeBox("%s", Traduce("Formato no válido al descomprimir"));

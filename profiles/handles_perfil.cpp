@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -249,10 +251,20 @@ void NormalizaIdentificador(char* identificador, std::size_t tam) {
 }
 
 std::string& EnmascaraIdentificador(std::string& identificador) {
-  if (identificador.size() == 11) return identificador;
-  const bool qx = identificador.size() >= 3 && identificador[1] == 'Q' && identificador[2] == 'X';
-  if (identificador.size() < 16) identificador.resize(16, '*');
-  std::fill(identificador.begin() + 8, identificador.begin() + (qx ? 14 : 16), '*');
+  // Counted in characters, as in the Windows-1252 text it comes from, so
+  // that no UTF-8 character is cut in two.
+  std::vector<std::string> caracteres;
+  for (std::size_t i = 0; i < identificador.size(); ++i) {
+    const bool continua = (static_cast<unsigned char>(identificador[i]) & 0xC0) == 0x80;
+    if (!continua || caracteres.empty()) caracteres.emplace_back();
+    caracteres.back() += identificador[i];
+  }
+  if (caracteres.size() == 11) return identificador;
+  const bool qx = caracteres.size() >= 3 && caracteres[1] == "Q" && caracteres[2] == "X";
+  if (caracteres.size() < 16) caracteres.resize(16, "*");
+  std::fill(caracteres.begin() + 8, caracteres.begin() + (qx ? 14 : 16), "*");
+  identificador.clear();
+  for (const std::string& c : caracteres) identificador += c;
   return identificador;
 }
 

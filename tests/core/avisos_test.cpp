@@ -55,6 +55,17 @@ TEST_F(Avisos, AssertionMacroReportsOnlyWhenFalse) {
   EXPECT_NE(host().boxes()[0].text.find("\nAserción fallida: x == 4"), std::string::npos);
 }
 
+// The build machine's folders never reach a report: a source is named from
+// the root of the tree, whether the test or the library made the report.
+TEST_F(Avisos, AssertionTextsNameTheSourceFromTheTreeRoot) {
+  ASERCION(1 + 1 == 3);
+  CargaCadena(65000);
+  const auto cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 2u);
+  EXPECT_EQ(cajas[0].rfind("tkMsgFILEtests/core/avisos_test.cppLINE", 0), 0u) << cajas[0];
+  EXPECT_EQ(cajas[1].rfind("tkMsgFILEcore/avisos.cppLINE", 0), 0u) << cajas[1];
+}
+
 TEST_F(Avisos, SwitchFailureNamesItself) {
   SwitchFallido("a.cpp", 7);
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"tkMsgFILEa.cppLINE7\nswitch-case fallido"});

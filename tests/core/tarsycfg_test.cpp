@@ -12,6 +12,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/usuarios.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "tests/support/test_support.h"
@@ -360,6 +361,50 @@ TEST_F(Configuracion, SetPathCfgsWritesAtOnceTheOthersAtExit) {
     EXPECT_EQ(ClaveIni("DIRECTORIOS", "pathdata"), Carpeta(Doc() / "data"));
   }
   EXPECT_EQ(ClaveIni("DIRECTORIOS", "pathdata"), Carpeta(b));
+}
+
+// A start reads the user's INI once and writes back only its own keys: the
+// user's comments, keys before any section and repeated keys stay. A file
+// changed by someone else afterwards is read again before it is written.
+TEST_F(Configuracion, AStartReadsTheIniOnceAndKeepsTheLinesItDoesNotWrite) {
+  ImagenesMarca();
+  const std::string general =
+      "; ajustes de Ana\r\n"
+      "version=3\r\n"
+      "[GENERAL]\r\n"
+      "; 10 es espa\xf1ol\r\n"
+      "idioma=10\r\n"
+      "idioma=9\r\n"
+      "cliente=Tovra\r\n";
+  const std::string usuarios = "[USUARIOS]\r\nusuario_inicial_1=ana\r\ncodigo_inicial_1=a1\r\n";
+  EscribeIni(general + usuarios);
+  {
+    TarsyCfg cfg;
+    FijaTarsyCfg(&cfg);
+    cfg.LeeIni(nullptr);
+    ASSERT_TRUE(cfg.EscribeIni());
+    const std::vector<CuentaInicial> cuentas = LeeCuentasIniciales(cfg.Ini());
+    ASSERT_EQ(cuentas.size(), 1u);
+    EXPECT_EQ(cuentas[0].nombre, "ana");
+    EXPECT_EQ(cfg.LecturasIni(), 1);
+    EXPECT_EQ(cfg.GetIdioma(), 10);
+    const std::string escrito = LeeIni();
+    EXPECT_EQ(escrito.substr(0, general.size()), general);
+    EXPECT_NE(escrito.find(usuarios), std::string::npos);
+
+    // Another program changes the file: the next reading takes the change,
+    // and the next writing keeps it.
+    std::string cambiado = LeeIni();
+    cambiado += "[LINGOTOOL]\r\ncodigo=6384\r\n";
+    EscribeIni(cambiado);
+    cfg.LeeGeneral(nullptr);
+    EXPECT_EQ(cfg.LecturasIni(), 2);
+    EXPECT_EQ(cfg.Ini().Get("LINGOTOOL", "codigo").value_or("?"), "6384");
+    ASSERT_TRUE(cfg.EscribeGeneral());
+    EXPECT_EQ(LeeIni(), cambiado);
+    FijaTarsyCfg(nullptr);
+  }
+  EXPECT_EQ(LeeIni().substr(0, general.size()), general);
 }
 
 TEST_F(Configuracion, ARunEndingBeforeTheIniIsReadLeavesTheIniAlone) {

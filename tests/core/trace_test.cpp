@@ -182,6 +182,41 @@ TEST_F(Traza, DevicePasswordsNeverReachTheFile) {
   EXPECT_NE(traza.find("RX=68 0b 0b 68 73 01 05 01 "), std::string::npos);
 }
 
+// Every way a device password can be written after its switch, in one text
+// or in the next one, and words that only look like the switch.
+TEST_F(Traza, DevicePasswordsInEveryFormAreHidden) {
+  struct Caso {
+    std::vector<std::string> textos;  // traced in turn
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {{"-pws=s3creto -cmd x"}, "-pws=**** -cmd x"},
+      {{"-PwS:s3creto"}, "-PwS:****"},
+      {{"-pws = 's3creto dos' fin"}, "-pws = **** fin"},
+      {{"args=(\"-pws\",s3creto)"}, "args=(\"-pws\",****"},
+      {{"\"-pws\" \"s3creto dos\" -cmd"}, "\"-pws\" **** -cmd"},
+      {{"argv[3]=-PWS=s3creto"}, "argv[3]=-PWS=****"},
+      {{"--pws s3creto"}, "--pws ****"},
+      {{"-pws\r\ns3creto\r\n"}, "-pws\r\n****\r\n"},
+      {{"argumento: -pws", "s3creto"}, "argumento: -pws\r\n****\r\n"},
+      {{"-PWS=", "s3creto", "siguiente"}, "-PWS=\r\n****\r\nsiguiente\r\n"},
+      {{"x-pws no", "-PWSX no", "-pwsno"}, "x-pws no\r\n-PWSX no\r\n-pwsno\r\n"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.esperado);
+    Activa();
+    for (const auto& texto : caso.textos) TrazaTexto(texto.c_str());
+    EXPECT_EQ(Contenido(), caso.esperado + (caso.textos.size() == 1 ? "\r\n" : ""));
+    ActivaTraza(false, "");
+  }
+
+  // A file copied into the trace, one argument per line.
+  Activa();
+  prueba::EscribeFichero(dir() / "params.txt", "Setara\n-Pws\ns3creto\n0x0c0a\n");
+  TrazaFichero((dir() / "params.txt").c_str());
+  EXPECT_EQ(Contenido(), "Setara\n-Pws\n****\n0x0c0a\n");
+}
+
 TEST_F(Traza, WritersOnSeveralThreadsNeverInterleave) {
   Activa();
   constexpr int kHilos = 4;

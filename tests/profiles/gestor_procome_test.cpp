@@ -4,6 +4,7 @@
 // configuration file the user chose.
 
 #include "profiles/gestor_procome.h"
+#include "profiles/archivo_zip.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,9 @@ TEST_F(ConfiguracionRecibida, ExtractsTemp1DatAndNamesEachFailure) {
   std::string zip = prueba::Zip("temp_1.dat", std::string(1000, 'a'));
   zip[zip.find("PK\x01\x02") + 16] ^= 0x55;  // the CRC the directory gives for the entry
   EXPECT_NE(Extrae(Fichero(zip)), CFG_RECIBIDA_HECHA);
+  // A configuration of about 1 MB that would expand to 1 GiB is not taken out.
+  EXPECT_EQ(Extrae(Fichero(prueba::ZipCeros("temp_1.dat", 1024))), CFG_RECIBIDA_NO_EXTRAIDA);
+  EXPECT_EQ(zr_, kZipDemasiado);
   // The file there before is kept, and nothing half-written stays beside it.
   EXPECT_EQ(prueba::LeeFichero(dir() / "destino.cfp"), "contenido");
   for (const auto& e : std::filesystem::directory_iterator(dir())) {

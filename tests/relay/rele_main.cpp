@@ -38,7 +38,7 @@ using Reloj = std::chrono::steady_clock;
 
 constexpr const char kUso[] = R"(Usage:
   setara_rele [--tcp] [--prefijo|--transparente] [--direcciones 1,2]
-              [--tls --cert <pem> --key <pem> [--pide-cliente]]
+              [--tls --cert <pem> --key <pem> [--pide-cliente] [--version-tls <v>]]
   setara_rele --pty [--modem] [--direcciones 1]
   setara_rele --help
 
@@ -49,6 +49,7 @@ A test relay: it answers like PROCOME 3.0 devices on FT1.2 frames.
   --tls            TLS 1.2 or later on the TCP port, with the certificate
                    chain --cert and the key --key (PEM files)
   --pide-cliente   ask for a client certificate (any is taken, its name logged)
+  --version-tls    take only this TLS version: 1.0, 1.1, 1.2 or 1.3
   --pty            a pseudo-terminal instead of TCP, as a serial line: bare
                    frames at any speed
   --modem          a fake Hayes modem in front of the pseudo-terminal
@@ -64,9 +65,11 @@ address answers the link only. Commands:
                            for instance: equipo 1 data/rele/LPDF7200.txt
   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
-  silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta <n>
-                           spoil the next n answers that way
+  silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta|acd <n>
+                           spoil the next n answers that way (acd: class 1 data
+                           said to wait even when none is queued)
   basura <hex> <n>         garbage in front of the next n answers
+  crudo <hex> <n>          the next n answers go out as these bytes instead
   retardo <ms> <n>         the next n answers wait that long
   partir <n> [ms]          the next n answers go out a byte at a time, ms apart
   velocidad <baud>         bytes in and out take the time of a line of that speed
@@ -127,6 +130,7 @@ struct Rele {
   SSL_CTX* tls = nullptr;
   SSL* ssl = nullptr;
   bool pide_cliente = false;
+  int version_tls = 0;  // the only version taken; 0: 1.2 and later
   int escucha = -1;
   int conexion = -1;  // the connection, or the pseudo-terminal's master end
   platform::PseudoTerminal pty;
@@ -181,6 +185,10 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     } else {
       respuesta = ConPrefijo(respuesta, 0x0000);
     }
+  }
+  if (f.crudo > 0) {
+    --f.crudo;
+    respuesta = f.bytes_crudo;
   }
   if (f.basura > 0) {
     --f.basura;
@@ -315,7 +323,7 @@ void Orden(Rele& r, const std::string& linea) {
       r.dispositivos.RespuestaFija(dir, bytes);
     }
   } else if (orden == "silencio" || orden == "checksum" || orden == "ocupado" || orden == "e5" || orden == "dfc" ||
-             orden == "sindatos" || orden == "sinrespuesta") {
+             orden == "sindatos" || orden == "sinrespuesta" || orden == "acd") {
     if (!LeeEntero(in, &n)) return Responde("ERROR " + linea);
     int* contador = orden == "silencio"   ? &f.silencio
                     : orden == "checksum" ? &f.checksum
@@ -323,12 +331,13 @@ void Orden(Rele& r, const std::string& linea) {
                     : orden == "e5"       ? &f.e5
                     : orden == "dfc"      ? &f.dfc
                     : orden == "sindatos" ? &f.sin_datos
+                    : orden == "acd"      ? &f.acd
                                           : &f.sin_respuesta;
     *contador = n;
-  } else if (orden == "basura") {
+  } else if (orden == "basura" || orden == "crudo") {
     if (!(in >> hex) || !DeHex(hex, &bytes) || !LeeEntero(in, &n)) return Responde("ERROR " + linea);
-    f.bytes_basura = bytes;
-    f.basura = n;
+    (orden == "basura" ? f.bytes_basura : f.bytes_crudo) = bytes;
+    (orden == "basura" ? f.basura : f.crudo) = n;
   } else if (orden == "retardo") {
     if (!LeeEntero(in, &f.ms_retardo) || !LeeEntero(in, &n)) return Responde("ERROR " + linea);
     f.retardo = n;
@@ -520,7 +529,14 @@ int AceptaCertificadoCliente(int, X509_STORE_CTX*) {
 bool PreparaTls(Rele& r, const std::string& cert, const std::string& clave) {
   r.tls = SSL_CTX_new(TLS_server_method());
   if (r.tls == nullptr) return false;
-  SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
+  if (r.version_tls != 0) {
+    // A server of one version; the old ones only exist at the lowest security level.
+    SSL_CTX_set_min_proto_version(r.tls, r.version_tls);
+    SSL_CTX_set_max_proto_version(r.tls, r.version_tls);
+    if (r.version_tls < TLS1_2_VERSION) SSL_CTX_set_security_level(r.tls, 0);
+  } else {
+    SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
+  }
   SSL_CTX_set_mode(r.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (SSL_CTX_use_certificate_chain_file(r.tls, cert.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(r.tls, clave.c_str(), SSL_FILETYPE_PEM) != 1) {
@@ -641,6 +657,14 @@ int main(int argc, char** argv) {
       tls = true;
     } else if (a == "--pide-cliente") {
       r.pide_cliente = true;
+    } else if (a == "--version-tls" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      r.version_tls = v == "1.0" ? TLS1_VERSION : v == "1.1" ? TLS1_1_VERSION : v == "1.2" ? TLS1_2_VERSION
+                    : v == "1.3" ? TLS1_3_VERSION : -1;
+      if (r.version_tls < 0) {
+        std::fprintf(stderr, "version TLS desconocida: %s\n", v.c_str());
+        return 2;
+      }
     } else if (a == "--cert" && i + 1 < argc) {
       cert = argv[++i];
     } else if (a == "--key" && i + 1 < argc) {
