@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -17,6 +18,13 @@ namespace {
 
 using prueba::AlgunaContiene;
 using prueba::Bloque;
+
+// A numbered name, made without string concatenation (gcc 12 warns on some).
+std::string Nombre(const char* formato, int n) {
+  char texto[32];
+  std::snprintf(texto, sizeof texto, formato, n);
+  return texto;
+}
 
 class BloquesAdic : public prueba::PruebaConEntorno {
  protected:
@@ -211,7 +219,7 @@ TEST_F(BloquesAdic, CutBlocksAreReportedNeverOverrun) {
 TEST_F(BloquesAdic, CountsBeyondTheRecordsRoomKeepWhatFits) {
   Bloque enumerado;
   enumerado.I(17);
-  for (int i = 0; i < 17; ++i) enumerado.I(i).T("op" + std::to_string(i));
+  for (int i = 0; i < 17; ++i) enumerado.I(i).T(Nombre("op%d", i));
   EXPECT_TRUE(Estado(EENTERO_ENUM_TEXTO, enumerado.bytes()));  // used up, the rest dropped
   EXPECT_TRUE(AlgunaContiene(TextosCajas(), "num_ops <= 16"));
   EXPECT_EQ(est.p_adic_EEnteroEnumTexto->num_ops, 16);
@@ -220,9 +228,9 @@ TEST_F(BloquesAdic, CountsBeyondTheRecordsRoomKeepWhatFits) {
   host().Clear();
   Bloque rts;
   rts.F(1).I(5);
-  for (int i = 0; i < 5; ++i) rts.T("F" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) rts.T(Nombre("F%d", i));
   rts.I(6);
-  for (int i = 0; i < 6; ++i) rts.T("D" + std::to_string(i));
+  for (int i = 0; i < 6; ++i) rts.T(Nombre("D%d", i));
   rts.I(2);
   EXPECT_TRUE(Estado(EFLOAT_FAC_RTS, rts.bytes()));
   EXPECT_TRUE(AlgunaContiene(TextosCajas(), "num_ajs_fac <= 4"));
@@ -236,7 +244,7 @@ TEST_F(BloquesAdic, CountsBeyondTheRecordsRoomKeepWhatFits) {
   Bloque fe;
   fe.F(1).T("SEL").I(9).I(9);
   for (int i = 0; i < 9; ++i) {
-    for (int j = 0; j < 9; ++j) fe.T(std::to_string(i) + std::to_string(j));
+    for (int j = 0; j < 9; ++j) fe.T(Nombre("%d", i * 10 + j));
   }
   fe.I(4);
   EXPECT_TRUE(Estado(EFLOAT_FAC_ENUM, fe.bytes()));
@@ -461,7 +469,7 @@ TEST_F(ConstruyeNodos, UnitsChosenBySettingsBringTheirSelectors) {
   RespuestaElemento& malo = Respuestas()["M"];
   malo = grupo;
   malo.tipo = EENTERO;
-  for (int i = 0; i < 20; ++i) malo.referencias.push_back("X" + std::to_string(i));
+  for (int i = 0; i < 20; ++i) malo.referencias.push_back(Nombre("X%d", i));
   NODO_ESTADO* m = Estado("M");
   EXPECT_TRUE(AlgunaContiene(TextosCajas(), "p_est->tipo_est == EFLOAT"));
   EXPECT_TRUE(AlgunaContiene(TextosCajas(), "num_acros_UNIDGRUPO_referenciados <= 16"));
