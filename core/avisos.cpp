@@ -37,10 +37,10 @@ int MuestraCaja(platform::WindowHandle propietario, const std::string& texto, co
 }
 
 // Formats with a format that passed CargaFormato or is the program's own.
-std::string FormatoPrograma(const std::string& formato, ...) {
+std::string FormatoPrograma(const char* formato, ...) {
   va_list args;
   va_start(args, formato);
-  std::string resultado = FormatoV(formato.c_str(), args);
+  std::string resultado = FormatoV(formato, args);
   va_end(args);
   return resultado;
 }
@@ -48,13 +48,13 @@ std::string FormatoPrograma(const std::string& formato, ...) {
 std::string CabeceraFichero(const char* fichero, int linea) {
   std::string formato = CargaFormato(IDS_FICHERO_LINEA);
   if (formato.empty()) formato = "tkMsgFILE%sLINE%d";
-  return FormatoPrograma(formato, fichero != nullptr ? fichero : "", linea);
+  return FormatoPrograma(formato.c_str(), fichero != nullptr ? fichero : "", linea);
 }
 
 std::string CabeceraLineaCampo(int linea, int campo) {
   std::string formato = CargaFormato(IDS_LINEA_CAMPO);
   if (formato.empty()) formato = "tkMsgLINE%dFIELD%d";
-  return FormatoPrograma(formato, linea, campo);
+  return FormatoPrograma(formato.c_str(), linea, campo);
 }
 
 // Header, a line feed and the message, shown system-modal over the main window.
@@ -288,7 +288,7 @@ bool CompruebaDireccion(const char* fichero, int linea, const void* direccion, l
   if (direccion != nullptr && num_bytes >= 0) return true;
   static const char kFuente[] = TEXTO_ENTORNO("Dirección no válida: lp=%p nBytes=%d\nfile=%s line=%d");
   std::string formato = TraduceFormato(kFuente);
-  MensajeBox("%s", FormatoPrograma(formato, direccion, static_cast<int>(num_bytes),
+  MensajeBox("%s", FormatoPrograma(formato.c_str(), direccion, static_cast<int>(num_bytes),
                                    fichero != nullptr ? fichero : "", linea)
                        .c_str());
   return false;

@@ -261,10 +261,13 @@ std::string& EnmascaraIdentificador(std::string& identificador) {
   }
   if (caracteres.size() == 11) return identificador;
   const bool qx = caracteres.size() >= 3 && caracteres[1] == "Q" && caracteres[2] == "X";
-  if (caracteres.size() < 16) caracteres.resize(16, "*");
-  std::fill(caracteres.begin() + 8, caracteres.begin() + (qx ? 14 : 16), "*");
-  identificador.clear();
-  for (const std::string& c : caracteres) identificador += c;
+  const std::size_t fin_mascara = qx ? 14 : 16;
+  std::string enmascarado;
+  for (std::size_t i = 0; i < std::max<std::size_t>(caracteres.size(), 16); ++i) {
+    const bool oculto = i >= caracteres.size() || (i >= 8 && i < fin_mascara);
+    enmascarado += oculto ? std::string(1, '*') : caracteres[i];
+  }
+  identificador = enmascarado;
   return identificador;
 }
 
