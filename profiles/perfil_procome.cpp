@@ -429,6 +429,124 @@ const int32_t* GetDeviceListaTiposSenialesProcome(int32_t* num, const char* clav
   return cab != nullptr ? cab->p_lista_tipos_seniales : nullptr;
 }
 
+// ---- copies of tables
+
+namespace {
+
+template <class T>
+T* CopiaTabla(const T* origen, int32_t n) {
+  if (origen == nullptr || n <= 0) return nullptr;
+  T* copia = NuevoRegistro<T>(static_cast<std::size_t>(n));
+  if (copia != nullptr) std::memcpy(copia, origen, sizeof(T) * static_cast<std::size_t>(n));
+  return copia;
+}
+
+const CAB_BLOQUE_PRC_RECURSOS* Recursos(const char* clave, const LISTA_PAR_EQ* lista) {
+  const LISTA_BLOQUES_PRC* handle = Handle(clave, lista);
+  if (handle == nullptr) return nullptr;
+  const auto* rec = static_cast<const CAB_BLOQUE_PRC_RECURSOS*>(BuscaBloquePerfil(handle, "CFG_RECURSOS"));
+  ASERCION_TEXTO(rec != nullptr, "p_aux != NULL");
+  return rec;
+}
+
+}  // namespace
+
+TABLA_DT* GetDeviceDatosTabuladosProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista) {
+  if (num != nullptr) *num = 0;
+  const CAB_61850* cab = Cabecera(clave, lista);
+  if (cab == nullptr || cab->p_tablas_d_t == nullptr || cab->num_datos_tabulados <= 0) return nullptr;
+  const int32_t n = cab->num_datos_tabulados;
+  TABLA_DT* copia = CopiaTabla(cab->p_tablas_d_t, n);
+  if (copia == nullptr) return nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    copia[i].p_elems = CopiaTabla(cab->p_tablas_d_t[i].p_elems, cab->p_tablas_d_t[i].num_elems);
+    if (copia[i].p_elems == nullptr) copia[i].num_elems = 0;
+  }
+  if (num != nullptr) *num = n;
+  return copia;
+}
+
+void LiberaCopiaDatosTabulados(TABLA_DT* p, int32_t num) {
+  if (p == nullptr) return;
+  for (int32_t i = 0; i < num; ++i) std::free(p[i].p_elems);
+  std::free(p);
+}
+
+void GetDeviceEntradasFileSetProcome(ENTRADA_FILESET** copia, int32_t* num, const char* clave,
+                                     const LISTA_PAR_EQ* lista) {
+  const LISTA_BLOQUES_PRC* handle = Handle(clave, lista);
+  if (handle == nullptr) return;
+  const auto* b = static_cast<const CAB_BLOQUE_PRC_FILESET*>(BuscaBloquePerfil(handle, "FILESET"));
+  if (b == nullptr) return;
+  if (copia != nullptr) *copia = CopiaTabla(b->p_entradas, b->num);
+  if (num != nullptr) *num = copia != nullptr && *copia != nullptr ? b->num : 0;
+}
+
+void GetDeviceValidacionesRelacionadasProcome(VALIDACION_RELACIONADA** copia, int32_t* num, const char* clave,
+                                              const LISTA_PAR_EQ* lista) {
+  const LISTA_BLOQUES_PRC* handle = Handle(clave, lista);
+  if (handle == nullptr) return;
+  const auto* b =
+      static_cast<const CAB_BLOQUE_PRC_RELATEDSETTINGS*>(BuscaBloquePerfil(handle, "RelatedSettingsValidationFns"));
+  if (b == nullptr) return;
+  if (copia != nullptr) *copia = CopiaTabla(b->p_entradas, b->num);
+  if (num != nullptr) *num = copia != nullptr && *copia != nullptr ? b->num : 0;
+}
+
+GRUPO_SENIALES* GetDeviceGruposSenialesProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista) {
+  const CAB_BLOQUE_PRC_RECURSOS* rec = Recursos(clave, lista);
+  GRUPO_SENIALES* copia = rec != nullptr ? CopiaTabla(rec->p_grupos_sens, rec->n_grupos_sens) : nullptr;
+  if (num != nullptr) *num = copia != nullptr ? rec->n_grupos_sens : 0;
+  return copia;
+}
+
+REC_MAG* GetDeviceMagnitudesProcome(int32_t* mag_tipofalta, int32_t* mag_tipodisparo, int32_t* num,
+                                    const char* clave, const LISTA_PAR_EQ* lista) {
+  const CAB_61850* cab = Cabecera(clave, lista);
+  const CAB_BLOQUE_PRC_RECURSOS* rec = cab != nullptr ? Recursos(clave, lista) : nullptr;
+  if (mag_tipofalta != nullptr) *mag_tipofalta = cab != nullptr ? cab->num_mag_tipofalta : 0;
+  if (mag_tipodisparo != nullptr) *mag_tipodisparo = cab != nullptr ? cab->num_mag_tipodisparo : 0;
+  REC_MAG* copia = rec != nullptr ? CopiaTabla(rec->p_rec_mags, rec->n_rec_mags) : nullptr;
+  if (num != nullptr) *num = copia != nullptr ? rec->n_rec_mags : 0;
+  if (copia == nullptr) return nullptr;
+  for (int32_t i = 0; i < rec->n_rec_mags; ++i) {
+    copia[i].p_ops = CopiaTabla(rec->p_rec_mags[i].p_ops, rec->p_rec_mags[i].num_ops);
+    if (copia[i].p_ops == nullptr) copia[i].num_ops = 0;
+  }
+  return copia;
+}
+
+REC_MANDO* GetDeviceRecMandosProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista) {
+  const CAB_BLOQUE_PRC_RECURSOS* rec = Recursos(clave, lista);
+  REC_MANDO* copia = rec != nullptr ? CopiaTabla(rec->p_rec_mandos, rec->n_rec_mandos) : nullptr;
+  if (num != nullptr) *num = copia != nullptr ? rec->n_rec_mandos : 0;
+  if (copia == nullptr) return nullptr;
+  for (int32_t i = 0; i < rec->n_rec_mandos; ++i) {
+    int32_t n = rec->p_rec_mandos[i].num_estados;
+    ASERCION_TEXTO(n <= 16, "n_estados_mando <= 16");
+    if (n > 16) n = 16;
+    copia[i].estados_mando = CopiaTabla(rec->p_rec_mandos[i].estados_mando, n);
+    copia[i].num_estados = copia[i].estados_mando != nullptr ? n : 0;
+  }
+  return copia;
+}
+
+REC_SEN* GetDeviceTiposSenialesProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista) {
+  const CAB_BLOQUE_PRC_RECURSOS* rec = Recursos(clave, lista);
+  REC_SEN* copia = rec != nullptr ? CopiaTabla(rec->p_rec_sens, rec->n_rec_sens) : nullptr;
+  if (num != nullptr) *num = copia != nullptr ? rec->n_rec_sens : 0;
+  return copia;
+}
+
+LISTA_UNIDADES* GetDeviceListaRecursosProcome(const char* clave, const LISTA_PAR_EQ* lista) {
+  const CAB_BLOQUE_PRC_RECURSOS* rec = Recursos(clave, lista);
+  if (rec == nullptr) return nullptr;
+  auto* copia = new LISTA_UNIDADES{};
+  copia->p_unidades = CopiaTabla(rec->unidades.p_unidades, rec->unidades.num_unidades);
+  copia->num_unidades = copia->p_unidades != nullptr ? rec->unidades.num_unidades : 0;
+  return copia;
+}
+
 // ---- elements
 
 int32_t GetDeviceTipoElementoAjustesProcome(const char* acro, const char* clave, const LISTA_PAR_EQ* lista) {

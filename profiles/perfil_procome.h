@@ -21,6 +21,7 @@
 #include "model/nodos.h"
 #include "profiles/cabecera_perfil.h"
 #include "profiles/handles_perfil.h"
+#include "profiles/recursos_perfil.h"
 
 struct LOGICAL_DEVICE;
 
@@ -93,6 +94,28 @@ const TIPO_SUCESO* GetDeviceTiposSucesosProcome(int32_t* num, const char* clave,
 const PAR_TIPOS_SENIAL* GetDeviceParesTiposSenialesProcome(int32_t* num, const char* clave,
                                                           const LISTA_PAR_EQ* lista);
 const int32_t* GetDeviceListaTiposSenialesProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista);
+
+// ---- copies of the profile's tables; the caller owns them (C allocator,
+// with every inner array). A missing table gives none and a count of 0;
+// the fileSet and related-settings outputs are left as they were when the
+// profile has no such block.
+TABLA_DT* GetDeviceDatosTabuladosProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista);
+void LiberaCopiaDatosTabulados(TABLA_DT* p, int32_t num);
+void GetDeviceEntradasFileSetProcome(ENTRADA_FILESET** copia, int32_t* num, const char* clave,
+                                     const LISTA_PAR_EQ* lista);
+void GetDeviceValidacionesRelacionadasProcome(VALIDACION_RELACIONADA** copia, int32_t* num, const char* clave,
+                                              const LISTA_PAR_EQ* lista);
+GRUPO_SENIALES* GetDeviceGruposSenialesProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista);
+// With each magnitude's options, and the header's fault-type and trip-type
+// magnitude numbers.
+REC_MAG* GetDeviceMagnitudesProcome(int32_t* mag_tipofalta, int32_t* mag_tipodisparo, int32_t* num,
+                                    const char* clave, const LISTA_PAR_EQ* lista);
+// With each command's states (at most 16; more are reported and left out).
+REC_MANDO* GetDeviceRecMandosProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista);
+REC_SEN* GetDeviceTiposSenialesProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista);
+// A new list (delete; its units with the C allocator) copying the block's
+// unit ranges.
+LISTA_UNIDADES* GetDeviceListaRecursosProcome(const char* clave, const LISTA_PAR_EQ* lista);
 
 // ---- one element of a tree, by acronym
 // The kind found (20/21, 30/31, 70/71), -1 when none.

@@ -365,6 +365,45 @@ bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], int tipo_registro, c
   return GetDeviceOrdenCamposProcome(flags, tipo_registro, clave, ses->p_equipos);
 }
 
+TABLA_DT* GetDeviceDatosTabulados(int32_t* num, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceDatosTabuladosProcome(num, clave, ses->p_equipos);
+}
+
+void GetDeviceEntradasFileSet(ENTRADA_FILESET** copia, int32_t* num, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return;
+  GetDeviceEntradasFileSetProcome(copia, num, clave, ses->p_equipos);
+}
+
+void GetDeviceValidacionesRelacionadas(VALIDACION_RELACIONADA** copia, int32_t* num, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return;
+  GetDeviceValidacionesRelacionadasProcome(copia, num, clave, ses->p_equipos);
+}
+
+GRUPO_SENIALES* GetDeviceGruposSeniales(int32_t* num, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceGruposSenialesProcome(num, clave, ses->p_equipos);
+}
+
+REC_MAG* GetDeviceMagnitudes(int32_t* mag_tipofalta, int32_t* mag_tipodisparo, int32_t* num, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceMagnitudesProcome(mag_tipofalta, mag_tipodisparo, num, clave, ses->p_equipos);
+}
+
+REC_MANDO* GetDeviceRecMandos(int32_t* num, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceRecMandosProcome(num, clave, ses->p_equipos);
+}
+
+REC_SEN* GetDeviceTiposSeniales(int32_t* num, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceTiposSenialesProcome(num, clave, ses->p_equipos);
+}
+
+LISTA_UNIDADES* GetDeviceListaRecursos(const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceListaRecursosProcome(clave, ses->p_equipos);
+}
 bool GetDevicePideDatosSincrofasores(LOGICAL_DEVICE* p_LD, SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
   if (ses->tipo != SES_PROCOME30) return false;

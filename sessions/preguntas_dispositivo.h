@@ -80,6 +80,15 @@ uint8_t* GetDeviceAdicEstado(int32_t* tam, const char* acro, const char* clave, 
 uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses);
 bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], int tipo_registro, const char* clave, SESION_INT* ses);
 
+TABLA_DT* GetDeviceDatosTabulados(int32_t* num, const char* clave, SESION_INT* ses);
+void GetDeviceEntradasFileSet(ENTRADA_FILESET** copia, int32_t* num, const char* clave, SESION_INT* ses);
+void GetDeviceValidacionesRelacionadas(VALIDACION_RELACIONADA** copia, int32_t* num, const char* clave, SESION_INT* ses);
+GRUPO_SENIALES* GetDeviceGruposSeniales(int32_t* num, const char* clave, SESION_INT* ses);
+REC_MAG* GetDeviceMagnitudes(int32_t* mag_tipofalta, int32_t* mag_tipodisparo, int32_t* num, const char* clave, SESION_INT* ses);
+REC_MANDO* GetDeviceRecMandos(int32_t* num, const char* clave, SESION_INT* ses);
+REC_SEN* GetDeviceTiposSeniales(int32_t* num, const char* clave, SESION_INT* ses);
+LISTA_UNIDADES* GetDeviceListaRecursos(const char* clave, SESION_INT* ses);
+
 // The data frame of a device with synchrophasors (live sessions).
 bool GetDevicePideDatosSincrofasores(LOGICAL_DEVICE* p_LD, SESION_INT* ses);
 

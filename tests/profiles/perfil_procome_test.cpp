@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "profiles/handles_perfil.h"
 #include "profiles/info_adic_empaquetada.h"
 #include "profiles/perfil_procome.h"
+#include "profiles/recursos_perfil.h"
+#include "model/recursos.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
 
@@ -388,6 +391,113 @@ TEST_F(PerfilProcome, DeviceListGivesItsKeysInOrder) {
   EXPECT_STREQ(path, "/c/conf.cfp");
   GetDeviceFicheroConfiguracionProcome(&hay, path, sizeof path, "001.A", &s.lista);
   EXPECT_FALSE(hay);
+}
+
+TEST_F(PerfilProcome, TablesAreHandedOutAsDeepCopiesOfTheProfilesBlocks) {
+  Sesion s;
+  int con_mandos = 0;
+  int con_fileset = 0;
+  int con_validaciones = 0;
+  int con_tabulados = 0;
+  uint8_t dir = 0;
+  for (const fs::path& path : Muestras()) {
+    LISTA_BLOQUES_PRC* h = ObtenHandlePProc(path.c_str());
+    ASSERT_NE(h, nullptr);
+    s.Anade(++dir, path.stem().c_str(), h);
+  }
+  for (const PAR_EQ* e : s.lista) {
+    const char* k = e->nombre;
+    SCOPED_TRACE(k);
+    const auto* h = static_cast<const LISTA_BLOQUES_PRC*>(e->p_list_BP);
+    const auto* cab = static_cast<const CAB_61850*>(BuscaBloquePerfil(h, "61850"));
+    const auto* rec = static_cast<const CAB_BLOQUE_PRC_RECURSOS*>(BuscaBloquePerfil(h, "CFG_RECURSOS"));
+    ASSERT_NE(rec, nullptr);
+
+    int32_t n = -1;
+    int32_t falta = -1;
+    int32_t disparo = -1;
+    REC_MAG* mags = GetDeviceMagnitudesProcome(&falta, &disparo, &n, k, &s.lista);
+    EXPECT_EQ(n, rec->n_rec_mags);
+    EXPECT_EQ(falta, cab->num_mag_tipofalta);
+    EXPECT_EQ(disparo, cab->num_mag_tipodisparo);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_STREQ(mags[i].texto, rec->p_rec_mags[i].texto);
+      ASSERT_EQ(mags[i].num_ops, rec->p_rec_mags[i].num_ops);
+      if (mags[i].num_ops > 0) {
+        EXPECT_NE(mags[i].p_ops, rec->p_rec_mags[i].p_ops);
+        EXPECT_EQ(std::memcmp(mags[i].p_ops, rec->p_rec_mags[i].p_ops, sizeof(OPCION_MAG) * mags[i].num_ops), 0);
+      }
+    }
+    LiberaRecMags(n, mags);
+
+    REC_MANDO* mandos = GetDeviceRecMandosProcome(&n, k, &s.lista);
+    EXPECT_EQ(n, rec->n_rec_mandos);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_STREQ(mandos[i].acro, rec->p_rec_mandos[i].acro);
+      ASSERT_EQ(mandos[i].num_estados, rec->p_rec_mandos[i].num_estados);
+      if (mandos[i].num_estados > 0) {
+        EXPECT_NE(mandos[i].estados_mando, rec->p_rec_mandos[i].estados_mando);
+      }
+    }
+    con_mandos += n > 0;
+    LiberaRecMandos(n, mandos);
+
+    REC_SEN* sens = GetDeviceTiposSenialesProcome(&n, k, &s.lista);
+    EXPECT_EQ(n, rec->n_rec_sens);
+    if (n > 0) {
+      EXPECT_EQ(std::memcmp(sens, rec->p_rec_sens, sizeof(REC_SEN) * n), 0);
+    }
+    std::free(sens);
+
+    GRUPO_SENIALES* grupos = GetDeviceGruposSenialesProcome(&n, k, &s.lista);
+    EXPECT_EQ(n, std::max(rec->n_grupos_sens, 0));
+    std::free(grupos);
+
+    LISTA_UNIDADES* unidades = GetDeviceListaRecursosProcome(k, &s.lista);
+    ASSERT_NE(unidades, nullptr);
+    EXPECT_EQ(unidades->num_unidades, rec->unidades.num_unidades);
+    std::free(unidades->p_unidades);
+    delete unidades;
+
+    TABLA_DT* dt = GetDeviceDatosTabuladosProcome(&n, k, &s.lista);
+    EXPECT_EQ(n, cab->num_datos_tabulados);
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_STREQ(dt[i].acro_DT, cab->p_tablas_d_t[i].acro_DT);
+      ASSERT_EQ(dt[i].num_elems, cab->p_tablas_d_t[i].num_elems);
+      EXPECT_NE(dt[i].p_elems, cab->p_tablas_d_t[i].p_elems);
+      EXPECT_STREQ(dt[i].p_elems[dt[i].num_elems - 1].acro_elem_DT,
+                   cab->p_tablas_d_t[i].p_elems[dt[i].num_elems - 1].acro_elem_DT);
+    }
+    con_tabulados += n > 0;
+    LiberaCopiaDatosTabulados(dt, n);
+
+    // Without the block the outputs stay as they were.
+    ENTRADA_FILESET* fs_copia = reinterpret_cast<ENTRADA_FILESET*>(&n);
+    int32_t n_fs = -7;
+    GetDeviceEntradasFileSetProcome(&fs_copia, &n_fs, k, &s.lista);
+    if (const auto* b = static_cast<const CAB_BLOQUE_PRC_FILESET*>(BuscaBloquePerfil(h, "FILESET"))) {
+      EXPECT_EQ(n_fs, b->num);
+      std::free(fs_copia);
+      ++con_fileset;
+    } else {
+      EXPECT_EQ(n_fs, -7);
+      EXPECT_EQ(fs_copia, reinterpret_cast<ENTRADA_FILESET*>(&n));
+    }
+    VALIDACION_RELACIONADA* val = nullptr;
+    int32_t n_val = -7;
+    GetDeviceValidacionesRelacionadasProcome(&val, &n_val, k, &s.lista);
+    if (const auto* b = static_cast<const CAB_BLOQUE_PRC_RELATEDSETTINGS*>(
+            BuscaBloquePerfil(h, "RelatedSettingsValidationFns"))) {
+      EXPECT_EQ(n_val, b->num);
+      std::free(val);
+      ++con_validaciones;
+    } else {
+      EXPECT_EQ(n_val, -7);
+    }
+  }
+  EXPECT_GT(con_mandos, 0);
+  EXPECT_GT(con_fileset + con_validaciones + con_tabulados, 0);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
 }  // namespace
