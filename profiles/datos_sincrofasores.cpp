@@ -67,10 +67,11 @@ float NormalizaAnguloSF(float angulo) {
 }
 
 bool LeeTramaDatosSincrofasores(const uint8_t* datos, std::size_t n, LOGICAL_DEVICE* p_LD) {
-  if (p_LD == nullptr || (datos == nullptr && n > 0)) {
+  if (p_LD == nullptr) {
     ASERCION_TEXTO(false, "p_LD != NULL");
     return false;
   }
+  if (datos == nullptr) n = 0;
   const CFG_SF& cfs = p_LD->sf.cfs;
   if (!FormatoSFCompleto(cfs.FORMAT)) return false;
 

@@ -13,6 +13,7 @@
 #include "model/logical_device.h"
 #include "model/sincrofasores.h"
 #include "profiles/datos_sincrofasores.h"
+#include "profiles/perfil_procome.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
 
@@ -190,6 +191,44 @@ TEST_F(DatosSincrofasores, AMagnitudeOfAnotherKindIsReportedAndItsBoundsLeftAlon
   EXPECT_TRUE(M(3).p_muestras->empty());
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "p_m_sf->c_m.t_m_SF == M_FASOR"));
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "it == p_LD->sf.p_sf->end()"));
+}
+
+std::vector<uint8_t> g_trama;
+int g_peticiones = 0;
+
+TEST_F(DatosSincrofasores, TheDeviceIsAskedForAFrameOnlyWithACompleteFormat) {
+  PAR_EQ equipo{};
+  std::strcpy(equipo.nombre, "003.SF");
+  LISTA_PAR_EQ lista{&equipo};
+  SESION_INT sesion;
+  sesion.tipo = SES_PROCOME30;
+  sesion.p_equipos = &lista;
+  std::strcpy(ld_->clave_LD, "003.SF");
+  Configura(2, 1);
+
+  // No protocol layer: the request fails.
+  FijaFachadaPerfilP30(FACHADA_PERFIL_P30{});
+  EXPECT_FALSE(GetDevicePideDatosSincrofasoresProcome(ld_, &sesion));
+  EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "Petición mal"));
+
+  FACHADA_PERFIL_P30 fachada;
+  fachada.datos_sincrofasores = [](SESION_INT*, PAR_EQ* e, std::vector<uint8_t>* trama) {
+    ++g_peticiones;
+    if (std::strcmp(e->nombre, "003.SF") != 0) return false;
+    *trama = g_trama;
+    return true;
+  };
+  FijaFachadaPerfilP30(fachada);
+  g_trama = Frame({{1, -0.5f}, {2, 0}}, 50, 0, {3});
+  EXPECT_TRUE(GetDevicePideDatosSincrofasoresProcome(ld_, &sesion));
+  EXPECT_EQ(Muestras(), 5u);
+  EXPECT_FLOAT_EQ(M(0).p_muestras->back().angulo, 5.7832f);
+
+  ld_->sf.cfs.FORMAT = 0x07;  // integer frequency
+  EXPECT_FALSE(GetDevicePideDatosSincrofasoresProcome(ld_, &sesion));
+  EXPECT_EQ(g_peticiones, 1);
+  EXPECT_EQ(Muestras(), 5u);
+  FijaFachadaPerfilP30(FACHADA_PERFIL_P30{});
 }
 
 }  // namespace
