@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -72,11 +73,16 @@ class DatosSincrofasores : public prueba::PruebaConEntorno {
     ld_->sf.cfs.FORMAT = format;
     ld_->sf.cfs.PHNMR = fasores;
     ld_->sf.cfs.ANNMR = analogicas;
-    for (uint16_t i = 0; i < fasores; ++i) AnadeMagnitudSF(&ld_->sf, M_FASOR, ("F" + std::to_string(i)).c_str());
+    char nombre[16];
+    for (uint16_t i = 0; i < fasores; ++i) {
+      std::snprintf(nombre, sizeof nombre, "F%u", static_cast<unsigned>(i));
+      AnadeMagnitudSF(&ld_->sf, M_FASOR, nombre);
+    }
     AnadeMagnitudSF(&ld_->sf, M_FREQ, "FREQ");
     AnadeMagnitudSF(&ld_->sf, M_DFREQ, "DFREQ");
     for (uint16_t i = 0; i < analogicas; ++i) {
-      AnadeMagnitudSF(&ld_->sf, M_ANALOGICA, ("A" + std::to_string(i)).c_str());
+      std::snprintf(nombre, sizeof nombre, "A%u", static_cast<unsigned>(i));
+      AnadeMagnitudSF(&ld_->sf, M_ANALOGICA, nombre);
     }
   }
   std::size_t Muestras() const {
