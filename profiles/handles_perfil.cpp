@@ -15,6 +15,7 @@
 #include "profiles/cabecera_perfil.h"
 #include "profiles/formato_perfil.h"
 #include "profiles/recursos_perfil.h"
+#include "profiles/perfil_procome.h"
 #include "profiles/registros_perfiles.h"
 
 namespace {
@@ -165,6 +166,8 @@ void* BuscaBloquePerfil(const LISTA_BLOQUES_PRC* p_list_BP, const char* nombre) 
 
 void LiberaBloquesPerfil(LISTA_BLOQUES_PRC* p_list_BP) {
   if (p_list_BP == nullptr) return;
+  // The element index points into these blocks: it goes with them.
+  OlvidaIndicePerfil(p_list_BP);
   auto resto = std::remove_if(p_list_BP->begin(), p_list_BP->end(), [](BLOQUE_PRC* p_bp) {
     if (!LiberaDatosBloque(p_bp)) return false;
     delete p_bp;

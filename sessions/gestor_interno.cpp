@@ -1,7 +1,9 @@
 #include "sessions/gestor_interno.h"
 
 #include "protocol/Procome30.h"
+#include "sessions/preguntas_dispositivo.h"
 
 void InicGestorInterno() {
   InstalaConexionP30();
+  InstalaPreguntasGestor();
 }

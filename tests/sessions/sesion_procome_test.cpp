@@ -26,7 +26,11 @@
 #include "profiles/handles_perfil.h"
 #include "protocol/ProtocoloP30.h"
 #include "sessions/gestor_interno.h"
+#include "sessions/preguntas_dispositivo.h"
+#include "model/estados_acciones.h"
+#include "model/logical_device.h"
 #include "tests/profiles/compacto_prueba.h"
+#include "tests/profiles/perfil_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/test_support.h"
@@ -750,6 +754,132 @@ TEST_F(SesionProcome, ClosingFreesASharedProfileOnlyWithItsLastDevice) {
   EXPECT_EQ(ListaGHP()[0]->usos, 1);
   CloseSesProc(&otra);
   EXPECT_TRUE(ListaGHP().empty());
+}
+
+// The model's groups a leaf of level n hangs from: n groups up to the root.
+template <class G>
+struct CadenaGrupos {
+  std::vector<G*> grupos;
+  explicit CadenaGrupos(int n) {
+    for (int i = 0; i < n; ++i) {
+      G* g = NuevoRegistro<G>();
+      g->nivel = i;
+      g->p_padre = i > 0 ? grupos.back() : nullptr;
+      grupos.push_back(g);
+    }
+  }
+  ~CadenaGrupos() {
+    for (G* g : grupos) std::free(g);
+  }
+  G* Padre(int32_t nivel) const {
+    return nivel >= 1 && nivel <= static_cast<int32_t>(grupos.size()) ? grupos[nivel - 1] : nullptr;
+  }
+};
+
+// Every acronym of a status or actions tree, asked group by group of the
+// session manager as a device builder walks it.
+void RecorreEstados(const char* grupo, const char* clave, SESION_INT* ses, std::vector<std::string>* hojas) {
+  const int32_t n = GetDeviceNumHijosGrupoEstado(grupo, clave, ses);
+  char* hijos = GetDeviceHijosGrupoEstado(grupo, clave, ses);
+  ASSERT_NE(hijos, nullptr);
+  const char* p = hijos;
+  for (int32_t i = 0; i < n; ++i, p += std::strlen(p) + 1) {
+    if (GetDeviceTipoElementoEstado(p, clave, ses) == D_GRUPO_ESTADO_PRC) {
+      RecorreEstados(p, clave, ses, hojas);
+    } else {
+      EXPECT_EQ(GetDeviceTipoElementoEstado(p, clave, ses), D_ESTADO_PRC) << p;
+      hojas->push_back(p);
+    }
+  }
+  std::free(hijos);
+}
+void RecorreAcciones(const char* grupo, const char* clave, SESION_INT* ses, std::vector<std::string>* hojas) {
+  const int32_t n = GetDeviceNumHijosGrupoAcciones(grupo, clave, ses);
+  char* hijos = GetDeviceHijosGrupoAcciones(grupo, clave, ses);
+  ASSERT_NE(hijos, nullptr);
+  const char* p = hijos;
+  for (int32_t i = 0; i < n; ++i, p += std::strlen(p) + 1) {
+    if (GetDeviceTipoElementoAcciones(p, clave, ses) == D_GRUPO_ACCIONES_PRC) {
+      RecorreAcciones(p, clave, ses, hojas);
+    } else {
+      hojas->push_back(p);
+    }
+  }
+  std::free(hijos);
+}
+
+TEST_F(SesionProcome, DevicesOfAnOpenSessionBuildTheirStatusAndActionsFromTheirProfiles) {
+  Rele({{1, "LPDF7200"}, {2, "PDVF1000"}});
+  ASSERT_EQ(Abre({1, 2}), 2u);
+  int estados = 0;
+  int acciones = 0;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const char* clave = Equipo(i).nombre;
+    SCOPED_TRACE(clave);
+    char raiz[96];
+    ASSERT_TRUE(GetDeviceRaizEstado(raiz, sizeof raiz, clave, &sesion_));
+    std::vector<std::string> hojas;
+    RecorreEstados(raiz, clave, &sesion_, &hojas);
+    std::vector<ELEM_AGR> del_perfil;
+    const auto* cab =
+        static_cast<const CAB_61850*>(BuscaBloquePerfil(static_cast<LISTA_BLOQUES_PRC*>(Equipo(i).p_list_BP), "61850"));
+    ASSERT_NE(cab, nullptr);
+    prueba::RecorreArbol(cab->p_raiz_estado, D_GRUPO_ESTADO_PRC, del_perfil);
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(del_perfil.begin(), del_perfil.end(),
+                                                     [](const ELEM_AGR& e) { return e.tipo == D_ESTADO_PRC; })),
+              hojas.size());
+    LOGICAL_DEVICE* ld = CreaLD();
+    std::snprintf(ld->clave_LD, sizeof ld->clave_LD, "%.31s", clave);
+    CadenaGrupos<GRUPO_ESTADO> cadena_est(12);
+    for (const std::string& acro : hojas) {
+      SCOPED_TRACE(acro);
+      const int32_t nivel = GetDeviceNivelEstado(acro.c_str(), clave, &sesion_);
+      NODO_ESTADO* e = ConstruyeEstado(acro.c_str(), nivel, ld, &sesion_, cadena_est.Padre(nivel));
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->tipo_est, GetDeviceTipoEstado(acro.c_str(), clave, &sesion_));
+      EXPECT_NE(e->inf_adic.p, nullptr);
+      LiberaInfoAdicEstado(e);
+      ++estados;
+    }
+    hojas.clear();
+    if (GetDeviceRaizAcciones(raiz, sizeof raiz, clave, &sesion_)) RecorreAcciones(raiz, clave, &sesion_, &hojas);
+    CadenaGrupos<GRUPO_ACCIONES> cadena_acc(12);
+    for (const std::string& acro : hojas) {
+      SCOPED_TRACE(acro);
+      const int32_t nivel = GetDeviceNivelAccion(acro.c_str(), clave, &sesion_);
+      NODO_ACCION* a = ConstruyeAccion(acro.c_str(), nivel, ld, &sesion_, cadena_acc.Padre(nivel));
+      ASSERT_NE(a, nullptr);
+      if (ld->p_acc_tabla_activa == a) ld->p_acc_tabla_activa = nullptr;
+      LiberaInfoAdicAccion(a);
+      ++acciones;
+    }
+    LiberaLD(ld);
+  }
+  EXPECT_GT(estados, 30);
+  EXPECT_GT(acciones, 5);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+
+  // Emulated and simulated sessions answer from the same entries alike; an
+  // unknown kind gets the empty answer and a report.
+  const char* clave = Equipo(0).nombre;
+  char texto[128];
+  GetDeviceTextoEstado(texto, sizeof texto, "IA", clave, &sesion_);
+  const std::string vivo = texto;
+  EXPECT_EQ(vivo, "Intensidad fase A");
+  for (TIPO_SESION tipo : {SES_EMULACION, SES_SIMULACION}) {
+    sesion_.tipo = tipo;
+    GetDeviceTextoEstado(texto, sizeof texto, "IA", clave, &sesion_);
+    EXPECT_EQ(texto, vivo);
+    EXPECT_EQ(GetDeviceNumTablas(clave, &sesion_), 4);
+  }
+  sesion_.tipo = static_cast<TIPO_SESION>(3);
+  std::strcpy(texto, "quieto");
+  GetDeviceTextoEstado(texto, sizeof texto, "IA", clave, &sesion_);
+  EXPECT_STREQ(texto, "quieto");
+  EXPECT_EQ(GetDeviceNumTablas(clave, &sesion_), 0);
+  const auto cajas = TextosCajas();
+  EXPECT_TRUE(std::any_of(cajas.begin(), cajas.end(), [](const std::string& t) { return t.find("FALSE") != std::string::npos; }));
+  sesion_.tipo = SES_PROCOME30;
 }
 
 }  // namespace
