@@ -363,7 +363,8 @@ uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, 
   return GetDeviceAdicAccionProcome(tam, acro, clave, ses->p_equipos);
 }
 
-bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave, SESION_INT* ses) {
+bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
+                          SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
   return GetDeviceOrdenCamposProcome(flags, tipo_registro, clave, ses->p_equipos);
 }

@@ -614,7 +614,8 @@ TEST_F(PerfilProcome, RequestsReachTheProtocolLayerWithTheSessionAndEntry) {
     return se == &ses && e == g_esperado;
   };
   f.PideConfiguracionSincrofasores = [](SESION_INT*, PAR_EQ* e, int32_t sel, int32_t* lon, uint8_t* buf) {
-    g_pedidos.push_back(std::string("Sincrofasores ") + std::to_string(sel) + (lon == nullptr && buf == nullptr ? " sin" : ""));
+    const char* sin = lon == nullptr && buf == nullptr ? " sin" : "";
+    g_pedidos.push_back(std::string("Sincrofasores ") + std::to_string(sel) + sin);
     return e == g_esperado;
   };
   f.FijaAjusteInfo = [](SESION_INT*, PAR_EQ* e, const char* nombre, int32_t r, int32_t l) {

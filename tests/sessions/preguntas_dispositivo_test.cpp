@@ -89,7 +89,9 @@ const std::vector<Pregunta>& Preguntas() {
          return std::string(t);
        }},
       {"TieneCfgSincrofasores",
-       [](const char* c, SESION_INT* s) { return std::string(GetDeviceTieneCfgSincrofasores(5, c, s) ? "true" : "false"); }},
+       [](const char* c, SESION_INT* s) {
+         return std::string(GetDeviceTieneCfgSincrofasores(5, c, s) ? "true" : "false");
+       }},
       {"FijaAjusteInfo",
        [](const char* c, SESION_INT* s) {
          GetDeviceFijaAjusteInfo("IAJS1", 4, c, s);
