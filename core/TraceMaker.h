@@ -95,6 +95,17 @@ struct TRAZA_AMBITO {
 };
 void TrazaEntra(TRAZA_AMBITO* ambito, const char* funcion);
 void TrazaSale(TRAZA_AMBITO* ambito);
+// A scope for the life of the object: entry line now, exit line at its end.
+class AmbitoTraza {
+ public:
+  explicit AmbitoTraza(const char* funcion) { TrazaEntra(&ambito_, funcion); }
+  ~AmbitoTraza() { TrazaSale(&ambito_); }
+  AmbitoTraza(const AmbitoTraza&) = delete;
+  AmbitoTraza& operator=(const AmbitoTraza&) = delete;
+
+ private:
+  TRAZA_AMBITO ambito_;
+};
 int NivelAmbitoTraza();
 
 // No device password reaches the trace in clear. The value after every

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "profiles/datos_sincrofasores.h"
 #include "profiles/info_adic_empaquetada.h"
+#include "model/valores_estado.h"
 
 namespace {
 
@@ -799,12 +801,12 @@ void OrdenCamposDeTexto(const char* texto, bool flags[kNumFlagsOrdenCampos]) {
   for (int i = 0; i < kNumFlagsOrdenCampos; ++i) flags[i] = std::strstr(texto, kCampos[i]) != nullptr;
 }
 
-bool GetDeviceOrdenCamposProcome(bool flags[kNumFlagsOrdenCampos], int tipo_registro, const char* clave,
+bool GetDeviceOrdenCamposProcome(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                                  const LISTA_PAR_EQ* lista) {
   PAR_EQ* e = Equipo(clave, lista);
-  if (e == nullptr || g_fachada.orden_campos == nullptr) return false;
+  if (e == nullptr || g_fachada.ObtenOrdenCampos == nullptr) return false;
   std::string texto;
-  if (!g_fachada.orden_campos(e, tipo_registro, &texto)) return false;
+  if (!g_fachada.ObtenOrdenCampos(e, tipo_registro, &texto)) return false;
   OrdenCamposDeTexto(texto.c_str(), flags);
   return true;
 }
@@ -818,13 +820,122 @@ bool GetDevicePideDatosSincrofasoresProcome(LOGICAL_DEVICE* p_LD, SESION_INT* se
   }
   if (!FormatoSFCompleto(p_LD->sf.cfs.FORMAT)) return false;
   PAR_EQ* e = Equipo(p_LD->clave_LD, sesion != nullptr ? sesion->p_equipos : nullptr);
-  std::vector<uint8_t> trama;
-  if (e == nullptr || g_fachada.datos_sincrofasores == nullptr ||
-      !g_fachada.datos_sincrofasores(sesion, e, &trama)) {
+  std::vector<uint8_t> trama(kMaxTramaSincrofasores);
+  int32_t longitud = 0;
+  if (e == nullptr || g_fachada.PideConfiguracionSincrofasores == nullptr ||
+      !g_fachada.PideConfiguracionSincrofasores(sesion, e, kPideDatosSincrofasores, &longitud, trama.data())) {
     MensajeBox("%s", Traduce("Petición mal"));
     return false;
   }
-  return LeeTramaDatosSincrofasores(trama.data(), trama.size(), p_LD);
+  // A length beyond the buffer cannot be a frame the buffer holds.
+  if (longitud < 0 || longitud > kMaxTramaSincrofasores) longitud = 0;
+  return LeeTramaDatosSincrofasores(trama.data(), static_cast<std::size_t>(longitud), p_LD);
+}
+
+// ---- requests passed on to the protocol object
+
+namespace {
+
+PAR_EQ* EquipoDeSesion(const char* clave, SESION_INT* ses) {
+  return Equipo(clave, ses != nullptr ? ses->p_equipos : nullptr);
+}
+
+}  // namespace
+
+bool GetDeviceLeerValorAjustesProcome(int32_t n, char* const* nombres, uint8_t* const* valores,
+                                      const int32_t* tams, uint8_t* recibidos, const char* clave,
+                                      SESION_INT* ses) {
+  AmbitoTraza ambito("GetDeviceLeerValorAjustesProcome");
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.LeeAjustes == nullptr) return false;
+  return g_fachada.LeeAjustes(ses, e, n, nombres, valores, tams, recibidos);
+}
+
+bool GetDeviceLeerValorEcosProcome(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                                   uint8_t* recibidos, const char* clave, SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.LeeAjustesOpcional == nullptr) return false;
+  return g_fachada.LeeAjustesOpcional(ses, e, n, nombres, valores, tams, recibidos);
+}
+
+bool GetDeviceLeerValorEstadosProcome(int32_t n, char* const* nombres, uint8_t* const* valores,
+                                      const int32_t* tams, uint8_t* recibidos, const char* clave,
+                                      SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.LeeAjustesOpcional == nullptr) return false;
+  return g_fachada.LeeAjustesOpcional(ses, e, n, nombres, valores, tams, recibidos);
+}
+
+bool GetDeviceLeerRelacionesTransformacionProcome(int32_t n, char* const* nombres, float* ratios,
+                                                  uint8_t* recibidos, const char* clave, SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.PideRelacionesTransformacion == nullptr) {
+    for (int32_t i = 0; ratios != nullptr && i < n; ++i) ratios[i] = 0.0F;
+    return false;
+  }
+  return g_fachada.PideRelacionesTransformacion(ses, e, n, nombres, ratios, recibidos);
+}
+
+bool GetDeviceTieneCfgSincrofasoresProcome(int32_t inf, const char* clave, SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.PideConfiguracionSincrofasores == nullptr) return false;
+  return g_fachada.PideConfiguracionSincrofasores(ses, e, inf, nullptr, nullptr);
+}
+
+void GetDeviceFijaAjusteInfoProcome(const char* acro, int32_t tam, const char* clave, SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.FijaAjusteInfo != nullptr) g_fachada.FijaAjusteInfo(ses, e, acro, tam, tam);
+}
+
+bool ExisteDatoTabuladoProcome(const char* acro_DT, const char* clave, SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  return g_fachada.ExisteDatoTabulado != nullptr && g_fachada.ExisteDatoTabulado(ses, e, acro_DT);
+}
+
+bool ExisteElemDatoTabuladoProcome(const char* acro_DT, const char* acro_elem, const char* clave,
+                                   SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  return g_fachada.ExisteElemDatoTabulado != nullptr && g_fachada.ExisteElemDatoTabulado(ses, e, acro_DT, acro_elem);
+}
+
+bool GetDeviceTipoDatoAjusteProcome(DESC_AJUSTE_P30* desc, const char* acro, const char* clave,
+                                    SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  return g_fachada.ObtenTipoDatoAjuste != nullptr && g_fachada.ObtenTipoDatoAjuste(ses, e, desc, acro) != 0;
+}
+
+int32_t GetDeviceOffsetAjusteProcome(char* texto, std::size_t tam, const char* acro, const char* clave,
+                                     SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.ObtenOffsetAjuste == nullptr) return 0;
+  return g_fachada.ObtenOffsetAjuste(ses, e, texto, tam, acro);
+}
+
+void ObtenTamanioAjusteProcome(DESC_AJUSTE_P30* desc, int32_t* posicion, int32_t* offset, const char* acro,
+                               const char* clave, SESION_INT* ses) {
+  PAR_EQ* e = EquipoDeSesion(clave, ses);
+  if (g_fachada.ObtenTamanioAjuste != nullptr) g_fachada.ObtenTamanioAjuste(ses, e, desc, posicion, offset, acro);
+}
+
+// ---- companions
+
+PAR_EQ* DameEquipoProcome(const char* clave, const LISTA_PAR_EQ* lista) {
+  PAR_EQ* e = BuscaEquipoSesion(clave, lista);
+  ASERCION_TEXTO(e != nullptr, "FALSE");
+  return e;
+}
+
+bool ContinuarSiempre(const char* /*ident*/, int32_t /*longitud*/) {
+  return true;
+}
+
+void ConvierteMagnitudesGruposProc(GRUPO_MAGNITUDES* grupos, int32_t n, const LOGICAL_DEVICE* p_LD) {
+  for (int32_t i = 0; grupos != nullptr && i < n; ++i) {
+    for (uint16_t& num : grupos[i].num) {
+      const int32_t local = NumMagnitudRemotoALocal(num, p_LD);
+      if (local >= 0 && local <= 0xFFFF) num = static_cast<uint16_t>(local);
+    }
+  }
 }
 
 void FijaFachadaPerfilP30(const FACHADA_PERFIL_P30& fachada) {

@@ -192,9 +192,10 @@ uint8_t* GetDeviceAdicAccionProcome(int32_t* tam, const char* acro, const char* 
 // PT, PP and PU.
 constexpr int kNumFlagsOrdenCampos = 8;
 void OrdenCamposDeTexto(const char* texto, bool flags[kNumFlagsOrdenCampos]);
-// The device's protocol object gives the text of the record kind; without
-// one the flags are left as they were and the answer is false.
-bool GetDeviceOrdenCamposProcome(bool flags[kNumFlagsOrdenCampos], int tipo_registro, const char* clave,
+// The device's protocol object gives the text of the record kind (named as
+// the profile names it); without one the flags are left as they were and the
+// answer is false.
+bool GetDeviceOrdenCamposProcome(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                                  const LISTA_PAR_EQ* lista);
 
 // ---- synchrophasor data
@@ -202,11 +203,103 @@ bool GetDeviceOrdenCamposProcome(bool flags[kNumFlagsOrdenCampos], int tipo_regi
 // magnitudes; "Petición mal" and false when no frame comes.
 bool GetDevicePideDatosSincrofasoresProcome(LOGICAL_DEVICE* p_LD, SESION_INT* sesion);
 
+// ---- requests passed on to the device's protocol object
+// Each finds the entry (a missing one is reported) and hands the request to
+// the protocol layer with the session and the entry, whose answer it returns;
+// a missing entry is handed on as none and gets the answer of a device
+// without protocol object.
+
+// A setting's protocol description: set, group, unit and order of the
+// setting, its local and device data types and the device type's text.
+struct DESC_AJUSTE_P30 {
+  uint8_t conjunto;
+  uint8_t grupo;
+  uint8_t unidad;
+  uint8_t orden;
+  int32_t IDTipoDatoLocal;
+  int32_t IDTipoDatoRemoto;
+  char texto[256];
+};
+
+// Parallel arrays of n elements, as the request list holds them: the names,
+// the value slots with their room, and the received flags written back.
+bool GetDeviceLeerValorAjustesProcome(int32_t n, char* const* nombres, uint8_t* const* valores,
+                                      const int32_t* tams, uint8_t* recibidos, const char* clave,
+                                      SESION_INT* ses);
+// Echoes and status values, read the same way.
+bool GetDeviceLeerValorEcosProcome(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                                   uint8_t* recibidos, const char* clave, SESION_INT* ses);
+bool GetDeviceLeerValorEstadosProcome(int32_t n, char* const* nombres, uint8_t* const* valores,
+                                      const int32_t* tams, uint8_t* recibidos, const char* clave,
+                                      SESION_INT* ses);
+// The ratios of n status elements; without an answer the n ratios are 0.
+bool GetDeviceLeerRelacionesTransformacionProcome(int32_t n, char* const* nombres, float* ratios,
+                                                  uint8_t* recibidos, const char* clave, SESION_INT* ses);
+// Asks the device for its synchrophasor configuration (the caller's
+// information number); whether it came.
+bool GetDeviceTieneCfgSincrofasoresProcome(int32_t inf, const char* clave, SESION_INT* ses);
+// The setting's new device size in the protocol profile.
+void GetDeviceFijaAjusteInfoProcome(const char* acro, int32_t tam, const char* clave, SESION_INT* ses);
+bool ExisteDatoTabuladoProcome(const char* acro_DT, const char* clave, SESION_INT* ses);
+bool ExisteElemDatoTabuladoProcome(const char* acro_DT, const char* acro_elem, const char* clave,
+                                   SESION_INT* ses);
+// Whether the protocol profile describes the setting; the description
+// written when it does.
+bool GetDeviceTipoDatoAjusteProcome(DESC_AJUSTE_P30* desc, const char* acro, const char* clave,
+                                    SESION_INT* ses);
+// The element's protocol position text; 0 when the protocol profile has
+// none, the text then left as it was.
+int32_t GetDeviceOffsetAjusteProcome(char* texto, std::size_t tam, const char* acro, const char* clave,
+                                     SESION_INT* ses);
+// The element's description, its byte position in the device's data and its
+// offset; nothing written when the protocol profile has none.
+void ObtenTamanioAjusteProcome(DESC_AJUSTE_P30* desc, int32_t* posicion, int32_t* offset, const char* acro,
+                               const char* clave, SESION_INT* ses);
+
+// ---- companions
+// The entry of that key; a missing one is reported ("FALSE").
+PAR_EQ* DameEquipoProcome(const char* clave, const LISTA_PAR_EQ* lista);
+// A continue test that never stops a search.
+bool ContinuarSiempre(const char* ident, int32_t longitud);
+// The four magnitude numbers of one entry of a record's list.
+struct GRUPO_MAGNITUDES {
+  uint16_t num[4];
+};
+// Turns the device's magnitude numbers of n groups into the local universal
+// numbers of the device's magnitudes table; a number the table lacks, or
+// whose local number does not fit in 16 bits, is kept.
+void ConvierteMagnitudesGruposProc(GRUPO_MAGNITUDES* grupos, int32_t n, const LOGICAL_DEVICE* p_LD);
+
+// The room a synchrophasor frame needs: the largest answer the device sends.
+constexpr int32_t kMaxTramaSincrofasores = 65536;
+// The request that asks a synchrophasor data frame.
+constexpr int32_t kPideDatosSincrofasores = 2;
+
 // What the profile side asks of the protocol layer above it, which gives its
-// members at start-up. A missing member answers as a device without
-// protocol object: false.
+// members at start-up (protocol/Procome30.h). A missing member answers as a
+// device without protocol object: false, 0, nothing written.
 struct FACHADA_PERFIL_P30 {
-  bool (*orden_campos)(PAR_EQ* equipo, int tipo_registro, std::string* texto) = nullptr;
-  bool (*datos_sincrofasores)(SESION_INT* sesion, PAR_EQ* equipo, std::vector<uint8_t>* trama) = nullptr;
+  bool (*ObtenOrdenCampos)(PAR_EQ* equipo, const char* tipo_registro, std::string* texto) = nullptr;
+  // The frame into buffer (kMaxTramaSincrofasores bytes) and its length;
+  // neither when null.
+  bool (*PideConfiguracionSincrofasores)(SESION_INT* sesion, PAR_EQ* equipo, int32_t selector, int32_t* longitud,
+                                         uint8_t* buffer) = nullptr;
+  bool (*LeeAjustes)(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres, uint8_t* const* valores,
+                     const int32_t* tams, uint8_t* recibidos) = nullptr;
+  bool (*LeeAjustesOpcional)(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                             uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos) = nullptr;
+  bool (*PideRelacionesTransformacion)(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                                       float* ratios, uint8_t* recibidos) = nullptr;
+  void (*FijaAjusteInfo)(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, int32_t tam_remoto,
+                         int32_t tam_local) = nullptr;
+  bool (*ExisteDatoTabulado)(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT) = nullptr;
+  bool (*ExisteElemDatoTabulado)(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT,
+                                 const char* acro_elem) = nullptr;
+  int32_t (*ObtenTipoDatoAjuste)(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc,
+                                 const char* nombre) = nullptr;
+  int32_t (*ObtenOffsetAjuste)(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam,
+                               const char* nombre) = nullptr;
+  void (*ObtenTamanioAjuste)(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, int32_t* posicion,
+                             int32_t* offset, const char* nombre) = nullptr;
 };
 void FijaFachadaPerfilP30(const FACHADA_PERFIL_P30& fachada);

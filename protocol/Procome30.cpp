@@ -1,6 +1,7 @@
 #include "protocol/Procome30.h"
 
 #include "core/TraceMaker.h"
+#include "core/avisos.h"
 #include "profiles/gestor_procome.h"
 #include "protocol/ProtocoloP30.h"
 
@@ -45,6 +46,84 @@ int ObtenUltimoErrorEquipoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, ERROR_
   return CProtocoloP30::ObtenUltimoError(error);
 }
 
+namespace {
+
+CProtocoloP30* Objeto(const PAR_EQ* equipo) {
+  return equipo != nullptr ? equipo->p_protocolo : nullptr;
+}
+
+}  // namespace
+
+bool LeeAjustesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* /*nombres*/,
+                   uint8_t* const* /*valores*/, const int32_t* /*tams*/, uint8_t* /*recibidos*/) {
+  if (Objeto(equipo) == nullptr) return false;
+  return n == 0;
+}
+
+bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                           uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos) {
+  return LeeAjustesP30(sesion, equipo, n, nombres, valores, tams, recibidos);
+}
+
+bool PideRelacionesTransformacionP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, int32_t n,
+                                     char* const* /*nombres*/, float* ratios, uint8_t* /*recibidos*/) {
+  for (int32_t i = 0; ratios != nullptr && i < n; ++i) ratios[i] = 0.0F;
+  return false;
+}
+
+bool PideConfiguracionSincrofasoresP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, int32_t /*selector*/,
+                                       int32_t* /*longitud*/, uint8_t* /*buffer*/) {
+  return false;
+}
+
+void FijaAjusteInfoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const char* /*nombre*/, int32_t /*tam_remoto*/,
+                       int32_t /*tam_local*/) {
+  ASERCION_TEXTO(false, "FALSE");
+}
+
+bool ExisteDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const char* /*acro_DT*/) {
+  return false;
+}
+
+bool ExisteElemDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const char* /*acro_DT*/,
+                               const char* /*acro_elem*/) {
+  return false;
+}
+
+int32_t ObtenTipoDatoAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, DESC_AJUSTE_P30* /*desc*/,
+                               const char* /*nombre*/) {
+  ASERCION_TEXTO(false, "FALSE");
+  return 0;
+}
+
+void ObtenTamanioAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, DESC_AJUSTE_P30* /*desc*/,
+                           int32_t* /*posicion*/, int32_t* /*offset*/, const char* /*nombre*/) {
+  ASERCION_TEXTO(false, "FALSE");
+}
+
+int32_t ObtenOffsetAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, char* /*texto*/, std::size_t /*tam*/,
+                             const char* /*nombre*/) {
+  ASERCION_TEXTO(false, "FALSE");
+  return 0;
+}
+
+bool ObtenOrdenCamposP30(PAR_EQ* /*equipo*/, const char* /*tipo_registro*/, std::string* /*texto*/) {
+  return false;
+}
+
 void InstalaConexionP30() {
   FijaConexionP30({AbreConexionP30, CierraConexionP30, ObtenUltimoErrorP30});
+  FACHADA_PERFIL_P30 fachada;
+  fachada.ObtenOrdenCampos = ObtenOrdenCamposP30;
+  fachada.PideConfiguracionSincrofasores = PideConfiguracionSincrofasoresP30;
+  fachada.LeeAjustes = LeeAjustesP30;
+  fachada.LeeAjustesOpcional = LeeAjustesOpcionalP30;
+  fachada.PideRelacionesTransformacion = PideRelacionesTransformacionP30;
+  fachada.FijaAjusteInfo = FijaAjusteInfoP30;
+  fachada.ExisteDatoTabulado = ExisteDatoTabuladoP30;
+  fachada.ExisteElemDatoTabulado = ExisteElemDatoTabuladoP30;
+  fachada.ObtenTipoDatoAjuste = ObtenTipoDatoAjusteP30;
+  fachada.ObtenOffsetAjuste = ObtenOffsetAjusteP30;
+  fachada.ObtenTamanioAjuste = ObtenTamanioAjusteP30;
+  FijaFachadaPerfilP30(fachada);
 }

@@ -4,11 +4,14 @@
 // hand the call on. They also create and delete the protocol objects and
 // give out the protocol stack's last-error record.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "comms/ErrorP30.h"
 #include "comms/sesiones.h"
 #include "model/recursos.h"
+#include "profiles/perfil_procome.h"
 
 // Deletes a protocol object the entry still holds, creates a new one for it
 // and connects it with the profile and the entry's configuration file. On
@@ -25,6 +28,49 @@ int ObtenUltimoErrorP30(ERROR_P30* error);
 // The same record: there is one for every device.
 int ObtenUltimoErrorEquipoP30(SESION_INT* sesion, PAR_EQ* equipo, ERROR_P30* error);
 
+// The requests below go to the entry's protocol object. A device without
+// one (no entry, or no open connection) gets the answer noted with each, and
+// nothing is written to the last-error record. The object answers them from
+// the protocol tables of its profile, which it does not read yet: until it
+// does, a connected device answers as one without object.
+
+// Settings of n names into the value slots (room in tams), received flags
+// out. False without object; n of 0 on a connected device is true at once.
+bool LeeAjustesP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres, uint8_t* const* valores,
+                   const int32_t* tams, uint8_t* recibidos);
+// Echoes and status values, read exactly as LeeAjustesP30 reads settings.
+bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                           uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos);
+// The transformation ratios of n status elements. Without object the n
+// ratios are cleared and the answer is false.
+bool PideRelacionesTransformacionP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                                     float* ratios, uint8_t* recibidos);
+// A synchrophasor frame of the selector's kind (2: a data frame) into buffer
+// (kMaxTramaSincrofasores bytes) and its length; neither when null. False
+// without object.
+bool PideConfiguracionSincrofasoresP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t selector, int32_t* longitud,
+                                       uint8_t* buffer);
+// The device and local sizes of a setting. Without object reported
+// ("FALSE"), nothing done.
+void FijaAjusteInfoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, int32_t tam_remoto,
+                       int32_t tam_local);
+// Whether the tabulated data, or its element, is defined. False without
+// object.
+bool ExisteDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT);
+bool ExisteElemDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT, const char* acro_elem);
+// A setting's protocol description. Without object reported ("FALSE"), 0.
+int32_t ObtenTipoDatoAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, const char* nombre);
+// An element's description, byte position and offset. Without object
+// reported ("FALSE"), nothing written.
+void ObtenTamanioAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, int32_t* posicion,
+                           int32_t* offset, const char* nombre);
+// An element's offset text. Without object reported ("FALSE"), 0, the text
+// left as it was.
+int32_t ObtenOffsetAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, const char* nombre);
+// The field-order text of a record kind. False without object.
+bool ObtenOrdenCamposP30(PAR_EQ* equipo, const char* tipo_registro, std::string* texto);
+
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)
+// and the profile side of the session questions (profiles/perfil_procome.h)
 // these members; the program's start-up calls it.
 void InstalaConexionP30();

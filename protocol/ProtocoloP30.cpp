@@ -33,17 +33,6 @@ bool FinDeLinea(char c) {
   return c == '\r' || c == '\n';
 }
 
-// A scope of the trace for the life of the object.
-class AmbitoTraza {
- public:
-  explicit AmbitoTraza(const char* funcion) { TrazaEntra(&ambito_, funcion); }
-  ~AmbitoTraza() { TrazaSale(&ambito_); }
-  AmbitoTraza(const AmbitoTraza&) = delete;
-  AmbitoTraza& operator=(const AmbitoTraza&) = delete;
-
- private:
-  TRAZA_AMBITO ambito_;
-};
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "sessions/preguntas_dispositivo.h"
 
+#include <cstdio>
+
+#include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "model/preguntas_gestor.h"
 
@@ -360,7 +363,8 @@ uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, 
   return GetDeviceAdicAccionProcome(tam, acro, clave, ses->p_equipos);
 }
 
-bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], int tipo_registro, const char* clave, SESION_INT* ses) {
+bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
+                          SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
   return GetDeviceOrdenCamposProcome(flags, tipo_registro, clave, ses->p_equipos);
 }
@@ -408,6 +412,80 @@ bool GetDevicePideDatosSincrofasores(LOGICAL_DEVICE* p_LD, SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
   if (ses->tipo != SES_PROCOME30) return false;
   return GetDevicePideDatosSincrofasoresProcome(p_LD, ses);
+}
+
+namespace {
+
+// Only a live session has a device to ask. A simulated one will be answered
+// by the simulator; until then it gets false without a report.
+bool SesionConEquipo(const SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return false;
+  if (ses->tipo == SES_EMULACION) {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  return ses->tipo == SES_PROCOME30;
+}
+
+}  // namespace
+
+bool GetDeviceLeerValorAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                               uint8_t* recibidos, const char* clave, SESION_INT* ses) {
+  AmbitoTraza ambito("GetDeviceLeerValorAjustes");
+  if (!SesionConEquipo(ses)) return false;
+  return GetDeviceLeerValorAjustesProcome(n, nombres, valores, tams, recibidos, clave, ses);
+}
+
+bool GetDeviceLeerValorEcos(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                            uint8_t* recibidos, const char* clave, SESION_INT* ses) {
+  AmbitoTraza ambito("GetDeviceLeerValorEcos");
+  if (!SesionConEquipo(ses)) return false;
+  return GetDeviceLeerValorEcosProcome(n, nombres, valores, tams, recibidos, clave, ses);
+}
+
+bool GetDeviceLeerValorEstados(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                               uint8_t* recibidos, const char* clave, SESION_INT* ses) {
+  if (!SesionConEquipo(ses)) return false;
+  return GetDeviceLeerValorEstadosProcome(n, nombres, valores, tams, recibidos, clave, ses);
+}
+
+bool GetDeviceLeerRelacionesTransformacion(int32_t n, char* const* nombres, float* ratios, uint8_t* recibidos,
+                                           const char* clave, SESION_INT* ses) {
+  if (!SesionConEquipo(ses)) return false;
+  return GetDeviceLeerRelacionesTransformacionProcome(n, nombres, ratios, recibidos, clave, ses);
+}
+
+bool GetDeviceTieneCfgSincrofasores(int32_t inf, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return false;
+  if (ses->tipo != SES_PROCOME30) return true;
+  return GetDeviceTieneCfgSincrofasoresProcome(inf, clave, ses);
+}
+
+void GetDeviceFijaAjusteInfo(const char* acro, int32_t tam, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return;
+  GetDeviceFijaAjusteInfoProcome(acro, tam, clave, ses);
+}
+
+bool GetDeviceTipoDatoAjuste(DESC_AJUSTE_P30* desc, const char* acro, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return false;
+  // The protocol profile's answer: a setting it does not describe is not
+  // reported as described.
+  return GetDeviceTipoDatoAjusteProcome(desc, acro, clave, ses);
+}
+
+void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses) {
+  if (ses == nullptr) return;
+  switch (ses->tipo) {
+    case SES_SIMULACION:
+    case SES_PROCOME30:
+      GetDeviceOffsetAjusteProcome(texto, tam, acro, clave, ses);
+      return;
+    case SES_EMULACION:
+      if (texto != nullptr && tam > 0) std::snprintf(texto, tam, "%s", "*****");
+      return;
+    default:
+      return;
+  }
 }
 
 void InstalaPreguntasGestor() {

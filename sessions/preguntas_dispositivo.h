@@ -78,7 +78,8 @@ void GetDeviceElementosGrupoEstado(int32_t* num, char (*acros)[96], uint8_t* fla
 uint8_t* GetDeviceAdicAjuste(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses);
 uint8_t* GetDeviceAdicEstado(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses);
 uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses);
-bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], int tipo_registro, const char* clave, SESION_INT* ses);
+bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
+                          SESION_INT* ses);
 
 TABLA_DT* GetDeviceDatosTabulados(int32_t* num, const char* clave, SESION_INT* ses);
 void GetDeviceEntradasFileSet(ENTRADA_FILESET** copia, int32_t* num, const char* clave, SESION_INT* ses);
@@ -91,6 +92,28 @@ LISTA_UNIDADES* GetDeviceListaRecursos(const char* clave, SESION_INT* ses);
 
 // The data frame of a device with synchrophasors (live sessions).
 bool GetDevicePideDatosSincrofasores(LOGICAL_DEVICE* p_LD, SESION_INT* ses);
+
+// Requests for the device's protocol object. Live sessions ask it; the
+// simulator answers simulated sessions (until it does, they get false and
+// nothing is asked); emulated sessions have no device to ask and are
+// refused (reported, false).
+bool GetDeviceLeerValorAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                               uint8_t* recibidos, const char* clave, SESION_INT* ses);
+bool GetDeviceLeerValorEcos(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                            uint8_t* recibidos, const char* clave, SESION_INT* ses);
+bool GetDeviceLeerValorEstados(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                               uint8_t* recibidos, const char* clave, SESION_INT* ses);
+bool GetDeviceLeerRelacionesTransformacion(int32_t n, char* const* nombres, float* ratios, uint8_t* recibidos,
+                                           const char* clave, SESION_INT* ses);
+// Live devices are asked for their synchrophasor configuration; simulated
+// and emulated ones have it without asking.
+bool GetDeviceTieneCfgSincrofasores(int32_t inf, const char* clave, SESION_INT* ses);
+// Questions about the protocol profile, for every session kind.
+void GetDeviceFijaAjusteInfo(const char* acro, int32_t tam, const char* clave, SESION_INT* ses);
+bool GetDeviceTipoDatoAjuste(DESC_AJUSTE_P30* desc, const char* acro, const char* clave, SESION_INT* ses);
+// "*****" for an emulated device; another kind leaves the text as it was,
+// without a report.
+void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses);
 
 // The device builders' questions (model/preguntas_gestor.h) answered by the
 // members above.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -218,10 +220,13 @@ TEST_F(DatosSincrofasores, TheDeviceIsAskedForAFrameOnlyWithACompleteFormat) {
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "Petición mal"));
 
   FACHADA_PERFIL_P30 fachada;
-  fachada.datos_sincrofasores = [](SESION_INT*, PAR_EQ* e, std::vector<uint8_t>* trama) {
+  fachada.PideConfiguracionSincrofasores = [](SESION_INT*, PAR_EQ* e, int32_t selector, int32_t* longitud,
+                                               uint8_t* buffer) {
     ++g_peticiones;
-    if (std::strcmp(e->nombre, "003.SF") != 0) return false;
-    *trama = g_trama;
+    if (std::strcmp(e->nombre, "003.SF") != 0 || selector != kPideDatosSincrofasores) return false;
+    if (longitud == nullptr || buffer == nullptr) return false;
+    std::copy(g_trama.begin(), g_trama.end(), buffer);
+    *longitud = static_cast<int32_t>(g_trama.size());
     return true;
   };
   FijaFachadaPerfilP30(fachada);

@@ -354,18 +354,18 @@ TEST_F(PerfilProcome, FieldOrderAsksTheProtocolLayerAndWithoutItLeavesTheFlags) 
   s.Anade(2, "X", nullptr);
   bool f[kNumFlagsOrdenCampos] = {true, true, true, true, true, true, true, true};
   FijaFachadaPerfilP30(FACHADA_PERFIL_P30{});
-  EXPECT_FALSE(GetDeviceOrdenCamposProcome(f, 1, "002.X", &s.lista));
+  EXPECT_FALSE(GetDeviceOrdenCamposProcome(f, "SUCESOS", "002.X", &s.lista));
   for (bool b : f) EXPECT_TRUE(b);
 
   FACHADA_PERFIL_P30 fachada;
-  fachada.orden_campos = [](PAR_EQ* e, int tipo, std::string* texto) {
-    if (e->dir != 2 || tipo != 3) return false;
+  fachada.ObtenOrdenCampos = [](PAR_EQ* e, const char* tipo, std::string* texto) {
+    if (e->dir != 2 || std::strcmp(tipo, "SUCESOS") != 0) return false;
     *texto = "PT,TT,TF,PP,PU";
     return true;
   };
   FijaFachadaPerfilP30(fachada);
-  EXPECT_FALSE(GetDeviceOrdenCamposProcome(f, 1, "002.X", &s.lista));
-  EXPECT_TRUE(GetDeviceOrdenCamposProcome(f, 3, "002.X", &s.lista));
+  EXPECT_FALSE(GetDeviceOrdenCamposProcome(f, "FALTAS", "002.X", &s.lista));
+  EXPECT_TRUE(GetDeviceOrdenCamposProcome(f, "SUCESOS", "002.X", &s.lista));
   const bool esperado[kNumFlagsOrdenCampos] = {true, false, false, true, true, true, true, false};
   for (int i = 0; i < kNumFlagsOrdenCampos; ++i) EXPECT_EQ(f[i], esperado[i]) << i;
   FijaFachadaPerfilP30(FACHADA_PERFIL_P30{});
@@ -498,6 +498,155 @@ TEST_F(PerfilProcome, TablesAreHandedOutAsDeepCopiesOfTheProfilesBlocks) {
   EXPECT_GT(con_mandos, 0);
   EXPECT_GT(con_fileset + con_validaciones + con_tabulados, 0);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+TEST_F(PerfilProcome, EntryByKeyReportsAMissingOne) {
+  Sesion s;
+  s.NoPropios();
+  PAR_EQ* a = s.Anade(4, "A", nullptr);
+  EXPECT_EQ(DameEquipoProcome("004.A", &s.lista), a);
+  EXPECT_TRUE(TextosCajas().empty());
+  EXPECT_EQ(DameEquipoProcome("004.B", &s.lista), nullptr);
+  EXPECT_EQ(DameEquipoProcome("004.A", nullptr), nullptr);
+  EXPECT_EQ(TextosCajas().size(), 2u);
+  EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "FALSE"));
+}
+
+TEST_F(PerfilProcome, ContinueTestNeverStops) {
+  EXPECT_TRUE(ContinuarSiempre("001.X", 5));
+  EXPECT_TRUE(ContinuarSiempre(nullptr, 0));
+}
+
+TEST_F(PerfilProcome, RecordMagnitudeGroupsTakeTheirLocalNumbers) {
+  LOGICAL_DEVICE* ld = CreaLD();
+  ASSERT_NE(ld, nullptr);
+  ld->n_rec_mags = 4;
+  ld->p_rec_mags = NuevoRegistro<REC_MAG>(4);
+  const int32_t pares[4][2] = {{3, 500}, {4, 501}, {7, 70000}, {4, 999}};  // {device, local}
+  for (int i = 0; i < 4; ++i) {
+    ld->p_rec_mags[i].num_part = pares[i][0];
+    ld->p_rec_mags[i].num_univ = pares[i][1];
+  }
+  struct Caso {
+    GRUPO_MAGNITUDES antes;
+    GRUPO_MAGNITUDES despues;
+  };
+  const Caso casos[] = {
+      {{{3, 4, 3, 4}}, {{500, 501, 500, 501}}},        // the first entry of a number wins
+      {{{9, 0, 0xFFFF, 3}}, {{9, 0, 0xFFFF, 500}}},    // numbers the table lacks are kept
+      {{{7, 3, 7, 7}}, {{7, 500, 7, 7}}},              // a local number beyond 16 bits is not cut
+  };
+  std::vector<GRUPO_MAGNITUDES> grupos;
+  for (const Caso& c : casos) grupos.push_back(c.antes);
+  ConvierteMagnitudesGruposProc(grupos.data(), static_cast<int32_t>(grupos.size()), ld);
+  for (std::size_t i = 0; i < grupos.size(); ++i) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(grupos[i].num[k], casos[i].despues.num[k]) << i << "," << k;
+  }
+  // Only the n groups given are touched; none, or no device, change nothing.
+  GRUPO_MAGNITUDES dos[2] = {{{3, 3, 3, 3}}, {{3, 3, 3, 3}}};
+  ConvierteMagnitudesGruposProc(dos, 1, ld);
+  EXPECT_EQ(dos[0].num[0], 500);
+  EXPECT_EQ(dos[1].num[0], 3);
+  ConvierteMagnitudesGruposProc(dos + 1, 1, nullptr);
+  ConvierteMagnitudesGruposProc(nullptr, 3, ld);
+  EXPECT_EQ(dos[1].num[0], 3);
+  LiberaLD(ld);
+}
+
+// Before the protocol layer gives its members every request gets the answer
+// of a device without protocol object.
+TEST_F(PerfilProcome, RequestsWithoutTheProtocolLayerGetTheAnswerOfNoObject) {
+  FijaFachadaPerfilP30(FACHADA_PERFIL_P30{});
+  Sesion s;
+  s.NoPropios();
+  s.Anade(1, "X", nullptr);
+  SESION_INT ses;
+  ses.tipo = SES_PROCOME30;
+  ses.p_equipos = &s.lista;
+  char nombre[] = "A";
+  char* nombres[] = {nombre, nombre};
+  float ratios[2] = {1.5F, 2.5F};
+  uint8_t recibidos[2] = {3, 3};
+  EXPECT_FALSE(GetDeviceLeerValorAjustesProcome(0, nullptr, nullptr, nullptr, nullptr, "001.X", &ses));
+  EXPECT_FALSE(GetDeviceLeerValorEcosProcome(0, nullptr, nullptr, nullptr, nullptr, "001.X", &ses));
+  EXPECT_FALSE(GetDeviceLeerValorEstadosProcome(0, nullptr, nullptr, nullptr, nullptr, "001.X", &ses));
+  EXPECT_FALSE(GetDeviceLeerRelacionesTransformacionProcome(2, nombres, ratios, recibidos, "001.X", &ses));
+  EXPECT_EQ(ratios[0], 0.0F);
+  EXPECT_EQ(ratios[1], 0.0F);
+  EXPECT_EQ(recibidos[0], 3);
+  EXPECT_FALSE(GetDeviceTieneCfgSincrofasoresProcome(5, "001.X", &ses));
+  GetDeviceFijaAjusteInfoProcome("A", 2, "001.X", &ses);
+  EXPECT_FALSE(ExisteDatoTabuladoProcome("DT", "001.X", &ses));
+  EXPECT_FALSE(ExisteElemDatoTabuladoProcome("DT", "E", "001.X", &ses));
+  DESC_AJUSTE_P30 d{};
+  EXPECT_FALSE(GetDeviceTipoDatoAjusteProcome(&d, "A", "001.X", &ses));
+  char texto[8] = "previo";
+  EXPECT_EQ(GetDeviceOffsetAjusteProcome(texto, sizeof texto, "A", "001.X", &ses), 0);
+  EXPECT_STREQ(texto, "previo");
+  int32_t posicion = 8;
+  ObtenTamanioAjusteProcome(&d, &posicion, nullptr, "A", "001.X", &ses);
+  EXPECT_EQ(posicion, 8);
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+// The members hand the protocol layer the session and the entry of the key,
+// and give back its answer.
+TEST_F(PerfilProcome, RequestsReachTheProtocolLayerWithTheSessionAndEntry) {
+  Sesion s;
+  s.NoPropios();
+  s.Anade(1, "X", nullptr);
+  PAR_EQ* b = s.Anade(2, "Y", nullptr);
+  static SESION_INT ses;
+  ses.tipo = SES_PROCOME30;
+  ses.p_equipos = &s.lista;
+  static std::vector<std::string> g_pedidos;
+  g_pedidos.clear();
+  static PAR_EQ* g_esperado;
+  g_esperado = b;
+  FACHADA_PERFIL_P30 f;
+  f.LeeAjustes = [](SESION_INT* se, PAR_EQ* e, int32_t n, char* const*, uint8_t* const*, const int32_t*, uint8_t*) {
+    g_pedidos.push_back(std::string("LeeAjustes ") + std::to_string(n));
+    return se == &ses && e == g_esperado;
+  };
+  f.LeeAjustesOpcional = [](SESION_INT* se, PAR_EQ* e, int32_t n, char* const*, uint8_t* const*, const int32_t*,
+                            uint8_t*) {
+    g_pedidos.push_back(std::string("LeeAjustesOpcional ") + std::to_string(n));
+    return se == &ses && e == g_esperado;
+  };
+  f.PideConfiguracionSincrofasores = [](SESION_INT*, PAR_EQ* e, int32_t sel, int32_t* lon, uint8_t* buf) {
+    const char* sin = lon == nullptr && buf == nullptr ? " sin" : "";
+    g_pedidos.push_back(std::string("Sincrofasores ") + std::to_string(sel) + sin);
+    return e == g_esperado;
+  };
+  f.FijaAjusteInfo = [](SESION_INT*, PAR_EQ* e, const char* nombre, int32_t r, int32_t l) {
+    g_pedidos.push_back(std::string("FijaAjusteInfo ") + nombre + " " + std::to_string(r) + " " +
+                        std::to_string(l) + (e == g_esperado ? "" : " otro"));
+  };
+  f.ObtenTipoDatoAjuste = [](SESION_INT*, PAR_EQ*, DESC_AJUSTE_P30* d, const char*) {
+    d->conjunto = 6;
+    return int32_t{1};
+  };
+  f.ObtenOffsetAjuste = [](SESION_INT*, PAR_EQ*, char* t, std::size_t tam, const char*) {
+    std::snprintf(t, tam, "%s", "Offset=0012");
+    return int32_t{1};
+  };
+  FijaFachadaPerfilP30(f);
+  EXPECT_TRUE(GetDeviceLeerValorAjustesProcome(3, nullptr, nullptr, nullptr, nullptr, "002.Y", &ses));
+  EXPECT_TRUE(GetDeviceLeerValorEcosProcome(4, nullptr, nullptr, nullptr, nullptr, "002.Y", &ses));
+  EXPECT_TRUE(GetDeviceLeerValorEstadosProcome(5, nullptr, nullptr, nullptr, nullptr, "002.Y", &ses));
+  EXPECT_TRUE(GetDeviceTieneCfgSincrofasoresProcome(5, "002.Y", &ses));
+  GetDeviceFijaAjusteInfoProcome("AJ", 12, "002.Y", &ses);
+  EXPECT_FALSE(GetDeviceLeerValorAjustesProcome(3, nullptr, nullptr, nullptr, nullptr, "001.X", &ses));
+  EXPECT_EQ(g_pedidos, (std::vector<std::string>{"LeeAjustes 3", "LeeAjustesOpcional 4", "LeeAjustesOpcional 5",
+                                                 "Sincrofasores 5 sin", "FijaAjusteInfo AJ 12 12",
+                                                 "LeeAjustes 3"}));
+  DESC_AJUSTE_P30 d{};
+  EXPECT_TRUE(GetDeviceTipoDatoAjusteProcome(&d, "AJ", "002.Y", &ses));
+  EXPECT_EQ(d.conjunto, 6);
+  char texto[8];
+  EXPECT_EQ(GetDeviceOffsetAjusteProcome(texto, sizeof texto, "AJ", "002.Y", &ses), 1);
+  EXPECT_STREQ(texto, "Offset=");  // cut to the room given
+  FijaFachadaPerfilP30(FACHADA_PERFIL_P30{});
 }
 
 }  // namespace

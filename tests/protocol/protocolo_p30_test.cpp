@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "comms/ErrorP30.h"
 #include "protocol/Procome30.h"
@@ -161,6 +163,82 @@ TEST(TextoPerfilP30, BlanksCommentsSectionsAndLines) {
   EXPECT_FALSE(SaltaHasta(t, "tres"));
   EXPECT_EQ(SiguienteLinea("\r\n\r\ndos,3\r\ntres"), "dos,3");
   EXPECT_EQ(SiguienteLinea("\r\n\n"), "");
+}
+
+// What every request gives a device that has no protocol object to ask:
+// no entry at all, an entry that never connected, and (until the object reads
+// the protocol tables of its profile) a connected one. Nothing reaches the
+// last-error record.
+TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
+  PAR_EQ sin_objeto;
+  PAR_EQ conectado;
+  ASSERT_TRUE(AbreConexionP30(&sesion_, &conectado, kPerfilMuestra.c_str(), 16385, 2, 2049, 4, 0, nullptr, 0,
+                              nullptr));
+  ObtenErrorP30()->codigo = ERR_PETICIONFALTAS;
+
+  struct Caso {
+    const char* nombre;
+    PAR_EQ* equipo;
+  };
+  for (const Caso& c : {Caso{"no entry", nullptr}, Caso{"no object", &sin_objeto}, Caso{"connected", &conectado}}) {
+    SCOPED_TRACE(c.nombre);
+    char nombre[] = "AJS1";
+    char* nombres[] = {nombre};
+    uint8_t valor[4] = {1, 2, 3, 4};
+    uint8_t* valores[] = {valor};
+    const int32_t tams[] = {4};
+    uint8_t recibidos[] = {7};
+    EXPECT_FALSE(LeeAjustesP30(&sesion_, c.equipo, 1, nombres, valores, tams, recibidos));
+    EXPECT_FALSE(LeeAjustesOpcionalP30(&sesion_, c.equipo, 1, nombres, valores, tams, recibidos));
+    EXPECT_EQ(prueba::Hex(valor, 4), "01 02 03 04");
+    EXPECT_EQ(recibidos[0], 7);
+    // Nothing to read: done at once on a connected device only.
+    EXPECT_EQ(LeeAjustesP30(&sesion_, c.equipo, 0, nullptr, nullptr, nullptr, nullptr), c.equipo == &conectado);
+    EXPECT_EQ(LeeAjustesOpcionalP30(&sesion_, c.equipo, 0, nullptr, nullptr, nullptr, nullptr),
+              c.equipo == &conectado);
+
+    float ratios[2] = {5.0F, 6.0F};
+    uint8_t rec_ratios[2] = {9, 9};
+    EXPECT_FALSE(PideRelacionesTransformacionP30(&sesion_, c.equipo, 2, nombres, ratios, rec_ratios));
+    EXPECT_EQ(ratios[0], 0.0F);
+    EXPECT_EQ(ratios[1], 0.0F);
+    EXPECT_EQ(rec_ratios[0], 9);
+
+    int32_t longitud = 33;
+    uint8_t trama[8] = {};
+    EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 2, &longitud, trama));
+    EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 5, nullptr, nullptr));
+    EXPECT_EQ(longitud, 33);
+    EXPECT_FALSE(ExisteDatoTabuladoP30(&sesion_, c.equipo, "DT1"));
+    EXPECT_FALSE(ExisteElemDatoTabuladoP30(&sesion_, c.equipo, "DT1", "E1"));
+    std::string orden = "sin tocar";
+    EXPECT_FALSE(ObtenOrdenCamposP30(c.equipo, "SUCESOS", &orden));
+    EXPECT_EQ(orden, "sin tocar");
+    EXPECT_TRUE(TextosCajas().empty());
+
+    // The description questions are reported and leave their outputs.
+    DESC_AJUSTE_P30 desc{};
+    desc.conjunto = 3;
+    EXPECT_EQ(ObtenTipoDatoAjusteP30(&sesion_, c.equipo, &desc, "AJS1"), 0);
+    int32_t posicion = -5;
+    int32_t offset = -6;
+    ObtenTamanioAjusteP30(&sesion_, c.equipo, &desc, &posicion, &offset, "AJS1");
+    char texto[16] = "previo";
+    EXPECT_EQ(ObtenOffsetAjusteP30(&sesion_, c.equipo, texto, sizeof texto, "AJS1"), 0);
+    FijaAjusteInfoP30(&sesion_, c.equipo, "AJS1", 2, 2);
+    EXPECT_EQ(desc.conjunto, 3);
+    EXPECT_EQ(posicion, -5);
+    EXPECT_EQ(offset, -6);
+    EXPECT_STREQ(texto, "previo");
+    const std::vector<std::string> cajas = TextosCajas();
+    EXPECT_EQ(std::count_if(cajas.begin(), cajas.end(),
+                            [](const std::string& t) { return t.find("FALSE") != std::string::npos; }),
+              4)
+        << testing::PrintToString(cajas);
+    host().Clear();
+  }
+  EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_PETICIONFALTAS);
+  CierraConexionP30(&sesion_, &conectado);
 }
 
 }  // namespace

@@ -104,7 +104,10 @@ class SesionProcome : public prueba::PruebaConEntorno {
   void Rele(const std::vector<std::pair<int, const char*>>& equipos,
             ReleProceso::Linea linea = ReleProceso::Linea::TcpPrefijo) {
     std::string direcciones;
-    for (const auto& [dir, modelo] : equipos) direcciones += (direcciones.empty() ? "" : ",") + std::to_string(dir);
+    for (const auto& [dir, modelo] : equipos) {
+      if (!direcciones.empty()) direcciones.push_back(',');
+      direcciones.append(std::to_string(dir));
+    }
     rele_ = std::make_unique<ReleProceso>(linea, direcciones);
     ASSERT_TRUE(rele_->Listo());
     for (const auto& [dir, modelo] : equipos) {
@@ -226,6 +229,36 @@ TEST_F(SesionProcome, TwoModelsOnOneLineOpenWithTheirEntries) {
   // General information, then the report; no matriculation, no configuration upload.
   const std::vector<int> pedidos = FicherosPedidos(1);
   EXPECT_EQ(pedidos, (std::vector<int>{17, 10}));
+}
+
+// The protocol object of an opened device does not read the protocol tables
+// of its profile yet: the requests of the session manager get the answer of
+// a device without object, and none reaches the line.
+TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
+  Rele({{1, "LPDF7200"}});
+  ASSERT_EQ(Abre({1}), 1u);
+  const char* clave = Equipo(0).nombre;
+  ASSERT_NE(Equipo(0).p_protocolo, nullptr);
+  rele_->Registro();  // what opening sent
+
+  // Nothing to read is done at once; a setting to read is not found.
+  EXPECT_TRUE(GetDeviceLeerValorAjustes(0, nullptr, nullptr, nullptr, nullptr, clave, &sesion_));
+  EXPECT_TRUE(GetDeviceLeerValorEcos(0, nullptr, nullptr, nullptr, nullptr, clave, &sesion_));
+  char nombre[] = "IAJSOSCNUM";
+  char* nombres[] = {nombre};
+  uint8_t valor[4] = {};
+  uint8_t* valores[] = {valor};
+  const int32_t tams[] = {4};
+  uint8_t recibidos[1] = {};
+  EXPECT_FALSE(GetDeviceLeerValorAjustes(1, nombres, valores, tams, recibidos, clave, &sesion_));
+  EXPECT_FALSE(GetDeviceLeerValorEstados(1, nombres, valores, tams, recibidos, clave, &sesion_));
+  float ratio = 3.0F;
+  EXPECT_FALSE(GetDeviceLeerRelacionesTransformacion(1, nombres, &ratio, recibidos, clave, &sesion_));
+  EXPECT_EQ(ratio, 0.0F);
+  EXPECT_FALSE(GetDeviceTieneCfgSincrofasores(5, clave, &sesion_));
+  EXPECT_FALSE(ExisteDatoTabuladoProcome("DT1", clave, &sesion_));
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  EXPECT_TRUE(rele_->Registro().empty());
 }
 
 TEST_F(SesionProcome, OpensOverASerialLineToo) {
