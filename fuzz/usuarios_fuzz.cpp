@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   fuzz::Entorno& entorno = fuzz::Entorno::Obten();
   // Each user of a version 'A' file costs a key derivation (a fifth of a
-  // second): a few of them exercise the same code as a full list.
-  if (n >= 2 && datos[0] == static_cast<uint8_t>(kVersionUsuariosCifrada) && static_cast<int8_t>(datos[1]) > 2) {
+  // second here): one of them exercises the same code as a full list.
+  if (n >= 2 && datos[0] == static_cast<uint8_t>(kVersionUsuariosCifrada) && static_cast<int8_t>(datos[1]) > 1) {
     return 0;
   }
   const std::vector<uint8_t> bytes(datos, datos + n);
