@@ -125,22 +125,22 @@ std::string Ajusta(std::string texto, std::size_t tam) {
 
 // Formats with a format that passed CargaFormato: its conversions are the
 // table's own, which take exactly the argument given here.
-std::string FormatoCargado(const std::string& formato, ...) {
+std::string FormatoCargado(const char* formato, ...) {
   va_list args;
   va_start(args, formato);
-  std::string resultado = FormatoV(formato.c_str(), args);
+  std::string resultado = FormatoV(formato, args);
   va_end(args);
   return resultado;
 }
 
 std::string DetalleNumero(int id, int numero) {
   if (id == 0) return std::string();
-  return Ajusta(FormatoCargado(CargaFormato(id), numero), TAM_TEXTO_ERROR_DETALLE);
+  return Ajusta(FormatoCargado(CargaFormato(id).c_str(), numero), TAM_TEXTO_ERROR_DETALLE);
 }
 
 std::string DetalleTexto(int id, const std::string& texto) {
   if (id == 0) return std::string();
-  return Ajusta(FormatoCargado(CargaFormato(id), texto.c_str()), TAM_TEXTO_ERROR_DETALLE);
+  return Ajusta(FormatoCargado(CargaFormato(id).c_str(), texto.c_str()), TAM_TEXTO_ERROR_DETALLE);
 }
 
 const FILA_ERROR* BuscaFilaError(int codigo) {
