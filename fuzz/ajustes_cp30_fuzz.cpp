@@ -12,14 +12,15 @@
 
 namespace {
 
-// A set of the groups 1 to `grupos` of unit 1.
+// A set of `grupos` groups of unit 1, 1 and 2 in turn: a repeated group
+// makes an answer longer than one message.
 CNJAJS Conjunto(int grupos) {
   CNJAJS c;
   c.conjunto = 2;
   c.tabla = 1;
   for (int i = 0; i < grupos; ++i) {
     GRUPO_UNIDAD_CNJ e;
-    e.grupo = static_cast<uint8_t>(i + 1);
+    e.grupo = static_cast<uint8_t>(i % 2 + 1);
     e.unidad = 1;
     c.grupoUnidad.push_back(e);
   }

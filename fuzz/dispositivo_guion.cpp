@@ -12,6 +12,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/servicios_enlace.h"
+#include "comms/tramas_ft12.h"
 #include "platform/cancel_source.h"
 #include "platform/ui_host.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 constexpr uint64_t kSaltoMs = 3600 * 1000;
 constexpr uint16_t kBitContinua = 0x8000;
+constexpr uint16_t kBitRepara = 0x4000;
+constexpr uint16_t kMascaraLongitud = 0x3FFF;
 // Password prompts answered in one run: more than one identification asks.
 constexpr int kClavesPorRun = 2 * MAX_PETICIONES_CLAVE;
 
@@ -36,15 +39,16 @@ DispositivoGuion::DispositivoGuion(const uint8_t* guion, std::size_t n, DatosCom
   while (n - pos >= 2) {
     const uint16_t cabecera = static_cast<uint16_t>(guion[pos] | (guion[pos + 1] << 8));
     pos += 2;
-    const std::size_t longitud = std::min<std::size_t>(cabecera & 0x7FFF, n - pos);
+    const std::size_t longitud = std::min<std::size_t>(cabecera & kMascaraLongitud, n - pos);
     if ((cabecera & kBitContinua) == 0 || respuestas_.empty()) respuestas_.emplace_back();
-    respuestas_.back().push_back({guion + pos, longitud});
+    respuestas_.back().push_back({guion + pos, longitud, (cabecera & kBitRepara) != 0});
     pos += longitud;
   }
 
   int par[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, par) != 0) return;
   dispositivo_ = par[1];
+  prefijada_ = linea == Linea::TcpPrefijo;
   switch (linea) {
     case Linea::TcpTransparente:
     case Linea::TcpPrefijo:
@@ -95,9 +99,42 @@ void DispositivoGuion::Atiende() {
   if (::ioctl(dispositivo_, SIOCOUTQ, &en_linea) == 0 && en_linea > 0) return;  // the program has yet to read it
   while (actual_ != nullptr && segmento_ < actual_->size()) {
     const Segmento& s = (*actual_)[segmento_++];
-    if (s.n > 0 && ::send(dispositivo_, s.bytes, s.n, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) return;
+    if (Envia(s)) return;
   }
   ahora_ += kSaltoMs;
+}
+
+bool DispositivoGuion::Envia(const Segmento& s) {
+  if (s.n == 0) return false;
+  std::vector<uint8_t> b(s.bytes, s.bytes + s.n);
+  if (s.repara) {
+    const std::size_t inicio = prefijada_ ? TAM_PREFIJO_RED : 0;
+    uint8_t* t = b.data() + inicio;
+    const std::size_t resta = b.size() > inicio ? b.size() - inicio : 0;
+    std::size_t longitud = 0;
+    if (resta >= 6 && t[0] == INICIO_TRAMA_VARIABLE) {
+      t[2] = t[1];
+      t[3] = INICIO_TRAMA_VARIABLE;
+      longitud = std::min<std::size_t>(t[1] + 6u, resta);
+      if (longitud == t[1] + 6u) {
+        t[t[1] + 4] = SumaComprobacion(t + 4, t[1]);
+        t[t[1] + 5] = FIN_TRAMA;
+      }
+    } else if (resta >= TAM_TRAMA_FIJA && t[0] == INICIO_TRAMA_FIJA) {
+      t[3] = static_cast<uint8_t>(t[1] + t[2]);
+      t[4] = FIN_TRAMA;
+      longitud = TAM_TRAMA_FIJA;
+    } else if (resta >= 1 && t[0] == CARACTER_SIMPLE) {
+      longitud = 1;
+    }
+    if (prefijada_ && b.size() >= TAM_PREFIJO_RED) {
+      b[6] = static_cast<uint8_t>(longitud & 0xFF);
+      b[7] = static_cast<uint8_t>(longitud >> 8);
+      b[8] = 0;
+      b[9] = 0;
+    }
+  }
+  return ::send(dispositivo_, b.data(), b.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0;
 }
 
 BancoServicios::BancoServicios(const uint8_t* datos, std::size_t n) {

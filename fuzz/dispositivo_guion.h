@@ -13,10 +13,13 @@
 // a receive waiting for more ends at once, as on a silent line. Nothing waits
 // on real time and the run repeats exactly.
 //
-// The script is a list of segments: two octets of length (least significant
-// first; 15 bits, cut to what remains), then the bytes. A segment whose length
-// has bit 15 set goes on the line after the one before it, in the same answer;
-// any other starts the next answer.
+// The script is a list of segments: two octets of head (least significant
+// first), then the bytes. The head's low 14 bits are the length (cut to what
+// remains); bit 15 set puts the segment on the line after the one before it,
+// in the same answer, else it starts the next answer; bit 14 set has the
+// device mend the frame at the segment's start (behind its prefix on a
+// prefixed line): checksum, end byte and the prefix's length, so that a
+// changed field still makes a valid frame.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,14 +46,17 @@ class DispositivoGuion : public RelojComms {
   struct Segmento {
     const uint8_t* bytes;
     std::size_t n;
+    bool repara;
   };
   void Atiende();
+  bool Envia(const Segmento& s);
 
   std::vector<std::vector<Segmento>> respuestas_;
   std::size_t siguiente_ = 0;                    // the answer of the next question
   const std::vector<Segmento>* actual_ = nullptr;  // the answer under way
   std::size_t segmento_ = 0;                     // its next segment
   int dispositivo_ = -1;                         // the device's end of the line
+  bool prefijada_ = false;
   uint64_t ahora_ = 1000000;
 };
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ namespace {
 class Carpeta {
  public:
   Carpeta() {
-    char plantilla[] = "/tmp/setara_fuzz_XXXXXX";
-    if (::mkdtemp(plantilla) != nullptr) ruta_ = plantilla;
+    std::error_code ec;
+    std::string plantilla = (std::filesystem::temp_directory_path(ec) / "setara_fuzz_XXXXXX").string();
+    if (!ec && ::mkdtemp(plantilla.data()) != nullptr) ruta_ = plantilla;
   }
   ~Carpeta() {
     if (!ruta_.empty()) ::rmdir(ruta_.c_str());
