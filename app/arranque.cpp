@@ -8,6 +8,7 @@
 #include "core/comunes_ficheros.h"
 #include "core/usuarios.h"
 #include "profiles/carpetas_perfiles.h"
+#include "sessions/gestor_interno.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.linea = std::make_unique<CLineaComandos>();
@@ -41,6 +42,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
     EscribeParamsTools(argc, argv);
   }
 
+  FijaTarsyFendralPrograma(s.fendral.get());
   s.cfg->LeeIni(s.fendral.get());
   s.cfg->EscribeIni();
   s.cfg->TrazaPaths();
@@ -57,6 +59,7 @@ bool ArrancaTraductor(ServiciosPrograma& s) {
 void ArrancaExploraciones() {
   ActivaTraza(false, "");
   InicRegistrosPerfiles();
+  InicGestorInterno();
   ActivaTraza(true, "");
 }
 
@@ -75,6 +78,7 @@ bool ArrancaUsuarios(ServiciosPrograma& s) {
 }
 
 void ParaServicios(ServiciosPrograma& s) {
+  FijaTarsyFendralPrograma(nullptr);
   s.fendral.reset();
   FijaTarsyCfg(nullptr);
   s.cfg.reset();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/comunes_controles.h"
+#include "core/traductor.h"
 #include "platform/dialog_items.h"
 
 class QAbstractItemView;
@@ -38,8 +39,8 @@ struct BotonesAceptarCancelar {
   QPushButton* cancelar;
 };
 BotonesAceptarCancelar AnadeAceptarCancelar(QWidget* dialogo, QBoxLayout* fila,
-                                            const QString& texto_aceptar = QStringLiteral("Aceptar"),
-                                            const QString& texto_cancelar = QStringLiteral("Cancelar"));
+                                            const QString& texto_aceptar = QStringLiteral(TEXTO_ENTORNO("Aceptar")),
+                                            const QString& texto_cancelar = QStringLiteral(TEXTO_ENTORNO("Cancelar")));
 bool TieneIdControl(const QWidget* control);
 int IdControl(const QWidget* control);
 // The first widget below the window, in creation order and depth first,

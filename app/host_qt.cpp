@@ -1,6 +1,8 @@
 #include "app/host_qt.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -150,6 +152,34 @@ int UiHostQt::AskPassword(const platform::PasswordPromptRequest& request, platfo
   CDlgClaveQt dialogo(WidgetDeVentana(request.owner), request);
   if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
   dialogo.TomaRespuesta(answer);
+  return IDOK;
+}
+
+int UiHostQt::AskSaveFile(const platform::SaveFileRequest& request, std::string* path) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || path == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskSaveFile(request, path); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  QFileDialog dialogo(WidgetDeVentana(request.owner));
+  dialogo.setAcceptMode(QFileDialog::AcceptSave);
+  dialogo.setFileMode(QFileDialog::AnyFile);
+  dialogo.setOption(QFileDialog::DontConfirmOverwrite, !request.prompt_overwrite);
+  // "(*.cfp)|*.cfp||": a description and its pattern, pair after pair.
+  const QStringList partes = DeUtf8(request.filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  QStringList filtros;
+  for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
+    filtros << partes[i] + QStringLiteral(" (") + partes[i + 1] + QLatin1Char(')');
+  }
+  if (!filtros.isEmpty()) dialogo.setNameFilters(filtros);
+  dialogo.setDirectory(DeUtf8(request.initial_folder));
+  dialogo.selectFile(DeUtf8(request.default_name));
+  PreparaDialogoGuardar(&dialogo);
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return IDCANCEL;
+  *path = QDir::toNativeSeparators(dialogo.selectedFiles().first()).toStdString();
   return IDOK;
 }
 

@@ -34,6 +34,7 @@ class UiHostQt : public platform::UiHost {
   int ShowMessageBox(const platform::MessageBoxRequest& request) override;
   void ShowFailureDialog(const platform::FailureDialogRequest& request) override;
   int AskPassword(const platform::PasswordPromptRequest& request, platform::PasswordPromptAnswer* answer) override;
+  int AskSaveFile(const platform::SaveFileRequest& request, std::string* path) override;
 };
 
 // The device password prompt: dialog 303 (password, edit 1028 under static

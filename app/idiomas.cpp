@@ -142,7 +142,7 @@ void lmCallCtrl::AvisoDesarrollador() {
 
 CDlgIdiomas::CDlgIdiomas(QWidget* padre, bool* utilizable) : QDialog(padre) {
   if (utilizable != nullptr) *utilizable = true;
-  setWindowTitle(QStringLiteral("Idioma"));
+  setWindowTitle(QStringLiteral(TEXTO_ENTORNO("Idioma")));
   setWindowIcon(IconoAplicacion());
 
   auto* principal = new QVBoxLayout(this);
@@ -151,21 +151,21 @@ CDlgIdiomas::CDlgIdiomas(QWidget* padre, bool* utilizable) : QDialog(padre) {
   icono->setPixmap(IconoRecurso(IDI_IDIOMAS).pixmap(32, 32));
   icono->setAlignment(Qt::AlignTop);
   PonIdControl(icono, 110);
-  auto* info = new QLabel(QStringLiteral("tkMsgINFODLGIDIOMAS"), this);
+  auto* info = new QLabel(QStringLiteral(TEXTO_ENTORNO("tkMsgINFODLGIDIOMAS")), this);
   info->setWordWrap(true);
   PonIdControl(info, 1002);
   cabecera->addWidget(icono);
   cabecera->addWidget(info, 1);
   principal->addLayout(cabecera);
 
-  auto* grupo = new QGroupBox(QStringLiteral("Idioma actual y disponibles"), this);
+  auto* grupo = new QGroupBox(QStringLiteral(TEXTO_ENTORNO("Idioma actual y disponibles")), this);
   PonIdControl(grupo, ID_ESTATICO);
   auto* rejilla = new QGridLayout(grupo);
-  auto* disponibles = new QLabel(QStringLiteral("Disponibles:"), grupo);
+  auto* disponibles = new QLabel(QStringLiteral(TEXTO_ENTORNO("Disponibles:")), grupo);
   PonIdControl(disponibles, ID_ESTATICO);
   lista_ = new QListWidget(grupo);
   PonIdControl(lista_, 1000);
-  auto* etiqueta_actual = new QLabel(QStringLiteral("Actual:"), grupo);
+  auto* etiqueta_actual = new QLabel(QStringLiteral(TEXTO_ENTORNO("Actual:")), grupo);
   PonIdControl(etiqueta_actual, ID_ESTATICO);
   actual_ = new QLabel(grupo);
   PonIdControl(actual_, 1001);
@@ -173,7 +173,7 @@ CDlgIdiomas::CDlgIdiomas(QWidget* padre, bool* utilizable) : QDialog(padre) {
   QPalette paleta = actual_->palette();
   paleta.setColor(QPalette::WindowText, QColor(0, 0, 0xFF));
   actual_->setPalette(paleta);
-  auto* boton_actual = new QPushButton(QStringLiteral("Actual"), grupo);
+  auto* boton_actual = new QPushButton(QStringLiteral(TEXTO_ENTORNO("Actual")), grupo);
   PonIdControl(boton_actual, 3);
   rejilla->addWidget(disponibles, 0, 0);
   rejilla->addWidget(lista_, 1, 0, 3, 1);
@@ -182,7 +182,7 @@ CDlgIdiomas::CDlgIdiomas(QWidget* padre, bool* utilizable) : QDialog(padre) {
   rejilla->addWidget(boton_actual, 2, 1, Qt::AlignTop);
   principal->addWidget(grupo);
 
-  auto* editar = new QPushButton(QStringLiteral("&Editar"), this);
+  auto* editar = new QPushButton(QStringLiteral(TEXTO_ENTORNO("&Editar")), this);
   PonIdControl(editar, 1003);
   editar->hide();
   auto* regla = new QLineEdit(this);

@@ -52,15 +52,15 @@ CDlgDatosUsuario::CDlgDatosUsuario(QWidget* padre, USUARIO* usuario, int modo)
 
   auto* principal = new QVBoxLayout(this);
   auto* formulario = new QGridLayout();
-  auto* etiqueta_nombre = new QLabel(QStringLiteral("Usuario"), this);
+  auto* etiqueta_nombre = new QLabel(QStringLiteral(TEXTO_ENTORNO("Usuario")), this);
   PonIdControl(etiqueta_nombre, ID_ESTATICO);
   nombre_ = new QLineEdit(this);
   PonIdControl(nombre_, 1028);
-  auto* etiqueta_codigo = new QLabel(QStringLiteral("Código de acceso"), this);
+  auto* etiqueta_codigo = new QLabel(QStringLiteral(TEXTO_ENTORNO("Código de acceso")), this);
   PonIdControl(etiqueta_codigo, ID_ESTATICO);
   codigo_ = new QLineEdit(this);
   PonIdControl(codigo_, 1029);
-  auto* etiqueta_nivel = new QLabel(QStringLiteral("Nivel de acceso"), this);
+  auto* etiqueta_nivel = new QLabel(QStringLiteral(TEXTO_ENTORNO("Nivel de acceso")), this);
   PonIdControl(etiqueta_nivel, ID_ESTATICO);
   niveles_ = new QComboBox(this);
   niveles_->setIconSize(QSize(24, 16));
@@ -160,7 +160,7 @@ QString TextoAyudaBarraUsuarios(int comando) {
 CDlgGestionaUsuarios::CDlgGestionaUsuarios(QWidget* padre, const CONJUNTO_USUARIOS& conjunto)
     : QDialog(padre), usuarios_(conjunto.usuarios) {
   setWindowIcon(IconoRecurso(IDI_USUARIOS));
-  setWindowTitle(QStringLiteral("Usuarios"));
+  setWindowTitle(QStringLiteral(TEXTO_ENTORNO("Usuarios")));
   auto* principal = new QVBoxLayout(this);
 
   auto* barra = new QToolBar(this);
@@ -196,7 +196,7 @@ CDlgGestionaUsuarios::CDlgGestionaUsuarios(QWidget* padre, const CONJUNTO_USUARI
   principal->addWidget(lista_);
 
   auto* botones = new QHBoxLayout();
-  auto* salir = new QPushButton(QStringLiteral("Salir"), this);
+  auto* salir = new QPushButton(QStringLiteral(TEXTO_ENTORNO("Salir")), this);
   PonIdControl(salir, ID_ACEPTAR);
   botones->addStretch();
   botones->addWidget(salir);

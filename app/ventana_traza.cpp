@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/formato.h"
+#include "core/traductor.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ void VentanaTrazaQt::Anade(const QString& texto) {
   nuevo.remove(QLatin1Char('\r'));
   contenido += nuevo;
   edit_->setPlainText(contenido);
-  setWindowTitle(QString::fromStdString(Formato("Tracer: %d caracteres", static_cast<int>(contenido.size()))));
+  setWindowTitle(
+      QString::fromStdString(Formato(TraduceFormato("Tracer: %d caracteres"), static_cast<int>(contenido.size()))));
   QScrollBar* barra = edit_->verticalScrollBar();
   barra->setValue(barra->maximum());
 }

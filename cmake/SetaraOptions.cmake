@@ -13,6 +13,17 @@ option(SETARA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitiz
 option(SETARA_FUZZ "Build the fuzz targets (clang only)" OFF)
 
 add_compile_options(-Wall -Wextra)
+
+# __FILE__ names a source relative to the tree ("core/avisos.cpp"), so that
+# assertion texts never show the build machine's folders. ccache with a base
+# folder hands the compiler a path relative to the build folder instead of
+# the absolute one, hence the second map.
+add_compile_options("-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
+file(RELATIVE_PATH SETARA_FUENTES_DESDE_BUILD "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "/$" "" SETARA_FUENTES_DESDE_BUILD "${SETARA_FUENTES_DESDE_BUILD}")
+if(SETARA_FUENTES_DESDE_BUILD)
+  add_compile_options("-fmacro-prefix-map=${SETARA_FUENTES_DESDE_BUILD}/=")
+endif()
 if(SETARA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

@@ -48,6 +48,7 @@ class CContextoTls {
   bool huella_fijada = false;
   char huella_esperada[TAM_HUELLA_SHA256] = {};
   bool huella_distinta = false;
+  std::string version_rechazada;  // why the server and the line found no version in common
   std::string huella_recibida;
   std::string sujeto_servidor;
 };
@@ -305,8 +306,29 @@ bool EnviaToken(DatosCom* datos, CContextoTls* c, const char* paso) {
   return EnviaMensajeCom(datos, c->registro.data(), n, 0, true);
 }
 
+// The handshake failed because the server speaks no TLS 1.2 (only older or
+// newer versions).
+bool EsRechazoVersion(unsigned long error) {
+  if (ERR_GET_LIB(error) != ERR_LIB_SSL) return false;
+  switch (ERR_GET_REASON(error)) {
+    case SSL_R_UNSUPPORTED_PROTOCOL:
+    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+    case SSL_R_VERSION_TOO_LOW:
+    case SSL_R_VERSION_TOO_HIGH:
+    case SSL_R_WRONG_SSL_VERSION:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Tells the user why the server was refused.
 void AvisaRechazo(CContextoTls* c) {
+  if (!c->version_rechazada.empty()) {
+    MensajeBox(TraduceFormato("El servidor TLS no admite la versión 1.2 del protocolo: %s"),
+               c->version_rechazada.c_str());
+    return;
+  }
   if (c->huella_distinta) {
     MensajeBox(TraduceFormato("El certificado del servidor no es el de la instalación.\nHuella SHA-256 recibida: %s"),
                c->huella_recibida.c_str());
@@ -318,12 +340,29 @@ void AvisaRechazo(CContextoTls* c) {
              X509_verify_cert_error_string(resultado), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
 }
 
+// Traces why the handshake failed, and keeps a version refusal for the user.
+void NotaFalloNegociacion(CContextoTls* c, int error) {
+  const unsigned long motivo = ERR_peek_error();
+  if (EsRechazoVersion(motivo)) {
+    const char* texto = ERR_reason_error_string(motivo);
+    c->version_rechazada = texto != nullptr ? texto : "-";
+  }
+  TrazaPrintf("**** Error %#x returned by InitializeSecurityContext (2)", static_cast<unsigned>(motivo));
+  TrazaPrintf("FAILED(scRet):scRet=%X, %s", static_cast<unsigned>(error), ErroresOpenSsl().c_str());
+}
+
+// Reads of the server's bytes one handshake takes at most. A TLS 1.2
+// handshake needs two flights of the server, each maybe in a few pieces; a
+// server that keeps it going (hello requests, which the client ignores while
+// it negotiates) is given up.
+constexpr int kMaxLecturasNegociacion = 32;
+
 // SSPINegotiateLoop: the handshake, each flight of the server read until it
 // falls silent.
 bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
   TextoEstado(-1, -1, Traduce("TLSv1.2 SSPINegotiateLoop"));
   const char* paso = "Client Hello";
-  for (;;) {
+  for (int lecturas = 0;; ++lecturas) {
     ERR_clear_error();
     const int r = SSL_do_handshake(c->ssl);
     const int error = r == 1 ? SSL_ERROR_NONE : SSL_get_error(c->ssl, r);
@@ -334,16 +373,19 @@ bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
     paso = "Key Exchange";
     if (r == 1) return true;
     if (error != SSL_ERROR_WANT_READ) {
-      TrazaPrintf("**** Error %#x returned by InitializeSecurityContext (2)", static_cast<unsigned>(ERR_peek_error()));
-      TrazaPrintf("FAILED(scRet):scRet=%X, %s", static_cast<unsigned>(error), ErroresOpenSsl().c_str());
+      NotaFalloNegociacion(c, error);
       TrazaPrintf("Devolvemos h_nulo");
+      return false;
+    }
+    if (lecturas >= kMaxLecturasNegociacion) {
+      TrazaPrintf("**** Error: el servidor no termina la negociación tras %d lecturas", lecturas);
       return false;
     }
     TextoEstado(-1, -1, Traduce("Esperando respuesta del servidor TLS..."));
     datos->n_cars_rec = 0;
     datos->time_out = 0;
     ObtenMensajeRedPolling(datos, true);
-    if (datos->n_cars_rec == 0 || datos->hSock < 0) {
+    if (datos->n_cars_rec == 0) {
       datos->time_out = 1;
       TrazaPrintf("ObtenMensajeRedPolling() sale con n_cars_rec=0 --> time_out=true");
       return false;
@@ -351,6 +393,15 @@ bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
     TextoEstado(-1, -1, Formato("%d bytes", static_cast<int>(datos->n_cars_rec)).c_str());
     BIO_write(c->entrada, datos->buffer_rec, static_cast<int>(datos->n_cars_rec));
     datos->n_cars_rec = 0;
+    if (datos->hSock < 0) {
+      // The server closed behind its last bytes; they may say why it refused.
+      datos->time_out = 1;
+      TrazaPrintf("El servidor cierra la conexión durante la negociación");
+      ERR_clear_error();
+      const int fin = SSL_do_handshake(c->ssl);
+      if (fin != 1) NotaFalloNegociacion(c, SSL_get_error(c->ssl, fin));
+      return false;
+    }
   }
 }
 

@@ -74,7 +74,7 @@ int CDlgClave::DoModal() {
     if (platform::CurrentUiHost().AskPassword(peticion, &respuesta) != IDOK) return IDCANCEL;
     std::string clave;
     if (!ConvierteTexto(respuesta.password.view(), respuesta.password.longer(), maximo_,
-                        "La clave permite un máximo de %d caracteres", &clave)) {
+                        TEXTO_ENTORNO("La clave permite un máximo de %d caracteres"), &clave)) {
       continue;
     }
     Copia(clave_, &clave);
@@ -116,11 +116,11 @@ int CDlgUsuarioYClave::DoModal() {
     std::string usuario;
     std::string clave;
     if (!ConvierteTexto(respuesta.user.view(), respuesta.user.longer(), maximo_usuario_,
-                        "El usuario permite un máximo de %d caracteres", &usuario)) {
+                        TEXTO_ENTORNO("El usuario permite un máximo de %d caracteres"), &usuario)) {
       continue;
     }
     if (!ConvierteTexto(respuesta.password.view(), respuesta.password.longer(), maximo_clave_,
-                        "La clave permite un máximo de %d caracteres", &clave)) {
+                        TEXTO_ENTORNO("La clave permite un máximo de %d caracteres"), &clave)) {
       Borra(&usuario);
       continue;
     }

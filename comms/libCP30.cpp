@@ -242,7 +242,8 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     IniciaRecepcionCP30();
     uint32_t recibidos = 0;
     if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, 67, VSQ_81, 67, dir, FUN_EQUIPO, 0, info, n,
-                                                       reinterpret_cast<uint8_t*>(&recogida), 0x7FFFFFFF, &recibidos,
+                                                       reinterpret_cast<uint8_t*>(&recogida),
+                                                       LongitudReservadaConjunto(cnj->ngruposUnidad), &recibidos,
                                                        RecogeConjuntoAjustes, 65, false, 0)) {
       return false;
     }

@@ -6,6 +6,7 @@
 
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
+#include "core/orden_bytes.h"
 
 namespace cp30 {
 
@@ -19,15 +20,6 @@ constexpr int TAM_RESPUESTA_SIMPLE = 256;
 
 // Extra time allowed to each answer while a long send is under way.
 constexpr uint32_t T_EXTRA_ENVIO_MS = 4000;
-
-inline uint16_t Lee16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-inline uint32_t Lee32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // The channel block of a session and the link address of a device entry;
 // false (reported) when either is missing.

@@ -535,8 +535,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
     return false;
   }
   std::vector<uint8_t> buffer(longitud + 2);
-  buffer[0] = static_cast<uint8_t>(longitud & 0xFF);
-  buffer[1] = static_cast<uint8_t>(longitud >> 8);
+  Escribe16(buffer.data(), static_cast<uint16_t>(longitud));
   std::memcpy(buffer.data() + 2, datos, longitud);
   IniciaEnvioCP30(static_cast<uint32_t>(buffer.size()));
   const uint8_t inf = InfConfiguracionESL(idESL);
@@ -560,7 +559,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
   };
   switch (too_rx) {
     case 204:
-      aviso("Opción configuración Entradas no seleccionada");
+      aviso(TEXTO_ENTORNO("Opción configuración Entradas no seleccionada"));
       if (too != nullptr) *too = 204;
       return false;
     case 205:
@@ -568,7 +567,7 @@ bool EnviaConfiguracionESLCP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_
       if (too != nullptr) *too = 0;
       return true;
     case 207:
-      aviso("Opción configuración Salidas y Leds no seleccionada");
+      aviso(TEXTO_ENTORNO("Opción configuración Salidas y Leds no seleccionada"));
       if (too != nullptr) *too = 207;
       return false;
     case TOO_ACEPTADO:

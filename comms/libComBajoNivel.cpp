@@ -30,6 +30,10 @@ namespace {
 // Deadline of the current TLS handshake read; 0 when not running.
 uint64_t g_fin_negociacion = 0;
 
+// The most a purge drops before a question goes: far more than the late
+// answers it is for, and a device that floods the line cannot hold it back.
+constexpr int kMaxPurga = 8 * TAM_BUFFER_REC;
+
 uint64_t Ahora() {
   return ObtenRelojComms().AhoraMs();
 }
@@ -88,6 +92,18 @@ int LeeDisponible(DatosCom* datos, int fd) {
   }
 }
 
+// All the port holds now: a terminal with a VMIN over 1 gives at most 64
+// bytes a read. The count read; when nothing was read, what the read said.
+int LeeTodoDisponible(DatosCom* datos, int fd) {
+  int total = 0;
+  for (;;) {
+    const int n = LeeDisponible(datos, fd);
+    if (n <= 0) return total > 0 ? total : n;
+    total += n;
+    if (datos->n_cars_rec >= static_cast<uint32_t>(TAM_BUFFER_REC)) return total;  // full: the caller decides
+  }
+}
+
 // The same on a TLS line: the bytes read are opened and their plaintext
 // appended; the count appended (0 while a record is incomplete), -1 when the
 // read failed, the far end closed or the session broke.
@@ -135,6 +151,38 @@ bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bo
     if (::poll(&pfd, 1, ms) < 0 && errno != EINTR) return false;
   }
   return true;
+}
+
+// The bytes a serial port must hold before a wait on it ends (its VMIN), for
+// one receive; back to a read that returns at once when the receive ends,
+// unless the port was closed meanwhile. 0 and 1 both wake on one byte.
+class MinimoPuerto {
+ public:
+  MinimoPuerto(DatosCom* datos, int fd) : datos_(datos), fd_(fd) { activo_ = ::tcgetattr(fd, &modo_) == 0; }
+  ~MinimoPuerto() { Fija(0); }
+  MinimoPuerto(const MinimoPuerto&) = delete;
+  MinimoPuerto& operator=(const MinimoPuerto&) = delete;
+
+  void Fija(int bytes) {
+    if (!activo_ || datos_->hndl_port != fd_) return;
+    const cc_t vmin = static_cast<cc_t>(bytes <= 1 ? 0 : bytes > 255 ? 255 : bytes);
+    if (modo_.c_cc[VMIN] == vmin && modo_.c_cc[VTIME] == 0) return;
+    modo_.c_cc[VMIN] = vmin;
+    modo_.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &modo_) != 0) activo_ = false;
+  }
+
+ private:
+  DatosCom* datos_;
+  int fd_;
+  termios modo_{};
+  bool activo_ = false;
+};
+
+// Dumps the bytes a read appended from `antes` on; only for a trace that is on.
+void TrazaLeidos(const DatosCom* datos, uint32_t antes) {
+  if (datos->n_cars_rec <= antes || !TrazaActiva()) return;
+  TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec + antes, static_cast<int>(datos->n_cars_rec - antes)).c_str());
 }
 
 void TrazaEstadoPuerto(int fd) {
@@ -217,6 +265,7 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
     if (total == 0) TrazaPrintfSinSalto("purged:");
     TrazaPrintfSinSalto("* ");
     total += n;
+    if (total >= kMaxPurga) break;
   }
   datos->n_cars_rec = 0;
   if (total > 0) TrazaPrintf("purged=%d", total);
@@ -234,6 +283,7 @@ int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
       if (total == 0) TrazaPrintfSinSalto("purged:");
       TrazaPrintfSinSalto("%s ", Hex(bytes, static_cast<int>(n)).c_str());
       total += static_cast<int>(n);
+      if (total >= kMaxPurga) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -602,24 +652,34 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
     }
   }
   TrazaPrintfSinSalto("t_p_c=%d\r\nRX=", static_cast<int>(Ahora() - inicio));
-  TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec, static_cast<int>(datos->n_cars_rec)).c_str());
+  TrazaLeidos(datos, 0);
 
   // The rest of the message: one deadline for the whole phase, not renewed
-  // by each byte.
+  // by each byte. The port wakes the wait only once it holds the bytes the
+  // frame search still needs, and they are all taken at once: a frame costs
+  // a few wake-ups, not one a byte, however busy the machine.
+  MinimoPuerto minimo(datos, fd);
   const uint64_t inicio_resto = Ahora();
   const uint64_t limite_resto = inicio_resto + datos->t_mensaje;
   while (!TramaFT12Completa(datos)) {
     const int ms = Restante(limite_resto);
     if (ms == 0) {
+      // Bytes short of what the wait asked for are still taken, for the trace.
+      const uint32_t antes = datos->n_cars_rec;
+      if (LeeTodoDisponible(datos, fd) > 0) {
+        TrazaLeidos(datos, antes);
+        if (TramaFT12Completa(datos)) break;
+      }
       datos->time_out = 1;
       TrazaPrintf("\r\nFallo recepcion caracter %d", static_cast<int>(datos->n_cars_rec));
       TrazaPrintf("t_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
       return;
     }
+    minimo.Fija(BytesQueFaltanFT12(datos->buffer_rec, static_cast<int>(datos->n_cars_rec)));
     const int r = EsperaLegible(fd, ms);
     if (r == 0) continue;
     const uint32_t antes = datos->n_cars_rec;
-    n = r < 0 ? -1 : LeeDisponible(datos, fd);
+    n = r < 0 ? -1 : LeeTodoDisponible(datos, fd);
     if (n < 0) {
       datos->time_out = 1;
       if (n == -1) {
@@ -628,7 +688,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
       }
       return;
     }
-    if (n > 0) TrazaPrintfSinSalto("%s ", Hex(datos->buffer_rec + antes, n).c_str());
+    if (n > 0) TrazaLeidos(datos, antes);
   }
   TrazaPrintf("\r\nt_mens_RX=%d", static_cast<int>(Ahora() - inicio_resto));
 }

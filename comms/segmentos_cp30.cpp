@@ -7,6 +7,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
+#include "core/orden_bytes.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ constexpr int kTrozoAmpliado = SIZE_MAXMSJ - kCabeceraContinuacion;
 void EscribeCabeceraGrupo(uint8_t* p, const CNJAJS_AMPLIADO::Entrada& e) {
   p[0] = e.grupo;
   p[1] = e.unidad;
-  p[2] = static_cast<uint8_t>(e.long_g_u & 0xFF);
-  p[3] = static_cast<uint8_t>((e.long_g_u >> 8) & 0xFF);
+  Escribe16(p + 2, static_cast<uint16_t>(e.long_g_u));
 }
 
 void TerminaGrupo(CNJAJS_AMPLIADO* c) {
@@ -55,10 +55,6 @@ int EmpaquetaGrupos(CNJAJS_AMPLIADO* c, int n) {
     TerminaGrupo(c);
   }
   return n;
-}
-
-uint32_t Lee16(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
 }
 
 void MarcaRespuestaMala(const char* texto) {
@@ -334,6 +330,12 @@ uint32_t RecogeConfiguracionESL(const uint8_t* carga, int n, int, uint8_t* desti
   return RecogeRepitiendo(2, carga, n, destino, almacenados);
 }
 
+uint32_t LongitudReservadaConjunto(int pares) {
+  // Each group at most 0x7FFF octets behind its header (a longer one is refused).
+  const uint32_t grupos = pares > 0 ? static_cast<uint32_t>(pares) : 0;
+  return kCabeceraConjunto + grupos * (kCabeceraGrupo + 0x7FFF) + 256;
+}
+
 uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
   auto* r = reinterpret_cast<RECOGIDA_CONJUNTO*>(destino);
   TRANSFERENCIA_CP30& t = Estado().transferencia;
@@ -390,10 +392,8 @@ bool ConstruyeBloqueConCrc(const uint8_t* datos, std::size_t n, std::vector<uint
   uint8_t* b = bloque->data();
   std::memset(b + 21, '0', 4);
   const uint16_t crc = CalculaCRC16(datos, n);
-  b[25] = static_cast<uint8_t>(n & 0xFF);
-  b[26] = static_cast<uint8_t>(n >> 8);
-  b[27] = static_cast<uint8_t>(crc & 0xFF);
-  b[28] = static_cast<uint8_t>(crc >> 8);
+  Escribe16(b + 25, static_cast<uint16_t>(n));
+  Escribe16(b + 27, crc);
   if (n > 0) std::memcpy(b + TAM_CABECERA_BLOQUE_CRC, datos, n);
   return true;
 }

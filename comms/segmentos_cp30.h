@@ -135,6 +135,10 @@ struct RECOGIDA_CONJUNTO {
 };
 uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino,
                                uint32_t* almacenados);
+// The reserved length of a request of `pares` groups: what the gatherer can
+// count for the largest answer of that many groups, and one message more. An
+// answer that goes past it is refused, however little each message adds.
+uint32_t LongitudReservadaConjunto(int pares);
 
 // CRC-16/ARC (polynomial 0x8005 reflected, initial value 0, no final
 // exclusive-or): "123456789" gives 0xBB3D.

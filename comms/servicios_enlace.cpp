@@ -11,6 +11,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
+#include "core/orden_bytes.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
@@ -35,15 +36,6 @@ Areas& A() {
 void Borra(void* bytes, std::size_t n) {
   volatile uint8_t* p = static_cast<uint8_t*>(bytes);
   for (std::size_t i = 0; i < n; ++i) p[i] = 0;
-}
-
-uint16_t Lee16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Lee32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Fills the transmit area; false when the information does not fit an ASDU.
@@ -109,6 +101,14 @@ bool EnviaYPideUno(DatosCom* datos, uint8_t dir, uint8_t* destino, int tam_desti
   return CopiaInformacion(destino, tam_destino, n_destino);
 }
 
+// Ends a service whose device goes on sending what the service cannot use;
+// what came before is in the trace already.
+bool Exceso(const char* texto, int linea) {
+  PonErrorEnlace(ERREXCESO);
+  TrazaFallo(texto, __FILE__, linea);
+  return false;
+}
+
 void MensajeAviso(const char* texto) {
   TrazaPrintf("MESSAGEBOX===> %s", texto);
   platform::MessageBoxRequest caja;
@@ -169,20 +169,18 @@ void CopiaTextoComando(const char* texto, uint8_t destino[TAM_CLAVE_EQUIPO]) {
 // A signal write's CIN, shown when it refuses.
 int ResultadoEscritura(int cin, uint16_t num_senial, bool digital) {
   if (cin == CIN_HECHO) return 0;
+  // Only the reason is a text of the language files; the signal is added to it.
   const char* sufijo = digital ? "sd" : "sa";
-  std::string formato;
   switch (cin) {
     case CIN_NO_SE_INTERPRETA:
     case CIN_NO_SE_DISPONE:
     case CIN_EN_SITUACION_PEDIDA:
     case CIN_LOGICA_NO_PERMITE:
     case CIN_ERROR_SIN_DETERMINAR:
-      formato = std::string(TextoCIN(cin)) + ", " + sufijo + "=%d";
-      MensajeBox(TraduceFormato(formato.c_str()), num_senial);
+      MensajeBox("%s, %s=%d", Traduce(TextoCIN(cin)), sufijo, num_senial);
       break;
     default:
-      formato = std::string("Error 'default', CIN=%d, ") + sufijo + "=%d";
-      MensajeBox(TraduceFormato(formato.c_str()), cin, num_senial);
+      MensajeBox(TraduceFormato("Error 'default', CIN=%d, %s=%d"), cin, sufijo, num_senial);
       break;
   }
   return 1;
@@ -222,11 +220,11 @@ uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/,
 const char* TextoCIN(int cin) {
   switch (cin) {
     case CIN_HECHO: return "";
-    case CIN_NO_SE_INTERPRETA: return "No se interpreta la accion";
-    case CIN_NO_SE_DISPONE: return "No se dispone del elemento";
-    case CIN_EN_SITUACION_PEDIDA: return "Elemento en situacion pedida";
-    case CIN_LOGICA_NO_PERMITE: return "La logica no permite el mando";
-    case CIN_ERROR_SIN_DETERMINAR: return "Error sin determinar";
+    case CIN_NO_SE_INTERPRETA: return TEXTO_ENTORNO("No se interpreta la accion");
+    case CIN_NO_SE_DISPONE: return TEXTO_ENTORNO("No se dispone del elemento");
+    case CIN_EN_SITUACION_PEDIDA: return TEXTO_ENTORNO("Elemento en situacion pedida");
+    case CIN_LOGICA_NO_PERMITE: return TEXTO_ENTORNO("La logica no permite el mando");
+    case CIN_ERROR_SIN_DETERMINAR: return TEXTO_ENTORNO("Error sin determinar");
     default: return "Error 'default'";
   }
 }
@@ -282,9 +280,14 @@ int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t ty
   if (n_destino != nullptr) *n_destino = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
   if (!EnviaConAcuse(datos, dir, A().n_tx)) return 1;
+  int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return 1;
     if (A().rx[0] == type_id) return CopiaInformacion(destino, tam_destino, n_destino) ? 0 : 1;
+    if (++sin_uso >= MAX_RESPUESTAS_SIN_USO) {
+      Exceso("El equipo no deja de enviar respuestas de otro tipo", __LINE__);
+      return 1;
+    }
   }
   return 1;
 }
@@ -321,6 +324,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   uint8_t esperado = 1;
   int mensajes = 1;
   uint32_t almacenados = 0;
+  uint32_t sin_guardar = 0;  // payload octets seen with no destination
   long total = -1;
   for (;;) {
     if (cancelable && UsuarioHaCancelado()) {
@@ -357,11 +361,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return termina(false, true);
     }
     const int n_carga = n_inf - 1;  // L - 9
+    const uint32_t antes = almacenados;
     if (destino != nullptr) {
       if (static_cast<uint64_t>(almacenados) + static_cast<uint64_t>(a.l_rx) >= lng_reservada) {
         MensajeAviso("Buffer overflow protection.");
         TrazaPrintf(">>Protección de sobreescritura del buffer reservado: idx=%d, LgDat=%d, lgReservada=%d",
                     static_cast<int>(almacenados), a.l_rx, static_cast<int>(lng_reservada));
+        PonErrorEnlace(ERREXCESO);
         return termina(false, true);
       }
       if (segmento != nullptr) {
@@ -375,6 +381,19 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         *lng_recibida += static_cast<uint32_t>(n_carga);
         TrazaPrintf("2-*rlng=%d", static_cast<int>(*lng_recibida));
       }
+    } else {
+      // Nothing is kept, but the reserved length still bounds the answer.
+      if (static_cast<uint64_t>(sin_guardar) + static_cast<uint64_t>(n_carga) > lng_reservada) {
+        Exceso("Respuesta mayor que la longitud reservada", __LINE__);
+        return termina(false, true);
+      }
+      sin_guardar += static_cast<uint32_t>(n_carga);
+    }
+    // Announcing more while adding nothing, the device could go on for ever.
+    const bool anade = destino != nullptr ? almacenados != antes : n_carga > 0;
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0 && !anade) {
+      Exceso("Mensaje con más mensajes detrás que no añade nada", __LINE__);
+      return termina(false, true);
     }
     MuestraProgreso(type_id, inf, segmento, factor_tam, mensajes == 1, inf_rx, n_inf, almacenados, mensajes, &total);
     esperado = SiguienteNumero(esperado);
@@ -433,13 +452,15 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
       return false;
     }
     const uint32_t n_carga = static_cast<uint32_t>(n_inf - 1);
-    if (destino != nullptr) {
-      if (static_cast<uint64_t>(almacenados) + n_carga > tam_destino) {
-        ASERCION_TEXTO(false, "lng_recibida <= tam_destino");
-        return false;
-      }
-      if (n_carga > 0) std::memcpy(destino + almacenados, inf_rx + 1, n_carga);
+    // The room bounds the answer, kept or not.
+    if (static_cast<uint64_t>(almacenados) + n_carga > tam_destino) {
+      if (destino != nullptr) ASERCION_TEXTO(false, "lng_recibida <= tam_destino");
+      return Exceso("Respuesta mayor que su destino", __LINE__);
     }
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0 && n_carga == 0) {
+      return Exceso("Mensaje con más mensajes detrás que no añade nada", __LINE__);
+    }
+    if (destino != nullptr && n_carga > 0) std::memcpy(destino + almacenados, inf_rx + 1, n_carga);
     almacenados += n_carga;
     esperado = SiguienteNumero(esperado);
     if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) break;
@@ -583,6 +604,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
   bool primera = true;
   int peticiones = 0;
+  int rondas = 0;
   auto marca = [&](bool valida) {
     if (equipo->p_ctl_clave == nullptr) return;
     if (valida) {
@@ -626,10 +648,11 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
           break;
         }
         if (++peticiones > MAX_PETICIONES_CLAVE) {
-          // The device refuses every password it is given.
+          // The device refuses every password it is given: a refused
+          // password, not a silent device.
           marca(false);
           TrazaFallo("El equipo no acepta la clave", __FILE__, __LINE__);
-          return IDENTIFICA_FALLO;
+          return IDENTIFICA_CANCELADO;
         }
         if (Comprueba()) {
           TrazaPrintf("2-TestPeticionClave()");
@@ -643,6 +666,10 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     int lv = 0;
     const uint8_t* v = UltimaTramaVariable(&lv);
     if (lv < 6 || (v[4] & BIT_ACD) == 0) break;
+    if (++rondas >= MAX_RESPUESTAS_SIN_USO) {
+      Exceso("El equipo no deja de tener datos tras identificarse", __LINE__);
+      return IDENTIFICA_FALLO;
+    }
   }
   return IDENTIFICA_HECHO;
 }
@@ -654,24 +681,34 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   *cuenta = 0;
   DatosCom* datos = &sesion->datos_com;
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
+  int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
-    if (!Comprueba() || A().rx[0] != 23) continue;
-    int n_inf = 0;
-    const uint8_t* inf_rx = InformacionRecibida(&n_inf);
-    int registros = A().rx[1] & 0x7F;
-    if (registros * TAM_REGISTRO_OSCILO > n_inf) {
-      ASERCION_TEXTO(false, "n_registros * 10 <= lng_info");
-      registros = n_inf / TAM_REGISTRO_OSCILO;
-    }
-    for (int i = 0; i < registros && *cuenta < maximo; ++i) {
-      if (lista != nullptr) {
-        std::memcpy(lista + static_cast<std::size_t>(*cuenta) * TAM_ENTRADA_OSCILO, inf_rx + i * TAM_REGISTRO_OSCILO,
-                    TAM_REGISTRO_OSCILO);
+    int registros = 0;
+    if (Comprueba() && A().rx[0] == 23) {
+      int n_inf = 0;
+      const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+      registros = A().rx[1] & 0x7F;
+      if (registros * TAM_REGISTRO_OSCILO > n_inf) {
+        ASERCION_TEXTO(false, "n_registros * 10 <= lng_info");
+        registros = n_inf / TAM_REGISTRO_OSCILO;
       }
-      ++*cuenta;
+      if (registros > 0 && *cuenta >= maximo) return Exceso("Más registros que los que caben en la lista", __LINE__);
+      for (int i = 0; i < registros && *cuenta < maximo; ++i) {
+        if (lista != nullptr) {
+          std::memcpy(lista + static_cast<std::size_t>(*cuenta) * TAM_ENTRADA_OSCILO,
+                      inf_rx + i * TAM_REGISTRO_OSCILO, TAM_REGISTRO_OSCILO);
+        }
+        ++*cuenta;
+      }
+      TextoEstado(-1, -1, Formato(TraduceFormato("%d bytes recibidos"), TAM_ENTRADA_OSCILO * *cuenta).c_str());
     }
-    TextoEstado(-1, -1, Formato(TraduceFormato("%d bytes recibidos"), TAM_ENTRADA_OSCILO * *cuenta).c_str());
+    // Answers of another type may come first; not for ever.
+    if (registros > 0) {
+      sin_uso = 0;
+    } else if (++sin_uso >= MAX_RESPUESTAS_SIN_USO) {
+      return Exceso("El equipo no deja de tener datos", __LINE__);
+    }
   }
   return true;
 }
@@ -691,12 +728,9 @@ int procome_30s_orden_A121(SESION_INT* sesion, uint8_t dir, const uint8_t octeto
 }
 
 int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, uint16_t valor) {
-  const uint8_t info[6] = {0,
-                           static_cast<uint8_t>(num_senial & 0xFF),
-                           static_cast<uint8_t>(num_senial >> 8),
-                           static_cast<uint8_t>(valor & 0xFF),
-                           static_cast<uint8_t>(valor >> 8),
-                           0};
+  uint8_t info[6] = {};
+  Escribe16(info + 1, num_senial);
+  Escribe16(info + 3, valor);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, MEA=%d", num_senial, valor, info[0],
               info[5]);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];
@@ -715,7 +749,8 @@ int procome_30_escritura_analogica(SESION_INT* sesion, uint8_t dir, uint16_t num
 
 int procome_30_escritura_digital(SESION_INT* sesion, uint8_t dir, uint16_t num_senial, bool activa) {
   const uint8_t dco = activa ? 2 : 1;
-  const uint8_t info[5] = {0, static_cast<uint8_t>(num_senial & 0xFF), static_cast<uint8_t>(num_senial >> 8), dco, 0};
+  uint8_t info[5] = {0, 0, 0, dco, 0};
+  Escribe16(info + 1, num_senial);
   TrazaPrintf("procome_30_escritura_digital(), sen_dig.num_sen=%d, VAL=%d, ISC=%d, DCO=%d", num_senial, activa ? 1 : 0,
               info[0], dco);
   uint8_t respuesta[MAX_OCTETOS_INFORMACION];

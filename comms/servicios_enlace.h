@@ -34,7 +34,8 @@ constexpr int CIN_EN_SITUACION_PEDIDA = 30;
 constexpr int CIN_LOGICA_NO_PERMITE = 40;
 constexpr int CIN_ERROR_SIN_DETERMINAR = 100;
 
-// Results of the identification and of the password exchange.
+// Results of the identification and of the password exchange: identified,
+// no answer, and a password the user cancelled or the device kept refusing.
 constexpr int IDENTIFICA_HECHO = 0;
 constexpr int IDENTIFICA_FALLO = 1;
 constexpr int IDENTIFICA_CANCELADO = 2;
@@ -50,6 +51,11 @@ constexpr int MAX_PETICIONES_CLAVE = 6;
 // Rounds of the zero-padded and the blank-padded payload of one password
 // before the exchange gives up.
 constexpr int MAX_RONDAS_ENVIO_CLAVE = 2;
+
+// Answers in a row that give a service nothing it can use (of another type,
+// or adding nothing) before the service gives the device up with ERREXCESO:
+// a device that keeps saying it has data would otherwise be polled for ever.
+constexpr int MAX_RESPUESTAS_SIN_USO = 32;
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
@@ -104,7 +110,8 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
                                                          int n_info, uint8_t* destino, int tam_destino);
 // Send with confirmation, then class 1 polls while the device has class 1
 // data; the first answer of the request's TypeID ends them and its
-// information octets go to the destination. 0 success, 1 failure.
+// information octets go to the destination. 0 success, 1 failure (ERREXCESO
+// after MAX_RESPUESTAS_SIN_USO answers of another type).
 int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                      uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                      int n_info, uint8_t* destino, int tam_destino,
@@ -117,7 +124,9 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // A multi-message answer by class 1 polls into `destino` (room
 // `lng_reservada`), through the gatherer when one is given. True on success,
 // and on a user cancel (only when `cancelable`), which leaves
-// `lng_recibida` at 1. The progress goes to the status line.
+// `lng_recibida` at 1. The progress goes to the status line. A message that
+// announces more but adds nothing, or an answer past the reserved length
+// (kept or not), fails with ERREXCESO.
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
@@ -125,7 +134,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                                                    uint8_t type_id_esperado, bool cancelable, int factor_tam);
 // A multi-message answer by urgent requests (function 6): the first carries
 // the ASDU, the next ones none. The payloads are appended to the destination
-// (room `tam_destino`) when one is given.
+// (room `tam_destino`, which bounds the answer even without a destination)
+// when one is given; an empty message that announces more fails with
+// ERREXCESO.
 bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq,
                                                            uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
                                                            const uint8_t* info, int n_info, uint8_t* destino,
@@ -144,6 +155,8 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
 // Resets the link of the device entry's address, reads its identification
 // (ASDU 5; the text after the compatibility level, cut to the room of
 // `identificacion` and ended by a zero) and answers its password requests.
+// A device still saying it has data after MAX_RESPUESTAS_SIN_USO rounds fails
+// with ERREXCESO.
 int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion);
 // Answers the password request in `asdu` (TypeID 116 or 216 that passes the
 // check) from the entry's password cache, the command line or a prompt.
@@ -151,7 +164,8 @@ int TestPeticionClave(const uint8_t* asdu, int longitud, DatosCom* datos, PAR_EQ
 
 // The list of disturbance records: up to `maximo` records into `lista`
 // (entries 23 octets apart), their count in `cuenta`. True when the polls
-// worked.
+// worked; false with ERREXCESO when the device offers records past a full
+// list, or sends MAX_RESPUESTAS_SIN_USO answers in a row that list none.
 bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista, int* cuenta, int maximo);
 // Order ASDU 120 (DCO, RII); the CIN.
 int procome_30s_orden_A120(SESION_INT* sesion, uint8_t dir, uint8_t dco, uint8_t rii, uint8_t num_orden);

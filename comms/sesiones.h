@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comms/DatosCom.h"
+#include "model/matricula.h"
 
 class CProtocoloP30;  // the protocol object of a device
 class CMeltrixXML;    // the XML document open for a device
@@ -20,13 +21,6 @@ enum TIPO_SESION : int32_t {
   SES_EMULACION = 2,   // device models without a line
 };
 
-// A board position of the device's matriculation record.
-struct POS_INF_MATRICULA {
-  char E_S_L = 0;  // 'X', 'I', 'V' or 0
-  int32_t num_tarjetas = 0;
-};
-
-constexpr int NUM_POS_MATRICULA = 32;
 constexpr int MAX_CHKS_COMPATIBLES = 255;
 
 // One device entry per opened address.

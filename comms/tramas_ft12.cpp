@@ -2,16 +2,9 @@
 
 #include <cstring>
 
+#include "core/orden_bytes.h"
+
 namespace {
-
-uint16_t Lee16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void Escribe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 bool EsTramaClaveSinPrefijo(const uint8_t* d, int n) {
   if (n < 7 || d[0] != INICIO_TRAMA_VARIABLE || d[3] != INICIO_TRAMA_VARIABLE) return false;
@@ -52,7 +45,9 @@ PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n) {
         r.longitud = TAM_TRAMA_FIJA;
         return r;
       }
-    } else if (b == CARACTER_SIMPLE) {
+    } else if (b == CARACTER_SIMPLE && pos == 0) {
+      // Only as the first byte of the answer: behind other bytes it is noise,
+      // and a frame behind it is the answer.
       r.completa = true;
       r.basura = pos;
       r.longitud = 1;
@@ -61,6 +56,30 @@ PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n) {
     ++pos;
   }
   return r;
+}
+
+int BytesQueFaltanFT12(const uint8_t* datos, int n) {
+  if (datos == nullptr) return 1;
+  // The first place where a frame may start decides, as in the search: any
+  // frame further on needs at least as many bytes.
+  for (int pos = 0; pos < n; ++pos) {
+    const int resta = n - pos;
+    const uint8_t b = datos[pos];
+    if (b == INICIO_TRAMA_VARIABLE) {
+      if (resta < 4) return 4 - resta;
+      if (datos[pos + 3] == INICIO_TRAMA_VARIABLE && datos[pos + 1] == datos[pos + 2]) {
+        const int total = datos[pos + 1] + 6;
+        if (resta < total) return total - resta;
+        return datos[pos + total - 1] == FIN_TRAMA ? 0 : 1;
+      }
+    } else if (b == INICIO_TRAMA_FIJA) {
+      if (resta < TAM_TRAMA_FIJA) return TAM_TRAMA_FIJA - resta;
+      if (datos[pos + 4] == FIN_TRAMA) return 0;
+    } else if (b == CARACTER_SIMPLE && pos == 0) {
+      return 0;
+    }
+  }
+  return 1;
 }
 
 int LongitudMensajePrefijado(const uint8_t* datos, int n, int capacidad) {
@@ -84,10 +103,7 @@ void EscribePrefijoRed(const uint8_t* trama, int longitud, uint8_t prefijo[TAM_P
   } else if (longitud > 0 && trama[0] == CARACTER_SIMPLE) {
     tipo = 3;
   }
-  prefijo[0] = static_cast<uint8_t>(tipo & 0xFF);
-  prefijo[1] = static_cast<uint8_t>((tipo >> 8) & 0xFF);
-  prefijo[2] = static_cast<uint8_t>((tipo >> 16) & 0xFF);
-  prefijo[3] = static_cast<uint8_t>(tipo >> 24);
+  Escribe32(prefijo, tipo);
   Escribe16(prefijo + 4, funcion);
   Escribe16(prefijo + 6, static_cast<uint16_t>(longitud));
   Escribe16(prefijo + 8, PREFIJO_ENVIADO);

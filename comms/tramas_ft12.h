@@ -32,6 +32,7 @@ constexpr uint16_t ERRTOUT = 6;       // nothing complete came back
 constexpr uint16_t ERRLRC = 8;        // wrong checksum
 constexpr uint16_t ERRFMT = 9;        // bytes that form no frame
 constexpr uint16_t ERRSECUENCIA = 10;  // multi-message answer out of sequence
+constexpr uint16_t ERREXCESO = 11;     // the device goes on sending past what the service can use
 constexpr uint16_t ERRNACK = 13;      // NACK, requested data not available
 
 // 8-bit arithmetic sum, carry dropped.
@@ -40,7 +41,8 @@ uint8_t SumaComprobacion(const uint8_t* bytes, int n);
 // The first complete message in received bytes. Bytes before it that start
 // no frame are garbage. A variable frame is complete with its L+6 bytes and
 // its end byte; a fixed frame with its 5 bytes and end byte; a single 0xE5 is
-// a message by itself. A 0x68 header with equal lengths whose end byte has
+// a message by itself only as the first byte received (further on it is
+// garbage). A 0x68 header with equal lengths whose end byte has
 // not come, or is wrong, ends the search: more bytes are needed.
 struct PosicionTrama {
   bool completa = false;
@@ -48,6 +50,10 @@ struct PosicionTrama {
   int longitud = 0;  // bytes of the message
 };
 PosicionTrama BuscaTramaFT12(const uint8_t* datos, int n);
+
+// How many more bytes the search above needs at least before it can find a
+// message in these: 0 when it finds one now, 1 when nothing tells more.
+int BytesQueFaltanFT12(const uint8_t* datos, int n);
 
 // The length of the prefixed message at the start of the bytes: prefix and
 // frame, or the prefix alone when it says that no answer came; 0 while more

@@ -32,6 +32,10 @@ namespace fs = std::filesystem;
 // Read-only attributes are cleared through the whole of each folder tree.
 constexpr int kProfundidadRO = 32;
 
+// The file that keeps an empty template folder in the source tree: its
+// folder is installed, the file itself is no template.
+constexpr const char* kMarcaCarpetaVacia = ".gitkeep";
+
 constexpr const char* kSeccionGeneral = "GENERAL";
 constexpr const char* kSeccionDirectorios = "DIRECTORIOS";
 constexpr const char* kSeccionAplicaciones = "APLICACIONES";
@@ -334,9 +338,11 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
     for (fs::recursive_directory_iterator it(desde, ec), fin; !ec && it != fin; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
       const std::string destino = hacia + it->path().lexically_relative(desde).string();
-      if (Existe(destino)) continue;
+      const bool marca = it->path().filename() == kMarcaCarpetaVacia;
+      if (!marca && Existe(destino)) continue;
       std::error_code ec_carpeta;
       fs::create_directories(fs::path(destino).parent_path(), ec_carpeta);
+      if (marca) continue;
       if (!CopiaFichero(it->path().string(), destino)) {
         TrazaPrintf("ERROR en la copia.  \"%s\" ==> \"%s\"", it->path().c_str(), destino.c_str());
         fallo = true;
@@ -399,13 +405,49 @@ bool TarsyCfg::PreparaDirectorios() {
   return true;
 }
 
-bool TarsyCfg::CargaIni(platform::IniFile* ini) const {
-  return ini->Load(path_fichero_ini_);
+TarsyCfg::SelloFichero TarsyCfg::SelloDe(const std::string& path) {
+  SelloFichero sello;
+  struct stat datos {};
+  if (::stat(path.c_str(), &datos) != 0) return sello;
+  sello.existe = true;
+  sello.dispositivo = static_cast<uint64_t>(datos.st_dev);
+  sello.nodo = static_cast<uint64_t>(datos.st_ino);
+  sello.tam = static_cast<int64_t>(datos.st_size);
+  sello.segundos = static_cast<int64_t>(datos.st_mtim.tv_sec);
+  sello.nanosegundos = static_cast<int64_t>(datos.st_mtim.tv_nsec);
+  return sello;
+}
+
+platform::IniFile& TarsyCfg::IniActual() const {
+  // Taken before the reading: a change made meanwhile makes the next call
+  // read again.
+  const SelloFichero sello = SelloDe(path_fichero_ini_);
+  if (ini_ == nullptr || !(sello == sello_ini_)) {
+    auto ini = std::make_unique<platform::IniFile>();
+    if (ini->Load(path_fichero_ini_)) ++lecturas_ini_;  // a missing file gives the defaults
+    ini_ = std::move(ini);
+    sello_ini_ = sello;
+  }
+  return *ini_;
+}
+
+const platform::IniFile& TarsyCfg::Ini() const {
+  return IniActual();
+}
+
+bool TarsyCfg::GuardaIniActual() {
+  // The copy just changed, as it is: no new look at the file in between.
+  if (ini_ == nullptr || !ini_->Save(path_fichero_ini_)) {
+    ini_.reset();  // what the file holds is read again
+    TrazaPrintf("No se puede escribir el fichero %s", path_fichero_ini_.c_str());
+    return false;
+  }
+  sello_ini_ = SelloDe(path_fichero_ini_);
+  return true;
 }
 
 void TarsyCfg::LeeIni(const TarsyFendral* fendral) {
-  platform::IniFile ini;
-  CargaIni(&ini);  // a missing file gives the defaults
+  const platform::IniFile& ini = IniActual();
   LeeDebug(ini);
   LeeGeneral(ini, fendral);
   LeeDirectorios(ini);
@@ -414,9 +456,7 @@ void TarsyCfg::LeeIni(const TarsyFendral* fendral) {
 }
 
 void TarsyCfg::LeeDebug() {
-  platform::IniFile ini;
-  CargaIni(&ini);
-  LeeDebug(ini);
+  LeeDebug(IniActual());
 }
 
 void TarsyCfg::LeeDebug(const platform::IniFile& ini) {
@@ -426,9 +466,7 @@ void TarsyCfg::LeeDebug(const platform::IniFile& ini) {
 }
 
 void TarsyCfg::LeeGeneral(const TarsyFendral* fendral) {
-  platform::IniFile ini;
-  CargaIni(&ini);
-  LeeGeneral(ini, fendral);
+  LeeGeneral(IniActual(), fendral);
 }
 
 void TarsyCfg::LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fendral) {
@@ -457,9 +495,7 @@ void TarsyCfg::LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fend
 }
 
 void TarsyCfg::LeeDirectorios() {
-  platform::IniFile ini;
-  CargaIni(&ini);
-  LeeDirectorios(ini);
+  LeeDirectorios(IniActual());
 }
 
 void TarsyCfg::LeeDirectorios(const platform::IniFile& ini) {
@@ -481,9 +517,7 @@ void TarsyCfg::LeeDirectorios(const platform::IniFile& ini) {
 
 void TarsyCfg::LeePathIni(const char* seccion, const char* clave, const char* defecto, std::string* destino) const {
   if (seccion == nullptr || clave == nullptr || destino == nullptr) return;
-  platform::IniFile ini;
-  CargaIni(&ini);
-  std::string valor = LeeTexto(ini, seccion, clave, defecto);
+  std::string valor = LeeTexto(IniActual(), seccion, clave, defecto);
   // Only a folder will do: a file named here would become a broken folder
   // path once its '/' is appended.
   if (!EsCarpeta(valor)) valor = defecto != nullptr ? defecto : "";
@@ -497,9 +531,7 @@ void TarsyCfg::LeePathCfgs() {
 }
 
 void TarsyCfg::LeeAplicaciones() {
-  platform::IniFile ini;
-  CargaIni(&ini);
-  LeeAplicaciones(ini);
+  LeeAplicaciones(IniActual());
 }
 
 void TarsyCfg::LeeAplicaciones(const platform::IniFile& ini) {
@@ -517,8 +549,7 @@ void TarsyCfg::RestauraDirectorios() {
 }
 
 bool TarsyCfg::GuardaIni(bool general, bool directorios, bool aplicaciones, bool debug) {
-  platform::IniFile ini;
-  CargaIni(&ini);  // the file's other keys and sections stay
+  platform::IniFile& ini = IniActual();  // the file's other lines stay as they are
   if (general) {
     ini.Set(kSeccionGeneral, "idioma", std::to_string(idioma_));
     ini.Set(kSeccionGeneral, "cliente", cliente_);
@@ -539,11 +570,7 @@ bool TarsyCfg::GuardaIni(bool general, bool directorios, bool aplicaciones, bool
     ini.Set(kSeccionDebug, "warning_level", TextoMascara(warning_level_));
     ini.Set(kSeccionDebug, "logging_level", TextoMascara(logging_level_));
   }
-  if (!ini.Save(path_fichero_ini_)) {
-    TrazaPrintf("No se puede escribir el fichero %s", path_fichero_ini_.c_str());
-    return false;
-  }
-  return true;
+  return GuardaIniActual();
 }
 
 bool TarsyCfg::EscribeIni() {
@@ -607,10 +634,8 @@ int TarsyCfg::SetArgumentosVisor(const char* argumentos) {
 
 bool TarsyCfg::SetPathCfgs(const char* path) {
   AsignaPath(&path_cfgs_, path);
-  platform::IniFile ini;
-  CargaIni(&ini);
-  ini.Set(kSeccionDirectorios, "pathcfgs", path_cfgs_);
-  if (!ini.Save(path_fichero_ini_)) TrazaPrintf("No se puede escribir el fichero %s", path_fichero_ini_.c_str());
+  IniActual().Set(kSeccionDirectorios, "pathcfgs", path_cfgs_);
+  GuardaIniActual();
   return true;
 }
 
@@ -739,7 +764,7 @@ int TarsyCfg::CopiaPlantillas(const char* patron, const char* origen, const char
   const std::string hacia = ConBarra(destino);
   int resultado = 0;
   for (const std::string& nombre : NombresCarpeta(desde)) {
-    if (!CoincidePatron(patron, nombre)) continue;
+    if (!CoincidePatron(patron, nombre) || nombre == kMarcaCarpetaVacia) continue;
     const std::string fuente = desde + nombre;
     const std::string objetivo = hacia + nombre;
     struct stat datos {};

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,9 +194,28 @@ class TarsyCfg {
   const char* GetNombreExe() const { return nombre_exe_.c_str(); }
   // The INI file itself.
   const char* GetPathFicheroIni() const { return path_fichero_ini_.c_str(); }
+  // The INI as last read or written: the file is read again only when it
+  // changed on disk since, so that a start reads it once.
+  const platform::IniFile& Ini() const;
+  // How many times the INI file was read from disk.
+  int LecturasIni() const { return lecturas_ini_; }
 
  private:
-  bool CargaIni(platform::IniFile* ini) const;
+  // What tells whether the file changed: its identity, size and time.
+  struct SelloFichero {
+    bool existe = false;
+    uint64_t dispositivo = 0;
+    uint64_t nodo = 0;
+    int64_t tam = 0;
+    int64_t segundos = 0;
+    int64_t nanosegundos = 0;
+    bool operator==(const SelloFichero&) const = default;
+  };
+  static SelloFichero SelloDe(const std::string& path);
+  // The INI in memory, read again first when the file changed.
+  platform::IniFile& IniActual() const;
+  // Writes the INI in memory as it stands; false (traced) when it cannot.
+  bool GuardaIniActual();
   bool GuardaIni(bool general, bool directorios, bool aplicaciones, bool debug);
   void LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fendral);
   void LeeDirectorios(const platform::IniFile& ini);
@@ -286,6 +306,9 @@ class TarsyCfg {
   uint32_t logging_level_ = 0;
 
   bool ini_leido_ = false;
+  mutable std::unique_ptr<platform::IniFile> ini_;
+  mutable SelloFichero sello_ini_;
+  mutable int lecturas_ini_ = 0;
 };
 
 // One viewer macro expanded for a base name: "$(Comtrade)" the base itself,

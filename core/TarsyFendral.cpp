@@ -66,3 +66,15 @@ std::optional<std::string> TarsyFendral::Duplica(const char* texto) {
   if (texto == nullptr) return std::nullopt;
   return std::string(texto);
 }
+
+namespace {
+TarsyFendral* g_fendral = nullptr;
+}
+
+TarsyFendral* TarsyFendralPrograma() {
+  return g_fendral;
+}
+
+void FijaTarsyFendralPrograma(TarsyFendral* fendral) {
+  g_fendral = fendral;
+}

@@ -88,3 +88,8 @@ class TarsyFendral {
   const char* nuevo_chk_ = nullptr;
   std::vector<const char*> filas_;  // row pointers of the simulated table
 };
+
+// The companion-tool parameters of this run, set by the application's
+// start-up (null before, and in tests that do not set them).
+TarsyFendral* TarsyFendralPrograma();
+void FijaTarsyFendralPrograma(TarsyFendral* fendral);

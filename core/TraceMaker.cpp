@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -56,15 +57,37 @@ std::string VolcadoHex(bool solo_marca, const uint8_t* datos, int longitud) {
   return BytesAHex(datos, longitud, true, ' ');
 }
 
+bool EsBlancoOSalto(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// "-pws" in any case, as a switch of its own: not the tail of a word ("x-pws")
+// and not the head of a longer one ("-PWSX").
 bool EmpiezaPws(std::string_view texto, std::size_t i) {
   static const char kClave[] = "-pws";
   if (i + 4 > texto.size()) return false;
+  if (i > 0 && (std::isalnum(static_cast<unsigned char>(texto[i - 1])) != 0 || texto[i - 1] == '_')) return false;
   for (std::size_t k = 0; k < 4; ++k) {
     if (std::tolower(static_cast<unsigned char>(texto[i + k])) != kClave[k]) return false;
   }
-  // The switch itself ends there: "-PWSX" is another word.
-  return i + 4 == texto.size() || texto[i + 4] == ' ' || texto[i + 4] == '\t' || texto[i + 4] == '=' ||
-         texto[i + 4] == '"';
+  if (i + 4 == texto.size()) return true;
+  const char siguiente = texto[i + 4];
+  return EsBlancoOSalto(siguiente) || siguiente == '=' || siguiente == ':' || siguiente == '"' || siguiente == '\'';
+}
+
+// Copies the value that starts at i (a quoted text or one word) as "****";
+// nothing when there is none. Returns the position after it.
+std::size_t OcultaValor(std::string_view texto, std::size_t i, std::string& resultado) {
+  const std::size_t inicio = i;
+  if (i < texto.size() && (texto[i] == '"' || texto[i] == '\'')) {
+    const char comilla = texto[i++];
+    while (i < texto.size() && texto[i] != comilla) ++i;
+    if (i < texto.size()) ++i;
+  } else {
+    while (i < texto.size() && !EsBlancoOSalto(texto[i])) ++i;
+  }
+  if (i > inicio) resultado += "****";
+  return i;
 }
 
 }  // namespace
@@ -74,28 +97,36 @@ void FijaFabricaVentanaTraza(FabricaVentanaTraza fabrica) {
   g_fabrica = std::move(fabrica);
 }
 
-std::string EnmascaraClaves(std::string_view texto) {
+std::string EnmascaraClaves(std::string_view texto, bool* pendiente) {
   std::string resultado;
   resultado.reserve(texto.size());
   std::size_t i = 0;
-  while (i < texto.size()) {
-    if ((i == 0 || texto[i - 1] == ' ' || texto[i - 1] == '\t' || texto[i - 1] == '"') && EmpiezaPws(texto, i)) {
+  bool espera_valor = pendiente != nullptr && *pendiente;
+  for (;;) {
+    if (espera_valor) {
+      while (i < texto.size() &&
+             (EsBlancoOSalto(texto[i]) || texto[i] == '=' || texto[i] == ':' || texto[i] == ',')) {
+        resultado += texto[i++];
+      }
+      if (i == texto.size()) break;  // the value comes in the next text
+      i = OcultaValor(texto, i, resultado);
+      espera_valor = false;
+      continue;
+    }
+    if (i == texto.size()) break;
+    if (EmpiezaPws(texto, i)) {
       resultado.append(texto.substr(i, 4));
       i += 4;
-      while (i < texto.size() && (texto[i] == ' ' || texto[i] == '\t' || texto[i] == '=')) resultado += texto[i++];
-      std::size_t inicio = i;
-      if (i < texto.size() && texto[i] == '"') {
-        ++i;
-        while (i < texto.size() && texto[i] != '"') ++i;
-        if (i < texto.size()) ++i;
-      } else {
-        while (i < texto.size() && texto[i] != ' ' && texto[i] != '\t' && texto[i] != '\r' && texto[i] != '\n') ++i;
+      // The quote that closes a quoted switch ("-pws" "x") is no value.
+      if (i < texto.size() && (texto[i] == '"' || texto[i] == '\'') && i > 4 && texto[i - 5] == texto[i]) {
+        resultado += texto[i++];
       }
-      if (i > inicio) resultado += "****";
+      espera_valor = true;
       continue;
     }
     resultado += texto[i++];
   }
+  if (pendiente != nullptr) *pendiente = espera_valor;
   return resultado;
 }
 
@@ -145,8 +176,8 @@ void CTraceMaker::EscribeFichero(std::string_view texto) {
 }
 
 void CTraceMaker::Escribe(std::string_view texto) {
-  std::string seguro = EnmascaraClaves(texto);
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::string seguro = EnmascaraClaves(texto, &clave_pendiente_);
   if (ventana_ != nullptr) ventana_->Escribe(seguro);
   EscribeFichero(seguro);
 }

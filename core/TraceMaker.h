@@ -59,6 +59,7 @@ class CTraceMaker {
   uint32_t tam_maximo_ = kTamMaximoInicial;
   int modo_ventana_ = 0;
   VentanaTraza* ventana_ = nullptr;
+  bool clave_pendiente_ = false;  // the last text ended on a "-PWS" switch
 };
 
 CTraceMaker* ObtenTraceMaker();
@@ -97,8 +98,12 @@ void TrazaSale(TRAZA_AMBITO* ambito);
 int NivelAmbitoTraza();
 
 // No device password reaches the trace in clear. The value after every
-// "-PWS" switch is replaced by asterisks in each traced text, and frames that
-// the link layer recognises as password frames are dumped as "*".
-std::string EnmascaraClaves(std::string_view texto);
+// "-PWS" switch (any case; after blanks, line ends, '=', ':' or ','; one word
+// or a quoted text) is replaced by asterisks, and frames that the link layer
+// recognises as password frames are dumped as "*". A text that ends on a
+// switch still waiting for its value sets *pendiente, and then the first
+// value of the next text is the one hidden: give the same flag to every text
+// of one stream (the trace keeps its own).
+std::string EnmascaraClaves(std::string_view texto, bool* pendiente = nullptr);
 using DetectorTramaClave = bool (*)(const uint8_t* datos, int longitud);
 void FijaDetectorTramaClave(DetectorTramaClave detector);

@@ -37,10 +37,10 @@ int MuestraCaja(platform::WindowHandle propietario, const std::string& texto, co
 }
 
 // Formats with a format that passed CargaFormato or is the program's own.
-std::string FormatoPrograma(const std::string& formato, ...) {
+std::string FormatoPrograma(const char* formato, ...) {
   va_list args;
   va_start(args, formato);
-  std::string resultado = FormatoV(formato.c_str(), args);
+  std::string resultado = FormatoV(formato, args);
   va_end(args);
   return resultado;
 }
@@ -48,13 +48,13 @@ std::string FormatoPrograma(const std::string& formato, ...) {
 std::string CabeceraFichero(const char* fichero, int linea) {
   std::string formato = CargaFormato(IDS_FICHERO_LINEA);
   if (formato.empty()) formato = "tkMsgFILE%sLINE%d";
-  return FormatoPrograma(formato, fichero != nullptr ? fichero : "", linea);
+  return FormatoPrograma(formato.c_str(), fichero != nullptr ? fichero : "", linea);
 }
 
 std::string CabeceraLineaCampo(int linea, int campo) {
   std::string formato = CargaFormato(IDS_LINEA_CAMPO);
   if (formato.empty()) formato = "tkMsgLINE%dFIELD%d";
-  return FormatoPrograma(formato, linea, campo);
+  return FormatoPrograma(formato.c_str(), linea, campo);
 }
 
 // Header, a line feed and the message, shown system-modal over the main window.
@@ -88,7 +88,7 @@ const char* CargaCadena(int id) {
   thread_local std::string buffer;
   const char* texto = platform::FindStringResource(id);
   if (texto == nullptr) {
-    MensajeFicheroLinea(__FILE__, __LINE__, "No carga cadena");
+    MensajeFicheroLinea(__FILE__, __LINE__, "%s", Traduce("No carga cadena"));
     return "NO CARGADA";
   }
   buffer = Traduce(texto);
@@ -99,7 +99,7 @@ void CargaCadenaEn(char* destino, std::size_t tam, int id) {
   RegistraCadenasPrograma();
   const char* texto = platform::FindStringResource(id);
   if (texto == nullptr) {
-    MensajeFicheroLinea(__FILE__, __LINE__, "No carga cadena:id_cad=%d", id);
+    MensajeFicheroLinea(__FILE__, __LINE__, TraduceFormato("No carga cadena:id_cad=%d"), id);
     return;
   }
   if (destino == nullptr || tam == 0) return;
@@ -113,7 +113,7 @@ std::string CargaFormato(int id) {
   RegistraCadenasPrograma();
   const char* fuente = platform::FindStringResource(id);
   if (fuente == nullptr) {
-    MensajeFicheroLinea(__FILE__, __LINE__, "No carga cadena:id_cad=%d", id);
+    MensajeFicheroLinea(__FILE__, __LINE__, TraduceFormato("No carga cadena:id_cad=%d"), id);
     return std::string();
   }
   std::string traducido = Traduce(fuente);
@@ -122,12 +122,12 @@ std::string CargaFormato(int id) {
 
 void AsercionFallida(const char* fichero, int linea, const char* expresion) {
   // The expression goes in as text: a '%' in it is shown as it stands.
-  std::string mensaje = Formato("\nAserción fallida: %s", expresion != nullptr ? expresion : "");
+  std::string mensaje = Formato(TraduceFormato("\nAserción fallida: %s"), expresion != nullptr ? expresion : "");
   MensajeFicheroLinea(fichero, linea, "%s", mensaje.c_str());
 }
 
 void SwitchFallido(const char* fichero, int linea) {
-  MensajeFicheroLinea(fichero, linea, "switch-case fallido");
+  MensajeFicheroLinea(fichero, linea, "%s", Traduce("switch-case fallido"));
 }
 
 void MensajeFicheroLinea(const char* fichero, int linea, const char* formato, ...) {
@@ -187,7 +187,7 @@ int MensajeBoxCadena(std::string texto) {
 }
 
 void MensajeSoloLectura(const char* path) {
-  MensajeBox("No se puede escribir en el fichero %s\n\t¿Es de solo lectura?", path != nullptr ? path : "");
+  MensajeBox(TraduceFormato("No se puede escribir en el fichero %s\n\t¿Es de solo lectura?"), path != nullptr ? path : "");
 }
 
 void MensajeUltimoError(const char* fichero, int linea, bool siempre) {
@@ -208,7 +208,7 @@ void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso) {
     if (!silencioso) MuestraCaja(platform::kNoWindow, texto, "Error", MB_ICONINFORMATION);
     TrazaPrintf("%s\n", texto.c_str());
   } else {
-    if (!silencioso) MensajeBox("Falla FormatMessage, GetLastError=%d", codigo);
+    if (!silencioso) MensajeBox(TraduceFormato("Falla FormatMessage, GetLastError=%d"), codigo);
     TrazaPrintf("Falla FormatMessage, GetLastError=%d\n", codigo);
   }
   if (fichero != nullptr) {
@@ -286,9 +286,9 @@ int TrazaNivel(uint32_t categoria, const char* formato, ...) {
 
 bool CompruebaDireccion(const char* fichero, int linea, const void* direccion, long num_bytes) {
   if (direccion != nullptr && num_bytes >= 0) return true;
-  static const char kFuente[] = "Dirección no válida: lp=%p nBytes=%d\nfile=%s line=%d";
+  static const char kFuente[] = TEXTO_ENTORNO("Dirección no válida: lp=%p nBytes=%d\nfile=%s line=%d");
   std::string formato = TraduceFormato(kFuente);
-  MensajeBox("%s", FormatoPrograma(formato, direccion, static_cast<int>(num_bytes),
+  MensajeBox("%s", FormatoPrograma(formato.c_str(), direccion, static_cast<int>(num_bytes),
                                    fichero != nullptr ? fichero : "", linea)
                        .c_str());
   return false;

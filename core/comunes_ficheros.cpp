@@ -183,13 +183,18 @@ void EscribeParamsTools(int argc, const char* const* argv) {
   const std::string path = DirectorioTrabajo() + "ParamsTools_" + std::to_string(argc) + ".txt";
   TrazaPrintf("PathParamsTools_n=%s", path.c_str());
   std::string texto;
+  // A device password is never written to a file in clear: neither the
+  // argument after a "-PWS" switch, whole, nor one joined to the switch.
   bool clave = false;
   for (int i = 0; i < argc && argv != nullptr; ++i) {
     const char* argumento = argv[i] != nullptr ? argv[i] : "";
-    // A device password is never written to a file in clear.
-    texto += clave ? std::string("****") : std::string(argumento);
+    if (clave) {
+      texto += "****";
+      clave = false;
+    } else {
+      texto += EnmascaraClaves(argumento, &clave);
+    }
     texto += "\r\n";
-    clave = CompararSinMayusculas(argumento, "-PWS") == 0;
   }
   bool sin_perdida = true;
   std::string cp1252 = platform::Utf8ToCp1252(texto, &sin_perdida);

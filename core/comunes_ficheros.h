@@ -44,7 +44,8 @@ std::string PathParamsTools();
 // could not be read whole.
 bool LeeParamsTools(std::vector<std::string>* parametros);
 // One argument per line into "ParamsTools_<argc>.txt" in the work folder. The
-// value after a "-PWS" switch is written as "****". Failures are traced only.
+// value of a "-PWS" switch, as the next argument or joined to it ("-pws=x"),
+// is written as "****". Failures are traced only.
 void EscribeParamsTools(int argc, const char* const* argv);
 
 // Reads a value of any type into datos; *tam gives the room and receives the

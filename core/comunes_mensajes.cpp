@@ -36,8 +36,16 @@ platform::LResult TextoEstado(int posicion, int total, const char* texto) {
     return reinterpret_cast<platform::LResult>(modo);
   }
   std::string buffer;
-  if (posicion != -1) buffer += "." + std::to_string(posicion);
-  if (total != -1) buffer += ":" + std::to_string(total);
+  // Appended a piece at a time: GCC 12 at -O2 warns falsely (-Wrestrict) on
+  // a literal prepended to a temporary string.
+  if (posicion != -1) {
+    buffer += '.';
+    buffer += std::to_string(posicion);
+  }
+  if (total != -1) {
+    buffer += ':';
+    buffer += std::to_string(total);
+  }
   if (texto != nullptr) buffer += texto;
   CortaUtf8(&buffer, kMaximoTextoEstado);
   return platform::SendWindowMessage(platform::MainWindow(), WM_TEXTO_ESTADO,

@@ -33,10 +33,10 @@ std::string LineaArgumentosTraza(const std::vector<std::string>& argumentos) {
 
 std::string ProgresoEsperaIdiomas::Avanza(int intervalo_ms) {
   static const char* const kPaciencia[] = {
-      "Por favor sea paciente.",
-      "Reconstruyendo fichero de idiomas.",
-      "Por favor sea paciente.",
-      "Preparando relay.m.idm por primera vez.",
+      TEXTO_ENTORNO("Por favor sea paciente."),
+      TEXTO_ENTORNO("Reconstruyendo fichero de idiomas."),
+      TEXTO_ENTORNO("Por favor sea paciente."),
+      TEXTO_ENTORNO("Preparando relay.m.idm por primera vez."),
   };
   transcurrido_ += intervalo_ms;
   temporizador_ += intervalo_ms;

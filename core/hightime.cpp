@@ -7,6 +7,7 @@
 
 #include "core/avisos.h"
 #include "core/formato.h"
+#include "core/orden_bytes.h"
 
 namespace {
 
@@ -416,19 +417,13 @@ char* CHighTime::FormatoBuffer(char* buffer, int tam, const char* formato) const
 void CHighTime::EscribeArchivo(std::vector<uint8_t>& salida) const {
   const uint32_t palabras[3] = {static_cast<uint32_t>(estado_), static_cast<uint32_t>(static_cast<uint64_t>(cuenta_) >> 32),
                                 static_cast<uint32_t>(static_cast<uint64_t>(cuenta_))};
-  for (uint32_t p : palabras) {
-    for (int i = 0; i < 4; ++i) salida.push_back(static_cast<uint8_t>(p >> (8 * i)));
-  }
+  for (uint32_t p : palabras) Anade32(&salida, p);
 }
 
 bool CHighTime::LeeArchivo(const uint8_t* datos, std::size_t tam, std::size_t* pos) {
   if (datos == nullptr || pos == nullptr || *pos > tam || tam - *pos < 12) return false;
   uint32_t palabras[3];
-  for (int k = 0; k < 3; ++k) {
-    const uint8_t* p = datos + *pos + 4 * k;
-    palabras[k] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-                  static_cast<uint32_t>(p[3]) << 24;
-  }
+  for (int k = 0; k < 3; ++k) palabras[k] = Lee32(datos + *pos + 4 * k);
   estado_ = static_cast<EstadoHT>(static_cast<int32_t>(palabras[0]));
   cuenta_ = static_cast<int64_t>(static_cast<uint64_t>(palabras[1]) << 32 | palabras[2]);
   *pos += 12;

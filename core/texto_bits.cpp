@@ -225,7 +225,7 @@ const char* TextoDeCodigo(int32_t codigo, const TABLA_CODIGOS& tabla) {
   for (int i = 0; i < tabla.num && tabla.pares != nullptr; ++i) {
     if (tabla.pares[i].valor == codigo) return tabla.pares[i].texto;
   }
-  return "<<???>>";
+  return "<<?\?\?>>";
 }
 
 std::string UneCadenasComa(const std::vector<std::string>& cadenas) {

@@ -409,9 +409,10 @@ bool TablaTraducciones::LeeFicheroDatos(CFlujoTexto& f, int& linea) {
   const bool textos = LeeDiccionario(f, linea, datos_, kTamTextoDatos, false);
   ConstruyeIndice(datos_);
   // A profile's event texts are given in Spanish and shown translated.
-  return textos && LeeTablaNumeros(f, linea, magnitudes_, "Valor %x repetido para magnitudes", true, false) &&
-         LeeTablaNumeros(f, linea, sucesos_, "Valor %x repetido para sucesos", true, textos_propios_) &&
-         LeeTablaNumeros(f, linea, unidades_, "Valor %x repetido para unidades", false, false);
+  return textos &&
+         LeeTablaNumeros(f, linea, magnitudes_, TEXTO_ENTORNO("Valor %x repetido para magnitudes"), true, false) &&
+         LeeTablaNumeros(f, linea, sucesos_, TEXTO_ENTORNO("Valor %x repetido para sucesos"), true, textos_propios_) &&
+         LeeTablaNumeros(f, linea, unidades_, TEXTO_ENTORNO("Valor %x repetido para unidades"), false, false);
 }
 
 bool TablaTraducciones::AbreYLeeDatos(const std::string& path) {

@@ -184,6 +184,13 @@ class TablaTraducciones {
   bool captura_ = false;
 };
 
+// A literal that reaches the translator later (through a table, a variable or
+// a window's caption) is marked where it is written. A mark is the literal
+// itself; the check of the shipped language files finds the texts by these
+// marks and by the literal arguments of the calls below.
+#define TEXTO_ENTORNO(texto) texto
+#define TEXTO_DATOS(texto) texto
+
 // The program's table: built empty on first use.
 TablaTraducciones& ObtenTraductor();
 // Puts back an empty program table and turns marking off (tests).

@@ -15,6 +15,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/formato.h"
+#include "core/orden_bytes.h"
 #include "core/traductor.h"
 #include "platform/ini_file.h"
 #include "platform/text_encoding.h"
@@ -29,11 +30,12 @@ struct NivelFuente {
 };
 
 constexpr NivelFuente kNiveles[] = {
-    {NIVEL_CONSULTA, "Consultas", "Se requiere nivel de acceso de Lectura.", 321},
-    {NIVEL_MODIFICACION, "Consultas y Modificaciones", "Se requiere nivel de acceso de Consultas y Modificaciones.",
-     322},
-    {NIVEL_TOTAL, "Acceso Total", "Se requiere nivel de acceso Total.", 323},
-    {NIVEL_SUPERUSUARIO, "Superusuario", "Se requiere nivel de acceso de Superusuario.", 324},
+    {NIVEL_CONSULTA, TEXTO_ENTORNO("Consultas"), TEXTO_ENTORNO("Se requiere nivel de acceso de Lectura."), 321},
+    {NIVEL_MODIFICACION, TEXTO_ENTORNO("Consultas y Modificaciones"),
+     TEXTO_ENTORNO("Se requiere nivel de acceso de Consultas y Modificaciones."), 322},
+    {NIVEL_TOTAL, TEXTO_ENTORNO("Acceso Total"), TEXTO_ENTORNO("Se requiere nivel de acceso Total."), 323},
+    {NIVEL_SUPERUSUARIO, TEXTO_ENTORNO("Superusuario"), TEXTO_ENTORNO("Se requiere nivel de acceso de Superusuario."),
+     324},
 };
 constexpr int kNumNiveles = static_cast<int>(std::size(kNiveles));
 constexpr std::size_t kMaxNombreNivel = 31;
@@ -67,16 +69,6 @@ EstadoUsuarios& Estado() {
     return e;
   }();
   return *estado;
-}
-
-void EscribeLE32(std::vector<uint8_t>* bytes, int32_t valor) {
-  const uint32_t v = static_cast<uint32_t>(valor);
-  for (int i = 0; i < 4; ++i) bytes->push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-int32_t LeeLE32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
 // A scrambled field of the file: the text up to the first zero byte,
@@ -114,9 +106,13 @@ bool EscribeFicheroUsuarios(const std::string& path, const std::vector<USUARIO>&
 }  // namespace
 
 std::vector<CuentaInicial> LeeCuentasIniciales(const std::string& path_ini) {
-  std::vector<CuentaInicial> cuentas;
   platform::IniFile ini;
-  if (!ini.Load(path_ini)) return cuentas;
+  if (!ini.Load(path_ini)) return {};
+  return LeeCuentasIniciales(ini);
+}
+
+std::vector<CuentaInicial> LeeCuentasIniciales(const platform::IniFile& ini) {
+  std::vector<CuentaInicial> cuentas;
   for (int n = 1; n <= kMaxUsuarios; ++n) {
     auto nombre = ini.Get(kSeccionUsuarios, Formato("usuario_inicial_%d", n));
     auto codigo = ini.Get(kSeccionUsuarios, Formato("codigo_inicial_%d", n));
@@ -176,7 +172,7 @@ std::vector<uint8_t> BytesFicheroUsuarios(const std::vector<USUARIO>& usuarios) 
     std::memcpy(campo, nombre.data(), nombre.size());
     bytes.insert(bytes.end(), campo, campo + kTamNombreUsuario);
     bytes.insert(bytes.end(), u.codigo.begin(), u.codigo.end());
-    EscribeLE32(&bytes, u.nivel_acceso);
+    Anade32(&bytes, static_cast<uint32_t>(u.nivel_acceso));
   }
   return bytes;
 }
@@ -218,7 +214,7 @@ bool LeeBytesUsuarios(const std::vector<uint8_t>& bytes, CAB_USU* cabecera, std:
       u.codigo = CifraCodigo(codigo);
       std::fill(codigo.begin(), codigo.end(), '\0');
     }
-    u.nivel_acceso = LeeLE32(r + kTamNombreUsuario + kTamCodigoUsuario);
+    u.nivel_acceso = LeeEntero32(r + kTamNombreUsuario + kTamCodigoUsuario);
     usuarios->push_back(std::move(u));
   }
   *completo = tam_correcto;
@@ -255,7 +251,7 @@ bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto, const std::vector<CuentaInicial>
 
 bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto) {
   std::vector<CuentaInicial> iniciales;
-  if (const TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr) iniciales = LeeCuentasIniciales(cfg->GetPathFicheroIni());
+  if (const TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr) iniciales = LeeCuentasIniciales(cfg->Ini());
   return CargaUsuarios(conjunto, iniciales);
 }
 

@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class IniFile;
+}
+
 class TarsyFendral;
 
 // The access levels, in the order of their table.
@@ -80,6 +84,7 @@ struct CuentaInicial {
   std::string codigo;
 };
 std::vector<CuentaInicial> LeeCuentasIniciales(const std::string& path_ini);
+std::vector<CuentaInicial> LeeCuentasIniciales(const platform::IniFile& ini);
 
 // Scrambling of a text up to its terminator, in place. Applying it twice
 // gives the text back.

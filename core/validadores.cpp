@@ -312,11 +312,11 @@ bool ValidaItemMAC(const platform::DialogItems& dlg, int control, const uint8_t 
   uint8_t valor[6] = {};
   TextoAMAC(texto.c_str(), valor);
   if (!EsMenorOIgualMAC(minimo, valor)) {
-    if (aviso) MensajeBox("%s", "Menor que el mínimo");
+    if (aviso) MensajeBox("%s", Traduce("Menor que el mínimo"));
     return false;
   }
   if (!EsMenorOIgualMAC(valor, maximo)) {
-    if (aviso) MensajeBox("%s", "Mayor que el máximo");
+    if (aviso) MensajeBox("%s", Traduce("Mayor que el máximo"));
     return false;
   }
   return true;
@@ -394,9 +394,9 @@ void TextoAHora(const char* texto, uint8_t resultado[3]) {
 bool ValidaMascaraRed(const uint8_t mascara[4], bool aviso) {
   std::string mensaje;
   if ((mascara[0] & 0x80) == 0) {
-    mensaje = "La máscara debe empezar por uno";
+    mensaje = Traduce("La máscara debe empezar por uno");
   } else if ((mascara[3] & 0x01) != 0) {
-    mensaje = "La máscara debe acabar en cero";
+    mensaje = Traduce("La máscara debe acabar en cero");
   } else {
     bool hubo_cero = false;
     for (int byte = 0; byte < 4 && mensaje.empty(); ++byte) {
@@ -404,7 +404,7 @@ bool ValidaMascaraRed(const uint8_t mascara[4], bool aviso) {
         if ((mascara[byte] & (0x80 >> bit)) == 0) {
           hubo_cero = true;
         } else if (hubo_cero) {
-          mensaje = Formato("La máscara no puede pasar de cero a uno, byte=%d, bit=%d", byte, bit);
+          mensaje = Formato(TraduceFormato("La máscara no puede pasar de cero a uno, byte=%d, bit=%d"), byte, bit);
           break;
         }
       }

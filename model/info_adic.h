@@ -338,8 +338,9 @@ struct ADIC_EBITBMP {
   int32_t id_bmp_1;
   uint8_t valor;
 };
+// The scale factor is a real (0.001 to 1000000 in the profile).
 struct ADIC_EFLOAT {  // EFLOAT, EFLOAT_ANG360
-  int32_t factor;
+  float factor;
   int32_t num_decs;
   float valor;
 };
@@ -353,7 +354,7 @@ struct ADIC_EFECHAHORAMAXIM {
   uint32_t valor;  // seconds since 1 January 2000
 };
 struct ADIC_EENTERO {
-  int32_t factor;
+  float factor;
   int32_t num_decs;
   int32_t valor;
 };
@@ -363,7 +364,7 @@ struct ADIC_EENTEROENUMTEXTO {
   int32_t valor;
 };
 struct ADIC_EFLOATANGREIM {
-  int32_t entero;
+  int32_t num_decs;
   char acro_ref[128];
   char acro_re[128];
   char acro_im[128];
@@ -375,8 +376,8 @@ struct ADIC_EFLOATANGANG {
   float valor;
 };
 struct ADIC_EFLOATFAC {  // EFLOAT_FAC_RTS
+  float factor;  // base factor, before the factor and divisor settings
   int32_t num_decs;
-  int32_t entero;
   int32_t num_ajs_fac;
   char acros_fac[4][96];
   int32_t num_ajs_fac_div;
@@ -384,8 +385,8 @@ struct ADIC_EFLOATFAC {  // EFLOAT_FAC_RTS
   float valor;
 };
 struct ADIC_EFLOATFACENUM {  // EFLOAT_FAC_ENUM
+  float factor;
   int32_t num_decs;
-  int32_t entero;
   char acro_selector[96];
   int32_t num_opciones_selector;
   int32_t num_facs_por_opcion;

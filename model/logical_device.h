@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/fechas.h"
+#include "model/matricula.h"
 #include "model/nodos.h"
 #include "model/rec_env.h"
 #include "model/recursos.h"
@@ -29,11 +30,6 @@ struct LISTA_UNIDADES;
 struct MAGNITUD_SF;
 class TablaTraducciones;
 
-// Card position of the model code.
-struct POS_INF_MATRICULA {
-  char E_S_L;            // 0, 'I', 'V' or 'X'
-  int32_t num_tarjetas;  // 0 absent, 1 one board, 2 both boards
-};
 
 // Oscillography channel: a status acronym first.
 struct CANAL_OSCILO {

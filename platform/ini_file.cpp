@@ -18,6 +18,12 @@ char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
 std::string_view Trim(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
@@ -84,79 +90,146 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
-const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-  for (const auto& section : sections_) {
-    if (EqualsIgnoringCase(section.name, name)) return &section;
+IniFile::IniFile(const IniFile& other) : lines_(other.lines_), utf8_(other.utf8_) {
+  Index();
+}
+
+IniFile& IniFile::operator=(const IniFile& other) {
+  if (this != &other) {
+    lines_ = other.lines_;
+    utf8_ = other.utf8_;
+    Index();
   }
-  return nullptr;
+  return *this;
+}
+
+void IniFile::Classify(Line& line) {
+  line.kind = Kind::kOther;
+  line.name.clear();
+  line.value.clear();
+  const std::string_view text = Trim(line.text);
+  if (text.empty() || text[0] == ';') return;
+  if (text[0] == '[') {
+    const std::size_t close = text.find(']');
+    line.kind = Kind::kSection;
+    line.name = std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+    return;
+  }
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return;
+  line.kind = Kind::kKey;
+  line.name = std::string(Trim(text.substr(0, equals)));
+  line.value = std::string(Trim(text.substr(equals + 1)));
+}
+
+void IniFile::Index() {
+  sections_.clear();
+  section_index_.clear();
+  int current = -1;
+  bool first_block = false;
+  for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+    Line& line = *it;
+    if (line.kind == Kind::kSection) {
+      auto [found, added] = section_index_.try_emplace(LowerCase(line.name), sections_.size());
+      if (added) sections_.push_back(Section{line.name, it, {}});
+      current = static_cast<int>(found->second);
+      first_block = added;
+      line.section = current;
+      continue;
+    }
+    // A key before any section belongs to none: it is kept, never read.
+    if (line.kind == Kind::kKey && current < 0) line.kind = Kind::kOther;
+    line.section = current;
+    if (current < 0) continue;
+    Section& section = sections_[static_cast<std::size_t>(current)];
+    if (first_block && !Trim(line.text).empty()) section.last = it;
+    if (line.kind == Kind::kKey) section.keys.try_emplace(LowerCase(line.name), it);
+  }
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+  auto it = section_index_.find(LowerCase(name));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
 }
 
 IniFile::Section* IniFile::FindSection(std::string_view name) {
-  for (auto& section : sections_) {
-    if (EqualsIgnoringCase(section.name, name)) return &section;
+  auto it = section_index_.find(LowerCase(name));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
+}
+
+IniFile::Lines::iterator IniFile::InsertAfter(Lines::iterator position, std::string text) {
+  Line line;
+  line.text = std::move(text);
+  line.end = "\r\n";
+  if (position != lines_.end()) {
+    if (position->end.empty()) position->end = "\r\n";
+    line.end = position->end;
+    ++position;
   }
-  return nullptr;
+  auto inserted = lines_.insert(position, std::move(line));
+  Classify(*inserted);
+  return inserted;
 }
 
 void IniFile::Parse(std::string_view text) {
-  sections_.clear();
-  Section* current = nullptr;
+  lines_.clear();
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    Line line;
     if (end == std::string_view::npos) {
+      line.text = std::string(text.substr(pos));
       pos = text.size();
     } else {
-      pos = end + 1;
-      if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+      line.text = std::string(text.substr(pos, end - pos));
+      std::size_t next = end + 1;
+      if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+      // Built whole rather than assigned: gcc 12 warns of overlapping copies
+      // on a string assigned from a view.
+      line.end = std::string(text.substr(end, next - end));
+      pos = next;
     }
-    line = Trim(line);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      std::size_t close = line.find(']');
-      std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      current = FindSection(name);
-      if (current == nullptr) {
-        sections_.push_back(Section{std::string(name), {}});
-        current = &sections_.back();
-      }
-      continue;
-    }
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || current == nullptr) continue;
-    std::string_view key = Trim(line.substr(0, equals));
-    std::string_view value = Trim(line.substr(equals + 1));
-    bool seen = false;
-    for (const auto& entry : current->entries) {
-      if (EqualsIgnoringCase(entry.key, key)) seen = true;
-    }
-    if (!seen) current->entries.push_back(Entry{std::string(key), std::string(value)});
+    Classify(line);
+    lines_.push_back(std::move(line));
   }
+  Index();
 }
 
 bool IniFile::Load(const std::string& path) {
+  lines_.clear();
   sections_.clear();
+  section_index_.clear();
+  utf8_ = false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  std::ostringstream stream;
+  stream << in.rdbuf();
   if (in.bad()) return false;
-  Parse(FileTextToUtf8(bytes.str()));
+  const std::string bytes = stream.str();
+  bool ascii = true;
+  for (unsigned char c : bytes) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  utf8_ = !ascii && IsValidUtf8(bytes);
+  Parse(utf8_ ? bytes : FileTextToUtf8(bytes));
   return true;
 }
 
 std::string IniFile::ToText() const {
   std::string text;
-  for (const auto& section : sections_) {
-    text += "[" + section.name + "]\r\n";
-    for (const auto& entry : section.entries) text += entry.key + "=" + entry.value + "\r\n";
+  for (const auto& line : lines_) {
+    text += line.text;
+    text += line.end;
   }
   return text;
 }
 
 bool IniFile::Save(const std::string& path) const {
   std::string text = ToText();
+  if (utf8_) return ReplaceFileContents(path, text);
   bool lossless = true;
   std::string cp1252 = Utf8ToCp1252(text, &lossless);
   return ReplaceFileContents(path, lossless ? cp1252 : text);
@@ -165,10 +238,9 @@ bool IniFile::Save(const std::string& path) const {
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
   const Section* s = FindSection(section);
   if (s == nullptr) return std::nullopt;
-  for (const auto& entry : s->entries) {
-    if (EqualsIgnoringCase(entry.key, key)) return entry.value;
-  }
-  return std::nullopt;
+  auto it = s->keys.find(LowerCase(key));
+  if (it == s->keys.end()) return std::nullopt;
+  return it->second->value;
 }
 
 void IniFile::Set(std::string_view section_name, std::string_view key_name, std::string_view value_text) {
@@ -177,28 +249,47 @@ void IniFile::Set(std::string_view section_name, std::string_view key_name, std:
   const std::string value = OneLine(value_text);
   Section* s = FindSection(section);
   if (s == nullptr) {
-    sections_.push_back(Section{section, {}});
+    auto header = InsertAfter(lines_.empty() ? lines_.end() : std::prev(lines_.end()), "[" + section + "]");
+    // The name as the file will read it back.
+    section_index_.emplace(LowerCase(header->name), sections_.size());
+    header->section = static_cast<int>(sections_.size());
+    sections_.push_back(Section{header->name, header, {}});
     s = &sections_.back();
   }
-  for (auto& entry : s->entries) {
-    if (EqualsIgnoringCase(entry.key, key)) {
-      entry.value = value;
-      return;
-    }
+  const int index = static_cast<int>(s - sections_.data());
+  auto found = s->keys.find(LowerCase(key));
+  if (found != s->keys.end()) {
+    Line& line = *found->second;
+    // The line is written again as Windows writes it: key, '=', value.
+    line.text = line.name + "=" + value;
+    line.value = std::string(Trim(value));
+    return;
   }
-  s->entries.push_back(Entry{key, value});
+  auto added = InsertAfter(s->last, key + "=" + value);
+  added->section = index;
+  s->last = added;
+  if (added->kind == Kind::kKey) s->keys.emplace(LowerCase(added->name), added);
 }
 
 bool IniFile::Remove(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
   if (s == nullptr) return false;
-  for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
-    if (EqualsIgnoringCase(it->key, key)) {
-      s->entries.erase(it);
-      return true;
+  const std::string lower = LowerCase(key);
+  auto found = s->keys.find(lower);
+  if (found == s->keys.end()) return false;
+  const Lines::iterator line = found->second;
+  const int index = line->section;
+  if (s->last == line) s->last = std::prev(line);  // the header at least precedes it
+  auto next = std::next(line);
+  lines_.erase(line);
+  s->keys.erase(found);
+  for (; next != lines_.end(); ++next) {
+    if (next->kind == Kind::kKey && next->section == index && LowerCase(next->name) == lower) {
+      s->keys.emplace(lower, next);
+      break;
     }
   }
-  return false;
+  return true;
 }
 
 bool IniFile::HasSection(std::string_view section) const {
@@ -207,14 +298,20 @@ bool IniFile::HasSection(std::string_view section) const {
 
 std::vector<std::string> IniFile::Sections() const {
   std::vector<std::string> names;
+  names.reserve(sections_.size());
   for (const auto& section : sections_) names.push_back(section.name);
   return names;
 }
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
   std::vector<std::string> keys;
-  if (const Section* s = FindSection(section)) {
-    for (const auto& entry : s->entries) keys.push_back(entry.key);
+  const Section* s = FindSection(section);
+  if (s == nullptr) return keys;
+  const int index = static_cast<int>(s - sections_.data());
+  for (const auto& line : lines_) {
+    if (line.kind != Kind::kKey || line.section != index) continue;
+    auto first = s->keys.find(LowerCase(line.name));
+    if (first != s->keys.end() && &*first->second == &line) keys.push_back(line.name);
   }
   return keys;
 }

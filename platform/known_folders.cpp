@@ -68,7 +68,7 @@ std::string UserRoot() {
       root = entry->pw_dir;
     }
   }
-  if (root.empty()) root = ".";
+  if (root.empty()) return ".";
   return WithoutTrailingSlash(root);
 }
 

@@ -53,6 +53,10 @@ int UiHost::AskPassword(const PasswordPromptRequest& /*request*/, PasswordPrompt
   return IDCANCEL;
 }
 
+int UiHost::AskSaveFile(const SaveFileRequest& /*request*/, std::string* /*path*/) {
+  return IDCANCEL;
+}
+
 RecordingUiHost::~RecordingUiHost() {
   for (ScriptedPassword& s : password_script_) Wipe(&s);
 }
@@ -90,6 +94,27 @@ void RecordingUiHost::QueuePasswordAnswer(std::string_view user, std::string_vie
 void RecordingUiHost::QueuePasswordCancel() {
   std::lock_guard<std::mutex> lock(mutex_);
   password_script_.emplace_back().cancel = true;
+}
+
+int RecordingUiHost::AskSaveFile(const SaveFileRequest& request, std::string* path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  save_file_requests_.push_back(request);
+  if (save_file_script_.empty()) return IDCANCEL;
+  std::string chosen = std::move(save_file_script_.front());
+  save_file_script_.pop_front();
+  if (path == nullptr) return IDCANCEL;
+  *path = std::move(chosen);
+  return IDOK;
+}
+
+void RecordingUiHost::QueueSaveFileAnswer(std::string path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  save_file_script_.push_back(std::move(path));
+}
+
+std::vector<SaveFileRequest> RecordingUiHost::save_file_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return save_file_requests_;
 }
 
 std::vector<PasswordPromptRequest> RecordingUiHost::password_prompts() const {
@@ -145,6 +170,8 @@ void RecordingUiHost::Clear() {
   script_.clear();
   for (ScriptedPassword& s : password_script_) Wipe(&s);
   password_script_.clear();
+  save_file_requests_.clear();
+  save_file_script_.clear();
 }
 
 namespace {

@@ -92,6 +92,15 @@ struct PasswordPromptAnswer {
   SecretText password;
 };
 
+// A modal "save as" dialog for one file.
+struct SaveFileRequest {
+  WindowHandle owner = kNoWindow;
+  std::string filter;          // as the Windows dialogs write it: "(*.cfp)|*.cfp||"
+  std::string default_name;    // the name offered
+  std::string initial_folder;
+  bool prompt_overwrite = true;  // ask before replacing an existing file
+};
+
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -101,6 +110,9 @@ class UiHost {
   // IDOK with the typed texts in answer, or IDCANCEL. A host that cannot
   // ask answers IDCANCEL.
   virtual int AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer);
+  // IDOK with the chosen path (whose folder exists), or IDCANCEL. A host
+  // that cannot ask answers IDCANCEL.
+  virtual int AskSaveFile(const SaveFileRequest& request, std::string* path);
 };
 
 // The buttons a style offers, in the order they appear.
@@ -117,6 +129,7 @@ class RecordingUiHost : public UiHost {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   void ShowFailureDialog(const FailureDialogRequest& request) override;
   int AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer) override;
+  int AskSaveFile(const SaveFileRequest& request, std::string* path) override;
 
   // The next boxes answer these buttons, in order. An answer the box does not
   // offer is replaced by the box's default button.
@@ -126,10 +139,14 @@ class RecordingUiHost : public UiHost {
   // wiped once used.
   void QueuePasswordAnswer(std::string_view user, std::string_view password);
   void QueuePasswordCancel();
+  // The next save-file dialogs choose these paths; without one they are
+  // cancelled.
+  void QueueSaveFileAnswer(std::string path);
 
   std::vector<MessageBoxRequest> boxes() const;
   std::vector<FailureDialogRequest> failure_dialogs() const;
   std::vector<PasswordPromptRequest> password_prompts() const;
+  std::vector<SaveFileRequest> save_file_requests() const;
   std::vector<int> answers() const;
   void Clear();
 
@@ -148,6 +165,8 @@ class RecordingUiHost : public UiHost {
   std::vector<int> answers_;
   std::deque<int> script_;
   std::deque<ScriptedPassword> password_script_;
+  std::vector<SaveFileRequest> save_file_requests_;
+  std::deque<std::string> save_file_script_;
 };
 
 // The host in use. Until one is set, a process-wide RecordingUiHost answers.

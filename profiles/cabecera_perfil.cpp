@@ -343,15 +343,15 @@ bool LeeDatosTabuladosPrc(TABLA_DT* p_def, CFlujoTexto& f, int& linea, int& camp
   campo = 1;
   if (!LeeTextoPrc(f, p_def->acro_DT, linea, campo, MODO_SEPARADOR, Arroba::Ninguna) ||
       !LeeTextoTraducidoPrc(f, p_def->texto_DT, linea, campo, MODO_SEPARADOR)) {
-    return falla("texto datos tabulados?");
+    return falla(TEXTO_ENTORNO("texto datos tabulados?"));
   }
   if (!LeeCampoEntero(f, p_def->num_elems, 1, 255, linea, campo, MODO_SEPARADOR)) {
     p_def->num_elems = 0;
-    return falla("num_elems datos tabulados?");
+    return falla(TEXTO_ENTORNO("num_elems datos tabulados?"));
   }
   int32_t orden = 0;
   if (!LeeCampoEntero(f, orden, 0, p_def->num_elems - 1, linea, campo, MODO_SIGUIENTE_LINEA)) {
-    return falla("campo_orden_principal datos tabulados?");
+    return falla(TEXTO_ENTORNO("campo_orden_principal datos tabulados?"));
   }
   p_def->campo_orden_principal = orden + 1;
   p_def->p_elems = NuevoRegistro<ELEM_DT>(static_cast<std::size_t>(p_def->num_elems));
@@ -364,17 +364,19 @@ bool LeeDatosTabuladosPrc(TABLA_DT* p_def, CFlujoTexto& f, int& linea, int& camp
     campo = 1;
     if (!LeeTextoPrc(f, e.acro_elem_DT, linea, campo, MODO_SEPARADOR) ||
         !LeeTextoTraducidoPrc(f, e.texto_corto, linea, campo, MODO_SEPARADOR)) {
-      return falla("texto corto dato tabulado?");
+      return falla(TEXTO_ENTORNO("texto corto dato tabulado?"));
     }
     if (!LeeTextoTraducidoPrc(f, e.texto_largo, linea, campo, MODO_SEPARADOR) ||
         !LeeTextoPrc(f, e.texto_cuarto, linea, campo, MODO_SEPARADOR)) {
-      return falla("texto largo dato tabulado?");
+      return falla(TEXTO_ENTORNO("texto largo dato tabulado?"));
     }
     for (char* p = e.texto_largo; *p != '\0'; ++p) {
       if (*p == '-') *p = '\n';
     }
-    if (!LeeCampoEntero(f, e.tipo, 0, 255, linea, campo, MODO_SIGUIENTE_LINEA)) return falla("tipo dato tabulado?");
-    if (e.tipo > 4) return falla("tipo válido dato tabulado?");
+    if (!LeeCampoEntero(f, e.tipo, 0, 255, linea, campo, MODO_SIGUIENTE_LINEA)) {
+      return falla(TEXTO_ENTORNO("tipo dato tabulado?"));
+    }
+    if (e.tipo > 4) return falla(TEXTO_ENTORNO("tipo válido dato tabulado?"));
     e.ancho = 7 * static_cast<int32_t>(platform::Utf8Length(e.texto_corto)) + 12;
   }
   p_def->ancho_columna0 = 30;

@@ -204,8 +204,13 @@ void RegistraConfiguracion(const std::string& path, const std::string& nombre) {
   int64_t tiempo_cache = tiempo;
   if (!ObtenIdentConfiguracion(path, identificador, &version, &checksum, &tiempo_cache)) return;
   std::string identidad = identificador;
-  if (!version.empty()) identidad += "_" + CortaTexto(version, kMaxCaracteresVersionIdentidad);
-  if (!checksum.empty()) identidad += "_" + CortaTexto(checksum, kMaxCaracteresVersionIdentidad);
+  // A piece at a time: GCC 12 at -O2 warns falsely (-Wrestrict) on a literal
+  // prepended to a temporary string.
+  for (const std::string* parte : {&version, &checksum}) {
+    if (parte->empty()) continue;
+    identidad += '_';
+    identidad += CortaTexto(*parte, kMaxCaracteresVersionIdentidad);
+  }
   platform::TruncateUtf8(identidad, kMaxCaracteresIdentidad);
   eliminaRO(path.c_str());
   TablaConfiguraciones().Anade(identidad.c_str(), path.c_str(), identidad.c_str(), 0, TiempoBajo(tiempo),
@@ -308,7 +313,7 @@ void InicConfiguracionesProcome() {
   const TarsyCfg* cfg = Configuracion();
   if (cfg == nullptr) return;
   const std::string carpeta = ConBarra(cfg->GetPathCfgs());
-  if (!CreaCarpetaSiFalta(carpeta, "No se crea directorio de configuraciones!!:%s")) return;
+  if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de configuraciones!!:%s"))) return;
   RecorridoCarpetas(RegistraConfiguracion).Recorre(carpeta);
   EscribeCacheRegistroConfiguraciones(cfg->GetCacheConfiguraciones());
   BorraTextoEstado();
@@ -320,7 +325,7 @@ void InicCPTsProcome() {
   const TarsyCfg* cfg = Configuracion();
   if (cfg == nullptr) return;
   const std::string carpeta = ConBarra(cfg->GetPathCfgs());
-  if (!CreaCarpetaSiFalta(carpeta, "No se crea directorio de configuraciones!!:%s")) return;
+  if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de configuraciones!!:%s"))) return;
   BuscaCPTsEnDirectorio(carpeta);
   TrazaPrintfHora("-InicCPTsProcome");
   BorraTextoEstado();
@@ -330,7 +335,7 @@ void InicCurvasUsuarioProcome() {
   const TarsyCfg* cfg = Configuracion();
   if (cfg == nullptr) return;
   const std::string carpeta = ConBarra(cfg->GetPathCrvs());
-  if (!CreaCarpetaSiFalta(carpeta, "No se crea directorio de curvas de usuario!!:%s")) return;
+  if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de curvas de usuario!!:%s"))) return;
   RecorridoCarpetas(RegistraCurva).Recorre(carpeta);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/avisos.h"
+#include "core/orden_bytes.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "model/tipos.h"
@@ -33,9 +34,7 @@ int LeeRegistro(std::FILE* fp, const std::string& path, std::vector<uint8_t>& bu
     MensajeBox(TraduceFormato("No se lee \"crv\" en el fichero %s"), path.c_str());
     return -1;
   }
-  const int32_t version = static_cast<int32_t>(static_cast<uint32_t>(buffer[4]) | static_cast<uint32_t>(buffer[5]) << 8 |
-                                               static_cast<uint32_t>(buffer[6]) << 16 |
-                                               static_cast<uint32_t>(buffer[7]) << 24);
+  const int32_t version = LeeEntero32(buffer.data() + 4);
   if (version < 1) {
     MensajeBox(TraduceFormato("Version no válida en el fichero %s"), path.c_str());
     return -1;

@@ -1,7 +1,6 @@
 #include "profiles/fichero_compacto.h"
 
 #include <unistd.h>
-#include <unzip.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,8 +10,10 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/orden_bytes.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
+#include "profiles/archivo_zip.h"
 #include "profiles/identificacion_perfil.h"
 
 namespace {
@@ -35,8 +36,7 @@ class LectorCompacto {
   bool LeeEntero(int32_t& valor) {
     uint8_t b[4];
     if (!Lee(b, sizeof b)) return false;
-    valor = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    valor = LeeEntero32(b);
     return true;
   }
   bool LeeCaracter(char& c) { return Lee(&c, 1); }
@@ -47,43 +47,6 @@ class LectorCompacto {
   std::FILE* fp_;
   int64_t longitud_;
   int64_t posicion_ = 0;
-};
-
-// A ZIP archive on disk, closed with the object.
-class ArchivoZip {
- public:
-  explicit ArchivoZip(const std::string& path) : zip_(unzOpen64(path.c_str())) {}
-  ~ArchivoZip() {
-    if (zip_ != nullptr) unzClose(zip_);
-  }
-  ArchivoZip(const ArchivoZip&) = delete;
-  ArchivoZip& operator=(const ArchivoZip&) = delete;
-
-  bool Abierto() const { return zip_ != nullptr; }
-  // Makes the configuration entry (name compared without regard to case) the
-  // current one.
-  bool LocalizaConfiguracion() { return unzLocateFile(zip_, kEntradaConfiguracion, 2) == UNZ_OK; }
-  // Extracts the current entry to destino, whatever name the archive gives
-  // it; a failed extraction leaves no file behind.
-  bool Extrae(const std::string& destino) {
-    if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
-    std::FILE* fp = std::fopen(destino.c_str(), "wb");
-    bool bien = fp != nullptr;
-    char bloque[16384];
-    while (bien) {
-      const int n = unzReadCurrentFile(zip_, bloque, sizeof bloque);
-      if (n < 0) bien = false;
-      if (n <= 0) break;
-      bien = std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) == static_cast<std::size_t>(n);
-    }
-    if (unzCloseCurrentFile(zip_) != UNZ_OK) bien = false;  // a bad CRC among others
-    if (fp != nullptr && std::fclose(fp) != 0) bien = false;
-    if (!bien) std::remove(destino.c_str());
-    return bien;
-  }
-
- private:
-  unzFile zip_;
 };
 
 bool EscribeFichero(const std::string& path, const uint8_t* datos, std::size_t n) {
@@ -178,14 +141,16 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
 }
 
 // Takes "temp_1.dat" out of the archive into the work folder's "temp_1.cfp".
-bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino) {
+// demasiado tells apart an entry beyond the size any configuration has.
+bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino, bool& demasiado) {
+  demasiado = false;
   TrazaPrintf("Abrimos %s para extraer el CFG comprimido", archivo.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
     TrazaPrintf("Formato ZIP de CFG comprimido incorrecto");
     return false;
   }
-  if (!zip.LocalizaConfiguracion()) {
+  if (zip.LocalizaConfiguracion() != UNZ_OK) {
     TrazaPrintf(TraduceFormato("Fichero ZIP %s no contiene temp_1.dat"), archivo.c_str());
     return false;
   }
@@ -205,7 +170,12 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino)
   if (::getcwd(actual, sizeof actual) == nullptr) actual[0] = '\0';
   TrazaPrintf("Current Work Directory:%s, pero...", actual);
   TrazaPrintf("...intentamos descomprimir temp_1.dat en %s", destino.c_str());
-  if (!zip.Extrae(destino)) {
+  const int extraccion = zip.Extrae(destino);
+  if (extraccion != UNZ_OK) {
+    demasiado = extraccion == kZipDemasiado;
+    if (demasiado) {
+      TrazaPrintf("temp_1.dat pasa de %llu bytes", static_cast<unsigned long long>(kMaxConfiguracionExtraida));
+    }
     TrazaPrintf("%s", Traduce("Error al descomprimir configuración"));
     return false;
   }
@@ -257,9 +227,14 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
   }
   TrazaPrintf("Escrito CFG comprimido OK en %s", zip.c_str());
   const std::string destino = carpeta + kCfpExtraido;
-  const bool extraido = ExtraeConfiguracion(zip, destino);
+  bool demasiado = false;
+  const bool extraido = ExtraeConfiguracion(zip, destino, demasiado);
   TrazaPrintf("l");
-  if (!extraido) return false;
+  if (!extraido) {
+    // No configuration is that large: the file is not one.
+    if (demasiado) MensajeBox("%s", Traduce("Formato no válido al descomprimir"));
+    return false;
+  }
 
   if (!ObtenIdentConfiguracion(destino, identificador, &version, &checksum, nullptr)) {
     MensajeBox("%s", Traduce("Formato no válido al descomprimir"));
@@ -316,15 +291,15 @@ int DescomprimeConfiguracion(const std::string& archivo, const std::string& dest
   std::remove(destino.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
-    MensajeBox("%s", "Formato ZIP de la configuración incorrecto");
+    MensajeBox("%s", Traduce("Formato ZIP de la configuración incorrecto"));
     return 1;
   }
-  if (!zip.LocalizaConfiguracion()) {
-    MensajeBox("%s", "Fichero ZIP no contiene temp_1.dat");
+  if (zip.LocalizaConfiguracion() != UNZ_OK) {
+    MensajeBox("%s", Traduce("Fichero ZIP no contiene temp_1.dat"));
     return 1;
   }
-  if (!zip.Extrae(destino)) {
-    MensajeBox("%s", "Error al descomprimir configuración");
+  if (zip.Extrae(destino) != UNZ_OK) {
+    MensajeBox("%s", Traduce("Error al descomprimir configuración"));
     return 1;
   }
   return 0;

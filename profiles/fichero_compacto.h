@@ -55,5 +55,6 @@ bool ObtenIdentCPT(const std::string& path_cpt, std::string& identificador, std:
 // identity identifier_version_checksum. Both outputs must come empty.
 bool ObtenIdentFicheroConfiguracion(const std::string& path, std::string& path_cfg, std::string& ident_config);
 // Extracts "temp_1.dat" of a ZIP archive on disk to destino: 0 when done, 1
-// otherwise (after a message).
+// otherwise (after a message). Both readers refuse an entry larger than
+// kMaxConfiguracionExtraida (archivo_zip.h) and leave no partial file.
 int DescomprimeConfiguracion(const std::string& archivo, const std::string& destino);

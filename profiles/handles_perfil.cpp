@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -131,13 +133,14 @@ LISTA_BLOQUES_PRC* CargaBloquesPerfil(const std::string& path) {
   }
 
   if (!CargaBloqueOpcional<CAB_ESTADOS_CONCATENADOS>(
-          f, indice, lista, "ESTADOS_CONCATENADOS", "Carga Estados Concatenados", "p_BPESTADOS_CONCATENADOS != NULL",
+          f, indice, lista, "ESTADOS_CONCATENADOS", TEXTO_ENTORNO("Carga Estados Concatenados"),
+          "p_BPESTADOS_CONCATENADOS != NULL",
           [](CFlujoTexto& s, UBICACION_BLOQUE b) { return LeeEstadosConcatenados(s, b); }) ||
       !CargaBloqueOpcional<CAB_BLOQUE_PRC_FILESET>(
-          f, indice, lista, "FILESET", "Carga FileSET", "p_CAB_BLOQUE_PRC_FILESET != NULL",
+          f, indice, lista, "FILESET", TEXTO_ENTORNO("Carga FileSET"), "p_CAB_BLOQUE_PRC_FILESET != NULL",
           [](CFlujoTexto& s, UBICACION_BLOQUE b) { return LeeBloqueFileSet(s, b); }) ||
       !CargaBloqueOpcional<CAB_BLOQUE_PRC_RELATEDSETTINGS>(
-          f, indice, lista, "RelatedSettingsValidationFns", "Carga Related settings",
+          f, indice, lista, "RelatedSettingsValidationFns", TEXTO_ENTORNO("Carga Related settings"),
           "p_CAB_BLOQUE_PRC_RELATEDSETTINGS != NULL",
           [](CFlujoTexto& s, UBICACION_BLOQUE b) { return LeeRelatedSettings(s, b); })) {
     return falla();
@@ -248,10 +251,23 @@ void NormalizaIdentificador(char* identificador, std::size_t tam) {
 }
 
 std::string& EnmascaraIdentificador(std::string& identificador) {
-  if (identificador.size() == 11) return identificador;
-  const bool qx = identificador.size() >= 3 && identificador[1] == 'Q' && identificador[2] == 'X';
-  if (identificador.size() < 16) identificador.resize(16, '*');
-  std::fill(identificador.begin() + 8, identificador.begin() + (qx ? 14 : 16), '*');
+  // Counted in characters, as in the Windows-1252 text it comes from, so
+  // that no UTF-8 character is cut in two.
+  std::vector<std::string> caracteres;
+  for (std::size_t i = 0; i < identificador.size(); ++i) {
+    const bool continua = (static_cast<unsigned char>(identificador[i]) & 0xC0) == 0x80;
+    if (!continua || caracteres.empty()) caracteres.emplace_back();
+    caracteres.back() += identificador[i];
+  }
+  if (caracteres.size() == 11) return identificador;
+  const bool qx = caracteres.size() >= 3 && caracteres[1] == "Q" && caracteres[2] == "X";
+  const std::size_t fin_mascara = qx ? 14 : 16;
+  std::string enmascarado;
+  for (std::size_t i = 0; i < std::max<std::size_t>(caracteres.size(), 16); ++i) {
+    const bool oculto = i >= caracteres.size() || (i >= 8 && i < fin_mascara);
+    enmascarado += oculto ? std::string(1, '*') : caracteres[i];
+  }
+  identificador = enmascarado;
   return identificador;
 }
 

@@ -69,7 +69,8 @@ constexpr std::size_t kTamIdentificadorNormalizado = 17;
 
 // The masking of profile identifiers: an eleven-character text stays;
 // otherwise characters 8 to 13 ("QX" models) or 8 to 15 become '*', the text
-// lengthened to 16 characters when shorter.
+// lengthened to 16 characters when shorter. Characters, not bytes: a UTF-8
+// character counts as one and is never cut.
 std::string& EnmascaraIdentificador(std::string& identificador);
 
 // The name of the profile registered under the identifier; null when none.

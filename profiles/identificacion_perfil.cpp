@@ -118,14 +118,31 @@ bool LeeEntradaConfiguracion(CFlujoTexto& f, ENTRADA_CACHE_CONFIGURACION& e, int
          LeeTiempoCache(f, e.tiempo, linea, campo);
 }
 
+// The whole file as bytes; false when it cannot be read.
+bool LeeBytes(const std::string& path, std::string& bytes) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) return false;
+  bytes.clear();
+  char bloque[65536];
+  std::size_t n;
+  while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) bytes.append(bloque, n);
+  const bool fallo = std::ferror(fp) != 0;
+  std::fclose(fp);
+  return !fallo;
+}
+
 template <class Entrada, class Lector>
 void LeeCache(const std::string& path, std::vector<Entrada>& cache, Lector lector, const char* sin_fichero) {
   cache.clear();
-  CFlujoTexto f;
-  if (!f.Abre(path)) {
+  std::string bytes;
+  if (!LeeBytes(path, bytes)) {
     TrazaPrintf("%s", sin_fichero);
     return;
   }
+  // Always Windows-1252, as it is written: taking a file as UTF-8 whenever
+  // its bytes happen to read as such would change the names it holds.
+  CFlujoTexto f;
+  f.AbreBytes(platform::Cp1252ToUtf8(bytes), path);
   int linea = 1;
   SaltaHastaDato(f, linea, SALTO_INICIO_LINEA);
   int32_t n = 0;
@@ -137,11 +154,23 @@ void LeeCache(const std::string& path, std::vector<Entrada>& cache, Lector lecto
   }
 }
 
-// A text field as written: in quotes, or nothing when it cannot be.
-bool CampoEscribible(const std::string& texto) {
-  return texto.find_first_of("\"\r\n") == std::string::npos;
+// A text field in quotes and in Windows-1252, or false when it cannot be
+// written so that it reads back the same: it holds a quote or a line break,
+// a character Windows-1252 lacks, or more characters than the reader takes.
+// Bytes that are not UTF-8 (a file name in Windows-1252) are written as they
+// stand.
+bool CampoCache(const std::string& texto, std::size_t maximo, std::string& linea) {
+  if (texto.find_first_of("\"\r\n") != std::string::npos) return false;
+  bool sin_perdida = true;
+  const std::string cp1252 = platform::Utf8ToCp1252(texto, &sin_perdida);
+  if (!sin_perdida || cp1252.size() > maximo) return false;
+  linea += '"';
+  linea += cp1252;
+  linea += '"';
+  return true;
 }
 
+// The text is already in Windows-1252; lines end in CR LF.
 bool EscribeFicheroCache(const std::string& path, const std::string& texto) {
   std::string bytes;
   bytes.reserve(texto.size() + texto.size() / 32);
@@ -229,10 +258,16 @@ bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CAC
   int32_t n = 0;
   char numeros[64];
   for (const auto& e : entradas) {
-    if (!CampoEscribible(e.path) || !CampoEscribible(e.nombre) || !CampoEscribible(e.identificador)) continue;
     if (n == kMaxEntradasCache) break;
-    std::snprintf(numeros, sizeof numeros, "%d, %" PRId64 "\n", e.version, e.tiempo);
-    lineas += "\"" + e.path + "\", \"" + e.nombre + "\", \"" + e.identificador + "\", " + numeros;
+    if (e.version < 0 || e.version > kMaxVersionCache) continue;  // the reader would stop there
+    std::string linea;
+    if (!CampoCache(e.path, kMaxCaracteresPathCache, linea)) continue;
+    linea += ", ";
+    if (!CampoCache(e.nombre, kMaxCaracteresPathCache, linea)) continue;
+    linea += ", ";
+    if (!CampoCache(e.identificador, kMaxCaracteresIdentCache, linea)) continue;
+    std::snprintf(numeros, sizeof numeros, ", %d, %" PRId64 "\n", e.version, e.tiempo);
+    lineas += linea + numeros;
     ++n;
   }
   return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n");
@@ -243,10 +278,13 @@ bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTR
   int32_t n = 0;
   char numeros[64];
   for (const auto& e : entradas) {
-    if (!CampoEscribible(e.path) || !CampoEscribible(e.identidad)) continue;
     if (n == kMaxEntradasCache) break;
-    std::snprintf(numeros, sizeof numeros, "  %" PRId64 "\n", e.tiempo);
-    lineas += "\"" + e.path + "\", \"" + e.identidad + "\"," + numeros;
+    std::string linea;
+    if (!CampoCache(e.path, kMaxCaracteresPathCache, linea)) continue;
+    linea += ", ";
+    if (!CampoCache(e.identidad, kMaxCaracteresIdentidadCache, linea)) continue;
+    std::snprintf(numeros, sizeof numeros, ",  %" PRId64 "\n", e.tiempo);
+    lineas += linea + numeros;
     ++n;
   }
   return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n");
@@ -297,7 +335,10 @@ int ObtenIdentPerfil(const std::string& path, std::string& nombre, std::string& 
   if (i_procome >= 0) {
     std::string texto;
     if (!primer_campo(i_procome, texto)) return 0;
-    if (texto.size() == 16 && texto.compare(1, 2, "QX") == 0) texto.replace(8, 6, 6, '*');
+    // Counted in characters: a UTF-8 character is never cut by the stars.
+    std::size_t segundo = 1;
+    while (segundo < texto.size() && (static_cast<unsigned char>(texto[segundo]) & 0xC0) == 0x80) ++segundo;
+    if (platform::Utf8Length(texto) == 16 && texto.compare(segundo, 2, "QX") == 0) EnmascaraIdentificador(texto);
     identificador = texto;
   }
   const int32_t i_61850 = BuscaBloqueIndice(indice, "61850");

@@ -4,10 +4,12 @@
 // files themselves or from the two cache files that keep them between runs,
 // keyed by path and last-write time.
 //
-// Cache files are text: a count line, one line per entry with its fields
-// separated by ", ", and a trailer. Text fields are written in double quotes
-// and read back as they stand; an unquoted field (as older caches hold) reads
-// '@' as '#'. Times are 64-bit seconds.
+// Cache files are text in Windows-1252, written and read as such: a count
+// line, one line per entry with its fields separated by ", ", and a trailer.
+// Text fields are written in double quotes and read back as they stand; an
+// unquoted field (as older caches hold) reads '@' as '#'. Times are 64-bit
+// seconds. What is written reads back the same, and is written again byte for
+// byte.
 
 #include <cstdint>
 #include <string>
@@ -41,9 +43,10 @@ void InicCacheConfiguraciones();
 void LeeCachePerfiles(const std::string& path);
 void LeeCacheConfiguraciones(const std::string& path);
 // Write a cache file whole (through a temporary file renamed over it). An
-// entry whose texts hold a double quote or a line break cannot be written and
-// is left out: its file is read again next time. False when the file could
-// not be written.
+// entry that would not read back the same (a text with a double quote, a line
+// break, a character Windows-1252 lacks, or longer than the reader takes; a
+// version out of its range) is left out: its file is read again next time.
+// False when the file could not be written.
 bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CACHE_PERFIL>& entradas);
 bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTRADA_CACHE_CONFIGURACION>& entradas);
 

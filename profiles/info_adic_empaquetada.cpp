@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/avisos.h"
+#include "core/orden_bytes.h"
 #include "profiles/descriptores_ajuste.h"
 
 namespace {
@@ -46,9 +47,7 @@ class Bloque {
   int32_t Tamanio() const { return static_cast<int32_t>(b_.size()); }
 
  private:
-  void Palabra(uint32_t u) {
-    for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(u >> (8 * i)));
-  }
+  void Palabra(uint32_t u) { Anade32(&b_, u); }
   std::vector<uint8_t>& b_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/texto_bits.h"
+#include "core/traductor.h"
 #include "core/validadores.h"
 #include "model/nodos.h"
 #include "platform/text_encoding.h"
@@ -24,32 +25,32 @@ struct GrupoDefecto {
   const char* clave;
 };
 const GrupoDefecto kGruposDefecto[kNumGruposSenialesDefecto] = {
-    {'A', "MsgP_SigGrp_ProtectionPickupOutput"},
-    {'B', "MsgP_SigGrp_Button"},
-    {'C', "MsgP_SigGrp_Configuration"},
-    {'D', "MsgP_SigGrp_ProtectionTripOutput"},
-    {'E', "MsgP_SigGrp_PhysicalDigitalInput"},
-    {'F', "MsgP_SigGrp_VirtualDigitalInput"},
-    {'G', "MsgP_SigGrp_VirtualDigitalOutput"},
-    {'H', "MsgP_SigGrp_ModuleEnableControl"},
-    {'I', "MsgP_SigGrp_MaskedTripSignal"},
-    {'J', "MsgP_SigGrp_EnablingCommand"},
-    {'K', "MsgP_SigGrp_RepositionCommand"},
-    {'L', "MsgP_SigGrp_PhysicalLED"},
-    {'M', "MsgP_SigGrp_BreakerControl"},
-    {'N', "MsgP_SigGrp_TableOfSettings"},
-    {'O', "MsgP_SigGrp_CommandSequence"},
-    {'P', "MsgP_SigGrp_GenericProtectionOutput"},
-    {'Q', "MsgP_SigGrp_LogicInputToProtection"},
-    {'R', "MsgP_SigGrp_UnitXXXEnabled"},
-    {'S', "MsgP_SigGrp_PhysicalDigitalOutput"},
-    {'T', "MsgP_SigGrp_Automatons"},
-    {'U', "MsgP_SigGrp_SychronismUnitSignals"},
-    {'V', "MsgP_SigGrp_ValidityDigitalInput"},
-    {'W', "MsgP_SigGrp_HarmonicLockAndSaturationDetector"},
-    {'X', "MsgP_SigGrp_Others"},
-    {'Y', "MsgP_SigGrp_AlarmAndErrorSignal"},
-    {'Z', "MsgP_SigGrp_SignalTo0"},
+    {'A', TEXTO_DATOS("MsgP_SigGrp_ProtectionPickupOutput")},
+    {'B', TEXTO_DATOS("MsgP_SigGrp_Button")},
+    {'C', TEXTO_DATOS("MsgP_SigGrp_Configuration")},
+    {'D', TEXTO_DATOS("MsgP_SigGrp_ProtectionTripOutput")},
+    {'E', TEXTO_DATOS("MsgP_SigGrp_PhysicalDigitalInput")},
+    {'F', TEXTO_DATOS("MsgP_SigGrp_VirtualDigitalInput")},
+    {'G', TEXTO_DATOS("MsgP_SigGrp_VirtualDigitalOutput")},
+    {'H', TEXTO_DATOS("MsgP_SigGrp_ModuleEnableControl")},
+    {'I', TEXTO_DATOS("MsgP_SigGrp_MaskedTripSignal")},
+    {'J', TEXTO_DATOS("MsgP_SigGrp_EnablingCommand")},
+    {'K', TEXTO_DATOS("MsgP_SigGrp_RepositionCommand")},
+    {'L', TEXTO_DATOS("MsgP_SigGrp_PhysicalLED")},
+    {'M', TEXTO_DATOS("MsgP_SigGrp_BreakerControl")},
+    {'N', TEXTO_DATOS("MsgP_SigGrp_TableOfSettings")},
+    {'O', TEXTO_DATOS("MsgP_SigGrp_CommandSequence")},
+    {'P', TEXTO_DATOS("MsgP_SigGrp_GenericProtectionOutput")},
+    {'Q', TEXTO_DATOS("MsgP_SigGrp_LogicInputToProtection")},
+    {'R', TEXTO_DATOS("MsgP_SigGrp_UnitXXXEnabled")},
+    {'S', TEXTO_DATOS("MsgP_SigGrp_PhysicalDigitalOutput")},
+    {'T', TEXTO_DATOS("MsgP_SigGrp_Automatons")},
+    {'U', TEXTO_DATOS("MsgP_SigGrp_SychronismUnitSignals")},
+    {'V', TEXTO_DATOS("MsgP_SigGrp_ValidityDigitalInput")},
+    {'W', TEXTO_DATOS("MsgP_SigGrp_HarmonicLockAndSaturationDetector")},
+    {'X', TEXTO_DATOS("MsgP_SigGrp_Others")},
+    {'Y', TEXTO_DATOS("MsgP_SigGrp_AlarmAndErrorSignal")},
+    {'Z', TEXTO_DATOS("MsgP_SigGrp_SignalTo0")},
 };
 
 // An array of n zeroed records, none for 0; a failed allocation is reported

@@ -7,7 +7,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 
-scripts/install-deps.sh
+# The virtual X server and the window manager only this script needs.
+scripts/install-deps.sh xvfb xauth openbox
 
 BUILD="$ROOT/build/release"
 JOBS="$(nproc 2>/dev/null || echo 2)"

@@ -359,12 +359,17 @@ MODO_REENGANCHE = [(0, "Fuera de servicio"), (1, "Monofásico"), (2, "Trifásico
 # ---- profile blocks -------------------------------------------------------------------
 
 
+# The lowest program version (major * 100 + minor) the samples ask for: the
+# program (2.14) opens them.
+VERSION_MINIMA = 200
+
+
 class Perfil:
     """Everything a sample profile holds; blocks are written in file order."""
 
     def __init__(self, nombre, identificador, n_tablas, descripcion):
         self.nombre, self.identificador, self.n_tablas, self.descripcion = nombre, identificador, n_tablas, descripcion
-        self.version = 300
+        self.version = VERSION_MINIMA
         self.checksums = []
         self.opciones = []
         self.estado = None
@@ -692,6 +697,15 @@ def perfil_sef():
     ])
     p.concatenados = [("EST\\SEN", [(1, "Z1_HAB"), (0, "I51_HAB")])]
     cierra_perfil(p)
+    return p
+
+
+def perfil_qx():
+    """A model with "QX" at characters 1 and 2 of its identifier: the boards it
+    carries are read from the device (its matriculation) when a session opens."""
+    p = perfil_sef()
+    p.nombre, p.identificador = "MQX81000", "MQX8100010010203"
+    p.descripcion = "Protección de distancia con tarjetas@ familia QX"
     return p
 
 
@@ -1105,6 +1119,7 @@ IDENTIDADES = {
     "RQMA4000": ("CFG_RQMA4000", "3.12", "65000"),
     "PUQ50000": ("CFG_PUQ50000", "1.10", "7"),
     "LPDF7200": ("CFG_LPDF7200", "4.02", "51966"),
+    "MQX81000": ("CFG_MQX81000", "1.00", "12"),
 }
 
 
@@ -1202,7 +1217,8 @@ def escribe(path, perfil):
 def main():
     for nombre, perfil in (("PDVF1000.prp", perfil_sef()), ("WUD21000.prp", perfil_haz()),
                            ("AKVE3000.prp", perfil_kve()), ("RQMA4000.prp", perfil_xum()),
-                           ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo())):
+                           ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo()),
+                           ("MQX81000.prp", perfil_qx())):
         escribe(os.path.join(DIR_PERFILES, nombre), perfil)
         escribe_binario(os.path.join(DIR_CONFIGURACIONES, "CFG_%s.cfp" % perfil.nombre),
                         texto_configuracion(perfil).encode("cp1252"))

@@ -3,6 +3,7 @@
 // measured against the time the line itself needs for those bytes.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -73,8 +74,17 @@ BENCHMARK(BM_PeticionRespuesta)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// CPU time of the whole process (the reader thread included), in ms.
+double CpuProcesoMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // 100 full frames of a transfer on a line that carries 38,400 bits a second,
-// 11 bits a byte (start, 8 data, parity, stop). Arg: threads mode.
+// 11 bits a byte (start, 8 data, parity, stop). Arg: threads mode. Beside the
+// ratio to the line time, the CPU the program spent on the transfer (the
+// relay's is its own process's).
 void BM_Transferencia38400(benchmark::State& state) {
   constexpr int kTramas = 100;
   constexpr int kAsdu = 252;
@@ -95,11 +105,14 @@ void BM_Transferencia38400(benchmark::State& state) {
   int l = 0;
   int64_t fallos = 0;
   double real_ms = 0;
+  double cpu_ms = 0;
   for (auto _ : state) {
     const auto inicio = std::chrono::steady_clock::now();
+    const double cpu_inicio = CpuProcesoMs();
     for (int i = 0; i < kTramas; ++i) {
       if (!procome_30s_request_data_class_1(&d, 1, destino, sizeof destino, &l)) ++fallos;
     }
+    cpu_ms += CpuProcesoMs() - cpu_inicio;
     real_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
   }
   CierraCanalDeComunicaciones(&d);
@@ -111,6 +124,7 @@ void BM_Transferencia38400(benchmark::State& state) {
   state.counters["t_real_ms"] = por_iteracion;
   state.counters["t_linea_ms"] = linea_ms;
   state.counters["real/linea"] = por_iteracion / linea_ms;
+  state.counters["cpu_proceso_ms"] = cpu_ms / static_cast<double>(state.iterations());
   state.counters["fallos"] = static_cast<double>(fallos);
 }
 BENCHMARK(BM_Transferencia38400)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -102,6 +102,7 @@ TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolSkipsTheLogin) {
   bool dialogo = false;
   FijaDialogoIdentificacion([&] { return dialogo = true; });
   EXPECT_TRUE(ArrancaUsuarios(s));
+  EXPECT_EQ(s.cfg->LecturasIni(), 1);  // read, written back and asked again: read once
   EXPECT_FALSE(dialogo);
   EXPECT_TRUE(EsSuperusuario());
   EXPECT_EQ(CopiaNombreUsuario(), "NomDef");

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path DatosPrograma() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data/programdata";
+  return fs::path(SETARA_DIR_DATOS) / "programdata";
 }
 
 class Idiomas : public prueba::PruebaQt {

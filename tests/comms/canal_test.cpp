@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comms/DatosCom.h"
@@ -244,6 +248,43 @@ TEST_F(Canal, SerialPortOpensWithTheSettingsOfTheBlock) {
   platform::ClosePseudoTerminal(&pty);
 }
 
+// A serial receive waits until the port holds what the frame still needs;
+// what came short of it when the time runs out is all taken, more than one
+// read of the terminal gives (64 bytes), and the port reads at once again.
+TEST_F(Canal, SerialAnswerCutShortIsTakenWholeAtTheDeadline) {
+  platform::PseudoTerminal pty;
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
+  platform::RegisterSerialPort("COM29", pty.slave_path);
+  DatosCom d;
+  std::strcpy(d.nombre_puerto, "COM29");
+  d.velocidad = 38400;
+  d.bits_datos = 8;
+  d.bits_stop = 0;
+  d.paridad = 2;
+  d.t_primer_caracter = 1000;
+  d.t_mensaje = 300;
+  ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
+  // A frame of 254 + 6 bytes: its header, then 100 bytes of it, and no more.
+  const std::vector<uint8_t> cabecera = Bytes("68 fe fe 68");
+  const std::vector<uint8_t> parte(100, 0x5a);
+  ASSERT_EQ(::write(pty.master_fd, cabecera.data(), cabecera.size()), 4);
+  std::thread dispositivo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::write(pty.master_fd, parte.data(), parte.size()), 100);
+  });
+  RecibeMensajeCom(&d, 0);
+  dispositivo.join();
+  EXPECT_EQ(d.time_out, 1);
+  EXPECT_EQ(d.n_cars_rec, 104u);
+  termios t{};
+  ASSERT_EQ(::tcgetattr(d.hndl_port, &t), 0);
+  EXPECT_EQ(t.c_cc[VMIN], 0);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+  EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+  platform::UnregisterSerialPort("COM29");
+  platform::ClosePseudoTerminal(&pty);
+}
+
 // The lamps of the main window: before and after each send and receive, with
 // the try number on the "before" messages.
 class VentanaLamparas : public platform::Window {
@@ -299,6 +340,28 @@ TEST_F(Canal, StaleBytesWaitingOnTheLineAreDroppedBeforeASend) {
   EXPECT_EQ(Hex(d.buffer_rec, d.n_cars_rec), "10 09 01 0a 16");
   CierraCanalDeComunicaciones(&d);
   ::close(par[1]);
+}
+
+// Regression: that purge read until the line fell silent, so a device that
+// never stopped sending held the question back for ever. Here the line is a
+// file of 16 MiB of noise; the question goes out after a bounded part of it.
+TEST_F(Canal, LineThatNeverFallsSilentDoesNotHoldTheSendBack) {
+  const std::filesystem::path linea = dir() / "ruido.bin";
+  {
+    std::ofstream ruido(linea, std::ios::binary);
+    const std::string mega(1 << 20, '\x55');
+    for (int i = 0; i < 16; ++i) ruido << mega;
+  }
+  DatosCom d;
+  d.tipo_de_Comunicacion = COM_RS232;
+  d.hndl_port = ::open(linea.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(d.hndl_port, 0);
+  const std::vector<uint8_t> f = Bytes("10 40 01 41 16");
+  EXPECT_TRUE(EnviaMensajeCom(&d, f.data(), 5, 0, false));
+  const off_t enviada = ::lseek(d.hndl_port, 0, SEEK_CUR) - 5;  // where the question went
+  EXPECT_GT(enviada, 0);
+  EXPECT_LT(enviada, 1 << 20);
+  CierraCanalDeComunicaciones(&d);
 }
 
 TEST_F(Canal, ReceiveEndsAtItsDeadlineWhenTheMessageStaysIncomplete) {

@@ -848,6 +848,33 @@ TEST_F(ServiciosCP30SinEquipo, TruncatedAndInconsistentAnswersAreRefused) {
   }
 }
 
+// Regression: the settings-set request reserved no real length, so a device
+// whose messages announced more kept it polling for ever. Messages that add
+// nothing end it at once; messages that add a little, at the most a set of
+// the groups asked can hold.
+TEST_F(ServiciosCP30SinEquipo, SettingsSetAnswerThatNeverEndsIsStopped) {
+  struct Caso {
+    int tam;             // payload octets of each message
+    std::size_t tramas;  // at most, with the request
+  } casos[] = {
+      {2, 3},                                         // a set and table, then nothing more
+      {246, 2 + LongitudReservadaConjunto(1) / 240},  // 240 image octets a message
+  };
+  for (const Caso& c : casos) {
+    Orden("multi 1 1000 41814101fe00 " + std::to_string(c.tam));
+    CNJAJS conjunto = Pide(2, 1, {1});
+    EXPECT_FALSE(PideConjuntoAjustesCP30_A067(s(), e(), &conjunto, nullptr)) << c.tam;
+    EXPECT_EQ(ErrorEnlace(), ERREXCESO) << c.tam;
+    EXPECT_LE(rele_->Registro().size(), c.tramas) << c.tam;
+    rele_.reset();
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
+    ASSERT_TRUE(rele_->Listo());
+    CierraCanalDeComunicaciones(d());
+    prueba::LineaTcpRele(d(), *rele_, 300);
+    ASSERT_TRUE(AbreCanalCOM(d(), false));
+  }
+}
+
 TEST_F(ServiciosCP30SinEquipo, AnswerCodesThatCannotBeReadAreRefused) {
   // A settings-set answer without its group, unit and order.
   Orden("finenvio 1 42 81 42 01 fe 00 d0");

@@ -98,7 +98,9 @@ TEST_F(TramasFT12, FindsTheEndOfAFrameInReceivedBytes) {
       {"68 02 03 68 10 5b 01 5c 16", true, 4, 5},                 // lengths differ: garbage
       {"10 5b 01 5c 00 10 5b 01 5c 16", true, 5, 5},              // a 0x10 without its end byte
       {"e5", true, 0, 1},
-      {"ff 00 e5", true, 2, 1},
+      {"e5 10 01 01 02 16", true, 0, 1},                          // the first byte decides
+      {"ff 00 e5", false, 0, 0},                                  // behind garbage: garbage
+      {"ff e5 10 01 01 02 16", true, 2, 5},                       // the frame behind it wins
       {"ff 00 55", false, 0, 0},
       {"", false, 0, 0},
       {"68 08 08", false, 0, 0},
@@ -110,6 +112,53 @@ TEST_F(TramasFT12, FindsTheEndOfAFrameInReceivedBytes) {
     if (c.completa) {
       EXPECT_EQ(p.basura, c.basura) << c.recibido;
       EXPECT_EQ(p.longitud, c.longitud) << c.recibido;
+    }
+  }
+}
+
+// What the serial receive waits for before it reads again: never more than
+// the search needs, so that a frame is never waited for past its last byte.
+TEST_F(TramasFT12, BytesStillNeededByTheFrameSearch) {
+  struct Caso {
+    const char* recibido;
+    int faltan;
+  } casos[] = {
+      {"", 1},
+      {"ff 00", 1},                                     // garbage tells nothing
+      {"10", 4},
+      {"10 5b 01", 2},
+      {"ff 10 5b", 3},                                  // garbage first
+      {"10 5b 01 5c 16", 0},
+      {"10 5b 01 5c 00", 1},                            // no end byte: the next 0x10 decides
+      {"68", 3},
+      {"68 08 08 68", 10},                              // L + 6 = 14
+      {"68 08 08 68 08 01 05 81 05 01 ff 00 94", 1},
+      {"68 08 08 68 08 01 05 81 05 01 ff 00 94 16", 0},
+      {"68 03 03 68 08 01 05 0e ff", 1},               // wrong end byte: the search waits on
+      {"68 02 03 00 10 5b", 3},                         // no header: the 0x10 decides
+      {"e5", 0},
+      {"ff e5", 1},
+  };
+  for (const Caso& c : casos) {
+    const std::vector<uint8_t> d = Bytes(c.recibido);
+    EXPECT_EQ(BytesQueFaltanFT12(d.data(), static_cast<int>(d.size())), c.faltan) << c.recibido;
+    // Never past what the search itself needs.
+    if (c.faltan == 0) {
+      EXPECT_TRUE(BuscaTramaFT12(d.data(), static_cast<int>(d.size())).completa) << c.recibido;
+    }
+  }
+  // Random streams, byte after byte: with k bytes still needed, the next k-1
+  // bytes whatever they are complete nothing.
+  std::mt19937 azar(54321);
+  const uint8_t sesgo[] = {0x68, 0x10, 0x16, 0xE5, 0x08, 0x05};
+  for (int i = 0; i < 400; ++i) {
+    std::vector<uint8_t> d(1 + azar() % 80);
+    for (auto& b : d) b = (azar() % 2 == 0) ? sesgo[azar() % 6] : static_cast<uint8_t>(azar());
+    for (int m = 0; m < static_cast<int>(d.size()); ++m) {
+      const int k = BytesQueFaltanFT12(d.data(), m);
+      for (int j = m; j < m + k && j <= static_cast<int>(d.size()); ++j) {
+        ASSERT_FALSE(BuscaTramaFT12(d.data(), j).completa) << Hex(d.data(), static_cast<std::size_t>(j));
+      }
     }
   }
 }
@@ -226,6 +275,8 @@ TEST_F(TramasFT12, TruncatedAndRandomInputIsReadWithinItsBounds) {
     const uint8_t sesgo[] = {0x68, 0x10, 0x16, 0xE5, 0xFF, 0xFE};
     for (auto& b : d) b = (azar() % 3 == 0) ? sesgo[azar() % 6] : static_cast<uint8_t>(azar());
     const PosicionTrama p = BuscaTramaFT12(d.data(), static_cast<int>(n));
+    // The bytes a search still needs: none exactly when it finds a frame.
+    EXPECT_EQ(BytesQueFaltanFT12(d.data(), static_cast<int>(n)) == 0, p.completa);
     if (p.completa) {
       EXPECT_LE(static_cast<std::size_t>(p.basura + p.longitud), n);
     }

@@ -55,6 +55,17 @@ TEST_F(Avisos, AssertionMacroReportsOnlyWhenFalse) {
   EXPECT_NE(host().boxes()[0].text.find("\nAserción fallida: x == 4"), std::string::npos);
 }
 
+// The build machine's folders never reach a report: a source is named from
+// the root of the tree, whether the test or the library made the report.
+TEST_F(Avisos, AssertionTextsNameTheSourceFromTheTreeRoot) {
+  ASERCION(1 + 1 == 3);
+  CargaCadena(65000);
+  const auto cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 2u);
+  EXPECT_EQ(cajas[0].rfind("tkMsgFILEtests/core/avisos_test.cppLINE", 0), 0u) << cajas[0];
+  EXPECT_EQ(cajas[1].rfind("tkMsgFILEcore/avisos.cppLINE", 0), 0u) << cajas[1];
+}
+
 TEST_F(Avisos, SwitchFailureNamesItself) {
   SwitchFallido("a.cpp", 7);
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"tkMsgFILEa.cppLINE7\nswitch-case fallido"});
@@ -176,7 +187,9 @@ TEST_F(Avisos, WarningsFollowTheConfiguredLevels) {
     FijaNivelesAviso(c.aviso, c.registro, "2.14.0.3");
     EXPECT_EQ(MensajeAviso(true, c.categoria, "/src/dir/avisos.cpp", 77, "cuidado %d", 1), 0);
     EXPECT_EQ(host().boxes().size(), c.caja ? 1u : 0u) << c.categoria;
-    if (c.caja) EXPECT_EQ(host().boxes()[0].caption, "Warning");
+    if (c.caja) {
+      EXPECT_EQ(host().boxes()[0].caption, "Warning");
+    }
     std::string nuevo = Traza().substr(antes);
     EXPECT_EQ(nuevo, c.traza ? "Warning@avisos.cpp/77 (v2.14.0.3) --> cuidado 1 \r\n" : "") << c.categoria;
   }

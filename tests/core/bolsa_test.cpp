@@ -4,6 +4,7 @@
 
 #include "core/bolsa.h"
 #include "core/clave_cadena.h"
+#include "core/formato.h"
 #include "core/memoria.h"
 #include "tests/support/test_support.h"
 
@@ -121,14 +122,14 @@ TEST_F(Bolsa, KeyLookupWithAndWithoutCase) {
 TEST_F(Bolsa, EleventhEntryGrowsTheArraysToTwentyAndEmptyingAllowsNewEntries) {
   CClaveCadena tabla;
   for (int i = 0; i < 10; ++i) {
-    std::string k = "K" + std::to_string(i);
+    std::string k = Formato("K%d", i);
     tabla.Anade(k.c_str(), ("C" + k).c_str(), ("N" + k).c_str(), i, 0, 0);
   }
   EXPECT_EQ(tabla.Capacidad(), 10);
   tabla.Anade("K10", "CK10", "NK10", 10, 0, 0);
   EXPECT_EQ(tabla.Capacidad(), 20);
   for (int i = 0; i <= 10; ++i) {
-    std::string k = "K" + std::to_string(i);
+    std::string k = Formato("K%d", i);
     EXPECT_EQ(tabla.ObtenCadena(k.c_str(), 0), "C" + k);
     EXPECT_EQ(tabla.ObtenVersion(k.c_str()), i);
   }
@@ -143,7 +144,7 @@ TEST_F(Bolsa, EleventhEntryGrowsTheArraysToTwentyAndEmptyingAllowsNewEntries) {
 
 TEST_F(Bolsa, EntryThatFindsNoMemoryIsRefusedAndTheTableStaysWhole) {
   CClaveCadena tabla;
-  for (int i = 0; i < 10; ++i) tabla.Anade(("K" + std::to_string(i)).c_str(), "c", "n", i, 0, 0);
+  for (int i = 0; i < 10; ++i) tabla.Anade(Formato("K%d", i).c_str(), "c", "n", i, 0, 0);
   FijaLimiteMemoria(100);  // 20 offsets (80 bytes) fit, 20 times (160 bytes) do not
   EXPECT_FALSE(tabla.Anade("K10", "c", "n", 10, 0, 0));
   auto cajas = TextosCajas();

@@ -163,6 +163,31 @@ TEST_F(Ficheros, CompanionParametersAreWrittenOnePerLineWithoutThePassword) {
             std::string::npos);
 }
 
+// The password reaches the file in no form: after its switch in any case,
+// joined to it by '=' or ':', or after a switch that ends in '='.
+TEST_F(Ficheros, CompanionParametersHideThePasswordInEveryForm) {
+  ActivaTraza(true, Ruta("traza.txt").c_str());
+  struct Caso {
+    std::vector<const char*> argumentos;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {{"Setara", "-pws=S3creto", "0x0c0a"}, "Setara\r\n-pws=****\r\n0x0c0a\r\n"},
+      {{"Setara", "-PWS", "S3creto", "0x0c0a"}, "Setara\r\n-PWS\r\n****\r\n0x0c0a\r\n"},
+      {{"Setara", "-Pws:S3creto"}, "Setara\r\n-Pws:****\r\n"},
+      {{"Setara", "-pws=", "S3creto con blancos", "0x0c0a"}, "Setara\r\n-pws=\r\n****\r\n0x0c0a\r\n"},
+      {{"Setara", "-pws S3creto"}, "Setara\r\n-pws ****\r\n"},
+      {{"Setara", "\"-PWS=S3creto\""}, "Setara\r\n\"-PWS=****\r\n"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.esperado);
+    const int argc = static_cast<int>(caso.argumentos.size());
+    EscribeParamsTools(argc, caso.argumentos.data());
+    EXPECT_EQ(Lee("tmp/ParamsTools_" + std::to_string(argc) + ".txt"), caso.esperado);
+  }
+  EXPECT_EQ(Lee("traza.txt").find("S3creto"), std::string::npos);
+}
+
 TEST_F(Ficheros, RegistryValuesOfEveryType) {
   platform::SetRegistryFile(Ruta("registro.ini"));
   Escribe("registro.ini",

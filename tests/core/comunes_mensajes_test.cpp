@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,8 +111,11 @@ TEST_F(Estado, GuardedSendersSkipWindowsThatAreGone) {
 
   auto caducada = std::make_unique<VentanaPrincipal>();
   caducada->Create();
-  platform::Window* puntero = caducada.get();
-  caducada.reset();  // a stale pointer: recognised without being read
+  // A stale pointer: recognised without being read. Its value crosses the
+  // delete in a volatile, or gcc reports the test's own use of it.
+  volatile auto direccion = reinterpret_cast<std::uintptr_t>(static_cast<platform::Window*>(caducada.get()));
+  caducada.reset();
+  auto* puntero = reinterpret_cast<platform::Window*>(direccion);
   EXPECT_EQ(EnviaMensajeVentana(puntero, 0x400 + 141, 0, 0), 0);
   PostMensajeVentana(puntero, 0x400 + 101, 0, 0);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/comunes_mensajes.h"
+#include "core/formato.h"
 #include "core/gestor_idiomas.h"
 #include "platform/message_bus.h"
 #include "tests/support/test_support.h"
@@ -47,7 +48,7 @@ TEST(SemaforoImpresion, OneUnitSharedByEveryOpenerOfTheUser) {
   const std::string nombre = "PruebaSemaforo" + std::to_string(::getpid());
   platform::NamedSemaphore a;
   ASSERT_TRUE(a.Open(nombre, 1));
-  EXPECT_NE(a.system_name().find("." + std::to_string(::getuid())), std::string::npos);
+  EXPECT_NE(a.system_name().find(Formato(".%u", ::getuid())), std::string::npos);
   platform::NamedSemaphore b;
   ASSERT_TRUE(b.Open(nombre, 1));  // opens the existing one: its count stays
   EXPECT_TRUE(a.Wait(1));

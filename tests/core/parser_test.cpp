@@ -495,7 +495,7 @@ TEST_F(Parser, OversizedInputIsRefusedWithoutOverrun) {
   EXPECT_LE(campo.size(), 127u);
   EXPECT_EQ(Cajas(), (Textos{"tkMsgFILEgrande.txtLINE1\nCampo de más de 127 caracteres", "tkMsgLINE1FIELD1"}));
 
-  f.AbreBytes("\"" + std::string(1 << 20, 'y'), "grande.txt");
+  f.AbreBytes(std::string("\"").append(1 << 20, 'y'), "grande.txt");
   EXPECT_FALSE(LeeCampo(f, campo, 1 << 21));
   EXPECT_EQ(Cajas(), Textos{"Fin de fichero inesperado"});
 

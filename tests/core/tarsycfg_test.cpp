@@ -12,6 +12,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/usuarios.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "tests/support/test_support.h"
@@ -362,6 +363,50 @@ TEST_F(Configuracion, SetPathCfgsWritesAtOnceTheOthersAtExit) {
   EXPECT_EQ(ClaveIni("DIRECTORIOS", "pathdata"), Carpeta(b));
 }
 
+// A start reads the user's INI once and writes back only its own keys: the
+// user's comments, keys before any section and repeated keys stay. A file
+// changed by someone else afterwards is read again before it is written.
+TEST_F(Configuracion, AStartReadsTheIniOnceAndKeepsTheLinesItDoesNotWrite) {
+  ImagenesMarca();
+  const std::string general =
+      "; ajustes de Ana\r\n"
+      "version=3\r\n"
+      "[GENERAL]\r\n"
+      "; 10 es espa\xf1ol\r\n"
+      "idioma=10\r\n"
+      "idioma=9\r\n"
+      "cliente=Tovra\r\n";
+  const std::string usuarios = "[USUARIOS]\r\nusuario_inicial_1=ana\r\ncodigo_inicial_1=a1\r\n";
+  EscribeIni(general + usuarios);
+  {
+    TarsyCfg cfg;
+    FijaTarsyCfg(&cfg);
+    cfg.LeeIni(nullptr);
+    ASSERT_TRUE(cfg.EscribeIni());
+    const std::vector<CuentaInicial> cuentas = LeeCuentasIniciales(cfg.Ini());
+    ASSERT_EQ(cuentas.size(), 1u);
+    EXPECT_EQ(cuentas[0].nombre, "ana");
+    EXPECT_EQ(cfg.LecturasIni(), 1);
+    EXPECT_EQ(cfg.GetIdioma(), 10);
+    const std::string escrito = LeeIni();
+    EXPECT_EQ(escrito.substr(0, general.size()), general);
+    EXPECT_NE(escrito.find(usuarios), std::string::npos);
+
+    // Another program changes the file: the next reading takes the change,
+    // and the next writing keeps it.
+    std::string cambiado = LeeIni();
+    cambiado += "[LINGOTOOL]\r\ncodigo=6384\r\n";
+    EscribeIni(cambiado);
+    cfg.LeeGeneral(nullptr);
+    EXPECT_EQ(cfg.LecturasIni(), 2);
+    EXPECT_EQ(cfg.Ini().Get("LINGOTOOL", "codigo").value_or("?"), "6384");
+    ASSERT_TRUE(cfg.EscribeGeneral());
+    EXPECT_EQ(LeeIni(), cambiado);
+    FijaTarsyCfg(nullptr);
+  }
+  EXPECT_EQ(LeeIni().substr(0, general.size()), general);
+}
+
 TEST_F(Configuracion, ARunEndingBeforeTheIniIsReadLeavesTheIniAlone) {
   // A second instance quits before reading the INI; its exit must not write
   // empty settings over the user's.
@@ -659,6 +704,48 @@ TEST_F(Configuracion, ProgramDataShippedBesideTheExecutableFillsWhatIsMissing) {
   EXPECT_EQ(cfg.InstalaDatosPrograma(share.c_str()), 0);
   EXPECT_EQ(cfg.InstalaDatosPrograma((dir() / "nada").c_str()), 0);
   EXPECT_EQ(cfg.InstalaDatosPrograma(nullptr), -1);
+}
+
+TEST_F(Configuracion, StartUpOnTheShippedDataFindsEveryTemplateFolder) {
+  // The shipped data keeps its empty template folders with a placeholder
+  // file; the folders are installed, the placeholder is not.
+  const fs::path traza = dir() / "traza.txt";
+  ActivaTraza(true, traza.c_str());
+  TarsyCfg cfg;
+  ASSERT_GT(cfg.InstalaDatosPrograma(SETARA_DIR_DATOS "/programdata"), 0);
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+  cfg.LeeIni(nullptr);
+
+  const std::string texto = prueba::LeeFichero(traza);
+  EXPECT_NE(texto.find("Eliminación de RO"), std::string::npos);
+  EXPECT_EQ(texto.find("Problemas con el path"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("ERROR"), std::string::npos) << texto;
+  for (const char* carpeta : {"usrdocs/tmp", "usrdocs/substations", "locappdat/Schema/Others",
+                              "locappdat/Schema/IEC61850/Ed2"}) {
+    EXPECT_TRUE(fs::is_directory(Pd() / carpeta)) << carpeta;
+  }
+  for (const auto& e : fs::recursive_directory_iterator(Home())) {
+    EXPECT_NE(e.path().filename(), ".gitkeep") << e.path();
+  }
+  EXPECT_TRUE(host().boxes().empty());
+}
+
+TEST_F(Configuracion, TemplateCopiesLeaveTheEmptyFolderPlaceholderBehind) {
+  const fs::path share = dir() / "share";
+  Escribe(share / "Vantor/Setara/usrdocs/tmp/.gitkeep", "");
+  Escribe(share / "Vantor/Setara/locappdat/xml/.gitkeep", "");
+  Escribe(share / "Vantor/Setara/locappdat/xml/meltrixvantor.png", "vantor");
+  TarsyCfg cfg;
+  EXPECT_EQ(cfg.InstalaDatosPrograma(share.c_str()), 1);
+  EXPECT_TRUE(fs::is_directory(Pd() / "usrdocs/tmp"));
+  EXPECT_FALSE(fs::exists(Pd() / "usrdocs/tmp/.gitkeep"));
+  EXPECT_FALSE(fs::exists(Pd() / "locappdat/xml/.gitkeep"));
+
+  // A template folder installed some other way may still hold one.
+  Escribe(Pd() / "locappdat/xml/.gitkeep", "");
+  ASSERT_TRUE(cfg.PreparaDirectorios());
+  EXPECT_EQ(prueba::LeeFichero(La() / "xml/meltrixvantor.png"), "vantor");
+  EXPECT_FALSE(fs::exists(La() / "xml/.gitkeep"));
 }
 
 TEST_F(Configuracion, OneConfigurationPerRun) {

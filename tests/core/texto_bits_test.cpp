@@ -125,7 +125,7 @@ TEST_F(TextoBits, CodesAndLists) {
   const PAR_CODIGO pares[] = {{0, "RS232"}, {2, "LAN"}};
   const TABLA_CODIGOS tabla{0, 2, pares};
   EXPECT_STREQ(TextoDeCodigo(2, tabla), "LAN");
-  EXPECT_STREQ(TextoDeCodigo(9, tabla), "<<???>>");
+  EXPECT_STREQ(TextoDeCodigo(9, tabla), "<<?\?\?>>");
   EXPECT_EQ(UneCadenasComa({"a", "b", "c"}), "a,b,c");
   CONVERSION_CSV conv;
   std::strcpy(conv.path_en_csv, "x.csv");

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,21 +25,46 @@ class Traza : public prueba::PruebaConEntorno {
   }
 };
 
+// Whether the text is exactly the pattern, where \d stands for one digit and
+// \d+ for one or more, every other character for itself. (Not std::regex:
+// gcc 12 reports its internals as maybe uninitialised.)
+bool Coincide(std::string_view texto, std::string_view patron) {
+  const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+  while (!patron.empty()) {
+    if (patron.starts_with("\\d+")) {
+      std::size_t n = 0;
+      while (n < texto.size() && digito(texto[n])) ++n;
+      for (; n > 0; --n) {
+        if (Coincide(texto.substr(n), patron.substr(3))) return true;
+      }
+      return false;
+    }
+    if (patron.starts_with("\\d")) {
+      if (texto.empty() || !digito(texto[0])) return false;
+      patron.remove_prefix(2);
+    } else {
+      if (texto.empty() || texto[0] != patron[0]) return false;
+      patron.remove_prefix(1);
+    }
+    texto.remove_prefix(1);
+  }
+  return texto.empty();
+}
+
 const std::string kMarca = "\r\n\tCOMMS: \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d  ";
 
 TEST_F(Traza, SwitchingOnWithEmptyNameUsesTheDefaultFile) {
   EXPECT_FALSE(ActivaTraza(true, ""));
   EXPECT_TRUE(TrazaActiva());
   EXPECT_EQ(ObtenTraceMaker()->Fichero(), "_TraceLog.txt");
-  EXPECT_TRUE(std::regex_match(Contenido("_TraceLog.txt"), std::regex(kMarca + "tracer_enable switch to TRUE\r\n")));
+  EXPECT_TRUE(Coincide(Contenido("_TraceLog.txt"), kMarca + "tracer_enable switch to TRUE\r\n"));
 }
 
 TEST_F(Traza, SwitchingOffWritesBeforeStoppingAndOffFromOffWritesNothing) {
   ActivaTraza(true, "traza.txt");
   EXPECT_TRUE(ActivaTraza(false, "traza.txt"));
-  EXPECT_TRUE(std::regex_match(
-      Contenido(), std::regex(kMarca + "tracer_enable switch to TRUE\r\n" + kMarca + "Trace file=traza.txt\r\n" +
-                              kMarca + "tracer_enable switch to FALSE\r\n")));
+  EXPECT_TRUE(Coincide(Contenido(), kMarca + "tracer_enable switch to TRUE\r\n" + kMarca + "Trace file=traza.txt\r\n" +
+                                        kMarca + "tracer_enable switch to FALSE\r\n"));
   std::string antes = Contenido();
   EXPECT_FALSE(ActivaTraza(false, "traza.txt"));
   TrazaPrintf("nada");
@@ -96,8 +121,8 @@ TEST_F(Traza, LinesOfEveryWriter) {
   TrazaFallo("abrir", "x.cpp", 4);
   TrazaComms("conectado");
   TrazaPrintfHora("t%d", 1);
-  EXPECT_TRUE(std::regex_match(Contenido(), std::regex("100% de %s y %d\r\na\r\n\\*\r\nFalla abrir, f=x.cpp, l=4\r\n" +
-                                                       kMarca + "conectado\r\ns=\\d+, ms=\\d+ @@@t1\r\n")));
+  EXPECT_TRUE(Coincide(Contenido(), "100% de %s y %d\r\na\r\n*\r\nFalla abrir, f=x.cpp, l=4\r\n" + kMarca +
+                                        "conectado\r\ns=\\d+, ms=\\d+ @@@t1\r\n"));
 }
 
 TEST_F(Traza, NothingIsFormattedOrWrittenWhileOff) {
@@ -157,6 +182,41 @@ TEST_F(Traza, DevicePasswordsNeverReachTheFile) {
   EXPECT_NE(traza.find("RX=68 0b 0b 68 73 01 05 01 "), std::string::npos);
 }
 
+// Every way a device password can be written after its switch, in one text
+// or in the next one, and words that only look like the switch.
+TEST_F(Traza, DevicePasswordsInEveryFormAreHidden) {
+  struct Caso {
+    std::vector<std::string> textos;  // traced in turn
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {{"-pws=s3creto -cmd x"}, "-pws=**** -cmd x"},
+      {{"-PwS:s3creto"}, "-PwS:****"},
+      {{"-pws = 's3creto dos' fin"}, "-pws = **** fin"},
+      {{"args=(\"-pws\",s3creto)"}, "args=(\"-pws\",****"},
+      {{"\"-pws\" \"s3creto dos\" -cmd"}, "\"-pws\" **** -cmd"},
+      {{"argv[3]=-PWS=s3creto"}, "argv[3]=-PWS=****"},
+      {{"--pws s3creto"}, "--pws ****"},
+      {{"-pws\r\ns3creto\r\n"}, "-pws\r\n****\r\n"},
+      {{"argumento: -pws", "s3creto"}, "argumento: -pws\r\n****\r\n"},
+      {{"-PWS=", "s3creto", "siguiente"}, "-PWS=\r\n****\r\nsiguiente\r\n"},
+      {{"x-pws no", "-PWSX no", "-pwsno"}, "x-pws no\r\n-PWSX no\r\n-pwsno\r\n"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.esperado);
+    Activa();
+    for (const auto& texto : caso.textos) TrazaTexto(texto.c_str());
+    EXPECT_EQ(Contenido(), caso.esperado + (caso.textos.size() == 1 ? "\r\n" : ""));
+    ActivaTraza(false, "");
+  }
+
+  // A file copied into the trace, one argument per line.
+  Activa();
+  prueba::EscribeFichero(dir() / "params.txt", "Setara\n-Pws\ns3creto\n0x0c0a\n");
+  TrazaFichero((dir() / "params.txt").c_str());
+  EXPECT_EQ(Contenido(), "Setara\n-Pws\n****\n0x0c0a\n");
+}
+
 TEST_F(Traza, WritersOnSeveralThreadsNeverInterleave) {
   Activa();
   constexpr int kHilos = 4;
@@ -169,9 +229,11 @@ TEST_F(Traza, WritersOnSeveralThreadsNeverInterleave) {
   }
   for (auto& t : hilos) t.join();
   std::string contenido = Contenido();
-  std::regex linea("hilo \\d linea \\d{3} -{34}\r\n");
-  auto inicio = std::sregex_iterator(contenido.begin(), contenido.end(), linea);
-  EXPECT_EQ(std::distance(inicio, std::sregex_iterator()), kHilos * kLineas);
+  std::string linea = "hilo \\d linea \\d\\d\\d ";
+  linea.append(34, '-').append("\r\n");
+  std::string todas;
+  for (int i = 0; i < kHilos * kLineas; ++i) todas += linea;
+  EXPECT_TRUE(Coincide(contenido, todas));
   EXPECT_EQ(contenido.size(), static_cast<std::size_t>(kHilos * kLineas) * 53);
 }
 

@@ -24,7 +24,7 @@ using prueba::VariableEntorno;
 
 // The program's sample data in the source tree.
 fs::path DatosPrograma() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data/programdata";
+  return fs::path(SETARA_DIR_DATOS) / "programdata";
 }
 
 const char kIndiceDosIdiomas[] =
@@ -382,8 +382,8 @@ TEST_F(Traductor, KeyArgumentsFillPlaceholdersAndTheRestIsAppended) {
   std::string clave = "x";
   std::string esperado = "x";
   for (int i = 1; i <= 40; ++i) {
-    clave += "|" + std::to_string(i);
-    if (i <= 30) esperado += " " + std::to_string(i);
+    clave.append("|").append(std::to_string(i));
+    if (i <= 30) esperado.append(" ").append(std::to_string(i));
   }
   EXPECT_EQ(Traduce(clave.c_str()), esperado);
 

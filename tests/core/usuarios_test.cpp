@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/TarsyFendral.h"
+#include "core/formato.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -370,7 +371,7 @@ TEST_F(Usuarios, DeletingASuperusuarioIsRefusedAndOthersLeaveTheNextRowSelected)
 TEST_F(Usuarios, The128thUserIsRefusedSoThatTheCountNeverTurnsNegative) {
   std::vector<USUARIO> lista(127);
   for (int i = 0; i < 127; ++i) {
-    lista[static_cast<std::size_t>(i)].nombre = "u" + std::to_string(i);
+    lista[static_cast<std::size_t>(i)].nombre = Formato("u%d", i);
     lista[static_cast<std::size_t>(i)].nivel_acceso = NIVEL_CONSULTA;
   }
   lista[0].nivel_acceso = NIVEL_SUPERUSUARIO;

@@ -91,6 +91,122 @@ TEST_F(IniFileTest, ALineBreakInAValueCannotAddAKey) {
   EXPECT_EQ(otra.Get("S", "ruta").value_or("?"), "/a  [T]  clave=1");
 }
 
+// What the program does not change stays as it was, byte for byte: comments,
+// blank lines, keys before any section, repeated keys, lines that are no
+// key, each line's end and the file's encoding.
+TEST_F(IniFileTest, AReadModifyWriteKeepsEveryLineItDoesNotChange) {
+  const std::string antes =
+      "; meltrix.ini del usuario\r\n"
+      "suelta=antes de toda secci\xf3n\r\n"
+      "\r\n"
+      "[GENERAL]\r\n"
+      "  ; el idioma\r\n"
+      "  Idioma = 10 \r\n"
+      "idioma=12\r\n"
+      "l\xednea sin igual\r\n"
+      "cliente=Tovra\r\n"
+      "\r\n"
+      "[DEBUG]\n"
+      "warning_level=0x1f\n"
+      "[general]\r\n"
+      "cliente=otro\r\n"
+      "final sin salto";
+  const fs::path p = dir_ / "meltrix.ini";
+  {
+    std::ofstream f(p, std::ios::binary);
+    f << antes;
+  }
+  platform::IniFile ini;
+  ASSERT_TRUE(ini.Load(p.string()));
+  ASSERT_TRUE(ini.Save(p.string()));
+  EXPECT_EQ(Lee(p), antes);  // read and written back unchanged
+
+  EXPECT_EQ(ini.Get("GENERAL", "idioma").value_or("?"), "10");
+  EXPECT_EQ(ini.Get("general", "cliente").value_or("?"), "Tovra");
+  ini.Set("GENERAL", "IDIOMA", "9");
+  ini.Set("general", "pantalla", "2");
+  ini.Set("Debug", "logging_level", "0xff");
+  ini.Set("DIRECTORIOS", "pathcfgs", "/configs/");
+  ASSERT_TRUE(ini.Save(p.string()));
+  EXPECT_EQ(Lee(p),
+            "; meltrix.ini del usuario\r\n"
+            "suelta=antes de toda secci\xf3n\r\n"
+            "\r\n"
+            "[GENERAL]\r\n"
+            "  ; el idioma\r\n"
+            "Idioma=9\r\n"
+            "idioma=12\r\n"
+            "l\xednea sin igual\r\n"
+            "cliente=Tovra\r\n"
+            "pantalla=2\r\n"
+            "\r\n"
+            "[DEBUG]\n"
+            "warning_level=0x1f\n"
+            "logging_level=0xff\n"
+            "[general]\r\n"
+            "cliente=otro\r\n"
+            "final sin salto\r\n"
+            "[DIRECTORIOS]\r\n"
+            "pathcfgs=/configs/\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniFileTest, RepeatedKeysReadTheFirstAndARemovalShowsTheNext) {
+  platform::IniFile ini;
+  ini.Parse("[S]\nclave=1\nCLAVE=2\n[T]\nclave=t\n[s]\nclave=3\notra=x\n");
+  EXPECT_EQ(ini.Get("s", "Clave").value_or("?"), "1");
+  EXPECT_EQ(ini.Get("S", "otra").value_or("?"), "x");  // in the second block of the section
+  EXPECT_EQ(ini.Keys("S"), (std::vector<std::string>{"clave", "otra"}));
+  ini.Set("S", "clave", "uno");
+  EXPECT_EQ(ini.ToText(), "[S]\nclave=uno\nCLAVE=2\n[T]\nclave=t\n[s]\nclave=3\notra=x\n");
+  ASSERT_TRUE(ini.Remove("S", "CLAVE"));
+  EXPECT_EQ(ini.Get("S", "clave").value_or("?"), "2");
+  ASSERT_TRUE(ini.Remove("S", "clave"));
+  EXPECT_EQ(ini.Get("S", "clave").value_or("?"), "3");
+  ASSERT_TRUE(ini.Remove("S", "clave"));
+  EXPECT_FALSE(ini.Get("S", "clave").has_value());
+  EXPECT_FALSE(ini.Remove("S", "clave"));
+  EXPECT_EQ(ini.Get("T", "clave").value_or("?"), "t");
+  // The section's first block lost its only key: a new one follows the header.
+  ini.Set("S", "nueva", "n");
+  EXPECT_EQ(ini.ToText(), "[S]\nnueva=n\n[T]\nclave=t\n[s]\notra=x\n");
+
+  // A copy is a file of its own.
+  platform::IniFile copia = ini;
+  copia.Set("S", "nueva", "copia");
+  copia.Set("S", "mas", "m");
+  EXPECT_EQ(ini.Get("S", "nueva").value_or("?"), "n");
+  EXPECT_EQ(copia.ToText(), "[S]\nnueva=copia\nmas=m\n[T]\nclave=t\n[s]\notra=x\n");
+}
+
+TEST_F(IniFileTest, EachFileIsWrittenBackInTheEncodingItCameIn) {
+  struct Caso {
+    std::string antes;
+    std::string despues;  // after setting [S] k=ñ
+  };
+  const Caso casos[] = {
+      {"[S]\r\nnombre=Compa\xf1\xed" "a\r\n", "[S]\r\nnombre=Compa\xf1\xed" "a\r\nk=\xf1\r\n"},
+      {"[S]\r\nnombre=Compañía\r\n", "[S]\r\nnombre=Compañía\r\nk=ñ\r\n"},
+      {"[S]\r\nnombre=Compa\xf1\xed" "a\r\n\x81\x8d\r\n", "[S]\r\nnombre=Compa\xf1\xed" "a\r\n\x81\x8d\r\nk=\xf1\r\n"},
+      {"", "[S]\r\nk=\xf1\r\n"},
+  };
+  const fs::path p = dir_ / "c.ini";
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.antes);
+    {
+      std::ofstream f(p, std::ios::binary | std::ios::trunc);
+      f << caso.antes;
+    }
+    platform::IniFile ini;
+    ASSERT_TRUE(ini.Load(p.string()));
+    ASSERT_TRUE(ini.Save(p.string()));
+    EXPECT_EQ(Lee(p), caso.antes);
+    ini.Set("S", "k", "ñ");
+    ASSERT_TRUE(ini.Save(p.string()));
+    EXPECT_EQ(Lee(p), caso.despues);
+  }
+}
+
 TEST_F(IniFileTest, MissingFileAndReplacementKeepsPermissions) {
   platform::IniFile ini;
   EXPECT_FALSE(ini.Load((dir_ / "no.ini").string()));

@@ -73,6 +73,23 @@ TEST(UiHost, PasswordPromptsAreAnsweredFromTheirScriptThenCancelled) {
   EXPECT_EQ(host.password_prompts()[0].title, "Dirección: 3");
 }
 
+TEST(UiHost, SaveFileDialogsAreAnsweredFromTheirScriptThenCancelled) {
+  platform::RecordingUiHost host;
+  host.QueueSaveFileAnswer("/tmp/config.cfp");
+  platform::SaveFileRequest peticion;
+  peticion.default_name = "ABC_1.05_4660";
+  std::string path = "sin tocar";
+  EXPECT_EQ(host.AskSaveFile(peticion, &path), IDOK);
+  EXPECT_EQ(path, "/tmp/config.cfp");
+  path = "sin tocar";
+  EXPECT_EQ(host.AskSaveFile(peticion, &path), IDCANCEL);
+  EXPECT_EQ(path, "sin tocar");
+  ASSERT_EQ(host.save_file_requests().size(), 2u);
+  EXPECT_EQ(host.save_file_requests()[1].default_name, "ABC_1.05_4660");
+  host.Clear();
+  EXPECT_TRUE(host.save_file_requests().empty());
+}
+
 TEST(UiHost, SecretTextKeepsItsCapacityAndIsWiped) {
   platform::SecretText s;
   s.Assign(std::string(300, 'x'));

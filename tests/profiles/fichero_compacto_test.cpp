@@ -178,6 +178,34 @@ TEST_F(FicheroCompacto, ConfigurationThatIsNoConfigurationIsReported) {
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "Formato no válido al descomprimir"));
 }
 
+// A compact file of about 1 MB whose configuration entry expands to 1 GiB is
+// refused without extracting it, and no part of it is left in the work
+// folder; the same for the archive reader of the imports.
+TEST_F(FicheroCompacto, ConfigurationBeyondAnyRealSizeIsRefusedAndLeavesNothing) {
+  ASSERT_TRUE(Lee(Bueno().Bytes()).bien);  // a configuration of an earlier reading is there
+  auto c = Bueno();
+  c.zip = prueba::ZipCeros("temp_1.dat", 1024);
+  ASSERT_LT(c.zip.size(), 2u << 20);
+  host().Clear();
+  EXPECT_FALSE(Lee(c.Bytes()).bien);
+  EXPECT_FALSE(std::filesystem::exists("temp_1.cfp"));
+  EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "Formato no válido al descomprimir"))
+      << testing::PrintToString(TextosCajas());
+  EXPECT_NE(Traza().find("temp_1.dat pasa de 16777216 bytes"), std::string::npos);
+
+  prueba::EscribeFichero("a.zip", c.zip);
+  host().Clear();
+  EXPECT_EQ(DescomprimeConfiguracion("a.zip", "destino.cfp"), 1);
+  EXPECT_FALSE(std::filesystem::exists("destino.cfp"));
+  EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "Error al descomprimir configuración"));
+
+  // Just past the bound is refused too; a real configuration is far below it.
+  c.zip = prueba::ZipCeros("temp_1.dat", 17);
+  host().Clear();
+  EXPECT_FALSE(Lee(c.Bytes()).bien);
+  EXPECT_FALSE(std::filesystem::exists("temp_1.cfp"));
+}
+
 TEST_F(FicheroCompacto, SecondReadingLeavesOnlyTheSecondConfiguration) {
   ASSERT_TRUE(Lee(Bueno("CFG_LARGA_CONFIGURACION,1.05,4660").Bytes()).bien);
   const auto l = Lee(Bueno("CFG_B,2.00,1").Bytes());

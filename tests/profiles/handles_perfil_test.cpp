@@ -203,6 +203,11 @@ TEST_F(HandlesPerfil, ProfileIdentifiersAreMaskedAsDevicesAreNormalised) {
       {"ABC", "ABC*************"},
       {"ABCDEFGH0102030405", "ABCDEFGH********05"},
       {"", "****************"},
+      // A character beyond ASCII is one character, kept or starred whole.
+      {"PROTECCIÓN", "PROTECCI********"},
+      {"PROTECCIÓN0A010203", "PROTECCI********03"},
+      {"PROTECÇÃO01", "PROTECÇÃO01"},
+      {"ÁQXCDEFÍ01020304", "ÁQXCDEFÍ******04"},
   };
   for (const auto& caso : casos) {
     std::string id = caso.entrada;

@@ -45,6 +45,57 @@ TEST_F(IdentificacionPerfil, ProfileCacheSurvivesItsRoundTrip) {
   EXPECT_EQ(texto.substr(texto.size() - 8), "\r\nf\r\nf\r\n");
 }
 
+// Names beyond ASCII never change from one start to the next: the caches are
+// Windows-1252 on disk, written and read as such, whatever the names hold (a
+// UTF-8 name, a file name in Windows-1252, a byte Windows-1252 leaves
+// undefined, a name that already looks garbled).
+TEST_F(IdentificacionPerfil, CachesOfNamesBeyondAsciiAreWrittenAgainByteForByte) {
+  const std::string cp1252_file = "/perfiles/PROTECCI\xd3N.prp";  // as a Windows disk gave it
+  const std::vector<ENTRADA_CACHE_PERFIL> perfiles = {
+      {"/perfiles/PROTECCIÓN.prp", "PROTECCIÓN", "PROTECCI********", 300, 1700000000},
+      {cp1252_file, "Relé de línea", "RELELINE********", 1, 2},
+      {"/perfiles/\x81raro.prp", "Ã“ ya estropeado", "ABCDEFGHxyz", 2, 3},
+      {"/perfiles/omega.prp", "Ωmega", "OMEGA***********", 4, 5},           // no Windows-1252 form
+      {"/perfiles/" + std::string(250, 'x') + ".prp", "LARGO", "LARGO***********", 5, 6},  // cut when read
+  };
+  ASSERT_TRUE(EscribeCachePerfiles("cache_perfiles.txt", perfiles));
+  const std::string escrito = prueba::LeeFichero("cache_perfiles.txt");
+  EXPECT_NE(escrito.find("\"/perfiles/PROTECCI\xd3N.prp\", \"PROTECCI\xd3N\""), std::string::npos) << escrito;
+  EXPECT_NE(escrito.find("\"" + cp1252_file + "\", \"Rel\xe9 de l\xednea\""), std::string::npos) << escrito;
+  for (int arranque = 0; arranque < 3; ++arranque) {
+    SCOPED_TRACE(arranque);
+    LeeCachePerfiles("cache_perfiles.txt");
+    ASSERT_EQ(CachePerfiles().size(), 3u);
+    EXPECT_EQ(CachePerfiles()[0].nombre, "PROTECCIÓN");
+    EXPECT_EQ(CachePerfiles()[0].identificador, "PROTECCI********");
+    EXPECT_EQ(CachePerfiles()[1].path, "/perfiles/PROTECCIÓN.prp");  // the name the Windows-1252 bytes spell
+    EXPECT_EQ(CachePerfiles()[1].nombre, "Relé de línea");
+    EXPECT_EQ(CachePerfiles()[2].nombre, "Ã“ ya estropeado");
+    const std::vector<ENTRADA_CACHE_PERFIL> leidas = CachePerfiles();
+    ASSERT_TRUE(EscribeCachePerfiles("cache_perfiles.txt", leidas));
+    EXPECT_EQ(prueba::LeeFichero("cache_perfiles.txt"), escrito);
+  }
+
+  const std::vector<ENTRADA_CACHE_CONFIGURACION> configuraciones = {
+      {"/configs/PROTECCIÓN.cfp", "CFG_PROTECCIÓN_1.00_5", 7},
+      {"/configs/PROTECCI\xd3N.cfp", "CFG_RELÉ_2.00_6", 8},
+      {"/configs/omega.cfp", "CFG_Ω_1.00_1", 9},
+  };
+  ASSERT_TRUE(EscribeCacheConfiguraciones("cache_configuraciones.txt", configuraciones));
+  const std::string escrita = prueba::LeeFichero("cache_configuraciones.txt");
+  for (int arranque = 0; arranque < 3; ++arranque) {
+    SCOPED_TRACE(arranque);
+    LeeCacheConfiguraciones("cache_configuraciones.txt");
+    ASSERT_EQ(CacheConfiguraciones().size(), 2u);
+    EXPECT_EQ(CacheConfiguraciones()[0].identidad, "CFG_PROTECCIÓN_1.00_5");
+    EXPECT_EQ(CacheConfiguraciones()[1].identidad, "CFG_RELÉ_2.00_6");
+    const std::vector<ENTRADA_CACHE_CONFIGURACION> leidas = CacheConfiguraciones();
+    ASSERT_TRUE(EscribeCacheConfiguraciones("cache_configuraciones.txt", leidas));
+    EXPECT_EQ(prueba::LeeFichero("cache_configuraciones.txt"), escrita);
+  }
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
 TEST_F(IdentificacionPerfil, EntriesThatCannotBeWrittenAreLeftOut) {
   std::vector<ENTRADA_CACHE_PERFIL> entradas = kPerfiles;
   entradas.insert(entradas.begin() + 1, {"/datos/\"comillas\".prp", "B", "B", 1, 1});
@@ -188,6 +239,10 @@ TEST_F(IdentificacionPerfil, ProfileScanTakesNameIdentifierAndVersion) {
       {"sin número", "[{PROCOME30]\n\"IDENT, 1\"\n[{61850]\nMOD,2\n", "MOD", "IDENT, 1", 0},
       {"QX de 16", "[{61850]\nM,0\n[{PROCOME30]\nAQXCDEFG01020304\n", "M", "AQXCDEFG******04", 0},
       {"otro de 16", "[{61850]\nM,0\n[{PROCOME30]\nABCDEFGH01020304\n", "M", "ABCDEFGH01020304", 0},
+      {"QX de 16 con letras más allá de ASCII", "[{61850]\nM,0\n[{PROCOME30]\nÁQXCDEFGÓ1ÑÑ2030\n", "M",
+       "ÁQXCDEFG******30", 0},
+      {"QX de 15 caracteres en 16 bytes", "[{61850]\nM,0\n[{PROCOME30]\nAQXCDEFÓ0102030\n", "M", "AQXCDEFÓ0102030",
+       0},
       {"sin PROCOME30", "[{61850.1]\nM,0\n", "M", "previo", 1},
       {"sin 61850", "[{PROCOME30]\nI\n", "previo", "I", 0},
   };

@@ -28,6 +28,7 @@ const Muestra kMuestras[] = {
     {"programdata/Vantor/Setara-DataBase/PerfilesProcome/PUQ50000.prp", "PUQ50000", "PUQ500000E010203"},  // TIPO_PUQ
     {"programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp", "LPDF7200", "LPDF72000F010203"},  // the full profile
     {"bench/LPDF9900.prp", "LPDF9900", "LPDF99000A0B0C0D"},            // the large profile
+    {"programdata/Vantor/Setara-DataBase/PerfilesProcome/MQX81000.prp", "MQX81000", "MQX8100010010203"},  // a QX model
 };
 constexpr int kPequenios = 5;
 
@@ -45,7 +46,7 @@ TEST_F(PerfilesMuestra, EverySampleHoldsItsBlocksAndLoadsWithoutReports) {
     for (const char* bloque : {"CABECERA", "61850", "CFG_RECURSOS", "PROCOME30", "INFOP30", "INFOESTADOP30"}) {
       EXPECT_GE(BuscaBloqueIndice(indice, bloque), 0) << bloque;
     }
-    EXPECT_EQ(indice.numeros[BuscaBloqueIndice(indice, "61850")], 300);
+    EXPECT_EQ(indice.numeros[BuscaBloqueIndice(indice, "61850")], 200);  // the program (2.14) opens them
     // The line each block keeps is the line of its header, CR LF or not.
     CFlujoTexto f;
     ASSERT_TRUE(f.Abre(Path(m)));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -260,6 +261,56 @@ TEST_P(EnlaceRelePrefijado, PrefixSayingThatNoAnswerCameIsATimeOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRelePrefijado, ::testing::ValuesIn(kLineas, kLineas + 2),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
+// Bare lines find an answer behind garbage by its start bytes.
+class EnlaceReleDesnudo : public EnlaceRele {};
+
+// Regression: an 0xE5 in the garbage before a busy answer was taken for the
+// single-character acknowledgement, and the refused send succeeded.
+TEST_P(EnlaceReleDesnudo, SingleCharacterBehindGarbageIsNotAnAcknowledgement) {
+  for (const char* basura : {"ff00", "ffe5"}) {
+    ASSERT_TRUE(rele_->Orden(std::string("basura ") + basura + " 1"));
+    ASSERT_TRUE(rele_->Orden("ocupado 1"));
+    EXPECT_FALSE(EnviaConfirmado(1, "14 81 14 01 ff 00")) << basura;
+    EXPECT_EQ(ErrorEnlace(), ERRBUSY) << basura;
+  }
+  EXPECT_EQ(rele_->Registro().size(), 2u);
+  // Opening the answer, it still confirms.
+  ASSERT_TRUE(rele_->Orden("e5 1"));
+  EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+  EXPECT_EQ(ErrorEnlace(), ERR_ENLACE_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleDesnudo, ::testing::ValuesIn(kLineas + 2, kLineas + 6),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
+// A serial port in polling mode waits until it holds the bytes the frame
+// still needs; what came short of them when the time runs out is still read.
+class EnlaceReleSeriePolling : public EnlaceRele {};
+
+TEST_P(EnlaceReleSeriePolling, AnswerCutShortLeavesEveryByteThatCameInTheTrace) {
+  Encola(1, kAsduA);
+  ASSERT_TRUE(rele_->Orden("crudo 6808086808010581 1"));  // 8 of the 14 bytes of a frame
+  ASSERT_TRUE(rele_->Orden("partir 1 1"));
+  ActivaTraza(true, "traza.txt");
+  EXPECT_EQ(Clase1(1), kAsduA);  // the retry gets the whole answer
+  ActivaTraza(false, "traza.txt");
+  EXPECT_EQ(reloj_.Pausas(), std::vector<uint32_t>{1000});
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  // The bytes are traced as they are read, from "RX=" to the failure.
+  const std::size_t rx = traza.find("RX=68");
+  const std::size_t fallo = traza.find("Fallo recepcion caracter 8");
+  ASSERT_NE(rx, std::string::npos);
+  ASSERT_NE(fallo, std::string::npos);
+  std::string recibido;
+  for (std::size_t i = rx + 3; i < fallo; ++i) {
+    if (std::isxdigit(static_cast<unsigned char>(traza[i])) != 0) recibido += traza[i];
+  }
+  EXPECT_EQ(recibido, "6808086808010581");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleSeriePolling, ::testing::ValuesIn(kLineas + 4, kLineas + 5),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 
 class EnlaceReleTcp : public EnlaceRele {};

@@ -82,6 +82,11 @@ Bytes Dispositivos::Login(const Trama& t, Estado& e) {
 bool Dispositivos::CargaEquipo(int direccion, const std::string& path, std::string* error) {
   auto equipo = std::make_unique<Equipo>();
   if (!equipo->Carga(path, error)) return false;
+  if (const auto& identidad = equipo->Identidad()) {
+    Bytes asdu = {5, 0x81, 4, static_cast<uint8_t>(direccion), 0xFF, 0};
+    asdu.insert(asdu.end(), identidad->begin(), identidad->end());
+    estado_[direccion].identidad = asdu;
+  }
   estado_[direccion].equipo = std::move(equipo);
   return true;
 }
@@ -127,9 +132,11 @@ std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
 
 Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
   const uint8_t funcion = t.control & 0x0F;
+  // Class 1 data waiting, really or by the fault.
+  auto acd = [&]() -> uint8_t { return Consume(&fallos->acd) || !e.cola.empty() ? kAcd : 0x00; };
   auto confirmacion = [&]() -> Bytes {
     if (Consume(&fallos->e5)) return {0xE5};
-    uint8_t c = e.cola.empty() ? 0x00 : kAcd;
+    uint8_t c = acd();
     if (Consume(&fallos->dfc)) c |= kDfc;
     return TramaFija(c, t.direccion);
   };
@@ -169,7 +176,7 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
       }
       if (e.siguiente_urgente >= e.urgentes.size()) return TramaFija(0x09, t.direccion);
       const Bytes& m = e.urgentes[e.siguiente_urgente++];
-      return TramaVariable(static_cast<uint8_t>(0x08 | (e.cola.empty() ? 0 : kAcd)), t.direccion, m);
+      return TramaVariable(static_cast<uint8_t>(0x08 | acd()), t.direccion, m);
     }
     case 10: {
       if (t.tipo != Trama::FIJA) return {};
@@ -183,7 +190,7 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
       } else {
         asdu = *e.respuesta_fija;
       }
-      return TramaVariable(static_cast<uint8_t>(0x08 | (e.cola.empty() ? 0 : kAcd)), t.direccion, asdu);
+      return TramaVariable(static_cast<uint8_t>(0x08 | acd()), t.direccion, asdu);
     }
     default:
       return {};

@@ -26,8 +26,11 @@ struct Fallos {
   int dfc = 0;           // a confirmation carries the DFC bit
   int sin_datos = 0;     // a class 1 poll gets NACK no data even with data queued
   int sin_respuesta = 0;  // prefixed lines: the prefix says that no answer came
+  int acd = 0;           // the answer says that class 1 data waits, queued or not
   int basura = 0;
   Bytes bytes_basura;
+  int crudo = 0;  // the answer goes out as these bytes instead, prefix included
+  Bytes bytes_crudo;
   int retardo = 0;
   int ms_retardo = 0;
   int partir = 0;

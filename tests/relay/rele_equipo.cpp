@@ -1,5 +1,8 @@
 #include "tests/relay/rele_equipo.h"
 
+#include <unistd.h>
+#include <zip.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -15,6 +18,7 @@ constexpr int kTooAceptado = 208;
 constexpr int kTooFormato = 205;
 constexpr int kTooNoExiste = 206;
 constexpr int kCinNoDispone = 20;
+constexpr uint8_t kCotNegativo = 21;  // negative acknowledgement of a request
 
 uint16_t Lee16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -50,6 +54,13 @@ uint8_t OctetoImagen(int c, int t, int g, int u, std::size_t j) {
   return static_cast<uint8_t>((c * 37 + t * 11 + g * 5 + u * 3 + static_cast<int>(j) * 7) & 0xFF);
 }
 
+bool LeeFicheroEntero(const std::string& path, Bytes* b) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  b->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
 bool LeeHexResto(std::istringstream& in, Bytes* b) {
   std::string resto;
   std::getline(in, resto);
@@ -78,6 +89,35 @@ std::optional<Bytes> Busca(const M& mapa, const K& clave) {
 }
 
 }  // namespace
+
+Bytes InformeConfiguracion(const std::string& identificador, int version, int checksum) {
+  const std::size_t n = std::min<std::size_t>(identificador.size(), 20);
+  Bytes b(identificador.begin(), identificador.begin() + static_cast<long>(n));
+  b.resize(22, 0);
+  Pon16(&b, static_cast<uint32_t>(version));
+  Pon16(&b, static_cast<uint32_t>(checksum));
+  return b;
+}
+
+Bytes ZipConEntrada(const std::string& entrada, const Bytes& contenido) {
+  char plantilla[] = "/tmp/rele_zip_XXXXXX";
+  const int fd = ::mkstemp(plantilla);
+  if (fd < 0) return {};
+  ::close(fd);
+  Bytes zip;
+  zipFile z = zipOpen64(plantilla, 0);
+  if (z != nullptr) {
+    zip_fileinfo info{};
+    bool bien = zipOpenNewFileInZip64(z, entrada.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+    bien = bien && zipWriteInFileInZip(z, contenido.data(), static_cast<unsigned>(contenido.size())) == ZIP_OK;
+    bien = zipCloseFileInZip(z) == ZIP_OK && bien;
+    bien = zipClose(z, nullptr) == ZIP_OK && bien;
+    if (!bien || !LeeFicheroEntero(plantilla, &zip)) zip.clear();
+  }
+  ::unlink(plantilla);
+  return zip;
+}
 
 std::vector<Bytes> TroceaRespuesta(const Bytes& cabecera, const Bytes& cuerpo, std::size_t repetidos) {
   std::vector<Bytes> trozos;
@@ -245,6 +285,38 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
     } else if (clave == "fichero") {
       bien = (in >> a) && LeeHexResto(in, &hex);
       if (bien) ficheros_[a] = hex;
+    } else if (clave == "identidad") {
+      bien = LeeHexResto(in, &hex) && !hex.empty();
+      if (bien) identidad_ = hex;
+    } else if (clave == "informe") {
+      std::string identificador;
+      bien = static_cast<bool>(in >> identificador >> a >> b);
+      if (bien) ficheros_[10] = InformeConfiguracion(identificador, a, b);
+    } else if (clave == "infgeneral") {
+      // The general information: the device's text, its profile checksum at 42.
+      bien = static_cast<bool>(in >> a);
+      if (bien) {
+        const std::string texto = "Informacion general del equipo de prueba";
+        Bytes info(texto.begin(), texto.end());
+        info.resize(42, 0);
+        Pon16(&info, static_cast<uint32_t>(a));
+        ficheros_[17] = info;
+      }
+    } else if (clave == "configuracion_cfp") {
+      // The configuration file: its report, then a ZIP holding the .cfp as
+      // "temp_1.dat".
+      std::string identificador, ruta;
+      Bytes cfp;
+      bien = static_cast<bool>(in >> identificador >> a >> b >> ruta) &&
+             LeeFicheroEntero(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, &cfp);
+      Bytes zip;
+      if (bien) zip = ZipConEntrada("temp_1.dat", cfp);
+      bien = bien && !zip.empty();
+      if (bien) {
+        Bytes fichero = InformeConfiguracion(identificador, a, b);
+        fichero.insert(fichero.end(), zip.begin(), zip.end());
+        ficheros_[12] = fichero;
+      }
     } else if (clave == "logica") {
       bien = (in >> a) && LeeHexResto(in, &hex);
       if (bien) logicas_[a] = hex;
@@ -367,6 +439,10 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
       return TroceaRespuesta(CabeceraRespuesta(asdu, tipo, tipo, fun, inf), cuerpo, 2);
     }
     case 179: {
+      if (auto r = rechazos_fichero_.find(inf); r != rechazos_fichero_.end() && r->second > 0) {
+        --r->second;
+        return {CabeceraRespuesta(asdu, 179, kCotNegativo, 255, inf)};
+      }
       const auto f = Busca(ficheros_, static_cast<int>(inf));
       Bytes cuerpo;
       if (inf == 101) {

@@ -29,6 +29,12 @@ namespace rele {
 // every later one repeats its first `repetidos` octets before going on.
 std::vector<Bytes> TroceaRespuesta(const Bytes& cabecera, const Bytes& cuerpo, std::size_t repetidos);
 
+// A device's configuration report (26 octets): identifier (20 octets), two
+// unused, version (major * 100 + minor) and checksum, little-endian.
+Bytes InformeConfiguracion(const std::string& identificador, int version, int checksum);
+// A ZIP archive (made with minizip) holding one entry; empty on failure.
+Bytes ZipConEntrada(const std::string& entrada, const Bytes& contenido);
+
 // CRC-16/ARC, the relay's own.
 uint16_t Crc16Arc(const uint8_t* p, std::size_t n);
 
@@ -56,6 +62,14 @@ class Equipo {
   // data for the polls that follow.
   void Ocupado(int veces) { ocupado_ = veces; }
   void FijaTablaActiva(int tabla) { tabla_activa_ = tabla; }
+  // The file of that information number (ASDU 179) becomes these octets.
+  void PonFichero(int inf, const Bytes& datos) { ficheros_[inf] = datos; }
+  // The next `veces` requests of the file are refused (a negative
+  // acknowledgement in place of the file).
+  void RechazaFichero(int inf, int veces) { rechazos_fichero_[inf] = veces; }
+  // The information octets of the identification (ASDU 5) the description
+  // gives: compatibility level, eight characters and four bytes.
+  const std::optional<Bytes>& Identidad() const { return identidad_; }
   // Adds n made-up records of the kind's size.
   bool Genera(int type_id, int inf, int n);
   // "ESTADO <hex>" (or "ESTADO -") for a query of the state (see the relay's
@@ -106,6 +120,8 @@ class Equipo {
   std::vector<std::string> ordenes_;
   std::map<int, Envio> envios_;
   std::map<int, std::pair<int, int>> rechazos_;
+  std::map<int, int> rechazos_fichero_;
+  std::optional<Bytes> identidad_;
   int ocupado_ = 0;
 };
 

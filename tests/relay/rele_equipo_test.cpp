@@ -112,3 +112,38 @@ TEST_F(EquipoRele, SettingsSetIsCheckedBeforeTheDeviceTakesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device of a live session: its identification, the configuration
+// report, the general information and the configuration file built from the
+// description; a file refused by its number.
+TEST(EquipoSesionRele, SessionFilesAreBuiltFromTheDescription) {
+  rele::Equipo e;
+  std::string error;
+  ASSERT_TRUE(e.Carga(SETARA_DIR_DATOS "/rele/sesion_PDVF1000.txt", &error)) << error;
+  ASSERT_TRUE(e.Identidad());
+  EXPECT_EQ(rele::AHex(*e.Identidad()), "02 50 44 56 46 31 30 30 30 0a 01 02 03");
+
+  const std::string informe = "43 46 47 5f 50 44 56 46 31 30 30 30 00 00 00 00 00 00 00 00 00 00 69 00 34 12";
+  EXPECT_EQ(Consulta(e, "fichero 10"), "ESTADO " + informe);  // CFG_PDVF1000, 105, 4660
+  const Bytes general = B(Consulta(e, "fichero 17").substr(7));
+  ASSERT_EQ(general.size(), 44u);
+  EXPECT_EQ(rele::AHex(Bytes(general.begin() + 42, general.end())), "cd ab");
+  const Bytes configuracion = B(Consulta(e, "fichero 12").substr(7));
+  ASSERT_GT(configuracion.size(), 26u + 22u);
+  EXPECT_EQ(rele::AHex(Bytes(configuracion.begin(), configuracion.begin() + 26)), informe);
+  EXPECT_EQ(rele::AHex(Bytes(configuracion.begin() + 26, configuracion.begin() + 30)), "50 4b 03 04");  // a ZIP
+
+  // ASDU 179 asking INF 12 of address 2: refused once, then served.
+  const Bytes peticion = B("b3 81 b3 02 fe 0c");
+  e.RechazaFichero(12, 1);
+  std::vector<Bytes> r = e.Atiende(peticion);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(rele::AHex(r[0]), "b3 81 15 02 ff 0c");
+  r = e.Atiende(peticion);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(rele::AHex(Bytes(r[0].begin(), r[0].begin() + 6)), "b3 81 b3 02 ff 0c");
+}
+
+}  // namespace

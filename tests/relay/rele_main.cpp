@@ -1,56 +1,7 @@
 // The test relay: answers like PROCOME 3.0 devices at link level, on loopback
 // TCP (prefixed or bare frames, in clear or with TLS), on a pseudo-terminal,
 // or behind a fake Hayes modem on a pseudo-terminal, and spoils its answers
-// on request.
-//
-//   setara_rele --tcp --prefijo|--transparente [--direcciones 1,2]
-//               [--tls --cert <pem> --key <pem> [--pide-cliente]]
-//   setara_rele --pty [--modem] [--direcciones 1]
-//
-// It prints "LISTO tcp <port>" or "LISTO pty <path>", then reads one command
-// a line on its standard input and answers each with "OK" (or "ERROR ...");
-// it ends with "fin" or when its input closes. Commands:
-//   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
-//   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
-//   silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta <n>
-//                            spoil the next n answers that way
-//   basura <hex> <n>         garbage in front of the next n answers
-//   retardo <ms> <n>         the next n answers wait that long
-//   partir <n> [ms]          the next n answers go out a byte at a time, ms apart
-//   velocidad <baud>         bytes in and out take the time of a line of that speed
-//                            (11 bits a byte); 0 ends the throttle
-//   cierra                   close the current connection
-//   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
-//                            the last registro, prefix included; "MODEM <command>" for
-//                            the modem's commands; "TLS ..." for the TLS sessions
-//   cola <dir>               the number of ASDUs still queued
-//   identidad <dir> <hex>    the identification queued after each reset of the link
-//   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
-//                            the device asks for this login after each reset
-//   logins <dir>             "LOGINS ok mal relleno ..." for the login answers received
-//   multi <dir> <n> <hex header> <size>
-//                            queue a multi-message answer of n messages
-//   urgente <dir> <n> <hex header> <size>
-//                            the multi-message answer to urgent requests
-//   finenvio <dir> <hex>     the answer queued after a well-numbered multi-message send
-//   modem conecta|ocupado|mudo|sinportadora
-//                            how the fake modem takes a call (conecta by default)
-//   equipo <dir> <path>      the address answers as the device the file describes
-//                            (settings, values, records, files, logic, configurations,
-//                            ratios, synchrophasors, orders, clock and signal writes)
-//   rechaza <dir> <typeid> <code> [n]
-//                            the device refuses the next n requests of that TypeID with
-//                            the code (a TOO for sends, a CIN for orders and writes)
-//   ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
-//                            them and has no data for the polls
-//   tablaactiva <dir> <n>    the active table the device reports
-//   genera <dir> <typeid> <inf> <n>
-//                            n more made-up records of that kind
-//   estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
-//                            pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
-//                            recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
-//                            relaciones, sincrofasores <inf>, valores <typeid> <inf> <p>,
-//                            registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
+// on request. Its arguments and commands are in kUso (setara_rele --help).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -85,6 +36,80 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
+constexpr const char kUso[] = R"(Usage:
+  setara_rele [--tcp] [--prefijo|--transparente] [--direcciones 1,2]
+              [--tls --cert <pem> --key <pem> [--pide-cliente] [--version-tls <v>]]
+  setara_rele --pty [--modem] [--direcciones 1]
+  setara_rele --help
+
+A test relay: it answers like PROCOME 3.0 devices on FT1.2 frames.
+  --tcp            listen on a free TCP port of 127.0.0.1 (the default)
+  --prefijo        frames behind the 10-byte prefix (the default)
+  --transparente   bare frames
+  --tls            TLS 1.2 or later on the TCP port, with the certificate
+                   chain --cert and the key --key (PEM files)
+  --pide-cliente   ask for a client certificate (any is taken, its name logged)
+  --version-tls    take only this TLS version: 1.0, 1.1, 1.2 or 1.3
+  --pty            a pseudo-terminal instead of TCP, as a serial line: bare
+                   frames at any speed
+  --modem          a fake Hayes modem in front of the pseudo-terminal
+  --direcciones    the link addresses that answer (1 by default)
+
+It prints "LISTO tcp <port>" or "LISTO pty <path>", then reads one command
+a line on its standard input and answers each with "OK" (or "ERROR ...");
+it ends with "fin" or when its input closes. Without an "equipo" command an
+address answers the link only. Commands:
+  equipo <dir> <path>      the address answers as the device the file describes
+                           (settings, values, records, files, logic, configurations,
+                           ratios, synchrophasors, orders, clock and signal writes);
+                           for instance: equipo 1 data/rele/LPDF7200.txt
+  clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
+  respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
+  silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta|acd <n>
+                           spoil the next n answers that way (acd: class 1 data
+                           said to wait even when none is queued)
+  basura <hex> <n>         garbage in front of the next n answers
+  crudo <hex> <n>          the next n answers go out as these bytes instead
+  retardo <ms> <n>         the next n answers wait that long
+  partir <n> [ms]          the next n answers go out a byte at a time, ms apart
+  velocidad <baud>         bytes in and out take the time of a line of that speed
+                           (11 bits a byte); 0 ends the throttle
+  cierra                   close the current connection
+  registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
+                           the last registro, prefix included; "MODEM <command>" for
+                           the modem's commands; "TLS ..." for the TLS sessions
+  cola <dir>               the number of ASDUs still queued
+  identidad <dir> <hex>    the identification queued after each reset of the link
+  clave <dir> <116|216> <ceros|espacios> <password> [<user>]
+                           the device asks for this login after each reset
+  logins <dir>             "LOGINS ok mal relleno ..." for the login answers received
+  multi <dir> <n> <hex header> <size>
+                           queue a multi-message answer of n messages
+  urgente <dir> <n> <hex header> <size>
+                           the multi-message answer to urgent requests
+  finenvio <dir> <hex>     the answer queued after a well-numbered multi-message send
+  modem conecta|ocupado|mudo|sinportadora
+                           how the fake modem takes a call (conecta by default)
+  fichero <dir> <inf> <hex>
+                           the file of that information number (ASDU 179) becomes these octets
+  rechazafichero <dir> <inf> [n]
+                           the next n requests of that file get a negative acknowledgement
+  rechaza <dir> <typeid> <code> [n]
+                           the device refuses the next n requests of that TypeID with
+                           the code (a TOO for sends, a CIN for orders and writes)
+  ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
+                           them and has no data for the polls
+  tablaactiva <dir> <n>    the active table the device reports
+  genera <dir> <typeid> <inf> <n>
+                           n more made-up records of that kind
+  estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
+                           pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
+                           recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
+                           relaciones, sincrofasores <inf>, valores <typeid> <inf> <p>,
+                           registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
+  fin                      end
+)";
+
 struct Segmento {
   Reloj::time_point cuando;
   Bytes bytes;
@@ -105,6 +130,7 @@ struct Rele {
   SSL_CTX* tls = nullptr;
   SSL* ssl = nullptr;
   bool pide_cliente = false;
+  int version_tls = 0;  // the only version taken; 0: 1.2 and later
   int escucha = -1;
   int conexion = -1;  // the connection, or the pseudo-terminal's master end
   platform::PseudoTerminal pty;
@@ -159,6 +185,10 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     } else {
       respuesta = ConPrefijo(respuesta, 0x0000);
     }
+  }
+  if (f.crudo > 0) {
+    --f.crudo;
+    respuesta = f.bytes_crudo;
   }
   if (f.basura > 0) {
     --f.basura;
@@ -293,7 +323,7 @@ void Orden(Rele& r, const std::string& linea) {
       r.dispositivos.RespuestaFija(dir, bytes);
     }
   } else if (orden == "silencio" || orden == "checksum" || orden == "ocupado" || orden == "e5" || orden == "dfc" ||
-             orden == "sindatos" || orden == "sinrespuesta") {
+             orden == "sindatos" || orden == "sinrespuesta" || orden == "acd") {
     if (!LeeEntero(in, &n)) return Responde("ERROR " + linea);
     int* contador = orden == "silencio"   ? &f.silencio
                     : orden == "checksum" ? &f.checksum
@@ -301,12 +331,13 @@ void Orden(Rele& r, const std::string& linea) {
                     : orden == "e5"       ? &f.e5
                     : orden == "dfc"      ? &f.dfc
                     : orden == "sindatos" ? &f.sin_datos
+                    : orden == "acd"      ? &f.acd
                                           : &f.sin_respuesta;
     *contador = n;
-  } else if (orden == "basura") {
+  } else if (orden == "basura" || orden == "crudo") {
     if (!(in >> hex) || !DeHex(hex, &bytes) || !LeeEntero(in, &n)) return Responde("ERROR " + linea);
-    f.bytes_basura = bytes;
-    f.basura = n;
+    (orden == "basura" ? f.bytes_basura : f.bytes_crudo) = bytes;
+    (orden == "basura" ? f.basura : f.crudo) = n;
   } else if (orden == "retardo") {
     if (!LeeEntero(in, &f.ms_retardo) || !LeeEntero(in, &n)) return Responde("ERROR " + linea);
     f.retardo = n;
@@ -373,14 +404,24 @@ void Orden(Rele& r, const std::string& linea) {
     if (!LeeEntero(in, &dir) || !(in >> path)) return Responde("ERROR " + linea);
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
-             orden == "estado") {
+             orden == "estado" || orden == "fichero" || orden == "rechazafichero") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
     if (orden == "estado") return Responde(equipo->Consulta(in));
     int a = 0;
     int b = 0;
-    if (orden == "rechaza") {
+    if (orden == "fichero") {
+      Bytes datos;
+      std::string resto;
+      if (!LeeEntero(in, &a) || (std::getline(in, resto), !DeHex(resto, &datos))) return Responde("ERROR " + linea);
+      equipo->PonFichero(a, datos);
+    } else if (orden == "rechazafichero") {
+      int veces = 1;
+      if (!LeeEntero(in, &a)) return Responde("ERROR " + linea);
+      LeeEntero(in, &veces);
+      equipo->RechazaFichero(a, veces);
+    } else if (orden == "rechaza") {
       int veces = 1;
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
       LeeEntero(in, &veces);
@@ -488,7 +529,14 @@ int AceptaCertificadoCliente(int, X509_STORE_CTX*) {
 bool PreparaTls(Rele& r, const std::string& cert, const std::string& clave) {
   r.tls = SSL_CTX_new(TLS_server_method());
   if (r.tls == nullptr) return false;
-  SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
+  if (r.version_tls != 0) {
+    // A server of one version; the old ones only exist at the lowest security level.
+    SSL_CTX_set_min_proto_version(r.tls, r.version_tls);
+    SSL_CTX_set_max_proto_version(r.tls, r.version_tls);
+    if (r.version_tls < TLS1_2_VERSION) SSL_CTX_set_security_level(r.tls, 0);
+  } else {
+    SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
+  }
   SSL_CTX_set_mode(r.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (SSL_CTX_use_certificate_chain_file(r.tls, cert.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(r.tls, clave.c_str(), SSL_FILETYPE_PEM) != 1) {
@@ -609,6 +657,14 @@ int main(int argc, char** argv) {
       tls = true;
     } else if (a == "--pide-cliente") {
       r.pide_cliente = true;
+    } else if (a == "--version-tls" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      r.version_tls = v == "1.0" ? TLS1_VERSION : v == "1.1" ? TLS1_1_VERSION : v == "1.2" ? TLS1_2_VERSION
+                    : v == "1.3" ? TLS1_3_VERSION : -1;
+      if (r.version_tls < 0) {
+        std::fprintf(stderr, "version TLS desconocida: %s\n", v.c_str());
+        return 2;
+      }
     } else if (a == "--cert" && i + 1 < argc) {
       cert = argv[++i];
     } else if (a == "--key" && i + 1 < argc) {
@@ -618,8 +674,11 @@ int main(int argc, char** argv) {
       std::istringstream in(argv[++i]);
       std::string d;
       while (std::getline(in, d, ',')) direcciones.insert(std::atoi(d.c_str()));
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUso, stdout);
+      return 0;
     } else {
-      std::fprintf(stderr, "argumento desconocido: %s\n", a.c_str());
+      std::fprintf(stderr, "argumento desconocido: %s\n%s", a.c_str(), kUso);
       return 2;
     }
   }

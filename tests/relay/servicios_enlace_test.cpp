@@ -216,7 +216,7 @@ TEST_F(ServiciosEnlace, RefusedCommandLinePasswordEndsTheIdentificationInBatchMo
   linea.SetUsuario("operador");
   linea.SetClave("malo");
   FijaLineaComandosPrograma(&linea);
-  EXPECT_EQ(Identifica(), IDENTIFICA_FALLO);
+  EXPECT_EQ(Identifica(), IDENTIFICA_CANCELADO);  // a refused password, not a silent device
   EXPECT_TRUE(host().password_prompts().empty());
   const std::string logins = rele_->Pregunta("logins 1");
   EXPECT_EQ(logins.rfind("LOGINS mal", 0), 0u);
@@ -369,6 +369,7 @@ TEST_F(MultiMensaje, AnswerLargerThanTheReservedBufferIsStoppedWithAWarning) {
   uint32_t recibidos = 0;
   EXPECT_FALSE(Pide(&destino, 300, &recibidos));
   EXPECT_EQ(recibidos, 0u);
+  EXPECT_EQ(ErrorEnlace(), ERREXCESO);
   const auto cajas = host().boxes();
   ASSERT_EQ(cajas.size(), 1u);
   EXPECT_EQ(cajas[0].text, "Buffer overflow protection.");
@@ -587,6 +588,120 @@ TEST_F(ServiciosEnlace, SendWithoutReplyUsesFunctionFourAndWaitsForNothing) {
   const std::vector<std::string> registro = rele_->Registro();
   ASSERT_EQ(registro.size(), 2u);
   EXPECT_NE(registro[0].find("68 08 08 68 64 01 06 81 08 01 ff 00"), std::string::npos);
+}
+
+// --- devices that never stop sending ---
+
+// Every answer of the relay from here on says that more data waits (`acd`),
+// or a multi-message answer goes on far longer than the service can use.
+// Each service gives the device up with ERREXCESO within a bounded number of
+// frames, where it used to poll on until the device stopped.
+
+TEST_F(ServiciosEnlace, DisturbanceRecordListEndsWhenTheDeviceNeverRunsOut) {
+  struct Caso {
+    const char* respuesta;
+    int cuenta;          // records listed
+    std::size_t tramas;  // frames the relay received: the request and the polls
+  } casos[] = {
+      {"17 01 1f 01 ff 00 01 00 00 11 22 33 44 55 66 77", 5, 1 + 6},  // more than the list holds
+      {"05 81 04 01 ff 00 02 41", 0, 1 + MAX_RESPUESTAS_SIN_USO},     // never the list
+      {"17 00 1f 01 ff 00", 0, 1 + MAX_RESPUESTAS_SIN_USO},           // lists of no records
+  };
+  for (const Caso& c : casos) {
+    Orden(std::string("respuesta 1 ") + c.respuesta);
+    Orden("acd 1000");
+    std::vector<uint8_t> lista(5 * TAM_ENTRADA_OSCILO);
+    int cuenta = -1;
+    EXPECT_FALSE(procome_30s_estado_oscilos(&sesion_, 1, lista.data(), &cuenta, 5)) << c.respuesta;
+    EXPECT_EQ(ErrorEnlace(), ERREXCESO) << c.respuesta;
+    EXPECT_EQ(cuenta, c.cuenta) << c.respuesta;
+    EXPECT_EQ(rele_->Registro().size(), c.tramas) << c.respuesta;
+  }
+}
+
+TEST_F(ServiciosEnlace, ConfirmedSendEndsWhenItsAnswerNeverComes) {
+  Orden("respuesta 1 05 81 04 01 ff 00 02 41");
+  Orden("acd 1000");
+  uint8_t destino[16];
+  EXPECT_EQ(procome_30s_envio_urgente_mono_con_confirm_datos(datos(), 69, 0x81, 69, 1, 254, 0, nullptr, 0, destino,
+                                                             sizeof destino),
+            1);
+  EXPECT_EQ(ErrorEnlace(), ERREXCESO);
+  EXPECT_EQ(rele_->Registro().size(), 1u + MAX_RESPUESTAS_SIN_USO);
+}
+
+TEST_F(ServiciosEnlace, IdentificationEndsWhenTheDeviceNeverRunsOutOfData) {
+  Orden(std::string("identidad 1 ") + kIdentidad);
+  Orden(std::string("respuesta 1 ") + kIdentidad);
+  Orden("acd 1000");
+  EXPECT_EQ(Identifica(), IDENTIFICA_FALLO);
+  EXPECT_EQ(ErrorEnlace(), ERREXCESO);
+  // The reset, then at most three polls a round.
+  EXPECT_LE(rele_->Registro().size(), 1u + 3 * MAX_RESPUESTAS_SIN_USO);
+}
+
+TEST_F(MultiMensaje, MessagesThatAddNothingEndTheTransfer) {
+  struct Caso {
+    const char* nombre;
+    int tam;  // payload octets of each message
+    SegmentoRecibido recoge;
+  } casos[] = {
+      {"empty messages", 0, nullptr},
+      {"the gatherer keeps nothing of them", 1, RecogeSinPrimerOcteto},
+  };
+  for (const Caso& c : casos) {
+    Arranca(ReleProceso::Linea::TcpPrefijo);
+    Orden("multi 1 1000 48814801fe00 " + std::to_string(c.tam));
+    std::vector<uint8_t> destino;
+    uint32_t recibidos = 99;
+    EXPECT_FALSE(Pide(&destino, 4096, &recibidos, c.recoge)) << c.nombre;
+    EXPECT_EQ(ErrorEnlace(), ERREXCESO) << c.nombre;
+    EXPECT_EQ(recibidos, 0u) << c.nombre;
+    EXPECT_EQ(rele_->Registro().size(), 2u) << c.nombre;  // the request and one poll
+  }
+}
+
+// Without a destination the reserved length still bounds the answer, and
+// every message that came before the end stays in the trace.
+TEST_F(MultiMensaje, AnswerKeptNowhereIsBoundedByTheReservedLength) {
+  ActivaTraza(true, "traza.txt");
+  Orden("multi 1 1000 48814801fe00 10");
+  const uint8_t parametros[15] = {};
+  uint32_t recibidos = 0;
+  EXPECT_FALSE(procome_30s_peticion_datos_mono_multi_mensaje(datos(), 72, 0x81, 72, 1, 254, 0, parametros, 15, nullptr,
+                                                             300, &recibidos, nullptr, 72, false, 0));
+  EXPECT_EQ(ErrorEnlace(), ERREXCESO);
+  ActivaTraza(false, "traza.txt");
+  EXPECT_EQ(rele_->Registro().size(), 1u + 31);  // 30 messages of 10 octets fit, the 31st does not
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  for (int i = 1; i <= 31; ++i) {
+    char mensaje[64];
+    std::snprintf(mensaje, sizeof mensaje, "RX=68 13 13 68 28 01 48 81 48 01 fe 00 %02x", 0x80 | i);
+    EXPECT_NE(traza.find(mensaje), std::string::npos) << i;
+  }
+  EXPECT_NE(traza.find("Falla Respuesta mayor que la longitud reservada"), std::string::npos);
+}
+
+TEST_F(MultiMensaje, AnswerToUrgentRequestsEndsWhenItAddsNothingOrOutgrowsItsRoom) {
+  struct Caso {
+    int tam;
+    bool con_destino;
+    std::size_t tramas;
+  } casos[] = {
+      {0, true, 1},    // an empty message that announces more
+      {4, false, 17},  // kept nowhere: 16 messages fill the room of 64
+  };
+  for (const Caso& c : casos) {
+    Arranca(ReleProceso::Linea::TcpPrefijo);
+    Orden("urgente 1 1000 b381b301ff0c " + std::to_string(c.tam));
+    std::vector<uint8_t> destino(64);
+    uint32_t recibidos = 0;
+    EXPECT_FALSE(procome_30s_peticion_urgente_datos_mono_multi_mensaje(
+        datos(), 179, 0x81, 179, 1, 255, 12, nullptr, 0, c.con_destino ? destino.data() : nullptr, 64, &recibidos, 179))
+        << c.tam;
+    EXPECT_EQ(ErrorEnlace(), ERREXCESO) << c.tam;
+    EXPECT_EQ(rele_->Registro().size(), c.tramas) << c.tam;
+  }
 }
 
 // The login over a serial line in threads mode: the same exchange.

@@ -4,13 +4,21 @@
 // one certified for another address, is refused with a message unless its
 // fingerprint is the one pinned for the installation.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comms/DatosCom.h"
@@ -205,6 +213,74 @@ TEST_F(CanalTls, CutForgedOrOversizedRecordsNeverOverrun) {
   ASSERT_TRUE(AbreCanalCOM(&d_, false));
   EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
   EXPECT_TRUE(TextosCajas().empty());
+}
+
+// Regression: a server that speaks only another version of TLS was refused
+// with a trace line and no word to the user.
+TEST_F(CanalTls, ServerOfAnotherTlsVersionIsRefusedWithAMessage) {
+  for (const char* version : {"1.0", "1.1", "1.3"}) {
+    rele_ = std::make_unique<ReleProceso>(
+        ReleProceso::Linea::TcpTransparente, "1",
+        std::vector<std::string>{"--tls", "--cert", cert_.rele_cert, "--key", cert_.rele_clave, "--version-tls", version});
+    ASSERT_TRUE(rele_->Listo());
+    prueba::LineaTcpRele(&d_, *rele_, 2000, COM_LAN_TLS);
+    d_.t_negociacion = 40;
+    Pon(d_.tls_certificado, cert_.cliente_cert);
+    Pon(d_.tls_clave_privada, cert_.cliente_clave);
+    Pon(d_.tls_fichero_ca, cert_.ca);
+    EXPECT_FALSE(AbreCanalCOM(&d_, false)) << version;
+    EXPECT_EQ(d_.hSock, CANAL_CERRADO) << version;
+    const std::vector<std::string> cajas = TextosCajas();
+    ASSERT_EQ(cajas.size(), 1u) << version;
+    EXPECT_EQ(cajas[0].rfind("El servidor TLS no admite la versión 1.2 del protocolo: ", 0), 0u) << cajas[0];
+    host().Clear();
+  }
+}
+
+// A server that keeps the handshake going with hello requests, which a
+// client ignores while it negotiates: the line gives it up after a bounded
+// number of reads instead of waiting for ever.
+TEST_F(CanalTls, ServerThatNeverEndsTheHandshakeIsGivenUp) {
+  const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(escucha, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(escucha, 1), 0);
+  ASSERT_EQ(::getsockname(escucha, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  std::atomic<int> peticiones{0};
+  std::thread servidor([escucha, &peticiones] {
+    const int c = ::accept(escucha, nullptr, nullptr);
+    if (c < 0) return;
+    uint8_t b[4096];
+    if (::read(c, b, sizeof b) > 0) {  // the client hello
+      const uint8_t hola[] = {0x16, 0x03, 0x03, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00};
+      for (int i = 0; i < 300; ++i) {
+        pollfd p{c, POLLIN, 0};
+        if (::poll(&p, 1, 60) != 0) break;  // the client has given up
+        if (::send(c, hola, sizeof hola, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof hola)) break;
+        ++peticiones;
+      }
+    }
+    ::close(c);
+  });
+  d_.tipo_de_Comunicacion = COM_LAN_TLS;
+  d_.tipo_red = LAN_TRANSPARENTE;
+  d_.direccion_ip = 0x7F000001;
+  d_.puerto_tcp = ntohs(a.sin_port);
+  d_.t_mensaje_red = 2000;
+  d_.t_negociacion = 40;
+  Pon(d_.tls_certificado, cert_.cliente_cert);
+  Pon(d_.tls_clave_privada, cert_.cliente_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_EQ(d_.hSock, CANAL_CERRADO);
+  servidor.join();
+  ::close(escucha);
+  EXPECT_GT(peticiones.load(), 0);
+  EXPECT_LT(peticiones.load(), 100);
 }
 
 TEST_F(CanalTls, ServerSilentAfterTheClientHelloFailsAtTheNetworkDeadline) {

@@ -1,0 +1,80 @@
+#include "model/preguntas_gestor.h"
+
+namespace {
+
+void SinTexto(char* texto, std::size_t tam) {
+  if (texto != nullptr && tam > 0) texto[0] = '\0';
+}
+
+int32_t SinEntero(const char*, const char*, SESION_INT*) {
+  return 0;
+}
+void SinTextoElemento(char* texto, std::size_t tam, const char*, const char*, SESION_INT*) {
+  SinTexto(texto, tam);
+}
+void SinTextoBit(int, char* texto, std::size_t tam, const char*, const char*, SESION_INT*) {
+  SinTexto(texto, tam);
+}
+int32_t SinAcronimos(char (*)[96], int32_t, const char*, const char*, SESION_INT*) {
+  return 0;
+}
+uint8_t* SinBloque(int32_t* tam, const char*, const char*, SESION_INT*) {
+  if (tam != nullptr) *tam = 0;
+  return nullptr;
+}
+
+PREGUNTAS_GESTOR Vacias() {
+  PREGUNTAS_GESTOR p;
+  p.NivelEstado = SinEntero;
+  p.TextoEstado = SinTextoElemento;
+  p.Texto2Estado = SinTextoElemento;
+  p.AtributoEstado = SinEntero;
+  p.TipoEstado = SinEntero;
+  p.TextoAdicEstado = SinTextoElemento;
+  p.TextoBitEstado = SinTextoBit;
+  p.NumTextosEstado = SinEntero;
+  p.NumAcrosUnidGrupoEstado = SinEntero;
+  p.TextosEstado = SinAcronimos;
+  p.AcrosUnidGrupoEstado = SinAcronimos;
+  p.AdicEstado = SinBloque;
+  p.NivelAccion = SinEntero;
+  p.CodigoAccion = SinEntero;
+  p.AdicAccion = SinBloque;
+  return p;
+}
+
+PREGUNTAS_GESTOR& Instaladas() {
+  static PREGUNTAS_GESTOR p = Vacias();
+  return p;
+}
+
+template <class F>
+void Pon(F& destino, F dado, F vacio) {
+  destino = dado != nullptr ? dado : vacio;
+}
+
+}  // namespace
+
+void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
+  const PREGUNTAS_GESTOR v = Vacias();
+  PREGUNTAS_GESTOR& p = Instaladas();
+  Pon(p.NivelEstado, dadas.NivelEstado, v.NivelEstado);
+  Pon(p.TextoEstado, dadas.TextoEstado, v.TextoEstado);
+  Pon(p.Texto2Estado, dadas.Texto2Estado, v.Texto2Estado);
+  Pon(p.AtributoEstado, dadas.AtributoEstado, v.AtributoEstado);
+  Pon(p.TipoEstado, dadas.TipoEstado, v.TipoEstado);
+  Pon(p.TextoAdicEstado, dadas.TextoAdicEstado, v.TextoAdicEstado);
+  Pon(p.TextoBitEstado, dadas.TextoBitEstado, v.TextoBitEstado);
+  Pon(p.NumTextosEstado, dadas.NumTextosEstado, v.NumTextosEstado);
+  Pon(p.NumAcrosUnidGrupoEstado, dadas.NumAcrosUnidGrupoEstado, v.NumAcrosUnidGrupoEstado);
+  Pon(p.TextosEstado, dadas.TextosEstado, v.TextosEstado);
+  Pon(p.AcrosUnidGrupoEstado, dadas.AcrosUnidGrupoEstado, v.AcrosUnidGrupoEstado);
+  Pon(p.AdicEstado, dadas.AdicEstado, v.AdicEstado);
+  Pon(p.NivelAccion, dadas.NivelAccion, v.NivelAccion);
+  Pon(p.CodigoAccion, dadas.CodigoAccion, v.CodigoAccion);
+  Pon(p.AdicAccion, dadas.AdicAccion, v.AdicAccion);
+}
+
+const PREGUNTAS_GESTOR& PreguntasGestor() {
+  return Instaladas();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The profile questions the device builders ask the session manager, which
+// answers them from the device's profile for every kind of session. The
+// session manager lives above the model: it gives its members here at
+// start-up (FijaPreguntasGestor). Until then, and for a member it leaves
+// empty, every question gets the empty answer (0, an empty text, no block).
+//
+// Every question names the device by its key ("%03d.%s", clave_LD) and its
+// session. Texts are written cut to the room given and always terminated.
+
+#include <cstddef>
+#include <cstdint>
+
+struct SESION_INT;
+
+struct PREGUNTAS_GESTOR {
+  // ---- status elements
+  int32_t (*NivelEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  void (*TextoEstado)(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The unit acronym.
+  void (*Texto2Estado)(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*AtributoEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*TipoEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The selector setting of a "UNIDBIT" unit, and the texts of its values 0
+  // and 1.
+  void (*TextoAdicEstado)(char* texto, std::size_t tam, const char* acro, const char* clave,
+                          SESION_INT* ses) = nullptr;
+  void (*TextoBitEstado)(int valor, char* texto, std::size_t tam, const char* acro, const char* clave,
+                         SESION_INT* ses) = nullptr;
+  // The settings that choose a "UNIDGRUPO" unit and the referenced settings:
+  // their counts, and the acronyms written into at most max entries (the
+  // number written is returned).
+  int32_t (*NumTextosEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*NumAcrosUnidGrupoEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*TextosEstado)(char (*acros)[96], int32_t max, const char* acro, const char* clave,
+                          SESION_INT* ses) = nullptr;
+  int32_t (*AcrosUnidGrupoEstado)(char (*acros)[96], int32_t max, const char* acro, const char* clave,
+                                  SESION_INT* ses) = nullptr;
+  // The packed additional information (C allocator; the caller frees it) and
+  // its size; null when there is none.
+  uint8_t* (*AdicEstado)(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- actions
+  int32_t (*NivelAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*CodigoAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  uint8_t* (*AdicAccion)(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+};
+
+// Installs the members given; an empty record takes them all away again.
+void FijaPreguntasGestor(const PREGUNTAS_GESTOR& preguntas);
+// The installed members, every one callable (the empty answer stands in for
+// a missing one).
+const PREGUNTAS_GESTOR& PreguntasGestor();

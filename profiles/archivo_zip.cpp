@@ -1,0 +1,48 @@
+#include "profiles/archivo_zip.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "profiles/fichero_compacto.h"
+
+int ArchivoZip::LocalizaConfiguracion() {
+  return unzLocateFile(zip_, kEntradaConfiguracion, 2);
+}
+
+int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
+  unz_file_info64 info{};
+  int resultado = unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+  if (resultado != UNZ_OK) return resultado;
+  if (info.uncompressed_size > maximo) return kZipDemasiado;
+  resultado = unzOpenCurrentFile(zip_);
+  if (resultado != UNZ_OK) return resultado;
+  // Written beside the destination and renamed over it when whole: a file
+  // the user chose to replace is not lost to a failed extraction.
+  std::string temporal = destino + ".XXXXXX";
+  const int fd = ::mkstemp(temporal.data());
+  std::FILE* fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (fp == nullptr) {
+    if (fd >= 0) ::close(fd);
+    resultado = UNZ_ERRNO;
+  }
+  uint64_t total = 0;
+  char bloque[16384];
+  while (resultado == UNZ_OK) {
+    const int n = unzReadCurrentFile(zip_, bloque, sizeof bloque);
+    if (n < 0) resultado = n;
+    if (n <= 0) break;
+    total += static_cast<uint64_t>(n);
+    if (total > maximo) {
+      resultado = kZipDemasiado;
+    } else if (std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) != static_cast<std::size_t>(n)) {
+      resultado = UNZ_ERRNO;
+    }
+  }
+  const int cierre = unzCloseCurrentFile(zip_);  // a bad CRC among others
+  if (resultado == UNZ_OK) resultado = cierre;
+  if (fp != nullptr && std::fclose(fp) != 0 && resultado == UNZ_OK) resultado = UNZ_ERRNO;
+  if (resultado == UNZ_OK && std::rename(temporal.c_str(), destino.c_str()) != 0) resultado = UNZ_ERRNO;
+  if (resultado != UNZ_OK && fd >= 0) std::remove(temporal.c_str());
+  return resultado;
+}

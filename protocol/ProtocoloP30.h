@@ -1,0 +1,107 @@
+#pragma once
+// The protocol object of one connected device of a live PROCOME 3.0 session:
+// the device's session and entry, its logical device once the session has
+// one, the numbering of its own signals and magnitudes, and the protocol part
+// of its profile ("[{PROCOME30]" ... "[}PROCOME30]") with the configuration
+// file that adds to it. The device entry owns the object; the session facade
+// (Procome30.h) creates, connects and deletes it.
+//
+// Failures leave their code in the protocol stack's one last-error record
+// (comms/ErrorP30.h), which only the construction of an object clears.
+
+#include <cstdint>
+#include <string>
+
+#include "comms/ErrorP30.h"
+#include "comms/sesiones.h"
+#include "model/recursos.h"
+
+struct LOGICAL_DEVICE;
+
+constexpr int32_t kSenialNulaUniv = 32767;
+constexpr int32_t kSenialNulaPart = 2047;
+constexpr int32_t kMagNulaUniv = 511;
+constexpr int32_t kMagNulaPart = 255;
+// The class letter of the null signal and of the null magnitude.
+constexpr char kClaseNula = 'Z';
+
+class CProtocoloP30 {
+ public:
+  // Clears the last-error record.
+  CProtocoloP30();
+  virtual ~CProtocoloP30();
+  CProtocoloP30(const CProtocoloP30&) = delete;
+  CProtocoloP30& operator=(const CProtocoloP30&) = delete;
+
+  // Opens the object on the device: keeps the session and the entry, the
+  // four numbers of the resources header, the null signal and magnitude of
+  // the resources, and reads the protocol part of the profile (and of the
+  // configuration file, when a path is given). On failure the reader's
+  // position goes to the details of the last-error record.
+  bool AbreConexion(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, const char* path_config,
+                    int32_t primera_senial, int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales,
+                    const REC_SEN* seniales, int32_t n_mags, const REC_MAG* mags);
+  // Frees the tables when open and forgets the session and entry; false in
+  // every case.
+  bool CierraConexion();
+  // Frees what was read from the profile; nothing until a profile was read.
+  bool LiberaTablas();
+  void AsignaLD(LOGICAL_DEVICE* p_LD) { m_handle_LD = p_LD; }
+  // Copies the last-error record when given one; its code.
+  static int ObtenUltimoError(ERROR_P30* error);
+
+  // Reads the protocol part of the profile and the configuration file.
+  bool LeerPerfil(const char* path_perfil, const char* path_config, int32_t n_seniales, const REC_SEN* seniales);
+
+  bool conexion_abierta() const { return conexion_abierta_ != 0; }
+  bool perfil_cargado() const { return perfil_cargado_ != 0; }
+  SESION_INT* sesion() const { return p_sesion_; }
+  PAR_EQ* equipo() const { return p_par_eq_; }
+  LOGICAL_DEVICE* LD() const { return m_handle_LD; }
+  int32_t primera_senial_part() const { return primera_senial_part_; }
+  int32_t segundo_recurso() const { return segundo_recurso_; }
+  int32_t primera_mag_part() const { return primera_mag_part_; }
+  int32_t cuarto_recurso() const { return cuarto_recurso_; }
+  int32_t senial_nula_univ() const { return senial_nula_univ_; }
+  int32_t senial_nula_part() const { return senial_nula_part_; }
+  int32_t mag_nula_univ() const { return mag_nula_univ_; }
+  int32_t mag_nula_part() const { return mag_nula_part_; }
+  // The protocol block as read: blanks and comments removed, its first line
+  // skipped.
+  const std::string& bloque_protocolo() const { return bloque_protocolo_; }
+  // The configuration file's text, blanks removed; empty without one.
+  const std::string& texto_config() const { return texto_config_; }
+
+ private:
+  uint8_t conexion_abierta_ = 0;
+  uint8_t perfil_cargado_ = 0;
+  SESION_INT* p_sesion_ = nullptr;
+  PAR_EQ* p_par_eq_ = nullptr;
+  LOGICAL_DEVICE* m_handle_LD = nullptr;
+  int32_t primera_senial_part_ = 0;
+  int32_t segundo_recurso_ = 0;
+  int32_t primera_mag_part_ = 0;
+  int32_t cuarto_recurso_ = 0;
+  int32_t mag_nula_univ_ = kMagNulaUniv;
+  int32_t mag_nula_part_ = kMagNulaPart;
+  int32_t senial_nula_univ_ = kSenialNulaUniv;
+  int32_t senial_nula_part_ = kSenialNulaPart;
+  int32_t pos_error_[3] = {};
+  std::string bloque_protocolo_;
+  std::string texto_config_;
+};
+
+// The text helpers of the profile reader.
+// Removes every blank (0x20) and tab, quoted texts included.
+std::string QuitaBlancos(const std::string& texto);
+// Removes comments: from a '#' to the end of its line, or of the text.
+std::string QuitaComentarios(const std::string& texto);
+// The text between the end of the first opening marker and the first closing
+// marker after it, comments removed; empty when either is missing.
+std::string CapturaSeccion(const char* apertura, const char* cierre, const std::string& fuente);
+// Cuts the text after the first occurrence of the line; false when it does
+// not occur.
+bool SaltaHasta(std::string& texto, const std::string& linea);
+// The next line of what is left: the first run of characters other than line
+// ends; empty when none is left.
+std::string SiguienteLinea(const std::string& texto);

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "comms/ErrorP30.h"
+#include "protocol/Procome30.h"
+#include "protocol/ProtocoloP30.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const std::string kPerfilMuestra =
+    std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+
+class ProtocoloP30 : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    LimpiaErrorP30();
+  }
+  void TearDown() override {
+    CierraConexionP30(&sesion_, &equipo_);
+    PruebaConEntorno::TearDown();
+  }
+
+  bool Abre(const std::string& perfil, int32_t n_sens = 0, const REC_SEN* sens = nullptr, int32_t n_mags = 0,
+            const REC_MAG* mags = nullptr) {
+    return AbreConexionP30(&sesion_, &equipo_, perfil.c_str(), 16385, 2, 2049, 4, n_sens, sens, n_mags, mags);
+  }
+  std::string Perfil(const std::string& texto) {
+    const std::string path = (dir() / "perfil.prp").string();
+    prueba::EscribeFichero(path, texto);
+    return path;
+  }
+
+  SESION_INT sesion_;
+  PAR_EQ equipo_;
+};
+
+TEST_F(ProtocoloP30, ConnectsOnTheSampleProfileAndKeepsTheResourceNumbers) {
+  ObtenErrorP30()->codigo = ERR_PETICIONFALTAS;  // left by an earlier session
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  ASSERT_NE(equipo_.p_protocolo, nullptr);
+  const CProtocoloP30& p = *equipo_.p_protocolo;
+  EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_TAREA_NO_COMPLETADA);  // cleared by the new object
+  EXPECT_TRUE(p.conexion_abierta());
+  EXPECT_TRUE(p.perfil_cargado());
+  EXPECT_EQ(p.sesion(), &sesion_);
+  EXPECT_EQ(p.equipo(), &equipo_);
+  EXPECT_EQ(p.LD(), nullptr);
+  EXPECT_EQ(p.primera_senial_part(), 16385);
+  EXPECT_EQ(p.segundo_recurso(), 2);
+  EXPECT_EQ(p.primera_mag_part(), 2049);
+  EXPECT_EQ(p.cuarto_recurso(), 4);
+  // The identifier line is skipped; blanks and comments are gone.
+  EXPECT_EQ(p.bloque_protocolo().find("LPDF72000F010203"), std::string::npos);
+  EXPECT_EQ(p.bloque_protocolo().find('#'), std::string::npos);
+  EXPECT_EQ(p.bloque_protocolo().find(' '), std::string::npos);
+  EXPECT_FALSE(p.bloque_protocolo().empty());
+}
+
+TEST_F(ProtocoloP30, NullSignalAndMagnitudeComeFromTheFirstEntriesOfClassZ) {
+  REC_SEN sens[3] = {};
+  sens[0] = {10, 1, 'C', 'N', 'C', -1, -1, {}};
+  sens[1] = {30000, 2000, 'C', 'N', 'Z', -1, -1, {}};
+  sens[2] = {30001, 2001, 'C', 'N', 'Z', -1, -1, {}};
+  REC_MAG mags[2] = {};
+  mags[0].num_univ = 500;
+  mags[0].num_part = 250;
+  mags[0].mod_arg = 'Z';
+  mags[1].num_univ = 7;
+  mags[1].mod_arg = 'Z';
+  ASSERT_TRUE(Abre(kPerfilMuestra, 3, sens, 2, mags));
+  EXPECT_EQ(equipo_.p_protocolo->senial_nula_univ(), 30000);
+  EXPECT_EQ(equipo_.p_protocolo->senial_nula_part(), 2000);
+  EXPECT_EQ(equipo_.p_protocolo->mag_nula_univ(), 500);
+  EXPECT_EQ(equipo_.p_protocolo->mag_nula_part(), 250);
+
+  ASSERT_TRUE(Abre(kPerfilMuestra, 1, sens, 0, nullptr));  // no class Z: the defaults
+  EXPECT_EQ(equipo_.p_protocolo->senial_nula_univ(), kSenialNulaUniv);
+  EXPECT_EQ(equipo_.p_protocolo->senial_nula_part(), kSenialNulaPart);
+  EXPECT_EQ(equipo_.p_protocolo->mag_nula_univ(), kMagNulaUniv);
+  EXPECT_EQ(equipo_.p_protocolo->mag_nula_part(), kMagNulaPart);
+}
+
+TEST_F(ProtocoloP30, ProfileFailuresLeaveTheirCodeAndNoObject) {
+  struct Caso {
+    const char* nombre;
+    std::string texto;
+    int codigo;
+    int valor;
+    const char* texto_error;
+  };
+  const Caso casos[] = {
+      {"no protocol block", "[{61850.200]\r\nX,1,X\r\n[}61850]\r\n", ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA, 0,
+       "ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA [{PROCOME30], (Lin="},
+      {"block never closed", "[{PROCOME30]\r\nX,Y\r\n1\r\n", ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA, 0,
+       "ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA [{PROCOME30], (Lin="},
+      {"only comments", "[{PROCOME30]\r\n# nada\r\n  # tampoco\r\n[}PROCOME30]\r\n", ERR_PERFIL_FORMATO_ERRONEO, 4,
+       "ERR_PERFIL_FORMATO_ERRONEO, , (Lin="},
+      {"only the identifier", "[{PROCOME30]\r\nX1234567,X\r\n[}PROCOME30]\r\n", ERR_PERFIL_FORMATO_ERRONEO, 4,
+       "ERR_PERFIL_FORMATO_ERRONEO, , (Lin="},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LimpiaErrorP30();
+    EXPECT_FALSE(Abre(Perfil(c.texto)));
+    EXPECT_EQ(equipo_.p_protocolo, nullptr);
+    ERROR_P30 error;
+    EXPECT_EQ(ObtenUltimoErrorP30(&error), c.codigo);
+    EXPECT_EQ(error.hay_error, 1);
+    EXPECT_EQ(error.valor, c.valor);
+    EXPECT_EQ(std::string(error.texto).rfind(c.texto_error, 0), 0u) << error.texto;
+  }
+  LimpiaErrorP30();
+  EXPECT_FALSE(Abre((dir() / "no_existe.prp").string()));
+  EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_PERFIL_FORMATO_ERRONEO);
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+TEST_F(ProtocoloP30, AConfigurationFileThatCannotBeOpenedIsShownAndRecordsNothing) {
+  const std::string path = (dir() / "falta.cfp").string();
+  std::strcpy(equipo_.path_cfp, path.c_str());
+  EXPECT_FALSE(Abre(kPerfilMuestra));
+  EXPECT_EQ(equipo_.p_protocolo, nullptr);
+  EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_TAREA_NO_COMPLETADA);
+  ASSERT_EQ(TextosCajas().size(), 1u);
+  EXPECT_EQ(TextosCajas()[0], "No se ha podido abrir el fichero de configuración:\n" + path);
+
+  prueba::EscribeFichero(path, "[{CFG_CABECERA]\r\nC F G,1.00,7\r\n[}CFG_CABECERA]\r\n");
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  EXPECT_EQ(equipo_.p_protocolo->texto_config(), "[{CFG_CABECERA]\r\nCFG,1.00,7\r\n[}CFG_CABECERA]\r\n");
+}
+
+TEST_F(ProtocoloP30, ReopeningReplacesTheObjectAndClosingDeletesIt) {
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  ObtenErrorP30()->codigo = ERR_PETICIONSUCESOS;
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_TAREA_NO_COMPLETADA);
+  EXPECT_FALSE(CierraConexionP30(&sesion_, &equipo_));  // false in every case
+  EXPECT_EQ(equipo_.p_protocolo, nullptr);
+  EXPECT_FALSE(CierraConexionP30(&sesion_, &equipo_));  // none left
+  EXPECT_FALSE(CierraConexionP30(&sesion_, nullptr));
+
+  ObtenErrorP30()->codigo = ERR_ORDEN_NO_EJECUTADA;
+  ERROR_P30 copia;
+  EXPECT_EQ(ObtenUltimoErrorEquipoP30(&sesion_, &equipo_, &copia), ERR_ORDEN_NO_EJECUTADA);
+  EXPECT_EQ(copia.codigo, ERR_ORDEN_NO_EJECUTADA);
+}
+
+TEST(TextoPerfilP30, BlanksCommentsSectionsAndLines) {
+  EXPECT_EQ(QuitaBlancos("\"Tension de linea\",\t1 ,2\r\n"), "\"Tensiondelinea\",1,2\r\n");
+  EXPECT_EQ(QuitaComentarios("a#x\r\nb\n#c\nd#"), "a\r\nb\n\nd");
+  EXPECT_EQ(CapturaSeccion("[{A]", "[}A]", "x[{A]1#c\n2[}A][{A]3[}A]"), "1\n2");
+  EXPECT_EQ(CapturaSeccion("[{A]", "[}A]", "[}A][{A]1"), "");
+  EXPECT_EQ(CapturaSeccion("[{A]", "[}A]", ""), "");
+  std::string t = "uno\r\ndos\r\nuno";
+  EXPECT_TRUE(SaltaHasta(t, "uno"));
+  EXPECT_EQ(t, "\r\ndos\r\nuno");
+  EXPECT_FALSE(SaltaHasta(t, "tres"));
+  EXPECT_EQ(SiguienteLinea("\r\n\r\ndos,3\r\ntres"), "dos,3");
+  EXPECT_EQ(SiguienteLinea("\r\n\n"), "");
+}
+
+}  // namespace
