@@ -141,10 +141,14 @@ void LeeEds(LectorBloqueAdic& b, ADIC_EDS* r) {
   int32_t n = 0;
   b.Entero(&n);
   r->num_tarjetas = LimitaCuenta(n, kMaxTarjetas, "num_tarjetas <= 8");
+  // The sum the block's cards give is checked; the record keeps the inputs
+  // of the cards that fit.
   int32_t suma = 0;
+  int64_t suma_bloque = 0;
   for (int32_t i = 0; i < n && !b.Cortado(); ++i) {
     int32_t k = 0;
     b.Entero(&k);
+    suma_bloque += k;
     if (i < kMaxTarjetas) {
       r->num_EDs_tarjeta[i] = LimitaCuenta(k, kMaxFisicas, "num_EDs_tarjeta <= 64");
       suma += r->num_EDs_tarjeta[i];
@@ -152,7 +156,7 @@ void LeeEds(LectorBloqueAdic& b, ADIC_EDS* r) {
   }
   int32_t fis = 0;
   b.Entero(&fis);
-  if (!b.Cortado()) ASERCION_TEXTO(fis == suma, "num_EDs_fis == p_adic_EDs->num_EDs_fis");
+  if (!b.Cortado()) ASERCION_TEXTO(fis == suma_bloque, "num_EDs_fis == p_adic_EDs->num_EDs_fis");
   r->num_EDs_fis = suma;
   r->p_ED_FIS = Nuevo<ED_FIS>("p_adic_EDs->p_ED_FIS != NULL", static_cast<std::size_t>(suma));
   for (int32_t t = 0, k = 0; r->p_ED_FIS != nullptr && t < r->num_tarjetas; ++t) {

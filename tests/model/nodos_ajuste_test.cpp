@@ -233,7 +233,7 @@ TEST_F(BloquesAjuste, CountsBeyondTheRoomAreReportedAndTheRecordKeepsWhatFits) {
   for (int i = 0; i < 17; ++i) selector.I(i).T("FAC");
   Bloque tarjetas = Bloque().I(9);
   for (int i = 0; i < 9; ++i) tarjetas.I(1);
-  tarjetas.I(9).I(0).I(0);
+  tarjetas.I(9).I(0).I(0);  // the inputs of all nine cards
   Bloque sdsleds = Bloque().I(65);
   for (int i = 0; i < 65; ++i) sdsleds.I(i);
   sdsleds.I(0).I(0).I(0).Relleno(65 * 72, 0);
@@ -261,7 +261,8 @@ TEST_F(BloquesAjuste, CountsBeyondTheRoomAreReportedAndTheRecordKeepsWhatFits) {
     bool exacto = false;
     NODO_AJUSTE* a = Lee(c.tipo, c.bloque.bytes(), &exacto, 2);
     EXPECT_TRUE(exacto);
-    EXPECT_TRUE(AlgunaContiene(TextosCajas(), c.asercion)) << testing::PrintToString(TextosCajas());
+    const std::vector<std::string> cajas = TextosCajas();
+    EXPECT_TRUE(AlgunaContiene(cajas, c.asercion)) << testing::PrintToString(cajas);
     host().Clear();
     const INF_ADIC_AJUSTE& r = a->inf_adic;
     switch (c.tipo) {
@@ -275,6 +276,8 @@ TEST_F(BloquesAjuste, CountsBeyondTheRoomAreReportedAndTheRecordKeepsWhatFits) {
         break;
       case DEDS:
         EXPECT_EQ(r.p_adic_EDs->num_tarjetas, 8);
+        EXPECT_EQ(r.p_adic_EDs->num_EDs_fis, 8);
+        EXPECT_FALSE(AlgunaContiene(cajas, "num_EDs_fis =="));  // the block's sum was right
         break;
       case DSDS:
         EXPECT_LE(r.p_adic_SDs->num_SDs_fis, 256);
@@ -317,6 +320,14 @@ TEST_F(BloquesAjuste, ACountTheBlockCannotHoldStopsAtItsEnd) {
   EXPECT_TRUE(exacto);
   EXPECT_EQ(a->inf_adic.p_adic_bits->num_bytes, 0);
   EXPECT_TRUE(AlgunaContiene(TextosCajas(), "cortado"));
+}
+
+TEST_F(BloquesAjuste, PhysicalInputsThatDisagreeWithTheCardsAreReported) {
+  bool exacto = false;
+  NODO_AJUSTE* a = Lee(DEDS, Bloque().I(2).I(3).I(2).I(4).I(4).I(0).bytes(), &exacto);
+  EXPECT_TRUE(exacto);
+  EXPECT_TRUE(AlgunaContiene(TextosCajas(), "num_EDs_fis == p_adic_EDs->num_EDs_fis"));
+  EXPECT_EQ(a->inf_adic.p_adic_EDs->num_EDs_fis, 5);  // as the cards give them
 }
 
 TEST_F(BloquesAjuste, AnUnknownTypeIsReportedWithNoRecord) {
@@ -462,6 +473,19 @@ TEST_F(ConstruyeAjustes, ALedsSettingSharesTheElementsOfTheLastOutputsSetting) {
   }
   // Freeing the device frees the outputs' list once, the LEDs' never.
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+TEST_F(ConstruyeAjustes, AnOutputsSettingFreedIsNoLongerSharedWithLedsBuiltLater) {
+  Respuestas()["SDS"] = Respuesta{2, "", "", false, DSDS,
+                                  Bloque().I(1).I(1).I(1).I(0).I(0).I(0).I(0).I(0).I(1).I(5).T("B").bytes()};
+  Respuestas()["LEDS"] = Respuesta{2, "", "", false, DLEDS, Bloque().I(1).I(1).I(1).I(0).bytes()};
+  NODO_AJUSTE* sds = ConstruyeAjuste("SDS", 2, 0, ld, nullptr, grupo);
+  ASSERT_EQ(ld->p_adic_SDs_ultimo, sds->inf_adic.p_adic_SDs);
+  LiberaInfoAdicAjuste(sds, 1);
+  EXPECT_EQ(ld->p_adic_SDs_ultimo, nullptr);
+  NODO_AJUSTE* leds = Ajuste("LEDS");
+  EXPECT_EQ(leds->inf_adic.p_adic_LEDs->p_elem_log, nullptr);
+  EXPECT_EQ(leds->inf_adic.p_adic_LEDs->num_elems_log, 0);
 }
 
 TEST_F(ConstruyeAjustes, StructuralMismatchesAreReportedAndTheNodeIsBuilt) {
