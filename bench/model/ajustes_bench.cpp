@@ -2,7 +2,9 @@
 // 2,500, 5,000 and 10,000 settings of mixed types (booleans, reals with and
 // without tables, enumerations, integers, texts, addresses), in groups of 100,
 // answered as the profile side answers (one packed block per setting). The
-// build reads each block once: it grows linearly with the settings count.
+// build reads each block once: it grows linearly with the settings count (a
+// step in the time per setting between 5,000 and 10,000 is the nodes no
+// longer fitting in the processor's cache; it stays flat beyond).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,11 +19,12 @@
 
 namespace {
 
+// Built in a text, which gcc 12 does not take for an overflowing byte array.
 class Bloque {
  public:
   Bloque& I(int32_t v) {
     const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 4; ++i) b_.push_back(static_cast<char>(u >> (8 * i)));
     return *this;
   }
   Bloque& F(float v) {
@@ -30,14 +33,17 @@ class Bloque {
     return I(u);
   }
   Bloque& T(const char* t) {
-    b_.insert(b_.end(), t, t + std::strlen(t) + 1);
+    b_.append(t, std::strlen(t) + 1);
     return *this;
   }
   Bloque& B(uint8_t v) {
-    b_.push_back(v);
+    b_.push_back(static_cast<char>(v));
     return *this;
   }
-  std::vector<uint8_t> b_;
+  std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(b_.begin(), b_.end()); }
+
+ private:
+  std::string b_;
 };
 
 struct AjusteGenerado {
@@ -54,25 +60,25 @@ std::vector<AjusteGenerado>& Generados() {
 AjusteGenerado Genera(int k) {
   switch (k % 6) {
     case 0:
-      return {DBOOL, true, Bloque().T("No").T("Sí").B(0).b_};
+      return {DBOOL, true, Bloque().T("No").T("Sí").B(0).Bytes()};
     case 1:
-      return {DFLOAT, true, Bloque().F(0.05f).F(40).F(0.01f).F(1).I(2).I(3).b_};
+      return {DFLOAT, true, Bloque().F(0.05f).F(40).F(0.01f).F(1).I(2).I(3).Bytes()};
     case 2: {
       Bloque b;
       b.I(4).I(0);
       for (int i = 0; i < 4; ++i) b.I(i).T("Opción");
-      return {DDWORDENUM, true, b.b_};
+      return {DDWORDENUM, true, b.Bytes()};
     }
     case 3:
-      return {DINT32, false, Bloque().I(0).I(1000).I(1).I(10).b_};
+      return {DINT32, false, Bloque().I(0).I(1000).I(1).I(10).Bytes()};
     case 4: {
       Bloque b;
       b.I(16);
       for (int i = 0; i < 16; ++i) b.B(i < 15 ? 'a' : 0);
-      return {DOS8XASCII, false, b.b_};
+      return {DOS8XASCII, false, b.Bytes()};
     }
     default:
-      return {DDIR_IP, false, Bloque().B(192).B(168).B(1).B(10).b_};
+      return {DDIR_IP, false, Bloque().B(192).B(168).B(1).B(10).Bytes()};
   }
 }
 
