@@ -1,7 +1,8 @@
 // Feeds arbitrary packed additional-information blocks to the model's readers
 // of setting, status and action records: the first byte chooses the type (and
-// for a setting the number of tables), the rest is the block. Whatever the block, the reader must refuse or read within it,
-// and never loop on a count the block cannot hold.
+// for a setting the number of tables), the rest is the block. Whatever the
+// block, the reader must refuse or read within it, and never loop on a count
+// the block cannot hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

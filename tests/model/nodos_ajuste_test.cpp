@@ -54,7 +54,8 @@ std::vector<Fila> FilasAjuste() {
       {DDWORDENUM_RESET, Bloque().I(1).I(0).I(0).T("Cero")},
       {DDWORDENUM_MED, Bloque().T("VI").I(1).I(5).I(5).T("Tensión")},
       {DDWORDENUM_SEN, Bloque().T("D").T("ABC").I(0).I(0)},
-      {DDWORDENUM_CON_UNIDBIT, Bloque().I(1).I(2).I(0).I(1).I(0).T("A").I(0).T("B").I(1).T("C").T("s").T("ms").T("SEL")},
+      {DDWORDENUM_CON_UNIDBIT,
+       Bloque().I(1).I(2).I(0).I(1).I(0).T("A").I(0).T("B").I(1).T("C").T("s").T("ms").T("SEL")},
       {DOS8XASCII, Bloque().I(5).Bs({'a', 'b', 0, 0, 0})},
       {DHHMM00, Bloque().B(12).B(30)},
       {DMASCS, Bloque().I(2).I(1).T("Reg1").I(1).I(0).T("b0").I(2).T("Reg2").I(0)},
@@ -174,7 +175,8 @@ TEST_F(BloquesAjuste, TheRecordsHoldWhatTheBlockSays) {
     EXPECT_EQ(std::memcmp(r->mac_min, esperado, 18), 0);
   }
   {
-    NODO_AJUSTE* a = Lee(DFLOAT_CON_FAC, Junta(Limites(0, 10, 1, 1, 1), Bloque().F(2.5f).I(1).T("F1").I(1).T("D1").I(3)).bytes());
+    NODO_AJUSTE* a = Lee(DFLOAT_CON_FAC,
+                         Junta(Limites(0, 10, 1, 1, 1), Bloque().F(2.5f).I(1).T("F1").I(1).T("D1").I(3)).bytes());
     const ADIC_FLOAT_FAC* r = a->inf_adic.p_adic_float_fac;
     EXPECT_STREQ(r->texto, "{{}}");
     EXPECT_EQ(r->factor, 2.5f);
@@ -241,9 +243,11 @@ TEST_F(BloquesAjuste, CountsBeyondTheRoomAreReportedAndTheRecordKeepsWhatFits) {
   for (int i = 0; i < 65; ++i) kve.I(i);
   kve.I(0);
   const std::vector<Caso> casos = {
-      {DFLOAT_CON_FAC, Junta(Junta(Junta(Limites(0, 1, 1, 0, 0), Bloque().F(1)), acros(5)), Junta(acros(0), Bloque().I(0))),
+      {DFLOAT_CON_FAC,
+       Junta(Junta(Junta(Limites(0, 1, 1, 0, 0), Bloque().F(1)), acros(5)), Junta(acros(0), Bloque().I(0))),
        "num_ajs_fac <= 4"},
-      {DFLOAT_CON_FAC, Junta(Junta(Junta(Limites(0, 1, 1, 0, 0), Bloque().F(1)), acros(0)), Junta(acros(6), Bloque().I(0))),
+      {DFLOAT_CON_FAC,
+       Junta(Junta(Junta(Limites(0, 1, 1, 0, 0), Bloque().F(1)), acros(0)), Junta(acros(6), Bloque().I(0))),
        "num_ajs_fac_div <= 4"},
       {DFACTOR_DE_FLOAT_CON_SELECTOR, selector, "num_ops <= 16"},
       {DEDS, tarjetas, "num_tarjetas <= 8"},
@@ -453,8 +457,9 @@ TEST_F(ConstruyeAjustes, ALedsSettingSharesTheElementsOfTheLastOutputsSetting) {
   Respuestas()["LEDS0"] = Respuesta{2, "", "", true, DLEDS, Bloque().I(2).I(3).I(1).I(0).bytes()};
   Respuestas()["SDS1"] = Respuesta{2, "", "", true, DSDS,
                                    Bloque().I(2).I(3).I(1).I(0).I(0).I(0).I(0).I(0).I(1).I(1).T("A").bytes()};
-  Respuestas()["SDS2"] = Respuesta{2, "", "", true, DSDS,
-                                   Bloque().I(1).I(3).I(1).I(0).I(0).I(0).I(0).I(0).I(2).I(5).T("B").I(6).T("C").bytes()};
+  Respuestas()["SDS2"] =
+      Respuesta{2, "", "", true, DSDS,
+                Bloque().I(1).I(3).I(1).I(0).I(0).I(0).I(0).I(0).I(2).I(5).T("B").I(6).T("C").bytes()};
   Respuestas()["LEDS"] = Respuesta{2, "", "", true, DLEDS, Bloque().I(2).I(3).I(1).I(0).bytes()};
   NODO_AJUSTE* antes = Ajuste("LEDS0");
   Ajuste("SDS1");
