@@ -133,36 +133,24 @@ int AlmacenaEnGrupo(GRUPO_ESTADO* p_grp, bool recibido, int32_t tamanio, const c
     }
     if (h.tipo != D_ESTADO) continue;
     auto* e = static_cast<NODO_ESTADO*>(h.p);
-    switch (e->tipo_est) {
-      case EBIT_BMP:
-      case EFLOAT:
-      case EBIT_TEXTO:
-      case EFECHA_HORA:
-      case EFECHA_HORA_MAXIM:
-      case EFLOAT_ANG360:
-      case EENTERO:
-      case EENTERO_ENUM_TEXTO:
-      case EFLOAT_ANG_ANG:
-      case EFLOAT_FAC_RTS:
-      case EFLOAT_FAC_ENUM:
-        if (IgualAcronimo(e->acro_est, acro)) {
-          return AlmacenaValorEstado(e, recibido, tamanio, datos, PORCION_COMPLETA) ? 1 : -1;
-        }
-        break;
-      case EFLOAT_ANG_RE_IM: {
-        const ADIC_EFLOATANGREIM* r = e->inf_adic.p_adic_EFloatAngReIm;
-        if (r == nullptr) break;
-        if (IgualAcronimo(r->acro_re, acro)) {
-          return AlmacenaValorEstado(e, recibido, tamanio, datos, PORCION_PARTE_1) ? 1 : -1;
-        }
-        if (IgualAcronimo(r->acro_im, acro)) {
-          return AlmacenaValorEstado(e, recibido, tamanio, datos, PORCION_PARTE_2) ? 1 : -1;
-        }
-        break;
+    if (e->tipo_est == EFLOAT_ANG_RE_IM) {
+      // Its two halves answer to acronyms of their own.
+      const ADIC_EFLOATANGREIM* r = e->inf_adic.p_adic_EFloatAngReIm;
+      if (r == nullptr) continue;
+      if (IgualAcronimo(r->acro_re, acro)) {
+        return AlmacenaValorEstado(e, recibido, tamanio, datos, PORCION_PARTE_1) ? 1 : -1;
       }
-      default:
-        ASERCION_TEXTO(false, "FALSE");
-        return -1;
+      if (IgualAcronimo(r->acro_im, acro)) {
+        return AlmacenaValorEstado(e, recibido, tamanio, datos, PORCION_PARTE_2) ? 1 : -1;
+      }
+      continue;
+    }
+    if (!EsTipoEstado(e->tipo_est)) {
+      ASERCION_TEXTO(false, "FALSE");
+      return -1;
+    }
+    if (IgualAcronimo(e->acro_est, acro)) {
+      return AlmacenaValorEstado(e, recibido, tamanio, datos, PORCION_COMPLETA) ? 1 : -1;
     }
   }
   return 0;
