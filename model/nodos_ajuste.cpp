@@ -7,18 +7,20 @@
 #include "core/avisos.h"
 #include "core/validadores.h"
 #include "model/bloque_adic.h"
+#include "model/logica_com.h"
 #include "model/preguntas_gestor.h"
 
 namespace {
 
-// Rooms of the records and of the logic buffers of the device.
+// Rooms of the records; those of the logic records are the rooms of their
+// communication buffers (logica_com.h).
 constexpr int32_t kMaxAcrosFactor = 4;
 constexpr int32_t kMaxOpcionesSelector = 16;
 constexpr int32_t kMaxTarjetas = 8;
-constexpr int32_t kMaxFisicas = 64;  // inputs of a card, outputs, LEDs and inputs of a card position
-constexpr int32_t kMaxSalidasSds = 256;
-constexpr int32_t kMaxLedsLeds = 128;
-constexpr int32_t kMaxReferencias = 32;
+constexpr int32_t kMaxFisicas = MAX_ELEMS_LOGICA;  // also the inputs of a DEDS card
+constexpr int32_t kMaxSalidasSds = MAX_REGS_SDS;
+constexpr int32_t kMaxLedsLeds = MAX_REGS_LEDS;
+constexpr int32_t kMaxReferencias = MAX_REFS_LISTA;
 constexpr int32_t kMaxBytesBits = 100;
 constexpr int32_t kMaxTextoOs8x = 128;
 // The least an entry takes in a block, which bounds how many a block can

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/logica_com.h"
 #include "model/preguntas_gestor.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
@@ -477,6 +478,33 @@ TEST_F(ConstruyeAjustes, ALedsSettingSharesTheElementsOfTheLastOutputsSetting) {
     l->p_datos_Rele[i].p_B_AND[0] = 1;
   }
   // Freeing the device frees the outputs' list once, the LEDs' never.
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+// The logic records built here are the ones the device form converts: every
+// table's outputs have their own lists, and the sizes follow the counts read.
+TEST_F(ConstruyeAjustes, LogicNodesConvertToTheirDeviceForm) {
+  ld->n_tablas = 2;
+  Respuestas()["SDS"] = Respuesta{2, "", "", true, DSDS,
+                                  Bloque().I(2).I(5).I(3).I(0).I(0).I(0).I(0).I(0).I(1).I(7).T("S").bytes()};
+  Bloque sdsleds = Bloque().I(2).I(1).I(2).I(0).I(3).I(1).I(2).I(3).I(0);
+  sdsleds.Relleno(2 * 72 + 3 * 48, 0);
+  Respuestas()["SDSLEDS"] = Respuesta{2, "", "", true, DSDSLEDS, sdsleds.bytes()};
+  NODO_AJUSTE* sds = Ajuste("SDS");
+  NODO_AJUSTE* sl = Ajuste("SDSLEDS");
+  EXPECT_EQ(Dame_tam_dato_COM_Logica(sds), 70656);
+  EXPECT_EQ(Dame_tam_dato_COM_Logica(sl), 76);
+  std::vector<uint8_t> buffer(70656);
+  const uint32_t registro[] = {3, 0x85, 0x86, 0x87};  // an OR count of 3, then three references
+  std::memcpy(buffer.data() + 276, registro, sizeof registro);  // the second output
+  SALIDA_LOGICA* tabla1 = DameSalidasTabla(sds, 1, LOCAL);
+  ASSERT_NE(tabla1, nullptr);
+  ASSERT_TRUE(ConvierteSdsCom(tabla1, buffer.data(), sds, 70656, BUFFER_A_DATOS));
+  EXPECT_EQ(tabla1[1].p_B_OR[2], 0x87u);
+  EXPECT_EQ(tabla1[1].p_B_OR[4] & 0xFFFFu, 0xFFFFu);
+  EXPECT_EQ(DameSalidasTabla(sds, 0, LOCAL)[1].p_B_OR[2], 0u);  // table 0 untouched
+  std::vector<uint8_t> b2(76);
+  EXPECT_TRUE(ConvierteSdsLedsCom(sl->inf_adic.p_adic_SdsLeds, b2.data(), sl, 76, DATOS_A_BUFFER, LOCAL));
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
