@@ -27,6 +27,18 @@ bool LectorBloqueAdic::Real(float* v) {
   return true;
 }
 
+bool LectorBloqueAdic::Byte(uint8_t* v) {
+  *v = 0;
+  return Bytes(v, 1);
+}
+
+bool LectorBloqueAdic::Bytes(void* destino, std::size_t n) {
+  if (cortado_ || Restantes() < n) return Falta();
+  if (destino != nullptr && n > 0) std::memcpy(destino, p_ + pos_, n);
+  pos_ += n;
+  return true;
+}
+
 bool LectorBloqueAdic::Texto(char* campo, std::size_t tam) {
   if (campo != nullptr && tam > 0) campo[0] = '\0';
   if (cortado_) return false;
@@ -54,4 +66,24 @@ int32_t LimitaCuenta(int32_t n, int32_t max, const char* asercion) {
     return max;
   }
   return n;
+}
+
+void LeeAcronimos(LectorBloqueAdic& b, int32_t* num, char (*acros)[96], int32_t max, const char* asercion) {
+  int32_t n = 0;
+  b.Entero(&n);
+  *num = LimitaCuenta(n, max, asercion);
+  for (int32_t i = 0; i < n && !b.Cortado(); ++i) {
+    if (i < max) {
+      b.Texto(acros[i], 96);
+    } else {
+      b.SaltaTexto();
+    }
+  }
+}
+
+bool ConsumidoExacto(const LectorBloqueAdic& b, int32_t tam, const char* asercion) {
+  if (b.Cortado()) return false;
+  const bool exacto = b.Consumidos() == (tam > 0 ? tam : 0);
+  ASERCION_TEXTO(exacto, asercion);
+  return exacto;
 }

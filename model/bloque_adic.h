@@ -15,6 +15,9 @@ class LectorBloqueAdic {
   // False, value set to 0, when the block has run out.
   bool Entero(int32_t* v);
   bool Real(float* v);
+  // One byte; n bytes into destino (null skips them).
+  bool Byte(uint8_t* v);
+  bool Bytes(void* destino, std::size_t n);
   // A text into a field of tam bytes; one longer than the field is reported
   // and cut. Null campo skips the text. False, field empty, when the block
   // ends before the text's zero byte.
@@ -42,3 +45,11 @@ class LectorBloqueAdic {
 // count is reported and taken as 0, one above max is reported (with the
 // assertion text given) and taken as max.
 int32_t LimitaCuenta(int32_t n, int32_t max, const char* asercion);
+
+// A counted list of acronyms into a room of max entries of 96 bytes; those
+// beyond it are read and dropped, a count above max is reported.
+void LeeAcronimos(LectorBloqueAdic& b, int32_t* num, char (*acros)[96], int32_t max, const char* asercion);
+
+// The block must be used up exactly (reported with the assertion text given
+// when not); a cut block was reported already. True when it was.
+bool ConsumidoExacto(const LectorBloqueAdic& b, int32_t tam, const char* asercion);

@@ -31,21 +31,6 @@ void CopiaTexto(char (&campo)[N], const char* texto) {
   std::snprintf(campo, N, "%s", texto != nullptr ? texto : "");
 }
 
-// A list of acronyms into a room of max entries; those beyond it are read
-// and dropped.
-void LeeAcronimos(LectorBloqueAdic& b, int32_t* num, char (*acros)[96], int32_t max, const char* asercion) {
-  int32_t n = 0;
-  b.Entero(&n);
-  *num = LimitaCuenta(n, max, asercion);
-  for (int32_t i = 0; i < n && !b.Cortado(); ++i) {
-    if (i < max) {
-      b.Texto(acros[i], 96);
-    } else {
-      b.SaltaTexto();
-    }
-  }
-}
-
 void LeeCabecera(LectorBloqueAdic& b, CABECERA_ACCION& cab) {
   b.Texto(cab.acro);
   b.Texto(cab.texto);
@@ -233,23 +218,6 @@ void LeeAccion(LectorBloqueAdic& b, int32_t tipo_acc, INF_ADIC_ACCION* inf, cons
       SWITCH_FALLIDO();
       return;
   }
-}
-
-// The block must be used up exactly; a cut block was reported already.
-bool ConsumidoExacto(const LectorBloqueAdic& b, int32_t tam, const char* asercion) {
-  if (b.Cortado()) return false;
-  const bool exacto = b.Consumidos() == (tam > 0 ? tam : 0);
-  ASERCION_TEXTO(exacto, asercion);
-  return exacto;
-}
-
-// The groups from the parent up to the root: the level an element below
-// them must have.
-template <class G>
-int32_t NivelPorPadres(const G* p_padre) {
-  int32_t n = 0;
-  for (const G* g = p_padre; g != nullptr; g = g->p_padre) ++n;
-  return n;
 }
 
 }  // namespace

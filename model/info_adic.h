@@ -66,7 +66,7 @@ struct ADIC_FLOAT {  // DFLOAT, DFACTOR_DE_FLOAT
 struct ADIC_FLOAT_FAC {  // DFLOAT_CON_FAC, DFLOAT_CON_FAC_RG_FIX
   LIMITES_FLOAT lim;
   char texto[32];
-  int32_t entero;
+  float factor;  // the setting's own factor
   int32_t num_facs;
   char acros_facs[4][96];
   int32_t num_divs;
@@ -295,9 +295,9 @@ struct ADIC_DIR_IP {  // DDIR_IP, DDIR_IP_ASCII, DDIR_IP_MASK
 };
 
 struct ADIC_DIR_MAC {  // DDIR_MAC
+  uint8_t mac_min[6];
   uint8_t mac_max[6];
   uint8_t mac_def[6];
-  uint8_t mac_min[6];
   uint8_t* p_datos_Rele;
   uint8_t* p_datos_PC;
 };

@@ -103,6 +103,8 @@ struct LOGICAL_DEVICE {
   bool vista_avanzada;
   bool ajustes_leidos_al_mostrar;
   GRUPO_AJUSTES* p_grp_ajs;
+  ADIC_SDS* p_adic_SDs_ultimo;     // not owned: the last DSDS setting built, whose
+                                   // logical elements a DLEDS setting shares
   bool valores_por_unidad;
   GRUPO_ACCIONES* p_grp_acs;
   bool ecos_leidos;

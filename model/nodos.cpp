@@ -566,6 +566,8 @@ void LiberaInfoAdicAjuste(NODO_AJUSTE* p_aju, int completo) {
     case DSDS:
       if (HayRegistro(ia.p, "p_adic_SDs")) {
         ADIC_SDS* a = ia.p_adic_SDs;
+        // A LEDs setting built later must not share a list freed here.
+        if (p_aju->p_LD != nullptr && p_aju->p_LD->p_adic_SDs_ultimo == a) p_aju->p_LD->p_adic_SDs_ultimo = nullptr;
         std::free(a->p_elem_log);
         LiberaSalidas(a->p_datos_PC, n * a->num_SDs_fis);
         if (completo) LiberaSalidas(a->p_datos_Rele, n * a->num_SDs_fis);

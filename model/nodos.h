@@ -177,6 +177,15 @@ T* NuevoRegistro(std::size_t n = 1) {
 // when out of memory.
 bool AnadeHijoAgr(ELEM_AGR** hijos, int32_t* num, int32_t tipo, void* p);
 
+// The groups from a leaf's parent up to the root: the level the leaf must
+// have.
+template <class G>
+int32_t NivelPorPadres(const G* p_padre) {
+  int32_t n = 0;
+  for (const G* g = p_padre; g != nullptr; g = g->p_padre) ++n;
+  return n;
+}
+
 // ---- lookups (depth first) -------------------------------------------------
 
 NODO_AJUSTE* BuscaAjustePorAcronimo(const char* acro, GRUPO_AJUSTES* p_grp);

@@ -15,6 +15,9 @@ void SinTextoElemento(char* texto, std::size_t tam, const char*, const char*, SE
 void SinTextoBit(int, char* texto, std::size_t tam, const char*, const char*, SESION_INT*) {
   SinTexto(texto, tam);
 }
+bool SinTablas(const char*, const char*, SESION_INT*) {
+  return false;
+}
 int32_t SinAcronimos(char (*)[96], int32_t, const char*, const char*, SESION_INT*) {
   return 0;
 }
@@ -25,6 +28,12 @@ uint8_t* SinBloque(int32_t* tam, const char*, const char*, SESION_INT*) {
 
 PREGUNTAS_GESTOR Vacias() {
   PREGUNTAS_GESTOR p;
+  p.NivelAjuste = SinEntero;
+  p.TextoAjuste = SinTextoElemento;
+  p.Texto2Ajuste = SinTextoElemento;
+  p.AjusteTieneTablas = SinTablas;
+  p.AtributoAjuste = SinEntero;
+  p.AdicAjuste = SinBloque;
   p.NivelEstado = SinEntero;
   p.TextoEstado = SinTextoElemento;
   p.Texto2Estado = SinTextoElemento;
@@ -58,6 +67,12 @@ void Pon(F& destino, F dado, F vacio) {
 void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   const PREGUNTAS_GESTOR v = Vacias();
   PREGUNTAS_GESTOR& p = Instaladas();
+  Pon(p.NivelAjuste, dadas.NivelAjuste, v.NivelAjuste);
+  Pon(p.TextoAjuste, dadas.TextoAjuste, v.TextoAjuste);
+  Pon(p.Texto2Ajuste, dadas.Texto2Ajuste, v.Texto2Ajuste);
+  Pon(p.AjusteTieneTablas, dadas.AjusteTieneTablas, v.AjusteTieneTablas);
+  Pon(p.AtributoAjuste, dadas.AtributoAjuste, v.AtributoAjuste);
+  Pon(p.AdicAjuste, dadas.AdicAjuste, v.AdicAjuste);
   Pon(p.NivelEstado, dadas.NivelEstado, v.NivelEstado);
   Pon(p.TextoEstado, dadas.TextoEstado, v.TextoEstado);
   Pon(p.Texto2Estado, dadas.Texto2Estado, v.Texto2Estado);

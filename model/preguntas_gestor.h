@@ -14,6 +14,16 @@
 struct SESION_INT;
 
 struct PREGUNTAS_GESTOR {
+  // ---- settings
+  int32_t (*NivelAjuste)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  void (*TextoAjuste)(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The unit acronym.
+  void (*Texto2Ajuste)(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  bool (*AjusteTieneTablas)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The setting type (tipo_aj).
+  int32_t (*AtributoAjuste)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  uint8_t* (*AdicAjuste)(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+
   // ---- status elements
   int32_t (*NivelEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   void (*TextoEstado)(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;

@@ -490,6 +490,12 @@ void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const
 
 void InstalaPreguntasGestor() {
   PREGUNTAS_GESTOR p;
+  p.NivelAjuste = GetDeviceNivelAjuste;
+  p.TextoAjuste = GetDeviceTextoAjuste;
+  p.Texto2Ajuste = GetDeviceTexto2Ajuste;
+  p.AjusteTieneTablas = GetDeviceAjusteTieneTablas;
+  p.AtributoAjuste = GetDeviceAtributoAjuste;
+  p.AdicAjuste = GetDeviceAdicAjuste;
   p.NivelEstado = GetDeviceNivelEstado;
   p.TextoEstado = GetDeviceTextoEstado;
   p.Texto2Estado = GetDeviceTexto2Estado;

@@ -28,6 +28,7 @@
 #include "sessions/gestor_interno.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "model/estados_acciones.h"
+#include "model/nodos_ajuste.h"
 #include "model/logical_device.h"
 #include "tests/profiles/compacto_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
@@ -826,6 +827,20 @@ void RecorreEstados(const char* grupo, const char* clave, SESION_INT* ses, std::
   }
   std::free(hijos);
 }
+void RecorreAjustes(const char* grupo, const char* clave, SESION_INT* ses, std::vector<std::string>* hojas) {
+  const int32_t n = GetDeviceNumHijosGrupoAjustes(grupo, clave, ses);
+  char* hijos = GetDeviceHijosGrupoAjustes(grupo, clave, ses);
+  ASSERT_NE(hijos, nullptr);
+  const char* p = hijos;
+  for (int32_t i = 0; i < n; ++i, p += std::strlen(p) + 1) {
+    if (GetDeviceTipoElementoAjustes(p, clave, ses) == D_GRUPO_AJUSTES_PRC) {
+      RecorreAjustes(p, clave, ses, hojas);
+    } else {
+      hojas->push_back(p);
+    }
+  }
+  std::free(hijos);
+}
 void RecorreAcciones(const char* grupo, const char* clave, SESION_INT* ses, std::vector<std::string>* hojas) {
   const int32_t n = GetDeviceNumHijosGrupoAcciones(grupo, clave, ses);
   char* hijos = GetDeviceHijosGrupoAcciones(grupo, clave, ses);
@@ -839,6 +854,40 @@ void RecorreAcciones(const char* grupo, const char* clave, SESION_INT* ses, std:
     }
   }
   std::free(hijos);
+}
+
+TEST_F(SesionProcome, DevicesOfAnOpenSessionBuildTheirSettingsFromTheirProfiles) {
+  Rele({{1, "LPDF7200"}, {2, "PDVF1000"}});
+  ASSERT_EQ(Abre({1, 2}), 2u);
+  int ajustes = 0;
+  int con_tablas = 0;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const char* clave = Equipo(i).nombre;
+    SCOPED_TRACE(clave);
+    char raiz[96];
+    ASSERT_TRUE(GetDeviceRaizAjustes(raiz, sizeof raiz, clave, &sesion_));
+    std::vector<std::string> hojas;
+    RecorreAjustes(raiz, clave, &sesion_, &hojas);
+    LOGICAL_DEVICE* ld = CreaLD();
+    std::snprintf(ld->clave_LD, sizeof ld->clave_LD, "%.31s", clave);
+    ld->n_tablas = GetDeviceNumTablas(clave, &sesion_);
+    CadenaGrupos<GRUPO_AJUSTES> cadena(12);
+    for (const std::string& acro : hojas) {
+      SCOPED_TRACE(acro);
+      const int32_t nivel = GetDeviceNivelAjuste(acro.c_str(), clave, &sesion_);
+      NODO_AJUSTE* a = ConstruyeAjuste(acro.c_str(), nivel, 0, ld, &sesion_, cadena.Padre(nivel));
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->tipo_aj, GetDeviceAtributoAjuste(acro.c_str(), clave, &sesion_));
+      EXPECT_NE(a->inf_adic.p, nullptr);
+      if (a->tiene_tablas) ++con_tablas;
+      LiberaInfoAdicAjuste(a, 1);
+      ++ajustes;
+    }
+    LiberaLD(ld);
+  }
+  EXPECT_GT(ajustes, 50);
+  EXPECT_GT(con_tablas, 10);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
 TEST_F(SesionProcome, DevicesOfAnOpenSessionBuildTheirStatusAndActionsFromTheirProfiles) {
