@@ -3,7 +3,9 @@
 // 10,000 of mixed types (booleans, reals, enumerations, integers, texts,
 // addresses, most with four tables), in groups of 100, both copies holding a
 // value and one pair in three differing. Each pair is compared once: the
-// recount grows linearly with the settings count.
+// recount grows linearly with the settings count (a step in the time per
+// setting between 2,500 and 5,000 is the nodes and copies no longer fitting
+// in the processor's cache; it stays flat beyond).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
