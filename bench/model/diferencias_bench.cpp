@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "model/diferencias_ajuste.h"
