@@ -7,6 +7,7 @@
 #include "core/avisos.h"
 #include "core/orden_bytes.h"
 #include "core/validadores.h"
+#include "model/diferencias_ajuste.h"
 #include "model/logica_com.h"
 #include "model/logical_device.h"
 
@@ -241,6 +242,7 @@ ResultadoAlmacena AlmacenaLogica(NODO_AJUSTE* a, int32_t tamanio, int32_t t, con
   uint32_t& presentes = loc_rem == REMOTO ? a->bits_valor_rele : a->bits_valor_PC;
   presentes |= 1u << t;
   if (a->tipo_aj == DSDS || a->tipo_aj == DLEDS) RecalculaMascarasSdsLeds(a, LOCAL);
+  ActualizaDiferenciaAjuste(a, t);
   return ResultadoAlmacena::Valido;
 }
 
@@ -602,9 +604,10 @@ ResultadoAlmacena AlmacenaValorAjuste(NODO_AJUSTE* a, bool recibido, int32_t tam
     a->bits_inv |= bit;
     std::memcpy(e, origen, static_cast<std::size_t>(ancho));
   } else {
-    PonValorPorDefecto(a, t, t + 1, false);
+    PonValorPorDefecto(a, t, t + 1, false, false);
   }
   presentes |= bit;
+  ActualizaDiferenciaAjuste(a, t);
   return valido ? ResultadoAlmacena::Valido : ResultadoAlmacena::Invalido;
 }
 
@@ -661,7 +664,7 @@ bool ExisteOpcion(int32_t num_ops, const OPCION_ENUM* p_ops_enum, int32_t valor)
   return false;
 }
 
-void PonValorPorDefecto(NODO_AJUSTE* a, int32_t primera, int32_t fin, bool alternativa) {
+void PonValorPorDefecto(NODO_AJUSTE* a, int32_t primera, int32_t fin, bool recuenta, bool alternativa) {
   if (a == nullptr || a->inf_adic.p == nullptr) {
     ASERCION_TEXTO(false, "p_ajuste != NULL && p_ajuste->inf_adic.p != NULL");
     return;
@@ -671,6 +674,11 @@ void PonValorPorDefecto(NODO_AJUSTE* a, int32_t primera, int32_t fin, bool alter
   if (!rango_ok) return;
   if (EsLogica(a->tipo_aj)) {
     PonDefectoLogica(a, primera, fin, alternativa);
+    if (recuenta) {
+      // The records of DEDS, DSDSLEDS and DEDS8KVE are slot 0 alone.
+      const bool por_tabla = a->tipo_aj == DSDS || a->tipo_aj == DLEDS;
+      for (int32_t t = por_tabla ? primera : 0; t < (por_tabla ? fin : 1); ++t) ActualizaDiferenciaAjuste(a, t);
+    }
     return;
   }
   const int32_t ancho = DameTamElementoAjuste(a);
@@ -681,6 +689,7 @@ void PonValorPorDefecto(NODO_AJUSTE* a, int32_t primera, int32_t fin, bool alter
   for (int32_t t = primera; t < fin; ++t) {
     PonDefectoElemento(a, pc + static_cast<std::size_t>(t) * static_cast<std::size_t>(ancho), alternativa);
     a->bits_valor_PC |= 1u << t;
+    if (recuenta) ActualizaDiferenciaAjuste(a, t);
   }
 }
 

@@ -43,7 +43,7 @@ enum class ResultadoAlmacena {
 };
 
 // Checks and stores one received value of tamanio bytes into table ind_tabla
-// of one copy, and marks the table's presence bit.
+// of one copy, marks the table's presence bit and recounts its difference.
 ResultadoAlmacena AlmacenaValorAjuste(NODO_AJUSTE* p_ajuste, bool recibido, int32_t tamanio, int32_t ind_tabla,
                                       const uint8_t* origen, int32_t loc_rem);
 
@@ -72,12 +72,13 @@ bool AlmacenaValorRecibidoAjuste(GRUPO_AJUSTES* p_grp, bool recibido, int32_t ta
 bool ExisteOpcion(int32_t num_ops, const OPCION_ENUM* p_ops_enum, int32_t valor);
 
 // Writes the defaults into tables [primera, fin) of the PC copy (slot 0 for
-// the records of DEDS, DSDSLEDS and DEDS8KVE) and marks them present. With
+// the records of DEDS, DSDSLEDS and DEDS8KVE) and marks them present, with
+// their differences recounted when recuenta is set. With
 // alternativa, the alternate value of each type (a DBOOL's negation, the
 // other end of a range, "A", bytes '3') that tells a written value from the
 // default. Factor-scaled and unit-selected settings take their base
 // (unit 0) default.
-void PonValorPorDefecto(NODO_AJUSTE* p_ajuste, int32_t primera, int32_t fin, bool alternativa);
+void PonValorPorDefecto(NODO_AJUSTE* p_ajuste, int32_t primera, int32_t fin, bool recuenta, bool alternativa);
 
 // Sorts each OR and AND list of every output (LED) of every table of a DSDS
 // or DLEDS copy (1 = PC, else relay) and removes repeated signals; the room

@@ -143,6 +143,23 @@ TEST_F(ValoresAjuste, FloatDentroDeMedioPasoYFueraSegunCopia) {
   EXPECT_TRUE(TextosCajas().empty());
 }
 
+TEST_F(ValoresAjuste, CadaValorGuardadoRecuentaSuDiferencia) {
+  NODO_AJUSTE* a = Float(0.0f, 10.0f, 0.5f, 3.0f);
+  EXPECT_EQ(AlmacenaValorAjuste(a, true, 4, 1, Real(5.0f).data(), REMOTO), ResultadoAlmacena::Valido);
+  EXPECT_EQ(a->bits_diff, 0u);
+  EXPECT_EQ(AlmacenaValorAjuste(a, true, 4, 1, Real(6.0f).data(), LOCAL), ResultadoAlmacena::Valido);
+  EXPECT_EQ(a->bits_diff, 2u);
+  EXPECT_EQ(ld->tot_diffs, 1);
+  // Not received: nothing, not even the recount, changes.
+  EXPECT_EQ(AlmacenaValorAjuste(a, false, 4, 1, Real(5.0f).data(), LOCAL), ResultadoAlmacena::NoRecibido);
+  EXPECT_EQ(ld->tot_diffs, 1);
+  EXPECT_EQ(AlmacenaValorAjuste(a, true, 4, 1, Real(5.0f).data(), LOCAL), ResultadoAlmacena::Valido);
+  EXPECT_EQ(ld->tot_diffs, 0);
+  // A default written with the recount differs from the device's 5.
+  PonValorPorDefecto(a, 1, 2, true, false);
+  EXPECT_EQ(ld->tot_diffs, 1);
+}
+
 TEST_F(ValoresAjuste, Int32ComprobadoEn64Bits) {
   struct Caso {
     int32_t inf, sup, incr, valor;
@@ -277,9 +294,9 @@ TEST_F(ValoresAjuste, EnumeradosLeenSuAnchoYCompruebanLaLista) {
 TEST_F(ValoresAjuste, ValoresPorDefectoYAlternativos) {
   NODO_AJUSTE* b = prueba::Ajuste(ld, grp, "B", DBOOL, true);
   Registro<ADIC_BOOL>(b, 1)->val_def = 1;
-  PonValorPorDefecto(b, 0, 2, false);
+  PonValorPorDefecto(b, 0, 2, true, false);
   EXPECT_EQ(*Elem(b, 1, LOCAL), 1);
-  PonValorPorDefecto(b, 1, 2, true);
+  PonValorPorDefecto(b, 1, 2, true, true);
   EXPECT_EQ(*Elem(b, 0, LOCAL), 1);
   EXPECT_EQ(*Elem(b, 1, LOCAL), 0);
   EXPECT_EQ(b->bits_valor_PC, 3u);
@@ -289,45 +306,45 @@ TEST_F(ValoresAjuste, ValoresPorDefectoYAlternativos) {
   };
   for (const CasoInt& c : {CasoInt{2, 9, 5, 2}, CasoInt{2, 9, 2, 9}}) {
     NODO_AJUSTE* a = Int32(c.inf, c.sup, 1, c.def);
-    PonValorPorDefecto(a, 0, 1, false);
+    PonValorPorDefecto(a, 0, 1, true, false);
     EXPECT_EQ(LeeEntero32(Elem(a, 0, LOCAL)), c.def);
-    PonValorPorDefecto(a, 0, 1, true);
+    PonValorPorDefecto(a, 0, 1, true, true);
     EXPECT_EQ(LeeEntero32(Elem(a, 0, LOCAL)), c.alternativo);
   }
 
   NODO_AJUSTE* f = Float(1.0f, 8.0f, 0.5f, 1.0f, false);
-  PonValorPorDefecto(f, 0, 1, true);
+  PonValorPorDefecto(f, 0, 1, true, true);
   EXPECT_FLOAT_EQ(LeeReal(Elem(f, 0, LOCAL)), 8.0f);
 
   NODO_AJUSTE* txt = prueba::Ajuste(ld, grp, "T", DOS8XASCII, false);
   auto* rt = Registro<ADIC_OS8XASCII>(txt, 128);
   rt->long_max = 20;
   std::strcpy(rt->val_def, "Linea");
-  PonValorPorDefecto(txt, 0, 1, false);
+  PonValorPorDefecto(txt, 0, 1, true, false);
   EXPECT_STREQ(reinterpret_cast<const char*>(Elem(txt, 0, LOCAL)), "Linea");
-  PonValorPorDefecto(txt, 0, 1, true);
+  PonValorPorDefecto(txt, 0, 1, true, true);
   EXPECT_STREQ(reinterpret_cast<const char*>(Elem(txt, 0, LOCAL)), "A");
   rt->long_max = 1;
-  PonValorPorDefecto(txt, 0, 1, true);
+  PonValorPorDefecto(txt, 0, 1, true, true);
   EXPECT_STREQ(reinterpret_cast<const char*>(Elem(txt, 0, LOCAL)), "");
 
   NODO_AJUSTE* ip = Ip(DDIR_IP);
-  PonValorPorDefecto(ip, 0, 1, true);
+  PonValorPorDefecto(ip, 0, 1, true, true);
   EXPECT_EQ(std::memcmp(Elem(ip, 0, LOCAL), "3333", 4), 0);
   NODO_AJUSTE* mac = prueba::Ajuste(ld, grp, "MAC", DDIR_MAC, false);
   Registro<ADIC_DIR_MAC>(mac, 6);
-  PonValorPorDefecto(mac, 0, 1, true);
+  PonValorPorDefecto(mac, 0, 1, true, true);
   EXPECT_EQ(std::memcmp(Elem(mac, 0, LOCAL), "333333", 6), 0);
 
   NODO_AJUSTE* h = prueba::Ajuste(ld, grp, "H", DHHMM00, false);
   auto* rh = Registro<ADIC_HHMM>(h, 3);
   rh->hora = 7;
-  PonValorPorDefecto(h, 0, 1, true);
+  PonValorPorDefecto(h, 0, 1, true, true);
   EXPECT_EQ(std::vector<uint8_t>(Elem(h, 0, LOCAL), Elem(h, 0, LOCAL) + 3), (std::vector<uint8_t>{7, 1, 0}));
   EXPECT_TRUE(TextosCajas().empty());
 
   // Slots past the copies are refused.
-  PonValorPorDefecto(b, 1, 3, false);
+  PonValorPorDefecto(b, 1, 3, true, false);
   EXPECT_FALSE(TextosCajas().empty());
 }
 
@@ -378,7 +395,7 @@ TEST_F(ValoresAjuste, SalidasRecibidasQuedanNormalizadasEnElPC) {
   EXPECT_EQ(Lee32(salida.data()), 3u);
   EXPECT_EQ(Lee32(salida.data() + 4) & REF_NUMERO, 4u);
 
-  PonValorPorDefecto(a, 0, 2, false);
+  PonValorPorDefecto(a, 0, 2, true, false);
   EXPECT_EQ(DameSalidasTabla(a, 1, LOCAL)->p_B_OR[0], REF_NINGUNA);
   EXPECT_EQ(a->bits_valor_PC, 3u);
 }
