@@ -13,19 +13,11 @@
 #include <vector>
 
 #include "model/logica_com.h"
+#include "model/nodos_ajuste.h"
 #include "model/logical_device.h"
 #include "platform/ui_host.h"
 
 namespace {
-
-SALIDA_LOGICA* Salidas(int32_t n, int32_t num_or, int32_t num_and) {
-  auto* s = NuevoRegistro<SALIDA_LOGICA>(n);
-  for (int32_t i = 0; i < n; ++i) {
-    s[i].p_B_OR = NuevoRegistro<uint32_t>(num_or);
-    s[i].p_B_AND = NuevoRegistro<uint32_t>(num_and);
-  }
-  return s;
-}
 
 NODO_AJUSTE* Ajuste(LOGICAL_DEVICE* ld, int32_t tipo) {
   auto* a = NuevoRegistro<NODO_AJUSTE>();
@@ -56,8 +48,8 @@ NODO_AJUSTE* Ajuste(LOGICAL_DEVICE* ld, int32_t tipo) {
       r->num_SDs_fis = 4;
       r->num_SDs_B_OR = 5;
       r->num_SDs_B_AND = 32;
-      r->p_datos_Rele = Salidas(2 * 4, 5, 32);
-      r->p_datos_PC = Salidas(2 * 4, 5, 32);
+      r->p_datos_Rele = NuevasSalidasLogicas(2 * 4, 5, 32);
+      r->p_datos_PC = NuevasSalidasLogicas(2 * 4, 5, 32);
       a->inf_adic.p_adic_SDs = r;
       break;
     }
@@ -67,8 +59,8 @@ NODO_AJUSTE* Ajuste(LOGICAL_DEVICE* ld, int32_t tipo) {
       r->num_LEDs_fis = 3;
       r->num_LEDs_B_OR = 32;
       r->num_LEDs_B_AND = 2;
-      r->p_datos_Rele = Salidas(2 * 3, 32, 2);
-      r->p_datos_PC = Salidas(2 * 3, 32, 2);
+      r->p_datos_Rele = NuevasSalidasLogicas(2 * 3, 32, 2);
+      r->p_datos_PC = NuevasSalidasLogicas(2 * 3, 32, 2);
       a->inf_adic.p_adic_LEDs = r;
       break;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/logical_device.h"
+#include "model/nodos_ajuste.h"
 #include "model/valores_ajuste.h"
 #include "platform/ui_host.h"
 
@@ -31,15 +32,6 @@ OPCION_ENUM* Opciones(int32_t* num) {
   auto* ops = NuevoRegistro<OPCION_ENUM>(3);
   for (int32_t i = 0; i < 3; ++i) ops[i].valor = 7 * i;
   return ops;
-}
-
-SALIDA_LOGICA* Salidas(int32_t n, int32_t num_or, int32_t num_and) {
-  auto* s = NuevoRegistro<SALIDA_LOGICA>(n);
-  for (int32_t i = 0; i < n; ++i) {
-    s[i].p_B_OR = NuevoRegistro<uint32_t>(num_or);
-    s[i].p_B_AND = NuevoRegistro<uint32_t>(num_and);
-  }
-  return s;
 }
 
 NODO_AJUSTE* Ajuste(LOGICAL_DEVICE* ld, int32_t tipo) {
@@ -100,8 +92,8 @@ NODO_AJUSTE* Ajuste(LOGICAL_DEVICE* ld, int32_t tipo) {
       r->num_SDs_fis = 2;
       r->num_SDs_B_OR = 5;
       r->num_SDs_B_AND = 32;
-      r->p_datos_Rele = Salidas(2 * 2, 5, 32);
-      r->p_datos_PC = Salidas(2 * 2, 5, 32);
+      r->p_datos_Rele = NuevasSalidasLogicas(2 * 2, 5, 32);
+      r->p_datos_PC = NuevasSalidasLogicas(2 * 2, 5, 32);
       a->inf_adic.p_adic_SDs = r;
       break;
     }

@@ -112,20 +112,6 @@ void Copias(R* r, int64_t bytes, const char* rele, const char* pc) {
   r->p_datos_PC = Copia(bytes, pc);
 }
 
-// Outputs or LEDs of a DSDS or DLEDS copy, each with its OR and AND lists.
-SALIDA_LOGICA* Salidas(int64_t n, int32_t n_or, int32_t n_and, const char* asercion) {
-  auto* s = Nuevo<SALIDA_LOGICA>(asercion, static_cast<std::size_t>(n));
-  if (s == nullptr) return nullptr;
-  bool bien = true;
-  for (int64_t i = 0; i < n; ++i) {
-    s[i].p_B_OR = NuevoRegistro<uint32_t>(static_cast<std::size_t>(n_or > 0 ? n_or : 1));
-    s[i].p_B_AND = NuevoRegistro<uint32_t>(static_cast<std::size_t>(n_and > 0 ? n_and : 1));
-    bien = bien && s[i].p_B_OR != nullptr && s[i].p_B_AND != nullptr;
-  }
-  if (!bien) ASERCION_TEXTO(false, asercion);
-  return s;
-}
-
 void LeeDatosSds(LectorBloqueAdic& b, DATOS_SDS& d) {
   for (uint32_t& e : d.entradas) LeeNatural(b, &e);
   b.Entero(&d.or_and);
@@ -192,8 +178,8 @@ void LeeSds(LectorBloqueAdic& b, ADIC_SDS* r, int64_t n_copias, LOGICAL_DEVICE* 
   for (int i = 0; i < 5; ++i) r->otros[i] = v[3 + i];
   r->p_elem_log = LeeOpciones(b, v[8], &r->num_elems_log, "p_adic_SDs->p_elem_log != NULL");
   const int64_t n = n_copias * r->num_SDs_fis;
-  r->p_datos_Rele = Salidas(n, r->num_SDs_B_OR, r->num_SDs_B_AND, "p_adic_SDs->p_datos_Rele != NULL");
-  r->p_datos_PC = Salidas(n, r->num_SDs_B_OR, r->num_SDs_B_AND, "p_adic_SDs->p_datos_PC != NULL");
+  r->p_datos_Rele = NuevasSalidasLogicas(n, r->num_SDs_B_OR, r->num_SDs_B_AND, "p_adic_SDs->p_datos_Rele != NULL");
+  r->p_datos_PC = NuevasSalidasLogicas(n, r->num_SDs_B_OR, r->num_SDs_B_AND, "p_adic_SDs->p_datos_PC != NULL");
   if (p_LD != nullptr) p_LD->p_adic_SDs_ultimo = r;
 }
 
@@ -211,8 +197,8 @@ void LeeLeds(LectorBloqueAdic& b, ADIC_LEDS* r, int64_t n_copias, const LOGICAL_
     r->p_elem_log = p_LD->p_adic_SDs_ultimo->p_elem_log;
   }
   const int64_t n = n_copias * r->num_LEDs_fis;
-  r->p_datos_Rele = Salidas(n, r->num_LEDs_B_OR, r->num_LEDs_B_AND, "p_adic_LEDs->p_datos_Rele != NULL");
-  r->p_datos_PC = Salidas(n, r->num_LEDs_B_OR, r->num_LEDs_B_AND, "p_adic_LEDs->p_datos_PC != NULL");
+  r->p_datos_Rele = NuevasSalidasLogicas(n, r->num_LEDs_B_OR, r->num_LEDs_B_AND, "p_adic_LEDs->p_datos_Rele != NULL");
+  r->p_datos_PC = NuevasSalidasLogicas(n, r->num_LEDs_B_OR, r->num_LEDs_B_AND, "p_adic_LEDs->p_datos_PC != NULL");
 }
 
 void LeeSdsLeds(LectorBloqueAdic& b, ADIC_SDSLEDS* r, int64_t n_copias) {
@@ -531,6 +517,19 @@ void LeeAjuste(LectorBloqueAdic& b, int32_t tipo_aj, int64_t n, INF_ADIC_AJUSTE*
 }
 
 }  // namespace
+
+SALIDA_LOGICA* NuevasSalidasLogicas(int64_t n, int32_t n_or, int32_t n_and, const char* asercion) {
+  auto* s = Nuevo<SALIDA_LOGICA>(asercion, static_cast<std::size_t>(n));
+  if (s == nullptr) return nullptr;
+  bool bien = true;
+  for (int64_t i = 0; i < n; ++i) {
+    s[i].p_B_OR = NuevoRegistro<uint32_t>(static_cast<std::size_t>(n_or > 0 ? n_or : 1));
+    s[i].p_B_AND = NuevoRegistro<uint32_t>(static_cast<std::size_t>(n_and > 0 ? n_and : 1));
+    bien = bien && s[i].p_B_OR != nullptr && s[i].p_B_AND != nullptr;
+  }
+  if (!bien) ASERCION_TEXTO(false, asercion);
+  return s;
+}
 
 bool LeeInfoAdicAjuste(int32_t tipo_aj, const uint8_t* bloque, int32_t tam, int32_t n_copias, INF_ADIC_AJUSTE* inf,
                        LOGICAL_DEVICE* p_LD) {

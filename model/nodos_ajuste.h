@@ -13,6 +13,11 @@
 // block contents and size) are reported and the node is built all the same.
 // A device with n_tablas 0 is given one table; with one table no setting has
 // tables.
+// n outputs or LEDs of a DSDS or DLEDS copy, each with its OR and AND lists
+// (at least one entry each); a failed allocation is reported with `asercion`.
+SALIDA_LOGICA* NuevasSalidasLogicas(int64_t n, int32_t n_or, int32_t n_and,
+                                    const char* asercion = "p_salidas != NULL");
+
 NODO_AJUSTE* ConstruyeAjuste(const char* acro, int32_t nivel, int32_t orden, LOGICAL_DEVICE* p_LD, SESION_INT* ses,
                              GRUPO_AJUSTES* p_grp);
 

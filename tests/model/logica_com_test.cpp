@@ -1,4 +1,5 @@
 #include "model/logica_com.h"
+#include "model/nodos_ajuste.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ bool Alguna(const std::vector<std::string>& textos, const char* trozo) {
     if (t.find(trozo) != std::string::npos) return true;
   }
   return false;
-}
-
-SALIDA_LOGICA* Salidas(int32_t n, int32_t num_or, int32_t num_and) {
-  auto* s = NuevoRegistro<SALIDA_LOGICA>(n);
-  for (int32_t i = 0; i < n; ++i) {
-    s[i].p_B_OR = NuevoRegistro<uint32_t>(num_or);
-    s[i].p_B_AND = NuevoRegistro<uint32_t>(num_and);
-  }
-  return s;
 }
 
 class LogicaCom : public prueba::PruebaConEntorno {
@@ -72,16 +64,16 @@ class LogicaCom : public prueba::PruebaConEntorno {
       r->num_SDs_fis = num_fis;
       r->num_SDs_B_OR = num_or;
       r->num_SDs_B_AND = num_and;
-      r->p_datos_Rele = Salidas(n, num_or, num_and);
-      r->p_datos_PC = Salidas(n, num_or, num_and);
+      r->p_datos_Rele = NuevasSalidasLogicas(n, num_or, num_and);
+      r->p_datos_PC = NuevasSalidasLogicas(n, num_or, num_and);
       a->inf_adic.p_adic_SDs = r;
     } else {
       auto* r = NuevoRegistro<ADIC_LEDS>();
       r->num_LEDs_fis = num_fis;
       r->num_LEDs_B_OR = num_or;
       r->num_LEDs_B_AND = num_and;
-      r->p_datos_Rele = Salidas(n, num_or, num_and);
-      r->p_datos_PC = Salidas(n, num_or, num_and);
+      r->p_datos_Rele = NuevasSalidasLogicas(n, num_or, num_and);
+      r->p_datos_PC = NuevasSalidasLogicas(n, num_or, num_and);
       a->inf_adic.p_adic_LEDs = r;
     }
     return a;
