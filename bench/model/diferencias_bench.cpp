@@ -8,12 +8,16 @@
 // in the processor's cache; it stays flat beyond).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/diferencias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos_ajuste.h"
+#include "model/valores_ajuste.h"
 
 namespace {
 
@@ -130,8 +134,8 @@ void Recuenta(GRUPO_AJUSTES* g) {
   }
 }
 
-void BM_RecuentaDiferencias(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// A device of n generated settings, acronyms "AJ<k>", in groups of 100.
+LOGICAL_DEVICE* CreaDispositivo(int n) {
   LOGICAL_DEVICE* ld = CreaLD();
   ld->n_tablas = kTablas;
   ld->p_grp_ajs = NuevoRegistro<GRUPO_AJUSTES>();
@@ -151,11 +155,18 @@ void BM_RecuentaDiferencias(benchmark::State& state) {
     a->p_grp_aju = grupo;
     a->tipo_aj = g.tipo;
     a->tiene_tablas = g.tablas;
+    std::snprintf(a->acro_aju, sizeof a->acro_aju, "AJ%d", k);
     LeeInfoAdicAjuste(g.tipo, g.bloque.data(), static_cast<int32_t>(g.bloque.size()), g.tablas ? kTablas : 1,
                       &a->inf_adic, ld);
     Rellena(a, g, k);
     AnadeHijoAgr(&grupo->hijos, &grupo->num_elems_agr_aju, D_AJUSTE, a);
   }
+  return ld;
+}
+
+void BM_RecuentaDiferencias(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  LOGICAL_DEVICE* ld = CreaDispositivo(n);
   for (auto _ : state) {
     Recuenta(ld->p_grp_ajs);
     benchmark::DoNotOptimize(ld->tot_diffs);
@@ -166,5 +177,47 @@ void BM_RecuentaDiferencias(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_RecuentaDiferencias)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN);
+
+// A full read of the relay copy as the session layer delivers it: every
+// value of every table by acronym, each store checked and its pair
+// recounted, the acronym index built once per read.
+void BM_AlmacenaLecturaPorAcronimo(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  LOGICAL_DEVICE* ld = CreaDispositivo(n);
+  struct Valor {
+    std::string acro;
+    int32_t tabla;
+    int32_t tam;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Valor> lectura;
+  for (int32_t i = 0; i < ld->p_grp_ajs->num_elems_agr_aju; ++i) {
+    auto* g = static_cast<GRUPO_AJUSTES*>(ld->p_grp_ajs->hijos[i].p);
+    for (int32_t j = 0; j < g->num_elems_agr_aju; ++j) {
+      auto* a = static_cast<NODO_AJUSTE*>(g->hijos[j].p);
+      const int32_t tam = Dame_tam_dato_COM(a);
+      for (int32_t t = 0; t < (a->tiene_tablas ? kTablas : 1); ++t) {
+        Valor v{a->acro_aju, t, tam, std::vector<uint8_t>(static_cast<std::size_t>(tam))};
+        ValorAjusteABufferCom(v.bytes.data(), DamePunteroValorAjuste(a, t, REMOTO), a, tam);
+        lectura.push_back(std::move(v));
+      }
+    }
+  }
+  for (auto _ : state) {
+    const IndiceAjustes indice(ld->p_grp_ajs);
+    for (const Valor& v : lectura) {
+      if (!AlmacenaValorRecibidoAjuste(indice, true, v.tam, v.acro.c_str(), v.tabla, v.bytes.data(), REMOTO)) {
+        state.SkipWithError("acronym not found");
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(ld->tot_diffs);
+  }
+  if (ld->tot_diffs == 0) state.SkipWithError("no differing pair");
+  LiberaLD(ld);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_AlmacenaLecturaPorAcronimo)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN);
 
 }  // namespace

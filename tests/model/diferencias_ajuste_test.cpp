@@ -6,12 +6,14 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "model/logica_com.h"
 #include "model/nodos_ajuste.h"
+#include "model/valores_ajuste.h"
 #include "tests/model/bloques_ajuste_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
@@ -461,6 +463,83 @@ TEST_F(Diferencias, TheCountStaysExactOverRandomChangesOfEveryType) {
   // The walk did go through many differing pairs.
   EXPECT_GT(vistos_dif, 20);
   EXPECT_FALSE(AlgunaContiene(TextosCajas(), "tot_diffs"));
+}
+
+// The same walk through the checked stores a settings read makes: values of
+// every type into both copies and every table, invalid ones, wrong sizes,
+// tables outside the copies and values not received among them. Every store
+// recounts its own table, so the count must hold after each one unaided.
+TEST_F(Diferencias, TheCountStaysExactOverRandomStoresOfEveryType) {
+  for (bool tablas : {true, false}) {
+    for (const Fila& f : FilasAjuste()) Nodo(f.tipo, f.bloque, tablas && f.tipo != DEDS);
+  }
+  std::mt19937 rng(20261213);
+  auto azar = [&](uint32_t n) { return static_cast<int32_t>(rng() % n); };
+  std::vector<uint8_t> valor;
+  int32_t vistos_dif = 0;
+  int32_t invalidos = 0;
+  for (int paso = 0; paso < 20000; ++paso) {
+    NODO_AJUSTE* a = nodos[static_cast<std::size_t>(azar(static_cast<uint32_t>(nodos.size())))];
+    const int32_t n_tablas = a->tiene_tablas ? kTablas : 1;
+    int32_t t = azar(static_cast<uint32_t>(n_tablas));
+    const int32_t copia = azar(2) == 0 ? REMOTO : LOCAL;
+    const int32_t tam_com = Dame_tam_dato_COM(a);
+    ASSERT_GT(tam_com, 0) << a->tipo_aj;
+    int32_t tam = tam_com;
+    bool recibido = true;
+    bool rechazo = false;
+    switch (azar(12)) {
+      case 0:  // a value goes: no store takes it away, the recount does
+        (copia == REMOTO ? a->bits_valor_rele : a->bits_valor_PC) &= ~(1u << t);
+        ActualizaDiferenciaAjuste(a, t);
+        ASSERT_EQ(ld->tot_diffs, BitsDiff()) << "step " << paso;
+        continue;
+      case 1:
+        recibido = false;
+        break;
+      case 2:
+        tam = tam_com + (azar(2) == 0 ? 1 : -1);
+        rechazo = true;
+        break;
+      case 3:
+        t = azar(2) == 0 ? -1 : n_tablas;
+        rechazo = true;
+        break;
+      default:
+        break;
+    }
+    // Mostly zeros with a few small bytes, so that pairs often match; reals
+    // from a short list that includes one out of range.
+    valor.assign(static_cast<std::size_t>(std::max(tam, 1)), 0);
+    if (tam == 4 && azar(2) == 0) {
+      const float reales[] = {1.0f, 1.1f, 1.3f, 5.0f, 250.0f};
+      std::memcpy(valor.data(), &reales[azar(5)], 4);
+    } else {
+      for (int k = azar(3); k > 0; --k) valor[static_cast<std::size_t>(azar(static_cast<uint32_t>(valor.size())))] =
+          static_cast<uint8_t>(azar(3));
+    }
+    const uint32_t antes[] = {a->bits_valor_rele, a->bits_valor_PC, a->bits_inv, a->bits_diff};
+    const ResultadoAlmacena r = AlmacenaValorAjuste(a, recibido, tam, t, valor.data(), copia);
+    if (!recibido) {
+      EXPECT_EQ(r, ResultadoAlmacena::NoRecibido);
+    } else if (rechazo) {
+      EXPECT_EQ(r, ResultadoAlmacena::Rechazado) << a->tipo_aj << " step " << paso;
+    }
+    if (r == ResultadoAlmacena::NoRecibido || r == ResultadoAlmacena::Rechazado) {
+      const uint32_t despues[] = {a->bits_valor_rele, a->bits_valor_PC, a->bits_inv, a->bits_diff};
+      EXPECT_TRUE(std::equal(std::begin(antes), std::end(antes), std::begin(despues))) << "step " << paso;
+    }
+    if (r == ResultadoAlmacena::Invalido) ++invalidos;
+    ASSERT_EQ(ld->tot_diffs, BitsDiff()) << a->tipo_aj << " step " << paso;
+    vistos_dif = std::max(vistos_dif, ld->tot_diffs);
+  }
+  EXPECT_GT(vistos_dif, 20);
+  EXPECT_GT(invalidos, 100);
+  // A recount of everything finds the count already right.
+  for (NODO_AJUSTE* a : nodos) {
+    for (int32_t t = 0; t < (a->tiene_tablas ? kTablas : 1); ++t) ActualizaDiferenciaAjuste(a, t);
+  }
+  EXPECT_EQ(ld->tot_diffs, BitsDiff());
 }
 
 }  // namespace
