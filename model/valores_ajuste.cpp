@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/TarsyFendral.h"
 #include "core/avisos.h"
 #include "core/orden_bytes.h"
 #include "core/validadores.h"
@@ -669,6 +670,15 @@ void PonValorPorDefecto(NODO_AJUSTE* a, int32_t primera, int32_t fin, bool recue
     ASERCION_TEXTO(false, "p_ajuste != NULL && p_ajuste->inf_adic.p != NULL");
     return;
   }
+  // Started by the companion tool with its CID table, only the settings it
+  // can map back take the alternate value.
+  if (const TarsyFendral* f = TarsyFendralPrograma();
+      f != nullptr && f->EsParametrosCompletos() != 0 && f->GetCSVCID2Tarsy() != nullptr) {
+    alternativa = alternativa && a->p_cid_tk != nullptr;
+  }
+  const bool tipo_conocido = a->tipo_aj <= DDWORDENUM_CON_UNIDBIT;
+  ASERCION_TEXTO(tipo_conocido, "p_ajuste->tipo_aj <= 62");
+  if (!tipo_conocido) return;
   const bool rango_ok = primera >= 0 && primera <= fin && fin <= NumTablas(a);
   ASERCION_TEXTO(rango_ok, "ind_tabla < tot_tablas");
   if (!rango_ok) return;

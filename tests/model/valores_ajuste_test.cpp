@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TarsyFendral.h"
 #include "core/orden_bytes.h"
 #include "model/logica_com.h"
 #include "model/logical_device.h"
@@ -358,6 +359,45 @@ TEST(OrdenaYQuitaDuplicados, OrdenaQuitaYRellena) {
   e = {7 | REF_FLAG, 2, 7, 2 | REF_FLAG};
   OrdenaYQuitaDuplicados(4, e.data(), false);
   EXPECT_EQ(e, (std::vector<uint32_t>{2, 7 | REF_FLAG, REF_FLAG, 0}));
+}
+
+TEST_F(ValoresAjuste, AlternativoConLaHerramientaSoloEnAjustesConCid) {
+  struct Caso {
+    bool completos, csv, cid;
+    uint8_t esperado;  // the default is 1, the alternate 0
+  };
+  const Caso casos[] = {
+      {true, true, false, 1},  {true, true, true, 0},  {true, false, false, 0},
+      {false, true, false, 0}, {false, false, true, 0},
+  };
+  NODO_AJUSTE* b = prueba::Ajuste(ld, grp, "B", DBOOL, false);
+  Registro<ADIC_BOOL>(b, 1)->val_def = 1;
+  int marca = 0;
+  for (const Caso& c : casos) {
+    TarsyFendral fendral;
+    if (c.completos) fendral.PonParametrosCompletos();
+    if (c.csv) fendral.SetCSVCID2Tarsy("/x/cid2t.csv");
+    FijaTarsyFendralPrograma(&fendral);
+    b->p_cid_tk = c.cid ? reinterpret_cast<CID_TK*>(&marca) : nullptr;
+    PonValorPorDefecto(b, 0, 1, true, true);
+    b->p_cid_tk = nullptr;
+    FijaTarsyFendralPrograma(nullptr);
+    EXPECT_EQ(*Elem(b, 0, LOCAL), c.esperado) << c.completos << c.csv << c.cid;
+  }
+  EXPECT_TRUE(TextosCajas().empty());
+
+  // Without the companion tool at all, the alternate flag stands.
+  PonValorPorDefecto(b, 0, 1, true, true);
+  EXPECT_EQ(*Elem(b, 0, LOCAL), 0);
+}
+
+TEST_F(ValoresAjuste, TipoFueraDeRangoSeRechaza) {
+  NODO_AJUSTE* f = Float(1.0f, 8.0f, 0.5f, 2.0f, false);
+  f->tipo_aj = 63;
+  PonValorPorDefecto(f, 0, 1, true, false);
+  f->tipo_aj = DFLOAT;
+  EXPECT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(f->bits_valor_PC, 0u);
 }
 
 TEST_F(ValoresAjuste, SalidasRecibidasQuedanNormalizadasEnElPC) {
