@@ -13,38 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/model/bloque_bench.h"
 #include "model/logical_device.h"
 #include "model/nodos_ajuste.h"
 #include "model/preguntas_gestor.h"
 
 namespace {
 
-// Built in a text, which gcc 12 does not take for an overflowing byte array.
-class Bloque {
- public:
-  Bloque& I(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b_.push_back(static_cast<char>(u >> (8 * i)));
-    return *this;
-  }
-  Bloque& F(float v) {
-    int32_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return I(u);
-  }
-  Bloque& T(const char* t) {
-    b_.append(t, std::strlen(t) + 1);
-    return *this;
-  }
-  Bloque& B(uint8_t v) {
-    b_.push_back(static_cast<char>(v));
-    return *this;
-  }
-  std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(b_.begin(), b_.end()); }
-
- private:
-  std::string b_;
-};
+using bench::Bloque;
 
 struct AjusteGenerado {
   int32_t tipo;

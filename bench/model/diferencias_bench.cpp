@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/diferencias_ajuste.h"
+#include "bench/model/bloque_bench.h"
 #include "model/logical_device.h"
 #include "model/nodos_ajuste.h"
 #include "model/valores_ajuste.h"
@@ -23,31 +24,7 @@ namespace {
 
 constexpr int32_t kTablas = 4;
 
-class Bloque {
- public:
-  Bloque& I(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-  Bloque& F(float v) {
-    int32_t u;
-    std::memcpy(&u, &v, sizeof u);
-    return I(u);
-  }
-  Bloque& T(const char* t) {
-    b_.insert(b_.end(), t, t + std::strlen(t) + 1);
-    return *this;
-  }
-  Bloque& B(uint8_t v) {
-    b_.push_back(v);
-    return *this;
-  }
-  const std::vector<uint8_t>& Bytes() const { return b_; }
-
- private:
-  std::vector<uint8_t> b_;
-};
+using bench::Bloque;
 
 struct Generado {
   int32_t tipo;
