@@ -172,7 +172,9 @@ int UiHostQt::AskSaveFile(const platform::SaveFileRequest& request, std::string*
   const QStringList partes = DeUtf8(request.filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
   QStringList filtros;
   for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
-    filtros << partes[i] + QStringLiteral(" (") + partes[i + 1] + QLatin1Char(')');
+    // A description that already shows its pattern ("(*.cfp)") is not given it twice.
+    const QString patron = QLatin1Char('(') + partes[i + 1] + QLatin1Char(')');
+    filtros << (partes[i].contains(patron) ? partes[i] : partes[i] + QLatin1Char(' ') + patron);
   }
   if (!filtros.isEmpty()) dialogo.setNameFilters(filtros);
   dialogo.setDirectory(DeUtf8(request.initial_folder));

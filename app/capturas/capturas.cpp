@@ -1,5 +1,5 @@
-// Takes pictures of the login dialog and of the users dialog as the program
-// shows them, for the documentation and for checking their look. Run under
+// Takes pictures of the login dialog, the users dialog and the dialog that
+// saves a device's configuration as the program shows them, for the documentation and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "app/arranque.h"
 #include "app/dibujo.h"
+#include "app/host_qt.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
 #include "core/traductor.h"
@@ -39,6 +41,26 @@ bool Captura(QWidget* ventana, const std::string& fichero) {
   ventana->hide();
   const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
+  return ok;
+}
+
+// The save dialog is modal: it is taken while it waits, then cancelled.
+bool CapturaGuardar(const std::string& carpeta, const std::string& fichero) {
+  bool ok = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialogo = QApplication::activeModalWidget();
+    if (dialogo == nullptr) return;
+    ok = Captura(dialogo, fichero);
+    QMetaObject::invokeMethod(dialogo, "reject", Qt::QueuedConnection);
+  });
+  platform::SaveFileRequest peticion;
+  peticion.filter = "(*.cfp)|*.cfp||";
+  peticion.default_name = "CFG_LPDF7200_1.05_4660";
+  peticion.initial_folder = carpeta;
+  std::string elegido;
+  UiHostQt host;
+  host.AskSaveFile(peticion, &elegido);
+  if (!ok) std::printf("FALLA %s\n", fichero.c_str());
   return ok;
 }
 
@@ -90,6 +112,8 @@ int main(int argc, char** argv) {
     USUARIO editado = ObtenUsuarios().usuarios[2];
     CDlgDatosUsuario modificar(nullptr, &editado, DU_MODIFICAR);
     todo &= Captura(&modificar, salida + "/modificar_usuario_" + sufijo + ".png");
+
+    todo &= CapturaGuardar(servicios.cfg->GetPathCfgs(), salida + "/guardar_configuracion_" + sufijo + ".png");
   }
   ParaServicios(servicios);
   return todo ? 0 : 1;

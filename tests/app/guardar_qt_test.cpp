@@ -33,7 +33,7 @@ TEST_F(GuardarQt, SaveFileDialogOffersTheNameAndFolderAndGivesTheChosenPath) {
   std::string path;
   ASSERT_EQ(host.AskSaveFile(peticion, &path), IDOK);
   EXPECT_EQ(path, (dir() / "config.txt").string());
-  EXPECT_EQ(filtros, QStringList{"(*.cfp) (*.cfp)"});
+  EXPECT_EQ(filtros, QStringList{"(*.cfp)"});
   EXPECT_EQ(carpeta.toStdString(), std::filesystem::canonical(dir()).string());
   EXPECT_EQ(titulo, QString::fromUtf8("Guardar"));
   ASSERT_EQ(elegidos.size(), 1);
