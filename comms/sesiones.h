@@ -53,3 +53,8 @@ struct SESION_INT {
   DatosCom datos_com;                 // meaningful for live sessions only
   LISTA_PAR_EQ* p_equipos = nullptr;  // owned by the session
 };
+
+// The entry whose key equals the text exactly, or none. The position of the
+// last entry found is remembered per list, so that the many questions of one
+// device model's build find it at once.
+PAR_EQ* BuscaEquipoSesion(const char* nombre, const LISTA_PAR_EQ* lista);

@@ -25,12 +25,8 @@
 
 struct LOGICAL_DEVICE;
 
-// ---- device look-up and element search
-
-// The entry whose key equals the text exactly, or none. The position of the
-// last entry found is remembered per list, so that the many questions of one
-// device model's build find it at once.
-PAR_EQ* BuscaEquipoSesion(const char* nombre, const LISTA_PAR_EQ* lista);
+// ---- element search (the device look-up, BuscaEquipoSesion, is in
+// comms/sesiones.h)
 
 enum ARBOL_PERFIL : int {
   ARBOL_AJUSTES = 0,
