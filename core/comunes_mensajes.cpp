@@ -91,6 +91,10 @@ platform::LResult EnviaMensajeMarco(platform::WParam wparam) {
   return platform::SendWindowMessage(platform::MainWindow(), WM_MENSAJE_MARCO, wparam, 0);
 }
 
+platform::LResult AvisaAjustesCambiados() {
+  return platform::SendWindowMessage(platform::MainWindow(), WM_REPINTA_AJUSTES, 0, 0);
+}
+
 namespace {
 
 // The handle of a window object that still exists, or no window.

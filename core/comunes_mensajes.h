@@ -11,6 +11,9 @@
 // Messages of the main window.
 constexpr unsigned WM_TEXTO_ESTADO = platform::kMsgUser + 132;  // wParam: const char*, valid during the call
 constexpr unsigned WM_MENSAJE_MARCO = platform::kMsgUser + 147;
+// Setting values changed: the settings list and the session tree repaint (no
+// arguments).
+constexpr unsigned WM_REPINTA_AJUSTES = platform::kMsgUser + 141;
 
 // Sends ".<pos>:<total><texto>" to the main window (a number of -1 is left
 // out) and returns the handler's result. In command-line mode sends nothing
@@ -27,6 +30,8 @@ struct TEXTO_ESTADO {
 TEXTO_ESTADO AnalizaTextoEstado(const char* mensaje);
 platform::LResult BorraTextoEstado();
 platform::LResult EnviaMensajeMarco(platform::WParam wparam);
+// Sends WM_REPINTA_AJUSTES to the main window, when there is one.
+platform::LResult AvisaAjustesCambiados();
 
 // Reach the window only when the object still exists and has a live window;
 // otherwise nothing is sent and the result is 0. The object pointer may be

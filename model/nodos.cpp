@@ -204,6 +204,33 @@ void MarcaAjustesGrupo(GRUPO_AJUSTES* p_grp, uint32_t mascara_tablas) {
   }
 }
 
+bool MarcaSeleccionAjustes(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D, bool todos) {
+  GRUPO_AJUSTES* raiz = p_LD != nullptr ? p_LD->p_grp_ajs : nullptr;
+  if (raiz == nullptr || !raiz->grupo_inicializado) {
+    MensajeBox("%s", "!No Inicializado!!");
+    return false;
+  }
+  ASERCION_TEXTO(raiz->lista.num_elems > 0, "num_elems > 0");
+  if (raiz->lista.num_elems <= 0) return false;
+  for (int32_t i = 0; i < raiz->lista.num_elems; ++i) {
+    const ELEM_AGR& e = raiz->lista.p_elems[i];
+    if (e.tipo == D_AJUSTE) static_cast<NODO_AJUSTE*>(e.p)->seleccionado = false;
+    if (e.tipo == D_GRUPO_AJUSTES) static_cast<GRUPO_AJUSTES*>(e.p)->visitado = false;
+  }
+  if (p_L_I_D == nullptr) return true;
+  for (const ITEM_LISTA_ID* item : *p_L_I_D) {
+    if (item == nullptr || item->p_nodo == nullptr || (!todos && !item->seleccionado)) continue;
+    if (item->tipo == D_AJUSTE) {
+      static_cast<NODO_AJUSTE*>(item->p_nodo)->seleccionado = true;
+    } else if (item->tipo == D_GRUPO_AJUSTES) {
+      MarcaAjustesGrupo(static_cast<GRUPO_AJUSTES*>(item->p_nodo), 0);
+    } else {
+      SWITCH_FALLIDO();
+    }
+  }
+  return true;
+}
+
 void MarcaEstadosGrupo(GRUPO_ESTADO* p_grp) {
   if (p_grp == nullptr || p_grp->visitado) return;
   p_grp->visitado = true;

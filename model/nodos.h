@@ -207,6 +207,12 @@ void RecogeEstadosGrupo(GRUPO_ESTADO* p_grp, std::vector<NODO_ESTADO*>& estados)
 // whole.
 void MarcaAjustesGrupo(GRUPO_AJUSTES* p_grp, uint32_t mascara_tablas);
 void MarcaEstadosGrupo(GRUPO_ESTADO* p_grp);
+// Clears the visited mark of every group and the mark of every setting of the
+// device's settings tree, then marks the settings a selected-items list
+// names: a setting itself, a group every setting below it; with todos every
+// entry counts, else only the selected ones. The list stays the caller's.
+// False (reported) when the tree's element list is not built or is empty.
+bool MarcaSeleccionAjustes(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D, bool todos);
 // Sets seleccionado of the setting to marca. *reset becomes true when sending
 // the setting resets the device. False when absent.
 bool MarcaAjustePorAcronimo(GRUPO_AJUSTES* p_grp, const char* acro, int ignorado, int marca, bool* reset);

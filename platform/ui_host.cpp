@@ -57,6 +57,18 @@ int UiHost::AskSaveFile(const SaveFileRequest& /*request*/, std::string* /*path*
   return IDCANCEL;
 }
 
+void UiHost::Beep() {}
+
+void RecordingUiHost::Beep() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++beeps_;
+}
+
+int RecordingUiHost::beeps() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return beeps_;
+}
+
 RecordingUiHost::~RecordingUiHost() {
   for (ScriptedPassword& s : password_script_) Wipe(&s);
 }
@@ -172,6 +184,7 @@ void RecordingUiHost::Clear() {
   password_script_.clear();
   save_file_requests_.clear();
   save_file_script_.clear();
+  beeps_ = 0;
 }
 
 namespace {

@@ -113,6 +113,9 @@ class UiHost {
   // IDOK with the chosen path (whose folder exists), or IDCANCEL. A host
   // that cannot ask answers IDCANCEL.
   virtual int AskSaveFile(const SaveFileRequest& request, std::string* path);
+  // The short warning sound of a command that has nothing to act on. A host
+  // that cannot sound stays silent.
+  virtual void Beep();
 };
 
 // The buttons a style offers, in the order they appear.
@@ -130,6 +133,7 @@ class RecordingUiHost : public UiHost {
   void ShowFailureDialog(const FailureDialogRequest& request) override;
   int AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer) override;
   int AskSaveFile(const SaveFileRequest& request, std::string* path) override;
+  void Beep() override;
 
   // The next boxes answer these buttons, in order. An answer the box does not
   // offer is replaced by the box's default button.
@@ -148,6 +152,7 @@ class RecordingUiHost : public UiHost {
   std::vector<PasswordPromptRequest> password_prompts() const;
   std::vector<SaveFileRequest> save_file_requests() const;
   std::vector<int> answers() const;
+  int beeps() const;
   void Clear();
 
  private:
@@ -167,6 +172,7 @@ class RecordingUiHost : public UiHost {
   std::deque<ScriptedPassword> password_script_;
   std::vector<SaveFileRequest> save_file_requests_;
   std::deque<std::string> save_file_script_;
+  int beeps_ = 0;
 };
 
 // The host in use. Until one is set, a process-wide RecordingUiHost answers.
