@@ -21,6 +21,7 @@ bool SinTablas(const char*, const char*, SESION_INT*) {
 int32_t SinAcronimos(char (*)[96], int32_t, const char*, const char*, SESION_INT*) {
   return 0;
 }
+void SinAviso(const char*, int32_t, const char*, SESION_INT*) {}
 uint8_t* SinBloque(int32_t* tam, const char*, const char*, SESION_INT*) {
   if (tam != nullptr) *tam = 0;
   return nullptr;
@@ -34,6 +35,7 @@ PREGUNTAS_GESTOR Vacias() {
   p.AjusteTieneTablas = SinTablas;
   p.AtributoAjuste = SinEntero;
   p.AdicAjuste = SinBloque;
+  p.FijaAjusteInfo = SinAviso;
   p.NivelEstado = SinEntero;
   p.TextoEstado = SinTextoElemento;
   p.Texto2Estado = SinTextoElemento;
@@ -73,6 +75,7 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.AjusteTieneTablas, dadas.AjusteTieneTablas, v.AjusteTieneTablas);
   Pon(p.AtributoAjuste, dadas.AtributoAjuste, v.AtributoAjuste);
   Pon(p.AdicAjuste, dadas.AdicAjuste, v.AdicAjuste);
+  Pon(p.FijaAjusteInfo, dadas.FijaAjusteInfo, v.FijaAjusteInfo);
   Pon(p.NivelEstado, dadas.NivelEstado, v.NivelEstado);
   Pon(p.TextoEstado, dadas.TextoEstado, v.TextoEstado);
   Pon(p.Texto2Estado, dadas.Texto2Estado, v.Texto2Estado);

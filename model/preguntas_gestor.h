@@ -3,7 +3,8 @@
 // answers them from the device's profile for every kind of session. The
 // session manager lives above the model: it gives its members here at
 // start-up (FijaPreguntasGestor). Until then, and for a member it leaves
-// empty, every question gets the empty answer (0, an empty text, no block).
+// empty, every question gets the empty answer (0, an empty text, no block)
+// and a notice goes nowhere.
 //
 // Every question names the device by its key ("%03d.%s", clave_LD) and its
 // session. Texts are written cut to the room given and always terminated.
@@ -23,6 +24,8 @@ struct PREGUNTAS_GESTOR {
   // The setting type (tipo_aj).
   int32_t (*AtributoAjuste)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   uint8_t* (*AdicAjuste)(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // Tells the device's protocol object the new device size of a setting.
+  void (*FijaAjusteInfo)(const char* acro, int32_t tam, const char* clave, SESION_INT* ses) = nullptr;
 
   // ---- status elements
   int32_t (*NivelEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;

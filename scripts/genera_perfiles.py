@@ -811,7 +811,7 @@ def perfil_xum():
     p = Perfil("RQMA4000", "RQMA40000D010203", 1, "Equipo modular de control y protección@ familia XUM")
     posiciones = []
     estados_pos = []
-    for pos in (1, 2):
+    for pos in (1, 2, 3):
         entradas = [(i, "Entrada %d posición %d" % (i, pos), 0) for i in range(1, 17)]
         salidas = [(i, "Salida %d" % i) for i in range(16)]
         leds = [(i, "Led %d" % i) for i in range(8)]

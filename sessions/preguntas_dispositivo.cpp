@@ -496,6 +496,7 @@ void InstalaPreguntasGestor() {
   p.AjusteTieneTablas = GetDeviceAjusteTieneTablas;
   p.AtributoAjuste = GetDeviceAtributoAjuste;
   p.AdicAjuste = GetDeviceAdicAjuste;
+  p.FijaAjusteInfo = GetDeviceFijaAjusteInfo;
   p.NivelEstado = GetDeviceNivelEstado;
   p.TextoEstado = GetDeviceTextoEstado;
   p.Texto2Estado = GetDeviceTexto2Estado;

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "comms/sesiones.h"
+#include "model/familia.h"
+#include "model/logical_device.h"
+#include "model/sesion_ext.h"
 #include "profiles/gestor_procome.h"
 #include "profiles/perfil_procome.h"
 #include "sessions/gestor_interno.h"
@@ -195,6 +199,36 @@ TEST_F(PreguntasDispositivo, ProfileMembersWithoutDispatcherGiveTheSameAnswers) 
   EXPECT_EQ(posicion, -1);
   EXPECT_EQ(offset, -1);
   EXPECT_EQ(Cuenta(Cajas(), "FALSE"), 1);
+}
+
+// A device model tells a setting's new device size through the member the
+// session manager installs at start-up: it reaches the protocol layer with
+// the device's session and entry.
+TEST_F(PreguntasDispositivo, TheModelsSizeNoticeReachesTheProtocolLayer) {
+  static std::vector<std::string> g_avisos;
+  static PAR_EQ* g_esperado;
+  g_avisos.clear();
+  g_esperado = &equipo_;
+  FACHADA_PERFIL_P30 f;
+  f.FijaAjusteInfo = [](SESION_INT*, PAR_EQ* e, const char* nombre, int32_t r, int32_t l) {
+    g_avisos.push_back(std::string(nombre) + " " + std::to_string(r) + " " + std::to_string(l) +
+                       (e == g_esperado ? "" : " otro"));
+  };
+  FijaFachadaPerfilP30(f);
+  sesion_.tipo = SES_PROCOME30;
+  SESION_EXT ext{};
+  ext.p_ses_int = &sesion_;
+  LOGICAL_DEVICE* ld = CreaLD();
+  std::snprintf(ld->clave_LD, sizeof ld->clave_LD, "%s", "001.X");
+  ld->p_ses = &ext;
+  NODO_AJUSTE* a = NuevoRegistro<NODO_AJUSTE>();
+  std::snprintf(a->acro_aju, sizeof a->acro_aju, "%s", "IAJSPOS02SDSLEDS");
+  a->p_LD = ld;
+  CambiaTamanioAjuste(a, 52);
+  std::free(a);
+  LiberaLD(ld);
+  EXPECT_EQ(g_avisos, std::vector<std::string>{"IAJSPOS02SDSLEDS 52 52"});
+  EXPECT_TRUE(Cajas().empty()) << testing::PrintToString(Cajas());
 }
 
 }  // namespace
