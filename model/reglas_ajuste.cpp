@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "comms/sesiones.h"
 #include "core/avisos.h"
@@ -155,11 +156,10 @@ int32_t DameLimiteOsciloPorModelo(int32_t num_registros, const LOGICAL_DEVICE* p
 
 void CompruebaParesMinMax(NODO_AJUSTE* p_ajuste, int32_t ind_tabla) {
   if (p_ajuste == nullptr) return;
-  const ParMinMax* par = nullptr;
-  for (const ParMinMax& p : kParesMinMax) {
-    if (std::strcmp(p_ajuste->acro_aju, p.acro) == 0) par = &p;
-  }
-  if (par == nullptr) return;
+  const ParMinMax* par = std::find_if(std::begin(kParesMinMax), std::end(kParesMinMax), [&](const ParMinMax& p) {
+    return std::strcmp(p_ajuste->acro_aju, p.acro) == 0;
+  });
+  if (par == std::end(kParesMinMax)) return;
   const int32_t ranura = Ranura(p_ajuste, ind_tabla);
   if (!TieneValorPC(p_ajuste, ranura)) return;
   NODO_AJUSTE* p_pareja = BuscaAjustePorAcronimo(par->pareja, Raiz(p_ajuste));
