@@ -187,6 +187,22 @@ int DameIndiceOpcionMando(const NODO_ACCION* p_accion) {
   return rec->num_estados - 1;
 }
 
+bool EsOpcionAccionHabilitada(const NODO_ACCION* p_accion, int32_t indice) {
+  if (p_accion == nullptr || p_accion->inf_adic.p == nullptr) return false;
+  if (p_accion->tipo_acc != A_MANDO_LOGICO) {
+    SWITCH_FALLIDO();
+    return false;
+  }
+  if (indice == INDICE_VACANTE || indice == INDICE_NINGUNO) return false;
+  const ADIC_AMANDOLOGICO* m = p_accion->inf_adic.p_adic_AMandoLogico;
+  // An index the command does not have names no option.
+  if (indice < 0 || indice >= m->num_mandos || m->p_mandos == nullptr) return false;
+  const REC_MANDO* rec = DameREC_MANDOdeAcronimo(m->acro, p_accion->p_LD);
+  if (rec == nullptr || rec->num_estados == 0) return true;
+  const int estado = DameIndiceOpcionMando(p_accion);
+  return estado >= 0 && estado < 16 && (static_cast<uint32_t>(m->p_mandos[indice].mascara) >> estado & 1u) != 0;
+}
+
 int BuscaIndicePorClave(int32_t clave, int32_t n, const ELEM_LOG_ED* entradas) {
   for (int32_t i = 0; entradas != nullptr && i < n; ++i) {
     if (entradas[i].num_ED_log == clave) return i;

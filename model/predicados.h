@@ -35,6 +35,10 @@ bool BuscaPatronEnRango(const char* patron, const char* texto, int inicio, int d
 // State index of a logic command: the first state but the last whose mask and
 // value match the command's echo, else the last; 0 with fewer than 2 states.
 int DameIndiceOpcionMando(const NODO_ACCION* p_accion);
+// Whether a logic command may be given option indice now: never the "no
+// option" indexes; when the command's record holds states, only an option
+// whose mask has the bit of the command's current state.
+bool EsOpcionAccionHabilitada(const NODO_ACCION* p_accion, int32_t indice);
 // Index of the logical input with that number, -1 when none.
 int BuscaIndicePorClave(int32_t clave, int32_t n, const ELEM_LOG_ED* entradas);
 // The option with that value; reported and null when absent.

@@ -670,9 +670,17 @@ def perfil_sef():
         d_enum("I51_CURVA", "Curva 51", 1, 1, CURVAS, DBYTEENUM),
         d_factor("I51_DIAL", "Índice de tiempo 51", "", 1, 0.05, 10, 0.01, 1),
     ])
+    # Ordered pairs: each minimum stays below its maximum.
+    umbrales = GrupoAjustes("AJS\\PROT\\UMB", "Umbrales", [
+        d_float("IAJSTENMIN", "Tensión mínima", "V", 1, 10, 150, 0.5, 50),
+        d_float("IAJSTENMAX", "Tensión máxima", "V", 1, 10, 150, 1, 120),
+        d_float("IAJSUMBRALQDESCON", "Umbral de desconexión por potencia reactiva", "Mvar", 1, 0, 100, 0.1, 5),
+        d_float("IAJSUMBRALQCONEX", "Umbral de conexión por potencia reactiva", "Mvar", 1, 0, 100, 0.1, 10),
+    ])
     p.ajustes = GrupoAjustes("AJS", "Ajustes", [
         ajustes_generales,
-        GrupoAjustes("AJS\\PROT", "Protección", [GrupoAjustes("AJS\\PROT\\21", "Distancia", zonas), sobreint]),
+        GrupoAjustes("AJS\\PROT", "Protección", [GrupoAjustes("AJS\\PROT\\21", "Distancia", zonas), sobreint,
+                                                 umbrales]),
     ])
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
@@ -833,6 +841,12 @@ def perfil_xum():
             d_int32("RT_INTENSIDAD", "Relación de transformación de intensidad", "", 0, 1, 10000, 1, 400),
             d_int32("RT_TENSION", "Relación de transformación de tensión", "", 0, 1, 10000, 1, 200),
             d_bool("HAB_CONTROL", "Control habilitado", 0, "No", "Sí", 1),
+        ]),
+        # The length a record may have depends on how many records are kept.
+        GrupoAjustes("AJS\\OSC", "Oscilografía", [
+            d_int32("IAJSOSCCICPF", "Duración de cada registro", "ciclos", 0, 5, 200, 1, 50),
+            d_enum("IAJSOSCNUM", "Número de registros", 0, 4, [(n, "%d registros" % n) for n in range(2, 17)],
+                   DDWORDENUM),
         ]),
         GrupoAjustes("AJS\\POSICS", "Posiciones", posiciones),
     ])

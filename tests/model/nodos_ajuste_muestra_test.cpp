@@ -4,54 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "model/nodos_ajuste.h"
-#include "model/preguntas_gestor.h"
-#include "profiles/info_adic_empaquetada.h"
-#include "tests/profiles/perfil_prueba.h"
+#include "tests/model/ajustes_muestra_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-std::map<std::string, const AJUSTE_PRC*> g_ajustes;
-
-const AJUSTE_PRC* A(const char* acro) {
-  return g_ajustes.at(acro);
-}
-
-PREGUNTAS_GESTOR DelPerfil() {
-  PREGUNTAS_GESTOR g;
-  g.NivelAjuste = [](const char* a, const char*, SESION_INT*) { return A(a)->nivel; };
-  g.TextoAjuste = [](char* t, std::size_t n, const char* a, const char*, SESION_INT*) {
-    std::snprintf(t, n, "%s", A(a)->texto);
-  };
-  g.Texto2Ajuste = [](char* t, std::size_t n, const char* a, const char*, SESION_INT*) {
-    std::snprintf(t, n, "%s", A(a)->texto_unids);
-  };
-  g.AjusteTieneTablas = [](const char* a, const char*, SESION_INT*) { return A(a)->tiene_tablas != 0; };
-  g.AtributoAjuste = [](const char* a, const char*, SESION_INT*) { return A(a)->tipo_aj; };
-  g.AdicAjuste = [](int32_t* tam, const char* a, const char*, SESION_INT*) {
-    std::vector<uint8_t> b;
-    ConvierteInfoAdicAjustePrc(b, A(a));
-    *tam = static_cast<int32_t>(b.size());
-    auto* p = static_cast<uint8_t*>(std::malloc(b.size() + 1));
-    if (!b.empty()) std::memcpy(p, b.data(), b.size());
-    return p;
-  };
-  return g;
-}
 
 class AjustesMuestra : public prueba::PruebaConEntorno {
  protected:
   void TearDown() override {
     FijaPreguntasGestor(PREGUNTAS_GESTOR());
-    g_ajustes.clear();
+    prueba::AjustesPerfil().clear();
     PruebaConEntorno::TearDown();
   }
 };
@@ -63,16 +29,7 @@ int ConstruyeTodos(const std::filesystem::path& path) {
   auto cab = prueba::LeeCabeceraFichero(path.string());
   EXPECT_TRUE(cab);
   if (!cab) return 0;
-  g_ajustes.clear();
-  std::vector<ELEM_AGR> elems;
-  prueba::RecorreArbol(cab->p_raiz_ajustes, D_GRUPO_AJUSTES_PRC, elems);
-  std::vector<const AJUSTE_PRC*> orden;
-  for (const auto& e : elems) {
-    if (e.tipo != D_AJUSTE_PRC) continue;
-    const auto* a = static_cast<const AJUSTE_PRC*>(e.p);
-    g_ajustes[a->acro_aju] = a;
-    orden.push_back(a);
-  }
+  const std::vector<const AJUSTE_PRC*> orden = prueba::RegistraAjustesPerfil(cab.get());
   LOGICAL_DEVICE* ld = CreaLD();
   ld->n_tablas = 4;
   std::vector<GRUPO_AJUSTES*> cadena;
@@ -126,7 +83,7 @@ int ConstruyeTodos(const std::filesystem::path& path) {
 }
 
 TEST_F(AjustesMuestra, EverySettingOfTheSamplesBuildsExactly) {
-  FijaPreguntasGestor(DelPerfil());
+  FijaPreguntasGestor(prueba::PreguntasAjustesPerfil());
   const std::filesystem::path carpeta =
       std::filesystem::path(prueba::DirDatos()) / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
   int perfiles = 0;
