@@ -57,7 +57,73 @@ int UiHost::AskSaveFile(const SaveFileRequest& /*request*/, std::string* /*path*
   return IDCANCEL;
 }
 
+int UiHost::AskDefaultValues(const DefaultValuesRequest& /*request*/, DefaultValuesAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
+int UiHost::AskCopyTables(const CopyTablesRequest& /*request*/, CopyTablesAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
 void UiHost::Beep() {}
+
+namespace {
+
+// Records the request and gives the next scripted answer; an empty script,
+// a scripted cancel or no room for the answer cancel.
+template <class Request, class Answer>
+int AnswerFromScript(const Request& request, Answer* answer, std::vector<Request>* requests,
+                     std::deque<std::optional<Answer>>* script) {
+  requests->push_back(request);
+  if (script->empty()) return IDCANCEL;
+  std::optional<Answer> next = script->front();
+  script->pop_front();
+  if (!next || answer == nullptr) return IDCANCEL;
+  *answer = *next;
+  return IDOK;
+}
+
+}  // namespace
+
+int RecordingUiHost::AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &default_values_requests_, &default_values_script_);
+}
+
+int RecordingUiHost::AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &copy_tables_requests_, &copy_tables_script_);
+}
+
+void RecordingUiHost::QueueDefaultValuesAnswer(const DefaultValuesAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  default_values_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueueDefaultValuesCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  default_values_script_.emplace_back(std::nullopt);
+}
+
+void RecordingUiHost::QueueCopyTablesAnswer(const CopyTablesAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  copy_tables_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueueCopyTablesCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  copy_tables_script_.emplace_back(std::nullopt);
+}
+
+std::vector<DefaultValuesRequest> RecordingUiHost::default_values_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return default_values_requests_;
+}
+
+std::vector<CopyTablesRequest> RecordingUiHost::copy_tables_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return copy_tables_requests_;
+}
 
 void RecordingUiHost::Beep() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -184,6 +250,10 @@ void RecordingUiHost::Clear() {
   password_script_.clear();
   save_file_requests_.clear();
   save_file_script_.clear();
+  default_values_requests_.clear();
+  default_values_script_.clear();
+  copy_tables_requests_.clear();
+  copy_tables_script_.clear();
   beeps_ = 0;
 }
 

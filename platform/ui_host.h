@@ -4,6 +4,7 @@
 // mode and tests use RecordingUiHost, which never blocks.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -101,6 +102,41 @@ struct SaveFileRequest {
   bool prompt_overwrite = true;  // ask before replacing an existing file
 };
 
+// The default-values dialog of the settings views: which tables and which
+// settings take their default values.
+struct DefaultValuesRequest {
+  WindowHandle owner = kNoWindow;
+  int table_count = 0;    // the device's tables, offered after the entry for settings without tables
+  int current_table = 0;  // the table the views show
+  int mode = 0;
+};
+
+// Which settings the default-values and copy-tables dialogs act on.
+constexpr int kSettingsSelected = 1;  // the selected settings of the right-hand panel
+constexpr int kSettingsOfPanel = 2;   // every setting of the right-hand panel
+constexpr int kSettingsAll = 3;       // every setting of the device
+
+struct DefaultValuesAnswer {
+  // Bit 0 the settings without tables, bit k table k - 1 (k up to 32).
+  uint64_t table_mask = 0;
+  int choice = 0;  // kSettingsSelected, kSettingsOfPanel or kSettingsAll
+  bool only_differences = false;
+};
+
+// The copy-tables dialog of the settings views: which settings of which
+// table are copied to which other table.
+struct CopyTablesRequest {
+  WindowHandle owner = kNoWindow;
+  int table_count = 0;
+  int current_table = 0;
+};
+
+struct CopyTablesAnswer {
+  int scope = 0;  // kSettingsSelected, kSettingsOfPanel or kSettingsAll
+  int source_table = 0;
+  int destination_table = 0;
+};
+
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -113,6 +149,10 @@ class UiHost {
   // IDOK with the chosen path (whose folder exists), or IDCANCEL. A host
   // that cannot ask answers IDCANCEL.
   virtual int AskSaveFile(const SaveFileRequest& request, std::string* path);
+  // IDOK with the user's choices in answer, or IDCANCEL. A host that cannot
+  // ask answers IDCANCEL.
+  virtual int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer);
+  virtual int AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer);
   // The short warning sound of a command that has nothing to act on. A host
   // that cannot sound stays silent.
   virtual void Beep();
@@ -133,6 +173,8 @@ class RecordingUiHost : public UiHost {
   void ShowFailureDialog(const FailureDialogRequest& request) override;
   int AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer) override;
   int AskSaveFile(const SaveFileRequest& request, std::string* path) override;
+  int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer) override;
+  int AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer) override;
   void Beep() override;
 
   // The next boxes answer these buttons, in order. An answer the box does not
@@ -146,11 +188,19 @@ class RecordingUiHost : public UiHost {
   // The next save-file dialogs choose these paths; without one they are
   // cancelled.
   void QueueSaveFileAnswer(std::string path);
+  // The next default-values and copy-tables dialogs give these answers, or
+  // are cancelled; without a scripted one they are cancelled.
+  void QueueDefaultValuesAnswer(const DefaultValuesAnswer& answer);
+  void QueueDefaultValuesCancel();
+  void QueueCopyTablesAnswer(const CopyTablesAnswer& answer);
+  void QueueCopyTablesCancel();
 
   std::vector<MessageBoxRequest> boxes() const;
   std::vector<FailureDialogRequest> failure_dialogs() const;
   std::vector<PasswordPromptRequest> password_prompts() const;
   std::vector<SaveFileRequest> save_file_requests() const;
+  std::vector<DefaultValuesRequest> default_values_requests() const;
+  std::vector<CopyTablesRequest> copy_tables_requests() const;
   std::vector<int> answers() const;
   int beeps() const;
   void Clear();
@@ -172,6 +222,10 @@ class RecordingUiHost : public UiHost {
   std::deque<ScriptedPassword> password_script_;
   std::vector<SaveFileRequest> save_file_requests_;
   std::deque<std::string> save_file_script_;
+  std::vector<DefaultValuesRequest> default_values_requests_;
+  std::deque<std::optional<DefaultValuesAnswer>> default_values_script_;
+  std::vector<CopyTablesRequest> copy_tables_requests_;
+  std::deque<std::optional<CopyTablesAnswer>> copy_tables_script_;
   int beeps_ = 0;
 };
 

@@ -90,6 +90,38 @@ TEST(UiHost, SaveFileDialogsAreAnsweredFromTheirScriptThenCancelled) {
   EXPECT_TRUE(host.save_file_requests().empty());
 }
 
+TEST(UiHost, SettingsDialogsAreAnsweredFromTheirScriptThenCancelled) {
+  platform::RecordingUiHost host;
+  host.QueueDefaultValuesAnswer({0b101, platform::kSettingsAll, true});
+  host.QueueDefaultValuesCancel();
+  host.QueueCopyTablesAnswer({platform::kSettingsOfPanel, 1, 2});
+  platform::DefaultValuesRequest valores;
+  valores.table_count = 4;
+  valores.current_table = 2;
+  platform::DefaultValuesAnswer r;
+  EXPECT_EQ(host.AskDefaultValues(valores, &r), IDOK);
+  EXPECT_EQ(r.table_mask, 0b101u);
+  EXPECT_EQ(r.choice, platform::kSettingsAll);
+  EXPECT_TRUE(r.only_differences);
+  platform::DefaultValuesAnswer sin_tocar;
+  EXPECT_EQ(host.AskDefaultValues(valores, &sin_tocar), IDCANCEL);
+  EXPECT_EQ(host.AskDefaultValues(valores, &sin_tocar), IDCANCEL);  // script exhausted
+  EXPECT_EQ(sin_tocar.choice, 0);
+  platform::CopyTablesAnswer c;
+  EXPECT_EQ(host.AskCopyTables(platform::CopyTablesRequest{}, &c), IDOK);
+  EXPECT_EQ(c.source_table, 1);
+  EXPECT_EQ(c.destination_table, 2);
+  EXPECT_EQ(host.AskCopyTables(platform::CopyTablesRequest{}, &c), IDCANCEL);
+  ASSERT_EQ(host.default_values_requests().size(), 3u);
+  EXPECT_EQ(host.default_values_requests()[2].current_table, 2);
+  EXPECT_EQ(host.copy_tables_requests().size(), 2u);
+  // A host that cannot ask cancels.
+  EXPECT_EQ(host.UiHost::AskCopyTables(platform::CopyTablesRequest{}, &c), IDCANCEL);
+  host.Clear();
+  EXPECT_TRUE(host.default_values_requests().empty());
+  EXPECT_TRUE(host.copy_tables_requests().empty());
+}
+
 TEST(UiHost, SecretTextKeepsItsCapacityAndIsWiped) {
   platform::SecretText s;
   s.Assign(std::string(300, 'x'));
