@@ -7,10 +7,12 @@
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
 #include "core/usuarios.h"
+#include "model/buffer_copia.h"
 #include "profiles/carpetas_perfiles.h"
 #include "sessions/gestor_interno.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
+  InicCopyPaste();
   s.linea = std::make_unique<CLineaComandos>();
   s.modo_cli = PideModoLineaComandos(argc, argv);
   if (s.modo_cli) {
@@ -84,4 +86,5 @@ void ParaServicios(ServiciosPrograma& s) {
   s.cfg.reset();
   FijaLineaComandosPrograma(nullptr);
   s.linea.reset();
+  FinCopyPaste();
 }

@@ -19,8 +19,9 @@ struct ServiciosPrograma {
   bool modo_cli = false;
 };
 
-// Options, configuration, trace, folders, companion parameters and INI, in
-// their start-up order; false ends the program.
+// The settings copy buffer (empty), options, configuration, trace, folders,
+// companion parameters and INI, in their start-up order; false ends the
+// program.
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv);
 // The translator with the configured language and its data file.
 bool ArrancaTraductor(ServiciosPrograma& s);
@@ -32,5 +33,6 @@ void ArrancaExploraciones();
 // then, in interactive mode, the login, which the companion tool's hand-over
 // skips. False when the user cancelled the login: the program ends.
 bool ArrancaUsuarios(ServiciosPrograma& s);
-// Releases them in the shut-down order (the configuration writes its INI).
+// Releases them in the shut-down order (the configuration writes its INI),
+// the copied settings last.
 void ParaServicios(ServiciosPrograma& s);
