@@ -7,10 +7,13 @@
 #include "core/TarsyFendral.h"
 #include "core/avisos.h"
 #include "core/orden_bytes.h"
+#include "core/texto_bits.h"
 #include "core/validadores.h"
+#include "model/condicionados.h"
 #include "model/diferencias_ajuste.h"
 #include "model/logica_com.h"
 #include "model/logical_device.h"
+#include "model/sesion_ext.h"
 
 namespace {
 
@@ -100,19 +103,6 @@ bool TablaValida(const NODO_AJUSTE* a, int32_t ind_tabla) {
   return ok;
 }
 
-float LeeReal(const uint8_t* p) {
-  float f = 0;
-  const uint32_t v = Lee32(p);
-  std::memcpy(&f, &v, sizeof f);
-  return f;
-}
-
-void EscribeReal(uint8_t* p, float f) {
-  uint32_t v = 0;
-  std::memcpy(&v, &f, sizeof v);
-  Escribe32(p, v);
-}
-
 bool EnRango(float v, const LIMITES_FLOAT& lim) {
   const double medio = static_cast<double>(lim.incr) / 2;
   return static_cast<double>(v) >= static_cast<double>(lim.val_inf) - medio &&
@@ -181,13 +171,13 @@ bool ValorValido(const NODO_AJUSTE* a, const uint8_t* o, bool* comprobado) {
     case DBITSIMPLE:
       return o[0] <= 1;
     case DFLOAT:
-      return EnRango(LeeReal(o), i.p_adic_float->lim);
+      return EnRango(LeeRealAjuste(o), i.p_adic_float->lim);
     case DFLOAT_CON_UNIDBIT:
-      return EnRango(LeeReal(o), i.p_adic_float_UNIDBIT->lim[0]) ||
-             EnRango(LeeReal(o), i.p_adic_float_UNIDBIT->lim[1]);
+      return EnRango(LeeRealAjuste(o), i.p_adic_float_UNIDBIT->lim[0]) ||
+             EnRango(LeeRealAjuste(o), i.p_adic_float_UNIDBIT->lim[1]);
     case DFLOAT_CON_UNID3FASES:
-      return EnRango(LeeReal(o), i.p_adic_float_UNID3FASES->lim[0]) ||
-             EnRango(LeeReal(o), i.p_adic_float_UNID3FASES->lim[1]);
+      return EnRango(LeeRealAjuste(o), i.p_adic_float_UNID3FASES->lim[0]) ||
+             EnRango(LeeRealAjuste(o), i.p_adic_float_UNID3FASES->lim[1]);
     case DBYTEENUM:
     case DWORDENUM:
     case DDWORDENUM:
@@ -277,7 +267,27 @@ uint32_t EnumAlternativo(const R* r, int32_t val_def) {
   return static_cast<uint32_t>(segunda ? r->p_ops_enum[1].valor : r->p_ops_enum[0].valor);
 }
 
-void PonDefectoElemento(const NODO_AJUSTE* a, uint8_t* e, bool alt) {
+// A 'K' real of a live device keeps, as its default, the value the device
+// holds for the slot, when the relay copy holds one.
+bool CopiaValorReleK(NODO_AJUSTE* a, int32_t t, uint8_t* e) {
+  const ADIC_FLOAT* r = a->inf_adic.p_adic_float;
+  if (!TieneAtributo(r->atributos, 'K') || DameTipoSesionLD(a->p_LD) != SES_PROCOME30) return false;
+  if ((a->bits_valor_rele & (1u << t)) == 0 || r->p_datos_Rele == nullptr) return false;
+  std::memcpy(e, r->p_datos_Rele + 4 * static_cast<std::size_t>(t), 4);
+  return true;
+}
+
+// The unit whose default a unit-conditioned setting takes in a table: the one
+// its selectors hold in the PC copy, else the one their defaults give.
+int32_t UnidadPorDefecto(NODO_AJUSTE* a, int32_t t) {
+  int32_t u = DameValorCondicionanteEnTabla(a, t, LOCAL);
+  if (u == 2) u = DameValorSelectorUnidad(a, t);
+  const bool ok = u == 0 || u == 1;
+  ASERCION_TEXTO(ok, "unidad == 0 || unidad == 1");
+  return ok ? u : -1;
+}
+
+void PonDefectoElemento(NODO_AJUSTE* a, int32_t t, uint8_t* e, bool alt) {
   const INF_ADIC_AJUSTE& i = a->inf_adic;
   switch (a->tipo_aj) {
     case DBOOL:
@@ -302,23 +312,33 @@ void PonDefectoElemento(const NODO_AJUSTE* a, uint8_t* e, bool alt) {
     }
     case DFLOAT:
     case DFACTOR_DE_FLOAT:
-      EscribeReal(e, alt ? RealAlternativo(i.p_adic_float->lim) : i.p_adic_float->lim.val_def);
+      if (alt) {
+        EscribeRealAjuste(e, RealAlternativo(i.p_adic_float->lim));
+      } else if (!CopiaValorReleK(a, t, e)) {
+        EscribeRealAjuste(e, i.p_adic_float->lim.val_def);
+      }
       return;
     case DFLOAT_CON_FAC:
     case DFLOAT_CON_FAC_RG_FIX:
-      EscribeReal(e, i.p_adic_float_fac->lim.val_def);
+      EscribeRealAjuste(e, i.p_adic_float_fac->lim.val_def * DameFactorAjuste(a, LOCAL));
       return;
-    case DFLOAT_CON_UNIDBIT:
-      EscribeReal(e, i.p_adic_float_UNIDBIT->lim[0].val_def);
+    case DFLOAT_CON_UNIDBIT: {
+      const int32_t u = UnidadPorDefecto(a, t);
+      EscribeRealAjuste(e, u < 0 ? 0.0f : i.p_adic_float_UNIDBIT->lim[u].val_def);
       return;
-    case DFLOAT_CON_UNID3FASES:
-      EscribeReal(e, i.p_adic_float_UNID3FASES->lim[0].val_def);
+    }
+    case DFLOAT_CON_UNID3FASES: {
+      const int32_t u = UnidadPorDefecto(a, t);
+      EscribeRealAjuste(e, u < 0 ? 0.0f : i.p_adic_float_UNID3FASES->lim[u].val_def);
       return;
-    case DDWORDENUM_CON_UNIDBIT:
-      Escribe32(e, static_cast<uint32_t>(i.p_adic_dword_enum_UNIDBIT->val_def[0]));
+    }
+    case DDWORDENUM_CON_UNIDBIT: {
+      const int32_t u = UnidadPorDefecto(a, t);
+      Escribe32(e, u < 0 ? 0u : static_cast<uint32_t>(i.p_adic_dword_enum_UNIDBIT->val_def[u]));
       return;
+    }
     case DFACTOR_DE_FLOAT_CON_SELECTOR:
-      EscribeReal(e, alt ? RealAlternativo(i.p_adic_float_selector->lim) : i.p_adic_float_selector->lim.val_def);
+      EscribeRealAjuste(e, alt ? RealAlternativo(i.p_adic_float_selector->lim) : i.p_adic_float_selector->lim.val_def);
       return;
     case DBYTEENUM:
     case DWORDENUM:
@@ -457,6 +477,19 @@ void PonDefectoLogica(NODO_AJUSTE* a, int32_t primera, int32_t fin, bool alt) {
 }
 
 }  // namespace
+
+float LeeRealAjuste(const uint8_t* p) {
+  float f = 0;
+  const uint32_t v = Lee32(p);
+  std::memcpy(&f, &v, sizeof f);
+  return f;
+}
+
+void EscribeRealAjuste(uint8_t* p, float f) {
+  uint32_t v = 0;
+  std::memcpy(&v, &f, sizeof v);
+  Escribe32(p, v);
+}
 
 int32_t DameTamElementoAjuste(const NODO_AJUSTE* a) {
   if (a == nullptr || a->inf_adic.p == nullptr) return 0;
@@ -697,7 +730,7 @@ void PonValorPorDefecto(NODO_AJUSTE* a, int32_t primera, int32_t fin, bool recue
   ASERCION_TEXTO(tipo_ok, "FALSE");
   if (!tipo_ok) return;
   for (int32_t t = primera; t < fin; ++t) {
-    PonDefectoElemento(a, pc + static_cast<std::size_t>(t) * static_cast<std::size_t>(ancho), alternativa);
+    PonDefectoElemento(a, t, pc + static_cast<std::size_t>(t) * static_cast<std::size_t>(ancho), alternativa);
     a->bits_valor_PC |= 1u << t;
     if (recuenta) ActualizaDiferenciaAjuste(a, t);
   }

@@ -15,6 +15,10 @@
 
 #include "model/nodos.h"
 
+// A real of a value copy: 4 bytes, low byte first.
+float LeeRealAjuste(const uint8_t* p);
+void EscribeRealAjuste(uint8_t* p, float f);
+
 // Size in bytes of a setting's value in a communication buffer; 0 (reported)
 // for an unknown type or a missing record.
 int32_t Dame_tam_dato_COM(const NODO_AJUSTE* p_ajuste);
@@ -76,8 +80,13 @@ bool ExisteOpcion(int32_t num_ops, const OPCION_ENUM* p_ops_enum, int32_t valor)
 // their differences recounted when recuenta is set. With
 // alternativa, the alternate value of each type (a DBOOL's negation, the
 // other end of a range, "A", bytes '3') that tells a written value from the
-// default. Factor-scaled and unit-selected settings take their base
-// (unit 0) default.
+// default. A factor-scaled setting (types 4, 24) takes its base default times
+// its factor in the PC copy; a unit-conditioned one (7, 8, 62) the default of
+// the unit its selectors hold in the PC copy of the table, or else the unit
+// their defaults give (a unit other than 0 or 1 is reported and writes 0),
+// with or without alternativa. A real (DFLOAT, DFACTOR_DE_FLOAT) with the
+// attribute 'K' on a live device session keeps, without alternativa, the
+// relay value of the slot when the relay copy holds one.
 void PonValorPorDefecto(NODO_AJUSTE* p_ajuste, int32_t primera, int32_t fin, bool recuenta, bool alternativa);
 
 // Sorts each OR and AND list of every output (LED) of every table of a DSDS

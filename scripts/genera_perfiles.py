@@ -774,10 +774,15 @@ def perfil_haz():
 
 def perfil_kve():
     p = Perfil("AKVE3000", "AKVE30000C010203", 2, "Protección de transformador@ familia KVE")
-    selectores = [d_bool("SEL_UNID_I", "Unidades de intensidad", 1, "A", "kA", 0),
-                  d_bool("SEL_UNID_V", "Unidades de tensión", 1, "V", "kV", 1)]
-    selectores += [d_bool("SELFASE%s" % f, "Unidad de la fase %s" % f, 1, "Primario", "Secundario", 0) for f in "ABC"]
-    selectores += [d_bool("SELCANAL%d" % i, "Unidad del canal %d" % i, 1, "Primario", "Secundario", 0)
+    # Unit selectors are enumerations with tables: 0 and 1 choose a unit; a
+    # phase selector chooses one of the 8 channels (0: none).
+    selectores = [d_enum("SEL_UNID_I", "Unidades de intensidad", 1, 0, [(0, "A"), (1, "kA")], DDWORDENUM),
+                  d_enum("SEL_UNID_V", "Unidades de tensión", 1, 1, [(0, "V"), (1, "kV")], DDWORDENUM)]
+    selectores += [d_enum("SELFASE%s" % f, "Canal de la fase %s" % f, 1, k + 1,
+                          [(0, "Ninguno")] + [(i, "Canal %d" % i) for i in range(1, 9)], DDWORDENUM)
+                   for k, f in enumerate("ABC")]
+    selectores += [d_enum("SELCANAL%d" % i, "Unidad del canal %d" % i, 1, 0, [(0, "Primario"), (1, "Secundario")],
+                          DDWORDENUM)
                    for i in range(1, 9)]
     p.ajustes = GrupoAjustes("AJS", "Ajustes", [
         GrupoAjustes("AJS\\UNID", "Selectores de unidades", selectores),
