@@ -12,6 +12,8 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "model/diferencias_ajuste.h"
+#include "model/lista_elementos.h"
+#include "model/rasgos_arbol.h"
 #include "model/valores_ajuste.h"
 
 namespace {
@@ -81,7 +83,7 @@ GRUPO_AJUSTES* Raiz(const LOGICAL_DEVICE* p_LD) {
 
 NODO_AJUSTE* Busca(const LOGICAL_DEVICE* p_LD, const std::string& acro) {
   GRUPO_AJUSTES* raiz = Raiz(p_LD);
-  return raiz != nullptr ? BuscaAjustePorAcronimo(acro.c_str(), raiz) : nullptr;
+  return raiz != nullptr ? BuscaAjusteEnLista(acro.c_str(), raiz) : nullptr;
 }
 
 // The lookup of a factor chain: a missing setting is shown to the user.
@@ -525,7 +527,12 @@ NODO_AJUSTE* DameAjusteCondicionante8KVE(NODO_AJUSTE* p_ajuste) {
                                                       : Campo(p_ajuste->inf_adic.p_adic_dword_enum_UNIDBIT->acro_unid_bit);
   int32_t stat = D_NO_SE_ENCUENTRA;
   GRUPO_AJUSTES* raiz = Raiz(p_ajuste->p_LD);
-  void* p = raiz != nullptr ? BuscaElementoAjustes(acro.c_str(), raiz, &stat) : nullptr;
+  void* p = nullptr;
+  if (raiz != nullptr && IgualCampo(raiz->acro_agr_ajs, acro.c_str())) {
+    stat = D_GRUPO_AJUSTES;
+  } else if (raiz != nullptr && (p = BuscaAjusteEnLista(acro.c_str(), raiz)) != nullptr) {
+    stat = D_AJUSTE;
+  }
   ASERCION_TEXTO(stat == D_AJUSTE, "stat == D_AJUSTE");
   auto* res = stat == D_AJUSTE ? static_cast<NODO_AJUSTE*>(p) : nullptr;
   ASERCION_TEXTO(res != nullptr, "p_result != NULL");

@@ -2,15 +2,24 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/avisos.h"
 #include "model/rasgos_arbol.h"
+
+struct INDICE_ACRONIMOS {
+  // Keys view the nodes' own acronym fields, which live as long as the list.
+  std::unordered_map<std::string_view, NODO_AJUSTE*> ajustes;
+};
 
 namespace {
 
 constexpr int32_t kCrecimiento = 5;
 
 void VaciaLista(LISTA_ELEM_AGR* lista) {
+  delete lista->p_indice;
+  lista->p_indice = nullptr;
   std::free(lista->p_elems);
   lista->p_elems = nullptr;
   lista->num_elems = 0;
@@ -187,6 +196,28 @@ void* BuscaElemAgrAju(const char* acro, GRUPO_AJUSTES* p_grp, int32_t* tipo) {
   if (p_grp == nullptr || acro == nullptr) return nullptr;
   if (!p_grp->grupo_inicializado) MensajeBox("%s", "!No Inicializado!!");
   return BuscaPorAcronimo(acro, p_grp, tipo);
+}
+
+NODO_AJUSTE* BuscaAjusteEnLista(const char* acro, GRUPO_AJUSTES* p_grp) {
+  if (p_grp == nullptr || acro == nullptr) return nullptr;
+  if (!p_grp->grupo_inicializado || p_grp->lista.p_elems == nullptr) return BuscaAjustePorAcronimo(acro, p_grp);
+  LISTA_ELEM_AGR& lista = p_grp->lista;
+  if (lista.p_indice == nullptr) {
+    lista.p_indice = new INDICE_ACRONIMOS;
+    lista.p_indice->ajustes.reserve(static_cast<std::size_t>(lista.num_elems));
+    for (int32_t i = 0; i < lista.num_elems; ++i) {
+      if (lista.p_elems[i].tipo != D_AJUSTE || lista.p_elems[i].p == nullptr) continue;
+      auto* a = static_cast<NODO_AJUSTE*>(lista.p_elems[i].p);
+      const std::size_t n = strnlen(a->acro_aju, sizeof a->acro_aju);
+      if (n < sizeof a->acro_aju) lista.p_indice->ajustes.emplace(std::string_view(a->acro_aju, n), a);
+    }
+  }
+  const auto it = lista.p_indice->ajustes.find(std::string_view(acro));
+  return it != lista.p_indice->ajustes.end() ? it->second : nullptr;
+}
+
+void LiberaElementosLista(LISTA_ELEM_AGR* lista) {
+  if (lista != nullptr) VaciaLista(lista);
 }
 
 void LiberaListaAgrAju(GRUPO_AJUSTES* p_grp) {

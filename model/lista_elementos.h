@@ -33,6 +33,16 @@ void* BuscaElemAgrEst(const char* acro, GRUPO_ESTADO* p_grp, int32_t* tipo);
 // acronym in both modes.
 void* BuscaElemAgrAcc(const char* texto, GRUPO_ACCIONES* p_grp, int32_t* tipo, int modo);
 
+// The first setting with that acronym in the group's element list, which is
+// the one a depth-first search finds. An acronym index is built on the first
+// look-up and dropped whenever the list is rebuilt or freed, so bulk
+// operations find linked settings at once on devices of any size. A group
+// whose list is not built is searched directly.
+NODO_AJUSTE* BuscaAjusteEnLista(const char* acro, GRUPO_AJUSTES* p_grp);
+
+// Frees a list's array and its index (the list is left empty).
+void LiberaElementosLista(LISTA_ELEM_AGR* lista);
+
 void LiberaListaAgrAju(GRUPO_AJUSTES* p_grp);
 void LiberaListaAgrEst(GRUPO_ESTADO* p_grp);
 void LiberaListaAgrAcc(GRUPO_ACCIONES* p_grp);

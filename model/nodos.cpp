@@ -712,7 +712,7 @@ void LiberaArbolAjustes(GRUPO_AJUSTES* p_grp) {
     }
   }
   std::free(p_grp->hijos);
-  std::free(p_grp->lista.p_elems);
+  LiberaElementosLista(&p_grp->lista);
   std::free(p_grp);
 }
 
@@ -730,7 +730,7 @@ void LiberaArbolEstado(GRUPO_ESTADO* p_grp) {
     }
   }
   std::free(p_grp->hijos);
-  std::free(p_grp->lista.p_elems);
+  LiberaElementosLista(&p_grp->lista);
   std::free(p_grp);
 }
 
@@ -751,7 +751,7 @@ void LiberaArbolAcciones(GRUPO_ACCIONES* p_grp) {
     }
   }
   std::free(p_grp->hijos);
-  std::free(p_grp->lista.p_elems);
+  LiberaElementosLista(&p_grp->lista);
   std::free(p_grp);
 }
 

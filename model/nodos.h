@@ -22,12 +22,15 @@ struct ELEM_AGR {
   void* p;
 };
 
+struct INDICE_ACRONIMOS;  // lista_elementos.cpp
+
 // Flat element list of a group: the group itself, then every node below it in
 // pre-order.
 struct LISTA_ELEM_AGR {
   int32_t num_elems;
   int32_t capacidad;
   ELEM_AGR* p_elems;
+  INDICE_ACRONIMOS* p_indice;  // settings by acronym, built on first use
 };
 
 struct GRUPO_AJUSTES {

@@ -11,6 +11,7 @@
 #include "core/orden_bytes.h"
 #include "model/condicionados.h"
 #include "model/diferencias_ajuste.h"
+#include "model/lista_elementos.h"
 #include "model/predicados.h"
 #include "model/sesion_ext.h"
 #include "model/valores_ajuste.h"
@@ -120,7 +121,7 @@ void AjustaOsciloCicpf(NODO_AJUSTE* p_ajuste) {
   ASERCION_TEXTO(!p_ajuste->tiene_tablas, "p_ajuste->tiene_tablas == false");
   ASERCION_TEXTO(p_ajuste->tipo_aj == DINT32, "p_ajuste->tipo_aj == DINT32");
   if (p_ajuste->tipo_aj != DINT32 || !TieneValorPC(p_ajuste, 0)) return;
-  NODO_AJUSTE* p_num = BuscaAjustePorAcronimo("IAJSOSCNUM", Raiz(p_ajuste));
+  NODO_AJUSTE* p_num = BuscaAjusteEnLista("IAJSOSCNUM", Raiz(p_ajuste));
   ASERCION_TEXTO(p_num != nullptr, "p_ajuste_condicionante != NULL");
   if (p_num == nullptr) return;
   ASERCION_TEXTO(!p_num->tiene_tablas, "p_ajuste_condicionante->tiene_tablas == false");
@@ -162,7 +163,7 @@ void CompruebaParesMinMax(NODO_AJUSTE* p_ajuste, int32_t ind_tabla) {
   if (par == std::end(kParesMinMax)) return;
   const int32_t ranura = Ranura(p_ajuste, ind_tabla);
   if (!TieneValorPC(p_ajuste, ranura)) return;
-  NODO_AJUSTE* p_pareja = BuscaAjustePorAcronimo(par->pareja, Raiz(p_ajuste));
+  NODO_AJUSTE* p_pareja = BuscaAjusteEnLista(par->pareja, Raiz(p_ajuste));
   if (p_pareja == nullptr) return;
   const int32_t ranura_pareja = Ranura(p_pareja, ind_tabla);
   if (!TieneValorPC(p_pareja, ranura_pareja)) return;

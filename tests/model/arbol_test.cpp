@@ -282,6 +282,27 @@ TEST_F(Arbol, RemovingAGroupFreesItAndRebuildsTheRootList) {
   EXPECT_EQ(CuentaEstadosGrupo(ld->p_grp_est), 1);
 }
 
+// The indexed look-up of bulk operations finds what the depth-first search
+// finds, and forgets nodes that a rebuild of the list has dropped.
+TEST_F(Arbol, IndexedLookupAgreesWithTheSearchAndFollowsRebuilds) {
+  for (const char* acro : {"IAJS1", "IAJS2", "IAJSX", "FACT", "IAJSPERIODOINACTIVIDAD", "SUB", "NADA", ""}) {
+    SCOPED_TRACE(acro);
+    EXPECT_EQ(BuscaAjusteEnLista(acro, ld->p_grp_ajs), BuscaAjustePorAcronimo(acro, ld->p_grp_ajs));
+  }
+  EXPECT_EQ(BuscaAjusteEnLista("IAJSX", ld->p_grp_ajs), iajsx_sub);
+  EXPECT_NE(ld->p_grp_ajs->lista.p_indice, nullptr);
+  EXPECT_EQ(BuscaAjusteEnLista(nullptr, ld->p_grp_ajs), nullptr);
+
+  EXPECT_EQ(DescartaElementoAjustes("SUB", ld), D_GRUPO_AJUSTES);  // frees IAJSX of SUB
+  EXPECT_EQ(BuscaAjusteEnLista("IAJSX", ld->p_grp_ajs), iajsx_gen);
+  EXPECT_EQ(DescartaElementoAjustes("IAJS1", ld), D_AJUSTE);
+  EXPECT_EQ(BuscaAjusteEnLista("IAJS1", ld->p_grp_ajs), nullptr);
+
+  // A group whose list is not built is searched directly.
+  EXPECT_EQ(BuscaAjusteEnLista("IAJSX", gen), iajsx_gen);
+  EXPECT_TRUE(host().boxes().empty());
+}
+
 TEST_F(Arbol, TheRootIsNeverRemoved) {
   EXPECT_EQ(DescartaElementoAjustes("AJS", ld), D_NO_SE_ENCUENTRA);
   EXPECT_EQ(DescartaElementoEstado("EST", ld), D_NO_SE_ENCUENTRA);

@@ -9,6 +9,8 @@
 
 #include "comms/sesiones.h"
 #include "core/orden_bytes.h"
+#include "model/buffer_copia.h"
+#include "model/copias_ajuste.h"
 #include "model/lista_elementos.h"
 #include "model/predicados.h"
 #include "model/sesion_ext.h"
@@ -291,6 +293,49 @@ TEST_F(ReglasAjuste, SefDeviceAppliesThePairsToEveryTableAsked) {
   EXPECT_FLOAT_EQ(RealPC(ten_min, 0), 100.0f);
   EXPECT_FLOAT_EQ(RealPC(otro, 1), 100.0f);
   EXPECT_EQ(ld->tot_diffs, 1);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+// The bulk operations that change whole tables bring every table back into
+// the rules: a paste, taking the relay values and the defaults.
+TEST_F(ReglasAjuste, BulkOperationsApplyTheRulesToEveryTable) {
+  ld->tipo_equipo = TIPO_SEF;
+  ld->n_tablas = 3;
+  NODO_AJUSTE* ten_min = AjusteReal("IAJSTENMIN", 0.5f);
+  NODO_AJUSTE* ten_max = AjusteReal("IAJSTENMAX", 0.5f);  // the same step: pastable
+  Lista();
+
+  // Paste of the maximum on the minimum: equal in every table, so the
+  // minimum moves one step below in each.
+  for (int32_t t = 0; t < 3; ++t) {
+    Pon(ten_min, t, Real(10.0f));
+    Pon(ten_max, t, Real(20.0f + t));
+  }
+  VaciaAjustesCP();
+  ASSERT_NE(CopiaAjusteCP(ten_max), nullptr);
+  auto* lista = new std::vector<ITEM_LISTA_ID*>{new ITEM_LISTA_ID{true, D_AJUSTE, ten_min}};
+  EXPECT_TRUE(PegaAjustesCompatibles(ld, lista));
+  for (int32_t t = 0; t < 3; ++t) EXPECT_FLOAT_EQ(RealPC(ten_min, t), 19.5f + t) << t;
+  VaciaAjustesCP();
+
+  // Relay values equal in tables 0 and 2 are taken into the PC copy: both
+  // tables are corrected, table 1 stays.
+  for (int32_t t = 0; t < 3; ++t) {
+    Pon(ten_min, t, Real(t == 1 ? 5.0f : 30.0f));
+    Pon(ten_max, t, Real(30.0f));
+  }
+  IgualaValoresPCyRele(ld, 0);
+  EXPECT_FLOAT_EQ(RealPC(ten_min, 0), 29.5f);
+  EXPECT_FLOAT_EQ(RealPC(ten_min, 1), 5.0f);
+  EXPECT_FLOAT_EQ(RealPC(ten_min, 2), 29.5f);
+
+  // Defaults: both settings default to 50, so every table's minimum ends one
+  // step below.
+  EXPECT_TRUE(PonValoresPorDefectoLD(ld));
+  for (int32_t t = 0; t < 3; ++t) {
+    EXPECT_FLOAT_EQ(RealPC(ten_min, t), 49.5f) << t;
+    EXPECT_FLOAT_EQ(RealPC(ten_max, t), 50.0f) << t;
+  }
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
