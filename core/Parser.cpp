@@ -80,26 +80,6 @@ void QuitaSecuenciaIncompleta(std::string& texto) {
   if (n - (inicio - 1) < largo) texto.resize(inicio - 1);
 }
 
-// Reads one physical line, line feed included, or the next 1,023 characters
-// of a longer one. False at the end of the file.
-bool LeeTrozoLinea(CFlujoTexto& f, std::string& trozo) {
-  trozo.clear();
-  std::size_t caracteres = 0;
-  for (;;) {
-    const int c = f.Lee();
-    if (c == kFin) return !trozo.empty();
-    if (!EsContinuacion(c)) {
-      if (caracteres == kCaracteresLineaDatos) {
-        f.Devuelve(c);
-        return true;
-      }
-      ++caracteres;
-    }
-    trozo.push_back(static_cast<char>(c));
-    if (c == '\n') return true;
-  }
-}
-
 void AvisoCampoLargo(const CFlujoTexto& f, std::size_t maximo) {
   MensajeFicheroLinea(f.Nombre().c_str(), f.LineaActual(), TraduceFormato("Campo de más de %d caracteres"),
                       static_cast<int>(maximo));
@@ -429,10 +409,29 @@ bool SaltaCampo(CFlujoTexto& f) {
   }
 }
 
+bool LeeTrozoLinea(CFlujoTexto& f, std::string& trozo, std::size_t max_caracteres) {
+  trozo.clear();
+  if (max_caracteres == 0) max_caracteres = 1;  // every call moves on
+  std::size_t caracteres = 0;
+  for (;;) {
+    const int c = f.Lee();
+    if (c == kFin) return !trozo.empty();
+    if (!EsContinuacion(c)) {
+      if (caracteres == max_caracteres) {
+        f.Devuelve(c);
+        return true;
+      }
+      ++caracteres;
+    }
+    trozo.push_back(static_cast<char>(c));
+    if (c == '\n') return true;
+  }
+}
+
 int LeeLineaDatos(CFlujoTexto& f, std::string& destino, std::size_t tam) {
   if (!f.Abierto()) return -1;
   int lineas = 0;
-  while (LeeTrozoLinea(f, destino)) {
+  while (LeeTrozoLinea(f, destino, kCaracteresLineaDatos)) {
     ++lineas;
     const std::size_t primero = destino.find_first_not_of(" \t");
     if (primero == std::string::npos || destino[primero] == '#' || destino[primero] == '\n') continue;

@@ -110,6 +110,11 @@ bool CogeSeparadorSimple(CFlujoTexto& f);
 bool HaySeparador(CFlujoTexto& f);
 bool SaltaCampo(CFlujoTexto& f);
 
+// One physical line, line feed included, or its next max_caracteres
+// characters when it is longer (a character counts once, whatever its
+// bytes). False at the end of the file.
+bool LeeTrozoLinea(CFlujoTexto& f, std::string& trozo, std::size_t max_caracteres);
+
 // The next data line from its first non-blank character, line feed included,
 // when it fits in tam (terminator included; otherwise destino is emptied).
 // Returns the physical lines read to reach it, 0 at the end of the file, -1

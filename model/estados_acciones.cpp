@@ -181,13 +181,7 @@ void LeeAccion(LectorBloqueAdic& b, int32_t tipo_acc, INF_ADIC_ACCION* inf, cons
       auto* r = Nuevo<ADIC_AMANDOLOGICO>("p_adic_AMandoLogico != NULL");
       if ((inf->p = r) == nullptr) return;
       b.Texto(r->acro);
-      const REC_MANDO* rec = p_LD != nullptr ? DameRecMandoPorAcronimo(p_LD, r->acro) : nullptr;
-      if (rec != nullptr) {
-        std::snprintf(r->texto, sizeof r->texto, "%.*s", static_cast<int>(strnlen(rec->texto, sizeof rec->texto)),
-                      rec->texto);
-      } else {
-        std::snprintf(r->texto, sizeof r->texto, "<< %s >>", r->acro);
-      }
+      DameTextoRecMando(r->texto, sizeof r->texto, r->acro, p_LD);
       r->valor = ValorInicialMandoLogico(r->acro);
       r->mascara = kMascaraMandoInicial;
       int32_t n = 0;

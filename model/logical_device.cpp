@@ -1,5 +1,6 @@
 #include "model/logical_device.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -146,6 +147,16 @@ REC_MANDO* DameRecMandoPorAcronimo(const LOGICAL_DEVICE* p_LD, const char* acro)
     }
   }
   return nullptr;
+}
+
+void DameTextoRecMando(char* texto, std::size_t tam, const char* acro, const LOGICAL_DEVICE* p_LD) {
+  if (texto == nullptr || tam == 0) return;
+  const REC_MANDO* rec = DameRecMandoPorAcronimo(p_LD, acro);
+  if (rec != nullptr) {
+    std::snprintf(texto, tam, "%.*s", static_cast<int>(strnlen(rec->texto, sizeof rec->texto)), rec->texto);
+  } else {
+    std::snprintf(texto, tam, "<< %s >>", acro != nullptr ? acro : "");
+  }
 }
 
 TIPO_SUCESO* BuscaTextoSuceso(const LOGICAL_DEVICE* p_LD, int32_t num_suceso) {

@@ -253,6 +253,9 @@ REC_MAG* BuscaMagnitudPorNumUniv(const LOGICAL_DEVICE* p_LD, int32_t num_univ);
 int BuscaIndiceMagnitud(const LOGICAL_DEVICE* p_LD, int32_t num_univ);
 REC_MAG* BuscaMagnitudEnTabla(REC_MAG* tabla, int32_t n, int32_t num_univ);
 REC_MANDO* DameRecMandoPorAcronimo(const LOGICAL_DEVICE* p_LD, const char* acro);
+// The text of the command record with that acronym into texto (tam bytes, cut
+// to fit); "<< acronym >>" when the device has none (p_LD may be null).
+void DameTextoRecMando(char* texto, std::size_t tam, const char* acro, const LOGICAL_DEVICE* p_LD);
 TIPO_SUCESO* BuscaTextoSuceso(const LOGICAL_DEVICE* p_LD, int32_t num_suceso);
 // The fileSet identifier of the setting with that acronym, "????" when none.
 const char* BuscaEntradaFileset(const char* acro, const LOGICAL_DEVICE* p_LD);

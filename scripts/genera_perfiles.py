@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample device profiles (".prp") of data/programdata/Vantor/Setara-DataBase/PerfilesProcome and the
 large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
-data/configs, the status synoptic of the full profile beside it and two user curves (".crv") in data/curves.
+data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it and two user curves (".crv") in data/curves.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
@@ -875,7 +875,11 @@ def perfil_xum():
 
 
 def perfil_puq():
+    """Besides its own elements, the groups under which the user groups of a
+    configuration file hang: "EST\\MEDS", "EST\\UNIDS", the settings paths of
+    the registers and of the syslog protocol, and the actions root "ACS"."""
     p = Perfil("PUQ50000", "PUQ500000E010203", 1, "Unidad de control de posición@ familia PUQ")
+    syslog = "AJS\\COMS\\PROTOCOL\\SYSLOG"
     p.ajustes = GrupoAjustes("AJS", "Ajustes", [
         GrupoAjustes("AJS\\COM", "Comunicaciones", [
             d_ip("COM_IP", "Dirección IP", 0, "192.168.1.100"),
@@ -902,6 +906,30 @@ def perfil_puq():
             d_enum("MODO_LOCAL", "Modo de mando", 0, 0, [(0, "Local"), (1, "Remoto"), (2, "Local y remoto")],
                    DDWORDENUM),
         ]),
+        GrupoAjustes("AJS\\AJSREGS", "Registros", [
+            GrupoAjustes("AJS\\AJSREGS\\ASUCS", "Sucesos", [
+                GrupoAjustes("AJS\\AJSREGS\\ASUCS\\MSUC", "Máscaras de sucesos", [
+                    d_bool("SUC_REGISTRO", "Registro de sucesos", 0, "No", "Sí", 1),
+                ]),
+            ]),
+        ]),
+        GrupoAjustes("AJS\\COMS", "Protocolos", [
+            GrupoAjustes("AJS\\COMS\\PROTOCOL", "Protocolo", [
+                GrupoAjustes(syslog, "Syslog", [
+                    d_int32("SYSLOG_PUERTO", "Puerto del servidor syslog", "", 0, 1, 65535, 1, 514),
+                    GrupoAjustes(syslog + "\\MSOE", "Mensajes de sucesos", [
+                        d_bool("SYSLOG_SOE", "Envío de sucesos", 0, "No", "Sí", 1),
+                    ]),
+                    GrupoAjustes(syslog + "\\MFCLT", "Mensajes de faltas", [
+                        d_bool("SYSLOG_FALTAS", "Envío de faltas", 0, "No", "Sí", 0),
+                    ]),
+                    GrupoAjustes(syslog + "\\MSVRT", "Severidad", [
+                        d_enum("SYSLOG_SEVERIDAD", "Severidad mínima", 0, 4,
+                               [(0, "Emergencia"), (3, "Error"), (4, "Aviso"), (6, "Información")], DBYTEENUM),
+                    ]),
+                ]),
+            ]),
+        ]),
     ])
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
@@ -909,8 +937,10 @@ def perfil_puq():
             e_entero("N_MANIOBRAS", "Número de maniobras", "", 1, 0),
             e_bmp("POS_52", "Posición del interruptor", 20, 21),
         ]),
+        GrupoEstado("EST\\MEDS", "Medidas de línea", [e_float("I_LINEA", "Intensidad de línea", "A", 1, 2)]),
+        GrupoEstado("EST\\UNIDS", "Unidades", [e_bmp("ARR_50", "Arranque 50", 10, 11)]),
     ])
-    p.acciones = GrupoAcciones("ACC", "Acciones", [
+    p.acciones = GrupoAcciones("ACS", "Acciones", [
         a_bit_eco("REP_ALARMAS", "ECO_ALARMAS", "Reposición de alarmas", "Repuestas", "Activas"),
         a_cont_cero("REP_MANIOBRAS", "N_MANIOBRAS", "Puesta a cero de maniobras", "", "Cero"),
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
@@ -1129,6 +1159,7 @@ def perfil_grande():
 
 DIR_CONFIGURACIONES = os.path.join(RAIZ, "data", "configs")
 DIR_CURVAS = os.path.join(RAIZ, "data", "curves")
+DIR_PRUEBAS = os.path.join(RAIZ, "data", "pruebas")
 
 # Identity of each sample configuration: identifier, version text, checksum text.
 IDENTIDADES = {
@@ -1173,6 +1204,161 @@ def texto_configuracion(perfil):
           for i in range(1, len(seniales) + 1)]
     l += ["[}ESTADO_61850]"]
     return "\r\n".join(l) + "\r\n"
+
+
+def bloque_grupos(nombre, grupos):
+    """A block of user groups of a configuration file, one group line and its
+    element lines after another."""
+    l = ["[{%s]" % nombre]
+    for g in grupos:
+        g.escribe(l, "")
+    return l + ["[}%s]" % nombre]
+
+
+def texto_configuracion_completa(perfil):
+    """The configuration of the profile that holds every parent path of the
+    user groups: every block a configuration file may have. Its resources
+    bring user signals of class 'C' (one with a universal number the profile
+    also has), a signal the profile has (only its connection letter is
+    taken) and one it lacks, magnitudes with options and a command with its
+    states; its actions use that command."""
+    ident, version, checksum = IDENTIDADES[perfil.nombre]
+    sd, sa = 0x4000, 0x800
+    recursos = Perfil(perfil.nombre, perfil.identificador, perfil.n_tablas, perfil.descripcion)
+    recursos.seniales = [(sd + 1, 1, "C", "N", "C"), (sd + 2, 2, "C", "N", "C"), (0x0101, 3, "C", "N", "C"),
+                         (0x0102, 2, "N", "P", "E"), (0x0999, 9, "C", "N", "X")]
+    recursos.magnitudes = [(sa + 1, 1, 91, "MVA", 1, "M", " ", 2, []),
+                           (sa + 2, 2, 90, "", 1, " ", " ", 0, [(0, "Reposo"), (1, "Maniobra"), (2, "Bloqueo")])]
+    recursos.mandos = [("SECCIONADOR_089", "Seccionador", ["ECO_89_ABIERTO", "ECO_89_CERRADO"],
+                        [("Abierto", 1, 1), ("Cerrado", 2, 2), ("Indeterminado", 3, 0)])]
+    recursos.fileset = [("F2002", "USR_MODO", "NULL", 0), ("F2001", "USR_SUC_HAB", "NULL", 0),
+                        ("F1000", "USR_SUC_BANDA", "SETFLOATNUMDEC", 1, 1)]
+    estado = [
+        GrupoEstado("EST\\MEDS\\USR", "Medidas de usuario", [
+            e_float("USR_S", "Potencia aparente", "MVA", 1, 2),
+            e_entero("USR_CONTADOR", "Contador de usuario", "", 1, 0),
+        ]),
+        GrupoEstado("EST\\UNIDS\\USR", "Entradas de usuario", [
+            e_texto("USR_E1", "Entrada de usuario 1"), e_texto("USR_E2", "Entrada de usuario 2"),
+            e_bmp("USR_ARR", "Arranque de usuario", 10, 11),
+        ]),
+    ]
+    ajustes = [
+        GrupoAjustes("AJS\\MSUC\\USR", "Sucesos de usuario", [
+            d_bool("USR_SUC_HAB", "Sucesos de usuario", 0, "No", "Sí", 1),
+            d_float("USR_SUC_BANDA", "Banda muerta de sucesos", "%", 0, 0, 50, 0.5, 5),
+        ]),
+        GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
+            d_enum("USR_MODO", "Modo de usuario", 1, 0, [(0, "Normal"), (1, "Prueba")], DDWORDENUM),
+            d_int32("USR_RETARDO", "Retardo de usuario", "ms", 0, 0, 10000, 10, 100),
+            d_texto("USR_NOMBRE", "Nombre de usuario", 0, 17, "Posición 1"),
+            d_enum("USR_REARME", "Rearme de usuario", 0, 0, [(0, "No"), (1, "Sí")], DDWORDENUM_RESET),
+            GrupoAjustes("AJS\\USR\\LIM", "Límites de usuario", [
+                d_factor("USR_FACTOR", "Factor de usuario", "", 0, 0.1, 10, 0.1, 1),
+                d_float("USR_LIMITE", "Límite de usuario", "A", 1, 0, 100, 0.01, 10),
+            ]),
+        ]),
+        GrupoAjustes("AJS\\SOE\\USR", "Sucesos syslog de usuario", [
+            d_bitsimple("USR_SOE_HAB", "Envío de sucesos de usuario", 0, "No", "Sí", 1),
+        ]),
+        GrupoAjustes("AJS\\FCLT\\USR", "Faltas syslog de usuario", [
+            d_enum("USR_FCLT_NIVEL", "Nivel de faltas de usuario", 0, 1, [(0, "Ninguno"), (1, "Disparos")], DWORDENUM),
+        ]),
+        GrupoAjustes("AJS\\SVRT\\USR", "Severidad de usuario", [
+            d_enum("USR_SVRT", "Severidad de usuario", 0, 3, [(3, "Error"), (4, "Aviso")], DBYTEENUM),
+        ]),
+    ]
+    # The third group is written after the second: the block keeps them in
+    # the order 1, 2, 3, 4, 5.
+    acciones = [
+        GrupoAcciones("ACS\\USR1", "Maniobras de usuario", [
+            a_mando("USR_MANDO_89", "SECCIONADOR_089",
+                    [("ABRIR_89", "Abrir seccionador", 1), ("CERRAR_89", "Cerrar seccionador", 2)]),
+            a_bit_eco("USR_REP", "ECO_USR", "Reposición de usuario", "Repuesto", "Sin reponer"),
+        ]),
+        GrupoAcciones("ACS\\USR2", "Contadores de usuario", [
+            a_cont_cero("USR_CONT_CERO", "USR_CONTADOR", "Puesta a cero del contador de usuario", "", "Cero"),
+        ]),
+    ]
+    l = ["# Configuración completa de ejemplo del equipo %s" % perfil.nombre, "",
+         "[{CFG_CABECERA]", "Configuración de ejemplo del equipo %s" % perfil.nombre,
+         "Generado por scripts/genera_perfiles.py", "# identificador, versión, checksum",
+         lista(ident, version, checksum), "[}CFG_CABECERA]", "",
+         "[{CFG_TEXTOS]", "# textos de datos", "2", lista(1, "Entrada de usuario 1", "User input 1"),
+         lista(2, "Entrada de usuario 2", "User input 2"), "# magnitudes", "2", lista(sa + 1, 1, "Potencia aparente"),
+         lista(sa + 2, 2, "Estado de maniobra"), "# sucesos", "0", "# unidades", "0", "[}CFG_TEXTOS]", ""]
+    l += recursos.bloque_recursos() + [""]
+    l += bloque_grupos("ESTADO_61850", estado) + [""]
+    l += bloque_grupos("AJUSTES_61850", ajustes) + [""]
+    l += bloque_grupos("MANIOBRAS_61850", acciones) + [""]
+    l += recursos.bloque_fileset() + [""]
+    l += ["[{CFG_BRIMWELL]", "# configuración de la herramienta de registro", "VERSION,1", "REGISTRO,SUCESOS,1",
+          "[}CFG_BRIMWELL]"]
+    return "\r\n".join(l) + "\r\n"
+
+
+def texto_configuracion_dos_ajustes(perfil):
+    """A configuration with exactly two user settings groups, and action
+    groups for a profile without the actions root "ACS"."""
+    ajustes = [
+        GrupoAjustes("AJS\\MSUC\\USR", "Sucesos de usuario", [
+            d_bool("USR_SUC_HAB", "Sucesos de usuario", 0, "No", "Sí", 1),
+        ]),
+        GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
+            d_float("USR_LIMITE", "Límite de usuario", "A", 1, 0, 100, 0.01, 10),
+        ]),
+    ]
+    acciones = [
+        GrupoAcciones("ACS\\USR1", "Reposiciones de usuario", [
+            a_bit_eco("USR_REP", "ECO_USR", "Reposición de usuario", "Repuesto", "Sin reponer"),
+        ]),
+        GrupoAcciones("ACS\\USR2", "Sincronización de usuario", [
+            a_sincroniza("USR_SINCRO", "ECO_HORA_USR", "Sincronización de usuario"),
+        ]),
+    ]
+    l = bloque_grupos("AJUSTES_61850", ajustes) + [""] + bloque_grupos("MANIOBRAS_61850", acciones)
+    return texto_configuracion(perfil) + "\r\n".join(l) + "\r\n"
+
+
+def ficheros_cfg_erroneos():
+    """Configuration files with one fault each: (name, text)."""
+    grupo_estado = GrupoEstado("EST\\USR", "Estados de usuario", [e_texto("USR_E1", "Entrada de usuario 1")])
+    otro_estado = GrupoEstado("EST\\USR2", "Más estados de usuario", [e_texto("USR_E2", "Entrada de usuario 2")])
+    bloque_largo = "ESTADO_61850_" + "X" * 27
+    assert len(bloque_largo) == 40
+    texto_largo = "Texto de usuario " + "x" * 283
+    assert len(texto_largo) == 300
+    cabecera_larga = "[{ESTADO_61850]" + " " * 275 + "# cabecera"
+    assert len(cabecera_larga) == 300
+    casos = {
+        "cfg_sin_bloques.cfp": ["# Un fichero de configuración sin ningún bloque", "GRUPOESTADO,EST\\USR,Estados,0,0",
+                                "CFG_TEXTOS", "{CFG_RECURSOS}", "[CFG_BRIMWELL]"],
+        "cfg_bloque_repetido.cfp": bloque_grupos("ESTADO_61850", [grupo_estado, otro_estado]) +
+        bloque_grupos("ESTADO_61850", [otro_estado, grupo_estado]),
+        "cfg_un_grupo_estado.cfp": ["# Un solo grupo de estado"] + bloque_grupos("ESTADO_61850", [grupo_estado]),
+        "cfg_acronimo_en_dos_grupos_acciones.cfp": bloque_grupos("MANIOBRAS_61850", [
+            GrupoAcciones("ACS\\USR1", "Reposiciones", [
+                a_bit_eco("USR_REP", "ECO_USR", "Reposición de usuario", "Repuesto", "Sin reponer")]),
+            GrupoAcciones("ACS\\USR2", "Más reposiciones", [
+                a_bit_eco("USR_REP", "ECO_USR2", "Otra reposición de usuario", "Repuesto", "Sin reponer")]),
+        ]),
+        "cfg_tipo_ajuste_no_admitido.cfp": bloque_grupos("AJUSTES_61850", [
+            GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
+                d_ip("USR_IP", "Dirección IP de usuario", 0, "10.0.0.1"),
+                d_bool("USR_HAB", "Habilitación de usuario", 0, "No", "Sí", 1),
+            ]),
+            GrupoAjustes("AJS\\USR2", "Más ajustes de usuario", [
+                d_int32("USR_CUENTA", "Cuenta de usuario", "", 0, 0, 100, 1, 5),
+            ]),
+        ]),
+        "cfg_nombre_bloque_largo.cfp": ["# El nombre del bloque tiene 40 caracteres",
+                                        "[{%s]" % bloque_largo] + bloque_grupos("X", [grupo_estado, otro_estado])[1:-1] +
+        ["[}%s]" % bloque_largo],
+        "cfg_linea_larga.cfp": [cabecera_larga, lista("GRUPOESTADO", "EST\\USR", texto_largo, 0, 1),
+                                "  " + lista("ESTADO", "USR_E1", texto_largo, "", 0, EBIT_TEXTO)] +
+        bloque_grupos("X", [otro_estado])[1:-1] + ["[}ESTADO_61850]"],
+    }
+    return [(nombre, "\r\n".join(l) + "\r\n") for nombre, l in casos.items()]
 
 
 def texto_sinoptico():
@@ -1239,8 +1425,12 @@ def main():
                            ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo()),
                            ("MQX81000.prp", perfil_qx())):
         escribe(os.path.join(DIR_PERFILES, nombre), perfil)
+        configuracion = {"PUQ50000": texto_configuracion_completa,
+                         "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)
         escribe_binario(os.path.join(DIR_CONFIGURACIONES, "CFG_%s.cfp" % perfil.nombre),
-                        texto_configuracion(perfil).encode("cp1252"))
+                        configuracion(perfil).encode("cp1252"))
+    for nombre, texto in ficheros_cfg_erroneos():
+        escribe_binario(os.path.join(DIR_PRUEBAS, nombre), texto.encode("cp1252"))
     escribe_binario(os.path.join(DIR_PERFILES, "LPDF7200.S00"), texto_sinoptico().encode("cp1252"))
     escribe_binario(os.path.join(DIR_CURVAS, "CURVA_SEF_USUARIO.crv"),
                     curva_registro("Curva inversa de usuario",

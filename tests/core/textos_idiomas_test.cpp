@@ -387,6 +387,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"model/nodos.cpp", "texto.c_str()"},
     {"profiles/arboles_perfil.cpp", "p_agr->texto_leido"},
     {"profiles/campos_perfil.cpp", "texto.c_str()"},
+    {"profiles/fichero_cfg.cpp", "a->texto"},
     {"profiles/recursos_perfil.cpp", "t.c_str()"},
     // Captions of windows, menus and option lists, and the users dialogs' Tr.
     {"app/controles.cpp", "o.texto"},
@@ -402,6 +403,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"core/usuarios.cpp", "Estado().niveles[static_cast<std::size_t>(posicion)].texto_requerido"},
     {"profiles/cabecera_perfil.cpp", "texto"},
     {"profiles/carpetas_perfiles.cpp", "mensaje"},
+    {"profiles/fichero_cfg.cpp", "no_grupo"},
+    {"profiles/fichero_cfg.cpp", "sin_padre"},
     {"profiles/gestor_procome.cpp", "clave"},
     {"profiles/gestor_procome.cpp", "formato"},
     {"profiles/handles_perfil.cpp", "estado"},

@@ -142,6 +142,34 @@ TEST_F(DispositivoLogico, CommandRecordOfALogicElementIsTracedAndAMissingOneRepo
       << traza;
 }
 
+TEST_F(DispositivoLogico, CommandTextComesFromItsRecordOrShowsTheAcronym) {
+  prueba::AnadeRecMando(ld, "MANDO_A", {});
+  prueba::AnadeRecMando(ld, "MANDO_B", {});
+  prueba::Copia(ld->p_rec_mandos[1].texto, "Interruptor");
+  std::memset(ld->p_rec_mandos[0].texto, 'T', sizeof ld->p_rec_mandos[0].texto);  // no terminator
+  struct Caso {
+    const char* acro;
+    const LOGICAL_DEVICE* ld;
+    std::size_t tam;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"MANDO_B", ld, 128, "Interruptor"},
+      {"MANDO_A", ld, 128, std::string(64, 'T')},  // never read past the field
+      {"MANDO_C", ld, 128, "<< MANDO_C >>"},
+      {"MANDO_B", nullptr, 128, "<< MANDO_B >>"},
+      {"MANDO_B", ld, 6, "Inter"},
+      {"MANDO_C", ld, 6, "<< MA"},
+  };
+  for (const auto& c : casos) {
+    char texto[128];
+    std::memset(texto, 'x', sizeof texto);
+    DameTextoRecMando(texto, c.tam, c.acro, c.ld);
+    EXPECT_EQ(texto, c.texto) << c.acro;
+  }
+  EXPECT_TRUE(host().boxes().empty());
+}
+
 TEST_F(DispositivoLogico, ReceivedRecordDates) {
   FECHA_HORA_REG f{};
   f.anio = 2024;

@@ -81,8 +81,10 @@ TEST_F(PerfilesMuestra, SampleConfigurationsIdentifyThemselvesAndReadTheirBlocks
     const char* modelo;
     const char* version;
     const char* checksum;
-  } configuraciones[] = {{"PDVF1000", "1.05", "4660"}, {"WUD21000", "2.01", "17185"}, {"AKVE3000", "1.00", "301"},
-                         {"RQMA4000", "3.12", "65000"}, {"PUQ50000", "1.10", "7"},    {"LPDF7200", "4.02", "51966"}};
+    int32_t seniales;  // the PUQ50000 one has every block a configuration may have
+  } configuraciones[] = {{"PDVF1000", "1.05", "4660", 4},  {"WUD21000", "2.01", "17185", 4},
+                         {"AKVE3000", "1.00", "301", 4},   {"RQMA4000", "3.12", "65000", 4},
+                         {"PUQ50000", "1.10", "7", 5},     {"LPDF7200", "4.02", "51966", 4}};
   for (const auto& c : configuraciones) {
     SCOPED_TRACE(c.modelo);
     const std::string path = prueba::DirDatos() + "/configs/CFG_" + c.modelo + ".cfp";
@@ -101,7 +103,7 @@ TEST_F(PerfilesMuestra, SampleConfigurationsIdentifyThemselvesAndReadTheirBlocks
     BloqueRecursos<CAB_BLOQUE_PRC_RECURSOS> recursos(
         LeeBloqueRecursos(path, UbicacionBloque(indice, BuscaBloqueIndice(indice, "CFG_RECURSOS")), textos.get(), false));
     ASSERT_TRUE(recursos);
-    ASSERT_EQ(recursos->n_rec_sens, 4);
+    ASSERT_EQ(recursos->n_rec_sens, c.seniales);
     EXPECT_EQ(recursos->p_rec_sens[0].clase_sen, 'C');
     EXPECT_EQ(recursos->p_rec_sens[0].num_sen_univ, 0x4001);
     ASSERT_EQ(recursos->n_rec_mags, 2);
