@@ -13,6 +13,7 @@
 #include "core/traductor.h"
 #include "model/diferencias_ajuste.h"
 #include "model/lista_elementos.h"
+#include "model/predicados.h"
 #include "model/rasgos_arbol.h"
 #include "model/valores_ajuste.h"
 
@@ -21,46 +22,8 @@ namespace {
 constexpr int32_t kUnidadDesconocida = 2;
 constexpr int32_t kMaxCanales = 32;
 
-bool TipoAjusteConocido(int32_t tipo) {
-  switch (tipo) {
-    case DBOOL:
-    case DBITS:
-    case DFLOAT:
-    case DFLOAT_CON_FAC:
-    case DBITSIMPLE:
-    case DFACTOR_DE_FLOAT:
-    case DFLOAT_CON_UNIDBIT:
-    case DFLOAT_CON_UNID3FASES:
-    case DFACTOR_DE_FLOAT_CON_SELECTOR:
-    case DBYTEENUM:
-    case DWORDENUM:
-    case DDWORDENUM:
-    case DDWORDENUM_MED:
-    case DDWORDENUM_SEN:
-    case DDWORDENUM_RESET:
-    case DOS8XASCII:
-    case DHHMM00:
-    case DMASCS:
-    case DFLOAT_CON_FAC_RG_FIX:
-    case DEDS:
-    case DSDS:
-    case DLEDS:
-    case DSDSLEDS:
-    case DEDS8KVE:
-    case DINT32:
-    case DDIR_IP:
-    case DDIR_MAC:
-    case DDIR_IP_ASCII:
-    case DDIR_IP_MASK:
-    case DDWORDENUM_CON_UNIDBIT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool Predicado(int32_t tipo, bool cierto) {
-  if (!TipoAjusteConocido(tipo)) {
+  if (!EsTipoAjuste(tipo)) {
     ASERCION_TEXTO(false, "FALSE");
     return false;
   }

@@ -85,6 +85,44 @@ bool TieneBitElementoEnTablas(const ELEM_AGR& elem, int32_t tipo_bit, bool todas
   }
 }
 
+bool EsTipoAjuste(int32_t tipo) {
+  switch (tipo) {
+    case DBOOL:
+    case DBITS:
+    case DFLOAT:
+    case DFLOAT_CON_FAC:
+    case DBITSIMPLE:
+    case DFACTOR_DE_FLOAT:
+    case DFLOAT_CON_UNIDBIT:
+    case DFLOAT_CON_UNID3FASES:
+    case DFACTOR_DE_FLOAT_CON_SELECTOR:
+    case DBYTEENUM:
+    case DWORDENUM:
+    case DDWORDENUM:
+    case DDWORDENUM_MED:
+    case DDWORDENUM_SEN:
+    case DDWORDENUM_RESET:
+    case DOS8XASCII:
+    case DHHMM00:
+    case DMASCS:
+    case DFLOAT_CON_FAC_RG_FIX:
+    case DEDS:
+    case DSDS:
+    case DLEDS:
+    case DSDSLEDS:
+    case DEDS8KVE:
+    case DINT32:
+    case DDIR_IP:
+    case DDIR_MAC:
+    case DDIR_IP_ASCII:
+    case DDIR_IP_MASK:
+    case DDWORDENUM_CON_UNIDBIT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool EsAjusteMultieditable(const NODO_AJUSTE* p_ajuste) {
   if (p_ajuste == nullptr) return false;
   switch (p_ajuste->tipo_aj) {

@@ -24,6 +24,8 @@ bool TieneBitAjusteEnTablas(const NODO_AJUSTE* p_ajuste, int32_t tipo_bit, bool 
 // Any setting below the group, at any depth, in any table.
 bool TieneBitGrupoEnTablas(const GRUPO_AJUSTES* p_grp, int32_t tipo_bit);
 bool TieneBitElementoEnTablas(const ELEM_AGR& elem, int32_t tipo_bit, bool todas);
+// True for every setting type the program knows (tipo_aj).
+bool EsTipoAjuste(int32_t tipo_aj);
 bool EsAjusteMultieditable(const NODO_AJUSTE* p_ajuste);
 // True for the action type whose echo is a date.
 bool EsEcoDeFecha(int32_t tipo_acc);

@@ -11,6 +11,7 @@
 #include "core/traductor.h"
 #include "core/validadores.h"
 #include "model/nodos.h"
+#include "model/predicados.h"
 #include "profiles/campos_perfil.h"
 
 namespace {
@@ -549,41 +550,7 @@ bool LeeDirMAC(CFlujoTexto& f, void*& p, int& linea, int& campo) {
 }  // namespace
 
 bool EsTipoAjustePrc(int32_t tipo_aj) {
-  switch (tipo_aj) {
-    case DBOOL:
-    case DBITS:
-    case DFLOAT:
-    case DFLOAT_CON_FAC:
-    case DBITSIMPLE:
-    case DFACTOR_DE_FLOAT:
-    case DFLOAT_CON_UNIDBIT:
-    case DFLOAT_CON_UNID3FASES:
-    case DFACTOR_DE_FLOAT_CON_SELECTOR:
-    case DBYTEENUM:
-    case DWORDENUM:
-    case DDWORDENUM:
-    case DDWORDENUM_MED:
-    case DDWORDENUM_SEN:
-    case DDWORDENUM_RESET:
-    case DOS8XASCII:
-    case DHHMM00:
-    case DMASCS:
-    case DFLOAT_CON_FAC_RG_FIX:
-    case DEDS:
-    case DSDS:
-    case DLEDS:
-    case DSDSLEDS:
-    case DEDS8KVE:
-    case DINT32:
-    case DDIR_IP:
-    case DDIR_MAC:
-    case DDIR_IP_ASCII:
-    case DDIR_IP_MASK:
-    case DDWORDENUM_CON_UNIDBIT:
-      return true;
-    default:
-      return false;
-  }
+  return EsTipoAjuste(tipo_aj);
 }
 
 bool LeeInfoAdicAjustePrc(CFlujoTexto& f, int32_t tipo_aj, INF_ADIC_AJUSTE_PRC* inf, int& linea, int& campo) {
