@@ -123,10 +123,8 @@ bool DameTextoMagnitudUniv(const LOGICAL_DEVICE* p_LD, std::string* texto, int32
 std::string DameTextoSenialUniv(const LOGICAL_DEVICE* p_LD, int32_t num_senial_univ, bool sin_prefijo) {
   std::string nombre = TraducePorIndice(num_senial_univ, TRD_UNIDAD, Traductor(p_LD));
   platform::TruncateUtf8(nombre, 127);
-  char limpio[128];
-  std::memcpy(limpio, nombre.c_str(), nombre.size() + 1);
-  LimpiaCadena(sizeof limpio, limpio);
-  nombre = limpio;
+  LimpiaCadena(static_cast<int>(nombre.size() + 1), nombre.data());
+  nombre.resize(std::strlen(nombre.c_str()));
   if (nombre.empty()) nombre = Formato("num_senial_univ=%d existe pero está vacía", num_senial_univ);
   if (nombre.find("<<<<") != std::string::npos) nombre = ObtenTraductor().TextoPorIndice(num_senial_univ, TRD_UNIDAD);
   if (TablaTraducciones::MarcaTraduccion()) {

@@ -117,7 +117,9 @@ class TextosRegistros : public prueba::PruebaConEntorno {
     ASSERT_EQ(IdiomaActual(), 9);
 
     std::string datos = kDatosEquipo;
-    datos.replace(datos.find("LARGO"), 5, std::string(200, 'x'));
+    std::string largo;
+    for (int i = 0; i < 200; ++i) largo += "ñ";
+    datos.replace(datos.find("LARGO"), 5, largo);
     CFlujoTexto f;
     f.AbreBytes(datos, "equipo");
     int linea = 1;
@@ -243,7 +245,9 @@ TEST_F(TextosRegistros, MagnitudeNamesComeFromTheDeviceThenTheProgram) {
 TEST_F(TextosRegistros, SignalNamesAreCleanedAndCut) {
   EXPECT_EQ(DameTextoSenialUniv(ld, 5, false), "0X0005, Disparo general");
   EXPECT_EQ(DameTextoSenialUniv(ld, 5, true), "Disparo general");
-  EXPECT_EQ(DameTextoSenialUniv(ld, 7, true), std::string(127, 'x'));
+  std::string cortado;
+  for (int i = 0; i < 127; ++i) cortado += "ñ";
+  EXPECT_EQ(DameTextoSenialUniv(ld, 7, true), cortado);  // 127 characters, whatever their bytes
   EXPECT_EQ(DameTextoSenialUniv(ld, 6, true), "num_senial_univ=6 existe pero está vacía");
   EXPECT_EQ(DameTextoSenialUniv(ld, 8, true), "Señal global");
   EXPECT_EQ(DameTextoSenialUniv(ld, 9, true), "<<<<(ausente)SD=0X000009 >>>>");
