@@ -172,4 +172,11 @@ void TruncateUtf8(std::string& text, std::size_t max_chars) {
   }
 }
 
+void TruncateUtf8Bytes(std::string& text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return;
+  std::size_t n = max_bytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.resize(n);
+}
+
 }  // namespace platform

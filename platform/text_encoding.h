@@ -21,5 +21,8 @@ std::string FileTextToUtf8(std::string_view bytes);
 std::size_t Utf8Length(std::string_view text);
 // Cuts a UTF-8 text to at most max_chars characters, never inside one.
 void TruncateUtf8(std::string& text, std::size_t max_chars);
+// Cuts a UTF-8 text to at most max_bytes bytes, never inside a character
+// (what fits a fixed field of max_bytes + 1 with its terminator).
+void TruncateUtf8Bytes(std::string& text, std::size_t max_bytes);
 
 }  // namespace platform

@@ -37,4 +37,18 @@ TEST(Formato, SpecifierComparison) {
   }
 }
 
+// Texts from files are never formats: "%%" shows as "%", any conversion is
+// kept as written.
+TEST(Formato, TextsFromFilesAreShownAsTheyAre) {
+  struct Caso {
+    const char* texto;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"%", "%"},   {"%%", "%"},      {"%d", "%d"},       {"100 %% x", "100 % x"}, {"%s%n", "%s%n"},
+      {"", ""},     {"kV", "kV"},     {"%%%", "%%"},       {"a%", "a%"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(TextoDeSalida(c.texto), c.esperado) << c.texto;
+}
+
 }  // namespace

@@ -51,4 +51,25 @@ TEST(TextEncoding, FileTextIsTakenAsUtf8WhenItIsValid) {
   EXPECT_EQ(platform::FileTextToUtf8(""), "");
 }
 
+TEST(TextEncoding, ByteCutNeverSplitsACharacter) {
+  struct Caso {
+    std::string texto;
+    std::size_t bytes;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"a\xC3\xB3", 2, "a"},              // the two bytes of ó do not fit
+      {"a\xC3\xB3", 3, "a\xC3\xB3"},
+      {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
+      {"abc", 0, ""},
+  };
+  for (const Caso& c : casos) {
+    std::string t = c.texto;
+    platform::TruncateUtf8Bytes(t, c.bytes);
+    EXPECT_EQ(t, c.esperado) << c.texto << " / " << c.bytes;
+  }
+}
+
 }  // namespace

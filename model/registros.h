@@ -1,0 +1,67 @@
+#pragma once
+// Records of a device's record lists and its signal selection table. The
+// lists own their records, each allocated alone; the selection table is one
+// array built when the session opens.
+
+#include <cstdint>
+
+#include "model/fechas.h"
+
+constexpr int MAX_MAGS_SUCESO = 16;
+constexpr int MAX_MEDS_HISTORICO = 16;
+
+// A magnitude carried by an event: its universal number and the 4 bytes of its
+// value as one word (a float's bits for MFLOAT, a signed integer for MENTERO).
+struct MAG_SUCESO {
+  int32_t num_mag;
+  uint32_t valor;
+};
+
+struct SUCESO_REG {
+  FECHA_HORA_REG fecha;
+  uint8_t convertido;    // 1 when the device model knows the event number
+  int32_t posic_ac_des;  // -1 for a known event, else the event bit sent with it
+  int32_t num_suc;
+  int32_t n_mags;        // the first n_mags entries hold values, 0 to 16
+  MAG_SUCESO mags[MAX_MAGS_SUCESO];
+  uint8_t seleccionado;
+  uint8_t guardado;
+};
+
+// One measurement of a historical record: up to four magnitude numbers (a
+// shorter list ends with -1, the places after it -1 too) and the minimum and
+// maximum reached.
+struct MED_HISTORICO {
+  int32_t num_mags[4];
+  float minimo;
+  float maximo;
+};
+
+struct HISTORICO_REG {
+  FECHA_HORA_REG fecha;
+  int32_t n_meds;  // 0 to 16
+  MED_HISTORICO meds[MAX_MEDS_HISTORICO];
+  uint8_t seleccionado;
+  uint8_t guardado;
+};
+
+// A row of the signal selection table (digital signals and analog magnitudes
+// the device can be told to force).
+struct FILA_SENIAL {
+  int32_t tipo;           // 0 digital signal, 1 analog magnitude
+  int32_t estado;         // 0 unchanged, 1 modified, 2 sent
+  int32_t ind_sen_o_mag;  // index in the device's signal or magnitude table
+  int32_t ind_estado;     // index in the status element list, -1 when none
+  char texto[260];
+  char texto_estado[260];  // path of the status element's groups
+  char acronimo[260];
+  uint8_t valor_digital;
+  uint16_t valor_analogico;
+  char unidades[32];
+  int64_t fecha_cambio;  // seconds since 1970 of the last sending, 0 never
+  int32_t num_univ;
+  int32_t num_part;
+  int32_t valores_mag[2];  // copied from the magnitude table
+};
+// The device record keeps a copy of the current row in a field of this size.
+static_assert(sizeof(FILA_SENIAL) == 856);
