@@ -78,3 +78,14 @@ bool MismosEspecificadores(const char* a, const char* b) {
   }
   return true;
 }
+
+std::string TextoSalida(std::string_view texto) {
+  if (texto.size() == 1) return std::string(texto);
+  std::string salida;
+  salida.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    salida.push_back(texto[i]);
+    if (texto[i] == '%' && i + 1 < texto.size() && texto[i + 1] == '%') ++i;
+  }
+  return salida;
+}

@@ -37,4 +37,16 @@ TEST(Formato, SpecifierComparison) {
   }
 }
 
+TEST(Formato, OutsideTextsAreShownAsPrintedNeverRunAsFormats) {
+  struct Caso {
+    const char* texto;
+    const char* salida;
+  };
+  const Caso casos[] = {
+      {"%", "%"},       {"%%", "%"},           {"%d", "%d"},   {"%s%n", "%s%n"}, {"100%% A", "100% A"},
+      {"%%%", "%%"},    {"%%%%", "%%"},        {"kV", "kV"},   {"", ""},         {"a%", "a%"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(TextoSalida(c.texto), c.salida) << c.texto;
+}
+
 }  // namespace
