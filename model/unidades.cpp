@@ -165,8 +165,10 @@ bool NombreUnidGrupo(std::string& texto, NODO_ESTADO* p_est, int32_t tabla) {
 
 // ---- settings conditioned by unit selectors ----------------------------------
 
+using NombreUnidad = char[96];
+
 // The two unit names of a type 7, 8 or 62 setting; null for another type.
-const char (*UnidadesCondicionadas(const NODO_AJUSTE* a))[96] {
+const NombreUnidad* UnidadesCondicionadas(const NODO_AJUSTE* a) {
   if (a == nullptr || a->inf_adic.p == nullptr) return nullptr;
   switch (a->tipo_aj) {
     case DFLOAT_CON_UNIDBIT:
@@ -431,7 +433,7 @@ void DameTextoUnidadEstado(std::string& texto, const NODO_ESTADO* p_est) {
 }
 
 std::string DameUnidadAjusteUnidBit(NODO_AJUSTE* p_ajuste, int32_t ind_tabla, int32_t loc_rem) {
-  const char(*unids)[96] = UnidadesCondicionadas(p_ajuste);
+  const NombreUnidad* unids = UnidadesCondicionadas(p_ajuste);
   if (unids == nullptr) {
     ASERCION_TEXTO(false, "FALSE");
     return kSinUnidad;
