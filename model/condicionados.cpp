@@ -30,12 +30,6 @@ bool Predicado(int32_t tipo, bool cierto) {
   return cierto;
 }
 
-// An acronym field as a text, never past its end.
-template <std::size_t N>
-std::string Campo(const char (&campo)[N]) {
-  return std::string(campo, strnlen(campo, N));
-}
-
 bool MismoAcronimo(const NODO_AJUSTE* a, const NODO_AJUSTE* b) {
   return a != nullptr && b != nullptr && Campo(a->acro_aju) == Campo(b->acro_aju);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // What the code shared by the three device trees needs to know of each: the
 // kinds of its groups and nodes, its node record, and the fields that hold a
-// group's children and the acronyms; and the comparison of the model's
-// fixed-size acronym fields. Used inside the model only.
+// group's children and the acronyms; and the comparison and reading of
+// the model's fixed-size text fields. Used inside the model only.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "model/nodos.h"
 
@@ -50,4 +51,10 @@ bool IgualCampo(const char (&campo)[N], const char* texto) {
   if (texto == nullptr) return false;
   const std::size_t n = std::strlen(texto);
   return n < N && std::memcmp(campo, texto, n) == 0 && campo[n] == '\0';
+}
+
+// A fixed-size text field as a text, never read past the field.
+template <std::size_t N>
+std::string Campo(const char (&campo)[N]) {
+  return std::string(campo, strnlen(campo, N));
 }

@@ -685,6 +685,17 @@ const char* DameTextoAccionPrc(const ACCION_PRC* p_acc) {
   return cab != nullptr ? cab->texto : "";
 }
 
+const char* DameUnidadesAccionPrc(const ACCION_PRC* p_acc) {
+  if (p_acc == nullptr) return "";
+  if (p_acc->tipo_acc == A_MANDO_LOGICO) return "NO-SE-TIENE-QUE-VER";
+  if (p_acc->tipo_acc < A_BIT_ECO || p_acc->tipo_acc > A_SINCRONIZA) {
+    ASERCION_TEXTO(false, "FALSE");
+    return "";
+  }
+  const CABECERA_ACCION* cab = DameInfoAdicAccionPrc(const_cast<ACCION_PRC*>(p_acc));
+  return cab != nullptr ? cab->unidades : "";
+}
+
 void LiberaAccionPrc(ACCION_PRC* p_acc) {
   if (p_acc == nullptr) return;
   if (EsTipoAccionPrc(p_acc->tipo_acc)) {

@@ -132,6 +132,9 @@ CABECERA_ACCION* DameInfoAdicAccionPrc(ACCION_PRC* p_acc);
 // The text of that head; "NO-SE-TIENE-QUE-VER" for a logic command, which
 // has none to show; empty when there is no head.
 const char* DameTextoAccionPrc(const ACCION_PRC* p_acc);
+// The units text of that head; "NO-SE-TIENE-QUE-VER" for a logic command;
+// empty when there is no head, and after the report for another type.
+const char* DameUnidadesAccionPrc(const ACCION_PRC* p_acc);
 
 // Releases: a whole tree (null allowed); a setting with its descriptor; a
 // status element or an action with its additional information.

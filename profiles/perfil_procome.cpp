@@ -664,12 +664,7 @@ void GetDeviceTextoCortoAccionProcome(char* texto, std::size_t tam, const char* 
 void GetDeviceTextoLargoAccionProcome(char* texto, std::size_t tam, const char* acro, const char* clave,
                                       const LISTA_PAR_EQ* lista) {
   ACCION_PRC* a = Accion(acro, clave, lista);
-  if (a != nullptr && a->tipo_acc == A_MANDO_LOGICO) {
-    Copia(texto, tam, "NO-SE-TIENE-QUE-VER");
-    return;
-  }
-  const CABECERA_ACCION* cab = a != nullptr ? DameInfoAdicAccionPrc(a) : nullptr;
-  Copia(texto, tam, cab != nullptr ? cab->unidades : "");
+  Copia(texto, tam, a != nullptr ? DameUnidadesAccionPrc(a) : "");
 }
 void GetDeviceTextoAdicAccionProcome(char* texto, std::size_t tam, const char* acro, const char* clave,
                                      const LISTA_PAR_EQ* lista) {

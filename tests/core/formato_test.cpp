@@ -46,7 +46,7 @@ TEST(Formato, TextsFromFilesAreShownAsTheyAre) {
   };
   const Caso casos[] = {
       {"%", "%"},   {"%%", "%"},      {"%d", "%d"},       {"100 %% x", "100 % x"}, {"%s%n", "%s%n"},
-      {"", ""},     {"kV", "kV"},     {"%%%", "%%"},       {"a%", "a%"},
+      {"", ""},     {"kV", "kV"},     {"%%%", "%%"},       {"%%%%", "%%"},     {"a%", "a%"},
   };
   for (const Caso& c : casos) EXPECT_EQ(TextoDeSalida(c.texto), c.esperado) << c.texto;
 }

@@ -262,13 +262,14 @@ TEST_F(ArbolesPerfil, ActionHeadAndTextFollowTheActionType) {
     const char* acro;    // of the head; null when the action has none
     int32_t valor;
     const char* texto;
+    const char* unidades;
   };
   const Fila filas[] = {
-      {"REP,70,ECO,Reposición,ud,5,Repuestos,Activos", "ECO", 5, "Reposición"},
-      {"CERO,71,N,Poner a cero,,0,Cero", "N", 0, "Poner a cero"},
-      {"TABLA,72,ECO_T,Tabla activa,,3", "ECO_T", 3, "Tabla activa"},
-      {"HORA,73,ECO_H,Hora,,0", "ECO_H", 0, "Hora"},
-      {"M52,80,INTERRUPTOR,1\nABRIR,Abrir,1", nullptr, 0, "NO-SE-TIENE-QUE-VER"},
+      {"REP,70,ECO,Reposición,ud,5,Repuestos,Activos", "ECO", 5, "Reposición", "ud"},
+      {"CERO,71,N,Poner a cero,,0,Cero", "N", 0, "Poner a cero", ""},
+      {"TABLA,72,ECO_T,Tabla activa,%%,3", "ECO_T", 3, "Tabla activa", "%%"},
+      {"HORA,73,ECO_H,Hora,,0", "ECO_H", 0, "Hora", ""},
+      {"M52,80,INTERRUPTOR,1\nABRIR,Abrir,1", nullptr, 0, "NO-SE-TIENE-QUE-VER", "NO-SE-TIENE-QUE-VER"},
   };
   for (const auto& fila : filas) {
     SCOPED_TRACE(fila.lineas);
@@ -284,6 +285,7 @@ TEST_F(ArbolesPerfil, ActionHeadAndTextFollowTheActionType) {
       EXPECT_EQ(cab->valor, fila.valor);
     }
     EXPECT_STREQ(DameTextoAccionPrc(a), fila.texto);
+    EXPECT_STREQ(DameUnidadesAccionPrc(a), fila.unidades);
     LiberaAccionPrc(a);
   }
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
@@ -291,12 +293,15 @@ TEST_F(ArbolesPerfil, ActionHeadAndTextFollowTheActionType) {
   // No record, no head; a logic command keeps its fixed text.
   EXPECT_EQ(DameInfoAdicAccionPrc(nullptr), nullptr);
   EXPECT_STREQ(DameTextoAccionPrc(nullptr), "");
+  EXPECT_STREQ(DameUnidadesAccionPrc(nullptr), "");
   ACCION_PRC sin_registro{};
   sin_registro.tipo_acc = A_BIT_ECO;
   EXPECT_EQ(DameInfoAdicAccionPrc(&sin_registro), nullptr);
   EXPECT_STREQ(DameTextoAccionPrc(&sin_registro), "");
+  EXPECT_STREQ(DameUnidadesAccionPrc(&sin_registro), "");
   sin_registro.tipo_acc = A_MANDO_LOGICO;
   EXPECT_STREQ(DameTextoAccionPrc(&sin_registro), "NO-SE-TIENE-QUE-VER");
+  EXPECT_STREQ(DameUnidadesAccionPrc(&sin_registro), "NO-SE-TIENE-QUE-VER");
   EXPECT_TRUE(TextosCajas().empty());
 
   // A type that is no action's is reported and shows nothing.
@@ -307,6 +312,9 @@ TEST_F(ArbolesPerfil, ActionHeadAndTextFollowTheActionType) {
   EXPECT_EQ(DameInfoAdicAccionPrc(&ajena), nullptr);
   EXPECT_STREQ(DameTextoAccionPrc(&ajena), "");
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "switch-case fallido"));
+  host().Clear();
+  EXPECT_STREQ(DameUnidadesAccionPrc(&ajena), "");
+  EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "Aserción fallida: FALSE"));
 }
 
 TEST_F(ArbolesPerfil, ElementsAboveLevelTwoAreReportedAndKept) {
