@@ -74,6 +74,7 @@ TEST_F(Avisos, SwitchFailureNamesItself) {
 TEST_F(Avisos, IdMessageShowsOnlyTheMessageButTracesTheHeaderToo) {
   platform::SetStringResource(9001, "Valor %d fuera de %s");
   MensajeFicheroLineaId("f.cpp", 3, 9001, 7, "rango");
+  platform::RemoveStringResource(9001);  // the string table is the whole process's
   auto cajas = host().boxes();
   ASSERT_EQ(cajas.size(), 1u);
   EXPECT_EQ(cajas[0].text, "Valor 7 fuera de rango");
@@ -85,6 +86,7 @@ TEST_F(Avisos, IdMessageShowsOnlyTheMessageButTracesTheHeaderToo) {
 TEST_F(Avisos, LineAndFieldMessagesLeaveNoTrace) {
   platform::SetStringResource(9002, "Campo %s mal");
   MensajeLineaCampoId(4, 2, 9002, "X");
+  platform::RemoveStringResource(9002);
   MensajeLineaCampo(5, 1, "texto con % suelto");
   EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"tkMsgLINE4FIELD2\nCampo X mal",
                                                      "tkMsgLINE5FIELD1\ntexto con % suelto"}));

@@ -128,6 +128,7 @@ TEST_F(HighTime, FormatsMillisecondsMicrosecondsAndNanoseconds) {
 TEST_F(HighTime, FormatFromTheStringTable) {
   platform::SetStringResource(9101, "%d.%m.%Y %H:%M:%S,%s");
   EXPECT_EQ(CHighTime(2024, 3, 15, 10, 30, 10, 7).FormatoRecurso(9101), "15.03.2024 10:30:10,007");
+  platform::RemoveStringResource(9101);  // the string table is the whole process's
 }
 
 TEST_F(HighTime, BufferFormatStaysInsideTheBuffer) {

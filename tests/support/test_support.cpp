@@ -9,6 +9,7 @@
 
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
+#include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
 #include "platform/cancel_source.h"
@@ -86,7 +87,7 @@ VariableEntorno::~VariableEntorno() {
   else ::unsetenv(nombre_.c_str());
 }
 
-ConfiguracionPrueba::ConfiguracionPrueba() {
+ConfiguracionPrueba::ConfiguracionPrueba() : directorio_trabajo_(DirectorioTrabajo()) {
   ReiniciaTraductor();
   cfg_ = std::make_unique<TarsyCfg>();
   FijaTarsyCfg(cfg_.get());
@@ -96,6 +97,9 @@ ConfiguracionPrueba::~ConfiguracionPrueba() {
   ReiniciaTraductor();
   FijaTarsyCfg(nullptr);
   cfg_.reset();
+  // The configuration's folders go with its test: later tests of the same
+  // process must not write into them.
+  FijaDirectorioTrabajo(directorio_trabajo_);
 }
 
 DirectorioTemporal::DirectorioTemporal() {

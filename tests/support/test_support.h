@@ -91,6 +91,7 @@ class ConfiguracionPrueba {
  private:
   HogarPrivado home_;
   std::unique_ptr<TarsyCfg> cfg_;
+  std::string directorio_trabajo_;
 };
 
 // The main window's status line: the texts it receives, in order; the user
