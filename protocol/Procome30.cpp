@@ -111,6 +111,18 @@ bool ObtenOrdenCamposP30(PAR_EQ* /*equipo*/, const char* /*tipo_registro*/, std:
   return false;
 }
 
+void AsignaLDP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  ASERCION_TEXTO(objeto != nullptr, "FALSE");
+  if (objeto != nullptr) objeto->AsignaLD(p_LD);
+}
+
+int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, char* /*texto*/, std::size_t /*tam*/,
+                             int32_t /*num_univ*/) {
+  ASERCION_TEXTO(false, "FALSE");
+  return 0;
+}
+
 void InstalaConexionP30() {
   FijaConexionP30({AbreConexionP30, CierraConexionP30, ObtenUltimoErrorP30});
   FACHADA_PERFIL_P30 fachada;

@@ -70,6 +70,13 @@ int32_t ObtenOffsetAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, st
 // The field-order text of a record kind. False without object.
 bool ObtenOrdenCamposP30(PAR_EQ* equipo, const char* tipo_registro, std::string* texto);
 
+// Gives the entry's protocol object the device's logical device. Without
+// object reported ("FALSE"), nothing done.
+void AsignaLDP30(SESION_INT* sesion, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD);
+// The name of the setting with that universal number. Without object
+// reported ("FALSE"), 0, the text left as it was.
+int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ);
+
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)
 // and the profile side of the session questions (profiles/perfil_procome.h)
 // these members; the program's start-up calls it.
