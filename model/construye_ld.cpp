@@ -289,10 +289,11 @@ void IniciaLista(GRUPO_ACCIONES* g) {
   IniciaListaAgrAcc(g);
 }
 
-// Builds the root's element list and marks every group as the profile's; a
-// list that could not hold every element is a build out of memory.
+// Builds the root's element list; a list that could not hold every element
+// is a build out of memory. A new tree's groups are all the profile's, so
+// they are marked so.
 template <class G>
-bool IniciaListaRaiz(G* p_raiz) {
+bool IniciaListaRaiz(G* p_raiz, bool grupos_de_perfil = true) {
   using R = RasgosArbol<G>;
   IniciaLista(p_raiz);
   const LISTA_ELEM_AGR& lista = p_raiz->lista;
@@ -300,7 +301,7 @@ bool IniciaListaRaiz(G* p_raiz) {
     MensajeBox("%s", "!No Inicializado!!");
     return false;
   }
-  for (int32_t i = 0; i < lista.num_elems; ++i) {
+  for (int32_t i = 0; grupos_de_perfil && i < lista.num_elems; ++i) {
     if (lista.p_elems[i].tipo == R::kGrupo) static_cast<G*>(lista.p_elems[i].p)->grupo_usuario = false;
   }
   return true;
@@ -669,7 +670,7 @@ bool CompletaEnSesion(LOGICAL_DEVICE* p_LD, SESION_INT* ses, int32_t modo) {
     DescartaSegunMatricula(p_LD);
     if (p_LD->p_grp_ajs != nullptr) {
       LiberaListaAgrAju(p_LD->p_grp_ajs);
-      if (!IniciaListaRaiz(p_LD->p_grp_ajs)) return false;
+      if (!IniciaListaRaiz(p_LD->p_grp_ajs, false)) return false;
     }
   }
 

@@ -587,23 +587,87 @@ TEST_F(ConstruyeLD, DevicesFollowTheSessionsOrder) {
 }
 
 // Modular devices lose the branches of absent card positions, except in an
-// emulation, where nothing says which cards are fitted.
+// emulation, where nothing says which cards are fitted; the settings list
+// rebuilt after the pruning keeps the configuration's user groups as such.
 TEST_F(ConstruyeLD, ModularDevicesArePrunedOutsideEmulations) {
-  std::map<TIPO_SESION, int32_t> elementos;
-  for (TIPO_SESION tipo : {SES_EMULACION, SES_SIMULACION}) {
-    prueba::SesionEmulada s({{1, kPerfiles + "RQMA4000.prp", ""}}, tipo);
-    ASSERT_TRUE(s.Construye());
-    ASSERT_EQ(s.ld()->tipo_equipo, TIPO_XUM);
-    EXPECT_TRUE(s.ld()->p_grp_ajs->grupo_inicializado);
-    elementos[tipo] = s.ld()->p_grp_ajs->lista.num_elems;
-    const auto* cab = static_cast<const CAB_61850*>(
-        BuscaBloquePerfil(static_cast<LISTA_BLOQUES_PRC*>(s.equipos()[0]->p_list_BP), "61850"));
-    if (tipo == SES_EMULACION) {
-      EXPECT_EQ(elementos[tipo], static_cast<int32_t>(DelPerfil(cab->p_raiz_ajustes, D_GRUPO_AJUSTES_PRC).size()));
+  // The sample configuration with a settings user group.
+  const std::string con_ajustes = (dir() / "CFG_RQMA4000.cfp").string();
+  prueba::EscribeFichero(con_ajustes, prueba::LeeFichero(kConfigs + "CFG_RQMA4000.cfp") +
+                                          "\r\n[{AJUSTES_61850]\r\nGRUPOAJUSTES,AJS\\USR,Ajustes de usuario,1\r\n"
+                                          "  AJUSTE,USR_LIMITE,Limite,A,1,3,0,100,0.01,10\r\n[}AJUSTES_61850]\r\n");
+  for (const std::string& cfg : {std::string(), con_ajustes}) {
+    SCOPED_TRACE(cfg);
+    std::map<TIPO_SESION, int32_t> elementos;
+    std::map<TIPO_SESION, int32_t> de_usuario;
+    for (TIPO_SESION tipo : {SES_EMULACION, SES_SIMULACION}) {
+      prueba::SesionEmulada s({{1, kPerfiles + "RQMA4000.prp", cfg}}, tipo);
+      ASSERT_TRUE(s.Construye());
+      ASSERT_EQ(s.ld()->tipo_equipo, TIPO_XUM);
+      const GRUPO_AJUSTES* raiz = s.ld()->p_grp_ajs;
+      EXPECT_TRUE(raiz->grupo_inicializado);
+      elementos[tipo] = raiz->lista.num_elems;
+      for (int32_t i = 0; i < raiz->lista.num_elems; ++i) {
+        const ELEM_AGR& e = raiz->lista.p_elems[i];
+        if (e.tipo == D_GRUPO_AJUSTES && static_cast<const GRUPO_AJUSTES*>(e.p)->grupo_usuario) ++de_usuario[tipo];
+      }
+      const auto* cab = static_cast<const CAB_61850*>(
+          BuscaBloquePerfil(static_cast<LISTA_BLOQUES_PRC*>(s.equipos()[0]->p_list_BP), "61850"));
+      if (tipo == SES_EMULACION && cfg.empty()) {
+        EXPECT_EQ(elementos[tipo], static_cast<int32_t>(DelPerfil(cab->p_raiz_ajustes, D_GRUPO_AJUSTES_PRC).size()));
+      }
+      Cajas();
     }
-    Cajas();
+    EXPECT_LT(elementos[SES_SIMULACION], elementos[SES_EMULACION]);
+    EXPECT_EQ(de_usuario[SES_SIMULACION], de_usuario[SES_EMULACION]);
+    EXPECT_EQ(de_usuario[SES_EMULACION] > 0, !cfg.empty());
   }
-  EXPECT_LT(elementos[SES_SIMULACION], elementos[SES_EMULACION]);
+}
+
+// A device with synchrophasors asks for their configuration when the user
+// may consult; otherwise the user is told the level it needs.
+TEST_F(ConstruyeLD, SynchrophasorConfigurationNeedsTheConsultationLevel) {
+  std::string texto = TextoPerfil("LPDF0002", kEstadoYAjustes + kSinAcciones, kSinRecursos);
+  texto.replace(texto.find("[}61850]"), 0,
+               "SINRELTRANSF\nSINIDIOMAS\nSINENVIOOSCILOS\nSINDATOSTABULADOS\nCONSINCROFASORES\n");
+  const std::string p = Perfil("LPDF0002", texto);
+  for (int32_t nivel : {NIVEL_CONSULTA, -1}) {
+    SCOPED_TRACE(nivel);
+    USUARIO u;
+    u.nivel_acceso = nivel;
+    FijaUsuarioActual(u);
+    prueba::SesionEmulada s({{1, p, ""}});
+    prueba::LineaEstado ventana;
+    platform::SetMainWindow(ventana.Create());
+    ASSERT_TRUE(s.Construye());
+    platform::SetMainWindow(platform::kNoWindow);
+    ASSERT_TRUE(s.ld()->recoge_sincrofasores);
+    ASSERT_NE(s.ld()->sf.p_sf, nullptr);
+    EXPECT_TRUE(s.ld()->sf.p_sf->empty());
+    const bool pide = std::find(ventana.textos.begin(), ventana.textos.end(), "Pet.syncrophasors-5") !=
+                      ventana.textos.end();
+    EXPECT_EQ(pide, nivel == NIVEL_CONSULTA);
+    EXPECT_EQ(Cuenta(Cajas(), "No tiene permiso para realizar esta operación."), nivel == NIVEL_CONSULTA ? 0 : 1);
+  }
+}
+
+// Fault records name the magnitudes of their fault and trip types; one the
+// device lacks is shown and the device is built all the same.
+TEST_F(ConstruyeLD, FaultRecordsWithAMissingMagnitudeAreShown) {
+  std::string texto = TextoPerfil("LPDF0003", kEstadoYAjustes + kSinAcciones,
+                                  "0\n1\n100,100,90,,1, , ,0,0\n0,0\n0,0\n0\n");
+  const std::string sin_faltas = "SINFALTAS\n0,0";
+  texto.replace(texto.find(sin_faltas), sin_faltas.size(), "CONFALTAS,Faltas\n100,101");
+  prueba::SesionEmulada s({{1, Perfil("LPDF0003", texto), ""}});
+  ASSERT_TRUE(s.Construye());
+  ASSERT_TRUE(s.ld()->recoge_faltas);
+  ASSERT_NE(s.ld()->p_faltas, nullptr);
+  EXPECT_EQ(s.ld()->campo_orden_faltas, -4);
+  ASSERT_NE(s.ld()->p_mag_tipofalta, nullptr);
+  EXPECT_EQ(s.ld()->p_mag_tipofalta->num_univ, 100);
+  EXPECT_EQ(s.ld()->p_mag_tipodisparo, nullptr);
+  const std::vector<std::string> cajas = Cajas();
+  EXPECT_EQ(Cuenta(cajas, "recoge_faltas pero num_mag_tipodisparo=101 no existe!!"), 1);
+  EXPECT_EQ(Cuenta(cajas, "num_mag_tipofalta"), 0);
 }
 
 // The status line names each step; the last text clears it.
