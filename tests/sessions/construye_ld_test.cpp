@@ -26,6 +26,8 @@
 #include "profiles/handles_perfil.h"
 #include "profiles/perfil_procome.h"
 #include "protocol/Procome30.h"
+#include "protocol/ProtocoloP30.h"
+#include "sessions/preguntas_dispositivo.h"
 #include "sessions/gestor_interno.h"
 #include "profiles/gestor_procome.h"
 #include "tests/profiles/perfil_prueba.h"
@@ -566,6 +568,62 @@ TEST_F(ConstruyeLD, GetmeasFillsNoMagnitudeOrSignalOptions) {
   EXPECT_EQ(vistos, 2);
 }
 
+// What the build asks of the session manager besides the profile, for each
+// session kind: the session's texts, the name of a setting by number, the
+// resource bases; the protocol object gets the record.
+TEST_F(ConstruyeLD, TheSessionManagersOtherAnswersForEveryKind) {
+  prueba::SesionEmulada s({{1, kPerfiles + "PUQ50000.prp", ""}});
+  SESION_INT& ses = s.sesion();
+  const char* clave = s.equipos()[0]->nombre;
+  char texto[8];
+  GetDeviceNombreSesion(texto, sizeof texto, &ses);
+  EXPECT_STREQ(texto, "Emulada");
+  char largo[1024];
+  GetDeviceDescripcionSesion(largo, sizeof largo, &ses);
+  EXPECT_STREQ(largo, "Sin línea");
+
+  // The setting's name: the protocol object's for simulations and live
+  // sessions (none here: reported, the text left), "*****" for emulations.
+  const struct {
+    TIPO_SESION tipo;
+    const char* texto;
+    int informes;
+  } casos[] = {{SES_SIMULACION, "previo", 1},
+               {SES_PROCOME30, "previo", 1},
+               {SES_EMULACION, "*****", 0},
+               {static_cast<TIPO_SESION>(3), "previo", 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    ses.tipo = c.tipo;
+    char nombre[16] = "previo";
+    GetDeviceNombreAjuste(nombre, sizeof nombre, 257, clave, &ses);
+    EXPECT_STREQ(nombre, c.texto);
+    EXPECT_EQ(static_cast<int>(Aserciones(Cajas()).size()), c.informes);
+  }
+  ses.tipo = SES_EMULACION;
+
+  LOGICAL_DEVICE* ld = CreaLD();
+  std::snprintf(ld->clave_LD, sizeof ld->clave_LD, "%.31s", clave);
+  ld->dir_com_sens = ld->dir_com_mags = -1;
+  GetDeviceContadoresRecursos(ld, &ses);
+  EXPECT_EQ(ld->dir_com_sens, 0);  // the sample's four numbers are 0
+  EXPECT_EQ(ld->dir_com_mags, 0);
+
+  // Without a protocol object the record cannot be given (reported); with
+  // one it is; a key of no entry reaches no object.
+  GetDeviceAsignaLD(ld, clave, &ses);
+  EXPECT_EQ(Aserciones(Cajas()), std::vector<std::string>{"FALSE"});
+  CProtocoloP30 objeto;
+  s.equipos()[0]->p_protocolo = &objeto;
+  GetDeviceAsignaLD(ld, clave, &ses);
+  EXPECT_EQ(objeto.LD(), ld);
+  GetDeviceAsignaLD(nullptr, "009.X", &ses);
+  EXPECT_EQ(objeto.LD(), ld);
+  EXPECT_EQ(Aserciones(Cajas()), std::vector<std::string>{"FALSE"});
+  s.equipos()[0]->p_protocolo = nullptr;
+  LiberaLD(ld);
+}
+
 // Devices come in the session's order, named by their keys; the session's
 // name and description are copied.
 TEST_F(ConstruyeLD, DevicesFollowTheSessionsOrder) {
@@ -704,15 +762,22 @@ TEST_F(ConstruyeLD, AFailedAllocationAnywhereLeavesNothingBehind) {
     SCOPED_TRACE(n);
     prueba::SesionEmulada s({{1, kPerfiles + "PDVF1000.prp", kConfigs + "CFG_PDVF1000.cfp"},
                              {2, kPerfiles + "PUQ50000.prp", kConfigs + "CFG_PUQ50000.cfp"}});
+    // The first device's protocol object is given its record, and takes it
+    // back when the build fails afterwards.
+    CProtocoloP30 objeto;
+    s.equipos()[0]->p_protocolo = &objeto;
     FijaFalloAsignacionConstruccion(n);
     const bool hecho = s.Construye();
     FijaFalloAsignacionConstruccion(0);
     const std::vector<std::string> cajas = Cajas();
+    s.equipos()[0]->p_protocolo = nullptr;
     if (hecho) {
       EXPECT_EQ(s.lds().size(), 2u);
+      EXPECT_EQ(objeto.LD(), s.ld(0));
       break;
     }
     EXPECT_TRUE(s.lds().empty());
+    EXPECT_EQ(objeto.LD(), nullptr);
     // The failed allocation is reported.
     EXPECT_FALSE(Aserciones(cajas).empty());
   }
