@@ -278,6 +278,10 @@ TEST_F(ConstruyeLD, EverySampleBuildsWholeAloneAndWithItsConfiguration) {
     }
     ASSERT_NE(ld->p_acc_tabla_activa, nullptr);
     EXPECT_EQ(ld->p_acc_tabla_activa->tipo_acc, A_TABLA_ACTIVA);
+    // The synoptic beside the profile; the configuration's texts.
+    EXPECT_EQ(ld->hay_sinoptico, fs::exists(fs::path(m.perfil).replace_extension(".S00")));
+    EXPECT_EQ(ld->p_sinop != nullptr, ld->hay_sinoptico);
+    EXPECT_EQ(ld->p_traductor != nullptr, !m.configuracion.empty());
 
     // The trees: the profile's elements in its order, the user groups
     // apart; every level and parent right.
@@ -726,6 +730,21 @@ TEST_F(ConstruyeLD, FaultRecordsWithAMissingMagnitudeAreShown) {
   const std::vector<std::string> cajas = Cajas();
   EXPECT_EQ(Cuenta(cajas, "recoge_faltas pero num_mag_tipodisparo=101 no existe!!"), 1);
   EXPECT_EQ(Cuenta(cajas, "num_mag_tipofalta"), 0);
+}
+
+// A configuration file that cannot be read leaves the device with its
+// profile alone: its identity is reported, the file's absence shown.
+TEST_F(ConstruyeLD, AConfigurationThatCannotBeReadLeavesTheProfileAlone) {
+  const std::string falta = (dir() / "CFG_FALTA.cfp").string();
+  prueba::SesionEmulada s({{1, kPerfiles + "PDVF1000.prp", falta}});
+  ASSERT_TRUE(s.Construye());
+  EXPECT_TRUE(s.ld()->hay_cfp_actual);
+  EXPECT_STREQ(s.ld()->path_cfp_actual, falta.c_str());
+  EXPECT_EQ(s.ld()->path_cfp_compilado, (dir() / "CFG_FALTA.cmp").string());
+  EXPECT_EQ(s.ld()->p_traductor, nullptr);
+  const std::vector<std::string> cajas = Cajas();
+  EXPECT_EQ(Aserciones(cajas), (std::vector<std::string>{"res == true", "FALSE"})) << testing::PrintToString(cajas);
+  EXPECT_EQ(Cuenta(cajas, "No se puede abrir el fichero de lectura"), 1) << testing::PrintToString(cajas);
 }
 
 // The status line names each step; the last text clears it.
