@@ -15,6 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+
+#include "comms/Proco30s.h"
+#include "comms/libComBajoNivel.h"
+#include "comms/reloj_comms.h"
+#include "comms/servicios_enlace.h"
 #include "comms/sesiones.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
@@ -33,6 +39,8 @@
 #include "sessions/lista_sesiones.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "tests/profiles/compacto_prueba.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -465,6 +473,110 @@ TEST_F(SesionesUI, TheUserIsToldOnlyWhenNoSessionIsOpen) {
   AvisaSiNoHaySesiones();
   EXPECT_TRUE(TextosCajas().empty());
   CloseSes(ses, COMMS_EMULA);
+}
+
+TEST_F(SesionesUI, TheDeviceModelGoesToItsEntryInEveryKindOfSession) {
+  InicializaGestorExterno();
+  SESION_INT* ses = Emula({{1, "PDVF1000"}});
+  ASSERT_NE(ses, nullptr);
+  std::unique_ptr<LOGICAL_DEVICE, void (*)(LOGICAL_DEVICE*)> ld(CreaLD(), LiberaLD);
+  GetDeviceAsignaLD(ld.get(), "001.PDVF1000********", ses);
+  EXPECT_EQ(ses->p_equipos->front()->p_protocolo->LD(), ld.get());
+  EXPECT_TRUE(TextosCajas().empty());
+
+  // A key the session lacks goes on as no entry; a kind of no session is
+  // refused. Both are reported and give nothing.
+  GetDeviceAsignaLD(nullptr, "002.PDVF1000********", ses);
+  ses->tipo = static_cast<TIPO_SESION>(3);
+  GetDeviceAsignaLD(nullptr, "001.PDVF1000********", ses);
+  ses->tipo = SES_EMULACION;
+  EXPECT_EQ(ses->p_equipos->front()->p_protocolo->LD(), ld.get());
+  ASSERT_EQ(TextosCajas().size(), 2u);
+  for (const std::string& t : TextosCajas()) EXPECT_NE(t.find("FALSE"), std::string::npos) << t;
+  CloseSes(ses, COMMS_EMULA);
+}
+
+// The open descriptors of the process.
+int Descriptores() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d) != nullptr) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// A live line to the test relay playing the full line protection and the
+// XUM model with "QX" in its identifier: both open in address order, the
+// XUM one with the boards its card positions carry; removing the session
+// closes the line. (The device models are built by the device build; here
+// each entry gets a bare one.)
+TEST_F(SesionesUI, ALiveSessionOfBothModelsOpensAndItsRemovalClosesTheLine) {
+  InicializaGestorExterno();
+  ReiniciaEstadoEnlace();
+  prueba::RelojSinPausas reloj;
+  FijaRelojComms(&reloj);
+  prueba::ReleProceso rele(prueba::ReleProceso::Linea::TcpPrefijo, "1,2");
+  ASSERT_TRUE(rele.Listo());
+  ASSERT_TRUE(rele.Orden("equipo 1 " + (kDatos / "rele/sesion_LPDF7200.txt").string()));
+  ASSERT_TRUE(rele.Orden("equipo 2 " + (kDatos / "rele/sesion_RQMA4100.txt").string()));
+  const int descriptores = Descriptores();
+
+  auto* ses = new SESION_INT();
+  ses->tipo = SES_PROCOME30;
+  prueba::LineaTcpRele(&ses->datos_com, rele, 300);
+  ses->datos_com.t_mensaje = 200;
+  ses->datos_com.t_primer_caracter = 300;
+  ses->datos_com.n_reintentos = 2;
+  uint8_t mascara[32] = {};
+  mascara[0] = 0x06;
+  ses->p_equipos = OpenSesProc(256, mascara, ses);
+  ASSERT_NE(ses->p_equipos, nullptr) << testing::PrintToString(TextosCajas());
+  ListaSesiones()->push_back(ses);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+
+  ASSERT_EQ(ses->p_equipos->size(), 2u);
+  const PAR_EQ& lpdf = *(*ses->p_equipos)[0];
+  const PAR_EQ& xum = *(*ses->p_equipos)[1];
+  EXPECT_STREQ(lpdf.nombre, "001.LPDF7200********");
+  EXPECT_STREQ(xum.nombre, "002.RQX41000******03");
+  EXPECT_STREQ(xum.ident_config, "CFG_RQMA4100_1.00_21");
+  EXPECT_TRUE(xum.hay_cfp);
+  struct Posicion {
+    char E_S_L;
+    int32_t num_tarjetas;
+  };
+  const Posicion esperadas[] = {{0, 0}, {'I', 1}, {'V', 2}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(xum.pos_inf_matricula[i].E_S_L, esperadas[i].E_S_L) << i;
+    EXPECT_EQ(xum.pos_inf_matricula[i].num_tarjetas, esperadas[i].num_tarjetas) << i;
+  }
+  EXPECT_EQ(lpdf.pos_inf_matricula[1].E_S_L, 0);  // not a QX model
+
+  VentanaSesiones ventana;
+  RegistraVentanaNotificaciones(ventana.Create());
+  CreaSesion(ses, ses->nombre, 0);
+  ASSERT_EQ(ventana.recibidos.size(), 1u);
+  SESION_EXT* p_ses = ventana.recibidos[0].p_ses;
+  ASSERT_NE(p_ses, nullptr);
+  for (PAR_EQ* e : *ses->p_equipos) {
+    LOGICAL_DEVICE* ld = CreaLD();
+    std::snprintf(ld->clave_LD, sizeof ld->clave_LD, "%.31s", e->nombre);
+    ld->status_comms = COMMS_BIEN;
+    ld->p_ses = p_ses;
+    p_ses->p_lds->push_back(ld);
+    GetDeviceAsignaLD(ld, e->nombre, ses);
+  }
+  std::vector<LOGICAL_DEVICE*> lds;
+  RecorreLDsSesiones(&lds, CualquierLD);
+  EXPECT_EQ(lds, *p_ses->p_lds);
+  EXPECT_GT(Descriptores(), descriptores);
+
+  EliminaSesion(p_ses);
+  EXPECT_EQ(NumeroSesiones(), 0);
+  EXPECT_EQ(Descriptores(), descriptores);
+  ventana.Destroy();
+  FijaRelojComms(nullptr);
 }
 
 }  // namespace
