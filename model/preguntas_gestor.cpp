@@ -27,6 +27,20 @@ uint8_t* SinBloque(int32_t* tam, const char*, const char*, SESION_INT*) {
   return nullptr;
 }
 
+bool SinConjunto(int32_t*, const char*, const char*, SESION_INT*) {
+  return false;
+}
+int32_t SinOffset(char* texto, std::size_t tam, const char*, const char*, SESION_INT*) {
+  SinTexto(texto, tam);
+  return 0;
+}
+bool SinDatoTabulado(const char*, const char*, SESION_INT*) {
+  return false;
+}
+bool SinElemDatoTabulado(const char*, const char*, const char*, SESION_INT*) {
+  return false;
+}
+
 PREGUNTAS_GESTOR Vacias() {
   PREGUNTAS_GESTOR p;
   p.NivelAjuste = SinEntero;
@@ -51,6 +65,10 @@ PREGUNTAS_GESTOR Vacias() {
   p.NivelAccion = SinEntero;
   p.CodigoAccion = SinEntero;
   p.AdicAccion = SinBloque;
+  p.ConjuntoAjuste = SinConjunto;
+  p.OffsetAjuste = SinOffset;
+  p.ExisteDatoTabulado = SinDatoTabulado;
+  p.ExisteElemDatoTabulado = SinElemDatoTabulado;
   return p;
 }
 
@@ -91,6 +109,10 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.NivelAccion, dadas.NivelAccion, v.NivelAccion);
   Pon(p.CodigoAccion, dadas.CodigoAccion, v.CodigoAccion);
   Pon(p.AdicAccion, dadas.AdicAccion, v.AdicAccion);
+  Pon(p.ConjuntoAjuste, dadas.ConjuntoAjuste, v.ConjuntoAjuste);
+  Pon(p.OffsetAjuste, dadas.OffsetAjuste, v.OffsetAjuste);
+  Pon(p.ExisteDatoTabulado, dadas.ExisteDatoTabulado, v.ExisteDatoTabulado);
+  Pon(p.ExisteElemDatoTabulado, dadas.ExisteElemDatoTabulado, v.ExisteElemDatoTabulado);
 }
 
 const PREGUNTAS_GESTOR& PreguntasGestor() {

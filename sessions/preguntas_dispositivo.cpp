@@ -488,6 +488,18 @@ void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const
   }
 }
 
+namespace {
+
+// The consistency check of a built model needs only a setting's set.
+bool ConjuntoAjusteGestor(int32_t* conjunto, const char* acro, const char* clave, SESION_INT* ses) {
+  DESC_AJUSTE_P30 desc{};
+  if (!GetDeviceTipoDatoAjuste(&desc, acro, clave, ses)) return false;
+  if (conjunto != nullptr) *conjunto = desc.conjunto;
+  return true;
+}
+
+}  // namespace
+
 void InstalaPreguntasGestor() {
   PREGUNTAS_GESTOR p;
   p.NivelAjuste = GetDeviceNivelAjuste;
@@ -512,5 +524,9 @@ void InstalaPreguntasGestor() {
   p.NivelAccion = GetDeviceNivelAccion;
   p.CodigoAccion = GetDeviceCodigoAccion;
   p.AdicAccion = GetDeviceAdicAccion;
+  p.ConjuntoAjuste = ConjuntoAjusteGestor;
+  p.OffsetAjuste = GetDeviceOffsetAjusteProcome;
+  p.ExisteDatoTabulado = ExisteDatoTabuladoProcome;
+  p.ExisteElemDatoTabulado = ExisteElemDatoTabuladoProcome;
   FijaPreguntasGestor(p);
 }
