@@ -27,6 +27,10 @@ uint8_t* SinBloque(int32_t* tam, const char*, const char*, SESION_INT*) {
   return nullptr;
 }
 
+const CAB_ESTADOS_CONCATENADOS* SinConcatenados(const char*, SESION_INT*) {
+  return nullptr;
+}
+
 PREGUNTAS_GESTOR Vacias() {
   PREGUNTAS_GESTOR p;
   p.NivelAjuste = SinEntero;
@@ -51,6 +55,7 @@ PREGUNTAS_GESTOR Vacias() {
   p.NivelAccion = SinEntero;
   p.CodigoAccion = SinEntero;
   p.AdicAccion = SinBloque;
+  p.EstadosConcatenados = SinConcatenados;
   return p;
 }
 
@@ -91,6 +96,7 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.NivelAccion, dadas.NivelAccion, v.NivelAccion);
   Pon(p.CodigoAccion, dadas.CodigoAccion, v.CodigoAccion);
   Pon(p.AdicAccion, dadas.AdicAccion, v.AdicAccion);
+  Pon(p.EstadosConcatenados, dadas.EstadosConcatenados, v.EstadosConcatenados);
 }
 
 const PREGUNTAS_GESTOR& PreguntasGestor() {

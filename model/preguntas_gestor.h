@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct SESION_INT;
+struct CAB_ESTADOS_CONCATENADOS;
 
 struct PREGUNTAS_GESTOR {
   // ---- settings
@@ -57,6 +58,11 @@ struct PREGUNTAS_GESTOR {
   int32_t (*NivelAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   int32_t (*CodigoAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   uint8_t* (*AdicAccion)(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- settings shown with status elements
+  // The profile's ESTADOS_CONCATENADOS block: the profile's own record, which
+  // lives as long as the profile is loaded; null when it has none.
+  const CAB_ESTADOS_CONCATENADOS* (*EstadosConcatenados)(const char* clave, SESION_INT* ses) = nullptr;
 };
 
 // Installs the members given; an empty record takes them all away again.
