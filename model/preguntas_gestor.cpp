@@ -40,6 +40,9 @@ bool SinDatoTabulado(const char*, const char*, SESION_INT*) {
 bool SinElemDatoTabulado(const char*, const char*, const char*, SESION_INT*) {
   return false;
 }
+const CAB_ESTADOS_CONCATENADOS* SinConcatenados(const char*, SESION_INT*) {
+  return nullptr;
+}
 
 PREGUNTAS_GESTOR Vacias() {
   PREGUNTAS_GESTOR p;
@@ -69,6 +72,7 @@ PREGUNTAS_GESTOR Vacias() {
   p.OffsetAjuste = SinOffset;
   p.ExisteDatoTabulado = SinDatoTabulado;
   p.ExisteElemDatoTabulado = SinElemDatoTabulado;
+  p.EstadosConcatenados = SinConcatenados;
   return p;
 }
 
@@ -113,6 +117,7 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.OffsetAjuste, dadas.OffsetAjuste, v.OffsetAjuste);
   Pon(p.ExisteDatoTabulado, dadas.ExisteDatoTabulado, v.ExisteDatoTabulado);
   Pon(p.ExisteElemDatoTabulado, dadas.ExisteElemDatoTabulado, v.ExisteElemDatoTabulado);
+  Pon(p.EstadosConcatenados, dadas.EstadosConcatenados, v.EstadosConcatenados);
 }
 
 const PREGUNTAS_GESTOR& PreguntasGestor() {

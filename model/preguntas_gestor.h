@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct SESION_INT;
+struct CAB_ESTADOS_CONCATENADOS;
 
 struct PREGUNTAS_GESTOR {
   // ---- settings
@@ -69,6 +70,11 @@ struct PREGUNTAS_GESTOR {
   bool (*ExisteDatoTabulado)(const char* acro_DT, const char* clave, SESION_INT* ses) = nullptr;
   bool (*ExisteElemDatoTabulado)(const char* acro_DT, const char* acro_elem, const char* clave,
                                  SESION_INT* ses) = nullptr;
+
+  // ---- settings shown with status elements
+  // The profile's ESTADOS_CONCATENADOS block: the profile's own record, which
+  // lives as long as the profile is loaded; null when it has none.
+  const CAB_ESTADOS_CONCATENADOS* (*EstadosConcatenados)(const char* clave, SESION_INT* ses) = nullptr;
 };
 
 // Installs the members given; an empty record takes them all away again.

@@ -363,6 +363,11 @@ uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, 
   return GetDeviceAdicAccionProcome(tam, acro, clave, ses->p_equipos);
 }
 
+const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenados(const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceEstadosConcatenadosProcome(clave, ses->p_equipos);
+}
+
 bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                           SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
@@ -528,5 +533,6 @@ void InstalaPreguntasGestor() {
   p.OffsetAjuste = GetDeviceOffsetAjusteProcome;
   p.ExisteDatoTabulado = ExisteDatoTabuladoProcome;
   p.ExisteElemDatoTabulado = ExisteElemDatoTabuladoProcome;
+  p.EstadosConcatenados = GetDeviceEstadosConcatenados;
   FijaPreguntasGestor(p);
 }
