@@ -364,6 +364,11 @@ uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, 
   return GetDeviceAdicAccionProcome(tam, acro, clave, ses->p_equipos);
 }
 
+const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenados(const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceEstadosConcatenadosProcome(clave, ses->p_equipos);
+}
+
 bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                           SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
@@ -494,6 +499,18 @@ void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses)
   AsignaLDP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), p_LD);
 }
 
+namespace {
+
+// The consistency check of a built model needs only a setting's set.
+bool ConjuntoAjusteGestor(int32_t* conjunto, const char* acro, const char* clave, SESION_INT* ses) {
+  DESC_AJUSTE_P30 desc{};
+  if (!GetDeviceTipoDatoAjuste(&desc, acro, clave, ses)) return false;
+  if (conjunto != nullptr) *conjunto = desc.conjunto;
+  return true;
+}
+
+}  // namespace
+
 void InstalaPreguntasGestor() {
   PREGUNTAS_GESTOR p;
   p.NivelAjuste = GetDeviceNivelAjuste;
@@ -518,5 +535,10 @@ void InstalaPreguntasGestor() {
   p.NivelAccion = GetDeviceNivelAccion;
   p.CodigoAccion = GetDeviceCodigoAccion;
   p.AdicAccion = GetDeviceAdicAccion;
+  p.ConjuntoAjuste = ConjuntoAjusteGestor;
+  p.OffsetAjuste = GetDeviceOffsetAjusteProcome;
+  p.ExisteDatoTabulado = ExisteDatoTabuladoProcome;
+  p.ExisteElemDatoTabulado = ExisteElemDatoTabuladoProcome;
+  p.EstadosConcatenados = GetDeviceEstadosConcatenados;
   FijaPreguntasGestor(p);
 }
