@@ -1,8 +1,10 @@
 #include "model/sesiones_ui.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
