@@ -111,6 +111,20 @@ bool ObtenOrdenCamposP30(PAR_EQ* /*equipo*/, const char* /*tipo_registro*/, std:
   return false;
 }
 
+void AsignaLDP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return;
+  }
+  objeto->AsignaLD(p_LD);
+}
+
+LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr ? objeto->LD() : nullptr;
+}
+
 void InstalaConexionP30() {
   FijaConexionP30({AbreConexionP30, CierraConexionP30, ObtenUltimoErrorP30});
   FACHADA_PERFIL_P30 fachada;

@@ -5,6 +5,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "model/preguntas_gestor.h"
+#include "protocol/Procome30.h"
 
 namespace {
 
@@ -491,6 +492,11 @@ void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const
     default:
       return;
   }
+}
+
+void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return;
+  AsignaLDP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), p_LD);
 }
 
 namespace {

@@ -116,6 +116,11 @@ bool GetDeviceTipoDatoAjuste(DESC_AJUSTE_P30* desc, const char* acro, const char
 // without a report.
 void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses);
 
+// Gives the device entry's protocol object its device model, for every
+// session kind; an entry the session lacks is passed on as none (reported
+// by the facade).
+void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses);
+
 // The device builders' questions (model/preguntas_gestor.h) answered by the
 // members above.
 void InstalaPreguntasGestor();
