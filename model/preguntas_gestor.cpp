@@ -27,6 +27,10 @@ uint8_t* SinBloque(int32_t* tam, const char*, const char*, SESION_INT*) {
   return nullptr;
 }
 
+bool SinDescripcion(int32_t*, char*, std::size_t, const char*, const char*, SESION_INT*) {
+  return false;
+}
+
 PREGUNTAS_GESTOR Vacias() {
   PREGUNTAS_GESTOR p;
   p.NivelAjuste = SinEntero;
@@ -51,6 +55,7 @@ PREGUNTAS_GESTOR Vacias() {
   p.NivelAccion = SinEntero;
   p.CodigoAccion = SinEntero;
   p.AdicAccion = SinBloque;
+  p.TipoDatoAjuste = SinDescripcion;
   return p;
 }
 
@@ -91,6 +96,7 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.NivelAccion, dadas.NivelAccion, v.NivelAccion);
   Pon(p.CodigoAccion, dadas.CodigoAccion, v.CodigoAccion);
   Pon(p.AdicAccion, dadas.AdicAccion, v.AdicAccion);
+  Pon(p.TipoDatoAjuste, dadas.TipoDatoAjuste, v.TipoDatoAjuste);
 }
 
 const PREGUNTAS_GESTOR& PreguntasGestor() {
