@@ -121,7 +121,8 @@ std::string TextoEnumUnidBit(const NODO_AJUSTE* a) {
     DameTextoOpcion(def, r->p_ops_enum[u], r->num_ops[u], r->val_def[u]);
     texto += Formato("[%d]%s: def=%s,(", u, unidad.c_str(), def.c_str());
     for (int32_t i = 0; r->p_ops_enum[u] != nullptr && i < r->num_ops[u]; ++i) {
-      texto += TraduceDato(Campo(r->p_ops_enum[u][i].texto).c_str());
+      const std::string opcion = Campo(r->p_ops_enum[u][i].texto);
+      texto += TraduceDato(opcion.c_str());
       texto += ", ";
     }
     texto += "). ";
