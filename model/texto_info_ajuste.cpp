@@ -91,9 +91,9 @@ std::string TextoDosUnidades(const NODO_AJUSTE* a, const LIMITES_FLOAT (&lim)[2]
   for (int u = 0; u < 2; ++u) {
     const std::string unidad = DameTextoUnidad(Campo(unids[u]).c_str(), lista);
     const LIMITES_FLOAT& l = lim[u];
-    texto += Formato("[%d]%s: min=%s,max=%s,inc=%s,def=%s.   ", u, unidad.c_str(), Decimal(l.num_decs, l.val_inf).c_str(),
-                     Decimal(l.num_decs, l.val_sup).c_str(), Decimal(l.num_decs, l.incr).c_str(),
-                     Decimal(l.num_decs, l.val_def).c_str());
+    texto += Formato("[%d]%s: min=%s,max=%s,inc=%s,def=%s.   ", u, unidad.c_str(),
+                     Decimal(l.num_decs, l.val_inf).c_str(), Decimal(l.num_decs, l.val_sup).c_str(),
+                     Decimal(l.num_decs, l.incr).c_str(), Decimal(l.num_decs, l.val_def).c_str());
   }
   return texto;
 }
@@ -171,7 +171,8 @@ std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/) {
       return TextoEnum(i.p_adic_dword_enum);
     case DOS8XASCII: {
       const ADIC_OS8XASCII* r = i.p_adic_OS8XAscii;
-      const std::string def = platform::FileTextToUtf8(std::string_view(r->val_def, strnlen(r->val_def, sizeof r->val_def)));
+      const std::string def =
+          platform::FileTextToUtf8(std::string_view(r->val_def, strnlen(r->val_def, sizeof r->val_def)));
       return Formato("Max cars=%d, def=%s", r->long_max - 1, def.c_str());
     }
     case DHHMM00: {

@@ -1,6 +1,7 @@
 #include "model/textos_valor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -361,11 +362,18 @@ const std::string* Parametro(const CID_TK* cid, std::size_t n) {
   return nullptr;
 }
 
+// A parameter read as atoi reads it, a number beyond 32 bits taken as the
+// nearest one (the file is outside text).
+int32_t EnteroParametro(const std::string& texto) {
+  const long long v = std::strtoll(texto.c_str(), nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
 // Conversion 8: the CID code of the option the PC value holds.
 bool MapeaOpcionCID(std::string& texto, NODO_AJUSTE* a, const CID_TK* cid, const uint8_t* p) {
   const std::string* primero = Parametro(cid, 1);
   if (primero == nullptr) return false;
-  const int32_t num_ops_61850 = std::atoi(primero->c_str());
+  const int32_t num_ops_61850 = EnteroParametro(*primero);
   std::size_t posicion = 0;
   switch (a->tipo_aj) {
     case DBOOL:
@@ -414,7 +422,7 @@ bool MapeaOpcionCID(std::string& texto, NODO_AJUSTE* a, const CID_TK* cid, const
   }
   const std::string* codigo = Parametro(cid, posicion + 2);
   if (codigo == nullptr) return false;
-  texto = Formato("%d", std::atoi(codigo->c_str()));
+  texto = Formato("%d", EnteroParametro(*codigo));
   return true;
 }
 

@@ -496,7 +496,9 @@ namespace {
 bool TipoDatoAjusteGestor(int32_t* id_tipo_remoto, char* texto, std::size_t tam, const char* acro, const char* clave,
                           SESION_INT* ses) {
   DESC_AJUSTE_P30 desc{};
-  if (texto != nullptr && tam > 0) std::snprintf(desc.texto, sizeof desc.texto, "%.*s", static_cast<int>(tam - 1), texto);
+  if (texto != nullptr && tam > 0) {
+    std::snprintf(desc.texto, sizeof desc.texto, "%.*s", static_cast<int>(tam - 1), texto);
+  }
   if (!GetDeviceTipoDatoAjuste(&desc, acro, clave, ses)) return false;
   if (id_tipo_remoto != nullptr) *id_tipo_remoto = desc.IDTipoDatoRemoto;
   // The description's text need not end inside its field.

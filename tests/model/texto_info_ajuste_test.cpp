@@ -259,12 +259,15 @@ TEST_F(TextoInfo, NotesOfSettingsThatCannotBeSentOrRestartTheDevice) {
   const Fila filas[] = {
       {"factor, emulation", SES_EMULACION, COM_MODEM, DFACTOR_DE_FLOAT, "", limites},
       {"factor K, emulation", SES_EMULACION, COM_LAN, DFACTOR_DE_FLOAT, "K", "(No editable/no enviable)"},
-      {"factor, live over LAN", SES_PROCOME30, COM_LAN, DFACTOR_DE_FLOAT, "", "(Provoca rearranque en el equipo)" + limites},
+      {"factor, live over LAN", SES_PROCOME30, COM_LAN, DFACTOR_DE_FLOAT, "",
+       "(Provoca rearranque en el equipo)" + limites},
       {"factor, live over a modem", SES_PROCOME30, COM_MODEM, DFACTOR_DE_FLOAT, "", "(No editable/no enviable)"},
       {"factor K, simulation", SES_SIMULACION, COM_RS232, DFACTOR_DE_FLOAT, "K", "(No editable/no enviable)"},
-      {"factor, simulation", SES_SIMULACION, COM_RS232, DFACTOR_DE_FLOAT, "", "(Provoca rearranque en el equipo)" + limites},
+      {"factor, simulation", SES_SIMULACION, COM_RS232, DFACTOR_DE_FLOAT, "",
+       "(Provoca rearranque en el equipo)" + limites},
       {"selected factor, emulation", SES_EMULACION, COM_RS232, DFACTOR_DE_FLOAT_CON_SELECTOR, "", limites},
-      {"selected factor, live", SES_PROCOME30, COM_LAN, DFACTOR_DE_FLOAT_CON_SELECTOR, "", "(No editable/no enviable)" + limites},
+      {"selected factor, live", SES_PROCOME30, COM_LAN, DFACTOR_DE_FLOAT_CON_SELECTOR, "",
+       "(No editable/no enviable)" + limites},
   };
   for (const Fila& f : filas) {
     SCOPED_TRACE(f.nombre);

@@ -661,6 +661,7 @@ TEST_F(TextosValor, CidFileReceivesTheConvertedPcValue) {
       {"8 DBOOL, wrong count", bool_, {0}, 8, {"3", "7", "9"}, true, "7",
        {"2==num_ops_61850", "\"AJ\"  PRP!=CSV:  2!=3"}},
       {"8 DBOOL, code missing", bool_, {1}, 8, {"2", "7"}, false, "previo", {"FALSE"}},
+      {"8 DBOOL, code past 32 bits", bool_, {1}, 8, {"2", "7", " 99999999999"}, true, "2147483647", {}},
       {"8 DBYTEENUM", byte, {20}, 8, {"3", "100", "101", "102"}, true, "102", {}},
       {"8 DBYTEENUM, more CID options", byte, {10}, 8, {"4", "100", "101", "102", "103"}, true, "101",
        {"\"AJ\"  PRP!=CSV:  3!=4"}},
