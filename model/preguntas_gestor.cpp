@@ -27,6 +27,22 @@ uint8_t* SinBloque(int32_t* tam, const char*, const char*, SESION_INT*) {
   return nullptr;
 }
 
+bool SinConjunto(int32_t*, const char*, const char*, SESION_INT*) {
+  return false;
+}
+int32_t SinOffset(char* texto, std::size_t tam, const char*, const char*, SESION_INT*) {
+  SinTexto(texto, tam);
+  return 0;
+}
+bool SinDatoTabulado(const char*, const char*, SESION_INT*) {
+  return false;
+}
+bool SinElemDatoTabulado(const char*, const char*, const char*, SESION_INT*) {
+  return false;
+}
+const CAB_ESTADOS_CONCATENADOS* SinConcatenados(const char*, SESION_INT*) {
+  return nullptr;
+}
 bool SinDescripcion(int32_t*, char*, std::size_t, const char*, const char*, SESION_INT*) {
   return false;
 }
@@ -55,6 +71,11 @@ PREGUNTAS_GESTOR Vacias() {
   p.NivelAccion = SinEntero;
   p.CodigoAccion = SinEntero;
   p.AdicAccion = SinBloque;
+  p.ConjuntoAjuste = SinConjunto;
+  p.OffsetAjuste = SinOffset;
+  p.ExisteDatoTabulado = SinDatoTabulado;
+  p.ExisteElemDatoTabulado = SinElemDatoTabulado;
+  p.EstadosConcatenados = SinConcatenados;
   p.TipoDatoAjuste = SinDescripcion;
   return p;
 }
@@ -96,6 +117,11 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.NivelAccion, dadas.NivelAccion, v.NivelAccion);
   Pon(p.CodigoAccion, dadas.CodigoAccion, v.CodigoAccion);
   Pon(p.AdicAccion, dadas.AdicAccion, v.AdicAccion);
+  Pon(p.ConjuntoAjuste, dadas.ConjuntoAjuste, v.ConjuntoAjuste);
+  Pon(p.OffsetAjuste, dadas.OffsetAjuste, v.OffsetAjuste);
+  Pon(p.ExisteDatoTabulado, dadas.ExisteDatoTabulado, v.ExisteDatoTabulado);
+  Pon(p.ExisteElemDatoTabulado, dadas.ExisteElemDatoTabulado, v.ExisteElemDatoTabulado);
+  Pon(p.EstadosConcatenados, dadas.EstadosConcatenados, v.EstadosConcatenados);
   Pon(p.TipoDatoAjuste, dadas.TipoDatoAjuste, v.TipoDatoAjuste);
 }
 

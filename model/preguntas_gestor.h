@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct SESION_INT;
+struct CAB_ESTADOS_CONCATENADOS;
 
 struct PREGUNTAS_GESTOR {
   // ---- settings
@@ -57,6 +58,23 @@ struct PREGUNTAS_GESTOR {
   int32_t (*NivelAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   int32_t (*CodigoAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   uint8_t* (*AdicAccion)(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- the protocol profile, asked by the consistency check of a built model
+  // The protocol set of a setting into *conjunto; false (left as it was) when
+  // the protocol profile does not describe the setting.
+  bool (*ConjuntoAjuste)(int32_t* conjunto, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The protocol position text of an element; 0 when the protocol profile
+  // has none (which it reports).
+  int32_t (*OffsetAjuste)(char* texto, std::size_t tam, const char* acro, const char* clave,
+                          SESION_INT* ses) = nullptr;
+  bool (*ExisteDatoTabulado)(const char* acro_DT, const char* clave, SESION_INT* ses) = nullptr;
+  bool (*ExisteElemDatoTabulado)(const char* acro_DT, const char* acro_elem, const char* clave,
+                                 SESION_INT* ses) = nullptr;
+
+  // ---- settings shown with status elements
+  // The profile's ESTADOS_CONCATENADOS block: the profile's own record, which
+  // lives as long as the profile is loaded; null when it has none.
+  const CAB_ESTADOS_CONCATENADOS* (*EstadosConcatenados)(const char* clave, SESION_INT* ses) = nullptr;
 
   // ---- protocol description of a setting (value texts)
   // The device data kind (IDTipoDatoRemoto) and the text of the setting's

@@ -364,6 +364,11 @@ uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, 
   return GetDeviceAdicAccionProcome(tam, acro, clave, ses->p_equipos);
 }
 
+const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenados(const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceEstadosConcatenadosProcome(clave, ses->p_equipos);
+}
+
 bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                           SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
@@ -491,6 +496,14 @@ void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const
 
 namespace {
 
+// The consistency check of a built model needs only a setting's set.
+bool ConjuntoAjusteGestor(int32_t* conjunto, const char* acro, const char* clave, SESION_INT* ses) {
+  DESC_AJUSTE_P30 desc{};
+  if (!GetDeviceTipoDatoAjuste(&desc, acro, clave, ses)) return false;
+  if (conjunto != nullptr) *conjunto = desc.conjunto;
+  return true;
+}
+
 // The model's question about a setting's protocol description, answered
 // from the description the protocol profile gives.
 bool TipoDatoAjusteGestor(int32_t* id_tipo_remoto, char* texto, std::size_t tam, const char* acro, const char* clave,
@@ -534,6 +547,11 @@ void InstalaPreguntasGestor() {
   p.NivelAccion = GetDeviceNivelAccion;
   p.CodigoAccion = GetDeviceCodigoAccion;
   p.AdicAccion = GetDeviceAdicAccion;
+  p.ConjuntoAjuste = ConjuntoAjusteGestor;
+  p.OffsetAjuste = GetDeviceOffsetAjusteProcome;
+  p.ExisteDatoTabulado = ExisteDatoTabuladoProcome;
+  p.ExisteElemDatoTabulado = ExisteElemDatoTabuladoProcome;
+  p.EstadosConcatenados = GetDeviceEstadosConcatenados;
   p.TipoDatoAjuste = TipoDatoAjusteGestor;
   FijaPreguntasGestor(p);
 }
