@@ -43,6 +43,9 @@ bool SinElemDatoTabulado(const char*, const char*, const char*, SESION_INT*) {
 const CAB_ESTADOS_CONCATENADOS* SinConcatenados(const char*, SESION_INT*) {
   return nullptr;
 }
+bool SinDescripcion(int32_t*, char*, std::size_t, const char*, const char*, SESION_INT*) {
+  return false;
+}
 
 PREGUNTAS_GESTOR Vacias() {
   PREGUNTAS_GESTOR p;
@@ -73,6 +76,7 @@ PREGUNTAS_GESTOR Vacias() {
   p.ExisteDatoTabulado = SinDatoTabulado;
   p.ExisteElemDatoTabulado = SinElemDatoTabulado;
   p.EstadosConcatenados = SinConcatenados;
+  p.TipoDatoAjuste = SinDescripcion;
   return p;
 }
 
@@ -118,6 +122,7 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.ExisteDatoTabulado, dadas.ExisteDatoTabulado, v.ExisteDatoTabulado);
   Pon(p.ExisteElemDatoTabulado, dadas.ExisteElemDatoTabulado, v.ExisteElemDatoTabulado);
   Pon(p.EstadosConcatenados, dadas.EstadosConcatenados, v.EstadosConcatenados);
+  Pon(p.TipoDatoAjuste, dadas.TipoDatoAjuste, v.TipoDatoAjuste);
 }
 
 const PREGUNTAS_GESTOR& PreguntasGestor() {

@@ -75,6 +75,14 @@ struct PREGUNTAS_GESTOR {
   // The profile's ESTADOS_CONCATENADOS block: the profile's own record, which
   // lives as long as the profile is loaded; null when it has none.
   const CAB_ESTADOS_CONCATENADOS* (*EstadosConcatenados)(const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- protocol description of a setting (value texts)
+  // The device data kind (IDTipoDatoRemoto) and the text of the setting's
+  // protocol description; false, both left as they were, when there is none.
+  // texto goes to the protocol layer with what it holds, so a caller can
+  // tell whether the description wrote it.
+  bool (*TipoDatoAjuste)(int32_t* id_tipo_remoto, char* texto, std::size_t tam, const char* acro, const char* clave,
+                         SESION_INT* ses) = nullptr;
 };
 
 // Installs the members given; an empty record takes them all away again.

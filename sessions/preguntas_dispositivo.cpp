@@ -1,6 +1,7 @@
 #include "sessions/preguntas_dispositivo.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -509,6 +510,23 @@ bool ConjuntoAjusteGestor(int32_t* conjunto, const char* acro, const char* clave
   return true;
 }
 
+// The model's question about a setting's protocol description, answered
+// from the description the protocol profile gives.
+bool TipoDatoAjusteGestor(int32_t* id_tipo_remoto, char* texto, std::size_t tam, const char* acro, const char* clave,
+                          SESION_INT* ses) {
+  DESC_AJUSTE_P30 desc{};
+  if (texto != nullptr && tam > 0) {
+    std::snprintf(desc.texto, sizeof desc.texto, "%.*s", static_cast<int>(tam - 1), texto);
+  }
+  if (!GetDeviceTipoDatoAjuste(&desc, acro, clave, ses)) return false;
+  if (id_tipo_remoto != nullptr) *id_tipo_remoto = desc.IDTipoDatoRemoto;
+  // The description's text need not end inside its field.
+  if (texto != nullptr && tam > 0) {
+    std::snprintf(texto, tam, "%.*s", static_cast<int>(strnlen(desc.texto, sizeof desc.texto)), desc.texto);
+  }
+  return true;
+}
+
 }  // namespace
 
 void InstalaPreguntasGestor() {
@@ -540,5 +558,6 @@ void InstalaPreguntasGestor() {
   p.ExisteDatoTabulado = ExisteDatoTabuladoProcome;
   p.ExisteElemDatoTabulado = ExisteElemDatoTabuladoProcome;
   p.EstadosConcatenados = GetDeviceEstadosConcatenados;
+  p.TipoDatoAjuste = TipoDatoAjusteGestor;
   FijaPreguntasGestor(p);
 }
