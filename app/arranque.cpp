@@ -8,7 +8,7 @@
 #include "core/comunes_ficheros.h"
 #include "core/usuarios.h"
 #include "model/buffer_copia.h"
-#include "profiles/carpetas_perfiles.h"
+#include "model/sesiones_ui.h"
 #include "sessions/gestor_interno.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
@@ -60,8 +60,8 @@ bool ArrancaTraductor(ServiciosPrograma& s) {
 
 void ArrancaExploraciones() {
   ActivaTraza(false, "");
-  InicRegistrosPerfiles();
   InicGestorInterno();
+  InicializaGestorExterno();
   ActivaTraza(true, "");
 }
 
@@ -80,6 +80,7 @@ bool ArrancaUsuarios(ServiciosPrograma& s) {
 }
 
 void ParaServicios(ServiciosPrograma& s) {
+  LiberaSesionesInternas();
   FijaTarsyFendralPrograma(nullptr);
   s.fendral.reset();
   FijaTarsyCfg(nullptr);

@@ -25,14 +25,16 @@ struct ServiciosPrograma {
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv);
 // The translator with the configured language and its data file.
 bool ArrancaTraductor(ServiciosPrograma& s);
-// The start-up scans of the device profiles, configurations, compact
-// configuration files and user curves, untraced; tracing is then on again,
-// into "_TraceLog.txt" of the current folder.
+// The session manager's start-up, the session list and the start-up scans
+// of the device profiles, configurations, compact configuration files and
+// user curves, untraced; tracing is then on again, into "_TraceLog.txt" of
+// the current folder.
 void ArrancaExploraciones();
 // The start-up scans; the users file; the language the command line names;
 // then, in interactive mode, the login, which the companion tool's hand-over
 // skips. False when the user cancelled the login: the program ends.
 bool ArrancaUsuarios(ServiciosPrograma& s);
-// Releases them in the shut-down order (the configuration writes its INI),
-// the copied settings last.
+// Releases them in the shut-down order (the session list and the registered
+// configurations first; the configuration writes its INI), the copied
+// settings last.
 void ParaServicios(ServiciosPrograma& s);

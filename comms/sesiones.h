@@ -6,6 +6,7 @@
 // the link's login and orders read them.
 
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "comms/DatosCom.h"
@@ -53,6 +54,11 @@ struct SESION_INT {
   DatosCom datos_com;                 // meaningful for live sessions only
   LISTA_PAR_EQ* p_equipos = nullptr;  // owned by the session
 };
+
+// The open sessions of the program in the order they were opened. The
+// session manager keeps the one list and its sessions; the user interface
+// only reads it.
+using LISTA_SESIONES = std::list<SESION_INT*>;
 
 // The entry whose key equals the text exactly, or none. The position of the
 // last entry found is remembered per list, so that the many questions of one

@@ -8,6 +8,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "model/diferencias_ajuste.h"
+#include "model/opciones.h"
 #include "model/reglas_ajuste.h"
 #include "model/valores_ajuste.h"
 #include "platform/ui_host.h"
@@ -367,16 +368,6 @@ void LiberaBuffer() {
 template <std::size_t N>
 bool Iguales(const char (&a)[N], const char (&b)[N]) {
   return std::strncmp(a, b, N) == 0;
-}
-
-// The same option values and texts in the same order.
-bool MismasOpciones(int32_t n, const OPCION_ENUM* a, const OPCION_ENUM* b) {
-  if (n <= 0) return true;
-  if (a == nullptr || b == nullptr) return a == b;
-  for (int32_t i = 0; i < n; ++i) {
-    if (a[i].valor != b[i].valor || !Iguales(a[i].texto, b[i].texto)) return false;
-  }
-  return true;
 }
 
 bool MismaLista(int32_t n_d, const OPCION_ENUM* d, int32_t n_o, const OPCION_ENUM* o) {

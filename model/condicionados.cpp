@@ -180,14 +180,22 @@ bool CierraCiclo(const Cadena& cadena, const NODO_AJUSTE* a) {
 
 // ---- links ------------------------------------------------------------------
 
+// A link the profile names but that cannot be made is reported; the build
+// goes on without it.
 void Vincula8KVE(NODO_AJUSTE* a, const std::string& acro) {
-  if (!EstableceVinculo8KVE(a, acro.c_str())) return;
+  if (!EstableceVinculo8KVE(a, acro.c_str())) {
+    ASERCION_TEXTO(false, "FALSE");
+    return;
+  }
   ASERCION_TEXTO(a->p_LD->tipo_equipo == TIPO_KVE, "p_LD->tipo_equipo == TIPO_KVE");
   a->p_LD->hay_condicionantes_KVE = true;
 }
 
 void VinculaHAZ(NODO_AJUSTE* a, const std::string& acro) {
-  if (!EstableceVinculoHAZ(a, acro.c_str())) return;
+  if (!EstableceVinculoHAZ(a, acro.c_str())) {
+    ASERCION_TEXTO(false, "FALSE");
+    return;
+  }
   ASERCION_TEXTO(a->p_LD->tipo_equipo == TIPO_HAZ || a->p_LD->tipo_equipo == TIPO_PUQ,
                  "p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ");
   a->p_LD->hay_vinculos_HAZ = true;
@@ -205,13 +213,13 @@ void VinculaTresFases(NODO_AJUSTE* a) {
     Vincula8KVE(a, canal + std::to_string(n + 1));
     ++n;
   }
-  ASERCION_TEXTO(n == 8 || n == 16, "num_selectores == 8 || num_selectores == 16");
+  ASERCION_TEXTO(n == 8 || n == 16, "FALSE");
   if (n == 8 || n == 16) r->num_selectores = n;
 }
 
 void VinculaAjuste(NODO_AJUSTE* a) {
   const INF_ADIC_AJUSTE& i = a->inf_adic;
-  if (i.p == nullptr) return;
+  if (i.p == nullptr || a->p_LD == nullptr) return;
   switch (a->tipo_aj) {
     case DFLOAT_CON_UNIDBIT:
       Vincula8KVE(a, Campo(i.p_adic_float_UNIDBIT->acro_unid_bit));
@@ -463,13 +471,15 @@ bool EstableceVinculoHAZ(NODO_AJUSTE* p_condicionado, const char* acro_condicion
   return true;
 }
 
+void EstableceVinculosAjuste(NODO_AJUSTE* p_ajuste) {
+  if (p_ajuste != nullptr) VinculaAjuste(p_ajuste);
+}
+
 void EstableceVinculosAjustes(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr || p_LD->p_grp_ajs == nullptr) return;
   std::vector<NODO_AJUSTE*> ajustes;
   RecogeAjustesGrupo(p_LD->p_grp_ajs, ajustes);
-  for (NODO_AJUSTE* a : ajustes) {
-    if (a != nullptr) VinculaAjuste(a);
-  }
+  for (NODO_AJUSTE* a : ajustes) EstableceVinculosAjuste(a);
 }
 
 // ---- selector readers -------------------------------------------------------

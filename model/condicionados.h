@@ -37,12 +37,16 @@ bool EstableceVinculo8KVE(NODO_AJUSTE* p_condicionado, const char* acro_selector
 // acro_condicionante unless it is there already. False when no setting has
 // that acronym, or when the list is full (reported).
 bool EstableceVinculoHAZ(NODO_AJUSTE* p_condicionado, const char* acro_condicionante);
-// Records every link of the device's settings: a type 7 or 62 to its unit
-// selector; a type 8 to its three phase selectors and its channel selectors
-// (which also fixes its channel count, 8 or 16); a type 4 or 24 to its
-// multipliers and divisors; a type 9 to its options' factor settings and its
-// selector. Sets hay_condicionantes_KVE / hay_vinculos_HAZ with the first
-// link of each family. Run once, on the built tree.
+// Records the links of one setting: a type 7 or 62 to its unit selector; a
+// type 8 to its three phase selectors and its channel selectors (which also
+// fixes its channel count, 8 or 16; another count is reported); a type 4 or
+// 24 to its multipliers and divisors; a type 9 to its options' factor
+// settings and its selector. A link that cannot be made is reported. Sets
+// hay_condicionantes_KVE / hay_vinculos_HAZ with the first link of each
+// family. Other types have no links.
+void EstableceVinculosAjuste(NODO_AJUSTE* p_ajuste);
+// The same for every setting of the device, in tree order. Run once, on the
+// built tree.
 void EstableceVinculosAjustes(LOGICAL_DEVICE* p_LD);
 
 // ---- selector readers (loc_rem REMOTO or LOCAL) ----------------------------

@@ -29,6 +29,7 @@
 #include "model/rasgos_arbol.h"
 #include "model/registros.h"
 #include "model/resumenes.h"
+#include "model/sesiones_ui.h"
 #include "model/sincrofasores.h"
 #include "model/textos_registros.h"
 #include "platform/text_encoding.h"
@@ -693,7 +694,7 @@ bool CompletaEnSesion(LOGICAL_DEVICE* p_LD, SESION_INT* ses, int32_t modo) {
 void DescartaLD(LOGICAL_DEVICE* p_LD, SESION_INT* ses) {
   const PAR_EQ* e = DameEquipoSesionLD(p_LD);
   if (e != nullptr && e->p_protocolo != nullptr) PreguntasGestor().AsignaLD(nullptr, p_LD->clave_LD, ses);
-  LiberaLDConstruido(p_LD);
+  LiberaEquipoLD(p_LD);
 }
 
 }  // namespace
@@ -899,37 +900,6 @@ bool AnadeLDsSesion(SESION_EXT* p_ses, int32_t modo) {
     p_ses->p_lds->resize(previos);
   }
   return hecho;
-}
-
-void LiberaLDConstruido(LOGICAL_DEVICE* p_LD) {
-  if (p_LD == nullptr) return;
-  PreguntasGestor().LiberaTablasPerfil(p_LD);
-  LiberaVectorPunteros(p_LD->p_sucesos);
-  p_LD->p_sucesos = nullptr;
-  LiberaVectorPunteros(p_LD->p_historicos);
-  p_LD->p_historicos = nullptr;
-  // Fault and oscillography records have no form here yet: a list that got
-  // some belongs to whoever filled it.
-  if (p_LD->p_faltas != nullptr && p_LD->p_faltas->empty()) {
-    delete p_LD->p_faltas;
-    p_LD->p_faltas = nullptr;
-  }
-  if (p_LD->p_oscilos != nullptr && p_LD->p_oscilos->empty()) {
-    delete p_LD->p_oscilos;
-    p_LD->p_oscilos = nullptr;
-  }
-  LiberaMagnitudesSF(&p_LD->sf);
-  std::free(p_LD->p_s_m);
-  p_LD->p_s_m = nullptr;
-  p_LD->num_s_m = 0;
-  if (p_LD->p_unidades != nullptr) {
-    std::free(p_LD->p_unidades->p_unidades);
-    delete p_LD->p_unidades;
-    p_LD->p_unidades = nullptr;
-  }
-  delete p_LD->p_traductor;
-  p_LD->p_traductor = nullptr;
-  LiberaLD(p_LD);
 }
 
 void FijaFalloAsignacionConstruccion(int64_t n) {

@@ -18,15 +18,9 @@
 // value the session's opener passes. False when memory ran out: every device
 // this call built is freed again, and no record is left in p_lds.
 bool AnadeLDsSesion(SESION_EXT* p_ses, int32_t modo);
-// Fills one allocated device record. False when memory ran out: the record
-// then holds only what can be freed with LiberaLDConstruido.
+// Fills one allocated device record. False when memory ran out: what the
+// record holds then is freed as any device's (LiberaEquipoLD, sesiones_ui.h).
 bool InicializaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_EXT* p_ses);
-
-// Frees a device record as the build leaves it: the trees, the tables, the
-// selection table, the units, the translator, the synoptic, the tabulated
-// data, the synchrophasor list and the record lists (which hold no record
-// yet), then the record.
-void LiberaLDConstruido(LOGICAL_DEVICE* p_LD);
 
 // The signal selection table of a HAZ or PUQ device (p_s_m, num_s_m): a
 // row per signal and then per magnitude, in table order, each tied to the

@@ -30,13 +30,17 @@ LOGICAL_DEVICE* CreaLD() {
   return new (std::nothrow) LOGICAL_DEVICE();
 }
 
-void LiberaLD(LOGICAL_DEVICE* p_LD) {
+void LiberaAccionTablaActivaSuelta(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr) return;
-  // A stand-alone active-table action hangs from no tree; free it apart.
   if (p_LD->p_acc_tabla_activa != nullptr && !AccionEnArbol(p_LD->p_grp_acs, p_LD->p_acc_tabla_activa)) {
     LiberaInfoAdicAccion(p_LD->p_acc_tabla_activa);
   }
   p_LD->p_acc_tabla_activa = nullptr;
+}
+
+void LiberaLD(LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return;
+  LiberaAccionTablaActivaSuelta(p_LD);
   if (p_LD->p_grp_ajs != nullptr) LiberaArbolAjustes(p_LD->p_grp_ajs);
   if (p_LD->p_grp_est != nullptr) LiberaArbolEstado(p_LD->p_grp_est);
   if (p_LD->p_grp_acs != nullptr) LiberaArbolAcciones(p_LD->p_grp_acs);

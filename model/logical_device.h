@@ -241,6 +241,9 @@ LOGICAL_DEVICE* CreaLD();
 // and the synchrophasor data belong to the parts of the program that build
 // them, which free them first; a pointer still set is reported and left.
 void LiberaLD(LOGICAL_DEVICE* p_LD);
+// Frees the active-table action when it hangs from no tree (a tree frees its
+// own) and clears the pointer; for whoever frees the actions tree first.
+void LiberaAccionTablaActivaSuelta(LOGICAL_DEVICE* p_LD);
 
 // Tree icon of the device's communication state.
 int DameColorEstadoComms(const LOGICAL_DEVICE* p_LD);

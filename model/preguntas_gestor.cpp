@@ -61,6 +61,26 @@ T* SinTabla(int32_t* num, const char*, SESION_INT*) {
   return nullptr;
 }
 
+bool SinConjunto(int32_t*, const char*, const char*, SESION_INT*) {
+  return false;
+}
+int32_t SinOffset(char* texto, std::size_t tam, const char*, const char*, SESION_INT*) {
+  SinTexto(texto, tam);
+  return 0;
+}
+bool SinDatoTabulado(const char*, const char*, SESION_INT*) {
+  return false;
+}
+bool SinElemDatoTabulado(const char*, const char*, const char*, SESION_INT*) {
+  return false;
+}
+const CAB_ESTADOS_CONCATENADOS* SinConcatenados(const char*, SESION_INT*) {
+  return nullptr;
+}
+bool SinDescripcion(int32_t*, char*, std::size_t, const char*, const char*, SESION_INT*) {
+  return false;
+}
+
 PREGUNTAS_GESTOR Vacias() {
   PREGUNTAS_GESTOR p;
   p.NivelAjuste = SinEntero;
@@ -171,8 +191,14 @@ PREGUNTAS_GESTOR Vacias() {
   // Nothing to merge is no failure.
   p.IncorporaFicheroCfg = [](LOGICAL_DEVICE*) { return true; };
   p.ObtenSinopticoEstado = [](LOGICAL_DEVICE*, const char*) { return false; };
-  p.LiberaTablasPerfil = [](LOGICAL_DEVICE*) {};
   p.TieneCfgSincrofasores = [](int32_t, const char*, SESION_INT*) { return false; };
+
+  p.ConjuntoAjuste = SinConjunto;
+  p.OffsetAjuste = SinOffset;
+  p.ExisteDatoTabulado = SinDatoTabulado;
+  p.ExisteElemDatoTabulado = SinElemDatoTabulado;
+  p.EstadosConcatenados = SinConcatenados;
+  p.TipoDatoAjuste = SinDescripcion;
   return p;
 }
 
@@ -273,8 +299,14 @@ void FijaPreguntasGestor(const PREGUNTAS_GESTOR& dadas) {
   Pon(p.ObtenIdentConfiguracion, dadas.ObtenIdentConfiguracion, v.ObtenIdentConfiguracion);
   Pon(p.IncorporaFicheroCfg, dadas.IncorporaFicheroCfg, v.IncorporaFicheroCfg);
   Pon(p.ObtenSinopticoEstado, dadas.ObtenSinopticoEstado, v.ObtenSinopticoEstado);
-  Pon(p.LiberaTablasPerfil, dadas.LiberaTablasPerfil, v.LiberaTablasPerfil);
   Pon(p.TieneCfgSincrofasores, dadas.TieneCfgSincrofasores, v.TieneCfgSincrofasores);
+
+  Pon(p.ConjuntoAjuste, dadas.ConjuntoAjuste, v.ConjuntoAjuste);
+  Pon(p.OffsetAjuste, dadas.OffsetAjuste, v.OffsetAjuste);
+  Pon(p.ExisteDatoTabulado, dadas.ExisteDatoTabulado, v.ExisteDatoTabulado);
+  Pon(p.ExisteElemDatoTabulado, dadas.ExisteElemDatoTabulado, v.ExisteElemDatoTabulado);
+  Pon(p.EstadosConcatenados, dadas.EstadosConcatenados, v.EstadosConcatenados);
+  Pon(p.TipoDatoAjuste, dadas.TipoDatoAjuste, v.TipoDatoAjuste);
 }
 
 const PREGUNTAS_GESTOR& PreguntasGestor() {

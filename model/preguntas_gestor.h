@@ -25,6 +25,7 @@ struct TABLA_DT;
 struct ENTRADA_FILESET;
 struct VALIDACION_RELACIONADA;
 struct LISTA_UNIDADES;
+struct CAB_ESTADOS_CONCATENADOS;
 
 struct PREGUNTAS_GESTOR {
   // ---- settings
@@ -173,13 +174,35 @@ struct PREGUNTAS_GESTOR {
   bool (*IncorporaFicheroCfg)(LOGICAL_DEVICE* p_LD) = nullptr;
   // Loads the status synoptic that goes with the device's profile file.
   bool (*ObtenSinopticoEstado)(LOGICAL_DEVICE* p_LD, const char* path_perfil) = nullptr;
-  // Frees what the profile side gave the device and only it can free: the
-  // synoptic and the tabulated-data definitions (their pointers cleared).
-  void (*LiberaTablasPerfil)(LOGICAL_DEVICE* p_LD) = nullptr;
   // Whether the device's synchrophasor configuration is there (asked of a
   // live device with the information number given).
   bool (*TieneCfgSincrofasores)(int32_t inf, const char* clave, SESION_INT* ses) = nullptr;
   // ==== end of the build's members ====
+
+  // ---- the protocol profile, asked by the consistency check of a built model
+  // The protocol set of a setting into *conjunto; false (left as it was) when
+  // the protocol profile does not describe the setting.
+  bool (*ConjuntoAjuste)(int32_t* conjunto, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The protocol position text of an element; 0 when the protocol profile
+  // has none (which it reports).
+  int32_t (*OffsetAjuste)(char* texto, std::size_t tam, const char* acro, const char* clave,
+                          SESION_INT* ses) = nullptr;
+  bool (*ExisteDatoTabulado)(const char* acro_DT, const char* clave, SESION_INT* ses) = nullptr;
+  bool (*ExisteElemDatoTabulado)(const char* acro_DT, const char* acro_elem, const char* clave,
+                                 SESION_INT* ses) = nullptr;
+
+  // ---- settings shown with status elements
+  // The profile's ESTADOS_CONCATENADOS block: the profile's own record, which
+  // lives as long as the profile is loaded; null when it has none.
+  const CAB_ESTADOS_CONCATENADOS* (*EstadosConcatenados)(const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- protocol description of a setting (value texts)
+  // The device data kind (IDTipoDatoRemoto) and the text of the setting's
+  // protocol description; false, both left as they were, when there is none.
+  // texto goes to the protocol layer with what it holds, so a caller can
+  // tell whether the description wrote it.
+  bool (*TipoDatoAjuste)(int32_t* id_tipo_remoto, char* texto, std::size_t tam, const char* acro, const char* clave,
+                         SESION_INT* ses) = nullptr;
 };
 
 // Installs the members given; an empty record takes them all away again.

@@ -92,6 +92,19 @@ struct VALIDACION_RELACIONADA {
   char acros[24][96];
 };
 
+// Settings shown with a status element or group (the profile's
+// ESTADOS_CONCATENADOS block).
+struct ESTADO_CONCATENADO {
+  char acro_estado[96];
+  int32_t num_ajustes;  // 0 to 4
+  char acros_ajustes[4][96];
+  uint8_t flags[4];
+};
+struct CAB_ESTADOS_CONCATENADOS {
+  int32_t num;
+  ESTADO_CONCATENADO* p_entradas;
+};
+
 // Unit ranges: a unit is an ordered run of ranges, each a name (the key that
 // elements name), the text shown and its scale against the other ranges.
 constexpr int MAX_TRAMOS_UNIDAD = 16;

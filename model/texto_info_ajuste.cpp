@@ -1,6 +1,208 @@
 #include "model/texto_info_ajuste.h"
 
-// Placeholder until the settings list texts exist.
-std::string TextoInfoAjuste(NODO_AJUSTE* /*p_ajuste*/, int32_t /*ind_tabla*/) {
-  return {};
+#include <cstring>
+#include <string_view>
+
+#include "comms/sesiones.h"
+#include "core/formato.h"
+#include "core/texto_bits.h"
+#include "core/traductor.h"
+#include "core/validadores.h"
+#include "model/condicionados.h"
+#include "model/logical_device.h"
+#include "model/sesion_ext.h"
+#include "model/textos_valor.h"
+#include "model/unidades.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// The settings list stops adding options once its text passes this length,
+// and with more options than kMaxOpcionesConTexto shows only their values.
+constexpr std::size_t kMaxTextoOpciones = 200;
+constexpr int32_t kMaxOpcionesConTexto = 16;
+
+template <std::size_t N>
+std::string Campo(const char (&campo)[N]) {
+  return std::string(campo, strnlen(campo, N));
+}
+
+std::string Decimal(int decimales, float valor) {
+  std::string t;
+  DecimalATexto(t, decimales, valor);
+  return t;
+}
+
+std::string Entero(int32_t valor) {
+  std::string t;
+  EnteroATexto(t, valor);
+  return t;
+}
+
+std::string Limites(const std::string& min, const std::string& max, const std::string& inc, const std::string& def) {
+  return Formato("min=%s, max=%s, inc=%s, def=%s", min.c_str(), max.c_str(), inc.c_str(), def.c_str());
+}
+
+std::string LimitesDecimales(const LIMITES_FLOAT& lim) {
+  return Limites(Decimal(lim.num_decs, lim.val_inf), Decimal(lim.num_decs, lim.val_sup),
+                 Decimal(lim.num_decs, lim.incr), Decimal(lim.num_decs, lim.val_def));
+}
+
+const char* NoEditable() {
+  return Traduce("(No editable/no enviable)");
+}
+
+const SESION_INT* SesionInt(const NODO_AJUSTE* a) {
+  if (a->p_LD == nullptr || a->p_LD->p_ses == nullptr) return nullptr;
+  return a->p_LD->p_ses->p_ses_int;
+}
+
+// Settings of a device with no line (emulation, or no session at all) can be
+// changed freely: no device restarts and no modem link is in the way.
+bool SinLinea(const NODO_AJUSTE* a) {
+  const SESION_INT* ses = SesionInt(a);
+  return ses == nullptr || ses->tipo == SES_EMULACION;
+}
+
+bool PorModem(const NODO_AJUSTE* a) {
+  const SESION_INT* ses = SesionInt(a);
+  return ses != nullptr && ses->datos_com.tipo_de_Comunicacion == COM_MODEM;
+}
+
+std::string TextoFactorDeFloat(const NODO_AJUSTE* a) {
+  const ADIC_FLOAT* r = a->inf_adic.p_adic_float;
+  const bool k = TieneAtributo(r->atributos, 'K');
+  if (SinLinea(a)) return k ? NoEditable() : LimitesDecimales(r->lim);
+  if (k || PorModem(a)) return NoEditable();
+  return std::string(Traduce("(Provoca rearranque en el equipo)")) + LimitesDecimales(r->lim);
+}
+
+std::string TextoFloatConFactor(NODO_AJUSTE* a) {
+  const ADIC_FLOAT_FAC* r = a->inf_adic.p_adic_float_fac;
+  const int decimales = DameDecimalesAjusteConFactor(a);
+  const double f = a->tipo_aj == DFLOAT_CON_FAC ? static_cast<double>(DameFactorAjuste(a, LOCAL)) : 1.0;
+  return Formato("min=%01.*f, max=%01.*f, inc=%01.*f, def=%01.*f", decimales, r->lim.val_inf * f, decimales,
+                 r->lim.val_sup * f, decimales, static_cast<double>(r->lim.incr), decimales, r->lim.val_def * f);
+}
+
+std::string TextoDosUnidades(const NODO_AJUSTE* a, const LIMITES_FLOAT (&lim)[2], const char (&unids)[2][96]) {
+  const LISTA_UNIDADES* lista = a->p_LD != nullptr ? a->p_LD->p_unidades : nullptr;
+  std::string texto;
+  for (int u = 0; u < 2; ++u) {
+    const std::string unidad = DameTextoUnidad(Campo(unids[u]).c_str(), lista);
+    const LIMITES_FLOAT& l = lim[u];
+    texto += Formato("[%d]%s: min=%s,max=%s,inc=%s,def=%s.   ", u, unidad.c_str(),
+                     Decimal(l.num_decs, l.val_inf).c_str(), Decimal(l.num_decs, l.val_sup).c_str(),
+                     Decimal(l.num_decs, l.incr).c_str(), Decimal(l.num_decs, l.val_def).c_str());
+  }
+  return texto;
+}
+
+std::string TextoEnum(const ADIC_ENUM* r) {
+  std::string texto;
+  const bool solo_valores = r->num_ops > kMaxOpcionesConTexto;
+  for (int32_t i = 0; r->p_ops_enum != nullptr && i < r->num_ops; ++i) {
+    if (texto.size() > kMaxTextoOpciones) break;
+    const OPCION_ENUM& op = r->p_ops_enum[i];
+    texto += solo_valores ? Formato("%d, ", op.valor) : Formato("%d=%s, ", op.valor, Campo(op.texto).c_str());
+  }
+  std::string def;
+  DameTextoOpcion(def, r->p_ops_enum, r->num_ops, r->val_def);
+  return texto + Formato("def=%s ", def.c_str());
+}
+
+std::string TextoEnumUnidBit(const NODO_AJUSTE* a) {
+  const ADIC_ENUM_UNIDBIT* r = a->inf_adic.p_adic_dword_enum_UNIDBIT;
+  const LISTA_UNIDADES* lista = a->p_LD != nullptr ? a->p_LD->p_unidades : nullptr;
+  std::string texto;
+  for (int u = 0; u < 2; ++u) {
+    const std::string unidad = DameTextoUnidad(Campo(r->unids[u]).c_str(), lista);
+    std::string def;
+    DameTextoOpcion(def, r->p_ops_enum[u], r->num_ops[u], r->val_def[u]);
+    texto += Formato("[%d]%s: def=%s,(", u, unidad.c_str(), def.c_str());
+    for (int32_t i = 0; r->p_ops_enum[u] != nullptr && i < r->num_ops[u]; ++i) {
+      const std::string opcion = Campo(r->p_ops_enum[u][i].texto);
+      texto += TraduceDato(opcion.c_str());
+      texto += ", ";
+    }
+    texto += "). ";
+  }
+  return texto;
+}
+
+bool EsDe(const NODO_AJUSTE* a, const char* acro, int32_t tipo_equipo) {
+  return a->p_LD != nullptr && a->p_LD->tipo_equipo == tipo_equipo && std::strcmp(a->acro_aju, acro) == 0;
+}
+
+}  // namespace
+
+std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/) {
+  if (p_ajuste == nullptr || p_ajuste->inf_adic.p == nullptr) return {};
+  NODO_AJUSTE* a = p_ajuste;
+  const INF_ADIC_AJUSTE& i = a->inf_adic;
+  switch (a->tipo_aj) {
+    case DBOOL: {
+      const ADIC_BOOL* r = i.p_adic_bool;
+      const std::string t0 = Campo(r->texto_0);
+      const std::string t1 = Campo(r->texto_1);
+      return Formato("%d=%s, %d=%s, def=%s", 0, t0.c_str(), 1, t1.c_str(), (r->val_def == 0 ? t0 : t1).c_str());
+    }
+    case DFLOAT: {
+      const ADIC_FLOAT* r = i.p_adic_float;
+      return TieneAtributo(r->atributos, 'K') ? std::string(NoEditable()) : LimitesDecimales(r->lim);
+    }
+    case DFACTOR_DE_FLOAT:
+      return TextoFactorDeFloat(a);
+    case DFACTOR_DE_FLOAT_CON_SELECTOR: {
+      const std::string limites = LimitesDecimales(i.p_adic_float_selector->lim);
+      return SinLinea(a) ? limites : NoEditable() + limites;
+    }
+    case DFLOAT_CON_FAC:
+    case DFLOAT_CON_FAC_RG_FIX:
+      return TextoFloatConFactor(a);
+    case DFLOAT_CON_UNIDBIT:
+      return TextoDosUnidades(a, i.p_adic_float_UNIDBIT->lim, i.p_adic_float_UNIDBIT->unids);
+    case DFLOAT_CON_UNID3FASES:
+      return TextoDosUnidades(a, i.p_adic_float_UNID3FASES->lim, i.p_adic_float_UNID3FASES->unids);
+    case DBYTEENUM:
+    case DWORDENUM:
+    case DDWORDENUM:
+    case DDWORDENUM_RESET:
+      return TextoEnum(i.p_adic_dword_enum);
+    case DOS8XASCII: {
+      const ADIC_OS8XASCII* r = i.p_adic_OS8XAscii;
+      const std::string def =
+          platform::FileTextToUtf8(std::string_view(r->val_def, strnlen(r->val_def, sizeof r->val_def)));
+      return Formato("Max cars=%d, def=%s", r->long_max - 1, def.c_str());
+    }
+    case DHHMM00: {
+      const ADIC_HHMM* r = i.p_adic_hhmm;
+      const char* rango = EsDe(a, "IAJSMINTR", TIPO_SEF) ? Traduce("hh:mm (00:01 - 24:00)")
+                                                        : Traduce("hh:mm (00:00 - 24:00)");
+      return std::string(rango) + Formato(", def=%02d:%02d", r->hora, r->minuto);
+    }
+    case DINT32: {
+      const ADIC_INT32* r = i.p_adic_int32;
+      const std::string max =
+          EsDe(a, "IAJSOSCCICPF", TIPO_XUM) ? TextoMaximoOsciloInt32(a) : Entero(r->val_sup);
+      return Limites(Entero(r->val_inf), max, Entero(r->incr), Entero(r->val_def));
+    }
+    case DDIR_IP:
+    case DDIR_IP_ASCII:
+    case DDIR_IP_MASK: {
+      const uint8_t* d = i.p_adic_dir_ip->val_def;
+      return Formato("Format=ddd.ddd.ddd.ddd, def=%d.%d.%d.%d; ", d[0], d[1], d[2], d[3]);
+    }
+    case DDIR_MAC: {
+      const ADIC_DIR_MAC* r = i.p_adic_dir_mac;
+      const auto mac = [](const uint8_t* m) {
+        return Formato("%02X-%02X-%02X-%02X-%02X-%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+      };
+      return "min=" + mac(r->mac_min) + "; Max=" + mac(r->mac_max) + "; def=" + mac(r->mac_def);
+    }
+    case DDWORDENUM_CON_UNIDBIT:
+      return TextoEnumUnidBit(a);
+    default:  // DDWORDENUM_MED, DDWORDENUM_SEN, DBITS, DBITSIMPLE, DMASCS, the logic settings
+      return {};
+  }
 }

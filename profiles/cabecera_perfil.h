@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/Parser.h"
+#include "model/datos_tabulados.h"
 #include "model/logical_device.h"
 #include "model/recursos.h"
 #include "profiles/arboles_perfil.h"
@@ -37,29 +38,6 @@ struct OPCIONES_PERFIL {
 
 // allow-config-upload 1, 2048, 16384, accept-fileSET 0.
 void PonOpcionesPorDefecto(OPCIONES_PERFIL* opciones);
-
-// One element of a tabulated-data definition (392 bytes).
-struct ELEM_DT {
-  char acro_elem_DT[96];
-  char texto_cuarto[96];
-  char texto_corto[64];   // translated
-  char texto_largo[128];  // translated, '-' made a line feed
-  int32_t tipo;           // 0 date (7 bytes), 1 and 2 (2 bytes), 3 and 4 (4 bytes)
-  int32_t ancho;          // pixels: 7 per character of the short text + 12
-};
-
-// One tabulated-data definition. The record views add the rows they receive.
-struct TABLA_DT {
-  LOGICAL_DEVICE* p_LD;  // set by the device model
-  char acro_DT[96];
-  char texto_DT[64];  // translated
-  int32_t num_elems;  // 1 to 255
-  ELEM_DT* p_elems;
-  int32_t ancho_columna0;         // starts at 30
-  int32_t campo_orden_principal;  // 1-based
-  int32_t campo_orden;            // starts at the main one
-  uint8_t orden_ascendente;       // starts at 1
-};
 
 // A pair of the signal types list.
 struct PAR_TIPOS_SENIAL {

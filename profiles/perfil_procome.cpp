@@ -477,6 +477,12 @@ void GetDeviceValidacionesRelacionadasProcome(VALIDACION_RELACIONADA** copia, in
   if (num != nullptr) *num = copia != nullptr && *copia != nullptr ? b->num : 0;
 }
 
+const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenadosProcome(const char* clave, const LISTA_PAR_EQ* lista) {
+  const LISTA_BLOQUES_PRC* handle = Handle(clave, lista);
+  if (handle == nullptr) return nullptr;
+  return static_cast<const CAB_ESTADOS_CONCATENADOS*>(BuscaBloquePerfil(handle, "ESTADOS_CONCATENADOS"));
+}
+
 GRUPO_SENIALES* GetDeviceGruposSenialesProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista) {
   const CAB_BLOQUE_PRC_RECURSOS* rec = Recursos(clave, lista);
   GRUPO_SENIALES* copia = rec != nullptr ? CopiaTabla(rec->p_grupos_sens, rec->n_grupos_sens) : nullptr;

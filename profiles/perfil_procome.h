@@ -116,6 +116,10 @@ void GetDeviceContadoresRecursosProcome(LOGICAL_DEVICE* p_LD, const char* clave,
 // unit ranges.
 LISTA_UNIDADES* GetDeviceListaRecursosProcome(const char* clave, const LISTA_PAR_EQ* lista);
 
+// The profile's own ESTADOS_CONCATENADOS block (not a copy: it lives as
+// long as the profile); null when the profile has none.
+const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenadosProcome(const char* clave, const LISTA_PAR_EQ* lista);
+
 // ---- one element of a tree, by acronym
 // The kind found (20/21, 30/31, 70/71), -1 when none.
 int32_t GetDeviceTipoElementoAjustesProcome(const char* acro, const char* clave, const LISTA_PAR_EQ* lista);

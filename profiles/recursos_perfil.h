@@ -37,18 +37,6 @@ struct CAB_BLOQUE_PRC_RECURSOS {
   LISTA_UNIDADES unidades;
 };
 
-// Settings shown with a status element or group.
-struct ESTADO_CONCATENADO {
-  char acro_estado[96];
-  int32_t num_ajustes;  // 0 to 4
-  char acros_ajustes[4][96];
-  uint8_t flags[4];
-};
-struct CAB_ESTADOS_CONCATENADOS {
-  int32_t num;
-  ESTADO_CONCATENADO* p_entradas;
-};
-
 struct CAB_BLOQUE_PRC_FILESET {
   int32_t num;
   ENTRADA_FILESET* p_entradas;

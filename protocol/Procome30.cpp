@@ -113,8 +113,16 @@ bool ObtenOrdenCamposP30(PAR_EQ* /*equipo*/, const char* /*tipo_registro*/, std:
 
 void AsignaLDP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
   CProtocoloP30* objeto = Objeto(equipo);
-  ASERCION_TEXTO(objeto != nullptr, "FALSE");
-  if (objeto != nullptr) objeto->AsignaLD(p_LD);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return;
+  }
+  objeto->AsignaLD(p_LD);
+}
+
+LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr ? objeto->LD() : nullptr;
 }
 
 int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, char* /*texto*/, std::size_t /*tam*/,

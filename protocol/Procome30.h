@@ -69,10 +69,13 @@ void ObtenTamanioAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* 
 int32_t ObtenOffsetAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, const char* nombre);
 // The field-order text of a record kind. False without object.
 bool ObtenOrdenCamposP30(PAR_EQ* equipo, const char* tipo_registro, std::string* texto);
-
-// Gives the entry's protocol object the device's logical device. Without
-// object reported ("FALSE"), nothing done.
+// Gives the entry's protocol object the device's model, once the session's
+// user interface has built it. Without object reported ("FALSE"), nothing
+// done.
 void AsignaLDP30(SESION_INT* sesion, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD);
+// The device model the entry's protocol object holds; null without object or
+// before one was given.
+LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo);
 // The name of the setting with that universal number. Without object
 // reported ("FALSE"), 0, the text left as it was.
 int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ);

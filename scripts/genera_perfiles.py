@@ -874,6 +874,15 @@ def perfil_xum():
     return p
 
 
+def perfil_xum_qx():
+    """An XUM model whose identifier has "QX" at characters 1 and 2: a live
+    session collects which boards each card position carries."""
+    p = perfil_xum()
+    p.nombre, p.identificador = "RQMA4100", "RQX4100011010203"
+    p.descripcion = "Equipo modular con tarjetas@ familia XUM"
+    return p
+
+
 def perfil_puq():
     """Besides its own elements, the groups under which the user groups of a
     configuration file hang: "EST\\MEDS", "EST\\UNIDS", the settings paths of
@@ -1170,6 +1179,7 @@ IDENTIDADES = {
     "PUQ50000": ("CFG_PUQ50000", "1.10", "7"),
     "LPDF7200": ("CFG_LPDF7200", "4.02", "51966"),
     "MQX81000": ("CFG_MQX81000", "1.00", "12"),
+    "RQMA4100": ("CFG_RQMA4100", "1.00", "21"),
 }
 
 
@@ -1423,7 +1433,7 @@ def main():
     for nombre, perfil in (("PDVF1000.prp", perfil_sef()), ("WUD21000.prp", perfil_haz()),
                            ("AKVE3000.prp", perfil_kve()), ("RQMA4000.prp", perfil_xum()),
                            ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo()),
-                           ("MQX81000.prp", perfil_qx())):
+                           ("MQX81000.prp", perfil_qx()), ("RQMA4100.prp", perfil_xum_qx())):
         escribe(os.path.join(DIR_PERFILES, nombre), perfil)
         configuracion = {"PUQ50000": texto_configuracion_completa,
                          "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)

@@ -1,9 +1,11 @@
 #include "sessions/gestor_interno.h"
 
 #include "protocol/Procome30.h"
+#include "sessions/lista_sesiones.h"
 #include "sessions/preguntas_dispositivo.h"
 
 void InicGestorInterno() {
   InstalaConexionP30();
   InstalaPreguntasGestor();
+  InstalaGestorSesiones();
 }

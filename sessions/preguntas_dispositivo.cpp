@@ -1,7 +1,6 @@
 #include "sessions/preguntas_dispositivo.h"
 
 #include <cstdio>
-
 #include <cstring>
 #include <string>
 
@@ -370,6 +369,11 @@ uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, 
   return GetDeviceAdicAccionProcome(tam, acro, clave, ses->p_equipos);
 }
 
+const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenados(const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return nullptr;
+  return GetDeviceEstadosConcatenadosProcome(clave, ses->p_equipos);
+}
+
 bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                           SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
@@ -560,14 +564,29 @@ bool SinopticoEstado(LOGICAL_DEVICE* p_LD, const char* path_perfil) {
   return path_perfil != nullptr && ObtenSinopticoEstado(p_LD, path_perfil);
 }
 
-void LiberaTablasPerfilLD(LOGICAL_DEVICE* p_LD) {
-  if (p_LD == nullptr) return;
-  LiberaSinoptico(p_LD->p_sinop);
-  p_LD->p_sinop = nullptr;
-  p_LD->hay_sinoptico = false;
-  LiberaCopiaDatosTabulados(p_LD->p_datos_tabulados, p_LD->n_datos_tabulados);
-  p_LD->p_datos_tabulados = nullptr;
-  p_LD->n_datos_tabulados = 0;
+// The consistency check of a built model needs only a setting's set.
+bool ConjuntoAjusteGestor(int32_t* conjunto, const char* acro, const char* clave, SESION_INT* ses) {
+  DESC_AJUSTE_P30 desc{};
+  if (!GetDeviceTipoDatoAjuste(&desc, acro, clave, ses)) return false;
+  if (conjunto != nullptr) *conjunto = desc.conjunto;
+  return true;
+}
+
+// The model's question about a setting's protocol description, answered
+// from the description the protocol profile gives.
+bool TipoDatoAjusteGestor(int32_t* id_tipo_remoto, char* texto, std::size_t tam, const char* acro, const char* clave,
+                          SESION_INT* ses) {
+  DESC_AJUSTE_P30 desc{};
+  if (texto != nullptr && tam > 0) {
+    std::snprintf(desc.texto, sizeof desc.texto, "%.*s", static_cast<int>(tam - 1), texto);
+  }
+  if (!GetDeviceTipoDatoAjuste(&desc, acro, clave, ses)) return false;
+  if (id_tipo_remoto != nullptr) *id_tipo_remoto = desc.IDTipoDatoRemoto;
+  // The description's text need not end inside its field.
+  if (texto != nullptr && tam > 0) {
+    std::snprintf(texto, tam, "%.*s", static_cast<int>(strnlen(desc.texto, sizeof desc.texto)), desc.texto);
+  }
+  return true;
 }
 
 }  // namespace
@@ -656,7 +675,13 @@ void InstalaPreguntasGestor() {
   p.ObtenIdentConfiguracion = IdentConfiguracion;
   p.IncorporaFicheroCfg = IncorporaFicheroCfg;
   p.ObtenSinopticoEstado = SinopticoEstado;
-  p.LiberaTablasPerfil = LiberaTablasPerfilLD;
   p.TieneCfgSincrofasores = GetDeviceTieneCfgSincrofasores;
+
+  p.ConjuntoAjuste = ConjuntoAjusteGestor;
+  p.OffsetAjuste = GetDeviceOffsetAjusteProcome;
+  p.ExisteDatoTabulado = ExisteDatoTabuladoProcome;
+  p.ExisteElemDatoTabulado = ExisteElemDatoTabuladoProcome;
+  p.EstadosConcatenados = GetDeviceEstadosConcatenados;
+  p.TipoDatoAjuste = TipoDatoAjusteGestor;
   FijaPreguntasGestor(p);
 }

@@ -78,6 +78,7 @@ void GetDeviceElementosGrupoEstado(int32_t* num, char (*acros)[96], uint8_t* fla
 uint8_t* GetDeviceAdicAjuste(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses);
 uint8_t* GetDeviceAdicEstado(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses);
 uint8_t* GetDeviceAdicAccion(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses);
+const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenados(const char* clave, SESION_INT* ses);
 bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                           SESION_INT* ses);
 
@@ -119,15 +120,16 @@ void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const
 // The session's name and the description of its connection.
 void GetDeviceNombreSesion(char* texto, std::size_t tam, SESION_INT* ses);
 void GetDeviceDescripcionSesion(char* texto, std::size_t tam, SESION_INT* ses);
-// Gives the protocol object of the device's entry (none when the session has
-// no such entry) its record; a device without object is reported there.
-void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses);
 // The device's two communication bases from its profile's resource block.
 void GetDeviceContadoresRecursos(LOGICAL_DEVICE* p_LD, SESION_INT* ses);
 // The protocol's name of the setting with that universal number; "*****"
 // for an emulated device; another kind leaves the text as it was, without a
 // report.
 void GetDeviceNombreAjuste(char* texto, std::size_t tam, int32_t num_univ, const char* clave, SESION_INT* ses);
+// Gives the device entry's protocol object its device model, for every
+// session kind; an entry the session lacks is passed on as none (reported
+// by the facade).
+void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses);
 
 // The device builders' questions (model/preguntas_gestor.h) answered by the
 // members above.

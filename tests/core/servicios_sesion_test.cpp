@@ -35,31 +35,6 @@ TEST(ComparacionMAC, BytesCompareAsUnsignedFromTheFirst) {
   }
 }
 
-// Device names "%03d-%s" give file names from the model code on: a '*' of a
-// masked code is dropped or becomes 'x'.
-TEST(CopiasDeNombre, FromThePositionWithoutOrWithXForEachAsterisk) {
-  struct Caso {
-    const char* texto;
-    std::size_t posicion;
-    const char* sin;
-    const char* con_x;
-  };
-  const Caso casos[] = {
-      {"001-PDVF1000**0A", 4, "PDVF10000A", "PDVF1000xx0A"},
-      {"001-PDVF", 0, "001-PDVF", "001-PDVF"},
-      {"001-****", 4, "", "xxxx"},
-      {"001-", 4, "", ""},  // at the end
-      {"001", 7, "", ""},   // past the end
-      {"", 0, "", ""},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(std::string(c.texto) + " @" + std::to_string(c.posicion));
-    EXPECT_EQ(CopiaSinAsteriscos(c.texto, c.posicion), c.sin);
-    EXPECT_EQ(CopiaAsteriscosAX(c.texto, c.posicion), c.con_x);
-  }
-  EXPECT_EQ(CopiaSinAsteriscos(nullptr, 0), "");
-}
-
 class LineaEnFichero : public prueba::PruebaConEntorno {
  protected:
   const std::string fichero_ = (dir() / "Resultado.txt").string();

@@ -385,6 +385,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"core/avisos.cpp", "fuente"},
     // Texts of device profiles.
     {"model/nodos.cpp", "texto.c_str()"},
+    {"model/resumenes.cpp", "actual.c_str()"},
+    {"model/texto_info_ajuste.cpp", "opcion.c_str()"},
     {"model/textos_registros.cpp", "nombre.c_str()"},
     {"model/unidades.cpp", "clave.c_str()"},
     {"profiles/arboles_perfil.cpp", "p_agr->texto_leido"},

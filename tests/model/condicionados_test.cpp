@@ -256,7 +256,8 @@ TEST_F(Vinculos, ChannelSelectorsPresentFixTheThreePhaseChannelCount) {
     NuevoDispositivo();
     NODO_AJUSTE* p = TresFasesConCanales(c.canales);
     EXPECT_EQ(p->inf_adic.p_adic_float_UNID3FASES->num_selectores, c.esperado);
-    EXPECT_EQ(HayCaja("num_selectores == 8 || num_selectores == 16"), c.esperado == 0);
+    EXPECT_EQ(TextosCajas().size(), c.esperado == 0 ? 1u : 0u);
+    EXPECT_EQ(HayCaja("FALSE"), c.esperado == 0);
     // Every phase and channel selector conditions the setting.
     for (const char* sel : {"FA", "FB", "FC", "CH1"}) {
       EXPECT_EQ(Lista(BuscaAjustePorAcronimo(sel, ld->p_grp_ajs), true), std::vector<std::string>{"P"}) << sel;
@@ -820,8 +821,10 @@ TEST_F(Vinculos, UnitListRefusesItsHundredTwentyNinthSetting) {
   for (int k = 0; k <= MAX_AJUSTES_CONDICIONADOS; ++k) UnidBit(("R" + std::to_string(k)).c_str(), "SEL");
   EstableceVinculosAjustes(ld);
   EXPECT_EQ(sel->num_ajustes_condicionados8KVE, MAX_AJUSTES_CONDICIONADOS);
-  ASSERT_EQ(TextosCajas().size(), 1u);
+  // The full list, and the link that could not be made.
+  ASSERT_EQ(TextosCajas().size(), 2u);
   EXPECT_TRUE(HayCaja("num_ajustes_condicionados8KVE < MAX_AJUSTES_CONDICIONADOS"));
+  EXPECT_TRUE(HayCaja("FALSE"));
   PonEntero(sel, 0, LOCAL, 1);
   AplicaCondicionante8KVE(sel, 0, LOCAL, 0, 1);
   EXPECT_EQ(ventana.repintados, MAX_AJUSTES_CONDICIONADOS);

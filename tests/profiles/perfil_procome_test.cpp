@@ -399,6 +399,7 @@ TEST_F(PerfilProcome, TablesAreHandedOutAsDeepCopiesOfTheProfilesBlocks) {
   int con_fileset = 0;
   int con_validaciones = 0;
   int con_tabulados = 0;
+  int con_concatenados = 0;
   uint8_t dir = 0;
   for (const fs::path& path : Muestras()) {
     LISTA_BLOQUES_PRC* h = ObtenHandlePProc(path.c_str());
@@ -483,6 +484,11 @@ TEST_F(PerfilProcome, TablesAreHandedOutAsDeepCopiesOfTheProfilesBlocks) {
       EXPECT_EQ(n_fs, -7);
       EXPECT_EQ(fs_copia, reinterpret_cast<ENTRADA_FILESET*>(&n));
     }
+    const auto* concatenados =
+        static_cast<const CAB_ESTADOS_CONCATENADOS*>(BuscaBloquePerfil(h, "ESTADOS_CONCATENADOS"));
+    EXPECT_EQ(GetDeviceEstadosConcatenadosProcome(k, &s.lista), concatenados);  // the profile's own
+    con_concatenados += concatenados != nullptr;
+
     VALIDACION_RELACIONADA* val = nullptr;
     int32_t n_val = -7;
     GetDeviceValidacionesRelacionadasProcome(&val, &n_val, k, &s.lista);
@@ -497,6 +503,7 @@ TEST_F(PerfilProcome, TablesAreHandedOutAsDeepCopiesOfTheProfilesBlocks) {
   }
   EXPECT_GT(con_mandos, 0);
   EXPECT_GT(con_fileset + con_validaciones + con_tabulados, 0);
+  EXPECT_GT(con_concatenados, 0);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 

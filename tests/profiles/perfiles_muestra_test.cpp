@@ -29,6 +29,7 @@ const Muestra kMuestras[] = {
     {"programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp", "LPDF7200", "LPDF72000F010203"},  // the full profile
     {"bench/LPDF9900.prp", "LPDF9900", "LPDF99000A0B0C0D"},            // the large profile
     {"programdata/Vantor/Setara-DataBase/PerfilesProcome/MQX81000.prp", "MQX81000", "MQX8100010010203"},  // a QX model
+    {"programdata/Vantor/Setara-DataBase/PerfilesProcome/RQMA4100.prp", "RQMA4100", "RQX4100011010203"},  // an XUM QX model
 };
 constexpr int kPequenios = 5;
 
@@ -84,7 +85,8 @@ TEST_F(PerfilesMuestra, SampleConfigurationsIdentifyThemselvesAndReadTheirBlocks
     int32_t seniales;  // the PUQ50000 one has every block a configuration may have
   } configuraciones[] = {{"PDVF1000", "1.05", "4660", 4},  {"WUD21000", "2.01", "17185", 4},
                          {"AKVE3000", "1.00", "301", 4},   {"RQMA4000", "3.12", "65000", 4},
-                         {"PUQ50000", "1.10", "7", 5},     {"LPDF7200", "4.02", "51966", 4}};
+                         {"PUQ50000", "1.10", "7", 5},     {"LPDF7200", "4.02", "51966", 4},
+                         {"RQMA4100", "1.00", "21", 4}};
   for (const auto& c : configuraciones) {
     SCOPED_TRACE(c.modelo);
     const std::string path = prueba::DirDatos() + "/configs/CFG_" + c.modelo + ".cfp";

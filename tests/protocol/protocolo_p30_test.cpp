@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "model/logical_device.h"
 #include "protocol/Procome30.h"
 #include "protocol/ProtocoloP30.h"
 #include "tests/support/test_support.h"
@@ -239,6 +241,28 @@ TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
   }
   EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_PETICIONFALTAS);
   CierraConexionP30(&sesion_, &conectado);
+}
+
+// The device model goes to the protocol object once the session's user
+// interface has built it; an entry without object is reported and keeps none.
+TEST_F(ProtocoloP30, TheDeviceModelIsGivenToTheObjectOnly) {
+  std::unique_ptr<LOGICAL_DEVICE, void (*)(LOGICAL_DEVICE*)> modelo(CreaLD(), LiberaLD);
+  LOGICAL_DEVICE* ld = modelo.get();
+  AsignaLDP30(&sesion_, &equipo_, ld);
+  AsignaLDP30(&sesion_, nullptr, ld);
+  EXPECT_EQ(DameLDP30(&equipo_), nullptr);
+  EXPECT_EQ(DameLDP30(nullptr), nullptr);
+  const std::vector<std::string> cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 2u);
+  for (const std::string& t : cajas) EXPECT_NE(t.find("FALSE"), std::string::npos) << t;
+  host().Clear();
+
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  EXPECT_EQ(DameLDP30(&equipo_), nullptr);  // none at opening
+  AsignaLDP30(&sesion_, &equipo_, ld);
+  EXPECT_EQ(equipo_.p_protocolo->LD(), ld);
+  EXPECT_EQ(DameLDP30(&equipo_), ld);
+  EXPECT_TRUE(TextosCajas().empty());
 }
 
 }  // namespace

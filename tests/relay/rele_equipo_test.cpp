@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,33 @@ TEST(EquipoSesionRele, SessionFilesAreBuiltFromTheDescription) {
   r = e.Atiende(peticion);
   ASSERT_FALSE(r.empty());
   EXPECT_EQ(rele::AHex(Bytes(r[0].begin(), r[0].begin() + 6)), "b3 81 b3 02 ff 0c");
+}
+
+// The XUM model with "QX" in its identifier: it identifies as RQX41000 and
+// gives its matriculation (INF 101, without a length) with no card at
+// position 1, one board of an 'I' card at position 2 and both boards of a 'V'
+// card at position 3.
+TEST(EquipoSesionRele, TheQxXumModelGivesItsCardPositions) {
+  rele::Equipo e;
+  std::string error;
+  ASSERT_TRUE(e.Carga(SETARA_DIR_DATOS "/rele/sesion_RQMA4100.txt", &error)) << error;
+  ASSERT_TRUE(e.Identidad());
+  EXPECT_EQ(rele::AHex(*e.Identidad()), "02 52 51 58 34 31 30 30 30 11 01 02 03");
+  EXPECT_EQ(Consulta(e, "fichero 10"),
+            "ESTADO 43 46 47 5f 52 51 4d 41 34 31 30 30 00 00 00 00 00 00 00 00 00 00 64 00 15 00");
+
+  const std::vector<Bytes> r = e.Atiende(B("b3 81 b3 03 fe 65"));
+  ASSERT_FALSE(r.empty());
+  Bytes matricula;
+  for (const Bytes& m : r) {
+    ASSERT_GE(m.size(), 7u);
+    EXPECT_EQ(rele::AHex(Bytes(m.begin(), m.begin() + 6)), "b3 81 b3 03 ff 65");
+    matricula.insert(matricula.end(), m.begin() + 7, m.end());
+  }
+  ASSERT_EQ(matricula.size(), 129u);
+  EXPECT_EQ(rele::AHex(Bytes(matricula.begin(), matricula.begin() + 13)),
+            "20 00 00 00 00 49 00 01 00 56 00 02 00");
+  EXPECT_TRUE(std::all_of(matricula.begin() + 13, matricula.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

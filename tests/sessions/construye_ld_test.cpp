@@ -21,6 +21,7 @@
 #include "model/lista_elementos.h"
 #include "model/preguntas_gestor.h"
 #include "model/registros.h"
+#include "model/sesiones_ui.h"
 #include "profiles/cabecera_perfil.h"
 #include "profiles/fichero_cfg.h"
 #include "profiles/handles_perfil.h"
@@ -86,6 +87,17 @@ std::vector<std::string> Aserciones(const std::vector<std::string>& cajas) {
     if (i != std::string::npos) a.push_back(c.substr(i + marca.size()));
   }
   return a;
+}
+
+// The reports a build makes because the device's entry has no protocol
+// object that answers: the facade's own ("FALSE"), and the checks of what
+// the object would know (its tabulated data).
+int SinObjeto(const std::vector<std::string>& cajas) {
+  return static_cast<int>(std::count_if(cajas.begin(), cajas.end(), [](const std::string& c) {
+    return c.find("Aserción fallida: FALSE") != std::string::npos &&
+           (c.find("protocol/Procome30.cpp") != std::string::npos ||
+            c.find("model/consistencia.cpp") != std::string::npos);
+  }));
 }
 
 // ---- trees as {kind, acronym} in pre-order
@@ -226,6 +238,11 @@ std::vector<Muestra> Muestras() {
     if (x.perfil.find("AKVE3000") != std::string::npos) x.cajas["No se encuentra el nodo de acciones de usuario"] = 2;
     if (x.perfil.find("PUQ50000") != std::string::npos) x.cajas["num_sen_univ=0x0999"] = 1;
   }
+  // This model code names no family, and its status elements scaled by the
+  // transformation ratios belong to two families only.
+  for (Muestra& x : m) {
+    if (x.perfil.find("MQX81000") != std::string::npos) x.cajas["pLD->tipo_equipo == TIPO_SEF"] = 5;
+  }
   return m;
 }
 
@@ -242,10 +259,12 @@ TEST_F(ConstruyeLD, EverySampleBuildsWholeAloneAndWithItsConfiguration) {
         BuscaBloquePerfil(static_cast<LISTA_BLOQUES_PRC*>(s.equipos()[0]->p_list_BP), "61850"));
     ASSERT_NE(cab, nullptr);
 
-    // The only assertion is the protocol object's: the entry has none.
+    // The only assertions are the answers of a device without protocol
+    // object.
     const std::vector<std::string> cajas = Cajas();
-    EXPECT_EQ(Aserciones(cajas), std::vector<std::string>{"FALSE"}) << testing::PrintToString(cajas);
-    int esperadas = 1;
+    EXPECT_GE(Cuenta(cajas, "protocol/Procome30.cpp"), 1);
+    EXPECT_EQ(Cuenta(cajas, "Aserción fallida: FALSE"), SinObjeto(cajas)) << testing::PrintToString(cajas);
+    int esperadas = SinObjeto(cajas);
     for (const auto& [texto, n] : m.cajas) {
       EXPECT_EQ(Cuenta(cajas, texto), n) << texto;
       esperadas += n;
@@ -645,7 +664,11 @@ TEST_F(ConstruyeLD, DevicesFollowTheSessionsOrder) {
   EXPECT_TRUE(s.ld(2)->hay_cfp_actual);
   EXPECT_STREQ(s.ext().nombre_ses, "Emulada");
   EXPECT_STREQ(s.ext().descripcion_ses, "Sin línea");
-  EXPECT_EQ(Cuenta(Cajas(), "Aserción fallida: FALSE"), 3);
+  const std::vector<std::string> cajas = Cajas();
+  EXPECT_EQ(Cuenta(cajas, "protocol/Procome30.cpp"), 3) << testing::PrintToString(cajas);
+  // The PUQ configuration's signal that the profile lacks.
+  EXPECT_EQ(Cuenta(cajas, "num_sen_univ=0x0999"), 1);
+  EXPECT_EQ(static_cast<int>(cajas.size()), SinObjeto(cajas) + 1) << testing::PrintToString(cajas);
 }
 
 // Modular devices lose the branches of absent card positions, except in an
@@ -743,8 +766,34 @@ TEST_F(ConstruyeLD, AConfigurationThatCannotBeReadLeavesTheProfileAlone) {
   EXPECT_EQ(s.ld()->path_cfp_compilado, (dir() / "CFG_FALTA.cmp").string());
   EXPECT_EQ(s.ld()->p_traductor, nullptr);
   const std::vector<std::string> cajas = Cajas();
-  EXPECT_EQ(Aserciones(cajas), (std::vector<std::string>{"res == true", "FALSE"})) << testing::PrintToString(cajas);
+  EXPECT_EQ(Aserciones(cajas).front(), "res == true") << testing::PrintToString(cajas);
+  // The reader's own reports of a file it cannot open: the system's error
+  // and the message.
+  EXPECT_EQ(static_cast<int>(cajas.size()), 3 + SinObjeto(cajas)) << testing::PrintToString(cajas);
   EXPECT_EQ(Cuenta(cajas, "No se puede abrir el fichero de lectura"), 1) << testing::PrintToString(cajas);
+}
+
+// A session whose devices cannot be built for lack of memory is not
+// created: the window hears nothing of it, and nothing of it is left.
+TEST_F(ConstruyeLD, ASessionWhoseBuildRunsOutOfMemoryIsNotCreated) {
+  struct Ventana : platform::Window {
+    platform::LResult HandleMessage(unsigned id, platform::WParam, platform::LParam) override {
+      ids.push_back(id);
+      return 5;
+    }
+    std::vector<unsigned> ids;
+  } ventana;
+  RegistraVentanaNotificaciones(ventana.Create());
+  prueba::SesionEmulada s({{1, kPerfiles + "PDVF1000.prp", ""}, {2, kPerfiles + "PUQ50000.prp", ""}});
+  for (int64_t n : {1, 40}) {
+    SCOPED_TRACE(n);
+    FijaFalloAsignacionConstruccion(n);
+    EXPECT_EQ(CreaSesion(&s.sesion(), "***", 0), 0);
+    FijaFalloAsignacionConstruccion(0);
+    EXPECT_TRUE(ventana.ids.empty());
+    EXPECT_FALSE(Aserciones(Cajas()).empty());
+  }
+  ventana.Destroy();
 }
 
 // The status line names each step; the last text clears it.

@@ -17,11 +17,15 @@
 #include "comms/sesiones.h"
 #include "model/familia.h"
 #include "model/logical_device.h"
+#include "model/resumenes.h"
 #include "model/sesion_ext.h"
 #include "profiles/gestor_procome.h"
+#include "profiles/handles_perfil.h"
 #include "profiles/perfil_procome.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/preguntas_dispositivo.h"
+#include "tests/model/arbol_prueba.h"
+#include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -229,6 +233,38 @@ TEST_F(PreguntasDispositivo, TheModelsSizeNoticeReachesTheProtocolLayer) {
   LiberaLD(ld);
   EXPECT_EQ(g_avisos, std::vector<std::string>{"IAJSPOS02SDSLEDS 52 52"});
   EXPECT_TRUE(Cajas().empty()) << testing::PrintToString(Cajas());
+}
+
+// The settings the profile shows with a status group reach the device model
+// through the member installed at start-up, from the device entry's profile.
+TEST_F(PreguntasDispositivo, TheModelFindsTheProfilesConcatenatedStates) {
+  const std::string perfil = prueba::DirDatos() + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+  equipo_.p_list_BP = ObtenHandlePProc(perfil.c_str());
+  ASSERT_NE(equipo_.p_list_BP, nullptr);
+  sesion_.tipo = SES_EMULACION;
+  SESION_EXT ext{};
+  ext.p_ses_int = &sesion_;
+  LOGICAL_DEVICE* ld = CreaLD();
+  prueba::Copia(ld->clave_LD, "001.X");
+  ld->p_ses = &ext;
+  ld->p_grp_est = prueba::GrupoEst(ld, nullptr, "EST");
+  GRUPO_ESTADO* sen = prueba::GrupoEst(ld, ld->p_grp_est, "EST\\SEN");
+  ld->p_grp_ajs = prueba::GrupoAju(ld, nullptr, "AJS");
+  NODO_AJUSTE* modo = prueba::AjusteEnum(ld, ld->p_grp_ajs, "R79_MODO", DDWORDENUM, 2);
+  NODO_AJUSTE* ciclos = prueba::AjusteEnum(ld, ld->p_grp_ajs, "R79_CICLOS", DDWORDENUM, 2);
+
+  EXPECT_NE(InicializaEstadosConcatenados(ld), nullptr);
+  ASSERT_EQ(sen->num_acros_AJUSTE_concatenados, 2);
+  EXPECT_STREQ(sen->acros_AJUSTE_concatenados[0], "R79_MODO");
+  EXPECT_TRUE(sen->flags_AJUSTE_concatenados[0]);
+  EXPECT_STREQ(sen->acros_AJUSTE_concatenados[1], "R79_CICLOS");
+  EXPECT_FALSE(sen->flags_AJUSTE_concatenados[1]);
+  EXPECT_TRUE(modo->concatenado && ciclos->concatenado && ld->hay_concatenados);
+  EXPECT_TRUE(Cajas().empty()) << testing::PrintToString(Cajas());
+
+  LiberaLD(ld);
+  LiberaHandlePProc(static_cast<LISTA_BLOQUES_PRC*>(equipo_.p_list_BP));
+  equipo_.p_list_BP = nullptr;
 }
 
 }  // namespace

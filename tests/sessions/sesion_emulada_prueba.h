@@ -13,6 +13,7 @@
 #include "comms/sesiones.h"
 #include "model/construye_ld.h"
 #include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
 #include "profiles/handles_perfil.h"
 
 namespace prueba {
@@ -62,7 +63,7 @@ class SesionEmulada {
   bool Construye(int32_t modo = 0) { return AnadeLDsSesion(&ext_, modo); }
   // Frees the devices built so far.
   void Libera() {
-    for (LOGICAL_DEVICE* p_LD : lds_) LiberaLDConstruido(p_LD);
+    for (LOGICAL_DEVICE* p_LD : lds_) LiberaEquipoLD(p_LD);
     lds_.clear();
   }
 

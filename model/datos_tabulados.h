@@ -1,0 +1,31 @@
+#pragma once
+// The tabulated-data definitions of a device: read from its profile, copied
+// into its model, checked against the protocol profile when the model is
+// built, and filled with rows by the record views.
+
+#include <cstdint>
+
+struct LOGICAL_DEVICE;
+
+// One element of a tabulated-data definition (392 bytes).
+struct ELEM_DT {
+  char acro_elem_DT[96];
+  char texto_cuarto[96];
+  char texto_corto[64];   // translated
+  char texto_largo[128];  // translated, '-' made a line feed
+  int32_t tipo;           // 0 date (7 bytes), 1 and 2 (2 bytes), 3 and 4 (4 bytes)
+  int32_t ancho;          // pixels: 7 per character of the short text + 12
+};
+
+// One tabulated-data definition. The record views add the rows they receive.
+struct TABLA_DT {
+  LOGICAL_DEVICE* p_LD;  // set by the device model
+  char acro_DT[96];
+  char texto_DT[64];  // translated
+  int32_t num_elems;  // 1 to 255
+  ELEM_DT* p_elems;
+  int32_t ancho_columna0;         // starts at 30
+  int32_t campo_orden_principal;  // 1-based
+  int32_t campo_orden;            // starts at the main one
+  uint8_t orden_ascendente;       // starts at 1
+};

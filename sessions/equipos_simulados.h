@@ -1,0 +1,45 @@
+#pragma once
+// The device entries of simulated and emulated sessions: like a live
+// session's, a loaded profile, the key "%03d.%s", optionally a configuration
+// file and a protocol object opened on the profile, but no line. The model
+// of each address is a position in the identifier list: the identifiers of
+// the registered profiles in the catalogue's order (TablaPerfiles).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "comms/sesiones.h"
+
+// Addresses 0 to 254.
+constexpr int kNumDireccionesSimuladas = 255;
+
+// The identifier at a model index; an index outside the list is reported
+// ("0 <= val_dir", "val_dir < num_idents") and gives an empty text.
+std::string DameIdentSimulado(int32_t indice);
+
+
+// What the choice of a configuration is told about a device whose profile
+// takes one.
+struct ELECCION_CONFIGURACION {
+  std::string nombre;  // "%03d.%s": address and identifier
+  bool ofrece_fendral = false;  // the companion tool's configuration comes first
+  TIPO_SESION tipo = SES_SIMULACION;
+  std::string nombre_sin_asteriscos;  // the profile header's name
+  std::string nombre_asteriscos_x;
+  std::string ident_cabecera;
+  std::string identificador;  // the entry's
+};
+// Gives the chosen file's path and true, or false for no configuration.
+using EligeConfiguracion = std::function<bool(const ELECCION_CONFIGURACION& eleccion, std::string* path)>;
+// Installs the choice (the user interface's dialog); an empty one restores
+// the choice without a dialog: the companion tool's configuration when it
+// is offered and handed over, else none.
+void FijaEleccionConfiguracion(EligeConfiguracion elige);
+
+// One entry per address whose model index is not -1, in address order; an
+// address whose profile is unknown, unusable or does not open is left out.
+// A chosen compact configuration (".CPT" or ".cpt") becomes the ".cfp" of the
+// same name beside it. None (after a message) when no address opened.
+LISTA_PAR_EQ* CreaEquiposSimuladosElegidos(const int32_t indices[kNumDireccionesSimuladas], SESION_INT* ses);

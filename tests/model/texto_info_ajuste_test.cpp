@@ -1,0 +1,343 @@
+// The additional-information text of a setting, as the settings list and the
+// group summaries show it: limits, defaults and options by type, the notes of
+// settings that cannot be sent or restart the device by session and line,
+// and the short option lists.
+
+#include "model/texto_info_ajuste.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "comms/sesiones.h"
+#include "core/orden_bytes.h"
+#include "core/texto_bits.h"
+#include "model/sesion_ext.h"
+#include "model/valores_ajuste.h"
+#include "tests/model/arbol_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using prueba::Copia;
+
+const LIMITES_FLOAT kLimites{0.0f, 100.0f, 0.01f, 1.5f, 2};
+
+// A device of one kind in a session of its own; its settings hang in AJS\G.
+class TextoInfo : public prueba::PruebaConEntorno {
+ public:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    NuevoDispositivo(SES_EMULACION, COM_RS232, TIPO_KVE);
+  }
+  void TearDown() override {
+    LiberaLD(ld);
+    PruebaConEntorno::TearDown();
+  }
+  void NuevoDispositivo(TIPO_SESION tipo_sesion, uint32_t linea, int32_t tipo_equipo) {
+    if (ld != nullptr) LiberaLD(ld);
+    ld = CreaLD();
+    ld->n_tablas = 2;
+    ld->tipo_equipo = tipo_equipo;
+    Copia(ld->clave_LD, "001.RQAA0000");
+    equipo = PAR_EQ{};
+    Copia(equipo.nombre, ld->clave_LD);
+    Copia(equipo.identificador, "RQAA0000D01A0203");
+    equipos = {&equipo};
+    ses_int.tipo = tipo_sesion;
+    ses_int.datos_com.tipo_de_Comunicacion = linea;
+    ses_int.p_equipos = &equipos;
+    ses.p_ses_int = &ses_int;
+    ld->p_ses = &ses;
+    ld->p_grp_ajs = prueba::GrupoAju(ld, nullptr, "AJS");
+    grp = prueba::GrupoAju(ld, ld->p_grp_ajs, "AJS\\G");
+  }
+
+  template <class R>
+  R* Registro(NODO_AJUSTE* a, int32_t ancho) {
+    auto* r = NuevoRegistro<R>();
+    r->p_datos_Rele = NuevoRegistro<uint8_t>(static_cast<std::size_t>(ancho));
+    r->p_datos_PC = NuevoRegistro<uint8_t>(static_cast<std::size_t>(ancho));
+    a->inf_adic.p = r;
+    return r;
+  }
+  NODO_AJUSTE* Ajuste(const char* acro, int32_t tipo) { return prueba::Ajuste(ld, grp, acro, tipo, false); }
+  NODO_AJUSTE* Real(int32_t tipo, uint32_t atributos = 0) {
+    NODO_AJUSTE* a = Ajuste("AJ", tipo);
+    if (tipo == DFACTOR_DE_FLOAT_CON_SELECTOR) {
+      Registro<ADIC_FLOAT_SELECTOR>(a, 4)->lim = kLimites;
+    } else {
+      auto* r = Registro<ADIC_FLOAT>(a, 4);
+      r->lim = kLimites;
+      r->atributos = atributos;
+    }
+    return a;
+  }
+  void Enteros(NODO_AJUSTE* a, int32_t inf, int32_t sup, int32_t incr, int32_t def) {
+    auto* r = Registro<ADIC_INT32>(a, 4);
+    r->val_inf = inf;
+    r->val_sup = sup;
+    r->incr = incr;
+    r->val_def = def;
+  }
+  // Options 0, 10, 20... with the text given (or "Opcion %d").
+  ADIC_ENUM* Opciones(NODO_AJUSTE* a, int32_t n, const char* texto = nullptr) {
+    auto* r = Registro<ADIC_ENUM>(a, 4);
+    r->num_ops = n;
+    r->p_ops_enum = NuevoRegistro<OPCION_ENUM>(static_cast<std::size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      r->p_ops_enum[i].valor = 10 * i;
+      if (texto != nullptr) {
+        Copia(r->p_ops_enum[i].texto, texto);
+      } else {
+        std::snprintf(r->p_ops_enum[i].texto, sizeof r->p_ops_enum[i].texto, "Opcion %d", 10 * i);
+      }
+    }
+    return r;
+  }
+
+  LOGICAL_DEVICE* ld = nullptr;
+  GRUPO_AJUSTES* grp = nullptr;
+  PAR_EQ equipo;
+  LISTA_PAR_EQ equipos;
+  SESION_INT ses_int;
+  SESION_EXT ses{};
+};
+
+TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
+  struct Fila {
+    const char* nombre;
+    std::function<NODO_AJUSTE*(TextoInfo&)> crea;
+    std::string texto;
+  };
+  const Fila filas[] = {
+      {"DBOOL",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DBOOL);
+         auto* r = f.Registro<ADIC_BOOL>(a, 1);
+         Copia(r->texto_0, "No");
+         Copia(r->texto_1, "Si");
+         r->val_def = 1;
+         return a;
+       },
+       "0=No, 1=Si, def=Si"},
+      {"DFLOAT", [](TextoInfo& f) { return f.Real(DFLOAT); }, "min=0, max=100, inc=0.01, def=1.5"},
+      {"DFLOAT with K", [](TextoInfo& f) { return f.Real(DFLOAT, TextoAAtributos("K")); },
+       "(No editable/no enviable)"},
+      {"DFLOAT_CON_UNIDBIT",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DFLOAT_CON_UNIDBIT);
+         auto* r = f.Registro<ADIC_FLOAT_UNIDBIT>(a, 4);
+         r->lim[0] = LIMITES_FLOAT{0.0f, 10.0f, 0.1f, 1.0f, 1};
+         r->lim[1] = LIMITES_FLOAT{0.0f, 1.0f, 0.001f, 0.5f, 3};
+         Copia(r->unids[0], "A");
+         Copia(r->unids[1], "mA");
+         return a;
+       },
+       "[0]A: min=0,max=10,inc=0.1,def=1.   [1]mA: min=0,max=1,inc=0.001,def=0.5.   "},
+      {"DBYTEENUM",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DBYTEENUM);
+         f.Opciones(a, 3)->val_def = 10;
+         return a;
+       },
+       "0=Opcion 0, 10=Opcion 10, 20=Opcion 20, def=Opcion 10 "},
+      {"DDWORDENUM_RESET, default not an option",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DDWORDENUM_RESET);
+         f.Opciones(a, 1)->val_def = 5;
+         return a;
+       },
+       "0=Opcion 0, def=<<!!op=5 >> "},
+      {"DDWORDENUM_MED",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DDWORDENUM_MED);
+         f.Registro<ADIC_ENUM_MED>(a, 4);
+         return a;
+       },
+       ""},
+      {"DOS8XASCII",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DOS8XASCII);
+         auto* r = f.Registro<ADIC_OS8XASCII>(a, 128);
+         r->long_max = 20;
+         Copia(r->val_def, "abc");
+         return a;
+       },
+       "Max cars=19, def=abc"},
+      {"DOS8XASCII default filling its field",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DOS8XASCII);
+         auto* r = f.Registro<ADIC_OS8XASCII>(a, 128);
+         r->long_max = 128;
+         std::memset(r->val_def, 'x', sizeof r->val_def);
+         return a;
+       },
+       "Max cars=127, def=" + std::string(128, 'x')},
+      {"DHHMM00",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("IAJSMINTR", DHHMM00);
+         auto* r = f.Registro<ADIC_HHMM>(a, 3);
+         r->hora = 7;
+         r->minuto = 5;
+         return a;
+       },
+       "hh:mm (00:00 - 24:00), def=07:05"},
+      {"DINT32",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DINT32);
+         f.Enteros(a, -1, 100, 1, 10);
+         return a;
+       },
+       "min=-1, max=100, inc=1, def=10"},
+      {"DDIR_IP",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DDIR_IP);
+         auto* r = f.Registro<ADIC_DIR_IP>(a, 4);
+         const uint8_t ip[4] = {192, 168, 0, 1};
+         std::memcpy(r->val_def, ip, 4);
+         return a;
+       },
+       "Format=ddd.ddd.ddd.ddd, def=192.168.0.1; "},
+      {"DDIR_MAC",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DDIR_MAC);
+         auto* r = f.Registro<ADIC_DIR_MAC>(a, 6);
+         std::memset(r->mac_max, 0xFF, 6);
+         const uint8_t def[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+         std::memcpy(r->mac_def, def, 6);
+         return a;
+       },
+       "min=00-00-00-00-00-00; Max=FF-FF-FF-FF-FF-FF; def=00-1A-2B-3C-4D-5E"},
+      {"DDWORDENUM_CON_UNIDBIT",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DDWORDENUM_CON_UNIDBIT);
+         auto* r = f.Registro<ADIC_ENUM_UNIDBIT>(a, 4);
+         for (int u = 0; u < 2; ++u) {
+           r->num_ops[u] = 2;
+           r->p_ops_enum[u] = NuevoRegistro<OPCION_ENUM>(2);
+           for (int i = 0; i < 2; ++i) {
+             r->p_ops_enum[u][i].valor = 10 * u + i;
+             std::snprintf(r->p_ops_enum[u][i].texto, sizeof r->p_ops_enum[u][i].texto, "Op %d", 10 * u + i);
+           }
+           r->val_def[u] = 10 * u + 1;
+         }
+         Copia(r->unids[0], "A");
+         Copia(r->unids[1], "mA");
+         return a;
+       },
+       "[0]A: def=Op 1,(Op 0, Op 1, ). [1]mA: def=Op 11,(Op 10, Op 11, ). "},
+      {"DBITS",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DBITS);
+         f.Registro<ADIC_BITS>(a, 2)->num_bytes = 2;
+         return a;
+       },
+       ""},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.nombre);
+    NuevoDispositivo(SES_EMULACION, COM_RS232, TIPO_KVE);
+    EXPECT_EQ(TextoInfoAjuste(fila.crea(*this), 0), fila.texto);
+  }
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+TEST_F(TextoInfo, NotesOfSettingsThatCannotBeSentOrRestartTheDevice) {
+  struct Fila {
+    const char* nombre;
+    TIPO_SESION sesion;
+    uint32_t linea;
+    int32_t tipo;
+    const char* atributos;
+    std::string texto;
+  };
+  const std::string limites = "min=0, max=100, inc=0.01, def=1.5";
+  const Fila filas[] = {
+      {"factor, emulation", SES_EMULACION, COM_MODEM, DFACTOR_DE_FLOAT, "", limites},
+      {"factor K, emulation", SES_EMULACION, COM_LAN, DFACTOR_DE_FLOAT, "K", "(No editable/no enviable)"},
+      {"factor, live over LAN", SES_PROCOME30, COM_LAN, DFACTOR_DE_FLOAT, "",
+       "(Provoca rearranque en el equipo)" + limites},
+      {"factor, live over a modem", SES_PROCOME30, COM_MODEM, DFACTOR_DE_FLOAT, "", "(No editable/no enviable)"},
+      {"factor K, simulation", SES_SIMULACION, COM_RS232, DFACTOR_DE_FLOAT, "K", "(No editable/no enviable)"},
+      {"factor, simulation", SES_SIMULACION, COM_RS232, DFACTOR_DE_FLOAT, "",
+       "(Provoca rearranque en el equipo)" + limites},
+      {"selected factor, emulation", SES_EMULACION, COM_RS232, DFACTOR_DE_FLOAT_CON_SELECTOR, "", limites},
+      {"selected factor, live", SES_PROCOME30, COM_LAN, DFACTOR_DE_FLOAT_CON_SELECTOR, "",
+       "(No editable/no enviable)" + limites},
+  };
+  for (const Fila& f : filas) {
+    SCOPED_TRACE(f.nombre);
+    NuevoDispositivo(f.sesion, f.linea, TIPO_HAZ);
+    EXPECT_EQ(TextoInfoAjuste(Real(f.tipo, TextoAAtributos(f.atributos)), 0), f.texto);
+  }
+}
+
+TEST_F(TextoInfo, FactorScaledLimitsKeepTheirFactorsDecimals) {
+  NODO_AJUSTE* factor = Ajuste("FAC", DFACTOR_DE_FLOAT);
+  auto* rf = Registro<ADIC_FLOAT>(factor, 4);
+  rf->lim = LIMITES_FLOAT{0.0f, 10.0f, 0.1f, 1.0f, 1};
+  EscribeRealAjuste(rf->p_datos_PC, 2.0f);
+  factor->bits_valor_PC = 1;
+  for (int32_t tipo : {DFLOAT_CON_FAC, DFLOAT_CON_FAC_RG_FIX}) {
+    NODO_AJUSTE* a = Ajuste(tipo == DFLOAT_CON_FAC ? "A4" : "A24", tipo);
+    auto* r = Registro<ADIC_FLOAT_FAC>(a, 4);
+    r->lim = kLimites;
+    r->factor = 1.0f;
+    r->num_facs = 1;
+    Copia(r->acros_facs[0], "FAC");
+  }
+  // Own decimals 2 plus the factor's 1; the scale only for type 4.
+  EXPECT_EQ(TextoInfoAjuste(BuscaAjustePorAcronimo("A4", ld->p_grp_ajs), 0),
+            "min=0.000, max=200.000, inc=0.010, def=3.000");
+  EXPECT_EQ(TextoInfoAjuste(BuscaAjustePorAcronimo("A24", ld->p_grp_ajs), 0),
+            "min=0.000, max=100.000, inc=0.010, def=1.500");
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+TEST_F(TextoInfo, LongOptionListsAreShortened) {
+  // More than 16 options: values only.
+  NODO_AJUSTE* muchas = Ajuste("MUCHAS", DDWORDENUM);
+  Opciones(muchas, 20);
+  std::string esperado;
+  for (int i = 0; i < 20; ++i) esperado += std::to_string(10 * i) + ", ";
+  EXPECT_EQ(TextoInfoAjuste(muchas, 0), esperado + "def=Opcion 0 ");
+
+  // Long texts: no option is added once the text passes 200 characters.
+  NODO_AJUSTE* largas = Ajuste("LARGAS", DDWORDENUM);
+  const std::string texto(60, 't');
+  Opciones(largas, 8, texto.c_str());
+  esperado.clear();
+  for (int i = 0; i < 4; ++i) esperado += std::to_string(10 * i) + "=" + texto + ", ";
+  EXPECT_EQ(TextoInfoAjuste(largas, 0), esperado + "def=" + texto + " ");
+
+  // A whole 127-character option text.
+  NODO_AJUSTE* una = Ajuste("UNA", DBYTEENUM);
+  const std::string larga(127, 'L');
+  Opciones(una, 1, larga.c_str());
+  EXPECT_EQ(TextoInfoAjuste(una, 0), "0=" + larga + ", def=" + larga + " ");
+}
+
+TEST_F(TextoInfo, NamedSettingsOfSomeDeviceKinds) {
+  NuevoDispositivo(SES_EMULACION, COM_RS232, TIPO_SEF);
+  NODO_AJUSTE* hora = Ajuste("IAJSMINTR", DHHMM00);
+  Registro<ADIC_HHMM>(hora, 3)->minuto = 1;
+  EXPECT_EQ(TextoInfoAjuste(hora, 0), "hh:mm (00:01 - 24:00), def=00:01");
+
+  // The oscillography length of an XUM device: the maximum its record count
+  // allows on the model.
+  NuevoDispositivo(SES_EMULACION, COM_RS232, TIPO_XUM);
+  NODO_AJUSTE* num = Ajuste("IAJSOSCNUM", DDWORDENUM);
+  Opciones(num, 2);
+  Escribe32(num->inf_adic.p_adic_dword_enum->p_datos_PC, 16);
+  num->bits_valor_PC = 1;
+  NODO_AJUSTE* ciclos = Ajuste("IAJSOSCCICPF", DINT32);
+  Enteros(ciclos, 1, 200, 1, 10);
+  EXPECT_EQ(TextoInfoAjuste(ciclos, 0), "min=1, max=25, inc=1, def=10");
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+}  // namespace
