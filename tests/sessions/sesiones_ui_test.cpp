@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "core/globales.h"
 #include "core/servicios_sesion.h"
 #include "model/construye_ld.h"
+#include "model/lista_elementos.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
@@ -161,6 +163,47 @@ class SesionesUI : public prueba::PruebaConEntorno {
 
   std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
 };
+
+// What the pruning by card positions left of positions 1 and 2 of a XUM
+// device: whether position 1's logic settings group is there, and which
+// status elements of each position's group are discarded.
+std::string PosicionesPodadas(LOGICAL_DEVICE* ld) {
+  int32_t tipo = -1;
+  std::string t = "EDSSDSLEDS01:";
+  t += BuscaElemAgrAju("AJS\\POSICS\\POSIC01\\EDSSDSLEDS", ld->p_grp_ajs, &tipo) != nullptr ? "si" : "no";
+  for (int pos : {1, 2}) {
+    char acro[32];
+    std::snprintf(acro, sizeof acro, "EST\\POSIC%02d", pos);
+    tipo = -1;
+    auto* g = static_cast<GRUPO_ESTADO*>(BuscaElemAgrEst(acro, ld->p_grp_est, &tipo));
+    t += std::string(" EST") + (pos == 1 ? "01:" : "02:");
+    if (g == nullptr) {
+      t += "ausente";
+      continue;
+    }
+    if (g->descartado) {
+      t += "descartado";
+      continue;
+    }
+    // The discarded inputs and outputs by their number: the three digits
+    // after "Fisica" in their acronyms.
+    std::vector<int> fuera;
+    for (int32_t i = 0; i < g->num_elems_agr_est; ++i) {
+      const auto* e = static_cast<const NODO_ESTADO*>(g->hijos[i].p);
+      const char* n = std::strstr(e->acro_est, "Fisica");
+      if (e->descartado && n != nullptr) fuera.push_back(std::atoi(n + 6));
+    }
+    std::sort(fuera.begin(), fuera.end());
+    fuera.erase(std::unique(fuera.begin(), fuera.end()), fuera.end());
+    if (fuera.empty()) {
+      t += "entero";
+    } else {
+      t += std::to_string(fuera.front()) + "-" + std::to_string(fuera.back());
+      if (static_cast<int>(fuera.size()) != fuera.back() - fuera.front() + 1) t += "!";
+    }
+  }
+  return t;
+}
 
 TEST_F(SesionesUI, StartUpCreatesTheListAndScansBetweenItsMarksAndShutDownReleasesThem) {
   const std::string traza = (dir() / "traza.txt").string();
@@ -338,8 +381,11 @@ TEST_F(SesionesUI, CreatedSessionReachesTheRegisteredWindowBeforeCreaSesionRetur
   EXPECT_STREQ(r.p_ses->nombre_creacion, "***");
   EXPECT_TRUE(r.ses_int_en_lista);
 
-  // Its devices were built before the window heard of it.
+  // Its devices were built before the window heard of it; the emulated XUM
+  // device keeps every card position.
   EXPECT_EQ(r.claves, (std::vector<std::string>{"001.LPDF7200********", "002.RQX41000******03"}));
+  ASSERT_EQ(r.p_ses->p_lds->size(), 2u);
+  EXPECT_EQ(PosicionesPodadas((*r.p_ses->p_lds)[1]), "EDSSDSLEDS01:si EST01:entero EST02:entero");
   host().Clear();
 
   // Removing an emulation closes it with its first device's state.
@@ -577,6 +623,9 @@ TEST_F(SesionesUI, ALiveSessionOfBothModelsOpensAndItsRemovalClosesTheLine) {
     EXPECT_STREQ((*p_ses->p_lds)[i]->clave_LD, (*ses->p_equipos)[i]->nombre);
     EXPECT_EQ((*p_ses->p_lds)[i]->status_comms, COMMS_BIEN);
   }
+  // The XUM device without the boards its card positions lack: position 1
+  // is absent, position 2 has one board of two.
+  EXPECT_EQ(PosicionesPodadas((*p_ses->p_lds)[1]), "EDSSDSLEDS01:no EST01:descartado EST02:8-15");
   std::vector<LOGICAL_DEVICE*> lds;
   RecorreLDsSesiones(&lds, CualquierLD);
   EXPECT_EQ(lds, *p_ses->p_lds);
