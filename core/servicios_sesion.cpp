@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 #include "core/TraceMaker.h"
 #include "core/formato.h"
@@ -73,4 +74,30 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     quedan -= static_cast<std::size_t>(n);
   }
   ::close(fd);
+}
+
+namespace {
+
+std::string_view Desde(const char* texto, std::size_t posicion) {
+  if (texto == nullptr) return {};
+  const std::string_view t(texto);
+  return posicion < t.size() ? t.substr(posicion) : std::string_view();
+}
+
+}  // namespace
+
+std::string CopiaSinAsteriscos(const char* texto, std::size_t posicion) {
+  std::string r;
+  for (char c : Desde(texto, posicion)) {
+    if (c != '*') r += c;
+  }
+  return r;
+}
+
+std::string CopiaAsteriscosAX(const char* texto, std::size_t posicion) {
+  std::string r(Desde(texto, posicion));
+  for (char& c : r) {
+    if (c == '*') c = 'x';
+  }
+  return r;
 }

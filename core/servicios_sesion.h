@@ -2,7 +2,9 @@
 // Device-operation helpers that the core checks use: comparisons of 6-byte
 // MAC values and the line writer of result and report files.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // True when any byte differs.
 bool SonDistintasMAC(const uint8_t a[6], const uint8_t b[6]);
@@ -14,3 +16,10 @@ bool EsMenorOIgualMAC(const uint8_t a[6], const uint8_t b[6]);
 // 1 MiB is started again. With an empty name the line goes to the trace; a
 // file that cannot be opened loses the line silently.
 void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attribute__((format(printf, 2, 3)));
+
+// The text from byte position on, without its '*' characters
+// (CopiaSinAsteriscos) or with each turned into 'x' (CopiaAsteriscosAX);
+// empty when the position is at or past the end. Device names become file
+// names and patterns with them.
+std::string CopiaSinAsteriscos(const char* texto, std::size_t posicion);
+std::string CopiaAsteriscosAX(const char* texto, std::size_t posicion);

@@ -13,6 +13,18 @@
 #include <cstdint>
 
 struct SESION_INT;
+struct LOGICAL_DEVICE;
+struct CANAL_OSCILO;
+struct IDENT_CONFIG;
+struct REC_SEN;
+struct REC_MAG;
+struct REC_MANDO;
+struct GRUPO_SENIALES;
+struct TIPO_SUCESO;
+struct TABLA_DT;
+struct ENTRADA_FILESET;
+struct VALIDACION_RELACIONADA;
+struct LISTA_UNIDADES;
 struct CAB_ESTADOS_CONCATENADOS;
 
 struct PREGUNTAS_GESTOR {
@@ -58,6 +70,114 @@ struct PREGUNTAS_GESTOR {
   int32_t (*NivelAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   int32_t (*CodigoAccion)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
   uint8_t* (*AdicAccion)(int32_t* tam, const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+
+  // ==== the build of a device model (construye_ld.h) ====
+  // ---- the session and its devices
+  void (*NombreSesion)(char* texto, std::size_t tam, SESION_INT* ses) = nullptr;
+  void (*DescripcionSesion)(char* texto, std::size_t tam, SESION_INT* ses) = nullptr;
+  int32_t (*NumLDs)(SESION_INT* ses) = nullptr;
+  // The device keys, each followed by its zero byte (C allocator; the
+  // caller frees it).
+  char* (*ListaLDs)(SESION_INT* ses) = nullptr;
+  // Gives the device's protocol object its record.
+  void (*AsignaLD)(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- the profile header
+  // "%03d-%s" (address and model code), and the entry's model code text.
+  void (*NombreLD)(char* nombre, std::size_t tam, char* descripcion, std::size_t tam_desc, const char* clave,
+                   SESION_INT* ses) = nullptr;
+  void (*IdentCabecera)(char* texto, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*NumTablas)(const char* clave, SESION_INT* ses) = nullptr;
+  // A record kind's flag and its text.
+  void (*ConSucesos)(bool* con, char* texto, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  void (*ConFaltas)(bool* con, char* texto, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  void (*ConHistoricos)(bool* con, char* texto, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  void (*ConEnvioOscilos)(bool* con, char* texto, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  void (*ConOscilos)(bool* con, bool* imprime, bool* borra, bool* con_lista, char* texto, std::size_t tam,
+                     int32_t* num_canales, CANAL_OSCILO* canales, int32_t max_canales, const char* clave,
+                     SESION_INT* ses) = nullptr;
+  bool (*ConSincrofasores)(const char* clave, SESION_INT* ses) = nullptr;
+  bool (*AllowConfigUpload)(const char* clave, SESION_INT* ses) = nullptr;
+  bool (*ConFileSet)(const char* clave, SESION_INT* ses) = nullptr;
+  bool (*ConConfiguracion)(const char* clave, SESION_INT* ses) = nullptr;
+  bool (*ConCurvaDeUsuario)(const char* clave, SESION_INT* ses) = nullptr;
+  bool (*ConRelTransf)(const char* clave, SESION_INT* ses) = nullptr;
+  bool (*ConIdiomas)(const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*UserSAUniversalOffset)(const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*UserSDUniversalOffset)(const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*HmiCharSupport)(const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*IedResetWaitMs)(const char* clave, SESION_INT* ses) = nullptr;
+  // The eight field-order flags of a record kind (named by its text); false,
+  // the flags left as they were, when there is no answer.
+  bool (*OrdenCampos)(bool* flags, const char* tipo_registro, const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- the three trees: groups, and the kind of any element
+  // The root acronym; false when the profile has no such tree.
+  bool (*RaizEstado)(char* acro, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  bool (*RaizAjustes)(char* acro, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  bool (*RaizAcciones)(char* acro, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  // The node kind (D_*); -1 when there is no such element.
+  int32_t (*TipoElementoEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*TipoElementoAjustes)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*TipoElementoAcciones)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*NumHijosGrupoEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*NumHijosGrupoAjustes)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*NumHijosGrupoAcciones)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The children's acronyms in order, each followed by its zero byte (C
+  // allocator; the caller frees it).
+  char* (*HijosGrupoEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  char* (*HijosGrupoAjustes)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  char* (*HijosGrupoAcciones)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  void (*TextosGrupoEstado)(char* texto, std::size_t tam, char* texto2, std::size_t tam2, const char* acro,
+                            const char* clave, SESION_INT* ses) = nullptr;
+  void (*TextosGrupoAjustes)(char* texto, std::size_t tam, char* texto2, std::size_t tam2, const char* acro,
+                             const char* clave, SESION_INT* ses) = nullptr;
+  void (*TextoGrupoAcciones)(char* texto, std::size_t tam, const char* acro, const char* clave,
+                             SESION_INT* ses) = nullptr;
+  int32_t (*AtributoGrupoEstado)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  int32_t (*AtributoGrupoAcciones)(const char* acro, const char* clave, SESION_INT* ses) = nullptr;
+  // The settings shown with a status group: at most 4 acronyms and marks.
+  void (*ElementosGrupoEstado)(int32_t* num, char (*acros)[96], uint8_t* flags, const char* acro,
+                               const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- the device's tables: copies the device owns (C allocator, with
+  // their inner arrays); none and a count of 0 without a table
+  REC_MANDO* (*RecMandos)(int32_t* num, const char* clave, SESION_INT* ses) = nullptr;
+  // The profile's own table, not a copy.
+  const TIPO_SUCESO* (*TiposSucesos)(int32_t* num, const char* clave, SESION_INT* ses) = nullptr;
+  // Each definition tied to the device p_LD.
+  TABLA_DT* (*DatosTabulados)(int32_t* num, LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses) = nullptr;
+  REC_SEN* (*TiposSeniales)(int32_t* num, const char* clave, SESION_INT* ses) = nullptr;
+  GRUPO_SENIALES* (*GruposSeniales)(int32_t* num, const char* clave, SESION_INT* ses) = nullptr;
+  REC_MAG* (*Magnitudes)(int32_t* mag_tipofalta, int32_t* mag_tipodisparo, int32_t* num, const char* clave,
+                         SESION_INT* ses) = nullptr;
+  // A new list (delete; its units with the C allocator).
+  LISTA_UNIDADES* (*ListaRecursos)(const char* clave, SESION_INT* ses) = nullptr;
+  // The device's two communication bases (dir_com_sens, dir_com_mags).
+  void (*ContadoresRecursos)(LOGICAL_DEVICE* p_LD, SESION_INT* ses) = nullptr;
+  // The outputs are left as they were when the profile has no such block.
+  void (*EntradasFileSet)(ENTRADA_FILESET** copia, int32_t* num, const char* clave, SESION_INT* ses) = nullptr;
+  void (*ValidacionesRelacionadas)(VALIDACION_RELACIONADA** copia, int32_t* num, const char* clave,
+                                   SESION_INT* ses) = nullptr;
+  // The name of the setting of a universal number.
+  void (*NombreAjuste)(char* texto, std::size_t tam, int32_t num_univ, const char* clave, SESION_INT* ses) = nullptr;
+
+  // ---- the device's configuration file, synoptic and synchrophasors
+  // The entry's configuration flag and, when set, its path.
+  void (*FicheroConfiguracion)(bool* hay, char* path, std::size_t tam, const char* clave, SESION_INT* ses) = nullptr;
+  // The identity written in a configuration file; false when it cannot be
+  // read.
+  bool (*ObtenIdentConfiguracion)(const char* path, IDENT_CONFIG* ident) = nullptr;
+  // Reads the device's CFG file (path_cfp_actual when hay_cfp_actual, else
+  // none) and merges it into the device; false when it could not be read
+  // for lack of memory.
+  bool (*IncorporaFicheroCfg)(LOGICAL_DEVICE* p_LD) = nullptr;
+  // Loads the status synoptic that goes with the device's profile file.
+  bool (*ObtenSinopticoEstado)(LOGICAL_DEVICE* p_LD, const char* path_perfil) = nullptr;
+  // Whether the device's synchrophasor configuration is there (asked of a
+  // live device with the information number given).
+  bool (*TieneCfgSincrofasores)(int32_t inf, const char* clave, SESION_INT* ses) = nullptr;
+  // ==== end of the build's members ====
 
   // ---- the protocol profile, asked by the consistency check of a built model
   // The protocol set of a setting into *conjunto; false (left as it was) when

@@ -49,9 +49,18 @@ platform::LResult Notifica(unsigned mensaje, SESION_EXT* p_ses) {
   return EnviaMensajeHwnd(g_ventana, mensaje, reinterpret_cast<platform::WParam>(p_ses), 0);
 }
 
-// Frees one device model in the order the session's removal fixes; what
-// that order does not name goes with the record itself (LiberaLD).
+}  // namespace
+
+void FijaGestorSesiones(const GESTOR_SESIONES& gestor) {
+  Gestor() = gestor;
+}
+
+const GESTOR_SESIONES& GestorSesiones() {
+  return Gestor();
+}
+
 void LiberaEquipoLD(LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return;
   if (GRUPO_ESTADO* raiz = p_LD->p_grp_est) {
     LiberaListaAgrEst(raiz);
     TrazaPrintf("LiberaArbolEstado, acro_agr_est=%.96s", raiz->acro_agr_est);
@@ -126,28 +135,27 @@ void LiberaEquipoLD(LOGICAL_DEVICE* p_LD) {
   }
   TrazaPrintf("EliminaSesion-4");
 
-  // Fault and oscillography lists have no records of their own yet: none is
-  // ever filled, and a list left set is reported by LiberaLD.
+  // Fault and oscillography records have no form of their own yet: the
+  // lists are freed while empty; one that got records is left to whoever
+  // filled it (LiberaLD reports it).
+  if (p_LD->p_faltas != nullptr && p_LD->p_faltas->empty()) {
+    delete p_LD->p_faltas;
+    p_LD->p_faltas = nullptr;
+  }
   TrazaPrintf("EliminaSesion-5");
   if (p_LD->recoge_historicos) {
     LiberaVectorPunteros(p_LD->p_historicos);
     p_LD->p_historicos = nullptr;
   }
   TrazaPrintf("EliminaSesion-6");
+  if (p_LD->p_oscilos != nullptr && p_LD->p_oscilos->empty()) {
+    delete p_LD->p_oscilos;
+    p_LD->p_oscilos = nullptr;
+  }
   TrazaPrintf("EliminaSesion-7");
 
   LiberaMagnitudesSF(&p_LD->sf);
   LiberaLD(p_LD);
-}
-
-}  // namespace
-
-void FijaGestorSesiones(const GESTOR_SESIONES& gestor) {
-  Gestor() = gestor;
-}
-
-const GESTOR_SESIONES& GestorSesiones() {
-  return Gestor();
 }
 
 void RegistraVentanaNotificaciones(platform::WindowHandle ventana) {
@@ -178,7 +186,13 @@ platform::LResult CreaSesion(SESION_INT* ses, const char* nombre, int32_t modo) 
   SESION_EXT* p_ses = NuevaSesionExt(ses);
   if (p_ses == nullptr) return 0;
   std::snprintf(p_ses->nombre_creacion, sizeof p_ses->nombre_creacion, "%s", nombre != nullptr ? nombre : "");
-  AnadeLDsSesion(p_ses, modo);
+  // A build that ran out of memory has freed its devices: the session ends
+  // here, unannounced.
+  if (!AnadeLDsSesion(p_ses, modo)) {
+    delete p_ses->p_lds;
+    delete p_ses;
+    return 0;
+  }
   return Notifica(WM_SESION_CREADA, p_ses);
 }
 

@@ -72,6 +72,11 @@ SESION_EXT* NuevaSesionExt(SESION_INT* ses);
 // COMMS_CONGELADA.
 void EliminaSesion(SESION_EXT* p_ses);
 
+// Frees one device model in the order the session's removal fixes (its
+// trees, tables, texts and lists); what that order does not name goes with
+// the record itself (LiberaLD). Also a model whose build was cut short.
+void LiberaEquipoLD(LOGICAL_DEVICE* p_LD);
+
 // Start-up of the session side (once, before any session opens): the
 // session list, then the scans. Shut-down: the list's container (its
 // sessions are closed by then) and the registered configurations.

@@ -518,11 +518,13 @@ void LeeFileSetCfg(LD_CFP* p, const std::string& path, const INDICE_BLOQUES_CFG&
 
 // ---- merging into the device
 
-void IncorporaFicheroCfg(LOGICAL_DEVICE* p_LD) {
-  if (p_LD == nullptr) return;
+bool IncorporaFicheroCfg(LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return true;
   const std::string path(p_LD->path_cfp_actual, strnlen(p_LD->path_cfp_actual, sizeof p_LD->path_cfp_actual));
   FicheroCfg cfp(LeeFicheroCfg(p_LD->hay_cfp_actual ? path.c_str() : nullptr, p_LD->con_fileset));
-  if (!cfp) return;
+  if (!cfp) return false;
+  // The device build's timed marks: read, then merged up to the FILESET.
+  TrazaPrintfHora("gg");
 
   if (const CAB_BLOQUE_PRC_RECURSOS* r = cfp->p_recursos) {
     if (Cuenta(r->n_rec_sens, r->p_rec_sens) > 0) EmpalmaSeniales(p_LD, r);
@@ -563,6 +565,7 @@ void IncorporaFicheroCfg(LOGICAL_DEVICE* p_LD) {
     *g = nullptr;
   }
 
+  TrazaPrintfHora("hh");
   if (cfp->p_fileset != nullptr && Cuenta(cfp->p_fileset->num, cfp->p_fileset->p_entradas) > 0) {
     EmpalmaFileSet(p_LD, cfp->p_fileset);
   }
@@ -575,6 +578,7 @@ void IncorporaFicheroCfg(LOGICAL_DEVICE* p_LD) {
   delete p_LD->p_traductor;
   p_LD->p_traductor = cfp->p_textos;
   cfp->p_textos = nullptr;
+  return true;
 }
 
 bool SobreescribeSenial(LOGICAL_DEVICE* p_LD, const CAB_BLOQUE_PRC_RECURSOS* p_rec, int32_t k) {

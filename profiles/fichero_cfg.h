@@ -101,8 +101,9 @@ void LeeFileSetCfg(LD_CFP* p, const std::string& path, const INDICE_BLOQUES_CFG&
 // and merged into the device whose profile trees and tables exist: resources
 // first, then the user groups hung in their places, the FILESET entries
 // appended and all of them sorted, and the file's text table as the device's
-// translator.
-void IncorporaFicheroCfg(LOGICAL_DEVICE* p_LD);
+// translator. False, with nothing merged, only when the file could not be
+// read for lack of memory.
+bool IncorporaFicheroCfg(LOGICAL_DEVICE* p_LD);
 
 // Signals of class 'C' are appended with their particular number moved by
 // dir_com_sens - UserSD_UniversalOffset; any other signal only gives its

@@ -428,6 +428,13 @@ const CAB_BLOQUE_PRC_RECURSOS* Recursos(const char* clave, const LISTA_PAR_EQ* l
 
 }  // namespace
 
+void GetDeviceContadoresRecursosProcome(LOGICAL_DEVICE* p_LD, const char* clave, const LISTA_PAR_EQ* lista) {
+  const CAB_BLOQUE_PRC_RECURSOS* rec = Recursos(clave, lista);
+  if (rec == nullptr || p_LD == nullptr) return;
+  p_LD->dir_com_sens = rec->contadores[0];
+  p_LD->dir_com_mags = rec->contadores[2];
+}
+
 TABLA_DT* GetDeviceDatosTabuladosProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista) {
   if (num != nullptr) *num = 0;
   const CAB_61850* cab = Cabecera(clave, lista);

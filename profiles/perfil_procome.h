@@ -109,6 +109,9 @@ REC_MAG* GetDeviceMagnitudesProcome(int32_t* mag_tipofalta, int32_t* mag_tipodis
 // With each command's states (at most 16; more are reported and left out).
 REC_MANDO* GetDeviceRecMandosProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista);
 REC_SEN* GetDeviceTiposSenialesProcome(int32_t* num, const char* clave, const LISTA_PAR_EQ* lista);
+// The first and third of the resource block's four numbers, as the device's
+// communication bases dir_com_sens and dir_com_mags.
+void GetDeviceContadoresRecursosProcome(LOGICAL_DEVICE* p_LD, const char* clave, const LISTA_PAR_EQ* lista);
 // A new list (delete; its units with the C allocator) copying the block's
 // unit ranges.
 LISTA_UNIDADES* GetDeviceListaRecursosProcome(const char* clave, const LISTA_PAR_EQ* lista);

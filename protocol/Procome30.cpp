@@ -125,6 +125,12 @@ LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo) {
   return objeto != nullptr ? objeto->LD() : nullptr;
 }
 
+int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, char* /*texto*/, std::size_t /*tam*/,
+                             int32_t /*num_univ*/) {
+  ASERCION_TEXTO(false, "FALSE");
+  return 0;
+}
+
 void InstalaConexionP30() {
   FijaConexionP30({AbreConexionP30, CierraConexionP30, ObtenUltimoErrorP30});
   FACHADA_PERFIL_P30 fachada;

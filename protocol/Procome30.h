@@ -76,6 +76,9 @@ void AsignaLDP30(SESION_INT* sesion, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD);
 // The device model the entry's protocol object holds; null without object or
 // before one was given.
 LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo);
+// The name of the setting with that universal number. Without object
+// reported ("FALSE"), 0, the text left as it was.
+int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ);
 
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)
 // and the profile side of the session questions (profiles/perfil_procome.h)

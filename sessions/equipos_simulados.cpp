@@ -14,6 +14,7 @@
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/globales.h"
+#include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "profiles/cabecera_perfil.h"
 #include "profiles/fichero_compacto.h"
@@ -190,22 +191,6 @@ std::string DameIdentSimulado(int32_t indice) {
   if (indice < 0 || indice >= num_idents) return {};
   const char* clave = TablaPerfiles().ObtenEntrada(indice).clave;
   return clave != nullptr ? clave : "";
-}
-
-std::string CopiaSinAsteriscos(const char* texto, std::size_t pos) {
-  std::string copia;
-  if (texto == nullptr || pos >= std::strlen(texto)) return copia;
-  for (const char* c = texto + pos; *c != '\0'; ++c) {
-    if (*c != '*') copia.push_back(*c);
-  }
-  return copia;
-}
-
-std::string CopiaAsteriscosAX(const char* texto, std::size_t pos) {
-  std::string copia;
-  if (texto == nullptr || pos >= std::strlen(texto)) return copia;
-  for (const char* c = texto + pos; *c != '\0'; ++c) copia.push_back(*c == '*' ? 'x' : *c);
-  return copia;
 }
 
 void FijaEleccionConfiguracion(EligeConfiguracion elige) {

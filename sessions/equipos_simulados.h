@@ -19,10 +19,6 @@ constexpr int kNumDireccionesSimuladas = 255;
 // ("0 <= val_dir", "val_dir < num_idents") and gives an empty text.
 std::string DameIdentSimulado(int32_t indice);
 
-// The text from position pos on without its '*', or with each '*' made 'x';
-// empty when pos is at or past the end.
-std::string CopiaSinAsteriscos(const char* texto, std::size_t pos);
-std::string CopiaAsteriscosAX(const char* texto, std::size_t pos);
 
 // What the choice of a configuration is told about a device whose profile
 // takes one.

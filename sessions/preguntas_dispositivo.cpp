@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "model/preguntas_gestor.h"
+#include "profiles/fichero_cfg.h"
+#include "profiles/identificacion_perfil.h"
+#include "profiles/sinoptico_perfil.h"
 #include "protocol/Procome30.h"
 
 namespace {
@@ -495,12 +499,70 @@ void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const
   }
 }
 
+// ---- what the build of a device model asks besides the profile questions
+
+void GetDeviceNombreSesion(char* texto, std::size_t tam, SESION_INT* ses) {
+  if (ses == nullptr || texto == nullptr || tam == 0) return;
+  std::snprintf(texto, tam, "%.*s", static_cast<int>(strnlen(ses->nombre, sizeof ses->nombre)), ses->nombre);
+}
+
+void GetDeviceDescripcionSesion(char* texto, std::size_t tam, SESION_INT* ses) {
+  if (ses == nullptr || texto == nullptr || tam == 0) return;
+  std::snprintf(texto, tam, "%.*s", static_cast<int>(strnlen(ses->descripcion, sizeof ses->descripcion)),
+                ses->descripcion);
+}
+
 void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return;
   AsignaLDP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), p_LD);
 }
 
+void GetDeviceContadoresRecursos(LOGICAL_DEVICE* p_LD, SESION_INT* ses) {
+  if (!SesionConPerfil(ses) || p_LD == nullptr) return;
+  GetDeviceContadoresRecursosProcome(p_LD, p_LD->clave_LD, ses->p_equipos);
+}
+
+void GetDeviceNombreAjuste(char* texto, std::size_t tam, int32_t num_univ, const char* clave, SESION_INT* ses) {
+  if (ses == nullptr) return;
+  switch (ses->tipo) {
+    case SES_SIMULACION:
+    case SES_PROCOME30:
+      ObtenNombreAjusteP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), texto, tam, num_univ);
+      return;
+    case SES_EMULACION:
+      if (texto != nullptr && tam > 0) std::snprintf(texto, tam, "%s", "*****");
+      return;
+    default:
+      return;
+  }
+}
+
 namespace {
+
+// The build's members whose form differs from their dispatcher's.
+TABLA_DT* DatosTabuladosLD(int32_t* num, LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses) {
+  int32_t n = 0;
+  TABLA_DT* tabla = GetDeviceDatosTabulados(&n, clave, ses);
+  for (int32_t i = 0; tabla != nullptr && i < n; ++i) tabla[i].p_LD = p_LD;
+  if (num != nullptr) *num = tabla != nullptr ? n : 0;
+  return tabla;
+}
+
+bool IdentConfiguracion(const char* path, IDENT_CONFIG* ident) {
+  if (path == nullptr || ident == nullptr) return false;
+  std::string identificador;
+  std::string version;
+  std::string checksum;
+  if (!ObtenIdentConfiguracion(path, identificador, &version, &checksum, nullptr)) return false;
+  std::snprintf(ident->identificador, sizeof ident->identificador, "%s", identificador.c_str());
+  std::snprintf(ident->version, sizeof ident->version, "%s", version.c_str());
+  std::snprintf(ident->checksum, sizeof ident->checksum, "%s", checksum.c_str());
+  return true;
+}
+
+bool SinopticoEstado(LOGICAL_DEVICE* p_LD, const char* path_perfil) {
+  return path_perfil != nullptr && ObtenSinopticoEstado(p_LD, path_perfil);
+}
 
 // The consistency check of a built model needs only a setting's set.
 bool ConjuntoAjusteGestor(int32_t* conjunto, const char* acro, const char* clave, SESION_INT* ses) {
@@ -553,6 +615,68 @@ void InstalaPreguntasGestor() {
   p.NivelAccion = GetDeviceNivelAccion;
   p.CodigoAccion = GetDeviceCodigoAccion;
   p.AdicAccion = GetDeviceAdicAccion;
+
+  // ==== the build of a device model ====
+  p.NombreSesion = GetDeviceNombreSesion;
+  p.DescripcionSesion = GetDeviceDescripcionSesion;
+  p.NumLDs = GetDeviceNumLDs;
+  p.ListaLDs = GetDeviceListaLDs;
+  p.AsignaLD = GetDeviceAsignaLD;
+  p.NombreLD = GetDeviceNombreLD;
+  p.IdentCabecera = GetDeviceIdentCabecera;
+  p.NumTablas = GetDeviceNumTablas;
+  p.ConSucesos = GetDeviceConSucesos;
+  p.ConFaltas = GetDeviceConFaltas;
+  p.ConHistoricos = GetDeviceConHistoricos;
+  p.ConEnvioOscilos = GetDeviceConEnvioOscilos;
+  p.ConOscilos = GetDeviceConOscilos;
+  p.ConSincrofasores = GetDeviceConSincrofasores;
+  p.AllowConfigUpload = GetDeviceAllowConfigUpload;
+  p.ConFileSet = GetDeviceConFileSet;
+  p.ConConfiguracion = GetDeviceConConfiguracion;
+  p.ConCurvaDeUsuario = GetDeviceConCurvaDeUsuario;
+  p.ConRelTransf = GetDeviceConRelTransf;
+  p.ConIdiomas = GetDeviceConIdiomas;
+  p.UserSAUniversalOffset = GetDeviceUserSAUniversalOffset;
+  p.UserSDUniversalOffset = GetDeviceUserSDUniversalOffset;
+  p.HmiCharSupport = GetDeviceHmiCharSupport;
+  p.IedResetWaitMs = GetDeviceIedResetWaitMs;
+  p.OrdenCampos = GetDeviceOrdenCampos;
+  p.RaizEstado = GetDeviceRaizEstado;
+  p.RaizAjustes = GetDeviceRaizAjustes;
+  p.RaizAcciones = GetDeviceRaizAcciones;
+  p.TipoElementoEstado = GetDeviceTipoElementoEstado;
+  p.TipoElementoAjustes = GetDeviceTipoElementoAjustes;
+  p.TipoElementoAcciones = GetDeviceTipoElementoAcciones;
+  p.NumHijosGrupoEstado = GetDeviceNumHijosGrupoEstado;
+  p.NumHijosGrupoAjustes = GetDeviceNumHijosGrupoAjustes;
+  p.NumHijosGrupoAcciones = GetDeviceNumHijosGrupoAcciones;
+  p.HijosGrupoEstado = GetDeviceHijosGrupoEstado;
+  p.HijosGrupoAjustes = GetDeviceHijosGrupoAjustes;
+  p.HijosGrupoAcciones = GetDeviceHijosGrupoAcciones;
+  p.TextosGrupoEstado = GetDeviceTextosGrupoEstado;
+  p.TextosGrupoAjustes = GetDeviceTextosGrupoAjustes;
+  p.TextoGrupoAcciones = GetDeviceTextoGrupoAcciones;
+  p.AtributoGrupoEstado = GetDeviceAtributoGrupoEstado;
+  p.AtributoGrupoAcciones = GetDeviceAtributoGrupoAcciones;
+  p.ElementosGrupoEstado = GetDeviceElementosGrupoEstado;
+  p.RecMandos = GetDeviceRecMandos;
+  p.TiposSucesos = GetDeviceTiposSucesos;
+  p.DatosTabulados = DatosTabuladosLD;
+  p.TiposSeniales = GetDeviceTiposSeniales;
+  p.GruposSeniales = GetDeviceGruposSeniales;
+  p.Magnitudes = GetDeviceMagnitudes;
+  p.ListaRecursos = GetDeviceListaRecursos;
+  p.ContadoresRecursos = GetDeviceContadoresRecursos;
+  p.EntradasFileSet = GetDeviceEntradasFileSet;
+  p.ValidacionesRelacionadas = GetDeviceValidacionesRelacionadas;
+  p.NombreAjuste = GetDeviceNombreAjuste;
+  p.FicheroConfiguracion = GetDeviceFicheroConfiguracion;
+  p.ObtenIdentConfiguracion = IdentConfiguracion;
+  p.IncorporaFicheroCfg = IncorporaFicheroCfg;
+  p.ObtenSinopticoEstado = SinopticoEstado;
+  p.TieneCfgSincrofasores = GetDeviceTieneCfgSincrofasores;
+
   p.ConjuntoAjuste = ConjuntoAjusteGestor;
   p.OffsetAjuste = GetDeviceOffsetAjusteProcome;
   p.ExisteDatoTabulado = ExisteDatoTabuladoProcome;

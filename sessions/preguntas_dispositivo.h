@@ -116,6 +116,16 @@ bool GetDeviceTipoDatoAjuste(DESC_AJUSTE_P30* desc, const char* acro, const char
 // without a report.
 void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const char* clave, SESION_INT* ses);
 
+// ---- what the build of a device model asks besides the profile questions
+// The session's name and the description of its connection.
+void GetDeviceNombreSesion(char* texto, std::size_t tam, SESION_INT* ses);
+void GetDeviceDescripcionSesion(char* texto, std::size_t tam, SESION_INT* ses);
+// The device's two communication bases from its profile's resource block.
+void GetDeviceContadoresRecursos(LOGICAL_DEVICE* p_LD, SESION_INT* ses);
+// The protocol's name of the setting with that universal number; "*****"
+// for an emulated device; another kind leaves the text as it was, without a
+// report.
+void GetDeviceNombreAjuste(char* texto, std::size_t tam, int32_t num_univ, const char* clave, SESION_INT* ses);
 // Gives the device entry's protocol object its device model, for every
 // session kind; an entry the session lacks is passed on as none (reported
 // by the facade).

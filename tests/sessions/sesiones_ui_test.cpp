@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,7 +26,9 @@
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/globales.h"
+#include "core/servicios_sesion.h"
 #include "model/construye_ld.h"
+#include "model/lista_elementos.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
@@ -160,6 +163,47 @@ class SesionesUI : public prueba::PruebaConEntorno {
 
   std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
 };
+
+// What the pruning by card positions left of positions 1 and 2 of a XUM
+// device: whether position 1's logic settings group is there, and which
+// status elements of each position's group are discarded.
+std::string PosicionesPodadas(LOGICAL_DEVICE* ld) {
+  int32_t tipo = -1;
+  std::string t = "EDSSDSLEDS01:";
+  t += BuscaElemAgrAju("AJS\\POSICS\\POSIC01\\EDSSDSLEDS", ld->p_grp_ajs, &tipo) != nullptr ? "si" : "no";
+  for (int pos : {1, 2}) {
+    char acro[32];
+    std::snprintf(acro, sizeof acro, "EST\\POSIC%02d", pos);
+    tipo = -1;
+    auto* g = static_cast<GRUPO_ESTADO*>(BuscaElemAgrEst(acro, ld->p_grp_est, &tipo));
+    t += std::string(" EST") + (pos == 1 ? "01:" : "02:");
+    if (g == nullptr) {
+      t += "ausente";
+      continue;
+    }
+    if (g->descartado) {
+      t += "descartado";
+      continue;
+    }
+    // The discarded inputs and outputs by their number: the three digits
+    // after "Fisica" in their acronyms.
+    std::vector<int> fuera;
+    for (int32_t i = 0; i < g->num_elems_agr_est; ++i) {
+      const auto* e = static_cast<const NODO_ESTADO*>(g->hijos[i].p);
+      const char* n = std::strstr(e->acro_est, "Fisica");
+      if (e->descartado && n != nullptr) fuera.push_back(std::atoi(n + 6));
+    }
+    std::sort(fuera.begin(), fuera.end());
+    fuera.erase(std::unique(fuera.begin(), fuera.end()), fuera.end());
+    if (fuera.empty()) {
+      t += "entero";
+    } else {
+      t += std::to_string(fuera.front()) + "-" + std::to_string(fuera.back());
+      if (static_cast<int>(fuera.size()) != fuera.back() - fuera.front() + 1) t += "!";
+    }
+  }
+  return t;
+}
 
 TEST_F(SesionesUI, StartUpCreatesTheListAndScansBetweenItsMarksAndShutDownReleasesThem) {
   const std::string traza = (dir() / "traza.txt").string();
@@ -337,19 +381,33 @@ TEST_F(SesionesUI, CreatedSessionReachesTheRegisteredWindowBeforeCreaSesionRetur
   EXPECT_STREQ(r.p_ses->nombre_creacion, "***");
   EXPECT_TRUE(r.ses_int_en_lista);
 
-  // Until the device build exists the session has no device: its removal is
-  // reported and still closes the session, as for a reason that closes the
-  // line.
+  // Its devices were built before the window heard of it; the emulated XUM
+  // device keeps every card position.
+  EXPECT_EQ(r.claves, (std::vector<std::string>{"001.LPDF7200********", "002.RQX41000******03"}));
+  ASSERT_EQ(r.p_ses->p_lds->size(), 2u);
+  EXPECT_EQ(PosicionesPodadas((*r.p_ses->p_lds)[1]), "EDSSDSLEDS01:si EST01:entero EST02:entero");
+  host().Clear();
+
+  // Removing an emulation closes it with its first device's state.
   GESTOR_SESIONES g = GestorSesiones();
   g.CloseSes = CloseSesAnotado;
   FijaGestorSesiones(g);
   EliminaSesion(r.p_ses);
-  EXPECT_EQ(Motivos(), std::vector<int32_t>{0});
+  EXPECT_EQ(Motivos(), std::vector<int32_t>{COMMS_EMULA});
+  EXPECT_EQ(NumeroSesiones(), 0);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  ASSERT_EQ(ventana.recibidos.size(), 2u);
+  EXPECT_EQ(ventana.recibidos[1].id, WM_SESION_ELIMINADA);
+
+  // A session without devices: its removal is reported and still closes
+  // the session, as for a reason that closes the line.
+  SESION_INT* otra = Emula({{1, "PDVF1000"}});
+  ASSERT_NE(otra, nullptr);
+  EliminaSesion(NuevaSesionExt(otra));
+  EXPECT_EQ(Motivos(), (std::vector<int32_t>{COMMS_EMULA, 0}));
   EXPECT_EQ(NumeroSesiones(), 0);
   ASSERT_EQ(TextosCajas().size(), 1u);
   EXPECT_NE(TextosCajas()[0].find("p_ses->p_lds->size()>0"), std::string::npos) << TextosCajas()[0];
-  ASSERT_EQ(ventana.recibidos.size(), 2u);
-  EXPECT_EQ(ventana.recibidos[1].id, WM_SESION_ELIMINADA);
   ventana.Destroy();
 }
 
@@ -509,8 +567,7 @@ int Descriptores() {
 // A live line to the test relay playing the full line protection and the
 // XUM model with "QX" in its identifier: both open in address order, the
 // XUM one with the boards its card positions carry; removing the session
-// closes the line. (The device models are built by the device build; here
-// each entry gets a bare one.)
+// closes the line.
 TEST_F(SesionesUI, ALiveSessionOfBothModelsOpensAndItsRemovalClosesTheLine) {
   InicializaGestorExterno();
   ReiniciaEstadoEnlace();
@@ -559,14 +616,16 @@ TEST_F(SesionesUI, ALiveSessionOfBothModelsOpensAndItsRemovalClosesTheLine) {
   ASSERT_EQ(ventana.recibidos.size(), 1u);
   SESION_EXT* p_ses = ventana.recibidos[0].p_ses;
   ASSERT_NE(p_ses, nullptr);
-  for (PAR_EQ* e : *ses->p_equipos) {
-    LOGICAL_DEVICE* ld = CreaLD();
-    std::snprintf(ld->clave_LD, sizeof ld->clave_LD, "%.31s", e->nombre);
-    ld->status_comms = COMMS_BIEN;
-    ld->p_ses = p_ses;
-    p_ses->p_lds->push_back(ld);
-    GetDeviceAsignaLD(ld, e->nombre, ses);
+  // Both devices built in address order, communicating, each given to its
+  // entry's protocol object.
+  ASSERT_EQ(p_ses->p_lds->size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_STREQ((*p_ses->p_lds)[i]->clave_LD, (*ses->p_equipos)[i]->nombre);
+    EXPECT_EQ((*p_ses->p_lds)[i]->status_comms, COMMS_BIEN);
   }
+  // The XUM device without the boards its card positions lack: position 1
+  // is absent, position 2 has one board of two.
+  EXPECT_EQ(PosicionesPodadas((*p_ses->p_lds)[1]), "EDSSDSLEDS01:no EST01:descartado EST02:8-15");
   std::vector<LOGICAL_DEVICE*> lds;
   RecorreLDsSesiones(&lds, CualquierLD);
   EXPECT_EQ(lds, *p_ses->p_lds);
