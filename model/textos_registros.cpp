@@ -202,7 +202,10 @@ std::string FormateaMagnitudSuceso(const LOGICAL_DEVICE* p_LD, int32_t num_mag, 
       ASERCION_TEXTO(false, "FALSE");
       return std::string();
   }
-  if (con_unidad) texto += " " + DameTextoUnidadMagnitud(p_LD, num_mag, 0, 1.0f);
+  if (con_unidad) {
+    texto += ' ';
+    texto += DameTextoUnidadMagnitud(p_LD, num_mag, 0, 1.0f);
+  }
   return texto;
 }
 

@@ -714,6 +714,11 @@ def perfil_qx():
     p = perfil_sef()
     p.nombre, p.identificador = "MQX81000", "MQX8100010010203"
     p.descripcion = "Protección de distancia con tarjetas@ familia QX"
+    # Its model code is of no family that scales measures by transformation
+    # ratios: they are plain measures here.
+    for e in p.estado.estados():
+        if e.tipo in (EFLOAT_FAC_RTS, EFLOAT_FAC_ENUM):
+            e.tipo, e.cola = EFLOAT, lista(1, 2)
     return p
 
 

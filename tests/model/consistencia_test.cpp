@@ -792,15 +792,7 @@ void CopiaEstados(LOGICAL_DEVICE* ld, GRUPO_ESTADO* destino, const GRUPO_ESTADO_
   }
 }
 
-// The QX sample's model code names no device family, so its factor-scaled
-// status values are of no kind that has them.
-const std::map<std::string, Informes> kInformesMuestras = {
-    {"MQX81000.prp",
-     {"pLD->tipo_equipo == TIPO_SEF || pLD->tipo_equipo == TIPO_XUM",
-      "pLD->tipo_equipo == TIPO_SEF || pLD->tipo_equipo == TIPO_XUM",
-      "pLD->tipo_equipo == TIPO_SEF || pLD->tipo_equipo == TIPO_XUM",
-      "pLD->tipo_equipo == TIPO_SEF || pLD->tipo_equipo == TIPO_XUM", "pLD->tipo_equipo == TIPO_SEF"}},
-};
+const std::map<std::string, Informes> kInformesMuestras = {};
 
 TEST_F(Consistencia, SampleProfilesAreConsistent) {
   const std::filesystem::path carpeta =

@@ -238,11 +238,6 @@ std::vector<Muestra> Muestras() {
     if (x.perfil.find("AKVE3000") != std::string::npos) x.cajas["No se encuentra el nodo de acciones de usuario"] = 2;
     if (x.perfil.find("PUQ50000") != std::string::npos) x.cajas["num_sen_univ=0x0999"] = 1;
   }
-  // This model code names no family, and its status elements scaled by the
-  // transformation ratios belong to two families only.
-  for (Muestra& x : m) {
-    if (x.perfil.find("MQX81000") != std::string::npos) x.cajas["pLD->tipo_equipo == TIPO_SEF"] = 5;
-  }
   return m;
 }
 
