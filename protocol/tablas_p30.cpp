@@ -1,6 +1,9 @@
 #include "protocol/tablas_p30.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "comms/ErrorP30.h"
@@ -564,4 +567,433 @@ int32_t BuscaConversionSuceso(const TablasP30& t, int32_t n_conjunto, int32_t n_
     }
   }
   return -1;
+}
+
+// ---- device items
+
+namespace {
+
+constexpr const char* kOrdenCamposRegistro = "PT,TT,TF,PP,PU";
+constexpr const char* kOrdenCamposHistorico = "TT,TF,PT,PP,PU";
+constexpr int32_t kAnchoAltoSeniales = 2048;
+
+// Item names whose configuration lines give addresses in the configuration's
+// signal numbering.
+constexpr const char* kNombresCfgSeniales[] = {"CFG_SUC_", "CFG_MSOE_", "CFG_MFCLT_", "CFG_MSVRT_"};
+
+// The start of an item: its name, and the fields of its line after the
+// name's closing quote and comma. The cursor moves to the line's end, which
+// the line must have.
+bool AbreItem(CursorP30& c, DEF_AJUSTE& d, std::string_view& campos) {
+  const std::string_view resto = c.Resto();
+  const std::size_t abre = resto.find('"');
+  if (abre == std::string_view::npos) return false;
+  std::size_t fin = abre;
+  while (fin < resto.size() && !FinDeLinea(resto[fin])) ++fin;
+  if (fin == resto.size()) return false;
+  std::string_view linea = resto.substr(abre + 1, fin - abre - 1);
+  const std::size_t cierra = linea.find('"');
+  if (cierra == std::string_view::npos || cierra >= sizeof d.NombreAjuste) return false;
+  linea.copy(d.NombreAjuste, cierra);
+  d.NombreAjuste[cierra] = '\0';
+  d.ajuste_pedido = 0;
+  linea.remove_prefix(cierra + 1);
+  if (!linea.empty() && linea.front() == ',') linea.remove_prefix(1);
+  campos = linea;
+  c.pos += fin;
+  return true;
+}
+
+// The text between the last pair of quotes of the fields.
+bool TextoEntreComillas(std::string_view campos, char* destino, std::size_t tam) {
+  const std::size_t cierra = campos.rfind('"');
+  if (cierra == std::string_view::npos || cierra == 0) return false;
+  const std::size_t abre = campos.rfind('"', cierra - 1);
+  if (abre == std::string_view::npos) return false;
+  const std::string_view dentro = campos.substr(abre + 1, cierra - abre - 1);
+  if (dentro.size() >= tam) return false;
+  dentro.copy(destino, dentro.size());
+  destino[dentro.size()] = '\0';
+  return true;
+}
+
+bool CamposComunes(std::string_view& campos, DEF_AJUSTE& d) {
+  std::string_view local;
+  std::string_view remoto;
+  std::string_view tipo;
+  if (!Campo(campos, local) || !Campo(campos, remoto) || !Campo(campos, tipo)) return false;
+  d.IDTipoDatoLocal = DameTipoDato(local, &d.tamanioajusteLocal);
+  d.IDTipoDatoRemoto = DameTipoDato(remoto, &d.tamanioajusteRemoto);
+  d.TipoAjuste = DameTipoAjuste(tipo);
+  return true;
+}
+
+bool CampoConversion(std::string_view& campos, DEF_AJUSTE& d) {
+  std::string_view conversion;
+  if (!Campo(campos, conversion)) return false;
+  d.TipoConversion = DameTipoConversion(conversion);
+  return true;
+}
+
+int32_t AnchoAlto(const DEF_AJUSTE& d) {
+  return d.IDTipoDatoRemoto == ID_BSARRAY ? 4 * d.tamanioajusteRemoto : kAnchoAltoSeniales;
+}
+
+int32_t Acota(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// An address of the configuration's numbering in the device's.
+int32_t DireccionCfg(int32_t a, int32_t p, int32_t ancho) {
+  if (a == 0) return 0;
+  if (a < 0xC000) return Acota(int64_t{a} - 0x8000 + p);
+  return Acota(int64_t{a} - 0xC000 + p + ancho);
+}
+
+// The parameters of a configuration setting: a count and that many
+// addresses. A high address takes its base from the last low address before
+// it; the first high address of a list with no low address before it has
+// none and is refused.
+bool TraduceParametros(DEF_AJUSTE& d, int32_t p) {
+  const std::string_view param(d.Parametros);
+  if (param.size() <= 1) return true;
+  std::string_view resto = param;
+  std::string_view campo;
+  std::string nuevo;
+  const bool hay_coma = Campo(resto, campo);
+  const int32_t n = Numero(hay_coma ? campo : resto);
+  if (!hay_coma) return n <= 0;
+  nuevo.append(campo);
+  const int32_t ancho = AnchoAlto(d);
+  int64_t ultima_baja = -1;
+  bool primera_alta = true;
+  for (int32_t i = 0; i < n; ++i) {
+    const bool ultimo = !Campo(resto, campo);
+    if (ultimo) {
+      campo = resto;
+      resto = {};
+    }
+    if (campo.empty()) return false;
+    const int32_t a = Numero(campo);
+    int64_t valor = 0;
+    if (a < 0xC000) {
+      valor = int64_t{a} - 0x8000 + p;
+      ultima_baja = a;
+    } else {
+      if (primera_alta && ultima_baja < 0) return false;
+      const int64_t base = !primera_alta || a == ultima_baja + 0x4000 ? a : ultima_baja + 0x4000;
+      primera_alta = false;
+      valor = base - 0xC000 + p + ancho;
+    }
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(static_cast<uint32_t>(Acota(valor))));
+    nuevo.append(",").append(hex);
+    if (ultimo && i + 1 < n) return false;
+  }
+  if (!resto.empty()) nuevo.append(",").append(resto);
+  if (nuevo.size() >= sizeof d.Parametros) return false;
+  std::memcpy(d.Parametros, nuevo.c_str(), nuevo.size() + 1);
+  return true;
+}
+
+bool RellenarAjuste(CursorP30& c, bool de_bloque, int32_t p, DEF_AJUSTE& d) {
+  std::string_view campos;
+  if (!AbreItem(c, d, campos) || !CamposComunes(campos, d)) return false;
+  d.num_reg = -1;
+  d.ind_bit = -1;
+  if (d.TipoAjuste == TPAJNORMAL) {
+    int32_t v[6] = {};
+    for (int32_t& x : v) {
+      if (!CampoNumero(campos, x)) return false;
+    }
+    d.numero1 = v[0];
+    d.numero2 = v[1];
+    d.n_conjunto = static_cast<uint8_t>(v[2]);
+    d.n_grupo = static_cast<uint8_t>(v[3]);
+    d.n_unidad = static_cast<uint8_t>(v[4]);
+    d.n_Orden = v[5];
+    if (!CampoNumero(campos, d.offset) || !CampoConversion(campos, d) ||
+        !TextoEntreComillas(campos, d.Parametros, sizeof d.Parametros)) {
+      return false;
+    }
+    bool cfg = false;
+    for (const char* prefijo : kNombresCfgSeniales) cfg = cfg || std::strstr(d.NombreAjuste, prefijo) != nullptr;
+    if (de_bloque && cfg) {
+      d.offset = DireccionCfg(d.offset, p, AnchoAlto(d));
+      if (!TraduceParametros(d, p)) return false;
+    }
+  } else if (d.TipoAjuste == TPAJLOGICA || d.TipoAjuste == TPAJLOGICACONAVISO) {
+    if (!CampoNumero(campos, d.numero1) || !CampoNumero(campos, d.numero2)) return false;
+    d.idESL = Numero(campos);
+    d.n_conjunto = d.n_grupo = d.n_unidad = 255;
+    d.n_Orden = -1;
+  } else {
+    if (!CampoNumero(campos, d.numero1)) return false;
+    d.numero2 = Numero(campos);
+  }
+  // A device text edited as a number is held locally as a text one byte
+  // longer than the device's.
+  if (d.IDTipoDatoLocal == ID_FLOAT && d.IDTipoDatoRemoto == ID_OS8ASCII) {
+    d.IDTipoDatoLocal = ID_ASCII;
+    d.tamanioajusteLocal = d.tamanioajusteRemoto + 1;
+  }
+  return true;
+}
+
+// The count line of an item table, whose entries take a line each.
+bool CuentaItems(CursorP30& c, int32_t& n, std::string_view* linea_cuenta = nullptr) {
+  std::string_view linea;
+  if (!TomaLineaP30(c, linea)) return false;
+  if (linea_cuenta != nullptr) *linea_cuenta = linea;
+  n = Numero(linea);
+  return n >= 0 && static_cast<std::size_t>(n) <= c.Resto().size();
+}
+
+bool CuentaItemsBloque(CursorP30& bloque, int32_t& n) {
+  n = 0;
+  return bloque.Vacio() || CuentaItems(bloque, n);
+}
+
+int32_t SenialDeRecursos(const NumeracionP30& num, int32_t j) {
+  for (int32_t i = 0; num.seniales != nullptr && i < num.n_seniales; ++i) {
+    if (num.seniales[i].num_sen_univ == j) return num.seniales[i].num_sen_part;
+  }
+  return j;
+}
+
+bool RellenarEstado(CursorP30& c, bool de_bloque, const NumeracionP30& num, TablasP30& t, DEF_AJUSTE& d) {
+  std::string_view campos;
+  if (!AbreItem(c, d, campos)) {
+    TrazaPrintf("CProtocoloP30::RellenarTblEstadosProcomedePerfil() sale %d", 1);
+    return false;
+  }
+  auto sale = [&](int paso) {
+    TrazaPrintf("CProtocoloP30::RellenarTblEstadosProcomedePerfil() sale %d,Linea=%.*s", paso,
+                static_cast<int>(campos.size()), campos.data());
+    return false;
+  };
+  if (!CamposComunes(campos, d)) return sale(3);
+  if (!CampoNumero(campos, d.numero1)) return sale(6);
+  if (d.TipoAjuste == TPESNORMAL) {
+    int32_t tipo = 0;
+    if (!CampoNumero(campos, tipo)) return sale(7);
+    if (tipo == -1 && de_bloque) {
+      int32_t clave = 0;
+      if (!CampoNumero(campos, clave)) return sale(8);
+      const auto it = t.mapa_estados.find(clave);
+      if (it != t.mapa_estados.end()) {
+        d.n_Orden = it->second.second;
+      } else {
+        ESTADOS_PROCOME& e = t.estados;
+        if (e.numEstados < 0 || e.numEstados + 2 > e.reservados) return sale(9);
+        const int32_t nuevo = e.numEstados;
+        e.Tipodatos_est[static_cast<std::size_t>(nuevo)] = {ID_UI16, 2};
+        e.Tipodatos_est[static_cast<std::size_t>(nuevo) + 1] = {d.IDTipoDatoRemoto, d.tamanioajusteRemoto};
+        ASERCION(d.tamanioajusteRemoto < 4096 && d.tamanioajusteRemoto >= -1);
+        e.numEstados += 2;
+        t.mapa_estados.emplace(clave, std::make_pair(clave, nuevo));
+        d.n_Orden = nuevo;
+      }
+      d.offset = 0;
+    } else {
+      d.n_Orden = tipo;
+      int32_t j = 0;
+      if (!CampoNumero(campos, j)) return sale(10);
+      if (!de_bloque) {
+        d.offset = j;
+      } else if (j < num.offset_universal_sens || j == num.senial_nula_univ) {
+        d.offset = SenialDeRecursos(num, j);
+      } else {
+        d.offset = Acota(int64_t{j} - num.offset_universal_sens + num.primera_senial_part);
+      }
+    }
+  }
+  if (!CampoConversion(campos, d)) return sale(10);
+  if (!TextoEntreComillas(campos, d.Parametros, sizeof d.Parametros)) return sale(11);
+  return true;
+}
+
+bool RellenarOrden(CursorP30& c, DEF_AJUSTE& d) {
+  std::string_view campos;
+  if (!AbreItem(c, d, campos) || !CamposComunes(campos, d) || !CampoNumero(campos, d.numero2)) return false;
+  if (d.TipoAjuste == TPORNORMAL && !CampoNumero(campos, d.n_Orden)) return false;
+  return CampoConversion(campos, d) && TextoEntreComillas(campos, d.Parametros, sizeof d.Parametros);
+}
+
+enum class Registro { sucesos, historicos, faltas };
+
+bool RellenarRegistro(CursorP30& c, Registro r, TablasP30& t, DEF_AJUSTE& d) {
+  std::string_view campos;
+  if (!AbreItem(c, d, campos) || !CamposComunes(campos, d) || !CampoNumero(campos, d.numero1)) return false;
+  std::string_view inf;
+  const bool opciones = Campo(campos, inf);
+  d.inf_peticion = static_cast<uint8_t>(Numero(opciones ? inf : campos));
+  char texto[kTamParametros] = {};
+  if (opciones && !TextoEntreComillas(campos, texto, sizeof texto)) {
+    // Options written without their quotes.
+    if (campos.size() >= sizeof texto) return false;
+    campos.copy(texto, campos.size());
+  }
+  if (opciones) {
+    t.mapa_orden_campos.insert_or_assign(d.NombreAjuste, texto);
+  } else if (r == Registro::historicos) {
+    std::strcpy(d.Parametros, kOrdenCamposHistorico);
+  } else {
+    t.mapa_orden_campos.insert_or_assign(d.NombreAjuste, kOrdenCamposRegistro);
+  }
+  return true;
+}
+
+bool LeeRegistros(CursorP30& texto, Registro r, TablaP30<DEF_AJUSTE>& tabla, TablasP30& t) {
+  PosError(t, -1, -1, -1);
+  if (r == Registro::sucesos && texto.Vacio()) return true;
+  int32_t n = 0;
+  if (!CuentaItems(texto, n)) return false;
+  tabla.v.assign(static_cast<std::size_t>(n), DEF_AJUSTE{});
+  tabla.num = n;
+  for (int32_t i = 0; i < n; ++i) {
+    t.pos_error[0] = i;
+    if (!RellenarRegistro(texto, r, t, tabla.v[static_cast<std::size_t>(i)])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LeerAjustesEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t) {
+  PosError(t, -1, -1, -1);
+  if (texto.Vacio()) return false;
+  int32_t np = 0;
+  int32_t nc = 0;
+  std::string_view cuenta;
+  if (!CuentaItems(texto, np, &cuenta) || !CuentaItemsBloque(bloque, nc)) return false;
+  const std::size_t coma = cuenta.find(',');
+  t.cfg_por_senales = coma != std::string_view::npos && coma + 1 < cuenta.size() && cuenta[coma + 1] == 'S' ? 1 : 0;
+  TablaP30<DEF_AJUSTE>& tabla = t.Ajustesequipo;
+  tabla.v.assign(static_cast<std::size_t>(np) + static_cast<std::size_t>(nc), DEF_AJUSTE{});
+  tabla.num = np + nc;
+  for (int32_t i = 0; i < np + nc; ++i) {
+    t.pos_error[0] = i;
+    const bool de_bloque = i >= np;
+    if (!RellenarAjuste(de_bloque ? bloque : texto, de_bloque, num.primera_senial_part,
+                        tabla.v[static_cast<std::size_t>(i)])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LeerEstadosEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t) {
+  PosError(t, -1, -1, -1);
+  TrazaPrintf("CProtocoloP30::LeerEstadosEquipodePerfil()");
+  int32_t np = 0;
+  int32_t nc = 0;
+  if (!CuentaItems(texto, np) || !CuentaItemsBloque(bloque, nc)) return false;
+  TablaP30<DEF_AJUSTE>& tabla = t.Estadosequipo;
+  tabla.v.assign(static_cast<std::size_t>(np) + static_cast<std::size_t>(nc), DEF_AJUSTE{});
+  tabla.num = np + nc;
+  TrazaPrintf("Estadosequipo.numAjustes=%d, numEstadosPerfil=%d", tabla.num, np);
+  for (int32_t i = 0; i < np + nc; ++i) {
+    t.pos_error[0] = i;
+    const bool de_bloque = i >= np;
+    if (!RellenarEstado(de_bloque ? bloque : texto, de_bloque, num, t, tabla.v[static_cast<std::size_t>(i)])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LeerOrdenesEquipodePerfil(CursorP30& texto, CursorP30 bloque, TablasP30& t) {
+  PosError(t, -1, -1, -1);
+  int32_t np = 0;
+  int32_t nc = 0;
+  if (!CuentaItems(texto, np) || !CuentaItemsBloque(bloque, nc)) return false;
+  TablaP30<DEF_AJUSTE>& tabla = t.Ordenesequipo;
+  tabla.v.assign(static_cast<std::size_t>(np) + static_cast<std::size_t>(nc), DEF_AJUSTE{});
+  tabla.num = np + nc;
+  for (int32_t i = 0; i < np + nc; ++i) {
+    t.pos_error[0] = i;
+    if (!RellenarOrden(i < np ? texto : bloque, tabla.v[static_cast<std::size_t>(i)])) return false;
+  }
+  return true;
+}
+
+bool LeerSucesosEquipodePerfil(CursorP30& texto, TablasP30& t) {
+  return LeeRegistros(texto, Registro::sucesos, t.Sucesosequipo, t);
+}
+
+bool LeerHistoricosEquipodePerfil(CursorP30& texto, TablasP30& t) {
+  return LeeRegistros(texto, Registro::historicos, t.Historicosequipo, t);
+}
+
+bool LeerFaltasEquipodePerfil(CursorP30& texto, TablasP30& t) {
+  return LeeRegistros(texto, Registro::faltas, t.Faltasequipo, t);
+}
+
+bool LeerOscilosdePerfil(CursorP30& texto, TablasP30& t) {
+  PosError(t, -1, -1, -1);
+  int32_t n = 0;
+  if (!CuentaItems(texto, n)) return false;
+  TablaP30<DEF_AJUSTE>& tabla = t.Oscilosequipo;
+  tabla.v.assign(static_cast<std::size_t>(n), DEF_AJUSTE{});
+  tabla.num = n;
+  for (int32_t i = 0; i < n; ++i) {
+    t.pos_error[0] = i;
+    DEF_AJUSTE& d = tabla.v[static_cast<std::size_t>(i)];
+    std::string_view campos;
+    if (!AbreItem(texto, d, campos)) return false;
+    d.TipoAjuste = TPOSCILO;
+    d.numero3 = 0x4F;
+    d.numero1 = 0x50;
+    int32_t a = 0;
+    if (CampoNumero(campos, a)) {
+      d.numero3 = a;
+      d.numero1 = Numero(campos);
+    }
+  }
+  return true;
+}
+
+void CompletarTblSucesosProcomedePerfil(TablasP30& t) {
+  constexpr int32_t kPrimerRegistroSegundaZona = 32000;
+  for (DEF_AJUSTE& d : t.Ajustesequipo.v) {
+    if (d.IDTipoDatoRemoto != ID_CPiSuc) continue;
+    const int32_t clave = d.offset & 0xFFFF;
+    const int32_t bit = clave >> 8;
+    const int32_t ordinal = clave & 0xFF;
+    ASERCION_TEXTO(bit >= 0 && bit < 32, "b_ind_bit >= 0 && b_ind_bit < 32");
+    CONVERSION_SUCESO* elegida = nullptr;
+    if (d.Parametros[0] != '\0') {
+      const int32_t num_reg = std::atoi(d.Parametros);
+      ASERCION_TEXTO(num_reg != 0, "num_reg_XUM != 0");
+      ASERCION_TEXTO(num_reg > 0, "num_reg_XUM > 0");
+      for (CONVERSION_SUCESO& s : t.conversion_sucesos.v) {
+        if (s.num_reg == num_reg && s.bit == bit) {
+          elegida = &s;
+          break;
+        }
+      }
+    } else {
+      const bool segunda = d.n_conjunto > 128;
+      int32_t cuenta = 0;
+      bool en_segunda = false;
+      for (std::size_t i = 0; i < t.conversion_sucesos.v.size() && elegida == nullptr; ++i) {
+        CONVERSION_SUCESO& s = t.conversion_sucesos.v[i];
+        if (i > 0 && s.num_reg != t.conversion_sucesos.v[i - 1].num_reg) ++cuenta;
+        if (!en_segunda && s.num_reg >= kPrimerRegistroSegundaZona) {
+          en_segunda = true;
+          cuenta = 0;
+        }
+        if (cuenta == ordinal && s.bit == bit && s.n_conjunto == 0 && en_segunda == segunda) elegida = &s;
+      }
+    }
+    if (elegida == nullptr) continue;
+    elegida->n_conjunto = d.n_conjunto;
+    elegida->n_grupo = d.n_grupo;
+    elegida->n_unidad = d.n_unidad;
+    elegida->n_orden = d.n_Orden;
+    d.num_reg = elegida->num_reg;
+    d.ind_bit = elegida->bit;
+  }
 }

@@ -282,3 +282,27 @@ bool LeerInfoASDUSEstadoProcome(CursorP30 bloque, TablasP30& t);
 
 // The size of the setting of that set, group and order; -1 when none.
 int32_t BuscaConversionSuceso(const TablasP30& t, int32_t n_conjunto, int32_t n_grupo, int32_t n_orden);
+
+// What the device items of the configuration need to translate their
+// numbering into the device's.
+struct NumeracionP30 {
+  int32_t primera_senial_part = 0;
+  // First universal number of the device's own signals (the profile's
+  // UserSD_UniversalOffset).
+  int32_t offset_universal_sens = 0;
+  int32_t senial_nula_univ = 32767;
+  int32_t n_seniales = 0;
+  const REC_SEN* seniales = nullptr;
+};
+
+// The device items. bloque is the configuration block that adds entries.
+bool LeerAjustesEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t);
+bool LeerEstadosEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t);
+bool LeerOrdenesEquipodePerfil(CursorP30& texto, CursorP30 bloque, TablasP30& t);
+bool LeerSucesosEquipodePerfil(CursorP30& texto, TablasP30& t);
+bool LeerHistoricosEquipodePerfil(CursorP30& texto, TablasP30& t);
+bool LeerFaltasEquipodePerfil(CursorP30& texto, TablasP30& t);
+bool LeerOscilosdePerfil(CursorP30& texto, TablasP30& t);
+// Ties each event-enabling device setting to its entry of the event
+// conversion table.
+void CompletarTblSucesosProcomedePerfil(TablasP30& t);

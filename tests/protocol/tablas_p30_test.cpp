@@ -302,3 +302,231 @@ TEST_F(TablasP30Test, OversizedCountsAndTextsFailTheirPart) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace claves_p30;
+
+class ItemsP30Test : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    LimpiaErrorP30();
+    num_.primera_senial_part = 1000;
+  }
+  NumeracionP30 num_;
+};
+
+TEST_F(ItemsP30Test, SettingLines) {
+  TablasP30 t;
+  CursorP30 c(
+      "3,S\n"
+      "\"TEXTO\",FLOAT,OS816ASCII,TPAJNORMAL,1,2,3,4,5,6,7,NULL,\"\"\n"
+      "\"LOG\",EDIG,LOGICA,TPAJLOGICA,1,2,17\n"
+      "\"OTRO\",INT,UI32,TPFICHEROCP30,8,9\n"
+      "SIGUE\n");
+  ASSERT_TRUE(LeerAjustesEquipodePerfil(c, {}, num_, t));
+  EXPECT_EQ(t.cfg_por_senales, 1);
+  ASSERT_EQ(t.Ajustesequipo.num, 3);
+  const DEF_AJUSTE& a = t.Ajustesequipo.v[0];
+  EXPECT_STREQ(a.NombreAjuste, "TEXTO");
+  EXPECT_EQ(a.IDTipoDatoLocal, ID_ASCII);
+  EXPECT_EQ(a.tamanioajusteLocal, 17);
+  EXPECT_EQ(a.tamanioajusteRemoto, 16);
+  EXPECT_EQ(a.n_conjunto, 3);
+  EXPECT_EQ(a.n_Orden, 6);
+  EXPECT_EQ(a.offset, 7);
+  EXPECT_EQ(a.num_reg, -1);
+  EXPECT_EQ(a.ind_bit, -1);
+  const DEF_AJUSTE& l = t.Ajustesequipo.v[1];
+  EXPECT_EQ(l.TipoAjuste, TPAJLOGICA);
+  EXPECT_EQ(l.idESL, 17);
+  EXPECT_EQ(l.n_conjunto, 255);
+  EXPECT_EQ(l.n_grupo, 255);
+  EXPECT_EQ(l.n_unidad, 255);
+  EXPECT_EQ(l.n_Orden, -1);
+  EXPECT_EQ(t.Ajustesequipo.v[2].numero2, 9);
+  std::string_view linea;
+  ASSERT_TRUE(TomaLineaP30(c, linea));
+  EXPECT_EQ(linea, "SIGUE");
+  EXPECT_EQ(ObtenErrorP30()->codigo, ERR_TAREA_NO_COMPLETADA);
+
+  // An unknown conversion keyword is accepted and leaves its error.
+  CursorP30 u("1\n\"A\",UI8,UI8,TPAJNORMAL,0,0,1,0,0,0,0,Rara,\"\"\n");
+  ASSERT_TRUE(LeerAjustesEquipodePerfil(u, {}, num_, t));
+  EXPECT_EQ(ObtenErrorP30()->codigo, ERR_FUNCION_CONVERSION_NO_ENCONTRADA);
+}
+
+TEST_F(ItemsP30Test, ConfigurationSettingsTakeTheDeviceNumbering) {
+  struct Caso {
+    const char* linea;
+    int32_t offset;
+    const char* parametros;
+  } casos[] = {
+      {"\"CFG_SUC_1\",UI16,UI16,TPAJNORMAL,0,0,1,0,0,0,0x8005,NULL,\"\"", 1005, ""},
+      {"\"CFG_SUC_2\",BS32ARRAY,BS32ARRAY,TPAJNORMAL,0,0,1,0,0,0,0xC010,NULL,\"\"", 1032, ""},
+      {"\"CFG_SUC_3\",UI16,UI16,TPAJNORMAL,0,0,1,0,0,0,0,NULL,\"2,0x8001,0xC001\"", 0, "2,0x3E9,0xBE9"},
+      {"\"CFG_MSOE_4\",UI16,UI16,TPAJNORMAL,0,0,1,0,0,0,0,NULL,\"2,0x8001,0xC005\"", 0, "2,0x3E9,0xBE9"},
+      {"\"CFG_MFCLT_5\",UI16,UI16,TPAJNORMAL,0,0,1,0,0,0,0,NULL,\"3,0x8001,0xC001,0xC005\"", 0,
+       "3,0x3E9,0xBE9,0xBED"},
+      // Other names keep their numbers.
+      {"\"OTRO\",UI16,UI16,TPAJNORMAL,0,0,1,0,0,0,0x8005,NULL,\"2,0x8001,0xC001\"", 0x8005, "2,0x8001,0xC001"},
+  };
+  for (const Caso& k : casos) {
+    TablasP30 t;
+    CursorP30 perfil("0\n");
+    const std::string bloque = std::string("1\n") + k.linea + "\n";
+    ASSERT_TRUE(LeerAjustesEquipodePerfil(perfil, CursorP30(bloque), num_, t)) << k.linea;
+    EXPECT_EQ(t.Ajustesequipo.v[0].offset, k.offset) << k.linea;
+    EXPECT_STREQ(t.Ajustesequipo.v[0].Parametros, k.parametros) << k.linea;
+  }
+  // A high address with no low address before it has no base.
+  TablasP30 t;
+  CursorP30 perfil("1\n\"P\",UI8,UI8,TPAJNORMAL,0,0,1,0,0,0,0,NULL,\"\"\n");
+  const std::string bloque = "1\n\"CFG_SUC_X\",UI16,UI16,TPAJNORMAL,0,0,1,0,0,0,0,NULL,\"1,0xC001\"\n";
+  EXPECT_FALSE(LeerAjustesEquipodePerfil(perfil, CursorP30(bloque), num_, t));
+  AnotaFalloParteP30(t, 6, __LINE__);
+  EXPECT_EQ(ObtenErrorP30()->codigo, ERR_PERFIL_FORMATO_ERRONEO);
+  EXPECT_EQ(ObtenErrorP30()->valor, 6);
+  EXPECT_EQ(ObtenErrorP30()->detalle[0], 1);
+}
+
+TEST_F(ItemsP30Test, NamesAndParametersMustFitTheirRecord) {
+  const auto linea = [](std::size_t nombre, std::size_t param) {
+    return "1\n\"" + std::string(nombre, 'N') + "\",UI8,UI8,TPAJNORMAL,0,0,1,0,0,0,0,NULL,\"" +
+           std::string(param, 'p') + "\"\n";
+  };
+  struct Caso {
+    std::size_t nombre, param;
+    bool ok;
+  } casos[] = {{511, 1023, true}, {512, 1, false}, {1, 1024, false}};
+  for (const Caso& k : casos) {
+    TablasP30 t;
+    const std::string texto = linea(k.nombre, k.param);
+    CursorP30 c(texto);
+    EXPECT_EQ(LeerAjustesEquipodePerfil(c, {}, num_, t), k.ok) << k.nombre << " " << k.param;
+    if (k.ok) {
+      EXPECT_EQ(std::strlen(t.Ajustesequipo.v[0].NombreAjuste), 511u);
+    } else {
+      EXPECT_EQ(t.pos_error[0], 0);
+    }
+  }
+  // No line end after the item, or no closing quote of the name.
+  for (const char* texto : {"1\n\"A\",UI8,UI8,TPAJNORMAL,0,0,1,0,0,0,0,NULL,\"\"", "1\n\"A,UI8\n", "1\nA\n"}) {
+    TablasP30 t;
+    CursorP30 c(texto);
+    EXPECT_FALSE(LeerAjustesEquipodePerfil(c, {}, num_, t)) << texto;
+  }
+}
+
+TEST_F(ItemsP30Test, StateLinesOfTheProfileAndOfTheConfiguration) {
+  TablasP30 t;
+  CursorP30 tipos("1\nUI8\n");
+  ASSERT_TRUE(LeerEstadosProcomedePerfil(tipos, CursorP30("1\nUI16\n"), t));  // two types, reserve four
+  const REC_SEN seniales[] = {{5, 77, 0, 0, 'A', -1, -1, ""}};
+  num_.offset_universal_sens = 100;
+  num_.n_seniales = 1;
+  num_.seniales = seniales;
+  CursorP30 c("1\n\"E0\",BIT,UI8,TPESNORMAL,1,0,42,NULL,\"t\"\n");
+  CursorP30 bloque(
+      "5\n"
+      "\"E1\",BIT,BS8ARRAY,TPESNORMAL,1,-1,900,NULL,\"\"\n"
+      "\"E2\",BIT,BS8ARRAY,TPESNORMAL,1,-1,900,NULL,\"\"\n"
+      "\"E3\",BIT,UI8,TPESNORMAL,1,1,5,NULL,\"\"\n"
+      "\"E4\",BIT,UI8,TPESNORMAL,1,1,130,NULL,\"\"\n"
+      "\"E5\",BIT,UI8,TPESTABLA,1,NULL,\"x\"\n");
+  ASSERT_TRUE(LeerEstadosEquipodePerfil(c, bloque, num_, t));
+  ASSERT_EQ(t.Estadosequipo.num, 6);
+  EXPECT_EQ(t.Estadosequipo.v[0].offset, 42);
+  EXPECT_EQ(t.Estadosequipo.v[0].n_Orden, 0);
+  EXPECT_STREQ(t.Estadosequipo.v[0].Parametros, "t");
+  // A new key adds two types and takes the first; the same key reuses it.
+  EXPECT_EQ(t.Estadosequipo.v[1].n_Orden, 2);
+  EXPECT_EQ(t.Estadosequipo.v[2].n_Orden, 2);
+  EXPECT_EQ(t.Estadosequipo.v[1].offset, 0);
+  EXPECT_EQ(t.estados.numEstados, 4);
+  EXPECT_EQ(t.estados.Tipodatos_est[2].IDTipoDato, ID_UI16);
+  EXPECT_EQ(t.estados.Tipodatos_est[3].IDTipoDato, ID_BSARRAY);
+  EXPECT_EQ(t.estados.Tipodatos_est[3].tamanio_elem_est, 1);
+  EXPECT_EQ(t.Estadosequipo.v[3].offset, 77);    // below the own signals: the resources' number
+  EXPECT_EQ(t.Estadosequipo.v[4].offset, 1030);  // 130 - 100 + 1000
+  EXPECT_STREQ(t.Estadosequipo.v[5].Parametros, "x");
+
+  // A further new key finds the reserve full.
+  CursorP30 c2("0\n");
+  EXPECT_FALSE(LeerEstadosEquipodePerfil(c2, CursorP30("1\n\"E9\",BIT,UI8,TPESNORMAL,1,-1,901,NULL,\"\"\n"), num_,
+                                         t));
+}
+
+TEST_F(ItemsP30Test, OrdersRecordKindsAndOscillography) {
+  TablasP30 t;
+  CursorP30 o("2\n\"O1\",UI8,UI8,TPORNORMAL,20,5,NULL,\"a\"\n\"O2\",UI8,UI8,TPORHORA,21,NULL,\"b\"\n");
+  ASSERT_TRUE(LeerOrdenesEquipodePerfil(o, {}, t));
+  EXPECT_EQ(t.Ordenesequipo.v[0].numero2, 20);
+  EXPECT_EQ(t.Ordenesequipo.v[0].n_Orden, 5);
+  EXPECT_EQ(t.Ordenesequipo.v[1].numero2, 21);
+  EXPECT_STREQ(t.Ordenesequipo.v[1].Parametros, "b");
+
+  CursorP30 s("2\n\"S1\",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,201\n"
+              "\"S2\",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,202,\"TT,PT\"\n");
+  ASSERT_TRUE(LeerSucesosEquipodePerfil(s, t));
+  EXPECT_EQ(t.Sucesosequipo.v[0].inf_peticion, 201);
+  EXPECT_EQ(t.mapa_orden_campos.at("S1"), "PT,TT,TF,PP,PU");
+  EXPECT_EQ(t.mapa_orden_campos.at("S2"), "TT,PT");
+  CursorP30 h("1\n\"H1\",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP30,1,203\n");
+  ASSERT_TRUE(LeerHistoricosEquipodePerfil(h, t));
+  EXPECT_STREQ(t.Historicosequipo.v[0].Parametros, "TT,TF,PT,PP,PU");
+  EXPECT_EQ(t.mapa_orden_campos.count("H1"), 0u);
+  CursorP30 f("1\n\"F1\",REGFALTAS,REGFALTASPPR,TPFICHEROCP30,1,204\n");
+  ASSERT_TRUE(LeerFaltasEquipodePerfil(f, t));
+  EXPECT_EQ(t.mapa_orden_campos.at("F1"), "PT,TT,TF,PP,PU");
+  CursorP30 vacio("");
+  EXPECT_TRUE(LeerSucesosEquipodePerfil(vacio, t));
+  EXPECT_FALSE(LeerHistoricosEquipodePerfil(vacio, t));
+
+  CursorP30 osc("2\n\"OSC1\"\n\"OSC2\",3,4\n");
+  ASSERT_TRUE(LeerOscilosdePerfil(osc, t));
+  EXPECT_EQ(t.Oscilosequipo.v[0].TipoAjuste, TPOSCILO);
+  EXPECT_EQ(t.Oscilosequipo.v[0].numero3, 0x4F);
+  EXPECT_EQ(t.Oscilosequipo.v[0].numero1, 0x50);
+  EXPECT_EQ(t.Oscilosequipo.v[1].numero3, 3);
+  EXPECT_EQ(t.Oscilosequipo.v[1].numero1, 4);
+  CursorP30 osc_cortado("2\n\"OSC1\"\n\"OSC2");
+  EXPECT_FALSE(LeerOscilosdePerfil(osc_cortado, t));
+  EXPECT_EQ(t.pos_error[0], 1);
+}
+
+TEST_F(ItemsP30Test, CompletionTiesEventSettingsToTheConversionTable) {
+  TablasP30 t;
+  for (int32_t reg : {10, 10, 11, 32000, 32001, 12}) t.conversion_sucesos.v.push_back({reg, 2, 0, 0, 0, 0, 0, 0});
+  t.conversion_sucesos.num = 6;
+  // Ordinals 0, 1 in the first zone; 0, 1 in the second (set above 128);
+  // then a register given by the parameters (12, outside both counts).
+  struct Caso {
+    uint8_t conjunto;
+    int32_t ordinal;
+    const char* parametros;
+    int32_t entrada;
+  } casos[] = {{1, 0, "", 0}, {1, 1, "", 2}, {200, 0, "", 3}, {200, 1, "", 4}, {1, 0, "12", 5}};
+  t.Ajustesequipo.v.resize(std::size(casos));
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    DEF_AJUSTE& d = t.Ajustesequipo.v[i];
+    d.IDTipoDatoRemoto = ID_CPiSuc;
+    d.n_conjunto = casos[i].conjunto;
+    d.n_grupo = 7;
+    d.n_Orden = static_cast<int32_t>(i);
+    d.offset = 0x200 | casos[i].ordinal;  // bit 2
+    std::strcpy(d.Parametros, casos[i].parametros);
+  }
+  CompletarTblSucesosProcomedePerfil(t);
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    const CONVERSION_SUCESO& s = t.conversion_sucesos.v[static_cast<std::size_t>(casos[i].entrada)];
+    EXPECT_EQ(s.n_conjunto, casos[i].conjunto) << i;
+    EXPECT_EQ(s.n_orden, static_cast<int32_t>(i)) << i;
+    EXPECT_EQ(t.Ajustesequipo.v[i].num_reg, s.num_reg) << i;
+    EXPECT_EQ(t.Ajustesequipo.v[i].ind_bit, 2) << i;
+  }
+  EXPECT_EQ(t.conversion_sucesos.v[1].n_conjunto, 0);  // the second entry of register 10 was never an ordinal
+}
+
+}  // namespace
