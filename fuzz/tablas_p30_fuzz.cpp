@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
 
   LimpiaErrorP30();
   TablasP30 t;
+  NumeracionP30 num;
+  num.primera_senial_part = 16385;
+  num.offset_universal_sens = 1000;
   CursorP30 c(protocolo);
   CursorP30 b(bloque);
   // Each part starts where the previous one stopped, failed or not, so that
@@ -52,8 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   Comprueba(c);
   LeerFaltasProcomedePerfil(c, t);
   Comprueba(c);
+  LeerAjustesEquipodePerfil(c, b, num, t);
+  Comprueba(c);
   LeerInfoEstadodeProcome(CursorP30(info), t);
   LeerInfoASDUSEstadoProcome(CursorP30(info_estado), t);
+  LeerEstadosEquipodePerfil(c, b, num, t);
+  Comprueba(c);
+  LeerOrdenesEquipodePerfil(c, b, t);
+  Comprueba(c);
+  LeerSucesosEquipodePerfil(c, t);
+  LeerHistoricosEquipodePerfil(c, t);
+  LeerFaltasEquipodePerfil(c, t);
+  LeerOscilosdePerfil(c, t);
+  Comprueba(c);
+  CompletarTblSucesosProcomedePerfil(t);
+  if (t.estados.numEstados > t.estados.reservados) __builtin_trap();
   if (t.bloques_estado.size() > 255) __builtin_trap();
   if (t.conjuntos.num >= 0 && static_cast<std::size_t>(t.conjuntos.num) != t.conjuntos.v.size()) __builtin_trap();
   entorno.Olvida();
