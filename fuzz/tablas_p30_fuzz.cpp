@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
 
   LimpiaErrorP30();
   TablasP30 t;
-  NumeracionP30 num;
+  NUMERACION_P30 num;
   num.primera_senial_part = 16385;
   num.offset_universal_sens = 1000;
   CursorP30 c(protocolo);

@@ -14,20 +14,6 @@
 class CProtocoloP30;
 struct LOGICAL_DEVICE;
 
-// What the signal and magnitude conversions need of the protocol object: the
-// device's own numbering and the local (universal) one.
-struct NUMERACION_P30 {
-  int32_t primera_senial_part = 0;
-  int32_t primera_mag_part = 0;
-  int32_t senial_nula_univ = 32767;
-  int32_t senial_nula_part = 2047;
-  int32_t mag_nula_univ = 511;
-  int32_t mag_nula_part = 255;
-  int32_t offset_universal_sens = 0;
-  int32_t offset_universal_mags = 0;
-  const LOGICAL_DEVICE* LD = nullptr;
-};
-
 // The numbering of an open protocol object; the universal offsets come from
 // its logical device (0 without one).
 NUMERACION_P30 NumeracionP30(const CProtocoloP30& protocolo);

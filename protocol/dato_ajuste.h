@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "model/recursos.h"
+
 // Data-type codes: below 100 device forms, above 100 local forms.
 enum TIPO_DATO_P30 : int32_t {
   ID_BOL = 1,
@@ -57,10 +59,6 @@ enum TIPO_CONVERSION_P30 : int32_t {
   CONSTANTE = 7,
 };
 
-// The code and size in octets of a data-type keyword ("UI16", "BS12ARRAY",
-// "OS832ASCII", "UI164ARRAY", "BYTE6ARRAY" ...): -1 for the variable sizes.
-// False, outputs untouched, for a word that is no keyword.
-bool TipoDatoPorPalabra(const char* palabra, int32_t* codigo, int32_t* tamanio);
 
 // One value. The octets belong to the buffer only while propio is 1; a
 // caller may point datos at a variable of its own (propio 0).
@@ -115,6 +113,26 @@ class CIdentificadorAjustes {
   DATO_AJUSTE* DatosAjuste = nullptr;
   int32_t numeroajustes = 0;
   int32_t capacidad = 0;
+};
+
+struct LOGICAL_DEVICE;
+
+// The device's own numbering of signals and magnitudes and the local
+// (universal) one: what the conversions and the device items of a
+// configuration need to translate one into the other.
+struct NUMERACION_P30 {
+  int32_t primera_senial_part = 0;
+  int32_t primera_mag_part = 0;
+  int32_t senial_nula_univ = 32767;
+  int32_t senial_nula_part = 2047;
+  int32_t mag_nula_univ = 511;
+  int32_t mag_nula_part = 255;
+  int32_t offset_universal_sens = 0;
+  int32_t offset_universal_mags = 0;
+  const LOGICAL_DEVICE* LD = nullptr;
+  // The resource signals, for the device items of a configuration.
+  int32_t n_seniales = 0;
+  const REC_SEN* seniales = nullptr;
 };
 
 // Bit n mod 8 of octet n div 8.

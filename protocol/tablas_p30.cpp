@@ -755,14 +755,14 @@ bool CuentaItemsBloque(CursorP30& bloque, int32_t& n) {
   return bloque.Vacio() || CuentaItems(bloque, n);
 }
 
-int32_t SenialDeRecursos(const NumeracionP30& num, int32_t j) {
+int32_t SenialDeRecursos(const NUMERACION_P30& num, int32_t j) {
   for (int32_t i = 0; num.seniales != nullptr && i < num.n_seniales; ++i) {
     if (num.seniales[i].num_sen_univ == j) return num.seniales[i].num_sen_part;
   }
   return j;
 }
 
-bool RellenarEstado(CursorP30& c, bool de_bloque, const NumeracionP30& num, TablasP30& t, DEF_AJUSTE& d) {
+bool RellenarEstado(CursorP30& c, bool de_bloque, const NUMERACION_P30& num, TablasP30& t, DEF_AJUSTE& d) {
   std::string_view campos;
   if (!AbreItem(c, d, campos)) {
     TrazaPrintf("CProtocoloP30::RellenarTblEstadosProcomedePerfil() sale %d", 1);
@@ -861,7 +861,7 @@ bool LeeRegistros(CursorP30& texto, Registro r, TablaP30<DEF_AJUSTE>& tabla, Tab
 
 }  // namespace
 
-bool LeerAjustesEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t) {
+bool LeerAjustesEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NUMERACION_P30& num, TablasP30& t) {
   PosError(t, -1, -1, -1);
   if (texto.Vacio()) return false;
   int32_t np = 0;
@@ -884,7 +884,7 @@ bool LeerAjustesEquipodePerfil(CursorP30& texto, CursorP30 bloque, const Numerac
   return true;
 }
 
-bool LeerEstadosEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t) {
+bool LeerEstadosEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NUMERACION_P30& num, TablasP30& t) {
   PosError(t, -1, -1, -1);
   TrazaPrintf("CProtocoloP30::LeerEstadosEquipodePerfil()");
   int32_t np = 0;

@@ -19,48 +19,14 @@
 #include <vector>
 
 #include "model/recursos.h"
+#include "protocol/dato_ajuste.h"
+#include "protocol/def_ajuste.h"
 
 // The keywords of the protocol part: data types, conversion kinds, item kinds
 // and record field names. Kept apart in their own namespace so that the value
 // conversion's own data-type table can take their place.
 namespace claves_p30 {
 
-enum TIPO_DATO : int32_t {
-  ID_BOL = 1,
-  ID_UI8 = 2,
-  ID_UI16 = 3,
-  ID_R32IEEESTD754 = 4,
-  ID_BSARRAY = 5,
-  ID_OS8ASCII = 6,
-  ID_CPiInOut = 7,
-  ID_CPiSuc = 8,
-  ID_CP24HMS = 9,
-  ID_CP56TIME2A = 10,
-  ID_LOGICA = 11,
-  ID_REGSUCESOSPPR = 12,
-  ID_REGHISTORICOSPPR = 13,
-  ID_REGFALTASPPR = 14,
-  ID_UI16ARRAY = 15,
-  ID_BYTEARRAY = 16,
-  ID_SI16 = 17,
-  ID_UI32 = 18,
-  ID_BIT = 101,
-  ID_INT = 102,
-  ID_FLOAT = 103,
-  ID_UIT = 104,
-  ID_HORA = 105,
-  ID_HORA24 = 106,
-  ID_REGSUCESOS = 107,
-  ID_REGHISTORICOS = 108,
-  ID_REGFALTAS = 109,
-  ID_EDIG = 110,
-  ID_SDIG = 111,
-  ID_LEDS = 112,
-  ID_ASCII = 113,
-  ID_DIRIP = 115,
-  ID_DIRMAC = 116,
-  ID_INT16 = 117,
-};
 
 enum TIPO_AJUSTE : int32_t {
   TPAJNORMAL = 0,
@@ -107,10 +73,6 @@ struct CursorP30 {
 // moves past it. False (cursor unchanged) when none is left.
 bool TomaLineaP30(CursorP30& c, std::string_view& linea);
 
-// Room of the texts of the tables, terminator included.
-constexpr std::size_t kTamNombreAjuste = 512;
-constexpr std::size_t kTamParametros = 1024;
-constexpr std::size_t kTamTextoMagnitud = 1024;
 
 struct AJUSTE_PROCOME {
   int32_t indice_grupo = -1;  // the group entry of its set that holds it
@@ -207,32 +169,6 @@ struct BLOQUE_ESTADO_P30 {
   int32_t pedido = 0;
 };
 
-// One device item: a setting, state, order, record kind or oscillography kind.
-struct DEF_AJUSTE {
-  char NombreAjuste[kTamNombreAjuste] = {};
-  int32_t TipoAjuste = -1;
-  int32_t IDTipoDatoLocal = -1;
-  int32_t IDTipoDatoRemoto = -1;
-  int32_t numero1 = 0;
-  int32_t numero2 = 0;
-  uint8_t n_conjunto = 0;
-  uint8_t n_grupo = 0;
-  uint8_t n_unidad = 0;
-  int32_t n_Orden = 0;
-  int32_t num_reg = -1;
-  int32_t ind_bit = -1;
-  int32_t offset = 0;
-  int32_t TipoConversion = 0;
-  int32_t idESL = 0;
-  char Parametros[kTamParametros] = {};
-  uint8_t ajuste_pedido = 0;
-  uint8_t PeticionAjusteCursada = 0;
-  int32_t tamanioajusteRemoto = -1;
-  int32_t tamanioajusteLocal = -1;
-  uint8_t inf_peticion = 0;
-  int32_t numero3 = 0;
-};
-
 // A table: its count (-1 until read) and its entries.
 template <class T>
 struct TablaP30 {
@@ -283,21 +219,9 @@ bool LeerInfoASDUSEstadoProcome(CursorP30 bloque, TablasP30& t);
 // The size of the setting of that set, group and order; -1 when none.
 int32_t BuscaConversionSuceso(const TablasP30& t, int32_t n_conjunto, int32_t n_grupo, int32_t n_orden);
 
-// What the device items of the configuration need to translate their
-// numbering into the device's.
-struct NumeracionP30 {
-  int32_t primera_senial_part = 0;
-  // First universal number of the device's own signals (the profile's
-  // UserSD_UniversalOffset).
-  int32_t offset_universal_sens = 0;
-  int32_t senial_nula_univ = 32767;
-  int32_t n_seniales = 0;
-  const REC_SEN* seniales = nullptr;
-};
-
 // The device items. bloque is the configuration block that adds entries.
-bool LeerAjustesEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t);
-bool LeerEstadosEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NumeracionP30& num, TablasP30& t);
+bool LeerAjustesEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NUMERACION_P30& num, TablasP30& t);
+bool LeerEstadosEquipodePerfil(CursorP30& texto, CursorP30 bloque, const NUMERACION_P30& num, TablasP30& t);
 bool LeerOrdenesEquipodePerfil(CursorP30& texto, CursorP30 bloque, TablasP30& t);
 bool LeerSucesosEquipodePerfil(CursorP30& texto, TablasP30& t);
 bool LeerHistoricosEquipodePerfil(CursorP30& texto, TablasP30& t);

@@ -314,7 +314,7 @@ class ItemsP30Test : public prueba::PruebaConEntorno {
     LimpiaErrorP30();
     num_.primera_senial_part = 1000;
   }
-  NumeracionP30 num_;
+  NUMERACION_P30 num_;
 };
 
 TEST_F(ItemsP30Test, SettingLines) {
