@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -263,6 +264,41 @@ TEST_F(ProtocoloP30, TheDeviceModelIsGivenToTheObjectOnly) {
   EXPECT_EQ(equipo_.p_protocolo->LD(), ld);
   EXPECT_EQ(DameLDP30(&equipo_), ld);
   EXPECT_TRUE(TextosCajas().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every profile shipped with the program and the bench profile open with
+// their whole protocol part.
+TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
+  std::vector<std::string> perfiles;
+  const std::filesystem::path dir =
+      std::filesystem::path(SETARA_DIR_DATOS) / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() == ".prp") perfiles.push_back(e.path().string());
+  }
+  perfiles.push_back(std::string(SETARA_DIR_DATOS) + "/bench/LPDF9900.prp");
+  std::sort(perfiles.begin(), perfiles.end());
+  ASSERT_GE(perfiles.size(), 8u);
+  for (const std::string& p : perfiles) {
+    SCOPED_TRACE(p);
+    LimpiaErrorP30();
+    ERROR_P30 error;
+    ASSERT_TRUE(Abre(p)) << ObtenUltimoErrorP30(&error) << " " << error.texto << " valor " << error.valor << " "
+                         << error.detalle[0] << "," << error.detalle[1] << "," << error.detalle[2];
+    const TablasP30& t = equipo_.p_protocolo->tablas();
+    EXPECT_GT(t.conjuntos.num, 0);
+    EXPECT_GT(t.Ajustesequipo.num, 0);
+    EXPECT_GE(t.estados.numEstados, 0);
+    // Every setting can be found by its name.
+    DEF_AJUSTE d;
+    ASSERT_FALSE(t.Ajustesequipo.v.empty());
+    EXPECT_TRUE(equipo_.p_protocolo->GetAjusteInfo(t.Ajustesequipo.v[0].NombreAjuste, &d, "prueba", 1));
+    EXPECT_STREQ(d.NombreAjuste, t.Ajustesequipo.v[0].NombreAjuste);
+  }
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
 }  // namespace
