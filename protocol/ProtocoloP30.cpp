@@ -8,7 +8,9 @@
 #include "comms/ErrorP30.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/comunes_mensajes.h"
 #include "core/traductor.h"
+#include "profiles/cabecera_perfil.h"
 
 namespace {
 
@@ -104,7 +106,80 @@ bool CProtocoloP30::LiberaTablas() {
   if (perfil_cargado_ == 0) return true;
   bloque_protocolo_.clear();
   texto_config_.clear();
+  indice_nombres_.clear();
+  tablas_ = TablasP30{};
+  // The item tables, the settings sets and the magnitudes are emptied, the
+  // rest goes back to "not read".
+  for (TablaP30<DEF_AJUSTE>* t : {&tablas_.Ajustesequipo, &tablas_.Estadosequipo, &tablas_.Ordenesequipo,
+                                  &tablas_.Sucesosequipo, &tablas_.Historicosequipo, &tablas_.Faltasequipo,
+                                  &tablas_.Oscilosequipo}) {
+    t->num = 0;
+  }
+  tablas_.conjuntos.num = 0;
+  tablas_.magnitudes.num = 0;
   return true;
+}
+
+bool CProtocoloP30::CompruebaConexion(bool abierta, bool cargado) {
+  if (!abierta) {
+    AnotaErrorP30(ERR_NOCONEXION, __LINE__, ObtenErrorP30()->valor, ObtenErrorP30()->detalle[0],
+                  ObtenErrorP30()->detalle[1], ObtenErrorP30()->detalle[2]);
+    return false;
+  }
+  if (!cargado) {
+    AnotaErrorP30(ERR_NOINICIADO, __LINE__, ObtenErrorP30()->valor, ObtenErrorP30()->detalle[0],
+                  ObtenErrorP30()->detalle[1], ObtenErrorP30()->detalle[2]);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The item tables in the order GetAjusteInfo searches them.
+const TablaP30<DEF_AJUSTE>* TablaItems(const TablasP30& t, int i) {
+  switch (i) {
+    case 0: return &t.Ajustesequipo;
+    case 1: return &t.Estadosequipo;
+    case 2: return &t.Ordenesequipo;
+    case 3: return &t.Sucesosequipo;
+    case 4: return &t.Historicosequipo;
+    case 5: return &t.Faltasequipo;
+    case 6: return &t.Oscilosequipo;
+    default: return nullptr;
+  }
+}
+constexpr int kNumTablasItems = 7;
+
+}  // namespace
+
+void CProtocoloP30::IndexaNombres() {
+  indice_nombres_.clear();
+  for (int i = 0; i < kNumTablasItems; ++i) {
+    const TablaP30<DEF_AJUSTE>& t = *TablaItems(tablas_, i);
+    for (std::size_t j = 0; j < t.v.size(); ++j) {
+      // emplace keeps the first entry of a repeated name.
+      indice_nombres_.emplace(t.v[j].NombreAjuste, std::make_pair(i, static_cast<int32_t>(j)));
+    }
+  }
+}
+
+bool CProtocoloP30::GetAjusteInfo(const char* nombre, DEF_AJUSTE* info, const char* fuente, int linea) const {
+  if (!CompruebaConexion(conexion_abierta_ != 0, perfil_cargado_ != 0)) return false;
+  const char* n = nombre != nullptr ? nombre : "";
+  TrazaPrintf("Ordenesequipo.numAjustes=%d", tablas_.Ordenesequipo.num);
+  const auto it = indice_nombres_.find(n);
+  if (it != indice_nombres_.end()) {
+    if (info != nullptr) *info = TablaItems(tablas_, it->second.first)->v[static_cast<std::size_t>(it->second.second)];
+    return true;
+  }
+  const char* f = fuente != nullptr ? fuente : "";
+  TrazaPrintf("GetAjusteInfo falla: %s File=%s, Line=%d", n, f, linea);
+  MensajeBox(TraduceFormato("GetAjusteInfo falla: %s\nFile=%s, Line=%d"), n, f, linea);
+  const ERROR_P30* e = ObtenErrorP30();
+  AnotaErrorP30Texto(ERR_AJUSTE_PEDIDO_NO_ENCONTRADO, n, __LINE__, e->valor, e->detalle[0], e->detalle[1],
+                     e->detalle[2]);
+  return false;
 }
 
 int CProtocoloP30::ObtenUltimoError(ERROR_P30* error) {
@@ -161,8 +236,8 @@ bool CProtocoloP30::AbreConexion(SESION_INT* sesion, PAR_EQ* equipo, const char*
   return true;
 }
 
-bool CProtocoloP30::LeerPerfil(const char* path_perfil, const char* path_config, int32_t /*n_seniales*/,
-                               const REC_SEN* /*seniales*/) {
+bool CProtocoloP30::LeerPerfil(const char* path_perfil, const char* path_config, int32_t n_seniales,
+                               const REC_SEN* seniales) {
   TrazaPrintf("CProtocoloP30::LeerPerfil()");
   AmbitoTraza ambito("CProtocoloP30::LeerPerfil");
   const ERROR_P30 anterior = *ObtenErrorP30();
@@ -216,6 +291,100 @@ bool CProtocoloP30::LeerPerfil(const char* path_perfil, const char* path_config,
     texto_config_ = QuitaBlancos(*config);
   }
 
-  if (!MismoError(anterior, *ObtenErrorP30())) return formato_erroneo(__LINE__);
+  if (!LeePartes(texto, n_seniales, seniales, path_perfil, path_config != nullptr && path_config[0] != '\0')) return false;
+  IndexaNombres();
+  // A keyword error that a part survived fails the read; the tables stay.
+  return MismoError(anterior, *ObtenErrorP30());
+}
+
+bool CProtocoloP30::LeePartes(const std::string& perfil, int32_t n_seniales, const REC_SEN* seniales,
+                              const char* path_perfil, bool con_config) {
+  NUMERACION_P30 num;
+  num.primera_senial_part = primera_senial_part_;
+  num.primera_mag_part = primera_mag_part_;
+  num.senial_nula_univ = senial_nula_univ_;
+  num.senial_nula_part = senial_nula_part_;
+  num.mag_nula_univ = mag_nula_univ_;
+  num.mag_nula_part = mag_nula_part_;
+  num.n_seniales = n_seniales;
+  num.seniales = seniales;
+  if (con_config) {
+    // Only the states of a configuration number signals from the profile's
+    // own offsets.
+    OPCIONES_PERFIL opciones{};
+    ObtenOpcionesPerfil(nullptr, nullptr, 0, path_perfil, &opciones);
+    num.offset_universal_sens = opciones.UserSD_UniversalOffset;
+    num.offset_universal_mags = opciones.UserSA_UniversalOffset;
+  }
+
+  CursorP30 c(bloque_protocolo_);
+  auto bloque_cfg = [&](const char* nombre) {
+    if (!con_config) return std::string();
+    const std::string n(nombre);
+    return CapturaSeccion(("[{" + n + "]").c_str(), ("[}" + n + "]").c_str(), texto_config_);
+  };
+  auto estado = [](const char* texto) { TextoEstado(-1, -1, texto); };
+  auto falla = [&](int valor, int linea) {
+    for (int i = 0; i < 3; ++i) pos_error_[i] = tablas_.pos_error[i];
+    AnotaFalloParteP30(tablas_, valor, linea);
+    LiberaTablas();
+    return false;
+  };
+
+  estado(Traduce("Lee Ajs Procome"));
+  {
+    const std::string b = bloque_cfg("CJTO_AJS_P30");
+    if (!LeerAjustesProcomedePerfil(c, CursorP30(b), tablas_)) return falla(1, __LINE__);
+  }
+  estado(Traduce("Lee Ests Procome"));
+  {
+    const std::string b = bloque_cfg("ESTADO_P30");
+    if (!LeerEstadosProcomedePerfil(c, CursorP30(b), tablas_)) return falla(2, __LINE__);
+  }
+  estado(Traduce("Lee Majs N.E. Perfil"));
+  if (!LeerMagnitudesNoEstandardePerfil(c, tablas_)) return falla(4, __LINE__);
+  estado(Traduce("Lee Sucs. Proc. Perfil"));
+  {
+    const std::string b = bloque_cfg("SUCESOS_P30");
+    if (!LeerSucesosProcomedePerfil(c, CursorP30(b), tablas_)) return falla(3, __LINE__);
+  }
+  estado(Traduce("Lee Hists. Proc. Perfil"));
+  if (!LeerHistoricosProcomedePerfil(c, tablas_)) return falla(5, __LINE__);
+  estado(Traduce("Lee Fals. Proc. Perfil"));
+  if (!LeerFaltasProcomedePerfil(c, tablas_)) return falla(11, __LINE__);
+  estado(Traduce("Lee Ajs. Equ. Perfil"));
+  {
+    const std::string b = bloque_cfg("TBL_CONV_AJS_P30");
+    if (!LeerAjustesEquipodePerfil(c, CursorP30(b), num, tablas_)) return falla(6, __LINE__);
+  }
+  if (con_config) {
+    const std::string b = CapturaSeccion("[{INFOP30]", "[}INFOP30]", perfil);
+    if (!LeerInfoEstadodeProcome(CursorP30(b), tablas_)) return falla(ObtenErrorP30()->valor, __LINE__);
+  }
+  {
+    const std::string b = CapturaSeccion("[{INFOESTADOP30]", "[}INFOESTADOP30]", perfil);
+    if (!LeerInfoASDUSEstadoProcome(CursorP30(b), tablas_)) return falla(ObtenErrorP30()->valor, __LINE__);
+  }
+  estado(Traduce("Lee Ests. Equ. Perfil"));
+  {
+    const std::string b = bloque_cfg("TBL_CONV_EST_P30");
+    if (!LeerEstadosEquipodePerfil(c, CursorP30(b), num, tablas_)) return falla(7, __LINE__);
+  }
+  estado(Traduce("Lee Ords. Equ. Perfil"));
+  {
+    const std::string b = bloque_cfg("TBL_CONV_ORD_P30");
+    if (!LeerOrdenesEquipodePerfil(c, CursorP30(b), tablas_)) return falla(8, __LINE__);
+  }
+  estado(Traduce("Lee Sucs. Equ. Perfil"));
+  if (!LeerSucesosEquipodePerfil(c, tablas_)) return falla(9, __LINE__);
+  estado(Traduce("Lee Hists. Equ. Perfil"));
+  if (!LeerHistoricosEquipodePerfil(c, tablas_)) return falla(10, __LINE__);
+  estado(Traduce("Lee Fals. Equ. Perfil"));
+  if (!LeerFaltasEquipodePerfil(c, tablas_)) return falla(12, __LINE__);
+  estado(Traduce("Lee Oscs. Perfil"));
+  if (!LeerOscilosdePerfil(c, tablas_)) return falla(13, __LINE__);
+  // The tabulated data are not read yet: that part succeeds with nothing.
+  CompletarTblSucesosProcomedePerfil(tablas_);
+  for (int i = 0; i < 3; ++i) pos_error_[i] = tablas_.pos_error[i];
   return true;
 }

@@ -11,10 +11,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "comms/ErrorP30.h"
 #include "comms/sesiones.h"
 #include "model/recursos.h"
+#include "protocol/def_ajuste.h"
+#include "protocol/tablas_p30.h"
 
 struct LOGICAL_DEVICE;
 
@@ -53,6 +57,14 @@ class CProtocoloP30 {
   // Reads the protocol part of the profile and the configuration file.
   bool LeerPerfil(const char* path_perfil, const char* path_config, int32_t n_seniales, const REC_SEN* seniales);
 
+  // The entry check of the operations: not open records ERR_NOCONEXION, no
+  // profile ERR_NOINICIADO; false then.
+  static bool CompruebaConexion(bool abierta, bool cargado);
+  // The device item of that exact name, the first in the order settings,
+  // states, orders, event, historical and fault kinds, oscillography kinds.
+  // None: shown with the caller's place, ERR_AJUSTE_PEDIDO_NO_ENCONTRADO.
+  bool GetAjusteInfo(const char* nombre, DEF_AJUSTE* info, const char* fuente, int linea) const;
+
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }
   SESION_INT* sesion() const { return p_sesion_; }
@@ -71,6 +83,9 @@ class CProtocoloP30 {
   const std::string& bloque_protocolo() const { return bloque_protocolo_; }
   // The configuration file's text, blanks removed; empty without one.
   const std::string& texto_config() const { return texto_config_; }
+  // The tables read from the protocol part.
+  const TablasP30& tablas() const { return tablas_; }
+  uint8_t cfg_por_senales() const { return tablas_.cfg_por_senales; }
 
  private:
   uint8_t conexion_abierta_ = 0;
@@ -89,6 +104,12 @@ class CProtocoloP30 {
   int32_t pos_error_[3] = {};
   std::string bloque_protocolo_;
   std::string texto_config_;
+  TablasP30 tablas_;
+  // Item name -> (table, entry) for GetAjusteInfo; the first of a name wins.
+  std::unordered_map<std::string, std::pair<int, int32_t>> indice_nombres_;
+
+  bool LeePartes(const std::string& perfil, int32_t n_seniales, const REC_SEN* seniales, const char* path_perfil, bool con_config);
+  void IndexaNombres();
 };
 
 // The text helpers of the profile reader.

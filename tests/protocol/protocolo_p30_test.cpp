@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -263,6 +266,161 @@ TEST_F(ProtocoloP30, TheDeviceModelIsGivenToTheObjectOnly) {
   EXPECT_EQ(equipo_.p_protocolo->LD(), ld);
   EXPECT_EQ(DameLDP30(&equipo_), ld);
   EXPECT_TRUE(TextosCajas().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every profile shipped with the program and the bench profile open with
+// their whole protocol part.
+TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
+  std::vector<std::string> perfiles;
+  const std::filesystem::path dir =
+      std::filesystem::path(SETARA_DIR_DATOS) / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() == ".prp") perfiles.push_back(e.path().string());
+  }
+  perfiles.push_back(std::string(SETARA_DIR_DATOS) + "/bench/LPDF9900.prp");
+  std::sort(perfiles.begin(), perfiles.end());
+  ASSERT_GE(perfiles.size(), 8u);
+  for (const std::string& p : perfiles) {
+    SCOPED_TRACE(p);
+    LimpiaErrorP30();
+    ERROR_P30 error;
+    ASSERT_TRUE(Abre(p)) << ObtenUltimoErrorP30(&error) << " " << error.texto << " valor " << error.valor << " "
+                         << error.detalle[0] << "," << error.detalle[1] << "," << error.detalle[2];
+    const TablasP30& t = equipo_.p_protocolo->tablas();
+    EXPECT_GT(t.conjuntos.num, 0);
+    EXPECT_GT(t.Ajustesequipo.num, 0);
+    EXPECT_GE(t.estados.numEstados, 0);
+    // Every setting can be found by its name.
+    DEF_AJUSTE d;
+    ASSERT_FALSE(t.Ajustesequipo.v.empty());
+    EXPECT_TRUE(equipo_.p_protocolo->GetAjusteInfo(t.Ajustesequipo.v[0].NombreAjuste, &d, "prueba", 1));
+    EXPECT_STREQ(d.NombreAjuste, t.Ajustesequipo.v[0].NombreAjuste);
+  }
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+}  // namespace
+
+namespace {
+
+std::string TextoMuestra() {
+  std::ifstream f(kPerfilMuestra, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string Cambia(std::string texto, const std::string& de, const std::string& a) {
+  const std::size_t p = texto.find(de);
+  EXPECT_NE(p, std::string::npos) << de;
+  if (p != std::string::npos) texto.replace(p, de.size(), a);
+  return texto;
+}
+
+// A part that breaks fails with the part's number; a keyword that a line
+// survived fails the read at its end with its own code.
+TEST_F(ProtocoloP30, ABrokenPartFailsWithItsNumberAndPosition) {
+  const std::string muestra = TextoMuestra();
+  struct Caso {
+    const char* nombre;
+    std::string texto;
+    int codigo;
+    int valor;
+  };
+  const Caso casos[] = {
+      {"more device settings than lines", Cambia(muestra, "# ajustes del equipo\r\n99", "# ajustes del equipo\r\n99999"),
+       ERR_PERFIL_FORMATO_ERRONEO, 6},
+      {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n3",
+                                             "# tipos de elementos de estado\r\n99999"),
+       ERR_PERFIL_FORMATO_ERRONEO, 2},
+      {"unknown conversion keyword", Cambia(muestra, "0x0000,NULL,\"\"", "0x0000,NOEXISTE,\"\""),
+       ERR_FUNCION_CONVERSION_NO_ENCONTRADA, 0},
+      {"closing marker gone", Cambia(muestra, "[}PROCOME30]", "[}PROCOMEXX]"),
+       ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LimpiaErrorP30();
+    EXPECT_FALSE(Abre(Perfil(c.texto)));
+    EXPECT_EQ(equipo_.p_protocolo, nullptr);
+    ERROR_P30 error;
+    EXPECT_EQ(ObtenUltimoErrorP30(&error), c.codigo) << error.texto;
+    EXPECT_EQ(error.hay_error, 1);
+    if (c.codigo == ERR_PERFIL_FORMATO_ERRONEO) {
+      EXPECT_EQ(error.valor, c.valor);
+      EXPECT_EQ(std::string(error.texto).rfind("ERR_PERFIL_FORMATO_ERRONEO, (Lin=", 0), 0u) << error.texto;
+    }
+    if (c.codigo == ERR_FUNCION_CONVERSION_NO_ENCONTRADA) {
+      EXPECT_EQ(std::string(error.texto).rfind("NOEXISTE", 0), 0u) << error.texto;
+    }
+  }
+}
+
+// A protocol part cut anywhere opens or fails with a profile code; once its
+// closing marker is gone the part is not found.
+TEST_F(ProtocoloP30, AProfileCutAnywhereFailsCleanly) {
+  const std::string muestra = TextoMuestra();
+  const std::size_t inicio = muestra.find("[{PROCOME30]");
+  const std::size_t cierre = muestra.find("[}PROCOME30]");
+  ASSERT_NE(cierre, std::string::npos);
+  for (std::size_t corte = inicio; corte < muestra.size(); corte += 331) {
+    SCOPED_TRACE(corte);
+    LimpiaErrorP30();
+    const bool abierto = Abre(Perfil(muestra.substr(0, corte)));
+    const int codigo = ObtenUltimoErrorP30(nullptr);
+    if (corte < cierre + std::strlen("[}PROCOME30]")) {
+      EXPECT_FALSE(abierto);
+      EXPECT_EQ(codigo, ERR_PERFIL_SECCION_PROTOCOLO_NO_ENCONTRADA);
+    } else if (!abierto) {
+      EXPECT_EQ(codigo, ERR_PERFIL_FORMATO_ERRONEO);
+    }
+  }
+  // Inside the part: the lines of the part itself cut short (up to the
+  // oscillography kinds, whose end may be any line).
+  const std::string fin = muestra.substr(cierre);
+  const std::size_t oscilos = muestra.find("# oscilos", inicio);
+  ASSERT_NE(oscilos, std::string::npos);
+  for (std::size_t corte = inicio + 40; corte < oscilos; corte += 211) {
+    SCOPED_TRACE(corte);
+    LimpiaErrorP30();
+    EXPECT_FALSE(Abre(Perfil(muestra.substr(0, corte) + "\r\n" + fin)));
+    const int codigo = ObtenUltimoErrorP30(nullptr);
+    EXPECT_TRUE(codigo == ERR_PERFIL_FORMATO_ERRONEO || codigo == ERR_TIPODATODESCONOCIDO ||
+                codigo == ERR_FUNCION_CONVERSION_NO_ENCONTRADA)
+        << codigo;
+  }
+  host().Clear();
+}
+
+TEST_F(ProtocoloP30, GetAjusteInfoFindsEveryKindByNameAndReportsAnUnknownOne) {
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  const CProtocoloP30& p = *equipo_.p_protocolo;
+  const TablasP30& t = p.tablas();
+  for (const TablaP30<DEF_AJUSTE>* tabla : {&t.Ajustesequipo, &t.Estadosequipo, &t.Ordenesequipo, &t.Sucesosequipo}) {
+    ASSERT_FALSE(tabla->v.empty());
+    const DEF_AJUSTE& ultimo = tabla->v.back();
+    DEF_AJUSTE d;
+    ASSERT_TRUE(p.GetAjusteInfo(ultimo.NombreAjuste, &d, "f.cpp", 3)) << ultimo.NombreAjuste;
+    EXPECT_EQ(d.TipoAjuste, ultimo.TipoAjuste);
+  }
+  ObtenErrorP30()->valor = 77;
+  DEF_AJUSTE d;
+  d.offset = 1234;
+  EXPECT_FALSE(p.GetAjusteInfo("NO_EXISTE", &d, "fuente.cpp", 42));
+  EXPECT_EQ(d.offset, 1234);
+  ERROR_P30 error;
+  EXPECT_EQ(ObtenUltimoErrorP30(&error), ERR_AJUSTE_PEDIDO_NO_ENCONTRADO);
+  EXPECT_EQ(error.valor, 77);
+  EXPECT_EQ(std::string(error.texto).rfind("NO_EXISTE, (Lin=", 0), 0u) << error.texto;
+  ASSERT_EQ(TextosCajas().size(), 1u);
+  EXPECT_EQ(TextosCajas()[0], "GetAjusteInfo falla: NO_EXISTE\nFile=fuente.cpp, Line=42");
+  host().Clear();
+
+  CProtocoloP30 sin_abrir;
+  EXPECT_FALSE(sin_abrir.GetAjusteInfo("X", &d, "f", 1));
+  EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_NOCONEXION);
 }
 
 }  // namespace
