@@ -213,7 +213,9 @@ bool GetDevicePideDatosSincrofasoresProcome(LOGICAL_DEVICE* p_LD, SESION_INT* se
 // without protocol object.
 
 // A setting's protocol description: set, group, unit and order of the
-// setting, its local and device data types and the device type's text.
+// setting, its local and device data types and the device type's text; for
+// an event-enabling setting its event (number and text), else event -1; its
+// register and bit, device size, offset and parameter text.
 struct DESC_AJUSTE_P30 {
   uint8_t conjunto;
   uint8_t grupo;
@@ -222,6 +224,13 @@ struct DESC_AJUSTE_P30 {
   int32_t IDTipoDatoLocal;
   int32_t IDTipoDatoRemoto;
   char texto[256];
+  char texto_suceso[256];
+  int32_t num_reg;
+  int32_t ind_bit;
+  int32_t n_suceso;
+  int32_t tamanio_remoto;
+  int32_t offset;
+  char parametros[1024];  // the room of an item's parameter text
 };
 
 // Parallel arrays of n elements, as the request list holds them: the names,

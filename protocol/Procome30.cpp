@@ -90,21 +90,34 @@ bool ExisteElemDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const
   return false;
 }
 
-int32_t ObtenTipoDatoAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, DESC_AJUSTE_P30* /*desc*/,
-                               const char* /*nombre*/) {
-  ASERCION_TEXTO(false, "FALSE");
-  return 0;
+int32_t ObtenTipoDatoAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, const char* nombre) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return 0;
+  }
+  return objeto->TipoDatoAjuste(desc, nombre) ? 1 : 0;
 }
 
-void ObtenTamanioAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, DESC_AJUSTE_P30* /*desc*/,
-                           int32_t* /*posicion*/, int32_t* /*offset*/, const char* /*nombre*/) {
-  ASERCION_TEXTO(false, "FALSE");
+void ObtenTamanioAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, int32_t* posicion,
+                           int32_t* offset, const char* nombre) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return;
+  }
+  DEF_AJUSTE info;
+  if (objeto->ObtenTamanioAjuste(&info, posicion, offset, nombre)) objeto->DescribeAjuste(info, nombre, desc);
 }
 
-int32_t ObtenOffsetAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, char* /*texto*/, std::size_t /*tam*/,
-                             const char* /*nombre*/) {
-  ASERCION_TEXTO(false, "FALSE");
-  return 0;
+int32_t ObtenOffsetAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, char* texto, std::size_t tam,
+                             const char* nombre) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return 0;
+  }
+  return objeto->ObtenOffsetAjuste(texto, tam, nombre) ? 1 : 0;
 }
 
 bool ObtenOrdenCamposP30(PAR_EQ* /*equipo*/, const char* /*tipo_registro*/, std::string* /*texto*/) {
@@ -125,10 +138,13 @@ LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo) {
   return objeto != nullptr ? objeto->LD() : nullptr;
 }
 
-int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, char* /*texto*/, std::size_t /*tam*/,
-                             int32_t /*num_univ*/) {
-  ASERCION_TEXTO(false, "FALSE");
-  return 0;
+int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return 0;
+  }
+  return objeto->ObtenNombreAjuste(texto, tam, num_univ) ? 1 : 0;
 }
 
 void InstalaConexionP30() {

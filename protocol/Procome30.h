@@ -31,8 +31,9 @@ int ObtenUltimoErrorEquipoP30(SESION_INT* sesion, PAR_EQ* equipo, ERROR_P30* err
 // The requests below go to the entry's protocol object. A device without
 // one (no entry, or no open connection) gets the answer noted with each, and
 // nothing is written to the last-error record. The object answers them from
-// the protocol tables of its profile, which it does not read yet: until it
-// does, a connected device answers as one without object.
+// the protocol tables of its profile. The descriptions of an item answer
+// from them; the device requests are not built yet, and a connected device
+// answers those as one without object.
 
 // Settings of n names into the value slots (room in tams), received flags
 // out. False without object; n of 0 on a connected device is true at once.
@@ -58,14 +59,15 @@ void FijaAjusteInfoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, i
 // object.
 bool ExisteDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT);
 bool ExisteElemDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT, const char* acro_elem);
-// A setting's protocol description. Without object reported ("FALSE"), 0.
+// A setting's protocol description; 1 when the object describes the name.
+// Without object reported ("FALSE"), 0.
 int32_t ObtenTipoDatoAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, const char* nombre);
 // An element's description, byte position and offset. Without object
 // reported ("FALSE"), nothing written.
 void ObtenTamanioAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, int32_t* posicion,
                            int32_t* offset, const char* nombre);
-// An element's offset text. Without object reported ("FALSE"), 0, the text
-// left as it was.
+// An element's offset text ("Offset=%04x"); 1 when the object describes the
+// name. Without object reported ("FALSE"), 0, the text left as it was.
 int32_t ObtenOffsetAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, const char* nombre);
 // The field-order text of a record kind. False without object.
 bool ObtenOrdenCamposP30(PAR_EQ* equipo, const char* tipo_registro, std::string* texto);
@@ -76,8 +78,9 @@ void AsignaLDP30(SESION_INT* sesion, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD);
 // The device model the entry's protocol object holds; null without object or
 // before one was given.
 LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo);
-// The name of the setting with that universal number. Without object
-// reported ("FALSE"), 0, the text left as it was.
+// The name of the bit state whose offset is that universal number; 1 when
+// there is one. Without object reported ("FALSE"), 0, the text left as it
+// was.
 int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ);
 
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)

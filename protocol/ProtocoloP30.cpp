@@ -1,6 +1,10 @@
 #include "protocol/ProtocoloP30.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <tuple>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -9,7 +13,9 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
+#include "core/texto_bits.h"
 #include "core/traductor.h"
+#include "model/textos_registros.h"
 #include "profiles/cabecera_perfil.h"
 
 namespace {
@@ -180,6 +186,160 @@ bool CProtocoloP30::GetAjusteInfo(const char* nombre, DEF_AJUSTE* info, const ch
   AnotaErrorP30Texto(ERR_AJUSTE_PEDIDO_NO_ENCONTRADO, n, __LINE__, e->valor, e->detalle[0], e->detalle[1],
                      e->detalle[2]);
   return false;
+}
+
+namespace {
+
+// The offset field of an item the profile gives no place.
+constexpr uint32_t kOffsetSinValor = 0xCDCDCDCDu;
+
+// Copies at most tam - 1 bytes of the text and ends it.
+void CopiaTexto(char* destino, std::size_t tam, const char* texto) {
+  if (destino == nullptr || tam == 0) return;
+  std::snprintf(destino, tam, "%s", texto != nullptr ? texto : "");
+}
+
+}  // namespace
+
+std::string TextoTipoDatoRemoto(int32_t tipo, int32_t tamanio) {
+  char t[32];
+  switch (tipo) {
+    case ID_BOL: return "BOL";
+    case ID_UI8: return "UI8";
+    case ID_UI16: return "UI16";
+    case ID_R32IEEESTD754: return "R32IEESTD754";
+    case ID_BSARRAY:
+      std::snprintf(t, sizeof t, "BS%dARRAY", static_cast<int>(static_cast<int64_t>(tamanio) * 8));
+      return t;
+    case ID_OS8ASCII:
+      std::snprintf(t, sizeof t, "OS8%dASCII", static_cast<int>(tamanio));
+      return t;
+    case ID_CP24HMS: return "ID_CP24HMS";
+    default:
+      std::snprintf(t, sizeof t, "¿%d?", static_cast<int>(tipo));
+      return t;
+  }
+}
+
+void CProtocoloP30::DescribeAjuste(const DEF_AJUSTE& info, const char* nombre, DESC_AJUSTE_P30* desc) const {
+  if (desc == nullptr) return;
+  desc->conjunto = info.n_conjunto;
+  desc->grupo = info.n_grupo;
+  desc->unidad = info.n_unidad;
+  desc->orden = static_cast<uint8_t>(info.n_Orden & 0xFF);
+  desc->IDTipoDatoLocal = info.IDTipoDatoLocal;
+  desc->IDTipoDatoRemoto = info.IDTipoDatoRemoto;
+  CopiaTexto(desc->texto, sizeof desc->texto, TextoTipoDatoRemoto(info.IDTipoDatoRemoto, info.tamanioajusteRemoto).c_str());
+  desc->texto_suceso[0] = '\0';
+  desc->num_reg = info.num_reg;
+  desc->ind_bit = info.ind_bit;
+  desc->n_suceso = -1;
+  if (info.IDTipoDatoRemoto == ID_CPiSuc) {
+    ASERCION_TEXTO(info.IDTipoDatoLocal == ID_BIT, "ajusteinfo.IDTipoDatoLocal == ID_BIT");
+    if (info.num_reg == -1 || info.ind_bit == -1) TrazaPrintf("!>>acro_aju=%s", nombre != nullptr ? nombre : "");
+    ASERCION_TEXTO(info.num_reg != -1, "ajusteinfo.num_reg != -1");
+    ASERCION_TEXTO(info.ind_bit != -1, "ajusteinfo.ind_bit != -1");
+    bool res = false;
+    for (const CONVERSION_SUCESO& c : tablas_.conversion_sucesos.v) {
+      if (c.num_reg == info.num_reg && c.bit == info.ind_bit) {
+        desc->n_suceso = c.n_suceso;
+        CopiaTexto(desc->texto_suceso, sizeof desc->texto_suceso, DameTextoSucesoLD(m_handle_LD, c.n_suceso).c_str());
+        res = true;
+        break;
+      }
+    }
+    ASERCION_TEXTO(res == true, "res == true");
+  } else {
+    ASERCION_TEXTO(info.num_reg == -1, "ajusteinfo.num_reg == -1");
+    ASERCION_TEXTO(info.ind_bit == -1, "ajusteinfo.ind_bit == -1");
+  }
+  desc->tamanio_remoto = info.tamanioajusteRemoto;
+  desc->offset = info.offset;
+  if (static_cast<uint32_t>(info.offset) == kOffsetSinValor) {
+    CopiaTexto(desc->parametros, sizeof desc->parametros, Traduce("[No procede]"));
+  } else {
+    // The record's text is ended within its room even if a reader left it full.
+    const std::size_t n = strnlen(info.Parametros, sizeof info.Parametros);
+    std::snprintf(desc->parametros, sizeof desc->parametros, "%.*s", static_cast<int>(n), info.Parametros);
+  }
+}
+
+bool CProtocoloP30::TipoDatoAjuste(DESC_AJUSTE_P30* desc, const char* nombre) const {
+  DEF_AJUSTE info;
+  if (!GetAjusteInfo(nombre, &info, __FILE__, __LINE__)) return false;
+  DescribeAjuste(info, nombre, desc);
+  return true;
+}
+
+int32_t CProtocoloP30::PosicionElementoEstado(int32_t n_orden) const {
+  const std::vector<TIPODATO_EST>& tipos = tablas_.estados.Tipodatos_est;
+  // An order past the table counts every type it has.
+  const std::size_t fin = n_orden <= 0 ? 0 : std::min(tipos.size(), static_cast<std::size_t>(n_orden));
+  int64_t posicion = 0;
+  for (std::size_t i = 0; i < fin; ++i) posicion += tipos[i].tamanio_elem_est;
+  return static_cast<int32_t>(posicion);
+}
+
+bool CProtocoloP30::ObtenTamanioAjuste(DEF_AJUSTE* info, int32_t* posicion, int32_t* offset,
+                                       const char* nombre) const {
+  DEF_AJUSTE d;
+  if (!GetAjusteInfo(nombre, &d, __FILE__, __LINE__)) return false;
+  if (posicion != nullptr) *posicion = PosicionElementoEstado(d.n_Orden);
+  if (offset != nullptr) *offset = d.offset;
+  if (info != nullptr) *info = d;
+  return true;
+}
+
+bool CProtocoloP30::ObtenOffsetAjuste(char* texto, std::size_t tam, const char* nombre) const {
+  DEF_AJUSTE d;
+  if (!GetAjusteInfo(nombre, &d, __FILE__, __LINE__)) return false;
+  if (texto != nullptr && tam > 0) std::snprintf(texto, tam, "Offset=%04x", static_cast<unsigned>(d.offset));
+  return true;
+}
+
+bool CProtocoloP30::ObtenNombreAjuste(char* texto, std::size_t tam, int32_t clave) const {
+  for (const DEF_AJUSTE& d : tablas_.Estadosequipo.v) {
+    if (d.IDTipoDatoLocal == ID_BIT && d.offset == clave) {
+      const std::size_t n = strnlen(d.NombreAjuste, sizeof d.NombreAjuste);
+      if (texto != nullptr && tam > 0) std::snprintf(texto, tam, "%.*s", static_cast<int>(n), d.NombreAjuste);
+      return true;
+    }
+  }
+  return false;
+}
+
+AJUSTE_PR3 CProtocoloP30::DameAjustePR3(const char* nombre) const {
+  AJUSTE_PR3 r;
+  const std::string texto = nombre != nullptr ? nombre : "";
+  std::string resto(texto.size() + 1, '\0');
+  int tabla = 0;
+  r.prefijo = SeparaPrefijoGrupo(resto.data(), &tabla, texto.c_str()) ? 1 : 0;
+  if (!GetAjusteInfo(resto.c_str(), &r.info, __FILE__, __LINE__)) {
+    r.tabla = -1;
+    return r;
+  }
+  r.tabla = tabla;
+  if (r.info.TipoAjuste == claves_p30::TPAJLOGICA || r.info.TipoAjuste == claves_p30::TPAJLOGICACONAVISO) {
+    r.tabla = 0;
+    r.info.n_conjunto = 0;
+    r.info.n_grupo = 0;
+    r.info.n_unidad = 0;
+    r.info.n_Orden = r.info.idESL;
+  }
+  return r;
+}
+
+bool PrecedeAjustePR3(const AJUSTE_PR3& a, const AJUSTE_PR3& b) {
+  const auto clave = [](const AJUSTE_PR3& x) {
+    return std::make_tuple(x.info.n_conjunto, x.tabla, x.info.n_grupo, x.info.n_unidad,
+                           static_cast<uint32_t>(x.info.n_Orden), static_cast<uint32_t>(x.info.offset));
+  };
+  const auto ka = clave(a);
+  const auto kb = clave(b);
+  if (ka != kb) return ka < kb;
+  const std::size_t na = strnlen(a.info.NombreAjuste, sizeof a.info.NombreAjuste);
+  const std::size_t nb = strnlen(b.info.NombreAjuste, sizeof b.info.NombreAjuste);
+  return std::string_view(a.info.NombreAjuste, na) < std::string_view(b.info.NombreAjuste, nb);
 }
 
 int CProtocoloP30::ObtenUltimoError(ERROR_P30* error) {

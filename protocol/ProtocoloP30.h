@@ -9,6 +9,7 @@
 // Failures leave their code in the protocol stack's one last-error record
 // (comms/ErrorP30.h), which only the construction of an object clears.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "comms/ErrorP30.h"
 #include "comms/sesiones.h"
 #include "model/recursos.h"
+#include "profiles/perfil_procome.h"
 #include "protocol/def_ajuste.h"
 #include "protocol/tablas_p30.h"
 
@@ -28,6 +30,25 @@ constexpr int32_t kMagNulaUniv = 511;
 constexpr int32_t kMagNulaPart = 255;
 // The class letter of the null signal and of the null magnitude.
 constexpr char kClaseNula = 'Z';
+
+static_assert(sizeof(DESC_AJUSTE_P30::parametros) == kTamParametros);
+
+// One entry of the settings text: the name's table prefix ("SG", digit,
+// backslash) and its table number (-1 when no item has the name), and the
+// item. Logic settings carry table, set, group and unit 0 and their block
+// identifier as order.
+struct AJUSTE_PR3 {
+  uint8_t prefijo = 0;
+  int32_t tabla = -1;
+  DEF_AJUSTE info;
+};
+
+// The order of the settings text: set, table, group, unit, order, offset,
+// then the name's bytes.
+bool PrecedeAjustePR3(const AJUSTE_PR3& a, const AJUSTE_PR3& b);
+// The text of a device data type with its device size: "BOL", "BS16ARRAY",
+// "OS816ASCII", ... and "¿n?" for a type without a text of its own.
+std::string TextoTipoDatoRemoto(int32_t tipo, int32_t tamanio);
 
 class CProtocoloP30 {
  public:
@@ -64,6 +85,25 @@ class CProtocoloP30 {
   // states, orders, event, historical and fault kinds, oscillography kinds.
   // None: shown with the caller's place, ERR_AJUSTE_PEDIDO_NO_ENCONTRADO.
   bool GetAjusteInfo(const char* nombre, DEF_AJUSTE* info, const char* fuente, int linea) const;
+
+  // The descriptions of an item, all by GetAjusteInfo (an unknown name is
+  // shown there and gives false, the outputs left as they were).
+  // The description of a setting for the listings.
+  bool TipoDatoAjuste(DESC_AJUSTE_P30* desc, const char* nombre) const;
+  // The item, its byte position in the state data and its offset field.
+  bool ObtenTamanioAjuste(DEF_AJUSTE* info, int32_t* posicion, int32_t* offset, const char* nombre) const;
+  // "Offset=%04x" with the item's offset field, within tam bytes.
+  bool ObtenOffsetAjuste(char* texto, std::size_t tam, const char* nombre) const;
+  // The name of the first bit state whose offset field is clave, within tam
+  // bytes; false (the text left) when none.
+  bool ObtenNombreAjuste(char* texto, std::size_t tam, int32_t clave) const;
+  // The settings-text entry of a name.
+  AJUSTE_PR3 DameAjustePR3(const char* nombre) const;
+  // The byte position of a state element: the sizes of the state element
+  // types before index n_orden.
+  int32_t PosicionElementoEstado(int32_t n_orden) const;
+  // Fills a description from an item record.
+  void DescribeAjuste(const DEF_AJUSTE& info, const char* nombre, DESC_AJUSTE_P30* desc) const;
 
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }

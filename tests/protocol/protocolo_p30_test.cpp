@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,8 +12,10 @@
 
 #include "comms/ErrorP30.h"
 #include "model/logical_device.h"
+#include "model/textos_registros.h"
 #include "protocol/Procome30.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/dato_ajuste.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -221,7 +224,15 @@ TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
     EXPECT_EQ(orden, "sin tocar");
     EXPECT_TRUE(TextosCajas().empty());
 
-    // The description questions are reported and leave their outputs.
+    // Without object the description questions are reported and leave their
+    // outputs; the object answers them (its own test below).
+    FijaAjusteInfoP30(&sesion_, c.equipo, "AJS1", 2, 2);
+    if (c.equipo == &conectado) {
+      ASSERT_EQ(TextosCajas().size(), 1u);
+      EXPECT_NE(TextosCajas()[0].find("FALSE"), std::string::npos);
+      host().Clear();
+      continue;
+    }
     DESC_AJUSTE_P30 desc{};
     desc.conjunto = 3;
     EXPECT_EQ(ObtenTipoDatoAjusteP30(&sesion_, c.equipo, &desc, "AJS1"), 0);
@@ -230,7 +241,7 @@ TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
     ObtenTamanioAjusteP30(&sesion_, c.equipo, &desc, &posicion, &offset, "AJS1");
     char texto[16] = "previo";
     EXPECT_EQ(ObtenOffsetAjusteP30(&sesion_, c.equipo, texto, sizeof texto, "AJS1"), 0);
-    FijaAjusteInfoP30(&sesion_, c.equipo, "AJS1", 2, 2);
+    EXPECT_EQ(ObtenNombreAjusteP30(&sesion_, c.equipo, texto, sizeof texto, 257), 0);
     EXPECT_EQ(desc.conjunto, 3);
     EXPECT_EQ(posicion, -5);
     EXPECT_EQ(offset, -6);
@@ -238,7 +249,7 @@ TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
     const std::vector<std::string> cajas = TextosCajas();
     EXPECT_EQ(std::count_if(cajas.begin(), cajas.end(),
                             [](const std::string& t) { return t.find("FALSE") != std::string::npos; }),
-              4)
+              5)
         << testing::PrintToString(cajas);
     host().Clear();
   }
@@ -421,6 +432,274 @@ TEST_F(ProtocoloP30, GetAjusteInfoFindsEveryKindByNameAndReportsAnUnknownOne) {
   CProtocoloP30 sin_abrir;
   EXPECT_FALSE(sin_abrir.GetAjusteInfo("X", &d, "f", 1));
   EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_NOCONEXION);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DescripcionAjusteP30, DeviceTypeTexts) {
+  const struct {
+    int32_t tipo;
+    int32_t tam;
+    const char* texto;
+  } casos[] = {{ID_BOL, 1, "BOL"},
+               {ID_UI8, 1, "UI8"},
+               {ID_UI16, 2, "UI16"},
+               {ID_R32IEEESTD754, 4, "R32IEESTD754"},
+               {ID_BSARRAY, 2, "BS16ARRAY"},
+               {ID_OS8ASCII, 33, "OS833ASCII"},
+               {ID_CP24HMS, 3, "ID_CP24HMS"},
+               {ID_UI32, 4, "¿18?"},
+               {ID_BYTEARRAY, 8, "¿16?"},
+               {-1, -1, "¿-1?"}};
+  for (const auto& c : casos) EXPECT_EQ(TextoTipoDatoRemoto(c.tipo, c.tam), c.texto) << c.tipo;
+}
+
+AJUSTE_PR3 EntradaPR3(uint8_t conjunto, int32_t tabla, uint8_t grupo, uint8_t unidad, int32_t orden, int32_t offset,
+                      const char* nombre) {
+  AJUSTE_PR3 e;
+  e.tabla = tabla;
+  e.info.n_conjunto = conjunto;
+  e.info.n_grupo = grupo;
+  e.info.n_unidad = unidad;
+  e.info.n_Orden = orden;
+  e.info.offset = offset;
+  std::snprintf(e.info.NombreAjuste, sizeof e.info.NombreAjuste, "%s", nombre);
+  return e;
+}
+
+TEST(DescripcionAjusteP30, SettingsTextOrder) {
+  // Each pair: a strictly before b. The set outranks the table, the table
+  // the group, and so on down to the name; order and offset compare
+  // unsigned, the table number signed.
+  const struct {
+    const char* caso;
+    AJUSTE_PR3 a;
+    AJUSTE_PR3 b;
+  } casos[] = {
+      {"set first", EntradaPR3(1, 9, 9, 9, 9, 9, "Z"), EntradaPR3(2, 0, 0, 0, 0, 0, "A")},
+      {"then table", EntradaPR3(1, 1, 9, 9, 9, 9, "Z"), EntradaPR3(1, 2, 0, 0, 0, 0, "A")},
+      {"table signed", EntradaPR3(1, -1, 9, 9, 9, 9, "Z"), EntradaPR3(1, 0, 0, 0, 0, 0, "A")},
+      {"then group", EntradaPR3(1, 1, 1, 9, 9, 9, "Z"), EntradaPR3(1, 1, 2, 0, 0, 0, "A")},
+      {"then unit", EntradaPR3(1, 1, 1, 1, 9, 9, "Z"), EntradaPR3(1, 1, 1, 2, 0, 0, "A")},
+      {"then order", EntradaPR3(1, 1, 1, 1, 1, 9, "Z"), EntradaPR3(1, 1, 1, 1, 2, 0, "A")},
+      {"order unsigned", EntradaPR3(1, 1, 1, 1, 5, 9, "Z"), EntradaPR3(1, 1, 1, 1, -1, 0, "A")},
+      {"then offset", EntradaPR3(1, 1, 1, 1, 1, 1, "Z"), EntradaPR3(1, 1, 1, 1, 1, 2, "A")},
+      {"offset unsigned", EntradaPR3(1, 1, 1, 1, 1, 0x7FFFFFFF, "Z"),
+       EntradaPR3(1, 1, 1, 1, 1, static_cast<int32_t>(0xCDCDCDCDu), "A")},
+      {"then name", EntradaPR3(1, 1, 1, 1, 1, 1, "AB"), EntradaPR3(1, 1, 1, 1, 1, 1, "AC")},
+      {"prefix of a name", EntradaPR3(1, 1, 1, 1, 1, 1, "AB"), EntradaPR3(1, 1, 1, 1, 1, 1, "ABC")},
+      {"name bytes unsigned", EntradaPR3(1, 1, 1, 1, 1, 1, "Z"), EntradaPR3(1, 1, 1, 1, 1, 1, "\xC3\x91")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    EXPECT_TRUE(PrecedeAjustePR3(c.a, c.b));
+    EXPECT_FALSE(PrecedeAjustePR3(c.b, c.a));
+    EXPECT_FALSE(PrecedeAjustePR3(c.a, c.a));
+  }
+}
+
+// The descriptions of every item of every sample profile agree with the
+// item's record; unknown names are shown and leave the outputs.
+TEST_F(ProtocoloP30, EveryItemOfTheSampleProfilesIsDescribed) {
+  std::vector<std::string> perfiles;
+  const std::filesystem::path dir =
+      std::filesystem::path(SETARA_DIR_DATOS) / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() == ".prp") perfiles.push_back(e.path().string());
+  }
+  std::sort(perfiles.begin(), perfiles.end());
+  for (const std::string& perfil : perfiles) {
+    SCOPED_TRACE(perfil);
+    ASSERT_TRUE(Abre(perfil));
+    const CProtocoloP30& p = *equipo_.p_protocolo;
+    const TablasP30& t = p.tablas();
+    std::vector<AJUSTE_PR3> entradas;
+    for (const TablaP30<DEF_AJUSTE>* tabla : {&t.Ajustesequipo, &t.Estadosequipo, &t.Ordenesequipo}) {
+      for (const DEF_AJUSTE& item : tabla->v) {
+        DEF_AJUSTE d;
+        ASSERT_TRUE(p.GetAjusteInfo(item.NombreAjuste, &d, "f", 1));
+        if (d.IDTipoDatoRemoto == ID_CPiSuc) continue;  // its own test below
+        DESC_AJUSTE_P30 desc{};
+        ASSERT_EQ(ObtenTipoDatoAjusteP30(&sesion_, &equipo_, &desc, item.NombreAjuste), 1) << item.NombreAjuste;
+        EXPECT_EQ(desc.conjunto, d.n_conjunto);
+        EXPECT_EQ(desc.grupo, d.n_grupo);
+        EXPECT_EQ(desc.unidad, d.n_unidad);
+        EXPECT_EQ(desc.orden, static_cast<uint8_t>(d.n_Orden));
+        EXPECT_EQ(desc.IDTipoDatoLocal, d.IDTipoDatoLocal);
+        EXPECT_EQ(desc.IDTipoDatoRemoto, d.IDTipoDatoRemoto);
+        EXPECT_EQ(desc.texto, TextoTipoDatoRemoto(d.IDTipoDatoRemoto, d.tamanioajusteRemoto));
+        EXPECT_EQ(desc.n_suceso, -1);
+        EXPECT_STREQ(desc.texto_suceso, "");
+        EXPECT_EQ(desc.tamanio_remoto, d.tamanioajusteRemoto);
+        EXPECT_EQ(desc.offset, d.offset);
+        EXPECT_STREQ(desc.parametros, d.Parametros);
+
+        char texto[16] = "previo";
+        ASSERT_EQ(ObtenOffsetAjusteP30(&sesion_, &equipo_, texto, sizeof texto, item.NombreAjuste), 1);
+        char esperado[32];
+        std::snprintf(esperado, sizeof esperado, "Offset=%04x", static_cast<unsigned>(d.offset));
+        EXPECT_STREQ(texto, esperado);
+
+        // The byte position: the state element types before the order.
+        int32_t posicion = -5;
+        int32_t offset = -6;
+        DESC_AJUSTE_P30 desc2{};
+        ObtenTamanioAjusteP30(&sesion_, &equipo_, &desc2, &posicion, &offset, item.NombreAjuste);
+        int32_t suma = 0;
+        for (int32_t i = 0; i < d.n_Orden && i < static_cast<int32_t>(t.estados.Tipodatos_est.size()); ++i) {
+          suma += t.estados.Tipodatos_est[static_cast<std::size_t>(i)].tamanio_elem_est;
+        }
+        EXPECT_EQ(posicion, suma);
+        EXPECT_EQ(offset, d.offset);
+        EXPECT_EQ(std::memcmp(&desc, &desc2, sizeof desc), 0);
+
+        AJUSTE_PR3 e = p.DameAjustePR3(item.NombreAjuste);
+        EXPECT_EQ(e.prefijo, 0);
+        EXPECT_STREQ(e.info.NombreAjuste, d.NombreAjuste);
+        if (d.TipoAjuste == claves_p30::TPAJLOGICA || d.TipoAjuste == claves_p30::TPAJLOGICACONAVISO) {
+          EXPECT_EQ(e.tabla, 0);
+          EXPECT_EQ(e.info.n_conjunto, 0);
+          EXPECT_EQ(e.info.n_grupo, 0);
+          EXPECT_EQ(e.info.n_unidad, 0);
+          EXPECT_EQ(e.info.n_Orden, d.idESL);
+        } else {
+          EXPECT_EQ(e.tabla, 0);
+          EXPECT_EQ(e.info.n_conjunto, d.n_conjunto);
+          EXPECT_EQ(e.info.n_Orden, d.n_Orden);
+          // With the table prefix the same item, its table the digit.
+          const AJUSTE_PR3 con = p.DameAjustePR3((std::string("SG3\\") + item.NombreAjuste).c_str());
+          EXPECT_EQ(con.prefijo, 1);
+          EXPECT_EQ(con.tabla, 3);
+          EXPECT_STREQ(con.info.NombreAjuste, d.NombreAjuste);
+        }
+        entradas.push_back(e);
+      }
+    }
+    // The order sorts a whole profile without breaking its rule.
+    std::sort(entradas.begin(), entradas.end(), PrecedeAjustePR3);
+    EXPECT_TRUE(std::is_sorted(entradas.begin(), entradas.end(), PrecedeAjustePR3));
+
+    // A bit state's name by its offset: the first of the table.
+    for (const DEF_AJUSTE& item : t.Estadosequipo.v) {
+      if (item.IDTipoDatoLocal != ID_BIT) continue;
+      const DEF_AJUSTE* primero = nullptr;
+      for (const DEF_AJUSTE& o : t.Estadosequipo.v) {
+        if (o.IDTipoDatoLocal == ID_BIT && o.offset == item.offset) {
+          primero = &o;
+          break;
+        }
+      }
+      char nombre[600] = "previo";
+      ASSERT_EQ(ObtenNombreAjusteP30(&sesion_, &equipo_, nombre, sizeof nombre, item.offset), 1);
+      EXPECT_STREQ(nombre, primero->NombreAjuste);
+      // A short text is cut within its room.
+      char corto[4] = "xyz";
+      ASSERT_TRUE(p.ObtenNombreAjuste(corto, sizeof corto, item.offset));
+      EXPECT_EQ(std::string(corto), std::string(primero->NombreAjuste).substr(0, 3));
+    }
+    EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  }
+}
+
+TEST_F(ProtocoloP30, UnknownNamesAreShownAndLeaveTheOutputs) {
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  const CProtocoloP30& p = *equipo_.p_protocolo;
+  DESC_AJUSTE_P30 desc{};
+  desc.conjunto = 7;
+  EXPECT_EQ(ObtenTipoDatoAjusteP30(&sesion_, &equipo_, &desc, "NO_EXISTE"), 0);
+  EXPECT_EQ(desc.conjunto, 7);
+  int32_t posicion = -5;
+  int32_t offset = -6;
+  ObtenTamanioAjusteP30(&sesion_, &equipo_, &desc, &posicion, &offset, "NO_EXISTE");
+  EXPECT_EQ(posicion, -5);
+  EXPECT_EQ(offset, -6);
+  EXPECT_EQ(desc.conjunto, 7);
+  char texto[16] = "previo";
+  EXPECT_EQ(ObtenOffsetAjusteP30(&sesion_, &equipo_, texto, sizeof texto, "NO_EXISTE"), 0);
+  EXPECT_STREQ(texto, "previo");
+  const AJUSTE_PR3 e = p.DameAjustePR3("SG2\\NO_EXISTE");
+  EXPECT_EQ(e.prefijo, 1);
+  EXPECT_EQ(e.tabla, -1);
+  const std::vector<std::string> cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 4u);
+  for (const std::string& c : cajas) EXPECT_EQ(c.rfind("GetAjusteInfo falla: NO_EXISTE\n", 0), 0u) << c;
+  EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_AJUSTE_PEDIDO_NO_ENCONTRADO);
+  host().Clear();
+
+  // No bit state with that offset: the text stays.
+  EXPECT_EQ(ObtenNombreAjusteP30(&sesion_, &equipo_, texto, sizeof texto, -12345), 0);
+  EXPECT_STREQ(texto, "previo");
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+// Descriptions built from records: the event of an event-enabling setting,
+// the parameter text of an item without place, the order in the state data
+// past the types' table, and texts that fill their room.
+TEST_F(ProtocoloP30, DescriptionsOfEventSettingsAndItemsWithoutPlace) {
+  std::unique_ptr<LOGICAL_DEVICE, void (*)(LOGICAL_DEVICE*)> modelo(CreaLD(), LiberaLD);
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  AsignaLDP30(&sesion_, &equipo_, modelo.get());
+  const CProtocoloP30& p = *equipo_.p_protocolo;
+  const TablasP30& t = p.tablas();
+  ASSERT_FALSE(t.conversion_sucesos.v.empty());
+  const CONVERSION_SUCESO& suceso = t.conversion_sucesos.v.back();
+
+  DEF_AJUSTE cpisuc;
+  std::snprintf(cpisuc.NombreAjuste, sizeof cpisuc.NombreAjuste, "%s", "HAB_SUC");
+  cpisuc.IDTipoDatoLocal = ID_BIT;
+  cpisuc.IDTipoDatoRemoto = ID_CPiSuc;
+  cpisuc.tamanioajusteRemoto = 1;
+  cpisuc.num_reg = suceso.num_reg;
+  cpisuc.ind_bit = suceso.bit;
+  cpisuc.n_Orden = 0x1234;
+  cpisuc.offset = static_cast<int32_t>(0xCDCDCDCDu);
+  std::memset(cpisuc.Parametros, 'P', sizeof cpisuc.Parametros);  // no terminator: the place decides
+  DESC_AJUSTE_P30 desc{};
+  p.DescribeAjuste(cpisuc, cpisuc.NombreAjuste, &desc);
+  EXPECT_EQ(desc.n_suceso, suceso.n_suceso);
+  EXPECT_EQ(desc.texto_suceso, DameTextoSucesoLD(modelo.get(), suceso.n_suceso));
+  EXPECT_EQ(desc.orden, 0x34);
+  EXPECT_STREQ(desc.texto, "¿8?");
+  EXPECT_STREQ(desc.parametros, "[No procede]");
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+
+  // A parameter text that fills its room is cut within the description's.
+  cpisuc.offset = 3;
+  p.DescribeAjuste(cpisuc, cpisuc.NombreAjuste, &desc);
+  EXPECT_EQ(std::strlen(desc.parametros), sizeof desc.parametros - 1);
+
+  // An event bit the table lacks, and a register on a plain setting, are
+  // reported.
+  cpisuc.num_reg = 999999;
+  p.DescribeAjuste(cpisuc, cpisuc.NombreAjuste, &desc);
+  EXPECT_EQ(desc.n_suceso, -1);
+  EXPECT_STREQ(desc.texto_suceso, "");
+  DEF_AJUSTE normal = cpisuc;
+  normal.IDTipoDatoRemoto = ID_UI8;
+  p.DescribeAjuste(normal, normal.NombreAjuste, &desc);
+  const std::vector<std::string> cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 3u) << testing::PrintToString(cajas);
+  EXPECT_NE(cajas[0].find("res == true"), std::string::npos);
+  EXPECT_NE(cajas[1].find("ajusteinfo.num_reg == -1"), std::string::npos);
+  EXPECT_NE(cajas[2].find("ajusteinfo.ind_bit == -1"), std::string::npos);
+  host().Clear();
+
+  // Orders past the state types count all of them; none before 0.
+  int32_t total = 0;
+  for (const TIPODATO_EST& e : t.estados.Tipodatos_est) total += e.tamanio_elem_est;
+  const int32_t n = static_cast<int32_t>(t.estados.Tipodatos_est.size());
+  EXPECT_EQ(p.PosicionElementoEstado(-3), 0);
+  EXPECT_EQ(p.PosicionElementoEstado(0), 0);
+  EXPECT_EQ(p.PosicionElementoEstado(n), total);
+  EXPECT_EQ(p.PosicionElementoEstado(n + 1000), total);
+
+  // The offset text within a short room.
+  ASSERT_FALSE(t.Ajustesequipo.v.empty());
+  char corto[5] = "xxxx";
+  ASSERT_TRUE(p.ObtenOffsetAjuste(corto, sizeof corto, t.Ajustesequipo.v[0].NombreAjuste));
+  EXPECT_STREQ(corto, "Offs");
 }
 
 }  // namespace
