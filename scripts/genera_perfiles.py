@@ -488,25 +488,34 @@ class Perfil:
         ajustes = list(self.ajustes.ajustes()) if self.ajustes else []
         estados = list(self.estado.estados()) if self.estado else []
         acciones = list(self.acciones.acciones()) if self.acciones else []
+        # Logic settings travel in their own blocks, never inside a set; the
+        # device numbers them with the logic identifiers it knows.
+        logicas = [a for a in ajustes if tipos_protocolo(a)[2]]
         conjuntos = {}
         for a in ajustes:
-            conjuntos.setdefault(2 if a.tablas else 1, []).append(a)
+            if not tipos_protocolo(a)[2]:
+                conjuntos.setdefault(2 if a.tablas else 1, []).append(a)
         l = ["[{PROCOME30]", lista(self.identificador, self.nombre), "# conjuntos de ajustes", str(len(conjuntos))]
         items = []
         for numero, lista_aj in sorted(conjuntos.items()):
             grupos = [lista_aj[i:i + 64] for i in range(0, len(lista_aj), 64)]
             l += [str(numero), str(len(grupos))]
             for g, grupo in enumerate(grupos, 1):
+                # One unit a group, numbered from 0.
                 l += [str(g), "1", str(len(grupo))]
                 for orden, a in enumerate(grupo):
-                    local, remoto, logica = tipos_protocolo(a)
+                    local, remoto, _ = tipos_protocolo(a)
                     l.append(remoto)
-                    if logica:
-                        items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, orden))
-                    else:
-                        items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,1,%d,0x%04X,NULL,""'
-                                     % (a.acro, local, remoto, numero, g, orden, len(items)))
-        l += ["# tipos de elementos de estado", "3", "BOL", "UI16", "R32IEEESTD754"]
+                    # Each setting has its own entry in the set: it starts at place 0 of it.
+                    items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,0,%d,0x0000,NULL,""'
+                                 % (a.acro, local, remoto, numero, g, orden))
+        for a, id_esl in zip(logicas, IDS_LOGICA):
+            local, remoto, _ = tipos_protocolo(a)
+            items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, id_esl))
+        # One state element type a state element: element i is at the sum of the
+        # sizes of the elements before it in the state image.
+        tipos_estado = [tipos_estado_protocolo(e) for e in estados]
+        l += ["# tipos de elementos de estado", str(len(tipos_estado))] + [remoto for _l, remoto in tipos_estado]
         l += ["# magnitudes no estándar", "0"]
         l += ["# formatos de sucesos", "1", "1", "3", "CP56TIME2A,SUCHORA,0", "UI16,SUCREGISTRO,0",
               "BS32ARRAY,SUCACTIVACIONES,0", "# conversión de sucesos", str(len(self.tipos_sucesos))]
@@ -515,15 +524,8 @@ class Perfil:
         l += ["# formatos de faltas", "1", "1", "2", "CP56TIME2A,FALHORAI,0", "BS32ARRAY,FALUNIDADES,0", "2", "0,1", "1,2"]
         l += ["# ajustes del equipo", str(len(items))] + items
         l += ["# estados del equipo", str(len(estados))]
-        for i, e in enumerate(estados):
-            remoto = "R32IEEESTD754" if e.tipo in (EFLOAT, EFLOAT_ANG360, EFLOAT_FAC_RTS, EFLOAT_FAC_ENUM,
-                                                    EFLOAT_ANG_ANG, EFLOAT_ANG_RE_IM) else \
-                "CP56TIME2A" if e.tipo in (EFECHA_HORA, EFECHA_HORA_MAXIM) else "UI16" if e.tipo in (
-                    EENTERO, EENTERO_ENUM_TEXTO) else "BOL"
-            local = "FLOAT" if remoto == "R32IEEESTD754" else "HORA" if remoto == "CP56TIME2A" else "INT" \
-                if remoto == "UI16" else "BIT"
-            tipo = 2 if remoto == "R32IEEESTD754" else 1 if remoto == "UI16" else 0
-            l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x%04X,NULL,"%s"' % (e.acro, local, remoto, i, tipo, i, e.acro))
+        for i, (e, (local, remoto)) in enumerate(zip(estados, tipos_estado)):
+            l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (e.acro, local, remoto, i, i, e.acro))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
         l += ["# órdenes", str(len(ordenes))]
         l += ['"%s",BIT,BOL,TPORNORMAL,%d,%d,NULL,"%s"' % (a.acro, 20 + i, i, a.acro) for i, a in enumerate(ordenes)]
@@ -539,9 +541,10 @@ class Perfil:
                 l.append(lista(e_acro, local, remoto, posicion))
                 posicion += {"CP56TIME2A": 7, "UI16": 2, "R32IEEESTD754": 4}[remoto]
         l.append("[}PROCOME30]")
-        l += ["[{INFOP30]", "0", str(len(estados))] + [lista(0x100 + i, i % 3) for i in range(len(estados))]
-        l += ["[}INFOP30]", "[{INFOESTADOP30]", "1", "103,20,160,0,1,0,%d,0,0" % (4 * max(1, len(estados))),
-              "[}INFOESTADOP30]"]
+        l += ["[{INFOP30]", "0", str(len(estados))] + [lista(0x100 + i, i) for i in range(len(estados))]
+        # The whole state image in one ASDU 225 block.
+        les = sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado)
+        l += ["[}INFOP30]", "[{INFOESTADOP30]", "1", "225,20,160,0,1,0,%d,0,0" % max(1, les), "[}INFOESTADOP30]"]
         return l
 
     def texto(self):
@@ -559,37 +562,59 @@ class Perfil:
         return "\r\n".join(l) + "\r\n"
 
 
+# The logic identifiers a device knows: 0 to 3, 17, 22, 33 and from 256 on.
+IDS_LOGICA = [0, 1, 2, 3, 17, 22, 33] + list(range(256, 512))
+
+TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7}
+
+
 def tipos_protocolo(a):
-    """Local and device data types of a setting, and whether it is logic."""
+    """Local and device data types of a setting, and whether it is logic.
+
+    The local form is the model's communication form: its size is the one the
+    model hands over for the setting (a text one byte more, for its end)."""
     t = a.tipo
     if t in (DEDS, DSDSLEDS, DEDS8KVE, DLEDS):
-        return "LOGICA", {DEDS: "EDIG", DSDSLEDS: "SDIG", DEDS8KVE: "EDIG", DLEDS: "LEDS"}[t], True
+        return {DEDS: "EDIG", DSDSLEDS: "SDIG", DEDS8KVE: "EDIG", DLEDS: "LEDS"}[t], "LOGICA", True
     if t in (DBOOL, DBITSIMPLE):
         return "BIT", "BOL", False
     if t in (DFLOAT, DFLOAT_CON_FAC, DFACTOR_DE_FLOAT, DFLOAT_CON_UNIDBIT, DFLOAT_CON_UNID3FASES,
              DFACTOR_DE_FLOAT_CON_SELECTOR, DFLOAT_CON_FAC_RG_FIX):
         return "FLOAT", "R32IEEESTD754", False
     if t == DBYTEENUM:
-        return "INT", "UI8", False
+        return "UI8", "UI8", False
     if t == DWORDENUM:
-        return "INT", "UI16", False
+        return "UI16", "UI16", False
     if t in (DDWORDENUM, DDWORDENUM_MED, DDWORDENUM_SEN, DDWORDENUM_RESET, DDWORDENUM_CON_UNIDBIT, DINT32):
-        return "INT", "UI32", False
+        return "UI32", "UI32", False
     if t == DOS8XASCII:
         return "FLOAT", "OS8%dASCII" % int(a.cola.split(",")[0]), False
+    if t == DDIR_IP_ASCII:
+        return "FLOAT", "OS816ASCII", False
     if t == DHHMM00:
         return "HORA24", "CP24HMS", False
-    if t in (DDIR_IP, DDIR_IP_ASCII, DDIR_IP_MASK):
+    if t in (DDIR_IP, DDIR_IP_MASK):
         return "DIRIP", "BYTE4ARRAY", False
     if t == DDIR_MAC:
         return "DIRMAC", "BYTE6ARRAY", False
     if t == DBITS:
         n = int(a.cola.split(",")[0])
-        return "BYTE%dARRAY" % n, "BS%dARRAY" % (8 * n), False
+        return "BYTE%dARRAY" % n, "BYTE%dARRAY" % n, False
     if t == DMASCS:
         n = int(a.cola.split(",")[0])
         return "BYTE%dARRAY" % (4 * n), "BYTE%dARRAY" % (4 * n), False
     raise ValueError("tipo %d sin tipo de protocolo" % t)
+
+
+def tipos_estado_protocolo(e):
+    """Local and device data types of a state element."""
+    if e.tipo in (EFLOAT, EFLOAT_ANG360, EFLOAT_FAC_RTS, EFLOAT_FAC_ENUM, EFLOAT_ANG_ANG, EFLOAT_ANG_RE_IM):
+        return "FLOAT", "R32IEEESTD754"
+    if e.tipo in (EFECHA_HORA, EFECHA_HORA_MAXIM):
+        return "HORA", "CP56TIME2A"
+    if e.tipo in (EENTERO, EENTERO_ENUM_TEXTO):
+        return "INT", "UI16"
+    return "BIT", "BOL"
 
 
 # ---- resources shared by the samples --------------------------------------------------------

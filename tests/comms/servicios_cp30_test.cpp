@@ -103,7 +103,7 @@ class ServiciosCP30 : public prueba::PruebaConEntorno {
     for (uint8_t g : grupos) {
       GRUPO_UNIDAD_CNJ e;
       e.grupo = g;
-      e.unidad = 1;
+      e.unidad = 0;
       c.grupoUnidad.push_back(e);
     }
     c.ngruposUnidad = static_cast<uint8_t>(grupos.size());
@@ -131,13 +131,13 @@ TEST_F(ServiciosCP30, SettingsSetIsReadGroupByGroupAsTheDeviceHoldsIt) {
     CNJAJS c = Pide(2, tabla, {grupos[0], grupos[1], grupos[2]});
     int time_out = 0;
     ASSERT_TRUE(PideConjuntoAjustesCP30_A067(s(), e(), &c, &time_out)) << static_cast<int>(tabla);
-    EXPECT_EQ(AsdusRecibidos().front(), "43 81 43 01 fe 00 02 0" + std::to_string(tabla) + " 01 01 02 01 01 01");
+    EXPECT_EQ(AsdusRecibidos().front(), "43 81 43 01 fe 00 02 0" + std::to_string(tabla) + " 01 00 02 00 01 00");
     size_t total = 0;
     for (int i = 0; i < 3; ++i) {
       const GRUPO_UNIDAD_CNJ& g = c.grupoUnidad[static_cast<size_t>(i)];
       EXPECT_EQ(g.recibido, 1);
       EXPECT_EQ(g.long_g_u, static_cast<int32_t>(g.imagen.size()));
-      EXPECT_EQ(Hex(g.imagen), Estado("imagen 2 " + std::to_string(tabla) + " " + std::to_string(grupos[i]) + " 1"));
+      EXPECT_EQ(Hex(g.imagen), Estado("imagen 2 " + std::to_string(tabla) + " " + std::to_string(grupos[i]) + " 0"));
       total += 4 + g.imagen.size();
     }
     EXPECT_GT(total, 246u);
@@ -146,7 +146,7 @@ TEST_F(ServiciosCP30, SettingsSetIsReadGroupByGroupAsTheDeviceHoldsIt) {
   // The set without tables.
   CNJAJS c = Pide(1, 0, {1});
   ASSERT_TRUE(PideConjuntoAjustesCP30_A067(s(), e(), &c, nullptr));
-  EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 1 0 1 1"));
+  EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 1 0 1 0"));
 }
 
 TEST_F(ServiciosCP30, SetRequestHolds119PairsAndRefusesMore) {
@@ -198,7 +198,7 @@ TEST_F(ServiciosCP30, BusyDeviceIsAskedAgainWithPausesBetweenTries) {
     EXPECT_EQ(time_out, 0);  // busy is not a time-out
     EXPECT_EQ(AsdusRecibidos().size(), caso.pausas + 1);  // one request a try
     if (r && conjunto) {
-      EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 2 1 2 1"));
+      EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 2 1 2 0"));
     }
     if (!r) {
       EXPECT_EQ(ErrorEnlace(), ERRNACK);
@@ -213,7 +213,7 @@ TEST_F(ServiciosCP30, SettingsSetIsSentInEitherFormAndTakenWithTheChangeOrder) {
     // Group 1 twice, so that the normal form splits it across messages.
     CNJAJS c = Pide(2, 2, {1, 2, 1});
     ASSERT_TRUE(PideConjuntoAjustesCP30_A067(s(), e(), &c, nullptr));
-    const std::string antes = Estado("imagen 2 2 1 1");
+    const std::string antes = Estado("imagen 2 2 1 0");
     for (GRUPO_UNIDAD_CNJ& g : c.grupoUnidad) {
       for (uint8_t& b : g.imagen) b = static_cast<uint8_t>(b ^ (0x5A + ampliado));
     }
@@ -222,13 +222,13 @@ TEST_F(ServiciosCP30, SettingsSetIsSentInEitherFormAndTakenWithTheChangeOrder) {
     ASSERT_TRUE(EnviaConjuntoAjustesCP30_A065(s(), e(), c, &too, ampliado)) << static_cast<int>(ampliado);
     EXPECT_EQ(too, 0);
     EXPECT_EQ(AsdusRecibidos().size(), 2u);
-    EXPECT_EQ(Estado("pendiente 2 2 1 1"), Hex(c.grupoUnidad[0].imagen));
-    EXPECT_EQ(Estado("imagen 2 2 1 1"), antes);
+    EXPECT_EQ(Estado("pendiente 2 2 1 0"), Hex(c.grupoUnidad[0].imagen));
+    EXPECT_EQ(Estado("imagen 2 2 1 0"), antes);
     int codigo = 0;
     EXPECT_EQ(EnviaOrdenCambioAjustes_A120(s(), e(), &codigo), 0);
     EXPECT_EQ(codigo, 0);
-    EXPECT_EQ(Estado("imagen 2 2 1 1"), Hex(c.grupoUnidad[0].imagen));
-    EXPECT_EQ(Estado("imagen 2 2 2 1"), Hex(c.grupoUnidad[1].imagen));
+    EXPECT_EQ(Estado("imagen 2 2 1 0"), Hex(c.grupoUnidad[0].imagen));
+    EXPECT_EQ(Estado("imagen 2 2 2 0"), Hex(c.grupoUnidad[1].imagen));
     // Read back as sent.
     CNJAJS leido = Pide(2, 2, {1, 2});
     ASSERT_TRUE(PideConjuntoAjustesCP30_A067(s(), e(), &leido, nullptr));
@@ -265,11 +265,11 @@ TEST_F(ServiciosCP30, RefusedSetLeavesItsCodeAndItsBit) {
   EXPECT_FALSE(EnviaConjuntoAjustesCP30_A065(s(), e(), c, &too, 0));
   EXPECT_EQ(too, 206);
   EXPECT_EQ(Mask_TOO_asdu66(), 0x000Cu);
-  EXPECT_EQ(Estado("pendiente 2 1 1 1"), "-");
+  EXPECT_EQ(Estado("pendiente 2 1 1 0"), "-");
   ActivaTraza(false, "traza.txt");
   const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
   EXPECT_NE(traza.find("reajs.TOO=206,conjunto=2,tabla=1"), std::string::npos);
-  EXPECT_NE(traza.find("reajs.GRS=2,reajs.UNT=1,reajs.ORD=0"), std::string::npos);
+  EXPECT_NE(traza.find("reajs.GRS=2,reajs.UNT=0,reajs.ORD=0"), std::string::npos);
 }
 
 // --- tables, values, orders and time ---

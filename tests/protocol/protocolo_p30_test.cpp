@@ -310,6 +310,39 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
     ASSERT_FALSE(t.Ajustesequipo.v.empty());
     EXPECT_TRUE(equipo_.p_protocolo->GetAjusteInfo(t.Ajustesequipo.v[0].NombreAjuste, &d, "prueba", 1));
     EXPECT_STREQ(d.NombreAjuste, t.Ajustesequipo.v[0].NombreAjuste);
+    // Settings lie at the start of their own entry in unit 0, in the
+    // model's size (a text one byte more); logic settings stay outside the sets
+    // under an identifier the devices know.
+    int32_t tam_estados = 0;
+    for (const DEF_AJUSTE& a : t.Ajustesequipo.v) {
+      SCOPED_TRACE(a.NombreAjuste);
+      if (a.TipoAjuste == claves_p30::TPAJNORMAL) {
+        EXPECT_EQ(a.n_unidad, 0);
+        EXPECT_EQ(a.offset, 0);
+        EXPECT_EQ(a.tamanioajusteLocal, a.tamanioajusteRemoto + (a.IDTipoDatoLocal == ID_ASCII ? 1 : 0));
+      } else {
+        ASSERT_EQ(a.TipoAjuste, claves_p30::TPAJLOGICA);
+        EXPECT_EQ(a.IDTipoDatoRemoto, ID_LOGICA);
+        EXPECT_TRUE(a.idESL <= 3 || a.idESL == 17 || a.idESL == 22 || a.idESL == 33 || a.idESL >= 256) << a.idESL;
+      }
+    }
+    // One state element type a state element.
+    ASSERT_EQ(static_cast<size_t>(t.estados.numEstados), t.Estadosequipo.v.size());
+    for (size_t i = 0; i < t.Estadosequipo.v.size(); ++i) {
+      const DEF_AJUSTE& e = t.Estadosequipo.v[i];
+      EXPECT_EQ(e.n_Orden, static_cast<int32_t>(i)) << e.NombreAjuste;
+      EXPECT_EQ(e.offset, 0) << e.NombreAjuste;
+      EXPECT_EQ(t.estados.Tipodatos_est[i].IDTipoDato, e.IDTipoDatoRemoto) << e.NombreAjuste;
+      tam_estados += t.estados.Tipodatos_est[i].tamanio_elem_est;
+    }
+    for (const BLOQUE_ESTADO_P30& b : t.bloques_estado) {
+      EXPECT_TRUE(b.tipo_id == 127 || b.tipo_id == 225 || b.tipo_id == 227) << b.tipo_id;
+    }
+    // The state image is asked for whole, in one block.
+    if (tam_estados > 0) {
+      ASSERT_EQ(t.bloques_estado.size(), 1u);
+      EXPECT_EQ(t.bloques_estado[0].les, tam_estados);
+    }
   }
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
@@ -343,7 +376,7 @@ TEST_F(ProtocoloP30, ABrokenPartFailsWithItsNumberAndPosition) {
   const Caso casos[] = {
       {"more device settings than lines", Cambia(muestra, "# ajustes del equipo\r\n99", "# ajustes del equipo\r\n99999"),
        ERR_PERFIL_FORMATO_ERRONEO, 6},
-      {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n3",
+      {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n25",
                                              "# tipos de elementos de estado\r\n99999"),
        ERR_PERFIL_FORMATO_ERRONEO, 2},
       {"unknown conversion keyword", Cambia(muestra, "0x0000,NULL,\"\"", "0x0000,NOEXISTE,\"\""),

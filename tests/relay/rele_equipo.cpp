@@ -229,7 +229,7 @@ bool Equipo::LeePerfil(const std::string& path, std::string* error) {
         tam += static_cast<std::size_t>(t);
       }
       for (int tabla = 0; tabla <= n_tablas_; ++tabla) {
-        for (int u = 1; u <= unidades; ++u) {
+        for (int u = 0; u < unidades; ++u) {  // units count from 0
           Bytes imagen(tam);
           for (std::size_t j = 0; j < tam; ++j) imagen[j] = OctetoImagen(conjunto, tabla, grupo, u, j);
           imagenes_[{conjunto, tabla, grupo, u}] = std::move(imagen);

@@ -38,9 +38,10 @@ class EquipoRele : public ::testing::Test {
 
 TEST_F(EquipoRele, ImagesTakeTheirSizesFromTheProfilesSettingsSets) {
   // Set 1 (24 settings) without tables; set 2 (64 and 11 settings) in tables
-  // 1 to 4.
+  // 1 to 4; one unit a group, unit 0.
   const std::pair<const char*, size_t> casos[] = {
-      {"imagen 1 0 1 1", 124}, {"imagen 2 1 1 1", 181}, {"imagen 2 4 2 1", 34}, {"imagen 2 5 1 1", 0}};
+      {"imagen 1 0 1 0", 136}, {"imagen 2 1 1 0", 181}, {"imagen 2 4 2 0", 34}, {"imagen 2 5 1 0", 0},
+      {"imagen 1 0 1 1", 0}};
   for (const auto& [q, tam] : casos) {
     const std::string r = Consulta(equipo_, q);
     if (tam == 0) {
@@ -104,12 +105,12 @@ TEST_F(EquipoRele, SettingsSetIsCheckedBeforeTheDeviceTakesIt) {
   // A group of the device's length waits for the settings-change order.
   std::string imagen;
   for (int i = 0; i < 34; ++i) imagen += " 5a";
-  EXPECT_EQ(equipo_.Atiende(B("41 81 41 01 fe 00 01 02 01 02 01 22 00" + imagen)),
+  EXPECT_EQ(equipo_.Atiende(B("41 81 41 01 fe 00 01 02 01 02 00 22 00" + imagen)),
             std::vector<Bytes>{B("42 81 42 01 fe 00 d0 00 00 00")});
-  EXPECT_EQ(Consulta(equipo_, "pendiente 2 1 2 1"), "ESTADO" + imagen);
-  EXPECT_NE(Consulta(equipo_, "imagen 2 1 2 1"), "ESTADO" + imagen);
+  EXPECT_EQ(Consulta(equipo_, "pendiente 2 1 2 0"), "ESTADO" + imagen);
+  EXPECT_NE(Consulta(equipo_, "imagen 2 1 2 0"), "ESTADO" + imagen);
   equipo_.Atiende(B("78 81 78 01 ff a5 02 50"));
-  EXPECT_EQ(Consulta(equipo_, "imagen 2 1 2 1"), "ESTADO" + imagen);
+  EXPECT_EQ(Consulta(equipo_, "imagen 2 1 2 0"), "ESTADO" + imagen);
 }
 
 }  // namespace
