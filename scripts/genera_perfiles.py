@@ -1151,12 +1151,15 @@ def perfil_completo():
 # ---- the large profile for benchmarks ---------------------------------------------------------
 
 
-def perfil_grande():
+def perfil_grande(escala=1):
     """More than 5,000 settings over six tables: 48 functions of 105 settings with
-    tables (30,240 request elements for all tables) and 240 without."""
-    p = Perfil("LPDF9900", "LPDF99000A0B0C0D", 6, "Perfil grande de pruebas de rendimiento")
+    tables (30,240 request elements for all tables) and 240 without. With
+    escala 2, twice the functions and general groups (10,560 settings) and the
+    same state and actions, to see how opening grows with the settings."""
+    nombre = "LPDF9900" if escala == 1 else "LPDF99%02d" % escala
+    p = Perfil(nombre, nombre + "0A0B0C0D", 6, "Perfil grande de pruebas de rendimiento")
     funciones = []
-    for fn in range(48):
+    for fn in range(48 * escala):
         hijos = []
         for i in range(105):
             acro = "F%02d_A%03d" % (fn, i)
@@ -1173,7 +1176,7 @@ def perfil_grande():
                 hijos.append(d_int32(acro, "Contador %d de la función %d" % (i, fn), "", 1, 0, 1000, 1, 10))
         funciones.append(GrupoAjustes("AJS\\PROT\\F%02d" % fn, "Función %d" % fn, hijos))
     generales = []
-    for g in range(4):
+    for g in range(4 * escala):
         generales.append(GrupoAjustes("AJS\\GEN\\G%d" % g, "Generales %d" % g, [
             d_float("G%d_A%03d" % (g, i), "General %d de %d" % (i, g), "", 0, 0, 1000, 0.1, 1) for i in range(60)]))
     p.ajustes = GrupoAjustes("AJS", "Ajustes", [
@@ -1478,6 +1481,7 @@ def main():
     escribe_binario(os.path.join(DIR_CURVAS, "CURVA_HAZ_USUARIO.crv"),
                     curva_puntos("Curva HAZ de usuario", [int(30000 / (1 + i)) for i in range(48)]))
     escribe(os.path.join(DIR_BENCH, "LPDF9900.prp"), perfil_grande())
+    escribe(os.path.join(DIR_BENCH, "LPDF9902.prp"), perfil_grande(2))
     return 0
 
 

@@ -283,7 +283,7 @@ TEST_F(ProtocoloP30, TheDeviceModelIsGivenToTheObjectOnly) {
 
 namespace {
 
-// Every profile shipped with the program and the bench profile open with
+// Every profile shipped with the program and the two bench profiles open with
 // their whole protocol part.
 TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
   std::vector<std::string> perfiles;
@@ -293,6 +293,7 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
     if (e.path().extension() == ".prp") perfiles.push_back(e.path().string());
   }
   perfiles.push_back(std::string(SETARA_DIR_DATOS) + "/bench/LPDF9900.prp");
+  perfiles.push_back(std::string(SETARA_DIR_DATOS) + "/bench/LPDF9902.prp");
   std::sort(perfiles.begin(), perfiles.end());
   ASSERT_GE(perfiles.size(), 8u);
   for (const std::string& p : perfiles) {
