@@ -1151,12 +1151,15 @@ def perfil_completo():
 # ---- the large profile for benchmarks ---------------------------------------------------------
 
 
-def perfil_grande():
+def perfil_grande(escala=1):
     """More than 5,000 settings over six tables: 48 functions of 105 settings with
-    tables (30,240 request elements for all tables) and 240 without."""
-    p = Perfil("LPDF9900", "LPDF99000A0B0C0D", 6, "Perfil grande de pruebas de rendimiento")
+    tables (30,240 request elements for all tables) and 240 without. With
+    escala 2, twice the functions and general groups (10,560 settings) and the
+    same state and actions, to see how opening grows with the settings."""
+    nombre = "LPDF9900" if escala == 1 else "LPDF99%02d" % escala
+    p = Perfil(nombre, nombre + "0A0B0C0D", 6, "Perfil grande de pruebas de rendimiento")
     funciones = []
-    for fn in range(48):
+    for fn in range(48 * escala):
         hijos = []
         for i in range(105):
             acro = "F%02d_A%03d" % (fn, i)
@@ -1173,7 +1176,7 @@ def perfil_grande():
                 hijos.append(d_int32(acro, "Contador %d de la función %d" % (i, fn), "", 1, 0, 1000, 1, 10))
         funciones.append(GrupoAjustes("AJS\\PROT\\F%02d" % fn, "Función %d" % fn, hijos))
     generales = []
-    for g in range(4):
+    for g in range(4 * escala):
         generales.append(GrupoAjustes("AJS\\GEN\\G%d" % g, "Generales %d" % g, [
             d_float("G%d_A%03d" % (g, i), "General %d de %d" % (i, g), "", 0, 0, 1000, 0.1, 1) for i in range(60)]))
     p.ajustes = GrupoAjustes("AJS", "Ajustes", [
@@ -1459,6 +1462,104 @@ def escribe(path, perfil):
                                         len(datos)))
 
 
+# ---- a protocol part with every form the protocol reader knows ------------------------------
+
+
+def texto_perfil_protocolo():
+    """A small profile (tests only) whose protocol part holds every data-type
+    keyword, item kind and conversion kind, event-enabling settings of both
+    completion forms in both zones, non-standard magnitudes, every record
+    field, and record kinds with and without options."""
+    l = ["# Perfil de pruebas del protocolo", "", "[{CABECERA]", "Perfil de pruebas del protocolo",
+         "Generado por scripts/genera_perfiles.py", "0", "UserSD_UniversalOffset: 4000h", "[}CABECERA]", "",
+         "[{PROCOME30]", "PRUEBAP3,PRUEBAP30"]
+    conjunto1 = ["UI16", "UI16", "CPISUC", "BOL", "UI8", "UI32", "SI16", "R32IEEESTD754", "CP24HMS",
+                 "CP56TIME2A", "BS16ARRAY", "BYTE4ARRAY", "UI164ARRAY", "OS816ASCII", "CPISUC", "BYTE6ARRAY"]
+    l += ["# conjuntos de ajustes", "2", "1", "1", "0", "1", str(len(conjunto1))] + conjunto1
+    l += ["129", "1", "0", "1", "1", "CPISUC"]
+    l += ["# tipos de elementos de estado", "3", "BOL", "R32IEEESTD754", "UI16"]
+    l += ["# magnitudes no estándar", "2", '200,FLOAT,R32IEEESTD754,OFFSETESCALADO,"10,0.5"',
+          '201,INT,UI16,CONVERSIONMAGNITUD,""']
+    l += ["# formatos de sucesos", "1", "1", "7", "CP56TIME2A,SUCHORA,0", "UI16,SUCREGISTRO,0",
+          "BS32ARRAY,SUCACTIVACIONES,0", "R32IEEESTD754,SUCMAGNITUD,200", "BS32ARRAY,SUCDESACTIVACIONES,0",
+          "UI8,SUCINFCH,0", "BS16ARRAY,SUCUNIDADES,0"]
+    # Registers 10, 10, 11 in the first zone; from 32000 on, the second.
+    l += ["# conversión de sucesos: registro,bit,hora,suceso", "5", "10,0,0,1", "10,1,0,2", "11,0,0,3",
+          "32000,0,0,4", "32001,0,5,5"]
+    l += ["# formatos de históricos", "1", "2", "3", "CP56TIME2A,HISHORA,0,0,0,0",
+          "R32IEEESTD754,HISMAXMAGNITUD,1,2,3,4", "R32IEEESTD754,HISMINMAGNITUD,5,6,7,8"]
+    l += ["# formatos de faltas", "1", "3", "9", "BS32ARRAY,FALUNDISP,0", "BS32ARRAY,FALUNIDADES,0",
+          "CP56TIME2A,FALHORAI,0", "CP56TIME2A,FALHORAD,0", "CP56TIME2A,FALHORAF,0", "R32IEEESTD754,FALMAGNITUD,1",
+          "R32IEEESTD754,FALMAGPREFALTA,2", "R32IEEESTD754,FALMAGPOSFALTA,3", "UI8,NOUSADA,0", "2", "0,1", "5,17"]
+    ajustes = [
+        ("AJ_UI16", "UI16", "UI16", 0, "NULL", ""),
+        ("AJ_INT16", "INT16", "UI16", 1, "OFFSETESCALADO", "10,0.5"),
+        ("HAB_SUC_REGISTRO", "BIT", "CPISUC", 2, "NULL", "11"),
+        ("AJ_BOL", "BIT", "BOL", 3, "NULL", ""),
+        ("AJ_UI8", "UI8", "UI8", 4, "BITMOVE", "0,3"),
+        ("AJ_UI32", "UIT", "UI32", 5, "CONVERSIONENUMERADA", "2,0,10,1,20"),
+        ("AJ_SI16", "INT16", "SI16", 6, "CONSTANTE", "7"),
+        ("AJ_R32", "FLOAT", "R32IEEESTD754", 7, "NULL", ""),
+        ("AJ_HORA24", "HORA24", "CP24HMS", 8, "NULL", ""),
+        ("AJ_HORA", "HORA", "CP56TIME2A", 9, "NULL", ""),
+        ("AJ_BS16", "BS16ARRAY", "BS16ARRAY", 10, "ORLOGICO", "0x0003"),
+        ("AJ_IP", "DIRIP", "BYTE4ARRAY", 11, "NULL", ""),
+        ("AJ_UI164", "UI164ARRAY", "UI164ARRAY", 12, "NULL", ""),
+        ("AJ_TEXTO", "FLOAT", "OS816ASCII", 13, "NULL", ""),
+        ("HAB_SUC_ORDINAL", "BIT", "CPISUC", 14, "NULL", ""),
+        ("AJ_MAC", "DIRMAC", "BYTE6ARRAY", 15, "NULL", ""),
+    ]
+    # Event-enabling settings: the address's high byte is the bit, its low
+    # byte the register's ordinal.
+    direcciones = {"HAB_SUC_REGISTRO": "0x0000", "HAB_SUC_ORDINAL": "0x0100"}
+    items = ['"%s",%s,%s,TPAJNORMAL,0,0,1,0,0,%d,%s,%s,"%s"' % (n, lo, re, o, direcciones.get(n, "0x0000"), cv, pa)
+             for n, lo, re, o, cv, pa in ajustes]
+    items.append('"HAB_SUC_ZONA2",BIT,CPISUC,TPAJNORMAL,0,0,129,0,0,0,0x0001,NULL,""')
+    items += ['"LOG_EDIG",EDIG,LOGICA,TPAJLOGICA,0,0,0', '"LOG_SDIG",SDIG,LOGICA,TPAJLOGICACONAVISO,0,0,17',
+              '"LOG_LEDS",LEDS,LOGICA,TPAJLOGICA,0,0,256']
+    l += ["# ajustes del equipo", str(len(items))] + items
+    l += ["# estados del equipo", "4", '"EST_BOL",BIT,BOL,TPESNORMAL,1,0,0x0000,NULL,"EST_BOL"',
+          '"EST_MEDIDA",FLOAT,R32IEEESTD754,TPESNORMAL,2,1,0x0001,CONVERSIONMAGNITUD,""',
+          '"EST_SENIAL",INT,UI16,TPESNORMAL,3,2,0x0005,CONVERSIONSENIAL,""', '"EST_TABLA",BIT,BOL,TPESTABLA,4,NULL,"tabla"']
+    l += ["# órdenes", "3", '"ORD_NORMAL",BIT,BOL,TPORNORMAL,20,0,NULL,"ORD"', '"ORD_HORA",HORA,CP56TIME2A,TPORHORA,21,NULL,""',
+          '"ORD_INOUT",BIT,CPIINOUT,TPORTABLA,22,NULL,""']
+    l += ["# registros de sucesos", "2", '"SUCESOS",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,20,"PT,TT"',
+          '"SUCESOS_B",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,23']
+    l += ["# registros históricos", "2", '"HISTORICOS",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP127,2,21',
+          '"HISTORICOS_OP",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP127,2,24,"TT,PT"']
+    l += ["# registros de faltas", "2", '"FALTAS",REGFALTAS,REGFALTASPPR,TPFICHEROPRO,3,22',
+          '"FALTAS_OP",REGFALTAS,REGFALTASPPR,TPFICHEROPRO,3,25,"PP,PU"']
+    l += ["# oscilos", "2", '"OSCILOS"', '"OSCILOS_B",96,97', "# datos tabulados", "0", "[}PROCOME30]", ""]
+    # Key 0x100 twice: the first index stays.
+    l += ["[{INFOP30]", "0", "3", "0x100,0", "0x101,1", "0x100,2", "[}INFOP30]", ""]
+    l += ["[{INFOESTADOP30]", "3", "225,20,160,0,1,0,7,0,0", "127,20,160,1,1,0,4,0,0", "227,20,160,2,1,0,2,0,0",
+          "[}INFOESTADOP30]"]
+    return "\r\n".join(l) + "\r\n"
+
+
+def texto_configuracion_protocolo():
+    """The six protocol blocks of a device configuration for that profile: a
+    set the profile already has, a state type, an event form and entry,
+    settings on configuration addresses, states by key and by signal, and an
+    order."""
+    l = ["# Configuración de pruebas del protocolo", "[{CJTO_AJS_P30]", "2", "1", "1", "0", "1", "1", "UI8",
+         "3", "1", "0", "1", "4", "BOL", "BS32ARRAY", "BOL", "UI16", "[}CJTO_AJS_P30]",
+         "[{ESTADO_P30]", "1", "CP56TIME2A", "[}ESTADO_P30]",
+         "[{SUCESOS_P30]", "1", "2", "1", "CP56TIME2A,SUCHORA,0", "1", "12,3,0,9", "[}SUCESOS_P30]",
+         "[{TBL_CONV_AJS_P30]", "4",
+         '"CFG_SUC_BAJA",BIT,BOL,TPAJNORMAL,0,0,3,0,0,0,0x8005,NULL,""',
+         '"CFG_SUC_ALTA",BS32ARRAY,BS32ARRAY,TPAJNORMAL,0,0,3,0,0,1,0xC010,NULL,""',
+         '"CFG_SUC_LISTA",BIT,BOL,TPAJNORMAL,0,0,3,0,0,2,0,CONVERSIONSENIAL,"2,0x8001,0xC005"',
+         '"CFG_OTRO",UI16,UI16,TPAJNORMAL,0,0,3,0,0,3,0x8005,NULL,""', "[}TBL_CONV_AJS_P30]",
+         "[{TBL_CONV_EST_P30]", "4",
+         '"CFG_EST_CLAVE",BIT,BOL,TPESNORMAL,5,-1,301,NULL,""',
+         '"CFG_EST_CLAVE_OTRA",BIT,BOL,TPESNORMAL,6,-1,301,NULL,""',
+         '"CFG_EST_INFO",BIT,BOL,TPESNORMAL,7,-1,0x101,NULL,""',
+         '"CFG_EST_SENIAL",BIT,BOL,TPESNORMAL,8,0,0x4003,NULL,""', "[}TBL_CONV_EST_P30]",
+         "[{TBL_CONV_ORD_P30]", "1", '"CFG_ORDEN",BIT,BOL,TPORNORMAL,23,1,NULL,""', "[}TBL_CONV_ORD_P30]"]
+    return "\r\n".join(l) + "\r\n"
+
+
 def main():
     for nombre, perfil in (("PDVF1000.prp", perfil_sef()), ("WUD21000.prp", perfil_haz()),
                            ("AKVE3000.prp", perfil_kve()), ("RQMA4000.prp", perfil_xum()),
@@ -1469,6 +1570,9 @@ def main():
                          "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)
         escribe_binario(os.path.join(DIR_CONFIGURACIONES, "CFG_%s.cfp" % perfil.nombre),
                         configuracion(perfil).encode("cp1252"))
+    escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
+    escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
+                    texto_configuracion_protocolo().encode("cp1252"))
     for nombre, texto in ficheros_cfg_erroneos():
         escribe_binario(os.path.join(DIR_PRUEBAS, nombre), texto.encode("cp1252"))
     escribe_binario(os.path.join(DIR_PERFILES, "LPDF7200.S00"), texto_sinoptico().encode("cp1252"))
@@ -1478,6 +1582,7 @@ def main():
     escribe_binario(os.path.join(DIR_CURVAS, "CURVA_HAZ_USUARIO.crv"),
                     curva_puntos("Curva HAZ de usuario", [int(30000 / (1 + i)) for i in range(48)]))
     escribe(os.path.join(DIR_BENCH, "LPDF9900.prp"), perfil_grande())
+    escribe(os.path.join(DIR_BENCH, "LPDF9902.prp"), perfil_grande(2))
     return 0
 
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,7 +284,7 @@ TEST_F(ProtocoloP30, TheDeviceModelIsGivenToTheObjectOnly) {
 
 namespace {
 
-// Every profile shipped with the program and the bench profile open with
+// Every profile shipped with the program and the two bench profiles open with
 // their whole protocol part.
 TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
   std::vector<std::string> perfiles;
@@ -293,6 +294,7 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
     if (e.path().extension() == ".prp") perfiles.push_back(e.path().string());
   }
   perfiles.push_back(std::string(SETARA_DIR_DATOS) + "/bench/LPDF9900.prp");
+  perfiles.push_back(std::string(SETARA_DIR_DATOS) + "/bench/LPDF9902.prp");
   std::sort(perfiles.begin(), perfiles.end());
   ASSERT_GE(perfiles.size(), 8u);
   for (const std::string& p : perfiles) {
@@ -733,6 +735,163 @@ TEST_F(ProtocoloP30, DescriptionsOfEventSettingsAndItemsWithoutPlace) {
   char corto[5] = "xxxx";
   ASSERT_TRUE(p.ObtenOffsetAjuste(corto, sizeof corto, t.Ajustesequipo.v[0].NombreAjuste));
   EXPECT_STREQ(corto, "Offs");
+}
+
+}  // namespace
+
+namespace {
+
+// The test profile and configuration of data/pruebas hold every form the
+// protocol part knows; each one is read into its table.
+TEST_F(ProtocoloP30, EveryFormOfTheProtocolPartAndItsConfigurationIsRead) {
+  const std::string pruebas = std::string(SETARA_DIR_DATOS) + "/pruebas/";
+  std::snprintf(equipo_.path_cfp, sizeof equipo_.path_cfp, "%s", (pruebas + "cfg_protocolo_p30.cfp").c_str());
+  ERROR_P30 error;
+  ASSERT_TRUE(Abre(pruebas + "perfil_protocolo_p30.prp"))
+      << ObtenUltimoErrorP30(&error) << " " << error.texto << " valor " << error.valor << " " << error.detalle[0]
+      << "," << error.detalle[1] << "," << error.detalle[2];
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  const CProtocoloP30& p = *equipo_.p_protocolo;
+  const TablasP30& t = p.tablas();
+  auto item = [&](const char* nombre) {
+    DEF_AJUSTE d;
+    EXPECT_TRUE(p.GetAjusteInfo(nombre, &d, "prueba", 1)) << nombre;
+    return d;
+  };
+
+  // Sets: the configuration's set 1 repeats the profile's and is skipped.
+  ASSERT_EQ(t.conjuntos.num, 3);
+  EXPECT_EQ(t.conjuntos.v[0].n_conjunto, 1);
+  EXPECT_EQ(t.conjuntos.v[1].n_conjunto, 129);
+  EXPECT_EQ(t.conjuntos.v[2].n_conjunto, 3);
+  ASSERT_EQ(t.conjuntos.v[0].grupoUnidad.size(), 1u);
+  EXPECT_EQ(t.conjuntos.v[0].grupoUnidad[0].numAjustes, 16);
+  EXPECT_EQ(t.conjuntos.v[0].grupoUnidad[0].long_g_u, 144);  // two event-enabling settings count 41 each
+  EXPECT_EQ(t.conjuntos.v[0].grupoUnidad[0].Ajuste[0].IDTipoDato, ID_UI16);
+  EXPECT_EQ(t.conjuntos.v[1].grupoUnidad[0].long_g_u, 41);
+  EXPECT_EQ(t.conjuntos.v[2].grupoUnidad[0].long_g_u, 1 + 4 + 1 + 2);
+
+  // State types: three of the profile, one of the configuration, two added
+  // by a new state key; the reserve is twice the listed ones.
+  EXPECT_EQ(t.estados.numEstados, 6);
+  EXPECT_EQ(t.estados.reservados, 8);
+  EXPECT_EQ(t.estados.Tipodatos_est[3].IDTipoDato, ID_CP56TIME2A);
+  EXPECT_EQ(t.estados.Tipodatos_est[4].IDTipoDato, ID_UI16);
+  EXPECT_EQ(t.estados.Tipodatos_est[5].IDTipoDato, ID_BOL);
+
+  ASSERT_EQ(t.magnitudes.num, 2);
+  EXPECT_EQ(t.magnitudes.v[0].n_magnitud, 200);
+  EXPECT_EQ(t.magnitudes.v[0].TipoConversion, 2);
+  EXPECT_STREQ(t.magnitudes.v[0].texto, "10,0.5");
+  EXPECT_EQ(t.magnitudes.v[1].IDTipoDatoLocal, ID_INT);
+
+  // Record forms: every field keyword, the configuration's event form last.
+  EXPECT_EQ(t.campos_sucesos.num, 8);
+  EXPECT_EQ(t.campos_sucesos.v.back().n_formato, 2);
+  EXPECT_EQ(t.campos_historicos.num, 3);
+  EXPECT_EQ(t.campos_historicos.v[2].magnitud[3], 8);
+  EXPECT_EQ(t.campos_faltas.num, 9);
+  for (const auto* campos : {&t.campos_sucesos, &t.campos_faltas}) {
+    for (const CAMPO_REGISTRO& c : campos->v) EXPECT_GE(c.campo, 0);
+  }
+  for (const CAMPO_HISTORICO& c : t.campos_historicos.v) EXPECT_GE(c.campo, 0);
+  ASSERT_EQ(t.unidades_faltas.num, 2);
+  EXPECT_EQ(t.unidades_faltas.v[1].n_formato, 3);
+  EXPECT_EQ(t.unidades_faltas.v[1].bit, 5);
+  EXPECT_EQ(t.unidades_faltas.v[1].n_unidad, 17);
+
+  // Event-enabling settings: by register number, and by the register's
+  // ordinal in the first zone (set up to 128) and the second (set 129).
+  ASSERT_EQ(t.conversion_sucesos.num, 6);
+  const auto& conv = t.conversion_sucesos.v;
+  EXPECT_EQ(conv[2].n_conjunto, 1);
+  EXPECT_EQ(conv[2].n_orden, 2);
+  EXPECT_EQ(conv[1].n_conjunto, 1);
+  EXPECT_EQ(conv[1].n_orden, 14);
+  EXPECT_EQ(conv[4].n_conjunto, 129);
+  EXPECT_EQ(conv[0].n_conjunto, 0);
+  EXPECT_EQ(conv[3].n_conjunto, 0);
+  EXPECT_EQ(conv[5].num_reg, 12);
+  EXPECT_EQ(item("HAB_SUC_REGISTRO").num_reg, 11);
+  EXPECT_EQ(item("HAB_SUC_ORDINAL").num_reg, 10);
+  EXPECT_EQ(item("HAB_SUC_ORDINAL").ind_bit, 1);
+  EXPECT_EQ(item("HAB_SUC_ZONA2").num_reg, 32001);
+  EXPECT_EQ(item("AJ_UI16").num_reg, -1);
+
+  // Settings: a float shown as text, logic items, configuration addresses
+  // (first signal 16385; a high block of 4 x 4 bytes, or 2048).
+  EXPECT_EQ(t.Ajustesequipo.num, 24);
+  const DEF_AJUSTE texto = item("AJ_TEXTO");
+  EXPECT_EQ(texto.IDTipoDatoLocal, ID_ASCII);
+  EXPECT_EQ(texto.tamanioajusteLocal, 17);
+  const DEF_AJUSTE logica = item("LOG_SDIG");
+  EXPECT_EQ(logica.TipoAjuste, claves_p30::TPAJLOGICACONAVISO);
+  EXPECT_EQ(logica.idESL, 17);
+  EXPECT_EQ(logica.n_conjunto, 255);
+  EXPECT_EQ(logica.n_Orden, -1);
+  EXPECT_EQ(item("CFG_SUC_BAJA").offset, 16385 + 5);
+  EXPECT_EQ(item("CFG_SUC_ALTA").offset, 16 + 16385 + 16);
+  EXPECT_STREQ(item("CFG_SUC_LISTA").Parametros, "2,0x4002,0x4802");
+  EXPECT_EQ(item("CFG_OTRO").offset, 0x8005);
+
+  // States: INFOP30 keeps the first index of a key; configuration states by
+  // a new key, the same key again, a profile key and a signal number.
+  EXPECT_EQ(t.Estadosequipo.num, 8);
+  EXPECT_EQ(t.mapa_estados.at(0x100).second, 0);
+  EXPECT_EQ(item("CFG_EST_CLAVE").n_Orden, 4);
+  EXPECT_EQ(item("CFG_EST_CLAVE_OTRA").n_Orden, 4);
+  EXPECT_EQ(item("CFG_EST_INFO").n_Orden, 1);
+  EXPECT_EQ(item("CFG_EST_SENIAL").offset, 16385 + 3);
+  ASSERT_EQ(t.bloques_estado.size(), 3u);
+  EXPECT_EQ(t.bloques_estado[0].tipo_id, 225);
+  EXPECT_EQ(t.bloques_estado[1].tipo_id, 127);
+  EXPECT_EQ(t.bloques_estado[2].tipo_id, 227);
+
+  // Orders, record kinds with and without options, oscillography kinds.
+  EXPECT_EQ(t.Ordenesequipo.num, 4);
+  EXPECT_EQ(item("CFG_ORDEN").n_Orden, 1);
+  EXPECT_EQ(t.mapa_orden_campos.at("SUCESOS"), "PT,TT");
+  EXPECT_EQ(t.mapa_orden_campos.at("SUCESOS_B"), "PT,TT,TF,PP,PU");
+  EXPECT_STREQ(item("HISTORICOS").Parametros, "TT,TF,PT,PP,PU");
+  EXPECT_EQ(t.mapa_orden_campos.count("HISTORICOS"), 0u);
+  EXPECT_EQ(t.mapa_orden_campos.at("HISTORICOS_OP"), "TT,PT");
+  EXPECT_EQ(t.mapa_orden_campos.at("FALTAS"), "PT,TT,TF,PP,PU");
+  EXPECT_EQ(t.mapa_orden_campos.at("FALTAS_OP"), "PP,PU");
+  EXPECT_EQ(item("OSCILOS").numero3, 0x4F);
+  EXPECT_EQ(item("OSCILOS").numero1, 0x50);
+  EXPECT_EQ(item("OSCILOS_B").numero3, 96);
+  EXPECT_EQ(item("OSCILOS_B").numero1, 97);
+
+  // Every item kind, conversion kind and data-type keyword occurs.
+  std::set<int32_t> tipos_item, conversiones, tipos_dato;
+  for (const TablaP30<DEF_AJUSTE>* tabla : {&t.Ajustesequipo, &t.Estadosequipo, &t.Ordenesequipo, &t.Sucesosequipo,
+                                            &t.Historicosequipo, &t.Faltasequipo, &t.Oscilosequipo}) {
+    for (const DEF_AJUSTE& d : tabla->v) {
+      tipos_item.insert(d.TipoAjuste);
+      conversiones.insert(d.TipoConversion);
+      tipos_dato.insert(d.IDTipoDatoLocal);
+      tipos_dato.insert(d.IDTipoDatoRemoto);
+    }
+  }
+  for (const MAGNITUD_NO_ESTANDAR& m : t.magnitudes.v) {
+    conversiones.insert(m.TipoConversion);
+    tipos_dato.insert(m.IDTipoDatoLocal);
+    tipos_dato.insert(m.IDTipoDatoRemoto);
+  }
+  for (const CONJUNTO_PROCOME& c : t.conjuntos.v) {
+    for (const GRUPO_PROCOME& g : c.grupoUnidad) {
+      for (const AJUSTE_PROCOME& a : g.Ajuste) tipos_dato.insert(a.IDTipoDato);
+    }
+  }
+  for (const TIPODATO_EST& e : t.estados.Tipodatos_est) tipos_dato.insert(e.IDTipoDato);
+  for (const CAMPO_REGISTRO& c : t.campos_sucesos.v) tipos_dato.insert(c.IDTipoDato);
+  for (const CAMPO_REGISTRO& c : t.campos_faltas.v) tipos_dato.insert(c.IDTipoDato);
+  for (int32_t k = 0; k <= 11; ++k) EXPECT_EQ(tipos_item.count(k), 1u) << "item kind " << k;
+  for (int32_t k = 0; k <= 7; ++k) EXPECT_EQ(conversiones.count(k), 1u) << "conversion " << k;
+  for (int32_t k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 101, 102, 103, 104, 105, 106, 107,
+                    108, 109, 110, 111, 112, 113, 115, 116, 117}) {
+    EXPECT_EQ(tipos_dato.count(k), 1u) << "data type " << k;
+  }
 }
 
 }  // namespace
