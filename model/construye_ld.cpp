@@ -62,13 +62,13 @@ V* NuevaLista(const char* asercion) {
 
 template <std::size_t N>
 void CopiaTexto(char (&campo)[N], std::string texto) {
-  platform::TruncateUtf8Bytes(texto, N - 1);
-  std::memcpy(campo, texto.c_str(), texto.size() + 1);
+  EscribeCampo(campo, std::move(texto));
 }
 
+// A text that may be missing (null) into a fixed field.
 template <std::size_t N>
 void CopiaTexto(char (&campo)[N], const char* texto) {
-  CopiaTexto(campo, std::string(texto != nullptr ? texto : ""));
+  EscribeCampo(campo, std::string(texto != nullptr ? texto : ""));
 }
 
 // The build's timed marks in the trace.

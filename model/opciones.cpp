@@ -10,6 +10,7 @@
 #include "core/validadores.h"
 #include "model/predicados.h"
 #include "model/textos_registros.h"
+#include "model/rasgos_arbol.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -23,9 +24,7 @@ bool LetraEn(const char (&letras)[N], char letra) {
 
 // Names can be longer than the option's field: cut between characters.
 void PonTextoOpcion(OPCION_ENUM& op, std::string texto) {
-  platform::TruncateUtf8Bytes(texto, sizeof op.texto - 1);
-  std::memcpy(op.texto, texto.data(), texto.size());
-  op.texto[texto.size()] = '\0';
+  EscribeCampo(op.texto, std::move(texto));
 }
 
 bool ListaLegible(int32_t num_ops, const OPCION_ENUM* p_ops) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/nodos.h"
+#include "platform/text_encoding.h"
 
 template <class G>
 struct RasgosArbol;
@@ -57,4 +58,13 @@ bool IgualCampo(const char (&campo)[N], const char* texto) {
 template <std::size_t N>
 std::string Campo(const char (&campo)[N]) {
   return std::string(campo, strnlen(campo, N));
+}
+
+// Writes a text into a fixed-size field, cut to fit without splitting a
+// character, and always terminated.
+template <std::size_t N>
+void EscribeCampo(char (&campo)[N], std::string texto) {
+  platform::TruncateUtf8Bytes(texto, N - 1);
+  std::memcpy(campo, texto.data(), texto.size());
+  campo[texto.size()] = '\0';
 }

@@ -24,14 +24,6 @@ namespace {
 
 bool g_nombres_estado_con_numero = false;
 
-// The text into a fixed field, cut to fit without splitting a character.
-template <std::size_t N>
-void Escribe(char (&campo)[N], std::string texto) {
-  platform::TruncateUtf8Bytes(texto, N - 1);
-  std::memcpy(campo, texto.data(), texto.size());
-  campo[texto.size()] = '\0';
-}
-
 // ---- group summaries --------------------------------------------------------
 
 // A common text of a group's children: the first one met, and whether every
@@ -72,7 +64,7 @@ void Numera(NODO_AJUSTE* a, int32_t n) {
   const std::string sufijo = Formato("|%d", n);
   std::string texto = Campo(a->texto);
   platform::TruncateUtf8Bytes(texto, sizeof a->texto - 1 - sufijo.size());
-  Escribe(a->texto, texto + sufijo);
+  EscribeCampo(a->texto, texto + sufijo);
 }
 
 // Summarises g and the groups below it; *unidad and *info receive the whole
@@ -82,9 +74,9 @@ void Resume(GRUPO_AJUSTES* g, std::string* unidad, std::string* info) {
   g->num_ajs_multitabla = 0;
   g->num_ajs_cid = 0;
   g->tiene_inf_colec_UNIDS = true;
-  Escribe(g->buffer_UINDS, CADENA_VACANTE);
+  EscribeCampo(g->buffer_UINDS, CADENA_VACANTE);
   g->tiene_inf_colec_INFADIC = true;
-  Escribe(g->buffer_INFADIC, CADENA_VACANTE);
+  EscribeCampo(g->buffer_INFADIC, CADENA_VACANTE);
 
   const bool numerar = SeNumera(g);
   if (numerar) TrazaPrintf("+-+-+-+-+-+-+-+-\tNumerar:%s", Campo(g->texto_agr).c_str());
@@ -153,8 +145,8 @@ void Resume(GRUPO_AJUSTES* g, std::string* unidad, std::string* info) {
   }
   *unidad = unidades.texto.value_or("");
   *info = infos.texto.value_or("");
-  Escribe(g->buffer_UINDS, *unidad);
-  Escribe(g->buffer_INFADIC, *info);
+  EscribeCampo(g->buffer_UINDS, *unidad);
+  EscribeCampo(g->buffer_INFADIC, *info);
   if (info->empty()) g->tiene_inf_colec_INFADIC = false;
 }
 
@@ -171,17 +163,17 @@ Referencia ReescribeTexto(char (&texto)[N], const LOGICAL_DEVICE* p_LD, bool sin
   if (codigo >= 0) {
     std::string nombre;
     DameTextoMagnitudUniv(p_LD, &nombre, static_cast<int32_t>(codigo), sin_prefijo);
-    Escribe(texto, std::move(nombre));
+    EscribeCampo(texto, std::move(nombre));
     *numero = static_cast<int32_t>(codigo);
     return Referencia::Magnitud;
   }
   codigo = TextoACodigoSD(actual.c_str());
   if (codigo >= 0) {
-    Escribe(texto, DameTextoSenialUniv(p_LD, static_cast<int32_t>(codigo), sin_prefijo));
+    EscribeCampo(texto, DameTextoSenialUniv(p_LD, static_cast<int32_t>(codigo), sin_prefijo));
     *numero = static_cast<int32_t>(codigo);
     return Referencia::Senial;
   }
-  Escribe(texto, TraduceDato(actual.c_str()));
+  EscribeCampo(texto, TraduceDato(actual.c_str()));
   return Referencia::Ninguna;
 }
 
@@ -192,9 +184,9 @@ void ReescribeElementoLogico(char (&texto)[N], const LOGICAL_DEVICE* p_LD) {
   const std::string actual = Campo(texto);
   const long codigo = TextoACodigoSD(actual.c_str());
   if (codigo >= 0) {
-    Escribe(texto, DameTextoSenialUniv(p_LD, static_cast<int32_t>(codigo), true));
+    EscribeCampo(texto, DameTextoSenialUniv(p_LD, static_cast<int32_t>(codigo), true));
   } else {
-    Escribe(texto, TraduceDato(actual.c_str()));
+    EscribeCampo(texto, TraduceDato(actual.c_str()));
   }
 }
 
@@ -308,7 +300,7 @@ const CAB_ESTADOS_CONCATENADOS* InicializaEstadosConcatenados(LOGICAL_DEVICE* p_
       // A list never names a setting the tree does not hold.
       if (p_aju == nullptr || stat_aju != D_AJUSTE) continue;
 
-      Escribe(acros[ind_acros], acro_aju);
+      EscribeCampo(acros[ind_acros], acro_aju);
       flags[ind_acros] = e.flags[k] != 0;
       *num_acros = ind_acros + 1;
       p_LD->hay_concatenados = true;

@@ -13,6 +13,7 @@
 #include "model/sesion_ext.h"
 #include "model/textos_valor.h"
 #include "model/unidades.h"
+#include "model/rasgos_arbol.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -21,11 +22,6 @@ namespace {
 // and with more options than kMaxOpcionesConTexto shows only their values.
 constexpr std::size_t kMaxTextoOpciones = 200;
 constexpr int32_t kMaxOpcionesConTexto = 16;
-
-template <std::size_t N>
-std::string Campo(const char (&campo)[N]) {
-  return std::string(campo, strnlen(campo, N));
-}
 
 std::string Decimal(int decimales, float valor) {
   std::string t;

@@ -21,6 +21,7 @@
 #include "model/reglas_ajuste.h"
 #include "model/sesion_ext.h"
 #include "model/valores_ajuste.h"
+#include "model/rasgos_arbol.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -79,11 +80,6 @@ constexpr TipoDatoRemoto kTiposDatoRemoto[] = {
     {4, 4, 3, "TIPOFLOAT"},    {5, 0, 0, "TIPOMASCARA"}, {6, 0, 16, "TIPOCADENA"},
     {7, 0, 0, "??????"},       {8, 0, 0, "??????"},     {16, 0, 0, "??????"},
 };
-
-template <std::size_t N>
-std::string Campo(const char (&campo)[N]) {
-  return std::string(campo, strnlen(campo, N));
-}
 
 bool EsReal(int32_t tipo) {
   return tipo == DFLOAT || tipo == DFLOAT_CON_FAC || tipo == DFACTOR_DE_FLOAT || tipo == DFLOAT_CON_UNIDBIT ||
