@@ -14,11 +14,14 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "comms/ErrorP30.h"
+#include "comms/segmentos_cp30.h"
 #include "comms/sesiones.h"
 #include "model/recursos.h"
 #include "profiles/perfil_procome.h"
+#include "protocol/dato_ajuste.h"
 #include "protocol/def_ajuste.h"
 #include "protocol/tablas_p30.h"
 
@@ -104,6 +107,57 @@ class CProtocoloP30 {
   int32_t PosicionElementoEstado(int32_t n_orden) const;
   // Fills a description from an item record.
   void DescribeAjuste(const DEF_AJUSTE& info, const char* nombre, DESC_AJUSTE_P30* desc) const;
+
+  // ---- Settings transfer by tables (transferencia_ajustes.cpp) ----
+  // Modes of a transfer.
+  static constexpr int kModoEnvio = 0;
+  static constexpr int kModoLectura = 1;
+  // Reads the named settings, states and logic of the request into it.
+  bool LeeAjustes(uint8_t dir, CIdentificadorAjustes& identificador);
+  // Sends them; texto_estado (or null) is the progress text.
+  bool EnviaAjustes(uint8_t dir, CIdentificadorAjustes& identificador, const char* texto_estado);
+  // Either of the two: true when every table transfer succeeded and every
+  // name was found; values, types and valid flags written into the request.
+  bool PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identificador, int modo, const char* texto_estado);
+  // One table's list (names without prefix), set by set.
+  bool TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdentificadorAjustes& lista, int modo,
+                                 int32_t hechos);
+  // The bit state whose offset field is the key; false when none.
+  bool BuscaEstadoBit(int32_t clave, DEF_AJUSTE* info) const;
+  // Sets both sizes of the setting of that name.
+  void FijaAjusteInfo(int32_t tamanio, const char* nombre);
+  // Index of a set in the set table, -1 when absent (reported when informa).
+  int32_t BuscaConjunto(int32_t n_conjunto, bool informa) const;
+  // Index of a group in its set, -1 when absent (reported).
+  int32_t BuscaGrupo(int32_t n_conjunto, int32_t n_grupo) const;
+  bool MarcaAjuste(int32_t n_conjunto, int32_t n_grupo, int32_t n_orden);
+  bool MarcaAjustesPedidos(CIdentificadorAjustes& lista);
+  bool AnadeGrupoUnidad(CNJAJS* cnj, DEF_AJUSTE& info);
+  // ---- end of the settings transfer ----
+
+  // ---- Setting placement in group images (colocacion_ajustes.cpp) ----
+  // Takes a setting's value out of its received group image, in local form.
+  bool ExtraeAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjuste* dato);
+  // Writes a local value, in device form, into every received image of the
+  // setting's group and unit; the value's valid flag afterwards.
+  bool ColocaAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjuste* dato);
+  // ---- end of the placement ----
+
+  // ---- States (estados_p30.cpp) ----
+  // Reads every state item of the list into its value; true when none failed.
+  // leer 0 (a settings send) gives false at once.
+  bool PideEstados(uint8_t dir, CIdentificadorAjustes& estados, int leer);
+  // The state image of the blocks the list needs; error out: the service's.
+  bool PideValoresAjustes(uint8_t dir, CIdentificadorAjustes& estados, std::vector<uint8_t>* imagen, int* error);
+  // ---- end of the states ----
+
+  // ---- Logic and input/output configuration (logica_p30.cpp) ----
+  // Reads or sends every entry of the logic list; hechos grows by one per
+  // entry handled.
+  bool GestionarPeticionLogicas(uint8_t dir, CIdentificadorAjustes& logicas, int modo, int32_t* hechos);
+  bool LeeLogica(uint8_t dir, CDatoAjuste* dato, const DEF_AJUSTE& info);
+  bool EnviaLogicas(uint8_t dir, CDatoAjuste* dato, const DEF_AJUSTE& info);
+  // ---- end of the logic ----
 
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }
