@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "comms/ErrorP30.h"
@@ -243,10 +244,15 @@ bool CProtocoloP30::PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identifi
   por_nombre.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) por_nombre[NombreLista(identificador, i)].push_back(i);
   std::vector<uint8_t> copia;
+  std::unordered_set<std::string_view> vistos;
   for (int32_t j = 0; j < n_listas; ++j) {
     CIdentificadorAjustes& l = listas[j];
+    vistos.clear();
     for (int32_t e = 0; e < EnUso(l); ++e) {
       const std::string_view acro = NombreLista(l, e);
+      // A repeated name was transferred once, into its first entry: the
+      // later ones carry nothing that may replace what the first delivered.
+      if (!vistos.insert(acro).second) continue;
       std::string completo;
       if (j == 0 || j >= lista_logica) {
         completo = std::string(acro);
