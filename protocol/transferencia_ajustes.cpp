@@ -142,8 +142,10 @@ bool CProtocoloP30::PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identifi
       ASERCION_TEXTO(tabla_valida,
                      "n_tabla_extraida_de_acronimo>=0 && n_tabla_extraida_de_acronimo<m_handle_LD->n_tablas");
       ASERCION_TEXTO(pos == 4 || pos == 5, "pos==4 || pos==5");
-      if (!tabla_valida) {
-        // A table the device does not have: no list holds it.
+      // A table the device does not have has no list; a prefix written
+      // otherwise than "SG<k>\" would never get its value back.
+      const std::string canonico = "SG" + std::to_string(k) + "\\";
+      if (!tabla_valida || nombre.substr(0, pos) != canonico) {
         const std::string texto(nombre);
         AnotaErrorP30Texto(ERR_AJUSTE_PEDIDO_NO_ENCONTRADO, texto.c_str(), __LINE__);
         dato.valido = 0;

@@ -425,16 +425,12 @@ TEST_F(Transferencia, ASerialLineCarriesTheSameTransfers) {
 
 TEST_F(Transferencia, NamesThatAreNoSettingOfTheDeviceAreRefusedAndTheRestTransferred) {
   ArrancaMuestra();
-  Peticion p({"VACANTE", "NO_EXISTE", "SG4\\Z1_X", "SG-1\\Z1_X", "Z1_X", "SG0\\VACANTE"});
+  Peticion p({"VACANTE", "NO_EXISTE", "SG4\\Z1_X", "SG01\\Z1_X", "SG-1\\Z1_X", "Z1_X", "SG0\\VACANTE"});
   p[1].valido = 1;
   EXPECT_FALSE(p30().LeeAjustes(1, p.id()));
-  EXPECT_EQ(p[0].valido, 0);
-  EXPECT_EQ(p[1].valido, 0);
-  EXPECT_EQ(p[2].valido, 0);
-  EXPECT_EQ(p[3].valido, 0);
-  EXPECT_EQ(p[5].valido, 0);
-  EXPECT_EQ(p[4].valido, 1);
-  EXPECT_EQ(p.Hex(4), ValorRele("Z1_X", -1));
+  for (std::size_t i : {0, 1, 2, 3, 4, 6}) EXPECT_EQ(p[i].valido, 0) << i;
+  EXPECT_EQ(p[5].valido, 1);
+  EXPECT_EQ(p.Hex(5), ValorRele("Z1_X", -1));
   // The last refused name; nothing of a table the device lacks was asked.
   EXPECT_EQ(ObtenErrorP30()->codigo, ERR_AJUSTE_PEDIDO_NO_ENCONTRADO);
   EXPECT_EQ(std::string(ObtenErrorP30()->texto).rfind("SG-1\\Z1_X, (Lin=", 0), 0u) << ObtenErrorP30()->texto;
