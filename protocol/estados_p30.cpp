@@ -265,11 +265,11 @@ bool CProtocoloP30::PideValoresAjustes(uint8_t /*dir*/, CIdentificadorAjustes& e
     }
     if (info.TipoAjuste == claves_p30::TPESTABLA) continue;
     // Every block that holds an octet the item reads is asked.
-    for (const auto& [primero, ultimo] : OctetosEstado(info, PosicionElementoEstado(info.n_Orden))) {
+    for (const std::pair<int64_t, int64_t>& rango : OctetosEstado(info, PosicionElementoEstado(info.n_Orden))) {
       auto j = std::partition_point(bloques.begin(), bloques.end(), [&](const BLOQUE_ESTADO_P30& b) {
-        return int64_t{b.inicio} + b.les <= primero;
+        return int64_t{b.inicio} + b.les <= rango.first;
       });
-      for (; j != bloques.end() && j->inicio <= ultimo; ++j) {
+      for (; j != bloques.end() && j->inicio <= rango.second; ++j) {
         if (j->les > 0) j->pedido = 1;
       }
     }
