@@ -84,6 +84,10 @@ const char* const kItemsAnadidos[] = {
     "\"FUERA_BM\",INT,BS32ARRAY,TPESNORMAL,0,24,0,BITMOVE,\"x,0,100\"",
     "\"LEJOS\",INT,UI16,TPESNORMAL,0,0,5000,NULL,\"\"",
     "\"CONV_MAL\",HORA,UI16,TPESNORMAL,0,20,0,NULL,\"\"",
+    // Octets 43 and 44: the end of the first block and the start of the second.
+    "\"A_CABALLO\",INT,UI16,TPESNORMAL,0,10,3,NULL,\"\"",
+    // Bits of octet 44 (second block) and octet 59 (third block).
+    "\"OR_LEJOS\",BIT,BS8ARRAY,TPESNORMAL,0,11,0,ORLOGICO,\"0,120\"",
 };
 
 // The image of this test's device: the sample's, with chosen bit octets.
@@ -356,6 +360,32 @@ TEST_F(EstadosP30, BitArrayItemsReadTheirBitsByTheirConversion) {
   }
 }
 
+// An item whose octets or bits lie in two blocks asks both.
+TEST_F(EstadosP30, AnItemAcrossTwoBlocksAsksBoth) {
+  ASSERT_NO_FATAL_FAILURE(ArrancaTresBloques());
+  const std::vector<uint8_t> img = ImagenPrueba();
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> pedidos;
+    uint32_t valor;
+  };
+  const Caso casos[] = {
+      {"A_CABALLO", {"e1 81 14 01 a0 05", "7f 81 14 01 fe 06"}, static_cast<uint32_t>(img[43] | (img[44] << 8))},
+      {"OR_LEJOS", {"7f 81 14 01 fe 06", "e3 81 14 01 fe 07 03"}, 1},  // octet 44 is 00, octet 59 is 55
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CIdentificadorAjustes lista;
+    Lista(lista, {c.nombre});
+    ASSERT_TRUE(p30().PideEstados(1, lista, 1)) << ObtenErrorP30()->texto;
+    EXPECT_EQ(Pedidos(), c.pedidos);
+    const CDatoAjuste& d = lista.DatosAjuste[0].Ajuste;
+    ASSERT_EQ(d.valido, 1);
+    ASSERT_NE(d.datos, nullptr);
+    EXPECT_EQ(d.tamanio == 4 ? Entero(d) : d.datos[0], c.valor);
+  }
+}
+
 // Items reaching before or past the 68-octet image, a bit move to a bit the
 // value lacks, and a value that does not convert: refused one by one, with
 // their code, and nothing read outside the image.
@@ -417,6 +447,36 @@ TEST_F(EstadosP30, AnUnknownNameIsReportedOnceAndTheOthersAreRead) {
   int cajas_nombre = 0;
   for (const std::string& t : TextosCajas()) cajas_nombre += t.find("GetAjusteInfo falla: NO_EXISTE") != std::string::npos;
   EXPECT_EQ(cajas_nombre, 1);
+}
+
+// A block whose expected length no answer can have (negative, or over the
+// 16-bit length of an answer) cannot be laid out: the read fails with code
+// 20 before anything is asked.
+TEST_F(EstadosP30, ABlockOfImpossibleLengthFailsBeforeAnyRequest) {
+  for (const char* les : {"-1", "65536"}) {
+    SCOPED_TRACE(les);
+    host().Clear();
+    LimpiaErrorP30();
+    const std::string perfil =
+        Perfil(std::string("[{INFOESTADOP30]\r\n2\r\n225,20,160,5,1,0,44,0,0\r\n127,20,254,6,1,0,") + les +
+               ",0,0\r\n[}INFOESTADOP30]");
+    SESION_INT sesion;
+    PAR_EQ equipo;
+    CProtocoloP30 p;
+    ASSERT_TRUE(p.AbreConexion(&sesion, &equipo, perfil.c_str(), "", 16385, 2, 2049, 4, 0, nullptr, 0, nullptr))
+        << ObtenErrorP30()->texto;
+    host().Clear();
+    CIdentificadorAjustes lista;
+    Lista(lista, {"IA", "EQ_LISTO"});
+    EXPECT_FALSE(p.PideEstados(1, lista, 1));
+    ERROR_P30 e;
+    EXPECT_EQ(CProtocoloP30::ObtenUltimoError(&e), ERR_PETICION_ESTADO);
+    EXPECT_EQ(e.detalle[0], 0);
+    EXPECT_EQ(lista.DatosAjuste[0].Ajuste.valido, 0);
+    EXPECT_EQ(lista.DatosAjuste[1].Ajuste.valido, 0);
+    ASSERT_EQ(TextosCajas().size(), 1u);
+    EXPECT_NE(TextosCajas()[0].find("les >= 0 && les <= 65535"), std::string::npos) << TextosCajas()[0];
+  }
 }
 
 TEST_F(EstadosP30, ASettingsSendReadsNoState) {
