@@ -1193,14 +1193,14 @@ def perfil_completo():
                  (0x0403, "Otros", "Others", "OTROS")])
     p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
     # The logic of the inputs, the outputs and the two LED blocks, and the
-    # configurations of the inputs (36 bytes, changed only after the user
+    # configurations of the inputs (38 bytes, changed only after the user
     # confirms the front-panel option) and of the outputs and LEDs (14 bytes),
     # read by ASDU 181 and sent by ASDU 182.
     p.items_logica = [("LOG_ENTRADAS", "EDIG", "LOGICA", "TPAJLOGICA", 0, 0, 0),
                       ("LOG_SALIDAS", "SDIG", "LOGICA", "TPAJLOGICA", 0, 0, 1),
                       ("LOG_LEDS_1", "LEDS", "LOGICA", "TPAJLOGICA", 0, 0, 2),
                       ("LOG_LEDS_2", "LEDS", "LOGICA", "TPAJLOGICA", 0, 0, 3),
-                      ("CONF_ENTRADAS", "BYTE36ARRAY", "BYTE36ARRAY", "TPAJLOGICACONAVISO", 181, 182, 33),
+                      ("CONF_ENTRADAS", "BYTE38ARRAY", "BYTE38ARRAY", "TPAJLOGICACONAVISO", 181, 182, 33),
                       ("CONF_SALIDAS_LEDS", "BYTE14ARRAY", "BYTE14ARRAY", "TPAJLOGICA", 181, 182, 22)]
     return p
 
