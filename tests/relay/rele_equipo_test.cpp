@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,6 +303,67 @@ TEST_F(EquipoRele, SettingsSetIsCheckedBeforeTheDeviceTakesIt) {
   EXPECT_NE(Consulta(equipo_, "imagen 2 1 2 0"), "ESTADO" + imagen);
   equipo_.Atiende(B("78 81 78 01 ff a5 02 50"));
   EXPECT_EQ(Consulta(equipo_, "imagen 2 1 2 0"), "ESTADO" + imagen);
+}
+
+// Every device file loads. The sample device holds a program for each logic
+// item of its profile and a configuration of each configuration item's size
+// where the item reads it; the KVE, XUM and bench devices have the groups
+// their tests need.
+TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
+  struct Caso {
+    const char* fichero;
+    std::vector<std::pair<const char*, std::size_t>> tamanios;  // query, octets
+  };
+  const Caso casos[] = {
+      {"LPDF7200", {{"estados", 68}}},
+      {"AKVE3000", {{"imagen 153 0 0 0", 12}, {"imagen 153 2 0 0", 12}, {"imagen 152 1 9 0", 52}}},
+      {"RQMA4000",
+       {{"imagen 2 1 1 0", 100}, {"imagen 2 1 2 0", 100}, {"imagen 2 1 3 0", 100}, {"imagen 2 1 4 0", 260}}},
+      {"LPDF9900", {{"estados", 2000}, {"imagen 1 0 4 0", 192}, {"imagen 2 6 79 0", 135}}},
+      {"sesion_LPDF7200", {}},
+      {"sesion_MQX81000", {}},
+      {"sesion_PDVF1000", {}},
+      {"sesion_RQMA4100", {}},
+  };
+  for (const Caso& c : casos) {
+    rele::Equipo e;
+    std::string error;
+    ASSERT_TRUE(e.Carga(std::string(SETARA_DIR_DATOS "/rele/") + c.fichero + ".txt", &error)) << error;
+    for (const auto& [consulta, tam] : c.tamanios) {
+      const std::string r = Consulta(e, consulta);
+      EXPECT_EQ(r == "ESTADO -" ? 0 : B(r.substr(7)).size(), tam) << c.fichero << ": " << consulta;
+    }
+  }
+
+  rele::Equipo e;
+  std::string error;
+  ASSERT_TRUE(e.Carga(SETARA_DIR_DATOS "/rele/LPDF7200.txt", &error)) << error;
+  std::ifstream f(SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp",
+                  std::ios::binary);
+  rele::PerfilProtocolo perfil;
+  ASSERT_TRUE(rele::LeePerfilProtocolo(
+      std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), &perfil, &error));
+  const std::map<int, int> inf_configuracion = {{17, 1}, {22, 6}, {33, 1}};
+  int logicas = 0;
+  int configuraciones = 0;
+  for (const rele::ItemPerfil& it : perfil.ajustes) {
+    if (it.id_esl < 0) continue;
+    SCOPED_TRACE(it.nombre);
+    if (it.id_esl <= 3) {
+      ++logicas;
+      EXPECT_GT(Consulta(e, "logica " + std::to_string(it.id_esl)).size(), 9u);
+    } else {
+      ++configuraciones;
+      ASSERT_EQ(inf_configuracion.count(it.id_esl), 1u);
+      const std::string r = Consulta(e, "configuracion " + std::to_string(it.numero1) + " " +
+                                            std::to_string(inf_configuracion.at(it.id_esl)));
+      ASSERT_NE(r, "ESTADO -");
+      EXPECT_EQ(static_cast<int>(B(r.substr(7)).size()), rele::TamTipoDispositivo(it.remoto));
+      EXPECT_EQ(it.local, it.remoto);
+    }
+  }
+  EXPECT_EQ(logicas, 4);
+  EXPECT_EQ(configuraciones, 2);
 }
 
 }  // namespace
