@@ -189,6 +189,14 @@ TEST(ValoresRele, GroupImagesHoldEachSettingsDeviceValueAtItsPlace) {
     EXPECT_TRUE(rele::LeePerfilProtocolo(texto, &p, &error)) << perfil << ": " << error;
     EXPECT_FALSE(p.ajustes.empty()) << perfil;
   }
+  // More tables than a table octet can name are refused.
+  {
+    rele::PerfilProtocolo p;
+    std::string error;
+    std::string muchas = kPerfilPrueba;
+    muchas.replace(muchas.find("PRUEBA,1,"), 9, "PRUEBA,300,");
+    EXPECT_FALSE(rele::LeePerfilProtocolo(muchas, &p, &error));
+  }
   // A profile cut anywhere is read or refused, never read past.
   const std::string entero = std::string(kPerfilPrueba) + kBloquesPrueba;
   for (std::size_t corte = 0; corte < entero.size(); corte += 7) {

@@ -396,8 +396,10 @@ bool LeePerfilProtocolo(const std::string& original, PerfilProtocolo* perfil, st
   std::string linea;
   if (modelo.Toma(&linea)) {
     const std::vector<std::string> campos = Separa(linea, ',');
-    if (campos.size() >= 2) perfil->n_tablas = static_cast<int>(std::max(0L, Numero(campos[1])));
+    if (campos.size() >= 2) perfil->n_tablas = static_cast<int>(std::clamp(Numero(campos[1]), 0L, 1000L));
   }
+  // The table travels in one octet: table bytes 0 to 255.
+  if (perfil->n_tablas > 255) return Falla(error, "más tablas de las que caben en un octeto");
 
   const std::string protocolo = Bloque(texto, "[{PROCOME30]", "[}PROCOME30]");
   Lineas l(protocolo);
