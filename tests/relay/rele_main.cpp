@@ -78,6 +78,8 @@ address answers the link only. Commands:
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
+  contadores               "CONTADORES <octets in> <octets out> <messages in>" since the
+                           last contadores (whole messages, prefix included)
   cola <dir>               the number of ASDUs still queued
   identidad <dir> <hex>    the identification queued after each reset of the link
   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
@@ -143,6 +145,11 @@ struct Rele {
   std::deque<Segmento> salida;
   std::vector<std::string> registro;
   uint32_t baudios = 0;
+  // What crossed the line since the last "contadores": octets of whole
+  // messages each way, and the messages received (one exchange each).
+  uint64_t octetos_recibidos = 0;
+  uint64_t octetos_enviados = 0;
+  uint64_t intercambios = 0;
   std::string linea_orden;
   bool fin = false;
 };
@@ -197,6 +204,7 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     --f.basura;
     respuesta.insert(respuesta.begin(), f.bytes_basura.begin(), f.bytes_basura.end());
   }
+  r.octetos_enviados += respuesta.size();
   Reloj::time_point cuando = Reloj::now();
   if (f.retardo > 0) {
     --f.retardo;
@@ -229,6 +237,8 @@ void Recibe(Rele& r, const uint8_t* p, std::size_t n) {
   Trama t;
   while (r.troceador.Siguiente(&t)) {
     r.registro.push_back((t.tipo == Trama::MALA ? "MALA " : "TRAMA ") + AHex(t.mensaje));
+    r.octetos_recibidos += t.mensaje.size();
+    ++r.intercambios;
     std::optional<Bytes> respuesta = r.dispositivos.Atiende(t, &r.fallos);
     if (respuesta) Envia(r, std::move(*respuesta), t.mensaje.size());
   }
@@ -357,6 +367,11 @@ void Orden(Rele& r, const std::string& linea) {
   } else if (orden == "registro") {
     for (const std::string& l : r.registro) Responde(l);
     r.registro.clear();
+  } else if (orden == "contadores") {
+    const std::string texto = "CONTADORES " + std::to_string(r.octetos_recibidos) + " " +
+                              std::to_string(r.octetos_enviados) + " " + std::to_string(r.intercambios);
+    r.octetos_recibidos = r.octetos_enviados = r.intercambios = 0;
+    return Responde(texto);
   } else if (orden == "cola") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     return Responde("COLA " + std::to_string(r.dispositivos.EnCola(dir)));
