@@ -579,16 +579,13 @@ bool CProtocoloP30::GestionarPeticionLogicas(uint8_t dir, CIdentificadorAjustes&
   if (envio && tipo == TIPO_XUM) {
     const char c15 = p_par_eq_ != nullptr ? p_par_eq_->identificador[14] : '\0';
     const char c16 = p_par_eq_ != nullptr ? p_par_eq_->identificador[15] : '\0';
-    if (c15 == '0' && c16 == '3') {
-    } else if (c15 == '0' && c16 == 'A') {
-      aviso_display_reposo() = 0;
-      variante = true;
-    } else if ((c15 == '0' && (c16 == 'B' || c16 == 'C')) || (c15 == '1' && c16 == '3')) {
-      repeticiones = 2;
-      variante = true;
-    } else {
-      AsercionFallida(__FILE__, __LINE__, "FALSE");
-    }
+    // These models take each logic item in two steps.
+    const bool en_dos = (c15 == '0' && (c16 == 'B' || c16 == 'C')) || (c15 == '1' && c16 == '3');
+    const bool reposo = c15 == '0' && c16 == 'A';
+    if (reposo) aviso_display_reposo() = 0;
+    if (en_dos) repeticiones = 2;
+    variante = en_dos || reposo;
+    if (!variante && !(c15 == '0' && c16 == '3')) AsercionFallida(__FILE__, __LINE__, "FALSE");
   }
   const int32_t n = std::min(logicas.Getnumeroajustes(), logicas.capacidad);
   // Each record is looked up once: a missing one is told once.
