@@ -616,6 +616,7 @@ bool CProtocoloP30::GestionarPeticionLogicas(uint8_t dir, CIdentificadorAjustes&
         const DEF_AJUSTE& info = infos[j];
         if (Familia(info.idESL) != paso) continue;
         if (info.TipoAjuste != claves_p30::TPAJLOGICA && info.TipoAjuste != claves_p30::TPAJLOGICACONAVISO) {
+          dato->valido = 0;
           resultado = false;
           continue;
         }

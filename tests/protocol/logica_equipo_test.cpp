@@ -231,6 +231,19 @@ TEST_F(LogicaEquipo, AConstantBeyondTheTableRefusesTheReadWithTheBlock) {
   EXPECT_EQ(hechos_, 1);
 }
 
+TEST_F(LogicaEquipo, AnEntryThatIsNoBlockFailsAloneAndIsToldOnce) {
+  ArrancaConLogica();
+  Lista({"Z1_X", "PRUEBA_LOG_EDS", "NO_EXISTE"});
+  EXPECT_FALSE(Lee());
+  EXPECT_EQ(Dato(0).valido, 0);
+  EXPECT_EQ(Dato(1).valido, 1);
+  EXPECT_EQ(Valor(1), CeldasEntradas());
+  EXPECT_EQ(Dato(2).valido, 0);
+  EXPECT_EQ(TiposRecibidos(), (std::vector<int>{223}));
+  EXPECT_EQ(hechos_, 1);
+  EXPECT_EQ(host().boxes().size(), 1u);  // the unknown name
+}
+
 TEST_F(LogicaEquipo, LogicEqualToTheDevicesIsNotSentAndAChangedOneIs) {
   ArrancaConLogica();
   Lista({"PRUEBA_LOG_SDS", "PRUEBA_LOG_EDS"});
