@@ -97,6 +97,8 @@ address answers the link only. Commands:
   rechaza <dir> <typeid> <code> [n]
                            the device refuses the next n requests of that TypeID with
                            the code (a TOO for sends, a CIN for orders and writes)
+  acorta <dir> <block> <n> the next answer to state block <block> (0 is the
+                           profile's first INFOESTADOP30 line) lacks its last n octets
   ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
                            them and has no data for the polls
   tablaactiva <dir> <n>    the active table the device reports
@@ -105,7 +107,8 @@ address answers the link only. Commands:
   estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
                            pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
                            recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
-                           relaciones, sincrofasores <inf>, valores <typeid> <inf> <p>,
+                           estados (the state image), relaciones, sincrofasores <inf>,
+                           valores <typeid> <inf> <p>,
                            registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
   fin                      end
 )";
@@ -404,7 +407,7 @@ void Orden(Rele& r, const std::string& linea) {
     if (!LeeEntero(in, &dir) || !(in >> path)) return Responde("ERROR " + linea);
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
-             orden == "estado" || orden == "fichero" || orden == "rechazafichero") {
+             orden == "estado" || orden == "fichero" || orden == "rechazafichero" || orden == "acorta") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
@@ -426,6 +429,8 @@ void Orden(Rele& r, const std::string& linea) {
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
       LeeEntero(in, &veces);
       equipo->Rechaza(a, b, veces);
+    } else if (orden == "acorta") {
+      if (!LeeEntero(in, &a) || !LeeEntero(in, &b) || !equipo->Acorta(a, b)) return Responde("ERROR " + linea);
     } else if (orden == "ocupadoequipo" || orden == "tablaactiva") {
       if (!LeeEntero(in, &n)) return Responde("ERROR " + linea);
       if (orden == "ocupadoequipo") {
