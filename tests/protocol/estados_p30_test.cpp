@@ -296,7 +296,8 @@ TEST_F(EstadosP30, TheBlocksNotAskedAreZeroInTheImage) {
 // delivered; the items in the five missing octets are refused with code 20.
 TEST_F(EstadosP30, AShortBlockDeliversWhatArrivedAndRefusesTheItemsItLacks) {
   const std::vector<uint8_t> img = ImagenPrueba();
-  ASSERT_NO_FATAL_FAILURE(ArrancaTresBloques(Valores(127, 6, 0, Tramo(img, 44, 10))));
+  ASSERT_NO_FATAL_FAILURE(ArrancaTresBloques());
+  Orden("acorta 1 1 5");
   CIdentificadorAjustes lista;
   Lista(lista, NombresMuestra());
   IMAGEN_ESTADO imagen;
@@ -309,6 +310,7 @@ TEST_F(EstadosP30, AShortBlockDeliversWhatArrivedAndRefusesTheItemsItLacks) {
   EXPECT_EQ(Hex(imagen.octetos), Hex(esperada));
   AsdusRecibidos();
 
+  Orden("acorta 1 1 5");  // short again for the read of the states
   EXPECT_FALSE(p30().PideEstados(1, lista, 1));
   for (int32_t i = 0; i < lista.numeroajustes; ++i) {
     const std::string nombre = lista.Nombre(i);

@@ -664,8 +664,11 @@ std::optional<std::vector<Bytes>> Equipo::RespuestaBloque(const Bytes& asdu) {
     }
     cuerpo.insert(cuerpo.end(), estados_.begin() + static_cast<long>(inicio),
                   estados_.begin() + static_cast<long>(inicio + n));
+    // Answered as the device answers every value request: INF 220, except
+    // ASDU 227, which keeps the INF asked.
     const uint8_t cot = b.tipo_id == 225 ? 225 : 127;
-    return TroceaRespuesta(CabeceraRespuesta(asdu, asdu[0], cot, asdu[4], asdu[5]), cuerpo, 3);
+    const uint8_t inf = b.tipo_id == 227 ? asdu[5] : 220;
+    return TroceaRespuesta(CabeceraRespuesta(asdu, asdu[0], cot, asdu[4], inf), cuerpo, 3);
   }
   return std::nullopt;
 }

@@ -218,8 +218,8 @@ TEST(ValoresRele, StateBlocksAreAnsweredWithTheirOctets) {
     const char* respuesta;  // no answer: empty
   };
   const Caso casos[] = {
-      // Block 0: two elements start in its five octets.
-      {"e1 81 14 01 a0 00", "e1 81 e1 01 a0 00 01 02 05 00 00 00 a0 3f 20"},
+      // Block 0: two elements start in its five octets; answered with INF 220.
+      {"e1 81 14 01 a0 00", "e1 81 e1 01 a0 dc 01 02 05 00 00 00 a0 3f 20"},
       // Block 1 with its parameter: one element, its length in one octet.
       {"e3 81 14 01 a0 03 07", "e3 81 7f 01 a0 03 01 01 02 03 00"},
       // Another FUN or parameter is no block of the profile: no values.
@@ -232,8 +232,8 @@ TEST(ValoresRele, StateBlocksAreAnsweredWithTheirOctets) {
   // Short by two octets once, then whole again.
   EXPECT_FALSE(e.Acorta(2, 1));
   ASSERT_TRUE(e.Acorta(0, 2));
-  EXPECT_EQ(e.Atiende(B("e1 81 14 01 a0 00")), std::vector<Bytes>{B("e1 81 e1 01 a0 00 01 02 03 00 00 00 a0")});
-  EXPECT_EQ(e.Atiende(B("e1 81 14 01 a0 00")), std::vector<Bytes>{B("e1 81 e1 01 a0 00 01 02 05 00 00 00 a0 3f 20")});
+  EXPECT_EQ(e.Atiende(B("e1 81 14 01 a0 00")), std::vector<Bytes>{B("e1 81 e1 01 a0 dc 01 02 03 00 00 00 a0")});
+  EXPECT_EQ(e.Atiende(B("e1 81 14 01 a0 00")), std::vector<Bytes>{B("e1 81 e1 01 a0 dc 01 02 05 00 00 00 a0 3f 20")});
   ASSERT_TRUE(e.Acorta(1, 9));
   EXPECT_EQ(e.Atiende(B("e3 81 14 01 a0 03 07")), std::vector<Bytes>{B("e3 81 7f 01 a0 03 01 01 00")});
 
