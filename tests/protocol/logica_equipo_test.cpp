@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "core/orden_bytes.h"
 #include "core/avisos.h"
 #include "model/logical_device.h"
 #include "model/tipos.h"
@@ -206,6 +207,41 @@ TEST_P(LogicaEquipoLinea, ReadsEveryBlockIntoItsLocalValueConfigurationsFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Lineas, LogicaEquipoLinea,
                          ::testing::Values(ReleProceso::Linea::TcpPrefijo, ReleProceso::Linea::Pty));
+
+// The sample device's own logic and configuration items read whole, and go
+// back without a logic block since the device holds the same logic.
+TEST_F(LogicaEquipo, TheSampleDevicesLogicReadsAndGoesBackUnchanged) {
+  Arranca(prueba::kDirDatos + "/rele/LPDF7200.txt", prueba::kDirPerfiles + "LPDF7200.prp");
+  host().Clear();
+  Lista({"LOG_ENTRADAS", "LOG_SALIDAS", "LOG_LEDS_1", "LOG_LEDS_2", "CONF_ENTRADAS", "CONF_SALIDAS_LEDS"});
+  ASSERT_TRUE(Lee()) << ObtenErrorP30()->texto;
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(Dato(i).valido, 1) << i;
+  std::vector<uint8_t> entradas = Valor(0);
+  ASSERT_EQ(entradas.size(), kTamLogicaEntradas);
+  const uint8_t* e4 = entradas.data() + 4 * kTamCeldaEntrada;  // inputs 4, 5 and DISP50
+  EXPECT_EQ(Lee32(e4), 3u);
+  EXPECT_EQ(Lee32(e4 + 12), 0x0401u);
+  std::vector<uint8_t> salidas = Valor(1);
+  ASSERT_EQ(salidas.size(), kTamLogicaSalidas);
+  EXPECT_EQ(prueba::CampoCelda(salidas, 1, 4), 0x0401u);  // output 1: DISP50 ...
+  EXPECT_EQ(prueba::CampoCelda(salidas, 1, 132), 2u);     // ... joined to inputs 2, 3
+  EXPECT_EQ(prueba::RetardoCelda(salidas, 1), 0.5f);
+  EXPECT_EQ(prueba::RetardoCelda(salidas, 3), 1.5f);
+  EXPECT_EQ(prueba::CampoCelda(salidas, 6, 264), 1u);
+  EXPECT_EQ(prueba::RetardoCelda(salidas, 6), 0.5f);
+  std::vector<uint8_t> leds2 = Valor(3);
+  EXPECT_EQ(prueba::CampoCelda(leds2, 3, 268), 1u);  // LED 3 of the second block, with the timer
+  EXPECT_EQ(prueba::CampoCelda(leds2, 3, 264), 1u);
+  EXPECT_EQ(Dato(4).tamanio, 38);
+  EXPECT_EQ(Dato(5).tamanio, 14);
+
+  TiposRecibidos();
+  const std::vector<uint8_t> antes = Estado("configuracion 181 1");
+  ASSERT_TRUE(Envia()) << ObtenErrorP30()->texto;
+  EXPECT_EQ(TiposRecibidos(), (std::vector<int>{182, 120, 182, 120, 223, 223, 223, 223}));
+  EXPECT_EQ(Cajas(), (std::vector<std::string>{kCajaEntradas}));
+  EXPECT_EQ(Estado("configuracion 181 1"), antes);
+}
 
 TEST_F(LogicaEquipo, AnEmptyBlockOrNoneReadsAsZeroCells) {
   ArrancaConLogica("logica 0 00\n");  // no block 3 at all
