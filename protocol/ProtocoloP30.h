@@ -168,11 +168,23 @@ class CProtocoloP30 {
   // ---- end of the states ----
 
   // ---- Logic and input/output configuration (logica_p30.cpp) ----
-  // Reads or sends every entry of the logic list; hechos grows by one per
-  // entry handled.
+  // Reads or sends every entry of the logic list (logic blocks and
+  // input/output configuration blocks) in three passes: input
+  // configuration, output and LED configuration, the rest. Before a block
+  // of kind TPAJLOGICACONAVISO changes, the user confirms the device's
+  // front-panel option once per family; a cancel in the first two passes
+  // ends the transfer. hechos grows by one per entry handled. False when
+  // any entry failed (its valid flag cleared).
   bool GestionarPeticionLogicas(uint8_t dir, CIdentificadorAjustes& logicas, int modo, int32_t* hechos);
+  // Reads one block into the value, in local form; false on failure.
   bool LeeLogica(uint8_t dir, CDatoAjuste* dato, const DEF_AJUSTE& info);
+  // Sends one block from the value; true also when the device already holds
+  // the same logic, or refuses a configuration because its front-panel
+  // option is not selected.
   bool EnviaLogicas(uint8_t dir, CDatoAjuste* dato, const DEF_AJUSTE& info);
+  // True when the device's logic block idESL (0 to 3) decodes to the same
+  // cells as the program.
+  bool ComparaLogica(int32_t idESL, const std::vector<uint8_t>& programa);
   // ---- end of the logic ----
 
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
