@@ -48,6 +48,7 @@ class EquipoRele : public PruebaConEntorno {
   void TearDown() override {
     if (equipo_.p_protocolo != nullptr) CierraConexionP30(&sesion_, &equipo_);
     CierraCanalDeComunicaciones(&sesion_.datos_com);
+    if (modelo_ && !modelo_->equipos().empty()) CierraConexionP30(&modelo_->sesion(), modelo_->equipos()[0]);
     modelo_.reset();
     rele_.reset();
     FijaRelojComms(nullptr);
@@ -75,7 +76,13 @@ class EquipoRele : public PruebaConEntorno {
     sesion_.tipo = SES_PROCOME30;
     equipo_.dir = 1;
     equipo_.p_ctl_clave = &cache_;
-    modelo_ = std::make_unique<SesionEmulada>(std::vector<EquipoEmulado>{{1, perfil, configuracion}});
+    // The model is built as a live session builds it: its entry holds a
+    // protocol object on the same profile, which answers the build's
+    // questions.
+    modelo_ = std::make_unique<SesionEmulada>(std::vector<EquipoEmulado>{{1, perfil, configuracion}}, SES_PROCOME30);
+    PAR_EQ* del_modelo = modelo_->equipos()[0];
+    ASSERT_TRUE(AbreConexionP30(&modelo_->sesion(), del_modelo, perfil.c_str(), 16385, 2, 2049, 4, 0, nullptr, 0,
+                                nullptr));
     ASSERT_TRUE(modelo_->Construye());
     ASSERT_NE(modelo_->ld(), nullptr);
     ASSERT_TRUE(AbreConexionP30(&sesion_, &equipo_, perfil.c_str(), 16385, 2, 2049, 4, 0, nullptr, 0, nullptr))
