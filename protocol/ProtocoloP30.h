@@ -168,18 +168,46 @@ class CProtocoloP30 {
 
   // ---- States (estados_p30.cpp) ----
   // Reads every state item of the list into its value; true when none failed.
-  // leer 0 (a settings send) gives false at once.
+  // leer 0 (a settings send) gives false at once. In a read, every item that
+  // could not be read or converted ends with valido 0.
   bool PideEstados(uint8_t dir, CIdentificadorAjustes& estados, int leer);
-  // The state image of the blocks the list needs; error out: the service's.
-  bool PideValoresAjustes(uint8_t dir, CIdentificadorAjustes& estados, std::vector<uint8_t>* imagen, int* error);
+  // The state image of the blocks the list's items lie in (protocol/
+  // estados_p30.h); the other blocks are left unasked. True when every block
+  // request succeeded; *error gets the service's error (1: no answer).
+  bool PideValoresAjustes(uint8_t dir, CIdentificadorAjustes& estados, struct IMAGEN_ESTADO* imagen, int* error);
+  // Takes a TPESNORMAL item's device value out of the image and converts it
+  // into dato. False, with dato's valido cleared and the reason recorded, for
+  // an item lying outside the image or in what the device did not send, or
+  // whose value does not convert.
+  bool ConvierteEstado(const DEF_AJUSTE& info, const struct IMAGEN_ESTADO& imagen, CDatoAjuste* dato);
+
+ private:
+  // GetAjusteInfo for a name known to exist; false without a word otherwise.
+  bool InfoEstado(const char* nombre, DEF_AJUSTE* info) const;
+  // Converts a state item's device value into dato by conversion.
+  bool ConvierteValorEstado(const DEF_AJUSTE& info, int32_t conversion, CDatoAjuste* remoto, CDatoAjuste* dato) const;
+
+ public:
   // ---- end of the states ----
 
   // ---- Logic and input/output configuration (logica_p30.cpp) ----
-  // Reads or sends every entry of the logic list; hechos grows by one per
-  // entry handled.
+  // Reads or sends every entry of the logic list (logic blocks and
+  // input/output configuration blocks) in three passes: input
+  // configuration, output and LED configuration, the rest. Before a block
+  // of kind TPAJLOGICACONAVISO changes, the user confirms the device's
+  // front-panel option once per family; a cancel in the first two passes
+  // ends the transfer. hechos grows by one per entry handled. False when
+  // any entry failed (its valid flag cleared).
   bool GestionarPeticionLogicas(uint8_t dir, CIdentificadorAjustes& logicas, int modo, int32_t* hechos);
+  // Reads one block into the value, in local form; false on failure.
   bool LeeLogica(uint8_t dir, CDatoAjuste* dato, const DEF_AJUSTE& info);
+  // Sends one block from the value; true also when the device already holds
+  // the same logic, or refuses a configuration because its front-panel
+  // option is not selected.
   bool EnviaLogicas(uint8_t dir, CDatoAjuste* dato, const DEF_AJUSTE& info);
+  // True when the device's logic block idESL (0 to 3) decodes to the same
+  // cells as the program.
+  bool ComparaLogica(int32_t idESL, const std::vector<uint8_t>& programa);
   // ---- end of the logic ----
 
   bool conexion_abierta() const { return conexion_abierta_ != 0; }

@@ -81,6 +81,14 @@ class GrupoAjustes:
         for h in self.hijos:
             yield from h.ajustes()
 
+    def ajustes_con_grupo(self):
+        """Each setting with the acronym of the group that holds it."""
+        for h in self.hijos:
+            if isinstance(h, GrupoAjustes):
+                yield from h.ajustes_con_grupo()
+            else:
+                yield h, self.acro
+
 
 class Estado:
     def __init__(self, acro, texto, unids, numero, tipo, cola=None):
@@ -389,6 +397,14 @@ class Perfil:
         self.relacionados = []
         self.textos = None
         self.reset_ms = 20
+        # Settings groups of the tree placed in a set and group of their own:
+        # group acronym -> (set, group). The others go to set 1 (no tables) or
+        # 2 (tables) in groups of 64 numbered from 1.
+        self.ubicaciones = {}
+        # Logic and input/output configuration items of the protocol part alone
+        # (not in the settings tree): (name, local type, device type, kind,
+        # ASDU to read, ASDU to send, logic identifier).
+        self.items_logica = []
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -491,16 +507,26 @@ class Perfil:
         # Logic settings travel in their own blocks, never inside a set; the
         # device numbers them with the logic identifiers it knows.
         logicas = [a for a in ajustes if tipos_protocolo(a)[2]]
+        por_defecto = {}
+        propios = {}
+        for a, grupo in (self.ajustes.ajustes_con_grupo() if self.ajustes else []):
+            if tipos_protocolo(a)[2]:
+                continue
+            if grupo in self.ubicaciones:
+                propios.setdefault(self.ubicaciones[grupo], []).append(a)
+            else:
+                por_defecto.setdefault(2 if a.tablas else 1, []).append(a)
         conjuntos = {}
-        for a in ajustes:
-            if not tipos_protocolo(a)[2]:
-                conjuntos.setdefault(2 if a.tablas else 1, []).append(a)
+        for numero, lista_aj in por_defecto.items():
+            conjuntos[numero] = [(g, lista_aj[i:i + 64]) for g, i in enumerate(range(0, len(lista_aj), 64), 1)]
+        for (numero, g), lista_aj in sorted(propios.items()):
+            assert all(g != otro for otro, _ in conjuntos.get(numero, [])), "grupo %d del conjunto %d repetido" % (g, numero)
+            conjuntos.setdefault(numero, []).append((g, lista_aj))
         l = ["[{PROCOME30]", lista(self.identificador, self.nombre), "# conjuntos de ajustes", str(len(conjuntos))]
         items = []
-        for numero, lista_aj in sorted(conjuntos.items()):
-            grupos = [lista_aj[i:i + 64] for i in range(0, len(lista_aj), 64)]
+        for numero, grupos in sorted(conjuntos.items()):
             l += [str(numero), str(len(grupos))]
-            for g, grupo in enumerate(grupos, 1):
+            for g, grupo in grupos:
                 # One unit a group, numbered from 0.
                 l += [str(g), "1", str(len(grupo))]
                 for orden, a in enumerate(grupo):
@@ -512,6 +538,7 @@ class Perfil:
         for a, id_esl in zip(logicas, IDS_LOGICA):
             local, remoto, _ = tipos_protocolo(a)
             items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, id_esl))
+        items += ['"%s",%s,%s,%s,%d,%d,%d' % i for i in self.items_logica]
         # One state element type a state element: element i is at the sum of the
         # sizes of the elements before it in the state image.
         tipos_estado = [tipos_estado_protocolo(e) for e in estados]
@@ -831,6 +858,11 @@ def perfil_kve():
                        (4, "Cambio a tabla 2"), (5, "Alarma Buchholz"), (6, "Disparo Buchholz"), (7, "Temperatura")]),
         ]),
     ])
+    # The device keeps its differential settings in set 153 group 0 and its
+    # unit selectors in set 152 group 9 (52 bytes), the groups whose images
+    # the family adjusts before a send; the tree has none of the settings
+    # that the adjustment looks for ("IAJSHABCANALANL9" among them).
+    p.ubicaciones = {"AJS\\PROT\\87": (153, 0), "AJS\\UNID": (152, 9)}
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
             Estado("I_DIF_A", "Intensidad diferencial A", "", 0, EFLOAT, "1,3,UNIDBIT,SEL_UNID_I,A,kA"),
@@ -850,7 +882,20 @@ def perfil_kve():
     return p
 
 
-def perfil_xum():
+def funciones_xum():
+    """Four protection functions with tables in set 2: three groups of 25
+    settings (100 bytes each) and one of 65 (260 bytes). A read of them all
+    is cut by the 250-byte answer estimate of the family into three passes,
+    the last holding only the big group."""
+    funciones = []
+    for f, n in enumerate((25, 25, 25, 65), 1):
+        funciones.append(GrupoAjustes("AJS\\PROT\\F%d" % f, "Función %d" % f, [
+            d_float("IAJSPROTF%dA%02d" % (f, i), "Ajuste %d de la función %d" % (i, f), "A", 1, 0, 1000, 0.01, 1)
+            for i in range(n)]))
+    return GrupoAjustes("AJS\\PROT", "Protección", funciones)
+
+
+def perfil_xum(con_proteccion=True):
     p = Perfil("RQMA4000", "RQMA40000D010203", 1, "Equipo modular de control y protección@ familia XUM")
     posiciones = []
     estados_pos = []
@@ -884,7 +929,9 @@ def perfil_xum():
                    DDWORDENUM),
         ]),
         GrupoAjustes("AJS\\POSICS", "Posiciones", posiciones),
-    ])
+    ] + ([funciones_xum()] if con_proteccion else []))
+    if con_proteccion:
+        p.ubicaciones = {"AJS\\PROT\\F%d" % f: (2, f) for f in range(1, 5)}
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
             e_fac_rts("P_ACTIVA", "Potencia activa", "MW", 0.001, ["RT_INTENSIDAD", "RT_TENSION"], [], 2),
@@ -907,7 +954,7 @@ def perfil_xum():
 def perfil_xum_qx():
     """An XUM model whose identifier has "QX" at characters 1 and 2: a live
     session collects which boards each card position carries."""
-    p = perfil_xum()
+    p = perfil_xum(con_proteccion=False)
     p.nombre, p.identificador = "RQMA4100", "RQX4100011010203"
     p.descripcion = "Equipo modular con tarjetas@ familia XUM"
     return p
@@ -1145,6 +1192,16 @@ def perfil_completo():
                 [(0x0401, "Disparo 50", "Trip 50", "DISP50"), (0x0402, "Alarma", "Alarm", "ALARMA"),
                  (0x0403, "Otros", "Others", "OTROS")])
     p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
+    # The logic of the inputs, the outputs and the two LED blocks, and the
+    # configurations of the inputs (38 bytes, changed only after the user
+    # confirms the front-panel option) and of the outputs and LEDs (14 bytes),
+    # read by ASDU 181 and sent by ASDU 182.
+    p.items_logica = [("LOG_ENTRADAS", "EDIG", "LOGICA", "TPAJLOGICA", 0, 0, 0),
+                      ("LOG_SALIDAS", "SDIG", "LOGICA", "TPAJLOGICA", 0, 0, 1),
+                      ("LOG_LEDS_1", "LEDS", "LOGICA", "TPAJLOGICA", 0, 0, 2),
+                      ("LOG_LEDS_2", "LEDS", "LOGICA", "TPAJLOGICA", 0, 0, 3),
+                      ("CONF_ENTRADAS", "BYTE38ARRAY", "BYTE38ARRAY", "TPAJLOGICACONAVISO", 181, 182, 33),
+                      ("CONF_SALIDAS_LEDS", "BYTE14ARRAY", "BYTE14ARRAY", "TPAJLOGICA", 181, 182, 22)]
     return p
 
 

@@ -3,7 +3,8 @@
 // relay plays the device of a description file at address 1, the line is
 // open, the entry holds a protocol object connected on the device's profile
 // (and configuration), and the object has the device model built from the
-// same profile. The communication clock skips its pauses and records them.
+// same profile (see equipo_rele.h). The communication clock skips its pauses
+// and records them.
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,10 @@
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/relay/rele_tramas.h"
-#include "tests/sessions/sesion_emulada_prueba.h"
+#include "tests/protocol/equipo_rele.h"
 #include "tests/support/test_support.h"
 
 namespace prueba {
-
-inline const std::string kDirDatos = SETARA_DIR_DATOS;
-inline const std::string kDirPerfiles = kDirDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/";
-inline const std::string kDirConfigs = kDirDatos + "/configs/";
 
 class EquipoRele : public PruebaConEntorno {
  protected:
@@ -46,10 +43,7 @@ class EquipoRele : public PruebaConEntorno {
   }
 
   void TearDown() override {
-    if (equipo_.p_protocolo != nullptr) CierraConexionP30(&sesion_, &equipo_);
-    CierraCanalDeComunicaciones(&sesion_.datos_com);
-    modelo_.reset();
-    rele_.reset();
+    equipo_en_rele_.Cierra();
     FijaRelojComms(nullptr);
     PruebaConEntorno::TearDown();
   }
@@ -59,30 +53,8 @@ class EquipoRele : public PruebaConEntorno {
   // from them.
   void Arranca(const std::string& descripcion, const std::string& perfil, const std::string& configuracion = "",
                ReleProceso::Linea linea = ReleProceso::Linea::TcpPrefijo) {
-    rele_ = std::make_unique<ReleProceso>(linea, "1");
-    ASSERT_TRUE(rele_->Listo());
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + descripcion)) << descripcion;
-    DatosCom& d = sesion_.datos_com;
-    if (linea == ReleProceso::Linea::Pty) {
-      LineaSerieRele(&d, *rele_, "COM7", 300);
-    } else {
-      LineaTcpRele(&d, *rele_, 300);
-    }
-    d.t_mensaje = 300;
-    d.t_primer_caracter = 300;
-    d.n_reintentos = 2;
-    ASSERT_TRUE(AbreCanalCOM(&d, false));
-    sesion_.tipo = SES_PROCOME30;
-    equipo_.dir = 1;
-    equipo_.p_ctl_clave = &cache_;
-    modelo_ = std::make_unique<SesionEmulada>(std::vector<EquipoEmulado>{{1, perfil, configuracion}});
-    ASSERT_TRUE(modelo_->Construye());
-    ASSERT_NE(modelo_->ld(), nullptr);
-    ASSERT_TRUE(AbreConexionP30(&sesion_, &equipo_, perfil.c_str(), 16385, 2, 2049, 4, 0, nullptr, 0, nullptr))
-        << ObtenErrorP30()->texto;
-    ASSERT_NE(equipo_.p_protocolo, nullptr);
-    AsignaLDP30(&sesion_, &equipo_, modelo_->ld());
-    rele_->Registro();  // nothing of the set-up counts
+    const std::string fallo = equipo_en_rele_.Abre(descripcion, perfil, configuracion, linea);
+    ASSERT_EQ(fallo, "");
   }
 
   // A description file in the test's folder: the profile, then the lines.
@@ -92,14 +64,14 @@ class EquipoRele : public PruebaConEntorno {
     return path;
   }
 
-  CProtocoloP30& p30() { return *equipo_.p_protocolo; }
-  LOGICAL_DEVICE* ld() { return modelo_ ? modelo_->ld() : nullptr; }
-  ReleProceso& rele() { return *rele_; }
-  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  CProtocoloP30& p30() { return equipo_en_rele_.p30(); }
+  LOGICAL_DEVICE* ld() { return equipo_en_rele_.ld(); }
+  ReleProceso& rele() { return equipo_en_rele_.rele(); }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele().Orden(orden)) << orden; }
   // A query of the device's state ("imagen 1 0 1 0", "logica 0", ...): its
   // octets; empty when the device has none.
   std::vector<uint8_t> Estado(const std::string& consulta) {
-    const std::string r = rele_->Pregunta("estado 1 " + consulta);
+    const std::string r = rele().Pregunta("estado 1 " + consulta);
     EXPECT_EQ(r.rfind("ESTADO", 0), 0u) << consulta << ": " << r;
     if (r.size() <= 7 || r == "ESTADO -") return {};
     return Bytes(r.substr(7));
@@ -109,7 +81,7 @@ class EquipoRele : public PruebaConEntorno {
   // frame.
   std::vector<std::vector<uint8_t>> AsdusRecibidos() {
     std::vector<std::vector<uint8_t>> asdus;
-    for (const std::string& m : rele_->Registro()) {
+    for (const std::string& m : rele().Registro()) {
       if (m.rfind("MALA ", 0) == 0) continue;
       std::vector<uint8_t> b = Bytes(m);
       if (b.size() > 10 && b[0] != 0x68 && b[0] != 0x10) b.erase(b.begin(), b.begin() + 10);
@@ -125,11 +97,9 @@ class EquipoRele : public PruebaConEntorno {
   }
 
   RelojSinPausas reloj_;
-  std::unique_ptr<ReleProceso> rele_;
-  std::unique_ptr<SesionEmulada> modelo_;
-  SESION_INT sesion_;
-  PAR_EQ equipo_;
-  CCtlClave cache_;
+  EquipoEnRele equipo_en_rele_;
+  SESION_INT& sesion_ = equipo_en_rele_.sesion();
+  PAR_EQ& equipo_ = equipo_en_rele_.equipo();
 };
 
 }  // namespace prueba

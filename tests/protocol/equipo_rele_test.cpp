@@ -20,6 +20,8 @@ TEST_F(EquipoReleFixture, TheSampleDeviceOpensWithItsModel) {
   DEF_AJUSTE info;
   EXPECT_TRUE(p30().GetAjusteInfo("Z1_X", &info, __FILE__, __LINE__));
   EXPECT_EQ(rele().Pregunta("estado 1 tabla"), "ESTADO 0");
+  // The build's questions reached the entry's protocol object.
+  for (const std::string& caja : TextosCajas()) EXPECT_EQ(caja.find("Procome30.cpp"), std::string::npos) << caja;
 }
 
 }  // namespace

@@ -316,7 +316,8 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
     EXPECT_STREQ(d.NombreAjuste, t.Ajustesequipo.v[0].NombreAjuste);
     // Settings lie at the start of their own entry in unit 0, in the
     // model's size (a text one byte more); logic settings stay outside the sets
-    // under an identifier the devices know.
+    // under an identifier the devices know, the input/output configurations
+    // as raw bytes of one size on both sides.
     int32_t tam_estados = 0;
     for (const DEF_AJUSTE& a : t.Ajustesequipo.v) {
       SCOPED_TRACE(a.NombreAjuste);
@@ -325,9 +326,14 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
         EXPECT_EQ(a.offset, 0);
         EXPECT_EQ(a.tamanioajusteLocal, a.tamanioajusteRemoto + (a.IDTipoDatoLocal == ID_ASCII ? 1 : 0));
       } else {
-        ASSERT_EQ(a.TipoAjuste, claves_p30::TPAJLOGICA);
-        EXPECT_EQ(a.IDTipoDatoRemoto, ID_LOGICA);
+        ASSERT_TRUE(a.TipoAjuste == claves_p30::TPAJLOGICA || a.TipoAjuste == claves_p30::TPAJLOGICACONAVISO);
         EXPECT_TRUE(a.idESL <= 3 || a.idESL == 17 || a.idESL == 22 || a.idESL == 33 || a.idESL >= 256) << a.idESL;
+        if (a.IDTipoDatoLocal == ID_EDIG || a.IDTipoDatoLocal == ID_SDIG || a.IDTipoDatoLocal == ID_LEDS) {
+          EXPECT_EQ(a.IDTipoDatoRemoto, ID_LOGICA);
+        } else {
+          EXPECT_EQ(a.IDTipoDatoRemoto, ID_BYTEARRAY);
+          EXPECT_EQ(a.tamanioajusteLocal, a.tamanioajusteRemoto);
+        }
       }
     }
     // One state element type a state element.
@@ -378,8 +384,8 @@ TEST_F(ProtocoloP30, ABrokenPartFailsWithItsNumberAndPosition) {
     int valor;
   };
   const Caso casos[] = {
-      {"more device settings than lines", Cambia(muestra, "# ajustes del equipo\r\n99", "# ajustes del equipo\r\n99999"),
-       ERR_PERFIL_FORMATO_ERRONEO, 6},
+      {"more device settings than lines",
+       Cambia(muestra, "# ajustes del equipo\r\n105", "# ajustes del equipo\r\n99999"), ERR_PERFIL_FORMATO_ERRONEO, 6},
       {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n25",
                                              "# tipos de elementos de estado\r\n99999"),
        ERR_PERFIL_FORMATO_ERRONEO, 2},

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,9 +142,23 @@ TEST_P(EnlaceRele, ResetAndClassOnePollsKeepTheFrameCountBitOfEachAddress) {
   EXPECT_EQ(Clase1(2), "");
   EXPECT_EQ(datos_->fcb[1], 0x00);
   EXPECT_EQ(datos_->fcb[2], 0x20);
-  EXPECT_EQ(rele_->Registro(), EnLinea({"10 40 01 41 16", "10 40 02 42 16", "10 7a 01 7b 16", "10 5a 01 5b 16",
-                                        "10 7a 02 7c 16"}));
+  const std::vector<std::string> recibidos = rele_->Registro();
+  EXPECT_EQ(recibidos, EnLinea({"10 40 01 41 16", "10 40 02 42 16", "10 7a 01 7b 16", "10 5a 01 5b 16",
+                                "10 7a 02 7c 16"}));
   EXPECT_TRUE(reloj_.Pausas().empty());
+
+  // The relay's counters: the octets of the five messages in, their answers out.
+  std::size_t entrada = 0;
+  for (const std::string& m : recibidos) entrada += prueba::Bytes(m).size();
+  std::istringstream contadores(rele_->Pregunta("contadores"));
+  std::string clave;
+  std::size_t octetos_entrada = 0, octetos_salida = 0, mensajes = 0;
+  contadores >> clave >> octetos_entrada >> octetos_salida >> mensajes;
+  EXPECT_EQ(clave, "CONTADORES");
+  EXPECT_EQ(octetos_entrada, entrada);
+  EXPECT_GT(octetos_salida, 0u);
+  EXPECT_EQ(mensajes, 5u);
+  EXPECT_EQ(rele_->Pregunta("contadores"), "CONTADORES 0 0 0");
 }
 
 TEST_P(EnlaceRele, UserDataIsConfirmedByAnAckOrBySingleCharacter) {

@@ -41,17 +41,10 @@ std::string Recorta(const std::string& s) {
   return s.substr(inicio, fin - inicio + 1);
 }
 
-std::vector<std::string> Campos(const std::string& linea) {
-  std::vector<std::string> campos;
-  std::string campo;
-  std::istringstream in(linea);
-  while (std::getline(in, campo, ',')) campos.push_back(Recorta(campo));
-  return campos;
-}
-
-// Made-up octets of an image: they tell the set, table, group and unit apart.
-uint8_t OctetoImagen(int c, int t, int g, int u, std::size_t j) {
-  return static_cast<uint8_t>((c * 37 + t * 11 + g * 5 + u * 3 + static_cast<int>(j) * 7) & 0xFF);
+// The type of the read a configuration send replaces: a send by the read's
+// own TypeID or by the next one.
+int TipoLecturaConfiguracion(int tipo) {
+  return tipo == 156 || tipo == 182 ? tipo - 1 : tipo;
 }
 
 bool LeeFicheroEntero(const std::string& path, Bytes* b) {
@@ -152,91 +145,69 @@ uint16_t Crc16Arc(const uint8_t* p, std::size_t n) {
   return crc;
 }
 
-int TamTipoDispositivo(const std::string& tipo) {
-  static const std::map<std::string, int> fijos = {
-      {"BOL", 1}, {"UI8", 1}, {"UI16", 2}, {"SI16", 2}, {"UI32", 4}, {"R32IEEESTD754", 4},
-      {"CP24HMS", 3}, {"CP56TIME2A", 7},
-      // Logic blocks travel apart from the settings images.
-      {"EDIG", 0}, {"SDIG", 0}, {"LEDS", 0}};
-  const auto it = fijos.find(tipo);
-  if (it != fijos.end()) return it->second;
-  auto numero = [&](std::size_t desde, const std::string& fin) -> int {
-    if (tipo.size() <= desde + fin.size() || tipo.compare(tipo.size() - fin.size(), fin.size(), fin) != 0) return -1;
-    const std::string n = tipo.substr(desde, tipo.size() - desde - fin.size());
-    if (n.empty() || !std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      return -1;
-    }
-    return std::atoi(n.c_str());
-  };
-  if (tipo.rfind("BS", 0) == 0) {
-    const int bits = numero(2, "ARRAY");
-    return bits < 0 ? -1 : bits / 8;
-  }
-  if (tipo.rfind("BYTE", 0) == 0) return numero(4, "ARRAY");
-  if (tipo.rfind("OS8", 0) == 0) return numero(3, "ASCII");
-  if (tipo.rfind("UI16", 0) == 0) {
-    const int n = numero(4, "ARRAY");
-    return n < 0 ? -1 : 2 * n;
-  }
-  return -1;
-}
-
 bool Equipo::LeePerfil(const std::string& path, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  Bytes texto;
+  if (!LeeFicheroEntero(path, &texto)) {
     *error = "no se puede abrir el perfil " + path;
     return false;
   }
-  std::vector<std::string> lineas;
-  for (std::string l; std::getline(f, l);) lineas.push_back(Recorta(l));
-  auto dato = [&](std::size_t* i) -> std::string {
-    while (*i < lineas.size() && (lineas[*i].empty() || lineas[*i][0] == '#')) ++*i;
-    return *i < lineas.size() ? lineas[(*i)++] : std::string();
-  };
-  std::size_t i = 0;
-  while (i < lineas.size() && lineas[i].rfind("[{61850", 0) != 0) ++i;
-  ++i;
-  const std::vector<std::string> modelo = Campos(dato(&i));
-  if (modelo.size() < 2) {
-    *error = "el perfil no dice sus tablas";
+  if (!LeePerfilProtocolo(std::string(texto.begin(), texto.end()), &perfil_, error)) {
+    *error = path + ": " + *error;
     return false;
   }
-  n_tablas_ = std::atoi(modelo[1].c_str());
-  i = 0;
-  while (i < lineas.size() && lineas[i] != "[{PROCOME30]") ++i;
-  if (i == lineas.size()) {
-    *error = "el perfil no tiene bloque PROCOME30";
-    return false;
+  for (const BloqueEstadoPerfil& b : perfil_.bloques) {
+    // ASDU 127 and 227 give the length of their values in one octet.
+    if (b.les < 0 || (b.tipo_id != 225 && b.les > 255)) {
+      *error = path + ": bloque de estado de " + std::to_string(b.les) + " octetos en ASDU " +
+               std::to_string(b.tipo_id);
+      return false;
+    }
   }
-  ++i;
-  dato(&i);  // identifier and model
-  const int conjuntos = std::atoi(dato(&i).c_str());
-  for (int c = 0; c < conjuntos; ++c) {
-    const int conjunto = std::atoi(dato(&i).c_str());
-    const int grupos = std::atoi(dato(&i).c_str());
-    for (int g = 0; g < grupos; ++g) {
-      const int grupo = std::atoi(dato(&i).c_str());
-      const int unidades = std::atoi(dato(&i).c_str());
-      const int ajustes = std::atoi(dato(&i).c_str());
-      std::size_t tam = 0;
-      for (int a = 0; a < ajustes; ++a) {
-        const std::string tipo = dato(&i);
-        const int t = TamTipoDispositivo(tipo);
-        if (t < 0) {
-          *error = "tipo desconocido en el perfil: " + tipo;
-          return false;
-        }
-        tam += static_cast<std::size_t>(t);
-      }
+  n_tablas_ = perfil_.n_tablas;
+  imagenes_.clear();
+  variables_.clear();
+  for (const ConjuntoPerfil& c : perfil_.conjuntos) {
+    for (const GrupoPerfil& g : c.grupos) {
+      const bool variable = std::find(g.tipos.begin(), g.tipos.end(), "CPISUC") != g.tipos.end();
       for (int tabla = 0; tabla <= n_tablas_; ++tabla) {
-        for (int u = 0; u < unidades; ++u) {  // units count from 0
-          Bytes imagen(tam);
-          for (std::size_t j = 0; j < tam; ++j) imagen[j] = OctetoImagen(conjunto, tabla, grupo, u, j);
-          imagenes_[{conjunto, tabla, grupo, u}] = std::move(imagen);
+        for (int u = 0; u < g.unidades; ++u) {  // units count from 0
+          const ClaveImagen clave{c.numero, tabla, g.numero, u};
+          imagenes_[clave] = ImagenGrupo(perfil_, c, g, tabla, u);
+          if (variable) variables_.insert(clave);
         }
       }
     }
   }
+  return true;
+}
+
+// The state image: the elements by the value rule, each block's share taken
+// from a `valores` line of the block's own TypeID, INF and parameter when it
+// has the block's length; with no blocks, a `valores 225 0 0` line is the
+// whole image.
+void Equipo::ConstruyeEstados() {
+  estados_ = ImagenEstados(perfil_, &inicios_estados_);
+  if (perfil_.bloques.empty()) {
+    const auto it = valores_.find({225, 0, 0});
+    if (it != valores_.end()) estados_ = it->second.octetos;
+    return;
+  }
+  std::size_t total = 0;
+  for (const BloqueEstadoPerfil& b : perfil_.bloques) total += static_cast<std::size_t>(b.les);
+  estados_.resize(total, 0);
+  std::size_t inicio = 0;
+  for (const BloqueEstadoPerfil& b : perfil_.bloques) {
+    const auto it = valores_.find({b.tipo_id, b.inf, b.parametro});
+    if (it != valores_.end() && it->second.octetos.size() == static_cast<std::size_t>(b.les)) {
+      std::copy(it->second.octetos.begin(), it->second.octetos.end(), estados_.begin() + static_cast<long>(inicio));
+    }
+    inicio += static_cast<std::size_t>(b.les);
+  }
+}
+
+bool Equipo::Acorta(int bloque, int octetos) {
+  if (bloque < 0 || static_cast<std::size_t>(bloque) >= perfil_.bloques.size() || octetos < 0) return false;
+  acortes_[bloque] = octetos;
   return true;
 }
 
@@ -267,7 +238,8 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
     } else if (clave == "imagen") {
       bien = (in >> a >> b >> c >> d) && LeeHexResto(in, &hex);
       const auto it = imagenes_.find({a, b, c, d});
-      bien = bien && it != imagenes_.end() && it->second.size() == hex.size();
+      bien = bien && it != imagenes_.end() &&
+             (it->second.size() == hex.size() || variables_.count({a, b, c, d}) != 0);
       if (bien) it->second = hex;
     } else if (clave == "valores") {
       int cuenta = 0;
@@ -337,6 +309,7 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
       return false;
     }
   }
+  ConstruyeEstados();
   return true;
 }
 
@@ -432,7 +405,7 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
     case 156:
     case 181:
     case 182: {
-      const auto c = Busca(configuraciones_, std::make_pair(static_cast<int>(tipo), static_cast<int>(inf)));
+      const auto c = Busca(configuraciones_, std::make_pair(TipoLecturaConfiguracion(tipo), static_cast<int>(inf)));
       Bytes cuerpo;
       Pon16(&cuerpo, c ? static_cast<uint32_t>(c->size()) : 0);
       if (c) cuerpo.insert(cuerpo.end(), c->begin(), c->end());
@@ -549,7 +522,7 @@ std::vector<Bytes> Equipo::FinEnvio(const Bytes& asdu, const std::vector<Bytes>&
         }
         bueno = bueno && datos.size() == Lee16(cargas[0].data());
       }
-      if (bueno && !rechazo) configuraciones_[{tipo, inf}] = datos;
+      if (bueno && !rechazo) configuraciones_[{TipoLecturaConfiguracion(tipo), inf}] = datos;
       Bytes r = CabeceraRespuesta(asdu, tipo, tipo, asdu[4], inf);
       r.push_back(static_cast<uint8_t>(!bueno ? kTooFormato : rechazo.value_or(kTooAceptado)));
       return {r};
@@ -663,11 +636,54 @@ std::vector<Bytes> Equipo::RespuestaConjunto(const Bytes& asdu) {
   return mensajes;
 }
 
+// A request of a state block of the profile (its TypeID, cause, FUN, INF and
+// parameter): exactly its octets of the state image, fewer when a test asked.
+std::optional<std::vector<Bytes>> Equipo::RespuestaBloque(const Bytes& asdu) {
+  const int parametro = asdu.size() > 6 ? asdu[6] : 0;
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < perfil_.bloques.size(); ++i) {
+    const BloqueEstadoPerfil& b = perfil_.bloques[i];
+    const std::size_t les = static_cast<std::size_t>(b.les);
+    if (b.tipo_id != asdu[0] || b.cot != asdu[2] || b.fun != asdu[4] || b.inf != asdu[5] || b.parametro != parametro) {
+      inicio += les;
+      continue;
+    }
+    std::size_t n = les;
+    if (auto a = acortes_.find(static_cast<int>(i)); a != acortes_.end()) {
+      n -= std::min(n, static_cast<std::size_t>(a->second));
+      acortes_.erase(a);
+    }
+    // The count: the state elements that start inside the block.
+    const long cuenta = std::count_if(inicios_estados_.begin(), inicios_estados_.end(),
+                                      [&](std::size_t p) { return p >= inicio && p < inicio + les; });
+    Bytes cuerpo = {static_cast<uint8_t>(std::min(cuenta, 255L))};
+    if (b.tipo_id == 225) {
+      Pon16(&cuerpo, static_cast<uint32_t>(n));
+    } else {
+      cuerpo.push_back(static_cast<uint8_t>(n));
+    }
+    cuerpo.insert(cuerpo.end(), estados_.begin() + static_cast<long>(inicio),
+                  estados_.begin() + static_cast<long>(inicio + n));
+    // Answered as the device answers every value request: INF 220, except
+    // ASDU 227, which keeps the INF asked.
+    const uint8_t cot = b.tipo_id == 225 ? 225 : 127;
+    const uint8_t inf = b.tipo_id == 227 ? asdu[5] : 220;
+    return TroceaRespuesta(CabeceraRespuesta(asdu, asdu[0], cot, asdu[4], inf), cuerpo, 3);
+  }
+  return std::nullopt;
+}
+
 std::vector<Bytes> Equipo::RespuestaValores(const Bytes& asdu) {
+  if (auto r = RespuestaBloque(asdu)) return *r;
   const uint8_t tipo = asdu[0];
   const int parametro = asdu.size() > 6 ? asdu[6] : 0;
   const auto it = valores_.find({tipo, asdu[5], parametro});
-  const Valores v = it == valores_.end() ? Valores{} : it->second;
+  Valores v = it == valores_.end() ? Valores{} : it->second;
+  // With no blocks in its profile the device gives its whole state image.
+  if (it == valores_.end() && perfil_.bloques.empty() && tipo == 225 && asdu[2] == 129 && asdu[4] == 254 &&
+      asdu[5] == 0 && parametro == 0) {
+    v = {static_cast<int>(std::min<std::size_t>(perfil_.tipos_estado.size(), 255)), estados_};
+  }
   Bytes cuerpo = {static_cast<uint8_t>(v.cuenta)};
   if (tipo == 225) {
     Pon16(&cuerpo, static_cast<uint32_t>(v.octetos.size()));
@@ -720,6 +736,7 @@ std::string Equipo::Consulta(std::istringstream& in) {
   if (que == "imagen" && (in >> a >> b >> c >> d)) return Estado(Busca(imagenes_, ClaveImagen{a, b, c, d}));
   if (que == "pendiente" && (in >> a >> b >> c >> d)) return Estado(Busca(pendientes_, ClaveImagen{a, b, c, d}));
   if (que == "tabla") return "ESTADO " + std::to_string(tabla_activa_);
+  if (que == "estados") return Estado(estados_);
   if (que == "hora") return Estado(hora_);
   if (que == "fichero" && (in >> a)) return Estado(Busca(ficheros_, a));
   if (que == "recibido" && (in >> a)) return Estado(Busca(recibidos_, a));

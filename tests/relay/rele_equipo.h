@@ -14,11 +14,13 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/relay/rele_perfil.h"
 #include "tests/relay/rele_tramas.h"
 
 namespace rele {
@@ -37,10 +39,6 @@ Bytes ZipConEntrada(const std::string& entrada, const Bytes& contenido);
 
 // CRC-16/ARC, the relay's own.
 uint16_t Crc16Arc(const uint8_t* p, std::size_t n);
-
-// Sizes in octets of the device data types of a profile's settings sets;
-// -1 for a type the relay does not know.
-int TamTipoDispositivo(const std::string& tipo);
 
 class Equipo {
  public:
@@ -62,6 +60,10 @@ class Equipo {
   // data for the polls that follow.
   void Ocupado(int veces) { ocupado_ = veces; }
   void FijaTablaActiva(int tabla) { tabla_activa_ = tabla; }
+  // The next answer to state block `bloque` (0 is the profile's first)
+  // lacks its last `octetos` octets; false when the profile has no such
+  // block.
+  bool Acorta(int bloque, int octetos);
   // The file of that information number (ASDU 179) becomes these octets.
   void PonFichero(int inf, const Bytes& datos) { ficheros_[inf] = datos; }
   // The next `veces` requests of the file are refused (a negative
@@ -94,6 +96,8 @@ class Equipo {
   };
 
   bool LeePerfil(const std::string& path, std::string* error);
+  void ConstruyeEstados();
+  std::optional<std::vector<Bytes>> RespuestaBloque(const Bytes& asdu);
   std::optional<int> Rechazo(int type_id);
   std::vector<Bytes> AtiendeEnvio(const Bytes& asdu);
   std::vector<Bytes> FinEnvio(const Bytes& asdu, const std::vector<Bytes>& cargas, bool roto);
@@ -106,7 +110,12 @@ class Equipo {
   int n_tablas_ = 0;
   int tabla_activa_ = 0;
   std::map<ClaveImagen, Bytes> imagenes_;
+  std::set<ClaveImagen> variables_;  // images of a variable size (an event-enabling setting)
   std::map<ClaveImagen, Bytes> pendientes_;  // sent, waiting for the settings-change order
+  PerfilProtocolo perfil_;
+  Bytes estados_;  // the state image, the blocks one after another
+  std::vector<std::size_t> inicios_estados_;  // where each state element starts
+  std::map<int, int> acortes_;  // state block -> octets its next answer lacks
   std::map<std::tuple<int, int, int>, Valores> valores_;
   std::map<std::pair<int, int>, Registros> registros_;
   std::map<int, Bytes> ficheros_;

@@ -1,13 +1,17 @@
 // The relay's device model on its own: the description file and the
-// profile it names, the cutting of its multi-message answers, and the checks
-// it makes of what it receives (the CRC of a logic block, the groups of a
-// settings set, the numbering of a send).
+// profile it names, the values its images and state blocks hold, the cutting
+// of its multi-message answers, and the checks it makes of what it receives
+// (the CRC of a logic block, the groups of a settings set, the numbering of a
+// send).
 
 #include "tests/relay/rele_equipo.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +87,199 @@ TEST(TroceaRespuestaRele, RepeatsTheHeadAndNumbersAgainAfter127) {
   EXPECT_EQ(rele::TroceaRespuesta(B("b3 81 b3 01 ff 0a"), {}, 0), std::vector<Bytes>{B("b3 81 b3 01 ff 0a 01")});
 }
 
+// A profile with the forms the value rule tells apart: set 7 group 3 (one
+// unit) with an event-enabling setting of variable size before later
+// settings, two bits of one bit string, a numeric text, an address, a time and
+// an enumeration; set 129 group 0 with two units; three state elements
+// asked for in two blocks.
+const char kPerfilPrueba[] =
+    "[{61850.200]\r\n# modelo, tablas\r\nPRUEBA,1,PRUEBA00\r\n[}61850]\r\n"
+    "[{PROCOME30]\r\nPRUEBA00,PRUEBA\r\n# conjuntos\r\n2\r\n"
+    "7\r\n1\r\n3\r\n1\r\n9\r\nUI16\r\nCPISUC\r\nR32IEEESTD754\r\nBS16ARRAY\r\nOS86ASCII\r\n"
+    "BYTE4ARRAY\r\nCP24HMS\r\nUI32\r\nBOL\r\n"
+    "129\r\n1\r\n0\r\n2\r\n2\r\nCPISUC\r\nUI8\r\n"
+    "# tipos de estado\r\n3\r\nR32IEEESTD754\r\nBS8ARRAY\r\nUI16\r\n"
+    "0\r\n1\r\n1\r\n1\r\nCP56TIME2A,SUCHORA,0\r\n1\r\n1,0,0,1\r\n0\r\n0\r\n"
+    "# ajustes\r\n13\r\n"
+    "\"A_UI16\",UI16,UI16,TPAJNORMAL,0,0,7,3,0,0,0x0000,NULL,\"\"\r\n"
+    "\"A_SUC\",BIT,CPISUC,TPAJNORMAL,0,0,7,3,0,1,0x0201,NULL,\"\"\r\n"
+    "\"A_R32\", FLOAT, R32IEEESTD754, TPAJNORMAL,0,0,7,3,0,2,0x0000,NULL,\"\"  # blanks and comments go\r\n"
+    "\"A_BS3\",BIT,BS16ARRAY,TPAJNORMAL,0,0,7,3,0,3,3,NULL,\"\"\r\n"
+    "\"A_BS9\",BIT,BS16ARRAY,TPAJNORMAL,0,0,7,3,0,3,9,NULL,\"\"\r\n"
+    "\"A_TXT\",FLOAT,OS86ASCII,TPAJNORMAL,0,0,7,3,0,4,0,NULL,\"\"\r\n"
+    "\"A_IP\",DIRIP,BYTE4ARRAY,TPAJNORMAL,0,0,7,3,0,5,0,NULL,\"\"\r\n"
+    "\"A_HORA\",HORA24,CP24HMS,TPAJNORMAL,0,0,7,3,0,6,0,NULL,\"\"\r\n"
+    "\"A_ENUM\",UIT,UI32,TPAJNORMAL,0,0,7,3,0,7,0,CONVERSIONENUMERADA,\"2,0,10,1,20\"\r\n"
+    "\"A_BOL\",BIT,BOL,TPAJNORMAL,0,0,7,3,0,8,0,NULL,\"\"\r\n"
+    "\"B_SUC\",BIT,CPISUC,TPAJNORMAL,0,0,129,0,1,0,0x0400,NULL,\"\"\r\n"
+    "\"B_UI8\",UI8,UI8,TPAJNORMAL,0,0,129,0,0,1,0,NULL,\"\"\r\n"
+    "\"L_EDS\",EDIG,LOGICA,TPAJLOGICA,0,0,0\r\n"
+    "# estados\r\n3\r\n"
+    "\"E_MED\",FLOAT,R32IEEESTD754,TPESNORMAL,0,0,0,NULL,\"\"\r\n"
+    "\"E_OR\",BIT,BS8ARRAY,TPESNORMAL,1,1,2,ORLOGICO,\"0,3\"\r\n"
+    "\"E_CNT\",INT,UI16,TPESNORMAL,2,2,0,NULL,\"\"\r\n"
+    "[}PROCOME30]\r\n";
+const char kBloquesPrueba[] =
+    "[{INFOESTADOP30]\r\n2\r\n225,20,160,0,1,0,5,0,0\r\n227,20,160,3,1,0,2,0,7\r\n[}INFOESTADOP30]\r\n";
+
+// A device on a profile written into the test folder.
+void CargaPerfil(rele::Equipo* e, const std::string& perfil, const std::string& lineas = "") {
+  const std::string dir = ::testing::TempDir();
+  std::ofstream(dir + "perfil_rele.prp", std::ios::binary) << perfil;
+  std::ofstream(dir + "equipo_rele.txt") << "perfil " << dir << "perfil_rele.prp\n" << lineas;
+  std::string error;
+  ASSERT_TRUE(e->Carga(dir + "equipo_rele.txt", &error)) << error;
+}
+
+Bytes Trozo(const Bytes& b, std::size_t desde, std::size_t n) {
+  if (desde + n > b.size()) return {};
+  return Bytes(b.begin() + static_cast<long>(desde), b.begin() + static_cast<long>(desde + n));
+}
+
+// Setting k of set c, group g, unit u in table t has the number
+// n = 1 + k + 10 g + u + c + 101 t: here 38 + k + 101 t for set 7 group 3.
+TEST(ValoresRele, GroupImagesHoldEachSettingsDeviceValueAtItsPlace) {
+  rele::Equipo e;
+  CargaPerfil(&e, std::string(kPerfilPrueba) + kBloquesPrueba);
+  struct Caso {
+    const char* ajuste;
+    std::size_t posicion, tam;
+    const char* tabla0;
+    const char* tabla1;
+  };
+  const Caso casos[] = {
+      {"UI16 n", 0, 2, "26 00", "8b 00"},
+      // Count 2 (the item names item 1), codes n and n + 1; item 1's bit 2
+      // (b = 48 + 2 + 32) is (n + b) mod 2.
+      {"CPISUC", 2, 14, "02 00 27 00 00 00 00 00 28 00 04 00 00 00", "02 00 8c 00 00 00 00 00 8d 00 00 00 00 00"},
+      {"R32 n + 0.25, after the 14 octets", 16, 4, "00 00 21 42", "00 40 0d 43"},
+      {"bits 3 and 9", 20, 2, "00 00", "08 02"},
+      {"text of n + 0.25 within 6 octets", 22, 6, "34 32 2e 32 35 00", "31 34 33 2e 32 00"},
+      {"address 10.20.x.y reversed", 28, 4, "2b 00 14 0a", "90 00 14 0a"},
+      {"time n mod 24, n mod 60, (n + 30) mod 60", 32, 3, "14 2c 0e", "01 19 37"},
+      {"enumerated: device value of pair n mod 2", 35, 4, "14 00 00 00", "0a 00 00 00"},
+      {"BOL n mod 2", 39, 1, "00", "01"},
+  };
+  const Bytes t0 = B(Consulta(e, "imagen 7 0 3 0").substr(7));
+  const Bytes t1 = B(Consulta(e, "imagen 7 1 3 0").substr(7));
+  ASSERT_EQ(t0.size(), 40u);
+  ASSERT_EQ(t1.size(), 40u);
+  for (const Caso& c : casos) {
+    EXPECT_EQ(rele::AHex(Trozo(t0, c.posicion, c.tam)), c.tabla0) << c.ajuste;
+    EXPECT_EQ(rele::AHex(Trozo(t1, c.posicion, c.tam)), c.tabla1) << c.ajuste;
+  }
+  EXPECT_EQ(Consulta(e, "imagen 7 2 3 0"), "ESTADO -");  // one table: tables 0 and 1
+  // Units count from 0 and take the items of the other unit when they have none.
+  EXPECT_EQ(Consulta(e, "imagen 129 0 0 0"), "ESTADO 02 00 82 00 00 00 00 00 83 00 00 00 00 00 83");
+  EXPECT_EQ(Consulta(e, "imagen 129 0 0 1"), "ESTADO 02 00 83 00 10 00 00 00 84 00 00 00 00 00 84");
+  EXPECT_EQ(Consulta(e, "imagen 129 0 0 2"), "ESTADO -");
+
+  // An image line overrides the rule; a variable group may change its length.
+  rele::Equipo otra;
+  const std::string tres = "03 00 01 00 00 00 00 00 02 00 00 00 00 00 03 00 00 00 00 00 09";
+  CargaPerfil(&otra, kPerfilPrueba, "imagen 129 1 0 0 " + tres + "\n");
+  EXPECT_EQ(Consulta(otra, "imagen 129 1 0 0"), "ESTADO " + tres);
+
+  // The sample profiles read whole: the one with every form, the bench one.
+  for (const char* perfil : {"/pruebas/perfil_protocolo_p30.prp", "/bench/LPDF9900.prp"}) {
+    std::ifstream f(std::string(SETARA_DIR_DATOS) + perfil, std::ios::binary);
+    const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    rele::PerfilProtocolo p;
+    std::string error;
+    EXPECT_TRUE(rele::LeePerfilProtocolo(texto, &p, &error)) << perfil << ": " << error;
+    EXPECT_FALSE(p.ajustes.empty()) << perfil;
+  }
+  // More tables than a table octet can name are refused.
+  {
+    rele::PerfilProtocolo p;
+    std::string error;
+    std::string muchas = kPerfilPrueba;
+    muchas.replace(muchas.find("PRUEBA,1,"), 9, "PRUEBA,300,");
+    EXPECT_FALSE(rele::LeePerfilProtocolo(muchas, &p, &error));
+  }
+  // A profile cut anywhere is read or refused, never read past.
+  const std::string entero = std::string(kPerfilPrueba) + kBloquesPrueba;
+  for (std::size_t corte = 0; corte < entero.size(); corte += 7) {
+    rele::PerfilProtocolo p;
+    std::string error;
+    rele::LeePerfilProtocolo(entero.substr(0, corte), &p, &error);
+  }
+}
+
+// The state image (elements 1.25, bits 2 and 5 of an ORLOGICO item with
+// number 2, the count 3) answers each block with exactly its octets, fewer
+// when a test asks; without blocks one ASDU 225 gives it whole.
+TEST(ValoresRele, StateBlocksAreAnsweredWithTheirOctets) {
+  rele::Equipo e;
+  CargaPerfil(&e, std::string(kPerfilPrueba) + kBloquesPrueba);
+  EXPECT_EQ(Consulta(e, "estados"), "ESTADO 00 00 a0 3f 20 03 00");
+  struct Caso {
+    const char* peticion;
+    const char* respuesta;  // no answer: empty
+  };
+  const Caso casos[] = {
+      // Block 0: two elements start in its five octets; answered with INF 220.
+      {"e1 81 14 01 a0 00", "e1 81 e1 01 a0 dc 01 02 05 00 00 00 a0 3f 20"},
+      // Block 1 with its parameter: one element, its length in one octet.
+      {"e3 81 14 01 a0 03 07", "e3 81 7f 01 a0 03 01 01 02 03 00"},
+      // Another FUN or parameter is no block of the profile: no values.
+      {"e3 81 14 01 a0 03 08", "e3 81 7f 01 a0 03 01 00 00"},
+      {"e1 81 81 01 fe 00", "e1 81 e1 01 fe dc 01 00 00 00"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(e.Atiende(B(c.peticion)), std::vector<Bytes>{B(c.respuesta)}) << c.peticion;
+  }
+  // Short by two octets once, then whole again.
+  EXPECT_FALSE(e.Acorta(2, 1));
+  ASSERT_TRUE(e.Acorta(0, 2));
+  EXPECT_EQ(e.Atiende(B("e1 81 14 01 a0 00")), std::vector<Bytes>{B("e1 81 e1 01 a0 dc 01 02 03 00 00 00 a0")});
+  EXPECT_EQ(e.Atiende(B("e1 81 14 01 a0 00")), std::vector<Bytes>{B("e1 81 e1 01 a0 dc 01 02 05 00 00 00 a0 3f 20")});
+  ASSERT_TRUE(e.Acorta(1, 9));
+  EXPECT_EQ(e.Atiende(B("e3 81 14 01 a0 03 07")), std::vector<Bytes>{B("e3 81 7f 01 a0 03 01 01 00")});
+
+  // A values line of a block's TypeID, INF, parameter and length fills its
+  // share of the image.
+  rele::Equipo con_valores;
+  CargaPerfil(&con_valores, std::string(kPerfilPrueba) + kBloquesPrueba, "valores 227 3 7 1 aa bb\n");
+  EXPECT_EQ(Consulta(con_valores, "estados"), "ESTADO 00 00 a0 3f 20 aa bb");
+
+  rele::Equipo sin_bloques;
+  CargaPerfil(&sin_bloques, kPerfilPrueba);
+  EXPECT_EQ(sin_bloques.Atiende(B("e1 81 81 01 fe 00")),
+            std::vector<Bytes>{B("e1 81 e1 01 fe dc 01 03 07 00 00 00 a0 3f 20 03 00")});
+  EXPECT_FALSE(sin_bloques.Acorta(0, 1));
+}
+
+// A configuration sent by the read's TypeID or the next one is what the read
+// gives afterwards; a refused one changes nothing.
+TEST_F(EquipoRele, ConfigurationSendReplacesWhatTheReadGives) {
+  struct Caso {
+    const char* envio;
+    const char* lectura;
+    const char* consulta;
+  };
+  const Caso casos[] = {
+      {"b6 81 b6 01 fe 06 01 03 00 0a 0b 0c", "b5 81 b5 01 fe 06", "configuracion 181 6"},
+      {"b5 81 b5 01 fe 01 01 02 00 1a 1b", "b5 81 b5 01 fe 01", "configuracion 181 1"},
+      {"9c 81 9c 01 fe 01 01 01 00 2a", "9b 81 9b 01 fe 01", "configuracion 155 1"},
+  };
+  for (const Caso& c : casos) {
+    const Bytes envio = B(c.envio);
+    const Bytes datos(envio.begin() + 7, envio.end());  // the length and the data
+    Bytes respuesta(envio.begin(), envio.begin() + 6);
+    respuesta.push_back(0xd0);
+    EXPECT_EQ(equipo_.Atiende(envio), std::vector<Bytes>{respuesta}) << c.envio;
+    Bytes leida = B(c.lectura);
+    leida.push_back(0x01);
+    leida.insert(leida.end(), datos.begin(), datos.end());
+    EXPECT_EQ(equipo_.Atiende(B(c.lectura)), std::vector<Bytes>{leida}) << c.envio;
+    EXPECT_EQ(Consulta(equipo_, c.consulta), "ESTADO " + rele::AHex(Bytes(datos.begin() + 2, datos.end())));
+  }
+  equipo_.Rechaza(182, 204, 1);
+  EXPECT_EQ(equipo_.Atiende(B("b6 81 b6 01 fe 06 01 01 00 ff")), std::vector<Bytes>{B("b6 81 b6 01 fe 06 cc")});
+  EXPECT_EQ(Consulta(equipo_, "configuracion 181 6"), "ESTADO 0a 0b 0c");
+}
+
 TEST_F(EquipoRele, LogicBlockIsTakenOnlyWithItsCrc) {
   // "123456789" in its block: CRC-16/ARC 0xBB3D.
   const std::string cabecera = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 30 30 30 30 09 00";
@@ -90,6 +287,9 @@ TEST_F(EquipoRele, LogicBlockIsTakenOnlyWithItsCrc) {
   EXPECT_EQ(equipo_.Atiende(B("e0 81 e0 01 fe 04 01 " + cabecera + " 3d bb" + digitos)),
             std::vector<Bytes>{B("e0 81 e0 01 fe 04 d0")});
   EXPECT_EQ(Consulta(equipo_, "logica 4"), "ESTADO" + digitos);
+  // A later read (ASDU 223) gives it back in the same block.
+  EXPECT_EQ(equipo_.Atiende(B("df 81 df 01 fe 04")),
+            std::vector<Bytes>{B("df 81 df 01 fe 04 01 " + cabecera + " 3d bb" + digitos)});
   EXPECT_EQ(equipo_.Atiende(B("e0 81 e0 01 fe 05 01 " + cabecera + " 3d bc" + digitos)),
             std::vector<Bytes>{B("e0 81 e0 01 fe 05 cd")});
   EXPECT_EQ(Consulta(equipo_, "logica 5"), "ESTADO -");
@@ -111,6 +311,67 @@ TEST_F(EquipoRele, SettingsSetIsCheckedBeforeTheDeviceTakesIt) {
   EXPECT_NE(Consulta(equipo_, "imagen 2 1 2 0"), "ESTADO" + imagen);
   equipo_.Atiende(B("78 81 78 01 ff a5 02 50"));
   EXPECT_EQ(Consulta(equipo_, "imagen 2 1 2 0"), "ESTADO" + imagen);
+}
+
+// Every device file loads. The sample device holds a program for each logic
+// item of its profile and a configuration of each configuration item's size
+// where the item reads it; the KVE, XUM and bench devices have the groups
+// their tests need.
+TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
+  struct Caso {
+    const char* fichero;
+    std::vector<std::pair<const char*, std::size_t>> tamanios;  // query, octets
+  };
+  const Caso casos[] = {
+      {"LPDF7200", {{"estados", 68}}},
+      {"AKVE3000", {{"imagen 153 0 0 0", 12}, {"imagen 153 2 0 0", 12}, {"imagen 152 1 9 0", 52}}},
+      {"RQMA4000",
+       {{"imagen 2 1 1 0", 100}, {"imagen 2 1 2 0", 100}, {"imagen 2 1 3 0", 100}, {"imagen 2 1 4 0", 260}}},
+      {"LPDF9900", {{"estados", 2000}, {"imagen 1 0 4 0", 192}, {"imagen 2 6 79 0", 135}}},
+      {"sesion_LPDF7200", {}},
+      {"sesion_MQX81000", {}},
+      {"sesion_PDVF1000", {}},
+      {"sesion_RQMA4100", {}},
+  };
+  for (const Caso& c : casos) {
+    rele::Equipo e;
+    std::string error;
+    ASSERT_TRUE(e.Carga(std::string(SETARA_DIR_DATOS "/rele/") + c.fichero + ".txt", &error)) << error;
+    for (const auto& [consulta, tam] : c.tamanios) {
+      const std::string r = Consulta(e, consulta);
+      EXPECT_EQ(r == "ESTADO -" ? 0 : B(r.substr(7)).size(), tam) << c.fichero << ": " << consulta;
+    }
+  }
+
+  rele::Equipo e;
+  std::string error;
+  ASSERT_TRUE(e.Carga(SETARA_DIR_DATOS "/rele/LPDF7200.txt", &error)) << error;
+  std::ifstream f(SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp",
+                  std::ios::binary);
+  rele::PerfilProtocolo perfil;
+  ASSERT_TRUE(rele::LeePerfilProtocolo(
+      std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), &perfil, &error));
+  const std::map<int, int> inf_configuracion = {{17, 1}, {22, 6}, {33, 1}};
+  int logicas = 0;
+  int configuraciones = 0;
+  for (const rele::ItemPerfil& it : perfil.ajustes) {
+    if (it.id_esl < 0) continue;
+    SCOPED_TRACE(it.nombre);
+    if (it.id_esl <= 3) {
+      ++logicas;
+      EXPECT_GT(Consulta(e, "logica " + std::to_string(it.id_esl)).size(), 9u);
+    } else {
+      ++configuraciones;
+      ASSERT_EQ(inf_configuracion.count(it.id_esl), 1u);
+      const std::string r = Consulta(e, "configuracion " + std::to_string(it.numero1) + " " +
+                                            std::to_string(inf_configuracion.at(it.id_esl)));
+      ASSERT_NE(r, "ESTADO -");
+      EXPECT_EQ(static_cast<int>(B(r.substr(7)).size()), rele::TamTipoDispositivo(it.remoto));
+      EXPECT_EQ(it.local, it.remoto);
+    }
+  }
+  EXPECT_EQ(logicas, 4);
+  EXPECT_EQ(configuraciones, 2);
 }
 
 }  // namespace

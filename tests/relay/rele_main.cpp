@@ -78,6 +78,8 @@ address answers the link only. Commands:
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
+  contadores               "CONTADORES <octets in> <octets out> <messages in>" since the
+                           last contadores (whole messages, prefix included)
   cola <dir>               the number of ASDUs still queued
   identidad <dir> <hex>    the identification queued after each reset of the link
   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
@@ -97,6 +99,8 @@ address answers the link only. Commands:
   rechaza <dir> <typeid> <code> [n]
                            the device refuses the next n requests of that TypeID with
                            the code (a TOO for sends, a CIN for orders and writes)
+  acorta <dir> <block> <n> the next answer to state block <block> (0 is the
+                           profile's first INFOESTADOP30 line) lacks its last n octets
   ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
                            them and has no data for the polls
   tablaactiva <dir> <n>    the active table the device reports
@@ -105,7 +109,8 @@ address answers the link only. Commands:
   estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
                            pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
                            recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
-                           relaciones, sincrofasores <inf>, valores <typeid> <inf> <p>,
+                           estados (the state image), relaciones, sincrofasores <inf>,
+                           valores <typeid> <inf> <p>,
                            registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
   fin                      end
 )";
@@ -140,6 +145,11 @@ struct Rele {
   std::deque<Segmento> salida;
   std::vector<std::string> registro;
   uint32_t baudios = 0;
+  // What crossed the line since the last "contadores": octets of whole
+  // messages each way, and the messages received (one exchange each).
+  uint64_t octetos_recibidos = 0;
+  uint64_t octetos_enviados = 0;
+  uint64_t intercambios = 0;
   std::string linea_orden;
   bool fin = false;
 };
@@ -194,6 +204,7 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     --f.basura;
     respuesta.insert(respuesta.begin(), f.bytes_basura.begin(), f.bytes_basura.end());
   }
+  r.octetos_enviados += respuesta.size();
   Reloj::time_point cuando = Reloj::now();
   if (f.retardo > 0) {
     --f.retardo;
@@ -226,6 +237,8 @@ void Recibe(Rele& r, const uint8_t* p, std::size_t n) {
   Trama t;
   while (r.troceador.Siguiente(&t)) {
     r.registro.push_back((t.tipo == Trama::MALA ? "MALA " : "TRAMA ") + AHex(t.mensaje));
+    r.octetos_recibidos += t.mensaje.size();
+    ++r.intercambios;
     std::optional<Bytes> respuesta = r.dispositivos.Atiende(t, &r.fallos);
     if (respuesta) Envia(r, std::move(*respuesta), t.mensaje.size());
   }
@@ -354,6 +367,11 @@ void Orden(Rele& r, const std::string& linea) {
   } else if (orden == "registro") {
     for (const std::string& l : r.registro) Responde(l);
     r.registro.clear();
+  } else if (orden == "contadores") {
+    const std::string texto = "CONTADORES " + std::to_string(r.octetos_recibidos) + " " +
+                              std::to_string(r.octetos_enviados) + " " + std::to_string(r.intercambios);
+    r.octetos_recibidos = r.octetos_enviados = r.intercambios = 0;
+    return Responde(texto);
   } else if (orden == "cola") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     return Responde("COLA " + std::to_string(r.dispositivos.EnCola(dir)));
@@ -404,7 +422,7 @@ void Orden(Rele& r, const std::string& linea) {
     if (!LeeEntero(in, &dir) || !(in >> path)) return Responde("ERROR " + linea);
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
-             orden == "estado" || orden == "fichero" || orden == "rechazafichero") {
+             orden == "estado" || orden == "fichero" || orden == "rechazafichero" || orden == "acorta") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
@@ -426,6 +444,8 @@ void Orden(Rele& r, const std::string& linea) {
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
       LeeEntero(in, &veces);
       equipo->Rechaza(a, b, veces);
+    } else if (orden == "acorta") {
+      if (!LeeEntero(in, &a) || !LeeEntero(in, &b) || !equipo->Acorta(a, b)) return Responde("ERROR " + linea);
     } else if (orden == "ocupadoequipo" || orden == "tablaactiva") {
       if (!LeeEntero(in, &n)) return Responde("ERROR " + linea);
       if (orden == "ocupadoequipo") {

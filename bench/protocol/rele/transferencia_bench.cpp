@@ -1,0 +1,161 @@
+// Settings transfers of the protocol object against the test relay.
+//
+// A full read of the sample device LPDF7200 (every setting of every table,
+// the logic and configuration blocks and the states) over a pseudo-terminal
+// throttled to 38,400 baud, against the time the line itself needs for the
+// octets that crossed it both ways (11 bits an octet). Our goal: at most
+// 1.10 times that. The pauses the logic transfer makes on purpose (1,000 ms
+// after its first and third passes) go through the communication clock and
+// are counted apart, not waited.
+//
+// Reading the tables of the large bench profile LPDF9900 over loopback TCP,
+// a growing share of its names at a time: the time a setting must stay flat
+// (linear in settings).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "comms/ErrorP30.h"
+#include "comms/Proco30s.h"
+#include "comms/reloj_comms.h"
+#include "comms/servicios_enlace.h"
+#include "platform/ui_host.h"
+#include "sessions/gestor_interno.h"
+#include "tests/protocol/equipo_rele.h"
+
+namespace {
+
+using prueba::ReleProceso;
+
+struct Contadores {
+  double entrada = 0;
+  double salida = 0;
+  double intercambios = 0;
+};
+
+// The relay's counters since the last call.
+Contadores LeeContadores(ReleProceso& rele) {
+  std::istringstream in(rele.Pregunta("contadores"));
+  std::string clave;
+  Contadores c;
+  in >> clave >> c.entrada >> c.salida >> c.intercambios;
+  return c;
+}
+
+void Prepara() {
+  LimpiaErrorP30();
+  ReiniciaEstadoEnlace();
+  ReiniciaAreasAsdu();
+  InicGestorInterno();
+}
+
+void BM_LecturaCompletaLPDF7200_38400(benchmark::State& state) {
+  constexpr uint32_t kBaudios = 38400;
+  Prepara();
+  prueba::RelojSinPausas reloj;
+  FijaRelojComms(&reloj);
+  prueba::EquipoEnRele equipo;
+  const std::string fallo = equipo.Abre(prueba::kDirDatos + "/rele/LPDF7200.txt",
+                                        prueba::kDirPerfiles + "LPDF7200.prp", "", ReleProceso::Linea::Pty, "COM33");
+  if (!fallo.empty() || !equipo.rele().Orden("velocidad " + std::to_string(kBaudios))) {
+    state.SkipWithError(fallo.empty() ? "the relay did not throttle" : fallo.c_str());
+    FijaRelojComms(nullptr);
+    return;
+  }
+  const std::vector<std::string> nombres = prueba::NombresLecturaCompleta(equipo.p30(), equipo.ld());
+  double real_ms = 0;
+  double pausas_ms = 0;
+  int64_t fallos = 0;
+  Contadores total;
+  LeeContadores(equipo.rele());
+  reloj.Pausas();
+  for (auto _ : state) {
+    CIdentificadorAjustes peticion;
+    prueba::LlenaPeticion(peticion, nombres);
+    const auto inicio = std::chrono::steady_clock::now();
+    if (!equipo.p30().LeeAjustes(1, peticion)) ++fallos;
+    real_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    state.PauseTiming();
+    const std::vector<uint32_t> pausas = reloj.Pausas();
+    pausas_ms += std::accumulate(pausas.begin(), pausas.end(), 0.0);
+    const Contadores c = LeeContadores(equipo.rele());
+    total.entrada += c.entrada;
+    total.salida += c.salida;
+    total.intercambios += c.intercambios;
+    platform::DefaultRecordingUiHost().Clear();
+    state.ResumeTiming();
+  }
+  equipo.Cierra();
+  FijaRelojComms(nullptr);
+  const double n = static_cast<double>(state.iterations());
+  const double linea_ms = (total.entrada + total.salida) / n * 11.0 * 1000.0 / kBaudios;
+  state.counters["nombres"] = static_cast<double>(nombres.size());
+  state.counters["octetos_ida"] = total.entrada / n;
+  state.counters["octetos_vuelta"] = total.salida / n;
+  state.counters["intercambios"] = total.intercambios / n;
+  state.counters["t_real_ms"] = real_ms / n;
+  state.counters["t_linea_ms"] = linea_ms;
+  state.counters["real/linea"] = real_ms / n / linea_ms;
+  state.counters["pausas_ms"] = pausas_ms / n;
+  state.counters["fallos"] = static_cast<double>(fallos);
+}
+BENCHMARK(BM_LecturaCompletaLPDF7200_38400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg: the share of the bench profile's names read, in eighths.
+void BM_LecturaTablasBench(benchmark::State& state) {
+  Prepara();
+  prueba::RelojSinPausas reloj;
+  FijaRelojComms(&reloj);
+  prueba::EquipoEnRele equipo;
+  const std::string fallo = equipo.Abre(prueba::kDirDatos + "/rele/LPDF9900.txt",
+                                        prueba::kDirDatos + "/bench/LPDF9900.prp", "", ReleProceso::Linea::TcpPrefijo);
+  if (!fallo.empty()) {
+    state.SkipWithError(fallo.c_str());
+    FijaRelojComms(nullptr);
+    return;
+  }
+  // The settings only: the states and logic are not what grows.
+  std::vector<std::string> nombres;
+  for (const std::string& n : prueba::NombresLecturaCompleta(equipo.p30(), equipo.ld())) {
+    DEF_AJUSTE info;
+    if (equipo.p30().GetAjusteInfo(n.substr(n.rfind('\\') + 1).c_str(), &info, __FILE__, __LINE__) &&
+        info.TipoAjuste == claves_p30::TPAJNORMAL) {
+      nombres.push_back(n);
+    }
+  }
+  nombres.resize(nombres.size() * static_cast<std::size_t>(state.range(0)) / 8);
+  int64_t fallos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CIdentificadorAjustes peticion;
+    prueba::LlenaPeticion(peticion, nombres);
+    state.ResumeTiming();
+    if (!equipo.p30().LeeAjustes(1, peticion)) ++fallos;
+  }
+  const Contadores c = LeeContadores(equipo.rele());
+  equipo.Cierra();
+  FijaRelojComms(nullptr);
+  platform::DefaultRecordingUiHost().Clear();
+  state.SetComplexityN(static_cast<int64_t>(nombres.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(nombres.size()));
+  state.counters["nombres"] = static_cast<double>(nombres.size());
+  state.counters["intercambios"] = c.intercambios / static_cast<double>(state.iterations());
+  state.counters["fallos"] = static_cast<double>(fallos);
+}
+BENCHMARK(BM_LecturaTablasBench)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+
+}  // namespace
