@@ -131,8 +131,19 @@ class Transferencia : public prueba::EquipoRele {
   }
 
   // A copy of the sample profile with texts replaced.
-  std::string PerfilCambiado(const std::vector<std::pair<std::string, std::string>>& cambios) {
+  // mas_ajustes settings are added to the count of the device's settings.
+  std::string PerfilCambiado(const std::vector<std::pair<std::string, std::string>>& cambios, int mas_ajustes = 0) {
     std::string t = prueba::LeeFichero(kPerfilMuestra);
+    if (mas_ajustes != 0) {
+      const std::string primero = "\r\n\"GEN_EN_SERVICIO\"";
+      const std::size_t fin = t.find(primero);
+      const std::size_t inicio = fin == std::string::npos ? fin : t.rfind("\r\n", fin - 1);
+      EXPECT_NE(inicio, std::string::npos);
+      if (inicio != std::string::npos) {
+        const int cuenta = std::stoi(t.substr(inicio + 2, fin - inicio - 2));
+        t.replace(inicio + 2, fin - inicio - 2, std::to_string(cuenta + mas_ajustes));
+      }
+    }
     for (const auto& [de, a] : cambios) {
       std::size_t p = t.find(de);
       EXPECT_NE(p, std::string::npos) << de;
@@ -198,7 +209,9 @@ class Transferencia : public prueba::EquipoRele {
 
   std::vector<std::string> NombresAjustes() {
     std::vector<std::string> r;
-    for (const DEF_AJUSTE& d : p30().tablas().Ajustesequipo.v) r.emplace_back(d.NombreAjuste);
+    for (const DEF_AJUSTE& d : p30().tablas().Ajustesequipo.v) {
+      if (d.TipoAjuste == claves_p30::TPAJNORMAL) r.emplace_back(d.NombreAjuste);
+    }
     return r;
   }
 
@@ -210,7 +223,7 @@ TEST_F(Transferencia, EveryTableIsReadByBareAndPrefixedNamesInAsFewRequestsAsThe
   prueba::LineaEstado estado;
   platform::SetMainWindow(estado.Create());
   const std::vector<std::string> ajustes = NombresAjustes();
-  ASSERT_EQ(ajustes.size(), 99u);
+  ASSERT_EQ(ajustes.size(), 99u);  // the logic items go apart
   std::vector<std::string> nombres;
   std::vector<int> tablas;
   for (int t = -1; t < kTablas; ++t) {
@@ -405,6 +418,33 @@ TEST_F(Transferencia, StatesAreNotAskedWithTheSettings) {
   EXPECT_EQ(PeticionesConjunto(AsdusRecibidos()), (std::vector<std::string>{"c=2 t=0 (1,0)", "c=2 t=2 (1,0)"}));
 }
 
+// A logic block named with a table prefix is read once, for its bare name;
+// on a model that sends logic in two steps it counts twice in the progress.
+TEST_F(Transferencia, LogicNamesGoToTheLogicListWhateverTheirPrefix) {
+  ArrancaMuestra();
+  prueba::LineaEstado estado;
+  platform::SetMainWindow(estado.Create());
+  Peticion p({"LOG_ENTRADAS", "Z1_X", "SG0\\LOG_ENTRADAS"});
+  p[2].tipo = 55;
+  EXPECT_TRUE(p30().LeeAjustes(1, p.id())) << ObtenErrorP30()->texto;
+  EXPECT_EQ(p[0].valido, 1);
+  EXPECT_GT(p[0].tamanio, 0);
+  EXPECT_EQ(p[2].tipo, 55);  // as the caller gave it
+  EXPECT_EQ(p[2].datos, nullptr);
+  EXPECT_EQ(p.Hex(1), ValorRele("Z1_X", -1));
+  EXPECT_EQ(PeticionesConjunto(AsdusRecibidos()), std::vector<std::string>{"c=2 t=0 (1,0)"});
+  EXPECT_NE(std::find(estado.textos.begin(), estado.textos.end(), ":3Pet.ajustes"), estado.textos.end())
+      << testing::PrintToString(estado.textos);
+
+  ld()->tipo_equipo = TIPO_XUM;
+  std::snprintf(equipo_.identificador, sizeof equipo_.identificador, "%s", "XUMA00000000000B");
+  estado.textos.clear();
+  Peticion q({"LOG_ENTRADAS", "Z1_X"});
+  p30().LeeAjustes(1, q.id());
+  EXPECT_NE(std::find(estado.textos.begin(), estado.textos.end(), ":3Pet.ajustes"), estado.textos.end())
+      << testing::PrintToString(estado.textos);
+}
+
 TEST_F(Transferencia, ASerialLineCarriesTheSameTransfers) {
   Arranca(Descripcion(kPerfilMuestra), kPerfilMuestra, "", prueba::ReleProceso::Linea::Pty);
   Peticion envio({"GEN_NOMBRE", "SG2\\Z1_X"});
@@ -531,10 +571,10 @@ TEST_F(Transferencia, ASetTooLongForOneAnswerIsAskedInSeveralPasses) {
   const std::string perfil = PerfilCambiado({
       {"OS833ASCII", "OS8250ASCII"},
       {"\r\n2\r\n1\r\n11\r\n", "\r\n2\r\n3\r\n11\r\n"},
-      {"\r\n99\r\n\"GEN_EN_SERVICIO\"", "\r\n101\r\n\"GEN_EN_SERVICIO\""},
+
       {r79, r79 + "\r\n\"R79_MODO_U1\",UI16,UI16,TPAJNORMAL,0,0,2,2,1,0,0x0000,NULL,\"\"\r\n"
                   "\"R79_MODO_U2\",UI16,UI16,TPAJNORMAL,0,0,2,2,2,0,0x0000,NULL,\"\""},
-  });
+  }, 2);
   ArrancaMuestra(perfil);
   const std::vector<std::string> nombres = {"GEN_NOMBRE", "D21_ESQUEMA", "R79_MODO", "R79_MODO_U1", "R79_MODO_U2"};
   struct Caso {
