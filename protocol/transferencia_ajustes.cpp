@@ -324,15 +324,28 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
   primera.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) primera.emplace(NombreLista(lista, i), i);
 
-  // The wanted settings by set, in table order: a pass only looks at the
-  // settings of its own set, so a long list costs one walk per pass of its set.
+  // The wanted settings by set and, within a set, by group and unit in the
+  // order of their first setting. Settings of one group and unit fare alike
+  // in a pass (asked together, or left together while the answer is full),
+  // so a pass walks the group/unit pairs left in its set, not the settings.
   auto pendiente = [](const DEF_AJUSTE& d) { return d.ajuste_pedido != 0 && d.PeticionAjusteCursada == 0; };
+  struct ParPendiente {
+    std::vector<std::size_t> registros;  // in table order
+  };
   std::vector<std::size_t> deseados;
-  std::vector<std::vector<std::size_t>> por_conjunto(256);
-  for (std::size_t r = 0; r < ajustes.size(); ++r) {
-    if (ajustes[r].ajuste_pedido == 0) continue;
-    deseados.push_back(r);
-    por_conjunto[ajustes[r].n_conjunto].push_back(r);
+  std::vector<std::vector<ParPendiente>> pares_por_conjunto(256);
+  {
+    std::unordered_map<uint32_t, std::size_t> indice_par;
+    for (std::size_t r = 0; r < ajustes.size(); ++r) {
+      const DEF_AJUSTE& d = ajustes[r];
+      if (d.ajuste_pedido == 0) continue;
+      deseados.push_back(r);
+      const uint32_t clave = (uint32_t{d.n_conjunto} << 16) | (uint32_t{d.n_grupo} << 8) | d.n_unidad;
+      std::vector<ParPendiente>& pares = pares_por_conjunto[d.n_conjunto];
+      const auto [it, nuevo] = indice_par.emplace(clave, pares.size());
+      if (nuevo) pares.emplace_back();
+      pares[it->second].registros.push_back(r);
+    }
   }
   // In a send, the list entries by the set of their setting.
   std::vector<std::vector<int32_t>> envio_por_conjunto;
@@ -374,18 +387,33 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
     cnj.grupoUnidad.resize(std::min<std::size_t>(previstas, MAX_PARES_PETICION_CONJUNTO));
 
     std::vector<std::size_t> en_pasada;
-    std::vector<std::size_t>& del_conjunto = por_conjunto[conjunto];
-    for (std::size_t r : del_conjunto) {
-      DEF_AJUSTE& d = ajustes[r];
-      if (!pendiente(d)) continue;
-      if (EstaGrupoUnidadPedido(cnj, d)) {
-        d.PeticionAjusteCursada = 1;
-        en_pasada.push_back(r);
-      } else if (AnadeGrupoUnidad(&cnj, d)) {
+    std::vector<ParPendiente>& pares = pares_por_conjunto[conjunto];
+    std::vector<ParPendiente> restantes;
+    for (ParPendiente& par : pares) {
+      DEF_AJUSTE& primero = ajustes[par.registros.front()];
+      bool pedido = EstaGrupoUnidadPedido(cnj, primero);
+      if (pedido) {
+        primero.PeticionAjusteCursada = 1;
+      } else {
+        pedido = AnadeGrupoUnidad(&cnj, primero);
+      }
+      // A pair the set table cannot place at all is given up, never asked.
+      if (!pedido && cnj.ngruposUnidad == 0) {
+        for (std::size_t r : par.registros) ajustes[r].PeticionAjusteCursada = 1;
+        continue;
+      }
+      if (!pedido) {
+        restantes.push_back(std::move(par));
+        continue;
+      }
+      for (std::size_t r : par.registros) {
+        ajustes[r].PeticionAjusteCursada = 1;
         en_pasada.push_back(r);
       }
     }
-    if (cnj.ngruposUnidad == 0) break;  // nothing could be asked: the rest ends as not received
+    pares = std::move(restantes);
+    if (cnj.ngruposUnidad == 0) continue;
+    std::sort(en_pasada.begin(), en_pasada.end());
     contados += static_cast<int32_t>(en_pasada.size());
 
     char texto_error[64];
@@ -466,9 +494,6 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
     }
     ASERCION_TEXTO(cnj.ngruposUnidad > 0, "Conjuntoajuste.ngruposUnidad > 0");
     ASERCION_TEXTO(!cnj.grupoUnidad.empty(), "Conjuntoajuste.grupoUnidad != NULL");
-    del_conjunto.erase(std::remove_if(del_conjunto.begin(), del_conjunto.end(),
-                                      [&](std::size_t r) { return !pendiente(ajustes[r]); }),
-                       del_conjunto.end());
   }
 
   for (std::size_t r : deseados) {
