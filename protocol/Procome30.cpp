@@ -76,9 +76,15 @@ bool PideConfiguracionSincrofasoresP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*
   return false;
 }
 
-void FijaAjusteInfoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const char* /*nombre*/, int32_t /*tam_remoto*/,
+void FijaAjusteInfoP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, int32_t tam_remoto,
                        int32_t /*tam_local*/) {
-  ASERCION_TEXTO(false, "FALSE");
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return;
+  }
+  // The setting takes one size for both forms.
+  objeto->FijaAjusteInfo(tam_remoto, nombre);
 }
 
 bool ExisteDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const char* /*acro_DT*/) {

@@ -130,9 +130,20 @@ class CProtocoloP30 {
   int32_t BuscaConjunto(int32_t n_conjunto, bool informa) const;
   // Index of a group in its set, -1 when absent (reported).
   int32_t BuscaGrupo(int32_t n_conjunto, int32_t n_grupo) const;
+  // Marks the set, the group and the setting of that order; false (code 5)
+  // when one of them is not in the set table.
   bool MarcaAjuste(int32_t n_conjunto, int32_t n_grupo, int32_t n_orden);
+  // Clears every mark and transfer flag, then marks every setting the list
+  // names; false when one could not be marked.
   bool MarcaAjustesPedidos(CIdentificadorAjustes& lista);
+  // Adds the setting's group and unit to the set request while the answer
+  // estimate allows; true when they are in it.
   bool AnadeGrupoUnidad(CNJAJS* cnj, DEF_AJUSTE& info);
+  // True when the setting is of the request's set and its group and unit
+  // are already asked.
+  static bool EstaGrupoUnidadPedido(const CNJAJS& cnj, const DEF_AJUSTE& info);
+  // The limit of a set request's answer estimate for this device.
+  uint32_t MaximoRespuestaConjunto() const;
   // ---- end of the settings transfer ----
 
   // ---- Setting placement in group images (colocacion_ajustes.cpp) ----
@@ -141,6 +152,18 @@ class CProtocoloP30 {
   // Writes a local value, in device form, into every received image of the
   // setting's group and unit; the value's valid flag afterwards.
   bool ColocaAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjuste* dato);
+
+ private:
+  // The first byte and the size of a setting in one received image of its
+  // group; false (and not transferred) when its set, group or order is not
+  // in the set table or a setting before it lies past the image.
+  bool UbicaAjuste(const GRUPO_UNIDAD_CNJ& e, const DEF_AJUSTE& info, bool extraccion, int64_t* inicio,
+                   int64_t* tamanio) const;
+  // A KVE device's channel sets go out with the bits of the channels its
+  // model lacks cleared.
+  void AjustaImagenKVE(uint8_t conjunto, GRUPO_UNIDAD_CNJ& e) const;
+
+ public:
   // ---- end of the placement ----
 
   // ---- States (estados_p30.cpp) ----

@@ -229,8 +229,10 @@ TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
     // outputs; the object answers them (its own test below).
     FijaAjusteInfoP30(&sesion_, c.equipo, "AJS1", 2, 2);
     if (c.equipo == &conectado) {
-      ASSERT_EQ(TextosCajas().size(), 1u);
+      // The object has no setting of that name.
+      ASSERT_EQ(TextosCajas().size(), 2u);
       EXPECT_NE(TextosCajas()[0].find("FALSE"), std::string::npos);
+      EXPECT_NE(TextosCajas()[1].find("p_ajusteinfo != NULL"), std::string::npos);
       host().Clear();
       continue;
     }
