@@ -535,9 +535,15 @@ class Perfil:
                     # Each setting has its own entry in the set: it starts at place 0 of it.
                     items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,0,%d,0x0000,NULL,""'
                                  % (a.acro, local, remoto, numero, g, orden))
-        for a, id_esl in zip(logicas, IDS_LOGICA):
+        # A logic block's identifier says its kind (0 inputs, 1 outputs, 2 and 3
+        # LEDs): each logic setting takes the next free one of its own kind. A
+        # device has no block for further settings of a kind; they stay
+        # without a protocol item.
+        libres = {"EDIG": [0], "SDIG": [1], "LEDS": [2, 3]}
+        for a in logicas:
             local, remoto, _ = tipos_protocolo(a)
-            items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, id_esl))
+            if libres[local]:
+                items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, libres[local].pop(0)))
         items += ['"%s",%s,%s,%s,%d,%d,%d' % i for i in self.items_logica]
         # One state element type a state element: element i is at the sum of the
         # sizes of the elements before it in the state image.
@@ -589,8 +595,6 @@ class Perfil:
         return "\r\n".join(l) + "\r\n"
 
 
-# The logic identifiers a device knows: 0 to 3, 17, 22, 33 and from 256 on.
-IDS_LOGICA = [0, 1, 2, 3, 17, 22, 33] + list(range(256, 512))
 
 TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7}
 
