@@ -90,6 +90,16 @@ bool LocalDistintoCPiSuc(const DEF_AJUSTE& info) {
   return info.IDTipoDatoRemoto == ID_CPiSuc && info.IDTipoDatoLocal != ID_CPiSuc;
 }
 
+// The flag's bit index inside a setting of `tamanio` bytes; -1 when it lies
+// before or past the setting, recorded as ERR_OFFSETAJUSTECPISUCDEMASIADOGRANDE
+// (details: the index and the setting's bits).
+int64_t BitCPiSucDentro(const DEF_AJUSTE& info, int64_t tamanio, int linea) {
+  const int64_t b = BitCPiSuc(info.offset);
+  if (b >= 0 && b < tamanio * 8) return b;
+  AnotaErrorP30(ERR_OFFSETAJUSTECPISUCDEMASIADOGRANDE, linea, 0, static_cast<int>(b), static_cast<int>(tamanio * 8));
+  return -1;
+}
+
 // The bytes a plain setting occupies: the device size, or the size found in
 // the image for a variable one.
 int64_t BytesAjuste(const DEF_AJUSTE& info, int64_t tamanio) {
@@ -223,10 +233,8 @@ bool CProtocoloP30::ExtraeAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjust
     }
     default: {
       if (LocalDistintoCPiSuc(info)) {
-        const int64_t b = BitCPiSuc(info.offset);
-        if (b < 0 || b >= tamanio * 8) {
-          AnotaErrorP30(ERR_OFFSETAJUSTECPISUCDEMASIADOGRANDE, __LINE__, 0, static_cast<int>(b),
-                        static_cast<int>(tamanio * 8));
+        const int64_t b = BitCPiSucDentro(info, tamanio, __LINE__);
+        if (b < 0) {
           dato->valido = 0;
           return false;
         }
@@ -395,10 +403,8 @@ bool CProtocoloP30::ColocaAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjust
       }
       default: {
         if (LocalDistintoCPiSuc(info)) {
-          const int64_t b = BitCPiSuc(info.offset);
-          if (b < 0 || b >= tamanio * 8) {
-            AnotaErrorP30(ERR_OFFSETAJUSTECPISUCDEMASIADOGRANDE, __LINE__, 0, static_cast<int>(b),
-                          static_cast<int>(tamanio * 8));
+          const int64_t b = BitCPiSucDentro(info, tamanio, __LINE__);
+          if (b < 0) {
             dato->valido = 0;
             break;
           }

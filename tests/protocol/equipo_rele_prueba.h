@@ -96,6 +96,21 @@ class EquipoRele : public PruebaConEntorno {
     return tipos;
   }
 
+  // The settings-set requests (ASDU 67) among them: "c=<set> t=<table>
+  // (g,u)..." each.
+  static std::vector<std::string> PeticionesConjunto(const std::vector<std::vector<uint8_t>>& asdus) {
+    std::vector<std::string> r;
+    for (const auto& a : asdus) {
+      if (a.size() < 8 || a[0] != 67) continue;
+      std::string t = "c=" + std::to_string(a[6]) + " t=" + std::to_string(a[7]) + " ";
+      for (std::size_t i = 8; i + 1 < a.size(); i += 2) {
+        t += "(" + std::to_string(a[i]) + "," + std::to_string(a[i + 1]) + ")";
+      }
+      r.push_back(t);
+    }
+    return r;
+  }
+
   RelojSinPausas reloj_;
   EquipoEnRele equipo_en_rele_;
   SESION_INT& sesion_ = equipo_en_rele_.sesion();

@@ -22,23 +22,7 @@ namespace {
 
 using prueba::ReleProceso;
 
-class LecturaCompleta : public prueba::EquipoRele, public ::testing::WithParamInterface<ReleProceso::Linea> {
- protected:
-  // The group/unit pairs of each settings-set request (ASDU 67) received,
-  // as "c=<set> t=<table> (g,u)...".
-  std::vector<std::string> PeticionesConjunto() {
-    std::vector<std::string> r;
-    for (const auto& a : AsdusRecibidos()) {
-      if (a.size() < 8 || a[0] != 67) continue;
-      std::string s = "c=" + std::to_string(a[6]) + " t=" + std::to_string(a[7]) + " ";
-      for (std::size_t i = 8; i + 1 < a.size(); i += 2) {
-        s += "(" + std::to_string(a[i]) + "," + std::to_string(a[i + 1]) + ")";
-      }
-      r.push_back(s);
-    }
-    return r;
-  }
-};
+class LecturaCompleta : public prueba::EquipoRele, public ::testing::WithParamInterface<ReleProceso::Linea> {};
 
 // One request of every name: all come back valid, each kind by its own
 // exchanges. The settings of a table go one set request per set and table
@@ -169,7 +153,7 @@ TEST_F(EquiposMuestra, ALongSetIsReadInSeveralPassesOnTheXumDevice) {
   prueba::LlenaPeticion(peticion, nombres);
   ASSERT_TRUE(p30().LeeAjustes(1, peticion)) << ObtenErrorP30()->texto;
   for (int32_t i = 0; i < peticion.numeroajustes; ++i) EXPECT_EQ(peticion.DatosAjuste[i].Ajuste.valido, 1) << nombres[i];
-  EXPECT_EQ(PeticionesConjunto(), (std::vector<std::string>{"c=2 t=1 (1,0)(2,0)", "c=2 t=1 (3,0)", "c=2 t=1 (4,0)"}));
+  EXPECT_EQ(PeticionesConjunto(AsdusRecibidos()), (std::vector<std::string>{"c=2 t=1 (1,0)(2,0)", "c=2 t=1 (3,0)", "c=2 t=1 (4,0)"}));
 }
 
 }  // namespace

@@ -193,20 +193,6 @@ class Transferencia : public prueba::EquipoRele {
                                                    img.begin() + static_cast<long>(l.inicio + l.tam))));
   }
 
-  // The set requests the relay received: "c=<set> t=<table> (g,u)...".
-  std::vector<std::string> PeticionesConjunto(const std::vector<std::vector<uint8_t>>& asdus) {
-    std::vector<std::string> r;
-    for (const auto& a : asdus) {
-      if (a.size() < 8 || a[0] != 67) continue;
-      std::string t = "c=" + std::to_string(a[6]) + " t=" + std::to_string(a[7]) + " ";
-      for (std::size_t i = 8; i + 1 < a.size(); i += 2) {
-        t += "(" + std::to_string(a[i]) + "," + std::to_string(a[i + 1]) + ")";
-      }
-      r.push_back(t);
-    }
-    return r;
-  }
-
   std::vector<std::string> NombresAjustes() {
     std::vector<std::string> r;
     for (const DEF_AJUSTE& d : p30().tablas().Ajustesequipo.v) {

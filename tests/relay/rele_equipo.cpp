@@ -24,16 +24,6 @@ uint16_t Lee16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-void Pon16(Bytes* b, uint32_t v) {
-  b->push_back(static_cast<uint8_t>(v & 0xFF));
-  b->push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-
-void Pon32(Bytes* b, uint32_t v) {
-  Pon16(b, v & 0xFFFF);
-  Pon16(b, v >> 16);
-}
-
 std::string Recorta(const std::string& s) {
   const auto inicio = s.find_first_not_of(" \t\r");
   if (inicio == std::string::npos) return "";

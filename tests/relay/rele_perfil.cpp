@@ -14,16 +14,6 @@ namespace {
 // a later item than this is left out of the image.
 constexpr int kMaxItemsCpiSuc = 40;
 
-void Pon16(Bytes* b, uint32_t v) {
-  b->push_back(static_cast<uint8_t>(v & 0xFF));
-  b->push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-
-void Pon32(Bytes* b, uint32_t v) {
-  Pon16(b, v & 0xFFFF);
-  Pon16(b, v >> 16);
-}
-
 std::string Mayusculas(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -517,6 +507,16 @@ Bytes ImagenEstados(const PerfilProtocolo& perfil, std::vector<std::size_t>* ini
     imagen.insert(imagen.end(), v.begin(), v.end());
   }
   return imagen;
+}
+
+void Pon16(Bytes* b, uint32_t v) {
+  b->push_back(static_cast<uint8_t>(v & 0xFF));
+  b->push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+void Pon32(Bytes* b, uint32_t v) {
+  Pon16(b, v & 0xFFFF);
+  Pon16(b, v >> 16);
 }
 
 }  // namespace rele

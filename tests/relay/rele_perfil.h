@@ -109,4 +109,8 @@ Bytes ImagenGrupo(const PerfilProtocolo& perfil, const ConjuntoPerfil& conjunto,
 // each element in `inicios` when given.
 Bytes ImagenEstados(const PerfilProtocolo& perfil, std::vector<std::size_t>* inicios = nullptr);
 
+// Numbers appended least significant octet first.
+void Pon16(Bytes* b, uint32_t v);
+void Pon32(Bytes* b, uint32_t v);
+
 }  // namespace rele
