@@ -210,6 +210,18 @@ class CProtocoloP30 {
   bool ComparaLogica(int32_t idESL, const std::vector<uint8_t>& programa);
   // ---- end of the logic ----
 
+  // ---- Tabulated data, orders, clock and ratios (datos_tabulados_p30.cpp, ordenes_p30.cpp) ----
+  // ---- end of the tabulated data, orders, clock and ratios ----
+
+  // ---- Historical records (historicos_p30.cpp) ----
+  // ---- end of the historical records ----
+
+  // ---- Fault records (faltas_p30.cpp) ----
+  // ---- end of the fault records ----
+
+  // ---- Event records (sucesos_p30.cpp) ----
+  // ---- end of the event records ----
+
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }
   SESION_INT* sesion() const { return p_sesion_; }
