@@ -107,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     std::vector<REGSUCESOS> lista;
     const bool ok = p.ConvierteRespuestaSucesos(forma, formato, tam, registros, lista);
     CompruebaLocales(lista, forma == claves_p30::TPFICHEROCP127 ? MAX_MAGS_PPR0_CP127 : MAX_MAGS_PPR0);
-    if (!ok) Comprueba(ObtenErrorP30()->codigo == ERR_SUCESOS_PPRi_PPR0);
+    // A dropped record leaves code 32, unless a later event without
+    // conversion entry noted its own.
+    const int codigo = ObtenErrorP30()->codigo;
+    if (!ok) Comprueba(codigo == ERR_SUCESOS_PPRi_PPR0 || codigo == ERR_CONVERSIONDESUCESONOENCONTRADA);
   }
 
   // Each reader on the rest as one record, in a buffer of its own size.
