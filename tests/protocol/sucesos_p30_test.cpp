@@ -604,6 +604,49 @@ TEST_F(SucesosP30, WithoutDeviceModelTheMagnitudePassTouchesNothing) {
   EXPECT_EQ(Magnitudes(r.regs[0]), "300:00 00 c0 3f, 2100:34 12 56 78");
 }
 
+TEST_F(SucesosP30, EveryCutLengthOfEachFormIsRefused) {
+  ArrancaCasos();
+  struct Caso {
+    const char* nombre;
+    int forma;  // 0 PRO, 1 CP127, 2 CP30
+    int formato;
+    std::string registro;
+  };
+  const Caso casos[] = {
+      {"PRO 2", 0, 2, kRegistroPro},
+      {"CP127", 1, 127, kRegistro127},
+      {"CP30 2", 2, 2, kRegistroPro},
+      {"CP30 0", 2, 0, kRegistro0},
+  };
+  for (const Caso& c : casos) {
+    const std::vector<uint8_t> entero = Bytes(c.registro);
+    for (std::size_t l = 0; l <= entero.size(); ++l) {
+      SCOPED_TRACE(std::string(c.nombre) + " " + std::to_string(l));
+      // A buffer of exactly the cut record, so that a read past it is caught.
+      const std::vector<uint8_t> cortado(entero.begin(), entero.begin() + static_cast<std::ptrdiff_t>(l));
+      const uint8_t* p = cortado.empty() ? nullptr : cortado.data();
+      const int32_t tam = static_cast<int32_t>(l);
+      int32_t usados = -1;
+      bool ok = false;
+      if (c.forma == 0) {
+        REGSUCESO_PPR0_PRO r;
+        ok = p30().PPRi_2_PPR0SucesoPRO(p, tam, c.formato, &usados, &r);
+      } else if (c.forma == 1) {
+        REGSUCESO_PPR0_CP127 r;
+        ok = p30().PPRi_2_PPR0SucesoCP127(p, tam, c.formato, &usados, &r);
+      } else {
+        REGSUCESO_PPR0 r;
+        ok = p30().PPRi_2_PPR0SucesoCP30(p, tam, c.formato, &usados, &r);
+      }
+      EXPECT_EQ(ok, l == entero.size());
+      EXPECT_LE(usados, tam);
+      if (ok) {
+        EXPECT_EQ(usados, tam);
+      }
+    }
+  }
+}
+
 TEST_F(SucesosP30, NormalisedRecordWithMoreMagnitudesThanItHoldsMakesNoRecord) {
   ArrancaCasos();
   std::vector<REGSUCESOS> lista(3, REGSUCESOS{});
