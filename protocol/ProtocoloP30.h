@@ -222,6 +222,12 @@ class CProtocoloP30 {
   // ---- Event records (sucesos_p30.cpp) ----
   // ---- end of the event records ----
 
+  // ---- PR3 settings text (texto_pr3.cpp) ----
+  // ---- end of the PR3 settings text ----
+
+  // ---- Oscillography file converter (conversor_osc.cpp) ----
+  // ---- end of the oscillography file converter ----
+
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }
   SESION_INT* sesion() const { return p_sesion_; }
