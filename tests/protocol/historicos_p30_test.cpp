@@ -467,6 +467,22 @@ TEST_F(HistoricosP30, RecordsBeyondTheirRoomAreLeftOutAndTheOthersArrive) {
   EXPECT_EQ(r.registros[1].n, 1);
   EXPECT_EQ(r.registros[2].n, 3);
 
+  // Counts no record size of the wire can carry, given to each step alone.
+  const std::vector<uint8_t> largo = Bytes(lleno(17, 17));
+  uint8_t ppr0[CProtocoloP30::TAM_REGHISTORICOSPPR] = {};
+  int32_t longitud = -1;
+  EXPECT_FALSE(p30().PPRi_2_PPR0Historicos(largo.data(), static_cast<int32_t>(largo.size()), 0, &longitud, ppr0));
+  const std::vector<uint8_t> dieciseis = Bytes(lleno(16, 16));
+  ASSERT_TRUE(p30().PPRi_2_PPR0Historicos(dieciseis.data(), static_cast<int32_t>(dieciseis.size()), 0, &longitud,
+                                          ppr0));
+  EXPECT_EQ(longitud, CProtocoloP30::TAM_REGHISTORICOSPPR);
+  REGHISTORICOS local;
+  ASSERT_TRUE(p30().PPR0_2_HistoricosLocal(ppr0, &local));
+  EXPECT_EQ(local.n, 16);
+  EXPECT_EQ(local.entradas[15].maximo, 15.0F);
+  ppr0[7] = 17;
+  EXPECT_FALSE(p30().PPR0_2_HistoricosLocal(ppr0, &local));
+
   // Forms that cannot be brought to the normalised record: 17 pairs, a time
   // tag of 8 octets, a maximum of 6, a format of no form.
   struct Caso {
