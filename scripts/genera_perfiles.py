@@ -1023,7 +1023,7 @@ def texto_registros_rele(perfil):
     forma = r.forma(r.sucesos, 3)
     for nombre, inf, nota in (("SUCESOS_PRO", 25, "it passes magnitude 511 over"),
                               ("SUCESOS_PPR3", 26, "the same records as SUCESOS_PRO, magnitude 511 kept")):
-        valores = [[hora_registro(inf, 0), 1, [6], [], 7.5, 99.0, 70.0, 1234],
+        valores = [[hora_registro(inf, 0), 1, [2], [], 7.5, 99.0, 70.0, 1234],
                    [hora_registro(inf, 1), 3, [0], [2], 8.0, 1.0, -10.0, 65535]]
         bloque("Events, kind %s (%s), format 3; %s" % (nombre, tipo(r.tipos_sucesos, nombre)[1], nota), [72], inf, 3,
                [codifica_forma(forma, v) for v in valores],

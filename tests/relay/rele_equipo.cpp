@@ -806,10 +806,19 @@ std::vector<Bytes> Equipo::RespuestaRegistros(const Bytes& asdu) {
 bool Equipo::Genera(int type_id, int inf, int n) {
   Registros& r = registros_[{type_id, inf}];
   if (r.tam <= 0 || n < 0) return false;
+  // Copies of the kind's records keep their form, so that many records can
+  // be converted as well as carried.
+  const std::size_t modelos = r.lista.size();
+  r.lista.reserve(modelos + static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const int k = static_cast<int>(r.lista.size());
-    Bytes b(static_cast<std::size_t>(r.tam));
-    for (std::size_t j = 0; j < b.size(); ++j) b[j] = static_cast<uint8_t>((k * 13 + static_cast<int>(j) * 5 + 1) & 0xFF);
+    Bytes b;
+    if (modelos > 0) {
+      b = r.lista[static_cast<std::size_t>(i) % modelos].octetos;
+    } else {
+      b.resize(static_cast<std::size_t>(r.tam));
+      for (std::size_t j = 0; j < b.size(); ++j) b[j] = static_cast<uint8_t>((k * 13 + static_cast<int>(j) * 5 + 1) & 0xFF);
+    }
     r.lista.push_back({std::move(b), true});
   }
   return true;

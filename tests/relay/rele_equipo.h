@@ -78,7 +78,8 @@ class Equipo {
   // The information octets of the identification (ASDU 5) the description
   // gives: compatibility level, eight characters and four bytes.
   const std::optional<Bytes>& Identidad() const { return identidad_; }
-  // Adds n made-up records of the kind's size, pending.
+  // Adds n pending records of the kind: its records again in turn, or
+  // made-up octets of its size when it has none.
   bool Genera(int type_id, int inf, int n);
   // "ESTADO <hex>" (or "ESTADO -") for a query of the state (see the relay's
   // command list), "ERROR" for a query it does not know.

@@ -154,13 +154,14 @@ TEST_F(EquipoRele, RecordRequestsGiveTheRecordsTheirSelectionChooses) {
     EXPECT_EQ(RegistrosRespuesta(equipo_.Atiende(Peticion(c.tipo, c.inf, c.codigo, c.desde, c.hasta)), c.tipo),
               esperados);
   }
-  // Every event record was given; a made-up one is pending.
+  // Every event record was given; more records are the kind's own again, in
+  // turn, and pending.
   EXPECT_EQ(Consulta(equipo_, "pendientes 72 20"), "ESTADO ");
-  ASSERT_TRUE(equipo_.Genera(72, 20, 1));
-  const std::string nuevo = Consulta(equipo_, "pendientes 72 20");
-  EXPECT_EQ(B(nuevo.substr(7)).size(), 13u);
-  EXPECT_EQ(RegistrosRespuesta(equipo_.Atiende(Peticion(72, 20, 132, cero, cero)), 72),
-            std::vector<Bytes>{B(nuevo.substr(7))});
+  const std::vector<Bytes> propios = RegistrosRespuesta(equipo_.Atiende(Peticion(72, 20, 133, cero, cero)), 72);
+  ASSERT_EQ(propios.size(), 3u);
+  ASSERT_TRUE(equipo_.Genera(72, 20, 4));
+  const std::vector<Bytes> copias = {propios[0], propios[1], propios[2], propios[0]};
+  EXPECT_EQ(RegistrosRespuesta(equipo_.Atiende(Peticion(72, 20, 132, cero, cero)), 72), copias);
 }
 
 // On request a record request gets no data (confirmed, then "no data" at the

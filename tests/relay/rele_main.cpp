@@ -113,7 +113,8 @@ address answers the link only. Commands:
                            them and has no data for the polls
   tablaactiva <dir> <n>    the active table the device reports
   genera <dir> <typeid> <inf> <n>
-                           n more made-up records of that kind, pending
+                           n more records of that kind, pending: its records again in
+                           turn, made-up octets of its size when it has none
   estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
                            pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
                            recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
