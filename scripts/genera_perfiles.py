@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample device profiles (".prp") of data/programdata/Vantor/Setara-DataBase/PerfilesProcome and the
 large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
-data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it and two user curves (".crv") in data/curves.
+data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two user curves (".crv") in data/curves
+and the records of the test relay's sample devices (data/rele/registros_*.txt), written from their profiles' record
+forms.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
