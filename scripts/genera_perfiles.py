@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample device profiles (".prp") of data/programdata/Vantor/Setara-DataBase/PerfilesProcome and the
 large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
-data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two user curves (".crv") in data/curves
-and the records of the test relay's sample devices (data/rele/registros_*.txt), written from their profiles' record
-forms.
+data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two
+user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt),
+written from their profiles' record forms.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
@@ -1075,7 +1075,8 @@ def texto_registros_rele(perfil):
 
     # Faults of form 4 (TPFICHEROPRO "FALTAS_PRO" by ASDU 75, INF 29).
     forma = r.forma(r.faltas, 4)
-    valores = [[list(range(32)), list(range(8)), [0, 17], [1, 16]] + horas(29, 0) + [1.5, 15.0, 0.25, 4.0, "CA ", 500, 0x55],
+    valores = [[list(range(32)), list(range(8)), [0, 17], [1, 16]] + horas(29, 0) +
+               [1.5, 15.0, 0.25, 4.0, "CA ", 500, 0x55],
                [[], [], [17], []] + horas(29, 1) + [2.0, 9.5, 0.0, 1.0, "ABN", 7, 0]]
     bloque("Faults, kind FALTAS_PRO (TPFICHEROPRO, ASDU 75), format 4: the unit blocks are read over, ignored, "
            "the trip ('D') and the pickup ('A') block, where DISP50 and ARR50 (signals 301 and 300) are bit 17 "

@@ -817,7 +817,9 @@ bool Equipo::Genera(int type_id, int inf, int n) {
       b = r.lista[static_cast<std::size_t>(i) % modelos].octetos;
     } else {
       b.resize(static_cast<std::size_t>(r.tam));
-      for (std::size_t j = 0; j < b.size(); ++j) b[j] = static_cast<uint8_t>((k * 13 + static_cast<int>(j) * 5 + 1) & 0xFF);
+      for (std::size_t j = 0; j < b.size(); ++j) {
+        b[j] = static_cast<uint8_t>((k * 13 + static_cast<int>(j) * 5 + 1) & 0xFF);
+      }
     }
     r.lista.push_back({std::move(b), true});
   }
