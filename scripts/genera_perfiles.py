@@ -687,6 +687,13 @@ def con_registros_completos(p):
     p.magnitudes = MAGNITUDES_BASICAS + MAGNITUDES_REGISTROS
 
 
+# Pickup ('A') and trip ('D') units alone, each with the bit of its unit block
+# (its first further number): the signals a fault record of form
+# TPFICHEROPRO lists, every one of them.
+SENIALES_UNIDADES = [(0x0400, 300, "C", "P", "A", "0x0010", "ARR50"), (0x0401, 301, "C", "P", "D", "0x0011", "DISP50"),
+                     (0x0404, 304, "C", "P", "A", "0x0000", "ARR87"), (0x0405, 305, "C", "P", "D", "0x0001", "DISP87")]
+
+
 def cierra_perfil(p, datos_tabulados=True):
     """Resources, channels and tabulated data every sample carries."""
     p.seniales = seniales_basicas()
@@ -1075,12 +1082,13 @@ def texto_registros_rele(perfil):
 
     # Faults of form 4 (TPFICHEROPRO "FALTAS_PRO" by ASDU 75, INF 29).
     forma = r.forma(r.faltas, 4)
-    valores = [[list(range(32)), list(range(8)), [0, 17], [1, 16]] + horas(29, 0) +
+    valores = [[list(range(32)), list(range(8)), [1, 5, 17], [0, 16]] + horas(29, 0) +
                [1.5, 15.0, 0.25, 4.0, "CA ", 500, 0x55],
                [[], [], [17], []] + horas(29, 1) + [2.0, 9.5, 0.0, 1.0, "ABN", 7, 0]]
     bloque("Faults, kind FALTAS_PRO (TPFICHEROPRO, ASDU 75), format 4: the unit blocks are read over, ignored, "
            "the trip ('D') and the pickup ('A') block, where DISP50 and ARR50 (signals 301 and 300) are bit 17 "
-           "and bit 16; phase codes \"CA \" 6, \"ABN\" 7", [75], 29, 4,
+           "and bit 16, DISP87 and ARR87 (305 and 304, AKVE3000 only) bit 1 and bit 0; phase codes \"CA \" 6, "
+           "\"ABN\" 7", [75], 29, 4,
            [codifica_forma(forma, v) for v in valores], [describe_forma(forma, v) for v in valores])
 
     # Tabulated data DT_MAXIMETROS (INF 40) and the history bands (INF 247).
@@ -1284,6 +1292,7 @@ def perfil_kve():
     ])
     cierra_perfil(p)
     con_registros_completos(p)
+    p.seniales = SENIALES_UNIDADES
     return p
 
 
