@@ -985,7 +985,9 @@ def texto_registros_rele(perfil):
          "# 250 ms (a fault's trip order 20 ms and its end 80 ms later); all are pending",
          "# until a pending selection gives them (see LPDF7200.txt). Magnitude numbers are",
          "# the device's: 41 and 42 are universal 21 and 22 in its magnitude table, 77 is",
-         "# in no table, 200 and 201 are non-standard (200 reads (x + 10) * 0.5)."]
+         "# in no table, 200 and 201 are non-standard (200 reads (x + 10) * 0.5). Signal numbers",
+         "# too: 300 and 301 are ARR50 and DISP50 (universal 0x400 and 0x401), 1 to 8 the",
+         "# inputs (0x101 to 0x108) where the device has them, 999 is in no table."]
 
     def tipo(nombre_tabla, nombre):
         return next(t for t in nombre_tabla if t[0] == nombre)
