@@ -2,8 +2,10 @@
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "model/registros_historicos.h"
 #include "profiles/gestor_procome.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/peticion_regs.h"
 
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
                      int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales, const REC_SEN* seniales,
@@ -69,6 +71,15 @@ bool PideRelacionesTransformacionP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/,
                                      char* const* /*nombres*/, float* ratios, uint8_t* /*recibidos*/) {
   for (int32_t i = 0; ratios != nullptr && i < n; ++i) ratios[i] = 0.0F;
   return false;
+}
+
+bool PideHistoricosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, PETICION_REGS* peticion,
+                       REGHISTORICOS** registros, int32_t* n_registros, bool bandas) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  return objeto->PideHistoricos(nombre, equipo->dir, peticion, registros, n_registros, bandas);
 }
 
 bool PideConfiguracionSincrofasoresP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, int32_t /*selector*/,

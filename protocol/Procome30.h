@@ -48,6 +48,13 @@ bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* 
 // ratios are cleared and the answer is false.
 bool PideRelacionesTransformacionP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
                                      float* ratios, uint8_t* recibidos);
+// The historical records of the record kind by the request (the mode bits
+// of the request cleared with `bandas`; see CProtocoloP30::PideHistoricos).
+// The array out is set to none first; with an object the count is set to 0
+// before the call, and the records that came are a new array the caller
+// frees with delete[]. Without object false, the count left as it was.
+bool PideHistoricosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, struct PETICION_REGS* peticion,
+                       struct REGHISTORICOS** registros, int32_t* n_registros, bool bandas);
 // A synchrophasor frame of the selector's kind (2: a data frame) into buffer
 // (kMaxTramaSincrofasores bytes) and its length; neither when null. False
 // without object.

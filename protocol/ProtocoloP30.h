@@ -215,6 +215,47 @@ class CProtocoloP30 {
   // ---- end of the tabulated data, orders, clock and ratios ----
 
   // ---- Historical records (historicos_p30.cpp) ----
+  // The normalised historical record (PPR0): a 7-octet time tag, the count n
+  // (at most 16) and n entries of four 16-bit magnitude numbers, a 4-octet
+  // maximum and a 4-octet minimum.
+  static constexpr int32_t TAM_REGHISTORICOSPPR = 264;
+  static constexpr int32_t kMaxEntradasHistoricos = 16;
+
+  // The historical records of the item `nombre` (a TPFICHEROCP30 or
+  // TPFICHEROPRO record kind) chosen by the request. With `bandas` the mode
+  // bits (0-2) of the request are cleared in the caller's record and the
+  // device's band records are asked instead, which are only traced: the
+  // result is then false. The records that arrived and converted come out,
+  // also when others failed, as a new array of *n_registros records that the
+  // caller frees with delete[]; neither output is written when none came.
+  // True when every record arrived and converted. `dir` is not used: the
+  // object's own device entry is asked.
+  bool PideHistoricos(const char* nombre, uint8_t dir, struct PETICION_REGS* peticion,
+                      struct REGHISTORICOS** registros, int32_t* n_registros, bool bandas);
+  // The record request of the historicals on the object's own session and
+  // device entry; *error gets 1 when the device did not answer.
+  bool PideHistoricosCP30(uint8_t selector, uint8_t inf, const uint8_t desde[7], const uint8_t hasta[7],
+                          uint8_t* formato, uint8_t* tam_registro, std::vector<uint8_t>* datos, int* error,
+                          bool bandas);
+  // Every record of an answer (format, record size, records) through PPR0 to
+  // its local record, appended to the list. A record that cannot be brought
+  // to PPR0 (code 36 with the format) or to the local form (code 35) is left
+  // out and the others go on; false then.
+  bool ConvierteRespuestaHistoricos(uint8_t formato, uint8_t tam_registro, const std::vector<uint8_t>& datos,
+                                    std::vector<struct REGHISTORICOS>* registros) const;
+  // One device record of `tam_registro` octets in the device format
+  // `formato` into PPR0; *longitud gets the octets the record's fields took.
+  // False when the record cannot be brought to PPR0: a format without
+  // fields, more entries than PPR0 holds, a field wider than its place in
+  // PPR0 or of no fixed size, or fields reaching past the device record.
+  bool PPRi_2_PPR0Historicos(const uint8_t* registro, int32_t tam_registro, int32_t formato, int32_t* longitud,
+                             uint8_t ppr0[TAM_REGHISTORICOSPPR]) const;
+  // PPR0 into one zeroed local record; false for a count beyond its room.
+  bool PPR0_2_HistoricosLocal(const uint8_t ppr0[TAM_REGHISTORICOSPPR], struct REGHISTORICOS* local) const;
+  // The device magnitude numbers of every entry made local universal
+  // numbers; the 0xFFFF that ends a short list stays. Without a logical
+  // device nothing is touched and the failure recorded (code 45).
+  bool ConvierteMagnitudesHistoricos(std::vector<struct REGHISTORICOS>& registros) const;
   // ---- end of the historical records ----
 
   // ---- Fault records (faltas_p30.cpp) ----
@@ -272,6 +313,12 @@ class CProtocoloP30 {
   bool ConvierteRespuestaSucesos(int32_t tipo, int32_t formato, int32_t tam, const std::vector<uint8_t>& datos,
                                  std::vector<struct REGSUCESOS>& lista);
   // ---- end of the event records ----
+
+  // ---- PR3 settings text (texto_pr3.cpp) ----
+  // ---- end of the PR3 settings text ----
+
+  // ---- Oscillography file converter (conversor_osc.cpp) ----
+  // ---- end of the oscillography file converter ----
 
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }
