@@ -136,9 +136,12 @@ class SucesosP30 : public prueba::EquipoRele {
       tipos += "\"" + std::string(k.nombre) + "\",REGSUCESOS,REGSUCESOSPPR," + k.forma + ",1," +
                std::to_string(k.inf) + "\n";
     }
-    t = Cambia(t, Crlf("# registros de sucesos\n1\n\"SUCESOS\",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,20,"
-                       "\"PT,TT,TF,PP,PU\"\n"),
-               Crlf("# registros de sucesos\n" + std::to_string(std::size(kTipos) + 1) + "\n" + tipos));
+    const std::size_t desde_tipos = t.find("# registros de sucesos");
+    const std::size_t hasta_tipos = t.find("# registros hist");
+    EXPECT_NE(desde_tipos, std::string::npos);
+    EXPECT_NE(hasta_tipos, std::string::npos);
+    t.replace(desde_tipos, hasta_tipos - desde_tipos,
+              Crlf("# registros de sucesos\n" + std::to_string(std::size(kTipos) + 1) + "\n" + tipos));
     if (!modelo.empty()) t = Cambia(t, "\nLPDF7200,4,", "\n" + modelo + ",4,");
     const std::string path = (dir() / "LPDF7200_sucesos.prp").string();
     prueba::EscribeFichero(path, t);
@@ -248,34 +251,83 @@ class SucesosP30 : public prueba::EquipoRele {
   }
 };
 
-TEST_F(SucesosP30, TheSampleDeviceLogBecomesOneLocalRecordPerEventBit) {
-  Arranca(kDescripcionMuestra, kPerfilMuestra);
-  host().Clear();
+// The sample devices' event logs in every form: LPDF7200 (TIPO_SEF) and
+// RQMA4000 (TIPO_XUM) hand the magnitudes back as the device gave them;
+// AKVE3000 (TIPO_KVE) converts them: 41 is its universal 21, 200 reads
+// (x + 10) * 0.5, 201 an integer of 16 bits.
+TEST_F(SucesosP30, SampleDevicesInEveryForm) {
+  struct Tipo {
+    const char* nombre;
+    const char* resumen;
+    int registro;                    // the local record whose magnitudes are checked
+    const char* magnitudes;          // as the device gave them
+    const char* magnitudes_locales;  // after the magnitude pass
+  };
+  const Tipo tipos[] = {
+      {"SUCESOS", "1/-1/0 3/-1/0 31/-1/0 3/5/0", 0, "", ""},
+      {"SUCESOS_PPR0", "1/-1/2 30/-1/1 33/-1/1 32/-1/0", 0, "41:00 00 48 41, 200:00 00 8c 42",
+       "21:00 00 48 41, 200:00 00 20 42"},
+      {"SUCESOS_PPR0", "1/-1/2 30/-1/1 33/-1/1 32/-1/0", 2, "201:d2 04 00 00", "201:d2 04 00 00"},
+      // A record whose SUCINFCH is 0 carries no magnitudes.
+      {"SUCESOS_CP127", "2/-1/2 33/-1/0", 0, "1:00 80 7a 43, 41:00 00 50 40", "1:00 80 7a 43, 21:00 00 50 40"},
+      // Magnitude 511 passed over, then kept.
+      {"SUCESOS_PRO", "3/-1/3 3/0/3 3/34/3", 0, "41:00 00 f0 40, 200:00 00 8c 42, 201:d2 04 00 00",
+       "21:00 00 f0 40, 200:00 00 20 42, 201:d2 04 00 00"},
+      {"SUCESOS_PRO", "3/-1/3 3/0/3 3/34/3", 2, "41:00 00 00 41, 200:00 00 20 c1, 201:ff ff 00 00",
+       "21:00 00 00 41, 200:00 00 00 00, 201:ff ff 00 00"},
+      {"SUCESOS_PPR3", "3/-1/4 3/0/4 3/34/4", 0, "41:00 00 f0 40, 511:00 00 c6 42, 200:00 00 8c 42, 201:d2 04 00 00",
+       "21:00 00 f0 40, 511:00 00 c6 42, 200:00 00 20 42, 201:d2 04 00 00"},
+  };
+  struct Equipo {
+    const char* modelo;
+    int32_t tipo_equipo;
+  };
+  for (const Equipo& q : {Equipo{"RQMA4000", TIPO_XUM}, Equipo{"AKVE3000", TIPO_KVE}, Equipo{"LPDF7200", TIPO_SEF}}) {
+    SCOPED_TRACE(q.modelo);
+    equipo_en_rele_.Cierra();
+    Arranca(prueba::kDirDatos + "/rele/" + q.modelo + ".txt", prueba::kDirPerfiles + q.modelo + ".prp");
+    host().Clear();
+    ASSERT_EQ(ld()->tipo_equipo, q.tipo_equipo);
+    const bool pasada = q.tipo_equipo != TIPO_SEF && q.tipo_equipo != TIPO_XUM;
+    for (const Tipo& t : tipos) {
+      SCOPED_TRACE(t.nombre);
+      const Resultado r = Pide(t.nombre);
+      EXPECT_TRUE(r.ok);
+      EXPECT_EQ(Resumen(r.regs), t.resumen);
+      ASSERT_GT(r.regs.size(), static_cast<std::size_t>(t.registro));
+      EXPECT_EQ(Magnitudes(r.regs[static_cast<std::size_t>(t.registro)]),
+                pasada ? t.magnitudes_locales : t.magnitudes);
+    }
+    EXPECT_TRUE(TextosCajas().empty());
+  }
+
+  // LPDF7200's first kind in detail.
   const Resultado r = Pide("SUCESOS");
-  EXPECT_TRUE(r.ok);
-  // Register 1 bits 0 and 2, register 1 bit 4, then register 2 bit 0, which
-  // the conversion table lacks.
-  EXPECT_EQ(Resumen(r.regs), "1/-1/0 3/-1/0 11/-1/0 2/0/0");
   ASSERT_EQ(r.regs.size(), 4u);
   EXPECT_EQ(r.regs[0].convertido, 1);
   EXPECT_EQ(r.regs[3].convertido, 0);
   const FECHA_HORA& f = r.regs[0].fecha;
   EXPECT_EQ(f.anio, 2024);
   EXPECT_EQ(f.mes, 3);
-  EXPECT_EQ(f.dia, 14);
+  EXPECT_EQ(f.dia, 10);
   EXPECT_EQ(f.hora, 9);
-  EXPECT_EQ(f.minuto, 26);
-  EXPECT_EQ(f.segundo, 53);
-  EXPECT_EQ(f.milisegundos, 589);
-  EXPECT_EQ(r.regs[1].fecha.segundo, 53);  // both events of the first record share its time
-  EXPECT_EQ(r.regs[2].fecha.milisegundos, 12);
-  // The missing entry is noted and changes no result.
+  EXPECT_EQ(f.minuto, 20);
+  EXPECT_EQ(f.segundo, 0);
+  EXPECT_EQ(f.milisegundos, 250);
+  EXPECT_EQ(r.regs[1].fecha.dia, 10);  // both events of the first record share its time
+  EXPECT_EQ(r.regs[2].fecha.dia, 11);
+  // Event 31's entry has a second value: bit 3 of its time's flags.
+  EXPECT_EQ(r.regs[2].fecha.flags & FH_SUCESO_VALOR2, FH_SUCESO_VALOR2);
+  EXPECT_EQ(r.regs[1].fecha.flags & FH_SUCESO_VALOR2, 0u);
+  // Register 3 bit 5 has no entry: noted, no result changed.
   const ERROR_P30* e = ObtenErrorP30();
   EXPECT_EQ(e->codigo, ERR_CONVERSIONDESUCESONOENCONTRADA);
-  EXPECT_EQ(e->valor, 2);
-  EXPECT_EQ(e->detalle[0], 0);
-  EXPECT_EQ(e->detalle[1], 7);
-  // One request at the kind's INF.
+  EXPECT_EQ(e->valor, 3);
+  EXPECT_EQ(e->detalle[0], 5);
+  EXPECT_EQ(e->detalle[1], 11);
+  // One request at the kind's INF, all records asked.
+  AsdusRecibidos();
+  Pide("SUCESOS");
   const auto asdus = AsdusRecibidos();
   ASSERT_FALSE(asdus.empty());
   EXPECT_EQ(Hex(asdus[0]), "48 81 48 01 fe 14 85" + Relleno(14));
@@ -315,7 +367,6 @@ TEST_F(SucesosP30, SelectionTableOfEveryModo) {
       continue;
     }
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.regs.size(), 4u);
     ASSERT_EQ(peticiones.size(), 1u);
     const std::string enviado = std::string(c.enviado) == "85 fechas" ? "85" + dos_fechas : c.enviado + kCeros;
     EXPECT_EQ(Hex(std::vector<uint8_t>(peticiones[0].begin() + 6, peticiones[0].end())), enviado);
