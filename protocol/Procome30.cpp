@@ -4,6 +4,7 @@
 #include "core/avisos.h"
 #include "profiles/gestor_procome.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/peticion_regs.h"
 
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
                      int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales, const REC_SEN* seniales,
@@ -151,6 +152,24 @@ int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, char* texto
     return 0;
   }
   return objeto->ObtenNombreAjuste(texto, tam, num_univ) ? 1 : 0;
+}
+
+bool PideFaltasP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                   REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->PideFaltas(nombre, equipo->dir, peticion, faltas, num_faltas);
+}
+
+bool ObtenBitsSenialesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                          REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->ObtenBitsSeniales(nombre, equipo->dir, peticion, faltas, num_faltas);
 }
 
 void InstalaConexionP30() {
