@@ -262,7 +262,8 @@ class CProtocoloP30 {
   // A general entry of the table-driven forms: the field's number and its
   // value, a phase code's number for the fault-type and trip-type magnitudes.
   // False when the value does not fit.
-  bool EntradaGeneralFalta(const struct CAMPO_REGISTRO& campo, const uint8_t* octetos, struct MAG_GEN_PPR0* entrada) const;
+  bool EntradaGeneralFalta(const struct CAMPO_REGISTRO& campo, const uint8_t* octetos,
+                           struct MAG_GEN_PPR0* entrada) const;
 
  public:
   // ---- end of the fault records ----

@@ -256,7 +256,8 @@ bool CProtocoloP30::PPRi_2_PPR0FaltaPRO(const uint8_t* registro, std::size_t tam
         case FALMAGPREFALTA:
           // The k-th pre-fault field goes with the k-th magnitude entry,
           // whatever the order of the fault fields.
-          if (n_pre >= MAX_MAGS_PPR0_PRO || !CopiaCampo(ppr0->mags[n_pre].prefalta, TAM_VALOR_FALTA, octetos, c.tamanio)) {
+          if (n_pre >= MAX_MAGS_PPR0_PRO ||
+              !CopiaCampo(ppr0->mags[n_pre].prefalta, TAM_VALOR_FALTA, octetos, c.tamanio)) {
             return false;
           }
           ++n_pre;

@@ -205,7 +205,8 @@ class FaltasP30 : public prueba::EquipoRele {
   // ASDU's INF 22 and format.
   void Inicia(const std::string& perfil, int asdu, int formato, std::size_t tam,
               const std::vector<std::vector<uint8_t>>& registros, const std::string& lineas = "") {
-    std::string d = "formato " + std::to_string(asdu) + " 22 " + std::to_string(formato) + " " + std::to_string(tam) + "\n";
+    std::string d =
+        "formato " + std::to_string(asdu) + " 22 " + std::to_string(formato) + " " + std::to_string(tam) + "\n";
     for (const auto& r : registros) d += "registro " + std::to_string(asdu) + " 22 " + Hex(r) + "\n";
     Arranca(Descripcion(perfil, d + lineas), perfil);
     host().Clear();
