@@ -164,6 +164,24 @@ int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, char* texto
   return objeto->ObtenNombreAjuste(texto, tam, num_univ) ? 1 : 0;
 }
 
+bool PideFaltasP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                   REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->PideFaltas(nombre, equipo->dir, peticion, faltas, num_faltas);
+}
+
+bool ObtenBitsSenialesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                          REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->ObtenBitsSeniales(nombre, equipo->dir, peticion, faltas, num_faltas);
+}
+
 bool PideSucesosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* tipo_registro, const PETICION_REGS* peticion,
                     REGSUCESOS** registros, int32_t* n_registros) {
   if (registros != nullptr) *registros = nullptr;

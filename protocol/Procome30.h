@@ -92,6 +92,15 @@ LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo);
 // was.
 int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ);
 
+// The device's fault records of a fault kind (CProtocoloP30::PideFaltas)
+// and a simulated device's made-up record (ObtenBitsSeniales). *faltas
+// becomes null first; with an object *num_faltas becomes 0 before the call,
+// and the records come as a C allocation the caller frees with free().
+// Without object false, the count left as it was.
+bool PideFaltasP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
+                   struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+bool ObtenBitsSenialesP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
+                          struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
 // The event log of the record kind of that name with the request's
 // selection (PideSucesos), or for a simulated device the made-up records of
 // the profile's event conversion table (ObtenTablaSucesos). The array out is

@@ -259,6 +259,55 @@ class CProtocoloP30 {
   // ---- end of the historical records ----
 
   // ---- Fault records (faltas_p30.cpp) ----
+  // The device's fault records of the fault kind `nombre` (TPFICHEROCP30,
+  // TPFICHEROCP127 or TPFICHEROPRO) chosen by the request, asked by ASDU 75
+  // (the kind's numero1 75) or 226 at the kind's INF. Each record becomes one
+  // local record, in the device's order. Only when at least one record came
+  // out are *faltas (a C allocation the caller frees with free()) and
+  // *num_faltas written; they are then written whatever the result. False
+  // when the request could not be made (codes 1, 2, 27, 37, 38) or a record
+  // was left out (code 40) or a non-standard magnitude did not convert
+  // (code 41; it reads 0). A busy device gives true and no records. The
+  // address is not used.
+  bool PideFaltas(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                  struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+  // One made-up local record holding every field of every fault form of the
+  // profile (a simulated device's answer): times of 0005-05-05 05:05:05.005,
+  // magnitudes 3.5, every device signal set. Always true, count 1; the caller
+  // frees the array with free(). The address and the request are not used.
+  bool ObtenBitsSeniales(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                         struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+  // The records of an answer: `total` octets of records of `tam_registro`
+  // octets in the form `tipo` (a fault kind) of format number `formato`,
+  // appended as local records. A record that cannot be brought to its
+  // normalised record is left out with code 40 and its format number; false
+  // then. An unknown form leaves every record out.
+  bool ConvierteRegistrosFaltas(const uint8_t* datos, std::size_t total, std::size_t tam_registro, int32_t tipo,
+                                int32_t formato, std::vector<struct REGFALTA_LOCAL>& faltas) const;
+  // The non-standard magnitudes of the records into their local form, in
+  // three passes: general values, pre-fault values, fault values. A value
+  // that does not convert reads 0 and leaves code 41 (magnitude number,
+  // local and device types); false then, the others are still converted.
+  bool ConvierteMagnitudesFaltas(std::vector<struct REGFALTA_LOCAL>& faltas) const;
+  // A device record of `tam` octets to its normalised record; false (the
+  // normalised record not to be used) when it does not fit it.
+  bool PPRi_2_PPR0FaltaCP30(const uint8_t* registro, std::size_t tam, struct REGFALTA_PPR0* ppr0) const;
+  bool PPRi_2_PPR0FaltaCP127(const uint8_t* registro, std::size_t tam, struct REGFALTA_PPR0_CP127* ppr0) const;
+  bool PPRi_2_PPR0FaltaPRO(const uint8_t* registro, std::size_t tam, int32_t formato,
+                           struct REGFALTA_PPR0_PRO* ppr0) const;
+  // A normalised record to a zero-filled local record.
+  static void PPR0_2_FaltaLocalCP30(const REGFALTA_PPR0& ppr0, REGFALTA_LOCAL* falta);
+  static void PPR0_2_FaltaLocalCP127(const REGFALTA_PPR0_CP127& ppr0, REGFALTA_LOCAL* falta);
+  static void PPR0_2_FaltaLocalPRO(const REGFALTA_PPR0_PRO& ppr0, REGFALTA_LOCAL* falta);
+
+ private:
+  // A general entry of the table-driven forms: the field's number and its
+  // value, a phase code's number for the fault-type and trip-type magnitudes.
+  // False when the value does not fit.
+  bool EntradaGeneralFalta(const struct CAMPO_REGISTRO& campo, const uint8_t* octetos,
+                           struct MAG_GEN_PPR0* entrada) const;
+
+ public:
   // ---- end of the fault records ----
 
   // ---- Event records (sucesos_p30.cpp) ----

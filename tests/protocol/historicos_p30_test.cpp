@@ -28,10 +28,11 @@ using prueba::Hex;
 
 const std::string kPerfilMuestra = prueba::kDirPerfiles + "LPDF7200.prp";
 
-// The sample's one historical form and item.
-constexpr const char* kFormasMuestra =
-    "\r\n1\r\n1\r\n2\r\nCP56TIME2A,HISHORA,0,0,0,0\r\nR32IEEESTD754,HISMAXMAGNITUD,1,2,3,4\r\n";
-constexpr const char* kItemsMuestra = "\r\n1\r\n\"HISTORICOS\",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP30,2,21\r\n";
+// The sample's historical forms and items lie between these headings.
+constexpr const char* kFormasMuestra = "# formatos de hist";
+constexpr const char* kFinFormasMuestra = "# formatos de faltas";
+constexpr const char* kItemsMuestra = "# registros hist";
+constexpr const char* kFinItemsMuestra = "# registros de faltas";
 
 // This test's forms. 1: the sample's (a time tag and a maximum, never a
 // pair). 2: a time tag and three pairs, 31 octets. 3: a time tag and 17
@@ -75,10 +76,14 @@ constexpr const char* kBandas =
 constexpr const char* kHora = "2a 76 14 0a cf 03 18";
 constexpr const char* kHora2 = "5f ea 3b 17 f0 03 18";
 
-std::string Cambia(std::string texto, const std::string& de, const std::string& a) {
+// The text after the line of the heading `de`, up to the heading `hasta`,
+// becomes `a` (which starts and ends with a line break).
+std::string Cambia(std::string texto, const std::string& de, const std::string& hasta, const std::string& a) {
   const std::size_t p = texto.find(de);
-  EXPECT_NE(p, std::string::npos) << de;
-  if (p != std::string::npos) texto.replace(p, de.size(), a);
+  const std::size_t inicio = p == std::string::npos ? p : texto.find("\r\n", p);
+  const std::size_t fin = inicio == std::string::npos ? inicio : texto.find(hasta, inicio);
+  EXPECT_NE(fin, std::string::npos) << de;
+  if (fin != std::string::npos) texto.replace(inicio, fin - inicio, a);
   return texto;
 }
 
@@ -142,8 +147,8 @@ class HistoricosP30 : public prueba::EquipoRele {
   // A copy of the sample profile with this test's forms and items.
   std::string Perfil() {
     std::string t = prueba::LeeFichero(kPerfilMuestra);
-    t = Cambia(t, kFormasMuestra, FormasPrueba());
-    t = Cambia(t, kItemsMuestra, kItemsPrueba);
+    t = Cambia(t, kFormasMuestra, kFinFormasMuestra, FormasPrueba());
+    t = Cambia(t, kItemsMuestra, kFinItemsMuestra, kItemsPrueba);
     const std::string path = (dir() / "LPDF7200_historicos.prp").string();
     prueba::EscribeFichero(path, t);
     return path;
@@ -222,6 +227,8 @@ TEST_F(HistoricosP30, EachModeSendsItsSelectionOrIsRefusedBeforeAnyFrame) {
   };
   for (int32_t modo = 0; modo < 16; ++modo) {
     SCOPED_TRACE(modo);
+    // The device gives a pending record once: each mode starts afresh.
+    Recarga(Registros(21, 0, 8, {std::string(kHora) + " 00"}));
     PETICION_REGS peticion;
     peticion.modo = modo;
     peticion.desde = {2024, 3, 15, 10, 20, 30, 0, 250, 0, 0};
