@@ -99,13 +99,14 @@ std::vector<int32_t> RegistrosListaSucesos(const TablasP30& t, const DEF_AJUSTE&
 }
 
 // The size of a setting's slot: its set-table entry's, or for a variable
-// event-enabling list (*variable) 6 bytes an item after its 16-bit count, the
-// count read from the slot when aj is given (0 when the slot cannot hold
-// it), otherwise one item per register of the event conversion table. False
-// when the set table has no such entry or gives it no size.
+// event-enabling list 6 bytes an item after its 16-bit count, the count read
+// from the slot when aj is given (0 when the slot cannot hold it), otherwise
+// one item per register of the event conversion table (in *registros, with
+// *variable set). False when the set table has no such entry or gives it no
+// size.
 bool TamanioRanura(const CProtocoloP30& p, const DEF_AJUSTE& info, const uint8_t* aj, int64_t tam_aj,
-                   int64_t* tamanio, bool* variable, std::vector<int32_t>* registros) {
-  *variable = false;
+                   int64_t* tamanio, bool* variable = nullptr, std::vector<int32_t>* registros = nullptr) {
+  if (variable != nullptr) *variable = false;
   const GRUPO_PROCOME* grupo = GrupoDeAjuste(p, info, aj != nullptr);
   if (grupo == nullptr) return false;
   const AJUSTE_PROCOME& a = grupo->Ajuste[static_cast<std::size_t>(info.n_Orden)];
@@ -119,11 +120,11 @@ bool TamanioRanura(const CProtocoloP30& p, const DEF_AJUSTE& info, const uint8_t
                    "n_Orden].IDTipoDato");
     return false;
   }
-  *variable = true;
+  if (variable != nullptr) *variable = true;
   int64_t items = 0;
   if (aj != nullptr) {
     items = tam_aj >= 2 ? (aj[0] | (aj[1] << 8)) : 0;
-  } else {
+  } else if (registros != nullptr) {
     *registros = RegistrosListaSucesos(p.tablas(), info);
     items = static_cast<int64_t>(registros->size());
   }
@@ -213,8 +214,7 @@ bool CProtocoloP30::ExtraeAjustePR3(int32_t tam_aj, const uint8_t* aj, const DEF
   const int64_t longitud = aj == nullptr ? 0 : std::max(0, tam_aj);
   if (aj == nullptr) aj = &kNada;
   int64_t esperado = 0;
-  bool variable = false;
-  if (!TamanioRanura(*this, info, aj, longitud, &esperado, &variable, nullptr)) {
+  if (!TamanioRanura(*this, info, aj, longitud, &esperado)) {
     dato->valido = 0;
     return false;
   }
@@ -239,13 +239,17 @@ bool CProtocoloP30::VuelcaAjustes(CIdentificadorAjustes& lista, const char* path
     Registro r{DameAjustePR3(NombreLista(lista, i).c_str()), i};
     if (r.e.tabla != -1) registros.push_back(std::move(r));
   }
-  std::stable_sort(registros.begin(), registros.end(),
-                   [](const Registro& a, const Registro& b) { return PrecedeAjustePR3(a.e, b.e); });
+  // The records are large: their positions are sorted.
+  std::vector<std::size_t> orden(registros.size());
+  for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;
+  std::stable_sort(orden.begin(), orden.end(),
+                   [&](std::size_t a, std::size_t b) { return PrecedeAjustePR3(registros[a].e, registros[b].e); });
 
   std::vector<AJUSTE_PR3_MEM> ranuras;
   // Whether a value reached each slot.
   std::vector<uint8_t> con_valor;
-  for (const Registro& r : registros) {
+  for (const std::size_t j : orden) {
+    const Registro& r = registros[j];
     const DEF_AJUSTE& info = r.e.info;
     if (!SeEscribe(info.TipoAjuste)) continue;
     const bool misma = !ranuras.empty() && ranuras.back().n_conjunto == info.n_conjunto &&
