@@ -335,6 +335,7 @@ TEST_F(TextoPR3, ReaderBoundsAndSyntax) {
       {"comments, blank lines, tabs, quotes, LF line ends and hexadecimal numbers",
        "# cabecera\n\n  2 # dos\n# c\n\n\t0x1,\t0x0 , 0, 0, 0, 2, \"CDAB\" # fin\n# otro\n 0,0,0,0,0x12C,4,01020304\n",
        true, "cd ab", "01 02 03 04", {}},
+      {"a stray carriage return is a blank", uno + " 1, 0,\r 0, 0, 0, 2, 3412\r\r\n", true, "34 12", nullptr, {}},
       {"the first line of an address counts", "2\r\n 1,0,0,0,0,2,3412\r\n 1,0,0,0,0,2,5678\r\n", true, "34 12",
        nullptr, {}},
       {"lines past the count are not read", uno + " 1,0,0,0,0,2,3412\r\n 1,x\r\n", true, "34 12", nullptr, {}},
