@@ -345,7 +345,7 @@ bool CProtocoloP30::LeeFicheroPR3(std::vector<AJUSTE_PR3_MEM>* ranuras, const ch
   ranuras->clear();
   CFlujoTexto f;
   if (path == nullptr || !f.Abre(path)) {
-    MensajeBox("%s", Traduce("No se puede abrir el fichero de lectura"));
+    MensajeBox(TraduceFormato("No se puede abrir el fichero de lectura:%s"), path != nullptr ? path : "");
     return false;
   }
   int linea = 1;

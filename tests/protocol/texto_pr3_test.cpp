@@ -397,7 +397,7 @@ TEST_F(TextoPR3, FilesThatCannotBeOpenedAreReportedAndChangeNothing) {
   host().Clear();
 
   EXPECT_FALSE(p30().LeeFicheroAjustes(lista, sin_carpeta.c_str()));
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede abrir el fichero de lectura"});
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede abrir el fichero de lectura:" + sin_carpeta});
   EXPECT_EQ(lista.DatosAjuste[0].Ajuste.valido, 1);
   EXPECT_EQ(HexDe(lista.DatosAjuste[0].Ajuste), "34 12");
 }
