@@ -364,6 +364,49 @@ class CProtocoloP30 {
   // ---- end of the event records ----
 
   // ---- PR3 settings text (texto_pr3.cpp) ----
+  // One line of the settings text: a slot of a settings set, or a logic or
+  // configuration block (set 0, its block identifier as order), with its
+  // bytes in device form.
+  struct AJUSTE_PR3_MEM {
+    std::string acronimo;  // the slot's first setting, for the comment line
+    int32_t n_conjunto = 0;
+    // The table digit; the file's column is the digit plus 1 for a prefixed
+    // name, so a column above 0 reads back as prefixed.
+    int32_t n_tabla = 0;
+    int32_t n_grp = 0;
+    int32_t n_uni = 0;
+    int32_t n_orden = 0;
+    uint8_t prefijo = 0;
+    int32_t tipo_local = -1;
+    int32_t tipo_remoto = -1;
+    int32_t n_ajustes = 0;  // settings merged into the slot
+    std::vector<uint8_t> aj;  // the slot's bytes (tam_aj)
+    int32_t ColumnaTabla() const { return n_tabla + (prefijo != 0 ? 1 : 0); }
+  };
+  // Bounds of a file: lines, and bytes of one slot (the largest logic block
+  // fits whole).
+  static constexpr int32_t kMaxLineasPR3 = 100000;
+  static constexpr int32_t kMaxTamAjustePR3 = 100000;
+
+  // Writes the named local values to a settings text at path, one line per
+  // slot (with a comment line before each when comentarios). Unknown names,
+  // kinds other than settings and logic, and values that do not convert are
+  // left out. False when the file could not be written.
+  bool VuelcaAjustes(CIdentificadorAjustes& lista, const char* path, bool comentarios);
+  // Gives every name of the list found in the settings text at path its
+  // local value (valido 1); the others end with valido 0. False, with no
+  // value changed, when the file cannot be read or a line is malformed.
+  bool LeeFicheroAjustes(CIdentificadorAjustes& lista, const char* path);
+  // Parses a settings text into its slots; false (and no slot) at the first
+  // error, which the readers have shown with its line and field.
+  static bool LeeFicheroPR3(std::vector<AJUSTE_PR3_MEM>* ranuras, const char* path);
+  // Converts one setting's local value to device form and writes it into
+  // the slot (its bytes made when it has none); false, with valido cleared
+  // and the reason recorded, when it does not convert or fit.
+  bool ConvierteAjustePR3(AJUSTE_PR3_MEM& ranura, const DEF_AJUSTE& info, CDatoAjuste* dato);
+  // Takes one setting out of a slot of tam_aj bytes into dato in local form;
+  // dato's valido afterwards.
+  bool ExtraeAjustePR3(int32_t tam_aj, const uint8_t* aj, const DEF_AJUSTE& info, CDatoAjuste* dato);
   // ---- end of the PR3 settings text ----
 
   // ---- Oscillography file converter (conversor_osc.cpp) ----

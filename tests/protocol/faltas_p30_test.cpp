@@ -31,7 +31,15 @@ using prueba::Bytes;
 using prueba::Hex;
 
 const std::string kPerfilMuestra = prueba::kDirPerfiles + "LPDF7200.prp";
-const std::string kReleMuestra = prueba::kDirDatos + "/rele/LPDF7200.txt";
+// Two records of format 1 (a start time and a unit block) at INF 22, by
+// both ASDUs.
+constexpr const char* kRegistrosFormatoUno =
+    "formato 75 22 1 11\n"
+    "registro 75 22 55 d1 1a 09 2e 03 18 03 00 00 00\n"
+    "registro 75 22 3a 20 02 11 2f 03 18 01 00 00 00\n"
+    "formato 226 22 1 11\n"
+    "registro 226 22 55 d1 1a 09 2e 03 18 03 00 00 00\n"
+    "registro 226 22 3a 20 02 11 2f 03 18 01 00 00 00\n";
 
 // The fault forms of this test's profiles: the sample's format 1 (one unit
 // block), format 127, format 5 (three unit blocks, two magnitudes, a
@@ -190,8 +198,9 @@ class FaltasP30 : public prueba::EquipoRele {
   // non-standard magnitudes; `modelo` replaces the sample's model code.
   std::string Perfil(const std::string& forma, int asdu, const std::string& modelo = "LPDF7200") {
     std::string t = prueba::LeeFichero(kPerfilMuestra);
-    t = CambiaTramo(t, "\"FALTAS\",", "# oscilos",
-                    "\"FALTAS\",REGFALTAS,REGFALTASPPR," + forma + "," + std::to_string(asdu) + ",22\r\n");
+    t = CambiaTramo(t, "# registros de faltas", "# oscilos",
+                    "# registros de faltas\r\n1\r\n\"FALTAS\",REGFALTAS,REGFALTASPPR," + forma + "," +
+                        std::to_string(asdu) + ",22\r\n");
     t = CambiaTramo(t, "# formatos de faltas", "# ajustes del equipo", kFormasFaltas);
     t = CambiaTramo(t, "# magnitudes no est", "# formatos de sucesos",
                     std::string("# magnitudes no estandar\r\n") + kMagnitudesNoEstandar);
@@ -236,7 +245,7 @@ TEST_F(FaltasP30, SampleDeviceRecordsOfFormatOneArriveByBothAsdus) {
   for (const int asdu : {75, 226}) {
     SCOPED_TRACE(asdu);
     const std::string perfil = Perfil("TPFICHEROPRO", asdu == 75 ? 75 : 3);
-    Arranca(kReleMuestra, perfil);
+    Arranca(Descripcion(perfil, kRegistrosFormatoUno), perfil);
     host().Clear();
     Salida s;
     ASSERT_TRUE(Pide(&s));
@@ -482,7 +491,11 @@ TEST_F(FaltasP30, SelectionCodesOfEveryMode) {
       continue;
     }
     EXPECT_TRUE(r);
-    EXPECT_EQ(s.n, 1);
+    // The device gives its pending record once, and none of its records lies
+    // between those dates.
+    if (modo == 0 || modo == 8) {
+      EXPECT_EQ(s.n, 1);
+    }
     ASSERT_FALSE(asdus.empty());
     EXPECT_EQ(Hex(asdus[0]), "4b 81 4b 01 fe 16 " + esperado);
   }
@@ -646,7 +659,8 @@ TEST_F(FaltasP30, NonStandardMagnitudesConvertInThreePasses) {
 }
 
 TEST_F(FaltasP30, SimulatedDeviceRecordHoldsEveryFieldOfTheForms) {
-  Arranca(kReleMuestra, Perfil("TPFICHEROPRO", 75));
+  const std::string perfil = Perfil("TPFICHEROPRO", 75);
+  Arranca(Descripcion(perfil, kRegistrosFormatoUno), perfil);
   host().Clear();
   Salida s;
   ASSERT_TRUE(p30().ObtenBitsSeniales("FALTAS", 1, Peticion(0), &s.faltas, &s.n));
@@ -681,7 +695,8 @@ TEST_F(FaltasP30, SimulatedDeviceRecordHoldsEveryFieldOfTheForms) {
 }
 
 TEST_F(FaltasP30, FacadeClearsTheArrayAndAnswersWithoutObject) {
-  Arranca(kReleMuestra, Perfil("TPFICHEROPRO", 75));
+  const std::string perfil = Perfil("TPFICHEROPRO", 75);
+  Arranca(Descripcion(perfil, kRegistrosFormatoUno), perfil);
   host().Clear();
   Salida s;
   s.faltas = static_cast<REGFALTA_LOCAL*>(std::calloc(1, sizeof(REGFALTA_LOCAL)));
