@@ -182,6 +182,31 @@ bool ObtenBitsSenialesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* no
   return objeto->ObtenBitsSeniales(nombre, equipo->dir, peticion, faltas, num_faltas);
 }
 
+bool PideSucesosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* tipo_registro, const PETICION_REGS* peticion,
+                    REGSUCESOS** registros, int32_t* n_registros) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  if (peticion == nullptr) {
+    // No selection is one the device cannot take.
+    AnotaErrorP30(ERR_PETICIONSUCESOSINCOMPATIBLE, __LINE__);
+    return false;
+  }
+  return objeto->PideSucesos(tipo_registro, equipo->dir, *peticion, registros, n_registros);
+}
+
+bool ObtenTablaSucesosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* tipo_registro,
+                          const PETICION_REGS* peticion, REGSUCESOS** registros, int32_t* n_registros) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  const PETICION_REGS sin_peticion;
+  return objeto->ObtenTablaSucesos(tipo_registro, equipo->dir, peticion != nullptr ? *peticion : sin_peticion,
+                                   registros, n_registros);
+}
+
 void InstalaConexionP30() {
   FijaConexionP30({AbreConexionP30, CierraConexionP30, ObtenUltimoErrorP30});
   FACHADA_PERFIL_P30 fachada;

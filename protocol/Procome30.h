@@ -11,7 +11,9 @@
 #include "comms/ErrorP30.h"
 #include "comms/sesiones.h"
 #include "model/recursos.h"
+#include "model/suceso_p30.h"
 #include "profiles/perfil_procome.h"
+#include "protocol/peticion_regs.h"
 
 // Deletes a protocol object the entry still holds, creates a new one for it
 // and connects it with the profile and the entry's configuration file. On
@@ -99,6 +101,16 @@ bool PideFaltasP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const
                    struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
 bool ObtenBitsSenialesP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
                           struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+// The event log of the record kind of that name with the request's
+// selection (PideSucesos), or for a simulated device the made-up records of
+// the profile's event conversion table (ObtenTablaSucesos). The array out is
+// set to null first; with an object the count is set to 0 before the call.
+// A new array (delete[]) and its count come back when records were made.
+// Without object: false, the count left as it was.
+bool PideSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registro, const PETICION_REGS* peticion,
+                    REGSUCESOS** registros, int32_t* n_registros);
+bool ObtenTablaSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registro,
+                          const PETICION_REGS* peticion, REGSUCESOS** registros, int32_t* n_registros);
 
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)
 // and the profile side of the session questions (profiles/perfil_procome.h)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -310,6 +311,56 @@ class CProtocoloP30 {
   // ---- end of the fault records ----
 
   // ---- Event records (sucesos_p30.cpp) ----
+  // The event log of the device for the event kind of that name and the
+  // request's selection. True when every device record converted and the
+  // magnitude pass succeeded. The count and a new array (delete[]) are
+  // written only when at least one local record was made. With Ctrl, Shift
+  // and Alt held, "trama.txt" of the current folder stands for the answer.
+  bool PideSucesos(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                   struct REGSUCESOS** registros, int32_t* n_registros);
+  // One made-up record per entry of the event conversion table, as a
+  // simulated device answers; the request is not used. True but when the
+  // kind's forms hold more magnitudes than a record (code 32, no records).
+  bool ObtenTablaSucesos(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                         struct REGSUCESOS** registros, int32_t* n_registros);
+  // The events annex of the profile export, in Windows-1252 with CR LF line
+  // ends. Without a logical device (or a file) it is reported and nothing
+  // is written.
+  void VuelcaSucesos(std::FILE* fichero) const;
+  // The first conversion entry of that register and event bit (0 to 63):
+  // its event number and second value. None: code 30, false.
+  bool DameNumSuceso(int32_t registro, int32_t bit, int32_t* num_suceso, int32_t* valor2) const;
+
+  // The device record (tam octets) of format number `formato` into the
+  // normalised record of its form, field by field as the event form of that
+  // number lists them; *usados gets the octets read. False when no field has
+  // that format number, or the record cannot be held: a field reaching past
+  // the device record, a field larger than its member, more magnitudes than
+  // the normalised record holds. Nothing is read past the device record.
+  bool PPRi_2_PPR0SucesoPRO(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
+                            struct REGSUCESO_PPR0_PRO* ppr0) const;
+  // Format 0 has the normalised layout itself; any other number is read by
+  // its form, every magnitude field stored.
+  bool PPRi_2_PPR0SucesoCP30(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
+                             struct REGSUCESO_PPR0* ppr0) const;
+  bool PPRi_2_PPR0SucesoCP127(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
+                              struct REGSUCESO_PPR0_CP127* ppr0) const;
+  // The list becomes one zero-filled local record per event bit set (0 to
+  // 63, in that order), each with the record's time and magnitudes. False
+  // (the list emptied) for a magnitude count beyond the normalised record.
+  bool PPR0_2_GrupoSucesosLocal(struct REGSUCESO_PPR0_PRO ppr0, std::vector<struct REGSUCESOS>& lista);
+  bool PPR0_2_GrupoSucesosLocalCP127(struct REGSUCESO_PPR0_CP127 ppr0, std::vector<struct REGSUCESOS>& lista);
+  bool PPR0_2_GrupoSucesosLocalCP30(struct REGSUCESO_PPR0 ppr0, std::vector<struct REGSUCESOS>& lista);
+  // Non-standard magnitude values to their local form, then every magnitude
+  // number to the local numbering; the first failure (41, 46) ends the pass
+  // with false. Without a logical device it is reported and nothing changes.
+  bool ConvierteMagnitudesSucesos(std::vector<struct REGSUCESOS>& lista);
+  // The answer's records (a run of tam-octet records) of an event kind of
+  // form `tipo` into local records appended to the list; a record that
+  // cannot be brought to its normalised form is dropped with code 32. False
+  // when one was.
+  bool ConvierteRespuestaSucesos(int32_t tipo, int32_t formato, int32_t tam, const std::vector<uint8_t>& datos,
+                                 std::vector<struct REGSUCESOS>& lista);
   // ---- end of the event records ----
 
   // ---- PR3 settings text (texto_pr3.cpp) ----
