@@ -95,7 +95,7 @@ int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, st
 // The device's fault records of a fault kind (CProtocoloP30::PideFaltas)
 // and a simulated device's made-up record (ObtenBitsSeniales). *faltas
 // becomes null first; with an object *num_faltas becomes 0 before the call,
-// and the records come as a C allocation the caller frees with free().
+// and the records come as a new array the caller frees with delete[].
 // Without object false, the count left as it was.
 bool PideFaltasP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
                    struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);

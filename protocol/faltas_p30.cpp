@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -119,10 +120,11 @@ bool SenialConBloque(const REC_SEN& s) {
   return clase && pos >= 0 && pos < 32;
 }
 
-// A C copy of the records, or null for none.
+// A new array holding the records (the caller frees it with delete[]), or
+// null for none.
 REGFALTA_LOCAL* CopiaC(const std::vector<REGFALTA_LOCAL>& v) {
   if (v.empty()) return nullptr;
-  auto* p = static_cast<REGFALTA_LOCAL*>(std::calloc(v.size(), sizeof(REGFALTA_LOCAL)));
+  auto* p = new (std::nothrow) REGFALTA_LOCAL[v.size()];
   if (p != nullptr) std::memcpy(p, v.data(), v.size() * sizeof(REGFALTA_LOCAL));
   return p;
 }
@@ -493,7 +495,7 @@ bool CProtocoloP30::ObtenBitsSeniales(const char* nombre, uint8_t /*dir*/, const
                                       REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
   DEF_AJUSTE info;
   if (!GetAjusteInfo(nombre, &info, __FILE__, __LINE__)) ASERCION_TEXTO(false, "FALSE");
-  auto* f = static_cast<REGFALTA_LOCAL*>(std::calloc(1, sizeof(REGFALTA_LOCAL)));
+  auto* f = new (std::nothrow) REGFALTA_LOCAL[1]();
   if (f == nullptr) {
     ASERCION_TEXTO(false, "p_faltas != NULL");
     return true;

@@ -178,7 +178,7 @@ constexpr int kDisparo50 = 23;   // DISP50, class D, bit 17 of the trip block
 struct Salida {
   REGFALTA_LOCAL* faltas = nullptr;
   int32_t n = -7;
-  ~Salida() { std::free(faltas); }
+  ~Salida() { delete[] faltas; }
   std::vector<REGFALTA_LOCAL> Registros() const {
     return faltas == nullptr ? std::vector<REGFALTA_LOCAL>{}
                              : std::vector<REGFALTA_LOCAL>(faltas, faltas + std::max(n, 0));
@@ -699,17 +699,17 @@ TEST_F(FaltasP30, FacadeClearsTheArrayAndAnswersWithoutObject) {
   Arranca(Descripcion(perfil, kRegistrosFormatoUno), perfil);
   host().Clear();
   Salida s;
-  s.faltas = static_cast<REGFALTA_LOCAL*>(std::calloc(1, sizeof(REGFALTA_LOCAL)));
+  s.faltas = new REGFALTA_LOCAL[1]();
   REGFALTA_LOCAL* anterior = s.faltas;
   ASSERT_TRUE(PideFaltasP30(&sesion_, &equipo_, "FALTAS", Peticion(0), &s.faltas, &s.n));
   EXPECT_EQ(s.n, 2);
-  std::free(anterior);
-  std::free(s.faltas);
+  delete[] anterior;
+  delete[] s.faltas;
   s.faltas = nullptr;
   s.n = -7;
   ASSERT_TRUE(ObtenBitsSenialesP30(&sesion_, &equipo_, "FALTAS", Peticion(0), &s.faltas, &s.n));
   EXPECT_EQ(s.n, 1);
-  std::free(s.faltas);
+  delete[] s.faltas;
   s.faltas = nullptr;
 
   // A request that finds no records leaves the count 0.

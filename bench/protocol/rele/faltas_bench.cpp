@@ -94,7 +94,7 @@ void BM_PideFaltas(benchmark::State& state) {
     int32_t n = 0;
     if (!equipo.p30().PideFaltas("FALTAS", 1, PETICION_REGS{}, &faltas, &n)) ++fallos;
     recibidas += n;
-    std::free(faltas);
+    delete[] faltas;
   }
   equipo.Cierra();
   FijaRelojComms(nullptr);
