@@ -33,9 +33,10 @@ int ObtenUltimoErrorEquipoP30(SESION_INT* sesion, PAR_EQ* equipo, ERROR_P30* err
 // The requests below go to the entry's protocol object. A device without
 // one (no entry, or no open connection) gets the answer noted with each, and
 // nothing is written to the last-error record. The object answers them from
-// the protocol tables of its profile. The descriptions of an item answer
-// from them; the device requests are not built yet, and a connected device
-// answers those as one without object.
+// the protocol tables of its profile. The descriptions of an item and the
+// tabulated-data checks answer from them; orders, ratios and tabulated data
+// are asked of the device; the other device requests are not built yet, and
+// a connected device answers those as one without object.
 
 // Settings of n names into the value slots (room in tams), received flags
 // out. False without object; n of 0 on a connected device is true at once.

@@ -262,7 +262,8 @@ RESULTADO_FILAS_DT FilasDatosTabuladosP30(const DT_PRC& def, TABLA_DT* peticion,
                                           uint32_t les, const uint8_t* datos, std::size_t longitud,
                                           std::vector<reg_y_selec>* filas) {
   if (longitud == 0 || les == 0 || datos == nullptr) return RESULTADO_FILAS_DT::sin_cambios;
-  if (longitud % les != 0 || les > static_cast<uint32_t>(std::max(def.longitud_registro, 0))) {
+  if (longitud % les != 0 || les > static_cast<uint32_t>(std::max(def.longitud_registro, 0)) ||
+      les > static_cast<uint32_t>(kMaxLongitudRegistroDT)) {
     return RESULTADO_FILAS_DT::longitud_mala;
   }
   // The request's elements are looked up once for every record.

@@ -69,7 +69,8 @@ enum class RESULTADO_FILAS_DT {
   // Every record became a row.
   filas,
   // The answer is not whole records of that length, or the length is larger
-  // than the table's record: the rows were left as they were.
+  // than the table's record or than any device record: the rows were left as
+  // they were.
   longitud_mala,
   // An element type of the request is none of 0 to 4: the rows built before
   // it stay.
