@@ -223,10 +223,8 @@ class CProtocoloP30 {
   // True when the first definition of the acronym has exactly one element of
   // that acronym; false without a definition, shown with any other count.
   bool ExisteElemDatoTabulado(const char* acro_DT, const char* acro_elem_DT) const;
-  // The first definition of the acronym, the first element of a definition;
-  // null, reported ("FALSE"), when none.
+  // The first definition of the acronym; null, reported ("FALSE"), when none.
   const DT_PRC* BuscaDatoTabulado(const char* acro_DT) const;
-  static const ELEM_DT_PRC* BuscaElemDatoTabulado(const DT_PRC& def, const char* acro_elem_DT);
   const std::vector<DT_PRC>& datos_tabulados() const { return datos_tabulados_; }
   // Every record of the request's table (ASDU 78, selection 133, no times)
   // as rows, one value per element of the request. The rows are replaced

@@ -322,12 +322,6 @@ const DT_PRC* CProtocoloP30::BuscaDatoTabulado(const char* acro_DT) const {
   return d;
 }
 
-const ELEM_DT_PRC* CProtocoloP30::BuscaElemDatoTabulado(const DT_PRC& def, const char* acro_elem_DT) {
-  const ELEM_DT_PRC* e = BuscaElemDatoTabuladoP30(def, acro_elem_DT);
-  ASERCION_TEXTO(e != nullptr, "FALSE");
-  return e;
-}
-
 bool CProtocoloP30::ExisteDatoTabulado(const char* acro_DT) const {
   const std::string_view a = Acronimo(acro_DT, kTamAcronimoDT);
   int veces = 0;
