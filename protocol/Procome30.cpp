@@ -6,8 +6,10 @@
 #include "comms/CtlClave.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "model/registros_historicos.h"
 #include "profiles/gestor_procome.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/peticion_regs.h"
 
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
                      int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales, const REC_SEN* seniales,
@@ -88,6 +90,15 @@ bool PideRelacionesTransformacionP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int
   }
   delete[] valores;
   return leidas;
+}
+
+bool PideHistoricosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, PETICION_REGS* peticion,
+                       REGHISTORICOS** registros, int32_t* n_registros, bool bandas) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  return objeto->PideHistoricos(nombre, equipo->dir, peticion, registros, n_registros, bandas);
 }
 
 bool PideConfiguracionSincrofasoresP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, int32_t /*selector*/,
@@ -187,6 +198,49 @@ int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, char* texto
     return 0;
   }
   return objeto->ObtenNombreAjuste(texto, tam, num_univ) ? 1 : 0;
+}
+
+bool PideFaltasP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                   REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->PideFaltas(nombre, equipo->dir, peticion, faltas, num_faltas);
+}
+
+bool ObtenBitsSenialesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                          REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->ObtenBitsSeniales(nombre, equipo->dir, peticion, faltas, num_faltas);
+}
+
+bool PideSucesosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* tipo_registro, const PETICION_REGS* peticion,
+                    REGSUCESOS** registros, int32_t* n_registros) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  if (peticion == nullptr) {
+    // No selection is one the device cannot take.
+    AnotaErrorP30(ERR_PETICIONSUCESOSINCOMPATIBLE, __LINE__);
+    return false;
+  }
+  return objeto->PideSucesos(tipo_registro, equipo->dir, *peticion, registros, n_registros);
+}
+
+bool ObtenTablaSucesosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* tipo_registro,
+                          const PETICION_REGS* peticion, REGSUCESOS** registros, int32_t* n_registros) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  const PETICION_REGS sin_peticion;
+  return objeto->ObtenTablaSucesos(tipo_registro, equipo->dir, peticion != nullptr ? *peticion : sin_peticion,
+                                   registros, n_registros);
 }
 
 void InstalaConexionP30() {

@@ -13,7 +13,9 @@
 #include "comms/sesiones.h"
 #include "model/datos_tabulados.h"
 #include "model/recursos.h"
+#include "model/suceso_p30.h"
 #include "profiles/perfil_procome.h"
+#include "protocol/peticion_regs.h"
 
 // Deletes a protocol object the entry still holds, creates a new one for it
 // and connects it with the profile and the entry's configuration file. On
@@ -51,6 +53,13 @@ bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* 
 // ratios are cleared and the answer is false.
 bool PideRelacionesTransformacionP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
                                      float* ratios, uint8_t* recibidos);
+// The historical records of the record kind by the request (the mode bits
+// of the request cleared with `bandas`; see CProtocoloP30::PideHistoricos).
+// The array out is set to none first; with an object the count is set to 0
+// before the call, and the records that came are a new array the caller
+// frees with delete[]. Without object false, the count left as it was.
+bool PideHistoricosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, struct PETICION_REGS* peticion,
+                       struct REGHISTORICOS** registros, int32_t* n_registros, bool bandas);
 // A synchrophasor frame of the selector's kind (2: a data frame) into buffer
 // (kMaxTramaSincrofasores bytes) and its length; neither when null. False
 // without object.
@@ -94,6 +103,26 @@ LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo);
 // there is one. Without object reported ("FALSE"), 0, the text left as it
 // was.
 int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ);
+
+// The device's fault records of a fault kind (CProtocoloP30::PideFaltas)
+// and a simulated device's made-up record (ObtenBitsSeniales). *faltas
+// becomes null first; with an object *num_faltas becomes 0 before the call,
+// and the records come as a C allocation the caller frees with free().
+// Without object false, the count left as it was.
+bool PideFaltasP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
+                   struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+bool ObtenBitsSenialesP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
+                          struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+// The event log of the record kind of that name with the request's
+// selection (PideSucesos), or for a simulated device the made-up records of
+// the profile's event conversion table (ObtenTablaSucesos). The array out is
+// set to null first; with an object the count is set to 0 before the call.
+// A new array (delete[]) and its count come back when records were made.
+// Without object: false, the count left as it was.
+bool PideSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registro, const PETICION_REGS* peticion,
+                    REGSUCESOS** registros, int32_t* n_registros);
+bool ObtenTablaSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registro,
+                          const PETICION_REGS* peticion, REGSUCESOS** registros, int32_t* n_registros);
 
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)
 // and the profile side of the session questions (profiles/perfil_procome.h)
