@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "comms/ErrorP30.h"
 #include "comms/sesiones.h"
+#include "model/datos_tabulados.h"
 #include "model/recursos.h"
 #include "model/suceso_p30.h"
 #include "profiles/perfil_procome.h"
@@ -33,9 +35,10 @@ int ObtenUltimoErrorEquipoP30(SESION_INT* sesion, PAR_EQ* equipo, ERROR_P30* err
 // The requests below go to the entry's protocol object. A device without
 // one (no entry, or no open connection) gets the answer noted with each, and
 // nothing is written to the last-error record. The object answers them from
-// the protocol tables of its profile. The descriptions of an item answer
-// from them; the device requests are not built yet, and a connected device
-// answers those as one without object.
+// the protocol tables of its profile. The descriptions of an item and the
+// tabulated-data checks answer from them; orders, ratios and tabulated data
+// are asked of the device; the other device requests are not built yet, and
+// a connected device answers those as one without object.
 
 // Settings of n names into the value slots (room in tams), received flags
 // out. False without object; n of 0 on a connected device is true at once.
@@ -44,7 +47,9 @@ bool LeeAjustesP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* n
 // Echoes and status values, read exactly as LeeAjustesP30 reads settings.
 bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
                            uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos);
-// The transformation ratios of n status elements. Without object the n
+// The transformation ratios of n status elements: ratio i (the device's
+// whole number, as a float) and recibidos[i] 1 where the device's table holds
+// it, recibidos[i] 0 and ratio i left where it does not. Without object the n
 // ratios are cleared and the answer is false.
 bool PideRelacionesTransformacionP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
                                      float* ratios, uint8_t* recibidos);
@@ -64,10 +69,17 @@ bool PideConfiguracionSincrofasoresP30(SESION_INT* sesion, PAR_EQ* equipo, int32
 // ("FALSE"), nothing done.
 void FijaAjusteInfoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, int32_t tam_remoto,
                        int32_t tam_local);
-// Whether the tabulated data, or its element, is defined. False without
-// object.
+// Whether the tabulated data, or its element, is defined exactly once (a
+// name defined otherwise is shown). False without object.
 bool ExisteDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT);
 bool ExisteElemDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT, const char* acro_elem);
+// The rows of a tabulated-data table (see CProtocoloP30::PideDatosTabulados).
+// False without object.
+bool PideDatosTabuladosP30(SESION_INT* sesion, PAR_EQ* equipo, TABLA_DT* tabla, std::vector<reg_y_selec>* filas);
+// Sends the named order (an order, the clock or the active table) with the
+// caller's local value (tam octets, not kept): the device's result word, 1
+// when nothing was sent. Without object 1.
+uint16_t EjecutaOrdenP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, uint8_t* valor, int32_t tam);
 // A setting's protocol description; 1 when the object describes the name.
 // Without object reported ("FALSE"), 0.
 int32_t ObtenTipoDatoAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, const char* nombre);

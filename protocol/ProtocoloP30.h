@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "model/recursos.h"
 #include "profiles/perfil_procome.h"
 #include "protocol/dato_ajuste.h"
+#include "protocol/datos_tabulados_p30.h"
 #include "protocol/def_ajuste.h"
 #include "protocol/tablas_p30.h"
 
@@ -212,6 +214,53 @@ class CProtocoloP30 {
   // ---- end of the logic ----
 
   // ---- Tabulated data, orders, clock and ratios (datos_tabulados_p30.cpp, ordenes_p30.cpp) ----
+  // The last part of the protocol text: the tabulated-data definitions, read
+  // from what the earlier parts left. False (after a message) when one cannot
+  // be read.
+  bool LeerDatosTabuladosdePerfil(std::string_view texto);
+  // True when exactly one definition has the acronym (exact comparison);
+  // otherwise "n_veces=%d, acro_DT=%s" is shown and false.
+  bool ExisteDatoTabulado(const char* acro_DT) const;
+  // True when the first definition of the acronym has exactly one element of
+  // that acronym; false without a definition, shown with any other count.
+  bool ExisteElemDatoTabulado(const char* acro_DT, const char* acro_elem_DT) const;
+  // The first definition of the acronym; null, reported ("FALSE"), when none.
+  const DT_PRC* BuscaDatoTabulado(const char* acro_DT) const;
+  const std::vector<DT_PRC>& datos_tabulados() const { return datos_tabulados_; }
+  // Every record of the request's table (ASDU 78, selection 133, no times)
+  // as rows, one value per element of the request. The rows are replaced
+  // only once the answer holds records; an answer of no records, or of
+  // records of length 0, gives true and leaves them. A refused answer leaves
+  // code 34 (the service's error, or "ERR_PETICIONDATOSTABULADOS(LES)" for
+  // records that do not fit the table's); no answer, code 1.
+  bool PideDatosTabulados(uint8_t dir, TABLA_DT* peticion, std::vector<reg_y_selec>* filas);
+  // Sends the named order: its local value converted to the device form goes
+  // by the ASDU of its kind (120 or 121 for a plain order, FUN 100 on an XUM
+  // device and 255 otherwise; 6 for the clock; 68 for the active table). The
+  // service's result word; 1 when nothing was sent (not connected, unknown
+  // order, code 26; failed conversion, valido 0 and code 13; another ASDU or
+  // kind).
+  uint16_t EjecutaOrden(const char* nombre, uint8_t dir, CDatoAjuste* valor);
+  // The transformation ratios of the n state elements named (ASDU 220, the
+  // table indexed by the device's magnitude numbers). *valores gets a new[]
+  // array of n entries that the caller frees with delete[] (0 where not
+  // found), encontrados[i] 1 where entry i was found. n of 0 is true at once;
+  // no answer leaves code 1, another failure code 53, an empty table false
+  // alone.
+  bool PideRelacionesTransformacion(uint8_t dir, int32_t n, const char* const* nombres, uint32_t** valores,
+                                    uint8_t* encontrados);
+  // The services on this object's session and device, as they are.
+  bool PideDatosTabuladosCP30(uint8_t selector, uint8_t inf, const uint8_t* tiempo1, const uint8_t* tiempo2,
+                              uint8_t* formato, uint8_t* les, std::vector<uint8_t>* datos, int* error);
+  uint16_t EjecutaOrdenCP30_A120(uint8_t inf, uint8_t dco, int* error);
+  uint16_t EjecutaOrdenCP30_A121(uint8_t isc, uint8_t dco, uint8_t fun, int* error);
+  int SincronizaHoraCP30_A006(const uint8_t* hora, int* error);
+  bool PideRelacionesTransformacionCP30(std::vector<uint8_t>* datos, int* error);
+
+ private:
+  std::vector<DT_PRC> datos_tabulados_;
+
+ public:
   // ---- end of the tabulated data, orders, clock and ratios ----
 
   // ---- Historical records (historicos_p30.cpp) ----
