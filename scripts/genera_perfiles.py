@@ -562,7 +562,12 @@ class Perfil:
             l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (e.acro, local, remoto, i, i, e.acro))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
         l += ["# órdenes", str(len(ordenes))]
-        l += ['"%s",BIT,BOL,TPORNORMAL,%d,%d,NULL,"%s"' % (a.acro, 20 + i, i, a.acro) for i, a in enumerate(ordenes)]
+        # Orders go by ASDU 120, each with its own INF from 20 on; the clock by ASDU 6.
+        for i, a in enumerate(ordenes):
+            if a.tipo == A_SINCRONIZA:
+                l.append('"%s",HORA,CP56TIME2A,TPORHORA,6,NULL,""' % a.acro)
+            else:
+                l.append('"%s",BIT,BOL,TPORNORMAL,120,%d,NULL,"%s"' % (a.acro, 20 + i, a.acro))
         l += registros.tipos()
         l += ["# oscilos", "1", '"OSCILOS"']
         l += ["# datos tabulados", str(len(self.datos_tabulados))]

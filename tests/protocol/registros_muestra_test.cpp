@@ -162,4 +162,26 @@ TEST_F(RegistrosMuestra, HistoricalsOfBothFormsArriveAndBecomeListRecords) {
   EXPECT_FLOAT_EQ(lista.meds[2].minimo, 2.0F);
 }
 
+// The sample device's own orders: a plain one goes by ASDU 120 with its INF
+// and the value as the command; the clock by ASDU 6.
+TEST_F(RegistrosMuestra, TheSampleDevicesOrdersReachTheRelay) {
+  Inicia();
+  CDatoAjuste uno;
+  uno.Reserva(1);
+  uno.datos[0] = 1;
+  uno.tipo = ID_BIT;
+  uno.valido = 1;
+  EXPECT_EQ(p30().EjecutaOrden("REP_LEDS", 1, &uno), 0) << ObtenErrorP30()->texto;
+  EXPECT_EQ(rele().Pregunta("estado 1 ordenes"), "ESTADO 120/20/1");
+
+  FECHA_HORA hora{2024, 3, 15, 10, 20, 30, 0, 250, 0, 0};
+  CDatoAjuste reloj;
+  reloj.Apunta(reinterpret_cast<uint8_t*>(&hora), static_cast<int32_t>(sizeof hora), ID_HORA);
+  reloj.valido = 1;
+  EXPECT_EQ(p30().EjecutaOrden("SINCRONIZA", 1, &reloj), 0) << ObtenErrorP30()->texto;
+  const std::vector<uint8_t> recibida = Estado("hora");
+  ASSERT_EQ(recibida.size(), 7u);
+  EXPECT_EQ(recibida[4], 0xCF);  // Friday the 15th
+}
+
 }  // namespace
