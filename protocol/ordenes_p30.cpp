@@ -30,10 +30,10 @@ constexpr std::size_t kInicioHoraRespuesta = 4;
 
 const char* TextoCodigoRespuesta(uint8_t codigo) {
   switch (codigo) {
-    case 204: return "Error en Lista";
-    case 205: return "Formato no Reconocido";
-    case 206: return "Lista no existe";
-    case 207: return "Aceso denegado";
+    case 204: return TEXTO_ENTORNO("Error en Lista");
+    case 205: return TEXTO_ENTORNO("Formato no Reconocido");
+    case 206: return TEXTO_ENTORNO("Lista no existe");
+    case 207: return TEXTO_ENTORNO("Aceso denegado");
     default: return nullptr;
   }
 }
@@ -43,7 +43,7 @@ const char* TextoCodigoRespuesta(uint8_t codigo) {
 std::string TextoErrorRespuestaCP30(const uint8_t* respuesta, std::size_t longitud) {
   const char* texto = respuesta != nullptr && longitud > 0 ? TextoCodigoRespuesta(respuesta[0]) : nullptr;
   if (texto == nullptr) return Traduce("Error desconocido");
-  std::string r = texto;
+  std::string r = Traduce(texto);
   if (longitud < kInicioHoraRespuesta + TAM_CP56TIME2A) return r;
   uint8_t etiqueta[TAM_CP56TIME2A];
   std::memcpy(etiqueta, respuesta + kInicioHoraRespuesta, sizeof etiqueta);
