@@ -1,7 +1,8 @@
 // Fault records of the protocol object against the test relay on loopback
 // TCP: 250 and 500 records of the sample device's fixed form (two signals,
-// two magnitudes, one general magnitude) asked by ASDU 226 and brought to
-// local records. Our goal: twice the records in less than 2.5 times the time.
+// two magnitudes, one general magnitude) asked by ASDU 75 (its kind FALTAS)
+// and brought to local records. A read that does not bring every record
+// counts as failed. Our goal: twice the records in less than 2.5 times the time.
 
 #include <benchmark/benchmark.h>
 
@@ -75,9 +76,9 @@ void BM_PideFaltas(benchmark::State& state) {
     FijaRelojComms(nullptr);
     return;
   }
-  std::fprintf(fp, "perfil %s\nformato 226 22 0 58\n", perfil.c_str());
+  std::fprintf(fp, "perfil %s\nformato 75 22 0 58\n", perfil.c_str());
   for (int64_t k = 0; k < state.range(0); ++k) {
-    std::fprintf(fp, "registro 226 22 %s\n", Registro(static_cast<int>(k)).c_str());
+    std::fprintf(fp, "registro 75 22 %s\n", Registro(static_cast<int>(k)).c_str());
   }
   std::fclose(fp);
   prueba::EquipoEnRele equipo;
@@ -92,7 +93,7 @@ void BM_PideFaltas(benchmark::State& state) {
   for (auto _ : state) {
     REGFALTA_LOCAL* faltas = nullptr;
     int32_t n = 0;
-    if (!equipo.p30().PideFaltas("FALTAS", 1, PETICION_REGS{}, &faltas, &n)) ++fallos;
+    if (!equipo.p30().PideFaltas("FALTAS", 1, PETICION_REGS{}, &faltas, &n) || n != state.range(0)) ++fallos;
     recibidas += n;
     delete[] faltas;
   }
