@@ -41,11 +41,6 @@ constexpr uint16_t kAnioSimulado = 5;
 constexpr uint8_t kCampoSimulado = 5;
 constexpr int kMaxBloquesUnidades = 3;
 
-bool EsFormaFalta(int32_t tipo) {
-  return tipo == claves_p30::TPFICHEROCP30 || tipo == claves_p30::TPFICHEROCP127 ||
-         tipo == claves_p30::TPFICHEROPRO;
-}
-
 int HoraDeCampo(int32_t campo) {
   switch (campo) {
     case FALHORAI: return HORA_INICIO;
@@ -445,17 +440,12 @@ bool CProtocoloP30::ConvierteMagnitudesFaltas(std::vector<REGFALTA_LOCAL>& falta
 bool CProtocoloP30::PideFaltas(const char* nombre, uint8_t /*dir*/, const PETICION_REGS& peticion,
                                REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
   TrazaPrintf("PideFaltas()");
-  if (!CompruebaConexion(conexion_abierta_ != 0, perfil_cargado_ != 0)) return false;
   DEF_AJUSTE info;
-  if (!GetAjusteInfo(nombre, &info, __FILE__, __LINE__) || !EsFormaFalta(info.TipoAjuste)) {
-    AnotaErrorP30(ERR_FICHEROCP_NO_ENCONTRADO, __LINE__);
-    return false;
-  }
   uint8_t codigo = 0;
   uint8_t desde[TAM_CP56TIME2A];
   uint8_t hasta[TAM_CP56TIME2A];
-  if (!SeleccionPeticionRegs(peticion, &codigo, desde, hasta)) {
-    AnotaErrorP30(ERR_PETICIONFALTASINCOMPATIBLE, __LINE__);
+  if (!PreparaPeticionRegs(*this, nombre, peticion, ERR_PETICIONFALTASINCOMPATIBLE, __LINE__, &info, &codigo, desde,
+                           hasta)) {
     return false;
   }
   const uint8_t asdu = info.numero1 == kAsduFaltasCorta ? kAsduFaltasCorta : kAsduFaltasLarga;

@@ -75,10 +75,6 @@ bool RechazaTrama(const char* motivo) {
   return false;
 }
 
-bool EsFormaSucesos(int32_t tipo) {
-  return tipo == TPFICHEROCP30 || tipo == TPFICHEROCP127 || tipo == TPFICHEROPRO;
-}
-
 // Reads the fields of a device record in turn, never past its end.
 class LectorRegistro {
  public:
@@ -530,17 +526,12 @@ bool CProtocoloP30::ConvierteRespuestaSucesos(int32_t tipo, int32_t formato, int
 bool CProtocoloP30::PideSucesos(const char* nombre, uint8_t /*dir*/, const PETICION_REGS& peticion,
                                 REGSUCESOS** registros, int32_t* n_registros) {
   TrazaPrintf("CProtocoloP30::PideSucesos()");
-  if (!CompruebaConexion(conexion_abierta_ != 0, perfil_cargado_ != 0)) return false;
   DEF_AJUSTE info;
-  if (!GetAjusteInfo(nombre, &info, __FILE__, __LINE__) || !EsFormaSucesos(info.TipoAjuste)) {
-    AnotaErrorP30(ERR_FICHEROCP_NO_ENCONTRADO, __LINE__);
-    return false;
-  }
   uint8_t codigo = 0;
   uint8_t desde[TAM_CP56TIME2A];
   uint8_t hasta[TAM_CP56TIME2A];
-  if (!SeleccionPeticionRegs(peticion, &codigo, desde, hasta)) {
-    AnotaErrorP30(ERR_PETICIONSUCESOSINCOMPATIBLE, __LINE__);
+  if (!PreparaPeticionRegs(*this, nombre, peticion, ERR_PETICIONSUCESOSINCOMPATIBLE, __LINE__, &info, &codigo, desde,
+                           hasta)) {
     return false;
   }
 
