@@ -461,6 +461,9 @@ class CProtocoloP30 {
   // ---- Oscillography file converter (conversor_osc.cpp) ----
   // ---- end of the oscillography file converter ----
 
+  // ---- File transfers and signal writes (ficheros_p30.cpp) ----
+  // ---- end of the file transfers and signal writes ----
+
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }
   SESION_INT* sesion() const { return p_sesion_; }
