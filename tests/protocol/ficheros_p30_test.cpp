@@ -13,6 +13,7 @@
 #include "comms/libCP30.h"
 #include "model/logical_device.h"
 #include "model/tipos.h"
+#include "platform/message_bus.h"
 #include "protocol/Procome30.h"
 #include "protocol/ProtocoloP30.h"
 #include "protocol/ficheros_p30.h"
@@ -71,6 +72,8 @@ class FicherosRele : public prueba::EquipoRele {
 // several messages), then the order to take them (INF 166).
 TEST_F(FicherosRele, TheConfigurationArrivesWholeWithItsOrder) {
   ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200"));
+  prueba::LineaEstado estado;
+  platform::SetMainWindow(estado.Create());
   const std::vector<uint8_t> compilado = Patron(700, 1);
   const std::vector<uint8_t> comprimido = Patron(90, 50);
   EXPECT_TRUE(EnviaConfiguracionP30(&sesion_, &equipo_, Fichero("c.cfc", compilado).c_str(),
@@ -81,6 +84,10 @@ TEST_F(FicherosRele, TheConfigurationArrivesWholeWithItsOrder) {
   EXPECT_NE(Ordenes().find("120/166/"), std::string::npos) << Ordenes();
   EXPECT_EQ(Error().codigo, ERR_TAREA_NO_COMPLETADA);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  // Each send shows its text with the file's length as total, the link its
+  // progress, and the text is cleared after it.
+  EXPECT_EQ(estado.textos, (std::vector<std::string>{":700Env. compilado", ".246", ".492", ".700", "",
+                                                     ":90Env. comprimido", ".90", ""}));
 }
 
 // Refusals: the compiled file's TOO stays as the first detail of code 50;
@@ -148,12 +155,16 @@ TEST_F(FicherosRele, ConfigurationFilesThatCannotBeSent) {
 // A refused file leaves code 54 over whatever was there, a time-out too.
 TEST_F(FicherosRele, TheLanguageFile) {
   ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200"));
+  prueba::LineaEstado estado;
+  platform::SetMainWindow(estado.Create());
   const std::vector<uint8_t> idioma = Patron(300, 9);
   const std::string path = Fichero("idioma.lng", idioma);
   EXPECT_TRUE(EnviaIdiomaP30(&sesion_, &equipo_, path.c_str()));
   EXPECT_EQ(Estado("recibido 15"), Une(Longitud32(300), idioma));
   EXPECT_NE(Ordenes().find("120/167/"), std::string::npos) << Ordenes();
   EXPECT_EQ(Error().codigo, ERR_TAREA_NO_COMPLETADA);
+  // The total is the file's length; the progress counts its length field too.
+  EXPECT_EQ(estado.textos, (std::vector<std::string>{":300Env.Idioma", ".246", ".304", ""}));
 
   struct Caso {
     const char* orden;

@@ -235,8 +235,7 @@ TEST_F(SesionProcome, TwoModelsOnOneLineOpenWithTheirEntries) {
 // The protocol object of an opened device does not answer every request of
 // the session manager yet: those get the answer of a device without object,
 // and none reaches the line; the ratios and the synchrophasor configuration
-// are asked of the device, and the
-// tabulated data answered from the profile.
+// are asked of the device, and the tabulated data answered from the profile.
 TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
   Rele({{1, "LPDF7200"}});
   ASSERT_EQ(Abre({1}), 1u);
