@@ -38,6 +38,8 @@ constexpr std::size_t kTamCabecera = 29;
 constexpr std::size_t kTamMarca = 4;
 constexpr std::size_t kTamCabeceraCanal = 43;
 constexpr int kRevision = 1999;
+// A digital channel is a signal named by its INF, one octet.
+constexpr int kMaxDigitales = 256;
 // The analog range the samples are requantised to.
 constexpr float kEscala = 8192.0f;
 
@@ -140,6 +142,11 @@ bool ConvierteDatosOscAComtrade(const uint8_t* osc, std::size_t n, const LOGICAL
   const int noe = Lee16BE(osc + 19);
   const int intervalo = Lee16BE(osc + 21);
   if (intervalo == 0) return Rechaza("intervalo != 0", "intervalo de muestreo 0");
+  if (n_digitales > kMaxDigitales) {
+    // Each sample line holds every digital state: a count no device sends
+    // would make the data file grow without bound.
+    return Rechaza("n_digitales <= 256", Formato("%d canales digitales", n_digitales));
+  }
 
   // Tags: the initial state of each digital channel, then the changes.
   std::size_t p = kTamCabecera;

@@ -22,8 +22,8 @@ struct LOGICAL_DEVICE;
 // (the collection gives "dd/mm/yyyy,hh:mm:ss.uuuuuu"). False for a file
 // whose header does not read "OSC" (without a word), and, with the reason
 // reported, for a file cut short or claiming more than it holds, a sample
-// interval of 0, a channel whose factors give no value, or more channels
-// than the device received.
+// interval of 0, more than 256 digital channels, a channel whose factors give
+// no value, or more channels than the device received.
 bool ConvierteDatosOscAComtrade(const uint8_t* osc, std::size_t n, const LOGICAL_DEVICE* p_LD,
                                 const char* hora_disparo, const char* hora_inicio, PAR_COMTRADE* salida);
 

@@ -365,6 +365,11 @@ TEST_F(ConversorOsc, FaultyRecordsAreRefused) {
   }
   {
     Osc o = base();
+    o.iniciales.assign(257, Marca{0, 5, 1});
+    casos.push_back({"more digital channels than signals", o.Bytes(), "n_digitales <= 256"});
+  }
+  {
+    Osc o = base();
     o.noe = 60000;
     casos.push_back({"samples beyond the file", o.Bytes(), "n == 1"});
   }
