@@ -30,6 +30,9 @@ constexpr std::size_t kTamBloque = 66;
 constexpr int kMaxAnalogicos = 4;
 constexpr int kMaxDigitales = 16;
 constexpr uint8_t kBitInvalido = 0x80;
+// The line frequencies taken, in hertz.
+constexpr double kMinFrecuencia = 1.0;
+constexpr double kMaxFrecuencia = 1000.0;
 
 constexpr double kMultiplicador1A = 0.0014550417195582693;
 constexpr double kMultiplicador5A = 0.007167693199794431;
@@ -212,8 +215,9 @@ int CfgComtradePUQ(const uint8_t* r, std::size_t n, int analogicos, int digitale
     return -35;
   }
   const double frecuencia = LeeReal(cabecera + 8);
-  if (!std::isfinite(frecuencia) || frecuencia <= 0.0 || frecuencia * 16.0 > 1.0e9) {
-    // The sampling rate and the first sample's time come from it.
+  if (!(frecuencia >= kMinFrecuencia && frecuencia <= kMaxFrecuencia)) {
+    // The sampling rate and the first sample's time come from it: a value no
+    // line has would put the first sample ages before the trigger.
     TrazaPrintf("Frecuencia de línea no válida (%f) en la cabecera de %s", frecuencia, nombre);
     return -36;
   }

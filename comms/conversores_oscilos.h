@@ -75,7 +75,7 @@ int PreparaOsciloPUQ(AjustesOsciloPUQ* equipo, double* multiplicador, std::strin
 //   .cfg  -5 an argument missing or a channel count outside 0..4 analog,
 //         0..16 digital; -10 the record not readable; -20 the file not
 //         created or written; -30 the header cut; -35 more than 1600
-//         samples; -36 a line frequency that is not a positive number; -40
+//         samples; -36 a line frequency outside 1 to 1000 Hz; -40
 //         an invalid trigger date
 //   .dat  -5 and -10 as the .cfg; -20 the file not created, or the header
 //         or the first sample's digital word cut; -30 an analog reading cut;

@@ -248,6 +248,8 @@ TEST_F(ConversorPUQ, HeaderFaultsRefuseTheConfiguration) {
       {"line frequency 0", con_real(0.0f), 4, 16, -36},
       {"line frequency not a number", con_real(std::numeric_limits<float>::quiet_NaN()), 4, 16, -36},
       {"negative line frequency", con_real(-50.0f), 4, 16, -36},
+      {"line frequency of no line", con_real(1.0e-30f), 4, 16, -36},
+      {"line frequency too high", con_real(1001.0f), 4, 16, -36},
       {"month 13", con(1, {13}), 4, 16, -40},
       {"30 February", con(1, {2, 30}), 4, 16, -40},
       {"hour 24", con(3, {24}), 4, 16, -40},
