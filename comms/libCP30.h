@@ -99,6 +99,8 @@ bool PideHistoricosCP30_A078(SESION_INT* sesion, PAR_EQ* equipo, uint8_t selecto
                              const uint8_t tiempo1[TAM_CP56TIME2A], const uint8_t tiempo2[TAM_CP56TIME2A],
                              uint8_t* octeto0, uint8_t* tam_registro, std::vector<uint8_t>* datos, int* time_out,
                              bool bandas);
+// Tabulated data: as the others, but records of size 0 and a cut last record
+// are passed on as they came.
 bool PideDatosTabuladosCP30_A078(SESION_INT* sesion, PAR_EQ* equipo, uint8_t selector, uint8_t inf,
                                  const uint8_t tiempo1[TAM_CP56TIME2A], const uint8_t tiempo2[TAM_CP56TIME2A],
                                  uint8_t* octeto0, uint8_t* octeto1, std::vector<uint8_t>* datos, int* time_out);

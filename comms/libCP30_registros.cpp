@@ -100,10 +100,11 @@ bool SeparaCabecera(std::vector<uint8_t>* respuesta, std::size_t cabecera, uint8
 }
 
 // Events, historicals and tabulated data: format and record size, then the
-// records.
+// records. Without `enteros` the records go out as they came, for a caller
+// that judges their size itself.
 bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint8_t selector, uint8_t inf,
                           const uint8_t* tiempo1, const uint8_t* tiempo2, uint32_t tam, uint8_t* octeto0,
-                          uint8_t* octeto1, std::vector<uint8_t>* datos, int* time_out) {
+                          uint8_t* octeto1, std::vector<uint8_t>* datos, int* time_out, bool enteros = true) {
   std::vector<uint8_t> respuesta;
   bool ocupado = false;
   std::vector<uint8_t> propios;
@@ -119,7 +120,7 @@ bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, u
   uint8_t head[2];
   std::vector<uint8_t> registros;
   if (!SeparaCabecera(&respuesta, 2, head, &registros)) return false;
-  if (!RegistrosEnteros(registros.size(), head[1])) return false;
+  if (enteros && !RegistrosEnteros(registros.size(), head[1])) return false;
   if (octeto0 != nullptr) *octeto0 = head[0];
   if (octeto1 != nullptr) *octeto1 = head[1];
   datos->swap(registros);
@@ -284,8 +285,10 @@ bool PideDatosTabuladosCP30_A078(SESION_INT* sesion, PAR_EQ* equipo, uint8_t sel
                                  const uint8_t tiempo1[TAM_CP56TIME2A], const uint8_t tiempo2[TAM_CP56TIME2A],
                                  uint8_t* octeto0, uint8_t* octeto1, std::vector<uint8_t>* datos, int* time_out) {
   TrazaPrintf("PideDatosTabuladosCP30_A078()");
+  // Records of size 0 and a cut last record are the tabulated-data reader's
+  // to judge against the table's definition.
   return PideRegistrosSimples(sesion, equipo, 78, selector, inf, tiempo1, tiempo2, kTamDatosTabulados, octeto0,
-                              octeto1, datos, time_out);
+                              octeto1, datos, time_out, false);
 }
 
 void VuelcaBandasHistoricos(const uint8_t* registros, uint32_t longitud_total, uint32_t tam_registro) {

@@ -3,7 +3,9 @@
 // into its model, checked against the protocol profile when the model is
 // built, and filled with rows by the record views.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct LOGICAL_DEVICE;
 
@@ -28,4 +30,22 @@ struct TABLA_DT {
   int32_t campo_orden_principal;  // 1-based
   int32_t campo_orden;            // starts at the main one
   uint8_t orden_ascendente;       // starts at 1
+};
+
+// One value of a row, 20 octets whatever the element: a date is a whole
+// FECHA_HORA_REG, a 16-bit number its first 2 octets, a magnitude number and
+// the 32-bit numbers their first 4 (little-endian); the rest is zero.
+constexpr std::size_t TAM_VALOR_DT = 20;
+struct VALOR_DT {
+  uint8_t octetos[TAM_VALOR_DT] = {};
+};
+static_assert(sizeof(VALOR_DT) == TAM_VALOR_DT);
+
+// One row of a tabulated-data table: a value per element of the table, in
+// the table's element order, its two marks and the table it belongs to.
+struct reg_y_selec {
+  std::vector<VALOR_DT> r_DT;
+  uint8_t seleccionado = 0;
+  uint8_t guardado = 0;  // "#" in the list's first column
+  TABLA_DT* p_contenedor = nullptr;
 };

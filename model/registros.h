@@ -45,6 +45,59 @@ struct HISTORICO_REG {
   uint8_t guardado;
 };
 
+// A fault record of the record lists, as the session layer receives it from
+// a device: the three times, the signals {universal number, 0 or 1}, the
+// magnitudes before and during the fault and the general magnitudes. Values
+// keep the 4 octets the device gave as one word (a float's bits for the
+// fault type and float magnitudes).
+constexpr int MAX_SENIALES_FALTA_COM = 512;
+constexpr int MAX_MAGS_FALTA_COM = 256;
+constexpr int MAX_MAGS_GEN_FALTA_COM = 128;
+
+struct SENIAL_FALTA_COM {
+  int32_t num_senial_univ;
+  int32_t valor_senial;
+};
+
+struct MAG_FALTA_COM {
+  int32_t num_mag;
+  int32_t valor_prefalta;
+  int32_t valor_falta;
+};
+
+struct MAG_GEN_FALTA_COM {
+  int32_t num_mag;
+  int32_t valor;
+};
+
+struct FALTA_COM {
+  FECHA_HORA_REG inicio_falta;
+  FECHA_HORA_REG orden_disparo;
+  FECHA_HORA_REG fin_falta;
+  int32_t num_seniales;
+  SENIAL_FALTA_COM seniales[MAX_SENIALES_FALTA_COM];
+  int32_t num_m_a_d;
+  MAG_FALTA_COM m_a_d[MAX_MAGS_FALTA_COM];
+  int32_t num_m_gen;
+  MAG_GEN_FALTA_COM m_gen[MAX_MAGS_GEN_FALTA_COM];
+};
+static_assert(sizeof(FALTA_COM) == 8264);
+
+// What the record request dialog asks for: tipo_peticion bits 0-2 all (0),
+// the first (1), the last (2) or between the two dates (3); bit 3 pending
+// records only. The dates are set between dates only.
+constexpr int32_t PET_TODOS = 0;
+constexpr int32_t PET_PRIMERO = 1;
+constexpr int32_t PET_ULTIMO = 2;
+constexpr int32_t PET_ENTRE_FECHAS = 3;
+constexpr int32_t PET_PENDIENTES = 8;
+
+struct PETICION_REGISTROS {
+  int32_t tipo_peticion;
+  FECHA_HORA_REG fecha_inicial;
+  FECHA_HORA_REG fecha_final;
+};
+
 // A row of the signal selection table (digital signals and analog magnitudes
 // the device can be told to force).
 struct FILA_SENIAL {

@@ -1,9 +1,15 @@
 #include "protocol/Procome30.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "comms/CtlClave.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "model/registros_historicos.h"
 #include "profiles/gestor_procome.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/peticion_regs.h"
 
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
                      int32_t segundo, int32_t primera_mag, int32_t cuarto, int32_t n_seniales, const REC_SEN* seniales,
@@ -65,10 +71,34 @@ bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* 
   return LeeAjustesP30(sesion, equipo, n, nombres, valores, tams, recibidos);
 }
 
-bool PideRelacionesTransformacionP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, int32_t n,
-                                     char* const* /*nombres*/, float* ratios, uint8_t* /*recibidos*/) {
-  for (int32_t i = 0; ratios != nullptr && i < n; ++i) ratios[i] = 0.0F;
-  return false;
+bool PideRelacionesTransformacionP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                                     float* ratios, uint8_t* recibidos) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    for (int32_t i = 0; ratios != nullptr && i < n; ++i) ratios[i] = 0.0F;
+    return false;
+  }
+  uint32_t* valores = nullptr;
+  std::vector<uint8_t> hallados(static_cast<std::size_t>(std::max(n, 0)), 0);
+  const bool leidas = objeto->PideRelacionesTransformacion(equipo->dir, n, nombres, &valores, hallados.data());
+  if (leidas) {
+    for (int32_t i = 0; i < n; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      if (hallados[k] != 0 && ratios != nullptr && valores != nullptr) ratios[i] = static_cast<float>(valores[k]);
+      if (recibidos != nullptr) recibidos[i] = hallados[k];
+    }
+  }
+  delete[] valores;
+  return leidas;
+}
+
+bool PideHistoricosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, PETICION_REGS* peticion,
+                       REGHISTORICOS** registros, int32_t* n_registros, bool bandas) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  return objeto->PideHistoricos(nombre, equipo->dir, peticion, registros, n_registros, bandas);
 }
 
 bool PideConfiguracionSincrofasoresP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, int32_t /*selector*/,
@@ -87,13 +117,30 @@ void FijaAjusteInfoP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombr
   objeto->FijaAjusteInfo(tam_remoto, nombre);
 }
 
-bool ExisteDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const char* /*acro_DT*/) {
-  return false;
+bool ExisteDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* acro_DT) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->ExisteDatoTabulado(acro_DT);
 }
 
-bool ExisteElemDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, const char* /*acro_DT*/,
-                               const char* /*acro_elem*/) {
-  return false;
+bool ExisteElemDatoTabuladoP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* acro_DT, const char* acro_elem) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->ExisteElemDatoTabulado(acro_DT, acro_elem);
+}
+
+bool PideDatosTabuladosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, TABLA_DT* tabla, std::vector<reg_y_selec>* filas) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->PideDatosTabulados(equipo->dir, tabla, filas);
+}
+
+uint16_t EjecutaOrdenP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, uint8_t* valor, int32_t tam) {
+  TrazaPrintf("EjecutaOrdenP30()");
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return 1;
+  if (equipo->p_ctl_clave != nullptr) equipo->p_ctl_clave->ExisteClaveYRenueva();
+  // The caller's octets stay the caller's.
+  CDatoAjuste dato;
+  dato.Apunta(valor, valor != nullptr ? tam : 0, -1);
+  return objeto->EjecutaOrden(nombre, equipo->dir, &dato);
 }
 
 int32_t ObtenTipoDatoAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, const char* nombre) {
@@ -151,6 +198,49 @@ int32_t ObtenNombreAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, char* texto
     return 0;
   }
   return objeto->ObtenNombreAjuste(texto, tam, num_univ) ? 1 : 0;
+}
+
+bool PideFaltasP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                   REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->PideFaltas(nombre, equipo->dir, peticion, faltas, num_faltas);
+}
+
+bool ObtenBitsSenialesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const PETICION_REGS& peticion,
+                          REGFALTA_LOCAL** faltas, int32_t* num_faltas) {
+  *faltas = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  *num_faltas = 0;
+  return objeto->ObtenBitsSeniales(nombre, equipo->dir, peticion, faltas, num_faltas);
+}
+
+bool PideSucesosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* tipo_registro, const PETICION_REGS* peticion,
+                    REGSUCESOS** registros, int32_t* n_registros) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  if (peticion == nullptr) {
+    // No selection is one the device cannot take.
+    AnotaErrorP30(ERR_PETICIONSUCESOSINCOMPATIBLE, __LINE__);
+    return false;
+  }
+  return objeto->PideSucesos(tipo_registro, equipo->dir, *peticion, registros, n_registros);
+}
+
+bool ObtenTablaSucesosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* tipo_registro,
+                          const PETICION_REGS* peticion, REGSUCESOS** registros, int32_t* n_registros) {
+  if (registros != nullptr) *registros = nullptr;
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_registros != nullptr) *n_registros = 0;
+  const PETICION_REGS sin_peticion;
+  return objeto->ObtenTablaSucesos(tipo_registro, equipo->dir, peticion != nullptr ? *peticion : sin_peticion,
+                                   registros, n_registros);
 }
 
 void InstalaConexionP30() {

@@ -7,11 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "comms/ErrorP30.h"
 #include "comms/sesiones.h"
+#include "model/datos_tabulados.h"
 #include "model/recursos.h"
+#include "model/suceso_p30.h"
 #include "profiles/perfil_procome.h"
+#include "protocol/peticion_regs.h"
 
 // Deletes a protocol object the entry still holds, creates a new one for it
 // and connects it with the profile and the entry's configuration file. On
@@ -31,9 +35,10 @@ int ObtenUltimoErrorEquipoP30(SESION_INT* sesion, PAR_EQ* equipo, ERROR_P30* err
 // The requests below go to the entry's protocol object. A device without
 // one (no entry, or no open connection) gets the answer noted with each, and
 // nothing is written to the last-error record. The object answers them from
-// the protocol tables of its profile. The descriptions of an item answer
-// from them; the device requests are not built yet, and a connected device
-// answers those as one without object.
+// the protocol tables of its profile. The descriptions of an item and the
+// tabulated-data checks answer from them; orders, ratios and tabulated data
+// are asked of the device; the other device requests are not built yet, and
+// a connected device answers those as one without object.
 
 // Settings of n names into the value slots (room in tams), received flags
 // out. False without object; n of 0 on a connected device is true at once.
@@ -42,10 +47,19 @@ bool LeeAjustesP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* n
 // Echoes and status values, read exactly as LeeAjustesP30 reads settings.
 bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
                            uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos);
-// The transformation ratios of n status elements. Without object the n
+// The transformation ratios of n status elements: ratio i (the device's
+// whole number, as a float) and recibidos[i] 1 where the device's table holds
+// it, recibidos[i] 0 and ratio i left where it does not. Without object the n
 // ratios are cleared and the answer is false.
 bool PideRelacionesTransformacionP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
                                      float* ratios, uint8_t* recibidos);
+// The historical records of the record kind by the request (the mode bits
+// of the request cleared with `bandas`; see CProtocoloP30::PideHistoricos).
+// The array out is set to none first; with an object the count is set to 0
+// before the call, and the records that came are a new array the caller
+// frees with delete[]. Without object false, the count left as it was.
+bool PideHistoricosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, struct PETICION_REGS* peticion,
+                       struct REGHISTORICOS** registros, int32_t* n_registros, bool bandas);
 // A synchrophasor frame of the selector's kind (2: a data frame) into buffer
 // (kMaxTramaSincrofasores bytes) and its length; neither when null. False
 // without object.
@@ -55,10 +69,17 @@ bool PideConfiguracionSincrofasoresP30(SESION_INT* sesion, PAR_EQ* equipo, int32
 // ("FALSE"), nothing done.
 void FijaAjusteInfoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, int32_t tam_remoto,
                        int32_t tam_local);
-// Whether the tabulated data, or its element, is defined. False without
-// object.
+// Whether the tabulated data, or its element, is defined exactly once (a
+// name defined otherwise is shown). False without object.
 bool ExisteDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT);
 bool ExisteElemDatoTabuladoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* acro_DT, const char* acro_elem);
+// The rows of a tabulated-data table (see CProtocoloP30::PideDatosTabulados).
+// False without object.
+bool PideDatosTabuladosP30(SESION_INT* sesion, PAR_EQ* equipo, TABLA_DT* tabla, std::vector<reg_y_selec>* filas);
+// Sends the named order (an order, the clock or the active table) with the
+// caller's local value (tam octets, not kept): the device's result word, 1
+// when nothing was sent. Without object 1.
+uint16_t EjecutaOrdenP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, uint8_t* valor, int32_t tam);
 // A setting's protocol description; 1 when the object describes the name.
 // Without object reported ("FALSE"), 0.
 int32_t ObtenTipoDatoAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, DESC_AJUSTE_P30* desc, const char* nombre);
@@ -82,6 +103,26 @@ LOGICAL_DEVICE* DameLDP30(const PAR_EQ* equipo);
 // there is one. Without object reported ("FALSE"), 0, the text left as it
 // was.
 int32_t ObtenNombreAjusteP30(SESION_INT* sesion, PAR_EQ* equipo, char* texto, std::size_t tam, int32_t num_univ);
+
+// The device's fault records of a fault kind (CProtocoloP30::PideFaltas)
+// and a simulated device's made-up record (ObtenBitsSeniales). *faltas
+// becomes null first; with an object *num_faltas becomes 0 before the call,
+// and the records come as a new array the caller frees with delete[].
+// Without object false, the count left as it was.
+bool PideFaltasP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
+                   struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+bool ObtenBitsSenialesP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const struct PETICION_REGS& peticion,
+                          struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+// The event log of the record kind of that name with the request's
+// selection (PideSucesos), or for a simulated device the made-up records of
+// the profile's event conversion table (ObtenTablaSucesos). The array out is
+// set to null first; with an object the count is set to 0 before the call.
+// A new array (delete[]) and its count come back when records were made.
+// Without object: false, the count left as it was.
+bool PideSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registro, const PETICION_REGS* peticion,
+                    REGSUCESOS** registros, int32_t* n_registros);
+bool ObtenTablaSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registro,
+                          const PETICION_REGS* peticion, REGSUCESOS** registros, int32_t* n_registros);
 
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)
 // and the profile side of the session questions (profiles/perfil_procome.h)

@@ -113,6 +113,7 @@ bool CProtocoloP30::LiberaTablas() {
   bloque_protocolo_.clear();
   texto_config_.clear();
   indice_nombres_.clear();
+  datos_tabulados_.clear();
   tablas_ = TablasP30{};
   // The item tables, the settings sets and the magnitudes are emptied, the
   // rest goes back to "not read".
@@ -543,7 +544,9 @@ bool CProtocoloP30::LeePartes(const std::string& perfil, int32_t n_seniales, con
   if (!LeerFaltasEquipodePerfil(c, tablas_)) return falla(12, __LINE__);
   estado(Traduce("Lee Oscs. Perfil"));
   if (!LeerOscilosdePerfil(c, tablas_)) return falla(13, __LINE__);
-  // The tabulated data are not read yet: that part succeeds with nothing.
+  // The tabulated data give no position of their own.
+  for (int32_t& p : tablas_.pos_error) p = -1;
+  if (!LeerDatosTabuladosdePerfil(c.Resto())) return falla(13, __LINE__);
   CompletarTblSucesosProcomedePerfil(tablas_);
   for (int i = 0; i < 3; ++i) pos_error_[i] = tablas_.pos_error[i];
   return true;

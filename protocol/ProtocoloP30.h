@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "model/recursos.h"
 #include "profiles/perfil_procome.h"
 #include "protocol/dato_ajuste.h"
+#include "protocol/datos_tabulados_p30.h"
 #include "protocol/def_ajuste.h"
 #include "protocol/tablas_p30.h"
 
@@ -211,22 +214,255 @@ class CProtocoloP30 {
   // ---- end of the logic ----
 
   // ---- Tabulated data, orders, clock and ratios (datos_tabulados_p30.cpp, ordenes_p30.cpp) ----
+  // The last part of the protocol text: the tabulated-data definitions, read
+  // from what the earlier parts left. False (after a message) when one cannot
+  // be read.
+  bool LeerDatosTabuladosdePerfil(std::string_view texto);
+  // True when exactly one definition has the acronym (exact comparison);
+  // otherwise "n_veces=%d, acro_DT=%s" is shown and false.
+  bool ExisteDatoTabulado(const char* acro_DT) const;
+  // True when the first definition of the acronym has exactly one element of
+  // that acronym; false without a definition, shown with any other count.
+  bool ExisteElemDatoTabulado(const char* acro_DT, const char* acro_elem_DT) const;
+  // The first definition of the acronym; null, reported ("FALSE"), when none.
+  const DT_PRC* BuscaDatoTabulado(const char* acro_DT) const;
+  const std::vector<DT_PRC>& datos_tabulados() const { return datos_tabulados_; }
+  // Every record of the request's table (ASDU 78, selection 133, no times)
+  // as rows, one value per element of the request. The rows are replaced
+  // only once the answer holds records; an answer of no records, or of
+  // records of length 0, gives true and leaves them. A refused answer leaves
+  // code 34 (the service's error, or "ERR_PETICIONDATOSTABULADOS(LES)" for
+  // records that do not fit the table's); no answer, code 1.
+  bool PideDatosTabulados(uint8_t dir, TABLA_DT* peticion, std::vector<reg_y_selec>* filas);
+  // Sends the named order: its local value converted to the device form goes
+  // by the ASDU of its kind (120 or 121 for a plain order, FUN 100 on an XUM
+  // device and 255 otherwise; 6 for the clock; 68 for the active table). The
+  // service's result word; 1 when nothing was sent (not connected, unknown
+  // order, code 26; failed conversion, valido 0 and code 13; another ASDU or
+  // kind).
+  uint16_t EjecutaOrden(const char* nombre, uint8_t dir, CDatoAjuste* valor);
+  // The transformation ratios of the n state elements named (ASDU 220, the
+  // table indexed by the device's magnitude numbers). *valores gets a new[]
+  // array of n entries that the caller frees with delete[] (0 where not
+  // found), encontrados[i] 1 where entry i was found. n of 0 is true at once;
+  // no answer leaves code 1, another failure code 53, an empty table false
+  // alone.
+  bool PideRelacionesTransformacion(uint8_t dir, int32_t n, const char* const* nombres, uint32_t** valores,
+                                    uint8_t* encontrados);
+  // The services on this object's session and device, as they are.
+  bool PideDatosTabuladosCP30(uint8_t selector, uint8_t inf, const uint8_t* tiempo1, const uint8_t* tiempo2,
+                              uint8_t* formato, uint8_t* les, std::vector<uint8_t>* datos, int* error);
+  uint16_t EjecutaOrdenCP30_A120(uint8_t inf, uint8_t dco, int* error);
+  uint16_t EjecutaOrdenCP30_A121(uint8_t isc, uint8_t dco, uint8_t fun, int* error);
+  int SincronizaHoraCP30_A006(const uint8_t* hora, int* error);
+  bool PideRelacionesTransformacionCP30(std::vector<uint8_t>* datos, int* error);
+
+ private:
+  std::vector<DT_PRC> datos_tabulados_;
+
+ public:
   // ---- end of the tabulated data, orders, clock and ratios ----
 
   // ---- Historical records (historicos_p30.cpp) ----
+  // The normalised historical record (PPR0): a 7-octet time tag, the count n
+  // (at most 16) and n entries of four 16-bit magnitude numbers, a 4-octet
+  // maximum and a 4-octet minimum.
+  static constexpr int32_t TAM_REGHISTORICOSPPR = 264;
+  static constexpr int32_t kMaxEntradasHistoricos = 16;
+
+  // The historical records of the item `nombre` (a TPFICHEROCP30 or
+  // TPFICHEROPRO record kind) chosen by the request. With `bandas` the mode
+  // bits (0-2) of the request are cleared in the caller's record and the
+  // device's band records are asked instead, which are only traced: the
+  // result is then false. The records that arrived and converted come out,
+  // also when others failed, as a new array of *n_registros records that the
+  // caller frees with delete[]; neither output is written when none came.
+  // True when every record arrived and converted. `dir` is not used: the
+  // object's own device entry is asked.
+  bool PideHistoricos(const char* nombre, uint8_t dir, struct PETICION_REGS* peticion,
+                      struct REGHISTORICOS** registros, int32_t* n_registros, bool bandas);
+  // The record request of the historicals on the object's own session and
+  // device entry; *error gets 1 when the device did not answer.
+  bool PideHistoricosCP30(uint8_t selector, uint8_t inf, const uint8_t desde[7], const uint8_t hasta[7],
+                          uint8_t* formato, uint8_t* tam_registro, std::vector<uint8_t>* datos, int* error,
+                          bool bandas);
+  // Every record of an answer (format, record size, records) through PPR0 to
+  // its local record, appended to the list. A record that cannot be brought
+  // to PPR0 (code 36 with the format) or to the local form (code 35) is left
+  // out and the others go on; false then.
+  bool ConvierteRespuestaHistoricos(uint8_t formato, uint8_t tam_registro, const std::vector<uint8_t>& datos,
+                                    std::vector<struct REGHISTORICOS>* registros) const;
+  // One device record of `tam_registro` octets in the device format
+  // `formato` into PPR0; *longitud gets the octets the record's fields took.
+  // False when the record cannot be brought to PPR0: a format without
+  // fields, more entries than PPR0 holds, a field wider than its place in
+  // PPR0 or of no fixed size, or fields reaching past the device record.
+  bool PPRi_2_PPR0Historicos(const uint8_t* registro, int32_t tam_registro, int32_t formato, int32_t* longitud,
+                             uint8_t ppr0[TAM_REGHISTORICOSPPR]) const;
+  // PPR0 into one zeroed local record; false for a count beyond its room.
+  bool PPR0_2_HistoricosLocal(const uint8_t ppr0[TAM_REGHISTORICOSPPR], struct REGHISTORICOS* local) const;
+  // The device magnitude numbers of every entry made local universal
+  // numbers; the 0xFFFF that ends a short list stays. Without a logical
+  // device nothing is touched and the failure recorded (code 45).
+  bool ConvierteMagnitudesHistoricos(std::vector<struct REGHISTORICOS>& registros) const;
   // ---- end of the historical records ----
 
   // ---- Fault records (faltas_p30.cpp) ----
+  // The device's fault records of the fault kind `nombre` (TPFICHEROCP30,
+  // TPFICHEROCP127 or TPFICHEROPRO) chosen by the request, asked by ASDU 75
+  // (the kind's numero1 75) or 226 at the kind's INF. Each record becomes one
+  // local record, in the device's order. Only when at least one record came
+  // out are *faltas (a C allocation the caller frees with free()) and
+  // *num_faltas written; they are then written whatever the result. False
+  // when the request could not be made (codes 1, 2, 27, 37, 38) or a record
+  // was left out (code 40) or a non-standard magnitude did not convert
+  // (code 41; it reads 0). A busy device gives true and no records. The
+  // address is not used.
+  bool PideFaltas(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                  struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+  // One made-up local record holding every field of every fault form of the
+  // profile (a simulated device's answer): times of 0005-05-05 05:05:05.005,
+  // magnitudes 3.5, every device signal set. Always true, count 1; the caller
+  // frees the array with free(). The address and the request are not used.
+  bool ObtenBitsSeniales(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                         struct REGFALTA_LOCAL** faltas, int32_t* num_faltas);
+  // The records of an answer: `total` octets of records of `tam_registro`
+  // octets in the form `tipo` (a fault kind) of format number `formato`,
+  // appended as local records. A record that cannot be brought to its
+  // normalised record is left out with code 40 and its format number; false
+  // then. An unknown form leaves every record out.
+  bool ConvierteRegistrosFaltas(const uint8_t* datos, std::size_t total, std::size_t tam_registro, int32_t tipo,
+                                int32_t formato, std::vector<struct REGFALTA_LOCAL>& faltas) const;
+  // The non-standard magnitudes of the records into their local form, in
+  // three passes: general values, pre-fault values, fault values. A value
+  // that does not convert reads 0 and leaves code 41 (magnitude number,
+  // local and device types); false then, the others are still converted.
+  bool ConvierteMagnitudesFaltas(std::vector<struct REGFALTA_LOCAL>& faltas) const;
+  // A device record of `tam` octets to its normalised record; false (the
+  // normalised record not to be used) when it does not fit it.
+  bool PPRi_2_PPR0FaltaCP30(const uint8_t* registro, std::size_t tam, struct REGFALTA_PPR0* ppr0) const;
+  bool PPRi_2_PPR0FaltaCP127(const uint8_t* registro, std::size_t tam, struct REGFALTA_PPR0_CP127* ppr0) const;
+  bool PPRi_2_PPR0FaltaPRO(const uint8_t* registro, std::size_t tam, int32_t formato,
+                           struct REGFALTA_PPR0_PRO* ppr0) const;
+  // A normalised record to a zero-filled local record.
+  static void PPR0_2_FaltaLocalCP30(const REGFALTA_PPR0& ppr0, REGFALTA_LOCAL* falta);
+  static void PPR0_2_FaltaLocalCP127(const REGFALTA_PPR0_CP127& ppr0, REGFALTA_LOCAL* falta);
+  static void PPR0_2_FaltaLocalPRO(const REGFALTA_PPR0_PRO& ppr0, REGFALTA_LOCAL* falta);
+
+ private:
+  // A general entry of the table-driven forms: the field's number and its
+  // value, a phase code's number for the fault-type and trip-type magnitudes.
+  // False when the value does not fit.
+  bool EntradaGeneralFalta(const struct CAMPO_REGISTRO& campo, const uint8_t* octetos,
+                           struct MAG_GEN_PPR0* entrada) const;
+
+ public:
   // ---- end of the fault records ----
 
   // ---- Event records (sucesos_p30.cpp) ----
+  // The event log of the device for the event kind of that name and the
+  // request's selection. True when every device record converted and the
+  // magnitude pass succeeded. The count and a new array (delete[]) are
+  // written only when at least one local record was made. With Ctrl, Shift
+  // and Alt held, "trama.txt" of the current folder stands for the answer.
+  bool PideSucesos(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                   struct REGSUCESOS** registros, int32_t* n_registros);
+  // One made-up record per entry of the event conversion table, as a
+  // simulated device answers; the request is not used. True but when the
+  // kind's forms hold more magnitudes than a record (code 32, no records).
+  bool ObtenTablaSucesos(const char* nombre, uint8_t dir, const struct PETICION_REGS& peticion,
+                         struct REGSUCESOS** registros, int32_t* n_registros);
+  // The events annex of the profile export, in Windows-1252 with CR LF line
+  // ends. Without a logical device (or a file) it is reported and nothing
+  // is written.
+  void VuelcaSucesos(std::FILE* fichero) const;
+  // The first conversion entry of that register and event bit (0 to 63):
+  // its event number and second value. None: code 30, false.
+  bool DameNumSuceso(int32_t registro, int32_t bit, int32_t* num_suceso, int32_t* valor2) const;
+
+  // The device record (tam octets) of format number `formato` into the
+  // normalised record of its form, field by field as the event form of that
+  // number lists them; *usados gets the octets read. False when no field has
+  // that format number, or the record cannot be held: a field reaching past
+  // the device record, a field larger than its member, more magnitudes than
+  // the normalised record holds. Nothing is read past the device record.
+  bool PPRi_2_PPR0SucesoPRO(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
+                            struct REGSUCESO_PPR0_PRO* ppr0) const;
+  // Format 0 has the normalised layout itself; any other number is read by
+  // its form, every magnitude field stored.
+  bool PPRi_2_PPR0SucesoCP30(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
+                             struct REGSUCESO_PPR0* ppr0) const;
+  bool PPRi_2_PPR0SucesoCP127(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
+                              struct REGSUCESO_PPR0_CP127* ppr0) const;
+  // The list becomes one zero-filled local record per event bit set (0 to
+  // 63, in that order), each with the record's time and magnitudes. False
+  // (the list emptied) for a magnitude count beyond the normalised record.
+  bool PPR0_2_GrupoSucesosLocal(struct REGSUCESO_PPR0_PRO ppr0, std::vector<struct REGSUCESOS>& lista);
+  bool PPR0_2_GrupoSucesosLocalCP127(struct REGSUCESO_PPR0_CP127 ppr0, std::vector<struct REGSUCESOS>& lista);
+  bool PPR0_2_GrupoSucesosLocalCP30(struct REGSUCESO_PPR0 ppr0, std::vector<struct REGSUCESOS>& lista);
+  // Non-standard magnitude values to their local form, then every magnitude
+  // number to the local numbering; the first failure (41, 46) ends the pass
+  // with false. Without a logical device it is reported and nothing changes.
+  bool ConvierteMagnitudesSucesos(std::vector<struct REGSUCESOS>& lista);
+  // The answer's records (a run of tam-octet records) of an event kind of
+  // form `tipo` into local records appended to the list; a record that
+  // cannot be brought to its normalised form is dropped with code 32. False
+  // when one was.
+  bool ConvierteRespuestaSucesos(int32_t tipo, int32_t formato, int32_t tam, const std::vector<uint8_t>& datos,
+                                 std::vector<struct REGSUCESOS>& lista);
   // ---- end of the event records ----
 
   // ---- PR3 settings text (texto_pr3.cpp) ----
+  // One line of the settings text: a slot of a settings set, or a logic or
+  // configuration block (set 0, its block identifier as order), with its
+  // bytes in device form.
+  struct AJUSTE_PR3_MEM {
+    std::string acronimo;  // the slot's first setting, for the comment line
+    int32_t n_conjunto = 0;
+    // The table digit; the file's column is the digit plus 1 for a prefixed
+    // name, so a column above 0 reads back as prefixed.
+    int32_t n_tabla = 0;
+    int32_t n_grp = 0;
+    int32_t n_uni = 0;
+    int32_t n_orden = 0;
+    uint8_t prefijo = 0;
+    int32_t tipo_local = -1;
+    int32_t tipo_remoto = -1;
+    int32_t n_ajustes = 0;  // settings merged into the slot
+    std::vector<uint8_t> aj;  // the slot's bytes (tam_aj)
+    int32_t ColumnaTabla() const { return n_tabla + (prefijo != 0 ? 1 : 0); }
+  };
+  // Bounds of a file: lines, and bytes of one slot (the largest logic block
+  // fits whole).
+  static constexpr int32_t kMaxLineasPR3 = 100000;
+  static constexpr int32_t kMaxTamAjustePR3 = 100000;
+
+  // Writes the named local values to a settings text at path, one line per
+  // slot (with a comment line before each when comentarios). Unknown names,
+  // kinds other than settings and logic, and values that do not convert are
+  // left out. False when the file could not be written.
+  bool VuelcaAjustes(CIdentificadorAjustes& lista, const char* path, bool comentarios);
+  // Gives every name of the list found in the settings text at path its
+  // local value (valido 1); the others end with valido 0. False, with no
+  // value changed, when the file cannot be read or a line is malformed.
+  bool LeeFicheroAjustes(CIdentificadorAjustes& lista, const char* path);
+  // Parses a settings text into its slots; false (and no slot) at the first
+  // error, which the readers have shown with its line and field.
+  static bool LeeFicheroPR3(std::vector<AJUSTE_PR3_MEM>* ranuras, const char* path);
+  // Converts one setting's local value to device form and writes it into
+  // the slot (its bytes made when it has none); false, with valido cleared
+  // and the reason recorded, when it does not convert or fit.
+  bool ConvierteAjustePR3(AJUSTE_PR3_MEM& ranura, const DEF_AJUSTE& info, CDatoAjuste* dato);
+  // Takes one setting out of a slot of tam_aj bytes into dato in local form;
+  // dato's valido afterwards.
+  bool ExtraeAjustePR3(int32_t tam_aj, const uint8_t* aj, const DEF_AJUSTE& info, CDatoAjuste* dato);
   // ---- end of the PR3 settings text ----
 
   // ---- Oscillography file converter (conversor_osc.cpp) ----
   // ---- end of the oscillography file converter ----
+
+  // ---- File transfers and signal writes (ficheros_p30.cpp) ----
+  // ---- end of the file transfers and signal writes ----
 
   bool conexion_abierta() const { return conexion_abierta_ != 0; }
   bool perfil_cargado() const { return perfil_cargado_ != 0; }

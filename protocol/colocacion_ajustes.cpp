@@ -24,6 +24,7 @@
 #include "model/logical_device.h"
 #include "model/tipos.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/colocacion_ajustes.h"
 #include "protocol/conversiones.h"
 
 namespace {
@@ -115,28 +116,35 @@ void LimpiaBits(std::vector<uint8_t>& imagen, std::size_t desde, int primero, in
 
 }  // namespace
 
-bool CProtocoloP30::UbicaAjuste(const GRUPO_UNIDAD_CNJ& e, const DEF_AJUSTE& info, bool extraccion,
-                                int64_t* inicio, int64_t* tamanio) const {
-  const int32_t ic = BuscaConjunto(info.n_conjunto, true);
+const GRUPO_PROCOME* GrupoDeAjuste(const CProtocoloP30& protocolo, const DEF_AJUSTE& info, bool extraccion) {
+  const int32_t ic = protocolo.BuscaConjunto(info.n_conjunto, true);
   if (ic < 0) {
     if (extraccion) MensajeFicheroLinea(__FILE__, __LINE__, TraduceFormato("ncto=%d no se encuentra"), info.n_conjunto);
-    return false;
+    return nullptr;
   }
-  const int32_t ig = BuscaGrupo(info.n_conjunto, info.n_grupo);
+  const int32_t ig = protocolo.BuscaGrupo(info.n_conjunto, info.n_grupo);
   if (ig < 0) {
     if (extraccion) {
       MensajeFicheroLinea(__FILE__, __LINE__, TraduceFormato("ncto=%d ngrp=%d no se encuentra"), info.n_conjunto,
                           info.n_grupo);
     }
-    return false;
+    return nullptr;
   }
   const GRUPO_PROCOME& grupo =
-      tablas_.conjuntos.v[static_cast<std::size_t>(ic)].grupoUnidad[static_cast<std::size_t>(ig)];
+      protocolo.tablas().conjuntos.v[static_cast<std::size_t>(ic)].grupoUnidad[static_cast<std::size_t>(ig)];
   if (info.n_Orden < 0 || static_cast<std::size_t>(info.n_Orden) >= grupo.Ajuste.size()) {
     AnotaErrorP30Texto(ERR_AJUSTE_SIN_AJUSTE_PROCOME, Nombre(info).c_str(), __LINE__, 0, info.n_conjunto,
                        info.n_grupo);
-    return false;
+    return nullptr;
   }
+  return &grupo;
+}
+
+bool CProtocoloP30::UbicaAjuste(const GRUPO_UNIDAD_CNJ& e, const DEF_AJUSTE& info, bool extraccion,
+                                int64_t* inicio, int64_t* tamanio) const {
+  const GRUPO_PROCOME* g = GrupoDeAjuste(*this, info, extraccion);
+  if (g == nullptr) return false;
+  const GRUPO_PROCOME& grupo = *g;
   const int64_t longitud = LongitudImagen(e);
   const uint8_t* img = e.imagen.data();
   // The size of a setting: the set table's, or the count at the start of a
@@ -176,79 +184,53 @@ bool CProtocoloP30::UbicaAjuste(const GRUPO_UNIDAD_CNJ& e, const DEF_AJUSTE& inf
   return true;
 }
 
-bool CProtocoloP30::ExtraeAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjuste* dato) {
-  if (dato == nullptr) return false;
-  if (info.n_conjunto != cnj.conjunto || dato->valido == 0) return false;
-  // The old value goes: the buffer takes the local form.
-  dato->Libera();
-  dato->tipo = info.IDTipoDatoLocal;
-  dato->tamanio = info.tamanioajusteLocal;
-  const std::size_t entradas = std::min<std::size_t>(cnj.ngruposUnidad, cnj.grupoUnidad.size());
-  const GRUPO_UNIDAD_CNJ* e = nullptr;
-  for (std::size_t i = 0; i < entradas && e == nullptr; ++i) {
-    const GRUPO_UNIDAD_CNJ& x = cnj.grupoUnidad[i];
-    if (x.grupo == info.n_grupo && x.unidad == info.n_unidad) e = &x;
-  }
-  if (e == nullptr || e->recibido == 0) {
-    dato->valido = 0;
-    return false;
-  }
-  int64_t inicio = 0;
-  int64_t tamanio = 0;
-  if (!UbicaAjuste(*e, info, true, &inicio, &tamanio)) {
-    dato->valido = 0;
-    return false;
-  }
-  const int64_t longitud = LongitudImagen(*e);
-  const uint8_t* img = e->imagen.data();
+bool TomaValorImagen(const uint8_t* img, int64_t longitud, int64_t inicio, int64_t tamanio, const DEF_AJUSTE& info,
+                     std::vector<uint8_t>* crudo) {
   const int64_t p = info.offset;
   auto fuera = [&](int linea) {
     AnotaFueraDeImagen(info, linea, inicio, longitud);
-    dato->valido = 0;
     return false;
   };
-
-  std::vector<uint8_t> crudo;
   switch (info.IDTipoDatoRemoto) {
     case ID_BSARRAY: {
-      crudo.assign(4, 0);
+      crudo->assign(4, 0);
       if (info.TipoConversion == BITMOVE) {
         for (const auto& [t, s] : ParesBitmove(info)) {
           const int64_t bit = inicio * 8 + p + s;
           if (t < 0 || t >= kBitsValorBS || !BitDentro(bit, longitud)) return fuera(__LINE__);
-          EscribeBit(crudo.data(), static_cast<int>(t), DameBit(img, static_cast<int>(bit)));
+          EscribeBit(crudo->data(), static_cast<int>(t), DameBit(img, static_cast<int>(bit)));
         }
       } else {
         const int64_t bit = inicio * 8 + p;
         if (!BitDentro(bit, longitud)) return fuera(__LINE__);
-        crudo[0] = static_cast<uint8_t>(DameBit(img, static_cast<int>(bit)));
+        (*crudo)[0] = static_cast<uint8_t>(DameBit(img, static_cast<int>(bit)));
       }
-      break;
+      return true;
     }
     case ID_UI16ARRAY: {
       const int64_t desde = inicio + 2 * p;
       if (p < 0 || !BytesDentro(desde, 2, longitud)) return fuera(__LINE__);
-      crudo.assign(img + desde, img + desde + 2);
-      break;
+      crudo->assign(img + desde, img + desde + 2);
+      return true;
     }
     default: {
       if (LocalDistintoCPiSuc(info)) {
         const int64_t b = BitCPiSucDentro(info, tamanio, __LINE__);
-        if (b < 0) {
-          dato->valido = 0;
-          return false;
-        }
+        if (b < 0) return false;
         if (!BitDentro(inicio * 8 + b, longitud)) return fuera(__LINE__);
-        crudo.assign(1, static_cast<uint8_t>(DameBit(img, static_cast<int>(inicio * 8 + b))));
-        break;
+        crudo->assign(1, static_cast<uint8_t>(DameBit(img, static_cast<int>(inicio * 8 + b))));
+        return true;
       }
       const int64_t n = BytesAjuste(info, tamanio);
       if (n <= 0 || !BytesDentro(inicio + p, n, longitud)) return fuera(__LINE__);
-      crudo.assign(img + inicio + p, img + inicio + p + n);
-      break;
+      crudo->assign(img + inicio + p, img + inicio + p + n);
+      return true;
     }
   }
+}
 
+bool ValorLocal(const CProtocoloP30& protocolo, const DEF_AJUSTE& info, std::vector<uint8_t>& crudo,
+                CDatoAjuste* dato) {
   CDatoAjuste remoto;
   remoto.Apunta(crudo.data(), static_cast<int32_t>(crudo.size()), info.IDTipoDatoRemoto);
   bool ok = true;
@@ -268,7 +250,7 @@ bool CProtocoloP30::ExtraeAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjust
   } else if (info.TipoConversion == CONV_NULL) {
     ok = ConvertirRemoto2Local(dato, &remoto, info);
   } else {
-    ok = fcnConversionRemoto2Local(info, dato, &remoto, NumeracionP30(*this));
+    ok = fcnConversionRemoto2Local(info, dato, &remoto, NumeracionP30(protocolo));
   }
   dato->tipo = info.IDTipoDatoLocal;
   if (!ok) {
@@ -278,6 +260,34 @@ bool CProtocoloP30::ExtraeAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjust
     return false;
   }
   return true;
+}
+
+bool CProtocoloP30::ExtraeAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjuste* dato) {
+  if (dato == nullptr) return false;
+  if (info.n_conjunto != cnj.conjunto || dato->valido == 0) return false;
+  // The old value goes: the buffer takes the local form.
+  dato->Libera();
+  dato->tipo = info.IDTipoDatoLocal;
+  dato->tamanio = info.tamanioajusteLocal;
+  const std::size_t entradas = std::min<std::size_t>(cnj.ngruposUnidad, cnj.grupoUnidad.size());
+  const GRUPO_UNIDAD_CNJ* e = nullptr;
+  for (std::size_t i = 0; i < entradas && e == nullptr; ++i) {
+    const GRUPO_UNIDAD_CNJ& x = cnj.grupoUnidad[i];
+    if (x.grupo == info.n_grupo && x.unidad == info.n_unidad) e = &x;
+  }
+  if (e == nullptr || e->recibido == 0) {
+    dato->valido = 0;
+    return false;
+  }
+  int64_t inicio = 0;
+  int64_t tamanio = 0;
+  std::vector<uint8_t> crudo;
+  if (!UbicaAjuste(*e, info, true, &inicio, &tamanio) ||
+      !TomaValorImagen(e->imagen.data(), LongitudImagen(*e), inicio, tamanio, info, &crudo)) {
+    dato->valido = 0;
+    return false;
+  }
+  return ValorLocal(*this, info, crudo, dato);
 }
 
 void CProtocoloP30::AjustaImagenKVE(uint8_t conjunto, GRUPO_UNIDAD_CNJ& e) const {
@@ -299,54 +309,114 @@ void CProtocoloP30::AjustaImagenKVE(uint8_t conjunto, GRUPO_UNIDAD_CNJ& e) const
   }
 }
 
-bool CProtocoloP30::ColocaAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjuste* dato) {
-  if (dato == nullptr) return false;
-  if (info.n_conjunto != cnj.conjunto || dato->valido == 0) return false;
+bool ValorLocalCompleto(const DEF_AJUSTE& info, CDatoAjuste* dato) {
   dato->tipo = info.IDTipoDatoLocal;
-  auto falla_conversion = [&](int linea) {
-    AnotaErrorP30Texto(ERR_ERROR_LOCAL2REMOTO, Nombre(info).c_str(), linea, info.TipoConversion == CONV_NULL ? 0 : 1,
-                       info.IDTipoDatoLocal, info.IDTipoDatoRemoto);
-    dato->valido = 0;
-    return false;
-  };
   // The value must hold its whole local form: a shorter one is not read past.
   if (info.tamanioajusteLocal > 0) {
-    if (dato->datos == nullptr || dato->tamanio < info.tamanioajusteLocal) return falla_conversion(__LINE__);
+    if (dato->datos == nullptr || dato->tamanio < info.tamanioajusteLocal) return false;
     dato->tamanio = info.tamanioajusteLocal;
   }
+  return true;
+}
 
-  CDatoAjuste remoto;
+bool ValorRemoto(const CProtocoloP30& protocolo, const DEF_AJUSTE& info, CDatoAjuste* dato, CDatoAjuste* remoto) {
   bool ok = true;
   if (info.TipoConversion == CONV_NULL && info.IDTipoDatoLocal != info.IDTipoDatoRemoto) {
-    ok = ConvertirLocal2Remoto(dato, &remoto, info);
+    ok = ConvertirLocal2Remoto(dato, remoto, info);
   } else if (info.TipoConversion == CONV_NULL) {
     if (info.tamanioajusteRemoto != -1) {
       const int32_t n = info.tamanioajusteRemoto + (info.IDTipoDatoLocal == ID_OS8ASCII ? 1 : 0);
-      remoto.Reserva(n);
-      remoto.tipo = info.IDTipoDatoRemoto;
+      remoto->Reserva(n);
+      remoto->tipo = info.IDTipoDatoRemoto;
       const int32_t origen = dato->datos == nullptr ? 0 : std::max(0, dato->tamanio);
-      if (remoto.tamanio != origen && info.IDTipoDatoLocal != ID_OS8ASCII) {
+      if (remoto->tamanio != origen && info.IDTipoDatoLocal != ID_OS8ASCII) {
         ASERCION_TEXTO(false,
                        "Datostemp.Ajuste.tamanio == DatosOrigen.Ajuste.tamanio || AjusteDeseado.IDTipoDatoLocal == 6");
-        MensajeBox("Aj=%s, tam_1=%d, tam_2=%d", Nombre(info).c_str(), remoto.tamanio, origen);
+        MensajeBox("Aj=%s, tam_1=%d, tam_2=%d", Nombre(info).c_str(), remoto->tamanio, origen);
       }
-      const int32_t k = std::min(remoto.tamanio, origen);
-      if (k > 0) std::memcpy(remoto.datos, dato->datos, static_cast<std::size_t>(k));
+      const int32_t k = std::min(remoto->tamanio, origen);
+      if (k > 0) std::memcpy(remoto->datos, dato->datos, static_cast<std::size_t>(k));
     } else {
-      remoto.Apunta(dato->datos, dato->tamanio, info.IDTipoDatoRemoto);
+      remoto->Apunta(dato->datos, dato->tamanio, info.IDTipoDatoRemoto);
     }
   } else {
-    ok = fcnConversionLocal2Remoto(info, dato, &remoto, NumeracionP30(*this));
+    ok = fcnConversionLocal2Remoto(info, dato, remoto, NumeracionP30(protocolo));
   }
   dato->tipo = info.IDTipoDatoLocal;
-  if (!ok) return falla_conversion(__LINE__);
+  return ok;
+}
 
+bool EscribeValorImagen(uint8_t* img, int64_t longitud, int64_t inicio, int64_t tamanio, const DEF_AJUSTE& info,
+                        const CDatoAjuste& remoto) {
   // The device value read as a zero-extended 32-bit string for the bit and
   // word types.
   uint8_t valor4[4] = {};
   const int32_t disponibles = remoto.datos == nullptr ? 0 : std::max(0, remoto.tamanio);
   if (disponibles > 0) std::memcpy(valor4, remoto.datos, static_cast<std::size_t>(std::min(4, disponibles)));
   const int64_t p = info.offset;
+  auto fuera = [&](int linea) {
+    AnotaFueraDeImagen(info, linea, inicio, longitud);
+    return false;
+  };
+  switch (info.IDTipoDatoRemoto) {
+    case ID_BSARRAY: {
+      if (info.TipoConversion == BITMOVE) {
+        const auto pares = ParesBitmove(info);
+        // Every pair is checked before one bit is written.
+        bool bien = true;
+        for (const auto& [t, s] : pares) {
+          bien = bien && t >= 0 && t < kBitsValorBS && BitDentro(inicio * 8 + p + s, longitud);
+        }
+        if (!bien) return fuera(__LINE__);
+        for (const auto& [t, s] : pares) {
+          EscribeBit(img, static_cast<int>(inicio * 8 + p + s), DameBit(valor4, static_cast<int>(t)));
+        }
+      } else {
+        if (!BitDentro(inicio * 8 + p, longitud)) return fuera(__LINE__);
+        EscribeBit(img, static_cast<int>(inicio * 8 + p), valor4[0] != 0 ? 1 : 0);
+      }
+      return true;
+    }
+    case ID_UI16ARRAY: {
+      const int64_t desde = inicio + 2 * p;
+      if (p < 0 || !BytesDentro(desde, 2, longitud)) return fuera(__LINE__);
+      img[desde] = valor4[0];
+      img[desde + 1] = valor4[1];
+      return true;
+    }
+    default: {
+      if (LocalDistintoCPiSuc(info)) {
+        const int64_t b = BitCPiSucDentro(info, tamanio, __LINE__);
+        if (b < 0) return false;
+        if (!BitDentro(inicio * 8 + b, longitud)) return fuera(__LINE__);
+        EscribeBit(img, static_cast<int>(inicio * 8 + b), valor4[0] != 0 ? 1 : 0);
+        return true;
+      }
+      const int64_t n = BytesAjuste(info, tamanio);
+      if (n <= 0 || !BytesDentro(inicio + p, n, longitud)) return fuera(__LINE__);
+      // The value in a zero-filled room of the bytes it takes.
+      std::vector<uint8_t> campo(static_cast<std::size_t>(n), 0);
+      if (disponibles > 0) {
+        std::memcpy(campo.data(), remoto.datos, static_cast<std::size_t>(std::min<int64_t>(n, disponibles)));
+      }
+      std::memcpy(img + inicio + p, campo.data(), campo.size());
+      return true;
+    }
+  }
+}
+
+bool CProtocoloP30::ColocaAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjuste* dato) {
+  if (dato == nullptr) return false;
+  if (info.n_conjunto != cnj.conjunto || dato->valido == 0) return false;
+  auto falla_conversion = [&](int linea) {
+    AnotaErrorP30Texto(ERR_ERROR_LOCAL2REMOTO, Nombre(info).c_str(), linea, info.TipoConversion == CONV_NULL ? 0 : 1,
+                       info.IDTipoDatoLocal, info.IDTipoDatoRemoto);
+    dato->valido = 0;
+    return false;
+  };
+  if (!ValorLocalCompleto(info, dato)) return falla_conversion(__LINE__);
+  CDatoAjuste remoto;
+  if (!ValorRemoto(*this, info, dato, &remoto)) return falla_conversion(__LINE__);
 
   const std::size_t entradas = std::min<std::size_t>(cnj.ngruposUnidad, cnj.grupoUnidad.size());
   for (std::size_t i = 0; i < entradas; ++i) {
@@ -356,78 +426,9 @@ bool CProtocoloP30::ColocaAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjust
     if (e.recibido == 0 || dato->valido == 0) continue;
     int64_t inicio = 0;
     int64_t tamanio = 0;
-    if (!UbicaAjuste(e, info, false, &inicio, &tamanio)) {
+    if (!UbicaAjuste(e, info, false, &inicio, &tamanio) ||
+        !EscribeValorImagen(e.imagen.data(), LongitudImagen(e), inicio, tamanio, info, remoto)) {
       dato->valido = 0;
-      continue;
-    }
-    const int64_t longitud = LongitudImagen(e);
-    uint8_t* img = e.imagen.data();
-    auto fuera = [&](int linea) {
-      AnotaFueraDeImagen(info, linea, inicio, longitud);
-      dato->valido = 0;
-    };
-    switch (info.IDTipoDatoRemoto) {
-      case ID_BSARRAY: {
-        if (info.TipoConversion == BITMOVE) {
-          const auto pares = ParesBitmove(info);
-          // Every pair is checked before one bit is written.
-          bool bien = true;
-          for (const auto& [t, s] : pares) {
-            bien = bien && t >= 0 && t < kBitsValorBS && BitDentro(inicio * 8 + p + s, longitud);
-          }
-          if (!bien) {
-            fuera(__LINE__);
-            break;
-          }
-          for (const auto& [t, s] : pares) {
-            EscribeBit(img, static_cast<int>(inicio * 8 + p + s), DameBit(valor4, static_cast<int>(t)));
-          }
-        } else {
-          if (!BitDentro(inicio * 8 + p, longitud)) {
-            fuera(__LINE__);
-            break;
-          }
-          EscribeBit(img, static_cast<int>(inicio * 8 + p), valor4[0] != 0 ? 1 : 0);
-        }
-        break;
-      }
-      case ID_UI16ARRAY: {
-        const int64_t desde = inicio + 2 * p;
-        if (p < 0 || !BytesDentro(desde, 2, longitud)) {
-          fuera(__LINE__);
-          break;
-        }
-        img[desde] = valor4[0];
-        img[desde + 1] = valor4[1];
-        break;
-      }
-      default: {
-        if (LocalDistintoCPiSuc(info)) {
-          const int64_t b = BitCPiSucDentro(info, tamanio, __LINE__);
-          if (b < 0) {
-            dato->valido = 0;
-            break;
-          }
-          if (!BitDentro(inicio * 8 + b, longitud)) {
-            fuera(__LINE__);
-            break;
-          }
-          EscribeBit(img, static_cast<int>(inicio * 8 + b), valor4[0] != 0 ? 1 : 0);
-          break;
-        }
-        const int64_t n = BytesAjuste(info, tamanio);
-        if (n <= 0 || !BytesDentro(inicio + p, n, longitud)) {
-          fuera(__LINE__);
-          break;
-        }
-        // The value in a zero-filled room of the bytes it takes.
-        std::vector<uint8_t> campo(static_cast<std::size_t>(n), 0);
-        if (disponibles > 0) {
-          std::memcpy(campo.data(), remoto.datos, static_cast<std::size_t>(std::min<int64_t>(n, disponibles)));
-        }
-        std::memcpy(img + inicio + p, campo.data(), campo.size());
-        break;
-      }
     }
   }
   return dato->valido != 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "comms/ErrorP30.h"
+#include "protocol/ProtocoloP30.h"
 #include "protocol/conversiones.h"
 #include "protocol/dato_ajuste.h"
 #include "protocol/def_ajuste.h"
@@ -46,4 +48,24 @@ bool SeleccionPeticionRegs(const PETICION_REGS& peticion, uint8_t* codigo, uint8
     case 10: *codigo = SELECCION_ULTIMO_PENDIENTE; return true;
     default: return false;
   }
+}
+
+bool EsFormaRegistro(int32_t tipo) {
+  return tipo == claves_p30::TPFICHEROCP30 || tipo == claves_p30::TPFICHEROCP127 ||
+         tipo == claves_p30::TPFICHEROPRO;
+}
+
+bool PreparaPeticionRegs(const CProtocoloP30& p, const char* nombre, const PETICION_REGS& peticion,
+                         int codigo_incompatible, int linea, DEF_AJUSTE* info, uint8_t* codigo,
+                         uint8_t desde[TAM_CP56TIME2A], uint8_t hasta[TAM_CP56TIME2A]) {
+  if (!CProtocoloP30::CompruebaConexion(p.conexion_abierta(), p.perfil_cargado())) return false;
+  if (!p.GetAjusteInfo(nombre, info, __FILE__, linea) || !EsFormaRegistro(info->TipoAjuste)) {
+    AnotaErrorP30(ERR_FICHEROCP_NO_ENCONTRADO, linea);
+    return false;
+  }
+  if (!SeleccionPeticionRegs(peticion, codigo, desde, hasta)) {
+    AnotaErrorP30(codigo_incompatible, linea);
+    return false;
+  }
+  return true;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample device profiles (".prp") of data/programdata/Vantor/Setara-DataBase/PerfilesProcome and the
 large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
-data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it and two user curves (".crv") in data/curves.
+data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two
+user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt),
+written from their profiles' record forms.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
@@ -15,6 +17,7 @@ with CR LF line ends. '@' stands for ',' inside an unquoted text.
 import os
 import struct
 import sys
+import textwrap
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DIR_PERFILES = os.path.join(RAIZ, "data", "programdata", "Vantor", "Setara-DataBase", "PerfilesProcome")
@@ -405,6 +408,8 @@ class Perfil:
         # (not in the settings tree): (name, local type, device type, kind,
         # ASDU to read, ASDU to send, logic identifier).
         self.items_logica = []
+        # The record part of the protocol block (Registros); None: the basic one.
+        self.registros = None
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -549,22 +554,21 @@ class Perfil:
         # sizes of the elements before it in the state image.
         tipos_estado = [tipos_estado_protocolo(e) for e in estados]
         l += ["# tipos de elementos de estado", str(len(tipos_estado))] + [remoto for _l, remoto in tipos_estado]
-        l += ["# magnitudes no estándar", "0"]
-        l += ["# formatos de sucesos", "1", "1", "3", "CP56TIME2A,SUCHORA,0", "UI16,SUCREGISTRO,0",
-              "BS32ARRAY,SUCACTIVACIONES,0", "# conversión de sucesos", str(len(self.tipos_sucesos))]
-        l += [lista(1, b, 0, s) for b, s in enumerate(self.tipos_sucesos)]
-        l += ["# formatos de históricos", "1", "1", "2", "CP56TIME2A,HISHORA,0,0,0,0", "R32IEEESTD754,HISMAXMAGNITUD,1,2,3,4"]
-        l += ["# formatos de faltas", "1", "1", "2", "CP56TIME2A,FALHORAI,0", "BS32ARRAY,FALUNIDADES,0", "2", "0,1", "1,2"]
+        registros = self.registros or registros_basicos(self.tipos_sucesos)
+        l += registros.formas()
         l += ["# ajustes del equipo", str(len(items))] + items
         l += ["# estados del equipo", str(len(estados))]
         for i, (e, (local, remoto)) in enumerate(zip(estados, tipos_estado)):
             l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (e.acro, local, remoto, i, i, e.acro))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
         l += ["# órdenes", str(len(ordenes))]
-        l += ['"%s",BIT,BOL,TPORNORMAL,%d,%d,NULL,"%s"' % (a.acro, 20 + i, i, a.acro) for i, a in enumerate(ordenes)]
-        l += ["# registros de sucesos", "1", '"SUCESOS",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,20,"PT,TT,TF,PP,PU"']
-        l += ["# registros históricos", "1", '"HISTORICOS",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP30,2,21']
-        l += ["# registros de faltas", "1", '"FALTAS",REGFALTAS,REGFALTASPPR,TPFICHEROCP30,3,22']
+        # Orders go by ASDU 120, each with its own INF from 20 on; the clock by ASDU 6.
+        for i, a in enumerate(ordenes):
+            if a.tipo == A_SINCRONIZA:
+                l.append('"%s",HORA,CP56TIME2A,TPORHORA,6,NULL,""' % a.acro)
+            else:
+                l.append('"%s",BIT,BOL,TPORNORMAL,120,%d,NULL,"%s"' % (a.acro, 20 + i, a.acro))
+        l += registros.tipos()
         l += ["# oscilos", "1", '"OSCILOS"']
         l += ["# datos tabulados", str(len(self.datos_tabulados))]
         for acro, _texto, inf, _orden, elems in self.datos_tabulados:
@@ -681,6 +685,20 @@ MANDO_INTERRUPTOR = ("INTERRUPTOR", "Interruptor", ["ECO_52_ABIERTO", "ECO_52_CE
                      [("Abierto", 1, 1), ("Cerrado", 2, 2), ("Indeterminado", 3, 0)])
 
 
+def con_registros_completos(p):
+    """The profile reads every record form, and its magnitude table numbers
+    the records' device magnitudes 41 and 42 apart."""
+    p.registros = registros_completos(p.tipos_sucesos)
+    p.magnitudes = MAGNITUDES_BASICAS + MAGNITUDES_REGISTROS
+
+
+# Pickup ('A') and trip ('D') units alone, each with the bit of its unit block
+# (its first further number): the signals a fault record of form
+# TPFICHEROPRO lists, every one of them.
+SENIALES_UNIDADES = [(0x0400, 300, "C", "P", "A", "0x0010", "ARR50"), (0x0401, 301, "C", "P", "D", "0x0011", "DISP50"),
+                     (0x0404, 304, "C", "P", "A", "0x0000", "ARR87"), (0x0405, 305, "C", "P", "D", "0x0001", "DISP87")]
+
+
 def cierra_perfil(p, datos_tabulados=True):
     """Resources, channels and tabulated data every sample carries."""
     p.seniales = seniales_basicas()
@@ -696,6 +714,403 @@ def cierra_perfil(p, datos_tabulados=True):
             ("DT_HORA", "Fecha", "Fecha-del registro", "HORA", "CP56TIME2A", 0),
             ("DT_IMAX", "I máx", "Intensidad-máxima", "FLOAT", "R32IEEESTD754", 3),
             ("DT_CUENTA", "Cuenta", "Número-de registros", "INT", "UI16", 1)])]
+
+
+# ---- record forms of the protocol part and the relay's records ---------------------------------
+
+
+class Registros:
+    """The record part of a profile's protocol block: the non-standard
+    magnitudes (number, local type, device type, conversion, parameters), the
+    event forms (number, fields: type, kind, number), the event conversion
+    table (register, bit, second value, event), the historical forms (number,
+    fields: type, kind, four magnitude numbers), the fault forms (number,
+    fields: type, kind, number; units: bit, unit) and the record kinds of each
+    sort: (name, kind, first number, request INF, options or None). A fault
+    kind's first number is the ASDU that asks for it (75 or 226)."""
+
+    def __init__(self, no_estandar, sucesos, conversion, historicos, faltas, tipos_sucesos, tipos_historicos,
+                 tipos_faltas):
+        self.no_estandar, self.sucesos, self.conversion = no_estandar, sucesos, conversion
+        self.historicos, self.faltas = historicos, faltas
+        self.tipos_sucesos, self.tipos_historicos, self.tipos_faltas = tipos_sucesos, tipos_historicos, tipos_faltas
+
+    def formas(self):
+        l = ["# magnitudes no estándar", str(len(self.no_estandar))]
+        l += ['%d,%s,%s,%s,"%s"' % m for m in self.no_estandar]
+        l += ["# formatos de sucesos", str(len(self.sucesos))]
+        for f, campos in self.sucesos:
+            l += [str(f), str(len(campos))] + [lista(*c) for c in campos]
+        l += ["# conversión de sucesos", str(len(self.conversion))] + [lista(*c) for c in self.conversion]
+        l += ["# formatos de históricos", str(len(self.historicos))]
+        for f, campos in self.historicos:
+            l += [str(f), str(len(campos))] + [lista(*c) for c in campos]
+        l += ["# formatos de faltas", str(len(self.faltas))]
+        for f, campos, unidades in self.faltas:
+            l += [str(f), str(len(campos))] + [lista(*c) for c in campos]
+            l += [str(len(unidades))] + [lista(*u) for u in unidades]
+        return l
+
+    def tipos(self):
+        l = []
+        for titulo, local, remoto, tipos in (
+                ("# registros de sucesos", "REGSUCESOS", "REGSUCESOSPPR", self.tipos_sucesos),
+                ("# registros históricos", "REGHISTORICOS", "REGHISTORICOSPPR", self.tipos_historicos),
+                ("# registros de faltas", "REGFALTAS", "REGFALTASPPR", self.tipos_faltas)):
+            l += [titulo, str(len(tipos))]
+            for nombre, tipo, numero, inf, opciones in tipos:
+                linea = '"%s",%s,%s,%s,%d,%d' % (nombre, local, remoto, tipo, numero, inf)
+                if opciones is not None:
+                    linea += ',"%s"' % opciones
+                l.append(linea)
+        return l
+
+    def forma(self, tabla, numero):
+        return next((campos for f, campos, *_ in tabla if f == numero), None)
+
+
+def registros_basicos(tipos_sucesos):
+    """One form of each sort (form 1) and one kind of each, asked at INF 20,
+    21 and 22; register 1 bit b is the b-th event type."""
+    return Registros(
+        [], [(1, [("CP56TIME2A", "SUCHORA", 0), ("UI16", "SUCREGISTRO", 0), ("BS32ARRAY", "SUCACTIVACIONES", 0)])],
+        [(1, b, 0, s) for b, s in enumerate(tipos_sucesos)],
+        [(1, [("CP56TIME2A", "HISHORA", 0, 0, 0, 0), ("R32IEEESTD754", "HISMAXMAGNITUD", 1, 2, 3, 4)])],
+        [(1, [("CP56TIME2A", "FALHORAI", 0), ("BS32ARRAY", "FALUNIDADES", 0)], [(0, 1), (1, 2)])],
+        [("SUCESOS", "TPFICHEROCP30", 1, 20, "PT,TT,TF,PP,PU")], [("HISTORICOS", "TPFICHEROCP30", 2, 21, None)],
+        [("FALTAS", "TPFICHEROCP30", 3, 22, None)])
+
+
+# Device magnitudes numbered apart from their universal numbers, which the
+# record samples carry: device 41 is universal 21, device 42 universal 22.
+MAGNITUDES_REGISTROS = [(21, 41, 91, "A", 1, "M", "A", 2, []), (22, 42, 91, "V", 1, "M", "A", 1, [])]
+
+# Non-standard magnitudes of the record samples: 200 a scaled float (device x
+# reads (x + 10) * 0.5), 201 a 16-bit count read as a 32-bit integer.
+NO_ESTANDAR = [(200, "FLOAT", "R32IEEESTD754", "OFFSETESCALADO", "10,0.5"), (201, "INT", "UI16", "NULL", "")]
+
+CAMPOS_HORA_REGISTRO = [("CP56TIME2A", "SUCHORA", 0), ("UI16", "SUCREGISTRO", 0),
+                        ("BS32ARRAY", "SUCACTIVACIONES", 0)]
+
+
+def registros_completos(tipos_sucesos):
+    """Every record form the protocol reads. Events: form 1 (time, register,
+    activations), form 2 for TPFICHEROCP127 (with its channel-information
+    octet, unit bits and two magnitudes) and form 3 (deactivations and four
+    magnitudes: 511, which TPFICHEROPRO passes over, and both non-standard
+    ones), read as TPFICHEROCP30 (format 0 and form 1), TPFICHEROCP127 and
+    TPFICHEROPRO. Historicals: format 0 and form 1 (three maximum/minimum
+    pairs). Faults: TPFICHEROCP30 by ASDU 75 and 226, form 127 (three times,
+    five general magnitudes, two of them phase codes) by ASDU 226 and form 4
+    for TPFICHEROPRO (three unit blocks and its units, pre-fault and fault
+    values, general magnitudes) by ASDU 75. The conversion table knows
+    register 1 (the event types) and register 2 (with a deactivation of bit
+    0, one of bit 31 and an event that marks its time), not register 3."""
+    conversion = [(1, b, 0, s) for b, s in enumerate(tipos_sucesos)]
+    conversion += [(2, 0, 0, 30), (2, 1, 1, 31), (2, 32, 0, 32), (2, 63, 0, 33)]
+    sucesos = [
+        (1, CAMPOS_HORA_REGISTRO),
+        (2, CAMPOS_HORA_REGISTRO + [("BS32ARRAY", "SUCDESACTIVACIONES", 0), ("UI8", "SUCINFCH", 0),
+                                    ("BS16ARRAY", "SUCUNIDADES", 0), ("R32IEEESTD754", "SUCMAGNITUD", 1),
+                                    ("R32IEEESTD754", "SUCMAGNITUD", 41)]),
+        (3, CAMPOS_HORA_REGISTRO + [("BS32ARRAY", "SUCDESACTIVACIONES", 0), ("R32IEEESTD754", "SUCMAGNITUD", 41),
+                                    ("R32IEEESTD754", "SUCMAGNITUD", 511), ("R32IEEESTD754", "SUCMAGNITUD", 200),
+                                    ("UI16", "SUCMAGNITUD", 201)]),
+    ]
+    pares = [(1, 2, 3, 0), (5, 6, 7, 0), (41, 42, 0, 0)]
+    historicos = [(1, [("CP56TIME2A", "HISHORA", 0, 0, 0, 0)] +
+                   [("R32IEEESTD754", c, *m) for m in pares for c in ("HISMAXMAGNITUD", "HISMINMAGNITUD")])]
+    horas_falta = [("CP56TIME2A", "FALHORAI", 0), ("CP56TIME2A", "FALHORAD", 0), ("CP56TIME2A", "FALHORAF", 0)]
+    faltas = [
+        (127, horas_falta + [("OS84ASCII", "FALMAGNITUD", 100), ("OS84ASCII", "FALMAGNITUD", 101),
+                             ("R32IEEESTD754", "FALMAGNITUD", 1), ("R32IEEESTD754", "FALMAGNITUD", 41),
+                             ("R32IEEESTD754", "FALMAGNITUD", 200), ("UI8", "NOUSADA", 0)], []),
+        (4, [("BS32ARRAY", "FALUNDISP", 0)] + [("BS32ARRAY", "FALUNIDADES", 0)] * 3 + horas_falta +
+         [("R32IEEESTD754", "FALMAGPREFALTA", 1), ("R32IEEESTD754", "FALMAGPOSFALTA", 1),
+          ("R32IEEESTD754", "FALMAGPREFALTA", 41), ("R32IEEESTD754", "FALMAGPOSFALTA", 41),
+          ("OS84ASCII", "FALMAGNITUD", 100), ("UI16", "FALMAGNITUD", 201), ("UI8", "NOUSADA", 0)],
+         [(0, 1), (1, 2), (16, 3), (17, 4)]),
+    ]
+    return Registros(
+        NO_ESTANDAR, sucesos, conversion, historicos, faltas,
+        [("SUCESOS", "TPFICHEROCP30", 1, 20, "PT,TT,TF,PP,PU"), ("SUCESOS_PPR0", "TPFICHEROCP30", 1, 23, None),
+         ("SUCESOS_CP127", "TPFICHEROCP127", 1, 24, None), ("SUCESOS_PRO", "TPFICHEROPRO", 1, 25, None),
+         ("SUCESOS_PPR3", "TPFICHEROCP30", 1, 26, None)],
+        [("HISTORICOS", "TPFICHEROCP30", 2, 21, None), ("HISTORICOS_PPR0", "TPFICHEROPRO", 2, 27, None)],
+        [("FALTAS", "TPFICHEROCP30", 75, 22, None), ("FALTAS_A226", "TPFICHEROCP30", 226, 22, None),
+         ("FALTAS_CP127", "TPFICHEROCP127", 226, 28, None), ("FALTAS_PRO", "TPFICHEROPRO", 75, 29, None)])
+
+
+# -- the relay's records: encoders of the device forms --
+
+
+def cp56(dia, hora, minuto, segundo, ms, mes=3, anio=2024, dia_semana=0):
+    """A CP56Time2a time tag (the day of week in bits 5 to 7 of the day)."""
+    return struct.pack("<HBBBBB", segundo * 1000 + ms, minuto, hora, dia | (dia_semana << 5), mes, anio - 2000)
+
+
+def texto_cp56(t):
+    ms = struct.unpack("<H", t[:2])[0]
+    return "%04d-%02d-%02d %02d:%02d:%02d.%03d" % (2000 + (t[6] & 0x7F), t[5] & 0x0F, t[4] & 0x1F, t[3] & 0x1F,
+                                                   t[2] & 0x3F, ms // 1000, ms % 1000)
+
+
+def bits(lista_bits, octetos):
+    valor = 0
+    for b in lista_bits:
+        valor |= 1 << b
+    return valor.to_bytes(octetos, "little")
+
+
+def codifica_campo(tipo, valor):
+    """A value in the device form of a profile data type."""
+    if tipo == "CP56TIME2A":
+        return valor
+    if tipo in ("UI8", "UI16", "UI32"):
+        return valor.to_bytes({"UI8": 1, "UI16": 2, "UI32": 4}[tipo], "little")
+    if tipo == "R32IEEESTD754":
+        return struct.pack("<f", valor)
+    if tipo.startswith("BS") and tipo.endswith("ARRAY"):
+        return bits(valor, int(tipo[2:-5]) // 8)
+    if tipo.startswith("OS8") and tipo.endswith("ASCII"):
+        n = int(tipo[3:-5])
+        assert len(valor) <= n
+        return valor.encode("ascii").ljust(n, b"\0")
+    raise ValueError(tipo)
+
+
+def texto_bits(lista_bits):
+    return "bits " + (" ".join(str(b) for b in lista_bits) if lista_bits else "none")
+
+
+def texto_campo(tipo, valor):
+    if tipo == "CP56TIME2A":
+        return texto_cp56(valor)
+    if tipo.startswith("BS"):
+        return texto_bits(valor)
+    if tipo.startswith("OS8"):
+        return '"%s"' % valor
+    return num(valor)
+
+
+def codifica_forma(campos, valores):
+    """A record of a numbered form: one value per field, in field order."""
+    assert len(campos) == len(valores)
+    return b"".join(codifica_campo(c[0], v) for c, v in zip(campos, valores))
+
+
+def describe_forma(campos, valores):
+    partes = []
+    for campo, valor in zip(campos, valores):
+        tipo, clave, numero = campo[0], campo[1], campo[2:]
+        nombre = clave if not any(numero) else "%s %s" % (clave, "/".join(str(n) for n in numero))
+        partes.append("%s %s" % (nombre, texto_campo(tipo, valor)))
+    return ", ".join(partes)
+
+
+def sucesos_de(conversion, registro, activaciones, desactivaciones=()):
+    """The events a register's bits give through the conversion table."""
+    eventos = []
+    for b in list(activaciones) + [32 + d for d in desactivaciones]:
+        n = next((s for r, bit, _v, s in conversion if r == registro and bit == b), None)
+        eventos.append("event %d" % n if n is not None else "bit %d unknown" % b)
+    return "; ".join(eventos) if eventos else "no event"
+
+
+def registro_ppr0_suceso(tiempo, registro, activaciones, desactivaciones, magnitudes, tam):
+    """A format-0 event record: time, register, activations, deactivations,
+    count and (number, 4-octet value) entries, zero-padded to the size."""
+    b = tiempo + struct.pack("<H", registro) + bits(activaciones, 4) + bits(desactivaciones, 4)
+    b += bytes([len(magnitudes)])
+    for numero, valor in magnitudes:
+        b += struct.pack("<H", numero) + valor.ljust(4, b"\0")
+    assert len(b) <= tam
+    return b.ljust(tam, b"\0")
+
+
+def registro_ppr0_historico(tiempo, entradas, tam):
+    """A format-0 historical record: time, count and entries of four numbers,
+    maximum and minimum (floats)."""
+    b = tiempo + bytes([len(entradas)])
+    for (a, bb, c, d), maximo, minimo in entradas:
+        b += struct.pack("<HHHHff", a, bb, c, d, maximo, minimo)
+    assert len(b) <= tam
+    return b.ljust(tam, b"\0")
+
+
+def registro_falta_cp30(horas, seniales, magnitudes, generales, tam):
+    """A TPFICHEROCP30 fault record: three times, the signals (numbers, then
+    their states, bit i of octet i / 8), the magnitudes (number, pre-fault and
+    fault floats) and the general magnitudes (number, 4 octets), zero-padded
+    to the size."""
+    b = b"".join(horas) + struct.pack("<H", len(seniales))
+    b += b"".join(struct.pack("<H", n) for n, _e in seniales)
+    b += bits([i for i, (_n, e) in enumerate(seniales) if e], (len(seniales) + 7) // 8)
+    b += struct.pack("<H", len(magnitudes)) + b"".join(struct.pack("<Hff", n, p, f) for n, p, f in magnitudes)
+    b += struct.pack("<H", len(generales)) + b"".join(struct.pack("<H", n) + v.ljust(4, b"\0") for n, v in generales)
+    assert len(b) <= tam
+    return b.ljust(tam, b"\0")
+
+
+def hex_octetos(b):
+    return " ".join("%02x" % x for x in b)
+
+
+def f32(x):
+    return struct.pack("<f", x)
+
+
+def u16(x):
+    return struct.pack("<H", x)
+
+
+def texto_valor4(v):
+    """A 4-octet record value as the samples write it: a float, or a 16-bit
+    count in its first two octets."""
+    if len(v) == 2:
+        return "%d (16 bits)" % struct.unpack("<H", v)[0]
+    return num(struct.unpack("<f", v)[0])
+
+
+def hora_registro(inf, k, ms_extra=0):
+    """The time rule of the samples: record k of the kind asked at INF i
+    happened on 2024-03-(10 + k) at 09:i:k, 250 ms (plus ms_extra)."""
+    return cp56(10 + k, 9, inf, k, 250 + ms_extra)
+
+
+def texto_registros_rele(perfil):
+    """The records of the sample device behind the test relay, one kind after
+    another, each record documented above its line."""
+    r = perfil.registros
+    conv = r.conversion
+    l = ["# Records of the %s device for the test relay, written by scripts/genera_perfiles.py" % perfil.nombre,
+         "# (do not edit) and included by %s.txt. They follow the record forms of the" % perfil.nombre,
+         "# profile's protocol part; each kind's records are described above them. Times:",
+         "# record k of the kind asked at INF i happened on 2024-03-(10 + k) at 09:i:k and",
+         "# 250 ms (a fault's trip order 20 ms and its end 80 ms later); all are pending",
+         "# until a pending selection gives them (see LPDF7200.txt). Magnitude numbers are",
+         "# the device's: 41 and 42 are universal 21 and 22 in its magnitude table, 77 is",
+         "# in no table, 200 and 201 are non-standard (200 reads (x + 10) * 0.5). Signal numbers",
+         "# too: 300 and 301 are ARR50 and DISP50 (universal 0x400 and 0x401), 1 to 8 the",
+         "# inputs (0x101 to 0x108) where the device has them, 999 is in no table."]
+
+    def tipo(nombre_tabla, nombre):
+        return next(t for t in nombre_tabla if t[0] == nombre)
+
+    def bloque(titulo, type_ids, inf, formato, registros, textos):
+        tam = len(registros[0])
+        assert all(len(x) == tam for x in registros)
+        l.append("")
+        l.extend(textwrap.wrap(titulo + " (%d octets):" % tam, 100, initial_indent="# ", subsequent_indent="# "))
+        for k, t in enumerate(textos):
+            l.extend(textwrap.wrap(t, 100, initial_indent="#   %d: " % k, subsequent_indent="#      "))
+        for type_id in type_ids:
+            l.append("formato %d %d %d %d" % (type_id, inf, formato, tam))
+            l.extend("registro %d %d %s" % (type_id, inf, hex_octetos(x)) for x in registros)
+
+    # Events of form 1 (TPFICHEROCP30 "SUCESOS", INF 20).
+    forma = r.forma(r.sucesos, 1)
+    valores = [(hora_registro(20, 0), 1, [0, 2]), (hora_registro(20, 1), 2, [1]), (hora_registro(20, 2), 3, [5])]
+    bloque("Events, kind SUCESOS (TPFICHEROCP30), format 1: " + ", ".join(c[1] for c in forma), [72], 20, 1,
+           [codifica_forma(forma, list(v)) for v in valores],
+           [describe_forma(forma, list(v)) + " -> " + sucesos_de(conv, v[1], v[2]) for v in valores])
+
+    # Events of format 0 (TPFICHEROCP30 "SUCESOS_PPR0", INF 23).
+    ppr0 = [(hora_registro(23, 0), 1, [0], [], [(41, f32(12.5)), (200, f32(70.0))]),
+            (hora_registro(23, 1), 2, [0], [31], [(201, u16(1234))]),
+            (hora_registro(23, 2), 2, [], [0], [])]
+    bloque("Events, kind SUCESOS_PPR0 (TPFICHEROCP30), format 0: time, register, activations, "
+           "deactivations, magnitude count and (number, value) entries, room for two", [72], 23, 0,
+           [registro_ppr0_suceso(*v, 30) for v in ppr0],
+           ["%s, register %d, activations %s, deactivations %s, magnitudes %s -> %s"
+            % (texto_cp56(t), reg, texto_bits(act), texto_bits(des),
+               ", ".join("%d = %s" % (n, texto_valor4(x)) for n, x in mags) or "none",
+               sucesos_de(conv, reg, act, des)) for t, reg, act, des, mags in ppr0])
+
+    # Events of form 2 (TPFICHEROCP127 "SUCESOS_CP127", INF 24).
+    forma = r.forma(r.sucesos, 2)
+    valores = [[hora_registro(24, 0), 1, [1], [], 1, [0, 1], 250.5, 3.25],
+               [hora_registro(24, 1), 2, [], [31], 0, [0, 1, 2, 3, 4, 5, 6, 7], 1.0, 2.0]]
+    bloque("Events, kind SUCESOS_CP127 (TPFICHEROCP127), format 2; a record whose SUCINFCH is 0 carries no "
+           "units and no magnitudes", [72], 24, 2, [codifica_forma(forma, v) for v in valores],
+           [describe_forma(forma, v) + " -> " + sucesos_de(conv, v[1], v[2], v[3]) for v in valores])
+
+    # Events of form 3 (TPFICHEROPRO "SUCESOS_PRO", INF 25; TPFICHEROCP30 "SUCESOS_PPR3", INF 26).
+    forma = r.forma(r.sucesos, 3)
+    for nombre, inf, nota in (("SUCESOS_PRO", 25, "it passes magnitude 511 over"),
+                              ("SUCESOS_PPR3", 26, "the same records as SUCESOS_PRO, magnitude 511 kept")):
+        valores = [[hora_registro(inf, 0), 1, [2], [], 7.5, 99.0, 70.0, 1234],
+                   [hora_registro(inf, 1), 3, [0], [2], 8.0, 1.0, -10.0, 65535]]
+        bloque("Events, kind %s (%s), format 3; %s" % (nombre, tipo(r.tipos_sucesos, nombre)[1], nota), [72], inf, 3,
+               [codifica_forma(forma, v) for v in valores],
+               [describe_forma(forma, v) + " -> " + sucesos_de(conv, v[1], v[2], v[3]) for v in valores])
+
+    # Historicals of form 1 (TPFICHEROCP30 "HISTORICOS", INF 21).
+    forma = r.forma(r.historicos, 1)
+    valores = [[hora_registro(21, 0), 410.5, 12.25, 231.0, 198.5, 55.0, 1.5],
+               [hora_registro(21, 1), 388.0, 20.0, 229.5, 201.0, 60.25, 0.0]]
+    bloque("Historicals, kind HISTORICOS (TPFICHEROCP30), format 1: time and three maximum/minimum pairs",
+           [78], 21, 1, [codifica_forma(forma, v) for v in valores], [describe_forma(forma, v) for v in valores])
+
+    # Historicals of format 0 (TPFICHEROPRO "HISTORICOS_PPR0", INF 27).
+    ppr0 = [(hora_registro(27, 0), [((1, 2, 3, 0), 402.0, 10.5), ((5, 6, 7, 0), 233.0, 197.0),
+                                    ((41, 42, 77, 0), 57.5, 2.0)]),
+            (hora_registro(27, 1), [((41, 0, 0, 0), 61.0, 0.5)])]
+    bloque("Historicals, kind HISTORICOS_PPR0 (TPFICHEROPRO), format 0: time, entry count and entries "
+           "(numbers a b c d, maximum, minimum), room for three", [78], 27, 0,
+           [registro_ppr0_historico(t, e, 8 + 16 * 3) for t, e in ppr0],
+           ["%s, %s" % (texto_cp56(t), "; ".join("%s max %s min %s" % ("/".join(str(x) for x in n), num(mx),
+                                                                        num(mn)) for n, mx, mn in e))
+            for t, e in ppr0])
+
+    # Faults of the fixed form (TPFICHEROCP30 "FALTAS" by ASDU 75, "FALTAS_A226" by 226, INF 22).
+    def horas(inf, k):
+        return [hora_registro(inf, k), hora_registro(inf, k, 20), hora_registro(inf, k, 80)]
+
+    cp30 = [(horas(22, 0), [(1, 1), (2, 0), (3, 1), (4, 0), (5, 0), (6, 1), (7, 0), (8, 1), (999, 1)],
+             [(1, 1.25, 12.5), (41, 0.5, 8.75)], [(200, f32(70.0)), (201, u16(1234))]),
+            (horas(22, 1), [(300, 1), (301, 0)], [(5, 60.0, 0.0)], [(101, f32(2.0))])]
+    bloque("Faults, kinds FALTAS (ASDU 75) and FALTAS_A226 (ASDU 226), TPFICHEROCP30, format 0: start, trip "
+           "and end times, signals (numbers, state bits), magnitudes (number, pre-fault, fault) and general "
+           "magnitudes (number, value)", [75, 226], 22, 0, [registro_falta_cp30(*v, 80) for v in cp30],
+           ["%s, %s, %s; signals (number=state) %s; magnitudes %s; general %s"
+            % (texto_cp56(h[0]), texto_cp56(h[1]), texto_cp56(h[2]),
+               " ".join("%d=%d" % s for s in sen), "; ".join("%d pre %s fault %s" % (n, num(p), num(f))
+                                                              for n, p, f in mags),
+               "; ".join("%d = %s" % (n, texto_valor4(v)) for n, v in gen)) for h, sen, mags, gen in cp30])
+
+    # Faults of form 127 (TPFICHEROCP127 "FALTAS_CP127" by ASDU 226, INF 28).
+    forma = r.forma(r.faltas, 127)
+    valores = [horas(28, 0) + ["CAN", "AB ", 1250.0, 3.5, 70.0, 0xEE],
+               horas(28, 1) + ["BN ", "XYZ", 980.5, 2.0, 30.0, 0]]
+    bloque("Faults, kind FALTAS_CP127 (TPFICHEROCP127, ASDU 226), format 127; magnitudes 100 and 101 are the "
+           "fault and trip types as phase codes (\"CAN\" 9, \"AB \" 4, \"BN \" 2, \"XYZ\" none)", [226], 28, 127,
+           [codifica_forma(forma, v) for v in valores], [describe_forma(forma, v) for v in valores])
+
+    # Faults of form 4 (TPFICHEROPRO "FALTAS_PRO" by ASDU 75, INF 29).
+    forma = r.forma(r.faltas, 4)
+    valores = [[list(range(32)), list(range(8)), [1, 5, 17], [0, 16]] + horas(29, 0) +
+               [1.5, 15.0, 0.25, 4.0, "CA ", 500, 0x55],
+               [[], [], [17], []] + horas(29, 1) + [2.0, 9.5, 0.0, 1.0, "ABN", 7, 0]]
+    bloque("Faults, kind FALTAS_PRO (TPFICHEROPRO, ASDU 75), format 4: the unit blocks are read over, ignored, "
+           "the trip ('D') and the pickup ('A') block, where DISP50 and ARR50 (signals 301 and 300) are bit 17 "
+           "and bit 16, DISP87 and ARR87 (305 and 304, AKVE3000 only) bit 1 and bit 0; phase codes \"CA \" 6, "
+           "\"ABN\" 7", [75], 29, 4,
+           [codifica_forma(forma, v) for v in valores], [describe_forma(forma, v) for v in valores])
+
+    # Tabulated data DT_MAXIMETROS (INF 40) and the history bands (INF 247).
+    filas = [(cp56(1, 0, 0, 0, 0, dia_semana=1), 452.0, 12), (cp56(2, 0, 0, 0, 0, dia_semana=1), 447.5, 9)]
+    bloque("Tabulated data DT_MAXIMETROS, format 0: time, maximum current, count", [78], 40, 0,
+           [t + struct.pack("<fH", i, n) for t, i, n in filas],
+           ["%s, %s A, count %d" % (texto_cp56(t), num(i), n) for t, i, n in filas])
+    bandas = [(1, 1000, 400), (2, 2000, 401)]
+    banda = cp56(14, 10, 15, 21, 500) + struct.pack("<BHHH", len(bandas), 1, 3, 2)
+    banda += b"".join(struct.pack("<BIH", *b) for b in bandas)
+    bloque("History bands, format 0: time, band count, magnitude, two counts, then seven bands (index, "
+           "time, value)", [78], 247, 0, [banda.ljust(63, b"\0")],
+           ["%s, %d bands of magnitude 1, counts 3 and 2: %s" % (texto_cp56(banda[:7]), len(bandas),
+                                                              "; ".join("%d %d %d" % b for b in bandas))])
+    return "\n".join(l) + "\n"
 
 
 # ---- the five small profiles ----------------------------------------------------------------
@@ -883,6 +1298,8 @@ def perfil_kve():
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
     ])
     cierra_perfil(p)
+    con_registros_completos(p)
+    p.seniales = SENIALES_UNIDADES
     return p
 
 
@@ -952,6 +1369,8 @@ def perfil_xum(con_proteccion=True):
     ])
     cierra_perfil(p)
     p.mandos = [MANDO_INTERRUPTOR]
+    if con_proteccion:
+        con_registros_completos(p)
     return p
 
 
@@ -1191,11 +1610,14 @@ def perfil_completo():
                       ("TIEMPOS_79", ["R79_T_MONO", "R79_T_TRI", "R79_T_REPOSICION"])]
     p.textos = ([("Ajustes", "Ajustes"), ("Estado", "Estado")],
                 [(1, "IA"), (2, "IB"), (3, "IC"), (4, "IN")],
-                [(1, "Arranque"), (2, "Disparo"), (3, "Reenganche")],
+                [(1, "Arranque"), (2, "Disparo"), (3, "Reenganche"), (10, "Arranque 21"), (11, "Disparo 21"),
+                 (12, "Arranque 67N"), (20, "Cierre manual"), (30, "Entrada 1"), (31, "Orden de sincronización"),
+                 (32, "Entrada 1 repuesta"), (33, "Alarma repuesta")],
                 [(1, "A"), (2, "V")],
                 [(0x0401, "Disparo 50", "Trip 50", "DISP50"), (0x0402, "Alarma", "Alarm", "ALARMA"),
                  (0x0403, "Otros", "Others", "OTROS")])
     p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
+    con_registros_completos(p)
     # The logic of the inputs, the outputs and the two LED blocks, and the
     # configurations of the inputs (38 bytes, changed only after the user
     # confirms the front-panel option) and of the outputs and LEDs (14 bytes),
@@ -1263,6 +1685,7 @@ def perfil_grande(escala=1):
 DIR_CONFIGURACIONES = os.path.join(RAIZ, "data", "configs")
 DIR_CURVAS = os.path.join(RAIZ, "data", "curves")
 DIR_PRUEBAS = os.path.join(RAIZ, "data", "pruebas")
+DIR_RELE = os.path.join(RAIZ, "data", "rele")
 
 # Identity of each sample configuration: identifier, version text, checksum text.
 IDENTIDADES = {
@@ -1631,6 +2054,9 @@ def main():
                          "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)
         escribe_binario(os.path.join(DIR_CONFIGURACIONES, "CFG_%s.cfp" % perfil.nombre),
                         configuracion(perfil).encode("cp1252"))
+    for perfil in (perfil_completo(), perfil_xum(), perfil_kve()):
+        escribe_binario(os.path.join(DIR_RELE, "registros_%s.txt" % perfil.nombre),
+                        texto_registros_rele(perfil).encode("ascii"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))

@@ -400,9 +400,9 @@ TEST_F(ServiciosCP30, RecordsComeWithTheirHeadAndWholeRecords) {
   const std::string tiempos = " 85 " + Hex(desde, 7) + " " + Hex(hasta, 7);
   const Caso casos[] = {
       {"events", simple(PideSucesosCP30_A072, 20), "registros 72 20", "48 81 48 01 fe 14", 1, 13},
-      {"faults 75", faltas(75), "registros 75 22", "4b 81 4b 01 fe 16", 1, 11},
-      {"faults 226", faltas(226), "registros 226 22", "e2 81 e2 01 fe 16", 1, 11},
-      {"historicals", simple(+historicos, 21), "registros 78 21", "4e 81 4e 01 fe 15", 1, 11},
+      {"faults 75", faltas(75), "registros 75 22", "4b 81 4b 01 fe 16", 0, 80},
+      {"faults 226", faltas(226), "registros 226 22", "e2 81 e2 01 fe 16", 0, 80},
+      {"historicals", simple(+historicos, 21), "registros 78 21", "4e 81 4e 01 fe 15", 1, 31},
       {"tabulated", simple(PideDatosTabuladosCP30_A078, 40), "registros 78 40", "4e 81 4e 01 fe 28", 0, 13},
   };
   for (const Caso& c : casos) {
@@ -430,25 +430,35 @@ TEST_F(ServiciosCP30, LongRecordAnswersAreGatheredWithoutTheirRepeatedHeads) {
   EXPECT_EQ(Hex(datos), Estado("registros 72 20"));
   AsdusRecibidos();
 
-  Orden("genera 1 226 22 2900");
+  Orden("genera 1 226 22 398");
   uint16_t tam = 0;
   ASSERT_TRUE(PideFaltasCP30_A075_A226(s(), e(), 226, 226, 0x85, 22, nullptr, nullptr, &o0, &tam, &datos, nullptr));
-  EXPECT_EQ(tam, 11);
-  EXPECT_EQ(datos.size(), 2902u * 11u);
+  EXPECT_EQ(tam, 80);
+  EXPECT_EQ(datos.size(), 400u * 80u);
   EXPECT_EQ(Hex(datos), Estado("registros 226 22"));
-  // 3 + 31922 octets: 246 in the first message, 243 in each of the others.
+  // 3 + 32000 octets: 246 in the first message, 243 in each of the others.
   EXPECT_EQ(AsdusRecibidos().size(), 2u);  // the request and the active table
-  EXPECT_EQ(estado_.textos.back(), "31925 bytes recibidos");
+  EXPECT_EQ(estado_.textos.back(), "32003 bytes recibidos");
 }
 
-TEST_F(ServiciosCP30, BusyDeviceHasNoRecords) {
-  Orden("ocupadoequipo 1 1");
-  uint8_t o0 = 9;
-  uint8_t o1 = 9;
-  std::vector<uint8_t> datos = {1, 2, 3};
-  EXPECT_TRUE(PideSucesosCP30_A072(s(), e(), 0x85, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
-  EXPECT_TRUE(datos.empty());
-  EXPECT_EQ(AsdusRecibidos().size(), 1u);  // no active-table request after it
+// A busy device, or one without data for the request, has no records; one
+// that refuses the request fails it, and not by a time-out. Neither is
+// followed by the active-table request.
+TEST_F(ServiciosCP30, BusyOrRefusingDeviceHasNoRecords) {
+  const std::pair<const char*, bool> casos[] = {
+      {"ocupadoequipo 1 1", true}, {"negativo 1 72", true}, {"rechaza 1 72 21", false}};
+  for (const auto& [orden, resultado] : casos) {
+    Orden(orden);
+    uint8_t o0 = 9;
+    uint8_t o1 = 9;
+    std::vector<uint8_t> datos = {1, 2, 3};
+    int time_out = 0;
+    EXPECT_EQ(PideSucesosCP30_A072(s(), e(), 0x85, 20, nullptr, nullptr, &o0, &o1, &datos, &time_out), resultado)
+        << orden;
+    EXPECT_TRUE(datos.empty()) << orden;
+    EXPECT_EQ(time_out, 0) << orden;
+    EXPECT_EQ(AsdusRecibidos().size(), 1u) << orden;
+  }
 }
 
 TEST_F(ServiciosCP30, HistoryBandsAreDumpedToTheTraceOnly) {

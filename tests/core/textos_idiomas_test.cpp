@@ -418,6 +418,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"profiles/gestor_procome.cpp", "formato"},
     {"profiles/handles_perfil.cpp", "estado"},
     {"profiles/recursos_perfil.cpp", "kGruposDefecto[i].clave"},
+    {"protocol/ordenes_p30.cpp", "texto"},
 };
 
 std::string Lineas(const std::vector<std::string>& lineas) {

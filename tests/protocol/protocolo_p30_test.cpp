@@ -175,8 +175,8 @@ TEST(TextoPerfilP30, BlanksCommentsSectionsAndLines) {
 }
 
 // What every request gives a device that has no protocol object to ask:
-// no entry at all, an entry that never connected, and (until the object reads
-// the protocol tables of its profile) a connected one. Nothing reaches the
+// no entry at all, an entry that never connected, and, for the requests the
+// object does not answer yet, a connected one. Nothing reaches the
 // last-error record.
 TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
   PAR_EQ sin_objeto;
@@ -208,18 +208,30 @@ TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
 
     float ratios[2] = {5.0F, 6.0F};
     uint8_t rec_ratios[2] = {9, 9};
-    EXPECT_FALSE(PideRelacionesTransformacionP30(&sesion_, c.equipo, 2, nombres, ratios, rec_ratios));
-    EXPECT_EQ(ratios[0], 0.0F);
-    EXPECT_EQ(ratios[1], 0.0F);
-    EXPECT_EQ(rec_ratios[0], 9);
+    if (c.equipo != &conectado) {
+      // The object asks the device (ordenes_test.cpp, datos_tabulados_test.cpp).
+      EXPECT_FALSE(PideRelacionesTransformacionP30(&sesion_, c.equipo, 2, nombres, ratios, rec_ratios));
+      EXPECT_EQ(ratios[0], 0.0F);
+      EXPECT_EQ(ratios[1], 0.0F);
+      EXPECT_EQ(rec_ratios[0], 9);
+      TABLA_DT tabla{};
+      std::vector<reg_y_selec> filas(1);
+      EXPECT_FALSE(PideDatosTabuladosP30(&sesion_, c.equipo, &tabla, &filas));
+      EXPECT_EQ(filas.size(), 1u);
+      uint8_t orden = 1;
+      EXPECT_EQ(EjecutaOrdenP30(&sesion_, c.equipo, "REP_LEDS", &orden, 1), 1);
+    }
 
     int32_t longitud = 33;
     uint8_t trama[8] = {};
     EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 2, &longitud, trama));
     EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 5, nullptr, nullptr));
     EXPECT_EQ(longitud, 33);
-    EXPECT_FALSE(ExisteDatoTabuladoP30(&sesion_, c.equipo, "DT1"));
-    EXPECT_FALSE(ExisteElemDatoTabuladoP30(&sesion_, c.equipo, "DT1", "E1"));
+    if (c.equipo != &conectado) {
+      // The object answers from its definitions (datos_tabulados_test.cpp).
+      EXPECT_FALSE(ExisteDatoTabuladoP30(&sesion_, c.equipo, "DT_MAXIMETROS"));
+      EXPECT_FALSE(ExisteElemDatoTabuladoP30(&sesion_, c.equipo, "DT_MAXIMETROS", "DT_HORA"));
+    }
     std::string orden = "sin tocar";
     EXPECT_FALSE(ObtenOrdenCamposP30(c.equipo, "SUCESOS", &orden));
     EXPECT_EQ(orden, "sin tocar");

@@ -19,9 +19,25 @@ constexpr int kTooFormato = 205;
 constexpr int kTooNoExiste = 206;
 constexpr int kCinNoDispone = 20;
 constexpr uint8_t kCotNegativo = 21;  // negative acknowledgement of a request
+constexpr int kMaxInclusiones = 4;     // nesting of "incluye" lines
+constexpr std::size_t kTamCp56 = 7;
+
+// The selection codes of a record request.
+constexpr uint8_t kSelPrimeroPendiente = 130;
+constexpr uint8_t kSelUltimoPendiente = 131;
+constexpr uint8_t kSelPendientes = 132;
+constexpr uint8_t kSelTodos = 133;  // with two time tags: those between them
 
 uint16_t Lee16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// A CP56Time2a tag as a number that orders tags in time: year, month, day,
+// hour, minute and milliseconds; the day of week and the flags aside.
+uint64_t ClaveTiempo(const uint8_t* t) {
+  return (static_cast<uint64_t>(t[6] & 0x7F) << 40) | (static_cast<uint64_t>(t[5] & 0x0F) << 32) |
+         (static_cast<uint64_t>(t[4] & 0x1F) << 27) | (static_cast<uint64_t>(t[3] & 0x1F) << 22) |
+         (static_cast<uint64_t>(t[2] & 0x3F) << 16) | Lee16(t);
 }
 
 std::string Recorta(const std::string& s) {
@@ -202,6 +218,12 @@ bool Equipo::Acorta(int bloque, int octetos) {
 }
 
 bool Equipo::Carga(const std::string& path, std::string* error) {
+  if (!LeeDescripcion(path, 0, error)) return false;
+  ConstruyeEstados();
+  return true;
+}
+
+bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::string* error) {
   std::ifstream f(path);
   if (!f) {
     *error = "no se puede abrir " + path;
@@ -223,6 +245,14 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
       std::string ruta;
       bien = static_cast<bool>(in >> ruta);
       if (bien && !LeePerfil(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, error)) return false;
+    } else if (clave == "incluye") {
+      std::string ruta;
+      bien = static_cast<bool>(in >> ruta);
+      if (bien && profundidad >= kMaxInclusiones) {
+        *error = path + ":" + std::to_string(numero_linea) + ": demasiadas inclusiones";
+        return false;
+      }
+      if (bien && !LeeDescripcion(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, profundidad + 1, error)) return false;
     } else if (clave == "tabla_activa") {
       bien = static_cast<bool>(in >> tabla_activa_);
     } else if (clave == "imagen") {
@@ -243,7 +273,7 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
       }
     } else if (clave == "registro") {
       bien = (in >> a >> b) && LeeHexResto(in, &hex);
-      if (bien) registros_[{a, b}].lista.push_back(hex);
+      if (bien) registros_[{a, b}].lista.push_back({hex, true});
     } else if (clave == "fichero") {
       bien = (in >> a) && LeeHexResto(in, &hex);
       if (bien) ficheros_[a] = hex;
@@ -299,7 +329,6 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
       return false;
     }
   }
-  ConstruyeEstados();
   return true;
 }
 
@@ -363,7 +392,16 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
     case 72:
     case 75:
     case 78:
-    case 226: return RespuestaRegistros(asdu);
+    case 226: {
+      if (auto n = negativos_.find(tipo); n != negativos_.end() && n->second > 0) {
+        --n->second;
+        return {};
+      }
+      if (const auto cot = Rechazo(tipo)) {
+        return {CabeceraRespuesta(asdu, tipo, static_cast<uint8_t>(*cot), 254, tipo == 75 ? 180 : inf)};
+      }
+      return RespuestaRegistros(asdu);
+    }
     case 120: {
       if (info.size() < 2) return {};
       int cin = 0;
@@ -686,18 +724,81 @@ std::vector<Bytes> Equipo::RespuestaValores(const Bytes& asdu) {
   return TroceaRespuesta(CabeceraRespuesta(asdu, tipo, cot, asdu[4], inf), cuerpo, 3);
 }
 
+// Where a record's time tag starts: at the first time field of its format's
+// form, at 0 when the profile has no such form; none when the form has no
+// time field or one of an unknown size comes before it.
+std::optional<std::size_t> Equipo::InicioHora(int type_id, int formato) const {
+  const std::vector<CampoFormaPerfil>& campos = type_id == 72   ? perfil_.campos_sucesos
+                                                : type_id == 78 ? perfil_.campos_historicos
+                                                                : perfil_.campos_faltas;
+  const char* hora = type_id == 72 ? "SUCHORA" : type_id == 78 ? "HISHORA" : "FALHORAI";
+  bool hay_forma = false;
+  std::size_t inicio = 0;
+  for (const CampoFormaPerfil& c : campos) {
+    if (c.formato != formato) continue;
+    hay_forma = true;
+    if (c.campo == hora) return inicio;
+    if (c.tam < 0) return std::nullopt;
+    inicio += static_cast<std::size_t>(c.tam);
+  }
+  if (hay_forma) return std::nullopt;
+  return 0;
+}
+
+// The records a request's selection code and time tags choose, in order; the
+// pending selections give each record once.
+std::vector<std::size_t> Equipo::Seleccion(const Bytes& asdu, Registros& r) const {
+  std::vector<std::size_t> elegidos;
+  const uint8_t codigo = asdu.size() > 6 ? asdu[6] : kSelTodos;
+  auto pendientes = [&](bool todos, bool ultimo) {
+    for (std::size_t k = 0; k < r.lista.size(); ++k) {
+      const std::size_t i = ultimo ? r.lista.size() - 1 - k : k;
+      if (!r.lista[i].pendiente) continue;
+      r.lista[i].pendiente = false;
+      elegidos.push_back(i);
+      if (!todos) break;
+    }
+  };
+  switch (codigo) {
+    case kSelPendientes: pendientes(true, false); break;
+    case kSelPrimeroPendiente: pendientes(false, false); break;
+    case kSelUltimoPendiente: pendientes(false, true); break;
+    default: {
+      const bool con_fechas = codigo == kSelTodos && asdu.size() >= 7 + 2 * kTamCp56 &&
+                              std::any_of(asdu.begin() + 7, asdu.begin() + 7 + 2 * kTamCp56,
+                                          [](uint8_t b) { return b != 0; });
+      const std::optional<std::size_t> inicio = InicioHora(asdu[0], r.formato);
+      const uint64_t desde = con_fechas ? ClaveTiempo(asdu.data() + 7) : 0;
+      const uint64_t hasta = con_fechas ? ClaveTiempo(asdu.data() + 7 + kTamCp56) : 0;
+      for (std::size_t i = 0; i < r.lista.size(); ++i) {
+        const Bytes& b = r.lista[i].octetos;
+        if (con_fechas && inicio && *inicio + kTamCp56 <= b.size()) {
+          const uint64_t t = ClaveTiempo(b.data() + *inicio);
+          if (t < desde || t > hasta) continue;
+        }
+        elegidos.push_back(i);
+      }
+    }
+  }
+  return elegidos;
+}
+
 std::vector<Bytes> Equipo::RespuestaRegistros(const Bytes& asdu) {
   const uint8_t tipo = asdu[0];
   const uint8_t inf = asdu[5];
+  Registros vacios;
   const auto it = registros_.find({tipo, inf});
-  const Registros r = it == registros_.end() ? Registros{} : it->second;
+  Registros& r = it == registros_.end() ? vacios : it->second;
   Bytes cuerpo = {static_cast<uint8_t>(r.formato)};
   if (tipo == 226) {
     Pon16(&cuerpo, static_cast<uint32_t>(r.tam));
   } else {
     cuerpo.push_back(static_cast<uint8_t>(r.tam));
   }
-  for (const Bytes& b : r.lista) cuerpo.insert(cuerpo.end(), b.begin(), b.end());
+  for (std::size_t i : Seleccion(asdu, r)) {
+    const Bytes& b = r.lista[i].octetos;
+    cuerpo.insert(cuerpo.end(), b.begin(), b.end());
+  }
   const std::size_t repetidos = tipo == 226 ? 3 : 2;
   return TroceaRespuesta(CabeceraRespuesta(asdu, tipo, tipo, 254, tipo == 75 ? 180 : inf), cuerpo, repetidos);
 }
@@ -705,11 +806,22 @@ std::vector<Bytes> Equipo::RespuestaRegistros(const Bytes& asdu) {
 bool Equipo::Genera(int type_id, int inf, int n) {
   Registros& r = registros_[{type_id, inf}];
   if (r.tam <= 0 || n < 0) return false;
+  // Copies of the kind's records keep their form, so that many records can
+  // be converted as well as carried.
+  const std::size_t modelos = r.lista.size();
+  r.lista.reserve(modelos + static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const int k = static_cast<int>(r.lista.size());
-    Bytes b(static_cast<std::size_t>(r.tam));
-    for (std::size_t j = 0; j < b.size(); ++j) b[j] = static_cast<uint8_t>((k * 13 + static_cast<int>(j) * 5 + 1) & 0xFF);
-    r.lista.push_back(std::move(b));
+    Bytes b;
+    if (modelos > 0) {
+      b = r.lista[static_cast<std::size_t>(i) % modelos].octetos;
+    } else {
+      b.resize(static_cast<std::size_t>(r.tam));
+      for (std::size_t j = 0; j < b.size(); ++j) {
+        b[j] = static_cast<uint8_t>((k * 13 + static_cast<int>(j) * 5 + 1) & 0xFF);
+      }
+    }
+    r.lista.push_back({std::move(b), true});
   }
   return true;
 }
@@ -738,11 +850,13 @@ std::string Equipo::Consulta(std::istringstream& in) {
     const auto it = valores_.find({a, b, c});
     return Estado(it == valores_.end() ? std::nullopt : std::optional<Bytes>(it->second.octetos));
   }
-  if (que == "registros" && (in >> a >> b)) {
+  if ((que == "registros" || que == "pendientes") && (in >> a >> b)) {
     const auto it = registros_.find({a, b});
     if (it == registros_.end()) return Estado(std::nullopt);
     Bytes todo;
-    for (const Bytes& r : it->second.lista) todo.insert(todo.end(), r.begin(), r.end());
+    for (const Registro& r : it->second.lista) {
+      if (que == "registros" || r.pendiente) todo.insert(todo.end(), r.octetos.begin(), r.octetos.end());
+    }
     return Estado(todo);
   }
   if (que == "seniales") return "ESTADO " + unidos(seniales_);

@@ -54,8 +54,14 @@ class Equipo {
   std::optional<std::vector<Bytes>> Urgente(const Bytes& asdu);
 
   // What the tests script. The next `veces` requests of the TypeID are
-  // refused with the code (a TOO for sends, a CIN for orders and writes).
+  // refused with the code (a TOO for sends, a CIN for orders and writes; for
+  // a record request the cause of transmission of an answer without
+  // records, 21 being a negative acknowledgement).
   void Rechaza(int type_id, int codigo, int veces) { rechazos_[type_id] = {codigo, veces}; }
+  // The next `veces` requests of the TypeID get no data: they are confirmed
+  // and the polls that follow find nothing (the link's negative
+  // acknowledgement).
+  void Niega(int type_id, int veces) { negativos_[type_id] = veces; }
   // The next `veces` requests are not served: the device is busy and has no
   // data for the polls that follow.
   void Ocupado(int veces) { ocupado_ = veces; }
@@ -72,7 +78,8 @@ class Equipo {
   // The information octets of the identification (ASDU 5) the description
   // gives: compatibility level, eight characters and four bytes.
   const std::optional<Bytes>& Identidad() const { return identidad_; }
-  // Adds n made-up records of the kind's size.
+  // Adds n pending records of the kind: its records again in turn, or
+  // made-up octets of its size when it has none.
   bool Genera(int type_id, int inf, int n);
   // "ESTADO <hex>" (or "ESTADO -") for a query of the state (see the relay's
   // command list), "ERROR" for a query it does not know.
@@ -80,10 +87,14 @@ class Equipo {
 
  private:
   using ClaveImagen = std::tuple<int, int, int, int>;  // set, table, group, unit
+  struct Registro {
+    Bytes octetos;
+    bool pendiente = true;  // not yet given by a pending selection
+  };
   struct Registros {
     int formato = 0;
     int tam = 0;
-    std::vector<Bytes> lista;
+    std::vector<Registro> lista;
   };
   struct Valores {
     int cuenta = 0;
@@ -95,6 +106,7 @@ class Equipo {
     std::vector<Bytes> cargas;
   };
 
+  bool LeeDescripcion(const std::string& path, int profundidad, std::string* error);
   bool LeePerfil(const std::string& path, std::string* error);
   void ConstruyeEstados();
   std::optional<std::vector<Bytes>> RespuestaBloque(const Bytes& asdu);
@@ -105,6 +117,8 @@ class Equipo {
   uint8_t RecibeConjunto(const std::vector<Bytes>& cargas, uint8_t* grs, uint8_t* unt);
   std::vector<Bytes> RespuestaValores(const Bytes& asdu);
   std::vector<Bytes> RespuestaRegistros(const Bytes& asdu);
+  std::vector<std::size_t> Seleccion(const Bytes& asdu, Registros& r) const;
+  std::optional<std::size_t> InicioHora(int type_id, int formato) const;
   Bytes CabeceraRespuesta(const Bytes& asdu, uint8_t type_id, uint8_t cot, uint8_t fun, uint8_t inf) const;
 
   int n_tablas_ = 0;
@@ -129,6 +143,7 @@ class Equipo {
   std::vector<std::string> ordenes_;
   std::map<int, Envio> envios_;
   std::map<int, std::pair<int, int>> rechazos_;
+  std::map<int, int> negativos_;
   std::map<int, int> rechazos_fichero_;
   std::optional<Bytes> identidad_;
   int ocupado_ = 0;

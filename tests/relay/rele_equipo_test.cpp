@@ -11,10 +11,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/relay/rele_dispositivo.h"
 
 namespace {
 
@@ -62,14 +66,215 @@ TEST_F(EquipoRele, ImagesTakeTheirSizesFromTheProfilesSettingsSets) {
 
 TEST_F(EquipoRele, BadDescriptionLineIsRefusedWithItsNumber) {
   const std::string path = ::testing::TempDir() + "equipo_malo.txt";
-  FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("# comment\ntabla_activa 1\nfichero 10 4x\n", f);
-  std::fclose(f);
-  rele::Equipo e;
+  const std::pair<std::string, std::string> casos[] = {
+      {"# comment\ntabla_activa 1\nfichero 10 4x\n", ":3:"},
+      // A file that includes itself stops at the nesting bound.
+      {"tabla_activa 1\nincluye equipo_malo.txt\n", ":2: demasiadas inclusiones"},
+      {"incluye no_existe.txt\n", "no se puede abrir"},
+  };
+  for (const auto& [texto, fallo] : casos) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(texto.c_str(), f);
+    std::fclose(f);
+    rele::Equipo e;
+    std::string error;
+    EXPECT_FALSE(e.Carga(path, &error)) << texto;
+    EXPECT_NE(error.find(fallo), std::string::npos) << error;
+  }
+}
+
+// A record request of the sample device: the head, then its records.
+Bytes Peticion(int tipo, int inf, int codigo, const std::string& desde, const std::string& hasta) {
+  Bytes b = {static_cast<uint8_t>(tipo), 0x81, static_cast<uint8_t>(tipo), 0x01, 0xfe, static_cast<uint8_t>(inf),
+             static_cast<uint8_t>(codigo)};
+  for (const std::string& t : {desde, hasta}) {
+    const Bytes tag = B(t);
+    b.insert(b.end(), tag.begin(), tag.end());
+  }
+  return b;
+}
+
+// The records of a record answer (format and size first; a later message
+// repeats them), cut at the record size.
+std::vector<Bytes> RegistrosRespuesta(const std::vector<Bytes>& mensajes, int tipo) {
+  const std::size_t cabeza = tipo == 226 ? 3 : 2;
+  Bytes cuerpo;
+  for (std::size_t i = 0; i < mensajes.size(); ++i) {
+    const std::size_t desde = 7 + (i == 0 ? 0 : cabeza);
+    EXPECT_GE(mensajes[i].size(), desde);
+    cuerpo.insert(cuerpo.end(), mensajes[i].begin() + static_cast<long>(desde), mensajes[i].end());
+  }
+  EXPECT_GE(cuerpo.size(), cabeza);
+  const std::size_t tam = tipo == 226 ? cuerpo[1] | (cuerpo[2] << 8) : cuerpo[1];
+  std::vector<Bytes> registros;
+  for (std::size_t p = cabeza; tam > 0 && p + tam <= cuerpo.size(); p += tam) {
+    registros.emplace_back(cuerpo.begin() + static_cast<long>(p), cuerpo.begin() + static_cast<long>(p + tam));
+  }
+  EXPECT_EQ((cuerpo.size() - cabeza) % std::max<std::size_t>(tam, 1), 0u);
+  return registros;
+}
+
+// The selection code and the two time tags choose the records: the range
+// with both bounds (day of week aside) on the record's time tag, found through
+// its format's form (16 octets in for the fault form 4); each pending
+// selection gives a record once, apart for each TypeID and INF.
+TEST_F(EquipoRele, RecordRequestsGiveTheRecordsTheirSelectionChooses) {
+  const std::string cero = "00 00 00 00 00 00 00";
+  struct Caso {
+    int tipo, inf, codigo;
+    std::string desde, hasta;
+    std::vector<int> elegidos;  // indices among the kind's records
+  };
+  const Caso casos[] = {
+      {72, 20, 133, cero, cero, {0, 1, 2}},
+      // 2024-03-11 00:00 to 2024-03-12 09:20:02.250, the time of record 2.
+      {72, 20, 133, "00 00 00 00 0b 03 18", "ca 08 14 09 0c 03 18", {1, 2}},
+      {72, 20, 133, "00 00 00 00 0b 03 18", "c9 08 14 09 0c 03 18", {1}},
+      {72, 20, 131, cero, cero, {2}},
+      {72, 20, 130, cero, cero, {0}},
+      {72, 20, 132, cero, cero, {1}},
+      {72, 20, 132, cero, cero, {}},
+      {72, 20, 133, cero, cero, {0, 1, 2}},
+      {75, 22, 130, cero, cero, {0}},
+      {226, 22, 132, cero, cero, {0, 1}},
+      // The whole of 2024-03-11, its first tag with a day of week.
+      {75, 29, 133, "00 00 00 00 6b 03 18", "5f ea 3b 17 0b 03 18", {1}},
+      {78, 40, 133, "00 00 00 00 01 03 18", "00 00 00 00 01 03 18", {0}},
+      {78, 27, 133, "00 00 00 00 0c 03 18", "00 00 00 00 0d 03 18", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.tipo) + "/" + std::to_string(c.inf) + " " + std::to_string(c.codigo) + " " +
+                 c.desde + " " + c.hasta);
+    const std::vector<Bytes> todos =
+        RegistrosRespuesta(equipo_.Atiende(Peticion(c.tipo, c.inf, 133, cero, cero)), c.tipo);
+    ASSERT_GE(todos.size(), 2u);
+    std::vector<Bytes> esperados;
+    for (int i : c.elegidos) esperados.push_back(todos.at(static_cast<std::size_t>(i)));
+    EXPECT_EQ(RegistrosRespuesta(equipo_.Atiende(Peticion(c.tipo, c.inf, c.codigo, c.desde, c.hasta)), c.tipo),
+              esperados);
+  }
+  // Every event record was given; more records are the kind's own again, in
+  // turn, and pending.
+  EXPECT_EQ(Consulta(equipo_, "pendientes 72 20"), "ESTADO ");
+  const std::vector<Bytes> propios = RegistrosRespuesta(equipo_.Atiende(Peticion(72, 20, 133, cero, cero)), 72);
+  ASSERT_EQ(propios.size(), 3u);
+  ASSERT_TRUE(equipo_.Genera(72, 20, 4));
+  const std::vector<Bytes> copias = {propios[0], propios[1], propios[2], propios[0]};
+  EXPECT_EQ(RegistrosRespuesta(equipo_.Atiende(Peticion(72, 20, 132, cero, cero)), 72), copias);
+}
+
+// On request a record request gets no data (confirmed, then "no data" at the
+// poll) or an answer with the negative cause and no records; the next one is
+// served again.
+TEST(DispositivosRele, RecordRequestGetsNoDataOrARefusalOnRequest) {
+  rele::Dispositivos d({1});
   std::string error;
-  EXPECT_FALSE(e.Carga(path, &error));
-  EXPECT_NE(error.find(":3:"), std::string::npos);
+  ASSERT_TRUE(d.CargaEquipo(1, SETARA_DIR_DATOS "/rele/LPDF7200.txt", &error)) << error;
+  rele::Fallos fallos;
+  int fcb = 0;
+  auto envia = [&](const Bytes& asdu) {
+    rele::Trama t;
+    t.tipo = rele::Trama::VARIABLE;
+    fcb ^= 0x20;
+    t.control = static_cast<uint8_t>(0x53 | fcb);
+    t.direccion = 1;
+    t.asdu = asdu;
+    return rele::AHex(d.Atiende(t, &fallos).value_or(Bytes()));
+  };
+  auto sondea = [&]() {
+    rele::Trama t;
+    t.tipo = rele::Trama::FIJA;
+    fcb ^= 0x20;
+    t.control = static_cast<uint8_t>(0x5a | fcb);
+    t.direccion = 1;
+    const Bytes r = d.Atiende(t, &fallos).value_or(Bytes());
+    // A variable frame's ASDU, or the fixed frame itself.
+    return r.size() > 8 && r[0] == 0x68 ? rele::AHex(Bytes(r.begin() + 6, r.end() - 2)) : rele::AHex(r);
+  };
+  const std::string confirmacion_sin_datos = "10 00 01 01 16";
+  const std::string confirmacion_con_datos = "10 20 01 21 16";
+  const std::string sin_datos = "10 09 01 0a 16";
+  rele::Equipo* e = d.EquipoDe(1);
+  ASSERT_NE(e, nullptr);
+  struct Caso {
+    const char* nombre;
+    std::function<void()> prepara;  // what the test scripts before the request
+    Bytes peticion;
+    std::string confirmacion, respuesta;
+  };
+  const Bytes sucesos = B("48 81 48 01 fe 14 85 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  const Bytes faltas = B("4b 81 4b 01 fe 16 85 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  const Caso casos[] = {
+      {"no data", [&] { e->Niega(72, 1); }, sucesos, confirmacion_sin_datos, sin_datos},
+      {"served again", [] {}, sucesos, confirmacion_con_datos, "48 81 48 01 fe 14 01 01 0d"},
+      {"refused 75", [&] { e->Rechaza(75, 21, 1); }, faltas, confirmacion_con_datos, "4b 81 15 01 fe b4"},
+      {"refused 226", [&] { e->Rechaza(226, 21, 1); }, B("e2 81 e2 01 fe 16 84"), confirmacion_con_datos,
+       "e2 81 15 01 fe 16"},
+      {"no data for another TypeID", [&] { e->Niega(78, 1); }, faltas, confirmacion_con_datos,
+       "4b 81 4b 01 fe b4 01 00 50"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.prepara();
+    EXPECT_EQ(envia(c.peticion), c.confirmacion);
+    const std::string r = sondea();
+    EXPECT_EQ(r.substr(0, c.respuesta.size()), c.respuesta);
+    while (d.EnCola(1) > 0) sondea();
+  }
+}
+
+// The generated records of each sample device have the size of their
+// format's form in the device's profile (fixed layouts aside), and every
+// record the size its format line gives.
+TEST(DispositivosRele, SampleRecordsFitTheFormsOfTheirProfiles) {
+  for (const char* modelo : {"LPDF7200", "RQMA4000", "AKVE3000"}) {
+    SCOPED_TRACE(modelo);
+    std::ifstream f(std::string(SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/") + modelo +
+                        ".prp",
+                    std::ios::binary);
+    rele::PerfilProtocolo perfil;
+    std::string error;
+    ASSERT_TRUE(rele::LeePerfilProtocolo(
+        std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), &perfil, &error))
+        << error;
+    EXPECT_EQ(perfil.campos_sucesos.size(), 3u + 8u + 8u);
+    EXPECT_EQ(perfil.campos_historicos.size(), 7u);
+    EXPECT_EQ(perfil.campos_faltas.size(), 9u + 14u);
+    std::ifstream registros(std::string(SETARA_DIR_DATOS "/rele/registros_") + modelo + ".txt");
+    ASSERT_TRUE(registros);
+    std::map<std::pair<int, int>, int> tamanios;
+    int formas = 0;
+    for (std::string linea; std::getline(registros, linea);) {
+      std::istringstream in(linea);
+      std::string clave;
+      int tipo = 0, inf = 0, formato = 0, tam = 0;
+      in >> clave;
+      if (clave == "formato" && (in >> tipo >> inf >> formato >> tam)) {
+        tamanios[{tipo, inf}] = tam;
+        const auto& campos = tipo == 72 ? perfil.campos_sucesos
+                             : tipo == 78 ? perfil.campos_historicos
+                                          : perfil.campos_faltas;
+        int suma = 0;
+        bool hay = false;
+        for (const rele::CampoFormaPerfil& c : campos) {
+          if (c.formato != formato) continue;
+          hay = true;
+          ASSERT_GT(c.tam, 0) << c.tipo;
+          suma += c.tam;
+        }
+        if (hay) {
+          ++formas;
+          EXPECT_EQ(suma, tam) << linea;
+        }
+      } else if (clave == "registro" && (in >> tipo >> inf)) {
+        std::string resto;
+        std::getline(in, resto);
+        EXPECT_EQ(static_cast<int>(B(resto).size()), tamanios.at({tipo, inf})) << linea;
+      }
+    }
+    EXPECT_EQ(formas, 7);  // events 20, 24, 25, 26; historicals 21; faults 28, 29
+  }
 }
 
 TEST(TroceaRespuestaRele, RepeatsTheHeadAndNumbersAgainAfter127) {
@@ -122,13 +327,15 @@ const char kPerfilPrueba[] =
 const char kBloquesPrueba[] =
     "[{INFOESTADOP30]\r\n2\r\n225,20,160,0,1,0,5,0,0\r\n227,20,160,3,1,0,2,0,7\r\n[}INFOESTADOP30]\r\n";
 
-// A device on a profile written into the test folder.
+// A device on a profile written into the test folder, under the test's own
+// name: the tests run at the same time in their own processes.
 void CargaPerfil(rele::Equipo* e, const std::string& perfil, const std::string& lineas = "") {
-  const std::string dir = ::testing::TempDir();
-  std::ofstream(dir + "perfil_rele.prp", std::ios::binary) << perfil;
-  std::ofstream(dir + "equipo_rele.txt") << "perfil " << dir << "perfil_rele.prp\n" << lineas;
+  const std::string base =
+      ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+  std::ofstream(base + "perfil_rele.prp", std::ios::binary) << perfil;
+  std::ofstream(base + "equipo_rele.txt") << "perfil " << base << "perfil_rele.prp\n" << lineas;
   std::string error;
-  ASSERT_TRUE(e->Carga(dir + "equipo_rele.txt", &error)) << error;
+  ASSERT_TRUE(e->Carga(base + "equipo_rele.txt", &error)) << error;
 }
 
 Bytes Trozo(const Bytes& b, std::size_t desde, std::size_t n) {
@@ -323,10 +530,12 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
     std::vector<std::pair<const char*, std::size_t>> tamanios;  // query, octets
   };
   const Caso casos[] = {
-      {"LPDF7200", {{"estados", 68}}},
-      {"AKVE3000", {{"imagen 153 0 0 0", 12}, {"imagen 153 2 0 0", 12}, {"imagen 152 1 9 0", 52}}},
+      {"LPDF7200", {{"estados", 68}, {"registros 72 20", 3 * 13}}},
+      {"AKVE3000",
+       {{"imagen 153 0 0 0", 12}, {"imagen 153 2 0 0", 12}, {"imagen 152 1 9 0", 52}, {"registros 75 29", 2 * 60}}},
       {"RQMA4000",
-       {{"imagen 2 1 1 0", 100}, {"imagen 2 1 2 0", 100}, {"imagen 2 1 3 0", 100}, {"imagen 2 1 4 0", 260}}},
+       {{"imagen 2 1 1 0", 100}, {"imagen 2 1 2 0", 100}, {"imagen 2 1 3 0", 100}, {"imagen 2 1 4 0", 260},
+        {"registros 226 28", 2 * 42}}},
       {"LPDF9900", {{"estados", 2000}, {"imagen 1 0 4 0", 192}, {"imagen 2 6 79 0", 135}}},
       {"sesion_LPDF7200", {}},
       {"sesion_MQX81000", {}},

@@ -98,20 +98,34 @@ address answers the link only. Commands:
                            the next n requests of that file get a negative acknowledgement
   rechaza <dir> <typeid> <code> [n]
                            the device refuses the next n requests of that TypeID with
-                           the code (a TOO for sends, a CIN for orders and writes)
+                           the code (a TOO for sends, a CIN for orders and writes; for
+                           a record request, ASDU 72, 75, 78 or 226, the cause of
+                           transmission of an answer without records: 21, a negative
+                           acknowledgement, fails the request)
+  negativo <dir> <typeid> [n]
+                           the next n requests of that TypeID get no data: the device
+                           confirms them and the polls find nothing (the link's negative
+                           acknowledgement, which a record request takes as no records);
+                           "silencio" leaves every request unanswered
   acorta <dir> <block> <n> the next answer to state block <block> (0 is the
                            profile's first INFOESTADOP30 line) lacks its last n octets
   ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
                            them and has no data for the polls
   tablaactiva <dir> <n>    the active table the device reports
   genera <dir> <typeid> <inf> <n>
-                           n more made-up records of that kind
+                           n more records of that kind, pending: its records again in
+                           turn, made-up octets of its size when it has none
   estado <dir> <query>     "ESTADO <hex>" or "ESTADO -": imagen <c> <t> <g> <u>,
                            pendiente <c> <t> <g> <u>, tabla, hora, fichero <inf>,
                            recibido <inf>, logica <inf>, configuracion <typeid> <inf>,
                            estados (the state image), relaciones, sincrofasores <inf>,
                            valores <typeid> <inf> <p>,
-                           registros <typeid> <inf>; "ESTADO <text>" for seniales, ordenes
+                           registros <typeid> <inf> (all), pendientes <typeid> <inf> (those no
+                           pending selection gave yet); "ESTADO <text>" for seniales, ordenes
+
+A record request is answered with the records its selection code chooses:
+133 all, or with two time tags those between them; 132 every pending one, 130
+the first and 131 the last pending one, each given once (data/rele/LPDF7200.txt).
   fin                      end
 )";
 
@@ -422,7 +436,8 @@ void Orden(Rele& r, const std::string& linea) {
     if (!LeeEntero(in, &dir) || !(in >> path)) return Responde("ERROR " + linea);
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
-             orden == "estado" || orden == "fichero" || orden == "rechazafichero" || orden == "acorta") {
+             orden == "estado" || orden == "fichero" || orden == "rechazafichero" || orden == "acorta" ||
+             orden == "negativo") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
@@ -444,6 +459,11 @@ void Orden(Rele& r, const std::string& linea) {
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
       LeeEntero(in, &veces);
       equipo->Rechaza(a, b, veces);
+    } else if (orden == "negativo") {
+      int veces = 1;
+      if (!LeeEntero(in, &a)) return Responde("ERROR " + linea);
+      LeeEntero(in, &veces);
+      equipo->Niega(a, veces);
     } else if (orden == "acorta") {
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b) || !equipo->Acorta(a, b)) return Responde("ERROR " + linea);
     } else if (orden == "ocupadoequipo" || orden == "tablaactiva") {

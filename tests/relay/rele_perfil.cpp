@@ -166,26 +166,41 @@ bool Falla(std::string* error, const std::string& texto) {
   return false;
 }
 
-// Parts 3 to 6 of the protocol block, which the relay does not use: read
-// past by their counts.
-bool SaltaRegistros(Lineas& l) {
+// The fields of `n` record forms: per form its number, its field count and
+// the field lines (type, keyword, numbers); fault forms then list their units.
+bool LeeFormas(Lineas& l, bool con_unidades, std::vector<CampoFormaPerfil>* campos) {
   long n = 0;
   long m = 0;
-  if (!l.Cuenta(&n) || !l.Salta(n)) return false;  // non-standard magnitudes
-  if (!l.Cuenta(&n)) return false;                  // event forms
+  if (!l.Cuenta(&n)) return false;
   for (long i = 0; i < n; ++i) {
-    if (!l.Salta(1) || !l.Cuenta(&m) || !l.Salta(m)) return false;
-  }
-  if (!l.Cuenta(&n) || !l.Salta(n)) return false;  // event conversion
-  if (!l.Cuenta(&n)) return false;                  // historical forms
-  for (long i = 0; i < n; ++i) {
-    if (!l.Salta(1) || !l.Cuenta(&m) || !l.Salta(m)) return false;
-  }
-  if (!l.Cuenta(&n)) return false;  // fault forms and their units
-  for (long i = 0; i < n; ++i) {
-    if (!l.Salta(1) || !l.Cuenta(&m) || !l.Salta(m) || !l.Cuenta(&m) || !l.Salta(m)) return false;
+    long formato = 0;
+    if (!l.Numero(&formato) || !l.Cuenta(&m)) return false;
+    for (long j = 0; j < m; ++j) {
+      std::string linea;
+      l.Toma(&linea);
+      const std::vector<std::string> c = Separa(linea, ',');
+      if (c.size() < 2) return false;
+      CampoFormaPerfil campo;
+      campo.tipo = Mayusculas(c[0]);
+      campo.campo = Mayusculas(c[1]);
+      campo.tam = TamTipoDispositivo(campo.tipo);
+      campo.formato = static_cast<int>(formato);
+      campos->push_back(std::move(campo));
+    }
+    if (con_unidades && (!l.Cuenta(&m) || !l.Salta(m))) return false;
   }
   return true;
+}
+
+// Parts 3 to 6 of the protocol block: the non-standard magnitudes and the
+// event conversion table are read past; the record forms are kept.
+bool LeeRegistros(Lineas& l, PerfilProtocolo* perfil) {
+  long n = 0;
+  if (!l.Cuenta(&n) || !l.Salta(n)) return false;  // non-standard magnitudes
+  if (!LeeFormas(l, false, &perfil->campos_sucesos)) return false;
+  if (!l.Cuenta(&n) || !l.Salta(n)) return false;  // event conversion
+  if (!LeeFormas(l, false, &perfil->campos_historicos)) return false;
+  return LeeFormas(l, true, &perfil->campos_faltas);
 }
 
 // The pairs of a CONVERSIONENUMERADA text after its count: (local, device).
@@ -440,7 +455,7 @@ bool LeePerfilProtocolo(const std::string& original, PerfilProtocolo* perfil, st
     perfil->tipos_estado.push_back(tipo);
   }
 
-  if (!SaltaRegistros(l)) return Falla(error, "formatos de registros incompletos");
+  if (!LeeRegistros(l, perfil)) return Falla(error, "formatos de registros incompletos");
 
   for (bool estados : {false, true}) {
     if (!l.Cuenta(&n)) return Falla(error, estados ? "estados mal contados" : "ajustes mal contados");

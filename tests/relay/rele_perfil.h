@@ -83,10 +83,25 @@ struct BloqueEstadoPerfil {
   int parametro = 0;
 };
 
+// A field of a record form of the protocol part: its device type, its
+// keyword (SUCHORA, HISMAXMAGNITUD, FALHORAI, ...), its size in octets (-1
+// for a type the relay does not know) and the number of its form.
+struct CampoFormaPerfil {
+  std::string tipo;
+  std::string campo;
+  int tam = -1;
+  int formato = 0;
+};
+
 struct PerfilProtocolo {
   int n_tablas = 0;  // from the model line; 0 when the profile has none
   std::vector<ConjuntoPerfil> conjuntos;
   std::vector<std::string> tipos_estado;  // device type of each state element
+  // The fields of the event, historical and fault forms, forms one after
+  // another.
+  std::vector<CampoFormaPerfil> campos_sucesos;
+  std::vector<CampoFormaPerfil> campos_historicos;
+  std::vector<CampoFormaPerfil> campos_faltas;
   std::vector<ItemPerfil> ajustes;
   std::vector<ItemPerfil> estados;
   std::vector<BloqueEstadoPerfil> bloques;

@@ -232,9 +232,10 @@ TEST_F(SesionProcome, TwoModelsOnOneLineOpenWithTheirEntries) {
   EXPECT_EQ(pedidos, (std::vector<int>{17, 10}));
 }
 
-// The protocol object of an opened device does not read the protocol tables
-// of its profile yet: the requests of the session manager get the answer of
-// a device without object, and none reaches the line.
+// The protocol object of an opened device does not answer every request of
+// the session manager yet: those get the answer of a device without object,
+// and none reaches the line; the ratios are asked of the device, and the
+// tabulated data answered from the profile.
 TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
   Rele({{1, "LPDF7200"}});
   ASSERT_EQ(Abre({1}), 1u);
@@ -253,13 +254,22 @@ TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
   uint8_t recibidos[1] = {};
   EXPECT_FALSE(GetDeviceLeerValorAjustes(1, nombres, valores, tams, recibidos, clave, &sesion_));
   EXPECT_FALSE(GetDeviceLeerValorEstados(1, nombres, valores, tams, recibidos, clave, &sesion_));
-  float ratio = 3.0F;
-  EXPECT_FALSE(GetDeviceLeerRelacionesTransformacion(1, nombres, &ratio, recibidos, clave, &sesion_));
-  EXPECT_EQ(ratio, 0.0F);
   EXPECT_FALSE(GetDeviceTieneCfgSincrofasores(5, clave, &sesion_));
-  EXPECT_FALSE(ExisteDatoTabuladoProcome("DT1", clave, &sesion_));
+  EXPECT_TRUE(ExisteDatoTabuladoProcome("DT_MAXIMETROS", clave, &sesion_));
+  EXPECT_TRUE(ExisteElemDatoTabuladoProcome("DT_MAXIMETROS", "DT_CUENTA", clave, &sesion_));
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
   EXPECT_TRUE(rele_->Registro().empty());
+
+  // This device has no ratios to give: false, and the caller's ratio and
+  // flag stay.
+  float ratio = 3.0F;
+  recibidos[0] = 9;
+  EXPECT_FALSE(GetDeviceLeerRelacionesTransformacion(1, nombres, &ratio, recibidos, clave, &sesion_));
+  EXPECT_EQ(ratio, 3.0F);
+  EXPECT_EQ(recibidos[0], 9);
+  EXPECT_FALSE(rele_->Registro().empty());
+  EXPECT_FALSE(ExisteDatoTabuladoProcome("DT1", clave, &sesion_));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"n_veces=0, acro_DT=DT1"});
 }
 
 TEST_F(SesionProcome, OpensOverASerialLineToo) {
