@@ -1,6 +1,8 @@
 // Setara: the main program.
 #include <QApplication>
 
+#include <clocale>
+
 #include "app/aplicacion.h"
 
 namespace {
@@ -13,6 +15,10 @@ const bool g_globales = (ConstruyeGlobalesPrograma(), true);
 int main(int argc, char** argv) {
   (void)g_globales;
   QApplication aplicacion(argc, argv);
+  // Qt takes the locale from the environment; numbers in every file the
+  // program writes or reads (COMTRADE, profiles, settings texts, traces)
+  // keep their decimal point whatever the user's language settings.
+  std::setlocale(LC_NUMERIC, "C");
   CApp& app = ObtenAplicacion();
   if (!app.InitInstance(argc, argv)) return app.ExitInstance(0);
   return app.ExitInstance(QApplication::exec());

@@ -31,11 +31,14 @@ struct MAGNITUD_SF;
 class TablaTraducciones;
 
 
-// Oscillography channel: a status acronym first.
+// Oscillography channel: a status acronym first (its name), the channel
+// number of the disturbance transfer, the unit text, and whether the last
+// collection received the channel.
 struct CANAL_OSCILO {
   char acro[32];
   int32_t numero;
   char texto[36];
+  uint8_t recibido;
 };
 
 // Kept fields of the device's synchrophasor configuration frame.

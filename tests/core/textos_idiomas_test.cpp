@@ -393,12 +393,17 @@ const std::set<PasoVariable> kPasosVariables = {
     {"profiles/campos_perfil.cpp", "texto.c_str()"},
     {"profiles/fichero_cfg.cpp", "a->texto"},
     {"profiles/recursos_perfil.cpp", "t.c_str()"},
+    // The XUM models' digital channel keys (core/info_ms.cpp), checked by the
+    // converter's own tests.
+    {"comms/conversor_xum.cpp", "dg.nombre"},
     // Captions of windows, menus and option lists, and the users dialogs' Tr.
     {"app/controles.cpp", "o.texto"},
     {"app/traduce.cpp", "texto.toUtf8().constData()"},
     {"app/usuarios_dlg.cpp", "texto"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
+    {"comms/conversor_xum.cpp", "clave"},
+    {"comms/conversor_xum.cpp", "con.c_str()"},
     {"comms/libCP30_registros.cpp", "primera"},
     {"comms/servicios_enlace.cpp", "TextoCIN(cin)"},
     {"core/avisos.cpp", "kFuente"},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -318,6 +319,25 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
     } else if (clave == "relaciones") {
       relaciones_.clear();
       for (long v; in >> v;) Pon32(&relaciones_, static_cast<uint32_t>(v));
+    } else if (clave == "perturbacion") {
+      // perturbacion <FAN> <INT µs> <NOE> <NOC> [values an ASDU 30]
+      Perturbacion& p = perturbacion_;
+      bien = static_cast<bool>(in >> p.fan >> p.intervalo >> p.noe >> p.noc);
+      if (bien && !(in >> p.por_asdu)) p.por_asdu = 100;
+      bien = bien && p.noe >= 0 && p.noe <= 0xFFFF && p.noc > 0 && p.noc < 256 && p.por_asdu > 0 &&
+             p.por_asdu <= 119;
+      p.hay = bien;
+    } else if (clave == "perturbacion_canal") {
+      // perturbacion_canal <ACC> <RPV> <RSV> <RFA>
+      float rpv = 0, rsv = 0, rfa = 0;
+      bien = static_cast<bool>(in >> a >> rpv >> rsv >> rfa);
+      if (bien) perturbacion_.reales[a] = {rpv, rsv, rfa};
+    } else if (clave == "perturbacion_marcas") {
+      // perturbacion_marcas <TAP> <FUN INF DPI triples in hex>: one ASDU 29
+      bien = (in >> a) && LeeHexResto(in, &hex) && hex.size() % 3 == 0 && hex.size() / 3 <= 80;
+      if (bien) perturbacion_.marcas.push_back({a, hex});
+    } else if (clave == "perturbacion_fin") {
+      bien = static_cast<bool>(in >> perturbacion_.too_fin);
     } else if (clave == "sincrofasores") {
       bien = (in >> a) && LeeHexResto(in, &hex);
       if (bien) sincrofasores_[a] = hex;
@@ -459,6 +479,8 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
       const auto l = Busca(logicas_, static_cast<int>(inf));
       return TroceaRespuesta(CabeceraRespuesta(asdu, 223, 223, 254, inf), BloqueConCrc(l.value_or(Bytes())), 0);
     }
+    case 24:
+    case 25: return RespuestaPerturbacion(asdu);
     case 231:
     case 232: {
       const bool digital = tipo == 232;
@@ -474,6 +496,86 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
     }
     default: return {};
   }
+}
+
+std::vector<Bytes> Equipo::RespuestaPerturbacion(const Bytes& asdu) {
+  const Perturbacion& p = perturbacion_;
+  if (!p.hay || asdu.size() < 11) return {};
+  const uint8_t tipo = asdu[0];
+  const uint8_t too = asdu[6];
+  const int fan = Lee16(asdu.data() + 8);
+  const int acc = asdu[10];
+  if (fan != p.fan) return {};
+  auto cabecera = [&](uint8_t type_id) {
+    Bytes b = {type_id, kVsq, 31, asdu[3], 255, 0};
+    return b;
+  };
+  auto canal_listo = [&](int canal) {
+    Bytes b = cabecera(27);
+    b.insert(b.end(), {0, 1});
+    Pon16(&b, static_cast<uint32_t>(p.fan));
+    b.push_back(static_cast<uint8_t>(canal));
+    const auto it = p.reales.find(canal);
+    const auto [rpv, rsv, rfa] = it != p.reales.end() ? it->second : std::tuple<float, float, float>{1, 1, 1};
+    for (const float f : {rpv, rsv, rfa}) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &f, sizeof bits);
+      Pon32(&b, bits);
+    }
+    return b;
+  };
+  auto fin = [&](int too_fin, int canal) {
+    Bytes b = cabecera(31);
+    b.insert(b.end(), {static_cast<uint8_t>(too_fin), 1});
+    Pon16(&b, static_cast<uint32_t>(p.fan));
+    b.push_back(static_cast<uint8_t>(canal));
+    return b;
+  };
+  std::vector<Bytes> r;
+  if (tipo == 24 && too == 1) {
+    Bytes b = cabecera(26);
+    b.insert(b.end(), {0, 1});
+    Pon16(&b, static_cast<uint32_t>(p.fan));
+    Pon16(&b, 0);  // NOF
+    b.push_back(static_cast<uint8_t>(p.noc));
+    Pon16(&b, static_cast<uint32_t>(p.noe));
+    Pon16(&b, static_cast<uint32_t>(p.intervalo));
+    b.insert(b.end(), {0x10, 0x27, 0x05, 0x0C});  // the time of the first value
+    r.push_back(b);
+  } else if (tipo == 24 && too == 2) {
+    Bytes b = cabecera(28);
+    b.insert(b.end(), {0, 0});
+    Pon16(&b, static_cast<uint32_t>(p.fan));
+    r.push_back(b);
+  } else if (tipo == 24 && too == 16) {
+    for (const auto& [tap, triples] : p.marcas) {
+      Bytes b = cabecera(29);
+      Pon16(&b, static_cast<uint32_t>(p.fan));
+      b.push_back(static_cast<uint8_t>(triples.size() / 3));
+      Pon16(&b, static_cast<uint32_t>(tap));
+      b.insert(b.end(), triples.begin(), triples.end());
+      r.push_back(b);
+    }
+    r.push_back(fin(38, 0));  // end of the tags
+  } else if (tipo == 25 && too == 68) {
+    r.push_back(canal_listo(1));
+  } else if (tipo == 24 && too == 8 && acc >= 1 && acc <= p.noc) {
+    for (int k = 0; k < p.noe; k += p.por_asdu) {
+      const int ndv = std::min(p.por_asdu, p.noe - k);
+      Bytes b = cabecera(30);
+      b.insert(b.end(), {0, 1});
+      Pon16(&b, static_cast<uint32_t>(p.fan));
+      b.push_back(static_cast<uint8_t>(acc));
+      b.push_back(static_cast<uint8_t>(ndv));
+      Pon16(&b, static_cast<uint32_t>(k));  // NFE
+      for (int j = 0; j < ndv; ++j) Pon16(&b, MuestraPerturbacion(acc, k + j));
+      r.push_back(b);
+    }
+    r.push_back(fin(p.too_fin, acc));
+  } else if (tipo == 25 && too == 66) {
+    r.push_back(acc < p.noc ? canal_listo(acc + 1) : fin(32, 0));  // the next channel, or the end of the record
+  }
+  return r;
 }
 
 std::optional<std::vector<Bytes>> Equipo::Urgente(const Bytes& asdu) {

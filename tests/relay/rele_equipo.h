@@ -81,6 +81,11 @@ class Equipo {
   // Adds n pending records of the kind: its records again in turn, or
   // made-up octets of its size when it has none.
   bool Genera(int type_id, int inf, int n);
+  // The disturbance record the device offers by the IEC 60870-5-103
+  // procedure (ASDUs 24 to 31): sample k of channel ACC is ACC * 1000 + k
+  // (16 bits), sent `por_asdu` values an ASDU 30.
+  static uint16_t MuestraPerturbacion(int acc, int k) { return static_cast<uint16_t>(acc * 1000 + k); }
+
   // "ESTADO <hex>" (or "ESTADO -") for a query of the state (see the relay's
   // command list), "ERROR" for a query it does not know.
   std::string Consulta(std::istringstream& in);
@@ -106,6 +111,19 @@ class Equipo {
     std::vector<Bytes> cargas;
   };
 
+  struct Perturbacion {
+    bool hay = false;
+    int fan = 0;
+    int intervalo = 0;
+    int noe = 0;
+    int noc = 0;
+    int por_asdu = 100;
+    int too_fin = 35;  // TOO of the ASDU 31 that ends a channel
+    std::map<int, std::tuple<float, float, float>> reales;  // ACC -> RPV, RSV, RFA
+    std::vector<std::pair<int, Bytes>> marcas;  // one ASDU 29 each: TAP and triples
+  };
+
+  std::vector<Bytes> RespuestaPerturbacion(const Bytes& asdu);
   bool LeeDescripcion(const std::string& path, int profundidad, std::string* error);
   bool LeePerfil(const std::string& path, std::string* error);
   void ConstruyeEstados();
@@ -147,6 +165,7 @@ class Equipo {
   std::map<int, int> rechazos_fichero_;
   std::optional<Bytes> identidad_;
   int ocupado_ = 0;
+  Perturbacion perturbacion_;
 };
 
 }  // namespace rele

@@ -61,7 +61,9 @@ it ends with "fin" or when its input closes. Without an "equipo" command an
 address answers the link only. Commands:
   equipo <dir> <path>      the address answers as the device the file describes
                            (settings, values, records, files, logic, configurations,
-                           ratios, synchrophasors, orders, clock and signal writes);
+                           ratios, synchrophasors, orders, clock, signal writes and a
+                           disturbance record: lines perturbacion, perturbacion_canal,
+                           perturbacion_marcas, perturbacion_fin);
                            for instance: equipo 1 data/rele/LPDF7200.txt
   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
