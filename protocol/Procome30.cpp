@@ -9,6 +9,7 @@
 #include "model/registros_historicos.h"
 #include "profiles/gestor_procome.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/ficheros_p30.h"
 #include "protocol/peticion_regs.h"
 
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
@@ -101,9 +102,43 @@ bool PideHistoricosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombr
   return objeto->PideHistoricos(nombre, equipo->dir, peticion, registros, n_registros, bandas);
 }
 
-bool PideConfiguracionSincrofasoresP30(SESION_INT* /*sesion*/, PAR_EQ* /*equipo*/, int32_t /*selector*/,
-                                       int32_t* /*longitud*/, uint8_t* /*buffer*/) {
-  return false;
+bool PideConfiguracionSincrofasoresP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t selector, int32_t* longitud,
+                                       uint8_t* buffer) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr || selector < 0 || selector > 255) return false;
+  return objeto->PideConfiguracionSincrofasores(static_cast<uint8_t>(selector), longitud, buffer);
+}
+
+bool EnviaConfiguracionP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* path_compilado,
+                           const char* path_comprimido) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->EnviaConfiguracion(path_compilado, path_comprimido);
+}
+
+bool EnviaIdiomaP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* path_idioma) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->EnviaIdioma(path_idioma);
+}
+
+bool EnviaCurvaUsuarioP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* path_curva) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->EnviaCurvaUsuario(path_curva);
+}
+
+bool PideIdiomaP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t* registro) {
+  if (Objeto(equipo) == nullptr || registro == nullptr) return false;
+  return PideIdiomaEquipo(sesion, equipo, registro);
+}
+
+bool PideFicheroInf13P30(SESION_INT* /*sesion*/, PAR_EQ* equipo, uint8_t* buffer, int32_t longitud) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->PideInf13(equipo->dir, buffer, longitud);
+}
+
+bool EnviaSenialesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, std::vector<SENIAL_ESCRITA> digitales,
+                      std::vector<SENIAL_ESCRITA> analogicas) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->EnviaSeniales(equipo->dir, analogicas, digitales);
 }
 
 void FijaAjusteInfoP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, int32_t tam_remoto,

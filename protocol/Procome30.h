@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "comms/libCP30.h"
 #include "comms/sesiones.h"
 #include "model/datos_tabulados.h"
 #include "model/recursos.h"
@@ -65,6 +66,19 @@ bool PideHistoricosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, s
 // without object.
 bool PideConfiguracionSincrofasoresP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t selector, int32_t* longitud,
                                        uint8_t* buffer);
+// File transfers and signal writes (CProtocoloP30::EnviaConfiguracion,
+// EnviaIdioma, EnviaCurvaUsuario, PideInf13, EnviaSeniales and the free
+// PideIdiomaEquipo). False without object.
+bool EnviaConfiguracionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_compilado,
+                           const char* path_comprimido);
+bool EnviaIdiomaP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_idioma);
+bool EnviaCurvaUsuarioP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_curva);
+// The language record (TAM_REGISTRO_IDIOMA octets).
+bool PideIdiomaP30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t* registro);
+// The INF 13 file into buffer; true only when it has exactly `longitud` octets.
+bool PideFicheroInf13P30(SESION_INT* sesion, PAR_EQ* equipo, uint8_t* buffer, int32_t longitud);
+bool EnviaSenialesP30(SESION_INT* sesion, PAR_EQ* equipo, std::vector<SENIAL_ESCRITA> digitales,
+                      std::vector<SENIAL_ESCRITA> analogicas);
 // The device and local sizes of a setting. Without object reported
 // ("FALSE"), nothing done.
 void FijaAjusteInfoP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, int32_t tam_remoto,

@@ -462,6 +462,36 @@ class CProtocoloP30 {
   // ---- end of the oscillography file converter ----
 
   // ---- File transfers and signal writes (ficheros_p30.cpp) ----
+  // Whole files to the device by ASDU 180 (FUN 254, not cancellable), each
+  // with the TOO of the send in the last-error code. A file that cannot be
+  // opened or read whole, or is empty, is shown and nothing is sent.
+  // The compiled configuration (INF 11), the compressed profile
+  // configuration (INF 12), then the order to take them; true when both were
+  // accepted and the order answered CIN 0. Refusals leave code 50 or 51 (not
+  // over a link time-out, code 1), the order's CIN code 23 with the CIN.
+  bool EnviaConfiguracion(const char* path_compilado, const char* path_comprimido);
+  // The language file (INF 15: its 32-bit length, then the file), then the
+  // order to take it; a refused file leaves code 54, a refused order 23.
+  bool EnviaIdioma(const char* path_idioma);
+  // The user curve: 1067 octets on SEF and XUM devices, sent as INF 99 with
+  // the length 1039 and the file past its first 28 octets; on HAZ and PUQ
+  // devices 30 octets and a whole number of 128-octet points, sent whole as
+  // INF 14 after its 32-bit length. A wrong size or a refusal leaves code 49
+  // (not over code 1); a device of another kind gets nothing, false.
+  static constexpr int32_t kTamCurvaUsuarioSEF = 1067;
+  static constexpr int32_t kCabeceraCurvaUsuarioSEF = 28;
+  bool EnviaCurvaUsuario(const char* path_curva);
+  // The INF 13 file of the device at dir into destino; true only when it has
+  // exactly `longitud` octets.
+  bool PideInf13(uint8_t dir, uint8_t* destino, int32_t longitud);
+  // The synchrophasor frame of that INF (ASDU 230): its length and its
+  // octets, each when asked. False, nothing written, for an answer beyond
+  // kMaxTramaSincrofasores.
+  bool PideConfiguracionSincrofasores(uint8_t inf, int32_t* longitud, uint8_t* destino);
+  // Writes the signals (ASDU 232 the digital ones, then 231 the analog
+  // ones); true when every write succeeded.
+  bool EnviaSeniales(uint8_t dir, const std::vector<struct SENIAL_ESCRITA>& analogicas,
+                     const std::vector<struct SENIAL_ESCRITA>& digitales);
   // ---- end of the file transfers and signal writes ----
 
   bool conexion_abierta() const { return conexion_abierta_ != 0; }

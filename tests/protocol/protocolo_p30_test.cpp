@@ -220,13 +220,14 @@ TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
       EXPECT_EQ(filas.size(), 1u);
       uint8_t orden = 1;
       EXPECT_EQ(EjecutaOrdenP30(&sesion_, c.equipo, "REP_LEDS", &orden, 1), 1);
+      // The object asks the device (ficheros_p30_test.cpp).
+      int32_t longitud = 33;
+      uint8_t trama[8] = {};
+      EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 2, &longitud, trama));
+      EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 5, nullptr, nullptr));
+      EXPECT_EQ(longitud, 33);
     }
 
-    int32_t longitud = 33;
-    uint8_t trama[8] = {};
-    EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 2, &longitud, trama));
-    EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 5, nullptr, nullptr));
-    EXPECT_EQ(longitud, 33);
     if (c.equipo != &conectado) {
       // The object answers from its definitions (datos_tabulados_test.cpp).
       EXPECT_FALSE(ExisteDatoTabuladoP30(&sesion_, c.equipo, "DT_MAXIMETROS"));

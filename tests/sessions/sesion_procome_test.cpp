@@ -234,8 +234,8 @@ TEST_F(SesionProcome, TwoModelsOnOneLineOpenWithTheirEntries) {
 
 // The protocol object of an opened device does not answer every request of
 // the session manager yet: those get the answer of a device without object,
-// and none reaches the line; the ratios are asked of the device, and the
-// tabulated data answered from the profile.
+// and none reaches the line; the ratios and the synchrophasor configuration
+// are asked of the device, and the tabulated data answered from the profile.
 TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
   Rele({{1, "LPDF7200"}});
   ASSERT_EQ(Abre({1}), 1u);
@@ -254,11 +254,14 @@ TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
   uint8_t recibidos[1] = {};
   EXPECT_FALSE(GetDeviceLeerValorAjustes(1, nombres, valores, tams, recibidos, clave, &sesion_));
   EXPECT_FALSE(GetDeviceLeerValorEstados(1, nombres, valores, tams, recibidos, clave, &sesion_));
-  EXPECT_FALSE(GetDeviceTieneCfgSincrofasores(5, clave, &sesion_));
   EXPECT_TRUE(ExisteDatoTabuladoProcome("DT_MAXIMETROS", clave, &sesion_));
   EXPECT_TRUE(ExisteElemDatoTabuladoProcome("DT_MAXIMETROS", "DT_CUENTA", clave, &sesion_));
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
   EXPECT_TRUE(rele_->Registro().empty());
+
+  // The synchrophasor configuration is asked of the device.
+  static_cast<void>(GetDeviceTieneCfgSincrofasores(5, clave, &sesion_));
+  EXPECT_FALSE(rele_->Registro().empty());
 
   // This device has no ratios to give: false, and the caller's ratio and
   // flag stay.

@@ -1,0 +1,13 @@
+#pragma once
+// The device's language information, asked before a protocol object exists
+// for the language choice.
+
+#include <cstdint>
+
+#include "comms/libCP30.h"
+#include "comms/sesiones.h"
+
+// The language record (ASDU 179, INF 16) of the device, with a status text
+// while it comes; the service's result (true with the default record when
+// the device gives none for another reason than a time-out).
+bool PideIdiomaEquipo(SESION_INT* sesion, PAR_EQ* equipo, uint8_t registro[TAM_REGISTRO_IDIOMA]);
