@@ -35,7 +35,9 @@ constexpr int NUM_BANDAS = 7;
 constexpr uint32_t kTamFicheroInforme = 60;
 constexpr uint32_t kTamFicheroInformacion = 1024;
 constexpr uint32_t kTamFicheroConfiguracion = 1024 * 1024;
-constexpr uint32_t kTamFichero13 = 40;
+// INF 13: the 4-octet length and a file of up to 36 octets, with room for
+// the frame octets the link's overflow guard counts besides the data.
+constexpr uint32_t kTamFichero13 = 64;
 constexpr uint32_t kTamFicheroCurva = 64100;
 constexpr uint32_t kTamFicheroIdioma = 130;
 constexpr uint32_t kTamMatricula = 1024;

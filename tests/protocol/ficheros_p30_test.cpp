@@ -275,8 +275,8 @@ TEST_F(FicherosRele, UserCurvesThatAreNotTaken) {
   EXPECT_EQ(Error().codigo, ERR_NOCONEXION);
 }
 
-// The INF 13 file is copied only when it has the length asked. (The link's
-// 40-octet room for its answer takes files of up to 27 octets.)
+// The INF 13 file is copied only when it has the length asked; the longest
+// a device gives, 36 octets, arrives whole.
 TEST_F(FicherosRele, TheInf13FileOfTheExpectedLength) {
   ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200"));
   const std::vector<uint8_t> f20 = Patron(20, 6);
@@ -293,6 +293,17 @@ TEST_F(FicherosRele, TheInf13FileOfTheExpectedLength) {
   ASSERT_EQ(TextosCajas().size(), 1u);
   EXPECT_EQ(TextosCajas()[0].rfind("tkMsgINVALIDSIZE_FILEProtocoloP30LINE", 0), 0u) << TextosCajas()[0];
   EXPECT_EQ(otro, std::vector<uint8_t>(40, 0xEE));
+
+  // A 36-octet file asked as 32: the size message, nothing copied.
+  host().Clear();
+  Orden("fichero 1 13 " + Hex(Patron(36, 8)));
+  EXPECT_FALSE(PideFicheroInf13P30(&sesion_, &equipo_, otro.data(), 32));
+  ASSERT_EQ(TextosCajas().size(), 1u);
+  EXPECT_EQ(TextosCajas()[0].rfind("tkMsgINVALIDSIZE_FILEProtocoloP30LINE", 0), 0u) << TextosCajas()[0];
+  EXPECT_EQ(otro, std::vector<uint8_t>(40, 0xEE));
+  std::vector<uint8_t> entero(40, 0xEE);
+  EXPECT_TRUE(PideFicheroInf13P30(&sesion_, &equipo_, entero.data(), 36));
+  EXPECT_EQ(std::vector<uint8_t>(entero.begin(), entero.begin() + 36), Patron(36, 8));
 
   Orden("rechazafichero 1 13");
   EXPECT_FALSE(PideFicheroInf13P30(&sesion_, &equipo_, otro.data(), 24));
