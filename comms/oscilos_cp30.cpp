@@ -1,0 +1,253 @@
+#include "comms/oscilos_cp30.h"
+
+#include <cstring>
+
+#include "comms/Proco30s.h"
+#include "comms/libCP30_interno.h"
+#include "comms/servicios_enlace.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/formato.h"
+#include "core/orden_bytes.h"
+
+using namespace cp30;
+
+namespace {
+
+constexpr uint8_t kCotLista123 = 31;
+constexpr uint8_t kCotLista228 = 79;
+constexpr uint8_t kCotA229 = 0x50;
+constexpr uint8_t kInfDescriptor = 100;
+constexpr uint8_t kDcoOrden = 2;
+constexpr uint8_t kRiiOrden = 0x50;
+constexpr uint32_t kOctetosLongitud = 4;
+
+std::string TextoCodigoSolo(const uint8_t* respuesta, std::size_t longitud) {
+  return Formato("TOO %d", longitud > 0 ? respuesta[0] : 0);
+}
+
+TextoRespuestaOrdenOscilos& TextoRespuesta() {
+  static TextoRespuestaOrdenOscilos texto = TextoCodigoSolo;
+  return texto;
+}
+
+// The active table asked after a transfer, its answer ignored: the devices
+// expect it to close the record's transfer.
+void PideTablaIgnorada(DatosCom* datos, uint8_t dir) {
+  uint8_t ignorada[TAM_RESPUESTA_SIMPLE];
+  procome_30s_peticion_datos_mono_mensaje(datos, 69, VSQ_81, 69, dir, FUN_GLOBAL, 0, nullptr, 0, ignorada,
+                                          sizeof ignorada);
+}
+
+// A part by descriptor: the descriptor sent, then ASDU 179 INF 100.
+bool PideParteDescriptor(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t* tiempo, uint16_t numero,
+                         const char* tipo, bool cancelable, std::vector<uint8_t>* datos, int* too) {
+  std::vector<uint8_t> propios;
+  if (datos == nullptr) datos = &propios;
+  datos->clear();
+  DatosCom* dc = nullptr;
+  uint8_t dir = 0;
+  if (!Destino(sesion, equipo, &dc, &dir)) return false;
+  if (tiempo == nullptr) {
+    ASERCION_TEXTO(false, "fecha != NULL");
+    return false;
+  }
+  uint8_t descriptor[TAM_DESCRIPTOR_PARTE];
+  DescriptorParteOscilo(tiempo, numero, tipo, descriptor);
+  if (!EnviaFicheroGenerico(sesion, equipo, kInfDescriptor, descriptor, sizeof descriptor, too, FUN_GLOBAL, false)) {
+    return false;
+  }
+  std::vector<uint8_t> buffer(TAM_RESERVA_PARTE);
+  uint32_t recibidos = 0;
+  IniciaRecepcionCP30();
+  if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 179, VSQ_81, 179, dir, FUN_GLOBAL, kInfDescriptor, nullptr,
+                                                     0, buffer.data(), TAM_RESERVA_PARTE, &recibidos,
+                                                     RecogeParteOsciloCP30, 179, cancelable, 0)) {
+    if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
+    return false;
+  }
+  if (cancelable && recibidos == 1) return true;  // cancelled by the user: nothing
+  if (TransferenciaCP30().respuesta_mala) return RespuestaMala("Parte mal recogida", __FILE__, __LINE__);
+  datos->assign(buffer.begin(), buffer.begin() + recibidos);
+  PideTablaIgnorada(dc, dir);
+  return true;
+}
+
+bool PideParteA229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t* tiempo, uint8_t inf, uint32_t reserva,
+                   bool cancelable, std::vector<uint8_t>* datos, int* time_out) {
+  std::vector<uint8_t> propios;
+  if (datos == nullptr) datos = &propios;
+  datos->clear();
+  DatosCom* dc = nullptr;
+  uint8_t dir = 0;
+  if (!Destino(sesion, equipo, &dc, &dir)) return false;
+  if (tiempo == nullptr) {
+    ASERCION_TEXTO(false, "fecha != NULL");
+    return false;
+  }
+  std::vector<uint8_t> buffer(reserva);
+  uint32_t recibidos = 0;
+  if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 229, VSQ_81, kCotA229, dir, FUN_EQUIPO, inf, tiempo,
+                                                     TAM_CP56TIME2A, buffer.data(), reserva, &recibidos, nullptr,
+                                                     229, cancelable, 0)) {
+    AnotaTimeOut(time_out);
+    return false;
+  }
+  if (cancelable && recibidos == 1) return true;
+  if (!ExtraeParteA229(buffer.data(), recibidos, reserva, datos)) return false;
+  PideTablaIgnorada(dc, dir);
+  return true;
+}
+
+}  // namespace
+
+bool PideListaOscilosCP30(SESION_INT* sesion, PAR_EQ* equipo, int tipo_lista, std::vector<uint8_t>* lista,
+                          int* time_out) {
+  TrazaPrintf("PideListaOscilosCP30(%d)", tipo_lista);
+  std::vector<uint8_t> propia;
+  if (lista == nullptr) lista = &propia;
+  lista->clear();
+  uint8_t cot = 0;
+  uint8_t esperado = 0;
+  if (tipo_lista == LISTA_OSCILOS_A123) {
+    cot = kCotLista123;
+    esperado = 23;
+  } else if (tipo_lista == LISTA_OSCILOS_A228) {
+    cot = kCotLista228;
+    esperado = 228;
+  } else {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  DatosCom* dc = nullptr;
+  uint8_t dir = 0;
+  if (!Destino(sesion, equipo, &dc, &dir)) return false;
+  std::vector<uint8_t> buffer(TAM_LISTA_OSCILOS);
+  uint32_t recibidos = 0;
+  IniciaRecepcionCP30();
+  if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, static_cast<uint8_t>(tipo_lista), VSQ_81, cot, dir,
+                                                     FUN_EQUIPO, 0, nullptr, 0, buffer.data(), TAM_LISTA_OSCILOS,
+                                                     &recibidos, RecogeListaOscilosCP30, esperado, false, 0)) {
+    if (EsOcupado()) return true;
+    AnotaTimeOut(time_out);
+    return false;
+  }
+  if (TransferenciaCP30().respuesta_mala) return RespuestaMala("Lista mal recogida", __FILE__, __LINE__);
+  if (recibidos > 1) lista->assign(buffer.begin() + 1, buffer.begin() + recibidos);
+  PideTablaIgnorada(dc, dir);
+  return true;
+}
+
+void PonTextoRespuestaOrdenOscilos(TextoRespuestaOrdenOscilos texto) {
+  TextoRespuesta() = texto != nullptr ? texto : TextoCodigoSolo;
+}
+
+bool OrdenOscilosCP30_A150_A152(SESION_INT* sesion, PAR_EQ* equipo, int accion, const uint8_t* lista,
+                                uint32_t longitud, int* too) {
+  TrazaPrintf("OrdenOscilosCP30_A150_A152(%d, %u)", accion, longitud);
+  uint8_t tipo = 0;
+  uint8_t inf = 0;
+  if (accion == ORDEN_OSCILOS_BORRA) {
+    tipo = 150;
+    inf = INF_ORDEN_BORRA_OSCILOS;
+  } else if (accion == ORDEN_OSCILOS_IMPRIME) {
+    tipo = 152;
+    inf = INF_ORDEN_IMPRIME_OSCILOS;
+  } else {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  if (lista == nullptr && longitud > 0) {
+    ASERCION_TEXTO(false, "lista != NULL");
+    return false;
+  }
+  DatosCom* dc = nullptr;
+  uint8_t dir = 0;
+  if (!Destino(sesion, equipo, &dc, &dir)) return false;
+  IniciaEnvioCP30(longitud);
+  PRODUCTOR_FICHERO productor;
+  productor.datos = lista;
+  productor.longitud = longitud;
+  uint8_t respuesta[TAM_RESPUESTA_SIMPLE];
+  int lng = 0;
+  {
+    TiempoAmpliado ampliado(&dc->t_mensaje, T_EXTRA_ENVIO_MS);
+    // VSQ 0: each message's VSQ is its count of entries, from the producer.
+    if (!procome_30s_envio_no_urgente_mono_multi_con_confirmacion(dc, tipo, 0, tipo, dir, FUN_EQUIPO, 0, &productor,
+                                                                  ProduceOrdenOscilos, respuesta, sizeof respuesta,
+                                                                  &lng, false)) {
+      if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
+      return false;
+    }
+  }
+  const int n_info = lng - 8;
+  if (n_info < 1) return RespuestaMala("Respuesta de orden sin TOO", __FILE__, __LINE__);
+  const int too_rx = respuesta[0];
+  if (too_rx != TOO_ACEPTADO) {
+    if (too != nullptr) *too = too_rx;
+    MensajeBoxCadena(TextoRespuesta()(respuesta, static_cast<std::size_t>(n_info)));
+    return false;
+  }
+  if (too != nullptr) *too = 0;
+  const uint8_t orden[2] = {kDcoOrden, kRiiOrden};
+  uint8_t cin[TAM_RESPUESTA_SIMPLE];
+  int n_cin = 0;
+  if (!procome_30s_envio_urgente_mono_con_confirmacion(dc, 120, VSQ_81, 120, dir, FUN_EQUIPO, inf, orden,
+                                                       sizeof orden, cin, sizeof cin, &n_cin)) {
+    return false;
+  }
+  if (n_cin < 3) return RespuestaMala("Respuesta de orden sin CIN", __FILE__, __LINE__);
+  if (cin[2] != 0) TrazaPrintf("CIN=%d", cin[2]);
+  return cin[2] == 0;
+}
+
+void DescriptorParteOscilo(const uint8_t tiempo[TAM_CP56TIME2A], uint16_t numero, const char tipo[3],
+                           uint8_t descriptor[TAM_DESCRIPTOR_PARTE]) {
+  std::memset(descriptor, 0, TAM_DESCRIPTOR_PARTE);
+  Escribe16(descriptor, numero);
+  std::memcpy(descriptor + 2, tiempo, TAM_CP56TIME2A);
+  std::memcpy(descriptor + 9, tipo, 3);
+}
+
+bool PideCfgOsciloCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                                   uint16_t numero, std::vector<uint8_t>* datos, int* too) {
+  TrazaPrintf("PideCfgOsciloCP30_A179_INF100()");
+  return PideParteDescriptor(sesion, equipo, tiempo, numero, "cfg", false, datos, too);
+}
+
+bool PideDatOsciloCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                                   uint16_t numero, std::vector<uint8_t>* datos, int* too) {
+  TrazaPrintf("PideDatOsciloCP30_A179_INF100()");
+  return PideParteDescriptor(sesion, equipo, tiempo, numero, "dat", true, datos, too);
+}
+
+bool PideHdrOsciloCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                                   uint16_t numero, std::vector<uint8_t>* datos, int* too) {
+  TrazaPrintf("PideHdrOsciloCP30_A179_INF100()");
+  return PideParteDescriptor(sesion, equipo, tiempo, numero, "hdr", false, datos, too);
+}
+
+bool ExtraeParteA229(const uint8_t* respuesta, uint32_t n, uint32_t reserva, std::vector<uint8_t>* parte) {
+  parte->clear();
+  if (n < kOctetosLongitud) return RespuestaMala("Parte sin longitud", __FILE__, __LINE__);
+  const uint32_t longitud = Lee32(respuesta);
+  if (longitud > reserva - kOctetosLongitud) {
+    TrazaPrintf("Longitud %u superior a la reservada %u", longitud, reserva - kOctetosLongitud);
+    return RespuestaMala("Parte mayor que su reserva", __FILE__, __LINE__);
+  }
+  if (longitud > n - kOctetosLongitud) return RespuestaMala("Parte más larga que lo recibido", __FILE__, __LINE__);
+  parte->assign(respuesta + kOctetosLongitud, respuesta + kOctetosLongitud + longitud);
+  return true;
+}
+
+bool PideCfgOsciloCP30_A229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                            std::vector<uint8_t>* datos, int* time_out) {
+  TrazaPrintf("PideCfgOsciloCP30_A229()");
+  return PideParteA229(sesion, equipo, tiempo, 0, TAM_RESERVA_CFG_A229, false, datos, time_out);
+}
+
+bool PideDatOsciloCP30_A229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                            std::vector<uint8_t>* datos, int* time_out) {
+  TrazaPrintf("PideDatOsciloCP30_A229()");
+  return PideParteA229(sesion, equipo, tiempo, 1, TAM_RESERVA_DAT_A229, true, datos, time_out);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The oscillography services of the PROCOME devices that keep their
+// disturbance records themselves: the list of records (ASDU 123 or 228),
+// the orders that delete or print a list of them (ASDU 150 and 152, then the
+// order of ASDU 120), and a record's COMTRADE parts, named by a file
+// descriptor (ASDU 179 INF 100) or asked by the record's time tag (ASDU 229).
+//
+// As the other application services, they take the session and the device
+// entry; a time-out out receives 1 when the device did not answer, a TOO out
+// the device's code. Every length an answer announces is checked against
+// what arrived before it is used.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comms/libCP30.h"
+
+// List kinds: 23-octet entries (ASDU 123, answered by ASDU 23) or 22-octet
+// ones (ASDU 228).
+constexpr int LISTA_OSCILOS_A123 = 123;
+constexpr int LISTA_OSCILOS_A228 = 228;
+// The answer buffer of a list.
+constexpr uint32_t TAM_LISTA_OSCILOS = 64 * 1024;
+
+// The actions of a list order.
+constexpr int ORDEN_OSCILOS_BORRA = 0;
+constexpr int ORDEN_OSCILOS_IMPRIME = 1;
+// The order of ASDU 120 that carries out an accepted list.
+constexpr uint8_t INF_ORDEN_BORRA_OSCILOS = 190;
+constexpr uint8_t INF_ORDEN_IMPRIME_OSCILOS = 191;
+
+// The file descriptor of a COMTRADE part: record number, time tag, the kind
+// ("cfg", "dat" or "hdr") and zeros.
+constexpr int TAM_DESCRIPTOR_PARTE = 21;
+// What a part by descriptor may hold, and a part by ASDU 229 (its buffer
+// less the 32-bit length).
+constexpr uint32_t TAM_RESERVA_PARTE = 4 * 1024 * 1024 + 4;
+constexpr uint32_t TAM_RESERVA_CFG_A229 = 524232;
+constexpr uint32_t TAM_RESERVA_DAT_A229 = 32 * 1024 * 1024;
+
+// The list of records without the answer's first octet. A busy device gives
+// true and an empty list.
+bool PideListaOscilosCP30(SESION_INT* sesion, PAR_EQ* equipo, int tipo_lista, std::vector<uint8_t>* lista,
+                          int* time_out);
+
+// The text shown for a refused list order, made from the device's answer
+// (its information octets). The layer that knows the answer codes sets it;
+// until then the code alone is shown.
+using TextoRespuestaOrdenOscilos = std::string (*)(const uint8_t* respuesta, std::size_t longitud);
+void PonTextoRespuestaOrdenOscilos(TextoRespuestaOrdenOscilos texto);
+
+// Sends the list of 10-octet entries (24 a message) and, when the device
+// accepts it (TOO 208, then TOO out 0), orders the action with ASDU 120: true
+// when that order's CIN is 0. Another code goes to the TOO out and is shown.
+bool OrdenOscilosCP30_A150_A152(SESION_INT* sesion, PAR_EQ* equipo, int accion, const uint8_t* lista,
+                                uint32_t longitud, int* too);
+
+// The 21 octets that name a part.
+void DescriptorParteOscilo(const uint8_t tiempo[TAM_CP56TIME2A], uint16_t numero, const char tipo[3],
+                           uint8_t descriptor[TAM_DESCRIPTOR_PARTE]);
+// A part by descriptor: the descriptor goes with the file send of INF 100,
+// then the part is asked. The .dat request can be cancelled: then the .dat
+// comes back empty, and true.
+bool PideCfgOsciloCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                                   uint16_t numero, std::vector<uint8_t>* datos, int* too);
+bool PideDatOsciloCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                                   uint16_t numero, std::vector<uint8_t>* datos, int* too);
+bool PideHdrOsciloCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                                   uint16_t numero, std::vector<uint8_t>* datos, int* too);
+
+// The configuration (INF 0) or data part (INF 1) of the record of that time
+// tag: a 32-bit length, then the part. A length over the buffer less 4, or
+// over what arrived, is refused. A cancelled data part comes back empty.
+bool PideCfgOsciloCP30_A229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                            std::vector<uint8_t>* datos, int* time_out);
+bool PideDatOsciloCP30_A229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t tiempo[TAM_CP56TIME2A],
+                            std::vector<uint8_t>* datos, int* time_out);
+
+// The part in an ASDU 229 answer of `n` octets, whose buffer held `reserva`
+// octets; false (reported) when its length is over either.
+bool ExtraeParteA229(const uint8_t* respuesta, uint32_t n, uint32_t reserva, std::vector<uint8_t>* parte);
