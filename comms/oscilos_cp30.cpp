@@ -1,11 +1,21 @@
 #include "comms/oscilos_cp30.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "comms/Proco30s.h"
 #include "comms/libCP30_interno.h"
 #include "comms/servicios_enlace.h"
+#include "comms/conversores_oscilos.h"
+#include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
+#include "core/comunes_ficheros.h"
+#include "core/info_ms.h"
+#include "core/memoria.h"
+#include "core/traductor.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/orden_bytes.h"
@@ -250,4 +260,142 @@ bool PideDatOsciloCP30_A229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t ti
                             std::vector<uint8_t>* datos, int* time_out) {
   TrazaPrintf("PideDatOsciloCP30_A229()");
   return PideParteA229(sesion, equipo, tiempo, 1, TAM_RESERVA_DAT_A229, true, datos, time_out);
+}
+
+namespace {
+
+// A file the converter wrote: its octets, then it goes.
+bool TomaFichero(const std::string& path, std::vector<uint8_t>* datos) {
+  uint8_t* buffer = nullptr;
+  std::size_t n = 0;
+  const bool ok = LeeFicheroBinario(path.c_str(), &buffer, &n);
+  if (ok && buffer != nullptr) datos->assign(buffer, buffer + n);
+  LiberaMemoria(buffer);
+  std::remove(path.c_str());
+  return ok;
+}
+
+// The record file, whole or not at all.
+bool EscribeRegistro(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !escrito) {
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string ConExtensionOsc(const std::string& path, const char* extension) {
+  return path.substr(0, path.size() - 4) + extension;
+}
+
+}  // namespace
+
+std::string NombreRegistroOscilo(const std::string& carpeta, long long segundos) {
+  // Two records fetched within a second must not share a file.
+  for (int i = 0; i < 100000; ++i) {
+    const std::filesystem::path p = std::filesystem::path(carpeta) / (std::to_string(segundos + i) + "TK.osc");
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) return p.string();
+  }
+  return (std::filesystem::path(carpeta) / (std::to_string(segundos) + "TK.osc")).string();
+}
+
+bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const char* fecha_inicio,
+                                   const char* fecha_disparo, const char* matricula, FICHEROS_OSCILO* ficheros,
+                                   int* time_out, const uint8_t* peticion, int bytes_muestra, uint16_t frecuencia) {
+  TrazaPrintf("PideOsciloXUMCP30_A179_INF100()");
+  FICHEROS_OSCILO propios;
+  if (ficheros == nullptr) ficheros = &propios;
+  *ficheros = {};
+  if (peticion == nullptr) {
+    ASERCION_TEXTO(false, "p_pet_osc_XUM != NULL");
+    return false;
+  }
+  if (fecha_disparo == nullptr) {
+    ASERCION_TEXTO(false, "horaDisparo != NULL");
+    return false;
+  }
+  // The converter reads both dates at fixed places: another length would
+  // shift the record under them.
+  if (fecha_inicio == nullptr || std::strlen(fecha_inicio) != TAM_FECHA_OSCILO_XUM ||
+      std::strlen(fecha_disparo) != TAM_FECHA_OSCILO_XUM) {
+    ASERCION_TEXTO(false, "strlen(cadena_fecha_hora) == 21");
+    return false;
+  }
+  if (matricula == nullptr) {
+    ASERCION_TEXTO(false, "matricula != NULL");
+    return false;
+  }
+  DatosCom* dc = nullptr;
+  uint8_t dir = 0;
+  if (!Destino(sesion, equipo, &dc, &dir)) return false;
+  int too = 0;
+  if (!EnviaFicheroGenerico(sesion, equipo, kInfDescriptor, peticion, TAM_PETICION_OSCILO_XUM, &too, FUN_GLOBAL,
+                            false)) {
+    if (time_out != nullptr && too == 1) *time_out = 1;
+    return false;
+  }
+  std::vector<uint8_t> registro(TAM_RESERVA_PARTE);
+  uint32_t recibidos = 0;
+  if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 179, VSQ_81, 179, dir, FUN_GLOBAL, kInfDescriptor, nullptr,
+                                                     0, registro.data(), TAM_RESERVA_PARTE, &recibidos,
+                                                     RecogeSinPrimerOcteto, 179, true, bytes_muestra)) {
+    AnotaTimeOut(time_out);
+    return false;
+  }
+  if (recibidos <= 1) return true;  // cancelled, or nothing kept
+  registro.resize(recibidos);
+
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  const std::string carpeta = cfg != nullptr ? cfg->GetPathOsc() : "";
+  std::error_code ec;
+  std::filesystem::create_directories(carpeta, ec);
+  if (carpeta.empty() || !std::filesystem::is_directory(carpeta, ec)) {
+    MensajeBox(TraduceFormato("No se crea directorio de oscilos!!:%s"), carpeta.c_str());
+    return false;
+  }
+  std::vector<uint8_t> fichero;
+  fichero.insert(fichero.end(), peticion + 6, peticion + 8);
+  fichero.insert(fichero.end(), peticion + 2, peticion + 6);
+  fichero.push_back(static_cast<uint8_t>(frecuencia));
+  fichero.push_back(static_cast<uint8_t>(frecuencia >> 8));
+  fichero.insert(fichero.end(), fecha_inicio, fecha_inicio + TAM_FECHA_OSCILO_XUM);
+  fichero.insert(fichero.end(), fecha_disparo, fecha_disparo + TAM_FECHA_OSCILO_XUM);
+  fichero.insert(fichero.end(), registro.begin(), registro.end());
+  const std::string path = NombreRegistroOscilo(carpeta, static_cast<long long>(std::time(nullptr)));
+  if (!EscribeRegistro(path, fichero)) {
+    MensajeSoloLectura(path.c_str());
+    return false;
+  }
+
+  // A model code with no sub-model where ObtenModeloOsc looks for one (the
+  // XUM family's own, "QMA" from its second character) finds no row.
+  MODELO_OSC modelo{0, 0, 0};
+  ObtenModeloOsc(matricula, &modelo);
+  INFO_MS* ms = BuscaInfoMs(&modelo);
+  if (ms == nullptr) {
+    TrazaPrintf("Sin información de oscilos del modelo %s: queda %s", matricula, path.c_str());
+    return false;
+  }
+  const char codigo_nominal = std::strlen(matricula) > 1 ? matricula[1] : '\0';
+  int convertido = 0;
+  if (modelo.mod == 3) {
+    convertido = ConvierteOsciloXUMAComtrade(path.c_str(), ms, codigo_nominal);
+  } else {
+    InfoMsParam4(&modelo);
+    convertido = ConvierteOsciloXUMAComtradeNeutro(path.c_str(), ms, codigo_nominal);
+  }
+  if (convertido == 0) return false;
+  // Both go, even when the first cannot be read.
+  const bool cfg_leido = TomaFichero(ConExtensionOsc(path, ".cfg"), &ficheros->cfg);
+  const bool dat_leido = TomaFichero(ConExtensionOsc(path, ".dat"), &ficheros->dat);
+  if (!cfg_leido || !dat_leido) {
+    *ficheros = {};
+    return false;
+  }
+  ficheros->hdr.assign(TEXTO_HDR_OSCILO_XUM, TEXTO_HDR_OSCILO_XUM + std::strlen(TEXTO_HDR_OSCILO_XUM));
+  return true;
 }

@@ -81,3 +81,36 @@ bool PideDatOsciloCP30_A229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t ti
 // The part in an ASDU 229 answer of `n` octets, whose buffer held `reserva`
 // octets; false (reported) when its length is over either.
 bool ExtraeParteA229(const uint8_t* respuesta, uint32_t n, uint32_t reserva, std::vector<uint8_t>* parte);
+
+// ---- XUM-kind records ----
+
+// The three COMTRADE files of a record, as their octets.
+struct FICHEROS_OSCILO {
+  std::vector<uint8_t> hdr;
+  std::vector<uint8_t> cfg;
+  std::vector<uint8_t> dat;
+};
+
+// The request of an XUM-kind record: octets 2-5 the analog channel mask,
+// 6-7 the differential-group flags; octets 0-1 are the caller's.
+constexpr int TAM_PETICION_OSCILO_XUM = 8;
+// The dates of the record file: "%m/%d/%y,%H:%M:%S.%s", 21 characters.
+constexpr std::size_t TAM_FECHA_OSCILO_XUM = 21;
+// The header file of an XUM-kind record.
+constexpr char TEXTO_HDR_OSCILO_XUM[] = "VANTOR";
+
+// Sends the request (file send, INF 100), fetches the record (ASDU 179 INF
+// 100) and keeps it in the oscillography folder behind its request's mask
+// and flags, the line frequency and the two dates, as "<seconds>TK.osc";
+// then converts it with the converter of the model's oscillography kind
+// (kind 3, or the neutral one for any other) and hands out the three files.
+// The dates come made by the caller from the record's time tags. A cancelled
+// or empty transfer gives true and no files. No model row for the model
+// code, or a converter that fails, gives false; the record file stays.
+bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const char* fecha_inicio,
+                                   const char* fecha_disparo, const char* matricula, FICHEROS_OSCILO* ficheros,
+                                   int* time_out, const uint8_t* peticion, int bytes_muestra, uint16_t frecuencia);
+
+// The record file's name in the folder: the seconds since 1970 and "TK.osc",
+// the seconds moved on while a file of that name is already there.
+std::string NombreRegistroOscilo(const std::string& carpeta, long long segundos);

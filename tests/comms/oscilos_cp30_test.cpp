@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "core/TarsyCfg.h"
 #include "platform/cancel_source.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
 
 using prueba::Hex;
@@ -292,6 +295,161 @@ TEST_F(OscilosCP30, CancelledA229DataPartIsEmptyAndTrue) {
   Octetos datos = {9};
   EXPECT_TRUE(PideDatOsciloCP30_A229(s(), e(), kHora, &datos, nullptr));
   EXPECT_TRUE(datos.empty());
+}
+
+// --- XUM-kind records ---
+
+void Pon16(Octetos& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// A record file of the XUM kind: request mask and flags, the line
+// frequency, the two dates, then the device's record (from octet 50): octets
+// nobody reads, the format at 62, its CT and VT ratios from 68 and the count
+// of samples, then the samples (three analog values and the digital words).
+struct RegistroXUM {
+  uint16_t banderas = 0;
+  uint32_t mascara = 1;
+  uint16_t frecuencia = 50;
+  std::string inicio = "03/01/24,00:00:00.010";
+  std::string disparo = "03/01/24,00:00:00.050";
+  int muestras = 40;
+  int palabras = 11;
+
+  Octetos Fichero() const {
+    Octetos b;
+    Pon16(b, banderas);
+    Pon16(b, static_cast<uint16_t>(mascara));
+    Pon16(b, static_cast<uint16_t>(mascara >> 16));
+    Pon16(b, frecuencia);
+    b.insert(b.end(), inicio.begin(), inicio.end());
+    b.insert(b.end(), disparo.begin(), disparo.end());
+    const Octetos d = Dispositivo();
+    b.insert(b.end(), d.begin(), d.end());
+    return b;
+  }
+  Octetos Dispositivo() const {
+    Octetos b(12, 0xEE);
+    Pon16(b, 38595);
+    b.resize(18, 0xEE);
+    for (int i = 0; i < 5; ++i) Pon16(b, 1);
+    Pon16(b, static_cast<uint16_t>(muestras));
+    for (int m = 0; m < muestras; ++m) {
+      for (int v : {1000 + m, 0, 0}) Pon16(b, static_cast<uint16_t>(v));
+      for (int w = 0; w < palabras; ++w) Pon16(b, 0);
+    }
+    return b;
+  }
+  Octetos Peticion() const {
+    Octetos p = {0xAB, 0xCD};
+    Pon16(p, static_cast<uint16_t>(mascara));
+    Pon16(p, static_cast<uint16_t>(mascara >> 16));
+    Pon16(p, banderas);
+    return p;
+  }
+};
+
+class OscilosXUM : public OscilosCP30 {
+ protected:
+  void SetUp() override {
+    OscilosCP30::SetUp();
+    cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
+  }
+  void TearDown() override {
+    cfg_.reset();
+    OscilosCP30::TearDown();
+  }
+  std::filesystem::path Carpeta() const { return cfg_->cfg().GetPathOsc(); }
+  std::vector<std::filesystem::path> Ficheros() const {
+    std::vector<std::filesystem::path> f;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(Carpeta(), ec)) f.push_back(e.path());
+    return f;
+  }
+  static Octetos LeeBinario(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return Octetos(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  bool Pide(const RegistroXUM& r, const char* matricula, FICHEROS_OSCILO* f) {
+    const Octetos p = r.Peticion();
+    int time_out = 0;
+    return PideOsciloXUMCP30_A179_INF100(s(), e(), r.inicio.c_str(), r.disparo.c_str(), matricula, f, &time_out,
+                                         p.data(), 2 * (3 + r.palabras), r.frecuencia);
+  }
+  std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
+};
+
+TEST_F(OscilosXUM, RecordIsKeptAndConvertedByItsModelsKind) {
+  struct Caso {
+    const char* nombre;
+    const char* matricula;  // rated current at 1, sub-model at 2, model number at 11
+    int palabras;           // the digital words of the model's row
+  };
+  const Caso casos[] = {{"clase 3", "X1AXXXXXXXX3", 11}, {"neutro", "X5AXXXXXXXXA", 28}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove_all(Carpeta());
+    RegistroXUM r;
+    r.palabras = c.palabras;
+    Equipo("oscilo_xum " + Hex(r.Dispositivo()) + "\n");
+    FICHEROS_OSCILO f;
+    ASSERT_TRUE(Pide(r, c.matricula, &f));
+    EXPECT_EQ(Estado("recibido 100"), Hex(r.Peticion()));
+    EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end()), "VANTOR");
+    std::string error;
+    const auto l = prueba::comtrade::Lee(std::string(f.cfg.begin(), f.cfg.end()),
+                                         std::string(f.dat.begin(), f.dat.end()), &error);
+    ASSERT_TRUE(l) << error;
+    EXPECT_EQ(l->estacion, "Oscilos VANTOR");
+    ASSERT_EQ(l->muestras.size(), 40u);
+    EXPECT_EQ(l->muestras.back().analogicos[0], 1039);
+    // Only the record file stays, as the device sent it behind its head.
+    const auto quedan = Ficheros();
+    ASSERT_EQ(quedan.size(), 1u);
+    EXPECT_EQ(quedan[0].filename().string().substr(quedan[0].filename().string().size() - 6), "TK.osc");
+    EXPECT_EQ(Hex(LeeBinario(quedan[0])), Hex(r.Fichero()));
+  }
+}
+
+TEST_F(OscilosXUM, NoModelRowOrAFailedConversionKeepsTheRecordAndFails) {
+  struct Caso {
+    const char* nombre;
+    const char* matricula;
+    uint16_t frecuencia;
+  };
+  // The XUM family's code has "QMA" from its second character: no sub-model.
+  const Caso casos[] = {{"QMA", "XQMAXXXXXXX3", 50}, {"frecuencia 0", "X1AXXXXXXXX3", 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove_all(Carpeta());
+    RegistroXUM r;
+    r.frecuencia = c.frecuencia;
+    Equipo("oscilo_xum " + Hex(r.Dispositivo()) + "\n");
+    FICHEROS_OSCILO f;
+    EXPECT_FALSE(Pide(r, c.matricula, &f));
+    EXPECT_TRUE(f.cfg.empty() && f.dat.empty() && f.hdr.empty());
+    const auto quedan = Ficheros();
+    ASSERT_EQ(quedan.size(), 1u);
+    EXPECT_EQ(Hex(LeeBinario(quedan[0])), Hex(r.Fichero()));
+  }
+}
+
+TEST_F(OscilosXUM, EmptyRecordOrBadArgumentsGiveNoFile) {
+  Equipo("oscilo_xum \n");
+  RegistroXUM r;
+  FICHEROS_OSCILO f;
+  EXPECT_TRUE(Pide(r, "X1AXXXXXXXX3", &f));
+  EXPECT_TRUE(f.dat.empty());
+  EXPECT_TRUE(Ficheros().empty());
+  r.inicio = "3/1/24,00:00:00.010";  // 19 characters
+  EXPECT_FALSE(Pide(r, "X1AXXXXXXXX3", &f));
+  const Octetos p = r.Peticion();
+  EXPECT_FALSE(PideOsciloXUMCP30_A179_INF100(s(), e(), r.disparo.c_str(), nullptr, "X1AXXXXXXXX3", &f, nullptr,
+                                             p.data(), 6, 50));
+  EXPECT_FALSE(PideOsciloXUMCP30_A179_INF100(s(), e(), r.disparo.c_str(), r.disparo.c_str(), "X1AXXXXXXXX3", &f,
+                                             nullptr, nullptr, 6, 50));
+  EXPECT_TRUE(Ficheros().empty());
 }
 
 }  // namespace

@@ -347,6 +347,9 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
       std::string tipo;
       bien = (in >> a >> tipo) && (tipo == "cfg" || tipo == "dat" || tipo == "hdr") && LeeHexResto(in, &hex);
       if (bien) partes_oscilo_[{a, tipo}] = hex;
+    } else if (clave == "oscilo_xum") {
+      // oscilo_xum <hex>: the XUM-kind record an 8-octet request gets
+      bien = LeeHexResto(in, &registro_xum_);
     } else if (clave == "oscilo_a229") {
       // oscilo_a229 <INF 0|1> <announced length|-> <hex>
       std::string anunciada;
@@ -608,6 +611,12 @@ std::vector<Bytes> Equipo::RespuestaParteDescriptor(const Bytes& asdu) {
   // The part the last descriptor sent (INF 100) names; two octets, the
   // record number, head every message.
   const auto d = Busca(recibidos_, 100);
+  if (d && d->size() == 8) {
+    // An XUM-kind record: one octet of the device's ahead of every message.
+    Bytes cuerpo = {0};
+    cuerpo.insert(cuerpo.end(), registro_xum_.begin(), registro_xum_.end());
+    return TroceaRespuesta(CabeceraRespuesta(asdu, 179, 179, 255, 100), cuerpo, 1);
+  }
   if (!d || d->size() != 21) return {CabeceraRespuesta(asdu, 179, kCotNegativo, 255, 100)};
   const int numero = Lee16(d->data());
   const std::string tipo(d->begin() + 9, d->begin() + 12);

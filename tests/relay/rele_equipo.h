@@ -177,6 +177,7 @@ class Equipo {
   std::map<int, Bytes> listas_oscilos_;
   std::map<std::pair<int, std::string>, Bytes> partes_oscilo_;
   std::map<int, std::pair<std::optional<uint32_t>, Bytes>> partes_a229_;
+  Bytes registro_xum_;  // the XUM-kind record, as the device sends it
 };
 
 }  // namespace rele
