@@ -303,6 +303,20 @@ std::string NombreRegistroOscilo(const std::string& carpeta, long long segundos)
   return (std::filesystem::path(carpeta) / (std::to_string(segundos) + "TK.osc")).string();
 }
 
+// The oscillography folder, made when missing; false with the message when
+// it cannot be.
+bool CarpetaOscilos(std::string* carpeta) {
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  *carpeta = cfg != nullptr ? cfg->GetPathOsc() : "";
+  std::error_code ec;
+  if (!carpeta->empty()) std::filesystem::create_directories(*carpeta, ec);
+  if (carpeta->empty() || !std::filesystem::is_directory(*carpeta, ec)) {
+    MensajeBox(TraduceFormato("No se crea directorio de oscilos!!:%s"), carpeta->c_str());
+    return false;
+  }
+  return true;
+}
+
 bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const char* fecha_inicio,
                                    const char* fecha_disparo, const char* matricula, FICHEROS_OSCILO* ficheros,
                                    int* time_out, const uint8_t* peticion, int bytes_muestra, uint16_t frecuencia) {
@@ -349,14 +363,8 @@ bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const cha
   if (recibidos <= 1) return true;  // cancelled, or nothing kept
   registro.resize(recibidos);
 
-  const TarsyCfg* cfg = ObtenTarsyCfg();
-  const std::string carpeta = cfg != nullptr ? cfg->GetPathOsc() : "";
-  std::error_code ec;
-  std::filesystem::create_directories(carpeta, ec);
-  if (carpeta.empty() || !std::filesystem::is_directory(carpeta, ec)) {
-    MensajeBox(TraduceFormato("No se crea directorio de oscilos!!:%s"), carpeta.c_str());
-    return false;
-  }
+  std::string carpeta;
+  if (!CarpetaOscilos(&carpeta)) return false;
   std::vector<uint8_t> fichero;
   fichero.insert(fichero.end(), peticion + 6, peticion + 8);
   fichero.insert(fichero.end(), peticion + 2, peticion + 6);
@@ -397,5 +405,80 @@ bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const cha
     return false;
   }
   ficheros->hdr.assign(TEXTO_HDR_OSCILO_XUM, TEXTO_HDR_OSCILO_XUM + std::strlen(TEXTO_HDR_OSCILO_XUM));
+  return true;
+}
+
+bool ExtraeRegistroPUQ(const uint8_t* respuesta, uint32_t n, std::vector<uint8_t>* registro) {
+  registro->clear();
+  if (n == 0) return true;
+  if (n < kOctetosLongitud) return RespuestaMala("Oscilo PUQ sin longitud", __FILE__, __LINE__);
+  const uint32_t anunciada = Lee32(respuesta);
+  if (anunciada > TAM_RESERVA_OSCILO_PUQ) {
+    TrazaPrintf("PUQ: longitud leida en cabecera %lu superior a la reservada %d!!!",
+                static_cast<unsigned long>(anunciada), static_cast<int>(TAM_RESERVA_OSCILO_PUQ));
+    return false;
+  }
+  if (anunciada > n + kOctetosLongitud) {
+    TrazaPrintf("PUQ: longitud leida en cabecera %lu superior a la recibida (+4) %d!!!",
+                static_cast<unsigned long>(anunciada), static_cast<int>(n));
+    return false;
+  }
+  if (anunciada != n - kOctetosLongitud) {
+    TrazaPrintf("PUQ: longitud leida en cabecera %lu inferior a la recibida (+4) %d => oscilo incompleto",
+                static_cast<unsigned long>(anunciada), static_cast<int>(n));
+  }
+  registro->assign(respuesta + kOctetosLongitud, respuesta + n);
+  return true;
+}
+
+bool PideOsciloPUQCP30_A179_INF102(SESION_INT* sesion, PAR_EQ* equipo, AjustesOsciloPUQ* ajustes, char modelo,
+                                   int analogicos, int digitales, const uint8_t* hora_inicio,
+                                   FICHEROS_OSCILO* ficheros, int* time_out) {
+  TrazaPrintf("PideOsciloPUQCP30_A179_INF102()");
+  FICHEROS_OSCILO propios;
+  if (ficheros == nullptr) ficheros = &propios;
+  *ficheros = {};
+  if (hora_inicio == nullptr) {
+    ASERCION_TEXTO(false, "horaInicio != NULL");
+    return false;
+  }
+  DatosCom* dc = nullptr;
+  uint8_t dir = 0;
+  if (!Destino(sesion, equipo, &dc, &dir)) return false;
+  std::vector<uint8_t> respuesta(TAM_RESERVA_OSCILO_PUQ);
+  uint32_t recibidos = 0;
+  if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 179, VSQ_81, 179, dir, FUN_GLOBAL, 102, hora_inicio,
+                                                     TAM_CP56TIME2A, respuesta.data(), TAM_RESERVA_OSCILO_PUQ,
+                                                     &recibidos, nullptr, 179, true, 0)) {
+    AnotaTimeOut(time_out);
+    return false;
+  }
+  if (recibidos == 1) return true;  // cancelled by the user
+  std::vector<uint8_t> registro;
+  if (!ExtraeRegistroPUQ(respuesta.data(), recibidos, &registro)) return false;
+  if (registro.empty()) return true;
+
+  std::string carpeta;
+  if (!CarpetaOscilos(&carpeta)) return false;
+  const std::string path = NombreRegistroOscilo(carpeta, static_cast<long long>(std::time(nullptr)));
+  if (!EscribeRegistro(path, registro)) {
+    MensajeSoloLectura(path.c_str());
+    return false;
+  }
+  // A failed preparation leaves no scale: its currents would read as zero.
+  double multiplicador = 0;
+  std::string texto;
+  const int preparado = PreparaOsciloPUQ(ajustes, &multiplicador, &texto);
+  if (preparado != 0) {
+    TrazaPrintf("PreparaOsciloPUQ devuelve %d: queda %s", preparado, path.c_str());
+    return false;
+  }
+  FICHEROS_OSCILO f;
+  if (GeneraHDRComtradePUQ(path.c_str(), &f.hdr, texto.c_str()) != 0 ||
+      GeneraCFGComtradePUQ(path.c_str(), analogicos, digitales, &f.cfg, multiplicador, modelo) != 0 ||
+      GeneraDATComtradePUQ(path.c_str(), analogicos, digitales, &f.dat) != 0) {
+    return false;
+  }
+  *ficheros = std::move(f);
   return true;
 }

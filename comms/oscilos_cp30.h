@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "comms/conversores_oscilos.h"
 #include "comms/libCP30.h"
 
 // List kinds: 23-octet entries (ASDU 123, answered by ASDU 23) or 22-octet
@@ -114,3 +115,25 @@ bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const cha
 // The record file's name in the folder: the seconds since 1970 and "TK.osc",
 // the seconds moved on while a file of that name is already there.
 std::string NombreRegistroOscilo(const std::string& carpeta, long long segundos);
+
+// ---- PUQ-kind records ----
+
+// The answer buffer of a PUQ-kind record; the record announced in its 32-bit
+// length must fit it.
+constexpr uint32_t TAM_RESERVA_OSCILO_PUQ = 26476;
+
+// Fetches the record that starts at that time tag (ASDU 179 INF 102), keeps
+// it raw in the oscillography folder and makes its .hdr, .cfg and .dat with
+// the scale and text the device's settings give (PreparaOsciloPUQ) and the
+// model character of the .cfg's digital names. A record announced beyond the
+// buffer or beyond what arrived is refused; one announced short of what
+// arrived is taken as it arrived. A cancelled or empty record gives true and
+// no files. A preparation or generator that fails gives false; the record
+// file stays.
+bool PideOsciloPUQCP30_A179_INF102(SESION_INT* sesion, PAR_EQ* equipo, AjustesOsciloPUQ* ajustes, char modelo,
+                                   int analogicos, int digitales, const uint8_t* hora_inicio,
+                                   FICHEROS_OSCILO* ficheros, int* time_out);
+
+// The record of a PUQ answer of `n` octets (32-bit length, then the record):
+// false (traced) when the length is over the buffer or over what arrived.
+bool ExtraeRegistroPUQ(const uint8_t* respuesta, uint32_t n, std::vector<uint8_t>* registro);

@@ -1,7 +1,8 @@
 // The oscillography services against a device played from the input (see
 // dispositivo_guion.h): the lists of records (ASDU 123 and 228), the list
 // orders (ASDU 150 and 152 with the order of ASDU 120), the COMTRADE parts by
-// descriptor and by ASDU 229. Whatever lengths the device announces, each
+// descriptor and by ASDU 229, the XUM-kind and PUQ-kind records (which stop
+// short of the folder, none being set up here). Whatever lengths the device announces, each
 // must refuse or read, never overrun.
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   int time_out = 0;
   int too = 0;
   std::vector<uint8_t> salida;
-  switch (b.servicio() % 8) {
+  switch (b.servicio() % 10) {
     case 0: PideListaOscilosCP30(b.sesion(), b.equipo(), LISTA_OSCILOS_A123, &salida, &time_out); break;
     case 1: PideListaOscilosCP30(b.sesion(), b.equipo(), LISTA_OSCILOS_A228, &salida, &time_out); break;
     case 2: {
@@ -37,7 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     case 4: PideDatOsciloCP30_A179_INF100(b.sesion(), b.equipo(), kHora, 7, &salida, &too); break;
     case 5: PideHdrOsciloCP30_A179_INF100(b.sesion(), b.equipo(), kHora, 7, &salida, &too); break;
     case 6: PideCfgOsciloCP30_A229(b.sesion(), b.equipo(), kHora, &salida, &time_out); break;
-    default: PideDatOsciloCP30_A229(b.sesion(), b.equipo(), kHora, &salida, &time_out); break;
+    case 7: PideDatOsciloCP30_A229(b.sesion(), b.equipo(), kHora, &salida, &time_out); break;
+    case 8: {
+      const uint8_t peticion[TAM_PETICION_OSCILO_XUM] = {0, 0, 1, 0, 0, 0, 0, 0};
+      FICHEROS_OSCILO f;
+      PideOsciloXUMCP30_A179_INF100(b.sesion(), b.equipo(), "03/01/24,00:00:00.010", "03/01/24,00:00:00.050",
+                                    "X1AXXXXXXXX3", &f, &time_out, peticion, 28, 50);
+      break;
+    }
+    default: {
+      FICHEROS_OSCILO f;
+      PideOsciloPUQCP30_A179_INF102(b.sesion(), b.equipo(), nullptr, 'A', 4, 16, kHora, &f, &time_out);
+      break;
+    }
   }
   return 0;
 }

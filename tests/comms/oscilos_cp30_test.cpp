@@ -1,12 +1,16 @@
 // The oscillography services against the test relay playing a device that
 // keeps its own records: the lists by ASDU 123 and 228, the list orders
 // (ASDU 150 and 152, then the order of ASDU 120), the COMTRADE parts by file
-// descriptor and by ASDU 229, with the answers that lie about their size.
+// descriptor and by ASDU 229, and the XUM-kind and PUQ-kind records kept in
+// the oscillography folder and converted, with the answers that lie about
+// their size.
 
 #include "comms/oscilos_cp30.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -450,6 +454,136 @@ TEST_F(OscilosXUM, EmptyRecordOrBadArgumentsGiveNoFile) {
   EXPECT_FALSE(PideOsciloXUMCP30_A179_INF100(s(), e(), r.disparo.c_str(), r.disparo.c_str(), "X1AXXXXXXXX3", &f,
                                              nullptr, nullptr, 6, 50));
   EXPECT_TRUE(Ficheros().empty());
+}
+
+// --- PUQ-kind records ---
+
+// What the preparation reads of the device: its model code and, unless
+// missing, its rated current.
+class AjustesPrueba : public AjustesOsciloPUQ {
+ public:
+  explicit AjustesPrueba(bool con_nominal) : con_nominal_(con_nominal) {}
+  std::string Matricula() const override { return "LPUQ0001"; }
+  bool ValorAjuste(const char*, float* valor) override {
+    *valor = 1.0f;
+    return con_nominal_;
+  }
+  bool PideAjustes() override { return true; }
+
+ private:
+  bool con_nominal_;
+};
+
+void Pon16En(Octetos& b, std::size_t en, uint16_t v) {
+  b[en] = static_cast<uint8_t>(v);
+  b[en + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A whole record of 200 blocks: trigger 1 March 2024, 50 Hz, primaries 400
+// and 50 A, pre-trigger 100 at ring position 50, 1600 samples; reading r of
+// block k has IA = r.
+Octetos RegistroPUQ() {
+  Octetos b(34 + 200 * 66, 0);
+  const uint8_t fecha[] = {24, 3, 1, 0, 0, 0};
+  std::copy(std::begin(fecha), std::end(fecha), b.begin());
+  std::copy(std::begin(fecha), std::end(fecha), b.begin() + 26);
+  Pon16En(b, 6, 10);
+  for (auto [en, v] : {std::pair<std::size_t, float>{8, 50.0f}, {12, 400.0f}, {16, 50.0f}}) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    Pon16En(b, en, static_cast<uint16_t>(bits));
+    Pon16En(b, en + 2, static_cast<uint16_t>(bits >> 16));
+  }
+  Pon16En(b, 20, 100);
+  Pon16En(b, 22, 50);
+  Pon16En(b, 24, 1600);
+  Pon16En(b, 32, 200);
+  for (int k = 0; k < 200; ++k) {
+    const std::size_t bloque = 34 + static_cast<std::size_t>(k) * 66;
+    for (int j = 1; j <= 8; ++j) Pon16En(b, bloque + 2 + static_cast<std::size_t>(j - 1) * 8, static_cast<uint16_t>(k * 9 + j));
+  }
+  return b;
+}
+
+class OscilosPUQ : public OscilosXUM {
+ protected:
+  bool Pide(bool con_nominal, FICHEROS_OSCILO* f) {
+    AjustesPrueba ajustes(con_nominal);
+    int time_out = 0;
+    return PideOsciloPUQCP30_A179_INF102(s(), e(), &ajustes, 'A', 4, 16, kHora, f, &time_out);
+  }
+};
+
+TEST_F(OscilosPUQ, RecordGivesItsThreeFilesAndStaysRaw) {
+  const Octetos r = RegistroPUQ();
+  Equipo("oscilo_puq - " + Hex(r) + "\n");
+  FICHEROS_OSCILO f;
+  ASSERT_TRUE(Pide(true, &f));
+  const std::string hdr(f.hdr.begin(), f.hdr.end());
+  EXPECT_EQ(hdr.rfind("LPUQ - Self Powered Relay / 1A", 0), 0u) << hdr;
+  std::string error;
+  const auto l = prueba::comtrade::Lee(std::string(f.cfg.begin(), f.cfg.end()), std::string(f.dat.begin(), f.dat.end()),
+                                       &error);
+  ASSERT_TRUE(l) << error;
+  EXPECT_EQ(l->revision, 1999);
+  EXPECT_EQ(l->dispositivo, "PUQ");
+  EXPECT_EQ(f.dat.size(), 1600u * 18u);
+  const auto quedan = Ficheros();
+  ASSERT_EQ(quedan.size(), 1u);
+  EXPECT_EQ(Hex(LeeBinario(quedan[0])), Hex(r));
+}
+
+TEST_F(OscilosPUQ, AnnouncedLengthIsCheckedAgainstTheBufferAndWhatArrived) {
+  struct Caso {
+    const char* nombre;
+    std::string anunciada;
+    std::size_t enviados;
+    bool llega;  // the record reaches the folder (then the generators judge it)
+  };
+  const Caso casos[] = {
+      {"26477", "26477", 100, false},
+      {"8000 de 6000", "8000", 6000, false},
+      {"8000 de 8000", "8000", 8000, true},
+      {"6000 de 8000", "6000", 8000, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove_all(Carpeta());
+    const Octetos r = Relleno(c.enviados, 3);
+    Equipo("oscilo_puq " + c.anunciada + " " + Hex(r) + "\n");
+    FICHEROS_OSCILO f;
+    Pide(true, &f);
+    const auto quedan = Ficheros();
+    ASSERT_EQ(quedan.size(), c.llega ? 1u : 0u);
+    if (c.llega) {
+      EXPECT_EQ(Hex(LeeBinario(quedan[0])), Hex(r));  // as it arrived
+    }
+  }
+}
+
+TEST_F(OscilosPUQ, FailedPreparationFailsTheServiceAndKeepsTheRecord) {
+  const Octetos r = RegistroPUQ();
+  Equipo("oscilo_puq - " + Hex(r) + "\n");
+  FICHEROS_OSCILO f;
+  EXPECT_FALSE(Pide(false, &f));
+  EXPECT_TRUE(f.hdr.empty() && f.cfg.empty() && f.dat.empty());
+  const auto quedan = Ficheros();
+  ASSERT_EQ(quedan.size(), 1u);
+  EXPECT_EQ(Hex(LeeBinario(quedan[0])), Hex(r));
+}
+
+TEST_F(OscilosPUQ, EmptyOrCancelledRecordIsTrueWithNothing) {
+  Equipo("oscilo_puq - \n");
+  FICHEROS_OSCILO f;
+  EXPECT_TRUE(Pide(true, &f));
+  EXPECT_TRUE(f.dat.empty());
+  Equipo("oscilo_puq - " + Hex(RegistroPUQ()) + "\n");
+  estado_.cancela_en = 2;
+  EXPECT_TRUE(Pide(true, &f));
+  EXPECT_TRUE(f.dat.empty());
+  EXPECT_TRUE(Ficheros().empty());
+  int time_out = 0;
+  EXPECT_FALSE(PideOsciloPUQCP30_A179_INF102(s(), e(), nullptr, 'A', 4, 16, nullptr, &f, &time_out));
 }
 
 }  // namespace

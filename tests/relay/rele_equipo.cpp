@@ -350,6 +350,15 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
     } else if (clave == "oscilo_xum") {
       // oscilo_xum <hex>: the XUM-kind record an 8-octet request gets
       bien = LeeHexResto(in, &registro_xum_);
+    } else if (clave == "oscilo_puq") {
+      // oscilo_puq <announced length|-> <hex>: the record ASDU 179 INF 102 gets
+      std::string anunciada;
+      bien = (in >> anunciada) && LeeHexResto(in, &hex);
+      if (bien) {
+        registro_puq_ = hex;
+        longitud_puq_.reset();
+        if (anunciada != "-") longitud_puq_ = static_cast<uint32_t>(std::strtoul(anunciada.c_str(), nullptr, 10));
+      }
     } else if (clave == "oscilo_a229") {
       // oscilo_a229 <INF 0|1> <announced length|-> <hex>
       std::string anunciada;
@@ -489,6 +498,12 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
     case 229: return RespuestaParteA229(asdu);
     case 179: {
       if (inf == 100) return RespuestaParteDescriptor(asdu);
+      if (inf == 102 && registro_puq_) {
+        Bytes cuerpo;
+        Pon32(&cuerpo, longitud_puq_.value_or(static_cast<uint32_t>(registro_puq_->size())));
+        cuerpo.insert(cuerpo.end(), registro_puq_->begin(), registro_puq_->end());
+        return TroceaRespuesta(CabeceraRespuesta(asdu, 179, 179, 255, 102), cuerpo, 0);
+      }
       if (auto r = rechazos_fichero_.find(inf); r != rechazos_fichero_.end() && r->second > 0) {
         --r->second;
         return {CabeceraRespuesta(asdu, 179, kCotNegativo, 255, inf)};

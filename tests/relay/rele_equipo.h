@@ -178,6 +178,8 @@ class Equipo {
   std::map<std::pair<int, std::string>, Bytes> partes_oscilo_;
   std::map<int, std::pair<std::optional<uint32_t>, Bytes>> partes_a229_;
   Bytes registro_xum_;  // the XUM-kind record, as the device sends it
+  std::optional<Bytes> registro_puq_;  // the PUQ-kind record, and the length announced (none: its size)
+  std::optional<uint32_t> longitud_puq_;
 };
 
 }  // namespace rele

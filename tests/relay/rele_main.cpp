@@ -70,7 +70,8 @@ address answers the link only. Commands:
                            names, asked by ASDU 179 INF 100), oscilo_a229 <0|1> <length|->
                            <hex> (the part of ASDU 229, its length as announced),
                            oscilo_xum <hex> (the XUM-kind record an 8-octet request
-                           with INF 100 gets));
+                           with INF 100 gets), oscilo_puq <length|-> <hex> (the PUQ-kind
+                           record of ASDU 179 INF 102, its length as announced));
                            for instance: equipo 1 data/rele/LPDF7200.txt
   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
