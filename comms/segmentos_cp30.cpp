@@ -284,6 +284,22 @@ const uint8_t* ProduceFichero(void* contexto, int* longitud, uint16_t* banderas)
   return segmento;
 }
 
+const uint8_t* ProduceOrdenOscilos(void* contexto, int* longitud, uint16_t* banderas) {
+  constexpr uint32_t kLleno = ENTRADAS_ORDEN_POR_MENSAJE * TAM_ENTRADA_ORDEN_OSCILO;
+  constexpr uint32_t kMasDeUno = 247;
+  auto* f = static_cast<PRODUCTOR_FICHERO*>(contexto);
+  TRANSFERENCIA_CP30& t = Estado().transferencia;
+  const uint32_t pendiente = std::min(t.lng_pendiente, f->longitud);
+  const bool mas = pendiente >= kMasDeUno;
+  const uint32_t trozo = mas ? kLleno : pendiente;
+  const uint8_t* segmento = f->datos == nullptr ? nullptr : f->datos + (f->longitud - pendiente);
+  t.lng_pendiente = pendiente - trozo;
+  *longitud = static_cast<int>(trozo);
+  *banderas = static_cast<uint16_t>((trozo / TAM_ENTRADA_ORDEN_OSCILO) | (mas ? 0x8000u : 0u));
+  TextoEstado(static_cast<int>(t.lngtot - t.lng_pendiente), -1, "");
+  return segmento;
+}
+
 const uint8_t* ProduceConfiguracionESL(void* contexto, int* longitud, uint16_t* banderas) {
   // Octets of the buffer in the first message, and of data behind the
   // repeated length in the others.
@@ -324,6 +340,28 @@ uint32_t RecogeFaltasA226(const uint8_t* carga, int n, int, uint8_t* destino, ui
 
 uint32_t RecogeValoresAjustes(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
   return RecogeRepitiendo(3, carga, n, destino, almacenados);
+}
+
+uint32_t RecogeListaOscilosCP30(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
+  return RecogeRepitiendo(1, carga, n, destino, almacenados);
+}
+
+uint32_t RecogeParteOsciloCP30(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {
+  constexpr int kCabeza = 2;
+  TRANSFERENCIA_CP30& t = Estado().transferencia;
+  if (t.primer_mensaje) {
+    t.primer_mensaje = false;
+    t.lngtot = 0;
+  }
+  if (n < kCabeza) {
+    MarcaRespuestaMala("Mensaje más corto que su cabecera repetida");
+    return t.lngtot;
+  }
+  const uint32_t copia = static_cast<uint32_t>(n - kCabeza);
+  if (copia > 0) std::memcpy(destino + *almacenados, carga + kCabeza, copia);
+  *almacenados += copia;
+  t.lngtot += copia;
+  return t.lngtot;
 }
 
 uint32_t RecogeConfiguracionESL(const uint8_t* carga, int n, int, uint8_t* destino, uint32_t* almacenados) {

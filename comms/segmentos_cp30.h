@@ -124,6 +124,21 @@ uint32_t RecogeValoresAjustes(const uint8_t* carga, int n, int num_mensaje, uint
 uint32_t RecogeConfiguracionESL(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino,
                                 uint32_t* almacenados);
 
+// The list of disturbance records (ASDU 23 and 228): the first octet of every
+// message after the first is the device's repeat.
+uint32_t RecogeListaOscilosCP30(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados);
+// A COMTRADE part by descriptor: two octets at the head of every message,
+// the first one's included, are not the file's.
+uint32_t RecogeParteOsciloCP30(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino, uint32_t* almacenados);
+
+// The producer of a list order on disturbance records (ASDU 150 and 152):
+// 10-octet entries, 24 a message (VSQ 24 and bit 15 of `banderas`) while 247
+// octets or more remain, then all the rest in the last message with VSQ the
+// entries in it. The context is a PRODUCTOR_FICHERO over the list.
+constexpr int TAM_ENTRADA_ORDEN_OSCILO = 10;
+constexpr int ENTRADAS_ORDEN_POR_MENSAJE = 24;
+const uint8_t* ProduceOrdenOscilos(void* contexto, int* longitud, uint16_t* banderas);
+
 // The gatherer of a settings-set answer. Its destination is a
 // RECOGIDA_CONJUNTO (passed as the octet pointer): the group records are
 // placed in the set's entries in order, each image in its own buffer.

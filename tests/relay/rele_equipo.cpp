@@ -338,6 +338,34 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
       if (bien) perturbacion_.marcas.push_back({a, hex});
     } else if (clave == "perturbacion_fin") {
       bien = static_cast<bool>(in >> perturbacion_.too_fin);
+    } else if (clave == "lista_oscilos") {
+      // lista_oscilos <123|228> <hex>: the list answered, its first octet included
+      bien = (in >> a) && (a == 123 || a == 228) && LeeHexResto(in, &hex);
+      if (bien) listas_oscilos_[a] = hex;
+    } else if (clave == "oscilo_parte") {
+      // oscilo_parte <record number> <cfg|dat|hdr> <hex>: a part by descriptor
+      std::string tipo;
+      bien = (in >> a >> tipo) && (tipo == "cfg" || tipo == "dat" || tipo == "hdr") && LeeHexResto(in, &hex);
+      if (bien) partes_oscilo_[{a, tipo}] = hex;
+    } else if (clave == "oscilo_xum") {
+      // oscilo_xum <hex>: the XUM-kind record an 8-octet request gets
+      bien = LeeHexResto(in, &registro_xum_);
+    } else if (clave == "oscilo_puq") {
+      // oscilo_puq <announced length|-> <hex>: the record ASDU 179 INF 102 gets
+      std::string anunciada;
+      bien = (in >> anunciada) && LeeHexResto(in, &hex);
+      if (bien) {
+        registro_puq_ = hex;
+        longitud_puq_.reset();
+        if (anunciada != "-") longitud_puq_ = static_cast<uint32_t>(std::strtoul(anunciada.c_str(), nullptr, 10));
+      }
+    } else if (clave == "oscilo_a229") {
+      // oscilo_a229 <INF 0|1> <announced length|-> <hex>
+      std::string anunciada;
+      bien = (in >> a >> anunciada) && (a == 0 || a == 1) && LeeHexResto(in, &hex);
+      std::optional<uint32_t> n;
+      if (bien && anunciada != "-") n = static_cast<uint32_t>(std::strtoul(anunciada.c_str(), nullptr, 10));
+      if (bien) partes_a229_[a] = {n, hex};
     } else if (clave == "sincrofasores") {
       bien = (in >> a) && LeeHexResto(in, &hex);
       if (bien) sincrofasores_[a] = hex;
@@ -374,7 +402,7 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
   const uint8_t inf = asdu[5];
   const Bytes info(asdu.begin() + 6, asdu.end());
   // The messages of a send are not requests of their own.
-  const bool envio = tipo == 65 || tipo == 180 || tipo == 224 ||
+  const bool envio = tipo == 65 || tipo == 180 || tipo == 224 || tipo == 150 || tipo == 152 ||
                      ((tipo == 155 || tipo == 156 || tipo == 181 || tipo == 182) && !info.empty());
   if (envio) return AtiendeEnvio(asdu);
   if (ocupado_ > 0) {
@@ -433,7 +461,7 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
         pendientes_.clear();
       }
       ordenes_.push_back("120/" + std::to_string(inf) + "/" + std::to_string(info[0]));
-      Bytes r = CabeceraRespuesta(asdu, 120, 120, 255, inf);
+      Bytes r = CabeceraRespuesta(asdu, 120, 120, fun, inf);
       r.push_back(info[0]);
       r.push_back(info[1]);
       r.push_back(static_cast<uint8_t>(cin));
@@ -459,7 +487,23 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
       if (c) cuerpo.insert(cuerpo.end(), c->begin(), c->end());
       return TroceaRespuesta(CabeceraRespuesta(asdu, tipo, tipo, fun, inf), cuerpo, 2);
     }
+    case 123:
+    case 228: {
+      // The list: the first message whole, the later ones behind a repeat
+      // of its first octet.
+      const auto l = Busca(listas_oscilos_, static_cast<int>(tipo));
+      const Bytes cabecera = tipo == 123 ? CabeceraRespuesta(asdu, 23, 31, 254, 0) : CabeceraRespuesta(asdu, 228, 79, 254, 10);
+      return TroceaRespuesta(cabecera, l.value_or(Bytes{0}), 1);
+    }
+    case 229: return RespuestaParteA229(asdu);
     case 179: {
+      if (inf == 100) return RespuestaParteDescriptor(asdu);
+      if (inf == 102 && registro_puq_) {
+        Bytes cuerpo;
+        Pon32(&cuerpo, longitud_puq_.value_or(static_cast<uint32_t>(registro_puq_->size())));
+        cuerpo.insert(cuerpo.end(), registro_puq_->begin(), registro_puq_->end());
+        return TroceaRespuesta(CabeceraRespuesta(asdu, 179, 179, 255, 102), cuerpo, 0);
+      }
       if (auto r = rechazos_fichero_.find(inf); r != rechazos_fichero_.end() && r->second > 0) {
         --r->second;
         return {CabeceraRespuesta(asdu, 179, kCotNegativo, 255, inf)};
@@ -578,6 +622,51 @@ std::vector<Bytes> Equipo::RespuestaPerturbacion(const Bytes& asdu) {
   return r;
 }
 
+std::vector<Bytes> Equipo::RespuestaParteDescriptor(const Bytes& asdu) {
+  // The part the last descriptor sent (INF 100) names; two octets, the
+  // record number, head every message.
+  const auto d = Busca(recibidos_, 100);
+  if (d && d->size() == 8) {
+    // An XUM-kind record: one octet of the device's ahead of every message.
+    Bytes cuerpo = {0};
+    cuerpo.insert(cuerpo.end(), registro_xum_.begin(), registro_xum_.end());
+    return TroceaRespuesta(CabeceraRespuesta(asdu, 179, 179, 255, 100), cuerpo, 1);
+  }
+  if (!d || d->size() != 21) return {CabeceraRespuesta(asdu, 179, kCotNegativo, 255, 100)};
+  const int numero = Lee16(d->data());
+  const std::string tipo(d->begin() + 9, d->begin() + 12);
+  const auto parte = Busca(partes_oscilo_, std::make_pair(numero, tipo));
+  if (!parte) return {CabeceraRespuesta(asdu, 179, kCotNegativo, 255, 100)};
+  Bytes cuerpo = {(*d)[0], (*d)[1]};
+  std::vector<Bytes> mensajes;
+  std::size_t pos = 0;
+  const Bytes cabecera = CabeceraRespuesta(asdu, 179, 179, 255, 100);
+  int numero_mensaje = 0;
+  do {
+    const std::size_t k = std::min(parte->size() - pos, kMaxCarga - 2);
+    numero_mensaje = numero_mensaje == 127 ? 1 : numero_mensaje + 1;
+    Bytes m = cabecera;
+    m.push_back(static_cast<uint8_t>(numero_mensaje | (pos + k < parte->size() ? 0x80 : 0)));
+    m.insert(m.end(), cuerpo.begin(), cuerpo.end());
+    m.insert(m.end(), parte->begin() + static_cast<long>(pos), parte->begin() + static_cast<long>(pos + k));
+    mensajes.push_back(std::move(m));
+    pos += k;
+  } while (pos < parte->size());
+  return mensajes;
+}
+
+std::vector<Bytes> Equipo::RespuestaParteA229(const Bytes& asdu) {
+  const uint8_t inf = asdu[5];
+  const auto it = partes_a229_.find(inf);
+  Bytes cuerpo;
+  const Bytes parte = it == partes_a229_.end() ? Bytes() : it->second.second;
+  const uint32_t anunciada =
+      it != partes_a229_.end() && it->second.first ? *it->second.first : static_cast<uint32_t>(parte.size());
+  Pon32(&cuerpo, anunciada);
+  cuerpo.insert(cuerpo.end(), parte.begin(), parte.end());
+  return TroceaRespuesta(CabeceraRespuesta(asdu, 229, 0x50, 254, inf), cuerpo, 0);
+}
+
 std::optional<std::vector<Bytes>> Equipo::Urgente(const Bytes& asdu) {
   if (asdu.size() < 6 || asdu[0] != 230) return std::nullopt;
   const uint8_t inf = asdu[5];
@@ -595,10 +684,40 @@ std::vector<Bytes> Equipo::AtiendeEnvio(const Bytes& asdu) {
   if (numero != e.esperado) e.roto = true;
   e.esperado = e.esperado == 127 ? 1 : e.esperado + 1;
   e.cargas.emplace_back(asdu.begin() + 7, asdu.end());
+  e.vsqs.push_back(asdu[1]);
   if ((asdu[6] & 0x80) != 0) return {};
   const Envio hecho = std::move(e);
   envios_.erase(asdu[0]);
+  if (asdu[0] == 150 || asdu[0] == 152) return FinOrdenOscilos(asdu, hecho);
   return FinEnvio(asdu, hecho.cargas, hecho.roto);
+}
+
+std::vector<Bytes> Equipo::FinOrdenOscilos(const Bytes& asdu, const Envio& envio) {
+  // A list of 10-octet entries, each message's VSQ its count of entries.
+  const uint8_t tipo = asdu[0];
+  bool bueno = !envio.roto;
+  std::string vsqs;
+  std::size_t entradas = 0;
+  for (std::size_t i = 0; i < envio.cargas.size(); ++i) {
+    bueno = bueno && envio.cargas[i].size() % 10 == 0 &&
+            envio.cargas[i].size() / 10 == static_cast<std::size_t>(envio.vsqs[i]);
+    entradas += envio.cargas[i].size() / 10;
+    vsqs += (i == 0 ? "" : "+") + std::to_string(envio.vsqs[i]);
+  }
+  ordenes_.push_back(std::to_string(tipo) + "/" + vsqs);
+  int too = bueno ? Rechazo(tipo).value_or(kTooAceptado) : kTooFormato;
+  // Answered by the next TypeID: 151 for 150, 153 for 152.
+  const auto respuesta = static_cast<uint8_t>(tipo + 1);
+  Bytes r = CabeceraRespuesta(asdu, respuesta, respuesta, 254, 0);
+  r.push_back(static_cast<uint8_t>(too));
+  Pon16(&r, static_cast<uint32_t>(entradas));
+  r.push_back(0);
+  // A refusal carries the time of the device's answer.
+  if (too != kTooAceptado) {
+    const Bytes hora = hora_.value_or(Bytes{0x10, 0x27, 0x1E, 0x0C, 0x0F, 0x03, 0x18});
+    r.insert(r.end(), hora.begin(), hora.end());
+  }
+  return {r};
 }
 
 std::vector<Bytes> Equipo::FinEnvio(const Bytes& asdu, const std::vector<Bytes>& cargas, bool roto) {

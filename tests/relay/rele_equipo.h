@@ -109,6 +109,7 @@ class Equipo {
     int esperado = 1;
     bool roto = false;
     std::vector<Bytes> cargas;
+    std::vector<int> vsqs;
   };
 
   struct Perturbacion {
@@ -124,12 +125,15 @@ class Equipo {
   };
 
   std::vector<Bytes> RespuestaPerturbacion(const Bytes& asdu);
+  std::vector<Bytes> RespuestaParteDescriptor(const Bytes& asdu);
+  std::vector<Bytes> RespuestaParteA229(const Bytes& asdu);
   bool LeeDescripcion(const std::string& path, int profundidad, std::string* error);
   bool LeePerfil(const std::string& path, std::string* error);
   void ConstruyeEstados();
   std::optional<std::vector<Bytes>> RespuestaBloque(const Bytes& asdu);
   std::optional<int> Rechazo(int type_id);
   std::vector<Bytes> AtiendeEnvio(const Bytes& asdu);
+  std::vector<Bytes> FinOrdenOscilos(const Bytes& asdu, const Envio& envio);
   std::vector<Bytes> FinEnvio(const Bytes& asdu, const std::vector<Bytes>& cargas, bool roto);
   std::vector<Bytes> RespuestaConjunto(const Bytes& asdu);
   uint8_t RecibeConjunto(const std::vector<Bytes>& cargas, uint8_t* grs, uint8_t* unt);
@@ -166,6 +170,16 @@ class Equipo {
   std::optional<Bytes> identidad_;
   int ocupado_ = 0;
   Perturbacion perturbacion_;
+  // Oscillography records kept by the device: the lists by ASDU (123 or 228)
+  // with their first octet, the COMTRADE parts by record number and kind
+  // ("cfg", "dat", "hdr"), and the ASDU 229 parts by INF with the length
+  // announced (none: their size).
+  std::map<int, Bytes> listas_oscilos_;
+  std::map<std::pair<int, std::string>, Bytes> partes_oscilo_;
+  std::map<int, std::pair<std::optional<uint32_t>, Bytes>> partes_a229_;
+  Bytes registro_xum_;  // the XUM-kind record, as the device sends it
+  std::optional<Bytes> registro_puq_;  // the PUQ-kind record, and the length announced (none: its size)
+  std::optional<uint32_t> longitud_puq_;
 };
 
 }  // namespace rele

@@ -63,7 +63,15 @@ address answers the link only. Commands:
                            (settings, values, records, files, logic, configurations,
                            ratios, synchrophasors, orders, clock, signal writes and a
                            disturbance record: lines perturbacion, perturbacion_canal,
-                           perturbacion_marcas, perturbacion_fin);
+                           perturbacion_marcas, perturbacion_fin; and the records it keeps
+                           itself: lista_oscilos <123|228> <hex> (the list ASDU 123 or 228
+                           is answered, with its first octet), oscilo_parte <number>
+                           <cfg|dat|hdr> <hex> (the part a descriptor sent with INF 100
+                           names, asked by ASDU 179 INF 100), oscilo_a229 <0|1> <length|->
+                           <hex> (the part of ASDU 229, its length as announced),
+                           oscilo_xum <hex> (the XUM-kind record an 8-octet request
+                           with INF 100 gets), oscilo_puq <length|-> <hex> (the PUQ-kind
+                           record of ASDU 179 INF 102, its length as announced));
                            for instance: equipo 1 data/rele/LPDF7200.txt
   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
@@ -128,6 +136,9 @@ address answers the link only. Commands:
 A record request is answered with the records its selection code chooses:
 133 all, or with two time tags those between them; 132 every pending one, 130
 the first and 131 the last pending one, each given once (data/rele/LPDF7200.txt).
+A list order (ASDU 150 delete, 152 print) is answered (ASDU 151, 153) 208, or the code of
+"rechaza" (204 to 207 with a time tag); 205 when a message's VSQ is not its
+count of 10-octet entries. "estado <dir> ordenes" lists it as 150/<VSQs>.
   fin                      end
 )";
 
