@@ -8,7 +8,9 @@
 #include "core/avisos.h"
 #include "model/registros_historicos.h"
 #include "profiles/gestor_procome.h"
+#include "comms/oscilos_cp30.h"
 #include "protocol/ProtocoloP30.h"
+#include "protocol/ordenes_p30.h"
 #include "protocol/ficheros_p30.h"
 #include "protocol/peticion_regs.h"
 
@@ -293,4 +295,7 @@ void InstalaConexionP30() {
   fachada.ObtenOffsetAjuste = ObtenOffsetAjusteP30;
   fachada.ObtenTamanioAjuste = ObtenTamanioAjusteP30;
   FijaFachadaPerfilP30(fachada);
+  // A refused oscillography order is told with the text of the device's
+  // answer, which this layer knows.
+  PonTextoRespuestaOrdenOscilos(TextoErrorRespuestaCP30);
 }
