@@ -461,6 +461,9 @@ class CProtocoloP30 {
   // ---- Oscillography file converter (conversor_osc.cpp) ----
   // ---- end of the oscillography file converter ----
 
+  // ---- Oscillography operations (oscilos_p30.cpp) ----
+  // ---- end of the oscillography operations ----
+
   // ---- File transfers and signal writes (ficheros_p30.cpp) ----
   // Whole files to the device by ASDU 180 (FUN 254, not cancellable), each
   // with the TOO of the send in the last-error code. A file that cannot be
