@@ -498,6 +498,9 @@ class CProtocoloP30 {
   // Sends "<base>.cfg" (INF 18) and "<base>.dat" (INF 19, cancellable); a
   // refusal leaves code 57. A cancelled .dat gives true with envio_cancelado.
   bool EnviaOscilo(const char* base);
+  // The COMTRADE time of a device time tag (CP56Time2a) less `menos_ms`
+  // milliseconds, borrowed through the calendar: "dd/mm/yyyy,hh:mm:ss.uuuuuu".
+  static std::string HoraComtradeOscilo(const uint8_t* hora, int menos_ms);
   // The settings a PUQ-kind record is scaled with; the session layer sets it.
   void PonAjustesOsciloPUQ(class AjustesOsciloPUQ* ajustes) { ajustes_puq_ = ajustes; }
 

@@ -3,7 +3,9 @@
 // record kind the profile names, the orders that delete or print records and
 // the sending of a record to the device.
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "comms/ErrorP30.h"
 #include "comms/libCP30.h"
 #include "comms/oscilos_cp30.h"
+#include "comms/perturbacion.h"
 #include "comms/segmentos_cp30.h"
+#include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -21,6 +25,7 @@
 #include "model/tipos.h"
 #include "protocol/ProtocoloP30.h"
 #include "protocol/conversiones.h"
+#include "protocol/conversor_osc.h"
 #include "protocol/dato_ajuste.h"
 
 static_assert(sizeof(CProtocoloP30::DESCRIPTOR_OSCILO) == 56);
@@ -133,6 +138,159 @@ Lectura LeeFicheroOscilo(const std::string& path, std::vector<uint8_t>* datos) {
 std::vector<uint8_t> TextoHdr() {
   const char* t = Traduce(kTextoHdr);
   return std::vector<uint8_t>(t, t + std::strlen(t) + 1);
+}
+
+
+// Days since 1 January 1970 of a civil date, and back: the trigger time is
+// the record time less a few milliseconds, borrowed through the calendar.
+long long DiasDesdeEpoca(int anio, int mes, int dia) {
+  anio -= mes <= 2 ? 1 : 0;
+  const long long era = (anio >= 0 ? anio : anio - 399) / 400;
+  const long long ano_era = anio - era * 400;
+  const long long dia_ano = (153 * (mes + (mes > 2 ? -3 : 9)) + 2) / 5 + dia - 1;
+  const long long dia_era = ano_era * 365 + ano_era / 4 - ano_era / 100 + dia_ano;
+  return era * 146097 + dia_era - 719468;
+}
+
+void FechaDeDias(long long z, int* anio, int* mes, int* dia) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long dia_era = z - era * 146097;
+  const long long ano_era = (dia_era - dia_era / 1460 + dia_era / 36524 - dia_era / 146096) / 365;
+  const long long dia_ano = dia_era - (365 * ano_era + ano_era / 4 - ano_era / 100);
+  const long long mp = (5 * dia_ano + 2) / 153;
+  *dia = static_cast<int>(dia_ano - (153 * mp + 2) / 5 + 1);
+  *mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *anio = static_cast<int>(ano_era + era * 400 + (*mes <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
+std::string CProtocoloP30::HoraComtradeOscilo(const uint8_t* t, int menos_ms) {
+  const int ms_min = Lee16(t);
+  long long ms = (DiasDesdeEpoca(2000 + (t[6] & 0x7F), t[5] & 0x0F, t[4] & 0x1F) * 86400000LL) +
+                 (t[3] & 0x1F) * 3600000LL + (t[2] & 0x3F) * 60000LL + ms_min - menos_ms;
+  const long long dias = ms >= 0 ? ms / 86400000LL : (ms - 86399999LL) / 86400000LL;
+  ms -= dias * 86400000LL;
+  int anio = 0, mes = 0, dia = 0;
+  FechaDeDias(dias, &anio, &mes, &dia);
+  char texto[48];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d,%02d:%02d:%02d.%06d", dia, mes, anio,
+                static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
+                static_cast<int>(ms % 1000) * 1000);
+  return texto;
+}
+
+namespace {
+
+// A whole file of the temporary folder, one octet more than its length as
+// the collection has always handed them.
+bool LeeComtrade(const std::filesystem::path& path, std::vector<uint8_t>* datos) {
+  datos->clear();
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f == nullptr) return false;
+  uint8_t bloque[65536];
+  std::size_t n = 0;
+  // Bounded by the file's end.
+  while ((n = std::fread(bloque, 1, sizeof bloque, f)) > 0) datos->insert(datos->end(), bloque, bloque + n);
+  const bool bien = std::ferror(f) == 0;
+  std::fclose(f);
+  if (bien) datos->push_back(0);
+  return bien;
+}
+
+// The disturbance-data transfer into "prueba.osc" of the temporary folder,
+// then its COMTRADE pair. A transfer the device ends early gives true and an
+// empty record.
+bool RecogePerturbacion(SESION_INT* sesion, LOGICAL_DEVICE* ld, uint8_t dir, const uint8_t* hora, uint16_t numero,
+                        FICHEROS_OSCILO* oscilo) {
+  TextoEstado(-1, 1000, Traduce("Cabecera oscilo"));
+  uint8_t datos[TAM_DATOS_FALTA] = {};
+  if (!SeleccionaFaltaPerturbacion(sesion, dir, numero, datos)) {
+    BorraTextoEstado();
+    return false;
+  }
+  const TarsyCfg* configuracion = ObtenTarsyCfg();
+  const std::filesystem::path carpeta = configuracion != nullptr ? configuracion->GetPathTmp() : "";
+  std::FILE* f = std::fopen((carpeta / "prueba.osc").string().c_str(), "wb");
+  if (f == nullptr) {
+    BorraTextoEstado();
+    AsercionFallida(__FILE__, __LINE__, "FALSE");
+    return false;
+  }
+  CABECERA_OSC cabecera;
+  cabecera.noc = datos[4];
+  cabecera.noe = Lee16(datos + 5);
+  cabecera.intervalo = Lee16(datos + 7);
+  cabecera.frecuencia = FrecuenciaOsc(cabecera.intervalo);
+  TextoEstado(-1, 1000, Traduce("Datos oscilo"));
+  const bool hay_datos = PideDatosPerturbacion(sesion, dir, numero, nullptr);
+  TextoEstado(-1, 1000, Traduce("Datos digitales"));
+  cabecera.n_marcas = MARCAS_DESCONOCIDAS;
+  LISTA_MARCAS marcas;
+  if (!PideDatosDigitalesPerturbacion(f, sesion, dir, numero, &cabecera, nullptr, &marcas)) {
+    std::fclose(f);
+    BorraTextoEstado();
+    return false;
+  }
+  if (cabecera.n_marcas == MARCAS_DESCONOCIDAS) {
+    cabecera.n_marcas = 0;
+    EscribeCabeceraOsc(f, cabecera);
+  }
+  CANAL_PERTURBACION canal;
+  uint8_t acc = 0;
+  if (!hay_datos || !ReconoceCanalAnalogico(sesion, dir, numero, &acc, &canal, nullptr)) {
+    std::fclose(f);
+    BorraTextoEstado();
+    return true;
+  }
+  if (ld == nullptr || ld->num_canales_oscilos <= 0 || ld->num_canales_oscilos >= 128) {
+    std::fclose(f);
+    BorraTextoEstado();
+    AsercionFallida(__FILE__, __LINE__, "num_canales_oscilos > 0 && num_canales_oscilos < 128");
+    return false;
+  }
+  std::vector<int16_t> muestras(CAPACIDAD_CANAL_OSC);
+  canal.num_muestras = cabecera.noe;
+  canal.capacidad = CAPACIDAD_CANAL_OSC;
+  canal.muestras = muestras.data();
+  canal.escribe = EscribeCanalOsc;
+  const int n_canales = std::min<int>(ld->num_canales_oscilos, 64);
+  for (int i = 0; i < n_canales; ++i) {
+    CANAL_OSCILO& c = ld->canales_oscilos[i];
+    char nombre[8];
+    std::snprintf(nombre, sizeof nombre, "%-4.4s", c.acro);
+    char unidad[8];
+    std::snprintf(unidad, sizeof unidad, "%-3s", "A");
+    char texto[96];
+    std::snprintf(texto, sizeof texto, "CA %d de %d, acc=%d", i + 1, n_canales, static_cast<int>(c.numero));
+    TrazaComms(texto);
+    TextoEstado(-1, 1000, texto);
+    canal.n_muestras = 0;
+    c.recibido = PideCanalPerturbacion(f, sesion, dir, numero, static_cast<uint8_t>(c.numero), &canal, nombre,
+                                       unidad)
+                     ? 1
+                     : 0;
+  }
+  std::fclose(f);
+  const std::string t1 = CProtocoloP30::HoraComtradeOscilo(hora, 0);
+  const std::string t2 = CProtocoloP30::HoraComtradeOscilo(hora, cabecera.intervalo < 400 ? 33 : 40);
+  TrazaPrintf("hora_arranque=%s", t1.c_str());
+  TrazaPrintf("hora_disparo=%s", t2.c_str());
+  TextoEstado(-1, 1000, Traduce("Paso a Comtrade"));
+  const bool convertido = ConvierteOscAComtrade(t2.c_str(), t1.c_str(), ld);
+  BorraTextoEstado();
+  if (!convertido) return false;
+  if (!LeeComtrade(carpeta / "prueba2.cfg", &oscilo->cfg)) {
+    MensajeBox("%s", Traduce("No se puede abrir el fichero .CFG"));
+    return false;
+  }
+  if (!LeeComtrade(carpeta / "prueba2.dat", &oscilo->dat)) {
+    MensajeBox("%s", Traduce("No se puede abrir el fichero .DAT"));
+    return false;
+  }
+  oscilo->hdr = TextoHdr();
+  return true;
 }
 
 }  // namespace
@@ -353,9 +511,7 @@ bool CProtocoloP30::RecogeOscilo(int tipo_oscilo, uint8_t dir, const uint8_t* ho
       return true;
     }
     case 24:
-      (void)dir;
-      AsercionFallida(__FILE__, __LINE__, "FALSE");
-      return false;
+      return RecogePerturbacion(p_sesion_, m_handle_LD, dir, hora, descriptor.numero, oscilo);
     default:
       AsercionFallida(__FILE__, __LINE__, "FALSE");
       return false;

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,7 +18,9 @@
 #include "comms/ErrorP30.h"
 #include "comms/oscilos_cp30.h"
 #include "comms/segmentos_cp30.h"
+#include "core/TarsyCfg.h"
 #include "model/fechas.h"
+#include "model/logical_device.h"
 #include "protocol/ProtocoloP30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
@@ -257,6 +263,107 @@ TEST_F(OscilosRele, FailedCollectionsLeaveCode43) {
   Orden("silencio 1000");
   EXPECT_FALSE(p30().PideOscilo("OSC_123", 1, DeLista(3), &f, nullptr, 0, 50));
   EXPECT_EQ(Error().codigo, ERR_NOCONEXION);
+}
+
+// --- disturbance records (kind 24) ---
+
+TEST(HoraComtradeOscilo, TheTriggerTimeBorrowsThroughTheCalendar) {
+  struct Caso {
+    Octetos hora;
+    int menos;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {{10, 0, 0, 0, 1, 3, 24}, 40, "29/02/2024,23:59:59.970000"},  // leap day
+      {{10, 0, 0, 0, 1, 3, 23}, 40, "28/02/2023,23:59:59.970000"},
+      {{20, 0, 0, 0, 1, 1, 24}, 33, "31/12/2023,23:59:59.987000"},  // into the previous year
+      {{0x48, 0x77, 20, 10, 0xA1, 3, 24}, 40, "01/03/2024,10:20:30.496000"},  // weekday bits ignored
+      {{0x48, 0x77, 20, 10, 1, 3, 24}, 0, "01/03/2024,10:20:30.536000"},
+      {{5, 0, 0, 0, 1, 5, 24}, 40, "30/04/2024,23:59:59.965000"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(CProtocoloP30::HoraComtradeOscilo(c.hora.data(), c.menos), c.texto);
+  }
+}
+
+class PerturbacionRele : public OscilosRele {
+ protected:
+  void SetUp() override {
+    OscilosRele::SetUp();
+    configuracion_.emplace();
+    ASSERT_TRUE(configuracion_->cfg().PreparaDirectorios());
+    tmp_ = configuracion_->cfg().GetPathTmp();
+    std::filesystem::create_directories(tmp_);
+  }
+  void TearDown() override {
+    OscilosRele::TearDown();
+    configuracion_.reset();
+  }
+  void Canales(int n) {
+    ld()->num_canales_oscilos = n;
+    for (int i = 0; i < n; ++i) {
+      CANAL_OSCILO& c = ld()->canales_oscilos[i];
+      std::snprintf(c.acro, sizeof c.acro, "IA%dXYZ", i + 1);
+      c.numero = i + 1;
+      c.recibido = 7;
+    }
+  }
+  std::optional<prueba::ConfiguracionPrueba> configuracion_;
+  std::filesystem::path tmp_;
+};
+
+TEST_F(PerturbacionRele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
+  ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200",
+                                 "perturbacion 7 1389 30000 2\n"
+                                 "perturbacion_canal 1 2.5 0.5 1.25\n"
+                                 "perturbacion_canal 2 -1 3 0.125\n"));
+  Canales(2);
+  FICHEROS_OSCILO f;
+  ASSERT_TRUE(p30().PideOscilo("OSC_24", 1, DeLista(7), &f, nullptr, 0, 50));
+  EXPECT_EQ(ld()->canales_oscilos[0].recibido, 1);
+  EXPECT_EQ(ld()->canales_oscilos[1].recibido, 1);
+  ASSERT_FALSE(f.cfg.empty());
+  ASSERT_FALSE(f.dat.empty());
+  // Files of length + 1 octets, the last 0.
+  EXPECT_EQ(f.cfg.back(), 0);
+  EXPECT_EQ(f.cfg.size(), std::filesystem::file_size(tmp_ / "prueba2.cfg") + 1);
+  EXPECT_EQ(f.dat.size(), std::filesystem::file_size(tmp_ / "prueba2.dat") + 1);
+  const std::string cfg(f.cfg.begin(), f.cfg.end() - 1);
+  EXPECT_NE(cfg.find("01/03/2024,10:20:30.536000"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("01/03/2024,10:20:30.496000"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("720"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("\r\n60\r\n"), std::string::npos) << cfg;
+  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end() - 1), "Texto por defecto de HDR de oscilo");
+  // The .osc: header, no tags (count 0), one header a channel for 30,000
+  // samples.
+  std::ifstream in(tmp_ / "prueba.osc", std::ios::binary);
+  const std::string osc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GT(osc.size(), 2u * 30000u * 2u);
+  using namespace std::string_literals;
+  EXPECT_EQ(osc.rfind("\0\0\0\3OSC"s, 0), 0u);
+  // The channels under their names cut to four characters, unit "A", each
+  // header once.
+  const std::string ia1 = "\0\0\0\4IA1X\0\0\0\3A  "s, ia2 = "\0\0\0\4IA2X\0\0\0\3A  "s;
+  const std::size_t p1 = osc.find(ia1), p2 = osc.find(ia2);
+  ASSERT_NE(p1, std::string::npos);
+  ASSERT_NE(p2, std::string::npos);
+  EXPECT_LT(p1, p2);
+  EXPECT_EQ(osc.find(ia1, p1 + 1), std::string::npos);
+  EXPECT_EQ(osc.find(ia2, p2 + 1), std::string::npos);
+}
+
+TEST_F(PerturbacionRele, RecordOfKind24FailsWithoutTheFaultOrTheChannels) {
+  ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200", "perturbacion 7 1389 20 1\nperturbacion_canal 1 1 1 1\n"));
+  FICHEROS_OSCILO f;
+  // No fault of that number.
+  Canales(1);
+  EXPECT_FALSE(p30().PideOscilo("OSC_24", 1, DeLista(8), &f, nullptr, 0, 50));
+  EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
+  // A device model without channels.
+  ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200", "perturbacion 7 1389 20 1\nperturbacion_canal 1 1 1 1\n"));
+  Canales(0);
+  EXPECT_FALSE(p30().PideOscilo("OSC_24", 1, DeLista(7), &f, nullptr, 0, 50));
+  EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
 }
 
 // --- sends ---
