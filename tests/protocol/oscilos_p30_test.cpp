@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +19,13 @@
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "comms/conversores_oscilos.h"
 #include "comms/oscilos_cp30.h"
 #include "comms/segmentos_cp30.h"
 #include "core/TarsyCfg.h"
 #include "model/fechas.h"
 #include "model/logical_device.h"
+#include "model/tipos.h"
 #include "protocol/ProtocoloP30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
@@ -364,6 +369,147 @@ TEST_F(PerturbacionRele, RecordOfKind24FailsWithoutTheFaultOrTheChannels) {
   Canales(0);
   EXPECT_FALSE(p30().PideOscilo("OSC_24", 1, DeLista(7), &f, nullptr, 0, 50));
   EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
+}
+
+// --- device-kept records of the XUM and PUQ families (kind 179) ---
+
+void Pon16(Octetos& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Pon16En(Octetos& b, std::size_t en, uint16_t v) {
+  b[en] = static_cast<uint8_t>(v);
+  b[en + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// An XUM-kind record as the device sends it: format 38595, 40 samples of 3
+// analog values and 11 digital words.
+Octetos RegistroXUM() {
+  Octetos b(12, 0xEE);
+  Pon16(b, 38595);
+  b.resize(18, 0xEE);
+  for (int i = 0; i < 5; ++i) Pon16(b, 1);
+  Pon16(b, 40);
+  for (int m = 0; m < 40; ++m) {
+    for (int v : {1000 + m, 0, 0}) Pon16(b, static_cast<uint16_t>(v));
+    for (int w = 0; w < 11; ++w) Pon16(b, 0);
+  }
+  return b;
+}
+
+class OscilosPropiosRele : public PerturbacionRele {
+ protected:
+  std::vector<std::filesystem::path> Registros() const {
+    std::vector<std::filesystem::path> f;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(configuracion_->cfg().GetPathOsc(), ec)) {
+      f.push_back(e.path());
+    }
+    return f;
+  }
+  // 1 March 2024 00:00:00.010, trigger 40 ms later.
+  static Descriptor DeXUM() {
+    Descriptor d{};
+    const uint8_t hora[] = {10, 0, 0, 0, 1, 3, 24};
+    const uint8_t disparo[] = {50, 0, 0, 0, 1, 3, 24};
+    FechaBinariaAFecha(&d.fecha, hora, sizeof hora);
+    FechaBinariaAFecha(&d.horaDisparo, disparo, sizeof disparo);
+    d.fecha.flags = d.horaDisparo.flags = 0;
+    d.horaDisparo_valida = 1;
+    d.numero = 3;
+    return d;
+  }
+};
+
+TEST_F(OscilosPropiosRele, XumRecordIsKeptWithItsDatesAndConverted) {
+  ASSERT_NO_FATAL_FAILURE(Inicia("RQMA4000", "oscilo_xum " + Hex(RegistroXUM()) + "\n"));
+  ASSERT_EQ(ld()->tipo_equipo, TIPO_XUM);
+  // A model code whose oscillography row is of kind 3.
+  std::snprintf(ld()->matricula_equipo, sizeof ld()->matricula_equipo, "%s", "X1AXXXXXXXX3");
+  const Octetos peticion = {0xAB, 0xCD, 1, 0, 0, 0, 0, 0};
+  FICHEROS_OSCILO f;
+  ASSERT_TRUE(p30().PideOscilo("OSC_179", 1, DeXUM(), &f, peticion.data(), 28, 50));
+  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end()), "VANTOR");
+  const std::string cfg(f.cfg.begin(), f.cfg.end());
+  EXPECT_EQ(cfg.rfind("Oscilos VANTOR,XUM 1991", 0), 0u) << cfg;
+  EXPECT_FALSE(f.dat.empty());
+  // The record file: mask, flags, frequency, then the two dates.
+  const auto quedan = Registros();
+  ASSERT_EQ(quedan.size(), 1u);
+  std::ifstream in(quedan[0], std::ios::binary);
+  const std::string registro((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(registro.substr(8, 42), "03/01/24,00:00:00.01003/01/24,00:00:00.050");
+}
+
+TEST_F(OscilosPropiosRele, XumKeyWithoutModelRowOrWithoutRequestGivesCode43) {
+  ASSERT_NO_FATAL_FAILURE(Inicia("RQMA4000", "oscilo_xum " + Hex(RegistroXUM()) + "\n"));
+  const Octetos peticion = {0xAB, 0xCD, 1, 0, 0, 0, 0, 0};
+  FICHEROS_OSCILO f;
+  // The family's own code: "QMA" from the second character finds no row.
+  EXPECT_FALSE(p30().PideOscilo("OSC_179", 1, DeXUM(), &f, peticion.data(), 28, 50));
+  EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
+  EXPECT_EQ(Registros().size(), 1u);
+  LimpiaErrorP30();
+  EXPECT_FALSE(p30().PideOscilo("OSC_179", 1, DeXUM(), &f, nullptr, 28, 50));
+  EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
+  LimpiaErrorP30();
+  EXPECT_FALSE(p30().PideOscilo("OSC_179", 1, DeXUM(), &f, peticion.data(), 0, 50));
+  EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
+}
+
+class AjustesPUQ : public AjustesOsciloPUQ {
+ public:
+  explicit AjustesPUQ(bool con_nominal) : con_nominal_(con_nominal) {}
+  std::string Matricula() const override { return "LPUQ0001"; }
+  bool ValorAjuste(const char*, float* valor) override {
+    *valor = 1.0f;
+    return con_nominal_;
+  }
+  bool PideAjustes() override { return true; }
+
+ private:
+  bool con_nominal_;
+};
+
+// A whole PUQ-kind record of 200 blocks, 1600 samples.
+Octetos RegistroPUQ() {
+  Octetos b(34 + 200 * 66, 0);
+  const uint8_t fecha[] = {24, 3, 1, 0, 0, 0};
+  std::copy(std::begin(fecha), std::end(fecha), b.begin());
+  std::copy(std::begin(fecha), std::end(fecha), b.begin() + 26);
+  Pon16En(b, 6, 10);
+  for (auto [en, v] : {std::pair<std::size_t, float>{8, 50.0f}, {12, 400.0f}, {16, 50.0f}}) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    Pon16En(b, en, static_cast<uint16_t>(bits));
+    Pon16En(b, en + 2, static_cast<uint16_t>(bits >> 16));
+  }
+  Pon16En(b, 20, 100);
+  Pon16En(b, 22, 50);
+  Pon16En(b, 24, 1600);
+  Pon16En(b, 32, 200);
+  return b;
+}
+
+TEST_F(OscilosPropiosRele, PuqRecordTakesTheDescriptorsChannelCounts) {
+  ASSERT_NO_FATAL_FAILURE(Inicia("PUQ50000", "oscilo_puq - " + Hex(RegistroPUQ()) + "\n"));
+  ASSERT_EQ(ld()->tipo_equipo, TIPO_PUQ);
+  Descriptor d = DeXUM();
+  d.num_analogicos = 4;
+  d.num_digitales = 16;
+  FICHEROS_OSCILO f;
+  // No settings to scale with: the preparation fails, and so the collection.
+  EXPECT_FALSE(p30().PideOscilo("OSC_179", 1, d, &f, nullptr, 0, 50));
+  EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
+  AjustesPUQ ajustes(true);
+  p30().PonAjustesOsciloPUQ(&ajustes);
+  ASSERT_TRUE(p30().PideOscilo("OSC_179", 1, d, &f, nullptr, 0, 50));
+  p30().PonAjustesOsciloPUQ(nullptr);
+  EXPECT_FALSE(f.hdr.empty());
+  const std::string cfg(f.cfg.begin(), f.cfg.end());
+  EXPECT_NE(cfg.find("20,4A,16D"), std::string::npos) << cfg;
+  EXPECT_EQ(f.dat.size(), 1600u * 18u);
 }
 
 // --- sends ---
