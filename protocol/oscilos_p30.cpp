@@ -41,7 +41,6 @@ constexpr uint8_t kInfEnviaDat = 19;
 // What a record file sent to the device may hold behind its 32-bit length.
 constexpr std::size_t kMaxFicheroOscilo = 4194300;
 constexpr uint8_t kDiaSemana = 0xE0;
-constexpr char kTextoHdr[] = "Texto por defecto de HDR de oscilo";
 
 void AnotaSobrePrevio(int codigo, int linea) {
   const ERROR_P30* e = ObtenErrorP30();
@@ -136,7 +135,7 @@ Lectura LeeFicheroOscilo(const std::string& path, std::vector<uint8_t>* datos) {
 }
 
 std::vector<uint8_t> TextoHdr() {
-  const char* t = Traduce(kTextoHdr);
+  const char* t = Traduce("Texto por defecto de HDR de oscilo");
   return std::vector<uint8_t>(t, t + std::strlen(t) + 1);
 }
 
@@ -533,7 +532,11 @@ bool CProtocoloP30::EnviaOscilo(const char* base) {
     const uint32_t n = static_cast<uint32_t>(fichero.size());
     for (int k = 0; k < 4; ++k) envio[static_cast<std::size_t>(k)] = static_cast<uint8_t>(n >> (8 * k));
     if (!fichero.empty()) std::memcpy(envio.data() + 4, fichero.data(), fichero.size());
-    TextoEstado(-1, i == 0 ? 1000 : static_cast<int>(envio.size()), Traduce(i == 0 ? "Env.osc.cfg" : "Env.osc.dat"));
+    if (i == 0) {
+      TextoEstado(-1, 1000, Traduce("Env.osc.cfg"));
+    } else {
+      TextoEstado(-1, static_cast<int>(envio.size()), Traduce("Env.osc.dat"));
+    }
     const bool bien = ::EnviaFicheroGenerico(p_sesion_, p_par_eq_, infs[i], envio.data(),
                                              static_cast<uint32_t>(envio.size()), &ObtenErrorP30()->codigo,
                                              kFunOscilos, i == 1);
