@@ -26,6 +26,8 @@
 #include "model/fechas.h"
 #include "model/logical_device.h"
 #include "model/tipos.h"
+#include "platform/cancel_source.h"
+#include "platform/message_bus.h"
 #include "protocol/ProtocoloP30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
@@ -530,6 +532,11 @@ TEST_F(OscilosRele, SendGoesConfigurationThenDataWithTheirLengths) {
   ASSERT_FALSE(infs.empty());
   EXPECT_EQ(infs.front(), 18);
   EXPECT_EQ(infs.back(), 19);
+  // A .cfg over 4,194,300 octets is refused before anything goes.
+  prueba::EscribeFichero(base + ".cfg", std::string(4194301, 'c'));
+  EXPECT_FALSE(p30().EnviaOscilo(base.c_str()));
+  for (const auto& a : AsdusRecibidos()) EXPECT_NE(a[0], 180);
+  prueba::EscribeFichero(base + ".cfg", std::string(cfg.begin(), cfg.end()));
   // No .dat: nothing of it goes, false.
   std::remove((base + ".dat").c_str());
   EXPECT_FALSE(p30().EnviaOscilo(base.c_str()));
@@ -540,6 +547,23 @@ TEST_F(OscilosRele, SendGoesConfigurationThenDataWithTheirLengths) {
   EXPECT_FALSE(p30().EnviaOscilo(base.c_str()));
   EXPECT_EQ(Error().codigo, ERR_ENVIOOSCILO);
   EXPECT_EQ(std::string(Error().texto).rfind("ERR_OSCILOCFG", 0), 0u) << Error().texto;
+}
+
+TEST_F(OscilosRele, CancelledDataSendIsTrueWithTheCancelFlag) {
+  ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200"));
+  prueba::LineaEstado estado;
+  estado.cancela_en = 6;  // amid the .dat
+  platform::SetMainWindow(estado.Create());
+  platform::ResetCancel();
+  const std::string base = (dir() / "registro").string();
+  prueba::EscribeFichero(base + ".cfg", "1,2\r\n");
+  const Octetos dat = Relleno(20000, 8);
+  prueba::EscribeFichero(base + ".dat", std::string(dat.begin(), dat.end()));
+  envio_cancelado() = 0;
+  EXPECT_TRUE(p30().EnviaOscilo(base.c_str()));
+  EXPECT_EQ(envio_cancelado(), 1) << ::testing::PrintToString(estado.textos);
+  platform::ResetCancel();
+  envio_cancelado() = 0;
 }
 
 }  // namespace
