@@ -462,6 +462,52 @@ class CProtocoloP30 {
   // ---- end of the oscillography file converter ----
 
   // ---- Oscillography operations (oscilos_p30.cpp) ----
+  // A disturbance record of the device as the record views list it; 56
+  // octets. The channel counts and the frequency come from lists of ASDU 228
+  // (and the frequency from the status octet on XUM devices).
+  struct DESCRIPTOR_OSCILO {
+    FECHA_HORA fecha;
+    uint8_t horaDisparo_valida;
+    FECHA_HORA horaDisparo;
+    uint32_t num_analogicos;
+    uint32_t num_digitales;
+    uint8_t frecuencia_valida;
+    float frecuencia;
+    uint16_t numero;
+  };
+  // The actions of OrdenOscilos.
+  static constexpr int kBorraOscilos = 0;
+  static constexpr int kImprimeOscilos = 1;
+  // The list of records of the profile's oscillography entry (list kind 123
+  // or 228). An unknown entry leaves code 27, one of another kind 42, a failed
+  // or malformed list 44 (not over a link time-out).
+  bool PideDescriptoresOscilos(const char* nombre, std::vector<DESCRIPTOR_OSCILO>* descriptores);
+  // One record as its three COMTRADE files, collected by the entry's record
+  // kind; the .dat empty when the device had none. A failed collection leaves
+  // code 43 (not over a link time-out). peticion_xum (8 octets) and
+  // bytes_muestra are for XUM devices only.
+  bool PideOscilo(const char* nombre, uint8_t dir, const DESCRIPTOR_OSCILO& descriptor, struct FICHEROS_OSCILO* oscilo,
+                  const uint8_t* peticion_xum, int bytes_muestra, uint16_t frecuencia);
+  // The collection proper, by record kind (24, 179, 180 or 229).
+  bool RecogeOscilo(int tipo_oscilo, uint8_t dir, const uint8_t* hora, const uint8_t* hora_disparo,
+                    const DESCRIPTOR_OSCILO& descriptor, struct FICHEROS_OSCILO* oscilo, int* time_out,
+                    const uint8_t* peticion_xum, int bytes_muestra, uint16_t frecuencia);
+  // Deletes (0) or prints (1) the records; true when the device did it. A
+  // refusal leaves code 56 (delete) or 55 (print), the device's code first.
+  bool OrdenOscilos(int accion, const std::vector<DESCRIPTOR_OSCILO>& descriptores);
+  // Sends "<base>.cfg" (INF 18) and "<base>.dat" (INF 19, cancellable); a
+  // refusal leaves code 57. A cancelled .dat gives true with envio_cancelado.
+  bool EnviaOscilo(const char* base);
+  // The COMTRADE time of a device time tag (CP56Time2a) less `menos_ms`
+  // milliseconds, borrowed through the calendar: "dd/mm/yyyy,hh:mm:ss.uuuuuu".
+  static std::string HoraComtradeOscilo(const uint8_t* hora, int menos_ms);
+  // The settings a PUQ-kind record is scaled with; the session layer sets it.
+  void PonAjustesOsciloPUQ(class AjustesOsciloPUQ* ajustes) { ajustes_puq_ = ajustes; }
+
+ private:
+  class AjustesOsciloPUQ* ajustes_puq_ = nullptr;
+
+ public:
   // ---- end of the oscillography operations ----
 
   // ---- File transfers and signal writes (ficheros_p30.cpp) ----
