@@ -365,11 +365,11 @@ bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const cha
 
   std::string carpeta;
   if (!CarpetaOscilos(&carpeta)) return false;
-  std::vector<uint8_t> fichero;
-  fichero.insert(fichero.end(), peticion + 6, peticion + 8);
-  fichero.insert(fichero.end(), peticion + 2, peticion + 6);
-  fichero.push_back(static_cast<uint8_t>(frecuencia));
-  fichero.push_back(static_cast<uint8_t>(frecuencia >> 8));
+  // Flags, channel mask and frequency, then the two dates and the record.
+  const uint8_t cabecera[8] = {peticion[6], peticion[7], peticion[2], peticion[3], peticion[4], peticion[5],
+                               static_cast<uint8_t>(frecuencia), static_cast<uint8_t>(frecuencia >> 8)};
+  std::vector<uint8_t> fichero(cabecera, cabecera + sizeof cabecera);
+  fichero.reserve(sizeof cabecera + 2 * TAM_FECHA_OSCILO_XUM + registro.size());
   fichero.insert(fichero.end(), fecha_inicio, fecha_inicio + TAM_FECHA_OSCILO_XUM);
   fichero.insert(fichero.end(), fecha_disparo, fecha_disparo + TAM_FECHA_OSCILO_XUM);
   fichero.insert(fichero.end(), registro.begin(), registro.end());
