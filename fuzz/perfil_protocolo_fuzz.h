@@ -1,0 +1,158 @@
+#pragma once
+// The protocol part of the test profile (data/pruebas/perfil_protocolo_p30.prp,
+// comments removed) for the fuzz targets that need a protocol object opened
+// on every form of settings, and the object opened on it.
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "comms/sesiones.h"
+#include "fuzz/fuzz_comun.h"
+#include "protocol/ProtocoloP30.h"
+
+namespace fuzz {
+
+// The text, with `anadidos` (n of them, each line ending with a line break)
+// after the plain settings and before the logic blocks.
+inline std::string PerfilProtocoloPrueba(const std::string& anadidos = "", int n = 0) {
+  static constexpr const char kCabeza[] = R"([{PROCOME30]
+PRUEBAP3,PRUEBAP30
+2
+1
+1
+0
+1
+16
+UI16
+UI16
+CPISUC
+BOL
+UI8
+UI32
+SI16
+R32IEEESTD754
+CP24HMS
+CP56TIME2A
+BS16ARRAY
+BYTE4ARRAY
+UI164ARRAY
+OS816ASCII
+CPISUC
+BYTE6ARRAY
+129
+1
+0
+1
+1
+CPISUC
+3
+BOL
+R32IEEESTD754
+UI16
+2
+200,FLOAT,R32IEEESTD754,OFFSETESCALADO,"10,0.5"
+201,INT,UI16,CONVERSIONMAGNITUD,""
+1
+1
+7
+CP56TIME2A,SUCHORA,0
+UI16,SUCREGISTRO,0
+BS32ARRAY,SUCACTIVACIONES,0
+R32IEEESTD754,SUCMAGNITUD,200
+BS32ARRAY,SUCDESACTIVACIONES,0
+UI8,SUCINFCH,0
+BS16ARRAY,SUCUNIDADES,0
+5
+10,0,0,1
+10,1,0,2
+11,0,0,3
+32000,0,0,4
+32001,0,5,5
+1
+2
+3
+CP56TIME2A,HISHORA,0,0,0,0
+R32IEEESTD754,HISMAXMAGNITUD,1,2,3,4
+R32IEEESTD754,HISMINMAGNITUD,5,6,7,8
+1
+3
+9
+BS32ARRAY,FALUNDISP,0
+BS32ARRAY,FALUNIDADES,0
+CP56TIME2A,FALHORAI,0
+CP56TIME2A,FALHORAD,0
+CP56TIME2A,FALHORAF,0
+R32IEEESTD754,FALMAGNITUD,1
+R32IEEESTD754,FALMAGPREFALTA,2
+R32IEEESTD754,FALMAGPOSFALTA,3
+UI8,NOUSADA,0
+2
+0,1
+5,17
+)";
+  static constexpr const char kAjustes[] = R"("AJ_UI16",UI16,UI16,TPAJNORMAL,0,0,1,0,0,0,0x0000,NULL,""
+"AJ_INT16",INT16,UI16,TPAJNORMAL,0,0,1,0,0,1,0x0000,OFFSETESCALADO,"10,0.5"
+"HAB_SUC_REGISTRO",BIT,CPISUC,TPAJNORMAL,0,0,1,0,0,2,0x0000,NULL,"11"
+"AJ_BOL",BIT,BOL,TPAJNORMAL,0,0,1,0,0,3,0x0000,NULL,""
+"AJ_UI8",UI8,UI8,TPAJNORMAL,0,0,1,0,0,4,0x0000,BITMOVE,"0,3"
+"AJ_UI32",UIT,UI32,TPAJNORMAL,0,0,1,0,0,5,0x0000,CONVERSIONENUMERADA,"2,0,10,1,20"
+"AJ_SI16",INT16,SI16,TPAJNORMAL,0,0,1,0,0,6,0x0000,CONSTANTE,"7"
+"AJ_R32",FLOAT,R32IEEESTD754,TPAJNORMAL,0,0,1,0,0,7,0x0000,NULL,""
+"AJ_HORA24",HORA24,CP24HMS,TPAJNORMAL,0,0,1,0,0,8,0x0000,NULL,""
+"AJ_HORA",HORA,CP56TIME2A,TPAJNORMAL,0,0,1,0,0,9,0x0000,NULL,""
+"AJ_BS16",BS16ARRAY,BS16ARRAY,TPAJNORMAL,0,0,1,0,0,10,0x0000,ORLOGICO,"0x0003"
+"AJ_IP",DIRIP,BYTE4ARRAY,TPAJNORMAL,0,0,1,0,0,11,0x0000,NULL,""
+"AJ_UI164",UI164ARRAY,UI164ARRAY,TPAJNORMAL,0,0,1,0,0,12,0x0000,NULL,""
+"AJ_TEXTO",FLOAT,OS816ASCII,TPAJNORMAL,0,0,1,0,0,13,0x0000,NULL,""
+"HAB_SUC_ORDINAL",BIT,CPISUC,TPAJNORMAL,0,0,1,0,0,14,0x0100,NULL,""
+"AJ_MAC",DIRMAC,BYTE6ARRAY,TPAJNORMAL,0,0,1,0,0,15,0x0000,NULL,""
+"HAB_SUC_ZONA2",BIT,CPISUC,TPAJNORMAL,0,0,129,0,0,0,0x0001,NULL,""
+)";
+  static constexpr const char kLogica[] = R"("LOG_EDIG",EDIG,LOGICA,TPAJLOGICA,0,0,0
+"LOG_SDIG",SDIG,LOGICA,TPAJLOGICACONAVISO,0,0,17
+"LOG_LEDS",LEDS,LOGICA,TPAJLOGICA,0,0,256
+)";
+  static constexpr const char kCola[] = R"(4
+"EST_BOL",BIT,BOL,TPESNORMAL,1,0,0x0000,NULL,"EST_BOL"
+"EST_MEDIDA",FLOAT,R32IEEESTD754,TPESNORMAL,2,1,0x0001,CONVERSIONMAGNITUD,""
+"EST_SENIAL",INT,UI16,TPESNORMAL,3,2,0x0005,CONVERSIONSENIAL,""
+"EST_TABLA",BIT,BOL,TPESTABLA,4,NULL,"tabla"
+3
+"ORD_NORMAL",BIT,BOL,TPORNORMAL,20,0,NULL,"ORD"
+"ORD_HORA",HORA,CP56TIME2A,TPORHORA,21,NULL,""
+"ORD_INOUT",BIT,CPIINOUT,TPORTABLA,22,NULL,""
+2
+"SUCESOS",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,20,"PT,TT"
+"SUCESOS_B",REGSUCESOS,REGSUCESOSPPR,TPFICHEROCP30,1,23
+2
+"HISTORICOS",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP127,2,21
+"HISTORICOS_OP",REGHISTORICOS,REGHISTORICOSPPR,TPFICHEROCP127,2,24,"TT,PT"
+2
+"FALTAS",REGFALTAS,REGFALTASPPR,TPFICHEROPRO,3,22
+"FALTAS_OP",REGFALTAS,REGFALTASPPR,TPFICHEROPRO,3,25,"PP,PU"
+2
+"OSCILOS"
+"OSCILOS_B",96,97
+0
+[}PROCOME30]
+)";
+  constexpr int kItems = 20;
+  return kCabeza + std::to_string(kItems + n) + "\n" + kAjustes + anadidos + kLogica + kCola;
+}
+
+// A protocol object opened on the text, written into the target's folder as
+// `nombre`; the process ends when it does not open.
+inline std::unique_ptr<CProtocoloP30> AbrePerfilProtocolo(const char* nombre, const std::string& texto) {
+  const std::string path =
+      Entorno::Obten().Escribe(nombre, reinterpret_cast<const uint8_t*>(texto.data()), texto.size());
+  auto objeto = std::make_unique<CProtocoloP30>();
+  static SESION_INT sesion;
+  static PAR_EQ equipo;
+  if (!objeto->AbreConexion(&sesion, &equipo, path.c_str(), nullptr, 16385, 2, 2049, 4, 0, nullptr, 0, nullptr)) {
+    std::abort();
+  }
+  return objeto;
+}
+
+}  // namespace fuzz
