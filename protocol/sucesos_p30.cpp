@@ -189,6 +189,46 @@ bool GrupoLocal(const CProtocoloP30& p, const VistaPPR0& v, std::vector<REGSUCES
   return true;
 }
 
+// The fields of form `formato` read in turn into a normalised record of the
+// device's own form or of the PPR0 form (the same members, laid out apart).
+// The PRO form passes the null magnitude's octets over and reports a field
+// kind it has no member for. False when no field is of that form or one
+// does not fit; `usados` gets the octets read.
+template <class PPR0>
+bool LeeCamposSuceso(const std::vector<CAMPO_REGISTRO>& campos, int32_t formato, LectorRegistro& lector, bool pro,
+                     PPR0* ppr0, int32_t* usados) {
+  bool hallado = false;
+  bool cabe = true;
+  for (const CAMPO_REGISTRO& c : campos) {
+    if (c.n_formato != formato) continue;
+    hallado = true;
+    const uint8_t* p = nullptr;
+    if (!lector.Toma(c.tamanio, &p)) {
+      cabe = false;
+      break;
+    }
+    switch (c.campo) {
+      case SUCHORA: cabe = Copia(ppr0->hora, sizeof ppr0->hora, p, c.tamanio); break;
+      case SUCREGISTRO: cabe = Copia(ppr0->registro, sizeof ppr0->registro, p, c.tamanio); break;
+      case SUCACTIVACIONES: cabe = Copia(ppr0->activaciones, sizeof ppr0->activaciones, p, c.tamanio); break;
+      case SUCDESACTIVACIONES:
+        cabe = Copia(ppr0->desactivaciones, sizeof ppr0->desactivaciones, p, c.tamanio);
+        break;
+      case SUCMAGNITUD:
+        if (!pro || c.numero != kMagNulaUniv) {
+          cabe = AnadeMagnitud(ppr0->mags, MAX_MAGS_PPR0, &ppr0->n_mags, c.numero, p, c.tamanio, true);
+        }
+        break;
+      default:
+        if (pro) ASERCION_TEXTO(false, "FALSE");
+        break;
+    }
+    if (!cabe) break;
+  }
+  if (usados != nullptr) *usados = lector.pos();
+  return hallado && cabe;
+}
+
 }  // namespace
 
 bool LeeTramaSucesos(const char* path, uint8_t* tam_registro, std::vector<uint8_t>* datos) {
@@ -247,37 +287,7 @@ bool CProtocoloP30::PPRi_2_PPR0SucesoPRO(const uint8_t* registro, int32_t tam, i
                                          REGSUCESO_PPR0_PRO* ppr0) const {
   *ppr0 = REGSUCESO_PPR0_PRO{};
   LectorRegistro lector(registro, tam);
-  bool hallado = false;
-  bool cabe = true;
-  for (const CAMPO_REGISTRO& c : tablas_.campos_sucesos.v) {
-    if (c.n_formato != formato) continue;
-    hallado = true;
-    const uint8_t* p = nullptr;
-    if (!lector.Toma(c.tamanio, &p)) {
-      cabe = false;
-      break;
-    }
-    switch (c.campo) {
-      case SUCHORA: cabe = Copia(ppr0->hora, sizeof ppr0->hora, p, c.tamanio); break;
-      case SUCREGISTRO: cabe = Copia(ppr0->registro, sizeof ppr0->registro, p, c.tamanio); break;
-      case SUCACTIVACIONES: cabe = Copia(ppr0->activaciones, sizeof ppr0->activaciones, p, c.tamanio); break;
-      case SUCDESACTIVACIONES:
-        cabe = Copia(ppr0->desactivaciones, sizeof ppr0->desactivaciones, p, c.tamanio);
-        break;
-      case SUCMAGNITUD:
-        // The null magnitude's octets are passed over.
-        if (c.numero != kMagNulaUniv) {
-          cabe = AnadeMagnitud(ppr0->mags, MAX_MAGS_PPR0, &ppr0->n_mags, c.numero, p, c.tamanio, true);
-        }
-        break;
-      default:
-        ASERCION_TEXTO(false, "FALSE");
-        break;
-    }
-    if (!cabe) break;
-  }
-  if (usados != nullptr) *usados = lector.pos();
-  return hallado && cabe;
+  return LeeCamposSuceso(tablas_.campos_sucesos.v, formato, lector, true, ppr0, usados);
 }
 
 bool CProtocoloP30::PPRi_2_PPR0SucesoCP30(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
@@ -303,33 +313,7 @@ bool CProtocoloP30::PPRi_2_PPR0SucesoCP30(const uint8_t* registro, int32_t tam, 
     if (usados != nullptr) *usados = lector.pos();
     return true;
   }
-  bool hallado = false;
-  bool cabe = true;
-  for (const CAMPO_REGISTRO& c : tablas_.campos_sucesos.v) {
-    if (c.n_formato != formato) continue;
-    hallado = true;
-    const uint8_t* p = nullptr;
-    if (!lector.Toma(c.tamanio, &p)) {
-      cabe = false;
-      break;
-    }
-    switch (c.campo) {
-      case SUCHORA: cabe = Copia(ppr0->hora, sizeof ppr0->hora, p, c.tamanio); break;
-      case SUCREGISTRO: cabe = Copia(ppr0->registro, sizeof ppr0->registro, p, c.tamanio); break;
-      case SUCACTIVACIONES: cabe = Copia(ppr0->activaciones, sizeof ppr0->activaciones, p, c.tamanio); break;
-      case SUCDESACTIVACIONES:
-        cabe = Copia(ppr0->desactivaciones, sizeof ppr0->desactivaciones, p, c.tamanio);
-        break;
-      case SUCMAGNITUD:
-        cabe = AnadeMagnitud(ppr0->mags, MAX_MAGS_PPR0, &ppr0->n_mags, c.numero, p, c.tamanio, true);
-        break;
-      default:
-        break;
-    }
-    if (!cabe) break;
-  }
-  if (usados != nullptr) *usados = lector.pos();
-  return hallado && cabe;
+  return LeeCamposSuceso(tablas_.campos_sucesos.v, formato, lector, false, ppr0, usados);
 }
 
 bool CProtocoloP30::PPRi_2_PPR0SucesoCP127(const uint8_t* registro, int32_t tam, int32_t formato, int32_t* usados,
