@@ -21,6 +21,7 @@
 #include "comms/ErrorP30.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/sesiones.h"
+#include "model/oscilos.h"
 #include "model/recursos.h"
 #include "profiles/perfil_procome.h"
 #include "protocol/dato_ajuste.h"
@@ -462,19 +463,8 @@ class CProtocoloP30 {
   // ---- end of the oscillography file converter ----
 
   // ---- Oscillography operations (oscilos_p30.cpp) ----
-  // A disturbance record of the device as the record views list it; 56
-  // octets. The channel counts and the frequency come from lists of ASDU 228
-  // (and the frequency from the status octet on XUM devices).
-  struct DESCRIPTOR_OSCILO {
-    FECHA_HORA fecha;
-    uint8_t horaDisparo_valida;
-    FECHA_HORA horaDisparo;
-    uint32_t num_analogicos;
-    uint32_t num_digitales;
-    uint8_t frecuencia_valida;
-    float frecuencia;
-    uint16_t numero;
-  };
+  // The device's records as the record views list them (model/oscilos.h).
+  using DESCRIPTOR_OSCILO = ::DESCRIPTOR_OSCILO;
   // The actions of OrdenOscilos.
   static constexpr int kBorraOscilos = 0;
   static constexpr int kImprimeOscilos = 1;
