@@ -111,8 +111,11 @@ void FechaRegistroAFecha(FECHA_HORA* f, const FECHA_HORA_REG& reg) {
   f->flags = flags;
 }
 
-void FechaAFechaRegistro(FECHA_HORA_REG* reg, const FECHA_HORA& f) {
-  if (reg == nullptr) return;
+namespace {
+
+// The fields of a device date into a record date; true when they make a
+// local calendar time.
+bool CopiaCamposFecha(FECHA_HORA_REG* reg, const FECHA_HORA& f) {
   reg->anio = f.anio;
   reg->mes = f.mes;
   reg->dia = f.dia;
@@ -120,10 +123,6 @@ void FechaAFechaRegistro(FECHA_HORA_REG* reg, const FECHA_HORA& f) {
   reg->minuto = f.minuto;
   reg->segundo = f.segundo;
   reg->milisegundos = f.milisegundos;
-  uint32_t flags = reg->flags & ~(FH_RES1 | FH_IV | FH_SU | FH_BIT3 | FHR_FORMATO_MALO | FHR_BIT4_FH);
-  flags |= f.flags & (FH_RES1 | FH_IV | FH_SU | FH_BIT3);
-  if (f.flags & FH_BIT4) flags |= FHR_BIT4_FH;
-
   std::tm t{};
   t.tm_year = f.anio - 1900;
   t.tm_mon = f.mes - 1;
@@ -132,10 +131,27 @@ void FechaAFechaRegistro(FECHA_HORA_REG* reg, const FECHA_HORA& f) {
   t.tm_min = f.minuto;
   t.tm_sec = f.segundo;
   t.tm_isdst = -1;
-  if (std::mktime(&t) == static_cast<std::time_t>(-1) ||
-      !EsFechaCalendario(f.anio, f.mes, f.dia, f.hora, f.minuto, f.segundo, f.milisegundos)) {
-    flags |= FHR_FORMATO_MALO;
-  }
+  // mktime moves an impossible date on instead of failing: check it first.
+  return EsFechaCalendario(f.anio, f.mes, f.dia, f.hora, f.minuto, f.segundo, f.milisegundos) &&
+         std::mktime(&t) != static_cast<std::time_t>(-1);
+}
+
+}  // namespace
+
+void FechaAFechaRegistro(FECHA_HORA_REG* reg, const FECHA_HORA& f) {
+  if (reg == nullptr) return;
+  uint32_t flags = reg->flags & ~(FH_RES1 | FH_IV | FH_SU | FH_BIT3 | FHR_FORMATO_MALO | FHR_BIT4_FH);
+  flags |= f.flags & (FH_RES1 | FH_IV | FH_SU | FH_BIT3);
+  if (f.flags & FH_BIT4) flags |= FHR_BIT4_FH;
+  if (!CopiaCamposFecha(reg, f)) flags |= FHR_FORMATO_MALO;
+  reg->flags = flags;
+}
+
+void FechaEquipoAMarcaTiempo(FECHA_HORA_REG* reg, const FECHA_HORA& f) {
+  if (reg == nullptr) return;
+  uint32_t flags = reg->flags & ~(FH_RES1 | FH_IV | FH_SU | FH_BIT3 | FHR_FORMATO_MALO);
+  flags |= f.flags & (FH_RES1 | FH_IV | FH_SU | FH_BIT3);
+  if (!CopiaCamposFecha(reg, f)) flags |= FHR_FORMATO_MALO;
   reg->flags = flags;
 }
 

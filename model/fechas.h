@@ -87,6 +87,11 @@ bool FechaBinariaAFecha(FECHA_HORA* f, const uint8_t* etiqueta, std::size_t tam)
 // sets formato_malo when the fields are not a calendar date.
 void FechaRegistroAFecha(FECHA_HORA* f, const FECHA_HORA_REG& reg);
 void FechaAFechaRegistro(FECHA_HORA_REG* reg, const FECHA_HORA& f);
+// The device date of a record into the record date that prints its times:
+// the fields and the four low flag bits; formato_malo set when the fields
+// are not a local calendar time, cleared when they are. Other flag bits are
+// kept.
+void FechaEquipoAMarcaTiempo(FECHA_HORA_REG* reg, const FECHA_HORA& f);
 
 // Year to millisecond of a date-time into the date record (flags untouched);
 // false, record untouched, when the date-time cannot be split.

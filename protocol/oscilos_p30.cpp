@@ -99,13 +99,15 @@ void FechaRemota(const FECHA_HORA& local, uint8_t remota[TAM_CP56TIME2A]) {
 
 uint16_t Lee16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// The date of an XUM-kind record file: "%m/%d/%y,%H:%M:%S.%s" of a time tag.
+// The date of an XUM-kind record file: "%m/%d/%y,%H:%M:%S.%s" of a time tag;
+// a tag that is no calendar time gives another length, which the service
+// refuses.
 std::string FechaXUM(const uint8_t* t) {
-  char texto[32];
-  const unsigned ms = Lee16(t) % 1000, s = Lee16(t) / 1000;
-  std::snprintf(texto, sizeof texto, "%02u/%02u/%02u,%02u:%02u:%02u.%03u", t[5] & 0x0Fu, t[4] & 0x1Fu, t[6] & 0x7Fu,
-                t[3] & 0x1Fu, t[2] & 0x3Fu, s % 100, ms);
-  return texto;
+  FECHA_HORA f{};
+  FechaBinariaAFecha(&f, t, TAM_CP56TIME2A);
+  FECHA_HORA_REG reg{};
+  FechaEquipoAMarcaTiempo(&reg, f);
+  return FormateaFechaHora(reg, "%m/%d/%y,%H:%M:%S.%s");
 }
 
 enum class Lectura { kBien, kNoAbre, kGrande };

@@ -167,6 +167,21 @@ TEST_F(Fechas, FlagBitsMoveBetweenTheTwoForms) {
   EXPECT_EQ(Texto(f), "2024-05-06 07:08:09.010 f=114");  // SU, bit 4 and the foreign 0x100
 }
 
+// The record dates that print an oscillography record's times: the four low
+// flags only, and the bad-format bit decided afresh each time.
+TEST_F(Fechas, DeviceDateIntoRecordTime) {
+  FECHA_HORA_REG r{};
+  r.flags = FHR_FORMATO_MALO | FHR_BIT4_FH | 0x400;
+  FechaEquipoAMarcaTiempo(&r, Fh(2024, 2, 29, 23, 59, 59, 970, FH_SU | FH_BIT4));
+  EXPECT_FALSE(FormatoMalo(r));
+  EXPECT_EQ(r.flags, FH_SU | FHR_BIT4_FH | 0x400);  // bit 4 of the device date is not carried
+  EXPECT_EQ(FormateaFechaHora(r, "%m/%d/%y,%H:%M:%S.%s"), "02/29/24,23:59:59.970");
+
+  FechaEquipoAMarcaTiempo(&r, Fh(2023, 2, 29));
+  EXPECT_TRUE(FormatoMalo(r));
+  EXPECT_EQ(FormateaFechaHora(r, "%m/%d/%y,%H:%M:%S.%s"), "******");
+}
+
 TEST_F(Fechas, DateTimeIntoDateRecordKeepsFlags) {
   FECHA_HORA f = Fh(1, 1, 1, 0, 0, 0, 0, FH_SU);
   ASSERT_TRUE(FechaHoraAFecha(CHighTime(2024, 3, 15, 10, 30, 10, 250, 999), &f));

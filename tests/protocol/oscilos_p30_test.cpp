@@ -444,6 +444,21 @@ TEST_F(OscilosPropiosRele, XumRecordIsKeptWithItsDatesAndConverted) {
   EXPECT_EQ(registro.substr(8, 42), "03/01/24,00:00:00.01003/01/24,00:00:00.050");
 }
 
+// A trigger time that is no calendar date cannot be written at its fixed
+// place in the record file: the record is refused before it is asked for.
+TEST_F(OscilosPropiosRele, XumTimeThatIsNoDateIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(Inicia("RQMA4000", "oscilo_xum " + Hex(RegistroXUM()) + "\n"));
+  std::snprintf(ld()->matricula_equipo, sizeof ld()->matricula_equipo, "%s", "X1AXXXXXXXX3");
+  const Octetos peticion = {0xAB, 0xCD, 1, 0, 0, 0, 0, 0};
+  Descriptor d = DeXUM();
+  d.horaDisparo.dia = 31;
+  d.horaDisparo.mes = 2;
+  FICHEROS_OSCILO f;
+  EXPECT_FALSE(p30().PideOscilo("OSC_179", 1, d, &f, peticion.data(), 28, 50));
+  EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
+  EXPECT_TRUE(Registros().empty());
+}
+
 TEST_F(OscilosPropiosRele, XumKeyWithoutModelRowOrWithoutRequestGivesCode43) {
   ASSERT_NO_FATAL_FAILURE(Inicia("RQMA4000", "oscilo_xum " + Hex(RegistroXUM()) + "\n"));
   const Octetos peticion = {0xAB, 0xCD, 1, 0, 0, 0, 0, 0};
