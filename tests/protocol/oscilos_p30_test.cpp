@@ -617,6 +617,26 @@ TEST_F(OscilosMuestra, XumRecordOfEachFormatComesOutAsThreeFilesThatLoad) {
   }
 }
 
+// The full sample profile's entries list by their own kinds: one record in
+// the ASDU 123 list, two in the ASDU 228 one.
+TEST_F(OscilosMuestra, SampleEntriesListByTheirOwnKinds) {
+  const Octetos a123 = Une(Une({1, 7, 0, 0}, kHora), Octetos(13, 0));
+  const Octetos e228 = Une(Une(Une(kHora, kDisparo), {4, 0, 16, 0}), {0, 0, 0x48, 0x42});
+  ASSERT_NO_FATAL_FAILURE(IniciaMuestra(
+      "LPDF7200", "lista_oscilos 123 " + Hex(a123) + "\nlista_oscilos 228 " + Hex(Une(Une({2}, e228), e228)) + "\n"));
+  struct Caso {
+    const char* nombre;
+    std::size_t registros;
+  };
+  for (const Caso c : {Caso{"OSC_DESCRIPTOR", 1}, Caso{"OSC_PERTURBACION", 1}, Caso{"OSC_PARTES", 2}}) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<Descriptor> d;
+    ASSERT_TRUE(p30().PideDescriptoresOscilos(c.nombre, &d));
+    ASSERT_EQ(d.size(), c.registros);
+    EXPECT_EQ(d[0].horaDisparo_valida, c.registros == 2 ? 1 : 0);
+  }
+}
+
 // The rated current a PUQ device's records are scaled with, read as the
 // session layer reads it: the device's own setting of the profile.
 class AjustesPerfilPUQ : public AjustesOsciloPUQ {
