@@ -410,6 +410,8 @@ class Perfil:
         self.items_logica = []
         # The record part of the protocol block (Registros); None: the basic one.
         self.registros = None
+        # Oscillography entries besides "OSCILOS": (name, list kind, record kind).
+        self.oscilos = []
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -569,7 +571,7 @@ class Perfil:
             else:
                 l.append('"%s",BIT,BOL,TPORNORMAL,120,%d,NULL,"%s"' % (a.acro, 20 + i, a.acro))
         l += registros.tipos()
-        l += ["# oscilos", "1", '"OSCILOS"']
+        l += ["# oscilos", str(1 + len(self.oscilos)), '"OSCILOS"'] + ['"%s",%d,%d' % o for o in self.oscilos]
         l += ["# datos tabulados", str(len(self.datos_tabulados))]
         for acro, _texto, inf, _orden, elems in self.datos_tabulados:
             l.append(lista(acro, inf, len(elems)))
@@ -1371,6 +1373,8 @@ def perfil_xum(con_proteccion=True):
     p.mandos = [MANDO_INTERRUPTOR]
     if con_proteccion:
         con_registros_completos(p)
+        # The family keeps its records in a form of its own (record kind 179).
+        p.oscilos = [("OSC_XUM", 123, 179)]
     return p
 
 
@@ -1414,6 +1418,8 @@ def perfil_puq():
             d_float_fac("V_MIN", "Tensión mínima", "xVn", 0, 0.5, 1, 0.01, 0.8, 1, ["FAC_TENSION"]),
             d_enum("MODO_LOCAL", "Modo de mando", 0, 0, [(0, "Local"), (1, "Remoto"), (2, "Local y remoto")],
                    DDWORDENUM),
+            # The rated current scales the currents of the device's own records.
+            d_float("IAJSNOMINAL_IABC", "Intensidad nominal de fases", "A", 0, 1, 5, 4, 1),
         ]),
         GrupoAjustes("AJS\\AJSREGS", "Registros", [
             GrupoAjustes("AJS\\AJSREGS\\ASUCS", "Sucesos", [
@@ -1455,6 +1461,9 @@ def perfil_puq():
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
     ])
     cierra_perfil(p)
+    # Self-powered relays list their records with the channel counts (228) and
+    # keep them in a form of their own (179).
+    p.oscilos = [("OSC_PUQ", 228, 179)]
     return p
 
 
@@ -1628,6 +1637,9 @@ def perfil_completo():
                       ("LOG_LEDS_2", "LEDS", "LOGICA", "TPAJLOGICA", 0, 0, 3),
                       ("CONF_ENTRADAS", "BYTE38ARRAY", "BYTE38ARRAY", "TPAJLOGICACONAVISO", 181, 182, 33),
                       ("CONF_SALIDAS_LEDS", "BYTE14ARRAY", "BYTE14ARRAY", "TPAJLOGICA", 181, 182, 22)]
+    # Records by descriptor (180) from the ASDU 123 list, in parts (229) from
+    # the ASDU 228 list, and by the disturbance transfer (24).
+    p.oscilos = [("OSC_DESCRIPTOR", 123, 180), ("OSC_PARTES", 228, 229), ("OSC_PERTURBACION", 123, 24)]
     return p
 
 
@@ -2021,6 +2033,24 @@ def texto_perfil_protocolo():
     return "\r\n".join(l) + "\r\n"
 
 
+# Sample XUM-family devices by the model code their records are converted
+# with: character 0 the feature ('D', 'E', 'F' carry a fourth analog word),
+# 1 the rated-current code, 2 the sub-model, 11 the oscillography kind ('3'
+# 3, 'A' 10, 'B' 11, 'C' 12). Every one names a row of the model table.
+EQUIPOS_OSCILOS = [
+    ("XUM_TIPO3_1A", "RQMA4000", "X1AXXXXXXXX3"),
+    ("XUM_TIPO10_2", "RQMA4000", "X2CXXXXXXXXA"),
+    ("XUM_TIPO11_3", "RQMA4000", "E3EXXXXXXXXB"),
+    ("XUM_TIPO12_5A", "RQMA4000", "X5AXXXXXXXXC"),
+]
+
+
+def texto_equipos_oscilos():
+    l = ["# Equipos de muestra de la familia XUM por su matrícula: nombre, perfil, matrícula"]
+    l += [lista(*e) for e in EQUIPOS_OSCILOS]
+    return "\r\n".join(l) + "\r\n"
+
+
 def texto_configuracion_protocolo():
     """The six protocol blocks of a device configuration for that profile: a
     set the profile already has, a state type, an event form and entry,
@@ -2058,6 +2088,7 @@ def main():
         escribe_binario(os.path.join(DIR_RELE, "registros_%s.txt" % perfil.nombre),
                         texto_registros_rele(perfil).encode("ascii"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
+    escribe_binario(os.path.join(DIR_PRUEBAS, "equipos_oscilos.txt"), texto_equipos_oscilos().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))
     for nombre, texto in ficheros_cfg_erroneos():

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "comms/conversores_oscilos.h"
 #include "comms/oscilos_cp30.h"
 #include "comms/segmentos_cp30.h"
+#include "core/info_ms.h"
 #include "core/TarsyCfg.h"
 #include "model/fechas.h"
 #include "model/logical_device.h"
@@ -30,6 +32,7 @@
 #include "platform/message_bus.h"
 #include "protocol/ProtocoloP30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -63,10 +66,12 @@ class OscilosRele : public prueba::EquipoRele {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string perfil = ss.str();
-    const std::string viejo = "# oscilos\r\n1\r\n\"OSCILOS\"\r\n";
-    const std::size_t p = perfil.find(viejo);
+    // The profile's own entries give way to these.
+    const std::size_t p = perfil.find("# oscilos\r\n");
     ASSERT_NE(p, std::string::npos);
-    perfil.replace(p, viejo.size(),
+    const std::size_t fin = perfil.find("# datos tabulados", p);
+    ASSERT_NE(fin, std::string::npos);
+    perfil.replace(p, fin - p,
                    "# oscilos\r\n6\r\n\"OSCILOS\"\r\n\"OSC_123\",123,180\r\n\"OSC_228\",228,229\r\n\"OSC_24\",123,24\r\n"
                    "\"OSC_179\",123,179\r\n\"OSC_RARO\",123,181\r\n");
     const std::string path = (dir() / (modelo + ".prp")).string();
@@ -527,6 +532,214 @@ TEST_F(OscilosPropiosRele, PuqRecordTakesTheDescriptorsChannelCounts) {
   const std::string cfg(f.cfg.begin(), f.cfg.end());
   EXPECT_NE(cfg.find("20,4A,16D"), std::string::npos) << cfg;
   EXPECT_EQ(f.dat.size(), 1600u * 18u);
+}
+
+// --- the sample devices' own records through their profiles' entries ---
+
+// The sample XUM devices by name: their model codes.
+std::map<std::string, std::string> EquiposOscilos() {
+  std::ifstream in(prueba::kDirDatos + "/pruebas/equipos_oscilos.txt", std::ios::binary);
+  std::map<std::string, std::string> equipos;
+  std::string linea;
+  while (std::getline(in, linea)) {
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+    if (linea.empty() || linea[0] == '#') continue;
+    const std::size_t a = linea.find(','), b = linea.rfind(',');
+    if (a == std::string::npos || a == b) continue;
+    equipos[linea.substr(0, a)] = linea.substr(b + 1);
+  }
+  return equipos;
+}
+
+class OscilosMuestra : public OscilosPropiosRele {
+ protected:
+  // The sample profile as generated, its own oscillography entries included.
+  void IniciaMuestra(const std::string& modelo, const std::string& lineas) {
+    equipo_en_rele_.Cierra();
+    const std::string path = prueba::kDirPerfiles + modelo + ".prp";
+    Arranca(Descripcion(path, lineas), path);
+    AsdusRecibidos();
+    LimpiaErrorP30();
+  }
+  // Both COMTRADE files of a record, read back by the tests' own reader.
+  static prueba::comtrade::Registro Lee(const FICHEROS_OSCILO& f) {
+    std::string error;
+    auto r = prueba::comtrade::Lee(std::string(f.cfg.begin(), f.cfg.end()), std::string(f.dat.begin(), f.dat.end()),
+                                   &error);
+    EXPECT_TRUE(r) << error << "\n" << std::string(f.cfg.begin(), f.cfg.end());
+    return r.value_or(prueba::comtrade::Registro{});
+  }
+};
+
+// Each record format of the family, on a sample device whose model code
+// selects the converter: kind 3, or the neutral one for the other kinds.
+// Samples carry their number plus 1000 in their first analog value, so that a
+// start or a count taken wrong shows.
+TEST_F(OscilosMuestra, XumRecordOfEachFormatComesOutAsThreeFilesThatLoad) {
+  const auto equipos = EquiposOscilos();
+  struct Caso {
+    const char* equipo;
+    uint16_t formato;
+    int cabecera;  // 16-bit values after CT and VT: -1 no header, 0, 1 (N) or 1 + R
+    uint32_t muestras;
+  };
+  const Caso casos[] = {
+      {"XUM_TIPO3_1A", 15555, -1, 1975}, {"XUM_TIPO3_1A", 27030, 0, 1975}, {"XUM_TIPO12_5A", 38595, 1, 10},
+      {"XUM_TIPO11_3", 14700, 29, 3},    {"XUM_TIPO10_2", 25545, 33, 3},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.equipo << " format " << c.formato);
+    ASSERT_EQ(equipos.count(c.equipo), 1u);
+    const std::string& matricula = equipos.at(c.equipo);
+    MODELO_OSC modelo;
+    ObtenModeloOsc(matricula.c_str(), &modelo);
+    const INFO_MS* ms = BuscaInfoMs(&modelo);
+    ASSERT_NE(ms, nullptr);
+    const bool neutro = modelo.mod != 3;
+    const int fases = neutro ? TamMuestraPorFeat(modelo.feat) : 3;
+    // The device's record: its own octets, the format at 12, the format's
+    // header from 18, then the samples of feature 1 alone.
+    Octetos r(12, 0xEE);
+    Pon16(r, c.formato);
+    r.resize(18, 0xEE);
+    if (c.cabecera >= 0) {
+      for (int i = 0; i < 5; ++i) Pon16(r, 1);
+      if (c.cabecera >= 1) Pon16(r, static_cast<uint16_t>(c.muestras));
+      for (int i = 1; i < c.cabecera; ++i) Pon16(r, 1);
+    }
+    for (uint32_t m = 0; m < c.muestras; ++m) {
+      Pon16(r, static_cast<uint16_t>(1000 + m));
+      for (int k = 1; k < fases; ++k) Pon16(r, 0);
+      for (int w = 0; w < ms->param4; ++w) Pon16(r, 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(IniciaMuestra("RQMA4000", "oscilo_xum " + Hex(r) + "\n"));
+    ASSERT_EQ(ld()->tipo_equipo, TIPO_XUM);
+    std::snprintf(ld()->matricula_equipo, sizeof ld()->matricula_equipo, "%s", matricula.c_str());
+    const Octetos peticion = {0xAB, 0xCD, 1, 0, 0, 0, 0, 0};
+    FICHEROS_OSCILO f;
+    ASSERT_TRUE(p30().PideOscilo("OSC_XUM", 1, DeXUM(), &f, peticion.data(), 2 * (fases + ms->param4), 50));
+    EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end()), "VANTOR");
+    const prueba::comtrade::Registro l = Lee(f);
+    EXPECT_EQ(l.revision, 1991);
+    EXPECT_EQ(l.dispositivo, "XUM 1991");
+    EXPECT_EQ(l.tipo, "ASCII");
+    ASSERT_GE(l.n_analogicos, fases);
+    ASSERT_EQ(l.muestras.size(), c.muestras);
+    EXPECT_EQ(l.tasas[0].ultima, static_cast<long>(c.muestras));
+    EXPECT_EQ(l.muestras.front().analogicos[0], 1000);
+    EXPECT_EQ(l.muestras.back().analogicos[0], static_cast<long>(999 + c.muestras));
+    EXPECT_EQ(l.primera, (prueba::comtrade::Instante{1, 3, 24, 0, 0, 0, 10000}));
+  }
+}
+
+// The full sample profile's entries list by their own kinds: one record in
+// the ASDU 123 list, two in the ASDU 228 one.
+TEST_F(OscilosMuestra, SampleEntriesListByTheirOwnKinds) {
+  const Octetos a123 = Une(Une({1, 7, 0, 0}, kHora), Octetos(13, 0));
+  const Octetos e228 = Une(Une(Une(kHora, kDisparo), {4, 0, 16, 0}), {0, 0, 0x48, 0x42});
+  ASSERT_NO_FATAL_FAILURE(IniciaMuestra(
+      "LPDF7200", "lista_oscilos 123 " + Hex(a123) + "\nlista_oscilos 228 " + Hex(Une(Une({2}, e228), e228)) + "\n"));
+  struct Caso {
+    const char* nombre;
+    std::size_t registros;
+  };
+  for (const Caso c : {Caso{"OSC_DESCRIPTOR", 1}, Caso{"OSC_PERTURBACION", 1}, Caso{"OSC_PARTES", 2}}) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<Descriptor> d;
+    ASSERT_TRUE(p30().PideDescriptoresOscilos(c.nombre, &d));
+    ASSERT_EQ(d.size(), c.registros);
+    EXPECT_EQ(d[0].horaDisparo_valida, c.registros == 2 ? 1 : 0);
+  }
+}
+
+// The rated current a PUQ device's records are scaled with, read as the
+// session layer reads it: the device's own setting of the profile.
+class AjustesPerfilPUQ : public AjustesOsciloPUQ {
+ public:
+  AjustesPerfilPUQ(const CProtocoloP30& p30, std::string matricula) : p30_(p30), matricula_(std::move(matricula)) {}
+  std::string Matricula() const override { return matricula_; }
+  bool ValorAjuste(const char* acronimo, float* valor) override {
+    DEF_AJUSTE info{};
+    if (!p30_.GetAjusteInfo(acronimo, &info, __FILE__, __LINE__)) return false;
+    *valor = 1.0f;
+    return true;
+  }
+  bool PideAjustes() override { return true; }
+
+ private:
+  const CProtocoloP30& p30_;
+  std::string matricula_;
+};
+
+// A whole PUQ-kind record of 200 blocks, its ring position set by pre-trigger
+// samples and trigger position. Reading r of block k holds IA = r, IB = -r,
+// IC = 1000 + k, IG = 2000 + r mod 9; block k's digital word is 0xA500 + k.
+Octetos RegistroPUQMarcado(uint16_t previas, uint16_t posicion, uint16_t muestras) {
+  Octetos b = RegistroPUQ();
+  Pon16En(b, 20, previas);
+  Pon16En(b, 22, posicion);
+  Pon16En(b, 24, muestras);
+  for (int k = 0; k < 200; ++k) {
+    const std::size_t bloque = 34 + static_cast<std::size_t>(k) * 66;
+    Pon16En(b, bloque, static_cast<uint16_t>(0xA500 + k));
+    for (int j = 1; j <= 8; ++j) {
+      const int r = k * 9 + j;
+      const std::size_t p = bloque + 2 + static_cast<std::size_t>(j - 1) * 8;
+      Pon16En(b, p, static_cast<uint16_t>(r));
+      Pon16En(b, p + 2, static_cast<uint16_t>(-r));
+      Pon16En(b, p + 4, static_cast<uint16_t>(1000 + k));
+      Pon16En(b, p + 6, static_cast<uint16_t>(2000 + j));
+    }
+  }
+  return b;
+}
+
+TEST_F(OscilosMuestra, PuqRecordStartsWhereTheRingSaysAndWraps) {
+  struct Caso {
+    const char* que;
+    uint16_t previas, posicion, muestras;
+    std::vector<long> ia;   // IA of the samples, in order
+    std::vector<int> palabras;  // the digital word of each
+  };
+  const Caso casos[] = {
+      // Sample 2 of block 0: readings 3 to 8 with block 1's word, then block 1.
+      {"inside a block", 3, 5, 9, {3, 4, 5, 6, 7, 8, 10, 11, 12},
+       {0xA501, 0xA501, 0xA501, 0xA501, 0xA501, 0xA501, 0xA501, 0xA501, 0xA501}},
+      // Sample 1599: reading 1799 with block 0's word, then readings 1 and 2.
+      {"wrapping after reading 1799", 1, 0, 3, {1799, 1, 2}, {0xA500, 0xA500, 0xA500}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    ASSERT_NO_FATAL_FAILURE(
+        IniciaMuestra("PUQ50000", "oscilo_puq - " + Hex(RegistroPUQMarcado(c.previas, c.posicion, c.muestras)) + "\n"));
+    ASSERT_EQ(ld()->tipo_equipo, TIPO_PUQ);
+    AjustesPerfilPUQ ajustes(p30(), ld()->matricula_equipo);
+    p30().PonAjustesOsciloPUQ(&ajustes);
+    Descriptor d = DeXUM();
+    d.num_analogicos = 4;
+    d.num_digitales = 16;
+    FICHEROS_OSCILO f;
+    const bool bien = p30().PideOscilo("OSC_PUQ", 1, d, &f, nullptr, 0, 50);
+    p30().PonAjustesOsciloPUQ(nullptr);
+    ASSERT_TRUE(bien);
+    const std::string hdr(f.hdr.begin(), f.hdr.end());
+    EXPECT_NE(hdr.find("Self Powered Relay / 1A"), std::string::npos) << hdr;
+    const prueba::comtrade::Registro l = Lee(f);
+    EXPECT_EQ(l.revision, 1999);
+    EXPECT_EQ(l.tipo, "BINARY");
+    EXPECT_EQ(f.dat.size(), c.muestras * 18u);
+    ASSERT_EQ(l.muestras.size(), c.ia.size());
+    for (std::size_t m = 0; m < l.muestras.size(); ++m) {
+      SCOPED_TRACE(m);
+      ASSERT_EQ(l.muestras[m].analogicos.size(), 4u);
+      EXPECT_EQ(l.muestras[m].analogicos[0], c.ia[m]);
+      EXPECT_EQ(l.muestras[m].analogicos[1], -c.ia[m]);
+      int w = 0;
+      for (int i = 0; i < 16; ++i) w |= l.muestras[m].digitales[static_cast<std::size_t>(i)] << i;
+      EXPECT_EQ(w, c.palabras[m]);
+      EXPECT_FALSE(l.muestras[m].tiempo);
+    }
+  }
 }
 
 // --- sends ---
