@@ -225,11 +225,12 @@ CFileCfpCptDialog::CFileCfpCptDialog(QWidget* padre, const ELECCION_CONFIGURACIO
   auto* panel = new QWidget(this);
   auto* rejilla = new QGridLayout(panel);
   rejilla->setContentsMargins(0, 6, 0, 0);
-  const char* const etiquetas[5] = {TEXTO_ENTORNO("Path"), TEXTO_ENTORNO("Identificador"),
-                                    TEXTO_ENTORNO("Modelos compatibles"), TEXTO_ENTORNO("Formato"), "..."};
+  // The message's label is not translated.
+  const char* const etiquetas[4] = {TEXTO_ENTORNO("Path"), TEXTO_ENTORNO("Identificador"),
+                                    TEXTO_ENTORNO("Modelos compatibles"), TEXTO_ENTORNO("Formato")};
   const int ancho = fontMetrics().averageCharWidth() * 40;
   for (int i = 0; i < 5; ++i) {
-    auto* etiqueta = new QLabel(Tr(etiquetas[i]), panel);
+    auto* etiqueta = new QLabel(i < 4 ? Tr(etiquetas[i]) : QStringLiteral("..."), panel);
     PonIdControl(etiqueta, ID_ESTATICO);
     auto* valor = new QLabel(panel);
     PonIdControl(valor, IDC_VALOR_PATH_CFP_CPT + i);
