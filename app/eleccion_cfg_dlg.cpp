@@ -116,12 +116,12 @@ CElecCfpCptDlg::CElecCfpCptDlg(QWidget* padre, const ELECCION_CONFIGURACION& ele
   principal->addWidget(lista_, 1);
 
   auto* botones = new QHBoxLayout();
-  botones->addStretch();
+  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);
+  // "..." beside OK and Cancel, after the row's stretch.
   auto* examinar = new QPushButton(QStringLiteral("..."), this);
   PonIdControl(examinar, IDC_EXAMINAR_CFP_CPT);
   examinar->setIcon(IconoRecurso(IDI_APLICACION));
-  botones->addWidget(examinar);
-  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);
+  botones->insertWidget(1, examinar);
   aceptar_ = b.aceptar;
   principal->addLayout(botones);
 
