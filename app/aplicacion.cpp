@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStatusBar>
 
+#include "app/eleccion_cfg_dlg.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_traza.h"
@@ -99,7 +100,10 @@ bool CApp::InitInstance(int argc, char** argv) {
   marco_->setWindowIcon(IconoAplicacion());
   marco_->resize(1024, 700);
   estado_ = std::make_unique<MarcoEstado>(marco_.get());
-  if (!servicios_.modo_cli) InstalaDialogoIdentificacion();
+  if (!servicios_.modo_cli) {
+    InstalaDialogoIdentificacion();
+    InstalaEleccionConfiguracion();
+  }
 
   lm_ = std::make_unique<lmCallCtrl>(servicios_.cfg->GetPathLngMng());
   FijaLmCallCtrl(lm_.get());
@@ -115,6 +119,7 @@ bool CApp::InitInstance(int argc, char** argv) {
 int CApp::ExitInstance(int resultado) {
   QuitaBusMensajesQt();
   FijaDialogoIdentificacion(nullptr);
+  QuitaEleccionConfiguracion();
   estado_.reset();
   marco_.reset();
   ParaServicios(servicios_);

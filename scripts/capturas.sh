@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program and takes pictures of its login and users dialogs on a
+# Builds the program and takes pictures of its login and users dialogs, the
+# configuration save dialog and the configuration choice (dialog 273) on a
 # virtual X server, as a user would see them, in Spanish and in English:
 # build/capturas/*.png. Every run starts from a fresh set of the program's
 # folders, so the users are the shipped ones.

@@ -1,5 +1,6 @@
-// Takes pictures of the login dialog, the users dialog and the dialog that
-// saves a device's configuration as the program shows them, for the documentation and for checking their look. Run under
+// Takes pictures of the login dialog, the users dialog, the dialog that
+// saves a device's configuration and the choice of a configuration for a
+// simulated device as the program shows them, for the documentation and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
 #include <QApplication>
@@ -12,12 +13,15 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "app/arranque.h"
 #include "app/dibujo.h"
+#include "app/eleccion_cfg_dlg.h"
 #include "app/host_qt.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
+#include "core/globales.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
 
@@ -62,6 +66,27 @@ bool CapturaGuardar(const std::string& carpeta, const std::string& fichero) {
   host.AskSaveFile(peticion, &elegido);
   if (!ok) std::printf("FALLA %s\n", fichero.c_str());
   return ok;
+}
+
+// Two configurations of the device in the configurations folder, one made
+// by each tool, registered as the start-up scan would.
+void RegistraConfiguraciones(const std::string& carpeta) {
+  TablaConfiguraciones().Vacia();
+  for (const auto& [nombre, identidad, bloque_brimwell] :
+       {std::tuple{"CFG_PDVF1000.cfp", "CFG_PDVF1000,1.05,4660", true},
+        std::tuple{"CFG_PDVF1000_campo.cfp", "CFG_PDVF1000_CAMPO,1.00,17", false}}) {
+    const std::string path = carpeta + nombre;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fprintf(f, "[{CFG_CABECERA]\r\nPDVF1000\r\nSetara\r\n%s\r\n[}CFG_CABECERA]\r\n", identidad);
+      if (bloque_brimwell) std::fputs("[{CFG_BRIMWELL]\r\n[}CFG_BRIMWELL]\r\n", f);
+      std::fclose(f);
+    }
+    std::string clave = identidad;
+    for (char& c : clave) {
+      if (c == ',') c = '_';
+    }
+    TablaConfiguraciones().Anade(clave.c_str(), path.c_str(), clave.c_str(), 0, 0, 0);
+  }
 }
 
 USUARIO Usuario(const char* nombre, const char* codigo, int32_t nivel) {
@@ -114,6 +139,16 @@ int main(int argc, char** argv) {
     todo &= Captura(&modificar, salida + "/modificar_usuario_" + sufijo + ".png");
 
     todo &= CapturaGuardar(servicios.cfg->GetPathCfgs(), salida + "/guardar_configuracion_" + sufijo + ".png");
+
+    RegistraConfiguraciones(servicios.cfg->GetPathCfgs());
+    ELECCION_CONFIGURACION eleccion;
+    eleccion.nombre = "001.PDVF1000";
+    eleccion.nombre_sin_asteriscos = "PDVF1000";
+    eleccion.nombre_asteriscos_x = "PDVF1000";
+    eleccion.identificador = "PDVF1000";
+    std::string elegida;
+    CElecCfpCptDlg elige(nullptr, eleccion, &elegida);
+    todo &= Captura(&elige, salida + "/eleccion_configuracion_" + sufijo + ".png");
   }
   ParaServicios(servicios);
   return todo ? 0 : 1;

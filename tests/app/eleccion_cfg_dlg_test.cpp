@@ -1,0 +1,192 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/eleccion_cfg_dlg.h"
+#include "core/TarsyFendral.h"
+#include "core/globales.h"
+#include "tests/app/prueba_qt.h"
+#include "tests/profiles/compacto_prueba.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ELECCION_CONFIGURACION Eleccion(bool ofrece = false) {
+  ELECCION_CONFIGURACION e;
+  e.nombre = "001.PDVF1000";
+  e.ofrece_fendral = ofrece;
+  e.tipo = SES_SIMULACION;
+  e.nombre_sin_asteriscos = "PDVF000";
+  e.nombre_asteriscos_x = "PDVFx000";
+  e.ident_cabecera = "IDCAB";
+  e.identificador = "PDVF1000";
+  return e;
+}
+
+class EleccionCfgQt : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    ASSERT_TRUE(cfg().PreparaDirectorios());  // compact files are read through the work folder
+    OrdenCfpCpt() = ORDEN_CFP_CPT{};  // as in the first list of a run
+  }
+  void TearDown() override {
+    FijaEleccionConfiguracion(nullptr);
+    FijaTarsyFendralPrograma(nullptr);
+    TablaConfiguraciones().Vacia();
+    TablaCpts().Vacia();
+    OrdenCfpCpt() = ORDEN_CFP_CPT{};
+    PruebaQt::TearDown();
+  }
+  // A registered CPT for the models text, with its configuration's identifier.
+  std::string Cpt(const std::string& nombre, const std::string& modelos, const std::string& identificador) {
+    prueba::Compacto c;
+    c.nomperfil = modelos;
+    c.identificador = identificador;
+    c.zip = prueba::Zip("temp_1.dat", prueba::Configuracion(identificador + ",1.05,4660"));
+    const std::string path = (dir() / nombre).string();
+    prueba::EscribeFichero(path, c.Bytes());
+    const std::string identidad = identificador + "_1.05_4660";
+    TablaCpts().Anade(identidad.c_str(), path.c_str(), identidad.c_str(), 0, 0, 0);
+    return path;
+  }
+  std::string Cfp(const std::string& nombre, const std::string& identificador) {
+    const std::string path = (dir() / nombre).string();
+    prueba::EscribeFichero(path, prueba::Configuracion(identificador + ",1.00,1") +
+                                     "[{CFG_BRIMWELL]\r\n[}CFG_BRIMWELL]\r\n");
+    const std::string identidad = identificador + "_1.00_1";
+    TablaConfiguraciones().Anade(identidad.c_str(), path.c_str(), identidad.c_str(), 0, 0, 0);
+    return path;
+  }
+  static std::vector<std::string> Columna(const QTreeWidget* lista, int columna) {
+    std::vector<std::string> r;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) r.push_back(lista->topLevelItem(i)->text(columna).toStdString());
+    return r;
+  }
+  static void PulsaCabecera(QTreeWidget* lista, int columna) {
+    QHeaderView* cabecera = lista->header();
+    const QPoint punto(cabecera->sectionViewportPosition(columna) + cabecera->sectionSize(columna) / 2,
+                       cabecera->height() / 2);
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, punto);
+  }
+};
+
+TEST_F(EleccionCfgQt, HandedOverConfigurationIsChosenWithoutAnyDialog) {
+  TarsyFendral fendral;
+  fendral.SetPathCfg("/fendral/entregada.cfp");
+  FijaTarsyFendralPrograma(&fendral);
+  Cfp("otra.cfp", "CFG_OTRA");
+  // One watcher for the whole test: it answers the first modal dialog
+  // that opens, which must be the second choice's.
+  int dialogos = 0;
+  prueba::AlAbrirModal([&](QWidget* modal) {
+    ++dialogos;
+    auto* d = dynamic_cast<CElecCfpCptDlg*>(modal);
+    if (d != nullptr) d->OnOK();
+    else modal->close();
+  });
+  std::string path;
+  EXPECT_TRUE(EligeFicheroCfpCpt(Eleccion(true), &path, DialogoEleccionCfpCptQt));
+  EXPECT_EQ(path, "/fendral/entregada.cfp");
+  EXPECT_EQ(dialogos, 0);
+  // Not offered: the list dialog answers.
+  EXPECT_TRUE(EligeFicheroCfpCpt(Eleccion(false), &path, DialogoEleccionCfpCptQt));
+  EXPECT_EQ(dialogos, 1);
+  EXPECT_EQ(path, (dir() / "otra.cfp").string());
+}
+
+TEST_F(EleccionCfgQt, CompactFileOfAnotherModelIsNeitherListedNorAccepted) {
+  const std::string bueno = Cpt("bueno.cpt", "pdvfx000", "CFG_B");
+  const std::string malo = Cpt("malo.cpt", "LPDF7200", "CFG_M");
+  const std::string cfp = Cfp("propia.cfp", "CFG_A");
+  std::string salida;
+  CElecCfpCptDlg dialogo(nullptr, Eleccion(), &salida);
+  EXPECT_EQ(Columna(dialogo.Lista(), 1), (std::vector<std::string>{cfp, bueno}));
+  EXPECT_EQ(dialogo.windowTitle().toStdString(), "Elección de configuración (001.PDVF1000)");
+  EXPECT_TRUE(dialogo.Aceptar()->isEnabled());
+  dialogo.OnOK();
+  EXPECT_EQ(salida, cfp);
+
+  CFileCfpCptDialog fichero(nullptr, Eleccion(), FiltroExaminarCfpCpt(SES_SIMULACION), dir().string());
+  fichero.show();
+  auto* nombre = fichero.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(nombre, nullptr);
+  fichero.selectFile(QString::fromStdString(malo));
+  EXPECT_EQ(nombre->text().toStdString(), "malo.cpt");
+  EXPECT_FALSE(fichero.Aceptable());
+  ASSERT_NE(fichero.Aceptar(), nullptr);
+  EXPECT_FALSE(fichero.Aceptar()->isEnabled());
+  EXPECT_EQ(fichero.Valor(IDC_VALOR_MENSAJE_CFP_CPT)->text().toStdString(),
+            "Modelo no coincidente(LPDF7200; IDCAB, PDVF000)");
+  EXPECT_EQ(fichero.Valor(IDC_VALOR_PATH_CFP_CPT)->text().toStdString(), malo);
+  fichero.accept();
+  EXPECT_TRUE(fichero.isVisible());
+  EXPECT_NE(fichero.result(), QDialog::Accepted);
+
+  fichero.selectFile(QString::fromStdString(bueno));
+  EXPECT_TRUE(fichero.Aceptar()->isEnabled());
+  EXPECT_EQ(fichero.Valor(IDC_VALOR_MENSAJE_CFP_CPT)->text().toStdString(), "");
+  fichero.accept();
+  EXPECT_EQ(fichero.result(), QDialog::Accepted);
+  ASSERT_EQ(fichero.selectedFiles().size(), 1);
+  EXPECT_EQ(fichero.selectedFiles().first().toStdString(), bueno);
+}
+
+TEST_F(EleccionCfgQt, IdentityClicksReverseAndRestoreTheOrderFormatClickChangesNothing) {
+  Cfp("1.cfp", "CFG_C");
+  Cfp("2.cfp", "CFG_A");
+  Cpt("3.cpt", "PDVF1000", "CFG_B");
+  std::string salida;
+  CElecCfpCptDlg dialogo(nullptr, Eleccion(), &salida);
+  dialogo.show();
+  const std::vector<std::string> ascendente = {"CFG_A_1.00_1", "CFG_B_1.05_4660", "CFG_C_1.00_1"};
+  const std::vector<std::string> descendente(ascendente.rbegin(), ascendente.rend());
+  EXPECT_EQ(Columna(dialogo.Lista(), 0), ascendente);
+  EXPECT_EQ(dialogo.Lista()->currentItem(), dialogo.Lista()->topLevelItem(0));
+  PulsaCabecera(dialogo.Lista(), 0);
+  EXPECT_EQ(Columna(dialogo.Lista(), 0), descendente);
+  PulsaCabecera(dialogo.Lista(), 3);
+  EXPECT_EQ(Columna(dialogo.Lista(), 0), descendente);
+  PulsaCabecera(dialogo.Lista(), 0);
+  EXPECT_EQ(Columna(dialogo.Lista(), 0), ascendente);
+  PulsaCabecera(dialogo.Lista(), 3);
+  EXPECT_EQ(Columna(dialogo.Lista(), 0), ascendente);
+  // The order is the run's: the next list opens as this one was left.
+  PulsaCabecera(dialogo.Lista(), 0);
+  CElecCfpCptDlg otro(nullptr, Eleccion(), &salida);
+  EXPECT_EQ(Columna(otro.Lista(), 0), descendente);
+}
+
+TEST_F(EleccionCfgQt, TextFileClearsTheIdentificationAndKeepsOkDisabled) {
+  Cpt("bueno.cpt", "PDVF1000", "CFG_B");
+  prueba::EscribeFichero(dir() / "nota.txt", "texto");
+  CFileCfpCptDialog fichero(nullptr, Eleccion(), FiltroExaminarCfpCpt(SES_EMULACION), dir().string());
+  fichero.show();
+  auto* nombre = fichero.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(nombre, nullptr);
+  nombre->setText(QStringLiteral("bueno.cpt"));
+  ASSERT_TRUE(fichero.Aceptar()->isEnabled());
+  ASSERT_FALSE(fichero.Valor(IDC_VALOR_PATH_CFP_CPT)->text().isEmpty());
+  nombre->clear();
+  QTest::keyClicks(nombre, QStringLiteral("nota.txt"));
+  for (int id = IDC_VALOR_PATH_CFP_CPT; id <= IDC_VALOR_MENSAJE_CFP_CPT; ++id) {
+    EXPECT_TRUE(fichero.Valor(id)->text().isEmpty()) << id;
+  }
+  EXPECT_FALSE(fichero.Aceptar()->isEnabled());
+  QTest::keyClick(nombre, Qt::Key_Return);
+  EXPECT_TRUE(fichero.isVisible());
+  EXPECT_NE(fichero.result(), QDialog::Accepted);
+}
+
+}  // namespace
