@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -125,6 +126,20 @@ TEST_F(FachadaAjustes, ASettingsTextWrittenFromSlotsReadsBackIntoThem) {
   EXPECT_EQ(entrada.slots[1], (std::vector<uint8_t>(4, 0xEE)));
   EXPECT_TRUE(LeeFicheroAjustesP30(&sesion_, &equipo_, 0, nullptr, nullptr, nullptr, nullptr, "/no/existe"));
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+// The user curve comes over the session's own channel from the entry's
+// address, into the caller's file, under either name.
+TEST_F(FachadaAjustes, TheUserCurveComesIntoTheCallersFile) {
+  Arranca(Descripcion(kPerfilMuestra, "fichero 14 01 02 03 00 FF\n"), kPerfilMuestra);
+  const std::vector<uint8_t> curva = {0x01, 0x02, 0x03, 0x00, 0xFF};
+  for (auto* pide : {PideCurvaUsuarioP30, PideFicheroCurvaUsuarioP30}) {
+    const std::string path = (dir() / "curva.crv").string();
+    std::remove(path.c_str());
+    ASSERT_TRUE(pide(&sesion_, &equipo_, path.c_str())) << ObtenErrorP30()->texto;
+    const std::string escrito = prueba::LeeFichero(path);
+    EXPECT_EQ(std::vector<uint8_t>(escrito.begin(), escrito.end()), curva);
+  }
 }
 
 }  // namespace
