@@ -1,6 +1,10 @@
 #include "protocol/Procome30.h"
 
 #include <algorithm>
+#include <utility>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "comms/CtlClave.h"
@@ -12,6 +16,7 @@
 #include "protocol/ProtocoloP30.h"
 #include "protocol/ordenes_p30.h"
 #include "protocol/ficheros_p30.h"
+#include "protocol/tablas_p30.h"
 #include "protocol/peticion_regs.h"
 
 bool AbreConexionP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_perfil, int32_t primera_senial,
@@ -63,15 +68,114 @@ CProtocoloP30* Objeto(const PAR_EQ* equipo) {
 
 }  // namespace
 
-bool LeeAjustesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* /*nombres*/,
-                   uint8_t* const* /*valores*/, const int32_t* /*tams*/, uint8_t* /*recibidos*/) {
-  if (Objeto(equipo) == nullptr) return false;
-  return n == 0;
+namespace {
+
+// The request list of n names; for a send each value points at the caller's
+// slot, which stays the caller's. False (reported) for a count the list
+// cannot hold.
+bool PreparaLista(CIdentificadorAjustes& lista, int32_t n, char* const* nombres, uint8_t* const* valores,
+                  const int32_t* tams) {
+  if (!lista.Inicializa(n)) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const char* nombre = nombres != nullptr && nombres[i] != nullptr ? nombres[i] : "";
+    std::snprintf(lista.Nombre(i), CIdentificadorAjustes::kTamNombre, "%s", nombre);
+    if (valores != nullptr) {
+      CDatoAjuste& dato = lista.DatosAjuste[i].Ajuste;
+      dato.Apunta(valores[i], tams != nullptr ? std::max(tams[i], 0) : 0, -1);
+      // A value handed over is a value: its flag afterwards tells whether it
+      // went out.
+      dato.valido = dato.datos != nullptr ? 1 : 0;
+    }
+  }
+  lista.numeroajustes = n;
+  return true;
 }
 
-bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+// The received flags out and, for a read, each received value into its
+// slot: never more than the slot holds (a text read in local form is one
+// byte longer than its slot; the byte dropped is its terminator).
+void EntregaLista(CIdentificadorAjustes& lista, int32_t n, uint8_t* const* valores, const int32_t* tams,
+                  uint8_t* recibidos, bool lectura) {
+  for (int32_t i = 0; i < n; ++i) {
+    const CDatoAjuste& dato = lista.DatosAjuste[i].Ajuste;
+    if (recibidos != nullptr) recibidos[i] = dato.valido;
+    if (!lectura || dato.valido == 0) continue;
+    if (dato.datos == nullptr) {
+      ASERCION_TEXTO(false, "identificador.DatosAjuste[i].Ajuste.datos != NULL");
+      continue;
+    }
+    if (valores == nullptr || valores[i] == nullptr || tams == nullptr) continue;
+    const int32_t k = std::min(dato.tamanio, tams[i]);
+    if (k > 0) std::memcpy(valores[i], dato.datos, static_cast<std::size_t>(k));
+  }
+}
+
+bool LeeLista(PAR_EQ* equipo, int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+              uint8_t* recibidos) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n == 0) return true;
+  CIdentificadorAjustes lista;
+  if (!PreparaLista(lista, n, nombres, nullptr, nullptr)) return false;
+  TRAZA_AMBITO ambito;
+  TrazaEntra(&ambito, "LeeAjustesP30");
+  const bool resultado = objeto->LeeAjustes(equipo->dir, lista);
+  TrazaSale(&ambito);
+  EntregaLista(lista, n, valores, tams, recibidos, true);
+  lista.Vacia();
+  return resultado;
+}
+
+}  // namespace
+
+bool LeeAjustesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* nombres, uint8_t* const* valores,
+                   const int32_t* tams, uint8_t* recibidos) {
+  return LeeLista(equipo, n, nombres, valores, tams, recibidos);
+}
+
+bool LeeAjustesOpcionalP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* nombres,
                            uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos) {
-  return LeeAjustesP30(sesion, equipo, n, nombres, valores, tams, recibidos);
+  return LeeLista(equipo, n, nombres, valores, tams, recibidos);
+}
+
+bool EnviaAjustesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                     uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos, const char* texto_estado) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  CIdentificadorAjustes lista;
+  if (!PreparaLista(lista, n, nombres, valores, tams)) return false;
+  const bool resultado = objeto->EnviaAjustes(equipo->dir, lista, texto_estado);
+  errno = 0;
+  EntregaLista(lista, n, valores, tams, recibidos, false);
+  lista.Vacia();
+  return resultado;
+}
+
+bool VuelcaAjustesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                      uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos, const char* path,
+                      bool comentarios) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  CIdentificadorAjustes lista;
+  if (!PreparaLista(lista, n, nombres, valores, tams)) return false;
+  const bool resultado = objeto->VuelcaAjustes(lista, path, comentarios);
+  errno = 0;
+  EntregaLista(lista, n, valores, tams, recibidos, false);
+  lista.Vacia();
+  return resultado;
+}
+
+bool LeeFicheroAjustesP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                          uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos, const char* path) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n == 0) return true;
+  CIdentificadorAjustes lista;
+  if (!PreparaLista(lista, n, nombres, nullptr, nullptr)) return false;
+  const bool resultado = objeto->LeeFicheroAjustes(lista, path);
+  EntregaLista(lista, n, valores, tams, recibidos, true);
+  lista.Vacia();
+  return resultado;
 }
 
 bool PideRelacionesTransformacionP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n, char* const* nombres,
@@ -210,8 +314,65 @@ int32_t ObtenOffsetAjusteP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, char* texto
   return objeto->ObtenOffsetAjuste(texto, tam, nombre) ? 1 : 0;
 }
 
-bool ObtenOrdenCamposP30(PAR_EQ* /*equipo*/, const char* /*tipo_registro*/, std::string* /*texto*/) {
-  return false;
+bool ObtenOrdenCamposP30(PAR_EQ* equipo, const char* tipo_registro, std::string* texto) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr || tipo_registro == nullptr) return false;
+  const auto& mapa = objeto->tablas().mapa_orden_campos;
+  const auto it = mapa.find(tipo_registro);
+  if (it == mapa.end()) return false;
+  if (texto != nullptr) *texto = it->second;
+  return true;
+}
+
+int32_t BuscaConversionSucesoP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int32_t n_conjunto, int32_t n_grupo,
+                                 int32_t /*sin_uso*/, int32_t n_orden) {
+  const CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) {
+    ASERCION_TEXTO(false, "FALSE");
+    return -1;
+  }
+  return BuscaConversionSuceso(objeto->tablas(), n_conjunto, n_grupo, n_orden);
+}
+
+bool PideCurvaUsuarioP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_curva) {
+  if (Objeto(equipo) == nullptr || sesion == nullptr) return false;
+  int time_out = 0;
+  return PideFicheroCurvaUsuarioCP30_A179_INF14(&sesion->datos_com, equipo->dir, path_curva, &time_out);
+}
+
+bool PideFicheroCurvaUsuarioP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_curva) {
+  return PideCurvaUsuarioP30(sesion, equipo, path_curva);
+}
+
+bool PideDescriptoresOscilosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre,
+                                std::vector<DESCRIPTOR_OSCILO>* descriptores, int32_t* n_descriptores) {
+  if (descriptores != nullptr) descriptores->clear();
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr) return false;
+  if (n_descriptores != nullptr) *n_descriptores = 0;
+  std::vector<DESCRIPTOR_OSCILO> lista;
+  const bool resultado = objeto->PideDescriptoresOscilos(nombre, &lista);
+  if (n_descriptores != nullptr) *n_descriptores = static_cast<int32_t>(lista.size());
+  if (descriptores != nullptr) *descriptores = std::move(lista);
+  return resultado;
+}
+
+bool PideOsciloP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* nombre, const DESCRIPTOR_OSCILO& descriptor,
+                   FICHEROS_OSCILO* oscilo, const uint8_t* peticion_xum, int bytes_muestra, uint16_t frecuencia) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  if (objeto == nullptr || oscilo == nullptr) return false;
+  return objeto->PideOscilo(nombre, equipo->dir, descriptor, oscilo, peticion_xum, bytes_muestra, frecuencia);
+}
+
+bool OrdenOscilosP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, int accion,
+                     const std::vector<DESCRIPTOR_OSCILO>& seleccion) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->OrdenOscilos(accion, seleccion);
+}
+
+bool EnviaOsciloP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, const char* base) {
+  CProtocoloP30* objeto = Objeto(equipo);
+  return objeto != nullptr && objeto->EnviaOscilo(base);
 }
 
 void AsignaLDP30(SESION_INT* /*sesion*/, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {

@@ -13,6 +13,7 @@
 #include "comms/libCP30.h"
 #include "comms/sesiones.h"
 #include "model/datos_tabulados.h"
+#include "model/oscilos.h"
 #include "model/recursos.h"
 #include "model/suceso_p30.h"
 #include "profiles/perfil_procome.h"
@@ -41,13 +42,29 @@ int ObtenUltimoErrorEquipoP30(SESION_INT* sesion, PAR_EQ* equipo, ERROR_P30* err
 // are asked of the device; the other device requests are not built yet, and
 // a connected device answers those as one without object.
 
-// Settings of n names into the value slots (room in tams), received flags
-// out. False without object; n of 0 on a connected device is true at once.
+// Settings lists: name i goes with the slot valores[i] of tams[i] bytes and
+// the received flag recibidos[i] (the entry's valid flag after the call).
+// Without object false. A read copies into a slot at most its length (a
+// text read in local form loses its terminator when it fills the slot); a
+// read of 0 names on a connected device is true at once and sends nothing.
 bool LeeAjustesP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres, uint8_t* const* valores,
                    const int32_t* tams, uint8_t* recibidos);
 // Echoes and status values, read exactly as LeeAjustesP30 reads settings.
 bool LeeAjustesOpcionalP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
                            uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos);
+// Sends the slots' values (not changed); texto_estado (or null) is the
+// progress text.
+bool EnviaAjustesP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres, uint8_t* const* valores,
+                     const int32_t* tams, uint8_t* recibidos, const char* texto_estado);
+// Writes the slots' values to the settings text at path (with a comment
+// line before each slot when comentarios).
+bool VuelcaAjustesP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                      uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos, const char* path,
+                      bool comentarios);
+// Reads the named values from the settings text at path into the slots;
+// 0 names on a connected device is true at once.
+bool LeeFicheroAjustesP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n, char* const* nombres,
+                          uint8_t* const* valores, const int32_t* tams, uint8_t* recibidos, const char* path);
 // The transformation ratios of n status elements: ratio i (the device's
 // whole number, as a float) and recibidos[i] 1 where the device's table holds
 // it, recibidos[i] 0 and ratio i left where it does not. Without object the n
@@ -137,6 +154,31 @@ bool PideSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registr
                     REGSUCESOS** registros, int32_t* n_registros);
 bool ObtenTablaSucesosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* tipo_registro,
                           const PETICION_REGS* peticion, REGSUCESOS** registros, int32_t* n_registros);
+
+// The size of the setting of that set, group and order (the third number is
+// not used); -1 when there is none. Without object reported ("FALSE"), -1.
+int32_t BuscaConversionSucesoP30(SESION_INT* sesion, PAR_EQ* equipo, int32_t n_conjunto, int32_t n_grupo,
+                                 int32_t sin_uso, int32_t n_orden);
+// The device's user curve into the file at path, over the session's channel.
+// False without object. The two names are the same request.
+bool PideCurvaUsuarioP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_curva);
+bool PideFicheroCurvaUsuarioP30(SESION_INT* sesion, PAR_EQ* equipo, const char* path_curva);
+
+// Oscillography (see CProtocoloP30's oscillography operations). The list
+// of records of the profile's entry: the list out is emptied first; with an
+// object the count is 0 before the call and the list's size after it.
+// Without object false, the count left as it was.
+bool PideDescriptoresOscilosP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre,
+                                std::vector<DESCRIPTOR_OSCILO>* descriptores, int32_t* n_descriptores);
+// One record as its three COMTRADE files. False without object.
+bool PideOsciloP30(SESION_INT* sesion, PAR_EQ* equipo, const char* nombre, const DESCRIPTOR_OSCILO& descriptor,
+                   struct FICHEROS_OSCILO* oscilo, const uint8_t* peticion_xum, int bytes_muestra,
+                   uint16_t frecuencia);
+// Deletes (CProtocoloP30::kBorraOscilos) or prints the selected records.
+// False without object.
+bool OrdenOscilosP30(SESION_INT* sesion, PAR_EQ* equipo, int accion, const std::vector<DESCRIPTOR_OSCILO>& seleccion);
+// Sends "<base>.cfg" and "<base>.dat" to the device. False without object.
+bool EnviaOsciloP30(SESION_INT* sesion, PAR_EQ* equipo, const char* base);
 
 // Gives the opening and closing of live sessions (profiles/gestor_procome.h)
 // and the profile side of the session questions (profiles/perfil_procome.h)

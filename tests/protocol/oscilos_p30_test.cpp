@@ -30,6 +30,7 @@
 #include "model/tipos.h"
 #include "platform/cancel_source.h"
 #include "platform/message_bus.h"
+#include "protocol/Procome30.h"
 #include "protocol/ProtocoloP30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/lector_comtrade.h"
@@ -181,6 +182,28 @@ TEST_F(OscilosRele, EmptyListGivesNoDescriptors) {
   std::vector<Descriptor> d(3);
   EXPECT_TRUE(p30().PideDescriptoresOscilos("OSC_228", &d));
   EXPECT_TRUE(d.empty());
+}
+
+// Through the session facade: the list out is emptied before anything else
+// and the count is the list's, 0 when the device's list cannot be had.
+TEST_F(OscilosRele, TheFacadeGivesTheListWithItsCountAndCarriesTheOrder) {
+  const Octetos entrada = Une(Une(Une(kHora, kDisparo), {12, 0, 0x20, 0x01}), Octetos(4, 0));
+  ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200", "lista_oscilos 228 " + Hex(Une({1}, entrada)) + "\n"));
+  std::vector<Descriptor> d(3);
+  int32_t n = 9;
+  ASSERT_TRUE(PideDescriptoresOscilosP30(&sesion_, &equipo_, "OSC_228", &d, &n));
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(n, 1);
+  n = 9;
+  EXPECT_FALSE(PideDescriptoresOscilosP30(&sesion_, &equipo_, "NO_HAY", &d, &n));
+  EXPECT_TRUE(d.empty());
+  EXPECT_EQ(n, 0);
+  host().Clear();
+  AsdusRecibidos();
+  EXPECT_TRUE(OrdenOscilosP30(&sesion_, &equipo_, CProtocoloP30::kImprimeOscilos, {DeLista(0x300)}));
+  const auto asdus = AsdusRecibidos();
+  ASSERT_FALSE(asdus.empty());
+  EXPECT_EQ(asdus.front()[0], 152);
 }
 
 // --- orders ---

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "comms/oscilos_cp30.h"
+#include "model/registros_historicos.h"
 #include "model/logical_device.h"
 #include "model/textos_registros.h"
 #include "protocol/Procome30.h"
@@ -174,103 +177,297 @@ TEST(TextoPerfilP30, BlanksCommentsSectionsAndLines) {
   EXPECT_EQ(SiguienteLinea("\r\n\n"), "");
 }
 
-// What every request gives a device that has no protocol object to ask:
-// no entry at all, an entry that never connected, and, for the requests the
-// object does not answer yet, a connected one. Nothing reaches the
-// last-error record.
-TEST_F(ProtocoloP30, RequestsGiveTheAnswerOfADeviceWithoutObject) {
-  PAR_EQ sin_objeto;
-  PAR_EQ conectado;
-  ASSERT_TRUE(AbreConexionP30(&sesion_, &conectado, kPerfilMuestra.c_str(), 16385, 2, 2049, 4, 0, nullptr, 0,
-                              nullptr));
-  ObtenErrorP30()->codigo = ERR_PETICIONFALTAS;
-
-  struct Caso {
-    const char* nombre;
-    PAR_EQ* equipo;
-  };
-  for (const Caso& c : {Caso{"no entry", nullptr}, Caso{"no object", &sin_objeto}, Caso{"connected", &conectado}}) {
-    SCOPED_TRACE(c.nombre);
-    char nombre[] = "AJS1";
-    char* nombres[] = {nombre};
+// What every member gives a device that has no protocol object to ask: no
+// entry at all, and an entry that never connected. Each row calls one member
+// on output values set beforehand and tells its result and what its outputs
+// hold afterwards, and how many failed-assertion reports ("FALSE") it made.
+// Nothing reaches the last-error record.
+TEST_F(ProtocoloP30, EveryMemberGivesItsAnswerOfADeviceWithoutObject) {
+  using Llamada = std::function<std::string(PAR_EQ*)>;
+  SESION_INT* s = &sesion_;
+  char nombre[] = "AJS1";
+  char* nombres[] = {nombre};
+  const int32_t tams[] = {4};
+  // One value slot and one received flag, shown after the call.
+  struct Salida {
     uint8_t valor[4] = {1, 2, 3, 4};
-    uint8_t* valores[] = {valor};
-    const int32_t tams[] = {4};
-    uint8_t recibidos[] = {7};
-    EXPECT_FALSE(LeeAjustesP30(&sesion_, c.equipo, 1, nombres, valores, tams, recibidos));
-    EXPECT_FALSE(LeeAjustesOpcionalP30(&sesion_, c.equipo, 1, nombres, valores, tams, recibidos));
-    EXPECT_EQ(prueba::Hex(valor, 4), "01 02 03 04");
-    EXPECT_EQ(recibidos[0], 7);
-    // Nothing to read: done at once on a connected device only.
-    EXPECT_EQ(LeeAjustesP30(&sesion_, c.equipo, 0, nullptr, nullptr, nullptr, nullptr), c.equipo == &conectado);
-    EXPECT_EQ(LeeAjustesOpcionalP30(&sesion_, c.equipo, 0, nullptr, nullptr, nullptr, nullptr),
-              c.equipo == &conectado);
-
-    float ratios[2] = {5.0F, 6.0F};
-    uint8_t rec_ratios[2] = {9, 9};
-    if (c.equipo != &conectado) {
-      // The object asks the device (ordenes_test.cpp, datos_tabulados_test.cpp).
-      EXPECT_FALSE(PideRelacionesTransformacionP30(&sesion_, c.equipo, 2, nombres, ratios, rec_ratios));
-      EXPECT_EQ(ratios[0], 0.0F);
-      EXPECT_EQ(ratios[1], 0.0F);
-      EXPECT_EQ(rec_ratios[0], 9);
-      TABLA_DT tabla{};
-      std::vector<reg_y_selec> filas(1);
-      EXPECT_FALSE(PideDatosTabuladosP30(&sesion_, c.equipo, &tabla, &filas));
-      EXPECT_EQ(filas.size(), 1u);
-      uint8_t orden = 1;
-      EXPECT_EQ(EjecutaOrdenP30(&sesion_, c.equipo, "REP_LEDS", &orden, 1), 1);
-      // The object asks the device (ficheros_p30_test.cpp).
-      int32_t longitud = 33;
-      uint8_t trama[8] = {};
-      EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 2, &longitud, trama));
-      EXPECT_FALSE(PideConfiguracionSincrofasoresP30(&sesion_, c.equipo, 5, nullptr, nullptr));
-      EXPECT_EQ(longitud, 33);
+    uint8_t* valores[1] = {valor};
+    uint8_t recibido = 7;
+    std::string Texto(bool r) const {
+      return std::string(r ? "true" : "false") + " " + prueba::Hex(valor, 4) + " r" + std::to_string(recibido);
     }
+  };
+  auto b = [](bool r) { return std::string(r ? "true" : "false"); };
+  // A record member: result, then whether the array out is none, then the count.
+  auto registros = [](bool r, const void* array, int32_t n) {
+    return std::string(r ? "true" : "false") + (array == nullptr ? " none " : " array ") + std::to_string(n);
+  };
+  struct Fila {
+    const char* miembro;
+    Llamada llama;
+    std::string esperado;
+    int avisos;
+  };
+  const Fila filas[] = {
+      {"CierraConexionP30", [&](PAR_EQ* e) { return b(CierraConexionP30(s, e)); }, "false", 0},
+      {"EjecutaOrdenP30",
+       [&](PAR_EQ* e) {
+         uint8_t orden = 1;
+         return std::to_string(EjecutaOrdenP30(s, e, "REP_LEDS", &orden, 1));
+       },
+       "1", 0},
+      {"EnviaAjustesP30",
+       [&](PAR_EQ* e) {
+         Salida o;
+         return o.Texto(EnviaAjustesP30(s, e, 1, nombres, o.valores, tams, &o.recibido, "Enviando"));
+       },
+       "false 01 02 03 04 r7", 0},
+      {"LeeAjustesP30",
+       [&](PAR_EQ* e) {
+         Salida o;
+         return o.Texto(LeeAjustesP30(s, e, 1, nombres, o.valores, tams, &o.recibido));
+       },
+       "false 01 02 03 04 r7", 0},
+      {"LeeAjustesP30 of no names",
+       [&](PAR_EQ* e) { return b(LeeAjustesP30(s, e, 0, nullptr, nullptr, nullptr, nullptr)); }, "false", 0},
+      {"LeeAjustesOpcionalP30",
+       [&](PAR_EQ* e) {
+         Salida o;
+         return o.Texto(LeeAjustesOpcionalP30(s, e, 1, nombres, o.valores, tams, &o.recibido));
+       },
+       "false 01 02 03 04 r7", 0},
+      {"LeeAjustesOpcionalP30 of no names",
+       [&](PAR_EQ* e) { return b(LeeAjustesOpcionalP30(s, e, 0, nullptr, nullptr, nullptr, nullptr)); }, "false",
+       0},
+      {"VuelcaAjustesP30",
+       [&](PAR_EQ* e) {
+         Salida o;
+         return o.Texto(VuelcaAjustesP30(s, e, 1, nombres, o.valores, tams, &o.recibido, "x.pr3", true));
+       },
+       "false 01 02 03 04 r7", 0},
+      {"LeeFicheroAjustesP30",
+       [&](PAR_EQ* e) {
+         Salida o;
+         return o.Texto(LeeFicheroAjustesP30(s, e, 1, nombres, o.valores, tams, &o.recibido, "x.pr3"));
+       },
+       "false 01 02 03 04 r7", 0},
+      {"LeeFicheroAjustesP30 of no names",
+       [&](PAR_EQ* e) { return b(LeeFicheroAjustesP30(s, e, 0, nullptr, nullptr, nullptr, nullptr, "x.pr3")); },
+       "false", 0},
+      {"EnviaSenialesP30", [&](PAR_EQ* e) { return b(EnviaSenialesP30(s, e, {SENIAL_ESCRITA{}}, {})); }, "false",
+       0},
+      {"FijaAjusteInfoP30",
+       [&](PAR_EQ* e) {
+         FijaAjusteInfoP30(s, e, "AJS1", 2, 2);
+         return std::string("-");
+       },
+       "-", 1},
+      {"OrdenOscilosP30",
+       [&](PAR_EQ* e) { return b(OrdenOscilosP30(s, e, CProtocoloP30::kBorraOscilos, {DESCRIPTOR_OSCILO{}})); },
+       "false", 0},
+      {"EnviaCurvaUsuarioP30", [&](PAR_EQ* e) { return b(EnviaCurvaUsuarioP30(s, e, "c.crv")); }, "false", 0},
+      {"EnviaIdiomaP30", [&](PAR_EQ* e) { return b(EnviaIdiomaP30(s, e, "i.idm")); }, "false", 0},
+      {"EnviaOsciloP30", [&](PAR_EQ* e) { return b(EnviaOsciloP30(s, e, "osc")); }, "false", 0},
+      {"EnviaConfiguracionP30", [&](PAR_EQ* e) { return b(EnviaConfiguracionP30(s, e, "a.bin", "b.zip")); },
+       "false", 0},
+      {"PideIdiomaP30",
+       [&](PAR_EQ* e) {
+         std::vector<uint8_t> registro(TAM_REGISTRO_IDIOMA, 5);
+         const bool r = PideIdiomaP30(s, e, registro.data());
+         return b(r) + (registro == std::vector<uint8_t>(TAM_REGISTRO_IDIOMA, 5) ? " kept" : " written");
+       },
+       "false kept", 0},
+      {"PideCurvaUsuarioP30", [&](PAR_EQ* e) { return b(PideCurvaUsuarioP30(s, e, "c.crv")); }, "false", 0},
+      {"PideFicheroCurvaUsuarioP30", [&](PAR_EQ* e) { return b(PideFicheroCurvaUsuarioP30(s, e, "c.crv")); },
+       "false", 0},
+      {"PideFicheroInf13P30",
+       [&](PAR_EQ* e) {
+         uint8_t buffer[4] = {1, 2, 3, 4};
+         const bool r = PideFicheroInf13P30(s, e, buffer, 4);
+         return b(r) + " " + prueba::Hex(buffer, 4);
+       },
+       "false 01 02 03 04", 0},
+      {"PideConfiguracionSincrofasoresP30",
+       [&](PAR_EQ* e) {
+         int32_t longitud = 33;
+         uint8_t trama[8] = {};
+         const bool r = PideConfiguracionSincrofasoresP30(s, e, 2, &longitud, trama);
+         return b(r) + " " + std::to_string(longitud);
+       },
+       "false 33", 0},
+      {"PideRelacionesTransformacionP30",
+       [&](PAR_EQ* e) {
+         float ratios[1] = {5.0F};
+         uint8_t recibido = 9;
+         const bool r = PideRelacionesTransformacionP30(s, e, 1, nombres, ratios, &recibido);
+         return b(r) + " " + std::to_string(static_cast<int>(ratios[0])) + " r" + std::to_string(recibido);
+       },
+       "false 0 r9", 0},  // the table out cleared
+      {"PideDescriptoresOscilosP30",
+       [&](PAR_EQ* e) {
+         std::vector<DESCRIPTOR_OSCILO> lista(2);
+         int32_t n = 2;
+         const bool r = PideDescriptoresOscilosP30(s, e, "OSC_123", &lista, &n);
+         return b(r) + " " + std::to_string(lista.size()) + " " + std::to_string(n);
+       },
+       "false 0 2", 0},  // the list cleared, the count left
+      {"PideOsciloP30",
+       [&](PAR_EQ* e) {
+         FICHEROS_OSCILO f;
+         f.cfg = {1};
+         const bool r = PideOsciloP30(s, e, "OSC_123", DESCRIPTOR_OSCILO{}, &f, nullptr, 0, 50);
+         return b(r) + " " + std::to_string(f.cfg.size());
+       },
+       "false 1", 0},
+      {"PideDatosTabuladosP30",
+       [&](PAR_EQ* e) {
+         TABLA_DT tabla{};
+         std::vector<reg_y_selec> filas_dt(1);
+         const bool r = PideDatosTabuladosP30(s, e, &tabla, &filas_dt);
+         return b(r) + " " + std::to_string(filas_dt.size());
+       },
+       "false 1", 0},
+      {"ExisteDatoTabuladoP30", [&](PAR_EQ* e) { return b(ExisteDatoTabuladoP30(s, e, "DT_MAXIMETROS")); }, "false",
+       0},
+      {"ExisteElemDatoTabuladoP30",
+       [&](PAR_EQ* e) { return b(ExisteElemDatoTabuladoP30(s, e, "DT_MAXIMETROS", "DT_HORA")); }, "false", 0},
+      {"PideFaltasP30",
+       [&](PAR_EQ* e) {
+         REGFALTA_LOCAL* array = reinterpret_cast<REGFALTA_LOCAL*>(&sesion_);
+         int32_t n = 3;
+         const bool r = PideFaltasP30(s, e, "FALTAS", PETICION_REGS{}, &array, &n);
+         return registros(r, array, n);
+       },
+       "false none 3", 0},
+      {"ObtenBitsSenialesP30",
+       [&](PAR_EQ* e) {
+         REGFALTA_LOCAL* array = reinterpret_cast<REGFALTA_LOCAL*>(&sesion_);
+         int32_t n = 3;
+         const bool r = ObtenBitsSenialesP30(s, e, "FALTAS", PETICION_REGS{}, &array, &n);
+         return registros(r, array, n);
+       },
+       "false none 3", 0},
+      {"PideHistoricosP30",
+       [&](PAR_EQ* e) {
+         REGHISTORICOS* array = reinterpret_cast<REGHISTORICOS*>(&sesion_);
+         int32_t n = 3;
+         PETICION_REGS peticion;
+         const bool r = PideHistoricosP30(s, e, "HISTORICOS", &peticion, &array, &n, false);
+         return registros(r, array, n);
+       },
+       "false none 3", 0},
+      {"PideSucesosP30",
+       [&](PAR_EQ* e) {
+         REGSUCESOS* array = reinterpret_cast<REGSUCESOS*>(&sesion_);
+         int32_t n = 3;
+         const PETICION_REGS peticion;
+         const bool r = PideSucesosP30(s, e, "SUCESOS", &peticion, &array, &n);
+         return registros(r, array, n);
+       },
+       "false none 3", 0},
+      {"ObtenTablaSucesosP30",
+       [&](PAR_EQ* e) {
+         REGSUCESOS* array = reinterpret_cast<REGSUCESOS*>(&sesion_);
+         int32_t n = 3;
+         const bool r = ObtenTablaSucesosP30(s, e, "SUCESOS", nullptr, &array, &n);
+         return registros(r, array, n);
+       },
+       "false none 3", 0},
+      {"BuscaConversionSucesoP30",
+       [&](PAR_EQ* e) { return std::to_string(BuscaConversionSucesoP30(s, e, 1, 1, 0, 0)); }, "-1", 1},
+      {"ObtenOrdenCamposP30",
+       [&](PAR_EQ* e) {
+         std::string orden = "sin tocar";
+         return b(ObtenOrdenCamposP30(e, "SUCESOS", &orden)) + " " + orden;
+       },
+       "false sin tocar", 0},
+      {"AsignaLDP30",
+       [&](PAR_EQ* e) {
+         AsignaLDP30(s, e, nullptr);
+         return std::string("-");
+       },
+       "-", 1},
+      {"ObtenNombreAjusteP30",
+       [&](PAR_EQ* e) {
+         char texto[16] = "previo";
+         return std::to_string(ObtenNombreAjusteP30(s, e, texto, sizeof texto, 257)) + " " + texto;
+       },
+       "0 previo", 1},
+      {"ObtenTipoDatoAjusteP30",
+       [&](PAR_EQ* e) {
+         DESC_AJUSTE_P30 desc{};
+         desc.conjunto = 3;
+         return std::to_string(ObtenTipoDatoAjusteP30(s, e, &desc, "AJS1")) + " " + std::to_string(desc.conjunto);
+       },
+       "0 3", 1},
+      {"ObtenTamanioAjusteP30",
+       [&](PAR_EQ* e) {
+         DESC_AJUSTE_P30 desc{};
+         desc.conjunto = 3;
+         int32_t posicion = -5;
+         int32_t offset = -6;
+         ObtenTamanioAjusteP30(s, e, &desc, &posicion, &offset, "AJS1");
+         return std::to_string(desc.conjunto) + " " + std::to_string(posicion) + " " + std::to_string(offset);
+       },
+       "3 -5 -6", 1},
+      {"ObtenOffsetAjusteP30",
+       [&](PAR_EQ* e) {
+         char texto[16] = "previo";
+         return std::to_string(ObtenOffsetAjusteP30(s, e, texto, sizeof texto, "AJS1")) + " " + texto;
+       },
+       "0 previo", 1},
+  };
 
-    if (c.equipo != &conectado) {
-      // The object answers from its definitions (datos_tabulados_test.cpp).
-      EXPECT_FALSE(ExisteDatoTabuladoP30(&sesion_, c.equipo, "DT_MAXIMETROS"));
-      EXPECT_FALSE(ExisteElemDatoTabuladoP30(&sesion_, c.equipo, "DT_MAXIMETROS", "DT_HORA"));
-    }
-    std::string orden = "sin tocar";
-    EXPECT_FALSE(ObtenOrdenCamposP30(c.equipo, "SUCESOS", &orden));
-    EXPECT_EQ(orden, "sin tocar");
-    EXPECT_TRUE(TextosCajas().empty());
-
-    // Without object the description questions are reported and leave their
-    // outputs; the object answers them (its own test below).
-    FijaAjusteInfoP30(&sesion_, c.equipo, "AJS1", 2, 2);
-    if (c.equipo == &conectado) {
-      // The object has no setting of that name.
-      ASSERT_EQ(TextosCajas().size(), 2u);
-      EXPECT_NE(TextosCajas()[0].find("FALSE"), std::string::npos);
-      EXPECT_NE(TextosCajas()[1].find("p_ajusteinfo != NULL"), std::string::npos);
+  PAR_EQ sin_objeto;
+  ObtenErrorP30()->codigo = ERR_PETICIONFALTAS;
+  for (PAR_EQ* equipo : {static_cast<PAR_EQ*>(nullptr), &sin_objeto}) {
+    for (const Fila& f : filas) {
+      SCOPED_TRACE(std::string(f.miembro) + (equipo == nullptr ? " (no entry)" : " (no object)"));
+      EXPECT_EQ(f.llama(equipo), f.esperado);
+      const std::vector<std::string> cajas = TextosCajas();
+      ASSERT_EQ(static_cast<int>(cajas.size()), f.avisos) << testing::PrintToString(cajas);
+      for (const std::string& t : cajas) EXPECT_NE(t.find("FALSE"), std::string::npos) << t;
       host().Clear();
-      continue;
     }
-    DESC_AJUSTE_P30 desc{};
-    desc.conjunto = 3;
-    EXPECT_EQ(ObtenTipoDatoAjusteP30(&sesion_, c.equipo, &desc, "AJS1"), 0);
-    int32_t posicion = -5;
-    int32_t offset = -6;
-    ObtenTamanioAjusteP30(&sesion_, c.equipo, &desc, &posicion, &offset, "AJS1");
-    char texto[16] = "previo";
-    EXPECT_EQ(ObtenOffsetAjusteP30(&sesion_, c.equipo, texto, sizeof texto, "AJS1"), 0);
-    EXPECT_EQ(ObtenNombreAjusteP30(&sesion_, c.equipo, texto, sizeof texto, 257), 0);
-    EXPECT_EQ(desc.conjunto, 3);
-    EXPECT_EQ(posicion, -5);
-    EXPECT_EQ(offset, -6);
-    EXPECT_STREQ(texto, "previo");
-    const std::vector<std::string> cajas = TextosCajas();
-    EXPECT_EQ(std::count_if(cajas.begin(), cajas.end(),
-                            [](const std::string& t) { return t.find("FALSE") != std::string::npos; }),
-              5)
-        << testing::PrintToString(cajas);
-    host().Clear();
   }
+  EXPECT_EQ(sin_objeto.p_protocolo, nullptr);
   EXPECT_EQ(ObtenUltimoErrorP30(nullptr), ERR_PETICIONFALTAS);
-  CierraConexionP30(&sesion_, &conectado);
+}
+
+// A connected object answers from its profile what needs no device, and
+// the record members clear their count before asking.
+TEST_F(ProtocoloP30, AConnectedObjectAnswersFromItsProfileAndClearsTheRecordCount) {
+  ASSERT_TRUE(Abre(kPerfilMuestra));
+  EXPECT_TRUE(LeeAjustesP30(&sesion_, &equipo_, 0, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(LeeAjustesOpcionalP30(&sesion_, &equipo_, 0, nullptr, nullptr, nullptr, nullptr));
+
+  std::string orden;
+  EXPECT_TRUE(ObtenOrdenCamposP30(&equipo_, "SUCESOS", &orden));
+  EXPECT_EQ(orden, "PT,TT,TF,PP,PU");
+  orden = "sin tocar";
+  EXPECT_FALSE(ObtenOrdenCamposP30(&equipo_, "NO_EXISTE", &orden));
+  EXPECT_EQ(orden, "sin tocar");
+
+  // The sizes of settings of set 1, group 1: the name's 33 bytes, the
+  // frequency's 4.
+  EXPECT_EQ(BuscaConversionSucesoP30(&sesion_, &equipo_, 1, 1, 99, 1), 33);
+  EXPECT_EQ(BuscaConversionSucesoP30(&sesion_, &equipo_, 1, 1, 0, 2), 4);
+  EXPECT_EQ(BuscaConversionSucesoP30(&sesion_, &equipo_, 9, 9, 0, 9), -1);
+
+  // No selection: the device cannot be asked, and the count is 0.
+  REGSUCESOS* sucesos = reinterpret_cast<REGSUCESOS*>(&sesion_);
+  int32_t n = 3;
+  EXPECT_FALSE(PideSucesosP30(&sesion_, &equipo_, "SUCESOS", nullptr, &sucesos, &n));
+  EXPECT_EQ(sucesos, nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+
+  // An unknown setting is reported by the object itself.
+  FijaAjusteInfoP30(&sesion_, &equipo_, "AJS1", 2, 2);
+  const std::vector<std::string> cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 2u) << testing::PrintToString(cajas);
+  EXPECT_NE(cajas[1].find("p_ajusteinfo != NULL"), std::string::npos);
+  host().Clear();
 }
 
 // The device model goes to the protocol object once the session's user

@@ -232,11 +232,12 @@ TEST_F(SesionProcome, TwoModelsOnOneLineOpenWithTheirEntries) {
   EXPECT_EQ(pedidos, (std::vector<int>{17, 10}));
 }
 
-// The protocol object of an opened device does not answer every request of
-// the session manager yet: those get the answer of a device without object,
-// and none reaches the line; the ratios and the synchrophasor configuration
-// are asked of the device, and the tabulated data answered from the profile.
-TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
+// The requests of the session manager reach the protocol object of an opened
+// device: a settings read before the device model was given to the object is
+// reported by the object and reaches no line; the ratios and the
+// synchrophasor configuration are asked of the device, and the tabulated
+// data answered from the profile.
+TEST_F(SesionProcome, AnOpenedDeviceHandsTheManagersRequestsToItsObject) {
   Rele({{1, "LPDF7200"}});
   ASSERT_EQ(Abre({1}), 1u);
   const char* clave = Equipo(0).nombre;
@@ -254,6 +255,11 @@ TEST_F(SesionProcome, AnOpenedDeviceAnswersRequestsAsOneWithoutObject) {
   uint8_t recibidos[1] = {};
   EXPECT_FALSE(GetDeviceLeerValorAjustes(1, nombres, valores, tams, recibidos, clave, &sesion_));
   EXPECT_FALSE(GetDeviceLeerValorEstados(1, nombres, valores, tams, recibidos, clave, &sesion_));
+  EXPECT_EQ(recibidos[0], 0);
+  const std::vector<std::string> cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 2u) << testing::PrintToString(cajas);
+  for (const std::string& t : cajas) EXPECT_NE(t.find("m_handle_LD!=NULL"), std::string::npos) << t;
+  host().Clear();
   EXPECT_TRUE(ExisteDatoTabuladoProcome("DT_MAXIMETROS", clave, &sesion_));
   EXPECT_TRUE(ExisteElemDatoTabuladoProcome("DT_MAXIMETROS", "DT_CUENTA", clave, &sesion_));
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
