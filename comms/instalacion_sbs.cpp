@@ -117,7 +117,7 @@ bool LeeLineaModem(Lector& l, DatosCom* d) {
       !CogeEntero(Limpia(id, 64).c_str(), valor, 0, 0x7FFFFFFF, 0, true) ||
       !l.Texto(nombre, kTamCampoTexto, kMaxTextoLinea) || !CogeSeparador(l.f, l.linea, l.campo) ||
       !l.Texto(telefono, kTamCampoTexto, kMaxTextoLinea)) {
-    return l.Falla("TIPO DE COMUNICACION");
+    return l.Falla(TEXTO_ENTORNO("TIPO DE COMUNICACION"));
   }
   d->id_linea_tapi = static_cast<uint32_t>(valor);
   CopiaCampo(d->texto_linea, nombre);
@@ -127,7 +127,7 @@ bool LeeLineaModem(Lector& l, DatosCom* d) {
 
 bool LeeDireccion(Lector& l, DatosCom* d) {
   std::string texto;
-  if (!l.Texto(texto, 16, 15)) return l.Falla("IP dir");
+  if (!l.Texto(texto, 16, 15)) return l.Falla(TEXTO_ENTORNO("IP dir"));
   if (!DireccionDeTextoSbs(texto.c_str(), &d->direccion_ip)) {
     MensajeBox(TraduceFormato("%s no es una dirección IP válida"), texto.c_str());
     return false;
@@ -155,24 +155,24 @@ bool LeeCabecera(Lector& l, INSTALACION_SBS* sbs, char esperada, const std::stri
 // first data line after it.
 bool LeeTipo(Lector& l, DatosCom* d) {
   int32_t tipo = 0;
-  if (!SaltaHastaDato(l.f, l.linea, SALTO_EN_LINEA)) return l.Falla("TIPO DE COMUNICACION");
+  if (!SaltaHastaDato(l.f, l.linea, SALTO_EN_LINEA)) return l.Falla(TEXTO_ENTORNO("TIPO DE COMUNICACION"));
   l.campo = 0;
   if (!l.Entero(tipo, 0, 3, "TIPO DE COMUNICACION")) return false;
   d->tipo_de_Comunicacion = static_cast<uint32_t>(tipo);
   if (tipo == COM_MODEM && !LeeLineaModem(l, d)) return false;
   l.campo = 0;
-  if (!SaltaHastaDato(l.f, l.linea, SALTO_EN_LINEA)) return l.Falla("No acaba línea?" "?!!");
+  if (!SaltaHastaDato(l.f, l.linea, SALTO_EN_LINEA)) return l.Falla(TEXTO_ENTORNO("No acaba línea?\?!!"));
   return true;
 }
 
 bool LeeRedComun(Lector& l, DatosCom* d) {
   int32_t v = 0;
-  if (!l.Entero(v, 0, 2, "tipo_red")) return false;
+  if (!l.Entero(v, 0, 2, TEXTO_ENTORNO("tipo_red"))) return false;
   d->tipo_red = static_cast<uint32_t>(v);
   if (!l.Siguiente() || !l.Entero(v, 0, 1, "ipv4/ipv6", false)) return false;
   d->version_ip = static_cast<uint32_t>(v);
   if (!l.Siguiente() || !LeeDireccion(l, d)) return false;
-  if (!l.Siguiente() || !l.Entero(v, 0, 0xFFFF, "Puerto TCPIP")) return false;
+  if (!l.Siguiente() || !l.Entero(v, 0, 0xFFFF, TEXTO_ENTORNO("Puerto TCPIP"))) return false;
   d->puerto_tcp = static_cast<uint16_t>(v);
   return true;
 }
@@ -187,27 +187,27 @@ bool HayOtroValor(CFlujoTexto& f) {
 }
 
 bool LeeVelocidad(Lector& l, int32_t& v) {
-  return l.Siguiente() && l.Entero(v, INT32_MIN, INT32_MAX, "VELOCIDAD");
+  return l.Siguiente() && l.Entero(v, INT32_MIN, INT32_MAX, TEXTO_ENTORNO("VELOCIDAD"));
 }
 
 bool LeeBitsYParidad(Lector& l, DatosCom* d) {
   int32_t v = 0;
-  if (!l.Siguiente() || !l.Entero(v, INT32_MIN, INT32_MAX, "BITS DE DATOS")) return false;
-  if (v >= 5 && v <= 7) return l.Falla("BITS DE DATOS 2");
-  if (v != 4 && v != 8) return l.Falla("BITS DE DATOS");
+  if (!l.Siguiente() || !l.Entero(v, INT32_MIN, INT32_MAX, TEXTO_ENTORNO("BITS DE DATOS"))) return false;
+  if (v >= 5 && v <= 7) return l.Falla(TEXTO_ENTORNO("BITS DE DATOS 2"));
+  if (v != 4 && v != 8) return l.Falla(TEXTO_ENTORNO("BITS DE DATOS"));
   d->bits_datos = static_cast<uint32_t>(v);
-  if (!l.Siguiente() || !l.Entero(v, INT32_MIN, INT32_MAX, "BITS DE STOP")) return false;
-  if (v == 1) return l.Falla("BITS DE STOP 2");
-  if (v != 0 && v != 2) return l.Falla("BITS DE STOP");
+  if (!l.Siguiente() || !l.Entero(v, INT32_MIN, INT32_MAX, TEXTO_ENTORNO("BITS DE STOP"))) return false;
+  if (v == 1) return l.Falla(TEXTO_ENTORNO("BITS DE STOP 2"));
+  if (v != 0 && v != 2) return l.Falla(TEXTO_ENTORNO("BITS DE STOP"));
   d->bits_stop = static_cast<uint32_t>(v);
-  if (!l.Siguiente() || !l.Entero(v, 0, 2, "PARIDAD")) return false;
+  if (!l.Siguiente() || !l.Entero(v, 0, 2, TEXTO_ENTORNO("PARIDAD"))) return false;
   d->paridad = static_cast<uint32_t>(v);
   return true;
 }
 
 bool LeePuerto(Lector& l, DatosCom* d, bool primera) {
   std::string puerto;
-  if ((!primera && !l.Siguiente()) || !l.Texto(puerto, 64, 63) || puerto.empty()) return l.Falla("PUERTO");
+  if ((!primera && !l.Siguiente()) || !l.Texto(puerto, 64, 63) || puerto.empty()) return l.Falla(TEXTO_ENTORNO("PUERTO"));
   CopiaCampo(d->nombre_puerto, puerto);
   return true;
 }
@@ -282,7 +282,7 @@ bool LeeDatosSbsVersionC(CFlujoTexto& f, INSTALACION_SBS* sbs, const std::string
     if (HayOtroValor(f)) {
       std::string texto;
       if (!LeeCampo(f, texto, 64) || !CogeEntero(Limpia(texto, 64).c_str(), v, 1000, 60000, 0, true)) {
-        return l.Falla("Mal terminado?" "?");
+        return l.Falla(TEXTO_ENTORNO("Mal terminado?\?"));
       }
       d->t_mensaje_red = v;
     }
@@ -304,23 +304,23 @@ bool LeeDatosSbsVersionC(CFlujoTexto& f, INSTALACION_SBS* sbs, const std::string
   }
   if (!LeePuerto(l, d, true)) return false;
   if (!LeeVelocidad(l, v)) return false;
-  if (!VelocidadValida(v, std::size(kVelocidades))) return l.Falla("VELOCIDAD");
+  if (!VelocidadValida(v, std::size(kVelocidades))) return l.Falla(TEXTO_ENTORNO("VELOCIDAD"));
   d->velocidad = static_cast<uint32_t>(v);
   if (!LeeBitsYParidad(l, d)) return false;
-  if (!l.Siguiente() || !l.Entero(v, 0, 1, "Parámetros defecto")) return false;
+  if (!l.Siguiente() || !l.Entero(v, 0, 1, TEXTO_ENTORNO("Parámetros defecto"))) return false;
   d->timers_defecto = static_cast<uint8_t>(v);
   if (v == 1) {
     CalculaTiemposDefecto(d->velocidad, d->tipo_de_Comunicacion, &d->t_primer_caracter, &d->t_mensaje,
                           &d->t_entre_reintentos, &d->n_reintentos);
     return true;
   }
-  if (!l.Siguiente() || !l.Entero(v, 1, 30000, "t primer caracter")) return false;
+  if (!l.Siguiente() || !l.Entero(v, 1, 30000, TEXTO_ENTORNO("t primer caracter"))) return false;
   d->t_primer_caracter = static_cast<uint32_t>(v);
-  if (!l.Siguiente() || !l.Entero(v, 1, 30000, "t mensaje")) return false;
+  if (!l.Siguiente() || !l.Entero(v, 1, 30000, TEXTO_ENTORNO("t mensaje"))) return false;
   d->t_mensaje = static_cast<uint32_t>(v);
-  if (!l.Siguiente() || !l.Entero(v, 1, 30000, "t reintentos")) return false;
+  if (!l.Siguiente() || !l.Entero(v, 1, 30000, TEXTO_ENTORNO("t reintentos"))) return false;
   d->t_entre_reintentos = static_cast<uint32_t>(v);
-  if (!l.Siguiente() || !l.Entero(v, 1, 10, "n reintentos")) return false;
+  if (!l.Siguiente() || !l.Entero(v, 1, 10, TEXTO_ENTORNO("n reintentos"))) return false;
   d->n_reintentos = v;
   return true;
 }
@@ -333,15 +333,17 @@ bool LeeDatosSbsVersionB(CFlujoTexto& f, INSTALACION_SBS* sbs, const std::string
   if (!LeeTipo(l, d)) return false;
   if (EsCanalRed(d)) return LeeRedComun(l, d);
   int32_t v = 0;
-  if (!l.Entero(v, 1, 10, "REINTENTOS")) return false;
+  if (!l.Entero(v, 1, 10, TEXTO_ENTORNO("REINTENTOS"))) return false;
   d->n_reintentos = v;
   if (!LeePuerto(l, d, false)) return false;
   if (!LeeVelocidad(l, v)) return false;
-  if (!VelocidadValida(v, kVelocidadesVersionB)) return l.Falla("VELOCIDAD");
+  if (!VelocidadValida(v, kVelocidadesVersionB)) return l.Falla(TEXTO_ENTORNO("VELOCIDAD"));
   d->velocidad = static_cast<uint32_t>(v);
   if (!LeeBitsYParidad(l, d)) return false;
-  for (const char* nombre : {"readIntervalTimeOut", "readTotalTimeoutMultiplier", "readTotalTimeoutConstant",
-                             "writeTotalTimeoutMultiplier", "writeTotalTimeoutConstant"}) {
+  for (const char* nombre :
+       {TEXTO_ENTORNO("readIntervalTimeOut"), TEXTO_ENTORNO("readTotalTimeoutMultiplier"),
+        TEXTO_ENTORNO("readTotalTimeoutConstant"), TEXTO_ENTORNO("writeTotalTimeoutMultiplier"),
+        TEXTO_ENTORNO("writeTotalTimeoutConstant")}) {
     if (!l.Siguiente() || !l.Entero(v, 0, 100000, nombre)) return false;
   }
   return true;
@@ -407,12 +409,19 @@ std::string Comentario(const char* clave) {
   return texto;
 }
 
+// A '#' would end a text on reading (a telephone may dial one): quoted, the
+// field keeps it.
+std::string Entrecomilla(std::string texto) {
+  if (texto.find('#') != std::string::npos && texto.find('"') == std::string::npos) return '"' + texto + '"';
+  return texto;
+}
+
 std::string TextoCampo(const char* campo, std::size_t tam) {
   std::string texto(campo, strnlen(campo, tam));
   std::replace(texto.begin(), texto.end(), ',', '@');
   std::replace(texto.begin(), texto.end(), '\n', ' ');
   std::replace(texto.begin(), texto.end(), '\r', ' ');
-  return texto;
+  return Entrecomilla(texto);
 }
 
 // Replaces the file through a temporary one in its folder: a failed write
@@ -466,18 +475,17 @@ bool EscribeFicheroSbs(INSTALACION_SBS* sbs, const std::string& path) {
   std::replace(texto.begin(), texto.end(), '\r', ' ');
   if (texto.empty()) texto = "-";  // a blank text would leave the line to the next value
   CopiaCampo(sbs->texto_subestacion, texto);
-  // A '#' would end the text on reading: quoted, the field keeps it.
-  if (texto.find('#') != std::string::npos && texto.find('"') == std::string::npos) texto = '"' + texto + '"';
+  texto = Entrecomilla(texto);
 
   const DatosCom& d = sbs->datos_com;
   std::string s;
-  Anade(s, "%c\t# %s\n", 'C', Comentario("# File Version").c_str());
-  Anade(s, "%s\t# %s\n", texto.c_str(), Comentario("# Subestation Text").c_str());
-  Anade(s, "%d\t# %s\n", sbs->protocolo, Comentario("Protocol").c_str());
+  Anade(s, "%c\t# %s\n", 'C', Comentario(TEXTO_ENTORNO("# File Version")).c_str());
+  Anade(s, "%s\t# %s\n", texto.c_str(), Comentario(TEXTO_ENTORNO("# Subestation Text")).c_str());
+  Anade(s, "%d\t# %s\n", sbs->protocolo, Comentario(TEXTO_ENTORNO("Protocol")).c_str());
   if (sbs->protocolo != PROTOCOLO_NINGUNO) {
     switch (d.tipo_de_Comunicacion) {
       case COM_RS232:
-        Anade(s, "%d\t# %s\n", 0, Comentario("Communication type (0, local)").c_str());
+        Anade(s, "%d\t# %s\n", 0, Comentario(TEXTO_ENTORNO("Communication type (0, local)")).c_str());
         break;
       case COM_MODEM:
         Anade(s, "%d, 0X%08x, %s, %s #Communication type (1, remote), dwPermanentLineID, line text, telephone\n", 1,
@@ -487,8 +495,8 @@ bool EscribeFicheroSbs(INSTALACION_SBS* sbs, const std::string& path) {
       case COM_LAN:
       case COM_LAN_TLS:
         Anade(s, "%d\t# %s\n", static_cast<int>(d.tipo_de_Comunicacion),
-              Comentario(d.tipo_de_Comunicacion == COM_LAN ? "Tipo de comunicación (2, red)"
-                                                            : "Tipo de comunicación (3, red-tls)")
+              Comentario(d.tipo_de_Comunicacion == COM_LAN ? TEXTO_ENTORNO("Tipo de comunicación (2, red)")
+                                                            : TEXTO_ENTORNO("Tipo de comunicación (3, red-tls)"))
                   .c_str());
         Anade(s, "%d\t #%s\n", static_cast<int>(d.tipo_red), "(UCS VANTOR=0, Transparente=1, telnet=2)");
         Anade(s, "%d\t# %s\n", 0, "(ipv4=0 , ipv6=1)");
@@ -503,11 +511,11 @@ bool EscribeFicheroSbs(INSTALACION_SBS* sbs, const std::string& path) {
     }
     if (!EsCanalRed(&d)) {
       Anade(s, "%s\t# %s\n", std::string(d.nombre_puerto, strnlen(d.nombre_puerto, sizeof d.nombre_puerto)).c_str(),
-            Comentario("Puerto").c_str());
-      Anade(s, "%d\t# %s\n", static_cast<int>(d.velocidad), Comentario("Velocidad").c_str());
-      Anade(s, "%d\t# %s\n", static_cast<int>(d.bits_datos), Comentario("Bits de datos").c_str());
-      Anade(s, "%d\t# %s\n", static_cast<int>(d.bits_stop), Comentario("Bits de stop").c_str());
-      Anade(s, "%d\t# %s\n", static_cast<int>(d.paridad), Comentario("Paridad").c_str());
+            Comentario(TEXTO_ENTORNO("Puerto")).c_str());
+      Anade(s, "%d\t# %s\n", static_cast<int>(d.velocidad), Comentario(TEXTO_ENTORNO("Velocidad")).c_str());
+      Anade(s, "%d\t# %s\n", static_cast<int>(d.bits_datos), Comentario(TEXTO_ENTORNO("Bits de datos")).c_str());
+      Anade(s, "%d\t# %s\n", static_cast<int>(d.bits_stop), Comentario(TEXTO_ENTORNO("Bits de stop")).c_str());
+      Anade(s, "%d\t# %s\n", static_cast<int>(d.paridad), Comentario(TEXTO_ENTORNO("Paridad")).c_str());
       const bool defecto = d.timers_defecto != 0;
       Anade(s, "%d\t%s\n", defecto ? 1 : 0, defecto ? "# Default speed parameters" : "# User speed parameters");
       if (!defecto) {
@@ -528,6 +536,11 @@ bool CompruebaLineaModem(INSTALACION_SBS* sbs) {
   d->tipo_de_Comunicacion = COM_RS232;
   d->id_linea_tapi = 0;
   const std::string nombre(d->texto_linea, strnlen(d->texto_linea, sizeof d->texto_linea));
-  MensajeBox(TraduceFormato("La línea\n\"%s\"\nno está presente.\nComunicación local."), nombre.c_str());
+  // Translated in pieces: a row of the language files cannot hold the quotes.
+  std::string texto = std::string(Traduce("La línea")) + "\n\"" + nombre + "\"\n";
+  texto += Traduce("no está presente.");
+  texto += "\n";
+  texto += Traduce("Comunicación local.");
+  MensajeBoxCadena(texto);
   return true;
 }

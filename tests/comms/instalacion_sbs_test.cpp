@@ -163,7 +163,7 @@ INSTALACION_SBS Registro(uint32_t tipo) {
   d.n_reintentos = 10;
   d.id_linea_tapi = 0x7FFFFFFF;
   std::strcpy(d.texto_linea, "Módem, USB");
-  std::strcpy(d.telefono, "912 345-678");
+  std::strcpy(d.telefono, "*31#912 345-678");
   d.tipo_red = LAN_TELNET;
   d.direccion_ip = 0xC0A8010A;
   d.puerto_tcp = 65535;
@@ -208,7 +208,7 @@ TEST_F(InstalacionSbs, EveryKindIsWrittenAndReadBack) {
     if (tipo == COM_MODEM) {
       EXPECT_EQ(d.id_linea_tapi, 0x7FFFFFFFu);
       EXPECT_STREQ(d.texto_linea, "Módem, USB");
-      EXPECT_STREQ(d.telefono, "912 345-678");
+      EXPECT_STREQ(d.telefono, "*31#912 345-678");  // a dialled '#' is kept
     }
   }
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
@@ -274,13 +274,13 @@ TEST_F(InstalacionSbs, EachBrokenFileGetsItsOwnMessage) {
       {"01_version.sbs", "No hay versión o es incorrecta:"},
       {"02_protocolo.sbs", "Protocolo no válido"},
       {"03_tipo.sbs", "TIPO DE COMUNICACION"},
-      {"04_no_acaba_linea.sbs", "No acaba línea?" "?!!"},
+      {"04_no_acaba_linea.sbs", "No acaba línea?\?!!"},
       {"05_tipo_red.sbs", "tipo_red"},
       {"06_ipv4_ipv6.sbs", "ipv4/ipv6"},
       {"07_direccion_no_valida.sbs", "1.0.0.300 no es una dirección IP válida"},
       {"08_ip_dir.sbs", "IP dir"},
       {"09_puerto_tcpip.sbs", "Puerto TCPIP"},
-      {"10_mal_terminado.sbs", "Mal terminado?" "?"},
+      {"10_mal_terminado.sbs", "Mal terminado?\?"},
       {"11_puerto.sbs", "PUERTO"},
       {"12_velocidad.sbs", "VELOCIDAD"},
       {"13_bits_datos.sbs", "BITS DE DATOS\n"},
