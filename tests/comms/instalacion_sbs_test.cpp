@@ -129,6 +129,17 @@ TEST_F(InstalacionSbs, OldVersionsAreRewrittenKeepingOnlyTheirText) {
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
 }
 
+TEST_F(InstalacionSbs, BrokenOldFileIsLeftAsItWas) {
+  // 56000 baud is valid in a 'C' file only.
+  std::string texto = prueba::LeeFichero(kInstalaciones / "version_b.sbs");
+  texto.replace(texto.find("9600\t"), 4, "56000");
+  const fs::path path = dir() / "rota_b.sbs";
+  prueba::EscribeFichero(path, texto);
+  EXPECT_FALSE(Lee(path.string()));
+  EXPECT_NE(Cajas().find("VELOCIDAD"), std::string::npos) << Cajas();
+  EXPECT_EQ(prueba::LeeFichero(path), texto);
+}
+
 TEST_F(InstalacionSbs, NetworkKindWithoutMessageOrNegotiationTime) {
   ASSERT_TRUE(Lee(Fichero("C\nRed\n1\n2\n1\n0\n10.1.168.192\n24000\n")));
   const DatosCom& d = sbs_.datos_com;
