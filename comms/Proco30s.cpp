@@ -55,7 +55,7 @@ bool Reintentos(const DatosCom* datos, int intentos_red, uint32_t pausa_red, int
     case COM_RS232:
     case COM_MODEM:
       *intentos = static_cast<uint16_t>(datos->n_reintentos & 0xFFFF);
-      ASERCION(*intentos >= 1 && *intentos <= 9);
+      ASERCION(*intentos >= 1 && *intentos <= 10);  // installation files allow up to 10
       *pausa = datos->t_entre_reintentos;
       return true;
     case COM_LAN:

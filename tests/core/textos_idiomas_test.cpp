@@ -403,6 +403,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/eleccion_cfg_dlg.cpp", "texto"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
+    {"comms/instalacion_sbs.cpp", "clave"},
+    {"comms/instalacion_sbs.cpp", "item"},
     {"comms/conversor_xum.cpp", "clave"},
     {"comms/conversor_xum.cpp", "con.c_str()"},
     {"comms/libCP30_registros.cpp", "primera"},
