@@ -240,7 +240,7 @@ Resultado CreaEquipo(Constructor constructor, uint8_t dir, const std::string& mo
     SiembraGeneradorUnaVez();
     ASERCION_TEXTO(TablaPerfiles().Numero() != 0, "num_idents != 0");
   }
-  if (modelo.empty()) return salta;  // an index outside the list, reported
+  if (modelo.empty()) return preasignado ? termina : salta;  // an index outside the list, reported
   const char* path = TablaPerfiles().ObtenCadena(modelo.c_str(), 1);
   if (path == nullptr) {
     if (preasignado) return termina;
