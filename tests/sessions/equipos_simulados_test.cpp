@@ -15,6 +15,8 @@
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/globales.h"
+#include "model/logical_device.h"
+#include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
 #include "profiles/gestor_procome.h"
@@ -282,6 +284,36 @@ TEST_F(EquiposSimulados, AnUnreadableChosenCompactFileGivesNoConfiguration) {
   bool aserto = false;
   for (const std::string& t : TextosCajas()) aserto = aserto || t.find("res == true") != std::string::npos;
   EXPECT_TRUE(aserto) << testing::PrintToString(TextosCajas());
+  CloseSes(ses, COMMS_EMULA);
+}
+
+// A simulated device answers the re-check with a made-up result, true about
+// half of the time; an emulated one has no line to check and is reported.
+TEST_F(EquiposSimulados, ASimulatedDeviceAnswersTheRecheckAboutHalfOfTheTime) {
+  const std::vector<int32_t> indices = Indices({{1, Indice("PDVF1000")}});
+  SESION_INT* ses = CreaSesionSimulada(indices.data(), SES_SIMULACION);
+  ASSERT_NE(ses, nullptr);
+  SESION_EXT ext{};
+  ext.p_ses_int = ses;
+  LOGICAL_DEVICE* ld = CreaLD();
+  std::snprintf(ld->clave_LD, sizeof ld->clave_LD, "%s", "001.PDVF1000********");
+  ld->p_ses = &ext;
+  int verdaderos = 0;
+  for (int i = 0; i < 400; ++i) {
+    char texto[64] = "";
+    verdaderos += GetDevicePosibleComunicar(ld, texto, sizeof texto) ? 1 : 0;
+  }
+  EXPECT_GT(verdaderos, 120);
+  EXPECT_LT(verdaderos, 280);
+  EXPECT_FALSE(SiembraGeneradorUnaVez());  // seeded by the first draw at the latest
+  EXPECT_TRUE(TextosCajas().empty());
+
+  ses->tipo = SES_EMULACION;
+  char texto[64] = "";
+  EXPECT_FALSE(GetDevicePosibleComunicar(ld, texto, sizeof texto));
+  ASSERT_EQ(TextosCajas().size(), 1u);
+  EXPECT_NE(TextosCajas()[0].find("FALSE"), std::string::npos);
+  LiberaLD(ld);
   CloseSes(ses, COMMS_EMULA);
 }
 
