@@ -45,21 +45,26 @@ struct CodigoTexto {
   uint32_t codigo;
   const char* texto;
 };
-const CodigoTexto kTiposCanal[] = {{COM_RS232, "DIRECTA"}, {COM_MODEM, "RTC"}, {COM_LAN, "LAN"},
-                                   {COM_LAN_TLS, "LAN-TLS"}};
+// Words pass the translator; numbers read the same in every language.
+const CodigoTexto kTiposCanal[] = {{COM_RS232, TEXTO_ENTORNO("DIRECTA")},
+                                   {COM_MODEM, TEXTO_ENTORNO("RTC")},
+                                   {COM_LAN, TEXTO_ENTORNO("LAN")},
+                                   {COM_LAN_TLS, TEXTO_ENTORNO("LAN-TLS")}};
+const CodigoTexto kParidades[] = {
+    {0, TEXTO_ENTORNO("Sin paridad")}, {1, TEXTO_ENTORNO("Impar")}, {2, TEXTO_ENTORNO("Par")}};
+const CodigoTexto kTiposRed[] = {{LAN_USC_VANTOR, TEXTO_ENTORNO("UCS Vantor")},
+                                 {LAN_TRANSPARENTE, TEXTO_ENTORNO("Transparente")}};
 const CodigoTexto kVelocidades[] = {{300, "300"},       {600, "600"},       {1200, "1200"},     {2400, "2400"},
                                     {4800, "4800"},     {9600, "9600"},     {19200, "19200"},   {38400, "38400"},
                                     {56000, "56000"},   {57600, "57600"},   {115200, "115200"}, {128000, "128000"},
                                     {256000, "256000"}};
 const CodigoTexto kBitsDatos[] = {{4, "7"}, {8, "8"}};
 const CodigoTexto kBitsStop[] = {{0, "1"}, {2, "2"}};
-const CodigoTexto kParidades[] = {{0, "Sin paridad"}, {1, "Impar"}, {2, "Par"}};
-const CodigoTexto kTiposRed[] = {{LAN_USC_VANTOR, "UCS Vantor"}, {LAN_TRANSPARENTE, "Transparente"}};
 
 template <std::size_t N>
-std::string TextoCodigo(const CodigoTexto (&tabla)[N], uint32_t codigo) {
+std::string TextoCodigo(const CodigoTexto (&tabla)[N], uint32_t codigo, bool traducido = true) {
   for (const CodigoTexto& c : tabla) {
-    if (c.codigo == codigo) return Tr(c.texto);
+    if (c.codigo == codigo) return traducido ? Tr(c.texto) : c.texto;
   }
   return "<<?\?\?>>";  // "??>" escaped, not to be read as a trigraph
 }
@@ -85,11 +90,11 @@ std::string DescripcionCanal(const DatosCom& d) {
         t += Formato("\n%s: %s", Tr("Teléfono").c_str(), Campo(d.telefono, sizeof d.telefono).c_str());
       }
       t += Formato("\n%s", Tr("Velocidad:").c_str());
-      t += Formato(" %s", TextoCodigo(kVelocidades, d.velocidad).c_str());
+      t += Formato(" %s", TextoCodigo(kVelocidades, d.velocidad, false).c_str());
       t += Formato("\n%s", Tr("Bits de datos:").c_str());
-      t += Formato(" %s", TextoCodigo(kBitsDatos, d.bits_datos).c_str());
+      t += Formato(" %s", TextoCodigo(kBitsDatos, d.bits_datos, false).c_str());
       t += Formato(", %s", Tr("Bits de stop:").c_str());
-      t += Formato(" %s", TextoCodigo(kBitsStop, d.bits_stop).c_str());
+      t += Formato(" %s", TextoCodigo(kBitsStop, d.bits_stop, false).c_str());
       t += Formato(", %s", Tr("Paridad:").c_str());
       t += Formato(" %s", TextoCodigo(kParidades, d.paridad).c_str());
       t += Formato("\n    %s: %d", Tr("T. primer carácter (ms)").c_str(), static_cast<int>(d.t_primer_caracter));
