@@ -11,6 +11,7 @@
 #include "profiles/identificacion_perfil.h"
 #include "profiles/sinoptico_perfil.h"
 #include "protocol/Procome30.h"
+#include "sessions/lista_sesiones.h"
 
 namespace {
 
@@ -503,13 +504,12 @@ void GetDeviceOffsetAjuste(char* texto, std::size_t tam, const char* acro, const
 
 void GetDeviceNombreSesion(char* texto, std::size_t tam, SESION_INT* ses) {
   if (ses == nullptr || texto == nullptr || tam == 0) return;
-  std::snprintf(texto, tam, "%.*s", static_cast<int>(strnlen(ses->nombre, sizeof ses->nombre)), ses->nombre);
+  CopiaTextoSesion(texto, tam, std::string(ses->nombre, strnlen(ses->nombre, sizeof ses->nombre)).c_str());
 }
 
 void GetDeviceDescripcionSesion(char* texto, std::size_t tam, SESION_INT* ses) {
   if (ses == nullptr || texto == nullptr || tam == 0) return;
-  std::snprintf(texto, tam, "%.*s", static_cast<int>(strnlen(ses->descripcion, sizeof ses->descripcion)),
-                ses->descripcion);
+  CopiaTextoSesion(texto, tam, std::string(ses->descripcion, strnlen(ses->descripcion, sizeof ses->descripcion)).c_str());
 }
 
 void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses) {

@@ -423,6 +423,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"profiles/handles_perfil.cpp", "estado"},
     {"profiles/recursos_perfil.cpp", "kGruposDefecto[i].clave"},
     {"protocol/ordenes_p30.cpp", "texto"},
+    {"sessions/lista_sesiones.cpp", "c.texto"},
+    {"sessions/lista_sesiones.cpp", "texto"},
 };
 
 std::string Lineas(const std::vector<std::string>& lineas) {
