@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "comms/ajustes_tls.h"
 #include "comms/tapi_funs.h"
 #include "core/Parser.h"
 #include "core/avisos.h"
@@ -380,7 +381,11 @@ bool LeeDatosSbs(CFlujoTexto& f, INSTALACION_SBS* sbs, const std::string& path) 
 bool LeeFicheroSbs(INSTALACION_SBS* sbs, const std::string& path) {
   CFlujoTexto f;
   if (!f.Abre(path)) return false;
-  return LeeDatosSbs(f, sbs, path);
+  if (!LeeDatosSbs(f, sbs, path)) return false;
+  // A TLS line checks its server as the side file says; a wrong side file
+  // has been told and leaves the line with the system's authorities.
+  if (sbs->datos_com.tipo_de_Comunicacion == COM_LAN_TLS) LeeAjustesTls(path, &sbs->datos_com);
+  return true;
 }
 
 namespace {

@@ -28,6 +28,7 @@ struct INSTALACION_SBS {
 // False, after telling the user, when the file cannot be written.
 bool EscribeFicheroSbs(INSTALACION_SBS* sbs, const std::string& path);
 // False, silently, when the file cannot be opened; format errors are told.
+// A TLS installation also takes the settings of its side file (ajustes_tls.h).
 bool LeeFicheroSbs(INSTALACION_SBS* sbs, const std::string& path);
 // Any version from an open file; an 'A' or 'B' file is rewritten at path
 // and the stream is opened again on the new file.

@@ -248,6 +248,35 @@ SESION_INT* CreaSesionSimulada(const int32_t indices[kNumDireccionesSimuladas], 
   return ses.release();
 }
 
+SESION_INT* CreaSesionDesdeDefinicion(const INSTALACION_SBS& sbs, int num_dirs, const uint8_t* mascara_dirs,
+                                      uint8_t hilos) {
+  auto ses = std::make_unique<SESION_INT>();
+  PonNombreSesion(ses.get(), sbs.texto_subestacion);
+  ses->tipo = static_cast<TIPO_SESION>(sbs.protocolo);
+  // The copy's line handles are those of a closed line (AsaLinea).
+  ses->datos_com = sbs.datos_com;
+  ses->datos_com.modo_hilos = hilos;
+  ses->datos_com.h_linea = 0;
+  ses->datos_com.h_llamada = 0;
+  ses->datos_com.ultimo_error = 0;
+  DescripcionSesion(ses.get());
+  switch (ses->tipo) {
+    case SES_SIMULACION:
+      ses->p_equipos = CreaEquiposSimuladosSesion(num_dirs, mascara_dirs, ses.get());
+      break;
+    case SES_PROCOME30:
+      ses->p_equipos = OpenSesProc(num_dirs, mascara_dirs, ses.get());
+      break;
+    default:
+      ASERCION_TEXTO(false, "FALSE");
+      return nullptr;
+  }
+  if (ses->p_equipos == nullptr) return nullptr;
+  ASERCION_TEXTO(Lista() != nullptr, "lista_sesiones != NULL");
+  if (Lista()) Lista()->push_back(ses.get());
+  return ses.release();
+}
+
 void CloseSes(SESION_INT* ses, int32_t motivo) {
   TrazaPrintf("CloseSes");
   if (ses == nullptr) return;

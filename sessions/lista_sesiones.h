@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "comms/instalacion_sbs.h"
 #include "comms/sesiones.h"
 #include "sessions/equipos_simulados.h"
 
@@ -40,6 +41,14 @@ void DescripcionSesion(SESION_INT* ses);
 // command line names, when it names a model), named "Simulación" or "Emulación"
 // (translated) and appended to the list; none when no address opened.
 SESION_INT* CreaSesionSimulada(const int32_t indices[kNumDireccionesSimuladas], TIPO_SESION tipo);
+// A session from an installation: named by its substation text, of the
+// kind its protocol says (0 a stored simulation, 1 a live line), with a
+// copy of its line closed and set to the threads mode `hilos`; the devices
+// of the addresses below num_dirs whose bit is set in mascara_dirs (bit n of
+// byte n / 8). Appended to the list; none, the list unchanged, when no
+// device opened or the kind is another.
+SESION_INT* CreaSesionDesdeDefinicion(const INSTALACION_SBS& sbs, int num_dirs, const uint8_t* mascara_dirs,
+                                      uint8_t hilos);
 // Closes the session: a live one's line unless the reason (its first
 // device's communication state) is COMMS_CONGELADA, whose port is gone; then
 // its devices. Takes it off the list and frees it.
