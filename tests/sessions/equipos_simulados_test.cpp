@@ -26,6 +26,7 @@
 #include "sessions/equipos_simulados.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -60,24 +61,9 @@ class EquiposSimulados : public prueba::PruebaConEntorno {
   }
 
   void TearDown() override {
-    FijaEleccionConfiguracion(nullptr);
     FijaExtraccionCIDTCF(nullptr);
     FijaLineaComandosPrograma(nullptr);
-    if (LISTA_SESIONES* lista = ListaSesiones()) {
-      while (!lista->empty()) CloseSes(lista->front(), COMMS_EMULA);
-    }
-    LiberaSesionesInternas();
-    EXPECT_TRUE(ListaGHP().empty()) << "a profile handle left behind";
-    VaciaListaGHP();
-    TablaPerfiles().Vacia();
-    TablaConfiguraciones().Vacia();
-    TablaCpts().Vacia();
-    TablaCurvasUsuario().Vacia();
-    CachePerfiles().clear();
-    CacheConfiguraciones().clear();
-    FijaGestorSesiones({});
-    FijaFachadaPerfilP30({});
-    FijaConexionP30({});
+    prueba::LimpiaGestorSesiones();
     cfg_.reset();
     PruebaConEntorno::TearDown();
   }

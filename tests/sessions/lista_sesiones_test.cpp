@@ -29,6 +29,7 @@
 #include "sessions/preguntas_dispositivo.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -151,13 +152,7 @@ std::string Hex(const std::vector<uint8_t>& b) {
 }
 
 std::vector<uint8_t> Informe(const std::string& identificador, uint16_t version, uint16_t numero) {
-  std::vector<uint8_t> b(identificador.begin(), identificador.end());
-  b.resize(22, 0);
-  for (uint16_t v : {version, numero}) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  return b;
+  return prueba::InformeConfiguracion(identificador, version, numero);
 }
 
 class SesionViva : public prueba::PruebaConEntorno {

@@ -34,6 +34,7 @@
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -60,14 +61,8 @@ std::string Hex(const std::string& b) {
   return prueba::Hex(reinterpret_cast<const uint8_t*>(b.data()), b.size());
 }
 
-std::vector<uint8_t> Informe(const std::string& identificador, uint16_t version, uint16_t checksum) {
-  std::vector<uint8_t> b(identificador.begin(), identificador.end());
-  b.resize(22, 0);
-  for (uint16_t v : {version, checksum}) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  return b;
+std::vector<uint8_t> Informe(const std::string& identificador, uint16_t version, uint16_t numero) {
+  return prueba::InformeConfiguracion(identificador, version, numero);
 }
 
 class SesionProcome : public prueba::PruebaConEntorno {

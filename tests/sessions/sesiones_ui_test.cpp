@@ -44,6 +44,7 @@
 #include "tests/profiles/compacto_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -111,22 +112,7 @@ class SesionesUI : public prueba::PruebaConEntorno {
   }
 
   void TearDown() override {
-    FijaEleccionConfiguracion(nullptr);
-    if (LISTA_SESIONES* lista = ListaSesiones()) {
-      while (!lista->empty()) CloseSes(lista->front(), COMMS_EMULA);
-    }
-    LiberaSesionesInternas();
-    EXPECT_TRUE(ListaGHP().empty()) << "a profile handle left behind";
-    VaciaListaGHP();
-    TablaPerfiles().Vacia();
-    TablaConfiguraciones().Vacia();
-    TablaCpts().Vacia();
-    TablaCurvasUsuario().Vacia();
-    CachePerfiles().clear();
-    CacheConfiguraciones().clear();
-    FijaGestorSesiones({});
-    FijaFachadaPerfilP30({});
-    FijaConexionP30({});
+    prueba::LimpiaGestorSesiones();
     cfg_.reset();
     PruebaConEntorno::TearDown();
   }

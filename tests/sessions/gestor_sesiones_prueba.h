@@ -1,0 +1,59 @@
+#pragma once
+// What the tests of the session manager undo at their end: every listed
+// session closed, the internal sessions freed, the profile handles checked
+// and dropped, the catalogues and caches emptied and the installed members
+// taken back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comms/sesiones.h"
+#include "core/globales.h"
+#include "model/logical_device.h"
+#include "model/sesiones_ui.h"
+#include "profiles/gestor_procome.h"
+#include "profiles/handles_perfil.h"
+#include "profiles/identificacion_perfil.h"
+#include "profiles/perfil_procome.h"
+#include "sessions/equipos_simulados.h"
+#include "sessions/gestor_interno.h"
+#include "sessions/lista_sesiones.h"
+
+namespace prueba {
+
+// A device's configuration report (information number 10): identifier in 22
+// octets, then version and number, least significant octet first.
+inline std::vector<uint8_t> InformeConfiguracion(const std::string& identificador, uint16_t version,
+                                                 uint16_t numero) {
+  std::vector<uint8_t> b(identificador.begin(), identificador.end());
+  b.resize(22, 0);
+  for (uint16_t v : {version, numero}) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  return b;
+}
+
+inline void LimpiaGestorSesiones() {
+  FijaEleccionConfiguracion(nullptr);
+  if (LISTA_SESIONES* lista = ListaSesiones()) {
+    while (!lista->empty()) CloseSes(lista->front(), COMMS_EMULA);
+  }
+  LiberaSesionesInternas();
+  EXPECT_TRUE(ListaGHP().empty()) << "a profile handle left behind";
+  VaciaListaGHP();
+  TablaPerfiles().Vacia();
+  TablaConfiguraciones().Vacia();
+  TablaCpts().Vacia();
+  TablaCurvasUsuario().Vacia();
+  CachePerfiles().clear();
+  CacheConfiguraciones().clear();
+  FijaGestorSesiones({});
+  FijaFachadaPerfilP30({});
+  FijaConexionP30({});
+}
+
+}  // namespace prueba
