@@ -34,7 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDatos = SETARA_DIR_DATOS;
-const fs::path kPerfiles = kDatos / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
 const fs::path kConfigs = kDatos / "configs";
 
 class EquiposSimulados : public prueba::PruebaConEntorno {
@@ -43,14 +42,7 @@ class EquiposSimulados : public prueba::PruebaConEntorno {
     PruebaConEntorno::SetUp();
     cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
     ASSERT_TRUE(cfg_->cfg().PreparaDirectorios());
-    for (const auto& [origen, destino] : {std::pair{kPerfiles, fs::path(cfg_->cfg().GetPathPrp())},
-                                          std::pair{kConfigs, fs::path(cfg_->cfg().GetPathCfgs())}}) {
-      fs::create_directories(destino);
-      for (const auto& e : fs::directory_iterator(origen)) {
-        const std::string ext = e.path().extension().string();
-        if (ext == ".prp" || ext == ".cfp") fs::copy_file(e.path(), destino / e.path().filename());
-      }
-    }
+    prueba::CopiaMuestrasAUsuario(cfg_->cfg());
     InicGestorInterno();
     InicializaGestorExterno();
     // No dialog unless a test installs one.

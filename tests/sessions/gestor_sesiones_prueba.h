@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "comms/sesiones.h"
+#include "core/TarsyCfg.h"
 #include "core/globales.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
@@ -23,6 +26,21 @@
 #include "sessions/lista_sesiones.h"
 
 namespace prueba {
+
+// The sample profiles and configurations copied into the user's folders of
+// the configuration.
+inline void CopiaMuestrasAUsuario(const TarsyCfg& cfg) {
+  const std::filesystem::path datos = SETARA_DIR_DATOS;
+  for (const auto& [origen, destino] :
+       {std::pair{datos / "programdata/Vantor/Setara-DataBase/PerfilesProcome", std::filesystem::path(cfg.GetPathPrp())},
+        std::pair{datos / "configs", std::filesystem::path(cfg.GetPathCfgs())}}) {
+    std::filesystem::create_directories(destino);
+    for (const auto& e : std::filesystem::directory_iterator(origen)) {
+      const std::string ext = e.path().extension().string();
+      if (ext == ".prp" || ext == ".cfp") std::filesystem::copy_file(e.path(), destino / e.path().filename());
+    }
+  }
+}
 
 // A device's configuration report (information number 10): identifier in 22
 // octets, then version and number, least significant octet first.

@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDatos = SETARA_DIR_DATOS;
-const fs::path kPerfiles = kDatos / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
 const fs::path kConfigs = kDatos / "configs";
 const fs::path kPerfilBanco = kDatos / "bench/LPDF9900.prp";
 
@@ -46,17 +45,8 @@ class ModelosEmulados : public prueba::PruebaConEntorno {
     PruebaConEntorno::SetUp();
     cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
     ASSERT_TRUE(cfg_->cfg().PreparaDirectorios());
-    const fs::path perfiles = cfg_->cfg().GetPathPrp();
-    const fs::path configs = cfg_->cfg().GetPathCfgs();
-    fs::create_directories(perfiles);
-    fs::create_directories(configs);
-    for (const auto& e : fs::directory_iterator(kPerfiles)) {
-      if (e.path().extension() == ".prp") fs::copy_file(e.path(), perfiles / e.path().filename());
-    }
-    fs::copy_file(kPerfilBanco, perfiles / kPerfilBanco.filename());
-    for (const auto& e : fs::directory_iterator(kConfigs)) {
-      if (e.path().extension() == ".cfp") fs::copy_file(e.path(), configs / e.path().filename());
-    }
+    prueba::CopiaMuestrasAUsuario(cfg_->cfg());
+    fs::copy_file(kPerfilBanco, fs::path(cfg_->cfg().GetPathPrp()) / kPerfilBanco.filename());
     InicGestorInterno();
     InicializaGestorExterno();
   }

@@ -52,7 +52,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDatos = SETARA_DIR_DATOS;
-const fs::path kPerfiles = kDatos / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
 const fs::path kConfigs = kDatos / "configs";
 
 // The main window: every message it receives, with what it could read of the
@@ -98,15 +97,7 @@ class SesionesUI : public prueba::PruebaConEntorno {
     PruebaConEntorno::SetUp();
     cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
     ASSERT_TRUE(cfg_->cfg().PreparaDirectorios());
-    // The sample profiles and configurations in the user's folders.
-    for (const auto& [origen, destino] : {std::pair{kPerfiles, fs::path(cfg_->cfg().GetPathPrp())},
-                                          std::pair{kConfigs, fs::path(cfg_->cfg().GetPathCfgs())}}) {
-      fs::create_directories(destino);
-      for (const auto& e : fs::directory_iterator(origen)) {
-        const std::string ext = e.path().extension().string();
-        if (ext == ".prp" || ext == ".cfp") fs::copy_file(e.path(), destino / e.path().filename());
-      }
-    }
+    prueba::CopiaMuestrasAUsuario(cfg_->cfg());
     InicGestorInterno();
     Motivos().clear();
   }
