@@ -17,21 +17,14 @@
 #include "core/globales.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/profiles/compacto_prueba.h"
+#include "tests/sessions/eleccion_prueba.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 ELECCION_CONFIGURACION Eleccion(bool ofrece = false) {
-  ELECCION_CONFIGURACION e;
-  e.nombre = "001.PDVF1000";
-  e.ofrece_fendral = ofrece;
-  e.tipo = SES_SIMULACION;
-  e.nombre_sin_asteriscos = "PDVF000";
-  e.nombre_asteriscos_x = "PDVFx000";
-  e.ident_cabecera = "IDCAB";
-  e.identificador = "PDVF1000";
-  return e;
+  return prueba::EleccionPDVF(SES_SIMULACION, ofrece);
 }
 
 class EleccionCfgQt : public prueba::PruebaQt {

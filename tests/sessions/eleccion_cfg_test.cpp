@@ -9,24 +9,15 @@
 #include "core/globales.h"
 #include "sessions/eleccion_cfg.h"
 #include "tests/profiles/compacto_prueba.h"
+#include "tests/sessions/eleccion_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The references of a device whose header is "PDVF*000" with identifier
-// "PDVF1000".
 ELECCION_CONFIGURACION Eleccion(TIPO_SESION tipo = SES_SIMULACION, bool ofrece = false) {
-  ELECCION_CONFIGURACION e;
-  e.nombre = "001.PDVF1000";
-  e.ofrece_fendral = ofrece;
-  e.tipo = tipo;
-  e.nombre_sin_asteriscos = "PDVF000";
-  e.nombre_asteriscos_x = "PDVFx000";
-  e.ident_cabecera = "IDCAB";
-  e.identificador = "PDVF1000";
-  return e;
+  return prueba::EleccionPDVF(tipo, ofrece);
 }
 
 class EleccionCfg : public prueba::PruebaConEntorno {

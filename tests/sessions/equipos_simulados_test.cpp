@@ -60,13 +60,7 @@ class EquiposSimulados : public prueba::PruebaConEntorno {
     PruebaConEntorno::TearDown();
   }
 
-  static int32_t Indice(const char* nombre) {
-    for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
-      if (std::strcmp(TablaPerfiles().ObtenEntrada(i).nombre, nombre) == 0) return i;
-    }
-    ADD_FAILURE() << nombre << " not registered";
-    return -1;
-  }
+  static int32_t Indice(const char* nombre) { return prueba::IndiceModelo(nombre); }
   static std::vector<int32_t> Indices(const std::vector<std::pair<int, int32_t>>& equipos) {
     std::vector<int32_t> indices(kNumDireccionesSimuladas, -1);
     for (const auto& [dir, indice] : equipos) indices[static_cast<std::size_t>(dir)] = indice;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <string>
@@ -26,6 +27,15 @@
 #include "sessions/lista_sesiones.h"
 
 namespace prueba {
+
+// The model index of a registered profile.
+inline int32_t IndiceModelo(const char* nombre) {
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::strcmp(TablaPerfiles().ObtenEntrada(i).nombre, nombre) == 0) return i;
+  }
+  ADD_FAILURE() << nombre << " not registered";
+  return -1;
+}
 
 // The sample profiles and configurations copied into the user's folders of
 // the configuration.

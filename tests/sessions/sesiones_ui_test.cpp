@@ -108,14 +108,7 @@ class SesionesUI : public prueba::PruebaConEntorno {
     PruebaConEntorno::TearDown();
   }
 
-  // The model index of a registered profile.
-  static int32_t Indice(const char* nombre) {
-    for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
-      if (std::strcmp(TablaPerfiles().ObtenEntrada(i).nombre, nombre) == 0) return i;
-    }
-    ADD_FAILURE() << nombre << " not registered";
-    return -1;
-  }
+  static int32_t Indice(const char* nombre) { return prueba::IndiceModelo(nombre); }
   // An emulation of the models at the addresses.
   static SESION_INT* Emula(const std::vector<std::pair<int, const char*>>& equipos) {
     int32_t indices[kNumDireccionesSimuladas];
