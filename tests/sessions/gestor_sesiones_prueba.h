@@ -28,6 +28,17 @@
 
 namespace prueba {
 
+// The sample LPDF7200 profile and its configuration in the catalogues, as
+// the relay's device of data/rele/sesion_LPDF7200.txt needs them.
+inline void RegistraLPDF7200() {
+  const std::string datos = SETARA_DIR_DATOS;
+  TablaPerfiles().Anade("LPDF7200********",
+                        (datos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp").c_str(),
+                        "LPDF7200", 200, 0, 0);
+  TablaConfiguraciones().Anade("CFG_LPDF7200_4.02_51966", (datos + "/configs/CFG_LPDF7200.cfp").c_str(),
+                               "CFG_LPDF7200_4.02_51966", 0, 0, 0);
+}
+
 // The model index of a registered profile.
 inline int32_t IndiceModelo(const char* nombre) {
   for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {

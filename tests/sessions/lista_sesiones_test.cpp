@@ -37,8 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kDatos = SETARA_DIR_DATOS;
-const std::string kPerfiles = kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/";
-const std::string kConfigs = kDatos + "/configs/";
 
 // ---- description and name
 
@@ -165,9 +163,7 @@ class SesionViva : public prueba::PruebaConEntorno {
     FijaRelojComms(&reloj_);
     InicGestorInterno();
     CreaListaSesiones();
-    TablaPerfiles().Anade("LPDF7200********", (kPerfiles + "LPDF7200.prp").c_str(), "LPDF7200", 200, 0, 0);
-    TablaConfiguraciones().Anade("CFG_LPDF7200_4.02_51966", (kConfigs + "CFG_LPDF7200.cfp").c_str(),
-                                 "CFG_LPDF7200_4.02_51966", 0, 0, 0);
+    prueba::RegistraLPDF7200();
     rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1");
     ASSERT_TRUE(rele_->Listo());
     Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt");

@@ -28,6 +28,7 @@
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -48,11 +49,7 @@ class SesionInstalacion : public prueba::PruebaConEntorno {
     FijaRelojComms(&reloj_);
     InicGestorInterno();
     CreaListaSesiones();
-    TablaPerfiles().Anade("LPDF7200********",
-                          (kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp").c_str(),
-                          "LPDF7200", 200, 0, 0);
-    TablaConfiguraciones().Anade("CFG_LPDF7200_4.02_51966", (kDatos + "/configs/CFG_LPDF7200.cfp").c_str(),
-                                 "CFG_LPDF7200_4.02_51966", 0, 0, 0);
+    prueba::RegistraLPDF7200();
   }
   void TearDown() override {
     while (ListaSesiones() != nullptr && !ListaSesiones()->empty()) CloseSes(ListaSesiones()->front(), 0);
