@@ -30,6 +30,7 @@
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -153,15 +154,11 @@ std::vector<uint8_t> Informe(const std::string& identificador, uint16_t version,
   return prueba::InformeConfiguracion(identificador, version, numero);
 }
 
-class SesionViva : public prueba::PruebaConEntorno {
+class SesionViva : public prueba::PruebaGestorEnVivo {
  protected:
   void SetUp() override {
-    PruebaConEntorno::SetUp();
-    cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
-    ASSERT_TRUE(cfg_->cfg().PreparaDirectorios());
-    ReiniciaEstadoEnlace();
-    FijaRelojComms(&reloj_);
-    InicGestorInterno();
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
     CreaListaSesiones();
     prueba::RegistraLPDF7200();
     rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1");
@@ -227,8 +224,6 @@ class SesionViva : public prueba::PruebaConEntorno {
     return {r, texto};
   }
 
-  std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
-  prueba::RelojSinPausas reloj_;
   std::unique_ptr<prueba::ReleProceso> rele_;
   SESION_INT* ses_ = nullptr;
   SESION_EXT ext_{};

@@ -29,6 +29,7 @@
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -39,15 +40,11 @@ namespace {
 const std::string kDatos = SETARA_DIR_DATOS;
 const fs::path kInstalaciones = fs::path(kDatos) / "instalaciones";
 
-class SesionInstalacion : public prueba::PruebaConEntorno {
+class SesionInstalacion : public prueba::PruebaGestorEnVivo {
  protected:
   void SetUp() override {
-    PruebaConEntorno::SetUp();
-    cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
-    ASSERT_TRUE(cfg_->cfg().PreparaDirectorios());
-    ReiniciaEstadoEnlace();
-    FijaRelojComms(&reloj_);
-    InicGestorInterno();
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
     CreaListaSesiones();
     prueba::RegistraLPDF7200();
   }
@@ -55,14 +52,12 @@ class SesionInstalacion : public prueba::PruebaConEntorno {
     while (ListaSesiones() != nullptr && !ListaSesiones()->empty()) CloseSes(ListaSesiones()->front(), 0);
     platform::UnregisterSerialPort("COM31");
     FijaConexionP30({});
-    FijaRelojComms(nullptr);
     TablaPerfiles().Vacia();
     TablaConfiguraciones().Vacia();
     EXPECT_TRUE(ListaGHP().empty()) << "a profile handle left behind";
     VaciaListaGHP();
     rele_.reset();
-    cfg_.reset();
-    PruebaConEntorno::TearDown();
+    PruebaGestorEnVivo::TearDown();
   }
 
   // The relay playing LPDF7200 at address 1.
@@ -111,8 +106,6 @@ class SesionInstalacion : public prueba::PruebaConEntorno {
     return t;
   }
 
-  std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
-  prueba::RelojSinPausas reloj_;
   std::unique_ptr<ReleProceso> rele_;
 };
 

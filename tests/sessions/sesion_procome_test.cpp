@@ -35,6 +35,7 @@
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -65,15 +66,11 @@ std::vector<uint8_t> Informe(const std::string& identificador, uint16_t version,
   return prueba::InformeConfiguracion(identificador, version, numero);
 }
 
-class SesionProcome : public prueba::PruebaConEntorno {
+class SesionProcome : public prueba::PruebaGestorEnVivo {
  public:
   void SetUp() override {
-    PruebaConEntorno::SetUp();
-    cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
-    ASSERT_TRUE(cfg_->cfg().PreparaDirectorios());
-    ReiniciaEstadoEnlace();
-    FijaRelojComms(&reloj_);
-    InicGestorInterno();
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
     Registra(kLPDF);
     Registra(kPDVF);
     Registra(kMQX);
@@ -86,14 +83,12 @@ class SesionProcome : public prueba::PruebaConEntorno {
     FijaLineaComandosPrograma(nullptr);
     FijaTarsyFendralPrograma(nullptr);
     FijaConexionP30({});
-    FijaRelojComms(nullptr);
     TablaPerfiles().Vacia();
     TablaConfiguraciones().Vacia();
     EXPECT_TRUE(ListaGHP().empty()) << "a profile handle left behind";
     VaciaListaGHP();
     rele_.reset();
-    cfg_.reset();
-    PruebaConEntorno::TearDown();
+    PruebaGestorEnVivo::TearDown();
   }
 
   // The relay with the devices of the addresses (a description file each).
@@ -173,8 +168,6 @@ class SesionProcome : public prueba::PruebaConEntorno {
     return infs;
   }
 
-  std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
-  prueba::RelojSinPausas reloj_;
   std::unique_ptr<ReleProceso> rele_;
   SESION_INT sesion_;
 };
