@@ -17,10 +17,12 @@
 #include "core/TarsyCfg.h"
 #include "model/logical_device.h"
 #include "model/sesion_ext.h"
+#include "profiles/handles_perfil.h"
 #include "sessions/documentos_xml.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/simulador.h"
+#include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -174,6 +176,52 @@ TEST_F(Despacho, SimulatedOscillographyRecordIsTheSamplePair) {
   const std::vector<std::string> cajas = Cajas();
   ASSERT_EQ(cajas.size(), 1u);
   EXPECT_NE(cajas[0].find("fp != NULL"), std::string::npos);
+}
+
+// The questions about the device model get the same answers from a live and
+// an emulated session of the same profile; a kind that does not exist gets
+// the empty answer and one report for each.
+TEST_F(Despacho, ModelQuestionsAnswerAlikeForLiveAndEmulatedDevices) {
+  const std::string perfil =
+      prueba::DirDatos() + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+  equipo_.p_list_BP = ObtenHandlePProc(perfil.c_str());
+  ASSERT_NE(equipo_.p_list_BP, nullptr);
+  auto texto = [](bool r, const char* t) { return std::string(r ? "1 " : "0 ") + t; };
+  const std::vector<std::pair<const char*, std::function<std::string(SESION_INT*)>>> preguntas = {
+      {"RaizAjustes", [&](SESION_INT* s) { char t[96] = "-"; return texto(GetDeviceRaizAjustes(t, sizeof t, "001.X", s), t); }},
+      {"RaizEstado", [&](SESION_INT* s) { char t[96] = "-"; return texto(GetDeviceRaizEstado(t, sizeof t, "001.X", s), t); }},
+      {"RaizAcciones", [&](SESION_INT* s) { char t[96] = "-"; return texto(GetDeviceRaizAcciones(t, sizeof t, "001.X", s), t); }},
+      {"NumTablas", [&](SESION_INT* s) { return std::to_string(GetDeviceNumTablas("001.X", s)); }},
+      {"NumLDs", [&](SESION_INT* s) { return std::to_string(GetDeviceNumLDs(s)); }},
+      {"IdentCabecera", [&](SESION_INT* s) { char t[128] = "-"; GetDeviceIdentCabecera(t, sizeof t, "001.X", s); return std::string(t); }},
+      {"ConFaltas", [&](SESION_INT* s) { bool c = false; char t[64] = "-"; GetDeviceConFaltas(&c, t, sizeof t, "001.X", s); return texto(c, t); }},
+      {"IedResetWaitMs", [&](SESION_INT* s) { return std::to_string(GetDeviceIedResetWaitMs("001.X", s)); }},
+      {"NumHijosRaiz", [&](SESION_INT* s) {
+         char raiz[96] = "";
+         GetDeviceRaizAjustes(raiz, sizeof raiz, "001.X", s);
+         return std::to_string(GetDeviceNumHijosGrupoAjustes(raiz, "001.X", s));
+       }},
+  };
+  std::vector<std::string> vivo;
+  sesion_.tipo = SES_PROCOME30;
+  for (const auto& [nombre, pide] : preguntas) vivo.push_back(pide(&sesion_));
+  sesion_.tipo = SES_EMULACION;
+  for (std::size_t i = 0; i < preguntas.size(); ++i) {
+    SCOPED_TRACE(preguntas[i].first);
+    EXPECT_EQ(preguntas[i].second(&sesion_), vivo[i]);
+  }
+  EXPECT_TRUE(Cajas().empty());
+  EXPECT_EQ(vivo[3], "4");  // not the empty answer: the profile was asked
+
+  sesion_.tipo = static_cast<TIPO_SESION>(3);
+  for (const auto& [nombre, pide] : preguntas) {
+    SCOPED_TRACE(nombre);
+    pide(&sesion_);
+    // The children question asks twice: the root, then its children.
+    EXPECT_EQ(Cajas().size(), std::string(nombre) == "NumHijosRaiz" ? 2u : 1u);
+  }
+  LiberaHandlePProc(static_cast<LISTA_BLOQUES_PRC*>(equipo_.p_list_BP));
+  equipo_.p_list_BP = nullptr;
 }
 
 }  // namespace
