@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/globales.h"
 #include "model/logical_device.h"
+#include "model/tipos.h"
 #include "model/sesion_ext.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "tests/protocol/equipo_rele_prueba.h"
@@ -68,6 +70,53 @@ TEST_F(DespachoEnVivo, EventsFaultsAndHistoricalsComeIntoTheListsRecords) {
   EXPECT_FLOAT_EQ(historicos[0].meds[0].minimo, 10.5F);
   EXPECT_EQ(historicos[1].n_meds, 1);
   EXPECT_FLOAT_EQ(historicos[1].meds[0].maximo, 61.0F);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+TEST_F(DespachoEnVivo, TheLanguageRecordMakesTheLanguageKnown) {
+  std::vector<uint8_t> registro(TAM_REGISTRO_IDIOMA);
+  for (std::size_t i = 0; i < registro.size(); ++i) registro[i] = static_cast<uint8_t>(0x41 + i);
+  Orden("fichero 1 16 " + prueba::Hex(registro));
+  uint8_t r[TAM_REGISTRO_IDIOMA] = {};
+  ASSERT_TRUE(GetDevicePideIdioma(r, ld()));
+  EXPECT_EQ(std::vector<uint8_t>(r, r + TAM_REGISTRO_IDIOMA), registro);
+  EXPECT_TRUE(ld()->idioma_conocido);
+
+  ld()->idioma_conocido = false;
+  Orden("silencio 1000");
+  EXPECT_FALSE(GetDevicePideIdioma(r, ld()));
+  EXPECT_FALSE(ld()->idioma_conocido);
+  Orden("silencio 0");
+}
+
+// The curve identification (INF 13): all zero is a device without curve; a
+// curve the program knows is taken without asking for its file; an unknown
+// one asks where to keep it, and Cancel ends the request.
+TEST_F(DespachoEnVivo, TheUserCurveIdentificationDecidesWhatIsAsked) {
+  ld()->tipo_equipo = TIPO_HAZ;
+  Orden("fichero 1 13 " + prueba::Hex(std::vector<uint8_t>(26, 0)));
+  EXPECT_TRUE(GetDevicePideCurva(ld()));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"El equipo indica que no tiene curva de usuario cargada"});
+  EXPECT_FALSE(ld()->hay_crv_actual);
+  host().Clear();
+
+  std::vector<uint8_t> ident(26, 0);
+  const std::string nombre = "CURVA_HAZ_01";
+  std::copy(nombre.begin(), nombre.end(), ident.begin());
+  ident[24] = 3;  // version 3
+  Orden("fichero 1 13 " + prueba::Hex(ident));
+  TablaCurvasUsuario().Anade(nombre.c_str(), "/curvas/CURVA_HAZ_01.crv", nombre.c_str(), 0, 0, 0);
+  ASSERT_TRUE(GetDevicePideCurva(ld()));
+  EXPECT_TRUE(ld()->hay_crv_actual && ld()->hay_crv_nuevo);
+  EXPECT_STREQ(ld()->curva_actual.identificador, "CURVA_HAZ_01");
+  EXPECT_STREQ(ld()->curva_actual.version, "3");
+  EXPECT_STREQ(ld()->curva_nueva.path, "/curvas/CURVA_HAZ_01.crv");
+  TablaCurvasUsuario().Vacia();
+
+  // Unknown now: the recording host cancels the save dialog.
+  ld()->hay_crv_nuevo = false;
+  EXPECT_TRUE(GetDevicePideCurva(ld()));
+  EXPECT_FALSE(ld()->hay_crv_nuevo);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
