@@ -1110,7 +1110,7 @@ bool GetDevicePideCurva(LOGICAL_DEVICE* p_LD) {
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   switch (TipoPeticion(ses)) {
     case 0:
-      return false;
+      return GetDevicePideCurvaSimula(p_LD);
     case 1:
       return PideCurvaEnVivo(ses, equipo, p_LD);
     default:

@@ -1,5 +1,6 @@
 #include "sessions/simulador.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,8 @@
 #include "core/globales.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
+#include "model/tipos.h"
+#include "profiles/carpetas_perfiles.h"
 #include "profiles/curvas_usuario.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +118,50 @@ bool EligeFicheroCurva(std::string* path, bool botones_traducidos) {
   p.replace_extension(".crv");
   if (cfg != nullptr) cfg->SetPathCrvs((p.parent_path().string() + "/").c_str());
   *path = p.string();
+  return true;
+}
+
+bool GetDevicePideCurvaSimula(LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return true;
+  ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ,
+                 "p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ");
+  ASERCION_TEXTO(p_LD->contempla_curvadeusuario == true, "p_LD->contempla_curvadeusuario == true");
+  platform::TextPromptRequest pregunta;
+  pregunta.title = Traduce("Introduce identificador de curva");
+  std::string ident;
+  if (platform::CurrentUiHost().AskText(pregunta, &ident) != IDOK) {
+    MensajeBoxCadena(Traduce("No se obtiene identificador de curva"));
+    return true;
+  }
+  if (ident.empty()) return true;
+  p_LD->hay_crv_actual = true;
+  p_LD->curva_actual = DESC_CURVA{};
+  std::snprintf(p_LD->curva_actual.identificador, sizeof p_LD->curva_actual.identificador, "%s", ident.c_str());
+  const char* conocido = TablaCurvasUsuario().ObtenCadena(ident.c_str(), 1);
+  std::vector<uint8_t> leido;
+  if (conocido != nullptr && *conocido != '\0' && LeeFicheroCurvaUsuario(conocido, leido, p_LD->tipo_equipo) >= 0) {
+    std::snprintf(p_LD->curva_actual.path, sizeof p_LD->curva_actual.path, "%s", conocido);
+    p_LD->curva_nueva = p_LD->curva_actual;
+    p_LD->hay_crv_nuevo = true;
+    return true;
+  }
+  std::string path;
+  if (!EligeFicheroCurva(&path, false)) return true;
+  // The identifier with its zero at the start of an otherwise empty curve.
+  std::vector<char> contenido(kTamCurvaSimulada, '\0');
+  std::memcpy(contenido.data(), ident.c_str(), std::min(ident.size() + 1, contenido.size()));
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) {
+    // Nothing is written, and the device keeps no curve file.
+    ASERCION_TEXTO(false, "fp != NULL");
+    return true;
+  }
+  f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
+  f.close();
+  std::snprintf(p_LD->curva_actual.path, sizeof p_LD->curva_actual.path, "%s", path.c_str());
+  p_LD->curva_nueva = p_LD->curva_actual;
+  p_LD->hay_crv_nuevo = true;
+  RefrescaCurvasUsuarioProcome();
   return true;
 }
 

@@ -25,6 +25,12 @@ constexpr const char* kDatOsciloSimulado = "EJ_KESTA1999.dat";
 // 1 (reported) when a file is missing.
 int GetDevicePideOsciloSimula(FICHEROS_OSCILO* oscilo);
 
+// Asks the user for a curve identifier and gives the device that curve: a
+// curve the program knows, or a new empty file of that identifier. True in
+// every case.
+constexpr int kTamCurvaSimulada = 2078;
+bool GetDevicePideCurvaSimula(LOGICAL_DEVICE* p_LD);
+
 // Sends and orders: true.
 bool GetDeviceEnviaAjustesSimula();
 bool GetDeviceEjecutaAccionSimula();

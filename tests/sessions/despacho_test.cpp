@@ -15,7 +15,9 @@
 
 #include "comms/sesiones.h"
 #include "core/TarsyCfg.h"
+#include "core/globales.h"
 #include "model/logical_device.h"
+#include "model/tipos.h"
 #include "model/sesion_ext.h"
 #include "profiles/handles_perfil.h"
 #include "sessions/documentos_xml.h"
@@ -176,6 +178,45 @@ TEST_F(Despacho, SimulatedOscillographyRecordIsTheSamplePair) {
   const std::vector<std::string> cajas = Cajas();
   ASSERT_EQ(cajas.size(), 1u);
   EXPECT_NE(cajas[0].find("fp != NULL"), std::string::npos);
+}
+
+// The simulated curve request: Cancel tells the user; a new identifier
+// becomes an empty curve file of 2,078 bytes that starts with it; a file that
+// cannot be created is reported and left unwritten.
+TEST_F(Despacho, SimulatedCurveRequestMakesTheCurveOfTheTypedIdentifier) {
+  sesion_.tipo = SES_SIMULACION;
+  ld_->tipo_equipo = TIPO_HAZ;
+  ld_->contempla_curvadeusuario = true;
+  auto cfg = std::make_unique<prueba::ConfiguracionPrueba>();
+  ASSERT_TRUE(cfg->cfg().PreparaDirectorios());
+
+  EXPECT_TRUE(GetDevicePideCurva(ld_));
+  EXPECT_EQ(Cajas(), std::vector<std::string>{"No se obtiene identificador de curva"});
+  EXPECT_FALSE(ld_->hay_crv_actual);
+
+  const std::string path = (dir() / "nueva").string();
+  host().QueueTextAnswer("CRV_SIM");
+  host().QueueSaveFileAnswer(path + ".txt");
+  EXPECT_TRUE(GetDevicePideCurva(ld_));
+  const std::string escrito = prueba::LeeFichero(path + ".crv");
+  ASSERT_EQ(escrito.size(), 2078u);
+  EXPECT_EQ(escrito.substr(0, 8), std::string("CRV_SIM\0", 8));
+  EXPECT_TRUE(std::all_of(escrito.begin() + 8, escrito.end(), [](char c) { return c == 0; }));
+  EXPECT_TRUE(ld_->hay_crv_actual && ld_->hay_crv_nuevo);
+  EXPECT_EQ(std::string(ld_->curva_nueva.path), path + ".crv");
+  EXPECT_STREQ(ld_->curva_actual.identificador, "CRV_SIM");
+  EXPECT_TRUE(Cajas().empty());
+
+  ld_->hay_crv_nuevo = false;
+  host().QueueTextAnswer("CRV_OTRA");
+  host().QueueSaveFileAnswer((dir() / "no_existe" / "otra.crv").string());
+  EXPECT_TRUE(GetDevicePideCurva(ld_));
+  EXPECT_FALSE(fs::exists(dir() / "no_existe" / "otra.crv"));
+  EXPECT_FALSE(ld_->hay_crv_nuevo);
+  const std::vector<std::string> cajas = Cajas();
+  ASSERT_EQ(cajas.size(), 1u);
+  EXPECT_NE(cajas[0].find("fp != NULL"), std::string::npos);
+  TablaCurvasUsuario().Vacia();
 }
 
 // The questions about the device model get the same answers from a live and
