@@ -40,10 +40,6 @@ constexpr int ID_DESCRIPCION = 1007;
 constexpr int ID_ENVIAR = 1009;
 constexpr int ID_NO_ENVIAR = 1010;
 
-std::string T(const char* texto) {
-  return Traduce(texto);
-}
-
 bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
   std::ifstream entrada(fichero, std::ios::binary);
   if (!entrada) return false;
@@ -109,7 +105,7 @@ bool EmpaquetaInformeFallo(const std::string& base, bool borra) {
 
 std::string CuerpoInformeFallo(const std::string& descripcion, const std::string& programa,
                                const std::string& version) {
-  return descripcion + "\n\n" + programa + "\n\t" + T("Versión") + ": " + version;
+  return descripcion + "\n\n" + programa + "\n\t" + std::string(Traduce("Versión")) + ": " + version;
 }
 
 void BloqueaVentanasCorreo(bool bloquea) {
@@ -181,8 +177,9 @@ CDlgInformeFallo::CDlgInformeFallo(const std::string& base, const std::string& e
   botones->addWidget(no_enviar_);
   columna->addLayout(botones);
 
-  const char* fuente = "Setara ha detectado un problema y debe cerrarse.";
-  titular_->setText(QString::fromStdString(TitularFallo(T(fuente), fuente, T("Disculpen las molestias."))));
+  titular_->setText(QString::fromStdString(TitularFallo(Traduce("Setara ha detectado un problema y debe cerrarse."),
+                                                       "Setara ha detectado un problema y debe cerrarse.",
+                                                       Traduce("Disculpen las molestias."))));
   connect(descripcion_, &QPlainTextEdit::textChanged, this, [this] { LimitaDescripcion(); });
   connect(enviar_, &QPushButton::clicked, this, [this] { OnEnviar(); });
   connect(no_enviar_, &QPushButton::clicked, this, [this] { OnNoEnviar(); });
@@ -201,8 +198,8 @@ void CDlgInformeFallo::LimitaDescripcion() {
 }
 
 std::string CDlgInformeFallo::TextoFicheroGuardado(const std::string& separador) const {
-  return T("El informe generado se almacena en el fichero") + separador + base_ + ".ZIP\n\n" +
-         T("Si desea puede enviar este fichero más adelante a la siguiente dirección") + ": \n\t" +
+  return std::string(Traduce("El informe generado se almacena en el fichero")) + separador + base_ + ".ZIP\n\n" +
+         std::string(Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección")) + ": \n\t" +
          kDireccionSoporte;
 }
 
@@ -229,7 +226,7 @@ void CDlgInformeFallo::OnEnviar() {
   }
   correo.cuerpo = CuerpoInformeFallo(descripcion, programa, version);
   if (!correo.Envia()) {
-    MensajeBoxCadena(T("El informe de error no pudo ser enviado") + "\n" + TextoFicheroGuardado("\n\t"));
+    MensajeBoxCadena(std::string(Traduce("El informe de error no pudo ser enviado")) + "\n" + TextoFicheroGuardado("\n\t"));
   }
   done(QDialog::Accepted);
 }
