@@ -339,6 +339,8 @@ void PreparaCapturaFallo(const DatosCapturaFallo& datos) {
   std::tm local{};
   localtime_r(&ahora, &local);
   libres->desfase_local = local.tm_gmtoff;
+  // The handler finds the trace object made: it must not create it.
+  if (!datos.traza.empty()) ObtenTraceMaker();
   g_actuales.store(libres);
 }
 

@@ -35,15 +35,17 @@ class VentanasBloqueadas {
   BloqueoVentanasCorreo bloqueo_;
 };
 
-// Runs the program with these arguments and gives its exit status, or -1
-// when it could not start or did not exit normally.
+constexpr int kNoArranca = -2;
+
+// Runs the program with these arguments and gives its exit status; -1 when
+// it did not exit normally, kNoArranca when it could not start.
 int Ejecuta(const std::vector<std::string>& argumentos) {
   std::vector<char*> argv;
   argv.reserve(argumentos.size() + 1);
   for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return kNoArranca;
   int estado = 0;
   while (::waitpid(pid, &estado, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -147,6 +149,12 @@ bool CIMapi::Envia(unsigned long /*reservado*/) {
   }
   destinatarios_.clear();
   adjuntos_.clear();
+  if (estado == kNoArranca) {
+    // Found but not runnable: the mail program is not usable.
+    MensajeBoxId(IDS_CORREO_NO_VALIDO);
+    error_ = kErrorFuncion;
+    return false;
+  }
   if (estado != 0) {
     MensajeBoxId(IDS_CORREO_FALLO_ENVIO);
     return false;

@@ -1,6 +1,7 @@
 // Takes pictures of the login dialog, the users dialog, the dialog that
-// saves a device's configuration and the choice of a configuration for a
-// simulated device, and the crash report dialog, as the program shows them, for the documentation and for checking their look. Run under
+// saves a device's configuration, the choice of a configuration for a
+// simulated device and the crash report dialog as the program shows them,
+// for the documentation and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
 #include <QApplication>

@@ -92,6 +92,16 @@ TEST_F(CorreoTest, AFailingMailProgramIsReportedAsNotSent) {
   EXPECT_EQ(host().boxes()[0].text, "El programa de correo no pudo recibir el mensaje.");
 }
 
+TEST_F(CorreoTest, AMailProgramThatCannotStartIsNotValid) {
+  prueba::EscribeFichero(carpeta_ / "xdg-email", "#!/no/such/shell\n");
+  ::chmod((carpeta_ / "xdg-email").c_str(), 0755);
+  CIMapi correo;
+  EXPECT_FALSE(correo.Envia());
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].text, "El programa de correo no es válido.");
+  EXPECT_EQ(correo.Error(), CIMapi::kErrorFuncion);
+}
+
 TEST_F(CorreoTest, WithoutMailProgramTheUserIsToldAndNothingRuns) {
   // Nothing on the path.
   CIMapi correo;
