@@ -1,0 +1,151 @@
+// Synchrophasor configuration and data frames through the session manager,
+// by session kind: a live device of the test relay, and the kinds that have
+// no device to ask.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comms/Proco30s.h"
+#include "comms/sesiones.h"
+#include "model/logical_device.h"
+#include "model/sesion_ext.h"
+#include "model/sincrofasores.h"
+#include "profiles/gestor_procome.h"
+#include "profiles/handles_perfil.h"
+#include "sessions/lista_sesiones.h"
+#include "sessions/sincrofasores_sesion.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+
+// A live session of one device, data/rele/sesion_LPDF7300.txt at address 1.
+class SincrofasoresEnVivo : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    CreaListaSesiones();
+    TablaPerfiles().Anade("LPDF7300********",
+                          (kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7300.prp").c_str(),
+                          "LPDF7300", 200, 0, 0);
+    TablaConfiguraciones().Anade("CFG_LPDF7300_1.00_37", (kDatos + "/configs/CFG_LPDF7300.cfp").c_str(),
+                                 "CFG_LPDF7300_1.00_37", 0, 0, 0);
+    rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7300.txt"));
+
+    ses_ = new SESION_INT();
+    ses_->tipo = SES_PROCOME30;
+    PonNombreSesion(ses_, "Norte");
+    prueba::LineaTcpRele(&ses_->datos_com, *rele_, 300);
+    ses_->datos_com.t_mensaje = 200;
+    ses_->datos_com.t_primer_caracter = 300;
+    ses_->datos_com.n_reintentos = 2;
+    uint8_t mascara[32] = {0x02};
+    ses_->p_equipos = OpenSesProc(256, mascara, ses_);
+    ASSERT_NE(ses_->p_equipos, nullptr) << testing::PrintToString(TextosCajas());
+    ListaSesiones()->push_back(ses_);
+
+    ext_.p_ses_int = ses_;
+    ld_ = CreaLD();
+    std::snprintf(ld_->clave_LD, sizeof ld_->clave_LD, "%.31s", ses_->p_equipos->front()->nombre);
+    ld_->p_ses = &ext_;
+  }
+
+  void TearDown() override {
+    if (ld_ != nullptr) {
+      LiberaMagnitudesSF(&ld_->sf);
+      LiberaLD(ld_);
+    }
+    if (LISTA_SESIONES* lista = ListaSesiones()) {
+      while (!lista->empty()) CloseSes(lista->front(), COMMS_BIEN);
+    }
+    LiberaListaSesiones();
+    TablaPerfiles().Vacia();
+    TablaConfiguraciones().Vacia();
+    VaciaListaGHP();
+    FijaConexionP30({});
+    rele_.reset();
+    PruebaGestorEnVivo::TearDown();
+  }
+
+  const MAGNITUD_SF& M(std::size_t i) const { return *(*ld_->sf.p_sf)[i]; }
+
+  std::unique_ptr<prueba::ReleProceso> rele_;
+  SESION_INT* ses_ = nullptr;
+  SESION_EXT ext_{};
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+TEST_F(SincrofasoresEnVivo, TheRelaysConfigurationAndDataFramesFillTheChannels) {
+  EXPECT_TRUE(GetDeviceTieneCfgSincrofasores(5, ld_->clave_LD, ses_));
+  ASSERT_TRUE(GetDevicePideCfgSincrofasores(ld_, ses_)) << testing::PrintToString(TextosCajas());
+  EXPECT_EQ(ld_->sf.cfs.FRAMESIZE, 114);
+  EXPECT_STREQ(ld_->sf.cfs.STN, "LPDF7300 POS-1  ");
+  ASSERT_EQ(ld_->sf.p_sf->size(), 5u);
+  const std::vector<std::pair<std::string, int32_t>> canales = {
+      {"VA", M_FASOR}, {"IA", M_FASOR}, {"FREQ", M_FREQ}, {"DFREQ", M_DFREQ}, {"P", M_ANALOGICA}};
+  for (std::size_t i = 0; i < canales.size(); ++i) {
+    EXPECT_EQ(M(i).c_m.nombre, canales[i].first);
+    EXPECT_EQ(M(i).c_m.t_m_SF, canales[i].second);
+  }
+  EXPECT_EQ(M(0).c_m.i_a_m_SF.i_a_f.PHUNIT & kPhunitIntensidad, 0u);
+  EXPECT_EQ(M(1).c_m.i_a_m_SF.i_a_f.PHUNIT & kPhunitIntensidad, kPhunitIntensidad);
+
+  for (int32_t n = 0; n < 3; ++n) {
+    ASSERT_TRUE(GetDevicePideDatosSincrofasores(ld_, n, ses_)) << testing::PrintToString(TextosCajas());
+  }
+  for (std::size_t i = 0; i < canales.size(); ++i) EXPECT_EQ(M(i).p_muestras->size(), 3u) << canales[i].first;
+  const auto& va = *M(0).p_muestras;
+  EXPECT_NEAR(va[0].valor, 63.5f, 1e-4);
+  EXPECT_NEAR(va[1].valor, 63.6f, 1e-4);
+  EXPECT_GT(va[1].angulo, va[0].angulo);
+  EXPECT_NEAR(M(2).p_muestras->back().valor, 50.02f, 1e-4);
+  EXPECT_NE((*M(4).p_muestras)[0].valor, (*M(4).p_muestras)[1].valor);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+TEST_F(SincrofasoresEnVivo, ASilentDeviceGivesNoConfiguration) {
+  ASSERT_TRUE(rele_->Orden("silencio 100"));
+  EXPECT_FALSE(GetDevicePideCfgSincrofasores(ld_, ses_));
+  EXPECT_TRUE(ld_->sf.p_sf == nullptr || ld_->sf.p_sf->empty());
+}
+
+// Emulated devices and unknown kinds have nothing to ask: each refusal is
+// reported once.
+class SincrofasoresSinEquipo : public prueba::PruebaConEntorno {};
+
+TEST_F(SincrofasoresSinEquipo, OnlyLiveAndSimulatedDevicesAreAsked) {
+  struct Caso {
+    TIPO_SESION tipo;
+    bool tiene_cfg;
+  };
+  for (const Caso& c : {Caso{SES_EMULACION, true}, Caso{static_cast<TIPO_SESION>(3), false}}) {
+    SCOPED_TRACE(static_cast<int>(c.tipo));
+    host().Clear();
+    SESION_INT ses;
+    ses.tipo = c.tipo;
+    LOGICAL_DEVICE* ld = CreaLD();
+    EXPECT_FALSE(GetDevicePideCfgSincrofasores(ld, &ses));
+    EXPECT_FALSE(GetDevicePideDatosSincrofasores(ld, 0, &ses));
+    EXPECT_EQ(ld->sf.p_sf, nullptr);
+    EXPECT_EQ(GetDeviceTieneCfgSincrofasores(5, "001.X", &ses), c.tiene_cfg);
+    EXPECT_EQ(TextosCajas().size(), c.tiene_cfg ? 2u : 3u) << testing::PrintToString(TextosCajas());
+    LiberaLD(ld);
+  }
+  SESION_INT sim;
+  sim.tipo = SES_SIMULACION;
+  EXPECT_TRUE(GetDeviceTieneCfgSincrofasores(5, "001.X", &sim));
+}
+
+}  // namespace
