@@ -71,11 +71,16 @@ namespace {
 
 bool ValorPC(const NODO_AJUSTE* a) { return a != nullptr && (a->bits_valor_PC & 1u) != 0; }
 
-// The profile's text of a text setting: its default value.
-const char* TextoPerfil(const NODO_AJUSTE* a) {
-  const ADIC_OS8XASCII* adic = a->inf_adic.p_adic_OS8XAscii;
-  return adic != nullptr ? adic->val_def : "";
-}
+// The profile's text of a text setting (its default value), without the
+// blanks that pad it, as the live channel names come.
+struct TextoPerfil {
+  explicit TextoPerfil(const NODO_AJUSTE* a) {
+    const ADIC_OS8XASCII* adic = a->inf_adic.p_adic_OS8XAscii;
+    std::snprintf(texto, sizeof texto, "%s", adic != nullptr ? adic->val_def : "");
+    LimpiaCadena(static_cast<int>(sizeof texto), texto);
+  }
+  char texto[sizeof ADIC_OS8XASCII::val_def];
+};
 
 }  // namespace
 
@@ -93,10 +98,11 @@ void LeeFasoresEnviados(LOGICAL_DEVICE* p_LD) {
       std::snprintf(acro, sizeof acro, "%s_%s", "IAJSNOMBREFASOR", nombre);
       const NODO_AJUSTE* texto = BuscaAjusteSF(p_LD, acro, DOS8XASCII, "p_ajuste->tipo_aj == DOS8XASCII");
       if (texto == nullptr) continue;
+      const TextoPerfil nombre_fasor(texto);
       int32_t grupo = -1, posicion = -1, otra = -1;
-      LeeNombreFasor(TextoPerfil(texto), &grupo, &posicion, &otra);
+      LeeNombreFasor(nombre_fasor.texto, &grupo, &posicion, &otra);
       ASERCION_TEXTO(0 <= grupo && grupo < 4, "0 <= pos_grupo && pos_grupo < 4");
-      MAGNITUD_SF* m = AnadeMagnitudSF(&p_LD->sf, M_FASOR, TextoPerfil(texto));
+      MAGNITUD_SF* m = AnadeMagnitudSF(&p_LD->sf, M_FASOR, nombre_fasor.texto);
       m->c_m.i_a_m_SF.i_a_f.PHUNIT = grupo != 0 && grupo != 1 ? kPhunitIntensidad : 0;
       m->c_m.i_a_m_SF.i_a_f.modulo_max = 0;
       ++n;
@@ -121,7 +127,7 @@ void LeeMagnitudesFasor(LOGICAL_DEVICE* p_LD) {
     std::snprintf(acro, sizeof acro, "%s_%03d", "IAJSNOMBREMAGFASOR", i);
     const NODO_AJUSTE* texto = BuscaAjusteSF(p_LD, acro, DOS8XASCII, "p_ajuste->tipo_aj == DOS8XASCII");
     if (!ValorPC(texto)) continue;
-    AnadeMagnitudSF(&p_LD->sf, M_ANALOGICA, TextoPerfil(texto));
+    AnadeMagnitudSF(&p_LD->sf, M_ANALOGICA, TextoPerfil(texto).texto);
     ++n;
   }
   p_LD->sf.cfs.ANNMR = n;

@@ -11,17 +11,23 @@
 
 #include "comms/Proco30s.h"
 #include "comms/sesiones.h"
+#include "core/usuarios.h"
+#include "model/info_adic.h"
+#include "model/nodos.h"
 #include "model/logical_device.h"
 #include "model/sesion_ext.h"
 #include "model/sincrofasores.h"
 #include "profiles/gestor_procome.h"
 #include "profiles/handles_perfil.h"
+#include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
 #include "sessions/sincrofasores_sesion.h"
+#include "tests/profiles/perfil_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -146,6 +152,114 @@ TEST_F(SincrofasoresSinEquipo, OnlyLiveAndSimulatedDevicesAreAsked) {
   SESION_INT sim;
   sim.tipo = SES_SIMULACION;
   EXPECT_TRUE(GetDeviceTieneCfgSincrofasores(5, "001.X", &sim));
+}
+
+// ---- simulated devices: the configuration comes from the device's settings
+
+const std::string kPerfiles = kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/";
+
+class SincrofasoresSimulados : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    InicGestorInterno();
+    USUARIO u;
+    u.nivel_acceso = NIVEL_CONSULTA;
+    FijaUsuarioActual(u);
+  }
+  void TearDown() override {
+    FijaUsuarioActual(USUARIO());
+    PruebaConEntorno::TearDown();
+  }
+
+  static NODO_AJUSTE* Ajuste(LOGICAL_DEVICE* ld, const char* acro) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, ld->p_grp_ajs);
+    EXPECT_NE(a, nullptr) << acro;
+    return a;
+  }
+  // The device's (rele) or the PC's copy of a setting without tables.
+  static void Bool(LOGICAL_DEVICE* ld, const char* acro, bool rele, uint8_t v) {
+    NODO_AJUSTE* a = Ajuste(ld, acro);
+    if (a == nullptr) return;
+    (rele ? a->bits_valor_rele : a->bits_valor_PC) |= 1u;
+    (rele ? a->inf_adic.p_adic_bool->p_datos_Rele : a->inf_adic.p_adic_bool->p_datos_PC)[0] = v;
+  }
+  static void Texto(LOGICAL_DEVICE* ld, const char* acro, bool rele, const char* v) {
+    NODO_AJUSTE* a = Ajuste(ld, acro);
+    if (a == nullptr) return;
+    (rele ? a->bits_valor_rele : a->bits_valor_PC) |= 1u;
+    uint8_t* d = rele ? a->inf_adic.p_adic_OS8XAscii->p_datos_Rele : a->inf_adic.p_adic_OS8XAscii->p_datos_PC;
+    std::snprintf(reinterpret_cast<char*>(d), 17, "%s", v);
+  }
+  static void Medida(LOGICAL_DEVICE* ld, const char* acro, uint32_t v) {
+    NODO_AJUSTE* a = Ajuste(ld, acro);
+    if (a == nullptr) return;
+    a->bits_valor_PC |= 1u;
+    std::memcpy(a->inf_adic.p_adic_dword_enum_Med->p_datos_PC, &v, sizeof v);
+  }
+  static std::vector<std::string> Canales(const LOGICAL_DEVICE* ld) {
+    std::vector<std::string> n;
+    for (const MAGNITUD_SF* m : *ld->sf.p_sf) n.push_back(m->c_m.nombre);
+    return n;
+  }
+};
+
+TEST_F(SincrofasoresSimulados, TheStationAndChannelsFollowTheDevicesSettings) {
+  struct Caso {
+    const char* caso;
+    int habilitacion;     // -1: never read
+    const char* estacion;  // null: never read
+    const char* stn;
+    std::vector<std::string> canales;
+  };
+  const std::vector<Caso> casos = {
+      {"enable never read", -1, "SUB SUR", "<H S V>", {}},
+      {"disabled", 0, "SUB SUR", "<H CERO>", {}},
+      {"station never read", 1, nullptr, "<T A>", {}},
+      {"enabled", 1, "SUB SUR", "SUB SUR", {"VA", "VB", "VC", "IA", "IB", "IC", "FREQ", "DFREQ", "P"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caso);
+    prueba::SesionEmulada s({{1, kPerfiles + "LPDF7300.prp", ""}}, SES_SIMULACION);
+    ASSERT_TRUE(s.Construye());
+    LOGICAL_DEVICE* ld = s.ld();
+    host().Clear();
+    if (c.habilitacion >= 0) Bool(ld, "IAJSHABSINCROFASOR", true, static_cast<uint8_t>(c.habilitacion));
+    if (c.estacion != nullptr) Texto(ld, "IAJSNOMSUBSINCROFASOR", true, c.estacion);
+    // The PC copy says what is sent: the phase phasors; V1 explicitly not,
+    // I0 never set; magnitude 0 (named P) yes, 1 set to none (511), 2 with
+    // no name.
+    for (const char* n : {"VA", "VB", "VC", "IA", "IB", "IC"}) {
+      Bool(ld, ("IAJSENVIOFASOR_" + std::string(n)).c_str(), false, 1);
+    }
+    Bool(ld, "IAJSENVIOFASOR_V1", false, 0);
+    Medida(ld, "IAJSMAGNITUDFASOR_000", 1);
+    Texto(ld, "IAJSNOMBREMAGFASOR_000", false, "otro");
+    Medida(ld, "IAJSMAGNITUDFASOR_001", 511);
+    Texto(ld, "IAJSNOMBREMAGFASOR_001", false, "otro");
+    Medida(ld, "IAJSMAGNITUDFASOR_002", 3);
+
+    ASSERT_TRUE(GetDevicePideCfgSincrofasores(ld, &s.sesion()));
+    EXPECT_STREQ(ld->sf.cfs.STN, c.stn);
+    EXPECT_EQ(Canales(ld), c.canales);
+    const bool con_canales = !c.canales.empty();
+    EXPECT_EQ(ld->sf.cfs.PHNMR, con_canales ? 6 : 0);
+    EXPECT_EQ(ld->sf.cfs.ANNMR, con_canales ? 1 : 0);
+    for (const MAGNITUD_SF* m : *ld->sf.p_sf) {
+      if (m->c_m.t_m_SF != M_FASOR) continue;
+      const bool intensidad = m->c_m.nombre[0] == 'I';
+      EXPECT_EQ(m->c_m.i_a_m_SF.i_a_f.PHUNIT, intensidad ? kPhunitIntensidad : 0u) << m->c_m.nombre;
+    }
+    EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  }
+}
+
+TEST_F(SincrofasoresSimulados, ADeviceWithoutTheSettingsIsReported) {
+  prueba::SesionEmulada s({{1, kPerfiles + "LPDF7200.prp", ""}}, SES_SIMULACION);
+  ASSERT_TRUE(s.Construye());
+  host().Clear();
+  EXPECT_FALSE(GetDevicePideCfgSincrofasores(s.ld(), &s.sesion()));
+  EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "p_aux != NULL"));
 }
 
 }  // namespace
