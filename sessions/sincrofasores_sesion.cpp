@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
+#include "core/aleatorios.h"
 #include "core/avisos.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
@@ -18,6 +20,12 @@ namespace {
 
 // The information number that asks the configuration frame.
 constexpr int32_t kPideCfgSincrofasores = 5;
+
+// A degree in radians as the simulator counts it (6.28 / 360).
+constexpr double kRadianesGrado = 0.017444444444444446;
+// Magnitude and angle of the first simulated frame's phasors, in turn.
+constexpr float kFasoresIniciales[6][2] = {{65.0f, 0.0f},      {66.0f, 2.0933335f}, {64.0f, 4.186667f},
+                                           {3.0f, 1.0466667f}, {3.1f, 3.14f},       {2.9f, 5.2333336f}};
 
 bool CfgSincrofasoresEnVivo(LOGICAL_DEVICE* p_LD, SESION_INT* ses) {
   PAR_EQ* e = BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos);
@@ -118,7 +126,62 @@ bool GetDeviceTieneCfgSincrofasores(int32_t inf, const char* clave, SESION_INT* 
 }
 
 bool DatosSincrofasoresSimulados(LOGICAL_DEVICE* p_LD, int32_t n_trama) {
-  (void)p_LD;
-  (void)n_trama;
-  return false;
+  if (p_LD == nullptr || p_LD->sf.p_sf == nullptr) {
+    ASERCION_TEXTO(false, "p_LD->sf.p_sf != NULL");
+    return false;
+  }
+  std::vector<MAGNITUD_SF*>& lista = *p_LD->sf.p_sf;
+  const bool primera = lista.empty() || lista.front()->p_muestras == nullptr || lista.front()->p_muestras->empty();
+  const auto ahora = static_cast<uint32_t>(std::time(nullptr));
+  auto it = lista.begin();
+  // The channels by the configuration's counts, each kind checked on the way;
+  // a list shorter than the counts ends the frame there.
+  auto siguiente = [&](int32_t tipo, const char* texto) -> MAGNITUD_SF* {
+    if (it == lista.end()) return nullptr;
+    MAGNITUD_SF* m = *it++;
+    ASERCION_TEXTO(m->c_m.t_m_SF == tipo, texto);
+    if (m->p_muestras == nullptr) m->p_muestras = new std::vector<MUESTRA_SF>();
+    return m;
+  };
+  auto ultima = [primera](const MAGNITUD_SF* m) {
+    return primera || m->p_muestras->empty() ? MUESTRA_SF{} : m->p_muestras->back();
+  };
+  auto anade = [ahora](MAGNITUD_SF* m, float valor, float angulo) {
+    m->p_muestras->push_back(MUESTRA_SF{m, ahora, 0, valor, angulo});
+  };
+
+  for (uint16_t i = 0; i < p_LD->sf.cfs.PHNMR; ++i) {
+    MAGNITUD_SF* m = siguiente(M_FASOR, "p_m_sf->c_m.t_m_SF == M_FASOR");
+    if (m == nullptr) break;
+    const MUESTRA_SF u = ultima(m);
+    float modulo, angulo;
+    if (primera) {
+      modulo = kFasoresIniciales[i % 6][0];
+      angulo = kFasoresIniciales[i % 6][1] + static_cast<float>(static_cast<double>(n_trama) * 15 * kRadianesGrado);
+    } else {
+      const float paso = i < 3 ? AleatorioDecimal(-1.0f, 0.1f, 1.0f) : AleatorioDecimal(-0.1f, 0.01f, 0.1f);
+      modulo = u.valor + paso * static_cast<float>(AleatorioEntre(-1, 1));
+      angulo = u.angulo + static_cast<float>(AleatorioEntre(-1, 1) * kRadianesGrado);
+      float& maximo = m->c_m.i_a_m_SF.i_a_f.modulo_max;
+      if (modulo > maximo) maximo = modulo;
+    }
+    anade(m, modulo, angulo);
+  }
+  if (MAGNITUD_SF* m = siguiente(M_FREQ, "p_m_sf->c_m.t_m_SF == M_FREQ")) {
+    const float f = primera ? 60.0f
+                            : ultima(m).valor + AleatorioDecimal(-0.01f, 0.01f, 0.01f) *
+                                                    static_cast<float>(AleatorioEntre(-1, 1));
+    anade(m, f, 0.0f);
+  }
+  if (MAGNITUD_SF* m = siguiente(M_DFREQ, "p_m_sf->c_m.t_m_SF == M_DFREQ")) anade(m, ultima(m).valor, 0.0f);
+  for (uint16_t i = 0; i < p_LD->sf.cfs.ANNMR; ++i) {
+    MAGNITUD_SF* m = siguiente(M_ANALOGICA, "p_m_sf->c_m.t_m_SF == M_ANALOGICA");
+    if (m == nullptr) break;
+    const float v = primera ? AleatorioDecimal(100.0f, 150.0f, 0.1f)
+                            : ultima(m).valor + AleatorioDecimal(-5.0f, 5.0f, 1.0f) *
+                                                    static_cast<float>(AleatorioEntre(-1, 1));
+    anade(m, v, 0.0f);
+  }
+  ASERCION_TEXTO(it == lista.end(), "it == p_LD->sf.p_sf->end()");
+  return true;
 }

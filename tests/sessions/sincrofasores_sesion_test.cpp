@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +262,90 @@ TEST_F(SincrofasoresSimulados, ADeviceWithoutTheSettingsIsReported) {
   host().Clear();
   EXPECT_FALSE(GetDevicePideCfgSincrofasores(s.ld(), &s.sesion()));
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "p_aux != NULL"));
+}
+
+// A simulated device of six phasors (VA to IC), FREQ, DFREQ and P.
+class DatosSimulados : public SincrofasoresSimulados {
+ protected:
+  void SetUp() override {
+    SincrofasoresSimulados::SetUp();
+    s_ = std::make_unique<prueba::SesionEmulada>(std::vector<prueba::EquipoEmulado>{{1, kPerfiles + "LPDF7300.prp", ""}},
+                                                 SES_SIMULACION);
+    ASSERT_TRUE(s_->Construye());
+    ld_ = s_->ld();
+    Bool(ld_, "IAJSHABSINCROFASOR", true, 1);
+    Texto(ld_, "IAJSNOMSUBSINCROFASOR", true, "SUB SUR");
+    for (const char* n : {"VA", "VB", "VC", "IA", "IB", "IC"}) {
+      Bool(ld_, ("IAJSENVIOFASOR_" + std::string(n)).c_str(), false, 1);
+    }
+    Medida(ld_, "IAJSMAGNITUDFASOR_000", 1);
+    Texto(ld_, "IAJSNOMBREMAGFASOR_000", false, "P");
+    ASSERT_TRUE(GetDevicePideCfgSincrofasores(ld_, &s_->sesion()));
+    ASSERT_EQ(ld_->sf.p_sf->size(), 9u);
+    host().Clear();
+  }
+  void TearDown() override {
+    s_.reset();
+    SincrofasoresSimulados::TearDown();
+  }
+  const MAGNITUD_SF& M(std::size_t i) const { return *(*ld_->sf.p_sf)[i]; }
+
+  std::unique_ptr<prueba::SesionEmulada> s_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+TEST_F(DatosSimulados, TheFirstFrameTakesTheFixedPhasorsTurnedByItsNumber) {
+  const float modulos[6] = {65.0f, 66.0f, 64.0f, 3.0f, 3.1f, 2.9f};
+  const float angulos[6] = {0.0f, 2.0933335f, 4.186667f, 1.0466667f, 3.14f, 5.2333336f};
+  std::srand(7);
+  ASSERT_TRUE(GetDevicePideDatosSincrofasores(ld_, 2, &s_->sesion()));
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(M(i).p_muestras->size(), 1u);
+    const MUESTRA_SF& m = M(i).p_muestras->back();
+    EXPECT_FLOAT_EQ(m.valor, modulos[i]);
+    // Frame 2 is 30 degrees ahead.
+    EXPECT_NEAR(m.angulo - angulos[i], 30 * 0.017444444444444446, 1e-5);
+    EXPECT_EQ(m.p_m_sf, &M(i));
+    EXPECT_GT(m.SOC, 0u);
+  }
+  EXPECT_FLOAT_EQ(M(6).p_muestras->back().valor, 60.0f);
+  EXPECT_FLOAT_EQ(M(7).p_muestras->back().valor, 0.0f);
+  const float p = M(8).p_muestras->back().valor;
+  EXPECT_GE(p, 100.0f);
+  EXPECT_LE(p, 150.0f);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+TEST_F(DatosSimulados, LaterFramesMoveEachMagnitudeByWholeStepsOrNotAtAll) {
+  std::srand(11);
+  ASSERT_TRUE(GetDevicePideDatosSincrofasores(ld_, 0, &s_->sesion()));
+  int movimientos = 0;
+  for (int32_t n = 1; n < 40; ++n) {
+    ASSERT_TRUE(GetDevicePideDatosSincrofasores(ld_, n, &s_->sesion()));
+    for (std::size_t i = 0; i < 6; ++i) {
+      const auto& v = *M(i).p_muestras;
+      const float paso = std::fabs(v.back().valor - v[v.size() - 2].valor);
+      const float unidad = i < 3 ? 1.0f : 0.1f;
+      EXPECT_TRUE(paso == 0.0f || std::fabs(paso - unidad) < 1e-5f) << i << ": " << paso;
+      if (paso != 0.0f) ++movimientos;
+      const float angulo = std::fabs(v.back().angulo - v[v.size() - 2].angulo);
+      EXPECT_TRUE(angulo == 0.0f || std::fabs(angulo - 0.017444444f) < 1e-5f) << angulo;
+      EXPECT_GE(M(i).c_m.i_a_m_SF.i_a_f.modulo_max, v.back().valor);
+    }
+    const auto& f = *M(6).p_muestras;
+    const float df = std::fabs(f.back().valor - f[f.size() - 2].valor);
+    EXPECT_TRUE(df == 0.0f || std::fabs(df - 0.01f) < 1e-4f) << df;
+    EXPECT_FLOAT_EQ(M(7).p_muestras->back().valor, 0.0f);
+    const auto& a = *M(8).p_muestras;
+    const float da = std::fabs(a.back().valor - a[a.size() - 2].valor);
+    // A whole number of units, at most five.
+    EXPECT_NEAR(da, std::round(da), 1e-3) << da;
+    EXPECT_LE(da, 5.0f);
+  }
+  EXPECT_GT(movimientos, 0);
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(M(i).p_muestras->size(), 40u);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
 }  // namespace
