@@ -125,6 +125,7 @@ TEST_F(SincrofasoresEnVivo, TheRelaysConfigurationAndDataFramesFillTheChannels) 
 
 TEST_F(SincrofasoresEnVivo, ASilentDeviceGivesNoConfiguration) {
   ASSERT_TRUE(rele_->Orden("silencio 100"));
+  EXPECT_FALSE(GetDeviceTieneCfgSincrofasores(5, ld_->clave_LD, ses_));
   EXPECT_FALSE(GetDevicePideCfgSincrofasores(ld_, ses_));
   EXPECT_TRUE(ld_->sf.p_sf == nullptr || ld_->sf.p_sf->empty());
 }
