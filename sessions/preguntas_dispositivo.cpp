@@ -438,15 +438,20 @@ LISTA_UNIDADES* GetDeviceListaRecursos(const char* clave, SESION_INT* ses) {
 }
 namespace {
 
-// Only a live session has a device to ask. A simulated one will be answered
-// by the simulator; until then it gets false without a report.
+// A live session asks its device; a simulated one is answered by the
+// simulator with the device model its entry holds; an emulated one is
+// refused.
 bool SesionConEquipo(const SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
   if (ses->tipo == SES_EMULACION) {
     ASERCION_TEXTO(false, "FALSE");
     return false;
   }
-  return ses->tipo == SES_PROCOME30;
+  return true;
+}
+
+LOGICAL_DEVICE* LDSimulado(const char* clave, SESION_INT* ses) {
+  return DameLDP30(BuscaEquipoSesion(clave, ses->p_equipos));
 }
 
 }  // namespace
@@ -455,6 +460,7 @@ bool GetDeviceLeerValorAjustes(int32_t n, char* const* nombres, uint8_t* const* 
                                uint8_t* recibidos, const char* clave, SESION_INT* ses) {
   AmbitoTraza ambito("GetDeviceLeerValorAjustes");
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerValorAjustesSimula(n, nombres, valores, tams, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerValorAjustesProcome(n, nombres, valores, tams, recibidos, clave, ses);
 }
 
@@ -462,18 +468,21 @@ bool GetDeviceLeerValorEcos(int32_t n, char* const* nombres, uint8_t* const* val
                             uint8_t* recibidos, const char* clave, SESION_INT* ses) {
   AmbitoTraza ambito("GetDeviceLeerValorEcos");
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerValorEcosSimula(n, nombres, valores, tams, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerValorEcosProcome(n, nombres, valores, tams, recibidos, clave, ses);
 }
 
 bool GetDeviceLeerValorEstados(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
                                uint8_t* recibidos, const char* clave, SESION_INT* ses) {
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerValorEstadosSimula(n, nombres, valores, tams, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerValorEstadosProcome(n, nombres, valores, tams, recibidos, clave, ses);
 }
 
 bool GetDeviceLeerRelacionesTransformacion(int32_t n, char* const* nombres, float* ratios, uint8_t* recibidos,
                                            const char* clave, SESION_INT* ses) {
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerRelacionesTransformacionSimula(n, nombres, ratios, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerRelacionesTransformacionProcome(n, nombres, ratios, recibidos, clave, ses);
 }
 
@@ -973,7 +982,7 @@ bool GetDevicePideFaltas(std::vector<FALTA_COM>* faltas, const char* tipo_regist
       if (p_LD->tipo_equipo == TIPO_SEF) {
         return FaltasDeProtocolo(ObtenBitsSenialesP30, faltas, tipo_registro, filtro, ses, equipo, p_LD);
       }
-      return false;  // the simulator's records come with the random values
+      return GetDevicePideFaltasSimula(faltas, p_LD);
     case 1:
       return FaltasDeProtocolo(PideFaltasP30, faltas, tipo_registro, filtro, ses, equipo, p_LD);
     default:
@@ -987,7 +996,7 @@ bool GetDevicePideHistoricos(std::vector<HISTORICO_REG>* historicos, const char*
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   switch (TipoPeticion(ses)) {
     case 0:
-      return false;
+      return GetDevicePideHistoricosSimula(historicos, p_LD);
     case 1: {
       PETICION_REGS peticion = PeticionProtocolo(filtro);
       REGHISTORICOS* registros = nullptr;
@@ -1025,7 +1034,7 @@ bool GetDevicePideDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* fila
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   switch (TipoPeticion(ses)) {
     case 0:
-      return false;
+      return GetDevicePideDatosTabuladosSimula(tabla, filas, p_LD);
     case 1:
       return PideDatosTabuladosP30(ses, equipo, tabla, filas);
     default:
@@ -1038,7 +1047,7 @@ bool GetDevicePideInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   switch (TipoPeticion(ses)) {
     case 0:
-      return false;
+      return GetDevicePideInfoOscilosSimula(oscilos, p_LD);
     case 1: {
       std::vector<DESCRIPTOR_OSCILO> descriptores;
       int32_t n = 0;

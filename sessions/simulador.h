@@ -1,7 +1,8 @@
 #pragma once
-// The answers of a simulated session that need no device: sends and actions
-// that succeed without doing anything, the sample oscillography record and
-// the field order.
+// The answers of a simulated session: values made up within the limits the
+// device model gives, records with fixed dates and random contents, sends
+// and actions that succeed without doing anything. The values come from the
+// program's generator (core/aleatorios.h), so a seeded run repeats them.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,33 @@ struct LOGICAL_DEVICE;
 // configured oscillography folder.
 constexpr const char* kCfgOsciloSimulado = "EJ_KESTA1999.cfg";
 constexpr const char* kDatOsciloSimulado = "EJ_KESTA1999.dat";
+
+// Fixed counts of the made-up records.
+constexpr int kHistoricosSimulados = 3;
+constexpr int kMedidasHistoricoSimulado = 12;
+constexpr int kOscilosSimulados = 4;
+
+// The date of every made-up record: 17/05/2003 15:25, random seconds and
+// milliseconds; one in ten gets the year 3, marked as a bad date.
+FECHA_HORA_REG FechaRegistroSimulada();
+
+// Reads, from the device model: each slot of the request gets a value made
+// up by its element's type and the received flag 1; an element without a
+// value to make up keeps flag 0. False without a model.
+bool GetDeviceLeerValorAjustesSimula(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                                     uint8_t* recibidos, LOGICAL_DEVICE* p_LD);
+bool GetDeviceLeerValorEcosSimula(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                                  uint8_t* recibidos, LOGICAL_DEVICE* p_LD);
+bool GetDeviceLeerValorEstadosSimula(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                                     uint8_t* recibidos, LOGICAL_DEVICE* p_LD);
+bool GetDeviceLeerRelacionesTransformacionSimula(int32_t n, char* const* nombres, float* ratios,
+                                                 uint8_t* recibidos, LOGICAL_DEVICE* p_LD);
+
+// Made-up records, appended to the caller's list.
+bool GetDevicePideFaltasSimula(std::vector<FALTA_COM>* faltas, LOGICAL_DEVICE* p_LD);
+bool GetDevicePideHistoricosSimula(std::vector<HISTORICO_REG>* historicos, LOGICAL_DEVICE* p_LD);
+bool GetDevicePideInfoOscilosSimula(std::vector<INFO_OSC>* oscilos, LOGICAL_DEVICE* p_LD);
+bool GetDevicePideDatosTabuladosSimula(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD);
 
 // The sample COMTRADE pair of the oscillography folder: 0 when it was read,
 // 1 (reported) when a file is missing.

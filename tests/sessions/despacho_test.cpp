@@ -129,6 +129,38 @@ TEST_F(Despacho, SimulatedLanguageRequestIsFalseAndAsksNothing) {
   EXPECT_TRUE(Cajas().empty());
 }
 
+// A simulated SEF device's faults come from its protocol object (here it has
+// none, so none come); any other simulated device gets the simulator's one.
+TEST_F(Despacho, SimulatedSefFaultsComeFromTheProtocolObject) {
+  sesion_.tipo = SES_SIMULACION;
+  const PETICION_REGISTROS filtro{};
+  std::vector<FALTA_COM> faltas;
+  ld_->tipo_equipo = TIPO_SEF;
+  EXPECT_FALSE(GetDevicePideFaltas(&faltas, "FALTAS", filtro, ld_));
+  EXPECT_TRUE(faltas.empty());
+  EXPECT_TRUE(Cajas().empty());
+
+  // The simulator's record names every signal of the profile's signal-type
+  // lists.
+  const std::string perfil =
+      prueba::DirDatos() + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+  equipo_.p_list_BP = ObtenHandlePProc(perfil.c_str());
+  ASSERT_NE(equipo_.p_list_BP, nullptr);
+  ld_->tipo_equipo = TIPO_HAZ;
+  EXPECT_TRUE(GetDevicePideFaltas(&faltas, "FALTAS", filtro, ld_));
+  ASSERT_EQ(faltas.size(), 1u);
+  int32_t n_pares = 0;
+  int32_t n_lista = 0;
+  GetDeviceParesTiposSeniales(&n_pares, "001.X", &sesion_);
+  GetDeviceListaTiposSeniales(&n_lista, "001.X", &sesion_);
+  EXPECT_GT(2 * n_pares + n_lista, 0);
+  EXPECT_EQ(faltas[0].num_seniales, 2 * n_pares + n_lista);
+  const std::vector<std::string> cajas = Cajas();
+  EXPECT_TRUE(cajas.empty()) << testing::PrintToString(cajas);
+  LiberaHandlePProc(static_cast<LISTA_BLOQUES_PRC*>(equipo_.p_list_BP));
+  equipo_.p_list_BP = nullptr;
+}
+
 // With nothing in the XML table every member fails and shows the failure;
 // the settings import alone fails without a box in command-line mode only.
 TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
