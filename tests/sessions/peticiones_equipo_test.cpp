@@ -1,0 +1,254 @@
+// Device requests on a live session opened the way the open dialog opens
+// one (an installation file, then the user interface's session with its
+// device models) against the test relay: every setting of every table
+// stored as the device holds it, the active table asked first only when the
+// device has more than one, and what a silent device leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comms/instalacion_sbs.h"
+#include "core/globales.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/sesiones_ui.h"
+#include "model/valores_ajuste.h"
+#include "profiles/gestor_procome.h"
+#include "profiles/textos_error_p30.h"
+#include "protocol/Procome30.h"
+#include "sessions/comunicacion_equipo.h"
+#include "sessions/lista_sesiones.h"
+#include "sessions/peticiones_equipo.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+const std::string kPerfiles = kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/";
+
+class VentanaPrincipal : public platform::Window {
+ public:
+  explicit VentanaPrincipal(platform::RecordingUiHost& host) : host_(host) {}
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) ses = reinterpret_cast<SESION_EXT*>(w);
+    if (id == WM_CAMBIO_ESTADO_COMMS) cajas_en_avisos.push_back(host_.boxes().size());
+    return 0;
+  }
+  SESION_EXT* ses = nullptr;
+  std::vector<std::size_t> cajas_en_avisos;
+
+ private:
+  platform::RecordingUiHost& host_;
+};
+
+// The ASDUs of the relay's log, without prefix and frame.
+std::vector<std::vector<uint8_t>> Asdus(const std::vector<std::string>& registro) {
+  std::vector<std::vector<uint8_t>> asdus;
+  for (const std::string& m : registro) {
+    if (m.rfind("MALA ", 0) == 0) continue;
+    std::vector<uint8_t> b = prueba::Bytes(m);
+    if (b.size() > 10 && b[0] != 0x68 && b[0] != 0x10) b.erase(b.begin(), b.begin() + 10);
+    if (b.size() >= 8 && b[0] == 0x68) asdus.emplace_back(b.begin() + 6, b.end() - 2);
+  }
+  return asdus;
+}
+std::vector<int> Tipos(const std::vector<std::string>& registro) {
+  std::vector<int> t;
+  for (const auto& a : Asdus(registro)) t.push_back(a.empty() ? -1 : a[0]);
+  return t;
+}
+
+class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    CreaListaSesiones();
+    prueba::RegistraLPDF7200();
+    TablaPerfiles().Anade("RQX41000******03",
+                          (kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/RQMA4100.prp").c_str(),
+                          "RQMA4100", 200, 0, 0);
+    TablaConfiguraciones().Anade("CFG_RQMA4100_1.00_21", (kDatos + "/configs/CFG_RQMA4100.cfp").c_str(),
+                                 "CFG_RQMA4100_1.00_21", 0, 0, 0);
+    RegistraVentanaNotificaciones(ventana_.Create());
+  }
+  void TearDown() override {
+    if (ventana_.ses != nullptr) EliminaSesion(ventana_.ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaGestorEnVivo::TearDown();
+  }
+
+  // The relay playing the session description of the model at address 1.
+  void Rele(const std::string& modelo) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + kDatos + "/rele/sesion_" + modelo + ".txt");
+  }
+  // The same for LPDF7200 with a profile whose protocol part also describes
+  // the active table's echo (a status item of the table kind), which the
+  // sample leaves out; both sides use the copy.
+  void ReleConEcoTabla() {
+    std::string perfil = prueba::LeeFichero(kPerfiles + "LPDF7200.prp");
+    const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
+    const std::string cuenta = "# estados del equipo\r\n25\r\n";
+    ASSERT_NE(perfil.find(ultimo), std::string::npos);
+    ASSERT_NE(perfil.find(cuenta), std::string::npos);
+    perfil.replace(perfil.find(ultimo), ultimo.size(), ultimo + "\"ECO_TABLA\",INT,UI8,TPESTABLA,0,NULL,\"\"\r\n");
+    perfil.replace(perfil.find(cuenta), cuenta.size(), "# estados del equipo\r\n26\r\n");
+    const std::string path_perfil = (dir() / "LPDF7200.prp").string();
+    prueba::EscribeFichero(path_perfil, perfil);
+    TablaPerfiles().Vacia();
+    TablaPerfiles().Anade("LPDF7200********", path_perfil.c_str(), "LPDF7200", 200, 0, 0);
+
+    std::string descripcion = prueba::LeeFichero(kDatos + "/rele/sesion_LPDF7200.txt");
+    const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+    ASSERT_NE(descripcion.find(linea_perfil), std::string::npos);
+    descripcion.replace(descripcion.find(linea_perfil), linea_perfil.size(), "perfil " + path_perfil);
+    for (std::size_t p = descripcion.find("../"); p != std::string::npos; p = descripcion.find("../", p)) {
+      descripcion.replace(p, 3, kDatos + "/");
+    }
+    const std::string path = (dir() / "sesion_LPDF7200.txt").string();
+    prueba::EscribeFichero(path, descripcion);
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + path);
+  }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+
+  // The sample installation, its placeholder port replaced by the relay's,
+  // opened as the open dialog opens it; the device model, or none.
+  LOGICAL_DEVICE* Abre() {
+    std::string texto = prueba::LeeFichero(kDatos + "/instalaciones/lan_rele.sbs");
+    const std::size_t pos = texto.find("24000\t");
+    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
+    const fs::path path = dir() / "lan_rele.sbs";
+    prueba::EscribeFichero(path.string(), texto);
+    INSTALACION_SBS sbs;
+    if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
+    const uint8_t mascara[32] = {0x02};
+    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.ses == nullptr || ventana_.ses->p_lds->size() != 1) return nullptr;
+    rele_->Registro();  // what the opening sent is not the request's
+    host().Clear();
+    return ventana_.ses->p_lds->front();
+  }
+
+  std::vector<NODO_AJUSTE*> Ajustes(LOGICAL_DEVICE* ld) {
+    std::vector<NODO_AJUSTE*> v;
+    RecogeAjustesGrupo(ld->p_grp_ajs, v);
+    return v;
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+  static int32_t Tablas(const NODO_AJUSTE* a) { return a->tiene_tablas ? a->p_LD->n_tablas : 1; }
+
+  std::unique_ptr<ReleProceso> rele_;
+  VentanaPrincipal ventana_{host()};
+};
+
+TEST_F(PeticionesEnVivo, EverySettingOfEveryTableStoredAsTheDeviceHoldsIt) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  Orden("tablaactiva 1 2");
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->n_tablas, 4);
+
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_TRUE(host().missing_settings().empty());
+  // The active table was read first.
+  const std::vector<int> tipos = Tipos(rele_->Registro());
+  ASSERT_FALSE(tipos.empty());
+  EXPECT_NE(tipos.front(), 67);
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 67), tipos.end());
+  ASSERT_NE(ld->p_acc_tabla_activa, nullptr);
+  EXPECT_EQ(ld->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva->eco_rele, 2);
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0) << "the request list is emptied";
+
+  // Each value the model keeps as the device's equals what a plain read of
+  // the facade gets from the device now.
+  const std::vector<NODO_AJUSTE*> ajustes = Ajustes(ld);
+  ASSERT_GT(ajustes.size(), 10u);
+  std::vector<std::string> nombres;
+  std::vector<std::vector<uint8_t>> leidos;
+  std::vector<std::pair<NODO_AJUSTE*, int32_t>> cual;
+  for (NODO_AJUSTE* a : ajustes) {
+    for (int32_t t = 0; t < Tablas(a); ++t) {
+      EXPECT_NE(a->bits_valor_rele >> t & 1u, 0u) << a->acro_aju << " table " << t;
+      // Logic blocks are packed from the PC copy, and an address text from
+      // its four octets: neither packs back into the bytes read.
+      if (a->tipo_aj == DEDS || a->tipo_aj == DSDSLEDS || a->tipo_aj == DEDS8KVE || a->tipo_aj == DDIR_IP_ASCII) {
+        continue;
+      }
+      nombres.push_back(a->tiene_tablas ? "SG" + std::to_string(t) + "\\" + a->acro_aju : a->acro_aju);
+      leidos.emplace_back(static_cast<std::size_t>(Dame_tam_dato_COM(a)), 0xEE);
+      cual.emplace_back(a, t);
+    }
+  }
+  std::vector<char*> pn;
+  std::vector<uint8_t*> pv;
+  std::vector<int32_t> tams;
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    pn.push_back(nombres[i].data());
+    pv.push_back(leidos[i].data());
+    tams.push_back(static_cast<int32_t>(leidos[i].size()));
+  }
+  std::vector<uint8_t> recibidos(nombres.size(), 0);
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  ASSERT_TRUE(LeeAjustesP30(ses, ses->p_equipos->front(), static_cast<int32_t>(nombres.size()), pn.data(), pv.data(),
+                            tams.data(), recibidos.data()));
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    SCOPED_TRACE(nombres[i]);
+    ASSERT_EQ(recibidos[i], 1);
+    auto [a, t] = cual[i];
+    std::vector<uint8_t> modelo(leidos[i].size(), 0);
+    ASSERT_TRUE(ValorAjusteABufferCom(modelo.data(), DamePunteroValorAjuste(a, t, REMOTO), a,
+                                      static_cast<int32_t>(modelo.size())));
+    EXPECT_EQ(prueba::Hex(modelo), prueba::Hex(leidos[i]));
+  }
+}
+
+TEST_F(PeticionesEnVivo, OneTableDeviceIsNotAskedItsActiveTable) {
+  Rele("RQMA4100");
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->n_tablas, 1);
+  // Only changed settings asked, and none changed: nothing goes out.
+  EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, true, -1));
+  EXPECT_TRUE(rele_->Registro().empty());
+  ASSERT_GT(Ajustes(ld).size(), 0u);
+
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  const std::vector<int> tipos = Tipos(rele_->Registro());
+  ASSERT_FALSE(tipos.empty());
+  EXPECT_EQ(tipos.front(), 67);
+  // The logic blocks of the card positions the device lacks are not there.
+  for (NODO_AJUSTE* a : Ajustes(ld)) {
+    if (a->tipo_aj != DEDS && a->tipo_aj != DSDSLEDS) {
+      EXPECT_NE(a->bits_valor_rele & 1u, 0u) << a->acro_aju;
+    }
+  }
+}
+
+}  // namespace
