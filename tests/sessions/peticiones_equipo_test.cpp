@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "comms/CtlClave.h"
 #include "comms/instalacion_sbs.h"
 #include "core/globales.h"
 #include "model/logical_device.h"
@@ -103,7 +104,7 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
   // The same for LPDF7200 with a profile whose protocol part also describes
   // the active table's echo (a status item of the table kind), which the
   // sample leaves out; both sides use the copy.
-  void ReleConEcoTabla() {
+  void ReleConEcoTabla(int tablas_rele = 4) {
     std::string perfil = prueba::LeeFichero(kPerfiles + "LPDF7200.prp");
     const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
     const std::string cuenta = "# estados del equipo\r\n25\r\n";
@@ -113,13 +114,21 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
     perfil.replace(perfil.find(cuenta), cuenta.size(), "# estados del equipo\r\n26\r\n");
     const std::string path_perfil = (dir() / "LPDF7200.prp").string();
     prueba::EscribeFichero(path_perfil, perfil);
+    // The device may hold fewer tables than its profile says: it leaves the
+    // others out of its answers.
+    const std::string path_rele = (dir() / "LPDF7200_rele.prp").string();
+    const std::string cabecera = "LPDF7200,4,LPDF72000F010203";
+    ASSERT_NE(perfil.find(cabecera), std::string::npos);
+    perfil.replace(perfil.find(cabecera), cabecera.size(),
+                   "LPDF7200," + std::to_string(tablas_rele) + ",LPDF72000F010203");
+    prueba::EscribeFichero(path_rele, perfil);
     TablaPerfiles().Vacia();
     TablaPerfiles().Anade("LPDF7200********", path_perfil.c_str(), "LPDF7200", 200, 0, 0);
 
     std::string descripcion = prueba::LeeFichero(kDatos + "/rele/sesion_LPDF7200.txt");
     const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
     ASSERT_NE(descripcion.find(linea_perfil), std::string::npos);
-    descripcion.replace(descripcion.find(linea_perfil), linea_perfil.size(), "perfil " + path_perfil);
+    descripcion.replace(descripcion.find(linea_perfil), linea_perfil.size(), "perfil " + path_rele);
     for (std::size_t p = descripcion.find("../"); p != std::string::npos; p = descripcion.find("../", p)) {
       descripcion.replace(p, 3, kDatos + "/");
     }
@@ -249,6 +258,102 @@ TEST_F(PeticionesEnVivo, OneTableDeviceIsNotAskedItsActiveTable) {
       EXPECT_NE(a->bits_valor_rele & 1u, 0u) << a->acro_aju;
     }
   }
+}
+
+TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
+  // The device holds three of the four tables its profile names.
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla(3));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  int faltan = 0;
+  for (NODO_AJUSTE* a : Ajustes(ld)) faltan += a->tiene_tablas ? 1 : 0;
+  ASSERT_GT(faltan, 0);
+
+  EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1));
+  EXPECT_EQ(TextosCajas(),
+            std::vector<std::string>{"Se han recibido parte de los ajustes. Faltan " + std::to_string(faltan)});
+  EXPECT_EQ(host().failure_dialogs().size(), 1u);
+  const auto listas = host().missing_settings();
+  ASSERT_EQ(listas.size(), 1u);
+  ASSERT_EQ(listas[0].rows.size(), static_cast<std::size_t>(faltan));
+  for (const platform::MissingSettingRow& r : listas[0].rows) {
+    SCOPED_TRACE(r.acronym);
+    EXPECT_EQ(r.table, 3);
+    EXPECT_EQ(r.group_path.rfind("Ajustes\\", 0), 0u) << r.group_path;
+    EXPECT_EQ(r.remote_description.rfind("tipo_remoto=", 0), 0u) << r.remote_description;
+  }
+  for (NODO_AJUSTE* a : Ajustes(ld)) {
+    if (!a->tiene_tablas) continue;
+    EXPECT_EQ(a->bits_valor_rele & 0xFu, 0x7u) << a->acro_aju;
+  }
+  // The device answered: it is still reachable.
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+}
+
+TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  ses->datos_com.t_mensaje_red = 50;
+  PAR_EQ* equipo = ses->p_equipos->front();
+  const uint8_t clave[TAM_CLAVE_EQUIPO] = {'s', '3', 'c', 'r', '3', 't'};
+  equipo->p_ctl_clave->set_Clave(TYPEID_CLAVE, clave, nullptr);
+
+  // The active table is asked first: its read is the one that finds the
+  // device silent.
+  Orden("silencio 100000");
+  EXPECT_FALSE(PedirAjustes(ld, ventana_.ses, false, -1));
+  EXPECT_EQ(ld->status_comms, COMMS_MAL);
+  // The tree hears before the box is shown.
+  ASSERT_EQ(ventana_.cajas_en_avisos.size(), 1u);
+  ASSERT_GT(TextosCajas().size(), ventana_.cajas_en_avisos[0]) << Cajas();
+  EXPECT_EQ(TextosCajas()[ventana_.cajas_en_avisos[0]], "El equipo no responde") << Cajas();
+  EXPECT_TRUE(host().missing_settings().empty()) << "nothing arrived: no list";
+  EXPECT_FALSE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE)) << "the password is dropped";
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+
+  // A request with the reconnection not allowed leaves the line alone.
+  char mensaje[256] = "x";
+  rele_->Registro();
+  EXPECT_FALSE(PosibleComunicar(ld, mensaje, sizeof mensaje, false));
+  EXPECT_STREQ(mensaje, "x");
+  EXPECT_TRUE(rele_->Registro().empty());
+}
+
+TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  // Four tables: bits 0 to 4 only.
+  EXPECT_FALSE(PedirAjustesDeTablas(ld->p_grp_ajs, nullptr, 3, MascaraTablas{1} << 5 | MascaraTablas{1} << 40));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No hay tablas seleccionadas"});
+  EXPECT_TRUE(rele_->Registro().empty());
+  // The whole group in table 1: only table 1 of each setting with tables.
+  host().Clear();
+  EXPECT_TRUE(PedirAjustesDeTablas(ld->p_grp_ajs, nullptr, 3, MascaraTablas{1} << 2)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  for (NODO_AJUSTE* a : Ajustes(ld)) {
+    EXPECT_EQ(a->bits_valor_rele, a->tiene_tablas ? 0x2u : 0u) << a->acro_aju;
+  }
+}
+
+TEST(PreparaPedirEco, LogicCommandWithoutEchoesIsAskedAsVacante) {
+  LOGICAL_DEVICE* ld = CreaLD();
+  ASSERT_NE(ld, nullptr);
+  NODO_ACCION* acc = NuevoRegistro<NODO_ACCION>();
+  ADIC_AMANDOLOGICO* m = NuevoRegistro<ADIC_AMANDOLOGICO>();
+  std::strcpy(m->acro, "SIN_REGISTRO");
+  acc->tipo_acc = A_MANDO_LOGICO;
+  acc->p_LD = ld;
+  acc->inf_adic.p_adic_AMandoLogico = m;
+  PreparaPedirEco(acc, &ld->rec_env);
+  ASSERT_EQ(ld->rec_env.ind_gen(), 1);
+  EXPECT_STREQ(ld->rec_env.p_acros()[0], "VACANTE");
+  EXPECT_EQ(ld->rec_env.tam_datos()[0], 3);
+  std::free(m);
+  std::free(acc);
+  LiberaLD(ld);
 }
 
 }  // namespace
