@@ -1,6 +1,7 @@
 #include "sessions/gestor_interno.h"
 
 #include "protocol/Procome30.h"
+#include "sessions/ajustes_oscilo_puq.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/lista_sesiones.h"
 #include "sessions/preguntas_dispositivo.h"
@@ -10,4 +11,5 @@ void InicGestorInterno() {
   InstalaPreguntasGestor();
   InstalaGestorSesiones();
   InstalaComunicacionEquipo();
+  InstalaAjustesOsciloPUQ();
 }
