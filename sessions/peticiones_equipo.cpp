@@ -147,9 +147,9 @@ void NuevaClaveVacia(LOGICAL_DEVICE* p_LD) {
   equipo->p_ctl_clave = new CCtlClave();
 }
 
-// Every element of the list, received or not, goes to the model; those not
-// received are listed. Returns how many arrived.
-int32_t AlmacenaAjustes(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes) {
+}  // namespace
+
+int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes) {
   CRecEnv& rec = p_LD->rec_env;
   const IndiceAjustes indice(p_LD->p_grp_ajs);
   int32_t recibidos = 0;
@@ -182,6 +182,8 @@ int32_t AlmacenaAjustes(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausen
   }
   return recibidos;
 }
+
+namespace {
 
 // A read that failed part-way keeps what arrived and lists the rest.
 void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSENTE>& ausentes) {
@@ -218,7 +220,7 @@ bool LeeYAlmacenaAjustes(LOGICAL_DEVICE* p_LD, bool con_detalles, bool* leido) {
     MuestraFallo(p_LD, con_detalles);
   }
   std::vector<AJUSTE_AUSENTE> ausentes;
-  const int32_t recibidos = AlmacenaAjustes(p_LD, &ausentes);
+  const int32_t recibidos = AlmacenaAjustesRecibidos(p_LD, &ausentes);
   AvisaAusentes(*leido, recibidos, ausentes);
   p_LD->rec_env.Inicializa();
   return recibidos > 0;

@@ -47,6 +47,10 @@ struct AJUSTE_AUSENTE {
   std::string ruta;          // its group's path
   int32_t tabla = 0;
 };
+// Stores every element of the device's request list into the device copy,
+// received or not (by its status byte); those not received are appended to
+// ausentes. The number received.
+int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes);
 // The modal list of them, through the user-interface host.
 void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes);
 
