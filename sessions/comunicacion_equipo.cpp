@@ -20,14 +20,6 @@
 
 namespace {
 
-// The next login asks the user again.
-void NuevaClaveVacia(LOGICAL_DEVICE* p_LD) {
-  PAR_EQ* equipo = DameEquipoSesionLD(p_LD);
-  if (equipo == nullptr) return;
-  delete equipo->p_ctl_clave;
-  equipo->p_ctl_clave = new CCtlClave();
-}
-
 DatosCom* DatosComLD(LOGICAL_DEVICE* p_LD) {
   if (p_LD->p_ses == nullptr || p_LD->p_ses->p_ses_int == nullptr) return nullptr;
   return &p_LD->p_ses->p_ses_int->datos_com;
@@ -35,7 +27,7 @@ DatosCom* DatosComLD(LOGICAL_DEVICE* p_LD) {
 
 void CierraEnlace(LOGICAL_DEVICE* p_LD) {
   if (DatosCom* d = DatosComLD(p_LD)) CierraCanalDeComunicaciones(d);
-  NuevaClaveVacia(p_LD);
+  NuevaClaveVaciaEquipo(p_LD);
 }
 
 // The tree shows the new state before anything else happens.
@@ -45,6 +37,13 @@ void Notifica(LOGICAL_DEVICE* p_LD) {
 }
 
 }  // namespace
+
+void NuevaClaveVaciaEquipo(LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = DameEquipoSesionLD(p_LD);
+  if (equipo == nullptr) return;
+  delete equipo->p_ctl_clave;
+  equipo->p_ctl_clave = new CCtlClave();
+}
 
 bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool reconectar) {
   TrazaPrintf("PosibleComunicar()");
@@ -66,7 +65,7 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
   std::string t = mensaje != nullptr && tam > 0 ? std::string(mensaje, strnlen(mensaje, tam)) : std::string();
   t += "\n" + std::string(Traduce("No se recupera la conexión"));
   CopiaTextoSesion(mensaje, tam, t.c_str());
-  NuevaClaveVacia(p_LD);
+  NuevaClaveVaciaEquipo(p_LD);
   return false;
 }
 

@@ -30,6 +30,10 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
 // responde", after the tree has been told.
 void CambiaEstadoComunicacion(LOGICAL_DEVICE* p_LD, int evento, bool con_mensaje);
 
+// Gives the device's entry a new, empty password cache: the next login asks
+// the user again.
+void NuevaClaveVaciaEquipo(LOGICAL_DEVICE* p_LD);
+
 // Makes the protocol error texts move the state through the member above;
 // the program's start-up calls it.
 void InstalaComunicacionEquipo();

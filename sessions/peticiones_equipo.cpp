@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "comms/CtlClave.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -140,13 +139,6 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles) {
   }
 }
 
-void NuevaClaveVacia(LOGICAL_DEVICE* p_LD) {
-  PAR_EQ* equipo = DameEquipoSesionLD(p_LD);
-  if (equipo == nullptr) return;
-  delete equipo->p_ctl_clave;
-  equipo->p_ctl_clave = new CCtlClave();
-}
-
 }  // namespace
 
 int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes) {
@@ -200,7 +192,7 @@ bool LeeTablaActiva(LOGICAL_DEVICE* p_LD) {
   TrazaComms("CollectActiveGroup");
   if (!Lee(p_LD, GetDeviceLeerValorEcos)) {
     MuestraFallo(p_LD, false);
-    NuevaClaveVacia(p_LD);
+    NuevaClaveVaciaEquipo(p_LD);
     rec.Inicializa();
     return false;
   }
@@ -356,12 +348,11 @@ void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes) {
 
 // ---- requests ---------------------------------------------------------------
 
-bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, bool solo_cambiados, int32_t modo) {
+bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados, int32_t modo) {
   AmbitoTraza ambito("PedirAjustes");
   if (p_LD == nullptr) return false;
   ASERCION_TEXTO(p_LD->p_grp_ajs != nullptr, "p_LD->p_grp_ajs != NULL");
   if (p_LD->p_grp_ajs == nullptr) return false;
-  if (ses != nullptr && p_LD->p_ses == nullptr) p_LD->p_ses = ses;
   if (!Alcanzable(p_LD)) return false;
   if (p_LD->n_tablas >= 2 && p_LD->p_acc_tabla_activa != nullptr && !LeeTablaActiva(p_LD)) return false;
 
