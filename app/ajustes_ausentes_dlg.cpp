@@ -10,14 +10,6 @@
 #include "app/recursos.h"
 #include "core/traductor.h"
 
-namespace {
-
-QString Tr(const char* texto) {
-  return QString::fromUtf8(Traduce(texto));
-}
-
-}  // namespace
-
 CDlgAjustesAusentes::CDlgAjustesAusentes(QWidget* padre, const platform::MissingSettingsRequest& peticion)
     : QDialog(padre) {
   setWindowIcon(IconoAplicacion());
@@ -28,7 +20,8 @@ CDlgAjustesAusentes::CDlgAjustesAusentes(QWidget* padre, const platform::Missing
   lista_->setRootIsDecorated(false);
   lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
   lista_->setSelectionMode(QAbstractItemView::SingleSelection);
-  lista_->setHeaderLabels({Tr("Acrónimo"), Tr("c, g, o"), Tr("T"), Tr("Path-Ajuste")});
+  lista_->setHeaderLabels({QString::fromUtf8(Traduce("Acrónimo")), QString::fromUtf8(Traduce("c, g, o")),
+                           QString::fromUtf8(Traduce("T")), QString::fromUtf8(Traduce("Path-Ajuste"))});
   const int anchos[] = {150, 150, 20, 400};
   for (int i = 0; i < 4; ++i) lista_->setColumnWidth(i, anchos[i]);
   for (const platform::MissingSettingRow& r : peticion.rows) {
@@ -44,7 +37,7 @@ CDlgAjustesAusentes::CDlgAjustesAusentes(QWidget* padre, const platform::Missing
   }
   columna->addWidget(lista_);
   auto* botones = new QDialogButtonBox(this);
-  QPushButton* aceptar = botones->addButton(Tr("Aceptar"), QDialogButtonBox::AcceptRole);
+  QPushButton* aceptar = botones->addButton(QString::fromUtf8(Traduce("Aceptar")), QDialogButtonBox::AcceptRole);
   PonIdControl(aceptar, 1);
   connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
   columna->addWidget(botones);

@@ -40,7 +40,8 @@ void Notifica(LOGICAL_DEVICE* p_LD) {
 
 void NuevaClaveVaciaEquipo(LOGICAL_DEVICE* p_LD) {
   PAR_EQ* equipo = DameEquipoSesionLD(p_LD);
-  if (equipo == nullptr) return;
+  // An entry without a cache (no login on its line) is left without one.
+  if (equipo == nullptr || equipo->p_ctl_clave == nullptr) return;
   delete equipo->p_ctl_clave;
   equipo->p_ctl_clave = new CCtlClave();
 }
