@@ -2,8 +2,12 @@
 #include <QApplication>
 
 #include <clocale>
+#include <new>
 
 #include "app/aplicacion.h"
+#include "app/informe_fallo_dlg.h"
+#include "core/ExceptionAttacher.h"
+#include "core/IMapi.h"
 
 namespace {
 
@@ -13,6 +17,11 @@ const bool g_globales = (ConstruyeGlobalesPrograma(), true);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Crashes are caught from the very start; what a report needs is filled in
+  // once the configuration and the trace are known.
+  InstalaFiltroExcepciones();
+  std::set_new_handler(ManejadorFalloMemoria);
+  PreparaCapturaFalloPrograma();
   (void)g_globales;
   QApplication aplicacion(argc, argv);
   // Qt takes the locale from the environment; numbers in every file the
@@ -20,6 +29,9 @@ int main(int argc, char** argv) {
   // keep their decimal point whatever the user's language settings.
   std::setlocale(LC_NUMERIC, "C");
   CApp& app = ObtenAplicacion();
-  if (!app.InitInstance(argc, argv)) return app.ExitInstance(0);
+  FijaBloqueoVentanasCorreo(BloqueaVentanasCorreo);
+  const bool iniciada = app.InitInstance(argc, argv);
+  PreparaCapturaFalloPrograma();
+  if (!iniciada) return app.ExitInstance(0);
   return app.ExitInstance(QApplication::exec());
 }

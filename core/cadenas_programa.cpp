@@ -135,6 +135,10 @@ const std::pair<int, const char*> kCadenas[] = {
     // Framework texts for a date-time and a duration that are not valid.
     {61593, "Invalid DateTime"},
     {61594, "Invalid DateTimeSpan"},
+    // Mail texts: no mail program, an unusable one, a mail not handed over.
+    {61840, "No hay ningún programa de correo disponible."},
+    {61841, "El programa de correo no es válido."},
+    {61842, "El programa de correo no pudo recibir el mensaje."},
 };
 
 }  // namespace

@@ -41,14 +41,25 @@ struct CANAL_OSCILO {
   uint8_t recibido;
 };
 
-// Kept fields of the device's synchrophasor configuration frame.
+// The fixed part of the device's synchrophasor configuration frame (one
+// PMU), in host order, and the PMU's FNOM and CFGCNT words after its channels.
+// STN keeps one byte more than the frame's 16 so it always ends.
 struct CFG_SF {
+  uint16_t SYNC;
+  uint16_t FRAMESIZE;
+  uint16_t IDCODE;
+  uint32_t SOC;
+  uint32_t FRACSEC;
+  uint32_t TIME_BASE;
   uint16_t NUM_PMU;
+  char STN[17];
+  uint16_t IDCODE_PMU;
   uint16_t FORMAT;
   uint16_t PHNMR;
   uint16_t ANNMR;
   uint16_t DGNMR;
-  uint16_t FRAMESIZE;
+  uint16_t FNOM;
+  uint16_t CFGCNT;
 };
 
 struct ESTADO_SF {

@@ -52,3 +52,41 @@ struct MAGNITUD_SF {
 MAGNITUD_SF* AnadeMagnitudSF(ESTADO_SF* sf, int32_t tipo, const char* nombre);
 // Frees every magnitude with its samples, and the list.
 void LiberaMagnitudesSF(ESTADO_SF* sf);
+
+struct LOGICAL_DEVICE;
+struct NODO_AJUSTE;
+
+// The four phasor groups whose diagrams the synchrophasor list opens, with
+// the channel names of their three positions. Groups 2 and 3 are currents.
+struct GRUPO_FASORES_SF {
+  int32_t indice;
+  const char* titulo;
+  const char* nombres[3];
+};
+inline constexpr GRUPO_FASORES_SF kGruposFasoresSF[4] = {
+    {0, "Tensiones de Fase", {"VA", "VB", "VC"}},
+    {1, "Tensiones de Secuencia", {"V1", "V2", "V0"}},
+    {2, "Intensidades de Fase", {"IA", "IB", "IC"}},
+    {3, "Intensidades de Secuencia", {"I1", "I2", "I0"}},
+};
+// PHUNIT bit of a current phasor.
+constexpr uint32_t kPhunitIntensidad = 1u << 24;
+
+// The group (0 to 3) and position (0 to 2) of a phasor name, stripped first;
+// -1 in all three outputs when it names none.
+void LeeNombreFasor(const char* nombre, int32_t* grupo, int32_t* posicion, int32_t* grupo_otra_vez);
+
+// The table-less setting of that acronym and type in the device's settings
+// tree; each fault (missing, not a setting, with tables, another type) is
+// reported and gives null. texto_tipo is the report of the wrong type.
+NODO_AJUSTE* BuscaAjusteSF(LOGICAL_DEVICE* p_LD, const char* acro, int32_t tipo, const char* texto_tipo);
+
+// A simulated device's phasors from its settings: every group name whose
+// "IAJSENVIOFASOR_<name>" has a PC value of true gives a phasor channel
+// named by the profile's text of "IAJSNOMBREFASOR_<name>"; PHNMR = their number.
+void LeeFasoresEnviados(LOGICAL_DEVICE* p_LD);
+// A simulated device's analog channels: "IAJSMAGNITUDFASOR_000" to "_007"
+// with a PC value other than 511 and a PC value of the matching
+// "IAJSNOMBREMAGFASOR_" give a channel named by that setting's profile text;
+// ANNMR = their number.
+void LeeMagnitudesFasor(LOGICAL_DEVICE* p_LD);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/avisos.h"
+#include "core/texto_bits.h"
 #include "model/logical_device.h"
 #include "model/sincrofasores.h"
 
@@ -135,5 +136,84 @@ bool LeeTramaDatosSincrofasores(const uint8_t* datos, std::size_t n, LOGICAL_DEV
     Anade(m, hora, fracsec, LeeFloatBE(p), 0.0f);
   }
   ASERCION_TEXTO(it == p_LD->sf.p_sf->end(), "it == p_LD->sf.p_sf->end()");
+  return true;
+}
+
+namespace {
+
+bool BitFormato(uint16_t format, int bit) { return (format & (1u << bit)) != 0; }
+
+}  // namespace
+
+bool LeeTramaCfgSincrofasores(const uint8_t* datos, std::size_t n, LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) {
+    ASERCION_TEXTO(false, "p_LD != NULL");
+    return false;
+  }
+  if (datos == nullptr) n = 0;
+  if (n < kTamFijoTramaCfgSF) {
+    ASERCION_TEXTO(false, "p_cfs->FRAMESIZE == longitud");
+    return false;
+  }
+  CFG_SF c{};
+  c.SYNC = Lee16BE(datos);
+  c.FRAMESIZE = Lee16BE(datos + 2);
+  c.IDCODE = Lee16BE(datos + 4);
+  c.SOC = Lee32BE(datos + 6);
+  c.FRACSEC = Lee32BE(datos + 10);
+  c.TIME_BASE = Lee32BE(datos + 14);
+  c.NUM_PMU = Lee16BE(datos + 18);
+  std::memcpy(c.STN, datos + 20, 16);
+  c.STN[16] = '\0';
+  c.IDCODE_PMU = Lee16BE(datos + 36);
+  c.FORMAT = Lee16BE(datos + 38);
+  c.PHNMR = Lee16BE(datos + 40);
+  c.ANNMR = Lee16BE(datos + 42);
+  c.DGNMR = Lee16BE(datos + 44);
+
+  ASERCION_TEXTO(c.FRAMESIZE == n, "p_cfs->FRAMESIZE == longitud");
+  ASERCION_TEXTO(c.NUM_PMU == 1, "p_LD->sf.cfs.NUM_PMU == 1");
+  ASERCION_TEXTO(c.DGNMR == 0, "p_LD->sf.cfs.DGNMR == 0");
+  ASERCION_TEXTO(BitFormato(c.FORMAT, 0), "esta_a_uno ( (void *) & (p_LD->sf.cfs.FORMAT), 0) == true");
+  ASERCION_TEXTO(BitFormato(c.FORMAT, 1), "esta_a_uno ( (void *) & (p_LD->sf.cfs.FORMAT), 1) == true");
+  ASERCION_TEXTO(BitFormato(c.FORMAT, 2), "esta_a_uno ( (void *) & (p_LD->sf.cfs.FORMAT), 2) == true");
+  ASERCION_TEXTO(BitFormato(c.FORMAT, 3), "esta_a_uno ( (void *) & (p_LD->sf.cfs.FORMAT), 3) == true");
+  const std::size_t canales = std::size_t{c.PHNMR} + c.ANNMR;
+  const std::size_t calculado = kTamFijoTramaCfgSF + 20 * canales + kTamColasTramaCfgSF;
+  ASERCION_TEXTO(c.FRAMESIZE == calculado,
+                 "p_cfs->FRAMESIZE == sizeof (cfg_cab_frame_sc) + p_LD->sf.cfs.PHNMR * (16 + 4) + "
+                 "p_LD->sf.cfs.ANNMR * (16 + 4) + sizeof (cfg_cola_pmu_sc) + sizeof (cfg_cola_frame_sc)");
+  // The names, the conversion words and FNOM, CFGCNT must all have arrived:
+  // the counts are the device's word, not the length's.
+  const std::size_t necesario = kTamFijoTramaCfgSF + 20 * canales + 4;
+  if (n < necesario) {
+    ASERCION_TEXTO(false, "longitud >= tam_necesario");
+    return false;
+  }
+
+  const uint8_t* nombres = datos + kTamFijoTramaCfgSF;
+  const uint8_t* factores = nombres + 16 * canales;
+  auto nombre = [&](std::size_t i, char* destino) {
+    std::memcpy(destino, nombres + 16 * i, 16);
+    destino[16] = '\0';
+    LimpiaCadena(17, destino);
+  };
+  char texto[17];
+  for (std::size_t i = 0; i < c.PHNMR; ++i) {
+    nombre(i, texto);
+    MAGNITUD_SF* m = AnadeMagnitudSF(&p_LD->sf, M_FASOR, texto);
+    m->c_m.i_a_m_SF.i_a_f.PHUNIT = Lee32BE(factores + 4 * i);
+  }
+  AnadeMagnitudSF(&p_LD->sf, M_FREQ, "FREQ");
+  AnadeMagnitudSF(&p_LD->sf, M_DFREQ, "DFREQ");
+  for (std::size_t i = c.PHNMR; i < canales; ++i) {
+    nombre(i, texto);
+    MAGNITUD_SF* m = AnadeMagnitudSF(&p_LD->sf, M_ANALOGICA, texto);
+    m->c_m.i_a_m_SF.ANUNIT = Lee32BE(factores + 4 * i);
+  }
+  const uint8_t* cola = factores + 4 * canales;
+  c.FNOM = Lee16BE(cola);
+  c.CFGCNT = Lee16BE(cola + 2);
+  p_LD->sf.cfs = c;
   return true;
 }

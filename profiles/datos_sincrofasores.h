@@ -1,6 +1,7 @@
 #pragma once
-// A synchrophasor data frame (IEEE C37.118, big-endian) read into the
-// device's magnitudes: one sample appended to each magnitude of the list.
+// Synchrophasor frames (IEEE C37.118, big-endian) read into the device: the
+// configuration frame (CFG-2) into its configuration and magnitude list, a
+// data frame as one sample appended to each magnitude of the list.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,3 +26,17 @@ bool FormatoSFCompleto(uint16_t format);
 // A phasor angle brought into [0, 2 pi) (2 pi taken as 6.2832), in one step
 // whatever its size.
 float NormalizaAnguloSF(float angulo);
+
+// The configuration frame's fixed part (through DGNMR), the PMU's FNOM and
+// CFGCNT and the frame's DATA_RATE and CHK; each phasor or analog value adds
+// a 16-byte name and a 4-byte conversion word.
+constexpr std::size_t kTamFijoTramaCfgSF = 46;
+constexpr std::size_t kTamColasTramaCfgSF = 8;
+
+// Reads a CFG-2 frame of one PMU into p_LD->sf.cfs and appends its channels
+// to the list: the PHNMR phasors, "FREQ", "DFREQ", the ANNMR analog values.
+// A FRAMESIZE unlike the length or the counts, a NUM_PMU other than 1, digital
+// words or a FORMAT lacking any of bits 0 to 3 are reported and the frame is
+// still read; a frame shorter than its counts need is refused, false with no
+// channel appended and the configuration left as it was.
+bool LeeTramaCfgSincrofasores(const uint8_t* datos, std::size_t n, LOGICAL_DEVICE* p_LD);

@@ -412,6 +412,8 @@ class Perfil:
         self.registros = None
         # Oscillography entries besides "OSCILOS": (name, list kind, record kind).
         self.oscilos = []
+        # The profile declares synchrophasors (IEEE C37.118 frames).
+        self.sincrofasores = False
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -453,7 +455,7 @@ class Perfil:
                     l.append(lista(e_acro, corto, largo, e_acro, tipo))
         else:
             l.append("SINDATOSTABULADOS")
-        l += ["SINSINCROFASORES", "HMICHARSUPPORT,1", lista("IEDRESETWAITMS", self.reset_ms), "[}61850]"]
+        l += ["CONSINCROFASORES" if self.sincrofasores else "SINSINCROFASORES", "HMICHARSUPPORT,1", lista("IEDRESETWAITMS", self.reset_ms), "[}61850]"]
         return l
 
     def bloque_recursos(self):
@@ -1699,6 +1701,33 @@ DIR_CURVAS = os.path.join(RAIZ, "data", "curves")
 DIR_PRUEBAS = os.path.join(RAIZ, "data", "pruebas")
 DIR_RELE = os.path.join(RAIZ, "data", "rele")
 
+# The phasor names of the four groups the synchrophasor list draws.
+NOMBRES_FASORES = ["VA", "VB", "VC", "V1", "V2", "V0", "IA", "IB", "IC", "I1", "I2", "I0"]
+
+
+def perfil_sincrofasores():
+    """The full profile with synchrophasors: the enable setting, the station
+    name, which phasors are sent (the name setting's default is the phasor's
+    name) and up to eight further magnitudes. By default the six phase
+    phasors are sent with one magnitude, P."""
+    p = perfil_completo()
+    p.nombre, p.identificador = "LPDF7300", "LPDF73000F010203"
+    p.descripcion = "Protección de línea con sincrofasores@ perfil completo"
+    p.sincrofasores = True
+    envio = [d_bool("IAJSENVIOFASOR_%s" % n, "Envío del fasor %s" % n, 0, "No", "Sí",
+                    1 if n in ("VA", "VB", "VC", "IA", "IB", "IC") else 0) for n in NOMBRES_FASORES]
+    nombres = [d_texto("IAJSNOMBREFASOR_%s" % n, "Nombre del fasor %s" % n, 0, 17, n) for n in NOMBRES_FASORES]
+    magnitudes = [d_enum_med("IAJSMAGNITUDFASOR_%03d" % i, "Magnitud %d" % i, 0, "MA", 1 if i == 0 else 511)
+                  for i in range(8)]
+    nombres_mag = [d_texto("IAJSNOMBREMAGFASOR_%03d" % i, "Nombre de la magnitud %d" % i, 0, 17,
+                           "P" if i == 0 else "M%d" % i) for i in range(8)]
+    p.ajustes.hijos.append(GrupoAjustes("AJS\\SINCRO", "Sincrofasores", [
+        d_bool("IAJSHABSINCROFASOR", "Habilitación de sincrofasores", 0, "No", "Sí", 1),
+        d_texto("IAJSNOMSUBSINCROFASOR", "Nombre de la subestación", 0, 17, "LPDF7300 POS-1"),
+    ] + envio + nombres + magnitudes + nombres_mag))
+    return p
+
+
 # Identity of each sample configuration: identifier, version text, checksum text.
 IDENTIDADES = {
     "PDVF1000": ("CFG_PDVF1000", "1.05", "4660"),
@@ -1709,6 +1738,7 @@ IDENTIDADES = {
     "LPDF7200": ("CFG_LPDF7200", "4.02", "51966"),
     "MQX81000": ("CFG_MQX81000", "1.00", "12"),
     "RQMA4100": ("CFG_RQMA4100", "1.00", "21"),
+    "LPDF7300": ("CFG_LPDF7300", "1.00", "37"),
 }
 
 
@@ -2078,7 +2108,8 @@ def main():
     for nombre, perfil in (("PDVF1000.prp", perfil_sef()), ("WUD21000.prp", perfil_haz()),
                            ("AKVE3000.prp", perfil_kve()), ("RQMA4000.prp", perfil_xum()),
                            ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo()),
-                           ("MQX81000.prp", perfil_qx()), ("RQMA4100.prp", perfil_xum_qx())):
+                           ("MQX81000.prp", perfil_qx()), ("RQMA4100.prp", perfil_xum_qx()),
+                           ("LPDF7300.prp", perfil_sincrofasores())):
         escribe(os.path.join(DIR_PERFILES, nombre), perfil)
         configuracion = {"PUQ50000": texto_configuracion_completa,
                          "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)

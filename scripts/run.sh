@@ -19,7 +19,9 @@ FIN
   exit 1
 fi
 
-scripts/install-deps.sh
+# The program hands mails to the desktop's mail program and opens folders
+# through xdg-email and xdg-open.
+scripts/install-deps.sh xdg-utils
 
 BUILD="$ROOT/build/release"
 JOBS="$(nproc 2>/dev/null || echo 2)"

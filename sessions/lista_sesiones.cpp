@@ -13,6 +13,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/servicios_enlace.h"
 #include "core/LineaComandos.h"
+#include "core/aleatorios.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -304,7 +305,7 @@ bool GetDevicePosibleComunicar(LOGICAL_DEVICE* p_LD, char* texto, std::size_t ta
   switch (DameTipoSesionLD(p_LD)) {
     case SES_SIMULACION:
       SiembraGeneradorUnaVez();
-      return std::rand() % 2 == 0;
+      return AleatorioUnoDe(2);
     case SES_PROCOME30:
       return PosibleComunicarProcome(p_LD, texto, tam);
     default:

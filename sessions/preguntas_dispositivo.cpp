@@ -420,12 +420,6 @@ LISTA_UNIDADES* GetDeviceListaRecursos(const char* clave, SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return nullptr;
   return GetDeviceListaRecursosProcome(clave, ses->p_equipos);
 }
-bool GetDevicePideDatosSincrofasores(LOGICAL_DEVICE* p_LD, SESION_INT* ses) {
-  if (!SesionConPerfil(ses)) return false;
-  if (ses->tipo != SES_PROCOME30) return false;
-  return GetDevicePideDatosSincrofasoresProcome(p_LD, ses);
-}
-
 namespace {
 
 // Only a live session has a device to ask. A simulated one will be answered
@@ -465,12 +459,6 @@ bool GetDeviceLeerRelacionesTransformacion(int32_t n, char* const* nombres, floa
                                            const char* clave, SESION_INT* ses) {
   if (!SesionConEquipo(ses)) return false;
   return GetDeviceLeerRelacionesTransformacionProcome(n, nombres, ratios, recibidos, clave, ses);
-}
-
-bool GetDeviceTieneCfgSincrofasores(int32_t inf, const char* clave, SESION_INT* ses) {
-  if (!SesionConPerfil(ses)) return false;
-  if (ses->tipo != SES_PROCOME30) return true;
-  return GetDeviceTieneCfgSincrofasoresProcome(inf, clave, ses);
 }
 
 void GetDeviceFijaAjusteInfo(const char* acro, int32_t tam, const char* clave, SESION_INT* ses) {

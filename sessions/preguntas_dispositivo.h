@@ -10,6 +10,7 @@
 
 #include "comms/sesiones.h"
 #include "profiles/perfil_procome.h"
+#include "sessions/sincrofasores_sesion.h"
 
 int32_t GetDeviceNumLDs(SESION_INT* ses);
 char* GetDeviceListaLDs(SESION_INT* ses);
@@ -91,9 +92,6 @@ REC_MANDO* GetDeviceRecMandos(int32_t* num, const char* clave, SESION_INT* ses);
 REC_SEN* GetDeviceTiposSeniales(int32_t* num, const char* clave, SESION_INT* ses);
 LISTA_UNIDADES* GetDeviceListaRecursos(const char* clave, SESION_INT* ses);
 
-// The data frame of a device with synchrophasors (live sessions).
-bool GetDevicePideDatosSincrofasores(LOGICAL_DEVICE* p_LD, SESION_INT* ses);
-
 // Requests for the device's protocol object. Live sessions ask it; the
 // simulator answers simulated sessions (until it does, they get false and
 // nothing is asked); emulated sessions have no device to ask and are
@@ -106,9 +104,6 @@ bool GetDeviceLeerValorEstados(int32_t n, char* const* nombres, uint8_t* const* 
                                uint8_t* recibidos, const char* clave, SESION_INT* ses);
 bool GetDeviceLeerRelacionesTransformacion(int32_t n, char* const* nombres, float* ratios, uint8_t* recibidos,
                                            const char* clave, SESION_INT* ses);
-// Live devices are asked for their synchrophasor configuration; simulated
-// and emulated ones have it without asking.
-bool GetDeviceTieneCfgSincrofasores(int32_t inf, const char* clave, SESION_INT* ses);
 // Questions about the protocol profile, for every session kind.
 void GetDeviceFijaAjusteInfo(const char* acro, int32_t tam, const char* clave, SESION_INT* ses);
 bool GetDeviceTipoDatoAjuste(DESC_AJUSTE_P30* desc, const char* acro, const char* clave, SESION_INT* ses);

@@ -1,6 +1,7 @@
 // Takes pictures of the login dialog, the users dialog, the dialog that
-// saves a device's configuration and the choice of a configuration for a
-// simulated device as the program shows them, for the documentation and for checking their look. Run under
+// saves a device's configuration, the choice of a configuration for a
+// simulated device and the crash report dialog as the program shows them,
+// for the documentation and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/host_qt.h"
+#include "app/informe_fallo_dlg.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
 #include "core/globales.h"
@@ -149,6 +151,9 @@ int main(int argc, char** argv) {
     std::string elegida;
     CElecCfpCptDlg elige(nullptr, eleccion, &elegida);
     todo &= Captura(&elige, salida + "/eleccion_configuracion_" + sufijo + ".png");
+
+    CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
+    todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
   }
   ParaServicios(servicios);
   return todo ? 0 : 1;

@@ -168,20 +168,21 @@ TEST_F(CarpetasPerfiles, SampleDataIsRegisteredInEveryTable) {
   const std::string prp = Prp().string() + "/";
   const int64_t t = Segundos(Prp() / "LPDF7200.prp");
   const std::vector<Fila> perfiles = Filas(TablaPerfiles());
-  ASSERT_EQ(perfiles.size(), 8u);
+  ASSERT_EQ(perfiles.size(), 9u);
   EXPECT_EQ(perfiles[1], (Fila{"LPDF7200********", prp + "LPDF7200.prp", "LPDF7200", 200, t}));
-  EXPECT_EQ(Nombres(TablaPerfiles()), (std::vector<std::string>{"AKVE3000", "LPDF7200", "MQX81000", "PDVF1000",
-                                                                "PUQ50000", "RQMA4000", "RQMA4100", "WUD21000"}));
+  EXPECT_EQ(Nombres(TablaPerfiles()), (std::vector<std::string>{"AKVE3000", "LPDF7200", "LPDF7300", "MQX81000",
+                                                                "PDVF1000", "PUQ50000", "RQMA4000", "RQMA4100",
+                                                                "WUD21000"}));
   EXPECT_STREQ(ObtenPathPerfilProc("WUD21000********"), "WUD21000");
   EXPECT_STREQ(ObtenPathPerfilProc("MQX81000******03"), "MQX81000");  // a QX model keeps its last two digits
-  EXPECT_EQ(RegistroPerfilesProcome().Numero(), 8);  // one table, whichever way it is reached
+  EXPECT_EQ(RegistroPerfilesProcome().Numero(), 9);  // one table, whichever way it is reached
 
   // Configurations in name order, subfolders where they stand among the files.
   EXPECT_EQ(Claves(TablaConfiguraciones()),
-            (std::vector<std::string>{"CFG_AKVE3000_1.00_301", "CFG_LPDF7200_4.02_51966", "CFG_MQX81000_1.00_12",
-                                      "CFG_PDVF1000_1.05_4660", "CFG_RQMA4000_3.12_65000", "CFG_RQMA4100_1.00_21",
-                                      "CFG_PUQ50000_1.10_7", "CFG_WUD21000_2.01_17185"}));
-  const Fila sub = Filas(TablaConfiguraciones())[7];
+            (std::vector<std::string>{"CFG_AKVE3000_1.00_301", "CFG_LPDF7200_4.02_51966", "CFG_LPDF7300_1.00_37",
+                                      "CFG_MQX81000_1.00_12", "CFG_PDVF1000_1.05_4660", "CFG_RQMA4000_3.12_65000",
+                                      "CFG_RQMA4100_1.00_21", "CFG_PUQ50000_1.10_7", "CFG_WUD21000_2.01_17185"}));
+  const Fila sub = Filas(TablaConfiguraciones())[8];
   EXPECT_EQ(sub.cadena, Cfgs().string() + "/subestacion/bahia 1/CFG_WUD21000.cfp");
   EXPECT_EQ(sub.nombre, sub.clave);
   EXPECT_EQ(sub.version, 0);
@@ -202,8 +203,8 @@ TEST_F(CarpetasPerfiles, SampleDataIsRegisteredInEveryTable) {
                 {"Curva HAZ de usuario", Crvs().string() + "/haz/CURVA_HAZ_USUARIO.CRV", "Curva HAZ de usuario", 0, 0}}));
 
   // Both caches list what the tables hold; no temporary file is left over.
-  EXPECT_EQ(prueba::LeeFichero(CachePrp()).substr(0, 3), "8\r\n");
-  EXPECT_EQ(prueba::LeeFichero(CacheCfg()).substr(0, 3), "8\r\n");
+  EXPECT_EQ(prueba::LeeFichero(CachePrp()).substr(0, 3), "9\r\n");
+  EXPECT_EQ(prueba::LeeFichero(CacheCfg()).substr(0, 3), "9\r\n");
   for (const auto& e : fs::directory_iterator(cfg_->GetPathTmp())) EXPECT_NE(e.path().extension(), ".tmp");
 }
 
@@ -213,8 +214,8 @@ TEST_F(CarpetasPerfiles, AStartWithUnchangedFilesReadsTheCachesAndATouchedFileIs
   // (a profile writes '#' as '@').
   Escribe(Prp() / "P@1#, b.prp", Perfil("MOD@1", "MODNUM01A0B0C0D0"));
   Arranca();
-  EXPECT_EQ(AperturasIdentificacion().perfiles, 9);
-  EXPECT_EQ(AperturasIdentificacion().configuraciones, 8 + 2);  // the compact files carry one each
+  EXPECT_EQ(AperturasIdentificacion().perfiles, 10);
+  EXPECT_EQ(AperturasIdentificacion().configuraciones, 9 + 2);  // the compact files carry one each
   const std::vector<Fila> perfiles = Filas(TablaPerfiles());
   const std::vector<Fila> configuraciones = Filas(TablaConfiguraciones());
 
@@ -240,13 +241,13 @@ TEST_F(CarpetasPerfiles, AStartWithUnchangedFilesReadsTheCachesAndATouchedFileIs
   EXPECT_EQ(AperturasIdentificacion().perfiles, 1);
   EXPECT_EQ(AperturasIdentificacion().configuraciones, 1 + 2);
   EXPECT_EQ(TablaPerfiles().ObtenVersion("PDVF1000********"), 402);
-  EXPECT_EQ(Claves(TablaConfiguraciones())[6], "CFG_PUQ50000_1.11_8");
+  EXPECT_EQ(Claves(TablaConfiguraciones())[7], "CFG_PUQ50000_1.11_8");
 
   // The cache now holds the new times: the next start opens nothing again.
   Arranca();
   EXPECT_EQ(AperturasIdentificacion().perfiles, 0);
   EXPECT_EQ(AperturasIdentificacion().configuraciones, 2);
-  EXPECT_EQ(Claves(TablaConfiguraciones())[6], "CFG_PUQ50000_1.11_8");
+  EXPECT_EQ(Claves(TablaConfiguraciones())[7], "CFG_PUQ50000_1.11_8");
 }
 
 TEST_F(CarpetasPerfiles, ProfilesAreSortedByNameAndRepeatsAreShownAtEveryStart) {
@@ -403,9 +404,9 @@ TEST_F(CarpetasPerfiles, ABrokenCacheIsReportedAndEveryFileIsRead) {
   Escribe(CachePrp(), "muchos\r\n\r\nf\r\nf\r\n");
   Arranca();
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "LINE1")) << testing::PrintToString(TextosCajas());
-  EXPECT_EQ(AperturasIdentificacion().perfiles, 8);
+  EXPECT_EQ(AperturasIdentificacion().perfiles, 9);
   EXPECT_EQ(Filas(TablaPerfiles()), perfiles);
-  EXPECT_EQ(prueba::LeeFichero(CachePrp()).substr(0, 3), "8\r\n");  // whole again
+  EXPECT_EQ(prueba::LeeFichero(CachePrp()).substr(0, 3), "9\r\n");  // whole again
 }
 
 TEST_F(CarpetasPerfiles, RefreshesScanTheirFolderAgainFromEmpty) {
@@ -415,10 +416,10 @@ TEST_F(CarpetasPerfiles, RefreshesScanTheirFolderAgainFromEmpty) {
   fs::remove(Cfgs() / "CFG_LPDF7200.cfp");
   RefrescaConfiguracionesProcome();
   EXPECT_EQ(Claves(TablaConfiguraciones()),
-            (std::vector<std::string>{"CFG_AKVE3000_1.00_301", "CFG_MQX81000_1.00_12", "CFG_PDVF1000_1.05_4660",
-                                      "CFG_RQMA4000_3.12_65000", "CFG_RQMA4100_1.00_21", "CFG_AKVE3000_1.00_301",
-                                      "CFG_PUQ50000_1.10_7", "CFG_WUD21000_2.01_17185"}));
-  EXPECT_EQ(prueba::LeeFichero(CacheCfg()).substr(0, 3), "8\r\n");
+            (std::vector<std::string>{"CFG_AKVE3000_1.00_301", "CFG_LPDF7300_1.00_37", "CFG_MQX81000_1.00_12",
+                                      "CFG_PDVF1000_1.05_4660", "CFG_RQMA4000_3.12_65000", "CFG_RQMA4100_1.00_21",
+                                      "CFG_AKVE3000_1.00_301", "CFG_PUQ50000_1.10_7", "CFG_WUD21000_2.01_17185"}));
+  EXPECT_EQ(prueba::LeeFichero(CacheCfg()).substr(0, 3), "9\r\n");
   EXPECT_EQ(TablaCpts().Numero(), 2);  // never refreshed
 
   fs::remove_all(Crvs());
@@ -430,7 +431,7 @@ TEST_F(CarpetasPerfiles, RefreshesScanTheirFolderAgainFromEmpty) {
   EXPECT_EQ(Claves(TablaCurvasUsuario()), std::vector<std::string>{"Curva inversa de usuario"});
   VaciaCurvasUsuarioProcome();
   EXPECT_EQ(TablaCurvasUsuario().Numero(), 0);
-  EXPECT_EQ(TablaConfiguraciones().Numero(), 8);
+  EXPECT_EQ(TablaConfiguraciones().Numero(), 9);
 }
 
 TEST_F(CarpetasPerfiles, TakenConfigurationsLoseTheirReadOnlyStateAndLinkedFoldersAreWalkedOnce) {

@@ -242,4 +242,137 @@ TEST_F(DatosSincrofasores, TheDeviceIsAskedForAFrameOnlyWithACompleteFormat) {
   FijaFachadaPerfilP30(FACHADA_PERFIL_P30{});
 }
 
+// A CFG-2 frame of one PMU with those phasor and analog names (padded with
+// blanks to 16), conversion words 0x100 + i, FNOM 1 and CFGCNT 9; the counts,
+// NUM_PMU, FORMAT and DGNMR as given, FRAMESIZE the real size unless given.
+struct Cfg2 {
+  std::vector<std::string> fasores, analogicas;
+  int phnmr = -1, annmr = -1, framesize = -1;
+  uint16_t num_pmu = 1, format = 0x0F, dgnmr = 0;
+
+  std::vector<uint8_t> Bytes() const {
+    const std::size_t n = fasores.size() + analogicas.size();
+    const auto tam = static_cast<uint16_t>(54 + 20 * n);
+    Trama t;
+    t.U16(0xAA31).U16(framesize >= 0 ? static_cast<uint16_t>(framesize) : tam).U16(7);
+    t.U32(1700000000).U32(0).U32(1000000).U16(num_pmu);
+    auto texto = [&t](const std::string& s) {
+      std::string r = s;
+      r.resize(16, ' ');
+      for (char ch : r) t.bytes().push_back(static_cast<uint8_t>(ch));
+    };
+    texto("  SUB NORTE");
+    t.U16(7).U16(format);
+    t.U16(static_cast<uint16_t>(phnmr >= 0 ? phnmr : static_cast<int>(fasores.size())));
+    t.U16(static_cast<uint16_t>(annmr >= 0 ? annmr : static_cast<int>(analogicas.size())));
+    t.U16(dgnmr);
+    for (const auto& f : fasores) texto(f);
+    for (const auto& a : analogicas) texto(a);
+    for (std::size_t i = 0; i < n; ++i) t.U32(static_cast<uint32_t>(0x100 + i) | (i == 1 ? 0x01000000u : 0));
+    t.U16(1).U16(9).U16(50).U16(0xBEEF);
+    return t.bytes();
+  }
+};
+
+TEST_F(DatosSincrofasores, ConfigurationOfTwoPhasorsAndOneAnalogGivesFiveChannels) {
+  const auto trama = Cfg2{{"VA", "IA   x"}, {"P"}}.Bytes();
+  ASSERT_EQ(trama.size(), 114u);
+  ASSERT_TRUE(LeeTramaCfgSincrofasores(trama.data(), trama.size(), ld_));
+  const CFG_SF& c = ld_->sf.cfs;
+  EXPECT_EQ(c.FRAMESIZE, 114);
+  EXPECT_EQ(c.SYNC, 0xAA31);
+  EXPECT_EQ(c.SOC, 1700000000u);
+  EXPECT_EQ(c.TIME_BASE, 1000000u);
+  EXPECT_EQ(c.PHNMR, 2);
+  EXPECT_EQ(c.ANNMR, 1);
+  EXPECT_EQ(c.FORMAT, 0x0F);
+  EXPECT_STREQ(c.STN, "  SUB NORTE     ");
+  EXPECT_EQ(c.FNOM, 1);
+  EXPECT_EQ(c.CFGCNT, 9);
+  struct Esperado {
+    const char* nombre;
+    int32_t tipo;
+    uint32_t factor;
+  };
+  const Esperado esperados[] = {{"VA", M_FASOR, 0x100},
+                                {"IA   x", M_FASOR, 0x01000101},
+                                {"FREQ", M_FREQ, 0},
+                                {"DFREQ", M_DFREQ, 0},
+                                {"P", M_ANALOGICA, 0x102}};
+  ASSERT_EQ(ld_->sf.p_sf->size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(M(i).c_m.nombre, esperados[i].nombre);
+    EXPECT_EQ(M(i).c_m.t_m_SF, esperados[i].tipo);
+    EXPECT_EQ(M(i).c_m.i_a_m_SF.ANUNIT, esperados[i].factor);
+    EXPECT_TRUE(M(i).p_muestras->empty());
+    EXPECT_EQ(M(i).p_sf_LD, &ld_->sf);
+  }
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+
+  // The data frames that follow are read by this configuration.
+  const auto datos = Frame({{1, 0}, {2, 0}}, 50, 0, {3});
+  EXPECT_TRUE(LeeTramaDatosSincrofasores(datos.data(), datos.size(), ld_));
+  EXPECT_FLOAT_EQ(M(4).p_muestras->back().valor, 3.0f);
+}
+
+TEST_F(DatosSincrofasores, OddConfigurationsAreReportedAndStillRead) {
+  struct Caso {
+    const char* nombre;
+    Cfg2 cfg;
+    std::size_t extra;  // bytes beyond the frame
+    const char* informe;
+  };
+  const std::vector<Caso> casos = {
+      {"longer than FRAMESIZE", Cfg2{{"VA"}, {}}, 3, "p_cfs->FRAMESIZE == longitud"},
+      {"two PMUs", Cfg2{{"VA"}, {}, -1, -1, -1, 2}, 0, "p_LD->sf.cfs.NUM_PMU == 1"},
+      {"digital words", Cfg2{{"VA"}, {}, -1, -1, -1, 1, 0x0F, 1}, 0, "p_LD->sf.cfs.DGNMR == 0"},
+      {"integer analogs", Cfg2{{"VA"}, {}, -1, -1, -1, 1, 0x0B}, 0,
+       "esta_a_uno ( (void *) & (p_LD->sf.cfs.FORMAT), 2) == true"},
+      {"FRAMESIZE unlike the counts", Cfg2{{"VA"}, {}, -1, -1, 200}, 126, "sizeof (cfg_cola_frame_sc)"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LiberaMagnitudesSF(&ld_->sf);
+    host().Clear();
+    auto trama = c.cfg.Bytes();
+    trama.resize(trama.size() + c.extra, 0);
+    EXPECT_TRUE(LeeTramaCfgSincrofasores(trama.data(), trama.size(), ld_));
+    EXPECT_EQ(ld_->sf.p_sf->size(), 3u);
+    EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), c.informe)) << testing::PrintToString(TextosCajas());
+  }
+}
+
+// The device's counts are not trusted beyond the bytes that arrived.
+TEST_F(DatosSincrofasores, ConfigurationsShorterThanTheirCountsAreRefusedWhole) {
+  const auto buena = Cfg2{{"VA", "IA"}, {"P"}}.Bytes();
+  struct Caso {
+    const char* nombre;
+    std::vector<uint8_t> trama;
+  };
+  auto corta = [&buena](std::size_t n) { return std::vector<uint8_t>(buena.begin(), buena.begin() + n); };
+  const std::vector<Caso> casos = {
+      {"empty", {}},
+      {"fixed part cut", corta(45)},
+      {"names cut", corta(70)},
+      {"conversion words cut", corta(100)},
+      {"FNOM cut", corta(107)},
+      {"inflated phasor count", Cfg2{{"VA", "IA"}, {"P"}, 3000}.Bytes()},
+      {"inflated analog count", Cfg2{{"VA", "IA"}, {"P"}, -1, 65535}.Bytes()},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LiberaMagnitudesSF(&ld_->sf);
+    ld_->sf.cfs = CFG_SF{};
+    ld_->sf.cfs.PHNMR = 4;
+    host().Clear();
+    // A copy of exactly the bytes that arrived, so the sanitizers see any read past them.
+    std::vector<uint8_t> llegado(c.trama);
+    EXPECT_FALSE(LeeTramaCfgSincrofasores(llegado.empty() ? nullptr : llegado.data(), llegado.size(), ld_));
+    EXPECT_EQ(ld_->sf.p_sf, nullptr);
+    EXPECT_EQ(ld_->sf.cfs.PHNMR, 4) << "the configuration is left as it was";
+    EXPECT_FALSE(TextosCajas().empty());
+  }
+}
+
 }  // namespace

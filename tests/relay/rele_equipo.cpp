@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -86,6 +87,53 @@ std::optional<Bytes> Busca(const M& mapa, const K& clave) {
   const auto it = mapa.find(clave);
   if (it == mapa.end()) return std::nullopt;
   return it->second;
+}
+
+// A C37.118 data frame matching a CFG-2 frame (its IDCODE, PHNMR, ANNMR):
+// 26 + 8 x PHNMR + 4 x ANNMR bytes of floats, the k-th of a series whose
+// values move from frame to frame. Empty when the configuration is too short.
+Bytes TramaDatosSincrofasores(const Bytes& cfg, uint32_t k) {
+  if (cfg.size() < 46) return {};
+  auto be16 = [](const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); };
+  const uint16_t fasores = be16(cfg.data() + 40);
+  const uint16_t analogicas = be16(cfg.data() + 42);
+  Bytes t;
+  auto pon16 = [&t](uint16_t v) {
+    t.push_back(static_cast<uint8_t>(v >> 8));
+    t.push_back(static_cast<uint8_t>(v));
+  };
+  auto pon32 = [&](uint32_t v) {
+    pon16(static_cast<uint16_t>(v >> 16));
+    pon16(static_cast<uint16_t>(v));
+  };
+  auto ponf = [&](float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, sizeof v);
+    pon32(v);
+  };
+  const std::size_t tam = 26 + 8 * std::size_t{fasores} + 4 * std::size_t{analogicas};
+  pon16(0xAA01);
+  pon16(static_cast<uint16_t>(tam));
+  pon16(be16(cfg.data() + 4));
+  pon32(1700000000u + k / 50);
+  pon32((k % 50) * 20000u);
+  pon16(0);
+  for (uint16_t i = 0; i < fasores; ++i) {
+    const float modulo = (i % 2 == 0 ? 63.5f : 1.0f) + 0.1f * static_cast<float>(k % 10);
+    const float angulo = std::fmod(2.0944f * static_cast<float>(i) + 0.01745f * static_cast<float>(k), 6.2832f);
+    ponf(modulo);
+    ponf(angulo);
+  }
+  ponf(50.0f + 0.01f * static_cast<float>(k % 5));
+  ponf(static_cast<float>(k % 3));
+  for (uint16_t i = 0; i < analogicas; ++i) ponf(100.0f + static_cast<float>(i) + static_cast<float>(k % 20));
+  uint16_t crc = 0xFFFF;  // CRC-CCITT, as the standard's CHK
+  for (uint8_t b : t) {
+    crc ^= static_cast<uint16_t>(b << 8);
+    for (int j = 0; j < 8; ++j) crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  pon16(crc);
+  return t;
 }
 
 }  // namespace
@@ -670,7 +718,11 @@ std::vector<Bytes> Equipo::RespuestaParteA229(const Bytes& asdu) {
 std::optional<std::vector<Bytes>> Equipo::Urgente(const Bytes& asdu) {
   if (asdu.size() < 6 || asdu[0] != 230) return std::nullopt;
   const uint8_t inf = asdu[5];
-  const auto s = Busca(sincrofasores_, static_cast<int>(inf));
+  auto s = Busca(sincrofasores_, static_cast<int>(inf));
+  // A data frame (INF 2) not given outright follows the configuration frame.
+  if (!s && inf == 2) {
+    if (const auto cfg = Busca(sincrofasores_, 5)) s = TramaDatosSincrofasores(*cfg, tramas_sincrofasores_++);
+  }
   return TroceaRespuesta(CabeceraRespuesta(asdu, 230, 230, 255, inf), s.value_or(Bytes()), 0);
 }
 

@@ -160,6 +160,7 @@ class Equipo {
   std::map<std::pair<int, int>, Bytes> configuraciones_;
   Bytes relaciones_;
   std::map<int, Bytes> sincrofasores_;
+  uint32_t tramas_sincrofasores_ = 0;  // data frames made from the configuration
   std::optional<Bytes> hora_;
   std::vector<std::string> seniales_;
   std::vector<std::string> ordenes_;

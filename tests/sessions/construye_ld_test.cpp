@@ -232,6 +232,11 @@ std::vector<Muestra> Muestras() {
     if (fs::exists(cfg)) m.push_back({p, cfg, {}});
   }
   for (Muestra& x : m) {
+    // A device with synchrophasors asks for their configuration as it is
+    // built, which the test's user may not.
+    if (x.perfil.find("LPDF7300") != std::string::npos) {
+      x.cajas["No tiene permiso para realizar esta operación."] = 1;
+    }
     if (x.configuracion.empty()) continue;
     // This device's actions root is not "ACS", where the file's action groups
     // go; the file's signal 0x0999 is none of the profile's.

@@ -61,7 +61,7 @@ class ModelosEmulados : public prueba::PruebaConEntorno {
 };
 
 TEST_F(ModelosEmulados, EverySampleProfileBuildsItsModelAloneAndWithItsConfigurationWithoutAnAssertion) {
-  ASSERT_EQ(TablaPerfiles().Numero(), 9);
+  ASSERT_EQ(TablaPerfiles().Numero(), 10);
   int construidos = 0;
   for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
     const CClaveCadena::Entrada perfil = TablaPerfiles().ObtenEntrada(i);
@@ -100,6 +100,11 @@ TEST_F(ModelosEmulados, EverySampleProfileBuildsItsModelAloneAndWithItsConfigura
       if (con_configuracion && nombre == "PUQ50000") {
         esperadas.emplace_back("Se descarta señal no usable en este perfil: num_sen_univ=0x0999");
       }
+      // A device with synchrophasors asks for their configuration as it is
+      // built, which the test's user may not.
+      if (nombre == "LPDF7300") {
+        esperadas.emplace_back("No tiene permiso para realizar esta operación.\nSe requiere nivel de acceso de Lectura.");
+      }
       EXPECT_EQ(TextosCajas(), esperadas);
       host().Clear();
       EliminaSesion(p_ses);
@@ -107,7 +112,7 @@ TEST_F(ModelosEmulados, EverySampleProfileBuildsItsModelAloneAndWithItsConfigura
       ++construidos;
     }
   }
-  EXPECT_EQ(construidos, 17);
+  EXPECT_EQ(construidos, 19);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 

@@ -182,9 +182,9 @@ TEST_F(SesionesUI, StartUpCreatesTheListAndScansBetweenItsMarksAndShutDownReleas
   ActivaTraza(false, "");
   ASSERT_NE(ListaSesiones(), nullptr);
   EXPECT_EQ(NumeroSesiones(), 0);
-  EXPECT_EQ(TablaPerfiles().Numero(), 8);
+  EXPECT_EQ(TablaPerfiles().Numero(), 9);
   EXPECT_STREQ(TablaPerfiles().ObtenNombre("RQX41000******03"), "RQMA4100");
-  EXPECT_EQ(TablaConfiguraciones().Numero(), 8);
+  EXPECT_EQ(TablaConfiguraciones().Numero(), 9);
 
   // Each scan between two marks, in order.
   const std::string texto = prueba::LeeFichero(traza);
@@ -228,7 +228,7 @@ TEST(CopiasAsteriscos, LeaveOutOrTurnStarsFromAPosition) {
 // session frees it all.
 TEST_F(SesionesUI, EverySampleProfileOpensAsAnEmulatedDeviceAloneAndWithItsConfiguration) {
   InicializaGestorExterno();
-  ASSERT_EQ(TablaPerfiles().Numero(), 8);
+  ASSERT_EQ(TablaPerfiles().Numero(), 9);
   for (const bool con_configuracion : {false, true}) {
     for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
       const CClaveCadena::Entrada perfil = TablaPerfiles().ObtenEntrada(i);
@@ -304,10 +304,10 @@ TEST_F(SesionesUI, AChosenCompactConfigurationBecomesTheCfpBesideIt) {
 
 TEST_F(SesionesUI, AddressesThatCannotOpenAreLeftOutAndNoneOpenedGivesNoSession) {
   InicializaGestorExterno();
-  // Index 8 is past the identifier list: reported, and the others open.
+  // An index past the identifier list is reported, and the others open.
   int32_t indices[kNumDireccionesSimuladas];
   std::fill(std::begin(indices), std::end(indices), -1);
-  indices[2] = 8;
+  indices[2] = TablaPerfiles().Numero();
   indices[3] = Indice("LPDF7200");
   SESION_INT* ses = CreaSesionSimulada(indices, SES_EMULACION);
   ASSERT_NE(ses, nullptr);

@@ -1,0 +1,48 @@
+// The crash report program: started by the crashing program's signal handler
+// with the report's base name and the crashing executable, it shows the crash
+// dialog in a process of its own.
+#include <QApplication>
+
+#include <clocale>
+#include <string>
+
+#include "app/host_qt.h"
+#include "app/informe_fallo_dlg.h"
+#include "core/IMapi.h"
+#include "core/TarsyCfg.h"
+#include "core/avisos.h"
+#include "core/traductor.h"
+#include "platform/ui_host.h"
+#include "platform/version_resource.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '\0') return 2;
+  const std::string base = argv[1];
+  const std::string ejecutable = argc > 2 ? argv[2] : "Setara";
+  QApplication aplicacion(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  FijaNombreAplicacion("Setara");
+  // Built from the same sources as the program that crashed: its version is
+  // this program's own.
+  platform::RegisterVersionResource(ejecutable, platform::ProgramVersionResource());
+
+  // The user's language, read as the program reads it.
+  TarsyCfg cfg;
+  FijaTarsyCfg(&cfg);
+  cfg.LeeIni(nullptr);
+  InicTraductor(cfg.GetPathIdiomas(), false);
+
+  UiHostQt host;
+  platform::SetUiHost(&host);
+  FijaBloqueoVentanasCorreo(BloqueaVentanasCorreo);
+  int resultado = 0;
+  {
+    CDlgInformeFallo dialogo(base, ejecutable);
+    resultado = dialogo.exec();
+  }
+  FijaBloqueoVentanasCorreo(nullptr);
+  platform::SetUiHost(nullptr);
+  LiberaTraductor();
+  FijaTarsyCfg(nullptr);
+  return resultado == QDialog::Accepted ? 0 : 1;
+}

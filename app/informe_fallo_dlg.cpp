@@ -1,0 +1,253 @@
+#include "app/informe_fallo_dlg.h"
+
+#include <zip.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/controles.h"
+#include "app/recursos.h"
+#include "app/traduce.h"
+#include "core/ExceptionAttacher.h"
+#include "core/IMapi.h"
+#include "core/InfoVersion.h"
+#include "core/avisos.h"
+#include "core/traductor.h"
+
+const char* const kDireccionSoporte = "soporte@vantor.example";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ID_TITULAR = 1002;
+constexpr int ID_ICONO = 1003;
+constexpr int ID_INFO = 1004;
+constexpr int ID_DESCRIPCION = 1007;
+constexpr int ID_ENVIAR = 1009;
+constexpr int ID_NO_ENVIAR = 1010;
+
+bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
+  std::ifstream entrada(fichero, std::ios::binary);
+  if (!entrada) return false;
+  zip_fileinfo info{};
+  std::time_t ahora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&ahora, &local);
+  info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+  info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+  info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+  info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+  info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+  info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+  const std::string nombre = fichero.filename().string();
+  if (zipOpenNewFileInZip64(zip, nombre.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
+    return false;
+  }
+  bool bien = true;
+  std::vector<char> bloque(64 * 1024);
+  while (bien && entrada) {
+    entrada.read(bloque.data(), static_cast<std::streamsize>(bloque.size()));
+    std::streamsize leido = entrada.gcount();
+    if (leido > 0 && zipWriteInFileInZip(zip, bloque.data(), static_cast<unsigned>(leido)) != ZIP_OK) bien = false;
+  }
+  if (entrada.bad()) bien = false;
+  if (zipCloseFileInZip(zip) != ZIP_OK) bien = false;
+  return bien;
+}
+
+}  // namespace
+
+bool EmpaquetaInformeFallo(const std::string& base, bool borra) {
+  const std::string archivo = base + ".ZIP";
+  zipFile zip = zipOpen64(archivo.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) return false;
+  std::vector<fs::path> empaquetados;
+  bool bien = true;
+  for (const char* tipo : {"DMP", "TXT"}) {
+    fs::path fichero = base + "." + tipo;
+    std::error_code error;
+    if (!fs::exists(fichero, error)) continue;  // a missing file is skipped
+    if (!AnadeAlZip(zip, fichero)) {
+      bien = false;
+      break;
+    }
+    empaquetados.push_back(fichero);
+  }
+  if (zipClose(zip, nullptr) != ZIP_OK) bien = false;
+  if (!bien) {
+    // A half-written archive is no report; the files stay where they were.
+    std::remove(archivo.c_str());
+    return false;
+  }
+  if (borra) {
+    for (const fs::path& f : empaquetados) {
+      std::error_code error;
+      fs::remove(f, error);
+    }
+  }
+  return true;
+}
+
+std::string CuerpoInformeFallo(const std::string& descripcion, const std::string& programa,
+                               const std::string& version) {
+  return descripcion + "\n\n" + programa + "\n\t" + std::string(Traduce("Versión")) + ": " + version;
+}
+
+void BloqueaVentanasCorreo(bool bloquea) {
+  for (QWidget* ventana : QApplication::topLevelWidgets()) ventana->setEnabled(!bloquea);
+  if (bloquea) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+CDlgInformeFallo::CDlgInformeFallo(const std::string& base, const std::string& ejecutable, QWidget* padre)
+    : QDialog(padre), base_(base), ejecutable_(ejecutable) {
+  // The report lies in the crash folder: the base name's own folder.
+  carpeta_ = fs::path(base_).parent_path().string() + "/";
+  setWindowTitle("Setara");
+  setWindowIcon(IconoAplicacion());
+  resize(435, 400);
+
+  auto* aviso = new QLabel("Si está en pleno proceso puede perderse la información con la que esté trabajando.", this);
+  PonIdControl(aviso, ID_ESTATICO);
+  titular_ = new QLabel(this);
+  PonIdControl(titular_, ID_TITULAR);
+  auto* info = new QLabel("tkMsgINFO_VANTOR", this);
+  PonIdControl(info, ID_INFO);
+  icono_ = new QLabel(this);
+  PonIdControl(icono_, ID_ICONO);
+  icono_->setPixmap(IconoAplicacion().pixmap(32, 32));
+  icono_->setCursor(Qt::PointingHandCursor);
+  icono_->installEventFilter(this);
+  auto* creado = new QLabel(
+      "Se ha creado un informe de errores que puede enviarnos. Lo consideraremos confidencial y anónimo.", this);
+  PonIdControl(creado, ID_ESTATICO);
+  auto* ayuda =
+      new QLabel("Para ayudarnos en la detección del error puede describir lo que estaba realizando.", this);
+  PonIdControl(ayuda, ID_ESTATICO);
+  descripcion_ = new QPlainTextEdit(this);
+  PonIdControl(descripcion_, ID_DESCRIPCION);
+  enviar_ = new QPushButton("Enviar", this);
+  PonIdControl(enviar_, ID_ENVIAR);
+  no_enviar_ = new QPushButton("No Enviar", this);
+  PonIdControl(no_enviar_, ID_NO_ENVIAR);
+  // Enter must not press a button.
+  enviar_->setAutoDefault(false);
+  no_enviar_->setAutoDefault(false);
+  for (QLabel* l : {aviso, titular_, info, creado, ayuda}) l->setWordWrap(true);
+
+  auto* columna = new QVBoxLayout(this);
+  auto* cabecera = new QHBoxLayout;
+  cabecera->addWidget(icono_, 0, Qt::AlignTop);
+  auto* textos = new QVBoxLayout;
+  textos->addWidget(titular_);
+  textos->addWidget(info);
+  cabecera->addLayout(textos, 1);
+  columna->addLayout(cabecera);
+  auto* raya1 = new QFrame(this);
+  raya1->setFrameShape(QFrame::HLine);
+  columna->addWidget(raya1);
+  columna->addWidget(aviso);
+  columna->addWidget(creado);
+  auto* raya2 = new QFrame(this);
+  raya2->setFrameShape(QFrame::HLine);
+  columna->addWidget(raya2);
+  columna->addWidget(ayuda);
+  columna->addWidget(descripcion_, 1);
+  auto* botones = new QHBoxLayout;
+  botones->addStretch(1);
+  botones->addWidget(enviar_);
+  botones->addWidget(no_enviar_);
+  columna->addLayout(botones);
+
+  titular_->setText(QString::fromStdString(TitularFallo(Traduce("Setara ha detectado un problema y debe cerrarse."),
+                                                       "Setara ha detectado un problema y debe cerrarse.",
+                                                       Traduce("Disculpen las molestias."))));
+  connect(descripcion_, &QPlainTextEdit::textChanged, this, [this] { LimitaDescripcion(); });
+  connect(enviar_, &QPushButton::clicked, this, [this] { OnEnviar(); });
+  connect(no_enviar_, &QPushButton::clicked, this, [this] { OnNoEnviar(); });
+  // The headline is translated already; the rest of the texts now.
+  const QString titular = titular_->text();
+  TraduceVentana(this);
+  titular_->setText(titular);
+}
+
+void CDlgInformeFallo::LimitaDescripcion() {
+  const QString texto = descripcion_->toPlainText();
+  if (texto.size() <= kMaxDescripcionFallo) return;
+  QSignalBlocker bloqueo(descripcion_);
+  descripcion_->setPlainText(texto.left(kMaxDescripcionFallo));
+  descripcion_->moveCursor(QTextCursor::End);
+}
+
+std::string CDlgInformeFallo::TextoFicheroGuardado(const std::string& separador) const {
+  return std::string(Traduce("El informe generado se almacena en el fichero")) + separador + base_ + ".ZIP\n\n" +
+         std::string(Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección")) + ": \n\t" +
+         kDireccionSoporte;
+}
+
+void CDlgInformeFallo::OnEnviar() {
+  const std::string descripcion = descripcion_->toPlainText().left(kMaxDescripcionCorreo).toStdString();
+  std::string version;
+  CInfoVersion info(ejecutable_.c_str());
+  info.TextoVersion(&version);
+  const std::string programa = fs::path(ejecutable_).stem().string();
+
+  CIMapi correo;
+  correo.Para(kDireccionSoporte);
+  correo.asunto = "Error MeltrixHAZ (MiniDump)";
+  const std::string archivo = base_ + ".ZIP";
+  const bool empaquetado = EmpaquetaInformeFallo(base_, true);
+  // Without the archive the files themselves go with the mail.
+  if (empaquetado) {
+    correo.Adjunta(archivo.c_str(), nullptr);
+  } else {
+    for (const char* tipo : {".DMP", ".TXT"}) {
+      const std::string fichero = base_ + tipo;
+      if (fs::exists(fichero)) correo.Adjunta(fichero.c_str(), nullptr);
+    }
+  }
+  correo.cuerpo = CuerpoInformeFallo(descripcion, programa, version);
+  if (!correo.Envia()) {
+    MensajeBoxCadena(std::string(Traduce("El informe de error no pudo ser enviado")) + "\n" + TextoFicheroGuardado("\n\t"));
+  }
+  done(QDialog::Accepted);
+}
+
+void CDlgInformeFallo::OnNoEnviar() {
+  // The message names the archive: it is made here too, the files stay.
+  EmpaquetaInformeFallo(base_, false);
+  std::string texto = TextoFicheroGuardado("\n");
+  if (texto.size() > 2000) texto.resize(2000);
+  MensajeBoxCadena(texto);
+  done(QDialog::Rejected);
+}
+
+void CDlgInformeFallo::OnIcono() {
+  QProcess::startDetached("xdg-open", {QString::fromStdString(carpeta_)});
+}
+
+bool CDlgInformeFallo::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == icono_ && evento->type() == QEvent::MouseButtonRelease) {
+    OnIcono();
+    return true;
+  }
+  return QDialog::eventFilter(objeto, evento);
+}

@@ -1,0 +1,414 @@
+#include "core/ExceptionAttacher.h"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "core/InfoVersion.h"
+#include "core/TarsyCfg.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/formato.h"
+
+namespace {
+
+constexpr int kSenales[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kTamPath = 260;
+
+// Fixed buffers, so that the handler reads them without allocating. Two
+// copies: a new preparation fills the one not in use and then publishes it.
+struct DatosFijos {
+  char carpeta[kTamPath] = {};
+  char traza[kTamPath] = {};
+  char programa[kTamPath] = {};
+  char ejecutable[kTamPath] = {};
+  int version = 0;
+  long desfase_local = 0;  // seconds east of UTC when prepared
+};
+
+DatosFijos g_datos[2];
+std::atomic<DatosFijos*> g_actuales{nullptr};
+std::atomic<bool> g_primera{true};
+alignas(16) char g_pila_alternativa[64 * 1024];
+
+void Copia(char* destino, const std::string& origen) {
+  std::size_t n = origen.size() < kTamPath - 1 ? origen.size() : kTamPath - 1;
+  std::memcpy(destino, origen.data(), n);
+  destino[n] = '\0';
+}
+
+// ---- async-signal-safe text building
+
+class Texto {
+ public:
+  Texto(char* buffer, std::size_t tam) : buffer_(buffer), tam_(tam) { buffer_[0] = '\0'; }
+  Texto& operator<<(const char* s) {
+    while (s != nullptr && *s != '\0') Pon(*s++);
+    return *this;
+  }
+  Texto& Decimal(unsigned long long v, int cifras = 1) {
+    char d[24];
+    int n = 0;
+    do {
+      d[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0 && n < 24);
+    for (int i = n; i < cifras; ++i) Pon('0');
+    while (n > 0) Pon(d[--n]);
+    return *this;
+  }
+  Texto& Entero(long long v) {
+    if (v < 0) {
+      Pon('-');
+      return Decimal(0ULL - static_cast<unsigned long long>(v));
+    }
+    return Decimal(static_cast<unsigned long long>(v));
+  }
+  Texto& Hex(unsigned long long v, int cifras = 1) {
+    static const char kCifras[] = "0123456789abcdef";
+    char d[16];
+    int n = 0;
+    do {
+      d[n++] = kCifras[v & 0xF];
+      v >>= 4;
+    } while (v != 0 && n < 16);
+    for (int i = n; i < cifras; ++i) Pon('0');
+    while (n > 0) Pon(d[--n]);
+    return *this;
+  }
+  const char* c_str() const { return buffer_; }
+  std::size_t size() const { return n_; }
+
+ private:
+  void Pon(char c) {
+    if (n_ + 1 < tam_) {
+      buffer_[n_++] = c;
+      buffer_[n_] = '\0';
+    }
+  }
+  char* buffer_;
+  std::size_t tam_;
+  std::size_t n_ = 0;
+};
+
+void EscribeTodo(int fd, const char* datos, std::size_t n) {
+  while (n > 0) {
+    ssize_t escrito = ::write(fd, datos, n);
+    if (escrito < 0 && errno == EINTR) continue;
+    if (escrito <= 0) return;
+    datos += escrito;
+    n -= static_cast<std::size_t>(escrito);
+  }
+}
+
+void Escribe(int fd, const Texto& t) {
+  EscribeTodo(fd, t.c_str(), t.size());
+}
+
+const char* NombreSenal(int senal) {
+  switch (senal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGABRT: return "SIGABRT";
+    default: return "?";
+  }
+}
+
+void EscribeRegistros(int fd, const void* contexto) {
+  char linea[128];
+#if defined(__x86_64__)
+  static const struct {
+    const char* nombre;
+    int indice;
+  } kRegistros[] = {{"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI},
+                    {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP}, {"r8", REG_R8},   {"r9", REG_R9},
+                    {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13}, {"r14", REG_R14},
+                    {"r15", REG_R15}, {"rip", REG_RIP}, {"efl", REG_EFL}};
+  if (contexto == nullptr) return;
+  const auto* uc = static_cast<const ucontext_t*>(contexto);
+  for (const auto& r : kRegistros) {
+    Texto t(linea, sizeof linea);
+    t << "  " << r.nombre << " = 0x";
+    t.Hex(static_cast<unsigned long long>(uc->uc_mcontext.gregs[r.indice]), 16) << "\n";
+    Escribe(fd, t);
+  }
+#elif defined(__aarch64__)
+  if (contexto == nullptr) return;
+  const auto* uc = static_cast<const ucontext_t*>(contexto);
+  for (int i = 0; i < 31; ++i) {
+    Texto t(linea, sizeof linea);
+    t << "  x";
+    t.Decimal(static_cast<unsigned>(i)) << " = 0x";
+    t.Hex(uc->uc_mcontext.regs[i], 16) << "\n";
+    Escribe(fd, t);
+  }
+  Texto t(linea, sizeof linea);
+  t << "  sp = 0x";
+  t.Hex(uc->uc_mcontext.sp, 16) << "\n  pc = 0x";
+  t.Hex(uc->uc_mcontext.pc, 16) << "\n";
+  Escribe(fd, t);
+#else
+  (void)contexto;
+  Texto t(linea, sizeof linea);
+  t << "  (not available)\n";
+  Escribe(fd, t);
+#endif
+}
+
+void EscribeVolcado(int fd, int senal, const siginfo_t* info, const void* contexto) {
+  char linea[256];
+  Texto t(linea, sizeof linea);
+  t << "Signal: ";
+  t.Entero(senal) << " (" << NombreSenal(senal) << "), code ";
+  t.Entero(info != nullptr ? info->si_code : 0) << "\nAddress: 0x";
+  t.Hex(info != nullptr ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0) << "\nThread: ";
+  t.Entero(static_cast<long long>(::syscall(SYS_gettid))) << "\nProcess: ";
+  t.Entero(::getpid()) << "\nRegisters:\n";
+  Escribe(fd, t);
+  EscribeRegistros(fd, contexto);
+  Texto b(linea, sizeof linea);
+  b << "Backtrace:\n";
+  Escribe(fd, b);
+  void* marcos[64];
+  int n = ::backtrace(marcos, 64);
+  ::backtrace_symbols_fd(marcos, n, fd);
+}
+
+// The trace gets its "DUMPING" line and is copied whole to destino. Plain
+// system calls: the trace writer's lock may be held by the thread that died.
+void CopiaTraza(const char* traza, const char* destino, int senal) {
+  if (traza[0] == '\0') return;
+  if (ObtenTraceMaker()->Activa()) {
+    int fd = ::open(traza, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+      char linea[192];
+      Texto t(linea, sizeof linea);
+      t << "\r\n\tCOMMS: DUMPING ";
+      t.Decimal(512000) << " byes for sending in CRASHDUMP_aammdd_hhmmss_vvv!, ExceptionCode=";
+      t.Hex(static_cast<unsigned>(senal)) << "\r\n";
+      Escribe(fd, t);
+      ::close(fd);
+    }
+  }
+  int origen = ::open(traza, O_RDONLY | O_CLOEXEC);
+  if (origen < 0) return;
+  struct stat info {};
+  if (::fstat(origen, &info) != 0) {
+    ::close(origen);
+    return;
+  }
+  int copia = ::open(destino, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (copia < 0) {
+    ::close(origen);
+    return;
+  }
+  // The size when opened bounds the copy: another thread may still append.
+  char bloque[4096];
+  long long resto = info.st_size;
+  while (resto > 0) {
+    ssize_t leido = ::read(origen, bloque, sizeof bloque);
+    if (leido < 0 && errno == EINTR) continue;
+    if (leido <= 0) break;
+    std::size_t n = static_cast<std::size_t>(leido < resto ? leido : resto);
+    EscribeTodo(copia, bloque, n);
+    resto -= static_cast<long long>(n);
+  }
+  ::close(copia);
+  ::close(origen);
+}
+
+void EjecutaInforme(const DatosFijos& datos, const char* base) {
+  if (datos.programa[0] == '\0') return;
+  pid_t pid = ::fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    char* argv[] = {const_cast<char*>(datos.programa), const_cast<char*>(base),
+                    const_cast<char*>(datos.ejecutable), nullptr};
+    sigset_t ninguna;
+    sigemptyset(&ninguna);
+    ::sigprocmask(SIG_SETMASK, &ninguna, nullptr);
+    ::execv(datos.programa, argv);
+    ::_exit(127);
+  }
+  int estado = 0;
+  while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void Manejador(int senal, siginfo_t* info, void* contexto) {
+  if (!TrataFallo(senal, info, contexto)) {
+    // Another thread is writing the report; it ends the process.
+    while (true) ::pause();
+  }
+  struct sigaction defecto {};
+  defecto.sa_handler = SIG_DFL;
+  sigemptyset(&defecto.sa_mask);
+  ::sigaction(senal, &defecto, nullptr);
+  sigset_t esta;
+  sigemptyset(&esta);
+  sigaddset(&esta, senal);
+  ::sigprocmask(SIG_UNBLOCK, &esta, nullptr);
+  ::raise(senal);
+  ::_exit(128 + senal);
+}
+
+}  // namespace
+
+void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long long segundos_locales,
+                     int version) {
+  if (destino == nullptr || tam == 0) return;
+  // Civil date from a day count (proleptic Gregorian calendar).
+  long long dias = segundos_locales / 86400;
+  long long segundos = segundos_locales % 86400;
+  if (segundos < 0) {
+    segundos += 86400;
+    --dias;
+  }
+  long long z = dias + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  long long dia = doy - (153 * mp + 2) / 5 + 1;
+  long long mes = mp < 10 ? mp + 3 : mp - 9;
+  long long anio = yoe + era * 400 + (mes <= 2 ? 1 : 0);
+  long long yy = anio % 100;
+  if (yy < 0) yy += 100;
+
+  Texto t(destino, tam);
+  t << carpeta << "CRASHMELTRIX_";
+  t.Decimal(static_cast<unsigned long long>(yy), 2);
+  t.Decimal(static_cast<unsigned long long>(mes), 2);
+  t.Decimal(static_cast<unsigned long long>(dia), 2) << "_";
+  t.Decimal(static_cast<unsigned long long>(segundos / 3600), 2);
+  t.Decimal(static_cast<unsigned long long>(segundos / 60 % 60), 2);
+  t.Decimal(static_cast<unsigned long long>(segundos % 60), 2) << "_";
+  t.Entero(version);
+}
+
+bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
+  if (!g_primera.exchange(false)) return false;
+  const DatosFijos* datos = g_actuales.load();
+  if (datos == nullptr || datos->carpeta[0] == '\0') return true;
+
+  struct timespec ahora {};
+  ::clock_gettime(CLOCK_REALTIME, &ahora);
+  char base[kTamPath];
+  NombreBaseFallo(base, sizeof base, datos->carpeta, static_cast<long long>(ahora.tv_sec) + datos->desfase_local,
+                  datos->version);
+
+  char path[kTamPath + 8];
+  Texto dmp(path, sizeof path);
+  dmp << base << ".DMP";
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0644);
+  if (fd < 0) return true;  // no report at all
+  EscribeVolcado(fd, senal, info, contexto);
+  ::close(fd);
+
+  Texto txt(path, sizeof path);
+  txt << base << ".TXT";
+  CopiaTraza(datos->traza, path, senal);
+
+  EjecutaInforme(*datos, base);
+  return true;
+}
+
+void PreparaCapturaFallo(const DatosCapturaFallo& datos) {
+  DatosFijos* actuales = g_actuales.load();
+  DatosFijos* libres = actuales == &g_datos[0] ? &g_datos[1] : &g_datos[0];
+  Copia(libres->carpeta, datos.carpeta);
+  Copia(libres->traza, datos.traza);
+  Copia(libres->programa, datos.programa_informe);
+  Copia(libres->ejecutable, datos.ejecutable);
+  libres->version = datos.version;
+  std::time_t ahora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&ahora, &local);
+  libres->desfase_local = local.tm_gmtoff;
+  // The handler finds the trace object made: it must not create it.
+  if (!datos.traza.empty()) ObtenTraceMaker();
+  g_actuales.store(libres);
+}
+
+void PreparaCapturaFalloPrograma() {
+  DatosCapturaFallo datos;
+  if (TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr) datos.carpeta = cfg->GetPathCrash();
+  if (!datos.carpeta.empty() && datos.carpeta.back() != '/') datos.carpeta += '/';
+  datos.version = VersionPrograma();
+  datos.traza = ObtenTraceMaker()->Fichero();
+  char exe[kTamPath] = {};
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    datos.ejecutable.assign(exe, static_cast<std::size_t>(n));
+    std::size_t barra = datos.ejecutable.rfind('/');
+    datos.programa_informe = datos.ejecutable.substr(0, barra + 1) + kProgramaInformeFallo;
+  }
+  PreparaCapturaFallo(datos);
+}
+
+void InstalaFiltroExcepciones() {
+  // The first backtrace loads its unwinder, which allocates: done here, not
+  // in the handler.
+  void* marco[1];
+  ::backtrace(marco, 1);
+  // A stack overflow must still find a stack to run the handler on.
+  stack_t pila {};
+  pila.ss_sp = g_pila_alternativa;
+  pila.ss_size = sizeof g_pila_alternativa;
+  ::sigaltstack(&pila, nullptr);
+  struct sigaction accion {};
+  accion.sa_sigaction = Manejador;
+  accion.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&accion.sa_mask);
+  for (int s : kSenales) sigaddset(&accion.sa_mask, s);
+  for (int s : kSenales) ::sigaction(s, &accion, nullptr);
+}
+
+std::string TitularFallo(const std::string& traducido, const std::string& fuente, const std::string& argumento) {
+  std::string resultado;
+  int cadenas = 0;
+  for (std::size_t i = 0; i < traducido.size(); ++i) {
+    if (traducido[i] != '%') {
+      resultado += traducido[i];
+      continue;
+    }
+    char siguiente = i + 1 < traducido.size() ? traducido[i + 1] : '\0';
+    if (siguiente == '%') {
+      resultado += '%';
+    } else if (siguiente == 's' && cadenas == 0) {
+      resultado += argumento;
+      ++cadenas;
+    } else {
+      return fuente;
+    }
+    ++i;
+  }
+  return resultado;
+}
+
+void ManejadorFalloMemoria() {
+  // The size asked for and the allocation bookkeeping are not known to a
+  // new-handler here: they show as 0.
+  static char texto[512];
+  std::snprintf(texto, sizeof texto,
+                "\n\nManejador FalloMemoria!!:\n\tsize = %u, size_glo=%u\n\tFile=%s\n\tLine=%ld\n"
+                "\t\tMax alloc=%ld\n\t\tCur alloc=%ld\n\n\n",
+                0u, 0u, "", 0L, 0L, 0L);
+  MensajeBox("%s", texto);
+  // Returning would make new try again for ever.
+  throw std::bad_alloc();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Crash capture: handlers for the fatal signals leave a dump (signal, address,
+// thread, registers, backtrace) and a copy of the trace in the crash folder,
+// then run the report program, which offers to mail them, and let the signal
+// end the process. Everything the handler needs is prepared beforehand: inside
+// it only async-signal-safe calls are made.
+
+#include <csignal>
+#include <cstddef>
+#include <string>
+
+struct DatosCapturaFallo {
+  std::string carpeta;           // the crash folder, ending in '/'
+  int version = 0;               // major * 100 + minor
+  std::string traza;             // the trace file, empty for none
+  std::string programa_informe;  // run with the base name and the executable
+  std::string ejecutable;        // the crashing program, for the report
+};
+
+// Installs the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (an
+// uncaught exception ends in abort). Call it first in main.
+void InstalaFiltroExcepciones();
+// What a crash will use; may be called again when any of it changes.
+void PreparaCapturaFallo(const DatosCapturaFallo& datos);
+// The same from the program's configuration, version and trace, with the
+// report program beside the executable.
+void PreparaCapturaFalloPrograma();
+
+// The work of the handler without the ending: true on the first entry of the
+// process, which writes the report and runs the report program; false on any
+// later one, which writes nothing.
+bool TrataFallo(int senal, const siginfo_t* info, const void* contexto);
+
+// carpeta + "CRASHMELTRIX_yymmdd_HHMMSS_" + version, for seconds counted in
+// local time since 1970; cut to tam - 1 bytes. Async-signal-safe.
+void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long long segundos_locales,
+                     int version);
+
+// The report program's name, beside the executable.
+constexpr const char* kProgramaInformeFallo = "setara_informe_fallo";
+
+// The headline of the report dialog: the translated text is a format for one
+// text; a translation with any other conversion than one "%s" shows the
+// source text instead.
+std::string TitularFallo(const std::string& traducido, const std::string& fuente, const std::string& argumento);
+
+// The C++ new-handler: tells the user and makes the allocation fail.
+void ManejadorFalloMemoria();

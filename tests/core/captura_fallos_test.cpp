@@ -1,0 +1,201 @@
+// Crash capture: a child process installs the handlers and faults; its report
+// program is a stand-in that writes the base name it was given and exits.
+
+#include "core/ExceptionAttacher.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/TraceMaker.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::DirectorioTemporal;
+
+std::vector<std::string> Nombres(const fs::path& carpeta) {
+  std::vector<std::string> nombres;
+  if (!fs::exists(carpeta)) return nombres;
+  for (const auto& e : fs::directory_iterator(carpeta)) nombres.push_back(e.path().filename().string());
+  std::sort(nombres.begin(), nombres.end());
+  return nombres;
+}
+
+class CapturaFallosTest : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    fs::create_directory(crash_);
+    prueba::EscribeFichero(informe_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + registro_.string() + "'\n");
+    ::chmod(informe_.c_str(), 0755);
+    datos_.carpeta = crash_.string() + "/";
+    datos_.version = 214;
+    datos_.traza = traza_.string();
+    datos_.programa_informe = informe_.string();
+    datos_.ejecutable = "/usr/bin/Setara";
+  }
+
+  // The child's end: its terminating signal, or 0 when it exited.
+  int HijoQueFalla(const std::function<void()>& falla) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      InstalaFiltroExcepciones();
+      ActivaTraza(true, traza_.c_str());
+      TrazaPrintf("antes del fallo");
+      PreparaCapturaFallo(datos_);
+      falla();
+      ::_exit(0);
+    }
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    return WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
+  }
+
+  void CompruebaInforme(const char* senal, const char* codigo) {
+    std::vector<std::string> nombres = Nombres(crash_);
+    ASSERT_EQ(nombres.size(), 2u);
+    // CRASHMELTRIX_yymmdd_HHMMSS_214.DMP
+    const std::string base = nombres[0].substr(0, nombres[0].size() - 4);
+    ASSERT_EQ(nombres[0].size(), 34u) << nombres[0];
+    for (std::size_t i : {13u, 14u, 15u, 16u, 17u, 18u, 20u, 21u, 22u, 23u, 24u, 25u}) {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(nombres[0][i]))) << nombres[0];
+    }
+    EXPECT_EQ(nombres[0].substr(0, 13), "CRASHMELTRIX_");
+    EXPECT_EQ(nombres[0].substr(19, 1) + nombres[0].substr(26), "__214.DMP");
+    EXPECT_EQ(nombres[1], base + ".TXT");
+    // The report program ran once, given the full base name.
+    EXPECT_EQ(prueba::LeeFichero(registro_), datos_.carpeta + base + "\n");
+
+    const std::string volcado = prueba::LeeFichero(crash_ / (base + ".DMP"));
+    EXPECT_NE(volcado.find(senal), std::string::npos) << volcado;
+    EXPECT_NE(volcado.find("Backtrace:\n"), std::string::npos);
+    EXPECT_NE(volcado.find("Thread: "), std::string::npos);
+    const std::string copia = prueba::LeeFichero(crash_ / (base + ".TXT"));
+    EXPECT_NE(copia.find("antes del fallo"), std::string::npos);
+    // Tracing was on: the copy ends with the line that announces it.
+    const std::string final_dumping =
+        std::string("DUMPING 512000 byes for sending in CRASHDUMP_aammdd_hhmmss_vvv!, ExceptionCode=") + codigo +
+        "\r\n";
+    EXPECT_TRUE(copia.ends_with(final_dumping)) << copia;
+  }
+
+  DirectorioTemporal otra_;
+  fs::path crash_ = dir() / "crash";
+  fs::path traza_ = dir() / "traza.txt";
+  fs::path informe_ = otra_ / "informe";
+  fs::path registro_ = otra_ / "registro";
+  DatosCapturaFallo datos_;
+};
+
+void EscribeEnPaginaProhibida() {
+  void* p = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(p) = 1;
+}
+
+TEST_F(CapturaFallosTest, AFaultLeavesDumpAndTraceCopyAndRunsTheReportProgram) {
+  EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
+  CompruebaInforme("Signal: 11 (SIGSEGV)", "b");
+}
+
+TEST_F(CapturaFallosTest, AnUncaughtExceptionEndsByAbortWithItsReport) {
+  EXPECT_EQ(HijoQueFalla([] {
+              std::thread hilo([] { throw std::runtime_error("sin capturar"); });
+              hilo.join();
+            }),
+            SIGABRT);
+  CompruebaInforme("Signal: 6 (SIGABRT)", "6");
+}
+
+TEST_F(CapturaFallosTest, AnUnwritableCrashFolderLeavesNothingAndRunsNoReport) {
+  datos_.carpeta = (dir() / "no" / "existe").string() + "/";
+  EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
+  EXPECT_FALSE(fs::exists(registro_));
+  EXPECT_EQ(Nombres(dir() / "no"), std::vector<std::string>{});
+  EXPECT_EQ(Nombres(crash_), std::vector<std::string>{});
+}
+
+TEST_F(CapturaFallosTest, ASecondEntryWritesNothing) {
+  EXPECT_EQ(HijoQueFalla([this] {
+              bool primera = TrataFallo(SIGSEGV, nullptr, nullptr);
+              for (const auto& e : fs::directory_iterator(crash_)) fs::remove(e.path());
+              bool segunda = TrataFallo(SIGSEGV, nullptr, nullptr);
+              ::_exit(primera && !segunda ? 0 : 1);
+            }),
+            0);
+  EXPECT_EQ(Nombres(crash_), std::vector<std::string>{});
+  const std::string registro = prueba::LeeFichero(registro_);
+  EXPECT_EQ(std::count(registro.begin(), registro.end(), '\n'), 1);
+}
+
+// Seconds since 1970 of a local date and time, as the handler counts them.
+long long Segundos(int anio, int mes, int dia, int h, int m, int s) {
+  std::tm t{};
+  t.tm_year = anio - 1900;
+  t.tm_mon = mes - 1;
+  t.tm_mday = dia;
+  t.tm_hour = h;
+  t.tm_min = m;
+  t.tm_sec = s;
+  return static_cast<long long>(timegm(&t));
+}
+
+TEST(NombreBaseFallo, DateTimeAndVersionDigits) {
+  struct Caso {
+    long long segundos;
+    int version;
+    const char* esperado;
+  } casos[] = {
+      {Segundos(2026, 12, 11, 14, 3, 12), 214, "/c/CRASHMELTRIX_261211_140312_214"},
+      {Segundos(2026, 12, 11, 14, 3, 12), 345, "/c/CRASHMELTRIX_261211_140312_345"},  // version 2.145
+      {Segundos(2000, 2, 29, 0, 0, 0), 0, "/c/CRASHMELTRIX_000229_000000_0"},
+      {Segundos(1999, 12, 31, 23, 59, 59), 1203, "/c/CRASHMELTRIX_991231_235959_1203"},
+      {Segundos(2101, 3, 1, 9, 5, 7), 100, "/c/CRASHMELTRIX_010301_090507_100"},
+  };
+  for (const Caso& c : casos) {
+    char base[260];
+    NombreBaseFallo(base, sizeof base, "/c/", c.segundos, c.version);
+    EXPECT_STREQ(base, c.esperado);
+  }
+  char corto[8];
+  NombreBaseFallo(corto, sizeof corto, "/c/", 0, 1);
+  EXPECT_STREQ(corto, "/c/CRAS");
+}
+
+TEST(TitularFallo, TranslationMayPlaceTheSecondSentenceOnce) {
+  const std::string fuente = "Setara ha detectado un problema y debe cerrarse.";
+  struct Caso {
+    const char* traducido;
+    std::string esperado;
+  } casos[] = {
+      {"Setara ha detectado un problema y debe cerrarse.", fuente},
+      {"Setara must close. %s", "Setara must close. Sorry."},
+      {"100%% sure. %s", "100% sure. Sorry."},
+      {"%s %s", fuente},
+      {"Setara must close %d", fuente},
+      {"Setara must close %", fuente},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(TitularFallo(c.traducido, fuente, "Sorry."), c.esperado) << c.traducido;
+}
+
+TEST_F(CapturaFallosTest, FailedAllocationIsReportedAndThrows) {
+  EXPECT_THROW(ManejadorFalloMemoria(), std::bad_alloc);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_NE(host().boxes()[0].text.find("Manejador FalloMemoria!!"), std::string::npos);
+}
+
+}  // namespace
