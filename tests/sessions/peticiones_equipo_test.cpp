@@ -16,6 +16,7 @@
 #include "comms/CtlClave.h"
 #include "comms/instalacion_sbs.h"
 #include "core/globales.h"
+#include "core/usuarios.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/sesiones_ui.h"
@@ -336,6 +337,42 @@ TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
   for (NODO_AJUSTE* a : Ajustes(ld)) {
     EXPECT_EQ(a->bits_valor_rele, a->tiene_tablas ? 0x2u : 0u) << a->acro_aju;
   }
+}
+
+TEST_F(PeticionesEnVivo, StatusValuesNeedReadLevelAndArriveFromTheDevice) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  // Without read level: refused before anything goes out.
+  FijaUsuarioActual(USUARIO());
+  EXPECT_FALSE(PedirEstado(ld, ventana_.ses, nullptr));
+  EXPECT_TRUE(rele_->Registro().empty());
+  host().Clear();
+
+  USUARIO consulta;
+  consulta.nivel_acceso = NIVEL_CONSULTA;
+  FijaUsuarioActual(consulta);
+  // The whole tree holds the configuration's own elements, which the
+  // protocol part does not describe: the read fails whole and stores nothing.
+  EXPECT_FALSE(PedirEstado(ld, ventana_.ses, nullptr));
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+  // The measures group, chosen as the views choose it.
+  GRUPO_ESTADO* grupo = nullptr;
+  for (int32_t i = 0; i < ld->p_grp_est->num_elems_agr_est; ++i) {
+    const ELEM_AGR& h = ld->p_grp_est->hijos[i];
+    if (h.tipo == D_GRUPO_ESTADO && std::string(static_cast<GRUPO_ESTADO*>(h.p)->texto_agr) == "Medidas") {
+      grupo = static_cast<GRUPO_ESTADO*>(h.p);
+    }
+  }
+  ASSERT_NE(grupo, nullptr);
+  auto* seleccion = new std::vector<ITEM_LISTA_ID*>{new ITEM_LISTA_ID{true, D_GRUPO_ESTADO, grupo}};
+  EXPECT_TRUE(PedirEstado(ld, ventana_.ses, seleccion)) << Cajas();
+  FijaUsuarioActual(USUARIO());
+  std::vector<NODO_ESTADO*> medidas;
+  RecogeEstadosGrupo(grupo, medidas);
+  ASSERT_FALSE(medidas.empty());
+  for (const NODO_ESTADO* e : medidas) EXPECT_TRUE(e->recibido) << e->acro_est;
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
 }
 
 TEST(PreparaPedirEco, LogicCommandWithoutEchoesIsAskedAsVacante) {
