@@ -35,6 +35,7 @@ class UiHostQt : public platform::UiHost {
   void ShowFailureDialog(const platform::FailureDialogRequest& request) override;
   int AskPassword(const platform::PasswordPromptRequest& request, platform::PasswordPromptAnswer* answer) override;
   int AskSaveFile(const platform::SaveFileRequest& request, std::string* path) override;
+  void ShowMissingSettings(const platform::MissingSettingsRequest& request) override;
 };
 
 // The device password prompt: dialog 303 (password, edit 1028 under static
