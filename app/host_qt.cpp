@@ -22,6 +22,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "app/ajustes_ausentes_dlg.h"
 #include "app/controles.h"
 #include "app/dialogos_texto.h"
 #include "app/recursos.h"
@@ -200,6 +201,18 @@ int UiHostQt::AskSaveFile(const platform::SaveFileRequest& request, std::string*
   if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return IDCANCEL;
   *path = QDir::toNativeSeparators(dialogo.selectedFiles().first()).toStdString();
   return IDOK;
+}
+
+void UiHostQt::ShowMissingSettings(const platform::MissingSettingsRequest& request) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  if (!EnHiloInterfaz()) {
+    QMetaObject::invokeMethod(
+        app, [&] { ShowMissingSettings(request); }, Qt::BlockingQueuedConnection);
+    return;
+  }
+  CDlgAjustesAusentes dialogo(WidgetDeVentana(request.owner), request);
+  dialogo.exec();
 }
 
 CDlgClaveQt::CDlgClaveQt(QWidget* padre, const platform::PasswordPromptRequest& peticion) : QDialog(padre) {

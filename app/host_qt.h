@@ -36,6 +36,7 @@ class UiHostQt : public platform::UiHost {
   int AskPassword(const platform::PasswordPromptRequest& request, platform::PasswordPromptAnswer* answer) override;
   int AskSaveFile(const platform::SaveFileRequest& request, std::string* path) override;
   int AskText(const platform::TextPromptRequest& request, std::string* text) override;
+  void ShowMissingSettings(const platform::MissingSettingsRequest& request) override;
 };
 
 // The device password prompt: dialog 303 (password, edit 1028 under static

@@ -69,6 +69,8 @@ int UiHost::AskCopyTables(const CopyTablesRequest& /*request*/, CopyTablesAnswer
   return IDCANCEL;
 }
 
+void UiHost::ShowMissingSettings(const MissingSettingsRequest& /*request*/) {}
+
 void UiHost::Beep() {}
 
 namespace {
@@ -127,6 +129,16 @@ std::vector<DefaultValuesRequest> RecordingUiHost::default_values_requests() con
 std::vector<CopyTablesRequest> RecordingUiHost::copy_tables_requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return copy_tables_requests_;
+}
+
+void RecordingUiHost::ShowMissingSettings(const MissingSettingsRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  missing_settings_.push_back(request);
+}
+
+std::vector<MissingSettingsRequest> RecordingUiHost::missing_settings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return missing_settings_;
 }
 
 void RecordingUiHost::Beep() {
@@ -278,6 +290,7 @@ void RecordingUiHost::Clear() {
   default_values_requests_.clear();
   default_values_script_.clear();
   copy_tables_requests_.clear();
+  missing_settings_.clear();
   copy_tables_script_.clear();
   beeps_ = 0;
 }

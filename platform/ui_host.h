@@ -143,6 +143,18 @@ struct CopyTablesAnswer {
   int destination_table = 0;
 };
 
+// The list of settings a read asked for and did not get: one row each.
+struct MissingSettingRow {
+  std::string acronym;
+  std::string remote_description;
+  int table = 0;
+  std::string group_path;
+};
+struct MissingSettingsRequest {
+  WindowHandle owner = kNoWindow;
+  std::vector<MissingSettingRow> rows;
+};
+
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -162,6 +174,9 @@ class UiHost {
   // ask answers IDCANCEL.
   virtual int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer);
   virtual int AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer);
+  // Modal list of the settings that did not arrive. A host that cannot show
+  // it does nothing.
+  virtual void ShowMissingSettings(const MissingSettingsRequest& request);
   // The short warning sound of a command that has nothing to act on. A host
   // that cannot sound stays silent.
   virtual void Beep();
@@ -185,6 +200,7 @@ class RecordingUiHost : public UiHost {
   int AskText(const TextPromptRequest& request, std::string* text) override;
   int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer) override;
   int AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer) override;
+  void ShowMissingSettings(const MissingSettingsRequest& request) override;
   void Beep() override;
 
   // The next boxes answer these buttons, in order. An answer the box does not
@@ -215,6 +231,7 @@ class RecordingUiHost : public UiHost {
   std::vector<TextPromptRequest> text_requests() const;
   std::vector<DefaultValuesRequest> default_values_requests() const;
   std::vector<CopyTablesRequest> copy_tables_requests() const;
+  std::vector<MissingSettingsRequest> missing_settings() const;
   std::vector<int> answers() const;
   int beeps() const;
   void Clear();
@@ -242,6 +259,7 @@ class RecordingUiHost : public UiHost {
   std::deque<std::optional<DefaultValuesAnswer>> default_values_script_;
   std::vector<CopyTablesRequest> copy_tables_requests_;
   std::deque<std::optional<CopyTablesAnswer>> copy_tables_script_;
+  std::vector<MissingSettingsRequest> missing_settings_;
   int beeps_ = 0;
 };
 

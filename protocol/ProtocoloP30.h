@@ -493,6 +493,11 @@ class CProtocoloP30 {
   static std::string HoraComtradeOscilo(const uint8_t* hora, int menos_ms);
   // The settings a PUQ-kind record is scaled with; the session layer sets it.
   void PonAjustesOsciloPUQ(class AjustesOsciloPUQ* ajustes) { ajustes_puq_ = ajustes; }
+  // Where the settings of an object with none set come from: the session
+  // layer installs the device model's own at start-up (null: none).
+  using FuenteAjustesOsciloPUQ = class AjustesOsciloPUQ* (*)(LOGICAL_DEVICE* p_LD);
+  static void FijaFuenteAjustesOsciloPUQ(FuenteAjustesOsciloPUQ fuente);
+  static FuenteAjustesOsciloPUQ& FuenteAjustesPUQ();
 
  private:
   class AjustesOsciloPUQ* ajustes_puq_ = nullptr;

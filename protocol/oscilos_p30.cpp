@@ -464,8 +464,10 @@ bool CProtocoloP30::RecogeOscilo(int tipo_oscilo, uint8_t dir, const uint8_t* ho
       if (tipo_equipo == TIPO_PUQ) {
         TextoEstado(-1, 13238, Traduce("Pet.osc.PUQ"));
         TrazaComms("Collect PUQ Oscillo");
+        AjustesOsciloPUQ* ajustes = ajustes_puq_;
+        if (ajustes == nullptr && FuenteAjustesPUQ() != nullptr) ajustes = FuenteAjustesPUQ()(m_handle_LD);
         const bool bien = PideOsciloPUQCP30_A179_INF102(
-            p_sesion_, p_par_eq_, ajustes_puq_, m_handle_LD->matricula_equipo[3],
+            p_sesion_, p_par_eq_, ajustes, m_handle_LD->matricula_equipo[3],
             static_cast<int>(descriptor.num_analogicos), static_cast<int>(descriptor.num_digitales), hora, oscilo,
             time_out);
         TrazaComms("End PUQ Oscillo");
@@ -549,4 +551,13 @@ bool CProtocoloP30::EnviaOscilo(const char* base) {
     }
   }
   return true;
+}
+
+CProtocoloP30::FuenteAjustesOsciloPUQ& CProtocoloP30::FuenteAjustesPUQ() {
+  static FuenteAjustesOsciloPUQ fuente = nullptr;
+  return fuente;
+}
+
+void CProtocoloP30::FijaFuenteAjustesOsciloPUQ(FuenteAjustesOsciloPUQ fuente) {
+  FuenteAjustesPUQ() = fuente;
 }

@@ -544,7 +544,10 @@ TEST_F(OscilosPropiosRele, PuqRecordTakesTheDescriptorsChannelCounts) {
   d.num_analogicos = 4;
   d.num_digitales = 16;
   FICHEROS_OSCILO f;
-  // No settings to scale with: the preparation fails, and so the collection.
+  // No settings to scale with (not even the device model's, which the
+  // session layer gives at start-up): the preparation fails, and so the
+  // collection.
+  CProtocoloP30::FijaFuenteAjustesOsciloPUQ(nullptr);
   EXPECT_FALSE(p30().PideOscilo("OSC_179", 1, d, &f, nullptr, 0, 50));
   EXPECT_EQ(Error().codigo, ERR_PETICIONOSCILOS);
   AjustesPUQ ajustes(true);

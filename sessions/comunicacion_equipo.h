@@ -1,0 +1,39 @@
+#pragma once
+// Whether a device of a live or simulated session can be reached now, and
+// how each answer or failure moves its communication state (status_comms).
+// A change is told to the window registered for session notices, so that
+// the session tree repaints the device before the operation goes on.
+// User-interface thread only. Emulated devices never reach here (reported).
+
+#include <cstddef>
+
+#include "platform/message_bus.h"
+
+struct LOGICAL_DEVICE;
+
+// Sent synchronously to the session-notice window on every state change,
+// the device as wParam and 0 as lParam.
+constexpr unsigned WM_CAMBIO_ESTADO_COMMS = platform::kMsgUser + 130;
+
+// Communication events (1 and 2 are those of the protocol error texts).
+constexpr int EVENTO_COMMS_PUERTO_USB_PERDIDO = 4;
+
+// True when the device can be talked to now. A failed device is reopened
+// and identified again when reconectar allows it; a suspended one never is.
+// On false, mensaje (tam bytes) holds the text to show; with reconectar
+// false on a failed device it is left as it was.
+bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool reconectar);
+
+// Applies a communication event (1 answer, 2 failure, 4 USB port lost).
+// A failure of a communicating device closes its line (not a modem's call)
+// and drops its cached password; con_mensaje then lets it show "El equipo no
+// responde", after the tree has been told.
+void CambiaEstadoComunicacion(LOGICAL_DEVICE* p_LD, int evento, bool con_mensaje);
+
+// Gives the device's entry a new, empty password cache: the next login asks
+// the user again.
+void NuevaClaveVaciaEquipo(LOGICAL_DEVICE* p_LD);
+
+// Makes the protocol error texts move the state through the member above;
+// the program's start-up calls it.
+void InstalaComunicacionEquipo();

@@ -1,0 +1,617 @@
+#include "sessions/peticiones_equipo.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/comunes_mensajes.h"
+#include "core/texto_bits.h"
+#include "core/traductor.h"
+#include "core/usuarios.h"
+#include "model/logical_device.h"
+#include "model/rec_env.h"
+#include "model/recursos.h"
+#include "model/predicados.h"
+#include "model/sesion_ext.h"
+#include "model/tipos.h"
+#include "model/valores_ajuste.h"
+#include "model/valores_estado.h"
+#include "platform/ui_host.h"
+#include "profiles/textos_error_p30.h"
+#include "sessions/comunicacion_equipo.h"
+#include "sessions/preguntas_dispositivo.h"
+#include "sessions/textos_ajuste_remoto.h"
+
+namespace {
+
+constexpr int32_t kNivelConsulta = 10;
+constexpr std::size_t kTamMensaje = 256;
+
+int32_t TablasDe(const NODO_AJUSTE* p_aju) {
+  return p_aju->p_LD != nullptr ? p_aju->p_LD->n_tablas : 1;
+}
+
+// The element of table t of a setting: "SG<t>\<acro>", or the acronym alone.
+void AnadeAjuste(CRecEnv* rec, const NODO_AJUSTE* p_aju, int32_t t) {
+  const int32_t tam = Dame_tam_dato_COM(p_aju);
+  if (p_aju->tiene_tablas) {
+    const std::string nombre = "SG" + std::to_string(t) + "\\" + p_aju->acro_aju;
+    rec->AnadeElemento(nombre.c_str(), tam, nullptr);
+  } else {
+    rec->AnadeElemento(p_aju->acro_aju, tam, nullptr);
+  }
+}
+
+// Each table, or the acronym.
+void AnadeTodasLasTablas(CRecEnv* rec, const NODO_AJUSTE* p_aju) {
+  const int32_t n = p_aju->tiene_tablas ? TablasDe(p_aju) : 1;
+  for (int32_t t = 0; t < n; ++t) AnadeAjuste(rec, p_aju, t);
+}
+
+template <class F>
+void RecorreAjustes(GRUPO_AJUSTES* p_grp, F&& f) {
+  if (p_grp == nullptr) return;
+  for (int32_t i = 0; i < p_grp->num_elems_agr_aju; ++i) {
+    const ELEM_AGR& h = p_grp->hijos[i];
+    if (h.tipo == D_AJUSTE) {
+      f(static_cast<NODO_AJUSTE*>(h.p));
+    } else if (h.tipo == D_GRUPO_AJUSTES) {
+      RecorreAjustes(static_cast<GRUPO_AJUSTES*>(h.p), f);
+    } else {
+      SWITCH_FALLIDO();
+    }
+  }
+}
+
+template <class F>
+void RecorreEstados(GRUPO_ESTADO* p_grp, F&& f) {
+  if (p_grp == nullptr) return;
+  for (int32_t i = 0; i < p_grp->num_elems_agr_est; ++i) {
+    const ELEM_AGR& h = p_grp->hijos[i];
+    if (h.tipo == D_ESTADO) {
+      f(static_cast<NODO_ESTADO*>(h.p));
+    } else if (h.tipo == D_GRUPO_ESTADO) {
+      RecorreEstados(static_cast<GRUPO_ESTADO*>(h.p), f);
+    } else {
+      SWITCH_FALLIDO();
+    }
+  }
+}
+
+template <class F>
+void RecorreAcciones(GRUPO_ACCIONES* p_grp, F&& f) {
+  if (p_grp == nullptr) return;
+  for (int32_t i = 0; i < p_grp->num_elems_agr_acs; ++i) {
+    const ELEM_AGR& h = p_grp->hijos[i];
+    if (h.tipo == D_ACCION) {
+      f(static_cast<NODO_ACCION*>(h.p));
+    } else if (h.tipo == D_GRUPO_ACCIONES) {
+      RecorreAcciones(static_cast<GRUPO_ACCIONES*>(h.p), f);
+    } else {
+      SWITCH_FALLIDO();
+    }
+  }
+}
+
+SESION_INT* SesionInt(LOGICAL_DEVICE* p_LD) {
+  return p_LD->p_ses != nullptr ? p_LD->p_ses->p_ses_int : nullptr;
+}
+
+bool Alcanzable(LOGICAL_DEVICE* p_LD) {
+  char mensaje[kTamMensaje] = {};
+  if (PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) return true;
+  MensajeBox("%s", mensaje);
+  return false;
+}
+
+// The status bytes the dispatcher does not write must not read as received:
+// the list fills them with '*'.
+void SinRecibidos(CRecEnv& rec) {
+  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+}
+
+bool Recibido(const CRecEnv& rec, int32_t i) {
+  return rec.recibidos()[i] == 1;
+}
+
+using Lector = bool (*)(int32_t, char* const*, uint8_t* const*, const int32_t*, uint8_t*, const char*, SESION_INT*);
+
+bool Lee(LOGICAL_DEVICE* p_LD, Lector lector) {
+  CRecEnv& rec = p_LD->rec_env;
+  SinRecibidos(rec);
+  return lector(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
+                SesionInt(p_LD));
+}
+
+// The protocol error texts (which move the communication state) in a box.
+void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles) {
+  std::string texto;
+  std::string detalle;
+  TextoErrorProtocolo(p_LD, texto, detalle);
+  BorraTextoEstado();
+  if (texto == TEXTO_NO_SACAR) return;
+  if (con_detalles) {
+    MensajeFalloComms(texto.c_str(), detalle.c_str());
+  } else if (!texto.empty()) {
+    MensajeBox("%s", texto.c_str());
+  }
+}
+
+}  // namespace
+
+int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes) {
+  CRecEnv& rec = p_LD->rec_env;
+  const IndiceAjustes indice(p_LD->p_grp_ajs);
+  int32_t recibidos = 0;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    const char* nombre = rec.p_acros()[i];
+    std::string acro(nombre);
+    int tabla = 0;
+    SeparaPrefijoGrupo(acro.data(), &tabla, nombre);
+    acro.resize(std::strlen(acro.c_str()));
+    const bool recibido = Recibido(rec, i);
+    if (!AlmacenaValorRecibidoAjuste(indice, recibido, rec.tam_datos()[i], acro.c_str(), tabla, rec.p_datos()[i],
+                                     REMOTO)) {
+      ASERCION_TEXTO(false, "FALSE");
+    }
+    if (recibido) {
+      ++recibidos;
+      continue;
+    }
+    AJUSTE_AUSENTE a;
+    a.acro = acro;
+    a.tabla = tabla;
+    NODO_AJUSTE* p_aju = indice.Busca(acro.c_str());
+    if (p_aju != nullptr) {
+      a.texto_remoto = DameTextoTipoRemotoAjuste(p_aju);
+      a.ruta = DameRutaAgrupacionAjustes(p_aju->p_grp_aju);
+    } else {
+      a.texto_remoto = Traduce("No disponible");
+    }
+    ausentes->push_back(std::move(a));
+  }
+  return recibidos;
+}
+
+namespace {
+
+// A read that failed part-way keeps what arrived and lists the rest.
+void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSENTE>& ausentes) {
+  if (leido || recibidos == 0 || ausentes.empty()) return;
+  MensajeBox(TraduceFormato("Se han recibido parte de los ajustes. Faltan %d"), static_cast<int>(ausentes.size()));
+  MuestraAjustesAusentes(ausentes);
+}
+
+bool LeeTablaActiva(LOGICAL_DEVICE* p_LD) {
+  CRecEnv& rec = p_LD->rec_env;
+  TextoEstado(-1, -1, Traduce("Pet.tab.activa"));
+  rec.Inicializa();
+  PreparaPedirEco(p_LD->p_acc_tabla_activa, &rec);
+  TrazaComms("CollectActiveGroup");
+  if (!Lee(p_LD, GetDeviceLeerValorEcos)) {
+    MuestraFallo(p_LD, false);
+    NuevaClaveVaciaEquipo(p_LD);
+    rec.Inicializa();
+    return false;
+  }
+  CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+  if (rec.ind_gen() > 0) PasaAMemoriaEcos(p_LD->p_acc_tabla_activa, Recibido(rec, 0), rec.tam_datos()[0], rec.p_datos()[0]);
+  NormalizaTablaCID(p_LD);
+  return true;
+}
+
+// The settings of the list, read, stored and the missing ones listed.
+bool LeeYAlmacenaAjustes(LOGICAL_DEVICE* p_LD, bool con_detalles, bool* leido) {
+  *leido = Lee(p_LD, GetDeviceLeerValorAjustes);
+  BorraTextoEstado();
+  if (*leido) {
+    CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+  } else {
+    MuestraFallo(p_LD, con_detalles);
+  }
+  std::vector<AJUSTE_AUSENTE> ausentes;
+  const int32_t recibidos = AlmacenaAjustesRecibidos(p_LD, &ausentes);
+  AvisaAusentes(*leido, recibidos, ausentes);
+  p_LD->rec_env.Inicializa();
+  return recibidos > 0;
+}
+
+void LimpiaMarcasAjustes(LOGICAL_DEVICE* p_LD) {
+  MarcaSeleccionAjustes(p_LD, nullptr, false);
+}
+
+}  // namespace
+
+// ---- builders -------------------------------------------------------------
+
+void PreparaPedirAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas mascara) {
+  RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    if (!a->seleccionado) return;
+    if (a->tiene_tablas) {
+      const int32_t n = TablasDe(a);
+      ASERCION_TEXTO(n > 0, "n_tablas>0");
+      for (int32_t t = 0; t < n && t < 63; ++t) {
+        if ((mascara >> (t + 1) & 1u) != 0) AnadeAjuste(rec, a, t);
+      }
+    } else if ((mascara & 1u) != 0) {
+      AnadeAjuste(rec, a, 0);
+    }
+  });
+}
+
+void PreparaPedirAjustesTipo(GRUPO_AJUSTES* p_grp, CRecEnv* rec, bool solo_cambiados, int32_t tipo) {
+  RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    if (tipo != -1 && a->tipo_aj != tipo) return;
+    if (a->tiene_tablas) {
+      const int32_t n = TablasDe(a);
+      ASERCION_TEXTO(n >= 1, "n_tablas >= 1");
+      for (int32_t t = 0; t < n && t < 32; ++t) {
+        if (!solo_cambiados || (a->bits_diff >> t & 1u) != 0) AnadeAjuste(rec, a, t);
+      }
+    } else if (!solo_cambiados || (a->bits_diff & 1u) != 0) {
+      AnadeAjuste(rec, a, 0);
+    }
+  });
+}
+
+void PreparaPedirUnidadesEstado(GRUPO_AJUSTES* p_grp, CRecEnv* rec) {
+  RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    if (!a->condiciona_unidades) return;
+    ASERCION_TEXTO(a->tiene_tablas, "p_ajuste->tiene_tablas");
+    const NODO_ACCION* acc = a->p_LD != nullptr ? a->p_LD->p_acc_tabla_activa : nullptr;
+    const int32_t t =
+        acc != nullptr && acc->inf_adic.p_adic_ATablaActiva != nullptr ? acc->inf_adic.p_adic_ATablaActiva->eco_rele : 0;
+    AnadeAjuste(rec, a, t >= 0 && t < TablasDe(a) ? t : 0);
+  });
+}
+
+void PreparaPedirValoresNominales(GRUPO_AJUSTES* p_grp, CRecEnv* rec) {
+  RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    if (!a->condiciona_estado) return;
+    ASERCION_TEXTO(a->tipo_aj == DFLOAT || a->tipo_aj == DINT32, "tipo_aj == DFLOAT || tipo_aj == DINT32");
+    AnadeTodasLasTablas(rec, a);
+  });
+}
+
+void PreparaPedirAjustesEstadosConcatenados(GRUPO_AJUSTES* p_grp, CRecEnv* rec) {
+  RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    if (a->concatenado) AnadeTodasLasTablas(rec, a);
+  });
+}
+
+void PreparaPedirEco(NODO_ACCION* p_acc, CRecEnv* rec) {
+  if (p_acc == nullptr) return;
+  if (p_acc->tipo_acc >= A_BIT_ECO && p_acc->tipo_acc <= A_SINCRONIZA) {
+    const CABECERA_ACCION* cab = DameInfoAdicAccion(p_acc);
+    if (cab != nullptr) rec->AnadeElemento(cab->acro, Dame_tam_dato_COM_ECO(p_acc), nullptr);
+    return;
+  }
+  if (p_acc->tipo_acc == A_MANDO_LOGICO) {
+    const ADIC_AMANDOLOGICO* m = p_acc->inf_adic.p_adic_AMandoLogico;
+    const REC_MANDO* r = m != nullptr ? DameREC_MANDOdeAcronimo(m->acro, p_acc->p_LD) : nullptr;
+    if (r == nullptr || r->num_opciones <= 0) {
+      rec->AnadeElemento("VACANTE", 3, nullptr);
+      return;
+    }
+    for (int32_t i = 0; i < r->num_opciones && i < MAX_OPCIONES_MANDO; ++i) {
+      rec->AnadeElemento(r->opciones[i], 4, nullptr);
+    }
+    return;
+  }
+  ASERCION_TEXTO(false, "FALSE");
+}
+
+void PreparaPedirEcos(GRUPO_ACCIONES* p_grp, CRecEnv* rec) {
+  RecorreAcciones(p_grp, [&](NODO_ACCION* a) { PreparaPedirEco(a, rec); });
+}
+
+void PreparaPedirEstado(GRUPO_ESTADO* p_grp, CRecEnv* rec) {
+  RecorreEstados(p_grp, [&](NODO_ESTADO* e) {
+    if (!e->seleccionado || e->descartado) return;
+    if (e->tipo_est == EFLOAT_ANG_RE_IM) {
+      const ADIC_EFLOATANGREIM* r = e->inf_adic.p_adic_EFloatAngReIm;
+      if (r == nullptr) return;
+      rec->AnadeElemento(r->acro_re, 2, nullptr);
+      rec->AnadeElemento(r->acro_im, 2, nullptr);
+      return;
+    }
+    const int32_t tam = Dame_tam_dato_COM_Estado(e, PORCION_COMPLETA);
+    if (tam > 0) rec->AnadeElemento(e->acro_est, tam, nullptr);
+  });
+}
+
+void PreparaPedirRelacionesTransformacion(GRUPO_ESTADO* p_grp, CRecEnv* rec) {
+  RecorreEstados(p_grp, [&](NODO_ESTADO* e) {
+    if (e->num_senial_SA == -1) return;
+    switch (e->tipo_est) {
+      case EFLOAT:
+      case EFLOAT_ANG360:
+      case EFLOAT_ANG_RE_IM:
+      case EFLOAT_ANG_ANG:
+      case EFLOAT_FAC_RTS:
+        rec->AnadeElemento(e->acro_est, 4, nullptr);
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes) {
+  platform::MissingSettingsRequest r;
+  r.owner = platform::MainWindow();
+  for (const AJUSTE_AUSENTE& a : ausentes) r.rows.push_back({a.acro, a.texto_remoto, a.tabla, a.ruta});
+  platform::CurrentUiHost().ShowMissingSettings(r);
+}
+
+// ---- requests ---------------------------------------------------------------
+
+bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados, int32_t modo) {
+  AmbitoTraza ambito("PedirAjustes");
+  if (p_LD == nullptr) return false;
+  ASERCION_TEXTO(p_LD->p_grp_ajs != nullptr, "p_LD->p_grp_ajs != NULL");
+  if (p_LD->p_grp_ajs == nullptr) return false;
+  if (!Alcanzable(p_LD)) return false;
+  if (p_LD->n_tablas >= 2 && p_LD->p_acc_tabla_activa != nullptr && !LeeTablaActiva(p_LD)) return false;
+
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
+  switch (modo) {
+    case -2:
+      ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_KVE, "p_LD->tipo_equipo == TIPO_KVE");
+      TrazaComms("CollectSettings(to state units-KVE)");
+      PreparaPedirUnidadesEstado(raiz, &rec);
+      break;
+    case -3:
+      ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_SEF, "p_LD->tipo_equipo == TIPO_SEF");
+      TrazaComms("CollectSettings(to state units-SEF)");
+      PreparaPedirValoresNominales(raiz, &rec);
+      break;
+    case -4:
+      TrazaComms("CollectSettings(to concatenated settings)");
+      PreparaPedirAjustesEstadosConcatenados(raiz, &rec);
+      break;
+    case 6:
+      TrazaComms("CollectSettings(nominal values)");
+      PreparaPedirAjustesTipo(raiz, &rec, solo_cambiados, 6);
+      break;
+    default:
+      TrazaComms("CollectSettings");
+      PreparaPedirAjustesTipo(raiz, &rec, solo_cambiados, modo);
+      break;
+  }
+  if (rec.ind_gen() == 0) return true;
+  TextoEstado(-1, -1, Traduce("Pet.ajustes"));
+  bool leido = false;
+  const bool alguno = LeeYAlmacenaAjustes(p_LD, true, &leido);
+  TrazaComms("End-CollectSettings");
+  return alguno;
+}
+
+bool PedirAjustesDeTablas(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* seleccion, int32_t ambito,
+                          MascaraTablas mascara) {
+  LOGICAL_DEVICE* p_LD = p_grp != nullptr ? p_grp->p_LD : nullptr;
+  if (p_LD == nullptr) {
+    LiberaListaIds(seleccion);
+    return false;
+  }
+  ProcesaMensajes(1);
+  const int32_t n = p_LD->n_tablas < 63 ? p_LD->n_tablas : 63;
+  const MascaraTablas validas = n >= 63 ? ~MascaraTablas{0} : (MascaraTablas{1} << (n + 1)) - 1;
+  if ((mascara & validas) == 0) {
+    MensajeBox("%s", Traduce("No hay tablas seleccionadas"));
+    LiberaListaIds(seleccion);
+    return false;
+  }
+  LimpiaMarcasAjustes(p_LD);
+  if (ambito == 3) {
+    MarcaAjustesGrupo(p_grp, 0);
+  } else if (seleccion != nullptr) {
+    for (ITEM_LISTA_ID* item : *seleccion) {
+      if (item == nullptr || item->p_nodo == nullptr || (ambito != 2 && !item->seleccionado)) continue;
+      if (item->tipo == D_AJUSTE) {
+        static_cast<NODO_AJUSTE*>(item->p_nodo)->seleccionado = true;
+      } else if (item->tipo == D_GRUPO_AJUSTES) {
+        MarcaAjustesGrupo(static_cast<GRUPO_AJUSTES*>(item->p_nodo), 0);
+      }
+    }
+  }
+  LiberaListaIds(seleccion);
+  if (!Alcanzable(p_LD)) return false;
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, mascara);
+  if (rec.ind_gen() == 0) {
+    MensajeBox("%s", "IDS_NINGUN_AJUSTE_CUMPLE_PEDIR");
+    return false;
+  }
+  TrazaComms("Collectpartialsettings");
+  TextoEstado(-1, -1, Traduce("Pet.ajustes.par"));
+  bool leido = false;
+  LeeYAlmacenaAjustes(p_LD, false, &leido);
+  return true;
+}
+
+bool PedirAjuste(NODO_AJUSTE* p_aju) {
+  LOGICAL_DEVICE* p_LD = p_aju != nullptr ? p_aju->p_LD : nullptr;
+  if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
+  LimpiaMarcasAjustes(p_LD);
+  p_aju->seleccionado = true;
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, 1);
+  if (rec.ind_gen() == 0) return false;
+  TrazaComms("Collectpartialsettings");
+  TextoEstado(-1, -1, Traduce("Pet.ajustes.par"));
+  bool leido = false;
+  LeeYAlmacenaAjustes(p_LD, false, &leido);
+  return true;
+}
+
+bool PedirEcos(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
+  AmbitoTraza ambito("PedirEcos");
+  if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  PreparaPedirEcos(p_LD->p_grp_acs, &rec);
+  TrazaPrintf("\t{{{{Vuelca CRecEnv:");
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) TrazaPrintf("\t%s", rec.p_acros()[i]);
+  TrazaPrintf("\t}}}}");
+  TextoEstado(-1, -1, Traduce("Pet.valores"));
+  TrazaComms("CollectEcos");
+  if (!Lee(p_LD, GetDeviceLeerValorEcos)) {
+    MuestraFallo(p_LD, false);
+    rec.Inicializa();
+    return false;
+  }
+  CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+  std::vector<NODO_ACCION*> mandos;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    const char* nombre = rec.p_acros()[i];
+    const bool recibido = Recibido(rec, i);
+    RecorreAcciones(p_LD->p_grp_acs, [&](NODO_ACCION* a) {
+      if (a->tipo_acc >= A_BIT_ECO && a->tipo_acc <= A_SINCRONIZA) {
+        const CABECERA_ACCION* cab = DameInfoAdicAccion(a);
+        if (cab != nullptr && std::strcmp(cab->acro, nombre) == 0) {
+          PasaAMemoriaEcos(a, recibido, rec.tam_datos()[i], rec.p_datos()[i]);
+        }
+        return;
+      }
+      if (a->tipo_acc != A_MANDO_LOGICO || a->inf_adic.p_adic_AMandoLogico == nullptr) return;
+      ADIC_AMANDOLOGICO* m = a->inf_adic.p_adic_AMandoLogico;
+      const REC_MANDO* r = DameREC_MANDOdeAcronimo(m->acro, p_LD);
+      bool tocado = r == nullptr || r->num_opciones <= 0;
+      for (int32_t k = 0; r != nullptr && k < r->num_opciones && k < 16 && k < MAX_OPCIONES_MANDO; ++k) {
+        if (std::strcmp(r->opciones[k], nombre) != 0) continue;
+        tocado = true;
+        if (recibido && rec.tam_datos()[i] > 0 && rec.p_datos()[i][0] == 1) {
+          m->eco_rele = static_cast<uint16_t>(m->eco_rele | (1u << k));
+        } else {
+          m->eco_rele = static_cast<uint16_t>(m->eco_rele & ~(1u << k));
+        }
+      }
+      if (tocado) mandos.push_back(a);
+    });
+  }
+  for (NODO_ACCION* a : mandos) {
+    ADIC_AMANDOLOGICO* m = a->inf_adic.p_adic_AMandoLogico;
+    if (EsOpcionAccionHabilitada(a, m->valor)) continue;
+    int32_t elegida = INDICE_NINGUNO;
+    for (int32_t k = 0; k < m->num_mandos; ++k) {
+      if (k == INDICE_VACANTE || k == INDICE_NINGUNO) continue;
+      if (EsOpcionAccionHabilitada(a, k)) {
+        elegida = k;
+        break;
+      }
+    }
+    m->valor = elegida;
+  }
+  BorraTextoEstado();
+  return true;
+}
+
+bool PedirRelacionesTransformacion(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
+  if (p_LD == nullptr) return false;
+  ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ,
+                 "p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ");
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  PreparaPedirRelacionesTransformacion(p_LD->p_grp_est, &rec);
+  TextoEstado(-1, -1, Traduce("Pet.rels.Transformacion"));
+  TrazaComms("Collect Trans. Rels.");
+  const int32_t n = rec.ind_gen();
+  std::vector<float> ratios(static_cast<std::size_t>(n > 0 ? n : 1), 0.0f);
+  SinRecibidos(rec);
+  const bool leido = GetDeviceLeerRelacionesTransformacion(n, rec.p_acros(), ratios.data(), rec.recibidos(),
+                                                           p_LD->clave_LD, SesionInt(p_LD));
+  BorraTextoEstado();
+  if (!leido) {
+    rec.Inicializa();
+    return false;
+  }
+  bool todas = true;
+  for (int32_t i = 0; i < n; ++i) {
+    const bool recibido = Recibido(rec, i);
+    todas = todas && recibido;
+    uint8_t bytes[4];
+    std::memcpy(bytes, &ratios[static_cast<std::size_t>(i)], 4);
+    AlmacenaValorFloatEstado(p_LD->p_grp_est, recibido, 4, rec.p_acros()[i], bytes);
+  }
+  if (!todas) MensajeBox("%s", Traduce("No se han recibido todas las Relaciones de Transformación"));
+  rec.Inicializa();
+  return true;
+}
+
+bool PedirEstado(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion) {
+  if (!TieneNivelConsulta()) {
+    CompruebaPermiso(kNivelConsulta);
+    LiberaListaIds(seleccion);
+    return false;
+  }
+  if (p_LD == nullptr) {
+    LiberaListaIds(seleccion);
+    return false;
+  }
+  if ((p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ) && p_LD->con_rel_transf &&
+      p_LD->reltrans_HAZ_pendientes) {
+    if (!PedirRelacionesTransformacion(p_LD, ses)) {
+      LiberaListaIds(seleccion);
+      return false;
+    }
+    p_LD->reltrans_HAZ_pendientes = false;
+  }
+  if (p_LD->p_grp_ajs != nullptr) {
+    if (p_LD->tipo_equipo == TIPO_KVE && p_LD->hay_condicionantes_KVE) PedirAjustes(p_LD, ses, false, -2);
+    if (p_LD->tipo_equipo == TIPO_SEF && p_LD->hay_estados_con_factor && p_LD->pendiente_estados_con_factor) {
+      PedirAjustes(p_LD, ses, false, -3);
+      p_LD->pendiente_estados_con_factor = false;
+    }
+    if (p_LD->hay_concatenados && p_LD->pendiente_concatenados) {
+      PedirAjustes(p_LD, ses, false, -4);
+      p_LD->pendiente_concatenados = false;
+    }
+  }
+  TextoEstado(-1, -1, Traduce("Pet.Estado"));
+  TrazaComms("Collect Status");
+  RecorreEstados(p_LD->p_grp_est, [](NODO_ESTADO* e) { e->seleccionado = false; });
+  std::vector<GRUPO_ESTADO*> grupos;
+  // Groups are marked once each: clear their visited marks first.
+  std::vector<GRUPO_ESTADO*> pila{p_LD->p_grp_est};
+  for (std::size_t k = 0; k < pila.size() && pila[k] != nullptr; ++k) {
+    GRUPO_ESTADO* g = pila[k];
+    g->visitado = false;
+    for (int32_t i = 0; i < g->num_elems_agr_est; ++i) {
+      if (g->hijos[i].tipo == D_GRUPO_ESTADO) pila.push_back(static_cast<GRUPO_ESTADO*>(g->hijos[i].p));
+    }
+  }
+  if (seleccion != nullptr) {
+    for (ITEM_LISTA_ID* item : *seleccion) {
+      if (item == nullptr || item->p_nodo == nullptr || !item->seleccionado) continue;
+      if (item->tipo == D_ESTADO) static_cast<NODO_ESTADO*>(item->p_nodo)->seleccionado = true;
+      if (item->tipo == D_GRUPO_ESTADO) MarcaEstadosGrupo(static_cast<GRUPO_ESTADO*>(item->p_nodo));
+    }
+    LiberaListaIds(seleccion);
+  } else {
+    MarcaEstadosGrupo(p_LD->p_grp_est);
+  }
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  PreparaPedirEstado(p_LD->p_grp_est, &rec);
+  const bool leido = Lee(p_LD, GetDeviceLeerValorEstados);
+  BorraTextoEstado();
+  if (!leido) {
+    rec.Inicializa();
+    return false;
+  }
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    if (!AlmacenaValorRecibidoEstado(p_LD->p_grp_est, Recibido(rec, i), rec.tam_datos()[i], rec.p_acros()[i],
+                                     rec.p_datos()[i])) {
+      ASERCION_TEXTO(false, "FALSE");
+    }
+  }
+  rec.Inicializa();
+  return true;
+}

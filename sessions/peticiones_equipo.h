@@ -1,0 +1,77 @@
+#pragma once
+// The requests a view makes of a device: each checks that the device can be
+// reached, fills the device's request list with the names of the elements
+// wanted ("SG<t>\<acro>" for table t of a setting with tables, the acronym
+// alone otherwise), asks the session manager and stores what came back into
+// the device model. Also the builders of those lists. User-interface thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/nodos.h"
+
+struct LOGICAL_DEVICE;
+struct SESION_EXT;
+class CRecEnv;
+
+// Table masks: bit 0 the settings without tables, bit t + 1 table t.
+using MascaraTablas = uint64_t;
+
+// ---- builders ---------------------------------------------------------------
+// Marked settings, each table whose bit is set.
+void PreparaPedirAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas mascara);
+// Every setting of that type (-1 any); with solo_cambiados only the tables
+// whose PC value differs from the device's.
+void PreparaPedirAjustesTipo(GRUPO_AJUSTES* p_grp, CRecEnv* rec, bool solo_cambiados, int32_t tipo);
+// Settings that choose status units (KVE devices): the active table only.
+void PreparaPedirUnidadesEstado(GRUPO_AJUSTES* p_grp, CRecEnv* rec);
+// Settings that scale a status value (nominal values).
+void PreparaPedirValoresNominales(GRUPO_AJUSTES* p_grp, CRecEnv* rec);
+// Settings a concatenated status depends on.
+void PreparaPedirAjustesEstadosConcatenados(GRUPO_AJUSTES* p_grp, CRecEnv* rec);
+// The echo of one action; a logic command's echo names, or "VACANTE" when it
+// has none.
+void PreparaPedirEco(NODO_ACCION* p_acc, CRecEnv* rec);
+void PreparaPedirEcos(GRUPO_ACCIONES* p_grp, CRecEnv* rec);
+// Marked status elements not discarded; an EFLOAT_ANG_RE_IM one as its two
+// parts.
+void PreparaPedirEstado(GRUPO_ESTADO* p_grp, CRecEnv* rec);
+// Status elements with an analog signal number whose value is a real.
+void PreparaPedirRelacionesTransformacion(GRUPO_ESTADO* p_grp, CRecEnv* rec);
+
+// ---- settings that did not arrive ---------------------------------------------
+struct AJUSTE_AUSENTE {
+  std::string acro;
+  std::string texto_remoto;  // the setting's protocol description, or "No disponible"
+  std::string ruta;          // its group's path
+  int32_t tabla = 0;
+};
+// Stores every element of the device's request list into the device copy,
+// received or not (by its status byte); those not received are appended to
+// ausentes. The number received.
+int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENTE>* ausentes);
+// The modal list of them, through the user-interface host.
+void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes);
+
+// ---- requests -----------------------------------------------------------------
+// Reads the settings of the mode: -1 every setting (or another setting type),
+// -2 the status units of a KVE device, -3 the nominal values, -4 the settings
+// of concatenated status. The active table is read first when the device has
+// two or more. True when at least one element arrived, or nothing was to be
+// asked; what arrived is stored even when the read failed part-way, and the
+// rest is listed to the user.
+bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, bool solo_cambiados, int32_t modo);
+// The settings of a selection (scope 3: the whole group) in the tables of
+// the mask. True whenever a request was made.
+bool PedirAjustesDeTablas(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* seleccion, int32_t ambito,
+                          MascaraTablas mascara);
+// One setting without tables.
+bool PedirAjuste(NODO_AJUSTE* p_aju);
+// Every action's echo.
+bool PedirEcos(LOGICAL_DEVICE* p_LD, SESION_EXT* ses);
+// The status values (with a selection, its selected entries only; the
+// selection is then freed). Transformation ratios still pending and the
+// settings status texts depend on are read first.
+bool PedirEstado(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion);
+bool PedirRelacionesTransformacion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses);

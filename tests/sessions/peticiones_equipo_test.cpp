@@ -1,0 +1,396 @@
+// Device requests on a live session opened the way the open dialog opens
+// one (an installation file, then the user interface's session with its
+// device models) against the test relay: every setting of every table
+// stored as the device holds it, the active table asked first only when the
+// device has more than one, and what a silent device leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comms/CtlClave.h"
+#include "comms/instalacion_sbs.h"
+#include "core/globales.h"
+#include "core/usuarios.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/sesiones_ui.h"
+#include "model/valores_ajuste.h"
+#include "profiles/gestor_procome.h"
+#include "profiles/textos_error_p30.h"
+#include "protocol/Procome30.h"
+#include "sessions/comunicacion_equipo.h"
+#include "sessions/lista_sesiones.h"
+#include "sessions/peticiones_equipo.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+const std::string kPerfiles = kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/";
+
+class VentanaPrincipal : public platform::Window {
+ public:
+  explicit VentanaPrincipal(platform::RecordingUiHost& host) : host_(host) {}
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) ses = reinterpret_cast<SESION_EXT*>(w);
+    if (id == WM_CAMBIO_ESTADO_COMMS) cajas_en_avisos.push_back(host_.boxes().size());
+    return 0;
+  }
+  SESION_EXT* ses = nullptr;
+  std::vector<std::size_t> cajas_en_avisos;
+
+ private:
+  platform::RecordingUiHost& host_;
+};
+
+// The ASDUs of the relay's log, without prefix and frame.
+std::vector<std::vector<uint8_t>> Asdus(const std::vector<std::string>& registro) {
+  std::vector<std::vector<uint8_t>> asdus;
+  for (const std::string& m : registro) {
+    if (m.rfind("MALA ", 0) == 0) continue;
+    std::vector<uint8_t> b = prueba::Bytes(m);
+    if (b.size() > 10 && b[0] != 0x68 && b[0] != 0x10) b.erase(b.begin(), b.begin() + 10);
+    if (b.size() >= 8 && b[0] == 0x68) asdus.emplace_back(b.begin() + 6, b.end() - 2);
+  }
+  return asdus;
+}
+std::vector<int> Tipos(const std::vector<std::string>& registro) {
+  std::vector<int> t;
+  for (const auto& a : Asdus(registro)) t.push_back(a.empty() ? -1 : a[0]);
+  return t;
+}
+
+class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    CreaListaSesiones();
+    prueba::RegistraLPDF7200();
+    TablaPerfiles().Anade("RQX41000******03",
+                          (kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/RQMA4100.prp").c_str(),
+                          "RQMA4100", 200, 0, 0);
+    TablaConfiguraciones().Anade("CFG_RQMA4100_1.00_21", (kDatos + "/configs/CFG_RQMA4100.cfp").c_str(),
+                                 "CFG_RQMA4100_1.00_21", 0, 0, 0);
+    RegistraVentanaNotificaciones(ventana_.Create());
+  }
+  void TearDown() override {
+    if (ventana_.ses != nullptr) EliminaSesion(ventana_.ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaGestorEnVivo::TearDown();
+  }
+
+  // The relay playing the session description of the model at address 1.
+  void Rele(const std::string& modelo) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + kDatos + "/rele/sesion_" + modelo + ".txt");
+  }
+  // The same for LPDF7200 with a profile whose protocol part also describes
+  // the active table's echo (a status item of the table kind), which the
+  // sample leaves out; both sides use the copy.
+  void ReleConEcoTabla(int tablas_rele = 4) {
+    std::string perfil = prueba::LeeFichero(kPerfiles + "LPDF7200.prp");
+    const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
+    const std::string cuenta = "# estados del equipo\r\n25\r\n";
+    ASSERT_NE(perfil.find(ultimo), std::string::npos);
+    ASSERT_NE(perfil.find(cuenta), std::string::npos);
+    perfil.replace(perfil.find(ultimo), ultimo.size(), ultimo + "\"ECO_TABLA\",INT,UI8,TPESTABLA,0,NULL,\"\"\r\n");
+    perfil.replace(perfil.find(cuenta), cuenta.size(), "# estados del equipo\r\n26\r\n");
+    const std::string path_perfil = (dir() / "LPDF7200.prp").string();
+    prueba::EscribeFichero(path_perfil, perfil);
+    // The device may hold fewer tables than its profile says: it leaves the
+    // others out of its answers.
+    const std::string path_rele = (dir() / "LPDF7200_rele.prp").string();
+    const std::string cabecera = "LPDF7200,4,LPDF72000F010203";
+    ASSERT_NE(perfil.find(cabecera), std::string::npos);
+    perfil.replace(perfil.find(cabecera), cabecera.size(),
+                   "LPDF7200," + std::to_string(tablas_rele) + ",LPDF72000F010203");
+    prueba::EscribeFichero(path_rele, perfil);
+    TablaPerfiles().Vacia();
+    TablaPerfiles().Anade("LPDF7200********", path_perfil.c_str(), "LPDF7200", 200, 0, 0);
+
+    std::string descripcion = prueba::LeeFichero(kDatos + "/rele/sesion_LPDF7200.txt");
+    const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+    ASSERT_NE(descripcion.find(linea_perfil), std::string::npos);
+    descripcion.replace(descripcion.find(linea_perfil), linea_perfil.size(), "perfil " + path_rele);
+    for (std::size_t p = descripcion.find("../"); p != std::string::npos; p = descripcion.find("../", p)) {
+      descripcion.replace(p, 3, kDatos + "/");
+    }
+    const std::string path = (dir() / "sesion_LPDF7200.txt").string();
+    prueba::EscribeFichero(path, descripcion);
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + path);
+  }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+
+  // The sample installation, its placeholder port replaced by the relay's,
+  // opened as the open dialog opens it; the device model, or none.
+  LOGICAL_DEVICE* Abre() {
+    std::string texto = prueba::LeeFichero(kDatos + "/instalaciones/lan_rele.sbs");
+    const std::size_t pos = texto.find("24000\t");
+    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
+    const fs::path path = dir() / "lan_rele.sbs";
+    prueba::EscribeFichero(path.string(), texto);
+    INSTALACION_SBS sbs;
+    if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
+    const uint8_t mascara[32] = {0x02};
+    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.ses == nullptr || ventana_.ses->p_lds->size() != 1) return nullptr;
+    rele_->Registro();  // what the opening sent is not the request's
+    host().Clear();
+    return ventana_.ses->p_lds->front();
+  }
+
+  std::vector<NODO_AJUSTE*> Ajustes(LOGICAL_DEVICE* ld) {
+    std::vector<NODO_AJUSTE*> v;
+    RecogeAjustesGrupo(ld->p_grp_ajs, v);
+    return v;
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+  static int32_t Tablas(const NODO_AJUSTE* a) { return a->tiene_tablas ? a->p_LD->n_tablas : 1; }
+
+  std::unique_ptr<ReleProceso> rele_;
+  VentanaPrincipal ventana_{host()};
+};
+
+TEST_F(PeticionesEnVivo, EverySettingOfEveryTableStoredAsTheDeviceHoldsIt) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  Orden("tablaactiva 1 2");
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->n_tablas, 4);
+
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_TRUE(host().missing_settings().empty());
+  // The active table was read first.
+  const std::vector<int> tipos = Tipos(rele_->Registro());
+  ASSERT_FALSE(tipos.empty());
+  EXPECT_NE(tipos.front(), 67);
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 67), tipos.end());
+  ASSERT_NE(ld->p_acc_tabla_activa, nullptr);
+  EXPECT_EQ(ld->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva->eco_rele, 2);
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0) << "the request list is emptied";
+
+  // Each value the model keeps as the device's equals what a plain read of
+  // the facade gets from the device now.
+  const std::vector<NODO_AJUSTE*> ajustes = Ajustes(ld);
+  ASSERT_GT(ajustes.size(), 10u);
+  std::vector<std::string> nombres;
+  std::vector<std::vector<uint8_t>> leidos;
+  std::vector<std::pair<NODO_AJUSTE*, int32_t>> cual;
+  for (NODO_AJUSTE* a : ajustes) {
+    for (int32_t t = 0; t < Tablas(a); ++t) {
+      EXPECT_NE(a->bits_valor_rele >> t & 1u, 0u) << a->acro_aju << " table " << t;
+      // Logic blocks are packed from the PC copy, and an address text from
+      // its four octets: neither packs back into the bytes read.
+      if (a->tipo_aj == DEDS || a->tipo_aj == DSDSLEDS || a->tipo_aj == DEDS8KVE || a->tipo_aj == DDIR_IP_ASCII) {
+        continue;
+      }
+      nombres.push_back(a->tiene_tablas ? "SG" + std::to_string(t) + "\\" + a->acro_aju : a->acro_aju);
+      leidos.emplace_back(static_cast<std::size_t>(Dame_tam_dato_COM(a)), 0xEE);
+      cual.emplace_back(a, t);
+    }
+  }
+  std::vector<char*> pn;
+  std::vector<uint8_t*> pv;
+  std::vector<int32_t> tams;
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    pn.push_back(nombres[i].data());
+    pv.push_back(leidos[i].data());
+    tams.push_back(static_cast<int32_t>(leidos[i].size()));
+  }
+  std::vector<uint8_t> recibidos(nombres.size(), 0);
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  ASSERT_TRUE(LeeAjustesP30(ses, ses->p_equipos->front(), static_cast<int32_t>(nombres.size()), pn.data(), pv.data(),
+                            tams.data(), recibidos.data()));
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    SCOPED_TRACE(nombres[i]);
+    ASSERT_EQ(recibidos[i], 1);
+    auto [a, t] = cual[i];
+    std::vector<uint8_t> modelo(leidos[i].size(), 0);
+    ASSERT_TRUE(ValorAjusteABufferCom(modelo.data(), DamePunteroValorAjuste(a, t, REMOTO), a,
+                                      static_cast<int32_t>(modelo.size())));
+    EXPECT_EQ(prueba::Hex(modelo), prueba::Hex(leidos[i]));
+  }
+}
+
+TEST_F(PeticionesEnVivo, OneTableDeviceIsNotAskedItsActiveTable) {
+  Rele("RQMA4100");
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->n_tablas, 1);
+  // Only changed settings asked, and none changed: nothing goes out.
+  EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, true, -1));
+  EXPECT_TRUE(rele_->Registro().empty());
+  ASSERT_GT(Ajustes(ld).size(), 0u);
+
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  const std::vector<int> tipos = Tipos(rele_->Registro());
+  ASSERT_FALSE(tipos.empty());
+  EXPECT_EQ(tipos.front(), 67);
+  // The logic blocks of the card positions the device lacks are not there.
+  for (NODO_AJUSTE* a : Ajustes(ld)) {
+    if (a->tipo_aj != DEDS && a->tipo_aj != DSDSLEDS) {
+      EXPECT_NE(a->bits_valor_rele & 1u, 0u) << a->acro_aju;
+    }
+  }
+}
+
+TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
+  // The device holds three of the four tables its profile names.
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla(3));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  int faltan = 0;
+  for (NODO_AJUSTE* a : Ajustes(ld)) faltan += a->tiene_tablas ? 1 : 0;
+  ASSERT_GT(faltan, 0);
+
+  EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1));
+  EXPECT_EQ(TextosCajas(),
+            std::vector<std::string>{"Se han recibido parte de los ajustes. Faltan " + std::to_string(faltan)});
+  EXPECT_EQ(host().failure_dialogs().size(), 1u);
+  const auto listas = host().missing_settings();
+  ASSERT_EQ(listas.size(), 1u);
+  ASSERT_EQ(listas[0].rows.size(), static_cast<std::size_t>(faltan));
+  for (const platform::MissingSettingRow& r : listas[0].rows) {
+    SCOPED_TRACE(r.acronym);
+    EXPECT_EQ(r.table, 3);
+    EXPECT_EQ(r.group_path.rfind("Ajustes\\", 0), 0u) << r.group_path;
+    EXPECT_EQ(r.remote_description.rfind("tipo_remoto=", 0), 0u) << r.remote_description;
+  }
+  for (NODO_AJUSTE* a : Ajustes(ld)) {
+    if (!a->tiene_tablas) continue;
+    EXPECT_EQ(a->bits_valor_rele & 0xFu, 0x7u) << a->acro_aju;
+  }
+  // The device answered: it is still reachable.
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+}
+
+TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  ses->datos_com.t_mensaje_red = 50;
+  PAR_EQ* equipo = ses->p_equipos->front();
+  const uint8_t clave[TAM_CLAVE_EQUIPO] = {'s', '3', 'c', 'r', '3', 't'};
+  equipo->p_ctl_clave->set_Clave(TYPEID_CLAVE, clave, nullptr);
+
+  // The active table is asked first: its read is the one that finds the
+  // device silent.
+  Orden("silencio 100000");
+  EXPECT_FALSE(PedirAjustes(ld, ventana_.ses, false, -1));
+  EXPECT_EQ(ld->status_comms, COMMS_MAL);
+  // The tree hears before the box is shown.
+  ASSERT_EQ(ventana_.cajas_en_avisos.size(), 1u);
+  ASSERT_GT(TextosCajas().size(), ventana_.cajas_en_avisos[0]) << Cajas();
+  EXPECT_EQ(TextosCajas()[ventana_.cajas_en_avisos[0]], "El equipo no responde") << Cajas();
+  EXPECT_TRUE(host().missing_settings().empty()) << "nothing arrived: no list";
+  EXPECT_FALSE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE)) << "the password is dropped";
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+
+  // A request with the reconnection not allowed leaves the line alone.
+  char mensaje[256] = "x";
+  rele_->Registro();
+  EXPECT_FALSE(PosibleComunicar(ld, mensaje, sizeof mensaje, false));
+  EXPECT_STREQ(mensaje, "x");
+  EXPECT_TRUE(rele_->Registro().empty());
+}
+
+TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  // Four tables: bits 0 to 4 only.
+  EXPECT_FALSE(PedirAjustesDeTablas(ld->p_grp_ajs, nullptr, 3, MascaraTablas{1} << 5 | MascaraTablas{1} << 40));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No hay tablas seleccionadas"});
+  EXPECT_TRUE(rele_->Registro().empty());
+  // The whole group in table 1: only table 1 of each setting with tables.
+  host().Clear();
+  EXPECT_TRUE(PedirAjustesDeTablas(ld->p_grp_ajs, nullptr, 3, MascaraTablas{1} << 2)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  for (NODO_AJUSTE* a : Ajustes(ld)) {
+    EXPECT_EQ(a->bits_valor_rele, a->tiene_tablas ? 0x2u : 0u) << a->acro_aju;
+  }
+}
+
+TEST_F(PeticionesEnVivo, StatusValuesNeedReadLevelAndArriveFromTheDevice) {
+  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  // Without read level: refused before anything goes out.
+  FijaUsuarioActual(USUARIO());
+  EXPECT_FALSE(PedirEstado(ld, ventana_.ses, nullptr));
+  EXPECT_TRUE(rele_->Registro().empty());
+  host().Clear();
+
+  USUARIO consulta;
+  consulta.nivel_acceso = NIVEL_CONSULTA;
+  FijaUsuarioActual(consulta);
+  // The whole tree holds the configuration's own elements, which the
+  // protocol part does not describe: the read fails whole and stores nothing.
+  EXPECT_FALSE(PedirEstado(ld, ventana_.ses, nullptr));
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+  // The measures group, chosen as the views choose it.
+  GRUPO_ESTADO* grupo = nullptr;
+  for (int32_t i = 0; i < ld->p_grp_est->num_elems_agr_est; ++i) {
+    const ELEM_AGR& h = ld->p_grp_est->hijos[i];
+    if (h.tipo == D_GRUPO_ESTADO && std::string(static_cast<GRUPO_ESTADO*>(h.p)->texto_agr) == "Medidas") {
+      grupo = static_cast<GRUPO_ESTADO*>(h.p);
+    }
+  }
+  ASSERT_NE(grupo, nullptr);
+  auto* seleccion = new std::vector<ITEM_LISTA_ID*>{new ITEM_LISTA_ID{true, D_GRUPO_ESTADO, grupo}};
+  EXPECT_TRUE(PedirEstado(ld, ventana_.ses, seleccion)) << Cajas();
+  FijaUsuarioActual(USUARIO());
+  std::vector<NODO_ESTADO*> medidas;
+  RecogeEstadosGrupo(grupo, medidas);
+  ASSERT_FALSE(medidas.empty());
+  for (const NODO_ESTADO* e : medidas) EXPECT_TRUE(e->recibido) << e->acro_est;
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+}
+
+TEST(PreparaPedirEco, LogicCommandWithoutEchoesIsAskedAsVacante) {
+  LOGICAL_DEVICE* ld = CreaLD();
+  ASSERT_NE(ld, nullptr);
+  NODO_ACCION* acc = NuevoRegistro<NODO_ACCION>();
+  ADIC_AMANDOLOGICO* m = NuevoRegistro<ADIC_AMANDOLOGICO>();
+  std::strcpy(m->acro, "SIN_REGISTRO");
+  acc->tipo_acc = A_MANDO_LOGICO;
+  acc->p_LD = ld;
+  acc->inf_adic.p_adic_AMandoLogico = m;
+  PreparaPedirEco(acc, &ld->rec_env);
+  ASSERT_EQ(ld->rec_env.ind_gen(), 1);
+  EXPECT_STREQ(ld->rec_env.p_acros()[0], "VACANTE");
+  EXPECT_EQ(ld->rec_env.tam_datos()[0], 3);
+  std::free(m);
+  std::free(acc);
+  LiberaLD(ld);
+}
+
+}  // namespace
