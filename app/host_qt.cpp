@@ -18,11 +18,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/controles.h"
+#include "app/dialogos_texto.h"
 #include "app/recursos.h"
 #include "app/traduce.h"
 #include "core/avisos.h"
@@ -153,6 +155,21 @@ int UiHostQt::AskPassword(const platform::PasswordPromptRequest& request, platfo
   CDlgClaveQt dialogo(WidgetDeVentana(request.owner), request);
   if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
   dialogo.TomaRespuesta(answer);
+  return IDOK;
+}
+
+int UiHostQt::AskText(const platform::TextPromptRequest& request, std::string* text) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || text == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskText(request, text); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  char tecleado[128] = {};
+  if (!PideCadena(request.title.c_str(), tecleado)) return IDCANCEL;
+  text->assign(tecleado, strnlen(tecleado, sizeof tecleado));
   return IDOK;
 }
 

@@ -35,6 +35,7 @@ class UiHostQt : public platform::UiHost {
   void ShowFailureDialog(const platform::FailureDialogRequest& request) override;
   int AskPassword(const platform::PasswordPromptRequest& request, platform::PasswordPromptAnswer* answer) override;
   int AskSaveFile(const platform::SaveFileRequest& request, std::string* path) override;
+  int AskText(const platform::TextPromptRequest& request, std::string* text) override;
   void ShowMissingSettings(const platform::MissingSettingsRequest& request) override;
 };
 

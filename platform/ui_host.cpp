@@ -57,6 +57,10 @@ int UiHost::AskSaveFile(const SaveFileRequest& /*request*/, std::string* /*path*
   return IDCANCEL;
 }
 
+int UiHost::AskText(const TextPromptRequest& /*request*/, std::string* /*text*/) {
+  return IDCANCEL;
+}
+
 int UiHost::AskDefaultValues(const DefaultValuesRequest& /*request*/, DefaultValuesAnswer* /*answer*/) {
   return IDCANCEL;
 }
@@ -202,6 +206,25 @@ void RecordingUiHost::QueueSaveFileAnswer(std::string path) {
   save_file_script_.push_back(std::move(path));
 }
 
+int RecordingUiHost::AskText(const TextPromptRequest& request, std::string* text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_requests_.push_back(request);
+  if (text_script_.empty() || text == nullptr) return IDCANCEL;
+  *text = std::move(text_script_.front());
+  text_script_.pop_front();
+  return IDOK;
+}
+
+void RecordingUiHost::QueueTextAnswer(std::string text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_script_.push_back(std::move(text));
+}
+
+std::vector<TextPromptRequest> RecordingUiHost::text_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_requests_;
+}
+
 std::vector<SaveFileRequest> RecordingUiHost::save_file_requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return save_file_requests_;
@@ -262,6 +285,8 @@ void RecordingUiHost::Clear() {
   password_script_.clear();
   save_file_requests_.clear();
   save_file_script_.clear();
+  text_requests_.clear();
+  text_script_.clear();
   default_values_requests_.clear();
   default_values_script_.clear();
   copy_tables_requests_.clear();

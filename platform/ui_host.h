@@ -102,6 +102,12 @@ struct SaveFileRequest {
   bool prompt_overwrite = true;  // ask before replacing an existing file
 };
 
+// A one-line text the user types (128 bytes at most, with its end).
+struct TextPromptRequest {
+  WindowHandle owner = kNoWindow;
+  std::string title;
+};
+
 // The default-values dialog of the settings views: which tables and which
 // settings take their default values.
 struct DefaultValuesRequest {
@@ -161,6 +167,9 @@ class UiHost {
   // IDOK with the chosen path (whose folder exists), or IDCANCEL. A host
   // that cannot ask answers IDCANCEL.
   virtual int AskSaveFile(const SaveFileRequest& request, std::string* path);
+  // IDOK with the typed text, or IDCANCEL. A host that cannot ask answers
+  // IDCANCEL.
+  virtual int AskText(const TextPromptRequest& request, std::string* text);
   // IDOK with the user's choices in answer, or IDCANCEL. A host that cannot
   // ask answers IDCANCEL.
   virtual int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer);
@@ -188,6 +197,7 @@ class RecordingUiHost : public UiHost {
   void ShowFailureDialog(const FailureDialogRequest& request) override;
   int AskPassword(const PasswordPromptRequest& request, PasswordPromptAnswer* answer) override;
   int AskSaveFile(const SaveFileRequest& request, std::string* path) override;
+  int AskText(const TextPromptRequest& request, std::string* text) override;
   int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer) override;
   int AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer) override;
   void ShowMissingSettings(const MissingSettingsRequest& request) override;
@@ -204,6 +214,9 @@ class RecordingUiHost : public UiHost {
   // The next save-file dialogs choose these paths; without one they are
   // cancelled.
   void QueueSaveFileAnswer(std::string path);
+  // The next text prompts are answered with these texts; without one they
+  // are cancelled.
+  void QueueTextAnswer(std::string text);
   // The next default-values and copy-tables dialogs give these answers, or
   // are cancelled; without a scripted one they are cancelled.
   void QueueDefaultValuesAnswer(const DefaultValuesAnswer& answer);
@@ -215,6 +228,7 @@ class RecordingUiHost : public UiHost {
   std::vector<FailureDialogRequest> failure_dialogs() const;
   std::vector<PasswordPromptRequest> password_prompts() const;
   std::vector<SaveFileRequest> save_file_requests() const;
+  std::vector<TextPromptRequest> text_requests() const;
   std::vector<DefaultValuesRequest> default_values_requests() const;
   std::vector<CopyTablesRequest> copy_tables_requests() const;
   std::vector<MissingSettingsRequest> missing_settings() const;
@@ -239,6 +253,8 @@ class RecordingUiHost : public UiHost {
   std::deque<ScriptedPassword> password_script_;
   std::vector<SaveFileRequest> save_file_requests_;
   std::deque<std::string> save_file_script_;
+  std::vector<TextPromptRequest> text_requests_;
+  std::deque<std::string> text_script_;
   std::vector<DefaultValuesRequest> default_values_requests_;
   std::deque<std::optional<DefaultValuesAnswer>> default_values_script_;
   std::vector<CopyTablesRequest> copy_tables_requests_;

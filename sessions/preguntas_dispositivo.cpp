@@ -1,17 +1,32 @@
 #include "sessions/preguntas_dispositivo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "core/TraceMaker.h"
+#include "core/LineaComandos.h"
 #include "core/avisos.h"
+#include "core/globales.h"
+#include "core/traductor.h"
+#include "model/registros_historicos.h"
+#include "model/sesion_ext.h"
+#include "model/tipos.h"
+#include "profiles/conversion_faltas.h"
+#include "profiles/conversion_oscilos.h"
+#include "profiles/conversion_sucesos.h"
+#include "profiles/textos_error_p30.h"
 #include "model/preguntas_gestor.h"
 #include "profiles/fichero_cfg.h"
 #include "profiles/identificacion_perfil.h"
 #include "profiles/sinoptico_perfil.h"
 #include "protocol/Procome30.h"
+#include "sessions/documentos_xml.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/simulador.h"
 
 namespace {
 
@@ -378,6 +393,7 @@ const CAB_ESTADOS_CONCATENADOS* GetDeviceEstadosConcatenados(const char* clave, 
 bool GetDeviceOrdenCampos(bool flags[kNumFlagsOrdenCampos], const char* tipo_registro, const char* clave,
                           SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
+  if (ses->tipo != SES_PROCOME30) return GetDeviceOrdenCamposSimula(flags);
   return GetDeviceOrdenCamposProcome(flags, tipo_registro, clave, ses->p_equipos);
 }
 
@@ -422,15 +438,20 @@ LISTA_UNIDADES* GetDeviceListaRecursos(const char* clave, SESION_INT* ses) {
 }
 namespace {
 
-// Only a live session has a device to ask. A simulated one will be answered
-// by the simulator; until then it gets false without a report.
+// A live session asks its device; a simulated one is answered by the
+// simulator with the device model its entry holds; an emulated one is
+// refused.
 bool SesionConEquipo(const SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return false;
   if (ses->tipo == SES_EMULACION) {
     ASERCION_TEXTO(false, "FALSE");
     return false;
   }
-  return ses->tipo == SES_PROCOME30;
+  return true;
+}
+
+LOGICAL_DEVICE* LDSimulado(const char* clave, SESION_INT* ses) {
+  return DameLDP30(BuscaEquipoSesion(clave, ses->p_equipos));
 }
 
 }  // namespace
@@ -439,6 +460,7 @@ bool GetDeviceLeerValorAjustes(int32_t n, char* const* nombres, uint8_t* const* 
                                uint8_t* recibidos, const char* clave, SESION_INT* ses) {
   AmbitoTraza ambito("GetDeviceLeerValorAjustes");
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerValorAjustesSimula(n, nombres, valores, tams, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerValorAjustesProcome(n, nombres, valores, tams, recibidos, clave, ses);
 }
 
@@ -446,18 +468,21 @@ bool GetDeviceLeerValorEcos(int32_t n, char* const* nombres, uint8_t* const* val
                             uint8_t* recibidos, const char* clave, SESION_INT* ses) {
   AmbitoTraza ambito("GetDeviceLeerValorEcos");
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerValorEcosSimula(n, nombres, valores, tams, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerValorEcosProcome(n, nombres, valores, tams, recibidos, clave, ses);
 }
 
 bool GetDeviceLeerValorEstados(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
                                uint8_t* recibidos, const char* clave, SESION_INT* ses) {
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerValorEstadosSimula(n, nombres, valores, tams, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerValorEstadosProcome(n, nombres, valores, tams, recibidos, clave, ses);
 }
 
 bool GetDeviceLeerRelacionesTransformacion(int32_t n, char* const* nombres, float* ratios, uint8_t* recibidos,
                                            const char* clave, SESION_INT* ses) {
   if (!SesionConEquipo(ses)) return false;
+  if (ses->tipo == SES_SIMULACION) return GetDeviceLeerRelacionesTransformacionSimula(n, nombres, ratios, recibidos, LDSimulado(clave, ses));
   return GetDeviceLeerRelacionesTransformacionProcome(n, nombres, ratios, recibidos, clave, ses);
 }
 
@@ -672,4 +697,518 @@ void InstalaPreguntasGestor() {
   p.EstadosConcatenados = GetDeviceEstadosConcatenados;
   p.TipoDatoAjuste = TipoDatoAjusteGestor;
   FijaPreguntasGestor(p);
+}
+
+// ---- requests that follow the session kind
+
+namespace {
+
+// The session of a device record and its entry (none when the session
+// lacks it).
+SESION_INT* SesionDeLD(const LOGICAL_DEVICE* p_LD, PAR_EQ** equipo) {
+  *equipo = nullptr;
+  if (p_LD == nullptr || p_LD->p_ses == nullptr || p_LD->p_ses->p_ses_int == nullptr) {
+    ASERCION_TEXTO(false, "ses != NULL");
+    return nullptr;
+  }
+  SESION_INT* ses = p_LD->p_ses->p_ses_int;
+  *equipo = BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos);
+  return ses;
+}
+
+// Simulation, live or emulation; anything else reported.
+bool TipoConocido(const SESION_INT* ses) {
+  return SesionConPerfil(ses);
+}
+
+void Rechaza() {
+  ASERCION_TEXTO(false, "FALSE");
+}
+
+// The kind of a request that only simulated and live sessions serve: 0
+// simulation, 1 live, -1 refused (reported).
+int TipoPeticion(const SESION_INT* ses) {
+  if (!TipoConocido(ses)) return -1;
+  if (ses->tipo == SES_SIMULACION) return 0;
+  if (ses->tipo == SES_PROCOME30) return 1;
+  Rechaza();
+  return -1;
+}
+
+PETICION_REGS PeticionProtocolo(const PETICION_REGISTROS& filtro) {
+  PETICION_REGS p;
+  ConviertePeticionRegistrosProc(filtro, &p.modo, &p.desde, &p.hasta);
+  return p;
+}
+
+// The fault records of the protocol layer turned into the list's.
+bool FaltasDeProtocolo(bool (*pide)(SESION_INT*, PAR_EQ*, const char*, const PETICION_REGS&, REGFALTA_LOCAL**,
+                                    int32_t*),
+                       std::vector<FALTA_COM>* faltas, const char* tipo_registro, const PETICION_REGISTROS& filtro,
+                       SESION_INT* ses, PAR_EQ* equipo, const LOGICAL_DEVICE* p_LD) {
+  REGFALTA_LOCAL* locales = nullptr;
+  int32_t n = 0;
+  const bool r = pide(ses, equipo, tipo_registro, PeticionProtocolo(filtro), &locales, &n);
+  if (n <= 0) {
+    ASERCION_TEXTO(locales == nullptr, "p_faltas == NULL");
+  } else if (locales != nullptr && faltas != nullptr) {
+    for (int32_t i = 0; i < n; ++i) {
+      ConvierteNumerosFaltaProc(&locales[i], p_LD);
+      auto falta = std::make_unique<FALTA_COM>();
+      ConvierteRegistroFaltaProc(falta.get(), locales[i]);
+      faltas->push_back(*falta);
+    }
+  }
+  delete[] locales;
+  return r;
+}
+
+// The live request of a HAZ or PUQ device's user curve.
+bool PideCurvaEnVivo(SESION_INT* ses, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
+  ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ,
+                 "pLD->tipo_equipo == TIPO_HAZ || pLD->tipo_equipo == TIPO_PUQ");
+  uint8_t ident[26] = {};
+  if (!PideFicheroInf13P30(ses, equipo, ident, sizeof ident)) return false;
+  if (std::all_of(std::begin(ident), std::end(ident), [](uint8_t b) { return b == 0; })) {
+    MensajeBoxCadena(Traduce("El equipo indica que no tiene curva de usuario cargada"));
+    return true;
+  }
+  DESC_CURVA c{};
+  IdentificacionCurva(ident, &c);
+  p_LD->curva_actual = c;
+  const char* conocido = TablaCurvasUsuario().ObtenCadena(c.identificador, 1);
+  if (conocido != nullptr && *conocido != '\0') {
+    std::snprintf(c.path, sizeof c.path, "%s", conocido);
+    p_LD->curva_actual = c;
+    p_LD->curva_nueva = c;
+    p_LD->hay_crv_actual = true;
+    p_LD->hay_crv_nuevo = true;
+    return true;
+  }
+  std::string path;
+  if (!EligeFicheroCurva(&path, true)) return true;
+  const bool r = PideCurvaUsuarioP30(ses, equipo, path.c_str());
+  if (r) {
+    std::snprintf(c.path, sizeof c.path, "%s", path.c_str());
+    p_LD->hay_crv_actual = true;
+    p_LD->hay_crv_nuevo = true;
+    p_LD->curva_actual = c;
+    p_LD->curva_nueva = c;
+  }
+  return r;
+}
+
+void MuestraEstadoXML() {
+  ERROR_P30 e;
+  e.codigo = DocumentosXML().DameEstadoXML != nullptr ? DocumentosXML().DameEstadoXML() : ERR_TAREA_NO_COMPLETADA;
+  e.hay_error = 1;
+  MuestraErrorProtocolo(&e);
+}
+
+// The common course of an XML export or import: open the entry's document,
+// run the writer or reader, close the document after it succeeded. Failure
+// at any step shows the engine's last result.
+bool ConDocumentoXML(const char* path, int32_t modo, bool fileset, PAR_EQ* equipo,
+                     const std::function<bool()>& trabajo) {
+  const DOCUMENTOS_XML& d = DocumentosXML();
+  const bool abierto = d.CreaDocumentoXML != nullptr && d.CreaDocumentoXML(equipo, path, modo, fileset) == 1;
+  if (abierto && trabajo()) {
+    if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
+    return true;
+  }
+  MuestraEstadoXML();
+  return false;
+}
+
+bool ExportaImporta(const char* path, int32_t modo, LOGICAL_DEVICE* p_LD,
+                    bool (*DOCUMENTOS_XML::*miembro)(PAR_EQ*, LOGICAL_DEVICE*)) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  if (!TipoConocido(ses)) return false;
+  return ConDocumentoXML(path, modo, false, equipo, [&] {
+    auto f = DocumentosXML().*miembro;
+    return f != nullptr && f(equipo, p_LD);
+  });
+}
+
+}  // namespace
+
+int32_t GetDeviceBuscaConversionSuceso(int32_t n_conjunto, int32_t n_grupo, int32_t sin_uso, int32_t n_orden,
+                                       const char* clave, SESION_INT* ses) {
+  if (!TipoConocido(ses)) return -1;
+  return BuscaConversionSucesoP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), n_conjunto, n_grupo, sin_uso,
+                                  n_orden);
+}
+
+bool GetDeviceVuelcaAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                            uint8_t* recibidos, const char* path, bool comentarios, const char* clave,
+                            SESION_INT* ses) {
+  if (!TipoConocido(ses)) return false;
+  return VuelcaAjustesP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), n, nombres, valores, tams, recibidos, path,
+                          comentarios);
+}
+
+bool GetDeviceLeeFicheroAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                                uint8_t* recibidos, const char* path, const char* clave, SESION_INT* ses) {
+  if (!TipoConocido(ses)) return false;
+  return LeeFicheroAjustesP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), n, nombres, valores, tams, recibidos,
+                              path);
+}
+
+bool GetDeviceEnviaAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                           uint8_t* recibidos, const char* texto_estado, const char* clave, SESION_INT* ses) {
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDeviceEnviaAjustesSimula();
+    case 1:
+      return EnviaAjustesP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), n, nombres, valores, tams, recibidos,
+                             texto_estado);
+    default:
+      return false;
+  }
+}
+
+bool GetDeviceEjecutaAccion(const char* acro, uint8_t* valor, int32_t tam, const char* clave, SESION_INT* ses) {
+  TrazaPrintf("GetDeviceEjecutaAccion()");
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDeviceEjecutaAccionSimula();
+    case 1:
+      TrazaPrintf("GetDeviceEjecutaAccionProcome(acros=%s)", acro != nullptr ? acro : "");
+      // The device's result word: 0 is done.
+      return EjecutaOrdenP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), acro, valor, tam) == 0;
+    default:
+      return false;
+  }
+}
+
+bool GetDeviceEnviaConfiguracion(const char* path_compilado, const char* path_comprimido, const char* clave,
+                                 SESION_INT* ses) {
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDeviceEnviaConfiguracionSimula();
+    case 1:
+      return EnviaConfiguracionP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), path_compilado, path_comprimido);
+    default:
+      return false;
+  }
+}
+
+bool GetDeviceEnviaIdioma(const char* path_idioma, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDeviceEnviaIdiomaSimula(p_LD);
+    case 1:
+      return EnviaIdiomaP30(ses, equipo, path_idioma);
+    default:
+      return false;
+  }
+}
+
+bool GetDeviceEnviaCurva(LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDeviceEnviaCurvaSimula(p_LD);
+    case 1:
+      if (!EnviaCurvaUsuarioP30(ses, equipo, p_LD->curva_nueva.path)) return false;
+      MensajeBoxCadena(Traduce("Curva de usuario enviada correctamente"));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool GetDeviceEnviaOscilo(const char* base, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDeviceEnviaOsciloSimula();
+    case 1:
+      return EnviaOsciloP30(ses, equipo, base);
+    default:
+      return false;
+  }
+}
+
+bool GetDeviceEjecutaOrdenOscilo(int accion, const std::vector<INFO_OSC>& seleccion, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDeviceEjecutaOrdenOsciloSimula();
+    case 1: {
+      std::vector<DESCRIPTOR_OSCILO> descriptores(seleccion.size());
+      for (std::size_t i = 0; i < seleccion.size(); ++i) ConvierteDescriptorOsciloProc(&descriptores[i], seleccion[i]);
+      return OrdenOscilosP30(ses, equipo, accion, descriptores);
+    }
+    default:
+      return false;
+  }
+}
+
+bool GetDevicePideSucesos(std::vector<SUCESO_REG>* sucesos, const char* tipo_registro,
+                          const PETICION_REGISTROS& filtro, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  const int tipo = TipoPeticion(ses);
+  if (tipo < 0) return false;
+  const PETICION_REGS peticion = PeticionProtocolo(filtro);
+  REGSUCESOS* registros = nullptr;
+  int32_t n = 0;
+  // A simulated device answers with the events its protocol profile defines.
+  const bool r = tipo == 0 ? ObtenTablaSucesosP30(ses, equipo, tipo_registro, &peticion, &registros, &n)
+                           : PideSucesosP30(ses, equipo, tipo_registro, &peticion, &registros, &n);
+  for (int32_t i = 0; registros != nullptr && sucesos != nullptr && i < n; ++i) {
+    SUCESO_REG s{};
+    ConvierteRegistroSucesoProc(&s, registros[i]);
+    sucesos->push_back(s);
+  }
+  delete[] registros;
+  return r;
+}
+
+bool GetDevicePideFaltas(std::vector<FALTA_COM>* faltas, const char* tipo_registro, const PETICION_REGISTROS& filtro,
+                         LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      // A SEF device's protocol object makes its own record up.
+      if (p_LD->tipo_equipo == TIPO_SEF) {
+        return FaltasDeProtocolo(ObtenBitsSenialesP30, faltas, tipo_registro, filtro, ses, equipo, p_LD);
+      }
+      return GetDevicePideFaltasSimula(faltas, p_LD);
+    case 1:
+      return FaltasDeProtocolo(PideFaltasP30, faltas, tipo_registro, filtro, ses, equipo, p_LD);
+    default:
+      return false;
+  }
+}
+
+bool GetDevicePideHistoricos(std::vector<HISTORICO_REG>* historicos, const char* tipo_registro,
+                             const PETICION_REGISTROS& filtro, bool bandas, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDevicePideHistoricosSimula(historicos, p_LD);
+    case 1: {
+      PETICION_REGS peticion = PeticionProtocolo(filtro);
+      REGHISTORICOS* registros = nullptr;
+      int32_t n = 0;
+      const bool r = PideHistoricosP30(ses, equipo, tipo_registro, &peticion, &registros, &n, bandas);
+      if (n <= 0) ASERCION_TEXTO(registros == nullptr, "p_hist_com == NULL");
+      for (int32_t i = 0; registros != nullptr && historicos != nullptr && i < n; ++i) {
+        const REGHISTORICOS& o = registros[i];
+        HISTORICO_REG h{};
+        FechaAFechaRegistro(&h.fecha, o.hora);
+        // Both records hold 16 entries; a count beyond them is cut.
+        h.n_meds = std::clamp<int32_t>(o.n, 0, MAX_MEDS_HISTORICO);
+        for (int32_t k = 0; k < h.n_meds; ++k) {
+          for (int m = 0; m < 4; ++m) {
+            const uint16_t num = o.entradas[k].num_mags[m];
+            h.meds[k].num_mags[m] = num == 0xFFFF ? -1 : num;
+          }
+          h.meds[k].minimo = o.entradas[k].minimo;
+          h.meds[k].maximo = o.entradas[k].maximo;
+        }
+        h.seleccionado = 0;
+        h.guardado = 0;
+        historicos->push_back(h);
+      }
+      delete[] registros;
+      return r;
+    }
+    default:
+      return true;
+  }
+}
+
+bool GetDevicePideDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDevicePideDatosTabuladosSimula(tabla, filas, p_LD);
+    case 1:
+      return PideDatosTabuladosP30(ses, equipo, tabla, filas);
+    default:
+      return true;
+  }
+}
+
+bool GetDevicePideInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDevicePideInfoOscilosSimula(oscilos, p_LD);
+    case 1: {
+      std::vector<DESCRIPTOR_OSCILO> descriptores;
+      int32_t n = 0;
+      const bool r = PideDescriptoresOscilosP30(ses, equipo, nombre, &descriptores, &n);
+      for (const DESCRIPTOR_OSCILO& d : descriptores) {
+        if (oscilos == nullptr) break;
+        INFO_OSC info{};
+        ConvierteDescriptorOsciloAListaProc(&info, d);
+        oscilos->push_back(info);
+      }
+      return r;
+    }
+    default:
+      return false;
+  }
+}
+
+int GetDevicePideOscilo(const INFO_OSC& info, const char* nombre, FICHEROS_OSCILO* oscilo,
+                        const uint8_t* peticion_xum, int bytes_muestra, uint16_t frecuencia, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDevicePideOsciloSimula(oscilo);
+    case 1: {
+      DESCRIPTOR_OSCILO d{};
+      ConvierteDescriptorOsciloProc(&d, info);
+      if (PideOsciloP30(ses, equipo, nombre, d, oscilo, peticion_xum, bytes_muestra, frecuencia)) return 0;
+      ERROR_P30 e;
+      const int codigo = ObtenUltimoErrorEquipoP30(ses, equipo, &e);
+      if (codigo == 43) return 2;
+      if (codigo != 0 && codigo != 1) MuestraErrorProtocolo(&e);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool GetDevicePideIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return false;
+    case 1:
+      if (!PideIdiomaP30(ses, equipo, registro)) return false;
+      p_LD->idioma_conocido = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool GetDevicePideCurva(LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  switch (TipoPeticion(ses)) {
+    case 0:
+      return GetDevicePideCurvaSimula(p_LD);
+    case 1:
+      return PideCurvaEnVivo(ses, equipo, p_LD);
+    default:
+      return false;
+  }
+}
+
+bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, int32_t tam_buffer,
+                                LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  if (!TipoConocido(ses)) return false;
+  std::vector<uint8_t> buffer(static_cast<std::size_t>(std::max<int32_t>(tam_buffer, 0)), 0);
+  return ConDocumentoXML(path, modo == XML_PLANTILLA ? XML_PLANTILLA : XML_FICHERO, fileset, equipo, [&] {
+    const auto f = DocumentosXML().EscribeAjustesXML;
+    return f != nullptr && f(equipo, p_LD, buffer.data(), static_cast<int32_t>(buffer.size()));
+  });
+}
+
+bool GetDeviceExportaSucesos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD) {
+  return ExportaImporta(path, plantilla ? XML_PLANTILLA : XML_FICHERO, p_LD, &DOCUMENTOS_XML::ExportaSucesosXML);
+}
+
+bool GetDeviceExportaFaltas(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD) {
+  return ExportaImporta(path, plantilla ? XML_PLANTILLA : XML_FICHERO, p_LD, &DOCUMENTOS_XML::ExportaFaltasXML);
+}
+
+bool GetDeviceExportaHistoricos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD) {
+  return ExportaImporta(path, plantilla ? XML_PLANTILLA : XML_FICHERO, p_LD,
+                        &DOCUMENTOS_XML::ExportaHistoricosXML);
+}
+
+int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const TABLA_DT* tabla,
+                                       const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  if (!TipoConocido(ses)) return -1;
+  int32_t n = -1;
+  const bool r = ConDocumentoXML(path, plantilla ? XML_PLANTILLA : XML_FICHERO, false, equipo, [&] {
+    const auto f = DocumentosXML().ExportaDatosTabuladosXML;
+    n = f != nullptr ? f(equipo, p_LD, tabla, filas) : -1;
+    return n >= 0;
+  });
+  return r ? n : -1;
+}
+
+bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  if (p_LD == nullptr || p_LD->p_ses == nullptr || p_LD->p_ses->p_ses_int == nullptr) return false;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  if (ses->tipo != SES_SIMULACION && ses->tipo != SES_PROCOME30 && ses->tipo != SES_EMULACION) return false;
+  const DOCUMENTOS_XML& d = DocumentosXML();
+  const CLineaComandos* linea = LineaComandosPrograma();
+  const bool batch = linea != nullptr && ModoAppPrograma() != nullptr && std::strcmp(ModoAppPrograma(), "cli") == 0;
+  if (d.CreaDocumentoXML == nullptr || d.CreaDocumentoXML(equipo, path, XML_COPIA_TRABAJO, p_LD->con_fileset) != 1) {
+    if (!batch) MuestraEstadoXML();
+    return false;
+  }
+  const bool r = d.ImportaAjustesXML != nullptr && d.ImportaAjustesXML(equipo, p_LD);
+  if (!r && !batch) MuestraEstadoXML();
+  if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
+  return r;
+}
+
+bool GetDeviceImportaSucesos(const char* path, LOGICAL_DEVICE* p_LD) {
+  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaSucesosXML);
+}
+
+bool GetDeviceImportaFaltas(const char* path, LOGICAL_DEVICE* p_LD) {
+  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaFaltasXML);
+}
+
+bool GetDeviceImportaHistoricos(const char* path, LOGICAL_DEVICE* p_LD) {
+  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaHistoricosXML);
+}
+
+int32_t GetDeviceImportaDatosTabulados(const char* path, TABLA_DT* tabla, std::vector<reg_y_selec>* filas,
+                                       LOGICAL_DEVICE* p_LD) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  if (!TipoConocido(ses)) return -1;
+  int32_t n = -1;
+  const bool r = ConDocumentoXML(path, XML_COPIA_TRABAJO, false, equipo, [&] {
+    const auto f = DocumentosXML().ImportaDatosTabuladosXML;
+    n = f != nullptr ? f(equipo, p_LD, tabla, filas) : -1;
+    return n >= 0;
+  });
+  return r ? n : -1;
+}
+
+namespace {
+DOCUMENTOS_XML& TablaDocumentosXML() {
+  static DOCUMENTOS_XML d;
+  return d;
+}
+}  // namespace
+
+void FijaDocumentosXML(const DOCUMENTOS_XML& d) {
+  TablaDocumentosXML() = d;
+}
+
+const DOCUMENTOS_XML& DocumentosXML() {
+  return TablaDocumentosXML();
 }

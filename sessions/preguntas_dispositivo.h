@@ -8,7 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
+#include "comms/oscilos_cp30.h"
 #include "comms/sesiones.h"
+#include "model/datos_tabulados.h"
+#include "model/oscilos.h"
+#include "model/registros.h"
 #include "profiles/perfil_procome.h"
 #include "sessions/sincrofasores_sesion.h"
 
@@ -125,6 +131,75 @@ void GetDeviceNombreAjuste(char* texto, std::size_t tam, int32_t num_univ, const
 // session kind; an entry the session lacks is passed on as none (reported
 // by the facade).
 void GetDeviceAsignaLD(LOGICAL_DEVICE* p_LD, const char* clave, SESION_INT* ses);
+
+// ---- requests that follow the session kind. A simulated session is
+// answered by the simulator (sessions/simulador.h), a live one asks its
+// device, an emulated one has no device and is refused (reported "FALSE",
+// the outputs untouched), as is a kind that does not exist. The device is
+// found in its session by its key.
+
+// The size of the setting of that set, group and order; -1 refused.
+int32_t GetDeviceBuscaConversionSuceso(int32_t n_conjunto, int32_t n_grupo, int32_t sin_uso, int32_t n_orden,
+                                       const char* clave, SESION_INT* ses);
+// The settings text (PR3) of the slots, written or read; for every kind.
+bool GetDeviceVuelcaAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                            uint8_t* recibidos, const char* path, bool comentarios, const char* clave,
+                            SESION_INT* ses);
+bool GetDeviceLeeFicheroAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                                uint8_t* recibidos, const char* path, const char* clave, SESION_INT* ses);
+
+bool GetDeviceEnviaAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
+                           uint8_t* recibidos, const char* texto_estado, const char* clave, SESION_INT* ses);
+bool GetDeviceEjecutaAccion(const char* acro, uint8_t* valor, int32_t tam, const char* clave, SESION_INT* ses);
+bool GetDeviceEnviaConfiguracion(const char* path_compilado, const char* path_comprimido, const char* clave,
+                                 SESION_INT* ses);
+// The language file of the record's new language.
+bool GetDeviceEnviaIdioma(const char* path_idioma, LOGICAL_DEVICE* p_LD);
+// The record's new curve file; on success the user is told.
+bool GetDeviceEnviaCurva(LOGICAL_DEVICE* p_LD);
+bool GetDeviceEnviaOscilo(const char* base, LOGICAL_DEVICE* p_LD);
+// Deletes or prints (the order of OrdenOscilosP30) the selected records.
+bool GetDeviceEjecutaOrdenOscilo(int accion, const std::vector<INFO_OSC>& seleccion, LOGICAL_DEVICE* p_LD);
+
+// Record requests: the caller's filter (low four bits of its kind, two
+// dates) of the record kind of that name; the records are appended to the
+// caller's list.
+bool GetDevicePideSucesos(std::vector<SUCESO_REG>* sucesos, const char* tipo_registro,
+                          const PETICION_REGISTROS& filtro, LOGICAL_DEVICE* p_LD);
+bool GetDevicePideFaltas(std::vector<FALTA_COM>* faltas, const char* tipo_registro, const PETICION_REGISTROS& filtro,
+                         LOGICAL_DEVICE* p_LD);
+// Refused: true, nothing asked.
+bool GetDevicePideHistoricos(std::vector<HISTORICO_REG>* historicos, const char* tipo_registro,
+                             const PETICION_REGISTROS& filtro, bool bandas, LOGICAL_DEVICE* p_LD);
+// Refused: true, nothing asked.
+bool GetDevicePideDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD);
+bool GetDevicePideInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre, LOGICAL_DEVICE* p_LD);
+// 0 the record arrived; 2 the device has no such record (code 43); 1 any
+// other failure (shown unless the device did not answer); 0 refused.
+int GetDevicePideOscilo(const INFO_OSC& info, const char* nombre, FICHEROS_OSCILO* oscilo,
+                        const uint8_t* peticion_xum, int bytes_muestra, uint16_t frecuencia, LOGICAL_DEVICE* p_LD);
+// The device's user curve (HAZ and PUQ devices) into the record's curve
+// fields, and its file where the program does not know it yet.
+bool GetDevicePideCurva(LOGICAL_DEVICE* p_LD);
+// The device's language record; on success the language is known.
+bool GetDevicePideIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* p_LD);
+
+// XML documents of the device, for every session kind (sessions/documentos_xml.h).
+// A failure is shown with the XML engine's last result.
+bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, int32_t tam_buffer,
+                                LOGICAL_DEVICE* p_LD);
+bool GetDeviceExportaSucesos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
+bool GetDeviceExportaFaltas(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
+bool GetDeviceExportaHistoricos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
+int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const TABLA_DT* tabla,
+                                       const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD);
+// Shows nothing in command-line mode; refused without a report.
+bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD);
+bool GetDeviceImportaSucesos(const char* path, LOGICAL_DEVICE* p_LD);
+bool GetDeviceImportaFaltas(const char* path, LOGICAL_DEVICE* p_LD);
+bool GetDeviceImportaHistoricos(const char* path, LOGICAL_DEVICE* p_LD);
+int32_t GetDeviceImportaDatosTabulados(const char* path, TABLA_DT* tabla, std::vector<reg_y_selec>* filas,
+                                       LOGICAL_DEVICE* p_LD);
 
 // The device builders' questions (model/preguntas_gestor.h) answered by the
 // members above.

@@ -90,6 +90,27 @@ TEST(UiHost, SaveFileDialogsAreAnsweredFromTheirScriptThenCancelled) {
   EXPECT_TRUE(host.save_file_requests().empty());
 }
 
+TEST(UiHost, TextPromptsAreAnsweredFromTheirScriptThenCancelled) {
+  platform::RecordingUiHost host;
+  host.QueueTextAnswer("CRV_1");
+  platform::TextPromptRequest peticion;
+  peticion.title = "Identificador";
+  std::string texto = "sin tocar";
+  EXPECT_EQ(host.AskText(peticion, &texto), IDOK);
+  EXPECT_EQ(texto, "CRV_1");
+  texto = "sin tocar";
+  EXPECT_EQ(host.AskText(peticion, &texto), IDCANCEL);
+  EXPECT_EQ(texto, "sin tocar");
+  ASSERT_EQ(host.text_requests().size(), 2u);
+  EXPECT_EQ(host.text_requests()[1].title, "Identificador");
+  // A host that cannot ask cancels.
+  struct Mudo : platform::UiHost {
+    int ShowMessageBox(const platform::MessageBoxRequest&) override { return IDOK; }
+    void ShowFailureDialog(const platform::FailureDialogRequest&) override {}
+  } mudo;
+  EXPECT_EQ(mudo.AskText(peticion, &texto), IDCANCEL);
+}
+
 TEST(UiHost, SettingsDialogsAreAnsweredFromTheirScriptThenCancelled) {
   platform::RecordingUiHost host;
   host.QueueDefaultValuesAnswer({0b101, platform::kSettingsAll, true});
