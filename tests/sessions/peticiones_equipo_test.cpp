@@ -102,29 +102,18 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
     ASSERT_TRUE(rele_->Listo());
     Orden("equipo 1 " + kDatos + "/rele/sesion_" + modelo + ".txt");
   }
-  // The same for LPDF7200 with a profile whose protocol part also describes
-  // the active table's echo (a status item of the table kind), which the
-  // sample leaves out; both sides use the copy.
-  void ReleConEcoTabla(int tablas_rele = 4) {
+  // LPDF7200 holding fewer tables than its profile names: the relay plays a
+  // copy of the profile with that table count; the program reads the shipped
+  // one.
+  void ReleConTablas(int tablas_rele) {
     std::string perfil = prueba::LeeFichero(kPerfiles + "LPDF7200.prp");
-    const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
-    const std::string cuenta = "# estados del equipo\r\n25\r\n";
-    ASSERT_NE(perfil.find(ultimo), std::string::npos);
-    ASSERT_NE(perfil.find(cuenta), std::string::npos);
-    perfil.replace(perfil.find(ultimo), ultimo.size(), ultimo + "\"ECO_TABLA\",INT,UI8,TPESTABLA,0,NULL,\"\"\r\n");
-    perfil.replace(perfil.find(cuenta), cuenta.size(), "# estados del equipo\r\n26\r\n");
-    const std::string path_perfil = (dir() / "LPDF7200.prp").string();
-    prueba::EscribeFichero(path_perfil, perfil);
-    // The device may hold fewer tables than its profile says: it leaves the
-    // others out of its answers.
+    // The device leaves the tables it lacks out of its answers.
     const std::string path_rele = (dir() / "LPDF7200_rele.prp").string();
     const std::string cabecera = "LPDF7200,4,LPDF72000F010203";
     ASSERT_NE(perfil.find(cabecera), std::string::npos);
     perfil.replace(perfil.find(cabecera), cabecera.size(),
                    "LPDF7200," + std::to_string(tablas_rele) + ",LPDF72000F010203");
     prueba::EscribeFichero(path_rele, perfil);
-    TablaPerfiles().Vacia();
-    TablaPerfiles().Anade("LPDF7200********", path_perfil.c_str(), "LPDF7200", 200, 0, 0);
 
     std::string descripcion = prueba::LeeFichero(kDatos + "/rele/sesion_LPDF7200.txt");
     const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
@@ -178,7 +167,7 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
 };
 
 TEST_F(PeticionesEnVivo, EverySettingOfEveryTableStoredAsTheDeviceHoldsIt) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
   Orden("tablaactiva 1 2");
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
@@ -263,7 +252,7 @@ TEST_F(PeticionesEnVivo, OneTableDeviceIsNotAskedItsActiveTable) {
 
 TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
   // The device holds three of the four tables its profile names.
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla(3));
+  ASSERT_NO_FATAL_FAILURE(ReleConTablas(3));
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   int faltan = 0;
@@ -292,7 +281,7 @@ TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
 }
 
 TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   SESION_INT* ses = ventana_.ses->p_ses_int;
@@ -323,7 +312,7 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) 
 }
 
 TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   // Four tables: bits 0 to 4 only.
@@ -340,7 +329,7 @@ TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
 }
 
 TEST_F(PeticionesEnVivo, StatusValuesNeedReadLevelAndArriveFromTheDevice) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   // Without read level: refused before anything goes out.
