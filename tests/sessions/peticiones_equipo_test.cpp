@@ -280,15 +280,17 @@ TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
 }
 
-TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) {
+TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstDropsThePasswordAndIsLoggedInAgainLater) {
   ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
+  Orden("clave 1 116 ceros s3cr3t");
+  host().QueuePasswordAnswer("", "s3cr3t");
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   SESION_INT* ses = ventana_.ses->p_ses_int;
   ses->datos_com.t_mensaje_red = 50;
   PAR_EQ* equipo = ses->p_equipos->front();
-  const uint8_t clave[TAM_CLAVE_EQUIPO] = {'s', '3', 'c', 'r', '3', 't'};
-  equipo->p_ctl_clave->set_Clave(TYPEID_CLAVE, clave, nullptr);
+  ASSERT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+  ASSERT_EQ(rele_->Pregunta("logins 1"), "LOGINS ok");
 
   // The active table is asked first: its read is the one that finds the
   // device silent.
@@ -301,6 +303,7 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) 
   EXPECT_EQ(TextosCajas()[ventana_.cajas_en_avisos[0]], "El equipo no responde") << Cajas();
   EXPECT_TRUE(host().missing_settings().empty()) << "nothing arrived: no list";
   EXPECT_FALSE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE)) << "the password is dropped";
+  EXPECT_EQ(ses->datos_com.hSock, CANAL_CERRADO) << "the channel is closed";
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);
 
   // A request with the reconnection not allowed leaves the line alone.
@@ -309,6 +312,32 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) 
   EXPECT_FALSE(PosibleComunicar(ld, mensaje, sizeof mensaje, false));
   EXPECT_STREQ(mensaje, "x");
   EXPECT_TRUE(rele_->Registro().empty());
+
+  // The device speaks again: the next request reconnects, the device is
+  // identified and asks for the password, which the user gives again.
+  Orden("silencio 0");
+  host().Clear();
+  host().QueuePasswordAnswer("", "s3cr3t");
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  EXPECT_EQ(host().password_prompts().size(), 1u);
+  EXPECT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+  EXPECT_EQ(rele_->Pregunta("logins 1"), "LOGINS ok ok");
+  // On the line: the reset of the link first, the identification polled,
+  // then the login, and only then the request itself.
+  const std::vector<std::string> registro = rele_->Registro();
+  ASSERT_FALSE(registro.empty());
+  std::vector<uint8_t> primera = prueba::Bytes(registro.front());
+  if (primera.size() > 10 && primera[0] != 0x10) primera.erase(primera.begin(), primera.begin() + 10);
+  ASSERT_GE(primera.size(), 5u);
+  EXPECT_EQ(primera[0], 0x10);
+  EXPECT_EQ(primera[1] & 0x4F, 0x40) << "reset of the remote link";
+  const std::vector<int> tipos = Tipos(registro);
+  ASSERT_FALSE(tipos.empty());
+  EXPECT_EQ(tipos[0], TYPEID_CLAVE);
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 69), tipos.end()) << "then the active table";
+  EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
 TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
