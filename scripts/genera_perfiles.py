@@ -346,7 +346,10 @@ def a_cont_cero(acro, ref, texto, unids, t, numero=0):
 
 
 def a_tabla_activa(acro, ref, texto):
-    return Accion(acro, A_TABLA_ACTIVA, lista(ref, texto, "", 0))
+    accion = Accion(acro, A_TABLA_ACTIVA, lista(ref, texto, "", 0))
+    # The protocol part names the active table's echo by this acronym.
+    accion.eco = ref
+    return accion
 
 
 def a_sincroniza(acro, ref, texto):
@@ -561,9 +564,14 @@ class Perfil:
         registros = self.registros or registros_basicos(self.tipos_sucesos)
         l += registros.formas()
         l += ["# ajustes del equipo", str(len(items))] + items
-        l += ["# estados del equipo", str(len(estados))]
+        # The active table's echo is a state item of its own, read by ASDU 69
+        # and not a slice of the state image.
+        ecos_tabla = [a.eco for a in acciones if a.tipo == A_TABLA_ACTIVA]
+        l += ["# estados del equipo", str(len(estados) + len(ecos_tabla))]
         for i, (e, (local, remoto)) in enumerate(zip(estados, tipos_estado)):
             l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (e.acro, local, remoto, i, i, e.acro))
+        for i, eco in enumerate(ecos_tabla, len(estados)):
+            l.append('"%s",INT,UI8,TPESTABLA,%d,NULL,"%s"' % (eco, i, eco))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
         l += ["# órdenes", str(len(ordenes))]
         # Orders go by ASDU 120, each with its own INF from 20 on; the clock by ASDU 6.

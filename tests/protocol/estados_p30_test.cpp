@@ -130,8 +130,8 @@ class EstadosP30 : public prueba::EquipoRele {
     for (const char* l : kItemsAnadidos) anadidos += std::string(l) + "\r\n";
     const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
     t = Cambia(t, ultimo, ultimo + anadidos);
-    t = Cambia(t, "# estados del equipo\r\n25\r\n",
-               "# estados del equipo\r\n" + std::to_string(25 + std::size(kItemsAnadidos)) + "\r\n");
+    t = Cambia(t, "# estados del equipo\r\n26\r\n",
+               "# estados del equipo\r\n" + std::to_string(26 + std::size(kItemsAnadidos)) + "\r\n");
     t = Cambia(t, kSeccionMuestra, seccion);
     const std::string path = (dir() / "LPDF7200_estados.prp").string();
     prueba::EscribeFichero(path, t);
@@ -221,7 +221,8 @@ class EstadosP30 : public prueba::EquipoRele {
 
 TEST_F(EstadosP30, TheSampleDeviceGivesEveryStateInItsOneBlock) {
   ASSERT_NO_FATAL_FAILURE(Inicia(prueba::kDirDatos + "/rele/LPDF7200.txt", kPerfilMuestra));
-  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(), std::size(kItemsMuestra));
+  // The image's items and the active table's echo.
+  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(), std::size(kItemsMuestra) + 1);
   CIdentificadorAjustes lista;
   Lista(lista, NombresMuestra());
   ASSERT_TRUE(p30().PideEstados(1, lista, 1)) << ObtenErrorP30()->texto;

@@ -27,7 +27,8 @@ class LecturaCompleta : public prueba::EquipoRele, public ::testing::WithParamIn
 // One request of every name: all come back valid, each kind by its own
 // exchanges. The settings of a table go one set request per set and table
 // (both sets fit one answer of 250 octets), the logic blocks by ASDU 223,
-// the configuration blocks by ASDU 181, the states by their one block.
+// the configuration blocks by ASDU 181, the states by their one block and
+// the active table's echo by ASDU 69.
 TEST_P(LecturaCompleta, TheSampleDeviceIsReadWholeInOneRequest) {
   Arranca(prueba::kDirDatos + "/rele/LPDF7200.txt", prueba::kDirPerfiles + "LPDF7200.prp", "", GetParam());
   ASSERT_EQ(ld()->tipo_equipo, TIPO_SEF);
@@ -78,7 +79,8 @@ TEST_P(LecturaCompleta, TheSampleDeviceIsReadWholeInOneRequest) {
   EXPECT_EQ(asdus[223], 4);
   EXPECT_EQ(asdus[181], 2);
   EXPECT_EQ(asdus[225], 1);
-  EXPECT_EQ(asdus.size(), 4u) << "no other request";
+  EXPECT_EQ(asdus[69], 1) << "the active table's echo";
+  EXPECT_EQ(asdus.size(), 5u) << "no other request";
   // The logic pauses after its first and third passes.
   EXPECT_EQ(reloj_.Pausas(), (std::vector<uint32_t>{1000, 1000}));
 }

@@ -546,10 +546,23 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
         }
       }
     }
-    // One state element type a state element.
-    ASSERT_EQ(static_cast<size_t>(t.estados.numEstados), t.Estadosequipo.v.size());
-    for (size_t i = 0; i < t.Estadosequipo.v.size(); ++i) {
-      const DEF_AJUSTE& e = t.Estadosequipo.v[i];
+    // One state element type a state element; the active table's echo, one
+    // item of its own, is read apart from the image.
+    std::vector<const DEF_AJUSTE*> de_imagen;
+    int ecos_tabla = 0;
+    for (const DEF_AJUSTE& e : t.Estadosequipo.v) {
+      if (e.TipoAjuste == claves_p30::TPESTABLA) {
+        ++ecos_tabla;
+        EXPECT_STREQ(e.NombreAjuste, "ECO_TABLA");
+        EXPECT_EQ(e.IDTipoDatoRemoto, ID_UI8);
+      } else {
+        de_imagen.push_back(&e);
+      }
+    }
+    EXPECT_EQ(ecos_tabla, 1);
+    ASSERT_EQ(static_cast<size_t>(t.estados.numEstados), de_imagen.size());
+    for (size_t i = 0; i < de_imagen.size(); ++i) {
+      const DEF_AJUSTE& e = *de_imagen[i];
       EXPECT_EQ(e.n_Orden, static_cast<int32_t>(i)) << e.NombreAjuste;
       EXPECT_EQ(e.offset, 0) << e.NombreAjuste;
       EXPECT_EQ(t.estados.Tipodatos_est[i].IDTipoDato, e.IDTipoDatoRemoto) << e.NombreAjuste;

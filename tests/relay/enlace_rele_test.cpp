@@ -231,9 +231,9 @@ TEST_P(EnlaceRele, GarbageBeforeAFrameDoesNotLoseTheAnswer) {
 }
 
 TEST_P(EnlaceRele, AnswersSplitIntoManySegmentsAreReassembled) {
-  Encola(1, "05 81 05 01 ff 00 02 30 31 32 33 34 35 36 37 38 39 3a 3b 3c 3d 3e");
   ASSERT_TRUE(rele_->Orden("partir 2 1"));
   EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, "05 81 05 01 ff 00 02 30 31 32 33 34 35 36 37 38 39 3a 3b 3c 3d 3e");
   EXPECT_EQ(Clase1(1), "05 81 05 01 ff 00 02 30 31 32 33 34 35 36 37 38 39 3a 3b 3c 3d 3e");
   EXPECT_EQ(rele_->Registro().size(), 2u);
   EXPECT_TRUE(reloj_.Pausas().empty());
@@ -242,9 +242,9 @@ TEST_P(EnlaceRele, AnswersSplitIntoManySegmentsAreReassembled) {
 TEST_P(EnlaceRele, ThrottledLineAtTheInstallationSpeed) {
   const std::string asdu = "05 81 05 01 ff 00 02 30 31 32 33 34 35 36 37 38 39 30 31 32 33 34 35 36 37 38 39 30 31 "
                            "32 33 34 35 36 37 38 39 30 31 32";
-  Encola(1, asdu.c_str());
   ASSERT_TRUE(rele_->Orden("velocidad 38400"));
   EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, asdu.c_str());
   EXPECT_EQ(Clase1(1), asdu);
   EXPECT_TRUE(reloj_.Pausas().empty());
 }

@@ -93,8 +93,8 @@ TEST_F(LlamadaModem, CallDialsConnectsCarriesFramesAndHangsUp) {
   ASSERT_TRUE(AbreCanalCOM(&d_, false));
   EXPECT_GE(d_.hndl_port, 0);
   EXPECT_EQ(d_.h_llamada, 1u);
-  ASSERT_TRUE(rele_->Orden("clase1 1 05 81 05 01 ff 00 02 41"));
   EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+  ASSERT_TRUE(rele_->Orden("clase1 1 05 81 05 01 ff 00 02 41"));
   uint8_t asdu[64];
   int l = 0;
   ASSERT_TRUE(procome_30s_request_data_class_1(&d_, 1, asdu, sizeof asdu, &l));

@@ -142,8 +142,11 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
   };
   switch (funcion) {
     case 0:
-      // A new session: the identification first, then the login.
+      // A new session: the identification first, then the login. What was
+      // queued for the session before is gone with it, as in a device whose
+      // communication unit is reset.
       e.autenticado = false;
+      e.cola.clear();
       if (e.identidad) e.cola.push_back(*e.identidad);
       if (e.tipo_clave != 0) PidePassword(t, e);
       return confirmacion();

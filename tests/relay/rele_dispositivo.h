@@ -50,7 +50,7 @@ class Dispositivos {
   std::size_t EnCola(int direccion) { return estado_[direccion].cola.size(); }
 
   // The identification (ASDU 5) the device queues after each reset of its
-  // link, and after a login it accepts.
+  // link, and after a login it accepts. A reset empties the queue first.
   void Identidad(int direccion, const Bytes& asdu) { estado_[direccion].identidad = asdu; }
   // The device asks for a login after each reset: ASDU 116 (password) or
   // 216 (user and password). It takes only its own padding (zeros or

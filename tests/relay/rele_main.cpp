@@ -73,7 +73,8 @@ address answers the link only. Commands:
                            with INF 100 gets), oscilo_puq <length|-> <hex> (the PUQ-kind
                            record of ASDU 179 INF 102, its length as announced));
                            for instance: equipo 1 data/rele/LPDF7200.txt
-  clase1 <dir> <hex>       queue an ASDU as class 1 data of the address
+  clase1 <dir> <hex>       queue an ASDU as class 1 data of the address (a reset of
+                           the link empties the queue)
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
   silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta|acd <n>
                            spoil the next n answers that way (acd: class 1 data

@@ -127,6 +127,18 @@ TEST_F(ServiciosEnlace, IdentifiesTheDeviceAndKeepsItsTextWithinTheField) {
   EXPECT_EQ(std::string(corto), "SETARA-");
 }
 
+TEST_F(ServiciosEnlace, AnswersLeftFromBeforeTheResetDoNotHideTheIdentification) {
+  // A device that went silent keeps the answers of the requests it read:
+  // the reset of a new session drops them.
+  Orden(std::string("identidad 1 ") + kIdentidad);
+  Orden("clase1 1 45 81 45 01 ff 00 02");
+  Orden("clase1 1 43 81 14 01 fe 00 01 00");
+  char ident[64];
+  EXPECT_EQ(Identifica(ident, sizeof ident), IDENTIFICA_HECHO);
+  EXPECT_STREQ(ident, "SETARA-PRUEBA-1");
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
 TEST_F(ServiciosEnlace, IdentificationFailsWhenTheDeviceDoesNotAnswerTheReset) {
   Orden("silencio 10");
   EXPECT_EQ(Identifica(), IDENTIFICA_FALLO);

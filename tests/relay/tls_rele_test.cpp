@@ -70,10 +70,11 @@ class CanalTls : public prueba::PruebaConEntorno {
     std::strcpy(campo, texto.c_str());
   }
 
-  // A reset of the link and a class 1 poll through the line.
+  // A reset of the link and a class 1 poll through the line (the reset
+  // empties the device's queue: the ASDU is queued after it).
   void Intercambia() {
-    ASSERT_TRUE(rele_->Orden("clase1 1 05 81 05 01 ff 00 02 41 42 43"));
     EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+    ASSERT_TRUE(rele_->Orden("clase1 1 05 81 05 01 ff 00 02 41 42 43"));
     uint8_t asdu[256];
     int l = 0;
     ASSERT_TRUE(procome_30s_request_data_class_1(&d_, 1, asdu, sizeof asdu, &l));

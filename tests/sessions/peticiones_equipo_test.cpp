@@ -102,29 +102,18 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
     ASSERT_TRUE(rele_->Listo());
     Orden("equipo 1 " + kDatos + "/rele/sesion_" + modelo + ".txt");
   }
-  // The same for LPDF7200 with a profile whose protocol part also describes
-  // the active table's echo (a status item of the table kind), which the
-  // sample leaves out; both sides use the copy.
-  void ReleConEcoTabla(int tablas_rele = 4) {
+  // LPDF7200 holding fewer tables than its profile names: the relay plays a
+  // copy of the profile with that table count; the program reads the shipped
+  // one.
+  void ReleConTablas(int tablas_rele) {
     std::string perfil = prueba::LeeFichero(kPerfiles + "LPDF7200.prp");
-    const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
-    const std::string cuenta = "# estados del equipo\r\n25\r\n";
-    ASSERT_NE(perfil.find(ultimo), std::string::npos);
-    ASSERT_NE(perfil.find(cuenta), std::string::npos);
-    perfil.replace(perfil.find(ultimo), ultimo.size(), ultimo + "\"ECO_TABLA\",INT,UI8,TPESTABLA,0,NULL,\"\"\r\n");
-    perfil.replace(perfil.find(cuenta), cuenta.size(), "# estados del equipo\r\n26\r\n");
-    const std::string path_perfil = (dir() / "LPDF7200.prp").string();
-    prueba::EscribeFichero(path_perfil, perfil);
-    // The device may hold fewer tables than its profile says: it leaves the
-    // others out of its answers.
+    // The device leaves the tables it lacks out of its answers.
     const std::string path_rele = (dir() / "LPDF7200_rele.prp").string();
     const std::string cabecera = "LPDF7200,4,LPDF72000F010203";
     ASSERT_NE(perfil.find(cabecera), std::string::npos);
     perfil.replace(perfil.find(cabecera), cabecera.size(),
                    "LPDF7200," + std::to_string(tablas_rele) + ",LPDF72000F010203");
     prueba::EscribeFichero(path_rele, perfil);
-    TablaPerfiles().Vacia();
-    TablaPerfiles().Anade("LPDF7200********", path_perfil.c_str(), "LPDF7200", 200, 0, 0);
 
     std::string descripcion = prueba::LeeFichero(kDatos + "/rele/sesion_LPDF7200.txt");
     const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
@@ -178,7 +167,7 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
 };
 
 TEST_F(PeticionesEnVivo, EverySettingOfEveryTableStoredAsTheDeviceHoldsIt) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
   Orden("tablaactiva 1 2");
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
@@ -263,7 +252,7 @@ TEST_F(PeticionesEnVivo, OneTableDeviceIsNotAskedItsActiveTable) {
 
 TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
   // The device holds three of the four tables its profile names.
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla(3));
+  ASSERT_NO_FATAL_FAILURE(ReleConTablas(3));
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   int faltan = 0;
@@ -291,15 +280,17 @@ TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
 }
 
-TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstDropsThePasswordAndIsLoggedInAgainLater) {
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
+  Orden("clave 1 116 ceros s3cr3t");
+  host().QueuePasswordAnswer("", "s3cr3t");
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   SESION_INT* ses = ventana_.ses->p_ses_int;
   ses->datos_com.t_mensaje_red = 50;
   PAR_EQ* equipo = ses->p_equipos->front();
-  const uint8_t clave[TAM_CLAVE_EQUIPO] = {'s', '3', 'c', 'r', '3', 't'};
-  equipo->p_ctl_clave->set_Clave(TYPEID_CLAVE, clave, nullptr);
+  ASSERT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+  ASSERT_EQ(rele_->Pregunta("logins 1"), "LOGINS ok");
 
   // The active table is asked first: its read is the one that finds the
   // device silent.
@@ -312,6 +303,7 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) 
   EXPECT_EQ(TextosCajas()[ventana_.cajas_en_avisos[0]], "El equipo no responde") << Cajas();
   EXPECT_TRUE(host().missing_settings().empty()) << "nothing arrived: no list";
   EXPECT_FALSE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE)) << "the password is dropped";
+  EXPECT_EQ(ses->datos_com.hSock, CANAL_CERRADO) << "the channel is closed";
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);
 
   // A request with the reconnection not allowed leaves the line alone.
@@ -320,10 +312,36 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstAndDropsThePassword) 
   EXPECT_FALSE(PosibleComunicar(ld, mensaje, sizeof mensaje, false));
   EXPECT_STREQ(mensaje, "x");
   EXPECT_TRUE(rele_->Registro().empty());
+
+  // The device speaks again: the next request reconnects, the device is
+  // identified and asks for the password, which the user gives again.
+  Orden("silencio 0");
+  host().Clear();
+  host().QueuePasswordAnswer("", "s3cr3t");
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  EXPECT_EQ(host().password_prompts().size(), 1u);
+  EXPECT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+  EXPECT_EQ(rele_->Pregunta("logins 1"), "LOGINS ok ok");
+  // On the line: the reset of the link first, the identification polled,
+  // then the login, and only then the request itself.
+  const std::vector<std::string> registro = rele_->Registro();
+  ASSERT_FALSE(registro.empty());
+  std::vector<uint8_t> primera = prueba::Bytes(registro.front());
+  if (primera.size() > 10 && primera[0] != 0x10) primera.erase(primera.begin(), primera.begin() + 10);
+  ASSERT_GE(primera.size(), 5u);
+  EXPECT_EQ(primera[0], 0x10);
+  EXPECT_EQ(primera[1] & 0x4F, 0x40) << "reset of the remote link";
+  const std::vector<int> tipos = Tipos(registro);
+  ASSERT_FALSE(tipos.empty());
+  EXPECT_EQ(tipos[0], TYPEID_CLAVE);
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 69), tipos.end()) << "then the active table";
+  EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
 TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   // Four tables: bits 0 to 4 only.
@@ -340,7 +358,7 @@ TEST_F(PeticionesEnVivo, TableMaskAboveTheDevicesTablesIsRefusedWithoutALink) {
 }
 
 TEST_F(PeticionesEnVivo, StatusValuesNeedReadLevelAndArriveFromTheDevice) {
-  ASSERT_NO_FATAL_FAILURE(ReleConEcoTabla());
+  ASSERT_NO_FATAL_FAILURE(Rele("LPDF7200"));
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   // Without read level: refused before anything goes out.
