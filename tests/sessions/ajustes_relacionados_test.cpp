@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "model/logical_device.h"
+#include "model/textos_registros.h"
 #include "model/valores_ajuste.h"
+#include "sessions/gestor_interno.h"
+#include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
 
@@ -401,6 +404,45 @@ TEST_F(AjustesRelacionados, ValidationListsFailuresAndStopsAtACheckThatCannotRun
   errores.clear();
   EXPECT_TRUE(ValidaAjustesRelacionados(e.ld(), &errores));
   EXPECT_TRUE(errores.empty());
+}
+
+// The complete sample names its checks in its profile: the device built from
+// it carries them, its defaults pass them, and a value the user makes wrong
+// in the PC copy is reported with the paths of both settings.
+TEST_F(AjustesRelacionados, SampleDeviceChecksItsPcValues) {
+  InicGestorInterno();
+  prueba::SesionEmulada s({{1, std::string(SETARA_DIR_DATOS) +
+                                   "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp",
+                            ""}});
+  ASSERT_TRUE(s.Construye());
+  LOGICAL_DEVICE* ld = s.ld();
+  ASSERT_NE(ld, nullptr);
+  std::vector<std::string> nombres;
+  for (int32_t i = 0; i < ld->n_validaciones; ++i) nombres.push_back(ld->p_validaciones[i].nombre);
+  EXPECT_EQ(nombres, (std::vector<std::string>{"ZONAS_CRECIENTES", "TIEMPOS_79", "ISGREATERTHAN",
+                                               "ISGREATERTHANOREQUALTO", "CHKVREGBANDS", "CHKRECWINDOWFRAME"}));
+  // Nothing in the PC copy yet: the first check cannot run and the run stops.
+  std::vector<std::string> errores;
+  EXPECT_FALSE(ValidaAjustesRelacionados(ld, &errores));
+  EXPECT_EQ(errores, std::vector<std::string>{"ERROR: Settings value empty"});
+
+  std::vector<NODO_AJUSTE*> ajustes;
+  RecogeAjustesGrupo(ld->p_grp_ajs, ajustes);
+  for (NODO_AJUSTE* a : ajustes) PonValorPorDefecto(a, 0, a->tiene_tablas ? ld->n_tablas : 1, false, false);
+  errores.clear();
+  EXPECT_TRUE(ValidaAjustesRelacionados(ld, &errores));
+  EXPECT_TRUE(errores.empty());
+
+  NODO_AJUSTE* tri = BuscaAjustePorAcronimo("R79_T_TRI", ld->p_grp_ajs);
+  NODO_AJUSTE* mono = BuscaAjustePorAcronimo("R79_T_MONO", ld->p_grp_ajs);
+  ASSERT_NE(tri, nullptr);
+  ASSERT_NE(mono, nullptr);
+  EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(tri, 0, LOCAL)), 0.5f);
+  EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(tri, 1, LOCAL)), 9.0f);  // only table 0 counts
+  errores.clear();
+  EXPECT_FALSE(ValidaAjustesRelacionados(ld, &errores));
+  EXPECT_EQ(errores, std::vector<std::string>{"ERROR ISGREATERTHAN: " + DamePathAjuste(tri) + " must be greater than " +
+                                              DamePathAjuste(mono)});
 }
 
 }  // namespace
