@@ -156,14 +156,14 @@ int Comprobacion::NumPuertos(std::string* m) {
 
 int Comprobacion::Rstp(std::string* m) {
   const double h = P(0).real, a = P(1).real, d = P(2).real;
-  if (a > 2 * (d - 1)) return Falla(m, Texto("RSTP: Max age and forward delay have incompatible values"));
-  if (a < 2 * (h + 1)) return Falla(m, Texto("RSTP: Max age and hello time have incompatible values"));
+  if (a > 2 * (d - 1)) return Falla(m, Texto(TEXTO_ENTORNO("RSTP: Max age and forward delay have incompatible values")));
+  if (a < 2 * (h + 1)) return Falla(m, Texto(TEXTO_ENTORNO("RSTP: Max age and hello time have incompatible values")));
   if (n_ >= 4) {
     const double h2 = P(3).Existe() ? P(3).real : h;
     const double a2 = P(4).Existe() ? P(4).real : a;
     const double d2 = P(5).Existe() ? P(5).real : d;
-    if (a2 > 2 * (d2 - 1)) return Falla(m, Texto("Max age is bigger than twice the forward delay"));
-    if (a2 < 2 * (h2 + 1)) return Falla(m, Texto("Max age is smaller than twice the hello time"));
+    if (a2 > 2 * (d2 - 1)) return Falla(m, Texto(TEXTO_ENTORNO("Max age is bigger than twice the forward delay")));
+    if (a2 < 2 * (h2 + 1)) return Falla(m, Texto(TEXTO_ENTORNO("Max age is smaller than twice the hello time")));
   }
   return 1;
 }
@@ -194,18 +194,18 @@ int Comprobacion::Devanados(std::string* m) {
   const int32_t a = P(0).enumerado, b = P(1).enumerado, c = P(2).enumerado, d = P(3).enumerado;
   const uint32_t g1 = grupos(kDev1, 2, a), g2 = grupos(kDev2, 4, b), g3 = grupos(kDev3, 4, c),
                  g4 = grupos(kDev4, 2, d);
-  if ((g1 & g2) != 0) return Falla(m, Texto("The same current group cannot be assigned to different windings Dev1 Dev2 "));
+  if ((g1 & g2) != 0) return Falla(m, Texto(TEXTO_ENTORNO("The same current group cannot be assigned to different windings Dev1 Dev2 ")));
   if ((g3 & (g1 | g2)) != 0) {
-    return Falla(m, Texto("The same current group cannot be assigned to different windings Dev1 Dev2 Dev3"));
+    return Falla(m, Texto(TEXTO_ENTORNO("The same current group cannot be assigned to different windings Dev1 Dev2 Dev3")));
   }
   if ((g4 & (g1 | g2 | g3)) != 0) {
-    return Falla(m, Texto("The same current group cannot be assigned to different windings Dev1 Dev2 Dev3 Dev4"));
+    return Falla(m, Texto(TEXTO_ENTORNO("The same current group cannot be assigned to different windings Dev1 Dev2 Dev3 Dev4")));
   }
   if (a == 0 && (b == 1 || b == 3)) {
-    return Falla(m, Texto("Current groups have to be used consecutively, no current group can be skipped Dev1 Dev2"));
+    return Falla(m, Texto(TEXTO_ENTORNO("Current groups have to be used consecutively, no current group can be skipped Dev1 Dev2")));
   }
   if (b == 0 && c == 2) {
-    return Falla(m, Texto("Current groups have to be used consecutively, no current group can be skipped Dev2 Dev3"));
+    return Falla(m, Texto(TEXTO_ENTORNO("Current groups have to be used consecutively, no current group can be skipped Dev2 Dev3")));
   }
   return 1;
 }
@@ -214,21 +214,21 @@ int Comprobacion::CanalLdc(std::string* m) {
   const int k = n_ == 8 ? 4 : 2;
   if (!P(0).Existe() || !P(0).booleano) return 1;
   if (P(2).Existe() && P(3).Existe() && P(2).enumerado == P(3).enumerado) {
-    return Falla(m, Texto("The main port and the redundant port share the same port number"));
+    return Falla(m, Texto(TEXTO_ENTORNO("The main port and the redundant port share the same port number")));
   }
   if (P(4).Existe() && P(5).Existe() && P(4).enumerado == P(5).enumerado) {
-    return Falla(m, Texto("An enabled channel must have assigned different Remote Rx currents groups"));
+    return Falla(m, Texto(TEXTO_ENTORNO("An enabled channel must have assigned different Remote Rx currents groups")));
   }
   if (P(1).Existe() && P(4).Existe() && P(5).Existe()) {
     for (int i = 0; i < k; ++i) {
       if (P(1).enumerado == i && (P(4).enumerado != i + 1 || P(5).enumerado == i + 1)) {
-        return Falla(m, Texto("First and second remote Rx current group must be different"));
+        return Falla(m, Texto(TEXTO_ENTORNO("First and second remote Rx current group must be different")));
       }
     }
   }
   if (P(6).Existe() && P(6).enumerado == 0) {
     const bool sin_tx = n_ != 8 || (P(7).Existe() && P(7).enumerado == 0);
-    if (sin_tx) return Falla(m, Texto("An enabled channel must have assigned different Remote Tx currents groups"));
+    if (sin_tx) return Falla(m, Texto(TEXTO_ENTORNO("An enabled channel must have assigned different Remote Tx currents groups")));
   }
   return 1;
 }
@@ -238,8 +238,8 @@ int Comprobacion::PortRxLdc(std::string* m) {
   for (int i : {1, 2}) {
     const int32_t v = P(i).enumerado;
     if (v != 0 && (v == P(4).enumerado || v == P(5).enumerado)) {
-      return Falla(m, Texto("Enabled channels must have assigned different ports and also, different remote Rx "
-                            "currents groups"));
+      return Falla(m, Texto(TEXTO_ENTORNO("Enabled channels must have assigned different ports and also, different remote Rx "
+                            "currents groups")));
     }
   }
   return 1;
@@ -247,14 +247,14 @@ int Comprobacion::PortRxLdc(std::string* m) {
 
 int Comprobacion::ZonaTransformador(std::string* m) {
   if (!P(0).booleano || !P(1).booleano) return 1;
-  const char* prefijo = nullptr;
-  if (P(2).booleano) prefijo = "HOM1 ";
-  if (P(3).booleano) prefijo = "HOM2 ";
-  if (P(4).booleano) prefijo = "HOM3 ";
-  if (prefijo == nullptr) return 1;
-  return Falla(m, Texto(prefijo) + Texto("The neutral differential unit can only be enabled if the transformer in "
+  std::string prefijo;
+  if (P(2).booleano) prefijo = Texto(TEXTO_ENTORNO("HOM1 "));
+  if (P(3).booleano) prefijo = Texto(TEXTO_ENTORNO("HOM2 "));
+  if (P(4).booleano) prefijo = Texto(TEXTO_ENTORNO("HOM3 "));
+  if (prefijo.empty()) return 1;
+  return Falla(m, prefijo + Texto(TEXTO_ENTORNO("The neutral differential unit can only be enabled if the transformer in "
                                          "protection zone is enabled and the different ZS Filter windings are also "
-                                         "enabled"));
+                                         "enabled")));
 }
 
 int Comprobacion::GruposConexion(std::string* m) {
@@ -268,7 +268,7 @@ int Comprobacion::GruposConexion(std::string* m) {
   } else if (indice == 1 || indice == 2 || indice == 3 || indice == 6) {
     vale = !par;
   }
-  return vale ? 1 : Falla(m, Texto("Invalid winding connection groups configuration"));
+  return vale ? 1 : Falla(m, Texto(TEXTO_ENTORNO("Invalid winding connection groups configuration")));
 }
 
 int Comprobacion::Mayor(std::string* m, bool o_igual) {
@@ -287,24 +287,24 @@ int Comprobacion::Mayor(std::string* m, bool o_igual) {
 
 int Comprobacion::Ejecuta(std::string* m) {
   if (n_ > 0 && P(0).Existe() && P(0).nodo->bits_valor_PC == 0) {
-    *m = Texto("Settings value empty");
+    *m = Texto(TEXTO_ENTORNO("Settings value empty"));
     return -1;
   }
   if (Es("CHKNUMPORTS")) return NumPuertos(m);
   if (Es("CHKTCPPORT")) {
     if (P(1).real == P(0).real) {
-      return Falla(m, Texto("Different protocols cannot communicate through the same port"));
+      return Falla(m, Texto(TEXTO_ENTORNO("Different protocols cannot communicate through the same port")));
     }
     for (int i : {2, 3, 4}) {
       if (P(i).Existe() && P(i).real == P(0).real) {
-        return Falla(m, Texto("Different procols cannot communicate through the same port"));
+        return Falla(m, Texto(TEXTO_ENTORNO("Different procols cannot communicate through the same port")));
       }
     }
     return 1;
   }
   if (Es("CHKPORTSPEED")) {
     if (P(0).enumerado == 3 && P(1).enumerado <= 4) {
-      return Falla(m, Texto("The speed of ports configured to use protocol Halvonet, must be higher tahn 9600 bps"));
+      return Falla(m, Texto(TEXTO_ENTORNO("The speed of ports configured to use protocol Halvonet, must be higher tahn 9600 bps")));
     }
     return 1;
   }
@@ -315,7 +315,7 @@ int Comprobacion::Ejecuta(std::string* m) {
     // A frame of 0 has 0 as its only multiple: nothing is divided by it.
     const bool multiplo = f == 0 ? t == 0 : t % f == 0;
     if (t < f || !multiplo) {
-      return Falla(m, Texto("The integration interval time must be a multiple value of the windos frame"));
+      return Falla(m, Texto(TEXTO_ENTORNO("The integration interval time must be a multiple value of the windos frame")));
     }
     return 1;
   }
@@ -328,8 +328,8 @@ int Comprobacion::Ejecuta(std::string* m) {
   }
   if (Es("CHKSENSITIVEGNDCTRATIO")) {
     if (P(1).booleano && P(0).real != 60.0f) {
-      return Falla(m, Texto("If module EPATRC Sensitive Ground Time Overcurrent is enabled, then the value of the "
-                            "Sensitive Gnd CT ratio must be equal to 60"));
+      return Falla(m, Texto(TEXTO_ENTORNO("If module EPATRC Sensitive Ground Time Overcurrent is enabled, then the value of the "
+                            "Sensitive Gnd CT ratio must be equal to 60")));
     }
     return 1;
   }
@@ -337,25 +337,25 @@ int Comprobacion::Ejecuta(std::string* m) {
   if (Es("CHKTAPSETTINGS")) {
     const double v0 = P(0).real, v1 = P(1).real, v2 = P(2).real, v3 = P(3).real;
     const bool orden = v1 <= v2 && v2 <= v3 && v3 <= static_cast<double>(Trunca(v0)) + v1 - 1;
-    return orden ? 1 : Falla(m, Texto("Incorrect definition of tap band limits"));
+    return orden ? 1 : Falla(m, Texto(TEXTO_ENTORNO("Incorrect definition of tap band limits")));
   }
   if (Es("CHKTYPEOFOUTPUTAVR")) {
     if (!P(0).booleano && P(1).enumerado != 0) {
-      return Falla(m, Texto("If there is no supervision, the selectable output type must be pulsed, not continuous"));
+      return Falla(m, Texto(TEXTO_ENTORNO("If there is no supervision, the selectable output type must be pulsed, not continuous")));
     }
     return 1;
   }
   if (Es("CHKIREACTCOMPENSATIONIFEXTERNALV")) {
     if (P(0).enumerado == 0 || (!P(1).booleano && P(2).enumerado == 0)) return 1;
-    std::string texto = Texto("Voltage source is external ");
-    if (P(1).booleano) texto += Texto("Circulating current compensation enabled ");
-    if (P(2).enumerado != 0) texto += Texto("Line Drop compensation type R-X ");
+    std::string texto = Texto(TEXTO_ENTORNO("Voltage source is external "));
+    if (P(1).booleano) texto += Texto(TEXTO_ENTORNO("Circulating current compensation enabled "));
+    if (P(2).enumerado != 0) texto += Texto(TEXTO_ENTORNO("Line Drop compensation type R-X "));
     return Falla(m, texto);
   }
   if (Es("CHKSETTINGSWINDING")) return Devanados(m);
   if (Es("CHKGNDWINDINGS")) {
     const int64_t a = Trunca(P(0).real);
-    if (a != 0 && a == Trunca(P(1).real)) return Falla(m, Texto("Ground Winding settings cannot have the same value"));
+    if (a != 0 && a == Trunca(P(1).real)) return Falla(m, Texto(TEXTO_ENTORNO("Ground Winding settings cannot have the same value")));
     return 1;
   }
   if (Es("CHKLDCCHANNELSETTINGS")) return CanalLdc(m);
@@ -363,7 +363,7 @@ int Comprobacion::Ejecuta(std::string* m) {
   if (Es("CHKTRINZONE")) return ZonaTransformador(m);
   if (Es("CHKSHEDDINGWNGS")) {
     if (P(0).enumerado == 0 && Trunca(P(1).real) == 3) {
-      return Falla(m, Texto("Inconsistent number of total windings and load-shedding windings"));
+      return Falla(m, Texto(TEXTO_ENTORNO("Inconsistent number of total windings and load-shedding windings")));
     }
     return 1;
   }
@@ -371,9 +371,9 @@ int Comprobacion::Ejecuta(std::string* m) {
     if (n_ < 3 || P(1).enumerado == Numero(P(0)) - 1) return 1;
     for (int i = 2; i < n_; ++i) {
       if (P(i).enumerado != 0) {
-        return Falla(m, Texto("The settings related to the Phase IOC Direction and Phase TOC Direction can only be "
+        return Falla(m, Texto(TEXTO_ENTORNO("The settings related to the Phase IOC Direction and Phase TOC Direction can only be "
                               "defined in the reference Winding, in the rest of Windings these settins have to be "
-                              "set to None"));
+                              "set to None")));
       }
     }
     return 1;
@@ -381,7 +381,7 @@ int Comprobacion::Ejecuta(std::string* m) {
   if (Es("CHKCXGROUPCONFIGURATION")) return GruposConexion(m);
   if (Es("CHKNWNGSINREFCHANNELS")) {
     if (P(0).enumerado == 0 && P(1).enumerado >= 2) {
-      return Falla(m, Texto("The reference winding must be one of the available windings"));
+      return Falla(m, Texto(TEXTO_ENTORNO("The reference winding must be one of the available windings")));
     }
     return 1;
   }
@@ -405,7 +405,7 @@ int Comprobacion::Ejecuta(std::string* m) {
   if (Es("CHKNWNGSINCHANNELSGRP")) {
     const int32_t a = P(0).enumerado, b = P(1).enumerado, c = P(2).enumerado;
     if (a != 0 && (b == 0 || (a == 2 && c == 0))) {
-      return Falla(m, Texto("The total numbr of windings must be consistent with the current windings configuration"));
+      return Falla(m, Texto(TEXTO_ENTORNO("The total numbr of windings must be consistent with the current windings configuration")));
     }
     return 1;
   }
