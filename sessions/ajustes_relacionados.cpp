@@ -421,8 +421,17 @@ int Comprobacion::Ejecuta(std::string* m) {
   return 1;
 }
 
+// Into the caller's buffer; a message cut at its end loses whole characters,
+// never half of one (paths carry accented group names).
 void CopiaMensaje(char* destino, const std::string& texto) {
-  if (destino != nullptr) std::snprintf(destino, TAM_MENSAJE_RELACIONADOS, "%s", texto.c_str());
+  if (destino == nullptr) return;
+  std::size_t n = texto.size();
+  if (n >= TAM_MENSAJE_RELACIONADOS) {
+    n = TAM_MENSAJE_RELACIONADOS - 1;
+    while (n > 0 && (static_cast<unsigned char>(texto[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(destino, texto.data(), n);
+  destino[n] = '\0';
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ constexpr std::size_t TAM_MENSAJE_RELACIONADOS = 512;
 // Runs one check against a settings tree: 1 passed, 0 failed, -1 could not
 // run (the first parameter names a setting with no PC value in any table). On
 // 0 and -1 the message (TAM_MENSAJE_RELACIONADOS bytes, the caller's) holds
-// the translated reason; a name that is no known check passes.
+// the translated reason, cut to the buffer at a character boundary; a name
+// that is no known check passes.
 int CompruebaAjustesRelacionados(const VALIDACION_RELACIONADA* p_val, GRUPO_AJUSTES* p_raiz, char* mensaje);
 
 // Every check of the device in order, as the "Validar" command runs them: a

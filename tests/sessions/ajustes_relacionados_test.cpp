@@ -381,6 +381,33 @@ TEST_F(AjustesRelacionados, EachCheckPassesOrFailsWithItsMessage) {
   }
 }
 
+// Two long paths overflow the caller's buffer: the message is cut before
+// the character that does not fit, never inside it.
+TEST_F(AjustesRelacionados, ALongMessageIsCutAtACharacterBoundary) {
+  LOGICAL_DEVICE* ld = CreaLD();
+  ld->p_grp_ajs = prueba::GrupoAju(ld, nullptr, "AJS");
+  GRUPO_AJUSTES* g = ld->p_grp_ajs;
+  std::string enes;
+  for (int i = 0; i < 60; ++i) enes += "\u00f1";  // 2 bytes each
+  for (const char* acro : {"G1", "G2", "G3"}) {
+    g = prueba::GrupoAju(ld, g, acro);
+    prueba::Copia(g->texto_agr, ("x" + enes).c_str());  // odd length: the cut falls inside a character
+  }
+  for (const char* acro : {"A", "B"}) {
+    NODO_AJUSTE* a = prueba::AjusteFloat(ld, g, acro, false);
+    prueba::Copia(a->texto, acro);
+    a->bits_valor_PC = 1;
+  }
+  const VALIDACION_RELACIONADA v = Equipo::Entrada("ISGREATERTHAN", {"A", "B"});
+  char mensaje[TAM_MENSAJE_RELACIONADOS];
+  ASSERT_EQ(CompruebaAjustesRelacionados(&v, ld->p_grp_ajs, mensaje), 0);
+  const std::string m = mensaje;
+  EXPECT_EQ(m.size(), TAM_MENSAJE_RELACIONADOS - 2);
+  EXPECT_EQ(m.substr(0, 4), "\\x" + enes.substr(0, 2));
+  EXPECT_EQ(m.substr(m.size() - 2), "\u00f1");
+  LiberaLD(ld);
+}
+
 // The "Validar" command goes on past a failed check and stops at one that
 // cannot run.
 TEST_F(AjustesRelacionados, ValidationListsFailuresAndStopsAtACheckThatCannotRun) {
