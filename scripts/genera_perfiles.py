@@ -1492,6 +1492,15 @@ def funcion_sobreintensidad(prefijo, nombre, unidad):
     ])
 
 
+def comprobaciones_relacionadas_completo():
+    """Related-settings checks under names the program knows, each reading
+    settings of the complete sample; its defaults pass every one."""
+    return [("ISGREATERTHAN", ["R79_T_TRI", "R79_T_MONO"]),
+            ("ISGREATERTHANOREQUALTO", ["BF_T2", "BF_T1"]),
+            ("CHKVREGBANDS", ["V59_ARR", "V27_ARR"]),
+            ("CHKRECWINDOWFRAME", ["OSC_PREFALTA", "COM_HORA_SINCRO"])]
+
+
 def perfil_completo():
     p = Perfil("LPDF7200", "LPDF72000F010203", 4, "Protección de línea y reenganchador@ perfil completo")
     generales = GrupoAjustes("AJS\\GEN", "Generales", [
@@ -1627,6 +1636,7 @@ def perfil_completo():
                  ("F0003", "OSC_MAG_DISPARO", "CONVERTMAGTOINTID", 2, "MA", 1)]
     p.relacionados = [("ZONAS_CRECIENTES", ["Z1_X", "Z2_X", "Z3_X", "Z4_X"]),
                       ("TIEMPOS_79", ["R79_T_MONO", "R79_T_TRI", "R79_T_REPOSICION"])]
+    p.relacionados += comprobaciones_relacionadas_completo()
     p.textos = ([("Ajustes", "Ajustes"), ("Estado", "Estado")],
                 [(1, "IA"), (2, "IB"), (3, "IC"), (4, "IN")],
                 [(1, "Arranque"), (2, "Disparo"), (3, "Reenganche"), (10, "Arranque 21"), (11, "Disparo 21"),

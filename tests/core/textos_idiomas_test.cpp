@@ -425,6 +425,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"protocol/ordenes_p30.cpp", "texto"},
     {"sessions/lista_sesiones.cpp", "c.texto"},
     {"sessions/lista_sesiones.cpp", "texto"},
+    {"sessions/ajustes_relacionados.cpp", "clave"},
 };
 
 std::string Lineas(const std::vector<std::string>& lineas) {

@@ -1,0 +1,67 @@
+#include "sessions/comparaciones_logica.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ComparacionesLogica, SlotsCountByNumberAndNegationOnly) {
+  DATOS_ED8KVE_FIS e1{}, e2{};
+  DATOS_LEDS l1{}, l2{};
+  DATOS_SDS s1{}, s2{};
+  e1.entradas[7] = l1.entradas[8] = s1.entradas[15] = 0x0001'0005;
+  e2.entradas[7] = l2.entradas[8] = s2.entradas[15] = 0xFFFF'0005;  // bits 17 to 31 differ
+  EXPECT_FALSE(DifiereBloqueEntradas(e1, e2));
+  EXPECT_FALSE(DifiereBloqueLed(l1, l2));
+  EXPECT_FALSE(DifiereBloqueSalida(s1, s2));
+
+  for (uint32_t otro : {0x0000'0005u, 0x0001'0004u, 0x0001'8005u}) {  // negation, number, top bit of the number
+    SCOPED_TRACE(otro);
+    e2.entradas[7] = l2.entradas[8] = s2.entradas[15] = otro;
+    EXPECT_TRUE(DifiereBloqueEntradas(e1, e2));
+    EXPECT_TRUE(DifiereBloqueLed(l1, l2));
+    EXPECT_TRUE(DifiereBloqueSalida(s1, s2));
+  }
+}
+
+TEST(ComparacionesLogica, FieldsAfterTheSlotsCompareWhole) {
+  DATOS_ED8KVE_FIS e1{}, e2{};
+  e2.or_and = VAL_AND;
+  EXPECT_TRUE(DifiereBloqueEntradas(e1, e2));
+
+  const DATOS_LEDS base_led{{1, 2, 3}, VAL_OR, 0, 100};
+  DATOS_LEDS tiempo = base_led, memoria = base_led, or_and = base_led;
+  tiempo.tiempo = 101;
+  memoria.memorizado = 1;
+  or_and.or_and = VAL_AND;
+  EXPECT_FALSE(DifiereBloqueLed(base_led, base_led));
+  EXPECT_TRUE(DifiereBloqueLed(base_led, tiempo));
+  EXPECT_TRUE(DifiereBloqueLed(base_led, memoria));
+  EXPECT_TRUE(DifiereBloqueLed(base_led, or_and));
+
+  const DATOS_SDS base_sd{{7}, VAL_OR, 5};
+  DATOS_SDS t = base_sd, o = base_sd;
+  t.tiempo = 6;
+  o.or_and = VAL_AND;
+  EXPECT_TRUE(DifiereBloqueSalida(base_sd, t));
+  EXPECT_TRUE(DifiereBloqueSalida(base_sd, o));
+}
+
+TEST(ComparacionesLogica, TabulatedKeysSortByWordThenEachByteUnsigned) {
+  struct Caso {
+    CLAVE_DATO_TABULADO a, b;
+    bool menor;
+  };
+  const Caso casos[] = {
+      {{1, {0, 0, 0, 0, 0}}, {1, {0, 0, 0, 0, 0}}, false},            // equal keys: strict
+      {{1, {0, 0, 0, 0, 1}}, {1, {0, 0, 0, 0, 2}}, true},             // only the last byte differs
+      {{1, {0, 0, 0, 0, 2}}, {1, {0, 0, 0, 0, 1}}, false},
+      {{1, {0xFF, 0, 0, 0, 0}}, {2, {0, 0, 0, 0, 0}}, true},          // the word decides first
+      {{0x8000'0000u, {0}}, {1, {0}}, false},                          // unsigned word
+      {{1, {0x7F, 9, 9, 9, 9}}, {1, {0x80, 0, 0, 0, 0}}, true},       // unsigned bytes, first difference
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(MenorClaveDatoTabulado(c.a, c.b), c.menor);
+  }
+}
+
+}  // namespace
