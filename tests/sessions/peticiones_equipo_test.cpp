@@ -22,6 +22,8 @@
 #include "model/sesiones_ui.h"
 #include "model/valores_ajuste.h"
 #include "profiles/gestor_procome.h"
+#include "model/sincrofasores.h"
+#include "sessions/preguntas_dispositivo.h"
 #include "profiles/textos_error_p30.h"
 #include "protocol/Procome30.h"
 #include "sessions/comunicacion_equipo.h"
@@ -140,6 +142,26 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
     Orden("equipo 1 " + path);
   }
   void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  // LPDF7200 as a live session opens it, holding the records, files and
+  // synchrophasor configuration of the sample device, and these lines.
+  void ReleConRegistros(const std::string& lineas) {
+    std::string descripcion = "incluye " + kDatos + "/rele/LPDF7200.txt\n";
+    std::string sesion = prueba::LeeFichero(kDatos + "/rele/sesion_LPDF7200.txt");
+    // The profile line is the included file's: read again it would start
+    // the device afresh.
+    const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+    ASSERT_NE(sesion.find(linea_perfil), std::string::npos);
+    sesion.erase(sesion.find(linea_perfil), linea_perfil.size());
+    for (std::size_t p = sesion.find("../"); p != std::string::npos; p = sesion.find("../", p)) {
+      sesion.replace(p, 3, kDatos + "/");
+    }
+    descripcion += sesion + "\n" + lineas;
+    const std::string path = (dir() / "sesion_registros.txt").string();
+    prueba::EscribeFichero(path, descripcion);
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + path);
+  }
 
   // The sample installation, its placeholder port replaced by the relay's,
   // opened as the open dialog opens it; the device model, or none.
@@ -373,6 +395,105 @@ TEST_F(PeticionesEnVivo, StatusValuesNeedReadLevelAndArriveFromTheDevice) {
   ASSERT_FALSE(medidas.empty());
   for (const NODO_ESTADO* e : medidas) EXPECT_TRUE(e->recibido) << e->acro_est;
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+}
+
+// Every record, file and synchrophasor request of the views, on the sample
+// device: each reaches the relay and leaves what it answered in the caller's
+// lists or the device model.
+TEST_F(PeticionesEnVivo, RecordFileAndSynchrophasorRequestsFillTheListsAndTheModel) {
+  // Two oscillography records in the device's list of kind 123.
+  const std::string entrada1 = "07 01 80 48 77 14 0a 21 03 18 " + prueba::Hex(std::vector<uint8_t>(13, 0));
+  const std::string entrada2 = "09 00 00 50 77 14 0a 01 03 18 " + prueba::Hex(std::vector<uint8_t>(13, 0));
+  ASSERT_NO_FATAL_FAILURE(ReleConRegistros("lista_oscilos 123 02 " + entrada1 + " " + entrada2 + "\n"));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  SESION_EXT* ses = ventana_.ses;
+  const PETICION_REGISTROS todos{};
+
+  std::vector<SUCESO_REG> sucesos;
+  ASSERT_TRUE(PedirSucesos(&sucesos, "SUCESOS", todos, ld, ses)) << Cajas();
+  ASSERT_EQ(sucesos.size(), 4u);  // register 1 gives two events
+  EXPECT_EQ(sucesos[0].fecha.dia, 10);
+  EXPECT_EQ(sucesos[0].num_suc, 1);
+  EXPECT_EQ(Tipos(rele_->Registro()).front(), 72);
+
+  std::vector<FALTA_COM> faltas;
+  ASSERT_TRUE(PedirFaltas(&faltas, "FALTAS", todos, ld, ses)) << Cajas();
+  ASSERT_EQ(faltas.size(), 2u);
+  EXPECT_EQ(faltas[0].num_seniales, 9);
+
+  std::vector<HISTORICO_REG> historicos;
+  ASSERT_TRUE(PedirHistoricos(&historicos, "HISTORICOS_PPR0", todos, ld, ses, false)) << Cajas();
+  ASSERT_EQ(historicos.size(), 2u);
+  EXPECT_EQ(historicos[0].n_meds, 3);
+  EXPECT_FLOAT_EQ(historicos[0].meds[0].maximo, 402.0F);
+
+  ASSERT_NE(ld->p_datos_tabulados, nullptr);
+  std::vector<reg_y_selec> filas;
+  ASSERT_TRUE(PedirDatosTabulados(&ld->p_datos_tabulados[0], &filas, ld)) << Cajas();
+  ASSERT_EQ(filas.size(), 2u);
+  ASSERT_EQ(filas[1].r_DT.size(), 3u);
+
+  std::vector<INFO_OSC> oscilos;
+  ASSERT_TRUE(PedirInfoOscilos(&oscilos, "OSC_DESCRIPTOR", ld)) << Cajas();
+  ASSERT_EQ(oscilos.size(), 2u);
+  EXPECT_EQ(oscilos[0].numero, 0x107);
+  EXPECT_EQ(oscilos[1].numero, 9);
+  EXPECT_EQ(oscilos[0].estado, OSC_EN_EQUIPO);
+
+  uint8_t idioma[TAM_REGISTRO_IDIOMA] = {};
+  ASSERT_TRUE(PedirIdioma(idioma, ld)) << Cajas();
+  EXPECT_EQ(prueba::Hex(std::vector<uint8_t>(idioma, idioma + 6)), prueba::Hex({1, 0, 0, 'E', 's', 'p'}));
+  EXPECT_TRUE(ld->idioma_conocido);
+
+  // A user curve the program knows: taken without asking for its file.
+  ld->tipo_equipo = TIPO_HAZ;
+  std::vector<uint8_t> ident(26, 0);
+  const std::string curva = "CURVA_HAZ_01";
+  std::copy(curva.begin(), curva.end(), ident.begin());
+  ident[24] = 3;
+  Orden("fichero 1 13 " + prueba::Hex(ident));
+  TablaCurvasUsuario().Anade(curva.c_str(), "/curvas/CURVA_HAZ_01.crv", curva.c_str(), 0, 0, 0);
+  ASSERT_TRUE(PedirCurva(ld)) << Cajas();
+  TablaCurvasUsuario().Vacia();
+  EXPECT_TRUE(ld->hay_crv_actual);
+  EXPECT_STREQ(ld->curva_actual.identificador, "CURVA_HAZ_01");
+  EXPECT_STREQ(ld->curva_nueva.path, "/curvas/CURVA_HAZ_01.crv");
+
+  ASSERT_TRUE(PedirCfgSincrofasores(ld)) << Cajas();
+  EXPECT_EQ(ld->sf.cfs.FRAMESIZE, 114);
+  ASSERT_NE(ld->sf.p_sf, nullptr);
+  ASSERT_EQ(ld->sf.p_sf->size(), 5u);
+  ASSERT_TRUE(PedirDatosSincrofasores(ld, 0)) << Cajas();
+  ASSERT_TRUE(PedirDatosSincrofasores(ld, 1)) << Cajas();
+  for (const MAGNITUD_SF* m : *ld->sf.p_sf) EXPECT_EQ(m->p_muestras->size(), 2u) << m->c_m.nombre;
+
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+}
+
+// A record request the device refuses, or that finds the device silent,
+// shows why and leaves the caller's list as it was.
+TEST_F(PeticionesEnVivo, FailedRecordRequestsShowWhyAndLeaveTheListAlone) {
+  ASSERT_NO_FATAL_FAILURE(ReleConRegistros(""));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ventana_.ses->p_ses_int->datos_com.t_mensaje_red = 50;
+  const PETICION_REGISTROS todos{};
+  std::vector<SUCESO_REG> sucesos(1);
+
+  Orden("rechaza 1 72 21");
+  EXPECT_FALSE(PedirSucesos(&sucesos, "SUCESOS", todos, ld, ventana_.ses));
+  EXPECT_EQ(sucesos.size(), 1u);
+  EXPECT_EQ(TextosCajas().size(), 1u) << Cajas();
+  host().Clear();
+
+  Orden("silencio 100000");
+  EXPECT_FALSE(PedirSucesos(&sucesos, "SUCESOS", todos, ld, ventana_.ses));
+  EXPECT_EQ(sucesos.size(), 1u);
+  EXPECT_EQ(ld->status_comms, COMMS_MAL);
+  const std::vector<std::string> cajas = TextosCajas();
+  EXPECT_NE(std::find(cajas.begin(), cajas.end(), "El equipo no responde"), cajas.end()) << Cajas();
 }
 
 TEST(PreparaPedirEco, LogicCommandWithoutEchoesIsAskedAsVacante) {
