@@ -28,7 +28,9 @@
 #include "protocol/Procome30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/ajustes_oscilo_puq.h"
 #include "sessions/peticiones_equipo.h"
+#include "protocol/ProtocoloP30.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -494,6 +496,89 @@ TEST_F(PeticionesEnVivo, FailedRecordRequestsShowWhyAndLeaveTheListAlone) {
   EXPECT_EQ(ld->status_comms, COMMS_MAL);
   const std::vector<std::string> cajas = TextosCajas();
   EXPECT_NE(std::find(cajas.begin(), cajas.end(), "El equipo no responde"), cajas.end()) << Cajas();
+}
+
+// A whole PUQ-kind record the device keeps: 200 blocks, 1600 samples.
+std::vector<uint8_t> RegistroPUQ() {
+  std::vector<uint8_t> b(34 + 200 * 66, 0);
+  auto pon16 = [&](std::size_t en, uint32_t v) {
+    b[en] = static_cast<uint8_t>(v);
+    b[en + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  const uint8_t fecha[] = {24, 3, 1, 0, 0, 0};
+  std::copy(std::begin(fecha), std::end(fecha), b.begin());
+  std::copy(std::begin(fecha), std::end(fecha), b.begin() + 26);
+  pon16(6, 10);
+  for (auto [en, v] : {std::pair<std::size_t, float>{8, 50.0f}, {12, 400.0f}, {16, 50.0f}}) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    pon16(en, bits & 0xFFFFu);
+    pon16(en + 2, bits >> 16);
+  }
+  pon16(20, 100);
+  pon16(22, 50);
+  pon16(24, 1600);
+  pon16(32, 200);
+  return b;
+}
+
+// A PUQ device whose model holds no rated current yet: converting its record
+// reads its settings from the device first and scales by the rated current
+// read, here the 1 A one.
+TEST_F(PeticionesEnVivo, PuqRecordReadsTheRatedCurrentFromTheDeviceFirst) {
+  TablaPerfiles().Anade("PUQ50000********", (kPerfiles + "PUQ50000.prp").c_str(), "PUQ50000", 200, 0, 0);
+  TablaConfiguraciones().Anade("CFG_PUQ50000_1.10_7", (kDatos + "/configs/CFG_PUQ50000.cfp").c_str(),
+                               "CFG_PUQ50000_1.10_7", 0, 0, 0);
+  // The relay keeps the record the conversion will ask for.
+  std::string descripcion = prueba::LeeFichero(kDatos + "/rele/sesion_PUQ50000.txt");
+  for (std::size_t p = descripcion.find("../"); p != std::string::npos; p = descripcion.find("../", p)) {
+    descripcion.replace(p, 3, kDatos + "/");
+  }
+  const std::string path = (dir() / "sesion_PUQ50000.txt").string();
+  prueba::EscribeFichero(path, descripcion + "\noscilo_puq - " + prueba::Hex(RegistroPUQ()) + "\n");
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+  ASSERT_TRUE(rele_->Listo());
+  Orden("equipo 1 " + path);
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_PUQ);
+  ASSERT_EQ(ld->n_tablas, 1);
+  NODO_AJUSTE* nominal = BuscaAjustePorAcronimo("IAJSNOMINAL_IABC", ld->p_grp_ajs);
+  ASSERT_NE(nominal, nullptr);
+  ASSERT_EQ(nominal->bits_valor_rele & 1u, 0u);
+
+  // The device's rated current becomes 1 A; its record waits to be asked.
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  char acro[] = "IAJSNOMINAL_IABC";
+  char* nombres[] = {acro};
+  uint8_t uno[4] = {0x00, 0x00, 0x80, 0x3F};
+  uint8_t* valores[] = {uno};
+  const int32_t tams[] = {4};
+  uint8_t recibidos[1] = {0};
+  ASSERT_TRUE(EnviaAjustesP30(ses, ses->p_equipos->front(), 1, nombres, valores, tams, recibidos, nullptr));
+  rele_->Registro();
+
+  InstalaAjustesOsciloPUQ();
+  INFO_OSC info{};
+  info.fecha.anio = 2024;
+  info.fecha.mes = 3;
+  info.fecha.dia = 1;
+  info.fecha_disparo = info.fecha;
+  info.disparo_valido = 1;
+  info.num_analogicos = 4;
+  info.num_digitales = 16;
+  info.numero = 1;
+  FICHEROS_OSCILO ficheros;
+  const int r = PedirOscilo(info, "OSC_PUQ", &ficheros, nullptr, 0, 50, ld);
+  CProtocoloP30::FijaFuenteAjustesOsciloPUQ(nullptr);
+  ASSERT_EQ(r, 0) << Cajas();
+  const std::string hdr(ficheros.hdr.begin(), ficheros.hdr.end());
+  EXPECT_NE(hdr.find("Self Powered Relay / 1A"), std::string::npos) << hdr;
+  EXPECT_NE(nominal->bits_valor_rele & 1u, 0u) << "the settings were stored in the model";
+  // The settings were asked of the device along with the record.
+  const std::vector<int> tipos = Tipos(rele_->Registro());
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 67), tipos.end());
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 179), tipos.end());
 }
 
 TEST(PreparaPedirEco, LogicCommandWithoutEchoesIsAskedAsVacante) {
