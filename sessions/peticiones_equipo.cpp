@@ -625,9 +625,9 @@ namespace {
 // dispatcher or the caller's lists: reachable, status and trace texts, the
 // dispatcher, then the answer noted or the protocol error shown.
 template <class F>
-bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const char* estado, const char* traza, F&& pide) {
+bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
   if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
-  TextoEstado(-1, -1, Traduce(estado));
+  TextoEstado(-1, -1, estado.c_str());
   TrazaComms(traza);
   if (!pide()) {
     MuestraFallo(p_LD, false);
@@ -642,30 +642,30 @@ bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const char* estado, const char* traz
 
 bool PedirSucesos(std::vector<SUCESO_REG>* sucesos, const char* tipo_registro, const PETICION_REGISTROS& filtro,
                   LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
-  return PideConEsqueleto(p_LD, "Pet.sucesos", "CollectEvents",
+  return PideConEsqueleto(p_LD, Traduce("Pet.sucesos"), "CollectEvents",
                           [&] { return GetDevicePideSucesos(sucesos, tipo_registro, filtro, p_LD); });
 }
 
 bool PedirFaltas(std::vector<FALTA_COM>* faltas, const char* tipo_registro, const PETICION_REGISTROS& filtro,
                  LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
-  return PideConEsqueleto(p_LD, "Pet.faltas", "CollectFaults",
+  return PideConEsqueleto(p_LD, Traduce("Pet.faltas"), "CollectFaults",
                           [&] { return GetDevicePideFaltas(faltas, tipo_registro, filtro, p_LD); });
 }
 
 bool PedirHistoricos(std::vector<HISTORICO_REG>* historicos, const char* tipo_registro,
                      const PETICION_REGISTROS& filtro, LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool bandas) {
-  return PideConEsqueleto(p_LD, "Pet.historicos", "CollectHistoryLogs", [&] {
+  return PideConEsqueleto(p_LD, Traduce("Pet.historicos"), "CollectHistoryLogs", [&] {
     return GetDevicePideHistoricos(historicos, tipo_registro, filtro, bandas, p_LD);
   });
 }
 
 bool PedirDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD) {
-  return PideConEsqueleto(p_LD, "Pet.TDs", "CollectTabulatedData",
+  return PideConEsqueleto(p_LD, Traduce("Pet.TDs"), "CollectTabulatedData",
                           [&] { return GetDevicePideDatosTabulados(tabla, filas, p_LD); });
 }
 
 bool PedirInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre, LOGICAL_DEVICE* p_LD) {
-  return PideConEsqueleto(p_LD, "Pet.infoosc", "CollectInfooscs",
+  return PideConEsqueleto(p_LD, Traduce("Pet.infoosc"), "CollectInfooscs",
                           [&] { return GetDevicePideInfoOscilos(oscilos, nombre, p_LD); });
 }
 
@@ -680,12 +680,12 @@ int PedirOscilo(const INFO_OSC& info, const char* nombre, FICHEROS_OSCILO* oscil
 }
 
 bool PedirIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* p_LD) {
-  return PideConEsqueleto(p_LD, "Pet.idioma", "CollectLanguage",
+  return PideConEsqueleto(p_LD, Traduce("Pet.idioma"), "CollectLanguage",
                           [&] { return GetDevicePideIdioma(registro, p_LD); });
 }
 
 bool PedirCurva(LOGICAL_DEVICE* p_LD) {
-  return PideConEsqueleto(p_LD, "Pet.curva", "CollectCurve", [&] { return GetDevicePideCurva(p_LD); });
+  return PideConEsqueleto(p_LD, Traduce("Pet.curva"), "CollectCurve", [&] { return GetDevicePideCurva(p_LD); });
 }
 
 // ---- synchrophasors -------------------------------------------------------------
