@@ -22,6 +22,7 @@
 #include "profiles/textos_error_p30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
+#include "sessions/sincrofasores_sesion.h"
 #include "sessions/textos_ajuste_remoto.h"
 
 namespace {
@@ -614,4 +615,111 @@ bool PedirEstado(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_I
   }
   rec.Inicializa();
   return true;
+}
+
+// ---- records and files --------------------------------------------------------
+
+namespace {
+
+// The common road of the requests that leave their result to the
+// dispatcher or the caller's lists: reachable, status and trace texts, the
+// dispatcher, then the answer noted or the protocol error shown.
+template <class F>
+bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
+  if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
+  TextoEstado(-1, -1, estado.c_str());
+  TrazaComms(traza);
+  if (!pide()) {
+    MuestraFallo(p_LD, false);
+    return false;
+  }
+  BorraTextoEstado();
+  CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+  return true;
+}
+
+}  // namespace
+
+bool PedirSucesos(std::vector<SUCESO_REG>* sucesos, const char* tipo_registro, const PETICION_REGISTROS& filtro,
+                  LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
+  return PideConEsqueleto(p_LD, Traduce("Pet.sucesos"), "CollectEvents",
+                          [&] { return GetDevicePideSucesos(sucesos, tipo_registro, filtro, p_LD); });
+}
+
+bool PedirFaltas(std::vector<FALTA_COM>* faltas, const char* tipo_registro, const PETICION_REGISTROS& filtro,
+                 LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
+  return PideConEsqueleto(p_LD, Traduce("Pet.faltas"), "CollectFaults",
+                          [&] { return GetDevicePideFaltas(faltas, tipo_registro, filtro, p_LD); });
+}
+
+bool PedirHistoricos(std::vector<HISTORICO_REG>* historicos, const char* tipo_registro,
+                     const PETICION_REGISTROS& filtro, LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool bandas) {
+  return PideConEsqueleto(p_LD, Traduce("Pet.historicos"), "CollectHistoryLogs", [&] {
+    return GetDevicePideHistoricos(historicos, tipo_registro, filtro, bandas, p_LD);
+  });
+}
+
+bool PedirDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD) {
+  return PideConEsqueleto(p_LD, Traduce("Pet.TDs"), "CollectTabulatedData",
+                          [&] { return GetDevicePideDatosTabulados(tabla, filas, p_LD); });
+}
+
+bool PedirInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre, LOGICAL_DEVICE* p_LD) {
+  return PideConEsqueleto(p_LD, Traduce("Pet.infoosc"), "CollectInfooscs",
+                          [&] { return GetDevicePideInfoOscilos(oscilos, nombre, p_LD); });
+}
+
+int PedirOscilo(const INFO_OSC& info, const char* nombre, FICHEROS_OSCILO* oscilo, const uint8_t* peticion_xum,
+                int bytes_muestra, uint16_t frecuencia, LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return 1;
+  TrazaPrintfHora("Inic.Pet.Osc.");
+  const int r = GetDevicePideOscilo(info, nombre, oscilo, peticion_xum, bytes_muestra, frecuencia, p_LD);
+  TrazaPrintfHora("Fin.Pet.Osc.");
+  BorraTextoEstado();
+  return r;
+}
+
+bool PedirIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* p_LD) {
+  return PideConEsqueleto(p_LD, Traduce("Pet.idioma"), "CollectLanguage",
+                          [&] { return GetDevicePideIdioma(registro, p_LD); });
+}
+
+bool PedirCurva(LOGICAL_DEVICE* p_LD) {
+  return PideConEsqueleto(p_LD, Traduce("Pet.curva"), "CollectCurve", [&] { return GetDevicePideCurva(p_LD); });
+}
+
+// ---- synchrophasors -------------------------------------------------------------
+
+bool PedirCfgSincrofasores(LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return false;
+  const char* texto = "Pet.syncrophasors.CFG";
+  TextoEstado(-1, -1, texto);
+  TrazaComms(texto);
+  const bool r = GetDevicePideCfgSincrofasores(p_LD, SesionInt(p_LD));
+  BorraTextoEstado();
+  return r;
+}
+
+bool PedirDatosSincrofasores(LOGICAL_DEVICE* p_LD, int32_t n_trama) {
+  if (p_LD == nullptr) return false;
+  const char* texto = "Pet.syncrophasors.DATA";
+  TextoEstado(-1, -1, texto);
+  TrazaComms(texto);
+  const bool r = GetDevicePideDatosSincrofasores(p_LD, n_trama, SesionInt(p_LD));
+  BorraTextoEstado();
+  return r;
+}
+
+bool PedirSincrofasores(LOGICAL_DEVICE* p_LD, int32_t numero) {
+  if (!TieneNivelConsulta()) {
+    CompruebaPermiso(kNivelConsulta);
+    return false;
+  }
+  if (p_LD == nullptr) return false;
+  const std::string texto = "Pet.syncrophasors-" + std::to_string(numero);
+  TextoEstado(-1, -1, texto.c_str());
+  TrazaComms(texto.c_str());
+  const bool r = GetDeviceTieneCfgSincrofasores(numero, p_LD->clave_LD, SesionInt(p_LD));
+  BorraTextoEstado();
+  return r;
 }

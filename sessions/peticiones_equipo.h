@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "comms/oscilos_cp30.h"
+#include "comms/libCP30.h"
+#include "model/datos_tabulados.h"
 #include "model/nodos.h"
+#include "model/oscilos.h"
+#include "model/registros.h"
 
 struct LOGICAL_DEVICE;
 struct SESION_EXT;
@@ -75,3 +80,36 @@ bool PedirEcos(LOGICAL_DEVICE* p_LD, SESION_EXT* ses);
 // settings status texts depend on are read first.
 bool PedirEstado(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion);
 bool PedirRelacionesTransformacion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses);
+
+// ---- records and files ------------------------------------------------------
+// The records of the kind of that name the filter chooses, appended to the
+// caller's list. The device must be reachable; a failure shows the protocol
+// error.
+bool PedirSucesos(std::vector<SUCESO_REG>* sucesos, const char* tipo_registro, const PETICION_REGISTROS& filtro,
+                  LOGICAL_DEVICE* p_LD, SESION_EXT* ses);
+bool PedirFaltas(std::vector<FALTA_COM>* faltas, const char* tipo_registro, const PETICION_REGISTROS& filtro,
+                 LOGICAL_DEVICE* p_LD, SESION_EXT* ses);
+// bandas: the key chord that asks the history bands as well.
+bool PedirHistoricos(std::vector<HISTORICO_REG>* historicos, const char* tipo_registro,
+                     const PETICION_REGISTROS& filtro, LOGICAL_DEVICE* p_LD, SESION_EXT* ses, bool bandas);
+// The rows of the table, appended to the caller's rows.
+bool PedirDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD);
+// The device's oscillography records, appended to the caller's list.
+bool PedirInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre, LOGICAL_DEVICE* p_LD);
+// One record's files. The caller has checked the device can be reached. 0
+// arrived, 2 the device no longer holds it, 1 another failure (already
+// shown).
+int PedirOscilo(const INFO_OSC& info, const char* nombre, FICHEROS_OSCILO* oscilo, const uint8_t* peticion_xum,
+                int bytes_muestra, uint16_t frecuencia, LOGICAL_DEVICE* p_LD);
+// The device's language record; on success the device's language is known.
+bool PedirIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* p_LD);
+// The device's user curve into the device's curve fields.
+bool PedirCurva(LOGICAL_DEVICE* p_LD);
+
+// ---- synchrophasors (the caller has checked the device can be reached) -------
+bool PedirCfgSincrofasores(LOGICAL_DEVICE* p_LD);
+// One sample more on every channel; n_trama counts the caller's frames.
+bool PedirDatosSincrofasores(LOGICAL_DEVICE* p_LD, int32_t n_trama);
+// Whether the device holds the synchrophasor configuration of that number;
+// needs read level.
+bool PedirSincrofasores(LOGICAL_DEVICE* p_LD, int32_t numero);

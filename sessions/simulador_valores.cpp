@@ -12,6 +12,7 @@
 #include "core/avisos.h"
 #include "model/fechas.h"
 #include "model/lista_elementos.h"
+#include "model/logica_com.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/sesion_ext.h"
@@ -56,6 +57,95 @@ const char* AcronimoSinTabla(const char* nombre) {
   if (nombre == nullptr) return "";
   const char* barra = std::strchr(nombre, '\\');
   return (std::strncmp(nombre, "SG", 2) == 0 && barra != nullptr) ? barra + 1 : nombre;
+}
+
+void Pon16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFFu);
+  p[1] = static_cast<uint8_t>(v >> 8 & 0xFFu);
+}
+void Pon32(uint8_t* p, uint32_t v) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k) & 0xFFu);
+}
+
+// Digital inputs: the count, then for each logical input of the setting's
+// table a physical input drawn from 1 to the setting's maximum; the others 0.
+bool ValorEds(const ADIC_EDS* a, uint8_t* v, int32_t tam) {
+  if (a == nullptr || v == nullptr) return false;
+  const int32_t n = a->num_EDs_log_comms;
+  if (n < 0 || n > 0xFFFF || tam < n + 2) return false;
+  std::memset(v, 0, static_cast<std::size_t>(n + 2));
+  Pon16(v, static_cast<uint32_t>(n));
+  const int32_t claves = a->p_elem_log != nullptr ? a->num_EDs_log_real : 0;
+  for (int32_t entrada = 1; entrada <= n; ++entrada) {
+    bool es_clave = false;
+    for (int32_t k = 0; k < claves && !es_clave; ++k) es_clave = a->p_elem_log[k].num_log == entrada;
+    if (es_clave && a->num_EDs_fis >= 1) v[1 + entrada] = static_cast<uint8_t>(AleatorioEntre(1, a->num_EDs_fis));
+  }
+  return true;
+}
+
+// Output or LED records of 69 words: each list's count followed by as many
+// empty references; word 67 the output's own count, or the LED's flag.
+bool ValorSalidas(int32_t n_fis, int32_t n_or, int32_t n_and, bool es_led, int32_t tercera, uint8_t* v,
+                  int32_t tam) {
+  constexpr int32_t kPalabras = TAM_REG_SDS_LEDS / 4;
+  if (v == nullptr || n_fis < 0 || n_or < 0 || n_or > MAX_REFS_LISTA || n_and < 0 || n_and > MAX_REFS_LISTA ||
+      static_cast<int64_t>(n_fis) * TAM_REG_SDS_LEDS > tam) {
+    return false;
+  }
+  for (int32_t i = 0; i < n_fis; ++i) {
+    uint8_t* r = v + static_cast<std::size_t>(i) * TAM_REG_SDS_LEDS;
+    Pon32(r, static_cast<uint32_t>(n_or));
+    for (int32_t k = 1; k <= n_or; ++k) Pon32(r + 4 * k, 0xFFFFu);
+    Pon32(r + 4 * 33, static_cast<uint32_t>(n_and));
+    for (int32_t k = 34; k < 34 + n_and; ++k) Pon32(r + 4 * k, 0xFFFFu);
+    Pon32(r + 4 * 66, 0);
+    if (es_led) {
+      r[4 * 67] = 1;
+    } else {
+      Pon32(r + 4 * 67, static_cast<uint32_t>(tercera));
+    }
+    static_assert(kPalabras == 69);
+  }
+  return true;
+}
+
+// Output logic: output i's reference i (when among the first eight) drawn
+// from 0 to 7, its time i + 10. LED logic: no references, the memorised flag
+// i modulo 2, the time i + 20. Flags of references are always clear.
+bool ValorSdsLeds(const ADIC_SDSLEDS* a, uint8_t* v, int32_t tam) {
+  if (a == nullptr || v == nullptr || a->num_Sds_fis < 0 || a->num_Sds_fis > MAX_ELEMS_LOGICA ||
+      a->num_Leds_fis < 0 || a->num_Leds_fis > MAX_ELEMS_LOGICA ||
+      20 * a->num_Sds_fis + 12 * a->num_Leds_fis > tam) {
+    return false;
+  }
+  uint8_t* p = v;
+  for (int32_t i = 0; i < a->num_Sds_fis; ++i, p += 20) {
+    std::memset(p, 0, 20);
+    if (i < 8) p[i] = static_cast<uint8_t>(AleatorioEntre(0, 7));
+    Pon16(p + 18, static_cast<uint32_t>(i + 10));
+  }
+  for (int32_t i = 0; i < a->num_Leds_fis; ++i, p += 12) {
+    std::memset(p, 0, 12);
+    p[9] = i % 2 == 1 ? 0x80 : 0;
+    Pon16(p + 10, static_cast<uint32_t>(i + 20));
+  }
+  return true;
+}
+
+// Input logic: input i's reference i (when among the first four) drawn from
+// 0 to 7, every other word 0.
+bool ValorEds8Kve(const ADIC_EDS8KVE* a, uint8_t* v, int32_t tam) {
+  if (a == nullptr || v == nullptr || a->num_Eds8Kve_fis < 0 || a->num_Eds8Kve_fis > MAX_ELEMS_LOGICA ||
+      18 * a->num_Eds8Kve_fis > tam) {
+    return false;
+  }
+  for (int32_t i = 0; i < a->num_Eds8Kve_fis; ++i) {
+    uint8_t* p = v + 18 * i;
+    std::memset(p, 0, 18);
+    if (i < 4) Pon16(p + 2 * i, static_cast<uint32_t>(AleatorioEntre(0, 7)));
+  }
+  return true;
 }
 
 // The value of one setting; false when its type has none to make up.
@@ -116,6 +206,19 @@ bool ValorAjuste(const NODO_AJUSTE* a, uint8_t* v, int32_t tam) {
       return i.p_adic_int32 != nullptr &&
              Pon<int32_t>(v, tam, AleatorioEntrePaso(i.p_adic_int32->val_inf, i.p_adic_int32->val_sup,
                                                      i.p_adic_int32->incr));
+    case DEDS:
+      return ValorEds(i.p_adic_EDs, v, tam);
+    case DSDS:
+      return i.p_adic_SDs != nullptr && ValorSalidas(i.p_adic_SDs->num_SDs_fis, i.p_adic_SDs->num_SDs_B_OR,
+                                                     i.p_adic_SDs->num_SDs_B_AND, false, i.p_adic_SDs->otros[0],
+                                                     v, tam);
+    case DLEDS:
+      return i.p_adic_LEDs != nullptr && ValorSalidas(i.p_adic_LEDs->num_LEDs_fis, i.p_adic_LEDs->num_LEDs_B_OR,
+                                                      i.p_adic_LEDs->num_LEDs_B_AND, true, 0, v, tam);
+    case DSDSLEDS:
+      return ValorSdsLeds(i.p_adic_SdsLeds, v, tam);
+    case DEDS8KVE:
+      return ValorEds8Kve(i.p_adic_Eds8Kve, v, tam);
     case DDIR_IP:
     case DDIR_IP_ASCII:
     case DDIR_IP_MASK:

@@ -22,11 +22,15 @@
 #include "model/sesiones_ui.h"
 #include "model/valores_ajuste.h"
 #include "profiles/gestor_procome.h"
+#include "model/sincrofasores.h"
+#include "sessions/preguntas_dispositivo.h"
 #include "profiles/textos_error_p30.h"
 #include "protocol/Procome30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/ajustes_oscilo_puq.h"
 #include "sessions/peticiones_equipo.h"
+#include "protocol/ProtocoloP30.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -129,6 +133,26 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
     Orden("equipo 1 " + path);
   }
   void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  // LPDF7200 as a live session opens it, holding the records, files and
+  // synchrophasor configuration of the sample device, and these lines.
+  void ReleConRegistros(const std::string& lineas) {
+    std::string descripcion = "incluye " + kDatos + "/rele/LPDF7200.txt\n";
+    std::string sesion = prueba::LeeFichero(kDatos + "/rele/sesion_LPDF7200.txt");
+    // The profile line is the included file's: read again it would start
+    // the device afresh.
+    const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+    ASSERT_NE(sesion.find(linea_perfil), std::string::npos);
+    sesion.erase(sesion.find(linea_perfil), linea_perfil.size());
+    for (std::size_t p = sesion.find("../"); p != std::string::npos; p = sesion.find("../", p)) {
+      sesion.replace(p, 3, kDatos + "/");
+    }
+    descripcion += sesion + "\n" + lineas;
+    const std::string path = (dir() / "sesion_registros.txt").string();
+    prueba::EscribeFichero(path, descripcion);
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + path);
+  }
 
   // The sample installation, its placeholder port replaced by the relay's,
   // opened as the open dialog opens it; the device model, or none.
@@ -391,6 +415,188 @@ TEST_F(PeticionesEnVivo, StatusValuesNeedReadLevelAndArriveFromTheDevice) {
   ASSERT_FALSE(medidas.empty());
   for (const NODO_ESTADO* e : medidas) EXPECT_TRUE(e->recibido) << e->acro_est;
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+}
+
+// Every record, file and synchrophasor request of the views, on the sample
+// device: each reaches the relay and leaves what it answered in the caller's
+// lists or the device model.
+TEST_F(PeticionesEnVivo, RecordFileAndSynchrophasorRequestsFillTheListsAndTheModel) {
+  // Two oscillography records in the device's list of kind 123.
+  const std::string entrada1 = "07 01 80 48 77 14 0a 21 03 18 " + prueba::Hex(std::vector<uint8_t>(13, 0));
+  const std::string entrada2 = "09 00 00 50 77 14 0a 01 03 18 " + prueba::Hex(std::vector<uint8_t>(13, 0));
+  ASSERT_NO_FATAL_FAILURE(ReleConRegistros("lista_oscilos 123 02 " + entrada1 + " " + entrada2 + "\n"));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  SESION_EXT* ses = ventana_.ses;
+  const PETICION_REGISTROS todos{};
+
+  std::vector<SUCESO_REG> sucesos;
+  ASSERT_TRUE(PedirSucesos(&sucesos, "SUCESOS", todos, ld, ses)) << Cajas();
+  ASSERT_EQ(sucesos.size(), 4u);  // register 1 gives two events
+  EXPECT_EQ(sucesos[0].fecha.dia, 10);
+  EXPECT_EQ(sucesos[0].num_suc, 1);
+  EXPECT_EQ(Tipos(rele_->Registro()).front(), 72);
+
+  std::vector<FALTA_COM> faltas;
+  ASSERT_TRUE(PedirFaltas(&faltas, "FALTAS", todos, ld, ses)) << Cajas();
+  ASSERT_EQ(faltas.size(), 2u);
+  EXPECT_EQ(faltas[0].num_seniales, 9);
+
+  std::vector<HISTORICO_REG> historicos;
+  ASSERT_TRUE(PedirHistoricos(&historicos, "HISTORICOS_PPR0", todos, ld, ses, false)) << Cajas();
+  ASSERT_EQ(historicos.size(), 2u);
+  EXPECT_EQ(historicos[0].n_meds, 3);
+  EXPECT_FLOAT_EQ(historicos[0].meds[0].maximo, 402.0F);
+
+  ASSERT_NE(ld->p_datos_tabulados, nullptr);
+  std::vector<reg_y_selec> filas;
+  ASSERT_TRUE(PedirDatosTabulados(&ld->p_datos_tabulados[0], &filas, ld)) << Cajas();
+  ASSERT_EQ(filas.size(), 2u);
+  ASSERT_EQ(filas[1].r_DT.size(), 3u);
+
+  std::vector<INFO_OSC> oscilos;
+  ASSERT_TRUE(PedirInfoOscilos(&oscilos, "OSC_DESCRIPTOR", ld)) << Cajas();
+  ASSERT_EQ(oscilos.size(), 2u);
+  EXPECT_EQ(oscilos[0].numero, 0x107);
+  EXPECT_EQ(oscilos[1].numero, 9);
+  EXPECT_EQ(oscilos[0].estado, OSC_EN_EQUIPO);
+
+  uint8_t idioma[TAM_REGISTRO_IDIOMA] = {};
+  ASSERT_TRUE(PedirIdioma(idioma, ld)) << Cajas();
+  EXPECT_EQ(prueba::Hex(std::vector<uint8_t>(idioma, idioma + 6)), prueba::Hex({1, 0, 0, 'E', 's', 'p'}));
+  EXPECT_TRUE(ld->idioma_conocido);
+
+  // A user curve the program knows: taken without asking for its file.
+  ld->tipo_equipo = TIPO_HAZ;
+  std::vector<uint8_t> ident(26, 0);
+  const std::string curva = "CURVA_HAZ_01";
+  std::copy(curva.begin(), curva.end(), ident.begin());
+  ident[24] = 3;
+  Orden("fichero 1 13 " + prueba::Hex(ident));
+  TablaCurvasUsuario().Anade(curva.c_str(), "/curvas/CURVA_HAZ_01.crv", curva.c_str(), 0, 0, 0);
+  ASSERT_TRUE(PedirCurva(ld)) << Cajas();
+  TablaCurvasUsuario().Vacia();
+  EXPECT_TRUE(ld->hay_crv_actual);
+  EXPECT_STREQ(ld->curva_actual.identificador, "CURVA_HAZ_01");
+  EXPECT_STREQ(ld->curva_nueva.path, "/curvas/CURVA_HAZ_01.crv");
+
+  ASSERT_TRUE(PedirCfgSincrofasores(ld)) << Cajas();
+  EXPECT_EQ(ld->sf.cfs.FRAMESIZE, 114);
+  ASSERT_NE(ld->sf.p_sf, nullptr);
+  ASSERT_EQ(ld->sf.p_sf->size(), 5u);
+  ASSERT_TRUE(PedirDatosSincrofasores(ld, 0)) << Cajas();
+  ASSERT_TRUE(PedirDatosSincrofasores(ld, 1)) << Cajas();
+  for (const MAGNITUD_SF* m : *ld->sf.p_sf) EXPECT_EQ(m->p_muestras->size(), 2u) << m->c_m.nombre;
+
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+}
+
+// A record request the device refuses, or that finds the device silent,
+// shows why and leaves the caller's list as it was.
+TEST_F(PeticionesEnVivo, FailedRecordRequestsShowWhyAndLeaveTheListAlone) {
+  ASSERT_NO_FATAL_FAILURE(ReleConRegistros(""));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ventana_.ses->p_ses_int->datos_com.t_mensaje_red = 50;
+  const PETICION_REGISTROS todos{};
+  std::vector<SUCESO_REG> sucesos(1);
+
+  Orden("rechaza 1 72 21");
+  EXPECT_FALSE(PedirSucesos(&sucesos, "SUCESOS", todos, ld, ventana_.ses));
+  EXPECT_EQ(sucesos.size(), 1u);
+  EXPECT_EQ(TextosCajas().size(), 1u) << Cajas();
+  host().Clear();
+
+  Orden("silencio 100000");
+  EXPECT_FALSE(PedirSucesos(&sucesos, "SUCESOS", todos, ld, ventana_.ses));
+  EXPECT_EQ(sucesos.size(), 1u);
+  EXPECT_EQ(ld->status_comms, COMMS_MAL);
+  const std::vector<std::string> cajas = TextosCajas();
+  EXPECT_NE(std::find(cajas.begin(), cajas.end(), "El equipo no responde"), cajas.end()) << Cajas();
+}
+
+// A whole PUQ-kind record the device keeps: 200 blocks, 1600 samples.
+std::vector<uint8_t> RegistroPUQ() {
+  std::vector<uint8_t> b(34 + 200 * 66, 0);
+  auto pon16 = [&](std::size_t en, uint32_t v) {
+    b[en] = static_cast<uint8_t>(v);
+    b[en + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  const uint8_t fecha[] = {24, 3, 1, 0, 0, 0};
+  std::copy(std::begin(fecha), std::end(fecha), b.begin());
+  std::copy(std::begin(fecha), std::end(fecha), b.begin() + 26);
+  pon16(6, 10);
+  for (auto [en, v] : {std::pair<std::size_t, float>{8, 50.0f}, {12, 400.0f}, {16, 50.0f}}) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    pon16(en, bits & 0xFFFFu);
+    pon16(en + 2, bits >> 16);
+  }
+  pon16(20, 100);
+  pon16(22, 50);
+  pon16(24, 1600);
+  pon16(32, 200);
+  return b;
+}
+
+// A PUQ device whose model holds no rated current yet: converting its record
+// reads its settings from the device first and scales by the rated current
+// read, here the 1 A one.
+TEST_F(PeticionesEnVivo, PuqRecordReadsTheRatedCurrentFromTheDeviceFirst) {
+  TablaPerfiles().Anade("PUQ50000********", (kPerfiles + "PUQ50000.prp").c_str(), "PUQ50000", 200, 0, 0);
+  TablaConfiguraciones().Anade("CFG_PUQ50000_1.10_7", (kDatos + "/configs/CFG_PUQ50000.cfp").c_str(),
+                               "CFG_PUQ50000_1.10_7", 0, 0, 0);
+  // The relay keeps the record the conversion will ask for.
+  std::string descripcion = prueba::LeeFichero(kDatos + "/rele/sesion_PUQ50000.txt");
+  for (std::size_t p = descripcion.find("../"); p != std::string::npos; p = descripcion.find("../", p)) {
+    descripcion.replace(p, 3, kDatos + "/");
+  }
+  const std::string path = (dir() / "sesion_PUQ50000.txt").string();
+  prueba::EscribeFichero(path, descripcion + "\noscilo_puq - " + prueba::Hex(RegistroPUQ()) + "\n");
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+  ASSERT_TRUE(rele_->Listo());
+  Orden("equipo 1 " + path);
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_PUQ);
+  ASSERT_EQ(ld->n_tablas, 1);
+  NODO_AJUSTE* nominal = BuscaAjustePorAcronimo("IAJSNOMINAL_IABC", ld->p_grp_ajs);
+  ASSERT_NE(nominal, nullptr);
+  ASSERT_EQ(nominal->bits_valor_rele & 1u, 0u);
+
+  // The device's rated current becomes 1 A; its record waits to be asked.
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  char acro[] = "IAJSNOMINAL_IABC";
+  char* nombres[] = {acro};
+  uint8_t uno[4] = {0x00, 0x00, 0x80, 0x3F};
+  uint8_t* valores[] = {uno};
+  const int32_t tams[] = {4};
+  uint8_t recibidos[1] = {0};
+  ASSERT_TRUE(EnviaAjustesP30(ses, ses->p_equipos->front(), 1, nombres, valores, tams, recibidos, nullptr));
+  rele_->Registro();
+
+  InstalaAjustesOsciloPUQ();
+  INFO_OSC info{};
+  info.fecha.anio = 2024;
+  info.fecha.mes = 3;
+  info.fecha.dia = 1;
+  info.fecha_disparo = info.fecha;
+  info.disparo_valido = 1;
+  info.num_analogicos = 4;
+  info.num_digitales = 16;
+  info.numero = 1;
+  FICHEROS_OSCILO ficheros;
+  const int r = PedirOscilo(info, "OSC_PUQ", &ficheros, nullptr, 0, 50, ld);
+  CProtocoloP30::FijaFuenteAjustesOsciloPUQ(nullptr);
+  ASSERT_EQ(r, 0) << Cajas();
+  const std::string hdr(ficheros.hdr.begin(), ficheros.hdr.end());
+  EXPECT_NE(hdr.find("Self Powered Relay / 1A"), std::string::npos) << hdr;
+  EXPECT_NE(nominal->bits_valor_rele & 1u, 0u) << "the settings were stored in the model";
+  // The settings were asked of the device along with the record.
+  const std::vector<int> tipos = Tipos(rele_->Registro());
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 67), tipos.end());
+  EXPECT_NE(std::find(tipos.begin(), tipos.end(), 179), tipos.end());
 }
 
 TEST(PreparaPedirEco, LogicCommandWithoutEchoesIsAskedAsVacante) {

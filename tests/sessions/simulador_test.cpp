@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/logica_com.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/tipos.h"
@@ -105,6 +106,115 @@ TEST_F(Simulador, SettingsAreMadeUpByTypeWithinTheirLimits) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(v, std::vector<uint8_t>(4, 0xEE));
   EXPECT_FALSE(Cajas().empty());
+}
+
+// The logic settings in their device form, each into a slot of its size
+// filled with 0xEE: what the made-up value leaves alone stays 0xEE.
+TEST_F(Simulador, LogicSettingsAreMadeUpInTheirDeviceForm) {
+  NODO_AJUSTE* eds = prueba::Ajuste(ld_, ld_->p_grp_ajs, "IAJSEDS", DEDS, false);
+  ADIC_EDS* a_eds = eds->inf_adic.p_adic_EDs = NuevoRegistro<ADIC_EDS>();
+  a_eds->num_EDs_log_comms = 4;
+  a_eds->num_EDs_fis = 3;
+  a_eds->p_elem_log = NuevoRegistro<ELEM_LOG_ED>(2);
+  a_eds->num_EDs_log_real = 2;
+  a_eds->p_elem_log[0].num_log = 1;
+  a_eds->p_elem_log[1].num_log = 3;
+  NODO_AJUSTE* sds = prueba::Ajuste(ld_, ld_->p_grp_ajs, "IAJSSDS", DSDS, true);
+  ADIC_SDS* a_sds = sds->inf_adic.p_adic_SDs = NuevoRegistro<ADIC_SDS>();
+  a_sds->num_SDs_fis = 2;
+  a_sds->num_SDs_B_OR = 3;
+  a_sds->num_SDs_B_AND = 1;
+  a_sds->otros[0] = 7;
+  NODO_AJUSTE* leds = prueba::Ajuste(ld_, ld_->p_grp_ajs, "IAJSLEDS", DLEDS, true);
+  ADIC_LEDS* a_leds = leds->inf_adic.p_adic_LEDs = NuevoRegistro<ADIC_LEDS>();
+  a_leds->num_LEDs_fis = 1;
+  a_leds->num_LEDs_B_OR = 2;
+  a_leds->num_LEDs_B_AND = 2;
+  NODO_AJUSTE* sdsleds = prueba::Ajuste(ld_, ld_->p_grp_ajs, "IAJSSDSLEDS", DSDSLEDS, false);
+  ADIC_SDSLEDS* a_sl = sdsleds->inf_adic.p_adic_SdsLeds = NuevoRegistro<ADIC_SDSLEDS>();
+  a_sl->num_Sds_fis = 2;
+  a_sl->num_Leds_fis = 2;
+  NODO_AJUSTE* kve = prueba::Ajuste(ld_, ld_->p_grp_ajs, "IAJSEDS8", DEDS8KVE, false);
+  ADIC_EDS8KVE* a_kve = kve->inf_adic.p_adic_Eds8Kve = NuevoRegistro<ADIC_EDS8KVE>();
+  a_kve->num_Eds8Kve_fis = 5;
+
+  auto lee = [&](const char* nombre, int32_t tam, uint8_t* recibido) {
+    std::vector<uint8_t> v(static_cast<std::size_t>(tam), 0xEE);
+    char n[64];
+    std::snprintf(n, sizeof n, "%s", nombre);
+    char* nombres[] = {n};
+    uint8_t* valores[] = {v.data()};
+    *recibido = 0;
+    EXPECT_TRUE(GetDeviceLeerValorAjustesSimula(1, nombres, valores, &tam, recibido, ld_));
+    return v;
+  };
+  auto palabra = [](const std::vector<uint8_t>& v, std::size_t registro, std::size_t k) {
+    uint32_t w = 0;
+    std::memcpy(&w, v.data() + registro * TAM_REG_SDS_LEDS + 4 * k, 4);
+    return w;
+  };
+  uint8_t r = 0;
+  for (int vez = 0; vez < 20; ++vez) {
+    // The count, then a physical input for logical inputs 1 and 3 only.
+    std::vector<uint8_t> v = lee("IAJSEDS", 6, &r);
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(v[0] | v[1] << 8, 4);
+    EXPECT_TRUE(v[2] >= 1 && v[2] <= 3 && v[3] == 0 && v[4] >= 1 && v[4] <= 3 && v[5] == 0) << prueba::Hex(v);
+
+    v = lee("IAJSSDSLEDS", 64, &r);
+    ASSERT_EQ(r, 1);
+    for (int i = 0; i < 2; ++i) {
+      const uint8_t* o = v.data() + 20 * i;
+      for (int k = 0; k < 16; ++k) EXPECT_TRUE(k == i ? o[k] <= 7 : o[k] == 0) << i << " " << k;
+      EXPECT_EQ(o[16] | o[17] << 8, 0);
+      EXPECT_EQ(o[18] | o[19] << 8, i + 10);
+      const uint8_t* l = v.data() + 40 + 12 * i;
+      EXPECT_EQ(std::vector<uint8_t>(l, l + 9), std::vector<uint8_t>(9, 0));
+      EXPECT_EQ(l[9], i == 1 ? 0x80 : 0);
+      EXPECT_EQ(l[10] | l[11] << 8, i + 20);
+    }
+
+    v = lee("IAJSEDS8", 90, &r);
+    ASSERT_EQ(r, 1);
+    for (int i = 0; i < 5; ++i) {
+      for (int k = 0; k < 9; ++k) {
+        const int w = v[18 * i + 2 * k] | v[18 * i + 2 * k + 1] << 8;
+        EXPECT_TRUE(k == i && i < 4 ? w <= 7 : w == 0) << i << " " << k;
+      }
+    }
+  }
+
+  // Each output: both lists' counts with as many empty references, the
+  // rest of a list as it was, word 66 zero and word 67 the third count.
+  std::vector<uint8_t> v = lee("SG1\\IAJSSDS", MAX_REGS_SDS * TAM_REG_SDS_LEDS, &r);
+  ASSERT_EQ(r, 1);
+  for (std::size_t o = 0; o < 2; ++o) {
+    EXPECT_EQ(palabra(v, o, 0), 3u);
+    for (std::size_t k = 1; k <= 3; ++k) EXPECT_EQ(palabra(v, o, k), 0xFFFFu);
+    EXPECT_EQ(palabra(v, o, 4), 0xEEEEEEEEu);
+    EXPECT_EQ(palabra(v, o, 33), 1u);
+    EXPECT_EQ(palabra(v, o, 34), 0xFFFFu);
+    EXPECT_EQ(palabra(v, o, 35), 0xEEEEEEEEu);
+    EXPECT_EQ(palabra(v, o, 66), 0u);
+    EXPECT_EQ(palabra(v, o, 67), 7u);
+  }
+  EXPECT_EQ(palabra(v, 2, 0), 0xEEEEEEEEu) << "only the setting's outputs";
+  // A LED: its flag byte set, the word's other bytes as they were.
+  v = lee("SG0\\IAJSLEDS", MAX_REGS_LEDS * TAM_REG_SDS_LEDS, &r);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(palabra(v, 0, 0), 2u);
+  EXPECT_EQ(palabra(v, 0, 33), 2u);
+  EXPECT_EQ(palabra(v, 0, 67), 0xEEEEEE01u);
+  EXPECT_EQ(palabra(v, 1, 0), 0xEEEEEEEEu);
+
+  // A slot too small for the setting's records gets nothing.
+  for (const auto& [nombre, tam] : std::vector<std::pair<const char*, int32_t>>{
+           {"IAJSEDS", 5}, {"IAJSSDSLEDS", 63}, {"IAJSEDS8", 89}, {"SG0\\IAJSSDS", TAM_REG_SDS_LEDS}}) {
+    v = lee(nombre, tam, &r);
+    EXPECT_EQ(r, 0) << nombre;
+    EXPECT_EQ(v, std::vector<uint8_t>(static_cast<std::size_t>(tam), 0xEE)) << nombre;
+  }
+  EXPECT_TRUE(Cajas().empty());
 }
 
 // Unknown states take turns: the sine, then the cosine of the same angle
