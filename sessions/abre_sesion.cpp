@@ -128,7 +128,9 @@ RESULTADO_FILTRO CambiaFiltroModelos(FILTRO_MODELOS* estado, const std::string& 
   const std::string& ultimo = estado->ultimo;
   const std::size_t l = estado->completado;
   // Taking back characters a completion put in must not put them in again.
-  const bool acorta = l != 0 && r.texto.size() < l && ultimo.size() >= l && ultimo.find(r.texto) != std::string::npos;
+  const bool dentro = ultimo.find(r.texto) != std::string::npos;
+  const bool acorta = l != 0 && dentro &&
+                      ((r.texto.size() < l && ultimo.size() >= l) || r.texto.size() <= ultimo.size());
   if (!acorta) {
     estado->completado = 0;
     bool completa = false;
