@@ -218,8 +218,12 @@ void CDlgCfgEmu::PonTextoDireccion(int direccion) {
   QListWidgetItem* item = direcciones_->item(direccion);
   const int valor = item->data(kRolValor).toInt();
   QString texto = QString::number(direccion);
-  if (valor >= 0 && valor != SIN_MODELO_LISTA && static_cast<std::size_t>(valor) < modelos_.size()) {
-    texto += QStringLiteral(" - ") + DeUtf8(modelos_[static_cast<std::size_t>(valor)].nombre);
+  // The address holds the catalogue index; the list may show only part of it.
+  for (const MODELO_EMULACION& m : modelos_) {
+    if (valor != SIN_MODELO_LISTA && m.indice == valor) {
+      texto += QStringLiteral(" - ") + DeUtf8(m.nombre);
+      break;
+    }
   }
   item->setText(texto);
 }
@@ -228,7 +232,7 @@ void CDlgCfgEmu::OnAsigna() {
   const MODELO_EMULACION* m = ModeloSeleccionado();
   const int d = direcciones_->currentRow();
   if (m == nullptr || d < 0 || !ModeloAsignable(version_programa_, m->version_minima)) return;
-  direcciones_->item(d)->setData(kRolValor, modelos_lista_->currentItem()->data(kRolValor));
+  direcciones_->item(d)->setData(kRolValor, m->indice);
   PonTextoDireccion(d);
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -423,13 +422,7 @@ CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* 
 
 void CElec_SbsDlg::OnCambioSeleccion(const QString& path) {
   valor_path_->setText(path);
-  std::string texto;
-  QFile f(path);
-  if (!path.isEmpty() && f.open(QIODevice::ReadOnly)) {
-    // The preview is for reading; a large file is shown in part.
-    const QByteArray bytes = f.read(1 << 20);
-    texto = VistaPreviaSbs(bytes.toStdString());
-  }
+  const std::string texto = path.isEmpty() ? std::string() : VistaPreviaSbs(TextoVistaPrevia(path.toStdString()));
   vista_previa_->setPlainText(QString::fromStdString(texto));
   vista_previa_->verticalScrollBar()->setValue(0);
 }

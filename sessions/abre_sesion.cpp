@@ -4,10 +4,9 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/TraceMaker.h"
+#include "core/comunes_ficheros.h"
 #include "core/avisos.h"
 #include "core/globales.h"
 #include "core/texto_bits.h"
@@ -186,11 +185,17 @@ void AsignacionDeLista(const std::vector<int32_t>& valores, int32_t indices[kNum
   }
 }
 
+std::string TextoVistaPrevia(const std::string& path) {
+  std::error_code ec;
+  const auto tam = std::filesystem::file_size(path, ec);
+  if (ec || tam > kMaxVistaPrevia) return {};
+  return LeeFichero(path.c_str());
+}
+
 CFG_SESION LeeCfgSesion(const std::string& path) {
   CFG_SESION c;
   c.listo = LeeFicheroSbs(&c.sbs, path);
-  std::ifstream f(path, std::ios::binary);
-  if (f) c.contenido.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  c.contenido = TextoVistaPrevia(path);
   return c;
 }
 

@@ -84,6 +84,10 @@ struct CFG_SESION {
   std::string contenido;  // the whole file, for the preview
 };
 CFG_SESION LeeCfgSesion(const std::string& path);
+// The text of an installation file for a preview, in UTF-8; empty when it
+// cannot be read or is larger than an installation ever is.
+constexpr std::uintmax_t kMaxVistaPrevia = 1 << 20;
+std::string TextoVistaPrevia(const std::string& path);
 // The chosen addresses into the mask (256 bits, cleared first). False,
 // with nothing written, when a PROCOME30 installation has more than one
 // chosen: it takes a single address.
