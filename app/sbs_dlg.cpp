@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/cfg_sesion_dlg.h"
@@ -119,7 +119,13 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   for (const std::string& p : puertos) puerto->addItem(QString::fromStdString(p));
   puerto->setCurrentIndex(puerto->findText(QString::fromUtf8(d.nombre_puerto)));
   f_serie->addRow(Tr("Puerto"), puerto);
-  principal->addWidget(serie);
+  auto* columnas = new QHBoxLayout();
+  auto* izquierda = new QVBoxLayout();
+  auto* derecha = new QVBoxLayout();
+  columnas->addLayout(izquierda);
+  columnas->addLayout(derecha);
+  principal->addLayout(columnas);
+  izquierda->addWidget(serie);
 
   auto* velocidades = new QGroupBox(Tr("Velocidad y parámetros asociados"), this);
   auto* f_vel = new QFormLayout(velocidades);
@@ -140,7 +146,8 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
                                                  {IDC_T_ENTRE_REINTENTOS_SBS, "T. entre reintentos (ms)"},
                                                  {IDC_N_REINTENTOS_SBS, "Reintentos"}};
   for (const auto& [id, etiqueta] : tiempos) f_vel->addRow(Tr(etiqueta), EditNumero(this, id));
-  principal->addWidget(velocidades);
+  izquierda->addWidget(velocidades);
+  izquierda->addStretch(1);
 
   auto* rtc = new QGroupBox(QStringLiteral("RTC"), this);
   auto* f_rtc = new QFormLayout(rtc);
@@ -155,7 +162,7 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   linea->setCurrentIndex(linea->findData(static_cast<uint>(d.id_linea_tapi)));
   f_rtc->addRow(Tr("Teléfono"), telefono);
   f_rtc->addRow(Tr("Línea"), linea);
-  principal->addWidget(rtc);
+  derecha->addWidget(rtc);
 
   auto* red = new QGroupBox(QStringLiteral("RED"), this);
   auto* f_red = new QFormLayout(red);
@@ -170,7 +177,8 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   f_red->addRow(Tr("Puerto TCP"), EditNumero(this, IDC_PUERTO_TCP_SBS));
   f_red->addRow(Tr("T. mensaje (ms)"), EditNumero(this, IDC_T_MENSAJE_RED_SBS));
   f_red->addRow(Tr("T. negociación (ms)"), EditNumero(this, IDC_T_NEGOCIACION_SBS));
-  principal->addWidget(red);
+  derecha->addWidget(red);
+  derecha->addStretch(1);
 
   auto* botones = new QHBoxLayout();
   const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);
@@ -368,22 +376,16 @@ void CEdit_SbsDlg::paintEvent(QPaintEvent* evento) {
 CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* padre)
     : QFileDialog(padre, Tr("Instalaciones"), QString::fromStdString(carpeta)), resultado_(resultado) {
   *resultado_ = ELEC_SBS_CANCELAR;
-  setOption(QFileDialog::DontUseNativeDialog, true);
+  TraduceDialogoFichero(this, true);
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::AnyFile);  // a new name makes a new installation
-  setNameFilters(FiltrosQt("Instalaciones(*.sbs)|*.sbs||"));
+  std::string filtro = "Instalaciones(*.sbs)|*.sbs||";
+  std::replace(filtro.begin(), filtro.end(), '|', '\0');
+  setNameFilters(FiltrosQt(filtro));
   setWindowIcon(IconoRecurso(IDI_APLICACION));
   setLabelText(QFileDialog::Accept, Tr("Editar"));
-  setLabelText(QFileDialog::Reject, Tr("Cancelar"));
-  setLabelText(QFileDialog::LookIn, Tr("Buscar en:"));
-  setLabelText(QFileDialog::FileName, Tr("Nombre:"));
-  setLabelText(QFileDialog::FileType, Tr("Tipo:"));
 
-  if (auto* caja = findChild<QDialogButtonBox*>()) {
-    comunicar_ = caja->addButton(Tr("Comunicar"), QDialogButtonBox::ActionRole);
-  } else {
-    comunicar_ = new QPushButton(Tr("Comunicar"), this);
-  }
+  comunicar_ = new QPushButton(Tr("Comunicar"), this);
   PonIdControl(comunicar_, IDC_COMUNICAR_SBS);
   comunicar_->setAutoDefault(false);
 
@@ -409,8 +411,11 @@ CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* 
   vista_previa_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   vista_previa_->setMinimumHeight(160);
   g->addWidget(vista_previa_, 2, 0, 1, 2);
+  // "Comunicar" goes below Cancel, the path and preview below the list.
   if (auto* rejilla = qobject_cast<QGridLayout*>(layout())) {
-    rejilla->addWidget(abajo, rejilla->rowCount(), 0, 1, rejilla->columnCount());
+    const int columnas = rejilla->columnCount();
+    rejilla->addWidget(comunicar_, rejilla->rowCount(), columnas - 1);
+    rejilla->addWidget(abajo, rejilla->rowCount(), 0, 1, columnas);
   }
   resize(720, 620);
 

@@ -184,6 +184,9 @@ TEST_F(SbsQt, ChooserPreviewsAndCommunicatesOnTheSbsOfATypedName) {
   int resultado = 0;
   CElec_SbsDlg elec(&resultado, dir().string(), nullptr);
   EXPECT_EQ(resultado, ELEC_SBS_CANCELAR);
+  ASSERT_EQ(elec.nameFilters().size(), 1);
+  EXPECT_TRUE(elec.nameFilters()[0].contains(QStringLiteral("(*.sbs)")));
+  EXPECT_TRUE(elec.testOption(QFileDialog::DontUseNativeDialog));
   elec.OnCambioSeleccion(QString::fromStdString(Path("sur.sbs")));
   EXPECT_EQ(elec.ValorPath()->text().toStdString(), Path("sur.sbs"));
   EXPECT_TRUE(elec.VistaPrevia()->toPlainText().contains(QStringLiteral("Sur, barra 2")));
