@@ -118,9 +118,9 @@ CDlgCfgEmu::CDlgCfgEmu(QWidget* padre, int32_t indices[kNumDireccionesSimuladas]
   principal->addLayout(rejilla, 1);
 
   auto* detalles = new QGridLayout();
-  const std::pair<int, const char*> etiquetas[] = {{1028, "Ident.:"},         {1125, "Ver.:"},
-                                                   {1029, "Setara mínimo:"}, {1027, "Path:"},
-                                                   {1030, "Setara versión:"}};
+  const std::pair<int, const char*> etiquetas[] = {
+      {1028, TEXTO_ENTORNO("Ident.:")}, {1125, TEXTO_ENTORNO("Ver.:")}, {1029, TEXTO_ENTORNO("Setara mínimo:")},
+      {1027, TEXTO_ENTORNO("Path:")},   {1030, TEXTO_ENTORNO("Setara versión:")}};
   const int valores[] = {IDC_IDENT_EMU, IDC_VER_EMU, IDC_VERSION_MINIMA_EMU, IDC_PATH_EMU, IDC_VERSION_PROGRAMA_EMU};
   for (int i = 0; i < 5; ++i) {
     detalles->addWidget(Etiqueta(this, etiquetas[i].first, QString::fromUtf8(etiquetas[i].second)), i, 0);

@@ -141,10 +141,11 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   f_vel->addRow(Tr("Bits de stop"), stop);
   f_vel->addRow(Tr("Paridad"), paridad);
   f_vel->addRow(Tr("Valores por defecto"), defecto);
-  const std::pair<int, const char*> tiempos[] = {{IDC_T_PRIMER_CARACTER_SBS, "T. primer carácter (ms)"},
-                                                 {IDC_T_MENSAJE_SBS, "T. mensaje (ms)"},
-                                                 {IDC_T_ENTRE_REINTENTOS_SBS, "T. entre reintentos (ms)"},
-                                                 {IDC_N_REINTENTOS_SBS, "Reintentos"}};
+  const std::pair<int, const char*> tiempos[] = {
+      {IDC_T_PRIMER_CARACTER_SBS, TEXTO_ENTORNO("T. primer carácter (ms)")},
+      {IDC_T_MENSAJE_SBS, TEXTO_ENTORNO("T. mensaje (ms)")},
+      {IDC_T_ENTRE_REINTENTOS_SBS, TEXTO_ENTORNO("T. entre reintentos (ms)")},
+      {IDC_N_REINTENTOS_SBS, TEXTO_ENTORNO("Reintentos")}};
   for (const auto& [id, etiqueta] : tiempos) f_vel->addRow(Tr(etiqueta), EditNumero(this, id));
   izquierda->addWidget(velocidades);
   izquierda->addStretch(1);

@@ -167,10 +167,15 @@ TEST_F(CfgSesion, Procome30TakesOneAddressOtherwiseEveryChosenOne) {
 class VentanaNombres : public platform::Window {
  public:
   platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
-    if (id == WM_SESION_CREADA) nombres.emplace_back(reinterpret_cast<SESION_EXT*>(w)->nombre_creacion);
+    if (id == WM_SESION_CREADA) {
+      auto* p_ses = reinterpret_cast<SESION_EXT*>(w);
+      nombres.emplace_back(p_ses->nombre_creacion);
+      sesiones.push_back(p_ses);
+    }
     return 0;
   }
   std::vector<std::string> nombres;
+  std::vector<SESION_EXT*> sesiones;
 };
 
 class AbreSesiones : public prueba::PruebaGestorEnVivo {
@@ -184,6 +189,7 @@ class AbreSesiones : public prueba::PruebaGestorEnVivo {
     RegistraVentanaNotificaciones(ventana_.Create());
   }
   void TearDown() override {
+    for (SESION_EXT* p_ses : ventana_.sesiones) EliminaSesion(p_ses);
     ventana_.Destroy();
     prueba::LimpiaGestorSesiones();
     rele_.reset();
