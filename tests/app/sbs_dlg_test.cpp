@@ -207,4 +207,35 @@ TEST_F(SbsQt, ChooserPreviewsAndCommunicatesOnTheSbsOfATypedName) {
   EXPECT_EQ(resultado, ELEC_SBS_CANCELAR);
 }
 
+TEST_F(SbsQt, InstallationsCommandEditsANewFileAndComesBackToTheChooser) {
+  const std::string path = Path("creada.sbs");
+  std::vector<std::string> vistos;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+    if (elec == nullptr) return;
+    vistos.push_back("chooser");
+    elec->selectFile(QString::fromStdString(Path("creada.txt")));
+    prueba::AlAbrirModal([&](QWidget* w2) {
+      auto* edit = dynamic_cast<CEdit_SbsDlg*>(w2);
+      if (edit == nullptr) return;
+      vistos.push_back(edit->windowTitle().toStdString());
+      edit->Edit(IDC_TEXTO_SBS)->setText(QStringLiteral("Creada"));
+      prueba::AlAbrirModal([&](QWidget* w3) {
+        if (auto* otra = dynamic_cast<CElec_SbsDlg*>(w3)) {
+          vistos.push_back("chooser");
+          otra->reject();
+        }
+      });
+      edit->OnOK();
+    });
+    elec->accept();
+  });
+  ComandoInstalaciones(nullptr);
+  EXPECT_EQ(vistos, (std::vector<std::string>{"chooser", "Crear Subestación", "chooser"}));
+  INSTALACION_SBS leida;
+  ASSERT_TRUE(LeeFicheroSbs(&leida, path));
+  EXPECT_STREQ(leida.texto_subestacion, "Creada");
+  EXPECT_EQ(leida.datos_com.tipo_de_Comunicacion, COM_RS232);
+}
+
 }  // namespace
