@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and takes pictures of its login and users dialogs, the
-# configuration save dialog and the configuration choice (dialog 273) on a
+# configuration save dialog, the configuration choice (dialog 273), the
+# installation chooser and editor and the session-open dialogs on a
 # virtual X server, as a user would see them, in Spanish and in English:
 # build/capturas/*.png. Every run starts from a fresh set of the program's
 # folders, so the users are the shipped ones.

@@ -1,6 +1,7 @@
 // Takes pictures of the login dialog, the users dialog, the dialog that
 // saves a device's configuration, the choice of a configuration for a
-// simulated device and the crash report dialog as the program shows them,
+// simulated device, the installation chooser and editor, the session-open
+// dialogs and the crash report dialog as the program shows them,
 // for the documentation and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
@@ -8,24 +9,31 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <tuple>
 
 #include "app/arranque.h"
+#include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/host_qt.h"
 #include "app/informe_fallo_dlg.h"
 #include "app/recursos.h"
+#include "app/sbs_dlg.h"
 #include "app/usuarios_dlg.h"
+#include "core/InfoVersion.h"
 #include "core/globales.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "profiles/carpetas_perfiles.h"
 
 namespace {
 
@@ -151,6 +159,47 @@ int main(int argc, char** argv) {
     std::string elegida;
     CElecCfpCptDlg elige(nullptr, eleccion, &elegida);
     todo &= Captura(&elige, salida + "/eleccion_configuracion_" + sufijo + ".png");
+
+    // An installation in the installations folder, chosen, edited and opened.
+    const std::string sbs_path = (std::filesystem::path(servicios.cfg->GetPathSbs()) / "subestacion_norte.sbs").string();
+    INSTALACION_SBS sbs;
+    PonValoresPorDefectoSbs(&sbs);
+    std::snprintf(sbs.texto_subestacion, sizeof sbs.texto_subestacion, "%s", "Subestación Norte, posición 3");
+    EscribeFicheroSbs(&sbs, sbs_path);
+    int resultado = 0;
+    CElec_SbsDlg elec(&resultado, servicios.cfg->GetPathSbs(), nullptr);
+    elec.selectFile(QString::fromStdString(sbs_path));
+    elec.OnCambioSeleccion(QString::fromStdString(sbs_path));
+    todo &= Captura(&elec, salida + "/instalaciones_" + sufijo + ".png");
+    const std::vector<LineaModem> lineas{{1234, "Modem USB (COM3)"}};
+    INSTALACION_SBS editada;
+    LeeFicheroSbs(&editada, sbs_path);
+    CEdit_SbsDlg edita(nullptr, &editada, sbs_path, false, lineas);
+    todo &= Captura(&edita, salida + "/editar_instalacion_" + sufijo + ".png");
+    INSTALACION_SBS tls = editada;
+    tls.datos_com.tipo_de_Comunicacion = COM_LAN_TLS;
+    tls.datos_com.direccion_ip = 0xC0A8010A;
+    tls.datos_com.puerto_tcp = 2404;
+    tls.datos_com.t_mensaje_red = 5000;
+    tls.datos_com.t_negociacion = 1000;
+    CEdit_SbsDlg edita_tls(nullptr, &tls, sbs_path, true, lineas);
+    todo &= Captura(&edita_tls, salida + "/editar_instalacion_tls_" + sufijo + ".png");
+
+    uint8_t mascara[32] = {};
+    int direccion = -1;
+    bool hilos = false, listo = false;
+    CDlgCfgSes comunicar(nullptr, sbs_path, mascara, &direccion, &hilos, &listo);
+    todo &= Captura(&comunicar, salida + "/comunicar_" + sufijo + ".png");
+
+    int32_t indices[kNumDireccionesSimuladas];
+    if (TablaPerfiles().Numero() == 0) InicPerfilesProcome();
+    CDlgCfgEmu emular(nullptr, indices, &listo, ModelosEmulacion(nullptr), VersionPrograma());
+    emular.Direcciones()->setCurrentRow(1);
+    emular.OnAsigna();
+    emular.Modelos()->setCurrentRow(std::min(2, emular.Modelos()->count() - 1));
+    emular.Direcciones()->setCurrentRow(2);
+    emular.OnAsigna();
+    todo &= Captura(&emular, salida + "/emular_" + sufijo + ".png");
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");

@@ -401,6 +401,10 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/traduce.cpp", "texto.toUtf8().constData()"},
     {"app/usuarios_dlg.cpp", "texto"},
     {"app/eleccion_cfg_dlg.cpp", "texto"},
+    {"app/sbs_dlg.cpp", "texto"},
+    {"app/sbs_dlg.cpp", "o.texto"},
+    {"app/sbs_dlg.cpp", "etiqueta"},
+    {"app/sbs_dlg.cpp", "r.mensaje.c_str()"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
     {"comms/instalacion_sbs.cpp", "clave"},

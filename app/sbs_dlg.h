@@ -1,0 +1,111 @@
+#pragma once
+// The installation dialogs: the chooser of ".sbs" files, a file-open dialog
+// with a preview and a "Comunicar" button, and the editor (dialog 108); and
+// the main window's installations command that runs them in turn.
+
+#include <QDialog>
+#include <QFileDialog>
+
+#include <string>
+#include <vector>
+
+#include "comms/dialogos_sbs.h"
+#include "comms/tapi_funs.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+constexpr int IDD_EDIT_SBS = 108;
+constexpr int IDC_TEXTO_SBS = 1017;
+constexpr int IDC_PATH_SBS = 1019;
+constexpr int IDC_PROTOCOLO_SBS = 1061;
+constexpr int IDC_TIPO_SBS = 1062;
+constexpr int IDC_PUERTO_SBS = 1063;
+constexpr int IDC_DEFECTO_SBS = 1065;
+constexpr int IDC_BITS_DATOS_SBS = 1066;
+constexpr int IDC_BITS_STOP_SBS = 1067;
+constexpr int IDC_PARIDAD_SBS = 1068;
+constexpr int IDC_LINEA_SBS = 1069;
+constexpr int IDC_VELOCIDAD_SBS = 1070;
+constexpr int IDC_IP_SBS = 1072;
+constexpr int IDC_RED_SBS = 1098;
+constexpr int IDC_T_PRIMER_CARACTER_SBS = 1023;
+constexpr int IDC_T_MENSAJE_SBS = 1024;
+constexpr int IDC_T_ENTRE_REINTENTOS_SBS = 1025;
+constexpr int IDC_N_REINTENTOS_SBS = 1026;
+constexpr int IDC_TELEFONO_SBS = 1022;
+constexpr int IDC_PUERTO_TCP_SBS = 1097;
+constexpr int IDC_T_MENSAJE_RED_SBS = 1027;
+constexpr int IDC_T_NEGOCIACION_SBS = 1184;
+
+constexpr int IDC_COMUNICAR_SBS = 700;
+constexpr int IDC_VISTA_PREVIA_SBS = 701;
+constexpr int IDC_VALOR_PATH_SBS = 702;
+
+// The chooser's results.
+constexpr int ELEC_SBS_EDITAR = 1;
+constexpr int ELEC_SBS_CANCELAR = 2;
+constexpr int ELEC_SBS_COMUNICAR = 700;
+
+class CEdit_SbsDlg : public QDialog {
+ public:
+  // The record is normalised at once; on OK it holds the edited values and
+  // has been written to path. The modem lines and port names are those the
+  // computer offers.
+  CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::string& path, bool nueva,
+               std::vector<LineaModem> lineas = LineasModem(), std::vector<std::string> puertos = PuertosEditorSbs());
+
+  void OnSelchangeProtocolo();
+  void OnSelchangeTipo();
+  void OnSelchangeDefecto();
+  void OnSelchangeVelocidad();
+  void OnOK();
+
+  QComboBox* Combo(int id) const;
+  QLineEdit* Edit(int id) const;
+  // The padlock drawn beside the kind: 0 none, 1 red, 2 green.
+  int Candado() const;
+
+ protected:
+  void paintEvent(QPaintEvent* evento) override;
+
+ private:
+  void AplicaTipo();
+  CAMPOS_EDIT_SBS LeeCampos() const;
+
+  INSTALACION_SBS* sbs_;
+  std::string path_;
+};
+
+class CElec_SbsDlg : public QFileDialog {
+ public:
+  // *resultado gets ELEC_SBS_EDITAR, ELEC_SBS_CANCELAR or ELEC_SBS_COMUNICAR.
+  CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* padre);
+
+  // Shows the path and the preview of the file now selected.
+  void OnCambioSeleccion(const QString& path);
+  void OnComunicar();
+  void accept() override;
+  void reject() override;
+
+  QPushButton* Comunicar() const { return comunicar_; }
+  QLabel* ValorPath() const { return valor_path_; }
+  QPlainTextEdit* VistaPrevia() const { return vista_previa_; }
+
+ private:
+  int* resultado_;
+  QPushButton* comunicar_ = nullptr;
+  QLabel* valor_path_ = nullptr;
+  QPlainTextEdit* vista_previa_ = nullptr;
+};
+
+// The chosen file as an installation path: its extension made "sbs".
+std::string ObtenPathSbsDeDialogo(const QFileDialog& dialogo);
+
+// The installations command: the chooser again and again; "Editar" edits the
+// chosen file (a new installation when it cannot be read), "Comunicar"
+// opens a session on it through the session-open dialog; cancel ends.
+void ComandoInstalaciones(QWidget* padre);

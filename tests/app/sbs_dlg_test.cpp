@@ -1,0 +1,241 @@
+// The installation chooser and editor offscreen: a new installation's
+// start, the layout of each kind, the OK that keeps the dialog open, what
+// the file gets, and the chooser's "Comunicar" on a typed name.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/sbs_dlg.h"
+#include "tests/app/prueba_qt.h"
+
+namespace {
+
+const std::vector<LineaModem> kLineas{{1234, "Modem USB"}, {99, "Modem interno"}};
+
+class SbsQt : public prueba::PruebaQt {
+ protected:
+  std::string Path(const char* nombre) const { return (dir() / nombre).string(); }
+  // The record the installations command gives the editor for a file.
+  static INSTALACION_SBS Leido(const std::string& path, bool* nueva) {
+    INSTALACION_SBS sbs;
+    *nueva = !LeeFicheroSbs(&sbs, path);
+    if (*nueva) PonValoresPorDefectoSbs(&sbs);
+    return sbs;
+  }
+};
+
+TEST_F(SbsQt, ANewInstallationStartsAsALocalLineWithDefaultTiming) {
+  bool nueva = false;
+  INSTALACION_SBS sbs = Leido(Path("no_existe.sbs"), &nueva);
+  ASSERT_TRUE(nueva);
+  CEdit_SbsDlg dlg(nullptr, &sbs, Path("no_existe.sbs"), nueva, kLineas);
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Crear Subestación"));
+  EXPECT_EQ(dlg.Combo(IDC_PROTOCOLO_SBS)->currentText(), QStringLiteral("PROCOME30"));
+  EXPECT_EQ(dlg.Combo(IDC_TIPO_SBS)->currentText(), QStringLiteral("DIRECTA"));
+  EXPECT_EQ(dlg.Combo(IDC_PUERTO_SBS)->currentText(), QStringLiteral("COM1"));
+  EXPECT_EQ(dlg.Combo(IDC_VELOCIDAD_SBS)->currentText(), QStringLiteral("38400"));
+  EXPECT_EQ(dlg.Combo(IDC_PARIDAD_SBS)->currentText(), QStringLiteral("Par"));
+  EXPECT_EQ(dlg.Combo(IDC_DEFECTO_SBS)->currentData().toInt(), 1);
+  EXPECT_EQ(dlg.Edit(IDC_T_PRIMER_CARACTER_SBS)->text(), QStringLiteral("1200"));
+  EXPECT_FALSE(dlg.Edit(IDC_T_PRIMER_CARACTER_SBS)->isEnabled());
+  EXPECT_FALSE(dlg.Edit(IDC_TELEFONO_SBS)->isEnabled());
+  EXPECT_FALSE(dlg.Edit(IDC_IP_SBS)->isEnabled());
+  EXPECT_EQ(dlg.Candado(), 0);
+
+  INSTALACION_SBS otra;
+  PonValoresPorDefectoSbs(&otra);
+  CEdit_SbsDlg modifica(nullptr, &otra, Path("x.sbs"), false, kLineas);
+  EXPECT_EQ(modifica.windowTitle(), QStringLiteral("Modificar Subestación"));
+}
+
+TEST_F(SbsQt, KindSwitchesForceTheirSpeedAndFraming) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  CEdit_SbsDlg dlg(nullptr, &sbs, Path("k.sbs"), true, kLineas);
+  QComboBox* tipo = dlg.Combo(IDC_TIPO_SBS);
+  tipo->setCurrentIndex(tipo->findData(static_cast<int>(COM_MODEM)));
+  EXPECT_EQ(dlg.Combo(IDC_VELOCIDAD_SBS)->currentText(), QStringLiteral("1200"));
+  EXPECT_FALSE(dlg.Combo(IDC_VELOCIDAD_SBS)->isEnabled());
+  EXPECT_TRUE(dlg.Edit(IDC_TELEFONO_SBS)->isEnabled());
+  EXPECT_TRUE(dlg.Combo(IDC_LINEA_SBS)->isEnabled());
+  // The modem's default timing follows from 1200 baud on a modem.
+  EXPECT_EQ(dlg.Edit(IDC_T_PRIMER_CARACTER_SBS)->text(), QStringLiteral("10000"));
+  EXPECT_EQ(dlg.Edit(IDC_T_MENSAJE_SBS)->text(), QStringLiteral("7680"));
+
+  tipo->setCurrentIndex(tipo->findData(static_cast<int>(COM_LAN_TLS)));
+  EXPECT_EQ(dlg.Combo(IDC_RED_SBS)->currentText(), QStringLiteral("Transparente"));
+  EXPECT_FALSE(dlg.Combo(IDC_RED_SBS)->isEnabled());
+  EXPECT_TRUE(dlg.Edit(IDC_T_NEGOCIACION_SBS)->isEnabled());
+  EXPECT_FALSE(dlg.Combo(IDC_PUERTO_SBS)->isEnabled());
+  EXPECT_EQ(dlg.Candado(), 2);
+
+  tipo->setCurrentIndex(tipo->findData(static_cast<int>(COM_LAN)));
+  EXPECT_TRUE(dlg.Combo(IDC_RED_SBS)->isEnabled());
+  EXPECT_FALSE(dlg.Edit(IDC_T_NEGOCIACION_SBS)->isEnabled());
+  EXPECT_EQ(dlg.Candado(), 1);
+}
+
+TEST_F(SbsQt, WithoutModemLinesThereIsNoModemKind) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  CEdit_SbsDlg dlg(nullptr, &sbs, Path("n.sbs"), true, {});
+  QStringList tipos;
+  for (int i = 0; i < dlg.Combo(IDC_TIPO_SBS)->count(); ++i) tipos << dlg.Combo(IDC_TIPO_SBS)->itemText(i);
+  EXPECT_EQ(tipos, (QStringList{"DIRECTA", "LAN", "LAN-TLS"}));
+}
+
+TEST_F(SbsQt, BlankTelephoneKeepsTheDialogOpenAndWritesNothing) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  const std::string path = Path("rtc.sbs");
+  CEdit_SbsDlg dlg(nullptr, &sbs, path, true, kLineas);
+  dlg.show();
+  QComboBox* tipo = dlg.Combo(IDC_TIPO_SBS);
+  tipo->setCurrentIndex(tipo->findData(static_cast<int>(COM_MODEM)));
+  dlg.Edit(IDC_TELEFONO_SBS)->setText(QStringLiteral("   "));
+  dlg.OnOK();
+  EXPECT_TRUE(CajaContiene("El texto no puede quedar en blanco"));
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(dlg.focusWidget(), dlg.Edit(IDC_TELEFONO_SBS));
+
+  // A retry count out of range selects the field's text.
+  dlg.Edit(IDC_TELEFONO_SBS)->setText(QStringLiteral("600 123"));
+  dlg.Combo(IDC_DEFECTO_SBS)->setCurrentIndex(0);
+  dlg.Edit(IDC_N_REINTENTOS_SBS)->setText(QStringLiteral("11"));
+  dlg.OnOK();
+  EXPECT_TRUE(CajaContiene("Fuera de rango"));
+  EXPECT_EQ(dlg.Edit(IDC_N_REINTENTOS_SBS)->selectedText(), QStringLiteral("11"));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  dlg.Edit(IDC_N_REINTENTOS_SBS)->setText(QStringLiteral("4"));
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  INSTALACION_SBS leida;
+  ASSERT_TRUE(LeeFicheroSbs(&leida, path));
+  EXPECT_EQ(leida.datos_com.tipo_de_Comunicacion, COM_MODEM);
+  EXPECT_STREQ(leida.datos_com.telefono, "600 123");
+  EXPECT_EQ(leida.datos_com.n_reintentos, 4);
+}
+
+TEST_F(SbsQt, DefaultValuesYesWritesNoTimingWhateverTheEditsShowed) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  sbs.datos_com.timers_defecto = 0;
+  sbs.datos_com.t_primer_caracter = 4321;
+  const std::string path = Path("defecto.sbs");
+  CEdit_SbsDlg dlg(nullptr, &sbs, path, false, kLineas);
+  EXPECT_EQ(dlg.Edit(IDC_T_PRIMER_CARACTER_SBS)->text(), QStringLiteral("4321"));
+  EXPECT_TRUE(dlg.Edit(IDC_T_PRIMER_CARACTER_SBS)->isEnabled());
+  dlg.Combo(IDC_DEFECTO_SBS)->setCurrentIndex(1);
+  EXPECT_FALSE(dlg.Edit(IDC_T_PRIMER_CARACTER_SBS)->isEnabled());
+  dlg.Combo(IDC_VELOCIDAD_SBS)->setCurrentText(QStringLiteral("9600"));
+  EXPECT_EQ(dlg.Edit(IDC_T_MENSAJE_SBS)->text(), QStringLiteral("320"));
+  dlg.OnOK();
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  const std::string texto = prueba::LeeFichero(path);
+  EXPECT_NE(texto.find("# Default speed parameters"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("4321"), std::string::npos) << texto;
+  EXPECT_EQ(sbs.datos_com.velocidad, 9600u);
+}
+
+TEST_F(SbsQt, CancelLeavesRecordAndFileAsTheyWere) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  const std::string path = Path("c.sbs");
+  ASSERT_TRUE(EscribeFicheroSbs(&sbs, path));
+  const std::string antes = prueba::LeeFichero(path);
+  CEdit_SbsDlg dlg(nullptr, &sbs, path, false, kLineas);
+  dlg.Edit(IDC_TEXTO_SBS)->setText(QStringLiteral("Otro"));
+  dlg.reject();
+  EXPECT_STREQ(sbs.texto_subestacion, "-");
+  EXPECT_EQ(prueba::LeeFichero(path), antes);
+}
+
+TEST_F(SbsQt, APortThisComputerLacksIsKept) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  std::strcpy(sbs.datos_com.nombre_puerto, "COM40");
+  const std::string path = Path("p.sbs");
+  CEdit_SbsDlg dlg(nullptr, &sbs, path, false, kLineas, {"COM1", "COM2"});
+  EXPECT_EQ(dlg.Combo(IDC_PUERTO_SBS)->currentText(), QStringLiteral("COM40"));
+  dlg.OnOK();
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_STREQ(sbs.datos_com.nombre_puerto, "COM40");
+}
+
+TEST_F(SbsQt, ChooserPreviewsAndCommunicatesOnTheSbsOfATypedName) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  std::strcpy(sbs.texto_subestacion, "Sur, barra 2");
+  ASSERT_TRUE(EscribeFicheroSbs(&sbs, Path("sur.sbs")));
+
+  int resultado = 0;
+  CElec_SbsDlg elec(&resultado, dir().string(), nullptr);
+  EXPECT_EQ(resultado, ELEC_SBS_CANCELAR);
+  ASSERT_EQ(elec.nameFilters().size(), 1);
+  EXPECT_TRUE(elec.nameFilters()[0].contains(QStringLiteral("(*.sbs)")));
+  EXPECT_TRUE(elec.testOption(QFileDialog::DontUseNativeDialog));
+  elec.OnCambioSeleccion(QString::fromStdString(Path("sur.sbs")));
+  EXPECT_EQ(elec.ValorPath()->text().toStdString(), Path("sur.sbs"));
+  EXPECT_TRUE(elec.VistaPrevia()->toPlainText().contains(QStringLiteral("Sur, barra 2")));
+
+  elec.show();
+  elec.selectFile(QStringLiteral("sur.txt"));
+  elec.OnComunicar();
+  EXPECT_EQ(resultado, ELEC_SBS_COMUNICAR);
+  EXPECT_EQ(ObtenPathSbsDeDialogo(elec), Path("sur.sbs"));
+
+  CElec_SbsDlg edita(&resultado, dir().string(), nullptr);
+  edita.show();
+  edita.selectFile(QStringLiteral("nueva"));
+  edita.accept();
+  EXPECT_EQ(resultado, ELEC_SBS_EDITAR);
+  EXPECT_EQ(ObtenPathSbsDeDialogo(edita), Path("nueva.sbs"));
+  edita.reject();
+  EXPECT_EQ(resultado, ELEC_SBS_CANCELAR);
+}
+
+TEST_F(SbsQt, InstallationsCommandEditsANewFileAndComesBackToTheChooser) {
+  const std::string path = Path("creada.sbs");
+  std::vector<std::string> vistos;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+    if (elec == nullptr) return;
+    vistos.push_back("chooser");
+    elec->selectFile(QString::fromStdString(Path("creada.txt")));
+    prueba::AlAbrirModal([&](QWidget* w2) {
+      auto* edit = dynamic_cast<CEdit_SbsDlg*>(w2);
+      if (edit == nullptr) return;
+      vistos.push_back(edit->windowTitle().toStdString());
+      edit->Edit(IDC_TEXTO_SBS)->setText(QStringLiteral("Creada"));
+      prueba::AlAbrirModal([&](QWidget* w3) {
+        if (auto* otra = dynamic_cast<CElec_SbsDlg*>(w3)) {
+          vistos.push_back("chooser");
+          otra->reject();
+        }
+      });
+      edit->OnOK();
+    });
+    elec->accept();
+  });
+  ComandoInstalaciones(nullptr);
+  EXPECT_EQ(vistos, (std::vector<std::string>{"chooser", "Crear Subestación", "chooser"}));
+  INSTALACION_SBS leida;
+  ASSERT_TRUE(LeeFicheroSbs(&leida, path));
+  EXPECT_STREQ(leida.texto_subestacion, "Creada");
+  EXPECT_EQ(leida.datos_com.tipo_de_Comunicacion, COM_RS232);
+}
+
+}  // namespace
