@@ -53,9 +53,9 @@ std::string DuenoGuardado(const platform::KeyStore& registro, int32_t n) {
 // A number kept by the adapter, or the lowest one neither present nor kept by
 // another adapter (which may come back). 0 when all are taken.
 int32_t NumeroAdaptador(platform::KeyStore& registro, const std::string& clave, const std::set<int32_t>& ocupados) {
-  int32_t n = NumeroGuardado(registro, clave);
-  if (n != 0 && ocupados.count(n) == 0) return n;
-  for (n = 1; n <= kMaxPuertoAdaptador; ++n) {
+  const int32_t guardado = NumeroGuardado(registro, clave);
+  if (guardado != 0 && ocupados.count(guardado) == 0) return guardado;
+  for (int32_t n = 1; n <= kMaxPuertoAdaptador; ++n) {
     if (ocupados.count(n) != 0) continue;
     const std::string dueno = DuenoGuardado(registro, n);
     if (!dueno.empty() && dueno != clave) continue;
@@ -64,6 +64,11 @@ int32_t NumeroAdaptador(platform::KeyStore& registro, const std::string& clave, 
         !registro.WriteValue(platform::RegistryRoot::kLocalMachine, SUBCLAVE_PUERTOS_COM, NombreCOM(n),
                              platform::RegistryValue::String(clave))) {
       TrazaPrintf("No se guarda COM%d de %s", n, clave.c_str());
+    }
+    // The number it leaves is free again for others.
+    if (guardado != 0 && DuenoGuardado(registro, guardado) == clave) {
+      registro.WriteValue(platform::RegistryRoot::kLocalMachine, SUBCLAVE_PUERTOS_COM, NombreCOM(guardado),
+                          platform::RegistryValue::String(""));
     }
     return n;
   }

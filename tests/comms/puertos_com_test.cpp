@@ -132,6 +132,19 @@ TEST_F(PuertosCom, ANumberAlreadyTakenStaysWithTheFirstPortFound) {
   // B and C were given COM2 and COM4, both named after their products.
   EXPECT_EQ(lista.at(2), "Adaptador B (COM2)");
   EXPECT_EQ(lista.at(4), "Adaptador C (COM4)");
+
+  // A port fitted on B's number moves B; the number B left is free again
+  // once the port goes, while C's stays kept for C.
+  arbol().Quita("ttyUSB1");
+  arbol().Quita("ttyUSB2");
+  arbol().Estandar(1, 4);
+  arbol().Adaptador("ttyUSB1", "Adaptador B", "usb-B-if00-port0");
+  EXPECT_EQ(Lista().at(5), "Adaptador B (COM5)");
+  arbol().Quita("ttyUSB1");
+  fs::remove_all(dir() / "raiz/sys/class/tty/ttyS1");
+  arbol().Adaptador("ttyUSB5", "Adaptador D", "usb-D-if00-port0");
+  EXPECT_EQ(Lista(), (std::map<int32_t, std::string>{
+                         {1, "Communications Port (COM1)"}, {2, "Adaptador D (COM2)"}, {3, "Adaptador A (COM3)"}}));
 }
 
 TEST_F(PuertosCom, ALongProductTextKeepsItsPortNumberReadable) {
