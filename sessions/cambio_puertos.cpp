@@ -14,13 +14,14 @@
 
 namespace {
 
+// formato: the translated line, with the session name and the port number.
 void CambiaSesionDePuerto(int32_t puerto, int evento, const char* formato, std::string* informe) {
   SESION_EXT* p_ses = ObtenSesionDePuerto(puerto);
   if (p_ses == nullptr) return;
   if (p_ses->p_lds != nullptr) {
     for (LOGICAL_DEVICE* p_LD : *p_ses->p_lds) CambiaEstadoComunicacion(p_LD, evento, false);
   }
-  *informe += Formato(TraduceFormato(formato), p_ses->nombre_ses, puerto);
+  *informe += Formato(formato, p_ses->nombre_ses, puerto);
   *informe += "\n";
 }
 
@@ -42,13 +43,13 @@ CambioPuertos AtiendeCambioDispositivos(MAPA_PUERTOS* puertos, unsigned evento) 
   for (int32_t n : r.diferencia.quitados) {
     TrazaPrintf("COM_PORT_extraido(), num_COM_PORT_extraido=%d", n);
     CambiaSesionDePuerto(n, EVENTO_COMMS_PUERTO_USB_PERDIDO,
-                         "Sesión %s suspendida. Pérdida de comunicaciones con COM%d", &r.informe);
+                         TraduceFormato("Sesión %s suspendida. Pérdida de comunicaciones con COM%d"), &r.informe);
   }
   TrazaPrintf("2=diff.size=%d", static_cast<int>(r.diferencia.anadidos.size()));
   for (int32_t n : r.diferencia.anadidos) {
     TrazaPrintf("COM_PORT_restaurado(), num_COM_PORT_restaurado=%d", n);
-    CambiaSesionDePuerto(n, EVENTO_COMMS_FALLO, "Sesión %s restaurada. Recuperación de comunicaciones con COM%d",
-                         &r.informe);
+    CambiaSesionDePuerto(n, EVENTO_COMMS_FALLO,
+                         TraduceFormato("Sesión %s restaurada. Recuperación de comunicaciones con COM%d"), &r.informe);
   }
   if (!r.informe.empty()) MensajeBoxCadena(r.informe);
   return r;
