@@ -25,6 +25,7 @@ constexpr unsigned kMsgQuit = 0x0012;
 constexpr unsigned kMsgKeyDown = 0x0100;
 constexpr unsigned kMsgKeyUp = 0x0101;
 constexpr unsigned kMsgCommand = 0x0111;
+constexpr unsigned kMsgDeviceChange = 0x0219;
 constexpr unsigned kMsgLButtonDown = 0x0201;
 constexpr unsigned kMsgRButtonDblClk = 0x0206;
 constexpr unsigned kMsgUser = 0x0400;
