@@ -8,11 +8,14 @@
 
 #include "app/controles.h"
 #include "app/recursos.h"
+#include "core/avisos.h"
 #include "core/traductor.h"
 
 CDlgAjustesAusentes::CDlgAjustesAusentes(QWidget* padre, const platform::MissingSettingsRequest& peticion)
     : QDialog(padre) {
   setWindowIcon(IconoAplicacion());
+  // The list carries no title of its own: the program's name, as the boxes.
+  setWindowTitle(QString::fromUtf8(NombreAplicacion()));
   setSizeGripEnabled(true);
   auto* columna = new QVBoxLayout(this);
   lista_ = new QTreeWidget(this);

@@ -20,6 +20,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/ajustes_ausentes_dlg.h"
 #include "app/arranque.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
@@ -200,6 +201,13 @@ int main(int argc, char** argv) {
     emular.Direcciones()->setCurrentRow(2);
     emular.OnAsigna();
     todo &= Captura(&emular, salida + "/emular_" + sufijo + ".png");
+
+    platform::MissingSettingsRequest ausentes;
+    ausentes.rows = {{"IAJSTIEMPODISPARO", "FLOAT R32 @ 0x0104", 3, "\\Norte\\001-LPDF7200\\Protección\\Distancia"},
+                     {"IAJSZONA2", "FLOAT R32 @ 0x0108", 3, "\\Norte\\001-LPDF7200\\Protección\\Distancia"},
+                     {"IAJSHABREENGANCHE", "UI8 @ 0x0200", 3, "\\Norte\\001-LPDF7200\\Reenganchador"}};
+    CDlgAjustesAusentes faltan(nullptr, ausentes);
+    todo &= Captura(&faltan, salida + "/ajustes_ausentes_" + sufijo + ".png");
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
