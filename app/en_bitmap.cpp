@@ -468,22 +468,23 @@ bool RellenaPixeles(uint32_t* buffer, int ancho, int alto, uint32_t color) {
 
 // ---------------------------------------------------------------------------
 
-bool CEnBitmap::CargaRecurso(const QString& recurso, uint32_t fondo) {
+// Loads with the reader given only into an empty bitmap; a failed read
+// leaves it empty.
+bool CEnBitmap::Carga(QImage (*lee)(const QString&, uint32_t), const QString& origen, uint32_t fondo) {
   ASERCION_TEXTO(!Tiene(), "m_hObject == NULL");
   if (Tiene()) return false;
-  QImage imagen = CargaImagenRecurso(recurso, fondo == kSinColor ? fondo_ : fondo);
+  QImage imagen = lee(origen, fondo == kSinColor ? fondo_ : fondo);
   if (imagen.isNull()) return false;
   imagen_ = std::move(imagen);
   return true;
 }
 
+bool CEnBitmap::CargaRecurso(const QString& recurso, uint32_t fondo) {
+  return Carga(&CargaImagenRecurso, recurso, fondo);
+}
+
 bool CEnBitmap::CargaFichero(const QString& path, uint32_t fondo) {
-  ASERCION_TEXTO(!Tiene(), "m_hObject == NULL");
-  if (Tiene()) return false;
-  QImage imagen = CargaImagenFichero(path, fondo == kSinColor ? fondo_ : fondo);
-  if (imagen.isNull()) return false;
-  imagen_ = std::move(imagen);
-  return true;
+  return Carga(&CargaImagenFichero, path, fondo);
 }
 
 bool CEnBitmap::CopiaBitmap(const QImage& origen) {

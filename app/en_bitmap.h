@@ -164,6 +164,8 @@ class CEnBitmap {
   uint32_t Fondo() const { return fondo_; }
 
  private:
+  bool Carga(QImage (*lee)(const QString&, uint32_t), const QString& origen, uint32_t fondo);
+
   QImage imagen_;
   uint32_t fondo_;
 };
