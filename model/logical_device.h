@@ -102,6 +102,7 @@ struct LOGICAL_DEVICE {
   GRUPO_ESTADO* p_grp_est;
   bool estado_leido;
   bool peticion_estado_en_proceso;
+  uint8_t peticion_ciclica;  // 1 while the synchrophasor list polls the device
   bool con_RT_pulsado;
   SINOPTICO* p_sinop;
   bool hay_sinoptico;

@@ -1,5 +1,6 @@
 #include "sessions/peticiones_equipo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "model/logical_device.h"
 #include "model/rec_env.h"
 #include "model/recursos.h"
+#include "model/nodos.h"
 #include "model/predicados.h"
 #include "model/sesion_ext.h"
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
 #include "model/valores_estado.h"
 #include "platform/ui_host.h"
+#include "profiles/sinoptico_perfil.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
@@ -282,6 +285,21 @@ void PreparaPedirAjustesEstadosConcatenados(GRUPO_AJUSTES* p_grp, CRecEnv* rec) 
   });
 }
 
+void PreparaPedirAjustesSinoptico(GRUPO_AJUSTES* p_grp, CRecEnv* rec) {
+  const SINOPTICO* sinop = p_grp != nullptr && p_grp->p_LD != nullptr ? p_grp->p_LD->p_sinop : nullptr;
+  if (sinop == nullptr || sinop->tags_sinop == nullptr) return;
+  const int64_t celdas = static_cast<int64_t>(std::max(sinop->n_filas, 0)) * std::max(sinop->n_columnas, 0);
+  for (int64_t i = 0; i < celdas; ++i) {
+    const CELDA_SINOPTICO& c = sinop->tags_sinop[i];
+    if (c.tipo != CELDA_ELEM_AJU) continue;
+    char acro[sizeof c.nombre + 1] = {};
+    std::memcpy(acro, c.nombre, sizeof c.nombre);
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, p_grp);
+    ASERCION_TEXTO(a != nullptr, "p_aju != NULL");
+    if (a != nullptr) AnadeTodasLasTablas(rec, a);
+  }
+}
+
 void PreparaPedirEco(NODO_ACCION* p_acc, CRecEnv* rec) {
   if (p_acc == nullptr) return;
   if (p_acc->tipo_acc >= A_BIT_ECO && p_acc->tipo_acc <= A_SINCRONIZA) {
@@ -375,6 +393,11 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
       TrazaComms("CollectSettings(to concatenated settings)");
       PreparaPedirAjustesEstadosConcatenados(raiz, &rec);
       break;
+    case -5:
+      ASERCION_TEXTO(p_LD->p_sinop != nullptr, "p_grp_ajs->p_LD->p_sinop != NULL");
+      TrazaComms("CollectSettings(to sinoptic settings)");
+      PreparaPedirAjustesSinoptico(raiz, &rec);
+      break;
     case 6:
       TrazaComms("CollectSettings(nominal values)");
       PreparaPedirAjustesTipo(raiz, &rec, solo_cambiados, 6);
@@ -390,6 +413,10 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
   const bool alguno = LeeYAlmacenaAjustes(p_LD, true, &leido);
   TrazaComms("End-CollectSettings");
   return alguno;
+}
+
+bool TienePeticionCiclica(LOGICAL_DEVICE* p_LD) {
+  return p_LD != nullptr && p_LD->peticion_ciclica != 0;
 }
 
 bool PedirAjustesDeTablas(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* seleccion, int32_t ambito,
@@ -573,6 +600,10 @@ bool PedirEstado(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_I
     if (p_LD->hay_concatenados && p_LD->pendiente_concatenados) {
       PedirAjustes(p_LD, ses, false, -4);
       p_LD->pendiente_concatenados = false;
+    }
+    if (p_LD->hay_sinoptico && p_LD->p_sinop != nullptr && p_LD->pendiente_sinop) {
+      PedirAjustes(p_LD, ses, false, -5);
+      p_LD->pendiente_sinop = false;
     }
   }
   TextoEstado(-1, -1, Traduce("Pet.Estado"));

@@ -35,6 +35,9 @@ void PreparaPedirUnidadesEstado(GRUPO_AJUSTES* p_grp, CRecEnv* rec);
 void PreparaPedirValoresNominales(GRUPO_AJUSTES* p_grp, CRecEnv* rec);
 // Settings a concatenated status depends on.
 void PreparaPedirAjustesEstadosConcatenados(GRUPO_AJUSTES* p_grp, CRecEnv* rec);
+// The settings the synoptic's setting cells show, every table of each; a
+// cell whose setting is not in the tree is reported and left out.
+void PreparaPedirAjustesSinoptico(GRUPO_AJUSTES* p_grp, CRecEnv* rec);
 // The echo of one action; a logic command's echo names, or "VACANTE" when it
 // has none.
 void PreparaPedirEco(NODO_ACCION* p_acc, CRecEnv* rec);
@@ -67,6 +70,9 @@ void MuestraAjustesAusentes(const std::vector<AJUSTE_AUSENTE>& ausentes);
 // asked; what arrived is stored even when the read failed part-way, and the
 // rest is listed to the user.
 bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, bool solo_cambiados, int32_t modo);
+// The device's cyclic-request flag: the predicate with which the
+// synchrophasor list collects the devices it polls.
+bool TienePeticionCiclica(LOGICAL_DEVICE* p_LD);
 // The settings of a selection (scope 3: the whole group) in the tables of
 // the mask. True whenever a request was made.
 bool PedirAjustesDeTablas(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* seleccion, int32_t ambito,

@@ -30,6 +30,7 @@
 #include "sessions/lista_sesiones.h"
 #include "sessions/ajustes_oscilo_puq.h"
 #include "sessions/peticiones_equipo.h"
+#include "profiles/sinoptico_perfil.h"
 #include "protocol/ProtocoloP30.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
@@ -250,6 +251,42 @@ TEST_F(PeticionesEnVivo, EverySettingOfEveryTableStoredAsTheDeviceHoldsIt) {
                                       static_cast<int32_t>(modelo.size())));
     EXPECT_EQ(prueba::Hex(modelo), prueba::Hex(leidos[i]));
   }
+}
+
+// The synoptic's setting cells name the settings its read asks for: every
+// table of each, and nothing else; they arrive from the device.
+TEST_F(PeticionesEnVivo, SynopticSettingsAreAskedByTheirCells) {
+  Rele("LPDF7200");
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_NE(ld->p_sinop, nullptr) << "the sample profile's synoptic";
+  std::vector<std::string> esperados;
+  const SINOPTICO& sinop = *ld->p_sinop;
+  for (int32_t i = 0; i < sinop.n_filas * sinop.n_columnas; ++i) {
+    const CELDA_SINOPTICO& c = sinop.tags_sinop[i];
+    if (c.tipo != CELDA_ELEM_AJU) continue;
+    const NODO_AJUSTE* a = BuscaAjustePorAcronimo(c.nombre, ld->p_grp_ajs);
+    ASSERT_NE(a, nullptr) << c.nombre;
+    for (int32_t t = 0; t < Tablas(a); ++t) {
+      esperados.push_back(a->tiene_tablas ? "SG" + std::to_string(t) + "\\" + c.nombre : std::string(c.nombre));
+    }
+  }
+  ASSERT_FALSE(esperados.empty()) << "the sample synoptic shows settings";
+  CRecEnv rec;
+  PreparaPedirAjustesSinoptico(ld->p_grp_ajs, &rec);
+  std::vector<std::string> pedidos;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) pedidos.push_back(rec.p_acros()[i]);
+  EXPECT_EQ(pedidos, esperados);
+
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -5)) << Cajas();
+  for (int32_t i = 0; i < sinop.n_filas * sinop.n_columnas; ++i) {
+    const CELDA_SINOPTICO& c = sinop.tags_sinop[i];
+    if (c.tipo != CELDA_ELEM_AJU) continue;
+    EXPECT_NE(BuscaAjustePorAcronimo(c.nombre, ld->p_grp_ajs)->bits_valor_rele & 1u, 0u) << c.nombre;
+  }
+  EXPECT_FALSE(TienePeticionCiclica(ld));
+  ld->peticion_ciclica = 1;
+  EXPECT_TRUE(TienePeticionCiclica(ld));
 }
 
 TEST_F(PeticionesEnVivo, OneTableDeviceIsNotAskedItsActiveTable) {
