@@ -478,7 +478,7 @@ bool EscribeFicheroSbs(INSTALACION_SBS* sbs, const std::string& path) {
   std::replace(texto.begin(), texto.end(), ',', '@');
   std::replace(texto.begin(), texto.end(), '\n', ' ');
   std::replace(texto.begin(), texto.end(), '\r', ' ');
-  if (texto.empty()) texto = "-";  // a blank text would leave the line to the next value
+  if (texto.empty()) texto.assign(1, '-');  // a blank text would leave the line to the next value
   CopiaCampo(sbs->texto_subestacion, texto);
   texto = Entrecomilla(texto);
 

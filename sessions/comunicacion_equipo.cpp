@@ -55,7 +55,8 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
     return true;
   }
   if (p_LD->status_comms == COMMS_CONGELADA) {
-    const std::string t = "\n" + std::string(Traduce("En suspenso de comunicación por pérdida de conexión USB"));
+    std::string t(1, '\n');
+    t += Traduce("En suspenso de comunicación por pérdida de conexión USB");
     CopiaTextoSesion(mensaje, tam, t.c_str());
     TrazaPrintf("p_LD->status_comms == COMMS_CONGELADA");
     return false;
@@ -64,7 +65,8 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
   TrazaComms("CommunicationEnable");
   if (GetDevicePosibleComunicar(p_LD, mensaje, tam)) return true;
   std::string t = mensaje != nullptr && tam > 0 ? std::string(mensaje, strnlen(mensaje, tam)) : std::string();
-  t += "\n" + std::string(Traduce("No se recupera la conexión"));
+  t += '\n';
+  t += Traduce("No se recupera la conexión");
   CopiaTextoSesion(mensaje, tam, t.c_str());
   NuevaClaveVaciaEquipo(p_LD);
   return false;
