@@ -154,50 +154,18 @@ std::vector<uint8_t> Informe(const std::string& identificador, uint16_t version,
   return prueba::InformeConfiguracion(identificador, version, numero);
 }
 
-class SesionViva : public prueba::PruebaGestorEnVivo {
+class SesionViva : public prueba::PruebaSesionEnRele {
  protected:
   void SetUp() override {
-    PruebaGestorEnVivo::SetUp();
+    PruebaSesionEnRele::SetUp();
     if (HasFatalFailure()) return;
-    CreaListaSesiones();
     prueba::RegistraLPDF7200();
-    rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1");
-    ASSERT_TRUE(rele_->Listo());
-    Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt");
-
-    ses_ = new SESION_INT();
-    ses_->tipo = SES_PROCOME30;
-    PonNombreSesion(ses_, "Norte");
-    prueba::LineaTcpRele(&ses_->datos_com, *rele_, 300);
-    ses_->datos_com.t_mensaje = 200;
-    ses_->datos_com.t_primer_caracter = 300;
-    ses_->datos_com.n_reintentos = 2;
-    uint8_t mascara[32] = {0x02};
-    ses_->p_equipos = OpenSesProc(256, mascara, ses_);
-    ASSERT_NE(ses_->p_equipos, nullptr) << testing::PrintToString(TextosCajas());
-    ListaSesiones()->push_back(ses_);
-
-    ext_.p_ses_int = ses_;
-    ld_ = CreaLD();
-    std::snprintf(ld_->clave_LD, sizeof ld_->clave_LD, "%.31s", Equipo().nombre);
-    ld_->p_ses = &ext_;
+    AbreSesionEnRele(kDatos + "/rele/sesion_LPDF7200.txt");
   }
 
   void TearDown() override {
-    if (ld_ != nullptr) LiberaLD(ld_);
-    if (LISTA_SESIONES* lista = ListaSesiones()) {
-      while (!lista->empty()) CloseSes(lista->front(), COMMS_BIEN);
-    }
-    LiberaListaSesiones();
-    FijaRelojComms(nullptr);
-    TablaPerfiles().Vacia();
-    TablaConfiguraciones().Vacia();
-    EXPECT_TRUE(ListaGHP().empty()) << "a profile handle left behind";
-    VaciaListaGHP();
-    FijaConexionP30({});
-    rele_.reset();
-    cfg_.reset();
-    PruebaConEntorno::TearDown();
+    CierraSesionEnRele();
+    PruebaSesionEnRele::TearDown();
   }
 
   void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
@@ -224,10 +192,6 @@ class SesionViva : public prueba::PruebaGestorEnVivo {
     return {r, texto};
   }
 
-  std::unique_ptr<prueba::ReleProceso> rele_;
-  SESION_INT* ses_ = nullptr;
-  SESION_EXT ext_{};
-  LOGICAL_DEVICE* ld_ = nullptr;
 };
 
 TEST_F(SesionViva, ADeviceIsTheSameWhenItsIdentifierAndConfigurationIdentityMatch) {

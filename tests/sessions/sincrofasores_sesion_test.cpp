@@ -37,62 +37,27 @@ namespace {
 const std::string kDatos = SETARA_DIR_DATOS;
 
 // A live session of one device, data/rele/sesion_LPDF7300.txt at address 1.
-class SincrofasoresEnVivo : public prueba::PruebaGestorEnVivo {
+class SincrofasoresEnVivo : public prueba::PruebaSesionEnRele {
  protected:
   void SetUp() override {
-    PruebaGestorEnVivo::SetUp();
+    PruebaSesionEnRele::SetUp();
     if (HasFatalFailure()) return;
-    CreaListaSesiones();
     TablaPerfiles().Anade("LPDF7300********",
                           (kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7300.prp").c_str(),
                           "LPDF7300", 200, 0, 0);
     TablaConfiguraciones().Anade("CFG_LPDF7300_1.00_37", (kDatos + "/configs/CFG_LPDF7300.cfp").c_str(),
                                  "CFG_LPDF7300_1.00_37", 0, 0, 0);
-    rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1");
-    ASSERT_TRUE(rele_->Listo());
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7300.txt"));
-
-    ses_ = new SESION_INT();
-    ses_->tipo = SES_PROCOME30;
-    PonNombreSesion(ses_, "Norte");
-    prueba::LineaTcpRele(&ses_->datos_com, *rele_, 300);
-    ses_->datos_com.t_mensaje = 200;
-    ses_->datos_com.t_primer_caracter = 300;
-    ses_->datos_com.n_reintentos = 2;
-    uint8_t mascara[32] = {0x02};
-    ses_->p_equipos = OpenSesProc(256, mascara, ses_);
-    ASSERT_NE(ses_->p_equipos, nullptr) << testing::PrintToString(TextosCajas());
-    ListaSesiones()->push_back(ses_);
-
-    ext_.p_ses_int = ses_;
-    ld_ = CreaLD();
-    std::snprintf(ld_->clave_LD, sizeof ld_->clave_LD, "%.31s", ses_->p_equipos->front()->nombre);
-    ld_->p_ses = &ext_;
+    AbreSesionEnRele(kDatos + "/rele/sesion_LPDF7300.txt");
   }
 
   void TearDown() override {
-    if (ld_ != nullptr) {
-      LiberaMagnitudesSF(&ld_->sf);
-      LiberaLD(ld_);
-    }
-    if (LISTA_SESIONES* lista = ListaSesiones()) {
-      while (!lista->empty()) CloseSes(lista->front(), COMMS_BIEN);
-    }
-    LiberaListaSesiones();
-    TablaPerfiles().Vacia();
-    TablaConfiguraciones().Vacia();
-    VaciaListaGHP();
-    FijaConexionP30({});
-    rele_.reset();
-    PruebaGestorEnVivo::TearDown();
+    if (ld_ != nullptr) LiberaMagnitudesSF(&ld_->sf);
+    CierraSesionEnRele();
+    PruebaSesionEnRele::TearDown();
   }
 
   const MAGNITUD_SF& M(std::size_t i) const { return *(*ld_->sf.p_sf)[i]; }
 
-  std::unique_ptr<prueba::ReleProceso> rele_;
-  SESION_INT* ses_ = nullptr;
-  SESION_EXT ext_{};
-  LOGICAL_DEVICE* ld_ = nullptr;
 };
 
 TEST_F(SincrofasoresEnVivo, TheRelaysConfigurationAndDataFramesFillTheChannels) {
