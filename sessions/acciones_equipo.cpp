@@ -111,8 +111,7 @@ bool EjecutaAccion(NODO_ACCION* p_acc, LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   if (p_acc == nullptr || p_LD == nullptr || p_acc->inf_adic.p == nullptr) return false;
   const char* acro = nullptr;
   if (p_acc->tipo_acc >= A_BIT_ECO && p_acc->tipo_acc <= A_SINCRONIZA) {
-    const CABECERA_ACCION* cab = DameInfoAdicAccion(p_acc);
-    acro = cab != nullptr ? cab->acro : nullptr;
+    acro = p_acc->acro_acc;
   } else if (p_acc->tipo_acc == A_MANDO_LOGICO) {
     acro = DameAcronimoAccionActual(p_acc);
   } else {

@@ -22,6 +22,7 @@
 #include "model/recursos.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
+#include "profiles/textos_error_p30.h"
 #include "sessions/acciones_equipo.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/lista_sesiones.h"
@@ -137,6 +138,173 @@ TEST_F(RechazoAccion, OptionsFollowTheEchoOnlyWhenTheRecordNamesEchoElements) {
     EXPECT_EQ(EsOpcionAccionHabilitada(&p.acc, 0), c.abre) << c.num_ecos << "/" << c.eco;
     EXPECT_EQ(EsOpcionAccionHabilitada(&p.acc, 1), c.cierra) << c.num_ecos << "/" << c.eco;
   }
+}
+
+class VentanaPrincipal : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) ses = reinterpret_cast<SESION_EXT*>(w);
+    return 0;
+  }
+  SESION_EXT* ses = nullptr;
+};
+
+void RecorreAcciones(GRUPO_ACCIONES* g, const std::function<void(NODO_ACCION*)>& f) {
+  for (int32_t i = 0; g != nullptr && i < g->num_elems_agr_acs; ++i) {
+    const ELEM_AGR& e = g->hijos[i];
+    if (e.tipo == D_ACCION) f(static_cast<NODO_ACCION*>(e.p));
+    if (e.tipo == D_GRUPO_ACCIONES) RecorreAcciones(static_cast<GRUPO_ACCIONES*>(e.p), f);
+  }
+}
+
+// A live LPDF7200 session against the relay at address 1.
+class AccionesEnVivo : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    CreaListaSesiones();
+    prueba::RegistraLPDF7200();
+    RegistraVentanaNotificaciones(ventana_.Create());
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt");
+    ld_ = Abre();
+    ASSERT_NE(ld_, nullptr) << Cajas();
+  }
+  void TearDown() override {
+    if (ventana_.ses != nullptr) EliminaSesion(ventana_.ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaGestorEnVivo::TearDown();
+  }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  LOGICAL_DEVICE* Abre() {
+    std::string texto = prueba::LeeFichero(kDatos + "/instalaciones/lan_rele.sbs");
+    const std::size_t pos = texto.find("24000\t");
+    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
+    const fs::path path = dir() / "lan_rele.sbs";
+    prueba::EscribeFichero(path.string(), texto);
+    INSTALACION_SBS sbs;
+    if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
+    const uint8_t mascara[32] = {0x02};
+    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.ses == nullptr || ventana_.ses->p_lds->size() != 1) return nullptr;
+    rele_->Registro();
+    host().Clear();
+    return ventana_.ses->p_lds->front();
+  }
+  NODO_ACCION* Accion(const char* acro) {
+    NODO_ACCION* hallada = nullptr;
+    RecorreAcciones(ld_->p_grp_acs, [&](NODO_ACCION* a) {
+      if (hallada == nullptr && std::strcmp(a->acro_acc, acro) == 0) hallada = a;
+    });
+    return hallada;
+  }
+  std::string Ordenes() { return rele_->Pregunta("estado 1 ordenes"); }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+
+  std::unique_ptr<ReleProceso> rele_;
+  VentanaPrincipal ventana_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+TEST_F(AccionesEnVivo, DoneActionSendsItsOrderThenReadsTheEchoesBack) {
+  NODO_ACCION* leds = Accion("REP_LEDS");
+  ASSERT_NE(leds, nullptr);
+  reloj_.Pausas();
+  // The sample profile describes none of its echo elements, so the read
+  // that follows the done order fails, and its result is the action's.
+  EXPECT_FALSE(EjecutaAccion(leds, ld_, ventana_.ses));
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente");
+  EXPECT_EQ(TextosCajas().back(), "Se ha pedido un ajuste que no existe en el equipo.") << Cajas();
+  EXPECT_NE(Ordenes().find("120/20/"), std::string::npos) << Ordenes();
+  // Only a KVE waits around its confirmation.
+  const std::vector<uint32_t> pausas = reloj_.Pausas();
+  EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), 0);
+}
+
+TEST_F(AccionesEnVivo, RefusalIsToldAndLeavesTheDeviceAsItWas) {
+  struct Caso {
+    int cin;
+    Textos cajas;
+  };
+  const Caso casos[] = {
+      {37, {kNoSe + "Acción no permitida"}},
+      {53, {kNoSe + "Acceso denegado"}},
+      {99, {"No se ejecuta la acción deseada:res=99"}},
+  };
+  for (const Caso& c : casos) {
+    Orden("rechaza 1 120 " + std::to_string(c.cin) + " 1");
+    host().Clear();
+    const int32_t antes = ld_->status_comms;
+    EXPECT_FALSE(EjecutaAccion(Accion("REP_LEDS"), ld_, ventana_.ses));
+    EXPECT_EQ(TextosCajas(), c.cajas) << c.cin;
+    EXPECT_EQ(ld_->status_comms, antes) << c.cin;
+  }
+}
+
+TEST_F(AccionesEnVivo, SilentDeviceIsMarkedFailed) {
+  Orden("silencio 100000");
+  EXPECT_FALSE(EjecutaAccion(Accion("REP_LEDS"), ld_, ventana_.ses));
+  const Textos cajas = TextosCajas();
+  EXPECT_NE(std::find(cajas.begin(), cajas.end(), "Fallo de comunicaciones"), cajas.end()) << Cajas();
+  EXPECT_EQ(ld_->status_comms, COMMS_MAL);
+  Orden("silencio 0");
+}
+
+TEST_F(AccionesEnVivo, KveWaitsTwoSecondsEachSideOfTheConfirmationAndGivesItsEchoReadMoreTime) {
+  ld_->tipo_equipo = TIPO_KVE;
+  const uint32_t t_mensaje = ventana_.ses->p_ses_int->datos_com.t_mensaje;
+  reloj_.Pausas();
+  EjecutaAccion(Accion("REP_LEDS"), ld_, ventana_.ses);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente");
+  const std::vector<uint32_t> pausas = reloj_.Pausas();
+  EXPECT_GE(std::count(pausas.begin(), pausas.end(), 2000u), 2);
+  EXPECT_EQ(ventana_.ses->p_ses_int->datos_com.t_mensaje, t_mensaje);
+}
+
+TEST_F(AccionesEnVivo, RemoteOscillographyOrders) {
+  INFO_OSC info{};
+  info.fecha.anio = 2024;
+  info.fecha.mes = 3;
+  info.fecha.dia = 1;
+  info.numero = 1;
+  struct Caso {
+    int operacion;
+    bool hecho;
+    Textos cajas;
+    long pausas_2s;
+  };
+  const Caso casos[] = {
+      {ORDEN_OSCILOS_BORRAR, true, {"Orden de borrar ejecutada"}, 2},
+      {ORDEN_OSCILOS_IMPRIMIR, true, {"Orden de imprimir ejecutada"}, 0},
+  };
+  for (const Caso& c : casos) {
+    host().Clear();
+    reloj_.Pausas();
+    EXPECT_EQ(OrdenOscilosRemotos({info}, c.operacion, ld_), c.hecho) << Cajas();
+    EXPECT_EQ(TextosCajas(), c.cajas) << c.operacion;
+    const std::vector<uint32_t> pausas = reloj_.Pausas();
+    EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), c.pausas_2s) << c.operacion;
+  }
+  // Delete (150) and print (152) of the one record, each closed by its order.
+  EXPECT_EQ(Ordenes(), "ESTADO 150/1 120/190/2 152/1 120/191/2");
+  // An order that does not exist is reported and nothing is sent.
+  host().Clear();
+  rele_->Registro();
+  EXPECT_FALSE(OrdenOscilosRemotos({info}, 2, ld_));
+  EXPECT_TRUE(rele_->Registro().empty());
 }
 
 }  // namespace
