@@ -43,16 +43,16 @@ void Espera(uint32_t ms) {
   ObtenRelojComms().Espera(ms);
 }
 
-// The order's result octets the user is told in words.
+// The order's result octets the user is told in words, translated.
 const char* TextoCIN(uint8_t cin) {
   switch (cin) {
-    case 10: return "No se interpreta la acción";
-    case 20: return "No se dispone del elemento";
-    case 30: return "Elemento en situación pedida";
-    case 37: return "Acción no permitida";
-    case 40: return "La lógica no permite el mando";
-    case 53: return "Acceso denegado";
-    case 100: return "Error sin determinar";
+    case 10: return Traduce("No se interpreta la acción");
+    case 20: return Traduce("No se dispone del elemento");
+    case 30: return Traduce("Elemento en situación pedida");
+    case 37: return Traduce("Acción no permitida");
+    case 40: return Traduce("La lógica no permite el mando");
+    case 53: return Traduce("Acceso denegado");
+    case 100: return Traduce("Error sin determinar");
     default: return nullptr;
   }
 }
@@ -87,7 +87,7 @@ bool MuestraRechazoAccion(RES_ACCION res) {
   TrazaPrintf("res.Detalle.errCIN=%02XH", res.errCIN());
   TrazaPrintf("res.Detalle.errCOT=%02XH", res.errCOT());
   if (const char* texto = TextoCIN(res.errCIN())) {
-    mensaje += Traduce(texto);
+    mensaje += texto;
     MensajeBoxCadena(mensaje);
   } else if (res.errCIN() != 0) {
     MuestraCodigoRechazo(res.errCIN());
