@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -231,6 +232,26 @@ TEST_F(AccionesEnVivo, DoneActionSendsItsOrderThenReadsTheEchoesBack) {
   // Only a KVE waits around its confirmation.
   const std::vector<uint32_t> pausas = reloj_.Pausas();
   EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), 0);
+}
+
+TEST_F(AccionesEnVivo, ClockActionSendsTheLocalTimeItNotesInItsRecord) {
+  NODO_ACCION* hora = Accion("SINCRONIZA");
+  ASSERT_NE(hora, nullptr);
+  EjecutaAccion(hora, ld_, ventana_.ses);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente") << Cajas();
+  // The device's clock (CP56Time2a: ms, minute, hour, day, month, year) holds
+  // the hour, month and year the record noted.
+  const FECHA_HORA& f = hora->inf_adic.p_adic_AdicASincroniza->eco_PC;
+  ASSERT_GE(f.anio, 2000);
+  char hora_txt[4];
+  char mes_anio[8];
+  std::snprintf(hora_txt, sizeof hora_txt, "%02x", f.hora);
+  std::snprintf(mes_anio, sizeof mes_anio, "%02x %02x", f.mes, f.anio - 2000);
+  const std::string reloj = rele_->Pregunta("estado 1 hora");  // "ESTADO ms ms mi ho di me an"
+  ASSERT_EQ(reloj.size(), 27u) << reloj;
+  EXPECT_EQ(reloj.substr(16, 2), hora_txt) << reloj;
+  EXPECT_EQ(reloj.substr(22, 5), mes_anio) << reloj;
 }
 
 TEST_F(AccionesEnVivo, RefusalIsToldAndLeavesTheDeviceAsItWas) {
