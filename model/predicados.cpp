@@ -236,7 +236,8 @@ bool EsOpcionAccionHabilitada(const NODO_ACCION* p_accion, int32_t indice) {
   // An index the command does not have names no option.
   if (indice < 0 || indice >= m->num_mandos || m->p_mandos == nullptr) return false;
   const REC_MANDO* rec = DameREC_MANDOdeAcronimo(m->acro, p_accion->p_LD);
-  if (rec == nullptr || rec->num_estados == 0) return true;
+  // Only a command with echo elements has its options enabled by state.
+  if (rec == nullptr || rec->num_opciones <= 0) return true;
   const int estado = DameIndiceOpcionMando(p_accion);
   return estado >= 0 && estado < 16 && (static_cast<uint32_t>(m->p_mandos[indice].mascara) >> estado & 1u) != 0;
 }

@@ -868,17 +868,16 @@ bool GetDeviceEnviaAjustes(int32_t n, char* const* nombres, uint8_t* const* valo
   }
 }
 
-bool GetDeviceEjecutaAccion(const char* acro, uint8_t* valor, int32_t tam, const char* clave, SESION_INT* ses) {
+uint16_t GetDeviceEjecutaAccion(const char* acro, uint8_t* valor, int32_t tam, const char* clave, SESION_INT* ses) {
   TrazaPrintf("GetDeviceEjecutaAccion()");
   switch (TipoPeticion(ses)) {
     case 0:
-      return GetDeviceEjecutaAccionSimula();
+      return GetDeviceEjecutaAccionSimula() ? 0 : 1;
     case 1:
       TrazaPrintf("GetDeviceEjecutaAccionProcome(acros=%s)", acro != nullptr ? acro : "");
-      // The device's result word: 0 is done.
-      return EjecutaOrdenP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), acro, valor, tam) == 0;
+      return EjecutaOrdenP30(ses, BuscaEquipoSesion(clave, ses->p_equipos), acro, valor, tam);
     default:
-      return false;
+      return 1;
   }
 }
 

@@ -150,7 +150,9 @@ bool GetDeviceLeeFicheroAjustes(int32_t n, char* const* nombres, uint8_t* const*
 
 bool GetDeviceEnviaAjustes(int32_t n, char* const* nombres, uint8_t* const* valores, const int32_t* tams,
                            uint8_t* recibidos, const char* texto_estado, const char* clave, SESION_INT* ses);
-bool GetDeviceEjecutaAccion(const char* acro, uint8_t* valor, int32_t tam, const char* clave, SESION_INT* ses);
+// The action's result word: 0 done, 1 not sent or no answer, else the
+// device's refusal (a simulated device always does it; other kinds are 1).
+uint16_t GetDeviceEjecutaAccion(const char* acro, uint8_t* valor, int32_t tam, const char* clave, SESION_INT* ses);
 bool GetDeviceEnviaConfiguracion(const char* path_compilado, const char* path_comprimido, const char* clave,
                                  SESION_INT* ses);
 // The language file of the record's new language.

@@ -1,0 +1,331 @@
+// Actions of a device: the boxes a refused action's answer word gives, the
+// local refusal of a logic command without an option, and, against the test
+// relay, a done action (with its echoes read back), a refusal that leaves
+// the device as it was, a silent device that is marked failed, a KVE's
+// pauses and the remote oscillography orders.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comms/instalacion_sbs.h"
+#include "model/info_adic.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/predicados.h"
+#include "model/recursos.h"
+#include "model/sesiones_ui.h"
+#include "model/tipos.h"
+#include "profiles/textos_error_p30.h"
+#include "sessions/acciones_equipo.h"
+#include "sessions/comunicacion_equipo.h"
+#include "sessions/lista_sesiones.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+using Textos = std::vector<std::string>;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+const std::string kNoSe = "No se ejecuta la acción\n";
+
+class RechazoAccion : public prueba::PruebaConEntorno {};
+
+TEST_F(RechazoAccion, AnswerWordIsToldByItsCinThenByItsCot) {
+  struct Caso {
+    uint8_t cin;
+    uint8_t cot;
+    Textos cajas;
+  };
+  const Caso casos[] = {
+      {37, 152, {kNoSe + "Acción no permitida", kNoSe + "Acción no permitidaAcceso denegado"}},
+      {10, 0, {kNoSe + "No se interpreta la acción"}},
+      {20, 0, {kNoSe + "No se dispone del elemento"}},
+      {30, 0, {kNoSe + "Elemento en situación pedida"}},
+      {40, 0, {kNoSe + "La lógica no permite el mando"}},
+      {53, 0, {kNoSe + "Acceso denegado"}},
+      {100, 0, {kNoSe + "Error sin determinar"}},
+      // A CIN without its own words names its number.
+      {99, 0, {"No se ejecuta la acción deseada:res=99"}},
+      {0, 136, {kNoSe + "Sincronización no aceptada"}},
+      {0, 152, {kNoSe + "Acceso denegado"}},
+      {0, 7, {"No se ejecuta la acción deseada:res=7"}},
+      {99, 200, {"No se ejecuta la acción deseada:res=99", "No se ejecuta la acción deseada:res=200"}},
+  };
+  for (const Caso& c : casos) {
+    host().Clear();
+    EXPECT_FALSE(MuestraRechazoAccion(RES_ACCION{static_cast<uint16_t>(c.cot << 8 | c.cin)}));
+    EXPECT_EQ(TextosCajas(), c.cajas) << int{c.cin} << "/" << int{c.cot};
+  }
+}
+
+// A logic command of two options whose command record has echo elements.
+struct MandoPrueba {
+  MandoPrueba() {
+    ld = CreaLD();
+    ld->n_rec_mandos = 1;
+    ld->p_rec_mandos = NuevoRegistro<REC_MANDO>();
+    std::strcpy(ld->p_rec_mandos->acro, "INT1");
+    // State 0 while the echo bit is set, state 1 otherwise; opening is
+    // offered in state 1, closing in state 0.
+    estados[0].mascara = 1;
+    estados[0].valor = 1;
+    opciones[0].mascara = 0x2;
+    opciones[1].mascara = 0x1;
+    std::strcpy(opciones[0].acro, "INT1_ABRE");
+    std::strcpy(opciones[1].acro, "INT1_CIERRA");
+    std::strcpy(m.acro, "INT1");
+    m.num_mandos = 2;
+    m.p_mandos = opciones;
+    acc.tipo_acc = A_MANDO_LOGICO;
+    acc.p_LD = ld;
+    acc.inf_adic.p_adic_AMandoLogico = &m;
+  }
+  ~MandoPrueba() {
+    ld->p_rec_mandos->estados_mando = nullptr;
+    LiberaLD(ld);
+  }
+  LOGICAL_DEVICE* ld;
+  ESTADO_MANDO estados[2]{};
+  MANDO_ACCION opciones[2]{};
+  ADIC_AMANDOLOGICO m{};
+  NODO_ACCION acc{};
+};
+
+TEST_F(RechazoAccion, LogicCommandWithoutAnOptionIsRefusedBeforeAnythingIsSent) {
+  for (int32_t indice : {INDICE_VACANTE, INDICE_NINGUNO}) {
+    MandoPrueba p;
+    p.m.valor = indice;
+    host().Clear();
+    // No session: anything past the local refusal would show the
+    // reachability text instead.
+    EXPECT_FALSE(EjecutaAccion(&p.acc, p.ld, nullptr));
+    EXPECT_EQ(TextosCajas(), Textos{"No se puede ejecutar la acción"}) << indice;
+  }
+}
+
+TEST_F(RechazoAccion, OptionsFollowTheEchoOnlyWhenTheRecordNamesEchoElements) {
+  MandoPrueba p;
+  REC_MANDO* rec = p.ld->p_rec_mandos;
+  rec->num_estados = 2;
+  rec->estados_mando = p.estados;
+  struct Caso {
+    int32_t num_ecos;
+    uint16_t eco;
+    bool abre, cierra;
+  };
+  const Caso casos[] = {
+      {1, 1, false, true},  // state 0 (echo 1): only the option whose mask has bit 0
+      {1, 0, true, false},  // state 1
+      {0, 1, true, true},   // no echo elements: every option
+      {0, 0, true, true},
+  };
+  for (const Caso& c : casos) {
+    rec->num_opciones = c.num_ecos;
+    p.m.eco_rele = c.eco;
+    EXPECT_EQ(EsOpcionAccionHabilitada(&p.acc, 0), c.abre) << c.num_ecos << "/" << c.eco;
+    EXPECT_EQ(EsOpcionAccionHabilitada(&p.acc, 1), c.cierra) << c.num_ecos << "/" << c.eco;
+  }
+}
+
+class VentanaPrincipal : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) ses = reinterpret_cast<SESION_EXT*>(w);
+    return 0;
+  }
+  SESION_EXT* ses = nullptr;
+};
+
+void RecorreAcciones(GRUPO_ACCIONES* g, const std::function<void(NODO_ACCION*)>& f) {
+  for (int32_t i = 0; g != nullptr && i < g->num_elems_agr_acs; ++i) {
+    const ELEM_AGR& e = g->hijos[i];
+    if (e.tipo == D_ACCION) f(static_cast<NODO_ACCION*>(e.p));
+    if (e.tipo == D_GRUPO_ACCIONES) RecorreAcciones(static_cast<GRUPO_ACCIONES*>(e.p), f);
+  }
+}
+
+// A live LPDF7200 session against the relay at address 1.
+class AccionesEnVivo : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    CreaListaSesiones();
+    prueba::RegistraLPDF7200();
+    RegistraVentanaNotificaciones(ventana_.Create());
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt");
+    ld_ = Abre();
+    ASSERT_NE(ld_, nullptr) << Cajas();
+  }
+  void TearDown() override {
+    if (ventana_.ses != nullptr) EliminaSesion(ventana_.ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaGestorEnVivo::TearDown();
+  }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  LOGICAL_DEVICE* Abre() {
+    std::string texto = prueba::LeeFichero(kDatos + "/instalaciones/lan_rele.sbs");
+    const std::size_t pos = texto.find("24000\t");
+    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
+    const fs::path path = dir() / "lan_rele.sbs";
+    prueba::EscribeFichero(path.string(), texto);
+    INSTALACION_SBS sbs;
+    if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
+    const uint8_t mascara[32] = {0x02};
+    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.ses == nullptr || ventana_.ses->p_lds->size() != 1) return nullptr;
+    rele_->Registro();
+    host().Clear();
+    return ventana_.ses->p_lds->front();
+  }
+  NODO_ACCION* Accion(const char* acro) {
+    NODO_ACCION* hallada = nullptr;
+    RecorreAcciones(ld_->p_grp_acs, [&](NODO_ACCION* a) {
+      if (hallada == nullptr && std::strcmp(a->acro_acc, acro) == 0) hallada = a;
+    });
+    return hallada;
+  }
+  std::string Ordenes() { return rele_->Pregunta("estado 1 ordenes"); }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+
+  std::unique_ptr<ReleProceso> rele_;
+  VentanaPrincipal ventana_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+TEST_F(AccionesEnVivo, DoneActionSendsItsOrderThenReadsTheEchoesBack) {
+  NODO_ACCION* leds = Accion("REP_LEDS");
+  ASSERT_NE(leds, nullptr);
+  reloj_.Pausas();
+  // The sample profile describes none of its echo elements, so the read
+  // that follows the done order fails, and its result is the action's.
+  EXPECT_FALSE(EjecutaAccion(leds, ld_, ventana_.ses));
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente");
+  EXPECT_EQ(TextosCajas().back(), "Se ha pedido un ajuste que no existe en el equipo.") << Cajas();
+  EXPECT_NE(Ordenes().find("120/20/"), std::string::npos) << Ordenes();
+  // Only a KVE waits around its confirmation.
+  const std::vector<uint32_t> pausas = reloj_.Pausas();
+  EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), 0);
+}
+
+TEST_F(AccionesEnVivo, ClockActionSendsTheLocalTimeItNotesInItsRecord) {
+  NODO_ACCION* hora = Accion("SINCRONIZA");
+  ASSERT_NE(hora, nullptr);
+  EjecutaAccion(hora, ld_, ventana_.ses);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente") << Cajas();
+  // The device's clock (CP56Time2a: ms, minute, hour, day, month, year) holds
+  // the hour, month and year the record noted.
+  const FECHA_HORA& f = hora->inf_adic.p_adic_AdicASincroniza->eco_PC;
+  ASSERT_GE(f.anio, 2000);
+  char hora_txt[4];
+  char mes_anio[8];
+  std::snprintf(hora_txt, sizeof hora_txt, "%02x", f.hora);
+  std::snprintf(mes_anio, sizeof mes_anio, "%02x %02x", f.mes, f.anio - 2000);
+  const std::string reloj = rele_->Pregunta("estado 1 hora");  // "ESTADO ms ms mi ho di me an"
+  ASSERT_EQ(reloj.size(), 27u) << reloj;
+  EXPECT_EQ(reloj.substr(16, 2), hora_txt) << reloj;
+  EXPECT_EQ(reloj.substr(22, 5), mes_anio) << reloj;
+}
+
+TEST_F(AccionesEnVivo, RefusalIsToldAndLeavesTheDeviceAsItWas) {
+  struct Caso {
+    int cin;
+    Textos cajas;
+  };
+  const Caso casos[] = {
+      {37, {kNoSe + "Acción no permitida"}},
+      {53, {kNoSe + "Acceso denegado"}},
+      {99, {"No se ejecuta la acción deseada:res=99"}},
+  };
+  for (const Caso& c : casos) {
+    Orden("rechaza 1 120 " + std::to_string(c.cin) + " 1");
+    host().Clear();
+    const int32_t antes = ld_->status_comms;
+    EXPECT_FALSE(EjecutaAccion(Accion("REP_LEDS"), ld_, ventana_.ses));
+    EXPECT_EQ(TextosCajas(), c.cajas) << c.cin;
+    EXPECT_EQ(ld_->status_comms, antes) << c.cin;
+  }
+}
+
+TEST_F(AccionesEnVivo, SilentDeviceIsMarkedFailed) {
+  Orden("silencio 100000");
+  EXPECT_FALSE(EjecutaAccion(Accion("REP_LEDS"), ld_, ventana_.ses));
+  const Textos cajas = TextosCajas();
+  EXPECT_NE(std::find(cajas.begin(), cajas.end(), "Fallo de comunicaciones"), cajas.end()) << Cajas();
+  EXPECT_EQ(ld_->status_comms, COMMS_MAL);
+  Orden("silencio 0");
+}
+
+TEST_F(AccionesEnVivo, KveWaitsTwoSecondsEachSideOfTheConfirmationAndGivesItsEchoReadMoreTime) {
+  ld_->tipo_equipo = TIPO_KVE;
+  const uint32_t t_mensaje = ventana_.ses->p_ses_int->datos_com.t_mensaje;
+  reloj_.Pausas();
+  EjecutaAccion(Accion("REP_LEDS"), ld_, ventana_.ses);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente");
+  const std::vector<uint32_t> pausas = reloj_.Pausas();
+  EXPECT_GE(std::count(pausas.begin(), pausas.end(), 2000u), 2);
+  EXPECT_EQ(ventana_.ses->p_ses_int->datos_com.t_mensaje, t_mensaje);
+}
+
+TEST_F(AccionesEnVivo, RemoteOscillographyOrders) {
+  INFO_OSC info{};
+  info.fecha.anio = 2024;
+  info.fecha.mes = 3;
+  info.fecha.dia = 1;
+  info.numero = 1;
+  struct Caso {
+    int operacion;
+    bool hecho;
+    Textos cajas;
+    long pausas_2s;
+  };
+  const Caso casos[] = {
+      {ORDEN_OSCILOS_BORRAR, true, {"Orden de borrar ejecutada"}, 2},
+      {ORDEN_OSCILOS_IMPRIMIR, true, {"Orden de imprimir ejecutada"}, 0},
+  };
+  for (const Caso& c : casos) {
+    host().Clear();
+    reloj_.Pausas();
+    EXPECT_EQ(OrdenOscilosRemotos({info}, c.operacion, ld_), c.hecho) << Cajas();
+    EXPECT_EQ(TextosCajas(), c.cajas) << c.operacion;
+    const std::vector<uint32_t> pausas = reloj_.Pausas();
+    EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), c.pausas_2s) << c.operacion;
+  }
+  // Delete (150) and print (152) of the one record, each closed by its order.
+  EXPECT_EQ(Ordenes(), "ESTADO 150/1 120/190/2 152/1 120/191/2");
+  // An order that does not exist is reported and nothing is sent.
+  host().Clear();
+  rele_->Registro();
+  EXPECT_FALSE(OrdenOscilosRemotos({info}, 2, ld_));
+  EXPECT_TRUE(rele_->Registro().empty());
+}
+
+}  // namespace
