@@ -207,3 +207,243 @@ TEST_F(PiezasEnvio, ArchivePastItsCapOrWithoutSourceFails) {
 }
 
 }  // namespace
+
+namespace {
+
+class VentanaSesiones : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) ses = reinterpret_cast<SESION_EXT*>(w);
+    return 0;
+  }
+  SESION_EXT* ses = nullptr;
+};
+
+class EnviosEnVivo : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    CreaListaSesiones();
+    prueba::RegistraLPDF7200();
+    RegistraVentanaNotificaciones(ventana_.Create());
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt");
+    AntesDeAbrir();
+    ld_ = Abre();
+    ASSERT_NE(ld_, nullptr) << Cajas();
+  }
+  void TearDown() override {
+    if (ld_ != nullptr) {
+      ld_->p_s_m = nullptr;
+      ld_->num_s_m = 0;
+    }
+    if (ventana_.ses != nullptr) EliminaSesion(ventana_.ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaGestorEnVivo::TearDown();
+  }
+
+  virtual void AntesDeAbrir() {}
+
+  // The sample installation, its placeholder port replaced by the relay's,
+  // opened as the open dialog opens it.
+  LOGICAL_DEVICE* Abre() {
+    std::string texto = prueba::LeeFichero(kDatos + "/instalaciones/lan_rele.sbs");
+    const std::size_t pos = texto.find("24000\t");
+    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
+    const fs::path path = dir() / "lan_rele.sbs";
+    prueba::EscribeFichero(path.string(), texto);
+    INSTALACION_SBS sbs;
+    if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
+    const uint8_t mascara[32] = {0x02};
+    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.ses == nullptr || ventana_.ses->p_lds->size() != 1) return nullptr;
+    rele_->Registro();
+    host().Clear();
+    return ventana_.ses->p_lds->front();
+  }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  std::vector<uint8_t> Estado(const std::string& consulta) {
+    const std::string r = rele_->Pregunta("estado 1 " + consulta);
+    EXPECT_EQ(r.rfind("ESTADO", 0), 0u) << consulta << ": " << r;
+    if (r.size() <= 7 || r == "ESTADO -") return {};
+    return prueba::Bytes(r.substr(7));
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+  std::string Fichero(const std::string& nombre, const std::string& contenido) {
+    const std::string path = (dir() / nombre).string();
+    prueba::EscribeFichero(path, contenido);
+    return path;
+  }
+  void NuevaConfiguracion() {
+    std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", kCfp.c_str());
+    const std::string compilado = Fichero("CFG_LPDF7200.cfc", std::string("\x10\x20\x30\xF0", 4) + "compilado");
+    std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", compilado.c_str());
+  }
+
+  std::unique_ptr<ReleProceso> rele_;
+  VentanaSesiones ventana_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+// Both transfer files reach the device as written, and the archive in the
+// compressed one holds the ".cfp" itself.
+TEST_F(EnviosEnVivo, ConfigurationSendDeliversBothTransferFiles) {
+  NuevaConfiguracion();
+  ASSERT_TRUE(EnviarConfiguracion(ld_, ventana_.ses)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld_->status_comms, COMMS_BIEN);
+
+  const fs::path compilado = DirectorioTrabajo() + kFicheroCompilado;
+  const fs::path comprimido = DirectorioTrabajo() + kFicheroComprimido;
+  const std::string c = prueba::LeeFichero(compilado);
+  EXPECT_EQ(c, std::string("\x0D\0\0\0", 4) + std::string("\x08\x05", 2) + std::string("\x10\x20\x30\xF0", 4) +
+                   "compilado");
+  EXPECT_EQ(Texto(Estado("recibido 11")), c);
+  const std::string z = prueba::LeeFichero(comprimido);
+  EXPECT_EQ(Texto(Estado("recibido 12")), z);
+
+  ASSERT_GT(z.size(), 30u);
+  const std::vector<uint8_t> cabeza(z.begin(), z.begin() + 30);
+  EXPECT_EQ(Lee32(cabeza.data()), z.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cabeza.data() + 4)), "CFG_LPDF7200");
+  EXPECT_EQ(Lee16(cabeza.data() + 26), 402);
+  EXPECT_EQ(Lee16(cabeza.data() + 28), 51966);
+  const fs::path archivo = dir() / "dentro.zip";
+  prueba::EscribeFichero(archivo, z.substr(30));
+  EXPECT_EQ(Entradas(archivo),
+            (std::vector<std::pair<std::string, std::string>>{{"temp_1.dat", prueba::LeeFichero(kCfp)}}));
+}
+
+// What stops the configuration send before anything reaches the device: one
+// box each, and nothing sent.
+TEST_F(EnviosEnVivo, ConfigurationSendThatStopsBeforeTheDevice) {
+  struct Caso {
+    const char* nombre;
+    std::string nuevo;     // the new configuration, or the sample's
+    std::string compilado; // the compiled file, or a present one
+    const char* caja;      // the start of the box's text
+  };
+  const std::string roto = Fichero("roto.cfp", "sin cabecera\r\n");
+  const std::string falta = (dir() / "falta.cfc").string();
+  for (const Caso& c : {Caso{"unreadable", roto, "", "No se obtiene identificador."},
+                        Caso{"no compiled file", "", falta, "\nAserción fallida: fp_2 != NULL"}}) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    NuevaConfiguracion();
+    if (!c.nuevo.empty()) std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", c.nuevo.c_str());
+    if (!c.compilado.empty()) {
+      std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", c.compilado.c_str());
+    }
+    EXPECT_FALSE(EnviarConfiguracion(ld_, ventana_.ses));
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_NE(TextosCajas()[0].find(c.caja), std::string::npos) << Cajas();
+    EXPECT_TRUE(rele_->Registro().empty());
+  }
+}
+
+// A simulation session writes both files and sends nothing.
+TEST_F(EnviosEnVivo, ConfigurationSendInASimulationSessionOnlyWritesTheFiles) {
+  NuevaConfiguracion();
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  ses->tipo = SES_SIMULACION;
+  const bool r = EnviarConfiguracion(ld_, ventana_.ses);
+  ses->tipo = SES_PROCOME30;
+  EXPECT_TRUE(r) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_TRUE(fs::exists(DirectorioTrabajo() + kFicheroCompilado));
+  EXPECT_TRUE(fs::exists(DirectorioTrabajo() + kFicheroComprimido));
+  EXPECT_TRUE(rele_->Registro().empty());
+}
+
+// A refusal for want of access reads "Acceso denegado" on the sends that
+// ask a password; the language send then leaves the device to be logged in
+// again.
+TEST_F(EnviosEnVivo, RefusedSends) {
+  const std::string idioma = Fichero("idioma.lng", std::string(300, 'i'));
+  const std::string curva = Fichero("curva.crv", std::string(1067, 'c'));
+  std::snprintf(ld_->curva_nueva.path, sizeof ld_->curva_nueva.path, "%s", curva.c_str());
+  struct Caso {
+    const char* nombre;
+    bool (*envia)(LOGICAL_DEVICE*, const std::string&);
+    bool idioma;
+  };
+  const Caso casos[] = {
+      {"configuration",
+       [](LOGICAL_DEVICE* ld, const std::string&) { return EnviarConfiguracion(ld, ld->p_ses); }, false},
+      {"curve", [](LOGICAL_DEVICE* ld, const std::string&) { return EnviaCurva(ld); }, false},
+      {"language", [](LOGICAL_DEVICE* ld, const std::string& p) { return EnviaIdioma(ld, p.c_str()); }, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    NuevaConfiguracion();
+    ld_->status_comms = COMMS_BIEN;
+    host().Clear();
+    Orden("rechaza 1 180 207");
+    EXPECT_FALSE(c.envia(ld_, idioma));
+    Orden("rechaza 1 180 0");
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Acceso denegado"}) << Cajas();
+    EXPECT_EQ(ld_->status_comms, c.idioma ? COMMS_MAL : COMMS_BIEN);
+  }
+}
+
+// A device that asks a password, logged in as the session opens.
+class EnviosConClave : public EnviosEnVivo {
+ protected:
+  void AntesDeAbrir() override {
+    Orden("clave 1 116 ceros s3cr3t");
+    host().QueuePasswordAnswer("", "s3cr3t");
+  }
+};
+
+// The failed language send drops the password the session logged in with.
+TEST_F(EnviosConClave, FailedLanguageSendAsksThePasswordAgain) {
+  PAR_EQ* equipo = ventana_.ses->p_ses_int->p_equipos->front();
+  ASSERT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+  Orden("rechaza 1 180 5");
+  EXPECT_FALSE(EnviaIdioma(ld_, Fichero("idioma.lng", std::string(300, 'i')).c_str()));
+  EXPECT_EQ(TextosCajas().size(), 1u) << Cajas();
+  EXPECT_NE(TextosCajas().front(), "Acceso denegado");
+  EXPECT_EQ(ld_->status_comms, COMMS_MAL);
+  EXPECT_FALSE(DameEquipoSesionLD(ld_)->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+}
+
+TEST_F(EnviosEnVivo, PendingSignalValuesAreWritten) {
+  std::vector<FILA_SENIAL> filas(4);
+  std::memset(filas.data(), 0, filas.size() * sizeof(FILA_SENIAL));
+  ld_->p_s_m = filas.data();
+  ld_->num_s_m = static_cast<int32_t>(filas.size());
+
+  // Nothing pending: said, and true without a frame.
+  EXPECT_TRUE(EscribeSeleccionSeniales(ld_));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No hay señales pendientes de enviar"});
+  EXPECT_TRUE(rele_->Registro().empty());
+
+  filas[0] = {};
+  filas[0].tipo = 0, filas[0].estado = 1, filas[0].num_univ = 5, filas[0].valor_digital = 1;
+  filas[1].tipo = 1, filas[1].estado = 1, filas[1].num_univ = 7, filas[1].valor_analogico = 300;
+  filas[2].tipo = 0, filas[2].estado = 2, filas[2].num_univ = 9, filas[2].valor_digital = 1;  // already sent
+  filas[3].tipo = 0, filas[3].estado = 1, filas[3].num_univ = 11, filas[3].valor_digital = 0;
+  host().Clear();
+  EXPECT_TRUE(EscribeSeleccionSeniales(ld_)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  // On the line a digital value goes as its double-point state.
+  EXPECT_EQ(rele_->Pregunta("estado 1 seniales"), "ESTADO d5=2 d11=1 a7=300");
+  // A refusal is the result.
+  Orden("rechaza 1 231 3");
+  EXPECT_FALSE(EscribeSeleccionSeniales(ld_));
+  // The caller marks them written.
+  EXPECT_EQ(filas[0].estado, 1);
+}
+
+}  // namespace
