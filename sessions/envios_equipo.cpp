@@ -137,7 +137,7 @@ using Fichero = std::unique_ptr<FILE, CierraFichero>;
 // ---- the common send ----------------------------------------------------------
 
 struct EnvioComun {
-  const char* estado;        // translated status text, or none
+  const char* estado;        // status text, translated, or none
   const char* traza;         // trace text before the send, or none
   const char* traza_exito;   // trace text after success, or none
   bool acceso_denegado;      // refusals 203 and 207 read "Acceso denegado"
@@ -150,7 +150,7 @@ bool EnviaComun(LOGICAL_DEVICE* p_LD, const EnvioComun& e, F&& envia) {
     MensajeBox("%s", mensaje);
     return false;
   }
-  if (e.estado != nullptr) TextoEstado(0, 1000, Traduce(e.estado));
+  if (e.estado != nullptr) TextoEstado(0, 1000, e.estado);
   if (e.traza != nullptr) TrazaComms(e.traza);
   if (envia()) {
     if (e.traza_exito != nullptr) TrazaComms(e.traza_exito);
@@ -398,14 +398,14 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
 
   if (DameTipoSesionLD(p_LD) == SES_SIMULACION) return true;
   SESION_INT* ses_int = ses->p_ses_int;
-  return EnviaComun(p_LD, {"Env.Config", nullptr, "}EnviarConfiguracion()", true}, [&] {
+  return EnviaComun(p_LD, {Traduce("Env.Config"), nullptr, "}EnviarConfiguracion()", true}, [&] {
     return GetDeviceEnviaConfiguracion(path_compilado.c_str(), path_comprimido.c_str(), p_LD->clave_LD, ses_int);
   });
 }
 
 bool EnviaCurva(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr) return false;
-  return EnviaComun(p_LD, {"Env.curva", "SendCurve", nullptr, true}, [&] { return GetDeviceEnviaCurva(p_LD); });
+  return EnviaComun(p_LD, {Traduce("Env.curva"), "SendCurve", nullptr, true}, [&] { return GetDeviceEnviaCurva(p_LD); });
 }
 
 bool EnviaIdioma(LOGICAL_DEVICE* p_LD, const char* path_idioma) {
@@ -422,7 +422,7 @@ bool EnviaIdioma(LOGICAL_DEVICE* p_LD, const char* path_idioma) {
 
 bool EnviaOscilo(LOGICAL_DEVICE* p_LD, const char* base) {
   if (p_LD == nullptr || base == nullptr) return false;
-  return EnviaComun(p_LD, {"Env.oscilo", "SendOscillograpy", nullptr, false},
+  return EnviaComun(p_LD, {Traduce("Env.oscilo"), "SendOscillograpy", nullptr, false},
                     [&] { return GetDeviceEnviaOscilo(base, p_LD); });
 }
 
