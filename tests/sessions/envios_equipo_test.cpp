@@ -366,35 +366,67 @@ TEST_F(EnviosEnVivo, ConfigurationSendInASimulationSessionOnlyWritesTheFiles) {
   EXPECT_TRUE(rele_->Registro().empty());
 }
 
-// A refusal for want of access reads "Acceso denegado" on the sends that
-// ask a password; the language send then leaves the device to be logged in
-// again.
-TEST_F(EnviosEnVivo, RefusedSends) {
-  const std::string idioma = Fichero("idioma.lng", std::string(300, 'i'));
-  const std::string curva = Fichero("curva.crv", std::string(1067, 'c'));
-  std::snprintf(ld_->curva_nueva.path, sizeof ld_->curva_nueva.path, "%s", curva.c_str());
-  struct Caso {
-    const char* nombre;
-    bool (*envia)(LOGICAL_DEVICE*, const std::string&);
-    bool idioma;
-  };
-  const Caso casos[] = {
-      {"configuration",
-       [](LOGICAL_DEVICE* ld, const std::string&) { return EnviarConfiguracion(ld, ld->p_ses); }, false},
-      {"curve", [](LOGICAL_DEVICE* ld, const std::string&) { return EnviaCurva(ld); }, false},
-      {"language", [](LOGICAL_DEVICE* ld, const std::string& p) { return EnviaIdioma(ld, p.c_str()); }, true},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
+using Envio = bool (*)(LOGICAL_DEVICE*, const std::string&);
+struct CasoEnvio {
+  const char* nombre;
+  Envio envia;
+  bool idioma;
+  bool acceso;  // a refusal for want of access reads "Acceso denegado"
+};
+const CasoEnvio kEnvios[] = {
+    {"configuration", [](LOGICAL_DEVICE* ld, const std::string&) { return EnviarConfiguracion(ld, ld->p_ses); },
+     false, true},
+    {"curve", [](LOGICAL_DEVICE* ld, const std::string&) { return EnviaCurva(ld); }, false, true},
+    {"language", [](LOGICAL_DEVICE* ld, const std::string& d) { return EnviaIdioma(ld, (d + "/idioma.lng").c_str()); },
+     true, true},
+    {"oscillography",
+     [](LOGICAL_DEVICE* ld, const std::string& d) { return EnviaOscilo(ld, (d + "/registro").c_str()); }, false,
+     false},
+};
+
+class EnviosPreparados : public EnviosEnVivo {
+ protected:
+  void Prepara() {
+    Fichero("idioma.lng", std::string(300, 'i'));
+    Fichero("registro.cfg", std::string(400, 'g'));
+    Fichero("registro.dat", std::string(900, 'd'));
+    const std::string curva = Fichero("curva.crv", std::string(1067, 'c'));
+    std::snprintf(ld_->curva_nueva.path, sizeof ld_->curva_nueva.path, "%s", curva.c_str());
     NuevaConfiguracion();
+  }
+};
+
+// Refused: one box, the device's state as it was but for the language send,
+// which leaves the device to be logged in again.
+TEST_F(EnviosPreparados, RefusedSends) {
+  Prepara();
+  for (const CasoEnvio& c : kEnvios) {
+    SCOPED_TRACE(c.nombre);
     ld_->status_comms = COMMS_BIEN;
     host().Clear();
     Orden("rechaza 1 180 207");
-    EXPECT_FALSE(c.envia(ld_, idioma));
+    EXPECT_FALSE(c.envia(ld_, dir().string()));
     Orden("rechaza 1 180 0");
-    EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Acceso denegado"}) << Cajas();
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas()[0] == "Acceso denegado", c.acceso) << Cajas();
     EXPECT_EQ(ld_->status_comms, c.idioma ? COMMS_MAL : COMMS_BIEN);
   }
+}
+
+// Accepted: no box but the curve's notice, the device answering.
+TEST_F(EnviosPreparados, AcceptedSends) {
+  Prepara();
+  for (const CasoEnvio& c : kEnvios) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    EXPECT_TRUE(c.envia(ld_, dir().string())) << Cajas();
+    EXPECT_EQ(TextosCajas(), std::string(c.nombre) == "curve"
+                                 ? std::vector<std::string>{"Curva de usuario enviada correctamente"}
+                                 : std::vector<std::string>{})
+        << Cajas();
+    EXPECT_EQ(ld_->status_comms, COMMS_BIEN);
+  }
+  EXPECT_EQ(Texto(Estado("recibido 15")), std::string("\x2C\x01\0\0", 4) + std::string(300, 'i'));
 }
 
 // A device that asks a password, logged in as the session opens.
