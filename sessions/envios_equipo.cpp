@@ -141,6 +141,7 @@ struct EnvioComun {
   const char* traza;         // trace text before the send, or none
   const char* traza_exito;   // trace text after success, or none
   bool acceso_denegado;      // refusals 203 and 207 read "Acceso denegado"
+  bool con_rango = false;    // the status text carries the range 0-1000
 };
 
 template <class F>
@@ -150,7 +151,7 @@ bool EnviaComun(LOGICAL_DEVICE* p_LD, const EnvioComun& e, F&& envia) {
     MensajeBox("%s", mensaje);
     return false;
   }
-  if (e.estado != nullptr) TextoEstado(0, 1000, e.estado);
+  if (e.estado != nullptr) TextoEstado(e.con_rango ? 0 : -1, e.con_rango ? 1000 : -1, e.estado);
   if (e.traza != nullptr) TrazaComms(e.traza);
   if (envia()) {
     if (e.traza_exito != nullptr) TrazaComms(e.traza_exito);
@@ -398,7 +399,7 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
 
   if (DameTipoSesionLD(p_LD) == SES_SIMULACION) return true;
   SESION_INT* ses_int = ses->p_ses_int;
-  return EnviaComun(p_LD, {Traduce("Env.Config"), nullptr, "}EnviarConfiguracion()", true}, [&] {
+  return EnviaComun(p_LD, {Traduce("Env.Config"), nullptr, "}EnviarConfiguracion()", true, true}, [&] {
     return GetDeviceEnviaConfiguracion(path_compilado.c_str(), path_comprimido.c_str(), p_LD->clave_LD, ses_int);
   });
 }

@@ -325,6 +325,33 @@ TEST_F(EnviosEnVivo, ConfigurationSendDeliversBothTransferFiles) {
             (std::vector<std::pair<std::string, std::string>>{{"temp_1.dat", prueba::LeeFichero(kCfp)}}));
 }
 
+// A compact file sends the compiled block it holds and, zipped, the
+// configuration extracted from it into the work folder.
+TEST_F(EnviosEnVivo, CompactConfigurationSendsItsBlocks) {
+  const std::string cpt = (dir() / "NUEVA.CPT").string();
+  fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", cpt);
+  std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", cpt.c_str());
+  const std::string compilado = (dir() / "nueva.cfc").string();
+  std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", compilado.c_str());
+  ASSERT_TRUE(EnviarConfiguracion(ld_, ld_->p_ses)) << Cajas();
+
+  const std::string bloque = prueba::LeeFichero(compilado);
+  const std::string c = prueba::LeeFichero(DirectorioTrabajo() + kFicheroCompilado);
+  ASSERT_EQ(c.size(), bloque.size() + 6);
+  EXPECT_EQ(c.substr(6), bloque);
+  EXPECT_EQ(Texto(Estado("recibido 11")), c);
+  const std::string z = prueba::LeeFichero(DirectorioTrabajo() + kFicheroComprimido);
+  EXPECT_EQ(Texto(Estado("recibido 12")), z);
+  ASSERT_GT(z.size(), 30u);
+  const fs::path archivo = dir() / "dentro.zip";
+  prueba::EscribeFichero(archivo, z.substr(30));
+  const auto entradas = Entradas(archivo);
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas[0].first, "temp_1.dat");
+  EXPECT_EQ(entradas[0].second, prueba::LeeFichero(DirectorioTrabajo() + "temp_1.cfp"));
+  EXPECT_FALSE(entradas[0].second.empty());
+}
+
 // What stops the configuration send before anything reaches the device: one
 // box each, and nothing sent.
 TEST_F(EnviosEnVivo, ConfigurationSendThatStopsBeforeTheDevice) {
