@@ -406,7 +406,8 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
 
 bool EnviaCurva(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr) return false;
-  return EnviaComun(p_LD, {Traduce("Env.curva"), "SendCurve", nullptr, true}, [&] { return GetDeviceEnviaCurva(p_LD); });
+  return EnviaComun(p_LD, {Traduce("Env.curva"), "SendCurve", nullptr, true},
+                    [&] { return GetDeviceEnviaCurva(p_LD); });
 }
 
 bool EnviaIdioma(LOGICAL_DEVICE* p_LD, const char* path_idioma) {

@@ -192,7 +192,8 @@ TEST_F(PiezasEnvio, ArchivePastItsCapOrWithoutSourceFails) {
     bool lleno;
   };
   for (const Caso& c : {Caso{grande, kMaxZipConfiguracion, true}, Caso{pequeno, 40, true},
-                        Caso{pequeno, justo - 1, true}, Caso{(dir() / "falta.cfp").string(), kMaxZipConfiguracion, false}}) {
+                        Caso{pequeno, justo - 1, true},
+                        Caso{(dir() / "falta.cfp").string(), kMaxZipConfiguracion, false}}) {
     SCOPED_TRACE(c.origen + " " + std::to_string(c.maximo));
     ZIP_MEMORIA zip;
     EXPECT_FALSE(ComprimeConfiguracion(c.origen, zip, c.maximo));
