@@ -1,0 +1,463 @@
+#include "sessions/envios_equipo.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "comms/CtlClave.h"
+#include "comms/libCP30.h"
+#include "comms/sesiones.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/comunes_ficheros.h"
+#include "core/comunes_mensajes.h"
+#include "core/traductor.h"
+#include "model/logical_device.h"
+#include "model/registros.h"
+#include "model/sesion_ext.h"
+#include "model/tipos.h"
+#include "profiles/archivo_zip.h"
+#include "profiles/fichero_compacto.h"
+#include "profiles/identificacion_perfil.h"
+#include "profiles/textos_error_p30.h"
+#include "protocol/Procome30.h"
+#include "sessions/comunicacion_equipo.h"
+#include "sessions/preguntas_dispositivo.h"
+#include "sessions/simulador.h"
+
+namespace {
+
+constexpr std::size_t kTamMensaje = 256;
+constexpr std::size_t kTamIdentificador = 21;
+constexpr std::size_t kTamCabeceraComprimido = 30;
+constexpr std::size_t kMaxVersion = 64;
+constexpr int kTooAccesoDenegado1 = 203;
+constexpr int kTooAccesoDenegado2 = 207;
+constexpr std::size_t kBloque = 64 * 1024;
+
+void Pon16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Pon32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// ---- the archive's memory: minizip writes through these -----------------------
+
+struct MemoriaZip {
+  std::vector<uint8_t>* datos;
+  std::size_t maximo;
+  std::size_t posicion = 0;
+  bool lleno = false;
+  bool error = false;
+};
+
+voidpf AbreMemoria(voidpf opaque, const void* /*nombre*/, int /*modo*/) {
+  return opaque;
+}
+uLong LeeMemoria(voidpf /*opaque*/, voidpf flujo, void* buf, uLong tam) {
+  auto* m = static_cast<MemoriaZip*>(flujo);
+  if (m->posicion >= m->datos->size()) return 0;
+  const std::size_t n = std::min<std::size_t>(tam, m->datos->size() - m->posicion);
+  std::memcpy(buf, m->datos->data() + m->posicion, n);
+  m->posicion += n;
+  return static_cast<uLong>(n);
+}
+uLong EscribeMemoria(voidpf /*opaque*/, voidpf flujo, const void* buf, uLong tam) {
+  auto* m = static_cast<MemoriaZip*>(flujo);
+  // Nothing past the cap is written at all: a short write is minizip's error.
+  if (tam > m->maximo || m->posicion > m->maximo - tam) {
+    m->lleno = true;
+    m->error = true;
+    return 0;
+  }
+  const std::size_t fin = m->posicion + tam;
+  if (fin > m->datos->size()) m->datos->resize(fin);
+  std::memcpy(m->datos->data() + m->posicion, buf, tam);
+  m->posicion = fin;
+  return tam;
+}
+ZPOS64_T PosicionMemoria(voidpf /*opaque*/, voidpf flujo) {
+  return static_cast<MemoriaZip*>(flujo)->posicion;
+}
+long SituaMemoria(voidpf /*opaque*/, voidpf flujo, ZPOS64_T desplazamiento, int origen) {
+  auto* m = static_cast<MemoriaZip*>(flujo);
+  ZPOS64_T base = 0;
+  switch (origen) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = m->posicion;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = m->datos->size();
+      break;
+    default:
+      return -1;
+  }
+  if (desplazamiento > m->maximo || base > m->maximo - desplazamiento) return -1;
+  m->posicion = static_cast<std::size_t>(base + desplazamiento);
+  return 0;
+}
+int CierraMemoria(voidpf /*opaque*/, voidpf /*flujo*/) {
+  return 0;
+}
+int ErrorMemoria(voidpf /*opaque*/, voidpf flujo) {
+  return static_cast<MemoriaZip*>(flujo)->error ? 1 : 0;
+}
+
+std::string TextoErrorZip(int codigo, bool lleno) {
+  if (lleno) return "la memoria del archivo no alcanza";
+  switch (codigo) {
+    case ZIP_ERRNO:
+      return "error de escritura";
+    case ZIP_PARAMERROR:
+      return "parámetro no válido";
+    case ZIP_BADZIPFILE:
+      return "archivo no válido";
+    case ZIP_INTERNALERROR:
+      return "error interno";
+    default:
+      return "error " + std::to_string(codigo);
+  }
+}
+
+struct CierraFichero {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using Fichero = std::unique_ptr<FILE, CierraFichero>;
+
+// ---- the common send ----------------------------------------------------------
+
+struct EnvioComun {
+  const char* estado;        // status text, translated, or none
+  const char* traza;         // trace text before the send, or none
+  const char* traza_exito;   // trace text after success, or none
+  bool acceso_denegado;      // refusals 203 and 207 read "Acceso denegado"
+  bool con_rango = false;    // the status text carries the range 0-1000
+};
+
+template <class F>
+bool EnviaComun(LOGICAL_DEVICE* p_LD, const EnvioComun& e, F&& envia) {
+  char mensaje[kTamMensaje] = {};
+  if (!PosibleComunicar(p_LD, mensaje, sizeof mensaje, true)) {
+    MensajeBox("%s", mensaje);
+    return false;
+  }
+  if (e.estado != nullptr) TextoEstado(e.con_rango ? 0 : -1, e.con_rango ? 1000 : -1, e.estado);
+  if (e.traza != nullptr) TrazaComms(e.traza);
+  if (envia()) {
+    if (e.traza_exito != nullptr) TrazaComms(e.traza_exito);
+    BorraTextoEstado();
+    CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+    return true;
+  }
+  std::string texto;
+  std::string detalle;
+  int32_t codigo = 0;
+  TextoErrorProtocolo(p_LD, texto, detalle, &codigo);
+  if (e.acceso_denegado && (codigo == kTooAccesoDenegado1 || codigo == kTooAccesoDenegado2)) {
+    texto = TraduceCadena("Acceso denegado", TRD_ENTORNO, nullptr);
+  }
+  BorraTextoEstado();
+  if (texto != TEXTO_NO_SACAR) MensajeBox("%s", texto.c_str());
+  return false;
+}
+
+bool TerminaEn(const std::string& path, const char* ext) {
+  const std::size_t n = std::strlen(ext);
+  if (path.size() < n + 1 || path[path.size() - n - 1] != '.') return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i]) return false;
+  }
+  return true;
+}
+
+std::string CarpetaActual() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+}  // namespace
+
+// ---- the pieces -----------------------------------------------------------------
+
+uint16_t NumeroVersionConfiguracion(const std::string& version) {
+  const std::string v = version.substr(0, kMaxVersion);
+  ASERCION_TEXTO(v.find('.') != std::string::npos, "pdest != NULL");
+  uint16_t n = 0;
+  for (const char c : v) {
+    if (c == '.') continue;
+    if (c < '0' || c > '9') {
+      ASERCION_TEXTO(false, "FALSE");
+      continue;
+    }
+    n = static_cast<uint16_t>(n * 10 + (c - '0'));
+  }
+  return n;
+}
+
+uint16_t NumeroConfiguracion(const std::string& numero) {
+  uint16_t n = 0;
+  for (const char c : numero) {
+    if (c < '0' || c > '9') break;
+    n = static_cast<uint16_t>(n * 10 + (c - '0'));
+  }
+  return n;
+}
+
+std::vector<uint8_t> CabeceraComprimido(const std::string& identificador, const std::string& version,
+                                        const std::string& numero, uint32_t longitud_zip) {
+  std::vector<uint8_t> c(kTamCabeceraComprimido, 0);
+  Pon32(c.data(), longitud_zip + static_cast<uint32_t>(kTamCabeceraComprimido));
+  std::memcpy(c.data() + 4, identificador.data(), std::min(identificador.size(), kTamIdentificador));
+  Pon16(c.data() + 26, NumeroVersionConfiguracion(version));
+  Pon16(c.data() + 28, NumeroConfiguracion(numero));
+  return c;
+}
+
+bool EscribeFicheroCompilado(const std::string& origen, const std::string& destino) {
+  Fichero fp_2(std::fopen(origen.c_str(), "rb"));
+  if (!fp_2) {
+    ASERCION_TEXTO(false, "fp_2 != NULL");
+    return false;
+  }
+  Fichero fp(std::fopen(destino.c_str(), "wb"));
+  if (!fp) {
+    ASERCION_TEXTO(false, "fp != NULL");
+    return false;
+  }
+  std::error_code ec;
+  const auto tam = std::filesystem::file_size(origen, ec);
+  if (ec || tam > kMaxConfiguracionExtraida) {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  uint8_t cabecera[6] = {};
+  Pon32(cabecera, static_cast<uint32_t>(tam));
+  if (std::fwrite(cabecera, 1, sizeof cabecera, fp.get()) != sizeof cabecera) return false;
+  // The sum goes in once the bytes are through; the length read must be the
+  // length written.
+  uint16_t suma = 0;
+  uint64_t total = 0;
+  std::vector<uint8_t> bloque(kBloque);
+  while (total <= tam) {
+    const std::size_t n = std::fread(bloque.data(), 1, bloque.size(), fp_2.get());
+    if (n == 0) break;
+    total += n;
+    for (std::size_t i = 0; i < n; ++i) suma = static_cast<uint16_t>(suma + bloque[i]);
+    if (std::fwrite(bloque.data(), 1, n, fp.get()) != n) return false;
+  }
+  if (std::ferror(fp_2.get()) || total != tam) {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  uint8_t s[2];
+  Pon16(s, suma);
+  if (std::fseek(fp.get(), 4, SEEK_SET) != 0 || std::fwrite(s, 1, 2, fp.get()) != 2) {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  return std::fclose(fp.release()) == 0;
+}
+
+bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::size_t maximo) {
+  zip = ZIP_MEMORIA{};
+  MemoriaZip memoria{&zip.datos, maximo};
+  zlib_filefunc64_def funciones{};
+  funciones.zopen64_file = AbreMemoria;
+  funciones.zread_file = LeeMemoria;
+  funciones.zwrite_file = EscribeMemoria;
+  funciones.ztell64_file = PosicionMemoria;
+  funciones.zseek64_file = SituaMemoria;
+  funciones.zclose_file = CierraMemoria;
+  funciones.zerror_file = ErrorMemoria;
+  funciones.opaque = &memoria;
+
+  zipFile z = zipOpen2_64("memoria", APPEND_STATUS_CREATE, nullptr, &funciones);
+  if (z == nullptr) {
+    zip.error = TextoErrorZip(ZIP_ERRNO, memoria.lleno);
+    zip.lleno = memoria.lleno;
+    return false;
+  }
+  zip.creado = true;
+  auto falla = [&](int codigo) {
+    zipClose(z, nullptr);
+    zip.lleno = memoria.lleno;
+    zip.error = TextoErrorZip(codigo, memoria.lleno);
+    zip.datos.clear();
+    return false;
+  };
+  Fichero f(std::fopen(origen.c_str(), "rb"));
+  if (!f) {
+    zipClose(z, nullptr);
+    zip.error = "no se puede abrir el fichero";
+    zip.datos.clear();
+    return false;
+  }
+  zip_fileinfo info{};
+  int r = zipOpenNewFileInZip64(z, kEntradaConfiguracion, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 0);
+  if (r != ZIP_OK) return falla(r);
+  std::vector<uint8_t> bloque(kBloque);
+  uint64_t total = 0;
+  while (true) {
+    const std::size_t n = std::fread(bloque.data(), 1, bloque.size(), f.get());
+    if (n == 0) break;
+    total += n;
+    // A source that never ends is no configuration.
+    if (total > kMaxConfiguracionExtraida) return falla(ZIP_PARAMERROR);
+    r = zipWriteInFileInZip(z, bloque.data(), static_cast<unsigned>(n));
+    if (r != ZIP_OK) return falla(r);
+  }
+  if (std::ferror(f.get())) return falla(ZIP_ERRNO);
+  r = zipCloseFileInZip(z);
+  if (r != ZIP_OK) return falla(r);
+  r = zipClose(z, nullptr);
+  if (r != ZIP_OK || memoria.error) {
+    zip.lleno = memoria.lleno;
+    zip.error = TextoErrorZip(r != ZIP_OK ? r : ZIP_ERRNO, memoria.lleno);
+    zip.datos.clear();
+    return false;
+  }
+  return true;
+}
+
+// ---- the sends ----------------------------------------------------------------
+
+bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
+  if (p_LD == nullptr || ses == nullptr) return false;
+  const std::string path = p_LD->path_cfp_cpt_nuevo;
+  TrazaPrintf("{EnviarConfiguracion()");
+  TrazaPrintf(" ===================");
+  TrazaPrintf("p_LD->path_cfp_cpt_nuevo=path_cfp_cpt=%s", path.c_str());
+
+  const std::string carpeta = DirectorioTrabajo();
+  const bool es_cfp = TerminaEn(path, "cfp");
+  const bool es_cpt = TerminaEn(path, "cpt");
+  std::string identificador;
+  std::string version;
+  std::string numero;
+  bool leido = true;
+  if (es_cfp) {
+    leido = ObtenIdentConfiguracion(path, identificador, &version, &numero, nullptr);
+  } else if (es_cpt) {
+    leido = ObtenIdentCPT(path, identificador, version, numero, p_LD->path_cfp_compilado);
+  } else {
+    // No fresh identification: the record's new configuration stands.
+    ASERCION_TEXTO(false, "FALSE");
+    identificador = p_LD->config_nueva.identificador;
+    version = p_LD->config_nueva.version;
+    numero = p_LD->config_nueva.checksum;
+  }
+  if (!leido) {
+    MensajeBox(TraduceFormato("No se obtiene identificador.\nFichero\n%s\nborrado o corrompido?"), path.c_str());
+    return false;
+  }
+  const std::string ident = identificador + "_" + version + "_" + numero;
+  TrazaPrintf("ident=%s", ident.c_str());
+  TrazaPrintf("p_LD->path_cfp_compilado=%s", p_LD->path_cfp_compilado);
+
+  const std::string path_compilado = carpeta + kFicheroCompilado;
+  if (!EscribeFicheroCompilado(p_LD->path_cfp_compilado, path_compilado)) return false;
+  TrazaPrintf("stpathcompilado=%s", path_compilado.c_str());
+
+  const std::string fuente = es_cpt ? carpeta + kCfpExtraido : path;
+  ZIP_MEMORIA zip;
+  if (!ComprimeConfiguracion(fuente, zip)) {
+    // Whether it failed to start, to add or to close, the user reads one
+    // text: the archive could not be made.
+    MensajeBox(TraduceFormato("ZipAdd falla:%s,  path_cfp_auxiliar=%s, cwd=%s"), zip.error.c_str(), fuente.c_str(),
+               CarpetaActual().c_str());
+    return false;
+  }
+
+  const std::string path_comprimido = carpeta + kFicheroComprimido;
+  TrazaPrintf("stpathcfpnuevo=%s", path_comprimido.c_str());
+  {
+    Fichero fp(std::fopen(path_comprimido.c_str(), "wb"));
+    if (!fp) {
+      ASERCION_TEXTO(false, "fp != NULL");
+      return false;
+    }
+    const std::vector<uint8_t> cabecera =
+        CabeceraComprimido(identificador, version, numero, static_cast<uint32_t>(zip.datos.size()));
+    if (std::fwrite(cabecera.data(), 1, cabecera.size(), fp.get()) != cabecera.size() ||
+        std::fwrite(zip.datos.data(), 1, zip.datos.size(), fp.get()) != zip.datos.size() ||
+        std::fclose(fp.release()) != 0) {
+      ASERCION_TEXTO(false, "FALSE");
+      return false;
+    }
+  }
+
+  if (DameTipoSesionLD(p_LD) == SES_SIMULACION) return true;
+  SESION_INT* ses_int = ses->p_ses_int;
+  return EnviaComun(p_LD, {Traduce("Env.Config"), nullptr, "}EnviarConfiguracion()", true, true}, [&] {
+    return GetDeviceEnviaConfiguracion(path_compilado.c_str(), path_comprimido.c_str(), p_LD->clave_LD, ses_int);
+  });
+}
+
+bool EnviaCurva(LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return false;
+  return EnviaComun(p_LD, {Traduce("Env.curva"), "SendCurve", nullptr, true},
+                    [&] { return GetDeviceEnviaCurva(p_LD); });
+}
+
+bool EnviaIdioma(LOGICAL_DEVICE* p_LD, const char* path_idioma) {
+  if (p_LD == nullptr || path_idioma == nullptr) return false;
+  if (EnviaComun(p_LD, {nullptr, "SendLanguage", nullptr, true},
+                 [&] { return GetDeviceEnviaIdioma(path_idioma, p_LD); })) {
+    return true;
+  }
+  // The device may have taken part of it: it is logged in afresh.
+  NuevaClaveVaciaEquipo(p_LD);
+  p_LD->status_comms = COMMS_MAL;
+  return false;
+}
+
+bool EnviaOscilo(LOGICAL_DEVICE* p_LD, const char* base) {
+  if (p_LD == nullptr || base == nullptr) return false;
+  return EnviaComun(p_LD, {Traduce("Env.oscilo"), "SendOscillograpy", nullptr, false},
+                    [&] { return GetDeviceEnviaOscilo(base, p_LD); });
+}
+
+bool EscribeSeleccionSeniales(LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return false;
+  switch (DameTipoSesionLD(p_LD)) {
+    case SES_SIMULACION:
+      return SimulaEscrituraSeniales(p_LD);
+    case SES_PROCOME30:
+      break;
+    case SES_EMULACION:
+      ASERCION_TEXTO(false, "FALSE");
+      ASERCION_TEXTO(false, "FALSE");
+      return false;
+    default:
+      ASERCION_TEXTO(false, "FALSE");
+      return false;
+  }
+  std::vector<SENIAL_ESCRITA> digitales;
+  std::vector<SENIAL_ESCRITA> analogicas;
+  for (int32_t i = 0; i < p_LD->num_s_m && p_LD->p_s_m != nullptr; ++i) {
+    const FILA_SENIAL& f = p_LD->p_s_m[i];
+    if (f.estado != 1) continue;
+    if (f.tipo == 0) {
+      digitales.push_back({static_cast<uint32_t>(f.num_univ), f.valor_digital});
+    } else if (f.tipo == 1) {
+      analogicas.push_back({static_cast<uint32_t>(f.num_univ), f.valor_analogico});
+    }
+  }
+  if (digitales.empty() && analogicas.empty()) {
+    MensajeBox("%s", Traduce("No hay señales pendientes de enviar"));
+    return true;
+  }
+  return EnviaSenialesP30(p_LD->p_ses->p_ses_int, DameEquipoSesionLD(p_LD), std::move(digitales),
+                          std::move(analogicas));
+}

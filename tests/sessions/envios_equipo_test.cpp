@@ -1,0 +1,509 @@
+// Sends of configurations, curves, languages and signal values: the two
+// configuration transfer files as the device reads them, the archive built
+// in memory and its cap, and the sends end to end against the test relay on
+// a session opened from the sample installation.
+
+#include "sessions/envios_equipo.h"
+
+#include <gtest/gtest.h>
+#include <unzip.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "comms/CtlClave.h"
+#include "comms/instalacion_sbs.h"
+#include "core/comunes_ficheros.h"
+#include "model/logical_device.h"
+#include "model/registros.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "model/tipos.h"
+#include "profiles/gestor_procome.h"
+#include "profiles/textos_error_p30.h"
+#include "sessions/comunicacion_equipo.h"
+#include "sessions/lista_sesiones.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+const std::string kCfp = kDatos + "/configs/CFG_LPDF7200.cfp";
+
+std::string Texto(const std::vector<uint8_t>& v) {
+  return std::string(v.begin(), v.end());
+}
+std::vector<uint8_t> Octetos(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+uint32_t Lee32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Lee16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// The entries of a ZIP archive held in a file, by minizip's reader: name
+// and content of each.
+std::vector<std::pair<std::string, std::string>> Entradas(const fs::path& path) {
+  std::vector<std::pair<std::string, std::string>> v;
+  unzFile z = unzOpen64(path.string().c_str());
+  if (z == nullptr) return v;
+  for (int r = unzGoToFirstFile(z); r == UNZ_OK && v.size() < 10; r = unzGoToNextFile(z)) {
+    char nombre[256] = {};
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(z, &info, nombre, sizeof nombre, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    std::string contenido(static_cast<std::size_t>(info.uncompressed_size), '\0');
+    if (unzOpenCurrentFile(z) != UNZ_OK) break;
+    const int n = unzReadCurrentFile(z, contenido.data(), static_cast<unsigned>(contenido.size()));
+    const int crc = unzCloseCurrentFile(z);
+    if (n != static_cast<int>(contenido.size()) || crc != UNZ_OK) contenido = "<roto>";
+    v.emplace_back(nombre, contenido);
+  }
+  unzClose(z);
+  return v;
+}
+
+class PiezasEnvio : public prueba::PruebaConEntorno {
+ protected:
+  std::string Fichero(const std::string& nombre, const std::string& contenido) {
+    const std::string path = (dir() / nombre).string();
+    prueba::EscribeFichero(path, contenido);
+    return path;
+  }
+};
+
+TEST_F(PiezasEnvio, VersionAndConfigurationNumbers) {
+  struct Caso {
+    const char* version;
+    uint16_t numero;
+    bool avisa;  // an assertion is shown
+  };
+  for (const Caso& c : {Caso{"2.10", 210, false}, Caso{"1.5", 15, false}, Caso{"4.02", 402, false},
+                        Caso{"1.2.3", 123, false}, Caso{"1.a5", 15, true}, Caso{"15", 15, true},
+                        Caso{"655.37", static_cast<uint16_t>(65537), false}}) {
+    SCOPED_TRACE(c.version);
+    host().Clear();
+    EXPECT_EQ(NumeroVersionConfiguracion(c.version), c.numero);
+    EXPECT_EQ(!TextosCajas().empty(), c.avisa);
+  }
+  // Only the first 64 characters count.
+  EXPECT_EQ(NumeroVersionConfiguracion("0." + std::string(61, '0') + "7"), 7);
+  EXPECT_EQ(NumeroVersionConfiguracion("0." + std::string(62, '0') + "7"), 0);
+
+  EXPECT_EQ(NumeroConfiguracion("51966"), 51966);
+  EXPECT_EQ(NumeroConfiguracion("****"), 0);
+  EXPECT_EQ(NumeroConfiguracion("21x"), 21);
+  EXPECT_EQ(NumeroConfiguracion("65537"), 1);
+}
+
+TEST_F(PiezasEnvio, CompressedHeadLayout) {
+  const std::vector<uint8_t> c = CabeceraComprimido("CFG_LPDF7200", "4.02", "51966", 1000);
+  ASSERT_EQ(c.size(), 30u);
+  EXPECT_EQ(Lee32(c.data()), 1030u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.data() + 4)), "CFG_LPDF7200");
+  for (std::size_t i = 4 + 12; i < 26; ++i) EXPECT_EQ(c[i], 0) << i;
+  EXPECT_EQ(Lee16(c.data() + 26), 402);
+  EXPECT_EQ(Lee16(c.data() + 28), 51966);
+
+  // An identifier longer than its field is cut to 21 bytes; byte 25 stays 0.
+  const std::vector<uint8_t> largo = CabeceraComprimido(std::string(40, 'A'), "1.0", "1", 0);
+  EXPECT_EQ(std::string(largo.begin() + 4, largo.begin() + 25), std::string(21, 'A'));
+  EXPECT_EQ(largo[25], 0);
+}
+
+TEST_F(PiezasEnvio, CompiledTransferFile) {
+  const std::string destino = (dir() / "compilado.bin").string();
+  struct Caso {
+    std::string contenido;
+    uint16_t suma;
+  };
+  std::string altos(300, '\xFF');  // 300 * 255 wraps past 65535
+  for (const Caso& c : {Caso{"", 0}, Caso{"\x01\x02\x03", 6}, Caso{altos, static_cast<uint16_t>(300 * 255)}}) {
+    SCOPED_TRACE(c.contenido.size());
+    ASSERT_TRUE(EscribeFicheroCompilado(Fichero("c.cfc", c.contenido), destino));
+    const std::vector<uint8_t> f = Octetos(prueba::LeeFichero(destino));
+    ASSERT_EQ(f.size(), 6 + c.contenido.size());
+    EXPECT_EQ(Lee32(f.data()), c.contenido.size());
+    EXPECT_EQ(Lee16(f.data() + 4), c.suma);
+    EXPECT_EQ(std::string(f.begin() + 6, f.end()), c.contenido);
+  }
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+// Neither file usable: the send stops there, after showing why, and writes
+// nothing further.
+TEST_F(PiezasEnvio, CompiledTransferFileThatCannotBeWritten) {
+  const std::string origen = Fichero("c.cfc", "abc");
+  struct Caso {
+    std::string origen;
+    std::string destino;
+  };
+  for (const Caso& c : {Caso{(dir() / "falta.cfc").string(), (dir() / "d1.bin").string()},
+                        Caso{origen, (dir() / "no_hay" / "d2.bin").string()}}) {
+    SCOPED_TRACE(c.origen + " -> " + c.destino);
+    host().Clear();
+    EXPECT_FALSE(EscribeFicheroCompilado(c.origen, c.destino));
+    EXPECT_EQ(TextosCajas().size(), 1u);
+    EXPECT_FALSE(fs::exists(c.destino));
+  }
+}
+
+TEST_F(PiezasEnvio, ArchiveInMemoryHoldsTheConfigurationAsItsOneEntry) {
+  ZIP_MEMORIA zip;
+  ASSERT_TRUE(ComprimeConfiguracion(kCfp, zip)) << zip.error;
+  const fs::path path = dir() / "a.zip";
+  prueba::EscribeFichero(path, Texto(zip.datos));
+  const auto entradas = Entradas(path);
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas[0].first, "temp_1.dat");
+  EXPECT_EQ(entradas[0].second, prueba::LeeFichero(kCfp));
+
+  // An empty source is an archive with an empty entry.
+  ASSERT_TRUE(ComprimeConfiguracion(Fichero("vacio.cfp", ""), zip));
+  prueba::EscribeFichero(path, Texto(zip.datos));
+  EXPECT_EQ(Entradas(path), (std::vector<std::pair<std::string, std::string>>{{"temp_1.dat", ""}}));
+}
+
+TEST_F(PiezasEnvio, ArchivePastItsCapOrWithoutSourceFails) {
+  // Bytes that do not compress: 1.5 MiB cannot fit in 1 MiB.
+  std::string ruido(3 << 19, '\0');
+  std::mt19937 g(7);
+  for (char& ch : ruido) ch = static_cast<char>(g());
+  const std::string grande = Fichero("grande.cfp", ruido);
+  const std::string pequeno = Fichero("pequeno.cfp", std::string(5000, 'x'));
+  ZIP_MEMORIA cabe;
+  ASSERT_TRUE(ComprimeConfiguracion(pequeno, cabe)) << cabe.error;
+  // One byte short fails in the archive's directory, written last.
+  const std::size_t justo = cabe.datos.size();
+  struct Caso {
+    std::string origen;
+    std::size_t maximo;
+    bool lleno;
+  };
+  for (const Caso& c : {Caso{grande, kMaxZipConfiguracion, true}, Caso{pequeno, 40, true},
+                        Caso{pequeno, justo - 1, true},
+                        Caso{(dir() / "falta.cfp").string(), kMaxZipConfiguracion, false}}) {
+    SCOPED_TRACE(c.origen + " " + std::to_string(c.maximo));
+    ZIP_MEMORIA zip;
+    EXPECT_FALSE(ComprimeConfiguracion(c.origen, zip, c.maximo));
+    EXPECT_EQ(zip.lleno, c.lleno);
+    EXPECT_FALSE(zip.error.empty());
+    EXPECT_TRUE(zip.datos.empty());
+  }
+  // Exactly its size fits.
+  ZIP_MEMORIA zip;
+  EXPECT_TRUE(ComprimeConfiguracion(pequeno, zip, justo)) << zip.error;
+  EXPECT_EQ(zip.datos, cabe.datos);
+}
+
+}  // namespace
+
+namespace {
+
+class VentanaSesiones : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) ses = reinterpret_cast<SESION_EXT*>(w);
+    return 0;
+  }
+  SESION_EXT* ses = nullptr;
+};
+
+class EnviosEnVivo : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    CreaListaSesiones();
+    prueba::RegistraLPDF7200();
+    RegistraVentanaNotificaciones(ventana_.Create());
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt");
+    AntesDeAbrir();
+    ld_ = Abre();
+    ASSERT_NE(ld_, nullptr) << Cajas();
+  }
+  void TearDown() override {
+    if (ld_ != nullptr) {
+      ld_->p_s_m = nullptr;
+      ld_->num_s_m = 0;
+    }
+    if (ventana_.ses != nullptr) EliminaSesion(ventana_.ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaGestorEnVivo::TearDown();
+  }
+
+  virtual void AntesDeAbrir() {}
+
+  // The sample installation, its placeholder port replaced by the relay's,
+  // opened as the open dialog opens it.
+  LOGICAL_DEVICE* Abre() {
+    std::string texto = prueba::LeeFichero(kDatos + "/instalaciones/lan_rele.sbs");
+    const std::size_t pos = texto.find("24000\t");
+    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
+    const fs::path path = dir() / "lan_rele.sbs";
+    prueba::EscribeFichero(path.string(), texto);
+    INSTALACION_SBS sbs;
+    if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
+    const uint8_t mascara[32] = {0x02};
+    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.ses == nullptr || ventana_.ses->p_lds->size() != 1) return nullptr;
+    rele_->Registro();
+    host().Clear();
+    return ventana_.ses->p_lds->front();
+  }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+  std::vector<uint8_t> Estado(const std::string& consulta) {
+    const std::string r = rele_->Pregunta("estado 1 " + consulta);
+    EXPECT_EQ(r.rfind("ESTADO", 0), 0u) << consulta << ": " << r;
+    if (r.size() <= 7 || r == "ESTADO -") return {};
+    return prueba::Bytes(r.substr(7));
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+  std::string Fichero(const std::string& nombre, const std::string& contenido) {
+    const std::string path = (dir() / nombre).string();
+    prueba::EscribeFichero(path, contenido);
+    return path;
+  }
+  void NuevaConfiguracion() {
+    std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", kCfp.c_str());
+    const std::string compilado = Fichero("CFG_LPDF7200.cfc", std::string("\x10\x20\x30\xF0", 4) + "compilado");
+    std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", compilado.c_str());
+  }
+
+  std::unique_ptr<ReleProceso> rele_;
+  VentanaSesiones ventana_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+// Both transfer files reach the device as written, and the archive in the
+// compressed one holds the ".cfp" itself.
+TEST_F(EnviosEnVivo, ConfigurationSendDeliversBothTransferFiles) {
+  NuevaConfiguracion();
+  ASSERT_TRUE(EnviarConfiguracion(ld_, ventana_.ses)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld_->status_comms, COMMS_BIEN);
+
+  const fs::path compilado = DirectorioTrabajo() + kFicheroCompilado;
+  const fs::path comprimido = DirectorioTrabajo() + kFicheroComprimido;
+  const std::string c = prueba::LeeFichero(compilado);
+  EXPECT_EQ(c, std::string("\x0D\0\0\0", 4) + std::string("\x08\x05", 2) + std::string("\x10\x20\x30\xF0", 4) +
+                   "compilado");
+  EXPECT_EQ(Texto(Estado("recibido 11")), c);
+  const std::string z = prueba::LeeFichero(comprimido);
+  EXPECT_EQ(Texto(Estado("recibido 12")), z);
+
+  ASSERT_GT(z.size(), 30u);
+  const std::vector<uint8_t> cabeza(z.begin(), z.begin() + 30);
+  EXPECT_EQ(Lee32(cabeza.data()), z.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cabeza.data() + 4)), "CFG_LPDF7200");
+  EXPECT_EQ(Lee16(cabeza.data() + 26), 402);
+  EXPECT_EQ(Lee16(cabeza.data() + 28), 51966);
+  const fs::path archivo = dir() / "dentro.zip";
+  prueba::EscribeFichero(archivo, z.substr(30));
+  EXPECT_EQ(Entradas(archivo),
+            (std::vector<std::pair<std::string, std::string>>{{"temp_1.dat", prueba::LeeFichero(kCfp)}}));
+}
+
+// A compact file sends the compiled block it holds and, zipped, the
+// configuration extracted from it into the work folder.
+TEST_F(EnviosEnVivo, CompactConfigurationSendsItsBlocks) {
+  const std::string cpt = (dir() / "NUEVA.CPT").string();
+  fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", cpt);
+  std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", cpt.c_str());
+  const std::string compilado = (dir() / "nueva.cfc").string();
+  std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", compilado.c_str());
+  ASSERT_TRUE(EnviarConfiguracion(ld_, ld_->p_ses)) << Cajas();
+
+  const std::string bloque = prueba::LeeFichero(compilado);
+  const std::string c = prueba::LeeFichero(DirectorioTrabajo() + kFicheroCompilado);
+  ASSERT_EQ(c.size(), bloque.size() + 6);
+  EXPECT_EQ(c.substr(6), bloque);
+  EXPECT_EQ(Texto(Estado("recibido 11")), c);
+  const std::string z = prueba::LeeFichero(DirectorioTrabajo() + kFicheroComprimido);
+  EXPECT_EQ(Texto(Estado("recibido 12")), z);
+  ASSERT_GT(z.size(), 30u);
+  const fs::path archivo = dir() / "dentro.zip";
+  prueba::EscribeFichero(archivo, z.substr(30));
+  const auto entradas = Entradas(archivo);
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas[0].first, "temp_1.dat");
+  EXPECT_EQ(entradas[0].second, prueba::LeeFichero(DirectorioTrabajo() + "temp_1.cfp"));
+  EXPECT_FALSE(entradas[0].second.empty());
+}
+
+// What stops the configuration send before anything reaches the device: one
+// box each, and nothing sent.
+TEST_F(EnviosEnVivo, ConfigurationSendThatStopsBeforeTheDevice) {
+  struct Caso {
+    const char* nombre;
+    std::string nuevo;     // the new configuration, or the sample's
+    std::string compilado; // the compiled file, or a present one
+    const char* caja;      // the start of the box's text
+  };
+  const std::string roto = Fichero("roto.cfp", "sin cabecera\r\n");
+  const std::string falta = (dir() / "falta.cfc").string();
+  for (const Caso& c : {Caso{"unreadable", roto, "", "No se obtiene identificador."},
+                        Caso{"no compiled file", "", falta, "\nAserción fallida: fp_2 != NULL"}}) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    NuevaConfiguracion();
+    if (!c.nuevo.empty()) std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", c.nuevo.c_str());
+    if (!c.compilado.empty()) {
+      std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", c.compilado.c_str());
+    }
+    EXPECT_FALSE(EnviarConfiguracion(ld_, ventana_.ses));
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_NE(TextosCajas()[0].find(c.caja), std::string::npos) << Cajas();
+    EXPECT_TRUE(rele_->Registro().empty());
+  }
+}
+
+// A simulation session writes both files and sends nothing.
+TEST_F(EnviosEnVivo, ConfigurationSendInASimulationSessionOnlyWritesTheFiles) {
+  NuevaConfiguracion();
+  SESION_INT* ses = ventana_.ses->p_ses_int;
+  ses->tipo = SES_SIMULACION;
+  const bool r = EnviarConfiguracion(ld_, ventana_.ses);
+  ses->tipo = SES_PROCOME30;
+  EXPECT_TRUE(r) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_TRUE(fs::exists(DirectorioTrabajo() + kFicheroCompilado));
+  EXPECT_TRUE(fs::exists(DirectorioTrabajo() + kFicheroComprimido));
+  EXPECT_TRUE(rele_->Registro().empty());
+}
+
+using Envio = bool (*)(LOGICAL_DEVICE*, const std::string&);
+struct CasoEnvio {
+  const char* nombre;
+  Envio envia;
+  bool idioma;
+  bool acceso;  // a refusal for want of access reads "Acceso denegado"
+};
+const CasoEnvio kEnvios[] = {
+    {"configuration", [](LOGICAL_DEVICE* ld, const std::string&) { return EnviarConfiguracion(ld, ld->p_ses); },
+     false, true},
+    {"curve", [](LOGICAL_DEVICE* ld, const std::string&) { return EnviaCurva(ld); }, false, true},
+    {"language", [](LOGICAL_DEVICE* ld, const std::string& d) { return EnviaIdioma(ld, (d + "/idioma.lng").c_str()); },
+     true, true},
+    {"oscillography",
+     [](LOGICAL_DEVICE* ld, const std::string& d) { return EnviaOscilo(ld, (d + "/registro").c_str()); }, false,
+     false},
+};
+
+class EnviosPreparados : public EnviosEnVivo {
+ protected:
+  void Prepara() {
+    Fichero("idioma.lng", std::string(300, 'i'));
+    Fichero("registro.cfg", std::string(400, 'g'));
+    Fichero("registro.dat", std::string(900, 'd'));
+    const std::string curva = Fichero("curva.crv", std::string(1067, 'c'));
+    std::snprintf(ld_->curva_nueva.path, sizeof ld_->curva_nueva.path, "%s", curva.c_str());
+    NuevaConfiguracion();
+  }
+};
+
+// Refused: one box, the device's state as it was but for the language send,
+// which leaves the device to be logged in again.
+TEST_F(EnviosPreparados, RefusedSends) {
+  Prepara();
+  for (const CasoEnvio& c : kEnvios) {
+    SCOPED_TRACE(c.nombre);
+    ld_->status_comms = COMMS_BIEN;
+    host().Clear();
+    Orden("rechaza 1 180 207");
+    EXPECT_FALSE(c.envia(ld_, dir().string()));
+    Orden("rechaza 1 180 0");
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas()[0] == "Acceso denegado", c.acceso) << Cajas();
+    EXPECT_EQ(ld_->status_comms, c.idioma ? COMMS_MAL : COMMS_BIEN);
+  }
+}
+
+// Accepted: no box but the curve's notice, the device answering.
+TEST_F(EnviosPreparados, AcceptedSends) {
+  Prepara();
+  for (const CasoEnvio& c : kEnvios) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    EXPECT_TRUE(c.envia(ld_, dir().string())) << Cajas();
+    EXPECT_EQ(TextosCajas(), std::string(c.nombre) == "curve"
+                                 ? std::vector<std::string>{"Curva de usuario enviada correctamente"}
+                                 : std::vector<std::string>{})
+        << Cajas();
+    EXPECT_EQ(ld_->status_comms, COMMS_BIEN);
+  }
+  EXPECT_EQ(Texto(Estado("recibido 15")), std::string("\x2C\x01\0\0", 4) + std::string(300, 'i'));
+}
+
+// A device that asks a password, logged in as the session opens.
+class EnviosConClave : public EnviosEnVivo {
+ protected:
+  void AntesDeAbrir() override {
+    Orden("clave 1 116 ceros s3cr3t");
+    host().QueuePasswordAnswer("", "s3cr3t");
+  }
+};
+
+// The failed language send drops the password the session logged in with.
+TEST_F(EnviosConClave, FailedLanguageSendAsksThePasswordAgain) {
+  PAR_EQ* equipo = ventana_.ses->p_ses_int->p_equipos->front();
+  ASSERT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+  Orden("rechaza 1 180 5");
+  EXPECT_FALSE(EnviaIdioma(ld_, Fichero("idioma.lng", std::string(300, 'i')).c_str()));
+  EXPECT_EQ(TextosCajas().size(), 1u) << Cajas();
+  EXPECT_NE(TextosCajas().front(), "Acceso denegado");
+  EXPECT_EQ(ld_->status_comms, COMMS_MAL);
+  EXPECT_FALSE(DameEquipoSesionLD(ld_)->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
+}
+
+TEST_F(EnviosEnVivo, PendingSignalValuesAreWritten) {
+  std::vector<FILA_SENIAL> filas(4);
+  std::memset(filas.data(), 0, filas.size() * sizeof(FILA_SENIAL));
+  ld_->p_s_m = filas.data();
+  ld_->num_s_m = static_cast<int32_t>(filas.size());
+
+  // Nothing pending: said, and true without a frame.
+  EXPECT_TRUE(EscribeSeleccionSeniales(ld_));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No hay señales pendientes de enviar"});
+  EXPECT_TRUE(rele_->Registro().empty());
+
+  filas[0] = {};
+  filas[0].tipo = 0, filas[0].estado = 1, filas[0].num_univ = 5, filas[0].valor_digital = 1;
+  filas[1].tipo = 1, filas[1].estado = 1, filas[1].num_univ = 7, filas[1].valor_analogico = 300;
+  filas[2].tipo = 0, filas[2].estado = 2, filas[2].num_univ = 9, filas[2].valor_digital = 1;  // already sent
+  filas[3].tipo = 0, filas[3].estado = 1, filas[3].num_univ = 11, filas[3].valor_digital = 0;
+  host().Clear();
+  EXPECT_TRUE(EscribeSeleccionSeniales(ld_)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  // On the line a digital value goes as its double-point state.
+  EXPECT_EQ(rele_->Pregunta("estado 1 seniales"), "ESTADO d5=2 d11=1 a7=300");
+  // A refusal is the result.
+  Orden("rechaza 1 231 3");
+  EXPECT_FALSE(EscribeSeleccionSeniales(ld_));
+  // The caller marks them written.
+  EXPECT_EQ(filas[0].estado, 1);
+}
+
+}  // namespace
