@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "comms/Proco30s.h"
+#include "comms/instalacion_sbs.h"
 #include "comms/reloj_comms.h"
 #include "core/TarsyCfg.h"
 #include "core/globales.h"
@@ -25,6 +27,27 @@
 #include "tests/support/test_support.h"
 
 namespace prueba {
+
+// A copy, in the folder, of a sample installation of data/instalaciones/,
+// its placeholder port 24000 replaced by the relay's; its path.
+inline std::filesystem::path CopiaInstalacionRele(const std::string& nombre, int puerto,
+                                                  const std::filesystem::path& carpeta) {
+  std::string texto = LeeFichero(std::string(SETARA_DIR_DATOS) + "/instalaciones/" + nombre);
+  const std::size_t pos = texto.find("24000\t");
+  if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(puerto));
+  const std::filesystem::path path = carpeta / nombre;
+  EscribeFichero(path.string(), texto);
+  return path;
+}
+
+// The session of the installation file with its device at address 1, listed;
+// none when the file does not read or no device opened.
+inline SESION_INT* SesionDeInstalacion(const std::filesystem::path& path) {
+  INSTALACION_SBS sbs;
+  if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
+  const uint8_t mascara[32] = {0x02};
+  return CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+}
 
 class PruebaGestorEnVivo : public PruebaConEntorno {
  protected:

@@ -158,15 +158,8 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
   // The sample installation, its placeholder port replaced by the relay's,
   // opened as the open dialog opens it; the device model, or none.
   LOGICAL_DEVICE* Abre() {
-    std::string texto = prueba::LeeFichero(kDatos + "/instalaciones/lan_rele.sbs");
-    const std::size_t pos = texto.find("24000\t");
-    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
-    const fs::path path = dir() / "lan_rele.sbs";
-    prueba::EscribeFichero(path.string(), texto);
-    INSTALACION_SBS sbs;
-    if (!LeeFicheroSbs(&sbs, path.string())) return nullptr;
-    const uint8_t mascara[32] = {0x02};
-    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    const fs::path path = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), dir());
+    SESION_INT* ses = prueba::SesionDeInstalacion(path);
     if (ses == nullptr) return nullptr;
     CreaSesion(ses, path.string().c_str(), 0);
     if (ventana_.ses == nullptr || ventana_.ses->p_lds->size() != 1) return nullptr;

@@ -69,21 +69,13 @@ class SesionInstalacion : public prueba::PruebaGestorEnVivo {
 
   // A copy of the sample file in the test's folder, its placeholder port
   // replaced by the relay's.
-  fs::path Copia(const std::string& nombre) {
-    std::string texto = prueba::LeeFichero((kInstalaciones / nombre).string());
-    const std::size_t pos = texto.find("24000\t");
-    if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(rele_->puerto()));
-    const fs::path path = dir() / nombre;
-    prueba::EscribeFichero(path.string(), texto);
-    return path;
-  }
+  fs::path Copia(const std::string& nombre) { return prueba::CopiaInstalacionRele(nombre, rele_->puerto(), dir()); }
 
   // Opens address 1 of the installation; the session or none.
   SESION_INT* Abre(const fs::path& path) {
     INSTALACION_SBS sbs;
     EXPECT_TRUE(LeeFicheroSbs(&sbs, path.string())) << path;
-    const uint8_t mascara[32] = {0x02};
-    return CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    return prueba::SesionDeInstalacion(path);
   }
 
   void CompruebaAbierta(SESION_INT* ses, const char* nombre, const std::vector<std::string>& lineas) {
