@@ -83,6 +83,57 @@ struct FALTA_COM {
 };
 static_assert(sizeof(FALTA_COM) == 8264);
 
+// A fault record of the faults list: what the list, the fault report and
+// the record exports show, converted from the device's FALTA_COM. Each is
+// allocated alone and owned by the device's list.
+constexpr int MAX_S_A_D = 512;
+constexpr int MAX_S_GEN = 512;
+constexpr int MAX_MAG_A_D = 256;
+constexpr int MAX_MAG_GEN = 128;
+
+struct SENIAL_FALTA {
+  int32_t num_senial_univ;  // -1 none
+  int32_t valor_senial;     // 0 or 1 in the low byte
+};
+
+// The pickup signal [0] and the trip signal [1] of one protection unit.
+struct PAR_S_A_D {
+  SENIAL_FALTA ss_a_d[2];
+};
+
+struct MAG_A_D {
+  int32_t num_mag_univ;
+  int32_t valor_prefalta;  // device units
+  int32_t valor_falta;
+};
+
+struct MAG_GEN {
+  int32_t num_mag_univ;
+  int32_t valor;
+};
+
+struct FALTA_REG {
+  FECHA_HORA_REG fecha_inicio;
+  FECHA_HORA_REG fecha_disparo;
+  FECHA_HORA_REG fecha_fin;
+  char texto_tipo_falta[32];  // "************" when the record carries none
+  int32_t mag_tipo_falta;     // -1 none
+  uint8_t valor_tipo_falta;
+  char texto_tipo_disparo[32];
+  int32_t mag_tipo_disparo;
+  uint8_t valor_tipo_disparo;
+  int32_t num_s_a_d;
+  PAR_S_A_D s_a_d[MAX_S_A_D];
+  int32_t num_s_gen;
+  SENIAL_FALTA s_gen[MAX_S_GEN];
+  int32_t num_m_a_d;
+  MAG_A_D m_a_d[MAX_MAG_A_D];
+  int32_t num_m_gen;
+  MAG_GEN m_gen[MAX_MAG_GEN];
+  uint8_t marcado;   // selection mark kept across refills
+  uint8_t guardado;  // 1 once saved to a file
+};
+
 // What the record request dialog asks for: tipo_peticion bits 0-2 all (0),
 // the first (1), the last (2) or between the two dates (3); bit 3 pending
 // records only. The dates are set between dates only.

@@ -71,6 +71,12 @@ int UiHost::AskCopyTables(const CopyTablesRequest& /*request*/, CopyTablesAnswer
 
 void UiHost::ShowMissingSettings(const MissingSettingsRequest& /*request*/) {}
 
+void UiHost::ShowInvalidSettings(const InvalidSettingsRequest& /*request*/) {}
+
+int UiHost::AskUnsavedRecords(const UnsavedRecordsRequest& /*request*/) {
+  return IDCANCEL;
+}
+
 void UiHost::Beep() {}
 
 namespace {
@@ -139,6 +145,35 @@ void RecordingUiHost::ShowMissingSettings(const MissingSettingsRequest& request)
 std::vector<MissingSettingsRequest> RecordingUiHost::missing_settings() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return missing_settings_;
+}
+
+void RecordingUiHost::ShowInvalidSettings(const InvalidSettingsRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  invalid_settings_.push_back(request);
+}
+
+std::vector<InvalidSettingsRequest> RecordingUiHost::invalid_settings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return invalid_settings_;
+}
+
+int RecordingUiHost::AskUnsavedRecords(const UnsavedRecordsRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unsaved_records_requests_.push_back(request);
+  if (unsaved_records_script_.empty()) return IDCANCEL;
+  const int respuesta = unsaved_records_script_.front();
+  unsaved_records_script_.pop_front();
+  return respuesta == IDOK ? IDOK : IDCANCEL;
+}
+
+void RecordingUiHost::QueueUnsavedRecordsAnswer(int button) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unsaved_records_script_.push_back(button);
+}
+
+std::vector<UnsavedRecordsRequest> RecordingUiHost::unsaved_records_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unsaved_records_requests_;
 }
 
 void RecordingUiHost::Beep() {
@@ -292,6 +327,9 @@ void RecordingUiHost::Clear() {
   copy_tables_requests_.clear();
   missing_settings_.clear();
   copy_tables_script_.clear();
+  invalid_settings_.clear();
+  unsaved_records_requests_.clear();
+  unsaved_records_script_.clear();
   beeps_ = 0;
 }
 

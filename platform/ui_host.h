@@ -155,6 +155,35 @@ struct MissingSettingsRequest {
   std::vector<MissingSettingRow> rows;
 };
 
+// The settings whose values are not valid, listed before a send: one row
+// each, under an explanatory text. The send goes on however it is closed.
+struct InvalidSettingRow {
+  std::string group_path;
+  int table = 0;
+  std::string acronym;
+};
+struct InvalidSettingsRequest {
+  WindowHandle owner = kNoWindow;
+  std::string text;
+  std::vector<InvalidSettingRow> rows;
+};
+
+// The devices of a session that hold records not yet saved, with the
+// counts of unsaved events, historical records and faults, and the question
+// of the operation that would lose them.
+struct UnsavedRecordsDevice {
+  std::string name;
+  int events = 0;
+  int historicals = 0;
+  int faults = 0;
+};
+struct UnsavedRecordsRequest {
+  WindowHandle owner = kNoWindow;
+  std::string session_name;
+  std::string message;
+  std::vector<UnsavedRecordsDevice> devices;
+};
+
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -177,6 +206,12 @@ class UiHost {
   // Modal list of the settings that did not arrive. A host that cannot show
   // it does nothing.
   virtual void ShowMissingSettings(const MissingSettingsRequest& request);
+  // Modal list of the settings with invalid values. A host that cannot show
+  // it does nothing.
+  virtual void ShowInvalidSettings(const InvalidSettingsRequest& request);
+  // IDOK to go on and lose the unsaved records, or IDCANCEL. A host that
+  // cannot ask answers IDCANCEL.
+  virtual int AskUnsavedRecords(const UnsavedRecordsRequest& request);
   // The short warning sound of a command that has nothing to act on. A host
   // that cannot sound stays silent.
   virtual void Beep();
@@ -201,6 +236,8 @@ class RecordingUiHost : public UiHost {
   int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer) override;
   int AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer) override;
   void ShowMissingSettings(const MissingSettingsRequest& request) override;
+  void ShowInvalidSettings(const InvalidSettingsRequest& request) override;
+  int AskUnsavedRecords(const UnsavedRecordsRequest& request) override;
   void Beep() override;
 
   // The next boxes answer these buttons, in order. An answer the box does not
@@ -223,6 +260,9 @@ class RecordingUiHost : public UiHost {
   void QueueDefaultValuesCancel();
   void QueueCopyTablesAnswer(const CopyTablesAnswer& answer);
   void QueueCopyTablesCancel();
+  // The next unsaved-records questions answer these buttons; without one
+  // they are cancelled.
+  void QueueUnsavedRecordsAnswer(int button);
 
   std::vector<MessageBoxRequest> boxes() const;
   std::vector<FailureDialogRequest> failure_dialogs() const;
@@ -232,6 +272,8 @@ class RecordingUiHost : public UiHost {
   std::vector<DefaultValuesRequest> default_values_requests() const;
   std::vector<CopyTablesRequest> copy_tables_requests() const;
   std::vector<MissingSettingsRequest> missing_settings() const;
+  std::vector<InvalidSettingsRequest> invalid_settings() const;
+  std::vector<UnsavedRecordsRequest> unsaved_records_requests() const;
   std::vector<int> answers() const;
   int beeps() const;
   void Clear();
@@ -260,6 +302,9 @@ class RecordingUiHost : public UiHost {
   std::vector<CopyTablesRequest> copy_tables_requests_;
   std::deque<std::optional<CopyTablesAnswer>> copy_tables_script_;
   std::vector<MissingSettingsRequest> missing_settings_;
+  std::vector<InvalidSettingsRequest> invalid_settings_;
+  std::vector<UnsavedRecordsRequest> unsaved_records_requests_;
+  std::deque<int> unsaved_records_script_;
   int beeps_ = 0;
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+// The commands of a batch run ("-app cli"): settings-file commands on an
+// emulated session of a model, and device commands on the session an
+// installation file opens. Each reports through lines of the run's result
+// file.
+
+#include <cstdint>
+#include <string>
+
+struct LOGICAL_DEVICE;
+
+// One entry of a GETMEAS measures file: the element's name and its kind.
+constexpr int32_t MEDIDA_BYTE = 0;    // one byte
+constexpr int32_t MEDIDA_FLOAT = 1;   // 4-byte float
+constexpr int32_t MEDIDA_ENTERO = 2;  // 4-byte integer
+struct MEDIDA_CLI {
+  char nombre[96];
+  int32_t tipo;
+};
+
+// The emulated session of the command line's -MODEL model (found among the
+// installed profiles without regard to case). False with its result line.
+bool Inic_ses_cli(const char* fichero_resultado);
+// GETFILESET, GETFILESETWITHDESC and CHECKFILESET on the open emulated
+// session, with their status line. The model and the -R text are taken for
+// the callers' sake and not used.
+bool EjecutaComandoFileSet(const char* modelo, const char* comando, const char* file_path,
+                           const char* fichero_ajustes, const char* opcion_r, const char* fichero_resultado);
+bool ProcesaComandoFileSet(const char* comando, const char* file_path, const char* fichero_ajustes,
+                           const char* fichero_resultado);
+// True when both files (the second may be absent) can be read; otherwise
+// the line to write is left in mensaje.
+bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje);
+
+// SENDSETTINGS: imports the XML settings file and sends it.
+bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero);
+// SENDCONF: sends a compact configuration (".cpt") file.
+bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado);
+// GETMEAS: reads the listed values and writes one line each to the result
+// file.
+bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_medidas,
+                     const char* fichero_resultado);
