@@ -6,14 +6,8 @@
 
 #include <string>
 
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
-
-// Messages of the main window.
-constexpr unsigned WM_TEXTO_ESTADO = platform::kMsgUser + 132;  // wParam: const char*, valid during the call
-constexpr unsigned WM_MENSAJE_MARCO = platform::kMsgUser + 147;
-// Setting values changed: the settings list and the session tree repaint (no
-// arguments).
-constexpr unsigned WM_REPINTA_AJUSTES = platform::kMsgUser + 141;
 
 // Sends ".<pos>:<total><texto>" to the main window (a number of -1 is left
 // out) and returns the handler's result. In command-line mode sends nothing
