@@ -440,8 +440,14 @@ void CVentanaPrincipal::closeEvent(QCloseEvent* evento) {
     evento->accept();
     return;
   }
-  evento->ignore();
-  OnSalir();
+  if (DameNumSesiones() != 0) {
+    evento->ignore();
+    MensajeBoxId(IDS_CERRAR_SESIONES);
+    return;
+  }
+  OnDestroy();
+  evento->accept();
+  platform::PostQuitMessage(0);
 }
 
 void CVentanaPrincipal::changeEvent(QEvent* evento) {
