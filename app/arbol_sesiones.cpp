@@ -31,6 +31,7 @@
 namespace {
 
 constexpr int kTipoItemArbol = QTreeWidgetItem::UserType + 112;
+constexpr int kRolImagen = Qt::UserRole + 1;
 constexpr int kNivelEnvioAjustes = 20;
 constexpr int kBitmapBarra = 157;
 constexpr int kImagenBorraSesion = 22;
@@ -244,10 +245,24 @@ platform::LResult CSessView::HandleMessage(unsigned id, platform::WParam wparam,
   }
 }
 
+int CTreeCtrlEnum::ImagenItem(const QTreeWidgetItem* item) {
+  return item != nullptr ? item->data(0, kRolImagen).toInt() : -1;
+}
+
+void CSessView::PonImagen(QTreeWidgetItem* item, int imagen) {
+  // The same picture selected or not.
+  const QPixmap dibujo = m_imgArbol.Imagen(imagen);
+  QIcon icono;
+  icono.addPixmap(dibujo, QIcon::Normal);
+  icono.addPixmap(dibujo, QIcon::Selected);
+  item->setIcon(0, icono);
+  item->setData(0, kRolImagen, imagen);
+}
+
 QTreeWidgetItem* CSessView::InsertaNodo(const NODO_ARBOL& nodo, QTreeWidgetItem* padre) {
   auto* item = new ItemArbol(nodo.item);
   item->setText(0, QString::fromStdString(nodo.texto));
-  item->setIcon(0, m_imgArbol.Icono(nodo.imagen));
+  PonImagen(item, nodo.imagen);
   if (padre != nullptr) padre->addChild(item);
   else m_Arbol->addTopLevelItem(item);
   for (const NODO_ARBOL& hijo : nodo.hijos) InsertaNodo(hijo, item);
@@ -390,7 +405,7 @@ void CSessView::RepintaEquipo(LOGICAL_DEVICE* p_LD) {
   QTreeWidgetItem* item = BuscaItemSi([&](const ITEM_TREE& d) { return d.tipo == ITEM_LD && d.p_LD == p_LD; });
   ASERCION_TEXTO(item != nullptr, "hItem != NULL");
   if (item == nullptr) return;
-  item->setIcon(0, m_imgArbol.Icono(DameColorEstadoComms(p_LD)));
+  PonImagen(item, DameColorEstadoComms(p_LD));
   RepintaItem(item);
 }
 

@@ -55,6 +55,8 @@ class CTreeCtrlEnum : public QTreeWidget {
   void LimpiaItems() { m_ptr_list.clear(); }
 
   static ITEM_TREE* DatoItem(QTreeWidgetItem* item);
+  // The index, in the tree's image list, of the image the item shows.
+  static int ImagenItem(const QTreeWidgetItem* item);
 
  protected:
   void keyPressEvent(QKeyEvent* evento) override;
@@ -123,6 +125,7 @@ class CSessView : public QWidget, public platform::Window {
   void OnCambioActual(QTreeWidgetItem* actual);
   void OnSeleccionCambiada(bool habia_anterior, bool anterior_sesion, const ITEM_TREE* nuevo);
   void Notifica(const ITEM_TREE* item);
+  void PonImagen(QTreeWidgetItem* item, int imagen);
   QTreeWidgetItem* InsertaNodo(const NODO_ARBOL& nodo, QTreeWidgetItem* padre);
   void CreaBarra();
   void Coloca();
