@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/idiomas.h"
@@ -274,10 +274,26 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
 
   // The splitter: the tree with its initial width, the right-hand view with none.
   divisor_ = new CSplitterWndEx(this);
-  auto* arbol = new QTreeWidget(divisor_);
-  arbol->setHeaderHidden(true);
-  arbol_ = arbol;
+  arbol_ = new CSessView(divisor_);
   derecha_ = new CRightView(divisor_);
+  // Each knows the other by its handle; the tree opens and closes the
+  // right-hand column through the frame, which keeps that state.
+  arbol_->FijaVentanaDerecha(derecha_->handle());
+  derecha_->PonArbol(arbol_->handle());
+  arbol_->FijaFendral(TarsyFendralPrograma());
+  CSessView::ColumnaDerecha columna;
+  columna.oculta = [this] { return divisor_->ColumnaOculta() == 1; };
+  columna.muestra = [this] {
+    if (divisor_->ColumnaOculta() == 1) divisor_->MuestraColumna();
+    ambos_paneles_ = true;
+  };
+  columna.esconde = [this] {
+    // With the tree hidden and no session left, nothing could bring it back.
+    if (divisor_->ColumnaOculta() == 0) divisor_->MuestraColumna();
+    divisor_->OcultaColumna(1);
+    ambos_paneles_ = false;
+  };
+  arbol_->FijaColumnaDerecha(std::move(columna));
   divisor_->addWidget(arbol_);
   divisor_->addWidget(derecha_);
   divisor_->setSizes({kAnchoArbol, 0});
@@ -307,8 +323,8 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   TrazaPrintfHora("-6-7");
 
   Create();
-  derecha_->PonArbol(platform::kNoWindow);
   platform::SetMainWindow(handle());
+  RegistraVentanaNotificaciones(arbol_->handle());
   g_ventana = this;
 }
 
@@ -531,7 +547,7 @@ platform::LResult CVentanaPrincipal::HandleMessage(unsigned id, platform::WParam
       return 0;
     case WM_REPINTA_AJUSTES:
       if (ambos_paneles_) derecha_->update();
-      arbol_->update();
+      arbol_->RepintaArbol();
       return 0;
     case WM_AVISA_SIN_SESIONES: AvisaSiNoHaySesiones(); return 0;
     case platform::kMsgDeviceChange: OnDeviceChange(static_cast<unsigned>(wparam)); return 1;

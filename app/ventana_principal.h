@@ -21,6 +21,7 @@
 class QAction;
 class QMenu;
 class QPrinter;
+class CSessView;
 class QLabel;
 class QProgressBar;
 
@@ -142,7 +143,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
 
   const std::string& Titulo() const { return titulo_; }
   QAction* Accion(int id) const;
-  QWidget* Arbol() const { return arbol_; }
+  CSessView* Arbol() const { return arbol_; }
   CRightView* VistaDerecha() const { return derecha_; }
   CSplitterWndEx* Divisor() const { return divisor_; }
   BarraEstadoMarco* Barra() const { return barra_; }
@@ -177,7 +178,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   std::vector<platform::WindowHandle> sondeadas_;
   bool ambos_paneles_ = false;
   CSplitterWndEx* divisor_ = nullptr;
-  QWidget* arbol_ = nullptr;
+  CSessView* arbol_ = nullptr;
   CRightView* derecha_ = nullptr;
   BarraEstadoMarco* barra_ = nullptr;
   QWidget* marca_ = nullptr;
