@@ -5,6 +5,7 @@
 // window is made when a transfer opens it and goes when the transfer closes.
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -42,7 +43,7 @@ class CCancelDlg : public platform::CancelObserver {
  private:
   class Ventana;
   class Vigia;
-  QWidget* principal_ = nullptr;
+  QPointer<QWidget> principal_;
   std::unique_ptr<QDialog> dialogo_;
   std::unique_ptr<Vigia> vigia_;
   int modo_ = 0;
