@@ -13,7 +13,6 @@
 #include <ctime>
 #include <memory>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 #include "app/dibujo.h"
@@ -109,13 +108,6 @@ bool EsEntradaQt(QEvent::Type t) {
          t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick || t == QEvent::Shortcut;
 }
 
-// Events given back to their windows: they come round again, and are looked
-// at by the next pump as the user's input once more.
-std::unordered_set<const QEvent*>& Devueltos() {
-  static std::unordered_set<const QEvent*> d;
-  return d;
-}
-
 class FiltroBombeo : public QObject {
  public:
   bool eventFilter(QObject* objeto, QEvent* evento) override {
@@ -125,8 +117,9 @@ class FiltroBombeo : public QObject {
       return true;
     }
     if (!EsEntradaQt(tipo)) return false;
-    const bool devuelto = Devueltos().erase(evento) != 0;
-    if (!evento->spontaneous() && !devuelto && tipo != QEvent::Shortcut) return false;
+    // Input is looked at where it reaches a widget (a window hands it on to
+    // its widget), or a command's shortcut.
+    if (tipo != QEvent::Shortcut && !objeto->isWidgetType()) return false;
     if (fin_) {
       Devuelve(objeto, evento);
       return true;
@@ -147,10 +140,9 @@ class FiltroBombeo : public QObject {
   }
 
  private:
+  // Given back to its window: it comes round again after this pump.
   static void Devuelve(QObject* objeto, QEvent* evento) {
-    QEvent* copia = evento->clone();
-    Devueltos().insert(copia);
-    QCoreApplication::postEvent(objeto, copia);
+    QCoreApplication::postEvent(objeto, evento->clone());
   }
 
   bool fin_ = false;
