@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "app/barra_estado.h"
+#include "app/dlg_cancelar_qt.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
@@ -116,6 +118,7 @@ bool CApp::InitInstance(int argc, char** argv) {
   PathXslXml() = cfg->GetDocXslt();
 
   marco_ = std::make_unique<CVentanaPrincipal>();
+  InstalaDlgCancelar(marco_.get());
   const QScreen* pantalla = QGuiApplication::primaryScreen();
   const QRect sitio =
       LeePosicionVentana(cfg->GetPathPosicion(), pantalla != nullptr ? pantalla->geometry().size() : QSize(1024, 768));
@@ -150,6 +153,7 @@ bool CApp::InitInstance(int argc, char** argv) {
 bool CApp::InicioInteractivo(int argc, char** argv) {
   // The serial ports present now, then watched as they come and go.
   MAPA_PUERTOS puertos;
+  marco_->Barra()->PonPanelPuertos(false);
   Trata_WM_DEVICECHANGE(&puertos, DBT_DEVNODES_CHANGED);
   marco_->ActualizaPanelPuertos(puertos);
   vigilante_ = std::make_unique<VigilantePuertos>();
@@ -166,6 +170,7 @@ int CApp::ExitInstance(int resultado) {
   QuitaEleccionConfiguracion();
   vigilante_.reset();
   instancia_.reset();
+  QuitaDlgCancelar();
   marco_.reset();
   ParaServicios(servicios_);
   lm_.reset();

@@ -11,7 +11,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -22,6 +21,7 @@
 #include <fstream>
 
 #include "app/arbol_sesiones.h"
+#include "app/barra_estado.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/idiomas.h"
@@ -157,55 +157,6 @@ std::string TituloVentanaPrincipal() {
   return t;
 }
 
-BarraEstadoMarco::BarraEstadoMarco(QWidget* padre)
-    : QStatusBar(padre), texto_(new QLabel(this)), progreso_(new QProgressBar(this)) {
-  texto_->setText(DeUtf8(CargaCadena(IDS_PREPARADO)));
-  progreso_->setMaximumWidth(160);
-  progreso_->setTextVisible(false);
-  progreso_->hide();
-  addWidget(texto_, 1);
-  addPermanentWidget(progreso_);
-}
-
-QString BarraEstadoMarco::TextoPanel0() const {
-  return texto_->text();
-}
-
-bool BarraEstadoMarco::TrataMensaje(unsigned id, platform::WParam wparam, platform::LParam,
-                                    platform::LResult* resultado) {
-  if (resultado != nullptr) *resultado = 0;
-  const char* texto = reinterpret_cast<const char*>(wparam);
-  switch (id) {
-    case WM_TEXTO_ESTADO: {
-      const TEXTO_ESTADO estado = AnalizaTextoEstado(texto);
-      if (estado.texto.empty()) {
-        texto_->setText(DeUtf8(CargaCadena(IDS_PREPARADO)));
-        progreso_->hide();
-      } else {
-        texto_->setText(QString::fromStdString(estado.texto));
-        if (estado.total > 0 && estado.posicion >= 0) {
-          progreso_->setRange(0, estado.total);
-          progreso_->setValue(std::min(estado.posicion, estado.total));
-          progreso_->show();
-        } else {
-          progreso_->hide();
-        }
-      }
-      repaint();  // long operations do not return to the event loop
-      return true;
-    }
-    case WM_MENSAJE_MARCO:
-    case WM_TEXTO_PANEL_CERO:
-      texto_->setText(DeUtf8(texto));
-      return true;
-    case MSG_CANAL_ANTES_TX:
-    case MSG_CANAL_DESPUES_TX:
-    case MSG_CANAL_ANTES_RX:
-    case MSG_CANAL_DESPUES_RX: return true;
-    default: return false;
-  }
-}
-
 CSplitterWndEx::CSplitterWndEx(QWidget* padre) : QSplitter(Qt::Horizontal, padre) {
   setChildrenCollapsible(false);
 }
@@ -301,8 +252,11 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   arbol_->setFocus();
   TrazaPrintfHora("-6-3");
 
-  barra_ = new BarraEstadoMarco(this);
+  barra_ = new CStatusBarDC(this);
   setStatusBar(barra_);
+  barra_->PonMarco(this);
+  barra_->PonTituloMarco(DeUtf8(titulo_.c_str()));
+  barra_->PreparaPaneles();
   TrazaPrintfHora("-6-4");
 
   marca_ = new MarcaNivel(this, menuBar());
@@ -316,10 +270,19 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   ambos_paneles_ = false;
   TrazaPrintfHora("-6-6");
 
-  auto* temporizador = new QTimer(this);
-  temporizador->setInterval(1000);
-  connect(temporizador, &QTimer::timeout, this, &CVentanaPrincipal::OnTimer);
-  temporizador->start();
+  temporizador_ = new QTimer(this);
+  temporizador_->setInterval(1000);
+  connect(temporizador_, &QTimer::timeout, this, &CVentanaPrincipal::OnTimer);
+  temporizador_->start();
+  // The status bar's input pump, during a transfer, lets the polled windows
+  // have their input and drops the frame's ticks.
+  PonTickBombeo(temporizador_);
+  PonVentanasSondeadasBombeo([this](QWidget* w) {
+    for (platform::WindowHandle h : sondeadas_) {
+      if (dynamic_cast<QWidget*>(platform::WindowFromHandle(h)) == w) return true;
+    }
+    return false;
+  });
   TrazaPrintfHora("-6-7");
 
   Create();
@@ -330,6 +293,8 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
 
 CVentanaPrincipal::~CVentanaPrincipal() {
   OnDestroy();
+  PonTickBombeo(nullptr);
+  PonVentanasSondeadasBombeo(nullptr);
   if (g_ventana == this) g_ventana = nullptr;
   if (platform::MainWindow() == handle()) platform::SetMainWindow(platform::kNoWindow);
   Destroy();
@@ -398,6 +363,8 @@ void CVentanaPrincipal::CargaMenuPrincipal() {
   }
   TraduceMenu(menuBar());
   ActualizaComandos();
+  barra_->PreparaPaneles();
+  barra_->PonBordes(width(), isMaximized());
   setWindowTitle(DeUtf8(titulo_.c_str()));
   barra_->TrataMensaje(WM_TEXTO_PANEL_CERO, reinterpret_cast<platform::WParam>(CargaCadena(IDS_PREPARADO)), 0,
                        nullptr);
@@ -507,7 +474,7 @@ void CVentanaPrincipal::OnTimer() {
     TrazaPrintf("Llamada a ptlmCC sin iniciar el objeto.");
   }
   if (Ahora() < fin_parpadeo_ || ticks_ == 1) marca_->update();
-  barra_->update();
+  barra_->Tick();
   // A copy: a polled window may leave the list from inside its own tick.
   const std::vector<platform::WindowHandle> ventanas = sondeadas_;
   const auto segundos = static_cast<platform::WParam>(static_cast<uint32_t>(Ahora()));
@@ -516,16 +483,27 @@ void CVentanaPrincipal::OnTimer() {
 
 void CVentanaPrincipal::ActualizaPanelPuertos(const MAPA_PUERTOS& puertos) {
   if (&puertos != &puertos_) puertos_ = puertos;
-  barra_->update();
+  barra_->ActualizaPanelPuertos(puertos_);
 }
 
 void CVentanaPrincipal::OnDeviceChange(unsigned evento) {
   const CambioPuertos cambio = AtiendeCambioDispositivos(&puertos_, evento);
   if (!cambio.tratado) return;
-  if (!cambio.diferencia.quitados.empty() || !cambio.diferencia.anadidos.empty()) {
-    QApplication::beep();
+  // The COM pane flashes red when a port went, green when one came.
+  auto destello = [this](uint32_t color) {
+    barra_->PonColorPuertos(color);
     ActualizaPanelPuertos(puertos_);
-  }
+    QApplication::beep();
+    barra_->PonColorPuertos(kColorPuertosCom);
+    ActualizaPanelPuertos(puertos_);
+  };
+  if (!cambio.diferencia.quitados.empty()) destello(RGBBarra(255, 0, 0));
+  if (!cambio.diferencia.anadidos.empty()) destello(RGBBarra(0, 255, 0));
+}
+
+void CVentanaPrincipal::resizeEvent(QResizeEvent* evento) {
+  QMainWindow::resizeEvent(evento);
+  barra_->PonBordes(width(), isMaximized());
 }
 
 platform::LResult CVentanaPrincipal::HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) {

@@ -7,7 +7,6 @@
 
 #include <QMainWindow>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QWidget>
 
 #include <cstdint>
@@ -21,9 +20,9 @@
 class QAction;
 class QMenu;
 class QPrinter;
+class QTimer;
 class CSessView;
-class QLabel;
-class QProgressBar;
+class CStatusBarDC;
 
 // Commands of the main menu.
 constexpr int ID_SALIR = 40001;
@@ -69,20 +68,6 @@ bool EscribePosicionVentana(const std::string& path, const QRect& rectangulo);
 // The frame's title: "Setara-<version> db[<database version>]", or the
 // companion tool's.
 std::string TituloVentanaPrincipal();
-
-// The status bar: status texts with their progress, and the text of pane 0.
-class BarraEstadoMarco : public QStatusBar {
- public:
-  explicit BarraEstadoMarco(QWidget* padre);
-  // The status, progress and lamp messages; false for any other.
-  bool TrataMensaje(unsigned id, platform::WParam wparam, platform::LParam lparam, platform::LResult* resultado);
-  QString TextoPanel0() const;
-  QProgressBar* Progreso() const { return progreso_; }
-
- private:
-  QLabel* texto_;
-  QProgressBar* progreso_;
-};
 
 // A splitter that hides one column and shows it again where it was, with the
 // width it had.
@@ -146,7 +131,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   CSessView* Arbol() const { return arbol_; }
   CRightView* VistaDerecha() const { return derecha_; }
   CSplitterWndEx* Divisor() const { return divisor_; }
-  BarraEstadoMarco* Barra() const { return barra_; }
+  CStatusBarDC* Barra() const { return barra_; }
   QWidget* Marca() const { return marca_; }
   bool AmbosPaneles() const { return ambos_paneles_; }
   const std::vector<platform::WindowHandle>& VentanasSondeadas() const { return sondeadas_; }
@@ -161,6 +146,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
   void changeEvent(QEvent* evento) override;
 
  private:
@@ -180,12 +166,13 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   CSplitterWndEx* divisor_ = nullptr;
   CSessView* arbol_ = nullptr;
   CRightView* derecha_ = nullptr;
-  BarraEstadoMarco* barra_ = nullptr;
+  CStatusBarDC* barra_ = nullptr;
   QWidget* marca_ = nullptr;
   int64_t fin_parpadeo_ = 0;
   MAPA_PUERTOS puertos_;
   int ticks_ = 0;
   bool destruida_ = false;
+  QTimer* temporizador_ = nullptr;
   std::vector<std::pair<int, QAction*>> acciones_;
 };
 

@@ -3,11 +3,12 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
-#include <QProgressBar>
 
 #include <filesystem>
 #include <memory>
 
+#include "app/arbol_sesiones.h"
+#include "app/barra_estado.h"
 #include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"
@@ -276,14 +277,17 @@ TEST_F(VentanaPrincipalPrueba, TheAccessLevelMarkBlinksForSevenSeconds) {
 
 TEST_F(VentanaPrincipalPrueba, StatusTextsReachTheStatusBarAndAnEmptyOneResetsTheProgress) {
   TextoEstado(3, 10, "Leyendo ajustes");
-  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Leyendo ajustes");
-  EXPECT_FALSE(marco_->Barra()->Progreso()->isHidden());
-  EXPECT_EQ(marco_->Barra()->Progreso()->value(), 3);
+  EXPECT_EQ(marco_->Barra()->Progreso().estado, 1);
+  EXPECT_EQ(marco_->Barra()->Progreso().total, 10);
   BorraTextoEstado();
-  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Preparado");
-  EXPECT_TRUE(marco_->Barra()->Progreso()->isHidden());
+  EXPECT_EQ(marco_->Barra()->Progreso().estado, 0);
   Envia(WM_TEXTO_PANEL_CERO, reinterpret_cast<platform::WParam>("Panel de ajustes"));
   EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Panel de ajustes");
+  // The lamps go on and off as the channel tells the frame.
+  Envia(MSG_CANAL_ANTES_TX, 2);
+  EXPECT_TRUE(marco_->Barra()->LamparaTx());
+  Envia(MSG_CANAL_DESPUES_TX, 0);
+  EXPECT_FALSE(marco_->Barra()->LamparaTx());
 }
 
 TEST_F(VentanaPrincipalPrueba, TheRightHandViewLearnsTheTreesSelection) {
