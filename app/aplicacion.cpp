@@ -142,10 +142,9 @@ bool CApp::InitInstance(int argc, char** argv) {
 
   if (!ArrancaUsuarios(servicios_)) return false;
   if (servicios_.modo_cli) {
-    // The batch road: the command runs here and the program leaves through
-    // the exit command.
-    marco_->OnSalir();
-    return true;
+    // The batch road: the frame stays hidden, the command runs to its end
+    // here and no event loop follows.
+    return false;
   }
   return InicioInteractivo(argc, argv);
 }

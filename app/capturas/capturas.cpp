@@ -21,6 +21,7 @@
 #include <tuple>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/arbol_sesiones.h"
 #include "app/arranque.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
@@ -30,6 +31,11 @@
 #include "app/recursos.h"
 #include "app/sbs_dlg.h"
 #include "app/usuarios_dlg.h"
+#include "app/ventana_principal.h"
+#include "app/dlg_cancelar_qt.h"
+#include "model/sesiones_ui.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/gestor_interno.h"
 #include "core/InfoVersion.h"
 #include "core/globales.h"
 #include "core/traductor.h"
@@ -108,6 +114,29 @@ USUARIO Usuario(const char* nombre, const char* codigo, int32_t nivel) {
   return u;
 }
 
+// The main frame with an emulated LPDF7200 at address 1, its tree expanded
+// and the right-hand column beside it.
+bool CapturaMarco(const std::string& fichero) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(900, 620);
+  int32_t indices[kNumDireccionesSimuladas];
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+  for (const MODELO_EMULACION& m : ModelosEmulacion(nullptr)) {
+    if (m.identificador.find("LPDF7200") != std::string::npos) indices[1] = m.indice;
+  }
+  if (indices[1] == SIN_MODELO || !AbreSesion(indices, SES_EMULACION, false)) {
+    std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
+    return false;
+  }
+  marco.Arbol()->Arbol()->expandAll();
+  const bool ok = Captura(&marco, fichero);
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +148,8 @@ int main(int argc, char** argv) {
   ServiciosPrograma servicios;
   if (!ArrancaServicios(servicios, 1, argumentos)) return 1;
   CreaPlumasColores();
+  InicGestorInterno();
+  InicializaGestorExterno();
   bool todo = true;
   for (const auto& [idioma, sufijo] : {std::pair{10, "es"}, std::pair{9, "en"}}) {
     servicios.cfg->SetIdioma(idioma);
@@ -211,6 +242,8 @@ int main(int argc, char** argv) {
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
+
+    todo &= CapturaMarco(salida + "/ventana_principal_" + sufijo + ".png");
   }
   ParaServicios(servicios);
   return todo ? 0 : 1;

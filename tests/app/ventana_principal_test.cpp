@@ -276,11 +276,13 @@ TEST_F(VentanaPrincipalPrueba, TheAccessLevelMarkBlinksForSevenSeconds) {
 }
 
 TEST_F(VentanaPrincipalPrueba, StatusTextsReachTheStatusBarAndAnEmptyOneResetsTheProgress) {
+  const QString titulo = marco_->windowTitle();
   TextoEstado(3, 10, "Leyendo ajustes");
   EXPECT_EQ(marco_->Barra()->Progreso().estado, 1);
   EXPECT_EQ(marco_->Barra()->Progreso().total, 10);
   BorraTextoEstado();
   EXPECT_EQ(marco_->Barra()->Progreso().estado, 0);
+  EXPECT_EQ(marco_->windowTitle(), titulo);
   Envia(WM_TEXTO_PANEL_CERO, reinterpret_cast<platform::WParam>("Panel de ajustes"));
   EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Panel de ajustes");
   // The lamps go on and off as the channel tells the frame.
