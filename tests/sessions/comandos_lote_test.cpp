@@ -418,14 +418,31 @@ TEST_F(ComandosEnRele, MeasuresAreWrittenOneLineEach) {
   std::strcpy(m[2].nombre, "N_DISPAROS");
   m[2].tipo = MEDIDA_ENTERO;
   ASSERT_TRUE(PedirMedidasCLI(ld, m, 3, resultado_.c_str())) << Cajas();
-  const std::vector<std::string> l = Lineas(resultado_);
-  ASSERT_EQ(l.size(), 3u) << prueba::LeeFichero(resultado_);
-  EXPECT_EQ(l[0].rfind("IA = ", 0), 0u) << l[0];
-  EXPECT_NE(l[0].find('.'), std::string::npos) << l[0];
-  EXPECT_EQ(l[1].rfind("EQ_LISTO = ", 0), 0u) << l[1];
-  EXPECT_EQ(l[2].rfind("N_DISPAROS = ", 0), 0u) << l[2];
+  // The sample device's state image.
+  EXPECT_EQ(Lineas(resultado_), (std::vector<std::string>{"IA = 1.250000", "EQ_LISTO = 1", "N_DISPAROS = 22"}));
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+}
+
+// The sample measures file names states the sample device gives.
+TEST_F(ComandosEnRele, SampleMeasuresFileReadsWhole) {
+  LOGICAL_DEVICE* ld = Abre("LPDF7200");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  std::vector<MEDIDA_CLI> medidas;
+  for (const std::string& l : Lineas(kDatos + "/medidas/medidas_LPDF7200.txt")) {
+    if (l.empty()) continue;
+    const std::size_t coma = l.find(',');
+    ASSERT_NE(coma, std::string::npos) << l;
+    MEDIDA_CLI m{};
+    std::snprintf(m.nombre, sizeof m.nombre, "%s", l.substr(0, coma).c_str());
+    m.tipo = std::stoi(l.substr(coma + 1));
+    medidas.push_back(m);
+  }
+  ASSERT_EQ(medidas.size(), 6u);
+  ASSERT_TRUE(PedirMedidasCLI(ld, medidas.data(), static_cast<int32_t>(medidas.size()), resultado_.c_str()))
+      << Cajas();
+  EXPECT_EQ(Lineas(resultado_).size(), medidas.size());
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
 }
 
 // On a live device the protocol fails a state read whole when any element
