@@ -430,6 +430,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"sessions/lista_sesiones.cpp", "c.texto"},
     {"sessions/lista_sesiones.cpp", "texto"},
     {"sessions/ajustes_relacionados.cpp", "clave"},
+    {"sessions/registros_sin_salvar.cpp", "mensaje.c_str()"},
 };
 
 std::string Lineas(const std::vector<std::string>& lineas) {
