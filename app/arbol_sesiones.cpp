@@ -272,10 +272,7 @@ QTreeWidgetItem* CSessView::InsertaNodo(const NODO_ARBOL& nodo, QTreeWidgetItem*
 void CSessView::CreaBarra() {
   m_pTB = new QToolBar(this);
   PonIdControl(m_pTB, ID_BARRA_ARBOL);
-  m_pTB->setAutoFillBackground(true);
-  QPalette paleta = m_pTB->palette();
-  paleta.setColor(QPalette::Window, QColor(192, 192, 192));
-  m_pTB->setPalette(paleta);
+  m_pTB->setStyleSheet(QStringLiteral("QToolBar { background: rgb(192, 192, 192); border: none; }"));
   m_pTB->setIconSize(QSize(16, 16));
   m_pTB->setMovable(false);
   m_pTB->addSeparator();

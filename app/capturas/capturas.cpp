@@ -1,7 +1,8 @@
 // Takes pictures of the login dialog, the users dialog, the dialog that
 // saves a device's configuration, the choice of a configuration for a
 // simulated device, the installation chooser and editor, the session-open
-// dialogs and the crash report dialog as the program shows them,
+// dialogs, the lists of missing and invalid settings, the table choice, the
+// unsaved-records question and the crash report dialog as the program shows them,
 // for the documentation and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
@@ -21,25 +22,28 @@
 #include <tuple>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/ajustes_invalidos_dlg.h"
 #include "app/arbol_sesiones.h"
 #include "app/arranque.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
+#include "app/eleccion_tablas_dlg.h"
 #include "app/host_qt.h"
 #include "app/informe_fallo_dlg.h"
 #include "app/recursos.h"
+#include "app/registros_sin_salvar_dlg.h"
 #include "app/sbs_dlg.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/dlg_cancelar_qt.h"
 #include "model/sesiones_ui.h"
 #include "sessions/abre_sesion.h"
-#include "sessions/gestor_interno.h"
 #include "core/InfoVersion.h"
 #include "core/globales.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "model/sesiones_ui.h"
 #include "profiles/carpetas_perfiles.h"
 
 namespace {
@@ -114,6 +118,34 @@ USUARIO Usuario(const char* nombre, const char* codigo, int32_t nivel) {
   return u;
 }
 
+// The session tree with an emulated LPDF7200, every node unfolded.
+bool CapturaArbol(const std::string& fichero) {
+  static bool gestor_iniciado = false;
+  if (!gestor_iniciado) {
+    ArrancaExploraciones();
+    gestor_iniciado = true;
+  }
+  int32_t indices[kNumDireccionesSimuladas];
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
+  }
+  CSessView vista(nullptr);
+  vista.setWindowTitle(QStringLiteral("Setara"));
+  vista.resize(320, 700);
+  RegistraVentanaNotificaciones(vista.handle());
+  if (!AbreSesion(indices, SES_EMULACION, false)) {
+    std::printf("FALLA %s\n", fichero.c_str());
+    return false;
+  }
+  vista.Arbol()->expandAll();
+  const bool ok = Captura(&vista, fichero);
+  while (vista.Arbol()->topLevelItemCount() > 0) {
+    EliminaSesion(CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses);
+  }
+  return ok;
+}
+
 // The main frame with an emulated LPDF7200 at address 1, its tree expanded
 // and the right-hand column beside it.
 bool CapturaMarco(const std::string& fichero) {
@@ -122,8 +154,8 @@ bool CapturaMarco(const std::string& fichero) {
   marco.resize(900, 620);
   int32_t indices[kNumDireccionesSimuladas];
   std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
-  for (const MODELO_EMULACION& m : ModelosEmulacion(nullptr)) {
-    if (m.identificador.find("LPDF7200") != std::string::npos) indices[1] = m.indice;
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
   }
   if (indices[1] == SIN_MODELO || !AbreSesion(indices, SES_EMULACION, false)) {
     std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
@@ -148,8 +180,6 @@ int main(int argc, char** argv) {
   ServiciosPrograma servicios;
   if (!ArrancaServicios(servicios, 1, argumentos)) return 1;
   CreaPlumasColores();
-  InicGestorInterno();
-  InicializaGestorExterno();
   bool todo = true;
   for (const auto& [idioma, sufijo] : {std::pair{10, "es"}, std::pair{9, "en"}}) {
     servicios.cfg->SetIdioma(idioma);
@@ -239,6 +269,36 @@ int main(int argc, char** argv) {
                      {"IAJSHABREENGANCHE", "UI8 @ 0x0200", 3, "\\Norte\\001-LPDF7200\\Reenganchador"}};
     CDlgAjustesAusentes faltan(nullptr, ausentes);
     todo &= Captura(&faltan, salida + "/ajustes_ausentes_" + sufijo + ".png");
+
+    for (const auto& [modo, nombre] : {std::pair{kModoValoresPorDefecto, "valores_defecto_"},
+                                        std::pair{kModoEnvioSelectivo, "envio_selectivo_"}}) {
+      platform::DefaultValuesRequest tablas;
+      tablas.table_count = 4;
+      tablas.current_table = 1;
+      tablas.mode = modo;
+      CElecTablasDlg elige_tablas(nullptr, tablas);
+      todo &= Captura(&elige_tablas, salida + "/" + nombre + sufijo + ".png");
+    }
+
+    platform::InvalidSettingsRequest invalidos;
+    // The callers hand their texts over translated.
+    const bool ingles = idioma == 9;
+    invalidos.text = ingles ? "Some settings hold values that are not valid. They will be sent all the same."
+                            : "Hay ajustes con valores no válidos. Se enviarán igualmente.";
+    invalidos.rows = {{"\\Norte\\001-LPDF7200\\Protección\\Distancia", 2, "IAJSZONA2"},
+                      {"\\Norte\\001-LPDF7200\\Protección\\Distancia", 3, "IAJSZONA2"},
+                      {"\\Norte\\001-LPDF7200\\Reenganchador", 0, "IAJSHABREENGANCHE"}};
+    CDlgAjustesInvalidos invalido(nullptr, invalidos);
+    todo &= Captura(&invalido, salida + "/ajustes_invalidos_" + sufijo + ".png");
+
+    platform::UnsavedRecordsRequest sin_salvar;
+    sin_salvar.session_name = "Subestación Norte";
+    sin_salvar.message = ingles ? "Delete the session?" : "¿Desea eliminar la sesión?";
+    sin_salvar.devices = {{"001-LPDF7200", 12, 0, 2}, {"002-PDVF1000", 0, 48, 1}};
+    CRegsSinSalvarDialog registros(nullptr, sin_salvar);
+    todo &= Captura(&registros, salida + "/registros_sin_salvar_" + sufijo + ".png");
+
+    todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
