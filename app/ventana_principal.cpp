@@ -161,6 +161,11 @@ CSplitterWndEx::CSplitterWndEx(QWidget* padre) : QSplitter(Qt::Horizontal, padre
   setChildrenCollapsible(false);
 }
 
+void CSplitterWndEx::PonAnchos(const QList<int>& anchos) {
+  ideales_ = anchos;
+  setSizes(anchos);
+}
+
 void CSplitterWndEx::OcultaColumna(int columna) {
   ASERCION_TEXTO(count() > 1, "m_nCols > 1");
   ASERCION_TEXTO(columna < count(), "colHide < m_nCols");
@@ -171,7 +176,11 @@ void CSplitterWndEx::OcultaColumna(int columna) {
   if (panel->isAncestorOf(QApplication::focusWidget())) {
     widget((columna + 1) % count())->setFocus();
   }
-  ancho_oculto_ = sizes().value(columna);
+  // The widths as they are now, when laid out, are the ones to come back to.
+  const QList<int> ahora = sizes();
+  int suma = 0;
+  for (int a : ahora) suma += a;
+  if (isVisible() && suma > 0) ideales_ = ahora;
   panel->hide();
   columna_oculta_ = columna;
 }
@@ -179,20 +188,25 @@ void CSplitterWndEx::OcultaColumna(int columna) {
 void CSplitterWndEx::MuestraColumna() {
   ASERCION_TEXTO(columna_oculta_ != -1, "m_nHidedCol != -1");
   if (columna_oculta_ == -1) return;
-  QList<int> anchos = sizes();
-  const int columna = columna_oculta_;
-  widget(columna)->show();
-  int resto = 0;
-  for (int i = 0; i < anchos.size(); ++i) {
-    if (i != columna) resto += anchos[i];
-  }
-  anchos[columna] = ancho_oculto_ > 0 ? ancho_oculto_ : kAnchoArbol;
-  // The others keep what is left.
-  for (int i = 0; i < anchos.size(); ++i) {
-    if (i != columna && resto > 0) anchos[i] = std::max(0, anchos[i] - anchos[columna] * anchos[i] / resto);
-  }
-  setSizes(anchos);
+  int total = 0;
+  for (int a : sizes()) total += a;
+  widget(columna_oculta_)->show();
   columna_oculta_ = -1;
+  // Every column gets its kept width back but the last, which takes the rest
+  // (the layout gives it that when the frame is not shown yet).
+  QList<int> anchos = ideales_;
+  while (anchos.size() < count()) anchos.append(0);
+  if (!isVisible()) {
+    setSizes(anchos);
+    return;
+  }
+  int resto = total;
+  for (int i = 0; i + 1 < anchos.size(); ++i) {
+    anchos[i] = std::min(std::max(anchos[i], 0), std::max(resto, 0));
+    resto -= anchos[i];
+  }
+  anchos.back() = std::max(resto, 0);
+  setSizes(anchos);
 }
 
 CRightView::CRightView(QWidget* padre) : QWidget(padre) {
@@ -247,7 +261,10 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   arbol_->FijaColumnaDerecha(std::move(columna));
   divisor_->addWidget(arbol_);
   divisor_->addWidget(derecha_);
-  divisor_->setSizes({kAnchoArbol, 0});
+  // A wider frame widens the right-hand column; the tree keeps its width.
+  divisor_->setStretchFactor(0, 0);
+  divisor_->setStretchFactor(1, 1);
+  divisor_->PonAnchos({kAnchoArbol, 0});
   setCentralWidget(divisor_);
   arbol_->setFocus();
   TrazaPrintfHora("-6-3");

@@ -74,13 +74,15 @@ std::string TituloVentanaPrincipal();
 class CSplitterWndEx : public QSplitter {
  public:
   explicit CSplitterWndEx(QWidget* padre);
+  // The columns' widths, kept as the ones a column shown again returns to.
+  void PonAnchos(const QList<int>& anchos);
   void OcultaColumna(int columna);
   void MuestraColumna();
   int ColumnaOculta() const { return columna_oculta_; }
 
  private:
   int columna_oculta_ = -1;
-  int ancho_oculto_ = 0;
+  QList<int> ideales_;
 };
 
 // The right-hand view: it learns the tree's selection (WM_USER+103) and

@@ -160,6 +160,8 @@ TEST_F(VentanaPrincipalPrueba, StartsTitledWithTheTreeAloneAndTheMenuFollowsTheR
 }
 
 TEST_F(VentanaPrincipalPrueba, LeftPaneTogglesOnlyWithASessionOpen) {
+  marco_->resize(800, 600);
+  prueba::ProcesaEventos();
   Envia(WM_ALTERNA_PANEL_IZQUIERDO);
   marco_->EjecutaComando(ID_PANEL_IZQUIERDO);
   EXPECT_TRUE(marco_->Arbol()->isVisible());
@@ -170,15 +172,17 @@ TEST_F(VentanaPrincipalPrueba, LeftPaneTogglesOnlyWithASessionOpen) {
   marco_->EjecutaComando(ID_PANEL_IZQUIERDO);  // the right-hand view beside the tree
   EXPECT_TRUE(marco_->Arbol()->isVisible());
   EXPECT_TRUE(marco_->VistaDerecha()->isVisible());
-  EXPECT_GT(marco_->VistaDerecha()->width(), 0);
+  EXPECT_EQ(marco_->Divisor()->sizes().value(0), 225);  // the tree keeps its width
+  EXPECT_GT(marco_->Divisor()->sizes().value(1), 0);
   EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 1);
   marco_->EjecutaComando(ID_PANEL_IZQUIERDO_TECLA);  // the tree hidden
   EXPECT_FALSE(marco_->Arbol()->isVisible());
   EXPECT_TRUE(marco_->VistaDerecha()->isVisible());
   EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 0);
-  Envia(WM_ALTERNA_PANEL_IZQUIERDO);  // and shown again
+  Envia(WM_ALTERNA_PANEL_IZQUIERDO);  // and shown again, as wide as it was
   EXPECT_TRUE(marco_->Arbol()->isVisible());
   EXPECT_TRUE(marco_->VistaDerecha()->isVisible());
+  EXPECT_EQ(marco_->Divisor()->sizes().value(0), 225);
   EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 1);
 }
 
