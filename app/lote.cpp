@@ -97,8 +97,9 @@ void Lote::Idioma() {
 void Lote::PreparaResultado() {
   resultado_ = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
   if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
+  // An old result goes; a folder of that name is no result and stays.
   std::error_code ec;
-  std::filesystem::remove(resultado_, ec);
+  if (!std::filesystem::is_directory(resultado_, ec)) std::filesystem::remove(resultado_, ec);
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
 }
 
@@ -290,7 +291,7 @@ int IdiomaLote(const char* opcion_l) {
 }
 
 std::string FicheroResultadoLote(const char* opcion_r, const char* path_tmp) {
-  if (opcion_r == nullptr) return std::string(path_tmp) + "Resultado.txt";
+  if (opcion_r == nullptr || *opcion_r == '\0') return std::string(path_tmp) + "Resultado.txt";
   std::error_code ec;
   const std::filesystem::path absoluto = std::filesystem::absolute(opcion_r, ec);
   return ec ? std::string(opcion_r) : absoluto.string();

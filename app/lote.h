@@ -23,7 +23,7 @@ int EjecutaLote(ServiciosPrograma& s);
 // unreadable.
 int IdiomaLote(const char* opcion_l);
 // The result file: the "-R" text (made absolute against the current folder)
-// or "Resultado.txt" in the work folder.
+// or, without one or with an empty one, "Resultado.txt" in the work folder.
 std::string FicheroResultadoLote(const char* opcion_r, const char* path_tmp);
 // SENDSETTINGS, GETMEAS and SENDCONF talk to a device; every other command
 // is a settings-file command. Compared with case.

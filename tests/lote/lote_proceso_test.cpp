@@ -155,6 +155,15 @@ TEST_F(LoteProceso, WithoutROptionTheLinesGoToResultadoInTheWorkFolderReplacingA
   for (const auto& f : fs::directory_iterator(Tmp())) {
     EXPECT_EQ(f.path().filename().string().rfind("_Tracelog", 0), std::string::npos) << f.path();
   }
+
+  // An empty -R is no result file either; and one that names a folder never
+  // deletes it.
+  fs::remove(Tmp() / "Resultado.txt");
+  EXPECT_EQ(Ejecuta({"-CMD", "GETFILESET", "-R", ""}).codigo, kSalidaLoteFallo);
+  EXPECT_EQ(Lineas(Tmp() / "Resultado.txt"), std::vector<std::string>{"[31] missing input parameters"});
+  fs::create_directories(trabajo_ / "carpeta");
+  EXPECT_EQ(Ejecuta({"-CMD", "GETFILESET", "-R", "carpeta"}).codigo, kSalidaLoteFallo);
+  EXPECT_TRUE(fs::is_directory(trabajo_ / "carpeta"));
 }
 
 TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {

@@ -31,6 +31,8 @@ TEST_F(LoteAyudas, LanguageIsReadAsHexadecimalAndDefaultsToEnglish) {
 
 TEST_F(LoteAyudas, ResultFileIsTheROptionMadeAbsoluteOrResultadoInTheWorkFolder) {
   EXPECT_EQ(FicheroResultadoLote(nullptr, "/w/tmp/"), "/w/tmp/Resultado.txt");
+  // An empty -R would name the current folder itself.
+  EXPECT_EQ(FicheroResultadoLote("", "/w/tmp/"), "/w/tmp/Resultado.txt");
   EXPECT_EQ(FicheroResultadoLote("/x/y/r.txt", "/w/tmp/"), "/x/y/r.txt");
   // A relative -R is the caller's folder, not wherever the program works.
   EXPECT_EQ(FicheroResultadoLote("out/r.txt", "/w/tmp/"), (fs::current_path() / "out/r.txt").string());
