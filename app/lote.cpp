@@ -45,19 +45,6 @@ bool SePuedeLeer(const char* path) {
   return fichero;
 }
 
-// The model check of the XML layer, when the layer is there.
-template <typename D>
-bool ModeloFileSet(const D& d, const char* path, int32_t* r) {
-  if constexpr (requires { d.CompruebaModeloFileSet; }) {
-    if (d.CompruebaModeloFileSet == nullptr) return false;
-    *r = d.CompruebaModeloFileSet(path);
-    return true;
-  } else {
-    (void)d, (void)path, (void)r;
-    return false;
-  }
-}
-
 // Every device of the open sessions, in their order.
 std::vector<LOGICAL_DEVICE*> EquiposAbiertos() {
   std::vector<LOGICAL_DEVICE*> lista;
@@ -108,7 +95,9 @@ void Lote::PreparaResultado() {
 // read as a settings document, so none passes.
 bool Lote::CompruebaModelo(const char* path) {
   int32_t r = kFileSetFormatoMalo;
-  if (!ModeloFileSet(DocumentosXML(), path, &r)) {
+  if (DocumentosXML().CompruebaModeloFileSet != nullptr) {
+    r = DocumentosXML().CompruebaModeloFileSet(path);
+  } else {
     TrazaPrintf("Sin capa XML: no se puede comprobar el modelo de %s", path);
   }
   if (r == kFileSetOtroModelo) {

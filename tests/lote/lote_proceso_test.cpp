@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -177,7 +179,7 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
       {{"-CMD", "GETFILESET"}, {"[31] missing input parameters"}},
       {{"-MODEL", "LPDF7200"}, {"[31] missing input parameters"}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETSOMETHING"}, {"[5] Invalid input parameters"}},
-      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET"}, {"[31] Falta el fichero donde crear los ajustes"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET"}, {"[31] Missing the file to write the settings to"}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", falta},
        {"[1006] Unreachable file " + falta}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", falta},
@@ -201,13 +203,24 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
   }
 }
 
-TEST_F(LoteProceso, GetFileSetForAModelWithoutFileSet) {
-  const Ejecucion e =
-      Ejecuta({"-MODEL", "lpdf7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "nuevo.xml").string(), "-R",
-               (trabajo_ / "res.txt").string()});
-  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-  EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
-            (std::vector<std::string>{"[5] Invalid input parameters", "[5] Perfil LPDF7200 sin FILESET"}));
+TEST_F(LoteProceso, GetFileSetForAModelWithoutFileSetInTheLanguageOfL) {
+  struct Caso {
+    std::vector<std::string> idioma;
+    const char* linea;
+  };
+  const Caso casos[] = {
+      {{}, "[5] Profile LPDF7200 without FILESET"},  // English without -L
+      {{"-L", "0a"}, "[5] Perfil LPDF7200 sin FILESET"},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = {"-MODEL", "lpdf7200", "-CMD", "GETFILESET", "-FILEPATH",
+                                     (trabajo_ / "nuevo.xml").string(), "-R", (trabajo_ / "res.txt").string()};
+    args.insert(args.end(), c.idioma.begin(), c.idioma.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{"[5] Invalid input parameters", c.linea}));
+  }
 }
 
 TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
@@ -220,8 +233,8 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
   const Caso casos[] = {
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"}, {}, "Falta el fichero de configuración a enviar"},
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"}, {}, "Extension de fichero incorrecta conf.cfp"},
-      {{"-CMD", "GETMEAS", "-COMMSFILE", "no_hay.sbs"}, {"Error en el fichero de comunicaciones .sbs"}, nullptr},
-      {{"-CMD", "SENDSETTINGS"}, {"Error en el fichero de comunicaciones .sbs"}, nullptr},
+      {{"-CMD", "GETMEAS", "-COMMSFILE", "no_hay.sbs"}, {"Error in the communications file .sbs"}, nullptr},
+      {{"-CMD", "SENDSETTINGS"}, {"Error in the communications file .sbs"}, nullptr},
   };
   for (const Caso& c : casos) {
     std::vector<std::string> args = c.args;
@@ -234,6 +247,85 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
       EXPECT_NE(Traza().find(std::string("MESSAGEBOX===> ") + c.caja), std::string::npos) << c.caja;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
+  const fs::path sbs = ReleConEquipo();
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  // The sample device's state image: floats with "%f", the byte and the integer with "%d".
+  EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"),
+            (std::vector<std::string>{"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
+                                      "EQ_LISTO = 1", "N_DISPAROS = 22"}));
+  EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
+  // The session was closed before the end.
+  EXPECT_NE(Traza().find("CloseSes-2"), std::string::npos);
+}
+
+TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
+  const fs::path sbs = ReleConEquipo();
+  prueba::EscribeFichero(trabajo_ / "falta_uno.csv", "IA,1\r\nNO_EXISTE,0\r\nEQ_LISTO,0\r\n");
+  prueba::EscribeFichero(trabajo_ / "tres.csv", "IA,1\r\nEQ_LISTO,0,9\r\n");
+  struct Caso {
+    std::vector<std::string> args;
+    std::vector<std::string> lineas;
+    std::string caja;  // traced, never waited on
+  };
+  const Caso casos[] = {
+      // A live device fails the whole read for an element it lacks: the
+      // protocol's box, no value, and the front end's line.
+      {{"-MEASURES", "falta_uno.csv"}, {"ERROR PETICION MEDIDAS"}, "Item not found: NO_EXISTE"},
+      {{}, {"Missing the measures file"}, ""},
+      {{"-MEASURES", "no_hay.csv"}, {"No se puede abrir no_hay.csv?\?!!"}, ""},
+      // A line of three fields stops the command with its box and no line.
+      {{"-MEASURES", "tres.csv"}, {}, "Fichero tres.csv incorrecto"},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-R", "medidas.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), c.lineas);
+    if (!c.caja.empty()) {
+      EXPECT_NE(Traza().find("MESSAGEBOX===> " + c.caja), std::string::npos) << c.caja;
+    }
+  }
+}
+
+std::string HexSeguido(const std::string& bytes) {
+  static const char kDigitos[] = "0123456789abcdef";
+  std::string t;
+  for (unsigned char b : bytes) {
+    t += kDigitos[b >> 4];
+    t += kDigitos[b & 15];
+  }
+  return t;
+}
+
+TEST_F(LoteProceso, SendConfDeliversBothTransferFiles) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", trabajo_ / "NUEVA.CPT");
+  const Ejecucion e = Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
+  // The two transfer files stay in the work folder as sent.
+  const std::string compilado = prueba::LeeFichero(Tmp() / "path_cfg_compilado");
+  const std::string comprimido = prueba::LeeFichero(Tmp() / "path_cfp_nuevo.zip");
+  ASSERT_FALSE(compilado.empty());
+  ASSERT_FALSE(comprimido.empty());
+  auto Recibido = [&](int inf) {
+    std::string r = rele_->Pregunta("estado 0 recibido " + std::to_string(inf));
+    r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return r;
+  };
+  EXPECT_EQ(Recibido(11), "estado" + HexSeguido(compilado));
+  EXPECT_EQ(Recibido(12), "estado" + HexSeguido(comprimido));
 }
 
 }  // namespace
