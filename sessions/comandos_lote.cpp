@@ -231,16 +231,14 @@ bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const ch
   const bool ok = ProcesaComandoFileSet(comando, file_path, fichero_ajustes, fichero_resultado);
   int lineas = 0;
   CuentaLineasCSV(fichero_resultado, &lineas);
-  const char* estado = nullptr;
-  bool al_principio = lineas > 0;
+  const char* texto = nullptr;
   if (EsGetFileSet(comando)) {
-    estado = ok ? "[0] OK" : "[5] Invalid input parameters";
+    texto = ok ? Traduce("[0] OK") : Traduce("[5] Invalid input parameters");
   } else if (comando != nullptr && std::strcmp(comando, "CHECKFILESET") == 0) {
-    estado = ok && lineas == 0 ? "[0] OK" : "[10] Invalid P&C Settings file";
+    texto = ok && lineas == 0 ? Traduce("[0] OK") : Traduce("[10] Invalid P&C Settings file");
   }
-  if (estado != nullptr) {
-    const char* texto = Traduce(estado);
-    if (!al_principio || AnadeLineaAlPrincipio(fichero_resultado, texto) != 0) {
+  if (texto != nullptr) {
+    if (lineas == 0 || AnadeLineaAlPrincipio(fichero_resultado, texto) != 0) {
       EscribeLineaEnFichero(fichero_resultado, "%s", texto);
     }
   }
