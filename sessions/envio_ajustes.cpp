@@ -347,6 +347,18 @@ void PreguntaDisplayReposo() {
   platform::CurrentUiHost().ShowMessageBox(r);
 }
 
+// The reason of a refusal bit of Mask_TOO_asdu66, translated.
+const char* MotivoRechazo(uint32_t bit) {
+  switch (bit) {
+    case 0x01: return Traduce("Ajustes fuera de rango");
+    case 0x02: return Traduce("Formato no reconocido");
+    case 0x04: return Traduce("Ajustes no existen");
+    case 0x20: return Traduce("Arrancando IEC61850");
+    case 0x40: return Traduce("Recargando IEC61850");
+    default: return Traduce("Acceso denegado");  // 0x08 and 0x80
+  }
+}
+
 bool AceptaTodo(NODO_AJUSTE* /*p_aju*/) {
   return true;
 }
@@ -445,17 +457,11 @@ void PreparaEnviarAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas masc
 
 std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara) {
   TrazaPrintf("ConstruyeMensajeError(), n_ajs_no_modif=%d, Mask_TOO_asdu66=%04X", n_ajs_no_modif, mascara);
-  static const struct {
-    uint32_t bit;
-    const char* motivo;
-  } kMotivos[] = {{0x01, "Ajustes fuera de rango"}, {0x02, "Formato no reconocido"}, {0x04, "Ajustes no existen"},
-                  {0x08, "Acceso denegado"},        {0x20, "Arrancando IEC61850"},   {0x40, "Recargando IEC61850"},
-                  {0x80, "Acceso denegado"}};
   std::string texto = Formato(TraduceFormato("No se han modificado %d ajustes"), n_ajs_no_modif);
-  for (const auto& m : kMotivos) {
-    if ((mascara & m.bit) == 0) continue;
+  for (const uint32_t bit : {0x01u, 0x02u, 0x04u, 0x08u, 0x20u, 0x40u, 0x80u}) {
+    if ((mascara & bit) == 0) continue;
     texto += "\n-";
-    texto += Traduce(m.motivo);
+    texto += MotivoRechazo(bit);
   }
   return texto;
 }
@@ -539,8 +545,8 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
     if (rec.ind_gen() == 0) continue;
     const bool direccion_kve = kve && (b == 6 || b == 7);
     if (direccion_kve && HayRegistrosSinSalvar(p_LD->p_ses) &&
-        PreguntaRegistrosSinSalvar(p_LD->p_ses, Traduce("La modificación del número de equipo implica el cierre de "
-                                                        "la sesión.¿Desea continuar?")) != IDOK) {
+        PreguntaRegistrosSinSalvar(p_LD->p_ses, "La modificación del número de equipo implica el cierre de la "
+                                                "sesión.¿Desea continuar?") != IDOK) {
       continue;
     }
     std::string estado = con_seleccion ? tanda.nombre : "";

@@ -405,6 +405,9 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/sbs_dlg.cpp", "o.texto"},
     {"app/sbs_dlg.cpp", "etiqueta"},
     {"app/sbs_dlg.cpp", "r.mensaje.c_str()"},
+    // The unsaved-records question its callers word (the settings send's
+    // "La modificación del número de equipo ...").
+    {"sessions/registros_sin_salvar.cpp", "mensaje.c_str()"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
     {"comms/instalacion_sbs.cpp", "clave"},
