@@ -23,6 +23,7 @@ const std::pair<int, const char*> kCadenas[] = {
     {448, "Fin de linea inesperado"},
     {449, "Línea no válida"},
     {450, "Tamaño de texto no válido"},
+    {457, "No hay diferencias entre valores actuales y nuevos"},
     {469, "No hay ajustes nuevos"},
     {472, "Ningún ajuste cumple las condiciones de exportación"},
     {474, "Ningún ajuste cumple las condiciones de importación"},

@@ -410,6 +410,9 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/registros_sin_salvar_dlg.cpp", "clave"},
     // Tabulated-data names from the device's profile.
     {"app/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
+    // The unsaved-records question its callers word (the settings send's
+    // "La modificación del número de equipo ...").
+    {"sessions/registros_sin_salvar.cpp", "mensaje.c_str()"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
     {"comms/instalacion_sbs.cpp", "clave"},
