@@ -23,6 +23,7 @@
 
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
+#include "app/arbol_sesiones.h"
 #include "app/arranque.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
@@ -38,6 +39,7 @@
 #include "core/globales.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "model/sesiones_ui.h"
 #include "profiles/carpetas_perfiles.h"
 
 namespace {
@@ -110,6 +112,34 @@ USUARIO Usuario(const char* nombre, const char* codigo, int32_t nivel) {
   u.codigo = CifraCodigo(codigo);
   u.nivel_acceso = nivel;
   return u;
+}
+
+// The session tree with an emulated LPDF7200, every node unfolded.
+bool CapturaArbol(const std::string& fichero) {
+  static bool gestor_iniciado = false;
+  if (!gestor_iniciado) {
+    ArrancaExploraciones();
+    gestor_iniciado = true;
+  }
+  int32_t indices[kNumDireccionesSimuladas];
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
+  }
+  CSessView vista(nullptr);
+  vista.setWindowTitle(QStringLiteral("Setara"));
+  vista.resize(320, 700);
+  RegistraVentanaNotificaciones(vista.handle());
+  if (!AbreSesion(indices, SES_EMULACION, false)) {
+    std::printf("FALLA %s\n", fichero.c_str());
+    return false;
+  }
+  vista.Arbol()->expandAll();
+  const bool ok = Captura(&vista, fichero);
+  while (vista.Arbol()->topLevelItemCount() > 0) {
+    EliminaSesion(CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -240,6 +270,8 @@ int main(int argc, char** argv) {
     sin_salvar.devices = {{"001-LPDF7200", 12, 0, 2}, {"002-PDVF1000", 0, 48, 1}};
     CRegsSinSalvarDialog registros(nullptr, sin_salvar);
     todo &= Captura(&registros, salida + "/registros_sin_salvar_" + sufijo + ".png");
+
+    todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");

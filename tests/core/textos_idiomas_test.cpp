@@ -408,6 +408,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/eleccion_tablas_dlg.cpp", "clave"},
     {"app/ajustes_invalidos_dlg.cpp", "clave"},
     {"app/registros_sin_salvar_dlg.cpp", "clave"},
+    // Tabulated-data names from the device's profile.
+    {"app/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
     {"comms/instalacion_sbs.cpp", "clave"},
