@@ -22,6 +22,7 @@
 
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/arranque.h"
+#include "app/capturas/barra_capturas.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
@@ -208,6 +209,8 @@ int main(int argc, char** argv) {
                      {"IAJSHABREENGANCHE", "UI8 @ 0x0200", 3, "\\Norte\\001-LPDF7200\\Reenganchador"}};
     CDlgAjustesAusentes faltan(nullptr, ausentes);
     todo &= Captura(&faltan, salida + "/ajustes_ausentes_" + sufijo + ".png");
+
+    todo &= CapturasBarraEstado(salida, sufijo);
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
