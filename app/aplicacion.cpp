@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "app/eleccion_cfg_dlg.h"
+#include "app/lote.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_traza.h"
@@ -111,8 +112,14 @@ bool CApp::InitInstance(int argc, char** argv) {
   estado_->HandleMessage(WM_TEXTO_ESTADO, reinterpret_cast<platform::WParam>(""), 0);
 
   if (!ArrancaUsuarios(servicios_)) return false;
+  if (servicios_.modo_cli) {
+    // The frame stays hidden; the command runs to its end here, and no
+    // event loop follows.
+    codigo_salida_ = EjecutaLote(servicios_);
+    return false;
+  }
   marco_->show();
-  if (!servicios_.modo_cli) ActivaTraza(false, "");
+  ActivaTraza(false, "");
   return true;
 }
 

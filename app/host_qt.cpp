@@ -23,9 +23,12 @@
 #include <unordered_map>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/ajustes_invalidos_dlg.h"
 #include "app/controles.h"
 #include "app/dialogos_texto.h"
+#include "app/eleccion_tablas_dlg.h"
 #include "app/recursos.h"
+#include "app/registros_sin_salvar_dlg.h"
 #include "app/traduce.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -213,6 +216,50 @@ void UiHostQt::ShowMissingSettings(const platform::MissingSettingsRequest& reque
   }
   CDlgAjustesAusentes dialogo(WidgetDeVentana(request.owner), request);
   dialogo.exec();
+}
+
+int UiHostQt::AskDefaultValues(const platform::DefaultValuesRequest& request, platform::DefaultValuesAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskDefaultValues(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  if (!DameModoEleccionTablas(request.mode, nullptr)) {
+    AsercionFallida(__FILE__, __LINE__, "FALSE");
+    return IDCANCEL;
+  }
+  CElecTablasDlg dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
+void UiHostQt::ShowInvalidSettings(const platform::InvalidSettingsRequest& request) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  if (!EnHiloInterfaz()) {
+    QMetaObject::invokeMethod(
+        app, [&] { ShowInvalidSettings(request); }, Qt::BlockingQueuedConnection);
+    return;
+  }
+  CDlgAjustesInvalidos dialogo(WidgetDeVentana(request.owner), request);
+  dialogo.exec();
+}
+
+int UiHostQt::AskUnsavedRecords(const platform::UnsavedRecordsRequest& request) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskUnsavedRecords(request); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CRegsSinSalvarDialog dialogo(WidgetDeVentana(request.owner), request);
+  return dialogo.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 CDlgClaveQt::CDlgClaveQt(QWidget* padre, const platform::PasswordPromptRequest& peticion) : QDialog(padre) {

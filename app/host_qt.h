@@ -37,6 +37,10 @@ class UiHostQt : public platform::UiHost {
   int AskSaveFile(const platform::SaveFileRequest& request, std::string* path) override;
   int AskText(const platform::TextPromptRequest& request, std::string* text) override;
   void ShowMissingSettings(const platform::MissingSettingsRequest& request) override;
+  // A mode the dialog does not offer is reported and answers IDCANCEL.
+  int AskDefaultValues(const platform::DefaultValuesRequest& request, platform::DefaultValuesAnswer* answer) override;
+  void ShowInvalidSettings(const platform::InvalidSettingsRequest& request) override;
+  int AskUnsavedRecords(const platform::UnsavedRecordsRequest& request) override;
 };
 
 // The device password prompt: dialog 303 (password, edit 1028 under static

@@ -26,6 +26,7 @@ const std::pair<int, const char*> kCadenas[] = {
     {450, "Tamaño de texto no válido"},
     {469, "No hay ajustes nuevos"},
     {472, "Ningún ajuste cumple las condiciones de exportación"},
+    {474, "Ningún ajuste cumple las condiciones de importación"},
     // Texts of protocol errors: main texts by code, detail lines.
     {479, "Error, no se ha completado la tarea"},
     {480, "No hay conexión"},

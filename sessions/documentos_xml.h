@@ -34,12 +34,25 @@ struct DOCUMENTOS_XML {
   int32_t (*ExportaDatosTabuladosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const TABLA_DT* tabla,
                                       const std::vector<reg_y_selec>* filas) = nullptr;
 
-  bool (*ImportaAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
+  // Reads the document's values into the device's request list; the values
+  // it refuses go, one line each, to the result file when one is given.
+  bool (*ImportaAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_resultado) = nullptr;
   bool (*ImportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
   bool (*ImportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
   bool (*ImportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
   int32_t (*ImportaDatosTabuladosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, TABLA_DT* tabla,
                                       std::vector<reg_y_selec>* filas) = nullptr;
+
+  // The batch settings-file commands. ExportaFileSetXML completes the source
+  // settings file with the device's values into the entry's open document
+  // and saves it on the destination (with each setting's description when
+  // the run's command is GETFILESETWITHDESC); its errors are lines of the
+  // result file.
+  bool (*ExportaFileSetXML)(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente, const char* destino,
+                            const char* fichero_resultado) = nullptr;
+  // The model of a settings file against the run's model: 0 or 3 not a
+  // settings file of that form, 2 another model, 1 compatible.
+  int32_t (*CompruebaModeloFileSet)(const char* path) = nullptr;
 };
 
 void FijaDocumentosXML(const DOCUMENTOS_XML& d);

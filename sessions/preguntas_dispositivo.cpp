@@ -1153,7 +1153,7 @@ int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const T
   return r ? n : -1;
 }
 
-bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD) {
+bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const char* fichero_resultado) {
   PAR_EQ* equipo = nullptr;
   if (p_LD == nullptr || p_LD->p_ses == nullptr || p_LD->p_ses->p_ses_int == nullptr) return false;
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
@@ -1165,7 +1165,7 @@ bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD) {
     if (!batch) MuestraEstadoXML();
     return false;
   }
-  const bool r = d.ImportaAjustesXML != nullptr && d.ImportaAjustesXML(equipo, p_LD);
+  const bool r = d.ImportaAjustesXML != nullptr && d.ImportaAjustesXML(equipo, p_LD, fichero_resultado);
   if (!r && !batch) MuestraEstadoXML();
   if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
   return r;

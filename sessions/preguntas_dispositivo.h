@@ -195,8 +195,9 @@ bool GetDeviceExportaFaltas(const char* path, bool plantilla, LOGICAL_DEVICE* p_
 bool GetDeviceExportaHistoricos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
 int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const TABLA_DT* tabla,
                                        const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD);
-// Shows nothing in command-line mode; refused without a report.
-bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD);
+// Shows nothing in command-line mode; refused without a report. The values
+// the reader refuses go to the result file when one is given.
+bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const char* fichero_resultado = nullptr);
 bool GetDeviceImportaSucesos(const char* path, LOGICAL_DEVICE* p_LD);
 bool GetDeviceImportaFaltas(const char* path, LOGICAL_DEVICE* p_LD);
 bool GetDeviceImportaHistoricos(const char* path, LOGICAL_DEVICE* p_LD);

@@ -1,7 +1,8 @@
 // Takes pictures of the login dialog, the users dialog, the dialog that
 // saves a device's configuration, the choice of a configuration for a
 // simulated device, the installation chooser and editor, the session-open
-// dialogs and the crash report dialog as the program shows them,
+// dialogs, the lists of missing and invalid settings, the table choice, the
+// unsaved-records question and the crash report dialog as the program shows them,
 // for the documentation and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
@@ -21,14 +22,17 @@
 #include <tuple>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/ajustes_invalidos_dlg.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
+#include "app/eleccion_tablas_dlg.h"
 #include "app/host_qt.h"
 #include "app/informe_fallo_dlg.h"
 #include "app/recursos.h"
+#include "app/registros_sin_salvar_dlg.h"
 #include "app/sbs_dlg.h"
 #include "app/usuarios_dlg.h"
 #include "core/InfoVersion.h"
@@ -209,6 +213,34 @@ int main(int argc, char** argv) {
                      {"IAJSHABREENGANCHE", "UI8 @ 0x0200", 3, "\\Norte\\001-LPDF7200\\Reenganchador"}};
     CDlgAjustesAusentes faltan(nullptr, ausentes);
     todo &= Captura(&faltan, salida + "/ajustes_ausentes_" + sufijo + ".png");
+
+    for (const auto& [modo, nombre] : {std::pair{kModoValoresPorDefecto, "valores_defecto_"},
+                                        std::pair{kModoEnvioSelectivo, "envio_selectivo_"}}) {
+      platform::DefaultValuesRequest tablas;
+      tablas.table_count = 4;
+      tablas.current_table = 1;
+      tablas.mode = modo;
+      CElecTablasDlg elige_tablas(nullptr, tablas);
+      todo &= Captura(&elige_tablas, salida + "/" + nombre + sufijo + ".png");
+    }
+
+    platform::InvalidSettingsRequest invalidos;
+    // The callers hand their texts over translated.
+    const bool ingles = idioma == 9;
+    invalidos.text = ingles ? "Some settings hold values that are not valid. They will be sent all the same."
+                            : "Hay ajustes con valores no válidos. Se enviarán igualmente.";
+    invalidos.rows = {{"\\Norte\\001-LPDF7200\\Protección\\Distancia", 2, "IAJSZONA2"},
+                      {"\\Norte\\001-LPDF7200\\Protección\\Distancia", 3, "IAJSZONA2"},
+                      {"\\Norte\\001-LPDF7200\\Reenganchador", 0, "IAJSHABREENGANCHE"}};
+    CDlgAjustesInvalidos invalido(nullptr, invalidos);
+    todo &= Captura(&invalido, salida + "/ajustes_invalidos_" + sufijo + ".png");
+
+    platform::UnsavedRecordsRequest sin_salvar;
+    sin_salvar.session_name = "Subestación Norte";
+    sin_salvar.message = ingles ? "Delete the session?" : "¿Desea eliminar la sesión?";
+    sin_salvar.devices = {{"001-LPDF7200", 12, 0, 2}, {"002-PDVF1000", 0, 48, 1}};
+    CRegsSinSalvarDialog registros(nullptr, sin_salvar);
+    todo &= Captura(&registros, salida + "/registros_sin_salvar_" + sufijo + ".png");
 
     todo &= CapturasBarraEstado(salida, sufijo);
 

@@ -50,6 +50,7 @@ TEST_F(LineaEnFichero, FileBeyondOneMebibyteStartsAgain) {
   prueba::EscribeFichero(fichero_, std::string(0x100000, 'a'));
   EscribeLineaEnFichero(fichero_.c_str(), "%s", "nueva");
   EXPECT_EQ(std::filesystem::file_size(fichero_), 0x100000u + 7);  // exactly 1 MiB still grows
+  EXPECT_EQ(prueba::LeeFichero(fichero_), std::string(0x100000, 'a') + "nueva\r\n");  // the line at its end
 
   prueba::EscribeFichero(fichero_, std::string(0x100001, 'a'));
   EscribeLineaEnFichero(fichero_.c_str(), "%s", "nueva");

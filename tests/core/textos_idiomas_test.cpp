@@ -405,6 +405,9 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/sbs_dlg.cpp", "o.texto"},
     {"app/sbs_dlg.cpp", "etiqueta"},
     {"app/sbs_dlg.cpp", "r.mensaje.c_str()"},
+    {"app/eleccion_tablas_dlg.cpp", "clave"},
+    {"app/ajustes_invalidos_dlg.cpp", "clave"},
+    {"app/registros_sin_salvar_dlg.cpp", "clave"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
     {"comms/instalacion_sbs.cpp", "clave"},
@@ -430,6 +433,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"sessions/lista_sesiones.cpp", "c.texto"},
     {"sessions/lista_sesiones.cpp", "texto"},
     {"sessions/ajustes_relacionados.cpp", "clave"},
+    // The question of the operation that would lose unsaved records.
+    {"sessions/registros_sin_salvar.cpp", "mensaje.c_str()"},
 };
 
 std::string Lineas(const std::vector<std::string>& lineas) {

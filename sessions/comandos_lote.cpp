@@ -1,0 +1,499 @@
+#include "sessions/comandos_lote.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "comms/DatosCom.h"
+#include "comms/reloj_comms.h"
+#include "comms/segmentos_cp30.h"
+#include "comms/sesiones.h"
+#include "core/LineaComandos.h"
+#include "core/TarsyCfg.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/comunes_ficheros.h"
+#include "core/comunes_mensajes.h"
+#include "core/formato.h"
+#include "core/globales.h"
+#include "core/servicios_sesion.h"
+#include "core/texto_bits.h"
+#include "core/traductor.h"
+#include "model/copias_ajuste.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/reglas_ajuste.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "model/tipos.h"
+#include "model/valores_ajuste.h"
+#include "profiles/fichero_compacto.h"
+#include "profiles/textos_error_p30.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/ajustes_relacionados.h"
+#include "sessions/comunicacion_equipo.h"
+#include "sessions/documentos_xml.h"
+#include "sessions/envios_equipo.h"
+#include "sessions/peticiones_equipo.h"
+#include "sessions/preguntas_dispositivo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The settings without tables and the first 31 tables.
+constexpr MascaraTablas kMascaraFileSet = 0xFFFFFFFFu;
+// The refusals of a device whose IEC 61850 side is starting or reloading:
+// the same send goes again a few seconds later.
+constexpr uint32_t kTooArrancandoIec = 0x20 | 0x40;
+constexpr int kSegundosEntreReenvios = 5;
+// Both the wait for the IEC side and the wait for a restarting device.
+constexpr int kSegundosEsperaEquipo = 120;
+constexpr const char* kTextoNoSacar = "no_sacar_cartel";
+
+bool AceptaTodos(LOGICAL_DEVICE*) {
+  return true;
+}
+
+const char* ModeloLinea() {
+  const CLineaComandos* linea = LineaComandosPrograma();
+  return linea != nullptr && linea->GetModelo() != nullptr ? linea->GetModelo() : "";
+}
+
+bool Vacio(const char* texto) {
+  return texto == nullptr || *texto == '\0';
+}
+
+bool Existe(const char* path) {
+  std::error_code ec;
+  return !Vacio(path) && fs::exists(path, ec);
+}
+
+bool Legible(const char* path) {
+  if (Vacio(path)) return false;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  std::ifstream f(path, std::ios::binary);
+  return f.is_open();
+}
+
+std::string Mayusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+bool EsGetFileSet(const char* comando) {
+  return comando != nullptr &&
+         (std::strcmp(comando, "GETFILESET") == 0 || std::strcmp(comando, "GETFILESETWITHDESC") == 0);
+}
+
+SESION_INT* SesionIntLD(LOGICAL_DEVICE* p_LD) {
+  return p_LD->p_ses != nullptr ? p_LD->p_ses->p_ses_int : nullptr;
+}
+
+// Each element of the request list as its table and acronym; a name the
+// settings tree does not hold is reported.
+template <class F>
+void ParaCadaElemento(CRecEnv& rec, bool solo_recibidos, F&& hacer) {
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    const bool recibido = rec.recibidos()[i] == 1;
+    if (solo_recibidos && !recibido) continue;
+    std::string acro(rec.p_acros()[i]);
+    int tabla = 0;
+    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
+    acro.resize(std::strlen(acro.c_str()));
+    if (!hacer(acro.c_str(), tabla, recibido, rec.tam_datos()[i], rec.p_datos()[i])) {
+      ASERCION_TEXTO(false, "FALSE");
+    }
+  }
+}
+
+bool AlmacenaEnPC(LOGICAL_DEVICE* p_LD) {
+  ParaCadaElemento(p_LD->rec_env, false,
+                   [&](const char* acro, int tabla, bool recibido, int32_t tam, const uint8_t* valor) {
+                     return AlmacenaValorRecibidoAjuste(p_LD->p_grp_ajs, recibido, tam, acro, tabla, valor, LOCAL);
+                   });
+  return true;
+}
+
+}  // namespace
+
+bool Inic_ses_cli(const char* fichero_resultado) {
+  const char* modelo = ModeloLinea();
+  if (*modelo == '\0') {
+    EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("[31] Línea de comandos sin Modelo"));
+    return false;
+  }
+  const CClaveCadena& tabla = TablaPerfiles();
+  int32_t indice = -1;
+  for (int32_t i = 0; i < tabla.Numero() && indice < 0; ++i) {
+    const CClaveCadena::Entrada e = tabla.ObtenEntrada(i);
+    if (e.cadena == nullptr) continue;
+    if (Mayusculas(fs::path(e.cadena).stem().string()) == Mayusculas(modelo)) indice = i;
+  }
+  if (indice < 0) {
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Modelo=%s, no encontrado"), modelo);
+    return false;
+  }
+  int32_t indices[kNumDireccionesSimuladas];
+  for (int32_t& i : indices) i = SIN_MODELO;
+  indices[0] = indice;
+  ActivaCapturaTextos();
+  if (!AbreSesion(indices, SES_EMULACION, true)) {
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero no existe %s"),
+                          "Please check files(fileset, config file, ...)");
+    return false;
+  }
+  TrazaPrintfHora("Fin AbreSesion");
+  return true;
+}
+
+bool ProcesaComandoFileSet(const char* comando, const char* file_path, const char* fichero_ajustes,
+                           const char* fichero_resultado) {
+  std::vector<LOGICAL_DEVICE*> lds;
+  RecorreLDsSesiones(&lds, AceptaTodos);
+  if (lds.empty()) {
+    ASERCION_TEXTO(false, "ListLDs_sf.size() > 0");
+    return false;
+  }
+  LOGICAL_DEVICE* p_LD = lds.front();
+  CRecEnv& rec = p_LD->rec_env;
+
+  if (EsGetFileSet(comando)) {
+    if (!p_LD->con_fileset) {
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Perfil %s sin FILESET"), ModeloLinea());
+      return false;
+    }
+    PonValoresPorDefectoLD(p_LD);
+    if (!Vacio(fichero_ajustes)) {
+      if (!Existe(fichero_ajustes)) {
+        EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero %s no existe"), fichero_ajustes);
+        return false;
+      }
+      SESION_INT* ses = SesionIntLD(p_LD);
+      PAR_EQ* equipo = ses != nullptr ? BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos) : nullptr;
+      const DOCUMENTOS_XML& d = DocumentosXML();
+      if (d.CreaDocumentoXML == nullptr || d.CreaDocumentoXML(equipo, file_path, XML_PLANTILLA, true) != 1) {
+        EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[1008] Unreachable write destination file %s"),
+                              file_path != nullptr ? file_path : "");
+        return false;
+      }
+      const bool r = d.ExportaFileSetXML != nullptr &&
+                     d.ExportaFileSetXML(p_LD, equipo, fichero_ajustes, file_path, fichero_resultado);
+      if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
+      return r;
+    }
+    rec.Inicializa();
+    PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, kMascaraFileSet);
+    const bool r = GetDeviceExportaAjustesXML(file_path, XML_PLANTILLA, true, 0, p_LD);
+    rec.Inicializa();
+    return r;
+  }
+
+  if (!Existe(file_path)) {
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero no existe %s"),
+                          file_path != nullptr ? file_path : "");
+    return false;
+  }
+  rec.Inicializa();
+  MarcaSeleccionAjustes(p_LD, nullptr, true);
+  MarcaAjustesGrupo(p_LD->p_grp_ajs, 0);
+  PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, kMascaraFileSet);
+  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  if (!GetDeviceImportaAjustesXML(file_path, p_LD, fichero_resultado)) {
+    rec.Inicializa();
+    return false;
+  }
+  bool fallo = false;
+  if (p_LD->n_validaciones > 0 && p_LD->p_validaciones != nullptr) {
+    AlmacenaEnPC(p_LD);
+    char mensaje[TAM_MENSAJE_RELACIONADOS] = {};
+    for (int32_t k = 0; k < p_LD->n_validaciones; ++k) {
+      if (CompruebaAjustesRelacionados(&p_LD->p_validaciones[k], p_LD->p_grp_ajs, mensaje) == 0) {
+        EscribeLineaEnFichero(fichero_resultado, "%s", mensaje);
+        fallo = true;
+      }
+    }
+  }
+  rec.Inicializa();
+  BorraTextoEstado();
+  return !fallo;
+}
+
+bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const char* file_path,
+                           const char* fichero_ajustes, const char* /*opcion_r*/, const char* fichero_resultado) {
+  const bool ok = ProcesaComandoFileSet(comando, file_path, fichero_ajustes, fichero_resultado);
+  int lineas = 0;
+  CuentaLineasCSV(fichero_resultado, &lineas);
+  const char* texto = nullptr;
+  if (EsGetFileSet(comando)) {
+    texto = ok ? Traduce("[0] OK") : Traduce("[5] Invalid input parameters");
+  } else if (comando != nullptr && std::strcmp(comando, "CHECKFILESET") == 0) {
+    texto = ok && lineas == 0 ? Traduce("[0] OK") : Traduce("[10] Invalid P&C Settings file");
+  }
+  if (texto != nullptr) {
+    if (lineas == 0 || AnadeLineaAlPrincipio(fichero_resultado, texto) != 0) {
+      EscribeLineaEnFichero(fichero_resultado, "%s", texto);
+    }
+  }
+  return ok;
+}
+
+bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje) {
+  std::string texto;
+  bool ok = true;
+  if (Vacio(primero)) {
+    texto = Formato(TraduceFormato("[1008] Unreachable write destination file %s"), "");
+    ok = false;
+  } else if (!Legible(primero)) {
+    texto = Formato(TraduceFormato("[1006] Unreachable file %s"), primero);
+    ok = false;
+  } else if (!Vacio(segundo) && !Legible(segundo)) {
+    texto = Formato(TraduceFormato("[1006] Unreachable file %s"), segundo);
+    ok = false;
+  }
+  if (!ok && mensaje != nullptr) *mensaje = texto;
+  return ok;
+}
+
+namespace {
+
+// The request list sent; false (with its box, the list emptied) when the
+// send failed for a reason the user must see.
+bool EnviaLista(LOGICAL_DEVICE* p_LD) {
+  CRecEnv& rec = p_LD->rec_env;
+  if (GetDeviceEnviaAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(), nullptr,
+                            p_LD->clave_LD, SesionIntLD(p_LD))) {
+    return true;
+  }
+  std::string texto;
+  std::string detalle;
+  TextoErrorProtocolo(p_LD, texto, detalle);
+  if (texto == TEXTO_NO_SACAR) return true;
+  MensajeBox("%s", "Falla envío ajustes");
+  rec.Inicializa();
+  BorraTextoEstado();
+  return false;
+}
+
+void FinEnvioFallido(LOGICAL_DEVICE* p_LD) {
+  MensajeBox("%s", "Falla envío ajustes");
+  p_LD->rec_env.Inicializa();
+  BorraTextoEstado();
+}
+
+// After a setting that restarts the device: wait, a second at a time, until
+// it answers without asking for time (DFC clear), at most two minutes; the
+// device is taken as communicating whatever came of the wait.
+void EsperaReinicioEquipo(LOGICAL_DEVICE* p_LD) {
+  p_LD->status_comms = COMMS_MAL;
+  SESION_INT* ses = SesionIntLD(p_LD);
+  std::string puntos;
+  for (int l = 0; l < kSegundosEsperaEquipo; ++l) {
+    puntos += '.';
+    TextoEstado(-1, -1, Formato(TraduceFormato("%02d Reinicio Rele (espere)%s"), l, puntos.c_str()).c_str());
+    ObtenRelojComms().Espera(1000);
+    if (ses != nullptr) ses->datos_com.dfc = 0;
+    char mensaje[256];
+    std::snprintf(mensaje, sizeof mensaje, "%s", kTextoNoSacar);
+    if (PosibleComunicar(p_LD, mensaje, sizeof mensaje, true) && (ses == nullptr || ses->datos_com.dfc == 0)) {
+      TrazaPrintf("res=true y bit_dfc=false");
+      break;
+    }
+  }
+  p_LD->rec_env.Inicializa();
+  ASERCION_TEXTO(p_LD->status_comms != COMMS_EMULA, "p_LD->status_comms != COMMS_EMULA");
+  if (p_LD->status_comms == COMMS_MAL || p_LD->status_comms == COMMS_CONGELADA) {
+    CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, false);
+  }
+  p_LD->rec_env.Inicializa();
+  BorraTextoEstado();
+}
+
+}  // namespace
+
+bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero) {
+  if (p_LD == nullptr) return false;
+  const MascaraTablas mascara =
+      (p_LD->tipo_equipo == TIPO_XUM ? MascaraTablas{0x3} : kMascaraFileSet) | (MascaraTablas{1} << 32);
+  GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
+  CRecEnv& rec = p_LD->rec_env;
+
+  // Clears every mark of the tree (showing when it is not built).
+  MarcaSeleccionAjustes(p_LD, nullptr, true);
+  MarcaAjustesGrupo(raiz, 0);
+  rec.Inicializa();
+  PreparaPedirAjustes(raiz, &rec, mascara);
+  if (rec.ind_gen() == 0) {
+    MensajeBoxId(474);
+    return false;
+  }
+  if (!Existe(fichero)) {
+    MensajeBox("Falta fichero ajustes %s", fichero != nullptr ? fichero : "");
+    return false;
+  }
+  // Only an XML settings file can be imported; sending a list that nothing
+  // filled would send the list's filling as values.
+  if (TipoFicheroPorExtension(fichero) != CodigoExtensionExport("xml")) {
+    ASERCION_TEXTO(false, "tipo_imp == TIPO_XML");
+    rec.Inicializa();
+    return false;
+  }
+
+  TextoEstado(-1, -1, Traduce("Importando ajustes"));
+  std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  const bool importado = GetDeviceImportaAjustesXML(fichero, p_LD);
+  BorraTextoEstado();
+  // A file that could not be read sends nothing: the command failed.
+  if (!importado) {
+    FinEnvioFallido(p_LD);
+    return false;
+  }
+
+  MarcaSeleccionAjustes(p_LD, nullptr, true);
+  bool reinicia = false;
+  ParaCadaElemento(rec, true, [&](const char* acro, int tabla, bool recibido, int32_t tam, const uint8_t* valor) {
+    if (!MarcaAjustePorAcronimo(raiz, acro, 0, 1, &reinicia)) return false;
+    return AlmacenaValorRecibidoAjuste(raiz, recibido, tam, acro, tabla, valor, LOCAL);
+  });
+
+  rec.Inicializa();
+  PreparaPedirAjustes(raiz, &rec, mascara);
+  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  if (rec.ind_gen() == 0 || !GetDeviceImportaAjustesXML(fichero, p_LD)) {
+    FinEnvioFallido(p_LD);
+    return false;
+  }
+  p_LD->hay_ajustes_nuevos = true;
+  for (int32_t t = 0; t < std::min<int32_t>(p_LD->n_tablas, 32); ++t) AplicaCondicionesPorTabla(p_LD, t);
+
+  // The refusals of every send of this command that are not the IEC side
+  // starting: any left makes the command fail once the device is settled.
+  uint32_t otros_rechazos = 0;
+  Mask_TOO_asdu66() = 0;
+  if (!EnviaLista(p_LD)) return false;
+  int segundos = 0;
+  std::string puntos;
+  while ((Mask_TOO_asdu66() & kTooArrancandoIec) != 0) {
+    otros_rechazos |= Mask_TOO_asdu66() & ~kTooArrancandoIec;
+    if (segundos >= kSegundosEsperaEquipo) {
+      // The device kept starting for the whole wait of a restart.
+      FinEnvioFallido(p_LD);
+      return false;
+    }
+    for (int s = 0; s < kSegundosEntreReenvios; ++s) {
+      puntos += '.';
+      TextoEstado(-1, -1, Formato(TraduceFormato("%02d Arrancando IEC (espere)%s"), segundos, puntos.c_str()).c_str());
+      ObtenRelojComms().Espera(1000);
+      ++segundos;
+    }
+    Mask_TOO_asdu66() = 0;
+    if (!EnviaLista(p_LD)) return false;
+  }
+  otros_rechazos |= Mask_TOO_asdu66();
+
+  rec.Inicializa();
+  BorraTextoEstado();
+  if (reinicia) EsperaReinicioEquipo(p_LD);
+  // A refusal the send went on past: the device did not take every value.
+  if (otros_rechazos != 0) {
+    TrazaPrintf("Mask_TOO_asdu66=0x%04x", otros_rechazos);
+    MensajeBox("%s", "Falla envío ajustes");
+    return false;
+  }
+  return true;
+}
+
+bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* /*fichero_resultado*/) {
+  if (p_LD == nullptr || Vacio(fichero)) return false;
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  const std::string tmp = cfg != nullptr ? cfg->GetPathTmp() : DirectorioTrabajo();
+  const std::string compilado = Formato("%s%s.cmp", tmp.c_str(), fs::path(fichero).filename().string().c_str());
+  std::snprintf(p_LD->path_cfp_cpt_nuevo, sizeof p_LD->path_cfp_cpt_nuevo, "%s", fichero);
+  std::snprintf(p_LD->path_cfp_compilado, sizeof p_LD->path_cfp_compilado, "%s", compilado.c_str());
+  std::string identificador;
+  std::string version;
+  std::string numero;
+  // An unreadable identity leaves both texts empty; the send then stops at
+  // its own identity check.
+  if (!ObtenIdentCPT(fichero, identificador, version, numero, compilado.c_str())) {
+    version.clear();
+    numero.clear();
+  }
+  std::snprintf(p_LD->config_nueva.version, sizeof p_LD->config_nueva.version, "%s", version.c_str());
+  std::snprintf(p_LD->config_nueva.checksum, sizeof p_LD->config_nueva.checksum, "%s", numero.c_str());
+  return EnviarConfiguracion(p_LD, p_LD->p_ses);
+}
+
+bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_medidas,
+                     const char* fichero_resultado) {
+  if (p_LD == nullptr || (medidas == nullptr && n_medidas > 0)) return false;
+  CRecEnv& rec = p_LD->rec_env;
+  rec.Inicializa();
+  auto TamTipo = [](int32_t tipo) -> int32_t {
+    switch (tipo) {
+      case MEDIDA_BYTE:
+        return 1;
+      case MEDIDA_FLOAT:
+      case MEDIDA_ENTERO:
+        return 4;
+      default:
+        ASERCION_TEXTO(false, "false");
+        return 0;
+    }
+  };
+  for (int32_t i = 0; i < n_medidas; ++i) {
+    char nombre[sizeof medidas[i].nombre + 1] = {};
+    std::memcpy(nombre, medidas[i].nombre, sizeof medidas[i].nombre);
+    rec.AnadeElemento(nombre, TamTipo(medidas[i].tipo), nullptr);
+  }
+  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  if (!GetDeviceLeerValorEstados(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(),
+                                 p_LD->clave_LD, SesionIntLD(p_LD))) {
+    rec.Inicializa();
+    return false;
+  }
+  // An element that did not arrive still gets its line (the list's filling
+  // as its value), so the command tells it failed.
+  bool completo = true;
+  for (int32_t i = 0; i < rec.ind_gen() && i < n_medidas; ++i) {
+    const MEDIDA_CLI& m = medidas[i];
+    char nombre[sizeof m.nombre + 1] = {};
+    std::memcpy(nombre, m.nombre, sizeof m.nombre);
+    const char* elemento = rec.p_acros()[i];
+    if (std::strcmp(elemento, nombre) != 0) {
+      MensajeBox("acronimos distintos??:%s, %s", elemento, nombre);
+      rec.Inicializa();
+      return false;
+    }
+    if (rec.recibidos()[i] != 1) {
+      MensajeBox("Elemento no recibido:%s", elemento);
+      completo = false;
+    }
+    if (rec.tam_datos()[i] != TamTipo(m.tipo)) {
+      MensajeBox("No coincide tamanio:%s", elemento);
+      rec.Inicializa();
+      return false;
+    }
+    const uint8_t* v = rec.p_datos()[i];
+    if (m.tipo == MEDIDA_FLOAT) {
+      float f = 0;
+      std::memcpy(&f, v, sizeof f);
+      EscribeLineaEnFichero(fichero_resultado, "%s = %f", elemento, static_cast<double>(f));
+    } else if (m.tipo == MEDIDA_BYTE) {
+      EscribeLineaEnFichero(fichero_resultado, "%s = %d", elemento, static_cast<int>(v[0]));
+    } else {
+      int32_t e = 0;
+      std::memcpy(&e, v, sizeof e);
+      EscribeLineaEnFichero(fichero_resultado, "%s = %d", elemento, static_cast<int>(e));
+    }
+  }
+  rec.Inicializa();
+  return completo;
+}
