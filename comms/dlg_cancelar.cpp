@@ -12,6 +12,7 @@ void CierraDlgCancelar() {
 }
 
 bool UsuarioHaCancelado() {
+  platform::PollCancel();
   ProcesaMensajes(1);
   return platform::CancelRequested();
 }

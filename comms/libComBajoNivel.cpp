@@ -45,8 +45,9 @@ int Restante(uint64_t limite) {
   return resta > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(resta);
 }
 
+// Sent, not posted: the lamps show while the transfer holds the thread.
 void AvisaVentana(unsigned mensaje, int intento) {
-  platform::PostWindowMessage(platform::MainWindow(), mensaje, static_cast<platform::WParam>(intento), 0);
+  platform::SendWindowMessage(platform::MainWindow(), mensaje, static_cast<platform::WParam>(intento), 0);
 }
 
 std::string NombrePuerto(const DatosCom* datos) {
@@ -602,7 +603,7 @@ bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int 
   } else {
     SWITCH_FALLIDO();
   }
-  AvisaVentana(MSG_CANAL_DESPUES_TX, intento);
+  AvisaVentana(MSG_CANAL_DESPUES_TX, 0);
   return ok;
 }
 
@@ -619,7 +620,7 @@ void RecibeMensajeCom(DatosCom* datos, int intento) {
   } else {
     ObtenMensajePuertoPolling(datos);
   }
-  AvisaVentana(MSG_CANAL_DESPUES_RX, intento);
+  AvisaVentana(MSG_CANAL_DESPUES_RX, 0);
 }
 
 void ObtenMensajePuertoPolling(DatosCom* datos) {

@@ -9,8 +9,9 @@
 #include "comms/DatosCom.h"
 #include "platform/message_bus.h"
 
-// Window messages to the main window for its transmit and receive lamps; the
-// first parameter of the "before" messages is the try number.
+// Window messages sent to the main window for its transmit and receive
+// lamps; the first parameter of the "before" messages is the try number (0
+// the first), of the "after" ones 0.
 constexpr unsigned MSG_CANAL_ANTES_TX = platform::kMsgUser + 119;
 constexpr unsigned MSG_CANAL_DESPUES_TX = platform::kMsgUser + 120;
 constexpr unsigned MSG_CANAL_ANTES_RX = platform::kMsgUser + 121;

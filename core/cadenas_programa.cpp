@@ -8,6 +8,7 @@
 namespace {
 
 const std::pair<int, const char*> kCadenas[] = {
+    {400, "%d/%m/%Y %H:%M:%S"},
     {401, "tkMsgLINE%dFIELD%d"},
     {402, "No hay versión o es incorrecta:%s"},
     {403, "Fin de fichero inesperado"},

@@ -31,6 +31,11 @@ bool TomaMensaje(platform::Message* mensaje) {
 
 }  // namespace
 
+uint8_t& EntradaPendiente() {
+  static uint8_t entrada_pendiente = 0;
+  return entrada_pendiente;
+}
+
 platform::LResult TextoEstado(int posicion, int total, const char* texto) {
   if (const char* modo = ModoAppPrograma(); modo != nullptr) {
     return reinterpret_cast<platform::LResult>(modo);

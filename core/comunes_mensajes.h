@@ -4,6 +4,7 @@
 // (a window that has gone is skipped), pumping of pending messages, the wait
 // in milliseconds and the modifier-key chord that unlocks extra functions.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/message_bus.h"
@@ -14,6 +15,11 @@ constexpr unsigned WM_MENSAJE_MARCO = platform::kMsgUser + 147;
 // Setting values changed: the settings list and the session tree repaint (no
 // arguments).
 constexpr unsigned WM_REPINTA_AJUSTES = platform::kMsgUser + 141;
+
+// Set by the main frame's input pump when the user typed a space, or gave
+// input to a window that does not poll, during a transfer; the polling lists
+// clear it before a request and stop when it is set afterwards.
+uint8_t& EntradaPendiente();
 
 // Sends ".<pos>:<total><texto>" to the main window (a number of -1 is left
 // out) and returns the handler's result. In command-line mode sends nothing

@@ -38,6 +38,10 @@ bool CancelRequested() {
   return g_requested.load();
 }
 
+void PollCancel() {
+  if (CancelObserver* o = g_observer.load()) o->CancelPolled();
+}
+
 void ResetCancel() {
   g_observer.store(nullptr);
   g_open.store(false);

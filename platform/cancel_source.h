@@ -12,6 +12,8 @@ class CancelObserver {
   virtual ~CancelObserver() = default;
   virtual void CancelOpened(bool receiving) = 0;
   virtual void CancelClosed() = 0;
+  // Each poll of an open cancel: a GUI lets its pending events run.
+  virtual void CancelPolled() {}
 };
 
 // Installs the observer (not owned); null removes it.
@@ -25,6 +27,8 @@ bool CancelIsOpen();
 // The user pressed "Cancel".
 void RequestCancel();
 bool CancelRequested();
+// Tells the observer the transfer polls (its window events run).
+void PollCancel();
 
 // Closed, flag cleared, no observer (tests).
 void ResetCancel();

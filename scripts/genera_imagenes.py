@@ -20,6 +20,7 @@ CELESTE = (150, 190, 230)
 GRIS_OSCURO = (64, 64, 64)
 GRIS = (128, 128, 128)
 GRIS_CLARO = (200, 200, 200)
+PLATA = (192, 192, 192)
 VERDE = (0, 128, 0)
 ROJO = (200, 0, 0)
 AMARILLO = (235, 185, 40)
@@ -402,6 +403,46 @@ def mapas():
     y.polilinea([(25 + 7 * math.sin(k * math.pi / 12), 7 - 6 * math.cos(k * math.pi / 12)) for k in range(13)],
                 NEGRO)
     b[352] = y
+
+    # Status bar: the date, the status text's mark (with and without a
+    # text), the transmit and receive labels and lamps.
+    f = Lienzo(16, 16, PLATA)
+    f.rect(1, 2, 14, 14, BLANCO)
+    f.marco(1, 2, 14, 14, GRIS_OSCURO)
+    f.rect(1, 2, 14, 4, ROJO)
+    for k in range(3):
+        for j in range(3):
+            f.rect(3 + 4 * j, 6 + 3 * k, 4 + 4 * j, 7 + 3 * k, GRIS)
+    b[101] = f
+    for idb, c in ((112, AZUL), (114, GRIS)):
+        t = Lienzo(28, 18, PLATA)
+        t.rect(3, 3, 24, 14, BLANCO)
+        t.marco(3, 3, 24, 14, c)
+        for k in range(3):
+            t.linea(6, 6 + 3 * k, 21 - 4 * (k == 2), 6 + 3 * k, c)
+        b[idb] = t
+
+    def letras(texto):
+        formas = {
+            "T": [(0, 0, 4, 0), (2, 0, 2, 6)],
+            "R": [(0, 0, 0, 6), (0, 0, 3, 0), (4, 1, 4, 2), (0, 3, 3, 3), (2, 4, 4, 6)],
+            "X": [(0, 0, 4, 6), (4, 0, 0, 6)],
+        }
+        l = Lienzo(14, 16, PLATA)
+        for i, letra in enumerate(texto):
+            for (x0, y0, x1, y1) in formas[letra]:
+                l.linea(2 + 6 * i + x0, 5 + y0, 2 + 6 * i + x1, 5 + y1, MARINO)
+        return l
+
+    b[286] = letras("TX")
+    b[287] = letras("RX")
+    for idb, c in ((293, VERDE), (294, ROJO), (295, GRIS)):
+        l = Lienzo(12, 16, PLATA)
+        l.circulo(5.5, 7.5, 5, c)
+        l.circulo(5.5, 7.5, 5, GRIS_OSCURO, relleno=False)
+        if c != GRIS:
+            l.rect(3, 5, 4, 6, BLANCO)
+        b[idb] = l
     return b
 
 

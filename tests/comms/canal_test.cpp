@@ -312,10 +312,10 @@ TEST_F(Canal, SendAndReceiveLightTheLampsOfTheMainWindow) {
   EXPECT_EQ(d.time_out, 0);
   EXPECT_EQ(Hex(d.buffer_rec, d.n_cars_rec), "10 09 01 0a 16");
 
-  platform::Message m;
-  while (platform::PeekQueuedMessage(&m, true)) platform::DispatchQueuedMessage(m);
+  // Sent at once, nothing left queued; the lamps go off with 0.
+  EXPECT_EQ(platform::QueuedMessageCount(), 0u);
   const std::vector<std::pair<unsigned, platform::WParam>> esperado = {
-      {MSG_CANAL_ANTES_TX, 2}, {MSG_CANAL_DESPUES_TX, 2}, {MSG_CANAL_ANTES_RX, 2}, {MSG_CANAL_DESPUES_RX, 2}};
+      {MSG_CANAL_ANTES_TX, 2}, {MSG_CANAL_DESPUES_TX, 0}, {MSG_CANAL_ANTES_RX, 2}, {MSG_CANAL_DESPUES_RX, 0}};
   EXPECT_EQ(ventana.mensajes, esperado);
   EXPECT_EQ(MSG_CANAL_ANTES_TX, 1143u);
   EXPECT_EQ(MSG_CANAL_DESPUES_RX, 1146u);
