@@ -800,7 +800,8 @@ std::vector<Bytes> Equipo::FinOrdenOscilos(const Bytes& asdu, const Envio& envio
     bueno = bueno && envio.cargas[i].size() % 10 == 0 &&
             envio.cargas[i].size() / 10 == static_cast<std::size_t>(envio.vsqs[i]);
     entradas += envio.cargas[i].size() / 10;
-    vsqs += (i == 0 ? "" : "+") + std::to_string(envio.vsqs[i]);
+    if (i != 0) vsqs += '+';
+    vsqs += std::to_string(envio.vsqs[i]);
   }
   ordenes_.push_back(std::to_string(tipo) + "/" + vsqs);
   int too = bueno ? Rechazo(tipo).value_or(kTooAceptado) : kTooFormato;
