@@ -9,6 +9,7 @@
 #include "app/barra_estado.h"
 #include "app/dlg_cancelar_qt.h"
 #include "app/eleccion_cfg_dlg.h"
+#include "app/lote.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_traza.h"
@@ -142,8 +143,9 @@ bool CApp::InitInstance(int argc, char** argv) {
 
   if (!ArrancaUsuarios(servicios_)) return false;
   if (servicios_.modo_cli) {
-    // The batch road: the frame stays hidden, the command runs to its end
-    // here and no event loop follows.
+    // The frame stays hidden; the command runs to its end here, and no
+    // event loop follows.
+    codigo_salida_ = EjecutaLote(servicios_);
     return false;
   }
   return InicioInteractivo(argc, argv);

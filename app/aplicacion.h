@@ -23,8 +23,13 @@ class CApp {
   CApp(const CApp&) = delete;
   CApp& operator=(const CApp&) = delete;
 
-  // True when the program is to run its event loop.
+  // True when the program is to run its event loop. A batch run ("-app cli")
+  // runs its command in here and answers false: the process then ends with
+  // CodigoSalida.
   bool InitInstance(int argc, char** argv);
+  // The exit code of a program that does not run its event loop: the batch
+  // command's (app/lote.h), 0 for an interactive start that ended early.
+  int CodigoSalida() const { return codigo_salida_; }
   // The process result.
   int ExitInstance(int resultado);
 
@@ -44,6 +49,7 @@ class CApp {
   std::unique_ptr<VigilantePuertos> vigilante_;
   UiHostQt host_;
   TeclasQt teclas_;
+  int codigo_salida_ = 0;
 };
 
 CApp& ObtenAplicacion();

@@ -26,6 +26,7 @@
 #include "model/sesiones_ui.h"
 #include "platform/ui_host.h"
 #include "sessions/comunicacion_equipo.h"
+#include "sessions/envio_ajustes.h"
 #include "sessions/registros_sin_salvar.h"
 
 namespace {
@@ -455,7 +456,9 @@ void CSessView::OnTeclaArbol(int tecla) {
           return;
         case AccionInsertar::EnviaAjustes:
           ASERCION_TEXTO(item->p_LD != nullptr, "p_LD != NULL");
-          if (item->p_LD != nullptr && envio_ajustes_) envio_ajustes_(item->p_LD);
+          if (item->p_LD == nullptr) return;
+          if (envio_ajustes_) envio_ajustes_(item->p_LD);
+          else EnviaAjuste(item->p_LD);
           return;
       }
       return;

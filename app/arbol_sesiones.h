@@ -80,7 +80,8 @@ class CSessView : public QWidget, public platform::Window {
     std::function<void()> muestra;
     std::function<void()> esconde;
   };
-  // Sends the flagged settings of a device (Insert on a settings group).
+  // Sends the flagged settings of a device (Insert on a settings group);
+  // EnviaAjuste unless another is given.
   using EnvioAjustes = std::function<void(LOGICAL_DEVICE*)>;
 
   explicit CSessView(QWidget* padre = nullptr);

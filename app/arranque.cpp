@@ -24,9 +24,9 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.cfg = std::make_unique<TarsyCfg>();
   FijaTarsyCfg(s.cfg.get());
   if (s.modo_cli) {
-    std::string traza = std::string(s.cfg->GetPathTmp()) + Formato("_Tracelog%d.txt", static_cast<int>(::getpid()));
-    ActivaTraza(true, traza.c_str());
-    TrazaPrintf("Fichero de trazas: %s", traza.c_str());
+    s.traza_proceso = std::string(s.cfg->GetPathTmp()) + Formato("_Tracelog%d.txt", static_cast<int>(::getpid()));
+    ActivaTraza(true, s.traza_proceso.c_str());
+    TrazaPrintf("Fichero de trazas: %s", s.traza_proceso.c_str());
   } else {
     ActivaTraza(true, s.cfg->GetPathTraceLog());
   }
@@ -58,24 +58,18 @@ bool ArrancaTraductor(ServiciosPrograma& s) {
   return true;
 }
 
-void ArrancaExploraciones() {
-  ActivaTraza(false, "");
+void ArrancaExploraciones(const char* traza) {
+  ActivaTraza(false, traza);
   InicGestorInterno();
   InicializaGestorExterno();
-  ActivaTraza(true, "");
+  ActivaTraza(true, traza);
 }
 
 bool ArrancaUsuarios(ServiciosPrograma& s) {
-  ArrancaExploraciones();
+  // The default trace name is a file of the current folder: a batch run,
+  // started from any folder, leaves nothing there.
+  ArrancaExploraciones(s.modo_cli ? s.cfg->GetPathTraceLog() : "");
   InicUsuarios();
-  const char* idioma = s.linea->GetIdioma();
-  if (s.modo_cli && idioma != nullptr && *idioma != '\0') {
-    int id = static_cast<int>(std::strtol(idioma, nullptr, 16));
-    if (id == 0) id = 9;
-    s.cfg->SetIdioma(id);
-    LiberaTraductor();
-    if (!InicTraductor(s.cfg->GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
-  }
   return s.modo_cli || IdentificaUsuario(s.fendral.get());
 }
 

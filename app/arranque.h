@@ -17,6 +17,8 @@ struct ServiciosPrograma {
   std::unique_ptr<TarsyFendral> fendral;
   std::vector<std::string> parametros_simulados;  // outlives fendral
   bool modo_cli = false;
+  // A batch run's own trace file until its start-up scans ("_Tracelog<pid>.txt").
+  std::string traza_proceso;
 };
 
 // The settings copy buffer (empty), options, configuration, trace, folders,
@@ -27,12 +29,13 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv);
 bool ArrancaTraductor(ServiciosPrograma& s);
 // The session manager's start-up, the session list and the start-up scans
 // of the device profiles, configurations, compact configuration files and
-// user curves, untraced; tracing is then on again, into "_TraceLog.txt" of
-// the current folder.
-void ArrancaExploraciones();
-// The start-up scans; the users file; the language the command line names;
-// then, in interactive mode, the login, which the companion tool's hand-over
-// skips. False when the user cancelled the login: the program ends.
+// user curves, untraced; tracing is then on again, into the named file
+// (empty: "_TraceLog.txt" of the current folder).
+void ArrancaExploraciones(const char* traza = "");
+// The start-up scans (a batch run then traces into the main trace file);
+// the users file; then, in interactive mode, the login, which the companion
+// tool's hand-over skips. False when the user cancelled the login: the
+// program ends.
 bool ArrancaUsuarios(ServiciosPrograma& s);
 // Releases them in the shut-down order (the session list and the registered
 // configurations first; the configuration writes its INI), the copied

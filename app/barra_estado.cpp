@@ -384,7 +384,7 @@ void CStatusBarDC::TextoEstado(const char* texto) {
 }
 
 void CStatusBarDC::Lamparas(unsigned id, int cuenta) {
-  // The channel may run off the interface thread: the lamp then waits for it.
+  // A channel run off the interface thread never paints the bar.
   if (QThread::currentThread() != thread()) return;
   const bool encendida = id == WM_LAMPARA_TX_ON || id == WM_LAMPARA_RX_ON;
   if (cuenta > 0) ASERCION_TEXTO(encendida, "encendido == true");
@@ -527,6 +527,7 @@ void CStatusBarDC::paintEvent(QPaintEvent* evento) {
   // Pane 3: the transmit and receive lamps.
   r = RectPanel(3);
   if (r.width() > 0 && evento->rect().intersects(r)) {
+    dc.fillRect(r, kPlata);
     dc.save();
     dc.setClipRect(r);
     const QRect l = r.translated(1, 1);

@@ -8,6 +8,7 @@
 #include "app/informe_fallo_dlg.h"
 #include "core/ExceptionAttacher.h"
 #include "core/IMapi.h"
+#include "core/LineaComandos.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   std::set_new_handler(ManejadorFalloMemoria);
   PreparaCapturaFalloPrograma();
   (void)g_globales;
+  // A batch run needs no display and shows no window.
+  if (PideModoLineaComandos(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication aplicacion(argc, argv);
   // Qt takes the locale from the environment; numbers in every file the
   // program writes or reads (COMTRADE, profiles, settings texts, traces)
@@ -32,6 +37,6 @@ int main(int argc, char** argv) {
   FijaBloqueoVentanasCorreo(BloqueaVentanasCorreo);
   const bool iniciada = app.InitInstance(argc, argv);
   PreparaCapturaFalloPrograma();
-  if (!iniciada) return app.ExitInstance(0);
+  if (!iniciada) return app.ExitInstance(app.CodigoSalida());
   return app.ExitInstance(QApplication::exec());
 }

@@ -428,7 +428,7 @@ def mapas():
             "R": [(0, 0, 0, 6), (0, 0, 3, 0), (4, 1, 4, 2), (0, 3, 3, 3), (2, 4, 4, 6)],
             "X": [(0, 0, 4, 6), (4, 0, 0, 6)],
         }
-        l = Lienzo(14, 16, TRANSPARENTE)
+        l = Lienzo(14, 16, PLATA)
         for i, letra in enumerate(texto):
             for (x0, y0, x1, y1) in formas[letra]:
                 l.linea(2 + 6 * i + x0, 5 + y0, 2 + 6 * i + x1, 5 + y1, MARINO)
@@ -437,7 +437,7 @@ def mapas():
     b[286] = letras("TX")
     b[287] = letras("RX")
     for idb, c in ((293, VERDE), (294, ROJO), (295, GRIS)):
-        l = Lienzo(12, 16, TRANSPARENTE)
+        l = Lienzo(12, 16, PLATA)
         l.circulo(5.5, 7.5, 5, c)
         l.circulo(5.5, 7.5, 5, GRIS_OSCURO, relleno=False)
         if c != GRIS:

@@ -1160,11 +1160,17 @@ def perfil_sef():
         d_float("IAJSUMBRALQDESCON", "Umbral de desconexión por potencia reactiva", "Mvar", 1, 0, 100, 0.1, 5),
         d_float("IAJSUMBRALQCONEX", "Umbral de conexión por potencia reactiva", "Mvar", 1, 0, 100, 0.1, 10),
     ])
+    # The digital signals the oscillography records: the device takes at most
+    # 72 of the 73 enabled; a group of its own, set 1 group 2.
+    canales_digitales = GrupoAjustes("AJS\\AJSCanalesDigitales", "Canales digitales del oscilo", [
+        d_bool("IAJSCANALDIG%02d" % i, "Canal digital %d del oscilo" % i, 0, "No", "Sí", 0) for i in range(1, 74)])
     p.ajustes = GrupoAjustes("AJS", "Ajustes", [
         ajustes_generales,
         GrupoAjustes("AJS\\PROT", "Protección", [GrupoAjustes("AJS\\PROT\\21", "Distancia", zonas), sobreint,
                                                  umbrales]),
+        canales_digitales,
     ])
+    p.ubicaciones = {"AJS\\AJSCanalesDigitales": (1, 2)}
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
             e_fac_rts("IA", "Intensidad fase A", "A", 1, ["RT_INTENSIDAD"], [], 2),
@@ -1257,6 +1263,9 @@ def perfil_haz():
     ])
     cierra_perfil(p)
     p.mandos = [MANDO_INTERRUPTOR]
+    # The device restarts when its restarting settings change and is back
+    # after this many seconds.
+    p.reset_ms = 18
     return p
 
 
@@ -1283,6 +1292,19 @@ def perfil_kve():
                            [(0, "Bajo"), (1, "Medio"), (2, "Alto")], [(10, "Bajo (kA)"), (11, "Alto (kA)")],
                            "A", "kA", "SEL_UNID_I"),
         ]),
+        # The device's address on its serial port (set 1, group 0, first) and
+        # on the network (set 152, group 10, first): a new one ends the session.
+        GrupoAjustes("AJS\\DIRS", "Direcciones", [
+            GrupoAjustes("AJS\\DIRS\\SERIE", "Puerto serie", [
+                d_int32("IAJSDIRSERIE", "Dirección del equipo en el puerto serie", "", 0, 1, 254, 1, 1)]),
+            GrupoAjustes("AJS\\DIRS\\RED", "Red", [
+                d_int32("IAJSDIRRED", "Dirección del equipo en la red", "", 0, 1, 254, 1, 1)]),
+        ]),
+        GrupoAjustes("AJS\\COMS", "Comunicaciones", [
+            d_int32("IAJSPERIODOINACTIVIDAD", "Periodo de inactividad", "min", 0, 1, 60, 1, 15),
+            d_enum("IAJSMODOREDUNDANCIA", "Modo de redundancia IEC 61850", 0, 0,
+                   [(0, "Sin redundancia"), (1, "PRP"), (2, "HSR")], DBYTEENUM),
+        ]),
         GrupoAjustes("AJS\\LOG", "Lógica de entradas", [
             d_eds8kve("EDS_LOGICAS", "Entradas lógicas", 0, [4, 4],
                       [(0, "Bloqueo 87"), (1, "Bloqueo 50"), (2, "Disparo externo"), (3, "Reposición"),
@@ -1293,7 +1315,8 @@ def perfil_kve():
     # unit selectors in set 152 group 9 (52 bytes), the groups whose images
     # the family adjusts before a send; the tree has none of the settings
     # that the adjustment looks for ("IAJSHABCANALANL9" among them).
-    p.ubicaciones = {"AJS\\PROT\\87": (153, 0), "AJS\\UNID": (152, 9)}
+    p.ubicaciones = {"AJS\\PROT\\87": (153, 0), "AJS\\UNID": (152, 9), "AJS\\DIRS\\SERIE": (1, 0),
+                     "AJS\\DIRS\\RED": (152, 10)}
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
             Estado("I_DIF_A", "Intensidad diferencial A", "", 0, EFLOAT, "1,3,UNIDBIT,SEL_UNID_I,A,kA"),

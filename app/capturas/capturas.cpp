@@ -25,6 +25,7 @@
 #include "app/ajustes_invalidos_dlg.h"
 #include "app/arbol_sesiones.h"
 #include "app/arranque.h"
+#include "app/capturas/barra_capturas.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
@@ -299,6 +300,7 @@ int main(int argc, char** argv) {
     todo &= Captura(&registros, salida + "/registros_sin_salvar_" + sufijo + ".png");
 
     todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
+    todo &= CapturasBarraEstado(salida, sufijo);
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");

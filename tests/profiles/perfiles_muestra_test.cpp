@@ -70,7 +70,8 @@ TEST_F(PerfilesMuestra, EverySampleHoldsItsBlocksAndLoadsWithoutReports) {
     EXPECT_EQ(cab->envia_oscilos, 1);
     EXPECT_EQ(cab->num_datos_tabulados, 1);
     EXPECT_EQ(cab->HmiCharSupport, 1);
-    EXPECT_EQ(cab->ied_reset_wait_ms, 20);
+    // The HAZ sample restarts in the default 18 s, the others give 20.
+    EXPECT_EQ(cab->ied_reset_wait_ms, std::string(m.nombre) == "WUD21000" ? 18 : 20);
     EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
   }
 }

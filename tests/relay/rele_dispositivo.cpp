@@ -79,6 +79,14 @@ Bytes Dispositivos::Login(const Trama& t, Estado& e) {
   return TramaFija(e.cola.empty() ? 0x00 : kAcd, t.direccion);
 }
 
+void Dispositivos::EmpiezaReinicio(Estado& e) {
+  e.reinicio_pendiente = false;
+  e.silencio_hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(e.ms_reinicio);
+  // The device comes back as a new session would find it.
+  e.autenticado = false;
+  e.ultimo_fcb = 0;
+}
+
 bool Dispositivos::CargaEquipo(int direccion, const std::string& path, std::string* error) {
   auto equipo = std::make_unique<Equipo>();
   if (!equipo->Carga(path, error)) return false;
@@ -108,6 +116,8 @@ std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
   if (direcciones_.count(t.direccion) == 0) return std::nullopt;
   if ((t.control & 0x40) == 0) return std::nullopt;  // only a primary's frames
   Estado& e = estado_[t.direccion];
+  // A restarting device hears nothing.
+  if (std::chrono::steady_clock::now() < e.silencio_hasta) return std::nullopt;
   const uint8_t funcion = t.control & 0x0F;
   const bool fcv = (t.control & 0x10) != 0;
   const int fcb = t.control & 0x20;
@@ -137,7 +147,7 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
   auto confirmacion = [&]() -> Bytes {
     if (Consume(&fallos->e5)) return {0xE5};
     uint8_t c = acd();
-    if (Consume(&fallos->dfc)) c |= kDfc;
+    if (Consume(&fallos->dfc) || Consume(&e.dfc_reinicio)) c |= kDfc;
     return TramaFija(c, t.direccion);
   };
   switch (funcion) {
@@ -156,6 +166,7 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
       if (e.tipo_clave != 0 && !t.asdu.empty() && t.asdu[0] == e.tipo_clave) return Login(t, e);
       if (e.equipo && !e.fin_envio && !t.asdu.empty()) {
         for (Bytes& a : e.equipo->Atiende(t.asdu)) e.cola.push_back(std::move(a));
+        if (e.equipo->TomaReinicio(&e.ms_reinicio, &e.dfc_reinicio)) e.reinicio_pendiente = true;
         return confirmacion();
       }
       if (e.fin_envio && t.asdu.size() > 6) {
@@ -193,7 +204,9 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
       } else {
         asdu = *e.respuesta_fija;
       }
-      return TramaVariable(static_cast<uint8_t>(0x08 | acd()), t.direccion, asdu);
+      Bytes respuesta = TramaVariable(static_cast<uint8_t>(0x08 | acd()), t.direccion, asdu);
+      if (e.reinicio_pendiente && e.cola.empty()) EmpiezaReinicio(e);
+      return respuesta;
     }
     default:
       return {};

@@ -3,6 +3,7 @@
 // address, with its frame-count bit, its last answer and its class 1 queue,
 // and the faults the tests ask for.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -95,7 +96,15 @@ class Dispositivos {
     std::vector<Bytes> urgentes;
     std::size_t siguiente_urgente = 0;
     std::unique_ptr<Equipo> equipo;
+    // A restart: it begins once the answers queued before it are polled,
+    // keeps the link silent until `silencio_hasta`, then lets `dfc_reinicio`
+    // confirmations carry DFC.
+    bool reinicio_pendiente = false;
+    int ms_reinicio = 0;
+    int dfc_reinicio = 0;
+    std::chrono::steady_clock::time_point silencio_hasta{};
   };
+  void EmpiezaReinicio(Estado& e);
   Bytes Procesa(const Trama& t, Estado& e, Fallos* fallos);
   Bytes Login(const Trama& t, Estado& e);
   void PidePassword(const Trama& t, Estado& e);

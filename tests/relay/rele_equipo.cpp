@@ -304,6 +304,11 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
       if (bien && !LeeDescripcion(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, profundidad + 1, error)) return false;
     } else if (clave == "tabla_activa") {
       bien = static_cast<bool>(in >> tabla_activa_);
+    } else if (clave == "reinicio") {
+      // reinicio <ms silent> <confirmations with DFC> <setting> ...
+      bien = static_cast<bool>(in >> ms_reinicio_ >> dfc_reinicio_) && ms_reinicio_ >= 0 && dfc_reinicio_ >= 0;
+      for (std::string acro; bien && in >> acro;) ajustes_reinicio_.push_back(acro);
+      bien = bien && !ajustes_reinicio_.empty();
     } else if (clave == "imagen") {
       bien = (in >> a >> b >> c >> d) && LeeHexResto(in, &hex);
       const auto it = imagenes_.find({a, b, c, d});
@@ -439,6 +444,46 @@ Bytes Equipo::CabeceraRespuesta(const Bytes& asdu, uint8_t type_id, uint8_t cot,
   return {type_id, kVsq, cot, asdu[3], fun, inf};
 }
 
+bool Equipo::TomaReinicio(int* ms_silencio, int* sondeos_dfc) {
+  if (!reinicio_) return false;
+  reinicio_ = false;
+  *ms_silencio = ms_reinicio_;
+  *sondeos_dfc = dfc_reinicio_;
+  return true;
+}
+
+bool Equipo::CambiaAjusteDeReinicio() const {
+  for (const std::string& acro : ajustes_reinicio_) {
+    const auto item = std::find_if(perfil_.ajustes.begin(), perfil_.ajustes.end(),
+                                   [&](const ItemPerfil& i) { return i.nombre == acro && i.conjunto >= 0; });
+    if (item == perfil_.ajustes.end()) continue;
+    // Where the setting sits in its group's image: after the settings
+    // before it.
+    std::size_t desde = 0;
+    int tam = -1;
+    for (const ConjuntoPerfil& c : perfil_.conjuntos) {
+      if (c.numero != item->conjunto) continue;
+      for (const GrupoPerfil& g : c.grupos) {
+        if (g.numero != item->grupo || item->orden < 0 || item->orden >= static_cast<int>(g.tipos.size())) continue;
+        for (int k = 0; k < item->orden; ++k) desde += static_cast<std::size_t>(std::max(0, TamTipoDispositivo(g.tipos[k])));
+        tam = TamTipoDispositivo(g.tipos[static_cast<std::size_t>(item->orden)]);
+      }
+    }
+    if (tam <= 0) continue;
+    const std::size_t hasta = desde + static_cast<std::size_t>(tam);
+    for (const auto& [clave, nueva] : pendientes_) {
+      if (std::get<0>(clave) != item->conjunto || std::get<2>(clave) != item->grupo) continue;
+      const auto vieja = imagenes_.find(clave);
+      if (vieja == imagenes_.end() || vieja->second.size() < hasta || nueva.size() < hasta) continue;
+      if (!std::equal(nueva.begin() + static_cast<long>(desde), nueva.begin() + static_cast<long>(hasta),
+                      vieja->second.begin() + static_cast<long>(desde))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void Equipo::AtiendeSinRespuesta(const Bytes& asdu) {
   if (asdu.size() >= 13 && asdu[0] == 6) hora_ = Bytes(asdu.begin() + 6, asdu.begin() + 13);
 }
@@ -505,6 +550,7 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
         cin = *r;
       } else if (inf == 165) {
         // The settings just sent take effect.
+        if (CambiaAjusteDeReinicio()) reinicio_ = true;
         for (auto& [clave, imagen] : pendientes_) imagenes_[clave] = imagen;
         pendientes_.clear();
       }
@@ -754,7 +800,8 @@ std::vector<Bytes> Equipo::FinOrdenOscilos(const Bytes& asdu, const Envio& envio
     bueno = bueno && envio.cargas[i].size() % 10 == 0 &&
             envio.cargas[i].size() / 10 == static_cast<std::size_t>(envio.vsqs[i]);
     entradas += envio.cargas[i].size() / 10;
-    vsqs += (i == 0 ? "" : "+") + std::to_string(envio.vsqs[i]);
+    if (i != 0) vsqs += '+';
+    vsqs += std::to_string(envio.vsqs[i]);
   }
   ordenes_.push_back(std::to_string(tipo) + "/" + vsqs);
   int too = bueno ? Rechazo(tipo).value_or(kTooAceptado) : kTooFormato;

@@ -90,6 +90,11 @@ class Equipo {
   // command list), "ERROR" for a query it does not know.
   std::string Consulta(std::istringstream& in);
 
+  // A settings change that made the device restart (a "reinicio" setting of
+  // the description took another value): how long its link stays silent and
+  // how many confirmations then carry DFC. Taken once.
+  bool TomaReinicio(int* ms_silencio, int* sondeos_dfc);
+
  private:
   using ClaveImagen = std::tuple<int, int, int, int>;  // set, table, group, unit
   struct Registro {
@@ -142,6 +147,8 @@ class Equipo {
   std::vector<std::size_t> Seleccion(const Bytes& asdu, Registros& r) const;
   std::optional<std::size_t> InicioHora(int type_id, int formato) const;
   Bytes CabeceraRespuesta(const Bytes& asdu, uint8_t type_id, uint8_t cot, uint8_t fun, uint8_t inf) const;
+  // Whether committing the pending images changes a restarting setting.
+  bool CambiaAjusteDeReinicio() const;
 
   int n_tablas_ = 0;
   int tabla_activa_ = 0;
@@ -170,6 +177,12 @@ class Equipo {
   std::map<int, int> rechazos_fichero_;
   std::optional<Bytes> identidad_;
   int ocupado_ = 0;
+  // The settings whose change restarts the device, and how the restart
+  // looks on the link.
+  std::vector<std::string> ajustes_reinicio_;
+  int ms_reinicio_ = 0;
+  int dfc_reinicio_ = 0;
+  bool reinicio_ = false;
   Perturbacion perturbacion_;
   // Oscillography records kept by the device: the lists by ASDU (123 or 228)
   // with their first octet, the COMTRADE parts by record number and kind

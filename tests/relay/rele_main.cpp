@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -72,12 +73,18 @@ address answers the link only. Commands:
                            oscilo_xum <hex> (the XUM-kind record an 8-octet request
                            with INF 100 gets), oscilo_puq <length|-> <hex> (the PUQ-kind
                            record of ASDU 179 INF 102, its length as announced));
-                           for instance: equipo 1 data/rele/LPDF7200.txt
+                           for instance: equipo 1 data/rele/LPDF7200.txt; a line
+                           reinicio <ms> <n> <setting> ... makes the device restart
+                           when a settings change gives one of those settings another
+                           value: once the answers queued before are polled, its link
+                           is silent for ms milliseconds, then n confirmations carry
+                           DFC
   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address (a reset of
                            the link empties the queue)
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
-  silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta|acd <n>
-                           spoil the next n answers that way (acd: class 1 data
+  silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta|acd <n|siempre>
+                           spoil the next n answers (siempre: every answer until
+                           another count is given) that way (acd: class 1 data
                            said to wait even when none is queued)
   basura <hex> <n>         garbage in front of the next n answers
   crudo <hex> <n>          the next n answers go out as these bytes instead
@@ -365,7 +372,15 @@ void Orden(Rele& r, const std::string& linea) {
     }
   } else if (orden == "silencio" || orden == "checksum" || orden == "ocupado" || orden == "e5" || orden == "dfc" ||
              orden == "sindatos" || orden == "sinrespuesta" || orden == "acd") {
-    if (!LeeEntero(in, &n)) return Responde("ERROR " + linea);
+    // "siempre": every answer from now on, until a count replaces it.
+    std::string cuenta;
+    if (!(in >> cuenta)) return Responde("ERROR " + linea);
+    if (cuenta == "siempre") {
+      n = std::numeric_limits<int>::max();
+    } else {
+      std::istringstream cifras(cuenta);
+      if (!LeeEntero(cifras, &n)) return Responde("ERROR " + linea);
+    }
     int* contador = orden == "silencio"   ? &f.silencio
                     : orden == "checksum" ? &f.checksum
                     : orden == "ocupado"  ? &f.ocupado

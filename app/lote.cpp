@@ -1,0 +1,336 @@
+#include "app/lote.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/arranque.h"
+#include "app/medidas_lote.h"
+#include "core/TarsyCfg.h"
+#include "core/TraceMaker.h"
+#include "core/avisos.h"
+#include "core/servicios_sesion.h"
+#include "core/traductor.h"
+#include "model/logical_device.h"
+#include "model/sesiones_ui.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/comandos_lote.h"
+#include "sessions/documentos_xml.h"
+#include "sessions/lista_sesiones.h"
+
+namespace {
+
+// Answers of the XML layer's model check of a settings file.
+constexpr int32_t kFileSetFormatoMalo = 0;
+constexpr int32_t kFileSetOtroModelo = 2;
+constexpr int32_t kFileSetFormatoMalo3 = 3;
+
+// The address the hidden installation dialog has chosen: its list starts
+// with the first address selected, and nobody changes it in a batch run.
+constexpr int kDireccionLote = 0;
+
+// A folder opens for reading too, but it is no file to read.
+bool SePuedeLeer(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool fichero = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return fichero;
+}
+
+// Every device of the open sessions, in their order.
+std::vector<LOGICAL_DEVICE*> EquiposAbiertos() {
+  std::vector<LOGICAL_DEVICE*> lista;
+  RecorreLDsSesiones(&lista, CualquierLD);
+  return lista;
+}
+
+class Lote {
+ public:
+  explicit Lote(ServiciosPrograma& s) : s_(s), linea_(*s.linea), cfg_(*s.cfg) {}
+
+  int Ejecuta();
+
+ private:
+  void Idioma();
+  void PreparaResultado();
+  void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
+  bool CaminoFicheros();
+  bool CompruebaModelo(const char* path);
+  bool CaminoSesion();
+  bool AbreSesionLote();
+  bool PideMedidas(LOGICAL_DEVICE* p_LD);
+  void Termina();
+
+  ServiciosPrograma& s_;
+  CLineaComandos& linea_;
+  TarsyCfg& cfg_;
+  std::string resultado_;
+};
+
+void Lote::Idioma() {
+  cfg_.SetIdioma(IdiomaLote(linea_.GetIdioma()));
+  LiberaTraductor();
+  if (!InicTraductor(cfg_.GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
+}
+
+void Lote::PreparaResultado() {
+  resultado_ = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
+  if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
+  // An old result goes; a folder of that name is no result and stays.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(resultado_, ec)) std::filesystem::remove(resultado_, ec);
+  TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
+}
+
+// The XML layer's verdict on the settings file's model; false, with its
+// line, when the command must not run. Without the XML layer no file can be
+// read as a settings document, so none passes.
+bool Lote::CompruebaModelo(const char* path) {
+  int32_t r = kFileSetFormatoMalo;
+  if (DocumentosXML().CompruebaModeloFileSet != nullptr) {
+    r = DocumentosXML().CompruebaModeloFileSet(path);
+  } else {
+    TrazaPrintf("Sin capa XML: no se puede comprobar el modelo de %s", path);
+  }
+  if (r == kFileSetOtroModelo) {
+    Linea(Traduce("[12] P&C Settings File not compatible with the current model"));
+    return false;
+  }
+  if (r == kFileSetFormatoMalo || r == kFileSetFormatoMalo3) {
+    Linea(Traduce("[19] Invalid file format"));
+    return false;
+  }
+  return true;
+}
+
+bool Lote::CaminoFicheros() {
+  const char* modelo = linea_.GetModelo();
+  const char* comando = linea_.GetComando();
+  if (modelo == nullptr || comando == nullptr) {
+    Linea(Traduce("[31] missing input parameters"));
+    return false;
+  }
+  const char* file_path = linea_.GetFilePath();
+  const char* config = linea_.GetConfig();
+  const char* ajustes = linea_.GetFicheroAjustes();
+  if (std::strcmp(comando, "GETFILESET") == 0 || std::strcmp(comando, "GETFILESETWITHDESC") == 0) {
+    if (file_path == nullptr) {
+      Linea(Traduce("[31] Falta el fichero donde crear los ajustes"));
+      return false;
+    }
+    if (TarsyCfg::CompruebaEscritura(file_path) < 0) {
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] Unreachable write destination file %s"),
+                            file_path);
+      return false;
+    }
+    if (config != nullptr && !SePuedeLeer(config)) {
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), config);
+      return false;
+    }
+    if (ajustes != nullptr) {
+      if (!SePuedeLeer(ajustes)) {
+        EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
+        return false;
+      }
+      if (!CompruebaModelo(ajustes)) return false;
+    }
+  } else if (std::strcmp(comando, "CHECKFILESET") == 0) {
+    std::string mensaje;
+    if (!CompruebaFicherosCLI(file_path, config, &mensaje)) {
+      Linea(mensaje.c_str());
+      return false;
+    }
+    if (!CompruebaModelo(file_path)) return false;
+  } else {
+    Linea(Traduce("[5] Invalid input parameters"));
+    return false;
+  }
+
+  if (!Inic_ses_cli(resultado_.c_str())) {
+    TrazaPrintf("ERROR Inic_ses_cli()");
+    return false;
+  }
+  return EjecutaComandoFileSet(modelo, comando, file_path, ajustes, linea_.GetFicheroResultado(), resultado_.c_str());
+}
+
+// The installation of -COMMSFILE, read as the installation dialog reads it,
+// opened on the dialog's address without the dialog.
+bool Lote::AbreSesionLote() {
+  const char* comms = linea_.GetFicheroComms();
+  const CFG_SESION cfg = LeeCfgSesion(comms != nullptr ? comms : "");
+  if (!cfg.listo) {
+    Linea(Traduce("Error en el fichero de comunicaciones .sbs"));
+    return false;
+  }
+  uint8_t mascara[32] = {};
+  if (!AceptaDireccionesCfgSesion(cfg, {kDireccionLote}, mascara) ||
+      !AbreSesionComunicacion(cfg.sbs, comms, 256, mascara, 0, 0, true, linea_.GetComando())) {
+    Linea(Traduce("ERROR Abrir sesión"));
+    return false;
+  }
+  // A session whose device never answered has nothing to run the command on.
+  if (EquiposAbiertos().empty()) {
+    ASERCION_TEXTO(false, "ListLDs_sf.size() > 0");
+    Linea(Traduce("ERROR Abrir sesión"));
+    return false;
+  }
+  return true;
+}
+
+bool Lote::PideMedidas(LOGICAL_DEVICE* p_LD) {
+  const char* path = linea_.GetMedidas();
+  if (path == nullptr) {
+    Linea(Traduce("Falta el fichero de medidas"));
+    return false;
+  }
+  std::vector<MEDIDA_CLI> medidas;
+  switch (LeeFicheroMedidas(path, &medidas)) {
+    case LecturaMedidas::kNoAbre:
+      EscribeLineaEnFichero(resultado_.c_str(), "No se puede abrir %s?\?!!", path);
+      return false;
+    case LecturaMedidas::kIncorrecto:
+      MensajeBox("Fichero %s incorrecto", path);
+      return false;
+    case LecturaMedidas::kBien:
+      break;
+  }
+  if (!PedirMedidasCLI(p_LD, medidas.data(), static_cast<int32_t>(medidas.size()), resultado_.c_str())) {
+    Linea("ERROR PETICION MEDIDAS");
+    return false;
+  }
+  return true;
+}
+
+bool Lote::CaminoSesion() {
+  const char* comando = linea_.GetComando();
+  const bool sendconf = std::strcmp(comando, "SENDCONF") == 0;
+  const char* conf = linea_.GetFicheroConf();
+  if (sendconf) {
+    if (conf == nullptr) {
+      MensajeBox("%s", "Falta el fichero de configuración a enviar");
+      return false;
+    }
+    if (!EsFicheroCpt(conf)) {
+      MensajeBox("Extension de fichero incorrecta %s", conf);
+      return false;
+    }
+  }
+  if (!AbreSesionLote()) return false;
+  LOGICAL_DEVICE* p_LD = EquiposAbiertos().front();
+
+  if (std::strcmp(comando, "SENDSETTINGS") == 0) {
+    const char* ajustes = linea_.GetFicheroAjustes();
+    if (ajustes == nullptr) {
+      Linea(Traduce("Falta el fichero de ajustes a enviar"));
+      return false;
+    }
+    if (!ImportaYEnviaAjustes(p_LD, ajustes)) {
+      MensajeBox("%s", "ERROR ENVIO AJUSTES");
+      return false;
+    }
+    return true;
+  }
+  if (std::strcmp(comando, "GETMEAS") == 0) return PideMedidas(p_LD);
+  if (!EnviaConfiguracionCLI(p_LD, conf, resultado_.c_str())) {
+    MensajeBox("%s", "ERROR ENVIO CONFIGURACION");
+    return false;
+  }
+  return true;
+}
+
+// The per-process trace joins the main one, so the work folder does not fill
+// with one trace file per run; then the first device's session closes.
+void Lote::Termina() {
+  std::string fallido;
+  if (!FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido)) {
+    EscribeLineaEnFichero(resultado_.c_str(), "ERROR CreateFile: INVALID_HANDLE_VALUE %s", fallido.c_str());
+  }
+  const std::vector<LOGICAL_DEVICE*> equipos = EquiposAbiertos();
+  if (!equipos.empty() && equipos.front()->p_ses != nullptr) EliminaSesion(equipos.front()->p_ses);
+}
+
+int Lote::Ejecuta() {
+  Idioma();
+  PreparaResultado();
+  const char* comando = linea_.GetComando();
+  const bool bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();
+  Termina();
+  TrazaPrintf("Fin del comando: %s", bien ? "bien" : "fallo");
+  return bien ? kSalidaLoteBien : kSalidaLoteFallo;
+}
+
+}  // namespace
+
+int EjecutaLote(ServiciosPrograma& s) {
+  return Lote(s).Ejecuta();
+}
+
+int IdiomaLote(const char* opcion_l) {
+  unsigned int id = 0;
+  if (opcion_l == nullptr || std::sscanf(opcion_l, "%x", &id) != 1) return TarsyCfg::kIdiomaIngles;
+  return static_cast<int>(id);
+}
+
+std::string FicheroResultadoLote(const char* opcion_r, const char* path_tmp) {
+  if (opcion_r == nullptr || *opcion_r == '\0') return std::string(path_tmp) + "Resultado.txt";
+  std::error_code ec;
+  const std::filesystem::path absoluto = std::filesystem::absolute(opcion_r, ec);
+  return ec ? std::string(opcion_r) : absoluto.string();
+}
+
+bool EsComandoSesionLote(const char* comando) {
+  return std::strcmp(comando, "SENDSETTINGS") == 0 || std::strcmp(comando, "GETMEAS") == 0 ||
+         std::strcmp(comando, "SENDCONF") == 0;
+}
+
+bool EsFicheroCpt(const char* path) {
+  const char* barra = std::strrchr(path, '/');
+  const char* nombre = barra != nullptr ? barra + 1 : path;
+  const char* punto = std::strrchr(nombre, '.');
+  return punto != nullptr && strcasecmp(punto + 1, "cpt") == 0;
+}
+
+bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido) {
+  const int origen = ::open(proceso, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int destino = ::open(principal, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (origen < 0 || destino < 0) {
+    *fallido = destino < 0 ? principal : proceso;
+    if (origen >= 0) ::close(origen);
+    if (destino >= 0) ::close(destino);
+    return false;
+  }
+  ::lseek(destino, 0, SEEK_END);
+  // The per-process file is deleted only once all of it is in the main one.
+  bool copiado = true;
+  char bloque[4096];
+  while (copiado) {
+    const ssize_t n = ::read(origen, bloque, sizeof bloque);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      copiado = n == 0;
+      break;
+    }
+    for (ssize_t hecho = 0; hecho < n;) {
+      const ssize_t w = ::write(destino, bloque + hecho, static_cast<std::size_t>(n - hecho));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        copiado = false;
+        break;
+      }
+      hecho += w;
+    }
+  }
+  ::close(origen);
+  if (copiado) ::unlink(proceso);
+  ::close(destino);
+  if (!copiado) *fallido = principal;
+  return copiado;
+}

@@ -1,0 +1,331 @@
+// The program run as a batch command ("Setara -app cli ..."), a process of
+// its own with a private home and no display, as a script runs it: what it
+// writes to the result file, what its trace shows, its exit code; the device
+// commands against the test relay.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/lote.h"
+#include "core/TarsyCfg.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+
+struct Ejecucion {
+  int codigo = -1;
+  std::string salida;  // its standard output and error
+};
+
+class LoteProceso : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
+    trabajo_ = dir() / "trabajo";
+    fs::create_directories(trabajo_);
+  }
+  void TearDown() override {
+    rele_.reset();
+    cfg_.reset();
+    PruebaConEntorno::TearDown();
+  }
+
+  const fs::path& Home() const { return cfg_->Home(); }
+  // The program's work folder and main trace in the private home.
+  fs::path Tmp() const { return cfg_->cfg().GetPathTmp(); }
+  std::string Traza() const {
+    const fs::path t = cfg_->cfg().GetPathTraceLog();
+    return fs::exists(t) ? prueba::LeeFichero(t) : std::string();
+  }
+
+  // Runs the program with "-app cli" and the arguments from the folder
+  // `trabajo_`, with an environment of its own: the private home, no display
+  // and no Qt platform chosen; the sanitizers' settings pass through.
+  Ejecucion Ejecuta(const std::vector<std::string>& argumentos) {
+    std::vector<std::string> args = {SETARA_PROGRAMA, "-app", "cli"};
+    args.insert(args.end(), argumentos.begin(), argumentos.end());
+    const fs::path run = Home() / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> entorno = {"PATH=/usr/bin:/bin",
+                                        "HOME=" + Home().string(),
+                                        "SETARA_HOME=" + Home().string(),
+                                        "XDG_CONFIG_HOME=" + (Home() / ".config").string(),
+                                        "XDG_DATA_HOME=" + (Home() / ".local/share").string(),
+                                        "XDG_CACHE_HOME=" + (Home() / ".cache").string(),
+                                        "XDG_RUNTIME_DIR=" + run.string(),
+                                        "LANG=es_ES.UTF-8"};
+    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
+    }
+    const fs::path salida = dir() / "salida.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> a, e;
+      for (auto& s : args) a.push_back(s.data());
+      for (auto& s : entorno) e.push_back(s.data());
+      a.push_back(nullptr);
+      e.push_back(nullptr);
+      const int fd = ::open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || ::chdir(trabajo_.c_str()) != 0) ::_exit(126);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::execve(a[0], a.data(), e.data());
+      ::_exit(127);
+    }
+    Ejecucion r;
+    // A batch run never waits for anybody; one that has not ended by then is a fault.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int estado = 0;
+    while (::waitpid(pid, &estado, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > limite) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &estado, 0);
+        ADD_FAILURE() << "the batch run did not end";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    r.salida = prueba::LeeFichero(salida);
+    return r;
+  }
+
+  // The lines of a result file without their CR LF.
+  static std::vector<std::string> Lineas(const fs::path& path) {
+    std::vector<std::string> lineas;
+    if (!fs::exists(path)) return lineas;
+    const std::string t = prueba::LeeFichero(path);
+    std::size_t inicio = 0;
+    while (inicio < t.size()) {
+      std::size_t fin = t.find("\r\n", inicio);
+      if (fin == std::string::npos) fin = t.size();
+      lineas.push_back(t.substr(inicio, fin - inicio));
+      inicio = fin + 2;
+    }
+    return lineas;
+  }
+
+  // The relay playing the sample line protection at address 0, the address
+  // a batch run opens, and the sample installation pointing at it.
+  fs::path ReleConEquipo() {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "0");
+    EXPECT_TRUE(rele_->Listo());
+    EXPECT_TRUE(rele_->Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+    return prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), trabajo_);
+  }
+
+  std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
+  fs::path trabajo_;
+  std::unique_ptr<ReleProceso> rele_;
+};
+
+TEST_F(LoteProceso, WithoutROptionTheLinesGoToResultadoInTheWorkFolderReplacingAnOldOne) {
+  fs::create_directories(Tmp());
+  prueba::EscribeFichero(Tmp() / "Resultado.txt", "[0] OK\r\nde otra vez\r\n");
+  const Ejecucion e = Ejecuta({"-CMD", "GETFILESET"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_EQ(Lineas(Tmp() / "Resultado.txt"), std::vector<std::string>{"[31] missing input parameters"});
+  // Nothing lands in the caller's folder, the trace neither.
+  EXPECT_TRUE(fs::is_empty(trabajo_));
+  const std::string traza = Traza();
+  EXPECT_NE(traza.find("Fichero de resultados: " + (Tmp() / "Resultado.txt").string()), std::string::npos);
+  // The per-process trace is merged into the main one and gone.
+  EXPECT_NE(traza.find("Fin del comando: fallo"), std::string::npos);
+  for (const auto& f : fs::directory_iterator(Tmp())) {
+    EXPECT_EQ(f.path().filename().string().rfind("_Tracelog", 0), std::string::npos) << f.path();
+  }
+
+  // An empty -R is no result file either; and one that names a folder never
+  // deletes it.
+  fs::remove(Tmp() / "Resultado.txt");
+  EXPECT_EQ(Ejecuta({"-CMD", "GETFILESET", "-R", ""}).codigo, kSalidaLoteFallo);
+  EXPECT_EQ(Lineas(Tmp() / "Resultado.txt"), std::vector<std::string>{"[31] missing input parameters"});
+  fs::create_directories(trabajo_ / "carpeta");
+  EXPECT_EQ(Ejecuta({"-CMD", "GETFILESET", "-R", "carpeta"}).codigo, kSalidaLoteFallo);
+  EXPECT_TRUE(fs::is_directory(trabajo_ / "carpeta"));
+}
+
+TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
+  prueba::EscribeFichero(trabajo_ / "ajustes.xml", "<?xml version=\"1.0\"?><fileSet/>\r\n");
+  const std::string falta = (trabajo_ / "falta.cfg").string();
+  struct Caso {
+    std::vector<std::string> args;
+    std::vector<std::string> lineas;
+  };
+  const Caso casos[] = {
+      {{"-CMD", "GETFILESET"}, {"[31] missing input parameters"}},
+      {{"-MODEL", "LPDF7200"}, {"[31] missing input parameters"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETSOMETHING"}, {"[5] Invalid input parameters"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET"}, {"[31] Missing the file to write the settings to"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", falta},
+       {"[1006] Unreachable file " + falta}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", falta},
+       {"[1006] Unreachable file " + falta}},
+      // The model check of a settings file belongs to the XML layer; until it
+      // is there no file passes it.
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", "ajustes.xml"},
+       {"[19] Invalid file format"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "ajustes.xml"}, {"[19] Invalid file format"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", falta}, {"[1006] Unreachable file " + falta}},
+  };
+  const fs::path resultado = trabajo_ / "r" / "s" / "res.txt";
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = c.args;
+    // Relative, in folders that do not exist yet: made from the caller's folder.
+    args.insert(args.end(), {"-R", "r/s/res.txt"});
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(resultado), c.lineas);
+  }
+}
+
+TEST_F(LoteProceso, GetFileSetForAModelWithoutFileSetInTheLanguageOfL) {
+  struct Caso {
+    std::vector<std::string> idioma;
+    const char* linea;
+  };
+  const Caso casos[] = {
+      {{}, "[5] Profile LPDF7200 without FILESET"},  // English without -L
+      {{"-L", "0a"}, "[5] Perfil LPDF7200 sin FILESET"},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = {"-MODEL", "lpdf7200", "-CMD", "GETFILESET", "-FILEPATH",
+                                     (trabajo_ / "nuevo.xml").string(), "-R", (trabajo_ / "res.txt").string()};
+    args.insert(args.end(), c.idioma.begin(), c.idioma.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{"[5] Invalid input parameters", c.linea}));
+  }
+}
+
+TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
+  struct Caso {
+    std::vector<std::string> args;
+    std::vector<std::string> lineas;
+    const char* caja;  // traced, never waited on
+  };
+  prueba::EscribeFichero(trabajo_ / "conf.cfp", "x");
+  const Caso casos[] = {
+      {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"}, {}, "Falta el fichero de configuración a enviar"},
+      {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"}, {}, "Extension de fichero incorrecta conf.cfp"},
+      {{"-CMD", "GETMEAS", "-COMMSFILE", "no_hay.sbs"}, {"Error in the communications file .sbs"}, nullptr},
+      {{"-CMD", "SENDSETTINGS"}, {"Error in the communications file .sbs"}, nullptr},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-R", "res.txt"});
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), c.lineas);
+    if (c.caja != nullptr) {
+      EXPECT_NE(Traza().find(std::string("MESSAGEBOX===> ") + c.caja), std::string::npos) << c.caja;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
+  const fs::path sbs = ReleConEquipo();
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  // The sample device's state image: floats with "%f", the byte and the integer with "%d".
+  EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"),
+            (std::vector<std::string>{"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
+                                      "EQ_LISTO = 1", "N_DISPAROS = 22"}));
+  EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
+  // The session was closed before the end.
+  EXPECT_NE(Traza().find("CloseSes-2"), std::string::npos);
+}
+
+TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
+  const fs::path sbs = ReleConEquipo();
+  prueba::EscribeFichero(trabajo_ / "falta_uno.csv", "IA,1\r\nNO_EXISTE,0\r\nEQ_LISTO,0\r\n");
+  prueba::EscribeFichero(trabajo_ / "tres.csv", "IA,1\r\nEQ_LISTO,0,9\r\n");
+  struct Caso {
+    std::vector<std::string> args;
+    std::vector<std::string> lineas;
+    std::string caja;  // traced, never waited on
+  };
+  const Caso casos[] = {
+      // A live device fails the whole read for an element it lacks: the
+      // protocol's box, no value, and the front end's line.
+      {{"-MEASURES", "falta_uno.csv"}, {"ERROR PETICION MEDIDAS"}, "Item not found: NO_EXISTE"},
+      {{}, {"Missing the measures file"}, ""},
+      {{"-MEASURES", "no_hay.csv"}, {"No se puede abrir no_hay.csv?\?!!"}, ""},
+      // A line of three fields stops the command with its box and no line.
+      {{"-MEASURES", "tres.csv"}, {}, "Fichero tres.csv incorrecto"},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-R", "medidas.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), c.lineas);
+    if (!c.caja.empty()) {
+      EXPECT_NE(Traza().find("MESSAGEBOX===> " + c.caja), std::string::npos) << c.caja;
+    }
+  }
+}
+
+std::string HexSeguido(const std::string& bytes) {
+  static const char kDigitos[] = "0123456789abcdef";
+  std::string t;
+  for (unsigned char b : bytes) {
+    t += kDigitos[b >> 4];
+    t += kDigitos[b & 15];
+  }
+  return t;
+}
+
+TEST_F(LoteProceso, SendConfDeliversBothTransferFiles) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", trabajo_ / "NUEVA.CPT");
+  const Ejecucion e = Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
+  // The two transfer files stay in the work folder as sent.
+  const std::string compilado = prueba::LeeFichero(Tmp() / "path_cfg_compilado");
+  const std::string comprimido = prueba::LeeFichero(Tmp() / "path_cfp_nuevo.zip");
+  ASSERT_FALSE(compilado.empty());
+  ASSERT_FALSE(comprimido.empty());
+  auto Recibido = [&](int inf) {
+    std::string r = rele_->Pregunta("estado 0 recibido " + std::to_string(inf));
+    r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return r;
+  };
+  EXPECT_EQ(Recibido(11), "estado" + HexSeguido(compilado));
+  EXPECT_EQ(Recibido(12), "estado" + HexSeguido(comprimido));
+}
+
+}  // namespace
