@@ -101,8 +101,9 @@ bool CApp::InitInstance(int argc, char** argv) {
 
   if (!ArrancaServicios(servicios_, argc, argv)) return false;
   TarsyCfg* cfg = servicios_.cfg.get();
-  // The executable's folder is the current one.
-  if (*cfg->GetPathExe() != '\0' && ::chdir(cfg->GetPathExe()) != 0) {
+  // The executable's folder is the current one; a batch run keeps its
+  // caller's, so that relative paths on its command line mean what they say.
+  if (!servicios_.modo_cli && *cfg->GetPathExe() != '\0' && ::chdir(cfg->GetPathExe()) != 0) {
     TrazaPrintf("No se puede ir a la carpeta %s", cfg->GetPathExe());
   }
 

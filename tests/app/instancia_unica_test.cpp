@@ -81,19 +81,22 @@ TEST_F(InstanciaUnicaPrueba, ALockWithNobodyListeningEndsTheStartWithNothingRais
 }
 
 TEST_F(InstanciaUnicaPrueba, TwoBatchRunsAtOnceBothComplete) {
-  auto a = Arranca({"-app", "cli"});
-  auto b = Arranca({"-app", "cli"});
+  // Two commands on files that are not there: each refuses its own in its
+  // own result file, neither waits for the other.
+  const fs::path ra = dir() / "a.txt", rb = dir() / "b.txt";
+  const std::string fa = (dir() / "falta_a.xml").string(), fb = (dir() / "falta_b.xml").string();
+  auto a = Arranca({"-app", "cli", "-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                    QString::fromStdString(fa), "-R", QString::fromStdString(ra.string())});
+  auto b = Arranca({"-app", "cli", "-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                    QString::fromStdString(fb), "-R", QString::fromStdString(rb.string())});
   ASSERT_TRUE(a->waitForFinished(60000));
   ASSERT_TRUE(b->waitForFinished(60000));
   EXPECT_EQ(a->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(a->exitCode(), 0);
-  EXPECT_EQ(b->exitCode(), 0);
-  // Each with its own trace file.
-  int trazas = 0;
-  for (const auto& e : fs::directory_iterator(cfg().GetPathTmp())) {
-    if (e.path().filename().string().rfind("_Tracelog", 0) == 0) ++trazas;
-  }
-  EXPECT_EQ(trazas, 2);
+  EXPECT_EQ(b->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(a->exitCode(), 1);
+  EXPECT_EQ(b->exitCode(), 1);
+  EXPECT_NE(prueba::LeeFichero(ra).find("[1006] Unreachable file " + fa), std::string::npos);
+  EXPECT_NE(prueba::LeeFichero(rb).find("[1006] Unreachable file " + fb), std::string::npos);
 }
 
 }  // namespace
