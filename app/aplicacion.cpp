@@ -1,8 +1,13 @@
 #include "app/aplicacion.h"
 
 #include <QApplication>
-#include <QStatusBar>
+#include <QGuiApplication>
+#include <QScreen>
 
+#include <unistd.h>
+
+#include "app/barra_estado.h"
+#include "app/dlg_cancelar_qt.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/lote.h"
 #include "app/recursos.h"
@@ -13,6 +18,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/globales.h"
+#include "core/mensajes_ventana.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "platform/key_state.h"
@@ -92,24 +98,49 @@ bool CApp::InitInstance(int argc, char** argv) {
   }
   InstalaBusMensajesQt();
   InstalaVentanaTraza();
-  CreaPlumasColores();
 
   if (!ArrancaServicios(servicios_, argc, argv)) return false;
+  TarsyCfg* cfg = servicios_.cfg.get();
+  // The executable's folder is the current one; a batch run keeps its
+  // caller's, so that relative paths on its command line mean what they say.
+  if (!servicios_.modo_cli && *cfg->GetPathExe() != '\0' && ::chdir(cfg->GetPathExe()) != 0) {
+    TrazaPrintf("No se puede ir a la carpeta %s", cfg->GetPathExe());
+  }
 
-  marco_ = std::make_unique<QMainWindow>();
-  marco_->setWindowTitle(NombreAplicacion());
-  marco_->setWindowIcon(IconoAplicacion());
-  marco_->resize(1024, 700);
-  estado_ = std::make_unique<MarcoEstado>(marco_.get());
+  // One interactive program per work folder; batch runs may be many.
+  if (!servicios_.modo_cli) {
+    instancia_ = std::make_unique<InstanciaUnica>(cfg->GetPathTmp(), cfg->GetNombreExe());
+    if (!instancia_->Reclama()) return false;
+  }
+  CreaPlumasColores();
+
+  // Until the XML settings documents have their own setters, the document
+  // writers read the two paths from here.
+  PathDtdXml() = cfg->GetPathDocDtd();
+  PathXslXml() = cfg->GetDocXslt();
+
+  marco_ = std::make_unique<CVentanaPrincipal>();
+  InstalaDlgCancelar(marco_.get());
+  const QScreen* pantalla = QGuiApplication::primaryScreen();
+  const QRect sitio =
+      LeePosicionVentana(cfg->GetPathPosicion(), pantalla != nullptr ? pantalla->geometry().size() : QSize(1024, 768));
+  if (servicios_.modo_cli) {
+    marco_->hide();
+  } else {
+    marco_->show();
+  }
+  marco_->move(sitio.topLeft());
+  marco_->resize(sitio.size());
+  if (instancia_) instancia_->PonVentana(marco_.get());
+
   if (!servicios_.modo_cli) {
     InstalaDialogoIdentificacion();
     InstalaEleccionConfiguracion();
   }
-
-  lm_ = std::make_unique<lmCallCtrl>(servicios_.cfg->GetPathLngMng());
+  lm_ = std::make_unique<lmCallCtrl>(cfg->GetPathLngMng());
   FijaLmCallCtrl(lm_.get());
   ArrancaTraductor(servicios_);
-  estado_->HandleMessage(WM_TEXTO_ESTADO, reinterpret_cast<platform::WParam>(""), 0);
+  marco_->CargaMenuPrincipal();
 
   if (!ArrancaUsuarios(servicios_)) return false;
   if (servicios_.modo_cli) {
@@ -118,8 +149,20 @@ bool CApp::InitInstance(int argc, char** argv) {
     codigo_salida_ = EjecutaLote(servicios_);
     return false;
   }
-  marco_->show();
+  return InicioInteractivo(argc, argv);
+}
+
+bool CApp::InicioInteractivo(int argc, char** argv) {
+  // The serial ports present now, then watched as they come and go.
+  MAPA_PUERTOS puertos;
+  marco_->Barra()->PonPanelPuertos(false);
+  Trata_WM_DEVICECHANGE(&puertos, DBT_DEVNODES_CHANGED);
+  marco_->ActualizaPanelPuertos(puertos);
+  vigilante_ = std::make_unique<VigilantePuertos>();
+
+  for (int i = 0; i < argc; ++i) TrazaPrintf("__argv[%d]=%s", i, argv[i]);
   ActivaTraza(false, "");
+  platform::SendWindowMessage(marco_->handle(), WM_PARPADEO_NIVEL, 1, 0);
   return true;
 }
 
@@ -127,10 +170,13 @@ int CApp::ExitInstance(int resultado) {
   QuitaBusMensajesQt();
   FijaDialogoIdentificacion(nullptr);
   QuitaEleccionConfiguracion();
-  estado_.reset();
+  vigilante_.reset();
+  instancia_.reset();
+  QuitaDlgCancelar();
   marco_.reset();
   ParaServicios(servicios_);
   lm_.reset();
+  FijaLmCallCtrl(nullptr);
   QuitaVentanaTraza();
   platform::SetKeyStateSource(nullptr);
   platform::SetUiHost(nullptr);

@@ -3,8 +3,6 @@
 // routine in a fixed order; each is reached through its own accessor and
 // cleaned up at exit in the reverse order.
 
-#include <QMainWindow>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +10,9 @@
 #include "app/arranque.h"
 #include "app/host_qt.h"
 #include "app/idiomas.h"
+#include "app/instancia_unica.h"
+#include "app/ventana_principal.h"
+#include "comms/puertos_com.h"
 
 // The application object: it owns the configuration, the companion
 // parameters, the command-line options, the language manager control and
@@ -33,14 +34,19 @@ class CApp {
   int ExitInstance(int resultado);
 
   ServiciosPrograma& servicios() { return servicios_; }
-  QMainWindow* marco() const { return marco_.get(); }
+  CVentanaPrincipal* marco() const { return marco_.get(); }
   lmCallCtrl* lm() const { return lm_.get(); }
+  // Present while the program runs interactively.
+  InstanciaUnica* instancia() const { return instancia_.get(); }
 
  private:
+  bool InicioInteractivo(int argc, char** argv);
+
   ServiciosPrograma servicios_;
   std::unique_ptr<lmCallCtrl> lm_;
-  std::unique_ptr<MarcoEstado> estado_;
-  std::unique_ptr<QMainWindow> marco_;
+  std::unique_ptr<InstanciaUnica> instancia_;
+  std::unique_ptr<CVentanaPrincipal> marco_;
+  std::unique_ptr<VigilantePuertos> vigilante_;
   UiHostQt host_;
   TeclasQt teclas_;
   int codigo_salida_ = 0;

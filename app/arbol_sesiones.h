@@ -16,6 +16,7 @@
 
 #include "app/dibujo.h"
 #include "app/nodos_arbol.h"
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
 
 class QPushButton;
@@ -24,11 +25,11 @@ class TarsyFendral;
 
 // Messages of the tree (W: wParam, L: lParam) besides WM_SESION_CREADA,
 // WM_SESION_ELIMINADA and WM_CAMBIO_ESTADO_COMMS, which it receives too.
-constexpr unsigned WM_ARBOL_SELECCION = platform::kMsgUser + 103;     // to the right-hand view, W: ITEM_TREE or 0
-constexpr unsigned WM_ARBOL_SELECCIONA_HIJO = platform::kMsgUser + 104;    // W: child index
-constexpr unsigned WM_ARBOL_REPINTA_GRUPO = platform::kMsgUser + 108;      // W: GRUPO_AJUSTES
-constexpr unsigned WM_ARBOL_SELECCIONA_TIPO = platform::kMsgUser + 125;    // W: device, L: node kind
-constexpr unsigned WM_ARBOL_SELECCIONA_AJUSTE = platform::kMsgUser + 148;  // W: device, L: NODO_AJUSTE
+constexpr unsigned WM_ARBOL_SELECCION = WM_ITEM_ARBOL_ELEGIDO;         // to the right-hand view, W: ITEM_TREE or 0
+constexpr unsigned WM_ARBOL_SELECCIONA_HIJO = WM_ELIGE_HIJO_ARBOL;       // W: child index
+constexpr unsigned WM_ARBOL_REPINTA_GRUPO = WM_REPINTA_GRUPO_AJUSTES;    // W: GRUPO_AJUSTES
+constexpr unsigned WM_ARBOL_SELECCIONA_TIPO = WM_ELIGE_HIJO_ELEMENTO;    // W: device, L: node kind
+constexpr unsigned WM_ARBOL_SELECCIONA_AJUSTE = WM_VE_A_ITEM_ARBOL;      // W: device, L: NODO_AJUSTE
 // Command ids: the toolbar's delete button and the view's own button.
 constexpr int ID_BORRA_SESION = 501;
 constexpr int ID_BOTON_SESIONES = 666;

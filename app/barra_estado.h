@@ -13,6 +13,7 @@
 #include <string>
 
 #include "comms/puertos_com.h"
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
 
 class QTimer;
@@ -27,13 +28,11 @@ constexpr uint32_t kColorBarraProgreso = RGBBarra(0, 0, 128);
 constexpr uint32_t kColorPuertosCom = RGBBarra(224, 255, 255);
 
 // Messages of the bar (the frame's numbers).
-constexpr unsigned WM_LAMPARA_TX_ON = platform::kMsgUser + 119;
-constexpr unsigned WM_LAMPARA_TX_OFF = platform::kMsgUser + 120;
-constexpr unsigned WM_LAMPARA_RX_ON = platform::kMsgUser + 121;
-constexpr unsigned WM_LAMPARA_RX_OFF = platform::kMsgUser + 122;
-constexpr unsigned WM_BOTONES_TRAZA = platform::kMsgUser + 135;
-constexpr unsigned WM_PARPADEO_NIVEL = platform::kMsgUser + 136;
-constexpr unsigned WM_TEXTO_PANEL0 = platform::kMsgUser + 153;
+constexpr unsigned WM_LAMPARA_TX_ON = MSG_CANAL_ANTES_TX;
+constexpr unsigned WM_LAMPARA_TX_OFF = MSG_CANAL_DESPUES_TX;
+constexpr unsigned WM_LAMPARA_RX_ON = MSG_CANAL_ANTES_RX;
+constexpr unsigned WM_LAMPARA_RX_OFF = MSG_CANAL_DESPUES_RX;
+constexpr unsigned WM_TEXTO_PANEL0 = WM_TEXTO_PANEL_CERO;
 
 // A status text split: "." and the current count ("." alone counts 0),
 // ":" and the total, then the label. -1: not there.

@@ -7,15 +7,8 @@
 #include <cstdint>
 
 #include "comms/DatosCom.h"
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
-
-// Window messages sent to the main window for its transmit and receive
-// lamps; the first parameter of the "before" messages is the try number (0
-// the first), of the "after" ones 0.
-constexpr unsigned MSG_CANAL_ANTES_TX = platform::kMsgUser + 119;
-constexpr unsigned MSG_CANAL_DESPUES_TX = platform::kMsgUser + 120;
-constexpr unsigned MSG_CANAL_ANTES_RX = platform::kMsgUser + 121;
-constexpr unsigned MSG_CANAL_DESPUES_RX = platform::kMsgUser + 122;
 
 // Opens the line of the block's kind; true when it is open. The flag has no
 // effect. A serial or modem line that fails shows "Falla Apertura/Configuración

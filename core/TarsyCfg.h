@@ -139,6 +139,9 @@ class TarsyCfg {
   const char* GetVersionBaseDatos() const { return version_base_datos_.c_str(); }
   const char* GetVisorOscilos() const { return visor_oscilos_.c_str(); }
   const char* GetArgumentosVisor() const { return argumentos_visor_.c_str(); }
+  // The maker's web page the help menu opens ([APLICACIONES] "web"); empty
+  // when none is set.
+  const char* GetDireccionWeb() const { return direccion_web_.c_str(); }
   uint32_t GetWarningLevel() const { return warning_level_; }
   uint32_t GetLoggingLevel() const { return logging_level_; }
 
@@ -302,6 +305,7 @@ class TarsyCfg {
   std::string version_base_datos_;
   std::string visor_oscilos_;
   std::string argumentos_visor_;
+  std::string direccion_web_;
   uint32_t warning_level_ = 0;
   uint32_t logging_level_ = 0;
 

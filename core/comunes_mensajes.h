@@ -7,14 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
-
-// Messages of the main window.
-constexpr unsigned WM_TEXTO_ESTADO = platform::kMsgUser + 132;  // wParam: const char*, valid during the call
-constexpr unsigned WM_MENSAJE_MARCO = platform::kMsgUser + 147;
-// Setting values changed: the settings list and the session tree repaint (no
-// arguments).
-constexpr unsigned WM_REPINTA_AJUSTES = platform::kMsgUser + 141;
 
 // Set by the main frame's input pump when the user typed a space, or gave
 // input to a window that does not poll, during a transfer; the polling lists

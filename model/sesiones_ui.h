@@ -15,14 +15,12 @@
 
 #include "comms/sesiones.h"
 #include "model/sesion_ext.h"
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
 
 struct LOGICAL_DEVICE;
 struct SINOPTICO;
 struct TABLA_DT;
-
-constexpr unsigned WM_SESION_CREADA = platform::kMsgUser + 101;
-constexpr unsigned WM_SESION_ELIMINADA = platform::kMsgUser + 102;
 
 // What this side needs of the session manager. An empty member is left out
 // (no list, no session, nothing closed or freed).

@@ -7,13 +7,10 @@
 
 #include <cstddef>
 
+#include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
 
 struct LOGICAL_DEVICE;
-
-// Sent synchronously to the session-notice window on every state change,
-// the device as wParam and 0 as lParam.
-constexpr unsigned WM_CAMBIO_ESTADO_COMMS = platform::kMsgUser + 130;
 
 // Communication events (1 and 2 are those of the protocol error texts).
 constexpr int EVENTO_COMMS_PUERTO_USB_PERDIDO = 4;

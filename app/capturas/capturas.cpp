@@ -36,6 +36,10 @@
 #include "app/registros_sin_salvar_dlg.h"
 #include "app/sbs_dlg.h"
 #include "app/usuarios_dlg.h"
+#include "app/ventana_principal.h"
+#include "app/dlg_cancelar_qt.h"
+#include "model/sesiones_ui.h"
+#include "sessions/abre_sesion.h"
 #include "core/InfoVersion.h"
 #include "core/globales.h"
 #include "core/traductor.h"
@@ -140,6 +144,29 @@ bool CapturaArbol(const std::string& fichero) {
   while (vista.Arbol()->topLevelItemCount() > 0) {
     EliminaSesion(CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses);
   }
+  return ok;
+}
+
+// The main frame with an emulated LPDF7200 at address 1, its tree expanded
+// and the right-hand column beside it.
+bool CapturaMarco(const std::string& fichero) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(900, 620);
+  int32_t indices[kNumDireccionesSimuladas];
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
+  }
+  if (indices[1] == SIN_MODELO || !AbreSesion(indices, SES_EMULACION, false)) {
+    std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
+    return false;
+  }
+  marco.Arbol()->Arbol()->expandAll();
+  const bool ok = Captura(&marco, fichero);
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
   return ok;
 }
 
@@ -277,6 +304,8 @@ int main(int argc, char** argv) {
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
+
+    todo &= CapturaMarco(salida + "/ventana_principal_" + sufijo + ".png");
   }
   ParaServicios(servicios);
   return todo ? 0 : 1;

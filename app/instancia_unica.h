@@ -1,0 +1,45 @@
+#pragma once
+// One interactive program per work folder: the first holds a lock on a file
+// there and listens on a local socket named after the executable; a second
+// start finds the lock taken, asks the first through the socket to come
+// forward and ends. Batch runs make no check, so several may work at once.
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+class QLocalServer;
+class QWidget;
+
+class InstanciaUnica {
+ public:
+  // carpeta: the work folder; nombre: the executable's name.
+  InstanciaUnica(const std::string& carpeta, const std::string& nombre);
+  ~InstanciaUnica();
+  InstanciaUnica(const InstanciaUnica&) = delete;
+  InstanciaUnica& operator=(const InstanciaUnica&) = delete;
+
+  // True when this is the first program. Otherwise the one running is asked
+  // to come forward (when it listens) and the answer is false.
+  bool Reclama();
+  // The first program's window, brought forward when another start asks;
+  // from then on the socket listens.
+  void PonVentana(QWidget* ventana);
+  // Whether the other program answered that it came forward (after a false
+  // Reclama).
+  bool OtraTraidaAlFrente() const { return traida_; }
+  const std::string& NombreServidor() const { return servidor_nombre_; }
+  const std::string& PathCerrojo() const { return path_cerrojo_; }
+
+ private:
+  std::string path_cerrojo_;
+  std::string servidor_nombre_;
+  int fd_ = -1;
+  bool traida_ = false;
+  std::unique_ptr<QLocalServer> servidor_;
+};
+
+// Brings the window forward: restored when minimised, raised and activated,
+// then the dialog it has open, if any.
+void TraeAlFrente(QWidget* ventana);

@@ -1,0 +1,340 @@
+#include <QApplication>
+#include <QImage>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/arbol_sesiones.h"
+#include "app/barra_estado.h"
+#include "app/ventana_principal.h"
+#include "core/comunes_mensajes.h"
+#include "core/mensajes_ventana.h"
+#include "model/sesiones_ui.h"
+#include "tests/app/prueba_qt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A session manager that only counts: the frame asks how many sessions are
+// open, nothing more.
+int32_t g_sesiones = 0;
+int32_t NumeroSesionesPrueba() {
+  return g_sesiones;
+}
+
+class VentanaPrincipalPrueba : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    platform::ResetMessageBus();
+    g_sesiones = 0;
+    GESTOR_SESIONES gestor;
+    gestor.NumeroSesiones = &NumeroSesionesPrueba;
+    FijaGestorSesiones(gestor);
+    fs::create_directories(fs::path(cfg().GetPathPosicion()).parent_path());
+    marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
+    marco_->show();
+  }
+  void TearDown() override {
+    marco_.reset();
+    FijaGestorSesiones(GESTOR_SESIONES{});
+    platform::ResetMessageBus();
+    PruebaQt::TearDown();
+  }
+  platform::LResult Envia(unsigned id, platform::WParam w = 0, platform::LParam l = 0) {
+    return platform::SendWindowMessage(marco_->handle(), id, w, l);
+  }
+  bool SalidaPedida() {
+    platform::Message m;
+    while (platform::PeekQueuedMessage(&m, true)) {
+      if (m.id == platform::kMsgQuit) return true;
+    }
+    return false;
+  }
+
+  int64_t ahora_ = 1'700'000'000;
+  std::unique_ptr<CVentanaPrincipal> marco_;
+};
+
+TEST(PosicionVentana, DefaultPlacementUnlessTheFileHoldsFourNumbersOfAVisibleFrame) {
+  prueba::DirectorioTemporal dir;
+  const std::string path = (dir.path() / "posicion.txt").string();
+  const QSize pantalla(1000, 800);
+  const QRect defecto(100, 80, 800, 640);
+  struct Caso {
+    const char* contenido;  // null: no file
+    QRect esperado;
+  };
+  const Caso casos[] = {
+      {nullptr, defecto},
+      {"", defecto},
+      {"10, 20", defecto},
+      {"10, 20, 800", defecto},
+      {"-32000, -32000, 800, 600", defecto},  // a minimised frame
+      {"-30000, 5, 800, 600", defecto},
+      {"5, -30000, 800, 600", defecto},
+      {"10, 20, 800, 600", QRect(10, 20, 800, 600)},
+      {"-29999, 5, 300, 200\n", QRect(-29999, 5, 300, 200)},
+  };
+  for (const Caso& c : casos) {
+    fs::remove(path);
+    if (c.contenido != nullptr) prueba::EscribeFichero(path, c.contenido);
+    EXPECT_EQ(LeePosicionVentana(path, pantalla), c.esperado) << (c.contenido ? c.contenido : "(no file)");
+  }
+  // The placement written is read back as it was.
+  ASSERT_TRUE(EscribePosicionVentana(path, QRect(-7, 12, 640, 480)));
+  EXPECT_EQ(prueba::LeeFichero(path), "-7, 12, 640, 480\n");
+  EXPECT_EQ(LeePosicionVentana(path, pantalla), QRect(-7, 12, 640, 480));
+  EXPECT_FALSE(EscribePosicionVentana((dir.path() / "no" / "posicion.txt").string(), QRect(1, 2, 3, 4)));
+}
+
+TEST(ComandosMarco, EnableRules) {
+  ESTADO_COMANDOS libre;  // no session, no companion tool
+  ESTADO_COMANDOS sesion;
+  sesion.sesiones = 1;
+  ESTADO_COMANDOS emulando_con_perfil;
+  emulando_con_perfil.sesiones = 1;
+  emulando_con_perfil.sesiones_emulacion = 1;
+  emulando_con_perfil.perfil_fendral = true;
+  ESTADO_COMANDOS perfil_sin_emular;
+  perfil_sin_emular.perfil_fendral = true;
+  ESTADO_COMANDOS idioma_fendral;
+  idioma_fendral.idioma_fendral = true;
+  struct Caso {
+    int id;
+    const ESTADO_COMANDOS* estado;
+    bool habilitado;
+  };
+  const Caso casos[] = {
+      {ID_INSTALACIONES, &libre, true},
+      {ID_INSTALACIONES, &sesion, false},
+      {ID_EMULAR, &libre, true},
+      {ID_EMULAR, &sesion, true},
+      {ID_EMULAR, &perfil_sin_emular, true},
+      {ID_EMULAR, &emulando_con_perfil, false},
+      {ID_IDIOMA, &libre, true},
+      {ID_IDIOMA, &sesion, true},  // refused when run, with string 453
+      {ID_IDIOMA, &idioma_fendral, false},
+      {ID_SALIR, &sesion, true},
+      {ID_PANEL_IZQUIERDO, &libre, true},
+      {ID_BARRA_ESTADO, &sesion, true},
+      {ID_USUARIOS, &sesion, true},
+      {ID_WEB, &libre, true},
+      {ID_VOLCADO_PANTALLA, &sesion, true},
+      // No dialog for them yet.
+      {ID_ACERCA_DE, &libre, false},
+      {ID_VISOR_OSCILOS, &libre, false},
+      {ID_VALIDAR_AJUSTES, &libre, false},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(ComandoHabilitado(c.id, *c.estado), c.habilitado) << c.id << " sesiones=" << c.estado->sesiones;
+  }
+}
+
+TEST_F(VentanaPrincipalPrueba, StartsTitledWithTheTreeAloneAndTheMenuFollowsTheRules) {
+  const std::string titulo =
+      std::string("Setara-") + cfg().GetVersionPrograma() + " db[" + cfg().GetVersionBaseDatos() + "]";
+  EXPECT_EQ(marco_->windowTitle().toStdString(), titulo);
+  EXPECT_EQ(platform::MainWindow(), marco_->handle());
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_FALSE(marco_->VistaDerecha()->isVisible());
+  EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 0);
+  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Preparado");
+
+  QStringList menus;
+  for (QAction* a : marco_->menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, QStringList({"Archivo", "Ver", "Herramientas", "Ayuda"}));
+  EXPECT_TRUE(marco_->Accion(ID_INSTALACIONES)->isEnabled());
+  g_sesiones = 1;
+  marco_->ActualizaComandos();
+  EXPECT_FALSE(marco_->Accion(ID_INSTALACIONES)->isEnabled());
+  EXPECT_TRUE(marco_->Accion(ID_SALIR)->isEnabled());
+
+  // A highlighted command shows what it does in pane 0.
+  marco_->Accion(ID_SALIR)->hover();
+  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Sale de la aplicación");
+}
+
+TEST_F(VentanaPrincipalPrueba, LeftPaneTogglesOnlyWithASessionOpen) {
+  marco_->resize(800, 600);
+  prueba::ProcesaEventos();
+  Envia(WM_ALTERNA_PANEL_IZQUIERDO);
+  marco_->EjecutaComando(ID_PANEL_IZQUIERDO);
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_FALSE(marco_->VistaDerecha()->isVisible());
+  EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 0);
+
+  g_sesiones = 1;
+  marco_->EjecutaComando(ID_PANEL_IZQUIERDO);  // the right-hand view beside the tree
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_TRUE(marco_->VistaDerecha()->isVisible());
+  EXPECT_EQ(marco_->Divisor()->sizes().value(0), 225);  // the tree keeps its width
+  EXPECT_GT(marco_->Divisor()->sizes().value(1), 0);
+  EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 1);
+  marco_->EjecutaComando(ID_PANEL_IZQUIERDO_TECLA);  // the tree hidden
+  EXPECT_FALSE(marco_->Arbol()->isVisible());
+  EXPECT_TRUE(marco_->VistaDerecha()->isVisible());
+  EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 0);
+  Envia(WM_ALTERNA_PANEL_IZQUIERDO);  // and shown again, as wide as it was
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_TRUE(marco_->VistaDerecha()->isVisible());
+  EXPECT_EQ(marco_->Divisor()->sizes().value(0), 225);
+  EXPECT_EQ(Envia(WM_PANELES_VISIBLES), 1);
+}
+
+TEST_F(VentanaPrincipalPrueba, ExitAndCloseAreRefusedWhileASessionIsOpen) {
+  g_sesiones = 1;
+  EXPECT_FALSE(marco_->OnSalir());
+  EXPECT_FALSE(marco_->close());
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>(2, "Debe cerrar previamente las sesiones abiertas"));
+  EXPECT_TRUE(marco_->isVisible());
+  EXPECT_FALSE(SalidaPedida());
+  EXPECT_FALSE(fs::exists(cfg().GetPathPosicion()));
+
+  // With none the frame goes, its placement written, and the program ends.
+  g_sesiones = 0;
+  marco_->move(30, 40);
+  marco_->resize(700, 500);
+  marco_->EjecutaComando(ID_SALIR);
+  EXPECT_FALSE(marco_->isVisible());
+  EXPECT_TRUE(SalidaPedida());
+  const QRect escrito = LeePosicionVentana(cfg().GetPathPosicion(), QSize(1000, 800));
+  EXPECT_EQ(escrito, QRect(marco_->pos(), QSize(700, 500)));
+  EXPECT_EQ(TextosCajas().size(), 2u);
+}
+
+TEST_F(VentanaPrincipalPrueba, ClosingWithNoSessionEndsTheProgram) {
+  EXPECT_TRUE(marco_->close());
+  EXPECT_TRUE(SalidaPedida());
+  EXPECT_TRUE(fs::exists(cfg().GetPathPosicion()));
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+// A window of the bus that counts its polling ticks, and may leave the
+// polled list from inside one.
+class Sondeada : public platform::Window {
+ public:
+  explicit Sondeada(CVentanaPrincipal* marco, bool se_quita = false) : marco_(marco), se_quita_(se_quita) {
+    Create();
+  }
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id != WM_SONDEO) return 0;
+    segundos.push_back(w);
+    if (se_quita_) platform::SendWindowMessage(marco_->handle(), WM_QUITA_SONDEO, handle(), 0);
+    return 0;
+  }
+  std::vector<platform::WParam> segundos;
+
+ private:
+  CVentanaPrincipal* marco_;
+  bool se_quita_;
+};
+
+TEST_F(VentanaPrincipalPrueba, TheTickReachesTheLiveRegisteredWindowsOnly) {
+  Sondeada primera(marco_.get(), true);  // leaves the list in its own tick
+  Sondeada ida(marco_.get());
+  Sondeada ultima(marco_.get());
+  Sondeada sin_registrar(marco_.get());
+  for (Sondeada* v : {&primera, &ida, &ultima}) Envia(WM_REGISTRA_SONDEO, v->handle());
+  ida.Destroy();  // gone without telling the frame
+
+  ahora_ = 0x1'2345'6789;  // the low 32 bits travel
+  marco_->OnTimer();
+  EXPECT_EQ(primera.segundos, std::vector<platform::WParam>{0x2345'6789u});
+  EXPECT_TRUE(ida.segundos.empty());
+  EXPECT_EQ(ultima.segundos, std::vector<platform::WParam>{0x2345'6789u});
+  EXPECT_TRUE(sin_registrar.segundos.empty());
+
+  marco_->OnTimer();
+  EXPECT_EQ(primera.segundos.size(), 1u);
+  EXPECT_EQ(ultima.segundos.size(), 2u);
+  EXPECT_TRUE(TextosCajas().empty());
+
+  // Leaving the list without having joined it is reported.
+  Envia(WM_QUITA_SONDEO, sin_registrar.handle());
+  ASSERT_EQ(TextosCajas().size(), 1u);
+  EXPECT_NE(TextosCajas()[0].find("pos != NULL"), std::string::npos);
+  EXPECT_EQ(marco_->VentanasSondeadas().size(), 2u);
+}
+
+TEST_F(VentanaPrincipalPrueba, TheAccessLevelMarkBlinksForSevenSeconds) {
+  EXPECT_FALSE(marco_->MarcaConOr());
+  Envia(WM_PARPADEO_NIVEL, 1);
+  const int64_t inicio = ahora_;
+  EXPECT_EQ(marco_->FinParpadeo(), inicio + 7);
+  std::vector<bool> modos;
+  for (int s = 0; s < 9; ++s) {
+    ahora_ = inicio + s;
+    modos.push_back(marco_->MarcaConOr());
+  }
+  // OR every other second while it blinks, copied from the seventh second on.
+  const bool impar = (inicio % 2) != 0;
+  for (int s = 0; s < 7; ++s) EXPECT_EQ(modos[s], impar != (s % 2 == 1)) << s;
+  EXPECT_FALSE(modos[7]);
+  EXPECT_FALSE(modos[8]);
+  EXPECT_EQ(marco_->menuBar()->cornerWidget(Qt::TopRightCorner), marco_->Marca());
+}
+
+TEST_F(VentanaPrincipalPrueba, StatusTextsReachTheStatusBarAndAnEmptyOneResetsTheProgress) {
+  const QString titulo = marco_->windowTitle();
+  TextoEstado(3, 10, "Leyendo ajustes");
+  EXPECT_EQ(marco_->Barra()->Progreso().estado, 1);
+  EXPECT_EQ(marco_->Barra()->Progreso().total, 10);
+  BorraTextoEstado();
+  EXPECT_EQ(marco_->Barra()->Progreso().estado, 0);
+  EXPECT_EQ(marco_->windowTitle(), titulo);
+  Envia(WM_TEXTO_PANEL_CERO, reinterpret_cast<platform::WParam>("Panel de ajustes"));
+  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Panel de ajustes");
+  // The lamps go on and off as the channel tells the frame.
+  Envia(MSG_CANAL_ANTES_TX, 2);
+  EXPECT_TRUE(marco_->Barra()->LamparaTx());
+  Envia(MSG_CANAL_DESPUES_TX, 0);
+  EXPECT_FALSE(marco_->Barra()->LamparaTx());
+}
+
+TEST_F(VentanaPrincipalPrueba, TheRightHandViewLearnsTheTreesSelection) {
+  int item = 0;
+  platform::SendWindowMessage(marco_->VistaDerecha()->handle(), WM_ITEM_ARBOL_ELEGIDO,
+                              reinterpret_cast<platform::WParam>(&item), 0);
+  EXPECT_EQ(marco_->VistaDerecha()->ItemElegido(), &item);
+  EXPECT_EQ(marco_->VistaDerecha()->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(VentanaPrincipalPrueba, TheScreenDumpCoversTheWholePage) {
+  marco_->resize(640, 480);
+  prueba::ProcesaEventos();
+  const QImage ventana = marco_->grab().toImage();
+  const fs::path pdf = dir() / "volcado.pdf";
+  QPrinter impresora(QPrinter::ScreenResolution);
+  impresora.setOutputFormat(QPrinter::PdfFormat);
+  impresora.setOutputFileName(QString::fromStdString(pdf.string()));
+  marco_->ImprimeVentana(&impresora);
+  ASSERT_TRUE(fs::exists(pdf));
+
+  const fs::path png = dir() / "pagina";
+  QProcess pdftoppm;
+  pdftoppm.start("pdftoppm", {"-r", "30", "-png", "-singlefile", QString::fromStdString(pdf.string()),
+                              QString::fromStdString(png.string())});
+  ASSERT_TRUE(pdftoppm.waitForFinished(30000));
+  ASSERT_EQ(pdftoppm.exitCode(), 0);
+  const QImage pagina(QString::fromStdString(png.string() + ".png"));
+  ASSERT_FALSE(pagina.isNull());
+  // The page's corners show the window's corners: nothing of the paper is left.
+  auto parecido = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+  };
+  const int w = pagina.width() - 1, h = pagina.height() - 1;
+  const int vw = ventana.width() - 1, vh = ventana.height() - 1;
+  EXPECT_TRUE(parecido(pagina.pixelColor(0, 0), ventana.pixelColor(0, 0)));
+  EXPECT_TRUE(parecido(pagina.pixelColor(w, 0), ventana.pixelColor(vw, 0)));
+  EXPECT_TRUE(parecido(pagina.pixelColor(0, h), ventana.pixelColor(0, vh)));
+  EXPECT_TRUE(parecido(pagina.pixelColor(w, h), ventana.pixelColor(vw, vh)));
+  EXPECT_NE(pagina.pixelColor(0, 0), QColor(Qt::white));
+}
+
+}  // namespace
