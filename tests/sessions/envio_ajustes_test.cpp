@@ -20,6 +20,7 @@
 #include "core/usuarios.h"
 #include "model/copias_ajuste.h"
 #include "model/diferencias_ajuste.h"
+#include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/registros.h"
@@ -256,6 +257,12 @@ class EnvioAjustesEnVivo : public prueba::PruebaGestorEnVivo {
     const std::vector<uint32_t> p = reloj_.Pausas();
     return static_cast<int>(std::count(p.begin(), p.end(), 1000u));
   }
+  // The configuration block the relay holds, its octets without spaces.
+  std::string Configuracion(int tipo, int inf) {
+    std::string r = rele_->Pregunta("estado 1 configuracion " + std::to_string(tipo) + " " + std::to_string(inf));
+    r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+    return r.rfind("ESTADO", 0) == 0 ? r.substr(6) : r;
+  }
   // The committed image of a group, its octets without spaces.
   std::string Imagen(int c, int t, int g) {
     std::string r = rele_->Pregunta("estado 1 imagen " + std::to_string(c) + " " + std::to_string(t) + " " +
@@ -452,16 +459,18 @@ TEST_F(EnvioAjustesEnVivo, ScopeAllSendsEverySettingAndTheRedundancyModeLast) {
   ASSERT_NE(ld, nullptr) << Cajas();
   // A family whose session a new address does not end.
   ld->tipo_equipo = TIPO_SEF;
-  // The configuration's own settings have no protocol description in the
-  // sample (they would only be reported), and the sample's default logic
-  // inputs do not convert to the device's form: both are left out.
-  for (const char* acro : {"USR_SUC_HAB", "USR_LIMITE", "EDS_LOGICAS"}) {
-    if (NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, ld->p_grp_ajs)) {
-      const std::string grupo = a->p_grp_aju->acro_agr_ajs;
-      DescartaElementoAjustes(grupo.c_str(), ld);
-    }
-  }
   ASSERT_EQ(ld->tot_diffs, 0);
+  // The logic inputs, their second input changed: ORed inputs 5 and not 3.
+  NODO_AJUSTE* logica = Ajuste(ld, "EDS_LOGICAS");
+  ASSERT_NE(logica, nullptr);
+  ASSERT_EQ(logica->inf_adic.p_adic_Eds8Kve->num_Eds8Kve_fis, 2);
+  DATOS_ED8KVE_FIS* entradas = logica->inf_adic.p_adic_Eds8Kve->p_datos_eds8kve_PC;
+  ASSERT_NE(entradas, nullptr);
+  entradas[1].entradas[0] = 5;
+  entradas[1].entradas[1] = 3 | (1u << 16);
+  entradas[1].or_and = 1;
+  ActualizaDiferenciaAjuste(logica, 0);
+  ASSERT_EQ(ld->tot_diffs, 1);
   host().QueueDefaultValuesAnswer({0b111, platform::kSettingsAll, false});
   EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, new std::vector<ITEM_LISTA_ID*>)) << Cajas();
   const auto reg = rele_->Registro();
@@ -474,6 +483,32 @@ TEST_F(EnvioAjustesEnVivo, ScopeAllSendsEverySettingAndTheRedundancyModeLast) {
   EXPECT_EQ(grupos.back(), "1/1") << testing::PrintToString(grupos);
   const auto red = std::find(grupos.begin(), grupos.end(), "152/10");
   EXPECT_LT(red - grupos.begin(), static_cast<long>(grupos.size()) - 1);
+  // The logic inputs went whole as the device's configuration block (ASDU
+  // 156, read back by 155): nine 16-bit words an input, the negation in bit
+  // 15, the combination last.
+  EXPECT_EQ(CuentaTipo(reg, 156), 1);
+  EXPECT_EQ(Configuracion(155, 1), std::string(36, '0') + "0500038000000000000000000000000001" "00");
+  EXPECT_EQ(ld->tot_diffs, 0) << "the read-back found the device holding what was sent";
+  // The configuration's own settings have no protocol description: the
+  // device cannot take them by this send (they travel in the configuration
+  // file). Each batch that asks for the description names the setting; none
+  // of them reaches the device, and nothing else is reported beside the
+  // assertions of the predicates that could not answer.
+  int usr_suc_hab = 0;
+  int usr_limite = 0;
+  for (const std::string& c : TextosCajas()) {
+    if (c.rfind("GetAjusteInfo falla: USR_SUC_HAB\n", 0) == 0) {
+      ++usr_suc_hab;
+    } else if (c.rfind("GetAjusteInfo falla: USR_LIMITE\n", 0) == 0) {
+      ++usr_limite;
+    } else if (c.find("Aserción fallida: FALSE") == std::string::npos) {
+      ADD_FAILURE() << c;
+    }
+  }
+  // Six batches ask (2 to 7): once for the setting without tables, once for
+  // each of the two tables of the other.
+  EXPECT_EQ(usr_suc_hab, 6);
+  EXPECT_EQ(usr_limite, 12);
 }
 
 TEST_F(EnvioAjustesEnVivo, KveAddressChangeAcceptedClosesTheSessionAfterTheAddressBatch) {
