@@ -566,8 +566,11 @@ class Perfil:
             if remoto == "LOGICA":
                 items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, ident))
             else:
+                # A card position's inputs change only after the user confirms
+                # the device's front-panel option.
+                tipo = "TPAJLOGICACONAVISO" if a.tipo == DEDS else "TPAJLOGICA"
                 lectura = 155 if ident == 17 else 181
-                items.append('"%s",%s,%s,TPAJLOGICA,%d,%d,%d' % (a.acro, local, remoto, lectura, lectura + 1, ident))
+                items.append('"%s",%s,%s,%s,%d,%d,%d' % (a.acro, local, remoto, tipo, lectura, lectura + 1, ident))
         items += ['"%s",%s,%s,%s,%d,%d,%d' % i for i in self.items_logica]
         # One state element type a state element: element i is at the sum of the
         # sizes of the elements before it in the state image.
