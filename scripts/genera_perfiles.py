@@ -547,19 +547,39 @@ class Perfil:
                     # Each setting has its own entry in the set: it starts at place 0 of it.
                     items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,0,%d,0x0000,NULL,""'
                                  % (a.acro, local, remoto, numero, g, orden))
-        # A logic block's identifier says its kind (0 inputs, 1 outputs, 2 and 3
-        # LEDs): each logic setting takes the next free one of its own kind. A
-        # device has no block for further settings of a kind; they stay
-        # without a protocol item.
-        libres = {"EDIG": [0], "SDIG": [1], "LEDS": [2, 3]}
+        # A logic block's identifier says its kind: the programs of cells (0
+        # inputs, 1 outputs, 2 and 3 LEDs) hold the model's cell arrays, the
+        # configuration blocks (raw octets) its compact logic records: the
+        # inputs of each card position from 288 and its outputs and LEDs from
+        # 320 (read by ASDU 181, sent by 182), the KVE input logic at 17 (read
+        # by 155, sent by 156), then from 256. Each logic setting takes the
+        # next free one of its own kind; a device has no block for further
+        # settings of a kind, and they stay without a protocol item.
+        libres = {"EDIG": [0], "SDIG": [1], "LEDS": [2, 3], DEDS: list(range(288, 320)),
+                  DSDSLEDS: list(range(320, 352)), DEDS8KVE: [17] + list(range(256, 288))}
         for a in logicas:
             local, remoto, _ = tipos_protocolo(a)
-            if libres[local]:
-                items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, libres[local].pop(0)))
+            clase = local if remoto == "LOGICA" else a.tipo
+            if not libres[clase]:
+                continue
+            ident = libres[clase].pop(0)
+            if remoto == "LOGICA":
+                items.append('"%s",%s,%s,TPAJLOGICA,0,0,%d' % (a.acro, local, remoto, ident))
+            else:
+                # A card position's inputs change only after the user confirms
+                # the device's front-panel option.
+                tipo = "TPAJLOGICACONAVISO" if a.tipo == DEDS else "TPAJLOGICA"
+                lectura = 155 if ident == 17 else 181
+                items.append('"%s",%s,%s,%s,%d,%d,%d' % (a.acro, local, remoto, tipo, lectura, lectura + 1, ident))
         items += ['"%s",%s,%s,%s,%d,%d,%d' % i for i in self.items_logica]
         # One state element type a state element: element i is at the sum of the
         # sizes of the elements before it in the state image.
         tipos_estado = [tipos_estado_protocolo(e) for e in estados]
+        # The echoes the actions name that the state does not hold come after
+        # the state's elements, in a block of their own: the state's blocks
+        # keep their lengths.
+        ecos = ecos_acciones(acciones, self.mandos, {e.acro for e in estados})
+        tipos_estado += [(local, remoto) for _e, local, remoto in ecos]
         l += ["# tipos de elementos de estado", str(len(tipos_estado))] + [remoto for _l, remoto in tipos_estado]
         registros = self.registros or registros_basicos(self.tipos_sucesos)
         l += registros.formas()
@@ -567,10 +587,11 @@ class Perfil:
         # The active table's echo is a state item of its own, read by ASDU 69
         # and not a slice of the state image.
         ecos_tabla = [a.eco for a in acciones if a.tipo == A_TABLA_ACTIVA]
-        l += ["# estados del equipo", str(len(estados) + len(ecos_tabla))]
-        for i, (e, (local, remoto)) in enumerate(zip(estados, tipos_estado)):
-            l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (e.acro, local, remoto, i, i, e.acro))
-        for i, eco in enumerate(ecos_tabla, len(estados)):
+        l += ["# estados del equipo", str(len(tipos_estado) + len(ecos_tabla))]
+        nombres = [e.acro for e in estados] + [e for e, _l, _r in ecos]
+        for i, (acro, (local, remoto)) in enumerate(zip(nombres, tipos_estado)):
+            l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (acro, local, remoto, i, i, acro))
+        for i, eco in enumerate(ecos_tabla, len(tipos_estado)):
             l.append('"%s",INT,UI8,TPESTABLA,%d,NULL,"%s"' % (eco, i, eco))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
         l += ["# órdenes", str(len(ordenes))]
@@ -591,9 +612,13 @@ class Perfil:
                 posicion += {"CP56TIME2A": 7, "UI16": 2, "R32IEEESTD754": 4}[remoto]
         l.append("[}PROCOME30]")
         l += ["[{INFOP30]", "0", str(len(estados))] + [lista(0x100 + i, i) for i in range(len(estados))]
-        # The whole state image in one ASDU 225 block.
-        les = sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado)
-        l += ["[}INFOP30]", "[{INFOESTADOP30]", "1", "225,20,160,0,1,0,%d,0,0" % max(1, les), "[}INFOESTADOP30]"]
+        # The whole state image in one ASDU 225 block, the echoes in a second
+        # one (INF 2).
+        les = sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado[:len(estados)])
+        bloques = ["225,20,160,0,1,0,%d,0,0" % max(1, les)]
+        if ecos:
+            bloques.append("225,20,160,2,1,0,%d,0,0" % sum(TAM_TIPO_ESTADO[remoto] for _e, _l, remoto in ecos))
+        l += ["[}INFOP30]", "[{INFOESTADOP30]", str(len(bloques))] + bloques + ["[}INFOESTADOP30]"]
         return l
 
     def texto(self):
@@ -615,14 +640,29 @@ class Perfil:
 TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7}
 
 
+def tam_logica_compacta(a):
+    """Octets of the communication form of a compact logic setting: a byte a
+    logical input and two more (DEDS), 20 an output group and 12 a LED group
+    (DSDSLEDS), nine 16-bit words an input (DEDS8KVE)."""
+    c = [int(x) for x in a.cola.split(",")]
+    if a.tipo == DEDS:
+        return c[c[0] + 1] + 2
+    if a.tipo == DSDSLEDS:
+        return 20 * c[0] + 12 * c[c[0] + 2]
+    return 18 * c[0]
+
+
 def tipos_protocolo(a):
     """Local and device data types of a setting, and whether it is logic.
 
     The local form is the model's communication form: its size is the one the
     model hands over for the setting (a text one byte more, for its end)."""
     t = a.tipo
-    if t in (DEDS, DSDSLEDS, DEDS8KVE, DLEDS):
-        return {DEDS: "EDIG", DSDSLEDS: "SDIG", DEDS8KVE: "EDIG", DLEDS: "LEDS"}[t], "LOGICA", True
+    if t == DLEDS:
+        return "LEDS", "LOGICA", True
+    if t in (DEDS, DSDSLEDS, DEDS8KVE):
+        n = "BYTE%dARRAY" % tam_logica_compacta(a)
+        return n, n, True
     if t in (DBOOL, DBITSIMPLE):
         return "BIT", "BOL", False
     if t in (DFLOAT, DFLOAT_CON_FAC, DFACTOR_DE_FLOAT, DFLOAT_CON_UNIDBIT, DFLOAT_CON_UNID3FASES,
@@ -651,6 +691,29 @@ def tipos_protocolo(a):
         n = int(a.cola.split(",")[0])
         return "BYTE%dARRAY" % (4 * n), "BYTE%dARRAY" % (4 * n), False
     raise ValueError("tipo %d sin tipo de protocolo" % t)
+
+
+def ecos_acciones(acciones, mandos, estados):
+    """The echo elements the actions read that are not state elements: name,
+    local and device type, the local form the 32 bits the model reads an echo
+    into. The active table's echo is read apart (ASDU 69); a logic command's
+    echoes are those of its command record."""
+    echos_mando = {acro: ecos for acro, _t, ecos, _e in mandos}
+    ecos = []
+    for a in acciones:
+        ref = a.cola.split(",")[0]
+        if a.tipo in (A_BIT_ECO, A_CONT_CERO_ECO):
+            nuevos = [(ref, "INT", "BOL") if a.tipo == A_BIT_ECO else (ref, "INT", "UI16")]
+        elif a.tipo == A_SINCRONIZA:
+            nuevos = [(ref, "HORA", "CP56TIME2A")]
+        elif a.tipo == A_MANDO_LOGICO:
+            nuevos = [(e, "INT", "BOL") for e in echos_mando.get(ref, [])]
+        else:
+            nuevos = []
+        for n in nuevos:
+            if n[0] not in estados and all(n[0] != e for e, _l, _r in ecos):
+                ecos.append(n)
+    return ecos
 
 
 def tipos_estado_protocolo(e):

@@ -31,7 +31,8 @@ const std::vector<uint8_t> kImagenMuestra = Bytes(
     "3d 0a 48 42 00 00 00 00 00 01 00 00 00 00 00 01 00 01 00 11 00 04 00 55 d1 1a 09 2e 03 18 10 0e");
 
 // The sample profile's state items: where each lies in the image and how
-// its device value reads.
+// its device value reads. The actions' echoes follow them, in a block of
+// their own.
 enum class Forma { real, bit, ui16, hora };
 struct ItemMuestra {
   const char* nombre;
@@ -49,6 +50,8 @@ const ItemMuestra kItemsMuestra[] = {
     {"N_DISPAROS", 55, Forma::ui16}, {"N_REENGANCHES", 57, Forma::ui16}, {"ULT_DISP", 59, Forma::hora},
     {"T_ULT_REENG", 66, Forma::ui16},
 };
+
+constexpr std::size_t kEcosMuestra = 5;  // ECO_LEDS ... ECO_HORA
 
 std::vector<std::string> NombresMuestra() {
   std::vector<std::string> v;
@@ -105,7 +108,8 @@ std::string Cambia(std::string texto, const std::string& de, const std::string& 
   return texto;
 }
 
-constexpr const char* kSeccionMuestra = "[{INFOESTADOP30]\r\n1\r\n225,20,160,0,1,0,68,0,0\r\n[}INFOESTADOP30]";
+constexpr const char* kSeccionMuestra =
+    "[{INFOESTADOP30]\r\n2\r\n225,20,160,0,1,0,68,0,0\r\n225,20,160,2,1,0,11,0,0\r\n[}INFOESTADOP30]";
 // Three blocks by three ASDUs, 44 + 15 + 9 = 68 octets.
 constexpr const char* kSeccionTres =
     "[{INFOESTADOP30]\r\n3\r\n225,20,160,5,1,0,44,0,0\r\n127,20,254,6,1,0,15,0,0\r\n227,20,254,7,1,0,9,0,3\r\n"
@@ -130,8 +134,8 @@ class EstadosP30 : public prueba::EquipoRele {
     for (const char* l : kItemsAnadidos) anadidos += std::string(l) + "\r\n";
     const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
     t = Cambia(t, ultimo, ultimo + anadidos);
-    t = Cambia(t, "# estados del equipo\r\n26\r\n",
-               "# estados del equipo\r\n" + std::to_string(26 + std::size(kItemsAnadidos)) + "\r\n");
+    t = Cambia(t, "# estados del equipo\r\n31\r\n",
+               "# estados del equipo\r\n" + std::to_string(31 + std::size(kItemsAnadidos)) + "\r\n");
     t = Cambia(t, kSeccionMuestra, seccion);
     const std::string path = (dir() / "LPDF7200_estados.prp").string();
     prueba::EscribeFichero(path, t);
@@ -221,8 +225,8 @@ class EstadosP30 : public prueba::EquipoRele {
 
 TEST_F(EstadosP30, TheSampleDeviceGivesEveryStateInItsOneBlock) {
   ASSERT_NO_FATAL_FAILURE(Inicia(prueba::kDirDatos + "/rele/LPDF7200.txt", kPerfilMuestra));
-  // The image's items and the active table's echo.
-  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(), std::size(kItemsMuestra) + 1);
+  // The image's items, the actions' echoes and the active table's echo.
+  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(), std::size(kItemsMuestra) + kEcosMuestra + 1);
   CIdentificadorAjustes lista;
   Lista(lista, NombresMuestra());
   ASSERT_TRUE(p30().PideEstados(1, lista, 1)) << ObtenErrorP30()->texto;

@@ -530,17 +530,20 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
     std::vector<std::pair<const char*, std::size_t>> tamanios;  // query, octets
   };
   const Caso casos[] = {
-      {"LPDF7200", {{"estados", 68}, {"registros 72 20", 3 * 13}}},
+      // The state's 68 octets, then the actions' echoes' 11.
+      {"LPDF7200", {{"estados", 68 + 11}, {"registros 72 20", 3 * 13}}},
       {"AKVE3000",
-       {{"imagen 153 0 0 0", 12}, {"imagen 153 2 0 0", 12}, {"imagen 152 1 9 0", 52}, {"registros 75 29", 2 * 60}}},
+       {{"imagen 153 0 0 0", 12}, {"imagen 153 2 0 0", 12}, {"imagen 152 1 9 0", 52}, {"registros 75 29", 2 * 60},
+        {"configuracion 155 1", 36}}},
       {"RQMA4000",
        {{"imagen 2 1 1 0", 100}, {"imagen 2 1 2 0", 100}, {"imagen 2 1 3 0", 100}, {"imagen 2 1 4 0", 260},
-        {"registros 226 28", 2 * 42}}},
-      {"LPDF9900", {{"estados", 2000}, {"imagen 1 0 4 0", 192}, {"imagen 2 6 79 0", 135}}},
+        {"registros 226 28", 2 * 42}, {"configuracion 181 32", 18}, {"configuracion 181 34", 18},
+        {"configuracion 181 64", 52}, {"configuracion 181 66", 52}}},
+      {"LPDF9900", {{"estados", 2000 + 7}, {"imagen 1 0 4 0", 192}, {"imagen 2 6 79 0", 135}}},
       {"sesion_LPDF7200", {}},
       {"sesion_MQX81000", {}},
       {"sesion_PDVF1000", {}},
-      {"sesion_RQMA4100", {}},
+      {"sesion_RQMA4100", {{"configuracion 181 33", 18}, {"configuracion 181 65", 52}}},
   };
   for (const Caso& c : casos) {
     rele::Equipo e;

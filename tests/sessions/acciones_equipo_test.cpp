@@ -214,14 +214,19 @@ class AccionesEnVivo : public prueba::PruebaGestorEnVivo {
 TEST_F(AccionesEnVivo, DoneActionSendsItsOrderThenReadsTheEchoesBack) {
   NODO_ACCION* leds = Accion("REP_LEDS");
   ASSERT_NE(leds, nullptr);
+  NODO_ACCION* interruptor = Accion("MANDO_52");
+  ASSERT_NE(interruptor, nullptr);
+  leds->inf_adic.p_adic_ABitEco->eco_rele = 0;
+  interruptor->inf_adic.p_adic_AMandoLogico->eco_rele = 0;
   reloj_.Pausas();
-  // The sample profile describes none of its echo elements, so the read
-  // that follows the done order fails, and its result is the action's.
-  EXPECT_FALSE(EjecutaAccion(leds, ld_, ventana_.ses));
-  ASSERT_FALSE(TextosCajas().empty());
-  EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente");
-  EXPECT_EQ(TextosCajas().back(), "Se ha pedido un ajuste que no existe en el equipo.") << Cajas();
+  // The order, then every echo of the device read back from its echo block
+  // (ASDU 225 INF 2): the result of that read is the action's.
+  EXPECT_TRUE(EjecutaAccion(leds, ld_, ventana_.ses));
+  EXPECT_EQ(TextosCajas(), Textos{"La acción se ha ejecutado correctamente"}) << Cajas();
   EXPECT_NE(Ordenes().find("120/20/"), std::string::npos) << Ordenes();
+  EXPECT_EQ(leds->inf_adic.p_adic_ABitEco->eco_rele, 1);
+  // The breaker's echoes, a bit each in its record's order: closed, not open.
+  EXPECT_EQ(interruptor->inf_adic.p_adic_AMandoLogico->eco_rele, 0b10);
   // Only a KVE waits around its confirmation.
   const std::vector<uint32_t> pausas = reloj_.Pausas();
   EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), 0);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -276,6 +278,11 @@ class ComandosEnRele : public prueba::PruebaGestorEnVivo {
                           "PDVF1000", 200, 0, 0);
     TablaConfiguraciones().Anade("CFG_PDVF1000_1.05_4660", (kDatos + "/configs/CFG_PDVF1000.cfp").c_str(),
                                  "CFG_PDVF1000_1.05_4660", 0, 0, 0);
+    TablaPerfiles().Anade("AKVE3000********",
+                          (kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/AKVE3000.prp").c_str(),
+                          "AKVE3000", 200, 0, 0);
+    TablaConfiguraciones().Anade("CFG_AKVE3000_1.00_301", (kDatos + "/configs/CFG_AKVE3000.cfp").c_str(),
+                                 "CFG_AKVE3000_1.00_301", 0, 0, 0);
     RegistraVentanaNotificaciones(ventana_.Create());
     FijaDocumentosXML(prueba::DocumentosXmlPrueba());
     linea_.SetModoApp("cli");
@@ -405,6 +412,50 @@ TEST_F(ComandosEnRele, SendOfARestartingSettingWaitsForTheDevice) {
   EXPECT_TRUE(ImportaYEnviaAjustes(ld, xml.c_str())) << Cajas();
   EXPECT_EQ(SegundosEsperados(), 1u);
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+}
+
+// Runs a task at the first pause of one second, then pauses as the clock
+// it stands for.
+class RelojConTarea : public prueba::RelojSinPausas {
+ public:
+  void Espera(uint32_t ms) override {
+    if (ms == 1000 && tarea) {
+      std::function<void()> t = std::move(tarea);
+      tarea = nullptr;
+      t();
+    }
+    RelojSinPausas::Espera(ms);
+  }
+  std::function<void()> tarea;
+};
+
+// The inactivity period restarts a KVE's communication: once the device took
+// it the command waits for it two minutes at most, and a device that never
+// answers again does not fail the command.
+TEST_F(ComandosEnRele, SendOfTheInactivityPeriodWaitsTwoMinutesForADeviceThatNeverAnswers) {
+  LOGICAL_DEVICE* ld = Abre("AKVE3000");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_KVE);
+  // 30 minutes, in the device's 32 bits.
+  const std::string xml = Fichero("inactividad.xml", NombreLista(ld, "IAJSPERIODOINACTIVIDAD") + " 1e 00 00 00\r\n");
+  // At the wait's first second the device has the value and is gone for
+  // good: every later call is refused at once.
+  std::string imagen;
+  RelojConTarea reloj;
+  reloj.tarea = [&] {
+    imagen = rele_->Pregunta("estado 1 imagen 1 0 1 0");
+    rele_.reset();
+  };
+  FijaRelojComms(&reloj);
+  const bool enviado = ImportaYEnviaAjustes(ld, xml.c_str());
+  FijaRelojComms(&reloj_);
+  EXPECT_TRUE(enviado) << Cajas();
+  EXPECT_EQ(rele_, nullptr) << "the command never waited a second";
+  EXPECT_EQ(imagen.substr(0, 18), "ESTADO 1e 00 00 00") << imagen;
+  const std::vector<uint32_t> pausas = reloj.Pausas();
+  EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 1000u), 120);
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
 }
 
 TEST_F(ComandosEnRele, MeasuresAreWrittenOneLineEach) {

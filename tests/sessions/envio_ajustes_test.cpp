@@ -20,6 +20,7 @@
 #include "core/usuarios.h"
 #include "model/copias_ajuste.h"
 #include "model/diferencias_ajuste.h"
+#include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/registros.h"
@@ -114,6 +115,15 @@ Textos GruposEnviados(const std::vector<std::string>& registro) {
   return g;
 }
 
+// The ASDUs of one TypeID, in hexadecimal, in order.
+Textos AsdusHex(const std::vector<std::string>& registro, int tipo) {
+  Textos t;
+  for (const auto& a : Asdus(registro)) {
+    if (a[0] == tipo) t.push_back(prueba::Hex(a));
+  }
+  return t;
+}
+
 int CuentaTipo(const std::vector<std::string>& registro, int tipo) {
   const auto asdus = Asdus(registro);
   return static_cast<int>(std::count_if(asdus.begin(), asdus.end(), [&](const auto& a) { return a[0] == tipo; }));
@@ -150,15 +160,19 @@ class EnvioAjustesEnVivo : public prueba::PruebaGestorEnVivo {
     PruebaGestorEnVivo::SetUp();
     if (HasFatalFailure()) return;
     CreaListaSesiones();
+    // The profile table's key: the model with its code masked as a live
+    // session masks it.
     const struct {
       const char* modelo;
       const char* configuracion;
-    } modelos[] = {{"PDVF1000", "CFG_PDVF1000_1.05_4660"},
-                   {"AKVE3000", "CFG_AKVE3000_1.00_301"},
-                   {"WUD21000", "CFG_WUD21000_2.01_17185"}};
+      const char* clave;
+    } modelos[] = {{"PDVF1000", "CFG_PDVF1000_1.05_4660", "PDVF1000********"},
+                   {"AKVE3000", "CFG_AKVE3000_1.00_301", "AKVE3000********"},
+                   {"WUD21000", "CFG_WUD21000_2.01_17185", "WUD21000********"},
+                   {"RQMA4100", "CFG_RQMA4100_1.00_21", "RQX41000******03"}};
     for (const auto& m : modelos) {
       const std::string modelo = m.modelo;
-      TablaPerfiles().Anade((modelo + "********").c_str(), (kPerfiles + modelo + ".prp").c_str(), m.modelo, 200, 0, 0);
+      TablaPerfiles().Anade(m.clave, (kPerfiles + modelo + ".prp").c_str(), m.modelo, 200, 0, 0);
       TablaConfiguraciones().Anade(m.configuracion, (kDatos + "/configs/CFG_" + modelo + ".cfp").c_str(),
                                    m.configuracion, 0, 0, 0);
     }
@@ -255,6 +269,12 @@ class EnvioAjustesEnVivo : public prueba::PruebaGestorEnVivo {
   int Segundos() {
     const std::vector<uint32_t> p = reloj_.Pausas();
     return static_cast<int>(std::count(p.begin(), p.end(), 1000u));
+  }
+  // The configuration block the relay holds, its octets without spaces.
+  std::string Configuracion(int tipo, int inf) {
+    std::string r = rele_->Pregunta("estado 1 configuracion " + std::to_string(tipo) + " " + std::to_string(inf));
+    r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+    return r.rfind("ESTADO", 0) == 0 ? r.substr(6) : r;
   }
   // The committed image of a group, its octets without spaces.
   std::string Imagen(int c, int t, int g) {
@@ -452,16 +472,18 @@ TEST_F(EnvioAjustesEnVivo, ScopeAllSendsEverySettingAndTheRedundancyModeLast) {
   ASSERT_NE(ld, nullptr) << Cajas();
   // A family whose session a new address does not end.
   ld->tipo_equipo = TIPO_SEF;
-  // The configuration's own settings have no protocol description in the
-  // sample (they would only be reported), and the sample's default logic
-  // inputs do not convert to the device's form: both are left out.
-  for (const char* acro : {"USR_SUC_HAB", "USR_LIMITE", "EDS_LOGICAS"}) {
-    if (NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, ld->p_grp_ajs)) {
-      const std::string grupo = a->p_grp_aju->acro_agr_ajs;
-      DescartaElementoAjustes(grupo.c_str(), ld);
-    }
-  }
   ASSERT_EQ(ld->tot_diffs, 0);
+  // The logic inputs, their second input changed: ORed inputs 5 and not 3.
+  NODO_AJUSTE* logica = Ajuste(ld, "EDS_LOGICAS");
+  ASSERT_NE(logica, nullptr);
+  ASSERT_EQ(logica->inf_adic.p_adic_Eds8Kve->num_Eds8Kve_fis, 2);
+  DATOS_ED8KVE_FIS* entradas = logica->inf_adic.p_adic_Eds8Kve->p_datos_eds8kve_PC;
+  ASSERT_NE(entradas, nullptr);
+  entradas[1].entradas[0] = 5;
+  entradas[1].entradas[1] = 3 | (1u << 16);
+  entradas[1].or_and = 1;
+  ActualizaDiferenciaAjuste(logica, 0);
+  ASSERT_EQ(ld->tot_diffs, 1);
   host().QueueDefaultValuesAnswer({0b111, platform::kSettingsAll, false});
   EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, new std::vector<ITEM_LISTA_ID*>)) << Cajas();
   const auto reg = rele_->Registro();
@@ -474,6 +496,32 @@ TEST_F(EnvioAjustesEnVivo, ScopeAllSendsEverySettingAndTheRedundancyModeLast) {
   EXPECT_EQ(grupos.back(), "1/1") << testing::PrintToString(grupos);
   const auto red = std::find(grupos.begin(), grupos.end(), "152/10");
   EXPECT_LT(red - grupos.begin(), static_cast<long>(grupos.size()) - 1);
+  // The logic inputs went whole as the device's configuration block (ASDU
+  // 156, read back by 155): nine 16-bit words an input, the negation in bit
+  // 15, the combination last.
+  EXPECT_EQ(CuentaTipo(reg, 156), 1);
+  EXPECT_EQ(Configuracion(155, 1), std::string(36, '0') + "0500038000000000000000000000000001" "00");
+  EXPECT_EQ(ld->tot_diffs, 0) << "the read-back found the device holding what was sent";
+  // The configuration's own settings have no protocol description: the
+  // device cannot take them by this send (they travel in the configuration
+  // file). Each batch that asks for the description names the setting; none
+  // of them reaches the device, and nothing else is reported beside the
+  // assertions of the predicates that could not answer.
+  int usr_suc_hab = 0;
+  int usr_limite = 0;
+  for (const std::string& c : TextosCajas()) {
+    if (c.rfind("GetAjusteInfo falla: USR_SUC_HAB\n", 0) == 0) {
+      ++usr_suc_hab;
+    } else if (c.rfind("GetAjusteInfo falla: USR_LIMITE\n", 0) == 0) {
+      ++usr_limite;
+    } else if (c.find("Aserción fallida: FALSE") == std::string::npos) {
+      ADD_FAILURE() << c;
+    }
+  }
+  // Six batches ask (2 to 7): once for the setting without tables, once for
+  // each of the two tables of the other.
+  EXPECT_EQ(usr_suc_hab, 6);
+  EXPECT_EQ(usr_limite, 12);
 }
 
 TEST_F(EnvioAjustesEnVivo, KveAddressChangeAcceptedClosesTheSessionAfterTheAddressBatch) {
@@ -547,6 +595,144 @@ TEST_F(EnvioAjustesEnVivo, ReadBackReportsWhatTheDeviceRefusedAndWhy) {
   EXPECT_EQ(Mask_TOO_asdu66() & 0x01u, 0x01u);
   EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes\n-Ajustes fuera de rango"}) << Cajas();
   EXPECT_GE(CuentaTipo(rele_->Registro(), 67), 1);  // the read-back
+}
+
+
+// The XUM family sends its groups in a fixed order ("AJS\\CFH", "AJS\\COMS",
+// "AJS\\UC", "AJS\\AJSREGS", then the card positions 1 to 34), skipping those
+// the device lacks, a group at a time; a changed setting outside them goes
+// nowhere and the read-back says so.
+TEST_F(EnvioAjustesEnVivo, XumSendsItsGroupsInTheirFixedOrderAndNothingElse) {
+  // The "QX" model keeps the last two characters of its code, "03", when a
+  // live session masks the rest.
+  LOGICAL_DEVICE* ld = Abre("RQMA4100");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_STREQ(DameEquipoSesionLD(ld)->identificador, "RQX41000******03");
+  ASSERT_TRUE(EsEnvioAjustesXUM(ld));
+  // Tree order puts the general settings first and position 3 before
+  // position 1 nowhere: the order is the family's.
+  PonRealPC(Ajuste(ld, "IAJSPOS03PROTFITIPOREDIS"), 0, 3.0f);
+  PonRealPC(Ajuste(ld, "IAJSPOS01PROTFITIPOREDIS"), 0, 1.0f);
+  PonPC(Ajuste(ld, "RT_TENSION"), 0, 250);
+  ASSERT_EQ(ld->tot_diffs, 3);
+  EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, nullptr)) << Cajas();
+  const auto registro = rele_->Registro();
+  // No ready wait, and one settings set a group: position 1's value
+  // (1.0 = 00 00 80 3f) alone first, position 3's (3.0 = 00 00 40 40) after.
+  EXPECT_EQ(Segundos(), 0);
+  EXPECT_EQ(CuentaTipo(registro, 69), 0);
+  const Textos envios = AsdusHex(registro, 65);
+  ASSERT_EQ(envios.size(), 2u) << testing::PrintToString(envios);
+  EXPECT_NE(envios[0].find("00 00 80 3f"), std::string::npos) << envios[0];
+  EXPECT_EQ(envios[0].find("00 00 40 40"), std::string::npos) << envios[0];
+  EXPECT_NE(envios[1].find("00 00 40 40"), std::string::npos) << envios[1];
+  for (const std::string& e : envios) EXPECT_EQ(e.find("fa 00 00 00"), std::string::npos) << e;  // 250
+  // The general setting stayed different: the read-back tells it.
+  EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes"});
+  EXPECT_EQ(ld->tot_diffs, 1);
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+}
+
+// A model of the family whose logic sends need the device's display in its
+// idle screen: after a position's inputs went (confirmed at the front-panel
+// question) the display question follows, and "Cancelar" ends the send at
+// once, with true, before the next position.
+TEST_F(EnvioAjustesEnVivo, XumDisplayQuestionCancelledEndsTheSendAtOnce) {
+  LOGICAL_DEVICE* ld = Abre("RQMA4100");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  // A device whose identity ends in 0x0A.
+  PAR_EQ* equipo = DameEquipoSesionLD(ld);
+  ASSERT_NE(equipo, nullptr);
+  equipo->identificador[15] = 'A';
+  ASSERT_TRUE(EsEnvioAjustesXUM(ld));
+  // Position 2's inputs (position 1 has no card), then position 3.
+  NODO_AJUSTE* entradas = Ajuste(ld, "IAJSPOS02EDS");
+  ASSERT_NE(entradas, nullptr);
+  ADIC_EDS* eds = entradas->inf_adic.p_adic_EDs;
+  ASSERT_GT(eds->num_EDs_log_real, 0);
+  eds->p_elem_log[0].ED_fis_PC = 3;
+  eds->p_elem_log[0].neg_PC = true;
+  ActualizaDiferenciaAjuste(entradas, 0);
+  PonRealPC(Ajuste(ld, "IAJSPOS03PROTFITIPOREDIS"), 0, 3.0f);
+  ASSERT_EQ(ld->tot_diffs, 2);
+  const std::string antes = Configuracion(181, 33);
+  host().QueueAnswer(IDOK);      // the front-panel option
+  host().QueueAnswer(IDCANCEL);  // the display
+  EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, nullptr)) << Cajas();
+  const Textos cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 2u) << Cajas();
+  EXPECT_EQ(cajas[0], "Conexión frontal\nOpción Configuración Entradas");
+  EXPECT_EQ(cajas[1], "Ponga display en pantalla de reposo");
+  const auto registro = rele_->Registro();
+  // The inputs went (ASDU 182, then the settings-change order); position 3
+  // never did, and nothing was read back.
+  std::vector<uint8_t> forma(static_cast<std::size_t>(Dame_tam_dato_COM(entradas)));
+  ASSERT_EQ(forma.size(), 18u);
+  ASSERT_TRUE(ValorAjusteABufferCom(forma.data(), DamePunteroValorAjuste(entradas, 0, LOCAL), entradas, 18));
+  std::string hex = prueba::Hex(forma);
+  hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
+  EXPECT_EQ(Configuracion(181, 33), hex);
+  EXPECT_NE(Configuracion(181, 33), antes);
+  EXPECT_EQ(CuentaTipo(registro, 182), 1);
+  EXPECT_EQ(CuentaTipo(registro, 65), 0);
+  EXPECT_EQ(CuentaTipo(registro, 67), 0);
+}
+
+// One setting at a time (the session tree's Insert key): every setting with
+// a PC value goes in tree order, each in a send of its own; the first one
+// the device refuses stops the rest and is named.
+TEST_F(EnvioAjustesEnVivo, OneByOneSendGoesSettingBySettingAndStopsAtTheFirstRefusal) {
+  LOGICAL_DEVICE* ld = Abre("PDVF1000");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  // The configuration's own settings have no protocol description: they
+  // would be refused as such (see the scope "Todos" send).
+  for (const char* acro : {"USR_SUC_HAB", "USR_LIMITE"}) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, ld->p_grp_ajs);
+    if (a == nullptr) continue;
+    DescartaElementoAjustes(a->p_grp_aju->acro_agr_ajs, ld);
+  }
+  std::vector<NODO_AJUSTE*> ajustes;
+  RecogeAjustesGrupo(ld->p_grp_ajs, ajustes);
+  NODO_AJUSTE* primero = nullptr;
+  int elementos = 0;
+  for (NODO_AJUSTE* a : ajustes) {
+    const int32_t tablas = a->tiene_tablas ? ld->n_tablas : 1;
+    for (int32_t t = 0; t < tablas; ++t) {
+      if ((a->bits_valor_PC >> t & 1u) == 0) continue;
+      ++elementos;
+      if (primero == nullptr) primero = a;
+    }
+  }
+  ASSERT_NE(primero, nullptr);
+  PonPC(Ajuste(ld, "RT_NEUTRO"), 0, 150);
+  PonRealPC(Ajuste(ld, "Z2_T"), 1, 7.5f);
+  const std::string neutro_antes = Imagen(1, 0, 1);
+
+  EXPECT_TRUE(EnviaAjuste(ld)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  const auto registro = rele_->Registro();
+  // Each value in a settings set of its own, none skipped.
+  EXPECT_EQ(CuentaTipo(registro, 65), elementos);
+  EXPECT_NE(Imagen(1, 0, 1), neutro_antes);
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+
+  // A device that stops answering fails the first send: it is named and
+  // nothing further is tried. A refusal inside the device's answer is not a
+  // failed send (it is the read-back's to report).
+  host().Clear();
+  Orden("silencio siempre");
+  EXPECT_FALSE(EnviaAjuste(ld));
+  Orden("silencio 0");
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().back(), std::string("Falla envío ajuste: ") + primero->acro_aju) << Cajas();
+  const Textos cajas = TextosCajas();
+  EXPECT_EQ(std::count_if(cajas.begin(), cajas.end(),
+                          [](const std::string& c) { return c.rfind("Falla envío ajuste: ", 0) == 0; }),
+            1)
+      << "nothing after the failed one";
+  EXPECT_EQ(CuentaTipo(rele_->Registro(), 65), 0);
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
 }
 
 }  // namespace
