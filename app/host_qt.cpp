@@ -218,6 +218,32 @@ void UiHostQt::ShowMissingSettings(const platform::MissingSettingsRequest& reque
   dialogo.exec();
 }
 
+// The settings send's cursor is the busy pointer (the program still answers
+// the cancel dialog); every other one the plain wait pointer.
+void UiHostQt::PushCursor(int resource) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  if (!EnHiloInterfaz()) {
+    QMetaObject::invokeMethod(
+        app, [this, resource] { PushCursor(resource); }, Qt::BlockingQueuedConnection);
+    return;
+  }
+  if (qobject_cast<QApplication*>(app) == nullptr) return;
+  QApplication::setOverrideCursor(resource == platform::kCursorEnvioAjustes ? Qt::BusyCursor : Qt::WaitCursor);
+}
+
+void UiHostQt::PopCursor() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  if (!EnHiloInterfaz()) {
+    QMetaObject::invokeMethod(
+        app, [this] { PopCursor(); }, Qt::BlockingQueuedConnection);
+    return;
+  }
+  if (qobject_cast<QApplication*>(app) == nullptr) return;
+  QApplication::restoreOverrideCursor();
+}
+
 int UiHostQt::AskDefaultValues(const platform::DefaultValuesRequest& request, platform::DefaultValuesAnswer* answer) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || answer == nullptr) return IDCANCEL;

@@ -41,6 +41,8 @@ class UiHostQt : public platform::UiHost {
   int AskDefaultValues(const platform::DefaultValuesRequest& request, platform::DefaultValuesAnswer* answer) override;
   void ShowInvalidSettings(const platform::InvalidSettingsRequest& request) override;
   int AskUnsavedRecords(const platform::UnsavedRecordsRequest& request) override;
+  void PushCursor(int resource) override;
+  void PopCursor() override;
 };
 
 // The device password prompt: dialog 303 (password, edit 1028 under static

@@ -79,6 +79,18 @@ int UiHost::AskUnsavedRecords(const UnsavedRecordsRequest& /*request*/) {
 
 void UiHost::Beep() {}
 
+void UiHost::PushCursor(int /*resource*/) {}
+
+void UiHost::PopCursor() {}
+
+ScopedCursor::ScopedCursor(int resource) : host_(&CurrentUiHost()) {
+  host_->PushCursor(resource);
+}
+
+ScopedCursor::~ScopedCursor() {
+  host_->PopCursor();
+}
+
 namespace {
 
 // Records the request and gives the next scripted answer; an empty script,
@@ -179,6 +191,27 @@ std::vector<UnsavedRecordsRequest> RecordingUiHost::unsaved_records_requests() c
 void RecordingUiHost::Beep() {
   std::lock_guard<std::mutex> lock(mutex_);
   ++beeps_;
+}
+
+void RecordingUiHost::PushCursor(int resource) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cursors_pushed_.push_back(resource);
+  ++cursor_depth_;
+}
+
+void RecordingUiHost::PopCursor() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (cursor_depth_ > 0) --cursor_depth_;
+}
+
+std::vector<int> RecordingUiHost::cursors_pushed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return cursors_pushed_;
+}
+
+int RecordingUiHost::cursor_depth() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return cursor_depth_;
 }
 
 int RecordingUiHost::beeps() const {
@@ -330,6 +363,8 @@ void RecordingUiHost::Clear() {
   invalid_settings_.clear();
   unsaved_records_requests_.clear();
   unsaved_records_script_.clear();
+  cursors_pushed_.clear();
+  cursor_depth_ = 0;
   beeps_ = 0;
 }
 

@@ -215,6 +215,27 @@ class UiHost {
   // The short warning sound of a command that has nothing to act on. A host
   // that cannot sound stays silent.
   virtual void Beep();
+  // The pointer shown over the program's windows while a long operation
+  // runs (a cursor resource number), until it is popped; pushes nest. A host
+  // without a pointer ignores both.
+  virtual void PushCursor(int resource);
+  virtual void PopCursor();
+};
+
+// Cursor resources.
+constexpr int kCursorEspera = 0;        // the system's wait pointer
+constexpr int kCursorEnvioAjustes = 296;  // a settings send
+
+// Shows a cursor for the life of the object, on the host in use when made.
+class ScopedCursor {
+ public:
+  explicit ScopedCursor(int resource);
+  ~ScopedCursor();
+  ScopedCursor(const ScopedCursor&) = delete;
+  ScopedCursor& operator=(const ScopedCursor&) = delete;
+
+ private:
+  UiHost* host_;
 };
 
 // The buttons a style offers, in the order they appear.
@@ -239,6 +260,8 @@ class RecordingUiHost : public UiHost {
   void ShowInvalidSettings(const InvalidSettingsRequest& request) override;
   int AskUnsavedRecords(const UnsavedRecordsRequest& request) override;
   void Beep() override;
+  void PushCursor(int resource) override;
+  void PopCursor() override;
 
   // The next boxes answer these buttons, in order. An answer the box does not
   // offer is replaced by the box's default button.
@@ -276,6 +299,9 @@ class RecordingUiHost : public UiHost {
   std::vector<UnsavedRecordsRequest> unsaved_records_requests() const;
   std::vector<int> answers() const;
   int beeps() const;
+  // Every cursor pushed, in order, and how many are still pushed.
+  std::vector<int> cursors_pushed() const;
+  int cursor_depth() const;
   void Clear();
 
  private:
@@ -306,6 +332,8 @@ class RecordingUiHost : public UiHost {
   std::vector<UnsavedRecordsRequest> unsaved_records_requests_;
   std::deque<int> unsaved_records_script_;
   int beeps_ = 0;
+  std::vector<int> cursors_pushed_;
+  int cursor_depth_ = 0;
 };
 
 // The host in use. Until one is set, a process-wide RecordingUiHost answers.

@@ -1,5 +1,7 @@
 #include "sessions/envio_ajustes.h"
 
+#include "platform/ui_host.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -528,6 +530,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
   }
   if (p_LD->tipo_equipo == TIPO_SEF && !CanalesDigitalesAdmitidos(p_LD)) return false;
 
+  const platform::ScopedCursor cursor(platform::kCursorEnvioAjustes);
   Mask_TOO_asdu66() = 0;
   aviso_display_reposo() = 0;
   int32_t total = 0;

@@ -344,6 +344,9 @@ TEST_F(EnvioAjustesEnVivo, ReadySerialDeviceIsAskedOnceThenSent) {
   EXPECT_EQ(asdus.front()[0], 69);  // the active table's echo first
   EXPECT_EQ(CuentaTipo(registro, 65), 1);
   EXPECT_EQ(ld->tot_diffs, 0);
+  // The send's pointer showed while it ran and is gone.
+  EXPECT_EQ(host().cursors_pushed(), std::vector<int>{platform::kCursorEnvioAjustes});
+  EXPECT_EQ(host().cursor_depth(), 0);
 }
 
 TEST_F(EnvioAjustesEnVivo, NetworkSessionMakesNoReadyWait) {
