@@ -260,7 +260,7 @@ bool CapturaMarco(const std::string& fichero) {
     Espera(800);
     rele->Orden("velocidad 9600");
     // Inside the transfer's own pump: the frame is taken once the read is
-    // well under way, with the cancel dialog set beside it.
+    // well under way, a cancel dialog (a long read's) set aside.
     bool tomada = false;
     QTimer atento;
     atento.setInterval(20);
@@ -275,14 +275,11 @@ bool CapturaMarco(const std::string& fichero) {
       rele->Orden("velocidad 0");
     });
     atento.start();
-    QElapsedTimer duracion;
-    duracion.start();
     const bool leido = PedirAjustes(ld, ses, false, -1);
     atento.stop();
     if (!tomada) {
-      std::printf("FALLA %s: lectura %s en %lld ms sin progreso a la vista\n", fichero.c_str(),
-                  leido ? "hecha" : "fallida", static_cast<long long>(duracion.elapsed()));
-      }
+      std::printf("FALLA %s: lectura %s sin progreso a la vista\n", fichero.c_str(), leido ? "hecha" : "fallida");
+    }
     ok = tomada;
     marco.hide();
   }
