@@ -160,7 +160,12 @@ bool CApp::InicioInteractivo(int argc, char** argv) {
   marco_->ActualizaPanelPuertos(puertos);
   vigilante_ = std::make_unique<VigilantePuertos>();
 
+  std::string linea;
+  for (int i = 1; i < argc; ++i) linea += std::string(i > 1 ? " " : "") + argv[i];
+  TrazaPrintf("m_lpCmdLine=%s", linea.c_str());
+  TrazaPrintf("__argc=%d", argc);
   for (int i = 0; i < argc; ++i) TrazaPrintf("__argv[%d]=%s", i, argv[i]);
+  CompruebaFicherosIntercambio(*servicios_.fendral, argc, servicios_.simulados_leidos);
   ActivaTraza(false, "");
   platform::SendWindowMessage(marco_->handle(), WM_PARPADEO_NIVEL, 1, 0);
   return true;

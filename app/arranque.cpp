@@ -1,11 +1,14 @@
 #include "app/arranque.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "core/avisos.h"
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
+#include "core/texto_bits.h"
 #include "core/usuarios.h"
 #include "model/buffer_copia.h"
 #include "model/sesiones_ui.h"
@@ -33,6 +36,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.cfg->PreparaDirectorios();
 
   const bool simulados = LeeParamsTools(&s.parametros_simulados);
+  s.simulados_leidos = simulados;
   if (s.modo_cli) {
     s.fendral = std::make_unique<TarsyFendral>(s.parametros_simulados);
     s.fendral->PonSinParametros();
@@ -71,6 +75,46 @@ bool ArrancaUsuarios(ServiciosPrograma& s) {
   ArrancaExploraciones(s.modo_cli ? s.cfg->GetPathTraceLog() : "");
   InicUsuarios();
   return s.modo_cli || IdentificaUsuario(s.fendral.get());
+}
+
+namespace {
+
+// A file the companion tool could hand over: it opens for reading and is not
+// a folder.
+bool FicheroLegible(const char* path) {
+  struct stat datos {};
+  return ::access(path, R_OK) == 0 && ::stat(path, &datos) == 0 && !S_ISDIR(datos.st_mode);
+}
+
+}  // namespace
+
+FalloIntercambioCsv CompruebaFicherosIntercambio(TarsyFendral& fendral, int argc, bool simulados_leidos) {
+  if (!(argc >= 7 || (argc == 1 && simulados_leidos))) return FalloIntercambioCsv::kSinComprobar;
+  const char* cid2tarsy = fendral.GetCSVCID2Tarsy();
+  const char* tarsy2cid = fendral.GetCSVTarsy2CID();
+  FalloIntercambioCsv fallo = FalloIntercambioCsv::kNinguno;
+  if (cid2tarsy == nullptr) {
+    TrazaPrintf("p_CSVCID2Tarsy es null!");
+    fallo = FalloIntercambioCsv::kCid2TarsyNulo;
+  } else if (tarsy2cid == nullptr) {
+    TrazaPrintf("p_CSVTarsy2CID es null");
+    fallo = FalloIntercambioCsv::kTarsy2CidNulo;
+  } else if (EsCadenaVacia(cid2tarsy)) {
+    TrazaPrintf("p_CSVCID2Tarsy es cadena blanca");
+    fallo = FalloIntercambioCsv::kCid2TarsyBlanco;
+  } else if (EsCadenaVacia(tarsy2cid)) {
+    TrazaPrintf("p_CSVTarsy2CID es cadena blanca");
+    fallo = FalloIntercambioCsv::kTarsy2CidBlanco;
+  } else if (!FicheroLegible(cid2tarsy)) {
+    TrazaPrintf("p_CSVCID2Tarsy=%s no se puede leer", cid2tarsy);
+    MensajeBox("No se puede leer el fichero %s", cid2tarsy);
+    fallo = FalloIntercambioCsv::kCid2TarsyIlegible;
+  }
+  if (fallo != FalloIntercambioCsv::kNinguno) {
+    fendral.SetCSVCID2Tarsy(nullptr);
+    fendral.SetCSVTarsy2CID(nullptr);
+  }
+  return fallo;
 }
 
 void ParaServicios(ServiciosPrograma& s) {

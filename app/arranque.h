@@ -16,6 +16,7 @@ struct ServiciosPrograma {
   std::unique_ptr<TarsyCfg> cfg;
   std::unique_ptr<TarsyFendral> fendral;
   std::vector<std::string> parametros_simulados;  // outlives fendral
+  bool simulados_leidos = false;                    // "ParamsTools.txt" was read
   bool modo_cli = false;
   // A batch run's own trace file until its start-up scans ("_Tracelog<pid>.txt").
   std::string traza_proceso;
@@ -37,6 +38,24 @@ void ArrancaExploraciones(const char* traza = "");
 // tool's hand-over skips. False when the user cancelled the login: the
 // program ends.
 bool ArrancaUsuarios(ServiciosPrograma& s);
+// The first of the checks of the companion tool's two CSV exchange paths
+// that failed, in the order they are made.
+enum class FalloIntercambioCsv {
+  kSinComprobar,  // not a start that hands them over
+  kNinguno,
+  kCid2TarsyNulo,
+  kTarsy2CidNulo,
+  kCid2TarsyBlanco,
+  kTarsy2CidBlanco,
+  kCid2TarsyIlegible,
+};
+// At an interactive start with 7 arguments or more, or with none and the
+// simulated table read, the exchange paths must both be there and the first
+// readable: the first failing check is traced (an unreadable file is also
+// told to the user) and both paths are dropped, so the exchange features
+// see none.
+FalloIntercambioCsv CompruebaFicherosIntercambio(TarsyFendral& fendral, int argc, bool simulados_leidos);
+
 // Releases them in the shut-down order (the session list and the registered
 // configurations first; the configuration writes its INI), the copied
 // settings last.

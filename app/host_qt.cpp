@@ -8,19 +8,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
@@ -31,7 +26,6 @@
 #include "app/registros_sin_salvar_dlg.h"
 #include "app/traduce.h"
 #include "core/avisos.h"
-#include "core/comunes_mensajes.h"
 #include "core/traductor.h"
 
 namespace {
@@ -70,9 +64,6 @@ QMessageBox::Icon IconoDe(unsigned estilo) {
   }
 }
 
-std::mutex g_mutex_ventanas;
-std::unordered_map<platform::WindowHandle, QWidget*> g_ventanas;
-
 bool EnHiloInterfaz() {
   QCoreApplication* app = QCoreApplication::instance();
   return app != nullptr && QThread::currentThread() == app->thread();
@@ -85,9 +76,7 @@ QString DeUtf8(const std::string& s) {
 }  // namespace
 
 QWidget* WidgetDeVentana(platform::WindowHandle handle) {
-  std::lock_guard<std::mutex> lock(g_mutex_ventanas);
-  auto it = g_ventanas.find(handle);
-  return it != g_ventanas.end() ? it->second : nullptr;
+  return dynamic_cast<QWidget*>(platform::WindowFromHandle(handle));
 }
 
 std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& peticion) {
@@ -426,71 +415,4 @@ bool TeclasQt::IsHeld(platform::ModifierKey key) const {
     case platform::ModifierKey::kAlt: return teclas.testFlag(Qt::AltModifier);
   }
   return false;
-}
-
-MarcoEstado::MarcoEstado(QMainWindow* ventana)
-    : ventana_(ventana), texto_(new QLabel(ventana)), progreso_(new QProgressBar(ventana)) {
-  titulo_ = ventana_->windowTitle();
-  texto_->setText(QString::fromUtf8(Traduce("Preparado")));
-  progreso_->setMaximumWidth(160);
-  progreso_->setTextVisible(false);
-  progreso_->hide();
-  ventana_->statusBar()->addWidget(texto_, 1);
-  ventana_->statusBar()->addPermanentWidget(progreso_);
-  const platform::WindowHandle handle = Create();
-  {
-    std::lock_guard<std::mutex> lock(g_mutex_ventanas);
-    g_ventanas[handle] = ventana_;
-  }
-  platform::SetMainWindow(handle);
-}
-
-MarcoEstado::~MarcoEstado() {
-  {
-    std::lock_guard<std::mutex> lock(g_mutex_ventanas);
-    g_ventanas.erase(handle());
-  }
-  Destroy();
-}
-
-QString MarcoEstado::TextoActual() const {
-  return texto_->text();
-}
-
-platform::LResult MarcoEstado::HandleMessage(unsigned id, platform::WParam wparam, platform::LParam) {
-  if (id == WM_TEXTO_ESTADO) {
-    MuestraTexto(reinterpret_cast<const char*>(wparam));
-    return 0;
-  }
-  if (id == WM_MENSAJE_MARCO) {
-    // The status bar's pane text, as the frame has always forwarded it.
-    platform::SendWindowMessage(handle(), platform::kMsgUser + 1, 4096, static_cast<platform::LParam>(wparam));
-    return 0;
-  }
-  return 0;
-}
-
-void MarcoEstado::MuestraTexto(const char* mensaje) {
-  const TEXTO_ESTADO estado = AnalizaTextoEstado(mensaje);
-  const bool atras = ventana_->isMinimized() || !ventana_->isEnabled() || ventana_->isHidden() ||
-                     !ventana_->isActiveWindow();
-  if (estado.texto.empty()) {
-    texto_->setText(QString::fromUtf8(Traduce("Preparado")));
-    progreso_->hide();
-    ventana_->setWindowTitle(titulo_);
-  } else {
-    const QString texto = QString::fromStdString(estado.texto);
-    texto_->setText(texto);
-    if (estado.total > 0 && estado.posicion >= 0) {
-      progreso_->setRange(0, estado.total);
-      progreso_->setValue(std::min(estado.posicion, estado.total));
-      progreso_->show();
-    } else {
-      progreso_->hide();
-    }
-    if (atras) ventana_->setWindowTitle(texto);
-    else ventana_->setWindowTitle(titulo_);
-  }
-  // Long operations do not return to the event loop: paint now.
-  ventana_->statusBar()->repaint();
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The GUI's answers to what the program's lower layers ask of the user
 // interface: message boxes and the communications-failure dialog, the
-// message bus drained from Qt's event loop, the modifier keys, and the main
-// window's status line.
+// message bus drained from Qt's event loop and the modifier keys.
 
 #include <QDialog>
 #include <QString>
@@ -14,10 +13,8 @@
 #include "platform/ui_host.h"
 
 class QLabel;
-class QMainWindow;
 class QMessageBox;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 
 // The box of a request, ready to be shown: the style's buttons and icon,
@@ -84,28 +81,6 @@ class TeclasQt : public platform::KeyStateSource {
   bool IsHeld(platform::ModifierKey key) const override;
 };
 
-// The main window's side of the bus: the status texts (WM_USER+132) in its
-// status bar, with the position against the total as progress, and in its
-// title while it is minimised, disabled, hidden or not active. It registers
-// itself as the program's main window.
-class MarcoEstado : public platform::Window {
- public:
-  explicit MarcoEstado(QMainWindow* ventana);
-  ~MarcoEstado() override;
-  platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
-
-  QMainWindow* ventana() const { return ventana_; }
-  QString TextoActual() const;
-  QProgressBar* Progreso() const { return progreso_; }
-
- private:
-  void MuestraTexto(const char* mensaje);
-
-  QMainWindow* ventana_;
-  QLabel* texto_;
-  QProgressBar* progreso_;
-  QString titulo_;
-};
-
-// The widget of a window handle of the bus (the main window), or null.
+// The widget of a window handle of the bus (the main window), or null when
+// the window is gone or is not a widget.
 QWidget* WidgetDeVentana(platform::WindowHandle handle);

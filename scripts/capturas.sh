@@ -2,7 +2,9 @@
 # Builds the program and takes pictures of its login and users dialogs, the
 # configuration save dialog, the configuration choice (dialog 273), the
 # installation chooser and editor, the session-open dialogs, the settings
-# lists, the table choice and the unsaved-records question on a
+# lists, the table choice, the unsaved-records question and the main frame
+# (an emulation and a live TLS session against the test relay, which the
+# picture program starts, in the middle of a settings read) on a
 # virtual X server, as a user would see them, in Spanish and in English:
 # build/capturas/*.png. Every run starts from a fresh set of the program's
 # folders, so the users are the shipped ones.
@@ -16,8 +18,8 @@ scripts/install-deps.sh xvfb xauth openbox
 BUILD="$ROOT/build/release"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSETARA_BUILD_TESTS=OFF -DSETARA_BUILD_BENCH=OFF
-cmake --build "$BUILD" -j "$JOBS" --target setara_capturas
+  -DSETARA_BUILD_TESTS=OFF -DSETARA_BUILD_BENCH=OFF -DSETARA_BUILD_RELAY=ON
+cmake --build "$BUILD" -j "$JOBS" --target setara_capturas setara_rele
 
 SALIDA="$ROOT/build/capturas"
 mkdir -p "$SALIDA"

@@ -2,8 +2,9 @@
 // saves a device's configuration, the choice of a configuration for a
 // simulated device, the installation chooser and editor, the session-open
 // dialogs, the lists of missing and invalid settings, the table choice, the
-// unsaved-records question and the crash report dialog as the program shows them,
-// for the documentation and for checking their look. Run under
+// unsaved-records question, the crash report dialog and the main frame in the
+// middle of a live transfer as the program shows them, for the documentation
+// and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
 #include <QApplication>
@@ -18,12 +19,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
 #include "app/arbol_sesiones.h"
+#include "app/barra_estado.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
 #include "app/cfg_sesion_dlg.h"
@@ -46,6 +50,12 @@
 #include "core/usuarios.h"
 #include "model/sesiones_ui.h"
 #include "profiles/carpetas_perfiles.h"
+#include "sessions/peticiones_equipo.h"
+#ifdef SETARA_CAPTURAS_RELE
+#include "comms/ajustes_tls.h"
+#include "tests/relay/certificados_prueba.h"
+#include "tests/relay/rele_cliente.h"
+#endif
 
 namespace {
 
@@ -147,12 +157,50 @@ bool CapturaArbol(const std::string& fichero) {
   return ok;
 }
 
-// The main frame with an emulated LPDF7200 at address 1, its tree expanded
-// and the right-hand column beside it.
+#ifdef SETARA_CAPTURAS_RELE
+// The test relay playing the live session's LPDF7200 at address 1 on TLS,
+// and a copy of the sample installation aimed at it with its TLS settings;
+// the installation's path, empty when the relay did not start.
+std::string PreparaReleTls(prueba::ReleProceso* rele, const std::filesystem::path& carpeta,
+                           const prueba::CertificadosPrueba& cert) {
+  const std::string datos = SETARA_DIR_DATOS;
+  if (!rele->Listo() || !rele->Orden("equipo 1 " + datos + "/rele/sesion_LPDF7200.txt")) return "";
+  // The profile and configuration the device reports, as the start-up scan
+  // registers them.
+  TablaPerfiles().Anade("LPDF7200********",
+                        (datos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp").c_str(),
+                        "LPDF7200", 200, 0, 0);
+  TablaConfiguraciones().Anade("CFG_LPDF7200_4.02_51966", (datos + "/configs/CFG_LPDF7200.cfp").c_str(),
+                               "CFG_LPDF7200_4.02_51966", 0, 0, 0);
+  std::string texto;
+  if (FILE* f = std::fopen((datos + "/instalaciones/lan_tls_rele.sbs").c_str(), "rb")) {
+    char bloque[4096];
+    for (std::size_t n; (n = std::fread(bloque, 1, sizeof bloque, f)) > 0;) texto.append(bloque, n);
+    std::fclose(f);
+  }
+  const std::size_t pos = texto.find("24000\t");
+  if (pos == std::string::npos) return "";
+  texto.replace(pos, 5, std::to_string(rele->puerto()));
+  const std::string sbs = (carpeta / "subestacion_tls.sbs").string();
+  const std::string tls = "[TLS]\r\nCA=" + cert.ca + "\r\nCertificado=" + cert.cliente_cert +
+                          "\r\nClavePrivada=" + cert.cliente_clave + "\r\n";
+  for (const auto& [path, contenido] : {std::pair{sbs, texto}, std::pair{RutaAjustesTls(sbs), tls}}) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return "";
+    std::fwrite(contenido.data(), 1, contenido.size(), f);
+    std::fclose(f);
+  }
+  return sbs;
+}
+#endif
+
+// The main frame with an emulated LPDF7200 at address 1 and a live session
+// on TLS against the test relay, the tree expanded, taken in the middle of
+// a settings read (the status bar's progress and lamps at work).
 bool CapturaMarco(const std::string& fichero) {
   CVentanaPrincipal marco;
   InstalaDlgCancelar(&marco);
-  marco.resize(900, 620);
+  marco.resize(960, 700);
   int32_t indices[kNumDireccionesSimuladas];
   std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
   for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
@@ -162,9 +210,83 @@ bool CapturaMarco(const std::string& fichero) {
     std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
     return false;
   }
-  marco.Arbol()->Arbol()->expandAll();
-  const bool ok = Captura(&marco, fichero);
   QTreeWidget* arbol = marco.Arbol()->Arbol();
+  bool ok = true;
+#ifdef SETARA_CAPTURAS_RELE
+  const std::filesystem::path carpeta = std::filesystem::path(ObtenTarsyCfg()->GetPathTmp()) / "rele_capturas";
+  std::filesystem::create_directories(carpeta);
+  prueba::CertificadosPrueba cert;
+  std::unique_ptr<prueba::ReleProceso> rele;
+  std::string sbs;
+  if (prueba::CreaCertificadosPrueba(carpeta, &cert)) {
+    rele = std::make_unique<prueba::ReleProceso>(
+        prueba::ReleProceso::Linea::TcpTransparente, "1",
+        std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key", cert.rele_clave});
+    sbs = PreparaReleTls(rele.get(), carpeta, cert);
+  }
+  const CFG_SESION cfg_ses = sbs.empty() ? CFG_SESION{} : LeeCfgSesion(sbs);
+  uint8_t mascara[32] = {};
+  if (sbs.empty() || !cfg_ses.listo || !AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara) ||
+      !AbreSesionComunicacion(cfg_ses.sbs, sbs.c_str(), 256, mascara, 0, 0, false, nullptr) ||
+      arbol->topLevelItemCount() < 2) {
+    std::printf("FALLA %s: no se abre la sesión TLS con el relé de prueba\n", fichero.c_str());
+    ok = false;
+  }
+  // The emulation down to its device, the live session unfolded.
+  if (arbol->topLevelItemCount() > 0) arbol->topLevelItem(0)->setExpanded(true);
+  if (arbol->topLevelItemCount() > 1) {
+    QTreeWidgetItem* vivo = arbol->topLevelItem(arbol->topLevelItemCount() - 1);
+    vivo->setExpanded(true);
+    for (int i = 0; i < vivo->childCount(); ++i) {
+      QTreeWidgetItem* equipo = vivo->child(i);
+      equipo->setExpanded(true);
+      for (int j = 0; j < equipo->childCount(); ++j) {
+        equipo->child(j)->setExpanded(true);
+        for (int k = 0; k < equipo->child(j)->childCount(); ++k) equipo->child(j)->child(k)->setExpanded(true);
+      }
+    }
+  }
+  if (ok) {
+    // The live device selected, and its read slowed to a serial line's pace
+    // so that the picture finds it under way.
+    QTreeWidgetItem* vivo = arbol->topLevelItem(arbol->topLevelItemCount() - 1);
+    SESION_EXT* ses = CTreeCtrlEnum::DatoItem(vivo)->p_ses;
+    LOGICAL_DEVICE* ld = ses->p_lds->front();
+    arbol->setCurrentItem(vivo->child(0));
+    marco.move(24, 24);
+    marco.show();
+    marco.raise();
+    marco.activateWindow();
+    Espera(800);
+    rele->Orden("velocidad 9600");
+    // Inside the transfer's own pump: the frame is taken once the read is
+    // well under way, a cancel dialog (a long read's) set aside.
+    bool tomada = false;
+    QTimer atento;
+    atento.setInterval(20);
+    QObject::connect(&atento, &QTimer::timeout, [&] {
+      const int permille = marco.Barra()->ProgresoDibujado().permille;
+      if (tomada || marco.Barra()->Progreso().estado != 1 || permille < 400 || permille > 900) return;
+      if (QDialog* d = DlgCancelar().Dialogo()) d->move(marco.frameGeometry().right() - d->width() - 40, 300);
+      const QRect r = marco.frameGeometry();
+      QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+      tomada = imagen.save(QString::fromStdString(fichero), "PNG");
+      std::printf("%s %s\n", tomada ? "escrita" : "FALLA", fichero.c_str());
+      rele->Orden("velocidad 0");
+    });
+    atento.start();
+    const bool leido = PedirAjustes(ld, ses, false, -1);
+    atento.stop();
+    if (!tomada) {
+      std::printf("FALLA %s: lectura %s sin progreso a la vista\n", fichero.c_str(), leido ? "hecha" : "fallida");
+    }
+    ok = tomada;
+    marco.hide();
+  }
+#else
+  arbol->expandAll();
+  ok = Captura(&marco, fichero);
+#endif
   while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
   QuitaDlgCancelar();
   return ok;

@@ -1,7 +1,7 @@
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QProgressBar>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <unistd.h>
@@ -10,8 +10,11 @@
 #include <thread>
 
 #include "app/aplicacion.h"
+#include "app/arbol_sesiones.h"
 #include "app/arranque.h"
+#include "app/barra_estado.h"
 #include "app/controles.h"
+#include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
 #include "core/globales.h"
 #include "core/traductor.h"
@@ -41,21 +44,19 @@ TEST_F(Aplicacion, GlobalsAreBuiltOnceInTheirOrder) {
   EXPECT_FALSE(TieneNivelConsulta());
 }
 
-TEST_F(Aplicacion, StatusTextsReachTheStatusBarWithTheirProgress) {
+TEST_F(Aplicacion, StatusTextsReachTheFramesStatusBarAndItsTitleWhileItIsBehind) {
   CargaIngles();
-  QMainWindow marco;
-  marco.setWindowTitle("Setara");
-  MarcoEstado estado(&marco);
+  CVentanaPrincipal marco;  // never shown: a text also goes to its title
+  const QString titulo = marco.windowTitle();
   TextoEstado(3, 10, "Leyendo ajustes");
-  EXPECT_EQ(estado.TextoActual(), "Leyendo ajustes");
-  EXPECT_FALSE(estado.Progreso()->isHidden());
-  EXPECT_EQ(estado.Progreso()->value(), 3);
-  EXPECT_EQ(estado.Progreso()->maximum(), 10);
-  EXPECT_EQ(marco.windowTitle(), "Leyendo ajustes");  // the window is not active
+  EXPECT_EQ(marco.Barra()->Progreso().estado, 1);
+  EXPECT_EQ(marco.Barra()->Progreso().total, 10);
+  EXPECT_EQ(marco.Barra()->ProgresoDibujado().permille, 300);
+  EXPECT_EQ(marco.windowTitle().toStdString(), marco.Barra()->ProgresoDibujado().texto);
+  EXPECT_NE(marco.windowTitle(), titulo);
   BorraTextoEstado();
-  EXPECT_EQ(estado.TextoActual(), "Preparado");
-  EXPECT_TRUE(estado.Progreso()->isHidden());
-  EXPECT_EQ(marco.windowTitle(), "Setara");
+  EXPECT_EQ(marco.Barra()->Progreso().estado, 0);
+  EXPECT_EQ(marco.windowTitle(), titulo);
 }
 
 // A window of the bus that counts what reaches it.
@@ -119,6 +120,73 @@ TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolSkipsTheLogin) {
   EXPECT_EQ(ObtenUsuarios().usuarios.size(), 2u);
   FijaDialogoIdentificacion(nullptr);
   ParaServicios(t);
+  FijaTarsyCfg(&cfg());
+}
+
+// The interactive start-up in this process: a user known to the users file
+// logs in, and the frame comes up titled with the versions, the tree alone.
+TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
+  std::filesystem::create_directories(std::filesystem::path(cfg().GetPathFicheroIni()).parent_path());
+  prueba::EscribeFichero(cfg().GetPathFicheroIni(),
+                         "[USUARIOS]\r\nusuario_inicial_1=quandrel\r\ncodigo_inicial_1=qox\r\n");
+  // The first run's copy of the program's data is not there in a test: the
+  // language index, the profiles folder and the one file the configuration
+  // insists on stand for it.
+  CargaIngles();
+  std::filesystem::create_directories(cfg().GetPathPrp());
+  std::filesystem::create_directories(cfg().GetPathWorkXml());
+  prueba::EscribeFichero(std::string(cfg().GetPathWorkXml()) + "meltrixvantor.png", "");
+
+  FijaTarsyCfg(nullptr);
+  // The start-up goes to the program's folder and leaves its default trace
+  // there: the test takes it away again.
+  const std::filesystem::path aqui = std::filesystem::current_path();
+  const std::filesystem::path traza_programa = std::filesystem::path(cfg().GetPathExe()) / "_TraceLog.txt";
+  const bool habia_traza = std::filesystem::exists(traza_programa);
+
+  // The login is answered; any other window that waits is noted and closed.
+  QString titulo_login;
+  QStringList otras;
+  QTimer atento;
+  atento.setInterval(5);
+  QObject::connect(&atento, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) return;
+    auto* nombre = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
+    auto* codigo = qobject_cast<QLineEdit*>(ItemDialogo(w, 1029));
+    if (titulo_login.isEmpty() && nombre != nullptr && codigo != nullptr) {
+      titulo_login = w->windowTitle();
+      nombre->setText("quandrel");
+      codigo->setText("qox");
+      qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR))->click();
+      return;
+    }
+    auto* caja = qobject_cast<QMessageBox*>(w);
+    otras << (caja != nullptr ? caja->text() : w->windowTitle());
+    w->close();
+  });
+  atento.start();
+  char programa[] = "Setara";
+  char* argv[] = {programa, nullptr};
+  CApp& app = ObtenAplicacion();
+  const bool iniciada = app.InitInstance(1, argv);
+  EXPECT_TRUE(iniciada);
+  atento.stop();
+  EXPECT_FALSE(titulo_login.isEmpty());
+  EXPECT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
+  EXPECT_EQ(CopiaNombreUsuario(), "quandrel");
+  ASSERT_NE(app.marco(), nullptr);
+  const std::string titulo = std::string("Setara-") + app.servicios().cfg->GetVersionPrograma() + " db[" +
+                             app.servicios().cfg->GetVersionBaseDatos() + "]";
+  EXPECT_EQ(app.marco()->windowTitle().toStdString(), titulo);
+  EXPECT_TRUE(app.marco()->isVisible());
+  EXPECT_TRUE(app.marco()->Arbol()->isVisible());
+  EXPECT_FALSE(app.marco()->VistaDerecha()->isVisible());
+  EXPECT_EQ(app.marco()->Arbol()->Arbol()->topLevelItemCount(), 0);
+  app.ExitInstance(0);
+
+  std::filesystem::current_path(aqui);
+  if (!habia_traza) std::filesystem::remove(traza_programa);
   FijaTarsyCfg(&cfg());
 }
 

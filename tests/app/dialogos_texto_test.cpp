@@ -1,13 +1,12 @@
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 
 #include <cstring>
 
 #include "app/controles.h"
 #include "app/dialogos_texto.h"
-#include "app/host_qt.h"
+#include "app/ventana_principal.h"
 #include "tests/app/prueba_qt.h"
 
 namespace {
@@ -15,12 +14,13 @@ namespace {
 class DialogosTexto : public prueba::PruebaQt {};
 
 TEST_F(DialogosTexto, PideCadenaShowsItsPrefilledEditAndCopiesTheTextOnOk) {
-  QMainWindow marco;
-  MarcoEstado estado(&marco);
+  CVentanaPrincipal marco;
   char destino[128];
   std::memset(destino, 'z', sizeof destino);
   QString prellenado;
+  QWidget* padre = nullptr;
   prueba::AlAbrirModal([&](QWidget* w) {
+    padre = w->parentWidget();
     auto* edit = qobject_cast<QLineEdit*>(ItemDialogo(w, 1028));
     prellenado = edit->text();
     edit->setText(QString(200, QChar('a')));
@@ -28,6 +28,7 @@ TEST_F(DialogosTexto, PideCadenaShowsItsPrefilledEditAndCopiesTheTextOnOk) {
   });
   EXPECT_TRUE(PideCadena("Nombre", destino));
   EXPECT_EQ(prellenado, "Kdvusfpnajz");
+  EXPECT_EQ(padre, &marco);  // over the program's main window
   EXPECT_EQ(std::strlen(destino), 127u);
 
   std::strcpy(destino, "antes");

@@ -1,14 +1,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/controles.h"
-#include "app/host_qt.h"
 #include "app/usuarios_dlg.h"
+#include "app/ventana_principal.h"
 #include "core/TarsyFendral.h"
 #include "tests/app/prueba_qt.h"
 
@@ -39,16 +38,17 @@ void Teclea(QWidget* w, const char* nombre, const char* codigo, int boton) {
 TEST_F(DialogosUsuarios, TheLoginDialogAcceptsAKnownUserAndStaysOpenForAnUnknownOne) {
   CargaIngles();
   ASSERT_TRUE(GuardaListaUsuarios({Usuario("quandrel", "qox", NIVEL_SUPERUSUARIO)}));
-  QMainWindow marco;
-  MarcoEstado estado(&marco);
+  CVentanaPrincipal marco;
   InstalaDialogoIdentificacion();
   TarsyFendral sin_parametros;
 
   QString titulo;
+  QWidget* padre = nullptr;
   bool codigo_oculto = false;
   bool niveles_vacios = false;
   prueba::AlAbrirModal([&](QWidget* w) {
     titulo = w->windowTitle();
+    padre = w->parentWidget();
     auto* codigo = qobject_cast<QLineEdit*>(ItemDialogo(w, 1029));
     codigo_oculto = codigo->echoMode() == QLineEdit::Password;
     auto* niveles = qobject_cast<QComboBox*>(ItemDialogo(w, 1104));
@@ -59,6 +59,7 @@ TEST_F(DialogosUsuarios, TheLoginDialogAcceptsAKnownUserAndStaysOpenForAnUnknown
   });
   EXPECT_TRUE(IdentificaUsuario(&sin_parametros));
   EXPECT_EQ(titulo, "Log in");
+  EXPECT_EQ(padre, &marco);
   EXPECT_TRUE(codigo_oculto);
   EXPECT_TRUE(niveles_vacios);
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No existe un usuario con ese nombre y código"});
