@@ -23,16 +23,16 @@ QString TextoRegistro(const ITEM_MENU_LATERAL& registro) {
   return QString::fromUtf8(registro.texto, static_cast<qsizetype>(::strnlen(registro.texto, sizeof registro.texto)));
 }
 
-// Gives each item the size its record asks for; separators keep the
-// style's.
+// Gives each item the size its record asks for. A separator is measured as
+// an empty item: the style's own separator is too thin for its two lines.
 class EstiloMenuLateral : public QProxyStyle {
  public:
   QSize sizeFromContents(ContentsType tipo, const QStyleOption* opcion, const QSize& tam,
                          const QWidget* widget) const override {
     const auto* menu = dynamic_cast<const CSideBarMenu*>(widget);
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(opcion);
-    if (tipo == CT_MenuItem && menu != nullptr && item != nullptr &&
-        item->menuItemType != QStyleOptionMenuItem::Separator) {
+    if (tipo == CT_MenuItem && menu != nullptr && item != nullptr) {
+      if (item->menuItemType == QStyleOptionMenuItem::Separator) return menu->MideItem(QString(), false);
       return menu->MideItem(item->text, item->font.bold());
     }
     return QProxyStyle::sizeFromContents(tipo, opcion, tam, widget);
