@@ -26,6 +26,7 @@
 #include "app/arbol_sesiones.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
+#include "app/capturas/controles_capturas.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
 
     todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
     todo &= CapturasBarraEstado(salida, sufijo);
+    todo &= CapturasControles(salida, sufijo);
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
