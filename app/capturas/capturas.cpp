@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
 
     todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
     todo &= CapturasBarraEstado(salida, sufijo);
-    todo &= CapturasControles(salida, sufijo);
+    if (idioma == 10) todo &= CapturasControles(salida);
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");

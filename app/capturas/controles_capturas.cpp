@@ -1,5 +1,6 @@
 // Pictures of the side-bar context menu over a list and of the coloured
-// toolbar, for checking their look.
+// toolbar, for checking their look. The menu's texts stand for what the
+// right-hand view gives a settings list; they are taken once, in Spanish.
 #include "app/capturas/controles_capturas.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 
 #include "app/barra_color.h"
 #include "app/menu_lateral.h"
-#include "core/traductor.h"
 
 namespace {
 
@@ -77,12 +77,12 @@ bool CapturaMenu(const std::string& fichero) {
     }
     entradas[i].id = comandos[i].id;
     entradas[i].item.bitmap = ImagenComando(comandos[i].icono);
-    PonTextoItemMenu(&entradas[i].item, Traduce(comandos[i].texto));
+    PonTextoItemMenu(&entradas[i].item, comandos[i].texto);
     QAction* accion = menu.AnadeItem(comandos[i].id, &entradas[i].item);
     if (comandos[i].id == 591) accion->setEnabled(false);
   }
   menu.SetBoldItem(320);
-  menu.SetBarText(QString::fromUtf8(Traduce("Lista de ajustes")));
+  menu.SetBarText(QStringLiteral("Lista de ajustes"));
   const QPoint origen = lista.mapToGlobal(QPoint(60, 40));
   menu.popup(origen);
   EsperaControles(300);
@@ -134,8 +134,8 @@ bool CapturaBarra(const std::string& salida, const std::string& sufijo) {
 
 }  // namespace
 
-bool CapturasControles(const std::string& salida, const std::string& sufijo) {
-  bool ok = CapturaMenu(salida + "/menu_contexto_" + sufijo + ".png");
-  ok &= CapturaBarra(salida, sufijo);
+bool CapturasControles(const std::string& salida) {
+  bool ok = CapturaMenu(salida + "/menu_contexto.png");
+  ok &= CapturaBarra(salida, "es");
   return ok;
 }

@@ -4,4 +4,4 @@
 
 #include <string>
 
-bool CapturasControles(const std::string& salida, const std::string& sufijo);
+bool CapturasControles(const std::string& salida);
