@@ -2,9 +2,10 @@
 # Builds the program and takes pictures of its login and users dialogs, the
 # configuration save dialog, the configuration choice (dialog 273), the
 # installation chooser and editor, the session-open dialogs, the settings
-# lists, the table choice, the unsaved-records question and the main frame
-# (an emulation and a live TLS session against the test relay, which the
-# picture program starts, in the middle of a settings read) on a
+# lists, the table choice, the unsaved-records question, a list's context
+# menu, the coloured toolbar and the main frame (an emulation and a live TLS
+# session against the test relay, which the picture program starts, in the
+# middle of a settings read) on a
 # virtual X server, as a user would see them, in Spanish and in English:
 # build/capturas/*.png. Every run starts from a fresh set of the program's
 # folders, so the users are the shipped ones.
