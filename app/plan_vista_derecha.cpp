@@ -27,31 +27,31 @@ bool Simulada(const SESION_EXT* p_ses) {
   return p_ses != nullptr && p_ses->p_ses_int != nullptr && p_ses->p_ses_int->tipo == SES_SIMULACION;
 }
 
-BOTON_BARRA Sep(int ancho = 0) {
-  BOTON_BARRA b;
+BOTON_BARRA_PANEL Sep(int ancho = 0) {
+  BOTON_BARRA_PANEL b;
   b.ancho = ancho;
   return b;
 }
 
-BOTON_BARRA Boton(int id, bool habilitado = true) {
-  BOTON_BARRA b;
+BOTON_BARRA_PANEL Boton(int id, bool habilitado = true) {
+  BOTON_BARRA_PANEL b;
   b.id = id;
   b.habilitado = habilitado;
   return b;
 }
 
-BOTON_BARRA Check(int id, bool marcado, bool habilitado = true) {
-  BOTON_BARRA b = Boton(id, habilitado);
+BOTON_BARRA_PANEL Check(int id, bool marcado, bool habilitado = true) {
+  BOTON_BARRA_PANEL b = Boton(id, habilitado);
   b.check = true;
   b.marcado = marcado;
   return b;
 }
 
 // The bars of the record lists differ only in what follows the file commands.
-std::vector<BOTON_BARRA> BarraRegistros(const SESION_EXT* p_ses, bool con_detalles) {
+std::vector<BOTON_BARRA_PANEL> BarraRegistros(const SESION_EXT* p_ses, bool con_detalles) {
   const bool emulada = Emulada(p_ses);
   const bool en_vivo = p_ses != nullptr && p_ses->p_ses_int != nullptr && p_ses->p_ses_int->tipo == SES_PROCOME30;
-  std::vector<BOTON_BARRA> b{Sep(),
+  std::vector<BOTON_BARRA_PANEL> b{Sep(),
                              Check(ID_CMD_PANEL_IZQUIERDO, true),
                              Sep(),
                              Boton(ID_CMD_PEDIR, !emulada),
@@ -126,13 +126,13 @@ BarraPanel BarraDePanel(TIPO_VISTA_PANEL panel) {
   }
 }
 
-std::vector<BOTON_BARRA> BotonesBarra(BarraPanel barra, const LOGICAL_DEVICE* p_LD, const SESION_EXT* p_ses) {
+std::vector<BOTON_BARRA_PANEL> BotonesBarra(BarraPanel barra, const LOGICAL_DEVICE* p_LD, const SESION_EXT* p_ses) {
   const bool emulada = Emulada(p_ses);
   const int32_t n_tablas = p_LD != nullptr ? p_LD->n_tablas : 0;
   switch (barra) {
     case BarraPanel::Ninguna: return {};
     case BarraPanel::Ajustes: {
-      std::vector<BOTON_BARRA> b{Sep(), Check(ID_CMD_PANEL_IZQUIERDO, true), Boton(ID_CMD_PEDIR, !emulada),
+      std::vector<BOTON_BARRA_PANEL> b{Sep(), Check(ID_CMD_PANEL_IZQUIERDO, true), Boton(ID_CMD_PEDIR, !emulada),
                                  Boton(ID_CMD_ENVIAR), Sep()};
       if (n_tablas >= 2) {
         b.insert(b.end(), {Sep(kAnchoHuecoTablas), Sep(), Sep(kAnchoHuecoTablas), Sep()});
@@ -152,7 +152,7 @@ std::vector<BOTON_BARRA> BotonesBarra(BarraPanel barra, const LOGICAL_DEVICE* p_
               Boton(ID_CMD_GUARDAR),
               Sep()};
     case BarraPanel::Estado: {
-      std::vector<BOTON_BARRA> b{Sep(),
+      std::vector<BOTON_BARRA_PANEL> b{Sep(),
                                  Check(ID_CMD_PANEL_IZQUIERDO, true),
                                  Sep(),
                                  Boton(ID_CMD_PEDIR, !emulada),
@@ -176,7 +176,7 @@ std::vector<BOTON_BARRA> BotonesBarra(BarraPanel barra, const LOGICAL_DEVICE* p_
       // A record opened is one to send, so opening needs sending, but for
       // an emulation, which only shows records, and a simulation.
       const bool abrir = envia || emulada || Simulada(p_ses);
-      std::vector<BOTON_BARRA> b{Sep(),
+      std::vector<BOTON_BARRA_PANEL> b{Sep(),
                                  Check(ID_CMD_PANEL_IZQUIERDO, true),
                                  Sep(),
                                  Boton(ID_CMD_PEDIR, !emulada && recoge),
@@ -205,14 +205,14 @@ std::vector<BOTON_BARRA> BotonesBarra(BarraPanel barra, const LOGICAL_DEVICE* p_
   return {};
 }
 
-int PosicionComboTablas(const std::vector<BOTON_BARRA>& botones) {
+int PosicionComboTablas(const std::vector<BOTON_BARRA_PANEL>& botones) {
   for (std::size_t i = 0; i < botones.size(); ++i) {
     if (botones[i].id == 0 && botones[i].ancho == kAnchoHuecoTablas) return static_cast<int>(i);
   }
   return -1;
 }
 
-int PosicionTablaActiva(const std::vector<BOTON_BARRA>& botones) {
+int PosicionTablaActiva(const std::vector<BOTON_BARRA_PANEL>& botones) {
   const int primera = PosicionComboTablas(botones);
   if (primera < 0) return -1;
   for (std::size_t i = static_cast<std::size_t>(primera) + 1; i < botones.size(); ++i) {

@@ -3,37 +3,18 @@
 // node gets, the plain-list rows of the nodes without a panel, the texts the
 // view sends and shows, the buttons of each panel's toolbar with their first
 // states, where the toolbar and the panel go, and the text and image of each
-// command. No Qt here, so that all of it is checked without a display.
+// command. No widget here, so that all of it is checked without a display.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/nodos_arbol.h"
+#include "views/settings/panel.h"
 
 struct LOGICAL_DEVICE;
 struct SESION_EXT;
 
-enum TIPO_VISTA_PANEL : int32_t {
-  VISTA_VACIA = 0,
-  LISTA_NORMAL = 1,
-  LISTA_SUCESOS = 10,
-  LISTA_FALTAS = 11,
-  LISTA_FALTAS_DESPLEGADA = 12,
-  LISTA_OSCILOS = 14,
-  LISTA_HISTORICOS = 15,
-  LISTA_DATOS_TABULADOS = 16,
-  LISTA_SINCROFASORES = 17,
-  LISTA_SENIALES = 18,
-  LISTA_GRP_ESTADO = 34,
-  LISTA_GRP_AJUSTES = 35,
-  LISTA_GRP_ACCIONES = 36,
-  DIALOGO_EDS = 50,
-  DIALOGO_SDSLEDS = 51,
-  DIALOGO_EDS8KVE = 52,
-  LISTA_GRP_ESTADO_SINOP = 65,
-  LISTA_CONFIGURACION = 70,
-};
 
 // Command ids of the toolbars and the context menus.
 constexpr int ID_CMD_PEDIR = 250;
@@ -78,19 +59,19 @@ enum class BarraPanel { Ninguna, Ajustes, Configuracion, Estado, Faltas, Registr
 BarraPanel BarraDePanel(TIPO_VISTA_PANEL panel);
 
 // A toolbar button in order; id 0 is a separator of that width.
-struct BOTON_BARRA {
+struct BOTON_BARRA_PANEL {
   int id = 0;
   int ancho = 0;
   bool check = false;
   bool marcado = false;
   bool habilitado = true;
-  bool operator==(const BOTON_BARRA&) const = default;
+  bool operator==(const BOTON_BARRA_PANEL&) const = default;
 };
-std::vector<BOTON_BARRA> BotonesBarra(BarraPanel barra, const LOGICAL_DEVICE* p_LD, const SESION_EXT* p_ses);
+std::vector<BOTON_BARRA_PANEL> BotonesBarra(BarraPanel barra, const LOGICAL_DEVICE* p_LD, const SESION_EXT* p_ses);
 // The positions of the two settings-bar separators the table combo and the
 // active-table text take, -1 without them.
-int PosicionComboTablas(const std::vector<BOTON_BARRA>& botones);
-int PosicionTablaActiva(const std::vector<BOTON_BARRA>& botones);
+int PosicionComboTablas(const std::vector<BOTON_BARRA_PANEL>& botones);
+int PosicionTablaActiva(const std::vector<BOTON_BARRA_PANEL>& botones);
 
 // One row of the plain list.
 struct FILA_LISTA_NORMAL {
