@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
-#include <QToolBar>
 
 #include <algorithm>
 #include <string>
 
+#include "app/barra_color.h"
 #include "app/controles.h"
 #include "app/recursos.h"
 #include "core/TarsyCfg.h"
@@ -271,11 +271,8 @@ QTreeWidgetItem* CSessView::InsertaNodo(const NODO_ARBOL& nodo, QTreeWidgetItem*
 }
 
 void CSessView::CreaBarra() {
-  m_pTB = new QToolBar(this);
+  m_pTB = new CToolBarCtrlColor(this, QColor(192, 192, 192), nullptr);
   PonIdControl(m_pTB, ID_BARRA_ARBOL);
-  m_pTB->setStyleSheet(QStringLiteral("QToolBar { background: rgb(192, 192, 192); border: none; }"));
-  m_pTB->setIconSize(QSize(16, 16));
-  m_pTB->setMovable(false);
   m_pTB->addSeparator();
   QIcon icono;
   if (ExisteBitmapRecurso(kBitmapBarra)) {

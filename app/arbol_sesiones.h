@@ -14,13 +14,13 @@
 #include <functional>
 #include <vector>
 
+#include "app/barra_color.h"
 #include "app/dibujo.h"
 #include "app/nodos_arbol.h"
 #include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
 
 class QPushButton;
-class QToolBar;
 class TarsyFendral;
 
 // Messages of the tree (W: wParam, L: lParam) besides WM_SESION_CREADA,
@@ -103,7 +103,7 @@ class CSessView : public QWidget, public platform::Window {
   void RepintaArbol();
 
   CTreeCtrlEnum* Arbol() const { return m_Arbol; }
-  QToolBar* BarraHerramientas() const { return m_pTB; }
+  CToolBarCtrlColor* BarraHerramientas() const { return m_pTB; }
   QPushButton* BotonSesiones() const { return boton_; }
   const ListaImagenes& Imagenes() const { return m_imgArbol; }
   bool SesionPresente() const { return lb_presente; }
@@ -141,7 +141,7 @@ class CSessView : public QWidget, public platform::Window {
   void OcultaColumnaDerecha();
 
   QImage imagen_fondo_;
-  QToolBar* m_pTB = nullptr;
+  CToolBarCtrlColor* m_pTB = nullptr;
   QPushButton* boton_ = nullptr;
   CTreeCtrlEnum* m_Arbol = nullptr;
   ListaImagenes m_imgArbol;

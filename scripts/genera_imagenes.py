@@ -515,6 +515,15 @@ def mapas():
     s.polilinea([(2, 11), (6, 11), (6, 2), (12, 2), (12, 11), (17, 11), (17, 2)], VERDE)
     b[373] = s
 
+    # The synchrophasor list's header: a phasor in its circle.
+    f = Lienzo(16, 16, MAGENTA)
+    f.circulo(7.5, 7.5, 6.5, GRIS_OSCURO, relleno=False)
+    f.linea(7, 8, 13, 3, ROJO)
+    f.linea(12, 3, 13, 3, ROJO)
+    f.linea(13, 3, 13, 4, ROJO)
+    f.px(7, 8, NEGRO)
+    b[374] = f
+
     # Logic gates: OR and AND, two inputs and an output.
     o = Lienzo(46, 16, BLANCO)
     for y in (4, 11):
