@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
+#include "app/barra_color.h"
 #include "app/controles.h"
 #include "comms/ErrorP30.h"
 #include "core/avisos.h"
@@ -37,6 +39,8 @@
 #include "sessions/peticiones_equipo.h"
 #include "sessions/textos_ajuste_remoto.h"
 #include "views/records/paneles.h"
+#include "views/records/paneles_registros.h"
+#include "views/settings/paneles_ajustes.h"
 
 namespace {
 
@@ -183,8 +187,7 @@ platform::LResult CRightView::OnSelecItem(const ITEM_TREE* item) {
   if (panel_ == nullptr) AsercionFallida(__FILE__, __LINE__, "panel != NULL");
   tipo_vista_panel = tipo;
   if (panel_ != nullptr && (tipo == LISTA_FALTAS_DESPLEGADA || tipo == LISTA_GRP_ESTADO_SINOP)) {
-    companero_ = new QWidget(this);
-    companero_->show();
+    companero_ = CreaCompanero();
   }
   if (item->tipo == ITEM_GRP_AJUSTES || item->tipo == ITEM_DEDS || item->tipo == ITEM_DSDSLEDS ||
       item->tipo == ITEM_DEDS8KVE) {
@@ -192,7 +195,13 @@ platform::LResult CRightView::OnSelecItem(const ITEM_TREE* item) {
   }
   if (panel_ != nullptr && panel_->Ventana() != nullptr) {
     panel_->Ventana()->show();
-    if (tipo == DIALOGO_EDS || tipo == DIALOGO_SDSLEDS || tipo == DIALOGO_EDS8KVE) panel_->Ventana()->setFocus();
+    if (auto* f = dynamic_cast<CEDsFormView*>(panel_)) {
+      f->OnInitialUpdate();
+      f->setFocus();
+    } else if (auto* b = dynamic_cast<CBloquesAndOrFormView*>(panel_)) {
+      b->OnInitialUpdate();
+      b->setFocus();
+    }
   }
   ForzarTamano();
   return 0;
@@ -213,18 +222,13 @@ void CRightView::LlenaListaNormal(const ITEM_TREE& item) {
 }
 
 void CRightView::CreaBarra(BarraPanel barra, const ITEM_TREE& item) {
-  m_pTB = new QToolBar(this);
+  std::string tip;
+  if (item.p_ses != nullptr) {
+    tip.assign(item.p_ses->descripcion_ses, strnlen(item.p_ses->descripcion_ses, sizeof item.p_ses->descripcion_ses));
+  }
+  m_pTB = new CToolBarCtrlColor(this, QColor::fromRgb(kFondoBarra), tip.c_str());
   PonIdControl(m_pTB, ID_BARRA_PANEL);
   m_pTB->setIconSize(QSize(16, 16));
-  m_pTB->setAutoFillBackground(true);
-  QPalette paleta = m_pTB->palette();
-  paleta.setColor(QPalette::Window, QColor::fromRgb(kFondoBarra));
-  m_pTB->setPalette(paleta);
-  if (item.p_ses != nullptr) {
-    m_pTB->setToolTip(QString::fromUtf8(item.p_ses->descripcion_ses,
-                                        static_cast<int>(strnlen(item.p_ses->descripcion_ses,
-                                                                 sizeof item.p_ses->descripcion_ses))));
-  }
   botones_ = BotonesBarra(barra, item.p_LD, item.p_ses);
   const int pos_combo = PosicionComboTablas(botones_);
   const int pos_activa = PosicionTablaActiva(botones_);
@@ -278,7 +282,7 @@ void CRightView::PonTituloBarra(const std::string& titulo) {
   ASERCION_TEXTO(m_pTB != nullptr, "m_pTB != NULL");
   if (m_pTB == nullptr) return;
   titulo_barra_ = titulo;
-  m_pTB->setWindowTitle(DeUtf8(titulo));
+  static_cast<CToolBarCtrlColor*>(m_pTB)->PonTextoBarra(DeUtf8(titulo));
 }
 
 void CRightView::PonTextoTablaActiva(int32_t tabla) {
@@ -307,7 +311,7 @@ void CRightView::ForzarTamano() {
   ASERCION_TEXTO(m_pTB != nullptr, "m_pTB != NULL");
   pon(m_pTB, d.barra);
   if (panel_ != nullptr) pon(panel_->Ventana(), d.panel);
-  pon(companero_, d.companero);
+  if (companero_ != nullptr) pon(companero_->Ventana(), d.companero);
   if (panel_ == nullptr) return;
   switch (tipo_vista_panel) {
     case LISTA_GRP_ESTADO:
@@ -317,6 +321,11 @@ void CRightView::ForzarTamano() {
       }
       break;
     case LISTA_GRP_ESTADO_SINOP: ProcesaMensajes(1); break;
+    case LISTA_SINCROFASORES:
+      if (auto* fasores = dynamic_cast<CSincroFasoresListCtrl*>(panel_); fasores != nullptr && !fasores->sincrofasores_pedidos) {
+        platform::PostWindowMessage(panel_->handle(), WM_PRIMERA_VISTA_LOGICA, 0, 0);
+      }
+      break;
     case LISTA_CONFIGURACION:
       ProcesaMensajes(1);
       if (panel_ != nullptr && PidePrimeraLecturaConfiguracion(pLD_cur, p_ses_cur)) {
@@ -331,13 +340,47 @@ void CRightView::ForzarTamano() {
   }
 }
 
+CPanel* CRightView::CreaCompanero() {
+  if (tipo_vista_panel == LISTA_FALTAS_DESPLEGADA) {
+    auto* faltas = dynamic_cast<CFaltasListCtrl*>(panel_);
+    if (faltas == nullptr) return nullptr;
+    auto* informe = new CFaltaScrollView(this, faltas->font(), pLD_cur, CFaltasListCtrl::diagnostico);
+    informe->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    informe->PonFalta(faltas->DameFaltaSeleccionada());
+    informe->show();
+    return informe;
+  }
+  auto* sinoptico = new CEstSinopListCtrl(this, pLD_cur);
+  sinoptico->show();
+  return sinoptico;
+}
+
+std::vector<ITEM_LISTA_ID*>* CRightView::SeleccionConTeclas() const {
+  if (!TeclasEspeciales()) return nullptr;
+  if (auto* a = dynamic_cast<CAjsGrpListCtrl*>(panel_)) return a->DameVectorSeleccion();
+  if (auto* e = dynamic_cast<CEstGrpListCtrl*>(panel_)) return e->DameVectorSeleccion();
+  return nullptr;
+}
+
 void CRightView::RepintaArbol() {
   if (QWidget* arbol = dynamic_cast<QWidget*>(platform::WindowFromHandle(hWnd_notify))) arbol->repaint();
 }
 
 void CRightView::RepintaPanel() {
-  if (panel_ != nullptr && panel_->Ventana() != nullptr) panel_->Ventana()->update();
-  if (companero_ != nullptr) companero_->update();
+  if (auto* a = dynamic_cast<CAjsGrpListCtrl*>(panel_)) {
+    a->Redibuja();
+  } else if (auto* f = dynamic_cast<CEDsFormView*>(panel_)) {
+    f->Refresca();
+  } else if (auto* b = dynamic_cast<CBloquesAndOrFormView*>(panel_)) {
+    b->Refresca(1);
+  } else if (auto* e = dynamic_cast<CEstGrpListCtrl*>(panel_)) {
+    e->Redibuja();
+  } else if (auto* c = dynamic_cast<CAcsGrpListCtrl*>(panel_)) {
+    c->Redibuja();
+  } else if (panel_ != nullptr && panel_->Ventana() != nullptr) {
+    panel_->Ventana()->update();
+  }
+  if (auto* s = dynamic_cast<CEstSinopListCtrl*>(companero_)) s->Redibuja();
 }
 
 void CRightView::RepintaAjustes() {
@@ -405,11 +448,29 @@ void CRightView::OnComandoRegistros(int id) {
     case LISTA_FALTAS_DESPLEGADA:
     case LISTA_HISTORICOS:
     case LISTA_DATOS_TABULADOS:
-      if (id == ID_CMD_IMPRIMIR_REMOTO || id == ID_CMD_BORRAR_REMOTO) NoImplementado();
-      return;
-    case LISTA_OSCILOS:
-      if (id == ID_CMD_IMPRIMIR) NoImplementado();
-      return;
+    case LISTA_OSCILOS: {
+      auto* lista = dynamic_cast<CListaRegistros*>(panel_);
+      auto* oscilos = dynamic_cast<COscilosListCtrl*>(panel_);
+      if (lista == nullptr) return;
+      switch (id) {
+        case ID_CMD_GUARDAR: lista->OnGuardar(); return;
+        case ID_CMD_ABRIR: lista->OnAbrir(); return;
+        case ID_CMD_BORRAR: lista->OnBorrar(); return;
+        case ID_CMD_IMPRIMIR:
+          if (oscilos != nullptr) NoImplementado();
+          else lista->OnImprimir();
+          return;
+        case ID_CMD_IMPRIMIR_REMOTO:
+          if (oscilos != nullptr) oscilos->OnImprimirRemoto();
+          else NoImplementado();
+          return;
+        case ID_CMD_BORRAR_REMOTO:
+          if (oscilos != nullptr) oscilos->OnBorrarRemoto();
+          else NoImplementado();
+          return;
+        default: return;
+      }
+    }
     default: NoImplementado(); return;
   }
 }
@@ -423,6 +484,31 @@ void CRightView::OnPedir() {
     case DIALOGO_EDS:
     case DIALOGO_SDSLEDS:
     case DIALOGO_EDS8KVE: OnPedirAjustes(); return;
+    case LISTA_SUCESOS:
+    case LISTA_FALTAS:
+    case LISTA_FALTAS_DESPLEGADA:
+    case LISTA_OSCILOS:
+    case LISTA_HISTORICOS:
+    case LISTA_DATOS_TABULADOS:
+      if (auto* lista = dynamic_cast<CListaRegistros*>(panel_)) lista->OnPedir();
+      return;
+    case LISTA_SINCROFASORES: {
+      auto* fasores = dynamic_cast<CSincroFasoresListCtrl*>(panel_);
+      if (fasores == nullptr) return;
+      if (!TieneNivelConsulta()) {
+        CompruebaPermiso(10);
+        return;
+      }
+      char texto[256] = {};
+      if (pLD_cur != nullptr && !PosibleComunicar(pLD_cur, texto, sizeof texto, true)) {
+        MensajeBox("%s", texto);
+        return;
+      }
+      fasores->PideFasores();
+      fasores->RepintaGrupos();
+      fasores->Redibuja();
+      return;
+    }
     case LISTA_GRP_ACCIONES:
       if (pLD_cur != nullptr && PedirEcos(pLD_cur, p_ses_cur)) {
         pLD_cur->ecos_leidos = true;
@@ -460,7 +546,11 @@ void CRightView::OnPedirAjustes() {
     const bool todos = eleccion.choice == platform::kSettingsAll;
     switch (tipo_vista_panel) {
       case LISTA_GRP_AJUSTES:
-        leido = PedirAjustesDeTablas(item_cur_.p_grp_ajs, nullptr, eleccion.choice, eleccion.table_mask);
+        leido = PedirAjustesDeTablas(item_cur_.p_grp_ajs,
+                                     dynamic_cast<CAjsGrpListCtrl*>(panel_) != nullptr
+                                         ? dynamic_cast<CAjsGrpListCtrl*>(panel_)->DameVectorSeleccion()
+                                         : nullptr,
+                                     eleccion.choice, eleccion.table_mask);
         break;
       case DIALOGO_EDS:
       case DIALOGO_SDSLEDS:
@@ -498,7 +588,7 @@ void CRightView::OnPedirEstado() {
   p_LD->peticion_estado_en_proceso = true;
   TrazaPrintf("peticion_estado_en_proceso a true,line=%d", __LINE__);
   const TIPO_VISTA_PANEL panel = tipo_vista_panel;
-  if (PedirEstado(p_LD, p_ses_cur, nullptr)) {
+  if (PedirEstado(p_LD, p_ses_cur, SeleccionConTeclas())) {
     p_LD->estado_leido = true;
     CambiaEstadoComunicacion(p_LD, 1, true);
     RepintaPanel();
@@ -507,6 +597,8 @@ void CRightView::OnPedirEstado() {
       RepintaPanel();
     }
   } else {
+    auto* estados = dynamic_cast<CEstGrpListCtrl*>(panel_);
+    if (estados != nullptr && estados->HayPeticionCiclica()) estados->ParaPeticionCiclica();
     ERROR_P30 error;
     ObtenUltimoErrorP30(&error);
     CambiaEstadoComunicacion(p_LD, error.codigo == 1 ? 2 : 1, true);
@@ -523,8 +615,12 @@ void CRightView::OnEnviar() {
     case DIALOGO_SDSLEDS:
     case DIALOGO_EDS8KVE: break;
     case LISTA_OSCILOS:
-    case LISTA_CONFIGURACION:
-    case LISTA_SENIALES: return;
+      if (auto* oscilos = dynamic_cast<COscilosListCtrl*>(panel_)) oscilos->OnEnviar();
+      return;
+    case LISTA_CONFIGURACION: return;
+    case LISTA_SENIALES:
+      if (auto* seniales = dynamic_cast<CSenialesListCtrl*>(panel_)) seniales->EscribeSeleccion();
+      return;
     default: AsercionFallida(__FILE__, __LINE__, "FALSE"); return;
   }
   LOGICAL_DEVICE* p_LD = pLD_cur;
@@ -542,7 +638,8 @@ void CRightView::OnEnviar() {
     return;
   }
   const TIPO_VISTA_PANEL panel = tipo_vista_panel;
-  if (!EnviaAjustes(p_LD, p_ses_cur, nullptr)) return;
+  std::vector<ITEM_LISTA_ID*>* seleccion = tipo_vista_panel == LISTA_GRP_AJUSTES ? SeleccionConTeclas() : nullptr;
+  if (!EnviaAjustes(p_LD, p_ses_cur, seleccion)) return;
   p_LD->ajustes_pendientes_cid = true;
   p_LD->ajustes_enviados = true;
   if (tipo_vista_panel != panel) {
@@ -577,8 +674,14 @@ void CRightView::OnAceptarAjustesActuales() {
 void CRightView::OnAjustesNuevosDefecto() {
   bool hecho = false;
   switch (tipo_vista_panel) {
-    case LISTA_SENIALES: return;
-    case LISTA_GRP_AJUSTES: hecho = PonValoresPorDefectoSeleccion(pLD_cur, nullptr, false); break;
+    case LISTA_SENIALES:
+      if (auto* seniales = dynamic_cast<CSenialesListCtrl*>(panel_)) seniales->BorraValores();
+      return;
+    case LISTA_GRP_AJUSTES: {
+      auto* lista = dynamic_cast<CAjsGrpListCtrl*>(panel_);
+      hecho = PonValoresPorDefectoSeleccion(pLD_cur, lista != nullptr ? lista->DameVectorSeleccion() : nullptr, false);
+      break;
+    }
     case DIALOGO_EDS:
     case DIALOGO_SDSLEDS:
     case DIALOGO_EDS8KVE: hecho = PonValoresPorDefectoDlg(pLD_cur, item_cur_.p_ajuste, false); break;
@@ -597,7 +700,8 @@ void CRightView::OnCopiarTablas() {
     platform::CurrentUiHost().Beep();
     return;
   }
-  if (!AbreDlgCopiaTablas(pLD_cur, nullptr)) return;
+  auto* lista = dynamic_cast<CAjsGrpListCtrl*>(panel_);
+  if (!AbreDlgCopiaTablas(pLD_cur, lista != nullptr ? lista->DameVectorSeleccion() : nullptr)) return;
   pLD_cur->ajustes_pendientes_cid = true;
   RepintaPanel();
   RepintaArbol();
@@ -637,8 +741,8 @@ void CRightView::OnCambioTabla(int indice) {
 void CRightView::OnSinoptico() {
   if (pLD_cur == nullptr) return;
   if (tipo_vista_panel == LISTA_GRP_ESTADO) {
-    companero_ = new QWidget(this);
-    companero_->show();
+    companero_ = new CEstSinopListCtrl(this, pLD_cur);
+    companero_->Ventana()->show();
     pLD_cur->con_sinoptico_pulsado = true;
     tipo_vista_panel = LISTA_GRP_ESTADO_SINOP;
   } else if (tipo_vista_panel == LISTA_GRP_ESTADO_SINOP) {
@@ -656,10 +760,9 @@ void CRightView::OnSinoptico() {
 void CRightView::OnDetalles() {
   if (pLD_cur == nullptr) return;
   if (tipo_vista_panel == LISTA_FALTAS) {
-    companero_ = new QWidget(this);
-    companero_->show();
-    pLD_cur->detalle_faltas = true;
     tipo_vista_panel = LISTA_FALTAS_DESPLEGADA;
+    companero_ = CreaCompanero();
+    pLD_cur->detalle_faltas = true;
   } else if (tipo_vista_panel == LISTA_FALTAS_DESPLEGADA) {
     delete companero_;
     companero_ = nullptr;
@@ -670,13 +773,26 @@ void CRightView::OnDetalles() {
     return;
   }
   ForzarTamano();
+  if (auto* faltas = dynamic_cast<CFaltasListCtrl*>(panel_)) faltas->MuestraSeleccion();
 }
 
 void CRightView::OnPeticionCiclica() {
-  if (tipo_vista_panel != LISTA_GRP_ESTADO && tipo_vista_panel != LISTA_GRP_ESTADO_SINOP &&
-      tipo_vista_panel != LISTA_SINCROFASORES) {
-    AsercionFallida(__FILE__, __LINE__, "FALSE");
+  const int64_t ahora = static_cast<int64_t>(std::time(nullptr));
+  if (auto* estados = dynamic_cast<CEstGrpListCtrl*>(panel_)) {
+    if (estados->HayPeticionCiclica()) estados->ParaPeticionCiclica();
+    else estados->IniciaPeticionCiclica(ahora);
+    return;
   }
+  if (auto* fasores = dynamic_cast<CSincroFasoresListCtrl*>(panel_)) {
+    if (fasores->HayPeticionCiclica()) {
+      fasores->ParaPeticionCiclica();
+    } else {
+      fasores->IniciaPeticionCiclica(ahora);
+      fasores->setFocus();
+    }
+    return;
+  }
+  AsercionFallida(__FILE__, __LINE__, "FALSE");
 }
 
 void CRightView::OnRelacionesTransformacion() {
@@ -712,6 +828,21 @@ platform::LResult CRightView::HandleMessage(unsigned id, platform::WParam wparam
       PonTextoTablaActiva(static_cast<int32_t>(static_cast<intptr_t>(wparam)));
       return 0;
     case WM_VE_A_ITEM_ARBOL: return EnviaMensajeHwnd(hWnd_notify, id, wparam, lparam);
+    case WM_FALTA_ELEGIDA:
+      if (tipo_vista_panel == LISTA_FALTAS_DESPLEGADA) {
+        if (auto* informe = dynamic_cast<CFaltaScrollView*>(companero_)) {
+          informe->PonFalta(reinterpret_cast<const FALTA_REG*>(wparam));
+        }
+      }
+      return 0;
+    case WM_LISTA_ESTADOS_PANEL: {
+      auto* estados = dynamic_cast<CEstGrpListCtrl*>(panel_);
+      ASERCION_TEXTO(estados != nullptr, "m_pListCtrlEstGrp != NULL");
+      return reinterpret_cast<platform::LResult>(estados);
+    }
+    case WM_TICK_LISTA_ESTADOS:
+      return reinterpret_cast<platform::LResult>(dynamic_cast<CEstSinopListCtrl*>(companero_));
+    case WM_PANEL_ACTUAL: return reinterpret_cast<platform::LResult>(dynamic_cast<CAjsGrpListCtrl*>(panel_));
     case WM_CURVA_ELEGIDA:
     case WM_IDIOMA_ELEGIDO: {
       ASERCION_TEXTO(tipo_vista_panel == LISTA_CONFIGURACION && m_pTB != nullptr, "m_pTB != NULL");

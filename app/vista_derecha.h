@@ -20,6 +20,7 @@ class QListWidget;
 class QToolBar;
 struct LOGICAL_DEVICE;
 struct SESION_EXT;
+struct ITEM_LISTA_ID;
 
 class CRightView : public QWidget, public platform::Window {
  public:
@@ -45,7 +46,7 @@ class CRightView : public QWidget, public platform::Window {
   QToolBar* Barra() const { return m_pTB; }
   QListWidget* ListaNormal() const { return m_pListCtrlNormal; }
   CPanel* Panel() const { return panel_; }
-  QWidget* Companero() const { return companero_; }
+  CPanel* Companero() const { return companero_; }
   QComboBox* ComboTablas() const { return m_wndSnap; }
   QLabel* TablaActiva() const { return m_wndTablaActiva; }
   const std::string& TituloBarra() const { return titulo_barra_; }
@@ -70,6 +71,8 @@ class CRightView : public QWidget, public platform::Window {
   void ForzarTamano();
   void RepintaArbol();
   void RepintaPanel();
+  CPanel* CreaCompanero();
+  std::vector<ITEM_LISTA_ID*>* SeleccionConTeclas() const;
 
   void OnPedir();
   void OnPedirAjustes();
@@ -97,7 +100,7 @@ class CRightView : public QWidget, public platform::Window {
   // The panel object of the kind shown and, for panels 12 and 65, the fault
   // report or the synoptic list beside it.
   CPanel* panel_ = nullptr;
-  QWidget* companero_ = nullptr;
+  CPanel* companero_ = nullptr;
   QComboBox* m_wndSnap = nullptr;
   QLabel* m_wndTablaActiva = nullptr;
   platform::WindowHandle hWnd_notify = platform::kNoWindow;
