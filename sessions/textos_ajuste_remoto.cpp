@@ -91,11 +91,9 @@ std::string DameRutaAgrupacionAjustes(const GRUPO_AJUSTES* p_grp, bool con_equip
     ruta = ruta.empty() ? texto : texto + "\\" + ruta;
     ultimo = p_grp;
   }
-  if (con_equipo && ultimo != nullptr && ultimo->p_LD != nullptr) {
-    std::string equipo;
-    DamePathElemento(ultimo->p_LD, &equipo);
-    ruta = equipo + "\\" + ruta;
-  }
+  // The session and device go in front of the path itself, one separator
+  // between them.
+  if (con_equipo && ultimo != nullptr && ultimo->p_LD != nullptr) DamePathElemento(ultimo->p_LD, &ruta);
   return ruta;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/fechas.h"
 #include "model/sincrofasores.h"
 #include "platform/message_bus.h"
 

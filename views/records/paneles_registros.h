@@ -41,8 +41,8 @@ class CEstGrpListCtrl : public QTreeWidget, public CPanel {
   std::vector<ITEM_LISTA_ID*>* DameVectorSeleccion() const;
 
   bool HayPeticionCiclica() const { return pedir_ciclico; }
-  // ahora: the current time in seconds.
-  void IniciaPeticionCiclica(int64_t ahora);
+  // ahora: the current time in seconds, -1 the clock's.
+  void IniciaPeticionCiclica(int64_t ahora = -1);
   void ParaPeticionCiclica();
   // WM_USER+123.
   void OnPeticionUnica();
@@ -206,7 +206,7 @@ class CSincroFasoresListCtrl : public QTreeWidget, public CPanel {
   platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
 
   bool HayPeticionCiclica() const { return pedir_ciclico; }
-  void IniciaPeticionCiclica(int64_t ahora);
+  void IniciaPeticionCiclica(int64_t ahora = -1);
   void ParaPeticionCiclica();
   // One data request of every listed device.
   void PideFasores();
