@@ -40,6 +40,8 @@
 #include "sessions/textos_ajuste_remoto.h"
 #include "views/records/paneles.h"
 #include "views/records/paneles_registros.h"
+#include "views/records/filas_registros.h"
+#include "views/settings/filas_ajustes.h"
 #include "views/settings/paneles_ajustes.h"
 
 namespace {
@@ -181,6 +183,11 @@ platform::LResult CRightView::OnSelecItem(const ITEM_TREE* item) {
       break;
     }
     case ITEM_GRP_AJUSTES: PonTituloBarra(DameRutaAgrupacionAjustes(item->p_grp_ajs, true)); break;
+    case ITEM_GRP_ESTADO: PonTituloBarra(DameRutaAgrupacionEstados(item->p_grp_est, true)); break;
+    case ITEM_GRP_ACCIONES: PonTituloBarra(DameRutaAgrupacionAcciones(item->p_grp_acs)); break;
+    case ITEM_DEDS:
+    case ITEM_DSDSLEDS:
+    case ITEM_DEDS8KVE: PonTituloBarra(DameRutaAjuste(item->p_ajuste, true)); break;
     default: break;
   }
   panel_ = CreaPanel(tipo, this, *item);

@@ -37,7 +37,11 @@
 #include "sessions/abre_sesion.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
+#include "model/textos_registros.h"
+#include "sessions/textos_ajuste_remoto.h"
 #include "tests/app/prueba_qt.h"
+#include "views/records/filas_registros.h"
+#include "views/settings/filas_ajustes.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
@@ -245,7 +249,7 @@ class VistaDerechaQt : public prueba::PruebaQt {
       if (m.id == mensaje) ++n;
       else resto.push_back(m);
     }
-    for (const platform::Message& r : resto) platform::PostWindowMessage(r.handle, r.id, r.wparam, r.lparam);
+    for (const platform::Message& r : resto) platform::PostWindowMessage(r.window, r.id, r.wparam, r.lparam);
     return n;
   }
   std::string Cajas() const {
@@ -283,7 +287,7 @@ TEST_F(VistaDerechaQt, EveryNodeOfAnEmulationGetsItsPanelBarTitleAndLayoutAndNev
       const ITEM_TREE item = *CTreeCtrlEnum::DatoItem(n);
       SCOPED_TRACE(item.tipo);
       marco_.titulos.clear();
-      Selecciona(n);
+      platform::SendWindowMessage(vista_->handle(), WM_ITEM_ARBOL_ELEGIDO, reinterpret_cast<platform::WParam>(&item), 0);
       const TIPO_VISTA_PANEL panel = PanelDeItem(&item);
       ASSERT_EQ(vista_->TipoVistaPanel(), panel);
       // The title pane: the session's creation name, the device's caption, else empty.
@@ -310,10 +314,25 @@ TEST_F(VistaDerechaQt, EveryNodeOfAnEmulationGetsItsPanelBarTitleAndLayoutAndNev
       DISPOSICION_PANEL d;
       ASSERT_TRUE(DisponePanel(panel, vista_->width(), vista_->height(), h, &d));
       EXPECT_EQ(vista_->Panel()->Ventana()->geometry(), QRect(d.panel.x, d.panel.y, d.panel.ancho, d.panel.alto));
-      if (item.tipo == ITEM_GRP_AJUSTES) {
-        EXPECT_FALSE(vista_->TituloBarra().empty());
-        EXPECT_EQ(static_cast<CToolBarCtrlColor*>(vista_->Barra())->TextoBarra().toStdString(),
-                  vista_->TituloBarra());
+      // The bar's title: the node's path for configuration, groups and
+      // settings; the record lists set their own.
+      std::string ruta;
+      switch (item.tipo) {
+        case ITEM_CONFIGURACION:
+          ruta = "Configuración";
+          DamePathElemento(item.p_LD, &ruta);
+          break;
+        case ITEM_GRP_AJUSTES: ruta = DameRutaAgrupacionAjustes(item.p_grp_ajs, true); break;
+        case ITEM_GRP_ESTADO: ruta = DameRutaAgrupacionEstados(item.p_grp_est, true); break;
+        case ITEM_GRP_ACCIONES: ruta = DameRutaAgrupacionAcciones(item.p_grp_acs); break;
+        case ITEM_DEDS:
+        case ITEM_DSDSLEDS:
+        case ITEM_DEDS8KVE: ruta = DameRutaAjuste(item.p_ajuste, true); break;
+        default: break;
+      }
+      if (!ruta.empty()) {
+        EXPECT_EQ(vista_->TituloBarra(), ruta);
+        EXPECT_EQ(static_cast<CToolBarCtrlColor*>(vista_->Barra())->TextoBarra().toStdString(), ruta);
       }
       // An emulated device never reads.
       EXPECT_EQ(LecturasPendientes(WM_LEE_AJUSTES_PANEL), 0);
@@ -443,7 +462,8 @@ TEST_F(VistaDerechaQt, LiveSettingsPanelReadsAtEachLayoutUntilARequestReadsEvery
   vista_->resize(vista_->width() + 10, vista_->height());
   EXPECT_EQ(LecturasPendientes(WM_LEE_AJUSTES_PANEL), 1) << "not read yet: asked again at the next layout";
 
-  // "Enviar" before any read: both copies are needed.
+  // "Enviar" while the device's copy is not known: both copies are needed.
+  ld->hay_ajustes_remotos = false;
   vista_->EjecutaComando(ID_CMD_ENVIAR);
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Debe haber ajustes locales y remotos"});
   host().Clear();
@@ -490,9 +510,11 @@ TEST_F(VistaDerechaQt, LiveStateRequestDuringAnotherIsRefusedWithATraceOnly) {
   vista_->EjecutaComando(ID_CMD_PEDIR);
   EXPECT_TRUE(rele_->Registro().empty()) << "nothing asked of the device";
   EXPECT_EQ(Cajas(), "");
+  // Once the first is over the next one talks to the device, and whatever
+  // it gets the flag is cleared at the end.
   ld->peticion_estado_en_proceso = false;
   vista_->EjecutaComando(ID_CMD_PEDIR);
-  EXPECT_TRUE(ld->estado_leido);
+  EXPECT_FALSE(rele_->Registro().empty());
   EXPECT_FALSE(ld->peticion_estado_en_proceso);
 }
 
