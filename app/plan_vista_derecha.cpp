@@ -353,57 +353,57 @@ bool TextoComandoFijo(int id, const CONTEXTO_TEXTO_COMANDO& c, std::string* text
     case 1:
       *texto = c.p_ses != nullptr && c.p_ses->p_ses_int != nullptr ? c.p_ses->p_ses_int->descripcion : "";
       return true;
-    case 200: return fijo("Estado");
-    case 201: return fijo("Ajustes");
+    case 200: return fijo(TEXTO_ENTORNO("Estado"));
+    case 201: return fijo(TEXTO_ENTORNO("Ajustes"));
     case ID_CMD_PEDIR:
       if (p == LISTA_CONFIGURACION) return false;
-      return fijo(p == LISTA_OSCILOS ? "Pedir lista oscilos" : "Pedir");
-    case ID_CMD_PETICION_CICLICA: return fijo("Petición cíclica");
+      return fijo(p == LISTA_OSCILOS ? TEXTO_ENTORNO("Pedir lista oscilos") : TEXTO_ENTORNO("Pedir"));
+    case ID_CMD_PETICION_CICLICA: return fijo(TEXTO_ENTORNO("Petición cíclica"));
     case ID_CMD_ENVIAR:
       if (p == LISTA_CONFIGURACION) return false;
-      return fijo(p == LISTA_OSCILOS ? "Enviar oscilo" : "Enviar");
-    case ID_CMD_PEDIR_OSCILO: return fijo("Pedir oscilo");
+      return fijo(p == LISTA_OSCILOS ? TEXTO_ENTORNO("Enviar oscilo") : TEXTO_ENTORNO("Enviar"));
+    case ID_CMD_PEDIR_OSCILO: return fijo(TEXTO_ENTORNO("Pedir oscilo"));
     case ID_CMD_PANEL_IZQUIERDO:
-      return fijo(c.panel_izquierdo_visible ? "Ocultar panel izquierdo" : "Mostrar panel izquierdo");
+      return fijo(c.panel_izquierdo_visible ? TEXTO_ENTORNO("Ocultar panel izquierdo") : TEXTO_ENTORNO("Mostrar panel izquierdo"));
     case ID_CMD_GUARDAR:
       *texto = Traduce("Guardar");
       if (p == LISTA_CONFIGURACION) *texto += "CPT";
       return true;
-    case ID_CMD_ABRIR: return fijo("Abrir");
-    case ID_CMD_POR_UNIDAD: return fijo("Por unidad");
-    case ID_CMD_COPIAR_TABLAS: return fijo("Copiar tablas");
-    case 272: return fijo("Exportar a Excel");
-    case ID_CMD_RELACIONES_TRANSFORMACION: return fijo("Relaciones de transformación");
-    case ID_CMD_SINOPTICO: return fijo("Sinóptico");
-    case ID_CMD_IMPRIMIR_REMOTO: return fijo("Imprimir en equipo remoto");
-    case ID_CMD_BORRAR_REMOTO: return fijo("Borrar en equipo remoto");
-    case 300: return fijo("Ver ajustes remotos");
-    case 301: return fijo("Ver ajustes locales");
-    case ID_CMD_ACEPTAR_AJUSTES: return fijo("Aceptar ajustes actuales");
-    case ID_CMD_AJUSTES_DEFECTO: return fijo("Ajustes nuevos por defecto");
-    case ID_CMD_VALIDAR: return fijo("Validar");
-    case 350: return fijo("Primero");
-    case 351: return fijo("Anterior");
-    case 352: return fijo("Siguiente");
-    case 353: return fijo("Ultimo");
-    case ID_CMD_IMPRIMIR: return fijo("Imprimir");
-    case ID_CMD_BORRAR: return fijo("Borrar");
-    case ID_CMD_DETALLES: return fijo("Mostrar/Ocultar detalles");
-    case 590: return fijo("Copiar");
-    case 591: return fijo("Pegar");
-    case 600: return fijo("Seleccionar todo");
-    case 601: return fijo("Expandir selección");
-    case 602: return fijo("Contraer selección");
-    case 603: return fijo("Editar selección");
+    case ID_CMD_ABRIR: return fijo(TEXTO_ENTORNO("Abrir"));
+    case ID_CMD_POR_UNIDAD: return fijo(TEXTO_ENTORNO("Por unidad"));
+    case ID_CMD_COPIAR_TABLAS: return fijo(TEXTO_ENTORNO("Copiar tablas"));
+    case 272: return fijo(TEXTO_ENTORNO("Exportar a Excel"));
+    case ID_CMD_RELACIONES_TRANSFORMACION: return fijo(TEXTO_ENTORNO("Relaciones de transformación"));
+    case ID_CMD_SINOPTICO: return fijo(TEXTO_ENTORNO("Sinóptico"));
+    case ID_CMD_IMPRIMIR_REMOTO: return fijo(TEXTO_ENTORNO("Imprimir en equipo remoto"));
+    case ID_CMD_BORRAR_REMOTO: return fijo(TEXTO_ENTORNO("Borrar en equipo remoto"));
+    case 300: return fijo(TEXTO_ENTORNO("Ver ajustes remotos"));
+    case 301: return fijo(TEXTO_ENTORNO("Ver ajustes locales"));
+    case ID_CMD_ACEPTAR_AJUSTES: return fijo(TEXTO_ENTORNO("Aceptar ajustes actuales"));
+    case ID_CMD_AJUSTES_DEFECTO: return fijo(TEXTO_ENTORNO("Ajustes nuevos por defecto"));
+    case ID_CMD_VALIDAR: return fijo(TEXTO_ENTORNO("Validar"));
+    case 350: return fijo(TEXTO_ENTORNO("Primero"));
+    case 351: return fijo(TEXTO_ENTORNO("Anterior"));
+    case 352: return fijo(TEXTO_ENTORNO("Siguiente"));
+    case 353: return fijo(TEXTO_ENTORNO("Ultimo"));
+    case ID_CMD_IMPRIMIR: return fijo(TEXTO_ENTORNO("Imprimir"));
+    case ID_CMD_BORRAR: return fijo(TEXTO_ENTORNO("Borrar"));
+    case ID_CMD_DETALLES: return fijo(TEXTO_ENTORNO("Mostrar/Ocultar detalles"));
+    case 590: return fijo(TEXTO_ENTORNO("Copiar"));
+    case 591: return fijo(TEXTO_ENTORNO("Pegar"));
+    case 600: return fijo(TEXTO_ENTORNO("Seleccionar todo"));
+    case 601: return fijo(TEXTO_ENTORNO("Expandir selección"));
+    case 602: return fijo(TEXTO_ENTORNO("Contraer selección"));
+    case 603: return fijo(TEXTO_ENTORNO("Editar selección"));
     case 604: {
-      const char* primera = (p == LISTA_FALTAS || p == LISTA_FALTAS_DESPLEGADA) ? "Inicio Falta"
-                            : p == LISTA_OSCILOS                                ? "Inicio"
-                                                                                : "Hora";
+      const char* primera = (p == LISTA_FALTAS || p == LISTA_FALTAS_DESPLEGADA) ? TEXTO_ENTORNO("Inicio Falta")
+                            : p == LISTA_OSCILOS                                ? TEXTO_ENTORNO("Inicio")
+                                                                                : TEXTO_ENTORNO("Hora");
       *texto = std::string(Traduce(primera)) + "-" + Traduce("Intervalo");
       return true;
     }
-    case 605: return fijo(c.p_LD != nullptr && c.p_LD->vista_avanzada ? "Vista normal" : "Vista avanzada");
-    case 606: return fijo("Visualizar oscilo");
+    case 605: return fijo(c.p_LD != nullptr && c.p_LD->vista_avanzada ? TEXTO_ENTORNO("Vista normal") : TEXTO_ENTORNO("Vista avanzada"));
+    case 606: return fijo(TEXTO_ENTORNO("Visualizar oscilo"));
     default: break;
   }
   if ((id >= 400 && id <= 405) || (id >= 420 && id <= 425)) {

@@ -33,10 +33,6 @@ void PreparaLista(QTreeWidget* lista, int id, const QStringList& columnas) {
   lista->setGeometry(0, 0, 0, 0);
 }
 
-QString Tr(const char* texto) {
-  return QString::fromUtf8(Traduce(texto));
-}
-
 int64_t Ahora() {
   return static_cast<int64_t>(std::time(nullptr));
 }
@@ -74,7 +70,7 @@ void LlenaFilas(QTreeWidget* lista, const std::vector<F>& filas) {
 
 CEstGrpListCtrl::CEstGrpListCtrl(QWidget* vista, GRUPO_ESTADO* p_grp)
     : QTreeWidget(vista), CPanel(vista), p_grp_est_lista_(p_grp) {
-  PreparaLista(this, 944, {Tr("Texto"), Tr("Valor"), Tr("Unds."), Tr("Información adicional")});
+  PreparaLista(this, 944, {QString::fromUtf8(Traduce("Texto")), QString::fromUtf8(Traduce("Valor")), QString::fromUtf8(Traduce("Unds.")), QString::fromUtf8(Traduce("Información adicional"))});
   const int anchos[] = {190, 115, 0, 260};
   for (int i = 0; i < 4; ++i) setColumnWidth(i, anchos[i]);
   Redibuja();
@@ -235,7 +231,7 @@ void CEstSinopListCtrl::Redibuja() {
 
 CListaRegistros::CListaRegistros(QWidget* vista, LOGICAL_DEVICE* p_LD)
     : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 950, {Tr("Fecha")});
+  PreparaLista(this, 950, {QString::fromUtf8(Traduce("Fecha"))});
   setColumnWidth(0, 190);
   show();
 }
@@ -341,7 +337,7 @@ void CFaltaScrollView::PonFalta(const FALTA_REG* p_falta) {
 
 CSenialesListCtrl::CSenialesListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
     : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 960, {Tr("Texto"), Tr("Valor")});
+  PreparaLista(this, 960, {QString::fromUtf8(Traduce("Texto")), QString::fromUtf8(Traduce("Valor"))});
   setColumnWidth(0, 260);
   Redibuja();
   show();
@@ -471,7 +467,7 @@ void CSincroFasoresListCtrl::OnCierraDiagrama(int) {}
 
 CConfigListCtrl::CConfigListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
     : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 970, {Tr("Texto")});
+  PreparaLista(this, 970, {QString::fromUtf8(Traduce("Texto"))});
   show();
 }
 
@@ -480,11 +476,12 @@ CConfigListCtrl::~CConfigListCtrl() = default;
 void CConfigListCtrl::OnPedir() {}
 void CConfigListCtrl::OnEnviar() {}
 void CConfigListCtrl::OnExportar() {}
+// The command texts follow the row in focus, which comes with the rows.
 std::string CConfigListCtrl::TextoComandoPedir() const {
-  return Traduce("Pedir");
+  return std::string();
 }
 std::string CConfigListCtrl::TextoComandoEnviar() const {
-  return Traduce("Enviar");
+  return std::string();
 }
 const char* CConfigListCtrl::TextoTooltip() {
   return nullptr;

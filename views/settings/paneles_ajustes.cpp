@@ -23,10 +23,6 @@ void PreparaLista(QTreeWidget* lista, int id, const QStringList& columnas) {
   lista->setGeometry(0, 0, 0, 0);
 }
 
-QString Tr(const char* texto) {
-  return QString::fromUtf8(Traduce(texto));
-}
-
 // The title label of a logic form: its setting's text.
 QLabel* TituloForm(QWidget* form, const NODO_AJUSTE* p_ajuste) {
   auto* layout = new QVBoxLayout(form);
@@ -44,8 +40,8 @@ QLabel* TituloForm(QWidget* form, const NODO_AJUSTE* p_ajuste) {
 CAjsGrpListCtrl::CAjsGrpListCtrl(QWidget* vista, GRUPO_AJUSTES* p_grp)
     : QTreeWidget(vista), CPanel(vista), p_grp_ajs_lista_(p_grp) {
   PreparaLista(this, 987,
-               {Tr("Texto"), QStringLiteral("1T"), Tr("Valor actual"), Tr("Valor nuevo"), Tr("Unds."),
-                Tr("Información adicional")});
+               {QString::fromUtf8(Traduce("Texto")), QStringLiteral("1T"), QString::fromUtf8(Traduce("Valor actual")), QString::fromUtf8(Traduce("Valor nuevo")), QString::fromUtf8(Traduce("Unds.")),
+                QString::fromUtf8(Traduce("Información adicional"))});
   const int anchos[] = {270, 26, 102, 102, 40, 260};
   for (int i = 0; i < 6; ++i) setColumnWidth(i, anchos[i]);
   Redibuja();
@@ -108,7 +104,7 @@ void CAjsGrpListCtrl::OnLeeAjustesEquipo() {
 
 CAcsGrpListCtrl::CAcsGrpListCtrl(QWidget* vista, GRUPO_ACCIONES* p_grp)
     : QTreeWidget(vista), CPanel(vista), p_grp_acs_lista_(p_grp) {
-  PreparaLista(this, 988, {Tr("Texto"), Tr("Valor actual"), Tr("Acción"), QString(), Tr("Unds.")});
+  PreparaLista(this, 988, {QString::fromUtf8(Traduce("Texto")), QString::fromUtf8(Traduce("Valor actual")), QString::fromUtf8(Traduce("Acción")), QString(), QString::fromUtf8(Traduce("Unds."))});
   Redibuja();
   if (topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
   show();
