@@ -7,6 +7,7 @@
 #include <QStyleOptionMenuItem>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,26 +17,31 @@
 namespace {
 
 constexpr const char* kPropiedadRegistro = "registroMenuLateral";
-// Room the system keeps left of an owner-drawn item for a check mark.
-constexpr int kAnchoMarca = 12;
+// The text starts this far into its item.
+constexpr int kMargenTexto = 20;
 
 QString TextoRegistro(const ITEM_MENU_LATERAL& registro) {
   return QString::fromUtf8(registro.texto, static_cast<qsizetype>(::strnlen(registro.texto, sizeof registro.texto)));
 }
 
-// Gives each item the size its record asks for; separators keep the
-// style's.
+// Gives each item the size its record asks for. A separator is measured as
+// an empty item: the style's own separator is too thin for its two lines.
 class EstiloMenuLateral : public QProxyStyle {
  public:
   QSize sizeFromContents(ContentsType tipo, const QStyleOption* opcion, const QSize& tam,
                          const QWidget* widget) const override {
     const auto* menu = dynamic_cast<const CSideBarMenu*>(widget);
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(opcion);
-    if (tipo == CT_MenuItem && menu != nullptr && item != nullptr &&
-        item->menuItemType != QStyleOptionMenuItem::Separator) {
+    if (tipo == CT_MenuItem && menu != nullptr && item != nullptr) {
+      if (item->menuItemType == QStyleOptionMenuItem::Separator) return menu->MideItem(QString(), false);
       return menu->MideItem(item->text, item->font.bold());
     }
     return QProxyStyle::sizeFromContents(tipo, opcion, tam, widget);
+  }
+  // Room for the raised edge the menu draws around its items.
+  int pixelMetric(PixelMetric metrica, const QStyleOption* opcion, const QWidget* widget) const override {
+    if (metrica == PM_MenuPanelWidth) return 2;
+    return QProxyStyle::pixelMetric(metrica, opcion, widget);
   }
 };
 
@@ -99,8 +105,11 @@ QSize CSideBarMenu::MideItem(const QString& texto, bool negrita) const {
   const int largo = static_cast<int>(texto.size());
   const QFontMetrics medida(font());
   const int alto = largo > 0 ? medida.height() + 5 : 8;
-  const int ancho_car = negrita ? QFontMetrics(fuente_negrita_).averageCharWidth() : medida.averageCharWidth();
-  return QSize(largo * ancho_car + 5 + kAnchoMarca, alto);
+  const QFontMetrics medida_item = negrita ? QFontMetrics(fuente_negrita_) : medida;
+  // Characters times their average width, but never less than the text
+  // itself: a wide text is not cut.
+  const int ancho = std::max(largo * medida_item.averageCharWidth(), medida_item.horizontalAdvance(texto));
+  return QSize(kMargenTexto + ancho + 5, alto);
 }
 
 void CSideBarMenu::ActualizaTextos() {
@@ -134,7 +143,7 @@ void CSideBarMenu::DibujaItem(QPainter* dc, const QAction* accion, const QRect& 
     return;
   }
   QRect rect_texto = r;
-  rect_texto.setLeft(r.left() + 20);
+  rect_texto.setLeft(r.left() + kMargenTexto);
   QRect rect_resalte = r;
   rect_resalte.setLeft(r.left() + 18);
   dc->fillRect(r, color_fondo_);

@@ -2,7 +2,8 @@
 # Builds the program and takes pictures of its login and users dialogs, the
 # configuration save dialog, the configuration choice (dialog 273), the
 # installation chooser and editor, the session-open dialogs, the settings
-# lists, the table choice and the unsaved-records question on a
+# lists, the table choice, the unsaved-records question, a list's context
+# menu and the coloured toolbar on a
 # virtual X server, as a user would see them, in Spanish and in English:
 # build/capturas/*.png. Every run starts from a fresh set of the program's
 # folders, so the users are the shipped ones.

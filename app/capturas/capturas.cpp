@@ -27,6 +27,7 @@
 #include "app/arbol_sesiones.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
+#include "app/capturas/controles_capturas.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
@@ -336,6 +337,7 @@ int main(int argc, char** argv) {
 
     todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
     todo &= CapturasBarraEstado(salida, sufijo);
+    if (idioma == 10) todo &= CapturasControles(salida);
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
