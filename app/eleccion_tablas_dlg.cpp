@@ -27,6 +27,8 @@ struct ModoTabla {
 constexpr ModoTabla kModos[] = {
     {kModoValoresPorDefecto,
      {TEXTO_ENTORNO("Ajustes por defecto"), TEXTO_ENTORNO("Poner ajustes por defecto"), false, true}},
+    {kModoPeticionAjustes,
+     {TEXTO_ENTORNO("Petición de ajustes"), TEXTO_ENTORNO("Ajustes a pedir"), false, false}},
     {kModoEnvioSelectivo,
      {TEXTO_ENTORNO("Envío selectivo de ajustes"), TEXTO_ENTORNO("Ajustes a enviar"), false, true}},
 };
@@ -55,6 +57,16 @@ std::vector<std::string> EntradasTablas(int n_tablas) {
 int EntradaTablaActual(int n_tablas, int tabla_actual) {
   if (n_tablas < 2 || tabla_actual < 0 || tabla_actual >= std::min(n_tablas, kMaxTablas)) return 0;
   return tabla_actual + 1;
+}
+
+std::vector<bool> MarcasIniciales(const ModoEleccionTablas& modo, int n_tablas, int tabla_activa) {
+  const std::size_t n = EntradasTablas(n_tablas).size();
+  std::vector<bool> marcas(n, modo.todas_marcadas);
+  if (modo.todas_marcadas) return marcas;
+  marcas[0] = true;
+  // A device of one table keeps its settings in the first entry.
+  if (tabla_activa >= 0 && static_cast<std::size_t>(tabla_activa) + 1 < n) marcas[tabla_activa + 1] = true;
+  return marcas;
 }
 
 uint64_t MascaraDeMarcas(const std::vector<bool>& marcas) {
@@ -103,10 +115,12 @@ CElecTablasDlg::CElecTablasDlg(QWidget* padre, const platform::DefaultValuesRequ
   lista_ = new QListWidget(this);
   PonIdControl(lista_, ID_LISTA_TABLAS);
   lista_->setSelectionMode(QAbstractItemView::SingleSelection);
-  for (const std::string& entrada : EntradasTablas(peticion.table_count)) {
-    auto* item = new QListWidgetItem(QString::fromStdString(entrada), lista_);
+  const std::vector<std::string> entradas = EntradasTablas(peticion.table_count);
+  const std::vector<bool> marcas = MarcasIniciales(modo, peticion.table_count, peticion.active_table);
+  for (std::size_t i = 0; i < entradas.size(); ++i) {
+    auto* item = new QListWidgetItem(QString::fromStdString(entradas[i]), lista_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(modo.todas_marcadas ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(marcas[i] ? Qt::Checked : Qt::Unchecked);
   }
   lista_->setCurrentRow(EntradaTablaActual(peticion.table_count, peticion.current_table));
   lista_->setMinimumWidth(160);

@@ -16,6 +16,7 @@ class QListWidget;
 
 // The modes of the dialog the program uses.
 constexpr int kModoValoresPorDefecto = 0;
+constexpr int kModoPeticionAjustes = 2;
 constexpr int kModoEnvioSelectivo = 3;
 
 // Controls of the dialog.
@@ -28,7 +29,7 @@ constexpr int ID_RADIO_TODOS = 1058;
 
 // What a mode shows: the caption, the group box's text (both untranslated),
 // whether "Solo diferencias" is offered, and whether every table starts
-// ticked.
+// ticked (else only "Tabla única" and the device's active table).
 struct ModoEleccionTablas {
   const char* titulo;
   const char* grupo;
@@ -46,6 +47,8 @@ std::vector<std::string> EntradasTablas(int n_tablas);
 // The entry of the table the views show (0-based), or the first entry when
 // it has none in the list.
 int EntradaTablaActual(int n_tablas, int tabla_actual);
+// The entries ticked when the dialog opens.
+std::vector<bool> MarcasIniciales(const ModoEleccionTablas& modo, int n_tablas, int tabla_activa);
 // Entry i ticked sets bit i.
 uint64_t MascaraDeMarcas(const std::vector<bool>& marcas);
 // The scope of the first ticked radio button, in the order seleccion,

@@ -209,27 +209,6 @@ void CSplitterWndEx::MuestraColumna() {
   setSizes(anchos);
 }
 
-CRightView::CRightView(QWidget* padre) : QWidget(padre) {
-  setAutoFillBackground(true);
-  QPalette paleta = palette();
-  paleta.setColor(QPalette::Window, Qt::white);
-  setPalette(paleta);
-  Create();
-}
-
-CRightView::~CRightView() {
-  Destroy();
-}
-
-platform::LResult CRightView::HandleMessage(unsigned id, platform::WParam wparam, platform::LParam) {
-  if (id == WM_ITEM_ARBOL_ELEGIDO) {
-    item_ = reinterpret_cast<const void*>(wparam);
-    ++selecciones_;
-    update();
-  }
-  return 0;
-}
-
 CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   TrazaPrintfHora("-6-1");
   titulo_ = TituloVentanaPrincipal();
@@ -541,7 +520,7 @@ platform::LResult CVentanaPrincipal::HandleMessage(unsigned id, platform::WParam
       marca_->update();
       return 0;
     case WM_REPINTA_AJUSTES:
-      if (ambos_paneles_) derecha_->update();
+      if (ambos_paneles_) derecha_->RepintaAjustes();
       arbol_->RepintaArbol();
       return 0;
     case WM_AVISA_SIN_SESIONES: AvisaSiNoHaySesiones(); return 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/vista_derecha.h"
 #include "comms/puertos_com.h"
 #include "platform/message_bus.h"
 
@@ -83,24 +84,6 @@ class CSplitterWndEx : public QSplitter {
  private:
   int columna_oculta_ = -1;
   QList<int> ideales_;
-};
-
-// The right-hand view: it learns the tree's selection (WM_USER+103) and
-// shows white until its panels come.
-class CRightView : public QWidget, public platform::Window {
- public:
-  explicit CRightView(QWidget* padre);
-  ~CRightView() override;
-  platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
-  const void* ItemElegido() const { return item_; }
-  int Selecciones() const { return selecciones_; }
-  void PonArbol(platform::WindowHandle arbol) { arbol_ = arbol; }
-  platform::WindowHandle Arbol() const { return arbol_; }
-
- private:
-  const void* item_ = nullptr;
-  int selecciones_ = 0;
-  platform::WindowHandle arbol_ = platform::kNoWindow;
 };
 
 class CVentanaPrincipal : public QMainWindow, public platform::Window {

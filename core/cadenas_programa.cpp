@@ -27,6 +27,7 @@ const std::pair<int, const char*> kCadenas[] = {
     {449, "Línea no válida"},
     {450, "Tamaño de texto no válido"},
     {453, "Debe cerrar previamente las sesiones abiertas"},
+    {456, "Debe haber ajustes locales y remotos"},
     {457, "No hay diferencias entre valores actuales y nuevos"},
     {469, "No hay ajustes nuevos"},
     {472, "Ningún ajuste cumple las condiciones de exportación"},

@@ -245,6 +245,8 @@ struct LOGICAL_DEVICE {
   ENTRADA_FILESET* p_fileset;
   int32_t n_validaciones;
   VALIDACION_RELACIONADA* p_validaciones;
+  bool ajustes_enviados;           // a settings send from the right-hand view succeeded
+  bool idiomas_pedidos;            // the configuration panel read the device's language
 };
 
 // A new device record, every field zero, the request list empty; null when

@@ -115,6 +115,7 @@ struct DefaultValuesRequest {
   int table_count = 0;    // the device's tables, offered after the entry for settings without tables
   int current_table = 0;  // the table the views show
   int mode = 0;
+  int active_table = -1;  // the device's active table, -1 unknown (the settings request ticks it)
 };
 
 // Which settings the default-values and copy-tables dialogs act on.

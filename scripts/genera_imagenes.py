@@ -252,6 +252,138 @@ def onda_seno(l, x, y, c):
     l.polilinea(puntos, c)
 
 
+# The command images of the right-hand view's toolbars and context menus, in
+# the order of the command list, on the grey mask colour.
+ORDEN_COMANDOS = [400, 401, 402, 403, 404, 405, 350, 351, 352, 353, 200, 201, 250, 251, 252, 300, 301, 320,
+                  321, 380, 381, 500, 501, 510, 420, 421, 422, 423, 424, 425, 280, 255, 260, 261, 270, 271,
+                  272, 273, 275, 276, 600, 601, 602, 603, 604, 605, 606, 253, 590, 591, 274, 322]
+
+CIFRAS = {
+    1: [(2, 0, 2, 6), (1, 1, 2, 0)], 2: [(0, 0, 4, 0), (4, 0, 4, 3), (4, 3, 0, 3), (0, 3, 0, 6), (0, 6, 4, 6)],
+    3: [(0, 0, 4, 0), (4, 0, 4, 6), (1, 3, 4, 3), (0, 6, 4, 6)], 4: [(0, 0, 0, 3), (0, 3, 4, 3), (4, 0, 4, 6)],
+    5: [(4, 0, 0, 0), (0, 0, 0, 3), (0, 3, 4, 3), (4, 3, 4, 6), (4, 6, 0, 6)],
+    6: [(4, 0, 0, 0), (0, 0, 0, 6), (0, 6, 4, 6), (4, 6, 4, 3), (4, 3, 0, 3)],
+}
+
+
+def flecha(l, x, y, abajo, c):
+    if abajo:
+        l.rect(x + 6, y + 1, x + 9, y + 8, c)
+        l.poligono([(x + 2, y + 8), (x + 14, y + 8), (x + 8, y + 14)], c)
+    else:
+        l.rect(x + 6, y + 7, x + 9, y + 14, c)
+        l.poligono([(x + 2, y + 8), (x + 14, y + 8), (x + 8, y + 2)], c)
+
+
+def figura_comando(idc):
+    def dibuja(l, x, y):
+        if 400 <= idc <= 405 or 420 <= idc <= 425:
+            l.rect(x + 1, y + 2, x + 14, y + 13, BLANCO)
+            l.marco(x + 1, y + 2, x + 14, y + 13, AZUL if idc < 420 else VERDE)
+            for (x0, y0, x1, y1) in CIFRAS[idc % 20 + 1]:
+                l.linea(x + 6 + x0, y + 4 + y0, x + 6 + x1, y + 4 + y1, NEGRO)
+        elif 350 <= idc <= 353:
+            izquierda = idc in (350, 351)
+            puntas = [(x + 11, y + 3), (x + 11, y + 12), (x + 5, y + 7.5)] if izquierda else \
+                [(x + 4, y + 3), (x + 4, y + 12), (x + 10, y + 7.5)]
+            l.poligono(puntas, MARINO)
+            if idc in (350, 353):
+                l.rect(x + (3 if izquierda else 12), y + 3, x + (4 if izquierda else 13), y + 12, MARINO)
+        elif idc in (250, 253):
+            flecha(l, x, y, True, VERDE if idc == 250 else NARANJA)
+        elif idc == 252:
+            flecha(l, x, y, False, ROJO)
+        elif idc == 251:
+            for k in range(24):
+                a = k * 2 * math.pi / 24
+                if k < 20:
+                    l.px(x + 7.5 + 5.5 * math.cos(a), y + 7.5 + 5.5 * math.sin(a), VERDE)
+            l.poligono([(x + 12, y + 2), (x + 15, y + 6), (x + 10, y + 6)], VERDE)
+        elif idc == 255:
+            l.rect(x + 1, y + 2, x + 14, y + 13, BLANCO)
+            l.marco(x + 1, y + 2, x + 14, y + 13, GRIS_OSCURO)
+            l.rect(x + 2, y + 3, x + 5, y + 12, CELESTE)
+        elif idc in (260, 280):
+            l.rect(x + 2, y + 2, x + 13, y + 13, MARINO)
+            l.rect(x + 4, y + 2, x + 11, y + 6, BLANCO)
+            l.rect(x + 5, y + 9, x + 10, y + 13, GRIS_CLARO)
+        elif idc == 261:
+            carpeta(l, x, y)
+        elif idc in (500, 275):
+            l.rect(x + 4, y + 1, x + 11, y + 6, BLANCO)
+            l.marco(x + 4, y + 1, x + 11, y + 6, GRIS_OSCURO)
+            l.rect(x + 1, y + 6, x + 14, y + 11, GRIS_OSCURO if idc == 500 else NARANJA)
+            l.rect(x + 4, y + 10, x + 11, y + 14, BLANCO)
+        elif idc in (501, 276):
+            c = ROJO if idc == 501 else NARANJA
+            l.linea(x + 3, y + 3, x + 12, y + 12, c)
+            l.linea(x + 4, y + 3, x + 13, y + 12, c)
+            l.linea(x + 12, y + 3, x + 3, y + 12, c)
+            l.linea(x + 13, y + 3, x + 4, y + 12, c)
+        elif idc == 510:
+            documento(l, x, y)
+            l.rect(x + 9, y + 9, x + 14, y + 14, AZUL)
+        elif idc in (200, 201, 300, 301):
+            barras(l, x, y, 3 if idc in (200, 300) else 2, AZUL if idc < 300 else NARANJA)
+        elif idc in (320, 322):
+            l.polilinea([(x + 2, y + 8), (x + 6, y + 12), (x + 13, y + 3)], VERDE)
+            l.polilinea([(x + 2, y + 9), (x + 6, y + 13), (x + 13, y + 4)], VERDE)
+            if idc == 322:
+                l.marco(x + 1, y + 1, x + 14, y + 14, MARINO)
+        elif idc == 321:
+            documento(l, x, y)
+            l.rect(x + 10, y + 10, x + 14, y + 14, AMARILLO)
+        elif idc == 270:
+            l.linea(x + 3, y + 13, x + 12, y + 2, NEGRO)
+            for (x0, y0, x1, y1) in CIFRAS[1]:
+                l.linea(x + 2 + x0, y + 1 + y0, x + 2 + x1, y + 1 + y1, MARINO)
+        elif idc == 271 or idc == 590:
+            documento(l, x - 2, y - 1, False)
+            documento(l, x + 2, y + 2)
+        elif idc == 591:
+            l.rect(x + 3, y + 2, x + 12, y + 14, AMARILLO)
+            documento(l, x + 3, y + 3)
+        elif idc == 272:
+            l.rect(x + 1, y + 2, x + 14, y + 13, BLANCO)
+            l.marco(x + 1, y + 2, x + 14, y + 13, VERDE)
+            l.linea(x + 4, y + 4, x + 11, y + 11, VERDE)
+            l.linea(x + 11, y + 4, x + 4, y + 11, VERDE)
+        elif idc == 273:
+            l.circulo(x + 5.5, y + 7.5, 4, MARINO, relleno=False)
+            l.circulo(x + 10.5, y + 7.5, 4, NARANJA, relleno=False)
+        elif idc == 274:
+            l.rect(x + 1, y + 1, x + 14, y + 14, BLANCO)
+            l.polilinea([(x + 3, y + 12), (x + 3, y + 4), (x + 8, y + 4), (x + 8, y + 12), (x + 13, y + 12),
+                         (x + 13, y + 4)], MARINO)
+        elif idc in (380, 381):
+            rayo(l, x, y, AMARILLO if idc == 380 else NARANJA)
+        elif idc in (600, 601, 602, 603):
+            l.marco(x + 1, y + 1, x + 14, y + 14, AZUL)
+            if idc == 601:
+                l.linea(x + 4, y + 7, x + 11, y + 7, AZUL)
+                l.linea(x + 7, y + 4, x + 7, y + 11, AZUL)
+            elif idc == 602:
+                l.linea(x + 4, y + 7, x + 11, y + 7, AZUL)
+            elif idc == 603:
+                l.linea(x + 4, y + 11, x + 11, y + 4, NARANJA)
+            else:
+                l.rect(x + 4, y + 4, x + 11, y + 11, CELESTE)
+        elif idc == 604:
+            l.circulo(x + 7.5, y + 7.5, 6, BLANCO)
+            l.circulo(x + 7.5, y + 7.5, 6, MARINO, relleno=False)
+            l.linea(x + 7, y + 7, x + 7, y + 3, NEGRO)
+            l.linea(x + 7, y + 7, x + 11, y + 7, NEGRO)
+        elif idc == 605:
+            engranaje(l, x, y)
+        elif idc == 606:
+            onda_seno(l, x, y, AZUL)
+    return dibuja
+
+
+def comandos():
+    return tira(len(ORDEN_COMANDOS), 16, GRIS, [figura_comando(i) for i in ORDEN_COMANDOS])
+
+
 def mapas():
     b = {}
     # Levels of access: more bars for more rights.
@@ -452,6 +584,7 @@ def mapas():
         if c != GRIS:
             l.rect(3, 5, 4, 6, BLANCO)
         b[idb] = l
+    b[157] = comandos()
     return b
 
 

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdio>
@@ -293,6 +294,40 @@ bool CapturaMarco(const std::string& fichero) {
   return ok;
 }
 
+// The frame with an emulated LPDF7200 and one node of its tree selected: the
+// right-hand view shows that node's panel with its toolbar.
+bool CapturaPanel(const std::string& fichero, int32_t tipo, bool detalles) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(1000, 620);
+  int32_t indices[kNumDireccionesSimuladas];
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
+  }
+  if (indices[1] == SIN_MODELO || !AbreSesion(indices, SES_EMULACION, false)) {
+    std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
+    return false;
+  }
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  arbol->expandAll();
+  QTreeWidgetItem* elegido = nullptr;
+  for (QTreeWidgetItemIterator it(arbol); *it != nullptr && elegido == nullptr; ++it) {
+    if (CTreeCtrlEnum::DatoItem(*it)->tipo == tipo) elegido = *it;
+  }
+  bool ok = elegido != nullptr;
+  if (ok) {
+    arbol->setCurrentItem(elegido);
+    if (detalles) marco.VistaDerecha()->EjecutaComando(ID_CMD_DETALLES);
+    ok = Captura(&marco, fichero);
+  } else {
+    std::printf("FALLA %s: sin nodo %d\n", fichero.c_str(), tipo);
+  }
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -430,6 +465,8 @@ int main(int argc, char** argv) {
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
 
     todo &= CapturaMarco(salida + "/ventana_principal_" + sufijo + ".png");
+    todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
+    todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
   }
   ParaServicios(servicios);
   return todo ? 0 : 1;

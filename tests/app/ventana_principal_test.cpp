@@ -13,6 +13,7 @@
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"
 #include "model/sesiones_ui.h"
+#include "model/sesion_ext.h"
 #include "tests/app/prueba_qt.h"
 
 namespace {
@@ -297,11 +298,17 @@ TEST_F(VentanaPrincipalPrueba, StatusTextsReachTheStatusBarAndAnEmptyOneResetsTh
 }
 
 TEST_F(VentanaPrincipalPrueba, TheRightHandViewLearnsTheTreesSelection) {
-  int item = 0;
+  // A session node without devices: the plain list, empty.
+  SESION_EXT sesion{};
+  ITEM_TREE item;
+  item.tipo = ITEM_SESION;
+  item.p_ses = &sesion;
   platform::SendWindowMessage(marco_->VistaDerecha()->handle(), WM_ITEM_ARBOL_ELEGIDO,
                               reinterpret_cast<platform::WParam>(&item), 0);
-  EXPECT_EQ(marco_->VistaDerecha()->ItemElegido(), &item);
+  EXPECT_EQ(marco_->VistaDerecha()->TipoVistaPanel(), LISTA_NORMAL);
   EXPECT_EQ(marco_->VistaDerecha()->palette().color(QPalette::Window), QColor(Qt::white));
+  platform::SendWindowMessage(marco_->VistaDerecha()->handle(), WM_ITEM_ARBOL_ELEGIDO, 0, 0);
+  EXPECT_EQ(marco_->VistaDerecha()->TipoVistaPanel(), VISTA_VACIA);
 }
 
 TEST_F(VentanaPrincipalPrueba, TheScreenDumpCoversTheWholePage) {

@@ -410,6 +410,10 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/registros_sin_salvar_dlg.cpp", "clave"},
     // Tabulated-data names from the device's profile.
     {"app/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
+    {"app/plan_vista_derecha.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
+    // The command texts of the right-hand view, marked.
+    {"app/plan_vista_derecha.cpp", "clave"},
+    {"app/plan_vista_derecha.cpp", "primera"},
     // The program's literals, marked.
     {"comms/clave_equipo.cpp", "formato_largo"},
     {"comms/instalacion_sbs.cpp", "clave"},

@@ -1,0 +1,521 @@
+// The right-hand view: its plan for every kind of tree node, then the view
+// itself beside a session tree on sessions opened as the program opens them,
+// emulated and against the test relay.
+#include "app/vista_derecha.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/arbol_sesiones.h"
+#include "app/barra_color.h"
+#include "app/eleccion_tablas_dlg.h"
+#include "comms/reloj_comms.h"
+#include "comms/sesiones.h"
+#include "core/globales.h"
+#include "core/mensajes_ventana.h"
+#include "core/usuarios.h"
+#include "model/copias_ajuste.h"
+#include "model/info_adic.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "model/tipos.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/gestor_interno.h"
+#include "sessions/lista_sesiones.h"
+#include "model/textos_registros.h"
+#include "sessions/textos_ajuste_remoto.h"
+#include "tests/app/prueba_qt.h"
+#include "views/records/filas_registros.h"
+#include "views/settings/filas_ajustes.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+// ---- the plan, on a hand-made device ---------------------------------------------
+
+TEST(PlanVistaDerecha, EachNodeKindGetsItsPanelAndAnUnknownOneNone) {
+  LOGICAL_DEVICE ld{};
+  struct Caso {
+    int32_t tipo;
+    bool sinoptico, detalles;
+    TIPO_VISTA_PANEL panel;
+  };
+  const Caso casos[] = {
+      {ITEM_SESION, false, false, LISTA_NORMAL},         {ITEM_LD, false, false, LISTA_NORMAL},
+      {ITEM_REGISTROS, false, false, LISTA_NORMAL},      {ITEM_DATOS_TABULADOS, false, false, LISTA_NORMAL},
+      {ITEM_CONFIGURACION, false, false, LISTA_CONFIGURACION},
+      {ITEM_GRP_AJUSTES, false, false, LISTA_GRP_AJUSTES}, {ITEM_GRP_ESTADO, false, false, LISTA_GRP_ESTADO},
+      {ITEM_GRP_ESTADO, true, false, LISTA_GRP_ESTADO_SINOP}, {ITEM_GRP_ACCIONES, false, false, LISTA_GRP_ACCIONES},
+      {ITEM_DEDS, false, false, DIALOGO_EDS},            {ITEM_DSDSLEDS, false, false, DIALOGO_SDSLEDS},
+      {ITEM_DEDS8KVE, false, false, DIALOGO_EDS8KVE},    {ITEM_SUCESOS, false, false, LISTA_SUCESOS},
+      {ITEM_FALTAS, false, false, LISTA_FALTAS},         {ITEM_FALTAS, false, true, LISTA_FALTAS_DESPLEGADA},
+      {ITEM_OSCILOS, false, false, LISTA_OSCILOS},       {ITEM_HISTORICOS, false, false, LISTA_HISTORICOS},
+      {ITEM_TABLA_DT, false, false, LISTA_DATOS_TABULADOS}, {ITEM_SINCROFASORES, false, false, LISTA_SINCROFASORES},
+      {ITEM_SENIALES, false, false, LISTA_SENIALES},
+      // Kinds without a panel: the panel shown before is gone.
+      {2, false, false, VISTA_VACIA},                    {99, false, false, VISTA_VACIA},
+  };
+  for (const Caso& c : casos) {
+    ld.con_sinoptico_pulsado = c.sinoptico;
+    ld.detalle_faltas = c.detalles;
+    ITEM_TREE item;
+    item.tipo = c.tipo;
+    item.p_LD = &ld;
+    EXPECT_EQ(PanelDeItem(&item), c.panel) << c.tipo;
+  }
+  EXPECT_EQ(PanelDeItem(nullptr), VISTA_VACIA);
+}
+
+TEST(PlanVistaDerecha, LayoutGivesTheFaultReportFourFifthsAndTheKeptStateListNoHeight) {
+  struct Caso {
+    TIPO_VISTA_PANEL panel;
+    DISPOSICION_PANEL d;
+  };
+  // A view 400 x 303 with a toolbar 29 high.
+  const Caso casos[] = {
+      {VISTA_VACIA, {}},
+      {LISTA_NORMAL, {{0, 0, 400, 303}, {}, {}, {}}},
+      {LISTA_GRP_AJUSTES, {{}, {0, 0, 400, 29}, {0, 29, 400, 274}, {}}},
+      {LISTA_SUCESOS, {{}, {0, 0, 400, 29}, {0, 29, 400, 274}, {}}},
+      // R = 4 * 303 / 5 = 242 in integers.
+      {LISTA_FALTAS_DESPLEGADA, {{}, {0, 0, 400, 29}, {0, 29, 400, 303 - 242 - 29}, {0, 61, 400, 242}}},
+      {LISTA_GRP_ESTADO_SINOP, {{}, {0, 0, 400, 29}, {0, 29, 400, 0}, {0, 29, 400, 274}}},
+  };
+  for (const Caso& c : casos) {
+    DISPOSICION_PANEL d;
+    ASSERT_TRUE(DisponePanel(c.panel, 400, 303, 29, &d)) << c.panel;
+    EXPECT_EQ(d.lista_normal, c.d.lista_normal) << c.panel;
+    EXPECT_EQ(d.barra, c.d.barra) << c.panel;
+    EXPECT_EQ(d.panel, c.d.panel) << c.panel;
+    EXPECT_EQ(d.companero, c.d.companero) << c.panel;
+  }
+  DISPOSICION_PANEL d;
+  EXPECT_FALSE(DisponePanel(static_cast<TIPO_VISTA_PANEL>(3), 400, 303, 29, &d));
+}
+
+TEST(PlanVistaDerecha, TableCommandsNameTheFirstSevenTablesOfTheDevice) {
+  struct Caso {
+    int id, n_tablas, tabla;
+  };
+  const Caso casos[] = {{400, 4, 0}, {402, 4, 2}, {403, 4, 3}, {404, 4, -1}, {406, 32, 6}, {407, 32, -1},
+                        {420, 4, 0}, {426, 32, 6}, {427, 32, -1}, {400, 0, -1}, {250, 4, -1}};
+  for (const Caso& c : casos) EXPECT_EQ(TablaDeComando(c.id, c.n_tablas), c.tabla) << c.id << " " << c.n_tablas;
+}
+
+TEST(PlanVistaDerecha, CommandImagesFollowTheBitmapOrder) {
+  EXPECT_EQ(ImagenComando(400), 0);
+  EXPECT_EQ(ImagenComando(250), 12);
+  EXPECT_EQ(ImagenComando(255), 31);
+  EXPECT_EQ(ImagenComando(322), 51);
+  EXPECT_EQ(ImagenComando(406), -1);
+}
+
+// ---- the view beside a session tree --------------------------------------------------
+
+// The main frame as the view sees it: the title pane's texts it was sent and
+// whether both columns show.
+class MarcoPrueba : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_TEXTO_PANEL_CERO) titulos.emplace_back(reinterpret_cast<const char*>(w));
+    if (id == WM_PANELES_VISIBLES) return ambos ? 1 : 0;
+    if (id == WM_ALTERNA_PANEL_IZQUIERDO) ++alternados;
+    return 0;
+  }
+  std::vector<std::string> titulos;
+  bool ambos = true;
+  int alternados = 0;
+};
+
+// Every node below a tree item, in tree order.
+void Nodos(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>* nodos) {
+  nodos->push_back(item);
+  for (int i = 0; i < item->childCount(); ++i) Nodos(item->child(i), nodos);
+}
+
+class VistaDerechaQt : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    ASSERT_TRUE(cfg().PreparaDirectorios());
+    ReiniciaEstadoEnlace();
+    FijaRelojComms(&reloj_);
+    InicGestorInterno();
+    prueba::CopiaMuestrasAUsuario(cfg());
+    CreaListaSesiones();
+    InicializaGestorExterno();
+    platform::SetMainWindow(marco_.Create());
+    splitter_ = std::make_unique<QSplitter>();
+    arbol_ = new CSessView(splitter_.get());
+    vista_ = new CRightView(splitter_.get());
+    splitter_->addWidget(arbol_);
+    splitter_->addWidget(vista_);
+    splitter_->resize(900, 500);
+    splitter_->show();
+    arbol_->FijaVentanaDerecha(vista_->handle());
+    vista_->PonArbol(arbol_->handle());
+    RegistraVentanaNotificaciones(arbol_->handle());
+    FijaUsuarioActual(USUARIO{"Ajustador", {}, NIVEL_MODIFICACION});
+  }
+  void TearDown() override {
+    FijaUsuarioActual(USUARIO());
+    while (arbol_ != nullptr && arbol_->Arbol()->topLevelItemCount() > 0) {
+      EliminaSesion(CTreeCtrlEnum::DatoItem(arbol_->Arbol()->topLevelItem(0))->p_ses);
+    }
+    splitter_.reset();
+    platform::SetMainWindow(platform::kNoWindow);
+    marco_.Destroy();
+    FijaRelojComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaQt::TearDown();
+  }
+
+  void AbreEmulada(const char* modelo) {
+    int32_t indices[kNumDireccionesSimuladas];
+    std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+    indices[3] = prueba::IndiceModelo(modelo);
+    ASSERT_GE(indices[3], 0) << modelo;
+    ASSERT_TRUE(AbreSesion(indices, SES_EMULACION, false)) << Cajas();
+  }
+  // The relay playing the session description at address 1 and the sample
+  // installation aimed at it, opened.
+  void AbreEnRele(const std::string& descripcion) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + std::string(SETARA_DIR_DATOS) + "/rele/" + descripcion));
+    const fs::path sbs = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), dir());
+    const CFG_SESION cfg_ses = LeeCfgSesion(sbs.string());
+    ASSERT_TRUE(cfg_ses.listo);
+    uint8_t mascara[32];
+    ASSERT_TRUE(AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara));
+    ASSERT_TRUE(AbreSesionComunicacion(cfg_ses.sbs, sbs.string().c_str(), 256, mascara, 0, 0, false, nullptr))
+        << Cajas();
+  }
+  QTreeWidgetItem* Sesion() const { return arbol_->Arbol()->topLevelItem(0); }
+  LOGICAL_DEVICE* Equipo() const { return CTreeCtrlEnum::DatoItem(Sesion())->p_ses->p_lds->front(); }
+  QTreeWidgetItem* Nodo(int32_t tipo) const {
+    std::vector<QTreeWidgetItem*> nodos;
+    Nodos(Sesion(), &nodos);
+    for (QTreeWidgetItem* n : nodos) {
+      if (CTreeCtrlEnum::DatoItem(n)->tipo == tipo) return n;
+    }
+    return nullptr;
+  }
+  void Selecciona(QTreeWidgetItem* item) {
+    arbol_->Arbol()->setCurrentItem(item);
+    ASSERT_EQ(arbol_->Arbol()->currentItem(), item);
+  }
+  // The buttons of the toolbar shown, read back from its actions.
+  std::vector<BOTON_BARRA_PANEL> BotonesLeidos() const {
+    std::vector<BOTON_BARRA_PANEL> b;
+    if (vista_->Barra() == nullptr) return b;
+    for (QAction* a : vista_->Barra()->actions()) {
+      BOTON_BARRA_PANEL boton;
+      boton.id = a->isSeparator() ? 0 : a->data().toInt();
+      boton.check = a->isCheckable();
+      boton.marcado = a->isChecked();
+      boton.habilitado = a->isEnabled();
+      b.push_back(boton);
+    }
+    return b;
+  }
+  // The first-read requests waiting for a panel, taken off the queue.
+  int LecturasPendientes(unsigned mensaje) {
+    int n = 0;
+    std::vector<platform::Message> resto;
+    platform::Message m;
+    while (platform::PeekQueuedMessage(&m, true)) {
+      if (m.id == mensaje) ++n;
+      else resto.push_back(m);
+    }
+    for (const platform::Message& r : resto) platform::PostWindowMessage(r.window, r.id, r.wparam, r.lparam);
+    return n;
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+
+  MarcoPrueba marco_;
+  std::unique_ptr<QSplitter> splitter_;
+  CSessView* arbol_ = nullptr;
+  CRightView* vista_ = nullptr;
+  prueba::RelojSinPausas reloj_;
+  std::unique_ptr<ReleProceso> rele_;
+};
+
+// Which buttons the toolbar carries, widgets and separators alike, compared
+// by id, check style, checked and enabled state.
+std::vector<BOTON_BARRA_PANEL> SinAnchos(std::vector<BOTON_BARRA_PANEL> b) {
+  for (BOTON_BARRA_PANEL& x : b) {
+    x.ancho = 0;
+    if (x.id == 0) x = BOTON_BARRA_PANEL{};
+  }
+  return b;
+}
+
+TEST_F(VistaDerechaQt, EveryNodeOfAnEmulationGetsItsPanelBarTitleAndLayoutAndNeverAFirstRead) {
+  for (const char* modelo : {"LPDF7200", "AKVE3000", "RQMA4000"}) {
+    SCOPED_TRACE(modelo);
+    if (prueba::IndiceModelo(modelo) < 0) continue;
+    ASSERT_NO_FATAL_FAILURE(AbreEmulada(modelo));
+    std::vector<QTreeWidgetItem*> nodos;
+    Nodos(arbol_->Arbol()->topLevelItem(arbol_->Arbol()->topLevelItemCount() - 1), &nodos);
+    for (QTreeWidgetItem* n : nodos) {
+      const ITEM_TREE item = *CTreeCtrlEnum::DatoItem(n);
+      SCOPED_TRACE(item.tipo);
+      marco_.titulos.clear();
+      platform::SendWindowMessage(vista_->handle(), WM_ITEM_ARBOL_ELEGIDO, reinterpret_cast<platform::WParam>(&item), 0);
+      const TIPO_VISTA_PANEL panel = PanelDeItem(&item);
+      ASSERT_EQ(vista_->TipoVistaPanel(), panel);
+      // The title pane: the session's creation name, the device's caption, else empty.
+      ASSERT_FALSE(marco_.titulos.empty());
+      EXPECT_EQ(marco_.titulos.back(), TextoPanelTitulo(&item));
+      if (panel == LISTA_NORMAL) {
+        EXPECT_EQ(vista_->Barra(), nullptr);
+        const std::vector<FILA_LISTA_NORMAL> filas = FilasListaNormal(item);
+        ASSERT_EQ(vista_->ListaNormal()->count(), static_cast<int>(filas.size()));
+        for (int i = 0; i < vista_->ListaNormal()->count(); ++i) {
+          EXPECT_EQ(vista_->ListaNormal()->item(i)->text().toStdString(), filas[i].texto);
+          EXPECT_EQ(vista_->ListaNormal()->item(i)->data(Qt::UserRole).toInt(), filas[i].imagen);
+        }
+        EXPECT_EQ(vista_->ListaNormal()->geometry(), vista_->rect());
+        continue;
+      }
+      ASSERT_NE(vista_->Barra(), nullptr);
+      ASSERT_NE(vista_->Panel(), nullptr);
+      EXPECT_EQ(SinAnchos(BotonesLeidos()),
+                SinAnchos(BotonesBarra(BarraDePanel(panel), item.p_LD, item.p_ses)));
+      EXPECT_EQ(vista_->ListaNormal()->geometry().size(), QSize(0, 0));
+      const int h = vista_->Barra()->sizeHint().height() + 7;
+      EXPECT_EQ(vista_->Barra()->geometry(), QRect(0, 0, vista_->width(), h));
+      DISPOSICION_PANEL d;
+      ASSERT_TRUE(DisponePanel(panel, vista_->width(), vista_->height(), h, &d));
+      EXPECT_EQ(vista_->Panel()->Ventana()->geometry(), QRect(d.panel.x, d.panel.y, d.panel.ancho, d.panel.alto));
+      // The bar's title: the node's path for configuration, groups and
+      // settings; the record lists set their own.
+      std::string ruta;
+      switch (item.tipo) {
+        case ITEM_CONFIGURACION:
+          ruta = "Configuración";
+          DamePathElemento(item.p_LD, &ruta);
+          break;
+        case ITEM_GRP_AJUSTES: ruta = DameRutaAgrupacionAjustes(item.p_grp_ajs, true); break;
+        case ITEM_GRP_ESTADO: ruta = DameRutaAgrupacionEstados(item.p_grp_est, true); break;
+        case ITEM_GRP_ACCIONES: ruta = DameRutaAgrupacionAcciones(item.p_grp_acs); break;
+        case ITEM_DEDS:
+        case ITEM_DSDSLEDS:
+        case ITEM_DEDS8KVE: ruta = DameRutaAjuste(item.p_ajuste, true); break;
+        default: break;
+      }
+      if (!ruta.empty()) {
+        EXPECT_EQ(vista_->TituloBarra(), ruta);
+        EXPECT_EQ(static_cast<CToolBarCtrlColor*>(vista_->Barra())->TextoBarra().toStdString(), ruta);
+      }
+      // An emulated device never reads.
+      EXPECT_EQ(LecturasPendientes(WM_LEE_AJUSTES_PANEL), 0);
+    }
+    EXPECT_EQ(Cajas(), "");
+  }
+}
+
+TEST_F(VistaDerechaQt, FaultDetailsAndTheDeviceFlagSurviveReselection) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  QTreeWidgetItem* faltas = Nodo(ITEM_FALTAS);
+  if (faltas == nullptr) GTEST_SKIP() << "the model keeps no faults";
+  Selecciona(faltas);
+  ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_FALTAS);
+  vista_->EjecutaComando(ID_CMD_DETALLES);
+  ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_FALTAS_DESPLEGADA);
+  ASSERT_NE(vista_->Companero(), nullptr);
+  const int alto = vista_->height();
+  EXPECT_EQ(vista_->Companero()->Ventana()->geometry().height(), (4 * alto) / 5);
+  Selecciona(Sesion());
+  Selecciona(faltas);
+  EXPECT_EQ(vista_->TipoVistaPanel(), LISTA_FALTAS_DESPLEGADA);
+  EXPECT_NE(vista_->Companero(), nullptr);
+  vista_->EjecutaComando(ID_CMD_DETALLES);
+  EXPECT_EQ(vista_->TipoVistaPanel(), LISTA_FALTAS);
+  EXPECT_EQ(vista_->Companero(), nullptr);
+  EXPECT_FALSE(Equipo()->detalle_faltas);
+}
+
+TEST_F(VistaDerechaQt, MisplacedCommandsSaySoAndTheLeftPaneTooltipFollowsTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  Selecciona(Nodo(ITEM_GRP_AJUSTES));
+  vista_->EjecutaComando(ID_CMD_IMPRIMIR_REMOTO);
+  vista_->EjecutaComando(ID_CMD_BORRAR_REMOTO);
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"¿No implementado?", "¿No implementado?"}));
+  host().Clear();
+  QTreeWidgetItem* sucesos = Nodo(ITEM_SUCESOS);
+  ASSERT_NE(sucesos, nullptr);
+  Selecciona(sucesos);
+  vista_->EjecutaComando(ID_CMD_AJUSTES_DEFECTO);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Contexto erróneo?!"});
+  marco_.ambos = true;
+  EXPECT_EQ(vista_->TextoComando(ID_CMD_PANEL_IZQUIERDO), "Ocultar panel izquierdo");
+  marco_.ambos = false;
+  EXPECT_EQ(vista_->TextoComando(ID_CMD_PANEL_IZQUIERDO), "Mostrar panel izquierdo");
+  vista_->EjecutaComando(ID_CMD_PANEL_IZQUIERDO);
+  EXPECT_EQ(marco_.alternados, 1);
+}
+
+TEST_F(VistaDerechaQt, EmulatedSendCopiesThePcValuesWithoutAFrame) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  Selecciona(Nodo(ITEM_GRP_AJUSTES));
+  LOGICAL_DEVICE* ld = Equipo();
+  FijaUsuarioActual(USUARIO{"Consulta", {}, NIVEL_CONSULTA});  // the emulation asks no level
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  EXPECT_TRUE(ld->hay_ajustes_remotos);
+  EXPECT_EQ(ld->tot_diffs, 0);
+  EXPECT_FALSE(ld->ajustes_enviados);
+  EXPECT_EQ(Cajas(), "");
+}
+
+TEST_F(VistaDerechaQt, TheTableComboSetsAnyTableOfTheDeviceAndTheSameAgainOnlyRepaints) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_GE(ld->n_tablas, 4);
+  Selecciona(Nodo(ITEM_GRP_AJUSTES));
+  ASSERT_NE(vista_->ComboTablas(), nullptr);
+  EXPECT_EQ(vista_->ComboTablas()->count(), ld->n_tablas);
+  vista_->OnCambioTabla(2);
+  EXPECT_EQ(ld->cur_tab, 2);
+  vista_->OnCambioTabla(2);
+  EXPECT_EQ(ld->cur_tab, 2);
+  // A device of 32 tables: tables 8 and 21 too, past the seven commands.
+  const int32_t antes = ld->n_tablas;
+  ld->n_tablas = 32;
+  vista_->OnCambioTabla(7);
+  EXPECT_EQ(ld->cur_tab, 7);
+  vista_->OnCambioTabla(20);
+  EXPECT_EQ(ld->cur_tab, 20);
+  ld->n_tablas = antes;
+  ld->cur_tab = 0;
+  // The table commands keep their meaning.
+  vista_->EjecutaComando(ID_CMD_VER_TABLA_1 + 1);
+  EXPECT_EQ(ld->cur_tab, 1);
+}
+
+TEST_F(VistaDerechaQt, ValidateWithPassingChecksShowsNothing) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  Selecciona(Nodo(ITEM_GRP_AJUSTES));
+  PonValoresPorDefectoLD(Equipo());
+  vista_->EjecutaComando(ID_CMD_VALIDAR);
+  EXPECT_EQ(Cajas(), "");
+}
+
+TEST_F(VistaDerechaQt, SettingsRequestDialogTicksTheSingleTableEntryAndTheActiveTable) {
+  ModoEleccionTablas modo{};
+  ASSERT_TRUE(DameModoEleccionTablas(kModoPeticionAjustes, &modo));
+  EXPECT_STREQ(modo.titulo, "Petición de ajustes");
+  EXPECT_STREQ(modo.grupo, "Ajustes a pedir");
+  EXPECT_FALSE(modo.solo_diferencias);
+  EXPECT_EQ(MarcasIniciales(modo, 4, 2), (std::vector<bool>{true, false, false, true, false}));
+  EXPECT_EQ(MarcasIniciales(modo, 4, -1), (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(MarcasIniciales(modo, 1, 0), std::vector<bool>{true});
+  platform::DefaultValuesRequest peticion;
+  peticion.table_count = 4;
+  peticion.current_table = 0;
+  peticion.active_table = 1;
+  peticion.mode = kModoPeticionAjustes;
+  CElecTablasDlg dialogo(nullptr, peticion);
+  EXPECT_EQ(dialogo.windowTitle().toStdString(), "Petición de ajustes");
+  ASSERT_EQ(dialogo.lista()->count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(dialogo.lista()->item(i)->checkState() == Qt::Checked, i == 0 || i == 2) << i;
+  }
+}
+
+// ---- against the relay ----------------------------------------------------------------
+
+TEST_F(VistaDerechaQt, LiveSettingsPanelReadsAtEachLayoutUntilARequestReadsEveryTable) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  QTreeWidgetItem* ajustes = Nodo(ITEM_GRP_AJUSTES);
+  ASSERT_NE(ajustes, nullptr);
+  Selecciona(ajustes);
+  ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_AJUSTES);
+  EXPECT_EQ(LecturasPendientes(WM_LEE_AJUSTES_PANEL), 1);
+  vista_->resize(vista_->width() + 10, vista_->height());
+  EXPECT_EQ(LecturasPendientes(WM_LEE_AJUSTES_PANEL), 1) << "not read yet: asked again at the next layout";
+
+  // "Enviar" while the device's copy is not known: both copies are needed.
+  ld->hay_ajustes_remotos = false;
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Debe haber ajustes locales y remotos"});
+  host().Clear();
+  // Without the modification level it asks for it first.
+  FijaUsuarioActual(USUARIO{"Consulta", {}, NIVEL_CONSULTA});
+  rele_->Registro();
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  EXPECT_EQ(TextosCajas().size(), 1u);
+  EXPECT_NE(TextosCajas().front(), "Debe haber ajustes locales y remotos");
+  host().Clear();
+
+  // "Pedir": every table of the device read, its active table shown.
+  vista_->EjecutaComando(ID_CMD_PEDIR);
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_TRUE(ld->hay_ajustes_remotos);
+  int con_tablas = 0;
+  std::function<void(GRUPO_AJUSTES*)> recorre = [&](GRUPO_AJUSTES* g) {
+    for (int32_t i = 0; g->hijos != nullptr && i < g->num_elems_agr_aju; ++i) {
+      if (g->hijos[i].tipo == D_GRUPO_AJUSTES) recorre(static_cast<GRUPO_AJUSTES*>(g->hijos[i].p));
+      if (g->hijos[i].tipo != D_AJUSTE) continue;
+      auto* a = static_cast<NODO_AJUSTE*>(g->hijos[i].p);
+      if (!a->tiene_tablas) continue;
+      ++con_tablas;
+      EXPECT_EQ(a->bits_valor_rele & ((1u << ld->n_tablas) - 1), (1u << ld->n_tablas) - 1) << a->acro_aju;
+    }
+  };
+  recorre(ld->p_grp_ajs);
+  EXPECT_GT(con_tablas, 0);
+  ASSERT_NE(vista_->TablaActiva(), nullptr);
+  const int32_t activa = TablaActivaEquipo(ld);
+  ASSERT_GE(activa, 0);
+  EXPECT_EQ(vista_->TablaActiva()->text().toStdString(), "Tabla " + std::to_string(activa + 1) + " activa");
+}
+
+TEST_F(VistaDerechaQt, LiveStateRequestDuringAnotherIsRefusedWithATraceOnly) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  QTreeWidgetItem* estado = Nodo(ITEM_GRP_ESTADO);
+  ASSERT_NE(estado, nullptr);
+  Selecciona(estado);
+  ASSERT_TRUE(vista_->TipoVistaPanel() == LISTA_GRP_ESTADO || vista_->TipoVistaPanel() == LISTA_GRP_ESTADO_SINOP);
+  ld->peticion_estado_en_proceso = true;
+  rele_->Registro();
+  vista_->EjecutaComando(ID_CMD_PEDIR);
+  EXPECT_TRUE(rele_->Registro().empty()) << "nothing asked of the device";
+  EXPECT_EQ(Cajas(), "");
+  // Once the first is over the next one talks to the device, and whatever
+  // it gets the flag is cleared at the end.
+  ld->peticion_estado_en_proceso = false;
+  vista_->EjecutaComando(ID_CMD_PEDIR);
+  EXPECT_FALSE(rele_->Registro().empty());
+  EXPECT_FALSE(ld->peticion_estado_en_proceso);
+}
+
+}  // namespace
