@@ -21,6 +21,7 @@
 #include "core/usuarios.h"
 #include "model/logical_device.h"
 #include "model/rec_env.h"
+#include "model/recorre_ajustes.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
@@ -82,21 +83,6 @@ int32_t TablasLD(const NODO_AJUSTE* p_aju) {
 
 bool Bit(uint64_t mapa, int bit) {
   return bit >= 0 && bit < 64 && ((mapa >> bit) & 1u) != 0;
-}
-
-template <class F>
-void RecorreAjustes(GRUPO_AJUSTES* p_grp, F&& f) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_aju; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_AJUSTE) {
-      f(static_cast<NODO_AJUSTE*>(h.p));
-    } else if (h.tipo == D_GRUPO_AJUSTES) {
-      RecorreAjustes(static_cast<GRUPO_AJUSTES*>(h.p), f);
-    } else {
-      SWITCH_FALLIDO();
-    }
-  }
 }
 
 // The group of that acronym below p_grp (p_grp itself included), depth

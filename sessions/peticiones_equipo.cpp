@@ -12,10 +12,11 @@
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "model/logical_device.h"
-#include "model/rec_env.h"
-#include "model/recursos.h"
 #include "model/nodos.h"
 #include "model/predicados.h"
+#include "model/rec_env.h"
+#include "model/recorre_ajustes.h"
+#include "model/recursos.h"
 #include "model/sesion_ext.h"
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
@@ -52,21 +53,6 @@ void AnadeAjuste(CRecEnv* rec, const NODO_AJUSTE* p_aju, int32_t t) {
 void AnadeTodasLasTablas(CRecEnv* rec, const NODO_AJUSTE* p_aju) {
   const int32_t n = p_aju->tiene_tablas ? TablasDe(p_aju) : 1;
   for (int32_t t = 0; t < n; ++t) AnadeAjuste(rec, p_aju, t);
-}
-
-template <class F>
-void RecorreAjustes(GRUPO_AJUSTES* p_grp, F&& f) {
-  if (p_grp == nullptr) return;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_aju; ++i) {
-    const ELEM_AGR& h = p_grp->hijos[i];
-    if (h.tipo == D_AJUSTE) {
-      f(static_cast<NODO_AJUSTE*>(h.p));
-    } else if (h.tipo == D_GRUPO_AJUSTES) {
-      RecorreAjustes(static_cast<GRUPO_AJUSTES*>(h.p), f);
-    } else {
-      SWITCH_FALLIDO();
-    }
-  }
 }
 
 template <class F>

@@ -35,25 +35,12 @@
 #include "platform/ui_host.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/peticiones_equipo.h"
+#include "bench/protocol/rele/contadores_rele.h"
 #include "tests/protocol/equipo_rele.h"
 
 namespace {
 
 using prueba::ReleProceso;
-
-struct Contadores {
-  double entrada = 0;
-  double salida = 0;
-  double intercambios = 0;
-};
-
-Contadores LeeContadores(ReleProceso& rele) {
-  std::istringstream in(rele.Pregunta("contadores"));
-  std::string clave;
-  Contadores c;
-  in >> clave >> c.entrada >> c.salida >> c.intercambios;
-  return c;
-}
 
 QApplication& Aplicacion() {
   static int argc = 1;
@@ -142,7 +129,7 @@ void BM_LecturaAjustesMarcoLPDF9900_38400(benchmark::State& state) {
   double real_ms = 0;
   double pausas_ms = 0;
   int64_t fallos = 0;
-  Contadores total;
+  ContadoresRele total;
   LeeContadores(equipo.rele());
   reloj.Pausas();
   cuenta.lamparas = 0;
@@ -155,7 +142,7 @@ void BM_LecturaAjustesMarcoLPDF9900_38400(benchmark::State& state) {
     state.PauseTiming();
     const std::vector<uint32_t> pausas = reloj.Pausas();
     pausas_ms += std::accumulate(pausas.begin(), pausas.end(), 0.0);
-    const Contadores c = LeeContadores(equipo.rele());
+    const ContadoresRele c = LeeContadores(equipo.rele());
     total.entrada += c.entrada;
     total.salida += c.salida;
     total.intercambios += c.intercambios;

@@ -27,26 +27,12 @@
 #include "comms/servicios_enlace.h"
 #include "platform/ui_host.h"
 #include "sessions/gestor_interno.h"
+#include "bench/protocol/rele/contadores_rele.h"
 #include "tests/protocol/equipo_rele.h"
 
 namespace {
 
 using prueba::ReleProceso;
-
-struct Contadores {
-  double entrada = 0;
-  double salida = 0;
-  double intercambios = 0;
-};
-
-// The relay's counters since the last call.
-Contadores LeeContadores(ReleProceso& rele) {
-  std::istringstream in(rele.Pregunta("contadores"));
-  std::string clave;
-  Contadores c;
-  in >> clave >> c.entrada >> c.salida >> c.intercambios;
-  return c;
-}
 
 void Prepara() {
   LimpiaErrorP30();
@@ -72,7 +58,7 @@ void BM_LecturaCompletaLPDF7200_38400(benchmark::State& state) {
   double real_ms = 0;
   double pausas_ms = 0;
   int64_t fallos = 0;
-  Contadores total;
+  ContadoresRele total;
   LeeContadores(equipo.rele());
   reloj.Pausas();
   for (auto _ : state) {
@@ -84,7 +70,7 @@ void BM_LecturaCompletaLPDF7200_38400(benchmark::State& state) {
     state.PauseTiming();
     const std::vector<uint32_t> pausas = reloj.Pausas();
     pausas_ms += std::accumulate(pausas.begin(), pausas.end(), 0.0);
-    const Contadores c = LeeContadores(equipo.rele());
+    const ContadoresRele c = LeeContadores(equipo.rele());
     total.entrada += c.entrada;
     total.salida += c.salida;
     total.intercambios += c.intercambios;
@@ -138,7 +124,7 @@ void BM_LecturaTablasBench(benchmark::State& state) {
     state.ResumeTiming();
     if (!equipo.p30().LeeAjustes(1, peticion)) ++fallos;
   }
-  const Contadores c = LeeContadores(equipo.rele());
+  const ContadoresRele c = LeeContadores(equipo.rele());
   equipo.Cierra();
   FijaRelojComms(nullptr);
   platform::DefaultRecordingUiHost().Clear();
