@@ -66,7 +66,10 @@ std::vector<ENTRADA_COMANDO> TablaComandosMenu(platform::WindowHandle vista, std
     platform::SendWindowMessage(vista, WM_ITEM_MENU_CONTEXTO, static_cast<platform::WParam>(id),
                                 reinterpret_cast<platform::LParam>(&e.item));
     if (std::find(con_puntos.begin(), con_puntos.end(), id) != con_puntos.end()) {
-      PonTextoItemMenu(&e.item, std::string(e.item.texto) + "...");
+      // The dots stay: a text that fills the record gives up its end for them.
+      std::string texto(e.item.texto);
+      platform::TruncateUtf8(texto, ITEM_MENU_LATERAL::kMaxTexto - 3);
+      PonTextoItemMenu(&e.item, texto + "...");
     }
   }
   return tabla;

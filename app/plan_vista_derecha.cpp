@@ -400,7 +400,10 @@ bool TextoComandoFijo(int id, const CONTEXTO_TEXTO_COMANDO& c, std::string* text
       const char* primera = (p == LISTA_FALTAS || p == LISTA_FALTAS_DESPLEGADA) ? TEXTO_ENTORNO("Inicio Falta")
                             : p == LISTA_OSCILOS                                ? TEXTO_ENTORNO("Inicio")
                                                                                 : TEXTO_ENTORNO("Hora");
-      *texto = std::string(Traduce(primera)) + "-" + Traduce("Intervalo");
+      // One translation at a time: each overwrites the text the last gave.
+      *texto = Traduce(primera);
+      *texto += "-";
+      *texto += Traduce("Intervalo");
       return true;
     }
     case 605: return fijo(c.p_LD != nullptr && c.p_LD->vista_avanzada ? TEXTO_ENTORNO("Vista normal") : TEXTO_ENTORNO("Vista avanzada"));
