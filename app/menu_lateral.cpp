@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/dibujo.h"
+#include "core/mensajes_ventana.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -55,6 +56,25 @@ void PonTextoItemMenu(ITEM_MENU_LATERAL* item, std::string_view texto) {
   std::memcpy(item->texto, corto.c_str(), corto.size() + 1);
 }
 
+std::vector<ENTRADA_COMANDO> TablaComandosMenu(platform::WindowHandle vista, std::initializer_list<int> ids,
+                                               std::initializer_list<int> con_puntos) {
+  std::vector<ENTRADA_COMANDO> tabla(ids.size());
+  std::size_t i = 0;
+  for (const int id : ids) {
+    ENTRADA_COMANDO& e = tabla[i++];
+    e.id = id;
+    platform::SendWindowMessage(vista, WM_ITEM_MENU_CONTEXTO, static_cast<platform::WParam>(id),
+                                reinterpret_cast<platform::LParam>(&e.item));
+    if (std::find(con_puntos.begin(), con_puntos.end(), id) != con_puntos.end()) {
+      // The dots stay: a text that fills the record gives up its end for them.
+      std::string texto(e.item.texto);
+      platform::TruncateUtf8(texto, ITEM_MENU_LATERAL::kMaxTexto - 3);
+      PonTextoItemMenu(&e.item, texto + "...");
+    }
+  }
+  return tabla;
+}
+
 CSideBarMenu::CSideBarMenu(QWidget* padre)
     : QMenu(padre),
       pluma_(QColor(128, 128, 128), 1),
@@ -83,6 +103,13 @@ QAction* CSideBarMenu::AnadeItem(int id, const ITEM_MENU_LATERAL* registro) {
 }
 
 QAction* CSideBarMenu::AnadeSeparador() { return addSeparator(); }
+
+QAction* CSideBarMenu::AnadeComando(const std::vector<ENTRADA_COMANDO>& tabla, int id) {
+  for (const ENTRADA_COMANDO& e : tabla) {
+    if (e.id == id) return AnadeItem(id, &e.item);
+  }
+  return nullptr;
+}
 
 void CSideBarMenu::SetBoldItem(int id) {
   item_negrita_ = id;

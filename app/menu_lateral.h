@@ -10,7 +10,11 @@
 #include <QMenu>
 #include <QPen>
 
+#include <initializer_list>
 #include <string_view>
+#include <vector>
+
+#include "platform/message_bus.h"
 
 // The record of one item, owned by the list that builds the menu; the
 // right-hand view draws the command's image into the bitmap and writes its
@@ -32,6 +36,13 @@ struct ENTRADA_COMANDO {
 // The text into the record, cut to its kMaxTexto characters.
 void PonTextoItemMenu(ITEM_MENU_LATERAL* item, std::string_view texto);
 
+// A panel's context-menu commands in order, each entry's image and text asked
+// of the view (WM_ITEM_MENU_CONTEXTO); "..." goes behind the texts of the
+// commands in con_puntos, which open a dialog. The menu points into the
+// entries: the table is never resized.
+std::vector<ENTRADA_COMANDO> TablaComandosMenu(platform::WindowHandle vista, std::initializer_list<int> ids,
+                                               std::initializer_list<int> con_puntos);
+
 class CSideBarMenu : public QMenu {
  public:
   explicit CSideBarMenu(QWidget* padre = nullptr);
@@ -40,6 +51,8 @@ class CSideBarMenu : public QMenu {
   // the action's data is the command id, which exec() gives back.
   QAction* AnadeItem(int id, const ITEM_MENU_LATERAL* registro);
   QAction* AnadeSeparador();
+  // The item of command id from a table; null when the table lacks it.
+  QAction* AnadeComando(const std::vector<ENTRADA_COMANDO>& tabla, int id);
 
   void SetBoldItem(int id);
   void ClearBoldItem() { SetBoldItem(-1); }

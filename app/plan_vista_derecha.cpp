@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "comms/sesiones.h"
 #include "core/avisos.h"
@@ -399,7 +400,10 @@ bool TextoComandoFijo(int id, const CONTEXTO_TEXTO_COMANDO& c, std::string* text
       const char* primera = (p == LISTA_FALTAS || p == LISTA_FALTAS_DESPLEGADA) ? TEXTO_ENTORNO("Inicio Falta")
                             : p == LISTA_OSCILOS                                ? TEXTO_ENTORNO("Inicio")
                                                                                 : TEXTO_ENTORNO("Hora");
-      *texto = std::string(Traduce(primera)) + "-" + Traduce("Intervalo");
+      // One translation at a time: each overwrites the text the last gave.
+      *texto = Traduce(primera);
+      *texto += "-";
+      *texto += Traduce("Intervalo");
       return true;
     }
     case 605: return fijo(c.p_LD != nullptr && c.p_LD->vista_avanzada ? TEXTO_ENTORNO("Vista normal") : TEXTO_ENTORNO("Vista avanzada"));
@@ -426,4 +430,50 @@ int TablaDeComando(int id, int32_t n_tablas) {
   if (id >= ID_CMD_TABLA_1 && id <= ID_CMD_TABLA_1 + 6) tabla = id - ID_CMD_TABLA_1;
   if (id >= ID_CMD_VER_TABLA_1 && id <= ID_CMD_VER_TABLA_1 + 6) tabla = id - ID_CMD_VER_TABLA_1;
   return tabla < n_tablas ? tabla : -1;
+}
+
+BOTONES_SELEC_CONFIG DecideSelecConfig(const ENTRADA_SELEC_CONFIG& e) {
+  BOTONES_SELEC_CONFIG b;
+  b.pasos.push_back(1);
+  if (e.lanzado_por_fendral) b.pasos.push_back(2);
+  if (!e.hay_cfp_cpt_nuevo) {
+    b.pasos.push_back(3);
+    return b;
+  }
+  auto igual = [](const std::string& a, const char* bb) { return strcasecmp(a.c_str(), bb) == 0; };
+  auto bloque = [&e] { return e.tiene_bloque_cfg && e.tiene_bloque_cfg(); };
+  if (igual(e.extension, "CFP") && !e.lanzado_por_fendral && bloque()) {
+    b.guardar = true;
+    b.pasos.push_back(4);
+  }
+  b.pasos.push_back(5);
+  if (e.emulada) {
+    b.pasos.push_back(6);
+    return b;
+  }
+  b.enviar = true;
+  b.pasos.push_back(7);
+  if (!e.allow_config_upload) {
+    b.enviar = false;
+    b.pasos.push_back(8);
+    return b;
+  }
+  b.pasos.push_back(9);
+  if (igual(e.extension, "cpt")) {
+    b.pasos.push_back(10);
+    return b;
+  }
+  b.pasos.push_back(11);
+  if (e.lanzado_por_fendral) {
+    b.enviar = false;
+    b.pasos.push_back(12);
+    return b;
+  }
+  b.pasos.push_back(13);
+  if (!bloque()) {
+    b.enviar = false;
+    b.pasos.push_back(14);
+  }
+  b.pasos.push_back(15);
+  return b;
 }

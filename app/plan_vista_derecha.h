@@ -6,6 +6,7 @@
 // command. No widget here, so that all of it is checked without a display.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,3 +140,26 @@ int32_t TablaActivaEquipo(const LOGICAL_DEVICE* p_LD);
 // The table a combo entry or a table command stands for: entry i of the
 // combo and commands 400 + i and 420 + i; -1 outside the device's tables.
 int TablaDeComando(int id, int32_t n_tablas);
+
+// What the configuration panel's buttons follow when a configuration row
+// gains the focus (WM_USER+117).
+struct ENTRADA_SELEC_CONFIG {
+  bool hay_cfp_cpt_nuevo = false;
+  // The new configuration file's extension, without the dot.
+  std::string extension;
+  // Started by the companion tool, which does its own configuration work.
+  bool lanzado_por_fendral = false;
+  bool emulada = false;
+  bool allow_config_upload = false;
+  // Whether the file holds the log tool's CFG block; read only when a rule
+  // needs it.
+  std::function<bool()> tiene_bloque_cfg;
+};
+struct BOTONES_SELEC_CONFIG {
+  bool pedir = false;
+  bool enviar = false;
+  bool guardar = false;
+  // The steps passed, for the trace.
+  std::vector<int> pasos;
+};
+BOTONES_SELEC_CONFIG DecideSelecConfig(const ENTRADA_SELEC_CONFIG& e);

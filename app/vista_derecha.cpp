@@ -15,7 +15,10 @@
 
 #include "app/barra_color.h"
 #include "app/controles.h"
+#include "app/menu_lateral.h"
 #include "comms/ErrorP30.h"
+#include "core/CPath.h"
+#include "core/TarsyFendral.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
@@ -31,6 +34,7 @@
 #include "model/textos_valor.h"
 #include "model/tipos.h"
 #include "platform/ui_host.h"
+#include "profiles/fichero_cfg.h"
 #include "profiles/textos_error_p30.h"
 #include "protocol/Procome30.h"
 #include "sessions/ajustes_relacionados.h"
@@ -190,9 +194,10 @@ platform::LResult CRightView::OnSelecItem(const ITEM_TREE* item) {
     case ITEM_DEDS8KVE: PonTituloBarra(DameRutaAjuste(item->p_ajuste, true)); break;
     default: break;
   }
+  // The panel asks for its menu texts while it is made: they are this panel's.
+  tipo_vista_panel = tipo;
   panel_ = CreaPanel(tipo, this, *item);
   if (panel_ == nullptr) AsercionFallida(__FILE__, __LINE__, "panel != NULL");
-  tipo_vista_panel = tipo;
   if (panel_ != nullptr && (tipo == LISTA_FALTAS_DESPLEGADA || tipo == LISTA_GRP_ESTADO_SINOP)) {
     companero_ = CreaCompanero();
   }
@@ -403,7 +408,64 @@ std::string CRightView::TextoComando(int id) {
   c.panel_izquierdo_visible = platform::SendWindowMessage(platform::MainWindow(), WM_PANELES_VISIBLES, 0, 0) != 0;
   std::string texto;
   if (TextoComandoFijo(id, c, &texto)) return texto;
-  return {};
+  // The texts that follow the panel's rows: the settings list's tables of
+  // the value under the pointer, the configuration list's commands.
+  switch (tipo_vista_panel) {
+    case LISTA_GRP_AJUSTES: {
+      auto* lista = dynamic_cast<CAjsGrpListCtrl*>(panel_);
+      const char* tip = lista != nullptr ? lista->TextoTooltipTablas() : nullptr;
+      if (tip == nullptr) {
+        TrazaPrintf("tip!");
+        return {};
+      }
+      return tip;
+    }
+    case LISTA_CONFIGURACION: {
+      auto* config = dynamic_cast<CConfigListCtrl*>(panel_);
+      if (config == nullptr) return {};
+      if (id == ID_CMD_PEDIR) return config->TextoComandoPedir();
+      if (id == ID_CMD_ENVIAR) return config->TextoComandoEnviar();
+      const char* tip = config->TextoTooltip();
+      return tip != nullptr ? tip : "";
+    }
+    default: AsercionFallida(__FILE__, __LINE__, "FALSE"); return {};
+  }
+}
+
+void CRightView::OnItemMenuContexto(int id, ITEM_MENU_LATERAL* item) {
+  if (!CompruebaDireccion(__FILE__, __LINE__, item, static_cast<long>(sizeof *item))) return;
+  // The image on the menu's face colour, which the menu draws transparent.
+  QImage bitmap(m_imgComandos.Tam(), QImage::Format_RGB32);
+  bitmap.fill(QColor(192, 192, 192));
+  const int imagen = ImagenComando(id);
+  if (imagen >= 0 && imagen < m_imgComandos.Numero()) {
+    QPainter dc(&bitmap);
+    dc.drawPixmap(0, 0, m_imgComandos.Imagen(imagen));
+  }
+  item->bitmap = bitmap;
+  PonTextoItemMenu(item, TextoComando(id));
+}
+
+void CRightView::OnSelecConfig() {
+  ASERCION_TEXTO(tipo_vista_panel == LISTA_CONFIGURACION && m_pTB != nullptr, "m_pTB != NULL");
+  if (pLD_cur == nullptr) return;
+  ENTRADA_SELEC_CONFIG e;
+  e.hay_cfp_cpt_nuevo = pLD_cur->hay_cfp_cpt_nuevo;
+  const std::string path(pLD_cur->path_cfp_cpt_nuevo, strnlen(pLD_cur->path_cfp_cpt_nuevo, sizeof pLD_cur->path_cfp_cpt_nuevo));
+  e.extension = CPath(path).Extension();
+  const TarsyFendral* f = TarsyFendralPrograma();
+  e.lanzado_por_fendral = f != nullptr && f->GetIdiomaTexto() != nullptr;
+  e.emulada = EsSesionEmulada(p_ses_cur);
+  e.allow_config_upload = pLD_cur->allow_config_upload;
+  e.tiene_bloque_cfg = [path] { return TieneBloqueCfgBrimwell(path); };
+  const BOTONES_SELEC_CONFIG b = DecideSelecConfig(e);
+  for (const int paso : b.pasos) TrazaPrintf("%d-%s()", paso, "CRightView::OnSelecConfig");
+  auto habilita = [this](int boton, bool si) {
+    if (QAction* a = AccionBarra(boton)) a->setEnabled(si);
+  };
+  habilita(ID_CMD_PEDIR, b.pedir);
+  habilita(ID_CMD_GUARDAR, b.guardar);
+  habilita(ID_CMD_ENVIAR, b.enviar);
 }
 
 void CRightView::EjecutaComando(int id) {
@@ -850,6 +912,11 @@ platform::LResult CRightView::HandleMessage(unsigned id, platform::WParam wparam
     case WM_TICK_LISTA_ESTADOS:
       return reinterpret_cast<platform::LResult>(dynamic_cast<CEstSinopListCtrl*>(companero_));
     case WM_PANEL_ACTUAL: return reinterpret_cast<platform::LResult>(dynamic_cast<CAjsGrpListCtrl*>(panel_));
+    case WM_ITEM_MENU_CONTEXTO:
+      OnItemMenuContexto(static_cast<int>(wparam), reinterpret_cast<ITEM_MENU_LATERAL*>(lparam));
+      return 0;
+    case platform::kMsgCommand: EjecutaComando(static_cast<int>(wparam & 0xFFFF)); return 0;
+    case WM_CONFIGURACION_ELEGIDA: OnSelecConfig(); return 0;
     case WM_CURVA_ELEGIDA:
     case WM_IDIOMA_ELEGIDO: {
       ASERCION_TEXTO(tipo_vista_panel == LISTA_CONFIGURACION && m_pTB != nullptr, "m_pTB != NULL");

@@ -21,6 +21,7 @@ class QToolBar;
 struct LOGICAL_DEVICE;
 struct SESION_EXT;
 struct ITEM_LISTA_ID;
+struct ITEM_MENU_LATERAL;
 
 class CRightView : public QWidget, public platform::Window {
  public:
@@ -88,6 +89,10 @@ class CRightView : public QWidget, public platform::Window {
   void OnDetalles();
   void OnPeticionCiclica();
   void OnRelacionesTransformacion();
+  // WM_USER+142: a context-menu record gets the command's image and text.
+  void OnItemMenuContexto(int id, ITEM_MENU_LATERAL* item);
+  // WM_USER+117: the configuration row in focus decides the buttons.
+  void OnSelecConfig();
   void OnComandoRegistros(int id);
 
   LOGICAL_DEVICE* pLD_cur = nullptr;

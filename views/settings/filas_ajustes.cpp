@@ -1,5 +1,6 @@
 #include "views/settings/filas_ajustes.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/TraceMaker.h"
@@ -9,6 +10,10 @@
 #include "core/usuarios.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/opciones.h"
+#include "model/predicados.h"
+#include "model/unidades.h"
+#include "platform/text_encoding.h"
 #include "model/rasgos_arbol.h"
 #include "model/textos_registros.h"
 #include "model/textos_valor.h"
@@ -146,6 +151,65 @@ bool LeeAjustesIniciales(LOGICAL_DEVICE* p_LD, platform::WindowHandle vista) {
   CambiaEstadoComunicacion(p_LD, 1, true);
   if (p_LD->n_tablas > 0) {
     platform::SendWindowMessage(vista, WM_TABLA_ACTIVA, static_cast<platform::WParam>(ValorTablaActiva(p_LD)), 0);
+  }
+  return true;
+}
+
+std::string TextoTablasAjuste(NODO_AJUSTE* p_ajuste, int32_t loc_rem) {
+  if (p_ajuste == nullptr) return {};
+  const int32_t n = p_ajuste->p_LD != nullptr ? std::max<int32_t>(1, std::min<int32_t>(p_ajuste->p_LD->n_tablas, 32)) : 1;
+  std::string texto;
+  for (int32_t t = 0; t < n; ++t) {
+    if (t > 0) texto += "\n";
+    texto += "T" + std::to_string(t + 1) + ": ";
+    std::string valor;
+    if (DameTextoValorAjuste(valor, p_ajuste, true, loc_rem, t)) {
+      std::string unidades;
+      DameTextoUnidadesAjuste(unidades, p_ajuste, t, loc_rem);
+      texto += valor + " " + unidades;
+    } else {
+      texto += "******";
+    }
+  }
+  platform::TruncateUtf8Bytes(texto, kMaxTextoTablas);
+  return texto;
+}
+
+namespace {
+
+bool AnadeAjusteSeleccion(NODO_AJUSTE* p_ajuste, std::vector<NODO_AJUSTE*>* lista) {
+  const int tabla = DameTablaActualAjuste(p_ajuste);
+  if ((p_ajuste->bits_valor_PC & (1u << tabla)) == 0) return true;
+  if (!EsAjusteMultieditable(p_ajuste)) return false;
+  if (!lista->empty() && !ComparaDefinicionAjustes(lista->front(), p_ajuste)) return false;
+  lista->push_back(p_ajuste);
+  return true;
+}
+
+bool RecogeAjustesGrupo(const GRUPO_AJUSTES* p_grp, std::vector<NODO_AJUSTE*>* lista, int nivel) {
+  if (p_grp == nullptr || nivel > kMaxNiveles) return true;
+  for (int32_t i = 0; i < p_grp->num_elems_agr_aju && p_grp->hijos != nullptr; ++i) {
+    const ELEM_AGR& e = p_grp->hijos[i];
+    if (e.p == nullptr) continue;
+    if (e.tipo == D_AJUSTE) {
+      if (!AnadeAjusteSeleccion(static_cast<NODO_AJUSTE*>(e.p), lista)) return false;
+    } else if (e.tipo == D_GRUPO_AJUSTES) {
+      if (!RecogeAjustesGrupo(static_cast<const GRUPO_AJUSTES*>(e.p), lista, nivel + 1)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RecogeSeleccionAjustes(const std::vector<ITEM_LISTA_ID*>& seleccion, std::vector<NODO_AJUSTE*>* lista) {
+  for (const ITEM_LISTA_ID* e : seleccion) {
+    if (e == nullptr || !e->seleccionado || e->p_nodo == nullptr) continue;
+    if (e->tipo == D_AJUSTE) {
+      if (!AnadeAjusteSeleccion(static_cast<NODO_AJUSTE*>(e->p_nodo), lista)) return false;
+    } else if (e->tipo == D_GRUPO_AJUSTES) {
+      if (!RecogeAjustesGrupo(static_cast<const GRUPO_AJUSTES*>(e->p_nodo), lista, 0)) return false;
+    }
   }
   return true;
 }

@@ -14,6 +14,7 @@ struct GRUPO_AJUSTES;
 struct GRUPO_ACCIONES;
 struct NODO_AJUSTE;
 struct LOGICAL_DEVICE;
+struct ITEM_LISTA_ID;
 
 // A row of the settings list: the child {kind, node} and its texts. The two
 // values are those of the device's current table; empty when that copy holds
@@ -29,6 +30,17 @@ struct FILA_AJUSTE {
 std::vector<FILA_AJUSTE> FilasGrupoAjustes(GRUPO_AJUSTES* p_grp);
 // Whether a setting of that type shows a value of its own in the list.
 bool PuedeTenerValor(int32_t tipo_aj);
+
+// The tables tooltip of a value cell: one line per table of the device,
+// "T1: value units", or "T1: ******" where that copy (REMOTO or LOCAL) holds
+// no value; at most kMaxTextoTablas bytes, whole characters.
+constexpr std::size_t kMaxTextoTablas = 511;
+std::string TextoTablasAjuste(NODO_AJUSTE* p_ajuste, int32_t loc_rem);
+
+// The settings a selection edits together: each selected setting, and every
+// setting below a selected group, that holds a PC value in its current
+// table; false as soon as one cannot be edited together with the first.
+bool RecogeSeleccionAjustes(const std::vector<ITEM_LISTA_ID*>& seleccion, std::vector<NODO_AJUSTE*>* lista);
 
 // A row of the actions list: the child {kind, node} and its text.
 struct FILA_ACCION {

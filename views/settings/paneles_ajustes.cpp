@@ -1,13 +1,20 @@
 #include "views/settings/paneles_ajustes.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include "app/controles.h"
 #include "core/TraceMaker.h"
 #include "core/traductor.h"
+#include "model/buffer_copia.h"
+#include "model/copias_ajuste.h"
 #include "model/logical_device.h"
+#include "model/tipos.h"
+#include "platform/ui_host.h"
 #include "model/rasgos_arbol.h"
 
 namespace {
@@ -33,6 +40,27 @@ QLabel* TituloForm(QWidget* form, const NODO_AJUSTE* p_ajuste) {
   return titulo;
 }
 
+// The logic forms' context menu: the form's own setting is what a paste
+// would overwrite.
+std::vector<ENTRADA_COMANDO> ComandosForm(const CPanel* form) {
+  return TablaComandosMenu(form->VentanaVista(), {590, 591, 320, 321, 260, 261, 500}, {260, 261});
+}
+
+CSideBarMenu* ConstruyeMenuForm(CSideBarMenu* menu, const std::vector<ENTRADA_COMANDO>& comandos,
+                                const NODO_AJUSTE* p_ajuste) {
+  menu->clear();
+  menu->AnadeComando(comandos, 590);
+  if (QAction* pegar = menu->AnadeComando(comandos, 591)) pegar->setEnabled(EsAjustePegable(p_ajuste));
+  menu->AnadeSeparador();
+  for (const int id : {320, 321, 260, 261, 500}) menu->AnadeComando(comandos, id);
+  return menu;
+}
+
+// Accepting the current values is the view's command on whatever panel shows.
+void ComandoForm(const CPanel* form, int id) {
+  if (id == 320) platform::SendWindowMessage(form->VentanaVista(), platform::kMsgCommand, 320, 0);
+}
+
 }  // namespace
 
 // ---- settings group list ----------------------------------------------------
@@ -46,10 +74,84 @@ CAjsGrpListCtrl::CAjsGrpListCtrl(QWidget* vista, GRUPO_AJUSTES* p_grp)
   for (int i = 0; i < 6; ++i) setColumnWidth(i, anchos[i]);
   Redibuja();
   if (topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
+  comandos_ = TablaComandosMenu(VentanaVista(), {590, 591, 600, 601, 602, 603, 320, 321, 260, 261, 500},
+                                {260, 261, 603});
+  menu_ = new CSideBarMenu(this);
+  menu_->SetBarText(QString::fromUtf8(Traduce("Ajustes")));
   show();
 }
 
 CAjsGrpListCtrl::~CAjsGrpListCtrl() = default;
+
+CSideBarMenu* CAjsGrpListCtrl::ConstruyeMenu() {
+  menu_->clear();
+  menu_->AnadeComando(comandos_, 590);
+  if (QAction* pegar = menu_->AnadeComando(comandos_, 591)) {
+    // Nothing to paste over in an empty list.
+    pegar->setEnabled(topLevelItemCount() > 0 && PuedenPegarseAjustes(Equipo(), DameVectorSeleccion()));
+  }
+  menu_->AnadeSeparador();
+  for (const int id : {600, 601, 602}) menu_->AnadeComando(comandos_, id);
+  menu_->AnadeSeparador();
+  if (QAction* editar = menu_->AnadeComando(comandos_, 603)) {
+    std::vector<ITEM_LISTA_ID*>* seleccion = DameVectorSeleccion();
+    std::vector<NODO_AJUSTE*> ajustes;
+    editar->setEnabled(RecogeSeleccionAjustes(*seleccion, &ajustes) && !ajustes.empty());
+    LiberaListaIds(seleccion);
+  }
+  menu_->AnadeSeparador();
+  for (const int id : {320, 321, 260, 261, 500}) menu_->AnadeComando(comandos_, id);
+  return menu_;
+}
+
+void CAjsGrpListCtrl::OnComandoMenu(int id) {
+  LOGICAL_DEVICE* p_LD = Equipo();
+  switch (id) {
+    case 590: CopiaAjustesSeleccionados(p_LD, DameVectorSeleccion()); return;
+    case 591:
+      PegaAjustesCompatibles(p_LD, DameVectorSeleccion());
+      Redibuja();
+      return;
+    case 600: selectAll(); return;
+    case 320: platform::SendWindowMessage(VentanaVista(), platform::kMsgCommand, 320, 0); return;
+    case 321:
+      if (PonValoresPorDefectoSeleccion(p_LD, DameVectorSeleccion(), true)) {
+        platform::SendWindowMessage(platform::MainWindow(), WM_REPINTA_AJUSTES, 0, 0);
+      }
+      return;
+    // Expanding, joint editing and the settings files come with their work.
+    default: return;
+  }
+}
+
+void CAjsGrpListCtrl::contextMenuEvent(QContextMenuEvent* evento) {
+  QAction* elegida = ConstruyeMenu()->exec(evento->globalPos());
+  if (elegida != nullptr) OnComandoMenu(elegida->data().toInt());
+}
+
+bool CAjsGrpListCtrl::viewportEvent(QEvent* evento) {
+  if (evento->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(evento);
+  auto* ayuda = static_cast<QHelpEvent*>(evento);
+  QTreeWidgetItem* item = itemAt(ayuda->pos());
+  const int columna = columnAt(ayuda->pos().x());
+  const int fila = item != nullptr ? indexOfTopLevelItem(item) : -1;
+  NODO_AJUSTE* p_ajuste = nullptr;
+  if ((columna == 2 || columna == 3) && fila >= 0 && fila < static_cast<int>(filas_.size()) &&
+      filas_[static_cast<std::size_t>(fila)].tipo == D_AJUSTE) {
+    p_ajuste = static_cast<NODO_AJUSTE*>(filas_[static_cast<std::size_t>(fila)].nodo);
+  }
+  if (p_ajuste == nullptr || !p_ajuste->tiene_tablas) {
+    QToolTip::hideText();
+    evento->ignore();
+    return true;
+  }
+  p_ajuste_tooltip_cur_ = p_ajuste;
+  rem_loc_tooltip_cur_ = columna == 2 ? REMOTO : LOCAL;
+  const char* texto = TextoTooltipTablas();
+  QToolTip::showText(ayuda->globalPos(), QString::fromUtf8(texto != nullptr ? texto : ""), viewport(),
+                     visualItemRect(item));
+  return true;
+}
 
 LOGICAL_DEVICE* CAjsGrpListCtrl::Equipo() const {
   return p_grp_ajs_lista_ != nullptr ? p_grp_ajs_lista_->p_LD : nullptr;
@@ -88,7 +190,9 @@ std::vector<ITEM_LISTA_ID*>* CAjsGrpListCtrl::DameVectorSeleccion() const {
 }
 
 const char* CAjsGrpListCtrl::TextoTooltipTablas() {
-  return nullptr;
+  if (p_ajuste_tooltip_cur_ == nullptr) return nullptr;
+  texto_tooltip_ = TextoTablasAjuste(p_ajuste_tooltip_cur_, rem_loc_tooltip_cur_);
+  return texto_tooltip_.c_str();
 }
 
 platform::LResult CAjsGrpListCtrl::HandleMessage(unsigned id, platform::WParam, platform::LParam) {
@@ -126,11 +230,21 @@ void CAcsGrpListCtrl::Redibuja() {
 CEDsFormView::CEDsFormView(QWidget* vista, NODO_AJUSTE* p_ajuste)
     : QWidget(vista), CPanel(vista), p_ajuste_(p_ajuste) {
   titulo_ = TituloForm(this, p_ajuste);
+  comandos_ = ComandosForm(this);
+  menu_ = new CSideBarMenu(this);
   setGeometry(0, 0, 0, 0);
   show();
 }
 
 CEDsFormView::~CEDsFormView() = default;
+
+CSideBarMenu* CEDsFormView::ConstruyeMenu() { return ConstruyeMenuForm(menu_, comandos_, p_ajuste_); }
+void CEDsFormView::OnComandoMenu(int id) { ComandoForm(this, id); }
+
+void CEDsFormView::contextMenuEvent(QContextMenuEvent* evento) {
+  QAction* elegida = ConstruyeMenu()->exec(evento->globalPos());
+  if (elegida != nullptr) OnComandoMenu(elegida->data().toInt());
+}
 
 platform::LResult CEDsFormView::HandleMessage(unsigned id, platform::WParam, platform::LParam) {
   if (id == WM_LEE_AJUSTES_PANEL) OnLeeAjustesEquipo();
@@ -148,11 +262,21 @@ void CEDsFormView::OnLeeAjustesEquipo() {
 CBloquesAndOrFormView::CBloquesAndOrFormView(QWidget* vista, NODO_AJUSTE* p_ajuste)
     : QWidget(vista), CPanel(vista), p_ajuste_(p_ajuste) {
   titulo_ = TituloForm(this, p_ajuste);
+  comandos_ = ComandosForm(this);
+  menu_ = new CSideBarMenu(this);
   setGeometry(0, 0, 0, 0);
   show();
 }
 
 CBloquesAndOrFormView::~CBloquesAndOrFormView() = default;
+
+CSideBarMenu* CBloquesAndOrFormView::ConstruyeMenu() { return ConstruyeMenuForm(menu_, comandos_, p_ajuste_); }
+void CBloquesAndOrFormView::OnComandoMenu(int id) { ComandoForm(this, id); }
+
+void CBloquesAndOrFormView::contextMenuEvent(QContextMenuEvent* evento) {
+  QAction* elegida = ConstruyeMenu()->exec(evento->globalPos());
+  if (elegida != nullptr) OnComandoMenu(elegida->data().toInt());
+}
 
 platform::LResult CBloquesAndOrFormView::HandleMessage(unsigned id, platform::WParam, platform::LParam) {
   if (id == WM_LEE_AJUSTES_PANEL) OnLeeAjustesEquipo();

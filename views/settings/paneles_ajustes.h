@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "app/menu_lateral.h"
 #include "core/mensajes_ventana.h"
 #include "model/nodos.h"
 #include "views/settings/filas_ajustes.h"
@@ -37,9 +39,27 @@ class CAjsGrpListCtrl : public QTreeWidget, public CPanel {
   // WM_USER+133.
   void OnLeeAjustesEquipo();
 
+  // The context menu rebuilt for the selection, as a right click shows it.
+  CSideBarMenu* ConstruyeMenu();
+  CSideBarMenu* Menu() const { return menu_; }
+  const std::vector<ENTRADA_COMANDO>& Comandos() const { return comandos_; }
+  // A command chosen in the context menu.
+  void OnComandoMenu(int id);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* evento) override;
+  bool viewportEvent(QEvent* evento) override;
+
  private:
   GRUPO_AJUSTES* p_grp_ajs_lista_;
   std::vector<FILA_AJUSTE> filas_;
+  std::vector<ENTRADA_COMANDO> comandos_;
+  CSideBarMenu* menu_ = nullptr;
+  // The value cell the tables tooltip was last armed for: setting and copy
+  // (REMOTO, LOCAL; 2 before any).
+  NODO_AJUSTE* p_ajuste_tooltip_cur_ = nullptr;
+  int32_t rem_loc_tooltip_cur_ = 2;
+  std::string texto_tooltip_;
 };
 
 // Actions group list (panel 36): one row per child of the group.
@@ -73,9 +93,18 @@ class CEDsFormView : public QWidget, public CPanel {
   // WM_USER+133.
   void OnLeeAjustesEquipo();
 
+  CSideBarMenu* ConstruyeMenu();
+  CSideBarMenu* Menu() const { return menu_; }
+  void OnComandoMenu(int id);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* evento) override;
+
  private:
   NODO_AJUSTE* p_ajuste_;
   QLabel* titulo_;
+  std::vector<ENTRADA_COMANDO> comandos_;
+  CSideBarMenu* menu_ = nullptr;
 };
 
 // Logic blocks form (panels 51 and 52) of a DSDSLEDS or DEDS8KVE setting.
@@ -93,7 +122,16 @@ class CBloquesAndOrFormView : public QWidget, public CPanel {
   // WM_USER+133.
   void OnLeeAjustesEquipo();
 
+  CSideBarMenu* ConstruyeMenu();
+  CSideBarMenu* Menu() const { return menu_; }
+  void OnComandoMenu(int id);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* evento) override;
+
  private:
   NODO_AJUSTE* p_ajuste_;
   QLabel* titulo_;
+  std::vector<ENTRADA_COMANDO> comandos_;
+  CSideBarMenu* menu_ = nullptr;
 };
