@@ -429,8 +429,11 @@ void CSessView::BorraSesionSeleccionada() {
     platform::MessageBoxRequest caja;
     caja.owner = handle();
     caja.caption = NombreAplicacion();
-    caja.text = std::string(Traduce("Hay ajustes enviados al CID sin salvar")) + "\n" +
-                Traduce("Desea eliminar la sesión") + "?";
+    // One translation at a time: the translator answers in one shared buffer.
+    caja.text = Traduce("Hay ajustes enviados al CID sin salvar");
+    caja.text += "\n";
+    caja.text += Traduce("Desea eliminar la sesión");
+    caja.text += "?";
     caja.style = MB_OKCANCEL;
     if (platform::CurrentUiHost().ShowMessageBox(caja) == IDCANCEL) return;
   }

@@ -198,9 +198,13 @@ void CDlgInformeFallo::LimitaDescripcion() {
 }
 
 std::string CDlgInformeFallo::TextoFicheroGuardado(const std::string& separador) const {
-  return std::string(Traduce("El informe generado se almacena en el fichero")) + separador + base_ + ".ZIP\n\n" +
-         std::string(Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección")) + ": \n\t" +
-         kDireccionSoporte;
+  // One translation at a time: the translator answers in one shared buffer.
+  std::string texto = Traduce("El informe generado se almacena en el fichero");
+  texto += separador + base_ + ".ZIP\n\n";
+  texto += Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección");
+  texto += ": \n\t";
+  texto += kDireccionSoporte;
+  return texto;
 }
 
 void CDlgInformeFallo::OnEnviar() {
