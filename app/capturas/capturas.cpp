@@ -45,6 +45,7 @@
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/dlg_cancelar_qt.h"
+#include "model/nodos.h"
 #include "model/sesiones_ui.h"
 #include "sessions/abre_sesion.h"
 #include "core/InfoVersion.h"
@@ -330,10 +331,12 @@ bool CapturaPanel(const std::string& fichero, int32_t tipo, bool detalles) {
 }
 
 #ifdef SETARA_CAPTURAS_RELE
-// The frame with the live TLS session against the test relay and one node
-// of its device chosen: the settings panel read from the device, its second
-// table in the combo and the active table beside it; or the state panel with
-// its cyclic request running for a few ticks.
+// The frame with the live TLS session against the test relay and the first
+// group of states, or of settings with tables, that holds elements chosen:
+// the settings panel
+// read from the device, its second table in the combo and the active table
+// beside it; or the state panel with its cyclic request running for a few
+// ticks. A user of read level asks.
 bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
   CVentanaPrincipal marco;
   InstalaDlgCancelar(&marco);
@@ -362,9 +365,19 @@ bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
   arbol->expandAll();
   QTreeWidgetItem* elegido = nullptr;
   for (QTreeWidgetItemIterator it(arbol); *it != nullptr && elegido == nullptr; ++it) {
-    if (CTreeCtrlEnum::DatoItem(*it)->tipo == tipo) elegido = *it;
+    const ITEM_TREE* dato = CTreeCtrlEnum::DatoItem(*it);
+    if (dato->tipo != tipo || (*it)->childCount() > 0) continue;
+    // Settings: a group whose values differ by table, so the combo shows.
+    bool con_tablas = tipo != ITEM_GRP_AJUSTES;
+    for (int32_t i = 0; !con_tablas && dato->p_grp_ajs != nullptr && i < dato->p_grp_ajs->num_elems_agr_aju; ++i) {
+      const ELEM_AGR& h = dato->p_grp_ajs->hijos[i];
+      con_tablas = h.tipo == D_AJUSTE && static_cast<const NODO_AJUSTE*>(h.p)->tiene_tablas;
+    }
+    if (con_tablas) elegido = *it;
   }
   bool ok = elegido != nullptr;
+  const USUARIO antes = UsuarioActual();
+  FijaUsuarioActual(Usuario("Consulta", "", NIVEL_CONSULTA));
   if (ok) {
     marco.move(24, 24);
     marco.show();
@@ -390,6 +403,7 @@ bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
   } else {
     std::printf("FALLA %s: sin nodo %d\n", fichero.c_str(), tipo);
   }
+  FijaUsuarioActual(antes);
   while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
   QuitaDlgCancelar();
   return ok;
