@@ -417,6 +417,10 @@ class Perfil:
         self.oscilos = []
         # The profile declares synchrophasors (IEEE C37.118 frames).
         self.sincrofasores = False
+        # State items of the protocol part for the user states a device
+        # configuration brings (not in the profile's tree): (name, local type,
+        # device type), read in a state block of their own.
+        self.estados_usuario = []
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -580,6 +584,7 @@ class Perfil:
         # keep their lengths.
         ecos = ecos_acciones(acciones, self.mandos, {e.acro for e in estados})
         tipos_estado += [(local, remoto) for _e, local, remoto in ecos]
+        tipos_estado += [(local, remoto) for _e, local, remoto in self.estados_usuario]
         l += ["# tipos de elementos de estado", str(len(tipos_estado))] + [remoto for _l, remoto in tipos_estado]
         registros = self.registros or registros_basicos(self.tipos_sucesos)
         l += registros.formas()
@@ -588,7 +593,7 @@ class Perfil:
         # and not a slice of the state image.
         ecos_tabla = [a.eco for a in acciones if a.tipo == A_TABLA_ACTIVA]
         l += ["# estados del equipo", str(len(tipos_estado) + len(ecos_tabla))]
-        nombres = [e.acro for e in estados] + [e for e, _l, _r in ecos]
+        nombres = [e.acro for e in estados] + [e for e, _l, _r in ecos] + [e for e, _l, _r in self.estados_usuario]
         for i, (acro, (local, remoto)) in enumerate(zip(nombres, tipos_estado)):
             l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (acro, local, remoto, i, i, acro))
         for i, eco in enumerate(ecos_tabla, len(tipos_estado)):
@@ -618,6 +623,9 @@ class Perfil:
         bloques = ["225,20,160,0,1,0,%d,0,0" % max(1, les)]
         if ecos:
             bloques.append("225,20,160,2,1,0,%d,0,0" % sum(TAM_TIPO_ESTADO[remoto] for _e, _l, remoto in ecos))
+        if self.estados_usuario:
+            bloques.append("225,20,160,3,1,0,%d,0,0" %
+                           sum(TAM_TIPO_ESTADO[remoto] for _e, _l, remoto in self.estados_usuario))
         l += ["[}INFOP30]", "[{INFOESTADOP30]", str(len(bloques))] + bloques + ["[}INFOESTADOP30]"]
         return l
 
@@ -1718,6 +1726,9 @@ def perfil_completo():
     p.mandos = [MANDO_INTERRUPTOR, ("REENGANCHADOR", "Reenganchador", ["ECO_79_BLOQUEADO"],
                                     [("Desbloqueado", 1, 0), ("Bloqueado", 1, 1)])]
     p.concatenados = [("EST\\SEN", [(1, "R79_MODO"), (0, "R79_CICLOS")])]
+    # The device reads the user states of its sample configuration
+    # (texto_configuracion) like its own.
+    p.estados_usuario = [("USR_S", "FLOAT", "R32IEEESTD754")] + [("USR_E%d" % i, "BIT", "BOL") for i in range(1, 5)]
     p.fileset = [("F0001", "Z1_X", "SETFLOATNUMDEC", 1, 2), ("F0002", "I51_CURVA", "NULL", 0),
                  ("F0003", "OSC_MAG_DISPARO", "CONVERTMAGTOINTID", 2, "MA", 1)]
     p.relacionados = [("ZONAS_CRECIENTES", ["Z1_X", "Z2_X", "Z3_X", "Z4_X"]),

@@ -7,6 +7,7 @@
 // and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
 // live under $SETARA_HOME.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/dlg_cancelar_qt.h"
+#include "model/nodos.h"
 #include "model/sesiones_ui.h"
 #include "sessions/abre_sesion.h"
 #include "core/InfoVersion.h"
@@ -328,6 +330,86 @@ bool CapturaPanel(const std::string& fichero, int32_t tipo, bool detalles) {
   return ok;
 }
 
+#ifdef SETARA_CAPTURAS_RELE
+// The frame with the live TLS session against the test relay and the first
+// group of states, or of settings with tables, that holds elements chosen:
+// the settings panel
+// read from the device, its second table in the combo and the active table
+// beside it; or the state panel with its cyclic request running for a few
+// ticks. A user of read level asks.
+bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(1000, 620);
+  const std::filesystem::path carpeta = std::filesystem::path(ObtenTarsyCfg()->GetPathTmp()) / "rele_capturas";
+  std::filesystem::create_directories(carpeta);
+  prueba::CertificadosPrueba cert;
+  std::unique_ptr<prueba::ReleProceso> rele;
+  std::string sbs;
+  if (prueba::CreaCertificadosPrueba(carpeta, &cert)) {
+    rele = std::make_unique<prueba::ReleProceso>(
+        prueba::ReleProceso::Linea::TcpTransparente, "1",
+        std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key", cert.rele_clave});
+    sbs = PreparaReleTls(rele.get(), carpeta, cert);
+  }
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  const CFG_SESION cfg_ses = sbs.empty() ? CFG_SESION{} : LeeCfgSesion(sbs);
+  uint8_t mascara[32] = {};
+  if (sbs.empty() || !cfg_ses.listo || !AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara) ||
+      !AbreSesionComunicacion(cfg_ses.sbs, sbs.c_str(), 256, mascara, 0, 0, false, nullptr) ||
+      arbol->topLevelItemCount() < 1) {
+    std::printf("FALLA %s: no se abre la sesión TLS con el relé de prueba\n", fichero.c_str());
+    QuitaDlgCancelar();
+    return false;
+  }
+  arbol->expandAll();
+  QTreeWidgetItem* elegido = nullptr;
+  for (QTreeWidgetItemIterator it(arbol); *it != nullptr && elegido == nullptr; ++it) {
+    const ITEM_TREE* dato = CTreeCtrlEnum::DatoItem(*it);
+    if (dato->tipo != tipo || (*it)->childCount() > 0) continue;
+    // Settings: a group whose values differ by table, so the combo shows.
+    bool con_tablas = tipo != ITEM_GRP_AJUSTES;
+    for (int32_t i = 0; !con_tablas && dato->p_grp_ajs != nullptr && i < dato->p_grp_ajs->num_elems_agr_aju; ++i) {
+      const ELEM_AGR& h = dato->p_grp_ajs->hijos[i];
+      con_tablas = h.tipo == D_AJUSTE && static_cast<const NODO_AJUSTE*>(h.p)->tiene_tablas;
+    }
+    if (con_tablas) elegido = *it;
+  }
+  bool ok = elegido != nullptr;
+  const USUARIO antes = UsuarioActual();
+  FijaUsuarioActual(Usuario("Consulta", "", NIVEL_CONSULTA));
+  if (ok) {
+    marco.move(24, 24);
+    marco.show();
+    arbol->setCurrentItem(elegido);
+    arbol->scrollToItem(elegido);
+    Espera(300);
+    CRightView* vista = marco.VistaDerecha();
+    if (tipo == ITEM_GRP_AJUSTES) {
+      vista->EjecutaComando(ID_CMD_PEDIR);
+      if (QComboBox* combo = vista->ComboTablas(); combo != nullptr && combo->count() > 1) {
+        combo->setCurrentIndex(1);
+        vista->OnCambioTabla(1);
+      }
+    } else if (QAction* ciclica = vista->AccionBarra(ID_CMD_PETICION_CICLICA)) {
+      ciclica->trigger();
+      Espera(2500);
+    }
+    ok = Captura(&marco, fichero);
+    if (QAction* ciclica = vista->AccionBarra(ID_CMD_PETICION_CICLICA); ciclica != nullptr && ciclica->isChecked()) {
+      ciclica->trigger();
+    }
+    marco.hide();
+  } else {
+    std::printf("FALLA %s: sin nodo %d\n", fichero.c_str(), tipo);
+  }
+  FijaUsuarioActual(antes);
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
+  return ok;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -467,6 +549,10 @@ int main(int argc, char** argv) {
     todo &= CapturaMarco(salida + "/ventana_principal_" + sufijo + ".png");
     todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
     todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
+#ifdef SETARA_CAPTURAS_RELE
+    todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
+    todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
+#endif
   }
   ParaServicios(servicios);
   return todo ? 0 : 1;

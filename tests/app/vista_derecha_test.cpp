@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
+#include "model/valores_ajuste.h"
+#include "model/valores_estado.h"
+#include "profiles/perfil_procome.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
@@ -140,9 +145,12 @@ class MarcoPrueba : public platform::Window {
     if (id == WM_TEXTO_PANEL_CERO) titulos.emplace_back(reinterpret_cast<const char*>(w));
     if (id == WM_PANELES_VISIBLES) return ambos ? 1 : 0;
     if (id == WM_ALTERNA_PANEL_IZQUIERDO) ++alternados;
+    if (id == WM_REGISTRA_SONDEO || id == WM_QUITA_SONDEO) sondeos.emplace_back(id, w);
     return 0;
   }
   std::vector<std::string> titulos;
+  // Polling registrations in the order they came, with the list's handle.
+  std::vector<std::pair<unsigned, platform::WParam>> sondeos;
   bool ambos = true;
   int alternados = 0;
 };
@@ -257,6 +265,16 @@ class VistaDerechaQt : public prueba::PruebaQt {
     for (const std::string& c : TextosCajas()) t += c + "\n";
     return t;
   }
+  // The relay's committed image of a settings group, empty when it has none.
+  std::vector<uint8_t> ImagenRele(int c, int t, int g, int u) {
+    std::istringstream r(rele_->Pregunta("estado 1 imagen " + std::to_string(c) + " " + std::to_string(t) + " " +
+                                         std::to_string(g) + " " + std::to_string(u)));
+    std::string palabra;
+    std::vector<uint8_t> b;
+    if (!(r >> palabra) || palabra != "ESTADO") return b;
+    while (r >> palabra && palabra != "-") b.push_back(static_cast<uint8_t>(std::stoul(palabra, nullptr, 16)));
+    return b;
+  }
 
   MarcoPrueba marco_;
   std::unique_ptr<QSplitter> splitter_;
@@ -264,6 +282,20 @@ class VistaDerechaQt : public prueba::PruebaQt {
   CRightView* vista_ = nullptr;
   prueba::RelojSinPausas reloj_;
   std::unique_ptr<ReleProceso> rele_;
+};
+
+// Counts the paints of a widget and of every widget inside it.
+class ContadorPintados : public QObject {
+ public:
+  explicit ContadorPintados(QWidget* w) {
+    w->installEventFilter(this);
+    for (QWidget* h : w->findChildren<QWidget*>()) h->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++pintados;
+    return false;
+  }
+  int pintados = 0;
 };
 
 // Which buttons the toolbar carries, widgets and separators alike, compared
@@ -362,6 +394,51 @@ TEST_F(VistaDerechaQt, FaultDetailsAndTheDeviceFlagSurviveReselection) {
   EXPECT_FALSE(Equipo()->detalle_faltas);
 }
 
+// The synoptic (274) and the transformation ratios (273) stay pressed when
+// the state group is chosen again: the panel comes back with its synoptic
+// list and both buttons checked.
+TEST_F(VistaDerechaQt, SynopticAndRatiosSurviveReselection) {
+  // A live device: its profile's synoptic, beside the profile, is loaded.
+  const fs::path perfiles = fs::path(std::string(SETARA_DIR_DATOS)) / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
+  fs::copy_file(perfiles / "LPDF7200.S00", fs::path(cfg().GetPathPrp()) / "LPDF7200.S00",
+                fs::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_TRUE(ld->hay_sinoptico);
+  ld->con_rel_transf = true;  // the ratios' button shown, released
+  ld->con_RT_pulsado = false;
+  QTreeWidgetItem* estado = Nodo(ITEM_GRP_ESTADO);
+  Selecciona(estado);
+  ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_ESTADO);
+  ASSERT_NE(vista_->AccionBarra(ID_CMD_SINOPTICO), nullptr);
+  ASSERT_NE(vista_->AccionBarra(ID_CMD_RELACIONES_TRANSFORMACION), nullptr);
+  vista_->AccionBarra(ID_CMD_SINOPTICO)->trigger();
+  vista_->AccionBarra(ID_CMD_RELACIONES_TRANSFORMACION)->trigger();
+  ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_ESTADO_SINOP);
+  ASSERT_NE(vista_->Companero(), nullptr);
+  EXPECT_TRUE(ld->con_RT_pulsado);
+
+  Selecciona(Sesion());
+  EXPECT_EQ(vista_->Companero(), nullptr);
+  Selecciona(estado);
+  EXPECT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_ESTADO_SINOP);
+  EXPECT_NE(vista_->Companero(), nullptr);
+  ASSERT_NE(vista_->AccionBarra(ID_CMD_SINOPTICO), nullptr);
+  EXPECT_TRUE(vista_->AccionBarra(ID_CMD_SINOPTICO)->isChecked());
+  EXPECT_TRUE(vista_->AccionBarra(ID_CMD_RELACIONES_TRANSFORMACION)->isChecked());
+  EXPECT_TRUE(ld->con_RT_pulsado);
+
+  // Released, they stay released.
+  vista_->AccionBarra(ID_CMD_SINOPTICO)->trigger();
+  vista_->AccionBarra(ID_CMD_RELACIONES_TRANSFORMACION)->trigger();
+  Selecciona(Sesion());
+  Selecciona(estado);
+  EXPECT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_ESTADO);
+  EXPECT_EQ(vista_->Companero(), nullptr);
+  EXPECT_FALSE(vista_->AccionBarra(ID_CMD_SINOPTICO)->isChecked());
+  EXPECT_FALSE(vista_->AccionBarra(ID_CMD_RELACIONES_TRANSFORMACION)->isChecked());
+}
+
 TEST_F(VistaDerechaQt, MisplacedCommandsSaySoAndTheLeftPaneTooltipFollowsTheFrame) {
   ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
   Selecciona(Nodo(ITEM_GRP_AJUSTES));
@@ -401,10 +478,22 @@ TEST_F(VistaDerechaQt, TheTableComboSetsAnyTableOfTheDeviceAndTheSameAgainOnlyRe
   Selecciona(Nodo(ITEM_GRP_AJUSTES));
   ASSERT_NE(vista_->ComboTablas(), nullptr);
   EXPECT_EQ(vista_->ComboTablas()->count(), ld->n_tablas);
-  vista_->OnCambioTabla(2);
+  EXPECT_EQ(vista_->ComboTablas()->itemText(2).toStdString(), "Tabla 3");
+  // Paints of the settings list and of the tree, counted.
+  ContadorPintados lista(vista_->Panel()->Ventana());
+  ContadorPintados arbol(arbol_);
+  emit vista_->ComboTablas()->activated(2);
+  QApplication::processEvents();
   EXPECT_EQ(ld->cur_tab, 2);
-  vista_->OnCambioTabla(2);
+  EXPECT_GT(lista.pintados, 0);
+  EXPECT_GT(arbol.pintados, 0);
+  lista.pintados = 0;
+  arbol.pintados = 0;
+  emit vista_->ComboTablas()->activated(2);
+  QApplication::processEvents();
   EXPECT_EQ(ld->cur_tab, 2);
+  EXPECT_EQ(lista.pintados, 0) << "the list keeps its rows";
+  EXPECT_GT(arbol.pintados, 0);
   // A device of 32 tables: tables 8 and 21 too, past the seven commands.
   const int32_t antes = ld->n_tablas;
   ld->n_tablas = 32;
@@ -496,6 +585,47 @@ TEST_F(VistaDerechaQt, LiveSettingsPanelReadsAtEachLayoutUntilARequestReadsEvery
   const int32_t activa = TablaActivaEquipo(ld);
   ASSERT_GE(activa, 0);
   EXPECT_EQ(vista_->TablaActiva()->text().toStdString(), "Tabla " + std::to_string(activa + 1) + " activa");
+
+  // The device copy of every table equals the relay's images (the relay
+  // keeps the settings without tables as its table 0, so table t is its
+  // t + 1): each setting's device form against its octets in its group's
+  // image. A float also by the relay's numbering (1 + place + 10 group +
+  // unit + set + 101 table, plus 0.25), which ties it to its own place and
+  // table.
+  SESION_INT* ses = CTreeCtrlEnum::DatoItem(Sesion())->p_ses->p_ses_int;
+  int comparados = 0;
+  int reales = 0;
+  std::function<void(GRUPO_AJUSTES*)> compara = [&](GRUPO_AJUSTES* g) {
+    for (int32_t i = 0; g->hijos != nullptr && i < g->num_elems_agr_aju; ++i) {
+      if (g->hijos[i].tipo == D_GRUPO_AJUSTES) compara(static_cast<GRUPO_AJUSTES*>(g->hijos[i].p));
+      if (g->hijos[i].tipo != D_AJUSTE) continue;
+      auto* a = static_cast<NODO_AJUSTE*>(g->hijos[i].p);
+      const int32_t tam = Dame_tam_dato_COM(a);
+      if (!a->tiene_tablas || DameTamElementoAjuste(a) <= 0 || tam <= 0) continue;
+      DESC_AJUSTE_P30 desc{};
+      ASSERT_TRUE(GetDeviceTipoDatoAjusteProcome(&desc, a->acro_aju, ld->clave_LD, ses)) << a->acro_aju;
+      for (int32_t t = 0; t < ld->n_tablas; ++t) {
+        if (desc.orden == 0) {  // first in its group: the image's first octets
+          const std::vector<uint8_t> imagen = ImagenRele(desc.conjunto, t + 1, desc.grupo, desc.unidad);
+          ASSERT_GE(imagen.size(), static_cast<std::size_t>(tam)) << a->acro_aju << " tabla " << t;
+          std::vector<uint8_t> modelo(static_cast<std::size_t>(tam));
+          ASSERT_TRUE(ValorAjusteABufferCom(modelo.data(), DamePunteroValorAjuste(a, t, REMOTO), a, tam))
+              << a->acro_aju;
+          EXPECT_EQ(modelo, std::vector<uint8_t>(imagen.begin(), imagen.begin() + tam)) << a->acro_aju << " tabla " << t;
+          ++comparados;
+        }
+        if (a->tipo_aj == DFLOAT && tam == 4) {
+          const float n = 1.0f + desc.orden + 10.0f * desc.grupo + desc.unidad + desc.conjunto + 101.0f * (t + 1);
+          EXPECT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(a, t, REMOTO))), n + 0.25f)
+              << a->acro_aju << " tabla " << t;
+          ++reales;
+        }
+      }
+    }
+  };
+  compara(ld->p_grp_ajs);
+  EXPECT_GT(comparados, 0);
+  EXPECT_GT(reales, 0);
 }
 
 TEST_F(VistaDerechaQt, LiveStateRequestDuringAnotherIsRefusedWithATraceOnly) {
@@ -516,6 +646,100 @@ TEST_F(VistaDerechaQt, LiveStateRequestDuringAnotherIsRefusedWithATraceOnly) {
   vista_->EjecutaComando(ID_CMD_PEDIR);
   EXPECT_FALSE(rele_->Registro().empty());
   EXPECT_FALSE(ld->peticion_estado_en_proceso);
+}
+
+// "Pedir" on the whole state tree of the device with its sample
+// configuration: every element read, the configuration's own too, nothing
+// shown.
+TEST_F(VistaDerechaQt, LiveStateRequestReadsTheWholeTree) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  Selecciona(Nodo(ITEM_GRP_ESTADO));
+  ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_ESTADO);
+  LecturasPendientes(WM_PIDE_ESTADOS);  // the first read the layout asked for: this one does it
+  ASSERT_FALSE(ld->estado_leido);
+  vista_->EjecutaComando(ID_CMD_PEDIR);
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_TRUE(ld->estado_leido);
+  EXPECT_FALSE(ld->peticion_estado_en_proceso);
+  int estados = 0;
+  std::function<void(GRUPO_ESTADO*)> recorre = [&](GRUPO_ESTADO* g) {
+    for (int32_t i = 0; g->hijos != nullptr && i < g->num_elems_agr_est; ++i) {
+      if (g->hijos[i].tipo == D_GRUPO_ESTADO) recorre(static_cast<GRUPO_ESTADO*>(g->hijos[i].p));
+      if (g->hijos[i].tipo != D_ESTADO) continue;
+      auto* e = static_cast<NODO_ESTADO*>(g->hijos[i].p);
+      if (e->descartado || Dame_tam_dato_COM_Estado(e, PORCION_COMPLETA) <= 0) continue;
+      ++estados;
+      EXPECT_TRUE(e->recibido) << e->acro_est;
+    }
+  };
+  recorre(ld->p_grp_est);
+  EXPECT_GT(estados, 5);
+}
+
+// 251 starts polling (the list registers with the frame) and stops it
+// (unregisters); a tick whose read fails releases the button.
+TEST_F(VistaDerechaQt, CyclicRequestRegistersUnregistersAndAFailedTickReleasesTheButton) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  Selecciona(Nodo(ITEM_GRP_ESTADO));
+  LecturasPendientes(WM_PIDE_ESTADOS);
+  QAction* ciclica = vista_->AccionBarra(ID_CMD_PETICION_CICLICA);
+  ASSERT_NE(ciclica, nullptr);
+  ASSERT_TRUE(ciclica->isEnabled());
+  ASSERT_NE(vista_->Panel(), nullptr);
+  const platform::WindowHandle lista = vista_->Panel()->handle();
+  using Sondeos = std::vector<std::pair<unsigned, platform::WParam>>;
+  ciclica->trigger();
+  EXPECT_TRUE(ciclica->isChecked());
+  EXPECT_EQ(marco_.sondeos, (Sondeos{{WM_REGISTRA_SONDEO, lista}}));
+  ciclica->trigger();
+  EXPECT_FALSE(ciclica->isChecked());
+  EXPECT_EQ(marco_.sondeos, (Sondeos{{WM_REGISTRA_SONDEO, lista}, {WM_QUITA_SONDEO, lista}}));
+
+  marco_.sondeos.clear();
+  ciclica->trigger();
+  ASSERT_TRUE(ciclica->isChecked());
+  ASSERT_TRUE(rele_->Orden("silencio siempre"));
+  const auto ahora = static_cast<uint32_t>(std::time(nullptr));
+  platform::SendWindowMessage(lista, WM_SONDEO, static_cast<platform::WParam>(ahora + 5), 0);
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  EXPECT_FALSE(ciclica->isChecked()) << "released by the failed tick";
+  EXPECT_EQ(marco_.sondeos, (Sondeos{{WM_REGISTRA_SONDEO, lista}, {WM_QUITA_SONDEO, lista}}));
+  EXPECT_FALSE(Equipo()->estado_leido);
+}
+
+// The device's "Pedir" on the XUM family asks with the settings-request
+// dialog: "Tabla única" and the device's active table ticked; the choice
+// made reads the device.
+TEST_F(VistaDerechaQt, LiveXumRequestAsksWithTheSettingsRequestDialog) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_RQMA4100.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_XUM);
+  Selecciona(Nodo(ITEM_GRP_AJUSTES));
+  ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_AJUSTES);
+  LecturasPendientes(WM_LEE_AJUSTES_PANEL);
+  const int32_t activa = TablaActivaEquipo(ld);
+  uint64_t todas = 0;
+  for (int32_t k = 0; k <= ld->n_tablas; ++k) todas |= uint64_t{1} << k;
+  host().QueueDefaultValuesAnswer({todas, platform::kSettingsAll, false});
+  vista_->EjecutaComando(ID_CMD_PEDIR);
+  EXPECT_EQ(Cajas(), "");
+  const std::vector<platform::DefaultValuesRequest> peticiones = host().default_values_requests();
+  ASSERT_EQ(peticiones.size(), 1u);
+  const platform::DefaultValuesRequest& p = peticiones[0];
+  EXPECT_EQ(p.mode, kModoPeticionAjustes);
+  EXPECT_EQ(p.table_count, ld->n_tablas);
+  EXPECT_EQ(p.active_table, activa);
+  CElecTablasDlg dialogo(nullptr, p);
+  EXPECT_EQ(dialogo.windowTitle().toStdString(), "Petición de ajustes");
+  // A device of one table has its settings, the active table's, in the
+  // single entry.
+  ASSERT_EQ(dialogo.lista()->count(), static_cast<int>(EntradasTablas(ld->n_tablas).size()));
+  EXPECT_EQ(dialogo.lista()->item(0)->text().toStdString(), "Tabla única");
+  for (int i = 0; i < dialogo.lista()->count(); ++i) {
+    EXPECT_EQ(dialogo.lista()->item(i)->checkState() == Qt::Checked, i == 0 || i == activa + 1) << i;
+  }
+  EXPECT_TRUE(ld->hay_ajustes_remotos);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ const ItemMuestra kItemsMuestra[] = {
 };
 
 constexpr std::size_t kEcosMuestra = 5;  // ECO_LEDS ... ECO_HORA
+constexpr std::size_t kUsuarioMuestra = 5;  // the sample configuration's USR_S, USR_E1 ... USR_E4
 
 std::vector<std::string> NombresMuestra() {
   std::vector<std::string> v;
@@ -109,7 +110,8 @@ std::string Cambia(std::string texto, const std::string& de, const std::string& 
 }
 
 constexpr const char* kSeccionMuestra =
-    "[{INFOESTADOP30]\r\n2\r\n225,20,160,0,1,0,68,0,0\r\n225,20,160,2,1,0,11,0,0\r\n[}INFOESTADOP30]";
+    "[{INFOESTADOP30]\r\n3\r\n225,20,160,0,1,0,68,0,0\r\n225,20,160,2,1,0,11,0,0\r\n225,20,160,3,1,0,8,0,0\r\n"
+    "[}INFOESTADOP30]";
 // Three blocks by three ASDUs, 44 + 15 + 9 = 68 octets.
 constexpr const char* kSeccionTres =
     "[{INFOESTADOP30]\r\n3\r\n225,20,160,5,1,0,44,0,0\r\n127,20,254,6,1,0,15,0,0\r\n227,20,254,7,1,0,9,0,3\r\n"
@@ -134,8 +136,8 @@ class EstadosP30 : public prueba::EquipoRele {
     for (const char* l : kItemsAnadidos) anadidos += std::string(l) + "\r\n";
     const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
     t = Cambia(t, ultimo, ultimo + anadidos);
-    t = Cambia(t, "# estados del equipo\r\n31\r\n",
-               "# estados del equipo\r\n" + std::to_string(31 + std::size(kItemsAnadidos)) + "\r\n");
+    t = Cambia(t, "# estados del equipo\r\n36\r\n",
+               "# estados del equipo\r\n" + std::to_string(36 + std::size(kItemsAnadidos)) + "\r\n");
     t = Cambia(t, kSeccionMuestra, seccion);
     const std::string path = (dir() / "LPDF7200_estados.prp").string();
     prueba::EscribeFichero(path, t);
@@ -225,8 +227,9 @@ class EstadosP30 : public prueba::EquipoRele {
 
 TEST_F(EstadosP30, TheSampleDeviceGivesEveryStateInItsOneBlock) {
   ASSERT_NO_FATAL_FAILURE(Inicia(prueba::kDirDatos + "/rele/LPDF7200.txt", kPerfilMuestra));
-  // The image's items, the actions' echoes and the active table's echo.
-  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(), std::size(kItemsMuestra) + kEcosMuestra + 1);
+  // The image's items, the actions' echoes, the configuration's states and
+  // the active table's echo.
+  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(), std::size(kItemsMuestra) + kEcosMuestra + kUsuarioMuestra + 1);
   CIdentificadorAjustes lista;
   Lista(lista, NombresMuestra());
   ASSERT_TRUE(p30().PideEstados(1, lista, 1)) << ObtenErrorP30()->texto;

@@ -27,8 +27,9 @@ class LecturaCompleta : public prueba::EquipoRele, public ::testing::WithParamIn
 // One request of every name: all come back valid, each kind by its own
 // exchanges. The settings of a table go one set request per set and table
 // (both sets fit one answer of 250 octets), the logic blocks by ASDU 223,
-// the configuration blocks by ASDU 181, the states and the actions' echoes
-// by their two blocks and the active table's echo by ASDU 69.
+// the configuration blocks by ASDU 181, the states, the actions' echoes and
+// the configuration's user states by their three blocks and the active
+// table's echo by ASDU 69.
 TEST_P(LecturaCompleta, TheSampleDeviceIsReadWholeInOneRequest) {
   Arranca(prueba::kDirDatos + "/rele/LPDF7200.txt", prueba::kDirPerfiles + "LPDF7200.prp", "", GetParam());
   ASSERT_EQ(ld()->tipo_equipo, TIPO_SEF);
@@ -78,7 +79,7 @@ TEST_P(LecturaCompleta, TheSampleDeviceIsReadWholeInOneRequest) {
   EXPECT_EQ(conjuntos, (std::vector<std::string>{"c=1 t=0", "c=2 t=1", "c=2 t=2", "c=2 t=3", "c=2 t=4"}));
   EXPECT_EQ(asdus[223], 4);
   EXPECT_EQ(asdus[181], 2);
-  EXPECT_EQ(asdus[225], 2);
+  EXPECT_EQ(asdus[225], 3);
   EXPECT_EQ(asdus[69], 1) << "the active table's echo";
   EXPECT_EQ(asdus.size(), 5u) << "no other request";
   // The logic pauses after its first and third passes.

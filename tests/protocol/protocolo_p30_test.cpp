@@ -573,16 +573,19 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
     }
     // The state image is asked for whole, the state's elements in one
     // block, the actions' echoes the state does not hold in a second one
-    // (INF 2).
+    // (INF 2), a sample configuration's user states in a third (INF 3).
     if (tam_estados > 0) {
       ASSERT_GE(t.bloques_estado.size(), 1u);
-      ASSERT_LE(t.bloques_estado.size(), 2u);
+      ASSERT_LE(t.bloques_estado.size(), 3u);
       int32_t les = 0;
       for (const BLOQUE_ESTADO_P30& b : t.bloques_estado) les += b.les;
       EXPECT_EQ(les, tam_estados);
       EXPECT_EQ(t.bloques_estado[0].inf, 0);
-      if (t.bloques_estado.size() == 2) {
+      if (t.bloques_estado.size() >= 2) {
         EXPECT_EQ(t.bloques_estado[1].inf, 2);
+      }
+      if (t.bloques_estado.size() == 3) {
+        EXPECT_EQ(t.bloques_estado[2].inf, 3);
       }
     }
   }
@@ -618,7 +621,7 @@ TEST_F(ProtocoloP30, ABrokenPartFailsWithItsNumberAndPosition) {
   const Caso casos[] = {
       {"more device settings than lines",
        Cambia(muestra, "# ajustes del equipo\r\n105", "# ajustes del equipo\r\n99999"), ERR_PERFIL_FORMATO_ERRONEO, 6},
-      {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n30",
+      {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n35",
                                              "# tipos de elementos de estado\r\n99999"),
        ERR_PERFIL_FORMATO_ERRONEO, 2},
       {"unknown conversion keyword", Cambia(muestra, "0x0000,NULL,\"\"", "0x0000,NOEXISTE,\"\""),

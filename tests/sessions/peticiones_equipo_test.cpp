@@ -424,10 +424,18 @@ TEST_F(PeticionesEnVivo, StatusValuesNeedReadLevelAndArriveFromTheDevice) {
   USUARIO consulta;
   consulta.nivel_acceso = NIVEL_CONSULTA;
   FijaUsuarioActual(consulta);
-  // The whole tree holds the configuration's own elements, which the
-  // protocol part does not describe: the read fails whole and stores nothing.
-  EXPECT_FALSE(PedirEstado(ld, ventana_.ses, nullptr));
+  // The whole tree, the configuration's own elements with the device's.
+  EXPECT_TRUE(PedirEstado(ld, ventana_.ses, nullptr)) << Cajas();
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+  std::vector<NODO_ESTADO*> todos;
+  RecogeEstadosGrupo(ld->p_grp_est, todos);
+  int usuario = 0;
+  for (const NODO_ESTADO* e : todos) {
+    EXPECT_TRUE(e->recibido) << e->acro_est;
+    if (std::string(e->acro_est).rfind("USR_", 0) == 0) ++usuario;
+  }
+  EXPECT_EQ(usuario, 5);
+  for (NODO_ESTADO* e : todos) e->recibido = false;
   // The measures group, chosen as the views choose it.
   GRUPO_ESTADO* grupo = nullptr;
   for (int32_t i = 0; i < ld->p_grp_est->num_elems_agr_est; ++i) {

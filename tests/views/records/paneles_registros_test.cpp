@@ -9,12 +9,14 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "model/preguntas_gestor.h"
+#include "model/valores_estado.h"
 #include "model/registros.h"
 #include "model/sincrofasores.h"
 #include "profiles/gestor_procome.h"
@@ -266,12 +268,6 @@ class SondeoEstados : public prueba::PanelesEnVivo {
     ASSERT_NO_FATAL_FAILURE(Rele());
     ld_ = Abre();
     ASSERT_NE(ld_, nullptr) << Cajas();
-    // The sample configuration's own elements are not in the relay's
-    // protocol part, and a whole-tree read with them fails: they are left
-    // out as elements of a card the device lacks are.
-    RecorreEstados(ld_->p_grp_est, [](NODO_ESTADO* e) {
-      if (std::strncmp(e->acro_est, "USR_", 4) == 0) e->descartado = true;
-    });
     lista_ = std::make_unique<CEstGrpListCtrl>(&vista_, ld_->p_grp_est);
   }
   void TearDown() override {
@@ -294,6 +290,21 @@ TEST_F(SondeoEstados, OneRequestNowReadsTheStatesOnce) {
   EXPECT_FALSE(ld_->peticion_estado_en_proceso);
   EXPECT_GT(Tramas(), 0u);
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+
+  // The sample configuration's user states are read with the device's own:
+  // the relay's numbers 31 (a float, 31.25) and 32 to 35 (bits, n mod 2).
+  std::map<std::string, std::vector<uint8_t>> usuario;
+  RecorreEstados(ld_->p_grp_est, [&](NODO_ESTADO* e) {
+    if (std::strncmp(e->acro_est, "USR_", 4) != 0) return;
+    EXPECT_TRUE(e->recibido) << e->acro_est;
+    const uint8_t* d = DameDatosEstado(e, PORCION_COMPLETA);
+    if (d != nullptr) usuario[e->acro_est].assign(d, d + Dame_tam_dato_COM_Estado(e, PORCION_COMPLETA));
+  });
+  EXPECT_EQ(usuario, (std::map<std::string, std::vector<uint8_t>>{{"USR_S", {0x00, 0x00, 0xFA, 0x41}},
+                                                                   {"USR_E1", {0}},
+                                                                   {"USR_E2", {1}},
+                                                                   {"USR_E3", {0}},
+                                                                   {"USR_E4", {1}}}));
 
   // A request already running turns the second away without a frame.
   ld_->peticion_estado_en_proceso = true;
