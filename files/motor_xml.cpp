@@ -1,0 +1,215 @@
+#include "files/motor_xml.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/TarsyCfg.h"
+#include "core/avisos.h"
+#include "core/comunes_ficheros.h"
+#include "core/globales.h"
+#include "platform/system_error.h"
+
+namespace {
+
+ESTADO_XML g_estado = {};
+
+// Length of the longest prefix of texto that fits in max bytes without
+// splitting a UTF-8 sequence.
+std::size_t CorteCaracter(const char* texto, std::size_t max) {
+  std::size_t n = std::strlen(texto);
+  if (n <= max) return n;
+  n = max;
+  while (n > 0 && (static_cast<unsigned char>(texto[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// Copies origen into a new file of the work folder; its path, or empty with
+// errno set.
+std::string CopiaTrabajo(const char* origen) {
+  const int in = ::open(origen, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return {};
+  std::string destino = DirectorioTrabajo() + "trabajoXXXXXX.xml";
+  const int out = ::mkstemps(destino.data(), 4);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    errno = e;
+    return {};
+  }
+  char buffer[65536];
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    for (ssize_t hecho = 0; hecho < n;) {
+      const ssize_t w = ::write(out, buffer + hecho, static_cast<std::size_t>(n - hecho));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      hecho += w;
+    }
+    if (error != 0) break;
+  }
+  if (::close(out) != 0 && error == 0) error = errno;
+  ::close(in);
+  if (error != 0) {
+    ::unlink(destino.c_str());
+    errno = error;
+    return {};
+  }
+  return destino;
+}
+
+}  // namespace
+
+ESTADO_XML& EstadoXML() { return g_estado; }
+
+void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
+  g_estado.codigo = codigo;
+  g_estado.tipo = XML_TIPO_DETALLES;
+  g_estado.numero = numero;
+  if (texto == nullptr) texto = "";
+  const std::size_t n = CorteCaracter(texto, sizeof g_estado.texto - 1);
+  std::memcpy(g_estado.texto, texto, n);
+  g_estado.texto[n] = '\0';
+}
+
+int OpcionesParserXML() {
+  // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID
+  // nor XML_PARSE_NOBLANKS: entities stay references, the DTD is never read,
+  // white space stays. XML_PARSE_HUGE stays off, so libxml2's limits on depth
+  // and sizes bound what a file can make it do.
+  return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+}
+
+CMeltrixXML::CMeltrixXML() { EstadoXML() = ESTADO_XML{}; }
+
+CMeltrixXML::~CMeltrixXML() { Libera(); }
+
+void CMeltrixXML::Libera() {
+  p_raiz = nullptr;
+  if (p_documento != nullptr) xmlFreeDoc(p_documento);
+  p_documento = nullptr;
+}
+
+void CMeltrixXML::Cierra() {
+  path_documento.clear();
+  Libera();
+}
+
+bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* path, int32_t modo, bool fileset) {
+  EstadoXML().codigo = XML_OK;
+  Cierra();
+
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt == nullptr) {
+    hr_ultimo = static_cast<int32_t>(0x8007000Eu);  // out of memory
+    MensajeFicheroLinea(__FILE__, __LINE__, "Falla CreateInstance, HRESULT=%x", static_cast<unsigned>(hr_ultimo));
+    return false;
+  }
+  hr_ultimo = 0;
+  path_documento = path != nullptr ? path : "";
+  p_LD = device;
+
+  if (PathDtdXml().empty()) {
+    xmlFreeParserCtxt(ctxt);
+    EstadoXML().codigo = XML_SIN_DTD;
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+
+  std::string fichero;
+  std::string copia;
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  switch (modo) {
+    case XML_MODO_PLANTILLA:
+      if (cfg != nullptr) fichero = fileset ? cfg->GetDocSet() : cfg->GetDocXml();
+      break;
+    case XML_MODO_FICHERO:
+      fichero = path_documento;
+      break;
+    case XML_MODO_COPIA_TRABAJO:
+      // A copy of its own each time: a failed copy must never leave an
+      // earlier file's content to be loaded in its place.
+      copia = CopiaTrabajo(path_documento.c_str());
+      if (copia.empty()) {
+        const int e = errno;
+        xmlFreeParserCtxt(ctxt);
+        ErrorVerbose(e, __FILE__, __LINE__, false);
+        FijaEstadoXML(XML_ERROR_PARSER, e, platform::SystemErrorText(e).c_str());
+        path_documento.clear();
+        return false;
+      }
+      fichero = copia;
+      break;
+    default:
+      break;
+  }
+
+  xmlDocPtr doc = nullptr;
+  xmlResetLastError();
+  // Options set before the file is opened too: its I/O failures are then
+  // only recorded, never printed.
+  xmlCtxtUseOptions(ctxt, OpcionesParserXML());
+  if (!fichero.empty()) doc = xmlCtxtReadFile(ctxt, fichero.c_str(), nullptr, OpcionesParserXML());
+  if (!copia.empty()) ::unlink(copia.c_str());
+  xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+  if (raiz == nullptr) {
+    const xmlError* error = xmlCtxtGetLastError(ctxt);
+    // Some I/O failures are kept only in the thread's record.
+    if (error == nullptr || error->code == 0) error = xmlGetLastError();
+    std::string razon;
+    int numero = XML_ERR_DOCUMENT_EMPTY;
+    if (error != nullptr && error->code != 0) {
+      numero = error->code;
+      if (error->message != nullptr) razon = error->message;
+    } else if (fichero.empty()) {
+      numero = XML_IO_LOAD_ERROR;
+      razon = "no file to load";
+    }
+    while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r' || razon.back() == ' ')) razon.pop_back();
+    FijaEstadoXML(XML_ERROR_PARSER, numero, razon.c_str());
+    if (doc != nullptr) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    path_documento.clear();
+    return false;
+  }
+  xmlFreeParserCtxt(ctxt);
+  p_documento = doc;
+  p_raiz = raiz;
+  abierto = true;
+  return true;
+}
+
+int VersionModeloQMA(const char* modelo) {
+  if (modelo == nullptr) return 0;
+  const std::string codigo = modelo;
+  const std::size_t p = codigo.find("QMA");
+  if (p == std::string::npos || p > 1) return 0;
+  auto en = [&](std::size_t i) { return i < codigo.size() ? codigo[i] : '\0'; };
+  char version;
+  if (codigo.size() > 12 && en(p + 10) == '1') {
+    version = en(p + 11);
+  } else {
+    const bool parentesis = codigo.find('(') != std::string::npos;
+    const std::size_t marca = parentesis ? p + 6 : p + 7;
+    if (en(marca) != '1') return 0;
+    version = en(marca + 1);
+  }
+  if (version == '0' || version == '1') return 11;
+  if (version == '2') return 12;
+  return 0;
+}
