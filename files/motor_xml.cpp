@@ -13,6 +13,9 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/globales.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/tipos.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -191,6 +194,91 @@ bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* p
   p_documento = doc;
   p_raiz = raiz;
   abierto = true;
+  return true;
+}
+
+namespace {
+
+// The node the acronym names below the device's settings root, and its kind.
+void* BuscaEnLD(const LOGICAL_DEVICE* p_LD, const char* path, int32_t* tipo) {
+  *tipo = -1;
+  if (p_LD == nullptr || p_LD->p_grp_ajs == nullptr || path == nullptr) return nullptr;
+  void* p = BuscaElementoAjustes(path, p_LD->p_grp_ajs, tipo);
+  ASERCION_TEXTO(p != nullptr || *tipo == -1, "p_result != NULL");
+  return p;
+}
+
+int32_t TipoXML(int32_t tipo_aj) {
+  switch (tipo_aj) {
+    case DDWORDENUM:
+    case DDWORDENUM_MED:
+    case DDWORDENUM_SEN:
+    case DDWORDENUM_RESET:
+    case DINT32:
+    case DDWORDENUM_CON_UNIDBIT:
+      return 44;
+    case DFLOAT:
+    case DFLOAT_CON_FAC:
+    case DFACTOR_DE_FLOAT:
+    case DFLOAT_CON_UNIDBIT:
+    case DFLOAT_CON_UNID3FASES:
+    case DFACTOR_DE_FLOAT_CON_SELECTOR:
+    case DFLOAT_CON_FAC_RG_FIX:
+      return 3;
+    default:
+      return tipo_aj;
+  }
+}
+
+}  // namespace
+
+bool CMeltrixXML::DameTipoAjusteLD(const char* path, int32_t* tipo_xml) const {
+  int32_t tipo;
+  void* p = BuscaEnLD(p_LD, path, &tipo);
+  if (p == nullptr || tipo != D_AJUSTE) return false;
+  *tipo_xml = TipoXML(static_cast<NODO_AJUSTE*>(p)->tipo_aj);
+  return true;
+}
+
+bool CMeltrixXML::DameTextoAjusteLD(const char* path, std::string& texto) const {
+  int32_t tipo;
+  void* p = BuscaEnLD(p_LD, path, &tipo);
+  if (p == nullptr) return false;
+  if (tipo == D_AJUSTE) {
+    texto = static_cast<NODO_AJUSTE*>(p)->texto;
+    return true;
+  }
+  if (tipo == D_GRUPO_AJUSTES) {
+    texto = static_cast<GRUPO_AJUSTES*>(p)->texto_agr;
+    return true;
+  }
+  ASERCION_TEXTO(false, "FALSE");
+  return false;
+}
+
+bool CMeltrixXML::DameDatosAjusteLD(const char* path, std::string& acro, int32_t* orden) const {
+  int32_t tipo;
+  void* p = BuscaEnLD(p_LD, path, &tipo);
+  if (p == nullptr) return false;
+  const GRUPO_AJUSTES* grupo;
+  if (tipo == D_AJUSTE) {
+    grupo = static_cast<NODO_AJUSTE*>(p)->p_grp_aju;
+  } else if (tipo == D_GRUPO_AJUSTES) {
+    grupo = static_cast<GRUPO_AJUSTES*>(p)->p_padre;
+  } else {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  acro.clear();
+  if (grupo != nullptr) {
+    acro = grupo->acro_agr_ajs;
+    *orden = grupo->orden;
+  }
+  return true;
+}
+
+bool TextoOperacionXML(int32_t memoria, int32_t /*no_usado*/, std::string& texto) {
+  texto = memoria != 0 ? "soy la memoria_CAMBIADO" : "soy la operacion_CAMBIADO";
   return true;
 }
 

@@ -58,6 +58,16 @@ class CMeltrixXML {
   // Releases the document and forgets its file name; the open flag stays.
   void Cierra();
 
+  // Lookups into the device's settings tree by acronym, for the node
+  // writers. False when the acronym names nothing of the kind asked.
+  // The XML type code of a setting (a group answers false).
+  bool DameTipoAjusteLD(const char* path, int32_t* tipo_xml) const;
+  // The text of a setting or of a group.
+  bool DameTextoAjusteLD(const char* path, std::string& texto) const;
+  // Order and acronym of the group holding a setting, or of a group's
+  // parent; an empty acronym (order untouched) when there is none.
+  bool DameDatosAjusteLD(const char* path, std::string& acro, int32_t* orden) const;
+
   xmlDocPtr p_documento = nullptr;
   xmlNodePtr p_raiz = nullptr;
   int32_t hr_ultimo = 0;
@@ -80,6 +90,9 @@ class CMeltrixXML {
 
 // The options every document of the program is parsed with.
 int OpcionesParserXML();
+
+// The placeholder text of an operation element.
+bool TextoOperacionXML(int32_t memoria, int32_t no_usado, std::string& texto);
 
 // Hardware version of a model code: 11, 12, or 0 when the code says
 // neither or is too short to say.
