@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
@@ -275,6 +278,110 @@ bool CMeltrixXML::DameDatosAjusteLD(const char* path, std::string& acro, int32_t
     *orden = grupo->orden;
   }
   return true;
+}
+
+namespace {
+
+void SinMensajes(void*, xmlErrorPtr) {}
+
+// Elements of the document whose qualified name is nombre, in document order;
+// the walk goes over the nodes the parser made, no more.
+std::vector<xmlNodePtr> ElementosPorNombre(xmlNodePtr raiz, const char* nombre) {
+  std::vector<xmlNodePtr> hallados;
+  for (xmlNodePtr n = raiz; n != nullptr;) {
+    if (n->type == XML_ELEMENT_NODE && (n->ns == nullptr || n->ns->prefix == nullptr) &&
+        xmlStrEqual(n->name, BAD_CAST nombre)) {
+      hallados.push_back(n);
+    }
+    if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
+      n = n->children;
+      continue;
+    }
+    while (n != nullptr && n != raiz && n->next == nullptr) n = n->parent;
+    if (n == nullptr || n == raiz) break;
+    n = n->next;
+  }
+  return hallados;
+}
+
+std::string TextoNodo(xmlNodePtr nodo) {
+  xmlChar* c = xmlNodeGetContent(nodo);
+  std::string texto = c != nullptr ? reinterpret_cast<const char*>(c) : "";
+  xmlFree(c);
+  return texto;
+}
+
+}  // namespace
+
+int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* modelo) {
+  if (xsd == nullptr || *xsd == '\0' || path == nullptr) return 0;
+  // The schema is read like any document, so that its failures are only
+  // answered, never printed.
+  xmlDocPtr doc_esquema = xmlReadFile(xsd, nullptr, OpcionesParserXML());
+  if (doc_esquema == nullptr) return 0;
+  xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(doc_esquema);
+  if (pctxt == nullptr) {
+    xmlFreeDoc(doc_esquema);
+    return 0;
+  }
+  xmlSchemaSetParserStructuredErrors(pctxt, SinMensajes, nullptr);
+  xmlSchemaPtr esquema = xmlSchemaParse(pctxt);
+  xmlSchemaFreeParserCtxt(pctxt);
+  if (esquema == nullptr) {
+    xmlFreeDoc(doc_esquema);
+    return 0;
+  }
+
+  int resultado = 0;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  xmlDocPtr doc = nullptr;
+  if (ctxt != nullptr) {
+    xmlResetLastError();
+    xmlCtxtUseOptions(ctxt, OpcionesParserXML());
+    doc = xmlCtxtReadFile(ctxt, path, nullptr, OpcionesParserXML());
+  }
+  xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+  if (raiz == nullptr) {
+    const xmlError* error = ctxt != nullptr ? xmlCtxtGetLastError(ctxt) : nullptr;
+    if (error == nullptr || error->code == 0) error = xmlGetLastError();
+    std::string razon = error != nullptr && error->message != nullptr ? error->message : "";
+    while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r')) razon.pop_back();
+    FijaEstadoXML(XML_ERROR_PARSER, error != nullptr && error->code != 0 ? error->code : XML_ERR_DOCUMENT_EMPTY,
+                  razon.c_str());
+  } else {
+    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(esquema);
+    if (vctxt == nullptr) {
+      resultado = 0;
+    } else {
+      xmlSchemaSetValidStructuredErrors(vctxt, SinMensajes, nullptr);
+      const int valido = xmlSchemaValidateDoc(vctxt, doc);
+      xmlSchemaFreeValidCtxt(vctxt);
+      if (valido != 0) {
+        resultado = 3;
+      } else if (modelo == nullptr || *modelo == '\0') {
+        resultado = 1;
+      } else {
+        const std::vector<xmlNodePtr> modelos = ElementosPorNombre(raiz, "model");
+        if (modelos.size() == 1) {
+          const std::string texto = TextoNodo(modelos[0]);
+          if (!texto.empty() && texto != modelo) resultado = 2;
+        }
+        if (resultado == 0) resultado = ElementosPorNombre(raiz, "fileSetVANTOR").size() == 1 ? 1 : 3;
+      }
+    }
+  }
+  if (doc != nullptr) xmlFreeDoc(doc);
+  if (ctxt != nullptr) xmlFreeParserCtxt(ctxt);
+  xmlSchemaFree(esquema);
+  xmlFreeDoc(doc_esquema);
+  return resultado;
+}
+
+int CMeltrixXML::LeeModeloFileSet(const char* path) {
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  const CLineaComandos* linea = LineaComandosPrograma();
+  return CompruebaModeloFicheroXML(cfg != nullptr ? cfg->GetFilesetXsd() : nullptr, path,
+                                   linea != nullptr ? linea->GetModelo() : nullptr);
 }
 
 bool TextoOperacionXML(int32_t memoria, int32_t /*no_usado*/, std::string& texto) {

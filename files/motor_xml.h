@@ -58,6 +58,12 @@ class CMeltrixXML {
   // Releases the document and forgets its file name; the open flag stays.
   void Cierra();
 
+  // Whether a settings file suits the run's model: 0 it cannot be read
+  // (code 2) or no schema, 3 not a settings file of that schema, 2 another
+  // model, 1 compatible. Uses the configuration's fileSet schema and the
+  // command line's model.
+  int LeeModeloFileSet(const char* path);
+
   // Lookups into the device's settings tree by acronym, for the node
   // writers. False when the acronym names nothing of the kind asked.
   // The XML type code of a setting (a group answers false).
@@ -90,6 +96,10 @@ class CMeltrixXML {
 
 // The options every document of the program is parsed with.
 int OpcionesParserXML();
+
+// LeeModeloFileSet with its schema and model given (model null or empty:
+// none named).
+int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* modelo);
 
 // The placeholder text of an operation element.
 bool TextoOperacionXML(int32_t memoria, int32_t no_usado, std::string& texto);
