@@ -1,0 +1,410 @@
+#include "files/motor_xml.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/LineaComandos.h"
+#include "core/TarsyCfg.h"
+#include "core/avisos.h"
+#include "core/comunes_ficheros.h"
+#include "core/globales.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/tipos.h"
+#include "platform/system_error.h"
+
+namespace {
+
+ESTADO_XML g_estado = {};
+
+// Length of the longest prefix of texto that fits in max bytes without
+// splitting a UTF-8 sequence.
+std::size_t CorteCaracter(const char* texto, std::size_t max) {
+  std::size_t n = std::strlen(texto);
+  if (n <= max) return n;
+  n = max;
+  while (n > 0 && (static_cast<unsigned char>(texto[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// Copies origen into a new file of the work folder; its path, or empty with
+// errno set.
+std::string CopiaTrabajo(const char* origen) {
+  const int in = ::open(origen, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return {};
+  std::string destino = DirectorioTrabajo() + "trabajoXXXXXX.xml";
+  const int out = ::mkstemps(destino.data(), 4);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    errno = e;
+    return {};
+  }
+  char buffer[65536];
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    for (ssize_t hecho = 0; hecho < n;) {
+      const ssize_t w = ::write(out, buffer + hecho, static_cast<std::size_t>(n - hecho));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      hecho += w;
+    }
+    if (error != 0) break;
+  }
+  if (::close(out) != 0 && error == 0) error = errno;
+  ::close(in);
+  if (error != 0) {
+    ::unlink(destino.c_str());
+    errno = error;
+    return {};
+  }
+  return destino;
+}
+
+}  // namespace
+
+ESTADO_XML& EstadoXML() { return g_estado; }
+
+void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
+  g_estado.codigo = codigo;
+  g_estado.tipo = XML_TIPO_DETALLES;
+  g_estado.numero = numero;
+  if (texto == nullptr) texto = "";
+  const std::size_t n = CorteCaracter(texto, sizeof g_estado.texto - 1);
+  std::memcpy(g_estado.texto, texto, n);
+  g_estado.texto[n] = '\0';
+}
+
+int OpcionesParserXML() {
+  // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID
+  // nor XML_PARSE_NOBLANKS: entities stay references, the DTD is never read,
+  // white space stays. XML_PARSE_HUGE stays off, so libxml2's limits on depth
+  // and sizes bound what a file can make it do.
+  return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+}
+
+CMeltrixXML::CMeltrixXML() { EstadoXML() = ESTADO_XML{}; }
+
+CMeltrixXML::~CMeltrixXML() { Libera(); }
+
+void CMeltrixXML::Libera() {
+  p_raiz = nullptr;
+  if (p_documento != nullptr) xmlFreeDoc(p_documento);
+  p_documento = nullptr;
+}
+
+void CMeltrixXML::Cierra() {
+  path_documento.clear();
+  Libera();
+}
+
+bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* path, int32_t modo, bool fileset) {
+  EstadoXML().codigo = XML_OK;
+  Cierra();
+
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt == nullptr) {
+    hr_ultimo = static_cast<int32_t>(0x8007000Eu);  // out of memory
+    MensajeFicheroLinea(__FILE__, __LINE__, "Falla CreateInstance, HRESULT=%x", static_cast<unsigned>(hr_ultimo));
+    return false;
+  }
+  hr_ultimo = 0;
+  path_documento = path != nullptr ? path : "";
+  p_LD = device;
+
+  if (PathDtdXml().empty()) {
+    xmlFreeParserCtxt(ctxt);
+    EstadoXML().codigo = XML_SIN_DTD;
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+
+  std::string fichero;
+  std::string copia;
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  switch (modo) {
+    case XML_MODO_PLANTILLA:
+      if (cfg != nullptr) fichero = fileset ? cfg->GetDocSet() : cfg->GetDocXml();
+      break;
+    case XML_MODO_FICHERO:
+      fichero = path_documento;
+      break;
+    case XML_MODO_COPIA_TRABAJO:
+      // A copy of its own each time: a failed copy must never leave an
+      // earlier file's content to be loaded in its place.
+      copia = CopiaTrabajo(path_documento.c_str());
+      if (copia.empty()) {
+        const int e = errno;
+        xmlFreeParserCtxt(ctxt);
+        ErrorVerbose(e, __FILE__, __LINE__, false);
+        FijaEstadoXML(XML_ERROR_PARSER, e, platform::SystemErrorText(e).c_str());
+        path_documento.clear();
+        return false;
+      }
+      fichero = copia;
+      break;
+    default:
+      break;
+  }
+
+  xmlDocPtr doc = nullptr;
+  xmlResetLastError();
+  // Options set before the file is opened too: its I/O failures are then
+  // only recorded, never printed.
+  xmlCtxtUseOptions(ctxt, OpcionesParserXML());
+  if (!fichero.empty()) doc = xmlCtxtReadFile(ctxt, fichero.c_str(), nullptr, OpcionesParserXML());
+  if (!copia.empty()) ::unlink(copia.c_str());
+  xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+  if (raiz == nullptr) {
+    const xmlError* error = xmlCtxtGetLastError(ctxt);
+    // Some I/O failures are kept only in the thread's record.
+    if (error == nullptr || error->code == 0) error = xmlGetLastError();
+    std::string razon;
+    int numero = XML_ERR_DOCUMENT_EMPTY;
+    if (error != nullptr && error->code != 0) {
+      numero = error->code;
+      if (error->message != nullptr) razon = error->message;
+    } else if (fichero.empty()) {
+      numero = XML_IO_LOAD_ERROR;
+      razon = "no file to load";
+    }
+    while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r' || razon.back() == ' ')) razon.pop_back();
+    FijaEstadoXML(XML_ERROR_PARSER, numero, razon.c_str());
+    if (doc != nullptr) xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    path_documento.clear();
+    return false;
+  }
+  xmlFreeParserCtxt(ctxt);
+  p_documento = doc;
+  p_raiz = raiz;
+  abierto = true;
+  return true;
+}
+
+namespace {
+
+// The node the acronym names below the device's settings root, and its kind.
+void* BuscaEnLD(const LOGICAL_DEVICE* p_LD, const char* path, int32_t* tipo) {
+  *tipo = -1;
+  if (p_LD == nullptr || p_LD->p_grp_ajs == nullptr || path == nullptr) return nullptr;
+  void* p = BuscaElementoAjustes(path, p_LD->p_grp_ajs, tipo);
+  ASERCION_TEXTO(p != nullptr || *tipo == -1, "p_result != NULL");
+  return p;
+}
+
+int32_t TipoXML(int32_t tipo_aj) {
+  switch (tipo_aj) {
+    case DDWORDENUM:
+    case DDWORDENUM_MED:
+    case DDWORDENUM_SEN:
+    case DDWORDENUM_RESET:
+    case DINT32:
+    case DDWORDENUM_CON_UNIDBIT:
+      return 44;
+    case DFLOAT:
+    case DFLOAT_CON_FAC:
+    case DFACTOR_DE_FLOAT:
+    case DFLOAT_CON_UNIDBIT:
+    case DFLOAT_CON_UNID3FASES:
+    case DFACTOR_DE_FLOAT_CON_SELECTOR:
+    case DFLOAT_CON_FAC_RG_FIX:
+      return 3;
+    default:
+      return tipo_aj;
+  }
+}
+
+}  // namespace
+
+bool CMeltrixXML::DameTipoAjusteLD(const char* path, int32_t* tipo_xml) const {
+  int32_t tipo;
+  void* p = BuscaEnLD(p_LD, path, &tipo);
+  if (p == nullptr || tipo != D_AJUSTE) return false;
+  *tipo_xml = TipoXML(static_cast<NODO_AJUSTE*>(p)->tipo_aj);
+  return true;
+}
+
+bool CMeltrixXML::DameTextoAjusteLD(const char* path, std::string& texto) const {
+  int32_t tipo;
+  void* p = BuscaEnLD(p_LD, path, &tipo);
+  if (p == nullptr) return false;
+  if (tipo == D_AJUSTE) {
+    texto = static_cast<NODO_AJUSTE*>(p)->texto;
+    return true;
+  }
+  if (tipo == D_GRUPO_AJUSTES) {
+    texto = static_cast<GRUPO_AJUSTES*>(p)->texto_agr;
+    return true;
+  }
+  ASERCION_TEXTO(false, "FALSE");
+  return false;
+}
+
+bool CMeltrixXML::DameDatosAjusteLD(const char* path, std::string& acro, int32_t* orden) const {
+  int32_t tipo;
+  void* p = BuscaEnLD(p_LD, path, &tipo);
+  if (p == nullptr) return false;
+  const GRUPO_AJUSTES* grupo;
+  if (tipo == D_AJUSTE) {
+    grupo = static_cast<NODO_AJUSTE*>(p)->p_grp_aju;
+  } else if (tipo == D_GRUPO_AJUSTES) {
+    grupo = static_cast<GRUPO_AJUSTES*>(p)->p_padre;
+  } else {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  acro.clear();
+  if (grupo != nullptr) {
+    acro = grupo->acro_agr_ajs;
+    *orden = grupo->orden;
+  }
+  return true;
+}
+
+namespace {
+
+void SinMensajes(void*, xmlErrorPtr) {}
+
+// Elements of the document whose qualified name is nombre, in document order;
+// the walk goes over the nodes the parser made, no more.
+std::vector<xmlNodePtr> ElementosPorNombre(xmlNodePtr raiz, const char* nombre) {
+  std::vector<xmlNodePtr> hallados;
+  for (xmlNodePtr n = raiz; n != nullptr;) {
+    if (n->type == XML_ELEMENT_NODE && (n->ns == nullptr || n->ns->prefix == nullptr) &&
+        xmlStrEqual(n->name, BAD_CAST nombre)) {
+      hallados.push_back(n);
+    }
+    if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
+      n = n->children;
+      continue;
+    }
+    while (n != nullptr && n != raiz && n->next == nullptr) n = n->parent;
+    if (n == nullptr || n == raiz) break;
+    n = n->next;
+  }
+  return hallados;
+}
+
+std::string TextoNodo(xmlNodePtr nodo) {
+  xmlChar* c = xmlNodeGetContent(nodo);
+  std::string texto = c != nullptr ? reinterpret_cast<const char*>(c) : "";
+  xmlFree(c);
+  return texto;
+}
+
+}  // namespace
+
+int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* modelo) {
+  if (xsd == nullptr || *xsd == '\0' || path == nullptr) return 0;
+  // The schema is read like any document, so that its failures are only
+  // answered, never printed.
+  xmlDocPtr doc_esquema = xmlReadFile(xsd, nullptr, OpcionesParserXML());
+  if (doc_esquema == nullptr) return 0;
+  xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(doc_esquema);
+  if (pctxt == nullptr) {
+    xmlFreeDoc(doc_esquema);
+    return 0;
+  }
+  xmlSchemaSetParserStructuredErrors(pctxt, SinMensajes, nullptr);
+  xmlSchemaPtr esquema = xmlSchemaParse(pctxt);
+  xmlSchemaFreeParserCtxt(pctxt);
+  if (esquema == nullptr) {
+    xmlFreeDoc(doc_esquema);
+    return 0;
+  }
+
+  int resultado = 0;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  xmlDocPtr doc = nullptr;
+  if (ctxt != nullptr) {
+    xmlResetLastError();
+    xmlCtxtUseOptions(ctxt, OpcionesParserXML());
+    doc = xmlCtxtReadFile(ctxt, path, nullptr, OpcionesParserXML());
+  }
+  xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+  if (raiz == nullptr) {
+    const xmlError* error = ctxt != nullptr ? xmlCtxtGetLastError(ctxt) : nullptr;
+    if (error == nullptr || error->code == 0) error = xmlGetLastError();
+    std::string razon = error != nullptr && error->message != nullptr ? error->message : "";
+    while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r')) razon.pop_back();
+    FijaEstadoXML(XML_ERROR_PARSER, error != nullptr && error->code != 0 ? error->code : XML_ERR_DOCUMENT_EMPTY,
+                  razon.c_str());
+  } else {
+    xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(esquema);
+    if (vctxt == nullptr) {
+      resultado = 0;
+    } else {
+      xmlSchemaSetValidStructuredErrors(vctxt, SinMensajes, nullptr);
+      const int valido = xmlSchemaValidateDoc(vctxt, doc);
+      xmlSchemaFreeValidCtxt(vctxt);
+      if (valido != 0) {
+        resultado = 3;
+      } else if (modelo == nullptr || *modelo == '\0') {
+        resultado = 1;
+      } else {
+        const std::vector<xmlNodePtr> modelos = ElementosPorNombre(raiz, "model");
+        if (modelos.size() == 1) {
+          const std::string texto = TextoNodo(modelos[0]);
+          if (!texto.empty() && texto != modelo) resultado = 2;
+        }
+        if (resultado == 0) resultado = ElementosPorNombre(raiz, "fileSetVANTOR").size() == 1 ? 1 : 3;
+      }
+    }
+  }
+  if (doc != nullptr) xmlFreeDoc(doc);
+  if (ctxt != nullptr) xmlFreeParserCtxt(ctxt);
+  xmlSchemaFree(esquema);
+  xmlFreeDoc(doc_esquema);
+  return resultado;
+}
+
+int CMeltrixXML::LeeModeloFileSet(const char* path) {
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  const CLineaComandos* linea = LineaComandosPrograma();
+  return CompruebaModeloFicheroXML(cfg != nullptr ? cfg->GetFilesetXsd() : nullptr, path,
+                                   linea != nullptr ? linea->GetModelo() : nullptr);
+}
+
+bool TextoOperacionXML(int32_t memoria, int32_t /*no_usado*/, std::string& texto) {
+  texto = memoria != 0 ? "soy la memoria_CAMBIADO" : "soy la operacion_CAMBIADO";
+  return true;
+}
+
+int VersionModeloQMA(const char* modelo) {
+  if (modelo == nullptr) return 0;
+  const std::string codigo = modelo;
+  const std::size_t p = codigo.find("QMA");
+  if (p == std::string::npos || p > 1) return 0;
+  auto en = [&](std::size_t i) { return i < codigo.size() ? codigo[i] : '\0'; };
+  char version;
+  if (codigo.size() > 12 && en(p + 10) == '1') {
+    version = en(p + 11);
+  } else {
+    const bool parentesis = codigo.find('(') != std::string::npos;
+    const std::size_t marca = parentesis ? p + 6 : p + 7;
+    if (en(marca) != '1') return 0;
+    version = en(marca + 1);
+  }
+  if (version == '0' || version == '1') return 11;
+  if (version == '2') return 12;
+  return 0;
+}

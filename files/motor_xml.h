@@ -1,0 +1,109 @@
+#pragma once
+// The one object through which the program reads and writes an XML document
+// of a device (settings documents, fileSet settings files, CID and TCF
+// files), and the module's last-result record that explains a failure.
+//
+// libxml2 holds the document. It is parsed with no network, no entity
+// expansion and no DTD loading, and with white space kept: a document never
+// makes the program read or fetch anything but the file itself.
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <string>
+
+struct LOGICAL_DEVICE;
+
+// Result codes of the last-result record.
+constexpr uint32_t XML_OK = 0;
+constexpr uint32_t XML_NO_ABIERTO = 1;        // the document is not open
+constexpr uint32_t XML_ERROR_PARSER = 2;      // the file could not be read as XML
+constexpr uint32_t XML_ERROR_SALVAR = 7;
+constexpr uint32_t XML_SIN_HOJA_ESTILO = 15;
+constexpr uint32_t XML_SIN_DTD = 16;
+// Kind of a record that carries a number and a text.
+constexpr uint32_t XML_TIPO_DETALLES = 2;
+
+// How a document is opened.
+constexpr int32_t XML_MODO_PLANTILLA = 1;      // the configuration's template
+constexpr int32_t XML_MODO_FICHERO = 2;        // the given file
+constexpr int32_t XML_MODO_COPIA_TRABAJO = 4;  // a work copy of the given file
+
+#pragma pack(push, 4)
+struct ESTADO_XML {
+  uint32_t codigo;
+  uint32_t tipo;    // XML_TIPO_DETALLES when numero and texto say more
+  int32_t numero;   // the parser's or the system's error number
+  char texto[268];  // zero-terminated UTF-8, cut at a character boundary
+};
+#pragma pack(pop)
+static_assert(sizeof(ESTADO_XML) == 280);
+
+// The module's record: the last failure of any document object.
+ESTADO_XML& EstadoXML();
+// Sets code, kind 2, number and text (cut to the field).
+void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
+
+class CMeltrixXML {
+ public:
+  CMeltrixXML();
+  ~CMeltrixXML();
+  CMeltrixXML(const CMeltrixXML&) = delete;
+  CMeltrixXML& operator=(const CMeltrixXML&) = delete;
+
+  // Loads a document for the device; true when it is open. path is the file
+  // that saving writes to, whatever mode loads. contexto is not used. A
+  // failure leaves the object closed and the reason in EstadoXML().
+  bool Abre(LOGICAL_DEVICE* device, void* contexto, const char* path, int32_t modo, bool fileset);
+  // Releases the document and forgets its file name; the open flag stays.
+  void Cierra();
+
+  // Whether a settings file suits the run's model: 0 it cannot be read
+  // (code 2) or no schema, 3 not a settings file of that schema, 2 another
+  // model, 1 compatible. Uses the configuration's fileSet schema and the
+  // command line's model.
+  int LeeModeloFileSet(const char* path);
+
+  // Lookups into the device's settings tree by acronym, for the node
+  // writers. False when the acronym names nothing of the kind asked.
+  // The XML type code of a setting (a group answers false).
+  bool DameTipoAjusteLD(const char* path, int32_t* tipo_xml) const;
+  // The text of a setting or of a group.
+  bool DameTextoAjusteLD(const char* path, std::string& texto) const;
+  // Order and acronym of the group holding a setting, or of a group's
+  // parent; an empty acronym (order untouched) when there is none.
+  bool DameDatosAjusteLD(const char* path, std::string& acro, int32_t* orden) const;
+
+  xmlDocPtr p_documento = nullptr;
+  xmlNodePtr p_raiz = nullptr;
+  int32_t hr_ultimo = 0;
+  std::string path_documento;
+  bool abierto = false;
+  // Working mode of the section writers and readers: 0 settings, 1 faults,
+  // 2 events, 3 historical records, 4 tabulated data.
+  int32_t modofuncionamiento = 0;
+  LOGICAL_DEVICE* p_LD = nullptr;
+  char modelo_documento[128] = {};
+  int32_t offset_mag = 2048;
+  bool modelos_compatibles = false;
+  // Logic-import answers: OUTPUTSLEDS, OUTPUTS, INPUTS, LEDS; 0 not asked,
+  // 1 import, 2 do not.
+  int32_t respuesta_importar[4] = {};
+
+ private:
+  void Libera();
+};
+
+// The options every document of the program is parsed with.
+int OpcionesParserXML();
+
+// LeeModeloFileSet with its schema and model given (model null or empty:
+// none named).
+int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* modelo);
+
+// The placeholder text of an operation element.
+bool TextoOperacionXML(int32_t memoria, int32_t no_usado, std::string& texto);
+
+// Hardware version of a model code: 11, 12, or 0 when the code says
+// neither or is too short to say.
+int VersionModeloQMA(const char* modelo);

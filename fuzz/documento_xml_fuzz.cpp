@@ -1,0 +1,58 @@
+// Feeds arbitrary bytes to the XML document engine as a file, opened as the
+// given file and as a work copy, and checked as a settings file against a
+// small schema. Whatever the bytes, opening must either give
+// an open document with a root or leave the object closed with the parser's
+// reason; it never reads past the file, nor anything the file names.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/globales.h"
+#include "files/motor_xml.h"
+#include "fuzz/fuzz_comun.h"
+
+namespace {
+constexpr char kEsquema[] = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="fileSetVANTOR">
+    <xs:complexType>
+      <xs:sequence>
+        <xs:element name="model" type="xs:string" minOccurs="0" maxOccurs="2"/>
+        <xs:element name="magoffset" type="xs:int" minOccurs="0"/>
+      </xs:sequence>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
+  fuzz::Entorno& entorno = fuzz::Entorno::Obten();
+  const std::string path = entorno.Escribe("fuzz.xml", datos, n);
+  PathDtdXml() = "docvantor.dtd";
+
+  for (int32_t modo : {XML_MODO_FICHERO, XML_MODO_COPIA_TRABAJO}) {
+    CMeltrixXML doc;
+    if (doc.Abre(nullptr, nullptr, path.c_str(), modo, false)) {
+      if (doc.p_documento == nullptr || doc.p_raiz == nullptr || doc.path_documento != path) __builtin_trap();
+      if (EstadoXML().codigo != XML_OK) __builtin_trap();
+    } else {
+      if (doc.p_documento != nullptr || doc.p_raiz != nullptr || !doc.path_documento.empty()) __builtin_trap();
+      if (EstadoXML().codigo != XML_ERROR_PARSER) __builtin_trap();
+      if (std::memchr(EstadoXML().texto, '\0', sizeof EstadoXML().texto) == nullptr) __builtin_trap();
+    }
+    doc.Cierra();
+  }
+  static const std::string esquema = entorno.Escribe(
+      "fileset.xsd",
+      reinterpret_cast<const uint8_t*>(kEsquema), sizeof kEsquema - 1);
+  const int modelo = CompruebaModeloFicheroXML(esquema.c_str(), path.c_str(), "LPDF7200");
+  if (modelo < 0 || modelo > 3) __builtin_trap();
+
+  // The model codes a document carries reach the version reader too.
+  const std::string texto(reinterpret_cast<const char*>(datos), n);
+  const int version = VersionModeloQMA(texto.c_str());
+  if (version != 0 && version != 11 && version != 12) __builtin_trap();
+  entorno.Olvida();
+  return 0;
+}
