@@ -74,6 +74,13 @@ class CMeltrixXML {
   // parent; an empty acronym (order untouched) when there is none.
   bool DameDatosAjusteLD(const char* path, std::string& acro, int32_t* orden) const;
 
+  // Saves the document to its file with the stylesheet instruction and the
+  // DOCTYPE, and puts the presentation files beside it. True when nothing
+  // is to be written (no file name). False with code 15 when there is no
+  // stylesheet (the file is saved all the same), 16 when there is no DTD,
+  // 7 when the file could not be written.
+  bool Guarda();
+
   xmlDocPtr p_documento = nullptr;
   xmlNodePtr p_raiz = nullptr;
   int32_t hr_ultimo = 0;
@@ -92,6 +99,8 @@ class CMeltrixXML {
 
  private:
   void Libera();
+  // Writes texto to path and copies the presentation files beside it.
+  bool CopiaFicherosPresentacion(const std::string& path, const std::string& texto);
 };
 
 // The options every document of the program is parsed with.
