@@ -74,6 +74,29 @@ class CMeltrixXML {
   // parent; an empty acronym (order untouched) when there is none.
   bool DameDatosAjusteLD(const char* path, std::string& acro, int32_t* orden) const;
 
+  // Replace the faults, historicals or events section below the root by an
+  // empty one. False with code 1 when there is no document; true otherwise,
+  // also when the section is missing.
+  bool CreaSeccionFaltas();
+  bool CreaSeccionHistoricos();
+  bool CreaSeccionSucesos();
+  // The device's model code and magnitude offset into the document's model
+  // header, and back into modelo_documento and offset_mag. False when there
+  // is no document (or device, writing) or not exactly one model element.
+  bool EscribeModelo();
+  bool LeeModelo();
+  // Removes the setting the acronym names, or only its value for one table
+  // (tabla -1: the whole setting); the setting goes when its last table
+  // goes. Always true.
+  bool BorraAjuste(const char* acronimo, int32_t tabla);
+
+  // Saves the document to its file with the stylesheet instruction and the
+  // DOCTYPE, and puts the presentation files beside it. True when nothing
+  // is to be written (no file name). False with code 15 when there is no
+  // stylesheet (the file is saved all the same), 16 when there is no DTD,
+  // 7 when the file could not be written.
+  bool Guarda();
+
   xmlDocPtr p_documento = nullptr;
   xmlNodePtr p_raiz = nullptr;
   int32_t hr_ultimo = 0;
@@ -92,6 +115,9 @@ class CMeltrixXML {
 
  private:
   void Libera();
+  bool CreaSeccion(const char* nombre);
+  // Writes texto to path and copies the presentation files beside it.
+  bool CopiaFicherosPresentacion(const std::string& path, const std::string& texto);
 };
 
 // The options every document of the program is parsed with.

@@ -29,13 +29,32 @@ constexpr char kEsquema[] = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSc
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   fuzz::Entorno& entorno = fuzz::Entorno::Obten();
   const std::string path = entorno.Escribe("fuzz.xml", datos, n);
-  PathDtdXml() = "docvantor.dtd";
+  static const std::string dtd =
+      entorno.Escribe("docvantor.dtd", reinterpret_cast<const uint8_t*>("<!ELEMENT docvantor ANY>"), 24);
+  static const std::string hoja = entorno.Escribe("docvantor.xslt", reinterpret_cast<const uint8_t*>("x"), 1);
+  PathDtdXml() = dtd;
+  PathXslXml() = hoja;
 
   for (int32_t modo : {XML_MODO_FICHERO, XML_MODO_COPIA_TRABAJO}) {
     CMeltrixXML doc;
     if (doc.Abre(nullptr, nullptr, path.c_str(), modo, false)) {
       if (doc.p_documento == nullptr || doc.p_raiz == nullptr || doc.path_documento != path) __builtin_trap();
       if (EstadoXML().codigo != XML_OK) __builtin_trap();
+      if (modo == XML_MODO_FICHERO) {
+        // The frame operations on whatever the file holds, then a save into
+        // a folder of its own: a saved document reads back as XML.
+        doc.LeeModelo();
+        doc.BorraAjuste("A", 1);
+        doc.BorraAjuste("A", -1);
+        doc.CreaSeccionFaltas();
+        doc.CreaSeccionSucesos();
+        const std::string salida = (entorno.Carpeta() / "salida" / "doc.xml").string();
+        doc.path_documento = salida;
+        if (doc.Guarda()) {
+          CMeltrixXML releido;
+          if (!releido.Abre(nullptr, nullptr, salida.c_str(), XML_MODO_FICHERO, false)) __builtin_trap();
+        }
+      }
     } else {
       if (doc.p_documento != nullptr || doc.p_raiz != nullptr || !doc.path_documento.empty()) __builtin_trap();
       if (EstadoXML().codigo != XML_ERROR_PARSER) __builtin_trap();

@@ -1,0 +1,234 @@
+// Saving a settings document: the stylesheet instruction, the DOCTYPE, the
+// file itself and the presentation files a browser needs beside it.
+
+#include <fcntl.h>
+#include <libxml/tree.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/avisos.h"
+#include "core/globales.h"
+#include "core/solo_lectura.h"
+#include "files/motor_xml.h"
+#include "platform/system_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRaiz = "docvantor";
+constexpr const char* kInstruccion = "xml-stylesheet";
+
+// Folder (with its last '/', empty when there is none) and file name.
+void Separa(const std::string& path, std::string& carpeta, std::string& nombre) {
+  const std::size_t barra = path.rfind('/');
+  if (barra == std::string::npos) {
+    carpeta.clear();
+    nombre = path;
+  } else {
+    carpeta = path.substr(0, barra + 1);
+    nombre = path.substr(barra + 1);
+  }
+}
+
+// A document may be saved into a folder that does not exist yet; a failure
+// shows when the file is written.
+void CreaCarpeta(const std::string& carpeta) {
+  if (carpeta.empty()) return;
+  std::error_code ec;
+  fs::create_directories(carpeta, ec);
+}
+
+// Copies origen over destino; 0 or the system's error number. A file copied
+// onto itself is left as it is.
+int Copia(const std::string& origen, const std::string& destino) {
+  std::error_code ec;
+  if (fs::exists(destino, ec) && fs::equivalent(origen, destino, ec)) return 0;
+  ec.clear();
+  fs::copy_file(origen, destino, fs::copy_options::overwrite_existing, ec);
+  if (!ec) return 0;
+  return ec.value() != 0 ? ec.value() : EIO;
+}
+
+// Writes texto through a new file of the same folder renamed over path, so
+// that a failed write never leaves a cut document behind. 0 or errno.
+int EscribeReemplazando(const std::string& path, const std::string& texto) {
+  static std::atomic<unsigned> contador{0};
+  const std::string temporal =
+      path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
+  const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t hecho = 0; hecho < texto.size();) {
+    const ssize_t w = ::write(fd, texto.data() + hecho, texto.size() - hecho);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    hecho += static_cast<std::size_t>(w);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporal.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporal.c_str());
+  return error;
+}
+
+// End of the DOCTYPE declaration that starts at inicio: the '>' outside
+// quotes and outside an internal subset; npos when it has none.
+std::size_t FinDoctype(const std::string& texto, std::size_t inicio) {
+  char comilla = 0;
+  int corchetes = 0;
+  for (std::size_t i = inicio; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (comilla != 0) {
+      if (c == comilla) comilla = 0;
+    } else if (c == '"' || c == '\'') {
+      comilla = c;
+    } else if (c == '[') {
+      ++corchetes;
+    } else if (c == ']') {
+      if (corchetes > 0) --corchetes;
+    } else if (c == '>' && corchetes == 0) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// The saved text with the DOCTYPE naming the DTD in place of any earlier
+// one, cut after the root's end tag. False when there is neither a DOCTYPE
+// nor the root's start tag to put it before.
+bool PonDoctype(const std::string& texto, const std::string& dtd, std::string& nuevo) {
+  std::string cabeza;
+  std::string resto;
+  const std::size_t doctype = texto.find("<!DOCTYPE");
+  const std::size_t fin = doctype != std::string::npos ? FinDoctype(texto, doctype) : std::string::npos;
+  if (fin != std::string::npos) {
+    cabeza = texto.substr(0, doctype);
+    resto = texto.substr(fin + 1);
+  } else {
+    const std::size_t raiz = texto.find(std::string("<") + kRaiz);
+    if (raiz == std::string::npos) return false;
+    // The line break before the root stays with the root.
+    const std::size_t corte = raiz > 0 ? raiz - 1 : 0;
+    cabeza = texto.substr(0, corte);
+    resto = texto.substr(corte);
+  }
+  nuevo = cabeza + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\">" + resto;
+  const std::string cierre = std::string("</") + kRaiz + ">";
+  const std::size_t final_raiz = nuevo.find(cierre);
+  if (final_raiz != std::string::npos) nuevo.resize(final_raiz + cierre.size());
+  return true;
+}
+
+// The stylesheet instruction before the root, made or updated.
+void PonInstruccionEstilo(xmlDocPtr doc, const std::string& hoja) {
+  const std::string datos = "type=\"text/xsl\" href=\"" + hoja + "\"";
+  const xmlChar* contenido = reinterpret_cast<const xmlChar*>(datos.c_str());
+  for (xmlNodePtr n = doc->children; n != nullptr; n = n->next) {
+    if (n->name != nullptr && std::strcmp(reinterpret_cast<const char*>(n->name), kInstruccion) == 0) {
+      xmlNodeSetContent(n, contenido);
+      return;
+    }
+  }
+  for (xmlNodePtr n = doc->children; n != nullptr; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), kRaiz) == 0) {
+      xmlNodePtr pi = xmlNewDocPI(doc, reinterpret_cast<const xmlChar*>(kInstruccion), contenido);
+      if (pi != nullptr && xmlAddPrevSibling(n, pi) == nullptr) xmlFreeNode(pi);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool CMeltrixXML::Guarda() {
+  if (path_documento.empty()) return true;
+  if (p_documento == nullptr) {
+    EstadoXML().codigo = XML_NO_ABIERTO;
+    return false;
+  }
+  std::string carpeta_doc, nombre_doc, carpeta_dtd, nombre_dtd, carpeta_hoja, nombre_hoja;
+  Separa(path_documento, carpeta_doc, nombre_doc);
+  Separa(PathDtdXml(), carpeta_dtd, nombre_dtd);
+  Separa(PathXslXml(), carpeta_hoja, nombre_hoja);
+  CreaCarpeta(carpeta_doc);
+
+  bool resultado = true;
+  if (PathXslXml().empty()) {
+    FijaEstadoXML(XML_SIN_HOJA_ESTILO, 0, "");
+    resultado = false;
+  } else {
+    // The browser finds the stylesheet under the name the instruction gives.
+    Copia(PathXslXml(), carpeta_doc + nombre_hoja);
+    PonInstruccionEstilo(p_documento, nombre_hoja);
+  }
+
+  xmlChar* volcado = nullptr;
+  int n = 0;
+  xmlDocDumpMemory(p_documento, &volcado, &n);
+  std::string texto;
+  if (volcado != nullptr) texto.assign(reinterpret_cast<const char*>(volcado), static_cast<std::size_t>(n));
+  xmlFree(volcado);
+
+  // The DOCTYPE goes in before the file is written: a reader never sees the
+  // document without it.
+  bool con_doctype = false;
+  if (!PathDtdXml().empty() && !texto.empty()) {
+    std::string nuevo;
+    con_doctype = PonDoctype(texto, nombre_dtd, nuevo);
+    if (con_doctype) texto.swap(nuevo);
+  }
+  if (!CopiaFicherosPresentacion(path_documento, texto)) return false;
+
+  if (PathDtdXml().empty()) {
+    FijaEstadoXML(XML_SIN_DTD, 0, "");
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  Copia(PathDtdXml(), carpeta_doc + nombre_dtd);
+  if (!con_doctype) return false;
+  return resultado;
+}
+
+bool CMeltrixXML::CopiaFicherosPresentacion(const std::string& path, const std::string& texto) {
+  if (p_documento == nullptr) return false;
+  if (path_documento.empty()) return true;
+
+  std::string carpeta, nombre, carpeta_dtd, nombre_dtd;
+  Separa(path, carpeta, nombre);
+  Separa(PathDtdXml(), carpeta_dtd, nombre_dtd);
+
+  int error = texto.empty() ? ENOMEM : 0;
+  if (error == 0) CreaCarpeta(carpeta);
+  if (error == 0) error = EscribeReemplazando(path, texto);
+  hr_ultimo = error;
+
+  const std::string copias[][2] = {
+      {PathDtdXml(), carpeta + "docvantor.dtd"},
+      {carpeta_dtd + "apagado.bmp", carpeta + "apagado.bmp"},
+      {carpeta_dtd + "encendido.bmp", carpeta + "encendido.bmp"},
+      {carpeta_dtd + "vantor.bmp", carpeta + "vantor.bmp"},
+      {PathXslXml(), carpeta + "docvantor.xslt"},
+  };
+  for (const auto& c : copias) {
+    eliminaRO(c[1].c_str());
+    const int e = Copia(c[0], c[1]);
+    if (e != 0) ErrorVerbose(e, __FILE__, __LINE__, false);
+  }
+
+  if (error != 0) {
+    FijaEstadoXML(XML_ERROR_SALVAR, error, platform::SystemErrorText(error).c_str());
+    return false;
+  }
+  return true;
+}

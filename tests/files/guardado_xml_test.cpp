@@ -1,0 +1,263 @@
+#include <libxml/parser.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/TarsyCfg.h"
+#include "core/comunes_ficheros.h"
+#include "core/globales.h"
+#include "files/motor_xml.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t Cuenta(const std::string& texto, const std::string& trozo) {
+  std::size_t n = 0;
+  for (std::size_t i = texto.find(trozo); i != std::string::npos; i = texto.find(trozo, i + 1)) ++n;
+  return n;
+}
+
+bool EsXmlBienFormado(const std::string& texto) {
+  xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, OpcionesParserXML());
+  if (doc == nullptr) return false;
+  xmlFreeDoc(doc);
+  return true;
+}
+
+const char* kPI = "<?xml-stylesheet type=\"text/xsl\" href=\"estilo.xslt\"?>";
+const char* kDoctype = "<!DOCTYPE docvantor SYSTEM \"docvantor.dtd\">";
+
+class GuardadoXml : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
+    fs::create_directories(DirectorioTrabajo());
+    fs::create_directories(fs::path(cfg_->cfg().GetDocXml()).parent_path());
+    prueba::EscribeFichero(cfg_->cfg().GetDocXml(),
+                           "<docvantor>\n  <settings/>\n  <faults/>\n  <model>LPDF7200</model>\n</docvantor>\n");
+    const fs::path fuentes = dir() / "fuentes";
+    fs::create_directories(fuentes);
+    for (const char* nombre : {"docvantor.dtd", "estilo.xslt", "apagado.bmp", "encendido.bmp", "vantor.bmp"})
+      prueba::EscribeFichero(fuentes / nombre, std::string("contenido de ") + nombre);
+    PathDtdXml() = (fuentes / "docvantor.dtd").string();
+    PathXslXml() = (fuentes / "estilo.xslt").string();
+  }
+  void TearDown() override {
+    PathDtdXml().clear();
+    PathXslXml().clear();
+    cfg_.reset();
+    PruebaConEntorno::TearDown();
+  }
+  // Opens the configuration's template to be saved as destino.
+  void AbrePlantilla(CMeltrixXML& doc, const fs::path& destino) {
+    ASSERT_TRUE(doc.Abre(nullptr, nullptr, destino.string().c_str(), XML_MODO_PLANTILLA, false));
+  }
+  // Saves the given file's content through a document opened on it.
+  bool GuardaFichero(const fs::path& path, const std::string& contenido) {
+    prueba::EscribeFichero(path, contenido);
+    CMeltrixXML doc;
+    if (!doc.Abre(nullptr, nullptr, path.string().c_str(), XML_MODO_FICHERO, false)) return false;
+    return doc.Guarda();
+  }
+
+  std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
+};
+
+// A document saved into a folder that does not exist yet: the folder is
+// made, the file carries the instruction, then the DOCTYPE, then the root,
+// and the browser finds every presentation file beside it.
+TEST_F(GuardadoXml, SavesFrameAndPresentationFilesIntoNewFolder) {
+  const fs::path carpeta = dir() / "salida" / "equipo 1";
+  const fs::path destino = carpeta / "doc.xml";
+  CMeltrixXML doc;
+  AbrePlantilla(doc, destino);
+  ASSERT_TRUE(doc.Guarda());
+
+  const std::string texto = prueba::LeeFichero(destino);
+  const std::size_t pi = texto.find(kPI);
+  const std::size_t doctype = texto.find(kDoctype);
+  const std::size_t raiz = texto.find("<docvantor>");
+  ASSERT_NE(pi, std::string::npos) << texto;
+  ASSERT_NE(doctype, std::string::npos) << texto;
+  ASSERT_NE(raiz, std::string::npos) << texto;
+  EXPECT_LT(pi, doctype);
+  EXPECT_LT(doctype, raiz);
+  EXPECT_NE(texto.find("<model>LPDF7200</model>"), std::string::npos);
+  EXPECT_TRUE(EsXmlBienFormado(texto)) << texto;
+
+  struct Copia {
+    const char* destino;
+    const char* origen;
+  } copias[] = {
+      {"docvantor.dtd", "docvantor.dtd"}, {"docvantor.xslt", "estilo.xslt"}, {"estilo.xslt", "estilo.xslt"},
+      {"apagado.bmp", "apagado.bmp"},     {"encendido.bmp", "encendido.bmp"}, {"vantor.bmp", "vantor.bmp"},
+  };
+  for (const Copia& c : copias) {
+    SCOPED_TRACE(c.destino);
+    EXPECT_EQ(prueba::LeeFichero(carpeta / c.destino), std::string("contenido de ") + c.origen);
+  }
+  // Nothing but the document and its companions is left in the folder.
+  int ficheros = 0;
+  for (const auto& e : fs::directory_iterator(carpeta)) {
+    (void)e;
+    ++ficheros;
+  }
+  EXPECT_EQ(ficheros, 7);
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+// Saving again, by the same object or after reading the file back, keeps one
+// instruction (with the new stylesheet name) and one DOCTYPE, and whatever
+// followed the root's end tag is gone.
+TEST_F(GuardadoXml, SavingAgainKeepsOneInstructionAndOneDoctype) {
+  const fs::path destino = dir() / "doc.xml";
+  {
+    CMeltrixXML doc;
+    AbrePlantilla(doc, destino);
+    ASSERT_TRUE(doc.Guarda());
+    ASSERT_TRUE(doc.Guarda());
+  }
+  std::string texto = prueba::LeeFichero(destino);
+  EXPECT_EQ(Cuenta(texto, "<?xml-stylesheet"), 1u) << texto;
+  EXPECT_EQ(Cuenta(texto, "<!DOCTYPE"), 1u) << texto;
+
+  prueba::EscribeFichero(dir() / "fuentes" / "otra.xslt", "otra");
+  PathXslXml() = (dir() / "fuentes" / "otra.xslt").string();
+  ASSERT_TRUE(GuardaFichero(destino, texto + "<!-- despues -->\n<?traza fin?>\n"));
+  texto = prueba::LeeFichero(destino);
+  EXPECT_EQ(Cuenta(texto, "<?xml-stylesheet"), 1u) << texto;
+  EXPECT_NE(texto.find("href=\"otra.xslt\""), std::string::npos) << texto;
+  EXPECT_EQ(Cuenta(texto, "<!DOCTYPE"), 1u) << texto;
+  EXPECT_EQ(texto.find("despues"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("traza"), std::string::npos) << texto;
+  EXPECT_EQ(texto.substr(texto.size() - 12), "</docvantor>");
+  EXPECT_TRUE(EsXmlBienFormado(texto)) << texto;
+}
+
+// How the DOCTYPE step treats what the file already declares.
+TEST_F(GuardadoXml, DoctypeStepByDocument) {
+  struct Caso {
+    const char* nombre;
+    const char* contenido;
+    bool resultado;
+    bool con_pi;
+    bool con_doctype;
+  } casos[] = {
+      {"plain root", "<docvantor><model>A</model></docvantor>", true, true, true},
+      {"old doctype replaced", "<!DOCTYPE docvantor SYSTEM \"viejo.dtd\">\n<docvantor><model/></docvantor>", true,
+       true, true},
+      // An internal subset holds '>' of its own: the whole declaration goes.
+      {"internal subset replaced",
+       "<!DOCTYPE docvantor [\n<!ELEMENT docvantor ANY>\n<!ATTLIST docvantor a CDATA \"x>y\">\n]>\n"
+       "<docvantor><model/></docvantor>",
+       true, true, true},
+      {"other root, no doctype", "<otro><model/></otro>", false, false, false},
+      {"other root with doctype", "<!DOCTYPE otro SYSTEM \"o.dtd\">\n<otro><model/></otro>", true, false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path destino = dir() / "caso.xml";
+    EXPECT_EQ(GuardaFichero(destino, c.contenido), c.resultado);
+    const std::string texto = prueba::LeeFichero(destino);
+    EXPECT_EQ(texto.find("<?xml-stylesheet") != std::string::npos, c.con_pi) << texto;
+    EXPECT_EQ(texto.find(kDoctype) != std::string::npos, c.con_doctype) << texto;
+    EXPECT_LE(Cuenta(texto, "<!DOCTYPE"), 1u) << texto;
+    EXPECT_EQ(texto.find("viejo.dtd"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("ELEMENT"), std::string::npos) << texto;
+    EXPECT_TRUE(EsXmlBienFormado(texto)) << texto;
+  }
+}
+
+// Missing module paths: the document is saved all the same, the answer is
+// false with the code that says which path is missing.
+TEST_F(GuardadoXml, MissingStylesheetOrDtdSavesAndAnswersFalse) {
+  struct Caso {
+    const char* nombre;
+    bool sin_hoja;
+    bool sin_dtd;
+    uint32_t codigo;
+    bool con_pi;
+    bool con_doctype;
+  } casos[] = {
+      {"no stylesheet", true, false, XML_SIN_HOJA_ESTILO, false, true},
+      {"no DTD", false, true, XML_SIN_DTD, true, false},
+  };
+  const std::string dtd = PathDtdXml();
+  const std::string hoja = PathXslXml();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    PathDtdXml() = dtd;
+    PathXslXml() = hoja;
+    const std::size_t cajas = TextosCajas().size();
+    const fs::path destino = dir() / c.nombre / "doc.xml";
+    CMeltrixXML doc;
+    AbrePlantilla(doc, destino);
+    if (c.sin_hoja) PathXslXml().clear();
+    if (c.sin_dtd) PathDtdXml().clear();
+    EstadoXML().codigo = 99;
+    EXPECT_FALSE(doc.Guarda());
+    EXPECT_EQ(EstadoXML().codigo, c.codigo);
+    EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
+    const std::string texto = prueba::LeeFichero(destino);
+    EXPECT_NE(texto.find("<model>LPDF7200</model>"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("<?xml-stylesheet") != std::string::npos, c.con_pi) << texto;
+    EXPECT_EQ(texto.find("<!DOCTYPE") != std::string::npos, c.con_doctype) << texto;
+    // The other companions are still put beside it.
+    EXPECT_TRUE(fs::exists(destino.parent_path() / "vantor.bmp") || c.sin_dtd);
+    EXPECT_GT(TextosCajas().size(), cajas);  // the missing copy or the assertion was reported
+  }
+}
+
+// A file that cannot be written: code 7 with the system's reason, the
+// presentation files are still attempted, no temporary file is left and a
+// file already there keeps its content.
+TEST_F(GuardadoXml, UnwritableTargetAnswersCode7AndLosesNothing) {
+  prueba::EscribeFichero(dir() / "fichero", "no soy carpeta");
+  fs::create_directories(dir() / "ocupado" / "doc.xml");
+  struct Caso {
+    const char* nombre;
+    fs::path destino;
+  } casos[] = {
+      {"folder is a file", dir() / "fichero" / "doc.xml"},
+      {"target is a folder", dir() / "ocupado" / "doc.xml"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CMeltrixXML doc;
+    AbrePlantilla(doc, c.destino);
+    EXPECT_FALSE(doc.Guarda());
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_SALVAR);
+    EXPECT_NE(EstadoXML().numero, 0);
+    EXPECT_NE(EstadoXML().texto[0], '\0');
+    EXPECT_NE(doc.hr_ultimo, 0);
+  }
+  EXPECT_EQ(prueba::LeeFichero(dir() / "fichero"), "no soy carpeta");
+  EXPECT_TRUE(fs::is_directory(dir() / "ocupado" / "doc.xml"));
+  // The companions went beside the folder that could take them.
+  EXPECT_TRUE(fs::exists(dir() / "ocupado" / "vantor.bmp"));
+  for (const auto& e : fs::directory_iterator(dir() / "ocupado"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  EXPECT_FALSE(TextosCajas().empty());  // copies into the file-folder were reported
+}
+
+TEST_F(GuardadoXml, NothingToSaveOrNoDocument) {
+  CMeltrixXML sin_nombre;
+  ASSERT_TRUE(sin_nombre.Abre(nullptr, nullptr, "", XML_MODO_PLANTILLA, false));
+  EXPECT_TRUE(sin_nombre.Guarda());
+
+  const fs::path destino = dir() / "cerrado.xml";
+  CMeltrixXML cerrado;
+  AbrePlantilla(cerrado, destino);
+  cerrado.Cierra();
+  EXPECT_TRUE(cerrado.Guarda());  // closing forgets the file name
+  cerrado.path_documento = destino.string();
+  EXPECT_FALSE(cerrado.Guarda());
+  EXPECT_EQ(EstadoXML().codigo, XML_NO_ABIERTO);
+  EXPECT_FALSE(fs::exists(destino));
+}
+
+}  // namespace
