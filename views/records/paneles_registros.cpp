@@ -45,6 +45,27 @@ bool EquipoAbierto(const LOGICAL_DEVICE* p_LD) {
   return std::find(lds.begin(), lds.end(), p_LD) != lds.end();
 }
 
+// Cyclic polling of a list: registered with the main frame for its
+// one-second tick, the first request due a second from now.
+void IniciaSondeo(QWidget* lista, platform::WindowHandle handle, bool* pedir_ciclico, int64_t* proxima_peticion,
+                  int64_t ahora) {
+  if (*pedir_ciclico) {
+    ASERCION_TEXTO(false, "pedir_ciclico == false");
+    return;
+  }
+  platform::SendWindowMessage(platform::MainWindow(), WM_REGISTRA_SONDEO, handle, 0);
+  *pedir_ciclico = true;
+  *proxima_peticion = (ahora >= 0 ? ahora : Ahora()) + 1;
+  lista->setFocus();
+}
+
+void ParaSondeo(platform::WindowHandle handle, bool* pedir_ciclico, int64_t* proxima_peticion) {
+  if (!*pedir_ciclico) return;
+  platform::SendWindowMessage(platform::MainWindow(), WM_QUITA_SONDEO, handle, 0);
+  *pedir_ciclico = false;
+  *proxima_peticion = 0;
+}
+
 void MuestraErrorPeticion(LOGICAL_DEVICE* p_LD) {
   std::string texto, detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
@@ -111,21 +132,11 @@ platform::LResult CEstGrpListCtrl::HandleMessage(unsigned id, platform::WParam w
 }
 
 void CEstGrpListCtrl::IniciaPeticionCiclica(int64_t ahora) {
-  if (pedir_ciclico) {
-    ASERCION_TEXTO(false, "pedir_ciclico == false");
-    return;
-  }
-  platform::SendWindowMessage(platform::MainWindow(), WM_REGISTRA_SONDEO, handle(), 0);
-  pedir_ciclico = true;
-  proxima_peticion = (ahora >= 0 ? ahora : Ahora()) + 1;
-  setFocus();
+  IniciaSondeo(this, handle(), &pedir_ciclico, &proxima_peticion, ahora);
 }
 
 void CEstGrpListCtrl::ParaPeticionCiclica() {
-  if (!pedir_ciclico) return;
-  platform::SendWindowMessage(platform::MainWindow(), WM_QUITA_SONDEO, handle(), 0);
-  pedir_ciclico = false;
-  proxima_peticion = 0;
+  ParaSondeo(handle(), &pedir_ciclico, &proxima_peticion);
 }
 
 void CEstGrpListCtrl::OnPeticionUnica() {
@@ -389,21 +400,11 @@ platform::LResult CSincroFasoresListCtrl::HandleMessage(unsigned id, platform::W
 }
 
 void CSincroFasoresListCtrl::IniciaPeticionCiclica(int64_t ahora) {
-  if (pedir_ciclico) {
-    ASERCION_TEXTO(false, "pedir_ciclico == false");
-    return;
-  }
-  platform::SendWindowMessage(platform::MainWindow(), WM_REGISTRA_SONDEO, handle(), 0);
-  pedir_ciclico = true;
-  proxima_peticion = (ahora >= 0 ? ahora : Ahora()) + 1;
-  setFocus();
+  IniciaSondeo(this, handle(), &pedir_ciclico, &proxima_peticion, ahora);
 }
 
 void CSincroFasoresListCtrl::ParaPeticionCiclica() {
-  if (!pedir_ciclico) return;
-  platform::SendWindowMessage(platform::MainWindow(), WM_QUITA_SONDEO, handle(), 0);
-  pedir_ciclico = false;
-  proxima_peticion = 0;
+  ParaSondeo(handle(), &pedir_ciclico, &proxima_peticion);
 }
 
 void CSincroFasoresListCtrl::OnPrimeraPeticion() {
