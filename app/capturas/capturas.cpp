@@ -134,22 +134,27 @@ USUARIO Usuario(const char* nombre, const char* codigo, int32_t nivel) {
 }
 
 // The session tree with an emulated LPDF7200, every node unfolded.
+// An emulation session with the sample LPDF7200 at address 1.
+bool AbreEmulacionLPDF7200() {
+  int32_t indices[kNumDireccionesSimuladas];
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
+  }
+  return indices[1] != SIN_MODELO && AbreSesion(indices, SES_EMULACION, false);
+}
+
 bool CapturaArbol(const std::string& fichero) {
   static bool gestor_iniciado = false;
   if (!gestor_iniciado) {
     ArrancaExploraciones();
     gestor_iniciado = true;
   }
-  int32_t indices[kNumDireccionesSimuladas];
-  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
-  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
-    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
-  }
   CSessView vista(nullptr);
   vista.setWindowTitle(QStringLiteral("Setara"));
   vista.resize(320, 700);
   RegistraVentanaNotificaciones(vista.handle());
-  if (!AbreSesion(indices, SES_EMULACION, false)) {
+  if (!AbreEmulacionLPDF7200()) {
     std::printf("FALLA %s\n", fichero.c_str());
     return false;
   }
@@ -205,12 +210,7 @@ bool CapturaMarco(const std::string& fichero) {
   CVentanaPrincipal marco;
   InstalaDlgCancelar(&marco);
   marco.resize(960, 700);
-  int32_t indices[kNumDireccionesSimuladas];
-  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
-  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
-    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
-  }
-  if (indices[1] == SIN_MODELO || !AbreSesion(indices, SES_EMULACION, false)) {
+  if (!AbreEmulacionLPDF7200()) {
     std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
     return false;
   }
@@ -302,12 +302,7 @@ bool CapturaPanel(const std::string& fichero, int32_t tipo, bool detalles) {
   CVentanaPrincipal marco;
   InstalaDlgCancelar(&marco);
   marco.resize(1000, 620);
-  int32_t indices[kNumDireccionesSimuladas];
-  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
-  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
-    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
-  }
-  if (indices[1] == SIN_MODELO || !AbreSesion(indices, SES_EMULACION, false)) {
+  if (!AbreEmulacionLPDF7200()) {
     std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
     return false;
   }
