@@ -8,7 +8,6 @@
 #include <libxml/xpath.h>
 
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "sessions/gestor_interno.h"
 #include "tests/files/peticion_ajustes_prueba.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

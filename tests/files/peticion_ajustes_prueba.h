@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "model/nodos.h"
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
-#include "tests/support/test_support.h"
 
 namespace prueba {
 
@@ -65,7 +65,7 @@ inline PeticionXML PeticionTodosLosAjustes(LOGICAL_DEVICE* ld) {
 inline void FicherosPresentacion(const std::filesystem::path& carpeta) {
   std::filesystem::create_directories(carpeta);
   for (const char* nombre : {"docvantor.dtd", "docvantor.xslt", "apagado.bmp", "encendido.bmp", "vantor.bmp"})
-    EscribeFichero(carpeta / nombre, "<x/>");
+    std::ofstream(carpeta / nombre, std::ios::binary) << "<x/>";
   PathDtdXml() = (carpeta / "docvantor.dtd").string();
   PathXslXml() = (carpeta / "docvantor.xslt").string();
 }
