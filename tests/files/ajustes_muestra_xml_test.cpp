@@ -1,7 +1,8 @@
-// The settings document of every sample profile: every setting and table of
-// the device, with limits, written into the template and saved. Each
-// setting of a type the document holds is placed once, with one value per
-// table; the others are left out and make the export answer false.
+// The settings document of every sample profile and of the bench profile:
+// every setting and table of the device, with limits, written into the
+// template and saved. Each setting of a type the document holds is placed
+// once, with one value per table; the others are left out and make the
+// export answer false.
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "files/ajustes_xml.h"
 #include "files/motor_xml.h"
@@ -51,11 +53,13 @@ TEST_F(AjustesMuestraXML, EverySettingAndTableOfEverySampleProfile) {
   const fs::path carpeta = fs::path(SETARA_DIR_DATOS) / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
   int perfiles = 0;
   std::size_t total = 0;
-  for (const auto& entrada : fs::directory_iterator(carpeta)) {
-    if (entrada.path().extension() != ".prp") continue;
-    SCOPED_TRACE(entrada.path().filename().string());
+  std::vector<fs::path> rutas = {fs::path(SETARA_DIR_DATOS) / "bench/LPDF9900.prp"};
+  for (const auto& entrada : fs::directory_iterator(carpeta))
+    if (entrada.path().extension() == ".prp") rutas.push_back(entrada.path());
+  for (const fs::path& ruta : rutas) {
+    SCOPED_TRACE(ruta.filename().string());
     ++perfiles;
-    prueba::SesionEmulada s({{1, entrada.path().string(), ""}});
+    prueba::SesionEmulada s({{1, ruta.string(), ""}});
     ASSERT_TRUE(s.Construye());
     LOGICAL_DEVICE* ld = s.ld();
     ASSERT_NE(ld, nullptr);
@@ -63,7 +67,7 @@ TEST_F(AjustesMuestraXML, EverySettingAndTableOfEverySampleProfile) {
     prueba::PeticionXML p = prueba::PeticionTodosLosAjustes(ld);
     host().Clear();
 
-    const fs::path salida = dir() / (entrada.path().stem().string() + ".xml");
+    const fs::path salida = dir() / (ruta.stem().string() + ".xml");
     prueba::EscribeFichero(dir() / "plantilla.xml", prueba::kPlantillaXML);
     CMeltrixXML doc;
     ASSERT_TRUE(doc.Abre(ld, nullptr, (dir() / "plantilla.xml").string().c_str(), XML_MODO_FICHERO, false));
@@ -104,7 +108,7 @@ TEST_F(AjustesMuestraXML, EverySettingAndTableOfEverySampleProfile) {
     xmlFreeDoc(leido);
     doc.Cierra();
   }
-  EXPECT_GE(perfiles, 7);
+  EXPECT_GE(perfiles, 8);
   EXPECT_GT(total, 300u) << total;
   platform::DefaultRecordingUiHost().Clear();
 }
