@@ -15,7 +15,9 @@ HISTORICO_REG Historico(int32_t i) {
   r.fecha.dia = 1;
   r.fecha.milisegundos = i;
   r.n_meds = MAX_MEDS_HISTORICO;
-  for (int32_t k = 0; k < MAX_MEDS_HISTORICO; ++k) r.meds[k] = {{k, k + 1, -1, -1}, 0.5f * static_cast<float>(i), 100.0f};
+  for (int32_t k = 0; k < MAX_MEDS_HISTORICO; ++k) {
+    r.meds[k] = {{k, k + 1, -1, -1}, 0.5f * static_cast<float>(i), 100.0f};
+  }
   return r;
 }
 
