@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct LOGICAL_DEVICE;
 struct IndiceDocumentoXML;
@@ -51,6 +52,10 @@ ESTADO_XML& EstadoXML();
 // Sets code, kind 2, number and text (cut to the field).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
 
+struct FALTA_REG;
+struct HISTORICO_REG;
+struct SUCESO_REG;
+
 class CMeltrixXML {
  public:
   CMeltrixXML();
@@ -87,6 +92,11 @@ class CMeltrixXML {
   bool CreaSeccionFaltas();
   bool CreaSeccionHistoricos();
   bool CreaSeccionSucesos();
+  // The records of the document's section merged with the given ones (the
+  // document's first); false when the section's records cannot be read.
+  bool MezclaFaltas(const FALTA_REG* registros, int32_t n, std::vector<FALTA_REG>* mezcla);
+  bool MezclaHistoricos(const HISTORICO_REG* registros, int32_t n, std::vector<HISTORICO_REG>* mezcla);
+  bool MezclaSucesos(const SUCESO_REG* registros, int32_t n, std::vector<SUCESO_REG>* mezcla);
   // The device's model code and magnitude offset into the document's model
   // header, and back into modelo_documento and offset_mag. False when there
   // is no document (or device, writing) or not exactly one model element.
