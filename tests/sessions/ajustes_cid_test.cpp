@@ -21,7 +21,9 @@
 #include "model/sesiones_ui.h"
 #include "model/valores_ajuste.h"
 #include "platform/text_encoding.h"
+#include "sessions/fileset_cid.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/textos_ajuste_remoto.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
@@ -161,6 +163,24 @@ TEST_F(AjustesCID, TheToolsFileFillsThePcCopiesAndGoesBack) {
   }
 }
 
+// The tool's active table is set against the device's once: a difference is
+// told the first time only.
+TEST_F(AjustesCID, TheToolsActiveTableIsReconciledOnce) {
+  ld_ = Abre(kDatos + "/pruebas/cid_LPDF7200.csv");
+  ASSERT_NE(ld_, nullptr) << ::testing::PrintToString(TextosCajas());
+  ADIC_ATABLAACTIVA* activa = ld_->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva;
+  activa->eco_rele = 0;
+  activa->tabla_normalizada = false;
+  host().Clear();
+  NormalizaTablaCID(ld_);
+  NormalizaTablaCID(ld_);
+  const Textos cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 1u) << ::testing::PrintToString(cajas);
+  EXPECT_NE(cajas[0].find("Fendral 3 difiere del valor de Tabla Activa actual del relé 1"), std::string::npos);
+  EXPECT_TRUE(activa->tabla_normalizada);
+  EXPECT_EQ(activa->datos_CID, 2);
+}
+
 TEST_F(AjustesCID, BadLinesAreReportedAndLeaveTheDefaults) {
   ld_ = Abre(kDatos + "/pruebas/cid_lineas_erroneas.csv");
   ASSERT_NE(ld_, nullptr) << ::testing::PrintToString(TextosCajas());
@@ -197,6 +217,25 @@ TEST_F(AjustesCID, BadLinesAreReportedAndLeaveTheDefaults) {
   const ADIC_ATABLAACTIVA* activa = ld_->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva;
   ASSERT_NE(activa->p_cid_tk, nullptr);  // the second active-table line is taken, its table is not
   EXPECT_EQ(activa->datos_CID, -1);
+}
+
+// A fileSet file in place of the CSV goes to the XML import; a result file
+// left by an earlier run is not shown again.
+TEST_F(AjustesCID, AnXmlFileGoesToTheFileSetImport) {
+  int mostrados = 0;
+  static int* contador = nullptr;
+  contador = &mostrados;
+  FijaEditorResultadoCID([](const char*) { return ++*contador > 0; });
+  const std::string viejo = std::string(cfg_->cfg().GetPathTmp()) + "Resultado.txt";
+  prueba::EscribeFichero(viejo, "anterior\r\n");
+  ld_ = Abre((dir() / "no_existe.xml").string());
+  ASSERT_NE(ld_, nullptr) << ::testing::PrintToString(TextosCajas());
+  EXPECT_FALSE(fs::exists(viejo));
+  EXPECT_EQ(mostrados, 0);
+  EXPECT_TRUE(ld_->ajustes_pendientes_cid);
+  EXPECT_FLOAT_EQ(Real("Z2_X", 3), 22.0f);
+  EXPECT_EQ(Ajuste("Z2_X")->p_cid_tk, nullptr);
+  FijaEditorResultadoCID(nullptr);
 }
 
 }  // namespace
