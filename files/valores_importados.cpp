@@ -62,13 +62,10 @@ class Informe {
   const char* Valor() const { return valor_; }
   int Tabla() const { return tabla_; }
 
-  void ConEntero(const char* mensaje, const std::string& cola = std::string()) const {
-    Escribe(Formato(":%d\t", Entero32(valor_)), mensaje, cola);
-  }
-  void ConTexto(const char* mensaje) const { Escribe(Formato(":%s\t", valor_), mensaje, std::string()); }
-  void ConReal(const char* mensaje) const {
-    Escribe(Formato(":%f\t", TextoADecimal(valor_)), mensaje, std::string());
-  }
+  // The message comes translated.
+  void ConEntero(const std::string& mensaje) const { Escribe(Formato(":%d\t", Entero32(valor_)), mensaje); }
+  void ConTexto(const std::string& mensaje) const { Escribe(Formato(":%s\t", valor_), mensaje); }
+  void ConReal(const std::string& mensaje) const { Escribe(Formato(":%f\t", TextoADecimal(valor_)), mensaje); }
 
   void FueraDeUnidades() const {
     const std::string valor = Traduce("Valor");
@@ -84,12 +81,11 @@ class Informe {
   }
 
  private:
-  void Escribe(const std::string& valor, const char* mensaje, const std::string& cola) const {
+  void Escribe(const std::string& valor, const std::string& mensaje) const {
     const std::string rotulo_valor = Traduce("Valor");
     const std::string rotulo_tabla = Traduce("Tabla");
-    const std::string texto = mensaje != nullptr ? Traduce(mensaje) : "";
-    EscribeLineaEnFichero(fichero_, "%s\t%s%s%s:%d\t%s%s", nombre_.c_str(), rotulo_valor.c_str(), valor.c_str(),
-                          rotulo_tabla.c_str(), tabla_, texto.c_str(), cola.c_str());
+    EscribeLineaEnFichero(fichero_, "%s\t%s%s%s:%d\t%s", nombre_.c_str(), rotulo_valor.c_str(), valor.c_str(),
+                          rotulo_tabla.c_str(), tabla_, mensaje.c_str());
   }
 
   NODO_AJUSTE* p_ajuste_;
@@ -106,10 +102,10 @@ bool DentroDeUnidad(double v, const LIMITES_FLOAT& l) {
 
 void ValidaEnumerado(const Informe& inf, int32_t num_ops, const OPCION_ENUM* ops, const char* valor) {
   if (!EsTextoEntero(valor, true)) {
-    inf.ConEntero("Tipo inválido");
+    inf.ConEntero(Traduce("Tipo inválido"));
     return;
   }
-  if (!ExisteOpcion(num_ops, ops, Entero32(valor))) inf.ConEntero("enumerado no presente");
+  if (!ExisteOpcion(num_ops, ops, Entero32(valor))) inf.ConEntero(Traduce("enumerado no presente"));
 }
 
 // The universal number of the magnitude whose acronym is the text, as a
@@ -223,9 +219,9 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
     case DBITSIMPLE: {
       if (Registro(adic.p_adic_bool, "p_adic_bool != NULL") == nullptr) return;
       if (!EsTextoEntero(valor, false)) {
-        inf.ConEntero("Tipo inválido");
+        inf.ConEntero(Traduce("Tipo inválido"));
       } else if (Entero64(valor) != 0 && Entero64(valor) != 1) {
-        inf.ConEntero("Valor inválido");
+        inf.ConEntero(Traduce("Valor inválido"));
       }
       return;
     }
@@ -241,7 +237,7 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       const ADIC_FLOAT* r = Registro(adic.p_adic_float, "p_adic_float != NULL");
       if (r == nullptr) return;
       if (!EsTextoDecimalConSigno(valor)) {
-        inf.ConTexto("Tipo inválido");
+        inf.ConTexto(Traduce("Tipo inválido"));
         return;
       }
       ValidaValorTablaDecimal(fichero_resultado, inf.Nombre(), tabla, r->lim.val_inf, r->lim.val_sup, r->lim.incr,
@@ -253,7 +249,7 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       const ADIC_FLOAT_FAC* r = Registro(adic.p_adic_float_fac, "p_adic_float_fac != NULL");
       if (r == nullptr) return;
       if (!EsTextoDecimalConSigno(valor)) {
-        inf.ConTexto("Tipo inválido");
+        inf.ConTexto(Traduce("Tipo inválido"));
         return;
       }
       const float factor = p_ajuste->tipo_aj == DFLOAT_CON_FAC ? DameFactorAjuste(p_ajuste, LOCAL) : 1.0f;
@@ -273,7 +269,7 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       }
       if (lim == nullptr) return;
       if (!EsTextoDecimalConSigno(valor)) {
-        inf.ConTexto("Tipo inválido");
+        inf.ConTexto(Traduce("Tipo inválido"));
         return;
       }
       const double v = TextoADecimal(valor);
@@ -281,7 +277,7 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       if (p_ajuste->tipo_aj == DFLOAT_CON_UNIDBIT) {
         inf.FueraDeUnidades();
       } else {
-        inf.ConReal("Fuera de rango");
+        inf.ConReal(Traduce("Fuera de rango"));
       }
       return;
     }
@@ -309,12 +305,12 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       const ADIC_ENUM_UNIDBIT* r = Registro(adic.p_adic_dword_enum_UNIDBIT, "p_adic_dword_enum_UNIDBIT != NULL");
       if (r == nullptr) return;
       if (!EsTextoEntero(valor, true)) {
-        inf.ConEntero("Tipo inválido");
+        inf.ConEntero(Traduce("Tipo inválido"));
         return;
       }
       const int32_t v = Entero32(valor);
       if (!ExisteOpcion(r->num_ops[0], r->p_ops_enum[0], v) && !ExisteOpcion(r->num_ops[1], r->p_ops_enum[1], v)) {
-        inf.ConEntero("enumerado no presente");
+        inf.ConEntero(Traduce("enumerado no presente"));
       }
       return;
     }
@@ -324,7 +320,9 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       // The device holds the text in Windows-1252: that is the length that
       // must fit.
       const std::size_t largo = platform::Utf8ToCp1252(valor).size();
-      if (r->long_max < 0 || largo > static_cast<std::size_t>(r->long_max)) inf.ConTexto("Longitud inválida");
+      if (r->long_max < 0 || largo > static_cast<std::size_t>(r->long_max)) {
+        inf.ConTexto(Traduce("Longitud inválida"));
+      }
       return;
     }
     case DHHMM00:
@@ -339,7 +337,7 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       const ADIC_INT32* r = Registro(adic.p_adic_int32, "p_adic_int32 != NULL");
       if (r == nullptr) return;
       if (!EsTextoEntero(valor, true)) {
-        inf.ConEntero("Tipo inválido");
+        inf.ConEntero(Traduce("Tipo inválido"));
         return;
       }
       const int64_t v = Entero64(valor);
@@ -350,8 +348,8 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
         if (r->incr != 0) bien = (v - r->val_inf) % r->incr == 0;
       }
       if (!bien) {
-        inf.ConEntero(nullptr, Formato(TraduceFormato("tkMsgMIN%fMAX%fINC%f"), static_cast<double>(r->val_inf),
-                                       static_cast<double>(r->val_sup), static_cast<double>(r->incr)));
+        inf.ConEntero(Formato(TraduceFormato("tkMsgMIN%fMAX%fINC%f"), static_cast<double>(r->val_inf),
+                              static_cast<double>(r->val_sup), static_cast<double>(r->incr)));
       }
       return;
     }

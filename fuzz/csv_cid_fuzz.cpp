@@ -137,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     Comprueba(lineas >= 0 && static_cast<std::size_t>(lineas) <= n);
   }
   GRUPO_AJUSTES* raiz = ld->p_grp_ajs;
-  for (int32_t i = 0; i < raiz->num_elems_agr_aju; ++i) CompruebaCid(static_cast<NODO_AJUSTE*>(raiz->hijos[i].p)->p_cid_tk);
+  for (int32_t i = 0; i < raiz->num_elems_agr_aju; ++i) {
+    CompruebaCid(static_cast<NODO_AJUSTE*>(raiz->hijos[i].p)->p_cid_tk);
+  }
   const ADIC_ATABLAACTIVA* activa = ld->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva;
   CompruebaCid(activa->p_cid_tk);
   Comprueba(activa->datos_CID >= -1 && activa->datos_CID < kTablas);
