@@ -11,3 +11,7 @@ bool HerramientaCIDActiva();
 // reading of the tool's settings file into the PC values comes with the
 // settings exchange with that tool; until then nothing is read.
 void LeeAjustesDesdeCSVdeCID(LOGICAL_DEVICE* p_LD);
+
+// Writes the device's settings into the companion tool's outgoing file after
+// a settings export; diagnostico is the export's diagnostic chord.
+void EscribeCSVparaCID(LOGICAL_DEVICE* p_LD, const char* path, bool diagnostico);
