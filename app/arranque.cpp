@@ -10,6 +10,8 @@
 #include "core/comunes_ficheros.h"
 #include "core/texto_bits.h"
 #include "core/usuarios.h"
+#include "files/documentos_xml_fachada.h"
+#include "files/fachada_xml.h"
 #include "model/buffer_copia.h"
 #include "model/sesiones_ui.h"
 #include "sessions/gestor_interno.h"
@@ -52,6 +54,9 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.cfg->LeeIni(s.fendral.get());
   s.cfg->EscribeIni();
   s.cfg->TrazaPaths();
+  FijaRutaDTDXML(s.cfg->GetPathDocDtd());
+  FijaRutaHojaEstiloXML(s.cfg->GetDocXslt());
+  FijaDocumentosXML(DocumentosXMLFachada());
 
   return true;
 }

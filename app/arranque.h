@@ -23,8 +23,9 @@ struct ServiciosPrograma {
 };
 
 // The settings copy buffer (empty), options, configuration, trace, folders,
-// companion parameters and INI, in their start-up order; false ends the
-// program.
+// companion parameters and INI, in their start-up order, then the XML
+// documents' DTD and stylesheet (a missing one is shown) and the sessions'
+// XML table; false ends the program.
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv);
 // The translator with the configured language and its data file.
 bool ArrancaTraductor(ServiciosPrograma& s);

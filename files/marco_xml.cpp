@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Parser.h"
+#include "files/indice_xml.h"
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
 
@@ -65,6 +66,8 @@ bool CMeltrixXML::CreaSeccion(const char* nombre) {
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
+  // A section removed may hold indexed elements.
+  OlvidaIndice();
   std::vector<xmlNodePtr> raices;
   Busca(xmlDocGetRootElement(p_documento), "docvantor", raices);
   std::vector<xmlNodePtr> secciones;
@@ -125,16 +128,16 @@ bool CMeltrixXML::LeeModelo() {
 bool CMeltrixXML::BorraAjuste(const char* acronimo, int32_t tabla) {
   xmlNodePtr raiz = p_documento != nullptr ? xmlDocGetRootElement(p_documento) : nullptr;
   if (raiz == nullptr || acronimo == nullptr) return true;
-  // Searched below the root only: the root itself is never removed.
-  xmlNodePtr ajuste = PrimeroConId(raiz, "setting", acronimo);
+  // The first setting of that id in document order, below the root.
+  xmlNodePtr ajuste = Indice().PrimerAjuste(acronimo);
   if (ajuste == nullptr) return true;
   if (tabla == -1) {
-    Elimina(ajuste);
+    EliminaIndexado(ajuste);
     return true;
   }
   xmlNodePtr valor = PrimeroConId(ajuste, "stable", std::to_string(tabla).c_str());
   if (valor == nullptr) return true;
-  Elimina(valor);
-  if (!HayDebajo(ajuste, "stable")) Elimina(ajuste);
+  EliminaIndexado(valor);
+  if (!HayDebajo(ajuste, "stable")) EliminaIndexado(ajuste);
   return true;
 }

@@ -16,8 +16,11 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/globales.h"
+#include "files/indice_xml.h"
+#include "model/lista_elementos.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/rasgos_arbol.h"
 #include "model/tipos.h"
 #include "platform/system_error.h"
 
@@ -106,6 +109,7 @@ CMeltrixXML::CMeltrixXML() { EstadoXML() = ESTADO_XML{}; }
 CMeltrixXML::~CMeltrixXML() { Libera(); }
 
 void CMeltrixXML::Libera() {
+  OlvidaIndice();
   p_raiz = nullptr;
   if (p_documento != nullptr) xmlFreeDoc(p_documento);
   p_documento = nullptr;
@@ -200,13 +204,26 @@ bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* p
   return true;
 }
 
-namespace {
-
-// The node the acronym names below the device's settings root, and its kind.
-void* BuscaEnLD(const LOGICAL_DEVICE* p_LD, const char* path, int32_t* tipo) {
+void* BuscaElementoLD(const LOGICAL_DEVICE* p_LD, const char* path, int32_t* tipo) {
   *tipo = -1;
   if (p_LD == nullptr || p_LD->p_grp_ajs == nullptr || path == nullptr) return nullptr;
-  void* p = BuscaElementoAjustes(path, p_LD->p_grp_ajs, tipo);
+  GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
+  // As the tree's own search answers (the root group, else the first setting
+  // depth first), through the root list's index of acronyms: an export asks
+  // for every setting several times.
+  if (IgualCampo(raiz->acro_agr_ajs, path)) {
+    *tipo = D_GRUPO_AJUSTES;
+    return raiz;
+  }
+  NODO_AJUSTE* p = BuscaAjusteEnLista(path, raiz);
+  if (p != nullptr) *tipo = D_AJUSTE;
+  return p;
+}
+
+namespace {
+
+void* BuscaEnLD(const LOGICAL_DEVICE* p_LD, const char* path, int32_t* tipo) {
+  void* p = BuscaElementoLD(p_LD, path, tipo);
   ASERCION_TEXTO(p != nullptr || *tipo == -1, "p_result != NULL");
   return p;
 }

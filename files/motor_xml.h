@@ -10,14 +10,22 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct LOGICAL_DEVICE;
+struct IndiceDocumentoXML;
 
 // Result codes of the last-result record.
 constexpr uint32_t XML_OK = 0;
 constexpr uint32_t XML_NO_ABIERTO = 1;        // the document is not open
 constexpr uint32_t XML_ERROR_PARSER = 2;      // the file could not be read as XML
+constexpr uint32_t XML_SIN_ESCRITOR = 3;      // a setting type with no value writer
+constexpr uint32_t XML_NO_ES_AJUSTE = 6;      // a name that is no setting of the device
+constexpr uint32_t XML_PALABRA_TIPO = 9;      // an unknown type word
+constexpr uint32_t XML_SIN_SECCION = 14;      // the document has no section for the element
+constexpr uint32_t XML_GRUPO_DESCONOCIDO = 17;  // a group the device's tree does not hold
 constexpr uint32_t XML_ERROR_SALVAR = 7;
 constexpr uint32_t XML_SIN_HOJA_ESTILO = 15;
 constexpr uint32_t XML_SIN_DTD = 16;
@@ -43,6 +51,10 @@ static_assert(sizeof(ESTADO_XML) == 280);
 ESTADO_XML& EstadoXML();
 // Sets code, kind 2, number and text (cut to the field).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
+
+struct FALTA_REG;
+struct HISTORICO_REG;
+struct SUCESO_REG;
 
 class CMeltrixXML {
  public:
@@ -80,6 +92,11 @@ class CMeltrixXML {
   bool CreaSeccionFaltas();
   bool CreaSeccionHistoricos();
   bool CreaSeccionSucesos();
+  // The records of the document's section merged with the given ones (the
+  // document's first); false when the section's records cannot be read.
+  bool MezclaFaltas(const FALTA_REG* registros, int32_t n, std::vector<FALTA_REG>* mezcla);
+  bool MezclaHistoricos(const HISTORICO_REG* registros, int32_t n, std::vector<HISTORICO_REG>* mezcla);
+  bool MezclaSucesos(const SUCESO_REG* registros, int32_t n, std::vector<SUCESO_REG>* mezcla);
   // The device's model code and magnitude offset into the document's model
   // header, and back into modelo_documento and offset_mag. False when there
   // is no document (or device, writing) or not exactly one model element.
@@ -89,6 +106,23 @@ class CMeltrixXML {
   // (tabla -1: the whole setting); the setting goes when its last table
   // goes. Always true.
   bool BorraAjuste(const char* acronimo, int32_t tabla);
+
+  // Writes n request elements (names "ACRO" or "SG<t>\ACRO", values in
+  // communication form) into the settings section and saves the document.
+  // colocados[i] becomes 1 for each element placed. True when every element
+  // was built and the save succeeded; n 0 writes and saves nothing.
+  bool EscribeAjustes(int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados, uint8_t con_limites);
+  // Places a new setting element (built by CreaNodoAjusteXML) into the
+  // section of the working mode, replacing the old copy of its table. Takes
+  // the element in every case: it is freed when it is not placed.
+  bool PreparaSeccion(const char* acronimo, xmlNodePtr ajuste, int32_t tabla);
+  // The element of the setting's group inside the settings section, made
+  // with the groups above it where missing; null (code 17) when the device's
+  // tree cannot give the setting's chain of groups.
+  xmlNodePtr EscribeGrupoAjustes(const char* acronimo, xmlNodePtr seccion);
+  // Unit text of a setting for one table of its PC copy (-1: the one of a
+  // setting without tables). Always true.
+  bool TextoUnidadesAjusteXML(const char* acronimo, int32_t tabla, std::string& texto) const;
 
   // Saves the document to its file with the stylesheet instruction and the
   // DOCTYPE, and puts the presentation files beside it. True when nothing
@@ -114,11 +148,26 @@ class CMeltrixXML {
   int32_t respuesta_importar[4] = {};
 
  private:
+  // The settings of the document by "id", so that finding the old copy of
+  // each exported setting never walks the document again.
+  IndiceDocumentoXML& Indice();
+  // Forgets the index: the document was replaced or changed by other means.
+  void OlvidaIndice();
+  // Removes an element (a setting or one of its values) and its subtree,
+  // and every indexed setting inside it.
+  void EliminaIndexado(xmlNodePtr nodo);
+  std::unique_ptr<IndiceDocumentoXML> p_indice;
+
   void Libera();
   bool CreaSeccion(const char* nombre);
   // Writes texto to path and copies the presentation files beside it.
   bool CopiaFicherosPresentacion(const std::string& path, const std::string& texto);
 };
+
+// The node an acronym names in the device's settings tree, as the tree's
+// search answers it (the root group, else the first setting depth first),
+// and its kind (-1 when none).
+void* BuscaElementoLD(const LOGICAL_DEVICE* p_LD, const char* acronimo, int32_t* tipo);
 
 // The options every document of the program is parsed with.
 int OpcionesParserXML();

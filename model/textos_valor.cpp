@@ -478,6 +478,11 @@ bool DameTextoValorEnumAjuste(std::string& texto, NODO_AJUSTE* p_ajuste, int32_t
   }
 }
 
+void DameTextoOpcionUnidBit(std::string& texto, NODO_AJUSTE* p_ajuste, int32_t ind_tabla, int32_t loc_rem,
+                            int32_t valor) {
+  TextoOpcionUnidBit(texto, p_ajuste, ind_tabla, loc_rem, valor);
+}
+
 bool DameTextoOpcion(std::string& texto, const OPCION_ENUM* ops, int32_t num_ops, int32_t valor) {
   for (int32_t i = 0; ops != nullptr && i < num_ops; ++i) {
     if (ops[i].valor == valor) {

@@ -36,6 +36,14 @@ bool DameTextoValorAjuste(std::string& texto, NODO_AJUSTE* p_ajuste, bool con_te
 // is tested. Another type writes an empty text and gives false.
 bool DameTextoValorEnumAjuste(std::string& texto, NODO_AJUSTE* p_ajuste, int32_t ind_tabla);
 
+// The option text of a DDWORDENUM_CON_UNIDBIT value in one table of one copy:
+// from the list of the unit its selector holds (or falls back on), from the
+// other list when that one lacks the value. A unit other than 0 and 1 is
+// reported and leaves the text; a value in neither list is reported and
+// gives "<<!!op=%d >>".
+void DameTextoOpcionUnidBit(std::string& texto, NODO_AJUSTE* p_ajuste, int32_t ind_tabla, int32_t loc_rem,
+                            int32_t valor);
+
 // The whole text of the option with that value and true; "<<!!op=%d >>" and
 // false when none of the num_ops has it.
 bool DameTextoOpcion(std::string& texto, const OPCION_ENUM* ops, int32_t num_ops, int32_t valor);

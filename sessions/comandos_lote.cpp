@@ -179,7 +179,7 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
       SESION_INT* ses = SesionIntLD(p_LD);
       PAR_EQ* equipo = ses != nullptr ? BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos) : nullptr;
       const DOCUMENTOS_XML& d = DocumentosXML();
-      if (d.CreaDocumentoXML == nullptr || d.CreaDocumentoXML(equipo, file_path, XML_PLANTILLA, true) != 1) {
+      if (d.CreaDocumentoXML == nullptr || d.CreaDocumentoXML(p_LD, equipo, file_path, XML_PLANTILLA, true) != 1) {
         EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[1008] Unreachable write destination file %s"),
                               file_path != nullptr ? file_path : "");
         return false;
@@ -191,7 +191,7 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
     }
     rec.Inicializa();
     PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, kMascaraFileSet);
-    const bool r = GetDeviceExportaAjustesXML(file_path, XML_PLANTILLA, true, 0, p_LD);
+    const bool r = GetDeviceExportaAjustesXML(file_path, XML_PLANTILLA, true, 0, p_LD, 0);
     rec.Inicializa();
     return r;
   }

@@ -20,13 +20,18 @@ constexpr int32_t XML_FICHERO = 2;         // the given file
 constexpr int32_t XML_COPIA_TRABAJO = 4;   // the given file copied onto the work file
 
 struct DOCUMENTOS_XML {
-  // 1 when the document of the entry opened.
-  int32_t (*CreaDocumentoXML)(PAR_EQ* equipo, const char* path, int32_t modo, bool fileset) = nullptr;
+  // 1 when the document of the entry opened for the device.
+  int32_t (*CreaDocumentoXML)(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* path, int32_t modo,
+                              bool fileset) = nullptr;
   void (*DestruyeDocumentoXML)(PAR_EQ* equipo) = nullptr;
   // The XML engine's last result code.
   int32_t (*DameEstadoXML)() = nullptr;
 
-  bool (*EscribeAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* buffer, int32_t tam) = nullptr;
+  // Writes the device's request list (names, values; the placed flags go to
+  // its status bytes) with each first table's limits when con_limites is 1,
+  // or the fileSet form of the settings when fileset.
+  bool (*EscribeAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* buffer, int32_t tam, bool fileset,
+                            uint8_t con_limites) = nullptr;
   bool (*ExportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
   bool (*ExportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
   bool (*ExportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;

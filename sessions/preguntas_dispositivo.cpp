@@ -806,18 +806,18 @@ void MuestraEstadoXML() {
 }
 
 // The common course of an XML export or import: open the entry's document,
-// run the writer or reader, close the document after it succeeded. Failure
-// at any step shows the engine's last result.
-bool ConDocumentoXML(const char* path, int32_t modo, bool fileset, PAR_EQ* equipo,
+// run the writer or reader, close the document. Failure at any step shows
+// the engine's last result; a document whose work failed is closed after
+// that, so that no entry keeps one past its session.
+bool ConDocumentoXML(const char* path, int32_t modo, bool fileset, LOGICAL_DEVICE* p_LD, PAR_EQ* equipo,
                      const std::function<bool()>& trabajo) {
   const DOCUMENTOS_XML& d = DocumentosXML();
-  const bool abierto = d.CreaDocumentoXML != nullptr && d.CreaDocumentoXML(equipo, path, modo, fileset) == 1;
-  if (abierto && trabajo()) {
-    if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
-    return true;
-  }
-  MuestraEstadoXML();
-  return false;
+  const bool abierto =
+      d.CreaDocumentoXML != nullptr && d.CreaDocumentoXML(p_LD, equipo, path, modo, fileset) == 1;
+  const bool hecho = abierto && trabajo();
+  if (!hecho) MuestraEstadoXML();
+  if (abierto && d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
+  return hecho;
 }
 
 bool ExportaImporta(const char* path, int32_t modo, LOGICAL_DEVICE* p_LD,
@@ -825,7 +825,7 @@ bool ExportaImporta(const char* path, int32_t modo, LOGICAL_DEVICE* p_LD,
   PAR_EQ* equipo = nullptr;
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   if (!TipoConocido(ses)) return false;
-  return ConDocumentoXML(path, modo, false, equipo, [&] {
+  return ConDocumentoXML(path, modo, false, p_LD, equipo, [&] {
     auto f = DocumentosXML().*miembro;
     return f != nullptr && f(equipo, p_LD);
   });
@@ -1115,14 +1115,15 @@ bool GetDevicePideCurva(LOGICAL_DEVICE* p_LD) {
 }
 
 bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, int32_t tam_buffer,
-                                LOGICAL_DEVICE* p_LD) {
+                                LOGICAL_DEVICE* p_LD, uint8_t con_limites) {
   PAR_EQ* equipo = nullptr;
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   if (!TipoConocido(ses)) return false;
   std::vector<uint8_t> buffer(static_cast<std::size_t>(std::max<int32_t>(tam_buffer, 0)), 0);
-  return ConDocumentoXML(path, modo == XML_PLANTILLA ? XML_PLANTILLA : XML_FICHERO, fileset, equipo, [&] {
+  return ConDocumentoXML(path, modo == XML_PLANTILLA ? XML_PLANTILLA : XML_FICHERO, fileset, p_LD, equipo, [&] {
     const auto f = DocumentosXML().EscribeAjustesXML;
-    return f != nullptr && f(equipo, p_LD, buffer.data(), static_cast<int32_t>(buffer.size()));
+    return f != nullptr &&
+           f(equipo, p_LD, buffer.data(), static_cast<int32_t>(buffer.size()), fileset, con_limites);
   });
 }
 
@@ -1145,7 +1146,7 @@ int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const T
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   if (!TipoConocido(ses)) return -1;
   int32_t n = -1;
-  const bool r = ConDocumentoXML(path, plantilla ? XML_PLANTILLA : XML_FICHERO, false, equipo, [&] {
+  const bool r = ConDocumentoXML(path, plantilla ? XML_PLANTILLA : XML_FICHERO, false, p_LD, equipo, [&] {
     const auto f = DocumentosXML().ExportaDatosTabuladosXML;
     n = f != nullptr ? f(equipo, p_LD, tabla, filas) : -1;
     return n >= 0;
@@ -1161,7 +1162,8 @@ bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const ch
   const DOCUMENTOS_XML& d = DocumentosXML();
   const CLineaComandos* linea = LineaComandosPrograma();
   const bool batch = linea != nullptr && ModoAppPrograma() != nullptr && std::strcmp(ModoAppPrograma(), "cli") == 0;
-  if (d.CreaDocumentoXML == nullptr || d.CreaDocumentoXML(equipo, path, XML_COPIA_TRABAJO, p_LD->con_fileset) != 1) {
+  if (d.CreaDocumentoXML == nullptr ||
+      d.CreaDocumentoXML(p_LD, equipo, path, XML_COPIA_TRABAJO, p_LD->con_fileset) != 1) {
     if (!batch) MuestraEstadoXML();
     return false;
   }
@@ -1189,7 +1191,7 @@ int32_t GetDeviceImportaDatosTabulados(const char* path, TABLA_DT* tabla, std::v
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   if (!TipoConocido(ses)) return -1;
   int32_t n = -1;
-  const bool r = ConDocumentoXML(path, XML_COPIA_TRABAJO, false, equipo, [&] {
+  const bool r = ConDocumentoXML(path, XML_COPIA_TRABAJO, false, p_LD, equipo, [&] {
     const auto f = DocumentosXML().ImportaDatosTabuladosXML;
     n = f != nullptr ? f(equipo, p_LD, tabla, filas) : -1;
     return n >= 0;

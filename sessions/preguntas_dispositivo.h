@@ -187,9 +187,10 @@ bool GetDevicePideCurva(LOGICAL_DEVICE* p_LD);
 bool GetDevicePideIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* p_LD);
 
 // XML documents of the device, for every session kind (sessions/documentos_xml.h).
-// A failure is shown with the XML engine's last result.
+// A failure is shown with the XML engine's last result. The settings export
+// writes the device's request list; con_limites 1 adds each setting's limits.
 bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, int32_t tam_buffer,
-                                LOGICAL_DEVICE* p_LD);
+                                LOGICAL_DEVICE* p_LD, uint8_t con_limites);
 bool GetDeviceExportaSucesos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
 bool GetDeviceExportaFaltas(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
 bool GetDeviceExportaHistoricos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);

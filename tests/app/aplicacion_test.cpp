@@ -130,12 +130,14 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   prueba::EscribeFichero(cfg().GetPathFicheroIni(),
                          "[USUARIOS]\r\nusuario_inicial_1=quandrel\r\ncodigo_inicial_1=qox\r\n");
   // The first run's copy of the program's data is not there in a test: the
-  // language index, the profiles folder and the one file the configuration
-  // insists on stand for it.
+  // language index, the profiles folder and the files the configuration and
+  // the XML documents insist on stand for it.
   CargaIngles();
   std::filesystem::create_directories(cfg().GetPathPrp());
   std::filesystem::create_directories(cfg().GetPathWorkXml());
-  prueba::EscribeFichero(std::string(cfg().GetPathWorkXml()) + "meltrixvantor.png", "");
+  for (const char* f : {"meltrixvantor.png", "docvantor.dtd", "docvantor.xslt"}) {
+    prueba::EscribeFichero(std::string(cfg().GetPathWorkXml()) + f, "");
+  }
 
   FijaTarsyCfg(nullptr);
   // The start-up goes to the program's folder and leaves its default trace

@@ -5,6 +5,8 @@
 #include "app/arranque.h"
 #include "core/TraceMaker.h"
 #include "core/TarsyFendral.h"
+#include "core/globales.h"
+#include "sessions/documentos_xml.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -73,6 +75,45 @@ TEST_F(FicherosIntercambio, TheFirstFailingCheckIsTracedAndBothPathsAreDropped) 
     }
     EXPECT_EQ(TextosCajas(), c.caja.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.caja});
   }
+}
+
+// Start-up hands the XML layer the configuration's DTD and stylesheet (a
+// missing one is shown and the earlier path kept) and installs the sessions'
+// table of XML documents.
+class ArranqueXml : public prueba::PruebaConEntorno {};
+
+TEST_F(ArranqueXml, StartUpHandsTheXmlLayerItsFilesAndTable) {
+  prueba::ConfiguracionPrueba cfg;
+  std::filesystem::create_directories(cfg.cfg().GetPathWorkXml());
+  // The picture the configuration insists on, and the DTD; no stylesheet.
+  prueba::EscribeFichero(std::string(cfg.cfg().GetPathWorkXml()) + "meltrixvantor.png", "");
+  prueba::EscribeFichero(cfg.cfg().GetPathDocDtd(), "<!ELEMENT docvantor ANY>");
+  const std::string dtd_antes = PathDtdXml();
+  const std::string xsl_antes = PathXslXml();
+  PathDtdXml().clear();
+  PathXslXml() = "anterior.xslt";
+  FijaDocumentosXML({});
+  FijaTarsyCfg(nullptr);
+
+  ServiciosPrograma s;
+  char programa[] = "Setara";
+  char* argv[] = {programa, nullptr};
+  ASSERT_TRUE(ArrancaServicios(s, 1, argv));
+  EXPECT_EQ(PathDtdXml(), s.cfg->GetPathDocDtd());
+  EXPECT_EQ(PathXslXml(), "anterior.xslt");
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{s.cfg->GetDocXslt()});
+  const DOCUMENTOS_XML& d = DocumentosXML();
+  EXPECT_NE(d.CreaDocumentoXML, nullptr);
+  EXPECT_NE(d.DestruyeDocumentoXML, nullptr);
+  EXPECT_NE(d.DameEstadoXML, nullptr);
+  EXPECT_NE(d.EscribeAjustesXML, nullptr);
+  EXPECT_NE(d.CompruebaModeloFileSet, nullptr);
+  ParaServicios(s);
+
+  FijaDocumentosXML({});
+  PathDtdXml() = dtd_antes;
+  PathXslXml() = xsl_antes;
+  FijaTarsyCfg(&cfg.cfg());
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(Despacho, SimulatedSefFaultsComeFromTheProtocolObject) {
 // the settings import alone fails without a box in command-line mode only.
 TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
   sesion_.tipo = SES_PROCOME30;
-  EXPECT_FALSE(GetDeviceExportaAjustesXML("/tmp/x.xml", 1, false, 64, ld_));
+  EXPECT_FALSE(GetDeviceExportaAjustesXML("/tmp/x.xml", 1, false, 64, ld_, 0));
   EXPECT_FALSE(GetDeviceExportaSucesos("/tmp/x.xml", true, ld_));
   EXPECT_FALSE(GetDeviceImportaFaltas("/tmp/x.xml", ld_));
   EXPECT_EQ(GetDeviceExportaDatosTabulados("/tmp/x.xml", false, nullptr, nullptr, ld_), -1);
@@ -173,19 +173,27 @@ TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
   EXPECT_FALSE(GetDeviceImportaAjustesXML("/tmp/x.xml", ld_));
   EXPECT_EQ(Cajas().size(), 6u);
 
-  // A document that opens but whose writer fails is not closed as done.
+  // A document that opens but whose writer fails is shown failed, then
+  // closed all the same: no entry keeps a document past its export.
   static int g_cerrados;
+  static std::size_t g_cajas_al_cerrar;
+  static platform::RecordingUiHost* g_host;
   g_cerrados = 0;
+  g_host = &host();
   DOCUMENTOS_XML d;
-  d.CreaDocumentoXML = [](PAR_EQ*, const char*, int32_t, bool) { return 1; };
-  d.DestruyeDocumentoXML = [](PAR_EQ*) { ++g_cerrados; };
+  d.CreaDocumentoXML = [](LOGICAL_DEVICE*, PAR_EQ*, const char*, int32_t, bool) { return 1; };
+  d.DestruyeDocumentoXML = [](PAR_EQ*) {
+    ++g_cerrados;
+    g_cajas_al_cerrar = g_host->boxes().size();
+  };
   d.ExportaHistoricosXML = [](PAR_EQ*, LOGICAL_DEVICE*) { return false; };
   d.ExportaFaltasXML = [](PAR_EQ*, LOGICAL_DEVICE*) { return true; };
   FijaDocumentosXML(d);
   EXPECT_FALSE(GetDeviceExportaHistoricos("/tmp/x.xml", false, ld_));
-  EXPECT_EQ(g_cerrados, 0);
-  EXPECT_TRUE(GetDeviceExportaFaltas("/tmp/x.xml", false, ld_));
   EXPECT_EQ(g_cerrados, 1);
+  EXPECT_EQ(g_cajas_al_cerrar, 1u);  // shown before it was closed
+  EXPECT_TRUE(GetDeviceExportaFaltas("/tmp/x.xml", false, ld_));
+  EXPECT_EQ(g_cerrados, 2);
   EXPECT_EQ(Cajas().size(), 1u);
 }
 

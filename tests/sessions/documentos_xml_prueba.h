@@ -55,7 +55,7 @@ inline bool LeeDocumentoAjustes(const std::string& path, std::map<std::string, s
 
 inline DOCUMENTOS_XML DocumentosXmlPrueba() {
   DOCUMENTOS_XML d;
-  d.CreaDocumentoXML = [](PAR_EQ* equipo, const char* path, int32_t modo, bool) -> int32_t {
+  d.CreaDocumentoXML = [](LOGICAL_DEVICE*, PAR_EQ* equipo, const char* path, int32_t modo, bool) -> int32_t {
     if (path == nullptr) return 0;
     if (modo == XML_COPIA_TRABAJO && !std::ifstream(path).good()) return 0;
     DocumentosAbiertos()[equipo] = path;

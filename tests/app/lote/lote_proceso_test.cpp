@@ -184,8 +184,7 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
        {"[1006] Unreachable file " + falta}},
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", falta},
        {"[1006] Unreachable file " + falta}},
-      // The model check of a settings file belongs to the XML layer; until it
-      // is there no file passes it.
+      // A file that is no settings file of the fileSet schema.
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", "ajustes.xml"},
        {"[19] Invalid file format"}},
       {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "ajustes.xml"}, {"[19] Invalid file format"}},
@@ -200,6 +199,59 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
     const Ejecucion e = Ejecuta(args);
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
     EXPECT_EQ(Lineas(resultado), c.lineas);
+  }
+}
+
+// The settings file named on the command line is checked against the
+// fileSet schema and the run's model before any session opens.
+TEST_F(LoteProceso, SettingsFileModelCheck) {
+  const std::string carpeta = kDatos + "/pruebas/fileset/";
+  // The emulated sessions the runs have opened, as the trace tells them.
+  auto Sesiones = [this] {
+    const std::string t = Traza();
+    std::size_t n = 0;
+    for (std::size_t p = t.find("Fin AbreSesion"); p != std::string::npos; p = t.find("Fin AbreSesion", p + 1)) ++n;
+    return n;
+  };
+  struct Caso {
+    const char* fichero;
+    const char* linea;  // the check's line; none: the command went on
+  };
+  const Caso casos[] = {
+      {"LPDF7200.xml", nullptr},
+      {"otro_modelo.xml", "[12] P&C Settings File not compatible with the current model"},
+      {"elemento_ajeno.xml", "[19] Invalid file format"},
+  };
+  for (const Caso& c : casos) {
+    const std::string fichero = carpeta + c.fichero;
+    for (const std::vector<std::string>& orden :
+         {std::vector<std::string>{"-CMD", "CHECKFILESET", "-FILEPATH", fichero},
+          std::vector<std::string>{"-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", fichero}}) {
+      std::vector<std::string> args = {"-MODEL", "LPDF7200", "-R", "res.txt"};
+      args.insert(args.end(), orden.begin(), orden.end());
+      SCOPED_TRACE(testing::PrintToString(args));
+      fs::remove(trabajo_ / "res.txt");
+      const std::size_t sesiones = Sesiones();
+      const Ejecucion e = Ejecuta(args);
+      const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+      if (c.linea != nullptr) {
+        EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+        EXPECT_EQ(lineas, std::vector<std::string>{c.linea});
+        EXPECT_EQ(Sesiones(), sesiones);
+        continue;
+      }
+      // Past the check the run opens the model's emulated session and the
+      // command answers for itself.
+      EXPECT_EQ(Sesiones(), sesiones + 1);
+      for (const std::string& l : lineas) {
+        EXPECT_EQ(l.rfind("[19]", 0), std::string::npos) << l;
+        EXPECT_EQ(l.rfind("[12]", 0), std::string::npos) << l;
+      }
+      if (orden[1] == "GETFILESET") {
+        EXPECT_EQ(lineas, (std::vector<std::string>{"[5] Invalid input parameters",
+                                                    "[5] Profile LPDF7200 without FILESET"}));
+      }
+    }
   }
 }
 

@@ -1,0 +1,197 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The page a browser shows for a settings document: the model, then each
+     group of settings with one row per setting and table: its value, its
+     units and its admissible values. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+
+  <xsl:output method="html" encoding="UTF-8" indent="yes"/>
+
+  <xsl:template match="/">
+    <html>
+      <head>
+        <meta http-equiv="Content-Type" content="text/html; charset=UTF-8"/>
+        <title>Ajustes <xsl:value-of select="docvantor/model"/></title>
+        <style type="text/css">
+          body { font-family: sans-serif; font-size: 10pt; margin: 1em; }
+          div.cabecera { margin-bottom: 1em; }
+          div.cabecera span { font-size: 14pt; font-weight: bold; vertical-align: middle; margin-left: 1em; }
+          h2.grupo { font-size: 11pt; background: #1f4e79; color: #ffffff; padding: 3px 6px; margin: 1.2em 0 0.3em 0; }
+          table.ajustes { border-collapse: collapse; width: 100%; }
+          table.ajustes th { background: #dce6f1; text-align: left; }
+          table.ajustes th, table.ajustes td { border: 1px solid #a0a0a0; padding: 2px 5px; vertical-align: top; }
+          td.valor { word-break: break-all; }
+          td.limites ul, td.valor ul { margin: 0; padding-left: 1.2em; }
+          img.estado { vertical-align: middle; margin-right: 4px; }
+        </style>
+      </head>
+      <body>
+        <div class="cabecera">
+          <img src="vantor.bmp" alt="Vantor"/>
+          <span>Modelo: <xsl:value-of select="docvantor/model"/></span>
+        </div>
+        <xsl:apply-templates select="docvantor/settings/sgroup"/>
+      </body>
+    </html>
+  </xsl:template>
+
+  <!-- A group: its path from the top as a heading, the settings it holds
+       directly, then its sub-groups. -->
+  <xsl:template match="sgroup">
+    <xsl:if test="setting">
+      <h2 class="grupo">
+        <xsl:for-each select="ancestor-or-self::sgroup">
+          <xsl:if test="position() &gt; 1"> / </xsl:if>
+          <xsl:call-template name="nombre"/>
+        </xsl:for-each>
+      </h2>
+      <table class="ajustes">
+        <tr>
+          <th>
+            <xsl:choose>
+              <xsl:when test="namesettings"><xsl:value-of select="namesettings"/></xsl:when>
+              <xsl:otherwise>Ajuste</xsl:otherwise>
+            </xsl:choose>
+          </th>
+          <th>Tabla</th>
+          <th>Valor</th>
+          <th>Unidades</th>
+          <th>Límites</th>
+        </tr>
+        <xsl:apply-templates select="setting"/>
+      </table>
+    </xsl:if>
+    <xsl:apply-templates select="sgroup"/>
+  </xsl:template>
+
+  <xsl:template name="nombre">
+    <xsl:choose>
+      <xsl:when test="normalize-space(name) != ''"><xsl:value-of select="name"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="@id"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- One row per table; the setting's name and limits span them. -->
+  <xsl:template match="setting">
+    <xsl:variable name="filas" select="count(stable)"/>
+    <xsl:choose>
+      <xsl:when test="stable">
+        <xsl:for-each select="stable">
+          <tr class="ajuste">
+            <xsl:if test="position() = 1">
+              <td class="nombre" rowspan="{$filas}">
+                <xsl:for-each select=".."><xsl:call-template name="nombre"/></xsl:for-each>
+              </td>
+            </xsl:if>
+            <td class="tabla"><xsl:call-template name="nombre-tabla"/></td>
+            <xsl:apply-templates select="value"/>
+            <xsl:if test="position() = 1">
+              <td class="limites" rowspan="{$filas}"><xsl:apply-templates select="../enum | ../lims"/></td>
+            </xsl:if>
+          </tr>
+        </xsl:for-each>
+      </xsl:when>
+      <xsl:otherwise>
+        <tr class="ajuste">
+          <td class="nombre"><xsl:call-template name="nombre"/></td>
+          <td class="tabla"></td>
+          <xsl:apply-templates select="value"/>
+          <td class="limites"><xsl:apply-templates select="enum | lims"/></td>
+        </tr>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The group names its tables from 1; a table index counts from 0. -->
+  <xsl:template name="nombre-tabla">
+    <xsl:variable name="numero" select="@id + 1"/>
+    <xsl:variable name="texto" select="../../*[name() = concat('table', $numero)]"/>
+    <xsl:choose>
+      <xsl:when test="normalize-space($texto) != ''"><xsl:value-of select="$texto"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$numero"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The value and units cells. -->
+  <xsl:template match="value">
+    <td class="valor">
+      <xsl:choose>
+        <xsl:when test="@type = 'BOOL' or @type = 'BIT'">
+          <xsl:choose>
+            <xsl:when test="normalize-space(.) = '0'"><img class="estado" src="apagado.bmp" alt="0"/></xsl:when>
+            <xsl:otherwise><img class="estado" src="encendido.bmp" alt="1"/></xsl:otherwise>
+          </xsl:choose>
+          <xsl:call-template name="texto-valor"/>
+        </xsl:when>
+        <xsl:when test="time24">
+          <xsl:value-of select="concat(time24/hour, ':', time24/minute, ':', time24/second)"/>
+        </xsl:when>
+        <xsl:when test="o_value | l_value">
+          <xsl:if test="@tvalue"><xsl:value-of select="@tvalue"/></xsl:if>
+          <ul><xsl:apply-templates select="o_value | l_value"/></ul>
+        </xsl:when>
+        <xsl:otherwise><xsl:call-template name="texto-valor"/></xsl:otherwise>
+      </xsl:choose>
+    </td>
+    <td class="unidades"><xsl:value-of select="@tunits"/></td>
+  </xsl:template>
+
+  <!-- The display text when there is one, else the value as stored. -->
+  <xsl:template name="texto-valor">
+    <xsl:choose>
+      <xsl:when test="@tvalue"><xsl:value-of select="@tvalue"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A programmed output or LED: its signals, operation and time or memory. -->
+  <xsl:template match="o_value | l_value">
+    <li>
+      <xsl:value-of select="@id"/>
+      <xsl:text>: </xsl:text>
+      <xsl:if test="or_value">
+        <xsl:text>OR(</xsl:text>
+        <xsl:apply-templates select="or_value"/>
+        <xsl:text>) </xsl:text>
+      </xsl:if>
+      <xsl:if test="and_value">
+        <xsl:text>AND(</xsl:text>
+        <xsl:apply-templates select="and_value"/>
+        <xsl:text>) </xsl:text>
+      </xsl:if>
+      <xsl:value-of select="operation"/>
+      <xsl:if test="time_">
+        <xsl:value-of select="concat(', t = ', time_)"/>
+      </xsl:if>
+      <xsl:if test="memorize">
+        <xsl:text>, </xsl:text>
+        <xsl:choose>
+          <xsl:when test="memorize/@tvalue"><xsl:value-of select="memorize/@tvalue"/></xsl:when>
+          <xsl:otherwise>memoria</xsl:otherwise>
+        </xsl:choose>
+        <xsl:value-of select="concat(' = ', memorize)"/>
+      </xsl:if>
+    </li>
+  </xsl:template>
+
+  <xsl:template match="or_value | and_value">
+    <xsl:if test="position() &gt; 1">, </xsl:if>
+    <xsl:choose>
+      <xsl:when test="@tvalue"><xsl:value-of select="@tvalue"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- Admissible values: the options, or minimum, maximum and step. -->
+  <xsl:template match="enum">
+    <ul>
+      <xsl:for-each select="eval">
+        <li><xsl:value-of select="concat(., ' = ', @id)"/></li>
+      </xsl:for-each>
+    </ul>
+  </xsl:template>
+
+  <xsl:template match="lims">
+    <xsl:value-of select="concat(min, ' .. ', max, ' (paso ', step, ')')"/>
+  </xsl:template>
+
+</xsl:stylesheet>

@@ -1,0 +1,8 @@
+#pragma once
+// The session dispatchers' table of XML documents (sessions/documentos_xml.h)
+// filled with the facade, for start-up to install. The members the facade
+// does not serve yet stay empty and fail as the dispatchers expect.
+
+#include "sessions/documentos_xml.h"
+
+DOCUMENTOS_XML DocumentosXMLFachada();

@@ -1,0 +1,77 @@
+#include "files/fachada_xml.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "core/avisos.h"
+#include "core/globales.h"
+
+namespace {
+
+void Descarta(PAR_EQ* equipo) {
+  if (equipo->p_xml == nullptr) return;
+  equipo->p_xml->Cierra();
+  delete equipo->p_xml;
+  equipo->p_xml = nullptr;
+}
+
+bool FijaRuta(const char* path, std::string& destino) {
+  struct stat datos {};
+  if (path == nullptr || ::stat(path, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+    MensajeBoxCadena(path != nullptr ? path : "");
+    return false;
+  }
+  destino = path;
+  return true;
+}
+
+}  // namespace
+
+bool CreaDocumentoXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* path, int32_t modo, bool fileset) {
+  if (equipo == nullptr) {
+    // No entry to hold a document: the caller reports it from the record.
+    EstadoXML() = ESTADO_XML{};
+    EstadoXML().codigo = XML_NO_ABIERTO;
+    return false;
+  }
+  Descarta(equipo);
+  equipo->p_xml = new CMeltrixXML();
+  if (!equipo->p_xml->Abre(p_LD, equipo, path, modo, fileset)) {
+    Descarta(equipo);
+    return false;
+  }
+  return true;
+}
+
+bool DestruyeDocumentoXML(PAR_EQ* equipo) {
+  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+  Descarta(equipo);
+  return true;
+}
+
+bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados,
+                       uint8_t con_limites, bool fileset) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || n <= 0) return false;
+  // The fileSet form of the settings is written by the fileSet exports,
+  // which are not there yet: nothing is written and nothing claimed.
+  if (fileset) return false;
+  return equipo->p_xml->EscribeAjustes(n, nombres, valores, colocados, con_limites);
+}
+
+uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
+  if (estado != nullptr) *estado = EstadoXML();
+  return EstadoXML().codigo;
+}
+
+bool FijaRutaDTDXML(const char* path) { return FijaRuta(path, PathDtdXml()); }
+
+bool FijaRutaHojaEstiloXML(const char* path) { return FijaRuta(path, PathXslXml()); }
+
+int32_t CompruebaModeloFileSet(const char* path) {
+  auto doc = std::make_unique<CMeltrixXML>();
+  const int32_t r = doc->LeeModeloFileSet(path);
+  doc->Cierra();
+  return r;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The XML documents of the program as the rest of it sees them: one open
+// document per device entry of a session, held in the entry's p_xml, made
+// and destroyed only here; a few checks with a document of their own; and
+// the DTD and stylesheet that saved documents name, set at start-up.
+//
+// A function that works on the entry's document and finds none does
+// nothing and answers false (or its own "none" value) without touching the
+// last-result record.
+
+#include <cstdint>
+
+#include "comms/sesiones.h"
+#include "files/motor_xml.h"
+
+struct LOGICAL_DEVICE;
+
+// Replaces the entry's document (the old one closed unsaved) by a new one
+// opened for the device; false, the entry left without a document and the
+// reason in the last-result record, when it does not open.
+bool CreaDocumentoXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* path, int32_t modo, bool fileset);
+// Closes and deletes the entry's document without saving it; false when
+// there was none.
+bool DestruyeDocumentoXML(PAR_EQ* equipo);
+
+// Writes n request elements (names, values, placed flags set per element)
+// into the entry's document and saves it; with the fileSet flag the
+// device's fileSet entries are written instead and the arrays are not used.
+bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados,
+                       uint8_t con_limites, bool fileset);
+
+// The last-result code; the whole record goes to estado when one is given.
+// The entry is not read.
+uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);
+
+// The DTD and the stylesheet that saved documents name and carry beside
+// them. A path whose file does not exist is shown to the user and refused;
+// the previous path stays.
+bool FijaRutaDTDXML(const char* path);
+bool FijaRutaHojaEstiloXML(const char* path);
+
+// Whether a settings file suits the run's model (a document of its own for
+// the check): 0 unreadable, 3 not a settings file of the fileSet schema, 2
+// another model, 1 compatible.
+int32_t CompruebaModeloFileSet(const char* path);

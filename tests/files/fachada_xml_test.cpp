@@ -1,0 +1,237 @@
+// The facade through which the program reaches its XML documents: one
+// document per device entry, the answers when an entry holds none, the
+// last-result record, the module's DTD and stylesheet paths and the model
+// check of a settings file.
+#include "files/fachada_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/LineaComandos.h"
+#include "core/TarsyCfg.h"
+#include "core/globales.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FachadaXml : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    dtd_anterior_ = PathDtdXml();
+    xsl_anterior_ = PathXslXml();
+    PathDtdXml() = "docvantor.dtd";
+  }
+  void TearDown() override {
+    DestruyeDocumentoXML(&equipo_);
+    PathDtdXml() = dtd_anterior_;
+    PathXslXml() = xsl_anterior_;
+    PruebaConEntorno::TearDown();
+  }
+  std::string Fichero(const std::string& nombre, const std::string& texto) {
+    const fs::path p = dir() / nombre;
+    prueba::EscribeFichero(p, texto);
+    return p.string();
+  }
+
+  PAR_EQ equipo_;
+  std::string dtd_anterior_, xsl_anterior_;
+};
+
+// An entry without a document: each function does nothing, answers its
+// "none" value and leaves the last-result record as it was.
+TEST_F(FachadaXml, EntryWithoutDocument) {
+  char nombre[] = "SG0\\A";
+  char* nombres[] = {nombre};
+  uint8_t valor[4] = {};
+  uint8_t* valores[] = {valor};
+  uint8_t colocados[1] = {7};
+  struct Caso {
+    const char* funcion;
+    std::function<int64_t(PAR_EQ*)> llamada;
+    int64_t respuesta;
+  };
+  const Caso casos[] = {
+      {"DestruyeDocumentoXML", [](PAR_EQ* e) { return DestruyeDocumentoXML(e); }, false},
+      {"EscribeAjustesXML",
+       [&](PAR_EQ* e) { return EscribeAjustesXML(e, 1, nombres, valores, colocados, 1, false); }, false},
+      {"EscribeAjustesXML, fileSet",
+       [&](PAR_EQ* e) { return EscribeAjustesXML(e, 1, nombres, valores, colocados, 0, true); }, false},
+      // The record is the module's, not the entry's: it answers all the same.
+      {"DameEstadoXML", [](PAR_EQ* e) { return DameEstadoXML(e, nullptr); }, 42},
+  };
+  for (PAR_EQ* e : {&equipo_, static_cast<PAR_EQ*>(nullptr)}) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.funcion) + (e == nullptr ? " without entry" : ""));
+      EstadoXML() = ESTADO_XML{};
+      EstadoXML().codigo = 42;
+      EXPECT_EQ(c.llamada(e), c.respuesta);
+      EXPECT_EQ(EstadoXML().codigo, 42u);
+      EXPECT_EQ(colocados[0], 7);
+      EXPECT_EQ(equipo_.p_xml, nullptr);
+    }
+  }
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+TEST_F(FachadaXml, CreatingReplacesTheEntrysDocumentUnsaved) {
+  const std::string primero = Fichero("primero.xml", "<docvantor><settings/></docvantor>");
+  const std::string segundo = Fichero("segundo.xml", "<docvantor><faults/></docvantor>");
+  ASSERT_TRUE(CreaDocumentoXML(nullptr, &equipo_, primero.c_str(), XML_MODO_FICHERO, false));
+  ASSERT_NE(equipo_.p_xml, nullptr);
+  EXPECT_EQ(equipo_.p_xml->path_documento, primero);
+  // A change that only a save would write.
+  xmlNewChild(equipo_.p_xml->p_raiz, nullptr, BAD_CAST "cambio", nullptr);
+
+  ASSERT_TRUE(CreaDocumentoXML(nullptr, &equipo_, segundo.c_str(), XML_MODO_FICHERO, false));
+  EXPECT_EQ(equipo_.p_xml->path_documento, segundo);
+  EXPECT_EQ(prueba::LeeFichero(primero), "<docvantor><settings/></docvantor>");
+
+  // Destroying closes without saving either.
+  xmlNewChild(equipo_.p_xml->p_raiz, nullptr, BAD_CAST "cambio", nullptr);
+  EXPECT_TRUE(DestruyeDocumentoXML(&equipo_));
+  EXPECT_EQ(equipo_.p_xml, nullptr);
+  EXPECT_EQ(prueba::LeeFichero(segundo), "<docvantor><faults/></docvantor>");
+  EXPECT_FALSE(DestruyeDocumentoXML(&equipo_));
+}
+
+TEST_F(FachadaXml, DocumentThatDoesNotOpenLeavesTheEntryWithout) {
+  const std::string bueno = Fichero("bueno.xml", "<docvantor/>");
+  const std::string cortado = Fichero("cortado.xml", "<docvantor><settings>");
+  struct Caso {
+    const char* nombre;
+    std::string path;
+    int32_t modo;
+    uint32_t codigo;
+  };
+  const Caso casos[] = {
+      {"cut file", cortado, XML_MODO_FICHERO, XML_ERROR_PARSER},
+      {"missing file", (dir() / "falta.xml").string(), XML_MODO_FICHERO, XML_ERROR_PARSER},
+      {"missing file to copy", (dir() / "falta.xml").string(), XML_MODO_COPIA_TRABAJO, XML_ERROR_PARSER},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(CreaDocumentoXML(nullptr, &equipo_, bueno.c_str(), XML_MODO_FICHERO, false));
+    EXPECT_FALSE(CreaDocumentoXML(nullptr, &equipo_, c.path.c_str(), c.modo, false));
+    EXPECT_EQ(equipo_.p_xml, nullptr);  // the earlier document went too
+    ESTADO_XML estado{};
+    EXPECT_EQ(DameEstadoXML(&equipo_, &estado), c.codigo);
+    EXPECT_EQ(std::memcmp(&estado, &EstadoXML(), sizeof estado), 0);
+  }
+
+  // No DTD: nothing can be opened.
+  PathDtdXml().clear();
+  EXPECT_FALSE(CreaDocumentoXML(nullptr, &equipo_, bueno.c_str(), XML_MODO_FICHERO, false));
+  EXPECT_EQ(DameEstadoXML(nullptr, nullptr), XML_SIN_DTD);
+  EXPECT_EQ(equipo_.p_xml, nullptr);
+
+  // No entry to hold it: refused as a document that is not open.
+  PathDtdXml() = "docvantor.dtd";
+  EXPECT_FALSE(CreaDocumentoXML(nullptr, nullptr, bueno.c_str(), XML_MODO_FICHERO, false));
+  EXPECT_EQ(DameEstadoXML(nullptr, nullptr), XML_NO_ABIERTO);
+}
+
+// With a document: no element to write is refused before the document is
+// touched, and the fileSet form is not written by this export.
+TEST_F(FachadaXml, SettingsWriteRefusals) {
+  const std::string doc = Fichero("doc.xml", "<docvantor><settings/></docvantor>");
+  ASSERT_TRUE(CreaDocumentoXML(nullptr, &equipo_, doc.c_str(), XML_MODO_FICHERO, false));
+  char nombre[] = "A";
+  char* nombres[] = {nombre};
+  uint8_t valor[4] = {};
+  uint8_t* valores[] = {valor};
+  uint8_t colocados[1] = {0};
+  EXPECT_FALSE(EscribeAjustesXML(&equipo_, 0, nombres, valores, colocados, 0, false));
+  EXPECT_FALSE(EscribeAjustesXML(&equipo_, -3, nombres, valores, colocados, 0, false));
+  EXPECT_FALSE(EscribeAjustesXML(&equipo_, 1, nombres, valores, colocados, 0, true));
+  EXPECT_EQ(colocados[0], 0);
+  EXPECT_NE(equipo_.p_xml, nullptr);  // still open for the caller to close
+  EXPECT_EQ(prueba::LeeFichero(doc), "<docvantor><settings/></docvantor>");
+}
+
+TEST_F(FachadaXml, StateIsTheWholeRecord) {
+  FijaEstadoXML(XML_ERROR_SALVAR, -13, "sin permiso");
+  ESTADO_XML estado;
+  std::memset(&estado, 0x5A, sizeof estado);
+  EXPECT_EQ(DameEstadoXML(nullptr, &estado), XML_ERROR_SALVAR);
+  EXPECT_EQ(std::memcmp(&estado, &EstadoXML(), sizeof estado), 0);
+  EXPECT_EQ(DameEstadoXML(&equipo_, nullptr), XML_ERROR_SALVAR);
+}
+
+// A path is taken only when its file exists; otherwise it is shown and the
+// previous one stays.
+TEST_F(FachadaXml, DtdAndStylesheetPaths) {
+  const std::string dtd = Fichero("docvantor.dtd", "<!ELEMENT docvantor ANY>");
+  const std::string xsl = Fichero("docvantor.xslt", "<xsl:stylesheet/>");
+  const std::string falta = (dir() / "falta.dtd").string();
+  fs::create_directories(dir() / "carpeta");
+  const std::string carpeta = (dir() / "carpeta").string();
+  struct Caso {
+    const char* nombre;
+    bool (*fija)(const char*);
+    std::string& (*ruta)();
+    std::string valida;
+  };
+  const Caso casos[] = {
+      {"DTD", FijaRutaDTDXML, PathDtdXml, dtd},
+      {"stylesheet", FijaRutaHojaEstiloXML, PathXslXml, xsl},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    c.ruta() = "anterior";
+    EXPECT_TRUE(c.fija(c.valida.c_str()));
+    EXPECT_EQ(c.ruta(), c.valida);
+    EXPECT_TRUE(TextosCajas().empty());
+    for (const std::string& mala : {falta, carpeta, std::string()}) {
+      EXPECT_FALSE(c.fija(mala.c_str()));
+      EXPECT_EQ(c.ruta(), c.valida);
+    }
+    EXPECT_EQ(TextosCajas(), (std::vector<std::string>{falta, carpeta, ""}));
+    EXPECT_FALSE(c.fija(nullptr));
+    EXPECT_EQ(c.ruta(), c.valida);
+  }
+}
+
+// The model check with a document of its own: the fileSet schema of the
+// configuration and the command line's model decide.
+TEST_F(FachadaXml, ModelCheckOfASettingsFile) {
+  prueba::ConfiguracionPrueba cfg;
+  CLineaComandos linea;
+  linea.SetModelo("LPDF7200");
+  FijaLineaComandosPrograma(&linea);
+  fs::create_directories(fs::path(cfg.cfg().GetFilesetXsd()).parent_path());
+  prueba::EscribeFichero(cfg.cfg().GetFilesetXsd(), R"(<?xml version="1.0"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="fileSetVANTOR">
+    <xs:complexType><xs:sequence><xs:element name="model" type="xs:string"/></xs:sequence></xs:complexType>
+  </xs:element>
+</xs:schema>
+)");
+  struct Caso {
+    const char* texto;
+    int32_t resultado;
+  } casos[] = {
+      {"<fileSetVANTOR><model>LPDF7200</model></fileSetVANTOR>", 1},
+      {"<fileSetVANTOR><model>LPDF7300</model></fileSetVANTOR>", 2},
+      {"<fileSetVANTOR><model>LPDF7200</model><ajeno/></fileSetVANTOR>", 3},
+      {"<fileSetVANTOR><model>LPDF7200", 0},
+  };
+  int i = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const std::string f = Fichero("ajustes" + std::to_string(i++) + ".xml", c.texto);
+    EXPECT_EQ(CompruebaModeloFileSet(f.c_str()), c.resultado);
+  }
+  EXPECT_EQ(DameEstadoXML(nullptr, nullptr), XML_ERROR_PARSER);  // the unreadable file's reason stays
+  FijaLineaComandosPrograma(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// The XML command-line tools the schema tests run (xmllint, xsltproc), and
+// where the shipped XML files lie in the sources.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace prueba {
+
+inline std::string DirLocappdat() { return SETARA_DIR_DATOS "/programdata/Vantor/Setara/locappdat/"; }
+
+// Runs the program with its arguments (no shell) and gathers what it writes
+// on both outputs; its exit status, -1 when it could not start.
+inline int EjecutaHerramienta(const std::vector<std::string>& argumentos, std::string* salida) {
+  salida->clear();
+  std::vector<char*> argv;
+  for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int tubo[2];
+  if (::pipe(tubo) != 0) return -1;
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_addclose(&acciones, tubo[0]);
+  posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&acciones, tubo[1]);
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acciones);
+  ::close(tubo[1]);
+  if (error == 0) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(tubo[0], buffer, sizeof buffer);
+      if (n > 0) {
+        salida->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+  }
+  ::close(tubo[0]);
+  if (error != 0) return -1;
+  int estado = 0;
+  while (::waitpid(pid, &estado, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+// xmllint's verdict on a file: the DTD named by its DOCTYPE ("--valid"), a
+// given DTD ("--dtdvalid") or a schema ("--schema"). Only local files are
+// read.
+inline bool ValidaXmllint(const std::string& opcion, const std::string& esquema, const std::string& fichero,
+                          std::string* salida) {
+  std::vector<std::string> argv = {"xmllint", "--noout", "--nonet", opcion};
+  if (!esquema.empty()) argv.push_back(esquema);
+  argv.push_back(fichero);
+  return EjecutaHerramienta(argv, salida) == 0;
+}
+
+}  // namespace prueba

@@ -1,0 +1,228 @@
+// The settings export of a session through the XML layer as start-up
+// installs it: the emulated session of a sample model writes its request
+// list into a settings document, and a failing export shows the engine's
+// code.
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/LineaComandos.h"
+#include "core/globales.h"
+#include "files/documentos_xml_fachada.h"
+#include "files/ajustes_xml.h"
+#include "files/fachada_xml.h"
+#include "files/motor_xml.h"
+#include "model/copias_ajuste.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "profiles/textos_error_p30.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/comandos_lote.h"
+#include "sessions/envio_ajustes.h"
+#include "sessions/lista_sesiones.h"
+#include "sessions/preguntas_dispositivo.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VentanaSesiones : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) sesiones.push_back(reinterpret_cast<SESION_EXT*>(w));
+    return 0;
+  }
+  std::vector<SESION_EXT*> sesiones;
+};
+
+// Elements so named below nodo, in document order.
+void Busca(xmlNodePtr nodo, const char* nombre, std::vector<xmlNodePtr>& hallados) {
+  for (xmlNodePtr n = nodo; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (xmlStrEqual(n->name, BAD_CAST nombre)) hallados.push_back(n);
+    Busca(n->children, nombre, hallados);
+  }
+}
+
+std::string Atributo(xmlNodePtr n, const char* nombre) {
+  xmlChar* v = xmlGetProp(n, BAD_CAST nombre);
+  std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return s;
+}
+
+class ExportaAjustesXml : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    prueba::CopiaMuestrasAUsuario(cfg_->cfg());
+    // The shipped templates and presentation files, as a first run copies them.
+    const fs::path xml = cfg_->cfg().GetPathWorkXml();
+    fs::create_directories(xml);
+    fs::copy(fs::path(SETARA_DIR_DATOS) / "programdata/Vantor/Setara/locappdat/xml", xml,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    dtd_ = PathDtdXml();
+    xsl_ = PathXslXml();
+    ASSERT_TRUE(FijaRutaDTDXML(cfg_->cfg().GetPathDocDtd()));
+    ASSERT_TRUE(FijaRutaHojaEstiloXML(cfg_->cfg().GetDocXslt()));
+    FijaDocumentosXML(DocumentosXMLFachada());
+    CreaListaSesiones();
+    InicializaGestorExterno();
+    RegistraVentanaNotificaciones(ventana_.Create());
+    linea_.SetModoApp("cli");
+    linea_.SetModelo("LPDF7200");
+    FijaLineaComandosPrograma(&linea_);
+    ASSERT_TRUE(Inic_ses_cli((dir() / "Resultado.txt").c_str())) << prueba::LeeFichero(dir() / "Resultado.txt");
+    std::vector<LOGICAL_DEVICE*> lds;
+    RecorreLDsSesiones(&lds, [](LOGICAL_DEVICE*) { return true; });
+    ASSERT_EQ(lds.size(), 1u);
+    ld_ = lds.front();
+  }
+  void TearDown() override {
+    FijaLineaComandosPrograma(nullptr);
+    FijaDocumentosXML({});
+    for (SESION_EXT* p_ses : ventana_.sesiones) EliminaSesion(p_ses);
+    ventana_.Destroy();
+    prueba::LimpiaGestorSesiones();
+    PathDtdXml() = dtd_;
+    PathXslXml() = xsl_;
+    PruebaGestorEnVivo::TearDown();
+  }
+
+  // Every setting of the device that the settings document has a value
+  // writer for (with sin_escritor, also one it has none for), every table,
+  // with the PC copy at its defaults, in the request list as the export
+  // leaves it.
+  void PreparaLista(bool sin_escritor = false) {
+    ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
+    ASSERT_TRUE(MarcaSeleccionAjustes(ld_, nullptr, true));
+    CMeltrixXML sonda;
+    sonda.p_LD = ld_;
+    std::vector<NODO_AJUSTE*> ajustes;
+    RecogeAjustesGrupo(ld_->p_grp_ajs, ajustes);
+    bool uno_sin_escritor = false;
+    for (NODO_AJUSTE* a : ajustes) {
+      int32_t tipo = -1;
+      const bool escribible = sonda.DameTipoAjusteLD(a->acro_aju, &tipo) && EscritorValorAjusteXML(tipo) != nullptr;
+      a->seleccionado = escribible || (sin_escritor && !uno_sin_escritor);
+      if (!escribible && a->seleccionado) uno_sin_escritor = true;
+    }
+    ASSERT_EQ(uno_sin_escritor, sin_escritor);
+    ld_->rec_env.Inicializa();
+    PreparaEnviarAjustes(ld_->p_grp_ajs, &ld_->rec_env, ~MascaraTablas{0}, false);
+    ASSERT_GT(ld_->rec_env.ind_gen(), 0);
+  }
+
+  CLineaComandos linea_;
+  VentanaSesiones ventana_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+  std::string dtd_, xsl_;
+};
+
+TEST_F(ExportaAjustesXml, SessionWritesItsRequestListIntoTheTemplate) {
+  PreparaLista();
+  CRecEnv& rec = ld_->rec_env;
+  // What the list names: the acronym and, for a setting with tables, each table.
+  std::map<std::string, std::set<std::string>> esperado;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    const std::string nombre = rec.p_acros()[i];
+    const std::size_t barra = nombre.find('\\');
+    if (barra == std::string::npos) {
+      esperado[nombre];
+    } else {
+      esperado[nombre.substr(barra + 1)].insert(nombre.substr(2, barra - 2));
+    }
+  }
+
+  const fs::path destino = dir() / "salida" / "ajustes.xml";
+  fs::create_directories(destino.parent_path());
+  ASSERT_TRUE(GetDeviceExportaAjustesXML(destino.c_str(), XML_PLANTILLA, false, 64, ld_, 1)) << EstadoXML().texto;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) EXPECT_EQ(rec.recibidos()[i], 1) << rec.p_acros()[i];
+
+  xmlDocPtr doc = xmlReadFile(destino.c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr);
+  std::vector<xmlNodePtr> ajustes, modelos, limites;
+  Busca(xmlDocGetRootElement(doc), "setting", ajustes);
+  Busca(xmlDocGetRootElement(doc), "model", modelos);
+  std::map<std::string, std::set<std::string>> escrito;
+  for (xmlNodePtr a : ajustes) {
+    auto& tablas = escrito[Atributo(a, "id")];
+    for (xmlNodePtr c = a->children; c != nullptr; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "stable")) tablas.insert(Atributo(c, "id"));
+    }
+  }
+  EXPECT_EQ(escrito, esperado);
+  EXPECT_EQ(ajustes.size(), esperado.size());  // one element a setting
+  ASSERT_EQ(modelos.size(), 1u);
+  xmlChar* modelo = xmlNodeGetContent(modelos[0]);
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(modelo)).find("LPDF7200"), std::string::npos);
+  xmlFree(modelo);
+  // Limits were asked for: ranges or option lists.
+  Busca(xmlDocGetRootElement(doc), "lims", limites);
+  Busca(xmlDocGetRootElement(doc), "enum", limites);
+  EXPECT_FALSE(limites.empty());
+  xmlFreeDoc(doc);
+
+  // The saved file names its DTD and stylesheet, which lie beside it.
+  const std::string texto = prueba::LeeFichero(destino);
+  EXPECT_NE(texto.find("<!DOCTYPE docvantor SYSTEM \"docvantor.dtd\">"), std::string::npos);
+  EXPECT_NE(texto.find("href=\"docvantor.xslt\""), std::string::npos);
+  for (const char* f : {"docvantor.dtd", "docvantor.xslt", "apagado.bmp", "encendido.bmp", "vantor.bmp"}) {
+    EXPECT_TRUE(fs::exists(destino.parent_path() / f)) << f;
+  }
+  EXPECT_EQ(ld_->p_ses->p_ses_int->p_equipos->front()->p_xml, nullptr);  // closed after the export
+}
+
+// A failure shows the engine's last result as the session's error, and the
+// entry keeps no document.
+TEST_F(ExportaAjustesXml, FailingExportShowsTheEnginesCode) {
+  prueba::EscribeFichero(dir() / "fichero", "x");
+  struct Caso {
+    const char* nombre;
+    std::string path;
+    int32_t modo;
+    bool sin_escritor;
+    uint32_t codigo;
+    bool escrito;  // the document was saved all the same
+  };
+  const Caso casos[] = {
+      // The given file is read, and it is not there.
+      {"missing file", (dir() / "falta.xml").string(), XML_FICHERO, false, XML_ERROR_PARSER, false},
+      // The template opens; the save cannot write below a file.
+      {"folder is a file", (dir() / "fichero" / "ajustes.xml").string(), XML_PLANTILLA, false, XML_ERROR_SALVAR,
+       false},
+      // One element cannot be written; the others are, and saved.
+      {"setting without a writer", (dir() / "ajustes.xml").string(), XML_PLANTILLA, true, XML_SIN_ESCRITOR, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    PreparaLista(c.sin_escritor);
+    host().Clear();
+    EXPECT_FALSE(GetDeviceExportaAjustesXML(c.path.c_str(), c.modo, false, 0, ld_, 0));
+    EXPECT_EQ(DameEstadoXML(nullptr, nullptr), c.codigo);
+    ERROR_P30 e{};
+    e.codigo = static_cast<int32_t>(c.codigo);
+    e.hay_error = 1;
+    const std::vector<std::string> cajas = TextosCajas();
+    ASSERT_FALSE(cajas.empty());
+    EXPECT_EQ(cajas.back().rfind(FormateaErrorProtocolo(e).principal, 0), 0u) << cajas.back();
+    EXPECT_EQ(fs::exists(c.path), c.escrito);
+    EXPECT_EQ(ld_->p_ses->p_ses_int->p_equipos->front()->p_xml, nullptr);
+  }
+}
+
+}  // namespace
