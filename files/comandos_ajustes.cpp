@@ -176,7 +176,7 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
     return;
   }
   const bool escrito = GetDeviceExportaAjustesXML(h.path_export.c_str(), h.sobreescribir != 0 ? XML_PLANTILLA : XML_FICHERO,
-                                                  h.formato_fileset != 0, 0, p_LD);
+                                                  h.formato_fileset != 0, 0, p_LD, h.info_extra_xml);
   // A file that was not written is neither printed nor handed to the CID side.
   if (!escrito) return;
   if (imprimir) {

@@ -80,6 +80,7 @@ class VentanaSesiones : public platform::Window {
 struct Apertura {
   int32_t modo = 0;
   bool fileset = false;
+  uint8_t con_limites = 0;
 };
 Apertura& UltimaApertura() {
   static Apertura a;
@@ -105,14 +106,17 @@ std::vector<Listado>& Listados() {
 // The session tests' stand-in, with a writer of the request list.
 DOCUMENTOS_XML DocumentosConEscritura() {
   DOCUMENTOS_XML d = prueba::DocumentosXmlPrueba();
-  d.CreaDocumentoXML = [](PAR_EQ* equipo, const char* path, int32_t modo, bool fileset) -> int32_t {
+  d.CreaDocumentoXML = [](LOGICAL_DEVICE*, PAR_EQ* equipo, const char* path, int32_t modo, bool fileset) -> int32_t {
     if (path == nullptr) return 0;
     if (modo == XML_COPIA_TRABAJO && !std::ifstream(path).good()) return 0;
-    if (modo != XML_COPIA_TRABAJO) UltimaApertura() = {modo, fileset};
+    if (modo != XML_COPIA_TRABAJO) UltimaApertura() = {modo, fileset, 0};
     prueba::DocumentosAbiertos()[equipo] = path;
     return 1;
   };
-  d.EscribeAjustesXML = [](PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t*, int32_t) {
+  d.EscribeAjustesXML = [](PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t*, int32_t, bool fileset,
+                           uint8_t con_limites) {
+    UltimaApertura().con_limites = con_limites;
+    if (fileset != UltimaApertura().fileset) return false;
     std::string texto;
     const CRecEnv& rec = p_LD->rec_env;
     for (int32_t i = 0; i < rec.ind_gen(); ++i) {
@@ -370,15 +374,23 @@ TEST_F(ComandosAjustes, EachScopeExportsItsSettings) {
   EXPECT_EQ(Nombres((dir() / "uno.xml").string()), std::vector<std::string>{Nombre("R79_T_TRI")});
   EXPECT_EQ(UltimaApertura().modo, XML_PLANTILLA);
 
-  // Every entry of the panel, into the existing file.
+  EXPECT_EQ(UltimaApertura().con_limites, 0);
+  EXPECT_FALSE(UltimaApertura().fileset);
+
+  // Every entry of the panel, into the existing file, with the limits and
+  // in the fileSet form.
   auto panel = Exportacion("panel.xml", E_TODOS_PANEL, 0b10);
   panel.overwrite = false;
+  panel.extra_info = true;
+  panel.fileset = true;
   h().QueueExportSettingsAnswer(panel);
   ExportaAjustes(tri->p_grp_aju, Seleccion({tri}), nullptr, 0, 0);
   const std::vector<std::string> nombres = Nombres((dir() / "panel.xml").string());
   EXPECT_EQ(static_cast<int>(nombres.size()), hermanos);
   EXPECT_NE(std::find(nombres.begin(), nombres.end(), Nombre("R79_T_MONO")), nombres.end());
   EXPECT_EQ(UltimaApertura().modo, XML_FICHERO);
+  EXPECT_EQ(UltimaApertura().con_limites, 1);
+  EXPECT_TRUE(UltimaApertura().fileset);
 
   // The whole device, every table: more than the group.
   ExportaTodo("todo.xml");
