@@ -18,7 +18,7 @@
 #include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
-#include "model/ajustes_cid.h"
+#include "files/intercambio_cid.h"
 #include "model/condicionados.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -194,12 +194,7 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
 void MuestraResultado(const std::string& resultado) {
   std::error_code ec;
   if (!fs::exists(resultado, ec)) return;
-  platform::TextFileRequest peticion;
-  peticion.owner = platform::MainWindow();
-  const TarsyCfg* cfg = ObtenTarsyCfg();
-  peticion.editor = cfg != nullptr ? cfg->GetEditorTexto() : "";
-  peticion.path = resultado;
-  if (!platform::CurrentUiHost().ShowTextFile(peticion)) {
+  if (!MuestraFicheroEnEditor(resultado.c_str())) {
     ErrorVerbose(platform::LastSystemError(), __FILE__, __LINE__, true);
     MensajeBox("%s", Traduce("No se ejecuta el notepad"));
   }
@@ -243,9 +238,13 @@ void InformaErrorPendiente() {
 
 }  // namespace
 
-// The CID exchange's writer replaces this one when it is linked in.
-__attribute__((weak)) void EscribeCSVparaCID(LOGICAL_DEVICE* /*p_LD*/, const char* /*path*/, bool /*diagnostico*/) {
-  NoDisponible("CSV CID");
+bool MuestraFicheroEnEditor(const char* path) {
+  platform::TextFileRequest peticion;
+  peticion.owner = platform::MainWindow();
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  peticion.editor = cfg != nullptr ? cfg->GetEditorTexto() : "";
+  peticion.path = path != nullptr ? path : "";
+  return platform::CurrentUiHost().ShowTextFile(peticion);
 }
 
 void FijaSalidasAjustes(const SALIDAS_AJUSTES& salidas) {

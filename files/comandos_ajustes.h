@@ -88,6 +88,10 @@ std::string NombreExportaAjustes(const std::string& texto, const std::string& ho
 // Whether any of the mask's bits 0 to n_tablas is set.
 bool HayTablasEnMascara(uint32_t mascara, int32_t n_tablas);
 
+// Shows a text file in the user's text editor (the configuration's) and
+// returns once it is closed; false when the editor could not start.
+bool MuestraFicheroEnEditor(const char* path);
+
 // Exactly one of the list (the right-hand panel's entries, freed here) and
 // the single setting (edited in a form view of its own) is given. imprimir:
 // 0 export, 1 print; origen: 0 the right-hand view's command, 1 the list's

@@ -438,6 +438,7 @@ struct ADIC_ATABLAACTIVA {
   int32_t datos_CID;
   CID_TK* p_cid_tk;
   int32_t eco_PC;
+  bool tabla_normalizada;  // the companion tool's table was reconciled with the device's
 };
 struct ADIC_ASINCRONIZA {
   CABECERA_ACCION cab;

@@ -391,6 +391,9 @@ class Perfil:
         self.acciones = None
         self.tipos_sucesos = [1, 2, 3]
         self.pares_seniales = [(1, 2)]
+        # The device's numbers of its first user signal and magnitude (its
+        # communication bases); 0 when the device gives none.
+        self.bases_com = (0, 0)
         self.lista_seniales = [5]
         self.canales = []
         self.datos_tabulados = []
@@ -473,7 +476,7 @@ class Perfil:
         for univ, part, tipo, unid, factor, modarg, fase, decs, ops in self.magnitudes:
             l.append(lista(univ, part, tipo, unid, factor, modarg, fase, decs, len(ops)))
             l.extend(lista(v, t) for v, t in ops)
-        l += ["0,0", "0,0", "# mandos", str(len(self.mandos))]
+        l += ["%d,0" % self.bases_com[0], "%d,0" % self.bases_com[1], "# mandos", str(len(self.mandos))]
         for acro, texto, opciones, estados in self.mandos:
             l += [lista(acro, texto), str(len(opciones))] + opciones
             l.append(str(len(estados)))
@@ -1662,7 +1665,7 @@ def perfil_completo():
         d_float("OSC_PREFALTA", "Ciclos de prefalta", "ciclos", 0, 1, 20, 1, 5),
         d_float("OSC_LONGITUD", "Longitud del registro", "ciclos", 0, 10, 200, 1, 50),
         d_enum_med("OSC_MAG_DISPARO", "Magnitud de arranque por nivel", 0, "MA", 1),
-        d_enum_sen("OSC_SEN_DISPARO", "Señal de arranque externa", 0, "AD", "EY", 0x0401),
+        d_enum_sen("OSC_SEN_DISPARO", "Señal de arranque externa", 0, "C", "AD", 0x0401),
         d_bits("OSC_DISPAROS", "Arranques de oscilografía", 0, 1,
                [(0, "Disparo", "No", "Sí", 1), (1, "Arranque", "No", "Sí", 1), (2, "Entrada externa", "No", "Sí", 0),
                 (7, "Orden remota", "No", "Sí", 1)]),
@@ -1723,6 +1726,9 @@ def perfil_completo():
         a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
     ])
     cierra_perfil(p)
+    # The CID tool numbers signals and magnitudes as the device does: its
+    # user ones start at these.
+    p.bases_com = (2048, 256)
     p.mandos = [MANDO_INTERRUPTOR, ("REENGANCHADOR", "Reenganchador", ["ECO_79_BLOQUEADO"],
                                     [("Desbloqueado", 1, 0), ("Bloqueado", 1, 1)])]
     p.concatenados = [("EST\\SEN", [(1, "R79_MODO"), (0, "R79_CICLOS")])]

@@ -3,6 +3,7 @@
 #include "protocol/Procome30.h"
 #include "sessions/ajustes_oscilo_puq.h"
 #include "sessions/comunicacion_equipo.h"
+#include "sessions/fileset_cid.h"
 #include "sessions/lista_sesiones.h"
 #include "sessions/preguntas_dispositivo.h"
 
@@ -12,4 +13,5 @@ void InicGestorInterno() {
   InstalaGestorSesiones();
   InstalaComunicacionEquipo();
   InstalaAjustesOsciloPUQ();
+  InstalaLectorFileSetCID();
 }

@@ -102,7 +102,7 @@ void NormalizaTablaCID(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr || p_LD->p_acc_tabla_activa == nullptr) return;
   ADIC_ATABLAACTIVA* a = p_LD->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva;
   ASERCION_TEXTO(a != nullptr, "p_adic_ATablaActiva!=NULL");
-  if (a == nullptr || a->p_cid_tk == nullptr || a->eco_rele == -1) return;
+  if (a == nullptr || a->tabla_normalizada || a->p_cid_tk == nullptr || a->eco_rele == -1) return;
   TrazaPrintf("\ta-NormalizaTablaCID()");
   if (a->datos_CID == -1) {
     a->datos_CID = a->eco_rele;
@@ -113,5 +113,6 @@ void NormalizaTablaCID(LOGICAL_DEVICE* p_LD) {
     MensajeBox("%s\n%s", primero.c_str(),
                Traduce("Al salir de Setara el valor que tomará Fendral será el valor de Tabla Activa que tenga el relé"));
   }
+  a->tabla_normalizada = true;
   TrazaPrintf("\tg-NormalizaTablaCID()");
 }

@@ -1,0 +1,25 @@
+#pragma once
+// Checks of setting values read as text from a settings file, before they
+// are stored into the PC copy: each refused value leaves one line in the
+// import's result file and the import goes on. Also the short float text of
+// the fileSet documents.
+
+#include <string>
+
+struct NODO_AJUSTE;
+
+// Checks the text against the setting's type and limits. copia is the PC
+// copy (1) from every caller; with 0 nothing is checked. A table of -1 counts
+// as table 0. A refused value appends one line to fichero_resultado.
+void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const char* valor,
+                          const char* fichero_resultado);
+
+// An optional leading '-', then digits with at most one '.' ("", "-" and "."
+// pass; blanks, '+' and exponents do not).
+bool EsTextoDecimalConSigno(const char* texto);
+// Digits only, not empty; with con_signo a leading '-' (alone too).
+bool EsTextoEntero(const char* texto, bool con_signo);
+
+// At most seven significant digits, no exponent and no trailing zeros after
+// the point (8.123453 -> "8.12346", 1200 -> "1200", 0.05 -> "0.05").
+std::string& TextoFloatCorto(std::string& texto, float valor);
