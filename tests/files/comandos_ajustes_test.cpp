@@ -17,6 +17,7 @@
 
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
+#include "core/TarsyFendral.h"
 #include "model/copias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -107,7 +108,8 @@ std::vector<Listado>& Listados() {
 DOCUMENTOS_XML DocumentosConEscritura() {
   DOCUMENTOS_XML d = prueba::DocumentosXmlPrueba();
   d.CreaDocumentoXML = [](LOGICAL_DEVICE*, PAR_EQ* equipo, const char* path, int32_t modo, bool fileset) -> int32_t {
-    if (path == nullptr) return 0;
+    // A destination named "inalcanzable" cannot be written.
+    if (path == nullptr || std::strstr(path, "inalcanzable") != nullptr) return 0;
     if (modo == XML_COPIA_TRABAJO && !std::ifstream(path).good()) return 0;
     if (modo != XML_COPIA_TRABAJO) UltimaApertura() = {modo, fileset, 0};
     prueba::DocumentosAbiertos()[equipo] = path;
@@ -487,6 +489,52 @@ TEST_F(ComandosAjustes, OutputsNobodyProvidesAreToldAndTheListingsGetTheRequest)
     EXPECT_EQ(Listados()[i].path, (dir() / casos[i].nombre).string());
     EXPECT_EQ(Listados()[i].grupo, ld_->p_grp_ajs);
   }
+}
+
+// The companion tool that waits for the settings gets the exported file, or
+// its CSV, and the device has nothing pending for it; a failed export hands
+// nothing over.
+TEST_F(ComandosAjustes, TheCompanionToolGetsTheExportedSettings) {
+  TarsyFendral fendral;
+  fendral.PonParametrosCompletos();
+  fendral.SetPerfilCSV("LPDF7200_perfil");
+  const std::string entrada = (dir() / "cid_a_setara.csv").string();
+  fendral.SetCSVCID2Tarsy(entrada.c_str());
+  const struct Caso {
+    const char* nombre;
+    const char* salida;
+    const char* exportado;
+    bool entregado;
+  } casos[] = {
+      {"an XML file for the tool", "para_cid.XML", "a.xml", true},
+      {"a CSV file for the tool", "para_cid.csv", "b.xml", true},
+      {"an export that fails", "otro.xml", "inalcanzable.xml", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    h().Clear();
+    const std::string salida = (dir() / c.salida).string();
+    fendral.SetCSVTarsy2CID(salida.c_str());
+    FijaTarsyFendralPrograma(&fendral);
+    ld_->ajustes_pendientes_cid = true;
+    h().QueueExportSettingsAnswer(Exportacion(c.exportado, E_TODOS_TODOS, TodasLasTablas()));
+    ExportaAjustes(ld_->p_grp_ajs, Seleccion({}), nullptr, 0, 0);
+    FijaTarsyFendralPrograma(nullptr);
+
+    ASSERT_EQ(h().export_settings_requests().size(), 1u);
+    const platform::SettingsExportRequest p = h().export_settings_requests()[0];
+    EXPECT_EQ(p.filter, "CID/XML|*.xml|PR3|*.pr3|XLS|*.xls|TXT|*.txt|SQL|*.sql||");
+    EXPECT_TRUE(p.for_companion_tool);
+    EXPECT_TRUE(p.first_filter_chosen);
+    EXPECT_EQ(p.default_name.rfind("LPDF7200_perfil_", 0), 0u) << p.default_name;
+    EXPECT_EQ(p.default_name.substr(p.default_name.size() - 4), ".xml");
+    EXPECT_EQ(fs::exists(salida), c.entregado);
+    EXPECT_EQ(ld_->ajustes_pendientes_cid, !c.entregado);
+  }
+  // The XML goes over as it was written.
+  EXPECT_EQ(prueba::LeeFichero(dir() / "para_cid.XML"), prueba::LeeFichero(dir() / "a.xml"));
+  // The CSV is the tool's own form.
+  EXPECT_EQ(prueba::LeeFichero(dir() / "para_cid.csv").rfind(std::string(108, '#'), 0), 0u);
 }
 
 // ---- import -------------------------------------------------------------------
