@@ -80,7 +80,11 @@ bool EscribeEcuaciones(CMeltrixXML* doc, const char* acronimo, const uint8_t* va
     const int32_t n_and = Cuenta(reg + kNumAnd);
     if (n_or == 0 && n_and == 0) continue;
     xmlNodePtr e = NuevoElementoXML(doc, leds ? "l_value" : "o_value");
-    PonAtributoXML(e, "id", std::to_string(Entero(reg + kIdentificador)));
+    // The device form leaves the identifier field 0; an output that is not
+    // the block's first would then read back into another output's place.
+    // Its position names it instead.
+    const int32_t id = Entero(reg + kIdentificador);
+    PonAtributoXML(e, "id", std::to_string(id != 0 ? id : r));
     AnadeSeniales(doc, acronimo, tabla, e, "or_value", reg + kSenialesOr, n_or);
     AnadeSeniales(doc, acronimo, tabla, e, "and_value", reg + kSenialesAnd, n_and);
     xmlNodePtr op = AnadeHijoTextoXML(doc, e, "operation", Entero(reg + kOperacion) == 0 ? "OR" : "AND");

@@ -215,8 +215,15 @@ void* BuscaElementoLD(const LOGICAL_DEVICE* p_LD, const char* path, int32_t* tip
     *tipo = D_GRUPO_AJUSTES;
     return raiz;
   }
-  NODO_AJUSTE* p = BuscaAjusteEnLista(path, raiz);
-  if (p != nullptr) *tipo = D_AJUSTE;
+  if (NODO_AJUSTE* p = BuscaAjusteEnLista(path, raiz)) {
+    *tipo = D_AJUSTE;
+    return p;
+  }
+  // A device whose list of acronyms is not built yet, or a name the list
+  // lacks: the tree's own search has the last word.
+  int32_t stat = -1;
+  void* p = BuscaElementoAjustes(path, raiz, &stat);
+  if (p != nullptr) *tipo = stat;
   return p;
 }
 

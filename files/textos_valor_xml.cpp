@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/avisos.h"
+#include "files/motor_xml.h"
 #include "core/formato.h"
 #include "core/orden_bytes.h"
 #include "core/validadores.h"
@@ -151,15 +152,8 @@ bool TieneTextoDeBytes(int32_t tipo) {
 }  // namespace
 
 NODO_AJUSTE* AjusteXML(LOGICAL_DEVICE* p_LD, const char* acronimo) {
-  GRUPO_AJUSTES* raiz = p_LD != nullptr ? p_LD->p_grp_ajs : nullptr;
-  // The indexed list finds the setting the depth-first search finds, and
-  // keeps a whole export linear; the root group's own acronym is not a
-  // setting's, whatever lies below.
-  if (raiz != nullptr && acronimo != nullptr && !IgualCampo(raiz->acro_agr_ajs, acronimo)) {
-    if (NODO_AJUSTE* a = BuscaAjusteEnLista(acronimo, raiz)) return a;
-  }
   int32_t stat = -1;
-  void* p_result = raiz != nullptr && acronimo != nullptr ? BuscaElementoAjustes(acronimo, raiz, &stat) : nullptr;
+  void* p_result = BuscaElementoLD(p_LD, acronimo, &stat);
   ASERCION_TEXTO(p_result == nullptr || stat == D_AJUSTE, "stat == D_AJUSTE");
   ASERCION_TEXTO(p_result != nullptr, "p_result != NULL");
   return p_result != nullptr && stat == D_AJUSTE ? static_cast<NODO_AJUSTE*>(p_result) : nullptr;

@@ -434,11 +434,13 @@ TEST_F(AjustesXML, TextBlocksAreLowercaseHexadecimalOfTheWholeValue) {
   EXPECT_EQ(XP("//setting[@id='I']/value"), "value[type=INPUTS,tvalue=********]=8102030405060708feff");
 }
 
-TEST_F(AjustesXML, OutputAndLedRecordsUnfoldByTheirOwnIdentifiers) {
+TEST_F(AjustesXML, OutputAndLedRecordsUnfoldByTheirIdentifiersOrPlaces) {
   Logica("S", DSDS);
   Logica("L", DLEDS);
   Bloque salidas(MAX_REGS_SDS);
   salidas.Registro(0, 5, {12, 40}, {}, 0, prueba::Real(0.1f));
+  // The device form leaves the identifier 0: the position names the output.
+  salidas.Registro(4, 0, {6}, {}, 0, prueba::Real(2));
   salidas.Registro(7, 9, {}, {3}, 2, prueba::Real(1000000));
   salidas.Registro(255, 300, {1}, {}, 0, prueba::Real(100000));
   Bloque leds(MAX_REGS_LEDS);
@@ -449,7 +451,7 @@ TEST_F(AjustesXML, OutputAndLedRecordsUnfoldByTheirOwnIdentifiers) {
   const std::string op = "operation[tvalue=soy la operacion_CAMBIADO]=";
   EXPECT_EQ(XP("//setting[@id='S']/value"),
             "value[type=OUTPUTS,tunits=](o_value[id=5](or_value=12 or_value=40 " + op + "OR time_=0.1) "
-            "o_value[id=9](and_value=3 " + op + "AND time_=1E+06) o_value[id=300](or_value=1 " + op +
+            "o_value[id=4](or_value=6 " + op + "OR time_=2) o_value[id=9](and_value=3 " + op + "AND time_=1E+06) o_value[id=300](or_value=1 " + op +
             "OR time_=100000))");
   EXPECT_EQ(XP("//setting[@id='L']/value"),
             "value[type=LEDS,tunits=](l_value[id=2](and_value=7 and_value=8 " + op +
