@@ -35,6 +35,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.DestruyeDocumentoXML = Destruye;
   d.DameEstadoXML = Estado;
   d.EscribeAjustesXML = EscribeAjustes;
+  d.ExportaFileSetXML = ExportaFileSetXML;
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
   return d;
 }
