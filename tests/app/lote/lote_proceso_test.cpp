@@ -250,7 +250,7 @@ TEST_F(LoteProceso, SettingsFileModelCheck) {
       }
       if (orden[1] == "GETFILESET") {
         // The file's setting is kept as it is; the others come from the model.
-        EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"}) << e.salida << Traza().substr(Traza().size() > 6000 ? Traza().size() - 6000 : 0);
+        EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
         const std::string nuevo = prueba::LeeFichero(trabajo_ / "nuevo.xml");
         EXPECT_NE(nuevo.find("<setting intId=\"10\">\n\t\t\t<value sGrp=\"1\">0.50</value>\n\t\t\t"
                              "<value sGrp=\"2\">1.00</value>\n\t\t</setting>"),
@@ -264,13 +264,16 @@ TEST_F(LoteProceso, SettingsFileModelCheck) {
 
 // The fileSet file of the sample's defaults, written by the batch run into
 // folders that do not exist yet, valid against the shipped schema; the
-// described form names each setting and the option of each choice.
+// described form names each setting, the option of each choice and the
+// signals of a list.
 TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
   const std::string esquema = kDatos + "/programdata/Vantor/Setara/locappdat/Schema/Others/fileset.xsd";
   for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
     SCOPED_TRACE(comando);
     const fs::path destino = trabajo_ / comando / "sub" / "LPDF7200.xml";
-    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", comando, "-FILEPATH", destino.string(), "-R", "res.txt"});
+    // The configuration brings the signals' names.
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", comando, "-FILEPATH", destino.string(), "-CONFIG",
+                                 kDatos + "/configs/CFG_LPDF7200.cfp", "-R", "res.txt"});
     EXPECT_EQ(e.codigo, 0) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
     ASSERT_TRUE(fs::exists(destino));
