@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
@@ -18,6 +21,7 @@
 #include <cstring>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/ajustes_ficheros_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
 #include "app/controles.h"
 #include "app/dialogos_texto.h"
@@ -27,6 +31,7 @@
 #include "app/traduce.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -250,6 +255,115 @@ int UiHostQt::AskDefaultValues(const platform::DefaultValuesRequest& request, pl
   if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
   *answer = dialogo.Respuesta();
   return IDOK;
+}
+
+int UiHostQt::AskExportSettings(const platform::SettingsExportRequest& request,
+                                platform::SettingsExportAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskExportSettings(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CElec_AJS_exp_Dlg dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
+int UiHostQt::AskImportSettings(const platform::SettingsImportRequest& request,
+                                platform::SettingsImportAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskImportSettings(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CElec_AJS_imp_Dlg dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
+int UiHostQt::AskOpenFiles(const platform::OpenFilesRequest& request, std::vector<platform::ChosenFile>* files) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || files == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskOpenFiles(request, files); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CFECFileDialog dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  std::vector<platform::ChosenFile> elegidos = dialogo.Ficheros();
+  if (elegidos.empty()) return IDCANCEL;
+  *files = std::move(elegidos);
+  return IDOK;
+}
+
+namespace {
+
+// Shows a text file read-only until the user closes it: the program's own
+// viewer when no editor is configured, so a result file is always seen.
+void MuestraTextoEnVisor(QWidget* padre, const std::string& path) {
+  constexpr qint64 kMaximo = 8 * 1024 * 1024;
+  std::string bytes;
+  QFile fichero(QString::fromStdString(path));
+  if (fichero.open(QIODevice::ReadOnly)) {
+    const QByteArray leido = fichero.read(kMaximo);
+    bytes.assign(leido.constData(), static_cast<std::size_t>(leido.size()));
+  }
+  QDialog visor(padre);
+  visor.setObjectName("VisorTexto");
+  visor.setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName());
+  auto* texto = new QPlainTextEdit(&visor);
+  texto->setReadOnly(true);
+  texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+  texto->setPlainText(QString::fromStdString(platform::FileTextToUtf8(bytes)));
+  auto* cerrar = new QPushButton(QString::fromUtf8(Traduce("Aceptar")), &visor);
+  QObject::connect(cerrar, &QPushButton::clicked, &visor, &QDialog::accept);
+  auto* capa = new QVBoxLayout(&visor);
+  capa->addWidget(texto);
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(cerrar);
+  capa->addLayout(botones);
+  visor.resize(720, 480);
+  visor.exec();
+}
+
+}  // namespace
+
+bool UiHostQt::ShowTextFile(const platform::TextFileRequest& request) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || request.path.empty()) return false;
+  if (!EnHiloInterfaz()) {
+    bool mostrado = false;
+    QMetaObject::invokeMethod(
+        app, [&] { mostrado = ShowTextFile(request); }, Qt::BlockingQueuedConnection);
+    return mostrado;
+  }
+  if (request.editor.find_first_not_of(" \t") == std::string::npos) {
+    MuestraTextoEnVisor(WidgetDeVentana(request.owner), request.path);
+    return true;
+  }
+  const std::vector<std::string> argumentos = ArgumentosEditor(request.editor, request.path);
+  if (argumentos.size() < 2) return false;
+  QStringList resto;
+  for (std::size_t i = 1; i < argumentos.size(); ++i) resto << QString::fromStdString(argumentos[i]);
+  QProcess editor;
+  editor.setProgram(QString::fromStdString(argumentos.front()));
+  editor.setArguments(resto);
+  editor.setProcessChannelMode(QProcess::ForwardedChannels);
+  editor.start();
+  if (!editor.waitForStarted(10000)) return false;
+  editor.waitForFinished(-1);
+  return true;
 }
 
 void UiHostQt::ShowInvalidSettings(const platform::InvalidSettingsRequest& request) {
