@@ -634,7 +634,9 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
 
   // A fileSet file has a reader of its own.
   if (CuentaElementos(p_documento, "fileSetVANTOR") == 1) {
-    // The fileSet reading joins here.
+    // A fileSet file: its reader (ImportaAjustesFileSet, which refuses the
+    // file for a model without fileSet) takes the same arguments here. Until
+    // it is in, nothing of such a file is read.
     return false;
   }
   return ImportaDocumentoAjustes(n, nombres, valores, fichero_resultado, respondidos);
