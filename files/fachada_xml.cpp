@@ -66,6 +66,12 @@ bool ExportaFileSetXML(LOGICAL_DEVICE* /*p_LD*/, PAR_EQ* equipo, const char* fue
   return ExportaFileSet(*equipo->p_xml, fuente);
 }
 
+bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
+                       const char* fichero_resultado) {
+  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+  return equipo->p_xml->ImportaAjustes(n, nombres, valores, fichero_resultado, respondidos);
+}
+
 uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
   if (estado != nullptr) *estado = EstadoXML();
   return EstadoXML().codigo;
