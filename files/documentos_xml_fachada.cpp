@@ -62,6 +62,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.DestruyeDocumentoXML = Destruye;
   d.DameEstadoXML = Estado;
   d.EscribeAjustesXML = EscribeAjustes;
+  d.ExportaFileSetXML = ExportaFileSetXML;
   // Settings documents and fileSet files alike: the import tells them apart.
   d.ImportaAjustesXML = ImportaAjustes;
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;

@@ -29,6 +29,13 @@ bool DestruyeDocumentoXML(PAR_EQ* equipo);
 bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados,
                        uint8_t con_limites, bool fileset);
 
+// Completes the settings file fuente with the device's values into the
+// entry's document (opened from the fileSet template) and saves it. The
+// document is saved where the batch command names or on its own path;
+// destino and the result file are the command's, not used here.
+bool ExportaFileSetXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente, const char* destino,
+                       const char* fichero_resultado);
+
 // Reads the entry's document into n request elements (names, value areas,
 // answered flags set per element); refused values are told, one line each,
 // in the result file (null: the trace).
