@@ -252,7 +252,7 @@ int LeeMultiSenial(CMeltrixXML& doc, xmlNodePtr setting, const char* acronimo, i
   const std::string valor_txt = std::string(Traduce("Valor")) + ":??";
   const std::string tabla_txt = std::string(Traduce("Tabla")) + ":" + std::to_string(tabla);
   EscribeLineaEnFichero(fichero_resultado, "%s\t%s\t%s\t%s\t%s", DamePathAjuste(a).c_str(),
-                        BuscaEntradaFileset(acronimo, p_LD), valor_txt.c_str(), tabla_txt.c_str(),
+                        IdentificadorFileSet(acronimo, p_LD), valor_txt.c_str(), tabla_txt.c_str(),
                         Traduce("Valor no encontrado"));
   return 0;
 }
@@ -341,6 +341,7 @@ bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valore
   TextoEstado(0, n, Traduce("Validando ajustes"));
   const int32_t paso = n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1;
   const IndicesFileSet indices(doc.p_LD, doc.p_documento);
+  const IndiceIdentificadoresFileSet identificadores(doc.p_LD);
   LOGICAL_DEVICE* p_LD = doc.p_LD;
 
   // A refused document leaves every element unanswered: none of it may be

@@ -283,6 +283,20 @@ TEST_F(LecturaFileSet, ElementsFoundThroughFirstEntryAndFirstSetting) {
   EXPECT_EQ(LineasResultado(), Textos{});
 }
 
+// A value the checks refuse is told under the identifier of the setting's
+// first FILESET entry, and still read when its type converts it.
+TEST_F(LecturaFileSet, RefusedValuesAreToldUnderTheFirstEntry) {
+  Abre(Documento("<setting intId=\"100\"><value sGrp=\"1\">250</value></setting>"
+                 "<setting intId=\"101\"><value>5</value></setting>"));
+  Lista({"SG0\\I_ARR", "MODO"});
+  ASSERT_TRUE(Lee());
+  EXPECT_EQ(leidos, (std::vector<uint8_t>{1, 0}));
+  const Textos lineas = LineasResultado();
+  ASSERT_EQ(lineas.size(), 2u) << prueba::LeeFichero(Resultado());
+  EXPECT_EQ(lineas[0].rfind("100\t\\Grupo G\\", 0), 0u) << lineas[0];
+  EXPECT_EQ(lineas[1].rfind("101\t\\Grupo G\\", 0), 0u) << lineas[1];
+}
+
 // A setting element holding anything but values refuses the whole document:
 // code 13 with the node's name, and no element left answered, those read
 // before it included.
