@@ -10,10 +10,12 @@
 #include "core/comunes_ficheros.h"
 #include "core/texto_bits.h"
 #include "core/usuarios.h"
+#include "files/comandos_ajustes.h"
 #include "files/documentos_xml_fachada.h"
 #include "files/fachada_xml.h"
 #include "model/buffer_copia.h"
 #include "model/sesiones_ui.h"
+#include "sessions/fileset_cid.h"
 #include "sessions/gestor_interno.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
@@ -57,6 +59,8 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   FijaRutaDTDXML(s.cfg->GetPathDocDtd());
   FijaRutaHojaEstiloXML(s.cfg->GetDocXslt());
   FijaDocumentosXML(DocumentosXMLFachada());
+  // The CID tool's refused values are shown where the import's are.
+  FijaEditorResultadoCID(MuestraFicheroEnEditor);
 
   return true;
 }

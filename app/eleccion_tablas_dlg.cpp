@@ -27,6 +27,7 @@ struct ModoTabla {
 constexpr ModoTabla kModos[] = {
     {kModoValoresPorDefecto,
      {TEXTO_ENTORNO("Ajustes por defecto"), TEXTO_ENTORNO("Poner ajustes por defecto"), false, true}},
+    {kModoImprimirAjustes, {TEXTO_ENTORNO("Imprimir ajustes"), TEXTO_ENTORNO("Ajustes a imprimir"), true, true}},
     {kModoPeticionAjustes,
      {TEXTO_ENTORNO("Petición de ajustes"), TEXTO_ENTORNO("Ajustes a pedir"), false, false}},
     {kModoEnvioSelectivo,

@@ -1,6 +1,6 @@
 #pragma once
-// The table-choice dialog (268) of the default-values and selective-send
-// operations: which settings (radio buttons 1078, 1032, 1058) of which
+// The table-choice dialog (268) of the default-values, printing, settings
+// request and selective-send operations: which settings (radio buttons 1078, 1032, 1058) of which
 // tables (check list 1012: the settings without tables first, then one entry
 // per table) the operation acts on. What it shows and answers is decided by
 // the plain functions below, so that they can be checked without a window.
@@ -16,6 +16,7 @@ class QListWidget;
 
 // The modes of the dialog the program uses.
 constexpr int kModoValoresPorDefecto = 0;
+constexpr int kModoImprimirAjustes = 1;
 constexpr int kModoPeticionAjustes = 2;
 constexpr int kModoEnvioSelectivo = 3;
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
@@ -18,6 +19,7 @@
 #include <cstring>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/ajustes_ficheros_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
 #include "app/controles.h"
 #include "app/dialogos_texto.h"
@@ -250,6 +252,70 @@ int UiHostQt::AskDefaultValues(const platform::DefaultValuesRequest& request, pl
   if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
   *answer = dialogo.Respuesta();
   return IDOK;
+}
+
+int UiHostQt::AskExportSettings(const platform::SettingsExportRequest& request,
+                                platform::SettingsExportAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskExportSettings(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CElec_AJS_exp_Dlg dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
+int UiHostQt::AskImportSettings(const platform::SettingsImportRequest& request,
+                                platform::SettingsImportAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskImportSettings(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CElec_AJS_imp_Dlg dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
+int UiHostQt::AskOpenFiles(const platform::OpenFilesRequest& request, std::vector<platform::ChosenFile>* files) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || files == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskOpenFiles(request, files); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CFECFileDialog dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  std::vector<platform::ChosenFile> elegidos = dialogo.Ficheros();
+  if (elegidos.empty()) return IDCANCEL;
+  *files = std::move(elegidos);
+  return IDOK;
+}
+
+bool UiHostQt::ShowTextFile(const platform::TextFileRequest& request) {
+  const std::vector<std::string> argumentos = ArgumentosEditor(request.editor, request.path);
+  if (argumentos.size() < 2) return false;
+  QStringList resto;
+  for (std::size_t i = 1; i < argumentos.size(); ++i) resto << QString::fromStdString(argumentos[i]);
+  QProcess editor;
+  editor.setProgram(QString::fromStdString(argumentos.front()));
+  editor.setArguments(resto);
+  editor.setProcessChannelMode(QProcess::ForwardedChannels);
+  editor.start(QIODevice::NotOpen);
+  if (!editor.waitForStarted(10000)) return false;
+  editor.waitForFinished(-1);
+  return true;
 }
 
 void UiHostQt::ShowInvalidSettings(const platform::InvalidSettingsRequest& request) {

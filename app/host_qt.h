@@ -38,6 +38,12 @@ class UiHostQt : public platform::UiHost {
   int AskDefaultValues(const platform::DefaultValuesRequest& request, platform::DefaultValuesAnswer* answer) override;
   void ShowInvalidSettings(const platform::InvalidSettingsRequest& request) override;
   int AskUnsavedRecords(const platform::UnsavedRecordsRequest& request) override;
+  int AskExportSettings(const platform::SettingsExportRequest& request, platform::SettingsExportAnswer* answer) override;
+  int AskImportSettings(const platform::SettingsImportRequest& request, platform::SettingsImportAnswer* answer) override;
+  int AskOpenFiles(const platform::OpenFilesRequest& request, std::vector<platform::ChosenFile>* files) override;
+  // Starts the editor with its argument vector and waits, the program's
+  // windows still, until it ends.
+  bool ShowTextFile(const platform::TextFileRequest& request) override;
   void PushCursor(int resource) override;
   void PopCursor() override;
 };

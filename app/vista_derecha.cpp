@@ -26,6 +26,7 @@
 #include "core/mensajes_ventana.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "files/comandos_ajustes.h"
 #include "model/copias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -510,7 +511,11 @@ void CRightView::OnComandoRegistros(int id) {
     case DIALOGO_EDS:
     case DIALOGO_SDSLEDS:
     case DIALOGO_EDS8KVE:
-      if (id == ID_CMD_BORRAR || id == ID_CMD_IMPRIMIR_REMOTO || id == ID_CMD_BORRAR_REMOTO) NoImplementado();
+      if (id == ID_CMD_BORRAR || id == ID_CMD_IMPRIMIR_REMOTO || id == ID_CMD_BORRAR_REMOTO) {
+        NoImplementado();
+        return;
+      }
+      OnComandoFicherosAjustes(id);
       return;
     case LISTA_SUCESOS:
     case LISTA_FALTAS:
@@ -541,6 +546,39 @@ void CRightView::OnComandoRegistros(int id) {
       }
     }
     default: NoImplementado(); return;
+  }
+}
+
+void CRightView::OnComandoFicherosAjustes(int id) {
+  if (tipo_vista_panel == LISTA_GRP_AJUSTES) {
+    auto* lista = dynamic_cast<CAjsGrpListCtrl*>(panel_);
+    if (lista == nullptr) return;
+    switch (id) {
+      case ID_CMD_GUARDAR: ExportaAjustes(lista->Grupo(), lista->DameVectorSeleccion(), nullptr, 0, 0); return;
+      case ID_CMD_IMPRIMIR: ExportaAjustes(lista->Grupo(), lista->DameVectorSeleccion(), nullptr, 1, 0); return;
+      case ID_CMD_ABRIR:
+        ImportaAjustes(lista->Grupo(), lista->DameVectorSeleccion(), nullptr, 0);
+        // The list may have gone with the command's messages.
+        if (auto* sigue = dynamic_cast<CAjsGrpListCtrl*>(panel_)) sigue->Redibuja();
+        RepintaArbol();
+        return;
+      default: return;
+    }
+  }
+  NODO_AJUSTE* p_ajuste = item_cur_.p_ajuste;
+  if (p_ajuste == nullptr) return;
+  switch (id) {
+    case ID_CMD_GUARDAR: ExportaAjustes(p_ajuste->p_grp_aju, nullptr, p_ajuste, 0, 0); return;
+    case ID_CMD_ABRIR:
+      ImportaAjustes(p_ajuste->p_grp_aju, nullptr, p_ajuste, 0);
+      if (auto* f = dynamic_cast<CEDsFormView*>(panel_)) {
+        f->Refresca();
+      } else if (auto* b = dynamic_cast<CBloquesAndOrFormView*>(panel_)) {
+        b->Refresca(2);
+      }
+      RepintaArbol();
+      return;
+    default: return;  // the forms' printing is the settings printout's
   }
 }
 

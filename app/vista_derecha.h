@@ -94,6 +94,8 @@ class CRightView : public QWidget, public platform::Window {
   // WM_USER+117: the configuration row in focus decides the buttons.
   void OnSelecConfig();
   void OnComandoRegistros(int id);
+  // Save, open and print on the settings list and the logic forms.
+  void OnComandoFicherosAjustes(int id);
 
   LOGICAL_DEVICE* pLD_cur = nullptr;
   SESION_EXT* p_ses_cur = nullptr;

@@ -44,6 +44,8 @@ constexpr const char* kClaveVisor = "visualizador de oscilos";
 constexpr const char* kClaveArgumentos = "argumentos visualizador de oscilos";
 constexpr const char* kVacante = "VACANTE";
 constexpr const char* kArgumentosDefecto = "$(ComtradeCfg)";
+// The editor the import's result file is shown in.
+constexpr const char* kClaveEditor = "editor de texto";
 constexpr const char* kSubclaveBaseDatos = "SOFTWARE\\Vantor P&C\\Base de datos Meltrix";
 
 constexpr const char* kMacros[] = {"$(Comtrade)", "$(ComtradeHdr)", "$(ComtradeCfg)", "$(ComtradeDat)"};
@@ -538,6 +540,7 @@ void TarsyCfg::LeeAplicaciones(const platform::IniFile& ini) {
   visor_oscilos_ = LeeTexto(ini, kSeccionAplicaciones, kClaveVisor, kVacante);
   argumentos_visor_ = LeeTexto(ini, kSeccionAplicaciones, kClaveArgumentos, kArgumentosDefecto);
   direccion_web_ = LeeTexto(ini, kSeccionAplicaciones, "web", "");
+  editor_texto_ = LeeTexto(ini, kSeccionAplicaciones, kClaveEditor, kEditorTextoDefecto);
 }
 
 void TarsyCfg::RestauraDirectorios() {

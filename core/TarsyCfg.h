@@ -142,6 +142,10 @@ class TarsyCfg {
   // The maker's web page the help menu opens ([APLICACIONES] "web"); empty
   // when none is set.
   const char* GetDireccionWeb() const { return direccion_web_.c_str(); }
+  // The text editor's program and first arguments, separated by blanks: a
+  // program that stays until its window is closed.
+  static constexpr const char* kEditorTextoDefecto = "gedit --wait";
+  const char* GetEditorTexto() const { return editor_texto_.c_str(); }
   uint32_t GetWarningLevel() const { return warning_level_; }
   uint32_t GetLoggingLevel() const { return logging_level_; }
 
@@ -305,6 +309,7 @@ class TarsyCfg {
   std::string version_base_datos_;
   std::string visor_oscilos_;
   std::string argumentos_visor_;
+  std::string editor_texto_ = kEditorTextoDefecto;
   std::string direccion_web_;
   uint32_t warning_level_ = 0;
   uint32_t logging_level_ = 0;

@@ -4,12 +4,15 @@
 #include <string_view>
 
 #include "comms/sesiones.h"
+#include "core/avisos.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/validadores.h"
 #include "model/condicionados.h"
 #include "model/logical_device.h"
+#include "model/predicados.h"
+#include "model/tipos.h"
 #include "model/sesion_ext.h"
 #include "model/textos_valor.h"
 #include "model/unidades.h"
@@ -94,9 +97,9 @@ std::string TextoDosUnidades(const NODO_AJUSTE* a, const LIMITES_FLOAT (&lim)[2]
   return texto;
 }
 
-std::string TextoEnum(const ADIC_ENUM* r) {
+std::string TextoEnum(const ADIC_ENUM* r, bool listas_completas) {
   std::string texto;
-  const bool solo_valores = r->num_ops > kMaxOpcionesConTexto;
+  const bool solo_valores = !listas_completas && r->num_ops > kMaxOpcionesConTexto;
   for (int32_t i = 0; r->p_ops_enum != nullptr && i < r->num_ops; ++i) {
     if (texto.size() > kMaxTextoOpciones) break;
     const OPCION_ENUM& op = r->p_ops_enum[i];
@@ -132,7 +135,7 @@ bool EsDe(const NODO_AJUSTE* a, const char* acro, int32_t tipo_equipo) {
 
 }  // namespace
 
-std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/) {
+std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/, bool listas_completas) {
   if (p_ajuste == nullptr || p_ajuste->inf_adic.p == nullptr) return {};
   NODO_AJUSTE* a = p_ajuste;
   const INF_ADIC_AJUSTE& i = a->inf_adic;
@@ -164,7 +167,7 @@ std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/) {
     case DWORDENUM:
     case DDWORDENUM:
     case DDWORDENUM_RESET:
-      return TextoEnum(i.p_adic_dword_enum);
+      return TextoEnum(i.p_adic_dword_enum, listas_completas);
     case DOS8XASCII: {
       const ADIC_OS8XASCII* r = i.p_adic_OS8XAscii;
       const std::string def =
@@ -200,5 +203,52 @@ std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/) {
       return TextoEnumUnidBit(a);
     default:  // DDWORDENUM_MED, DDWORDENUM_SEN, DBITS, DBITSIMPLE, DMASCS, the logic settings
       return {};
+  }
+}
+
+std::string TextoInfoAdicionalAjuste(NODO_AJUSTE* p_ajuste) {
+  if (p_ajuste == nullptr) return {};
+  const int32_t tabla = DameTablaActualAjuste(p_ajuste);
+  std::string local;
+  DameTextoUnidadesAjuste(local, p_ajuste, tabla, LOCAL);
+  if (!EsAjusteCondicionado8KVE(p_ajuste->tipo_aj)) return local;
+  std::string remoto;
+  DameTextoUnidadesAjuste(remoto, p_ajuste, tabla, REMOTO);
+  return remoto + "," + local;
+}
+
+bool EsAjusteDialogable(int32_t tipo_aj) {
+  switch (tipo_aj) {
+    case DEDS:
+    case DSDS:
+    case DLEDS:
+    case DSDSLEDS:
+    case DEDS8KVE: return true;
+    case DBOOL:
+    case DBITS:
+    case DFLOAT:
+    case DFLOAT_CON_FAC:
+    case DBITSIMPLE:
+    case DFACTOR_DE_FLOAT:
+    case DFLOAT_CON_UNIDBIT:
+    case DFLOAT_CON_UNID3FASES:
+    case DFACTOR_DE_FLOAT_CON_SELECTOR:
+    case DBYTEENUM:
+    case DWORDENUM:
+    case DDWORDENUM:
+    case DDWORDENUM_MED:
+    case DDWORDENUM_SEN:
+    case DDWORDENUM_RESET:
+    case DOS8XASCII:
+    case DHHMM00:
+    case DMASCS:
+    case DFLOAT_CON_FAC_RG_FIX:
+    case DINT32:
+    case DDIR_IP:
+    case DDIR_MAC:
+    case DDIR_IP_ASCII:
+    case DDIR_IP_MASK:
+    case DDWORDENUM_CON_UNIDBIT: return false;
+    default: SWITCH_FALLIDO(); return false;
   }
 }

@@ -77,6 +77,22 @@ int UiHost::AskUnsavedRecords(const UnsavedRecordsRequest& /*request*/) {
   return IDCANCEL;
 }
 
+int UiHost::AskExportSettings(const SettingsExportRequest& /*request*/, SettingsExportAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
+int UiHost::AskImportSettings(const SettingsImportRequest& /*request*/, SettingsImportAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
+int UiHost::AskOpenFiles(const OpenFilesRequest& /*request*/, std::vector<ChosenFile>* /*files*/) {
+  return IDCANCEL;
+}
+
+bool UiHost::ShowTextFile(const TextFileRequest& /*request*/) {
+  return false;
+}
+
 void UiHost::Beep() {}
 
 void UiHost::PushCursor(int /*resource*/) {}
@@ -186,6 +202,81 @@ void RecordingUiHost::QueueUnsavedRecordsAnswer(int button) {
 std::vector<UnsavedRecordsRequest> RecordingUiHost::unsaved_records_requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return unsaved_records_requests_;
+}
+
+int RecordingUiHost::AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &export_settings_requests_, &export_settings_script_);
+}
+
+int RecordingUiHost::AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &import_settings_requests_, &import_settings_script_);
+}
+
+int RecordingUiHost::AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int r = AnswerFromScript(request, files, &open_files_requests_, &open_files_script_);
+  // A dialog that opens files never answers OK without one.
+  return r == IDOK && !files->empty() ? IDOK : IDCANCEL;
+}
+
+bool RecordingUiHost::ShowTextFile(const TextFileRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_files_.push_back(request);
+  if (text_file_failures_ == 0) return true;
+  --text_file_failures_;
+  return false;
+}
+
+void RecordingUiHost::QueueExportSettingsAnswer(const SettingsExportAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  export_settings_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueueExportSettingsCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  export_settings_script_.emplace_back(std::nullopt);
+}
+
+void RecordingUiHost::QueueImportSettingsAnswer(const SettingsImportAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  import_settings_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueueImportSettingsCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  import_settings_script_.emplace_back(std::nullopt);
+}
+
+void RecordingUiHost::QueueOpenFilesAnswer(std::vector<ChosenFile> files) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_files_script_.emplace_back(std::move(files));
+}
+
+void RecordingUiHost::QueueTextFileFailure() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++text_file_failures_;
+}
+
+std::vector<SettingsExportRequest> RecordingUiHost::export_settings_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return export_settings_requests_;
+}
+
+std::vector<SettingsImportRequest> RecordingUiHost::import_settings_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return import_settings_requests_;
+}
+
+std::vector<OpenFilesRequest> RecordingUiHost::open_files_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return open_files_requests_;
+}
+
+std::vector<TextFileRequest> RecordingUiHost::text_files() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_files_;
 }
 
 void RecordingUiHost::Beep() {
@@ -363,6 +454,14 @@ void RecordingUiHost::Clear() {
   invalid_settings_.clear();
   unsaved_records_requests_.clear();
   unsaved_records_script_.clear();
+  export_settings_requests_.clear();
+  export_settings_script_.clear();
+  import_settings_requests_.clear();
+  import_settings_script_.clear();
+  open_files_requests_.clear();
+  open_files_script_.clear();
+  text_files_.clear();
+  text_file_failures_ = 0;
   cursors_pushed_.clear();
   cursor_depth_ = 0;
   beeps_ = 0;

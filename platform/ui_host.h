@@ -185,6 +185,77 @@ struct UnsavedRecordsRequest {
   std::vector<UnsavedRecordsDevice> devices;
 };
 
+// The settings export dialog: a file to save with the settings to write
+// (scope and tables) and the options of the XML form.
+struct SettingsExportRequest {
+  WindowHandle owner = kNoWindow;
+  std::string filter;          // "XML|*.xml|PR3|*.pr3||": a name and its pattern, pair after pair
+  std::string default_name;    // the name offered
+  std::string initial_folder;
+  int table_count = 0;
+  int current_table = -1;      // the entry selected at start; -1 the settings without tables
+  int preselect = 0;           // 1 starts on the selection with the current table ticked alone
+  bool fileset_allowed = false;
+  // The companion tool waits for these settings: the XML filter saves for it.
+  bool for_companion_tool = false;
+  bool first_filter_chosen = false;  // the first filter starts chosen
+};
+
+struct SettingsExportAnswer {
+  std::string path;      // with the chosen filter's extension
+  int filter_index = 0;  // 1-based
+  // Bit 0 the settings without tables, bit k table k.
+  uint64_t table_mask = 0;
+  int choice = 0;  // kSettingsSelected, kSettingsOfPanel or kSettingsAll
+  bool overwrite = false;
+  bool extra_info = false;
+  bool fileset = false;
+};
+
+// The settings import dialog: an existing file and the settings to read.
+struct SettingsImportRequest {
+  WindowHandle owner = kNoWindow;
+  std::string filter;
+  std::string initial_folder;
+  int table_count = 0;
+  int current_table = -1;
+  int preselect = 0;
+};
+
+struct SettingsImportAnswer {
+  std::string path;
+  int filter_index = 0;
+  uint64_t table_mask = 0;
+  int choice = 0;
+};
+
+// A dialog that opens one or more existing files.
+struct OpenFilesRequest {
+  WindowHandle owner = kNoWindow;
+  std::string title;
+  std::string filter;
+  std::string default_extension;
+  std::string file_name;
+  std::string initial_folder;
+};
+
+// One chosen file: its folder and its name.
+struct ChosenFile {
+  std::string folder;
+  std::string name;
+  bool operator==(const ChosenFile&) const = default;
+};
+
+// A text file shown in the user's text editor; the caller waits until the
+// editor is closed.
+struct TextFileRequest {
+  WindowHandle owner = kNoWindow;
+  // The editor's program and its first arguments, separated by blanks; the
+  // file's path is the last argument.
+  std::string editor;
+  std::string path;
+};
+
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -213,6 +284,16 @@ class UiHost {
   // IDOK to go on and lose the unsaved records, or IDCANCEL. A host that
   // cannot ask answers IDCANCEL.
   virtual int AskUnsavedRecords(const UnsavedRecordsRequest& request);
+  // IDOK with the path and the choices in answer, or IDCANCEL. A host that
+  // cannot ask answers IDCANCEL.
+  virtual int AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer);
+  virtual int AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer);
+  // IDOK with at least one file, or IDCANCEL. A host that cannot ask answers
+  // IDCANCEL.
+  virtual int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files);
+  // Runs the editor on the file and returns once it is closed; false when it
+  // could not start. A host that cannot show it answers false.
+  virtual bool ShowTextFile(const TextFileRequest& request);
   // The short warning sound of a command that has nothing to act on. A host
   // that cannot sound stays silent.
   virtual void Beep();
@@ -260,6 +341,12 @@ class RecordingUiHost : public UiHost {
   void ShowMissingSettings(const MissingSettingsRequest& request) override;
   void ShowInvalidSettings(const InvalidSettingsRequest& request) override;
   int AskUnsavedRecords(const UnsavedRecordsRequest& request) override;
+  int AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer) override;
+  int AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer) override;
+  int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) override;
+  // Records the file and answers that the editor ran and was closed, unless
+  // a failure was scripted.
+  bool ShowTextFile(const TextFileRequest& request) override;
   void Beep() override;
   void PushCursor(int resource) override;
   void PopCursor() override;
@@ -287,6 +374,16 @@ class RecordingUiHost : public UiHost {
   // The next unsaved-records questions answer these buttons; without one
   // they are cancelled.
   void QueueUnsavedRecordsAnswer(int button);
+  // The next settings export and import dialogs and open-files dialogs give
+  // these answers, or are cancelled; without a scripted one they are
+  // cancelled.
+  void QueueExportSettingsAnswer(const SettingsExportAnswer& answer);
+  void QueueExportSettingsCancel();
+  void QueueImportSettingsAnswer(const SettingsImportAnswer& answer);
+  void QueueImportSettingsCancel();
+  void QueueOpenFilesAnswer(std::vector<ChosenFile> files);
+  // The next text files' editors do not start.
+  void QueueTextFileFailure();
 
   std::vector<MessageBoxRequest> boxes() const;
   std::vector<FailureDialogRequest> failure_dialogs() const;
@@ -298,6 +395,10 @@ class RecordingUiHost : public UiHost {
   std::vector<MissingSettingsRequest> missing_settings() const;
   std::vector<InvalidSettingsRequest> invalid_settings() const;
   std::vector<UnsavedRecordsRequest> unsaved_records_requests() const;
+  std::vector<SettingsExportRequest> export_settings_requests() const;
+  std::vector<SettingsImportRequest> import_settings_requests() const;
+  std::vector<OpenFilesRequest> open_files_requests() const;
+  std::vector<TextFileRequest> text_files() const;
   std::vector<int> answers() const;
   int beeps() const;
   // Every cursor pushed, in order, and how many are still pushed.
@@ -332,6 +433,14 @@ class RecordingUiHost : public UiHost {
   std::vector<InvalidSettingsRequest> invalid_settings_;
   std::vector<UnsavedRecordsRequest> unsaved_records_requests_;
   std::deque<int> unsaved_records_script_;
+  std::vector<SettingsExportRequest> export_settings_requests_;
+  std::deque<std::optional<SettingsExportAnswer>> export_settings_script_;
+  std::vector<SettingsImportRequest> import_settings_requests_;
+  std::deque<std::optional<SettingsImportAnswer>> import_settings_script_;
+  std::vector<OpenFilesRequest> open_files_requests_;
+  std::deque<std::optional<std::vector<ChosenFile>>> open_files_script_;
+  std::vector<TextFileRequest> text_files_;
+  int text_file_failures_ = 0;
   int beeps_ = 0;
   std::vector<int> cursors_pushed_;
   int cursor_depth_ = 0;

@@ -2,7 +2,8 @@
 # Builds the program and takes pictures of its login and users dialogs, the
 # configuration save dialog, the configuration choice (dialog 273), the
 # installation chooser and editor, the session-open dialogs, the settings
-# lists, the table choice, the unsaved-records question, a list's context
+# lists, the table choice, the settings export and import dialogs and the
+# printing's table choice, the unsaved-records question, a list's context
 # menu, the coloured toolbar and the main frame (an emulation and a live TLS
 # session against the test relay, which the picture program starts, in the
 # middle of a settings read), the settings panel read from the relay (its

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/ajustes_ficheros_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
 #include "app/arbol_sesiones.h"
 #include "app/barra_estado.h"
@@ -50,8 +51,13 @@
 #include "sessions/abre_sesion.h"
 #include "core/InfoVersion.h"
 #include "core/globales.h"
+#include "core/TarsyCfg.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "files/comandos_ajustes.h"
+#include "model/logical_device.h"
+#include "model/rasgos_arbol.h"
+#include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "profiles/carpetas_perfiles.h"
 #include "sessions/peticiones_equipo.h"
@@ -160,6 +166,62 @@ bool CapturaArbol(const std::string& fichero) {
   }
   vista.Arbol()->expandAll();
   const bool ok = Captura(&vista, fichero);
+  while (vista.Arbol()->topLevelItemCount() > 0) {
+    EliminaSesion(CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses);
+  }
+  return ok;
+}
+
+// The settings files' dialogs of an emulated LPDF7200 as its commands ask
+// them: the export on the XML filter, the import showing a settings file
+// saved before, and the table choice of printing (dialog 268 in mode 1).
+bool CapturasFicherosAjustes(const std::string& salida, const std::string& sufijo) {
+  CSessView vista(nullptr);
+  RegistraVentanaNotificaciones(vista.handle());
+  if (!AbreEmulacionLPDF7200() || vista.Arbol()->topLevelItemCount() == 0) {
+    std::printf("FALLA %s/exportar_ajustes_%s.png\n", salida.c_str(), sufijo.c_str());
+    return false;
+  }
+  SESION_EXT* p_ses = CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses;
+  LOGICAL_DEVICE* ld = p_ses->p_lds->front();
+  ld->cur_tab = std::min(1, std::max(ld->n_tablas - 1, 0));
+  const std::string carpeta = ObtenTarsyCfg()->GetPathSets();
+  std::filesystem::create_directories(carpeta);
+  const std::string nombre = NombreExportaAjustes(Campo(ld->ident_cabecera), "20261213_101500", nullptr);
+  if (FILE* f = std::fopen((carpeta + nombre + ".xml").c_str(), "wb")) {
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vantor_Settings>\n  <model>LPDF7200</model>\n"
+                    "  <setting id=\"GEN_LONGITUD\">\n    <stable index=\"0\">\n      <value>42.5</value>\n"
+                    "    </stable>\n  </setting>\n</vantor_Settings>\n");
+    std::fclose(f);
+  }
+  bool ok = true;
+  platform::SettingsExportRequest exporta;
+  exporta.filter = FiltroExportaAjustes(false);
+  exporta.default_name = nombre;
+  exporta.initial_folder = carpeta;
+  exporta.table_count = ld->n_tablas;
+  exporta.current_table = ld->cur_tab;
+  exporta.fileset_allowed = ld->con_fileset;
+  CElec_AJS_exp_Dlg exportar(nullptr, exporta);
+  ok &= Captura(&exportar, salida + "/exportar_ajustes_" + sufijo + ".png");
+
+  platform::SettingsImportRequest importa;
+  importa.filter = kFiltroImportaAjustes;
+  importa.initial_folder = carpeta;
+  importa.table_count = ld->n_tablas;
+  importa.current_table = ld->cur_tab;
+  CElec_AJS_imp_Dlg importar(nullptr, importa);
+  importar.selectFile(QString::fromStdString(nombre + ".xml"));
+  importar.OnFileNameChange();
+  ok &= Captura(&importar, salida + "/importar_ajustes_" + sufijo + ".png");
+
+  platform::DefaultValuesRequest imprime;
+  imprime.table_count = ld->n_tablas;
+  imprime.current_table = ld->cur_tab;
+  imprime.mode = kModoImprimirAjustes;
+  CElecTablasDlg imprimir(nullptr, imprime);
+  ok &= Captura(&imprimir, salida + "/imprimir_ajustes_" + sufijo + ".png");
+
   while (vista.Arbol()->topLevelItemCount() > 0) {
     EliminaSesion(CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses);
   }
@@ -535,6 +597,7 @@ int main(int argc, char** argv) {
     todo &= Captura(&registros, salida + "/registros_sin_salvar_" + sufijo + ".png");
 
     todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
+    todo &= CapturasFicherosAjustes(salida, sufijo);
     todo &= CapturasBarraEstado(salida, sufijo);
     if (idioma == 10) todo &= CapturasControles(salida);
 

@@ -150,7 +150,7 @@ TEST_F(EleccionTablasQt, AOneTableDeviceAnswersTheSettingsWithoutTablesAlone) {
 }
 
 TEST_F(EleccionTablasQt, AModeTheDialogDoesNotOfferIsReportedAndCancelledWithoutAWindow) {
-  for (int modo : {1, 4, -1}) {
+  for (int modo : {4, -1}) {
     SCOPED_TRACE(modo);
     host().Clear();
     UiHostQt qt;

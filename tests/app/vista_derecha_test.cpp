@@ -30,6 +30,8 @@
 #include "core/mensajes_ventana.h"
 #include "core/usuarios.h"
 #include "model/copias_ajuste.h"
+#include "files/comandos_ajustes.h"
+#include "views/settings/paneles_ajustes.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -740,6 +742,79 @@ TEST_F(VistaDerechaQt, LiveXumRequestAsksWithTheSettingsRequestDialog) {
     EXPECT_EQ(dialogo.lista()->item(i)->checkState() == Qt::Checked, i == 0 || i == activa + 1) << i;
   }
   EXPECT_TRUE(ld->hay_ajustes_remotos);
+}
+
+}  // namespace
+
+namespace {
+
+// Save, open and print of the settings list reach the export and import
+// with the list's group and selection; the logic forms save and open their
+// setting alone and leave printing to the settings printout.
+TEST_F(VistaDerechaQt, SettingsPanelsSaveOpenAndPrintThroughTheSettingsFiles) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  LOGICAL_DEVICE* ld = Equipo();
+  PonValoresPorDefectoLD(ld);
+  ld->hay_ajustes_nuevos = true;
+  ld->cur_tab = 1;
+  Selecciona(Nodo(ITEM_GRP_AJUSTES));
+  auto* lista = dynamic_cast<CAjsGrpListCtrl*>(vista_->Panel());
+  ASSERT_NE(lista, nullptr);
+  // The first row chosen (a group: every setting below it), exported as PR3.
+  ASSERT_GE(lista->Filas().size(), 2u);
+  ASSERT_EQ(lista->Filas()[0].tipo, D_GRUPO_AJUSTES);
+  lista->topLevelItem(0)->setSelected(true);
+  std::vector<NODO_AJUSTE*> dentro, fuera;
+  RecogeAjustesGrupo(static_cast<GRUPO_AJUSTES*>(lista->Filas()[0].nodo), dentro);
+  RecogeAjustesGrupo(static_cast<GRUPO_AJUSTES*>(lista->Filas()[1].nodo), fuera);
+  ASSERT_FALSE(dentro.empty());
+  ASSERT_FALSE(fuera.empty());
+  platform::SettingsExportAnswer r;
+  r.path = (dir() / "sel.pr3").string();
+  r.filter_index = 2;
+  r.table_mask = 0b11;
+  r.choice = E_SELECCION;
+  host().QueueExportSettingsAnswer(r);
+  vista_->EjecutaComando(ID_CMD_GUARDAR);
+  ASSERT_EQ(host().export_settings_requests().size(), 1u);
+  EXPECT_EQ(host().export_settings_requests()[0].preselect, 0);
+  EXPECT_EQ(host().export_settings_requests()[0].current_table, 1);
+  EXPECT_TRUE(dentro.front()->seleccionado);
+  EXPECT_FALSE(fuera.front()->seleccionado);
+  EXPECT_TRUE(fs::exists(dir() / "sel.pr3")) << Cajas();
+
+  host().QueueDefaultValuesCancel();
+  vista_->EjecutaComando(ID_CMD_IMPRIMIR);
+  ASSERT_EQ(host().default_values_requests().size(), 1u);
+  EXPECT_EQ(host().default_values_requests()[0].mode, 1);
+
+  host().QueueImportSettingsCancel();
+  vista_->EjecutaComando(ID_CMD_ABRIR);
+  ASSERT_EQ(host().import_settings_requests().size(), 1u);
+  EXPECT_EQ(host().import_settings_requests()[0].current_table, 1);
+  EXPECT_EQ(Cajas(), "");
+}
+
+TEST_F(VistaDerechaQt, LogicFormsSaveAndOpenTheirSetting) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("RQMA4000"));
+  QTreeWidgetItem* forma = nullptr;
+  for (int32_t tipo : {ITEM_DEDS, ITEM_DSDSLEDS, ITEM_DEDS8KVE}) {
+    if (forma == nullptr) forma = Nodo(tipo);
+  }
+  ASSERT_NE(forma, nullptr);
+  Equipo()->hay_ajustes_nuevos = true;
+  Selecciona(forma);
+  host().QueueExportSettingsCancel();
+  vista_->EjecutaComando(ID_CMD_GUARDAR);
+  host().QueueImportSettingsCancel();
+  vista_->EjecutaComando(ID_CMD_ABRIR);
+  vista_->EjecutaComando(ID_CMD_IMPRIMIR);
+  ASSERT_EQ(host().export_settings_requests().size(), 1u);
+  EXPECT_EQ(host().export_settings_requests()[0].current_table, Equipo()->cur_tab);
+  ASSERT_EQ(host().import_settings_requests().size(), 1u);
+  EXPECT_EQ(host().import_settings_requests()[0].current_table, -1);
+  EXPECT_TRUE(host().default_values_requests().empty());
+  EXPECT_EQ(Cajas(), "");
 }
 
 }  // namespace

@@ -408,6 +408,12 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/eleccion_tablas_dlg.cpp", "clave"},
     {"app/ajustes_invalidos_dlg.cpp", "clave"},
     {"app/registros_sin_salvar_dlg.cpp", "clave"},
+    {"app/ajustes_ficheros_dlg.cpp", "texto"},
+    {"app/ajustes_ficheros_dlg.cpp", "b.texto"},
+    {"app/ajustes_ficheros_dlg.cpp", "c.texto"},
+    {"app/ajustes_ficheros_dlg.cpp", "t.boton"},
+    {"app/ajustes_ficheros_dlg.cpp", "t.titulo"},
+    {"app/ajustes_ficheros_dlg.cpp", "titulo_grupo"},
     // Tabulated-data names from the device's profile.
     {"app/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
     {"app/plan_vista_derecha.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},

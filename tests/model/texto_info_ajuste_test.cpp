@@ -321,6 +321,40 @@ TEST_F(TextoInfo, LongOptionListsAreShortened) {
   EXPECT_EQ(TextoInfoAjuste(una, 0), "0=" + larga + ", def=" + larga + " ");
 }
 
+// The fileSet document asks for every option with its text; the length cap
+// still holds.
+TEST_F(TextoInfo, FullOptionListsGiveEveryTextUpToTheCap) {
+  NODO_AJUSTE* muchas = Ajuste("MUCHAS", DDWORDENUM);
+  Opciones(muchas, 20);
+  const std::string completa = TextoInfoAjuste(muchas, 0, true);
+  EXPECT_EQ(completa.rfind("0=Opcion 0, 10=Opcion 10, 20=Opcion 20, ", 0), 0u) << completa;
+  EXPECT_EQ(completa.substr(completa.size() - 13), "def=Opcion 0 ");
+  // The option that took the text past 200 characters is the last one.
+  const std::string opciones = completa.substr(0, completa.size() - 13);
+  EXPECT_GT(opciones.size(), 200u);
+  EXPECT_LE(opciones.rfind(", ", opciones.size() - 3) + 2, 200u);
+  EXPECT_EQ(opciones.find("190="), std::string::npos);
+  // Few options read the same either way.
+  NODO_AJUSTE* pocas = Ajuste("POCAS", DBYTEENUM);
+  Opciones(pocas, 3);
+  EXPECT_EQ(TextoInfoAjuste(pocas, 0, true), TextoInfoAjuste(pocas, 0, false));
+}
+
+TEST_F(TextoInfo, OnlyTheLogicSettingsHaveAFormViewOfTheirOwn) {
+  for (int32_t tipo : {DEDS, DSDS, DLEDS, DSDSLEDS, DEDS8KVE}) EXPECT_TRUE(EsAjusteDialogable(tipo)) << tipo;
+  for (int32_t tipo : {DBOOL, DBITS, DFLOAT, DFLOAT_CON_FAC, DBITSIMPLE, DFACTOR_DE_FLOAT, DFLOAT_CON_UNIDBIT,
+                       DFLOAT_CON_UNID3FASES, DFACTOR_DE_FLOAT_CON_SELECTOR, DBYTEENUM, DWORDENUM, DDWORDENUM,
+                       DDWORDENUM_MED, DDWORDENUM_SEN, DDWORDENUM_RESET, DOS8XASCII, DHHMM00, DMASCS,
+                       DFLOAT_CON_FAC_RG_FIX, DINT32, DDIR_IP, DDIR_MAC, DDIR_IP_ASCII, DDIR_IP_MASK,
+                       DDWORDENUM_CON_UNIDBIT}) {
+    EXPECT_FALSE(EsAjusteDialogable(tipo)) << tipo;
+  }
+  EXPECT_TRUE(TextosCajas().empty());
+  // A type the program does not know is reported.
+  EXPECT_FALSE(EsAjusteDialogable(2));
+  EXPECT_FALSE(TextosCajas().empty());
+}
+
 TEST_F(TextoInfo, NamedSettingsOfSomeDeviceKinds) {
   NuevoDispositivo(SES_EMULACION, COM_RS232, TIPO_SEF);
   NODO_AJUSTE* hora = Ajuste("IAJSMINTR", DHHMM00);

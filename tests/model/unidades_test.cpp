@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/texto_info_ajuste.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -741,6 +743,27 @@ TEST_F(UnidadesTraducidas, UnitTextsPassTheDataDictionary) {
   // The listing shows names, untranslated.
   DameTextoUnidadAjuste(texto, AjusteTipo(DFLOAT, "kV"));
   EXPECT_EQ(texto, "kV");
+}
+
+}  // namespace
+
+namespace {
+
+// The list's units column: both copies' units for a setting whose unit
+// follows a selector, the PC copy's for the others, in the current table.
+TEST_F(Unidades, AdditionalInformationShowsTheUnitsOfTheCurrentTable) {
+  ld->cur_tab = 1;
+  NODO_AJUSTE* sel = Enum("SEL", 0);
+  NODO_AJUSTE* ub = UnidBit("UB", "SEL");
+  Pon(sel, 1, REMOTO, 1);
+  Pon(sel, 1, LOCAL, 0);
+  Pon(sel, 0, REMOTO, 0);
+  EXPECT_EQ(TextoInfoAdicionalAjuste(ub), "kV,V");
+  Pon(sel, 1, LOCAL, 1);
+  EXPECT_EQ(TextoInfoAdicionalAjuste(ub), "kV,kV");
+  EXPECT_EQ(TextoInfoAdicionalAjuste(AjusteTipo(DFLOAT, "V")), "V");
+  EXPECT_EQ(TextoInfoAdicionalAjuste(nullptr), "");
+  Avisos({});
 }
 
 }  // namespace

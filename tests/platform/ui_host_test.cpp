@@ -156,3 +156,62 @@ TEST(UiHost, SecretTextKeepsItsCapacityAndIsWiped) {
   EXPECT_EQ(s.view(), "");
   EXPECT_EQ(datos[0], 0);  // the bytes themselves, not only the size
 }
+
+namespace {
+
+TEST(UiHost, SettingsFileDialogsAndTheTextEditorAreRecorded) {
+  platform::RecordingUiHost host;
+  platform::SettingsExportAnswer e;
+  e.path = "/x/a.xml";
+  e.table_mask = 0b11;
+  host.QueueExportSettingsAnswer(e);
+  host.QueueExportSettingsCancel();
+  platform::SettingsImportAnswer i;
+  i.path = "/x/b.pr3";
+  host.QueueImportSettingsAnswer(i);
+  host.QueueOpenFilesAnswer({{"/x", "a.osc"}, {"/x", "b.osc"}});
+  host.QueueOpenFilesAnswer({});
+  host.QueueTextFileFailure();
+
+  platform::SettingsExportRequest pe;
+  pe.default_name = "equipo";
+  platform::SettingsExportAnswer re;
+  EXPECT_EQ(host.AskExportSettings(pe, &re), IDOK);
+  EXPECT_EQ(re.path, "/x/a.xml");
+  EXPECT_EQ(re.table_mask, 0b11u);
+  EXPECT_EQ(host.AskExportSettings(pe, &re), IDCANCEL);
+  EXPECT_EQ(host.AskExportSettings(pe, &re), IDCANCEL);  // script exhausted
+  ASSERT_EQ(host.export_settings_requests().size(), 3u);
+  EXPECT_EQ(host.export_settings_requests()[0].default_name, "equipo");
+
+  platform::SettingsImportAnswer ri;
+  EXPECT_EQ(host.AskImportSettings(platform::SettingsImportRequest{}, &ri), IDOK);
+  EXPECT_EQ(ri.path, "/x/b.pr3");
+  EXPECT_EQ(host.AskImportSettings(platform::SettingsImportRequest{}, &ri), IDCANCEL);
+  EXPECT_EQ(host.import_settings_requests().size(), 2u);
+
+  std::vector<platform::ChosenFile> ficheros;
+  EXPECT_EQ(host.AskOpenFiles(platform::OpenFilesRequest{}, &ficheros), IDOK);
+  EXPECT_EQ(ficheros, (std::vector<platform::ChosenFile>{{"/x", "a.osc"}, {"/x", "b.osc"}}));
+  // No file chosen is no answer.
+  EXPECT_EQ(host.AskOpenFiles(platform::OpenFilesRequest{}, &ficheros), IDCANCEL);
+  EXPECT_EQ(host.open_files_requests().size(), 2u);
+
+  // The editor: the failure scripted, then editors that ran; every file
+  // recorded.
+  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "gedit --wait", "/tmp/r1.txt"}));
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "gedit --wait", "/tmp/r2.txt"}));
+  ASSERT_EQ(host.text_files().size(), 2u);
+  EXPECT_EQ(host.text_files()[1].path, "/tmp/r2.txt");
+  EXPECT_EQ(host.text_files()[0].editor, "gedit --wait");
+  host.Clear();
+  EXPECT_TRUE(host.text_files().empty());
+
+  // A host that cannot ask cancels and shows nothing.
+  EXPECT_EQ(host.UiHost::AskExportSettings(pe, &re), IDCANCEL);
+  EXPECT_EQ(host.UiHost::AskImportSettings(platform::SettingsImportRequest{}, &ri), IDCANCEL);
+  EXPECT_EQ(host.UiHost::AskOpenFiles(platform::OpenFilesRequest{}, &ficheros), IDCANCEL);
+  EXPECT_FALSE(host.UiHost::ShowTextFile(platform::TextFileRequest{}));
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "app/controles.h"
 #include "core/TraceMaker.h"
 #include "core/traductor.h"
+#include "files/comandos_ajustes.h"
 #include "model/buffer_copia.h"
 #include "model/copias_ajuste.h"
 #include "model/logical_device.h"
@@ -56,9 +57,21 @@ CSideBarMenu* ConstruyeMenuForm(CSideBarMenu* menu, const std::vector<ENTRADA_CO
   return menu;
 }
 
-// Accepting the current values is the view's command on whatever panel shows.
-void ComandoForm(const CPanel* form, int id) {
-  if (id == 320) platform::SendWindowMessage(form->VentanaVista(), platform::kMsgCommand, 320, 0);
+// Accepting the current values is the view's command on whatever panel shows;
+// the settings files are the form's own, for its setting alone. True when an
+// import changed the setting.
+bool ComandoForm(const CPanel* form, NODO_AJUSTE* p_ajuste, int id) {
+  switch (id) {
+    case 320: platform::SendWindowMessage(form->VentanaVista(), platform::kMsgCommand, 320, 0); return false;
+    case 260:
+      if (p_ajuste != nullptr) ExportaAjustes(p_ajuste->p_grp_aju, nullptr, p_ajuste, 0, 1);
+      return false;
+    case 500:
+      if (p_ajuste != nullptr) ExportaAjustes(p_ajuste->p_grp_aju, nullptr, p_ajuste, 1, 1);
+      return false;
+    case 261: return p_ajuste != nullptr && ImportaAjustes(p_ajuste->p_grp_aju, nullptr, p_ajuste, 1);
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -119,7 +132,14 @@ void CAjsGrpListCtrl::OnComandoMenu(int id) {
         platform::SendWindowMessage(platform::MainWindow(), WM_REPINTA_AJUSTES, 0, 0);
       }
       return;
-    // Expanding, joint editing and the settings files come with their work.
+    case 260: ExportaAjustes(Grupo(), DameVectorSeleccion(), nullptr, 0, 1); return;
+    case 500: ExportaAjustes(Grupo(), DameVectorSeleccion(), nullptr, 1, 1); return;
+    case 261:
+      ImportaAjustes(Grupo(), DameVectorSeleccion(), nullptr, 1);
+      Redibuja();
+      platform::SendWindowMessage(platform::MainWindow(), WM_REPINTA_AJUSTES, 0, 0);
+      return;
+    // Expanding and joint editing come with their work.
     default: return;
   }
 }
@@ -239,7 +259,11 @@ CEDsFormView::CEDsFormView(QWidget* vista, NODO_AJUSTE* p_ajuste)
 CEDsFormView::~CEDsFormView() = default;
 
 CSideBarMenu* CEDsFormView::ConstruyeMenu() { return ConstruyeMenuForm(menu_, comandos_, p_ajuste_); }
-void CEDsFormView::OnComandoMenu(int id) { ComandoForm(this, id); }
+void CEDsFormView::OnComandoMenu(int id) {
+  if (!ComandoForm(this, p_ajuste_, id)) return;
+  Refresca();
+  platform::SendWindowMessage(platform::MainWindow(), WM_REPINTA_AJUSTES, 0, 0);
+}
 
 void CEDsFormView::contextMenuEvent(QContextMenuEvent* evento) {
   QAction* elegida = ConstruyeMenu()->exec(evento->globalPos());
@@ -271,7 +295,11 @@ CBloquesAndOrFormView::CBloquesAndOrFormView(QWidget* vista, NODO_AJUSTE* p_ajus
 CBloquesAndOrFormView::~CBloquesAndOrFormView() = default;
 
 CSideBarMenu* CBloquesAndOrFormView::ConstruyeMenu() { return ConstruyeMenuForm(menu_, comandos_, p_ajuste_); }
-void CBloquesAndOrFormView::OnComandoMenu(int id) { ComandoForm(this, id); }
+void CBloquesAndOrFormView::OnComandoMenu(int id) {
+  if (!ComandoForm(this, p_ajuste_, id)) return;
+  Refresca(2);
+  platform::SendWindowMessage(platform::MainWindow(), WM_REPINTA_AJUSTES, 0, 0);
+}
 
 void CBloquesAndOrFormView::contextMenuEvent(QContextMenuEvent* evento) {
   QAction* elegida = ConstruyeMenu()->exec(evento->globalPos());
