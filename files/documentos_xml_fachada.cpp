@@ -1,9 +1,13 @@
 #include "files/documentos_xml_fachada.h"
 
+#include <cstring>
 #include <vector>
 
 #include "files/fachada_xml.h"
 #include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/tipos.h"
+#include "model/valores_ajuste.h"
 
 namespace {
 
@@ -27,6 +31,29 @@ bool EscribeAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* /*buffer*/, i
   return EscribeAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), con_limites, fileset);
 }
 
+// The request list filled from the entry's document: its status bytes take
+// each element's answered flag. A slot whose length is not the setting's
+// value is left out, so no value is written past it.
+bool ImportaAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_resultado) {
+  if (p_LD == nullptr) return false;
+  CRecEnv& rec = p_LD->rec_env;
+  const int32_t n = rec.ind_gen();
+  std::vector<char*> nombres(rec.p_acros(), rec.p_acros() + n);
+  std::vector<uint8_t*> valores(rec.p_datos(), rec.p_datos() + n);
+  for (int32_t i = 0; i < n; ++i) {
+    const char* acronimo = nombres[static_cast<std::size_t>(i)];
+    if (const char* barra = std::strchr(acronimo, '\\'); barra != nullptr && acronimo[0] == 'S' && acronimo[1] == 'G')
+      acronimo = barra + 1;
+    int32_t tipo = -1;
+    const void* p = BuscaElementoLD(p_LD, acronimo, &tipo);
+    if (p != nullptr && tipo == D_AJUSTE &&
+        Dame_tam_dato_COM(static_cast<const NODO_AJUSTE*>(p)) != rec.tam_datos()[i]) {
+      valores[static_cast<std::size_t>(i)] = nullptr;
+    }
+  }
+  return ImportaAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), fichero_resultado);
+}
+
 }  // namespace
 
 DOCUMENTOS_XML DocumentosXMLFachada() {
@@ -35,6 +62,8 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.DestruyeDocumentoXML = Destruye;
   d.DameEstadoXML = Estado;
   d.EscribeAjustesXML = EscribeAjustes;
+  // Settings documents and fileSet files alike: the import tells them apart.
+  d.ImportaAjustesXML = ImportaAjustes;
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
   return d;
 }

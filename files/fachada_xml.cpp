@@ -60,6 +60,12 @@ bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valo
   return equipo->p_xml->EscribeAjustes(n, nombres, valores, colocados, con_limites);
 }
 
+bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
+                       const char* fichero_resultado) {
+  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+  return equipo->p_xml->ImportaAjustes(n, nombres, valores, fichero_resultado, respondidos);
+}
+
 uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
   if (estado != nullptr) *estado = EstadoXML();
   return EstadoXML().codigo;

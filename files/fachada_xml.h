@@ -29,6 +29,12 @@ bool DestruyeDocumentoXML(PAR_EQ* equipo);
 bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados,
                        uint8_t con_limites, bool fileset);
 
+// Reads the entry's document into n request elements (names, value areas,
+// answered flags set per element); refused values are told, one line each,
+// in the result file (null: the trace).
+bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
+                       const char* fichero_resultado);
+
 // The last-result code; the whole record goes to estado when one is given.
 // The entry is not read.
 uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);

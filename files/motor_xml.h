@@ -24,6 +24,8 @@ constexpr uint32_t XML_ERROR_PARSER = 2;      // the file could not be read as X
 constexpr uint32_t XML_SIN_ESCRITOR = 3;      // a setting type with no value writer
 constexpr uint32_t XML_NO_ES_AJUSTE = 6;      // a name that is no setting of the device
 constexpr uint32_t XML_PALABRA_TIPO = 9;      // an unknown type word
+constexpr uint32_t XML_TABLA_AUSENTE = 12;    // a setting element without the table asked for
+constexpr uint32_t XML_VALOR_SIN_TIPO = 13;   // a value element that says no type
 constexpr uint32_t XML_SIN_SECCION = 14;      // the document has no section for the element
 constexpr uint32_t XML_GRUPO_DESCONOCIDO = 17;  // a group the device's tree does not hold
 constexpr uint32_t XML_ERROR_SALVAR = 7;
@@ -107,6 +109,25 @@ class CMeltrixXML {
   // goes. Always true.
   bool BorraAjuste(const char* acronimo, int32_t tabla);
 
+  // Reads the document's values into n request elements (names as
+  // EscribeAjustes takes them; each value area the setting's
+  // Dame_tam_dato_COM bytes). respondidos[i] becomes 1 for each value
+  // written, 0 otherwise; refused values are told in fichero_resultado (null
+  // or empty: the trace). A document of another model is imported only
+  // once the user accepts it. False when the document is not open (code 1)
+  // or a name is no setting of the device (the others are still read).
+  bool ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
+                      uint8_t* respondidos);
+  // Reads the value of one table (-1: a setting without tables) of the
+  // setting element into valor, as the setting of that XML type code.
+  // True when a value was written.
+  bool ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uint8_t* valor, xmlNodePtr ajuste, int32_t tabla,
+                          const char* fichero_resultado);
+  // Makes sure the answer for importing that kind of logic (XML type code
+  // 30 to 33) from this document is known, asking the user the first time
+  // when the models may not match. False for another code.
+  bool ConfirmaModelosCompatibles(int32_t tipo_xml);
+
   // Writes n request elements (names "ACRO" or "SG<t>\ACRO", values in
   // communication form) into the settings section and saves the document.
   // colocados[i] becomes 1 for each element placed. True when every element
@@ -157,6 +178,11 @@ class CMeltrixXML {
   // and every indexed setting inside it.
   void EliminaIndexado(xmlNodePtr nodo);
   std::unique_ptr<IndiceDocumentoXML> p_indice;
+
+  // The reading of a settings document (not a fileSet file) once its model
+  // has been accepted.
+  bool ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
+                               uint8_t* respondidos);
 
   void Libera();
   bool CreaSeccion(const char* nombre);
