@@ -27,6 +27,7 @@
 #include "core/validadores.h"
 #include "files/ajustes_xml.h"
 #include "files/indice_xml.h"
+#include "files/lectura_fileset.h"
 #include "files/motor_xml.h"
 #include "files/textos_valor_xml.h"
 #include "files/valores_importados.h"
@@ -634,8 +635,7 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
 
   // A fileSet file has a reader of its own.
   if (CuentaElementos(p_documento, "fileSetVANTOR") == 1) {
-    // The fileSet reading joins here.
-    return false;
+    return ImportaAjustesFileSet(*this, n, nombres, valores, fichero_resultado, respondidos);
   }
   return ImportaDocumentoAjustes(n, nombres, valores, fichero_resultado, respondidos);
 }

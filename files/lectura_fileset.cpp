@@ -276,23 +276,6 @@ void ListaIntIdsDesconocidos(xmlNodePtr seccion, const IndicesFileSet& indices, 
 
 }  // namespace
 
-bool EsDocumentoFileSet(const CMeltrixXML& doc) {
-  if (doc.p_documento == nullptr) return false;
-  xmlNodePtr raiz = xmlDocGetRootElement(doc.p_documento);
-  int32_t cuenta = 0;
-  for (xmlNodePtr n = raiz; n != nullptr && cuenta < 2;) {
-    if (n->type == XML_ELEMENT_NODE && n->ns == nullptr && xmlStrEqual(n->name, BAD_CAST "fileSetVANTOR")) ++cuenta;
-    if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
-      n = n->children;
-      continue;
-    }
-    while (n != nullptr && n != raiz && n->next == nullptr) n = n->parent;
-    if (n == nullptr || n == raiz) break;
-    n = n->next;
-  }
-  return cuenta == 1;
-}
-
 bool ImportaAjustesFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valores,
                            const char* fichero_resultado, uint8_t* leidos) {
   const char* modo = ModoAppPrograma();

@@ -10,10 +10,6 @@
 
 class CMeltrixXML;
 
-// Whether the open document is a fileSet file: exactly one "fileSetVANTOR"
-// element.
-bool EsDocumentoFileSet(const CMeltrixXML& doc);
-
 // The fileSet form of the settings import, once the document's model has
 // been accepted: refused with "Modelo sin fileSet" when the device takes no
 // fileSet files and a person is using the program; otherwise the reading.

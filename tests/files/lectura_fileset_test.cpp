@@ -402,7 +402,6 @@ TEST_F(LecturaFileSet, EmptyListAndClosedDocument) {
 TEST_F(LecturaFileSet, DeviceWithoutFileSet) {
   ld->con_fileset = false;
   Abre(Documento("<setting intId=\"103\"><value>1.5</value></setting>"));
-  EXPECT_TRUE(EsDocumentoFileSet(doc));
   Lista({"K"});
   std::vector<char*> nombres = {nombres_[0].data()};
   std::vector<uint8_t*> valores = {areas[0].data()};
@@ -419,24 +418,24 @@ TEST_F(LecturaFileSet, DeviceWithoutFileSet) {
   EXPECT_EQ(host().boxes().size(), 1u);
 }
 
-TEST_F(LecturaFileSet, RecognisesFileSetDocuments) {
-  struct Caso {
-    const char* texto;
-    bool fileset;
-  };
-  const Caso casos[] = {
-      {"<fileSetVANTOR/>", true},
-      {"<docvantor><settings/></docvantor>", false},
-      {"<a><fileSetVANTOR/><fileSetVANTOR/></a>", false},
-      {"<a><b><fileSetVANTOR/></b></a>", true},
-      {"<x:fileSetVANTOR xmlns:x=\"urn:x\"/>", false},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.texto);
-    doc.Cierra();
-    Abre(c.texto);
-    EXPECT_EQ(EsDocumentoFileSet(doc), c.fileset);
-  }
+// The settings import hands a fileSet file to this reading, whatever the
+// device's model says.
+TEST_F(LecturaFileSet, TheSettingsImportReadsFileSetFiles) {
+  Abre(Documento("<setting intId=\"103\"><value>1.5</value></setting>"
+                 "<setting intId=\"101\"><value>1</value><!-- x --></setting>"));
+  Lista({"K"});
+  std::vector<char*> nombres = {nombres_[0].data()};
+  std::vector<uint8_t*> valores = {areas[0].data()};
+  ASSERT_TRUE(doc.ImportaAjustes(1, nombres.data(), valores.data(), Resultado().c_str(), leidos.data()));
+  EXPECT_EQ(leidos[0], 1);
+  EXPECT_EQ(LeeRealAjuste(areas[0].data()), 1.5f);
+
+  Lista({"K", "MODO"});
+  nombres = {nombres_[0].data(), nombres_[1].data()};
+  valores = {areas[0].data(), areas[1].data()};
+  EXPECT_FALSE(doc.ImportaAjustes(2, nombres.data(), valores.data(), Resultado().c_str(), leidos.data()));
+  EXPECT_EQ(EstadoXML().codigo, XML_HIJO_INESPERADO);
+  EXPECT_EQ(leidos, (std::vector<uint8_t>{0, 0}));
 }
 
 }  // namespace
