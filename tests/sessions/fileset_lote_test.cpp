@@ -1,0 +1,287 @@
+// fileSet settings files through the batch commands with the real XML layer:
+// CHECKFILESET of a file written from the device reads every value back
+// equal, and SENDSETTINGS of a file with changed values leaves them in the
+// test relay's device.
+
+#include <libxml/tree.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LineaComandos.h"
+#include "core/texto_bits.h"
+#include "files/documentos_xml_fachada.h"
+#include "files/fachada_xml.h"
+#include "files/intercambio_cid.h"
+#include "files/motor_xml.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "model/copias_ajuste.h"
+#include "model/textos_valor.h"
+#include "model/valores_ajuste.h"
+#include "profiles/textos_error_p30.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/comandos_lote.h"
+#include "sessions/documentos_xml.h"
+#include "sessions/envios_equipo.h"
+#include "sessions/lista_sesiones.h"
+#include "sessions/peticiones_equipo.h"
+#include "sessions/preguntas_dispositivo.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+
+class VentanaSesiones : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) sesiones.push_back(reinterpret_cast<SESION_EXT*>(w));
+    return 0;
+  }
+  std::vector<SESION_EXT*> sesiones;
+};
+
+std::vector<std::string> Lineas(const std::string& path) {
+  std::vector<std::string> v;
+  if (!fs::exists(path)) return v;
+  const std::string t = prueba::LeeFichero(path);
+  for (std::size_t p = 0; p < t.size();) {
+    std::size_t f = t.find("\r\n", p);
+    if (f == std::string::npos) f = t.size();
+    v.push_back(t.substr(p, f - p));
+    p = f + 2;
+  }
+  return v;
+}
+
+NODO_AJUSTE* AjusteDe(LOGICAL_DEVICE* ld, const char* acro) {
+  int32_t tipo = -1;
+  void* p = BuscaElementoLD(ld, acro, &tipo);
+  return tipo == D_AJUSTE ? static_cast<NODO_AJUSTE*>(p) : nullptr;
+}
+
+// The fileSet file of the device's FILESET entries from its PC copies, as
+// the export writes it: each value's text through the entry's conversion;
+// cambios replaces the text of a setting's table ("ACRO" or "SG<t>\ACRO").
+std::string FileSetDelEquipo(LOGICAL_DEVICE* ld, const std::map<std::string, std::string>& cambios = {}) {
+  std::string texto =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n\t<model>LPDF7200</model>\n"
+      "\t<vantor_Settings xmlns=\"urn:vantor:setara:settings\">";
+  std::map<std::string, bool> escritos;
+  for (int32_t i = 0; i < ld->n_fileset; ++i) {
+    const ENTRADA_FILESET& e = ld->p_fileset[i];
+    NODO_AJUSTE* a = AjusteDe(ld, e.acro_ajuste);
+    if (a == nullptr || escritos[e.codigo] || std::strcmp(e.conversion, "CONVERTMULTISIGUID") == 0) continue;
+    escritos[e.codigo] = true;
+    texto += "\n\t\t<setting intId=\"" + std::string(e.codigo) + "\">";
+    const int32_t tablas = a->tiene_tablas ? std::min<int32_t>(ld->n_tablas, 32) : 1;
+    for (int32_t t = 0; t < tablas; ++t) {
+      std::string valor;
+      DameTextoValorAjuste(valor, a, false, LOCAL, a->tiene_tablas ? t : -1);
+      std::string convertido;
+      if (ConvierteValorATextoCID(ld, convertido, valor.c_str(), i)) valor = convertido;
+      const std::string nombre = a->tiene_tablas ? "SG" + std::to_string(t) + "\\" + e.acro_ajuste : e.acro_ajuste;
+      if (const auto c = cambios.find(nombre); c != cambios.end()) valor = c->second;
+      texto += "\n\t\t\t<value";
+      if (a->tiene_tablas) texto += " sGrp=\"" + std::to_string(t + 1) + "\"";
+      xmlChar* escapado = xmlEncodeSpecialChars(nullptr, BAD_CAST valor.c_str());
+      texto += ">" + std::string(reinterpret_cast<const char*>(escapado)) + "</value>";
+      xmlFree(escapado);
+    }
+    texto += "\n\t\t</setting>";
+  }
+  return texto + "\n\t</vantor_Settings>\n</fileSetVANTOR>\n";
+}
+
+// The real XML layer with its shipped files, installed as start-up does.
+class ConCapaXML : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    const fs::path xml = cfg_->cfg().GetPathWorkXml();
+    fs::create_directories(xml);
+    fs::copy(fs::path(kDatos) / "programdata/Vantor/Setara/locappdat/xml", xml,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    dtd_ = PathDtdXml();
+    xsl_ = PathXslXml();
+    ASSERT_TRUE(FijaRutaDTDXML(cfg_->cfg().GetPathDocDtd()));
+    ASSERT_TRUE(FijaRutaHojaEstiloXML(cfg_->cfg().GetDocXslt()));
+    FijaDocumentosXML(DocumentosXMLFachada());
+    CreaListaSesiones();
+    RegistraVentanaNotificaciones(ventana_.Create());
+    linea_.SetModoApp("cli");
+    linea_.SetModelo("LPDF7200");
+    FijaLineaComandosPrograma(&linea_);
+  }
+  void TearDown() override {
+    FijaLineaComandosPrograma(nullptr);
+    FijaDocumentosXML({});
+    for (SESION_EXT* p_ses : ventana_.sesiones) EliminaSesion(p_ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PathDtdXml() = dtd_;
+    PathXslXml() = xsl_;
+    PruebaGestorEnVivo::TearDown();
+  }
+  std::string Fichero(const std::string& nombre, const std::string& contenido) {
+    const std::string path = (dir() / nombre).string();
+    prueba::EscribeFichero(path, contenido);
+    return path;
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+
+  CLineaComandos linea_;
+  VentanaSesiones ventana_;
+  std::unique_ptr<ReleProceso> rele_;
+  std::string dtd_, xsl_;
+  const std::string resultado_ = (dir() / "Resultado.txt").string();
+};
+
+class FileSetEmulado : public ConCapaXML {
+ protected:
+  void SetUp() override {
+    ConCapaXML::SetUp();
+    if (HasFatalFailure()) return;
+    prueba::CopiaMuestrasAUsuario(cfg_->cfg());
+    InicializaGestorExterno();
+    ASSERT_TRUE(Inic_ses_cli(resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    std::vector<LOGICAL_DEVICE*> lds;
+    RecorreLDsSesiones(&lds, [](LOGICAL_DEVICE*) { return true; });
+    ASSERT_EQ(lds.size(), 1u);
+    ld_ = lds.front();
+    ASSERT_GT(ld_->n_fileset, 0);
+  }
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+// CHECKFILESET of a file written from the device's values: "[0] OK", and
+// every setting the file names reads back as the PC copy holds it.
+TEST_F(FileSetEmulado, CheckOfTheDevicesOwnFileReadsEveryValueBack) {
+  ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
+  const std::string fichero = Fichero("fileset.xml", FileSetDelEquipo(ld_));
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()))
+      << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[0] OK"});
+
+  // The same file into a list of every setting and table.
+  CRecEnv& rec = ld_->rec_env;
+  rec.Inicializa();
+  ASSERT_TRUE(MarcaSeleccionAjustes(ld_, nullptr, true));
+  MarcaAjustesGrupo(ld_->p_grp_ajs, 0);
+  PreparaPedirAjustes(ld_->p_grp_ajs, &rec, ~MascaraTablas{0});
+  std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  ASSERT_TRUE(GetDeviceImportaAjustesXML(fichero.c_str(), ld_, resultado_.c_str()));
+  int32_t leidos = 0;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    if (rec.recibidos()[i] != 1) continue;
+    ++leidos;
+    std::string acro(rec.p_acros()[i]);
+    int tabla = 0;
+    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
+    acro.resize(std::strlen(acro.c_str()));
+    NODO_AJUSTE* a = AjusteDe(ld_, acro.c_str());
+    ASSERT_NE(a, nullptr) << acro;
+    std::vector<uint8_t> pc(static_cast<std::size_t>(rec.tam_datos()[i]));
+    ASSERT_TRUE(ValorAjusteABufferCom(pc.data(), DamePunteroValorAjuste(a, tabla, LOCAL), a, rec.tam_datos()[i]));
+    EXPECT_EQ(prueba::Hex(pc), prueba::Hex(rec.p_datos()[i], pc.size())) << rec.p_acros()[i];
+  }
+  EXPECT_GT(leidos, 0);
+  rec.Inicializa();
+}
+
+// A refused file leaves the PC copies, their presence bits and the count of
+// differences as they were.
+TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
+  ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
+  const ENTRADA_FILESET& e = ld_->p_fileset[0];
+  NODO_AJUSTE* a = AjusteDe(ld_, e.acro_ajuste);
+  ASSERT_NE(a, nullptr);
+  const std::string bien = FileSetDelEquipo(ld_);
+  // The first setting's values changed, then a foreign node in the last one.
+  std::string texto = bien;
+  const std::size_t fin = texto.rfind("</setting>");
+  texto.insert(fin, "<!-- nota -->");
+  std::vector<uint8_t> antes(static_cast<std::size_t>(Dame_tam_dato_COM(a)));
+  ASSERT_TRUE(ValorAjusteABufferCom(antes.data(), DamePunteroValorAjuste(a, 0, LOCAL), a,
+                                    static_cast<int32_t>(antes.size())));
+  const uint32_t bits = a->bits_valor_PC;
+  const int32_t diferencias = ld_->tot_diffs;
+  const std::string fichero = Fichero("refusado.xml", texto);
+  EXPECT_FALSE(
+      EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
+  EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[10] Invalid P&C Settings file"});
+  std::vector<uint8_t> despues(antes.size());
+  ASSERT_TRUE(ValorAjusteABufferCom(despues.data(), DamePunteroValorAjuste(a, 0, LOCAL), a,
+                                    static_cast<int32_t>(despues.size())));
+  EXPECT_EQ(despues, antes);
+  EXPECT_EQ(a->bits_valor_PC, bits);
+  EXPECT_EQ(ld_->tot_diffs, diferencias);
+}
+
+class FileSetEnRele : public ConCapaXML {
+ protected:
+  void SetUp() override {
+    ConCapaXML::SetUp();
+    if (HasFatalFailure()) return;
+    prueba::RegistraLPDF7200();
+  }
+  LOGICAL_DEVICE* Abre() {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    if (!rele_->Listo() || !rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt")) return nullptr;
+    const fs::path path = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), dir());
+    SESION_INT* ses = prueba::SesionDeInstalacion(path);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.sesiones.size() != 1 || ventana_.sesiones[0]->p_lds->size() != 1) return nullptr;
+    host().Clear();
+    return ventana_.sesiones[0]->p_lds->front();
+  }
+  // The device's values, read from it again.
+  void LeeDelEquipo(LOGICAL_DEVICE* ld) { EXPECT_TRUE(PedirAjustes(ld, ventana_.sesiones[0], false, -1)) << Cajas(); }
+  static float Real(NODO_AJUSTE* a, int32_t t, int32_t copia) {
+    return LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(a, t, copia)));
+  }
+};
+
+// Three values changed in the device's own fileSet file reach the device.
+TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_GT(ld->n_fileset, 0);
+  NODO_AJUSTE* z1 = AjusteDe(ld, "Z1_X");
+  ASSERT_NE(z1, nullptr);
+  ASSERT_TRUE(z1->tiene_tablas);
+  ASSERT_GE(ld->n_tablas, 3);
+  const std::string xml =
+      Fichero("fileset.xml", FileSetDelEquipo(ld, {{"SG0\\Z1_X", "1.25"}, {"SG1\\Z1_X", "2.5"}, {"SG2\\Z1_X", "3.75"}}));
+  ASSERT_TRUE(ImportaYEnviaAjustes(ld, xml.c_str())) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  LeeDelEquipo(ld);
+  EXPECT_FLOAT_EQ(Real(z1, 0, REMOTO), 1.25f);
+  EXPECT_FLOAT_EQ(Real(z1, 1, REMOTO), 2.5f);
+  EXPECT_FLOAT_EQ(Real(z1, 2, REMOTO), 3.75f);
+}
+
+}  // namespace
