@@ -247,10 +247,6 @@ TEST_F(LoteProceso, SettingsFileModelCheck) {
         EXPECT_EQ(l.rfind("[19]", 0), std::string::npos) << l;
         EXPECT_EQ(l.rfind("[12]", 0), std::string::npos) << l;
       }
-      if (orden[1] == "GETFILESET") {
-        EXPECT_EQ(lineas, (std::vector<std::string>{"[5] Invalid input parameters",
-                                                    "[5] Profile LPDF7200 without FILESET"}));
-      }
     }
   }
 }
@@ -261,11 +257,11 @@ TEST_F(LoteProceso, GetFileSetForAModelWithoutFileSetInTheLanguageOfL) {
     const char* linea;
   };
   const Caso casos[] = {
-      {{}, "[5] Profile LPDF7200 without FILESET"},  // English without -L
-      {{"-L", "0a"}, "[5] Perfil LPDF7200 sin FILESET"},
+      {{}, "[5] Profile PDVF1000 without FILESET"},  // English without -L
+      {{"-L", "0a"}, "[5] Perfil PDVF1000 sin FILESET"},
   };
   for (const Caso& c : casos) {
-    std::vector<std::string> args = {"-MODEL", "lpdf7200", "-CMD", "GETFILESET", "-FILEPATH",
+    std::vector<std::string> args = {"-MODEL", "pdvf1000", "-CMD", "GETFILESET", "-FILEPATH",
                                      (trabajo_ / "nuevo.xml").string(), "-R", (trabajo_ / "res.txt").string()};
     args.insert(args.end(), c.idioma.begin(), c.idioma.end());
     SCOPED_TRACE(testing::PrintToString(args));
