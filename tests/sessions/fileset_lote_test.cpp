@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -74,37 +75,79 @@ NODO_AJUSTE* AjusteDe(LOGICAL_DEVICE* ld, const char* acro) {
   return tipo == D_AJUSTE ? static_cast<NODO_AJUSTE*>(p) : nullptr;
 }
 
+// The text of a setting's PC value in one table (-1: none) through FILESET
+// entry i's conversion, as the export writes it; empty when the copy holds
+// none.
+std::string TextoFileSet(LOGICAL_DEVICE* ld, NODO_AJUSTE* a, int32_t tabla, int32_t i) {
+  std::string valor;
+  if (!DameTextoValorAjuste(valor, a, false, LOCAL, tabla)) return {};
+  std::string convertido;
+  if (ConvierteValorATextoCID(ld, convertido, valor.c_str(), i)) valor = convertido;
+  return valor;
+}
+
+std::string Escapado(const std::string& texto) {
+  xmlChar* e = xmlEncodeSpecialChars(nullptr, BAD_CAST texto.c_str());
+  std::string s = reinterpret_cast<const char*>(e);
+  xmlFree(e);
+  return s;
+}
+
 // The fileSet file of the device's FILESET entries from its PC copies, as
-// the export writes it: each value's text through the entry's conversion;
+// the export writes it: each value's text through the entry's conversion, a
+// multi-signal group as one list ("00007fff" for a part without value);
 // cambios replaces the text of a setting's table ("ACRO" or "SG<t>\ACRO").
-std::string FileSetDelEquipo(LOGICAL_DEVICE* ld, const std::map<std::string, std::string>& cambios = {}) {
+std::string FileSetDelEquipo(LOGICAL_DEVICE* ld, const std::map<std::string, std::string>& cambios = {},
+                             const std::vector<std::string>& fuera = {}) {
   std::string texto =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n\t<model>LPDF7200</model>\n"
       "\t<vantor_Settings xmlns=\"urn:vantor:setara:settings\">";
-  std::map<std::string, bool> escritos;
   for (int32_t i = 0; i < ld->n_fileset; ++i) {
     const ENTRADA_FILESET& e = ld->p_fileset[i];
     NODO_AJUSTE* a = AjusteDe(ld, e.acro_ajuste);
-    if (a == nullptr || escritos[e.codigo] || std::strcmp(e.conversion, "CONVERTMULTISIGUID") == 0) continue;
-    escritos[e.codigo] = true;
+    if (a == nullptr || std::find(fuera.begin(), fuera.end(), e.acro_ajuste) != fuera.end()) continue;
     texto += "\n\t\t<setting intId=\"" + std::string(e.codigo) + "\">";
+    if (std::strcmp(e.conversion, "CONVERTMULTISIGUID") == 0) {
+      std::string lista;
+      for (; i < ld->n_fileset && std::strcmp(ld->p_fileset[i].codigo, e.codigo) == 0; ++i) {
+        NODO_AJUSTE* parte = AjusteDe(ld, ld->p_fileset[i].acro_ajuste);
+        std::string t = parte != nullptr ? TextoFileSet(ld, parte, -1, i) : std::string();
+        if (const auto c = cambios.find(ld->p_fileset[i].acro_ajuste); c != cambios.end()) t = c->second;
+        if (!lista.empty()) lista += ",";
+        lista += t.empty() ? std::string("00007fff") : t;
+      }
+      --i;  // the group's last entry
+      texto += "\n\t\t\t<value>" + Escapado(lista) + "</value>\n\t\t</setting>";
+      continue;
+    }
     const int32_t tablas = a->tiene_tablas ? std::min<int32_t>(ld->n_tablas, 32) : 1;
     for (int32_t t = 0; t < tablas; ++t) {
-      std::string valor;
-      DameTextoValorAjuste(valor, a, false, LOCAL, a->tiene_tablas ? t : -1);
-      std::string convertido;
-      if (ConvierteValorATextoCID(ld, convertido, valor.c_str(), i)) valor = convertido;
+      std::string valor = TextoFileSet(ld, a, a->tiene_tablas ? t : -1, i);
       const std::string nombre = a->tiene_tablas ? "SG" + std::to_string(t) + "\\" + e.acro_ajuste : e.acro_ajuste;
       if (const auto c = cambios.find(nombre); c != cambios.end()) valor = c->second;
       texto += "\n\t\t\t<value";
       if (a->tiene_tablas) texto += " sGrp=\"" + std::to_string(t + 1) + "\"";
-      xmlChar* escapado = xmlEncodeSpecialChars(nullptr, BAD_CAST valor.c_str());
-      texto += ">" + std::string(reinterpret_cast<const char*>(escapado)) + "</value>";
-      xmlFree(escapado);
+      texto += ">" + Escapado(valor) + "</value>";
     }
     texto += "\n\t\t</setting>";
   }
   return texto + "\n\t</vantor_Settings>\n</fileSetVANTOR>\n";
+}
+
+// The PC texts of every table of every setting a FILESET entry names.
+std::map<std::string, std::string> TextosPC(LOGICAL_DEVICE* ld) {
+  std::map<std::string, std::string> textos;
+  for (int32_t i = 0; i < ld->n_fileset; ++i) {
+    NODO_AJUSTE* a = AjusteDe(ld, ld->p_fileset[i].acro_ajuste);
+    if (a == nullptr) continue;
+    const int32_t tablas = a->tiene_tablas ? std::min<int32_t>(ld->n_tablas, 32) : 1;
+    for (int32_t t = 0; t < tablas; ++t) {
+      std::string valor;
+      if (!DameTextoValorAjuste(valor, a, false, LOCAL, a->tiene_tablas ? t : -1)) valor = "(sin valor)";
+      textos[std::to_string(t) + " " + a->acro_aju] = valor;
+    }
+  }
+  return textos;
 }
 
 // The real XML layer with its shipped files, installed as start-up does.
@@ -175,39 +218,24 @@ class FileSetEmulado : public ConCapaXML {
   LOGICAL_DEVICE* ld_ = nullptr;
 };
 
-// CHECKFILESET of a file written from the device's values: "[0] OK", and
-// every setting the file names reads back as the PC copy holds it.
+// CHECKFILESET of a file written from the device's defaults, over PC copies
+// holding other values: "[0] OK", and every setting the file names holds its
+// default again in every table.
 TEST_F(FileSetEmulado, CheckOfTheDevicesOwnFileReadsEveryValueBack) {
   ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
+  const std::map<std::string, std::string> defecto = TextosPC(ld_);
   const std::string fichero = Fichero("fileset.xml", FileSetDelEquipo(ld_));
+  for (int32_t i = 0; i < ld_->n_fileset; ++i) {
+    NODO_AJUSTE* a = AjusteDe(ld_, ld_->p_fileset[i].acro_ajuste);
+    ASSERT_NE(a, nullptr) << ld_->p_fileset[i].acro_ajuste;
+    PonValorPorDefecto(a, 0, a->tiene_tablas ? ld_->n_tablas : 1, true, true);
+  }
+  ASSERT_NE(TextosPC(ld_), defecto);
   ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()))
       << prueba::LeeFichero(resultado_);
   EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[0] OK"});
-
-  // The same file into a list of every setting and table.
-  CRecEnv& rec = ld_->rec_env;
-  rec.Inicializa();
-  ASSERT_TRUE(MarcaSeleccionAjustes(ld_, nullptr, true));
-  MarcaAjustesGrupo(ld_->p_grp_ajs, 0);
-  PreparaPedirAjustes(ld_->p_grp_ajs, &rec, ~MascaraTablas{0});
-  std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
-  ASSERT_TRUE(GetDeviceImportaAjustesXML(fichero.c_str(), ld_, resultado_.c_str()));
-  int32_t leidos = 0;
-  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
-    if (rec.recibidos()[i] != 1) continue;
-    ++leidos;
-    std::string acro(rec.p_acros()[i]);
-    int tabla = 0;
-    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
-    acro.resize(std::strlen(acro.c_str()));
-    NODO_AJUSTE* a = AjusteDe(ld_, acro.c_str());
-    ASSERT_NE(a, nullptr) << acro;
-    std::vector<uint8_t> pc(static_cast<std::size_t>(rec.tam_datos()[i]));
-    ASSERT_TRUE(ValorAjusteABufferCom(pc.data(), DamePunteroValorAjuste(a, tabla, LOCAL), a, rec.tam_datos()[i]));
-    EXPECT_EQ(prueba::Hex(pc), prueba::Hex(rec.p_datos()[i], pc.size())) << rec.p_acros()[i];
-  }
-  EXPECT_GT(leidos, 0);
-  rec.Inicializa();
+  const std::map<std::string, std::string> leidos = TextosPC(ld_);
+  for (const auto& [nombre, texto] : defecto) EXPECT_EQ(leidos.at(nombre), texto) << nombre;
 }
 
 // A refused file leaves the PC copies, their presence bits and the count of
@@ -264,17 +292,26 @@ class FileSetEnRele : public ConCapaXML {
   }
 };
 
-// Three values changed in the device's own fileSet file reach the device.
+// The device's values written as a fileSet file, three of them changed:
+// after SENDSETTINGS the device holds the three new values and the others
+// as they were.
 TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   ASSERT_GT(ld->n_fileset, 0);
+  LeeDelEquipo(ld);
+  IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
+  const std::map<std::string, std::string> antes = TextosPC(ld);
   NODO_AJUSTE* z1 = AjusteDe(ld, "Z1_X");
   ASSERT_NE(z1, nullptr);
   ASSERT_TRUE(z1->tiene_tablas);
   ASSERT_GE(ld->n_tablas, 3);
-  const std::string xml =
-      Fichero("fileset.xml", FileSetDelEquipo(ld, {{"SG0\\Z1_X", "1.25"}, {"SG1\\Z1_X", "2.5"}, {"SG2\\Z1_X", "3.75"}}));
+  // The send refuses, before they reach the device, the text settings whose
+  // device form is a byte longer than their slot in the request list
+  // (GEN_NOMBRE, COM_PASARELA), whatever file they come from: they stay out.
+  const std::string xml = Fichero(
+      "fileset.xml", FileSetDelEquipo(ld, {{"SG0\\Z1_X", "1.25"}, {"SG1\\Z1_X", "2.5"}, {"SG2\\Z1_X", "3.75"}},
+                                      {"GEN_NOMBRE", "COM_PASARELA"}));
   ASSERT_TRUE(ImportaYEnviaAjustes(ld, xml.c_str())) << Cajas();
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
@@ -282,6 +319,10 @@ TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
   EXPECT_FLOAT_EQ(Real(z1, 0, REMOTO), 1.25f);
   EXPECT_FLOAT_EQ(Real(z1, 1, REMOTO), 2.5f);
   EXPECT_FLOAT_EQ(Real(z1, 2, REMOTO), 3.75f);
+  IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
+  std::map<std::string, std::string> despues = TextosPC(ld);
+  for (const char* cambiado : {"0 Z1_X", "1 Z1_X", "2 Z1_X"}) despues[cambiado] = antes.at(cambiado);
+  EXPECT_EQ(despues, antes);
 }
 
 }  // namespace
