@@ -1544,7 +1544,9 @@ def perfil_puq():
         GrupoAjustes("AJS\\GEN", "Generales", [
             d_hora("HORA_INFORME", "Hora del informe diario", 0, "23:30"),
             d_enum_med("MED_PANTALLA", "Magnitud mostrada en pantalla", 0, "MA", 1),
-            d_enum_sen("SEN_ALARMA", "Señal de alarma", 0, "EX", "SY", 0x0402),
+            # Every signal of the device is of connection 'C': the alarm is
+            # chosen among its outputs ('S') and its alarm signal ('Y').
+            d_enum_sen("SEN_ALARMA", "Señal de alarma", 0, "C", "SY", 0x0402),
             d_bits("BITS_SUCESOS", "Sucesos habilitados", 0, 2,
                    [(0, "Arranques", "No", "Sí", 1), (3, "Disparos", "No", "Sí", 1), (9, "Alarmas", "No", "Sí", 0)]),
             d_mascaras("MASC_REGISTRO", "Máscaras de registro", 0, [
@@ -1920,6 +1922,12 @@ def perfil_sincrofasores():
         d_bool("IAJSHABSINCROFASOR", "Habilitación de sincrofasores", 0, "No", "Sí", 1),
         d_texto("IAJSNOMSUBSINCROFASOR", "Nombre de la subestación", 0, 17, "LPDF7300 POS-1"),
     ] + envio + nombres + magnitudes + nombres_mag))
+    # The unused magnitude slots hold 511, "no magnitude": the device lists it
+    # among its magnitudes of the settings' class, so that it is one of their
+    # options, with the device number 255 that stands for none.
+    p.magnitudes = p.magnitudes + [(511, 255, 90, "", 1, "M", " ", 0, [])]
+    textos, mags, sucesos, unidades, seniales = p.textos
+    p.textos = (textos, mags + [(511, "Ninguna")], sucesos, unidades, seniales)
     return p
 
 

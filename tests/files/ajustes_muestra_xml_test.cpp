@@ -96,10 +96,9 @@ TEST_F(AjustesMuestraXML, EverySettingAndTableOfEverySampleProfile) {
                                   Evalua(doc.p_documento, "count(//setting[not(stable)])")));
     // Each group element holds its device group once.
     EXPECT_EQ(Evalua(doc.p_documento, "count(//sgroup[@id = preceding-sibling::sgroup/@id])"), 0);
-    // The only reports: magnitude and signal lists whose profile default is
-    // not one of their options, as the display text finds them.
-    for (const std::string& caja : TextosCajas())
-      EXPECT_NE(caja.find("i != p_adic_dword_enum_"), std::string::npos) << caja;
+    // Every value has its text: the defaults of the magnitude and signal
+    // lists are among the options the device's tables give them.
+    EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 
     // The file saved reads back as the same document.
     xmlDocPtr leido = xmlReadFile(salida.string().c_str(), nullptr, OpcionesParserXML());
