@@ -64,6 +64,8 @@ TEST_F(FachadaXml, EntryWithoutDocument) {
        [&](PAR_EQ* e) { return EscribeAjustesXML(e, 1, nombres, valores, colocados, 1, false); }, false},
       {"EscribeAjustesXML, fileSet",
        [&](PAR_EQ* e) { return EscribeAjustesXML(e, 1, nombres, valores, colocados, 0, true); }, false},
+      {"ImportaAjustesXML", [&](PAR_EQ* e) { return ImportaAjustesXML(e, 1, nombres, valores, colocados, ""); },
+       false},
       // The record is the module's, not the entry's: it answers all the same.
       {"DameEstadoXML", [](PAR_EQ* e) { return DameEstadoXML(e, nullptr); }, 42},
   };

@@ -15,6 +15,8 @@
 #include "core/globales.h"
 #include "core/orden_bytes.h"
 #include "files/ajustes_xml.h"
+#include "files/documentos_xml_fachada.h"
+#include "files/fachada_xml.h"
 #include "files/motor_xml.h"
 #include "files/textos_valor_xml.h"
 #include "model/logica_com.h"
@@ -653,6 +655,38 @@ TEST_F(ImportaXML, ProgressShowsTheTotalThenAboutTwentySteps) {
   EXPECT_EQ(estado.textos[0], ":200");
   EXPECT_EQ(estado.textos[1], ".0");
   EXPECT_EQ(estado.textos[20], ".190");
+}
+
+// ---- through the entry's document ---------------------------------------------------
+
+// The sessions' table reads the device's request list: names and value
+// slots, its status bytes taking the answered flags. A slot whose length is
+// not the setting's is never written.
+TEST_F(ImportaXML, TheSessionsTableFillsTheDevicesRequestList) {
+  Enum("U", DDWORDENUM, {5});
+  Float("F", DFLOAT, LIMITES_FLOAT{0.0f, 100.0f, 0.5f, 1.0f, 1});
+  Documento(Valor("U", "<value type=\"UINT\">5</value>") +
+            Valor("F", "<value type=\"FLOAT\" tvalue=\"2.5\">2.5</value>"));
+  PAR_EQ equipo;
+  ASSERT_TRUE(CreaDocumentoXML(ld, &equipo, (dir() / "doc.xml").c_str(), XML_MODO_COPIA_TRABAJO, false));
+  CRecEnv& rec = ld->rec_env;
+  rec.Inicializa();
+  rec.AnadeElemento("U", 4, nullptr);
+  rec.AnadeElemento("F", 2, nullptr);  // too short for a float
+  rec.AnadeElemento("F", 4, nullptr);
+  ASSERT_TRUE(DocumentosXMLFachada().ImportaAjustesXML(&equipo, ld, resultado_.c_str()));
+  EXPECT_EQ(std::vector<uint8_t>(rec.recibidos(), rec.recibidos() + 3), (std::vector<uint8_t>{1, 0, 1}));
+  EXPECT_EQ(Bytes(rec.p_datos()[0], rec.p_datos()[0] + 4), Cuatro(5));
+  EXPECT_EQ(Bytes(rec.p_datos()[1], rec.p_datos()[1] + 2), Bytes(2, '*'));
+  EXPECT_EQ(Bytes(rec.p_datos()[2], rec.p_datos()[2] + 4), prueba::Real(2.5f));
+  EXPECT_TRUE(DestruyeDocumentoXML(&equipo));
+
+  // A file that is not XML never opens: the list stays as it was.
+  prueba::EscribeFichero(dir() / "roto.xml", "<docvantor><settings>");
+  EXPECT_FALSE(CreaDocumentoXML(ld, &equipo, (dir() / "roto.xml").c_str(), XML_MODO_COPIA_TRABAJO, false));
+  EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
+  EXPECT_FALSE(DocumentosXMLFachada().ImportaAjustesXML(&equipo, ld, resultado_.c_str()));
+  EXPECT_EQ(std::vector<uint8_t>(rec.recibidos(), rec.recibidos() + 3), (std::vector<uint8_t>{1, 0, 1}));
 }
 
 }  // namespace
