@@ -405,6 +405,8 @@ class Perfil:
         self.fileset = []
         # Magnitude identifiers other than identificador_magnitud's.
         self.identificadores_mag = {}
+        # Names of signals (universal number, text) its configurations carry.
+        self.nombres_seniales = []
         self.relacionados = []
         self.textos = None
         self.reset_ms = 20
@@ -1835,7 +1837,14 @@ def con_fileset_completo(p):
                  ("32", "ARR_MAG_USR", "CONVERTMAGTOINTID", 0), ("33", "ARR_MAG_FREC", "CONVERTMAGTOINTID", 0),
                  ("34", "ARR_SEN_USR", "CONVERTSIGNALTOINTID", 0), ("35", "OSC_SEN_DISPARO", "NULL", 0),
                  ("36", "GEN_LONGITUD", "NULL", 0)]
-    p.fileset += [("150", "ARR_SEN_%d" % (k + 1), "CONVERTMULTISIGUID", 2, "SIG", k) for k in range(3)]
+    # The device keeps its FILESET sorted by intId: the group is its end.
+    p.fileset += [("90", "ARR_SEN_%d" % (k + 1), "CONVERTMULTISIGUID", 2, "SIG", k) for k in range(3)]
+    # The names of the signals the starts choose from, in the profile's texts
+    # and in those of its configuration, which replace them.
+    p.nombres_seniales = [(0x0101, "Entrada 1"), (0x0102, "Entrada 2"), (0x0103, "Entrada 3"),
+                          (0x4020, "Arranque de usuario"), (0x4021, "Bloqueo de usuario")]
+    textos, mags, sucesos, unidades, seniales = p.textos
+    p.textos = (textos, mags, sucesos, unidades + p.nombres_seniales, seniales)
 
 
 # ---- the large profile for benchmarks ---------------------------------------------------------
@@ -1962,8 +1971,9 @@ def texto_configuracion(perfil):
     l += [lista(i + 1, "Entrada de usuario %d" % (i + 1), "User input %d" % (i + 1)) for i in range(len(seniales))]
     l += ["# magnitudes", str(len(magnitudes))]
     l += [lista(m[0], i + 1, m[9]) for i, m in enumerate(magnitudes)]
-    l += ["# sucesos", "0", "# unidades", "0", "[}CFG_TEXTOS]", "",
-          "[{CFG_RECURSOS]", "# señales de usuario", str(len(seniales))]
+    l += ["# sucesos", "0", "# unidades", str(len(perfil.nombres_seniales))]
+    l += [lista(n, 0, t) for n, t in perfil.nombres_seniales]
+    l += ["[}CFG_TEXTOS]", "", "[{CFG_RECURSOS]", "# señales de usuario", str(len(seniales))]
     # A device that accepts fileSet files reads the CID tool's names too.
     fileset = perfil.acepta_fileset()
     l += [lista(*s, acronimo_senial(s[0])) if fileset else lista(*s) for s in seniales]
