@@ -239,32 +239,52 @@ TEST_F(FileSetEmulado, CheckOfTheDevicesOwnFileReadsEveryValueBack) {
 }
 
 // A refused file leaves the PC copies, their presence bits and the count of
-// differences as they were.
+// differences as they were, also the values it held before the fault.
 TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
   ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
-  const ENTRADA_FILESET& e = ld_->p_fileset[0];
-  NODO_AJUSTE* a = AjusteDe(ld_, e.acro_ajuste);
-  ASSERT_NE(a, nullptr);
-  const std::string bien = FileSetDelEquipo(ld_);
-  // The first setting's values changed, then a foreign node in the last one.
-  std::string texto = bien;
-  const std::size_t fin = texto.rfind("</setting>");
-  texto.insert(fin, "<!-- nota -->");
-  std::vector<uint8_t> antes(static_cast<std::size_t>(Dame_tam_dato_COM(a)));
-  ASSERT_TRUE(ValorAjusteABufferCom(antes.data(), DamePunteroValorAjuste(a, 0, LOCAL), a,
-                                    static_cast<int32_t>(antes.size())));
-  const uint32_t bits = a->bits_valor_PC;
+  // Z1_X of table 0 changed, in the file's first setting; the faults follow it.
+  const std::string bien = FileSetDelEquipo(ld_, {{"SG0\\Z1_X", "7.5"}});
+  ASSERT_EQ(bien.find("<setting intId=\"10\">"), bien.find("<setting "));
+  const std::size_t segundo = bien.find("</setting>", bien.find("<setting intId=\"11\">"));
+  auto Con = [&](std::size_t p, const std::string& que) { return bien.substr(0, p) + que + bien.substr(p); };
+  auto Sin = [&](const std::string& que, const std::string& por) {
+    std::string t = bien;
+    for (std::size_t p = t.find(que); p != std::string::npos; p = t.find(que, p + por.size())) t.replace(p, que.size(), por);
+    return t;
+  };
+  struct Caso {
+    const char* nombre;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"comment in a setting", Con(segundo, "<!-- nota -->")},
+      {"foreign element in a setting", Con(segundo, "<ajeno>1</ajeno>")},
+      {"text in a setting", Con(segundo, "texto")},
+      {"no vantor_Settings", Sin("vantor_Settings", "otros_Settings")},
+      {"not well-formed", bien.substr(0, bien.size() / 2)},
+  };
+  std::map<std::string, uint32_t> bits;
+  for (int32_t i = 0; i < ld_->n_fileset; ++i) {
+    NODO_AJUSTE* a = AjusteDe(ld_, ld_->p_fileset[i].acro_ajuste);
+    if (a != nullptr) bits[a->acro_aju] = a->bits_valor_PC;
+  }
+  const std::map<std::string, std::string> textos = TextosPC(ld_);
   const int32_t diferencias = ld_->tot_diffs;
-  const std::string fichero = Fichero("refusado.xml", texto);
-  EXPECT_FALSE(
-      EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
-  EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[10] Invalid P&C Settings file"});
-  std::vector<uint8_t> despues(antes.size());
-  ASSERT_TRUE(ValorAjusteABufferCom(despues.data(), DamePunteroValorAjuste(a, 0, LOCAL), a,
-                                    static_cast<int32_t>(despues.size())));
-  EXPECT_EQ(despues, antes);
-  EXPECT_EQ(a->bits_valor_PC, bits);
-  EXPECT_EQ(ld_->tot_diffs, diferencias);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(resultado_);
+    const std::string fichero = Fichero("refusado.xml", c.texto);
+    EXPECT_FALSE(
+        EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
+    EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[10] Invalid P&C Settings file"});
+    EXPECT_EQ(TextosPC(ld_), textos);
+    for (const auto& [acro, b] : bits) EXPECT_EQ(AjusteDe(ld_, acro.c_str())->bits_valor_PC, b) << acro;
+    EXPECT_EQ(ld_->tot_diffs, diferencias);
+  }
+  // The same file without its fault does change Z1_X.
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", Fichero("bien.xml", bien).c_str(), nullptr, nullptr,
+                                    resultado_.c_str()));
+  EXPECT_NE(TextosPC(ld_), textos);
 }
 
 class FileSetEnRele : public ConCapaXML {
