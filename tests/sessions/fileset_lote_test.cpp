@@ -134,6 +134,50 @@ std::string FileSetDelEquipo(LOGICAL_DEVICE* ld, const std::map<std::string, std
   return texto + "\n\t</vantor_Settings>\n</fileSetVANTOR>\n";
 }
 
+// Replaces, in a fileSet file, the text of the values of the setting intId
+// whose "sGrp" is a key of textos.
+void CambiaValores(const std::string& path, const char* intid, const std::map<std::string, std::string>& textos) {
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr) << path;
+  int cambiados = 0;
+  for (xmlNodePtr s = xmlDocGetRootElement(doc)->children; s != nullptr; s = s->next) {
+    for (xmlNodePtr a = s->children; a != nullptr; a = a->next) {
+      xmlChar* id = a->type == XML_ELEMENT_NODE ? xmlGetProp(a, BAD_CAST "intId") : nullptr;
+      const bool es = id != nullptr && std::strcmp(reinterpret_cast<char*>(id), intid) == 0;
+      xmlFree(id);
+      if (!es) continue;
+      for (xmlNodePtr v = a->children; v != nullptr; v = v->next) {
+        xmlChar* grupo = v->type == XML_ELEMENT_NODE ? xmlGetProp(v, BAD_CAST "sGrp") : nullptr;
+        const auto t = grupo != nullptr ? textos.find(reinterpret_cast<char*>(grupo)) : textos.end();
+        xmlFree(grupo);
+        if (t == textos.end()) continue;
+        xmlNodeSetContent(v, BAD_CAST t->second.c_str());
+        ++cambiados;
+      }
+    }
+  }
+  EXPECT_EQ(cambiados, static_cast<int>(textos.size()));
+  EXPECT_GE(xmlSaveFile(path.c_str(), doc), 0);
+  xmlFreeDoc(doc);
+}
+
+// The intIds of the settings of a fileSet file.
+std::vector<std::string> IntIds(const std::string& path) {
+  std::vector<std::string> ids;
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) return ids;
+  for (xmlNodePtr s = xmlDocGetRootElement(doc)->children; s != nullptr; s = s->next) {
+    for (xmlNodePtr a = s->children; a != nullptr; a = a->next) {
+      if (a->type != XML_ELEMENT_NODE) continue;
+      xmlChar* id = xmlGetProp(a, BAD_CAST "intId");
+      if (id != nullptr) ids.push_back(reinterpret_cast<char*>(id));
+      xmlFree(id);
+    }
+  }
+  xmlFreeDoc(doc);
+  return ids;
+}
+
 // The PC texts of every table of every setting a FILESET entry names.
 std::map<std::string, std::string> TextosPC(LOGICAL_DEVICE* ld) {
   std::map<std::string, std::string> textos;
@@ -218,19 +262,30 @@ class FileSetEmulado : public ConCapaXML {
   LOGICAL_DEVICE* ld_ = nullptr;
 };
 
-// CHECKFILESET of a file written from the device's defaults, over PC copies
-// holding other values: "[0] OK", and every setting the file names holds its
-// default again in every table.
-TEST_F(FileSetEmulado, CheckOfTheDevicesOwnFileReadsEveryValueBack) {
-  ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
+// CHECKFILESET of the GETFILESET file, over PC copies holding other values:
+// "[0] OK", and every setting of a FILESET entry holds its default again in
+// every table.
+TEST_F(FileSetEmulado, CheckOfTheGetFileSetFileReadsEveryValueBack) {
+  const std::string fichero = (dir() / "fileset.xml").string();
+  linea_.SetComando("GETFILESET");
+  linea_.SetFilePath(fichero.c_str());
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "GETFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()))
+      << prueba::LeeFichero(resultado_);
+  std::vector<std::string> esperados;
+  for (int32_t i = 0; i < ld_->n_fileset; ++i) {
+    if (esperados.empty() || esperados.back() != ld_->p_fileset[i].codigo) esperados.push_back(ld_->p_fileset[i].codigo);
+  }
+  ASSERT_EQ(IntIds(fichero), esperados);
   const std::map<std::string, std::string> defecto = TextosPC(ld_);
-  const std::string fichero = Fichero("fileset.xml", FileSetDelEquipo(ld_));
   for (int32_t i = 0; i < ld_->n_fileset; ++i) {
     NODO_AJUSTE* a = AjusteDe(ld_, ld_->p_fileset[i].acro_ajuste);
     ASSERT_NE(a, nullptr) << ld_->p_fileset[i].acro_ajuste;
     PonValorPorDefecto(a, 0, a->tiene_tablas ? ld_->n_tablas : 1, true, true);
   }
   ASSERT_NE(TextosPC(ld_), defecto);
+
+  fs::remove(resultado_);
+  linea_.SetComando("CHECKFILESET");
   ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()))
       << prueba::LeeFichero(resultado_);
   EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[0] OK"});
@@ -305,6 +360,16 @@ class FileSetEnRele : public ConCapaXML {
     host().Clear();
     return ventana_.sesiones[0]->p_lds->front();
   }
+  // The fileSet file of the PC copies, by the writer of GETFILESET; the send
+  // refuses, before they reach the device, the text settings whose device
+  // form is a byte longer than their slot in the request list (GEN_NOMBRE,
+  // COM_PASARELA), whatever file they come from: they are left unselected.
+  void EscribeFileSet(LOGICAL_DEVICE* ld, const std::string& path) {
+    ASSERT_TRUE(MarcaSeleccionAjustes(ld, nullptr, true));
+    MarcaAjustesGrupo(ld->p_grp_ajs, 0);
+    for (const char* fuera : {"GEN_NOMBRE", "COM_PASARELA"}) AjusteDe(ld, fuera)->seleccionado = false;
+    ASSERT_TRUE(GetDeviceExportaAjustesXML(path.c_str(), XML_PLANTILLA, true, 0, ld, 0)) << Cajas();
+  }
   // The device's values, read from it again.
   void LeeDelEquipo(LOGICAL_DEVICE* ld) { EXPECT_TRUE(PedirAjustes(ld, ventana_.sesiones[0], false, -1)) << Cajas(); }
   static float Real(NODO_AJUSTE* a, int32_t t, int32_t copia) {
@@ -326,12 +391,11 @@ TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
   ASSERT_NE(z1, nullptr);
   ASSERT_TRUE(z1->tiene_tablas);
   ASSERT_GE(ld->n_tablas, 3);
-  // The send refuses, before they reach the device, the text settings whose
-  // device form is a byte longer than their slot in the request list
-  // (GEN_NOMBRE, COM_PASARELA), whatever file they come from: they stay out.
-  const std::string xml = Fichero(
-      "fileset.xml", FileSetDelEquipo(ld, {{"SG0\\Z1_X", "1.25"}, {"SG1\\Z1_X", "2.5"}, {"SG2\\Z1_X", "3.75"}},
-                                      {"GEN_NOMBRE", "COM_PASARELA"}));
+  // The device's values written as GETFILESET writes them, then three of
+  // them changed in the file.
+  const std::string xml = (dir() / "fileset.xml").string();
+  EscribeFileSet(ld, xml);
+  CambiaValores(xml, "10", {{"1", "1.25"}, {"2", "2.5"}, {"3", "3.75"}});
   ASSERT_TRUE(ImportaYEnviaAjustes(ld, xml.c_str())) << Cajas();
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
