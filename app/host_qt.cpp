@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -29,6 +31,7 @@
 #include "app/traduce.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -303,7 +306,52 @@ int UiHostQt::AskOpenFiles(const platform::OpenFilesRequest& request, std::vecto
   return IDOK;
 }
 
+namespace {
+
+// Shows a text file read-only until the user closes it: the program's own
+// viewer when no editor is configured, so a result file is always seen.
+void MuestraTextoEnVisor(QWidget* padre, const std::string& path) {
+  constexpr qint64 kMaximo = 8 * 1024 * 1024;
+  std::string bytes;
+  QFile fichero(QString::fromStdString(path));
+  if (fichero.open(QIODevice::ReadOnly)) {
+    const QByteArray leido = fichero.read(kMaximo);
+    bytes.assign(leido.constData(), static_cast<std::size_t>(leido.size()));
+  }
+  QDialog visor(padre);
+  visor.setObjectName("VisorTexto");
+  visor.setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName());
+  auto* texto = new QPlainTextEdit(&visor);
+  texto->setReadOnly(true);
+  texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+  texto->setPlainText(QString::fromStdString(platform::FileTextToUtf8(bytes)));
+  auto* cerrar = new QPushButton(QString::fromUtf8(Traduce("Aceptar")), &visor);
+  QObject::connect(cerrar, &QPushButton::clicked, &visor, &QDialog::accept);
+  auto* capa = new QVBoxLayout(&visor);
+  capa->addWidget(texto);
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(cerrar);
+  capa->addLayout(botones);
+  visor.resize(720, 480);
+  visor.exec();
+}
+
+}  // namespace
+
 bool UiHostQt::ShowTextFile(const platform::TextFileRequest& request) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || request.path.empty()) return false;
+  if (!EnHiloInterfaz()) {
+    bool mostrado = false;
+    QMetaObject::invokeMethod(
+        app, [&] { mostrado = ShowTextFile(request); }, Qt::BlockingQueuedConnection);
+    return mostrado;
+  }
+  if (request.editor.find_first_not_of(" \t") == std::string::npos) {
+    MuestraTextoEnVisor(WidgetDeVentana(request.owner), request.path);
+    return true;
+  }
   const std::vector<std::string> argumentos = ArgumentosEditor(request.editor, request.path);
   if (argumentos.size() < 2) return false;
   QStringList resto;
@@ -312,7 +360,7 @@ bool UiHostQt::ShowTextFile(const platform::TextFileRequest& request) {
   editor.setProgram(QString::fromStdString(argumentos.front()));
   editor.setArguments(resto);
   editor.setProcessChannelMode(QProcess::ForwardedChannels);
-  editor.start(QIODevice::NotOpen);
+  editor.start();
   if (!editor.waitForStarted(10000)) return false;
   editor.waitForFinished(-1);
   return true;

@@ -143,8 +143,9 @@ class TarsyCfg {
   // when none is set.
   const char* GetDireccionWeb() const { return direccion_web_.c_str(); }
   // The text editor's program and first arguments, separated by blanks: a
-  // program that stays until its window is closed.
-  static constexpr const char* kEditorTextoDefecto = "gedit --wait";
+  // program that stays until its window is closed. None set: the program's
+  // own viewer, which every machine has.
+  static constexpr const char* kEditorTextoDefecto = "";
   const char* GetEditorTexto() const { return editor_texto_.c_str(); }
   uint32_t GetWarningLevel() const { return warning_level_; }
   uint32_t GetLoggingLevel() const { return logging_level_; }

@@ -201,12 +201,11 @@ class Lectura {
 
   // A value the program would never have written: the setting's fileSet
   // identifier and path, the start of the value, the table and why.
-  void Rechazo(const std::string& valor, const char* mensaje) const {
+  void Rechazo(const std::string& valor, const std::string& motivo) const {
     std::string corto = valor.substr(0, 24);
     if (valor.size() > corto.size()) corto += "...";
     const std::string rotulo_valor = Traduce("Valor");
     const std::string rotulo_tabla = Traduce("Tabla");
-    const std::string motivo = Traduce(mensaje);
     const std::string ruta = DamePathAjuste(a_);
     EscribeLineaEnFichero(fichero_, "%s\t%s\t%s:%s\t%s:%d\t%s", BuscaEntradaFileset(a_->acro_aju, a_->p_LD),
                           ruta.c_str(), rotulo_valor.c_str(), corto.c_str(), rotulo_tabla.c_str(),
@@ -274,11 +273,11 @@ bool LeeEcuaciones(const Lectura& l, xmlNodePtr valor, uint8_t* destino, int32_t
     if (!EsElemento(e)) continue;
     if (!xmlStrEqual(e->name, X(nombre_registro)) || e->properties == nullptr) {
       FijaEstadoXML(XML_VALOR_SIN_TIPO, 0, NombreYTexto(e).c_str());
-      l.Rechazo(reinterpret_cast<const char*>(e->name), "Tipo inválido");
+      l.Rechazo(reinterpret_cast<const char*>(e->name), Traduce("Tipo inválido"));
       return false;
     }
     if (leidos == registros) {
-      l.Rechazo(std::to_string(leidos + 1), "Fuera de rango");
+      l.Rechazo(std::to_string(leidos + 1), Traduce("Fuera de rango"));
       return false;
     }
     const int32_t id = LeeEntero(Atributo(e->properties));
@@ -299,7 +298,7 @@ bool LeeEcuaciones(const Lectura& l, xmlNodePtr valor, uint8_t* destino, int32_t
       if (es_or || xmlStrEqual(c->name, X("and_value"))) {
         int32_t& cuenta = es_or ? n_or : n_and;
         if (cuenta == MAX_REFS_LISTA) {
-          l.Rechazo(std::to_string(cuenta + 1), "Fuera de rango");
+          l.Rechazo(std::to_string(cuenta + 1), Traduce("Fuera de rango"));
           return false;
         }
         Escribe32(reg + (es_or ? kSenialesOr : kSenialesAnd) + 4 * static_cast<std::size_t>(cuenta),
@@ -335,7 +334,7 @@ bool LeeSalidasLeds(const Lectura& l, const std::string& texto, uint8_t* destino
   if (!destino_valido) return false;
   const int64_t origen = static_cast<int64_t>(texto.size() / 2);
   if (texto.size() % 2 != 0 || !SoloHex(texto) || origen < bytes_leds || (origen - bytes_leds) % kBytesSalida != 0) {
-    l.Rechazo(texto, "Longitud inválida");
+    l.Rechazo(texto, Traduce("Longitud inválida"));
     return false;
   }
   const int64_t salidas_origen = (origen - bytes_leds) / kBytesSalida;
@@ -463,12 +462,12 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
   const Lectura l(a, tabla, fichero_resultado);
   if (v->properties == nullptr) {
     FijaEstadoXML(XML_VALOR_SIN_TIPO, 0, NombreYTexto(v).c_str());
-    l.Rechazo(reinterpret_cast<const char*>(v->name), "Tipo inválido");
+    l.Rechazo(reinterpret_cast<const char*>(v->name), Traduce("Tipo inválido"));
     return false;
   }
   const std::string palabra = Atributo(v->properties);
   if (CodigoTipoAjusteXML(palabra.c_str()) != tipo_xml) {
-    l.Rechazo(palabra, "Tipo inválido");
+    l.Rechazo(palabra, Traduce("Tipo inválido"));
     return false;
   }
   xmlAttrPtr atributo_mostrado = AtributoLlamado(v, "tvalue");
@@ -498,7 +497,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
       const char* fin = nullptr;
       const double d = TextoADecimal(numero.c_str(), &fin);
       if (fin == numero.c_str()) {
-        l.Rechazo(numero, "Tipo inválido");
+        l.Rechazo(numero, Traduce("Tipo inválido"));
         return false;
       }
       l.Valida(numero);
@@ -511,7 +510,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
       const int32_t bytes = tipo_xml == XML_DIR_MAC ? 6 : 4;
       const std::string pares = texto.substr(0, 2 * static_cast<std::size_t>(bytes));
       if (tam != bytes || pares.size() != 2 * static_cast<std::size_t>(bytes) || !SoloHex(pares)) {
-        l.Rechazo(texto, "Longitud inválida");
+        l.Rechazo(texto, Traduce("Longitud inválida"));
         return false;
       }
       DeHex(pares, valor, bytes);
@@ -520,7 +519,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
     case XML_DIR_IP_ASCII:
       // The text and its end must fit the value area.
       if (texto.size() >= static_cast<std::size_t>(tam)) {
-        l.Rechazo(texto, "Longitud inválida");
+        l.Rechazo(texto, Traduce("Longitud inválida"));
         return false;
       }
       l.Valida(texto);
@@ -532,13 +531,13 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
         // The plain text: the device keeps it in Windows-1252.
         const std::string en_equipo = platform::Utf8ToCp1252(texto);
         if (en_equipo.size() >= bytes.size()) {
-          l.Rechazo(texto, "Longitud inválida");
+          l.Rechazo(texto, Traduce("Longitud inválida"));
           return false;
         }
         std::memcpy(bytes.data(), en_equipo.data(), en_equipo.size());
       } else if (!texto.empty()) {
         if (texto.size() != 2 * bytes.size() || !SoloHex(texto)) {
-          l.Rechazo(texto, "Longitud inválida");
+          l.Rechazo(texto, Traduce("Longitud inválida"));
           return false;
         }
         DeHex(texto, bytes.data(), tam);
@@ -571,7 +570,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
       // own assignments are kept.
       if (respuesta_importar[kRespuestaEntradas] != 1) return false;
       if (texto.size() % 2 != 0 || !SoloHex(texto)) {
-        l.Rechazo(texto, "Longitud inválida");
+        l.Rechazo(texto, Traduce("Longitud inválida"));
         return false;
       }
       // A shorter text (a device with fewer inputs) leaves the rest 0.
@@ -580,7 +579,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
     }
     case XML_INTUTS8KVE:
       if (texto.size() != 2 * static_cast<std::size_t>(tam) || !SoloHex(texto)) {
-        l.Rechazo(texto, "Longitud inválida");
+        l.Rechazo(texto, Traduce("Longitud inválida"));
         return false;
       }
       DeHex(texto, valor, tam);
@@ -616,7 +615,8 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
     modelos_compatibles = true;
   } else {
     const int version_equipo = VersionModeloQMA(modelo_equipo);
-    const int version_documento = std::strcmp(modelo_documento, "#empty#") == 0 ? -1 : VersionModeloQMA(modelo_documento);
+    const int version_documento =
+        std::strcmp(modelo_documento, "#empty#") == 0 ? -1 : VersionModeloQMA(modelo_documento);
     if (version_equipo == 0 || version_documento == 0 || version_equipo == version_documento) {
       modelos_compatibles = true;
     } else {

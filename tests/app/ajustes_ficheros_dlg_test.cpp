@@ -313,7 +313,29 @@ TEST_F(AjustesFicherosQt, TheTextEditorRunsWithItsArgumentsAndIsWaitedFor) {
   EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "touch", fichero}));
   EXPECT_TRUE(fs::exists(fichero));
   EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "/no/hay/editor", fichero}));
-  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "", fichero}));
+}
+
+// With no editor configured the program's own viewer shows the file, in
+// either encoding, until it is closed: a result file is never left unseen.
+TEST_F(AjustesFicherosQt, WithoutAnEditorTheOwnViewerShowsTheFile) {
+  UiHostQt host;
+  const std::string fichero = (dir() / "ResultFile.txt").string();
+  prueba::EscribeFichero(fichero, "Se\xf1" "al\tValor:7\r\nsegunda\r\n");
+  QString titulo, texto;
+  bool solo_lectura = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    titulo = w->windowTitle();
+    auto* t = w->findChild<QPlainTextEdit*>();
+    if (t != nullptr) {
+      texto = t->toPlainText();
+      solo_lectura = t->isReadOnly();
+    }
+    static_cast<QDialog*>(w)->accept();
+  });
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "  ", fichero}));
+  EXPECT_EQ(titulo, "ResultFile.txt");
+  EXPECT_EQ(texto, QString::fromUtf8("Se\u00f1al\tValor:7\nsegunda\n"));
+  EXPECT_TRUE(solo_lectura);
 }
 
 TEST_F(AjustesFicherosQt, ThePrintingModeOffersOnlyDifferences) {

@@ -570,7 +570,6 @@ TEST_F(ComandosAjustes, AnExportedFileImportsBackIntoThePCCopies) {
 // the result file goes; a file that does not read stores nothing.
 TEST_F(ComandosAjustes, ImportResultsAndRefusals) {
   const std::string editor = ObtenTarsyCfg()->GetEditorTexto();
-  ASSERT_FALSE(editor.empty());
   const struct Caso {
     const char* nombre;
     std::string documento;

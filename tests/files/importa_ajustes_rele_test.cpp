@@ -203,7 +203,8 @@ TEST_P(ImportaAjustesReleModelo, DocumentOfADeviceReadFromTheRelayGivesTheSameCo
   prueba::PeticionXML final = leida;
   for (std::size_t k = 0; k < final.nombres.size(); ++k) {
     const NODO_AJUSTE* a = final.ajustes[k];
-    final.valores[k] = Empaqueta(const_cast<NODO_AJUSTE*>(a), a->tiene_tablas ? std::stoi(final.nombres[k].substr(2)) : 0);
+    const int32_t tabla = a->tiene_tablas ? std::stoi(final.nombres[k].substr(2)) : 0;
+    final.valores[k] = Empaqueta(const_cast<NODO_AJUSTE*>(a), tabla);
   }
   const std::string informe = fs::exists(resultado) ? platform::FileTextToUtf8(prueba::LeeFichero(resultado)) : "";
   std::size_t iguales = 0;

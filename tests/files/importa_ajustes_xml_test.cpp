@@ -384,7 +384,8 @@ TEST_F(ImportaXML, UserSignalsAndMagnitudesWhoseNamesChangedBecomeNone) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     fs::remove(resultado_);
-    Documento(Valor("U", "<value type=\"UINT\" tvalue=\"" + Escapa(c.mostrado) + "\">" + std::to_string(c.n) + "</value>"));
+    Documento(Valor("U", "<value type=\"UINT\" tvalue=\"" + Escapa(c.mostrado) + "\">" + std::to_string(c.n) +
+                             "</value>"));
     const Importacion r = Importa({{"U", 4}});
     EXPECT_EQ(r.respondidos[0], 1);
     EXPECT_EQ(r.valores[0], Cuatro(static_cast<uint32_t>(c.guardado)));
