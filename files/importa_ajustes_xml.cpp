@@ -645,6 +645,8 @@ bool CMeltrixXML::ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** v
   const int32_t paso = n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1;
   TextoEstado(-1, n, "");
   IndiceDocumentoXML& indice = Indice();
+  // The refusal lines name each setting's fileSet identifier.
+  const IndiceIdentificadoresFileSet identificadores(p_LD);
   bool resultado = true;
   for (int32_t i = 0; i < n; ++i) {
     if (i % paso == 0) TextoEstado(i, -1, "");
