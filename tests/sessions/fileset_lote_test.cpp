@@ -32,6 +32,7 @@
 #include "sessions/comandos_lote.h"
 #include "sessions/documentos_xml.h"
 #include "sessions/envios_equipo.h"
+#include "sessions/fileset_cid.h"
 #include "sessions/lista_sesiones.h"
 #include "sessions/peticiones_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
@@ -340,6 +341,46 @@ TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
   ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", Fichero("bien.xml", bien).c_str(), nullptr, nullptr,
                                     resultado_.c_str()));
   EXPECT_NE(TextosPC(ld_), textos);
+}
+
+// The companion CID tool's fileSet file read while the device is built: the
+// values it holds reach the PC copies, and the refused ones are shown in the
+// text editor; a refused file changes nothing.
+TEST_F(FileSetEmulado, CidToolFileSetFile) {
+  const std::string fichero = (dir() / "cid.xml").string();
+  linea_.SetComando("GETFILESET");
+  linea_.SetFilePath(fichero.c_str());
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "GETFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
+  linea_.SetComando("");
+  CambiaValores(fichero, "10", {{"1", "1.25"}, {"2", "abc"}});
+  static std::vector<std::string> mostrados;
+  mostrados.clear();
+  FijaEditorResultadoCID([](const char* path) {
+    mostrados.push_back(prueba::LeeFichero(path));
+    return true;
+  });
+  ASSERT_TRUE(MarcaSeleccionAjustes(ld_, nullptr, true));
+  MarcaAjustesGrupo(ld_->p_grp_ajs, 0);
+  NODO_AJUSTE* z1 = AjusteDe(ld_, "Z1_X");
+  ASSERT_NE(z1, nullptr);
+  const std::string antes_1 = TextosPC(ld_).at("1 Z1_X");
+  LeeFileSetCID(ld_, fichero.c_str());
+  EXPECT_EQ(TextosPC(ld_).at("0 Z1_X"), "1.25");
+  EXPECT_EQ(TextosPC(ld_).at("1 Z1_X"), antes_1);
+  ASSERT_EQ(mostrados.size(), 1u);
+  EXPECT_NE(mostrados[0].find("abc"), std::string::npos) << mostrados[0];
+  EXPECT_EQ(ld_->rec_env.ind_gen(), 0);
+
+  // Z1_X changed again, and a foreign element after it.
+  CambiaValores(fichero, "10", {{"1", "2.5"}});
+  const std::string texto_roto = prueba::LeeFichero(fichero);
+  prueba::EscribeFichero(fichero, texto_roto.substr(0, texto_roto.find("</setting>")) + "<ajeno/>" +
+                                      texto_roto.substr(texto_roto.find("</setting>")));
+  const std::map<std::string, std::string> textos = TextosPC(ld_);
+  mostrados.clear();
+  LeeFileSetCID(ld_, fichero.c_str());
+  EXPECT_EQ(TextosPC(ld_), textos);
+  FijaEditorResultadoCID(nullptr);
 }
 
 class FileSetEnRele : public ConCapaXML {
