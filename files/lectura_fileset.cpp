@@ -318,7 +318,11 @@ bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valore
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
-  if (n <= 0 || nombres == nullptr || valores == nullptr || leidos == nullptr) return true;
+  if (n <= 0) return true;
+  if (nombres == nullptr || valores == nullptr || leidos == nullptr) {
+    ASERCION_TEXTO(false, "nombres != NULL && valores != NULL && leidos != NULL");
+    return false;
+  }
 
   TextoEstado(-1, n, nullptr);
   TextoEstado(0, n, Traduce("Validando ajustes"));
@@ -349,6 +353,7 @@ bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valore
     if (hallado == indices.ajuste_por_intid.end()) continue;
     xmlNodePtr setting = hallado->second;
 
+    if (valores[i] == nullptr) continue;
     if (Campo(e.conversion) == kMultiSenial) {
       const int r = LeeMultiSenial(doc, setting, acronimo, tabla, indice, valores[i], fichero_resultado);
       if (r < 0) return Rechaza();
