@@ -57,7 +57,7 @@ std::string TextoControl(const platform::DialogItems& dlg, int control, std::siz
 // Reads up to n integer fields with a separator between them, as the C
 // scanner would with "%d.%d..." (base 10) or "%X-%X..." (base 16): blanks
 // and a sign before each number, "0x" before a hexadecimal one. Separator 0
-// takes '-' or '.', the one after the first field for all of them. Returns
+// takes '-', '.' or ':', the one after the first field for all of them. Returns
 // the number of fields read; values saturate far beyond any byte.
 int LeeCamposNumericos(const char* texto, int base, char separador, int n, long long campos[]) {
   if (texto == nullptr) return 0;
@@ -65,7 +65,7 @@ int LeeCamposNumericos(const char* texto, int base, char separador, int n, long 
   int leidos = 0;
   while (leidos < n) {
     if (leidos > 0) {
-      if (separador == 0 && (*p == '-' || *p == '.')) separador = *p;
+      if (separador == 0 && (*p == '-' || *p == '.' || *p == ':')) separador = *p;
       if (*p != separador || separador == 0) break;
       ++p;
     }

@@ -54,8 +54,8 @@ bool LeeItemMAC(const platform::DialogItems& dlg, int control, uint8_t resultado
 // zero-padded and always terminated.
 void LeeItemTexto128(const platform::DialogItems& dlg, int control, uint8_t (&resultado)[128]);
 
-// Checks and conversions of texts. MAC texts take '-' or '.' between their
-// six fields (the same one throughout).
+// Checks and conversions of texts. MAC texts take '-', '.' or ':' between
+// their six fields (the same one throughout).
 bool ValidaTextoIP(const char* texto, bool aviso);
 uint8_t TextoAIP(const char* texto, uint8_t resultado[4]);
 bool ValidaTextoMAC(const char* texto, bool aviso);

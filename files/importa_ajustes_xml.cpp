@@ -27,6 +27,7 @@
 #include "core/validadores.h"
 #include "files/ajustes_xml.h"
 #include "files/indice_xml.h"
+#include "files/lectura_fileset.h"
 #include "files/motor_xml.h"
 #include "files/textos_valor_xml.h"
 #include "files/valores_importados.h"
@@ -634,10 +635,7 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
 
   // A fileSet file has a reader of its own.
   if (CuentaElementos(p_documento, "fileSetVANTOR") == 1) {
-    // A fileSet file: its reader (ImportaAjustesFileSet, which refuses the
-    // file for a model without fileSet) takes the same arguments here. Until
-    // it is in, nothing of such a file is read.
-    return false;
+    return ImportaAjustesFileSet(*this, n, nombres, valores, fichero_resultado, respondidos);
   }
   return ImportaDocumentoAjustes(n, nombres, valores, fichero_resultado, respondidos);
 }
@@ -647,6 +645,8 @@ bool CMeltrixXML::ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** v
   const int32_t paso = n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1;
   TextoEstado(-1, n, "");
   IndiceDocumentoXML& indice = Indice();
+  // The refusal lines name each setting's fileSet identifier.
+  const IndiceIdentificadoresFileSet identificadores(p_LD);
   bool resultado = true;
   for (int32_t i = 0; i < n; ++i) {
     if (i % paso == 0) TextoEstado(i, -1, "");

@@ -23,16 +23,51 @@
 
 namespace {
 
+IndiceIdentificadoresFileSet* g_indice_fileset = nullptr;
+
+}  // namespace
+
+IndiceIdentificadoresFileSet::IndiceIdentificadoresFileSet(const LOGICAL_DEVICE* p_LD)
+    : p_LD_(p_LD), anterior_(g_indice_fileset) {
+  if (p_LD != nullptr && p_LD->p_fileset != nullptr) {
+    for (int32_t i = 0; i < p_LD->n_fileset; ++i) {
+      const ENTRADA_FILESET& e = p_LD->p_fileset[i];
+      // As the walk: the first entry of the acronym whose identifier is a
+      // terminated text.
+      if (std::memchr(e.codigo, '\0', sizeof e.codigo) == nullptr) continue;
+      por_acronimo_.emplace(Campo(e.acro_ajuste), e.codigo);
+    }
+  }
+  g_indice_fileset = this;
+}
+
+IndiceIdentificadoresFileSet::~IndiceIdentificadoresFileSet() { g_indice_fileset = anterior_; }
+
+const char* IdentificadorFileSet(const char* acro, const LOGICAL_DEVICE* p_LD) {
+  const IndiceIdentificadoresFileSet* indice = g_indice_fileset;
+  if (indice == nullptr || indice->p_LD_ != p_LD || p_LD == nullptr || acro == nullptr) {
+    return BuscaEntradaFileset(acro, p_LD);
+  }
+  const auto e = indice->por_acronimo_.find(acro);
+  return e != indice->por_acronimo_.end() ? e->second : "????";
+}
+
+namespace {
+
 // A group path is a few levels deep; the bound keeps a broken parent chain
 // from looping.
 constexpr int kMaxNiveles = 64;
 
 // "\grupo\sub\ajuste": the groups below the root, then the setting's text.
 std::string RutaImportacion(const NODO_AJUSTE* p_ajuste) {
-  std::string ruta = "\\" + Campo(p_ajuste->texto);
+  // Built from the setting up, a piece at a time: GCC 12 at -O2 warns
+  // falsely (-Wrestrict) on a literal prepended to a temporary string.
+  std::string ruta = Campo(p_ajuste->texto);
+  ruta.insert(0, 1, '\\');
   const GRUPO_AJUSTES* g = p_ajuste->p_grp_aju;
   for (int n = 0; g != nullptr && g->p_padre != nullptr && n < kMaxNiveles; ++n, g = g->p_padre) {
-    ruta = "\\" + Campo(g->texto_agr) + ruta;
+    ruta.insert(0, Campo(g->texto_agr));
+    ruta.insert(0, 1, '\\');
   }
   return ruta;
 }
@@ -53,7 +88,7 @@ class Informe {
  public:
   Informe(NODO_AJUSTE* p_ajuste, int tabla, const char* valor, const char* fichero)
       : p_ajuste_(p_ajuste), tabla_(tabla), valor_(valor), fichero_(fichero) {
-    ident_ = BuscaEntradaFileset(p_ajuste->acro_aju, p_ajuste->p_LD);
+    ident_ = IdentificadorFileSet(p_ajuste->acro_aju, p_ajuste->p_LD);
     nombre_ = ident_ + "\t" + RutaImportacion(p_ajuste);
   }
 

@@ -5,7 +5,9 @@
 // the fileSet documents.
 
 #include <string>
+#include <unordered_map>
 
+struct LOGICAL_DEVICE;
 struct NODO_AJUSTE;
 
 // Checks the text against the setting's type and limits. copia is the PC
@@ -13,6 +15,29 @@ struct NODO_AJUSTE;
 // as table 0. A refused value appends one line to fichero_resultado.
 void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const char* valor,
                           const char* fichero_resultado);
+
+// While one lives, the result lines of the device's settings take their
+// fileSet identifier from an index of its FILESET entries made once, not from
+// a walk of the whole list for every value checked: an import of a whole
+// device checks as many values as it has entries. One at a time.
+class IndiceIdentificadoresFileSet {
+ public:
+  explicit IndiceIdentificadoresFileSet(const LOGICAL_DEVICE* p_LD);
+  ~IndiceIdentificadoresFileSet();
+  IndiceIdentificadoresFileSet(const IndiceIdentificadoresFileSet&) = delete;
+  IndiceIdentificadoresFileSet& operator=(const IndiceIdentificadoresFileSet&) = delete;
+
+ private:
+  const LOGICAL_DEVICE* p_LD_;
+  IndiceIdentificadoresFileSet* anterior_;
+  std::unordered_map<std::string, const char*> por_acronimo_;
+  friend const char* IdentificadorFileSet(const char* acro, const LOGICAL_DEVICE* p_LD);
+};
+
+// The fileSet identifier of the setting with that acronym, "????" when none
+// (BuscaEntradaFileset, through the live index of the device when there is
+// one).
+const char* IdentificadorFileSet(const char* acro, const LOGICAL_DEVICE* p_LD);
 
 // An optional leading '-', then digits with at most one '.' ("", "-" and "."
 // pass; blanks, '+' and exponents do not).

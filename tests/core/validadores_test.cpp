@@ -268,7 +268,8 @@ TEST_F(Validadores, MacTextsTakeEitherSeparator) {
       {"100-11-22-33-44-55", false, ""},
       {"-1-11-22-33-44-55", false, ""},
       {"GG-11-22-33-44-55", false, ""},
-      {"00:11:22:33:44:55", false, ""},
+      {"00:11:22:33:44:55", true, "00 11 22 33 44 55"},  // as settings files from other tools write it
+      {"00:11-22:33:44:55", false, ""},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.texto);

@@ -1,0 +1,453 @@
+// fileSet settings files through the batch commands with the real XML layer:
+// CHECKFILESET of a file written from the device reads every value back
+// equal, and SENDSETTINGS of a file with changed values leaves them in the
+// test relay's device.
+
+#include <libxml/tree.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LineaComandos.h"
+#include "core/texto_bits.h"
+#include "files/documentos_xml_fachada.h"
+#include "files/fachada_xml.h"
+#include "files/intercambio_cid.h"
+#include "files/motor_xml.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "model/copias_ajuste.h"
+#include "model/textos_valor.h"
+#include "model/valores_ajuste.h"
+#include "profiles/textos_error_p30.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/comandos_lote.h"
+#include "sessions/documentos_xml.h"
+#include "sessions/envios_equipo.h"
+#include "sessions/fileset_cid.h"
+#include "sessions/lista_sesiones.h"
+#include "sessions/peticiones_equipo.h"
+#include "sessions/preguntas_dispositivo.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+
+class VentanaSesiones : public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned id, platform::WParam w, platform::LParam) override {
+    if (id == WM_SESION_CREADA) sesiones.push_back(reinterpret_cast<SESION_EXT*>(w));
+    return 0;
+  }
+  std::vector<SESION_EXT*> sesiones;
+};
+
+std::vector<std::string> Lineas(const std::string& path) {
+  std::vector<std::string> v;
+  if (!fs::exists(path)) return v;
+  const std::string t = prueba::LeeFichero(path);
+  for (std::size_t p = 0; p < t.size();) {
+    std::size_t f = t.find("\r\n", p);
+    if (f == std::string::npos) f = t.size();
+    v.push_back(t.substr(p, f - p));
+    p = f + 2;
+  }
+  return v;
+}
+
+NODO_AJUSTE* AjusteDe(LOGICAL_DEVICE* ld, const char* acro) {
+  int32_t tipo = -1;
+  void* p = BuscaElementoLD(ld, acro, &tipo);
+  return tipo == D_AJUSTE ? static_cast<NODO_AJUSTE*>(p) : nullptr;
+}
+
+// The text of a setting's PC value in one table (-1: none) through FILESET
+// entry i's conversion, as the export writes it; empty when the copy holds
+// none.
+std::string TextoFileSet(LOGICAL_DEVICE* ld, NODO_AJUSTE* a, int32_t tabla, int32_t i) {
+  std::string valor;
+  if (!DameTextoValorAjuste(valor, a, false, LOCAL, tabla)) return {};
+  std::string convertido;
+  if (ConvierteValorATextoCID(ld, convertido, valor.c_str(), i)) valor = convertido;
+  return valor;
+}
+
+std::string Escapado(const std::string& texto) {
+  xmlChar* e = xmlEncodeSpecialChars(nullptr, BAD_CAST texto.c_str());
+  std::string s = reinterpret_cast<const char*>(e);
+  xmlFree(e);
+  return s;
+}
+
+// The fileSet file of the device's FILESET entries from its PC copies, as
+// the export writes it: each value's text through the entry's conversion, a
+// multi-signal group as one list ("00007fff" for a part without value);
+// cambios replaces the text of a setting's table ("ACRO" or "SG<t>\ACRO").
+std::string FileSetDelEquipo(LOGICAL_DEVICE* ld, const std::map<std::string, std::string>& cambios = {},
+                             const std::vector<std::string>& fuera = {}) {
+  std::string texto =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n\t<model>LPDF7200</model>\n"
+      "\t<vantor_Settings xmlns=\"urn:vantor:setara:settings\">";
+  for (int32_t i = 0; i < ld->n_fileset; ++i) {
+    const ENTRADA_FILESET& e = ld->p_fileset[i];
+    NODO_AJUSTE* a = AjusteDe(ld, e.acro_ajuste);
+    if (a == nullptr || std::find(fuera.begin(), fuera.end(), e.acro_ajuste) != fuera.end()) continue;
+    texto += "\n\t\t<setting intId=\"" + std::string(e.codigo) + "\">";
+    if (std::strcmp(e.conversion, "CONVERTMULTISIGUID") == 0) {
+      std::string lista;
+      for (; i < ld->n_fileset && std::strcmp(ld->p_fileset[i].codigo, e.codigo) == 0; ++i) {
+        NODO_AJUSTE* parte = AjusteDe(ld, ld->p_fileset[i].acro_ajuste);
+        std::string t = parte != nullptr ? TextoFileSet(ld, parte, -1, i) : std::string();
+        if (const auto c = cambios.find(ld->p_fileset[i].acro_ajuste); c != cambios.end()) t = c->second;
+        if (!lista.empty()) lista += ",";
+        lista += t.empty() ? std::string("00007fff") : t;
+      }
+      --i;  // the group's last entry
+      texto += "\n\t\t\t<value>" + Escapado(lista) + "</value>\n\t\t</setting>";
+      continue;
+    }
+    const int32_t tablas = a->tiene_tablas ? std::min<int32_t>(ld->n_tablas, 32) : 1;
+    for (int32_t t = 0; t < tablas; ++t) {
+      std::string valor = TextoFileSet(ld, a, a->tiene_tablas ? t : -1, i);
+      const std::string nombre = a->tiene_tablas ? "SG" + std::to_string(t) + "\\" + e.acro_ajuste : e.acro_ajuste;
+      if (const auto c = cambios.find(nombre); c != cambios.end()) valor = c->second;
+      texto += "\n\t\t\t<value";
+      if (a->tiene_tablas) texto += " sGrp=\"" + std::to_string(t + 1) + "\"";
+      texto += ">" + Escapado(valor) + "</value>";
+    }
+    texto += "\n\t\t</setting>";
+  }
+  return texto + "\n\t</vantor_Settings>\n</fileSetVANTOR>\n";
+}
+
+// Replaces, in a fileSet file, the text of the values of the setting intId
+// whose "sGrp" is a key of textos.
+void CambiaValores(const std::string& path, const char* intid, const std::map<std::string, std::string>& textos) {
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr) << path;
+  int cambiados = 0;
+  for (xmlNodePtr s = xmlDocGetRootElement(doc)->children; s != nullptr; s = s->next) {
+    for (xmlNodePtr a = s->children; a != nullptr; a = a->next) {
+      xmlChar* id = a->type == XML_ELEMENT_NODE ? xmlGetProp(a, BAD_CAST "intId") : nullptr;
+      const bool es = id != nullptr && std::strcmp(reinterpret_cast<char*>(id), intid) == 0;
+      xmlFree(id);
+      if (!es) continue;
+      for (xmlNodePtr v = a->children; v != nullptr; v = v->next) {
+        xmlChar* grupo = v->type == XML_ELEMENT_NODE ? xmlGetProp(v, BAD_CAST "sGrp") : nullptr;
+        const auto t = grupo != nullptr ? textos.find(reinterpret_cast<char*>(grupo)) : textos.end();
+        xmlFree(grupo);
+        if (t == textos.end()) continue;
+        xmlNodeSetContent(v, BAD_CAST t->second.c_str());
+        ++cambiados;
+      }
+    }
+  }
+  EXPECT_EQ(cambiados, static_cast<int>(textos.size()));
+  EXPECT_GE(xmlSaveFile(path.c_str(), doc), 0);
+  xmlFreeDoc(doc);
+}
+
+// The intIds of the settings of a fileSet file.
+std::vector<std::string> IntIds(const std::string& path) {
+  std::vector<std::string> ids;
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) return ids;
+  for (xmlNodePtr s = xmlDocGetRootElement(doc)->children; s != nullptr; s = s->next) {
+    for (xmlNodePtr a = s->children; a != nullptr; a = a->next) {
+      if (a->type != XML_ELEMENT_NODE) continue;
+      xmlChar* id = xmlGetProp(a, BAD_CAST "intId");
+      if (id != nullptr) ids.push_back(reinterpret_cast<char*>(id));
+      xmlFree(id);
+    }
+  }
+  xmlFreeDoc(doc);
+  return ids;
+}
+
+// The PC texts of every table of every setting a FILESET entry names.
+std::map<std::string, std::string> TextosPC(LOGICAL_DEVICE* ld) {
+  std::map<std::string, std::string> textos;
+  for (int32_t i = 0; i < ld->n_fileset; ++i) {
+    NODO_AJUSTE* a = AjusteDe(ld, ld->p_fileset[i].acro_ajuste);
+    if (a == nullptr) continue;
+    const int32_t tablas = a->tiene_tablas ? std::min<int32_t>(ld->n_tablas, 32) : 1;
+    for (int32_t t = 0; t < tablas; ++t) {
+      std::string valor;
+      if (!DameTextoValorAjuste(valor, a, false, LOCAL, a->tiene_tablas ? t : -1)) valor = "(sin valor)";
+      textos[std::to_string(t) + " " + a->acro_aju] = valor;
+    }
+  }
+  return textos;
+}
+
+// The real XML layer with its shipped files, installed as start-up does.
+class ConCapaXML : public prueba::PruebaGestorEnVivo {
+ protected:
+  void SetUp() override {
+    PruebaGestorEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    const fs::path xml = cfg_->cfg().GetPathWorkXml();
+    fs::create_directories(xml);
+    fs::copy(fs::path(kDatos) / "programdata/Vantor/Setara/locappdat/xml", xml,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    dtd_ = PathDtdXml();
+    xsl_ = PathXslXml();
+    ASSERT_TRUE(FijaRutaDTDXML(cfg_->cfg().GetPathDocDtd()));
+    ASSERT_TRUE(FijaRutaHojaEstiloXML(cfg_->cfg().GetDocXslt()));
+    FijaDocumentosXML(DocumentosXMLFachada());
+    CreaListaSesiones();
+    RegistraVentanaNotificaciones(ventana_.Create());
+    linea_.SetModoApp("cli");
+    linea_.SetModelo("LPDF7200");
+    FijaLineaComandosPrograma(&linea_);
+  }
+  void TearDown() override {
+    FijaLineaComandosPrograma(nullptr);
+    FijaDocumentosXML({});
+    for (SESION_EXT* p_ses : ventana_.sesiones) EliminaSesion(p_ses);
+    ventana_.Destroy();
+    FijaManejadorEventoComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PathDtdXml() = dtd_;
+    PathXslXml() = xsl_;
+    PruebaGestorEnVivo::TearDown();
+  }
+  std::string Fichero(const std::string& nombre, const std::string& contenido) {
+    const std::string path = (dir() / nombre).string();
+    prueba::EscribeFichero(path, contenido);
+    return path;
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+
+  CLineaComandos linea_;
+  VentanaSesiones ventana_;
+  std::unique_ptr<ReleProceso> rele_;
+  std::string dtd_, xsl_;
+  const std::string resultado_ = (dir() / "Resultado.txt").string();
+};
+
+class FileSetEmulado : public ConCapaXML {
+ protected:
+  void SetUp() override {
+    ConCapaXML::SetUp();
+    if (HasFatalFailure()) return;
+    prueba::CopiaMuestrasAUsuario(cfg_->cfg());
+    InicializaGestorExterno();
+    ASSERT_TRUE(Inic_ses_cli(resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    std::vector<LOGICAL_DEVICE*> lds;
+    RecorreLDsSesiones(&lds, [](LOGICAL_DEVICE*) { return true; });
+    ASSERT_EQ(lds.size(), 1u);
+    ld_ = lds.front();
+    ASSERT_GT(ld_->n_fileset, 0);
+  }
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+// CHECKFILESET of the GETFILESET file, over PC copies holding other values:
+// "[0] OK", and every setting of a FILESET entry holds its default again in
+// every table.
+TEST_F(FileSetEmulado, CheckOfTheGetFileSetFileReadsEveryValueBack) {
+  const std::string fichero = (dir() / "fileset.xml").string();
+  linea_.SetComando("GETFILESET");
+  linea_.SetFilePath(fichero.c_str());
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "GETFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()))
+      << prueba::LeeFichero(resultado_);
+  std::vector<std::string> esperados;
+  for (int32_t i = 0; i < ld_->n_fileset; ++i) {
+    if (esperados.empty() || esperados.back() != ld_->p_fileset[i].codigo) esperados.push_back(ld_->p_fileset[i].codigo);
+  }
+  ASSERT_EQ(IntIds(fichero), esperados);
+  const std::map<std::string, std::string> defecto = TextosPC(ld_);
+  for (int32_t i = 0; i < ld_->n_fileset; ++i) {
+    NODO_AJUSTE* a = AjusteDe(ld_, ld_->p_fileset[i].acro_ajuste);
+    ASSERT_NE(a, nullptr) << ld_->p_fileset[i].acro_ajuste;
+    PonValorPorDefecto(a, 0, a->tiene_tablas ? ld_->n_tablas : 1, true, true);
+  }
+  ASSERT_NE(TextosPC(ld_), defecto);
+
+  fs::remove(resultado_);
+  linea_.SetComando("CHECKFILESET");
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()))
+      << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[0] OK"});
+  const std::map<std::string, std::string> leidos = TextosPC(ld_);
+  for (const auto& [nombre, texto] : defecto) EXPECT_EQ(leidos.at(nombre), texto) << nombre;
+}
+
+// A refused file leaves the PC copies, their presence bits and the count of
+// differences as they were, also the values it held before the fault.
+TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
+  ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
+  // Z1_X of table 0 changed, in the file's first setting; the faults follow it.
+  const std::string bien = FileSetDelEquipo(ld_, {{"SG0\\Z1_X", "7.5"}});
+  ASSERT_EQ(bien.find("<setting intId=\"10\">"), bien.find("<setting "));
+  const std::size_t segundo = bien.find("</setting>", bien.find("<setting intId=\"11\">"));
+  auto Con = [&](std::size_t p, const std::string& que) { return bien.substr(0, p) + que + bien.substr(p); };
+  auto Sin = [&](const std::string& que, const std::string& por) {
+    std::string t = bien;
+    for (std::size_t p = t.find(que); p != std::string::npos; p = t.find(que, p + por.size())) t.replace(p, que.size(), por);
+    return t;
+  };
+  struct Caso {
+    const char* nombre;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"comment in a setting", Con(segundo, "<!-- nota -->")},
+      {"foreign element in a setting", Con(segundo, "<ajeno>1</ajeno>")},
+      {"text in a setting", Con(segundo, "texto")},
+      {"no vantor_Settings", Sin("vantor_Settings", "otros_Settings")},
+      {"not well-formed", bien.substr(0, bien.size() / 2)},
+  };
+  std::map<std::string, uint32_t> bits;
+  for (int32_t i = 0; i < ld_->n_fileset; ++i) {
+    NODO_AJUSTE* a = AjusteDe(ld_, ld_->p_fileset[i].acro_ajuste);
+    if (a != nullptr) bits[a->acro_aju] = a->bits_valor_PC;
+  }
+  const std::map<std::string, std::string> textos = TextosPC(ld_);
+  const int32_t diferencias = ld_->tot_diffs;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(resultado_);
+    const std::string fichero = Fichero("refusado.xml", c.texto);
+    EXPECT_FALSE(
+        EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
+    EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[10] Invalid P&C Settings file"});
+    EXPECT_EQ(TextosPC(ld_), textos);
+    for (const auto& [acro, b] : bits) EXPECT_EQ(AjusteDe(ld_, acro.c_str())->bits_valor_PC, b) << acro;
+    EXPECT_EQ(ld_->tot_diffs, diferencias);
+  }
+  // The same file without its fault does change Z1_X.
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", Fichero("bien.xml", bien).c_str(), nullptr, nullptr,
+                                    resultado_.c_str()));
+  EXPECT_NE(TextosPC(ld_), textos);
+}
+
+// The companion CID tool's fileSet file read while the device is built: the
+// values it holds reach the PC copies, and the refused ones are shown in the
+// text editor; a refused file changes nothing.
+TEST_F(FileSetEmulado, CidToolFileSetFile) {
+  const std::string fichero = (dir() / "cid.xml").string();
+  linea_.SetComando("GETFILESET");
+  linea_.SetFilePath(fichero.c_str());
+  ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "GETFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
+  linea_.SetComando("");
+  CambiaValores(fichero, "10", {{"1", "1.25"}, {"2", "abc"}});
+  static std::vector<std::string> mostrados;
+  mostrados.clear();
+  FijaEditorResultadoCID([](const char* path) {
+    mostrados.push_back(prueba::LeeFichero(path));
+    return true;
+  });
+  ASSERT_TRUE(MarcaSeleccionAjustes(ld_, nullptr, true));
+  MarcaAjustesGrupo(ld_->p_grp_ajs, 0);
+  NODO_AJUSTE* z1 = AjusteDe(ld_, "Z1_X");
+  ASSERT_NE(z1, nullptr);
+  const std::string antes_1 = TextosPC(ld_).at("1 Z1_X");
+  LeeFileSetCID(ld_, fichero.c_str());
+  EXPECT_EQ(TextosPC(ld_).at("0 Z1_X"), "1.25");
+  EXPECT_EQ(TextosPC(ld_).at("1 Z1_X"), antes_1);
+  ASSERT_EQ(mostrados.size(), 1u);
+  EXPECT_NE(mostrados[0].find("abc"), std::string::npos) << mostrados[0];
+  EXPECT_EQ(ld_->rec_env.ind_gen(), 0);
+
+  // Z1_X changed again, and a foreign element after it.
+  CambiaValores(fichero, "10", {{"1", "2.5"}});
+  const std::string texto_roto = prueba::LeeFichero(fichero);
+  prueba::EscribeFichero(fichero, texto_roto.substr(0, texto_roto.find("</setting>")) + "<ajeno/>" +
+                                      texto_roto.substr(texto_roto.find("</setting>")));
+  const std::map<std::string, std::string> textos = TextosPC(ld_);
+  mostrados.clear();
+  LeeFileSetCID(ld_, fichero.c_str());
+  EXPECT_EQ(TextosPC(ld_), textos);
+  FijaEditorResultadoCID(nullptr);
+}
+
+class FileSetEnRele : public ConCapaXML {
+ protected:
+  void SetUp() override {
+    ConCapaXML::SetUp();
+    if (HasFatalFailure()) return;
+    prueba::RegistraLPDF7200();
+  }
+  LOGICAL_DEVICE* Abre() {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    if (!rele_->Listo() || !rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt")) return nullptr;
+    const fs::path path = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), dir());
+    SESION_INT* ses = prueba::SesionDeInstalacion(path);
+    if (ses == nullptr) return nullptr;
+    CreaSesion(ses, path.string().c_str(), 0);
+    if (ventana_.sesiones.size() != 1 || ventana_.sesiones[0]->p_lds->size() != 1) return nullptr;
+    host().Clear();
+    return ventana_.sesiones[0]->p_lds->front();
+  }
+  // The fileSet file of the PC copies, by the writer of GETFILESET; the send
+  // refuses, before they reach the device, the text settings whose device
+  // form is a byte longer than their slot in the request list (GEN_NOMBRE,
+  // COM_PASARELA), whatever file they come from: they are left unselected.
+  void EscribeFileSet(LOGICAL_DEVICE* ld, const std::string& path) {
+    ASSERT_TRUE(MarcaSeleccionAjustes(ld, nullptr, true));
+    MarcaAjustesGrupo(ld->p_grp_ajs, 0);
+    for (const char* fuera : {"GEN_NOMBRE", "COM_PASARELA"}) AjusteDe(ld, fuera)->seleccionado = false;
+    ASSERT_TRUE(GetDeviceExportaAjustesXML(path.c_str(), XML_PLANTILLA, true, 0, ld, 0)) << Cajas();
+  }
+  // The device's values, read from it again.
+  void LeeDelEquipo(LOGICAL_DEVICE* ld) { EXPECT_TRUE(PedirAjustes(ld, ventana_.sesiones[0], false, -1)) << Cajas(); }
+  static float Real(NODO_AJUSTE* a, int32_t t, int32_t copia) {
+    return LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(a, t, copia)));
+  }
+};
+
+// The device's values written as a fileSet file, three of them changed:
+// after SENDSETTINGS the device holds the three new values and the others
+// as they were.
+TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_GT(ld->n_fileset, 0);
+  LeeDelEquipo(ld);
+  IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
+  const std::map<std::string, std::string> antes = TextosPC(ld);
+  NODO_AJUSTE* z1 = AjusteDe(ld, "Z1_X");
+  ASSERT_NE(z1, nullptr);
+  ASSERT_TRUE(z1->tiene_tablas);
+  ASSERT_GE(ld->n_tablas, 3);
+  // The device's values written as GETFILESET writes them, then three of
+  // them changed in the file.
+  const std::string xml = (dir() / "fileset.xml").string();
+  EscribeFileSet(ld, xml);
+  CambiaValores(xml, "10", {{"1", "1.25"}, {"2", "2.5"}, {"3", "3.75"}});
+  ASSERT_TRUE(ImportaYEnviaAjustes(ld, xml.c_str())) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  LeeDelEquipo(ld);
+  EXPECT_FLOAT_EQ(Real(z1, 0, REMOTO), 1.25f);
+  EXPECT_FLOAT_EQ(Real(z1, 1, REMOTO), 2.5f);
+  EXPECT_FLOAT_EQ(Real(z1, 2, REMOTO), 3.75f);
+  IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
+  std::map<std::string, std::string> despues = TextosPC(ld);
+  for (const char* cambiado : {"0 Z1_X", "1 Z1_X", "2 Z1_X"}) despues[cambiado] = antes.at(cambiado);
+  EXPECT_EQ(despues, antes);
+}
+
+}  // namespace
