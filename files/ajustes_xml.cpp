@@ -29,22 +29,6 @@ const xmlChar* X(const char* texto) { return reinterpret_cast<const xmlChar*>(te
 
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
-// Table index and acronym of a request name: "SG<d>\ACRO" and "SG<dd>\ACRO"
-// name a table, anything else is the acronym itself (table -1).
-const char* SeparaNombre(const char* nombre, int32_t* tabla) {
-  *tabla = -1;
-  // Each test stops at the name's end: a short name never matches.
-  if (nombre[0] != 'S' || nombre[1] != 'G' || !EsDigito(nombre[2])) return nombre;
-  if (nombre[3] == '\\') {
-    *tabla = nombre[2] - '0';
-    return nombre + 4;
-  }
-  if (EsDigito(nombre[3]) && nombre[4] == '\\') {
-    *tabla = (nombre[2] - '0') * 10 + (nombre[3] - '0');
-    return nombre + 5;
-  }
-  return nombre;
-}
 
 // Value slots of a setting's copies: one per table, or one without tables.
 int32_t TablasAjuste(const NODO_AJUSTE* a) {
@@ -118,6 +102,24 @@ bool EscribeValorTexto(CMeltrixXML* doc, const char* acronimo, const uint8_t* va
 }
 
 }  // namespace
+
+// Table index and acronym of a request name: "SG<d>\ACRO" and "SG<dd>\ACRO"
+// name a table, anything else is the acronym itself (table -1).
+const char* SeparaNombreAjusteXML(const char* nombre, int32_t* tabla) {
+  *tabla = -1;
+  if (nombre == nullptr) return "";
+  // Each test stops at the name's end: a short name never matches.
+  if (nombre[0] != 'S' || nombre[1] != 'G' || !EsDigito(nombre[2])) return nombre;
+  if (nombre[3] == '\\') {
+    *tabla = nombre[2] - '0';
+    return nombre + 4;
+  }
+  if (EsDigito(nombre[3]) && nombre[4] == '\\') {
+    *tabla = (nombre[2] - '0') * 10 + (nombre[3] - '0');
+    return nombre + 5;
+  }
+  return nombre;
+}
 
 // ---- shared steps of the writers ----------------------------------------------------
 
@@ -279,7 +281,7 @@ bool CMeltrixXML::EscribeAjustes(int32_t n, char** nombres, uint8_t** valores, u
     colocados[i] = 0;
     const char* nombre = nombres[i] != nullptr ? nombres[i] : "";
     int32_t tabla;
-    const char* acronimo = SeparaNombre(nombre, &tabla);
+    const char* acronimo = SeparaNombreAjusteXML(nombre, &tabla);
 
     xmlNodePtr ajuste = NuevoElementoXML(this, "setting");
     int32_t tipo_xml = -1;

@@ -41,6 +41,9 @@ bool CreaNodoAjusteXML(CMeltrixXML* doc, const char* acronimo, int32_t tipo_xml,
 // The XML type code of a type word in any letter case; -1 and code 9 for a
 // word it does not know.
 int32_t CodigoTipoAjusteXML(const char* palabra);
+// Table index and acronym of a request name: "SG<d>\\ACRO" and "SG<dd>\\ACRO"
+// name a table, anything else is the acronym itself (table -1).
+const char* SeparaNombreAjusteXML(const char* nombre, int32_t* tabla);
 // The word a value of that code is written with; null when none is written.
 const char* PalabraTipoAjusteXML(int32_t tipo_xml);
 

@@ -57,19 +57,8 @@ struct LiberaDocumento {
   void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
 };
 
-bool EnEspacioAjustes(const xmlNode* n) {
-  return n->ns != nullptr && n->ns->href != nullptr && xmlStrEqual(n->ns->href, X(kEspacioAjustesFileSet));
-}
-
 std::string Atributo(xmlNodePtr n, const char* nombre) {
   xmlChar* v = xmlGetProp(n, X(nombre));
-  std::string texto = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-  xmlFree(v);
-  return texto;
-}
-
-std::string TextoDe(xmlNodePtr n) {
-  xmlChar* v = xmlNodeGetContent(n);
   std::string texto = v != nullptr ? reinterpret_cast<const char*>(v) : "";
   xmlFree(v);
   return texto;
@@ -110,7 +99,7 @@ void UnificaEspacio(xmlNodePtr copia, xmlNsPtr ns) {
   if (ns == nullptr) return;
   std::vector<xmlNsPtr> usadas;
   ParaCadaElemento(copia, [&](xmlNodePtr n) {
-    if (EnEspacioAjustes(n)) n->ns = ns;
+    if (EnEspacioAjustesFileSet(n)) n->ns = ns;
     for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next)
       if (a->ns != nullptr) usadas.push_back(a->ns);
   });
@@ -134,7 +123,7 @@ void UnificaEspacio(xmlNodePtr copia, xmlNsPtr ns) {
 // read by its first setting, as a search would find it.
 void IndexaAjustes(xmlNodePtr raiz, std::unordered_map<std::string, xmlNodePtr>& indice) {
   ParaCadaElemento(raiz, [&](xmlNodePtr n) {
-    if (n != raiz && EsElementoXML(n, "setting") && EnEspacioAjustes(n)) indice.emplace(Atributo(n, "intId"), n);
+    if (n != raiz && EsElementoXML(n, "setting") && EnEspacioAjustesFileSet(n)) indice.emplace(Atributo(n, "intId"), n);
   });
 }
 
@@ -393,15 +382,15 @@ class EscritorFileSet {
     xmlNodePtr primero = PrimerHijoElemento(hallado);
     if (primero == nullptr) return;
     std::vector<std::string> partes;
-    TrocearCadena(partes, TextoDe(primero).c_str(), ",");
+    TrocearCadena(partes, TextoNodoXML(primero).c_str(), ",");
     if (partes.size() > 1) {
-      DescribeValor(primero, TextoDe(primero), a, 0);
+      DescribeValor(primero, TextoNodoXML(primero), a, 0);
       return;
     }
     int32_t posicion = 0;
     for (xmlNodePtr h = hallado->children; h != nullptr; h = h->next) {
       if (h->type != XML_ELEMENT_NODE) continue;
-      if (EsElementoXML(h, "value")) DescribeValor(h, TextoDe(h), a, posicion);
+      if (EsElementoXML(h, "value")) DescribeValor(h, TextoNodoXML(h), a, posicion);
       ++posicion;
     }
   }

@@ -74,26 +74,6 @@ const xmlChar* X(const char* texto) { return reinterpret_cast<const xmlChar*>(te
 
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
-const char* SeparaNombre(const char* nombre, int32_t* tabla) {
-  *tabla = -1;
-  if (nombre[0] != 'S' || nombre[1] != 'G' || !EsDigito(nombre[2])) return nombre;
-  if (nombre[3] == '\\') {
-    *tabla = nombre[2] - '0';
-    return nombre + 4;
-  }
-  if (EsDigito(nombre[3]) && nombre[4] == '\\') {
-    *tabla = (nombre[2] - '0') * 10 + (nombre[3] - '0');
-    return nombre + 5;
-  }
-  return nombre;
-}
-
-std::string Texto(xmlNodePtr n) {
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string t = c != nullptr ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
-  return t;
-}
 
 std::string Atributo(xmlAttrPtr a) {
   if (a == nullptr) return {};
@@ -113,7 +93,7 @@ xmlAttrPtr AtributoLlamado(xmlNodePtr n, const char* nombre) {
 bool EsElemento(const xmlNode* n) { return n != nullptr && n->type == XML_ELEMENT_NODE; }
 
 // The element's name and text, as the last-result record tells them.
-std::string NombreYTexto(xmlNodePtr n) { return std::string(reinterpret_cast<const char*>(n->name)) + "__" + Texto(n); }
+std::string NombreYTexto(xmlNodePtr n) { return std::string(reinterpret_cast<const char*>(n->name)) + "__" + TextoNodoXML(n); }
 
 // A decimal integer as the C library's atoi reads it (blanks, one sign,
 // digits up to the first other character), kept within 32 bits.
@@ -302,14 +282,14 @@ bool LeeEcuaciones(const Lectura& l, xmlNodePtr valor, uint8_t* destino, int32_t
           return false;
         }
         Escribe32(reg + (es_or ? kSenialesOr : kSenialesAnd) + 4 * static_cast<std::size_t>(cuenta),
-                  LeeEntero(Texto(c)));
+                  LeeEntero(TextoNodoXML(c)));
         ++cuenta;
       } else if (xmlStrEqual(c->name, X("operation"))) {
-        Escribe32(reg + kOperacion, Texto(c) == "OR" ? 0 : 1);
+        Escribe32(reg + kOperacion, TextoNodoXML(c) == "OR" ? 0 : 1);
       } else if (!leds && xmlStrEqual(c->name, X("time_"))) {
-        EscribeRealAjuste(reg + kTiempoMemoria, static_cast<float>(TextoADecimal(Texto(c).c_str())));
+        EscribeRealAjuste(reg + kTiempoMemoria, static_cast<float>(TextoADecimal(TextoNodoXML(c).c_str())));
       } else if (leds && xmlStrEqual(c->name, X("memorize"))) {
-        reg[kTiempoMemoria] = LeeEntero(Texto(c)) != 0 ? 1 : 0;
+        reg[kTiempoMemoria] = LeeEntero(TextoNodoXML(c)) != 0 ? 1 : 0;
       }
     }
     Escribe32(reg + kNumOr, n_or);
@@ -472,7 +452,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
   }
   xmlAttrPtr atributo_mostrado = AtributoLlamado(v, "tvalue");
   const std::string mostrado = Atributo(atributo_mostrado);
-  const std::string texto = Texto(v);
+  const std::string texto = TextoNodoXML(v);
   const int32_t tam = Dame_tam_dato_COM(a);
   if (tam <= 0) return false;
 
@@ -557,7 +537,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
           if (!EsElemento(c)) continue;
           const char* partes[] = {"hour", "minute", "second"};
           for (int k = 0; k < 3; ++k)
-            if (xmlStrEqual(c->name, X(partes[k]))) hora[k] = static_cast<uint8_t>(LeeEntero(Texto(c)));
+            if (xmlStrEqual(c->name, X(partes[k]))) hora[k] = static_cast<uint8_t>(LeeEntero(TextoNodoXML(c)));
         }
       }
       l.Valida(Formato("%02d:%02d", hora[0], hora[1]));
@@ -653,7 +633,7 @@ bool CMeltrixXML::ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** v
     respondidos[i] = 0;
     const char* nombre = nombres[i] != nullptr ? nombres[i] : "";
     int32_t tabla;
-    const char* acronimo = SeparaNombre(nombre, &tabla);
+    const char* acronimo = SeparaNombreAjusteXML(nombre, &tabla);
     int32_t tipo_xml = -1;
     if (!DameTipoAjusteLD(acronimo, &tipo_xml)) {
       resultado = false;

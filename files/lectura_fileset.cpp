@@ -40,22 +40,10 @@ constexpr const char* kMultiSenial = "CONVERTMULTISIGUID";
 // The room the conversions of the companion tool write their text into.
 constexpr std::size_t kTamConversion = 16;
 
-bool EnEspacioAjustes(const xmlNode* n) {
-  return n->ns != nullptr && n->ns->href != nullptr &&
-         xmlStrEqual(n->ns->href, BAD_CAST kEspacioAjustesFileSet);
-}
-
 std::string Atributo(xmlNodePtr n, const char* nombre) {
   xmlChar* v = xmlGetNoNsProp(n, BAD_CAST nombre);
   std::string texto = v != nullptr ? reinterpret_cast<const char*>(v) : "";
   xmlFree(v);
-  return texto;
-}
-
-std::string Contenido(xmlNodePtr n) {
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string texto = c != nullptr ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
   return texto;
 }
 
@@ -106,7 +94,7 @@ struct IndicesFileSet {
     // Every node of the parsed tree once, depth first in document order.
     xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
     for (xmlNodePtr n = raiz; n != nullptr;) {
-      if (n->type == XML_ELEMENT_NODE && EnEspacioAjustes(n)) {
+      if (n->type == XML_ELEMENT_NODE && EnEspacioAjustesFileSet(n)) {
         if (xmlStrEqual(n->name, BAD_CAST "setting")) {
           ajuste_por_intid.emplace(Atributo(n, "intId"), n);
         } else if (seccion == nullptr && xmlStrEqual(n->name, BAD_CAST "vantor_Settings")) {
@@ -126,23 +114,6 @@ struct IndicesFileSet {
 
 bool Cifra(char c) { return c >= '0' && c <= '9'; }
 
-// "SG<d>\ACRO" or "SG<dd>\ACRO": the table and the acronym; any other name
-// is a setting without tables.
-const char* SeparaNombre(const char* nombre, int32_t* tabla) {
-  *tabla = -1;
-  if (nombre == nullptr) return "";
-  if (nombre[0] == 'S' && nombre[1] == 'G' && Cifra(nombre[2])) {
-    if (nombre[3] == '\\') {
-      *tabla = nombre[2] - '0';
-      return nombre + 4;
-    }
-    if (Cifra(nombre[3]) && nombre[4] == '\\') {
-      *tabla = (nombre[2] - '0') * 10 + (nombre[3] - '0');
-      return nombre + 5;
-    }
-  }
-  return nombre;
-}
 
 NODO_AJUSTE* Ajuste(const LOGICAL_DEVICE* p_LD, const char* acronimo) {
   int32_t tipo = -1;
@@ -237,7 +208,7 @@ int LeeMultiSenial(CMeltrixXML& doc, xmlNodePtr setting, const char* acronimo, i
   xmlNodePtr primero = setting->children;
   while (primero != nullptr && primero->type != XML_ELEMENT_NODE) primero = primero->next;
   if (primero == nullptr) return 0;
-  const std::string lista = Contenido(primero);
+  const std::string lista = TextoNodoXML(primero);
   std::vector<std::string> partes;
   TrocearCadena(partes, lista.c_str(), ",");
   const int32_t posicion = p_LD->p_fileset[indice].numero;
@@ -342,7 +313,7 @@ bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valore
     if (i % paso == 0) TextoEstado(i, -1, nullptr);
     leidos[i] = 0;
     int32_t tabla = -1;
-    const char* acronimo = SeparaNombre(nombres[i], &tabla);
+    const char* acronimo = SeparaNombreAjusteXML(nombres[i], &tabla);
     const auto entrada = indices.entrada_por_acro.find(acronimo);
     if (entrada == indices.entrada_por_acro.end()) continue;
     int32_t tipo_xml = -1;
@@ -373,7 +344,7 @@ bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valore
         int32_t grupo = 0;
         if (!LeeNumeroTabla(Atributo(c, "sGrp"), &grupo) || grupo != tabla + 1) continue;
       }
-      if (ValorAjusteDeTextoXML(doc, acronimo, tipo_xml, valores[i], Contenido(c).c_str(), tabla, indice,
+      if (ValorAjusteDeTextoXML(doc, acronimo, tipo_xml, valores[i], TextoNodoXML(c).c_str(), tabla, indice,
                                 fichero_resultado)) {
         leidos[i] = 1;
       }

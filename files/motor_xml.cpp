@@ -328,14 +328,14 @@ std::vector<xmlNodePtr> ElementosPorNombre(xmlNodePtr raiz, const char* nombre) 
   return hallados;
 }
 
-std::string TextoNodo(xmlNodePtr nodo) {
+}  // namespace
+
+std::string TextoNodoXML(const xmlNode* nodo) {
   xmlChar* c = xmlNodeGetContent(nodo);
   std::string texto = c != nullptr ? reinterpret_cast<const char*>(c) : "";
   xmlFree(c);
   return texto;
 }
-
-}  // namespace
 
 int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* modelo) {
   if (xsd == nullptr || *xsd == '\0' || path == nullptr) return 0;
@@ -387,7 +387,7 @@ int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* mod
       } else {
         const std::vector<xmlNodePtr> modelos = ElementosPorNombre(raiz, "model");
         if (modelos.size() == 1) {
-          const std::string texto = TextoNodo(modelos[0]);
+          const std::string texto = TextoNodoXML(modelos[0]);
           if (!texto.empty() && texto != modelo) resultado = 2;
         }
         if (resultado == 0) resultado = ElementosPorNombre(raiz, "fileSetVANTOR").size() == 1 ? 1 : 3;

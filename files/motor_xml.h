@@ -195,6 +195,9 @@ class CMeltrixXML {
 // and its kind (-1 when none).
 void* BuscaElementoLD(const LOGICAL_DEVICE* p_LD, const char* acronimo, int32_t* tipo);
 
+// The text a node holds, its descendants' included.
+std::string TextoNodoXML(const xmlNode* nodo);
+
 // The options every document of the program is parsed with.
 int OpcionesParserXML();
 
