@@ -51,7 +51,9 @@ std::string DocumentoFileSet(LOGICAL_DEVICE* ld) {
     int32_t tipo = -1;
     auto* a = static_cast<NODO_AJUSTE*>(BuscaElementoLD(ld, e.acro_ajuste, &tipo));
     if (a == nullptr || tipo != D_AJUSTE) continue;
-    texto += "\n\t\t<setting intId=\"" + std::string(e.codigo) + "\">";
+    texto += "\n\t\t<setting intId=\"";
+    texto += e.codigo;
+    texto += "\">";
     const int32_t tablas = a->tiene_tablas ? std::min<int32_t>(ld->n_tablas, 32) : 1;
     for (int32_t t = 0; t < tablas; ++t) {
       std::string valor;
@@ -59,9 +61,15 @@ std::string DocumentoFileSet(LOGICAL_DEVICE* ld) {
       std::string convertido;
       if (e.conversion[0] != '\0' && ConvierteValorATextoCID(ld, convertido, valor.c_str(), i)) valor = convertido;
       texto += "\n\t\t\t<value";
-      if (a->tiene_tablas) texto += " sGrp=\"" + std::to_string(t + 1) + "\"";
+      if (a->tiene_tablas) {
+        texto += " sGrp=\"";
+        texto += std::to_string(t + 1);
+        texto += '"';
+      }
       xmlChar* escapado = xmlEncodeSpecialChars(nullptr, BAD_CAST valor.c_str());
-      texto += ">" + std::string(reinterpret_cast<const char*>(escapado)) + "</value>";
+      texto += '>';
+      texto += reinterpret_cast<const char*>(escapado);
+      texto += "</value>";
       xmlFree(escapado);
     }
     texto += "\n\t\t</setting>";
