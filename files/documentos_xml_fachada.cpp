@@ -64,6 +64,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.EscribeAjustesXML = EscribeAjustes;
   // Settings documents and fileSet files alike: the import tells them apart.
   d.ImportaAjustesXML = ImportaAjustes;
+  d.ExportaFileSetXML = ExportaFileSetXML;
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
   return d;
 }

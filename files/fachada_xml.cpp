@@ -7,6 +7,7 @@
 
 #include "core/avisos.h"
 #include "core/globales.h"
+#include "files/fileset_xml.h"
 
 namespace {
 
@@ -53,10 +54,9 @@ bool DestruyeDocumentoXML(PAR_EQ* equipo) {
 
 bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados,
                        uint8_t con_limites, bool fileset) {
-  if (equipo == nullptr || equipo->p_xml == nullptr || n <= 0) return false;
-  // The fileSet form of the settings is written by the fileSet exports,
-  // which are not there yet: nothing is written and nothing claimed.
-  if (fileset) return false;
+  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+  if (fileset) return EscribeAjustesFileSet(*equipo->p_xml);
+  if (n <= 0) return false;
   return equipo->p_xml->EscribeAjustes(n, nombres, valores, colocados, con_limites);
 }
 
@@ -64,6 +64,12 @@ bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valo
                        const char* fichero_resultado) {
   if (equipo == nullptr || equipo->p_xml == nullptr) return false;
   return equipo->p_xml->ImportaAjustes(n, nombres, valores, fichero_resultado, respondidos);
+}
+
+bool ExportaFileSetXML(LOGICAL_DEVICE* /*p_LD*/, PAR_EQ* equipo, const char* fuente, const char* /*destino*/,
+                       const char* /*fichero_resultado*/) {
+  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+  return ExportaFileSet(*equipo->p_xml, fuente);
 }
 
 uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {

@@ -35,6 +35,13 @@ bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valo
 bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
                        const char* fichero_resultado);
 
+// Completes the settings file fuente with the device's values into the
+// entry's document (opened from the fileSet template) and saves it. The
+// document is saved where the batch command names or on its own path;
+// destino and the result file are the command's, not used here.
+bool ExportaFileSetXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente, const char* destino,
+                       const char* fichero_resultado);
+
 // The last-result code; the whole record goes to estado when one is given.
 // The entry is not read.
 uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);

@@ -403,6 +403,10 @@ class Perfil:
         self.rangos_unidades = []
         self.concatenados = []
         self.fileset = []
+        # Magnitude identifiers other than identificador_magnitud's.
+        self.identificadores_mag = {}
+        # Names of signals (universal number, text) its configurations carry.
+        self.nombres_seniales = []
         self.relacionados = []
         self.textos = None
         self.reset_ms = 20
@@ -468,13 +472,26 @@ class Perfil:
         l += ["CONSINCROFASORES" if self.sincrofasores else "SINSINCROFASORES", "HMICHARSUPPORT,1", lista("IEDRESETWAITMS", self.reset_ms), "[}61850]"]
         return l
 
-    def bloque_recursos(self):
+    def acepta_fileset(self):
+        return "accept-fileSET: yes" in self.opciones
+
+    def bloque_recursos(self, fileset=None):
+        # A profile that accepts fileSet files names each signal and magnitude
+        # as the CID tool does (acronimo_senial, identificador_magnitud); so
+        # do the configurations of its devices.
+        fileset = self.acepta_fileset() if fileset is None else fileset
         l = ["[{CFG_RECURSOS]", "# señales: univ.,part.,conexión,nivel,clase[,...]", str(len(self.seniales))]
-        l += [lista(*s) for s in self.seniales]
-        l += ["# magnitudes: univ.,part.,tipo,unidad,factor,mod/arg,fase,decimales,opciones",
-              str(len(self.magnitudes))]
+        for s in self.seniales:
+            if fileset and len(s) == 5 and s[4] not in ("A", "D"):
+                s = s + (acronimo_senial(s[0]),)
+            l.append(lista(*s))
+        l += ["# magnitudes: univ.,part.,tipo,unidad,factor,mod/arg,fase,decimales,opciones" +
+              (",identificador" if fileset else ""), str(len(self.magnitudes))]
         for univ, part, tipo, unid, factor, modarg, fase, decs, ops in self.magnitudes:
-            l.append(lista(univ, part, tipo, unid, factor, modarg, fase, decs, len(ops)))
+            campos = [univ, part, tipo, unid, factor, modarg, fase, decs, len(ops)]
+            if fileset:
+                campos.append(self.identificadores_mag.get(univ, identificador_magnitud(univ)))
+            l.append(lista(*campos))
             l.extend(lista(v, t) for v, t in ops)
         l += ["%d,0" % self.bases_com[0], "%d,0" % self.bases_com[1], "# mandos", str(len(self.mandos))]
         for acro, texto, opciones, estados in self.mandos:
@@ -739,6 +756,22 @@ def tipos_estado_protocolo(e):
 
 
 # ---- resources shared by the samples --------------------------------------------------------
+
+
+def acronimo_senial(univ):
+    """The CID tool's name of a signal: "0400" and the universal number in
+    hexadecimal, "0000" and it for a user signal (from 4000h)."""
+    return ("0000%04X" if univ >= 0x4000 else "0400%04X") % univ
+
+
+def identificador_magnitud(univ):
+    """The CID tool's name of a magnitude: "0800" and its universal number in
+    hexadecimal."""
+    return "0800%04X" % univ
+
+
+def acepta_fileset(p):
+    p.opciones = [o for o in p.opciones if not o.startswith("accept-fileSET")] + ["accept-fileSET: yes"]
 
 
 def seniales_basicas(n_entradas=8, n_salidas=6, n_leds=8):
@@ -1737,8 +1770,6 @@ def perfil_completo():
     # The device reads the user states of its sample configuration
     # (texto_configuracion) like its own.
     p.estados_usuario = [("USR_S", "FLOAT", "R32IEEESTD754")] + [("USR_E%d" % i, "BIT", "BOL") for i in range(1, 5)]
-    p.fileset = [("F0001", "Z1_X", "SETFLOATNUMDEC", 1, 2), ("F0002", "I51_CURVA", "NULL", 0),
-                 ("F0003", "OSC_MAG_DISPARO", "CONVERTMAGTOINTID", 2, "MA", 1)]
     p.relacionados = [("ZONAS_CRECIENTES", ["Z1_X", "Z2_X", "Z3_X", "Z4_X"]),
                       ("TIEMPOS_79", ["R79_T_MONO", "R79_T_TRI", "R79_T_REPOSICION"])]
     p.relacionados += comprobaciones_relacionadas_completo()
@@ -1765,7 +1796,55 @@ def perfil_completo():
     # Records by descriptor (180) from the ASDU 123 list, in parts (229) from
     # the ASDU 228 list, and by the disturbance transfer (24).
     p.oscilos = [("OSC_DESCRIPTOR", 123, 180), ("OSC_PARTES", 228, 229), ("OSC_PERTURBACION", 123, 24)]
+    con_fileset_completo(p)
     return p
+
+
+def con_fileset_completo(p):
+    """The full profile accepts fileSet files. Its FILESET names a setting of
+    every type a fileSet file carries, with and without tables, through each
+    value conversion, and ends with a multi-signal group of three. Signals
+    and magnitudes of the user ranges (from the user offsets, numbered on
+    the device from its communication bases) are among the values."""
+    acepta_fileset(p)
+    p.seniales = p.seniales + [(0x4020, 2048 + 0x20, "C", "N", "C"), (0x4021, 2048 + 0x21, "C", "N", "C")]
+    p.magnitudes = p.magnitudes + [(0x820, 256 + 0x20, 91, "MVA", 1, "M", " ", 2, [])]
+    # A magnitude the CID tool names by a text of its own, looked up whole.
+    p.identificadores_mag = {8: "0C0008"}
+    p.ajustes.hijos.append(GrupoAjustes("AJS\\ARR", "Arranques externos", [
+        d_enum_sen("ARR_SEN_1", "Primera señal de arranque", 0, "C", "EC", 0x0101),
+        d_enum_sen("ARR_SEN_2", "Segunda señal de arranque", 0, "C", "EC", 0x0102),
+        d_enum_sen("ARR_SEN_3", "Tercera señal de arranque", 0, "C", "EC", 0x4020),
+        d_enum_sen("ARR_SEN_USR", "Señal de usuario de arranque", 0, "C", "EC", 0x4021),
+        d_enum_med("ARR_MAG_USR", "Magnitud de usuario de arranque", 0, "M", 0x820),
+        d_enum_med("ARR_MAG_FREC", "Magnitud de frecuencia de arranque", 0, "M", 8),
+        d_bitsimple("ARR_REMOTO", "Arranque por orden remota", 0, "No", "Sí", 1),
+        GrupoAjustes("AJS\\ARR\\TAB", "Arranques por tabla", [
+            d_bitsimple("ARR_T_HAB", "Arranque externo en la tabla", 1, "No", "Sí", 0),
+        ]),
+    ]))
+    # Their own protocol groups, so that the groups of the other settings
+    # keep their places.
+    p.ubicaciones = dict(p.ubicaciones, **{"AJS\\ARR": (1, 30), "AJS\\ARR\\TAB": (2, 30)})
+    p.fileset = [("10", "Z1_X", "SETFLOATNUMDEC", 1, 2), ("11", "Z1_HAB", "NULL", 0),
+                 ("12", "ARR_T_HAB", "NULL", 0), ("15", "Z2_T_FASES", "SETFLOATNUMDEC", 1, 2),
+                 ("20", "GEN_EN_SERVICIO", "NULL", 0), ("21", "GEN_NOMBRE", "NULL", 0),
+                 ("22", "GEN_FREC", "SETFLOATNUMDEC", 1, 2), ("23", "RT_INTENSIDAD", "NULL", 0),
+                 ("24", "SEL_MEDIDA", "NULL", 0), ("25", "COM_IP", "NULL", 0), ("26", "COM_MASCARA", "NULL", 0),
+                 ("27", "COM_PASARELA", "NULL", 0), ("28", "COM_MAC", "NULL", 0),
+                 ("29", "COM_HORA_SINCRO", "NULL", 0), ("30", "ARR_REMOTO", "NULL", 0),
+                 ("31", "OSC_MAG_DISPARO", "CONVERTMAGTOINTID", 2, "MA", 1),
+                 ("32", "ARR_MAG_USR", "CONVERTMAGTOINTID", 0), ("33", "ARR_MAG_FREC", "CONVERTMAGTOINTID", 0),
+                 ("34", "ARR_SEN_USR", "CONVERTSIGNALTOINTID", 0), ("35", "OSC_SEN_DISPARO", "NULL", 0),
+                 ("36", "GEN_LONGITUD", "NULL", 0)]
+    # The device keeps its FILESET sorted by intId: the group is its end.
+    p.fileset += [("90", "ARR_SEN_%d" % (k + 1), "CONVERTMULTISIGUID", 2, "SIG", k) for k in range(3)]
+    # The names of the signals the starts choose from, in the profile's texts
+    # and in those of its configuration, which replace them.
+    p.nombres_seniales = [(0x0101, "Entrada 1"), (0x0102, "Entrada 2"), (0x0103, "Entrada 3"),
+                          (0x4020, "Arranque de usuario"), (0x4021, "Bloqueo de usuario")]
+    textos, mags, sucesos, unidades, seniales = p.textos
+    p.textos = (textos, mags, sucesos, unidades + p.nombres_seniales, seniales)
 
 
 # ---- the large profile for benchmarks ---------------------------------------------------------
@@ -1813,6 +1892,10 @@ def perfil_grande(escala=1):
         a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
     ])
     cierra_perfil(p)
+    # Every setting in the fileSet files, the floats through their conversion.
+    acepta_fileset(p)
+    p.fileset = [(str(200000 + i), a.acro, "SETFLOATNUMDEC", 1, 2) if a.tipo == DFLOAT else
+                 (str(200000 + i), a.acro, "NULL", 0) for i, a in enumerate(p.ajustes.ajustes())]
     return p
 
 
@@ -1888,11 +1971,14 @@ def texto_configuracion(perfil):
     l += [lista(i + 1, "Entrada de usuario %d" % (i + 1), "User input %d" % (i + 1)) for i in range(len(seniales))]
     l += ["# magnitudes", str(len(magnitudes))]
     l += [lista(m[0], i + 1, m[9]) for i, m in enumerate(magnitudes)]
-    l += ["# sucesos", "0", "# unidades", "0", "[}CFG_TEXTOS]", "",
-          "[{CFG_RECURSOS]", "# señales de usuario", str(len(seniales))]
-    l += [lista(*s) for s in seniales]
+    l += ["# sucesos", "0", "# unidades", str(len(perfil.nombres_seniales))]
+    l += [lista(n, 0, t) for n, t in perfil.nombres_seniales]
+    l += ["[}CFG_TEXTOS]", "", "[{CFG_RECURSOS]", "# señales de usuario", str(len(seniales))]
+    # A device that accepts fileSet files reads the CID tool's names too.
+    fileset = perfil.acepta_fileset()
+    l += [lista(*s, acronimo_senial(s[0])) if fileset else lista(*s) for s in seniales]
     l += ["# magnitudes de usuario", str(len(magnitudes))]
-    l += [lista(*m[:9]) for m in magnitudes]
+    l += [lista(*m[:9], identificador_magnitud(m[0])) if fileset else lista(*m[:9]) for m in magnitudes]
     l += ["0,0", "0,0", "# mandos", "0", "[}CFG_RECURSOS]", "",
           "[{ESTADO_61850]",
           "GRUPOESTADO,EST\\MEDS\\USR,Medidas de usuario,0,1",
@@ -1985,7 +2071,7 @@ def texto_configuracion_completa(perfil):
          "[{CFG_TEXTOS]", "# textos de datos", "2", lista(1, "Entrada de usuario 1", "User input 1"),
          lista(2, "Entrada de usuario 2", "User input 2"), "# magnitudes", "2", lista(sa + 1, 1, "Potencia aparente"),
          lista(sa + 2, 2, "Estado de maniobra"), "# sucesos", "0", "# unidades", "0", "[}CFG_TEXTOS]", ""]
-    l += recursos.bloque_recursos() + [""]
+    l += recursos.bloque_recursos(perfil.acepta_fileset()) + [""]
     l += bloque_grupos("ESTADO_61850", estado) + [""]
     l += bloque_grupos("AJUSTES_61850", ajustes) + [""]
     l += bloque_grupos("MANIOBRAS_61850", acciones) + [""]

@@ -141,7 +141,8 @@ TEST_F(FachadaXml, DocumentThatDoesNotOpenLeavesTheEntryWithout) {
 }
 
 // With a document: no element to write is refused before the document is
-// touched, and the fileSet form is not written by this export.
+// touched (the fileSet form, which takes no elements, is tested with its
+// writer).
 TEST_F(FachadaXml, SettingsWriteRefusals) {
   const std::string doc = Fichero("doc.xml", "<docvantor><settings/></docvantor>");
   ASSERT_TRUE(CreaDocumentoXML(nullptr, &equipo_, doc.c_str(), XML_MODO_FICHERO, false));
@@ -152,7 +153,6 @@ TEST_F(FachadaXml, SettingsWriteRefusals) {
   uint8_t colocados[1] = {0};
   EXPECT_FALSE(EscribeAjustesXML(&equipo_, 0, nombres, valores, colocados, 0, false));
   EXPECT_FALSE(EscribeAjustesXML(&equipo_, -3, nombres, valores, colocados, 0, false));
-  EXPECT_FALSE(EscribeAjustesXML(&equipo_, 1, nombres, valores, colocados, 0, true));
   EXPECT_EQ(colocados[0], 0);
   EXPECT_NE(equipo_.p_xml, nullptr);  // still open for the caller to close
   EXPECT_EQ(prueba::LeeFichero(doc), "<docvantor><settings/></docvantor>");

@@ -233,7 +233,8 @@ TEST_F(PerfilProcome, HeaderAndElementMembersAnswerFromTheDevicesProfile) {
   EXPECT_TRUE(con);
   EXPECT_STREQ(t, "Informes de falta");
   EXPECT_TRUE(GetDeviceAllowConfigUploadProcome(k, l));
-  EXPECT_FALSE(GetDeviceConFileSetProcome(k, l));
+  EXPECT_TRUE(GetDeviceConFileSetProcome(k, l));
+  EXPECT_FALSE(GetDeviceConFileSetProcome("007.PDVF1000********", l));
   EXPECT_EQ(GetDeviceUserSAUniversalOffsetProcome(k, l), 0x800);
   EXPECT_EQ(GetDeviceUserSDUniversalOffsetProcome(k, l), 0x4000);
   EXPECT_EQ(GetDeviceIedResetWaitMsProcome(k, l), cab->ied_reset_wait_ms);

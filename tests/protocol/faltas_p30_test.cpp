@@ -169,8 +169,9 @@ std::string Fecha(const FECHA_HORA& f) {
 }
 
 // The device numbers of the sample's signals, in table order.
-const std::vector<int> kSenialesMuestra = {1,   2,   3,   4,   5,   6,   7,   8,   101, 102, 103, 104, 105,
-                                           106, 201, 202, 203, 204, 205, 206, 207, 208, 300, 301, 302, 303};
+const std::vector<int> kSenialesMuestra = {1,   2,   3,   4,   5,   6,   7,   8,   101,  102,  103, 104, 105,
+                                           106, 201, 202, 203, 204, 205, 206, 207, 208, 300, 301, 302, 303,
+                                           2080, 2081};
 constexpr int kArranque50 = 22;  // ARR50, class A, bit 16 of the pickup block
 constexpr int kDisparo50 = 23;   // DISP50, class D, bit 17 of the trip block
 

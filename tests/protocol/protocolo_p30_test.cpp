@@ -620,7 +620,7 @@ TEST_F(ProtocoloP30, ABrokenPartFailsWithItsNumberAndPosition) {
   };
   const Caso casos[] = {
       {"more device settings than lines",
-       Cambia(muestra, "# ajustes del equipo\r\n105", "# ajustes del equipo\r\n99999"), ERR_PERFIL_FORMATO_ERRONEO, 6},
+       Cambia(muestra, "# ajustes del equipo\r\n113", "# ajustes del equipo\r\n99999"), ERR_PERFIL_FORMATO_ERRONEO, 6},
       {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n35",
                                              "# tipos de elementos de estado\r\n99999"),
        ERR_PERFIL_FORMATO_ERRONEO, 2},

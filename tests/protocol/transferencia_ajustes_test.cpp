@@ -209,7 +209,7 @@ TEST_F(Transferencia, EveryTableIsReadByBareAndPrefixedNamesInAsFewRequestsAsThe
   prueba::LineaEstado estado;
   platform::SetMainWindow(estado.Create());
   const std::vector<std::string> ajustes = NombresAjustes();
-  ASSERT_EQ(ajustes.size(), 99u);  // the logic items go apart
+  ASSERT_EQ(ajustes.size(), 107u);  // the logic items go apart
   std::vector<std::string> nombres;
   std::vector<int> tablas;
   for (int t = -1; t < kTablas; ++t) {
@@ -230,21 +230,21 @@ TEST_F(Transferencia, EveryTableIsReadByBareAndPrefixedNamesInAsFewRequestsAsThe
   EXPECT_EQ(ObtenErrorP30()->codigo, ERR_TAREA_NO_COMPLETADA);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 
-  // Bare names with table byte 0, table k with k + 1; the two groups of set
-  // 2 (181 and 34 bytes) fit one answer of 250.
+  // Bare names with table byte 0, table k with k + 1; the three groups of
+  // set 2 (181, 34 and 1 bytes) fit one answer of 250.
   std::vector<std::string> esperadas;
   for (int t = 0; t <= kTablas; ++t) {
-    esperadas.push_back("c=1 t=" + std::to_string(t) + " (1,0)");
-    esperadas.push_back("c=2 t=" + std::to_string(t) + " (1,0)(2,0)");
+    esperadas.push_back("c=1 t=" + std::to_string(t) + " (1,0)(30,0)");
+    esperadas.push_back("c=2 t=" + std::to_string(t) + " (1,0)(2,0)(30,0)");
   }
   const auto asdus = AsdusRecibidos();
   EXPECT_EQ(PeticionesConjunto(asdus), esperadas);
   EXPECT_EQ(asdus.size(), esperadas.size());
 
   ASSERT_FALSE(estado.textos.empty());
-  EXPECT_NE(std::find(estado.textos.begin(), estado.textos.end(), ":495Pet.ajustes"), estado.textos.end())
+  EXPECT_NE(std::find(estado.textos.begin(), estado.textos.end(), ":535Pet.ajustes"), estado.textos.end())
       << testing::PrintToString(estado.textos);
-  EXPECT_EQ(estado.textos.back(), ".495");
+  EXPECT_EQ(estado.textos.back(), ".535");
 }
 
 TEST_F(Transferencia, ChangedValuesAreSentInEveryTableAndReadBack) {

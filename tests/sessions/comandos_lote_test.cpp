@@ -231,14 +231,14 @@ TEST_F(ComandosFileSet, CheckOfAFileTheXmlLayerRefuses) {
 }
 
 TEST_F(ComandosFileSet, GetFileSetOfAModelWithoutFileSet) {
-  ASSERT_NE(Abre("LPDF7200"), nullptr);
+  ASSERT_NE(Abre("PDVF1000"), nullptr);
   const std::string destino = (dir() / "fileset.xml").string();
   for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
     SCOPED_TRACE(comando);
     fs::remove(resultado_);
-    EXPECT_FALSE(EjecutaComandoFileSet("LPDF7200", comando, destino.c_str(), nullptr, nullptr, resultado_.c_str()));
+    EXPECT_FALSE(EjecutaComandoFileSet("PDVF1000", comando, destino.c_str(), nullptr, nullptr, resultado_.c_str()));
     EXPECT_EQ(Lineas(resultado_),
-              (std::vector<std::string>{"[5] Invalid input parameters", "[5] Perfil LPDF7200 sin FILESET"}));
+              (std::vector<std::string>{"[5] Invalid input parameters", "[5] Perfil PDVF1000 sin FILESET"}));
     EXPECT_FALSE(fs::exists(destino));
   }
 }

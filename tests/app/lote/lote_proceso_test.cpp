@@ -22,6 +22,7 @@
 
 #include "app/lote.h"
 #include "core/TarsyCfg.h"
+#include "tests/files/herramientas_xml_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
@@ -248,10 +249,48 @@ TEST_F(LoteProceso, SettingsFileModelCheck) {
         EXPECT_EQ(l.rfind("[12]", 0), std::string::npos) << l;
       }
       if (orden[1] == "GETFILESET") {
-        EXPECT_EQ(lineas, (std::vector<std::string>{"[5] Invalid input parameters",
-                                                    "[5] Profile LPDF7200 without FILESET"}));
+        // The file's setting is kept as it is; the others come from the model.
+        EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+        const std::string nuevo = prueba::LeeFichero(trabajo_ / "nuevo.xml");
+        EXPECT_NE(nuevo.find("<setting intId=\"10\">\n\t\t\t<value sGrp=\"1\">0.50</value>\n\t\t\t"
+                             "<value sGrp=\"2\">1.00</value>\n\t\t</setting>"),
+                  std::string::npos)
+            << nuevo;
+        EXPECT_NE(nuevo.find("<setting intId=\"11\">"), std::string::npos) << nuevo;
       }
     }
+  }
+}
+
+// The fileSet file of the sample's defaults, written by the batch run into
+// folders that do not exist yet, valid against the shipped schema; the
+// described form names each setting, the option of each choice and the
+// signals of a list.
+TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
+  const std::string esquema = kDatos + "/programdata/Vantor/Setara/locappdat/Schema/Others/fileset.xsd";
+  for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
+    SCOPED_TRACE(comando);
+    const fs::path destino = trabajo_ / comando / "sub" / "LPDF7200.xml";
+    // The configuration brings the signals' names.
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", comando, "-FILEPATH", destino.string(), "-CONFIG",
+                                 kDatos + "/configs/CFG_LPDF7200.cfp", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, 0) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+    ASSERT_TRUE(fs::exists(destino));
+    std::string salida;
+    EXPECT_TRUE(prueba::ValidaXmllint("--schema", esquema, destino.string(), &salida)) << salida;
+    const std::string texto = prueba::LeeFichero(destino);
+    EXPECT_NE(texto.find("<model>LPDF7200</model>"), std::string::npos) << texto;
+    // The multi-signal group of inputs 1 and 2 and the first user signal.
+    EXPECT_NE(texto.find(">04000101,04000102,00004020</value>"), std::string::npos) << texto;
+    const bool descrito = std::string(comando) == "GETFILESETWITHDESC";
+    EXPECT_EQ(texto.find("<setting intId=\"11\" desc=\"\\Protección\\Distancia\\Zona 1\\Habilitación zona 1\" "
+                         "info=\"0=No, 1=Sí, def=Sí\" units=\"\">\n\t\t\t<value sGrp=\"1\" desc=\"Sí\">1</value>") !=
+                  std::string::npos,
+              descrito)
+        << texto;
+    EXPECT_EQ(texto.find("<value desc=\"Entrada 1,Entrada 2,Arranque de usuario,\">") != std::string::npos, descrito) << texto;
+    fs::remove(trabajo_ / "res.txt");
   }
 }
 
@@ -261,11 +300,11 @@ TEST_F(LoteProceso, GetFileSetForAModelWithoutFileSetInTheLanguageOfL) {
     const char* linea;
   };
   const Caso casos[] = {
-      {{}, "[5] Profile LPDF7200 without FILESET"},  // English without -L
-      {{"-L", "0a"}, "[5] Perfil LPDF7200 sin FILESET"},
+      {{}, "[5] Profile PDVF1000 without FILESET"},  // English without -L
+      {{"-L", "0a"}, "[5] Perfil PDVF1000 sin FILESET"},
   };
   for (const Caso& c : casos) {
-    std::vector<std::string> args = {"-MODEL", "lpdf7200", "-CMD", "GETFILESET", "-FILEPATH",
+    std::vector<std::string> args = {"-MODEL", "pdvf1000", "-CMD", "GETFILESET", "-FILEPATH",
                                      (trabajo_ / "nuevo.xml").string(), "-R", (trabajo_ / "res.txt").string()};
     args.insert(args.end(), c.idioma.begin(), c.idioma.end());
     SCOPED_TRACE(testing::PrintToString(args));

@@ -1,0 +1,30 @@
+#pragma once
+// The fileSet settings file written from a device: every entry of the
+// device's FILESET list becomes a "setting" named by its identifier (intId)
+// inside the template's "vantor_Settings", with one "value" per table, each
+// value text passed through the entry's conversion. The batch commands
+// GETFILESET and GETFILESETWITHDESC write it, the second with descriptive
+// attributes for a reader that has no profile.
+
+#include <string>
+
+#include "files/motor_xml.h"
+
+struct LOGICAL_DEVICE;
+
+// Writes every selected entry into the open document (opened from the
+// fileSet template) and saves it. True when the save succeeded and every
+// entry was written or skipped as it should be; false with code 1 when no
+// document is open.
+bool EscribeAjustesFileSet(CMeltrixXML& doc);
+
+// The same, but the settings the given settings file holds are copied from
+// it, and only the others are written from the device. The settings file is
+// read, never written. False with code 2 (the parser's reason) when it does
+// not parse; the open document is then released and nothing is saved.
+bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes);
+
+// The placeholder of a multi-signal list part whose setting holds no value:
+// in a list with at least one real part each becomes "00007fff" (no signal);
+// a list of placeholders alone is not written (false, salida untouched).
+bool SustituyeGrey(const std::string& lista, std::string& salida);
