@@ -312,9 +312,14 @@ void CProtocoloP30::AjustaImagenKVE(uint8_t conjunto, GRUPO_UNIDAD_CNJ& e) const
 bool ValorLocalCompleto(const DEF_AJUSTE& info, CDatoAjuste* dato) {
   dato->tipo = info.IDTipoDatoLocal;
   // The value must hold its whole local form: a shorter one is not read past.
+  // A text's local form ends in a terminator that never goes to the device:
+  // its device characters are enough (a request-list slot holds just those).
   if (info.tamanioajusteLocal > 0) {
-    if (dato->datos == nullptr || dato->tamanio < info.tamanioajusteLocal) return false;
-    dato->tamanio = info.tamanioajusteLocal;
+    const int32_t necesarios = info.IDTipoDatoLocal == ID_ASCII && info.tamanioajusteRemoto > 0
+                                   ? std::min(info.tamanioajusteLocal, info.tamanioajusteRemoto)
+                                   : info.tamanioajusteLocal;
+    if (dato->datos == nullptr || dato->tamanio < necesarios) return false;
+    dato->tamanio = std::min(dato->tamanio, info.tamanioajusteLocal);
   }
   return true;
 }

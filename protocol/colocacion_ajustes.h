@@ -33,7 +33,8 @@ bool EscribeValorImagen(uint8_t* imagen, int64_t longitud, int64_t inicio, int64
                         const DEF_AJUSTE& info, const CDatoAjuste& remoto);
 
 // The value takes the setting's local type; when the local size is fixed the
-// value must hold it (it is then sized to it). False for a shorter value.
+// value must hold it (it is then sized to it; a text need not hold its
+// terminator). False for a shorter value.
 bool ValorLocalCompleto(const DEF_AJUSTE& info, CDatoAjuste* dato);
 // The device form of a local value; false when the conversion fails (nothing
 // recorded).

@@ -462,6 +462,9 @@ TEST_F(Colocacion, ValuesAreConvertedAndWrittenIntoTheirPlaceOnly) {
       {"AJ_IP", nullptr, "0a 00 00 01", 42, "01 00 00 0a"},
       {"AJ_TEXTO", nullptr, "48 4f 4c 41 00 00 00 00 00 00 00 00 00 00 00 00 00", 54,
        "48 4f 4c 41 00 00 00 00 00 00 00 00 00 00 00 00"},
+      // A request-list slot: the device's 16 characters, no terminator.
+      {"AJ_TEXTO", nullptr, "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50", 54,
+       "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50"},
       {"AJ_UI164", [](DEF_AJUSTE& d) { d.offset = 1; }, "ef be 00 00 00 00 00 00", 48, "ef be"},
       {"HAB_SUC_ORDINAL", nullptr, "00", 74, "c8"},  // bit 1 of 0xca
       {"HAB_SUC_REGISTRO", [](DEF_AJUSTE& d) { d.offset = 0x0701; }, "00", 14, "0e"},  // item 1, bit 7 of 0x8e
@@ -495,6 +498,7 @@ TEST_F(Colocacion, AValueThatCannotBeConvertedLeavesTheImageAsReceived) {
   const Caso casos[] = {
       {"no option of the enumeration", "AJ_UI8", "05 00 00 00", 1},
       {"a value shorter than its local form", "AJ_R32", "00 00", 0},
+      {"a text shorter than its device characters", "AJ_TEXTO", "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f", 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);

@@ -239,6 +239,11 @@ TEST_F(TextoPR3, EachDeviceTypeGoesToItsSlotAndBack) {
       {"AJ_TEXTO", "41 42 43 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
        "   1, 0,   0,   0,  13,  16, 41424300000000000000000000000000",
        "41 42 43 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      // A text from a request-list slot, its 16 characters without the
+      // terminator: read back in local form, terminated.
+      {"AJ_TEXTO", "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50",
+       "   1, 0,   0,   0,  13,  16, 4142434445464748494a4b4c4d4e4f50",
+       "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 00"},
       // A word array setting is its word of the array (word 0 here).
       {"AJ_UI164", "01 02 03 04 05 06 07 08", "   1, 0,   0,   0,  12,   8, 0102000000000000", "01 02"},
       {"AJ_MAC", "01 02 03 04 05 06", "   1, 0,   0,   0,  15,   6, 060504030201", "01 02 03 04 05 06"},

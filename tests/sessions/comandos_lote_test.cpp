@@ -21,6 +21,7 @@
 #include "core/comunes_ficheros.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/recorre_ajustes.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
@@ -351,6 +352,65 @@ TEST_F(ComandosEnRele, SendSettingsLeavesTheFilesValuesInTheDevice) {
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);
   EXPECT_FLOAT_EQ(LeidoDelEquipo(ld, "R79_T_TRI"), 3.5f);
   EXPECT_FLOAT_EQ(LeidoDelEquipo(ld, "GEN_LONGITUD"), 77.0f);
+}
+
+// Every text and address-text setting of the device goes out in its
+// request-list form (the device's characters, no terminator) and the device
+// holds it: its image carries those bytes and a read gives them back. A
+// text filling its whole field is the case with no room for a terminator.
+TEST_F(ComandosEnRele, SendSettingsCarriesEveryTextSetting) {
+  struct Caso {
+    const char* nombre;
+    std::string texto;  // cut or zero-filled to each text's field
+    int ip[4];
+  };
+  LOGICAL_DEVICE* ld = Abre("LPDF7200");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  std::vector<NODO_AJUSTE*> textos;
+  RecorreAjustes(ld->p_grp_ajs, [&](NODO_AJUSTE* a) {
+    if (a->tipo_aj == DOS8XASCII || a->tipo_aj == DDIR_IP_ASCII) textos.push_back(a);
+  });
+  ASSERT_EQ(textos.size(), 2u);  // the position's name and the gateway
+  for (const Caso& c : {Caso{"texts filling their fields", std::string(64, 'N'), {10, 20, 30, 40}},
+                        Caso{"short texts", "Salida 2", {192, 168, 1, 254}}}) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    std::string documento;
+    std::vector<std::vector<uint8_t>> enviados;
+    for (NODO_AJUSTE* a : textos) {
+      std::vector<uint8_t> com(static_cast<std::size_t>(Dame_tam_dato_COM(a)), 0);
+      if (a->tipo_aj == DOS8XASCII) {
+        std::memcpy(com.data(), c.texto.data(), std::min(com.size(), c.texto.size()));
+      } else {
+        std::snprintf(reinterpret_cast<char*>(com.data()), com.size(), "%03d.%03d.%03d.%03d", c.ip[0], c.ip[1],
+                      c.ip[2], c.ip[3]);
+      }
+      documento += NombreLista(ld, a->acro_aju) + Hex(com) + "\r\n";
+      enviados.push_back(com);
+    }
+    ASSERT_TRUE(ImportaYEnviaAjustes(ld, Fichero("textos.xml", documento).c_str())) << Cajas();
+    EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+
+    // Both sit in group 1 of set 1, whose image holds each text whole.
+    const std::string imagen = rele_->Pregunta("estado 1 imagen 1 0 1 0");
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+      EXPECT_NE(imagen.find(Hex(enviados[i])), std::string::npos) << textos[i]->acro_aju << "\n" << imagen;
+    }
+
+    ASSERT_TRUE(PedirAjustes(ld, ventana_.sesiones[0], false, -1)) << Cajas();
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+      NODO_AJUSTE* a = textos[i];
+      SCOPED_TRACE(a->acro_aju);
+      EXPECT_EQ(a->bits_inv & 1u, 0u);
+      const auto* rele = static_cast<const uint8_t*>(DamePunteroValorAjuste(a, 0, REMOTO));
+      if (a->tipo_aj == DOS8XASCII) {
+        EXPECT_EQ(Hex({rele, rele + enviados[i].size()}), Hex(enviados[i]));
+      } else {
+        EXPECT_EQ(Hex({rele, rele + 4}), Hex({static_cast<uint8_t>(c.ip[0]), static_cast<uint8_t>(c.ip[1]),
+                                              static_cast<uint8_t>(c.ip[2]), static_cast<uint8_t>(c.ip[3])}));
+      }
+    }
+  }
 }
 
 TEST_F(ComandosEnRele, SendSettingsThatCannotStart) {

@@ -176,6 +176,7 @@ class EnvioAjustesEnVivo : public prueba::PruebaGestorEnVivo {
       TablaConfiguraciones().Anade(m.configuracion, (kDatos + "/configs/CFG_" + modelo + ".cfp").c_str(),
                                    m.configuracion, 0, 0, 0);
     }
+    prueba::RegistraLPDF7200();
     RegistraVentanaNotificaciones(ventana_.Create());
     // The read-back needs read level.
     USUARIO consulta;
@@ -427,6 +428,43 @@ TEST_F(EnvioAjustesEnVivo, InvalidSettingsAreListedAndSentOnlyWhenSelected) {
   const auto grupos = GruposEnviados(rele_->Registro());
   ASSERT_EQ(grupos.size(), 1u);
   EXPECT_NE(grupos[0], "1/1");
+}
+
+// A text filling its whole field and an address held as text go out as the
+// device's characters, with no room for a terminator, and the read-back
+// finds the device holding them.
+TEST_F(EnvioAjustesEnVivo, TextSettingsReachTheDeviceWhole) {
+  LOGICAL_DEVICE* ld = Abre("LPDF7200");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  NODO_AJUSTE* nombre = Ajuste(ld, "GEN_NOMBRE");
+  NODO_AJUSTE* pasarela = Ajuste(ld, "COM_PASARELA");
+  ASSERT_EQ(nombre->tipo_aj, DOS8XASCII);
+  ASSERT_EQ(pasarela->tipo_aj, DDIR_IP_ASCII);
+  const std::string texto(static_cast<std::size_t>(Dame_tam_dato_COM(nombre)), 'P');
+  auto* pc = static_cast<uint8_t*>(DamePunteroValorAjuste(nombre, 0, LOCAL));
+  std::memset(pc, 0, static_cast<std::size_t>(DameTamElementoAjuste(nombre)));
+  std::memcpy(pc, texto.data(), texto.size());
+  const uint8_t ip[4] = {10, 20, 30, 40};
+  std::memcpy(DamePunteroValorAjuste(pasarela, 0, LOCAL), ip, sizeof ip);
+  for (NODO_AJUSTE* a : {nombre, pasarela}) ActualizaDiferenciaAjuste(a, 0);
+  ASSERT_EQ(ld->tot_diffs, 2);
+
+  EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, nullptr)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(ld->tot_diffs, 0) << "the read-back found the device holding what was sent";
+  // Both sit in group 1 of set 1: the image holds the characters as sent.
+  auto octetos = [](const std::string& t) {
+    std::string h;
+    char x[3];
+    for (unsigned char c : t) {
+      std::snprintf(x, sizeof x, "%02x", c);
+      h += x;
+    }
+    return h;
+  };
+  const std::string imagen = Imagen(1, 0, 1);
+  EXPECT_NE(imagen.find(octetos(texto)), std::string::npos) << imagen;
+  EXPECT_NE(imagen.find(octetos(std::string("010.020.030.040", 16))), std::string::npos) << imagen;
 }
 
 TEST_F(EnvioAjustesEnVivo, ChoiceCancelledOrWithoutTablesSendsNothing) {
