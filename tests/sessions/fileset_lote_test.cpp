@@ -401,14 +401,11 @@ class FileSetEnRele : public ConCapaXML {
     host().Clear();
     return ventana_.sesiones[0]->p_lds->front();
   }
-  // The fileSet file of the PC copies, by the writer of GETFILESET; the send
-  // refuses, before they reach the device, the text settings whose device
-  // form is a byte longer than their slot in the request list (GEN_NOMBRE,
-  // COM_PASARELA), whatever file they come from: they are left unselected.
+  // The fileSet file of the PC copies, by the writer of GETFILESET: every
+  // setting, the text settings among them.
   void EscribeFileSet(LOGICAL_DEVICE* ld, const std::string& path) {
     ASSERT_TRUE(MarcaSeleccionAjustes(ld, nullptr, true));
     MarcaAjustesGrupo(ld->p_grp_ajs, 0);
-    for (const char* fuera : {"GEN_NOMBRE", "COM_PASARELA"}) AjusteDe(ld, fuera)->seleccionado = false;
     ASSERT_TRUE(GetDeviceExportaAjustesXML(path.c_str(), XML_PLANTILLA, true, 0, ld, 0)) << Cajas();
   }
   // The device's values, read from it again.
