@@ -626,7 +626,8 @@ TEST_F(FicherosCompactos, FailedConfigurationExportLeavesNoFile) {
   const std::string compilado = ld_->path_cfp_compilado;
   for (const Caso& c : {Caso{"cancel", false, kCfp, compilado, nullptr},
                         Caso{"zip", true, grande, compilado, "ZipAdd falla:"},
-                        Caso{"vacio", true, kCfp, vacio, "Fichero compilado vacío"}}) {
+                        Caso{"vacio", true, kCfp, vacio, "Fichero compilado vacío"},
+                        Caso{"sin cfp", true, (dir() / "falta.cfp").string(), compilado, "No se obtiene identificador"}}) {
     SCOPED_TRACE(c.nombre);
     host().Clear();
     const fs::path destino = dir() / "destino" / "viejo.cpt";
@@ -643,6 +644,14 @@ TEST_F(FicherosCompactos, FailedConfigurationExportLeavesNoFile) {
       EXPECT_EQ(TextosCajas()[0].rfind(c.caja, 0), 0u) << Cajas();
     }
   }
+  // A target that cannot be created.
+  host().Clear();
+  std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", kCfp.c_str());
+  std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", compilado.c_str());
+  host().QueueSaveFileAnswer((dir() / "no_hay" / "x.cpt").string());
+  EXPECT_FALSE(ExportarBloqueConfiguracion(ld_));
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"No se puede crear el fichero compacto de configuraciones"}));
+  EXPECT_FALSE(fs::exists(dir() / "no_hay"));
 }
 
 TEST_F(FicherosCompactos, LanguageFileLayout) {
