@@ -330,6 +330,24 @@ bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::siz
   return true;
 }
 
+bool EscribeFicheroComprimido(const std::string& destino, const std::string& identificador,
+                              const std::string& version, const std::string& numero,
+                              const std::vector<uint8_t>& zip) {
+  Fichero fp(std::fopen(destino.c_str(), "wb"));
+  if (!fp) {
+    ASERCION_TEXTO(false, "fp != NULL");
+    return false;
+  }
+  const std::vector<uint8_t> cabecera =
+      CabeceraComprimido(identificador, version, numero, static_cast<uint32_t>(zip.size()));
+  if (std::fwrite(cabecera.data(), 1, cabecera.size(), fp.get()) != cabecera.size() ||
+      std::fwrite(zip.data(), 1, zip.size(), fp.get()) != zip.size() || std::fclose(fp.release()) != 0) {
+    ASERCION_TEXTO(false, "FALSE");
+    return false;
+  }
+  return true;
+}
+
 // ---- the sends ----------------------------------------------------------------
 
 bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
@@ -381,21 +399,7 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
 
   const std::string path_comprimido = carpeta + kFicheroComprimido;
   TrazaPrintf("stpathcfpnuevo=%s", path_comprimido.c_str());
-  {
-    Fichero fp(std::fopen(path_comprimido.c_str(), "wb"));
-    if (!fp) {
-      ASERCION_TEXTO(false, "fp != NULL");
-      return false;
-    }
-    const std::vector<uint8_t> cabecera =
-        CabeceraComprimido(identificador, version, numero, static_cast<uint32_t>(zip.datos.size()));
-    if (std::fwrite(cabecera.data(), 1, cabecera.size(), fp.get()) != cabecera.size() ||
-        std::fwrite(zip.datos.data(), 1, zip.datos.size(), fp.get()) != zip.datos.size() ||
-        std::fclose(fp.release()) != 0) {
-      ASERCION_TEXTO(false, "FALSE");
-      return false;
-    }
-  }
+  if (!EscribeFicheroComprimido(path_comprimido, identificador, version, numero, zip.datos)) return false;
 
   if (DameTipoSesionLD(p_LD) == SES_SIMULACION) return true;
   SESION_INT* ses_int = ses->p_ses_int;

@@ -46,6 +46,11 @@ struct ZIP_MEMORIA {
   bool creado = false;  // the archive could be started at all
 };
 bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::size_t maximo = kMaxZipConfiguracion);
+// Writes destino as the compressed transfer file: the head, then the archive.
+// False (after an assertion) when it cannot be written whole.
+bool EscribeFicheroComprimido(const std::string& destino, const std::string& identificador,
+                              const std::string& version, const std::string& numero,
+                              const std::vector<uint8_t>& zip);
 
 // ---- the sends ----------------------------------------------------------------
 // Packs the device's new ".cfp" or ".cpt" configuration into the two transfer

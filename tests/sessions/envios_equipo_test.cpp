@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +27,9 @@
 #include "profiles/gestor_procome.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/comunicacion_equipo.h"
+#include "sessions/exporta_compacto.h"
+#include "profiles/fichero_compacto.h"
+#include "profiles/identificacion_perfil.h"
 #include "sessions/lista_sesiones.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -497,6 +501,200 @@ TEST_F(EnviosEnVivo, PendingSignalValuesAreWritten) {
   EXPECT_FALSE(EscribeSeleccionSeniales(ld_));
   // The caller marks them written.
   EXPECT_EQ(filas[0].estado, 1);
+}
+
+}  // namespace
+
+// ---- the compact configuration and language files ---------------------------
+
+namespace {
+
+class FicherosCompactos : public EnviosEnVivo {
+ protected:
+  void AntesDeAbrir() override {}
+  PAR_EQ* Equipo() {
+    return BuscaEquipoSesion(ld_->clave_LD, ventana_.ses->p_ses_int->p_equipos);
+  }
+  void Prepara(const std::string& version, const std::string& checksum) {
+    NuevaConfiguracion();
+    std::snprintf(ld_->config_nueva.version, sizeof ld_->config_nueva.version, "%s", version.c_str());
+    std::snprintf(ld_->config_nueva.checksum, sizeof ld_->config_nueva.checksum, "%s", checksum.c_str());
+    fs::create_directories(dir() / "destino");
+  }
+  // The files of the target folder, by name and content.
+  std::map<std::string, std::string> Destino() {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(dir() / "destino")) {
+      m[e.path().filename().string()] = prueba::LeeFichero(e.path());
+    }
+    return m;
+  }
+  // The bytes of the header both compact files start with.
+  std::string CabeceraEsperada() {
+    PAR_EQ* eq = Equipo();
+    std::string s;
+    auto pon = [&](uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i))); };
+    pon(static_cast<uint32_t>(std::strlen(eq->identificador)));
+    s += eq->identificador;
+    pon(static_cast<uint32_t>(eq->num_chks_compatibles));
+    for (int32_t i = 0; i < eq->num_chks_compatibles; ++i) pon(static_cast<uint32_t>(eq->chks_compatibles[i]));
+    return s;
+  }
+};
+
+TEST_F(PiezasEnvio, CompactHeaderWithAndWithoutChecksums) {
+  EXPECT_EQ(Texto(CabeceraFicheroCompacto("LPDF", {})), std::string("\x04\0\0\0LPDF\0\0\0\0", 12));
+  EXPECT_EQ(Texto(CabeceraFicheroCompacto("A", {0x11223344, 7})),
+            std::string("\x01\0\0\0A\x02\0\0\0\x44\x33\x22\x11\x07\0\0\0", 17));
+}
+
+// The file as every reader takes it: the two transfer blocks after the
+// header, the configuration block opening as a ZIP head included.
+TEST_F(FicherosCompactos, ConfigurationFileLayout) {
+  Prepara("1.05", "65537");
+  std::snprintf(Equipo()->path_cfp, sizeof Equipo()->path_cfp, "%s", "/cfg/CFG_LPDF7200.CFP");
+  const fs::path destino = dir() / "destino" / "nuevo";
+  host().QueueSaveFileAnswer(destino.string());
+  ASSERT_TRUE(ExportarBloqueConfiguracion(ld_)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  ASSERT_EQ(host().save_file_requests().size(), 1u);
+  EXPECT_EQ(host().save_file_requests()[0].filter, "(*.cpt)|*.cpt||");
+  EXPECT_EQ(host().save_file_requests()[0].default_name, "/cfg/CFG_LPDF7200.CPT");
+  // The profile's checksums are read afresh into the device entry.
+  EXPECT_EQ(Equipo()->num_chks_compatibles, 2);
+
+  const std::string f = prueba::LeeFichero(destino.string() + ".cpt");
+  const std::string cab = CabeceraEsperada();
+  ASSERT_GT(f.size(), cab.size() + 10);
+  EXPECT_EQ(f.substr(0, cab.size()), cab);
+  const auto* p = reinterpret_cast<const uint8_t*>(f.data()) + cab.size();
+  EXPECT_EQ(p[0], 'C');
+  const uint32_t s1 = Lee32(p + 1);
+  const std::string compilado = prueba::LeeFichero(ld_->path_cfp_compilado);
+  ASSERT_EQ(s1, compilado.size() + 6);
+  EXPECT_EQ(Lee32(p + 5), compilado.size());
+  uint16_t suma = 0;
+  for (unsigned char c : compilado) suma = static_cast<uint16_t>(suma + c);
+  EXPECT_EQ(Lee16(p + 9), suma);
+  EXPECT_EQ(f.substr(cab.size() + 11, compilado.size()), compilado);
+  EXPECT_EQ(f.substr(cab.size() + 5, s1), prueba::LeeFichero(DirectorioTrabajo() + kFicheroCompilado));
+
+  const std::size_t z = cab.size() + 5 + s1;
+  ASSERT_LT(z + 5, f.size());
+  EXPECT_EQ(f[z], 'Z');
+  const auto* q = reinterpret_cast<const uint8_t*>(f.data()) + z;
+  const uint32_t s2 = Lee32(q + 1);
+  ASSERT_EQ(z + 5 + s2, f.size());
+  const std::string bloque = f.substr(z + 5);
+  EXPECT_EQ(bloque, prueba::LeeFichero(DirectorioTrabajo() + kFicheroComprimido));
+  const auto* b = reinterpret_cast<const uint8_t*>(bloque.data());
+  EXPECT_EQ(Lee32(b), s2);
+  std::string ident;
+  ASSERT_TRUE(ObtenIdentConfiguracion(kCfp, ident, nullptr, nullptr, nullptr));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 4)), ident.substr(0, 21));
+  EXPECT_EQ(b[25], 0);
+  EXPECT_EQ(Lee16(b + 26), 105);
+  EXPECT_EQ(Lee16(b + 28), 1);
+  const fs::path zip = dir() / "bloque.zip";
+  prueba::EscribeFichero(zip, bloque);
+  EXPECT_EQ(Entradas(zip),
+            (std::vector<std::pair<std::string, std::string>>{{"temp_1.dat", prueba::LeeFichero(kCfp)}}));
+
+  std::string i2, v2, c2, i1, v1, c1;
+  ASSERT_TRUE(ObtenIdentConfiguracion(kCfp, i1, &v1, &c1, nullptr));
+  ASSERT_TRUE(ObtenIdentCPT(destino.string() + ".cpt", i2, v2, c2, nullptr));
+  EXPECT_EQ(i2 + "_" + v2 + "_" + c2, i1 + "_" + v1 + "_" + c1);
+}
+
+// Whatever stops the export, the target keeps what it held and nothing
+// else appears beside it.
+TEST_F(FicherosCompactos, FailedConfigurationExportLeavesNoFile) {
+  std::string ruido(3 << 19, '\0');
+  std::mt19937 g(11);
+  for (char& ch : ruido) ch = static_cast<char>(g());
+  // A configuration that identifies itself but cannot be packed in 1 MiB.
+  const std::string grande = Fichero("grande.cfp", prueba::LeeFichero(kCfp) + "\r\n" + ruido);
+  const std::string vacio = Fichero("vacio.cfc", "");
+  struct Caso {
+    const char* nombre;
+    bool responde;
+    std::string cfp;
+    std::string compilado;
+    const char* caja;  // the start of the box shown, or none
+  };
+  Prepara("1.05", "1");
+  const std::string compilado = ld_->path_cfp_compilado;
+  for (const Caso& c : {Caso{"cancel", false, kCfp, compilado, nullptr},
+                        Caso{"zip", true, grande, compilado, "ZipAdd falla:"},
+                        Caso{"vacio", true, kCfp, vacio, "Fichero compilado vacío"},
+                        Caso{"sin cfp", true, (dir() / "falta.cfp").string(), compilado, "No se obtiene identificador"}}) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    const fs::path destino = dir() / "destino" / "viejo.cpt";
+    prueba::EscribeFichero(destino, "antes");
+    std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", c.cfp.c_str());
+    std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", c.compilado.c_str());
+    if (c.responde) host().QueueSaveFileAnswer(destino.string());
+    EXPECT_FALSE(ExportarBloqueConfiguracion(ld_));
+    EXPECT_EQ(Destino(), (std::map<std::string, std::string>{{"viejo.cpt", "antes"}}));
+    if (c.caja == nullptr) {
+      EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+    } else {
+      ASSERT_FALSE(TextosCajas().empty());
+      EXPECT_EQ(TextosCajas()[0].rfind(c.caja, 0), 0u) << Cajas();
+    }
+  }
+  // A target that cannot be created.
+  host().Clear();
+  std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", kCfp.c_str());
+  std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", compilado.c_str());
+  host().QueueSaveFileAnswer((dir() / "no_hay" / "x.cpt").string());
+  EXPECT_FALSE(ExportarBloqueConfiguracion(ld_));
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"No se puede crear el fichero compacto de configuraciones"}));
+  EXPECT_FALSE(fs::exists(dir() / "no_hay"));
+}
+
+TEST_F(FicherosCompactos, LanguageFileLayout) {
+  Prepara("1.0", "1");
+  const std::string idioma = Fichero("idioma.txt", std::string("\x01\x02texto\r\n\xF1", 10));
+  const fs::path destino = dir() / "destino" / "lengua.ipt";
+  host().QueueSaveFileAnswer(destino.string());
+  ASSERT_TRUE(ExportarIdiomaCompacto(ld_, idioma.c_str())) << Cajas();
+  const platform::SaveFileRequest peticion = host().save_file_requests().at(0);
+  EXPECT_EQ(peticion.filter, "(*.ipt)|*.ipt||");
+  EXPECT_EQ(peticion.default_name.rfind(std::string(Equipo()->identificador) + "_", 0), 0u);
+  EXPECT_TRUE(fs::is_directory(peticion.initial_folder)) << peticion.initial_folder;
+  std::string esperado = CabeceraEsperada() + "I" + std::string("\x0E\0\0\0\x0A\0\0\0", 8) +
+                         prueba::LeeFichero(idioma);
+  EXPECT_EQ(prueba::LeeFichero(destino), esperado);
+}
+
+TEST_F(FicherosCompactos, RefusedLanguageExportLeavesNoFile) {
+  Prepara("1.0", "1");
+  struct Caso {
+    const char* nombre;
+    bool responde;
+    std::string idioma;
+    bool caja;
+  };
+  const std::string justo = Fichero("justo.txt", std::string(kMaxIdiomaCompacto, 'a'));
+  const std::string grande = Fichero("grande.txt", std::string(kMaxIdiomaCompacto + 1, 'a'));
+  for (const Caso& c : {Caso{"cancel", false, justo, false}, Caso{"grande", true, grande, true},
+                        Caso{"falta", true, (dir() / "falta.txt").string(), true}}) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    const fs::path destino = dir() / "destino" / "viejo.ipt";
+    prueba::EscribeFichero(destino, "antes");
+    if (c.responde) host().QueueSaveFileAnswer(destino.string());
+    EXPECT_FALSE(ExportarIdiomaCompacto(ld_, c.idioma.c_str()));
+    EXPECT_EQ(Destino(), (std::map<std::string, std::string>{{"viejo.ipt", "antes"}}));
+    EXPECT_EQ(!TextosCajas().empty(), c.caja) << Cajas();
+  }
+  // Exactly 1 MiB is taken.
+  host().QueueSaveFileAnswer((dir() / "destino" / "viejo.ipt").string());
+  EXPECT_TRUE(ExportarIdiomaCompacto(ld_, justo.c_str())) << Cajas();
+  EXPECT_EQ(prueba::LeeFichero(dir() / "destino" / "viejo.ipt").size(),
+            CabeceraEsperada().size() + 9 + kMaxIdiomaCompacto);
 }
 
 }  // namespace
