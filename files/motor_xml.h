@@ -59,6 +59,7 @@ void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
 struct FALTA_REG;
 struct HISTORICO_REG;
 struct SUCESO_REG;
+struct PETICION_REGS;
 
 class CMeltrixXML {
  public:
@@ -115,6 +116,17 @@ class CMeltrixXML {
   // bad-format bit set when they are no local calendar time from 1970 on,
   // cleared otherwise. False, record untouched, when LeeCamposFecha is.
   static bool LeeFechaNodo(FECHA_HORA_REG* fecha, xmlNodePtr nodo);
+  // The events section. ExportaSucesos rebuilds it with the records known to
+  // the device model, merged after those the document holds, and saves;
+  // true when every element was placed and the save succeeded.
+  // ImportaSucesos reads every event and hands over those the selection's
+  // kind takes (between dates: from included, to left out; false when none
+  // lies there). The element reader never writes past the record: further
+  // magnitudes are not read.
+  bool ExportaSucesos(const SUCESO_REG* registros, int32_t n);
+  bool EscribeSuceso(const SUCESO_REG& suceso, xmlNodePtr evento);
+  bool LeeSuceso(SUCESO_REG* suceso, xmlNodePtr evento);
+  bool ImportaSucesos(const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
   // The device's model code and magnitude offset into the document's model
   // header, and back into modelo_documento and offset_mag. False when there
   // is no document (or device, writing) or not exactly one model element.
