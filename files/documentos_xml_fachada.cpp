@@ -6,6 +6,7 @@
 #include "files/fachada_xml.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/registros.h"
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
 
@@ -54,6 +55,16 @@ bool ImportaAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_re
   return ImportaAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), fichero_resultado);
 }
 
+// The device's event list into the entry's document.
+bool ExportaSucesos(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr || p_LD->p_sucesos == nullptr) return false;
+  std::vector<SUCESO_REG> registros;
+  registros.reserve(p_LD->p_sucesos->size());
+  for (const SUCESO_REG* s : *p_LD->p_sucesos)
+    if (s != nullptr) registros.push_back(*s);
+  return ExportaSucesosXML(equipo, registros.data(), static_cast<int32_t>(registros.size()));
+}
+
 }  // namespace
 
 DOCUMENTOS_XML DocumentosXMLFachada() {
@@ -62,6 +73,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.DestruyeDocumentoXML = Destruye;
   d.DameEstadoXML = Estado;
   d.EscribeAjustesXML = EscribeAjustes;
+  d.ExportaSucesosXML = ExportaSucesos;
   d.ExportaFileSetXML = ExportaFileSetXML;
   // Settings documents and fileSet files alike: the import tells them apart.
   d.ImportaAjustesXML = ImportaAjustes;

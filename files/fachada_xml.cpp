@@ -72,6 +72,16 @@ bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valo
   return equipo->p_xml->ImportaAjustes(n, nombres, valores, fichero_resultado, respondidos);
 }
 
+bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || n <= 0) return false;
+  return equipo->p_xml->ExportaSucesos(registros, n);
+}
+
+bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros) {
+  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+  return equipo->p_xml->ImportaSucesos(peticion, registros);
+}
+
 uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
   if (estado != nullptr) *estado = EstadoXML();
   return EstadoXML().codigo;

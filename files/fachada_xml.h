@@ -9,6 +9,7 @@
 // last-result record.
 
 #include <cstdint>
+#include <vector>
 
 #include "comms/sesiones.h"
 #include "files/motor_xml.h"
@@ -41,6 +42,11 @@ bool ExportaFileSetXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente,
 // in the result file (null: the trace).
 bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
                        const char* fichero_resultado);
+
+// The entry's document takes the events (count 1 or more) and is saved;
+// its events come back as the selection takes them.
+bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n);
+bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
 
 // The last-result code; the whole record goes to estado when one is given.
 // The entry is not read.

@@ -11,10 +11,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/globales.h"
+#include "model/registros.h"
+#include "protocol/peticion_regs.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -65,6 +68,13 @@ TEST_F(FachadaXml, EntryWithoutDocument) {
       {"EscribeAjustesXML, fileSet",
        [&](PAR_EQ* e) { return EscribeAjustesXML(e, 1, nombres, valores, colocados, 0, true); }, false},
       {"ImportaAjustesXML", [&](PAR_EQ* e) { return ImportaAjustesXML(e, 1, nombres, valores, colocados, ""); },
+       false},
+      {"ExportaSucesosXML", [](PAR_EQ* e) { return ExportaSucesosXML(e, nullptr, 1); }, false},
+      {"ImportaSucesosXML",
+       [](PAR_EQ* e) {
+         std::vector<SUCESO_REG> r;
+         return ImportaSucesosXML(e, PETICION_REGS{}, &r);
+       },
        false},
       // The record is the module's, not the entry's: it answers all the same.
       {"DameEstadoXML", [](PAR_EQ* e) { return DameEstadoXML(e, nullptr); }, 42},

@@ -219,8 +219,10 @@ TEST_F(FicherosDocumento, SchemasTakeTheWrittenLayoutAndRefuseOthers) {
       {"the template's empty header",
        Reemplaza(Reemplaza(bueno, "<magoffset>2048</magoffset>", "<magoffset/>"), ">LPDF72000F010203<", "><"), 1, 1},
       {"a time that is none", Reemplaza(bueno, "<time_>0.1</time_>", "<time_>-NAN</time_>"), 1, 1},
-      {"a record section holding records", Reemplaza(bueno, "<events/>", "<events><event n=\"1\"><a/></event></events>"),
+      {"a tabulated section holding rows", Reemplaza(bueno, "<tabbeddatas/>", "<tabbeddatas><t n=\"1\"><a/></t></tabbeddatas>"),
        kNoDice, 1},
+      {"an event of another layout", Reemplaza(bueno, "<events/>", "<events><event n=\"1\"><a/></event></events>"), 0,
+       0},
       {"a setting outside any group", Reemplaza(bueno, "<settings><sgroup id=\"AJS\">",
                                                 "<settings><setting id=\"X\"><value type=\"BOOL\">1</value></setting>"
                                                 "<sgroup id=\"AJS\">"),
