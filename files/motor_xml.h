@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "model/fechas.h"
+
 struct LOGICAL_DEVICE;
 struct IndiceDocumentoXML;
 
@@ -99,6 +101,20 @@ class CMeltrixXML {
   bool MezclaFaltas(const FALTA_REG* registros, int32_t n, std::vector<FALTA_REG>* mezcla);
   bool MezclaHistoricos(const HISTORICO_REG* registros, int32_t n, std::vector<HISTORICO_REG>* mezcla);
   bool MezclaSucesos(const SUCESO_REG* registros, int32_t n, std::vector<SUCESO_REG>* mezcla);
+  // The "time" element of a record date, made in the open document but not
+  // attached: the caller appends it where its record wants it. With
+  // saltos_linea each child is followed by a newline text node, as the
+  // events section lays out its elements. Always true.
+  bool EscribeFechaXML(FECHA_HORA_REG fecha, xmlNodePtr* time, bool saltos_linea = false);
+  // The fields of a "time" element into a date record: flag bits 0-2 from
+  // its first attribute, whatever its name, the fields from element
+  // children by name (a missing one reads 0). False, nothing read, when the
+  // element has no attribute.
+  static bool LeeCamposFecha(FECHA_HORA* fecha, xmlNodePtr nodo);
+  // LeeCamposFecha into a record date: the fields and flag bits 0-3; the
+  // bad-format bit set when they are no local calendar time from 1970 on,
+  // cleared otherwise. False, record untouched, when LeeCamposFecha is.
+  static bool LeeFechaNodo(FECHA_HORA_REG* fecha, xmlNodePtr nodo);
   // The device's model code and magnitude offset into the document's model
   // header, and back into modelo_documento and offset_mag. False when there
   // is no document (or device, writing) or not exactly one model element.
