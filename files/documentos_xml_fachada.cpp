@@ -54,6 +54,29 @@ bool ImportaAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_re
   return ImportaAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), fichero_resultado);
 }
 
+// The device's list, each record allocated alone, as one array.
+template <class R>
+std::vector<R> Contiguos(const std::vector<R*>* lista) {
+  std::vector<R> registros;
+  if (lista == nullptr) return registros;
+  registros.reserve(lista->size());
+  for (const R* r : *lista)
+    if (r != nullptr) registros.push_back(*r);
+  return registros;
+}
+
+bool ExportaFaltas(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return false;
+  const std::vector<FALTA_REG> r = Contiguos(p_LD->p_faltas);
+  return ExportaFaltasXML(equipo, r.data(), static_cast<int32_t>(r.size()));
+}
+
+bool ExportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
+  if (p_LD == nullptr) return false;
+  const std::vector<HISTORICO_REG> r = Contiguos(p_LD->p_historicos);
+  return ExportaHistoricosXML(equipo, r.data(), static_cast<int32_t>(r.size()));
+}
+
 }  // namespace
 
 DOCUMENTOS_XML DocumentosXMLFachada() {
@@ -66,5 +89,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   // Settings documents and fileSet files alike: the import tells them apart.
   d.ImportaAjustesXML = ImportaAjustes;
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
+  d.ExportaFaltasXML = ExportaFaltas;
+  d.ExportaHistoricosXML = ExportaHistoricos;
   return d;
 }
