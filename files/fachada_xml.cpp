@@ -82,6 +82,27 @@ bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vecto
   return equipo->p_xml->ImportaSucesos(peticion, registros);
 }
 
+bool ExportaFaltasXML(PAR_EQ* equipo, const FALTA_REG* registros, int32_t n) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || n <= 0) return false;
+  return equipo->p_xml->ExportaFaltas(registros, n);
+}
+
+bool ExportaHistoricosXML(PAR_EQ* equipo, const HISTORICO_REG* registros, int32_t n) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || n <= 0) return false;
+  return equipo->p_xml->ExportaHistoricos(registros, n);
+}
+
+bool ImportaFaltasXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || registros == nullptr) return false;
+  return equipo->p_xml->ImportaFaltas(peticion, registros);
+}
+
+bool ImportaHistoricosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion,
+                          std::vector<HISTORICO_REG>* registros) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || registros == nullptr) return false;
+  return equipo->p_xml->ImportaHistoricos(peticion, registros);
+}
+
 uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
   if (estado != nullptr) *estado = EstadoXML();
   return EstadoXML().codigo;

@@ -13,6 +13,7 @@
 
 #include "comms/sesiones.h"
 #include "files/motor_xml.h"
+#include "model/registros.h"
 
 struct LOGICAL_DEVICE;
 
@@ -47,6 +48,14 @@ bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valo
 // its events come back as the selection takes them.
 bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n);
 bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
+// The entry's document gets the records (merged with those it holds) and is
+// saved; false, with nothing written, for a count of 0 or less.
+bool ExportaFaltasXML(PAR_EQ* equipo, const FALTA_REG* registros, int32_t n);
+bool ExportaHistoricosXML(PAR_EQ* equipo, const HISTORICO_REG* registros, int32_t n);
+// The document's records the request selection asks for.
+bool ImportaFaltasXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros);
+bool ImportaHistoricosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion,
+                          std::vector<HISTORICO_REG>* registros);
 
 // The last-result code; the whole record goes to estado when one is given.
 // The entry is not read.

@@ -60,6 +60,7 @@ struct FALTA_REG;
 struct HISTORICO_REG;
 struct SUCESO_REG;
 struct PETICION_REGS;
+struct PETICION_REGISTROS;
 
 class CMeltrixXML {
  public:
@@ -127,6 +128,31 @@ class CMeltrixXML {
   bool EscribeSuceso(const SUCESO_REG& suceso, xmlNodePtr evento);
   bool LeeSuceso(SUCESO_REG* suceso, xmlNodePtr evento);
   bool ImportaSucesos(const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
+
+  // The record sections. An export merges the given records with those the
+  // section holds (the section's first, no repeats), rebuilds the section
+  // and saves the document: true when every element was placed and the save
+  // succeeded. An import hands over the section's records that the request
+  // selection asks for (faults by start time, historical records in
+  // document order). Both false with code 1 when there is no document.
+  bool ExportaFaltas(const FALTA_REG* registros, int32_t n);
+  bool ImportaFaltas(const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros);
+  bool ExportaHistoricos(const HISTORICO_REG* registros, int32_t n);
+  // Also false, with no record, when between dates matches none.
+  bool ImportaHistoricos(const PETICION_REGISTROS& peticion, std::vector<HISTORICO_REG>* registros);
+  // One record into its element, and back. A reader never writes past the
+  // record: elements over its counts are ignored, type texts cut to 31
+  // bytes. True when every date was read.
+  bool EscribeFalta(const FALTA_REG& registro, xmlNodePtr falta);
+  bool LeeFalta(FALTA_REG* registro, xmlNodePtr falta);
+  bool EscribeHistorico(const HISTORICO_REG& registro, xmlNodePtr historico);
+  bool LeeHistorico(HISTORICO_REG* registro, xmlNodePtr historico);
+  // Appends a record element to the section of the working mode (1 faults,
+  // 2 events, 3 historical records, 4 tabulated data) under the document
+  // element. Takes the element in every case; without that section it is
+  // freed and the answer is false with code 14.
+  bool ColocaRegistro(xmlNodePtr elemento);
+
   // The device's model code and magnitude offset into the document's model
   // header, and back into modelo_documento and offset_mag. False when there
   // is no document (or device, writing) or not exactly one model element.

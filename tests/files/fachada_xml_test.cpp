@@ -56,6 +56,10 @@ TEST_F(FachadaXml, EntryWithoutDocument) {
   uint8_t valor[4] = {};
   uint8_t* valores[] = {valor};
   uint8_t colocados[1] = {7};
+  const FALTA_REG falta{};
+  const HISTORICO_REG historico{};
+  std::vector<FALTA_REG> faltas(1);
+  std::vector<HISTORICO_REG> historicos(1);
   struct Caso {
     const char* funcion;
     std::function<int64_t(PAR_EQ*)> llamada;
@@ -76,6 +80,11 @@ TEST_F(FachadaXml, EntryWithoutDocument) {
          return ImportaSucesosXML(e, PETICION_REGS{}, &r);
        },
        false},
+      {"ExportaFaltasXML", [&](PAR_EQ* e) { return ExportaFaltasXML(e, &falta, 1); }, false},
+      {"ExportaHistoricosXML", [&](PAR_EQ* e) { return ExportaHistoricosXML(e, &historico, 1); }, false},
+      {"ImportaFaltasXML", [&](PAR_EQ* e) { return ImportaFaltasXML(e, PETICION_REGISTROS{}, &faltas); }, false},
+      {"ImportaHistoricosXML",
+       [&](PAR_EQ* e) { return ImportaHistoricosXML(e, PETICION_REGISTROS{}, &historicos); }, false},
       // The record is the module's, not the entry's: it answers all the same.
       {"DameEstadoXML", [](PAR_EQ* e) { return DameEstadoXML(e, nullptr); }, 42},
   };
@@ -88,6 +97,7 @@ TEST_F(FachadaXml, EntryWithoutDocument) {
       EXPECT_EQ(EstadoXML().codigo, 42u);
       EXPECT_EQ(colocados[0], 7);
       EXPECT_EQ(equipo_.p_xml, nullptr);
+      EXPECT_EQ(faltas.size() + historicos.size(), 2u);
     }
   }
   EXPECT_TRUE(TextosCajas().empty());
@@ -165,6 +175,13 @@ TEST_F(FachadaXml, SettingsWriteRefusals) {
   EXPECT_FALSE(EscribeAjustesXML(&equipo_, -3, nombres, valores, colocados, 0, false));
   EXPECT_EQ(colocados[0], 0);
   EXPECT_NE(equipo_.p_xml, nullptr);  // still open for the caller to close
+  EXPECT_EQ(prueba::LeeFichero(doc), "<docvantor><settings/></docvantor>");
+
+  // Nor is an empty record list: the document is not saved.
+  const FALTA_REG falta{};
+  const HISTORICO_REG historico{};
+  EXPECT_FALSE(ExportaFaltasXML(&equipo_, &falta, 0));
+  EXPECT_FALSE(ExportaHistoricosXML(&equipo_, &historico, -1));
   EXPECT_EQ(prueba::LeeFichero(doc), "<docvantor><settings/></docvantor>");
 }
 

@@ -226,3 +226,56 @@ TEST_F(ExportaAjustesXml, FailingExportShowsTheEnginesCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device's fault and historical lists, each record allocated alone, go
+// into one document through the session's dispatchers; an empty list writes
+// nothing.
+TEST_F(ExportaAjustesXml, SessionExportsItsRecordLists) {
+  const bool tenia_faltas = ld_->p_faltas != nullptr;
+  const bool tenia_historicos = ld_->p_historicos != nullptr;
+  if (!tenia_faltas) ld_->p_faltas = new std::vector<FALTA_REG*>();
+  if (!tenia_historicos) ld_->p_historicos = new std::vector<HISTORICO_REG*>();
+  const fs::path destino = dir() / "registros.xml";
+  EXPECT_FALSE(GetDeviceExportaFaltas(destino.c_str(), true, ld_));
+  EXPECT_FALSE(fs::exists(destino));
+
+  for (int h : {9, 10}) {
+    auto* f = new FALTA_REG{};
+    f->fecha_inicio.anio = 2026;
+    f->fecha_inicio.mes = 12;
+    f->fecha_inicio.dia = 13;
+    f->fecha_inicio.hora = static_cast<uint8_t>(h);
+    ld_->p_faltas->push_back(f);
+    auto* r = new HISTORICO_REG{};
+    r->fecha = f->fecha_inicio;
+    ld_->p_historicos->push_back(r);
+  }
+  ASSERT_TRUE(GetDeviceExportaFaltas(destino.c_str(), true, ld_)) << EstadoXML().codigo;
+  // On the same file: the faults stay beside the historical records.
+  ASSERT_TRUE(GetDeviceExportaHistoricos(destino.c_str(), false, ld_)) << EstadoXML().codigo;
+  xmlDocPtr doc = xmlReadFile(destino.c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr);
+  std::vector<xmlNodePtr> faltas, historicos;
+  Busca(xmlDocGetRootElement(doc), "fault", faltas);
+  Busca(xmlDocGetRootElement(doc), "historical", historicos);
+  EXPECT_EQ(faltas.size(), 2u);
+  EXPECT_EQ(historicos.size(), 2u);
+  xmlFreeDoc(doc);
+
+  for (FALTA_REG* f : *ld_->p_faltas) delete f;
+  ld_->p_faltas->clear();
+  for (HISTORICO_REG* r : *ld_->p_historicos) delete r;
+  ld_->p_historicos->clear();
+  if (!tenia_faltas) {
+    delete ld_->p_faltas;
+    ld_->p_faltas = nullptr;
+  }
+  if (!tenia_historicos) {
+    delete ld_->p_historicos;
+    ld_->p_historicos = nullptr;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,521 @@
+// The fault and historical record sections of a settings document: one
+// element per record, written in full for people to read, of which only the
+// numbers, the type texts and the dates are read back.
+
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/avisos.h"
+#include "core/comunes_mensajes.h"
+#include "core/traductor.h"
+#include "files/indice_xml.h"
+#include "files/mezcla_registros.h"
+#include "files/motor_xml.h"
+#include "files/nodos_valor_xml.h"
+#include "files/seleccion_registros.h"
+#include "model/registros.h"
+#include "model/textos_registros.h"
+#include "model/textos_valor.h"
+#include "model/tipos.h"
+
+namespace {
+
+constexpr int32_t kModoFaltas = 1;
+constexpr int32_t kModoHistoricos = 3;
+
+std::string Texto(xmlNodePtr n) {
+  xmlChar* c = xmlNodeGetContent(n);
+  std::string t = c != nullptr ? reinterpret_cast<const char*>(c) : "";
+  xmlFree(c);
+  return t;
+}
+
+xmlNodePtr PrimerHijoElemento(xmlNodePtr n) {
+  for (xmlNodePtr h = n->children; h != nullptr; h = h->next)
+    if (h->type == XML_ELEMENT_NODE) return h;
+  return nullptr;
+}
+
+// Numbers as the program always read them: white space, a sign and the
+// leading digits, kept in 32 bits; no digits read 0.
+int32_t Entero(const std::string& t) {
+  return static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(t.c_str(), nullptr, 10)));
+}
+
+float Flotante(const std::string& t) {
+  const double d = std::strtod(t.c_str(), nullptr);
+  if (std::isnan(d)) return static_cast<float>(d);
+  if (d > FLT_MAX) return HUGE_VALF;
+  if (d < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(d);
+}
+
+// Cut to the field, at a character boundary so the text stays UTF-8.
+void CopiaTexto(char (&destino)[32], const std::string& t) {
+  std::size_t n = std::min(t.size(), sizeof destino - 1);
+  if (n < t.size())
+    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(destino, t.data(), n);
+  destino[n] = '\0';
+}
+
+// A record's text, even one its field does not terminate.
+std::string TextoCampo(const char (&campo)[32]) {
+  std::string t(campo, strnlen(campo, sizeof campo));
+  char cortado[32];
+  CopiaTexto(cortado, t);
+  return cortado;
+}
+
+bool EsFlotante(int32_t tipo) { return tipo == MFLOAT || tipo == MFLOAT_DIST; }
+
+// The children of every element so named, anywhere in the document, in
+// document order; walked without recursion, however deep the document.
+std::vector<xmlNodePtr> HijosDeSecciones(xmlDocPtr doc, const char* seccion) {
+  std::vector<xmlNodePtr> hijos;
+  xmlNodePtr raiz = xmlDocGetRootElement(doc);
+  xmlNodePtr n = raiz;
+  while (n != nullptr) {
+    if (EsElementoXML(n, seccion))
+      for (xmlNodePtr h = n->children; h != nullptr; h = h->next)
+        if (h->type == XML_ELEMENT_NODE) hijos.push_back(h);
+    if (n->children != nullptr && n->type == XML_ELEMENT_NODE) {
+      n = n->children;
+      continue;
+    }
+    while (n != nullptr && n != raiz && n->next == nullptr) n = n->parent;
+    n = n == nullptr || n == raiz ? nullptr : n->next;
+  }
+  return hijos;
+}
+
+int32_t PasoProgreso(int32_t n) { return n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1; }
+
+}  // namespace
+
+bool CMeltrixXML::ColocaRegistro(xmlNodePtr elemento) {
+  if (elemento == nullptr) return false;
+  const char* nombre = modofuncionamiento == 1   ? "faults"
+                       : modofuncionamiento == 2 ? "events"
+                       : modofuncionamiento == 3 ? "historicals"
+                       : modofuncionamiento == 4 ? "tabbeddatas"
+                                                 : nullptr;
+  xmlNodePtr seccion = nullptr;
+  if (p_documento != nullptr && nombre != nullptr)
+    for (xmlNodePtr n = xmlDocGetRootElement(p_documento)->children; n != nullptr && seccion == nullptr; n = n->next)
+      if (EsElementoXML(n, nombre)) seccion = n;
+  if (seccion == nullptr) {
+    ASERCION_TEXTO(false, "encontrado == true");
+    FijaEstadoXML(XML_SIN_SECCION, modofuncionamiento, "");
+    xmlFreeNode(elemento);
+    return false;
+  }
+  xmlAddChild(seccion, elemento);
+  return true;
+}
+
+// ---- faults -------------------------------------------------------------------------
+
+namespace {
+
+void GrupoSenial(CMeltrixXML* doc, xmlNodePtr padre, const std::string& texto, int32_t num, int32_t valor) {
+  AnadeHijoTextoXML(doc, padre, "texto", texto);
+  AnadeHijoTextoXML(doc, padre, "num_senial_univ", std::to_string(num));
+  AnadeHijoTextoXML(doc, padre, "valor_senial", std::to_string(static_cast<uint8_t>(valor)));
+}
+
+std::string NombreSenial(const LOGICAL_DEVICE* p_LD, int32_t num) {
+  return num == -1 ? "******" : DameTextoSenialUniv(p_LD, num, true);
+}
+
+std::string NombreMagnitud(const LOGICAL_DEVICE* p_LD, int32_t num) {
+  std::string t;
+  return DameTextoMagnitudUniv(p_LD, &t, num, true) ? t : "*****";
+}
+
+std::string Unidades(const LOGICAL_DEVICE* p_LD, int32_t num) { return DameTextoUnidadMagnitud(p_LD, num, 0, 1.0f); }
+
+std::string ValorLegible(const LOGICAL_DEVICE* p_LD, int32_t num, int32_t valor) {
+  return FormateaValorMagnitudFalta(p_LD, num, static_cast<uint32_t>(valor), true, nullptr);
+}
+
+std::string ValorBruto(const LOGICAL_DEVICE* p_LD, int32_t num, int32_t valor) {
+  return FormateaValorMagnitudUniv(p_LD, num, static_cast<uint32_t>(valor));
+}
+
+void LeeSenial(xmlNodePtr grupo, SENIAL_FALTA* s) {
+  for (xmlNodePtr h = grupo->children; h != nullptr; h = h->next) {
+    if (EsElementoXML(h, "num_senial_univ")) s->num_senial_univ = Entero(Texto(h));
+    else if (EsElementoXML(h, "valor_senial")) s->valor_senial = static_cast<uint8_t>(Entero(Texto(h)));
+  }
+}
+
+void LeeTipo(xmlNodePtr grupo, char (&texto)[32], int32_t* num, uint8_t* valor) {
+  for (xmlNodePtr h = grupo->children; h != nullptr; h = h->next) {
+    if (EsElementoXML(h, "texto")) CopiaTexto(texto, Texto(h));
+    else if (EsElementoXML(h, "num_senial_univ")) *num = Entero(Texto(h));
+    else if (EsElementoXML(h, "valor_senial")) *valor = static_cast<uint8_t>(Entero(Texto(h)));
+  }
+}
+
+// A raw value as its magnitude keeps it: a float's bits or an integer. The
+// type comes from the number read so far (float until one is read).
+int32_t ValorMagnitud(const std::string& t, int32_t tipo) {
+  if (!EsFlotante(tipo)) return Entero(t);
+  const float f = Flotante(t);
+  int32_t v;
+  std::memcpy(&v, &f, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+bool CMeltrixXML::EscribeFalta(const FALTA_REG& r, xmlNodePtr falta) {
+  const std::pair<const char*, std::string> etiquetas[] = {
+      {"txtstarttime", Traduce("Inicio Falta")},
+      {"txttriggertime", Traduce("Orden Disparo")},
+      {"txtendtime", Traduce("Fin Falta")},
+      {"txttypefault", Traduce("Tipo de falta")},
+      {"txttypetrigger", Traduce("Tipo de disparo")},
+      {"txtunitspickuptrip", Traduce("Unidades Arranque-Disparo")},
+      {"txtunitspickup", Traduce("Unidades Arranque")},
+      {"txtstatuspickup", Traduce("Estado Arranque")},
+      {"txtunitstrip", Traduce("Unidades Disparo")},
+      {"txtstatustrip", Traduce("Estado Disparo")},
+      {"txtgeneralunits", Traduce("Unidades Generales")},
+      {"txtunits", Traduce("Unidades")},
+      {"txtstatus", Traduce("Estado")},
+      {"txtmagsprefaultfault", Traduce("Magnitudes Prefalta-Falta")},
+      {"txtmags", Traduce("Magnitudes")},
+      {"txtprefaultvalue", Traduce("Valor Prefalta")},
+      {"txtfaultvalue", Traduce("Valor Falta")},
+      {"txtgeneralmags", Traduce("Magnitudes Generales")},
+      {"txtvalue", Traduce("Valor")},
+  };
+  for (const auto& [nombre, texto] : etiquetas) AnadeHijoTextoXML(this, falta, nombre, texto);
+
+  const std::pair<const char*, const FECHA_HORA_REG*> fechas[] = {
+      {"start_time", &r.fecha_inicio}, {"trigger_time", &r.fecha_disparo}, {"end_time", &r.fecha_fin}};
+  for (const auto& [nombre, fecha] : fechas) {
+    xmlNodePtr e = NuevoElementoXML(this, nombre);
+    xmlNodePtr tiempo = nullptr;
+    EscribeFechaXML(*fecha, &tiempo);
+    if (tiempo != nullptr) xmlAddChild(e, tiempo);
+    xmlAddChild(falta, e);
+  }
+
+  // The writer keeps to the record's arrays whatever its counts say.
+  auto acota = [](int32_t n, int32_t max) { return n < 0 ? 0 : n > max ? max : n; };
+  xmlNodePtr e = NuevoElementoXML(this, "tipo_falta");
+  GrupoSenial(this, e, TextoCampo(r.texto_tipo_falta), r.mag_tipo_falta, r.valor_tipo_falta);
+  xmlAddChild(falta, e);
+  e = NuevoElementoXML(this, "tipo_disparo");
+  GrupoSenial(this, e, TextoCampo(r.texto_tipo_disparo), r.mag_tipo_disparo, r.valor_tipo_disparo);
+  xmlAddChild(falta, e);
+
+  for (int32_t i = 0; i < acota(r.num_s_a_d, MAX_S_A_D); ++i) {
+    xmlNodePtr par = NuevoElementoXML(this, "senial_AD");
+    const char* nombres[] = {"senial_arranque", "senial_disparo"};
+    for (int k = 0; k < 2; ++k) {
+      const SENIAL_FALTA& s = r.s_a_d[i].ss_a_d[k];
+      xmlNodePtr g = NuevoElementoXML(this, nombres[k]);
+      GrupoSenial(this, g, NombreSenial(p_LD, s.num_senial_univ), s.num_senial_univ, s.valor_senial);
+      xmlAddChild(par, g);
+    }
+    xmlAddChild(falta, par);
+  }
+  for (int32_t i = 0; i < acota(r.num_s_gen, MAX_S_GEN); ++i) {
+    const SENIAL_FALTA& s = r.s_gen[i];
+    xmlNodePtr g = NuevoElementoXML(this, "senial_GEN");
+    GrupoSenial(this, g, NombreSenial(p_LD, s.num_senial_univ), s.num_senial_univ, s.valor_senial);
+    xmlAddChild(falta, g);
+  }
+  for (int32_t i = 0; i < acota(r.num_m_a_d, MAX_MAG_A_D); ++i) {
+    const MAG_A_D& m = r.m_a_d[i];
+    xmlNodePtr g = NuevoElementoXML(this, "magnitud_PFF");
+    AnadeHijoTextoXML(this, g, "texto", NombreMagnitud(p_LD, m.num_mag_univ));
+    AnadeHijoTextoXML(this, g, "unidades", Unidades(p_LD, m.num_mag_univ));
+    AnadeHijoTextoXML(this, g, "num_mag_univ", std::to_string(m.num_mag_univ));
+    AnadeHijoTextoXML(this, g, "texto_valor_PF", ValorLegible(p_LD, m.num_mag_univ, m.valor_prefalta));
+    AnadeHijoTextoXML(this, g, "texto_valor_F", ValorLegible(p_LD, m.num_mag_univ, m.valor_falta));
+    AnadeHijoTextoXML(this, g, "valor_PF", ValorBruto(p_LD, m.num_mag_univ, m.valor_prefalta));
+    AnadeHijoTextoXML(this, g, "valor_F", ValorBruto(p_LD, m.num_mag_univ, m.valor_falta));
+    xmlAddChild(falta, g);
+  }
+  for (int32_t i = 0; i < acota(r.num_m_gen, MAX_MAG_GEN); ++i) {
+    const MAG_GEN& m = r.m_gen[i];
+    xmlNodePtr g = NuevoElementoXML(this, "magnitud_GEN");
+    AnadeHijoTextoXML(this, g, "texto", NombreMagnitud(p_LD, m.num_mag_univ));
+    AnadeHijoTextoXML(this, g, "texto_valor_GEN", ValorLegible(p_LD, m.num_mag_univ, m.valor));
+    AnadeHijoTextoXML(this, g, "unidades", Unidades(p_LD, m.num_mag_univ));
+    AnadeHijoTextoXML(this, g, "num_mag_univ", std::to_string(m.num_mag_univ));
+    AnadeHijoTextoXML(this, g, "valor_GEN", ValorBruto(p_LD, m.num_mag_univ, m.valor));
+    xmlAddChild(falta, g);
+  }
+  return true;
+}
+
+bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
+  if (falta == nullptr || falta->children == nullptr) return false;
+  r->num_s_a_d = r->num_s_gen = r->num_m_a_d = r->num_m_gen = 0;
+  // An imported record counts as saved.
+  r->marcado = r->guardado = 1;
+  bool bien = true;
+  for (xmlNodePtr n = falta->children; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    FECHA_HORA_REG* fecha = EsElementoXML(n, "start_time")     ? &r->fecha_inicio
+                            : EsElementoXML(n, "trigger_time") ? &r->fecha_disparo
+                            : EsElementoXML(n, "end_time")     ? &r->fecha_fin
+                                                               : nullptr;
+    if (fecha != nullptr) {
+      xmlNodePtr tiempo = PrimerHijoElemento(n);
+      if (tiempo == nullptr) {
+        const std::string texto = std::string(reinterpret_cast<const char*>(n->name)) + "__" + Texto(n);
+        FijaEstadoXML(XML_TABLA_AUSENTE, 0, texto.c_str());
+        bien = false;
+      } else if (!LeeFechaNodo(fecha, tiempo)) {
+        bien = false;
+      }
+    } else if (EsElementoXML(n, "tipo_falta")) {
+      LeeTipo(n, r->texto_tipo_falta, &r->mag_tipo_falta, &r->valor_tipo_falta);
+    } else if (EsElementoXML(n, "tipo_disparo")) {
+      LeeTipo(n, r->texto_tipo_disparo, &r->mag_tipo_disparo, &r->valor_tipo_disparo);
+    } else if (EsElementoXML(n, "senial_AD")) {
+      if (r->num_s_a_d >= MAX_S_A_D) continue;
+      PAR_S_A_D& par = r->s_a_d[r->num_s_a_d];
+      par.ss_a_d[0].num_senial_univ = par.ss_a_d[1].num_senial_univ = -1;
+      for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
+        if (EsElementoXML(h, "senial_arranque")) LeeSenial(h, &par.ss_a_d[0]);
+        else if (EsElementoXML(h, "senial_disparo")) LeeSenial(h, &par.ss_a_d[1]);
+      }
+      ASERCION_TEXTO(par.ss_a_d[0].num_senial_univ != -1 || par.ss_a_d[1].num_senial_univ != -1,
+                     "p_falta->s_a_d[p_falta->num_s_a_d].ss_a_d[0].num_senial_univ != -1 || "
+                     "p_falta->s_a_d[p_falta->num_s_a_d].ss_a_d[1].num_senial_univ != -1");
+      ++r->num_s_a_d;
+    } else if (EsElementoXML(n, "senial_GEN")) {
+      if (r->num_s_gen >= MAX_S_GEN) continue;
+      LeeSenial(n, &r->s_gen[r->num_s_gen++]);
+    } else if (EsElementoXML(n, "magnitud_PFF")) {
+      if (r->num_m_a_d >= MAX_MAG_A_D) continue;
+      MAG_A_D& m = r->m_a_d[r->num_m_a_d++];
+      int32_t tipo = MFLOAT;
+      for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
+        if (EsElementoXML(h, "num_mag_univ")) {
+          m.num_mag_univ = Entero(Texto(h));
+          tipo = DameTipoMagnitud(m.num_mag_univ, p_LD);
+        } else if (EsElementoXML(h, "valor_PF")) {
+          m.valor_prefalta = ValorMagnitud(Texto(h), tipo);
+        } else if (EsElementoXML(h, "valor_F")) {
+          m.valor_falta = ValorMagnitud(Texto(h), tipo);
+        }
+      }
+    } else if (EsElementoXML(n, "magnitud_GEN")) {
+      if (r->num_m_gen >= MAX_MAG_GEN) continue;
+      MAG_GEN& m = r->m_gen[r->num_m_gen++];
+      int32_t tipo = MFLOAT;
+      for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
+        if (EsElementoXML(h, "num_mag_univ")) {
+          m.num_mag_univ = Entero(Texto(h));
+          tipo = DameTipoMagnitud(m.num_mag_univ, p_LD);
+        } else if (EsElementoXML(h, "valor_GEN")) {
+          m.valor = ValorMagnitud(Texto(h), tipo);
+        }
+      }
+    }
+  }
+  return bien;
+}
+
+bool CMeltrixXML::ExportaFaltas(const FALTA_REG* registros, int32_t n) {
+  if (p_documento == nullptr) {
+    EstadoXML().codigo = XML_NO_ABIERTO;
+    return false;
+  }
+  std::vector<FALTA_REG> mezcla;
+  if (MezclaFaltas(registros, n, &mezcla)) {
+    registros = mezcla.data();
+    n = static_cast<int32_t>(mezcla.size());
+  }
+  if (registros == nullptr || n < 0) n = 0;
+  CreaSeccionFaltas();
+  modofuncionamiento = kModoFaltas;
+  TextoEstado(-1, n, "");
+  bool bien = true;
+  xmlNodePtr titulo = AnadeHijoTextoXML(this, nullptr, "namefaults", Traduce("Faltas"));
+  if (!ColocaRegistro(titulo)) bien = false;
+  const int32_t paso = PasoProgreso(n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    xmlNodePtr falta = NuevoElementoXML(this, "fault");
+    if (!EscribeFalta(registros[i], falta)) {
+      xmlFreeNode(falta);
+      bien = false;
+      continue;
+    }
+    if (!ColocaRegistro(falta)) bien = false;
+  }
+  return Guarda() && bien;
+}
+
+bool CMeltrixXML::ImportaFaltas(const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros) {
+  modofuncionamiento = kModoFaltas;
+  registros->clear();
+  if (p_documento == nullptr) {
+    EstadoXML().codigo = XML_NO_ABIERTO;
+    return false;
+  }
+  const std::vector<xmlNodePtr> nodos = HijosDeSecciones(p_documento, "faults");
+  std::vector<FALTA_REG> leidas;
+  for (xmlNodePtr nodo : nodos)
+    if (EsElementoXML(nodo, "fault")) leidas.emplace_back();
+  if (leidas.empty()) return true;
+  const int32_t total = static_cast<int32_t>(nodos.size());
+  TextoEstado(-1, total, "");
+  const int32_t paso = PasoProgreso(total);
+  std::size_t ind = 0;
+  for (int32_t i = 0; i < total; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    // A record with a date it cannot read is still handed over.
+    if (EsElementoXML(nodos[i], "fault")) LeeFalta(&leidas[ind++], nodos[i]);
+  }
+  *registros = SeleccionaFaltas(std::move(leidas), peticion);
+  return true;
+}
+
+// ---- historical records -----------------------------------------------------------
+
+bool CMeltrixXML::EscribeHistorico(const HISTORICO_REG& r, xmlNodePtr historico) {
+  xmlNodePtr tiempo = nullptr;
+  EscribeFechaXML(r.fecha, &tiempo);
+  if (tiempo != nullptr) xmlAddChild(historico, tiempo);
+  const int32_t grupos = r.n_meds < 0 ? 0 : r.n_meds > MAX_MEDS_HISTORICO ? MAX_MEDS_HISTORICO : r.n_meds;
+  for (int32_t g = 0; g < grupos; ++g) {
+    const MED_HISTORICO& m = r.meds[g];
+    xmlNodePtr grupo = NuevoElementoXML(this, "hmagnitudesgrp");
+    // A free place (-1) has no name; 65535 has no identifier.
+    for (int32_t num : m.num_mags) {
+      if (num == -1) continue;
+      std::string nombre;
+      DameTextoMagnitudUniv(p_LD, &nombre, num, true);
+      AnadeHijoTextoXML(this, grupo, "name", nombre);
+    }
+    for (int32_t num : m.num_mags)
+      if (num != 0xFFFF) AnadeHijoTextoXML(this, grupo, "magnitudeid", std::to_string(num));
+    const std::pair<const char*, float> valores[] = {{"minvalue", m.minimo}, {"maxvalue", m.maximo}};
+    for (const auto& [nombre, v] : valores) {
+      xmlNodePtr e = AnadeHijoTextoXML(this, grupo, nombre, "");
+      char texto[64];
+      std::snprintf(texto, sizeof texto, "%G", static_cast<double>(v));
+      PonAtributoXML(AnadeHijoTextoXML(this, e, "value", texto), "type", "FLOAT");
+    }
+    xmlAddChild(historico, grupo);
+  }
+  return true;
+}
+
+bool CMeltrixXML::LeeHistorico(HISTORICO_REG* r, xmlNodePtr historico) {
+  if (historico == nullptr || historico->children == nullptr) return false;
+  *r = HISTORICO_REG{};
+  bool bien = true;
+  for (xmlNodePtr n = historico->children; n != nullptr; n = n->next) {
+    if (EsElementoXML(n, "time")) {
+      if (!LeeFechaNodo(&r->fecha, n)) {
+        r->fecha = FECHA_HORA_REG{};
+        bien = false;
+      }
+    } else if (EsElementoXML(n, "hmagnitudesgrp")) {
+      if (r->n_meds >= MAX_MEDS_HISTORICO) continue;
+      MED_HISTORICO& m = r->meds[r->n_meds++];
+      for (int32_t& num : m.num_mags) num = -1;
+      std::size_t lugar = 0;
+      for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
+        if (EsElementoXML(h, "magnitudeid")) {
+          if (lugar < std::size(m.num_mags)) m.num_mags[lugar++] = Entero(Texto(h));
+        } else if (EsElementoXML(h, "minvalue") || EsElementoXML(h, "maxvalue")) {
+          float* destino = EsElementoXML(h, "minvalue") ? &m.minimo : &m.maximo;
+          for (xmlNodePtr v = h->children; v != nullptr; v = v->next)
+            if (v->type == XML_ELEMENT_NODE) std::sscanf(Texto(v).c_str(), "%G", destino);
+        }
+      }
+    }
+  }
+  return bien;
+}
+
+bool CMeltrixXML::ExportaHistoricos(const HISTORICO_REG* registros, int32_t n) {
+  if (p_documento == nullptr) {
+    EstadoXML().codigo = XML_NO_ABIERTO;
+    return false;
+  }
+  std::vector<HISTORICO_REG> mezcla;
+  if (MezclaHistoricos(registros, n, &mezcla)) {
+    registros = mezcla.data();
+    n = static_cast<int32_t>(mezcla.size());
+  }
+  if (registros == nullptr || n < 0) n = 0;
+  CreaSeccionHistoricos();
+  modofuncionamiento = kModoHistoricos;
+  TextoEstado(-1, n, "");
+  bool bien = true;
+  xmlNodePtr titulo = AnadeHijoTextoXML(this, nullptr, "namehistorylogs", Traduce("Históricos de medidas"));
+  if (!ColocaRegistro(titulo)) bien = false;
+  const int32_t paso = PasoProgreso(n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    xmlNodePtr historico = NuevoElementoXML(this, "historical");
+    if (!EscribeHistorico(registros[i], historico)) {
+      xmlFreeNode(historico);
+      bien = false;
+      continue;
+    }
+    if (!ColocaRegistro(historico)) bien = false;
+  }
+  return Guarda() && bien;
+}
+
+bool CMeltrixXML::ImportaHistoricos(const PETICION_REGISTROS& peticion, std::vector<HISTORICO_REG>* registros) {
+  modofuncionamiento = kModoHistoricos;
+  registros->clear();
+  if (p_documento == nullptr) {
+    EstadoXML().codigo = XML_NO_ABIERTO;
+    return false;
+  }
+  const std::vector<xmlNodePtr> nodos = HijosDeSecciones(p_documento, "historicals");
+  std::vector<HISTORICO_REG> leidos;
+  for (xmlNodePtr nodo : nodos)
+    if (EsElementoXML(nodo, "historical")) leidos.emplace_back();
+  if (leidos.empty()) return true;
+  const int32_t total = static_cast<int32_t>(nodos.size());
+  TextoEstado(-1, total, "");
+  const int32_t paso = PasoProgreso(total);
+  std::size_t ind = 0;
+  for (int32_t i = 0; i < total; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    if (EsElementoXML(nodos[i], "historical")) LeeHistorico(&leidos[ind++], nodos[i]);
+  }
+  *registros = SeleccionaHistoricos(leidos, peticion);
+  return (peticion.tipo_peticion & 0x7) != PET_ENTRE_FECHAS || !registros->empty();
+}
+
+namespace {
+
+// The merges read a section's old records through these.
+const bool lectores_registrados = [] {
+  LectoresRegistrosXML().LeeFaltas = [](CMeltrixXML* doc, std::vector<FALTA_REG>* r) {
+    return doc->ImportaFaltas(PETICION_REGISTROS{}, r);
+  };
+  LectoresRegistrosXML().LeeHistoricos = [](CMeltrixXML* doc, std::vector<HISTORICO_REG>* r) {
+    return doc->ImportaHistoricos(PETICION_REGISTROS{}, r);
+  };
+  return true;
+}();
+
+}  // namespace
