@@ -272,8 +272,7 @@ bool CMeltrixXML::EscribeAjustes(int32_t n, char** nombres, uint8_t** valores, u
   modofuncionamiento = 0;
   Indice().sin_seccion_avisado = false;
 
-  // The status line moves about 20 times however long the list is.
-  const int32_t paso = n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1;
+  const int32_t paso = PasoProgresoXML(n);
   TextoEstado(-1, n, "");
   bool resultado = true;
   for (int32_t i = 0; i < n; ++i) {

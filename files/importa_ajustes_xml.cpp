@@ -622,7 +622,7 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
 
 bool CMeltrixXML::ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
                                           uint8_t* respondidos) {
-  const int32_t paso = n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1;
+  const int32_t paso = PasoProgresoXML(n);
   TextoEstado(-1, n, "");
   IndiceDocumentoXML& indice = Indice();
   // The refusal lines name each setting's fileSet identifier.

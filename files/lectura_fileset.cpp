@@ -297,7 +297,7 @@ bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valore
 
   TextoEstado(-1, n, nullptr);
   TextoEstado(0, n, Traduce("Validando ajustes"));
-  const int32_t paso = n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1;
+  const int32_t paso = PasoProgresoXML(n);
   const IndicesFileSet indices(doc.p_LD, doc.p_documento);
   const IndiceIdentificadoresFileSet identificadores(doc.p_LD);
   LOGICAL_DEVICE* p_LD = doc.p_LD;

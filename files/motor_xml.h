@@ -249,6 +249,10 @@ class CMeltrixXML {
 // and its kind (-1 when none).
 void* BuscaElementoLD(const LOGICAL_DEVICE* p_LD, const char* acronimo, int32_t* tipo);
 
+// Elements between two updates of the status line over a list of n: the
+// line moves about 20 times however long the list is.
+inline int32_t PasoProgresoXML(int32_t n) { return n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1; }
+
 // The text a node holds, its descendants' included.
 std::string TextoNodoXML(const xmlNode* nodo);
 

@@ -97,7 +97,48 @@ std::vector<xmlNodePtr> HijosDeSecciones(xmlDocPtr doc, const char* seccion) {
   return hijos;
 }
 
-int32_t PasoProgreso(int32_t n) { return n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1; }
+// The rebuilt section's title, then one element per record; true when each
+// was written and placed. An element that cannot be written is dropped.
+template <class R, class Escribe>
+bool EscribeSeccionRegistros(CMeltrixXML& doc, const R* registros, int32_t n, const char* etiqueta_titulo,
+                             const std::string& titulo, const char* etiqueta, Escribe escribe) {
+  TextoEstado(-1, n, "");
+  bool bien = true;
+  xmlNodePtr cabecera = AnadeHijoTextoXML(&doc, nullptr, etiqueta_titulo, titulo);
+  if (!doc.ColocaRegistro(cabecera)) bien = false;
+  const int32_t paso = PasoProgresoXML(n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    xmlNodePtr elemento = NuevoElementoXML(&doc, etiqueta);
+    if (!escribe(registros[i], elemento)) {
+      xmlFreeNode(elemento);
+      bien = false;
+      continue;
+    }
+    if (!doc.ColocaRegistro(elemento)) bien = false;
+  }
+  return bien;
+}
+
+// Every record element of the named sections, read in document order; a
+// record with a date it cannot read is still handed over.
+template <class R, class Lee>
+std::vector<R> LeeSeccionRegistros(xmlDocPtr documento, const char* seccion, const char* etiqueta, Lee lee) {
+  const std::vector<xmlNodePtr> nodos = HijosDeSecciones(documento, seccion);
+  std::vector<R> leidos;
+  for (xmlNodePtr nodo : nodos)
+    if (EsElementoXML(nodo, etiqueta)) leidos.emplace_back();
+  if (leidos.empty()) return leidos;
+  const int32_t total = static_cast<int32_t>(nodos.size());
+  TextoEstado(-1, total, "");
+  const int32_t paso = PasoProgresoXML(total);
+  std::size_t ind = 0;
+  for (int32_t i = 0; i < total; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    if (EsElementoXML(nodos[i], etiqueta)) lee(&leidos[ind++], nodos[i]);
+  }
+  return leidos;
+}
 
 }  // namespace
 
@@ -347,21 +388,8 @@ bool CMeltrixXML::ExportaFaltas(const FALTA_REG* registros, int32_t n) {
   if (registros == nullptr || n < 0) n = 0;
   CreaSeccionFaltas();
   modofuncionamiento = kModoFaltas;
-  TextoEstado(-1, n, "");
-  bool bien = true;
-  xmlNodePtr titulo = AnadeHijoTextoXML(this, nullptr, "namefaults", Traduce("Faltas"));
-  if (!ColocaRegistro(titulo)) bien = false;
-  const int32_t paso = PasoProgreso(n);
-  for (int32_t i = 0; i < n; ++i) {
-    if (i % paso == 0) TextoEstado(i, -1, "");
-    xmlNodePtr falta = NuevoElementoXML(this, "fault");
-    if (!EscribeFalta(registros[i], falta)) {
-      xmlFreeNode(falta);
-      bien = false;
-      continue;
-    }
-    if (!ColocaRegistro(falta)) bien = false;
-  }
+  const bool bien = EscribeSeccionRegistros(*this, registros, n, "namefaults", Traduce("Faltas"), "fault",
+                                            [this](const FALTA_REG& r, xmlNodePtr e) { return EscribeFalta(r, e); });
   return Guarda() && bien;
 }
 
@@ -372,20 +400,9 @@ bool CMeltrixXML::ImportaFaltas(const PETICION_REGISTROS& peticion, std::vector<
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
-  const std::vector<xmlNodePtr> nodos = HijosDeSecciones(p_documento, "faults");
-  std::vector<FALTA_REG> leidas;
-  for (xmlNodePtr nodo : nodos)
-    if (EsElementoXML(nodo, "fault")) leidas.emplace_back();
+  std::vector<FALTA_REG> leidas = LeeSeccionRegistros<FALTA_REG>(
+      p_documento, "faults", "fault", [this](FALTA_REG* r, xmlNodePtr n) { LeeFalta(r, n); });
   if (leidas.empty()) return true;
-  const int32_t total = static_cast<int32_t>(nodos.size());
-  TextoEstado(-1, total, "");
-  const int32_t paso = PasoProgreso(total);
-  std::size_t ind = 0;
-  for (int32_t i = 0; i < total; ++i) {
-    if (i % paso == 0) TextoEstado(i, -1, "");
-    // A record with a date it cannot read is still handed over.
-    if (EsElementoXML(nodos[i], "fault")) LeeFalta(&leidas[ind++], nodos[i]);
-  }
   *registros = SeleccionaFaltas(std::move(leidas), peticion);
   return true;
 }
@@ -463,21 +480,9 @@ bool CMeltrixXML::ExportaHistoricos(const HISTORICO_REG* registros, int32_t n) {
   if (registros == nullptr || n < 0) n = 0;
   CreaSeccionHistoricos();
   modofuncionamiento = kModoHistoricos;
-  TextoEstado(-1, n, "");
-  bool bien = true;
-  xmlNodePtr titulo = AnadeHijoTextoXML(this, nullptr, "namehistorylogs", Traduce("Históricos de medidas"));
-  if (!ColocaRegistro(titulo)) bien = false;
-  const int32_t paso = PasoProgreso(n);
-  for (int32_t i = 0; i < n; ++i) {
-    if (i % paso == 0) TextoEstado(i, -1, "");
-    xmlNodePtr historico = NuevoElementoXML(this, "historical");
-    if (!EscribeHistorico(registros[i], historico)) {
-      xmlFreeNode(historico);
-      bien = false;
-      continue;
-    }
-    if (!ColocaRegistro(historico)) bien = false;
-  }
+  const bool bien =
+      EscribeSeccionRegistros(*this, registros, n, "namehistorylogs", Traduce("Históricos de medidas"), "historical",
+                              [this](const HISTORICO_REG& r, xmlNodePtr e) { return EscribeHistorico(r, e); });
   return Guarda() && bien;
 }
 
@@ -488,19 +493,9 @@ bool CMeltrixXML::ImportaHistoricos(const PETICION_REGISTROS& peticion, std::vec
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
-  const std::vector<xmlNodePtr> nodos = HijosDeSecciones(p_documento, "historicals");
-  std::vector<HISTORICO_REG> leidos;
-  for (xmlNodePtr nodo : nodos)
-    if (EsElementoXML(nodo, "historical")) leidos.emplace_back();
+  const std::vector<HISTORICO_REG> leidos = LeeSeccionRegistros<HISTORICO_REG>(
+      p_documento, "historicals", "historical", [this](HISTORICO_REG* r, xmlNodePtr n) { LeeHistorico(r, n); });
   if (leidos.empty()) return true;
-  const int32_t total = static_cast<int32_t>(nodos.size());
-  TextoEstado(-1, total, "");
-  const int32_t paso = PasoProgreso(total);
-  std::size_t ind = 0;
-  for (int32_t i = 0; i < total; ++i) {
-    if (i % paso == 0) TextoEstado(i, -1, "");
-    if (EsElementoXML(nodos[i], "historical")) LeeHistorico(&leidos[ind++], nodos[i]);
-  }
   *registros = SeleccionaHistoricos(leidos, peticion);
   return (peticion.tipo_peticion & 0x7) != PET_ENTRE_FECHAS || !registros->empty();
 }

@@ -181,7 +181,7 @@ bool CMeltrixXML::ExportaSucesos(const SUCESO_REG* registros, int32_t n) {
   } else {
     error = true;
   }
-  const int32_t paso = n >= 100 ? n / 20 : n >= 20 ? n / 5 : 1;
+  const int32_t paso = PasoProgresoXML(n);
   for (int32_t i = 0; i < n; ++i) {
     if (i % paso == 0) TextoEstado(i, -1, "");
     if (registros[i].convertido == 0) continue;

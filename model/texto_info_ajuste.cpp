@@ -218,37 +218,16 @@ std::string TextoInfoAdicionalAjuste(NODO_AJUSTE* p_ajuste) {
 }
 
 bool EsAjusteDialogable(int32_t tipo_aj) {
+  // The logic blocks have form views of their own; every other known type
+  // is edited in the list.
   switch (tipo_aj) {
     case DEDS:
     case DSDS:
     case DLEDS:
     case DSDSLEDS:
     case DEDS8KVE: return true;
-    case DBOOL:
-    case DBITS:
-    case DFLOAT:
-    case DFLOAT_CON_FAC:
-    case DBITSIMPLE:
-    case DFACTOR_DE_FLOAT:
-    case DFLOAT_CON_UNIDBIT:
-    case DFLOAT_CON_UNID3FASES:
-    case DFACTOR_DE_FLOAT_CON_SELECTOR:
-    case DBYTEENUM:
-    case DWORDENUM:
-    case DDWORDENUM:
-    case DDWORDENUM_MED:
-    case DDWORDENUM_SEN:
-    case DDWORDENUM_RESET:
-    case DOS8XASCII:
-    case DHHMM00:
-    case DMASCS:
-    case DFLOAT_CON_FAC_RG_FIX:
-    case DINT32:
-    case DDIR_IP:
-    case DDIR_MAC:
-    case DDIR_IP_ASCII:
-    case DDIR_IP_MASK:
-    case DDWORDENUM_CON_UNIDBIT: return false;
-    default: SWITCH_FALLIDO(); return false;
+    default:
+      if (!EsTipoAjuste(tipo_aj)) SWITCH_FALLIDO();
+      return false;
   }
 }
