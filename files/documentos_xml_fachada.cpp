@@ -85,6 +85,20 @@ bool ExportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
   return ExportaHistoricosXML(equipo, r.data(), static_cast<int32_t>(r.size()));
 }
 
+// A table without rows still writes its columns.
+int32_t ExportaDatosTabulados(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const TABLA_DT* tabla,
+                              const std::vector<reg_y_selec>* filas, bool todas) {
+  if (tabla == nullptr) return -1;
+  static const std::vector<reg_y_selec> ninguna;
+  return ExportaDatosTabuladosXML(equipo, *tabla, filas != nullptr ? *filas : ninguna, todas);
+}
+
+int32_t ImportaDatosTabulados(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, TABLA_DT* tabla,
+                              std::vector<reg_y_selec>* filas) {
+  if (tabla == nullptr || filas == nullptr) return -1;
+  return ImportaDatosTabuladosXML(equipo, tabla, filas);
+}
+
 }  // namespace
 
 DOCUMENTOS_XML DocumentosXMLFachada() {
@@ -100,5 +114,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
   d.ExportaFaltasXML = ExportaFaltas;
   d.ExportaHistoricosXML = ExportaHistoricos;
+  d.ExportaDatosTabuladosXML = ExportaDatosTabulados;
+  d.ImportaDatosTabuladosXML = ImportaDatosTabulados;
   return d;
 }
