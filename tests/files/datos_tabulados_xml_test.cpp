@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,20 @@ TEST_F(DatosTabuladosXml, WritesColumnsAndRowsAndReadsTheValuesBack) {
   std::string salida;
   EXPECT_TRUE(prueba::ValidaXmllint("--schema", prueba::DirLocappdat() + "xml/docvantor.xsd", path_.string(), &salida))
       << salida;
+  // The DTD cannot know the profile's acronyms: they are all it misses.
+  EXPECT_FALSE(prueba::ValidaXmllint("--valid", "", path_.string(), &salida));
+  std::set<std::string> sin_declarar;
+  for (std::size_t p = salida.find("validity error : "); p != std::string::npos;
+       p = salida.find("validity error : ", p + 1)) {
+    const std::string linea = salida.substr(p, salida.find('\n', p) - p);
+    const std::size_t elemento = linea.rfind("element ");
+    ASSERT_TRUE(linea.find("No declaration for element ") != std::string::npos ||
+                linea.find("No declaration for attribute valhex of element ") != std::string::npos)
+        << linea;
+    sin_declarar.insert(linea.substr(elemento + 8));
+  }
+  EXPECT_EQ(sin_declarar, (std::set<std::string>{"DT_MAXIMETROS", "DT_HORA", "DT_MAG", "DT_N16", "DT_CUENTA",
+                                                 "DT_DURACION"}));
 
   int32_t n = -1;
   const std::vector<reg_y_selec> leidas = Importa(&t.tabla, &n);
@@ -247,6 +262,29 @@ TEST_F(DatosTabuladosXml, ExportWritesEveryRowOrTheSelectedOnes) {
     for (const reg_y_selec& r : Importa(&t.tabla)) cuentas.push_back(Lee32(r.r_DT[3].octetos));
     EXPECT_EQ(cuentas, c.cuentas);
   }
+}
+
+// A row holding another count of values than its table has columns is
+// reported and written within both: never a value past the row, never a
+// column past the table; the reader gives the missing ones 0.
+TEST_F(DatosTabuladosXml, RowsOfAnotherLengthAreWrittenWithinTheTable) {
+  TablaPrueba t;
+  const VALOR_DT f = Fecha(2024, 3, 5, 9, 0, 0, 0, 0);
+  reg_y_selec corta = t.Fila(f, 0, 1, 2, 3);
+  corta.r_DT.resize(2);
+  reg_y_selec larga = t.Fila(f, 0, 1, 2, 3);
+  larga.r_DT.push_back(N32(77));
+  larga.r_DT.push_back(N32(78));
+  ASSERT_EQ(Exporta(kVacio, t.tabla, {corta, larga}, true), 2);
+  EXPECT_FALSE(TextosCajas().empty());
+  const std::string texto = prueba::LeeFichero(path_);
+  EXPECT_NE(texto.find("<DT_MAG valhex=\"00000000\">"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("</DT_MAG>\n</tabbedregister>"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("4d000000"), std::string::npos) << texto;
+  const std::vector<reg_y_selec> leidas = Importa(&t.tabla);
+  ASSERT_EQ(leidas.size(), 2u);
+  EXPECT_EQ(Hex(leidas[0].r_DT), Hex({f, N32(0), VALOR_DT{}, VALOR_DT{}, VALOR_DT{}}));
+  EXPECT_EQ(Hex(leidas[1].r_DT), Hex({f, N32(0), N16(1), N32(2), N32(3)}));
 }
 
 // A table already in the document is reused: its columns and rows are
