@@ -98,6 +98,7 @@ bool CMeltrixXML::EscribeDatoTabuladoHex(const TABLA_DT& tabla, const reg_y_sele
 }
 
 bool CMeltrixXML::LeeDatoTabuladoHex(const TABLA_DT& tabla, std::vector<VALOR_DT>* valores, xmlNodePtr registro) {
+  if (valores == nullptr) return false;
   const int32_t columnas = Columnas(tabla);
   valores->assign(static_cast<std::size_t>(columnas), VALOR_DT{});
   if (registro == nullptr || registro->children == nullptr) return false;
