@@ -1,6 +1,7 @@
 #include "files/documentos_xml_fachada.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/fachada_xml.h"
@@ -119,4 +120,12 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.ImportaFaltasXML = ImportaFaltas;
   d.ImportaHistoricosXML = ImportaHistoricos;
   return d;
+}
+
+ExtraccionCIDTCF ExtraccionCIDTCFFachada() {
+  return [](const std::string& origen, const std::string& destino, const std::string& extension,
+            const std::string& modelo) {
+    std::string path = origen;
+    return ExtraeConfiguracionDeCIDTCF(path, destino.c_str(), extension.c_str(), modelo.c_str());
+  };
 }

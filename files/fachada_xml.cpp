@@ -118,3 +118,10 @@ int32_t CompruebaModeloFileSet(const char* path) {
   doc->Cierra();
   return r;
 }
+
+bool ExtraeConfiguracionDeCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo) {
+  auto doc = std::make_unique<CMeltrixXML>();
+  const bool hecho = doc->ImportaCIDTCF(path, destino, tipo, modelo);
+  doc->Cierra();
+  return hecho;
+}

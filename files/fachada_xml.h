@@ -65,6 +65,12 @@ uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);
 bool FijaRutaDTDXML(const char* path);
 bool FijaRutaHojaEstiloXML(const char* path);
 
+// The configuration of the IED of type modelo in a CID or TCF file (tipo
+// "TCF" exactly for a TCF) extracted into destino, with a document object
+// of its own; true when done. For a TCF, path becomes the decompressed
+// container's path.
+bool ExtraeConfiguracionDeCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo);
+
 // Whether a settings file suits the run's model (a document of its own for
 // the check): 0 unreadable, 3 not a settings file of the fileSet schema, 2
 // another model, 1 compatible.

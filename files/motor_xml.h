@@ -205,6 +205,12 @@ class CMeltrixXML {
   // 7 when the file could not be written.
   bool Guarda();
 
+  // The configuration of the IED of type modelo in a CID or TCF file (tipo
+  // "TCF" exactly for a TCF) extracted into destino, with the
+  // configuration's schemas and work folder (files/cid_tcf.h). Needs no open
+  // document; for a TCF, path becomes the decompressed container's path.
+  bool ImportaCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo);
+
   xmlDocPtr p_documento = nullptr;
   xmlNodePtr p_raiz = nullptr;
   int32_t hr_ultimo = 0;
