@@ -1,6 +1,7 @@
 #include "files/documentos_xml_fachada.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/fachada_xml.h"
@@ -85,6 +86,21 @@ bool ExportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
   return ExportaHistoricosXML(equipo, r.data(), static_cast<int32_t>(r.size()));
 }
 
+bool ImportaSucesos(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const PETICION_REGISTROS& peticion,
+                    std::vector<SUCESO_REG>* registros) {
+  return ImportaSucesosXML(equipo, peticion, registros);
+}
+
+bool ImportaFaltas(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const PETICION_REGISTROS& peticion,
+                   std::vector<FALTA_REG>* registros) {
+  return ImportaFaltasXML(equipo, peticion, registros);
+}
+
+bool ImportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const PETICION_REGISTROS& peticion,
+                       std::vector<HISTORICO_REG>* registros) {
+  return ImportaHistoricosXML(equipo, peticion, registros);
+}
+
 // A table without rows still writes its columns.
 int32_t ExportaDatosTabulados(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const TABLA_DT* tabla,
                               const std::vector<reg_y_selec>* filas, bool todas) {
@@ -114,7 +130,18 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
   d.ExportaFaltasXML = ExportaFaltas;
   d.ExportaHistoricosXML = ExportaHistoricos;
+  d.ImportaSucesosXML = ImportaSucesos;
+  d.ImportaFaltasXML = ImportaFaltas;
+  d.ImportaHistoricosXML = ImportaHistoricos;
   d.ExportaDatosTabuladosXML = ExportaDatosTabulados;
   d.ImportaDatosTabuladosXML = ImportaDatosTabulados;
   return d;
+}
+
+ExtraccionCIDTCF ExtraccionCIDTCFFachada() {
+  return [](const std::string& origen, const std::string& destino, const std::string& extension,
+            const std::string& modelo) {
+    std::string path = origen;
+    return ExtraeConfiguracionDeCIDTCF(path, destino.c_str(), extension.c_str(), modelo.c_str());
+  };
 }

@@ -77,8 +77,8 @@ bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n) {
   return equipo->p_xml->ExportaSucesos(registros, n);
 }
 
-bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros) {
-  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || registros == nullptr) return false;
   return equipo->p_xml->ImportaSucesos(peticion, registros);
 }
 
@@ -128,4 +128,11 @@ int32_t CompruebaModeloFileSet(const char* path) {
   const int32_t r = doc->LeeModeloFileSet(path);
   doc->Cierra();
   return r;
+}
+
+bool ExtraeConfiguracionDeCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo) {
+  auto doc = std::make_unique<CMeltrixXML>();
+  const bool hecho = doc->ImportaCIDTCF(path, destino, tipo, modelo);
+  doc->Cierra();
+  return hecho;
 }

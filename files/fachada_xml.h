@@ -45,15 +45,13 @@ bool ExportaFileSetXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente,
 bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
                        const char* fichero_resultado);
 
-// The entry's document takes the events (count 1 or more) and is saved;
-// its events come back as the selection takes them.
-bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n);
-bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
 // The entry's document gets the records (merged with those it holds) and is
 // saved; false, with nothing written, for a count of 0 or less.
+bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n);
 bool ExportaFaltasXML(PAR_EQ* equipo, const FALTA_REG* registros, int32_t n);
 bool ExportaHistoricosXML(PAR_EQ* equipo, const HISTORICO_REG* registros, int32_t n);
 // The document's records the request selection asks for.
+bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros);
 bool ImportaFaltasXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros);
 bool ImportaHistoricosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion,
                           std::vector<HISTORICO_REG>* registros);
@@ -75,6 +73,12 @@ uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);
 // the previous path stays.
 bool FijaRutaDTDXML(const char* path);
 bool FijaRutaHojaEstiloXML(const char* path);
+
+// The configuration of the IED of type modelo in a CID or TCF file (tipo
+// "TCF" exactly for a TCF) extracted into destino, with a document object
+// of its own; true when done. For a TCF, path becomes the decompressed
+// container's path.
+bool ExtraeConfiguracionDeCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo);
 
 // Whether a settings file suits the run's model (a document of its own for
 // the check): 0 unreadable, 3 not a settings file of the fileSet schema, 2

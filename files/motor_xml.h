@@ -60,7 +60,6 @@ void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
 struct FALTA_REG;
 struct HISTORICO_REG;
 struct SUCESO_REG;
-struct PETICION_REGS;
 struct PETICION_REGISTROS;
 struct TABLA_DT;
 struct VALOR_DT;
@@ -131,7 +130,7 @@ class CMeltrixXML {
   bool ExportaSucesos(const SUCESO_REG* registros, int32_t n);
   bool EscribeSuceso(const SUCESO_REG& suceso, xmlNodePtr evento);
   bool LeeSuceso(SUCESO_REG* suceso, xmlNodePtr evento);
-  bool ImportaSucesos(const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
+  bool ImportaSucesos(const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros);
 
   // The record sections. An export merges the given records with those the
   // section holds (the section's first, no repeats), rebuilds the section
@@ -227,6 +226,12 @@ class CMeltrixXML {
   // stylesheet (the file is saved all the same), 16 when there is no DTD,
   // 7 when the file could not be written.
   bool Guarda();
+
+  // The configuration of the IED of type modelo in a CID or TCF file (tipo
+  // "TCF" exactly for a TCF) extracted into destino, with the
+  // configuration's schemas and work folder (files/cid_tcf.h). Needs no open
+  // document; for a TCF, path becomes the decompressed container's path.
+  bool ImportaCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo);
 
   xmlDocPtr p_documento = nullptr;
   xmlNodePtr p_raiz = nullptr;

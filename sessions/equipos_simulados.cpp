@@ -53,8 +53,8 @@ EligeConfiguracion& Eleccion() {
   return e;
 }
 
-ExtraeConfiguracionDeCIDTCF& Extraccion() {
-  static ExtraeConfiguracionDeCIDTCF e;
+ExtraccionCIDTCF& Extraccion() {
+  static ExtraccionCIDTCF e;
   return e;
 }
 
@@ -368,7 +368,7 @@ bool SiembraGeneradorUnaVez() {
   return true;
 }
 
-void FijaExtraccionCIDTCF(ExtraeConfiguracionDeCIDTCF extrae) {
+void FijaExtraccionCIDTCF(ExtraccionCIDTCF extrae) {
   Extraccion() = std::move(extrae);
 }
 

@@ -54,10 +54,10 @@ LISTA_PAR_EQ* CreaEquiposSimuladosElegidos(const int32_t indices[kNumDirecciones
 // A model's configuration taken out of a substation description (".CID") or
 // a configuration archive (".TCF") into the file destino; true on success.
 // The settings-files side installs it; until then every extraction fails.
-using ExtraeConfiguracionDeCIDTCF = std::function<bool(const std::string& origen, const std::string& destino,
-                                                       const std::string& extension, const std::string& modelo)>;
+using ExtraccionCIDTCF = std::function<bool(const std::string& origen, const std::string& destino,
+                                            const std::string& extension, const std::string& modelo)>;
 // An empty one takes it away again.
-void FijaExtraccionCIDTCF(ExtraeConfiguracionDeCIDTCF extrae);
+void FijaExtraccionCIDTCF(ExtraccionCIDTCF extrae);
 
 // As CreaEquiposSimuladosElegidos, for the models and configuration the
 // command line names (-MODEL, -CONFIG), with no dialog: an address whose

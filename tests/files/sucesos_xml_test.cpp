@@ -13,8 +13,9 @@
 #include "files/fachada_xml.h"
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/recursos.h"
 #include "model/registros.h"
-#include "protocol/peticion_regs.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
 
@@ -53,8 +54,8 @@ SUCESO_REG Suceso(int32_t num, int hora, int minuto, std::vector<std::pair<int32
   return s;
 }
 
-FECHA_HORA Hora(int hora, int minuto) {
-  FECHA_HORA f{};
+FECHA_HORA_REG Hora(int hora, int minuto) {
+  FECHA_HORA_REG f{};
   f.anio = 2024;
   f.mes = 3;
   f.dia = 5;
@@ -100,7 +101,7 @@ class SucesosXml : public prueba::PruebaConEntorno {
   }
   // Exports the records into a fresh copy of texto and reads them back from
   // the saved file with the selection.
-  std::vector<SUCESO_REG> IdaVuelta(const std::vector<SUCESO_REG>& registros, const PETICION_REGS& peticion = {},
+  std::vector<SUCESO_REG> IdaVuelta(const std::vector<SUCESO_REG>& registros, const PETICION_REGISTROS& peticion = {},
                                     bool* importado = nullptr) {
     {
       CMeltrixXML doc;
@@ -180,7 +181,7 @@ TEST_F(SucesosXml, ImportSelectsByKind) {
   const std::vector<SUCESO_REG> registros = {Suceso(1, 10, 0), Suceso(2, 9, 0), Suceso(3, 9, 0), Suceso(4, 11, 0)};
   struct Caso {
     int32_t modo;
-    FECHA_HORA desde, hasta;
+    FECHA_HORA_REG desde, hasta;
     bool resultado;
     std::vector<int32_t> numeros;
   };
@@ -196,10 +197,7 @@ TEST_F(SucesosXml, ImportSelectsByKind) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.modo);
-    PETICION_REGS p;
-    p.modo = c.modo;
-    p.desde = c.desde;
-    p.hasta = c.hasta;
+    const PETICION_REGISTROS p{c.modo, c.desde, c.hasta};
     bool ok = !c.resultado;
     EXPECT_EQ(Numeros(IdaVuelta(registros, p, &ok)), c.numeros);
     EXPECT_EQ(ok, c.resultado);
@@ -321,6 +319,38 @@ TEST_F(SucesosXml, DispatchersExportTheDevicesEventList) {
   ASSERT_TRUE(doc.ImportaSucesos({}, &leidos));
   EXPECT_EQ(Numeros(leidos), (std::vector<int32_t>{1, 2}));
   ld->p_sucesos = nullptr;
+  LiberaLD(ld);
+}
+
+// The texts of a device are written as plain text: a magnitude named with
+// "&" and "<" keeps its name in the saved file.
+TEST_F(SucesosXml, NamesAreWrittenAsPlainText) {
+  LOGICAL_DEVICE* ld = CreaLD();
+  ld->n_rec_mags = 1;
+  ld->p_rec_mags = NuevoRegistro<REC_MAG>(1);
+  ld->p_rec_mags[0].num_univ = 300;
+  ld->p_rec_mags[0].tipo_mag = MFLOAT;
+  ld->p_rec_mags[0].factor = 1.0f;
+  ld->p_rec_mags[0].mod_arg = 'Z';  // named by its own text, not the language's
+  std::snprintf(ld->p_rec_mags[0].texto, sizeof ld->p_rec_mags[0].texto, "I&V <fase>");
+  prueba::EscribeFichero(path_, kVacio);
+  {
+    CMeltrixXML doc;
+    ASSERT_TRUE(doc.Abre(ld, nullptr, path_.string().c_str(), XML_MODO_FICHERO, false));
+    const SUCESO_REG s = Suceso(1, 9, 0, {{300, 1.5f}});
+    ASSERT_TRUE(doc.ExportaSucesos(&s, 1));
+  }
+  const std::string texto = prueba::LeeFichero(path_);
+  EXPECT_NE(texto.find("<magnitude><name>I&amp;V &lt;fase&gt;</name>\n<magnitudeid>300</magnitudeid>"),
+            std::string::npos)
+      << texto;
+  CMeltrixXML doc;
+  ASSERT_TRUE(doc.Abre(ld, nullptr, path_.string().c_str(), XML_MODO_FICHERO, false));
+  std::vector<SUCESO_REG> leidos;
+  ASSERT_TRUE(doc.ImportaSucesos({}, &leidos));
+  ASSERT_EQ(leidos.size(), 1u);
+  EXPECT_EQ(leidos[0].mags[0].num_mag, 300);
+  doc.Cierra();
   LiberaLD(ld);
 }
 
