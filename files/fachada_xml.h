@@ -13,6 +13,7 @@
 
 #include "comms/sesiones.h"
 #include "files/motor_xml.h"
+#include "model/datos_tabulados.h"
 #include "model/registros.h"
 
 struct LOGICAL_DEVICE;
@@ -54,6 +55,14 @@ bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::
 bool ImportaFaltasXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros);
 bool ImportaHistoricosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion,
                           std::vector<HISTORICO_REG>* registros);
+
+// The entry's document takes the table's rows (every one with todas, else
+// the selected ones) and is saved: the rows written, -1 on failure or
+// without a document. The import appends the table's rows of the document
+// to filas: the rows appended, -1 without a document.
+int32_t ExportaDatosTabuladosXML(PAR_EQ* equipo, const TABLA_DT& tabla, const std::vector<reg_y_selec>& filas,
+                                 bool todas);
+int32_t ImportaDatosTabuladosXML(PAR_EQ* equipo, TABLA_DT* tabla, std::vector<reg_y_selec>* filas);
 
 // The last-result code; the whole record goes to estado when one is given.
 // The entry is not read.
