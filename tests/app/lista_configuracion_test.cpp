@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPushButton>
 
 #include <unistd.h>
@@ -254,6 +256,49 @@ TEST_F(ListaConfiguracion, CellsAndTheDescriptiveSwitch) {
   EXPECT_EQ(otra->TextoCelda(0, 2), kDatos + "/configs/CFG_PUQ50000.cfp");
   EXPECT_EQ(otra->TextoCelda(1, 2), "id_language_nuevo=10");
   TextosDescriptivosConfig() = true;
+}
+
+// A curve file of the other form is refused; only the folder is kept.
+TEST_F(ListaConfiguracion, CurveOfTheWrongFormIsRefused) {
+  Flags(false, true, false);
+  auto l = Lista();
+  host().QueueOpenFilesAnswer({{kDatos + "/curves", "CURVA_SEF_USUARIO.crv"}});
+  l->OnClickCelda(0, 2);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().back(),
+            "Formato de fichero de curva " + kDatos + "/curves/CURVA_SEF_USUARIO.crv no válido");
+  EXPECT_FALSE(ld_->hay_crv_nuevo);
+  EXPECT_EQ(std::string(cfg().GetPathCrvs()), kDatos + "/curves/");
+  // The point form fits the device.
+  host().Clear();
+  host().QueueOpenFilesAnswer({{kDatos + "/curves", "CURVA_HAZ_USUARIO.crv"}});
+  l->OnClickCelda(0, 2);
+  EXPECT_TRUE(TextosCajas().empty());
+  EXPECT_TRUE(ld_->hay_crv_nuevo);
+  EXPECT_EQ(std::string(ld_->curva_nueva.path), kDatos + "/curves/CURVA_HAZ_USUARIO.crv");
+}
+
+// The tip of a value cell: the file of the configuration or the curve; the
+// language row has none, and a device that takes no configuration shows an
+// empty one.
+TEST_F(ListaConfiguracion, TipsOfTheValueCells) {
+  Flags(true, false, true);
+  PonConfiguracionNueva(ld_.get(), kDatos + "/configs/CFG_PUQ50000.cfp");
+  ld_->id_language_nuevo = 9;
+  auto l = Lista();
+  l->resize(700, 200);
+  auto tip = [&](int fila, int columna) {
+    const QRect r = l->visualRect(l->model()->index(fila, columna));
+    QHelpEvent e(QEvent::ToolTip, r.center(), l->viewport()->mapToGlobal(r.center()));
+    QApplication::sendEvent(l->viewport(), &e);
+    const char* t = l->TextoTooltip();
+    return t != nullptr ? std::string(t) : std::string("<ninguno>");
+  };
+  EXPECT_EQ(tip(0, 2), kDatos + "/configs/CFG_PUQ50000.cfp");
+  EXPECT_EQ(tip(0, 1), "<ninguno>");  // no current configuration
+  EXPECT_EQ(tip(1, 2), "<ninguno>");
+  ld_->allow_config_upload = false;
+  EXPECT_EQ(tip(0, 2), "");
 }
 
 // Commands refused for the user's access level: the level's text and
