@@ -353,6 +353,10 @@ void FijaEleccionConfiguracion(EligeConfiguracion elige) {
   Eleccion() = elige ? std::move(elige) : EligeConfiguracion(EligeSinDialogo);
 }
 
+bool EligeConfiguracionInstalada(const ELECCION_CONFIGURACION& eleccion, std::string* path) {
+  return Eleccion()(eleccion, path);
+}
+
 LISTA_PAR_EQ* CreaEquiposSimuladosElegidos(const int32_t indices[kNumDireccionesSimuladas], SESION_INT* ses) {
   return CreaEquiposPorIndices(Constructor::Elegidos, indices, ses);
 }

@@ -44,6 +44,8 @@ using EligeConfiguracion = std::function<bool(const ELECCION_CONFIGURACION& elec
 // the choice without a dialog: the companion tool's configuration when it
 // is offered and handed over, else none.
 void FijaEleccionConfiguracion(EligeConfiguracion elige);
+// Asks the installed choice.
+bool EligeConfiguracionInstalada(const ELECCION_CONFIGURACION& eleccion, std::string* path);
 
 // One entry per address whose model index is not -1, in address order; an
 // address whose profile is unknown, unusable or does not open is left out.
