@@ -7,7 +7,8 @@
 # menu, the coloured toolbar and the main frame (an emulation and a live TLS
 # session against the test relay, which the picture program starts, in the
 # middle of a settings read), the settings panel read from the relay (its
-# table combo and active table) and the state panel while it polls, on a
+# table combo and active table), the state panel while it polls and the
+# first pages of the logic settings printout (a PDF drawn by pdftoppm), on a
 # virtual X server, as a user would see them, in Spanish and in English:
 # build/capturas/*.png. Every run starts from a fresh set of the program's
 # folders, so the users are the shipped ones.
