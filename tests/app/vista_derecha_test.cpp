@@ -1043,6 +1043,9 @@ TEST_F(ImpresionQt, XumPrintoutPagesBlocksAndLabels) {
     EXPECT_NE(texto.find(ruta), std::string::npos);
     EXPECT_NE(texto.find("Página " + std::to_string(p)), std::string::npos);
     EXPECT_NE(texto.find("Usuario: Ajustador"), std::string::npos);
+    // The banner fills the top left corner with its colour.
+    const QImage banda = pdf.Imagen(p, 72, 0, 0, 120, 30, dir());
+    EXPECT_GT(Oscuros(banda, 72, 0, 0, 0, 0, 120, 30), 120 * 30 / 3);
     // The drawing between the rules under the path and the footer: it
     // starts with a heading or a block's label and ends with a gate or a
     // term, never with a label.
