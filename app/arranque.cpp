@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/impresion_html.h"
 #include "core/avisos.h"
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
@@ -63,6 +64,11 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   FijaExtraccionCIDTCF(ExtraccionCIDTCFFachada());
   // The CID tool's refused values are shown where the import's are.
   FijaEditorResultadoCID(MuestraFicheroEnEditor);
+  // The settings print hands its XML file to the print job; the listings'
+  // members stay as they were registered.
+  SALIDAS_AJUSTES salidas = SalidasAjustes();
+  salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
+  FijaSalidasAjustes(salidas);
 
   return true;
 }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStyle>
@@ -26,6 +28,7 @@
 #include "app/controles.h"
 #include "app/dialogos_texto.h"
 #include "app/eleccion_tablas_dlg.h"
+#include "app/impresion_ajustes.h"
 #include "app/recursos.h"
 #include "app/registros_sin_salvar_dlg.h"
 #include "app/traduce.h"
@@ -286,6 +289,25 @@ int UiHostQt::AskImportSettings(const platform::SettingsImportRequest& request,
   CElec_AJS_imp_Dlg dialogo(WidgetDeVentana(request.owner), request);
   if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
   *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
+int UiHostQt::AskPrinterSetup(const platform::PrinterSetupRequest& request, platform::PrinterSetupAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskPrinterSetup(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  QPrinter impresora(QPrinter::HighResolution);
+  QPrintDialog dialogo(&impresora, WidgetDeVentana(request.owner));
+  dialogo.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialogo.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialogo.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = RespuestaDeImpresora(impresora);
   return IDOK;
 }
 

@@ -44,6 +44,8 @@ class UiHostQt : public platform::UiHost {
   // Starts the editor with its argument vector and waits, the program's
   // windows still, until it ends.
   bool ShowTextFile(const platform::TextFileRequest& request) override;
+  // The system's print dialog on a printer of the program's own.
+  int AskPrinterSetup(const platform::PrinterSetupRequest& request, platform::PrinterSetupAnswer* answer) override;
   void PushCursor(int resource) override;
   void PopCursor() override;
 };

@@ -15,6 +15,7 @@
 
 #include "app/barra_color.h"
 #include "app/controles.h"
+#include "app/impresion_ajustes.h"
 #include "app/menu_lateral.h"
 #include "comms/ErrorP30.h"
 #include "core/CPath.h"
@@ -584,7 +585,10 @@ void CRightView::OnComandoFicherosAjustes(int id) {
       }
       RepintaArbol();
       return;
-    default: return;  // the forms' printing is the settings printout's
+    case ID_CMD_IMPRIMIR:
+      if (!ImprimeAjustes(p_ajuste->p_LD)) MensajeBox("%s", Traduce("Falla impresión"));
+      return;
+    default: return;
   }
 }
 

@@ -69,6 +69,10 @@ int UiHost::AskCopyTables(const CopyTablesRequest& /*request*/, CopyTablesAnswer
   return IDCANCEL;
 }
 
+int UiHost::AskPrinterSetup(const PrinterSetupRequest& /*request*/, PrinterSetupAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
 void UiHost::ShowMissingSettings(const MissingSettingsRequest& /*request*/) {}
 
 void UiHost::ShowInvalidSettings(const InvalidSettingsRequest& /*request*/) {}
@@ -133,6 +137,26 @@ int RecordingUiHost::AskDefaultValues(const DefaultValuesRequest& request, Defau
 int RecordingUiHost::AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer) {
   std::lock_guard<std::mutex> lock(mutex_);
   return AnswerFromScript(request, answer, &copy_tables_requests_, &copy_tables_script_);
+}
+
+int RecordingUiHost::AskPrinterSetup(const PrinterSetupRequest& request, PrinterSetupAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &printer_setup_requests_, &printer_setup_script_);
+}
+
+void RecordingUiHost::QueuePrinterSetupAnswer(const PrinterSetupAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  printer_setup_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueuePrinterSetupCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  printer_setup_script_.emplace_back(std::nullopt);
+}
+
+std::vector<PrinterSetupRequest> RecordingUiHost::printer_setup_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return printer_setup_requests_;
 }
 
 void RecordingUiHost::QueueDefaultValuesAnswer(const DefaultValuesAnswer& answer) {
@@ -462,6 +486,8 @@ void RecordingUiHost::Clear() {
   open_files_script_.clear();
   text_files_.clear();
   text_file_failures_ = 0;
+  printer_setup_requests_.clear();
+  printer_setup_script_.clear();
   cursors_pushed_.clear();
   cursor_depth_ = 0;
   beeps_ = 0;

@@ -256,6 +256,22 @@ struct TextFileRequest {
   std::string path;
 };
 
+// The printer set-up dialog of a print job.
+struct PrinterSetupRequest {
+  WindowHandle owner = kNoWindow;
+};
+
+// The printer chosen: a print queue by name, or, with output_file set, a
+// PDF file. Sizes of 0 leave the printer's own page.
+struct PrinterSetupAnswer {
+  std::string printer_name;
+  std::string output_file;
+  int copies = 1;
+  bool landscape = false;
+  double page_width_mm = 0;
+  double page_height_mm = 0;
+};
+
 class UiHost {
  public:
   virtual ~UiHost() = default;
@@ -294,6 +310,9 @@ class UiHost {
   // Runs the editor on the file and returns once it is closed; false when it
   // could not start. A host that cannot show it answers false.
   virtual bool ShowTextFile(const TextFileRequest& request);
+  // IDOK with the printer in answer, or IDCANCEL. A host that cannot ask
+  // answers IDCANCEL.
+  virtual int AskPrinterSetup(const PrinterSetupRequest& request, PrinterSetupAnswer* answer);
   // The short warning sound of a command that has nothing to act on. A host
   // that cannot sound stays silent.
   virtual void Beep();
@@ -347,6 +366,7 @@ class RecordingUiHost : public UiHost {
   // Records the file and answers that the editor ran and was closed, unless
   // a failure was scripted.
   bool ShowTextFile(const TextFileRequest& request) override;
+  int AskPrinterSetup(const PrinterSetupRequest& request, PrinterSetupAnswer* answer) override;
   void Beep() override;
   void PushCursor(int resource) override;
   void PopCursor() override;
@@ -384,6 +404,10 @@ class RecordingUiHost : public UiHost {
   void QueueOpenFilesAnswer(std::vector<ChosenFile> files);
   // The next text files' editors do not start.
   void QueueTextFileFailure();
+  // The next printer set-up dialogs choose these printers, or are cancelled;
+  // without a scripted one they are cancelled.
+  void QueuePrinterSetupAnswer(const PrinterSetupAnswer& answer);
+  void QueuePrinterSetupCancel();
 
   std::vector<MessageBoxRequest> boxes() const;
   std::vector<FailureDialogRequest> failure_dialogs() const;
@@ -399,6 +423,7 @@ class RecordingUiHost : public UiHost {
   std::vector<SettingsImportRequest> import_settings_requests() const;
   std::vector<OpenFilesRequest> open_files_requests() const;
   std::vector<TextFileRequest> text_files() const;
+  std::vector<PrinterSetupRequest> printer_setup_requests() const;
   std::vector<int> answers() const;
   int beeps() const;
   // Every cursor pushed, in order, and how many are still pushed.
@@ -441,6 +466,8 @@ class RecordingUiHost : public UiHost {
   std::deque<std::optional<std::vector<ChosenFile>>> open_files_script_;
   std::vector<TextFileRequest> text_files_;
   int text_file_failures_ = 0;
+  std::vector<PrinterSetupRequest> printer_setup_requests_;
+  std::deque<std::optional<PrinterSetupAnswer>> printer_setup_script_;
   int beeps_ = 0;
   std::vector<int> cursors_pushed_;
   int cursor_depth_ = 0;

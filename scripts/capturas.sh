@@ -8,7 +8,8 @@
 # session against the test relay, which the picture program starts, in the
 # middle of a settings read), the settings panel read from the relay (its
 # table combo and active table), the state panel while it polls and the
-# configuration panel of an emulated PUQ50000, on a
+# configuration panel of an emulated PUQ50000, the first pages of the logic
+# settings printout (a PDF drawn by pdftoppm), on a
 # virtual X server, as a user would see them, in Spanish and in English:
 # build/capturas/*.png. Every run starts from a fresh set of the program's
 # folders, so the users are the shipped ones.

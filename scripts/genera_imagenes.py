@@ -595,6 +595,41 @@ def mapas():
     onda_seno(l, 0, 0, ROJO)
     b[284] = l
     b[330] = icono_idiomas(16)
+    b.update(impresion_ajustes())
+    return b
+
+
+def impresion_ajustes():
+    """The settings printout: the banner at the top of every page and the
+    headings of physical or logic inputs, of outputs and of LEDs."""
+    b = {}
+    banda = Lienzo(320, 40, BLANCO)
+    banda.rect(0, 0, 319, 31, MARINO)
+    banda.rect(0, 33, 319, 35, AZUL)
+    rele(banda, 8, 8, GRIS_OSCURO)
+    for k in range(4):
+        banda.rect(34 + 10 * k, 12, 40 + 10 * k, 19, CELESTE)
+    b[334] = banda
+
+    def entradas(l, x, y):
+        l.marco(x + 7, y + 2, x + 15, y + 13, MARINO)
+        l.rect(x + 0, y + 7, x + 6, y + 8, VERDE)
+        l.poligono([(x + 4, y + 4), (x + 9, y + 7.5), (x + 4, y + 11)], VERDE)
+
+    def salidas(l, x, y):
+        l.marco(x + 0, y + 2, x + 8, y + 13, MARINO)
+        l.rect(x + 7, y + 7, x + 12, y + 8, NARANJA)
+        l.poligono([(x + 11, y + 4), (x + 16, y + 7.5), (x + 11, y + 11)], NARANJA)
+
+    def led(l, x, y):
+        l.circulo(x + 7.5, y + 7.5, 6, AMARILLO)
+        l.circulo(x + 7.5, y + 7.5, 6, GRIS_OSCURO, relleno=False)
+        l.rect(x + 5, y + 5, x + 6, y + 6, BLANCO)
+
+    for idb, figura in ((176, entradas), (348, salidas), (215, led)):
+        l = Lienzo(16, 16, BLANCO)
+        figura(l, 0, 0)
+        b[idb] = l
     return b
 
 

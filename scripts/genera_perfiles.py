@@ -2336,7 +2336,137 @@ def texto_configuracion_protocolo():
     return "\r\n".join(l) + "\r\n"
 
 
+# ---- logic samples of the settings printout -----------------------------------------------------
+
+
+def perfil_xum_logica():
+    """An XUM model whose card position carries wired inputs: its logical
+    inputs have their places on the wire, so a settings file gives them
+    physical inputs; four outputs and four LEDs beside them."""
+    p = perfil_xum(con_proteccion=False)
+    p.nombre, p.identificador = "RQMA4200", "RQMA42000D010203"
+    p.descripcion = "Equipo modular con lógica de muestra@ familia XUM"
+    entradas = [(i, "Señal %d" % i, i) for i in range(1, 17)]
+    salidas = [(i, "Salida %d" % i) for i in range(1, 10)]
+    leds = [(i, "Led %d" % i) for i in range(1, 10)]
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        GrupoAjustes("AJS\\GEN", "Generales", [
+            d_int32("RT_INTENSIDAD", "Relación de transformación de intensidad", "", 0, 1, 10000, 1, 400),
+            d_int32("RT_TENSION", "Relación de transformación de tensión", "", 0, 1, 10000, 1, 200),
+        ]),
+        GrupoAjustes("AJS\\LOG", "Lógica", [
+            d_eds("IAJSPOS01EDS", "Entradas digitales", 0, [8, 8], 16, entradas),
+            d_sdsleds("IAJSPOS01SDSLEDS", "Salidas y leds", 0, [1, 2, 3, 4], salidas, [1, 2, 3, 4], leds),
+        ]),
+    ])
+    return p
+
+
+def perfil_kve_logica():
+    """A KVE model with the output and LED logic beside its logic inputs."""
+    p = perfil_kve()
+    p.nombre, p.identificador = "AKVE3100", "AKVE31000C010203"
+    p.descripcion = "Protección de transformador con lógica de muestra@ familia KVE"
+    senales = [(i, "Señal %d" % i) for i in range(1, 10)]
+    p.ajustes = GrupoAjustes("AJS", "Ajustes", [
+        GrupoAjustes("AJS\\LOG", "Lógica", [
+            d_eds8kve("EDS_LOGICAS", "Entradas lógicas", 0, [1, 2, 3, 4], senales),
+            d_sdsleds("SDSLEDS", "Salidas y leds", 0, [1, 2, 3, 4], senales, [1, 2, 3, 4], senales),
+        ]),
+    ])
+    p.ubicaciones = {}
+    return p
+
+
+def termino(valor, negado=False):
+    return valor | (0x10000 if negado else 0)
+
+
+def bloque_eds(asignaciones, n_log):
+    """Byte L - 1: the physical input of logical input L (1-based), bit 7
+    negated; then two bytes the device ignores."""
+    b = bytearray(n_log + 2)
+    for logica, fisica, negada in asignaciones:
+        b[logica - 1] = fisica | (0x80 if negada else 0)
+    return bytes(b)
+
+
+def bloque_sdsleds(salidas, leds):
+    """20 bytes an output (16 references, the combining word, the time in
+    tenths) and 12 a LED (9 references, flags: 0x40 AND, 0x80 latched; the
+    blink time)."""
+    b = bytearray()
+    for refs, es_and, tiempo in salidas:
+        refs = list(refs) + [0] * (16 - len(refs))
+        b += bytes((r & 0x7F) | (0x80 if r & 0x10000 else 0) for r in refs)
+        b += struct.pack("<HH", 1 if es_and else 0, tiempo)
+    for refs, es_and, memorizado, tiempo in leds:
+        refs = list(refs) + [0] * (9 - len(refs))
+        b += bytes((r & 0x7F) | (0x80 if r & 0x10000 else 0) for r in refs)
+        b += bytes(((0x40 if es_and else 0) | (0x80 if memorizado else 0),))
+        b += struct.pack("<H", tiempo)
+    return bytes(b)
+
+
+def bloque_eds8kve(entradas):
+    """Nine words an input: 8 references (bit 15 negated), the combining word."""
+    b = bytearray()
+    for refs, es_and in entradas:
+        refs = list(refs) + [0] * (8 - len(refs))
+        for r in refs:
+            b += struct.pack("<H", (r & 0x7FFF) | (0x8000 if r & 0x10000 else 0))
+        b += struct.pack("<H", 1 if es_and else 0)
+    return bytes(b)
+
+
+def texto_pr3(bloques):
+    """A settings text of logic blocks: set 0, the block's identifier as order."""
+    l = ["%5d # num items " % len(bloques), "\t# cto, tbl, grp, uni, ord, tam_aj, [aj_hex...]"]
+    for ident, datos in bloques:
+        l.append("  0, 0,   0,   0, %3d, %5d, %s" % (ident, len(datos), datos.hex()))
+    return "\r\n".join(l) + "\r\n"
+
+
+def logica_xum():
+    """Every physical input but 16 carries logical inputs: input 13 (card 2,
+    input 5) two, the second negated; outputs with OR and AND terms, some
+    negated, and their pulse times; LEDs latched or not."""
+    asignaciones = [(i, i, False) for i in range(1, 13)] + [(13, 13, False), (14, 13, True), (15, 14, False),
+                                                           (16, 15, True)]
+    salidas = [([1, termino(3, True), 0, 0, 0, 0, 0, 0, 2, termino(5, True), 7], True, 15),
+               ([4, 5, 6], False, 0),
+               ([0] * 8 + [termino(8, True)], True, 123),
+               ([], False, 0)]
+    leds = [([1, termino(2, True), 0, 0, 0, 0, 0, 0, 6], True, 1, 25),
+            ([3], False, 0, 0),
+            ([], False, 0, 0),
+            ([termino(9, True)], False, 1, 0)]
+    return texto_pr3([(288, bloque_eds(asignaciones, 16)), (320, bloque_sdsleds(salidas, leds))])
+
+
+def logica_kve():
+    """Logic inputs with OR and AND terms, outputs with their enabling times
+    and LEDs latched with and without a blink time."""
+    entradas = [([1, termino(2, True), 0, 0, 3, termino(4, True)], False),
+                ([0, 0, 0, 0, 5], True),
+                ([], False),
+                ([termino(9, True)], False)]
+    salidas = [([1, termino(3, True), 0, 0, 0, 0, 0, 0, 2, termino(5, True), 7], True, 15),
+               ([4], False, 0),
+               ([], False, 0),
+               ([0] * 8 + [6], False, 30)]
+    leds = [([1, termino(2, True), 0, 0, 0, 0, 0, 0, 6], True, 1, 25),
+            ([3], False, 1, 0),
+            ([4], False, 0, 7),
+            ([], False, 0, 0)]
+    return texto_pr3([(17, bloque_eds8kve(entradas)), (320, bloque_sdsleds(salidas, leds))])
+
+
 def main():
+    for nombre, perfil in (("RQMA4200.prp", perfil_xum_logica()), ("AKVE3100.prp", perfil_kve_logica())):
+        escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
+    escribe_binario(os.path.join(DIR_PRUEBAS, "logica_RQMA4200.pr3"), logica_xum().encode("cp1252"))
+    escribe_binario(os.path.join(DIR_PRUEBAS, "logica_AKVE3100.pr3"), logica_kve().encode("cp1252"))
     for nombre, perfil in (("PDVF1000.prp", perfil_sef()), ("WUD21000.prp", perfil_haz()),
                            ("AKVE3000.prp", perfil_kve()), ("RQMA4000.prp", perfil_xum()),
                            ("PUQ50000.prp", perfil_puq()), ("LPDF7200.prp", perfil_completo()),

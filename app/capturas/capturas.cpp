@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -39,6 +40,7 @@
 #include "app/eleccion_cfg_dlg.h"
 #include "app/eleccion_tablas_dlg.h"
 #include "app/host_qt.h"
+#include "app/impresion_ajustes.h"
 #include "app/informe_fallo_dlg.h"
 #include "app/recursos.h"
 #include "app/registros_sin_salvar_dlg.h"
@@ -509,6 +511,56 @@ bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
 
 }  // namespace
 
+#ifdef SETARA_DIR_DATOS
+// The settings printout of the XUM logic sample (its settings file read into
+// an emulated device) as a PDF, and its first two pages as pictures.
+bool CapturaImpresionAjustes(const std::string& salida, const std::string& sufijo) {
+  const std::filesystem::path pruebas = std::filesystem::path(SETARA_DIR_DATOS) / "pruebas";
+  std::error_code ec;
+  std::filesystem::copy_file(pruebas / "RQMA4200.prp", std::filesystem::path(ObtenTarsyCfg()->GetPathPrp()) / "RQMA4200.prp",
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  TablaPerfiles().Vacia();
+  InicPerfilesProcome();
+  int32_t indices[kNumDireccionesSimuladas];
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "RQMA4200") indices[1] = i;
+  }
+  CSessView vista(nullptr);
+  RegistraVentanaNotificaciones(vista.handle());
+  const std::string pdf = salida + "/impresion_ajustes_" + sufijo + ".pdf";
+  bool ok = indices[1] != SIN_MODELO && AbreSesion(indices, SES_EMULACION, false) &&
+            vista.Arbol()->topLevelItemCount() > 0;
+  if (ok) {
+    LOGICAL_DEVICE* ld = CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses->p_lds->front();
+    platform::RecordingUiHost respuestas;
+    platform::UiHost* anterior = platform::SetUiHost(&respuestas);
+    platform::SettingsImportAnswer importa;
+    importa.path = (pruebas / "logica_RQMA4200.pr3").string();
+    importa.filter_index = 2;
+    importa.table_mask = 1;
+    importa.choice = E_TODOS_TODOS;
+    respuestas.QueueImportSettingsAnswer(importa);
+    platform::PrinterSetupAnswer impresora;
+    impresora.output_file = pdf;
+    respuestas.QueuePrinterSetupAnswer(impresora);
+    ok = ImportaAjustes(ld->p_grp_ajs, new std::vector<ITEM_LISTA_ID*>(), nullptr, 0) && ImprimeAjustes(ld);
+    platform::SetUiHost(anterior);
+  }
+  if (ok) {
+    // Pages as a person sees them: pdftoppm names them <base>-<page>.png.
+    ok = QProcess::execute(QStringLiteral("pdftoppm"),
+                           {"-r", "110", "-png", "-f", "1", "-l", "2", QString::fromStdString(pdf),
+                            QString::fromStdString(salida + "/impresion_ajustes_" + sufijo)}) == 0;
+  }
+  while (vista.Arbol()->topLevelItemCount() > 0) {
+    EliminaSesion(CTreeCtrlEnum::DatoItem(vista.Arbol()->topLevelItem(0))->p_ses);
+  }
+  if (!ok) std::printf("FALLA %s\n", pdf.c_str());
+  return ok;
+}
+#endif
+
 int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
   const std::string salida = argc > 1 ? argv[1] : ".";
@@ -638,6 +690,9 @@ int main(int argc, char** argv) {
 
     todo &= CapturaArbol(salida + "/arbol_sesiones_" + sufijo + ".png");
     todo &= CapturasFicherosAjustes(salida, sufijo);
+#ifdef SETARA_DIR_DATOS
+    todo &= CapturaImpresionAjustes(salida, sufijo);
+#endif
     todo &= CapturasBarraEstado(salida, sufijo);
     if (idioma == 10) todo &= CapturasControles(salida);
 

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -16,7 +19,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +29,7 @@
 #include "app/arbol_sesiones.h"
 #include "app/barra_color.h"
 #include "app/eleccion_tablas_dlg.h"
+#include "app/impresion_ajustes.h"
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"
 #include "core/globales.h"
@@ -40,6 +46,7 @@
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
 #include "model/valores_estado.h"
+#include "profiles/carpetas_perfiles.h"
 #include "profiles/perfil_procome.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/gestor_interno.h"
@@ -816,13 +823,421 @@ TEST_F(VistaDerechaQt, LogicFormsSaveAndOpenTheirSetting) {
   vista_->EjecutaComando(ID_CMD_GUARDAR);
   host().QueueImportSettingsCancel();
   vista_->EjecutaComando(ID_CMD_ABRIR);
-  vista_->EjecutaComando(ID_CMD_IMPRIMIR);
   ASSERT_EQ(host().export_settings_requests().size(), 1u);
   EXPECT_EQ(host().export_settings_requests()[0].current_table, Equipo()->cur_tab);
   ASSERT_EQ(host().import_settings_requests().size(), 1u);
   EXPECT_EQ(host().import_settings_requests()[0].current_table, -1);
   EXPECT_TRUE(host().default_values_requests().empty());
   EXPECT_EQ(Cajas(), "");
+}
+
+}  // namespace
+
+// ---- the settings printout ---------------------------------------------------------
+
+namespace {
+
+// The output of a program run with its arguments; nothing when it failed.
+std::optional<std::string> Ejecuta(const QString& programa, const QStringList& argumentos) {
+  QProcess p;
+  p.start(programa, argumentos);
+  if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) return std::nullopt;
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return p.readAllStandardOutput().toStdString();
+}
+
+bool HayPoppler() {
+  for (const char* p : {"pdftotext", "pdfinfo", "pdftoppm"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty()) return false;
+  }
+  return true;
+}
+
+// A word of a page as the PDF places it, in points from the top left.
+struct Palabra {
+  std::string texto;
+  double x0, y0, x1, y1;
+};
+
+// The lines of a page: its words grouped by their top, top to bottom.
+using Linea = std::vector<Palabra>;
+
+class PaginasPdf {
+ public:
+  explicit PaginasPdf(const fs::path& pdf) : pdf_(QString::fromStdString(pdf.string())) {
+    const auto info = Ejecuta("pdfinfo", {pdf_});
+    if (!info) return;
+    const QString texto = QString::fromStdString(*info);
+    const auto paginas = QRegularExpression("Pages:\\s+(\\d+)").match(texto);
+    if (paginas.hasMatch()) paginas_ = paginas.captured(1).toInt();
+    const auto titulo = QRegularExpression("Title:\\s+(\\S.*)\\n").match(texto);
+    if (titulo.hasMatch()) titulo_ = titulo.captured(1).trimmed().toStdString();
+  }
+  int paginas() const { return paginas_; }
+  const std::string& titulo() const { return titulo_; }
+
+  std::string Texto(int pagina) const {
+    return Ejecuta("pdftotext", {"-f", QString::number(pagina), "-l", QString::number(pagina), pdf_, "-"})
+        .value_or("");
+  }
+  std::vector<Linea> Lineas(int pagina) const {
+    const auto html =
+        Ejecuta("pdftotext", {"-bbox", "-f", QString::number(pagina), "-l", QString::number(pagina), pdf_, "-"});
+    std::vector<Palabra> palabras;
+    if (html) {
+      const QRegularExpression re(
+          "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+      auto it = re.globalMatch(QString::fromStdString(*html));
+      while (it.hasNext()) {
+        const auto m = it.next();
+        palabras.push_back({m.captured(5).replace("&amp;", "&").toStdString(), m.captured(1).toDouble(),
+                            m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+      }
+    }
+    std::stable_sort(palabras.begin(), palabras.end(), [](const Palabra& a, const Palabra& b) { return a.y0 < b.y0; });
+    std::vector<Linea> lineas;
+    for (const Palabra& w : palabras) {
+      if (lineas.empty() || w.y0 - lineas.back().front().y0 > 2.0) lineas.emplace_back();
+      lineas.back().push_back(w);
+    }
+    for (Linea& l : lineas) std::sort(l.begin(), l.end(), [](const Palabra& a, const Palabra& b) { return a.x0 < b.x0; });
+    return lineas;
+  }
+  // A box of the page (in points) rendered in grey at ppp dots per inch.
+  QImage Imagen(int pagina, int ppp, double x0, double y0, double x1, double y1, const fs::path& carpeta) const {
+    const double k = ppp / 72.0;
+    const fs::path base = carpeta / ("pagina" + std::to_string(pagina));
+    if (!Ejecuta("pdftoppm", {"-r", QString::number(ppp), "-gray", "-png", "-singlefile", "-f", QString::number(pagina),
+                              "-l", QString::number(pagina), "-x", QString::number(static_cast<int>(x0 * k)), "-y",
+                              QString::number(static_cast<int>(y0 * k)), "-W",
+                              QString::number(static_cast<int>((x1 - x0) * k)), "-H",
+                              QString::number(static_cast<int>((y1 - y0) * k)), pdf_,
+                              QString::fromStdString(base.string())})) {
+      return {};
+    }
+    return QImage(QString::fromStdString(base.string() + ".png")).convertToFormat(QImage::Format_Grayscale8);
+  }
+
+ private:
+  QString pdf_;
+  int paginas_ = 0;
+  std::string titulo_;
+};
+
+std::string TextoLinea(const Linea& l) {
+  std::string t;
+  for (const Palabra& w : l) t += (t.empty() ? "" : " ") + w.texto;
+  return t;
+}
+
+// The text of every line of every page, in page order.
+std::vector<std::string> LineasDe(const PaginasPdf& pdf) {
+  std::vector<std::string> t;
+  for (int p = 1; p <= pdf.paginas(); ++p) {
+    for (const Linea& l : pdf.Lineas(p)) t.push_back(TextoLinea(l));
+  }
+  return t;
+}
+
+bool HayLinea(const std::vector<std::string>& lineas, const std::string& que) {
+  return std::find(lineas.begin(), lineas.end(), que) != lineas.end();
+}
+
+// Whether a line holds the text.
+bool HayTexto(const std::vector<std::string>& lineas, const std::string& que) {
+  return std::any_of(lineas.begin(), lineas.end(), [&](const std::string& l) { return l.find(que) != std::string::npos; });
+}
+
+int Apariciones(const std::string& texto, const std::string& que) {
+  int n = 0;
+  for (std::size_t p = texto.find(que); p != std::string::npos; p = texto.find(que, p + que.size())) ++n;
+  return n;
+}
+
+// Inked dots inside a box given in points of a picture whose top left is at
+// (ox, oy) points. A line of one printer dot comes out light grey, not
+// black: anything short of white counts.
+int Oscuros(const QImage& img, double ppp, double ox, double oy, double x0, double y0, double x1, double y1) {
+  const double k = ppp / 72.0;
+  int n = 0;
+  for (int y = static_cast<int>((y0 - oy) * k); y <= static_cast<int>((y1 - oy) * k); ++y) {
+    for (int x = static_cast<int>((x0 - ox) * k); x <= static_cast<int>((x1 - ox) * k); ++x) {
+      if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 235) ++n;
+    }
+  }
+  return n;
+}
+
+class ImpresionQt : public VistaDerechaQt {
+ protected:
+  // One of the printout's sample devices in an emulation, its logic read
+  // from the sample settings file.
+  void AbreMuestraLogica(const std::string& modelo) {
+    const fs::path pruebas = fs::path(SETARA_DIR_DATOS) / "pruebas";
+    // Both samples join the profiles at once: the table's order stays that
+    // of the sessions already open.
+    if (!fs::exists(fs::path(cfg().GetPathPrp()) / "RQMA4200.prp")) {
+      for (const char* m : {"RQMA4200.prp", "AKVE3100.prp"}) fs::copy_file(pruebas / m, fs::path(cfg().GetPathPrp()) / m);
+      TablaPerfiles().Vacia();
+      InicPerfilesProcome();
+    }
+    ASSERT_NO_FATAL_FAILURE(AbreEmulada(modelo.c_str()));
+    equipo_ = CTreeCtrlEnum::DatoItem(arbol_->Arbol()->topLevelItem(arbol_->Arbol()->topLevelItemCount() - 1))
+                  ->p_ses->p_lds->front();
+    platform::SettingsImportAnswer r;
+    r.path = (pruebas / ("logica_" + modelo + ".pr3")).string();
+    r.filter_index = 2;
+    r.table_mask = 1;
+    r.choice = E_TODOS_TODOS;
+    host().QueueImportSettingsAnswer(r);
+    ASSERT_TRUE(ImportaAjustes(equipo_->p_grp_ajs, new std::vector<ITEM_LISTA_ID*>(), nullptr, 0)) << Cajas();
+    host().Clear();
+  }
+  // The tree's session of the device of that model.
+  QTreeWidgetItem* SesionDe(const std::string& modelo) const {
+    for (int i = 0; i < arbol_->Arbol()->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* s = arbol_->Arbol()->topLevelItem(i);
+      if (std::string(CTreeCtrlEnum::DatoItem(s)->p_ses->p_lds->front()->nombre).find(modelo) != std::string::npos) {
+        return s;
+      }
+    }
+    return nullptr;
+  }
+  NODO_AJUSTE* Ajuste(int32_t tipo) const {
+    std::vector<NODO_AJUSTE*> todos;
+    RecogeAjustesGrupo(equipo_->p_grp_ajs, todos);
+    for (NODO_AJUSTE* a : todos) {
+      if (a->tipo_aj == tipo) return a;
+    }
+    return nullptr;
+  }
+  LOGICAL_DEVICE* equipo_ = nullptr;
+  // Prints the device into a PDF of the test's folder.
+  fs::path Imprime(const std::string& nombre) {
+    const fs::path pdf = dir() / nombre;
+    platform::PrinterSetupAnswer r;
+    r.output_file = pdf.string();
+    host().QueuePrinterSetupAnswer(r);
+    EXPECT_TRUE(ImprimeAjustes(equipo_)) << Cajas();
+    EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
+    return pdf;
+  }
+  std::string TodoElTexto(const PaginasPdf& pdf) const {
+    std::string t;
+    for (int p = 1; p <= pdf.paginas(); ++p) t += pdf.Texto(p);
+    return t;
+  }
+};
+
+// Every page carries the banner's line of the device path, the user and the
+// page number; a setting's heading comes once; a block never starts on one
+// page and ends on the next; the labels of a card device number cards and
+// inputs from 1.
+TEST_F(ImpresionQt, XumPrintoutPagesBlocksAndLabels) {
+  if (!HayPoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("RQMA4200"));
+  ASSERT_EQ(equipo_->tipo_equipo, TIPO_XUM);
+  const PaginasPdf pdf(Imprime("xum.pdf"));
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(pdf.titulo(), kNombreDocumentoAjustes);
+  ASSERT_GE(pdf.paginas(), 2);
+
+  std::string ruta;
+  DamePathElemento(equipo_, &ruta);
+  const std::vector<std::string> etiquetas = {"Tarjeta", "Salida", "Led"};
+  for (int p = 1; p <= pdf.paginas(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p));
+    const std::string texto = pdf.Texto(p);
+    EXPECT_NE(texto.find(ruta), std::string::npos);
+    EXPECT_NE(texto.find("Página " + std::to_string(p)), std::string::npos);
+    EXPECT_NE(texto.find("Usuario: Ajustador"), std::string::npos);
+    // The banner fills the top left corner with its colour.
+    const QImage banda = pdf.Imagen(p, 72, 0, 0, 120, 30, dir());
+    EXPECT_GT(Oscuros(banda, 72, 0, 0, 0, 0, 120, 30), 120 * 30 / 3);
+    // The drawing between the rules under the path and the footer: it
+    // starts with a heading or a block's label and ends with a gate or a
+    // term, never with a label.
+    std::vector<Linea> lineas = pdf.Lineas(p);
+    ASSERT_GE(lineas.size(), 4u);
+    lineas.erase(lineas.begin());  // the path
+    lineas.pop_back();             // the footer
+    const std::string primera = TextoLinea(lineas.front());
+    const bool es_cabecera = primera.find("Entradas digitales") != std::string::npos ||
+                             primera.find("Salidas y leds") != std::string::npos;
+    const std::string primera_palabra = lineas[es_cabecera ? 1 : 0].front().texto;
+    EXPECT_NE(std::find(etiquetas.begin(), etiquetas.end(), primera_palabra), etiquetas.end()) << primera;
+    const std::string ultima = lineas.back().front().texto;
+    EXPECT_TRUE(ultima == "OR" || ultima == "AND" || QRegularExpression("^\\d\\d-").match(QString::fromStdString(ultima)).hasMatch())
+        << TextoLinea(lineas.back());
+  }
+
+  const std::string todo = TodoElTexto(pdf);
+  EXPECT_EQ(Apariciones(todo, DameRutaAjuste(Ajuste(DEDS), false)), 1);
+  EXPECT_EQ(Apariciones(todo, DameRutaAjuste(Ajuste(DSDSLEDS), false)), 1);
+  const std::vector<std::string> lineas = LineasDe(pdf);
+  // Card 1 input 4 (physical input 13) carries logical inputs 13 and 14;
+  // physical input 16 has none and no block.
+  const auto tarjeta = std::find(lineas.begin(), lineas.end(), "Tarjeta 2 - Entrada 5");
+  ASSERT_NE(tarjeta, lineas.end());
+  ASSERT_LT(tarjeta + 2, lineas.end());
+  EXPECT_EQ(*(tarjeta + 1), "13-Señal 13");
+  EXPECT_EQ(*(tarjeta + 2), "14-Señal 14");
+  EXPECT_TRUE(HayLinea(lineas, "Tarjeta 1 - Entrada 1"));
+  EXPECT_FALSE(HayLinea(lineas, "Tarjeta 2 - Entrada 8"));
+  // Pulse times of the outputs; the LEDs' latch without a blink time.
+  EXPECT_TRUE(HayTexto(lineas, "Pulso(s): 1.5"));
+  EXPECT_TRUE(HayTexto(lineas, "Pulso(s): 12.3"));
+  EXPECT_TRUE(HayTexto(lineas, "Memorizado: Sí"));
+  EXPECT_TRUE(HayTexto(lineas, "Memorizado: No"));
+  EXPECT_FALSE(HayTexto(lineas, "intermitencia"));
+  EXPECT_FALSE(HayTexto(lineas, "habilitación"));
+  // Blocks only where there are terms.
+  EXPECT_TRUE(HayLinea(lineas, "Salida física 3"));
+  EXPECT_FALSE(HayLinea(lineas, "Salida física 4"));
+  EXPECT_TRUE(HayLinea(lineas, "Led 4"));
+  EXPECT_FALSE(HayLinea(lineas, "Led 3"));
+}
+
+// Output 1 of the sample: OR terms 1 and 3 (negated), AND terms 2, 5
+// (negated) and 7, drawn as the page shows them.
+TEST_F(ImpresionQt, NegatedTermsHaveTheirCircleAndTheLastAndTermNoLineBelow) {
+  if (!HayPoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("RQMA4200"));
+  const PaginasPdf pdf(Imprime("terminos.pdf"));
+  std::map<std::string, Palabra> terminos;
+  int pagina = 0;
+  for (int p = 1; p <= pdf.paginas() && pagina == 0; ++p) {
+    for (const Linea& l : pdf.Lineas(p)) {
+      for (const char* t : {"01-Salida", "03-Salida", "02-Salida", "05-Salida", "07-Salida"}) {
+        if (l.front().texto == t && terminos.count(t) == 0) terminos[t] = l.front();
+      }
+    }
+    if (terminos.count("03-Salida") != 0) pagina = p;
+  }
+  ASSERT_EQ(terminos.size(), 5u);
+  ASSERT_TRUE(terminos.count("07-Salida") != 0);
+  // One line apart: the line height.
+  const double h = terminos["07-Salida"].y0 - terminos["05-Salida"].y0;
+  ASSERT_GT(h, 4.0);
+  // The terms' column, rendered at 600 dots per inch: a line of one
+  // printer dot stays a dark dot.
+  constexpr int kPpp = 600;
+  const double ox = terminos["01-Salida"].x0 - 3 * h;
+  const double oy = terminos["01-Salida"].y0 - h;
+  const QImage img = pdf.Imagen(pagina, kPpp, ox, oy, terminos["01-Salida"].x0, terminos["07-Salida"].y0 + 2 * h, dir());
+  ASSERT_FALSE(img.isNull());
+
+  // Above the middle of the line, between the bus and the text, only a
+  // circle leaves ink.
+  auto circulo = [&](const Palabra& w) {
+    return Oscuros(img, kPpp, ox, oy, w.x0 - 1.8 * h, w.y0 + 0.05 * h, w.x0 - 0.2 * h, w.y0 + 0.38 * h);
+  };
+  EXPECT_GT(circulo(terminos["03-Salida"]), 0);
+  EXPECT_GT(circulo(terminos["05-Salida"]), 0);
+  EXPECT_EQ(circulo(terminos["01-Salida"]), 0);
+  EXPECT_EQ(circulo(terminos["07-Salida"]), 0);
+  // Below the middle of the line, on the bus.
+  auto abajo = [&](const Palabra& w) {
+    return Oscuros(img, kPpp, ox, oy, w.x0 - 2.1 * h, w.y0 + 0.65 * h, w.x0 - 1.9 * h, w.y0 + 0.95 * h);
+  };
+  EXPECT_GT(abajo(terminos["01-Salida"]), 0);
+  EXPECT_GT(abajo(terminos["02-Salida"]), 0);
+  EXPECT_GT(abajo(terminos["05-Salida"]), 0);
+  EXPECT_EQ(abajo(terminos["07-Salida"]), 0);
+}
+
+// A KVE device: its logic inputs, its outputs' enabling times and its LEDs'
+// blink times.
+TEST_F(ImpresionQt, KvePrintoutShowsEnablingAndBlinkTimes) {
+  if (!HayPoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("AKVE3100"));
+  ASSERT_EQ(equipo_->tipo_equipo, TIPO_KVE);
+  const PaginasPdf pdf(Imprime("kve.pdf"));
+  EXPECT_EQ(Cajas(), "");
+  const std::vector<std::string> lineas = LineasDe(pdf);
+  for (const char* esperado : {"Entrada lógica 1", "Entrada lógica 2", "Entrada lógica 4", "01-Señal 1"}) {
+    EXPECT_TRUE(HayLinea(lineas, esperado)) << esperado;
+  }
+  for (const char* esperado :
+       {"T. habilitación(s): 1.5", "T. habilitación(s): 3.0", "Memorizado: Sí , T. intermitencia(s): 2.5",
+        "Memorizado: Sí , T. intermitencia(s): No", "Memorizado: No , T. intermitencia(s): 0.7"}) {
+    EXPECT_TRUE(HayTexto(lineas, esperado)) << esperado;
+  }
+  EXPECT_FALSE(HayLinea(lineas, "Entrada lógica 3"));
+  EXPECT_FALSE(HayTexto(lineas, "Pulso"));
+  EXPECT_EQ(Apariciones(TodoElTexto(pdf), DameRutaAjuste(Ajuste(DEDS8KVE), false)), 1);
+}
+
+// Nothing to print is told and starts no document: logic without terms,
+// or PC copies without values.
+TEST_F(ImpresionQt, NothingToPrintIsToldAndWritesNoDocument) {
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("RQMA4200"));
+  struct Caso {
+    const char* que;
+    std::function<void()> prepara;
+  };
+  for (const Caso& c : std::vector<Caso>{
+           {"no PC values", [&] {
+              std::vector<NODO_AJUSTE*> todos;
+              RecogeAjustesGrupo(equipo_->p_grp_ajs, todos);
+              for (NODO_AJUSTE* a : todos) a->bits_valor_PC = 0;
+            }},
+           {"no terms", [&] {
+              PonValoresPorDefectoLD(equipo_);
+            }}}) {
+    SCOPED_TRACE(c.que);
+    c.prepara();
+    host().Clear();
+    const fs::path pdf = dir() / (std::string(c.que) + ".pdf");
+    platform::PrinterSetupAnswer r;
+    r.output_file = pdf.string();
+    host().QueuePrinterSetupAnswer(r);
+    EXPECT_TRUE(ImprimeAjustes(equipo_));
+    EXPECT_EQ(Cajas(), "No hay ajustes que imprimir\n");
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
+  }
+}
+
+// Print on the three logic forms: a cancelled printer dialog is a failed
+// print and leaves no job behind; an accepted one prints the device.
+TEST_F(ImpresionQt, PrintCommandOfTheLogicFormsPrintsTheDevice) {
+  struct Caso {
+    const char* modelo;
+    int32_t item;
+    int panel;
+  };
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("RQMA4200"));
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("AKVE3100"));
+  for (const Caso& c : {Caso{"RQMA4200", ITEM_DEDS, DIALOGO_EDS}, Caso{"RQMA4200", ITEM_DSDSLEDS, DIALOGO_SDSLEDS},
+                        Caso{"AKVE3100", ITEM_DEDS8KVE, DIALOGO_EDS8KVE}}) {
+    SCOPED_TRACE(c.panel);
+    host().Clear();
+    QTreeWidgetItem* sesion = SesionDe(c.modelo);
+    ASSERT_NE(sesion, nullptr);
+    std::vector<QTreeWidgetItem*> nodos;
+    Nodos(sesion, &nodos);
+    QTreeWidgetItem* forma = nullptr;
+    for (QTreeWidgetItem* n : nodos) {
+      if (forma == nullptr && CTreeCtrlEnum::DatoItem(n)->tipo == c.item) forma = n;
+    }
+    ASSERT_NE(forma, nullptr);
+    Selecciona(forma);
+    ASSERT_EQ(vista_->TipoVistaPanel(), c.panel);
+    host().QueuePrinterSetupCancel();
+    vista_->EjecutaComando(ID_CMD_IMPRIMIR);
+    EXPECT_EQ(host().printer_setup_requests().size(), 1u);
+    EXPECT_EQ(Cajas(), "Falla impresión\n");
+    EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
+    host().Clear();
+    const fs::path pdf = dir() / (std::to_string(c.panel) + ".pdf");
+    platform::PrinterSetupAnswer r;
+    r.output_file = pdf.string();
+    host().QueuePrinterSetupAnswer(r);
+    vista_->EjecutaComando(ID_CMD_IMPRIMIR);
+    EXPECT_EQ(Cajas(), "");
+    EXPECT_TRUE(fs::exists(pdf));
+  }
 }
 
 }  // namespace

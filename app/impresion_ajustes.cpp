@@ -1,0 +1,568 @@
+#include "app/impresion_ajustes.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/recursos.h"
+#include "core/avisos.h"
+#include "core/formato.h"
+#include "core/recientes.h"
+#include "core/texto_bits.h"
+#include "core/traductor.h"
+#include "core/usuarios.h"
+#include "model/logica_com.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/terminos_logica.h"
+#include "model/textos_registros.h"
+#include "model/textos_valor.h"
+#include "model/tipos.h"
+#include "platform/message_bus.h"
+#include "views/settings/filas_ajustes.h"
+
+namespace {
+
+constexpr int kMargen = 100;  // left margin, in printer dots
+constexpr int kIdsFormatoFecha = 400;
+constexpr int kBitmapBanda = 334;
+constexpr int kBitmapEntradas = 176;
+constexpr int kBitmapSalidas = 348;
+constexpr int kBitmapLeds = 215;
+constexpr const char* kAjusteGoose = "IAJSUCGOOSE";
+// A PDF is laid out as a 600 dpi printer: the pictures then keep their
+// proportion to the 100-dot margin.
+constexpr int kResolucionPdf = 600;
+
+int& Estado() {
+  static int estado = DESOCUPADO;
+  return estado;
+}
+
+QString Q(const std::string& texto) {
+  return QString::fromStdString(texto);
+}
+
+std::string FormatoFecha() {
+  const std::string f = CargaFormato(kIdsFormatoFecha);
+  return f.empty() ? "%d/%m/%Y %H:%M:%S" : f;
+}
+
+// One print job: the printer, its painter and the drawing position.
+class Trabajo {
+ public:
+  Trabajo(LOGICAL_DEVICE* p_LD, QPrinter* impresora) : p_LD_(p_LD), impresora_(impresora) {
+    const QScreen* pantalla = QGuiApplication::primaryScreen();
+    const double ppp_pantalla = pantalla != nullptr ? pantalla->logicalDotsPerInchY() : 96.0;
+    factor_ = impresora_->logicalDpiY() / (ppp_pantalla > 0 ? ppp_pantalla : 96.0);
+    fuente_ = QGuiApplication::font();
+    // The font sizes are physical already: the bold font is the same size on
+    // paper as on the screen without scaling it by hand.
+    negrita_ = fuente_;
+    negrita_.setBold(true);
+    ancho_ = impresora_->width();
+    alto_ = impresora_->height();
+    h_ = QFontMetrics(fuente_, impresora_).boundingRect(QStringLiteral("Hola")).height();
+    if (h_ < 1) h_ = 1;
+  }
+
+  // False when the printer refused the document.
+  bool Falla() const { return fallo_; }
+  bool Abierto() const { return Estado() == DOCUMENTO_ABIERTO; }
+
+  void Termina() {
+    if (dc_.isActive()) dc_.end();
+  }
+
+  void ImprimeAjuste(NODO_AJUSTE* p_ajuste) {
+    if (p_ajuste == nullptr || fallo_) return;
+    switch (p_ajuste->tipo_aj) {
+      case DEDS:
+        ASERCION_TEXTO(!p_ajuste->tiene_tablas, "p_ajuste->tiene_tablas == false");
+        if (TieneValorPC(p_ajuste)) ImprimeAjusteEds(p_ajuste);
+        return;
+      case DSDSLEDS:
+        ASERCION_TEXTO(!p_ajuste->tiene_tablas, "p_ajuste->tiene_tablas == false");
+        if (TieneValorPC(p_ajuste)) ImprimeAjusteSdsLeds(p_ajuste);
+        return;
+      case DEDS8KVE: {
+        ASERCION_TEXTO(!p_ajuste->tiene_tablas, "p_ajuste->tiene_tablas == false");
+        if (!TieneValorPC(p_ajuste)) return;
+        const ADIC_EDS8KVE* r = p_ajuste->inf_adic.p_adic_Eds8Kve;
+        if (r == nullptr) return;
+        int32_t bloque = 0;
+        for (int32_t i = 0; i < r->num_Eds8Kve_fis && !fallo_; ++i) {
+          int32_t num_or = 0;
+          int32_t num_and = 0;
+          CuentaTerminosEds8Kve(r, i, &num_or, &num_and);
+          if (num_or != 0 || num_and != 0) ImprimeEntradaLogica(p_ajuste, i, bloque++);
+        }
+        return;
+      }
+      case DBOOL:
+      case DBITS:
+      case DFLOAT:
+      case DFLOAT_CON_FAC:
+      case DBITSIMPLE:
+      case DFACTOR_DE_FLOAT:
+      case DFLOAT_CON_UNIDBIT:
+      case DFLOAT_CON_UNID3FASES:
+      case DFACTOR_DE_FLOAT_CON_SELECTOR:
+      case DBYTEENUM:
+      case DWORDENUM:
+      case DDWORDENUM:
+      case DDWORDENUM_MED:
+      case DDWORDENUM_SEN:
+      case DDWORDENUM_RESET:
+      case DOS8XASCII:
+      case DHHMM00:
+      case DMASCS:
+      case DFLOAT_CON_FAC_RG_FIX:
+      case DSDS:
+      case DLEDS:
+      case DINT32:
+      case DDIR_IP:
+      case DDIR_MAC:
+      case DDIR_IP_ASCII:
+      case DDIR_IP_MASK:
+      case DDWORDENUM_CON_UNIDBIT:
+        return;
+      default:
+        AsercionFallida(__FILE__, __LINE__, Formato("tipo_aj=%d", static_cast<int>(p_ajuste->tipo_aj)).c_str());
+        return;
+    }
+  }
+
+ private:
+  static bool TieneValorPC(const NODO_AJUSTE* p_ajuste) {
+    uint8_t bits[sizeof p_ajuste->bits_valor_PC];
+    std::memcpy(bits, &p_ajuste->bits_valor_PC, sizeof bits);
+    return LeeBit(bits, 0) != 0;
+  }
+
+  // ---- document and pages ----------------------------------------------------------
+
+  bool AbreDocumento() {
+    ASERCION_TEXTO(cur_y_ == 0, "cur_y == 0");
+    impresora_->setDocName(QString::fromLatin1(kNombreDocumentoAjustes));
+    if (!dc_.begin(impresora_)) {
+      AsercionFallida(__FILE__, __LINE__, "StartDoc");
+      fallo_ = true;
+      return false;
+    }
+    paginas_ = 0;
+    EmpiezaPagina();
+    Estado() = DOCUMENTO_ABIERTO;
+    return true;
+  }
+
+  void EmpiezaPagina() {
+    cur_x_ = kMargen;
+    cur_y_ = 4 * h_;
+    ImprimeBitmap(0, 0, kBitmapBanda);
+    std::string ruta;
+    DamePathElemento(p_LD_, &ruta);
+    dc_.setFont(negrita_);
+    const QString texto = Q(ruta);
+    const int ancho_texto = dc_.fontMetrics().horizontalAdvance(texto);
+    Texto((ancho_ - ancho_texto) / 2 + kMargen, 4 * h_, texto);
+    for (int i = 0; i < 3; ++i) dc_.drawLine(0, 6 * h_ + i, ancho_ - 1, 6 * h_ + i);
+    cur_y_ = 8 * h_;
+    ImprimePiePagina();
+  }
+
+  void ImprimePiePagina() {
+    for (int i = 0; i < 3; ++i) {
+      const int y = alto_ - 2 * h_ - 1 + i;
+      dc_.drawLine(0, y, ancho_ - 1, y);
+    }
+    ++paginas_;
+    const int y = alto_ - (h_ + h_ / 2);
+    dc_.setFont(negrita_);
+    const QFontMetrics fm = dc_.fontMetrics();
+    const QString pagina = Q(Formato(TraduceFormato("Página %d"), paginas_));
+    Texto(ancho_ - fm.horizontalAdvance(pagina), y, pagina);
+    Texto(0, y, Q(std::string(Traduce("Usuario")) + ": " + CopiaNombreUsuario()));
+    const QString fecha = Q(FechaHoraATexto(static_cast<int64_t>(std::time(nullptr)), FormatoFecha().c_str()));
+    Texto((ancho_ - fm.horizontalAdvance(fecha)) / 2 + kMargen, y, fecha);
+  }
+
+  void SaltoPagina() {
+    impresora_->newPage();
+    EmpiezaPagina();
+  }
+
+  // Opens the document before the job's first block, and starts a new page
+  // when the block (alto of it) would reach the page's end.
+  bool PreparaBloque(int alto_bloque) {
+    if (Estado() != DOCUMENTO_ABIERTO && !AbreDocumento()) return false;
+    if (cur_y_ + alto_bloque >= alto_) SaltoPagina();
+    return true;
+  }
+
+  // ---- primitives ---------------------------------------------------------------
+
+  // Text with its top at y, as the rows are counted.
+  void Texto(int x, int y, const QString& texto) { dc_.drawText(QPoint(x, y + dc_.fontMetrics().ascent()), texto); }
+
+  int AnchoTexto(const QString& texto) { return dc_.fontMetrics().horizontalAdvance(texto); }
+
+  void ImprimeBitmap(int x, int y, int id) {
+    const QImage imagen = BitmapRecurso(id);
+    if (imagen.isNull()) {
+      AsercionFallida(__FILE__, __LINE__, Formato("bitmap %d", id).c_str());
+      return;
+    }
+    const QRect destino(x, y, static_cast<int>(imagen.width() * factor_), static_cast<int>(imagen.height() * factor_));
+    dc_.drawImage(destino, imagen);
+  }
+
+  void Cabecera(NODO_AJUSTE* p_ajuste, int id_bitmap) {
+    dc_.setFont(negrita_);
+    const QString texto = Q(DameRutaAjuste(p_ajuste, false));
+    const int ancho_texto = AnchoTexto(texto);
+    const int x = (ancho_ - ancho_texto) / 2;
+    ImprimeBitmap(x, cur_y_, id_bitmap);
+    Texto(x + kMargen, cur_y_, texto);
+    for (int i = 0; i < 6; ++i) dc_.drawLine(x + kMargen, cur_y_ + h_ + i, x + kMargen + ancho_texto, cur_y_ + h_ + i);
+    cur_y_ += 2 * h_;
+  }
+
+  void Etiqueta(const std::string& texto) {
+    dc_.setFont(negrita_);
+    Texto(cur_x_ + 10 * h_, cur_y_, Q(texto));
+    cur_y_ += h_;
+  }
+
+  void ImprimeTermino(bool arriba, bool abajo, bool negado, const std::string& texto) {
+    const int x = cur_x_;
+    const int y = cur_y_;
+    const int m = y + h_ / 2;
+    if (arriba) dc_.drawLine(x, y, x, m);
+    if (abajo) dc_.drawLine(x, y + h_, x, m);
+    dc_.drawLine(x, m, x + h_ / 2, m);
+    if (negado) {
+      dc_.drawEllipse(QRect(QPoint(x + h_ / 2 + h_ / 10, y + h_ / 10), QPoint(x + 3 * h_ / 2 - h_ / 10, y + h_ - h_ / 10)));
+    } else {
+      dc_.drawLine(x + h_ / 2, m, x + 3 * h_ / 2, m);
+    }
+    dc_.drawLine(x + 3 * h_ / 2, m, x + 2 * h_, m);
+    dc_.setFont(fuente_);
+    Texto(x + 2 * h_, y, Q(texto));
+  }
+
+  void ImprimeOperador(const char* nombre, bool sigue) {
+    const int x = cur_x_;
+    const int y = cur_y_;
+    const int m = y + h_ / 2;
+    const bool es_or = std::strcmp(nombre, "OR") == 0;
+    dc_.drawLine(x, es_or ? y : y + h_, x, m);
+    dc_.drawLine(x, m, x + 3 * h_, m);
+    dc_.drawLine(x + 3 * h_ - h_ / 2, y, x + 3 * h_, m);
+    dc_.drawLine(x + 3 * h_ - h_ / 2, y + h_, x + 3 * h_, m);
+    dc_.drawLine(x + 3 * h_, m, x + 5 * h_, m);
+    dc_.setFont(fuente_);
+    const QString texto = QString::fromLatin1(nombre);
+    Texto(x + 5 * h_, y, texto);
+    const int fin = x + 5 * h_ + AnchoTexto(texto);
+    const int union_x = kMargen + 10 * h_;
+    dc_.drawLine(fin, m, union_x, m);
+    if (sigue) dc_.drawLine(union_x, m, union_x, es_or ? y + h_ : y);
+    cur_x_ = kMargen;
+  }
+
+  // The line between the OR and the AND gates: the combining gate's name
+  // between two strokes, and after it what the caller adds.
+  void LineaCombinacion(bool es_and, const std::string& detras) {
+    const int x = cur_x_ + 10 * h_;
+    const int y = cur_y_;
+    const int m = y + h_ / 2;
+    dc_.drawLine(x, y, x, y + h_);
+    dc_.drawLine(x, m, x + 2 * h_, m);
+    dc_.setFont(fuente_);
+    const QString texto = QString::fromLatin1(es_and ? "AND" : "OR");
+    Texto(x + 2 * h_, y, texto);
+    const int fin = x + 2 * h_ + AnchoTexto(texto);
+    dc_.drawLine(fin, m, fin + 2 * h_, m);
+    if (!detras.empty()) Texto(fin + 3 * h_, y, Q(detras));
+    cur_y_ += h_;
+  }
+
+  std::string TextoTermino(uint32_t termino, const OPCION_ENUM* ops, int32_t num_ops) {
+    std::string texto;
+    DameTextoOpcion(texto, ops, num_ops, ValorTermino(termino));
+    return Formato("%02d-%s", ValorTermino(termino), texto.c_str());
+  }
+
+  // The OR terms, the OR gate, the combining line, the AND gate and the AND
+  // terms of an output, LED or logic input.
+  void Ecuacion(const uint32_t* ors, int n_or, const uint32_t* ands, int n_and, bool es_and,
+                const std::string& detras, const OPCION_ENUM* ops, int32_t num_ops) {
+    bool primero = true;
+    for (int k = 0; k < n_or; ++k) {
+      if (ValorTermino(ors[k]) == 0) continue;
+      ImprimeTermino(!primero, true, TerminoNegado(ors[k]), TextoTermino(ors[k], ops, num_ops));
+      cur_y_ += h_;
+      primero = false;
+    }
+    ImprimeOperador("OR", true);
+    cur_y_ += h_;
+    LineaCombinacion(es_and, detras);
+    ImprimeOperador("AND", true);
+    cur_y_ += h_;
+    int ultimo = -1;
+    for (int k = 0; k < n_and; ++k) {
+      if (ValorTermino(ands[k]) != 0) ultimo = k;
+    }
+    for (int k = 0; k <= ultimo; ++k) {
+      if (ValorTermino(ands[k]) == 0) continue;
+      ImprimeTermino(true, k != ultimo, TerminoNegado(ands[k]), TextoTermino(ands[k], ops, num_ops));
+      cur_y_ += h_;
+    }
+  }
+
+  int AltoEcuacion(int32_t num_or, int32_t num_and, int bloque) const {
+    return h_ * (num_or + 4) + (bloque == 0 ? 2 * h_ : 0) + (num_and > 0 ? h_ * (num_and + 1) : 0) + 2 * h_;
+  }
+
+  // ---- blocks -------------------------------------------------------------------
+
+  void ImprimeAjusteEds(NODO_AJUSTE* p_ajuste) {
+    const ADIC_EDS* r = p_ajuste->inf_adic.p_adic_EDs;
+    if (r == nullptr) return;
+    ASERCION_TEXTO(r->num_EDs_fis != 0, "num_ED_fis != 0");
+    ASERCION_TEXTO(r->num_EDs_log_real != 0, "num_elems != 0");
+    int bloque = 0;
+    for (int32_t n = 1; n <= r->num_EDs_fis && !fallo_; ++n) {
+      const int32_t asignadas = CuentaFisicasDeLogica(r, n);
+      if (asignadas > 0) ImprimeEntradasFisicas(p_ajuste, n, asignadas, bloque++);
+    }
+  }
+
+  void ImprimeEntradasFisicas(NODO_AJUSTE* p_ajuste, int32_t n, int32_t asignadas, int bloque) {
+    const ADIC_EDS* r = p_ajuste->inf_adic.p_adic_EDs;
+    if (!PreparaBloque(h_ * (asignadas + 4) + (bloque == 0 ? 2 * h_ : 0))) return;
+    if (bloque == 0) Cabecera(p_ajuste, kBitmapEntradas);
+    const bool goose = std::strcmp(p_ajuste->acro_aju, kAjusteGoose) == 0;
+    const std::string palabra = goose ? "GOOSE" : Traduce("Tarjeta");
+    const std::string segunda = goose ? "" : Traduce("Entrada");
+    const ED_FIS fisica = r->p_ED_FIS != nullptr ? r->p_ED_FIS[n - 1] : ED_FIS{0, n - 1};
+    std::string etiqueta;
+    if (p_LD_->tipo_equipo == TIPO_XUM) {
+      etiqueta = goose ? Formato("%s %d ", palabra.c_str(), fisica.entrada + 1)
+                       : Formato("%s %d - %s %d", palabra.c_str(), fisica.tarjeta + 1, segunda.c_str(),
+                                 fisica.entrada + 1);
+    } else {
+      etiqueta = Formato("%s %d", segunda.c_str(), fisica.entrada + 1);
+    }
+    Etiqueta(etiqueta);
+    bool primero = true;
+    for (int32_t i = 0; i < r->num_EDs_log_real; ++i) {
+      const ELEM_LOG_ED& e = r->p_elem_log[i];
+      if (e.ED_fis_PC != n) continue;
+      ImprimeTermino(!primero, true, e.neg_PC, Formato("%02d-%s", e.num_ED_log, e.texto));
+      cur_y_ += h_;
+      primero = false;
+    }
+    ImprimeOperador("OR", false);
+    cur_y_ += h_;
+  }
+
+  void ImprimeEntradaLogica(NODO_AJUSTE* p_ajuste, int32_t ind, int bloque) {
+    const ADIC_EDS8KVE* r = p_ajuste->inf_adic.p_adic_Eds8Kve;
+    int32_t num_or = 0;
+    int32_t num_and = 0;
+    CuentaTerminosEds8Kve(r, ind, &num_or, &num_and);
+    ASERCION_TEXTO(num_or != 0 || num_and != 0, "num_or != 0 || num_and != 0");
+    if (!PreparaBloque(AltoEcuacion(num_or, num_and, bloque))) return;
+    if (bloque == 0) Cabecera(p_ajuste, kBitmapEntradas);
+    const int32_t numero = ind < MAX_ELEMS_LOGICA ? r->nums_Eds8Kve_fis[ind] : ind;
+    Etiqueta(Formato("%s %d", Traduce("Entrada lógica"), numero));
+    const DATOS_ED8KVE_FIS& d = r->p_datos_eds8kve_PC[ind];
+    Ecuacion(d.entradas, TERMINOS_OR_EDS8KVE, d.entradas + TERMINOS_OR_EDS8KVE, TERMINOS_AND_EDS8KVE, d.or_and != 0, "",
+             r->eds8kve_elems_log, r->num_elems_log);
+  }
+
+  void ImprimeAjusteSdsLeds(NODO_AJUSTE* p_ajuste) {
+    const ADIC_SDSLEDS* r = p_ajuste->inf_adic.p_adic_SdsLeds;
+    if (r == nullptr) return;
+    int bloque = 0;
+    for (int32_t i = 0; i < r->num_Sds_fis && !fallo_; ++i) {
+      int32_t num_or = 0;
+      int32_t num_and = 0;
+      CuentaTerminosSalida(r, i, &num_or, &num_and);
+      if (num_or != 0 || num_and != 0) ImprimeSalidaFisica(p_ajuste, i, num_or, num_and, bloque++);
+    }
+    for (int32_t i = 0; i < r->num_Leds_fis && !fallo_; ++i) {
+      int32_t num_or = 0;
+      int32_t num_and = 0;
+      CuentaTerminosLed(r, i, &num_or, &num_and);
+      if (num_or != 0 || num_and != 0) ImprimeLed(p_ajuste, i, num_or, num_and, bloque++);
+    }
+  }
+
+  void ImprimeSalidaFisica(NODO_AJUSTE* p_ajuste, int32_t ind, int32_t num_or, int32_t num_and, int bloque) {
+    const ADIC_SDSLEDS* r = p_ajuste->inf_adic.p_adic_SdsLeds;
+    if (!PreparaBloque(AltoEcuacion(num_or, num_and, bloque))) return;
+    if (bloque == 0) Cabecera(p_ajuste, kBitmapSalidas);
+    const int32_t numero = ind < MAX_ELEMS_LOGICA ? r->nums_Sds_fis[ind] : ind;
+    Etiqueta(Formato("%s %d", Traduce("Salida física"), numero));
+    const DATOS_SDS& d = r->p_datos_sds_PC[ind];
+    std::string tiempo;
+    if (p_LD_->tipo_equipo == TIPO_KVE || p_LD_->tipo_equipo == TIPO_XUM) {
+      tiempo = Formato("%s: %d.%d", Traduce(p_LD_->tipo_equipo == TIPO_KVE ? "T. habilitación(s)" : "Pulso(s)"),
+                       d.tiempo / 10, d.tiempo % 10);
+    } else {
+      AsercionFallida(__FILE__, __LINE__, Formato("tipo_equipo=%d", static_cast<int>(p_LD_->tipo_equipo)).c_str());
+    }
+    Ecuacion(d.entradas, TERMINOS_OR_SALIDA, d.entradas + TERMINOS_OR_SALIDA, TERMINOS_AND_SALIDA, d.or_and != 0,
+             tiempo, r->sds_elems_log, r->num_sds_elems_log);
+  }
+
+  void ImprimeLed(NODO_AJUSTE* p_ajuste, int32_t ind, int32_t num_or, int32_t num_and, int bloque) {
+    const ADIC_SDSLEDS* r = p_ajuste->inf_adic.p_adic_SdsLeds;
+    ASERCION_TEXTO(num_or != 0 || num_and != 0, "num_or != 0 || num_and != 0");
+    ASERCION_TEXTO(num_or <= 8 && num_and <= 1, "num_or <= 8 && num_and <= 1");
+    if (!PreparaBloque(AltoEcuacion(num_or, num_and, bloque))) return;
+    if (bloque == 0) Cabecera(p_ajuste, kBitmapLeds);
+    Etiqueta(Formato("%s %d", Traduce("Led"), ind + 1));
+    const DATOS_LEDS& d = r->p_datos_leds_PC[ind];
+    // Only the flag's low byte is the device's.
+    const bool memorizado = (d.memorizado & 0xFF) != 0;
+    // Each translated text is copied before the next translation reuses its room.
+    const std::string memo = Traduce("Memorizado");
+    // "Sí" and "No" are words of the data dictionary.
+    const std::string si_no = TraduceDato(memorizado ? "Sí" : "No");
+    std::string detras = Formato("%s: %s", memo.c_str(), si_no.c_str());
+    if (p_LD_->tipo_equipo == TIPO_KVE) {
+      detras += Formato(" , %s: ", Traduce("T. intermitencia(s)"));
+      detras += d.tiempo != 0 ? Formato("%d.%d", d.tiempo / 10, d.tiempo % 10) : std::string(TraduceDato("No"));
+    }
+    Ecuacion(d.entradas, TERMINOS_OR_LED, d.entradas + TERMINOS_OR_LED, TERMINOS_AND_LED, d.or_and != 0, detras,
+             r->leds_elems_log, r->num_leds_elems_log);
+  }
+
+  LOGICAL_DEVICE* p_LD_;
+  QPrinter* impresora_;
+  QPainter dc_;
+  QFont fuente_;
+  QFont negrita_;
+  double factor_ = 1.0;
+  int ancho_ = 0;
+  int alto_ = 0;
+  int h_ = 1;
+  int cur_x_ = 0;
+  int cur_y_ = 0;
+  int paginas_ = 0;
+  bool fallo_ = false;
+};
+
+// The working folder the printer dialog may move, put back at the end.
+class CarpetaTrabajo {
+ public:
+  CarpetaTrabajo() : carpeta_(std::filesystem::current_path(ec_)) {}
+  ~CarpetaTrabajo() {
+    std::error_code ec;
+    if (!ec_) std::filesystem::current_path(carpeta_, ec);
+  }
+  CarpetaTrabajo(const CarpetaTrabajo&) = delete;
+  CarpetaTrabajo& operator=(const CarpetaTrabajo&) = delete;
+
+ private:
+  std::error_code ec_;
+  std::filesystem::path carpeta_;
+};
+
+}  // namespace
+
+int EstadoImpresionAjustes() {
+  return Estado();
+}
+
+void ConfiguraImpresora(const platform::PrinterSetupAnswer& respuesta, QPrinter* impresora) {
+  if (!respuesta.output_file.empty()) {
+    impresora->setOutputFormat(QPrinter::PdfFormat);
+    impresora->setResolution(kResolucionPdf);
+    impresora->setOutputFileName(QString::fromStdString(respuesta.output_file));
+  } else {
+    impresora->setOutputFormat(QPrinter::NativeFormat);
+    impresora->setPrinterName(QString::fromStdString(respuesta.printer_name));
+  }
+  impresora->setCopyCount(respuesta.copies > 0 ? respuesta.copies : 1);
+  if (respuesta.page_width_mm > 0 && respuesta.page_height_mm > 0) {
+    impresora->setPageSize(
+        QPageSize(QSizeF(respuesta.page_width_mm, respuesta.page_height_mm), QPageSize::Millimeter));
+  }
+  impresora->setPageOrientation(respuesta.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+platform::PrinterSetupAnswer RespuestaDeImpresora(const QPrinter& impresora) {
+  platform::PrinterSetupAnswer r;
+  if (impresora.outputFormat() == QPrinter::PdfFormat) {
+    r.output_file = impresora.outputFileName().toStdString();
+  } else {
+    r.printer_name = impresora.printerName().toStdString();
+  }
+  r.copies = impresora.copyCount();
+  const QPageLayout pagina = impresora.pageLayout();
+  r.landscape = pagina.orientation() == QPageLayout::Landscape;
+  const QSizeF mm = pagina.pageSize().size(QPageSize::Millimeter);
+  r.page_width_mm = mm.width();
+  r.page_height_mm = mm.height();
+  return r;
+}
+
+bool ImprimeAjustes(LOGICAL_DEVICE* p_LD) {
+  if (Estado() != DESOCUPADO) {
+    // One job at a time: a second one would draw into the first's pages.
+    AsercionFallida(__FILE__, __LINE__, "status_imp == DESOCUPADO");
+    return false;
+  }
+  if (p_LD == nullptr) return false;
+  CarpetaTrabajo carpeta;
+  Estado() = IMPRESORA_ELEGIDA;
+  platform::PrinterSetupRequest peticion;
+  peticion.owner = platform::MainWindow();
+  platform::PrinterSetupAnswer respuesta;
+  if (platform::CurrentUiHost().AskPrinterSetup(peticion, &respuesta) != IDOK) {
+    Estado() = DESOCUPADO;
+    return false;
+  }
+  QPrinter impresora(QPrinter::HighResolution);
+  ConfiguraImpresora(respuesta, &impresora);
+  bool impreso = true;
+  {
+    Trabajo trabajo(p_LD, &impresora);
+    GRUPO_AJUSTES* grupo = p_LD->p_grp_ajs;
+    if (grupo != nullptr) {
+      if (!grupo->grupo_inicializado) MensajeBox("%s", "!No Inicializado!!");
+      const LISTA_ELEM_AGR& lista = grupo->lista;
+      for (int32_t i = 0; lista.p_elems != nullptr && i < lista.num_elems && !trabajo.Falla(); ++i) {
+        // Groups print nothing themselves; their settings come in the list.
+        if (lista.p_elems[i].tipo != D_AJUSTE) continue;
+        trabajo.ImprimeAjuste(static_cast<NODO_AJUSTE*>(lista.p_elems[i].p));
+      }
+    }
+    if (trabajo.Falla()) {
+      impreso = false;
+    } else if (!trabajo.Abierto()) {
+      MensajeBox("%s", Traduce("No hay ajustes que imprimir"));
+    }
+    trabajo.Termina();
+  }
+  Estado() = DESOCUPADO;
+  return impreso;
+}

@@ -1,0 +1,84 @@
+#include "app/impresion_html.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/globales.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The opener is a script of the test: it writes down the file it was given
+// and keeps running until the test lets it go.
+class ImpresionHtml : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    // A job that a crashed run left behind would hold the semaphore.
+    SemaforoImpresionHtml().Wait(0);
+    SemaforoImpresionHtml().Release();
+    visor_ = dir() / "visor";
+    prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() +
+                                       "'\ni=0\nwhile [ ! -e '" + Libera().string() +
+                                       "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
+    ::chmod(visor_.c_str(), 0755);
+    FijaProgramaAbrirFichero(visor_.string());
+  }
+  void TearDown() override {
+    prueba::EscribeFichero(Libera(), "");
+    EsperaLibre();
+    FijaProgramaAbrirFichero("xdg-open");
+    PruebaConEntorno::TearDown();
+  }
+  fs::path Registro() const { return dir() / "abiertos"; }
+  fs::path Libera() const { return dir() / "libera"; }
+  std::string Abiertos() const { return fs::exists(Registro()) ? prueba::LeeFichero(Registro()) : ""; }
+  // The worker runs on its own: wait for it a bounded time.
+  void EsperaAbiertos(const std::string& esperado) const {
+    for (int i = 0; i < 600 && Abiertos() != esperado; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  static bool EsperaLibre() {
+    for (int i = 0; i < 600; ++i) {
+      if (SemaforoImpresionHtml().Wait(50)) {
+        SemaforoImpresionHtml().Release();
+        return true;
+      }
+    }
+    return false;
+  }
+  fs::path visor_;
+};
+
+TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
+  ImprimeFicheroHtml("/informes/ajustes.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n");
+  ASSERT_EQ(Abiertos(), "/informes/ajustes.xml\n");
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].text, "Please wait until current print job has finished.");
+  EXPECT_EQ(host().boxes()[0].caption, "Printer busy");
+  EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONINFORMATION);
+
+  prueba::EscribeFichero(Libera(), "");
+  ASSERT_TRUE(EsperaLibre());
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(host().boxes().size(), 1u);
+}
+
+TEST_F(ImpresionHtml, AnOpenerThatDoesNotStartEndsTheJobWithoutAWord) {
+  FijaProgramaAbrirFichero((dir() / "no_existe").string());
+  ImprimeFicheroHtml("/informes/ajustes.xml");
+  EXPECT_TRUE(EsperaLibre());
+  EXPECT_TRUE(host().boxes().empty());
+}
+
+}  // namespace
