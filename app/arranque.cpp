@@ -13,6 +13,7 @@
 #include "files/comandos_ajustes.h"
 #include "files/documentos_xml_fachada.h"
 #include "files/fachada_xml.h"
+#include "files/listados_ajustes.h"
 #include "model/buffer_copia.h"
 #include "model/sesiones_ui.h"
 #include "sessions/fileset_cid.h"
@@ -61,6 +62,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   FijaDocumentosXML(DocumentosXMLFachada());
   // The CID tool's refused values are shown where the import's are.
   FijaEditorResultadoCID(MuestraFicheroEnEditor);
+  RegistraListadosAjustes();
 
   return true;
 }
