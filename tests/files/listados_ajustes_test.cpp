@@ -518,6 +518,33 @@ TEST_F(ListadosXLS, AFileThatCannotBeWrittenIsTold) {
   EXPECT_FALSE(fs::exists(dir() / "no_existe"));
 }
 
+// A write that fails once the file is open (a full disk) is told as a file
+// that cannot be opened is, by both writers.
+TEST_F(ListadosXLS, AWriteThatFailsIsTold) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const struct {
+    int tipo;
+    const char* caja;
+  } casos[] = {{TIPO_SQL, "No se puede exportar a SQL"}, {TIPO_XLS, "No se puede exportar a Excel"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caja);
+    host().Clear();
+    HEXPORT h;
+    h.tablas_exportar = 0xF;
+    h.sobreescribir = 0;  // appended: the device itself is never replaced
+    h.path_export = "/dev/full";
+    for (NODO_AJUSTE* a : {f1, f2, f3, e1, t1, l1}) a->seleccionado = true;
+    if (c.tipo == TIPO_SQL) {
+      ExportaAjustesSQL(ld->p_grp_ajs, &h, c.tipo);
+    } else {
+      ExportaAjustesXLS(ld->p_grp_ajs, &h, c.tipo);
+    }
+    const Textos cajas = TextosCajas();
+    ASSERT_FALSE(cajas.empty());
+    EXPECT_EQ(cajas.back(), c.caja);
+  }
+}
+
 // ---- text ------------------------------------------------------------------
 
 // The dialog gets the remembered widths and the columns; its answer sets the
