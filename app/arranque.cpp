@@ -14,6 +14,7 @@
 #include "files/comandos_ajustes.h"
 #include "files/documentos_xml_fachada.h"
 #include "files/fachada_xml.h"
+#include "files/listados_ajustes.h"
 #include "model/buffer_copia.h"
 #include "model/sesiones_ui.h"
 #include "sessions/fileset_cid.h"
@@ -64,8 +65,9 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   FijaExtraccionCIDTCF(ExtraccionCIDTCFFachada());
   // The CID tool's refused values are shown where the import's are.
   FijaEditorResultadoCID(MuestraFicheroEnEditor);
-  // The settings print hands its XML file to the print job; the listings'
-  // members stay as they were registered.
+  // The listings fill their members of the settings outputs; the settings
+  // print hands its XML file to the print job.
+  RegistraListadosAjustes();
   SALIDAS_AJUSTES salidas = SalidasAjustes();
   salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
   FijaSalidasAjustes(salidas);

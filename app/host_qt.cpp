@@ -29,6 +29,7 @@
 #include "app/dialogos_texto.h"
 #include "app/eleccion_tablas_dlg.h"
 #include "app/impresion_ajustes.h"
+#include "app/parametros_exp_txt_dlg.h"
 #include "app/recursos.h"
 #include "app/registros_sin_salvar_dlg.h"
 #include "app/traduce.h"
@@ -308,6 +309,21 @@ int UiHostQt::AskPrinterSetup(const platform::PrinterSetupRequest& request, plat
   dialogo.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
   *answer = RespuestaDeImpresora(impresora);
+  return IDOK;
+}
+
+int UiHostQt::AskTextListing(const platform::TextListingRequest& request, platform::TextListingAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskTextListing(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CDlgParmetrosExpTXT dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
   return IDOK;
 }
 

@@ -89,6 +89,10 @@ int UiHost::AskImportSettings(const SettingsImportRequest& /*request*/, Settings
   return IDCANCEL;
 }
 
+int UiHost::AskTextListing(const TextListingRequest& /*request*/, TextListingAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
 int UiHost::AskOpenFiles(const OpenFilesRequest& /*request*/, std::vector<ChosenFile>* /*files*/) {
   return IDCANCEL;
 }
@@ -238,6 +242,11 @@ int RecordingUiHost::AskImportSettings(const SettingsImportRequest& request, Set
   return AnswerFromScript(request, answer, &import_settings_requests_, &import_settings_script_);
 }
 
+int RecordingUiHost::AskTextListing(const TextListingRequest& request, TextListingAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &text_listing_requests_, &text_listing_script_);
+}
+
 int RecordingUiHost::AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int r = AnswerFromScript(request, files, &open_files_requests_, &open_files_script_);
@@ -273,6 +282,16 @@ void RecordingUiHost::QueueImportSettingsCancel() {
   import_settings_script_.emplace_back(std::nullopt);
 }
 
+void RecordingUiHost::QueueTextListingAnswer(const TextListingAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_listing_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueueTextListingCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_listing_script_.emplace_back(std::nullopt);
+}
+
 void RecordingUiHost::QueueOpenFilesAnswer(std::vector<ChosenFile> files) {
   std::lock_guard<std::mutex> lock(mutex_);
   open_files_script_.emplace_back(std::move(files));
@@ -291,6 +310,11 @@ std::vector<SettingsExportRequest> RecordingUiHost::export_settings_requests() c
 std::vector<SettingsImportRequest> RecordingUiHost::import_settings_requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return import_settings_requests_;
+}
+
+std::vector<TextListingRequest> RecordingUiHost::text_listing_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_listing_requests_;
 }
 
 std::vector<OpenFilesRequest> RecordingUiHost::open_files_requests() const {
@@ -482,6 +506,8 @@ void RecordingUiHost::Clear() {
   export_settings_script_.clear();
   import_settings_requests_.clear();
   import_settings_script_.clear();
+  text_listing_requests_.clear();
+  text_listing_script_.clear();
   open_files_requests_.clear();
   open_files_script_.clear();
   text_files_.clear();

@@ -229,6 +229,22 @@ struct SettingsImportAnswer {
   int choice = 0;
 };
 
+// The text listing's widths: of the settings' text column and of each value
+// column, and whether enumerations are written as their option texts.
+struct TextListingRequest {
+  WindowHandle owner = kNoWindow;
+  int text_width = 0;
+  int table_width = 0;
+  bool enums_as_text = false;
+  int columns = 0;  // the value columns the listing writes
+};
+
+struct TextListingAnswer {
+  int text_width = 0;
+  int table_width = 0;
+  bool enums_as_text = false;
+};
+
 // A dialog that opens one or more existing files.
 struct OpenFilesRequest {
   WindowHandle owner = kNoWindow;
@@ -304,6 +320,9 @@ class UiHost {
   // cannot ask answers IDCANCEL.
   virtual int AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer);
   virtual int AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer);
+  // IDOK with the widths chosen, or IDCANCEL. A host that cannot ask answers
+  // IDCANCEL.
+  virtual int AskTextListing(const TextListingRequest& request, TextListingAnswer* answer);
   // IDOK with at least one file, or IDCANCEL. A host that cannot ask answers
   // IDCANCEL.
   virtual int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files);
@@ -362,6 +381,7 @@ class RecordingUiHost : public UiHost {
   int AskUnsavedRecords(const UnsavedRecordsRequest& request) override;
   int AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer) override;
   int AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer) override;
+  int AskTextListing(const TextListingRequest& request, TextListingAnswer* answer) override;
   int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) override;
   // Records the file and answers that the editor ran and was closed, unless
   // a failure was scripted.
@@ -401,6 +421,10 @@ class RecordingUiHost : public UiHost {
   void QueueExportSettingsCancel();
   void QueueImportSettingsAnswer(const SettingsImportAnswer& answer);
   void QueueImportSettingsCancel();
+  // The next text listing dialogs give these answers, or are cancelled;
+  // without a scripted one they are cancelled.
+  void QueueTextListingAnswer(const TextListingAnswer& answer);
+  void QueueTextListingCancel();
   void QueueOpenFilesAnswer(std::vector<ChosenFile> files);
   // The next text files' editors do not start.
   void QueueTextFileFailure();
@@ -421,6 +445,7 @@ class RecordingUiHost : public UiHost {
   std::vector<UnsavedRecordsRequest> unsaved_records_requests() const;
   std::vector<SettingsExportRequest> export_settings_requests() const;
   std::vector<SettingsImportRequest> import_settings_requests() const;
+  std::vector<TextListingRequest> text_listing_requests() const;
   std::vector<OpenFilesRequest> open_files_requests() const;
   std::vector<TextFileRequest> text_files() const;
   std::vector<PrinterSetupRequest> printer_setup_requests() const;
@@ -462,6 +487,8 @@ class RecordingUiHost : public UiHost {
   std::deque<std::optional<SettingsExportAnswer>> export_settings_script_;
   std::vector<SettingsImportRequest> import_settings_requests_;
   std::deque<std::optional<SettingsImportAnswer>> import_settings_script_;
+  std::vector<TextListingRequest> text_listing_requests_;
+  std::deque<std::optional<TextListingAnswer>> text_listing_script_;
   std::vector<OpenFilesRequest> open_files_requests_;
   std::deque<std::optional<std::vector<ChosenFile>>> open_files_script_;
   std::vector<TextFileRequest> text_files_;

@@ -42,6 +42,7 @@
 #include "app/host_qt.h"
 #include "app/impresion_ajustes.h"
 #include "app/informe_fallo_dlg.h"
+#include "app/parametros_exp_txt_dlg.h"
 #include "app/recursos.h"
 #include "app/registros_sin_salvar_dlg.h"
 #include "app/sbs_dlg.h"
@@ -669,6 +670,15 @@ int main(int argc, char** argv) {
       CElecTablasDlg elige_tablas(nullptr, tablas);
       todo &= Captura(&elige_tablas, salida + "/" + nombre + sufijo + ".png");
     }
+
+    // The text listing's widths as they stand at start, for three columns.
+    platform::TextListingRequest listado;
+    listado.text_width = 32;
+    listado.table_width = 8;
+    listado.enums_as_text = true;
+    listado.columns = 3;
+    CDlgParmetrosExpTXT anchos(nullptr, listado);
+    todo &= Captura(&anchos, salida + "/exportar_txt_" + sufijo + ".png");
 
     platform::InvalidSettingsRequest invalidos;
     // The callers hand their texts over translated.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/arranque.h"
+#include "files/listados_ajustes.h"
 #include "core/TraceMaker.h"
 #include "core/TarsyFendral.h"
 #include "core/globales.h"
@@ -82,6 +83,8 @@ TEST_F(FicherosIntercambio, TheFirstFailingCheckIsTracedAndBothPathsAreDropped) 
 // table of XML documents.
 class ArranqueXml : public prueba::PruebaConEntorno {};
 
+void ImprimeNada(const char*) {}
+
 TEST_F(ArranqueXml, StartUpHandsTheXmlLayerItsFilesAndTable) {
   prueba::ConfiguracionPrueba cfg;
   std::filesystem::create_directories(cfg.cfg().GetPathWorkXml());
@@ -94,6 +97,7 @@ TEST_F(ArranqueXml, StartUpHandsTheXmlLayerItsFilesAndTable) {
   PathXslXml() = "anterior.xslt";
   FijaDocumentosXML({});
   FijaTarsyCfg(nullptr);
+  FijaSalidasAjustes({nullptr, nullptr, ImprimeNada});
 
   ServiciosPrograma s;
   char programa[] = "Setara";
@@ -108,7 +112,12 @@ TEST_F(ArranqueXml, StartUpHandsTheXmlLayerItsFilesAndTable) {
   EXPECT_NE(d.DameEstadoXML, nullptr);
   EXPECT_NE(d.EscribeAjustesXML, nullptr);
   EXPECT_NE(d.CompruebaModeloFileSet, nullptr);
+  // The settings export reaches the listings; the print job stays as it was.
+  EXPECT_EQ(SalidasAjustes().ExportaAjustesXLS, &ExportaAjustesXLS);
+  EXPECT_EQ(SalidasAjustes().ExportaAjustesSQL, &ExportaAjustesSQL);
+  EXPECT_EQ(SalidasAjustes().ImprimeFicheroHtml, &ImprimeNada);
   ParaServicios(s);
+  FijaSalidasAjustes({});
 
   FijaDocumentosXML({});
   PathDtdXml() = dtd_antes;

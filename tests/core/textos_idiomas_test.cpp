@@ -446,6 +446,11 @@ const std::set<PasoVariable> kPasosVariables = {
     {"sessions/lista_sesiones.cpp", "c.texto"},
     {"sessions/lista_sesiones.cpp", "texto"},
     {"sessions/ajustes_relacionados.cpp", "clave"},
+    // The settings listings' own words, and their failure messages.
+    {"files/listados_ajustes.cpp", "clave"},
+    {"files/listados_ajustes.cpp", "mensaje"},
+    {"files/listados_ajustes.cpp", "nombre"},
+    {"files/listados_ajustes.cpp", "tiempo"},
     // The question of the operation that would lose unsaved records.
     {"sessions/registros_sin_salvar.cpp", "mensaje.c_str()"},
 };

@@ -18,6 +18,7 @@
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
+#include "files/listados_ajustes.h"
 #include "model/copias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -29,6 +30,8 @@
 #include "sessions/comandos_lote.h"
 #include "sessions/documentos_xml.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/preguntas_dispositivo.h"
+#include "tests/files/herramientas_xml_prueba.h"
 #include "tests/sessions/documentos_xml_prueba.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
@@ -489,6 +492,50 @@ TEST_F(ComandosAjustes, OutputsNobodyProvidesAreToldAndTheListingsGetTheRequest)
     EXPECT_EQ(Listados()[i].path, (dir() / casos[i].nombre).string());
     EXPECT_EQ(Listados()[i].grupo, ld_->p_grp_ajs);
   }
+}
+
+// The listings registered as the program registers them: an SQL export of
+// the whole device loads into a fresh database, a row per setting that is
+// not logic, each with the four bytes of its protocol description.
+TEST_F(ComandosAjustes, TheSQLListingOfTheWholeDeviceLoadsWithTheProtocolDescriptions) {
+  std::string version;
+  if (prueba::EjecutaHerramienta({"sqlite3", "-version"}, &version) != 0) GTEST_SKIP() << "sqlite3 is not installed";
+  RegistraListadosAjustes();
+  h().QueueExportSettingsAnswer(Exportacion("equipo.sql", E_TODOS_TODOS, TodasLasTablas()));
+  ExportaAjustes(ld_->p_grp_ajs, Seleccion({}), nullptr, 0, 0);
+  EXPECT_EQ(Cajas(), std::vector<std::string>{});
+  const std::string base = (dir() / "equipo.db").string();
+  std::string salida;
+  ASSERT_EQ(prueba::EjecutaHerramienta({"sqlite3", "-bail", base, ".read " + (dir() / "equipo.sql").string()}, &salida),
+            0)
+      << salida;
+
+  int32_t no_logicos = 0;
+  NODO_AJUSTE* descrito = nullptr;
+  DESC_AJUSTE_P30 d{};
+  const LISTA_ELEM_AGR& lista = ld_->p_grp_ajs->lista;
+  for (int32_t i = 0; i < lista.num_elems; ++i) {
+    if (lista.p_elems[i].tipo != D_AJUSTE) continue;
+    auto* a = static_cast<NODO_AJUSTE*>(lista.p_elems[i].p);
+    if (EsAjusteDialogable(a->tipo_aj)) continue;
+    ++no_logicos;
+    if (descrito == nullptr &&
+        GetDeviceTipoDatoAjuste(&d, a->acro_aju, ld_->clave_LD, ld_->p_ses->p_ses_int) &&
+        d.conjunto + d.grupo + d.unidad + d.orden > 0) {
+      descrito = a;
+    }
+  }
+  ASSERT_NE(descrito, nullptr);
+  ASSERT_EQ(prueba::EjecutaHerramienta({"sqlite3", base, "SELECT count(*) FROM settings"}, &salida), 0) << salida;
+  EXPECT_EQ(salida, std::to_string(no_logicos) + "\n");
+  ASSERT_EQ(prueba::EjecutaHerramienta({"sqlite3", "-separator", ",", base,
+                                        "SELECT Cnj, Grs, Unt, Ord FROM settings WHERE Id = '" +
+                                            Campo(descrito->acro_aju) + "'"},
+                                       &salida),
+            0)
+      << salida;
+  EXPECT_EQ(salida, std::to_string(d.conjunto) + "," + std::to_string(d.grupo) + "," + std::to_string(d.unidad) +
+                        "," + std::to_string(d.orden) + "\n");
 }
 
 // The companion tool that waits for the settings gets the exported file, or
