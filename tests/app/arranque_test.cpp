@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/arranque.h"
+#include "app/impresion_html.h"
 #include "files/listados_ajustes.h"
 #include "core/TraceMaker.h"
 #include "core/TarsyFendral.h"
@@ -112,10 +113,10 @@ TEST_F(ArranqueXml, StartUpHandsTheXmlLayerItsFilesAndTable) {
   EXPECT_NE(d.DameEstadoXML, nullptr);
   EXPECT_NE(d.EscribeAjustesXML, nullptr);
   EXPECT_NE(d.CompruebaModeloFileSet, nullptr);
-  // The settings export reaches the listings; the print job stays as it was.
+  // The settings export reaches the listings and the print job.
   EXPECT_EQ(SalidasAjustes().ExportaAjustesXLS, &ExportaAjustesXLS);
   EXPECT_EQ(SalidasAjustes().ExportaAjustesSQL, &ExportaAjustesSQL);
-  EXPECT_EQ(SalidasAjustes().ImprimeFicheroHtml, &ImprimeNada);
+  EXPECT_EQ(SalidasAjustes().ImprimeFicheroHtml, &ImprimeFicheroHtml);
   ParaServicios(s);
   FijaSalidasAjustes({});
 
