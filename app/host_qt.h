@@ -40,6 +40,7 @@ class UiHostQt : public platform::UiHost {
   int AskUnsavedRecords(const platform::UnsavedRecordsRequest& request) override;
   int AskExportSettings(const platform::SettingsExportRequest& request, platform::SettingsExportAnswer* answer) override;
   int AskImportSettings(const platform::SettingsImportRequest& request, platform::SettingsImportAnswer* answer) override;
+  int AskExportRecords(const platform::RecordsExportRequest& request, platform::RecordsExportAnswer* answer) override;
   int AskOpenFiles(const platform::OpenFilesRequest& request, std::vector<platform::ChosenFile>* files) override;
   // Starts the editor with its argument vector and waits, the program's
   // windows still, until it ends.

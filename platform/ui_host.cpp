@@ -85,6 +85,10 @@ int UiHost::AskImportSettings(const SettingsImportRequest& /*request*/, Settings
   return IDCANCEL;
 }
 
+int UiHost::AskExportRecords(const RecordsExportRequest& /*request*/, RecordsExportAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
 int UiHost::AskOpenFiles(const OpenFilesRequest& /*request*/, std::vector<ChosenFile>* /*files*/) {
   return IDCANCEL;
 }
@@ -214,6 +218,11 @@ int RecordingUiHost::AskImportSettings(const SettingsImportRequest& request, Set
   return AnswerFromScript(request, answer, &import_settings_requests_, &import_settings_script_);
 }
 
+int RecordingUiHost::AskExportRecords(const RecordsExportRequest& request, RecordsExportAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &export_records_requests_, &export_records_script_);
+}
+
 int RecordingUiHost::AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int r = AnswerFromScript(request, files, &open_files_requests_, &open_files_script_);
@@ -249,6 +258,16 @@ void RecordingUiHost::QueueImportSettingsCancel() {
   import_settings_script_.emplace_back(std::nullopt);
 }
 
+void RecordingUiHost::QueueExportRecordsAnswer(const RecordsExportAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  export_records_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueueExportRecordsCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  export_records_script_.emplace_back(std::nullopt);
+}
+
 void RecordingUiHost::QueueOpenFilesAnswer(std::vector<ChosenFile> files) {
   std::lock_guard<std::mutex> lock(mutex_);
   open_files_script_.emplace_back(std::move(files));
@@ -267,6 +286,11 @@ std::vector<SettingsExportRequest> RecordingUiHost::export_settings_requests() c
 std::vector<SettingsImportRequest> RecordingUiHost::import_settings_requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return import_settings_requests_;
+}
+
+std::vector<RecordsExportRequest> RecordingUiHost::export_records_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return export_records_requests_;
 }
 
 std::vector<OpenFilesRequest> RecordingUiHost::open_files_requests() const {
@@ -458,6 +482,8 @@ void RecordingUiHost::Clear() {
   export_settings_script_.clear();
   import_settings_requests_.clear();
   import_settings_script_.clear();
+  export_records_requests_.clear();
+  export_records_script_.clear();
   open_files_requests_.clear();
   open_files_script_.clear();
   text_files_.clear();

@@ -229,6 +229,27 @@ struct SettingsImportAnswer {
   int choice = 0;
 };
 
+// The records export dialog of the record lists: a file to write, which
+// records (the list's selection or all) and whether a new document replaces
+// the file or the records join the document it holds.
+constexpr int kRecordsSelected = 1;  // the rows selected in the list
+constexpr int kRecordsAll = 2;       // every row of the list
+
+struct RecordsExportRequest {
+  WindowHandle owner = kNoWindow;
+  std::string filter;          // "XML|*.xml|XLS|*.xls|SQL|*.sql||"
+  std::string default_name;    // the name offered, without extension
+  std::string initial_folder;
+  int preselect = 0;           // 1 starts on the selection, else on every record
+};
+
+struct RecordsExportAnswer {
+  std::string path;      // with the chosen filter's extension
+  int filter_index = 0;  // 1-based
+  int choice = 0;        // kRecordsSelected or kRecordsAll
+  bool overwrite = false;
+};
+
 // A dialog that opens one or more existing files.
 struct OpenFilesRequest {
   WindowHandle owner = kNoWindow;
@@ -288,6 +309,7 @@ class UiHost {
   // cannot ask answers IDCANCEL.
   virtual int AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer);
   virtual int AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer);
+  virtual int AskExportRecords(const RecordsExportRequest& request, RecordsExportAnswer* answer);
   // IDOK with at least one file, or IDCANCEL. A host that cannot ask answers
   // IDCANCEL.
   virtual int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files);
@@ -343,6 +365,7 @@ class RecordingUiHost : public UiHost {
   int AskUnsavedRecords(const UnsavedRecordsRequest& request) override;
   int AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer) override;
   int AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer) override;
+  int AskExportRecords(const RecordsExportRequest& request, RecordsExportAnswer* answer) override;
   int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) override;
   // Records the file and answers that the editor ran and was closed, unless
   // a failure was scripted.
@@ -381,6 +404,8 @@ class RecordingUiHost : public UiHost {
   void QueueExportSettingsCancel();
   void QueueImportSettingsAnswer(const SettingsImportAnswer& answer);
   void QueueImportSettingsCancel();
+  void QueueExportRecordsAnswer(const RecordsExportAnswer& answer);
+  void QueueExportRecordsCancel();
   void QueueOpenFilesAnswer(std::vector<ChosenFile> files);
   // The next text files' editors do not start.
   void QueueTextFileFailure();
@@ -397,6 +422,7 @@ class RecordingUiHost : public UiHost {
   std::vector<UnsavedRecordsRequest> unsaved_records_requests() const;
   std::vector<SettingsExportRequest> export_settings_requests() const;
   std::vector<SettingsImportRequest> import_settings_requests() const;
+  std::vector<RecordsExportRequest> export_records_requests() const;
   std::vector<OpenFilesRequest> open_files_requests() const;
   std::vector<TextFileRequest> text_files() const;
   std::vector<int> answers() const;
@@ -437,6 +463,8 @@ class RecordingUiHost : public UiHost {
   std::deque<std::optional<SettingsExportAnswer>> export_settings_script_;
   std::vector<SettingsImportRequest> import_settings_requests_;
   std::deque<std::optional<SettingsImportAnswer>> import_settings_script_;
+  std::vector<RecordsExportRequest> export_records_requests_;
+  std::deque<std::optional<RecordsExportAnswer>> export_records_script_;
   std::vector<OpenFilesRequest> open_files_requests_;
   std::deque<std::optional<std::vector<ChosenFile>>> open_files_script_;
   std::vector<TextFileRequest> text_files_;
