@@ -85,6 +85,21 @@ bool ExportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
   return ExportaHistoricosXML(equipo, r.data(), static_cast<int32_t>(r.size()));
 }
 
+bool ImportaSucesos(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const PETICION_REGISTROS& peticion,
+                    std::vector<SUCESO_REG>* registros) {
+  return ImportaSucesosXML(equipo, peticion, registros);
+}
+
+bool ImportaFaltas(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const PETICION_REGISTROS& peticion,
+                   std::vector<FALTA_REG>* registros) {
+  return ImportaFaltasXML(equipo, peticion, registros);
+}
+
+bool ImportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const PETICION_REGISTROS& peticion,
+                       std::vector<HISTORICO_REG>* registros) {
+  return ImportaHistoricosXML(equipo, peticion, registros);
+}
+
 }  // namespace
 
 DOCUMENTOS_XML DocumentosXMLFachada() {
@@ -100,5 +115,8 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
   d.ExportaFaltasXML = ExportaFaltas;
   d.ExportaHistoricosXML = ExportaHistoricos;
+  d.ImportaSucesosXML = ImportaSucesos;
+  d.ImportaFaltasXML = ImportaFaltas;
+  d.ImportaHistoricosXML = ImportaHistoricos;
   return d;
 }

@@ -77,8 +77,8 @@ bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n) {
   return equipo->p_xml->ExportaSucesos(registros, n);
 }
 
-bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros) {
-  if (equipo == nullptr || equipo->p_xml == nullptr) return false;
+bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros) {
+  if (equipo == nullptr || equipo->p_xml == nullptr || registros == nullptr) return false;
   return equipo->p_xml->ImportaSucesos(peticion, registros);
 }
 

@@ -44,15 +44,13 @@ bool ExportaFileSetXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente,
 bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
                        const char* fichero_resultado);
 
-// The entry's document takes the events (count 1 or more) and is saved;
-// its events come back as the selection takes them.
-bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n);
-bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
 // The entry's document gets the records (merged with those it holds) and is
 // saved; false, with nothing written, for a count of 0 or less.
+bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n);
 bool ExportaFaltasXML(PAR_EQ* equipo, const FALTA_REG* registros, int32_t n);
 bool ExportaHistoricosXML(PAR_EQ* equipo, const HISTORICO_REG* registros, int32_t n);
 // The document's records the request selection asks for.
+bool ImportaSucesosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros);
 bool ImportaFaltasXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros);
 bool ImportaHistoricosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion,
                           std::vector<HISTORICO_REG>* registros);

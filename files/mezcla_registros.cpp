@@ -127,11 +127,7 @@ std::vector<SUCESO_REG> MezclaSucesos(const SUCESO_REG* viejos, int32_t n_viejos
 }
 
 LECTORES_REGISTROS_XML& LectoresRegistrosXML() {
-  static LECTORES_REGISTROS_XML l = [] {
-    LECTORES_REGISTROS_XML lectores;
-    lectores.LeeSucesos = LeeSucesosXML;
-    return lectores;
-  }();
+  static LECTORES_REGISTROS_XML l;
   return l;
 }
 

@@ -37,5 +37,3 @@ struct LECTORES_REGISTROS_XML {
   bool (*LeeSucesos)(CMeltrixXML* doc, std::vector<SUCESO_REG>* registros) = nullptr;
 };
 LECTORES_REGISTROS_XML& LectoresRegistrosXML();
-// Every event of the document's events section.
-bool LeeSucesosXML(CMeltrixXML* doc, std::vector<SUCESO_REG>* registros);

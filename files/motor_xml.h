@@ -59,7 +59,6 @@ void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
 struct FALTA_REG;
 struct HISTORICO_REG;
 struct SUCESO_REG;
-struct PETICION_REGS;
 struct PETICION_REGISTROS;
 
 class CMeltrixXML {
@@ -127,7 +126,7 @@ class CMeltrixXML {
   bool ExportaSucesos(const SUCESO_REG* registros, int32_t n);
   bool EscribeSuceso(const SUCESO_REG& suceso, xmlNodePtr evento);
   bool LeeSuceso(SUCESO_REG* suceso, xmlNodePtr evento);
-  bool ImportaSucesos(const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros);
+  bool ImportaSucesos(const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros);
 
   // The record sections. An export merges the given records with those the
   // section holds (the section's first, no repeats), rebuilds the section

@@ -20,6 +20,7 @@
 #include "files/mezcla_registros.h"
 #include "files/motor_xml.h"
 #include "files/nodos_valor_xml.h"
+#include "files/secciones_registros_xml.h"
 #include "files/seleccion_registros.h"
 #include "model/registros.h"
 #include "model/textos_registros.h"
@@ -30,13 +31,6 @@ namespace {
 
 constexpr int32_t kModoFaltas = 1;
 constexpr int32_t kModoHistoricos = 3;
-
-std::string Texto(xmlNodePtr n) {
-  xmlChar* c = xmlNodeGetContent(n);
-  std::string t = c != nullptr ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
-  return t;
-}
 
 xmlNodePtr PrimerHijoElemento(xmlNodePtr n) {
   for (xmlNodePtr h = n->children; h != nullptr; h = h->next)
@@ -77,9 +71,9 @@ std::string TextoCampo(const char (&campo)[32]) {
 
 bool EsFlotante(int32_t tipo) { return tipo == MFLOAT || tipo == MFLOAT_DIST; }
 
-// The children of every element so named, anywhere in the document, in
-// document order; walked without recursion, however deep the document.
-std::vector<xmlNodePtr> HijosDeSecciones(xmlDocPtr doc, const char* seccion) {
+}  // namespace
+
+std::vector<xmlNodePtr> HijosDeSeccionesXML(xmlDocPtr doc, const char* seccion) {
   std::vector<xmlNodePtr> hijos;
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
   xmlNodePtr n = raiz;
@@ -96,51 +90,6 @@ std::vector<xmlNodePtr> HijosDeSecciones(xmlDocPtr doc, const char* seccion) {
   }
   return hijos;
 }
-
-// The rebuilt section's title, then one element per record; true when each
-// was written and placed. An element that cannot be written is dropped.
-template <class R, class Escribe>
-bool EscribeSeccionRegistros(CMeltrixXML& doc, const R* registros, int32_t n, const char* etiqueta_titulo,
-                             const std::string& titulo, const char* etiqueta, Escribe escribe) {
-  TextoEstado(-1, n, "");
-  bool bien = true;
-  xmlNodePtr cabecera = AnadeHijoTextoXML(&doc, nullptr, etiqueta_titulo, titulo);
-  if (!doc.ColocaRegistro(cabecera)) bien = false;
-  const int32_t paso = PasoProgresoXML(n);
-  for (int32_t i = 0; i < n; ++i) {
-    if (i % paso == 0) TextoEstado(i, -1, "");
-    xmlNodePtr elemento = NuevoElementoXML(&doc, etiqueta);
-    if (!escribe(registros[i], elemento)) {
-      xmlFreeNode(elemento);
-      bien = false;
-      continue;
-    }
-    if (!doc.ColocaRegistro(elemento)) bien = false;
-  }
-  return bien;
-}
-
-// Every record element of the named sections, read in document order; a
-// record with a date it cannot read is still handed over.
-template <class R, class Lee>
-std::vector<R> LeeSeccionRegistros(xmlDocPtr documento, const char* seccion, const char* etiqueta, Lee lee) {
-  const std::vector<xmlNodePtr> nodos = HijosDeSecciones(documento, seccion);
-  std::vector<R> leidos;
-  for (xmlNodePtr nodo : nodos)
-    if (EsElementoXML(nodo, etiqueta)) leidos.emplace_back();
-  if (leidos.empty()) return leidos;
-  const int32_t total = static_cast<int32_t>(nodos.size());
-  TextoEstado(-1, total, "");
-  const int32_t paso = PasoProgresoXML(total);
-  std::size_t ind = 0;
-  for (int32_t i = 0; i < total; ++i) {
-    if (i % paso == 0) TextoEstado(i, -1, "");
-    if (EsElementoXML(nodos[i], etiqueta)) lee(&leidos[ind++], nodos[i]);
-  }
-  return leidos;
-}
-
-}  // namespace
 
 bool CMeltrixXML::ColocaRegistro(xmlNodePtr elemento) {
   if (elemento == nullptr) return false;
@@ -194,16 +143,16 @@ std::string ValorBruto(const LOGICAL_DEVICE* p_LD, int32_t num, int32_t valor) {
 
 void LeeSenial(xmlNodePtr grupo, SENIAL_FALTA* s) {
   for (xmlNodePtr h = grupo->children; h != nullptr; h = h->next) {
-    if (EsElementoXML(h, "num_senial_univ")) s->num_senial_univ = Entero(Texto(h));
-    else if (EsElementoXML(h, "valor_senial")) s->valor_senial = static_cast<uint8_t>(Entero(Texto(h)));
+    if (EsElementoXML(h, "num_senial_univ")) s->num_senial_univ = Entero(TextoNodoXML(h));
+    else if (EsElementoXML(h, "valor_senial")) s->valor_senial = static_cast<uint8_t>(Entero(TextoNodoXML(h)));
   }
 }
 
 void LeeTipo(xmlNodePtr grupo, char (&texto)[32], int32_t* num, uint8_t* valor) {
   for (xmlNodePtr h = grupo->children; h != nullptr; h = h->next) {
-    if (EsElementoXML(h, "texto")) CopiaTexto(texto, Texto(h));
-    else if (EsElementoXML(h, "num_senial_univ")) *num = Entero(Texto(h));
-    else if (EsElementoXML(h, "valor_senial")) *valor = static_cast<uint8_t>(Entero(Texto(h)));
+    if (EsElementoXML(h, "texto")) CopiaTexto(texto, TextoNodoXML(h));
+    else if (EsElementoXML(h, "num_senial_univ")) *num = Entero(TextoNodoXML(h));
+    else if (EsElementoXML(h, "valor_senial")) *valor = static_cast<uint8_t>(Entero(TextoNodoXML(h)));
   }
 }
 
@@ -319,7 +268,7 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
     if (fecha != nullptr) {
       xmlNodePtr tiempo = PrimerHijoElemento(n);
       if (tiempo == nullptr) {
-        const std::string texto = std::string(reinterpret_cast<const char*>(n->name)) + "__" + Texto(n);
+        const std::string texto = std::string(reinterpret_cast<const char*>(n->name)) + "__" + TextoNodoXML(n);
         FijaEstadoXML(XML_TABLA_AUSENTE, 0, texto.c_str());
         bien = false;
       } else if (!LeeFechaNodo(fecha, tiempo)) {
@@ -350,12 +299,12 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
       int32_t tipo = MFLOAT;
       for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
         if (EsElementoXML(h, "num_mag_univ")) {
-          m.num_mag_univ = Entero(Texto(h));
+          m.num_mag_univ = Entero(TextoNodoXML(h));
           tipo = DameTipoMagnitud(m.num_mag_univ, p_LD);
         } else if (EsElementoXML(h, "valor_PF")) {
-          m.valor_prefalta = ValorMagnitud(Texto(h), tipo);
+          m.valor_prefalta = ValorMagnitud(TextoNodoXML(h), tipo);
         } else if (EsElementoXML(h, "valor_F")) {
-          m.valor_falta = ValorMagnitud(Texto(h), tipo);
+          m.valor_falta = ValorMagnitud(TextoNodoXML(h), tipo);
         }
       }
     } else if (EsElementoXML(n, "magnitud_GEN")) {
@@ -364,10 +313,10 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
       int32_t tipo = MFLOAT;
       for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
         if (EsElementoXML(h, "num_mag_univ")) {
-          m.num_mag_univ = Entero(Texto(h));
+          m.num_mag_univ = Entero(TextoNodoXML(h));
           tipo = DameTipoMagnitud(m.num_mag_univ, p_LD);
         } else if (EsElementoXML(h, "valor_GEN")) {
-          m.valor = ValorMagnitud(Texto(h), tipo);
+          m.valor = ValorMagnitud(TextoNodoXML(h), tipo);
         }
       }
     }
@@ -388,8 +337,9 @@ bool CMeltrixXML::ExportaFaltas(const FALTA_REG* registros, int32_t n) {
   if (registros == nullptr || n < 0) n = 0;
   CreaSeccionFaltas();
   modofuncionamiento = kModoFaltas;
-  const bool bien = EscribeSeccionRegistros(*this, registros, n, "namefaults", Traduce("Faltas"), "fault",
-                                            [this](const FALTA_REG& r, xmlNodePtr e) { return EscribeFalta(r, e); });
+  const bool bien = EscribeSeccionRegistrosXML(
+      *this, registros, n, "namefaults", Traduce("Faltas"), false, "fault",
+      [this](const FALTA_REG& r, xmlNodePtr e) { return EscribeFalta(r, e); }, [](const FALTA_REG&) { return true; });
   return Guarda() && bien;
 }
 
@@ -400,7 +350,7 @@ bool CMeltrixXML::ImportaFaltas(const PETICION_REGISTROS& peticion, std::vector<
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
-  std::vector<FALTA_REG> leidas = LeeSeccionRegistros<FALTA_REG>(
+  std::vector<FALTA_REG> leidas = LeeSeccionRegistrosXML<FALTA_REG>(
       p_documento, "faults", "fault", [this](FALTA_REG* r, xmlNodePtr n) { LeeFalta(r, n); });
   if (leidas.empty()) return true;
   *registros = SeleccionaFaltas(std::move(leidas), peticion);
@@ -455,11 +405,11 @@ bool CMeltrixXML::LeeHistorico(HISTORICO_REG* r, xmlNodePtr historico) {
       std::size_t lugar = 0;
       for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
         if (EsElementoXML(h, "magnitudeid")) {
-          if (lugar < std::size(m.num_mags)) m.num_mags[lugar++] = Entero(Texto(h));
+          if (lugar < std::size(m.num_mags)) m.num_mags[lugar++] = Entero(TextoNodoXML(h));
         } else if (EsElementoXML(h, "minvalue") || EsElementoXML(h, "maxvalue")) {
           float* destino = EsElementoXML(h, "minvalue") ? &m.minimo : &m.maximo;
           for (xmlNodePtr v = h->children; v != nullptr; v = v->next)
-            if (v->type == XML_ELEMENT_NODE) std::sscanf(Texto(v).c_str(), "%G", destino);
+            if (v->type == XML_ELEMENT_NODE) std::sscanf(TextoNodoXML(v).c_str(), "%G", destino);
         }
       }
     }
@@ -481,8 +431,10 @@ bool CMeltrixXML::ExportaHistoricos(const HISTORICO_REG* registros, int32_t n) {
   CreaSeccionHistoricos();
   modofuncionamiento = kModoHistoricos;
   const bool bien =
-      EscribeSeccionRegistros(*this, registros, n, "namehistorylogs", Traduce("Históricos de medidas"), "historical",
-                              [this](const HISTORICO_REG& r, xmlNodePtr e) { return EscribeHistorico(r, e); });
+      EscribeSeccionRegistrosXML(*this, registros, n, "namehistorylogs", Traduce("Históricos de medidas"), false,
+                                 "historical",
+                                 [this](const HISTORICO_REG& r, xmlNodePtr e) { return EscribeHistorico(r, e); },
+                                 [](const HISTORICO_REG&) { return true; });
   return Guarda() && bien;
 }
 
@@ -493,7 +445,7 @@ bool CMeltrixXML::ImportaHistoricos(const PETICION_REGISTROS& peticion, std::vec
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
-  const std::vector<HISTORICO_REG> leidos = LeeSeccionRegistros<HISTORICO_REG>(
+  const std::vector<HISTORICO_REG> leidos = LeeSeccionRegistrosXML<HISTORICO_REG>(
       p_documento, "historicals", "historical", [this](HISTORICO_REG* r, xmlNodePtr n) { LeeHistorico(r, n); });
   if (leidos.empty()) return true;
   *registros = SeleccionaHistoricos(leidos, peticion);
@@ -509,6 +461,9 @@ const bool lectores_registrados = [] {
   };
   LectoresRegistrosXML().LeeHistoricos = [](CMeltrixXML* doc, std::vector<HISTORICO_REG>* r) {
     return doc->ImportaHistoricos(PETICION_REGISTROS{}, r);
+  };
+  LectoresRegistrosXML().LeeSucesos = [](CMeltrixXML* doc, std::vector<SUCESO_REG>* r) {
+    return doc->ImportaSucesos(PETICION_REGISTROS{}, r);
   };
   return true;
 }();

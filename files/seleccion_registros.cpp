@@ -39,23 +39,37 @@ int ComparaCamposFecha(const FECHA_HORA_REG& a, const FECHA_HORA_REG& b) {
   return 0;
 }
 
-std::vector<HISTORICO_REG> SeleccionaHistoricos(const std::vector<HISTORICO_REG>& historicos,
-                                                const PETICION_REGISTROS& peticion) {
+namespace {
+
+// Records in document order, each dated in its field fecha.
+template <class R>
+std::vector<R> SeleccionaEnOrden(const std::vector<R>& registros, const PETICION_REGISTROS& peticion) {
   const int tipo = peticion.tipo_peticion & 0x7;
-  if (tipo == PET_TODOS) return historicos;
-  std::vector<HISTORICO_REG> elegidos;
+  if (tipo == PET_TODOS) return registros;
+  std::vector<R> elegidos;
   if (tipo == PET_PRIMERO || tipo == PET_ULTIMO) {
-    if (historicos.empty()) return elegidos;
-    const HISTORICO_REG* candidato = &historicos.front();
-    for (const HISTORICO_REG& h : historicos) {
-      const int c = ComparaCamposFecha(h.fecha, candidato->fecha);
-      if (tipo == PET_PRIMERO ? c <= 0 : c >= 0) candidato = &h;
+    if (registros.empty()) return elegidos;
+    const R* candidato = &registros.front();
+    for (const R& r : registros) {
+      const int c = ComparaCamposFecha(r.fecha, candidato->fecha);
+      if (tipo == PET_PRIMERO ? c <= 0 : c >= 0) candidato = &r;
     }
     elegidos.push_back(*candidato);
   } else if (tipo == PET_ENTRE_FECHAS) {
-    for (const HISTORICO_REG& h : historicos)
-      if (ComparaCamposFecha(peticion.fecha_inicial, h.fecha) <= 0 && ComparaCamposFecha(h.fecha, peticion.fecha_final) < 0)
-        elegidos.push_back(h);
+    for (const R& r : registros)
+      if (ComparaCamposFecha(peticion.fecha_inicial, r.fecha) <= 0 && ComparaCamposFecha(r.fecha, peticion.fecha_final) < 0)
+        elegidos.push_back(r);
   }
   return elegidos;
+}
+
+}  // namespace
+
+std::vector<HISTORICO_REG> SeleccionaHistoricos(const std::vector<HISTORICO_REG>& historicos,
+                                                const PETICION_REGISTROS& peticion) {
+  return SeleccionaEnOrden(historicos, peticion);
+}
+
+std::vector<SUCESO_REG> SeleccionaSucesos(const std::vector<SUCESO_REG>& sucesos, const PETICION_REGISTROS& peticion) {
+  return SeleccionaEnOrden(sucesos, peticion);
 }

@@ -13,11 +13,11 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
-#include "files/mezcla_registros.h"
 #include "files/motor_xml.h"
+#include "files/secciones_registros_xml.h"
+#include "files/seleccion_registros.h"
 #include "model/registros.h"
 #include "model/textos_registros.h"
-#include "protocol/peticion_regs.h"
 
 namespace {
 
@@ -25,18 +25,7 @@ constexpr int32_t kModoSucesos = 2;
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
-bool Llamado(xmlNodePtr n, const char* nombre) {
-  return n != nullptr && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), nombre) == 0;
-}
-
-std::string TextoNodo(xmlNodePtr n) {
-  xmlChar* t = xmlNodeGetContent(n);
-  std::string s = t != nullptr ? reinterpret_cast<const char*>(t) : "";
-  xmlFree(t);
-  return s;
-}
-
-int EnteroNodo(xmlNodePtr n) { return std::atoi(TextoNodo(n).c_str()); }
+int EnteroNodo(xmlNodePtr n) { return std::atoi(TextoNodoXML(n).c_str()); }
 
 void AnadeSalto(xmlDocPtr doc, xmlNodePtr padre) { xmlAddChild(padre, xmlNewDocText(doc, X("\n"))); }
 
@@ -67,35 +56,7 @@ std::string G(float f) {
   return texto;
 }
 
-// The events section under the document element; reported and null when
-// the document has none.
-xmlNodePtr SeccionSucesos(xmlDocPtr doc) {
-  xmlNodePtr raiz = xmlDocGetRootElement(doc);
-  if (raiz != nullptr)
-    for (xmlNodePtr n = raiz->children; n != nullptr; n = n->next)
-      if (Llamado(n, "events")) return n;
-  ASERCION_TEXTO(false, "encontrado == true");
-  FijaEstadoXML(XML_SIN_SECCION, kModoSucesos, "");
-  return nullptr;
-}
-
-// Time stamps field by field, as unsigned numbers.
-template <class F>
-std::vector<uint32_t> Campos(const F& f) {
-  return {static_cast<uint32_t>(f.anio), f.mes, f.dia, f.hora, f.minuto, f.segundo,
-          static_cast<uint32_t>(f.milisegundos)};
-}
-
-int Compara(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 }  // namespace
-
-bool LeeSucesosXML(CMeltrixXML* doc, std::vector<SUCESO_REG>* registros) {
-  const PETICION_REGS todos{};
-  return doc != nullptr && doc->ImportaSucesos(todos, registros);
-}
 
 bool CMeltrixXML::EscribeSuceso(const SUCESO_REG& suceso, xmlNodePtr evento) {
   if (evento == nullptr) return false;
@@ -132,13 +93,13 @@ bool CMeltrixXML::LeeSuceso(SUCESO_REG* suceso, xmlNodePtr evento) {
   bool error = false;
   for (xmlNodePtr h = evento->children; h != nullptr; h = h->next) {
     if (h->type != XML_ELEMENT_NODE) continue;
-    if (Llamado(h, "time")) {
+    if (EsElementoXML(h, "time")) {
       if (!LeeFechaNodo(&suceso->fecha, h)) error = true;
-    } else if (Llamado(h, "eventid")) {
+    } else if (EsElementoXML(h, "eventid")) {
       suceso->num_suc = EnteroNodo(h);
-    } else if (Llamado(h, "magnitude")) {
+    } else if (EsElementoXML(h, "magnitude")) {
       if (h->children == nullptr) {
-        FijaEstadoXML(XML_TABLA_AUSENTE, 0, (std::string("magnitude__") + TextoNodo(h)).c_str());
+        FijaEstadoXML(XML_TABLA_AUSENTE, 0, (std::string("magnitude__") + TextoNodoXML(h)).c_str());
         error = true;
         continue;
       }
@@ -146,11 +107,11 @@ bool CMeltrixXML::LeeSuceso(SUCESO_REG* suceso, xmlNodePtr evento) {
       if (suceso->n_mags >= MAX_MAGS_SUCESO) continue;
       MAG_SUCESO& m = suceso->mags[suceso->n_mags];
       for (xmlNodePtr c = h->children; c != nullptr; c = c->next) {
-        if (Llamado(c, "magnitudeid")) {
+        if (EsElementoXML(c, "magnitudeid")) {
           m.num_mag = EnteroNodo(c);
-        } else if (Llamado(c, "value")) {
+        } else if (EsElementoXML(c, "value")) {
           float valor = 0.0f;
-          std::sscanf(TextoNodo(c).c_str(), "%G", &valor);
+          std::sscanf(TextoNodoXML(c).c_str(), "%G", &valor);
           m.valor = ComoBits(valor);
         }
       }
@@ -165,93 +126,32 @@ bool CMeltrixXML::ExportaSucesos(const SUCESO_REG* registros, int32_t n) {
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
-  if (registros == nullptr || n < 0) n = 0;
   std::vector<SUCESO_REG> mezcla;
   if (MezclaSucesos(registros, n, &mezcla)) {
     registros = mezcla.data();
     n = static_cast<int32_t>(mezcla.size());
   }
+  if (registros == nullptr || n < 0) n = 0;
   CreaSeccionSucesos();
   modofuncionamiento = kModoSucesos;
-  TextoEstado(-1, n, "");
-  bool error = false;
-  xmlNodePtr seccion = SeccionSucesos(p_documento);
-  if (seccion != nullptr) {
-    AnadeHijo(p_documento, seccion, "nameevents", Traduce("Sucesos"));
-  } else {
-    error = true;
-  }
-  const int32_t paso = PasoProgresoXML(n);
-  for (int32_t i = 0; i < n; ++i) {
-    if (i % paso == 0) TextoEstado(i, -1, "");
-    if (registros[i].convertido == 0) continue;
-    // Without a section nothing can be placed; that was reported once.
-    if (seccion == nullptr) continue;
-    xmlNodePtr evento = xmlNewDocNode(p_documento, nullptr, X("event"), nullptr);
-    if (!EscribeSuceso(registros[i], evento)) {
-      xmlFreeNode(evento);
-      error = true;
-      continue;
-    }
-    xmlAddChild(seccion, evento);
-  }
-  const bool guardado = Guarda();
-  return !error && guardado;
+  // Events the device model does not know are left out, and that is no error.
+  const bool bien = EscribeSeccionRegistrosXML(
+      *this, registros, n, "nameevents", Traduce("Sucesos"), true, "event",
+      [this](const SUCESO_REG& r, xmlNodePtr e) { return EscribeSuceso(r, e); },
+      [](const SUCESO_REG& r) { return r.convertido != 0; });
+  return Guarda() && bien;
 }
 
-bool CMeltrixXML::ImportaSucesos(const PETICION_REGS& peticion, std::vector<SUCESO_REG>* registros) {
+bool CMeltrixXML::ImportaSucesos(const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros) {
   modofuncionamiento = kModoSucesos;
-  if (registros == nullptr) return false;
   registros->clear();
   if (p_documento == nullptr) {
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
-  // Every events element anywhere in the document, as "//events/*" selects.
-  std::vector<xmlNodePtr> eventos;
-  std::vector<xmlNodePtr> orden;
-  std::vector<xmlNodePtr> pila{xmlDocGetRootElement(p_documento)};
-  while (!pila.empty()) {
-    xmlNodePtr n = pila.back();
-    pila.pop_back();
-    if (n == nullptr) continue;
-    orden.push_back(n);
-    std::vector<xmlNodePtr> hijos;
-    for (xmlNodePtr h = n->children; h != nullptr; h = h->next)
-      if (h->type == XML_ELEMENT_NODE) hijos.push_back(h);
-    for (auto it = hijos.rbegin(); it != hijos.rend(); ++it) pila.push_back(*it);
-  }
-  for (xmlNodePtr n : orden)
-    if (Llamado(n, "event") && Llamado(n->parent, "events")) eventos.push_back(n);
-  std::vector<SUCESO_REG> leidos(eventos.size());
-  for (std::size_t i = 0; i < eventos.size(); ++i) LeeSuceso(&leidos[i], eventos[i]);
+  const std::vector<SUCESO_REG> leidos = LeeSeccionRegistrosXML<SUCESO_REG>(
+      p_documento, "events", "event", [this](SUCESO_REG* r, xmlNodePtr n) { LeeSuceso(r, n); });
   if (leidos.empty()) return true;
-
-  switch (peticion.modo & 7) {
-    case 0:
-      *registros = std::move(leidos);
-      return true;
-    case 1:
-    case 2: {
-      const bool primero = (peticion.modo & 7) == 1;
-      std::size_t elegido = 0;
-      for (std::size_t i = 1; i < leidos.size(); ++i) {
-        const int c = Compara(Campos(leidos[i].fecha), Campos(leidos[elegido].fecha));
-        if (c == 0 || (primero ? c < 0 : c > 0)) elegido = i;
-      }
-      registros->push_back(leidos[elegido]);
-      return true;
-    }
-    case 3: {
-      const std::vector<uint32_t> desde = Campos(peticion.desde);
-      const std::vector<uint32_t> hasta = Campos(peticion.hasta);
-      for (const SUCESO_REG& s : leidos) {
-        const std::vector<uint32_t> t = Campos(s.fecha);
-        if (Compara(desde, t) <= 0 && Compara(t, hasta) < 0) registros->push_back(s);
-      }
-      return !registros->empty();
-    }
-    default:
-      return false;
-  }
+  *registros = SeleccionaSucesos(leidos, peticion);
+  return (peticion.tipo_peticion & 0x7) != PET_ENTRE_FECHAS || !registros->empty();
 }

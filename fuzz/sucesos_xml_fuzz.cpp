@@ -11,7 +11,6 @@
 #include "files/motor_xml.h"
 #include "fuzz/fuzz_comun.h"
 #include "model/registros.h"
-#include "protocol/peticion_regs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   fuzz::Entorno& entorno = fuzz::Entorno::Obten();
@@ -25,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   CMeltrixXML doc;
   if (doc.Abre(nullptr, nullptr, path.c_str(), XML_MODO_FICHERO, false)) {
     for (int32_t modo = 0; modo < 4; ++modo) {
-      PETICION_REGS peticion;
-      peticion.modo = modo;
-      peticion.hasta.anio = 2100;
+      PETICION_REGISTROS peticion{};
+      peticion.tipo_peticion = modo;
+      peticion.fecha_final.anio = 2100;
       std::vector<SUCESO_REG> leidos;
       const bool ok = doc.ImportaSucesos(peticion, &leidos);
       if (!ok && !leidos.empty()) __builtin_trap();

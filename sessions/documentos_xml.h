@@ -42,9 +42,14 @@ struct DOCUMENTOS_XML {
   // Reads the document's values into the device's request list; the values
   // it refuses go, one line each, to the result file when one is given.
   bool (*ImportaAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_resultado) = nullptr;
-  bool (*ImportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
-  bool (*ImportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
-  bool (*ImportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
+  // The document's records that the list's request selection asks for, in
+  // a new array for the caller (emptied first; left empty on failure).
+  bool (*ImportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const PETICION_REGISTROS& peticion,
+                            std::vector<SUCESO_REG>* registros) = nullptr;
+  bool (*ImportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const PETICION_REGISTROS& peticion,
+                           std::vector<FALTA_REG>* registros) = nullptr;
+  bool (*ImportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const PETICION_REGISTROS& peticion,
+                               std::vector<HISTORICO_REG>* registros) = nullptr;
   int32_t (*ImportaDatosTabuladosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, TABLA_DT* tabla,
                                       std::vector<reg_y_selec>* filas) = nullptr;
 

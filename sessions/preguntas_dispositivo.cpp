@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/TraceMaker.h"
 #include "core/LineaComandos.h"
@@ -820,14 +821,17 @@ bool ConDocumentoXML(const char* path, int32_t modo, bool fileset, LOGICAL_DEVIC
   return hecho;
 }
 
+// One member of the XML table on the device's document, opened for it and
+// closed after; the member's further arguments follow the entry and device.
+template <class... Args, class... Dados>
 bool ExportaImporta(const char* path, int32_t modo, LOGICAL_DEVICE* p_LD,
-                    bool (*DOCUMENTOS_XML::*miembro)(PAR_EQ*, LOGICAL_DEVICE*)) {
+                    bool (*DOCUMENTOS_XML::*miembro)(PAR_EQ*, LOGICAL_DEVICE*, Args...), Dados&&... args) {
   PAR_EQ* equipo = nullptr;
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   if (!TipoConocido(ses)) return false;
   return ConDocumentoXML(path, modo, false, p_LD, equipo, [&] {
     auto f = DocumentosXML().*miembro;
-    return f != nullptr && f(equipo, p_LD);
+    return f != nullptr && f(equipo, p_LD, std::forward<Dados>(args)...);
   });
 }
 
@@ -1173,16 +1177,25 @@ bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const ch
   return r;
 }
 
-bool GetDeviceImportaSucesos(const char* path, LOGICAL_DEVICE* p_LD) {
-  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaSucesosXML);
+bool GetDeviceImportaSucesos(const char* path, const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros,
+                         LOGICAL_DEVICE* p_LD) {
+  if (registros == nullptr) return false;
+  registros->clear();
+  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaSucesosXML, peticion, registros);
 }
 
-bool GetDeviceImportaFaltas(const char* path, LOGICAL_DEVICE* p_LD) {
-  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaFaltasXML);
+bool GetDeviceImportaFaltas(const char* path, const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros,
+                         LOGICAL_DEVICE* p_LD) {
+  if (registros == nullptr) return false;
+  registros->clear();
+  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaFaltasXML, peticion, registros);
 }
 
-bool GetDeviceImportaHistoricos(const char* path, LOGICAL_DEVICE* p_LD) {
-  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaHistoricosXML);
+bool GetDeviceImportaHistoricos(const char* path, const PETICION_REGISTROS& peticion, std::vector<HISTORICO_REG>* registros,
+                         LOGICAL_DEVICE* p_LD) {
+  if (registros == nullptr) return false;
+  registros->clear();
+  return ExportaImporta(path, XML_COPIA_TRABAJO, p_LD, &DOCUMENTOS_XML::ImportaHistoricosXML, peticion, registros);
 }
 
 int32_t GetDeviceImportaDatosTabulados(const char* path, TABLA_DT* tabla, std::vector<reg_y_selec>* filas,

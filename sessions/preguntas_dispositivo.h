@@ -199,9 +199,14 @@ int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const T
 // Shows nothing in command-line mode; refused without a report. The values
 // the reader refuses go to the result file when one is given.
 bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const char* fichero_resultado = nullptr);
-bool GetDeviceImportaSucesos(const char* path, LOGICAL_DEVICE* p_LD);
-bool GetDeviceImportaFaltas(const char* path, LOGICAL_DEVICE* p_LD);
-bool GetDeviceImportaHistoricos(const char* path, LOGICAL_DEVICE* p_LD);
+// The document's records that the list's request selection asks for, into
+// registros (emptied first). The document is a work copy of the file.
+bool GetDeviceImportaSucesos(const char* path, const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros,
+                             LOGICAL_DEVICE* p_LD);
+bool GetDeviceImportaFaltas(const char* path, const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros,
+                            LOGICAL_DEVICE* p_LD);
+bool GetDeviceImportaHistoricos(const char* path, const PETICION_REGISTROS& peticion,
+                                std::vector<HISTORICO_REG>* registros, LOGICAL_DEVICE* p_LD);
 int32_t GetDeviceImportaDatosTabulados(const char* path, TABLA_DT* tabla, std::vector<reg_y_selec>* filas,
                                        LOGICAL_DEVICE* p_LD);
 

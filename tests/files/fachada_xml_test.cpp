@@ -77,7 +77,7 @@ TEST_F(FachadaXml, EntryWithoutDocument) {
       {"ImportaSucesosXML",
        [](PAR_EQ* e) {
          std::vector<SUCESO_REG> r;
-         return ImportaSucesosXML(e, PETICION_REGS{}, &r);
+         return ImportaSucesosXML(e, PETICION_REGISTROS{}, &r);
        },
        false},
       {"ExportaFaltasXML", [&](PAR_EQ* e) { return ExportaFaltasXML(e, &falta, 1); }, false},

@@ -14,7 +14,6 @@
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
 #include "model/registros.h"
-#include "protocol/peticion_regs.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
 
@@ -53,8 +52,8 @@ SUCESO_REG Suceso(int32_t num, int hora, int minuto, std::vector<std::pair<int32
   return s;
 }
 
-FECHA_HORA Hora(int hora, int minuto) {
-  FECHA_HORA f{};
+FECHA_HORA_REG Hora(int hora, int minuto) {
+  FECHA_HORA_REG f{};
   f.anio = 2024;
   f.mes = 3;
   f.dia = 5;
@@ -100,7 +99,7 @@ class SucesosXml : public prueba::PruebaConEntorno {
   }
   // Exports the records into a fresh copy of texto and reads them back from
   // the saved file with the selection.
-  std::vector<SUCESO_REG> IdaVuelta(const std::vector<SUCESO_REG>& registros, const PETICION_REGS& peticion = {},
+  std::vector<SUCESO_REG> IdaVuelta(const std::vector<SUCESO_REG>& registros, const PETICION_REGISTROS& peticion = {},
                                     bool* importado = nullptr) {
     {
       CMeltrixXML doc;
@@ -180,7 +179,7 @@ TEST_F(SucesosXml, ImportSelectsByKind) {
   const std::vector<SUCESO_REG> registros = {Suceso(1, 10, 0), Suceso(2, 9, 0), Suceso(3, 9, 0), Suceso(4, 11, 0)};
   struct Caso {
     int32_t modo;
-    FECHA_HORA desde, hasta;
+    FECHA_HORA_REG desde, hasta;
     bool resultado;
     std::vector<int32_t> numeros;
   };
@@ -196,10 +195,7 @@ TEST_F(SucesosXml, ImportSelectsByKind) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.modo);
-    PETICION_REGS p;
-    p.modo = c.modo;
-    p.desde = c.desde;
-    p.hasta = c.hasta;
+    const PETICION_REGISTROS p{c.modo, c.desde, c.hasta};
     bool ok = !c.resultado;
     EXPECT_EQ(Numeros(IdaVuelta(registros, p, &ok)), c.numeros);
     EXPECT_EQ(ok, c.resultado);

@@ -167,7 +167,9 @@ TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
   sesion_.tipo = SES_PROCOME30;
   EXPECT_FALSE(GetDeviceExportaAjustesXML("/tmp/x.xml", 1, false, 64, ld_, 0));
   EXPECT_FALSE(GetDeviceExportaSucesos("/tmp/x.xml", true, ld_));
-  EXPECT_FALSE(GetDeviceImportaFaltas("/tmp/x.xml", ld_));
+  std::vector<FALTA_REG> faltas(1);
+  EXPECT_FALSE(GetDeviceImportaFaltas("/tmp/x.xml", PETICION_REGISTROS{}, &faltas, ld_));
+  EXPECT_TRUE(faltas.empty());
   EXPECT_EQ(GetDeviceExportaDatosTabulados("/tmp/x.xml", false, nullptr, nullptr, ld_), -1);
   EXPECT_EQ(GetDeviceImportaDatosTabulados("/tmp/x.xml", nullptr, nullptr, ld_), -1);
   EXPECT_FALSE(GetDeviceImportaAjustesXML("/tmp/x.xml", ld_));

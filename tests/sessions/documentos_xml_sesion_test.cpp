@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/LineaComandos.h"
@@ -276,6 +277,104 @@ TEST_F(ExportaAjustesXml, SessionExportsItsRecordLists) {
     delete ld_->p_historicos;
     ld_->p_historicos = nullptr;
   }
+}
+
+}  // namespace
+
+namespace {
+
+FECHA_HORA_REG Hora(int h) {
+  FECHA_HORA_REG f{};
+  f.anio = 2026;
+  f.mes = 12;
+  f.dia = 13;
+  f.hora = static_cast<uint8_t>(h);
+  return f;
+}
+
+template <class R>
+std::vector<int> Horas(const std::vector<R>& v, FECHA_HORA_REG R::*fecha) {
+  std::vector<int> h;
+  for (const R& r : v) h.push_back((r.*fecha).hora);
+  return h;
+}
+
+// The three record kinds come back from a document through the session's
+// dispatchers as the list's selection asks, into the caller's array; a file
+// that cannot be read empties it and leaves the entry without a document.
+TEST_F(ExportaAjustesXml, SessionImportsItsRecordsAsTheSelectionAsks) {
+  std::vector<FALTA_REG*> faltas;
+  std::vector<HISTORICO_REG*> historicos;
+  std::vector<SUCESO_REG*> sucesos;
+  std::vector<FALTA_REG*>* faltas_ld = std::exchange(ld_->p_faltas, &faltas);
+  std::vector<HISTORICO_REG*>* historicos_ld = std::exchange(ld_->p_historicos, &historicos);
+  std::vector<SUCESO_REG*>* sucesos_ld = std::exchange(ld_->p_sucesos, &sucesos);
+  // Document order 10:00, 09:00, 11:00; faults trip at their start.
+  std::vector<FALTA_REG> f(3);
+  std::vector<HISTORICO_REG> h(3);
+  std::vector<SUCESO_REG> s(3);
+  const int horas[] = {10, 9, 11};
+  for (int i = 0; i < 3; ++i) {
+    f[i].fecha_inicio = f[i].fecha_disparo = f[i].fecha_fin = Hora(horas[i]);
+    h[i].fecha = Hora(horas[i]);
+    s[i].fecha = Hora(horas[i]);
+    s[i].convertido = 1;
+    s[i].num_suc = i + 1;
+    faltas.push_back(&f[i]);
+    historicos.push_back(&h[i]);
+    sucesos.push_back(&s[i]);
+  }
+  const fs::path destino = dir() / "registros.xml";
+  ASSERT_TRUE(GetDeviceExportaFaltas(destino.c_str(), true, ld_)) << EstadoXML().codigo;
+  ASSERT_TRUE(GetDeviceExportaHistoricos(destino.c_str(), false, ld_)) << EstadoXML().codigo;
+  ASSERT_TRUE(GetDeviceExportaSucesos(destino.c_str(), false, ld_)) << EstadoXML().codigo;
+
+  struct Caso {
+    PETICION_REGISTROS peticion;
+    bool resultado;
+    std::vector<int> faltas, historicos, sucesos;  // hours
+  };
+  const Caso casos[] = {
+      {{PET_TODOS, {}, {}}, true, {9, 10, 11}, {10, 9, 11}, {10, 9, 11}},
+      {{PET_PRIMERO, {}, {}}, true, {9}, {9}, {9}},
+      {{PET_ULTIMO, {}, {}}, true, {11}, {11}, {11}},
+      // Faults keep the to-date in; historical records and events leave it out.
+      {{PET_ENTRE_FECHAS, Hora(10), Hora(11)}, true, {10, 11}, {10}, {10}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.peticion.tipo_peticion);
+    std::vector<FALTA_REG> fl(2);
+    std::vector<HISTORICO_REG> hl(2);
+    std::vector<SUCESO_REG> sl(2);
+    EXPECT_EQ(GetDeviceImportaFaltas(destino.c_str(), c.peticion, &fl, ld_), c.resultado);
+    EXPECT_EQ(GetDeviceImportaHistoricos(destino.c_str(), c.peticion, &hl, ld_), c.resultado);
+    EXPECT_EQ(GetDeviceImportaSucesos(destino.c_str(), c.peticion, &sl, ld_), c.resultado);
+    EXPECT_EQ(Horas(fl, &FALTA_REG::fecha_disparo), c.faltas);
+    EXPECT_EQ(Horas(hl, &HISTORICO_REG::fecha), c.historicos);
+    EXPECT_EQ(Horas(sl, &SUCESO_REG::fecha), c.sucesos);
+  }
+  // Between dates with nothing in range: historical records and events
+  // answer false, faults an empty true.
+  const PETICION_REGISTROS nada{PET_ENTRE_FECHAS, Hora(12), Hora(13)};
+  std::vector<FALTA_REG> fl(1);
+  std::vector<HISTORICO_REG> hl(1);
+  std::vector<SUCESO_REG> sl(1);
+  EXPECT_TRUE(GetDeviceImportaFaltas(destino.c_str(), nada, &fl, ld_));
+  EXPECT_FALSE(GetDeviceImportaHistoricos(destino.c_str(), nada, &hl, ld_));
+  EXPECT_FALSE(GetDeviceImportaSucesos(destino.c_str(), nada, &sl, ld_));
+  EXPECT_TRUE(fl.empty() && hl.empty() && sl.empty());
+
+  host().Clear();
+  fl.resize(1);
+  EXPECT_FALSE(GetDeviceImportaFaltas((dir() / "falta.xml").c_str(), PETICION_REGISTROS{}, &fl, ld_));
+  EXPECT_TRUE(fl.empty());
+  EXPECT_EQ(DameEstadoXML(nullptr, nullptr), XML_ERROR_PARSER);
+  EXPECT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(ld_->p_ses->p_ses_int->p_equipos->front()->p_xml, nullptr);
+
+  ld_->p_faltas = faltas_ld;
+  ld_->p_historicos = historicos_ld;
+  ld_->p_sucesos = sucesos_ld;
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// The frame the record sections of a settings document share (faults,
+// historical records, events): the rebuilt section's title and one element
+// per record, placed by the working mode; and every record element of the
+// document's sections read back in document order.
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/comunes_mensajes.h"
+#include "files/indice_xml.h"
+#include "files/motor_xml.h"
+#include "files/nodos_valor_xml.h"
+
+// The element children of every element so named, anywhere in the document,
+// in document order; walked without recursion, however deep the document.
+std::vector<xmlNodePtr> HijosDeSeccionesXML(xmlDocPtr doc, const char* seccion);
+
+// The title, followed by a line break when asked, then one element per
+// record the filter takes; true when each was written and placed. An
+// element that cannot be written is dropped. A document without the section
+// is reported once, at the title, and no record is placed.
+template <class R, class Escribe, class Toma>
+bool EscribeSeccionRegistrosXML(CMeltrixXML& doc, const R* registros, int32_t n, const char* etiqueta_titulo,
+                                const std::string& titulo, bool salto_tras_titulo, const char* etiqueta,
+                                Escribe escribe, Toma toma) {
+  TextoEstado(-1, n, "");
+  xmlNodePtr cabecera = AnadeHijoTextoXML(&doc, nullptr, etiqueta_titulo, titulo);
+  if (!doc.ColocaRegistro(cabecera)) return false;
+  if (salto_tras_titulo) doc.ColocaRegistro(xmlNewDocText(doc.p_documento, reinterpret_cast<const xmlChar*>("\n")));
+  bool bien = true;
+  const int32_t paso = PasoProgresoXML(n);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    if (!toma(registros[i])) continue;
+    xmlNodePtr elemento = NuevoElementoXML(&doc, etiqueta);
+    if (!escribe(registros[i], elemento)) {
+      xmlFreeNode(elemento);
+      bien = false;
+      continue;
+    }
+    if (!doc.ColocaRegistro(elemento)) bien = false;
+  }
+  return bien;
+}
+
+// Every record element of the named sections, read in document order; a
+// record whose reader fails is still handed over.
+template <class R, class Lee>
+std::vector<R> LeeSeccionRegistrosXML(xmlDocPtr documento, const char* seccion, const char* etiqueta, Lee lee) {
+  const std::vector<xmlNodePtr> nodos = HijosDeSeccionesXML(documento, seccion);
+  std::vector<R> leidos;
+  for (xmlNodePtr nodo : nodos)
+    if (EsElementoXML(nodo, etiqueta)) leidos.emplace_back();
+  if (leidos.empty()) return leidos;
+  const int32_t total = static_cast<int32_t>(nodos.size());
+  TextoEstado(-1, total, "");
+  const int32_t paso = PasoProgresoXML(total);
+  std::size_t ind = 0;
+  for (int32_t i = 0; i < total; ++i) {
+    if (i % paso == 0) TextoEstado(i, -1, "");
+    if (EsElementoXML(nodos[i], etiqueta)) lee(&leidos[ind++], nodos[i]);
+  }
+  return leidos;
+}
