@@ -22,6 +22,7 @@
 #include "files/nodos_valor_xml.h"
 #include "files/secciones_registros_xml.h"
 #include "files/seleccion_registros.h"
+#include "model/logical_device.h"
 #include "model/registros.h"
 #include "model/textos_registros.h"
 #include "model/textos_valor.h"
@@ -154,6 +155,13 @@ void LeeTipo(xmlNodePtr grupo, char (&texto)[32], int32_t* num, uint8_t* valor) 
     else if (EsElementoXML(h, "num_senial_univ")) *num = Entero(TextoNodoXML(h));
     else if (EsElementoXML(h, "valor_senial")) *valor = static_cast<uint8_t>(Entero(TextoNodoXML(h)));
   }
+}
+
+// The form a raw value was written in: a magnitude the device does not
+// know is written as an integer, so it is read back as one.
+int32_t TipoValorBruto(const LOGICAL_DEVICE* p_LD, int32_t num) {
+  const REC_MAG* mag = BuscaMagnitudPorNumUniv(p_LD, num);
+  return mag != nullptr ? mag->tipo_mag : MENTERO;
 }
 
 // A raw value as its magnitude keeps it: a float's bits or an integer. The
@@ -300,7 +308,7 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
       for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
         if (EsElementoXML(h, "num_mag_univ")) {
           m.num_mag_univ = Entero(TextoNodoXML(h));
-          tipo = DameTipoMagnitud(m.num_mag_univ, p_LD);
+          tipo = TipoValorBruto(p_LD, m.num_mag_univ);
         } else if (EsElementoXML(h, "valor_PF")) {
           m.valor_prefalta = ValorMagnitud(TextoNodoXML(h), tipo);
         } else if (EsElementoXML(h, "valor_F")) {
@@ -314,7 +322,7 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
       for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
         if (EsElementoXML(h, "num_mag_univ")) {
           m.num_mag_univ = Entero(TextoNodoXML(h));
-          tipo = DameTipoMagnitud(m.num_mag_univ, p_LD);
+          tipo = TipoValorBruto(p_LD, m.num_mag_univ);
         } else if (EsElementoXML(h, "valor_GEN")) {
           m.valor = ValorMagnitud(TextoNodoXML(h), tipo);
         }

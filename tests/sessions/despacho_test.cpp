@@ -166,7 +166,7 @@ TEST_F(Despacho, SimulatedSefFaultsComeFromTheProtocolObject) {
 TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
   sesion_.tipo = SES_PROCOME30;
   EXPECT_FALSE(GetDeviceExportaAjustesXML("/tmp/x.xml", 1, false, 64, ld_, 0));
-  EXPECT_FALSE(GetDeviceExportaSucesos("/tmp/x.xml", true, ld_));
+  EXPECT_FALSE(GetDeviceExportaSucesos("/tmp/x.xml", true, {SUCESO_REG{}}, ld_));
   std::vector<FALTA_REG> faltas(1);
   EXPECT_FALSE(GetDeviceImportaFaltas("/tmp/x.xml", PETICION_REGISTROS{}, &faltas, ld_));
   EXPECT_TRUE(faltas.empty());
@@ -188,13 +188,13 @@ TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
     ++g_cerrados;
     g_cajas_al_cerrar = g_host->boxes().size();
   };
-  d.ExportaHistoricosXML = [](PAR_EQ*, LOGICAL_DEVICE*) { return false; };
-  d.ExportaFaltasXML = [](PAR_EQ*, LOGICAL_DEVICE*) { return true; };
+  d.ExportaHistoricosXML = [](PAR_EQ*, LOGICAL_DEVICE*, const std::vector<HISTORICO_REG>&) { return false; };
+  d.ExportaFaltasXML = [](PAR_EQ*, LOGICAL_DEVICE*, const std::vector<FALTA_REG>&) { return true; };
   FijaDocumentosXML(d);
-  EXPECT_FALSE(GetDeviceExportaHistoricos("/tmp/x.xml", false, ld_));
+  EXPECT_FALSE(GetDeviceExportaHistoricos("/tmp/x.xml", false, {HISTORICO_REG{}}, ld_));
   EXPECT_EQ(g_cerrados, 1);
   EXPECT_EQ(g_cajas_al_cerrar, 1u);  // shown before it was closed
-  EXPECT_TRUE(GetDeviceExportaFaltas("/tmp/x.xml", false, ld_));
+  EXPECT_TRUE(GetDeviceExportaFaltas("/tmp/x.xml", false, {FALTA_REG{}}, ld_));
   EXPECT_EQ(g_cerrados, 2);
   EXPECT_EQ(Cajas().size(), 1u);
 }
