@@ -9,6 +9,7 @@
 #include "app/barra_estado.h"
 #include "app/dlg_cancelar_qt.h"
 #include "app/eleccion_cfg_dlg.h"
+#include "app/herramientas_config.h"
 #include "app/lote.h"
 #include "app/recursos.h"
 #include "app/usuarios_dlg.h"
@@ -139,6 +140,8 @@ bool CApp::InitInstance(int argc, char** argv) {
   }
   lm_ = std::make_unique<lmCallCtrl>(cfg->GetPathLngMng());
   FijaLmCallCtrl(lm_.get());
+  static HerramientasPrograma herramientas;
+  FijaHerramientas(&herramientas);
   ArrancaTraductor(servicios_);
   marco_->CargaMenuPrincipal();
 
@@ -180,6 +183,7 @@ int CApp::ExitInstance(int resultado) {
   QuitaDlgCancelar();
   marco_.reset();
   ParaServicios(servicios_);
+  FijaHerramientas(nullptr);
   lm_.reset();
   FijaLmCallCtrl(nullptr);
   QuitaVentanaTraza();

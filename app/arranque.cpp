@@ -59,6 +59,8 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   FijaRutaDTDXML(s.cfg->GetPathDocDtd());
   FijaRutaHojaEstiloXML(s.cfg->GetDocXslt());
   FijaDocumentosXML(DocumentosXMLFachada());
+  // A simulated session's -CONFIG may name a CID or TCF file.
+  FijaExtraccionCIDTCF(ExtraccionCIDTCFFachada());
   // The CID tool's refused values are shown where the import's are.
   FijaEditorResultadoCID(MuestraFicheroEnEditor);
 
@@ -128,6 +130,7 @@ FalloIntercambioCsv CompruebaFicherosIntercambio(TarsyFendral& fendral, int argc
 
 void ParaServicios(ServiciosPrograma& s) {
   LiberaSesionesInternas();
+  FijaExtraccionCIDTCF(nullptr);
   FijaTarsyFendralPrograma(nullptr);
   s.fendral.reset();
   FijaTarsyCfg(nullptr);

@@ -44,6 +44,7 @@
 #include "sessions/peticiones_equipo.h"
 #include "sessions/textos_ajuste_remoto.h"
 #include "views/records/paneles.h"
+#include "views/records/lista_configuracion.h"
 #include "views/records/paneles_registros.h"
 #include "views/records/filas_registros.h"
 #include "views/settings/filas_ajustes.h"
@@ -545,6 +546,11 @@ void CRightView::OnComandoRegistros(int id) {
         default: return;
       }
     }
+    case LISTA_CONFIGURACION:
+      if (auto* config = dynamic_cast<CConfigListCtrl*>(panel_); config != nullptr && id == ID_CMD_GUARDAR) {
+        config->OnExportar();
+      }
+      return;
     default: NoImplementado(); return;
   }
 }
@@ -616,6 +622,9 @@ void CRightView::OnPedir() {
       fasores->Redibuja();
       return;
     }
+    case LISTA_CONFIGURACION:
+      if (auto* config = dynamic_cast<CConfigListCtrl*>(panel_)) config->OnPedir();
+      return;
     case LISTA_GRP_ACCIONES:
       if (pLD_cur != nullptr && PedirEcos(pLD_cur, p_ses_cur)) {
         pLD_cur->ecos_leidos = true;
@@ -724,7 +733,9 @@ void CRightView::OnEnviar() {
     case LISTA_OSCILOS:
       if (auto* oscilos = dynamic_cast<COscilosListCtrl*>(panel_)) oscilos->OnEnviar();
       return;
-    case LISTA_CONFIGURACION: return;
+    case LISTA_CONFIGURACION:
+      if (auto* config = dynamic_cast<CConfigListCtrl*>(panel_)) config->OnEnviar();
+      return;
     case LISTA_SENIALES:
       if (auto* seniales = dynamic_cast<CSenialesListCtrl*>(panel_)) seniales->EscribeSeleccion();
       return;

@@ -1,6 +1,7 @@
 #include "files/documentos_xml_fachada.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/fachada_xml.h"
@@ -83,6 +84,20 @@ bool ImportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const PETICION_
   return ImportaHistoricosXML(equipo, peticion, registros);
 }
 
+// A table without rows still writes its columns.
+int32_t ExportaDatosTabulados(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const TABLA_DT* tabla,
+                              const std::vector<reg_y_selec>* filas, bool todas) {
+  if (tabla == nullptr) return -1;
+  static const std::vector<reg_y_selec> ninguna;
+  return ExportaDatosTabuladosXML(equipo, *tabla, filas != nullptr ? *filas : ninguna, todas);
+}
+
+int32_t ImportaDatosTabulados(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, TABLA_DT* tabla,
+                              std::vector<reg_y_selec>* filas) {
+  if (tabla == nullptr || filas == nullptr) return -1;
+  return ImportaDatosTabuladosXML(equipo, tabla, filas);
+}
+
 }  // namespace
 
 DOCUMENTOS_XML DocumentosXMLFachada() {
@@ -101,5 +116,15 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.ImportaSucesosXML = ImportaSucesos;
   d.ImportaFaltasXML = ImportaFaltas;
   d.ImportaHistoricosXML = ImportaHistoricos;
+  d.ExportaDatosTabuladosXML = ExportaDatosTabulados;
+  d.ImportaDatosTabuladosXML = ImportaDatosTabulados;
   return d;
+}
+
+ExtraccionCIDTCF ExtraccionCIDTCFFachada() {
+  return [](const std::string& origen, const std::string& destino, const std::string& extension,
+            const std::string& modelo) {
+    std::string path = origen;
+    return ExtraeConfiguracionDeCIDTCF(path, destino.c_str(), extension.c_str(), modelo.c_str());
+  };
 }

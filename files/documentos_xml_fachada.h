@@ -4,5 +4,10 @@
 // does not serve yet stay empty and fail as the dispatchers expect.
 
 #include "sessions/documentos_xml.h"
+#include "sessions/equipos_simulados.h"
 
 DOCUMENTOS_XML DocumentosXMLFachada();
+
+// The extraction of a command-line configuration from a CID or TCF file
+// (-CONFIG), served by the facade, for start-up to install.
+ExtraccionCIDTCF ExtraccionCIDTCFFachada();

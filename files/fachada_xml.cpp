@@ -103,6 +103,17 @@ bool ImportaHistoricosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion,
   return equipo->p_xml->ImportaHistoricos(peticion, registros);
 }
 
+int32_t ExportaDatosTabuladosXML(PAR_EQ* equipo, const TABLA_DT& tabla, const std::vector<reg_y_selec>& filas,
+                                 bool todas) {
+  if (equipo == nullptr || equipo->p_xml == nullptr) return -1;
+  return equipo->p_xml->ExportaDatosTabulados(tabla, filas, todas);
+}
+
+int32_t ImportaDatosTabuladosXML(PAR_EQ* equipo, TABLA_DT* tabla, std::vector<reg_y_selec>* filas) {
+  if (equipo == nullptr || equipo->p_xml == nullptr) return -1;
+  return equipo->p_xml->ImportaDatosTabulados(tabla, filas);
+}
+
 uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
   if (estado != nullptr) *estado = EstadoXML();
   return EstadoXML().codigo;
@@ -117,4 +128,11 @@ int32_t CompruebaModeloFileSet(const char* path) {
   const int32_t r = doc->LeeModeloFileSet(path);
   doc->Cierra();
   return r;
+}
+
+bool ExtraeConfiguracionDeCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo) {
+  auto doc = std::make_unique<CMeltrixXML>();
+  const bool hecho = doc->ImportaCIDTCF(path, destino, tipo, modelo);
+  doc->Cierra();
+  return hecho;
 }

@@ -13,6 +13,7 @@
 
 #include "comms/sesiones.h"
 #include "files/motor_xml.h"
+#include "model/datos_tabulados.h"
 #include "model/registros.h"
 
 struct LOGICAL_DEVICE;
@@ -55,6 +56,14 @@ bool ImportaFaltasXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion, std::v
 bool ImportaHistoricosXML(PAR_EQ* equipo, const PETICION_REGISTROS& peticion,
                           std::vector<HISTORICO_REG>* registros);
 
+// The entry's document takes the table's rows (every one with todas, else
+// the selected ones) and is saved: the rows written, -1 on failure or
+// without a document. The import appends the table's rows of the document
+// to filas: the rows appended, -1 without a document.
+int32_t ExportaDatosTabuladosXML(PAR_EQ* equipo, const TABLA_DT& tabla, const std::vector<reg_y_selec>& filas,
+                                 bool todas);
+int32_t ImportaDatosTabuladosXML(PAR_EQ* equipo, TABLA_DT* tabla, std::vector<reg_y_selec>* filas);
+
 // The last-result code; the whole record goes to estado when one is given.
 // The entry is not read.
 uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);
@@ -64,6 +73,12 @@ uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);
 // the previous path stays.
 bool FijaRutaDTDXML(const char* path);
 bool FijaRutaHojaEstiloXML(const char* path);
+
+// The configuration of the IED of type modelo in a CID or TCF file (tipo
+// "TCF" exactly for a TCF) extracted into destino, with a document object
+// of its own; true when done. For a TCF, path becomes the decompressed
+// container's path.
+bool ExtraeConfiguracionDeCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo);
 
 // Whether a settings file suits the run's model (a document of its own for
 // the check): 0 unreadable, 3 not a settings file of the fileSet schema, 2

@@ -30,6 +30,7 @@ constexpr uint32_t XML_TABLA_AUSENTE = 12;    // a setting element without the t
 constexpr uint32_t XML_VALOR_SIN_TIPO = 13;   // a value element that says no type
 constexpr uint32_t XML_SIN_SECCION = 14;      // the document has no section for the element
 constexpr uint32_t XML_GRUPO_DESCONOCIDO = 17;  // a group the device's tree does not hold
+constexpr uint32_t XML_NOMBRE_NO_VALIDO = 18;   // an acronym that cannot name an element
 constexpr uint32_t XML_ERROR_SALVAR = 7;
 constexpr uint32_t XML_SIN_HOJA_ESTILO = 15;
 constexpr uint32_t XML_SIN_DTD = 16;
@@ -60,6 +61,9 @@ struct FALTA_REG;
 struct HISTORICO_REG;
 struct SUCESO_REG;
 struct PETICION_REGISTROS;
+struct TABLA_DT;
+struct VALOR_DT;
+struct reg_y_selec;
 
 class CMeltrixXML {
  public:
@@ -146,6 +150,24 @@ class CMeltrixXML {
   bool LeeFalta(FALTA_REG* registro, xmlNodePtr falta);
   bool EscribeHistorico(const HISTORICO_REG& registro, xmlNodePtr historico);
   bool LeeHistorico(HISTORICO_REG* registro, xmlNodePtr historico);
+  // The tabulated-data section: one element per table, named by its acronym
+  // and holding its text, then per export its columns and its rows, every
+  // value as its octets in hexadecimal and as text. ExportaDatosTabulados
+  // writes every row, or only the selected ones, under the table's element
+  // (made when missing, moved to the end of the section) and saves: the
+  // rows written, -1 when the document is not open (code 1), has no section
+  // (14), an acronym is no element name (18) or the save fails.
+  // ImportaDatosTabulados appends the table's rows to filas, selected: the
+  // rows appended, 0 when the document is not open (code 1).
+  int32_t ExportaDatosTabulados(const TABLA_DT& tabla, const std::vector<reg_y_selec>& filas, bool todas);
+  int32_t ImportaDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas);
+  // One row into its element, a value per column; true.
+  bool EscribeDatoTabuladoHex(const TABLA_DT& tabla, const reg_y_selec& fila, xmlNodePtr registro);
+  // One row element into exactly one value per column of the table: element
+  // children over the columns are ignored, missing ones and values of over
+  // 20 octets read 0. False when the element has no children.
+  bool LeeDatoTabuladoHex(const TABLA_DT& tabla, std::vector<VALOR_DT>* valores, xmlNodePtr registro);
+
   // Appends a record element to the section of the working mode (1 faults,
   // 2 events, 3 historical records, 4 tabulated data) under the document
   // element. Takes the element in every case; without that section it is
@@ -204,6 +226,12 @@ class CMeltrixXML {
   // stylesheet (the file is saved all the same), 16 when there is no DTD,
   // 7 when the file could not be written.
   bool Guarda();
+
+  // The configuration of the IED of type modelo in a CID or TCF file (tipo
+  // "TCF" exactly for a TCF) extracted into destino, with the
+  // configuration's schemas and work folder (files/cid_tcf.h). Needs no open
+  // document; for a TCF, path becomes the decompressed container's path.
+  bool ImportaCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo);
 
   xmlDocPtr p_documento = nullptr;
   xmlNodePtr p_raiz = nullptr;

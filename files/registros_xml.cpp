@@ -157,11 +157,11 @@ void LeeTipo(xmlNodePtr grupo, char (&texto)[32], int32_t* num, uint8_t* valor) 
   }
 }
 
-// The form a raw value was written in: a magnitude the device does not
-// know is written as an integer, so it is read back as one.
-int32_t TipoValorBruto(const LOGICAL_DEVICE* p_LD, int32_t num) {
-  const REC_MAG* mag = BuscaMagnitudPorNumUniv(p_LD, num);
-  return mag != nullptr ? mag->tipo_mag : MENTERO;
+// The type a raw value was written with: a number the device does not know
+// is written as an integer, so it is read as one. Taking it as a float
+// would change the value each time a merge reads and rewrites the record.
+int32_t TipoValorEscrito(const LOGICAL_DEVICE* p_LD, int32_t num) {
+  return BuscaMagnitudPorNumUniv(p_LD, num) != nullptr ? DameTipoMagnitud(num, p_LD) : MENTERO;
 }
 
 // A raw value as its magnitude keeps it: a float's bits or an integer. The
@@ -308,7 +308,7 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
       for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
         if (EsElementoXML(h, "num_mag_univ")) {
           m.num_mag_univ = Entero(TextoNodoXML(h));
-          tipo = TipoValorBruto(p_LD, m.num_mag_univ);
+          tipo = TipoValorEscrito(p_LD, m.num_mag_univ);
         } else if (EsElementoXML(h, "valor_PF")) {
           m.valor_prefalta = ValorMagnitud(TextoNodoXML(h), tipo);
         } else if (EsElementoXML(h, "valor_F")) {
@@ -322,7 +322,7 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
       for (xmlNodePtr h = n->children; h != nullptr; h = h->next) {
         if (EsElementoXML(h, "num_mag_univ")) {
           m.num_mag_univ = Entero(TextoNodoXML(h));
-          tipo = TipoValorBruto(p_LD, m.num_mag_univ);
+          tipo = TipoValorEscrito(p_LD, m.num_mag_univ);
         } else if (EsElementoXML(h, "valor_GEN")) {
           m.valor = ValorMagnitud(TextoNodoXML(h), tipo);
         }

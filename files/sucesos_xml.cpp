@@ -14,6 +14,7 @@
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
 #include "files/motor_xml.h"
+#include "files/nodos_valor_xml.h"
 #include "files/secciones_registros_xml.h"
 #include "files/seleccion_registros.h"
 #include "model/registros.h"
@@ -29,12 +30,11 @@ int EnteroNodo(xmlNodePtr n) { return std::atoi(TextoNodoXML(n).c_str()); }
 
 void AnadeSalto(xmlDocPtr doc, xmlNodePtr padre) { xmlAddChild(padre, xmlNewDocText(doc, X("\n"))); }
 
-// A child with its text, then the newline that keeps the saved file readable.
-xmlNodePtr AnadeHijo(xmlDocPtr doc, xmlNodePtr padre, const char* nombre, const std::string& texto) {
-  xmlNodePtr hijo = xmlNewDocNode(doc, nullptr, X(nombre), nullptr);
-  xmlNodeSetContent(hijo, X(texto.c_str()));
-  xmlAddChild(padre, hijo);
-  AnadeSalto(doc, padre);
+// A child with its text, taken as plain text (a name with "&" or "<" is kept
+// as it is), then the newline that keeps the saved file readable.
+xmlNodePtr AnadeHijo(CMeltrixXML* doc, xmlNodePtr padre, const char* nombre, const std::string& texto) {
+  xmlNodePtr hijo = AnadeHijoTextoXML(doc, padre, nombre, texto);
+  AnadeSalto(doc->p_documento, padre);
   return hijo;
 }
 
@@ -61,22 +61,22 @@ std::string G(float f) {
 bool CMeltrixXML::EscribeSuceso(const SUCESO_REG& suceso, xmlNodePtr evento) {
   if (evento == nullptr) return false;
   ASERCION_TEXTO(suceso.convertido != 0, "suceso->convertido == true");
-  AnadeHijo(p_documento, evento, "txtevent", Traduce("Suceso"));
-  AnadeHijo(p_documento, evento, "name", DameTextoSuceso(p_LD, suceso.num_suc));
+  AnadeHijo(this, evento, "txtevent", Traduce("Suceso"));
+  AnadeHijo(this, evento, "name", DameTextoSuceso(p_LD, suceso.num_suc));
   xmlNodePtr time = nullptr;
   EscribeFechaXML(suceso.fecha, &time, true);
   xmlAddChild(evento, time);
   AnadeSalto(p_documento, evento);
-  AnadeHijo(p_documento, evento, "eventid", std::to_string(suceso.num_suc));
+  AnadeHijo(this, evento, "eventid", std::to_string(suceso.num_suc));
   const int32_t n = std::clamp<int32_t>(suceso.n_mags, 0, MAX_MAGS_SUCESO);
   for (int32_t i = 0; i < n; ++i) {
     const MAG_SUCESO& m = suceso.mags[i];
     xmlNodePtr magnitud = xmlNewDocNode(p_documento, nullptr, X("magnitude"), nullptr);
     std::string nombre;
     DameTextoMagnitudUniv(p_LD, &nombre, m.num_mag, true);
-    AnadeHijo(p_documento, magnitud, "name", nombre);
-    AnadeHijo(p_documento, magnitud, "magnitudeid", std::to_string(m.num_mag));
-    xmlNodePtr valor = AnadeHijo(p_documento, magnitud, "value", G(ComoFloat(m.valor)));
+    AnadeHijo(this, magnitud, "name", nombre);
+    AnadeHijo(this, magnitud, "magnitudeid", std::to_string(m.num_mag));
+    xmlNodePtr valor = AnadeHijo(this, magnitud, "value", G(ComoFloat(m.valor)));
     xmlNewProp(valor, X("type"), X("FLOAT"));
     xmlNewProp(valor, X("tvalue"), X(FormateaValorMagnitudFalta(p_LD, m.num_mag, m.valor, false, nullptr).c_str()));
     xmlNewProp(valor, X("tunits"), X(DameTextoUnidadMagnitud(p_LD, m.num_mag, 0, 1.0f).c_str()));

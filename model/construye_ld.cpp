@@ -517,9 +517,14 @@ bool ConstruyeTablasYConfiguracion(LOGICAL_DEVICE* p_LD, SESION_INT* ses) {
   p_LD->ied_reset_wait_ms = g.IedResetWaitMs(clave, ses);
   p_LD->hay_idioma_actual = false;
   p_LD->id_language_nuevo = -1;
+  p_LD->idioma_validado = false;
+  p_LD->idiomas_pedidos = false;
+  p_LD->cfp_validado = false;
   p_LD->idioma_nuevo_enviado = false;
   const TarsyCfg* cfg = ObtenTarsyCfg();
   CopiaTexto(p_LD->idioma_programa, cfg != nullptr ? cfg->GetMiIdioma() : "");
+  CopiaTexto(p_LD->path_language_nuevo_validado,
+             std::string(cfg != nullptr ? cfg->GetPathIdm() : "") + "miidioma.idb");
 
   Paso(Traduce("Sucs tipo y numero"));
   int32_t n_tipos = 0;

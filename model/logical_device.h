@@ -194,6 +194,7 @@ struct LOGICAL_DEVICE {
   char path_cfp_cpt_nuevo[260];
   bool config_nueva_enviada;
   char path_cfp_compilado[260];
+  bool cfp_validado;               // the new configuration passed the log tool's check and compile
   bool contempla_curvadeusuario;
   bool hay_crv_actual;
   bool hay_crv_nuevo;
@@ -202,9 +203,11 @@ struct LOGICAL_DEVICE {
   bool contempla_idiomas;
   bool idioma_conocido;
   bool hay_idioma_actual;
-  char ident_idioma_actual[64];
-  char version_idioma_actual[16];
+  char nombre_idioma_actual[64];  // 21 device characters, held in UTF-8
+  uint16_t version_idioma_actual;  // major * 100 + minor
   int32_t id_language_nuevo;       // -1 while none is chosen
+  bool idioma_validado;            // the language manager just produced path_language_nuevo_validado
+  char path_language_nuevo_validado[260];
   bool idioma_nuevo_enviado;
   char idioma_programa[64];
 

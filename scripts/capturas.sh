@@ -3,14 +3,15 @@
 # configuration save dialog, the configuration choice (dialog 273), the
 # installation chooser and editor, the session-open dialogs, the settings
 # lists, the table choice, the settings export and import dialogs and the
-# printing's table choice, the record lists' export dialog, the
-# unsaved-records question, a list's context menu, the coloured toolbar and
-# the main frame (an emulation and a live TLS session against the test relay,
-# which the picture program starts, in the middle of a settings read), the
-# settings panel read from the relay (its table combo and active table) and
-# the state panel while it polls, on a virtual X server, as a user would see
-# them, in Spanish and in English: build/capturas/*.png. Every run starts from
-# a fresh set of the program's folders, so the users are the shipped ones.
+# printing's table choice, the record lists' export dialog, the unsaved-records question, a list's context
+# menu, the coloured toolbar and the main frame (an emulation and a live TLS
+# session against the test relay, which the picture program starts, in the
+# middle of a settings read), the settings panel read from the relay (its
+# table combo and active table), the state panel while it polls and the
+# configuration panel of an emulated PUQ50000, on a
+# virtual X server, as a user would see them, in Spanish and in English:
+# build/capturas/*.png. Every run starts from a fresh set of the program's
+# folders, so the users are the shipped ones.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"

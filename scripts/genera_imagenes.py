@@ -585,6 +585,16 @@ def mapas():
             l.rect(3, 5, 4, 6, BLANCO)
         b[idb] = l
     b[157] = comandos()
+    # The rows of the configuration panel: configuration, user curve, language.
+    l = Lienzo(16, 16, BLANCO)
+    engranaje(l, 0, 0)
+    b[283] = l
+    l = Lienzo(16, 16, BLANCO)
+    l.linea(1, 14, 14, 14, GRIS_OSCURO)
+    l.linea(1, 1, 1, 14, GRIS_OSCURO)
+    onda_seno(l, 0, 0, ROJO)
+    b[284] = l
+    b[330] = icono_idiomas(16)
     return b
 
 

@@ -386,6 +386,9 @@ class Perfil:
         self.version = VERSION_MINIMA
         self.checksums = []
         self.opciones = []
+        # The rows of the device's configuration panel: configuration, user
+        # curve, language.
+        self.con_configuracion, self.con_curva, self.con_idiomas = True, False, False
         self.estado = None
         self.ajustes = None
         self.acciones = None
@@ -460,7 +463,9 @@ class Perfil:
             l += [lista(*c) for c in self.canales]
         else:
             l += ["CONOSCILOS,Oscilografía"]
-        l += ["CONCONFIGURACION", "SINCURVADEUSUARIO", "CONRELTRANSF", "SINIDIOMAS", "CONENVIOOSCILOS,Envío de oscilos"]
+        l += ["CONCONFIGURACION" if self.con_configuracion else "SINCONFIGURACION",
+              "CONCURVADEUSUARIO" if self.con_curva else "SINCURVADEUSUARIO", "CONRELTRANSF",
+              "CONIDIOMAS" if self.con_idiomas else "SINIDIOMAS", "CONENVIOOSCILOS,Envío de oscilos"]
         if self.datos_tabulados:
             l.append(lista("CONDATOSTABULADOS", len(self.datos_tabulados)))
             for acro, texto, _inf, orden, elems in self.datos_tabulados:
@@ -1304,6 +1309,16 @@ def perfil_sef():
     return p
 
 
+def perfil_solo_idiomas():
+    """A PUQ whose configuration panel has the language row only: no
+    configuration and no user curve."""
+    p = perfil_puq()
+    p.nombre, p.identificador = "PUQ50010", "PUQ500100E010203"
+    p.descripcion = "Unidad de control de posición sin configuración@ solo idiomas"
+    p.con_configuracion, p.con_curva, p.con_idiomas = False, False, True
+    return p
+
+
 def perfil_qx():
     """A model with "QX" at characters 1 and 2 of its identifier: the boards it
     carries are read from the device (its matriculation) when a session opens."""
@@ -1606,6 +1621,8 @@ def perfil_puq():
     # Self-powered relays list their records with the channel counts (228) and
     # keep them in a form of their own (179).
     p.oscilos = [("OSC_PUQ", 228, 179)]
+    # Its configuration panel has all three rows.
+    p.con_curva, p.con_idiomas = True, True
     return p
 
 
@@ -2334,6 +2351,7 @@ def main():
         escribe_binario(os.path.join(DIR_RELE, "registros_%s.txt" % perfil.nombre),
                         texto_registros_rele(perfil).encode("ascii"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
+    escribe(os.path.join(DIR_PRUEBAS, "PUQ50010.prp"), perfil_solo_idiomas())
     escribe_binario(os.path.join(DIR_PRUEBAS, "equipos_oscilos.txt"), texto_equipos_oscilos().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))

@@ -37,9 +37,10 @@ struct DOCUMENTOS_XML {
   bool (*ExportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& registros) = nullptr;
   bool (*ExportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD,
                                const std::vector<HISTORICO_REG>& registros) = nullptr;
-  // The rows written, -1 on failure.
+  // Every row of the table with todas, else the selected ones; the rows
+  // written, -1 on failure.
   int32_t (*ExportaDatosTabuladosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const TABLA_DT* tabla,
-                                      const std::vector<reg_y_selec>* filas) = nullptr;
+                                      const std::vector<reg_y_selec>* filas, bool todas) = nullptr;
 
   // Reads the document's values into the device's request list; the values
   // it refuses go, one line each, to the result file when one is given.
@@ -52,6 +53,8 @@ struct DOCUMENTOS_XML {
                            std::vector<FALTA_REG>* registros) = nullptr;
   bool (*ImportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const PETICION_REGISTROS& peticion,
                                std::vector<HISTORICO_REG>* registros) = nullptr;
+  // Appends the document's rows of the table, selected; the rows appended,
+  // -1 on failure.
   int32_t (*ImportaDatosTabuladosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, TABLA_DT* tabla,
                                       std::vector<reg_y_selec>* filas) = nullptr;
 

@@ -53,8 +53,8 @@ EligeConfiguracion& Eleccion() {
   return e;
 }
 
-ExtraeConfiguracionDeCIDTCF& Extraccion() {
-  static ExtraeConfiguracionDeCIDTCF e;
+ExtraccionCIDTCF& Extraccion() {
+  static ExtraccionCIDTCF e;
   return e;
 }
 
@@ -353,6 +353,10 @@ void FijaEleccionConfiguracion(EligeConfiguracion elige) {
   Eleccion() = elige ? std::move(elige) : EligeConfiguracion(EligeSinDialogo);
 }
 
+bool EligeConfiguracionInstalada(const ELECCION_CONFIGURACION& eleccion, std::string* path) {
+  return Eleccion()(eleccion, path);
+}
+
 LISTA_PAR_EQ* CreaEquiposSimuladosElegidos(const int32_t indices[kNumDireccionesSimuladas], SESION_INT* ses) {
   return CreaEquiposPorIndices(Constructor::Elegidos, indices, ses);
 }
@@ -368,7 +372,7 @@ bool SiembraGeneradorUnaVez() {
   return true;
 }
 
-void FijaExtraccionCIDTCF(ExtraeConfiguracionDeCIDTCF extrae) {
+void FijaExtraccionCIDTCF(ExtraccionCIDTCF extrae) {
   Extraccion() = std::move(extrae);
 }
 

@@ -44,6 +44,8 @@ using EligeConfiguracion = std::function<bool(const ELECCION_CONFIGURACION& elec
 // the choice without a dialog: the companion tool's configuration when it
 // is offered and handed over, else none.
 void FijaEleccionConfiguracion(EligeConfiguracion elige);
+// Asks the installed choice.
+bool EligeConfiguracionInstalada(const ELECCION_CONFIGURACION& eleccion, std::string* path);
 
 // One entry per address whose model index is not -1, in address order; an
 // address whose profile is unknown, unusable or does not open is left out.
@@ -54,10 +56,10 @@ LISTA_PAR_EQ* CreaEquiposSimuladosElegidos(const int32_t indices[kNumDirecciones
 // A model's configuration taken out of a substation description (".CID") or
 // a configuration archive (".TCF") into the file destino; true on success.
 // The settings-files side installs it; until then every extraction fails.
-using ExtraeConfiguracionDeCIDTCF = std::function<bool(const std::string& origen, const std::string& destino,
-                                                       const std::string& extension, const std::string& modelo)>;
+using ExtraccionCIDTCF = std::function<bool(const std::string& origen, const std::string& destino,
+                                            const std::string& extension, const std::string& modelo)>;
 // An empty one takes it away again.
-void FijaExtraccionCIDTCF(ExtraeConfiguracionDeCIDTCF extrae);
+void FijaExtraccionCIDTCF(ExtraccionCIDTCF extrae);
 
 // As CreaEquiposSimuladosElegidos, for the models and configuration the
 // command line names (-MODEL, -CONFIG), with no dialog: an address whose

@@ -1160,15 +1160,15 @@ bool GetDeviceExportaHistoricos(const char* path, bool plantilla, const std::vec
   return ExportaRegistros(path, plantilla, registros, p_LD, &DOCUMENTOS_XML::ExportaHistoricosXML);
 }
 
-int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const TABLA_DT* tabla,
+int32_t GetDeviceExportaDatosTabulados(const char* path, bool todas, const TABLA_DT* tabla,
                                        const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD) {
   PAR_EQ* equipo = nullptr;
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   if (!TipoConocido(ses)) return -1;
   int32_t n = -1;
-  const bool r = ConDocumentoXML(path, plantilla ? XML_PLANTILLA : XML_FICHERO, false, p_LD, equipo, [&] {
+  const bool r = ConDocumentoXML(path, XML_PLANTILLA, false, p_LD, equipo, [&] {
     const auto f = DocumentosXML().ExportaDatosTabuladosXML;
-    n = f != nullptr ? f(equipo, p_LD, tabla, filas) : -1;
+    n = f != nullptr ? f(equipo, p_LD, tabla, filas, todas) : -1;
     return n >= 0;
   });
   return r ? n : -1;

@@ -199,7 +199,10 @@ bool GetDeviceExportaFaltas(const char* path, bool plantilla, const std::vector<
                             LOGICAL_DEVICE* p_LD);
 bool GetDeviceExportaHistoricos(const char* path, bool plantilla, const std::vector<HISTORICO_REG>& registros,
                                 LOGICAL_DEVICE* p_LD);
-int32_t GetDeviceExportaDatosTabulados(const char* path, bool plantilla, const TABLA_DT* tabla,
+// A new document from the template, whatever the file held, with every row
+// of the table (todas) or only the selected ones: the rows written, -1 on
+// failure.
+int32_t GetDeviceExportaDatosTabulados(const char* path, bool todas, const TABLA_DT* tabla,
                                        const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD);
 // Shows nothing in command-line mode; refused without a report. The values
 // the reader refuses go to the result file when one is given.

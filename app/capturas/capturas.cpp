@@ -49,6 +49,7 @@
 #include "model/nodos.h"
 #include "model/sesiones_ui.h"
 #include "sessions/abre_sesion.h"
+#include "sessions/lista_configuracion.h"
 #include "core/InfoVersion.h"
 #include "core/globales.h"
 #include "core/TarsyCfg.h"
@@ -141,13 +142,17 @@ USUARIO Usuario(const char* nombre, const char* codigo, int32_t nivel) {
 
 // The session tree with an emulated LPDF7200, every node unfolded.
 // An emulation session with the sample LPDF7200 at address 1.
-bool AbreEmulacionLPDF7200() {
+bool AbreEmulacion(const char* modelo) {
   int32_t indices[kNumDireccionesSimuladas];
   std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
   for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) {
-    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == "LPDF7200") indices[1] = i;
+    if (std::string(TablaPerfiles().ObtenEntrada(i).nombre) == modelo) indices[1] = i;
   }
   return indices[1] != SIN_MODELO && AbreSesion(indices, SES_EMULACION, false);
+}
+
+bool AbreEmulacionLPDF7200() {
+  return AbreEmulacion("LPDF7200");
 }
 
 bool CapturaArbol(const std::string& fichero) {
@@ -409,6 +414,41 @@ bool CapturaPanel(const std::string& fichero, int32_t tipo, bool detalles) {
   return ok;
 }
 
+// The frame with an emulated PUQ50000 and its configuration panel: the three
+// rows, its sample configuration and Spanish chosen as the new values; an
+// emulated device reports no language or curve of its own.
+bool CapturaPanelConfiguracion(const std::string& fichero) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(1000, 620);
+  if (!AbreEmulacion("PUQ50000")) {
+    std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
+    QuitaDlgCancelar();
+    return false;
+  }
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  arbol->expandAll();
+  QTreeWidgetItem* elegido = nullptr;
+  for (QTreeWidgetItemIterator it(arbol); *it != nullptr && elegido == nullptr; ++it) {
+    if (CTreeCtrlEnum::DatoItem(*it)->tipo == ITEM_CONFIGURACION) elegido = *it;
+  }
+  bool ok = elegido != nullptr;
+  if (ok) {
+    LOGICAL_DEVICE* ld = CTreeCtrlEnum::DatoItem(elegido)->p_LD;
+#ifdef SETARA_DIR_DATOS
+    PonConfiguracionNueva(ld, std::string(SETARA_DIR_DATOS) + "/configs/CFG_PUQ50000.cfp");
+#endif
+    ld->id_language_nuevo = 10;
+    arbol->setCurrentItem(elegido);
+    ok = Captura(&marco, fichero);
+  } else {
+    std::printf("FALLA %s: sin nodo de configuración\n", fichero.c_str());
+  }
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
+  return ok;
+}
+
 #ifdef SETARA_CAPTURAS_RELE
 // The frame with the live TLS session against the test relay and the first
 // group of states, or of settings with tables, that holds elements chosen:
@@ -630,6 +670,7 @@ int main(int argc, char** argv) {
     todo &= CapturaMarco(salida + "/ventana_principal_" + sufijo + ".png");
     todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
     todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
+    todo &= CapturaPanelConfiguracion(salida + "/panel_configuracion_" + sufijo + ".png");
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);

@@ -342,8 +342,16 @@ TEST_F(VistaDerechaQt, EveryNodeOfAnEmulationGetsItsPanelBarTitleAndLayoutAndNev
       }
       ASSERT_NE(vista_->Barra(), nullptr);
       ASSERT_NE(vista_->Panel(), nullptr);
-      EXPECT_EQ(SinAnchos(BotonesLeidos()),
-                SinAnchos(BotonesBarra(BarraDePanel(panel), item.p_LD, item.p_ses)));
+      std::vector<BOTON_BARRA_PANEL> esperados = BotonesBarra(BarraDePanel(panel), item.p_LD, item.p_ses);
+      if (panel == LISTA_CONFIGURACION) {
+        // The configuration list focuses its first row as it is made, and the
+        // view sets the buttons for it: an emulated device's configuration
+        // without the log tool's block has nothing to request, send or save.
+        for (BOTON_BARRA_PANEL& b : esperados) {
+          if (b.id == ID_CMD_PEDIR || b.id == ID_CMD_ENVIAR || b.id == ID_CMD_GUARDAR) b.habilitado = false;
+        }
+      }
+      EXPECT_EQ(SinAnchos(BotonesLeidos()), SinAnchos(esperados));
       EXPECT_EQ(vista_->ListaNormal()->geometry().size(), QSize(0, 0));
       const int h = vista_->Barra()->sizeHint().height() + 7;
       EXPECT_EQ(vista_->Barra()->geometry(), QRect(0, 0, vista_->width(), h));

@@ -417,6 +417,7 @@ const std::set<PasoVariable> kPasosVariables = {
     // Tabulated-data names from the device's profile.
     {"app/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
     {"app/plan_vista_derecha.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
+    {"files/datos_tabulados_xml.cpp", "unidad.c_str()"},
     // The command texts of the right-hand view, marked.
     {"app/plan_vista_derecha.cpp", "clave"},
     {"app/plan_vista_derecha.cpp", "primera"},

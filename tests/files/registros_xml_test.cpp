@@ -238,6 +238,26 @@ TEST_F(RegistrosXML, FaultExportMergesWithTheSectionAndWritesEachFaultOnce) {
   EsperaIgual(leidas[1], dos[1]);
 }
 
+// A magnitude the device does not know is written as an integer and read
+// back as one, so that the merges of later exports, which read the section
+// and write it again, keep its value.
+TEST_F(RegistrosXML, UnknownMagnitudeKeepsItsValueAcrossMerges) {
+  Abre();
+  FALTA_REG f = Falta(A(9));
+  f.num_m_a_d = 1;
+  f.m_a_d[0] = {999, 1234, -5};
+  f.num_m_gen = 1;
+  f.m_gen[0] = {998, 40};
+  for (int vez = 0; vez < 3; ++vez) {
+    ASSERT_TRUE(doc.ExportaFaltas(&f, 1));
+    Reabre();
+  }
+  EXPECT_EQ(XP("string(//magnitud_PFF/valor_PF)"), "1234");
+  const std::vector<FALTA_REG> leidas = ImportaFaltas();
+  ASSERT_EQ(leidas.size(), 1u);
+  EsperaIgual(leidas[0], f);
+}
+
 TEST_F(RegistrosXML, FaultImportBySelection) {
   Abre();
   const FALTA_REG faltas[] = {Falta(A(10)), Falta(A(9)), Falta(A(11))};
@@ -338,6 +358,11 @@ TEST_F(RegistrosXML, FaultSectionMissingEmptyOrNoDocument) {
   EXPECT_NE(Informes()[0].find("encontrado == true"), std::string::npos);
   Reabre();
   EXPECT_EQ(XP("count(//fault)"), "0");
+  // A long list reports the missing section once, not once a record.
+  const FALTA_REG tres[] = {Falta(A(9)), Falta(A(10)), Falta(A(11))};
+  host().Clear();
+  EXPECT_FALSE(doc.ExportaFaltas(tres, 3));
+  EXPECT_EQ(Informes().size(), 1u);
 }
 
 // ---- historical records ----

@@ -13,6 +13,8 @@
 #include "files/fachada_xml.h"
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/recursos.h"
 #include "model/registros.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
@@ -312,6 +314,38 @@ TEST_F(SucesosXml, DispatchersExportTheGivenEvents) {
   std::vector<SUCESO_REG> leidos;
   ASSERT_TRUE(doc.ImportaSucesos({}, &leidos));
   EXPECT_EQ(Numeros(leidos), (std::vector<int32_t>{1, 2}));
+  LiberaLD(ld);
+}
+
+// The texts of a device are written as plain text: a magnitude named with
+// "&" and "<" keeps its name in the saved file.
+TEST_F(SucesosXml, NamesAreWrittenAsPlainText) {
+  LOGICAL_DEVICE* ld = CreaLD();
+  ld->n_rec_mags = 1;
+  ld->p_rec_mags = NuevoRegistro<REC_MAG>(1);
+  ld->p_rec_mags[0].num_univ = 300;
+  ld->p_rec_mags[0].tipo_mag = MFLOAT;
+  ld->p_rec_mags[0].factor = 1.0f;
+  ld->p_rec_mags[0].mod_arg = 'Z';  // named by its own text, not the language's
+  std::snprintf(ld->p_rec_mags[0].texto, sizeof ld->p_rec_mags[0].texto, "I&V <fase>");
+  prueba::EscribeFichero(path_, kVacio);
+  {
+    CMeltrixXML doc;
+    ASSERT_TRUE(doc.Abre(ld, nullptr, path_.string().c_str(), XML_MODO_FICHERO, false));
+    const SUCESO_REG s = Suceso(1, 9, 0, {{300, 1.5f}});
+    ASSERT_TRUE(doc.ExportaSucesos(&s, 1));
+  }
+  const std::string texto = prueba::LeeFichero(path_);
+  EXPECT_NE(texto.find("<magnitude><name>I&amp;V &lt;fase&gt;</name>\n<magnitudeid>300</magnitudeid>"),
+            std::string::npos)
+      << texto;
+  CMeltrixXML doc;
+  ASSERT_TRUE(doc.Abre(ld, nullptr, path_.string().c_str(), XML_MODO_FICHERO, false));
+  std::vector<SUCESO_REG> leidos;
+  ASSERT_TRUE(doc.ImportaSucesos({}, &leidos));
+  ASSERT_EQ(leidos.size(), 1u);
+  EXPECT_EQ(leidos[0].mags[0].num_mag, 300);
+  doc.Cierra();
   LiberaLD(ld);
 }
 

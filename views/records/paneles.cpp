@@ -1,6 +1,7 @@
 #include "views/records/paneles.h"
 
 #include "model/logical_device.h"
+#include "views/records/lista_configuracion.h"
 #include "views/records/paneles_registros.h"
 #include "views/settings/paneles_ajustes.h"
 

@@ -490,27 +490,3 @@ void CSincroFasoresListCtrl::OnTickPeticion(platform::WParam) {
 
 void CSincroFasoresListCtrl::OnAbreDiagrama(char*, std::size_t) {}
 void CSincroFasoresListCtrl::OnCierraDiagrama(int) {}
-
-// ---- configuration list -----------------------------------------------------
-
-CConfigListCtrl::CConfigListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
-    : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 970, {QString::fromUtf8(Traduce("Texto"))});
-  show();
-}
-
-CConfigListCtrl::~CConfigListCtrl() = default;
-
-void CConfigListCtrl::OnPedir() {}
-void CConfigListCtrl::OnEnviar() {}
-void CConfigListCtrl::OnExportar() {}
-// The command texts follow the row in focus, which comes with the rows.
-std::string CConfigListCtrl::TextoComandoPedir() const {
-  return std::string();
-}
-std::string CConfigListCtrl::TextoComandoEnviar() const {
-  return std::string();
-}
-const char* CConfigListCtrl::TextoTooltip() {
-  return nullptr;
-}

@@ -2,10 +2,10 @@
 // The record and status panels of the right-hand view: the status group list
 // with its polling, the synoptic list, the record lists (events, faults,
 // historicals, oscillography, tabulated data), the fault report, the signals
-// list, the synchrophasor list and the configuration list. Each is made by
-// its constructor as a child of the view and goes with its delete. The
-// record commands the view forwards come with their lists; until then they
-// do nothing.
+// list and the synchrophasor list (the configuration list has a file of its
+// own). Each is made by its constructor as a child of the view and goes with
+// its delete. The record commands the view forwards come with their lists;
+// until then they do nothing.
 
 #include <QFont>
 #include <QLabel>
@@ -250,22 +250,3 @@ class CSincroFasoresListCtrl : public QTreeWidget, public CPanel {
   int32_t n_trama_ = 0;
 };
 
-// Configuration list (panel 70): its rows and commands come with the
-// configuration documents; until then it is empty.
-class CConfigListCtrl : public QTreeWidget, public CPanel {
- public:
-  CConfigListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~CConfigListCtrl() override;
-  QWidget* Ventana() override { return this; }
-  LOGICAL_DEVICE* Equipo() const { return p_LD_; }
-
-  void OnPedir();
-  void OnEnviar();
-  void OnExportar();
-  std::string TextoComandoPedir() const;
-  std::string TextoComandoEnviar() const;
-  const char* TextoTooltip();
-
- private:
-  LOGICAL_DEVICE* p_LD_;
-};

@@ -25,6 +25,7 @@
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
 #include "views/records/paneles.h"
+#include "views/records/lista_configuracion.h"
 #include "views/records/paneles_registros.h"
 #include "views/settings/paneles_ajustes.h"
 
@@ -101,9 +102,10 @@ TEST_F(PanelesRegistros, EachPanelKindMakesItsClassForTheNode) {
        }},
       {DIALOGO_SDSLEDS, [](CPanel* p) { return dynamic_cast<CBloquesAndOrFormView*>(p) != nullptr; }},
       {DIALOGO_EDS8KVE, [](CPanel* p) { return dynamic_cast<CBloquesAndOrFormView*>(p) != nullptr; }},
-      {LISTA_CONFIGURACION, [](CPanel* p) {
+      {LISTA_CONFIGURACION, [&](CPanel* p) {
+         // LPDF7200 has a configuration and neither a user curve nor languages.
          auto* l = dynamic_cast<CConfigListCtrl*>(p);
-         return l != nullptr && l->topLevelItemCount() == 0;
+         return l != nullptr && l->Equipo() == ld && l->topLevelItemCount() == 1;
        }},
   };
   prueba::VistaPrueba vista;
@@ -148,6 +150,34 @@ TEST_F(PanelesRegistros, StatusRowsAreTheGroupsChildren) {
   grupo.hijos = &hijo;
   grupo.num_elems_agr_est = 1;
   EXPECT_EQ(FilasGrupoEstado(&grupo).at(0).texto, "ACRO");
+}
+
+// The configuration panel of the sample profiles: a row for each part the
+// profile takes, the last one ending the tree; the log tool's buttons only
+// with a configuration row.
+TEST_F(PanelesRegistros, ConfigurationRowsOfTheSampleProfiles) {
+  const std::string pruebas = std::string(SETARA_DIR_DATOS) + "/pruebas/";
+  struct Caso {
+    std::string perfil;
+    std::vector<FILA_CONFIG> filas;
+  };
+  const Caso casos[] = {
+      {kPerfiles + "PUQ50000.prp", {{0, T_CONFIGURACION}, {0, T_CURVA_USUARIO}, {1, T_IDIOMA}}},
+      {pruebas + "PUQ50010.prp", {{1, T_IDIOMA}}},
+      {kPerfiles + "LPDF7200.prp", {{1, T_CONFIGURACION}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.perfil);
+    prueba::SesionEmulada s({{1, c.perfil, ""}});
+    ASSERT_TRUE(s.Construye());
+    prueba::VistaPrueba vista;
+    CConfigListCtrl lista(&vista, s.ld());
+    EXPECT_EQ(lista.Filas(), c.filas);
+    EXPECT_EQ(lista.topLevelItemCount(), static_cast<int>(c.filas.size()));
+    const bool configuracion = c.filas.front().tipo == T_CONFIGURACION;
+    EXPECT_EQ(lista.BotonEditarConfiguracion() != nullptr, configuracion);
+    EXPECT_EQ(lista.BotonValidarIdiomas() != nullptr, c.filas.back().tipo == T_IDIOMA);
+  }
 }
 
 TEST_F(PanelesRegistros, StatusPathsRunFromTheDeviceDown) {

@@ -1,0 +1,41 @@
+#pragma once
+// A device's configuration taken out of an IEC 61850 configured-IED file: a
+// CID (SCL XML) or a TCF (a gzip-compressed container holding the SCL of the
+// device, file type "PrtCtrlConf", and its description, file type "DPF").
+// The configuration is a ZIP archive holding "temp_1.dat", carried as
+// hexadecimal text in "vantor_PRF" Private elements of the access point of
+// the IED whose "type" is the model asked for; the profile layer takes the
+// entry out of the joined archive.
+
+#include <cstddef>
+#include <string>
+
+// The SCL 2003 namespace and ours, as the import's selections name them
+// ("shr" and "vantor").
+constexpr const char* kNamespaceSCL = "http://www.iec.ch/61850/2003/SCL";
+constexpr const char* kNamespaceVantorSCL = "urn:vantor:setara:scl";
+
+// The most a TCF container may hold once decompressed.
+constexpr std::size_t kMaxContenedorTCF = 256u << 20;
+// The most bytes one Private element carries.
+constexpr int kMaxTrozoCIDTCF = 256;
+
+// Where the import finds its schemas and leaves its work files.
+struct RUTAS_CID_TCF {
+  std::string scl_xsd;
+  std::string dpf_xsd;
+  std::string carpeta;  // the work folder, ending in a separator
+};
+
+// Extracts the configuration of the IED of type modelo into destino; true
+// when done. tipo "TCF" (exactly) reads path as a TCF container, anything
+// else as a CID. For a TCF, path becomes the decompressed container's path.
+// The work files have names of their own on each call, so that two imports
+// can run at once; all but the container are removed before returning.
+// Failures are shown (outside batch mode) as the failure table says; a file
+// that does not load leaves code 2 and the parser's reason in EstadoXML().
+bool ImportaCIDTCFCon(std::string& path, const std::string& destino, const std::string& tipo,
+                      const std::string& modelo, const RUTAS_CID_TCF& rutas);
+
+// The configuration's schemas and work folder.
+RUTAS_CID_TCF RutasCIDTCFConfiguracion();
