@@ -278,6 +278,18 @@ bool ImportaRegistrosHistoricos(const PETICION_REGISTROS& seleccion, std::vector
   return GetDeviceImportaHistoricos(path, seleccion, registros, p_LD);
 }
 
+int32_t ExportaDatosTabulados(const TABLA_DT* tabla, const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD,
+                              const HEXPORT_REGS& h) {
+  const platform::ScopedCursor cursor(platform::kCursorEspera);
+  return GetDeviceExportaDatosTabulados(h.path.c_str(), h.cuales == R_TODOS, tabla, filas, p_LD);
+}
+
+int32_t ImportaRegistrosDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD,
+                                       const char* path) {
+  const platform::ScopedCursor cursor(platform::kCursorEspera);
+  return GetDeviceImportaDatosTabulados(path, tabla, filas, p_LD);
+}
+
 int AnadeSucesos(LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>& registros) { return Anade(p_LD, registros); }
 int AnadeFaltas(LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& registros) { return Anade(p_LD, registros); }
 int AnadeHistoricos(LOGICAL_DEVICE* p_LD, const std::vector<HISTORICO_REG>& registros) {

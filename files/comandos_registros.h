@@ -90,7 +90,14 @@ bool AbreSucesos(LOGICAL_DEVICE* p_LD);
 bool AbreFaltas(LOGICAL_DEVICE* p_LD);
 bool AbreHistoricos(LOGICAL_DEVICE* p_LD);
 
-// Tabulated data: the table list's export and import commands
-// (ExportaDatosTabulados, every row for R_TODOS or the selected ones, and
-// ImportaRegistrosDatosTabulados) belong here beside the others and use the
-// same export dialog; they come with the tabulated-data list.
+// Tabulated data: the table list's commands. The export always writes a new
+// document, with every row for R_TODOS or the selected ones; the import
+// reads the file's rows of the table into filas. The rows written or read,
+// -1 on failure (shown by the dispatcher). The table list that calls them
+// comes with its own rows.
+struct TABLA_DT;
+struct reg_y_selec;
+int32_t ExportaDatosTabulados(const TABLA_DT* tabla, const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD,
+                              const HEXPORT_REGS& h);
+int32_t ImportaRegistrosDatosTabulados(TABLA_DT* tabla, std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD,
+                                       const char* path);
