@@ -64,6 +64,18 @@ constexpr TipoExport kTiposExport[] = {
     {5, false, {TEXTO_ENTORNO("Guardar en SQL"), TEXTO_ENTORNO("Guardar"), true, true, true, 0, false, false}},
 };
 
+struct TipoRegs {
+  int tipo;
+  TIPO_DLG_REGS textos;
+};
+// SQL statements are appended to a script, so the records dialog offers no
+// overwrite there unless the user ticks it again.
+constexpr TipoRegs kTiposRegs[] = {
+    {0, {TEXTO_ENTORNO("Guardar formato XML"), TEXTO_ENTORNO("Guardar"), false}},
+    {2, {TEXTO_ENTORNO("Exportar formato XLS"), TEXTO_ENTORNO("Exportar"), false}},
+    {5, {TEXTO_ENTORNO("Exportar formato SQL"), TEXTO_ENTORNO("Exportar"), true}},
+};
+
 // The widgets of the panel below both dialogs.
 struct PanelFichero {
   QListWidget* lista = nullptr;
@@ -72,6 +84,29 @@ struct PanelFichero {
   QWidget* panel = nullptr;
   QGridLayout* rejilla = nullptr;
 };
+
+// The current path (702), in blue over light grey.
+QLabel* EtiquetaPath(QWidget* padre) {
+  auto* path = new QLabel(Tr(TEXTO_ENTORNO("(path del fichero)")), padre);
+  PonIdControl(path, ID_PATH_FICHERO);
+  path->setAutoFillBackground(true);
+  QPalette paleta = path->palette();
+  paleta.setColor(QPalette::Window, QColor(192, 192, 192));
+  paleta.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  path->setPalette(paleta);
+  path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return path;
+}
+
+// The current file's text (701), read-only.
+QPlainTextEdit* TextoFichero(QWidget* padre) {
+  auto* texto = new QPlainTextEdit(padre);
+  PonIdControl(texto, ID_TEXTO_FICHERO);
+  texto->setReadOnly(true);
+  texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+  texto->setMinimumHeight(120);
+  return texto;
+}
 
 PanelFichero CreaPanelFichero(QFileDialog* dialogo, const char* titulo_grupo, int n_tablas, int tabla_actual,
                               int preselect) {
@@ -116,21 +151,9 @@ PanelFichero CreaPanelFichero(QFileDialog* dialogo, const char* titulo_grupo, in
   p.lista->setMaximumHeight(110);
   p.rejilla->addWidget(p.lista, 0, 1, 2, 1);
 
-  p.path = new QLabel(Tr(TEXTO_ENTORNO("(path del fichero)")), p.panel);
-  PonIdControl(p.path, ID_PATH_FICHERO);
-  p.path->setAutoFillBackground(true);
-  QPalette paleta = p.path->palette();
-  paleta.setColor(QPalette::Window, QColor(192, 192, 192));
-  paleta.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  p.path->setPalette(paleta);
-  p.path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  p.path = EtiquetaPath(p.panel);
   p.rejilla->addWidget(p.path, 2, 0, 1, 3);
-
-  p.texto = new QPlainTextEdit(p.panel);
-  PonIdControl(p.texto, ID_TEXTO_FICHERO);
-  p.texto->setReadOnly(true);
-  p.texto->setLineWrapMode(QPlainTextEdit::NoWrap);
-  p.texto->setMinimumHeight(120);
+  p.texto = TextoFichero(p.panel);
   p.rejilla->addWidget(p.texto, 3, 0, 1, 3);
 
   auto* asteriscos = new QWidget(p.panel);
@@ -210,6 +233,15 @@ bool DameTipoDlgExport(int tipo, bool para_cid, TIPO_DLG_EXPORT* resultado) {
   // The companion tool's row is for XML only; the other types have one row.
   for (const TipoExport& t : kTiposExport) {
     if (t.tipo != tipo || (tipo == 0 && t.para_cid != para_cid)) continue;
+    if (resultado != nullptr) *resultado = t.textos;
+    return true;
+  }
+  return false;
+}
+
+bool DameTipoDlgRegs(int tipo, TIPO_DLG_REGS* resultado) {
+  for (const TipoRegs& t : kTiposRegs) {
+    if (t.tipo != tipo) continue;
     if (resultado != nullptr) *resultado = t.textos;
     return true;
   }
@@ -322,6 +354,98 @@ platform::SettingsExportAnswer CElec_AJS_exp_Dlg::Respuesta() const {
   r.overwrite = Marcado(yo, ID_SOBREESCRIBIR);
   r.extra_info = Marcado(yo, ID_EXTRA_INFO_XML);
   r.fileset = Marcado(yo, ID_FORMATO_FILESET);
+  return r;
+}
+
+// ---- records export -----------------------------------------------------------
+
+CElec_regs_exp_Dlg::CElec_regs_exp_Dlg(QWidget* padre, const platform::RecordsExportRequest& peticion)
+    : QFileDialog(padre), peticion_(peticion), filtro_(FiltroConCeros(peticion.filter)) {
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  // Without "Sobreescribir" the records join the document the file holds,
+  // so an existing file is no reason to ask.
+  setAcceptMode(QFileDialog::AcceptOpen);
+  setFileMode(QFileDialog::AnyFile);
+  setOption(QFileDialog::DontConfirmOverwrite, true);
+  setWindowIcon(IconoAplicacion());
+  const QStringList filtros = FiltrosDe(peticion.filter);
+  if (!filtros.isEmpty()) setNameFilters(filtros);
+  if (!peticion.initial_folder.empty()) setDirectory(DeUtf8(peticion.initial_folder));
+  TraduceDialogoFichero(this, false);
+  setWindowTitle(Tr(TEXTO_ENTORNO("Exportar")));
+  if (!filtros.isEmpty()) selectNameFilter(filtros.front());
+
+  auto* panel = new QWidget(this);
+  auto* rejilla = new QGridLayout(panel);
+  rejilla->setContentsMargins(0, 6, 0, 0);
+  auto* grupo = new QGroupBox(Tr(TEXTO_ENTORNO("Registros a guardar")), panel);
+  PonIdControl(grupo, ID_GRUPO_REGISTROS_FICHERO);
+  auto* radios = new QVBoxLayout(grupo);
+  const struct {
+    int id;
+    const char* texto;
+  } botones[] = {{ID_RADIO_REGS_SELECCION, TEXTO_ENTORNO("Selección")}, {ID_RADIO_REGS_TODOS, TEXTO_ENTORNO("Todos")}};
+  for (const auto& b : botones) {
+    auto* radio = new QRadioButton(Tr(b.texto), grupo);
+    PonIdControl(radio, b.id);
+    radio->setChecked(b.id == (peticion.preselect == 1 ? ID_RADIO_REGS_SELECCION : ID_RADIO_REGS_TODOS));
+    radios->addWidget(radio);
+  }
+  rejilla->addWidget(grupo, 0, 0);
+  auto* sobreescribir = new QCheckBox(Tr(TEXTO_ENTORNO("Sobreescribir")), panel);
+  PonIdControl(sobreescribir, ID_SOBREESCRIBIR);
+  sobreescribir->setChecked(true);
+  rejilla->addWidget(sobreescribir, 0, 1, Qt::AlignTop);
+  rejilla->setColumnStretch(2, 1);
+  path_ = EtiquetaPath(panel);
+  rejilla->addWidget(path_, 1, 0, 1, 3);
+  texto_ = TextoFichero(panel);
+  rejilla->addWidget(texto_, 2, 0, 1, 3);
+  if (auto* l = qobject_cast<QGridLayout*>(layout())) l->addWidget(panel, l->rowCount(), 0, 1, l->columnCount());
+  resize(720, 560);
+
+  if (!peticion.default_name.empty()) selectFile(DeUtf8(peticion.default_name));
+  ConectaCambios(
+      this, [this] { OnFileNameChange(); }, [this] { OnFileNameChange(); }, [this] { OnTypeChange(); });
+  OnTypeChange();
+}
+
+void CElec_regs_exp_Dlg::OnTypeChange() {
+  HabilitaItem(this, ID_SOBREESCRIBIR, true);
+  const char* extension = ExtensionDeFiltro(filtro_, IndiceFiltro(this));
+  const int tipo = extension != nullptr ? CodigoExtensionExport(extension + 1) : -1;
+  TIPO_DLG_REGS t{};
+  if (!DameTipoDlgRegs(tipo, &t)) {
+    AsercionFallida(__FILE__, __LINE__, "FALSE");
+    OnFileNameChange();
+    return;
+  }
+  setWindowTitle(Tr(t.titulo));
+  setLabelText(QFileDialog::Accept, Tr(t.boton));
+  if (t.borra_sobreescribir) qobject_cast<QCheckBox*>(ItemDialogo(this, ID_SOBREESCRIBIR))->setChecked(false);
+  OnFileNameChange();
+}
+
+void CElec_regs_exp_Dlg::OnFileNameChange() {
+  MuestraPath(path_, texto_, PathActual());
+}
+
+std::string CElec_regs_exp_Dlg::PathActual() const {
+  return PathDeDialogo(this);
+}
+
+platform::RecordsExportAnswer CElec_regs_exp_Dlg::Respuesta() const {
+  auto* yo = const_cast<CElec_regs_exp_Dlg*>(this);
+  platform::RecordsExportAnswer r;
+  r.filter_index = IndiceFiltro(this);
+  r.path = RutaConFiltro(PathActual(), filtro_, r.filter_index);
+  if (Marcado(yo, ID_RADIO_REGS_SELECCION)) {
+    r.choice = platform::kRecordsSelected;
+  } else if (Marcado(yo, ID_RADIO_REGS_TODOS)) {
+    r.choice = platform::kRecordsAll;
+  }
+  ASERCION_TEXTO(r.choice != 0, "p_hexport->cuales != R_NINGUNO");
+  r.overwrite = Marcado(yo, ID_SOBREESCRIBIR);
   return r;
 }
 

@@ -4,8 +4,9 @@
 // (which settings: radio buttons 1078, 1032, 1058; which tables: check list
 // 1012; the current path in blue, 702, and the file's text, 701), and the
 // dialog that opens several files, each given as its folder and its name.
-// What a file type changes in the export dialog is decided by the plain
-// function below.
+// The record lists' export dialog has the same panel with two radio buttons
+// (1078, 1032) and "Sobreescribir" (1079) and no table list. What a file type
+// changes in the export dialogs is decided by the plain functions below.
 
 #include <QFileDialog>
 
@@ -46,6 +47,22 @@ struct TIPO_DLG_EXPORT {
 // False for a format code the dialog does not offer.
 bool DameTipoDlgExport(int tipo, bool para_cid, TIPO_DLG_EXPORT* resultado);
 
+// The records export dialog's radio buttons and group.
+constexpr int ID_RADIO_REGS_SELECCION = 1078;
+constexpr int ID_RADIO_REGS_TODOS = 1032;
+constexpr int ID_GRUPO_REGISTROS_FICHERO = 1096;
+
+// What choosing a file type does to the records export dialog: title and OK
+// button (untranslated); "Sobreescribir" is always enabled and cleared for
+// the types that append to their file by nature.
+struct TIPO_DLG_REGS {
+  const char* titulo;
+  const char* boton;
+  bool borra_sobreescribir;
+};
+// False for a format code the dialog does not offer.
+bool DameTipoDlgRegs(int tipo, TIPO_DLG_REGS* resultado);
+
 // The text a file shows in the preview: at most its first 256 KiB, as UTF-8;
 // empty when it cannot be read.
 std::string TextoPreviaFichero(const std::string& path);
@@ -65,6 +82,22 @@ class CElec_AJS_exp_Dlg : public QFileDialog {
   platform::SettingsExportRequest peticion_;
   std::string filtro_;  // with zero bytes between its fields
   QListWidget* lista_ = nullptr;
+  QLabel* path_ = nullptr;
+  QPlainTextEdit* texto_ = nullptr;
+};
+
+class CElec_regs_exp_Dlg : public QFileDialog {
+ public:
+  CElec_regs_exp_Dlg(QWidget* padre, const platform::RecordsExportRequest& peticion);
+  // The choices as they stand (the path with the filter's extension).
+  platform::RecordsExportAnswer Respuesta() const;
+  void OnTypeChange();
+  void OnFileNameChange();
+  std::string PathActual() const;
+
+ private:
+  platform::RecordsExportRequest peticion_;
+  std::string filtro_;
   QLabel* path_ = nullptr;
   QPlainTextEdit* texto_ = nullptr;
 };

@@ -327,6 +327,22 @@ int UiHostQt::AskTextListing(const platform::TextListingRequest& request, platfo
   return IDOK;
 }
 
+int UiHostQt::AskExportRecords(const platform::RecordsExportRequest& request,
+                               platform::RecordsExportAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskExportRecords(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CElec_regs_exp_Dlg dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
 int UiHostQt::AskOpenFiles(const platform::OpenFilesRequest& request, std::vector<platform::ChosenFile>* files) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || files == nullptr) return IDCANCEL;

@@ -41,6 +41,7 @@ class UiHostQt : public platform::UiHost {
   int AskExportSettings(const platform::SettingsExportRequest& request, platform::SettingsExportAnswer* answer) override;
   int AskImportSettings(const platform::SettingsImportRequest& request, platform::SettingsImportAnswer* answer) override;
   int AskTextListing(const platform::TextListingRequest& request, platform::TextListingAnswer* answer) override;
+  int AskExportRecords(const platform::RecordsExportRequest& request, platform::RecordsExportAnswer* answer) override;
   int AskOpenFiles(const platform::OpenFilesRequest& request, std::vector<platform::ChosenFile>* files) override;
   // Starts the editor with its argument vector and waits, the program's
   // windows still, until it ends.

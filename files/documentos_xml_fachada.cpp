@@ -56,33 +56,16 @@ bool ImportaAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_re
   return ImportaAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), fichero_resultado);
 }
 
-// The device's list, each record allocated alone, as one array.
-template <class R>
-std::vector<R> Contiguos(const std::vector<R*>* lista) {
-  std::vector<R> registros;
-  if (lista == nullptr) return registros;
-  registros.reserve(lista->size());
-  for (const R* r : *lista)
-    if (r != nullptr) registros.push_back(*r);
-  return registros;
-}
-
-// The device's event list into the entry's document.
-bool ExportaSucesos(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
-  if (p_LD == nullptr || p_LD->p_sucesos == nullptr) return false;
-  const std::vector<SUCESO_REG> r = Contiguos(p_LD->p_sucesos);
+// The chosen records into the entry's document.
+bool ExportaSucesos(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const std::vector<SUCESO_REG>& r) {
   return ExportaSucesosXML(equipo, r.data(), static_cast<int32_t>(r.size()));
 }
 
-bool ExportaFaltas(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
-  if (p_LD == nullptr) return false;
-  const std::vector<FALTA_REG> r = Contiguos(p_LD->p_faltas);
+bool ExportaFaltas(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const std::vector<FALTA_REG>& r) {
   return ExportaFaltasXML(equipo, r.data(), static_cast<int32_t>(r.size()));
 }
 
-bool ExportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
-  if (p_LD == nullptr) return false;
-  const std::vector<HISTORICO_REG> r = Contiguos(p_LD->p_historicos);
+bool ExportaHistoricos(PAR_EQ* equipo, LOGICAL_DEVICE* /*p_LD*/, const std::vector<HISTORICO_REG>& r) {
   return ExportaHistoricosXML(equipo, r.data(), static_cast<int32_t>(r.size()));
 }
 

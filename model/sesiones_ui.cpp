@@ -135,13 +135,9 @@ void LiberaEquipoLD(LOGICAL_DEVICE* p_LD) {
   }
   TrazaPrintf("EliminaSesion-4");
 
-  // Fault and oscillography records have no form of their own yet: the
-  // lists are freed while empty; one that got records is left to whoever
-  // filled it (LiberaLD reports it).
-  if (p_LD->p_faltas != nullptr && p_LD->p_faltas->empty()) {
-    delete p_LD->p_faltas;
-    p_LD->p_faltas = nullptr;
-  }
+  // The fault list holds records allocated one by one (read or opened).
+  LiberaVectorPunteros(p_LD->p_faltas);
+  p_LD->p_faltas = nullptr;
   TrazaPrintf("EliminaSesion-5");
   if (p_LD->recoge_historicos) {
     LiberaVectorPunteros(p_LD->p_historicos);

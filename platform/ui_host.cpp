@@ -93,6 +93,10 @@ int UiHost::AskTextListing(const TextListingRequest& /*request*/, TextListingAns
   return IDCANCEL;
 }
 
+int UiHost::AskExportRecords(const RecordsExportRequest& /*request*/, RecordsExportAnswer* /*answer*/) {
+  return IDCANCEL;
+}
+
 int UiHost::AskOpenFiles(const OpenFilesRequest& /*request*/, std::vector<ChosenFile>* /*files*/) {
   return IDCANCEL;
 }
@@ -247,6 +251,11 @@ int RecordingUiHost::AskTextListing(const TextListingRequest& request, TextListi
   return AnswerFromScript(request, answer, &text_listing_requests_, &text_listing_script_);
 }
 
+int RecordingUiHost::AskExportRecords(const RecordsExportRequest& request, RecordsExportAnswer* answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AnswerFromScript(request, answer, &export_records_requests_, &export_records_script_);
+}
+
 int RecordingUiHost::AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int r = AnswerFromScript(request, files, &open_files_requests_, &open_files_script_);
@@ -292,6 +301,16 @@ void RecordingUiHost::QueueTextListingCancel() {
   text_listing_script_.emplace_back(std::nullopt);
 }
 
+void RecordingUiHost::QueueExportRecordsAnswer(const RecordsExportAnswer& answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  export_records_script_.emplace_back(answer);
+}
+
+void RecordingUiHost::QueueExportRecordsCancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  export_records_script_.emplace_back(std::nullopt);
+}
+
 void RecordingUiHost::QueueOpenFilesAnswer(std::vector<ChosenFile> files) {
   std::lock_guard<std::mutex> lock(mutex_);
   open_files_script_.emplace_back(std::move(files));
@@ -315,6 +334,11 @@ std::vector<SettingsImportRequest> RecordingUiHost::import_settings_requests() c
 std::vector<TextListingRequest> RecordingUiHost::text_listing_requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return text_listing_requests_;
+}
+
+std::vector<RecordsExportRequest> RecordingUiHost::export_records_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return export_records_requests_;
 }
 
 std::vector<OpenFilesRequest> RecordingUiHost::open_files_requests() const {
@@ -508,6 +532,8 @@ void RecordingUiHost::Clear() {
   import_settings_script_.clear();
   text_listing_requests_.clear();
   text_listing_script_.clear();
+  export_records_requests_.clear();
+  export_records_script_.clear();
   open_files_requests_.clear();
   open_files_script_.clear();
   text_files_.clear();

@@ -245,6 +245,27 @@ struct TextListingAnswer {
   bool enums_as_text = false;
 };
 
+// The records export dialog of the record lists: a file to write, which
+// records (the list's selection or all) and whether a new document replaces
+// the file or the records join the document it holds.
+constexpr int kRecordsSelected = 1;  // the rows selected in the list
+constexpr int kRecordsAll = 2;       // every row of the list
+
+struct RecordsExportRequest {
+  WindowHandle owner = kNoWindow;
+  std::string filter;          // "XML|*.xml|XLS|*.xls|SQL|*.sql||"
+  std::string default_name;    // the name offered, without extension
+  std::string initial_folder;
+  int preselect = 0;           // 1 starts on the selection, else on every record
+};
+
+struct RecordsExportAnswer {
+  std::string path;      // with the chosen filter's extension
+  int filter_index = 0;  // 1-based
+  int choice = 0;        // kRecordsSelected or kRecordsAll
+  bool overwrite = false;
+};
+
 // A dialog that opens one or more existing files.
 struct OpenFilesRequest {
   WindowHandle owner = kNoWindow;
@@ -323,6 +344,7 @@ class UiHost {
   // IDOK with the widths chosen, or IDCANCEL. A host that cannot ask answers
   // IDCANCEL.
   virtual int AskTextListing(const TextListingRequest& request, TextListingAnswer* answer);
+  virtual int AskExportRecords(const RecordsExportRequest& request, RecordsExportAnswer* answer);
   // IDOK with at least one file, or IDCANCEL. A host that cannot ask answers
   // IDCANCEL.
   virtual int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files);
@@ -382,6 +404,7 @@ class RecordingUiHost : public UiHost {
   int AskExportSettings(const SettingsExportRequest& request, SettingsExportAnswer* answer) override;
   int AskImportSettings(const SettingsImportRequest& request, SettingsImportAnswer* answer) override;
   int AskTextListing(const TextListingRequest& request, TextListingAnswer* answer) override;
+  int AskExportRecords(const RecordsExportRequest& request, RecordsExportAnswer* answer) override;
   int AskOpenFiles(const OpenFilesRequest& request, std::vector<ChosenFile>* files) override;
   // Records the file and answers that the editor ran and was closed, unless
   // a failure was scripted.
@@ -425,6 +448,8 @@ class RecordingUiHost : public UiHost {
   // without a scripted one they are cancelled.
   void QueueTextListingAnswer(const TextListingAnswer& answer);
   void QueueTextListingCancel();
+  void QueueExportRecordsAnswer(const RecordsExportAnswer& answer);
+  void QueueExportRecordsCancel();
   void QueueOpenFilesAnswer(std::vector<ChosenFile> files);
   // The next text files' editors do not start.
   void QueueTextFileFailure();
@@ -446,6 +471,7 @@ class RecordingUiHost : public UiHost {
   std::vector<SettingsExportRequest> export_settings_requests() const;
   std::vector<SettingsImportRequest> import_settings_requests() const;
   std::vector<TextListingRequest> text_listing_requests() const;
+  std::vector<RecordsExportRequest> export_records_requests() const;
   std::vector<OpenFilesRequest> open_files_requests() const;
   std::vector<TextFileRequest> text_files() const;
   std::vector<PrinterSetupRequest> printer_setup_requests() const;
@@ -489,6 +515,8 @@ class RecordingUiHost : public UiHost {
   std::deque<std::optional<SettingsImportAnswer>> import_settings_script_;
   std::vector<TextListingRequest> text_listing_requests_;
   std::deque<std::optional<TextListingAnswer>> text_listing_script_;
+  std::vector<RecordsExportRequest> export_records_requests_;
+  std::deque<std::optional<RecordsExportAnswer>> export_records_script_;
   std::vector<OpenFilesRequest> open_files_requests_;
   std::deque<std::optional<std::vector<ChosenFile>>> open_files_script_;
   std::vector<TextFileRequest> text_files_;

@@ -3,8 +3,8 @@
 # configuration save dialog, the configuration choice (dialog 273), the
 # installation chooser and editor, the session-open dialogs, the settings
 # lists, the table choice, the settings export and import dialogs, the text
-# listing's widths (dialog 326) and the printing's table choice, the
-# unsaved-records question, a list's context menu, the coloured toolbar and
+# listing's widths (dialog 326) and the printing's table choice, the record
+# lists' export dialog, the unsaved-records question, a list's context menu, the coloured toolbar and
 # the main frame (an emulation and a live TLS session against the test
 # relay, which the picture program starts, in the middle of a settings
 # read), the settings panel read from the relay (its table combo and active

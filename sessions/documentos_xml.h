@@ -32,9 +32,11 @@ struct DOCUMENTOS_XML {
   // or the fileSet form of the settings when fileset.
   bool (*EscribeAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* buffer, int32_t tam, bool fileset,
                             uint8_t con_limites) = nullptr;
-  bool (*ExportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
-  bool (*ExportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
-  bool (*ExportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) = nullptr;
+  // The given records (the list's chosen ones) into the entry's document.
+  bool (*ExportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>& registros) = nullptr;
+  bool (*ExportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& registros) = nullptr;
+  bool (*ExportaHistoricosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD,
+                               const std::vector<HISTORICO_REG>& registros) = nullptr;
   // Every row of the table with todas, else the selected ones; the rows
   // written, -1 on failure.
   int32_t (*ExportaDatosTabuladosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const TABLA_DT* tabla,

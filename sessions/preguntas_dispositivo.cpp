@@ -835,6 +835,20 @@ bool ExportaImporta(const char* path, int32_t modo, LOGICAL_DEVICE* p_LD,
   });
 }
 
+// The given records into the device's document: a new one from the
+// template, or the file's.
+template <class R>
+bool ExportaRegistros(const char* path, bool plantilla, const std::vector<R>& registros, LOGICAL_DEVICE* p_LD,
+                      bool (*DOCUMENTOS_XML::*miembro)(PAR_EQ*, LOGICAL_DEVICE*, const std::vector<R>&)) {
+  PAR_EQ* equipo = nullptr;
+  SESION_INT* ses = SesionDeLD(p_LD, &equipo);
+  if (!TipoConocido(ses)) return false;
+  return ConDocumentoXML(path, plantilla ? XML_PLANTILLA : XML_FICHERO, false, p_LD, equipo, [&] {
+    auto f = DocumentosXML().*miembro;
+    return f != nullptr && f(equipo, p_LD, registros);
+  });
+}
+
 }  // namespace
 
 int32_t GetDeviceBuscaConversionSuceso(int32_t n_conjunto, int32_t n_grupo, int32_t sin_uso, int32_t n_orden,
@@ -1131,17 +1145,19 @@ bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, in
   });
 }
 
-bool GetDeviceExportaSucesos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD) {
-  return ExportaImporta(path, plantilla ? XML_PLANTILLA : XML_FICHERO, p_LD, &DOCUMENTOS_XML::ExportaSucesosXML);
+bool GetDeviceExportaSucesos(const char* path, bool plantilla, const std::vector<SUCESO_REG>& registros,
+                             LOGICAL_DEVICE* p_LD) {
+  return ExportaRegistros(path, plantilla, registros, p_LD, &DOCUMENTOS_XML::ExportaSucesosXML);
 }
 
-bool GetDeviceExportaFaltas(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD) {
-  return ExportaImporta(path, plantilla ? XML_PLANTILLA : XML_FICHERO, p_LD, &DOCUMENTOS_XML::ExportaFaltasXML);
+bool GetDeviceExportaFaltas(const char* path, bool plantilla, const std::vector<FALTA_REG>& registros,
+                            LOGICAL_DEVICE* p_LD) {
+  return ExportaRegistros(path, plantilla, registros, p_LD, &DOCUMENTOS_XML::ExportaFaltasXML);
 }
 
-bool GetDeviceExportaHistoricos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD) {
-  return ExportaImporta(path, plantilla ? XML_PLANTILLA : XML_FICHERO, p_LD,
-                        &DOCUMENTOS_XML::ExportaHistoricosXML);
+bool GetDeviceExportaHistoricos(const char* path, bool plantilla, const std::vector<HISTORICO_REG>& registros,
+                                LOGICAL_DEVICE* p_LD) {
+  return ExportaRegistros(path, plantilla, registros, p_LD, &DOCUMENTOS_XML::ExportaHistoricosXML);
 }
 
 int32_t GetDeviceExportaDatosTabulados(const char* path, bool todas, const TABLA_DT* tabla,

@@ -191,9 +191,14 @@ bool GetDevicePideIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* 
 // writes the device's request list; con_limites 1 adds each setting's limits.
 bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, int32_t tam_buffer,
                                 LOGICAL_DEVICE* p_LD, uint8_t con_limites);
-bool GetDeviceExportaSucesos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
-bool GetDeviceExportaFaltas(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
-bool GetDeviceExportaHistoricos(const char* path, bool plantilla, LOGICAL_DEVICE* p_LD);
+// The given records into a new document from the device's template
+// (plantilla) or into the document the file holds.
+bool GetDeviceExportaSucesos(const char* path, bool plantilla, const std::vector<SUCESO_REG>& registros,
+                             LOGICAL_DEVICE* p_LD);
+bool GetDeviceExportaFaltas(const char* path, bool plantilla, const std::vector<FALTA_REG>& registros,
+                            LOGICAL_DEVICE* p_LD);
+bool GetDeviceExportaHistoricos(const char* path, bool plantilla, const std::vector<HISTORICO_REG>& registros,
+                                LOGICAL_DEVICE* p_LD);
 // A new document from the template, whatever the file held, with every row
 // of the table (todas) or only the selected ones: the rows written, -1 on
 // failure.

@@ -236,6 +236,28 @@ bool CapturasFicherosAjustes(const std::string& salida, const std::string& sufij
   return ok;
 }
 
+// The record lists' export dialog as the events list asks it, in the data
+// folder beside an events document saved before.
+bool CapturaExportaRegistros(const std::string& salida, const std::string& sufijo) {
+  const std::string carpeta = ObtenTarsyCfg()->GetPathData();
+  std::filesystem::create_directories(carpeta);
+  const std::string nombre = NombreExportaAjustes("001-LPDF7200", "20261213_101500", nullptr);
+  if (FILE* f = std::fopen((std::filesystem::path(carpeta) / (nombre + ".xml")).c_str(), "wb")) {
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vantor_Settings>\n  <events>\n"
+                    "    <event num=\"1201\">\n      <time>2026-12-13T10:14:59.120</time>\n    </event>\n"
+                    "  </events>\n</vantor_Settings>\n");
+    std::fclose(f);
+  }
+  platform::RecordsExportRequest peticion;
+  peticion.filter = "XML|*.xml|XLS|*.xls|SQL|*.sql||";
+  peticion.default_name = nombre;
+  peticion.initial_folder = carpeta;
+  CElec_regs_exp_Dlg dialogo(nullptr, peticion);
+  dialogo.selectFile(QString::fromStdString(nombre + ".xml"));
+  dialogo.OnFileNameChange();
+  return Captura(&dialogo, salida + "/exportar_registros_" + sufijo + ".png");
+}
+
 #ifdef SETARA_CAPTURAS_RELE
 // The test relay playing the live session's LPDF7200 at address 1 on TLS,
 // and a copy of the sample installation aimed at it with its TLS settings;
@@ -703,6 +725,7 @@ int main(int argc, char** argv) {
 #ifdef SETARA_DIR_DATOS
     todo &= CapturaImpresionAjustes(salida, sufijo);
 #endif
+    todo &= CapturaExportaRegistros(salida, sufijo);
     todo &= CapturasBarraEstado(salida, sufijo);
     if (idioma == 10) todo &= CapturasControles(salida);
 

@@ -37,6 +37,7 @@
 #include "core/usuarios.h"
 #include "model/copias_ajuste.h"
 #include "files/comandos_ajustes.h"
+#include "files/comandos_registros.h"
 #include "views/settings/paneles_ajustes.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
@@ -55,6 +56,7 @@
 #include "sessions/textos_ajuste_remoto.h"
 #include "tests/app/prueba_qt.h"
 #include "views/records/filas_registros.h"
+#include "views/records/paneles_registros.h"
 #include "views/settings/filas_ajustes.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -829,6 +831,73 @@ TEST_F(VistaDerechaQt, LogicFormsSaveAndOpenTheirSetting) {
   EXPECT_EQ(host().import_settings_requests()[0].current_table, -1);
   EXPECT_TRUE(host().default_values_requests().empty());
   EXPECT_EQ(Cajas(), "");
+}
+
+// "Guardar" on a record panel asks the export dialog on every record and
+// writes the rows chosen in it (here the selected ones, to the spreadsheet
+// output); "Abrir" asks an XML file.
+std::vector<int> g_elegidos;
+
+TEST_F(VistaDerechaQt, RecordPanelsSaveTheChosenRowsAndOpenXmlFiles) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  LOGICAL_DEVICE* ld = Equipo();
+  for (int i = 0; i < 3; ++i) {
+    FECHA_HORA_REG f{};
+    f.anio = 2026;
+    f.mes = 12;
+    f.dia = 13;
+    f.hora = static_cast<uint8_t>(9 + i);
+    auto* s = new SUCESO_REG{};
+    s->fecha = f;
+    s->num_suc = 1201 + i;
+    ld->p_sucesos->push_back(s);
+    auto* h = new HISTORICO_REG{};
+    h->fecha = f;
+    ld->p_historicos->push_back(h);
+    auto* fa = new FALTA_REG{};
+    fa->fecha_inicio = f;
+    ld->p_faltas->push_back(fa);
+  }
+  SALIDAS_REGISTROS salidas;
+  salidas.ExportaSucesosXLS = [](LOGICAL_DEVICE*, const std::vector<SUCESO_REG>& r, const HEXPORT_REGS&) {
+    for (const SUCESO_REG& x : r) g_elegidos.push_back(x.fecha.hora);
+    return true;
+  };
+  salidas.ExportaFaltasXLS = [](LOGICAL_DEVICE*, const std::vector<FALTA_REG>& r, const HEXPORT_REGS&) {
+    for (const FALTA_REG& x : r) g_elegidos.push_back(x.fecha_inicio.hora);
+    return true;
+  };
+  salidas.ExportaHistoricosXLS = [](LOGICAL_DEVICE*, const std::vector<HISTORICO_REG>& r, const HEXPORT_REGS&) {
+    for (const HISTORICO_REG& x : r) g_elegidos.push_back(x.fecha.hora);
+    return true;
+  };
+  FijaSalidasRegistros(salidas);
+  for (int32_t tipo : {ITEM_SUCESOS, ITEM_FALTAS, ITEM_HISTORICOS}) {
+    SCOPED_TRACE(tipo);
+    host().Clear();
+    g_elegidos.clear();
+    Selecciona(Nodo(tipo));
+    auto* lista = dynamic_cast<CListaRegistros*>(vista_->Panel());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->topLevelItemCount(), 3);
+    lista->topLevelItem(0)->setSelected(true);
+    lista->topLevelItem(2)->setSelected(true);
+    platform::RecordsExportAnswer r;
+    r.path = (dir() / "registros.xls").string();
+    r.filter_index = 2;
+    r.choice = R_SELECCION;
+    host().QueueExportRecordsAnswer(r);
+    vista_->EjecutaComando(ID_CMD_GUARDAR);
+    ASSERT_EQ(host().export_records_requests().size(), 1u);
+    EXPECT_EQ(host().export_records_requests().front().preselect, 0);
+    EXPECT_EQ(g_elegidos, (std::vector<int>{9, 11}));
+
+    vista_->EjecutaComando(ID_CMD_ABRIR);  // cancelled
+    ASSERT_EQ(host().open_files_requests().size(), 1u);
+    EXPECT_EQ(host().open_files_requests().front().filter, "(*.xml)|*.xml||");
+    EXPECT_EQ(lista->topLevelItemCount(), 3);
+  }
+  FijaSalidasRegistros({});
 }
 
 }  // namespace

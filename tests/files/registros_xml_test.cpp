@@ -43,6 +43,8 @@ constexpr int32_t kFloat = 100;
 constexpr int32_t kDist = 101;
 constexpr int32_t kEntera = 200;
 constexpr int32_t kSinNombre = 300;
+// A number the device does not know: written as an integer, read back as one.
+constexpr int32_t kDesconocida = 999;
 
 class RegistrosXML : public prueba::DispositivoXML {
  public:
@@ -138,8 +140,9 @@ FALTA_REG Falta(FECHA_HORA_REG inicio) {
   r.m_a_d[0] = {kFloat, static_cast<int32_t>(Bits(12.5f)), static_cast<int32_t>(Bits(-0.25f))};
   r.m_a_d[1] = {kEntera, -7, 70000};
   r.m_a_d[2] = {kSinNombre, 1, 2};
-  r.num_m_gen = 1;
+  r.num_m_gen = 2;
   r.m_gen[0] = {kDist, static_cast<int32_t>(Bits(3.5f))};
+  r.m_gen[1] = {kDesconocida, 1092616192};
   return r;
 }
 
@@ -207,6 +210,7 @@ TEST_F(RegistrosXML, FaultExportWritesEveryPartAndImportGivesTheSameRecord) {
       {"name(" + fa + "/magnitud_PFF[1]/*[7])", "valor_F"},
       {"string(" + fa + "/magnitud_GEN/valor_GEN)", "3.500000"},
       {"name(" + fa + "/magnitud_GEN/*[2])", "texto_valor_GEN"},
+      {"string(" + fa + "/magnitud_GEN[2]/valor_GEN)", "1092616192"},
   };
   for (const auto& c : casos) EXPECT_EQ(XP(c.expr), c.esperado) << c.expr;
 

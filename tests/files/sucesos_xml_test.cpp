@@ -294,31 +294,26 @@ TEST_F(SucesosXml, ReadsDamagedEventsWithinTheRecord) {
   }
 }
 
-// The session dispatchers export the device's event list through the
-// entry's document; an empty list writes nothing.
-TEST_F(SucesosXml, DispatchersExportTheDevicesEventList) {
+// The session dispatchers export the given events through the entry's
+// document; none writes nothing.
+TEST_F(SucesosXml, DispatchersExportTheGivenEvents) {
   prueba::EscribeFichero(path_, kVacio);
   PAR_EQ equipo{};
   LOGICAL_DEVICE* ld = CreaLD();
-  SUCESO_REG a = Suceso(1, 9, 0), b = Suceso(2, 9, 1);
-  std::vector<SUCESO_REG*> lista;
-  ld->p_sucesos = &lista;
   const auto exporta = DocumentosXMLFachada().ExportaSucesosXML;
   ASSERT_NE(exporta, nullptr);
 
   ASSERT_TRUE(CreaDocumentoXML(ld, &equipo, path_.string().c_str(), XML_MODO_FICHERO, false));
-  EXPECT_FALSE(exporta(&equipo, ld));
+  EXPECT_FALSE(exporta(&equipo, ld, {}));
   EXPECT_EQ(prueba::LeeFichero(path_), kVacio);
 
-  lista = {&a, &b};
-  EXPECT_TRUE(exporta(&equipo, ld));
+  EXPECT_TRUE(exporta(&equipo, ld, {Suceso(1, 9, 0), Suceso(2, 9, 1)}));
   DestruyeDocumentoXML(&equipo);
   CMeltrixXML doc;
   ASSERT_TRUE(doc.Abre(nullptr, nullptr, path_.string().c_str(), XML_MODO_FICHERO, false));
   std::vector<SUCESO_REG> leidos;
   ASSERT_TRUE(doc.ImportaSucesos({}, &leidos));
   EXPECT_EQ(Numeros(leidos), (std::vector<int32_t>{1, 2}));
-  ld->p_sucesos = nullptr;
   LiberaLD(ld);
 }
 

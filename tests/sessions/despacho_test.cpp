@@ -22,6 +22,7 @@
 #include "profiles/handles_perfil.h"
 #include "sessions/documentos_xml.h"
 #include "sessions/gestor_interno.h"
+#include "files/comandos_registros.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/simulador.h"
 #include "tests/profiles/perfil_prueba.h"
@@ -166,7 +167,7 @@ TEST_F(Despacho, SimulatedSefFaultsComeFromTheProtocolObject) {
 TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
   sesion_.tipo = SES_PROCOME30;
   EXPECT_FALSE(GetDeviceExportaAjustesXML("/tmp/x.xml", 1, false, 64, ld_, 0));
-  EXPECT_FALSE(GetDeviceExportaSucesos("/tmp/x.xml", true, ld_));
+  EXPECT_FALSE(GetDeviceExportaSucesos("/tmp/x.xml", true, {SUCESO_REG{}}, ld_));
   std::vector<FALTA_REG> faltas(1);
   EXPECT_FALSE(GetDeviceImportaFaltas("/tmp/x.xml", PETICION_REGISTROS{}, &faltas, ld_));
   EXPECT_TRUE(faltas.empty());
@@ -188,15 +189,54 @@ TEST_F(Despacho, XmlMembersFailAndShowTheFailureWhileNothingFillsTheirTable) {
     ++g_cerrados;
     g_cajas_al_cerrar = g_host->boxes().size();
   };
-  d.ExportaHistoricosXML = [](PAR_EQ*, LOGICAL_DEVICE*) { return false; };
-  d.ExportaFaltasXML = [](PAR_EQ*, LOGICAL_DEVICE*) { return true; };
+  d.ExportaHistoricosXML = [](PAR_EQ*, LOGICAL_DEVICE*, const std::vector<HISTORICO_REG>&) { return false; };
+  d.ExportaFaltasXML = [](PAR_EQ*, LOGICAL_DEVICE*, const std::vector<FALTA_REG>&) { return true; };
   FijaDocumentosXML(d);
-  EXPECT_FALSE(GetDeviceExportaHistoricos("/tmp/x.xml", false, ld_));
+  EXPECT_FALSE(GetDeviceExportaHistoricos("/tmp/x.xml", false, {HISTORICO_REG{}}, ld_));
   EXPECT_EQ(g_cerrados, 1);
   EXPECT_EQ(g_cajas_al_cerrar, 1u);  // shown before it was closed
-  EXPECT_TRUE(GetDeviceExportaFaltas("/tmp/x.xml", false, ld_));
+  EXPECT_TRUE(GetDeviceExportaFaltas("/tmp/x.xml", false, {FALTA_REG{}}, ld_));
   EXPECT_EQ(g_cerrados, 2);
   EXPECT_EQ(Cajas().size(), 1u);
+}
+
+// The tabulated-data commands hand the export dialog's choice on ("Todos"
+// every row, "Selección" the selected ones), always into a new document
+// whatever "Sobreescribir" said; the import reads a work copy.
+std::vector<bool> g_todas;
+std::vector<int32_t> g_modos;
+
+TEST_F(Despacho, TabulatedDataCommandsPassTheChoiceOn) {
+  sesion_.tipo = SES_PROCOME30;
+  g_todas.clear();
+  g_modos.clear();
+  DOCUMENTOS_XML d;
+  d.CreaDocumentoXML = [](LOGICAL_DEVICE*, PAR_EQ*, const char*, int32_t modo, bool) {
+    g_modos.push_back(modo);
+    return 1;
+  };
+  d.DestruyeDocumentoXML = [](PAR_EQ*) {};
+  d.ExportaDatosTabuladosXML = [](PAR_EQ*, LOGICAL_DEVICE*, const TABLA_DT*, const std::vector<reg_y_selec>*,
+                                  bool todas) {
+    g_todas.push_back(todas);
+    return int32_t{2};
+  };
+  d.ImportaDatosTabuladosXML = [](PAR_EQ*, LOGICAL_DEVICE*, TABLA_DT*, std::vector<reg_y_selec>*) {
+    return int32_t{3};
+  };
+  FijaDocumentosXML(d);
+  HEXPORT_REGS h;
+  h.path = "/tmp/x.xml";
+  h.cuales = R_TODOS;
+  h.sobreescribir = 1;
+  EXPECT_EQ(ExportaDatosTabulados(nullptr, nullptr, ld_, h), 2);
+  h.cuales = R_SELECCION;
+  h.sobreescribir = 0;
+  EXPECT_EQ(ExportaDatosTabulados(nullptr, nullptr, ld_, h), 2);
+  EXPECT_EQ(g_todas, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ImportaRegistrosDatosTabulados(nullptr, nullptr, ld_, "/tmp/x.xml"), 3);
+  EXPECT_EQ(g_modos, (std::vector<int32_t>{XML_PLANTILLA, XML_PLANTILLA, XML_COPIA_TRABAJO}));
+  EXPECT_EQ(host().cursor_depth(), 0);
 }
 
 // The simulated oscillography record is the sample pair of the folder,

@@ -230,53 +230,34 @@ TEST_F(ExportaAjustesXml, FailingExportShowsTheEnginesCode) {
 
 namespace {
 
-// The device's fault and historical lists, each record allocated alone, go
-// into one document through the session's dispatchers; an empty list writes
-// nothing.
-TEST_F(ExportaAjustesXml, SessionExportsItsRecordLists) {
-  const bool tenia_faltas = ld_->p_faltas != nullptr;
-  const bool tenia_historicos = ld_->p_historicos != nullptr;
-  if (!tenia_faltas) ld_->p_faltas = new std::vector<FALTA_REG*>();
-  if (!tenia_historicos) ld_->p_historicos = new std::vector<HISTORICO_REG*>();
+// Fault and historical records go into one document through the session's
+// dispatchers; none writes nothing.
+TEST_F(ExportaAjustesXml, SessionExportsRecordsIntoOneDocument) {
   const fs::path destino = dir() / "registros.xml";
-  EXPECT_FALSE(GetDeviceExportaFaltas(destino.c_str(), true, ld_));
+  EXPECT_FALSE(GetDeviceExportaFaltas(destino.c_str(), true, {}, ld_));
   EXPECT_FALSE(fs::exists(destino));
 
-  for (int h : {9, 10}) {
-    auto* f = new FALTA_REG{};
-    f->fecha_inicio.anio = 2026;
-    f->fecha_inicio.mes = 12;
-    f->fecha_inicio.dia = 13;
-    f->fecha_inicio.hora = static_cast<uint8_t>(h);
-    ld_->p_faltas->push_back(f);
-    auto* r = new HISTORICO_REG{};
-    r->fecha = f->fecha_inicio;
-    ld_->p_historicos->push_back(r);
+  std::vector<FALTA_REG> faltas(2);
+  std::vector<HISTORICO_REG> historicos(2);
+  for (int i = 0; i < 2; ++i) {
+    FALTA_REG& f = faltas[static_cast<std::size_t>(i)];
+    f.fecha_inicio.anio = 2026;
+    f.fecha_inicio.mes = 12;
+    f.fecha_inicio.dia = 13;
+    f.fecha_inicio.hora = static_cast<uint8_t>(9 + i);
+    historicos[static_cast<std::size_t>(i)].fecha = f.fecha_inicio;
   }
-  ASSERT_TRUE(GetDeviceExportaFaltas(destino.c_str(), true, ld_)) << EstadoXML().codigo;
+  ASSERT_TRUE(GetDeviceExportaFaltas(destino.c_str(), true, faltas, ld_)) << EstadoXML().codigo;
   // On the same file: the faults stay beside the historical records.
-  ASSERT_TRUE(GetDeviceExportaHistoricos(destino.c_str(), false, ld_)) << EstadoXML().codigo;
+  ASSERT_TRUE(GetDeviceExportaHistoricos(destino.c_str(), false, historicos, ld_)) << EstadoXML().codigo;
   xmlDocPtr doc = xmlReadFile(destino.c_str(), nullptr, XML_PARSE_NONET);
   ASSERT_NE(doc, nullptr);
-  std::vector<xmlNodePtr> faltas, historicos;
-  Busca(xmlDocGetRootElement(doc), "fault", faltas);
-  Busca(xmlDocGetRootElement(doc), "historical", historicos);
-  EXPECT_EQ(faltas.size(), 2u);
-  EXPECT_EQ(historicos.size(), 2u);
+  std::vector<xmlNodePtr> hallados_faltas, hallados_historicos;
+  Busca(xmlDocGetRootElement(doc), "fault", hallados_faltas);
+  Busca(xmlDocGetRootElement(doc), "historical", hallados_historicos);
+  EXPECT_EQ(hallados_faltas.size(), 2u);
+  EXPECT_EQ(hallados_historicos.size(), 2u);
   xmlFreeDoc(doc);
-
-  for (FALTA_REG* f : *ld_->p_faltas) delete f;
-  ld_->p_faltas->clear();
-  for (HISTORICO_REG* r : *ld_->p_historicos) delete r;
-  ld_->p_historicos->clear();
-  if (!tenia_faltas) {
-    delete ld_->p_faltas;
-    ld_->p_faltas = nullptr;
-  }
-  if (!tenia_historicos) {
-    delete ld_->p_historicos;
-    ld_->p_historicos = nullptr;
-  }
 }
 
 }  // namespace
@@ -303,12 +284,6 @@ std::vector<int> Horas(const std::vector<R>& v, FECHA_HORA_REG R::*fecha) {
 // dispatchers as the list's selection asks, into the caller's array; a file
 // that cannot be read empties it and leaves the entry without a document.
 TEST_F(ExportaAjustesXml, SessionImportsItsRecordsAsTheSelectionAsks) {
-  std::vector<FALTA_REG*> faltas;
-  std::vector<HISTORICO_REG*> historicos;
-  std::vector<SUCESO_REG*> sucesos;
-  std::vector<FALTA_REG*>* faltas_ld = std::exchange(ld_->p_faltas, &faltas);
-  std::vector<HISTORICO_REG*>* historicos_ld = std::exchange(ld_->p_historicos, &historicos);
-  std::vector<SUCESO_REG*>* sucesos_ld = std::exchange(ld_->p_sucesos, &sucesos);
   // Document order 10:00, 09:00, 11:00; faults trip at their start.
   std::vector<FALTA_REG> f(3);
   std::vector<HISTORICO_REG> h(3);
@@ -320,14 +295,11 @@ TEST_F(ExportaAjustesXml, SessionImportsItsRecordsAsTheSelectionAsks) {
     s[i].fecha = Hora(horas[i]);
     s[i].convertido = 1;
     s[i].num_suc = i + 1;
-    faltas.push_back(&f[i]);
-    historicos.push_back(&h[i]);
-    sucesos.push_back(&s[i]);
   }
   const fs::path destino = dir() / "registros.xml";
-  ASSERT_TRUE(GetDeviceExportaFaltas(destino.c_str(), true, ld_)) << EstadoXML().codigo;
-  ASSERT_TRUE(GetDeviceExportaHistoricos(destino.c_str(), false, ld_)) << EstadoXML().codigo;
-  ASSERT_TRUE(GetDeviceExportaSucesos(destino.c_str(), false, ld_)) << EstadoXML().codigo;
+  ASSERT_TRUE(GetDeviceExportaFaltas(destino.c_str(), true, f, ld_)) << EstadoXML().codigo;
+  ASSERT_TRUE(GetDeviceExportaHistoricos(destino.c_str(), false, h, ld_)) << EstadoXML().codigo;
+  ASSERT_TRUE(GetDeviceExportaSucesos(destino.c_str(), false, s, ld_)) << EstadoXML().codigo;
 
   struct Caso {
     PETICION_REGISTROS peticion;
@@ -371,10 +343,6 @@ TEST_F(ExportaAjustesXml, SessionImportsItsRecordsAsTheSelectionAsks) {
   EXPECT_EQ(DameEstadoXML(nullptr, nullptr), XML_ERROR_PARSER);
   EXPECT_FALSE(TextosCajas().empty());
   EXPECT_EQ(ld_->p_ses->p_ses_int->p_equipos->front()->p_xml, nullptr);
-
-  ld_->p_faltas = faltas_ld;
-  ld_->p_historicos = historicos_ld;
-  ld_->p_sucesos = sucesos_ld;
 }
 
 }  // namespace

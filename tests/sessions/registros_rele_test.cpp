@@ -189,9 +189,9 @@ class RegistrosRele : public prueba::EquipoRele {
 
   // Each kind exported on its own: into a new document or merged into the file.
   void Exporta(const fs::path& path, bool nuevo) {
-    ASSERT_TRUE(GetDeviceExportaFaltas(path.c_str(), nuevo, ld())) << EstadoXML().texto;
-    ASSERT_TRUE(GetDeviceExportaHistoricos(path.c_str(), false, ld())) << EstadoXML().texto;
-    ASSERT_TRUE(GetDeviceExportaSucesos(path.c_str(), false, ld())) << EstadoXML().texto;
+    ASSERT_TRUE(GetDeviceExportaFaltas(path.c_str(), nuevo, pedidos_faltas_, ld())) << EstadoXML().texto;
+    ASSERT_TRUE(GetDeviceExportaHistoricos(path.c_str(), false, pedidos_historicos_, ld())) << EstadoXML().texto;
+    ASSERT_TRUE(GetDeviceExportaSucesos(path.c_str(), false, pedidos_sucesos_, ld())) << EstadoXML().texto;
   }
 
   std::string Convertidos() const {

@@ -11,6 +11,7 @@
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "files/comandos_registros.h"
 #include "model/logical_device.h"
 #include "model/rasgos_arbol.h"
 #include "model/sesion_ext.h"
@@ -255,8 +256,16 @@ void CListaRegistros::Redibuja() {
 }
 
 void CListaRegistros::OnPedir() {}
-void CListaRegistros::OnGuardar() {}
+void CListaRegistros::OnGuardar(int /*preselect*/) {}
 void CListaRegistros::OnAbrir() {}
+
+std::vector<bool> CListaRegistros::Seleccionadas() const {
+  std::vector<bool> v;
+  for (int i = 0; i < topLevelItemCount() && i < static_cast<int>(filas_.size()); ++i) {
+    v.push_back(topLevelItem(i)->isSelected());
+  }
+  return v;
+}
 void CListaRegistros::OnImprimir() {}
 void CListaRegistros::OnBorrar() {}
 
@@ -267,6 +276,12 @@ CSucesosListCtrl::~CSucesosListCtrl() = default;
 std::vector<FILA_REGISTRO> CSucesosListCtrl::DameFilas() const {
   return FilasSucesos(Equipo());
 }
+void CSucesosListCtrl::OnGuardar(int preselect) {
+  if (GuardaSucesos(Equipo(), Registros<SUCESO_REG>(), Seleccionadas(), preselect)) Redibuja();
+}
+void CSucesosListCtrl::OnAbrir() {
+  if (AbreSucesos(Equipo())) Redibuja();
+}
 
 bool CFaltasListCtrl::diagnostico = false;
 
@@ -276,6 +291,12 @@ CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaR
 CFaltasListCtrl::~CFaltasListCtrl() = default;
 std::vector<FILA_REGISTRO> CFaltasListCtrl::DameFilas() const {
   return FilasFaltas(Equipo());
+}
+void CFaltasListCtrl::OnGuardar(int preselect) {
+  if (GuardaFaltas(Equipo(), Registros<FALTA_REG>(), Seleccionadas(), preselect)) Redibuja();
+}
+void CFaltasListCtrl::OnAbrir() {
+  if (AbreFaltas(Equipo())) Redibuja();
 }
 
 FALTA_REG* CFaltasListCtrl::DameFaltaSeleccionada() const {
@@ -302,6 +323,12 @@ CHistoricosListCtrl::CHistoricosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) :
 CHistoricosListCtrl::~CHistoricosListCtrl() = default;
 std::vector<FILA_REGISTRO> CHistoricosListCtrl::DameFilas() const {
   return FilasHistoricos(Equipo());
+}
+void CHistoricosListCtrl::OnGuardar(int preselect) {
+  if (GuardaHistoricos(Equipo(), Registros<HISTORICO_REG>(), Seleccionadas(), preselect)) Redibuja();
+}
+void CHistoricosListCtrl::OnAbrir() {
+  if (AbreHistoricos(Equipo())) Redibuja();
 }
 
 COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {

@@ -83,13 +83,24 @@ class CListaRegistros : public QTreeWidget, public CPanel {
   void Redibuja();
 
   void OnPedir();
-  void OnGuardar();
-  void OnAbrir();
+  // preselect 1 starts the export dialog on the selection (the list's own
+  // menu), 0 on every record (the right-hand view).
+  virtual void OnGuardar(int preselect = 0);
+  virtual void OnAbrir();
   void OnImprimir();
   void OnBorrar();
 
  protected:
   virtual std::vector<FILA_REGISTRO> DameFilas() const = 0;
+  // Which rows are selected, in row order.
+  std::vector<bool> Seleccionadas() const;
+  // The rows' records, in row order.
+  template <class R>
+  std::vector<R*> Registros() const {
+    std::vector<R*> v;
+    for (const FILA_REGISTRO& f : filas_) v.push_back(const_cast<R*>(static_cast<const R*>(f.registro)));
+    return v;
+  }
 
  private:
   LOGICAL_DEVICE* p_LD_;
@@ -101,6 +112,8 @@ class CSucesosListCtrl : public CListaRegistros {
  public:
   CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
   ~CSucesosListCtrl() override;
+  void OnGuardar(int preselect = 0) override;
+  void OnAbrir() override;
   void OnCmdAbrir() { OnAbrir(); }
 
  protected:
@@ -112,6 +125,8 @@ class CFaltasListCtrl : public CListaRegistros {
  public:
   CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
   ~CFaltasListCtrl() override;
+  void OnGuardar(int preselect = 0) override;
+  void OnAbrir() override;
   // The first selected fault, or null.
   FALTA_REG* DameFaltaSeleccionada() const;
   void MuestraSeleccion();
@@ -127,6 +142,8 @@ class CHistoricosListCtrl : public CListaRegistros {
  public:
   CHistoricosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
   ~CHistoricosListCtrl() override;
+  void OnGuardar(int preselect = 0) override;
+  void OnAbrir() override;
 
  protected:
   std::vector<FILA_REGISTRO> DameFilas() const override;
