@@ -12,11 +12,10 @@
 #include "core/traductor.h"
 
 CDlgAjustesAusentes::CDlgAjustesAusentes(QWidget* padre, const platform::MissingSettingsRequest& peticion)
-    : QDialog(padre) {
+    : CResizableDialog(padre) {
   setWindowIcon(IconoAplicacion());
   // The list carries no title of its own: the program's name, as the boxes.
   setWindowTitle(QString::fromUtf8(NombreAplicacion()));
-  setSizeGripEnabled(true);
   auto* columna = new QVBoxLayout(this);
   lista_ = new QTreeWidget(this);
   PonIdControl(lista_, 1112);
@@ -45,5 +44,9 @@ CDlgAjustesAusentes::CDlgAjustesAusentes(QWidget* padre, const platform::Missing
   connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
   columna->addWidget(botones);
   resize(760, 320);
+  OnInitDialog();
+  AnchorControl(lista_, ANCLA_SUP_IZQ, ANCLA_INF_DER);
+  // The button row keeps Aceptar at its right end.
+  AnchorControl(botones, ANCLA_INF_IZQ, ANCLA_INF_DER);
   lista_->setFocus();
 }

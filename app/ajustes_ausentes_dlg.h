@@ -3,13 +3,12 @@
 // acronym, protocol description, table and group path, one row each; the
 // first row selected. Resizable: the list (1112) and Aceptar (1) follow it.
 
-#include <QDialog>
-
+#include "app/dialogo_redimensionable.h"
 #include "platform/ui_host.h"
 
 class QTreeWidget;
 
-class CDlgAjustesAusentes : public QDialog {
+class CDlgAjustesAusentes : public CResizableDialog {
  public:
   CDlgAjustesAusentes(QWidget* padre, const platform::MissingSettingsRequest& peticion);
   QTreeWidget* lista() const { return lista_; }

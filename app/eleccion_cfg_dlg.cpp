@@ -86,10 +86,9 @@ constexpr int kRolFila = Qt::UserRole;
 }  // namespace
 
 CElecCfpCptDlg::CElecCfpCptDlg(QWidget* padre, const ELECCION_CONFIGURACION& eleccion, std::string* salida)
-    : QDialog(padre), eleccion_(eleccion), salida_(salida) {
+    : CResizableDialog(padre), eleccion_(eleccion), salida_(salida) {
   PonIdControl(this, IDD_ELEC_CFP_CPT);
   setWindowIcon(IconoRecurso(IDI_APLICACION));
-  setSizeGripEnabled(true);
   auto* principal = new QVBoxLayout(this);
   lista_ = new QTreeWidget(this);
   PonIdControl(lista_, IDC_LISTA_CFP_CPT);
@@ -136,6 +135,10 @@ CElecCfpCptDlg::CElecCfpCptDlg(QWidget* padre, const ELECCION_CONFIGURACION& ele
   TraduceVentana(this);
   if (!eleccion_.nombre.empty()) setWindowTitle(windowTitle() + QStringLiteral(" (%1)").arg(DeUtf8(eleccion_.nombre)));
   resize(1000, 400);
+  // The list follows the dialog; the buttons keep to its bottom-right corner.
+  OnInitDialog();
+  AnchorControl(lista_, ANCLA_SUP_IZQ, ANCLA_INF_DER);
+  for (QPushButton* boton : {examinar, b.aceptar, b.cancelar}) AnchorControl(boton, ANCLA_INF_DER);
 
   flechas_ = ImagenesCabecera();
   filas_ = CargaConfiguraciones(eleccion_);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogo_redimensionable.h"
 #include "sessions/eleccion_cfg.h"
 
 class QLabel;
@@ -27,7 +28,7 @@ constexpr int IDB_FLECHAS_CABECERA = 244;
 constexpr int IDC_VALOR_PATH_CFP_CPT = 702;
 constexpr int IDC_VALOR_MENSAJE_CFP_CPT = 706;
 
-class CElecCfpCptDlg : public QDialog {
+class CElecCfpCptDlg : public CResizableDialog {
  public:
   // The chosen path goes to *salida (emptied on cancel).
   CElecCfpCptDlg(QWidget* padre, const ELECCION_CONFIGURACION& eleccion, std::string* salida);

@@ -1,6 +1,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/ajustes_ausentes_dlg.h"
 #include "app/controles.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
@@ -36,6 +37,25 @@ TEST_F(AjustesAusentesQt, OneRowPerMissingSettingTheFirstSelected) {
                                   QString::fromUtf8("Ajustes\\Protección\\Distancia")}));
   EXPECT_EQ(segunda_tabla, "0");
   EXPECT_TRUE(primera_elegida);
+}
+
+TEST_F(AjustesAusentesQt, ListFollowsTheDialogAndAceptarItsCorner) {
+  platform::MissingSettingsRequest peticion;
+  peticion.rows = {{"T_51", "No disponible", 0, "Ajustes"}};
+  CDlgAjustesAusentes dlg(nullptr, peticion);
+  dlg.show();
+  prueba::ProcesaEventos();
+  QWidget* aceptar = ItemDialogo(&dlg, IDOK);
+  ASSERT_NE(aceptar, nullptr);
+  const QSize apertura = dlg.size();
+  const QRect lista = dlg.lista()->geometry();
+  const QPoint esquina = aceptar->mapTo(&dlg, QPoint(0, 0));
+  dlg.resize(apertura + QSize(200, 90));
+  prueba::ProcesaEventos();
+  EXPECT_EQ(dlg.lista()->geometry(), lista.adjusted(0, 0, 200, 90));
+  EXPECT_EQ(aceptar->mapTo(&dlg, QPoint(0, 0)), esquina + QPoint(200, 90));
+  dlg.resize(apertura / 2);
+  EXPECT_EQ(dlg.size(), apertura);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controles.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "core/TarsyFendral.h"
 #include "core/globales.h"
@@ -134,6 +135,25 @@ TEST_F(EleccionCfgQt, CompactFileOfAnotherModelIsNeitherListedNorAccepted) {
   EXPECT_EQ(fichero.result(), QDialog::Accepted);
   ASSERT_EQ(fichero.selectedFiles().size(), 1);
   EXPECT_EQ(fichero.selectedFiles().first().toStdString(), bueno);
+}
+
+TEST_F(EleccionCfgQt, ListFollowsTheDialogAndTheButtonsItsCorner) {
+  std::string salida;
+  CElecCfpCptDlg dialogo(nullptr, Eleccion(), &salida);
+  dialogo.show();
+  prueba::ProcesaEventos();
+  const QSize apertura = dialogo.size();
+  const QRect lista = dialogo.Lista()->geometry();
+  std::vector<QRect> botones;
+  for (int id : {IDC_EXAMINAR_CFP_CPT, 1, 2}) botones.push_back(ItemDialogo(&dialogo, id)->geometry());
+  dialogo.resize(apertura + QSize(120, 60));
+  EXPECT_EQ(dialogo.Lista()->geometry(), lista.adjusted(0, 0, 120, 60));
+  std::size_t i = 0;
+  for (int id : {IDC_EXAMINAR_CFP_CPT, 1, 2}) EXPECT_EQ(ItemDialogo(&dialogo, id)->geometry(), botones[i++].translated(120, 60));
+  // Not below the opening size.
+  dialogo.resize(apertura - QSize(300, 200));
+  EXPECT_EQ(dialogo.size(), apertura);
+  EXPECT_EQ(dialogo.Lista()->geometry(), lista);
 }
 
 TEST_F(EleccionCfgQt, IdentityClicksReverseAndRestoreTheOrderFormatClickChangesNothing) {

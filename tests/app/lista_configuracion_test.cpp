@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "app/herramientas_config.h"
+#include "app/titulo_tip.h"
 #include "app/idiomas.h"
 #include "core/TarsyCfg.h"
 #include "core/comunes_ficheros.h"
@@ -299,6 +303,56 @@ TEST_F(ListaConfiguracion, TipsOfTheValueCells) {
   EXPECT_EQ(tip(1, 2), "<ninguno>");
   ld_->allow_config_upload = false;
   EXPECT_EQ(tip(0, 2), "");
+}
+
+struct CasoTituloTip {
+  const char* nombre;
+  int columna;
+  int ancho;     // of the column; 0: wide enough for the text past the buttons
+  bool visible;
+  int desp;      // where the tip starts, from the cell's left edge
+};
+
+// The whole text of a clipped cell over it; the buttons of the new
+// configuration cell do not count as room for the text.
+TEST_F(ListaConfiguracion, TitleTipsOfClippedCells) {
+  Flags(true, false, true);
+  PonConfiguracionNueva(ld_.get(), kDatos + "/configs/CFG_PUQ50000.cfp");
+  auto l = Lista();
+  l->resize(900, 200);
+  l->show();
+  QWidget* ventana = l->window();
+  ventana->resize(1000, 300);
+  ventana->show();
+  ventana->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ventana));
+  l->setFocus();
+  const QFontMetrics medidas(l->viewport()->font());
+  const int ancho_nuevo = medidas.horizontalAdvance(QString::fromStdString(l->TextoCelda(0, 2)));
+  const int alto = l->visualRect(l->model()->index(0, 0)).height();
+  const CasoTituloTip casos[] = {
+      {"nuevo cortado", 2, 200, true, 1},
+      {"nuevo cabe junto a los botones", 2, 0, false, 0},
+      {"nuevo sin sitio tras los botones", 2, 100, false, 0},
+      {"actual sin valor", 1, 40, false, 0},
+      {"nombre cortado", 0, 2 * alto + 10, true, 2 * alto - 1},
+      {"nombre sin sitio tras la imagen", 0, 2 * alto - 1, false, 0},
+  };
+  for (const CasoTituloTip& c : casos) {
+    l->setColumnWidth(c.columna, c.ancho != 0 ? c.ancho : 120 + 2 + ancho_nuevo + 3 + 4);
+    const QRect r = l->visualRect(l->model()->index(0, c.columna));
+    const QPoint punto(r.left() + 3, r.center().y());
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(punto), QPointF(l->viewport()->mapToGlobal(punto)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(l->viewport(), &mueve);
+    CTitleTip* tip = l->TituloTip();
+    EXPECT_EQ(tip->isVisible(), c.visible) << c.nombre;
+    if (!tip->isVisible()) continue;
+    EXPECT_EQ(tip->Texto().toStdString(), l->TextoCelda(0, c.columna)) << c.nombre;
+    EXPECT_EQ(tip->x(), l->viewport()->mapToGlobal(r.topLeft()).x() + c.desp) << c.nombre;
+    QTest::keyClick(l.get(), Qt::Key_Escape);
+    EXPECT_FALSE(tip->isVisible()) << c.nombre;
+  }
 }
 
 // Commands refused for the user's access level: the level's text and

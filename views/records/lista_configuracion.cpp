@@ -18,6 +18,7 @@
 #include "app/controles.h"
 #include "app/dibujo.h"
 #include "app/recursos.h"
+#include "app/titulo_tip.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
 #include "core/TraceMaker.h"
@@ -194,6 +195,8 @@ CConfigListCtrl::CConfigListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
   for (int i = 0; i < 3; ++i) setColumnWidth(i, g_anchos[i]);
   setItemDelegate(new DelegadoConfig(this));
   setMouseTracking(true);
+  titulo_tip_ = new CTitleTip();
+  titulo_tip_->Create(viewport());
   setGeometry(0, 0, 0, 0);
   filas_ = FilasConfiguracion(p_LD_);
   for (std::size_t i = 0; i < filas_.size(); ++i) {
@@ -363,6 +366,38 @@ void CConfigListCtrl::mouseDoubleClickEvent(QMouseEvent* evento) {
     return;
   }
   QTreeWidget::mouseDoubleClickEvent(evento);
+}
+
+void CConfigListCtrl::mouseMoveEvent(QMouseEvent* evento) {
+  if (evento->buttons() == Qt::NoButton && evento->modifiers() == Qt::NoModifier) {
+    MuestraTituloTip(evento->position().toPoint());
+  }
+  QTreeWidget::mouseMoveEvent(evento);
+}
+
+void CConfigListCtrl::MuestraTituloTip(const QPoint& punto) {
+  QRect celda;
+  int columna = -1;
+  const int fila = ItemEnPunto(this, punto, &celda, &columna);
+  if (fila < 0 || fila >= static_cast<int>(filas_.size()) || celda.isEmpty()) return;
+  const int32_t tipo = filas_[static_cast<std::size_t>(fila)].tipo;
+  if (columna == 0) {
+    // The row name starts after its picture.
+    const int desp = 2 * celda.height() - 1;
+    if (desp < celda.width()) titulo_tip_->ShowTip(celda, Q(TextoCelda(fila, 0)), desp);
+    return;
+  }
+  if (columna != 1 && columna != 2) return;
+  const int lado = columna == 1 ? REMOTO : LOCAL;
+  if (!CeldaConValor(p_LD_, tipo, lado)) return;
+  // The two button places at the right end of the configuration and
+  // language cells are not part of the text.
+  if (columna == 2 && (tipo == T_CONFIGURACION || tipo == T_IDIOMA)) {
+    celda.setRight(celda.right() - 2 * kAnchoBoton);
+    if (celda.width() < 0) return;
+  }
+  const QRect rect = celda.translated(2, -1);
+  if (!rect.isEmpty()) titulo_tip_->ShowTip(rect, Q(TextoCelda(fila, columna)), -1);
 }
 
 void CConfigListCtrl::OnClickCelda(int fila, int columna) {

@@ -15,6 +15,7 @@
 #include "sessions/lista_configuracion.h"
 #include "views/settings/panel.h"
 
+class CTitleTip;
 class QPushButton;
 struct LOGICAL_DEVICE;
 
@@ -49,6 +50,9 @@ class CConfigListCtrl : public QTreeWidget, public CPanel {
   void OnLeeConfiguracionEquipo();
   void OnRecolocaBotones();
   void Redibuja();
+  // The title tip of a clipped cell text under a point of the viewport.
+  void MuestraTituloTip(const QPoint& punto);
+  CTitleTip* TituloTip() const { return titulo_tip_; }
 
   QPushButton* BotonValidarConfiguracion() const { return validar_cfg_; }
   QPushButton* BotonEditarConfiguracion() const { return editar_cfg_; }
@@ -65,6 +69,7 @@ class CConfigListCtrl : public QTreeWidget, public CPanel {
  protected:
   void mousePressEvent(QMouseEvent* evento) override;
   void mouseDoubleClickEvent(QMouseEvent* evento) override;
+  void mouseMoveEvent(QMouseEvent* evento) override;
   void resizeEvent(QResizeEvent* evento) override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* evento) override;
@@ -91,4 +96,5 @@ class CConfigListCtrl : public QTreeWidget, public CPanel {
   int tip_fila_ = -1;
   int tip_lado_ = 2;
   std::string texto_tip_;
+  CTitleTip* titulo_tip_ = nullptr;  // a child of the viewport
 };

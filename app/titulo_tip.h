@@ -1,0 +1,61 @@
+#pragma once
+// The title tip of the owner-drawn lists: a bordered popup laid exactly over
+// a cell whose text is cut off, showing the whole text. It holds the mouse
+// while shown, vanishes when the mouse leaves the cell, on any key and on
+// any button press, and passes what it caught on to the window below.
+
+#include <QEvent>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QMouseEvent;
+
+class CTitleTip : public QWidget {
+ public:
+  CTitleTip();
+  ~CTitleTip() override;
+
+  // The list (the widget whose client coordinates the cells use) the tip
+  // serves; the tip goes with it. Owners call it once, after creating
+  // themselves.
+  bool Create(QWidget* padre);
+  // The cell in the parent's coordinates; desp is where the text starts in
+  // it. Shown only when the text does not fit.
+  void ShowTip(const QRect& celda, const QString& texto, int desp);
+
+  QWidget* Padre() const { return padre_; }
+  QString Texto() const { return texto_; }
+
+ protected:
+  void paintEvent(QPaintEvent* evento) override;
+  void mouseMoveEvent(QMouseEvent* evento) override;
+  void mousePressEvent(QMouseEvent* evento) override;
+  void mouseDoubleClickEvent(QMouseEvent* evento) override;
+  void mouseReleaseEvent(QMouseEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+ private:
+  void Oculta();
+  // The widget under a screen point once the tip is hidden; the parent
+  // when none is found.
+  QWidget* VentanaEnPunto(const QPoint& global) const;
+  void Reenvia(QWidget* destino, QEvent::Type tipo, const QMouseEvent* evento);
+
+  QPointer<QWidget> padre_;
+  int64_t ultima_pulsacion_ = 0;
+  bool hubo_pulsacion_ = false;
+  // The cell in the tip's own coordinates, one pixel larger at its left,
+  // top and bottom: left, top, right and bottom edges, the last two
+  // exclusive.
+  int seguir_izq_ = 0;
+  int seguir_arriba_ = 0;
+  int seguir_der_ = 0;
+  int seguir_abajo_ = 0;
+  QString texto_;
+  int y_texto_ = 0;
+  QPointer<QWidget> destino_pulsacion_;
+};
