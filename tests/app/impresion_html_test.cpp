@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,9 +24,7 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
  protected:
   void SetUp() override {
     PruebaConEntorno::SetUp();
-    // A job that a crashed run left behind would hold the semaphore.
-    SemaforoImpresionHtml().Wait(0);
-    SemaforoImpresionHtml().Release();
+    ASSERT_TRUE(EsperaLibre());
     visor_ = dir() / "visor";
     prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() +
                                        "'\ni=0\nwhile [ ! -e '" + Libera().string() +
@@ -68,6 +69,44 @@ TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
 
   prueba::EscribeFichero(Libera(), "");
   ASSERT_TRUE(EsperaLibre());
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(host().boxes().size(), 1u);
+}
+
+// An opener that hands the file to a viewer already running returns at once,
+// and so does the job.
+TEST_F(ImpresionHtml, AnOpenerThatReturnsAtOnceFreesTheNextJob) {
+  prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() + "'\n");
+  ImprimeFicheroHtml("/informes/ajustes.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n");
+  ASSERT_TRUE(EsperaLibre());
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_TRUE(host().boxes().empty());
+}
+
+// Another run of the program holds the job and is killed while its viewer is
+// still open: the job goes with it, and the viewer it left holds nothing.
+TEST_F(ImpresionHtml, ARunKilledMidJobBlocksNoLaterJob) {
+  SemaforoImpresionHtml();
+  const pid_t otro = ::fork();
+  if (otro == 0) {
+    ImprimeFicheroHtml("/informes/ajustes.xml");
+    for (;;) ::pause();
+  }
+  ASSERT_GT(otro, 0);
+  EsperaAbiertos("/informes/ajustes.xml\n");
+  ASSERT_EQ(Abiertos(), "/informes/ajustes.xml\n");
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].caption, "Printer busy");
+
+  ::kill(otro, SIGKILL);
+  int estado = 0;
+  ::waitpid(otro, &estado, 0);
   ImprimeFicheroHtml("/informes/faltas.xml");
   EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
   EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
