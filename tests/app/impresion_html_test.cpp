@@ -1,6 +1,7 @@
 #include "app/impresion_html.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,11 +11,14 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/globales.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -88,16 +92,26 @@ TEST_F(ImpresionHtml, AnOpenerThatReturnsAtOnceFreesTheNextJob) {
   EXPECT_TRUE(host().boxes().empty());
 }
 
-// Another run of the program holds the job and is killed while its viewer is
-// still open: the job goes with it, and the viewer it left holds nothing.
+// Another run holds the job and is killed while its viewer is still open:
+// the job goes with it. The other run is flock(1) holding the same lock file,
+// its viewer started without the lock, as ours is.
 TEST_F(ImpresionHtml, ARunKilledMidJobBlocksNoLaterJob) {
-  SemaforoImpresionHtml();
-  const pid_t otro = ::fork();
-  if (otro == 0) {
-    ImprimeFicheroHtml("/informes/ajustes.xml");
-    for (;;) ::pause();
-  }
-  ASSERT_GT(otro, 0);
+  const std::string cerrojo = SemaforoImpresionHtml().system_name();
+  ASSERT_FALSE(cerrojo.empty());
+  std::vector<std::string> args = {"flock", "-o", "-x", cerrojo, visor_.string(), "/informes/ajustes.xml"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t otro = 0;
+  ASSERT_EQ(::posix_spawnp(&otro, "flock", nullptr, nullptr, argv.data(), environ), 0);
+  struct Mata {
+    pid_t pid;
+    ~Mata() {
+      ::kill(pid, SIGKILL);
+      int estado = 0;
+      ::waitpid(pid, &estado, 0);
+    }
+  } mata{otro};
   EsperaAbiertos("/informes/ajustes.xml\n");
   ASSERT_EQ(Abiertos(), "/informes/ajustes.xml\n");
   ImprimeFicheroHtml("/informes/faltas.xml");
