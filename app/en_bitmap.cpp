@@ -189,16 +189,15 @@ bool CImageFlipper::ProcesaPixeles(const uint32_t* origen, QSize tam_origen, uin
 }
 
 bool CColorReplacer::ProcesaPixeles(const uint32_t* origen, QSize tam_origen, uint32_t* destino, QSize tam_destino) {
+  // The pixel (x, y) goes to (x, y): a destination of another size would be
+  // written past its end, or the plain copy would read past the source's.
+  if (tam_origen != tam_destino) return false;
   if (buscado_ == nuevo_) return C32BitImageProcessor::ProcesaPixeles(origen, tam_origen, destino, tam_destino);
   const uint32_t buscado = ColorAPixel(buscado_);
   const uint32_t nuevo = ColorAPixel(nuevo_);
-  const int w = std::min(tam_origen.width(), tam_destino.width());
-  const int h = std::min(tam_origen.height(), tam_destino.height());
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = origen[static_cast<std::size_t>(y) * tam_origen.width() + x];
-      destino[static_cast<std::size_t>(y) * tam_destino.width() + x] = (p & 0x00FFFFFFu) == buscado ? nuevo : p;
-    }
+  for (std::size_t i = 0; i < NumPixeles(tam_origen); ++i) {
+    const uint32_t p = origen[i];
+    destino[i] = (p & 0x00FFFFFFu) == buscado ? nuevo : p;
   }
   return true;
 }

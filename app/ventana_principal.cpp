@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/acerca_de_dlg.h"
 #include "app/arbol_sesiones.h"
 #include "app/barra_estado.h"
 #include "app/cfg_sesion_dlg.h"
@@ -102,9 +103,8 @@ bool ComandoHabilitado(int id, const ESTADO_COMANDOS& e) {
     case ID_INSTALACIONES: return e.sesiones == 0;
     case ID_EMULAR: return !e.perfil_fendral || e.sesiones_emulacion == 0;
     case ID_IDIOMA: return !e.idioma_fendral;
-    // The about box, the oscillography viewer's settings and the settings
-    // file validation have no dialog yet.
-    case ID_ACERCA_DE:
+    // The oscillography viewer's settings and the settings file validation
+    // have no dialog yet.
     case ID_VISOR_OSCILOS:
     case ID_VALIDAR_AJUSTES: return false;
     default: return true;
@@ -399,6 +399,7 @@ void CVentanaPrincipal::EjecutaComando(int id) {
     case ID_IDIOMA: OnIdioma(); break;
     case ID_WEB: OnWeb(); break;
     case ID_VOLCADO_PANTALLA: OnVolcadoPantalla(); break;
+    case ID_ACERCA_DE: OnAcercaDe(); break;
     default: break;
   }
 }
@@ -571,6 +572,11 @@ void CVentanaPrincipal::OnWeb() {
     return;
   }
   QProcess::startDetached(QStringLiteral("xdg-open"), {DeUtf8(direccion)});
+}
+
+void CVentanaPrincipal::OnAcercaDe() {
+  CDlgAcercaDe dialogo(this);
+  dialogo.exec();
 }
 
 void CVentanaPrincipal::OnVolcadoPantalla() {

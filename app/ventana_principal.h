@@ -142,6 +142,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   void OnUsuarios();
   void OnIdioma();
   void OnWeb();
+  void OnAcercaDe();
   void OnVolcadoPantalla();
 
   Reloj reloj_;

@@ -65,7 +65,7 @@ platform::NamedSemaphore& SemaforoImpresionHtml() {
   // Never closed: the handle ends with the process.
   static platform::NamedSemaphore* semaforo = [] {
     auto* s = new platform::NamedSemaphore();
-    ASERCION_TEXTO(s->Open(kNombreSemaforoImpresion, 1), "hSemaforoHtml != NULL");
+    ASERCION_TEXTO(s->Open(kNombreSemaforoImpresion), "hSemaforoHtml != NULL");
     return s;
   }();
   return *semaforo;

@@ -35,8 +35,8 @@ CClaveCadena& TablaCpts();
 CClaveCadena& TablaCurvasUsuario();
 
 // The HTML report being printed, and the semaphore that lets one print job
-// run at a time across the user's processes: "PrintHtmlSema", count 1 at
-// most, opened (or created with count 1) on first use.
+// run at a time across the user's processes: "PrintHtmlSema", opened (free
+// unless a job runs) on first use, dropped with the process that holds it.
 std::string& PathHtmlImpresion();
 constexpr const char* kNombreSemaforoImpresion = "PrintHtmlSema";
 platform::NamedSemaphore& SemaforoImpresionHtml();

@@ -1,12 +1,11 @@
 #pragma once
-// A counting semaphore known by name to every process of one user, in place
-// of a Windows named semaphore. The name is made private to the user by
-// adding the user id, so the sessions of different users never share it.
-// The first process to open it sets its initial count; later ones open the
-// existing one. It outlives the processes, as a POSIX named semaphore does.
+// A binary semaphore known by name to every process of one user, in place of
+// a Windows named semaphore. It is held as an advisory lock on a file of that
+// name in the user's runtime folder, so the kernel drops it when the holding
+// process ends in any way: a run killed mid-job leaves no unit taken for good
+// (a POSIX named semaphore would). Any thread of the holder may give it back.
 
-#include <semaphore.h>
-
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -18,27 +17,32 @@ class NamedSemaphore {
   NamedSemaphore(const NamedSemaphore&) = delete;
   NamedSemaphore& operator=(const NamedSemaphore&) = delete;
 
-  // Opens the semaphore, creating it with the initial count (at most
-  // maximum_count, as Windows asks) when no process has. False on failure.
-  bool Open(const std::string& name, unsigned initial_count);
-  bool IsOpen() const { return sem_ != SEM_FAILED; }
-  // The name in the system's namespace ("/<name>.<uid>").
-  const std::string& system_name() const { return system_name_; }
+  // Names the semaphore, free unless some process holds it; the file is
+  // made when missing. False when that cannot be done.
+  bool Open(const std::string& name);
+  bool IsOpen() const { return !path_.empty(); }
+  // The lock file: "<name>.lock" in $XDG_RUNTIME_DIR, else in a folder of
+  // the temporary folder private to the user ("/tmp/setara-<uid>"); empty
+  // when neither can be had.
+  const std::string& system_name() const { return path_; }
 
-  // Takes one unit, waiting at most that many milliseconds; true when taken.
+  // Takes the unit, waiting at most that many milliseconds; true when taken.
+  // A holder waiting again waits like any other.
   bool Wait(unsigned milliseconds);
-  // Gives one unit back; false when the count would pass the maximum of 1
-  // that every semaphore of the program has.
+  // Gives the unit back; false when this object does not hold it (the
+  // maximum count of every semaphore of the program is 1).
   bool Release();
-  // Removes the name from the system (tests); processes that have it open
-  // keep their handle.
+  // Removes the file (tests).
   bool Unlink();
 
   static std::string SystemNameFor(const std::string& name);
 
  private:
-  sem_t* sem_ = SEM_FAILED;
-  std::string system_name_;
+  bool TryTake();
+
+  std::string path_;
+  std::mutex mutex_;
+  int held_ = -1;  // the descriptor whose lock is the taken unit
 };
 
 }  // namespace platform

@@ -27,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/acerca_de_dlg.h"
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/ajustes_ficheros_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
@@ -624,6 +625,9 @@ int main(int argc, char** argv) {
     todo &= Captura(&modificar, salida + "/modificar_usuario_" + sufijo + ".png");
 
     todo &= CapturaGuardar(servicios.cfg->GetPathCfgs(), salida + "/guardar_configuracion_" + sufijo + ".png");
+
+    CDlgAcercaDe acerca(nullptr);
+    todo &= Captura(&acerca, salida + "/acerca_de_" + sufijo + ".png");
 
     RegistraConfiguraciones(servicios.cfg->GetPathCfgs());
     ELECCION_CONFIGURACION eleccion;

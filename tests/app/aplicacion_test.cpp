@@ -37,7 +37,7 @@ TEST_F(Aplicacion, GlobalsAreBuiltOnceInTheirOrder) {
   EXPECT_EQ(TablaCurvasUsuario().Numero(), 0);
   EXPECT_TRUE(PathHtmlImpresion().empty());
   EXPECT_TRUE(SemaforoImpresionHtml().IsOpen());
-  EXPECT_EQ(SemaforoImpresionHtml().system_name(), "/PrintHtmlSema." + std::to_string(::getuid()));
+  EXPECT_EQ(SemaforoImpresionHtml().system_name(), platform::NamedSemaphore::SystemNameFor("PrintHtmlSema"));
   EXPECT_EQ(IdiomaActual(), -1);
   EXPECT_STREQ(Traduce("Usuarios"), "Usuarios");  // no language yet
   EXPECT_TRUE(ObtenUsuarios().usuarios.empty());

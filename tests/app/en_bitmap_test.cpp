@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/en_bitmap.h"
@@ -229,6 +231,31 @@ TEST_F(Bitmaps, FlipperRefusesSizesThatDiffer) {
   CImageFlipper f(true, false);
   EXPECT_FALSE(f.ProcesaPixeles(origen, QSize(2, 1), destino, QSize(2, 2)));
   EXPECT_TRUE(Aserto("sizeSrc == sizeDest"));
+}
+
+// Both processors put pixel (x, y) at (x, y) or its mirror: a destination of
+// another size, even one of as many pixels, is refused before any write. The
+// buffers are exactly their sizes, so a write or read past one is caught too.
+TEST_F(Bitmaps, ReplacerAndFlipperRefuseUnequalSizesAndTouchNothing) {
+  const std::pair<QSize, QSize> tamanos[] = {
+      {QSize(2, 1), QSize(2, 2)}, {QSize(2, 2), QSize(2, 1)}, {QSize(3, 2), QSize(2, 3)}, {QSize(1, 1), QSize(0, 0)}};
+  const auto procesadores = [] {
+    std::vector<std::pair<const char*, std::unique_ptr<C32BitImageProcessor>>> v;
+    v.emplace_back("replace", std::make_unique<CColorReplacer>(kAzul, kVerde));
+    v.emplace_back("replace by itself", std::make_unique<CColorReplacer>(kAzul, kAzul));
+    v.emplace_back("flip both", std::make_unique<CImageFlipper>(true, true));
+    v.emplace_back("flip neither", std::make_unique<CImageFlipper>(false, false));
+    return v;
+  }();
+  for (const auto& [nombre, p] : procesadores) {
+    for (const auto& [tam_origen, tam_destino] : tamanos) {
+      const std::vector<uint32_t> origen(static_cast<std::size_t>(tam_origen.width() * tam_origen.height()), 0x000000FFu);
+      std::vector<uint32_t> destino(static_cast<std::size_t>(tam_destino.width() * tam_destino.height()), 0xDEADBEEFu);
+      const auto antes = destino;
+      EXPECT_FALSE(p->ProcesaPixeles(origen.data(), tam_origen, destino.data(), tam_destino)) << nombre;
+      EXPECT_EQ(destino, antes) << nombre << " " << tam_origen.width() << "x" << tam_origen.height();
+    }
+  }
 }
 
 TEST_F(Bitmaps, OtherProcessorsDoWhatTheirNamesSay) {

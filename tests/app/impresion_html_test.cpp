@@ -1,17 +1,24 @@
 #include "app/impresion_html.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/globales.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -21,9 +28,7 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
  protected:
   void SetUp() override {
     PruebaConEntorno::SetUp();
-    // A job that a crashed run left behind would hold the semaphore.
-    SemaforoImpresionHtml().Wait(0);
-    SemaforoImpresionHtml().Release();
+    ASSERT_TRUE(EsperaLibre());
     visor_ = dir() / "visor";
     prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() +
                                        "'\ni=0\nwhile [ ! -e '" + Libera().string() +
@@ -68,6 +73,54 @@ TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
 
   prueba::EscribeFichero(Libera(), "");
   ASSERT_TRUE(EsperaLibre());
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(host().boxes().size(), 1u);
+}
+
+// An opener that hands the file to a viewer already running returns at once,
+// and so does the job.
+TEST_F(ImpresionHtml, AnOpenerThatReturnsAtOnceFreesTheNextJob) {
+  prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() + "'\n");
+  ImprimeFicheroHtml("/informes/ajustes.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n");
+  ASSERT_TRUE(EsperaLibre());
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  EXPECT_TRUE(host().boxes().empty());
+}
+
+// Another run holds the job and is killed while its viewer is still open:
+// the job goes with it. The other run is flock(1) holding the same lock file,
+// its viewer started without the lock, as ours is.
+TEST_F(ImpresionHtml, ARunKilledMidJobBlocksNoLaterJob) {
+  const std::string cerrojo = SemaforoImpresionHtml().system_name();
+  ASSERT_FALSE(cerrojo.empty());
+  std::vector<std::string> args = {"flock", "-o", "-x", cerrojo, visor_.string(), "/informes/ajustes.xml"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t otro = 0;
+  ASSERT_EQ(::posix_spawnp(&otro, "flock", nullptr, nullptr, argv.data(), environ), 0);
+  struct Mata {
+    pid_t pid;
+    ~Mata() {
+      ::kill(pid, SIGKILL);
+      int estado = 0;
+      ::waitpid(pid, &estado, 0);
+    }
+  } mata{otro};
+  EsperaAbiertos("/informes/ajustes.xml\n");
+  ASSERT_EQ(Abiertos(), "/informes/ajustes.xml\n");
+  ImprimeFicheroHtml("/informes/faltas.xml");
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].caption, "Printer busy");
+
+  ::kill(otro, SIGKILL);
+  int estado = 0;
+  ::waitpid(otro, &estado, 0);
   ImprimeFicheroHtml("/informes/faltas.xml");
   EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
   EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");

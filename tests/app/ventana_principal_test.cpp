@@ -3,11 +3,14 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 
 #include <filesystem>
 #include <memory>
 
+#include "app/acerca_de_dlg.h"
 #include "app/arbol_sesiones.h"
+#include "app/controles.h"
 #include "app/barra_estado.h"
 #include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
@@ -126,14 +129,24 @@ TEST(ComandosMarco, EnableRules) {
       {ID_USUARIOS, &sesion, true},
       {ID_WEB, &libre, true},
       {ID_VOLCADO_PANTALLA, &sesion, true},
+      {ID_ACERCA_DE, &sesion, true},
       // No dialog for them yet.
-      {ID_ACERCA_DE, &libre, false},
       {ID_VISOR_OSCILOS, &libre, false},
       {ID_VALIDAR_AJUSTES, &libre, false},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(ComandoHabilitado(c.id, *c.estado), c.habilitado) << c.id << " sesiones=" << c.estado->sesiones;
   }
+}
+
+TEST_F(VentanaPrincipalPrueba, TheAboutCommandShowsTheAboutBox) {
+  bool abierto = false;
+  prueba::AlAbrirModal([&](QWidget* modal) {
+    abierto = dynamic_cast<CDlgAcercaDe*>(modal) != nullptr;
+    qobject_cast<QPushButton*>(ItemDialogo(modal, ID_ACEPTAR))->click();
+  });
+  marco_->EjecutaComando(ID_ACERCA_DE);
+  EXPECT_TRUE(abierto);
 }
 
 TEST_F(VentanaPrincipalPrueba, StartsTitledWithTheTreeAloneAndTheMenuFollowsTheRules) {

@@ -1,8 +1,12 @@
 #include "core/globales.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
@@ -11,6 +15,8 @@
 #include "tests/support/test_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(MensajesRegistrados, SameNameSameNumberInEveryProcess) {
   const MENSAJES_REGISTRADOS& m = MensajesRegistrados();
@@ -47,25 +53,60 @@ TEST(MensajesRegistrados, SameNameSameNumberInEveryProcess) {
 TEST(SemaforoImpresion, OneUnitSharedByEveryOpenerOfTheUser) {
   const std::string nombre = "PruebaSemaforo" + std::to_string(::getpid());
   platform::NamedSemaphore a;
-  ASSERT_TRUE(a.Open(nombre, 1));
-  EXPECT_NE(a.system_name().find(Formato(".%u", ::getuid())), std::string::npos);
+  ASSERT_TRUE(a.Open(nombre));
+  // The lock file lives in a folder only the user can reach.
+  struct stat carpeta {};
+  ASSERT_EQ(::stat(fs::path(a.system_name()).parent_path().c_str(), &carpeta), 0);
+  EXPECT_EQ(carpeta.st_uid, ::getuid());
+  EXPECT_EQ(carpeta.st_mode & 077, 0u);
   platform::NamedSemaphore b;
-  ASSERT_TRUE(b.Open(nombre, 1));  // opens the existing one: its count stays
+  ASSERT_TRUE(b.Open(nombre));  // the same unit
   EXPECT_TRUE(a.Wait(1));
+  EXPECT_FALSE(a.Wait(1));  // the holder waits like anyone else
   EXPECT_FALSE(b.Wait(1));
   // Another process waits as well.
   pid_t hijo = ::fork();
   if (hijo == 0) {
     platform::NamedSemaphore c;
-    ::_exit(c.Open(nombre, 1) && !c.Wait(1) ? 0 : 1);
+    ::_exit(c.Open(nombre) && !c.Wait(1) ? 0 : 1);
   }
   int estado = 0;
   ::waitpid(hijo, &estado, 0);
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
   EXPECT_TRUE(a.Release());
   EXPECT_FALSE(a.Release());  // the maximum count is 1
+  EXPECT_FALSE(b.Release());  // nor does one that does not hold it give it back
   EXPECT_TRUE(b.Wait(1));
   EXPECT_TRUE(b.Release());
+  EXPECT_TRUE(a.Unlink());
+}
+
+// A run that dies holding the unit (killed mid-job, crashed) must not leave
+// every later run refused.
+TEST(SemaforoImpresion, AHolderThatDiesGivesTheUnitBack) {
+  const std::string nombre = "PruebaSemaforoMuerto" + std::to_string(::getpid());
+  platform::NamedSemaphore a;
+  ASSERT_TRUE(a.Open(nombre));
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  pid_t hijo = ::fork();
+  if (hijo == 0) {
+    platform::NamedSemaphore c;
+    const char tomado = c.Open(nombre) && c.Wait(1000) ? '1' : '0';
+    if (::write(tubo[1], &tomado, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(tubo[1]);
+  char tomado = 0;
+  ASSERT_EQ(::read(tubo[0], &tomado, 1), 1);
+  ::close(tubo[0]);
+  EXPECT_EQ(tomado, '1');
+  EXPECT_FALSE(a.Wait(1));
+  ::kill(hijo, SIGKILL);
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  EXPECT_TRUE(a.Wait(1));
+  EXPECT_TRUE(a.Release());
   EXPECT_TRUE(a.Unlink());
 }
 
@@ -73,7 +114,8 @@ TEST(SemaforoImpresion, TheProgramsSemaphoreIsNamedForTheUser) {
   platform::NamedSemaphore& s = SemaforoImpresionHtml();
   EXPECT_TRUE(s.IsOpen());
   EXPECT_EQ(&s, &SemaforoImpresionHtml());
-  EXPECT_EQ(s.system_name(), "/PrintHtmlSema." + std::to_string(::getuid()));
+  EXPECT_EQ(s.system_name(), platform::NamedSemaphore::SystemNameFor("PrintHtmlSema"));
+  EXPECT_EQ(fs::path(s.system_name()).filename(), "PrintHtmlSema.lock");
 }
 
 TEST(TextoEstado, PositionTotalAndText) {
