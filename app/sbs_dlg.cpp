@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "app/cfg_sesion_dlg.h"
 #include "app/controles.h"
@@ -454,7 +455,19 @@ std::string ObtenPathSbsDeDialogo(const QFileDialog& dialogo) {
   return PathSbsDeNombre(elegidos.front().toStdString());
 }
 
-void ComandoInstalaciones(QWidget* padre) {
+bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj) {
+  if (!DialogoComunicar(padre, path)) return false;
+  INSTALACION_SBS sbs;
+  const bool existe = LeeFicheroSbs(&sbs, path);
+  ASERCION_TEXTO(existe, "existe == TRUE");
+  if (existe && ultimos != nullptr) {
+    const int64_t ahora = reloj ? reloj() : static_cast<int64_t>(std::time(nullptr));
+    AnadeUltimo(*ultimos, {path, sbs.texto_subestacion, ahora});
+  }
+  return true;
+}
+
+void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj) {
   const TarsyCfg* cfg = ObtenTarsyCfg();
   const std::string carpeta = cfg != nullptr ? cfg->GetPathSbs() : std::string();
   for (;;) {
@@ -466,13 +479,26 @@ void ComandoInstalaciones(QWidget* padre) {
     if (resultado == ELEC_SBS_EDITAR) {
       INSTALACION_SBS sbs;
       const bool nueva = !LeeFicheroSbs(&sbs, path);
-      if (nueva) PonValoresPorDefectoSbs(&sbs);
+      if (nueva) {
+        PonValoresPorDefectoSbs(&sbs);
+        if (ultimos != nullptr) BorraUltimo(*ultimos, path);
+      }
       CompruebaLineaModem(&sbs);
       CEdit_SbsDlg edit(padre, &sbs, path, nueva);
-      edit.exec();
+      if (edit.exec() == QDialog::Accepted && ultimos != nullptr) {
+        RenombraUltimo(*ultimos, {path, sbs.texto_subestacion, 0});
+      }
       continue;
     }
-    DialogoComunicar(padre, path);
+    if (resultado != ELEC_SBS_COMUNICAR) return;
+    INSTALACION_SBS sbs;
+    if (!LeeFicheroSbs(&sbs, path)) {
+      MensajeBoxId(IDS_NO_EXISTE_SUBESTACION);
+      if (ultimos != nullptr) BorraUltimo(*ultimos, path);
+      return;
+    }
+    if (CompruebaLineaModem(&sbs)) EscribeFicheroSbs(&sbs, path);
+    AbreInstalacion(padre, path, ultimos, reloj);
     return;
   }
 }

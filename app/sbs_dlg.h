@@ -6,11 +6,14 @@
 #include <QDialog>
 #include <QFileDialog>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "comms/dialogos_sbs.h"
 #include "comms/tapi_funs.h"
+#include "core/recientes.h"
 
 class QComboBox;
 class QLabel;
@@ -44,6 +47,8 @@ constexpr int IDC_T_NEGOCIACION_SBS = 1184;
 constexpr int IDC_COMUNICAR_SBS = 700;
 constexpr int IDC_VISTA_PREVIA_SBS = 701;
 constexpr int IDC_VALOR_PATH_SBS = 702;
+
+constexpr int IDS_NO_EXISTE_SUBESTACION = 438;  // "La subestación elegida no existe"
 
 // The chooser's results.
 constexpr int ELEC_SBS_EDITAR = 1;
@@ -105,7 +110,15 @@ class CElec_SbsDlg : public QFileDialog {
 // The chosen file as an installation path: its extension made "sbs".
 std::string ObtenPathSbsDeDialogo(const QFileDialog& dialogo);
 
+// The current time in seconds, for the recent list.
+using RelojUltimos = std::function<int64_t()>;
+
+// A session on the installation through the session-open dialog; once open,
+// the installation becomes the newest of the recent list (when given).
+bool AbreInstalacion(QWidget* padre, const std::string& path, LISTA_RECIENTES* ultimos, const RelojUltimos& reloj);
+
 // The installations command: the chooser again and again; "Editar" edits the
-// chosen file (a new installation when it cannot be read), "Comunicar"
-// opens a session on it through the session-open dialog; cancel ends.
-void ComandoInstalaciones(QWidget* padre);
+// chosen file (a new installation when it cannot be read, which leaves the
+// recent list), "Comunicar" opens a session on it; cancel ends. A saved edit
+// renames the file's recent entry; a file that does not read leaves the list.
+void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos = nullptr, const RelojUltimos& reloj = {});

@@ -51,6 +51,7 @@ CVentanaPrincipal* g_ventana = nullptr;
 
 constexpr int kAnchoArbol = 225;
 constexpr int64_t kSegundosParpadeo = 7;
+constexpr int kIdsFormatoFecha = 400;  // the date and time of the status line
 
 QString DeUtf8(const char* texto) {
   return QString::fromUtf8(texto != nullptr ? texto : "");
@@ -281,6 +282,14 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   });
   TrazaPrintfHora("-6-7");
 
+  // The recent installations, newest first; none without a configuration.
+  if (ObtenTarsyCfg() != nullptr) {
+    ultimos_ = ListaUltimasSbs(RutaUltimos());
+    CargaUltimos(ultimos_);
+  } else {
+    ultimos_ = ListaUltimasSbs(std::string());
+  }
+
   Create();
   platform::SetMainWindow(handle());
   RegistraVentanaNotificaciones(arbol_->handle());
@@ -308,6 +317,13 @@ bool CVentanaPrincipal::MarcaConOr() const {
 QMenu* CVentanaPrincipal::Menu(const char* texto) {
   QMenu* menu = menuBar()->addMenu(DeUtf8(texto));
   connect(menu, &QMenu::aboutToShow, this, &CVentanaPrincipal::ActualizaComandos);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { ActualizaMenuRecientes(menu, 0, ultimos_, true); });
+  // The recent entries are rebuilt on every opening: their commands are
+  // taken from the menu, not from each action.
+  connect(menu, &QMenu::triggered, this, [this](QAction* accion) {
+    const int id = IdComandoAccion(accion);
+    if (EsIdReciente(ultimos_, id)) EjecutaComando(id);
+  });
   connect(menu, &QMenu::hovered, this, &CVentanaPrincipal::TextoMenuResaltado);
   connect(menu, &QMenu::aboutToHide, this, [this] {
     barra_->TrataMensaje(WM_TEXTO_PANEL_CERO, reinterpret_cast<platform::WParam>(CargaCadena(IDS_PREPARADO)), 0,
@@ -382,18 +398,26 @@ void CVentanaPrincipal::ActualizaComandos() {
 void CVentanaPrincipal::TextoMenuResaltado(QAction* accion) {
   const int id = IdComandoAccion(accion);
   std::string texto;
-  if (id != 0 && accion->menu() == nullptr && !accion->isSeparator()) texto = CargaCadena(id);
+  if (EsIdReciente(ultimos_, id)) {
+    TextoEstadoReciente(texto, ultimos_, id, CargaCadena(kIdsFormatoFecha));
+  } else if (id != 0 && accion->menu() == nullptr && !accion->isSeparator()) {
+    texto = CargaCadena(id);
+  }
   barra_->TrataMensaje(WM_TEXTO_PANEL_CERO, reinterpret_cast<platform::WParam>(texto.c_str()), 0, nullptr);
 }
 
 void CVentanaPrincipal::EjecutaComando(int id) {
   if (!ComandoHabilitado(id, EstadoComandosActual())) return;
+  if (EsIdReciente(ultimos_, id)) {
+    OnUltimaInstalacion(id);
+    return;
+  }
   switch (id) {
     case ID_SALIR: OnSalir(); break;
     case ID_BARRA_ESTADO: barra_->setVisible(barra_->isHidden()); break;
     case ID_PANEL_IZQUIERDO:
     case ID_PANEL_IZQUIERDO_TECLA: AlternaPanelIzquierdo(); break;
-    case ID_INSTALACIONES: ComandoInstalaciones(this); break;
+    case ID_INSTALACIONES: ComandoInstalaciones(this, &ultimos_, [this] { return Ahora(); }); break;
     case ID_EMULAR: OnEmular(); break;
     case ID_USUARIOS: OnUsuarios(); break;
     case ID_IDIOMA: OnIdioma(); break;
@@ -451,6 +475,29 @@ void CVentanaPrincipal::OnDestroy() {
     EscribePosicionVentana(cfg->GetPathPosicion(), r);
   }
   BorraSeccionCriticaPuertos();
+  if (!ultimos_.path.empty()) GuardaUltimos(ultimos_);
+}
+
+bool CVentanaPrincipal::AbreInstalacion(const std::string& path) {
+  return ::AbreInstalacion(this, path, &ultimos_, [this] { return Ahora(); });
+}
+
+void CVentanaPrincipal::OnUltimaInstalacion(int id) {
+  ASERCION_TEXTO(IDM_ULT_SBS_0 <= id && id < IDM_ULT_SBS_0 + kIdsUltimasSbs,
+                 "IDM_ULT_SBS_0 <= nID && nID < IDM_ULT_SBS_0 + 50");
+  const int64_t i = static_cast<int64_t>(id) - IDM_ULT_SBS_0;
+  const bool hay = i >= 0 && i < static_cast<int64_t>(ultimos_.entradas.size());
+  ASERCION_TEXTO(hay, "IDM_ULT_SBS_0 <= nID && (int) nID < IDM_ULT_SBS_0 + cab_ult_sbss.n_ults");
+  if (!hay) return;
+  // A copy: opening the installation reorders the list.
+  const std::string path = ultimos_.entradas[static_cast<std::size_t>(i)].path;
+  INSTALACION_SBS sbs;
+  if (LeeFicheroSbs(&sbs, path)) {
+    AbreInstalacion(path);
+  } else {
+    MensajeBoxId(IDS_NO_EXISTE_SUBESTACION);
+    BorraUltimo(ultimos_, path);
+  }
 }
 
 void CVentanaPrincipal::AlternaPanelIzquierdo() {

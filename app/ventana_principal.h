@@ -16,6 +16,7 @@
 
 #include "app/vista_derecha.h"
 #include "comms/puertos_com.h"
+#include "core/recientes.h"
 #include "platform/message_bus.h"
 
 class QAction;
@@ -47,7 +48,6 @@ constexpr int IDR_MENU_FENDRAL = 998;
 
 // Texts of the string table the frame shows.
 constexpr int IDS_PREPARADO = 415;
-constexpr int IDS_NO_EXISTE_SUBESTACION = 438;
 constexpr int IDS_CERRAR_SESIONES = 453;
 
 // What the enable rules of the commands look at.
@@ -108,8 +108,15 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   void ActualizaPanelPuertos(const MAPA_PUERTOS& puertos);
   // The frame's image over the whole printable page.
   void ImprimeVentana(QPrinter* impresora);
-  // Writes the placement and lets the frame's parts go; once.
+  // Writes the placement and the recent installations and lets the frame's
+  // parts go; once.
   void OnDestroy();
+  // Opens a session on the installation; it becomes the newest recent one.
+  bool AbreInstalacion(const std::string& path);
+  // The recent installation of a command 40500 and up: opened when its file
+  // reads, else "La subestación elegida no existe" and it leaves the list.
+  void OnUltimaInstalacion(int id);
+  LISTA_RECIENTES& Ultimos() { return ultimos_; }
 
   const std::string& Titulo() const { return titulo_; }
   QAction* Accion(int id) const;
@@ -160,6 +167,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   bool destruida_ = false;
   QTimer* temporizador_ = nullptr;
   std::vector<std::pair<int, QAction*>> acciones_;
+  LISTA_RECIENTES ultimos_;
 };
 
 // The frame while the program runs, else null.

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -299,6 +301,34 @@ std::string PreparaReleTls(prueba::ReleProceso* rele, const std::filesystem::pat
 // The main frame with an emulated LPDF7200 at address 1 and a live session
 // on TLS against the test relay, the tree expanded, taken in the middle of
 // a settings read (the status bar's progress and lamps at work).
+// The file menu open on three recent installations, the second one
+// highlighted so that the status line tells its time and path.
+bool CapturaMenuInstalaciones(const std::string& fichero, const std::string& carpeta_sbs) {
+  CVentanaPrincipal marco;
+  marco.resize(760, 420);
+  marco.move(24, 24);
+  marco.show();
+  Espera(300);
+  const std::filesystem::path carpeta(carpeta_sbs);
+  AnadeUltimo(marco.Ultimos(), {(carpeta / "subestacion_sur.sbs").string(), "Subestación Sur", 1796990000});
+  AnadeUltimo(marco.Ultimos(),
+              {(carpeta / "subestacion_norte.sbs").string(), "Subestación Norte, posición 3", 1796997792});
+  AnadeUltimo(marco.Ultimos(), {(carpeta / "pruebas/banco.sbs").string(), "Banco de pruebas", 1796900000});
+  QAction* archivo = marco.menuBar()->actions().front();
+  marco.menuBar()->setActiveAction(archivo);
+  Espera(400);
+  QMenu* menu = archivo->menu();
+  const QList<QAction*> acciones = menu->actions();
+  if (acciones.size() > 3) menu->setActiveAction(acciones[3]);
+  Espera(400);
+  const QRect area = marco.frameGeometry();
+  QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  menu->hide();
+  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
+  return ok;
+}
+
 bool CapturaMarco(const std::string& fichero) {
   CVentanaPrincipal marco;
   InstalaDlgCancelar(&marco);
@@ -737,6 +767,7 @@ int main(int argc, char** argv) {
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
 
     todo &= CapturaMarco(salida + "/ventana_principal_" + sufijo + ".png");
+    todo &= CapturaMenuInstalaciones(salida + "/menu_instalaciones_" + sufijo + ".png", servicios.cfg->GetPathSbs());
     todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
     todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
     todo &= CapturaPanelConfiguracion(salida + "/panel_configuracion_" + sufijo + ".png");

@@ -238,4 +238,49 @@ TEST_F(SbsQt, InstallationsCommandEditsANewFileAndComesBackToTheChooser) {
   EXPECT_EQ(leida.datos_com.tipo_de_Comunicacion, COM_RS232);
 }
 
+TEST_F(SbsQt, InstallationsCommandKeepsTheRecentListInStep) {
+  const std::string guardada = Path("guardada.sbs");
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  std::strcpy(sbs.texto_subestacion, "Antes");
+  ASSERT_TRUE(EscribeFicheroSbs(&sbs, guardada));
+  LISTA_RECIENTES ultimos = ListaUltimasSbs(Path("sbs.ult"));
+  ultimos.entradas = {{guardada, "Antes", 30}, {Path("nueva.sbs"), "Nueva", 20}, {Path("ida.sbs"), "Ida", 10}};
+
+  // Edited and saved: the entry takes the new name and keeps its place.
+  // Edited as a new installation: it leaves the list.
+  // "Comunicar" on a file that went: string 438, and it leaves the list.
+  struct Paso {
+    const char* fichero;
+    bool comunicar;
+  };
+  for (const Paso& paso : {Paso{"guardada.sbs", false}, Paso{"nueva.sbs", false}, Paso{"ida.sbs", true}}) {
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+      if (elec == nullptr) return;
+      elec->selectFile(QString::fromStdString(Path(paso.fichero)));
+      if (paso.comunicar) {
+        elec->OnComunicar();
+        return;
+      }
+      prueba::AlAbrirModal([&](QWidget* w2) {
+        if (auto* edit = dynamic_cast<CEdit_SbsDlg*>(w2)) {
+          edit->Edit(IDC_TEXTO_SBS)->setText(QStringLiteral("Después"));
+          prueba::AlAbrirModal([](QWidget* w3) {
+            if (auto* otra = dynamic_cast<CElec_SbsDlg*>(w3)) otra->reject();
+          });
+          edit->OnOK();
+        }
+      });
+      elec->accept();
+    });
+    ComandoInstalaciones(nullptr, &ultimos, [] { return int64_t{99}; });
+  }
+  ASSERT_EQ(ultimos.entradas.size(), 1u);
+  EXPECT_EQ(ultimos.entradas[0].path, guardada);
+  EXPECT_EQ(ultimos.entradas[0].nombre, "Después");
+  EXPECT_EQ(ultimos.entradas[0].hora_uso, 30);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"La subestación elegida no existe"});
+}
+
 }  // namespace

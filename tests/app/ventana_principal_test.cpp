@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QMenuBar>
 #include <QPrinter>
@@ -12,6 +13,7 @@
 #include "app/arbol_sesiones.h"
 #include "app/controles.h"
 #include "app/barra_estado.h"
+#include "app/menu_recientes.h"
 #include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"
@@ -40,6 +42,7 @@ class VentanaPrincipalPrueba : public prueba::PruebaQt {
     gestor.NumeroSesiones = &NumeroSesionesPrueba;
     FijaGestorSesiones(gestor);
     fs::create_directories(fs::path(cfg().GetPathPosicion()).parent_path());
+    fs::create_directories(cfg().GetPathSubstations());  // the recent list is saved there
     marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
     marco_->show();
   }
@@ -355,6 +358,77 @@ TEST_F(VentanaPrincipalPrueba, TheScreenDumpCoversTheWholePage) {
   EXPECT_TRUE(parecido(pagina.pixelColor(0, h), ventana.pixelColor(0, vh)));
   EXPECT_TRUE(parecido(pagina.pixelColor(w, h), ventana.pixelColor(vw, vh)));
   EXPECT_NE(pagina.pixelColor(0, 0), QColor(Qt::white));
+}
+
+// The frame over a recent installations file: an installation that reads
+// and one whose file went.
+class UltimasInstalaciones : public VentanaPrincipalPrueba {
+ protected:
+  void SetUp() override {
+    VentanaPrincipalPrueba::SetUp();
+    marco_.reset();
+    const fs::path carpeta = cfg().GetPathSubstations();
+    existe_ = (carpeta / "norte.sbs").string();
+    fs::copy_file(fs::path(SETARA_DIR_DATOS) / "instalaciones/lan_rele.sbs", existe_);
+    falta_ = (carpeta / "borrada.sbs").string();
+    prueba::EscribeFichero(carpeta / "sbs.ult", "A\n2\n" + existe_ + ", Norte, 4000000000\n" + falta_ +
+                                                    ", Borrada, 1700000000\nf\n");
+    marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
+    marco_->show();
+  }
+  QMenu* Archivo() const { return marco_->menuBar()->actions().front()->menu(); }
+  std::vector<std::string> Entradas() const {
+    std::vector<std::string> textos;
+    for (QAction* a : Archivo()->actions()) {
+      if (a->isSeparator()) textos.push_back("--");
+      else textos.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+    }
+    return textos;
+  }
+  std::string existe_, falta_;
+};
+
+TEST_F(UltimasInstalaciones, EntriesAppearBelowInstallationsAndTellTheirTimeAndPath) {
+  ASSERT_EQ(marco_->Ultimos().entradas.size(), 2u);
+  Q_EMIT Archivo()->aboutToShow();
+  Q_EMIT Archivo()->aboutToShow();  // shown once however often it opens
+  const std::vector<std::string> esperado = {"Instalaciones", "--", "1- Norte", "2- Borrada", "--", "Emular", "--",
+                                             "Volcado pantalla...", "--", "Salir"};
+  EXPECT_EQ(Entradas(), esperado);
+  QAction* segunda = Archivo()->actions()[3];
+  EXPECT_EQ(IdComandoAccion(segunda), 40501);
+  Q_EMIT Archivo()->hovered(segunda);
+  const std::string texto = marco_->Barra()->TextoPanel0().toStdString();
+  EXPECT_NE(texto.find(", " + falta_), std::string::npos) << texto;
+  EXPECT_NE(texto.find("2023"), std::string::npos) << texto;  // 1700000000 is November 2023
+}
+
+TEST_F(UltimasInstalaciones, AnEntryWhoseFileWentIsDroppedAndTheListIsSavedAtTheEnd) {
+  Q_EMIT Archivo()->aboutToShow();
+  Archivo()->actions()[3]->trigger();
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"La subestación elegida no existe"});
+  ASSERT_EQ(marco_->Ultimos().entradas.size(), 1u);
+  EXPECT_EQ(marco_->Ultimos().entradas[0].path, existe_);
+  Q_EMIT Archivo()->aboutToShow();
+  EXPECT_EQ(Entradas()[3], "--");
+  marco_.reset();
+  EXPECT_EQ(prueba::LeeFichero(fs::path(cfg().GetPathSubstations()) / "sbs.ult"),
+            "A\r\n1\r\n" + existe_ + ", Norte, 4000000000\r\nf\r\n");
+}
+
+TEST_F(UltimasInstalaciones, AnEntryThatReadsOpensTheSessionDialogAndCancelAddsNothing) {
+  bool dialogo = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+      dialogo = true;
+      d->reject();
+    }
+  });
+  marco_->EjecutaComando(40500);
+  EXPECT_TRUE(dialogo);
+  EXPECT_TRUE(TextosCajas().empty());
+  ASSERT_EQ(marco_->Ultimos().entradas.size(), 2u);
+  EXPECT_EQ(marco_->Ultimos().entradas[0].hora_uso, 4000000000);
 }
 
 }  // namespace
