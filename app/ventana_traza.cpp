@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -18,6 +19,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/dibujo.h"
@@ -28,6 +30,7 @@
 #include "comms/tramas_ft12.h"
 #include "core/IMapi.h"
 #include "core/TarsyCfg.h"
+#include "platform/ini_file.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
@@ -158,6 +161,19 @@ constexpr int kMaxDigitosPropios = 2047;
 
 }  // namespace
 
+std::string DireccionSoporte() {
+  TarsyCfg* cfg = ObtenTarsyCfg();
+  std::optional<std::string> valor;
+  if (cfg != nullptr) valor = cfg->Ini().Get("APLICACIONES", "soporte");
+  std::string direccion = valor.value_or("");
+  if (direccion.size() >= 2 && (direccion.front() == '"' || direccion.front() == '\'') &&
+      direccion.back() == direccion.front()) {
+    direccion = direccion.substr(1, direccion.size() - 2);
+  }
+  // An empty key would send the trace nowhere.
+  return direccion.empty() ? kDireccionSoporteDefecto : direccion;
+}
+
 void OnCasillaLogs(int estado) {
   TarsyCfg* cfg = ObtenTarsyCfg();
   const char* path = cfg != nullptr ? cfg->GetPathTraceLog() : "";
@@ -216,9 +232,8 @@ ResultadoEnvioPropio EnviaMensajePropio(const std::string& seleccion,
 }
 
 bool EnviaTrazaPorCorreo(const std::string& path) {
-  TarsyCfg* cfg = ObtenTarsyCfg();
   CIMapi correo;
-  correo.Para(cfg != nullptr ? cfg->GetDireccionSoporte() : TarsyCfg::kDireccionSoporteDefecto);
+  correo.Para(DireccionSoporte().c_str());
   correo.Adjunta(path.c_str(), nullptr);
   correo.asunto = kAsuntoCorreo;
   return correo.Envia();
@@ -292,22 +307,24 @@ void CVerLogsDialog::OnDobleClick() {
 }
 
 bool CVerLogsDialog::eventFilter(QObject* objeto, QEvent* evento) {
-  if (objeto == rich_->viewport()) {
+  const bool pulsa = evento->type() == QEvent::MouseButtonPress;
+  const bool doble = evento->type() == QEvent::MouseButtonDblClick;
+  if (objeto == rich_->viewport() && (pulsa || doble)) {
     // The first click of a double-click clears the selection: keep the one
     // it had, and take the double-click before the edit selects a word.
-    const int intervalo = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    const bool seguida = ultima_pulsacion_.isValid() && ultima_pulsacion_.elapsed() <= intervalo;
-    if (evento->type() == QEvent::MouseButtonPress) {
-      if (!seguida) seleccion_previa_ = rich_->textCursor().selectedText();
-      ultima_pulsacion_.restart();
-    } else if (evento->type() == QEvent::MouseButtonDblClick) {
-      // A double-click with no click of its own before it finds the
-      // selection still in place.
-      if (!seguida) seleccion_previa_ = rich_->textCursor().selectedText();
-      ultima_pulsacion_.invalidate();
-      OnDobleClick();
-      return true;
+    // The events' own times tell the clicks of one double-click apart.
+    const uint64_t ahora = static_cast<QMouseEvent*>(evento)->timestamp();
+    const uint64_t intervalo = static_cast<uint64_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool seguida = hay_pulsacion_ && ahora >= tiempo_pulsacion_ && ahora - tiempo_pulsacion_ <= intervalo;
+    if (!seguida) seleccion_previa_ = rich_->textCursor().selectedText();
+    if (pulsa) {
+      if (!seguida) tiempo_pulsacion_ = ahora;
+      hay_pulsacion_ = true;
+      return QDialog::eventFilter(objeto, evento);
     }
+    hay_pulsacion_ = false;
+    OnDobleClick();
+    return true;
   }
   return QDialog::eventFilter(objeto, evento);
 }

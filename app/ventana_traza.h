@@ -5,10 +5,10 @@
 // by the user-interface thread.
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -73,8 +73,12 @@ enum class ResultadoEnvioPropio { kSinDigitos, kImpar, kSinSesion, kEnviado, kNo
 ResultadoEnvioPropio EnviaMensajePropio(const std::string& seleccion,
                                         const std::function<void(const std::string&)>& pon_titulo = {});
 
-// Mails the trace file to the support address of the configuration; true
-// when the mail program took it.
+// The maker's support address the trace is mailed to: the INI's
+// [APLICACIONES] "soporte", or this one when none is set.
+constexpr const char* kDireccionSoporteDefecto = "soporte@vantor.example";
+std::string DireccionSoporte();
+// Mails the trace file to the support address; true when the mail program
+// took it.
 bool EnviaTrazaPorCorreo(const std::string& path);
 
 // The trace viewer: the trace file, plain or coloured by line kind, with its
@@ -103,7 +107,8 @@ class CVerLogsDialog : public QDialog {
   std::string path_;
   QString titulo_;
   QString seleccion_previa_;
-  QElapsedTimer ultima_pulsacion_;
+  bool hay_pulsacion_ = false;
+  uint64_t tiempo_pulsacion_ = 0;
   QLabel* estatico_ = nullptr;
   QTextEdit* rich_ = nullptr;
   QPushButton* mail_ = nullptr;

@@ -540,9 +540,6 @@ void TarsyCfg::LeeAplicaciones(const platform::IniFile& ini) {
   visor_oscilos_ = LeeTexto(ini, kSeccionAplicaciones, kClaveVisor, kVacante);
   argumentos_visor_ = LeeTexto(ini, kSeccionAplicaciones, kClaveArgumentos, kArgumentosDefecto);
   direccion_web_ = LeeTexto(ini, kSeccionAplicaciones, "web", "");
-  direccion_soporte_ = LeeTexto(ini, kSeccionAplicaciones, "soporte", kDireccionSoporteDefecto);
-  // An empty key would send the trace nowhere.
-  if (direccion_soporte_.empty()) direccion_soporte_ = kDireccionSoporteDefecto;
   editor_texto_ = LeeTexto(ini, kSeccionAplicaciones, kClaveEditor, kEditorTextoDefecto);
 }
 

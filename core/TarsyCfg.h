@@ -142,10 +142,6 @@ class TarsyCfg {
   // The maker's web page the help menu opens ([APLICACIONES] "web"); empty
   // when none is set.
   const char* GetDireccionWeb() const { return direccion_web_.c_str(); }
-  // The maker's support address the trace is mailed to ([APLICACIONES]
-  // "soporte").
-  static constexpr const char* kDireccionSoporteDefecto = "soporte@vantor.example";
-  const char* GetDireccionSoporte() const { return direccion_soporte_.c_str(); }
   // The text editor's program and first arguments, separated by blanks: a
   // program that stays until its window is closed. None set: the program's
   // own viewer, which every machine has.
@@ -316,7 +312,6 @@ class TarsyCfg {
   std::string argumentos_visor_;
   std::string editor_texto_ = kEditorTextoDefecto;
   std::string direccion_web_;
-  std::string direccion_soporte_ = kDireccionSoporteDefecto;
   uint32_t warning_level_ = 0;
   uint32_t logging_level_ = 0;
 

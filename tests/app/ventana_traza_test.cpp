@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -167,7 +169,6 @@ TEST_F(TrazaQt, MailGoesToTheConfiguredSupportWithTheTrace) {
       platform::IniFile ini = cfg().Ini();
       ini.Set("APLICACIONES", "soporte", soporte);
       ASSERT_TRUE(ini.Save(cfg().GetPathFicheroIni()));
-      cfg().LeeAplicaciones();
     }
     const std::string destino = *soporte != '\0' ? soporte : "soporte@vantor.example";
     CVerLogsDialog dialogo(nullptr, false);
@@ -292,10 +293,24 @@ TEST_F(EnvioPropioEnRele, DoubleClickSendsTheSelectionMadeBeforeIt) {
   dialogo.Rich()->setTextCursor(cursor);
   ASSERT_EQ(dialogo.Rich()->textCursor().selectedText().toStdString(), "10 5B 01 5C 16");
   const QRect r = dialogo.Rich()->cursorRect(cursor);
-  // A double-click as the mouse gives it: a click, then the double-click.
-  QTest::mousePress(dialogo.Rich()->viewport(), Qt::LeftButton, {}, r.center());
-  QTest::mouseRelease(dialogo.Rich()->viewport(), Qt::LeftButton, {}, r.center());
-  QTest::mouseDClick(dialogo.Rich()->viewport(), Qt::LeftButton, {}, r.center());
+  // A double-click as the mouse gives it: press, release, press and
+  // double-click at once, release, 120 ms apart in all.
+  QWidget* vista = dialogo.Rich()->viewport();
+  const QPointF punto = r.center();
+  const QPointF global = vista->mapToGlobal(punto);
+  struct Paso {
+    QEvent::Type tipo;
+    ulong ms;
+  };
+  for (const Paso& p : {Paso{QEvent::MouseButtonPress, 5000}, Paso{QEvent::MouseButtonRelease, 5040},
+                        Paso{QEvent::MouseButtonPress, 5120}, Paso{QEvent::MouseButtonDblClick, 5120},
+                        Paso{QEvent::MouseButtonRelease, 5160}}) {
+    const bool suelta = p.tipo == QEvent::MouseButtonRelease;
+    QMouseEvent evento(p.tipo, punto, global, Qt::LeftButton, suelta ? Qt::NoButton : Qt::LeftButton,
+                       Qt::NoModifier);
+    evento.setTimestamp(p.ms);
+    QApplication::sendEvent(vista, &evento);
+  }
   EXPECT_EQ(rele_->Registro(), std::vector<std::string>{"10 5b 01 5c 16"});
   EXPECT_EQ(dialogo.windowTitle().toStdString(), cfg().GetPathTraceLog()) << "the title comes back";
 }
