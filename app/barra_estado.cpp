@@ -407,7 +407,28 @@ void CStatusBarDC::PreparaPaneles() {
 
 void CStatusBarDC::PonBordes(int ancho, bool maximizada) {
   bordes_ = BordesPaneles(ancho, maximizada, anchos_);
+  ColocaBotonesTraza();
   update();
+}
+
+void CStatusBarDC::PonBotonesTraza(const std::array<QWidget*, 3>& botones) {
+  botones_traza_ = botones;
+  ColocaBotonesTraza();
+}
+
+void CStatusBarDC::ColocaBotonesTraza() {
+  const std::array<QRect, 3> rects = RectBotonesTraza();
+  for (std::size_t i = 0; i < botones_traza_.size(); ++i) {
+    QWidget* boton = botones_traza_[i];
+    if (boton == nullptr) continue;
+    boton->setGeometry(rects[i]);
+    boton->setVisible(rects[i].width() > 0 && rects[i].height() > 0);
+  }
+}
+
+void CStatusBarDC::resizeEvent(QResizeEvent* evento) {
+  QStatusBar::resizeEvent(evento);
+  ColocaBotonesTraza();
 }
 
 void CStatusBarDC::ActualizaPanelPuertos(const MAPA_PUERTOS& puertos) {

@@ -119,6 +119,8 @@ class CStatusBarDC : public QStatusBar {
   QRect RectPanel(int panel) const;
   // The rectangles of the trace buttons "logs", "reset", "view" in pane 4.
   std::array<QRect, 3> RectBotonesTraza() const;
+  // The frame's three trace controls, kept on those rectangles.
+  void PonBotonesTraza(const std::array<QWidget*, 3>& botones);
 
   QString TextoPanel0() const { return texto0_; }
   const EstadoProgreso& Progreso() const { return progreso_; }
@@ -132,8 +134,10 @@ class CStatusBarDC : public QStatusBar {
  protected:
   void paintEvent(QPaintEvent* evento) override;
   void mouseDoubleClickEvent(QMouseEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
 
  private:
+  void ColocaBotonesTraza();
   struct Lampara {
     bool encendida = false;
     int cuenta = 0;
@@ -157,4 +161,5 @@ class CStatusBarDC : public QStatusBar {
   Lampara tx_;
   Lampara rx_;
   bool primer_tick_ = true;
+  std::array<QWidget*, 3> botones_traza_{};
 };

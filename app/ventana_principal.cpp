@@ -2,6 +2,7 @@
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -31,6 +33,7 @@
 #include "app/sbs_dlg.h"
 #include "app/traduce.h"
 #include "app/usuarios_dlg.h"
+#include "app/ventana_traza.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
 #include "core/TraceMaker.h"
@@ -254,6 +257,7 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
   barra_->PonMarco(this);
   barra_->PonTituloMarco(DeUtf8(titulo_.c_str()));
   barra_->PreparaPaneles();
+  CreaBotonesTraza();
   TrazaPrintfHora("-6-4");
 
   marca_ = new MarcaNivel(this, menuBar());
@@ -424,8 +428,37 @@ void CVentanaPrincipal::EjecutaComando(int id) {
     case ID_WEB: OnWeb(); break;
     case ID_VOLCADO_PANTALLA: OnVolcadoPantalla(); break;
     case ID_ACERCA_DE: OnAcercaDe(); break;
+    case ID_LOGS:
+      ASERCION_TEXTO(logs_ != nullptr, "p_button != NULL");
+      if (logs_ != nullptr) OnCasillaLogs(logs_->checkState());
+      break;
+    case ID_RESET_LOGS: OnResetLogs(); break;
+    case ID_VER_LOGS: OnVerLogs(this); break;
     default: break;
   }
+}
+
+void CVentanaPrincipal::CreaBotonesTraza() {
+  // Dark red and navy, as the pane draws its own texts.
+  logs_ = new QCheckBox(QStringLiteral("logs"), barra_);
+  logs_->setObjectName(QStringLiteral("id_%1").arg(ID_LOGS));
+  logs_->setLayoutDirection(Qt::RightToLeft);
+  logs_->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
+  logs_->setChecked(false);
+  connect(logs_, &QCheckBox::clicked, this, [this] { EjecutaComando(ID_LOGS); });
+  auto* reset = new QPushButton(barra_);
+  reset->setObjectName(QStringLiteral("id_%1").arg(ID_RESET_LOGS));
+  reset->setIcon(QIcon(QPixmap::fromImage(BitmapRecurso(IDB_RESET_LOGS))));
+  reset->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
+  reset->setToolTip(QStringLiteral("reset"));
+  connect(reset, &QPushButton::clicked, this, [this] { EjecutaComando(ID_RESET_LOGS); });
+  auto* ver = new QPushButton(barra_);
+  ver->setObjectName(QStringLiteral("id_%1").arg(ID_VER_LOGS));
+  ver->setIcon(QIcon(QPixmap::fromImage(BitmapRecurso(IDB_VER_LOGS))));
+  ver->setToolTip(QStringLiteral("view"));
+  connect(ver, &QPushButton::clicked, this, [this] { EjecutaComando(ID_VER_LOGS); });
+  for (QPushButton* b : {reset, ver}) ASERCION_TEXTO(!b->icon().isNull(), "res == TRUE");
+  barra_->PonBotonesTraza({logs_, reset, ver});
 }
 
 bool CVentanaPrincipal::OnSalir() {

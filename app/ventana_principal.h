@@ -20,6 +20,7 @@
 #include "platform/message_bus.h"
 
 class QAction;
+class QCheckBox;
 class QMenu;
 class QPrinter;
 class QTimer;
@@ -124,6 +125,8 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   CRightView* VistaDerecha() const { return derecha_; }
   CSplitterWndEx* Divisor() const { return divisor_; }
   CStatusBarDC* Barra() const { return barra_; }
+  // The status bar's "logs" box (command 1996).
+  QCheckBox* CasillaLogs() const { return logs_; }
   QWidget* Marca() const { return marca_; }
   bool AmbosPaneles() const { return ambos_paneles_; }
   const std::vector<platform::WindowHandle>& VentanasSondeadas() const { return sondeadas_; }
@@ -151,6 +154,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   void OnWeb();
   void OnAcercaDe();
   void OnVolcadoPantalla();
+  void CreaBotonesTraza();
 
   Reloj reloj_;
   std::string titulo_;
@@ -160,6 +164,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   CSessView* arbol_ = nullptr;
   CRightView* derecha_ = nullptr;
   CStatusBarDC* barra_ = nullptr;
+  QCheckBox* logs_ = nullptr;
   QWidget* marca_ = nullptr;
   int64_t fin_parpadeo_ = 0;
   MAPA_PUERTOS puertos_;

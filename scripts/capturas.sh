@@ -12,7 +12,8 @@
 # emulated PUQ50000 and the first pages of the logic settings printout (a PDF
 # drawn by pdftoppm), on a virtual X server, as a user would see them, in
 # Spanish and in English: build/capturas/*.png. Every run starts from a fresh
-# set of the program's folders, so the users are the shipped ones.
+# set of the program's folders, so the users are the shipped ones. The trace
+# viewer is taken too, its lines coloured by kind.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"

@@ -596,6 +596,26 @@ def mapas():
     b[284] = l
     b[330] = icono_idiomas(16)
     b.update(impresion_ajustes())
+    b.update(botones_traza())
+    return b
+
+
+def botones_traza():
+    """The status bar's trace buttons: empty the trace, and view it."""
+    b = {}
+    borra = Lienzo(20, 16, PLATA)
+    documento(borra, 2, 0)
+    borra.linea(9, 6, 17, 14, ROJO)
+    borra.linea(10, 6, 18, 14, ROJO)
+    borra.linea(17, 6, 9, 14, ROJO)
+    borra.linea(18, 6, 10, 14, ROJO)
+    b[306] = borra
+    ver = Lienzo(20, 16, PLATA)
+    documento(ver, 2, 0)
+    ver.circulo(12.5, 8.5, 3.5, MARINO, relleno=False)
+    ver.linea(15, 11, 18, 14, MARINO)
+    ver.linea(15, 12, 18, 15, MARINO)
+    b[307] = ver
     return b
 
 

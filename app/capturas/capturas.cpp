@@ -51,6 +51,7 @@
 #include "app/sbs_dlg.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
+#include "app/ventana_traza.h"
 #include "app/dlg_cancelar_qt.h"
 #include "model/nodos.h"
 #include "model/sesiones_ui.h"
@@ -615,6 +616,30 @@ bool CapturaImpresionAjustes(const std::string& salida, const std::string& sufij
 }
 #endif
 
+// The trace viewer on a short trace of a live session, coloured by line
+// kind as the program shows it with Ctrl, Shift and Alt held.
+bool CapturaVisorTrazas(const std::string& carpeta, const std::string& fichero) {
+  const std::string path = carpeta + "_TraceLog.txt";
+  std::string traza;
+  for (int i = 0; i < 6; ++i) {
+    const std::string s = std::to_string(10 + i);
+    traza += "\r\n\tCOMMS: 13/12/26 10:42:" + s + "  S_C\r\n";
+    traza += "t_inter_mens=" + std::to_string(40 + 7 * i) + "\r\n";
+    traza += "TX=10 7a 01 7b 16 \r\n";
+    traza += "RX=68 0e 0e 68 08 01 05 81 04 01 ff 03 00 " + s + " 00 00 00 00 9c 16 \r\n";
+    traza += "procome_30s_request_data_class_1()\r\n";
+    if (i == 3) traza += "Falla reint (no necesariamente fallo), f=Proco30s.cpp, l=312\r\n";
+    traza += "PideAjustes grupo " + std::to_string(i) + " unidad 1\r\n";
+  }
+  traza += "Mensaje propio:105B015C16\r\n\r\n\tCOMMS: 13/12/26 10:42:20  TX=10 5b 01 5c 16 \r\n";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  std::fwrite(traza.data(), 1, traza.size(), f);
+  std::fclose(f);
+  CVerLogsDialog visor(nullptr, true, path);
+  return Captura(&visor, fichero);
+}
+
 int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
   const std::string salida = argc > 1 ? argv[1] : ".";
@@ -761,6 +786,7 @@ int main(int argc, char** argv) {
 #endif
     todo &= CapturaExportaRegistros(salida, sufijo);
     todo &= CapturasBarraEstado(salida, sufijo);
+    todo &= CapturaVisorTrazas(servicios.cfg->GetPathTmp(), salida + "/visor_trazas_" + sufijo + ".png");
     if (idioma == 10) todo &= CapturasControles(salida);
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
