@@ -21,8 +21,8 @@
 #include <fstream>
 
 #include "app/arbol_sesiones.h"
-#include "app/busqueda_rele_dlg.h"
 #include "app/barra_estado.h"
+#include "app/busqueda_rele_dlg.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/idiomas.h"

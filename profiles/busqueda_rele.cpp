@@ -17,14 +17,15 @@
 
 namespace {
 
-const char* TextoParidad(uint32_t paridad) {
+// Translated; a copy, since each translation lives until the next.
+std::string TextoParidad(uint32_t paridad) {
   switch (paridad) {
     case 1:
-      return "Impar";
+      return Traduce("Impar");
     case 2:
-      return "Par";
+      return Traduce("Par");
     default:
-      return "Sin paridad";
+      return Traduce("Sin paridad");
   }
 }
 
@@ -122,9 +123,8 @@ bool BuscaRele(const std::vector<PuertoBusqueda>& puertos, ObservadorBusqueda* o
       datos.bits_stop = c.bits_stop;
       datos.paridad = c.paridad;
       datos.t_mensaje = 3072000 / c.velocidad;
-      // One translation at a time: each answer lives until the next.
       const std::string stop = Traduce("Bits de stop:");
-      const std::string paridad = Traduce(TextoParidad(c.paridad));
+      const std::string paridad = TextoParidad(c.paridad);
       char progreso[256];
       std::snprintf(progreso, sizeof progreso, "%s, %d baud, %s%s, %s", p.texto.c_str(),
                     static_cast<int>(c.velocidad), stop.c_str(), TextoStop(c.bits_stop), paridad.c_str());
