@@ -496,7 +496,10 @@ void CSessView::paintEvent(QPaintEvent*) {
 }
 
 void CSessView::mouseDoubleClickEvent(QMouseEvent* evento) {
-  // The relay search dialog opens here once it exists.
+  if (busqueda_rele_) {
+    busqueda_rele_();
+    return;
+  }
   QWidget::mouseDoubleClickEvent(evento);
 }
 

@@ -94,6 +94,9 @@ class CSessView : public QWidget, public platform::Window {
   // The companion tool's parameters, when it started the program.
   void FijaFendral(const TarsyFendral* fendral) { fendral_ = fendral; }
   void FijaEnvioAjustes(EnvioAjustes envio) { envio_ajustes_ = std::move(envio); }
+  // What a double-click on the view outside the tree runs: the frame's relay
+  // search.
+  void FijaBusquedaRele(std::function<void()> busqueda) { busqueda_rele_ = std::move(busqueda); }
 
   platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
 
@@ -155,4 +158,5 @@ class CSessView : public QWidget, public platform::Window {
   ColumnaDerecha columna_;
   const TarsyFendral* fendral_ = nullptr;
   EnvioAjustes envio_ajustes_;
+  std::function<void()> busqueda_rele_;
 };

@@ -25,6 +25,7 @@
 #include "app/acerca_de_dlg.h"
 #include "app/arbol_sesiones.h"
 #include "app/barra_estado.h"
+#include "app/busqueda_rele_dlg.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/idiomas.h"
@@ -242,6 +243,7 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
     ambos_paneles_ = false;
   };
   arbol_->FijaColumnaDerecha(std::move(columna));
+  arbol_->FijaBusquedaRele([this] { BuscaRele(); });
   divisor_->addWidget(arbol_);
   divisor_->addWidget(derecha_);
   // A wider frame widens the right-hand column; the tree keeps its width.
@@ -556,6 +558,14 @@ void CVentanaPrincipal::OnTimer() {
   const std::vector<platform::WindowHandle> ventanas = sondeadas_;
   const auto segundos = static_cast<platform::WParam>(static_cast<uint32_t>(Ahora()));
   for (platform::WindowHandle v : ventanas) EnviaMensajeHwnd(v, WM_SONDEO, segundos, 0);
+}
+
+void CVentanaPrincipal::BuscaRele() {
+  // The search shows the port pane from now on, with the ports it offers.
+  barra_->PonPanelPuertos(true);
+  ActualizaPanelPuertos(puertos_);
+  CDlgSearchRele dialogo(puertos_, this);
+  dialogo.exec();
 }
 
 void CVentanaPrincipal::ActualizaPanelPuertos(const MAPA_PUERTOS& puertos) {

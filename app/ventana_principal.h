@@ -107,6 +107,8 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   void OnTimer();
   void OnDeviceChange(unsigned evento);
   void ActualizaPanelPuertos(const MAPA_PUERTOS& puertos);
+  // The relay search dialog, modal, on the frame's ports.
+  void BuscaRele();
   // The frame's image over the whole printable page.
   void ImprimeVentana(QPrinter* impresora);
   // Writes the placement and the recent installations and lets the frame's

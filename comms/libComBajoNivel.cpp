@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -408,23 +409,37 @@ DatosCom::~DatosCom() {
   if (s >= 0) ::close(s);
 }
 
+bool AbrePuertoExclusivo(DatosCom* datos) {
+  const std::string ruta = platform::SerialPortDevicePath(NombrePuerto(datos));
+  const int fd = ruta.empty() ? -1 : ::open(ruta.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    datos->ultimo_error = static_cast<uint32_t>(ruta.empty() ? ENOENT : errno);
+    return false;
+  }
+  // TIOCEXCL does not stop root, and programs that honour the lock take it
+  // on the port itself: the lock is what keeps two programs off one line.
+  // It is taken before TIOCEXCL so that a refused open leaves the holder's
+  // exclusive mode alone.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    datos->ultimo_error = static_cast<uint32_t>(errno == EWOULDBLOCK ? EBUSY : errno);
+    ::close(fd);
+    return false;
+  }
+  if (::ioctl(fd, TIOCEXCL) != 0) TrazaPrintf("TIOCEXCL: %s", std::strerror(errno));
+  datos->hndl_port = fd;
+  return true;
+}
+
 bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso) {
   TrazaPrintf(datos->modo_hilos == 1 ? "\r\nOpenConfigurePort with threads" : "\r\nOpenConfigurePort with polling");
   if (datos->tipo_de_Comunicacion == COM_MODEM) {
     if (!MarcaModem(datos, silencioso)) return false;
   } else {
-    const std::string ruta = platform::SerialPortDevicePath(NombrePuerto(datos));
-    const int fd = ruta.empty() ? -1 : ::open(ruta.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      const int error = ruta.empty() ? ENOENT : errno;
+    if (!AbrePuertoExclusivo(datos)) {
       TrazaPrintf("hndl_port=INVALID_HANDLE_VALUE");
-      datos->ultimo_error = static_cast<uint32_t>(error);
-      ErrorVerbose(error, nullptr, __LINE__, silencioso);
+      ErrorVerbose(static_cast<int>(datos->ultimo_error), nullptr, __LINE__, silencioso);
       return false;
     }
-    // Not shared: a second program cannot open the port while we hold it.
-    if (::ioctl(fd, TIOCEXCL) != 0) TrazaPrintf("TIOCEXCL: %s", std::strerror(errno));
-    datos->hndl_port = fd;
   }
   const int fd = datos->hndl_port;
   if (::tcflush(fd, TCIOFLUSH) != 0) {

@@ -17,6 +17,10 @@ bool AbreCanalCOM(DatosCom* datos, bool flag);
 // Opens and configures the serial port (or dials the modem). In silent mode
 // the system error is not shown.
 bool AbrirConfigurarPuerto(DatosCom* datos, bool silencioso);
+// Opens the block's serial port by its name, for this program alone: a port
+// another program holds (its lock, whoever we are) is refused with
+// `ultimo_error` EBUSY. Nothing is configured and nothing is shown.
+bool AbrePuertoExclusivo(DatosCom* datos);
 // Connects the TCP socket to `direccion_ip`:`puerto_tcp`.
 bool AbrirConfigurarSocket(DatosCom* datos, bool silencioso);
 // Closes the line and its reader thread; true when it is closed (or was),

@@ -7,8 +7,10 @@
 # lists' export dialog, the unsaved-records question, a list's context menu, the coloured toolbar and
 # the main frame (an emulation and a live TLS session against the test
 # relay, which the picture program starts, in the middle of a settings
-# read), the file menu with its recent installations, the settings panel read from the relay (its table combo and active
-# table), the state panel while it polls, the configuration panel of an
+# read), the file menu with its recent installations, the settings panel
+# read from the relay (its table combo and active table), the state panel
+# while it polls, the relay search after a scan of the relay on a
+# pseudo-terminal, the configuration panel of an
 # emulated PUQ50000 and the first pages of the logic settings printout (a PDF
 # drawn by pdftoppm), on a virtual X server, as a user would see them, in
 # Spanish and in English: build/capturas/*.png. Every run starts from a fresh

@@ -37,6 +37,7 @@
 #include "app/barra_estado.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
+#include "app/capturas/busqueda_capturas.h"
 #include "app/capturas/controles_capturas.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
@@ -800,6 +801,7 @@ int main(int argc, char** argv) {
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
+    todo &= CapturaBusquedaRele(salida + "/busqueda_rele_" + sufijo + ".png");
 #endif
   }
   ParaServicios(servicios);

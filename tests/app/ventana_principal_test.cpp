@@ -1,19 +1,24 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/acerca_de_dlg.h"
 #include "app/arbol_sesiones.h"
 #include "app/controles.h"
 #include "app/barra_estado.h"
 #include "app/menu_recientes.h"
+#include "app/busqueda_rele_dlg.h"
 #include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"
@@ -432,3 +437,26 @@ TEST_F(UltimasInstalaciones, AnEntryThatReadsOpensTheSessionDialogAndCancelAddsN
 }
 
 }  // namespace
+
+// A double-click on the session view outside its tree runs the relay search
+// on the frame's ports, and the port pane shows from then on.
+TEST_F(VentanaPrincipalPrueba, DoubleClickOnTheSessionViewOpensTheRelaySearch) {
+  MAPA_PUERTOS puertos;
+  puertos[3] = PuertoCOM(3, 0, "Communications Port (COM3)");
+  puertos[5] = PuertoCOM(5, 0, "USB Serial Port (COM5)");
+  marco_->ActualizaPanelPuertos(puertos);
+  EXPECT_EQ(marco_->Barra()->Anchos().com, 0);
+  std::vector<std::string> filas;
+  bool es_busqueda = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* dlg = dynamic_cast<CDlgSearchRele*>(w);
+    es_busqueda = dlg != nullptr;
+    if (dlg == nullptr) return;
+    for (int i = 0; i < dlg->puertos()->count(); ++i) filas.push_back(dlg->puertos()->item(i)->text().toStdString());
+    dlg->boton_salir()->click();
+  });
+  QTest::mouseDClick(marco_->Arbol(), Qt::LeftButton);
+  EXPECT_TRUE(es_busqueda);
+  EXPECT_EQ(filas, (std::vector<std::string>{"Communications Port (COM3)", "USB Serial Port (COM5)"}));
+  EXPECT_GT(marco_->Barra()->Anchos().com, 0);
+}

@@ -12,8 +12,10 @@
 #include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/serial_port.h"
@@ -90,6 +93,11 @@ address answers the link only. Commands:
   crudo <hex> <n>          the next n answers go out as these bytes instead
   retardo <ms> <n>         the next n answers wait that long
   partir <n> [ms]          the next n answers go out a byte at a time, ms apart
+  lineas <baud,...|todas> <1|2>
+                           on the pseudo-terminal, only frames sent at one of these
+                           speeds with this many stop bits are heard (the parity
+                           is not kept by a pseudo-terminal); todas: any speed.
+                           What is not heard is logged "RUIDO <baud> <stop> <hex>"
   velocidad <baud>         bytes in and out take the time of a line of that speed
                            (11 bits a byte); 0 ends the throttle
   cierra                   close the current connection
@@ -180,6 +188,10 @@ struct Rele {
   std::deque<Segmento> salida;
   std::vector<std::string> registro;
   uint32_t baudios = 0;
+  // "lineas": on the pseudo-terminal only these speeds and stop bits are
+  // heard; empty, any.
+  std::vector<uint32_t> velocidades_linea;
+  int stop_linea = 1;
   // What crossed the line since the last "contadores": octets of whole
   // messages each way, and the messages received (one exchange each).
   uint64_t octetos_recibidos = 0;
@@ -267,7 +279,37 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
   r.salida.push_back({cuando, std::move(respuesta)});
 }
 
+// The speed and stop bits the far end set on the pseudo-terminal (the
+// master reads the slave's settings); 0 when they cannot be read.
+std::pair<uint32_t, int> LineaPty(const Rele& r) {
+  termios t{};
+  if (::tcgetattr(r.conexion, &t) != 0) return {0, 0};
+  static const std::pair<speed_t, uint32_t> kVelocidades[] = {
+      {B300, 300},     {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
+      {B9600, 9600},   {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+  };
+  uint32_t baudios = 0;
+  for (const auto& [codigo, v] : kVelocidades) {
+    if (::cfgetospeed(&t) == codigo) baudios = v;
+  }
+  return {baudios, (t.c_cflag & CSTOPB) != 0 ? 2 : 1};
+}
+
 void Recibe(Rele& r, const uint8_t* p, std::size_t n) {
+  if (!r.tcp && !r.velocidades_linea.empty()) {
+    // Bytes sent with other line settings are noise to the device.
+    const auto [baudios, stop] = LineaPty(r);
+    bool vale = stop == r.stop_linea;
+    if (vale) {
+      vale = std::find(r.velocidades_linea.begin(), r.velocidades_linea.end(), baudios) != r.velocidades_linea.end();
+    }
+    if (!vale) {
+      r.registro.push_back("RUIDO " + std::to_string(baudios) + " " + std::to_string(stop) + " " +
+                           AHex(p, n));
+      r.troceador.Vacia();
+      return;
+    }
+  }
   r.troceador.Anade(p, n);
   Trama t;
   while (r.troceador.Siguiente(&t)) {
@@ -405,6 +447,23 @@ void Orden(Rele& r, const std::string& linea) {
   } else if (orden == "velocidad") {
     if (!LeeEntero(in, &n) || n < 0) return Responde("ERROR " + linea);
     r.baudios = static_cast<uint32_t>(n);
+  } else if (orden == "lineas") {
+    std::string lista;
+    int stop = 0;
+    if (!(in >> lista) || !LeeEntero(in, &stop) || (stop != 1 && stop != 2)) return Responde("ERROR " + linea);
+    std::vector<uint32_t> velocidades;
+    if (lista != "todas") {
+      std::istringstream partes(lista);
+      std::string v;
+      while (std::getline(partes, v, ',')) {
+        std::istringstream cifras(v);
+        int baudios = 0;
+        if (!LeeEntero(cifras, &baudios) || baudios <= 0) return Responde("ERROR " + linea);
+        velocidades.push_back(static_cast<uint32_t>(baudios));
+      }
+    }
+    r.velocidades_linea = velocidades;
+    r.stop_linea = stop;
   } else if (orden == "cierra") {
     CierraConexion(r);
   } else if (orden == "registro") {
