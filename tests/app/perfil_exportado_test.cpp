@@ -21,6 +21,8 @@
 #include "app/arbol_sesiones.h"
 #include "app/nodos_arbol.h"
 #include "comms/Proco30s.h"
+#include "core/formato.h"
+#include "protocol/Procome30.h"
 #include "comms/sesiones.h"
 #include "model/logical_device.h"
 #include "model/sesion_ext.h"
@@ -302,6 +304,75 @@ TEST_F(PerfilExportado, ChannelAcronymsGiveOneRowPerUnit) {
                                    "UNID_VOLTIOS            , 1.000000, Estado\\Ángulo"));
   EXPECT_EQ(medidas[5].substr(0, 58), "MEDIDA                                          , 0x0002, ");
   LiberaLD(ld);
+}
+
+// A hand-made XUM device on the protocol test profile: event-mask settings
+// give no rows but one last mask row, the bit index follows a bits setting,
+// and a state of option kind lists one row per option.
+TEST_F(PerfilExportado, XumEventMasksBitsAndOptionStates) {
+  std::string perfil = Lee(std::string(SETARA_DIR_DATOS) + "/pruebas/perfil_protocolo_p30.prp");
+  const std::string medida = "\"EST_MEDIDA\",FLOAT,R32IEEESTD754,TPESNORMAL,2,1,0x0001,CONVERSIONMAGNITUD,\"\"";
+  ASSERT_NE(perfil.find(medida), std::string::npos);
+  perfil.replace(perfil.find(medida), medida.size(),
+                 "\"EST_MEDIDA\",FLOAT,R32IEEESTD754,TPESNORMAL,2,1,0x0001,NULL,\"3,Abierto,Cerrado,Error\"");
+  std::ofstream((dir() / "perfil.prp").string(), std::ios::binary) << perfil;
+
+  SESION_INT ses_int;
+  ses_int.tipo = SES_SIMULACION;
+  PAR_EQ equipo;
+  prueba::Copia(equipo.nombre, "001.XUM");
+  LISTA_PAR_EQ equipos{&equipo};
+  ses_int.p_equipos = &equipos;
+  ASSERT_TRUE(AbreConexionP30(&ses_int, &equipo, (dir() / "perfil.prp").c_str(), 16385, 2, 2049, 4, 0, nullptr, 0,
+                              nullptr));
+  SESION_EXT ses{};
+  ses.p_ses_int = &ses_int;
+
+  LOGICAL_DEVICE* ld = CreaLD();
+  ld->tipo_equipo = TIPO_XUM;
+  ld->p_ses = &ses;
+  prueba::Copia(ld->clave_LD, "001.XUM");
+  prueba::Copia(ld->matricula_equipo, "XUM.1");
+  ld->p_grp_ajs = prueba::GrupoAju(ld, nullptr, "AJS");
+  for (int i = 0; i < 16; ++i) prueba::Ajuste(ld, ld->p_grp_ajs, "HAB_SUC_REGISTRO", DBOOL, false);
+  prueba::Ajuste(ld, ld->p_grp_ajs, "AJ_BOL", DBOOL, false);
+  prueba::Ajuste(ld, ld->p_grp_ajs, "AJ_BS16", DBITS, false);
+  IniciaListaAgrAju(ld->p_grp_ajs);
+  ld->p_grp_est = prueba::GrupoEst(ld, nullptr, "EST");
+  NODO_ESTADO* opciones = prueba::EstadoFloat(ld, ld->p_grp_est, "EST_MEDIDA");
+  opciones->tipo_est = EBIT_TEXTO;
+  prueba::Copia(opciones->texto, "Posición");
+  IniciaListaAgrEst(ld->p_grp_est);
+
+  std::string ruta;
+  const bool escrito = ExportaPerfilIds(ld, &ruta);
+  CierraConexionP30(&ses_int, &equipo);
+  ld->p_ses = nullptr;
+  LiberaLD(ld);
+  ASSERT_TRUE(escrito);
+  const std::string f = Lee(dir() / ruta);
+
+  const std::vector<std::string> ajustes = Lineas(Seccion(f, "[AJUSTES]"));
+  ASSERT_EQ(ajustes.size(), 8u) << f;
+  EXPECT_EQ(ajustes[3].substr(0, 78), "AJ_BOL                                                      , 0x0000, TIPOBOOL");
+  // A boolean takes its setting type as number.
+  EXPECT_NE(ajustes[3].find(",       0,  "), std::string::npos) << ajustes[3];
+  EXPECT_NE(ajustes[3].find("|001,000,003,| "), std::string::npos) << ajustes[3];
+  EXPECT_EQ(ajustes[4].substr(0, 81), "AJ_BS16                                                     , 0x0001, TIPOMASCARA");
+  EXPECT_NE(ajustes[4].find(",    16, "), std::string::npos) << "two bytes of bits: " << ajustes[4];
+  EXPECT_NE(ajustes[4].find("|001,000,010,-01,| "), std::string::npos) << ajustes[4];
+  EXPECT_EQ(ajustes[5] + "\r\n",
+            W("IAJSMSUCESO                                                 , 0x0002, TIPOMASCARA     , UNID_NULA   "
+              "       ,     2,        1,                                X,      55,                                     "
+              "                       X, |255,255,255,000,| "));
+
+  const std::vector<std::string> estados = Lineas(Seccion(f, "[ESTADOS]"));
+  ASSERT_EQ(estados.size(), 8u) << f;
+  const char* nombres[] = {"EST_MEDIDA", "EST_MEDIDA2", "EST_MEDIDA3"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(estados[static_cast<std::size_t>(3 + i)] + "\r\n",
+              W(Formato("%-40s, 0x%04x, %-60s, |%5d, %3d, |", nombres[i], i, "Posición", 1, 1)));
+  }
 }
 
 }  // namespace
