@@ -12,6 +12,7 @@
 
 #include "app/barra_color.h"
 #include "app/controles.h"
+#include "app/perfil_exportado.h"
 #include "app/recursos.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
@@ -462,8 +463,18 @@ void CSessView::OnTeclaArbol(int tecla) {
           return;
       }
       return;
+    case Qt::Key_F2: {
+      // Only a simulated device: its model is built from the profile alone.
+      if (item == nullptr || item->tipo != ITEM_LD || item->p_LD == nullptr || item->p_ses == nullptr ||
+          item->p_ses->p_ses_int == nullptr || item->p_ses->p_ses_int->tipo != SES_SIMULACION) {
+        return;
+      }
+      std::string ruta;
+      if (ExportaPerfilIds(item->p_LD, &ruta)) MensajeBox("Exportado\n%s", ruta.c_str());
+      return;
+    }
     default:
-      // F2 and F3 export the device's profile; their exports come later.
+      // F3 exports the device's profile annex; it comes later.
       return;
   }
 }

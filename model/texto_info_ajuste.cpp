@@ -1,6 +1,8 @@
 #include "model/texto_info_ajuste.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string_view>
 
 #include "comms/sesiones.h"
@@ -204,6 +206,61 @@ std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/, bool l
     default:  // DDWORDENUM_MED, DDWORDENUM_SEN, DBITS, DBITSIMPLE, DMASCS, the logic settings
       return {};
   }
+}
+
+std::string TextoLimitesAjuste(NODO_AJUSTE* p_ajuste) {
+  std::string texto = TextoInfoAjuste(p_ajuste, 0, false);
+  if (p_ajuste != nullptr && p_ajuste->inf_adic.p != nullptr) {
+    NODO_AJUSTE* a = p_ajuste;
+    const INF_ADIC_AJUSTE& i = a->inf_adic;
+    switch (a->tipo_aj) {
+      case DBOOL: {
+        const ADIC_BOOL* r = i.p_adic_bool;
+        texto = Formato("%s, %s, %d", Campo(r->texto_0).c_str(), Campo(r->texto_1).c_str(), r->val_def == 0 ? 0 : 1);
+        break;
+      }
+      case DINT32: {
+        const ADIC_INT32* r = i.p_adic_int32;
+        const std::string max =
+            EsDe(a, "IAJSOSCCICPF", TIPO_XUM) ? TextoMaximoOsciloInt32(a) : Entero(r->val_sup);
+        texto = Formato("%s, %s, %s, %s", Entero(r->val_inf).c_str(), max.c_str(), Entero(r->incr).c_str(),
+                        Entero(r->val_def).c_str());
+        break;
+      }
+      case DFLOAT: {
+        const ADIC_FLOAT* r = i.p_adic_float;
+        const LIMITES_FLOAT& l = r->lim;
+        texto = TieneAtributo(r->atributos, 'K') ? std::string(NoEditable()) : std::string();
+        texto += Formato("%s, %s, %s, %s", Decimal(l.num_decs, l.val_inf).c_str(), Decimal(l.num_decs, l.val_sup).c_str(),
+                         Decimal(l.num_decs, l.incr).c_str(), Decimal(l.num_decs, l.val_def).c_str());
+        break;
+      }
+      case DOS8XASCII:
+        texto = Formato("%d,\"X\"", std::max<int32_t>(i.p_adic_OS8XAscii->long_max, 1));
+        break;
+      case DBYTEENUM:
+      case DWORDENUM:
+      case DDWORDENUM: {
+        const ADIC_ENUM* r = i.p_adic_dword_enum;
+        texto = Formato("%d,%d", r->val_def, r->num_ops);
+        for (int32_t k = 0; r->p_ops_enum != nullptr && k < r->num_ops; ++k) {
+          texto += Formato(",%d,%s", r->p_ops_enum[k].valor, Campo(r->p_ops_enum[k].texto).c_str());
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // Plain vowels for readers that take the listing as ASCII.
+  static constexpr std::pair<std::string_view, char> kSinAcento[] = {
+      {"\xC3\xA1", 'a'}, {"\xC3\xA9", 'e'}, {"\xC3\xAD", 'i'}, {"\xC3\xB3", 'o'}, {"\xC3\xBA", 'u'}};
+  for (const auto& [acento, letra] : kSinAcento) {
+    for (std::size_t pos = texto.find(acento); pos != std::string::npos; pos = texto.find(acento, pos + 1)) {
+      texto.replace(pos, acento.size(), 1, letra);
+    }
+  }
+  return texto;
 }
 
 std::string TextoInfoAdicionalAjuste(NODO_AJUSTE* p_ajuste) {

@@ -15,6 +15,12 @@
 // option is added once the text passes 200 characters.
 std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t ind_tabla, bool listas_completas = false);
 
+// The limits as plain comma-separated values, for the profile listings:
+// booleans, integers, floats, texts and enumerations have their own forms,
+// every other type keeps its information text; accents of a, e, i, o and u
+// are dropped.
+std::string TextoLimitesAjuste(NODO_AJUSTE* p_ajuste);
+
 // The units of a setting in the device's current table: for a setting whose
 // unit follows a selector, the device copy's units and the PC copy's, joined
 // by a comma; for every other the PC copy's.

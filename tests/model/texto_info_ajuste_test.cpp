@@ -375,3 +375,72 @@ TEST_F(TextoInfo, NamedSettingsOfSomeDeviceKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The limits as the profile listings take them: plain values, no accents.
+TEST_F(TextoInfo, LimitsAsPlainValuesDropAccents) {
+  struct Fila {
+    const char* nombre;
+    std::function<NODO_AJUSTE*(TextoInfo&)> crea;
+    std::string texto;
+  };
+  const Fila filas[] = {
+      {"DBOOL with accents",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DBOOL);
+         auto* r = f.Registro<ADIC_BOOL>(a, 1);
+         Copia(r->texto_0, "Desactivación");
+         Copia(r->texto_1, "Sí");
+         r->val_def = 1;
+         return a;
+       },
+       "Desactivacion, Si, 1"},
+      {"DINT32",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DINT32);
+         f.Enteros(a, -5, 200, 5, 50);
+         return a;
+       },
+       "-5, 200, 5, 50"},
+      {"DFLOAT", [](TextoInfo& f) { return f.Real(DFLOAT); }, "0, 100, 0.01, 1.5"},
+      {"DFLOAT with K", [](TextoInfo& f) { return f.Real(DFLOAT, TextoAAtributos("K")); },
+       "(No editable/no enviable)0, 100, 0.01, 1.5"},
+      {"DOS8XASCII",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DOS8XASCII);
+         f.Registro<ADIC_OS8XASCII>(a, 17)->long_max = 17;
+         return a;
+       },
+       "17,\"X\""},
+      {"DOS8XASCII of no size",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DOS8XASCII);
+         f.Registro<ADIC_OS8XASCII>(a, 1)->long_max = 0;
+         return a;
+       },
+       "1,\"X\""},
+      {"DWORDENUM",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DWORDENUM);
+         f.Opciones(a, 2, "Intensidad máxima")->val_def = 10;
+         return a;
+       },
+       "10,2,0,Intensidad maxima,10,Intensidad maxima"},
+      {"DHHMM00 keeps its information text",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DHHMM00);
+         auto* r = f.Registro<ADIC_HHMM>(a, 2);
+         r->hora = 7;
+         r->minuto = 5;
+         return a;
+       },
+       "hh:mm (00:00 - 24:00), def=07:05"},
+  };
+  for (const Fila& fila : filas) {
+    SCOPED_TRACE(fila.nombre);
+    EXPECT_EQ(TextoLimitesAjuste(fila.crea(*this)), fila.texto);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// The profile listing of F2: only on simulated devices, told when written;
+// the KVE and XUM sections byte for byte on the sample models; channel
+// acronyms once per unit on a hand-made device.
+
+#include "app/perfil_exportado.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "app/arbol_sesiones.h"
+#include "app/nodos_arbol.h"
+#include "comms/Proco30s.h"
+#include "core/formato.h"
+#include "protocol/Procome30.h"
+#include "comms/sesiones.h"
+#include "model/logical_device.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "model/lista_elementos.h"
+#include "platform/text_encoding.h"
+#include "sessions/abre_sesion.h"
+#include "sessions/gestor_interno.h"
+#include "sessions/lista_sesiones.h"
+#include "tests/app/prueba_qt.h"
+#include "tests/model/arbol_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lee(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class PerfilExportado : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    ASSERT_TRUE(cfg().PreparaDirectorios());
+    ReiniciaEstadoEnlace();
+    InicGestorInterno();
+    prueba::CopiaMuestrasAUsuario(cfg());
+    CreaListaSesiones();
+    InicializaGestorExterno();
+    splitter_ = std::make_unique<QSplitter>();
+    vista_ = new CSessView(splitter_.get());
+    splitter_->addWidget(vista_);
+    splitter_->resize(640, 480);
+    splitter_->show();
+    RegistraVentanaNotificaciones(vista_->handle());
+  }
+  void TearDown() override {
+    while (vista_ != nullptr && vista_->Arbol()->topLevelItemCount() > 0) {
+      EliminaSesion(CTreeCtrlEnum::DatoItem(vista_->Arbol()->topLevelItem(0))->p_ses);
+    }
+    splitter_.reset();
+    prueba::LimpiaGestorSesiones();
+    PruebaQt::TearDown();
+  }
+  LOGICAL_DEVICE* Simula(const char* modelo, TIPO_SESION tipo = SES_SIMULACION) {
+    int32_t indices[kNumDireccionesSimuladas];
+    std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
+    indices[3] = prueba::IndiceModelo(modelo);
+    const int antes = vista_->Arbol()->topLevelItemCount();
+    if (!AbreSesion(indices, tipo, false) || vista_->Arbol()->topLevelItemCount() != antes + 1) return nullptr;
+    QTreeWidgetItem* sesion = vista_->Arbol()->topLevelItem(antes);
+    return sesion->childCount() > 0 ? CTreeCtrlEnum::DatoItem(sesion->child(0))->p_LD : nullptr;
+  }
+  // "Exportado" boxes since the last count was kept.
+  int Exportados() const {
+    int n = 0;
+    for (const std::string& t : TextosCajas()) n += t.rfind("Exportado\n", 0) == 0 ? 1 : 0;
+    return n - exportados_vistos_;
+  }
+  int exportados_vistos_ = 0;
+  void Tecla(int tecla) {
+    QKeyEvent pulsa(QEvent::KeyPress, tecla, Qt::NoModifier);
+    QApplication::sendEvent(vista_->Arbol(), &pulsa);
+  }
+  std::unique_ptr<QSplitter> splitter_;
+  CSessView* vista_ = nullptr;
+};
+
+// A Windows text line: Windows-1252, CR LF.
+std::string W(const std::string& utf8) { return platform::Utf8ToCp1252(utf8) + "\r\n"; }
+
+std::string Almohadillas(std::size_t n) { return std::string(n, '#') + "\r\n"; }
+
+// The section of the listing that starts with its title line, up to the two
+// empty lines that end it.
+std::string Seccion(const std::string& fichero, const std::string& titulo) {
+  const std::size_t i = fichero.find(titulo + "\r\n");
+  if (i == std::string::npos) return {};
+  const std::size_t f = fichero.find("\r\n\r\n\r\n", i);
+  return fichero.substr(i, f == std::string::npos ? std::string::npos : f + 6 - i);
+}
+
+std::vector<std::string> Lineas(const std::string& seccion) {
+  std::vector<std::string> l;
+  std::size_t i = 0;
+  for (std::size_t f = seccion.find("\r\n"); f != std::string::npos; f = seccion.find("\r\n", i)) {
+    l.push_back(seccion.substr(i, f - i));
+    i = f + 2;
+  }
+  return l;
+}
+
+TEST_F(PerfilExportado, F2WritesOnlyForSimulatedDevicesAndTellsThePath) {
+  struct Caso {
+    const char* modelo;
+    TIPO_SESION tipo;
+    bool escrito;
+    bool vacio;
+  };
+  const Caso casos[] = {
+      {"AKVE3000", SES_SIMULACION, true, false},
+      {"PDVF1000", SES_SIMULACION, true, true},  // no listing for its kind: an empty file
+      {"AKVE3000", SES_EMULACION, false, false},  // not built from its profile alone
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.modelo) + (c.tipo == SES_SIMULACION ? " simulated" : " emulated"));
+    ASSERT_NE(Simula(c.modelo, c.tipo), nullptr);
+    QTreeWidgetItem* sesion = vista_->Arbol()->topLevelItem(vista_->Arbol()->topLevelItemCount() - 1);
+
+    // Only the device node exports.
+    vista_->Arbol()->setCurrentItem(sesion);
+    Tecla(Qt::Key_F2);
+    EXPECT_EQ(Exportados(), 0);
+    EXPECT_FALSE(fs::exists(dir() / "003.ids"));
+
+    vista_->Arbol()->setCurrentItem(sesion->child(0));
+    Tecla(Qt::Key_F2);
+    const fs::path ids = fs::path("003.ids");
+    EXPECT_EQ(fs::exists(dir() / ids), c.escrito);
+    EXPECT_EQ(Exportados(), c.escrito ? 1 : 0);
+    if (c.escrito) {
+      EXPECT_EQ(TextosCajas().back(), "Exportado\n" + ids.string());
+      EXPECT_EQ(Lee(dir() / ids).empty(), c.vacio);
+    }
+    EliminaSesion(CTreeCtrlEnum::DatoItem(sesion)->p_ses);
+    fs::remove(dir() / ids);
+    exportados_vistos_ = Exportados() + exportados_vistos_;
+  }
+}
+
+TEST_F(PerfilExportado, AFileThatCannotBeOpenedIsReportedAndNotToldAsExported) {
+  LOGICAL_DEVICE* ld = Simula("AKVE3000");
+  ASSERT_NE(ld, nullptr);
+  fs::create_directory(dir() / "003.ids");  // not a file anyone can open for writing
+  vista_->Arbol()->setCurrentItem(vista_->Arbol()->topLevelItem(0)->child(0));
+  Tecla(Qt::Key_F2);
+  EXPECT_EQ(Exportados(), 0);
+  EXPECT_TRUE(fs::is_directory(dir() / "003.ids"));
+}
+
+TEST_F(PerfilExportado, KveListingSectionsByteForByte) {
+  LOGICAL_DEVICE* ld = Simula("AKVE3000");
+  ASSERT_NE(ld, nullptr);
+  std::string ruta;
+  ASSERT_TRUE(ExportaPerfilIds(ld, &ruta));
+  const std::string f = Lee(dir() / ruta);
+  EXPECT_EQ(f.find("\n"), f.find("\r\n") + 1) << "CR LF line ends";
+
+  const std::vector<std::string> ajustes = Lineas(Seccion(f, "[AJUSTES]"));
+  ASSERT_GE(ajustes.size(), 5u);
+  EXPECT_EQ(ajustes[1] + "\r\n",
+            W("# Nombre                                        , Ident , Tipo                    , Unidades           "
+              "     ,  Tam, NºTabs, Texto"));
+  EXPECT_EQ(ajustes[2] + "\r\n", Almohadillas(162));
+  EXPECT_EQ(ajustes[3] + "\r\n",
+            W("SEL_UNID_I                                      , 0x0000, DDWORDENUM              ,                   "
+              "      ,    4,      2, Ajustes\\Selectores de unidades\\Unidades de intensidad"));
+  // A setting without tables counts one table; the texts are Windows-1252.
+  EXPECT_NE(f.find(W("IAJSDIRSERIE                                    , 0x0010, DINT32                  ,              "
+                     "           ,    4,      1, Ajustes\\Direcciones\\Puerto serie\\Dirección del equipo en el "
+                     "puerto serie")),
+            std::string::npos);
+  EXPECT_EQ(ajustes.end()[-2], "");
+  EXPECT_EQ(ajustes.end()[-1], "");
+
+  const std::string medidas = Seccion(f, "[MEDIDAS]");
+  EXPECT_EQ(medidas,
+            W("[MEDIDAS]") +
+                W("# Nombre                                        , Ident , Tipo                    , Unidades      "
+                  "          ,  F.esc, Texto") +
+                Almohadillas(162) +
+                W("I_DIF_A                                         , 0x0000, TIPOFLOAT               , UNIDBIT       "
+                  "          , 1.000000, Estado\\Medidas\\Intensidad diferencial A") +
+                W("V_ALTA                                          , 0x0001, TIPOFLOAT               , UNIDGRUPO     "
+                  "          , 1.000000, Estado\\Medidas\\Tensión del lado de alta") +
+                "\r\n\r\n");
+  EXPECT_EQ(Seccion(f, "[ESTADOS]"),
+            W("[ESTADOS]") + W("# Nombre                                        , Ident , Texto") + Almohadillas(162) +
+                W("DISP_87                                         , 0x0000, Estado\\Señales\\Disparo diferencial") +
+                "\r\n\r\n");
+}
+
+TEST_F(PerfilExportado, XumListingKeepsItsModelWideHeaderAndProtocolColumns) {
+  LOGICAL_DEVICE* ld = Simula("RQMA4000");
+  ASSERT_NE(ld, nullptr);
+  const std::size_t cajas = TextosCajas().size();
+  std::string ruta;
+  ASSERT_TRUE(ExportaPerfilIds(ld, &ruta));
+  // Kinds outside the remote data table leave their columns empty, without a message.
+  EXPECT_EQ(TextosCajas().size(), cajas);
+  const std::string f = Lee(dir() / ruta);
+  EXPECT_EQ(f.substr(0, f.find("[AJUSTES]")), W("[MODELO]") + W("RQMA4000 V:0.00.0,0xFFFF,0xFFFF,"));
+
+  const std::vector<std::string> ajustes = Lineas(Seccion(f, "[AJUSTES]"));
+  ASSERT_GE(ajustes.size(), 4u);
+  EXPECT_EQ(ajustes[1] + "\r\n",
+            W("# Nombre                                                    , Ident , TipoT           , Unidades      "
+              "     ,   Tam,   NºTabs, AcronimoTxt                     ,TipoN   ,                                      "
+              " Información Adicional,  Cto,Grp,Ord"));
+  EXPECT_EQ(ajustes[2] + "\r\n", Almohadillas(245));
+  const struct {
+    const char* nombre;
+    std::string fila;
+  } filas[] = {
+      {"unknown kind: empty type",
+       W("RT_INTENSIDAD                                               , 0x0000,                 ,                    ,"
+         "     0,        1, Relación de transformación de intensidad,       0,                                         "
+         "    1, 10000, 1, 400, |001,001,000,| ")},
+      {"boolean: its setting type, limits without accents",
+       W("HAB_CONTROL                                                 , 0x0002, TIPOBOOL        ,                    ,"
+         "     1,        1,               Control habilitado,       0,                                               "
+         "     No, Si, 1, |001,001,002,| ")},
+      {"logic inputs: bytes of their description",
+       W("IAJSPOS02EDS                                                , 0x0007, TIPOUCHAR       ,                    ,"
+         "    18,        1,   Entradas digitales posición 2,      55,                                               "
+         "              , |255,255,255,| ")},
+  };
+  for (const auto& c : filas) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_NE(f.find(c.fila), std::string::npos);
+  }
+  EXPECT_EQ(f.find("IAJSMSUCESO"), std::string::npos) << "no event masks, no mask row";
+
+  const std::vector<std::string> medidas = Lineas(Seccion(f, "[MEDIDAS]"));
+  ASSERT_GE(medidas.size(), 4u);
+  EXPECT_EQ(medidas[1] + "\r\n", W("# Nombre            , Ident ,TipoT            ,Unidades         ,   Factor,  "
+                                   "AcroTexto              , byte  , bit   "));
+  EXPECT_EQ(medidas[2] + "\r\n", Almohadillas(162));
+  const std::vector<std::string> estados = Lineas(Seccion(f, "[ESTADOS]"));
+  ASSERT_GE(estados.size(), 4u);
+  EXPECT_EQ(estados[1] + "\r\n", W("# Nombre                                , Ident ,AcroTexto                        "
+                                   "                           , byte  , bit   "));
+  EXPECT_EQ(estados[2] + "\r\n", Almohadillas(162));
+  EXPECT_NE(f.find(W("EntradaDigitalFisica001Pos03            , 0x003e, Entrada 1                                     "
+                     "              , |   72,   0, |")),
+            std::string::npos);
+}
+
+// A hand-made KVE device: channel settings and measurements list once per
+// unit, with consecutive identifiers; other kinds once.
+TEST_F(PerfilExportado, ChannelAcronymsGiveOneRowPerUnit) {
+  LOGICAL_DEVICE* ld = CreaLD();
+  ld->tipo_equipo = TIPO_KVE;
+  ld->n_tablas = 2;
+  prueba::Copia(ld->matricula_equipo, "sub/KVE.X");
+  ld->p_grp_ajs = prueba::GrupoAju(ld, nullptr, "AJS");
+  prueba::Copia(ld->p_grp_ajs->texto_agr, "Ajustes");
+  prueba::AjusteFloat(ld, ld->p_grp_ajs, "UMBRALCH1", true);
+  prueba::AjusteFloat(ld, ld->p_grp_ajs, "UMBRALKCH1", false);  // K before CH: not a channel
+  IniciaListaAgrAju(ld->p_grp_ajs);
+  ld->p_grp_est = prueba::GrupoEst(ld, nullptr, "EST");
+  prueba::Copia(ld->p_grp_est->texto_agr, "Estado");
+  prueba::Copia(prueba::EstadoFloat(ld, ld->p_grp_est, "AngSecA")->texto, "Ángulo");
+  prueba::EstadoFloat(ld, ld->p_grp_est, "MEDIDA");
+  IniciaListaAgrEst(ld->p_grp_est);
+  fs::create_directory(dir() / "sub");
+
+  std::string ruta;
+  ASSERT_TRUE(ExportaPerfilIds(ld, &ruta));
+  EXPECT_EQ(ruta, "sub/KVE.ids");
+  const std::vector<std::string> ajustes = Lineas(Seccion(Lee(dir() / ruta), "[AJUSTES]"));
+  ASSERT_EQ(ajustes.size(), 8u);
+  EXPECT_EQ(ajustes[3].substr(0, 66), "UMBRALCH1_A                                     , 0x0000, DFLOAT  ");
+  EXPECT_NE(ajustes[3].find("UNID_AMPERIOS"), std::string::npos);
+  EXPECT_EQ(ajustes[4].substr(0, 66), "UMBRALCH1_V                                     , 0x0001, DFLOAT  ");
+  EXPECT_NE(ajustes[4].find("UNID_VOLTIOS"), std::string::npos);
+  EXPECT_NE(ajustes[3].find(",      2, "), std::string::npos) << "its tables";
+  EXPECT_EQ(ajustes[5].substr(0, 58), "UMBRALKCH1                                      , 0x0002, ");
+  EXPECT_NE(ajustes[5].find(",      1, "), std::string::npos);
+
+  const std::vector<std::string> medidas = Lineas(Seccion(Lee(dir() / ruta), "[MEDIDAS]"));
+  ASSERT_EQ(medidas.size(), 8u);
+  EXPECT_EQ(medidas[3] + "\r\n", W("AngSecA_A                                       , 0x0000, TIPOFLOAT               , "
+                                   "UNID_AMPERIOS           , 1.000000, Estado\\Ángulo"));
+  EXPECT_EQ(medidas[4] + "\r\n", W("AngSecA_V                                       , 0x0001, TIPOFLOAT               , "
+                                   "UNID_VOLTIOS            , 1.000000, Estado\\Ángulo"));
+  EXPECT_EQ(medidas[5].substr(0, 58), "MEDIDA                                          , 0x0002, ");
+  LiberaLD(ld);
+}
+
+// A hand-made XUM device on the protocol test profile: event-mask settings
+// give no rows but one last mask row, the bit index follows a bits setting,
+// and a state of option kind lists one row per option.
+TEST_F(PerfilExportado, XumEventMasksBitsAndOptionStates) {
+  std::string perfil = Lee(std::string(SETARA_DIR_DATOS) + "/pruebas/perfil_protocolo_p30.prp");
+  const std::string medida = "\"EST_MEDIDA\",FLOAT,R32IEEESTD754,TPESNORMAL,2,1,0x0001,CONVERSIONMAGNITUD,\"\"";
+  ASSERT_NE(perfil.find(medida), std::string::npos);
+  perfil.replace(perfil.find(medida), medida.size(),
+                 "\"EST_MEDIDA\",FLOAT,R32IEEESTD754,TPESNORMAL,2,1,0x0001,NULL,\"3,Abierto,Cerrado,Error\"");
+  std::ofstream((dir() / "perfil.prp").string(), std::ios::binary) << perfil;
+
+  SESION_INT ses_int;
+  ses_int.tipo = SES_SIMULACION;
+  PAR_EQ equipo;
+  prueba::Copia(equipo.nombre, "001.XUM");
+  LISTA_PAR_EQ equipos{&equipo};
+  ses_int.p_equipos = &equipos;
+  ASSERT_TRUE(AbreConexionP30(&ses_int, &equipo, (dir() / "perfil.prp").c_str(), 16385, 2, 2049, 4, 0, nullptr, 0,
+                              nullptr));
+  SESION_EXT ses{};
+  ses.p_ses_int = &ses_int;
+
+  LOGICAL_DEVICE* ld = CreaLD();
+  ld->tipo_equipo = TIPO_XUM;
+  ld->p_ses = &ses;
+  prueba::Copia(ld->clave_LD, "001.XUM");
+  prueba::Copia(ld->matricula_equipo, "XUM.1");
+  ld->p_grp_ajs = prueba::GrupoAju(ld, nullptr, "AJS");
+  for (int i = 0; i < 16; ++i) prueba::Ajuste(ld, ld->p_grp_ajs, "HAB_SUC_REGISTRO", DBOOL, false);
+  prueba::Ajuste(ld, ld->p_grp_ajs, "AJ_BOL", DBOOL, false);
+  prueba::Ajuste(ld, ld->p_grp_ajs, "AJ_BS16", DBITS, false);
+  IniciaListaAgrAju(ld->p_grp_ajs);
+  ld->p_grp_est = prueba::GrupoEst(ld, nullptr, "EST");
+  NODO_ESTADO* opciones = prueba::EstadoFloat(ld, ld->p_grp_est, "EST_MEDIDA");
+  opciones->tipo_est = EBIT_TEXTO;
+  prueba::Copia(opciones->texto, "Posición");
+  IniciaListaAgrEst(ld->p_grp_est);
+
+  std::string ruta;
+  const bool escrito = ExportaPerfilIds(ld, &ruta);
+  CierraConexionP30(&ses_int, &equipo);
+  ld->p_ses = nullptr;
+  LiberaLD(ld);
+  ASSERT_TRUE(escrito);
+  const std::string f = Lee(dir() / ruta);
+
+  const std::vector<std::string> ajustes = Lineas(Seccion(f, "[AJUSTES]"));
+  ASSERT_EQ(ajustes.size(), 8u) << f;
+  EXPECT_EQ(ajustes[3].substr(0, 78), "AJ_BOL                                                      , 0x0000, TIPOBOOL");
+  // A boolean takes its setting type as number.
+  EXPECT_NE(ajustes[3].find(",       0,  "), std::string::npos) << ajustes[3];
+  EXPECT_NE(ajustes[3].find("|001,000,003,| "), std::string::npos) << ajustes[3];
+  EXPECT_EQ(ajustes[4].substr(0, 81), "AJ_BS16                                                     , 0x0001, TIPOMASCARA");
+  EXPECT_NE(ajustes[4].find(",    16, "), std::string::npos) << "two bytes of bits: " << ajustes[4];
+  EXPECT_NE(ajustes[4].find("|001,000,010,-01,| "), std::string::npos) << ajustes[4];
+  EXPECT_EQ(ajustes[5] + "\r\n",
+            W("IAJSMSUCESO                                                 , 0x0002, TIPOMASCARA     , UNID_NULA   "
+              "       ,     2,        1,                                X,      55,                                     "
+              "                       X, |255,255,255,000,| "));
+
+  const std::vector<std::string> estados = Lineas(Seccion(f, "[ESTADOS]"));
+  ASSERT_EQ(estados.size(), 8u) << f;
+  const char* nombres[] = {"EST_MEDIDA", "EST_MEDIDA2", "EST_MEDIDA3"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(estados[static_cast<std::size_t>(3 + i)] + "\r\n",
+              W(Formato("%-40s, 0x%04x, %-60s, |%5d, %3d, |", nombres[i], i, "Posición", 1, 1)));
+  }
+}
+
+}  // namespace
