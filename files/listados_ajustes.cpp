@@ -227,9 +227,13 @@ std::string FilaSQL(NODO_AJUSTE* a, const std::string& modelo, int32_t dir, int3
   const int32_t n_tablas = std::clamp<int32_t>(p_LD->n_tablas, 0, 32);
   if (a->tiene_tablas) {
     fila += std::string(",") + kNoAplica;
-    for (int32_t i = 0; i < columnas_tablas; ++i) fila += "," + (i < n_tablas ? ValorSQL(a, i) : kNoAplica);
+    for (int32_t i = 0; i < columnas_tablas; ++i) {
+      fila += ',';
+      fila += i < n_tablas ? ValorSQL(a, i) : std::string(kNoAplica);
+    }
   } else {
-    fila += "," + ValorSQL(a, 0);
+    fila += ',';
+    fila += ValorSQL(a, 0);
     for (int32_t i = 0; i < columnas_tablas; ++i) fila += std::string(",") + kNoAplica;
   }
   return fila + ");" + kFinLinea;
