@@ -27,6 +27,7 @@
 #include "model/logica_com.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/predicados.h"
 #include "model/terminos_logica.h"
 #include "model/textos_registros.h"
 #include "model/textos_valor.h"
@@ -112,36 +113,11 @@ class Trabajo {
         }
         return;
       }
-      case DBOOL:
-      case DBITS:
-      case DFLOAT:
-      case DFLOAT_CON_FAC:
-      case DBITSIMPLE:
-      case DFACTOR_DE_FLOAT:
-      case DFLOAT_CON_UNIDBIT:
-      case DFLOAT_CON_UNID3FASES:
-      case DFACTOR_DE_FLOAT_CON_SELECTOR:
-      case DBYTEENUM:
-      case DWORDENUM:
-      case DDWORDENUM:
-      case DDWORDENUM_MED:
-      case DDWORDENUM_SEN:
-      case DDWORDENUM_RESET:
-      case DOS8XASCII:
-      case DHHMM00:
-      case DMASCS:
-      case DFLOAT_CON_FAC_RG_FIX:
-      case DSDS:
-      case DLEDS:
-      case DINT32:
-      case DDIR_IP:
-      case DDIR_MAC:
-      case DDIR_IP_ASCII:
-      case DDIR_IP_MASK:
-      case DDWORDENUM_CON_UNIDBIT:
-        return;
       default:
-        AsercionFallida(__FILE__, __LINE__, Formato("tipo_aj=%d", static_cast<int>(p_ajuste->tipo_aj)).c_str());
+        // The other setting types print nothing; an unknown one is a fault.
+        if (!EsTipoAjuste(p_ajuste->tipo_aj)) {
+          AsercionFallida(__FILE__, __LINE__, Formato("tipo_aj=%d", static_cast<int>(p_ajuste->tipo_aj)).c_str());
+        }
         return;
     }
   }

@@ -223,10 +223,11 @@ bool BotonesConfiguracionActivos(const LOGICAL_DEVICE* p_LD, bool lanzado_por_fe
   return TieneBloqueCfgBrimwell(Campo(p_LD->path_cfp_cpt_nuevo, sizeof p_LD->path_cfp_cpt_nuevo));
 }
 
-void PonConfiguracionNueva(LOGICAL_DEVICE* p_LD, const std::string& path) {
-  p_LD->hay_cfp_cpt_nuevo = true;
-  p_LD->cfp_validado = false;  // the check was of another file
-  Copia(p_LD->path_cfp_cpt_nuevo, path);
+namespace {
+
+// The new configuration's identifier, version and checksum, read from its
+// file, and the compiled file that goes beside it.
+void LeeIdentConfiguracionNueva(LOGICAL_DEVICE* p_LD, const std::string& path) {
   std::string ident, version, checksum;
   if (ConfiguracionNuevaEsCompacta(p_LD)) {
     const bool res = ObtenIdentCPT(path, ident, version, checksum, nullptr);
@@ -241,6 +242,15 @@ void PonConfiguracionNueva(LOGICAL_DEVICE* p_LD, const std::string& path) {
   Copia(p_LD->config_nueva.checksum, checksum);
   const CPath p(path);
   Copia(p_LD->path_cfp_compilado, p.Carpeta() + p.Nombre() + ".cmp");
+}
+
+}  // namespace
+
+void PonConfiguracionNueva(LOGICAL_DEVICE* p_LD, const std::string& path) {
+  p_LD->hay_cfp_cpt_nuevo = true;
+  p_LD->cfp_validado = false;  // the check was of another file
+  Copia(p_LD->path_cfp_cpt_nuevo, path);
+  LeeIdentConfiguracionNueva(p_LD, path);
 }
 
 // ---- the outside programs -----------------------------------------------------
@@ -399,14 +409,7 @@ bool EditaConfiguracion(LOGICAL_DEVICE* p_LD) {
     p_LD->hay_cfp_cpt_nuevo = false;
     return true;
   }
-  std::string ident, version, checksum;
-  const bool res = ObtenIdentConfiguracion(path, ident, &version, &checksum, nullptr);
-  ASERCION_TEXTO(res, "res == true");
-  Copia(p_LD->config_nueva.identificador, ident);
-  Copia(p_LD->config_nueva.version, version);
-  Copia(p_LD->config_nueva.checksum, checksum);
-  const CPath p(path);
-  Copia(p_LD->path_cfp_compilado, p.Carpeta() + p.Nombre() + ".cmp");
+  LeeIdentConfiguracionNueva(p_LD, path);
   return true;
 }
 
