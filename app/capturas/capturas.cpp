@@ -592,7 +592,13 @@ bool CapturaImpresionAjustes(const std::string& salida, const std::string& sufij
     platform::RecordingUiHost respuestas;
     platform::UiHost* anterior = platform::SetUiHost(&respuestas);
     platform::SettingsImportAnswer importa;
-    importa.path = (pruebas / "logica_RQMA4200.pr3").string();
+    // Imported from a copy in the settings folder: the import remembers its
+    // folder, and the next pictures must not write into the sources.
+    const std::filesystem::path copia = std::filesystem::path(ObtenTarsyCfg()->GetPathSets()) / "logica_RQMA4200.pr3";
+    std::filesystem::create_directories(copia.parent_path(), ec);
+    std::filesystem::copy_file(pruebas / "logica_RQMA4200.pr3", copia, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    importa.path = copia.string();
     importa.filter_index = 2;
     importa.table_mask = 1;
     importa.choice = E_TODOS_TODOS;
