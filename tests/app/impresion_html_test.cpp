@@ -23,7 +23,8 @@ extern char** environ;
 namespace {
 
 // The opener is a script of the test: it writes down the file it was given
-// and keeps running until the test lets it go.
+// and keeps running until the test lets it go or its folder goes (a viewer
+// left behind by a killed run must not outlive the test).
 class ImpresionHtml : public prueba::PruebaConEntorno {
  protected:
   void SetUp() override {
@@ -31,7 +32,8 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
     ASSERT_TRUE(EsperaLibre());
     visor_ = dir() / "visor";
     prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() +
-                                       "'\ni=0\nwhile [ ! -e '" + Libera().string() +
+                                       "'\ni=0\nwhile [ ! -e '" + Libera().string() + "' ] && [ -e '" +
+                                       Registro().string() +
                                        "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
     ::chmod(visor_.c_str(), 0755);
     FijaProgramaAbrirFichero(visor_.string());
