@@ -99,15 +99,6 @@ bool MarcaAjustesComando(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>
   return true;
 }
 
-std::string HoraLocal() {
-  const std::time_t ahora = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&ahora, &tm);
-  char texto[32] = {};
-  std::strftime(texto, sizeof texto, "%Y%m%d_%H%M%S", &tm);
-  return texto;
-}
-
 const TarsyFendral* Fendral() {
   return TarsyFendralPrograma();
 }
@@ -238,6 +229,15 @@ void InformaErrorPendiente() {
 
 }  // namespace
 
+std::string HoraExportacion() {
+  const std::time_t ahora = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&ahora, &tm);
+  char texto[32] = {};
+  std::strftime(texto, sizeof texto, "%Y%m%d_%H%M%S", &tm);
+  return texto;
+}
+
 bool MuestraFicheroEnEditor(const char* path) {
   platform::TextFileRequest peticion;
   peticion.owner = platform::MainWindow();
@@ -298,11 +298,11 @@ void ExportaAjustes(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* p_L_I_D, 
     if (SalidaCID() != nullptr) {
       const char* perfil = Fendral()->GetPerfilCSV();
       ASERCION_TEXTO(perfil != nullptr, "pApp->ptIT->GetPerfilCSV() != NULL");
-      peticion.default_name = NombreExportaAjustes(perfil != nullptr ? perfil : "", HoraLocal(), ".xml");
+      peticion.default_name = NombreExportaAjustes(perfil != nullptr ? perfil : "", HoraExportacion(), ".xml");
       peticion.for_companion_tool = true;
       peticion.first_filter_chosen = true;
     } else {
-      peticion.default_name = NombreExportaAjustes(Campo(p_LD->ident_cabecera), HoraLocal(), nullptr);
+      peticion.default_name = NombreExportaAjustes(Campo(p_LD->ident_cabecera), HoraExportacion(), nullptr);
     }
     platform::SettingsExportAnswer r;
     if (platform::CurrentUiHost().AskExportSettings(peticion, &r) != IDOK) return;

@@ -84,6 +84,8 @@ constexpr const char* kFiltroImportaAjustes = "XML|*.xml|PR3|*.pr3||";
 // "%Y%m%d_%H%M%S" joined by '_', every character but letters, digits and
 // "#()-._" made a hyphen; with extension (".xml") it is appended after.
 std::string NombreExportaAjustes(const std::string& texto, const std::string& hora, const char* extension);
+// The local time now as the export names take it.
+std::string HoraExportacion();
 
 // Whether any of the mask's bits 0 to n_tablas is set.
 bool HayTablasEnMascara(uint32_t mascara, int32_t n_tablas);

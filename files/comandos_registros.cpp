@@ -24,15 +24,6 @@ SALIDAS_REGISTROS& Salidas() {
   return salidas;
 }
 
-std::string HoraLocal() {
-  const std::time_t ahora = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&ahora, &tm);
-  char texto[32] = {};
-  std::strftime(texto, sizeof texto, "%Y%m%d_%H%M%S", &tm);
-  return texto;
-}
-
 std::string CarpetaDatos() {
   const TarsyCfg* cfg = ObtenTarsyCfg();
   return cfg != nullptr ? cfg->GetPathData() : "";
@@ -230,7 +221,7 @@ bool PideExportaRegistros(const char* filtro, const std::string& texto, int pres
   platform::RecordsExportRequest peticion;
   peticion.owner = platform::MainWindow();
   peticion.filter = filtro != nullptr ? filtro : "";
-  peticion.default_name = NombreExportaAjustes(texto, HoraLocal(), nullptr);
+  peticion.default_name = NombreExportaAjustes(texto, HoraExportacion(), nullptr);
   peticion.initial_folder = CarpetaDatos();
   peticion.preselect = preselect;
   platform::RecordsExportAnswer r;
