@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,25 @@ extern char** environ;
 
 namespace {
 
+// The print lock is shared by every run of the user: tests running side by
+// side in other processes must not take it from this one. Each test process
+// keeps its lock file in a runtime folder of its own, set before the lock is
+// first opened and removed when the process ends.
+const std::string& CarpetaCerrojoPropia() {
+  static const struct Carpeta {
+    std::string ruta;
+    Carpeta() {
+      char plantilla[] = "/tmp/setara-impresion-XXXXXX";
+      if (::mkdtemp(plantilla) != nullptr) ruta = plantilla;
+    }
+    ~Carpeta() {
+      std::error_code ec;
+      if (!ruta.empty()) fs::remove_all(ruta, ec);
+    }
+  } carpeta;
+  return carpeta.ruta;
+}
+
 // The opener is a script of the test: it writes down the file it was given
 // and keeps running until the test lets it go or its folder goes (a viewer
 // left behind by a killed run must not outlive the test).
@@ -29,6 +49,9 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
  protected:
   void SetUp() override {
     PruebaConEntorno::SetUp();
+    ASSERT_FALSE(CarpetaCerrojoPropia().empty());
+    runtime_.emplace("XDG_RUNTIME_DIR", CarpetaCerrojoPropia().c_str());
+    ASSERT_EQ(SemaforoImpresionHtml().system_name(), CarpetaCerrojoPropia() + "/PrintHtmlSema.lock");
     ASSERT_TRUE(EsperaLibre());
     visor_ = dir() / "visor";
     prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() +
@@ -42,6 +65,7 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
     prueba::EscribeFichero(Libera(), "");
     EsperaLibre();
     FijaProgramaAbrirFichero("xdg-open");
+    runtime_.reset();
     PruebaConEntorno::TearDown();
   }
   fs::path Registro() const { return dir() / "abiertos"; }
@@ -61,6 +85,7 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
     return false;
   }
   fs::path visor_;
+  std::optional<prueba::VariableEntorno> runtime_;
 };
 
 TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
