@@ -1,0 +1,30 @@
+#pragma once
+// FICHERO: file, hexadecimal-text and bitmap utilities for outside programs.
+// Plain C exports; texts are UTF-8 and every text answered is the caller's,
+// released with free(). Failures the user must see are written to standard
+// error as one line "caption: text".
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+char* LeerSeccion(const char* path, const char* inicio, const char* fin, int modo);
+char* EliminarChar(const char* path, const char* marca, const char* path_salida);
+char* PasarFicheroAHexadecimal(const char* path_entrada, const char* path_salida);
+int LeerSecBrimwell(const char* path);
+int BitIntTest(int valor, int bit);
+int BitInt(int valor, int bit, int activo);
+char* DecC8Hex(int valor);
+char* DecC4Hex(int valor);
+int CalculaCRCFichero(const char* path);
+int BMP_Monocromo(const char* path, int* ancho, int* alto);
+int PasarBmpALst(const char* path, unsigned short disposicion, int x, int y, int* salida1, int* salida2,
+                 int* salida3, int* salida4, int base);
+int GenerarFicheroCompacto(const char* path_cfp, const char* path_perfil, const char* identificador,
+                           const char* version, const char* checksum);
+int ExtraerCFPdeZIP(const char* path_zip, const char* path_salida);
+int PasarBuffHexABin(const char* hex, char* salida, int longitud);
+
+#ifdef __cplusplus
+}
+#endif

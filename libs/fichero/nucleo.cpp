@@ -1,0 +1,109 @@
+#include "libs/fichero/nucleo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace fichero {
+
+void Mensaje(std::string_view titulo, std::string_view texto) {
+  std::string linea;
+  if (!titulo.empty()) {
+    linea.append(titulo);
+    linea += ": ";
+  }
+  linea.append(texto);
+  linea += '\n';
+  std::fwrite(linea.data(), 1, linea.size(), stderr);
+  std::fflush(stderr);
+}
+
+Lectura LeeFichero(const char* path, std::string& bytes) {
+  bytes.clear();
+  if (path == nullptr) return Lectura::kNoAbre;
+  std::FILE* fp = std::fopen(path, "rb");
+  if (fp == nullptr) return Lectura::kNoAbre;
+  Lectura res = Lectura::kBien;
+  try {
+    struct stat st {};
+    if (::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char bloque[65536];
+    std::size_t n;
+    while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) bytes.append(bloque, n);
+    if (std::ferror(fp)) res = Lectura::kNoAbre;
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    res = Lectura::kSinMemoria;
+  } catch (const std::length_error&) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    res = Lectura::kSinMemoria;
+  }
+  std::fclose(fp);
+  if (res == Lectura::kBien && bytes.empty()) res = Lectura::kVacio;
+  return res;
+}
+
+namespace {
+
+// The permissions a newly created file gets: what the umask leaves of 0666,
+// read without changing the process's umask.
+mode_t ModoNuevo() {
+  mode_t mascara = 022;
+  if (std::FILE* fp = std::fopen("/proc/self/status", "r")) {
+    char linea[256];
+    while (std::fgets(linea, sizeof linea, fp) != nullptr) {
+      if (std::strncmp(linea, "Umask:", 6) == 0) {
+        mascara = static_cast<mode_t>(std::strtoul(linea + 6, nullptr, 8));
+        break;
+      }
+    }
+    std::fclose(fp);
+  }
+  return 0666 & ~mascara;
+}
+
+}  // namespace
+
+bool EscribeFichero(const std::string& path, std::string_view bytes) {
+  std::string temporal = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporal.data());
+  if (fd < 0) return false;
+  struct stat st {};
+  const mode_t modo = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : ModoNuevo();
+  bool bien = ::fchmod(fd, modo) == 0;
+  std::size_t hecho = 0;
+  while (bien && hecho < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      bien = false;
+      break;
+    }
+    hecho += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) bien = false;
+  if (bien && std::rename(temporal.c_str(), path.c_str()) != 0) bien = false;
+  if (!bien) ::unlink(temporal.c_str());
+  return bien;
+}
+
+char* CopiaTexto(std::string_view texto) {
+  char* p = static_cast<char*>(std::malloc(texto.size() + 1));
+  if (p == nullptr) return nullptr;
+  if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
+  p[texto.size()] = '\0';
+  return p;
+}
+
+}  // namespace fichero

@@ -1,0 +1,314 @@
+// Sections of configuration files, hexadecimal sections, checksums, bits and
+// number texts, through the exports as an outside program calls them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/libs/fichero/fichero_prueba.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::Cadena;
+using prueba::Texto;
+
+class Fichero : public prueba::PruebaConEntorno {
+ protected:
+  prueba::LibFichero lib;
+};
+
+std::string Ejecuta(const std::string& orden) {
+  std::string salida;
+  if (std::FILE* p = ::popen(orden.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) salida.append(buf, n);
+    ::pclose(p);
+  }
+  return salida;
+}
+
+std::vector<std::string> Campos(const std::string& linea) {
+  std::vector<std::string> c;
+  std::size_t p = 0;
+  while (p < linea.size()) {
+    const std::size_t q = linea.find_first_not_of(' ', p);
+    if (q == std::string::npos) break;
+    const std::size_t f = linea.find(' ', q);
+    c.push_back(linea.substr(q, f == std::string::npos ? std::string::npos : f - q));
+    p = f == std::string::npos ? linea.size() : f;
+  }
+  return c;
+}
+
+// The names the dynamic symbol table defines as global, and the libraries the
+// file needs.
+std::set<std::string> Exportados(const std::string& so) {
+  std::set<std::string> nombres;
+  const std::string tabla = Ejecuta("readelf --dyn-syms -W '" + so + "'");
+  std::size_t p = 0;
+  while (p < tabla.size()) {
+    const std::size_t f = tabla.find('\n', p);
+    const auto c = Campos(tabla.substr(p, f - p));
+    p = f == std::string::npos ? tabla.size() : f + 1;
+    // Num: Value Size Type Bind Vis Ndx Name
+    if (c.size() >= 8 && (c[4] == "GLOBAL" || c[4] == "WEAK") && c[6] != "UND") nombres.insert(c[7]);
+  }
+  return nombres;
+}
+
+TEST(FicheroBinario, ExportsExactlyItsFourteenNamesAndNeedsNoSuiteLibrary) {
+  const std::set<std::string> esperados = {"LeerSeccion",       "EliminarChar",     "PasarFicheroAHexadecimal",
+                                           "LeerSecBrimwell",   "BitIntTest",       "BitInt",
+                                           "DecC8Hex",          "DecC4Hex",         "CalculaCRCFichero",
+                                           "BMP_Monocromo",     "PasarBmpALst",     "GenerarFicheroCompacto",
+                                           "ExtraerCFPdeZIP",   "PasarBuffHexABin"};
+  EXPECT_EQ(Exportados(FICHERO_SO), esperados);
+  const std::string dinamica = Ejecuta("readelf -d -W '" + std::string(FICHERO_SO) + "'");
+  const std::string ldd = Ejecuta("ldd '" + std::string(FICHERO_SO) + "'");
+  ASSERT_NE(dinamica.find("(NEEDED)"), std::string::npos) << dinamica;
+  for (const char* ajeno : {"setara", "fichero_nucleo", "Qt", "xml2", "ssl", "not found"}) {
+    EXPECT_EQ(dinamica.find(ajeno), std::string::npos) << ajeno << "\n" << dinamica;
+    EXPECT_EQ(ldd.find(ajeno), std::string::npos) << ajeno << "\n" << ldd;
+  }
+  EXPECT_EQ(ldd.find(fs::path(FICHERO_SO).parent_path().parent_path().parent_path().string()), std::string::npos)
+      << ldd;
+}
+
+const char kSeccionConComentarios[] =
+    "cabecera\r\n[{SEC]\r\n  x = 1 # note\r\n#all\r\n\ty\r\n[}SEC]\r\nfin\r\n";
+
+TEST_F(Fichero, SectionsAreReadWithBlanksAndCommentsRemoved) {
+  struct Caso {
+    const char* nombre;
+    std::string contenido;
+    const char* inicio;
+    const char* fin;
+    const char* esperado;  // null: no section
+  };
+  const Caso casos[] = {
+      {"comentarios y blancos", kSeccionConComentarios, "[{SEC]", "[}SEC]", "x=1\r\n\r\ny\r\n"},
+      {"marca de fin primero", "[}SEC]\r\nantes\r\n[{SEC]\r\nx\r\n", "[{SEC]", "[}SEC]", ""},
+      {"marca con blanco", kSeccionConComentarios, "[{ SEC]", "[}SEC]", nullptr},
+      {"sin marca de fin", "[{SEC]\r\nx\r\n", "[{SEC]", "[}SEC]", nullptr},
+      {"marca vacía", kSeccionConComentarios, "", "[}SEC]", nullptr},
+      {"comentario al final sin salto", "[{S]x#resto[}S]", "[{S]", "[}S]", "x"},
+      {"solo LF", "[{S]\n\n a \n#b\nc\n[}S]", "[{S]", "[}S]", "a\n\nc\n"},
+      {"primera aparición", "[{S]1\n[}S][{S]2\n[}S]", "[{S]", "[}S]", "1\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::EscribeFichero("perfil.txt", c.contenido);
+    Texto t(lib.LeerSeccion("perfil.txt", c.inicio, c.fin, 0));
+    if (c.esperado == nullptr) {
+      EXPECT_EQ(t, nullptr) << Cadena(t);
+    } else {
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(Cadena(t), c.esperado);
+    }
+  }
+}
+
+TEST_F(Fichero, UnreadableFilesGiveNoSectionAndOnlyAMissingOneIsTold) {
+  prueba::EscribeFichero("vacio.txt", "");
+  testing::internal::CaptureStderr();
+  Texto vacio(lib.LeerSeccion("vacio.txt", "[{S]", "[}S]", 0));
+  Texto falta(lib.LeerSeccion("no_existe.txt", "[{S]", "[}S]", 0));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "no_existe.txt: No se ha podido abrir el fichero de configuración\n");
+  EXPECT_EQ(vacio, nullptr);
+  EXPECT_EQ(falta, nullptr);
+}
+
+TEST_F(Fichero, FileModeWritesTheTableFileOrAnswersAnEmptyTextThatCanBeFreed) {
+  prueba::EscribeFichero("perfil.txt", kSeccionConComentarios);
+  Texto t(lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1));
+  EXPECT_EQ(Cadena(t), "tablafich.ttp");
+  EXPECT_EQ(prueba::LeeFichero("tablafich.ttp"), "x=1\r\n\r\ny\r\n");
+
+  fs::remove("tablafich.ttp");
+  prueba::EscribeFichero("perfil.txt", "[{SEC]\r\nx\r\n");
+  Texto vacio(lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1));
+  ASSERT_NE(vacio, nullptr);  // a copy of its own, freed like any other text
+  EXPECT_EQ(Cadena(vacio), "");
+  EXPECT_FALSE(fs::exists("tablafich.ttp"));
+
+  // An empty section still gives the file, empty.
+  prueba::EscribeFichero("perfil.txt", "[}SEC][{SEC]");
+  Texto t2(lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1));
+  EXPECT_EQ(Cadena(t2), "tablafich.ttp");
+  EXPECT_EQ(prueba::LeeFichero("tablafich.ttp"), "");
+}
+
+TEST_F(Fichero, MarkersAreDeletedUpToTheLineBreak) {
+  struct Caso {
+    const char* nombre;
+    std::string entrada;
+    const char* marca;
+    std::string salida;
+  };
+  const Caso casos[] = {
+      {"cada marca, tras el espacio inicial", "\r\n  a;1\r\nb;2;3\r\nc\r\n", ";", "a\r\nb\r\nc\r\n"},
+      {"marca al final", "a//x", "//", "a"},
+      {"marca seguida", "a##\nb#\n", "#", "a\nb\n"},
+      {"marca vacía no borra nada", " \na;b\n", "", "a;b\n"},
+      {"sin marca", "abc", "#", "abc"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::EscribeFichero("entrada.txt", c.entrada);
+    Texto t(lib.EliminarChar("entrada.txt", c.marca, "salida.txt"));
+    EXPECT_EQ(Cadena(t), "salida.txt");
+    EXPECT_EQ(prueba::LeeFichero("salida.txt"), c.salida);
+  }
+}
+
+TEST_F(Fichero, MarkerDeletionFailuresAnswerTheirTexts) {
+  testing::internal::CaptureStderr();
+  Texto sin_entrada(lib.EliminarChar("no_existe.txt", "#", "salida.txt"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "no_existe.txt: No se ha podido abrir el fichero\n");
+  EXPECT_EQ(sin_entrada, nullptr);
+  EXPECT_FALSE(fs::exists("salida.txt"));
+
+  prueba::EscribeFichero("entrada.txt", "a#b\n");
+  Texto sin_salida(lib.EliminarChar("entrada.txt", "#", "no_hay_carpeta/salida.txt"));
+  EXPECT_EQ(Cadena(sin_salida), "Error.ttp");
+}
+
+std::string Bytes(std::size_t n) {
+  std::string b(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+  return b;
+}
+
+TEST_F(Fichero, HexSectionsAreAppendedWithCrLfLinesOf64Digits) {
+  prueba::EscribeFichero("b33.bin", std::string(32, '\xAB') + "\x01");
+  prueba::EscribeFichero("cfg.txt", "previo\r\n");
+  Texto t(lib.PasarFicheroAHexadecimal("b33.bin", "cfg.txt"));
+  EXPECT_EQ(Cadena(t), "cfg.txt");
+  std::string digitos;
+  for (int i = 0; i < 32; ++i) digitos += "AB";
+  EXPECT_EQ(prueba::LeeFichero("cfg.txt"),
+            "previo\r\n[{CFG_BRIMWELL]\r\n33\r\n" + digitos + "\r\n01\r\n[}CFG_BRIMWELL]\r\n");
+
+  prueba::EscribeFichero("vacio.bin", "");
+  Texto t2(lib.PasarFicheroAHexadecimal("vacio.bin", "nuevo.txt"));
+  EXPECT_EQ(Cadena(t2), "nuevo.txt");
+  EXPECT_EQ(prueba::LeeFichero("nuevo.txt"), "[{CFG_BRIMWELL]\r\n0\r\n\r\n[}CFG_BRIMWELL]\r\n");
+
+  // A missing input writes nothing; the output path still comes back.
+  testing::internal::CaptureStderr();
+  Texto t3(lib.PasarFicheroAHexadecimal("no_existe.bin", "otro.txt"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "no_existe.bin: No se ha podido abrir el fichero\n");
+  EXPECT_EQ(Cadena(t3), "otro.txt");
+  EXPECT_FALSE(fs::exists("otro.txt"));
+}
+
+TEST_F(Fichero, HexSectionsGiveBackTheirFileForAnySize) {
+  for (std::size_t n : {0u, 1u, 31u, 32u, 33u, 64u, 96u, 1000u, 70000u}) {
+    SCOPED_TRACE(n);
+    const std::string original = Bytes(n);
+    prueba::EscribeFichero("original.bin", original);
+    prueba::EscribeFichero("cfg.txt", "# configuración\r\n");
+    Texto t(lib.PasarFicheroAHexadecimal("original.bin", "cfg.txt"));
+    ASSERT_EQ(lib.LeerSecBrimwell("cfg.txt"), 1);
+    EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), original);
+
+    // A file whose line ends were turned into LF alone decodes alike.
+    std::string lf = prueba::LeeFichero("cfg.txt");
+    for (std::size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+    prueba::EscribeFichero("cfg_lf.txt", lf);
+    fs::remove("bdBrimwell.zip");
+    ASSERT_EQ(lib.LeerSecBrimwell("cfg_lf.txt"), 1);
+    EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), original);
+  }
+}
+
+TEST_F(Fichero, BadHexSectionsWriteNothingAndKeepTheOldArchive) {
+  struct Caso {
+    const char* nombre;
+    std::string seccion;
+  };
+  const Caso casos[] = {
+      {"faltan dígitos", "[{CFG_BRIMWELL]\r\n3\r\nABCD\r\n[}CFG_BRIMWELL]\r\n"},
+      {"cuenta enorme", "[{CFG_BRIMWELL]\r\n99999999999999999999999\r\nAB\r\n[}CFG_BRIMWELL]\r\n"},
+      {"cuenta negativa", "[{CFG_BRIMWELL]\r\n-2\r\nABCD\r\n[}CFG_BRIMWELL]\r\n"},
+      {"sin salto de línea", "[{CFG_BRIMWELL]2[}CFG_BRIMWELL]"},
+      {"sin sección", "nada\r\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::EscribeFichero("bdBrimwell.zip", "anterior");
+    prueba::EscribeFichero("cfg.txt", c.seccion);
+    EXPECT_EQ(lib.LeerSecBrimwell("cfg.txt"), 0);
+    EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), "anterior");
+  }
+  EXPECT_EQ(lib.LeerSecBrimwell(nullptr), 0);
+  // Digits beyond the count are ignored; lower case decodes by its low bits.
+  prueba::EscribeFichero("cfg.txt", "[{CFG_BRIMWELL]\r\n2\r\n0a1fFF\r\n[}CFG_BRIMWELL]\r\n");
+  EXPECT_EQ(lib.LeerSecBrimwell("cfg.txt"), 1);
+  EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), std::string("\x01\x16", 2));
+}
+
+TEST_F(Fichero, BitsAndNumberTexts) {
+  EXPECT_EQ(lib.BitIntTest(static_cast<int>(0x80000000u), 31), 1);
+  EXPECT_EQ(lib.BitIntTest(1, 32), 1);
+  EXPECT_EQ(lib.BitIntTest(1, 1), 0);
+  EXPECT_EQ(lib.BitInt(5, 0, 0), 4);
+  EXPECT_EQ(lib.BitInt(0, 3, 2), 0);
+  EXPECT_EQ(lib.BitInt(0, 3, 1), 8);
+  EXPECT_EQ(lib.BitInt(0, 35, 1), 8);
+  EXPECT_EQ(static_cast<unsigned>(lib.BitInt(0, 31, 1)), 0x80000000u);
+
+  struct Caso {
+    int valor;
+    const char* c8;
+    const char* c4;
+  };
+  const Caso casos[] = {{255, "0x000000FF", "0x00FF"},
+                        {0x12345, "0x00012345", "0x12345"},
+                        {0, "0x00000000", "0x0000"},
+                        {-1, "0xFFFFFFFF", "0xFFFFFFFF"}};
+  for (const auto& c : casos) {
+    Texto t8(lib.DecC8Hex(c.valor));
+    Texto t4(lib.DecC4Hex(c.valor));
+    EXPECT_EQ(Cadena(t8), c.c8);
+    EXPECT_EQ(Cadena(t4), c.c4);
+  }
+}
+
+TEST_F(Fichero, FileChecksumIsCrc16ArcOverUnsignedBytes) {
+  const std::pair<std::string, int> casos[] = {{"123456789", 0xBB3D}, {"\x80", 0xA001}, {"", 0}};
+  for (const auto& [contenido, crc] : casos) {
+    prueba::EscribeFichero("f.bin", contenido);
+    EXPECT_EQ(lib.CalculaCRCFichero("f.bin"), crc) << contenido;
+  }
+  EXPECT_EQ(lib.CalculaCRCFichero("no_existe.bin"), 0);
+}
+
+TEST_F(Fichero, HexBuffersDecodeWholePairsOnly) {
+  char salida[4] = {'\x55', '\x55', '\x55', '\x55'};
+  EXPECT_EQ(lib.PasarBuffHexABin("0A1f", salida, 4), 1);
+  EXPECT_EQ(salida[0], '\x0A');
+  EXPECT_EQ(salida[1], '\x16');
+  EXPECT_EQ(salida[2], '\x55');
+
+  // An odd length leaves its last digit alone: nothing past length / 2.
+  char impar[3] = {'\x55', '\x55', '\x55'};
+  EXPECT_EQ(lib.PasarBuffHexABin("FF017", impar, 5), 1);
+  EXPECT_EQ(impar[0], '\xFF');
+  EXPECT_EQ(impar[1], '\x01');
+  EXPECT_EQ(impar[2], '\x55');
+
+  EXPECT_EQ(lib.PasarBuffHexABin("00", salida, 0), 0);
+  EXPECT_EQ(lib.PasarBuffHexABin("00", salida, -2), 0);
+  EXPECT_EQ(lib.PasarBuffHexABin("0", salida, 1), 1);  // no whole pair: nothing written
+  EXPECT_EQ(salida[0], '\x0A');
+}
+
+}  // namespace
