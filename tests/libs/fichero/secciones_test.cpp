@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/libs/exportados_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/support/test_support.h"
 
@@ -22,62 +23,14 @@ class Fichero : public prueba::PruebaConEntorno {
   prueba::LibFichero lib;
 };
 
-std::string Ejecuta(const std::string& orden) {
-  std::string salida;
-  if (std::FILE* p = ::popen(orden.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) salida.append(buf, n);
-    ::pclose(p);
-  }
-  return salida;
-}
-
-std::vector<std::string> Campos(const std::string& linea) {
-  std::vector<std::string> c;
-  std::size_t p = 0;
-  while (p < linea.size()) {
-    const std::size_t q = linea.find_first_not_of(' ', p);
-    if (q == std::string::npos) break;
-    const std::size_t f = linea.find(' ', q);
-    c.push_back(linea.substr(q, f == std::string::npos ? std::string::npos : f - q));
-    p = f == std::string::npos ? linea.size() : f;
-  }
-  return c;
-}
-
-// The names the dynamic symbol table defines as global, and the libraries the
-// file needs.
-std::set<std::string> Exportados(const std::string& so) {
-  std::set<std::string> nombres;
-  const std::string tabla = Ejecuta("readelf --dyn-syms -W '" + so + "'");
-  std::size_t p = 0;
-  while (p < tabla.size()) {
-    const std::size_t f = tabla.find('\n', p);
-    const auto c = Campos(tabla.substr(p, f - p));
-    p = f == std::string::npos ? tabla.size() : f + 1;
-    // Num: Value Size Type Bind Vis Ndx Name
-    if (c.size() >= 8 && (c[4] == "GLOBAL" || c[4] == "WEAK") && c[6] != "UND") nombres.insert(c[7]);
-  }
-  return nombres;
-}
-
 TEST(FicheroBinario, ExportsExactlyItsFourteenNamesAndNeedsNoSuiteLibrary) {
   const std::set<std::string> esperados = {"LeerSeccion",       "EliminarChar",     "PasarFicheroAHexadecimal",
                                            "LeerSecBrimwell",   "BitIntTest",       "BitInt",
                                            "DecC8Hex",          "DecC4Hex",         "CalculaCRCFichero",
                                            "BMP_Monocromo",     "PasarBmpALst",     "GenerarFicheroCompacto",
                                            "ExtraerCFPdeZIP",   "PasarBuffHexABin"};
-  EXPECT_EQ(Exportados(FICHERO_SO), esperados);
-  const std::string dinamica = Ejecuta("readelf -d -W '" + std::string(FICHERO_SO) + "'");
-  const std::string ldd = Ejecuta("ldd '" + std::string(FICHERO_SO) + "'");
-  ASSERT_NE(dinamica.find("(NEEDED)"), std::string::npos) << dinamica;
-  for (const char* ajeno : {"setara", "fichero_nucleo", "Qt", "xml2", "ssl", "not found"}) {
-    EXPECT_EQ(dinamica.find(ajeno), std::string::npos) << ajeno << "\n" << dinamica;
-    EXPECT_EQ(ldd.find(ajeno), std::string::npos) << ajeno << "\n" << ldd;
-  }
-  EXPECT_EQ(ldd.find(fs::path(FICHERO_SO).parent_path().parent_path().parent_path().string()), std::string::npos)
-      << ldd;
+  EXPECT_EQ(prueba::Exportados(FICHERO_SO), esperados);
+  prueba::EsperaSinBibliotecasDeLaSuite(FICHERO_SO);
 }
 
 const char kSeccionConComentarios[] =

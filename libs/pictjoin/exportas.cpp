@@ -1,0 +1,96 @@
+// The library's exports: 0 when the output was written, -1 when nothing was
+// (a picture that cannot be read, an empty text, a failed save). No
+// exception leaves a C caller.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "libs/pictjoin/imagen_bmp.h"
+#include "libs/pictjoin/pictjoin.h"
+
+using namespace pictjoin;
+
+#define PICTJOIN_EXPORTA extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::optional<Imagen> Carga(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  std::FILE* fp = std::fopen(path, "rb");
+  if (fp == nullptr) return std::nullopt;
+  std::string bytes;
+  char bloque[65536];
+  std::size_t n;
+  while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) bytes.append(bloque, n);
+  const bool error = std::ferror(fp) != 0;
+  std::fclose(fp);
+  if (error) return std::nullopt;
+  return LeeBmp(bytes);
+}
+
+// Through a temporary file of the same folder renamed at the end, so that a
+// failed save leaves no file and an output equal to an input is safe.
+bool Guarda(const char* path, const Imagen& im) {
+  if (path == nullptr) return false;
+  const std::string bytes = EscribeBmp(im);
+  std::string temporal = std::string(path) + ".XXXXXX";
+  const int fd = ::mkstemp(temporal.data());
+  if (fd < 0) return false;
+  // A replaced file keeps its permissions; a new one is readable by all.
+  struct stat st {};
+  bool bien = ::fchmod(fd, ::stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
+  std::size_t hecho = 0;
+  while (bien && hecho < bytes.size()) {
+    const ssize_t k = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
+    if (k <= 0) {
+      bien = false;
+      break;
+    }
+    hecho += static_cast<std::size_t>(k);
+  }
+  if (::close(fd) != 0) bien = false;
+  if (bien && std::rename(temporal.c_str(), path) != 0) bien = false;
+  if (!bien) ::unlink(temporal.c_str());
+  return bien;
+}
+
+int CombinaYGuarda(const char* path_salida, const char* path_encima, int x, int y, const char* path_base) {
+  try {
+    auto base = Carga(path_base);
+    const auto encima = Carga(path_encima);
+    if (!base || !encima) return -1;
+    // A rectangle outside the base leaves it as it was; it is still saved.
+    Combina(*base, *encima, x, y);
+    return Guarda(path_salida, *base) ? 0 : -1;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+PICTJOIN_EXPORTA int CombinaBMPs(const char* path_salida, const char* path_encima, int x, int y,
+                                 const char* path_base) {
+  return CombinaYGuarda(path_salida, path_encima, x, y, path_base);
+}
+
+// The same pixels: the two differ only in how the overlay's rows were laid
+// out in memory, which leaves no trace in the picture.
+PICTJOIN_EXPORTA int CombinaBMPs2(const char* path_salida, const char* path_encima, int x, int y,
+                                  const char* path_base) {
+  return CombinaYGuarda(path_salida, path_encima, x, y, path_base);
+}
+
+PICTJOIN_EXPORTA int Annotate(const char* path_salida, const char* texto) {
+  if (texto == nullptr) return -1;
+  try {
+    const auto im = Rotula(texto);
+    if (!im) return -1;
+    return Guarda(path_salida, *im) ? 0 : -1;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
