@@ -1,10 +1,8 @@
 #include "fusion.h"
 
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "registro.h"
@@ -106,28 +104,30 @@ std::string Formato(const char* formato, unsigned v) {
 
 std::string Decimal(int64_t v) { return std::to_string(v); }
 
-// The first node that the path selects, none when it selects nothing or
-// fails (fallo tells which).
-xmlNodePtr SeleccionaNodo(xmlDocPtr doc, const char* camino, bool& fallo) {
-  fallo = false;
-  xmlXPathContextPtr ctxt = xmlXPathNewContext(doc);
-  if (ctxt == nullptr || xmlXPathRegisterNs(ctxt, BAD_CAST "shr", BAD_CAST kNamespaceSCL) != 0) {
-    xmlXPathFreeContext(ctxt);
-    SCLMERGE_FALLO("dom->selectSingleNode: ", "xmlXPathNewContext");
-    fallo = true;
-    return nullptr;
+bool EsSCL(xmlNodePtr n, const char* nombre) {
+  return n != nullptr && n->type == XML_ELEMENT_NODE && n->ns != nullptr && xmlStrEqual(n->ns->href, BAD_CAST kNamespaceSCL) &&
+         xmlStrEqual(n->name, BAD_CAST nombre);
+}
+
+// The first node in document order at the end of the chain of SCL elements
+// "SCL/IED/...", the SCL element anywhere: what "/descendant::shr:SCL/shr:IED/..."
+// selects first. A walk of the tree, which needs no memory.
+xmlNodePtr PrimerNodo(xmlDocPtr doc, std::initializer_list<const char*> cadena) {
+  std::vector<const char*> nombres(cadena);
+  xmlNodePtr raiz = reinterpret_cast<xmlNodePtr>(doc);
+  for (xmlNodePtr n = doc->children; n != nullptr;) {
+    xmlNodePtr m = n;
+    bool casa = true;
+    for (auto it = nombres.rbegin(); it != nombres.rend() && casa; ++it, m = m->parent) casa = EsSCL(m, *it);
+    if (casa) return n;
+    if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
+      n = n->children;
+      continue;
+    }
+    while (n != raiz && n->next == nullptr) n = n->parent;
+    n = n != raiz ? n->next : nullptr;
   }
-  xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST camino, ctxt);
-  xmlNodePtr nodo = nullptr;
-  if (r == nullptr) {
-    SCLMERGE_FALLO("dom->selectSingleNode: ", camino);
-    fallo = true;
-  } else if (r->nodesetval != nullptr && r->nodesetval->nodeNr > 0) {
-    nodo = r->nodesetval->nodeTab[0];
-  }
-  xmlXPathFreeObject(r);
-  xmlXPathFreeContext(ctxt);
-  return nodo;
+  return nullptr;
 }
 
 std::string NombreCualificado(const xmlChar* prefijo, const xmlChar* nombre) {
@@ -299,9 +299,7 @@ uint16_t CalculaLRC(uint16_t previo, std::size_t longitud, const uint8_t* datos,
 void InformaErrorCarga(const char* titulo, const std::string& razon) { RegistraTraza("%s %s\n", titulo, razon.c_str()); }
 
 std::optional<std::string> LeeTipoIED(xmlDocPtr doc) {
-  bool fallo = false;
-  xmlNodePtr ied = SeleccionaNodo(doc, "/descendant::shr:SCL/shr:IED", fallo);
-  if (fallo) return std::nullopt;
+  xmlNodePtr ied = PrimerNodo(doc, {"SCL", "IED"});
   if (ied == nullptr) {
     InformaErrorCarga("Calling selectSingleNode ", "");
     return std::nullopt;
@@ -425,16 +423,13 @@ int FusionaDatosEnCID(const std::vector<uint8_t>& cpt, xmlDocPtr doc, const std:
     return kSclCorto;
   }
 
-  bool fallo = false;
-  d.server = SeleccionaNodo(doc, "/descendant::shr:SCL/shr:IED/shr:AccessPoint/shr:Server", fallo);
-  if (fallo) return kSclCorto;
+  d.server = PrimerNodo(doc, {"SCL", "IED", "AccessPoint", "Server"});
   if (d.server == nullptr) {
     InformaErrorCarga("Calling selectSingleNode ", "");
     return kSclSinCID;
   }
   RegistraTraza("Result from selectSingleNode:\n");
-  xmlNodePtr ap = SeleccionaNodo(doc, "/descendant::shr:SCL/shr:IED/shr:AccessPoint", fallo);
-  if (fallo) return kSclCorto;
+  xmlNodePtr ap = PrimerNodo(doc, {"SCL", "IED", "AccessPoint"});
   if (ap == nullptr) {
     InformaErrorCarga("Calling selectSingleNode ", "");
     return kSclSinCID;
@@ -443,9 +438,7 @@ int FusionaDatosEnCID(const std::vector<uint8_t>& cpt, xmlDocPtr doc, const std:
   // Inserting before a Server of another access point would put the
   // elements there; an access point of another IED than the one whose type
   // was compared would take a configuration made for another device.
-  xmlNodePtr ied = SeleccionaNodo(doc, "/descendant::shr:SCL/shr:IED", fallo);
-  if (fallo) return kSclCorto;
-  if (d.server->parent != ap || ap->parent != ied) {
+  if (d.server->parent != ap || ap->parent != PrimerNodo(doc, {"SCL", "IED"})) {
     SCLMERGE_FALLO("Server fuera del AccessPoint", "insertBefore");
     return kSclSinCID;
   }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -242,7 +243,8 @@ TEST_F(Sclmerge, MergedCidCarriesTheConfigurationTheProfileAndTheMapBeforeServer
   EXPECT_EQ(Resultado(), "0");
   EXPECT_EQ(Log().rfind("Starting program. Version 2.0 (", 0), 0u) << Log();
   EXPECT_NE(c.salida.find("DOM saved to " + (dir() / "nuevo.cid").string() + "\n"), std::string::npos) << c.salida;
-  EXPECT_EQ(fs::directory_iterator(dir())->path().filename().string().find(".nuevo.cid."), std::string::npos);
+  // The temporary file the save went through is gone.
+  for (const auto& e : fs::directory_iterator(dir())) EXPECT_EQ(e.path().filename().string().find(".nuevo.cid."), std::string::npos);
 
   const CID cid(dir() / "nuevo.cid");
   ASSERT_TRUE(cid.Cargado());
@@ -493,6 +495,74 @@ TEST(SclmergeNucleo, EveryTruncatedCptIsRefused) {
     xmlFreeDoc(doc);
   }
   FijaRegistroActivo(true);
+}
+
+// Every sample configuration's compact file merges into a CID typed with
+// its profile, and gives back its compiled file and its configuration.
+TEST_F(Sclmerge, EverySampleCompactFileMerges) {
+  int vistos = 0;
+  for (const auto& e : fs::directory_iterator(kMuestras)) {
+    if (e.path().extension() != ".cpt") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    ++vistos;
+    const PartesCPT cpt = PartesCPT::De(prueba::LeeFichero(e.path()));
+    std::string cid = Muestra("plano.cid");
+    cid.replace(cid.find(kTipo), kTipo.size(), cpt.nombre);
+    const Corrida r = Fusiona(e.path(), Fichero("e.cid", cid), dir() / "nuevo.cid", kMuestras / "mapa_63.bin");
+    ASSERT_EQ(r.estado, 0) << r.salida;
+    const CID salida(dir() / "nuevo.cid");
+    EXPECT_TRUE(salida.Valido());
+    EXPECT_EQ(Modulos(salida), Esperados(cpt.DatosCFG().size(), cpt.DatosPRF().size(), 63));
+    fs::path cmp = e.path();
+    EXPECT_EQ(Junta(salida, "CFG"), prueba::LeeFichero(cmp.replace_extension(".cmp")));
+    prueba::EscribeFichero(dir() / "perfil.zip", Junta(salida, "PRF").substr(26));
+    EXPECT_EQ(EntradaZip(dir() / "perfil.zip", "temp_1.dat"),
+              prueba::LeeFichero(fs::path(SETARA_DIR_DATOS) / "configs" / e.path().filename().replace_extension(".cfp")));
+  }
+  EXPECT_GE(vistos, 9);
+}
+
+// libxml2 running out of memory at each of its allocations in turn: the
+// merge answers 3 (2 while the IED's type is being read), never crashes or
+// leaks, and ends merging once there is memory enough.
+int g_asignaciones_quedan = -1;
+bool Asigna() {
+  if (g_asignaciones_quedan == 0) return false;
+  if (g_asignaciones_quedan > 0) --g_asignaciones_quedan;
+  return true;
+}
+void* MallocLimitado(size_t n) { return Asigna() ? std::malloc(n) : nullptr; }
+void* ReallocLimitado(void* p, size_t n) { return Asigna() ? std::realloc(p, n) : nullptr; }
+char* StrdupLimitado(const char* t) { return Asigna() ? strdup(t) : nullptr; }
+
+TEST(SclmergeNucleo, OutOfMemoryAtEveryDocumentAllocation) {
+  FijaRegistroActivo(false);
+  xmlFreeFunc libera = nullptr;
+  xmlMallocFunc asigna = nullptr;
+  xmlReallocFunc reasigna = nullptr;
+  xmlStrdupFunc duplica = nullptr;
+  xmlMemGet(&libera, &asigna, &reasigna, &duplica);
+  xmlMemSetup(std::free, MallocLimitado, ReallocLimitado, StrdupLimitado);
+  const std::string f = Muestra("CFG_PDVF1000.cpt");
+  const std::vector<uint8_t> cpt(f.begin(), f.end());
+  const std::string cid = Muestra("fusionado_antes.cid");
+  const std::vector<uint8_t> mapa(130, 0x5A);
+  int resultado = -99;
+  int n = 0;
+  for (; n < 20000 && resultado != 0; ++n) {
+    g_asignaciones_quedan = -1;
+    xmlDocPtr doc = xmlReadMemory(cid.data(), static_cast<int>(cid.size()), nullptr, nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    g_asignaciones_quedan = n;
+    resultado = FusionaDatosEnCID(cpt, doc, &mapa, "m.bin");
+    g_asignaciones_quedan = -1;
+    EXPECT_TRUE(resultado == 0 || resultado == 2 || resultado == 3) << n << ": " << resultado;
+    xmlFreeDoc(doc);
+  }
+  xmlMemSetup(libera, asigna, reasigna, duplica);
+  FijaRegistroActivo(true);
+  EXPECT_EQ(resultado, 0);
+  EXPECT_GT(n, 100);
 }
 
 TEST_F(Sclmerge, WrongArgumentCountWritesNoResultFile) {
