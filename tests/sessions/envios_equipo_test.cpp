@@ -5,7 +5,10 @@
 
 #include "sessions/envios_equipo.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <cstring>
@@ -608,6 +611,52 @@ TEST_F(FicherosCompactos, ConfigurationFileLayout) {
 
 // Whatever stops the export, the target keeps what it held and nothing
 // else appears beside it.
+// The merge tool (a program of its own) takes the compact file as written
+// here: a CID typed with the device's profile gets the compiled
+// configuration in its chunks.
+TEST_F(FicherosCompactos, CompactFileMergesIntoACid) {
+  Prepara("1.05", "65537");
+  const fs::path destino = dir() / "destino" / "nuevo";
+  host().QueueSaveFileAnswer(destino.string());
+  ASSERT_TRUE(ExportarBloqueConfiguracion(ld_)) << Cajas();
+  const std::string ident = Equipo()->identificador;
+  std::string cid = prueba::LeeFichero(fs::path(SETARA_DIR_DATOS) / "pruebas" / "sclmerge" / "plano.cid");
+  const std::string tipo = "type=\"PDVF10000A010203\"";
+  cid.replace(cid.find(tipo), tipo.size(), "type=\"" + ident + "\"");
+  prueba::EscribeFichero(dir() / "destino" / "e.cid", cid);
+  prueba::EscribeFichero(dir() / "destino" / "Map.bin", "mapa");
+  const std::vector<std::string> args{SCLMERGE_PROGRAMA, destino.string() + ".cpt", "e.cid", "s.cid", "Map.bin"};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open("/dev/null", O_WRONLY);
+    if (chdir((dir() / "destino").c_str()) != 0 || fd < 0 || dup2(fd, 1) < 0) _exit(120);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(121);
+  }
+  int estado = -1;
+  waitpid(pid, &estado, 0);
+  ASSERT_TRUE(WIFEXITED(estado));
+  ASSERT_EQ(WEXITSTATUS(estado), 0) << prueba::LeeFichero(dir() / "destino" / "_sclmerge_Log.txt");
+  const std::string salida = prueba::LeeFichero(dir() / "destino" / "s.cid");
+  EXPECT_NE(salida.find("vantor:Perfil=\"" + ident + "\""), std::string::npos) << salida;
+  const std::string compilado = prueba::LeeFichero(ld_->path_cfp_compilado);
+  ASSERT_FALSE(compilado.empty());
+  EXPECT_NE(salida.find("vantor:CFGsize=\"" + std::to_string(compilado.size()) + "\""), std::string::npos) << salida;
+  std::string hex;
+  for (unsigned char c : compilado.substr(0, 64)) {
+    char d[3];
+    std::snprintf(d, sizeof d, "%02X", c);
+    hex += d;
+  }
+  EXPECT_NE(salida.find("vantor:Modulo=\"CFG\" vantor:size=\"" + std::to_string(std::min<std::size_t>(64, compilado.size())) +
+                        "\" vantor:offset=\"0\" vantor:Data=\"" + hex + "\""),
+            std::string::npos)
+      << salida;
+}
+
 TEST_F(FicherosCompactos, FailedConfigurationExportLeavesNoFile) {
   std::string ruido(3 << 19, '\0');
   std::mt19937 g(11);

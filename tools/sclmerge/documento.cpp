@@ -1,0 +1,79 @@
+#include "documento.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+xmlDocPtr CargaCID(const std::string& path, std::string& razon) {
+  razon.clear();
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt == nullptr) {
+    razon = "out of memory";
+    return nullptr;
+  }
+  xmlDocPtr doc = xmlCtxtReadFile(ctxt, path.c_str(), nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) {
+    const xmlError* e = xmlCtxtGetLastError(ctxt);
+    if (e != nullptr && e->message != nullptr) razon = e->message;
+    while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r')) razon.pop_back();
+  }
+  xmlFreeParserCtxt(ctxt);
+  return doc;
+}
+
+namespace {
+
+bool EscribeTodo(int fd, const unsigned char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TextoCID(xmlDocPtr doc, std::string& texto) {
+  xmlChar* bytes = nullptr;
+  int tamano = 0;
+  xmlDocDumpMemoryEnc(doc, &bytes, &tamano, "UTF-8");
+  const bool bien = bytes != nullptr && tamano >= 0;
+  if (bien) {
+    try {
+      texto.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(tamano));
+    } catch (const std::bad_alloc&) {
+      xmlFree(bytes);
+      return false;
+    }
+  }
+  xmlFree(bytes);
+  return bien;
+}
+
+bool GuardaCID(xmlDocPtr doc, const std::string& path) {
+  std::string texto;
+  if (!TextoCID(doc, texto)) return false;
+  std::filesystem::path carpeta = std::filesystem::path(path).parent_path();
+  if (carpeta.empty()) carpeta = ".";
+  std::string plantilla = (carpeta / ("." + std::filesystem::path(path).filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(plantilla.data());
+  if (fd < 0) return false;
+  // A new file gets what the user's umask allows, as fopen would give it.
+  const mode_t mascara = ::umask(0);
+  ::umask(mascara);
+  bool bien = EscribeTodo(fd, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+  bien = bien && ::fchmod(fd, 0666 & ~mascara) == 0 && ::fsync(fd) == 0;
+  bien = ::close(fd) == 0 && bien;
+  if (bien) bien = std::rename(plantilla.c_str(), path.c_str()) == 0;
+  if (!bien) ::unlink(plantilla.c_str());
+  return bien;
+}

@@ -1,0 +1,73 @@
+// sclmerge: merges a compact configuration file and a variable map into a
+// CID and saves the result under a new name. It reports through its exit
+// code, "Result_sclmerge.txt" and "_sclmerge_Log.txt" in the current folder.
+
+#include <libxml/parser.h>
+
+#include <cstdio>
+#include <string>
+
+#include "documento.h"
+#include "fusion.h"
+#include "registro.h"
+
+namespace {
+
+constexpr const char* kUso = "Parameters: original.CPT original.CID destination.CID Map.bin\n";
+
+void EscribeResultado(int resultado) {
+  FILE* f = std::fopen("Result_sclmerge.txt", "wt");
+  if (f == nullptr) return;
+  std::fprintf(f, "%d", resultado);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegistraInfo("Starting program. Version %s (%s %s)\n", "2.0", __DATE__, __TIME__);
+  if (argc != 5) {
+    RegistraError("%s", kUso);
+    std::fputs(kUso, stdout);
+    CierraLog();
+    return -1;
+  }
+  const std::string cpt = argv[1];
+  const std::string cid = argv[2];
+  const std::string destino = argv[3];
+  const std::string mapa = argv[4];
+  ImprimeEInforma("[%s]+[%s] +[%s]->[%s]\n", cpt.c_str(), cid.c_str(), mapa.c_str(), destino.c_str());
+
+  xmlInitParser();
+  int resultado = kSclFusionado;
+  xmlDocPtr doc = nullptr;
+  FILE* f = std::fopen(cid.c_str(), "r");
+  if (f == nullptr) {
+    RegistraError("Fichero [%s] CID no existe\n", cid.c_str());
+    resultado = kSclSinCID;
+  } else {
+    std::fclose(f);
+    std::string razon;
+    doc = CargaCID(cid, razon);
+    if (doc == nullptr) {
+      InformaErrorCarga("Failed to load DOM from .CID", razon);
+      resultado = kSclSinCID;
+    }
+  }
+  if (doc != nullptr) {
+    resultado = FusionaCPTenCID(cpt, doc, mapa);
+    if (resultado != kSclFusionado) {
+      RegistraError("Aadiendo CPT [%s] a CID [%s]\n", cpt.c_str(), cid.c_str());
+    } else if (GuardaCID(doc, destino)) {
+      ImprimeEInforma("DOM saved to %s\n", destino.c_str());
+    } else {
+      SCLMERGE_FALLO("", "dom->save");
+      resultado = kSclNoGuardado;
+    }
+    xmlFreeDoc(doc);
+  }
+  xmlCleanupParser();
+  EscribeResultado(resultado);
+  CierraLog();
+  return resultado;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The merge tool's three kinds of log line. The log file "_sclmerge_Log.txt"
+// opens in the current folder at the first write and stays open for the run;
+// when it cannot be created the run goes on without it.
+
+#include <string>
+
+// "!ERROR!:" and at most 120 characters of text: standard output and log.
+void RegistraError(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+// At most 1,023 characters: standard output and log.
+void RegistraTraza(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+// The text and a line break: log only.
+void RegistraInfo(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+// Printed on standard output and written as an info line.
+void ImprimeEInforma(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+void EscribeLog(const std::string& texto);
+void CierraLog();
+
+// Trace line of a failed document operation; the caption follows it in the
+// log alone, running into the next line.
+void TrazaFallo(const char* fuente, int linea, const char* titulo, unsigned codigo, const char* llamada);
+#define SCLMERGE_FALLO(titulo, llamada) TrazaFallo(__FILE__, __LINE__, titulo, 0x80004005u, llamada)
+
+// Off: nothing is printed or logged (the fuzz target runs merges by the
+// thousand in whatever folder it was started).
+void FijaRegistroActivo(bool activo);
