@@ -1388,7 +1388,26 @@ def perfil_haz():
     # The device restarts when its restarting settings change and is back
     # after this many seconds.
     p.reset_ms = 18
+    con_seniales_elegibles(p)
     return p
+
+
+def con_seniales_elegibles(p):
+    """A run of three signal settings, the middle one without tables, that
+    choose among the physical inputs ('E') and outputs ('S') of connection
+    'C'. Inputs 7 and 8 and output 6 are wired as connection 'V', which no
+    setting accepts; the LEDs ('L', connection 'C') are of a class none
+    offers. The device's configuration names the signals."""
+    no_aceptadas = (0x0107, 0x0108, 0x0206)
+    p.seniales = [s[:2] + ("V",) + s[3:] if s[0] in no_aceptadas else s for s in p.seniales]
+    p.ajustes.hijos.append(GrupoAjustes("AJS\\SEN", "Señales de maniobra", [
+        d_enum_sen("SEN_BLOQUEO", "Señal de bloqueo del 50", 1, "C", "ES", 0x0101),
+        d_enum_sen("SEN_ALARMA_EXT", "Señal de alarma externa", 0, "C", "ES", 0x0201),
+        d_enum_sen("SEN_DISPARO_EXT", "Señal de disparo externo", 1, "C", "ES", 0x0202),
+    ]))
+    p.nombres_seniales = [(0x0100 + i, "Entrada %d" % i) for i in range(1, 9)]
+    p.nombres_seniales += [(0x0200 + i, "Salida %d" % i) for i in range(1, 7)]
+    p.nombres_seniales += [(0x0300 + i, "Led %d" % i) for i in range(1, 9)]
 
 
 def perfil_kve():

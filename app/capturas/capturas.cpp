@@ -39,6 +39,9 @@
 #include "app/capturas/barra_capturas.h"
 #include "app/capturas/busqueda_capturas.h"
 #include "app/capturas/controles_capturas.h"
+#ifdef SETARA_CAPTURAS_RELE
+#include "app/capturas/senial_capturas.h"
+#endif
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
 #include "app/eleccion_cfg_dlg.h"
@@ -808,6 +811,7 @@ int main(int argc, char** argv) {
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
     todo &= CapturaBusquedaRele(salida + "/busqueda_rele_" + sufijo + ".png");
+    todo &= CapturaDialogoSenial(salida + "/dialogo_senial_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
 #endif
   }
   ParaServicios(servicios);
