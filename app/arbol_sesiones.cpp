@@ -463,18 +463,20 @@ void CSessView::OnTeclaArbol(int tecla) {
           return;
       }
       return;
-    case Qt::Key_F2: {
+    case Qt::Key_F2:
+    case Qt::Key_F3: {
       // Only a simulated device: its model is built from the profile alone.
       if (item == nullptr || item->tipo != ITEM_LD || item->p_LD == nullptr || item->p_ses == nullptr ||
           item->p_ses->p_ses_int == nullptr || item->p_ses->p_ses_int->tipo != SES_SIMULACION) {
         return;
       }
       std::string ruta;
-      if (ExportaPerfilIds(item->p_LD, &ruta)) MensajeBox("Exportado\n%s", ruta.c_str());
+      const bool escrito =
+          tecla == Qt::Key_F2 ? ExportaPerfilIds(item->p_LD, &ruta) : ExportaPerfilXls(item->p_LD, &ruta);
+      if (escrito) MensajeBox("Exportado\n%s", ruta.c_str());
       return;
     }
     default:
-      // F3 exports the device's profile annex; it comes later.
       return;
   }
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The profile listing of a simulated device model (F2 in the session tree):
-// a comma-separated ".ids" file beside the model code's path, listing the
-// settings, measurements and states with their identifiers, for people who
-// write device documentation or configure other equipment. Windows text:
-// Windows-1252 with CR LF.
+// The profile listings of a simulated device model, for people who write
+// device documentation or configure other equipment, beside the model code's
+// path: F2 in the session tree writes a comma-separated ".ids" file of the
+// settings, measurements and states with their identifiers; F3 a
+// tab-separated ".xls" annex of the signals, magnitudes, states, settings and
+// events. Windows text: Windows-1252 with CR LF.
 
+#include <ctime>
 #include <string>
 
 struct LOGICAL_DEVICE;
@@ -18,3 +20,8 @@ std::string RutaPerfilExportado(const LOGICAL_DEVICE* p_LD, const char* extensio
 // False, reported, when the file could not be opened: then nothing is
 // written and the caller tells no success.
 bool ExportaPerfilIds(LOGICAL_DEVICE* p_LD, std::string* ruta);
+
+// Writes the annex of a HAZ or PUQ device, dated ahora (local time); any other
+// kind writes nothing and gives false. False, reported, when the file could
+// not be opened.
+bool ExportaPerfilXls(LOGICAL_DEVICE* p_LD, std::string* ruta, std::time_t ahora = std::time(nullptr));

@@ -421,6 +421,14 @@ class Perfil:
         # (not in the settings tree): (name, local type, device type, kind,
         # ASDU to read, ASDU to send, logic identifier).
         self.items_logica = []
+        # Places of a set group and of the state image that no element of the
+        # tree names (the device's own data), by the acronym they come before:
+        # acronym -> device types.
+        self.huecos_orden = {}
+        self.huecos_estado = {}
+        # The state elements in the order of the state image when it is not
+        # the tree's: their acronyms, every one.
+        self.orden_imagen_estado = []
         # The record part of the protocol block (Registros); None: the basic one.
         self.registros = None
         # Oscillography entries besides "OSCILOS": (name, list kind, record kind).
@@ -568,14 +576,18 @@ class Perfil:
         for numero, grupos in sorted(conjuntos.items()):
             l += [str(numero), str(len(grupos))]
             for g, grupo in grupos:
+                filas = []
+                for a in grupo:
+                    filas += [(None, None, r) for r in self.huecos_orden.get(a.acro, [])]
+                    filas.append((a,) + tipos_protocolo(a)[:2])
                 # One unit a group, numbered from 0.
-                l += [str(g), "1", str(len(grupo))]
-                for orden, a in enumerate(grupo):
-                    local, remoto, _ = tipos_protocolo(a)
+                l += [str(g), "1", str(len(filas))]
+                for orden, (a, local, remoto) in enumerate(filas):
                     l.append(remoto)
                     # Each setting has its own entry in the set: it starts at place 0 of it.
-                    items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,0,%d,0x0000,NULL,""'
-                                 % (a.acro, local, remoto, numero, g, orden))
+                    if a is not None:
+                        items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,0,%d,0x0000,NULL,""'
+                                     % (a.acro, local, remoto, numero, g, orden))
         # A logic block's identifier says its kind: the programs of cells (0
         # inputs, 1 outputs, 2 and 3 LEDs) hold the model's cell arrays, the
         # configuration blocks (raw octets) its compact logic records: the
@@ -603,7 +615,17 @@ class Perfil:
         items += ['"%s",%s,%s,%s,%d,%d,%d' % i for i in self.items_logica]
         # One state element type a state element: element i is at the sum of the
         # sizes of the elements before it in the state image.
-        tipos_estado = [tipos_estado_protocolo(e) for e in estados]
+        tipos_estado = []
+        nombres = []
+        if self.orden_imagen_estado:
+            assert sorted(self.orden_imagen_estado) == sorted(e.acro for e in estados)
+            estados = sorted(estados, key=lambda e: self.orden_imagen_estado.index(e.acro))
+        for e in estados:
+            tipos_estado += [("INT", r) for r in self.huecos_estado.get(e.acro, [])]
+            nombres += [None] * len(self.huecos_estado.get(e.acro, []))
+            tipos_estado.append(tipos_estado_protocolo(e))
+            nombres.append(e.acro)
+        tam_arbol = len(tipos_estado)
         # The echoes the actions name that the state does not hold come after
         # the state's elements, in a block of their own: the state's blocks
         # keep their lengths.
@@ -617,10 +639,11 @@ class Perfil:
         # The active table's echo is a state item of its own, read by ASDU 69
         # and not a slice of the state image.
         ecos_tabla = [a.eco for a in acciones if a.tipo == A_TABLA_ACTIVA]
-        l += ["# estados del equipo", str(len(tipos_estado) + len(ecos_tabla))]
-        nombres = [e.acro for e in estados] + [e for e, _l, _r in ecos] + [e for e, _l, _r in self.estados_usuario]
+        l += ["# estados del equipo", str(len(tipos_estado) - nombres.count(None) + len(ecos_tabla))]
+        nombres += [e for e, _l, _r in ecos] + [e for e, _l, _r in self.estados_usuario]
         for i, (acro, (local, remoto)) in enumerate(zip(nombres, tipos_estado)):
-            l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (acro, local, remoto, i, i, acro))
+            if acro is not None:
+                l.append('"%s",%s,%s,TPESNORMAL,%d,%d,0x0000,NULL,"%s"' % (acro, local, remoto, i, i, acro))
         for i, eco in enumerate(ecos_tabla, len(tipos_estado)):
             l.append('"%s",INT,UI8,TPESTABLA,%d,NULL,"%s"' % (eco, i, eco))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
@@ -644,7 +667,7 @@ class Perfil:
         l += ["[{INFOP30]", "0", str(len(estados))] + [lista(0x100 + i, i) for i in range(len(estados))]
         # The whole state image in one ASDU 225 block, the echoes in a second
         # one (INF 2).
-        les = sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado[:len(estados)])
+        les = sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado[:tam_arbol])
         bloques = ["225,20,160,0,1,0,%d,0,0" % max(1, les)]
         if ecos:
             bloques.append("225,20,160,2,1,0,%d,0,0" % sum(TAM_TIPO_ESTADO[remoto] for _e, _l, remoto in ecos))
@@ -670,7 +693,7 @@ class Perfil:
 
 
 
-TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7}
+TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7, "BS32ARRAY": 4}
 
 
 def tam_logica_compacta(a):
@@ -1388,6 +1411,10 @@ def perfil_haz():
     # The device restarts when its restarting settings change and is back
     # after this many seconds.
     p.reset_ms = 18
+    # A count read as a plain number besides the enumerated ones; a place of
+    # its protection group that no setting of the tree names.
+    p.magnitudes = MAGNITUDES_BASICAS + [(102, 102, 90, "", 1, " ", " ", 0, [])]
+    p.huecos_orden = {"R79_T_MUERTO": ["UI16"]}
     con_seniales_elegibles(p)
     return p
 
@@ -1630,6 +1657,12 @@ def perfil_puq():
         ]),
         GrupoEstado("EST\\MEDS", "Medidas de línea", [e_float("I_LINEA", "Intensidad de línea", "A", 1, 2)]),
         GrupoEstado("EST\\UNIDS", "Unidades", [e_bmp("ARR_50", "Arranque 50", 10, 11)]),
+        # States named after a magnitude (SA) or a signal (SD) of the device.
+        GrupoEstado("EST\\SAS", "Señales del equipo", [
+            e_float("SA_IA", "SA_0x0001", "A", 1, 2),
+            e_float("SA_VA", "SA_0x0005", "V", 1, 1),
+            e_bmp("SD_ENT1", "SD_0x0101"),
+        ]),
     ])
     p.acciones = GrupoAcciones("ACS", "Acciones", [
         a_bit_eco("REP_ALARMAS", "ECO_ALARMAS", "Reposición de alarmas", "Repuestas", "Activas"),
@@ -1642,6 +1675,16 @@ def perfil_puq():
     p.oscilos = [("OSC_PUQ", 228, 179)]
     # Its configuration panel has all three rows.
     p.con_curva, p.con_idiomas = True, True
+    # Its oscillography channels are the bay's measurements alone.
+    p.canales = p.canales[:2]
+    # A count read as a plain number besides the enumerated ones.
+    p.magnitudes = MAGNITUDES_BASICAS + [(102, 102, 90, "", 1, " ", " ", 0, [])]
+    # The device's own data between the listed elements: its alarm word after
+    # the bay states, then the number of analog signals and each one's number
+    # before its value; in its settings group, places of other settings.
+    p.huecos_estado = {"I_LINEA": ["BS32ARRAY"], "SA_IA": ["UI16", "UI16"], "SA_VA": ["UI16"]}
+    p.orden_imagen_estado = ["V_BARRAS", "N_MANIOBRAS", "POS_52", "I_LINEA", "ARR_50", "SD_ENT1", "SA_IA", "SA_VA"]
+    p.huecos_orden = {"MODO_LOCAL": ["UI32"], "SYSLOG_PUERTO": ["UI16", "BOL"]}
     return p
 
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -372,6 +373,100 @@ TEST_F(PerfilExportado, XumEventMasksBitsAndOptionStates) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(estados[static_cast<std::size_t>(3 + i)] + "\r\n",
               W(Formato("%-40s, 0x%04x, %-60s, |%5d, %3d, |", nombres[i], i, "Posición", 1, 1)));
+  }
+}
+
+// F3: the annex of HAZ and PUQ models, only on simulated devices; every
+// other kind, a live session or another node writes nothing and tells nothing.
+TEST_F(PerfilExportado, F3WritesTheAnnexOnlyForSimulatedHazAndPuqDevices) {
+  struct Caso {
+    const char* modelo;
+    TIPO_SESION tipo;
+    bool escrito;
+  };
+  const Caso casos[] = {
+      {"WUD21000", SES_SIMULACION, true},
+      {"PUQ50000", SES_SIMULACION, true},
+      {"AKVE3000", SES_SIMULACION, false},
+      {"PUQ50000", SES_EMULACION, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.modelo) + (c.tipo == SES_SIMULACION ? " simulated" : " emulated"));
+    ASSERT_NE(Simula(c.modelo, c.tipo), nullptr);
+    QTreeWidgetItem* sesion = vista_->Arbol()->topLevelItem(vista_->Arbol()->topLevelItemCount() - 1);
+    const fs::path xls = fs::path("003.xls");
+
+    vista_->Arbol()->setCurrentItem(sesion);
+    Tecla(Qt::Key_F3);
+    EXPECT_EQ(Exportados(), 0);
+    EXPECT_FALSE(fs::exists(dir() / xls));
+
+    vista_->Arbol()->setCurrentItem(sesion->child(0));
+    Tecla(Qt::Key_F3);
+    EXPECT_EQ(fs::exists(dir() / xls), c.escrito);
+    EXPECT_EQ(Exportados(), c.escrito ? 1 : 0);
+    if (c.escrito) {
+      EXPECT_EQ(TextosCajas().back(), "Exportado\n" + xls.string());
+      EXPECT_FALSE(fs::exists(dir() / "003.ids")) << "F3 writes the annex alone";
+    }
+    EliminaSesion(CTreeCtrlEnum::DatoItem(sesion)->p_ses);
+    fs::remove(dir() / xls);
+    exportados_vistos_ = Exportados() + exportados_vistos_;
+  }
+}
+
+TEST_F(PerfilExportado, AnAnnexThatCannotBeOpenedIsReportedAndNotToldAsExported) {
+  ASSERT_NE(Simula("PUQ50000"), nullptr);
+  fs::create_directory(dir() / "003.xls");
+  vista_->Arbol()->setCurrentItem(vista_->Arbol()->topLevelItem(0)->child(0));
+  const std::size_t cajas = TextosCajas().size();
+  Tecla(Qt::Key_F3);
+  EXPECT_EQ(Exportados(), 0);
+  ASSERT_GT(TextosCajas().size(), cajas);
+  EXPECT_NE(TextosCajas().back().find("fp != NULL"), std::string::npos) << TextosCajas().back();
+  EXPECT_TRUE(fs::is_directory(dir() / "003.xls"));
+}
+
+// A UTF-8 text with LF line ends as the annex writes it: Windows-1252, CR LF.
+std::string Windows(const std::string& utf8) {
+  std::string crlf;
+  for (char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return platform::Utf8ToCp1252(crlf);
+}
+
+// The whole annex of the sample models, dated by the caller, against the
+// texts kept beside the samples. PUQ50000 shows the device's own data between
+// its states (alarm word, analog signal count and numbers), places of its
+// settings group that no setting names, a state listed before the tree's
+// order and the options of magnitude and signal settings; WUD21000 a state
+// image without gaps and a free place in a group with tables.
+TEST_F(PerfilExportado, AnnexOfTheSampleModelsByteForByte) {
+  const std::time_t ahora = 1797000000;
+  std::tm local{};
+  localtime_r(&ahora, &local);
+  char fecha[32] = {};
+  std::strftime(fecha, sizeof fecha, "%d/%m/%y %H:%M:%S", &local);
+  for (const char* modelo : {"PUQ50000", "WUD21000"}) {
+    SCOPED_TRACE(modelo);
+    LOGICAL_DEVICE* ld = Simula(modelo);
+    ASSERT_NE(ld, nullptr);
+    const std::size_t cajas = TextosCajas().size();
+    std::string ruta;
+    ASSERT_TRUE(ExportaPerfilXls(ld, &ruta, ahora));
+    EXPECT_EQ(ruta, "003.xls");
+    EXPECT_EQ(TextosCajas().size(), cajas) << "no message but the caller's";
+    const std::string f = Lee(dir() / ruta);
+    const std::string esperado = Lee(fs::path(SETARA_DIR_DATOS) / "pruebas" / (std::string("anexo_") + modelo + ".txt"));
+    ASSERT_FALSE(esperado.empty());
+    EXPECT_EQ(f, Windows(std::string(fecha) + "\n" + esperado));
+    if (std::string(modelo) == "WUD21000") {
+      EXPECT_EQ(f.find("ALARMAS"), std::string::npos);
+      EXPECT_EQ(f.find(platform::Utf8ToCp1252("Número SAs")), std::string::npos);
+    }
+    EliminaSesion(ld->p_ses);
   }
 }
 

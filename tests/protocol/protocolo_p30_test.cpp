@@ -546,8 +546,10 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
         }
       }
     }
-    // One state element type a state element; the active table's echo, one
-    // item of its own, is read apart from the image.
+    // One state element type a state element, in order, but for the places
+    // of the device's own data that no item names (a sample's alarm word and
+    // analog signal numbers); the active table's echo, one item of its own,
+    // is read apart from the image.
     std::vector<const DEF_AJUSTE*> de_imagen;
     int ecos_tabla = 0;
     for (const DEF_AJUSTE& e : t.Estadosequipo.v) {
@@ -560,13 +562,18 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
       }
     }
     EXPECT_EQ(ecos_tabla, 1);
-    ASSERT_EQ(static_cast<size_t>(t.estados.numEstados), de_imagen.size());
-    for (size_t i = 0; i < de_imagen.size(); ++i) {
-      const DEF_AJUSTE& e = *de_imagen[i];
-      EXPECT_EQ(e.n_Orden, static_cast<int32_t>(i)) << e.NombreAjuste;
-      EXPECT_EQ(e.offset, 0) << e.NombreAjuste;
-      EXPECT_EQ(t.estados.Tipodatos_est[i].IDTipoDato, e.IDTipoDatoRemoto) << e.NombreAjuste;
-      tam_estados += t.estados.Tipodatos_est[i].tamanio_elem_est;
+    ASSERT_LE(de_imagen.size(), static_cast<size_t>(t.estados.numEstados));
+    int32_t orden_anterior = -1;
+    for (const DEF_AJUSTE* e : de_imagen) {
+      SCOPED_TRACE(e->NombreAjuste);
+      EXPECT_GT(e->n_Orden, orden_anterior);
+      orden_anterior = e->n_Orden;
+      ASSERT_LT(e->n_Orden, t.estados.numEstados);
+      EXPECT_EQ(e->offset, 0);
+      EXPECT_EQ(t.estados.Tipodatos_est[static_cast<size_t>(e->n_Orden)].IDTipoDato, e->IDTipoDatoRemoto);
+    }
+    for (int32_t i = 0; i < t.estados.numEstados; ++i) {
+      tam_estados += t.estados.Tipodatos_est[static_cast<size_t>(i)].tamanio_elem_est;
     }
     for (const BLOQUE_ESTADO_P30& b : t.bloques_estado) {
       EXPECT_TRUE(b.tipo_id == 127 || b.tipo_id == 225 || b.tipo_id == 227) << b.tipo_id;
