@@ -5,18 +5,13 @@
 // Tab, Shift+Tab, Up and Down accept at once and tell the caller where to go
 // on; Enter accepts; Esc cancels; a press outside the popup accepts.
 
-#include <QDialog>
 #include <QRect>
 
 #include <cstdint>
 
-class QComboBox;
+#include "app/dialogo_tipo.h"
 
-// The answer of every in-place editor.
-constexpr int CANCELAR = 0;
-constexpr int ACEPTAR = 1;
-constexpr int ACEPTAR_SIGUIENTE = 2;  // go on with the next cell
-constexpr int ACEPTAR_ANTERIOR = 3;   // go on with the previous cell
+class QComboBox;
 
 constexpr int IDD_TIPO_OPS = 406;
 constexpr int ID_COMBO_TIPO_OPS = 1056;
@@ -32,37 +27,20 @@ struct TABLA_OPS {
   const ELEM_OPS* p_ops;
 };
 
-// The acceptance code of the last key: Tab next (previous with Shift), Down
-// next, Up previous, anything else (Enter, no key) plain acceptance. The
-// keys are Qt's.
-int CodigoNavegacion(int ult_tecla, bool con_shift);
-
-class CTIPO_OPSDialog : public QDialog {
+// The editor takes the shared editor state when it shows, and a press
+// outside it accepts its option without reporting where it was.
+class CTIPO_OPSDialog : public CDialogoTipo {
  public:
   // rect_celda in screen coordinates. *p_valor holds the current value and
   // receives the chosen one; *p_status receives CANCELAR or an acceptance
   // code.
   CTIPO_OPSDialog(QWidget* padre, const QRect& rect_celda, int* p_status, const TABLA_OPS& ops, int* p_valor);
 
-  void OnOK();
-  void OnCancel();
+  void OnOK() override;
   QComboBox* Combo() const { return combo_; }
 
- protected:
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
-  void keyPressEvent(QKeyEvent* evento) override;
-  // A popup closed by a press outside it accepts its option.
-  void reject() override;
-
  private:
-  // True when the key was one of those that end the popup.
-  bool Tecla(QKeyEvent* evento);
-
   QRect rect_celda_;
-  int* p_status_;
   int* p_valor_;
   QComboBox* combo_ = nullptr;
-  int ult_tecla_ = 0;
-  bool con_shift_ = false;
-  bool terminado_ = false;
 };

@@ -12,10 +12,12 @@
 #include "core/traductor.h"
 #include "core/validadores.h"
 #include "model/condicionados.h"
+#include "model/cid_tk.h"
 #include "model/logical_device.h"
 #include "model/predicados.h"
 #include "model/tipos.h"
 #include "model/sesion_ext.h"
+#include "model/textos_registros.h"
 #include "model/textos_valor.h"
 #include "model/unidades.h"
 #include "model/rasgos_arbol.h"
@@ -135,11 +137,22 @@ bool EsDe(const NODO_AJUSTE* a, const char* acro, int32_t tipo_equipo) {
   return a->p_LD != nullptr && a->p_LD->tipo_equipo == tipo_equipo && std::strcmp(a->acro_aju, acro) == 0;
 }
 
-}  // namespace
+// The factor settings a scaled setting's limits depend on, for the internal
+// view.
+std::string TextoParteFactor(const NODO_AJUSTE* a) {
+  const ADIC_FLOAT_FAC* r = a->inf_adic.p_adic_float_fac;
+  std::string t = Formato("val_fac=%f, ", static_cast<double>(r->factor));
+  t += Formato("num_ajs_fac=%d, ", r->num_facs);
+  for (int32_t k = 0; k < std::clamp<int32_t>(r->num_facs, 0, 4); ++k) t += "(" + Campo(r->acros_facs[k]) + ")";
+  t += ",";
+  t += Formato("num_ajs_fac_div=%d, ", r->num_divs);
+  for (int32_t k = 0; k < std::clamp<int32_t>(r->num_divs, 0, 4); ++k) t += "(" + Campo(r->acros_divs[k]) + ")";
+  return t + ",";
+}
 
-std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/, bool listas_completas) {
-  if (p_ajuste == nullptr || p_ajuste->inf_adic.p == nullptr) return {};
-  NODO_AJUSTE* a = p_ajuste;
+// The text of the setting's type alone, as the normal view shows it (the
+// scaled settings carry their factor part in the internal view).
+std::string TextoTipo(NODO_AJUSTE* a, bool listas_completas) {
   const INF_ADIC_AJUSTE& i = a->inf_adic;
   switch (a->tipo_aj) {
     case DBOOL: {
@@ -160,7 +173,7 @@ std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/, bool l
     }
     case DFLOAT_CON_FAC:
     case DFLOAT_CON_FAC_RG_FIX:
-      return TextoFloatConFactor(a);
+      return (ValoresFormateados() == 0 ? TextoParteFactor(a) : std::string()) + TextoFloatConFactor(a);
     case DFLOAT_CON_UNIDBIT:
       return TextoDosUnidades(a, i.p_adic_float_UNIDBIT->lim, i.p_adic_float_UNIDBIT->unids);
     case DFLOAT_CON_UNID3FASES:
@@ -206,6 +219,57 @@ std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/, bool l
     default:  // DDWORDENUM_MED, DDWORDENUM_SEN, DBITS, DBITSIMPLE, DMASCS, the logic settings
       return {};
   }
+}
+
+// The internal view puts the model's own data for the setting in front of
+// the type text: what it conditions, the acronyms its unit or options follow,
+// and its type number.
+std::string TextoInterno(const NODO_AJUSTE* a, const std::string& texto_tipo) {
+  const INF_ADIC_AJUSTE& i = a->inf_adic;
+  std::string t;
+  if (a->condiciona_ajustes8KVE) {
+    const NODO_AJUSTE* primero =
+        a->num_ajustes_condicionados8KVE > 0 ? a->p_ajustes_condicionados8KVE[0] : nullptr;
+    t += Formato("n_a_c=%d(%s,...); ", a->num_ajustes_condicionados8KVE,
+                 primero != nullptr ? Campo(primero->acro_aju).c_str() : "");
+  }
+  switch (a->tipo_aj) {
+    case DFLOAT_CON_UNIDBIT:
+      t += Formato("a_u_b=%s; ", Campo(i.p_adic_float_UNIDBIT->acro_unid_bit).c_str());
+      break;
+    case DFLOAT_CON_UNID3FASES:
+      t += Formato("a_u_3f=%s; a_u_cans=%s; ", Campo(i.p_adic_float_UNID3FASES->acro_base_fases).c_str(),
+                   Campo(i.p_adic_float_UNID3FASES->acro_base_num).c_str());
+      break;
+    case DDWORDENUM_CON_UNIDBIT:
+      t += Formato("a_u_b=%s; ", Campo(i.p_adic_dword_enum_UNIDBIT->acro_unid_bit).c_str());
+      break;
+    case DDWORDENUM_MED:
+      t += Formato("MA=%s, n_ops=%d, ", Campo(i.p_adic_dword_enum_Med->clases).c_str(),
+                   i.p_adic_dword_enum_Med->num_ops);
+      break;
+    case DDWORDENUM_SEN:
+      t += Formato("SN=%s, TIPOS=%s, n_ops=%d, ", Campo(i.p_adic_dword_enum_Sen->clases_1).c_str(),
+                   Campo(i.p_adic_dword_enum_Sen->clases_2).c_str(), i.p_adic_dword_enum_Sen->num_ops);
+      break;
+    default:
+      break;
+  }
+  return t + Formato("tp=%d; %s", a->tipo_aj, texto_tipo.c_str());
+}
+
+}  // namespace
+
+std::string TextoInfoItemAjuste(const ELEM_AGR& elemento, bool listas_completas) {
+  if (elemento.tipo != D_AJUSTE || elemento.p == nullptr) return {};
+  auto* a = static_cast<NODO_AJUSTE*>(elemento.p);
+  if (a->inf_adic.p == nullptr) return {};
+  const std::string texto = TextoTipo(a, listas_completas);
+  return ValoresFormateados() != 0 ? texto : TextoInterno(a, texto);
+}
+
+std::string TextoInfoAjuste(NODO_AJUSTE* p_ajuste, int32_t /*ind_tabla*/, bool listas_completas) {
+  return TextoInfoItemAjuste(ELEM_AGR{D_AJUSTE, p_ajuste}, listas_completas);
 }
 
 std::string TextoLimitesAjuste(NODO_AJUSTE* p_ajuste) {
@@ -265,6 +329,15 @@ std::string TextoLimitesAjuste(NODO_AJUSTE* p_ajuste) {
 
 std::string TextoInfoAdicionalAjuste(NODO_AJUSTE* p_ajuste) {
   if (p_ajuste == nullptr) return {};
+  if (ValoresFormateados() == 0) {
+    const NODO_AJUSTE* a = p_ajuste;
+    std::string t = a->p_cid_tk != nullptr ? Formato("fun=%d, 61850", a->p_cid_tk->func_conv) : std::string();
+    t += Formato("acro_aju=%s, acro_Texto_data_aj=%s, Texto_data_aj=%s, acro_Unids_data_aj=%s,",
+                 Campo(a->acro_aju).c_str(), Campo(a->texto_prf).c_str(), Campo(a->texto).c_str(),
+                 Campo(a->acro_unids).c_str());
+    return t + Formato("pres_loc=%02X, pres_rem=%02X, diff_r_l=%02X", a->bits_valor_PC, a->bits_valor_rele,
+                       a->bits_diff);
+  }
   const int32_t tabla = DameTablaActualAjuste(p_ajuste);
   std::string local;
   DameTextoUnidadesAjuste(local, p_ajuste, tabla, LOCAL);
@@ -287,4 +360,24 @@ bool EsAjusteDialogable(int32_t tipo_aj) {
       if (!EsTipoAjuste(tipo_aj)) SWITCH_FALLIDO();
       return false;
   }
+}
+
+std::string DameRutaAgrupacionAjustes(const GRUPO_AJUSTES* p_grp, bool con_equipo, std::string ruta) {
+  const GRUPO_AJUSTES* ultimo = nullptr;
+  // The tree is at most a few levels deep; the bound keeps a broken parent
+  // chain from looping.
+  for (int n = 0; p_grp != nullptr && n < 256; ++n, p_grp = p_grp->p_padre) {
+    const std::string texto = Campo(p_grp->texto_agr);
+    ruta = ruta.empty() ? texto : texto + "\\" + ruta;
+    ultimo = p_grp;
+  }
+  // The session and device go in front of the path itself, one separator
+  // between them.
+  if (con_equipo && ultimo != nullptr && ultimo->p_LD != nullptr) DamePathElemento(ultimo->p_LD, &ruta);
+  return ruta;
+}
+
+std::string DameRutaAjuste(const NODO_AJUSTE* p_ajuste, bool con_equipo) {
+  if (p_ajuste == nullptr) return std::string();
+  return DameRutaAgrupacionAjustes(p_ajuste->p_grp_aju, con_equipo, Campo(p_ajuste->texto));
 }

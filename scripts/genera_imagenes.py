@@ -597,6 +597,7 @@ def mapas():
     b[330] = icono_idiomas(16)
     b.update(impresion_ajustes())
     b.update(botones_traza())
+    b.update(marca_multiedicion())
     return b
 
 
@@ -651,6 +652,19 @@ def impresion_ajustes():
         figura(l, 0, 0)
         b[idb] = l
     return b
+
+
+def marca_multiedicion():
+    """The mark left of an in-place editor that gives its value to several
+    selected settings: three stacked sheets, the front one ticked."""
+    l = Lienzo(16, 12, MAGENTA)
+    for k in (2, 1, 0):
+        x, y = 4 - 2 * k, 2 * k
+        l.rect(x, y, x + 10, y + 7, BLANCO)
+        l.marco(x, y, x + 10, y + 7, MARINO)
+    l.linea(2, 8, 4, 10, AZUL)
+    l.linea(4, 10, 8, 6, AZUL)
+    return {129: l}
 
 
 def main():

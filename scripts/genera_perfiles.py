@@ -1263,6 +1263,25 @@ def texto_registros_rele(perfil):
 # ---- the five small profiles ----------------------------------------------------------------
 
 
+def ajustes_textos_sef():
+    """Settings whose information texts the list shortens: a choice of 20
+    options (values only), one whose option texts pass 200 characters, and
+    the SEF minimum-interval time, which starts at 00:01."""
+    return [
+        d_enum("IAJSPERFILCOM", "Perfil de comunicaciones", 0, 0,
+               [(i, "Perfil %d" % i) for i in range(20)], DDWORDENUM),
+        d_enum("IAJSMODOREENGANCHE", "Modo de reenganche", 0, 1,
+               [(i, t) for i, t in enumerate([
+                   "Reenganche monofásico con comprobación de sincronismo",
+                   "Reenganche trifásico con comprobación de sincronismo",
+                   "Reenganche monofásico y trifásico sin comprobación",
+                   "Reenganche trifásico tras disparo monofásico",
+                   "Reenganche bloqueado por orden externa del telemando",
+                   "Fuera de servicio"])], DDWORDENUM),
+        d_hora("IAJSMINTR", "Intervalo mínimo entre reenganches", 0, "00:05"),
+    ]
+
+
 def perfil_sef():
     p = Perfil("PDVF1000", "PDVF10000A010203", 2, "Protección de distancia de línea@ familia SEF")
     ajustes_generales = GrupoAjustes("AJS\\GEN", "Generales", [
@@ -1272,7 +1291,7 @@ def perfil_sef():
         d_int32("RT_NEUTRO", "Relación de transformación de neutro", "", 0, 1, 10000, 1, 100),
         d_enum("SEL_MEDIDA", "Selección de medida", 0, 0, [(0, "Primario"), (1, "Secundario")], DDWORDENUM),
         d_float("FREC_NOMINAL", "Frecuencia nominal", "Hz", 0, 50, 60, 10, 50),
-    ])
+    ] + ajustes_textos_sef())
     zonas = []
     for z, (alcance, tiempo) in enumerate([(0.8, 0), (1.2, 0.4), (2.0, 1.0)], 1):
         zonas.append(GrupoAjustes("AJS\\PROT\\21\\Z%d" % z, "Zona %d" % z, [

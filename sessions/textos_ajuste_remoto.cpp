@@ -81,22 +81,6 @@ std::string DameTextoRefEstado(const NODO_ESTADO* p_est) {
   return texto;
 }
 
-std::string DameRutaAgrupacionAjustes(const GRUPO_AJUSTES* p_grp, bool con_equipo) {
-  std::string ruta;
-  const GRUPO_AJUSTES* ultimo = nullptr;
-  // The tree is at most a few levels deep; the bound keeps a broken parent
-  // chain from looping.
-  for (int n = 0; p_grp != nullptr && n < 256; ++n, p_grp = p_grp->p_padre) {
-    const std::string texto = Campo(p_grp->texto_agr, sizeof p_grp->texto_agr);
-    ruta = ruta.empty() ? texto : texto + "\\" + ruta;
-    ultimo = p_grp;
-  }
-  // The session and device go in front of the path itself, one separator
-  // between them.
-  if (con_equipo && ultimo != nullptr && ultimo->p_LD != nullptr) DamePathElemento(ultimo->p_LD, &ruta);
-  return ruta;
-}
-
 void NormalizaTablaCID(LOGICAL_DEVICE* p_LD) {
   TrazaPrintf("NormalizaTablaCID()");
   if (p_LD == nullptr || p_LD->p_acc_tabla_activa == nullptr) return;

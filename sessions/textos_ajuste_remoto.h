@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "model/texto_info_ajuste.h"  // DameRutaAgrupacionAjustes
+
 struct NODO_AJUSTE;
 struct NODO_ESTADO;
 struct GRUPO_AJUSTES;
@@ -18,9 +20,6 @@ std::string DameTextoTipoRemotoAjuste(const NODO_AJUSTE* p_aju);
 std::string DameTextoRefEstado(const NODO_ESTADO* p_est);
 // One line of the settings dump; empty when the setting has no description.
 std::string VuelcaAjusteRemoto(const NODO_AJUSTE* p_aju);
-// The group's text, then its parents' up to the top ("a\b\c" from the top
-// down); with con_equipo the session and device in front.
-std::string DameRutaAgrupacionAjustes(const GRUPO_AJUSTES* p_grp, bool con_equipo = false);
 // After the active table is read: a companion tool's table that is unset
 // takes the device's; one that differs is told to the user.
 void NormalizaTablaCID(LOGICAL_DEVICE* p_LD);

@@ -12,6 +12,7 @@
 #include "model/lista_elementos.h"
 #include "model/reglas_ajuste.h"
 #include "model/sesion_ext.h"
+#include "model/texto_info_ajuste.h"
 #include "model/valores_ajuste.h"
 #include "tests/model/ajustes_muestra_prueba.h"
 #include "tests/support/test_support.h"
@@ -87,6 +88,26 @@ class ReglasMuestra : public prueba::PruebaConEntorno {
   SESION_INT ses_int;
   SESION_EXT ses{};
 };
+
+// The information texts the settings list shortens, on the SEF sample: the
+// choice of 20 options lists values only (texts in the fileSet form), the
+// long option texts stop past 200 characters, and the SEF minimum interval
+// starts at one minute.
+TEST_F(ReglasMuestra, SefSampleSettingTexts) {
+  Construye("PDVF1000.prp", TIPO_SEF, 2, "PDVF10000A010203");
+  std::string valores;
+  for (int i = 0; i < 20; ++i) valores += std::to_string(i) + ", ";
+  EXPECT_EQ(TextoInfoAjuste(Ajuste("IAJSPERFILCOM"), 0), valores + "def=Perfil 0 ");
+  EXPECT_EQ(TextoInfoAjuste(Ajuste("IAJSPERFILCOM"), 0, true).rfind("0=Perfil 0, 1=Perfil 1, ", 0), 0u);
+
+  const std::string largas = TextoInfoAjuste(Ajuste("IAJSMODOREENGANCHE"), 0);
+  const std::string opciones = largas.substr(0, largas.find("def="));
+  EXPECT_GT(opciones.size(), 200u) << largas;
+  EXPECT_EQ(largas.find("5=Fuera de servicio"), std::string::npos) << largas;
+  EXPECT_EQ(largas.substr(largas.find("def=")), "def=Reenganche trifásico con comprobación de sincronismo ");
+
+  EXPECT_EQ(TextoInfoAjuste(Ajuste("IAJSMINTR"), 0), "hh:mm (00:01 - 24:00), def=00:05");
+}
 
 TEST_F(ReglasMuestra, SefSampleKeepsItsThresholdPairsOrdered) {
   Construye("PDVF1000.prp", TIPO_SEF, 2, "PDVF10000A010203");

@@ -15,7 +15,9 @@
 #include "comms/sesiones.h"
 #include "core/orden_bytes.h"
 #include "core/texto_bits.h"
+#include "model/cid_tk.h"
 #include "model/sesion_ext.h"
+#include "model/textos_valor.h"
 #include "model/valores_ajuste.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
@@ -107,11 +109,24 @@ class TextoInfo : public prueba::PruebaConEntorno {
   SESION_EXT ses{};
 };
 
-TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
+// The internal view of the settings views, put back whatever a test does.
+class VistaInterna {
+ public:
+  VistaInterna() : antes_(ValoresFormateados()) { FijaValoresFormateados(0); }
+  ~VistaInterna() { FijaValoresFormateados(antes_); }
+
+ private:
+  int antes_;
+};
+
+// Each type in the normal view and in the internal one, where the model's
+// own fields and the type number come first.
+TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptionsInBothViews) {
   struct Fila {
     const char* nombre;
     std::function<NODO_AJUSTE*(TextoInfo&)> crea;
     std::string texto;
+    std::string interno;
   };
   const Fila filas[] = {
       {"DBOOL",
@@ -123,10 +138,11 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          r->val_def = 1;
          return a;
        },
-       "0=No, 1=Si, def=Si"},
-      {"DFLOAT", [](TextoInfo& f) { return f.Real(DFLOAT); }, "min=0, max=100, inc=0.01, def=1.5"},
+       "0=No, 1=Si, def=Si", "tp=0; 0=No, 1=Si, def=Si"},
+      {"DFLOAT", [](TextoInfo& f) { return f.Real(DFLOAT); }, "min=0, max=100, inc=0.01, def=1.5",
+       "tp=3; min=0, max=100, inc=0.01, def=1.5"},
       {"DFLOAT with K", [](TextoInfo& f) { return f.Real(DFLOAT, TextoAAtributos("K")); },
-       "(No editable/no enviable)"},
+       "(No editable/no enviable)", "tp=3; (No editable/no enviable)"},
       {"DFLOAT_CON_UNIDBIT",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DFLOAT_CON_UNIDBIT);
@@ -135,30 +151,59 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          r->lim[1] = LIMITES_FLOAT{0.0f, 1.0f, 0.001f, 0.5f, 3};
          Copia(r->unids[0], "A");
          Copia(r->unids[1], "mA");
+         Copia(r->acro_unid_bit, "SELUNI");
          return a;
        },
-       "[0]A: min=0,max=10,inc=0.1,def=1.   [1]mA: min=0,max=1,inc=0.001,def=0.5.   "},
+       "[0]A: min=0,max=10,inc=0.1,def=1.   [1]mA: min=0,max=1,inc=0.001,def=0.5.   ",
+       "a_u_b=SELUNI; tp=7; [0]A: min=0,max=10,inc=0.1,def=1.   [1]mA: min=0,max=1,inc=0.001,def=0.5.   "},
+      {"DFLOAT_CON_UNID3FASES",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DFLOAT_CON_UNID3FASES);
+         auto* r = f.Registro<ADIC_FLOAT_UNID3FASES>(a, 4);
+         r->lim[0] = LIMITES_FLOAT{1.0f, 2.0f, 1.0f, 1.0f, 0};
+         r->lim[1] = LIMITES_FLOAT{3.0f, 4.0f, 1.0f, 3.0f, 0};
+         Copia(r->unids[0], "V");
+         Copia(r->unids[1], "kV");
+         Copia(r->acro_base_fases, "SELFAS");
+         Copia(r->acro_base_num, "SELCAN");
+         return a;
+       },
+       "[0]V: min=1,max=2,inc=1,def=1.   [1]kV: min=3,max=4,inc=1,def=3.   ",
+       "a_u_3f=SELFAS; a_u_cans=SELCAN; tp=8; [0]V: min=1,max=2,inc=1,def=1.   [1]kV: min=3,max=4,inc=1,def=3.   "},
       {"DBYTEENUM",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DBYTEENUM);
          f.Opciones(a, 3)->val_def = 10;
          return a;
        },
-       "0=Opcion 0, 10=Opcion 10, 20=Opcion 20, def=Opcion 10 "},
+       "0=Opcion 0, 10=Opcion 10, 20=Opcion 20, def=Opcion 10 ",
+       "tp=10; 0=Opcion 0, 10=Opcion 10, 20=Opcion 20, def=Opcion 10 "},
       {"DDWORDENUM_RESET, default not an option",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DDWORDENUM_RESET);
          f.Opciones(a, 1)->val_def = 5;
          return a;
        },
-       "0=Opcion 0, def=<<!!op=5 >> "},
+       "0=Opcion 0, def=<<!!op=5 >> ", "tp=15; 0=Opcion 0, def=<<!!op=5 >> "},
       {"DDWORDENUM_MED",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DDWORDENUM_MED);
-         f.Registro<ADIC_ENUM_MED>(a, 4);
+         auto* r = f.Registro<ADIC_ENUM_MED>(a, 4);
+         Copia(r->clases, "IV");
+         r->num_ops = 7;
          return a;
        },
-       ""},
+       "", "MA=IV, n_ops=7, tp=13; "},
+      {"DDWORDENUM_SEN",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("AJ", DDWORDENUM_SEN);
+         auto* r = f.Registro<ADIC_ENUM_SEN>(a, 4);
+         Copia(r->clases_1, "ab");
+         Copia(r->clases_2, "XY");
+         r->num_ops = 3;
+         return a;
+       },
+       "", "SN=ab, TIPOS=XY, n_ops=3, tp=14; "},
       {"DOS8XASCII",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DOS8XASCII);
@@ -167,7 +212,7 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          Copia(r->val_def, "abc");
          return a;
        },
-       "Max cars=19, def=abc"},
+       "Max cars=19, def=abc", "tp=16; Max cars=19, def=abc"},
       {"DOS8XASCII default filling its field",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DOS8XASCII);
@@ -176,7 +221,7 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          std::memset(r->val_def, 'x', sizeof r->val_def);
          return a;
        },
-       "Max cars=127, def=" + std::string(128, 'x')},
+       "Max cars=127, def=" + std::string(128, 'x'), "tp=16; Max cars=127, def=" + std::string(128, 'x')},
       {"DHHMM00",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("IAJSMINTR", DHHMM00);
@@ -185,14 +230,14 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          r->minuto = 5;
          return a;
        },
-       "hh:mm (00:00 - 24:00), def=07:05"},
+       "hh:mm (00:00 - 24:00), def=07:05", "tp=17; hh:mm (00:00 - 24:00), def=07:05"},
       {"DINT32",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DINT32);
          f.Enteros(a, -1, 100, 1, 10);
          return a;
        },
-       "min=-1, max=100, inc=1, def=10"},
+       "min=-1, max=100, inc=1, def=10", "tp=43; min=-1, max=100, inc=1, def=10"},
       {"DDIR_IP",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DDIR_IP);
@@ -201,7 +246,7 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          std::memcpy(r->val_def, ip, 4);
          return a;
        },
-       "Format=ddd.ddd.ddd.ddd, def=192.168.0.1; "},
+       "Format=ddd.ddd.ddd.ddd, def=192.168.0.1; ", "tp=45; Format=ddd.ddd.ddd.ddd, def=192.168.0.1; "},
       {"DDIR_MAC",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DDIR_MAC);
@@ -211,7 +256,8 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          std::memcpy(r->mac_def, def, 6);
          return a;
        },
-       "min=00-00-00-00-00-00; Max=FF-FF-FF-FF-FF-FF; def=00-1A-2B-3C-4D-5E"},
+       "min=00-00-00-00-00-00; Max=FF-FF-FF-FF-FF-FF; def=00-1A-2B-3C-4D-5E",
+       "tp=46; min=00-00-00-00-00-00; Max=FF-FF-FF-FF-FF-FF; def=00-1A-2B-3C-4D-5E"},
       {"DDWORDENUM_CON_UNIDBIT",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DDWORDENUM_CON_UNIDBIT);
@@ -227,21 +273,43 @@ TEST_F(TextoInfo, EachTypeShowsItsLimitsDefaultAndOptions) {
          }
          Copia(r->unids[0], "A");
          Copia(r->unids[1], "mA");
+         Copia(r->acro_unid_bit, "SELOPS");
          return a;
        },
-       "[0]A: def=Op 1,(Op 0, Op 1, ). [1]mA: def=Op 11,(Op 10, Op 11, ). "},
+       "[0]A: def=Op 1,(Op 0, Op 1, ). [1]mA: def=Op 11,(Op 10, Op 11, ). ",
+       "a_u_b=SELOPS; tp=62; [0]A: def=Op 1,(Op 0, Op 1, ). [1]mA: def=Op 11,(Op 10, Op 11, ). "},
       {"DBITS",
        [](TextoInfo& f) {
          NODO_AJUSTE* a = f.Ajuste("AJ", DBITS);
          f.Registro<ADIC_BITS>(a, 2)->num_bytes = 2;
          return a;
        },
-       ""},
+       "", "tp=1; "},
+      {"DBOOL conditioning other settings",
+       [](TextoInfo& f) {
+         NODO_AJUSTE* a = f.Ajuste("SEL", DBOOL);
+         auto* r = f.Registro<ADIC_BOOL>(a, 1);
+         Copia(r->texto_0, "A");
+         Copia(r->texto_1, "mA");
+         a->condiciona_ajustes8KVE = true;
+         a->num_ajustes_condicionados8KVE = 2;
+         a->p_ajustes_condicionados8KVE[0] = f.Ajuste("COND1", DFLOAT_CON_UNIDBIT);
+         a->p_ajustes_condicionados8KVE[1] = f.Ajuste("COND2", DFLOAT_CON_UNIDBIT);
+         return a;
+       },
+       "0=A, 1=mA, def=A", "n_a_c=2(COND1,...); tp=0; 0=A, 1=mA, def=A"},
   };
   for (const Fila& fila : filas) {
     SCOPED_TRACE(fila.nombre);
     NuevoDispositivo(SES_EMULACION, COM_RS232, TIPO_KVE);
-    EXPECT_EQ(TextoInfoAjuste(fila.crea(*this), 0), fila.texto);
+    NODO_AJUSTE* a = fila.crea(*this);
+    EXPECT_EQ(TextoInfoAjuste(a, 0), fila.texto);
+    // A row of the list reads the same; a group row reads nothing.
+    EXPECT_EQ(TextoInfoItemAjuste(ELEM_AGR{D_AJUSTE, a}), fila.texto);
+    EXPECT_EQ(TextoInfoItemAjuste(ELEM_AGR{D_GRUPO_AJUSTES, grp}), "");
+    VistaInterna interna;
+    EXPECT_EQ(TextoInfoAjuste(a, 0), fila.interno);
+    EXPECT_EQ(TextoInfoItemAjuste(ELEM_AGR{D_GRUPO_AJUSTES, grp}), "");
   }
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
@@ -295,6 +363,22 @@ TEST_F(TextoInfo, FactorScaledLimitsKeepTheirFactorsDecimals) {
             "min=0.000, max=200.000, inc=0.010, def=3.000");
   EXPECT_EQ(TextoInfoAjuste(BuscaAjustePorAcronimo("A24", ld->p_grp_ajs), 0),
             "min=0.000, max=100.000, inc=0.010, def=1.500");
+  // The internal view names the factor settings in front of the limits.
+  {
+    NODO_AJUSTE* a24 = BuscaAjustePorAcronimo("A24", ld->p_grp_ajs);
+    auto* r = a24->inf_adic.p_adic_float_fac;
+    r->factor = 0.5f;
+    r->num_divs = 2;
+    Copia(r->acros_divs[0], "D1");
+    Copia(r->acros_divs[1], "D2");
+    VistaInterna interna;
+    EXPECT_EQ(TextoInfoAjuste(BuscaAjustePorAcronimo("A4", ld->p_grp_ajs), 0),
+              "tp=4; val_fac=1.000000, num_ajs_fac=1, (FAC),num_ajs_fac_div=0, ,"
+              "min=0.000, max=200.000, inc=0.010, def=3.000");
+    EXPECT_EQ(TextoInfoAjuste(a24, 0),
+              "tp=24; val_fac=0.500000, num_ajs_fac=1, (FAC),num_ajs_fac_div=2, (D1)(D2),"
+              "min=0.000, max=100.000, inc=0.010, def=1.500");
+  }
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
@@ -441,6 +525,64 @@ TEST_F(TextoInfo, LimitsAsPlainValuesDropAccents) {
     SCOPED_TRACE(fila.nombre);
     EXPECT_EQ(TextoLimitesAjuste(fila.crea(*this)), fila.texto);
   }
+  // The listings follow the internal view where they keep the information
+  // text, not where they write their own values.
+  VistaInterna interna;
+  EXPECT_EQ(TextoLimitesAjuste(BuscaAjustePorAcronimo("AJ", ld->p_grp_ajs)), "Desactivacion, Si, 1");
+  NODO_AJUSTE* hora = Ajuste("HORA", DHHMM00);
+  Registro<ADIC_HHMM>(hora, 3);
+  EXPECT_EQ(TextoLimitesAjuste(hora), "tp=17; hh:mm (00:00 - 24:00), def=00:00");
+}
+
+// The units column: the units in the normal view, the setting's own fields
+// and value bits in the internal one.
+TEST_F(TextoInfo, UnitsTextInBothViews) {
+  NODO_AJUSTE* a = Real(DFLOAT);
+  Copia(a->acro_aju, "IAJSTEMP");
+  Copia(a->texto_prf, "Temporizacion");
+  Copia(a->texto, "Tiempo");
+  Copia(a->acro_unids, "UNDSEG");
+  a->bits_valor_PC = 0x03;
+  a->bits_valor_rele = 0x01;
+  a->bits_diff = 0x02;
+  VistaInterna interna;
+  EXPECT_EQ(TextoInfoAdicionalAjuste(a),
+            "acro_aju=IAJSTEMP, acro_Texto_data_aj=Temporizacion, Texto_data_aj=Tiempo, acro_Unids_data_aj=UNDSEG,"
+            "pres_loc=03, pres_rem=01, diff_r_l=02");
+  CID_TK cid;
+  cid.func_conv = 4;
+  a->p_cid_tk = &cid;
+  EXPECT_EQ(TextoInfoAdicionalAjuste(a).rfind("fun=4, 61850acro_aju=IAJSTEMP, ", 0), 0u) << TextoInfoAdicionalAjuste(a);
+  a->p_cid_tk = nullptr;
+}
+
+// A setting's path from the top group down; with the device, the session and
+// the device come first, each after a backslash.
+TEST_F(TextoInfo, PathsWithAndWithoutTheSessionAndDevice) {
+  Copia(ses.nombre_ses, "Subestacion");
+  Copia(ld->nombre, "Posicion 1");
+  Copia(ld->p_grp_ajs->texto_agr, "Ajustes");
+  Copia(grp->texto_agr, "Protecciones");
+  NODO_AJUSTE* arriba = prueba::Ajuste(ld, ld->p_grp_ajs, "ARRIBA", DBOOL, false);
+  Copia(arriba->texto, "Habilitacion");
+  NODO_AJUSTE* abajo = Ajuste("ABAJO", DBOOL);
+  Copia(abajo->texto, "Arranque");
+  const struct {
+    const char* nombre;
+    std::string ruta;
+    std::string esperada;
+  } casos[] = {
+      {"setting in the top group", DameRutaAjuste(arriba, false), "Ajustes\\Habilitacion"},
+      {"same, with device", DameRutaAjuste(arriba, true), "\\Subestacion\\Posicion 1\\Ajustes\\Habilitacion"},
+      {"setting one group down", DameRutaAjuste(abajo, false), "Ajustes\\Protecciones\\Arranque"},
+      {"same, with device", DameRutaAjuste(abajo, true),
+       "\\Subestacion\\Posicion 1\\Ajustes\\Protecciones\\Arranque"},
+      {"group", DameRutaAgrupacionAjustes(grp, false), "Ajustes\\Protecciones"},
+      {"group, with device", DameRutaAgrupacionAjustes(grp, true), "\\Subestacion\\Posicion 1\\Ajustes\\Protecciones"},
+      {"top group, with device", DameRutaAgrupacionAjustes(ld->p_grp_ajs, true), "\\Subestacion\\Posicion 1\\Ajustes"},
+      {"no setting", DameRutaAjuste(nullptr, true), ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(c.ruta, c.esperada) << c.nombre;
 }
 
 }  // namespace

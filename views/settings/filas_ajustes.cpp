@@ -116,11 +116,6 @@ std::vector<FILA_ACCION> FilasGrupoAcciones(GRUPO_ACCIONES* p_grp) {
   return filas;
 }
 
-std::string DameRutaAjuste(const NODO_AJUSTE* p_ajuste, bool con_equipo) {
-  if (p_ajuste == nullptr) return std::string();
-  return RutaGrupos(p_ajuste->p_grp_aju, Campo(p_ajuste->texto), con_equipo);
-}
-
 std::string DameRutaAgrupacionAcciones(const GRUPO_ACCIONES* p_grp) {
   return RutaGrupos(p_grp, std::string(), true);
 }

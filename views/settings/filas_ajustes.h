@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/texto_info_ajuste.h"  // DameRutaAjuste
 #include "platform/message_bus.h"
 
 struct GRUPO_AJUSTES;
@@ -50,9 +51,6 @@ struct FILA_ACCION {
 };
 std::vector<FILA_ACCION> FilasGrupoAcciones(GRUPO_ACCIONES* p_grp);
 
-// The setting's text in front of its groups' path ("grupo\sub\ajuste");
-// with con_equipo the session and device in front.
-std::string DameRutaAjuste(const NODO_AJUSTE* p_ajuste, bool con_equipo);
 // "grupo\sub" from the top group down, the session and device always in
 // front ("\sesion\equipo\grupo\sub").
 std::string DameRutaAgrupacionAcciones(const GRUPO_ACCIONES* p_grp);
