@@ -23,10 +23,13 @@
 #include "app/titulo_tip.h"
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
+#include "comms/tapi_funs.h"
+#include "platform/serial_port.h"
 #include "core/mensajes_ventana.h"
 #include "model/buffer_copia.h"
 #include "model/copias_ajuste.h"
 #include "core/texto_bits.h"
+#include "core/traductor.h"
 #include "model/diferencias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -795,6 +798,59 @@ TEST_F(ListaEnVivo, ReadFromTheRelayExpandedWithADifference) {
   const int fila_gen = FilaDe(l, frec->p_grp_aju);
   EXPECT_GT(Cuenta(img, l.RectCelda(fila_gen, 0).adjusted(0, 0, -1, -1), [](QColor c) { return Rojo(c) || Verde(c); }),
             0);
+}
+
+// Over the fake modem a live session's factor is edited in the list, though
+// its information column says it is not sent; a simulation whose channel is
+// a modem never edits it.
+TEST_F(ListaEnVivo, AFactorIsEditableLiveOverTheFakeModemNotInASimulationOverOne) {
+  rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::Modem, "1");
+  ASSERT_TRUE(rele_->Listo());
+  Orden("equipo 1 " + std::string(SETARA_DIR_DATOS) + "/rele/sesion_LPDF7200.txt");
+  platform::RegisterSerialPort("COM27", rele_->pty());
+  InicializaTapi();
+  struct Fin {
+    ~Fin() {
+      FinalizaTapi();
+      platform::UnregisterSerialPort("COM27");
+    }
+  } fin;
+  const fs::path path = prueba::CopiaInstalacionRele("modem_rele.sbs", rele_->puerto(), dir());
+  SESION_INT* ses = prueba::SesionDeInstalacion(path);
+  ASSERT_NE(ses, nullptr) << Cajas();
+  ASSERT_EQ(ses->datos_com.tipo_de_Comunicacion, static_cast<uint32_t>(COM_MODEM));
+  CreaSesion(ses, path.string().c_str(), 0);
+  ASSERT_NE(avisos_.ses, nullptr) << Cajas();
+  ASSERT_EQ(avisos_.ses->p_lds->size(), 1u) << Cajas();
+  LOGICAL_DEVICE* ld = avisos_.ses->p_lds->front();
+  ASSERT_EQ(ld->p_ses->p_ses_int->tipo, SES_PROCOME30);
+  EXPECT_GT(Tramas(), 0u) << "the opening talked to the relay through the modem";
+  NODO_AJUSTE* factor = Ajuste(ld->p_grp_ajs, [](NODO_AJUSTE* a) {
+    return a->tipo_aj == DFACTOR_DE_FLOAT && !TieneAtributo(a->inf_adic.p_adic_float->atributos, 'K');
+  });
+  ASSERT_NE(factor, nullptr);
+  PonValoresPorDefectoLD(ld);
+  prueba::VistaPrueba vista;
+  {
+    CAjsGrpListCtrl l(&vista, factor->p_grp_aju);
+    l.setGeometry(0, 0, 1000, 600);
+    const int fila = FilaDe(l, factor);
+    EXPECT_TRUE(EsItemEditable(l.Item(fila)));
+    EXPECT_EQ(l.CursorEnPunto(l.RectCelda(fila, 3).center()), 221);
+    EXPECT_NE(TextoColumnaInformacion(l.Item(fila), false).find(Traduce("(No editable/no enviable)")), std::string::npos);
+  }
+
+  prueba::SesionEmulada simulada({{1, kPerfiles + "LPDF7200.prp", ""}}, SES_SIMULACION);
+  ASSERT_TRUE(simulada.Construye());
+  simulada.ext().p_ses_int->datos_com.tipo_de_Comunicacion = COM_MODEM;
+  NODO_AJUSTE* otro = AjusteAcro(simulada.ld()->p_grp_ajs, factor->acro_aju);
+  ASSERT_NE(otro, nullptr);
+  PonValoresPorDefectoLD(simulada.ld());
+  CAjsGrpListCtrl l(&vista, otro->p_grp_aju);
+  l.setGeometry(0, 0, 1000, 600);
+  const int fila = FilaDe(l, otro);
+  EXPECT_FALSE(EsItemEditable(l.Item(fila)));
+  EXPECT_EQ(l.CursorEnPunto(l.RectCelda(fila, 3).center()), 0);
 }
 
 }  // namespace
