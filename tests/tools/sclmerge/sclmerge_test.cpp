@@ -21,6 +21,7 @@
 
 #include "fusion.h"
 #include "registro.h"
+#include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -520,6 +521,49 @@ TEST_F(Sclmerge, EverySampleCompactFileMerges) {
               prueba::LeeFichero(fs::path(SETARA_DIR_DATOS) / "configs" / e.path().filename().replace_extension(".cfp")));
   }
   EXPECT_GE(vistos, 9);
+}
+
+// A compact file written by libFICHERO.so from a sample configuration and
+// its device profile merges like the generator's: the same profile fields,
+// and chunks that give back the compiled configuration and the ".cfp".
+TEST_F(Sclmerge, CompactFileFromTheLibraryMerges) {
+  const fs::path cfp = fs::path(SETARA_DIR_DATOS) / "configs" / "CFG_PDVF1000.cfp";
+  const fs::path perfil =
+      fs::path(SETARA_DIR_DATOS) / "programdata" / "Vantor" / "Setara-DataBase" / "PerfilesProcome" / "PDVF1000.prp";
+  fs::copy_file(cfp, dir() / "CFG_PDVF1000.cfp");
+  fs::copy_file(kMuestras / "CFG_PDVF1000.cmp", dir() / "CFG_PDVF1000.cmp");
+  {
+    prueba::LibFichero lib;
+    ASSERT_NE(lib.GenerarFicheroCompacto, nullptr);
+    ASSERT_EQ(lib.GenerarFicheroCompacto((dir() / "CFG_PDVF1000.cfp").c_str(), perfil.c_str(), "CFG_PDVF1000", "1.05",
+                                         "4660"),
+              0);
+  }
+  const PartesCPT cpt = PartesCPT::De(prueba::LeeFichero(dir() / "CFG_PDVF1000.cpt"));
+  const PartesCPT muestra = PartesCPT::De(Muestra("CFG_PDVF1000.cpt"));
+  EXPECT_EQ(cpt.nombre, muestra.nombre);
+  EXPECT_EQ(cpt.checksums, muestra.checksums);
+  EXPECT_EQ(cpt.bloque_c, muestra.bloque_c);
+
+  const Corrida r = Fusiona(dir() / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / "nuevo.cid", kMuestras / "mapa_130.bin");
+  ASSERT_EQ(r.estado, 0) << r.salida;
+  EXPECT_EQ(Resultado(), "0");
+  const CID cid(dir() / "nuevo.cid");
+  ASSERT_TRUE(cid.Cargado());
+  EXPECT_TRUE(cid.Valido());
+  EXPECT_EQ(Modulos(cid), Esperados(cpt.DatosCFG().size(), cpt.DatosPRF().size(), 130));
+  EXPECT_EQ(Junta(cid, "CFG"), Muestra("CFG_PDVF1000.cmp"));
+  EXPECT_EQ(Junta(cid, "MAP"), Muestra("mapa_130.bin"));
+  const std::string prf = Junta(cid, "PRF");
+  ASSERT_EQ(prf, cpt.DatosPRF());
+  prueba::EscribeFichero(dir() / "perfil.zip", prf.substr(26));
+  EXPECT_EQ(EntradaZip(dir() / "perfil.zip", "temp_1.dat"), prueba::LeeFichero(cfp));
+  const xmlNodePtr logica = cid.Nodos(std::string(kAP) + "/scl:Private[@vantor:Modulo='Logica']").at(0);
+  EXPECT_EQ(CID::Atributo(logica, "name"), "CFG_PDVF1000");
+  EXPECT_EQ(CID::Atributo(logica, "version"), "0069");
+  EXPECT_EQ(CID::Atributo(logica, "lrc"), "1234");
+  EXPECT_EQ(CID::Atributo(logica, "Perfil"), kTipo);
+  EXPECT_EQ(CID::Atributo(logica, "ChkSum"), "123456, ABCD");
 }
 
 // libxml2 running out of memory at each of its allocations in turn: the
