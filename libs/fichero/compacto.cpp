@@ -314,6 +314,11 @@ int GeneraCompacto(const char* path_cfp, const char* path_perfil, const char* id
       return 1;
     }
     const std::string nomperfil = s1 == Seccion::kBien ? IdentificadorProcome30(procome30) : std::string();
+    // Nor is a file without the profile's identifier taken by any reader.
+    if (nomperfil.empty()) {
+      Mensaje(kTitulo, kNoCreaCompacto);
+      return 1;
+    }
     const std::vector<uint32_t> checksums = s2 == Seccion::kBien ? ValoresCabecera(cabecera) : std::vector<uint32_t>();
 
     std::string salida;

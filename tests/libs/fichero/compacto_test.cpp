@@ -177,7 +177,6 @@ TEST_F(CompactoFichero, FieldsFollowTheirTexts) {
        "[{CABECERA]\r\na\r\nb\r\n4,010,0x10\r\n[}CABECERA]\r\n[{PROCOME30]\r\nP,x\r\n[}PROCOME30]\r\n",
        "ID", "1", "1", "P", {8, 16, 16, 16}, Ident("ID"), 1, 1},
       {"como mucho 256", muchos, "ID", "1", "1", "P", {}, Ident("ID"), 1, 1},
-      {"sin secciones", "nada\r\n", "ID", "1", "1", "", {}, Ident("ID"), 1, 1},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -216,6 +215,13 @@ TEST_F(CompactoFichero, FailuresAnswerOneWithTheirMessagesAndLeaveNoFile) {
   prueba::EscribeFichero("grande.cmp", "c");
   prueba::EscribeFichero("solo.cfp", "x");
   prueba::EscribeFichero("sincfg.cmp", "c");
+  // Profiles that open but give no identifier: a file with N = 0 no reader
+  // takes.
+  prueba::EscribeFichero("sin_secciones.prp", "nada\r\n");
+  prueba::EscribeFichero("vacio.prp", "");
+  prueba::EscribeFichero("solo_cabecera.prp", "[{CABECERA]\r\na\r\nb\r\n1,7\r\n[}CABECERA]\r\n");
+  prueba::EscribeFichero("campo_vacio.prp",
+                         "[{CABECERA]\r\na\r\nb\r\n1,7\r\n[}CABECERA]\r\n[{PROCOME30]\r\n,P\r\n[}PROCOME30]\r\n");
   const std::string crea = "FICHERO: No se puede crear el fichero compacto de configuraciones\n";
   struct Caso {
     const char* nombre;
@@ -231,6 +237,10 @@ TEST_F(CompactoFichero, FailuresAnswerOneWithTheirMessagesAndLeaveNoFile) {
       {"perfil ilegible", "cfg.cfp", "no_existe.prp",
        "no_existe.prp: No se ha podido abrir el fichero de configuración\n" + crea},
       {"archivo de más de 1 MiB", "grande.cfp", "perfil.prp", crea},
+      {"perfil sin secciones", "cfg.cfp", "sin_secciones.prp", crea},
+      {"perfil vacío", "cfg.cfp", "vacio.prp", crea},
+      {"perfil sin PROCOME30", "cfg.cfp", "solo_cabecera.prp", crea},
+      {"identificador vacío", "cfg.cfp", "campo_vacio.prp", crea},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -243,10 +253,13 @@ TEST_F(CompactoFichero, FailuresAnswerOneWithTheirMessagesAndLeaveNoFile) {
 
   // An earlier compact file stays as it was.
   prueba::EscribeFichero("cfg.cpt", "anterior");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Genera("cfg.cfp", "no_existe.prp"), 1);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(prueba::LeeFichero("cfg.cpt"), "anterior");
+  for (const char* perfil : {"no_existe.prp", "sin_secciones.prp"}) {
+    SCOPED_TRACE(perfil);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Genera("cfg.cfp", perfil), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(prueba::LeeFichero("cfg.cpt"), "anterior");
+  }
 }
 
 TEST_F(CompactoFichero, ExtractionFindsTheEntryInAnyCaseAndRefusesBadArchives) {
