@@ -512,6 +512,7 @@ CFECFileDialog::CFECFileDialog(QWidget* padre, const platform::OpenFilesRequest&
   setWindowIcon(IconoAplicacion());
   const QStringList filtros = FiltrosDe(peticion.filter);
   if (!filtros.isEmpty()) setNameFilters(filtros);
+  if (peticion.executables) setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
   if (!peticion.default_extension.empty()) setDefaultSuffix(DeUtf8(peticion.default_extension));
   if (!peticion.initial_folder.empty()) setDirectory(DeUtf8(peticion.initial_folder));
   PreparaDialogoAbrir(this);
