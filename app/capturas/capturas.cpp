@@ -750,7 +750,11 @@ int main(int argc, char** argv) {
     oscilo.OnAnadeMacro();
     todo &= Captura(&oscilo, salida + "/visor_oscilos_" + sufijo + ".png");
 
-    // The filter typed "L" completed to what the listed models share, one chosen.
+    // The filter typed "L" completed to what the listed models share, one
+    // chosen; the models as the start-up scan registers them, without what
+    // the pictures before added.
+    TablaPerfiles().Vacia();
+    InicPerfilesProcome();
     EstadoFiltroModelos() = {};
     std::string validar_fichero = "/home/ingeniero/ajustes/LPDF7200.xml", validar_modelo, validar_config;
     CDlgValidar validar(nullptr, &validar_fichero, &validar_modelo, &validar_config);
