@@ -4,9 +4,11 @@
 
 #include "app/comando_oscilo_dlg.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QAbstractProxyModel>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -101,16 +103,23 @@ TEST_F(ComandoOscilo, TheExecutableChooserListsOnlyRunnableFiles) {
   r.initial_folder = carpeta.string();
   CFECFileDialog dialogo(nullptr, r);
   dialogo.show();
-  QAbstractItemView* lista = ListaFicherosDeDialogo(&dialogo);
-  ASSERT_NE(lista, nullptr);
+  auto* modelo = dialogo.findChild<QFileSystemModel*>();
+  QAbstractProxyModel* mostrado = dialogo.proxyModel();
+  ASSERT_NE(modelo, nullptr);
+  ASSERT_NE(mostrado, nullptr);
   auto Nombres = [&] {
     QStringList n;
-    const QModelIndex raiz = lista->rootIndex();
-    for (int i = 0; i < lista->model()->rowCount(raiz); ++i) n << lista->model()->index(i, 0, raiz).data().toString();
+    const QModelIndex raiz = mostrado->mapFromSource(modelo->index(QString::fromStdString(carpeta.string())));
+    for (int i = 0; i < mostrado->rowCount(raiz); ++i) n << mostrado->index(i, 0, raiz).data().toString();
     n.sort();
     return n;
   };
-  QTRY_COMPARE(Nombres(), (QStringList{"sub", "visor"}));
+  // The folder is read in the background: wait a bounded time.
+  const QStringList esperados{"sub", "visor"};
+  QElapsedTimer reloj;
+  reloj.start();
+  while (Nombres() != esperados && reloj.elapsed() < 5000) QTest::qWait(20);
+  EXPECT_EQ(Nombres().join(' ').toStdString(), esperados.join(' ').toStdString());
 }
 
 TEST_F(ComandoOscilo, OkGivesBothTextsWholeAndCancelGivesNothing) {
