@@ -433,12 +433,12 @@ TEST_F(ValidarDlg, TheCheckShowsItsResultAndLeavesNothingBehind) {
     const char* nombre;
     std::string fichero;
     const char* modelo;
-    std::vector<std::string> vistas;  // "*" ends a line's leading part
+    std::vector<std::string> vistas;  // "a*b*": a line that begins a and holds b further on
   };
   const Caso casos[] = {
       {"a good file", Fichero("bien.xml", bien), "LPDF7200", {"[0] OK"}},
       {"the model in small letters, with asterisks", Fichero("bien2.xml", bien), "LPDF*7200", {"[0] OK"}},
-      {"a bad value", Fichero("mal.xml", mal), "LPDF7200", {"[10] Invalid P&C Settings file", "*"}},
+      {"a bad value", Fichero("mal.xml", mal), "LPDF7200", {"[10] Invalid P&C Settings file", "10\t*Fuera de rango*"}},
       {"a model with no profile", Fichero("otro.xml", otro), "LPDF9999", {"[5] Modelo=LPDF9999, no encontrado"}},
   };
   for (const Caso& c : casos) {
@@ -456,7 +456,13 @@ TEST_F(ValidarDlg, TheCheckShowsItsResultAndLeavesNothingBehind) {
     for (std::size_t i = 0; i < vistas.size(); ++i) {
       const std::string& e = c.vistas[i];
       if (e.back() == '*') {
-        EXPECT_EQ(vistas[i].rfind(e.substr(0, e.size() - 1), 0), 0u) << vistas[i];
+        // A leading part, then a part further on.
+        const std::size_t estrella = e.find('*');
+        EXPECT_EQ(vistas[i].rfind(e.substr(0, estrella), 0), 0u) << vistas[i];
+        if (estrella + 1 < e.size()) {
+          EXPECT_NE(vistas[i].find(e.substr(estrella + 1, e.size() - estrella - 2), estrella), std::string::npos)
+              << vistas[i];
+        }
       } else {
         EXPECT_EQ(vistas[i], e);
       }
