@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -505,6 +507,24 @@ platform::SettingsImportAnswer CElec_AJS_imp_Dlg::Respuesta() const {
 
 // ---- several files --------------------------------------------------------------
 
+namespace {
+
+// The folders, to move through, and the files the user may run.
+class SoloEjecutables : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool filterAcceptsRow(int fila, const QModelIndex& padre) const override {
+    const auto* modelo = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (modelo == nullptr) return true;
+    const QFileInfo info = modelo->fileInfo(modelo->index(fila, 0, padre));
+    return info.isDir() || info.isExecutable();
+  }
+};
+
+}  // namespace
+
 CFECFileDialog::CFECFileDialog(QWidget* padre, const platform::OpenFilesRequest& peticion) : QFileDialog(padre) {
   setOption(QFileDialog::DontUseNativeDialog, true);
   setAcceptMode(QFileDialog::AcceptOpen);
@@ -512,6 +532,7 @@ CFECFileDialog::CFECFileDialog(QWidget* padre, const platform::OpenFilesRequest&
   setWindowIcon(IconoAplicacion());
   const QStringList filtros = FiltrosDe(peticion.filter);
   if (!filtros.isEmpty()) setNameFilters(filtros);
+  if (peticion.executables) setProxyModel(new SoloEjecutables(this));
   if (!peticion.default_extension.empty()) setDefaultSuffix(DeUtf8(peticion.default_extension));
   if (!peticion.initial_folder.empty()) setDirectory(DeUtf8(peticion.initial_folder));
   PreparaDialogoAbrir(this);

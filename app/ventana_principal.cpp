@@ -27,6 +27,7 @@
 #include "app/barra_estado.h"
 #include "app/busqueda_rele_dlg.h"
 #include "app/cfg_sesion_dlg.h"
+#include "app/comando_oscilo_dlg.h"
 #include "app/dibujo.h"
 #include "app/idiomas.h"
 #include "app/menu_recientes.h"
@@ -34,6 +35,7 @@
 #include "app/sbs_dlg.h"
 #include "app/traduce.h"
 #include "app/usuarios_dlg.h"
+#include "app/validar_dlg.h"
 #include "app/ventana_traza.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
@@ -105,13 +107,10 @@ ESTADO_COMANDOS EstadoComandosActual() {
 
 bool ComandoHabilitado(int id, const ESTADO_COMANDOS& e) {
   switch (id) {
-    case ID_INSTALACIONES: return e.sesiones == 0;
+    case ID_INSTALACIONES:
+    case ID_VALIDAR_AJUSTES: return e.sesiones == 0;
     case ID_EMULAR: return !e.perfil_fendral || e.sesiones_emulacion == 0;
     case ID_IDIOMA: return !e.idioma_fendral;
-    // The oscillography viewer's settings and the settings file validation
-    // have no dialog yet.
-    case ID_VISOR_OSCILOS:
-    case ID_VALIDAR_AJUSTES: return false;
     default: return true;
   }
 }
@@ -430,6 +429,8 @@ void CVentanaPrincipal::EjecutaComando(int id) {
     case ID_WEB: OnWeb(); break;
     case ID_VOLCADO_PANTALLA: OnVolcadoPantalla(); break;
     case ID_ACERCA_DE: OnAcercaDe(); break;
+    case ID_VISOR_OSCILOS: ComandoVisorOscilos(this); break;
+    case ID_VALIDAR_AJUSTES: ComandoValidarAjustes(this); break;
     case ID_LOGS:
       ASERCION_TEXTO(logs_ != nullptr, "p_button != NULL");
       if (logs_ != nullptr) OnCasillaLogs(logs_->checkState());

@@ -180,18 +180,6 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
   EntregaACID(p_LD, h.path_export, diagnostico);
 }
 
-// Shows the import's result file in the user's editor until it is closed,
-// then deletes it.
-void MuestraResultado(const std::string& resultado) {
-  std::error_code ec;
-  if (!fs::exists(resultado, ec)) return;
-  if (!MuestraFicheroEnEditor(resultado.c_str())) {
-    ErrorVerbose(platform::LastSystemError(), __FILE__, __LINE__, true);
-    MensajeBox("%s", Traduce("No se ejecuta el notepad"));
-  }
-  fs::remove(resultado, ec);
-}
-
 // The related-settings checks of the device on its tree, one line of the
 // result file per failing check.
 void CompruebaRelacionados(LOGICAL_DEVICE* p_LD, const std::string& resultado) {
@@ -236,6 +224,16 @@ std::string HoraExportacion() {
   char texto[32] = {};
   std::strftime(texto, sizeof texto, "%Y%m%d_%H%M%S", &tm);
   return texto;
+}
+
+void MuestraResultado(const std::string& resultado) {
+  std::error_code ec;
+  if (!fs::exists(resultado, ec)) return;
+  if (!MuestraFicheroEnEditor(resultado.c_str())) {
+    ErrorVerbose(platform::LastSystemError(), __FILE__, __LINE__, true);
+    MensajeBox("%s", Traduce("No se ejecuta el notepad"));
+  }
+  fs::remove(resultado, ec);
 }
 
 bool MuestraFicheroEnEditor(const char* path) {

@@ -274,6 +274,9 @@ struct OpenFilesRequest {
   std::string default_extension;
   std::string file_name;
   std::string initial_folder;
+  // Lists only the files the user may run (a program to start), whatever
+  // their names.
+  bool executables = false;
 };
 
 // One chosen file: its folder and its name.

@@ -162,7 +162,9 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
     ASERCION_TEXTO(false, "ListLDs_sf.size() > 0");
     return false;
   }
-  LOGICAL_DEVICE* p_LD = lds.front();
+  // The device of the session Inic_ses_cli opened last: a check started
+  // from the program's window must not read into a session the user has.
+  LOGICAL_DEVICE* p_LD = lds.back();
   CRecEnv& rec = p_LD->rec_env;
 
   if (EsGetFileSet(comando)) {

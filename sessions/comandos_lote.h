@@ -21,8 +21,9 @@ struct MEDIDA_CLI {
 // The emulated session of the command line's -MODEL model (found among the
 // installed profiles without regard to case). False with its result line.
 bool Inic_ses_cli(const char* fichero_resultado);
-// GETFILESET, GETFILESETWITHDESC and CHECKFILESET on the open emulated
-// session, with their status line. The model and the -R text are taken for
+// GETFILESET, GETFILESETWITHDESC and CHECKFILESET on the emulated session
+// opened last (its device is the last one of the open sessions), with their
+// status line. The model and the -R text are taken for
 // the callers' sake and not used.
 bool EjecutaComandoFileSet(const char* modelo, const char* comando, const char* file_path,
                            const char* fichero_ajustes, const char* opcion_r, const char* fichero_resultado);

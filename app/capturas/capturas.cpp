@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "app/acerca_de_dlg.h"
+#include "app/comando_oscilo_dlg.h"
+#include "app/validar_dlg.h"
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/ajustes_ficheros_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
@@ -869,6 +871,26 @@ int main(int argc, char** argv) {
     emular.Direcciones()->setCurrentRow(2);
     emular.OnAsigna();
     todo &= Captura(&emular, salida + "/emular_" + sufijo + ".png");
+
+    std::string visor = "/usr/bin/visor-comtrade", argumentos_visor = "--cfg $(ComtradeCfg)";
+    CDlgComandoOscilo oscilo(nullptr, &visor, &argumentos_visor);
+    oscilo.Macros()->setCurrentIndex(1);
+    oscilo.OnAnadeMacro();
+    todo &= Captura(&oscilo, salida + "/visor_oscilos_" + sufijo + ".png");
+
+    // The filter typed "L" completed to what the listed models share, one
+    // chosen; the models as the start-up scan registers them, without what
+    // the pictures before added.
+    TablaPerfiles().Vacia();
+    InicPerfilesProcome();
+    EstadoFiltroModelos() = {};
+    std::string validar_fichero = "/home/ingeniero/ajustes/LPDF7200.xml", validar_modelo, validar_config;
+    CDlgValidar validar(nullptr, &validar_fichero, &validar_modelo, &validar_config);
+    validar.Filtro()->setText(QStringLiteral("L"));
+    validar.OnChangeFiltro();
+    validar.Modelos()->setCurrentRow(validar.Modelos()->count() > 1 ? 1 : 0);
+    validar.OnSeleccionModelo();
+    todo &= Captura(&validar, salida + "/validar_ajustes_" + sufijo + ".png");
 
     platform::MissingSettingsRequest ausentes;
     ausentes.rows = {{"IAJSTIEMPODISPARO", "FLOAT R32 @ 0x0104", 3, "\\Norte\\001-LPDF7200\\Protección\\Distancia"},

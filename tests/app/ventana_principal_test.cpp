@@ -19,6 +19,8 @@
 #include "app/barra_estado.h"
 #include "app/menu_recientes.h"
 #include "app/busqueda_rele_dlg.h"
+#include "app/comando_oscilo_dlg.h"
+#include "app/validar_dlg.h"
 #include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"
@@ -138,9 +140,9 @@ TEST(ComandosMarco, EnableRules) {
       {ID_WEB, &libre, true},
       {ID_VOLCADO_PANTALLA, &sesion, true},
       {ID_ACERCA_DE, &sesion, true},
-      // No dialog for them yet.
-      {ID_VISOR_OSCILOS, &libre, false},
-      {ID_VALIDAR_AJUSTES, &libre, false},
+      {ID_VISOR_OSCILOS, &sesion, true},
+      {ID_VALIDAR_AJUSTES, &libre, true},
+      {ID_VALIDAR_AJUSTES, &sesion, false},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(ComandoHabilitado(c.id, *c.estado), c.habilitado) << c.id << " sesiones=" << c.estado->sesiones;
@@ -155,6 +157,23 @@ TEST_F(VentanaPrincipalPrueba, TheAboutCommandShowsTheAboutBox) {
   });
   marco_->EjecutaComando(ID_ACERCA_DE);
   EXPECT_TRUE(abierto);
+}
+
+// The tools menu's commands open their dialogs; cancelled, they change
+// nothing.
+TEST_F(VentanaPrincipalPrueba, TheViewerAndValidationCommandsOpenTheirDialogs) {
+  const std::string visor = cfg().GetVisorOscilos();
+  for (const int id : {ID_VISOR_OSCILOS, ID_VALIDAR_AJUSTES}) {
+    bool abierto = false;
+    prueba::AlAbrirModal([&](QWidget* modal) {
+      abierto = id == ID_VISOR_OSCILOS ? dynamic_cast<CDlgComandoOscilo*>(modal) != nullptr
+                                       : dynamic_cast<CDlgValidar*>(modal) != nullptr;
+      qobject_cast<QPushButton*>(ItemDialogo(modal, ID_CANCELAR))->click();
+    });
+    marco_->EjecutaComando(id);
+    EXPECT_TRUE(abierto) << id;
+  }
+  EXPECT_EQ(cfg().GetVisorOscilos(), visor);
 }
 
 TEST_F(VentanaPrincipalPrueba, StartsTitledWithTheTreeAloneAndTheMenuFollowsTheRules) {

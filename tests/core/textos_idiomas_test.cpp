@@ -414,6 +414,9 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/ajustes_ficheros_dlg.cpp", "t.boton"},
     {"app/ajustes_ficheros_dlg.cpp", "t.titulo"},
     {"app/ajustes_ficheros_dlg.cpp", "titulo_grupo"},
+    {"app/comando_oscilo_dlg.cpp", "etiqueta"},
+    {"app/validar_dlg.cpp", "texto"},
+    {"app/validar_dlg.cpp", "titulo"},
     // Tabulated-data names from the device's profile.
     {"app/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
     {"app/plan_vista_derecha.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
