@@ -1,6 +1,7 @@
 #include "app/recursos.h"
 
 #include <QFile>
+#include <QPixmap>
 
 // The resources live in a static library: they are registered by hand
 // before the first use. Outside any namespace, as the macro requires.
@@ -43,4 +44,10 @@ QIcon IconoRecurso(int id) {
 
 QIcon IconoAplicacion() {
   return IconoRecurso(IDI_APLICACION);
+}
+
+QCursor CursorRecurso(int id) {
+  IniciaRecursos();
+  const QPixmap imagen(QStringLiteral(":/cursores/%1.png").arg(id));
+  return imagen.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(imagen, 0, 0);
 }

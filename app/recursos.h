@@ -1,8 +1,9 @@
 #pragma once
 // The program's images, by the resource ids its dialogs and lists use:
 // bitmaps (":/bitmaps/<id>.png", drawn on the mask colour their image list
-// names) and icons (":/iconos/<id>.png").
+// names), icons (":/iconos/<id>.png") and pointers (":/cursores/<id>.png").
 
+#include <QCursor>
 #include <QIcon>
 #include <QImage>
 
@@ -18,3 +19,6 @@ QImage BitmapRecurso(int id);
 bool ExisteBitmapRecurso(int id);
 QIcon IconoRecurso(int id);
 QIcon IconoAplicacion();
+// The pointer of a cursor resource (":/cursores/<id>.png", its hot spot at
+// the top-left corner); the arrow when the program has none of that id.
+QCursor CursorRecurso(int id);

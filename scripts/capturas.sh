@@ -8,7 +8,9 @@
 # the main frame (an emulation and a live TLS session against the test
 # relay, which the picture program starts, in the middle of a settings
 # read), the file menu with its recent installations, the settings panel
-# read from the relay (its table combo and active table), the state panel
+# read from the relay (its table combo and active table), the settings list
+# read from the relay with every group open and a value changed (normal and
+# collective view, the tables tooltip, the context menu), the state panel
 # while it polls, the relay search after a scan of the relay on a
 # pseudo-terminal, the configuration panel of an
 # emulated PUQ50000, the signal choice of a setting of an emulated WUD21000

@@ -667,11 +667,138 @@ def marca_multiedicion():
     return {129: l}
 
 
+# A 3 x 5 pixel font for the marks of the settings list's icons.
+FUENTE_3X5 = {
+    "0": ["111", "101", "101", "101", "111"], "1": ["010", "110", "010", "010", "111"],
+    "2": ["111", "001", "111", "100", "111"], "3": ["111", "001", "111", "001", "111"],
+    "5": ["111", "100", "111", "001", "111"], "A": ["010", "101", "111", "101", "101"],
+    "b": ["100", "100", "111", "101", "111"], "F": ["111", "100", "110", "100", "100"],
+    "I": ["111", "010", "010", "010", "111"], "P": ["110", "101", "110", "100", "100"],
+    "K": ["101", "110", "100", "110", "101"], "M": ["101", "111", "111", "101", "101"],
+    "u": ["000", "000", "101", "101", "111"], "x": ["000", "101", "010", "101", "000"],
+    ".": ["000", "000", "000", "000", "010"], "S": ["111", "100", "111", "001", "111"],
+    "E": ["111", "100", "110", "100", "111"], "L": ["100", "100", "100", "100", "111"],
+}
+
+
+def texto_3x5(l, x, y, texto, c):
+    for i, letra in enumerate(texto):
+        for fy, fila in enumerate(FUENTE_3X5[letra]):
+            for fx, bit in enumerate(fila):
+                if bit == "1":
+                    l.px(x + 4 * i + fx, y + fy, c)
+
+
+def lista_ajustes():
+    """The settings list: an icon per kind of setting, the group, the marks
+    over an icon, and the two pointers of the new-value column."""
+    b = {}
+
+    def placa(color, texto=None, borde=GRIS_OSCURO):
+        l = Lienzo(16, 16, MAGENTA)
+        l.rect(1, 2, 14, 13, color)
+        l.marco(1, 2, 14, 13, borde)
+        if texto:
+            ancho = 4 * len(texto) - 1
+            texto_3x5(l, 8 - (ancho + 1) // 2, 5, texto, BLANCO if color != BLANCO else NEGRO)
+        return l
+
+    l = Lienzo(16, 16, MAGENTA)  # on/off: a ticked box
+    l.rect(2, 2, 13, 13, BLANCO)
+    l.marco(2, 2, 13, 13, GRIS_OSCURO)
+    l.polilinea([(4, 8), (6, 11), (11, 4)], VERDE)
+    l.polilinea([(4, 7), (6, 10), (11, 3)], VERDE)
+    b[168] = l
+    b[227] = placa(VERDE, "1")
+    l = Lienzo(16, 16, MAGENTA)  # a choice: a list with one line marked
+    l.rect(1, 1, 14, 14, BLANCO)
+    l.marco(1, 1, 14, 14, GRIS_OSCURO)
+    for k in range(3):
+        l.rect(3, 4 + 3 * k, 4, 5 + 3 * k, AZUL if k == 1 else GRIS)
+        l.linea(6, 4 + 3 * k, 12, 4 + 3 * k, MARINO)
+    b[169] = l
+    b[344] = placa(MARINO, "M")
+    b[343] = placa(MARINO, "IP")
+    l = Lienzo(16, 16, MAGENTA)  # a time of day
+    l.circulo(7.5, 7.5, 6.5, BLANCO)
+    l.circulo(7.5, 7.5, 6.5, GRIS_OSCURO, relleno=False)
+    l.linea(7.5, 7.5, 7.5, 3, NEGRO)
+    l.linea(7.5, 7.5, 11, 7.5, NEGRO)
+    b[248] = l
+    b[313] = placa(NARANJA, "32")
+    b[327] = placa(GRIS, "Ab")
+    b[170] = placa(AZUL, "0.5")
+    b[270] = placa(AZUL, "xF")
+    b[304] = placa(ROJO, "K")
+    b[342] = placa(AZUL, "Fu")
+    l = Lienzo(16, 16, MAGENTA)  # three phases
+    for k, c in enumerate((AMARILLO, VERDE, ROJO)):
+        l.rect(2 + 4 * k, 3, 4 + 4 * k, 12, c)
+        l.marco(2 + 4 * k, 3, 4 + 4 * k, 12, GRIS_OSCURO)
+    b[355] = l
+    l = Lienzo(16, 16, MAGENTA)
+    l.pega(b[169], 0, 0)
+    l.rect(9, 9, 15, 15, AZUL)
+    texto_3x5(l, 11, 10, "u", BLANCO)
+    b[354] = l
+    l = Lienzo(16, 16, MAGENTA)  # bits: a row of cells, some set
+    for k in range(4):
+        l.rect(1 + 4 * k, 5, 3 + 4 * k, 10, VERDE if k % 2 else BLANCO)
+        l.marco(1 + 4 * k, 5, 3 + 4 * k, 10, GRIS_OSCURO)
+    b[171] = l
+    l = Lienzo(16, 16, MAGENTA)  # masks: a grid of cells
+    for j in range(3):
+        for k in range(3):
+            l.rect(2 + 4 * k, 2 + 4 * j, 4 + 4 * k, 4 + 4 * j, VERDE if (j + k) % 2 else BLANCO)
+            l.marco(2 + 4 * k, 2 + 4 * j, 4 + 4 * k, 4 + 4 * j, GRIS_OSCURO)
+    b[173] = l
+    l = Lienzo(16, 16, MAGENTA)  # outputs: a box with an arrow out
+    l.marco(1, 3, 8, 12, MARINO)
+    l.rect(7, 7, 11, 8, NARANJA)
+    l.poligono([(11, 4), (15, 7.5), (11, 11)], NARANJA)
+    b[201] = l
+    l = Lienzo(16, 16, MAGENTA)  # a group: a folder
+    carpeta(l, 0, 0)
+    b[226] = l
+    # The user group's mark: a small green corner with a person's head.
+    l = Lienzo(7, 7, MAGENTA)
+    l.rect(0, 0, 6, 6, VERDE)
+    l.circulo(3, 2, 1.3, BLANCO)
+    l.rect(1, 5, 5, 5, BLANCO)
+    b[256] = l
+    # The other images of the set, plain plates with a letter.
+    otros = {172: (GRIS, "b"), 174: (GRIS, "E"), 175: (GRIS, "S"), 198: (MARINO, "E"), 196: (MARINO, "S"),
+             197: (MARINO, "L"), 202: (VERDE, "S"), 203: (VERDE, "E"), 204: (NARANJA, "S"), 205: (NARANJA, "E"),
+             213: (AZUL, "L"), 207: (ROJO, "S"), 216: (AMARILLO, "L"), 206: (ROJO, "E"), 199: (GRIS_OSCURO, "E"),
+             200: (GRIS_OSCURO, "S"), 214: (CELESTE, "L"), 369: (CELESTE, "P")}
+    for idb, (c, letra) in otros.items():
+        b[idb] = placa(c, letra)
+    return b
+
+
+def puntero(con_varios):
+    """A pointer over a value that can be edited (a pencil), or over a group
+    whose settings take one value together (three pencils)."""
+    l = Lienzo(32, 32, TRANSPARENTE)
+    flecha = [(0, 0), (0, 15), (4, 11), (7, 17), (9, 16), (6, 10), (11, 10)]
+    l.poligono(flecha, BLANCO)
+    l.polilinea(flecha + [(0, 0)], NEGRO)
+    for k in (range(3) if con_varios else range(1)):
+        dx, dy = 12 + 4 * k, 14 - 4 * k
+        l.poligono([(dx, dy + 10), (dx + 8, dy + 2), (dx + 10, dy + 4), (dx + 2, dy + 12)], AMARILLO)
+        l.polilinea([(dx, dy + 10), (dx + 8, dy + 2), (dx + 10, dy + 4), (dx + 2, dy + 12), (dx, dy + 10)], NEGRO)
+        l.px(dx, dy + 12, NEGRO)
+    return l
+
 def main():
     os.makedirs(os.path.join(CARPETA, "bitmaps"), exist_ok=True)
     os.makedirs(os.path.join(CARPETA, "iconos"), exist_ok=True)
+    os.makedirs(os.path.join(CARPETA, "cursores"), exist_ok=True)
     ficheros = []
-    for idb, lienzo in sorted(mapas().items()):
+    bitmaps = mapas()
+    for idb, lienzo in lista_ajustes().items():
+        bitmaps.setdefault(idb, lienzo)
+    for idb, lienzo in sorted(bitmaps.items()):
         nombre = "bitmaps/%d.png" % idb
         with open(os.path.join(CARPETA, nombre), "wb") as f:
             f.write(lienzo.png())
@@ -683,6 +810,11 @@ def main():
             with open(os.path.join(CARPETA, nombre), "wb") as f:
                 f.write(dibujo(lado).png())
             ficheros.append(nombre)
+    for idc, varios in ((221, False), (297, True)):
+        nombre = "cursores/%d.png" % idc
+        with open(os.path.join(CARPETA, nombre), "wb") as f:
+            f.write(puntero(varios).png())
+        ficheros.append(nombre)
     with open(os.path.join(RAIZ, "app", "recursos.qrc"), "w") as f:
         f.write("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n")
         for nombre in ficheros:

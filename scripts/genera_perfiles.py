@@ -1731,6 +1731,26 @@ def comprobaciones_relacionadas_completo():
             ("CHKRECWINDOWFRAME", ["OSC_PREFALTA", "COM_HORA_SINCRO"])]
 
 
+def grupos_lista_ajustes():
+    """Two groups for the settings list: one whose settings are partly with
+    and partly without tables, and one with nothing in it."""
+    return [
+        GrupoAjustes("AJS\\MIXTO", "Ajustes mixtos", [
+            d_float("MIX_T%d" % i, "Temporización %s %d" % ("por tabla" if tablas else "común", i), "s", tablas,
+                    0, 10, 0.01, defecto)
+            for i, (tablas, defecto) in enumerate(((0, 0.5), (1, 1.2), (1, 0.5), (0, 2.0)), 1)
+        ]),
+        GrupoAjustes("AJS\\VACIO", "Grupo vacío", []),
+    ]
+
+
+def perfil_lista_ajustes():
+    """LPDF7200 with the settings list's two groups after its own."""
+    p = perfil_completo()
+    p.ajustes.hijos += grupos_lista_ajustes()
+    return p
+
+
 def perfil_completo():
     p = Perfil("LPDF7200", "LPDF72000F010203", 4, "Protección de línea y reenganchador@ perfil completo")
     generales = GrupoAjustes("AJS\\GEN", "Generales", [
@@ -2563,6 +2583,7 @@ def main():
                         texto_registros_rele(perfil).encode("ascii"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
     escribe(os.path.join(DIR_PRUEBAS, "PUQ50010.prp"), perfil_solo_idiomas())
+    escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_lista.prp"), perfil_lista_ajustes())
     escribe_binario(os.path.join(DIR_PRUEBAS, "equipos_oscilos.txt"), texto_equipos_oscilos().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))

@@ -2,7 +2,8 @@
 // saves a device's configuration, the choice of a configuration for a
 // simulated device, the installation chooser and editor, the session-open
 // dialogs, the lists of missing and invalid settings, the table choice, the
-// unsaved-records question, the crash report dialog and the main frame in the
+// unsaved-records question, the crash report dialog, the settings list read
+// from the relay (both views, its tooltip and menu) and the main frame in the
 // middle of a live transfer as the program shows them, for the documentation
 // and for checking their look. Run under
 // an X server (scripts/capturas.sh starts one); the folders of the program
@@ -18,6 +19,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QCursor>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -73,6 +77,9 @@
 #include "model/sesiones_ui.h"
 #include "profiles/carpetas_perfiles.h"
 #include "sessions/peticiones_equipo.h"
+#include "model/diferencias_ajuste.h"
+#include "model/valores_ajuste.h"
+#include "views/settings/paneles_ajustes.h"
 #ifdef SETARA_CAPTURAS_RELE
 #include "comms/ajustes_tls.h"
 #include "tests/relay/certificados_prueba.h"
@@ -566,6 +573,124 @@ bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
   QuitaDlgCancelar();
   return ok;
 }
+
+// The screen area of a window as it stands, popups over it included.
+bool GrabaArea(QWidget* ventana, const std::string& fichero) {
+  const QRect area = ventana->frameGeometry();
+  const QPixmap imagen =
+      QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
+  return ok;
+}
+
+// The settings list of LPDF7200 read from the relay, every group expanded
+// and one PC value changed: the normal and the collective view, the tables
+// tooltip over a device value, and the context menu over a selection.
+bool CapturasListaAjustesRele(const std::string& salida, const std::string& sufijo) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(1000, 700);
+  const std::filesystem::path carpeta = std::filesystem::path(ObtenTarsyCfg()->GetPathTmp()) / "rele_lista_ajustes";
+  std::filesystem::create_directories(carpeta);
+  prueba::CertificadosPrueba cert;
+  std::unique_ptr<prueba::ReleProceso> rele;
+  std::string sbs;
+  if (prueba::CreaCertificadosPrueba(carpeta, &cert)) {
+    rele = std::make_unique<prueba::ReleProceso>(
+        prueba::ReleProceso::Linea::TcpTransparente, "1",
+        std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key", cert.rele_clave});
+    sbs = PreparaReleTls(rele.get(), carpeta, cert);
+  }
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  const CFG_SESION cfg_ses = sbs.empty() ? CFG_SESION{} : LeeCfgSesion(sbs);
+  uint8_t mascara[32] = {};
+  if (sbs.empty() || !cfg_ses.listo || !AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara) ||
+      !AbreSesionComunicacion(cfg_ses.sbs, sbs.c_str(), 256, mascara, 0, 0, false, nullptr) ||
+      arbol->topLevelItemCount() < 1) {
+    std::printf("FALLA lista_ajustes_rele_%s: no se abre la sesión con el relé de prueba\n", sufijo.c_str());
+    QuitaDlgCancelar();
+    return false;
+  }
+  arbol->expandAll();
+  QTreeWidgetItem* raiz = nullptr;
+  for (QTreeWidgetItemIterator it(arbol); *it != nullptr && raiz == nullptr; ++it) {
+    const ITEM_TREE* dato = CTreeCtrlEnum::DatoItem(*it);
+    if (dato->tipo == ITEM_GRP_AJUSTES && dato->p_LD != nullptr && dato->p_grp_ajs == dato->p_LD->p_grp_ajs) raiz = *it;
+  }
+  const USUARIO antes = UsuarioActual();
+  FijaUsuarioActual(Usuario("Consulta", "", NIVEL_CONSULTA));
+  bool ok = raiz != nullptr;
+  if (ok) {
+    marco.move(24, 24);
+    marco.show();
+    arbol->setCurrentItem(raiz);
+    Espera(300);
+    CRightView* vista = marco.VistaDerecha();
+    vista->EjecutaComando(ID_CMD_PEDIR);
+    auto* lista = dynamic_cast<CAjsGrpListCtrl*>(vista->Panel());
+    LOGICAL_DEVICE* ld = CTreeCtrlEnum::DatoItem(raiz)->p_LD;
+    NODO_AJUSTE* cambiado = nullptr;
+    NODO_AJUSTE* con_tablas = nullptr;
+    for (int32_t i = 0; ld != nullptr && i < ld->p_grp_ajs->lista.num_elems; ++i) {
+      const ELEM_AGR& e = ld->p_grp_ajs->lista.p_elems[i];
+      if (e.tipo != D_AJUSTE) continue;
+      auto* a = static_cast<NODO_AJUSTE*>(e.p);
+      if (std::string(a->acro_aju) == "GEN_LONGITUD") cambiado = a;
+      if (std::string(a->acro_aju) == "Z1_R_FASES") con_tablas = a;
+    }
+    ok = lista != nullptr && cambiado != nullptr && con_tablas != nullptr;
+    if (ok) {
+      EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(cambiado, 0, LOCAL)), 77.5f);
+      cambiado->bits_valor_PC |= 1u;
+      ActualizaDiferenciaAjuste(cambiado, 0);
+      for (int i = lista->NumFilas() - 1; i >= 0; --i) {
+        if (GrupoItem(lista->Item(i)) != nullptr && !lista->Item(i)->desplegado) lista->DespliegaItem(i, true);
+      }
+      lista->scrollToTop();
+      ok &= Captura(&marco, salida + "/lista_ajustes_rele_" + sufijo + ".png");
+      lista->OnColumnClick(3);
+      ok &= Captura(&marco, salida + "/lista_ajustes_colectiva_" + sufijo + ".png");
+      lista->OnColumnClick(3);
+
+      marco.show();
+      Espera(300);
+      int fila = -1;
+      for (int i = 0; i < lista->NumFilas() && fila < 0; ++i) {
+        if (NodoAjusteItem(lista->Item(i)) == con_tablas) fila = i;
+      }
+      lista->scrollToItem(lista->topLevelItem(fila), QAbstractItemView::PositionAtCenter);
+      Espera(200);
+      const QPoint punto = lista->RectCelda(fila, 2).center();
+      const QPoint global = lista->viewport()->mapToGlobal(punto);
+      QCursor::setPos(global);
+      lista->OnMouseMove(punto, false);
+      QHelpEvent ayuda(QEvent::ToolTip, punto, global);
+      QApplication::sendEvent(lista->viewport(), &ayuda);
+      Espera(500);
+      ok &= GrabaArea(&marco, salida + "/lista_ajustes_tooltip_" + sufijo + ".png");
+      QToolTip::hideText();
+
+      lista->clearSelection();
+      lista->topLevelItem(fila)->setSelected(true);
+      lista->topLevelItem(fila - 1)->setSelected(true);
+      CSideBarMenu* menu = lista->ConstruyeMenu();
+      bool menu_ok = false;
+      QTimer::singleShot(700, &marco, [&] {
+        menu_ok = GrabaArea(&marco, salida + "/lista_ajustes_menu_" + sufijo + ".png");
+        menu->close();
+      });
+      menu->exec(lista->viewport()->mapToGlobal(lista->RectCelda(fila, 0).center()));
+      ok &= menu_ok;
+    }
+    marco.hide();
+  }
+  if (!ok) std::printf("FALLA lista_ajustes_rele_%s\n", sufijo.c_str());
+  FijaUsuarioActual(antes);
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
+  return ok;
+}
 #endif
 
 }  // namespace
@@ -810,6 +935,7 @@ int main(int argc, char** argv) {
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
+    todo &= CapturasListaAjustesRele(salida, sufijo);
     todo &= CapturaBusquedaRele(salida + "/busqueda_rele_" + sufijo + ".png");
     todo &= CapturaDialogoSenial(salida + "/dialogo_senial_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
 #endif

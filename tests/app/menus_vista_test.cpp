@@ -347,11 +347,9 @@ TEST_F(MenusVistaQt, TablesTooltipOfAValueCellHasOneLinePerTable) {
     arbol_->Arbol()->setCurrentItem(n);
     lista = dynamic_cast<CAjsGrpListCtrl*>(vista_->Panel());
     ASSERT_NE(lista, nullptr);
-    for (std::size_t i = 0; i < lista->Filas().size() && fila < 0; ++i) {
-      const FILA_AJUSTE& f = lista->Filas()[i];
-      if (f.tipo == D_AJUSTE && f.con_valor && static_cast<NODO_AJUSTE*>(f.nodo)->tiene_tablas) {
-        fila = static_cast<int>(i);
-      }
+    for (int i = 0; i < lista->NumFilas() && fila < 0; ++i) {
+      const NODO_AJUSTE* a = NodoAjusteItem(lista->Item(i));
+      if (a != nullptr && PuedeTenerValor(a->tipo_aj) && a->tiene_tablas) fila = i;
     }
     if (fila >= 0) break;
   }
@@ -359,7 +357,7 @@ TEST_F(MenusVistaQt, TablesTooltipOfAValueCellHasOneLinePerTable) {
   // Before the pointer rests on a value: no text, for the list and the view.
   EXPECT_EQ(lista->TextoTooltipTablas(), nullptr);
   EXPECT_EQ(vista_->TextoComando(9999), "");
-  auto* ajuste = static_cast<NODO_AJUSTE*>(lista->Filas()[static_cast<std::size_t>(fila)].nodo);
+  auto* ajuste = NodoAjusteItem(lista->Item(fila));
   ASSERT_EQ(Equipo()->n_tablas, 4);
   // Table 3 of the device copy holds nothing.
   ajuste->bits_valor_rele &= ~(1u << 2);

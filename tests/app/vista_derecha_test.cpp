@@ -778,12 +778,12 @@ TEST_F(VistaDerechaQt, SettingsPanelsSaveOpenAndPrintThroughTheSettingsFiles) {
   auto* lista = dynamic_cast<CAjsGrpListCtrl*>(vista_->Panel());
   ASSERT_NE(lista, nullptr);
   // The first row chosen (a group: every setting below it), exported as PR3.
-  ASSERT_GE(lista->Filas().size(), 2u);
-  ASSERT_EQ(lista->Filas()[0].tipo, D_GRUPO_AJUSTES);
+  ASSERT_GE(lista->NumFilas(), 2);
+  ASSERT_NE(GrupoItem(lista->Item(0)), nullptr);
   lista->topLevelItem(0)->setSelected(true);
   std::vector<NODO_AJUSTE*> dentro, fuera;
-  RecogeAjustesGrupo(static_cast<GRUPO_AJUSTES*>(lista->Filas()[0].nodo), dentro);
-  RecogeAjustesGrupo(static_cast<GRUPO_AJUSTES*>(lista->Filas()[1].nodo), fuera);
+  RecogeAjustesGrupo(GrupoItem(lista->Item(0)), dentro);
+  RecogeAjustesGrupo(GrupoItem(lista->Item(1)), fuera);
   ASSERT_FALSE(dentro.empty());
   ASSERT_FALSE(fuera.empty());
   platform::SettingsExportAnswer r;

@@ -14,6 +14,7 @@
 #include "profiles/gestor_procome.h"
 #include "profiles/perfil_procome.h"
 #include "sessions/gestor_interno.h"
+#include "model/copias_ajuste.h"
 #include "model/nodos.h"
 #include "model/textos_valor.h"
 #include "model/tipos.h"
@@ -78,9 +79,8 @@ class PanelesAjustes : public prueba::PruebaConEntorno {
   }
 };
 
-// Every group of every sample device: its children in order, each setting
-// with the values of the current table in both copies, the widget showing
-// the same texts.
+// Every group of every sample device: one collapsed row per child in order,
+// each setting's value cells those of the current table in both copies.
 TEST_F(PanelesAjustes, EveryGroupOfTheSampleDevicesListsItsChildrenWithCurrentTableValues) {
   const std::vector<std::string> perfiles = PerfilesMuestra();
   ASSERT_GE(perfiles.size(), 9u);
@@ -96,22 +96,27 @@ TEST_F(PanelesAjustes, EveryGroupOfTheSampleDevicesListsItsChildrenWithCurrentTa
       ++grupos;
       prueba::VistaPrueba vista;
       CAjsGrpListCtrl lista(&vista, g);
+      ASSERT_TRUE(lista.Utilizable());
       ASSERT_EQ(lista.topLevelItemCount(), g->num_elems_agr_aju) << g->acro_agr_ajs;
-      ASSERT_EQ(static_cast<int>(lista.Filas().size()), g->num_elems_agr_aju);
+      ASSERT_EQ(lista.NumFilas(), g->num_elems_agr_aju);
       for (int32_t i = 0; i < g->num_elems_agr_aju; ++i) {
-        const FILA_AJUSTE& f = lista.Filas()[static_cast<std::size_t>(i)];
-        EXPECT_EQ(f.nodo, g->hijos[i].p);
-        EXPECT_FALSE(f.texto.empty()) << g->acro_agr_ajs << " row " << i;
-        EXPECT_EQ(lista.topLevelItem(i)->text(0).toStdString(), f.texto);
+        const ITEM_AJS* f = lista.Item(i);
+        EXPECT_EQ(f->p_elems_agr_aju->p, g->hijos[i].p);
+        EXPECT_EQ(f->p_item_padre, nullptr);
+        EXPECT_FALSE(f->desplegado);
+        EXPECT_EQ(f->es_ultimo, i == g->num_elems_agr_aju - 1);
+        EXPECT_FALSE(TextoElementoAjuste(f).empty()) << g->acro_agr_ajs << " row " << i;
         if (g->hijos[i].tipo != D_AJUSTE) continue;
         auto* a = static_cast<NODO_AJUSTE*>(g->hijos[i].p);
+        std::string pc, equipo;
+        const bool con_pc = TextoValorItemAjuste(pc, f, LOCAL);
+        const bool con_equipo = TextoValorItemAjuste(equipo, f, REMOTO);
         if (!PuedeTenerValor(a->tipo_aj)) {
-          EXPECT_TRUE(f.valor_pc.empty() && f.valor_equipo.empty()) << a->acro_aju;
+          EXPECT_FALSE(con_pc || con_equipo) << a->acro_aju;
           continue;
         }
-        EXPECT_EQ(f.valor_pc, Valor(a, LOCAL)) << a->acro_aju;
-        EXPECT_EQ(f.valor_equipo, Valor(a, REMOTO)) << a->acro_aju;
-        EXPECT_EQ(lista.topLevelItem(i)->text(3).toStdString(), f.valor_pc);
+        EXPECT_EQ(pc, Valor(a, LOCAL)) << a->acro_aju;
+        EXPECT_EQ(equipo, Valor(a, REMOTO)) << a->acro_aju;
       }
     });
     EXPECT_GT(grupos, 1);
@@ -124,6 +129,7 @@ TEST_F(PanelesAjustes, ValuesFollowTheCurrentTable) {
   ASSERT_TRUE(s.Construye());
   LOGICAL_DEVICE* ld = s.ld();
   ASSERT_EQ(ld->n_tablas, 4);
+  PonValoresPorDefectoLD(ld);
   NODO_AJUSTE* a = PrimerAjuste(ld->p_grp_ajs, [](NODO_AJUSTE* x) { return x->tipo_aj == DFLOAT && x->tiene_tablas; });
   ASSERT_NE(a, nullptr);
   EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(a, 2, LOCAL)), 77.0f);
@@ -133,40 +139,47 @@ TEST_F(PanelesAjustes, ValuesFollowTheCurrentTable) {
   prueba::VistaPrueba vista;
   CAjsGrpListCtrl lista(&vista, a->p_grp_aju);
   int fila = -1;
-  for (std::size_t i = 0; i < lista.Filas().size(); ++i) {
-    if (lista.Filas()[i].nodo == a) fila = static_cast<int>(i);
+  for (int i = 0; i < lista.NumFilas(); ++i) {
+    if (NodoAjusteItem(lista.Item(i)) == a) fila = i;
   }
   ASSERT_GE(fila, 0);
   ld->cur_tab = 2;
-  lista.Redibuja();
-  const FILA_AJUSTE& f2 = lista.Filas()[static_cast<std::size_t>(fila)];
-  std::string t2;
-  ASSERT_TRUE(DameTextoValorAjuste(t2, a, true, LOCAL, 2));
-  EXPECT_EQ(f2.valor_pc, t2);
-  EXPECT_NE(f2.valor_pc.find("77"), std::string::npos) << f2.valor_pc << " " << a->acro_aju;
-  EXPECT_TRUE(f2.valor_equipo.empty()) << "the device copy holds no value in table 3";
+  std::string pc2, equipo2;
+  ASSERT_TRUE(TextoValorItemAjuste(pc2, lista.Item(fila), LOCAL));
+  EXPECT_NE(pc2.find("77"), std::string::npos) << pc2 << " " << a->acro_aju;
+  EXPECT_FALSE(TextoValorItemAjuste(equipo2, lista.Item(fila), REMOTO)) << "the device copy holds no value in table 3";
   ld->cur_tab = 0;
-  lista.Redibuja();
-  EXPECT_NE(lista.Filas()[static_cast<std::size_t>(fila)].valor_pc, t2);
-  EXPECT_EQ(lista.topLevelItem(fila)->text(3).toStdString(), lista.Filas()[static_cast<std::size_t>(fila)].valor_pc);
+  std::string pc0;
+  ASSERT_TRUE(TextoValorItemAjuste(pc0, lista.Item(fila), LOCAL));
+  EXPECT_NE(pc0, pc2);
 }
 
-TEST_F(PanelesAjustes, SelectionVectorHasOneEntryPerRowWithItsSelection) {
+// One entry per element row, registers left out, each with its selection.
+TEST_F(PanelesAjustes, SelectionVectorHasOneEntryPerElementRowWithItsSelection) {
   prueba::SesionEmulada s({{1, kPerfiles + "LPDF7200.prp", ""}});
   ASSERT_TRUE(s.Construye());
+  NODO_AJUSTE* masc = PrimerAjuste(s.ld()->p_grp_ajs, [](NODO_AJUSTE* x) { return x->tipo_aj == DMASCS; });
+  ASSERT_NE(masc, nullptr);
   prueba::VistaPrueba vista;
-  CAjsGrpListCtrl lista(&vista, s.ld()->p_grp_ajs);
-  ASSERT_GE(lista.topLevelItemCount(), 2);
+  CAjsGrpListCtrl lista(&vista, masc->p_grp_aju);
+  int fila = -1;
+  for (int i = 0; i < lista.NumFilas(); ++i) {
+    if (NodoAjusteItem(lista.Item(i)) == masc) fila = i;
+  }
+  ASSERT_GE(fila, 1);
+  lista.DespliegaItem(fila, false);
+  const int registros = masc->inf_adic.p_adic_masc->num_regs;
+  ASSERT_EQ(lista.NumFilas(), masc->p_grp_aju->num_elems_agr_aju + registros);
   lista.clearSelection();
   lista.topLevelItem(1)->setSelected(true);
+  lista.topLevelItem(fila + 1)->setSelected(true);  // a register: not an element
   std::vector<ITEM_LISTA_ID*>* v = lista.DameVectorSeleccion();
-  ASSERT_EQ(static_cast<int>(v->size()), lista.topLevelItemCount());
+  ASSERT_EQ(static_cast<int>(v->size()), masc->p_grp_aju->num_elems_agr_aju);
   for (std::size_t i = 0; i < v->size(); ++i) {
     EXPECT_EQ((*v)[i]->seleccionado, i == 1);
-    EXPECT_EQ((*v)[i]->p_nodo, lista.Filas()[i].nodo);
-    delete (*v)[i];
+    EXPECT_EQ((*v)[i]->p_nodo, masc->p_grp_aju->hijos[i].p);
   }
-  delete v;
+  LiberaListaIds(v);
 }
 
 TEST_F(PanelesAjustes, ActionRowsAreTheGroupsChildren) {
