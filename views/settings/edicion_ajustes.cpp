@@ -1,10 +1,13 @@
 #include "views/settings/edicion_ajustes.h"
 
 #include <QCursor>
+#include <QHeaderView>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <cstring>
 
+#include "app/controles.h"
 #include "app/dialogo_tipo.h"
 #include "core/avisos.h"
 #include "model/info_adic.h"
@@ -12,6 +15,8 @@
 #include "model/nodos.h"
 #include "model/predicados.h"
 #include "model/tipos.h"
+#include "views/settings/filas_ajustes.h"
+#include "views/settings/paneles_ajustes.h"
 #include "views/settings/tiposdlgs_ajs.h"
 
 namespace {
@@ -46,6 +51,25 @@ bool ParadaBusqueda(const FilasEdicion& filas, int fila) {
   if (filas.TieneValorPropio(fila)) return ValorEditable(filas, fila);
   return !ListaConjunta(filas, fila).empty();
 }
+
+// An edit runs modally; a press that reaches the list while its editor is
+// open (the window system may hand the press that closed a popup on to the
+// window under it) must not start a second one inside the first.
+bool g_editando = false;
+
+class Editando {
+ public:
+  Editando() : libre_(!g_editando) { g_editando = true; }
+  ~Editando() {
+    if (libre_) g_editando = false;
+  }
+  Editando(const Editando&) = delete;
+  Editando& operator=(const Editando&) = delete;
+  bool Libre() const { return libre_; }
+
+ private:
+  bool libre_;
+};
 
 bool Acepta(int status) {
   return status == ACEPTAR || status == ACEPTAR_SIGUIENTE || status == ACEPTAR_ANTERIOR;
@@ -161,6 +185,8 @@ void PulsaAjusteFactor(FilasEdicion& filas, int fila) {
 }
 
 void EditaCeldaAjuste(FilasEdicion& filas, int fila) {
+  Editando edicion;
+  if (!edicion.Libre()) return;
   if (fila < 0 || fila >= filas.NumFilas()) return;
   std::vector<NODO_AJUSTE*> lista;
   if (filas.TieneValorPropio(fila)) {
@@ -183,6 +209,8 @@ void EditaCeldaAjuste(FilasEdicion& filas, int fila) {
 }
 
 bool EditaSeleccionAjustes(FilasEdicion& filas) {
+  Editando edicion;
+  if (!edicion.Libre()) return false;
   std::vector<NODO_AJUSTE*> lista;
   if (!filas.RecogeSeleccionLista(&lista) || lista.empty()) return false;
   const int fila = filas.PrimeraFilaSeleccionada();
@@ -194,4 +222,94 @@ bool EditaSeleccionAjustes(FilasEdicion& filas) {
   if (status == CANCELAR) return false;
   filas.RepintaLista();
   return true;
+}
+
+namespace {
+
+// The settings group list's rows as the loop and the signal dialog see them.
+class FilasListaAjustes : public FilasEdicion {
+ public:
+  explicit FilasListaAjustes(CAjsGrpListCtrl* lista) : l_(lista) {}
+
+  NODO_AJUSTE* AjusteFila(int fila) override { return NodoAjusteItem(l_->Item(fila)); }
+  void SeleccionaFila(int fila, bool seleccionada) override {
+    if (QTreeWidgetItem* w = l_->topLevelItem(fila)) {
+      l_->scrollToItem(w);
+      w->setSelected(seleccionada);
+    }
+  }
+  void DeseleccionaFilas() override { l_->clearSelection(); }
+  void RefrescaFila(int fila) override { l_->RefrescaRamaItem(fila); }
+
+  QWidget* Ventana() override { return l_; }
+  LOGICAL_DEVICE* Equipo() const override { return l_->Equipo(); }
+  int NumFilas() const override { return l_->NumFilas(); }
+  bool EsFilaRegistro(int fila) const override {
+    const ITEM_AJS* item = l_->Item(fila);
+    return item != nullptr && item->tipo_item == T_REG_MASC;
+  }
+  bool TieneValorPropio(int fila) const override { return PuedeTenerValorItem(l_->Item(fila)); }
+  bool EsEditable(int fila) const override { return EsItemEditable(l_->Item(fila)); }
+  bool TieneValorPC(int fila) const override {
+    std::string texto;
+    return TextoValorItemAjuste(texto, l_->Item(fila), LOCAL);
+  }
+  NODO_AJUSTE* DameAjusteItem(int fila) const override { return ::DameAjusteItem(l_->Item(fila)); }
+  bool RecogeSeleccionItem(int fila, std::vector<NODO_AJUSTE*>* lista) const override {
+    const ITEM_AJS* item = l_->Item(fila);
+    return item != nullptr && ::RecogeSeleccionItem(item, lista);
+  }
+  bool RecogeSeleccionLista(std::vector<NODO_AJUSTE*>* lista) const override { return l_->RecogeSeleccionLista(lista); }
+  int PrimeraFilaSeleccionada() const override {
+    for (int i = 0; i < l_->topLevelItemCount(); ++i) {
+      if (l_->topLevelItem(i)->isSelected()) return i;
+    }
+    return -1;
+  }
+  QRect CeldaValorNuevo(int fila) const override {
+    const QRect celda = l_->RectCelda(fila, kColumnaValorNuevo);
+    return {l_->viewport()->mapToGlobal(celda.topLeft()), celda.size()};
+  }
+  int FilaEnPunto(QPoint pantalla, int* columna) const override {
+    return ItemEnPunto(l_, l_->viewport()->mapFromGlobal(pantalla), nullptr, columna);
+  }
+  void AseguraColumnaValorNuevo() override { AseguraColumnaVisible(l_, kColumnaValorNuevo); }
+  void EnfocaFila(int fila) override {
+    if (QTreeWidgetItem* w = l_->topLevelItem(fila)) {
+      // The focus alone: the selection stays as the user left it.
+      l_->setCurrentItem(w, 0, QItemSelectionModel::NoUpdate);
+      l_->scrollToItem(w);
+    }
+  }
+  void DaFoco() override { l_->setFocus(); }
+  void RepintaFila(int fila) override {
+    if (QTreeWidgetItem* w = l_->topLevelItem(fila)) l_->viewport()->update(l_->visualItemRect(w));
+  }
+  void RepintaLista() override { l_->Redibuja(); }
+  int PrimeraVisible() const override {
+    const QModelIndex arriba = l_->indexAt(QPoint(1, 1));
+    return arriba.isValid() ? arriba.row() : 0;
+  }
+  // A row cut by the bottom edge counts: it shows too.
+  int FilasPorPagina() const override {
+    QTreeWidgetItem* w = l_->topLevelItem(PrimeraVisible());
+    const int alto = w != nullptr ? l_->visualItemRect(w).height() : 0;
+    if (alto <= 0) return 0;
+    return (l_->viewport()->height() + alto - 1) / alto;
+  }
+
+ private:
+  CAjsGrpListCtrl* l_;
+};
+
+}  // namespace
+
+void CAjsGrpListCtrl::OnPulsaValorNuevo(int fila) {
+  FilasListaAjustes filas(this);
+  EditaCeldaAjuste(filas, fila);
+}
+
+void CAjsGrpListCtrl::OnCmdEditarSeleccion() {
+  FilasListaAjustes filas(this);
+  EditaSeleccionAjustes(filas);
 }

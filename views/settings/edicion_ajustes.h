@@ -112,11 +112,11 @@ void PulsaAjusteFactor(FilasEdicion& filas, int fila);
 
 // A press on the row's new-value cell: the edit loop from that row, or the
 // signal dialog for a signal setting edited alone; nothing when the row
-// cannot be edited.
+// cannot be edited, nor while another edit runs.
 void EditaCeldaAjuste(FilasEdicion& filas, int fila);
 
 // "Editar selección": one value for every setting of the selection, in an
 // editor over the first selected row's new-value cell. A next, previous or
 // outside press is not followed. True when a value was accepted (the list
-// has been repainted).
+// has been repainted). Nothing while another edit runs.
 bool EditaSeleccionAjustes(FilasEdicion& filas);

@@ -338,6 +338,24 @@ TEST_F(EdicionAjustes, TheLoopGoesOnByKeyOrByAPressOnAnotherCell) {
       {"Enter ends", 0, {{ACEPTAR}}, {"A1/0"}},
       {"Esc ends", 0, {{CANCELAR}}, {"A1/0"}},
       {"an unknown answer counts as a cancel", 0, {{42, 8}, {42}}, {"A1/0", "A6/1"}},
+      // A press reaching the list while an editor is open starts nothing
+      // inside it.
+      {"no edit inside an edit",
+       0,
+       {Respuesta(ACEPTAR_SIGUIENTE, -1, 3, false,
+                  [] {
+                    NODO_AJUSTE nodo{};
+                    nodo.tipo_aj = DDWORDENUM;
+                    FilasPrueba otra(nullptr);
+                    otra.filas = {FilaPrueba{AJUSTE, &nodo, true, true, true, std::nullopt}};
+                    otra.seleccion = std::vector<NODO_AJUSTE*>{&nodo};
+                    otra.primera_seleccionada = 0;
+                    EditaCeldaAjuste(otra, 0);
+                    EditaSeleccionAjustes(otra);
+                    EXPECT_EQ(otra.log, std::vector<std::string>{});
+                  }),
+        {CANCELAR}},
+       {"A1/0", "A3/2"}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
