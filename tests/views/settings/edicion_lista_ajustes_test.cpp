@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -24,6 +25,7 @@
 #include "tests/app/prueba_qt.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
+#include "views/settings/dialogo_senial.h"
 #include "views/settings/edicion_ajustes.h"
 #include "views/settings/paneles_ajustes.h"
 #include "views/settings/tiposdlgs_ajs.h"
@@ -264,6 +266,78 @@ TEST_F(EdicionLista, ARealPressOnAnotherRowMovesTheRealEditor) {
   EXPECT_EQ(abiertos, (std::vector<NODO_AJUSTE*>{t_[0], t_[2]}));
   EXPECT_EQ(TipoDialogoAbierto(), DLG_DVACANTE);
   EXPECT_EQ(TextosCajas().size(), cajas) << testing::PrintToString(TextosCajas());
+}
+
+// ---- signal settings ------------------------------------------------------------
+
+const std::string kWUD = std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/WUD21000.prp";
+const std::string kCfgWUD = std::string(SETARA_DIR_DATOS) + "/configs/CFG_WUD21000.cfp";
+
+class EdicionSeniales : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    InicGestorInterno();
+    platform::SetMainWindow(marco_.Create());
+    s_ = std::make_unique<prueba::SesionEmulada>(std::vector<prueba::EquipoEmulado>{{1, kWUD, kCfgWUD}});
+    ASSERT_TRUE(s_->Construye());
+    ld_ = s_->ld();
+    PonValoresPorDefectoLD(ld_);
+    for (const char* acro : {"SEN_BLOQUEO", "SEN_ALARMA_EXT"}) {
+      sen_.push_back(BuscaAjustePorAcronimo(acro, ld_->p_grp_ajs));
+      ASSERT_NE(sen_.back(), nullptr) << acro;
+    }
+    ASSERT_EQ(sen_[0]->p_grp_aju, sen_[1]->p_grp_aju);
+    lista_ = std::make_unique<CAjsGrpListCtrl>(&vista_, sen_[0]->p_grp_aju);
+    vista_.resize(1000, 600);
+    lista_->setGeometry(0, 0, 1000, 600);
+    vista_.show();
+    fila_ = FilaDe(*lista_, sen_[0]);
+    ASSERT_GE(fila_, 0);
+    ASSERT_EQ(FilaDe(*lista_, sen_[1]), fila_ + 1);
+  }
+  void TearDown() override {
+    RestauraEjecutoresEdicion();
+    lista_.reset();
+    s_.reset();
+    platform::SetMainWindow(platform::kNoWindow);
+    marco_.Destroy();
+    PruebaConEntorno::TearDown();
+  }
+  void Pulsa(int fila) {
+    QTest::mouseClick(lista_->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      lista_->RectCelda(fila, kColumnaValorNuevo).center());
+  }
+
+  prueba::VentanaRegistro marco_;
+  prueba::VistaPrueba vista_;
+  std::unique_ptr<prueba::SesionEmulada> s_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+  std::vector<NODO_AJUSTE*> sen_;
+  std::unique_ptr<CAjsGrpListCtrl> lista_;
+  int fila_ = -1;
+};
+
+// Pressed, a signal setting opens the signal dialog on the list's rows: its
+// "->" stores the choice, refreshes the row's branch and goes on with the
+// next signal row of the list.
+TEST_F(EdicionSeniales, APressOpensTheSignalDialogOnTheListsRows) {
+  std::vector<NODO_AJUSTE*> vistos;
+  prueba::AlAbrirModal([&](QWidget* modal) {
+    auto* d = dynamic_cast<CDDWORDENUM_SENDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    vistos.push_back(d->Ajuste());
+    if (d->Lista()->count() > 0) d->Lista()->setCurrentRow(0);
+    d->OnSiguiente();
+    vistos.push_back(d->Ajuste());
+    d->OnCancel();
+  });
+  Pulsa(fila_);
+  EXPECT_EQ(vistos, (std::vector<NODO_AJUSTE*>{sen_[0], sen_[1]}));
+  EXPECT_EQ(vista_.Parametros(WM_REPINTA_GRUPO_AJUSTES),
+            std::vector<platform::WParam>{reinterpret_cast<platform::WParam>(sen_[0]->p_grp_aju)});
+  EXPECT_TRUE(lista_->topLevelItem(fila_ + 1)->isSelected());
+  EXPECT_FALSE(lista_->topLevelItem(fila_)->isSelected());
 }
 
 }  // namespace
