@@ -643,8 +643,8 @@ void CAjsGrpListCtrl::OnCmdContraerSeleccion() {
   viewport()->update();
 }
 
-void CAjsGrpListCtrl::OnPulsaValorNuevo(int) {}
-void CAjsGrpListCtrl::OnCmdEditarSeleccion() {}
+// OnPulsaValorNuevo and OnCmdEditarSeleccion: with the in-place editing,
+// views/settings/edicion_ajustes.cpp.
 
 void CAjsGrpListCtrl::contextMenuEvent(QContextMenuEvent* evento) {
   QAction* elegida = ConstruyeMenu()->exec(evento->globalPos());
