@@ -42,7 +42,7 @@ class ObservadorDialogo : public ObservadorBusqueda {
 }  // namespace
 
 CDlgSearchRele::CDlgSearchRele(const MAPA_PUERTOS& puertos, QWidget* padre)
-    : QDialog(padre), copia_puertos_(puertos) {
+    : CResizableDialog(padre), copia_puertos_(puertos) {
   setWindowTitle(QStringLiteral("Search Rele"));
   lista_puertos_ = new QListWidget(this);
   lista_puertos_->setObjectName(QStringLiteral("1012"));
@@ -69,21 +69,24 @@ CDlgSearchRele::CDlgSearchRele(const MAPA_PUERTOS& puertos, QWidget* padre)
   boton_salir_->setObjectName(QStringLiteral("1"));
   boton_salir_->setAutoDefault(false);
 
-  // The port column keeps its width; the result list takes the rest.
-  auto* izquierda = new QVBoxLayout;
-  izquierda->addWidget(new QLabel(QStringLiteral("Avaliable Ports"), this));
-  izquierda->addWidget(lista_puertos_, 1);
+  // The port column keeps its width; the result list takes the rest. The
+  // port count and ">" sit above the port list, which grows downwards.
+  auto* arriba = new QGridLayout;
   auto* fila_num = new QHBoxLayout;
   fila_num->addWidget(new QLabel(QStringLiteral("Nº Ports"), this));
   fila_num->addWidget(num_puertos_);
   fila_num->addWidget(boton_puertos_);
-  izquierda->addLayout(fila_num);
-  auto* derecha = new QVBoxLayout;
-  derecha->addWidget(new QLabel(QStringLiteral("Connection"), this));
-  derecha->addWidget(lista_conexiones_, 1);
-  auto* arriba = new QHBoxLayout;
-  arriba->addLayout(izquierda);
-  arriba->addLayout(derecha, 1);
+  arriba->addLayout(fila_num, 0, 0);
+  arriba->addWidget(new QLabel(QStringLiteral("Avaliable Ports"), this), 1, 0);
+  arriba->addWidget(new QLabel(QStringLiteral("Connection"), this), 1, 1);
+  arriba->addWidget(lista_puertos_, 2, 0);
+  arriba->addWidget(lista_conexiones_, 2, 1);
+  arriba->setColumnStretch(1, 1);
+  arriba->setRowStretch(2, 1);
+  // The animation keeps its place while hidden, so that the anchors know it.
+  QSizePolicy politica = animacion_->sizePolicy();
+  politica.setRetainSizeWhenHidden(true);
+  animacion_->setSizePolicy(politica);
   auto* abajo = new QHBoxLayout;
   abajo->addWidget(progreso_, 1);
   abajo->addWidget(animacion_);
@@ -93,6 +96,14 @@ CDlgSearchRele::CDlgSearchRele(const MAPA_PUERTOS& puertos, QWidget* padre)
   todo->addLayout(arriba, 1);
   todo->addLayout(abajo);
   resize(720, 360);
+  OnInitDialog();
+  AnchorControl(lista_puertos_, ANCLA_SUP_IZQ, ANCLA_INF_IZQ);
+  AnchorControl(lista_conexiones_, ANCLA_SUP_IZQ, ANCLA_INF_DER);
+  AnchorControl(progreso_, ANCLA_INF_IZQ, ANCLA_INF_DER);
+  for (QWidget* control : {static_cast<QWidget*>(animacion_), static_cast<QWidget*>(boton_inicio_),
+                           static_cast<QWidget*>(boton_salir_)}) {
+    AnchorControl(control, ANCLA_INF_DER);
+  }
 
   connect(boton_puertos_, &QPushButton::clicked, this, [this] { OnSelPuertos(); });
   connect(boton_inicio_, &QPushButton::clicked, this, [this] { OnStartStop(); });

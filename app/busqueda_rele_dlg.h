@@ -3,10 +3,13 @@
 // every one selected), START (1161) to scan the selected ones for a device
 // at link address 0, and the combinations that answered (1013). While the
 // scan runs the button reads STOP and EXIT is disabled; STOP, Esc or
-// closing the window end the scan, its port closed first.
+// closing the window end the scan, its port closed first. The port list
+// grows in height only, the result list takes the rest of the dialog, the
+// progress line its width, and the buttons keep to its bottom-right corner.
 
 #include <QDialog>
 
+#include "app/dialogo_redimensionable.h"
 #include "comms/puertos_com.h"
 
 class QLabel;
@@ -16,7 +19,7 @@ class QProgressBar;
 class QPushButton;
 struct CombinacionBusqueda;
 
-class CDlgSearchRele : public QDialog {
+class CDlgSearchRele : public CResizableDialog {
  public:
   CDlgSearchRele(const MAPA_PUERTOS& puertos, QWidget* padre = nullptr);
 
@@ -36,6 +39,7 @@ class CDlgSearchRele : public QDialog {
   QPushButton* boton_salir() const { return boton_salir_; }
   QPushButton* boton_puertos() const { return boton_puertos_; }
   QProgressBar* animacion() const { return animacion_; }
+  QLineEdit* num_puertos() const { return num_puertos_; }
 
  protected:
   void reject() override;

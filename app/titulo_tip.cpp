@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTreeWidget>
 
+#include "app/controles.h"
 #include "core/avisos.h"
 
 namespace {
@@ -150,4 +152,41 @@ bool CTitleTip::eventFilter(QObject* objeto, QEvent* evento) {
     }
   }
   return QWidget::eventFilter(objeto, evento);
+}
+
+TituloTipLista::TituloTipLista(QTreeWidget* lista, Regla regla)
+    : QObject(lista), lista_(lista), viewport_(lista->viewport()), regla_(std::move(regla)), tip_(new CTitleTip()) {
+  lista_->setMouseTracking(true);
+  tip_->Create(viewport_);
+  viewport_->installEventFilter(this);
+}
+
+bool TituloTipLista::eventFilter(QObject* objeto, QEvent* evento) {
+  // The viewport still sends events while the list is being destroyed: the
+  // list is asked nothing but for a move.
+  if (objeto == viewport_ && evento->type() == QEvent::MouseMove) {
+    const auto* mueve = static_cast<QMouseEvent*>(evento);
+    if (mueve->buttons() == Qt::NoButton && mueve->modifiers() == Qt::NoModifier) {
+      QRect celda;
+      int columna = -1;
+      const int fila = ItemEnPunto(lista_, mueve->position().toPoint(), &celda, &columna);
+      QString texto;
+      int desp = 0;
+      if (fila >= 0 && !celda.isEmpty() && regla_(fila, columna, celda, &texto, &desp) && !texto.isEmpty()) {
+        tip_->ShowTip(celda, texto, desp);
+      }
+    }
+  }
+  return QObject::eventFilter(objeto, evento);
+}
+
+bool ReglaTipColumnaNombre(QTreeWidget* lista, int fila, int columna, const QRect& celda, QString* texto, int* desp) {
+  if (columna != 0) return false;
+  const QTreeWidgetItem* item = lista->topLevelItem(fila);
+  if (item == nullptr) return false;
+  // The rows of these lists are all at the top (depth 0).
+  *desp = 2 * celda.height() - 1;
+  if (*desp >= celda.width()) return false;
+  *texto = item->text(0);
+  return true;
 }

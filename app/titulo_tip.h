@@ -11,8 +11,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QMouseEvent;
+class QTreeWidget;
 
 class CTitleTip : public QWidget {
  public:
@@ -59,3 +61,30 @@ class CTitleTip : public QWidget {
   int y_texto_ = 0;
   QPointer<QWidget> destino_pulsacion_;
 };
+
+// The title tip of a list's cells: on a move of the mouse with no button or
+// modifier held, the list's rule gives, for the row and column under it, the
+// text and where that text starts in the cell; the tip shows it when it does
+// not fit. A rule answering false offers no tip there. The list's own move
+// handling follows in every case. It goes with the list.
+class TituloTipLista : public QObject {
+ public:
+  using Regla = std::function<bool(int fila, int columna, const QRect& celda, QString* texto, int* desp)>;
+  TituloTipLista(QTreeWidget* lista, Regla regla);
+
+  CTitleTip* Tip() const { return tip_; }
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+ private:
+  QTreeWidget* lista_;
+  QWidget* viewport_;
+  Regla regla_;
+  CTitleTip* tip_;
+};
+
+// The rule of the lists whose tip covers the name column only: the text
+// starts past the row's indent and picture, (depth + 2) row heights less one
+// pixel in, and is offered only while that is inside the cell.
+bool ReglaTipColumnaNombre(QTreeWidget* lista, int fila, int columna, const QRect& celda, QString* texto, int* desp);

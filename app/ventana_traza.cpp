@@ -158,6 +158,9 @@ namespace {
 constexpr const char* kAsuntoCorreo = "Setara TraceLog";
 constexpr long kPausaEnvioPropioMs = 200;
 constexpr int kMaxDigitosPropios = 2047;
+// Dialog 308's 320 x 214 dialog units in pixels of the usual dialog font.
+constexpr int kAnchoPlantillaVerLogs = 480;
+constexpr int kAltoPlantillaVerLogs = 348;
 
 }  // namespace
 
@@ -239,10 +242,10 @@ bool EnviaTrazaPorCorreo(const std::string& path) {
   return correo.Envia();
 }
 
-CVerLogsDialog::CVerLogsDialog(QWidget* padre, bool color, const std::string& path) : QDialog(padre), path_(path) {
+CVerLogsDialog::CVerLogsDialog(QWidget* padre, bool color, const std::string& path)
+    : CResizableDialog(padre), path_(path) {
   setObjectName(QStringLiteral("dlg_%1").arg(IDD_VER_LOGS));
   setWindowIcon(IconoAplicacion());
-  setSizeGripEnabled(true);
   estatico_ = new QLabel(this);
   estatico_->setObjectName(QStringLiteral("id_%1").arg(ID_ESTATICO_LOGS));
   rich_ = new QTextEdit(this);
@@ -271,6 +274,13 @@ CVerLogsDialog::CVerLogsDialog(QWidget* padre, bool color, const std::string& pa
   botones->addWidget(mail_);
   botones->addWidget(salir_);
   capa->addLayout(botones);
+  // The template's size is the smallest the viewer may take.
+  resize(kAnchoPlantillaVerLogs, kAltoPlantillaVerLogs);
+  OnInitDialog();
+  AnchorControl(estatico_, ANCLA_SUP_IZQ, ANCLA_SUP_DER);
+  AnchorControl(rich_, ANCLA_SUP_IZQ, ANCLA_INF_DER);
+  AnchorControl(mail_, ANCLA_INF_DER);
+  AnchorControl(salir_, ANCLA_INF_DER);
 
   TarsyCfg* cfg = ObtenTarsyCfg();
   if (path_.empty() && cfg != nullptr) path_ = cfg->GetPathTraceLog();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "app/dialogo_redimensionable.h"
 #include "core/TraceMaker.h"
 
 class QPlainTextEdit;
@@ -83,8 +84,10 @@ bool EnviaTrazaPorCorreo(const std::string& path);
 
 // The trace viewer: the trace file, plain or coloured by line kind, with its
 // size; it mails the file, and a double-click sends the bytes selected
-// before it to the device.
-class CVerLogsDialog : public QDialog {
+// before it to the device. It opens over most of the work area and may be
+// resized down to its template size: the text follows the dialog, the size
+// line its width and the buttons its bottom-right corner.
+class CVerLogsDialog : public CResizableDialog {
  public:
   // color: each line in the look of its kind (the program asks for it with
   // Ctrl, Shift and Alt held). path: the trace file; empty, the configured

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release tree of their own (no sanitizers, no
-# tests, no Qt) and runs every one, printing its counters: exchanges per
-# second, line-time ratios, settings per second and the rest.
+# tests) and runs every one, printing its counters: exchanges per second,
+# line-time ratios, settings per second, the trace viewer's times and the
+# rest. The window benchmarks (panels, frame, trace viewer) are built when Qt
+# is installed; only the benchmarks and the relay are built, not the program.
 #
 #   scripts/bench.sh [benchmark arguments]      e.g. --benchmark_filter=Enlace
 #
@@ -15,9 +17,13 @@ scripts/install-deps.sh
 
 BUILD="$ROOT/build/bench"
 JOBS="$(nproc 2>/dev/null || echo 2)"
+GUI=OFF
+if pkg-config --exists Qt6Widgets 2>/dev/null; then
+  GUI=ON
+fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSETARA_BUILD_TESTS=OFF -DSETARA_BUILD_BENCH=ON -DSETARA_BUILD_GUI=OFF -DSETARA_BUILD_RELAY=ON
-cmake --build "$BUILD" -j "$JOBS"
+  -DSETARA_BUILD_TESTS=OFF -DSETARA_BUILD_BENCH=ON -DSETARA_BUILD_GUI="$GUI" -DSETARA_BUILD_RELAY=ON
+cmake --build "$BUILD" -j "$JOBS" --target setara_benchmarks
 
 mapfile -t PROGRAMAS < <(find "$BUILD/bench" -type f -name '*_bench' -perm -u+x | sort)
 if [ ${#PROGRAMAS[@]} -eq 0 ]; then

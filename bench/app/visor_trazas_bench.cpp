@@ -58,6 +58,8 @@ double AbreVisor(const std::string& path, bool color) {
   const auto inicio = std::chrono::steady_clock::now();
   {
     CVerLogsDialog dialogo(nullptr, color, path);
+    // Until it is on the screen, its last lines drawn.
+    dialogo.show();
     QApplication::processEvents();
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -196,6 +197,46 @@ TEST_F(BusquedaRele, NoPortOnlyBeeps) {
   EXPECT_EQ(dlg.boton_inicio()->text().toStdString(), "START");
   EXPECT_TRUE(rele_->Registro().empty());
   platform::SetUiHost(anterior);
+}
+
+// Resizing: the port list grows in height only, the result list both ways,
+// the progress line in width at the bottom, the animation and the buttons
+// keep to the bottom-right corner, and the port count and ">" stay above the
+// port list. The hidden animation has its place from the start.
+TEST_F(BusquedaRele, ControlsFollowAResizeByTheirAnchors) {
+  CDlgSearchRele dlg(puertos_);
+  dlg.show();
+  prueba::ProcesaEventos();
+  const QSize apertura = dlg.size();
+  QWidget* fijos[] = {static_cast<QWidget*>(dlg.num_puertos()), dlg.boton_puertos()};
+  QWidget* esquina[] = {dlg.animacion(), dlg.boton_inicio(), dlg.boton_salir()};
+  const QRect puertos = dlg.puertos()->geometry();
+  const QRect conexiones = dlg.conexiones()->geometry();
+  const QRect progreso = dlg.progreso()->geometry();
+  std::vector<QRect> antes_fijos;
+  std::vector<QRect> antes_esquina;
+  for (QWidget* w : fijos) antes_fijos.push_back(w->geometry());
+  for (QWidget* w : esquina) antes_esquina.push_back(w->geometry());
+  EXPECT_LT(dlg.boton_puertos()->geometry().bottom(), puertos.top());
+  EXPECT_LT(progreso.right(), dlg.animacion()->geometry().left());
+  EXPECT_LT(dlg.animacion()->geometry().right(), dlg.boton_inicio()->geometry().left());
+  EXPECT_GT(dlg.animacion()->width(), 0);
+
+  for (const QSize paso : {QSize(240, 130), QSize(35, 0), QSize(0, 0)}) {
+    SCOPED_TRACE(testing::Message() << paso.width() << "x" << paso.height());
+    dlg.resize(apertura + paso);
+    prueba::ProcesaEventos();
+    EXPECT_EQ(dlg.puertos()->geometry(), puertos.adjusted(0, 0, 0, paso.height()));
+    EXPECT_EQ(dlg.conexiones()->geometry(), conexiones.adjusted(0, 0, paso.width(), paso.height()));
+    EXPECT_EQ(dlg.progreso()->geometry(), progreso.adjusted(0, paso.height(), paso.width(), paso.height()));
+    for (std::size_t i = 0; i < std::size(esquina); ++i) {
+      EXPECT_EQ(esquina[i]->geometry(), antes_esquina[i].translated(paso.width(), paso.height()))
+          << esquina[i]->objectName().toStdString();
+    }
+    for (std::size_t i = 0; i < std::size(fijos); ++i) EXPECT_EQ(fijos[i]->geometry(), antes_fijos[i]);
+  }
+  dlg.resize(apertura / 2);
+  EXPECT_EQ(dlg.size(), apertura);
 }
 
 // STOP, Esc and closing the window end a running scan before its next

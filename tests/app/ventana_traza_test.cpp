@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -139,6 +141,42 @@ TEST_F(TrazaQt, ViewerShowsTheFileAndItsSize) {
       EXPECT_TRUE(dialogo.Rich()->isReadOnly());
     }
   }
+}
+
+// The viewer opens over the work area less a tenth on every side, and may
+// shrink to its template size only: the text follows the dialog, the size
+// line its width, the buttons its bottom-right corner.
+TEST_F(TrazaQt, ViewerOpensOverTheWorkAreaAndItsControlsFollowAResize) {
+  prueba::EscribeFichero(cfg().GetPathTraceLog(), "linea\r\n");
+  CVerLogsDialog dialogo(nullptr, false);
+  dialogo.show();
+  prueba::ProcesaEventos();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(dialogo.size(), area.size() - QSize(area.width() / 10 * 2, area.height() / 10 * 2));
+  QWidget* estatico = dialogo.Estatico();
+  QWidget* rich = dialogo.Rich();
+  const QRect antes_estatico = estatico->geometry();
+  const QRect antes_rich = rich->geometry();
+  const QRect antes_mail = dialogo.Mail()->geometry();
+  const QRect antes_salir = dialogo.Salir()->geometry();
+  // Nothing overlaps at the opening: line, text, then the buttons below it.
+  EXPECT_LT(antes_estatico.bottom(), antes_rich.top());
+  EXPECT_LT(antes_rich.bottom(), antes_mail.top());
+  EXPECT_LT(antes_mail.right(), antes_salir.left());
+  EXPECT_LE(antes_salir.right(), dialogo.width());
+
+  const QSize paso(-130, -70);
+  dialogo.resize(dialogo.size() + paso);
+  prueba::ProcesaEventos();
+  EXPECT_EQ(estatico->geometry(), antes_estatico.adjusted(0, 0, paso.width(), 0));
+  EXPECT_EQ(rich->geometry(), antes_rich.adjusted(0, 0, paso.width(), paso.height()));
+  EXPECT_EQ(dialogo.Mail()->geometry(), antes_mail.translated(paso.width(), paso.height()));
+  EXPECT_EQ(dialogo.Salir()->geometry(), antes_salir.translated(paso.width(), paso.height()));
+  // No smaller than the template, however far it is dragged.
+  dialogo.resize(100, 60);
+  EXPECT_EQ(dialogo.size(), QSize(480, 348));
+  EXPECT_GT(rich->height(), 0);
+  EXPECT_GE(dialogo.Mail()->x(), 0);
 }
 
 TEST_F(TrazaQt, MailGoesToTheConfiguredSupportWithTheTrace) {

@@ -93,6 +93,9 @@ void LlenaFilas(QTreeWidget* lista, const std::vector<F>& filas) {
 CEstGrpListCtrl::CEstGrpListCtrl(QWidget* vista, GRUPO_ESTADO* p_grp)
     : QTreeWidget(vista), CPanel(vista), p_grp_est_lista_(p_grp) {
   PreparaLista(this, 944, {QString::fromUtf8(Traduce("Texto")), QString::fromUtf8(Traduce("Valor")), QString::fromUtf8(Traduce("Unds.")), QString::fromUtf8(Traduce("Información adicional"))});
+  titulo_tip_ = new TituloTipLista(this, [this](int fila, int columna, const QRect& celda, QString* texto, int* desp) {
+    return ReglaTipColumnaNombre(this, fila, columna, celda, texto, desp);
+  });
   const int anchos[] = {190, 115, 0, 260};
   for (int i = 0; i < 4; ++i) setColumnWidth(i, anchos[i]);
   Redibuja();
@@ -376,6 +379,14 @@ void CFaltaScrollView::PonFalta(const FALTA_REG* p_falta) {
 CSenialesListCtrl::CSenialesListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
     : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
   PreparaLista(this, 960, {QString::fromUtf8(Traduce("Texto")), QString::fromUtf8(Traduce("Valor"))});
+  // Every cell: 6 pixels in, 20 in column 3, whose text follows a picture.
+  titulo_tip_ = new TituloTipLista(this, [this](int fila, int columna, const QRect& celda, QString* texto, int* desp) {
+    const QTreeWidgetItem* item = topLevelItem(fila);
+    *desp = columna == 3 ? 20 : 6;
+    if (item == nullptr || *desp >= celda.width()) return false;
+    *texto = item->text(columna);
+    return true;
+  });
   setColumnWidth(0, 260);
   Redibuja();
   show();

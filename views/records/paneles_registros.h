@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/titulo_tip.h"
 #include "core/mensajes_ventana.h"
 #include "model/datos_tabulados.h"
 #include "model/nodos.h"
@@ -48,6 +49,8 @@ class CEstGrpListCtrl : public QTreeWidget, public CPanel {
   void OnPeticionUnica();
   // WM_USER+114; wParam the low 32 bits of the time in seconds.
   void OnTickPeticion(platform::WParam segundos);
+  // Shows a clipped row text over its cell.
+  CTitleTip* TituloTip() const { return titulo_tip_->Tip(); }
 
   bool pedir_ciclico = false;
   int64_t proxima_peticion = 0;
@@ -55,6 +58,7 @@ class CEstGrpListCtrl : public QTreeWidget, public CPanel {
  private:
   GRUPO_ESTADO* p_grp_est_lista_;
   std::vector<FILA_ESTADO> filas_;
+  TituloTipLista* titulo_tip_;
 };
 
 // Synoptic list beside the status list (panel 65).
@@ -205,10 +209,13 @@ class CSenialesListCtrl : public QTreeWidget, public CPanel {
   void BorraValores();
   // Writes the rows marked to write to the device.
   void EscribeSeleccion();
+  // Shows a clipped cell text over its cell.
+  CTitleTip* TituloTip() const { return titulo_tip_->Tip(); }
 
  private:
   LOGICAL_DEVICE* p_LD_;
   std::vector<FILA_REGISTRO> filas_;
+  TituloTipLista* titulo_tip_;
 };
 
 // Synchrophasor list (panel 17): one column per device of the open sessions

@@ -540,7 +540,11 @@ std::string TextoTablasAjuste(NODO_AJUSTE* p_ajuste, int32_t loc_rem) {
   std::string texto;
   for (int32_t t = 0; t < n; ++t) {
     if (t > 0) texto += "\n";
-    texto += "T" + std::to_string(t + 1) + ": ";
+    // Appended piece by piece: "T" + a temporary makes GCC 12's optimiser
+    // warn of an overlap that cannot happen.
+    texto += 'T';
+    texto += std::to_string(t + 1);
+    texto += ": ";
     std::string valor;
     if (DameTextoValorAjuste(valor, p_ajuste, true, loc_rem, t)) {
       std::string unidades;

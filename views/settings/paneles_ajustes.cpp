@@ -81,6 +81,9 @@ bool ComandoForm(const CPanel* form, NODO_AJUSTE* p_ajuste, int id) {
 CAcsGrpListCtrl::CAcsGrpListCtrl(QWidget* vista, GRUPO_ACCIONES* p_grp)
     : QTreeWidget(vista), CPanel(vista), p_grp_acs_lista_(p_grp) {
   PreparaLista(this, 988, {QString::fromUtf8(Traduce("Texto")), QString::fromUtf8(Traduce("Valor actual")), QString::fromUtf8(Traduce("Acción")), QString(), QString::fromUtf8(Traduce("Unds."))});
+  titulo_tip_ = new TituloTipLista(this, [this](int fila, int columna, const QRect& celda, QString* texto, int* desp) {
+    return ReglaTipColumnaNombre(this, fila, columna, celda, texto, desp);
+  });
   Redibuja();
   if (topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
   show();

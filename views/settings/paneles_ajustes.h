@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/menu_lateral.h"
+#include "app/titulo_tip.h"
 #include "core/mensajes_ventana.h"
 #include "model/nodos.h"
 #include "views/settings/filas_ajustes.h"
@@ -137,10 +138,13 @@ class CAcsGrpListCtrl : public QTreeWidget, public CPanel {
   GRUPO_ACCIONES* Grupo() const { return p_grp_acs_lista_; }
   const std::vector<FILA_ACCION>& Filas() const { return filas_; }
   void Redibuja();
+  // Shows a clipped row text over its cell.
+  CTitleTip* TituloTip() const { return titulo_tip_->Tip(); }
 
  private:
   GRUPO_ACCIONES* p_grp_acs_lista_;
   std::vector<FILA_ACCION> filas_;
+  TituloTipLista* titulo_tip_;
 };
 
 // Digital inputs form (panel 50) of a DEDS setting.

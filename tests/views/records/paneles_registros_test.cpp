@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <cstring>
@@ -15,6 +20,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/titulo_tip.h"
 #include "model/preguntas_gestor.h"
 #include "model/valores_estado.h"
 #include "model/registros.h"
@@ -150,6 +156,83 @@ TEST_F(PanelesRegistros, StatusRowsAreTheGroupsChildren) {
   grupo.hijos = &hijo;
   grupo.num_elems_agr_est = 1;
   EXPECT_EQ(FilasGrupoEstado(&grupo).at(0).texto, "ACRO");
+}
+
+// The title tip of the status, actions and signals lists: the whole row text
+// over a clipped name cell, starting where the list draws it (past the
+// picture in the status and actions lists, 6 pixels in for the signals); a
+// text that fits with its 3-pixel margin, a cell with no room past the
+// picture and a move with a button held show none.
+TEST_F(PanelesRegistros, TitleTipsOfClippedRowTexts) {
+  prueba::SesionEmulada s({{1, kPerfiles + "LPDF7200.prp", ""}});
+  ASSERT_TRUE(s.Construye());
+  LOGICAL_DEVICE* ld = s.ld();
+  FILA_SENIAL senial[1]{};
+  std::strcpy(senial[0].texto, "Disparo de la protección de distancia zona 1");
+  ld->p_s_m = senial;
+  ld->num_s_m = 1;
+  prueba::VistaPrueba vista;
+  vista.resize(900, 300);
+  struct Caso {
+    const char* nombre;
+    std::function<QTreeWidget*()> crea;
+    std::function<CTitleTip*(QTreeWidget*)> tip;
+    bool por_imagen;  // the text starts (depth + 2) row heights less one in; else 6 pixels
+  };
+  const Caso casos[] = {
+      {"estados", [&] { return new CEstGrpListCtrl(&vista, ld->p_grp_est); },
+       [](QTreeWidget* l) { return static_cast<CEstGrpListCtrl*>(l)->TituloTip(); }, true},
+      {"acciones", [&] { return new CAcsGrpListCtrl(&vista, ld->p_grp_acs); },
+       [](QTreeWidget* l) { return static_cast<CAcsGrpListCtrl*>(l)->TituloTip(); }, true},
+      {"señales", [&] { return new CSenialesListCtrl(&vista, ld); },
+       [](QTreeWidget* l) { return static_cast<CSenialesListCtrl*>(l)->TituloTip(); }, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::unique_ptr<QTreeWidget> lista(c.crea());
+    ASSERT_GT(lista->topLevelItemCount(), 0);
+    lista->setGeometry(0, 0, 880, 280);
+    lista->header()->setMinimumSectionSize(1);
+    vista.show();
+    vista.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&vista));
+    lista->setFocus();
+    CTitleTip* tip = c.tip(lista.get());
+    const QString texto = lista->topLevelItem(0)->text(0);
+    const int cx = QFontMetrics(lista->viewport()->font()).horizontalAdvance(texto);
+    const int alto = lista->visualItemRect(lista->topLevelItem(0)).height();
+    const int desp = c.por_imagen ? 2 * alto - 1 : 6;
+    struct Mueve {
+      const char* nombre;
+      int ancho;
+      Qt::MouseButtons botones;
+      bool visible;
+    };
+    const Mueve mueves[] = {
+        {"1 pixel too wide", desp + cx + 2, Qt::NoButton, true},
+        {"fits", desp + cx + 3, Qt::NoButton, false},
+        {"no room past the start", desp, Qt::NoButton, false},
+        {"button held", desp + 10, Qt::LeftButton, false},
+    };
+    for (const Mueve& m : mueves) {
+      SCOPED_TRACE(m.nombre);
+      lista->setColumnWidth(0, m.ancho);
+      ASSERT_EQ(lista->columnWidth(0), m.ancho);
+      const QRect r = lista->visualRect(lista->model()->index(0, 0));
+      const QPoint punto(r.left() + 2, r.center().y());
+      QMouseEvent mueve(QEvent::MouseMove, QPointF(punto), QPointF(lista->viewport()->mapToGlobal(punto)),
+                        Qt::NoButton, m.botones, Qt::NoModifier);
+      QApplication::sendEvent(lista->viewport(), &mueve);
+      EXPECT_EQ(tip->isVisible(), m.visible);
+      if (!tip->isVisible()) continue;
+      EXPECT_EQ(tip->Texto(), texto);
+      EXPECT_EQ(tip->x(), lista->viewport()->mapToGlobal(r.topLeft()).x() + desp);
+      QTest::keyClick(lista.get(), Qt::Key_Escape);
+      EXPECT_FALSE(tip->isVisible());
+    }
+  }
+  ld->p_s_m = nullptr;
+  ld->num_s_m = 0;
 }
 
 // The configuration panel of the sample profiles: a row for each part the
