@@ -337,7 +337,9 @@ void AnadeTextoRichEdit(QTextEdit* edit, const QString& texto, const QColor& col
   edit->setTextCursor(cursor);
 }
 
-void CargaTrazasEnVentana(QTextEdit* edit, const QString& texto, bool color) {
+// A plain-text edit lays out only what it shows: a rich-text edit lays out
+// the whole document at once and slows down far faster than the trace grows.
+void CargaTrazasEnVentana(QPlainTextEdit* edit, const QString& texto, bool color) {
   if (edit == nullptr) return;
   if (!color) {
     edit->setPlainText(texto);

@@ -104,4 +104,4 @@ void PonTextoEdit(QPlainTextEdit* edit, const QString& texto, bool reemplaza);
 void AnadeTextoRichEdit(QTextEdit* edit, const QString& texto, const QColor& color, bool negrita, bool cursiva);
 // The trace viewer's text: plain, or each line in the look of its kind,
 // with progress in the status line.
-void CargaTrazasEnVentana(QTextEdit* edit, const QString& texto, bool color);
+void CargaTrazasEnVentana(QPlainTextEdit* edit, const QString& texto, bool color);

@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QTextEdit>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -248,10 +247,10 @@ CVerLogsDialog::CVerLogsDialog(QWidget* padre, bool color, const std::string& pa
   setWindowIcon(IconoAplicacion());
   estatico_ = new QLabel(this);
   estatico_->setObjectName(QStringLiteral("id_%1").arg(ID_ESTATICO_LOGS));
-  rich_ = new QTextEdit(this);
+  rich_ = new QPlainTextEdit(this);
   rich_->setObjectName(QStringLiteral("id_%1").arg(ID_RICH_LOGS));
   rich_->setReadOnly(true);
-  rich_->setLineWrapMode(QTextEdit::NoWrap);
+  rich_->setLineWrapMode(QPlainTextEdit::NoWrap);
   // Read-only, yet the text stays selectable for the raw send.
   rich_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QFont fuente = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -46,7 +46,6 @@ VentanaTrazaQt* VentanaTrazaPrograma();
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QTextEdit;
 
 // The three controls of the status bar's trace pane, and the viewer.
 constexpr int ID_LOGS = 1996;
@@ -98,7 +97,7 @@ class CVerLogsDialog : public CResizableDialog {
   void OnDobleClick();
 
   QLabel* Estatico() const { return estatico_; }
-  QTextEdit* Rich() const { return rich_; }
+  QPlainTextEdit* Rich() const { return rich_; }
   QPushButton* Mail() const { return mail_; }
   QPushButton* Salir() const { return salir_; }
   const std::string& Path() const { return path_; }
@@ -113,7 +112,7 @@ class CVerLogsDialog : public CResizableDialog {
   bool hay_pulsacion_ = false;
   uint64_t tiempo_pulsacion_ = 0;
   QLabel* estatico_ = nullptr;
-  QTextEdit* rich_ = nullptr;
+  QPlainTextEdit* rich_ = nullptr;
   QPushButton* mail_ = nullptr;
   QPushButton* salir_ = nullptr;
 };

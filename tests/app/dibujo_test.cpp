@@ -112,7 +112,7 @@ TEST_F(Dibujo, PensOfTheColourTable) {
 }
 
 TEST_F(Dibujo, TraceLinesTakeTheLookOfTheirKind) {
-  QTextEdit edit;
+  QPlainTextEdit edit;
   CargaTrazasEnVentana(&edit, "TX=68 01\nRX=10 5b\n+LeeAjustes()\n\tCOMMS: abre\nnormal\n", true);
   QTextDocument* doc = edit.document();
   auto formato = [&](int bloque) { return doc->findBlockByNumber(bloque).begin().fragment().charFormat(); };

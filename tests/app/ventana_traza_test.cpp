@@ -14,7 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <filesystem>
