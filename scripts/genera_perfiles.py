@@ -1751,6 +1751,25 @@ def perfil_lista_ajustes():
     return p
 
 
+def perfil_haz_opciones():
+    """The HAZ sample with choices to edit: booleans whose text of 1 sorts
+    first, a long list in an order that is not alphabetical, and two alike
+    selectors that each choose the factor of a setting."""
+    p = perfil_haz()
+    opciones = [d_bool("OPC_ACTIVA_%d" % i, "Función %d activa" % i, 1, "Inactiva", "Activa", 0) for i in (1, 2)]
+    opciones.append(d_enum("OPC_CURVA", "Curva", 1, 0, [(i, "Curva %s" % chr(ord("N") - i)) for i in range(14)],
+                           DDWORDENUM))
+    for s in "AB":
+        opciones += [d_factor("FAC_%s0" % s, "Factor %s primario" % s, "A", 0, 1, 1, 1, 1),
+                     d_factor("FAC_%s1" % s, "Factor %s secundario" % s, "A", 0, 5, 5, 1, 5),
+                     d_enum("SEL_%s" % s, "Selección de factor %s" % s, 0, 1, [(0, "Primario"), (1, "Secundario")],
+                            DDWORDENUM),
+                     d_selector("FAC_SEL_%s" % s, "Factor elegido %s" % s, "A", 0, 1, 5, 1, 5, "SEL_%s" % s,
+                                [(0, "FAC_%s0" % s), (1, "FAC_%s1" % s)])]
+    p.ajustes.hijos.append(GrupoAjustes("AJS\\OPC", "Opciones", opciones))
+    return p
+
+
 def perfil_completo():
     p = Perfil("LPDF7200", "LPDF72000F010203", 4, "Protección de línea y reenganchador@ perfil completo")
     generales = GrupoAjustes("AJS\\GEN", "Generales", [
@@ -2584,6 +2603,7 @@ def main():
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
     escribe(os.path.join(DIR_PRUEBAS, "PUQ50010.prp"), perfil_solo_idiomas())
     escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_lista.prp"), perfil_lista_ajustes())
+    escribe(os.path.join(DIR_PRUEBAS, "WUD21000_opciones.prp"), perfil_haz_opciones())
     escribe_binario(os.path.join(DIR_PRUEBAS, "equipos_oscilos.txt"), texto_equipos_oscilos().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/combos_opciones.h"
 #include "app/controles.h"
 #include "app/recursos.h"
+#include "app/tip_listas.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/traductor.h"
@@ -36,10 +38,16 @@ QPixmap PixmapMarca() {
   return QPixmap::fromImage(con_alfa);
 }
 
-QWidget* CreaControl(QWidget* dialogo, int plantilla) {
+QWidget* CreaControl(QWidget* dialogo, int plantilla, int tipo_dialogo) {
   switch (plantilla) {
     case IDD_DLG_LISTA_AJUSTE: {
-      auto* combo = new QComboBox(dialogo);
+      // The enumerations' options may be wider than the cell: their list
+      // shows the whole text of the one under the mouse.
+      QComboBox* combo = tipo_dialogo == DLG_DENUM || tipo_dialogo == DLG_DENUM_CON_UNIDBIT
+                             ? new CXTipComboBox(dialogo)
+                             : new QComboBox(dialogo);
+      // The list keeps the options it is given in text order.
+      MarcaComboOrdenado(combo);
       PonIdControl(combo, ID_COMBO_AJUSTE);
       return combo;
     }
@@ -80,7 +88,7 @@ CDlgTipoAjuste::CDlgTipoAjuste(QWidget* padre, int tipo_dialogo, int plantilla, 
   if (p_rect_celda_ != nullptr && (plantilla == IDD_DLG_EDICION_AJUSTE || plantilla == IDD_DLG_IP_AJUSTE)) {
     p_rect_celda_->adjust(0, 0, 2, 2);
   }
-  control_ = CreaControl(this, plantilla);
+  control_ = CreaControl(this, plantilla, tipo_dialogo);
   marca_ = new QLabel(this);
   PonIdControl(marca_, ID_MARCA_MULTIEDICION);
   marca_->setPixmap(PixmapMarca());
@@ -214,8 +222,10 @@ void CDlgTipoAjuste::OnOK() {
 
 CDBOOLDialog::CDBOOLDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
                            int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
-    : CDlgTipoAjuste(padre, DLG_DBOOL, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla, p_status,
-                     p_vec_ajs) {}
+    : CDlgOpcionAjuste(padre, DLG_DBOOL, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla, p_status,
+                     p_vec_ajs) {
+  LlenaLista();
+}
 
 CDFLOATDialog::CDFLOATDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
                              int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
@@ -224,8 +234,10 @@ CDFLOATDialog::CDFLOATDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rec
 
 CDBITSIMPLEDialog::CDBITSIMPLEDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
                                      int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
-    : CDlgTipoAjuste(padre, DLG_DBITSIMPLE, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla,
-                     p_status, p_vec_ajs) {}
+    : CDlgOpcionAjuste(padre, DLG_DBITSIMPLE, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla,
+                     p_status, p_vec_ajs) {
+  LlenaLista();
+}
 
 CDFLOAT_CON_UNIDBITDialog::CDFLOAT_CON_UNIDBITDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda,
                                                      QPoint* p_punto, int32_t ind_tabla, int* p_status)
@@ -240,8 +252,10 @@ CDFLOAT_CON_UNID3FASESDialog::CDFLOAT_CON_UNID3FASESDialog(QWidget* padre, NODO_
 
 CDENUMDialog::CDENUMDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
                            int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
-    : CDlgTipoAjuste(padre, DLG_DENUM, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla, p_status,
-                     p_vec_ajs) {}
+    : CDlgOpcionAjuste(padre, DLG_DENUM, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla, p_status,
+                     p_vec_ajs) {
+  LlenaLista();
+}
 
 CDOS8XASCIIDialog::CDOS8XASCIIDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
                                      int32_t ind_tabla, int* p_status)
@@ -271,8 +285,10 @@ CDDIR_MACDialog::CDDIR_MACDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p
 CDDWORDENUM_CON_UNIDBITDialog::CDDWORDENUM_CON_UNIDBITDialog(QWidget* padre, NODO_AJUSTE* p_ajuste,
                                                              QRect* p_rect_celda, QPoint* p_punto,
                                                              int32_t ind_tabla, int* p_status)
-    : CDlgTipoAjuste(padre, DLG_DENUM_CON_UNIDBIT, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto,
-                     ind_tabla, p_status, nullptr) {}
+    : CDlgOpcionAjuste(padre, DLG_DENUM_CON_UNIDBIT, IDD_DLG_LISTA_AJUSTE, p_ajuste, p_rect_celda, p_punto,
+                     ind_tabla, p_status, nullptr) {
+  LlenaLista();
+}
 
 std::unique_ptr<CDlgTipoAjuste> CreaDialogoTipoAjuste(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda,
                                                       QPoint* p_punto, int32_t ind_tabla, int* p_status,

@@ -16,6 +16,7 @@
 
 #include "app/dialogo_tipo.h"
 
+class QComboBox;
 class QLabel;
 struct NODO_AJUSTE;
 
@@ -87,7 +88,22 @@ class CDlgTipoAjuste : public CDialogoTipo {
 
 // One class per setting type; the types marked in the type table take a
 // selection, the others edit one setting only.
-class CDBOOLDialog : public CDlgTipoAjuste {
+
+// The editors of a choice from a drop-down list (booleans, single bits,
+// enumerations): the list holds the setting's options with their values as
+// item data, the PC value of the table selected; accepting stores the
+// selected option's value (editores_opciones.cpp).
+class CDlgOpcionAjuste : public CDlgTipoAjuste {
+ public:
+  using CDlgTipoAjuste::CDlgTipoAjuste;
+  void OnOK() override;
+  QComboBox* Lista() const;
+
+ protected:
+  // Fills the list by the editor's kind and selects the stored value.
+  void LlenaLista();
+};
+class CDBOOLDialog : public CDlgOpcionAjuste {
  public:
   CDBOOLDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
@@ -99,7 +115,7 @@ class CDFLOATDialog : public CDlgTipoAjuste {
                 int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
 };
 
-class CDBITSIMPLEDialog : public CDlgTipoAjuste {
+class CDBITSIMPLEDialog : public CDlgOpcionAjuste {
  public:
   CDBITSIMPLEDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                     int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
@@ -117,7 +133,7 @@ class CDFLOAT_CON_UNID3FASESDialog : public CDlgTipoAjuste {
                                int* p_status);
 };
 
-class CDENUMDialog : public CDlgTipoAjuste {
+class CDENUMDialog : public CDlgOpcionAjuste {
  public:
   CDENUMDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
@@ -147,7 +163,7 @@ class CDDIR_MACDialog : public CDlgTipoAjuste {
                   int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
 };
 
-class CDDWORDENUM_CON_UNIDBITDialog : public CDlgTipoAjuste {
+class CDDWORDENUM_CON_UNIDBITDialog : public CDlgOpcionAjuste {
  public:
   CDDWORDENUM_CON_UNIDBITDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                                 int* p_status);

@@ -18,6 +18,7 @@
 #include "app/tipo_ops_dlg.h"
 #include "core/avisos.h"
 #include "core/orden_bytes.h"
+#include "model/lista_elementos.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/tipos.h"
@@ -422,8 +423,45 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
       {DDWORDENUM_CON_UNIDBIT, DLG_DENUM_CON_UNIDBIT, 161, false},
   };
   NODO_AJUSTE* a = ajustes[0];
+  // The choice editors read their setting's options: each gets a setting
+  // whose record is its type's.
+  NODO_AJUSTE* opcion_de[DDWORDENUM_CON_UNIDBIT + 1] = {};
+  for (int32_t tipo : {DBOOL, DBITSIMPLE}) {
+    NODO_AJUSTE* b = prueba::Ajuste(ld, grp, tipo == DBOOL ? "B1" : "B2", tipo, false);
+    auto* r = NuevoRegistro<ADIC_BOOL>();
+    r->p_datos_PC = NuevoRegistro<uint8_t>(1);
+    r->p_datos_Rele = NuevoRegistro<uint8_t>(1);
+    b->inf_adic.p_adic_bool = r;
+    opcion_de[tipo] = b;
+  }
+  for (int32_t tipo : {DBYTEENUM, DWORDENUM, DDWORDENUM, DDWORDENUM_RESET}) {
+    opcion_de[tipo] = prueba::AjusteEnum(ld, grp, ("E" + std::to_string(tipo)).c_str(), tipo, 3);
+  }
+  NODO_AJUSTE* med = prueba::Ajuste(ld, grp, "MED", DDWORDENUM_MED, false);
+  med->inf_adic.p_adic_dword_enum_Med = NuevoRegistro<ADIC_ENUM_MED>();
+  med->inf_adic.p_adic_dword_enum_Med->p_datos_PC = NuevoRegistro<uint8_t>(4);
+  med->inf_adic.p_adic_dword_enum_Med->p_datos_Rele = NuevoRegistro<uint8_t>(4);
+  opcion_de[DDWORDENUM_MED] = med;
+  NODO_AJUSTE* sen = prueba::Ajuste(ld, grp, "SEN", DDWORDENUM_SEN, false);
+  sen->inf_adic.p_adic_dword_enum_Sen = NuevoRegistro<ADIC_ENUM_SEN>();
+  sen->inf_adic.p_adic_dword_enum_Sen->p_datos_PC = NuevoRegistro<uint8_t>(4);
+  sen->inf_adic.p_adic_dword_enum_Sen->p_datos_Rele = NuevoRegistro<uint8_t>(4);
+  opcion_de[DDWORDENUM_SEN] = sen;
+  NODO_AJUSTE* unidad = prueba::Ajuste(ld, grp, "SEL_U", DDWORDENUM, true);
+  unidad->inf_adic.p_adic_dword_enum = NuevoRegistro<ADIC_ENUM>();
+  unidad->inf_adic.p_adic_dword_enum->p_datos_PC = NuevoRegistro<uint8_t>(4);
+  unidad->inf_adic.p_adic_dword_enum->p_datos_Rele = NuevoRegistro<uint8_t>(4);
+  unidad->bits_valor_PC = 1;
+  NODO_AJUSTE* unidbit = prueba::Ajuste(ld, grp, "UNIDBIT", DDWORDENUM_CON_UNIDBIT, false);
+  unidbit->inf_adic.p_adic_dword_enum_UNIDBIT = NuevoRegistro<ADIC_ENUM_UNIDBIT>();
+  prueba::Copia(unidbit->inf_adic.p_adic_dword_enum_UNIDBIT->acro_unid_bit, "SEL_U");
+  unidbit->inf_adic.p_adic_dword_enum_UNIDBIT->p_datos_PC = NuevoRegistro<uint8_t>(4);
+  unidbit->inf_adic.p_adic_dword_enum_UNIDBIT->p_datos_Rele = NuevoRegistro<uint8_t>(4);
+  opcion_de[DDWORDENUM_CON_UNIDBIT] = unidbit;
+  IniciaListaAgrAju(ld->p_grp_ajs);
   for (const auto& c : casos) {
-    a->tipo_aj = c.tipo_aj;
+    a = opcion_de[c.tipo_aj] != nullptr ? opcion_de[c.tipo_aj] : ajustes[0];
+    if (a == ajustes[0]) a->tipo_aj = c.tipo_aj;
     for (bool seleccion : {false, true}) {
       SCOPED_TRACE(testing::Message() << "type " << c.tipo_aj << (seleccion ? " with a selection" : ""));
       std::vector<NODO_AJUSTE*> lista{a, ajustes[1]};
@@ -462,6 +500,7 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
     }
   }
   // The logic settings are edited in form views of their own.
+  a = ajustes[0];
   a->tipo_aj = DEDS;
   QRect celda = kCelda;
   EXPECT_EQ(CreaDialogoTipoAjuste(&ventana, a, &celda, nullptr, 0, nullptr, nullptr), nullptr);
