@@ -422,6 +422,9 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
       {DDWORDENUM_CON_UNIDBIT, DLG_DENUM_CON_UNIDBIT, 161, false},
   };
   NODO_AJUSTE* a = ajustes[0];
+  // The editors read the record of their own type: this one lends none.
+  ADIC_ENUM* registro = a->inf_adic.p_adic_dword_enum;
+  a->inf_adic.p_adic_dword_enum = nullptr;
   for (const auto& c : casos) {
     a->tipo_aj = c.tipo_aj;
     for (bool seleccion : {false, true}) {
@@ -466,6 +469,7 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
   QRect celda = kCelda;
   EXPECT_EQ(CreaDialogoTipoAjuste(&ventana, a, &celda, nullptr, 0, nullptr, nullptr), nullptr);
   a->tipo_aj = DDWORDENUM;  // its record is an enumeration's, freed as one
+  a->inf_adic.p_adic_dword_enum = registro;
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
