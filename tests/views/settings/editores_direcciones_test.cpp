@@ -8,15 +8,19 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/copias_ajuste.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/tipos.h"
+#include "sessions/gestor_interno.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/model/arbol_prueba.h"
+#include "tests/sessions/sesion_emulada_prueba.h"
 #include "views/settings/editores_direcciones.h"
 #include "views/settings/tiposdlgs_ajs.h"
 
@@ -367,6 +371,73 @@ TEST_F(EditoresDirecciones, AFailedCheckKeepsTheEditorOpen) {
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Cadena demasiado larga(máximo=8)"});
   EXPECT_EQ(PCTexto(), Campo128("ABC     "));
   EXPECT_EQ(texto->bits_diff, 1u);
+}
+
+NODO_AJUSTE* AjusteAcro(GRUPO_AJUSTES* g, const std::string& acro) {
+  for (int32_t i = 0; g != nullptr && g->hijos != nullptr && i < g->num_elems_agr_aju; ++i) {
+    if (g->hijos[i].tipo == D_AJUSTE) {
+      auto* a = static_cast<NODO_AJUSTE*>(g->hijos[i].p);
+      if (acro == a->acro_aju) return a;
+    } else if (g->hijos[i].tipo == D_GRUPO_AJUSTES) {
+      if (NODO_AJUSTE* a = AjusteAcro(static_cast<GRUPO_AJUSTES*>(g->hijos[i].p), acro)) return a;
+    }
+  }
+  return nullptr;
+}
+
+// The samples' eight-character text, typed in its editor: padded on the
+// SEF and XUM devices, as typed on the HAZ one.
+class EditorTextoMuestras : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    InicGestorInterno();
+  }
+};
+
+TEST_F(EditorTextoMuestras, TheSamplesShortTextIsPaddedByDeviceKind) {
+  const struct {
+    const char* perfil;
+    int32_t tipo_equipo;
+    Bytes campo;
+  } casos[] = {
+      {"PDVF1000_texto.prp", TIPO_SEF, Campo128("XY      ")},
+      {"RQMA4000_texto.prp", TIPO_XUM, Campo128("XY      ")},
+      {"WUD21000_texto.prp", TIPO_HAZ, Campo128("XY")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.perfil);
+    const std::string path = std::string(SETARA_DIR_DATOS) + "/pruebas/" + c.perfil;
+    auto s = std::make_unique<prueba::SesionEmulada>(std::vector<prueba::EquipoEmulado>{{1, path, ""}});
+    ASSERT_TRUE(s->Construye());
+    LOGICAL_DEVICE* ld = s->ld();
+    ASSERT_NE(ld, nullptr);
+    PonValoresPorDefectoLD(ld);
+    EXPECT_EQ(ld->tipo_equipo, c.tipo_equipo);
+    NODO_AJUSTE* a = AjusteAcro(ld->p_grp_ajs, "IAJSTEXTOCORTO");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->inf_adic.p_adic_OS8XAscii->long_max, 9);
+    QWidget ventana;
+    ventana.setGeometry(100, 100, 400, 200);
+    ventana.show();
+    QRect celda(150, 150, 120, 20);
+    int status = -1;
+    CDOS8XASCIIDialog d(&ventana, a, &celda, nullptr, 0, &status);
+    auto* edit = qobject_cast<QLineEdit*>(d.Control());
+    ASSERT_NE(edit, nullptr);
+    // The editor shows the stored field up to its terminator (the default
+    // comes padded from the model).
+    const auto* campo = reinterpret_cast<const char*>(a->inf_adic.p_adic_OS8XAscii->p_datos_PC);
+    EXPECT_EQ(edit->text().toStdString(), std::string(campo));
+    EXPECT_EQ(edit->text().trimmed().toStdString(), "ABC");
+    QTimer::singleShot(0, &d, [&] {
+      edit->setText("XY");
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(d.Ejecuta(), ACEPTAR);
+    const uint8_t* pc = a->inf_adic.p_adic_OS8XAscii->p_datos_PC;
+    EXPECT_EQ(Bytes(pc, pc + 128), c.campo);
+  }
 }
 
 }  // namespace
