@@ -2582,6 +2582,16 @@ def logica_kve():
     return texto_pr3([(17, bloque_eds8kve(entradas)), (320, bloque_sdsleds(salidas, leds))])
 
 
+def perfiles_texto_corto():
+    """The SEF, HAZ and XUM samples with a text of at most eight characters
+    (long_max 9) in a group of its own, for the text editor's padding."""
+    for nombre, perfil in (("PDVF1000_texto.prp", perfil_sef()), ("WUD21000_texto.prp", perfil_haz()),
+                           ("RQMA4000_texto.prp", perfil_xum())):
+        perfil.ajustes.hijos.append(GrupoAjustes("AJS\\TXT", "Textos", [
+            d_texto("IAJSTEXTOCORTO", "Texto corto", 0, 9, "ABC")]))
+        escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
+
+
 def main():
     for nombre, perfil in (("RQMA4200.prp", perfil_xum_logica()), ("AKVE3100.prp", perfil_kve_logica())):
         escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
@@ -2604,6 +2614,7 @@ def main():
     escribe(os.path.join(DIR_PRUEBAS, "PUQ50010.prp"), perfil_solo_idiomas())
     escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_lista.prp"), perfil_lista_ajustes())
     escribe(os.path.join(DIR_PRUEBAS, "WUD21000_opciones.prp"), perfil_haz_opciones())
+    perfiles_texto_corto()
     escribe_binario(os.path.join(DIR_PRUEBAS, "equipos_oscilos.txt"), texto_equipos_oscilos().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))

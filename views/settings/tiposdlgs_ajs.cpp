@@ -20,6 +20,7 @@
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
 #include "platform/ui_host.h"
+#include "views/settings/editores_direcciones.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ QWidget* CreaControl(QWidget* dialogo, int plantilla, int tipo_dialogo) {
       return combo;
     }
     case IDD_DLG_IP_AJUSTE: {
-      auto* ip = new QLineEdit(dialogo);
+      auto* ip = new CControlIP(dialogo);
       PonIdControl(ip, ID_IP_AJUSTE);
       return ip;
     }
@@ -146,8 +147,9 @@ std::string CDlgTipoAjuste::TextoConfirmacion(int n) const {
 void CDlgTipoAjuste::VuelveAlControl() {
   control_->setFocus();
   if (auto* edit = qobject_cast<QLineEdit*>(control_)) {
+    // Selecting all leaves the caret at the end, in view; moving it would
+    // drop the selection.
     edit->selectAll();
-    edit->setCursorPosition(edit->text().size());
   }
 }
 
@@ -257,11 +259,6 @@ CDENUMDialog::CDENUMDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_
   LlenaLista();
 }
 
-CDOS8XASCIIDialog::CDOS8XASCIIDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
-                                     int32_t ind_tabla, int* p_status)
-    : CDlgTipoAjuste(padre, DLG_DOS8XASCII, IDD_DLG_EDICION_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla,
-                     p_status, nullptr) {}
-
 CDHHMM00Dialog::CDHHMM00Dialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
                                int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
     : CDlgTipoAjuste(padre, DLG_DHHMM00, IDD_DLG_EDICION_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla,
@@ -270,16 +267,6 @@ CDHHMM00Dialog::CDHHMM00Dialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_r
 CDINT32Dialog::CDINT32Dialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
                              int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
     : CDlgTipoAjuste(padre, DLG_DINT32, IDD_DLG_EDICION_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla,
-                     p_status, p_vec_ajs) {}
-
-CDDIR_IPDialog::CDDIR_IPDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
-                               int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
-    : CDlgTipoAjuste(padre, DLG_DDIR_IP, IDD_DLG_IP_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla, p_status,
-                     p_vec_ajs) {}
-
-CDDIR_MACDialog::CDDIR_MACDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto,
-                                 int32_t ind_tabla, int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs)
-    : CDlgTipoAjuste(padre, DLG_DDIR_MAC, IDD_DLG_EDICION_AJUSTE, p_ajuste, p_rect_celda, p_punto, ind_tabla,
                      p_status, p_vec_ajs) {}
 
 CDDWORDENUM_CON_UNIDBITDialog::CDDWORDENUM_CON_UNIDBITDialog(QWidget* padre, NODO_AJUSTE* p_ajuste,

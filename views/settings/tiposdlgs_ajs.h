@@ -143,6 +143,9 @@ class CDOS8XASCIIDialog : public CDlgTipoAjuste {
  public:
   CDOS8XASCIIDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                     int* p_status);
+
+ protected:
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
 };
 
 class CDHHMM00Dialog : public CDlgTipoAjuste {
@@ -151,16 +154,23 @@ class CDHHMM00Dialog : public CDlgTipoAjuste {
                  int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
 };
 
+// The address, MAC and text editors; their values in editores_direcciones.
 class CDDIR_IPDialog : public CDlgTipoAjuste {
  public:
   CDDIR_IPDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                  int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
+
+ protected:
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
 };
 
 class CDDIR_MACDialog : public CDlgTipoAjuste {
  public:
   CDDIR_MACDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                   int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
+
+ protected:
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
 };
 
 class CDDWORDENUM_CON_UNIDBITDialog : public CDlgOpcionAjuste {

@@ -459,6 +459,9 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
   unidbit->inf_adic.p_adic_dword_enum_UNIDBIT->p_datos_Rele = NuevoRegistro<uint8_t>(4);
   opcion_de[DDWORDENUM_CON_UNIDBIT] = unidbit;
   IniciaListaAgrAju(ld->p_grp_ajs);
+  // The editors read the record of their own type: this one lends none.
+  ADIC_ENUM* registro = ajustes[0]->inf_adic.p_adic_dword_enum;
+  ajustes[0]->inf_adic.p_adic_dword_enum = nullptr;
   for (const auto& c : casos) {
     a = opcion_de[c.tipo_aj] != nullptr ? opcion_de[c.tipo_aj] : ajustes[0];
     if (a == ajustes[0]) a->tipo_aj = c.tipo_aj;
@@ -505,6 +508,7 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
   QRect celda = kCelda;
   EXPECT_EQ(CreaDialogoTipoAjuste(&ventana, a, &celda, nullptr, 0, nullptr, nullptr), nullptr);
   a->tipo_aj = DDWORDENUM;  // its record is an enumeration's, freed as one
+  ajustes[0]->inf_adic.p_adic_dword_enum = registro;
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
