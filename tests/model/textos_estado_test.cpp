@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -31,7 +32,7 @@ UNIDAD_TRAMOS Unidad(std::initializer_list<tramo_unidad> tramos) {
 // degree unit and a volt unit with a kilovolt range. Each case of a table
 // starts from a fresh device.
 class TextosEstado : public prueba::PruebaConEntorno {
- protected:
+ public:
   void SetUp() override {
     PruebaConEntorno::SetUp();
     Crea(TIPO_SEF);
@@ -378,6 +379,68 @@ TEST_F(TextosEstado, SecondsSince2000AsALocalDate) {
     EXPECT_EQ(texto, c.texto);
   }
   Avisos({});
+}
+
+// Every marker and rule once, through the text a value cell shows: the
+// value by the element's type, then its unit text when it has one.
+TEST_F(TextosEstado, CellTextsOfEveryTypeAndMarker) {
+  using Prepara = std::function<NODO_ESTADO*(TextosEstado&)>;
+  const auto fasor = [](int16_t re, int16_t im, bool con_ref = true) {
+    return [=](TextosEstado& t) {
+      if (con_ref) t.Fasor("REF", 100, 0, "NADA");
+      return t.Fasor("FAS", re, im);
+    };
+  };
+  const auto potencias = [](float potr) {
+    return [=](TextosEstado& t) {
+      t.Potencia("POTA", 0.0f);
+      t.Potencia("POTR", potr);
+      NODO_ESTADO* e = t.Estado("COSFI", EENTERO);
+      *e->inf_adic.p_adic_EEntero = ADIC_EENTERO{0.01f, 2, 87};
+      return e;
+    };
+  };
+  const struct {
+    int32_t equipo;
+    Prepara prepara;
+    const char* texto;
+  } casos[] = {
+      {TIPO_SEF, [](TextosEstado& t) { return t.Float("º", 359.95f, 1); }, "**** º"},
+      {TIPO_HAZ, [](TextosEstado& t) { return t.Float("º", 359.95f, 1); }, "0.0 º"},
+      {TIPO_KVE, [](TextosEstado& t) { return t.Float("º", 359.95f, 1); }, "360.0 º"},
+      {TIPO_SEF, [](TextosEstado& t) { return t.Float("V", kInf, 1); }, "**** V"},
+      {TIPO_SEF, [](TextosEstado& t) { return t.Float("V", kNaN, 1); }, "***** V"},
+      {TIPO_SEF, [](TextosEstado& t) { return t.Float("V", 2500.0f, 2); }, "2.50 kV"},
+      {TIPO_SEF, fasor(10, 14), "***"},
+      {TIPO_SEF, fasor(20, 0, false), "-**"},
+      {TIPO_SEF, fasor(0, 50), "90"},
+      {TIPO_SEF, fasor(-50, -50), "224"},
+      {TIPO_SEF,
+       [](TextosEstado& t) {
+         prueba::GrupoEst(t.ld, t.ld->p_grp_est, "REF");
+         return t.Angulo(10.0f);
+       },
+       "--*"},
+      {TIPO_SEF, potencias(0.0f), "**.**"},
+      {TIPO_SEF, potencias(5.0f), "0.87"},
+      {TIPO_SEF,
+       [](TextosEstado& t) {
+         NODO_ESTADO* e = t.Estado("ENUM", EENTERO_ENUM_TEXTO);
+         e->inf_adic.p_adic_EEnteroEnumTexto->valor = 16909060;
+         return e;
+       },
+       "04030201"},
+      {TIPO_SEF, [](TextosEstado& t) { return t.Estado("FM", EFECHA_HORA_MAXIM); }, "01/01/2000 00:00:00"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    Nuevo(c.equipo);
+    NODO_ESTADO* e = c.prepara(*this);
+    std::string texto;
+    EXPECT_TRUE(TextoCeldaValorEstado(texto, e));
+    EXPECT_EQ(texto, c.texto);
+    host().Clear();
+  }
 }
 
 // The cell text: the value and the unit of the range it was shown in.
