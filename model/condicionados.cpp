@@ -845,6 +845,10 @@ float DameFactorAjuste(NODO_AJUSTE* p_ajuste, int32_t loc_rem) {
   return factor;
 }
 
+int32_t DameTablaActivaEquipo(const LOGICAL_DEVICE* p_LD) {
+  return p_LD != nullptr ? TablaActiva(p_LD) : 0;
+}
+
 float DameFactorEstadoFacRTS(const NODO_ESTADO* p_estado) {
   const bool ok = p_estado != nullptr && p_estado->inf_adic.p != nullptr && p_estado->tipo_est == EFLOAT_FAC_RTS;
   ASERCION_TEXTO(ok, "p_est->tipo_est == EFLOAT_FAC_RTS");

@@ -121,6 +121,9 @@ float DameFactorAjuste(NODO_AJUSTE* p_ajuste, int32_t loc_rem);
 // Factor of an EFLOAT_FAC_RTS status element: with the transformation ratio
 // on, times its multiplier settings; off, divided by its non-zero divisors.
 float DameFactorEstadoFacRTS(const NODO_ESTADO* p_estado);
+// The table the device works on: the one its active-table action last
+// echoed, else the table shown, else the first.
+int32_t DameTablaActivaEquipo(const LOGICAL_DEVICE* p_LD);
 // Factor of an EFLOAT_FAC_ENUM status element: with the transformation ratio
 // on, times the factor settings of the option its selector holds in the
 // active table.

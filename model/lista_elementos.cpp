@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/avisos.h"
 #include "model/rasgos_arbol.h"
@@ -11,6 +12,14 @@
 struct INDICE_ACRONIMOS {
   // Keys view the nodes' own acronym fields, which live as long as the list.
   std::unordered_map<std::string_view, NODO_AJUSTE*> ajustes;
+  // Status lists: the first state or group with each acronym and its
+  // position, and the positions of the entries of another tree's kind.
+  struct Posicion {
+    ELEM_AGR e;
+    int32_t i;
+  };
+  std::unordered_map<std::string_view, Posicion> estados;
+  std::vector<int32_t> ajenos;
 };
 
 namespace {
@@ -170,6 +179,9 @@ bool AgregaElemAgr(LISTA_ELEM_AGR* lista, int32_t tipo, void* p) {
     lista->capacidad = nueva;
   }
   lista->p_elems[lista->num_elems++] = ELEM_AGR{tipo, p};
+  // An index built before would miss the new element.
+  delete lista->p_indice;
+  lista->p_indice = nullptr;
   return true;
 }
 
@@ -256,9 +268,41 @@ ELEM_AGR ObtenElemAgrEst(const GRUPO_ESTADO* p_grp, int32_t indice) {
   return Obten(p_grp, indice);
 }
 
+// The status views look references up for every value they show, so the
+// list keeps an acronym index, built on the first look-up and dropped with
+// the list, that finds what the scan in list order finds; an entry of
+// another kind is reported as often as that scan would pass over it.
 void* BuscaElemAgrEst(const char* acro, GRUPO_ESTADO* p_grp, int32_t* tipo) {
   if (p_grp == nullptr || acro == nullptr) return nullptr;
-  return BuscaPorAcronimo(acro, p_grp, tipo);
+  LISTA_ELEM_AGR& lista = p_grp->lista;
+  if (lista.p_elems == nullptr) return nullptr;
+  if (lista.p_indice == nullptr) {
+    lista.p_indice = new INDICE_ACRONIMOS;
+    lista.p_indice->estados.reserve(static_cast<std::size_t>(lista.num_elems));
+    for (int32_t i = 0; i < lista.num_elems; ++i) {
+      const ELEM_AGR& e = lista.p_elems[i];
+      if (e.tipo != D_GRUPO_ESTADO && e.tipo != D_ESTADO) {
+        lista.p_indice->ajenos.push_back(i);
+        continue;
+      }
+      if (e.p == nullptr) continue;
+      const char* campo = e.tipo == D_ESTADO ? static_cast<NODO_ESTADO*>(e.p)->acro_est
+                                             : static_cast<GRUPO_ESTADO*>(e.p)->acro_agr_est;
+      constexpr std::size_t kTam = sizeof(NODO_ESTADO::acro_est);
+      static_assert(kTam == sizeof(GRUPO_ESTADO::acro_agr_est));
+      const std::size_t n = strnlen(campo, kTam);
+      if (n < kTam) lista.p_indice->estados.emplace(std::string_view(campo, n), INDICE_ACRONIMOS::Posicion{e, i});
+    }
+  }
+  const INDICE_ACRONIMOS& indice = *lista.p_indice;
+  const auto it = indice.estados.find(std::string_view(acro));
+  const int32_t hasta = it != indice.estados.end() ? it->second.i : lista.num_elems;
+  for (const int32_t i : indice.ajenos) {
+    if (i < hasta) ASERCION_TEXTO(false, "FALSE");
+  }
+  if (it == indice.estados.end()) return nullptr;
+  if (tipo != nullptr) *tipo = it->second.e.tipo;
+  return it->second.e.p;
 }
 
 void LiberaListaAgrEst(GRUPO_ESTADO* p_grp) {

@@ -30,7 +30,7 @@ struct LISTA_ELEM_AGR {
   int32_t num_elems;
   int32_t capacidad;
   ELEM_AGR* p_elems;
-  INDICE_ACRONIMOS* p_indice;  // settings by acronym, built on first use
+  INDICE_ACRONIMOS* p_indice;  // settings or states by acronym, built on first use
 };
 
 struct GRUPO_AJUSTES {

@@ -133,6 +133,18 @@ TEST_F(Arbol, ElementListsArePreOrderWithTheGroupFirst) {
   EXPECT_EQ(BuscaElemAgrEst("ALARM", ld->p_grp_est, &tipo), alarm);
   EXPECT_EQ(tipo, D_GRUPO_ESTADO);
 
+  // The status list's acronym index finds what the scan in list order would:
+  // the first of two with one acronym, nothing for a part of an acronym, and
+  // an element appended after the index was built.
+  GRUPO_ESTADO* dup = prueba::GrupoEst(ld, ld->p_grp_est, "X");
+  IniciaListaAgrEst(ld->p_grp_est);
+  EXPECT_EQ(BuscaElemAgrEst("X", ld->p_grp_est, &tipo), BuscaEstadoPorAcronimo("X", ld->p_grp_est));
+  EXPECT_EQ(tipo, D_ESTADO);
+  EXPECT_EQ(BuscaElemAgrEst("ALAR", ld->p_grp_est, &tipo), nullptr);
+  GRUPO_ESTADO* nuevo = prueba::GrupoEst(ld, dup, "NUEVO");
+  ASSERT_TRUE(AgregaElemAgr(&ld->p_grp_est->lista, D_GRUPO_ESTADO, nuevo));
+  EXPECT_EQ(BuscaElemAgrEst("NUEVO", ld->p_grp_est, &tipo), nuevo);
+
   // A group without children lists only itself.
   GRUPO_AJUSTES* vacio = prueba::GrupoAju(ld, nullptr, "VACIO");
   IniciaListaAgrAju(vacio);
