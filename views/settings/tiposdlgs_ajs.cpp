@@ -138,8 +138,9 @@ std::string CDlgTipoAjuste::TextoConfirmacion(int n) const {
 void CDlgTipoAjuste::VuelveAlControl() {
   control_->setFocus();
   if (auto* edit = qobject_cast<QLineEdit*>(control_)) {
+    // Moving the caret would drop the selection; selectAll leaves it at the
+    // end, in view.
     edit->selectAll();
-    edit->setCursorPosition(edit->text().size());
   }
 }
 

@@ -353,6 +353,8 @@ TEST_F(MarcoEditores, IntegersAskNothingAndBrokenSelectionsAreReported) {
   for (const char* acro : {"ENT1", "ENT2", "ENT3"}) {
     NODO_AJUSTE* a = prueba::Ajuste(ld, grp, acro, DINT32, false);
     auto* r = NuevoRegistro<ADIC_INT32>();
+    r->val_sup = 100;
+    r->incr = 1;
     r->p_datos_Rele = NuevoRegistro<uint8_t>(4);
     r->p_datos_PC = NuevoRegistro<uint8_t>(4);
     Escribe32(r->p_datos_PC, 1);
@@ -388,6 +390,17 @@ TEST_F(MarcoEditores, IntegersAskNothingAndBrokenSelectionsAreReported) {
   EXPECT_EQ(real->bits_valor_PC, 0u);
 }
 
+// A value record of the setting's own type, one table, present in the PC copy.
+template <typename R>
+R* RegistroValor(NODO_AJUSTE* n, std::size_t ancho) {
+  auto* r = NuevoRegistro<R>();
+  r->p_datos_Rele = NuevoRegistro<uint8_t>(ancho);
+  r->p_datos_PC = NuevoRegistro<uint8_t>(ancho);
+  n->inf_adic.p = r;
+  n->bits_valor_PC = 1;
+  return r;
+}
+
 // Each setting type opens its class's template and kind; the edit-box and
 // address templates widen the cell by 2 pixels, the selection goes only to
 // the types that take one, and the mark stands left of the cell as given.
@@ -421,9 +434,47 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
       {DDIR_MAC, DLG_DDIR_MAC, 165, true},
       {DDWORDENUM_CON_UNIDBIT, DLG_DENUM_CON_UNIDBIT, 161, false},
   };
-  NODO_AJUSTE* a = ajustes[0];
+  // The number and time editors show the setting's value when they open:
+  // they get records of their own type (units held by their selectors).
+  const auto selector = [&](const char* acro, uint32_t valor) {
+    NODO_AJUSTE* n = prueba::Ajuste(ld, grp, acro, DDWORDENUM, true);
+    auto* r = RegistroValor<ADIC_ENUM>(n, 4);
+    r->num_ops = 2;
+    r->p_ops_enum = NuevoRegistro<OPCION_ENUM>(2);
+    r->p_ops_enum[1].valor = 1;
+    Escribe32(r->p_datos_PC, valor);
+  };
+  for (const char* f : {"FA", "FB", "FC"}) selector(f, 1);
+  selector("N1", 0);
+  selector("UNID", 0);
+  const auto propio = [&](int32_t tipo) -> NODO_AJUSTE* {
+    NODO_AJUSTE* n = prueba::Ajuste(ld, grp, "PROPIO", tipo, true);
+    switch (tipo) {
+      case DFLOAT:
+      case DFACTOR_DE_FLOAT: RegistroValor<ADIC_FLOAT>(n, 4); return n;
+      case DFLOAT_CON_FAC:
+      case DFLOAT_CON_FAC_RG_FIX: RegistroValor<ADIC_FLOAT_FAC>(n, 4); return n;
+      case DFLOAT_CON_UNIDBIT:
+        prueba::Copia(RegistroValor<ADIC_FLOAT_UNIDBIT>(n, 4)->acro_unid_bit, "UNID");
+        return n;
+      case DFLOAT_CON_UNID3FASES: {
+        auto* r = RegistroValor<ADIC_FLOAT_UNID3FASES>(n, 4);
+        r->num_selectores = 1;
+        prueba::Copia(r->acro_base_fases, "F");
+        prueba::Copia(r->acro_base_num, "N");
+        return n;
+      }
+      case DINT32: RegistroValor<ADIC_INT32>(n, 4); return n;
+      case DHHMM00: RegistroValor<ADIC_HHMM>(n, 3); return n;
+      default: return nullptr;
+    }
+  };
   for (const auto& c : casos) {
-    a->tipo_aj = c.tipo_aj;
+    NODO_AJUSTE* a = propio(c.tipo_aj);
+    if (a == nullptr) {
+      a = ajustes[0];
+      a->tipo_aj = c.tipo_aj;
+    }
     for (bool seleccion : {false, true}) {
       SCOPED_TRACE(testing::Message() << "type " << c.tipo_aj << (seleccion ? " with a selection" : ""));
       std::vector<NODO_AJUSTE*> lista{a, ajustes[1]};
@@ -462,6 +513,7 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
     }
   }
   // The logic settings are edited in form views of their own.
+  NODO_AJUSTE* a = ajustes[0];
   a->tipo_aj = DEDS;
   QRect celda = kCelda;
   EXPECT_EQ(CreaDialogoTipoAjuste(&ventana, a, &celda, nullptr, 0, nullptr, nullptr), nullptr);
