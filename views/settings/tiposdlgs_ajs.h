@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogo_tipo.h"
 
 class QComboBox;
 class QLabel;
+class QShowEvent;
 struct NODO_AJUSTE;
 
 // Templates, controls and the multi-edit mark.
@@ -113,6 +115,20 @@ class CDFLOATDialog : public CDlgTipoAjuste {
  public:
   CDFLOATDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                 int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
+
+  // After storing: the threshold pairs of the edited setting kept ordered.
+  void OnOK() override;
+
+ protected:
+  // The value as the type shows it, once the editor opens.
+  void showEvent(QShowEvent* evento) override;
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
+  // Keeps each setting's old value for its follow-up.
+  void GuardaValor(NODO_AJUSTE* p_ajuste, const std::vector<uint8_t>& valor) override;
+  void Consecuencias(NODO_AJUSTE* p_ajuste) override;
+
+ private:
+  std::vector<std::pair<NODO_AJUSTE*, float>> viejos_;
 };
 
 class CDBITSIMPLEDialog : public CDlgOpcionAjuste {
@@ -125,12 +141,22 @@ class CDFLOAT_CON_UNIDBITDialog : public CDlgTipoAjuste {
  public:
   CDFLOAT_CON_UNIDBITDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                             int* p_status);
+
+ protected:
+  // The value as the type shows it, once the editor opens.
+  void showEvent(QShowEvent* evento) override;
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
 };
 
 class CDFLOAT_CON_UNID3FASESDialog : public CDlgTipoAjuste {
  public:
   CDFLOAT_CON_UNID3FASESDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                                int* p_status);
+
+ protected:
+  // The value as the type shows it, once the editor opens.
+  void showEvent(QShowEvent* evento) override;
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
 };
 
 class CDENUMDialog : public CDlgOpcionAjuste {
@@ -152,6 +178,11 @@ class CDHHMM00Dialog : public CDlgTipoAjuste {
  public:
   CDHHMM00Dialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p_rect_celda, QPoint* p_punto, int32_t ind_tabla,
                  int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
+
+ protected:
+  // The value as the type shows it, once the editor opens.
+  void showEvent(QShowEvent* evento) override;
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
 };
 
 // The address, MAC and text editors; their values in editores_direcciones.
@@ -187,6 +218,9 @@ class CDINT32Dialog : public CDlgTipoAjuste {
                 int* p_status, std::vector<NODO_AJUSTE*>* p_vec_ajs);
 
  protected:
+  // The value as the type shows it, once the editor opens.
+  void showEvent(QShowEvent* evento) override;
+  bool LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) override;
   bool PreguntaMultiedicion() const override { return false; }
 };
 

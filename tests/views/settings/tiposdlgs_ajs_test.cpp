@@ -354,6 +354,8 @@ TEST_F(MarcoEditores, IntegersAskNothingAndBrokenSelectionsAreReported) {
   for (const char* acro : {"ENT1", "ENT2", "ENT3"}) {
     NODO_AJUSTE* a = prueba::Ajuste(ld, grp, acro, DINT32, false);
     auto* r = NuevoRegistro<ADIC_INT32>();
+    r->val_sup = 100;
+    r->incr = 1;
     r->p_datos_Rele = NuevoRegistro<uint8_t>(4);
     r->p_datos_PC = NuevoRegistro<uint8_t>(4);
     Escribe32(r->p_datos_PC, 1);
@@ -387,6 +389,17 @@ TEST_F(MarcoEditores, IntegersAskNothingAndBrokenSelectionsAreReported) {
   // Bytes of another type's meaning are never written.
   EXPECT_EQ(Lee32(real->inf_adic.p_adic_float->p_datos_PC), 0u);
   EXPECT_EQ(real->bits_valor_PC, 0u);
+}
+
+// A value record of the setting's own type, one table, present in the PC copy.
+template <typename R>
+R* RegistroValor(NODO_AJUSTE* n, std::size_t ancho) {
+  auto* r = NuevoRegistro<R>();
+  r->p_datos_Rele = NuevoRegistro<uint8_t>(ancho);
+  r->p_datos_PC = NuevoRegistro<uint8_t>(ancho);
+  n->inf_adic.p = r;
+  n->bits_valor_PC = 1;
+  return r;
 }
 
 // Each setting type opens its class's template and kind; the edit-box and
@@ -458,13 +471,51 @@ TEST_F(MarcoEditores, TheTypeTableAndTheLayoutOverTheCell) {
   unidbit->inf_adic.p_adic_dword_enum_UNIDBIT->p_datos_PC = NuevoRegistro<uint8_t>(4);
   unidbit->inf_adic.p_adic_dword_enum_UNIDBIT->p_datos_Rele = NuevoRegistro<uint8_t>(4);
   opcion_de[DDWORDENUM_CON_UNIDBIT] = unidbit;
+  // The number and time editors show the setting's value when they open:
+  // they get records of their own type (units held by their selectors).
+  const auto selector = [&](const char* acro, uint32_t valor) {
+    NODO_AJUSTE* n = prueba::Ajuste(ld, grp, acro, DDWORDENUM, true);
+    auto* r = RegistroValor<ADIC_ENUM>(n, 4);
+    r->num_ops = 2;
+    r->p_ops_enum = NuevoRegistro<OPCION_ENUM>(2);
+    r->p_ops_enum[1].valor = 1;
+    Escribe32(r->p_datos_PC, valor);
+  };
+  for (const char* f : {"FA", "FB", "FC"}) selector(f, 1);
+  selector("N1", 0);
+  selector("UNID", 0);
+  const auto propio = [&](int32_t tipo) -> NODO_AJUSTE* {
+    NODO_AJUSTE* n = prueba::Ajuste(ld, grp, "PROPIO", tipo, true);
+    switch (tipo) {
+      case DFLOAT:
+      case DFACTOR_DE_FLOAT: RegistroValor<ADIC_FLOAT>(n, 4); return n;
+      case DFLOAT_CON_FAC:
+      case DFLOAT_CON_FAC_RG_FIX: RegistroValor<ADIC_FLOAT_FAC>(n, 4); return n;
+      case DFLOAT_CON_UNIDBIT:
+        prueba::Copia(RegistroValor<ADIC_FLOAT_UNIDBIT>(n, 4)->acro_unid_bit, "UNID");
+        return n;
+      case DFLOAT_CON_UNID3FASES: {
+        auto* r = RegistroValor<ADIC_FLOAT_UNID3FASES>(n, 4);
+        r->num_selectores = 1;
+        prueba::Copia(r->acro_base_fases, "F");
+        prueba::Copia(r->acro_base_num, "N");
+        return n;
+      }
+      case DINT32: RegistroValor<ADIC_INT32>(n, 4); return n;
+      case DHHMM00: RegistroValor<ADIC_HHMM>(n, 3); return n;
+      default: return nullptr;
+    }
+  };
   IniciaListaAgrAju(ld->p_grp_ajs);
   // The editors read the record of their own type: this one lends none.
   ADIC_ENUM* registro = ajustes[0]->inf_adic.p_adic_dword_enum;
   ajustes[0]->inf_adic.p_adic_dword_enum = nullptr;
   for (const auto& c : casos) {
-    a = opcion_de[c.tipo_aj] != nullptr ? opcion_de[c.tipo_aj] : ajustes[0];
-    if (a == ajustes[0]) a->tipo_aj = c.tipo_aj;
+    a = opcion_de[c.tipo_aj] != nullptr ? opcion_de[c.tipo_aj] : propio(c.tipo_aj);
+    if (a == nullptr) {
+      a = ajustes[0];
+      a->tipo_aj = c.tipo_aj;
+    }
     for (bool seleccion : {false, true}) {
       SCOPED_TRACE(testing::Message() << "type " << c.tipo_aj << (seleccion ? " with a selection" : ""));
       std::vector<NODO_AJUSTE*> lista{a, ajustes[1]};
