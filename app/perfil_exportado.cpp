@@ -383,7 +383,9 @@ void MagnitudesXls(const LOGICAL_DEVICE* p_LD, std::string* s) {
     } else {
       *s += " ";
     }
-    *s += "\t" + AcronimoYTexto(p_LD, FilaSeleccion(p_LD, 1, m.num_univ)) + "\n";
+    *s += '\t';
+    *s += AcronimoYTexto(p_LD, FilaSeleccion(p_LD, 1, m.num_univ));
+    *s += '\n';
   }
   *s += "\n\n";
 }

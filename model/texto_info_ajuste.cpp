@@ -143,10 +143,18 @@ std::string TextoParteFactor(const NODO_AJUSTE* a) {
   const ADIC_FLOAT_FAC* r = a->inf_adic.p_adic_float_fac;
   std::string t = Formato("val_fac=%f, ", static_cast<double>(r->factor));
   t += Formato("num_ajs_fac=%d, ", r->num_facs);
-  for (int32_t k = 0; k < std::clamp<int32_t>(r->num_facs, 0, 4); ++k) t += "(" + Campo(r->acros_facs[k]) + ")";
+  for (int32_t k = 0; k < std::clamp<int32_t>(r->num_facs, 0, 4); ++k) {
+    t += '(';
+    t += Campo(r->acros_facs[k]);
+    t += ')';
+  }
   t += ",";
   t += Formato("num_ajs_fac_div=%d, ", r->num_divs);
-  for (int32_t k = 0; k < std::clamp<int32_t>(r->num_divs, 0, 4); ++k) t += "(" + Campo(r->acros_divs[k]) + ")";
+  for (int32_t k = 0; k < std::clamp<int32_t>(r->num_divs, 0, 4); ++k) {
+    t += '(';
+    t += Campo(r->acros_divs[k]);
+    t += ')';
+  }
   return t + ",";
 }
 

@@ -64,7 +64,10 @@ bool GuardaCID(xmlDocPtr doc, const std::string& path) {
   if (!TextoCID(doc, texto)) return false;
   std::filesystem::path carpeta = std::filesystem::path(path).parent_path();
   if (carpeta.empty()) carpeta = ".";
-  std::string plantilla = (carpeta / ("." + std::filesystem::path(path).filename().string() + ".XXXXXX")).string();
+  std::string nombre = ".";
+  nombre += std::filesystem::path(path).filename().string();
+  nombre += ".XXXXXX";
+  std::string plantilla = (carpeta / nombre).string();
   const int fd = ::mkstemp(plantilla.data());
   if (fd < 0) return false;
   // A new file gets what the user's umask allows, as fopen would give it.

@@ -59,7 +59,11 @@ std::string CPT(int n) {
   const std::string cfg = Bytes(static_cast<std::size_t>(n) << 20, 7);
   const std::string zip = Bytes(8192, 11);
   std::string s = Num32(static_cast<uint32_t>(kTipo.size())) + kTipo + Num32(1) + Num32(0x1234);
-  s += "C" + Num32(static_cast<uint32_t>(cfg.size() + 6)) + Num32(static_cast<uint32_t>(cfg.size())) + std::string(2, '\0') + cfg;
+  s += 'C';
+  s += Num32(static_cast<uint32_t>(cfg.size() + 6));
+  s += Num32(static_cast<uint32_t>(cfg.size()));
+  s += std::string(2, '\0');
+  s += cfg;
   std::string z = Num32(static_cast<uint32_t>(zip.size() + 30)) + std::string("CFG_BANCO").append(13, '\0') + Num32(0) + zip;
   return s + "Z" + Num32(static_cast<uint32_t>(z.size())) + z;
 }
