@@ -310,6 +310,25 @@ std::string PreparaReleTls(prueba::ReleProceso* rele, const std::filesystem::pat
   }
   return sbs;
 }
+
+// The test relay on TLS, started in a folder of the program's temporary one,
+// and the live session opened to it; the relay runs while `rele` lives.
+// False when the relay or the session did not start.
+bool AbreSesionReleTls(const char* subcarpeta, std::unique_ptr<prueba::ReleProceso>* rele) {
+  const std::filesystem::path carpeta = std::filesystem::path(ObtenTarsyCfg()->GetPathTmp()) / subcarpeta;
+  std::filesystem::create_directories(carpeta);
+  prueba::CertificadosPrueba cert;
+  if (!prueba::CreaCertificadosPrueba(carpeta, &cert)) return false;
+  *rele = std::make_unique<prueba::ReleProceso>(
+      prueba::ReleProceso::Linea::TcpTransparente, "1",
+      std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key", cert.rele_clave});
+  const std::string sbs = PreparaReleTls(rele->get(), carpeta, cert);
+  if (sbs.empty()) return false;
+  const CFG_SESION cfg_ses = LeeCfgSesion(sbs);
+  uint8_t mascara[32] = {};
+  return cfg_ses.listo && AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara) &&
+         AbreSesionComunicacion(cfg_ses.sbs, sbs.c_str(), 256, mascara, 0, 0, false, nullptr);
+}
 #endif
 
 // The main frame with an emulated LPDF7200 at address 1 and a live session
@@ -354,22 +373,8 @@ bool CapturaMarco(const std::string& fichero) {
   QTreeWidget* arbol = marco.Arbol()->Arbol();
   bool ok = true;
 #ifdef SETARA_CAPTURAS_RELE
-  const std::filesystem::path carpeta = std::filesystem::path(ObtenTarsyCfg()->GetPathTmp()) / "rele_capturas";
-  std::filesystem::create_directories(carpeta);
-  prueba::CertificadosPrueba cert;
   std::unique_ptr<prueba::ReleProceso> rele;
-  std::string sbs;
-  if (prueba::CreaCertificadosPrueba(carpeta, &cert)) {
-    rele = std::make_unique<prueba::ReleProceso>(
-        prueba::ReleProceso::Linea::TcpTransparente, "1",
-        std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key", cert.rele_clave});
-    sbs = PreparaReleTls(rele.get(), carpeta, cert);
-  }
-  const CFG_SESION cfg_ses = sbs.empty() ? CFG_SESION{} : LeeCfgSesion(sbs);
-  uint8_t mascara[32] = {};
-  if (sbs.empty() || !cfg_ses.listo || !AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara) ||
-      !AbreSesionComunicacion(cfg_ses.sbs, sbs.c_str(), 256, mascara, 0, 0, false, nullptr) ||
-      arbol->topLevelItemCount() < 2) {
+  if (!AbreSesionReleTls("rele_capturas", &rele) || arbol->topLevelItemCount() < 2) {
     std::printf("FALLA %s: no se abre la sesión TLS con el relé de prueba\n", fichero.c_str());
     ok = false;
   }
@@ -508,23 +513,9 @@ bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
   CVentanaPrincipal marco;
   InstalaDlgCancelar(&marco);
   marco.resize(1000, 620);
-  const std::filesystem::path carpeta = std::filesystem::path(ObtenTarsyCfg()->GetPathTmp()) / "rele_capturas";
-  std::filesystem::create_directories(carpeta);
-  prueba::CertificadosPrueba cert;
   std::unique_ptr<prueba::ReleProceso> rele;
-  std::string sbs;
-  if (prueba::CreaCertificadosPrueba(carpeta, &cert)) {
-    rele = std::make_unique<prueba::ReleProceso>(
-        prueba::ReleProceso::Linea::TcpTransparente, "1",
-        std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key", cert.rele_clave});
-    sbs = PreparaReleTls(rele.get(), carpeta, cert);
-  }
   QTreeWidget* arbol = marco.Arbol()->Arbol();
-  const CFG_SESION cfg_ses = sbs.empty() ? CFG_SESION{} : LeeCfgSesion(sbs);
-  uint8_t mascara[32] = {};
-  if (sbs.empty() || !cfg_ses.listo || !AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara) ||
-      !AbreSesionComunicacion(cfg_ses.sbs, sbs.c_str(), 256, mascara, 0, 0, false, nullptr) ||
-      arbol->topLevelItemCount() < 1) {
+  if (!AbreSesionReleTls("rele_capturas", &rele) || arbol->topLevelItemCount() < 1) {
     std::printf("FALLA %s: no se abre la sesión TLS con el relé de prueba\n", fichero.c_str());
     QuitaDlgCancelar();
     return false;
@@ -593,23 +584,9 @@ bool CapturasListaAjustesRele(const std::string& salida, const std::string& sufi
   CVentanaPrincipal marco;
   InstalaDlgCancelar(&marco);
   marco.resize(1000, 700);
-  const std::filesystem::path carpeta = std::filesystem::path(ObtenTarsyCfg()->GetPathTmp()) / "rele_lista_ajustes";
-  std::filesystem::create_directories(carpeta);
-  prueba::CertificadosPrueba cert;
   std::unique_ptr<prueba::ReleProceso> rele;
-  std::string sbs;
-  if (prueba::CreaCertificadosPrueba(carpeta, &cert)) {
-    rele = std::make_unique<prueba::ReleProceso>(
-        prueba::ReleProceso::Linea::TcpTransparente, "1",
-        std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key", cert.rele_clave});
-    sbs = PreparaReleTls(rele.get(), carpeta, cert);
-  }
   QTreeWidget* arbol = marco.Arbol()->Arbol();
-  const CFG_SESION cfg_ses = sbs.empty() ? CFG_SESION{} : LeeCfgSesion(sbs);
-  uint8_t mascara[32] = {};
-  if (sbs.empty() || !cfg_ses.listo || !AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara) ||
-      !AbreSesionComunicacion(cfg_ses.sbs, sbs.c_str(), 256, mascara, 0, 0, false, nullptr) ||
-      arbol->topLevelItemCount() < 1) {
+  if (!AbreSesionReleTls("rele_lista_ajustes", &rele) || arbol->topLevelItemCount() < 1) {
     std::printf("FALLA lista_ajustes_rele_%s: no se abre la sesión con el relé de prueba\n", sufijo.c_str());
     QuitaDlgCancelar();
     return false;
