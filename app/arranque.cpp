@@ -68,6 +68,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   // The listings fill their members of the settings outputs; the settings
   // print hands its XML file to the print job.
   RegistraListadosAjustes();
+  RegistraListadoHistoricos();
   SALIDAS_AJUSTES salidas = SalidasAjustes();
   salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
   FijaSalidasAjustes(salidas);

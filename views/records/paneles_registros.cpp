@@ -269,8 +269,8 @@ std::vector<bool> CListaRegistros::Seleccionadas() const {
   }
   return v;
 }
-void CListaRegistros::OnImprimir() {}
-void CListaRegistros::OnBorrar() {}
+void CListaRegistros::OnImprimir(int /*seleccion*/) {}
+void CListaRegistros::OnBorrar(int /*seleccion*/) {}
 
 CSucesosListCtrl::CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
   Redibuja();

@@ -86,13 +86,15 @@ class CListaRegistros : public QTreeWidget, public CPanel {
   // The rows again from the device's records.
   void Redibuja();
 
-  void OnPedir();
+  virtual void OnPedir();
   // preselect 1 starts the export dialog on the selection (the list's own
   // menu), 0 on every record (the right-hand view).
   virtual void OnGuardar(int preselect = 0);
   virtual void OnAbrir();
-  void OnImprimir();
-  void OnBorrar();
+  // seleccion 1 takes the selected rows (the list's own menu), 0 asks
+  // (the right-hand view).
+  virtual void OnImprimir(int seleccion = 0);
+  virtual void OnBorrar(int seleccion = 0);
 
  protected:
   virtual std::vector<FILA_REGISTRO> DameFilas() const = 0;
