@@ -19,6 +19,7 @@
 #include "model/sesiones_ui.h"
 #include "sessions/fileset_cid.h"
 #include "sessions/gestor_interno.h"
+#include "views/records/lista_historicos.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   InicCopyPaste();

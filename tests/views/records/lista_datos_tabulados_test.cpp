@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "core/TarsyCfg.h"
+#include "core/globales.h"
 #include "core/orden_bytes.h"
+#include "files/documentos_xml_fachada.h"
+#include "files/fachada_xml.h"
 #include "files/comandos_ajustes.h"
 #include "model/preguntas_gestor.h"
 #include "model/textos_datos_tabulados.h"
@@ -287,6 +290,44 @@ TEST_F(ListaDatosTabulados, SaveToSpreadsheet) {
   lista.OnImprimir();
   EXPECT_EQ(Cajas(), "No hay datos tabulados\nNo hay datos tabulados\n");
   EXPECT_TRUE(host().export_records_requests().empty());
+}
+
+// An XML file written by "Guardar" and read back by "Abrir" gives every row
+// again, replacing those the table had; a file that cannot be read changes
+// nothing.
+TEST_F(ListaDatosTabulados, XmlRoundTripReplacesTheRows) {
+  ASSERT_TRUE(cfg_->cfg().PreparaDirectorios());
+  fs::copy(fs::path(SETARA_DIR_DATOS) / "programdata/Vantor/Setara/locappdat/xml", cfg_->cfg().GetPathWorkXml(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string dtd = PathDtdXml();
+  const std::string xsl = PathXslXml();
+  ASSERT_TRUE(FijaRutaDTDXML(cfg_->cfg().GetPathDocDtd()));
+  ASSERT_TRUE(FijaRutaHojaEstiloXML(cfg_->cfg().GetDocXslt()));
+  FijaDocumentosXML(DocumentosXMLFachada());
+  {
+    CDTsListCtrl lista(&vista_, sesion_->ld(), &tabla_);
+    platform::RecordsExportAnswer r;
+    r.path = (dir() / "dt.xml").string();
+    r.choice = R_TODOS;
+    r.overwrite = true;
+    host().QueueExportRecordsAnswer(r);
+    lista.OnGuardar();
+    ASSERT_TRUE(fs::exists(r.path)) << Cajas();
+    FilasTablaDT(&tabla_).resize(1);
+    lista.Rellena();
+    host().QueueOpenFilesAnswer({{dir().string(), "dt.xml"}});
+    lista.OnAbrir();
+    EXPECT_EQ(Orden(lista), (std::vector<int>{3, 7, 9})) << Cajas();
+    EXPECT_EQ(lista.TextoCelda(0, 5), "1000:00:00");
+    EXPECT_EQ(lista.TextoCelda(2, 4), "100");
+    std::ofstream(dir() / "mal.xml") << "<no";
+    host().QueueOpenFilesAnswer({{dir().string(), "mal.xml"}});
+    lista.OnAbrir();
+    EXPECT_EQ(lista.topLevelItemCount(), 3);
+  }
+  FijaDocumentosXML({});
+  PathDtdXml() = dtd;
+  PathXslXml() = xsl;
 }
 
 // Deleting asks; the selected rows (or all) go and the last row is selected.
