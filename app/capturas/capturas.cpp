@@ -498,12 +498,14 @@ void PonRegistrosMuestra(CPanel* panel) {
       fila.r_DT.resize(static_cast<std::size_t>(std::max(t->num_elems, 0)));
       for (int32_t k = 0; k < t->num_elems; ++k) {
         uint8_t* o = fila.r_DT[static_cast<std::size_t>(k)].octetos;
-        if (t->p_elems[k].tipo == 0) {
+        // By type: a date, a magnitude, a count, a number, a duration.
+        const uint32_t valores[5][3] = {{0, 0, 0}, {1, 5, 6}, {12, 9, 7}, {452, 447, 430}, {3725, 3600000, 60}};
+        const int32_t tipo = t->p_elems[k].tipo;
+        if (tipo == 0) {
           const FECHA_HORA_REG f{2024, 3, static_cast<uint8_t>(1 + i), 0, 0, 0, {}, 0, 0};
           EscribeFechaHoraReg(f, o);
-        } else {
-          o[0] = static_cast<uint8_t>(12 - 3 * i);
-          o[1] = static_cast<uint8_t>(i);
+        } else if (tipo > 0 && tipo < 5) {
+          for (int b = 0; b < 4; ++b) o[b] = static_cast<uint8_t>(valores[tipo][i] >> (8 * b));
         }
       }
       fila.guardado = i == 0 ? 1 : 0;
