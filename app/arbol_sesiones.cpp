@@ -29,6 +29,7 @@
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/envio_ajustes.h"
 #include "sessions/registros_sin_salvar.h"
+#include "views/records/mem_dc.h"
 
 namespace {
 
@@ -499,13 +500,16 @@ void CSessView::resizeEvent(QResizeEvent* evento) {
   Coloca();
 }
 
-void CSessView::paintEvent(QPaintEvent*) {
+void CSessView::paintEvent(QPaintEvent* evento) {
   if (imagen_fondo_.isNull()) return;
   RECT_FONDO r;
   if (!RectImagenFondo(width(), height(), imagen_fondo_.width(), imagen_fondo_.height(), &r)) return;
   QPainter dc(this);
-  dc.setRenderHint(QPainter::SmoothPixmapTransform);
-  dc.drawImage(QRect(r.x, r.y, r.ancho, r.alto), imagen_fondo_);
+  dc.setBackground(palette().color(backgroundRole()));
+  // Drawn off-screen and copied at once: the scaled picture does not flicker.
+  CMemDC memoria(&dc, evento->rect());
+  memoria->setRenderHint(QPainter::SmoothPixmapTransform);
+  memoria->drawImage(QRect(r.x, r.y, r.ancho, r.alto), imagen_fondo_);
 }
 
 void CSessView::mouseDoubleClickEvent(QMouseEvent* evento) {

@@ -19,6 +19,7 @@
 #include "model/sesiones_ui.h"
 #include "sessions/fileset_cid.h"
 #include "sessions/gestor_interno.h"
+#include "views/records/lista_historicos.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   InicCopyPaste();
@@ -68,6 +69,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   // The listings fill their members of the settings outputs; the settings
   // print hands its XML file to the print job.
   RegistraListadosAjustes();
+  RegistraListadoHistoricos();
   SALIDAS_AJUSTES salidas = SalidasAjustes();
   salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
   FijaSalidasAjustes(salidas);

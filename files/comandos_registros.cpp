@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "core/CPath.h"
 #include "core/TarsyCfg.h"
@@ -109,9 +111,10 @@ struct Clase<HISTORICO_REG> {
   static constexpr const char* filtro = kFiltroExportaRegistros;
   static std::vector<HISTORICO_REG*>* Lista(LOGICAL_DEVICE* p_LD) { return p_LD->p_historicos; }
   static void Desmarca(HISTORICO_REG* r) { r->seleccionado = 0; }
-  // Two badly formatted stamps compare equal, so they are duplicates too.
+  // A badly formatted stamp says nothing of when the record was taken:
+  // such a record is never a duplicate.
   static bool Duplicado(const HISTORICO_REG& a, const HISTORICO_REG& b) {
-    return ComparaFechasRegistro(a.fecha, b.fecha, 1) == 0;
+    return !FormatoMalo(a.fecha) && !FormatoMalo(b.fecha) && ComparaFechasRegistro(a.fecha, b.fecha, 1) == 0;
   }
   static bool Exporta(const std::vector<HISTORICO_REG>& r, LOGICAL_DEVICE* p_LD, const char* path, bool s) {
     return ExportaRegistroHistorico(r, p_LD, path, s);
@@ -125,6 +128,33 @@ struct Clase<HISTORICO_REG> {
   }
   static bool TipoValido(int tipo) { return tipo == TIPO_XML || tipo == TIPO_XLS; }
 };
+
+// A stamp as the duplicates rule compares it: dates that are no calendar
+// date all alike, the others by their instant.
+std::pair<bool, int64_t> ClaveFechaDuplicado(const FECHA_HORA_REG& f) {
+  if (!EsFechaRegistroValida(f)) return {false, 0};
+  return {true, FechaRegistroAHighTime(f).Cuenta()};
+}
+
+// Historicals: the same rule as Clase<HISTORICO_REG>::Duplicado, through an
+// index of the listed records' stamps, so that a large merge stays fast.
+int Anade(LOGICAL_DEVICE* p_LD, const std::vector<HISTORICO_REG>& registros) {
+  std::vector<HISTORICO_REG*>* lista = p_LD != nullptr ? p_LD->p_historicos : nullptr;
+  if (lista == nullptr) return 0;
+  std::set<std::pair<bool, int64_t>> indice;
+  for (HISTORICO_REG* r : *lista) {
+    r->seleccionado = 0;
+    if (!FormatoMalo(r->fecha)) indice.insert(ClaveFechaDuplicado(r->fecha));
+  }
+  int anadidos = 0;
+  lista->reserve(lista->size() + registros.size());
+  for (const HISTORICO_REG& nuevo : registros) {
+    if (!FormatoMalo(nuevo.fecha) && indice.count(ClaveFechaDuplicado(nuevo.fecha)) != 0) continue;
+    lista->push_back(new HISTORICO_REG(nuevo));
+    ++anadidos;
+  }
+  return anadidos;
+}
 
 template <class R>
 int Anade(LOGICAL_DEVICE* p_LD, const std::vector<R>& registros) {
@@ -288,6 +318,7 @@ int AnadeHistoricos(LOGICAL_DEVICE* p_LD, const std::vector<HISTORICO_REG>& regi
 }
 
 void FijaSalidasRegistros(const SALIDAS_REGISTROS& salidas) { Salidas() = salidas; }
+const SALIDAS_REGISTROS& SalidasRegistros() { return Salidas(); }
 
 bool GuardaSucesos(LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG*>& filas, const std::vector<bool>& seleccionadas,
                    int preselect) {

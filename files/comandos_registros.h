@@ -54,7 +54,8 @@ bool ImportaRegistrosHistoricos(const PETICION_REGISTROS& seleccion, std::vector
 // Copies of the given records join the device's list: a record the list
 // already holds is left out (events: the same number and stamp, neither
 // stamp badly formatted; faults: the same three times; historicals: the
-// same stamp). Every listed record's selection mark is cleared first.
+// same stamp, neither badly formatted, looked up in an index of the listed
+// stamps). Every listed record's selection mark is cleared first.
 // Returns how many were added.
 int AnadeSucesos(LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>& registros);
 int AnadeFaltas(LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& registros);
@@ -71,6 +72,7 @@ struct SALIDAS_REGISTROS {
                                const HEXPORT_REGS& h) = nullptr;
 };
 void FijaSalidasRegistros(const SALIDAS_REGISTROS& salidas);
+const SALIDAS_REGISTROS& SalidasRegistros();
 
 // A list's "Guardar": filas are its records in display order, seleccionadas
 // which rows are selected (same size); preselect 1 from the list's own

@@ -90,8 +90,8 @@ bool CMeltrixXML::EscribeDatoTabuladoHex(const TABLA_DT& tabla, const reg_y_sele
     const ELEM_DT& e = tabla.p_elems[i];
     const VALOR_DT& v = fila.r_DT[static_cast<std::size_t>(i)];
     xmlNodePtr valor = AnadeHijoTextoXML(this, registro, Campo(e.acro_elem_DT).c_str(),
-                                         TextoCampoDatoTabulado(p_LD, e.tipo, v, true));
-    PonAtributoXML(valor, "valhex", TextoCampoDatoTabulado(p_LD, e.tipo, v, false));
+                                         TextoCampoDatoTabulado(p_LD, e.tipo, v));
+    PonAtributoXML(valor, "valhex", TextoCampoDatoTabuladoFijo(p_LD, e.tipo, v));
     AnadeSalto(p_documento, registro);
   }
   return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct LOGICAL_DEVICE;
+struct reg_y_selec;
 
 // One element of a tabulated-data definition (392 bytes).
 struct ELEM_DT {
@@ -30,6 +31,10 @@ struct TABLA_DT {
   int32_t campo_orden_principal;  // 1-based
   int32_t campo_orden;            // starts at the main one
   uint8_t orden_ascendente;       // starts at 1
+  // The rows the table's list shows, in display order; made by the list on
+  // first use (FilasTablaDT) and freed with the device's tables. A copy of
+  // the definition starts without rows.
+  std::vector<reg_y_selec>* p_filas;
 };
 
 // One value of a row, 20 octets whatever the element: a date is a whole
@@ -49,3 +54,9 @@ struct reg_y_selec {
   uint8_t guardado = 0;  // "#" in the list's first column
   TABLA_DT* p_contenedor = nullptr;
 };
+
+// The table's rows, made empty on first use.
+inline std::vector<reg_y_selec>& FilasTablaDT(TABLA_DT* tabla) {
+  if (tabla->p_filas == nullptr) tabla->p_filas = new std::vector<reg_y_selec>();
+  return *tabla->p_filas;
+}

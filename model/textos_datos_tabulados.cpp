@@ -53,3 +53,20 @@ std::string TextoCampoDatoTabulado(const LOGICAL_DEVICE* p_LD, int32_t tipo, con
     }
   }
 }
+
+int& ModoTextoDatosTabulados() {
+  static int modo = 1;
+  return modo;
+}
+
+std::string TextoCampoDatoTabulado(const LOGICAL_DEVICE* p_LD, int32_t tipo, const VALOR_DT& valor) {
+  return TextoCampoDatoTabulado(p_LD, tipo, valor, ModoTextoDatosTabulados() != 0);
+}
+
+std::string TextoCampoDatoTabuladoFijo(const LOGICAL_DEVICE* p_LD, int32_t tipo, const VALOR_DT& valor) {
+  const int guardado = ModoTextoDatosTabulados();
+  ModoTextoDatosTabulados() = 0;
+  std::string texto = TextoCampoDatoTabulado(p_LD, tipo, valor);
+  ModoTextoDatosTabulados() = guardado;
+  return texto;
+}

@@ -19,3 +19,12 @@ int OctetosValorDT(int32_t tipo);
 // octets (OctetosValorDT) in lowercase hexadecimal. Another type is
 // reported and gives an empty text.
 std::string TextoCampoDatoTabulado(const LOGICAL_DEVICE* p_LD, int32_t tipo, const VALOR_DT& valor, bool formateado);
+
+// The text mode of the tabulated-data texts, one for the whole program: 1
+// (at start) the formatted texts, 0 the octets in hexadecimal. The list
+// toggles it.
+int& ModoTextoDatosTabulados();
+// The text in the current mode.
+std::string TextoCampoDatoTabulado(const LOGICAL_DEVICE* p_LD, int32_t tipo, const VALOR_DT& valor);
+// The octets in hexadecimal whatever the mode, which stays as it was.
+std::string TextoCampoDatoTabuladoFijo(const LOGICAL_DEVICE* p_LD, int32_t tipo, const VALOR_DT& valor);

@@ -443,6 +443,7 @@ TABLA_DT* GetDeviceDatosTabuladosProcome(int32_t* num, const char* clave, const 
   TABLA_DT* copia = CopiaTabla(cab->p_tablas_d_t, n);
   if (copia == nullptr) return nullptr;
   for (int32_t i = 0; i < n; ++i) {
+    copia[i].p_filas = nullptr;
     copia[i].p_elems = CopiaTabla(cab->p_tablas_d_t[i].p_elems, cab->p_tablas_d_t[i].num_elems);
     if (copia[i].p_elems == nullptr) copia[i].num_elems = 0;
   }
@@ -452,7 +453,10 @@ TABLA_DT* GetDeviceDatosTabuladosProcome(int32_t* num, const char* clave, const 
 
 void LiberaCopiaDatosTabulados(TABLA_DT* p, int32_t num) {
   if (p == nullptr) return;
-  for (int32_t i = 0; i < num; ++i) std::free(p[i].p_elems);
+  for (int32_t i = 0; i < num; ++i) {
+    std::free(p[i].p_elems);
+    delete p[i].p_filas;
+  }
   std::free(p);
 }
 

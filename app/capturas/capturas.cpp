@@ -81,6 +81,8 @@
 #include "sessions/peticiones_equipo.h"
 #include "model/diferencias_ajuste.h"
 #include "model/valores_ajuste.h"
+#include "views/records/lista_datos_tabulados.h"
+#include "views/records/lista_historicos.h"
 #include "views/settings/paneles_ajustes.h"
 #ifdef SETARA_CAPTURAS_RELE
 #include "comms/ajustes_tls.h"
@@ -458,6 +460,83 @@ bool CapturaPanel(const std::string& fichero, int32_t tipo, bool detalles) {
   if (ok) {
     arbol->setCurrentItem(elegido);
     if (detalles) marco.VistaDerecha()->EjecutaComando(ID_CMD_DETALLES);
+    ok = Captura(&marco, fichero);
+  } else {
+    std::printf("FALLA %s: sin nodo %d\n", fichero.c_str(), tipo);
+  }
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
+  return ok;
+}
+
+// Sample records shown by the histories and tabulated-data lists: three
+// histories of two magnitude groups, one of them saved, one without the
+// second group; the first table with three rows, one saved and selected.
+void PonRegistrosMuestra(CPanel* panel) {
+  if (auto* h = dynamic_cast<CHistoricosListCtrl*>(panel)) {
+    LOGICAL_DEVICE* ld = h->Equipo();
+    for (int i = 0; i < 3; ++i) {
+      auto* r = new HISTORICO_REG{};
+      r->fecha = {2024, 3, static_cast<uint8_t>(10 + i), 9, 21, static_cast<uint8_t>(i), {}, 250, 0};
+      r->n_meds = i == 2 ? 1 : 2;
+      const int32_t claves[2][4] = {{5, -1, -1, -1}, {5, 6, -1, -1}};
+      for (int k = 0; k < r->n_meds; ++k) {
+        std::copy(claves[k], claves[k] + 4, r->meds[k].num_mags);
+        r->meds[k].maximo = 231.5f + static_cast<float>(i + k);
+        r->meds[k].minimo = 198.25f - static_cast<float>(i + k);
+      }
+      r->guardado = i == 0 ? 1 : 0;
+      r->seleccionado = i == 1 ? 1 : 0;
+      ld->p_historicos->push_back(r);
+    }
+    h->ConstruyeColumnas();
+    h->Rellena();
+  } else if (auto* d = dynamic_cast<CDTsListCtrl*>(panel); d != nullptr && d->Tabla() != nullptr) {
+    TABLA_DT* t = d->Tabla();
+    for (int i = 0; i < 3; ++i) {
+      reg_y_selec fila;
+      fila.r_DT.resize(static_cast<std::size_t>(std::max(t->num_elems, 0)));
+      for (int32_t k = 0; k < t->num_elems; ++k) {
+        uint8_t* o = fila.r_DT[static_cast<std::size_t>(k)].octetos;
+        // By type: a date, a magnitude, a count, a number, a duration.
+        const uint32_t valores[5][3] = {{0, 0, 0}, {1, 5, 6}, {12, 9, 7}, {452, 447, 430}, {3725, 3600000, 60}};
+        const int32_t tipo = t->p_elems[k].tipo;
+        if (tipo == 0) {
+          const FECHA_HORA_REG f{2024, 3, static_cast<uint8_t>(1 + i), 0, 0, 0, {}, 0, 0};
+          EscribeFechaHoraReg(f, o);
+        } else if (tipo > 0 && tipo < 5) {
+          for (int b = 0; b < 4; ++b) o[b] = static_cast<uint8_t>(valores[tipo][i] >> (8 * b));
+        }
+      }
+      fila.guardado = i == 0 ? 1 : 0;
+      fila.seleccionado = i == 1 ? 1 : 0;
+      fila.p_contenedor = t;
+      FilasTablaDT(t).push_back(fila);
+    }
+    d->Rellena();
+  }
+}
+
+// The frame with an emulated LPDF7200, the node of that kind selected and
+// its list showing sample records.
+bool CapturaListaRegistros(const std::string& fichero, int32_t tipo) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(1000, 620);
+  if (!AbreEmulacionLPDF7200()) {
+    std::printf("FALLA %s: no se abre la emulación\n", fichero.c_str());
+    return false;
+  }
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  arbol->expandAll();
+  QTreeWidgetItem* elegido = nullptr;
+  for (QTreeWidgetItemIterator it(arbol); *it != nullptr && elegido == nullptr; ++it) {
+    if (CTreeCtrlEnum::DatoItem(*it)->tipo == tipo) elegido = *it;
+  }
+  bool ok = elegido != nullptr;
+  if (ok) {
+    arbol->setCurrentItem(elegido);
+    PonRegistrosMuestra(marco.VistaDerecha()->Panel());
     ok = Captura(&marco, fichero);
   } else {
     std::printf("FALLA %s: sin nodo %d\n", fichero.c_str(), tipo);
@@ -931,6 +1010,8 @@ int main(int argc, char** argv) {
     todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
     todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
     todo &= CapturaPanelConfiguracion(salida + "/panel_configuracion_" + sufijo + ".png");
+    todo &= CapturaListaRegistros(salida + "/lista_historicos_" + sufijo + ".png", ITEM_HISTORICOS);
+    todo &= CapturaListaRegistros(salida + "/lista_datos_tabulados_" + sufijo + ".png", ITEM_TABLA_DT);
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);

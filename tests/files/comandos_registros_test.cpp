@@ -393,7 +393,7 @@ TEST_F(ComandosRegistros, OpeningNothingLeavesTheListAsItWas) {
 namespace {
 
 // Which records join a list: events by number and stamp (a badly formatted
-// stamp never matches), historicals by stamp (two bad stamps match), faults
+// stamp never matches), historicals by stamp (a bad stamp never matches either), faults
 // by their three times. The listed records' selection marks are cleared.
 TEST(AnadeRegistros, DuplicatesOfTheListedRecordsAreLeftOut) {
   LOGICAL_DEVICE ld{};
@@ -439,8 +439,9 @@ TEST(AnadeRegistros, DuplicatesOfTheListedRecordsAreLeftOut) {
   otro_malo.fecha.hora = 4;
   HISTORICO_REG otra_hora = h;
   otra_hora.fecha.hora = 11;
-  EXPECT_EQ(AnadeHistoricos(&ld, {h, otro_malo, otra_hora}), 1);
-  ASSERT_EQ(historicos.size(), 3u);
+  EXPECT_EQ(AnadeHistoricos(&ld, {h, otro_malo, otra_hora}), 2);
+  ASSERT_EQ(historicos.size(), 4u);
+  EXPECT_EQ(historicos[2]->fecha.hora, 4);
   EXPECT_EQ(historicos.back()->fecha.hora, 11);
 
   FALTA_REG f{};

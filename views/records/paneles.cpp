@@ -2,6 +2,8 @@
 
 #include "model/logical_device.h"
 #include "views/records/lista_configuracion.h"
+#include "views/records/lista_datos_tabulados.h"
+#include "views/records/lista_historicos.h"
 #include "views/records/paneles_registros.h"
 #include "views/settings/paneles_ajustes.h"
 

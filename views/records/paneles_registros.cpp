@@ -269,8 +269,8 @@ std::vector<bool> CListaRegistros::Seleccionadas() const {
   }
   return v;
 }
-void CListaRegistros::OnImprimir() {}
-void CListaRegistros::OnBorrar() {}
+void CListaRegistros::OnImprimir(int /*seleccion*/) {}
+void CListaRegistros::OnBorrar(int /*seleccion*/) {}
 
 CSucesosListCtrl::CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
   Redibuja();
@@ -320,20 +320,6 @@ void CFaltasListCtrl::MuestraSeleccion() {
   }
 }
 
-CHistoricosListCtrl::CHistoricosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
-  Redibuja();
-}
-CHistoricosListCtrl::~CHistoricosListCtrl() = default;
-std::vector<FILA_REGISTRO> CHistoricosListCtrl::DameFilas() const {
-  return FilasHistoricos(Equipo());
-}
-void CHistoricosListCtrl::OnGuardar(int preselect) {
-  if (GuardaHistoricos(Equipo(), Registros<HISTORICO_REG>(), Seleccionadas(), preselect)) Redibuja();
-}
-void CHistoricosListCtrl::OnAbrir() {
-  if (AbreHistoricos(Equipo())) Redibuja();
-}
-
 COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
   Redibuja();
 }
@@ -344,16 +330,6 @@ std::vector<FILA_REGISTRO> COscilosListCtrl::DameFilas() const {
 void COscilosListCtrl::OnEnviar() {}
 void COscilosListCtrl::OnImprimirRemoto() {}
 void COscilosListCtrl::OnBorrarRemoto() {}
-
-CDTsListCtrl::CDTsListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD, TABLA_DT* p_tabla)
-    : CListaRegistros(vista, p_LD), p_tabla_(p_tabla) {
-  Redibuja();
-}
-CDTsListCtrl::~CDTsListCtrl() = default;
-std::vector<FILA_REGISTRO> CDTsListCtrl::DameFilas() const {
-  // The table's rows come with its request.
-  return {};
-}
 
 // ---- fault report -----------------------------------------------------------
 

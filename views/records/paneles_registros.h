@@ -1,9 +1,9 @@
 #pragma once
 // The record and status panels of the right-hand view: the status group list
 // with its polling, the synoptic list, the record lists (events, faults,
-// historicals, oscillography, tabulated data), the fault report, the signals
-// list and the synchrophasor list (the configuration list has a file of its
-// own). Each is made by its constructor as a child of the view and goes with
+// oscillography), the fault report, the signals list and the synchrophasor
+// list (the configuration, histories and tabulated-data lists have files of
+// their own). Each is made by its constructor as a child of the view and goes with
 // its delete. The record commands the view forwards come with their lists;
 // until then they do nothing.
 
@@ -86,13 +86,15 @@ class CListaRegistros : public QTreeWidget, public CPanel {
   // The rows again from the device's records.
   void Redibuja();
 
-  void OnPedir();
+  virtual void OnPedir();
   // preselect 1 starts the export dialog on the selection (the list's own
   // menu), 0 on every record (the right-hand view).
   virtual void OnGuardar(int preselect = 0);
   virtual void OnAbrir();
-  void OnImprimir();
-  void OnBorrar();
+  // seleccion 1 takes the selected rows (the list's own menu), 0 asks
+  // (the right-hand view).
+  virtual void OnImprimir(int seleccion = 0);
+  virtual void OnBorrar(int seleccion = 0);
 
  protected:
   virtual std::vector<FILA_REGISTRO> DameFilas() const = 0;
@@ -141,18 +143,6 @@ class CFaltasListCtrl : public CListaRegistros {
   std::vector<FILA_REGISTRO> DameFilas() const override;
 };
 
-// Historicals (panel 15).
-class CHistoricosListCtrl : public CListaRegistros {
- public:
-  CHistoricosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~CHistoricosListCtrl() override;
-  void OnGuardar(int preselect = 0) override;
-  void OnAbrir() override;
-
- protected:
-  std::vector<FILA_REGISTRO> DameFilas() const override;
-};
-
 // Oscillography (panel 14).
 class COscilosListCtrl : public CListaRegistros {
  public:
@@ -164,20 +154,6 @@ class COscilosListCtrl : public CListaRegistros {
 
  protected:
   std::vector<FILA_REGISTRO> DameFilas() const override;
-};
-
-// One tabulated-data table (panel 16).
-class CDTsListCtrl : public CListaRegistros {
- public:
-  CDTsListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD, TABLA_DT* p_tabla);
-  ~CDTsListCtrl() override;
-  TABLA_DT* Tabla() const { return p_tabla_; }
-
- protected:
-  std::vector<FILA_REGISTRO> DameFilas() const override;
-
- private:
-  TABLA_DT* p_tabla_;
 };
 
 // The fault report under the fault list (panel 12).

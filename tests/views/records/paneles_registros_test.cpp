@@ -32,6 +32,8 @@
 #include "tests/views/paneles_prueba.h"
 #include "views/records/paneles.h"
 #include "views/records/lista_configuracion.h"
+#include "views/records/lista_datos_tabulados.h"
+#include "views/records/lista_historicos.h"
 #include "views/records/paneles_registros.h"
 #include "views/settings/paneles_ajustes.h"
 
