@@ -790,6 +790,50 @@ def puntero(con_varios):
         l.px(dx, dy + 12, NEGRO)
     return l
 
+def entradas_digitales():
+    """The digital-inputs form: its state images (0 a card, 1 an input, 2 a
+    free logical input, 4 an assigned one, 6 no new value), the arrow of its
+    two buttons (pointing down), the grey arrows shown in their place without
+    a new value and the decoration under its two value lists."""
+    b = {}
+
+    def tarjeta(l, x, y):
+        l.rect(x + 2, y + 3, x + 13, y + 12, VERDE)
+        l.marco(x + 2, y + 3, x + 13, y + 12, GRIS_OSCURO)
+        for k in range(4):
+            l.rect(x + 4 + 2 * k, y + 13, x + 4 + 2 * k, y + 14, AMARILLO)
+
+    def entrada(l, x, y):
+        l.marco(x + 7, y + 2, x + 15, y + 13, MARINO)
+        l.rect(x + 0, y + 7, x + 6, y + 8, VERDE)
+
+    def libre(l, x, y):
+        l.circulo(x + 7.5, y + 7.5, 5, BLANCO)
+        l.circulo(x + 7.5, y + 7.5, 5, GRIS_OSCURO, relleno=False)
+
+    def asignada(l, x, y):
+        l.circulo(x + 7.5, y + 7.5, 5, VERDE)
+        l.circulo(x + 7.5, y + 7.5, 5, GRIS_OSCURO, relleno=False)
+
+    def sin_valor(l, x, y):
+        l.circulo(x + 7.5, y + 7.5, 5, GRIS_CLARO)
+        l.linea(x + 4, y + 4, x + 11, y + 11, GRIS)
+
+    def nada(l, x, y):
+        pass
+
+    b[337] = tira(7, 16, MAGENTA, [tarjeta, entrada, libre, nada, asignada, nada, sin_valor])
+    b[338] = Lienzo(16, 16, MAGENTA)
+    flecha(b[338], 0, 0, True, MARINO)
+    for idb, abajo in ((339, False), (340, True)):
+        b[idb] = Lienzo(16, 16, PLATA)
+        flecha(b[idb], 0, 0, abajo, GRIS)
+    pie = Lienzo(120, 6, PLATA)
+    pie.rect(0, 2, 119, 3, GRIS)
+    b[358] = pie
+    return b
+
+
 def main():
     os.makedirs(os.path.join(CARPETA, "bitmaps"), exist_ok=True)
     os.makedirs(os.path.join(CARPETA, "iconos"), exist_ok=True)
@@ -797,6 +841,8 @@ def main():
     ficheros = []
     bitmaps = mapas()
     for idb, lienzo in lista_ajustes().items():
+        bitmaps.setdefault(idb, lienzo)
+    for idb, lienzo in entradas_digitales().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in sorted(bitmaps.items()):
         nombre = "bitmaps/%d.png" % idb

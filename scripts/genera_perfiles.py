@@ -1538,12 +1538,23 @@ def funciones_xum():
     return GrupoAjustes("AJS\\PROT", "Protección", funciones)
 
 
+def entradas_goose_xum():
+    """The GOOSE inputs of an XUM device: sixteen GOOSE inputs (one card)
+    that eight logical inputs take, in a configuration block of 8 + 2
+    octets after the card positions' inputs."""
+    logicas = [(i, "Señal GOOSE %d" % i, i) for i in range(1, 9)]
+    return GrupoAjustes("AJS\\GOOSE", "Entradas GOOSE", [
+        d_eds("IAJSUCGOOSE", "Entradas GOOSE", 0, [16], 8, logicas),
+    ])
+
+
 def perfil_xum(con_proteccion=True):
     p = Perfil("RQMA4000", "RQMA40000D010203", 1, "Equipo modular de control y protección@ familia XUM")
     posiciones = []
     estados_pos = []
     for pos in (1, 2, 3):
-        entradas = [(i, "Entrada %d posición %d" % (i, pos), 0) for i in range(1, 17)]
+        # Logical input i goes in octet i of the position's inputs block.
+        entradas = [(i, "Entrada %d posición %d" % (i, pos), i) for i in range(1, 17)]
         salidas = [(i, "Salida %d" % i) for i in range(16)]
         leds = [(i, "Led %d" % i) for i in range(8)]
         posiciones.append(GrupoAjustes("AJS\\POSICS\\POSIC%02d" % pos, "Posición %d" % pos, [
@@ -1572,7 +1583,7 @@ def perfil_xum(con_proteccion=True):
                    DDWORDENUM),
         ]),
         GrupoAjustes("AJS\\POSICS", "Posiciones", posiciones),
-    ] + ([funciones_xum()] if con_proteccion else []))
+    ] + ([funciones_xum(), entradas_goose_xum()] if con_proteccion else []))
     if con_proteccion:
         p.ubicaciones = {"AJS\\PROT\\F%d" % f: (2, f) for f in range(1, 5)}
     p.estado = GrupoEstado("EST", "Estado", [

@@ -17,6 +17,7 @@
 #include "model/nodos.h"
 #include "views/settings/filas_ajustes.h"
 #include "views/settings/panel.h"
+#include "views/settings/vista_entradas.h"
 
 class CTitleTip;
 class DelegadoAjustes;
@@ -145,35 +146,6 @@ class CAcsGrpListCtrl : public QTreeWidget, public CPanel {
   GRUPO_ACCIONES* p_grp_acs_lista_;
   std::vector<FILA_ACCION> filas_;
   TituloTipLista* titulo_tip_;
-};
-
-// Digital inputs form (panel 50) of a DEDS setting.
-class CEDsFormView : public QWidget, public CPanel {
- public:
-  CEDsFormView(QWidget* vista, NODO_AJUSTE* p_ajuste);
-  ~CEDsFormView() override;
-  QWidget* Ventana() override { return this; }
-  platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
-
-  NODO_AJUSTE* Ajuste() const { return p_ajuste_; }
-  void OnInitialUpdate();
-  void Refresca();
-  void RefrescaLogicas();
-  // WM_USER+133.
-  void OnLeeAjustesEquipo();
-
-  CSideBarMenu* ConstruyeMenu();
-  CSideBarMenu* Menu() const { return menu_; }
-  void OnComandoMenu(int id);
-
- protected:
-  void contextMenuEvent(QContextMenuEvent* evento) override;
-
- private:
-  NODO_AJUSTE* p_ajuste_;
-  QLabel* titulo_;
-  std::vector<ENTRADA_COMANDO> comandos_;
-  CSideBarMenu* menu_ = nullptr;
 };
 
 // Logic blocks form (panels 51 and 52) of a DSDSLEDS or DEDS8KVE setting.
