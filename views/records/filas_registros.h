@@ -57,3 +57,9 @@ void BorraValoresSeniales(LOGICAL_DEVICE* p_LD);
 // phasors by their group (those of no group last, by name), the others by
 // name; keys that compare equal keep the order they were collected in.
 std::vector<CLAVE_MAGNITUD_SF> ClavesSincrofasores(const std::vector<LOGICAL_DEVICE*>& lds);
+
+// Two keys name one magnitude: same kind, names equal once stripped.
+bool MismaClaveSincrofasor(const CLAVE_MAGNITUD_SF& a, const CLAVE_MAGNITUD_SF& b);
+bool EstaEnClaves(const CLAVE_MAGNITUD_SF& clave, const std::vector<CLAVE_MAGNITUD_SF>& claves);
+// The rows' order: true when x goes before y.
+bool ComparaClavesSincrofasor(const CLAVE_MAGNITUD_SF& x, const CLAVE_MAGNITUD_SF& y);

@@ -217,43 +217,4 @@ class CSenialesListCtrl : public QTreeWidget, public CPanel {
   std::vector<FILA_REGISTRO> filas_;
   TituloTipLista* titulo_tip_;
 };
-
-// Synchrophasor list (panel 17): one column per device of the open sessions
-// with synchrophasors, one row per magnitude. Its first request comes posted
-// (WM_USER+144); the main frame's tick (WM_USER+114) requests again while
-// pedir_ciclico is set.
-class CSincroFasoresListCtrl : public QTreeWidget, public CPanel {
- public:
-  explicit CSincroFasoresListCtrl(QWidget* vista);
-  ~CSincroFasoresListCtrl() override;
-  QWidget* Ventana() override { return this; }
-  platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
-
-  bool HayPeticionCiclica() const { return pedir_ciclico; }
-  void IniciaPeticionCiclica(int64_t ahora = -1);
-  void ParaPeticionCiclica();
-  // One data request of every listed device.
-  void PideFasores();
-  void RepintaGrupos();
-  void Redibuja();
-  // WM_USER+144: the configuration of every device, then the rows.
-  void OnPrimeraPeticion();
-  // WM_USER+114.
-  void OnTickPeticion(platform::WParam segundos);
-  // WM_USER+145 / WM_USER+146.
-  void OnAbreDiagrama(char* buffer, std::size_t tam);
-  void OnCierraDiagrama(int grupo);
-
-  const std::vector<LOGICAL_DEVICE*>& Equipos() const { return lds_; }
-  const std::vector<CLAVE_MAGNITUD_SF>& Claves() const { return claves_; }
-
-  bool pedir_ciclico = false;
-  int64_t proxima_peticion = 0;
-  bool sincrofasores_pedidos = false;
-
- private:
-  std::vector<LOGICAL_DEVICE*> lds_;
-  std::vector<CLAVE_MAGNITUD_SF> claves_;
-  int32_t n_trama_ = 0;
-};
-
+#include "views/records/lista_sincrofasores.h"
