@@ -172,6 +172,7 @@ void BorraValoresSeniales(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr || p_LD->p_s_m == nullptr) return;
   for (int32_t i = 0; i < p_LD->num_s_m; ++i) {
     FILA_SENIAL& s = p_LD->p_s_m[i];
+    s.estado = 0;
     s.valor_digital = 0;
     s.valor_analogico = 0;
     s.fecha_cambio = 0;

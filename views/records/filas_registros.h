@@ -49,7 +49,7 @@ std::vector<FILA_REGISTRO> FilasSeniales(const LOGICAL_DEVICE* p_LD);
 int64_t SegundosTick(platform::WParam segundos);
 bool TickVence(platform::WParam segundos, int64_t proxima_peticion);
 
-// The signals' values and change times cleared (the rows stay).
+// The signals' states, values and change times cleared (the rows stay).
 void BorraValoresSeniales(LOGICAL_DEVICE* p_LD);
 
 // The distinct magnitude keys of the devices' synchrophasor records, in the

@@ -196,25 +196,5 @@ class CFaltaScrollView : public QScrollArea, public CPanel {
   QLabel* texto_;
 };
 
-// Signals list (panel 18): one row per row of the device's signal table.
-class CSenialesListCtrl : public QTreeWidget, public CPanel {
- public:
-  CSenialesListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~CSenialesListCtrl() override;
-  QWidget* Ventana() override { return this; }
-  LOGICAL_DEVICE* Equipo() const { return p_LD_; }
-  const std::vector<FILA_REGISTRO>& Filas() const { return filas_; }
-  void Redibuja();
-  // Clears the signals' values and change times.
-  void BorraValores();
-  // Writes the rows marked to write to the device.
-  void EscribeSeleccion();
-  // Shows a clipped cell text over its cell.
-  CTitleTip* TituloTip() const { return titulo_tip_->Tip(); }
-
- private:
-  LOGICAL_DEVICE* p_LD_;
-  std::vector<FILA_REGISTRO> filas_;
-  TituloTipLista* titulo_tip_;
-};
+#include "views/records/lista_seniales.h"
 #include "views/records/lista_sincrofasores.h"
