@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,64 @@ TEST_F(ListaSeniales, TitleTipsShowTheWholeTextOfAClippedCell) {
     EXPECT_EQ(lista.TituloTip()->x(), lista.viewport()->mapToGlobal(r.topLeft()).x() + c.desp);
     QTest::keyClick(&lista, Qt::Key_Escape);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The HAZ sample (WUD21000) live on the relay: its signal table is built
+// when the session opens.
+class SenialesEnVivo : public prueba::PanelesEnVivo {
+ protected:
+  void SetUp() override {
+    PanelesEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string datos = SETARA_DIR_DATOS;
+    TablaPerfiles().Anade("WUD21000********",
+                          (datos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/WUD21000.prp").c_str(),
+                          "WUD21000", 200, 0, 0);
+    TablaConfiguraciones().Anade("CFG_WUD21000_2.01_17185", (datos + "/configs/CFG_WUD21000.cfp").c_str(),
+                                 "CFG_WUD21000_2.01_17185", 0, 0, 0);
+    rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + datos + "/rele/sesion_WUD21000.txt");
+    ld_ = Abre();
+    ASSERT_NE(ld_, nullptr) << Cajas();
+    ASSERT_GT(ld_->num_s_m, 1);
+  }
+  LOGICAL_DEVICE* ld_ = nullptr;
+};
+
+TEST_F(SenialesEnVivo, SentRowsReachTheRelayByParticularNumberAndARefusalKeepsThemModified) {
+  prueba::VistaPrueba vista;
+  CSenialesListCtrl lista(&vista, ld_);
+  int digital = -1;
+  for (int i = 0; i < ld_->num_s_m && digital < 0; ++i) {
+    if (lista.Fila(i)->tipo == 0) digital = i;
+  }
+  ASSERT_GE(digital, 0);
+  FILA_SENIAL* f = lista.Fila(digital);
+  lista.EditaFila(digital);
+  ASSERT_EQ(f->estado, 1);
+
+  Orden("rechaza 1 232 3");
+  host().Clear();
+  lista.EnviaSenialesModificadas();
+  EXPECT_EQ(f->estado, 1);
+  EXPECT_EQ(f->fecha_cambio, 0);
+  EXPECT_NE(Cajas().find("Fallo escritura señales"), std::string::npos) << Cajas();
+
+  host().Clear();
+  const int64_t antes = static_cast<int64_t>(std::time(nullptr));
+  lista.EnviaSenialesModificadas();
+  EXPECT_NE(Cajas().find("Escritura señales OK"), std::string::npos) << Cajas();
+  EXPECT_EQ(f->estado, 2);
+  EXPECT_GE(f->fecha_cambio, antes);
+  // The refused write reached the relay too, then the accepted one.
+  const std::string escrita = "d" + std::to_string(f->num_part) + "=2";
+  EXPECT_EQ(rele_->Pregunta("estado 1 seniales"), "ESTADO " + escrita + " " + escrita);
+  EXPECT_NE(lista.topLevelItem(digital)->text(5), "00/00/00 00:00:00");
 }
 
 }  // namespace
