@@ -741,7 +741,7 @@ void CRightView::OnEnviar() {
       if (auto* config = dynamic_cast<CConfigListCtrl*>(panel_)) config->OnEnviar();
       return;
     case LISTA_SENIALES:
-      if (auto* seniales = dynamic_cast<CSenialesListCtrl*>(panel_)) seniales->EscribeSeleccion();
+      if (auto* seniales = dynamic_cast<CSenialesListCtrl*>(panel_)) seniales->EnviaSenialesModificadas();
       return;
     default: AsercionFallida(__FILE__, __LINE__, "FALSE"); return;
   }

@@ -47,3 +47,12 @@ struct INFO_OSC {
   uint8_t marcado;                // selection mark kept across refills
   uint8_t binario;                // 1 when the .dat file is binary
 };
+
+// The channels of an XUM-kind record request: the record, the positions
+// (bit i = position i + 1) and the bars (bit i = bar i + 1; bit 15 set by the
+// list once the choice is made).
+struct SEL_CANALES_OSC {
+  uint16_t numero;
+  uint32_t posiciones;
+  uint16_t barras;
+};

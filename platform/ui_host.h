@@ -106,6 +106,8 @@ struct SaveFileRequest {
 struct TextPromptRequest {
   WindowHandle owner = kNoWindow;
   std::string title;
+  // A line above the edit; with it the text is asked in the prompt box.
+  std::string prompt;
 };
 
 // The default-values dialog of the settings views: which tables and which

@@ -523,6 +523,18 @@ def mapas():
     f.linea(13, 3, 13, 4, ROJO)
     f.px(7, 8, NEGRO)
     b[374] = f
+    # The synchrophasor list's rows: a phasor (an arrow from a centre) and the
+    # frequency (a wave over its axis), on the magenta mask.
+    r = Lienzo(16, 16, MAGENTA)
+    r.linea(2, 13, 13, 3, AZUL)
+    r.linea(9, 3, 13, 3, AZUL)
+    r.linea(13, 3, 13, 7, AZUL)
+    r.px(2, 13, NEGRO)
+    b[371] = r
+    r = Lienzo(16, 16, MAGENTA)
+    r.linea(1, 8, 14, 8, GRIS_OSCURO)
+    r.polilinea([(1 + k, 8 - 5 * math.sin(k * 2 * math.pi / 13)) for k in range(14)], ROJO)
+    b[375] = r
 
     # Logic gates: OR and AND, two inputs and an output.
     o = Lienzo(46, 16, BLANCO)

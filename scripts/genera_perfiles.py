@@ -1559,6 +1559,7 @@ def perfil_xum(con_proteccion=True):
         leds = [(i, "Led %d" % i) for i in range(8)]
         posiciones.append(GrupoAjustes("AJS\\POSICS\\POSIC%02d" % pos, "Posición %d" % pos, [
             d_float("IAJSPOS%02dPROTFITIPOREDIS" % pos, "Tipo de red posición %d" % pos, "", 0, 0, 3, 1, 0),
+            d_bool("IAJSOSCVIEWPOSIC%d" % pos, "Posición %d en los registros" % pos, 0, "No", "Sí", 1 if pos != 2 else 0),
             GrupoAjustes("AJS\\POSICS\\POSIC%02d\\EDSSDSLEDS" % pos, "Entradas@ salidas y leds", [
                 d_eds("IAJSPOS%02dEDS" % pos, "Entradas digitales posición %d" % pos, 0, [8, 8], 16, entradas),
                 d_sdsleds("IAJSPOS%02dSDSLEDS" % pos, "Salidas y leds posición %d" % pos, 0, [8, 8], salidas, [8],
@@ -1581,6 +1582,13 @@ def perfil_xum(con_proteccion=True):
             d_int32("IAJSOSCCICPF", "Duración de cada registro", "ciclos", 0, 5, 200, 1, 50),
             d_enum("IAJSOSCNUM", "Número de registros", 0, 4, [(n, "%d registros" % n) for n in range(2, 17)],
                    DDWORDENUM),
+            # The bars a record carries unless the user chooses otherwise.
+            GrupoAjustes("AJS\\OSC\\MASCARAS", "Máscaras", [
+                GrupoAjustes("AJS\\OSC\\MASCARAS\\BARRA%d" % barra, "Barra %d" % barra, [
+                    d_bool("IAJSOSCVIEWBARRA%d" % barra, "Barra %d en los registros" % barra, 0, "No", "Sí",
+                           1 if barra == 1 else 0),
+                ]) for barra in range(1, 5)
+            ]),
         ]),
         GrupoAjustes("AJS\\POSICS", "Posiciones", posiciones),
     ] + ([funciones_xum(), entradas_goose_xum()] if con_proteccion else []))

@@ -452,10 +452,11 @@ bool EscribeSeleccionSeniales(LOGICAL_DEVICE* p_LD) {
   for (int32_t i = 0; i < p_LD->num_s_m && p_LD->p_s_m != nullptr; ++i) {
     const FILA_SENIAL& f = p_LD->p_s_m[i];
     if (f.estado != 1) continue;
+    // The device knows its signals by their particular numbers.
     if (f.tipo == 0) {
-      digitales.push_back({static_cast<uint32_t>(f.num_univ), f.valor_digital});
+      digitales.push_back({static_cast<uint32_t>(f.num_part), f.valor_digital});
     } else if (f.tipo == 1) {
-      analogicas.push_back({static_cast<uint32_t>(f.num_univ), f.valor_analogico});
+      analogicas.push_back({static_cast<uint32_t>(f.num_part), f.valor_analogico});
     }
   }
   if (digitales.empty() && analogicas.empty()) {

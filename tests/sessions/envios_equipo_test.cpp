@@ -490,10 +490,11 @@ TEST_F(EnviosEnVivo, PendingSignalValuesAreWritten) {
   EXPECT_TRUE(rele_->Registro().empty());
 
   filas[0] = {};
-  filas[0].tipo = 0, filas[0].estado = 1, filas[0].num_univ = 5, filas[0].valor_digital = 1;
-  filas[1].tipo = 1, filas[1].estado = 1, filas[1].num_univ = 7, filas[1].valor_analogico = 300;
-  filas[2].tipo = 0, filas[2].estado = 2, filas[2].num_univ = 9, filas[2].valor_digital = 1;  // already sent
-  filas[3].tipo = 0, filas[3].estado = 1, filas[3].num_univ = 11, filas[3].valor_digital = 0;
+  // Each row goes by its particular number, not its universal one.
+  filas[0].tipo = 0, filas[0].estado = 1, filas[0].num_univ = 500, filas[0].num_part = 5, filas[0].valor_digital = 1;
+  filas[1].tipo = 1, filas[1].estado = 1, filas[1].num_univ = 700, filas[1].num_part = 7, filas[1].valor_analogico = 300;
+  filas[2].tipo = 0, filas[2].estado = 2, filas[2].num_univ = 900, filas[2].num_part = 9, filas[2].valor_digital = 1;  // already sent
+  filas[3].tipo = 0, filas[3].estado = 1, filas[3].num_univ = 1100, filas[3].num_part = 11, filas[3].valor_digital = 0;
   host().Clear();
   EXPECT_TRUE(EscribeSeleccionSeniales(ld_)) << Cajas();
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();

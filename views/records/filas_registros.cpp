@@ -42,11 +42,37 @@ int GrupoFasor(const CLAVE_MAGNITUD_SF& c) {
   return grupo >= 0 && grupo < 4 ? grupo : 4;
 }
 
-bool MismaClave(const CLAVE_MAGNITUD_SF& a, const CLAVE_MAGNITUD_SF& b) {
-  return a.t_m_SF == b.t_m_SF && std::strncmp(a.nombre, b.nombre, sizeof a.nombre) == 0;
+}  // namespace
+
+bool MismaClaveSincrofasor(const CLAVE_MAGNITUD_SF& a, const CLAVE_MAGNITUD_SF& b) {
+  if (a.t_m_SF != b.t_m_SF) return false;
+  char x[sizeof a.nombre + 1] = {};
+  char y[sizeof b.nombre + 1] = {};
+  std::memcpy(x, a.nombre, sizeof a.nombre);
+  std::memcpy(y, b.nombre, sizeof b.nombre);
+  LimpiaCadena(100, x);
+  LimpiaCadena(100, y);
+  return std::strcmp(x, y) == 0;
 }
 
-}  // namespace
+bool EstaEnClaves(const CLAVE_MAGNITUD_SF& clave, const std::vector<CLAVE_MAGNITUD_SF>& claves) {
+  return std::any_of(claves.begin(), claves.end(),
+                     [&](const CLAVE_MAGNITUD_SF& c) { return MismaClaveSincrofasor(c, clave); });
+}
+
+bool ComparaClavesSincrofasor(const CLAVE_MAGNITUD_SF& x, const CLAVE_MAGNITUD_SF& y) {
+  if (x.t_m_SF != y.t_m_SF) return x.t_m_SF < y.t_m_SF;
+  if (x.t_m_SF > M_ANALOGICA) {
+    ASERCION(false);
+    return false;
+  }
+  if (x.t_m_SF == M_FASOR) {
+    const int gx = GrupoFasor(x), gy = GrupoFasor(y);
+    if (gx != gy) return gx < gy;
+    if (gx < 4) return false;  // one group: collection order
+  }
+  return std::strncmp(x.nombre, y.nombre, sizeof x.nombre) < 0;
+}
 
 std::vector<FILA_ESTADO> FilasGrupoEstado(GRUPO_ESTADO* p_grp) {
   std::vector<FILA_ESTADO> filas;
@@ -146,6 +172,7 @@ void BorraValoresSeniales(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr || p_LD->p_s_m == nullptr) return;
   for (int32_t i = 0; i < p_LD->num_s_m; ++i) {
     FILA_SENIAL& s = p_LD->p_s_m[i];
+    s.estado = 0;
     s.valor_digital = 0;
     s.valor_analogico = 0;
     s.fecha_cambio = 0;
@@ -158,18 +185,10 @@ std::vector<CLAVE_MAGNITUD_SF> ClavesSincrofasores(const std::vector<LOGICAL_DEV
     if (p_LD == nullptr || p_LD->sf.p_sf == nullptr) continue;
     for (const MAGNITUD_SF* m : *p_LD->sf.p_sf) {
       if (m == nullptr) continue;
-      const bool ya = std::any_of(claves.begin(), claves.end(), [&](const auto& c) { return MismaClave(c, m->c_m); });
-      if (!ya) claves.push_back(m->c_m);
+      if (!EstaEnClaves(m->c_m, claves)) claves.push_back(m->c_m);
     }
   }
-  std::stable_sort(claves.begin(), claves.end(), [](const CLAVE_MAGNITUD_SF& x, const CLAVE_MAGNITUD_SF& y) {
-    if (x.t_m_SF != y.t_m_SF) return x.t_m_SF < y.t_m_SF;
-    if (x.t_m_SF == M_FASOR) {
-      const int gx = GrupoFasor(x), gy = GrupoFasor(y);
-      if (gx != gy) return gx < gy;
-      if (gx < 4) return false;  // one group: collection order
-    }
-    return std::strncmp(x.nombre, y.nombre, sizeof x.nombre) < 0;
-  });
+  // Stable at any count: phasors of one group keep their collection order.
+  std::stable_sort(claves.begin(), claves.end(), ComparaClavesSincrofasor);
   return claves;
 }

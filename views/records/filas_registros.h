@@ -49,7 +49,7 @@ std::vector<FILA_REGISTRO> FilasSeniales(const LOGICAL_DEVICE* p_LD);
 int64_t SegundosTick(platform::WParam segundos);
 bool TickVence(platform::WParam segundos, int64_t proxima_peticion);
 
-// The signals' values and change times cleared (the rows stay).
+// The signals' states, values and change times cleared (the rows stay).
 void BorraValoresSeniales(LOGICAL_DEVICE* p_LD);
 
 // The distinct magnitude keys of the devices' synchrophasor records, in the
@@ -57,3 +57,9 @@ void BorraValoresSeniales(LOGICAL_DEVICE* p_LD);
 // phasors by their group (those of no group last, by name), the others by
 // name; keys that compare equal keep the order they were collected in.
 std::vector<CLAVE_MAGNITUD_SF> ClavesSincrofasores(const std::vector<LOGICAL_DEVICE*>& lds);
+
+// Two keys name one magnitude: same kind, names equal once stripped.
+bool MismaClaveSincrofasor(const CLAVE_MAGNITUD_SF& a, const CLAVE_MAGNITUD_SF& b);
+bool EstaEnClaves(const CLAVE_MAGNITUD_SF& clave, const std::vector<CLAVE_MAGNITUD_SF>& claves);
+// The rows' order: true when x goes before y.
+bool ComparaClavesSincrofasor(const CLAVE_MAGNITUD_SF& x, const CLAVE_MAGNITUD_SF& y);

@@ -21,6 +21,7 @@
 #include "sessions/envios_equipo.h"
 #include "sessions/peticiones_equipo.h"
 #include "sessions/simulador.h"
+#include "views/records/sondeo.h"
 
 namespace {
 
@@ -44,27 +45,6 @@ bool EquipoAbierto(const LOGICAL_DEVICE* p_LD) {
   std::vector<LOGICAL_DEVICE*> lds;
   RecorreLDsSesiones(&lds, [](LOGICAL_DEVICE*) { return true; });
   return std::find(lds.begin(), lds.end(), p_LD) != lds.end();
-}
-
-// Cyclic polling of a list: registered with the main frame for its
-// one-second tick, the first request due a second from now.
-void IniciaSondeo(QWidget* lista, platform::WindowHandle handle, bool* pedir_ciclico, int64_t* proxima_peticion,
-                  int64_t ahora) {
-  if (*pedir_ciclico) {
-    ASERCION_TEXTO(false, "pedir_ciclico == false");
-    return;
-  }
-  platform::SendWindowMessage(platform::MainWindow(), WM_REGISTRA_SONDEO, handle, 0);
-  *pedir_ciclico = true;
-  *proxima_peticion = (ahora >= 0 ? ahora : Ahora()) + 1;
-  lista->setFocus();
-}
-
-void ParaSondeo(platform::WindowHandle handle, bool* pedir_ciclico, int64_t* proxima_peticion) {
-  if (!*pedir_ciclico) return;
-  platform::SendWindowMessage(platform::MainWindow(), WM_QUITA_SONDEO, handle, 0);
-  *pedir_ciclico = false;
-  *proxima_peticion = 0;
 }
 
 void MuestraErrorPeticion(LOGICAL_DEVICE* p_LD) {
@@ -349,131 +329,3 @@ void CFaltaScrollView::PonFalta(const FALTA_REG* p_falta) {
   p_falta_ = p_falta;
   texto_->setText(p_falta != nullptr ? QString::fromStdString(TextoFechaRegistro(p_falta->fecha_inicio)) : QString());
 }
-
-// ---- signals list -----------------------------------------------------------
-
-CSenialesListCtrl::CSenialesListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
-    : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 960, {QString::fromUtf8(Traduce("Texto")), QString::fromUtf8(Traduce("Valor"))});
-  // Every cell: 6 pixels in, 20 in column 3, whose text follows a picture.
-  titulo_tip_ = new TituloTipLista(this, [this](int fila, int columna, const QRect& celda, QString* texto, int* desp) {
-    const QTreeWidgetItem* item = topLevelItem(fila);
-    *desp = columna == 3 ? 20 : 6;
-    if (item == nullptr || *desp >= celda.width()) return false;
-    *texto = item->text(columna);
-    return true;
-  });
-  setColumnWidth(0, 260);
-  Redibuja();
-  show();
-}
-
-CSenialesListCtrl::~CSenialesListCtrl() = default;
-
-void CSenialesListCtrl::Redibuja() {
-  filas_ = FilasSeniales(p_LD_);
-  LlenaFilas(this, filas_);
-}
-
-void CSenialesListCtrl::BorraValores() {
-  BorraValoresSeniales(p_LD_);
-  Redibuja();
-}
-
-void CSenialesListCtrl::EscribeSeleccion() {
-  if (EscribeSeleccionSeniales(p_LD_)) {
-    SimulaEscrituraSeniales(p_LD_);
-    Redibuja();
-    MensajeBoxCadena(Traduce("Escritura señales OK"));
-  } else {
-    MensajeBoxCadena(Traduce("Fallo escritura señales"));
-  }
-}
-
-// ---- synchrophasor list -----------------------------------------------------
-
-CSincroFasoresListCtrl::CSincroFasoresListCtrl(QWidget* vista) : QTreeWidget(vista), CPanel(vista) {
-  PreparaLista(this, 8888, {QString()});
-  setColumnWidth(0, 160);
-  show();
-}
-
-CSincroFasoresListCtrl::~CSincroFasoresListCtrl() {
-  // The main frame's tick must not reach a list that is gone.
-  ParaPeticionCiclica();
-}
-
-platform::LResult CSincroFasoresListCtrl::HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) {
-  switch (id) {
-    case WM_PRIMERA_VISTA_LOGICA: OnPrimeraPeticion(); return 0;
-    case WM_SONDEO: OnTickPeticion(wparam); return 0;
-    case WM_TEXTO_CABECERA: OnAbreDiagrama(reinterpret_cast<char*>(wparam), static_cast<std::size_t>(lparam)); return 0;
-    case WM_DIAGRAMA_CERRADO: OnCierraDiagrama(static_cast<int>(wparam)); return 0;
-    default: return 0;
-  }
-}
-
-void CSincroFasoresListCtrl::IniciaPeticionCiclica(int64_t ahora) {
-  IniciaSondeo(this, handle(), &pedir_ciclico, &proxima_peticion, ahora);
-}
-
-void CSincroFasoresListCtrl::ParaPeticionCiclica() {
-  ParaSondeo(handle(), &pedir_ciclico, &proxima_peticion);
-}
-
-void CSincroFasoresListCtrl::OnPrimeraPeticion() {
-  if (sincrofasores_pedidos) return;
-  lds_.clear();
-  RecorreLDsSesiones(&lds_, [](LOGICAL_DEVICE* p_LD) { return p_LD->recoge_sincrofasores; });
-  QStringList cabeceras{QString()};
-  const platform::WindowHandle yo = handle();
-  for (LOGICAL_DEVICE* p_LD : lds_) {
-    const std::string sesion = p_LD->p_ses != nullptr ? Campo(p_LD->p_ses->nombre_ses) : std::string();
-    std::string cabecera = sesion + "\n" + Campo(p_LD->matricula_equipo) + "\n";
-    LiberaMagnitudesSF(&p_LD->sf);
-    if (PedirCfgSincrofasores(p_LD)) {
-      cabecera += Campo(p_LD->sf.cfs.STN);
-      CambiaEstadoComunicacion(p_LD, 1, true);
-    } else {
-      cabecera += "*****\n";
-      CambiaEstadoComunicacion(p_LD, 2, false);
-    }
-    if (!platform::IsWindowAlive(yo)) return;
-    cabeceras.push_back(QString::fromStdString(cabecera));
-  }
-  setColumnCount(static_cast<int>(cabeceras.size()));
-  setHeaderLabels(cabeceras);
-  for (int c = 1; c < columnCount(); ++c) setColumnWidth(c, 125);
-  sincrofasores_pedidos = true;
-  Redibuja();
-}
-
-void CSincroFasoresListCtrl::Redibuja() {
-  claves_ = ClavesSincrofasores(lds_);
-  struct Fila {
-    std::string texto;
-  };
-  std::vector<Fila> filas;
-  filas.reserve(claves_.size());
-  for (const CLAVE_MAGNITUD_SF& c : claves_) filas.push_back({Campo(c.nombre)});
-  LlenaFilas(this, filas);
-}
-
-void CSincroFasoresListCtrl::PideFasores() {
-  ASERCION_TEXTO(sincrofasores_pedidos, "sincrofasores_pedidos == true");
-  for (std::size_t k = 0; k < lds_.size(); ++k) PedirDatosSincrofasores(lds_[k], static_cast<int32_t>(k));
-}
-
-void CSincroFasoresListCtrl::RepintaGrupos() {}
-
-void CSincroFasoresListCtrl::OnTickPeticion(platform::WParam) {
-  if (!pedir_ciclico) return;
-  const platform::WindowHandle yo = handle();
-  PideFasores();
-  if (!platform::IsWindowAlive(yo)) return;
-  RepintaGrupos();
-  Redibuja();
-}
-
-void CSincroFasoresListCtrl::OnAbreDiagrama(char*, std::size_t) {}
-void CSincroFasoresListCtrl::OnCierraDiagrama(int) {}
