@@ -71,6 +71,7 @@ struct SALIDAS_REGISTROS {
                                const HEXPORT_REGS& h) = nullptr;
 };
 void FijaSalidasRegistros(const SALIDAS_REGISTROS& salidas);
+const SALIDAS_REGISTROS& SalidasRegistros();
 
 // A list's "Guardar": filas are its records in display order, seleccionadas
 // which rows are selected (same size); preselect 1 from the list's own
