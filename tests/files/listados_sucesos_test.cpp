@@ -176,9 +176,10 @@ TEST_F(ListadosSucesos, SpreadsheetTextSkipsUnknownEventsAndIsWindows1252WithCrL
   EXPECT_NE(l[4].find("10/03/2024 09:20:05.250 ms\tArranque fase A\t"), std::string::npos) << l[4];
   EXPECT_EQ(l[5].substr(0, 2), "#\t");
   EXPECT_NE(l[5].find("Disparo de O'Donnell"), std::string::npos);
-  // Two magnitude columns: a value for each, "***" where the event has none.
+  // Two magnitude columns: a cell for each (numbers the device's table
+  // lacks say so).
   EXPECT_EQ(std::count(l[5].begin(), l[5].end(), '\t'), 4);
-  EXPECT_NE(l[5].find("***"), std::string::npos);
+  EXPECT_NE(l[4].find("\t<<num_mag=12>>\t<<num_mag=40>>"), std::string::npos) << l[4];
 }
 
 TEST_F(ListadosSucesos, SqlScriptLoadsInSqliteWithEveryEventAndItsQuotesIntact) {
@@ -190,11 +191,13 @@ TEST_F(ListadosSucesos, SqlScriptLoadsInSqliteWithEveryEventAndItsQuotesIntact) 
   } casos[] = {{"twenty magnitude columns", 20, 0}, {"two magnitude columns", 2, 14}, {"none", 0, 16}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    std::vector<int32_t> mags;
-    for (int i = 0; i < c.n_mags; ++i) mags.push_back(100 + i);
-    SUCESO_REG desconocido = Suceso(77, 11, mags);
+    // An event carries 16 magnitudes at most: the columns come from two.
+    std::vector<int32_t> primeras;
+    std::vector<int32_t> resto;
+    for (int i = 0; i < c.n_mags; ++i) (i < 16 ? primeras : resto).push_back(100 + i);
+    SUCESO_REG desconocido = Suceso(77, 11, resto);
     desconocido.convertido = 0;
-    Pon({Suceso(1, 10, mags), desconocido, Suceso(2, 12, mags)});
+    Pon({Suceso(1, 10, primeras), desconocido, Suceso(2, 12, primeras)});
     const HEXPORT_REGS h = Destino(std::string("sucesos_") + std::to_string(c.n_mags) + ".sql");
     ASSERT_TRUE(ExportaSucesosSQL(&ld_, Copias(), h));
     const std::string texto = Lee(h.path);
