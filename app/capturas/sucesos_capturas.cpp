@@ -69,17 +69,19 @@ bool CapturasSucesos(const std::string& salida, const std::string& sufijo, const
   desconocido.convertido = 0;
   desconocido.posic_ac_des = 5;
   sucesos.push_back(desconocido);
-  QWidget vista;
-  vista.resize(760, 300);
-  CSucesosListCtrl lista(&vista, ld);
-  lista.AnadeSucesos(sucesos);
-  lista.CalculaColumnasMagnitudes();
-  lista.Rellena();
-  lista.setParent(nullptr);
-  lista.resize(760, 300);
-  lista.topLevelItem(1)->setSelected(true);
-  todo &= toma(&lista, salida + "/lista_sucesos_" + sufijo + ".png");
-  lista.clear();
+  {
+    QWidget vista;
+    vista.resize(760, 300);
+    CSucesosListCtrl lista(&vista, ld);
+    lista.AnadeSucesos(sucesos);
+    lista.CalculaColumnasMagnitudes();
+    lista.Rellena();
+    lista.setParent(nullptr);
+    lista.resize(760, 300);
+    lista.topLevelItem(1)->setSelected(true);
+    todo &= toma(&lista, salida + "/lista_sucesos_" + sufijo + ".png");
+  }
+  // The records go after the list that shows them.
   for (SUCESO_REG* s : *ld->p_sucesos) delete s;
   ld->p_sucesos->clear();
   return todo;

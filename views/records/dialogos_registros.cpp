@@ -159,8 +159,10 @@ void CPedirRegsDialog::accept() {
       Mensaje(TEXTO_ENTORNO("Fecha final es anterior a fecha inicial"));
       return;
     }
-    desde = peticion_->fecha_inicial;
-    hasta = peticion_->fecha_final;
+    if (peticion_ != nullptr) {
+      desde = peticion_->fecha_inicial;
+      hasta = peticion_->fecha_final;
+    }
     VariantAFechaHora(&desde, a);
     VariantAFechaHora(&hasta, b);
   }
@@ -192,6 +194,8 @@ CSelecRegsDialog::CSelecRegsDialog(QWidget* padre, const char* titulo, int32_t* 
   principal->addWidget(todos_);
   principal->addWidget(Botones(this));
   TraduceVentana(this);
+  // Room for the whole title in the caption.
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 140);
   seleccion_->setChecked(true);
 }
 

@@ -217,10 +217,11 @@ int CSucesosListCtrl::AnadeSucesos(const std::vector<SUCESO_REG>& registros) {
 }
 
 void CSucesosListCtrl::GuardaSeleccion() {
-  const std::vector<bool> sel = Seleccionadas();
-  const std::vector<SUCESO_REG*> filas = Registros<SUCESO_REG>();
-  for (std::size_t i = 0; i < filas.size() && i < sel.size(); ++i) {
-    if (filas[i] != nullptr) filas[i]->seleccionado = sel[i] ? 1 : 0;
+  // The rows the list holds now, each with its own record.
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    auto* item = dynamic_cast<ItemRegistro*>(topLevelItem(i));
+    auto* r = item != nullptr ? const_cast<SUCESO_REG*>(static_cast<const SUCESO_REG*>(item->Registro())) : nullptr;
+    if (r != nullptr) r->seleccionado = item->isSelected() ? 1 : 0;
   }
 }
 
