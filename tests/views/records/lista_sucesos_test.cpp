@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTest>
 #include <QWidget>
 
 #include <cstring>
@@ -463,6 +464,35 @@ TEST_F(ListaSucesos, ARebuiltListKeepsOrderTimeModeWidthsAndSelection) {
   EXPECT_EQ(ImagenCabecera(l, 1), 0);
 }
 
+// The context menu's commands in order, the interval command in bold; the
+// Delete key deletes the selected rows; a double-click off the rows beeps.
+TEST_F(ListaSucesos, MenuDeleteKeyAndDoubleClick) {
+  Pon({Suceso(1, 10, {}), Suceso(2, 11, {}), Suceso(3, 12, {})});
+  CSucesosListCtrl* l = Lista();
+  CSideBarMenu* menu = l->ConstruyeMenu();
+  std::vector<int> ids;
+  for (QAction* a : menu->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+  EXPECT_EQ(ids, (std::vector<int>{600, 0, 604, 0, 260, 261, 500, 501}));
+  EXPECT_EQ(menu->BoldItem(), 604);
+  // An emulated session may open files.
+  EXPECT_TRUE(menu->actions()[5]->isEnabled());
+
+  l->resize(600, 300);
+  l->show();
+  l->topLevelItem(1)->setSelected(true);
+  QTest::keyClick(l, Qt::Key_Delete);
+  EXPECT_EQ(Numeros(), (std::vector<int>{1, 3}));
+  const int pitidos = host().beeps();
+  QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 280));
+  EXPECT_EQ(host().beeps(), pitidos + 1);
+  EXPECT_FALSE(ld_->con_intervalo_sucs);
+  l->setCurrentItem(l->topLevelItem(0));
+  l->OnComandoMenu(604);
+  EXPECT_TRUE(ld_->con_intervalo_sucs);
+  l->OnComandoMenu(600);
+  EXPECT_EQ(Seleccion(), (std::vector<int>{0, 1}));
+}
+
 TEST_F(ListaSucesos, TitleCountsTheEventsAndAnEmptyListPaintsItsMessage) {
   Pon({});
   CSucesosListCtrl* l = Lista();
@@ -486,6 +516,21 @@ TEST_F(ListaSucesos, TitleCountsTheEventsAndAnEmptyListPaintsItsMessage) {
 }
 
 // ---- against the test relay --------------------------------------------------
+
+// The request words of the ASDU 72 frames the relay got: the selection code
+// after the ASDU's head.
+std::vector<int> CodigosSucesos(const std::vector<std::string>& registro) {
+  std::vector<int> codigos;
+  for (const std::string& m : registro) {
+    if (m.rfind("MALA ", 0) == 0) continue;
+    std::vector<uint8_t> b = prueba::Bytes(m);
+    if (b.size() > 10 && b[0] != 0x68 && b[0] != 0x10) b.erase(b.begin(), b.begin() + 10);
+    if (b.size() < 8 || b[0] != 0x68) continue;
+    const std::vector<uint8_t> asdu(b.begin() + 6, b.end() - 2);
+    if (asdu.size() > 6 && asdu[0] == 72) codigos.push_back(asdu[6]);
+  }
+  return codigos;
+}
 
 // Eight events more on the device's "SUCESOS" kind: register 1 with bits 0
 // to 6 on 2024-03-13 and bit 0 on 2024-03-14; with the sample's four (one of
@@ -549,8 +594,10 @@ TEST_F(SucesosEnVivo, RequestFillsTheListOnceAndPendingOnlyWhatNoPendingRequestT
   lista_ = std::make_unique<CSucesosListCtrl>(&vista, ld_);
   // The profile's options "PT,TT,TF,PP,PU".
   host().Clear();
+  rele_->Registro();
   Pide("Todos - pendientes");
   EXPECT_EQ(lista_->topLevelItemCount(), 12) << Cajas();
+  EXPECT_EQ(CodigosSucesos(rele_->Registro()), std::vector<int>{132});
   ASSERT_FALSE(vista.titulos.empty());
   EXPECT_NE(vista.titulos.back().find("\\Registros\\Sucesos: 12 elementos"), std::string::npos)
       << vista.titulos.back();
@@ -565,11 +612,13 @@ TEST_F(SucesosEnVivo, RequestFillsTheListOnceAndPendingOnlyWhatNoPendingRequestT
   Pide("Todos - pendientes");
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No hay sucesos"});
   EXPECT_EQ(lista_->topLevelItemCount(), 12);
+  EXPECT_EQ(CodigosSucesos(rele_->Registro()), std::vector<int>{132});
 
   // Every record again: all duplicates, nothing added.
   host().Clear();
   Pide("Todos");
   EXPECT_EQ(lista_->topLevelItemCount(), 12);
+  EXPECT_EQ(CodigosSucesos(rele_->Registro()), std::vector<int>{133});
 
   // Between dates: the relay gives the records of that range only.
   for (SUCESO_REG* s : *ld_->p_sucesos) delete s;
