@@ -121,7 +121,10 @@ std::string TextoSucesosXLS(LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>&
   t += TituloHora(p_LD);
   t += "\t";
   t += Traduce("Suceso");
-  for (const int32_t m : mags) t += "\t" + TextoMagnitudConUnidad(p_LD, m);
+  for (const int32_t m : mags) {
+    t += '\t';
+    t += TextoMagnitudConUnidad(p_LD, m);
+  }
   t += kFinLinea;
   const std::string formato = Traduce("%d/%m/%Y %H:%M:%S.%s");
   for (const SUCESO_REG& s : r) {
@@ -130,7 +133,10 @@ std::string TextoSucesosXLS(LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>&
     t += s.guardado == 1 ? "#\t" : " \t";
     t += FormateaFechaHora(s.fecha, formato.c_str()) + " ms\t";
     t += DameTextoSuceso(p_LD, s.num_suc);
-    for (const int32_t m : mags) t += "\t" + FormateaMagnitudSuceso(p_LD, m, s, true, true);
+    for (const int32_t m : mags) {
+      t += '\t';
+      t += FormateaMagnitudSuceso(p_LD, m, s, true, true);
+    }
     t += kFinLinea;
   }
   return t;
@@ -185,10 +191,13 @@ std::string TextoSucesosSQL(const LOGICAL_DEVICE* p_LD, const std::vector<SUCESO
                  s.fecha.dia, s.fecha.hora, s.fecha.minuto, s.fecha.segundo,
                  static_cast<unsigned>(s.fecha.milisegundos));
     t += Formato(",%d", s.num_suc);
-    t += "," + LiteralSQL(DameTextoSuceso(p_LD, s.num_suc));
+    t += ',';
+    t += LiteralSQL(DameTextoSuceso(p_LD, s.num_suc));
     for (std::size_t i = 0; i < k; ++i) {
-      t += "," + LiteralSQL(titulos[i]);
-      t += "," + ValorSQL(FormateaMagnitudSuceso(p_LD, mags[i], s, true, false));
+      t += ',';
+      t += LiteralSQL(titulos[i]);
+      t += ',';
+      t += ValorSQL(FormateaMagnitudSuceso(p_LD, mags[i], s, true, false));
     }
     for (std::size_t i = k; i < kParesSQL; ++i) t += ",NULL,NULL";
     t += std::string(");") + kFinLinea;

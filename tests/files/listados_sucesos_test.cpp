@@ -211,11 +211,15 @@ TEST_F(ListadosSucesos, SqlScriptLoadsInSqliteWithEveryEventAndItsQuotesIntact) 
     }
     EXPECT_EQ(inserts, 3u);
     const fs::path base = dir() / (std::string("db_") + std::to_string(c.n_mags));
-    const std::string salida = Ejecuta("sqlite3 -bail '" + base.string() + "' < '" + h.path +
-                                       "' && sqlite3 '" + base.string() +
-                                       "' \"SELECT count(*), sum(Dir), max(Model) FROM events; "
-                                       "SELECT Txt FROM events WHERE Id = 2; "
-                                       "SELECT Stamp FROM events WHERE Id = 1;\"");
+    std::string orden = "sqlite3 -bail '";
+    orden += base.string();
+    orden += "' < '";
+    orden += h.path;
+    orden += "' && sqlite3 '";
+    orden += base.string();
+    orden += "' \"SELECT count(*), sum(Dir), max(Model) FROM events; SELECT Txt FROM events WHERE Id = 2; "
+             "SELECT Stamp FROM events WHERE Id = 1;\"";
+    const std::string salida = Ejecuta(orden);
     EXPECT_EQ(salida, "3|21|LPDF_72_00\nDisparo de O'Donnell\n2024-03-10 09:20:05.250\n") << salida;
   }
 }

@@ -553,7 +553,13 @@ class SucesosEnVivo : public prueba::PanelesEnVivo {
       sesion.replace(p, 3, datos + "/");
     }
     const std::string path = (dir() / "sesion_sucesos.txt").string();
-    prueba::EscribeFichero(path, "incluye " + datos + "/rele/LPDF7200.txt\n" + sesion + "\n" + kMasSucesos);
+    std::string descripcion = "incluye ";
+    descripcion += datos;
+    descripcion += "/rele/LPDF7200.txt\n";
+    descripcion += sesion;
+    descripcion += "\n";
+    descripcion += kMasSucesos;
+    prueba::EscribeFichero(path, descripcion);
     ASSERT_NO_FATAL_FAILURE(Rele());
     Orden("equipo 1 " + path);
     ld_ = Abre();
