@@ -15,6 +15,7 @@
 #include "files/documentos_xml_fachada.h"
 #include "files/fachada_xml.h"
 #include "files/listados_ajustes.h"
+#include "files/listados_sucesos.h"
 #include "model/buffer_copia.h"
 #include "model/sesiones_ui.h"
 #include "sessions/fileset_cid.h"
@@ -70,6 +71,8 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   // print hands its XML file to the print job.
   RegistraListadosAjustes();
   RegistraListadoHistoricos();
+  // The events list's spreadsheet text and SQL script.
+  RegistraListadosSucesos();
   SALIDAS_AJUSTES salidas = SalidasAjustes();
   salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
   FijaSalidasAjustes(salidas);

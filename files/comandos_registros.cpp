@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <set>
 #include <utility>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
 
 #include "core/CPath.h"
 #include "core/TarsyCfg.h"
@@ -70,6 +73,19 @@ struct Clase<SUCESO_REG> {
     return f == nullptr ? -1 : f(p_LD, r, h) ? 1 : 0;
   }
   static bool TipoValido(int tipo) { return tipo == TIPO_XML || tipo == TIPO_XLS || tipo == TIPO_SQL; }
+  // The document takes only the events the profile knows.
+  static bool Escrito(const SUCESO_REG& r) { return r.convertido == 1; }
+  // The key two duplicates share; none for a badly formatted stamp, which
+  // never makes a duplicate.
+  static bool Clave(const SUCESO_REG& r, std::string* clave) {
+    if (FormatoMalo(r.fecha)) return false;
+    const bool valida = EsFechaRegistroValida(r.fecha);
+    const int32_t campos[] = {r.num_suc, valida ? 1 : 0, valida ? r.fecha.anio : 0, valida ? r.fecha.mes : 0,
+                              valida ? r.fecha.dia : 0, valida ? r.fecha.hora : 0, valida ? r.fecha.minuto : 0,
+                              valida ? r.fecha.segundo : 0, valida ? r.fecha.milisegundos : 0};
+    clave->assign(reinterpret_cast<const char*>(campos), sizeof campos);
+    return true;
+  }
 };
 
 template <>
@@ -98,6 +114,7 @@ struct Clase<FALTA_REG> {
     return f == nullptr ? -1 : f(p_LD, r, h) ? 1 : 0;
   }
   static bool TipoValido(int tipo) { return tipo == TIPO_XML || tipo == TIPO_XLS; }
+  static bool Escrito(const FALTA_REG&) { return true; }
 };
 
 template <>
@@ -127,6 +144,7 @@ struct Clase<HISTORICO_REG> {
     return f == nullptr ? -1 : f(p_LD, r, h) ? 1 : 0;
   }
   static bool TipoValido(int tipo) { return tipo == TIPO_XML || tipo == TIPO_XLS; }
+  static bool Escrito(const HISTORICO_REG&) { return true; }
 };
 
 // A stamp as the duplicates rule compares it: dates that are no calendar
@@ -163,6 +181,23 @@ int Anade(LOGICAL_DEVICE* p_LD, const std::vector<R>& registros) {
   for (R* r : *lista) Clase<R>::Desmarca(r);
   int anadidos = 0;
   const std::size_t previos = lista->size();
+  if constexpr (std::is_same_v<R, SUCESO_REG>) {
+    // Events are many: their duplicates are found through an index of the
+    // records listed before.
+    std::unordered_set<std::string> indice;
+    indice.reserve(previos);
+    std::string clave;
+    for (std::size_t i = 0; i < previos; ++i) {
+      if (Clase<R>::Clave(*(*lista)[i], &clave)) indice.insert(clave);
+    }
+    lista->reserve(previos + registros.size());
+    for (const R& nuevo : registros) {
+      if (Clase<R>::Clave(nuevo, &clave) && indice.count(clave) != 0) continue;
+      lista->push_back(new R(nuevo));
+      ++anadidos;
+    }
+    return anadidos;
+  }
   for (const R& nuevo : registros) {
     bool duplicado = false;
     // Only the records listed before: the file's own repeats are its own.
@@ -212,7 +247,9 @@ bool Guarda(LOGICAL_DEVICE* p_LD, const std::vector<R*>& filas, const std::vecto
   TextoEstado(0, 1000, Traduce(C::guardando));
   const bool escrito = C::Exporta(copias, p_LD, h.path.c_str(), h.sobreescribir != 0);
   if (escrito) {
-    for (R* r : elegidos) r->guardado = 1;
+    for (R* r : elegidos) {
+      if (Clase<R>::Escrito(*r)) r->guardado = 1;
+    }
   }
   BorraTextoEstado();
   return escrito;

@@ -48,6 +48,7 @@
 #include "app/capturas/entradas_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
 #include "app/capturas/senial_capturas.h"
+#include "app/capturas/sucesos_capturas.h"
 #endif
 #include "app/cfg_sesion_dlg.h"
 #include "app/dibujo.h"
@@ -1023,6 +1024,7 @@ int main(int argc, char** argv) {
     todo &= CapturasListaAjustesRele(salida, sufijo);
     todo &= CapturaBusquedaRele(salida + "/busqueda_rele_" + sufijo + ".png");
     todo &= CapturaDialogoSenial(salida + "/dialogo_senial_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
+    todo &= CapturasSucesos(salida, sufijo, SETARA_DIR_DATOS, Captura);
 #endif
   }
   ParaServicios(servicios);

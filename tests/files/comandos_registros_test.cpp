@@ -224,6 +224,22 @@ TEST_F(ComandosRegistros, AllOrTheSelectedRowsAreWrittenAndMarkedSaved) {
   EXPECT_EQ(host_.cursor_depth(), 0);
 }
 
+// The document takes only the events the profile knows: an unknown one is
+// not written, so it is not marked saved and still counts as unsaved.
+TEST_F(ComandosRegistros, OnlyTheEventsWrittenAreMarkedSaved) {
+  SUCESO_REG desconocido = Suceso(1202, 9, 1);
+  desconocido.convertido = 0;
+  desconocido.posic_ac_des = 5;
+  std::vector<SUCESO_REG*> filas = PonSucesos({Suceso(1201, 9, 0), desconocido, Suceso(1203, 9, 2)});
+  const fs::path destino = dir() / "datos" / "conocidos.xml";
+  Responde(destino, R_TODOS, true);
+  ASSERT_TRUE(GuardaSucesos(ld_, filas, {false, false, false}, 0));
+  EXPECT_EQ(CuentaElementos(destino, "event"), 2);
+  std::vector<uint8_t> guardados;
+  for (const SUCESO_REG* s : filas) guardados.push_back(s->guardado);
+  EXPECT_EQ(guardados, (std::vector<uint8_t>{1, 0, 1}));
+}
+
 // Without "Sobreescribir" the records join the document the file holds;
 // with it a new document replaces the file.
 TEST_F(ComandosRegistros, OverwriteReplacesTheDocumentAndOtherwiseTheRecordsJoinIt) {

@@ -228,7 +228,7 @@ TEST_F(PerfilProcome, HeaderAndElementMembersAnswerFromTheDevicesProfile) {
   bool con = false;
   GetDeviceConSucesosProcome(&con, t, sizeof t, k, l);
   EXPECT_TRUE(con);
-  EXPECT_STREQ(t, "Sucesos");
+  EXPECT_STREQ(t, "SUCESOS");  // the profile's events kind
   GetDeviceConFaltasProcome(&con, t, sizeof t, k, l);
   EXPECT_TRUE(con);
   EXPECT_STREQ(t, "Informes de falta");

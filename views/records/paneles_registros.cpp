@@ -224,48 +224,6 @@ void CEstSinopListCtrl::Redibuja() {
 
 // ---- record lists -----------------------------------------------------------
 
-CListaRegistros::CListaRegistros(QWidget* vista, LOGICAL_DEVICE* p_LD)
-    : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 950, {QString::fromUtf8(Traduce("Fecha"))});
-  setColumnWidth(0, 190);
-  show();
-}
-
-CListaRegistros::~CListaRegistros() = default;
-
-void CListaRegistros::Redibuja() {
-  filas_ = DameFilas();
-  LlenaFilas(this, filas_);
-}
-
-void CListaRegistros::OnPedir() {}
-void CListaRegistros::OnGuardar(int /*preselect*/) {}
-void CListaRegistros::OnAbrir() {}
-
-std::vector<bool> CListaRegistros::Seleccionadas() const {
-  std::vector<bool> v;
-  for (int i = 0; i < topLevelItemCount() && i < static_cast<int>(filas_.size()); ++i) {
-    v.push_back(topLevelItem(i)->isSelected());
-  }
-  return v;
-}
-void CListaRegistros::OnImprimir(int /*seleccion*/) {}
-void CListaRegistros::OnBorrar(int /*seleccion*/) {}
-
-CSucesosListCtrl::CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
-  Redibuja();
-}
-CSucesosListCtrl::~CSucesosListCtrl() = default;
-std::vector<FILA_REGISTRO> CSucesosListCtrl::DameFilas() const {
-  return FilasSucesos(Equipo());
-}
-void CSucesosListCtrl::OnGuardar(int preselect) {
-  if (GuardaSucesos(Equipo(), Registros<SUCESO_REG>(), Seleccionadas(), preselect)) Redibuja();
-}
-void CSucesosListCtrl::OnAbrir() {
-  if (AbreSucesos(Equipo())) Redibuja();
-}
-
 bool CFaltasListCtrl::diagnostico = false;
 
 CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
