@@ -21,6 +21,7 @@
 #include "sessions/fileset_cid.h"
 #include "sessions/gestor_interno.h"
 #include "views/records/lista_historicos.h"
+#include "views/records/preguntas_registros.h"
 
 bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   InicCopyPaste();
@@ -71,6 +72,8 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   // print hands its XML file to the print job.
   RegistraListadosAjustes();
   RegistraListadoHistoricos();
+  // The record lists' request and scope questions.
+  RegistraDialogosRegistros();
   // The events list's spreadsheet text and SQL script.
   RegistraListadosSucesos();
   SALIDAS_AJUSTES salidas = SalidasAjustes();

@@ -8,13 +8,10 @@
 #include <cstdint>
 
 #include "model/registros.h"
+#include "views/records/dialogos_registros.h"
 
 class QWidget;
 struct LOGICAL_DEVICE;
-
-// What the selection question answers.
-constexpr int32_t REG_SELECCION = 0;  // the selected rows
-constexpr int32_t REG_TODOS = 1;      // every row
 
 struct PREGUNTAS_REGISTROS {
   // The records of a kind (clase: the kind's tree item, ITEM_HISTORICOS...)
@@ -35,3 +32,7 @@ const PREGUNTAS_REGISTROS& PreguntasRegistros();
 bool PreguntaPeticionRegistros(QWidget* padre, const char* titulo, const LOGICAL_DEVICE* p_LD, int32_t clase,
                                PETICION_REGISTROS* peticion);
 bool PreguntaSeleccionRegistros(QWidget* padre, const char* titulo, int32_t* estado);
+
+// The program's answers: the request dialog with the request options of the
+// kind, and the scope dialog.
+void RegistraDialogosRegistros();
