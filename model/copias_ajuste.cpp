@@ -270,21 +270,18 @@ void AvisaNingunAjuste() {
   MensajeBox("%s", Traduce("Ningún ajuste cumple los requisitos"));
 }
 
-// The copy-tables dialog's work once the user has chosen.
-bool CopiaTablasElegidas(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D,
-                         const platform::CopyTablesAnswer& r) {
-  ASERCION_TEXTO(r.scope != 0, "htabscop.cuales!=TC_NINGUNO");
+// One destination of the copy-tables dialog: the scope's settings of table
+// origen copied into table destino, whose per-table rules then run again.
+bool CopiaTablaElegida(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D, int alcance,
+                       int origen, int destino) {
+  ASERCION_TEXTO(alcance != 0, "htabscop.cuales!=TC_NINGUNO");
+  if (alcance == 0) return false;
   const int32_t n = std::min<int32_t>(p_LD->n_tablas, 32);
-  const bool tablas_ok = r.source_table >= 0 && r.source_table < n && r.destination_table >= 0 &&
-                         r.destination_table < n;
+  const bool tablas_ok = origen >= 0 && origen < n && destino >= 0 && destino < n;
   ASERCION_TEXTO(tablas_ok, "ind_tabla < tot_tablas");
   if (!tablas_ok) return false;
-  if (!MarcaAjustesYCopiaTablas(p_LD, p_L_I_D, r.source_table, r.destination_table, r.scope)) {
-    AvisaNingunAjuste();
-    return false;
-  }
-  AplicaCondicionesPorTabla(p_LD, r.destination_table);
-  AvisaAjustesCambiados();
+  if (!MarcaAjustesYCopiaTablas(p_LD, p_L_I_D, origen, destino, alcance)) return false;
+  AplicaCondicionesPorTabla(p_LD, destino);
   return true;
 }
 
@@ -405,11 +402,16 @@ bool AbreDlgCopiaTablas(LOGICAL_DEVICE* p_LD, std::vector<ITEM_LISTA_ID*>* p_L_I
   peticion.owner = platform::MainWindow();
   peticion.table_count = p_LD->n_tablas;
   peticion.current_table = p_LD->cur_tab;
+  peticion.has_selection = p_L_I_D != nullptr;
+  peticion.copy_table = [p_LD, p_L_I_D](int alcance, int origen, int destino) {
+    return CopiaTablaElegida(p_LD, p_L_I_D, alcance, origen, destino);
+  };
   platform::CopyTablesAnswer respuesta;
-  bool copiado = false;
-  if (platform::CurrentUiHost().AskCopyTables(peticion, &respuesta) == IDOK) {
-    copiado = CopiaTablasElegidas(p_LD, p_L_I_D, respuesta);
-  }
+  // The dialog copies and says when nothing could be; it ends with OK only
+  // once something was copied.
+  const bool copiado = platform::CurrentUiHost().AskCopyTables(peticion, &respuesta) == IDOK;
+  if (copiado) AvisaAjustesCambiados();
+  // Whichever way the dialog ended, the list is not used again.
   LiberaListaIds(p_L_I_D);
   return copiado;
 }
