@@ -207,6 +207,33 @@ bool MarcaTodos(LOGICAL_DEVICE* p_LD) {
   return true;
 }
 
+// The whole device marked as MarcaTodos marks it (every setting selected,
+// every group visited) and table origen copied to destino in the settings
+// with tables, in one walk of the root's element list: the copy of a large
+// device is a walk over memory, each pass counts.
+bool MarcaTodosYCopia(LOGICAL_DEVICE* p_LD, int32_t origen, int32_t destino) {
+  GRUPO_AJUSTES* raiz = Raiz(p_LD);
+  if (raiz == nullptr || !raiz->grupo_inicializado || raiz->lista.num_elems <= 0) {
+    MarcaTodos(p_LD);  // reports it as the marking does
+    return false;
+  }
+  raiz->visitado = true;
+  bool copiado = false;
+  const LISTA_ELEM_AGR& lista = raiz->lista;
+  for (int32_t i = 0; i < lista.num_elems; ++i) {
+    const ELEM_AGR& e = lista.p_elems[i];
+    if (e.p == nullptr) continue;
+    if (e.tipo == D_GRUPO_AJUSTES) {
+      static_cast<GRUPO_AJUSTES*>(e.p)->visitado = true;
+    } else if (e.tipo == D_AJUSTE) {
+      auto* a = static_cast<NODO_AJUSTE*>(e.p);
+      a->seleccionado = true;
+      if (a->tiene_tablas && CopiaValorEntreTablas(a, origen, destino)) copiado = true;
+    }
+  }
+  return copiado;
+}
+
 // Calls f on every marked setting, in the order of the root's element list
 // (built and not empty: MarcaSeleccionAjustes checked it).
 template <class F>
@@ -380,10 +407,8 @@ bool CopiaValorEntreTablas(NODO_AJUSTE* a, int32_t origen, int32_t destino) {
 
 bool MarcaAjustesYCopiaTablas(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D, int32_t origen,
                               int32_t destino, int32_t alcance) {
-  const bool marcado = alcance == platform::kSettingsAll
-                           ? MarcaTodos(p_LD)
-                           : MarcaSeleccionAjustes(p_LD, p_L_I_D, alcance == platform::kSettingsOfPanel);
-  if (!marcado) return false;
+  if (alcance == platform::kSettingsAll) return MarcaTodosYCopia(p_LD, origen, destino);
+  if (!MarcaSeleccionAjustes(p_LD, p_L_I_D, alcance == platform::kSettingsOfPanel)) return false;
   bool copiado = false;
   ParaCadaMarcado(p_LD, [&](NODO_AJUSTE* a) {
     if (a->tiene_tablas && CopiaValorEntreTablas(a, origen, destino)) copiado = true;

@@ -564,6 +564,13 @@ TEST_F(CopiaTablas, EachScopeCopiesItsSettings) {
     ASSERT_EQ(lista->size(), 2u);
     LiberaListaIds(lista);
   }
+  // "Todos" leaves the whole device marked, as marking it all does.
+  Deshace();
+  for (NODO_AJUSTE* x : {a, b, c, d}) x->seleccionado = false;
+  for (GRUPO_AJUSTES* g : {ld->p_grp_ajs, g1, g2}) g->visitado = false;
+  EXPECT_TRUE(MarcaAjustesYCopiaTablas(ld, nullptr, 1, 2, platform::kSettingsAll));
+  for (NODO_AJUSTE* x : {a, b, c, d}) EXPECT_TRUE(x->seleccionado) << x->acro_aju;
+  for (GRUPO_AJUSTES* g : {ld->p_grp_ajs, g1, g2}) EXPECT_TRUE(g->visitado) << g->acro_agr_ajs;
   // From a table without values nothing is copied.
   EXPECT_FALSE(MarcaAjustesYCopiaTablas(ld, nullptr, 3, 2, platform::kSettingsAll));
   EXPECT_TRUE(TextosCajas().empty());
