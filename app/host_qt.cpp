@@ -27,6 +27,7 @@
 #include "app/ajustes_invalidos_dlg.h"
 #include "app/controles.h"
 #include "app/dialogos_texto.h"
+#include "app/dlg_copia_tablas.h"
 #include "app/eleccion_tablas_dlg.h"
 #include "app/impresion_ajustes.h"
 #include "app/parametros_exp_txt_dlg.h"
@@ -263,6 +264,21 @@ int UiHostQt::AskDefaultValues(const platform::DefaultValuesRequest& request, pl
     return IDCANCEL;
   }
   CElecTablasDlg dialogo(WidgetDeVentana(request.owner), request);
+  if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+  *answer = dialogo.Respuesta();
+  return IDOK;
+}
+
+int UiHostQt::AskCopyTables(const platform::CopyTablesRequest& request, platform::CopyTablesAnswer* answer) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || answer == nullptr) return IDCANCEL;
+  if (!EnHiloInterfaz()) {
+    int respuesta = IDCANCEL;
+    QMetaObject::invokeMethod(
+        app, [&] { respuesta = AskCopyTables(request, answer); }, Qt::BlockingQueuedConnection);
+    return respuesta;
+  }
+  CDlgCopiaTablas dialogo(WidgetDeVentana(request.owner), request);
   if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
   *answer = dialogo.Respuesta();
   return IDOK;

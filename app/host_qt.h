@@ -36,6 +36,8 @@ class UiHostQt : public platform::UiHost {
   void ShowMissingSettings(const platform::MissingSettingsRequest& request) override;
   // A mode the dialog does not offer is reported and answers IDCANCEL.
   int AskDefaultValues(const platform::DefaultValuesRequest& request, platform::DefaultValuesAnswer* answer) override;
+  // The copy-tables dialog, which copies itself through the request.
+  int AskCopyTables(const platform::CopyTablesRequest& request, platform::CopyTablesAnswer* answer) override;
   void ShowInvalidSettings(const platform::InvalidSettingsRequest& request) override;
   int AskUnsavedRecords(const platform::UnsavedRecordsRequest& request) override;
   int AskExportSettings(const platform::SettingsExportRequest& request, platform::SettingsExportAnswer* answer) override;

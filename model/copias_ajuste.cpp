@@ -207,6 +207,33 @@ bool MarcaTodos(LOGICAL_DEVICE* p_LD) {
   return true;
 }
 
+// The whole device marked as MarcaTodos marks it (every setting selected,
+// every group visited) and table origen copied to destino in the settings
+// with tables, in one walk of the root's element list: the copy of a large
+// device is a walk over memory, each pass counts.
+bool MarcaTodosYCopia(LOGICAL_DEVICE* p_LD, int32_t origen, int32_t destino) {
+  GRUPO_AJUSTES* raiz = Raiz(p_LD);
+  if (raiz == nullptr || !raiz->grupo_inicializado || raiz->lista.num_elems <= 0) {
+    MarcaTodos(p_LD);  // reports it as the marking does
+    return false;
+  }
+  raiz->visitado = true;
+  bool copiado = false;
+  const LISTA_ELEM_AGR& lista = raiz->lista;
+  for (int32_t i = 0; i < lista.num_elems; ++i) {
+    const ELEM_AGR& e = lista.p_elems[i];
+    if (e.p == nullptr) continue;
+    if (e.tipo == D_GRUPO_AJUSTES) {
+      static_cast<GRUPO_AJUSTES*>(e.p)->visitado = true;
+    } else if (e.tipo == D_AJUSTE) {
+      auto* a = static_cast<NODO_AJUSTE*>(e.p);
+      a->seleccionado = true;
+      if (a->tiene_tablas && CopiaValorEntreTablas(a, origen, destino)) copiado = true;
+    }
+  }
+  return copiado;
+}
+
 // Calls f on every marked setting, in the order of the root's element list
 // (built and not empty: MarcaSeleccionAjustes checked it).
 template <class F>
@@ -270,21 +297,18 @@ void AvisaNingunAjuste() {
   MensajeBox("%s", Traduce("Ningún ajuste cumple los requisitos"));
 }
 
-// The copy-tables dialog's work once the user has chosen.
-bool CopiaTablasElegidas(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D,
-                         const platform::CopyTablesAnswer& r) {
-  ASERCION_TEXTO(r.scope != 0, "htabscop.cuales!=TC_NINGUNO");
+// One destination of the copy-tables dialog: the scope's settings of table
+// origen copied into table destino, whose per-table rules then run again.
+bool CopiaTablaElegida(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D, int alcance,
+                       int origen, int destino) {
+  ASERCION_TEXTO(alcance != 0, "htabscop.cuales!=TC_NINGUNO");
+  if (alcance == 0) return false;
   const int32_t n = std::min<int32_t>(p_LD->n_tablas, 32);
-  const bool tablas_ok = r.source_table >= 0 && r.source_table < n && r.destination_table >= 0 &&
-                         r.destination_table < n;
+  const bool tablas_ok = origen >= 0 && origen < n && destino >= 0 && destino < n;
   ASERCION_TEXTO(tablas_ok, "ind_tabla < tot_tablas");
   if (!tablas_ok) return false;
-  if (!MarcaAjustesYCopiaTablas(p_LD, p_L_I_D, r.source_table, r.destination_table, r.scope)) {
-    AvisaNingunAjuste();
-    return false;
-  }
-  AplicaCondicionesPorTabla(p_LD, r.destination_table);
-  AvisaAjustesCambiados();
+  if (!MarcaAjustesYCopiaTablas(p_LD, p_L_I_D, origen, destino, alcance)) return false;
+  AplicaCondicionesPorTabla(p_LD, destino);
   return true;
 }
 
@@ -383,10 +407,8 @@ bool CopiaValorEntreTablas(NODO_AJUSTE* a, int32_t origen, int32_t destino) {
 
 bool MarcaAjustesYCopiaTablas(LOGICAL_DEVICE* p_LD, const std::vector<ITEM_LISTA_ID*>* p_L_I_D, int32_t origen,
                               int32_t destino, int32_t alcance) {
-  const bool marcado = alcance == platform::kSettingsAll
-                           ? MarcaTodos(p_LD)
-                           : MarcaSeleccionAjustes(p_LD, p_L_I_D, alcance == platform::kSettingsOfPanel);
-  if (!marcado) return false;
+  if (alcance == platform::kSettingsAll) return MarcaTodosYCopia(p_LD, origen, destino);
+  if (!MarcaSeleccionAjustes(p_LD, p_L_I_D, alcance == platform::kSettingsOfPanel)) return false;
   bool copiado = false;
   ParaCadaMarcado(p_LD, [&](NODO_AJUSTE* a) {
     if (a->tiene_tablas && CopiaValorEntreTablas(a, origen, destino)) copiado = true;
@@ -405,11 +427,16 @@ bool AbreDlgCopiaTablas(LOGICAL_DEVICE* p_LD, std::vector<ITEM_LISTA_ID*>* p_L_I
   peticion.owner = platform::MainWindow();
   peticion.table_count = p_LD->n_tablas;
   peticion.current_table = p_LD->cur_tab;
+  peticion.has_selection = p_L_I_D != nullptr;
+  peticion.copy_table = [p_LD, p_L_I_D](int alcance, int origen, int destino) {
+    return CopiaTablaElegida(p_LD, p_L_I_D, alcance, origen, destino);
+  };
   platform::CopyTablesAnswer respuesta;
-  bool copiado = false;
-  if (platform::CurrentUiHost().AskCopyTables(peticion, &respuesta) == IDOK) {
-    copiado = CopiaTablasElegidas(p_LD, p_L_I_D, respuesta);
-  }
+  // The dialog copies and says when nothing could be; it ends with OK only
+  // once something was copied.
+  const bool copiado = platform::CurrentUiHost().AskCopyTables(peticion, &respuesta) == IDOK;
+  if (copiado) AvisaAjustesCambiados();
+  // Whichever way the dialog ended, the list is not used again.
   LiberaListaIds(p_L_I_D);
   return copiado;
 }

@@ -143,8 +143,21 @@ int RecordingUiHost::AskDefaultValues(const DefaultValuesRequest& request, Defau
 }
 
 int RecordingUiHost::AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return AnswerFromScript(request, answer, &copy_tables_requests_, &copy_tables_script_);
+  CopyTablesAnswer elegida;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CopyTablesAnswer* destino = answer != nullptr ? &elegida : nullptr;
+    if (AnswerFromScript(request, destino, &copy_tables_requests_, &copy_tables_script_) != IDOK) return IDCANCEL;
+  }
+  // The copy may show boxes of its own: it runs without the lock.
+  if (request.copy_table) {
+    if (!request.copy_table(elegida.scope, elegida.source_table, elegida.destination_table)) return IDCANCEL;
+    if (elegida.destination_table >= 0 && elegida.destination_table < 64) {
+      elegida.copied_tables |= uint64_t{1} << elegida.destination_table;
+    }
+  }
+  *answer = elegida;
+  return IDOK;
 }
 
 int RecordingUiHost::AskPrinterSetup(const PrinterSetupRequest& request, PrinterSetupAnswer* answer) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -134,16 +135,27 @@ struct DefaultValuesAnswer {
 
 // The copy-tables dialog of the settings views: which settings of which
 // table are copied to which other table.
+// The dialog copies itself, one destination after another, through
+// copy_table, and stays open while nothing was copied.
 struct CopyTablesRequest {
   WindowHandle owner = kNoWindow;
   int table_count = 0;
   int current_table = 0;
+  // False when the caller handed no selection (a form view): only every
+  // setting of the device can be chosen.
+  bool has_selection = false;
+  // Copies table source into table destination for the scope; true when
+  // something was copied.
+  std::function<bool(int scope, int source, int destination)> copy_table;
 };
 
 struct CopyTablesAnswer {
   int scope = 0;  // kSettingsSelected, kSettingsOfPanel or kSettingsAll
   int source_table = 0;
+  // The (first) destination the user chose.
   int destination_table = 0;
+  // The destinations something was copied into: bit i table i.
+  uint64_t copied_tables = 0;
 };
 
 // The list of settings a read asked for and did not get: one row each.
@@ -332,6 +344,7 @@ class UiHost {
   // IDOK with the user's choices in answer, or IDCANCEL. A host that cannot
   // ask answers IDCANCEL.
   virtual int AskDefaultValues(const DefaultValuesRequest& request, DefaultValuesAnswer* answer);
+  // IDOK once something was copied through request.copy_table, or IDCANCEL.
   virtual int AskCopyTables(const CopyTablesRequest& request, CopyTablesAnswer* answer);
   // Modal list of the settings that did not arrive. A host that cannot show
   // it does nothing.
@@ -437,6 +450,9 @@ class RecordingUiHost : public UiHost {
   // are cancelled; without a scripted one they are cancelled.
   void QueueDefaultValuesAnswer(const DefaultValuesAnswer& answer);
   void QueueDefaultValuesCancel();
+  // A scripted copy-tables answer presses OK once: its destination is
+  // copied through the request's copy_table (IDOK, copied_tables filled in)
+  // or, when nothing was copied, the dialog is cancelled.
   void QueueCopyTablesAnswer(const CopyTablesAnswer& answer);
   void QueueCopyTablesCancel();
   // The next unsaved-records questions answer these buttons; without one

@@ -22,7 +22,9 @@
 # drawn by pdftoppm), on a virtual X server, as a user would see them, in
 # Spanish and in English: build/capturas/*.png. Every run starts from a fresh
 # set of the program's folders, so the users are the shipped ones. The trace
-# viewer is taken too, its lines coloured by kind.
+# viewer is taken too, its lines coloured by kind, and so are the settings
+# list's in-place editors over their cells (one editing two settings with its
+# mark) and the copy-tables dialog after a copy.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"

@@ -2611,6 +2611,20 @@ def perfiles_texto_corto():
         escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
 
 
+def perfil_sef_numericos():
+    """The SEF sample with numbers to edit: a real of 0 to 10 in halves (one
+    decimal), a real of 1 to 5 scaled by a factor that holds 2, an integer
+    of 3 to 3 and one of 1 to 20 in steps of 4."""
+    p = perfil_sef()
+    p.ajustes.hijos.append(GrupoAjustes("AJS\\NUM", "Números", [
+        d_float("NUM_MEDIOS", "Real en medios", "s", 1, 0, 10, 0.5, 5),
+        d_factor("FAC_DOS", "Factor doble", "", 0, 2, 2, 1, 2),
+        d_float_fac("NUM_CON_FAC", "Real por factor", "A", 1, 1, 5, 0.5, 2, 1, ["FAC_DOS"]),
+        d_int32("NUM_FIJO", "Entero fijo", "", 1, 3, 3, 1, 3),
+        d_int32("NUM_CUATROS", "Entero de cuatro en cuatro", "", 1, 1, 20, 4, 5)]))
+    return p
+
+
 def main():
     for nombre, perfil in (("RQMA4200.prp", perfil_xum_logica()), ("AKVE3100.prp", perfil_kve_logica())):
         escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
@@ -2634,6 +2648,7 @@ def main():
     escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_lista.prp"), perfil_lista_ajustes())
     escribe(os.path.join(DIR_PRUEBAS, "WUD21000_opciones.prp"), perfil_haz_opciones())
     perfiles_texto_corto()
+    escribe(os.path.join(DIR_PRUEBAS, "PDVF1000_numericos.prp"), perfil_sef_numericos())
     escribe_binario(os.path.join(DIR_PRUEBAS, "equipos_oscilos.txt"), texto_equipos_oscilos().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))

@@ -47,6 +47,7 @@
 #include "app/capturas/controles_capturas.h"
 #include "app/capturas/entradas_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
+#include "app/capturas/editores_capturas.h"
 #include "app/capturas/senial_capturas.h"
 #include "app/capturas/sucesos_capturas.h"
 #endif
@@ -1012,12 +1013,9 @@ int main(int argc, char** argv) {
     todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
     todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
     todo &= CapturaPanelConfiguracion(salida + "/panel_configuracion_" + sufijo + ".png");
-<<<<<<< HEAD
     todo &= CapturaListaRegistros(salida + "/lista_historicos_" + sufijo + ".png", ITEM_HISTORICOS);
     todo &= CapturaListaRegistros(salida + "/lista_datos_tabulados_" + sufijo + ".png", ITEM_TABLA_DT);
-=======
     todo &= CapturaPanelEntradas(salida + "/panel_entradas_goose_" + sufijo + ".png", Captura);
->>>>>>> h40b
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
@@ -1025,6 +1023,8 @@ int main(int argc, char** argv) {
     todo &= CapturaBusquedaRele(salida + "/busqueda_rele_" + sufijo + ".png");
     todo &= CapturaDialogoSenial(salida + "/dialogo_senial_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
     todo &= CapturasSucesos(salida, sufijo, SETARA_DIR_DATOS, Captura);
+    todo &= CapturaCopiaTablas(salida + "/copia_tablas_" + sufijo + ".png", Captura);
+    if (idioma == 10) todo &= CapturasEditores(salida, SETARA_DIR_DATOS);
 #endif
   }
   ParaServicios(servicios);

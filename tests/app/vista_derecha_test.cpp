@@ -7,15 +7,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSplitter>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -28,11 +33,13 @@
 
 #include "app/arbol_sesiones.h"
 #include "app/barra_color.h"
+#include "app/dialogo_tipo.h"
 #include "app/eleccion_tablas_dlg.h"
 #include "app/impresion_ajustes.h"
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"
 #include "core/globales.h"
+#include "core/texto_bits.h"
 #include "core/mensajes_ventana.h"
 #include "core/usuarios.h"
 #include "model/copias_ajuste.h"
@@ -54,10 +61,13 @@
 #include "sessions/lista_sesiones.h"
 #include "model/textos_registros.h"
 #include "sessions/textos_ajuste_remoto.h"
+#include "tests/app/host_copia_tablas_prueba.h"
 #include "tests/app/prueba_qt.h"
 #include "views/records/filas_registros.h"
 #include "views/records/paneles_registros.h"
+#include "views/settings/edicion_ajustes.h"
 #include "views/settings/filas_ajustes.h"
+#include "views/settings/tiposdlgs_ajs.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
@@ -1307,6 +1317,354 @@ TEST_F(ImpresionQt, PrintCommandOfTheLogicFormsPrintsTheDevice) {
     EXPECT_EQ(Cajas(), "");
     EXPECT_TRUE(fs::exists(pdf));
   }
+}
+
+// ---- edits and copies sent to the relay ------------------------------------------------
+
+// Where a setting lies in the relay's image of its group: after the octets
+// of the settings before it in the same set, group and unit, when the model
+// has every one of them.
+struct TrozoImagen {
+  int c = 0, g = 0, u = 0;
+  std::size_t inicio = 0, tam = 0;
+};
+
+std::vector<NODO_AJUSTE*> TodosLosAjustes(GRUPO_AJUSTES* g) {
+  std::vector<NODO_AJUSTE*> v;
+  std::function<void(GRUPO_AJUSTES*)> recorre = [&](GRUPO_AJUSTES* x) {
+    for (int32_t i = 0; x->hijos != nullptr && i < x->num_elems_agr_aju; ++i) {
+      if (x->hijos[i].tipo == D_GRUPO_AJUSTES) recorre(static_cast<GRUPO_AJUSTES*>(x->hijos[i].p));
+      if (x->hijos[i].tipo == D_AJUSTE) v.push_back(static_cast<NODO_AJUSTE*>(x->hijos[i].p));
+    }
+  };
+  recorre(g);
+  return v;
+}
+
+std::map<NODO_AJUSTE*, TrozoImagen> TrozosImagen(LOGICAL_DEVICE* ld, SESION_INT* ses) {
+  struct Sitio {
+    NODO_AJUSTE* a;
+    DESC_AJUSTE_P30 d;
+    std::size_t tam;
+  };
+  std::vector<Sitio> sitios;
+  for (NODO_AJUSTE* a : TodosLosAjustes(ld->p_grp_ajs)) {
+    DESC_AJUSTE_P30 d{};
+    const int32_t tam = Dame_tam_dato_COM(a);
+    if (tam <= 0 || DameTamElementoAjuste(a) <= 0 ||
+        !GetDeviceTipoDatoAjusteProcome(&d, a->acro_aju, ld->clave_LD, ses)) {
+      continue;
+    }
+    sitios.push_back({a, d, static_cast<std::size_t>(tam)});
+  }
+  std::map<NODO_AJUSTE*, TrozoImagen> trozos;
+  for (const Sitio& s : sitios) {
+    TrozoImagen t{s.d.conjunto, s.d.grupo, s.d.unidad, 0, s.tam};
+    int antes = 0;
+    for (const Sitio& o : sitios) {
+      if (o.d.conjunto != s.d.conjunto || o.d.grupo != s.d.grupo || o.d.unidad != s.d.unidad ||
+          o.d.orden >= s.d.orden) {
+        continue;
+      }
+      t.inicio += o.tam;
+      ++antes;
+    }
+    if (antes == s.d.orden) trozos[s.a] = t;
+  }
+  return trozos;
+}
+
+// The device form of one copy and table of a setting.
+std::vector<uint8_t> FormaEquipo(NODO_AJUSTE* a, int32_t t, int32_t copia) {
+  std::vector<uint8_t> b(static_cast<std::size_t>(std::max(Dame_tam_dato_COM(a), 0)));
+  if (b.empty() ||
+      !ValorAjusteABufferCom(b.data(), DamePunteroValorAjuste(a, t, copia), a, static_cast<int32_t>(b.size()))) {
+    b.clear();
+  }
+  return b;
+}
+
+// A setting the send leaves out: a real marked 'K'.
+bool NoEnviado(const NODO_AJUSTE* a) {
+  if (a->tipo_aj == DFLOAT || a->tipo_aj == DFACTOR_DE_FLOAT) {
+    return TieneAtributo(a->inf_adic.p_adic_float->atributos, 'K');
+  }
+  if (a->tipo_aj == DFLOAT_CON_FAC) return TieneAtributo(a->inf_adic.p_adic_float_fac->atributos, 'K');
+  return false;
+}
+
+class EnvioEnVivo : public VistaDerechaQt {
+ protected:
+  // The relay's octets of a setting in one of its tables (0: the settings
+  // without tables).
+  std::vector<uint8_t> EnRele(const TrozoImagen& t, int tabla_rele) {
+    const std::vector<uint8_t> img = ImagenRele(t.c, tabla_rele, t.g, t.u);
+    if (img.size() < t.inicio + t.tam) return {};
+    return std::vector<uint8_t>(img.begin() + static_cast<long>(t.inicio),
+                                img.begin() + static_cast<long>(t.inicio + t.tam));
+  }
+  SESION_INT* Ses() const { return CTreeCtrlEnum::DatoItem(Sesion())->p_ses->p_ses_int; }
+  // The whole device's list with these groups opened, in order.
+  CAjsGrpListCtrl* ListaAbierta(std::initializer_list<const char*> grupos) {
+    // Room for every column and the rows of the groups opened.
+    splitter_->resize(1500, 1000);
+    splitter_->setSizes({250, 1250});
+    QApplication::processEvents();
+    auto* l = dynamic_cast<CAjsGrpListCtrl*>(vista_->Panel());
+    if (l == nullptr) return nullptr;
+    for (const char* acro : grupos) {
+      for (int i = 0; i < l->NumFilas(); ++i) {
+        const ITEM_AJS* f = l->Item(i);
+        if (f->tipo_item != T_SELEC_AJUSTES || f->p_elems_agr_aju->tipo != D_GRUPO_AJUSTES) continue;
+        if (std::string(static_cast<GRUPO_AJUSTES*>(f->p_elems_agr_aju->p)->acro_agr_ajs) != acro) continue;
+        l->DespliegaItem(i, false);
+        break;
+      }
+    }
+    return l;
+  }
+  static int FilaDeAjuste(const CAjsGrpListCtrl& l, const NODO_AJUSTE* a) {
+    for (int i = 0; i < l.NumFilas(); ++i) {
+      const ITEM_AJS* f = l.Item(i);
+      if (f->tipo_item == T_SELEC_AJUSTES && f->p_elems_agr_aju->p == a) return i;
+    }
+    return -1;
+  }
+  // Every table read from the relay and taken as the new values, as the
+  // user does before editing them.
+  void LeeTodo() {
+    Selecciona(Nodo(ITEM_GRP_AJUSTES));
+    ASSERT_EQ(vista_->TipoVistaPanel(), LISTA_GRP_AJUSTES);
+    LecturasPendientes(WM_LEE_AJUSTES_PANEL);
+    vista_->EjecutaComando(ID_CMD_PEDIR);
+    ASSERT_EQ(Cajas(), "");
+    ASSERT_TRUE(Equipo()->hay_ajustes_remotos);
+    vista_->EjecutaComando(ID_CMD_ACEPTAR_AJUSTES);
+    ASSERT_EQ(Cajas(), "");
+    ASSERT_TRUE(Equipo()->hay_ajustes_nuevos);
+  }
+
+  // The relay made to hold a valid value of these settings in every table,
+  // another in each (a real its lowest plus the table's steps, a choice the
+  // option of the table's number), reloading its
+  // description with their images changed: the relay's own numbering of
+  // values lies outside their limits, and a plain send leaves a setting
+  // with an invalid device value alone.
+  void ValoresValidosEnRele(const std::vector<std::string>& acros) {
+    LOGICAL_DEVICE* ld = Equipo();
+    const std::map<NODO_AJUSTE*, TrozoImagen> trozos = TrozosImagen(ld, Ses());
+    std::map<std::array<int, 4>, std::vector<uint8_t>> imagenes;
+    for (const std::string& acro : acros) {
+      NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), ld->p_grp_ajs);
+      ASSERT_NE(a, nullptr) << acro;
+      const auto t = trozos.find(a);
+      ASSERT_NE(t, trozos.end()) << acro;
+      const int desde = a->tiene_tablas ? 1 : 0;
+      const int hasta = a->tiene_tablas ? ld->n_tablas : 0;
+      for (int tabla = desde; tabla <= hasta; ++tabla) {
+        std::vector<uint8_t> valor(t->second.tam, 0);
+        if (a->tipo_aj == DFLOAT) {
+          const LIMITES_FLOAT& lim = a->inf_adic.p_adic_float->lim;
+          const float f = lim.val_inf + static_cast<float>(tabla) * lim.incr;
+          ASSERT_EQ(valor.size(), sizeof f) << acro;
+          std::memcpy(valor.data(), &f, sizeof f);
+        } else {
+          ASSERT_TRUE(a->tipo_aj == DBYTEENUM || a->tipo_aj == DWORDENUM || a->tipo_aj == DDWORDENUM) << acro;
+          const ADIC_ENUM* r = a->tipo_aj == DBYTEENUM   ? a->inf_adic.p_adic_byte_enum
+                               : a->tipo_aj == DWORDENUM ? a->inf_adic.p_adic_word_enum
+                                                         : a->inf_adic.p_adic_dword_enum;
+          const int32_t v = r->p_ops_enum[tabla % r->num_ops].valor;
+          for (std::size_t k = 0; k < valor.size() && k < 4; ++k) valor[k] = static_cast<uint8_t>(v >> (8 * k));
+        }
+        const std::array<int, 4> clave{t->second.c, tabla, t->second.g, t->second.u};
+        if (imagenes.count(clave) == 0) imagenes[clave] = ImagenRele(clave[0], clave[1], clave[2], clave[3]);
+        std::vector<uint8_t>& img = imagenes[clave];
+        ASSERT_GE(img.size(), t->second.inicio + t->second.tam) << acro;
+        std::copy(valor.begin(), valor.end(), img.begin() + static_cast<long>(t->second.inicio));
+      }
+    }
+    const fs::path descripcion = dir() / "rele_valores_validos.txt";
+    std::ofstream f(descripcion);
+    f << "incluye " << SETARA_DIR_DATOS << "/rele/sesion_LPDF7200.txt\n";
+    for (const auto& [clave, img] : imagenes) {
+      f << "imagen " << clave[0] << " " << clave[1] << " " << clave[2] << " " << clave[3] << " " << prueba::Hex(img)
+        << "\n";
+    }
+    f.close();
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + descripcion.string()));
+  }
+
+  // Each editor the loop opens: its value, then Tab; an editor of a setting
+  // not in the script, or already edited, ends the loop with Escape.
+  void EditaConTab(QWidget* w) {
+    auto* d = dynamic_cast<CDlgTipoAjuste*>(w);
+    if (d == nullptr || d->Ajuste() == nullptr || editados_.size() > 20) {
+      QTest::keyClick(w, Qt::Key_Escape);
+      return;
+    }
+    const std::string acro = d->Ajuste()->acro_aju;
+    // Each once: the search goes round the list.
+    const bool guion =
+        textos_.count(acro) > 0 && std::find(editados_.begin(), editados_.end(), acro) == editados_.end();
+    if (!guion) {
+      QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : w, Qt::Key_Escape);
+      return;
+    }
+    editados_.push_back(acro);
+    if (auto* combo = w->findChild<QComboBox*>()) {
+      combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+      QTest::keyClick(combo, Qt::Key_Tab);
+    } else if (auto* edit = w->findChild<QLineEdit*>()) {
+      edit->selectAll();
+      edit->setText(QString::fromStdString(textos_[acro]));
+      QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    if (w->isVisible()) {
+      sin_cerrar_.push_back(acro);
+      QTest::keyClick(w, Qt::Key_Escape);
+      return;
+    }
+    prueba::AlAbrirModal([this](QWidget* siguiente) { EditaConTab(siguiente); });
+  }
+
+  // The values typed in the editors, by acronym (a choice takes the next
+  // option).
+  std::map<std::string, std::string> textos_;
+  std::vector<std::string> editados_;
+  std::vector<std::string> sin_cerrar_;
+};
+
+// Settings of several kinds edited in the list, one after another with Tab,
+// then "Enviar": the relay holds each new value in its device form, and a
+// new read finds both copies equal.
+TEST_F(EnvioEnVivo, TabEditedSettingsAreSentAndReadBackEqual) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(ValoresValidosEnRele({"R79_MODO", "R79_CICLOS", "R79_T_MONO", "R79_T_TRI"}));
+  ASSERT_NO_FATAL_FAILURE(LeeTodo());
+  LOGICAL_DEVICE* ld = Equipo();
+  CAjsGrpListCtrl* l = ListaAbierta({"AJS\\PROT", "AJS\\PROT\\79", "AJS\\COM"});
+  ASSERT_NE(l, nullptr);
+  textos_ = {{"R79_MODO", ""},
+             {"R79_CICLOS", ""},
+             {"R79_T_MONO", "2.5"},
+             {"R79_T_TRI", "3.75"},
+             {"R79_T_REPOSICION", "45.5"},
+             {"R79_T_BLOQUEO", "20"},
+             {"R79_SINCRO", ""},
+             {"COM_MAC", "00-1A-2B-10-20-3F"},
+             {"COM_DIRECCION", "7"},
+             {"COM_HORA_SINCRO", "12:34"}};
+  std::map<std::string, std::vector<uint8_t>> antes;
+  for (const auto& [acro, texto] : textos_) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), ld->p_grp_ajs);
+    ASSERT_NE(a, nullptr) << acro;
+    antes[acro] = FormaEquipo(a, a->tiene_tablas ? ld->cur_tab : 0, REMOTO);
+  }
+  // A press on the first of each run; Tab goes on down the rows.
+  for (const char* primero : {"R79_MODO", "COM_MAC"}) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(primero, ld->p_grp_ajs);
+    const int fila = FilaDeAjuste(*l, a);
+    ASSERT_GE(fila, 0) << primero;
+    l->scrollToItem(l->topLevelItem(fila));
+    prueba::AlAbrirModal([this](QWidget* w) { EditaConTab(w); });
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, kColumnaValorNuevo).center());
+  }
+  EXPECT_EQ(TipoDialogoAbierto(), DLG_DVACANTE);
+  EXPECT_TRUE(sin_cerrar_.empty()) << testing::PrintToString(sin_cerrar_) << Cajas();
+  std::vector<std::string> guion;
+  for (const auto& par : textos_) guion.push_back(par.first);
+  std::vector<std::string> editados = editados_;
+  std::sort(editados.begin(), editados.end());
+  ASSERT_EQ(editados, guion) << Cajas();
+  // Each edit changed the PC copy.
+  std::map<std::string, std::vector<uint8_t>> nuevos;
+  for (const auto& [acro, texto] : textos_) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), ld->p_grp_ajs);
+    nuevos[acro] = FormaEquipo(a, a->tiene_tablas ? ld->cur_tab : 0, LOCAL);
+    EXPECT_NE(nuevos[acro], antes[acro]) << acro;
+  }
+  host().Clear();
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  const std::map<NODO_AJUSTE*, TrozoImagen> trozos = TrozosImagen(ld, Ses());
+  for (const auto& [acro, texto] : textos_) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), ld->p_grp_ajs);
+    const auto t = trozos.find(a);
+    ASSERT_NE(t, trozos.end()) << acro;
+    std::vector<uint8_t> esperado = nuevos[acro];
+    // The protocol carries a MAC address last octet first.
+    if (a->tipo_aj == DDIR_MAC) std::reverse(esperado.begin(), esperado.end());
+    EXPECT_EQ(EnRele(t->second, a->tiene_tablas ? ld->cur_tab + 1 : 0), esperado) << acro << "\n" << Cajas();
+  }
+  // A new read: both copies equal, the new values in both.
+  vista_->EjecutaComando(ID_CMD_PEDIR);
+  for (const auto& [acro, texto] : textos_) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), ld->p_grp_ajs);
+    const int32_t t = a->tiene_tablas ? ld->cur_tab : 0;
+    EXPECT_EQ(FormaEquipo(a, t, REMOTO), nuevos[acro]) << acro;
+    EXPECT_EQ(FormaEquipo(a, t, LOCAL), nuevos[acro]) << acro;
+    EXPECT_EQ(a->bits_diff & (1u << t), 0u) << acro;
+  }
+}
+
+// Table 1 copied into tables 2 to 4 for every setting, then "Enviar": in
+// the relay every setting with tables that is sent holds in tables 2 to 4
+// what it holds in table 1.
+TEST_F(EnvioEnVivo, TableOneCopiedToTheOthersIsSentToEveryTable) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  {
+    // Valid values, another in each table, in the reals and choices with
+    // tables.
+    std::vector<std::string> acros;
+    for (const auto& [a, t] : TrozosImagen(Equipo(), Ses())) {
+      const bool tipo = (a->tipo_aj == DFLOAT && !NoEnviado(a)) || a->tipo_aj == DBYTEENUM ||
+                        a->tipo_aj == DWORDENUM || a->tipo_aj == DDWORDENUM;
+      if (a->tiene_tablas && tipo) acros.push_back(a->acro_aju);
+    }
+    ASSERT_NO_FATAL_FAILURE(ValoresValidosEnRele(acros));
+  }
+  ASSERT_NO_FATAL_FAILURE(LeeTodo());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_EQ(ld->n_tablas, 4);
+  const std::map<NODO_AJUSTE*, TrozoImagen> trozos = TrozosImagen(ld, Ses());
+  // What the send takes: the settings with tables whose device values are
+  // valid (an invalid one goes only when chosen by hand) and that are not
+  // kept out of it.
+  std::vector<NODO_AJUSTE*> enviados;
+  int distintos = 0;
+  for (const auto& [a, t] : trozos) {
+    if (!a->tiene_tablas || NoEnviado(a) || (a->bits_inv & 0xFu) != 0) continue;
+    enviados.push_back(a);
+    if (EnRele(t, 1) != EnRele(t, 3)) ++distintos;
+  }
+  ASSERT_GT(distintos, 20) << "the relay's tables differ before the copy";
+
+  prueba::HostCopiaTablas dialogo;
+  dialogo.usuario = [](CDlgCopiaTablas& d) {
+    d.origen()->setCurrentRow(0);
+    d.destino()->clearSelection();
+    for (int i = 1; i < 4; ++i) d.destino()->item(i)->setSelected(true);
+    d.OnOK();
+  };
+  platform::UiHost* anterior = platform::SetUiHost(&dialogo);
+  vista_->EjecutaComando(ID_CMD_COPIAR_TABLAS);
+  platform::SetUiHost(anterior);
+  EXPECT_EQ(dialogo.abiertos, 1);
+  EXPECT_TRUE(dialogo.boxes().empty());
+  EXPECT_TRUE(ld->ajustes_pendientes_cid);
+
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  int comparados = 0;
+  for (NODO_AJUSTE* a : enviados) {
+    const TrozoImagen& t = trozos.at(a);
+    const std::vector<uint8_t> uno = EnRele(t, 1);
+    ASSERT_FALSE(uno.empty()) << a->acro_aju;
+    EXPECT_EQ(uno, FormaEquipo(a, 0, LOCAL)) << a->acro_aju;
+    for (int tabla = 2; tabla <= 4; ++tabla) {
+      EXPECT_EQ(EnRele(t, tabla), uno) << a->acro_aju << " tabla " << tabla << "\n" << Cajas();
+    }
+    ++comparados;
+  }
+  EXPECT_GT(comparados, 20);
 }
 
 }  // namespace

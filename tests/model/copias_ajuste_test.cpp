@@ -564,6 +564,13 @@ TEST_F(CopiaTablas, EachScopeCopiesItsSettings) {
     ASSERT_EQ(lista->size(), 2u);
     LiberaListaIds(lista);
   }
+  // "Todos" leaves the whole device marked, as marking it all does.
+  Deshace();
+  for (NODO_AJUSTE* x : {a, b, c, d}) x->seleccionado = false;
+  for (GRUPO_AJUSTES* g : {ld->p_grp_ajs, g1, g2}) g->visitado = false;
+  EXPECT_TRUE(MarcaAjustesYCopiaTablas(ld, nullptr, 1, 2, platform::kSettingsAll));
+  for (NODO_AJUSTE* x : {a, b, c, d}) EXPECT_TRUE(x->seleccionado) << x->acro_aju;
+  for (GRUPO_AJUSTES* g : {ld->p_grp_ajs, g1, g2}) EXPECT_TRUE(g->visitado) << g->acro_agr_ajs;
   // From a table without values nothing is copied.
   EXPECT_FALSE(MarcaAjustesYCopiaTablas(ld, nullptr, 3, 2, platform::kSettingsAll));
   EXPECT_TRUE(TextosCajas().empty());
@@ -585,6 +592,7 @@ TEST_F(CopiaTablas, TheDialogAsksCopiesAndReleasesTheList) {
   EXPECT_EQ(host().copy_tables_requests()[0].table_count, kTablas);
   EXPECT_EQ(host().copy_tables_requests()[0].current_table, 1);
   EXPECT_EQ(host().copy_tables_requests()[0].owner, platform::MainWindow());
+  EXPECT_TRUE(host().copy_tables_requests()[0].has_selection);
   EXPECT_EQ(Copiados(), "");
 
   host().QueueCopyTablesAnswer({platform::kSettingsOfPanel, 1, 2});
@@ -593,11 +601,21 @@ TEST_F(CopiaTablas, TheDialogAsksCopiesAndReleasesTheList) {
   EXPECT_EQ(principal.repintados, 1);
   EXPECT_TRUE(TextosCajas().empty());
 
-  // Nothing to copy from table 3.
+  // Nothing to copy from table 3: the dialog (which says so) is left with
+  // Cancel, nothing is repainted.
   host().QueueCopyTablesAnswer({platform::kSettingsAll, 3, 0});
   EXPECT_FALSE(AbreDlgCopiaTablas(ld, Seleccion()));
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{kNinguno});
+  EXPECT_TRUE(TextosCajas().empty());
   EXPECT_EQ(principal.repintados, 1);
+
+  // From a form view there is no selection; every setting is copied.
+  host().Clear();
+  Deshace();
+  host().QueueCopyTablesAnswer({platform::kSettingsAll, 1, 2});
+  EXPECT_TRUE(AbreDlgCopiaTablas(ld, nullptr));
+  ASSERT_EQ(host().copy_tables_requests().size(), 1u);
+  EXPECT_FALSE(host().copy_tables_requests()[0].has_selection);
+  EXPECT_EQ(Copiados(), "ABD");
 
   // A table the device does not have.
   host().Clear();

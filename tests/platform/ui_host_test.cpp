@@ -2,6 +2,9 @@
 
 #include "platform/ui_host.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(UiHost, ButtonsAndDefaults) {
@@ -141,6 +144,32 @@ TEST(UiHost, SettingsDialogsAreAnsweredFromTheirScriptThenCancelled) {
   host.Clear();
   EXPECT_TRUE(host.default_values_requests().empty());
   EXPECT_TRUE(host.copy_tables_requests().empty());
+}
+
+// A scripted copy presses OK once through the request's copy: the
+// destination copied ends with OK, nothing copied cancels the dialog. The
+// copy may itself show a box on the same host.
+TEST(UiHost, ScriptedCopyTablesCopiesThroughTheRequest) {
+  platform::RecordingUiHost host;
+  std::vector<std::string> llamadas;
+  platform::CopyTablesRequest peticion;
+  peticion.copy_table = [&](int alcance, int origen, int destino) {
+    llamadas.push_back(std::to_string(alcance) + ":" + std::to_string(origen) + "->" + std::to_string(destino));
+    platform::MessageBoxRequest caja;
+    caja.text = "copia";
+    host.ShowMessageBox(caja);
+    return destino != 0;
+  };
+  host.QueueCopyTablesAnswer({platform::kSettingsAll, 1, 3});
+  host.QueueCopyTablesAnswer({platform::kSettingsSelected, 1, 0});
+  platform::CopyTablesAnswer c;
+  EXPECT_EQ(host.AskCopyTables(peticion, &c), IDOK);
+  EXPECT_EQ(c.copied_tables, 0b1000u);
+  platform::CopyTablesAnswer sin_copia;
+  EXPECT_EQ(host.AskCopyTables(peticion, &sin_copia), IDCANCEL);
+  EXPECT_EQ(sin_copia.copied_tables, 0u);
+  EXPECT_EQ(llamadas, (std::vector<std::string>{"3:1->3", "1:1->0"}));
+  EXPECT_EQ(host.boxes().size(), 2u);
 }
 
 TEST(UiHost, SecretTextKeepsItsCapacityAndIsWiped) {
