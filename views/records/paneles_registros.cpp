@@ -244,34 +244,6 @@ void CEstSinopListCtrl::Redibuja() {
 
 // ---- record lists -----------------------------------------------------------
 
-CListaRegistros::CListaRegistros(QWidget* vista, LOGICAL_DEVICE* p_LD)
-    : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 950, {QString::fromUtf8(Traduce("Fecha"))});
-  setColumnWidth(0, 190);
-  show();
-}
-
-CListaRegistros::~CListaRegistros() = default;
-
-void CListaRegistros::Redibuja() {
-  filas_ = DameFilas();
-  LlenaFilas(this, filas_);
-}
-
-void CListaRegistros::OnPedir() {}
-void CListaRegistros::OnGuardar(int /*preselect*/) {}
-void CListaRegistros::OnAbrir() {}
-
-std::vector<bool> CListaRegistros::Seleccionadas() const {
-  std::vector<bool> v;
-  for (int i = 0; i < topLevelItemCount() && i < static_cast<int>(filas_.size()); ++i) {
-    v.push_back(topLevelItem(i)->isSelected());
-  }
-  return v;
-}
-void CListaRegistros::OnImprimir() {}
-void CListaRegistros::OnBorrar() {}
-
 CSucesosListCtrl::CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
   Redibuja();
 }

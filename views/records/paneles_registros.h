@@ -23,6 +23,7 @@
 #include "model/nodos.h"
 #include "model/registros.h"
 #include "views/records/filas_registros.h"
+#include "views/records/lista_registros.h"
 #include "views/settings/panel.h"
 
 // Status group list (panels 34 and 65): one row per child of the group; one
@@ -72,43 +73,6 @@ class CEstSinopListCtrl : public QTreeWidget, public CPanel {
 
  private:
   LOGICAL_DEVICE* p_LD_;
-};
-
-// What the record lists share: the device, one row per record, the forwarded
-// record commands.
-class CListaRegistros : public QTreeWidget, public CPanel {
- public:
-  CListaRegistros(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~CListaRegistros() override;
-  QWidget* Ventana() override { return this; }
-  LOGICAL_DEVICE* Equipo() const { return p_LD_; }
-  const std::vector<FILA_REGISTRO>& Filas() const { return filas_; }
-  // The rows again from the device's records.
-  void Redibuja();
-
-  void OnPedir();
-  // preselect 1 starts the export dialog on the selection (the list's own
-  // menu), 0 on every record (the right-hand view).
-  virtual void OnGuardar(int preselect = 0);
-  virtual void OnAbrir();
-  void OnImprimir();
-  void OnBorrar();
-
- protected:
-  virtual std::vector<FILA_REGISTRO> DameFilas() const = 0;
-  // Which rows are selected, in row order.
-  std::vector<bool> Seleccionadas() const;
-  // The rows' records, in row order.
-  template <class R>
-  std::vector<R*> Registros() const {
-    std::vector<R*> v;
-    for (const FILA_REGISTRO& f : filas_) v.push_back(const_cast<R*>(static_cast<const R*>(f.registro)));
-    return v;
-  }
-
- private:
-  LOGICAL_DEVICE* p_LD_;
-  std::vector<FILA_REGISTRO> filas_;
 };
 
 // Events (panel 10).
