@@ -24,6 +24,7 @@
 #include "model/registros.h"
 #include "views/records/filas_registros.h"
 #include "views/records/lista_registros.h"
+#include "views/records/lista_sucesos.h"
 #include "views/settings/panel.h"
 
 // Status group list (panels 34 and 65): one row per child of the group; one
@@ -73,19 +74,6 @@ class CEstSinopListCtrl : public QTreeWidget, public CPanel {
 
  private:
   LOGICAL_DEVICE* p_LD_;
-};
-
-// Events (panel 10).
-class CSucesosListCtrl : public CListaRegistros {
- public:
-  CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~CSucesosListCtrl() override;
-  void OnGuardar(int preselect = 0) override;
-  void OnAbrir() override;
-  void OnCmdAbrir() { OnAbrir(); }
-
- protected:
-  std::vector<FILA_REGISTRO> DameFilas() const override;
 };
 
 // Faults (panels 11 and 12).
