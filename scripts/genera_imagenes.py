@@ -790,6 +790,38 @@ def puntero(con_varios):
         l.px(dx, dy + 12, NEGRO)
     return l
 
+
+def listas_registros():
+    """The record lists: the header's sort marks (a strip of four 10-pixel
+    images: up and down grey-edged triangles, then the same two in white),
+    the signal dots of the fault report and the signals list (black 237 for
+    0, red 183 for 1, grey 184 for unknown) and the connector whose size
+    sets the report's dots (219)."""
+    b = {}
+    tira_orden = Lienzo(40, 16, MAGENTA)
+    for k in range(4):
+        x = 10 * k
+        abajo = k % 2 == 1
+        relleno = BLANCO if k >= 2 else PLATA
+        puntos = [(x + 1, 11), (x + 5, 4), (x + 9, 11)] if not abajo else [(x + 1, 5), (x + 5, 12), (x + 9, 5)]
+        tira_orden.poligono(puntos, relleno)
+        tira_orden.polilinea(puntos + [puntos[0]], GRIS if k < 2 else GRIS_CLARO)
+    b[244] = tira_orden
+    for idb, color in ((237, NEGRO), (183, ROJO), (184, GRIS)):
+        l = Lienzo(15, 15, MAGENTA)
+        l.circulo(7, 7, 5.5, color)
+        l.circulo(7, 7, 5.5, GRIS_OSCURO, relleno=False)
+        l.px(5, 5, BLANCO)
+        b[idb] = l
+    l = Lienzo(15, 15, MAGENTA)
+    l.linea(1, 7, 13, 7, GRIS_OSCURO)
+    l.linea(7, 1, 7, 13, GRIS_OSCURO)
+    l.linea(3, 3, 11, 11, ROJO)
+    l.linea(11, 3, 3, 11, ROJO)
+    b[219] = l
+    return b
+
+
 def main():
     os.makedirs(os.path.join(CARPETA, "bitmaps"), exist_ok=True)
     os.makedirs(os.path.join(CARPETA, "iconos"), exist_ok=True)
@@ -797,6 +829,8 @@ def main():
     ficheros = []
     bitmaps = mapas()
     for idb, lienzo in lista_ajustes().items():
+        bitmaps.setdefault(idb, lienzo)
+    for idb, lienzo in listas_registros().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in sorted(bitmaps.items()):
         nombre = "bitmaps/%d.png" % idb

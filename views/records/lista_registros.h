@@ -1,15 +1,45 @@
 #pragma once
 // What every record list shares: the device, one row per record and the
-// record commands the right-hand view forwards to the list it shows.
+// record commands the right-hand view forwards to the list it shows; and the
+// conventions of the lists (the sort marks of the header, the message of an
+// empty list, the title the view shows, rows whose texts are asked of the
+// list when they are painted, the selection kept in the records' marks).
 
+#include <QIcon>
+#include <QPainter>
 #include <QTreeWidget>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "views/records/filas_registros.h"
 #include "views/settings/panel.h"
 
 struct LOGICAL_DEVICE;
+
+// The header's sort marks (bitmap 244): 0 up-pointing, 1 down-pointing, 2 and
+// 3 the same in white.
+QIcon ImagenCabeceraRegistros(int imagen);
+void PonImagenCabecera0(QTreeWidget* lista, int columna);
+void PonImagenCabecera1(QTreeWidget* lista, int columna);
+void PonImagenCabecera2(QTreeWidget* lista, int columna);
+void PonImagenCabecera3(QTreeWidget* lista, int columna);
+void QuitaImagenCabecera(QTreeWidget* lista, int columna);
+// The mark of a sort column: down-pointing ascending, up-pointing descending.
+void PonMarcaOrden(QTreeWidget* lista, int columna, bool ascendente);
+// Which image a column shows: -1 none.
+int ImagenCabecera(const QTreeWidget* lista, int columna);
+
+// The message of an empty list, centred below the header; false, nothing
+// painted, when the list has rows.
+bool PintaFondoListaVacia(QTreeWidget* lista, QPainter* dc, const QString& mensaje);
+
+// "\session\device\Registros\<kind>: <n> elementos", translated.
+std::string TituloListaRegistros(const LOGICAL_DEVICE* p_LD, const char* tipo, int n);
+
+// A row whose texts the list gives when they are painted.
+class ItemRegistro;
 
 // What the record lists share: the device, one row per record, the forwarded
 // record commands.
@@ -21,15 +51,22 @@ class CListaRegistros : public QTreeWidget, public CPanel {
   LOGICAL_DEVICE* Equipo() const { return p_LD_; }
   const std::vector<FILA_REGISTRO>& Filas() const { return filas_; }
   // The rows again from the device's records.
-  void Redibuja();
+  virtual void Redibuja();
 
-  void OnPedir();
+  virtual void OnPedir();
   // preselect 1 starts the export dialog on the selection (the list's own
   // menu), 0 on every record (the right-hand view).
   virtual void OnGuardar(int preselect = 0);
   virtual void OnAbrir();
-  void OnImprimir();
-  void OnBorrar();
+  // pregunta 0 asks the scope (the right-hand view), 1 takes the selected
+  // rows (the list's own menu).
+  virtual void OnImprimir(int pregunta = 0);
+  virtual void OnBorrar(int pregunta = 0);
+
+  // The record of a row, null outside the rows.
+  const void* RegistroFila(int fila) const;
+  // A cell's text as the list paints it.
+  virtual QString TextoCelda(const void* /*registro*/, int /*columna*/) const { return {}; }
 
  protected:
   virtual std::vector<FILA_REGISTRO> DameFilas() const = 0;
@@ -43,7 +80,31 @@ class CListaRegistros : public QTreeWidget, public CPanel {
     return v;
   }
 
+  // Every row replaced by one per record, in this order, with its texts from
+  // TextoCelda; the records whose flag is set come selected, and a selected
+  // row is made visible (the first ascending, the last descending). Gives
+  // the list the focus.
+  void LlenaRegistros(const std::vector<const void*>& registros, const std::vector<bool>& seleccion,
+                      bool ascendente);
+  // The title (TituloListaRegistros) to the view, while the list is a window.
+  void EnviaTitulo(const char* tipo, int n);
+  // The message painted while the list has no rows; null paints nothing.
+  virtual const char* TextoListaVacia() const { return nullptr; }
+  void paintEvent(QPaintEvent* evento) override;
+
  private:
   LOGICAL_DEVICE* p_LD_;
   std::vector<FILA_REGISTRO> filas_;
+};
+
+class ItemRegistro : public QTreeWidgetItem {
+ public:
+  ItemRegistro(const CListaRegistros* lista, const void* registro)
+      : QTreeWidgetItem(QTreeWidgetItem::UserType), lista_(lista), registro_(registro) {}
+  QVariant data(int columna, int rol) const override;
+  const void* Registro() const { return registro_; }
+
+ private:
+  const CListaRegistros* lista_;
+  const void* registro_;
 };
