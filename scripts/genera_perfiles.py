@@ -459,7 +459,7 @@ class Perfil:
                 l.append(sin)
             else:
                 raiz.escribe(l, "")
-        l += ["CONSUCESOS,Sucesos", "CONFALTAS,Informes de falta", "# magnitudes del tipo de falta y de disparo",
+        l += ["CONSUCESOS,SUCESOS", "CONFALTAS,Informes de falta", "# magnitudes del tipo de falta y de disparo",
               "100,101", "CONTIPOSUCESOS", str(len(self.tipos_sucesos))]
         l += [str(s) for s in self.tipos_sucesos]
         l += ["CONTIPOSENIALES", str(len(self.pares_seniales))]
