@@ -14,7 +14,8 @@
 # while it polls, the relay search after a scan of the relay on a
 # pseudo-terminal, the configuration panel of an
 # emulated PUQ50000, the signal choice of a setting of an emulated WUD21000,
-# the oscillography viewer's command line, the settings-file validation with
+# the oscillography viewer's command line, the faults list and the fault
+# report of an emulated LPDF7200, the settings-file validation with
 # its model filter, and the first pages of the logic settings printout (a PDF
 # drawn by pdftoppm), on a virtual X server, as a user would see them, in
 # Spanish and in English: build/capturas/*.png. Every run starts from a fresh

@@ -46,6 +46,7 @@
 #include "app/capturas/busqueda_capturas.h"
 #include "app/capturas/controles_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
+#include "app/capturas/faltas_capturas.h"
 #include "app/capturas/senial_capturas.h"
 #endif
 #include "app/cfg_sesion_dlg.h"
@@ -937,6 +938,7 @@ int main(int argc, char** argv) {
     todo &= CapturasListaAjustesRele(salida, sufijo);
     todo &= CapturaBusquedaRele(salida + "/busqueda_rele_" + sufijo + ".png");
     todo &= CapturaDialogoSenial(salida + "/dialogo_senial_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
+    todo &= CapturasFaltas(salida, sufijo, SETARA_DIR_DATOS, Captura);
 #endif
   }
   ParaServicios(servicios);

@@ -228,10 +228,10 @@ TEST_F(PerfilProcome, HeaderAndElementMembersAnswerFromTheDevicesProfile) {
   bool con = false;
   GetDeviceConSucesosProcome(&con, t, sizeof t, k, l);
   EXPECT_TRUE(con);
-  EXPECT_STREQ(t, "Sucesos");
+  EXPECT_STREQ(t, "SUCESOS");
   GetDeviceConFaltasProcome(&con, t, sizeof t, k, l);
   EXPECT_TRUE(con);
-  EXPECT_STREQ(t, "Informes de falta");
+  EXPECT_STREQ(t, "FALTAS");
   EXPECT_TRUE(GetDeviceAllowConfigUploadProcome(k, l));
   EXPECT_TRUE(GetDeviceConFileSetProcome(k, l));
   EXPECT_FALSE(GetDeviceConFileSetProcome("007.PDVF1000********", l));

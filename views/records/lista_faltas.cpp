@@ -62,7 +62,6 @@ CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaR
   for (int c = 0; c < n; ++c) setColumnWidth(c, g_anchos[c]);
   PonCabeceraHora();
   header()->setSectionsClickable(true);
-  header()->setSortIndicatorShown(true);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* actual, QTreeWidgetItem*) { OnFocoCambiado(actual); });
