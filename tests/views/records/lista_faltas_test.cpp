@@ -431,8 +431,14 @@ TEST_F(ListaFaltas, SelectionSurvivesSortingAndRebuilding) {
     ASSERT_EQ(lista.selectedItems().size(), 1);
     EXPECT_EQ(lista.selectedItems().front()->text(4), "Fase A");
     EXPECT_EQ(lista.indexOfTopLevelItem(lista.selectedItems().front()), 0);
+    lista.setColumnWidth(2, 123);
+    lista.setCurrentItem(lista.topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    lista.OnCmdColumnaHora();
   }
   CFaltasListCtrl otra(&vista, ld);
+  EXPECT_EQ(otra.columnWidth(2), 123) << "widths kept for the run";
+  EXPECT_EQ(otra.TextoCabecera(1), "Intervalo") << "the time mode lives with the device";
+  EXPECT_EQ(otra.topLevelItem(0)->text(1), " 000.000");
   ASSERT_EQ(otra.selectedItems().size(), 1);
   EXPECT_EQ(otra.selectedItems().front()->text(4), "Fase A");
   EXPECT_EQ(otra.topLevelItem(0)->text(4), "Fase A") << "the order lives with the device";
