@@ -851,6 +851,18 @@ TEST_F(ListaFaltasEnVivo, RequestFillsTheListOnce) {
   EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "No hay faltas")) << Cajas();
   EXPECT_EQ(lista.topLevelItemCount(), 2);
 
+  // Between dates: only the fault of the 11th.
+  lista.BorraFaltas(true);
+  ASSERT_EQ(lista.topLevelItemCount(), 0);
+  PETICION_REGISTROS entre{PET_ENTRE_FECHAS, Fecha(11, 0), Fecha(11, 0)};
+  entre.fecha_inicial.hora = 0;
+  entre.fecha_inicial.minuto = 0;
+  entre.fecha_final.hora = 23;
+  entre.fecha_final.minuto = 59;
+  ASSERT_TRUE(lista.PideFaltas(entre)) << Cajas();
+  ASSERT_EQ(lista.topLevelItemCount(), 1);
+  EXPECT_EQ(lista.topLevelItem(0)->text(1), "11/03/2024 09:22:01.250");
+
   // "Pedir" asks through the request dialog.
   prueba::AlAbrirModal([](QWidget* w) {
     auto* d = dynamic_cast<CPedirRegsDialog*>(w);
