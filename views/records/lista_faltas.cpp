@@ -354,7 +354,6 @@ void CFaltasListCtrl::OnColumnClick(int columna) {
   if (TeclasEspeciales()) {
     diagnostico = !diagnostico;
     viewport()->update();
-    Rellena();
     return;
   }
   const int32_t campo = kCampos[columna];
