@@ -17,6 +17,7 @@
 #include "core/formato.h"
 #include "core/traductor.h"
 #include "files/comandos_ajustes.h"
+#include "files/texto_faltas.h"
 #include "model/logical_device.h"
 #include "model/rasgos_arbol.h"
 #include "platform/ui_host.h"
@@ -110,8 +111,9 @@ struct Clase<FALTA_REG> {
     return ImportaRegistrosFaltas(PETICION_REGISTROS{PET_TODOS, {}, {}}, r, p_LD, path);
   }
   static int Salida(int /*tipo*/, LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& r, const HEXPORT_REGS& h) {
-    const auto f = Salidas().ExportaFaltasXLS;
-    return f == nullptr ? -1 : f(p_LD, r, h) ? 1 : 0;
+    // The faults' own text export unless another was registered.
+    const auto f = Salidas().ExportaFaltasXLS != nullptr ? Salidas().ExportaFaltasXLS : VuelcaTextoFaltas;
+    return f(p_LD, r, h) ? 1 : 0;
   }
   static bool TipoValido(int tipo) { return tipo == TIPO_XML || tipo == TIPO_XLS; }
   static bool Escrito(const FALTA_REG&) { return true; }

@@ -459,7 +459,7 @@ class Perfil:
                 l.append(sin)
             else:
                 raiz.escribe(l, "")
-        l += ["CONSUCESOS,SUCESOS", "CONFALTAS,Informes de falta", "# magnitudes del tipo de falta y de disparo",
+        l += ["CONSUCESOS,SUCESOS", "CONFALTAS,FALTAS", "# magnitudes del tipo de falta y de disparo",
               "100,101", "CONTIPOSUCESOS", str(len(self.tipos_sucesos))]
         l += [str(s) for s in self.tipos_sucesos]
         l += ["CONTIPOSENIALES", str(len(self.pares_seniales))]
@@ -1111,11 +1111,21 @@ def u16(x):
     return struct.pack("<H", x)
 
 
+class Entero32(bytes):
+    """A 4-octet record value that is a signed integer."""
+
+
+def i32(x):
+    return Entero32(struct.pack("<i", x))
+
+
 def texto_valor4(v):
     """A 4-octet record value as the samples write it: a float, or a 16-bit
     count in its first two octets."""
     if len(v) == 2:
         return "%d (16 bits)" % struct.unpack("<H", v)[0]
+    if isinstance(v, Entero32):
+        return "%d (integer)" % struct.unpack("<i", v)[0]
     return num(struct.unpack("<f", v)[0])
 
 
@@ -1214,9 +1224,12 @@ def texto_registros_rele(perfil):
     def horas(inf, k):
         return [hora_registro(inf, k), hora_registro(inf, k, 20), hora_registro(inf, k, 80)]
 
-    cp30 = [(horas(22, 0), [(1, 1), (2, 0), (3, 1), (4, 0), (5, 0), (6, 1), (7, 0), (8, 1), (999, 1)],
+    # Record 0: inputs (class 'E', the other signals), the pickup ARR50 without
+    # its trip and a signal in no table; record 1: the trip DISP50 before its
+    # pickup, a fault type of 2.9 (a float, taken as 2) and an integer trip type.
+    cp30 = [(horas(22, 0), [(1, 1), (2, 0), (3, 1), (4, 0), (5, 0), (6, 1), (7, 0), (300, 1), (999, 1)],
              [(1, 1.25, 12.5), (41, 0.5, 8.75)], [(200, f32(70.0)), (201, u16(1234))]),
-            (horas(22, 1), [(300, 1), (301, 0)], [(5, 60.0, 0.0)], [(101, f32(2.0))])]
+            (horas(22, 1), [(301, 1), (300, 0)], [(5, 60.0, 0.0)], [(100, f32(2.9)), (101, i32(2))])]
     bloque("Faults, kinds FALTAS (ASDU 75) and FALTAS_A226 (ASDU 226), TPFICHEROCP30, format 0: start, trip "
            "and end times, signals (numbers, state bits), magnitudes (number, pre-fault, fault) and general "
            "magnitudes (number, value)", [75, 226], 22, 0, [registro_falta_cp30(*v, 80) for v in cp30],
@@ -1953,6 +1966,9 @@ def perfil_completo():
     # the ASDU 228 list, and by the disturbance transfer (24).
     p.oscilos = [("OSC_DESCRIPTOR", 123, 180), ("OSC_PARTES", 228, 229), ("OSC_PERTURBACION", 123, 24)]
     con_fileset_completo(p)
+    # The pickup of unit 50 names its trip signal (its second further
+    # number), by which a fault record's signals are paired.
+    p.seniales = [s[:6] + ("0x0401",) if s[0] == 0x0400 else s for s in p.seniales]
     return p
 
 

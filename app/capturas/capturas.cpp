@@ -48,6 +48,7 @@
 #include "app/capturas/entradas_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
 #include "app/capturas/editores_capturas.h"
+#include "app/capturas/faltas_capturas.h"
 #include "app/capturas/senial_capturas.h"
 #include "app/capturas/sucesos_capturas.h"
 #endif
@@ -1025,6 +1026,7 @@ int main(int argc, char** argv) {
     todo &= CapturasSucesos(salida, sufijo, SETARA_DIR_DATOS, Captura);
     todo &= CapturaCopiaTablas(salida + "/copia_tablas_" + sufijo + ".png", Captura);
     if (idioma == 10) todo &= CapturasEditores(salida, SETARA_DIR_DATOS);
+    todo &= CapturasFaltas(salida, sufijo, SETARA_DIR_DATOS, Captura);
 #endif
   }
   ParaServicios(servicios);

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -421,6 +422,43 @@ TEST_F(VistaDerechaQt, FaultDetailsAndTheDeviceFlagSurviveReselection) {
   EXPECT_EQ(vista_->TipoVistaPanel(), LISTA_FALTAS);
   EXPECT_EQ(vista_->Companero(), nullptr);
   EXPECT_FALSE(Equipo()->detalle_faltas);
+}
+
+// The report opens empty with no focused fault and follows the list's focus;
+// the list's own "Informe" (510) and a double click close and open it.
+TEST_F(VistaDerechaQt, FaultReportFollowsTheListsFocus) {
+  ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
+  LOGICAL_DEVICE* ld = Equipo();
+  for (int i = 0; i < 2; ++i) {
+    auto* f = new FALTA_REG{};
+    f->fecha_inicio.anio = 2026;
+    f->fecha_inicio.mes = 12;
+    f->fecha_inicio.dia = static_cast<uint8_t>(13 + i);
+    f->mag_tipo_falta = f->mag_tipo_disparo = -1;
+    ld->p_faltas->push_back(f);
+  }
+  Selecciona(Nodo(ITEM_FALTAS));
+  auto* lista = dynamic_cast<CFaltasListCtrl*>(vista_->Panel());
+  ASSERT_NE(lista, nullptr);
+  lista->setCurrentItem(nullptr);
+  vista_->EjecutaComando(ID_CMD_DETALLES);
+  auto* informe = dynamic_cast<CFaltaScrollView*>(vista_->Companero());
+  ASSERT_NE(informe, nullptr);
+  EXPECT_EQ(informe->Falta(), nullptr);
+  lista->setCurrentItem(lista->topLevelItem(1));
+  ASSERT_NE(informe->Falta(), nullptr);
+  EXPECT_EQ(informe->Falta()->fecha_inicio.dia, 14);
+  EXPECT_NE(informe->Falta(), (*ld->p_faltas)[1]) << "the report keeps a copy";
+  lista->OnComandoMenu(ID_CMD_DETALLES);
+  EXPECT_EQ(vista_->TipoVistaPanel(), LISTA_FALTAS);
+  QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier,
+                     lista->visualItemRect(lista->topLevelItem(0)).center());
+  EXPECT_EQ(vista_->TipoVistaPanel(), LISTA_FALTAS_DESPLEGADA);
+  informe = dynamic_cast<CFaltaScrollView*>(vista_->Companero());
+  ASSERT_NE(informe, nullptr);
+  ASSERT_NE(informe->Falta(), nullptr);
+  EXPECT_EQ(informe->Falta()->fecha_inicio.dia, 13);
+  vista_->EjecutaComando(ID_CMD_DETALLES);
 }
 
 // The synoptic (274) and the transformation ratios (273) stay pressed when

@@ -63,7 +63,8 @@ class RegistrosMuestra : public prueba::EquipoRele {
 
 // The format-0 faults by both ASDUs: times, signals and magnitudes as sent;
 // in the list's form the inputs become universal 0x101.., the unit signals
-// 0x400 and 0x401, magnitude 41 universal 21; signal 999 stays 999.
+// 0x400 and 0x401 (the second record gives the trip first), magnitude 41
+// universal 21; signal 999 stays 999.
 TEST_F(RegistrosMuestra, FaultsOfTheSampleDeviceArriveByBothAsdusAndBecomeListRecords) {
   Inicia();
   for (const char* nombre : {"FALTAS", "FALTAS_A226"}) {
@@ -89,7 +90,7 @@ TEST_F(RegistrosMuestra, FaultsOfTheSampleDeviceArriveByBothAsdusAndBecomeListRe
     ASSERT_EQ(com.num_seniales, 9);
     const int estados[9] = {1, 0, 1, 0, 0, 1, 0, 1, 1};
     for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(com.seniales[i].num_senial_univ, 0x101 + i) << i;
+      EXPECT_EQ(com.seniales[i].num_senial_univ, i < 7 ? 0x101 + i : 0x400) << i;
       EXPECT_EQ(com.seniales[i].valor_senial, estados[i]) << i;
     }
     EXPECT_EQ(com.seniales[8].num_senial_univ, 999);
@@ -99,9 +100,9 @@ TEST_F(RegistrosMuestra, FaultsOfTheSampleDeviceArriveByBothAsdusAndBecomeListRe
     REGFALTA_LOCAL segundo = f[1];
     ConvierteNumerosFaltaProc(&segundo, ld());
     ASSERT_EQ(segundo.num_seniales, 2u);
-    EXPECT_EQ(segundo.seniales[0].num_senial, 0x400);
+    EXPECT_EQ(segundo.seniales[0].num_senial, 0x401);
     EXPECT_EQ(segundo.seniales[0].estado, 1);
-    EXPECT_EQ(segundo.seniales[1].num_senial, 0x401);
+    EXPECT_EQ(segundo.seniales[1].num_senial, 0x400);
     EXPECT_EQ(segundo.seniales[1].estado, 0);
   }
 }

@@ -224,40 +224,6 @@ void CEstSinopListCtrl::Redibuja() {
 
 // ---- record lists -----------------------------------------------------------
 
-bool CFaltasListCtrl::diagnostico = false;
-
-CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
-  Redibuja();
-}
-CFaltasListCtrl::~CFaltasListCtrl() = default;
-std::vector<FILA_REGISTRO> CFaltasListCtrl::DameFilas() const {
-  return FilasFaltas(Equipo());
-}
-void CFaltasListCtrl::OnGuardar(int preselect) {
-  if (GuardaFaltas(Equipo(), Registros<FALTA_REG>(), Seleccionadas(), preselect)) Redibuja();
-}
-void CFaltasListCtrl::OnAbrir() {
-  if (AbreFaltas(Equipo())) Redibuja();
-}
-
-FALTA_REG* CFaltasListCtrl::DameFaltaSeleccionada() const {
-  for (int i = 0; i < topLevelItemCount() && i < static_cast<int>(Filas().size()); ++i) {
-    if (topLevelItem(i)->isSelected()) {
-      return const_cast<FALTA_REG*>(static_cast<const FALTA_REG*>(Filas()[static_cast<std::size_t>(i)].registro));
-    }
-  }
-  return nullptr;
-}
-
-void CFaltasListCtrl::MuestraSeleccion() {
-  for (int i = 0; i < topLevelItemCount(); ++i) {
-    if (topLevelItem(i)->isSelected()) {
-      scrollToItem(topLevelItem(i));
-      return;
-    }
-  }
-}
-
 COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
   Redibuja();
 }
@@ -268,22 +234,3 @@ std::vector<FILA_REGISTRO> COscilosListCtrl::DameFilas() const {
 void COscilosListCtrl::OnEnviar() {}
 void COscilosListCtrl::OnImprimirRemoto() {}
 void COscilosListCtrl::OnBorrarRemoto() {}
-
-// ---- fault report -----------------------------------------------------------
-
-CFaltaScrollView::CFaltaScrollView(QWidget* vista, const QFont& fuente, LOGICAL_DEVICE* p_LD, bool diagnostico)
-    : QScrollArea(vista), CPanel(vista), p_LD_(p_LD), diagnostico_(diagnostico) {
-  texto_ = new QLabel(this);
-  texto_->setFont(fuente);
-  setWidget(texto_);
-  setWidgetResizable(true);
-  setGeometry(0, 0, 0, 0);
-  show();
-}
-
-CFaltaScrollView::~CFaltaScrollView() = default;
-
-void CFaltaScrollView::PonFalta(const FALTA_REG* p_falta) {
-  p_falta_ = p_falta;
-  texto_->setText(p_falta != nullptr ? QString::fromStdString(TextoFechaRegistro(p_falta->fecha_inicio)) : QString());
-}

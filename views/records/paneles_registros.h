@@ -24,6 +24,8 @@
 #include "model/registros.h"
 #include "views/records/filas_registros.h"
 #include "views/records/lista_registros.h"
+#include "views/records/informe_falta.h"
+#include "views/records/lista_faltas.h"
 #include "views/records/lista_sucesos.h"
 #include "views/settings/panel.h"
 
@@ -76,23 +78,6 @@ class CEstSinopListCtrl : public QTreeWidget, public CPanel {
   LOGICAL_DEVICE* p_LD_;
 };
 
-// Faults (panels 11 and 12).
-class CFaltasListCtrl : public CListaRegistros {
- public:
-  CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~CFaltasListCtrl() override;
-  void OnGuardar(int preselect = 0) override;
-  void OnAbrir() override;
-  // The first selected fault, or null.
-  FALTA_REG* DameFaltaSeleccionada() const;
-  void MuestraSeleccion();
-  // Diagnostic display of every fault list of the process.
-  static bool diagnostico;
-
- protected:
-  std::vector<FILA_REGISTRO> DameFilas() const override;
-};
-
 // Oscillography (panel 14).
 class COscilosListCtrl : public CListaRegistros {
  public:
@@ -104,22 +89,6 @@ class COscilosListCtrl : public CListaRegistros {
 
  protected:
   std::vector<FILA_REGISTRO> DameFilas() const override;
-};
-
-// The fault report under the fault list (panel 12).
-class CFaltaScrollView : public QScrollArea, public CPanel {
- public:
-  CFaltaScrollView(QWidget* vista, const QFont& fuente, LOGICAL_DEVICE* p_LD, bool diagnostico);
-  ~CFaltaScrollView() override;
-  QWidget* Ventana() override { return this; }
-  void PonFalta(const FALTA_REG* p_falta);
-  const FALTA_REG* Falta() const { return p_falta_; }
-
- private:
-  LOGICAL_DEVICE* p_LD_;
-  bool diagnostico_;
-  const FALTA_REG* p_falta_ = nullptr;
-  QLabel* texto_;
 };
 
 #include "views/records/lista_seniales.h"
