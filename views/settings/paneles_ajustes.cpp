@@ -137,38 +137,3 @@ void CEDsFormView::RefrescaLogicas() {}
 void CEDsFormView::OnLeeAjustesEquipo() {
   if (p_ajuste_ != nullptr && LeeAjustesIniciales(p_ajuste_->p_LD, VentanaVista())) Refresca();
 }
-
-CBloquesAndOrFormView::CBloquesAndOrFormView(QWidget* vista, NODO_AJUSTE* p_ajuste)
-    : QWidget(vista), CPanel(vista), p_ajuste_(p_ajuste) {
-  titulo_ = TituloForm(this, p_ajuste);
-  comandos_ = ComandosForm(this);
-  menu_ = new CSideBarMenu(this);
-  setGeometry(0, 0, 0, 0);
-  show();
-}
-
-CBloquesAndOrFormView::~CBloquesAndOrFormView() = default;
-
-CSideBarMenu* CBloquesAndOrFormView::ConstruyeMenu() { return ConstruyeMenuForm(menu_, comandos_, p_ajuste_); }
-void CBloquesAndOrFormView::OnComandoMenu(int id) {
-  if (!ComandoForm(this, p_ajuste_, id)) return;
-  Refresca(2);
-  platform::SendWindowMessage(platform::MainWindow(), WM_REPINTA_AJUSTES, 0, 0);
-}
-
-void CBloquesAndOrFormView::contextMenuEvent(QContextMenuEvent* evento) {
-  QAction* elegida = ConstruyeMenu()->exec(evento->globalPos());
-  if (elegida != nullptr) OnComandoMenu(elegida->data().toInt());
-}
-
-platform::LResult CBloquesAndOrFormView::HandleMessage(unsigned id, platform::WParam, platform::LParam) {
-  if (id == WM_LEE_AJUSTES_PANEL) OnLeeAjustesEquipo();
-  return 0;
-}
-
-void CBloquesAndOrFormView::OnInitialUpdate() {}
-void CBloquesAndOrFormView::Refresca(int) {}
-
-void CBloquesAndOrFormView::OnLeeAjustesEquipo() {
-  if (p_ajuste_ != nullptr && LeeAjustesIniciales(p_ajuste_->p_LD, VentanaVista())) Refresca(1);
-}
