@@ -58,6 +58,7 @@
 #include "sessions/gestor_interno.h"
 #include "sessions/comparaciones_logica.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/peticiones_equipo.h"
 #include "model/textos_registros.h"
 #include "sessions/textos_ajuste_remoto.h"
 #include "tests/app/prueba_qt.h"
@@ -1434,6 +1435,95 @@ TEST_F(VistaDerechaQt, LiveLogicBlocksTravelToTheRelayAndBack) {
   EXPECT_EQ(ld->tot_diffs, 0);
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(BloqueDifiere(a, ClaseBloque::Salida, i)) << i;
   EXPECT_FALSE(BloqueDifiere(a, ClaseBloque::Led, 0));
+}
+
+// The same on the KVE device, whose outputs and LEDs keep their times and
+// are not sorted: its whole block of four outputs and two LEDs by hand.
+TEST_F(VistaDerechaQt, LiveLogicBlocksOfAKveDeviceKeepTheirTimesAndOrder) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_AKVE3000.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_KVE);
+  QTreeWidgetItem* nodo = Nodo(ITEM_DSDSLEDS);
+  ASSERT_NE(nodo, nullptr);
+  Selecciona(nodo);
+  auto* form = dynamic_cast<CBloquesAndOrFormView*>(vista_->Panel());
+  ASSERT_NE(form, nullptr);
+  LecturasPendientes(WM_LEE_AJUSTES_PANEL);
+  NODO_AJUSTE* a = form->Ajuste();
+  ASSERT_STREQ(a->acro_aju, "IAJSSDSLEDS");
+  host().Clear();  // what the opening said of the sample's user actions
+  // The setting alone, as "Pedir" of a family that asks which: the sample's
+  // user settings are not on the relay.
+  auto pide = [&] {
+    ASSERT_TRUE(PedirAjuste(a)) << Cajas();
+    ld->hay_ajustes_remotos = true;
+    form->Refresca(3);
+  };
+  ASSERT_NO_FATAL_FAILURE(pide());
+  ASSERT_EQ(Cajas(), "");
+  ADIC_SDSLEDS* r = a->inf_adic.p_adic_SdsLeds;
+  EXPECT_EQ(r->p_datos_sds_Rele[0].entradas[1], (1u << 16) | 5u);
+  EXPECT_EQ(r->p_datos_sds_Rele[1].tiempo, 200);
+  EXPECT_EQ(r->p_datos_leds_Rele[0].memorizado, 1);
+  EXPECT_EQ(r->p_datos_leds_Rele[0].tiempo, 10);
+  vista_->EjecutaComando(ID_CMD_ACEPTAR_AJUSTES);
+  ASSERT_TRUE(form->DragDropInstalado());
+  auto lista = [&](int id) { return dynamic_cast<QListWidget*>(ItemDialogo(form, id)); };
+  auto elige = [&](int id, int fila) {
+    QListWidget* l = lista(id);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(fila)).center());
+  };
+  auto centro = [&](int id, int fila, int x) {
+    return QPoint(x, lista(id)->visualItemRect(lista(id)->item(fila)).center().y());
+  };
+  // Output 1: the negation of its second OR term pressed away.
+  QTest::mousePress(lista(IDC_LIST_OR_VALNUE)->viewport(), Qt::LeftButton, {}, centro(IDC_LIST_OR_VALNUE, 1, 20));
+  // Output 3: 20 then 5 dropped (left as dropped), the AND gate, 3.7 s.
+  elige(IDC_LIST_SALIDAS, 2);
+  for (auto [fila, senial] : {std::pair{0, 20}, std::pair{1, 5}}) {
+    CDragDropEntero datos(QStringLiteral("x"), senial);
+    DRAGDROPINFO info;
+    info.origen = lista(IDC_LIST_SENIALES);
+    info.destino = lista(IDC_LIST_OR_VALNUE);
+    info.datos = &datos;
+    info.punto = centro(IDC_LIST_OR_VALNUE, fila, 60);
+    platform::SendWindowMessage(form->handle(), MensajeDDDragDrop(), IDC_LIST_OR_VALNUE,
+                                reinterpret_cast<platform::LParam>(&info));
+  }
+  auto* puerta = dynamic_cast<QComboBox*>(ItemDialogo(form, IDC_PUERTA_VALNUE));
+  puerta->setCurrentIndex(1);
+  form->OnSelChangePuerta();
+  auto* tiempo = dynamic_cast<QComboBox*>(ItemDialogo(form, IDC_TIEMPO_VALNUE));
+  tiempo->setCurrentIndex(37);
+  form->OnSelChangeTiempo();
+  // LED 2: memorised, blinking every half second.
+  elige(IDC_LIST_LEDS, 1);
+  dynamic_cast<QCheckBox*>(ItemDialogo(form, IDC_MEMORIZADO_VALNUE))->click();
+  tiempo->setCurrentIndex(5);
+  form->OnSelChangeTiempo();
+  EXPECT_EQ(Cajas(), "");
+
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  EXPECT_EQ(Cajas(), "");
+  const std::vector<uint8_t> esperado = {
+      1, 5, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0,     // output 1
+      2, 0, 0, 0, 0, 0, 0, 0, 3, 0x94, 0, 0, 0, 0, 0, 0, 1, 0, 200, 0,  // output 2
+      20, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 37, 0,     // output 3
+      20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0,      // output 4
+      1, 2, 0, 0, 0, 0, 0, 0, 7, 0xC0, 10, 0,                           // LED 1
+      0x82, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 5, 0};                        // LED 2
+  std::istringstream respuesta(rele_->Pregunta("estado 1 configuracion 181 64"));
+  std::string palabra;
+  std::vector<uint8_t> en_rele;
+  ASSERT_TRUE(respuesta >> palabra);
+  ASSERT_EQ(palabra, "ESTADO");
+  while (respuesta >> palabra && palabra != "-") en_rele.push_back(static_cast<uint8_t>(std::stoul(palabra, nullptr, 16)));
+  EXPECT_EQ(en_rele, esperado);
+
+  ASSERT_NO_FATAL_FAILURE(pide());
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(a->bits_diff & 1u, 0u);
+  EXPECT_EQ(ld->tot_diffs, 0);
 }
 
 }  // namespace

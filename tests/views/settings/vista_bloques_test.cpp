@@ -495,10 +495,24 @@ TEST_F(VistaBloques, MenuCommandsReachTheViewAndRedraw) {
   std::vector<int> ids;
   for (QAction* act : f.ConstruyeMenu()->actions()) ids.push_back(act->isSeparator() ? 0 : act->data().toInt());
   EXPECT_EQ(ids, (std::vector<int>{590, 591, 0, 320, 321, 260, 261, 500}));
+  // Save and open are the form's own, for its setting alone: the dialogs
+  // start on the selection of the settings without tables.
+  eq_->ld->hay_ajustes_nuevos = true;
+  host().Clear();
+  f.OnComandoMenu(260);
+  ASSERT_EQ(host().export_settings_requests().size(), 1u);
+  EXPECT_EQ(host().export_settings_requests()[0].preselect, 1);
+  EXPECT_EQ(host().export_settings_requests()[0].current_table, -1);
   // An import cancelled still redraws and tells the main window.
   marco_.mensajes.clear();
   f.OnComandoMenu(261);
+  ASSERT_EQ(host().import_settings_requests().size(), 1u);
+  EXPECT_EQ(host().import_settings_requests()[0].preselect, 1);
   EXPECT_EQ(marco_.Cuenta(WM_REPINTA_AJUSTES), 1);
+  // "Aceptar ajustes actuales" is the view's.
+  vista_->mensajes.clear();
+  f.OnComandoMenu(320);
+  EXPECT_EQ(vista_->Parametros(platform::kMsgCommand), std::vector<platform::WParam>{320});
 }
 
 // A real drag with the mouse: a signal onto a term; Escape abandons another.
