@@ -13,7 +13,8 @@
 # collective view, the tables tooltip, the context menu), the state panel
 # while it polls, the relay search after a scan of the relay on a
 # pseudo-terminal, the configuration panel of an
-# emulated PUQ50000, the signal choice of a setting of an emulated WUD21000,
+# emulated PUQ50000, the logic-blocks form (an output and a LED of an emulated
+# RQMA4000, a logic input of an emulated AKVE3000), the signal choice of a setting of an emulated WUD21000,
 # the oscillography viewer's command line, the settings-file validation with
 # its model filter, and the first pages of the logic settings printout (a PDF
 # drawn by pdftoppm), on a virtual X server, as a user would see them, in

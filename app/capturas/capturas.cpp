@@ -43,6 +43,7 @@
 #include "app/barra_estado.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
+#include "app/capturas/bloques_capturas.h"
 #include "app/capturas/busqueda_capturas.h"
 #include "app/capturas/controles_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
@@ -931,6 +932,7 @@ int main(int argc, char** argv) {
     todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
     todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
     todo &= CapturaPanelConfiguracion(salida + "/panel_configuracion_" + sufijo + ".png");
+    todo &= CapturasBloques(salida, sufijo, AbreEmulacion, Captura);
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
