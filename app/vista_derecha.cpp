@@ -387,7 +387,7 @@ void CRightView::RepintaPanel() {
   } else if (auto* f = dynamic_cast<CEDsFormView*>(panel_)) {
     f->Refresca();
   } else if (auto* b = dynamic_cast<CBloquesAndOrFormView*>(panel_)) {
-    b->Refresca(1);
+    b->Refresca(3);
   } else if (auto* e = dynamic_cast<CEstGrpListCtrl*>(panel_)) {
     e->Redibuja();
   } else if (auto* c = dynamic_cast<CAcsGrpListCtrl*>(panel_)) {

@@ -13,13 +13,14 @@
 # collective view, the tables tooltip, the context menu), the state panel
 # while it polls, the relay search after a scan of the relay on a
 # pseudo-terminal, the configuration panel of an
-# emulated PUQ50000, the digital-inputs form on the GOOSE inputs of an
-# emulated RQMA4000, the signal choice of a setting of an emulated WUD21000,
-# the histories and tabulated-data lists with sample records,
-# the oscillography viewer's command line, the record lists' request and scope
-# dialogs, the events list, the faults list and the fault report of an
-# emulated LPDF7200, the settings-file validation with its model filter, and
-# the first pages of the logic settings printout (a PDF
+# emulated PUQ50000, the logic-blocks form (an output and a LED of an emulated
+# RQMA4000, a logic input of an emulated AKVE3000), the digital-inputs form on
+# the GOOSE inputs of an emulated RQMA4000, the signal choice of a setting of
+# an emulated WUD21000, the histories and tabulated-data lists with sample
+# records, the oscillography viewer's command line, the record lists' request
+# and scope dialogs, the events list, the faults list and the fault report of
+# an emulated LPDF7200, the settings-file validation with its model filter,
+# and the first pages of the logic settings printout (a PDF
 # drawn by pdftoppm), on a virtual X server, as a user would see them, in
 # Spanish and in English: build/capturas/*.png. Every run starts from a fresh
 # set of the program's folders, so the users are the shipped ones. The trace

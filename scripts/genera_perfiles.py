@@ -1532,10 +1532,22 @@ def perfil_kve():
         a_bit_eco("REP_LEDS", "ECO_LEDS", "Reposición de leds", "Repuestos", "Sin reponer"),
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
     ])
+    con_salidas_leds(p)
     cierra_perfil(p)
     con_registros_completos(p)
     p.seniales = SENIALES_UNIDADES
     return p
+
+
+def con_salidas_leds(p):
+    """Outputs and LEDs on a family that shows their times: four outputs and
+    two LEDs, their logic a configuration block of 20 octets an output and 12
+    a LED (identifier 320: read by ASDU 181 INF 64, sent by 182)."""
+    salidas = [(1, "Disparo 87"), (2, "Disparo 50"), (3, "Alarma Buchholz"), (5, "Disparo Buchholz"),
+               (12, "Arranque 87"), (20, "Temperatura alta")]
+    leds = [(1, "Disparo"), (2, "Alarma"), (7, "Bloqueo")]
+    p.ajustes.hijos.append(GrupoAjustes("AJS\\SDSLEDS", "Salidas y leds", [
+        d_sdsleds("IAJSSDSLEDS", "Salidas y leds", 0, [1, 2, 3, 4], salidas, [1, 2], leds)]))
 
 
 def funciones_xum():

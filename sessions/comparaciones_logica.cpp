@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "model/tipos.h"
+
 namespace {
 
 template <std::size_t N>
@@ -33,4 +35,17 @@ bool MenorClaveDatoTabulado(const CLAVE_DATO_TABULADO& a, const CLAVE_DATO_TABUL
     if (a.octetos[i] != b.octetos[i]) return a.octetos[i] < b.octetos[i];
   }
   return false;
+}
+
+bool BloqueDifiere(NODO_AJUSTE* p_ajuste, ClaseBloque clase, int32_t ind) {
+  if (!HayValorBloques(p_ajuste, REMOTO) || !HayValorBloques(p_ajuste, LOCAL)) return false;
+  BLOQUE_LOGICO rele;
+  BLOQUE_LOGICO pc;
+  if (!DameBloque(p_ajuste, REMOTO, clase, ind, &rele) || !DameBloque(p_ajuste, LOCAL, clase, ind, &pc)) return false;
+  if (ADIC_SDSLEDS* r = p_ajuste->tipo_aj == DSDSLEDS ? p_ajuste->inf_adic.p_adic_SdsLeds : nullptr) {
+    if (clase == ClaseBloque::Salida) return DifiereBloqueSalida(r->p_datos_sds_Rele[ind], r->p_datos_sds_PC[ind]);
+    return DifiereBloqueLed(r->p_datos_leds_Rele[ind], r->p_datos_leds_PC[ind]);
+  }
+  ADIC_EDS8KVE* k = p_ajuste->inf_adic.p_adic_Eds8Kve;
+  return DifiereBloqueEntradas(k->p_datos_eds8kve_Rele[ind], k->p_datos_eds8kve_PC[ind]);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/edicion_bloques.h"
 #include "model/info_adic.h"
 
 // A slot counts by its signal number (bits 0 to 15) and its negation (bit
@@ -19,6 +20,10 @@ bool DifiereBloqueEntradas(const DATOS_ED8KVE_FIS& a, const DATOS_ED8KVE_FIS& b)
 bool DifiereBloqueLed(const DATOS_LEDS& a, const DATOS_LEDS& b);
 // True when any of the 16 slots, the OR/AND field or the time differs.
 bool DifiereBloqueSalida(const DATOS_SDS& a, const DATOS_SDS& b);
+// The red mark of the logic-blocks form: both copies of the setting exist
+// and block ind of the kind differs between them. False for a block the
+// setting has not.
+bool BloqueDifiere(NODO_AJUSTE* p_ajuste, ClaseBloque clase, int32_t ind);
 
 // Sort key of a tabulated-data row: a word, then five bytes, all unsigned.
 struct CLAVE_DATO_TABULADO {

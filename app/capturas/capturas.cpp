@@ -43,6 +43,7 @@
 #include "app/barra_estado.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
+#include "app/capturas/bloques_capturas.h"
 #include "app/capturas/busqueda_capturas.h"
 #include "app/capturas/controles_capturas.h"
 #include "app/capturas/entradas_capturas.h"
@@ -1017,6 +1018,7 @@ int main(int argc, char** argv) {
     todo &= CapturaListaRegistros(salida + "/lista_historicos_" + sufijo + ".png", ITEM_HISTORICOS);
     todo &= CapturaListaRegistros(salida + "/lista_datos_tabulados_" + sufijo + ".png", ITEM_TABLA_DT);
     todo &= CapturaPanelEntradas(salida + "/panel_entradas_goose_" + sufijo + ".png", Captura);
+    todo &= CapturasBloques(salida, sufijo, AbreEmulacion, Captura);
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);

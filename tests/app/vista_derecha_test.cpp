@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@
 #include <vector>
 
 #include "app/arbol_sesiones.h"
+#include "app/arrastre.h"
+#include "app/controles.h"
 #include "app/barra_color.h"
 #include "app/dialogo_tipo.h"
 #include "app/eleccion_tablas_dlg.h"
@@ -44,6 +47,7 @@
 #include "core/mensajes_ventana.h"
 #include "core/usuarios.h"
 #include "model/copias_ajuste.h"
+#include "model/edicion_bloques.h"
 #include "files/comandos_ajustes.h"
 #include "files/comandos_registros.h"
 #include "views/settings/paneles_ajustes.h"
@@ -59,7 +63,9 @@
 #include "profiles/perfil_procome.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/gestor_interno.h"
+#include "sessions/comparaciones_logica.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/peticiones_equipo.h"
 #include "model/textos_registros.h"
 #include "sessions/textos_ajuste_remoto.h"
 #include "tests/app/host_copia_tablas_prueba.h"
@@ -1703,6 +1709,216 @@ TEST_F(EnvioEnVivo, TableOneCopiedToTheOthersIsSentToEveryTable) {
     ++comparados;
   }
   EXPECT_GT(comparados, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The outputs and LEDs of an XUM sample's card position, live: "Pedir"
+// fills the device's side from the relay's block, edits of every kind go to
+// the new side, "Enviar" leaves in the relay the block written here by hand
+// from the device form (20 octets an output, 12 a LED), and a second "Pedir"
+// finds both sides equal.
+TEST_F(VistaDerechaQt, LiveLogicBlocksTravelToTheRelayAndBack) {
+  // The XUM model whose cards the session reads: position 1 has none, so
+  // the first outputs and LEDs are those of position 2.
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_RQMA4100.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_XUM);
+  QTreeWidgetItem* nodo = Nodo(ITEM_DSDSLEDS);
+  ASSERT_NE(nodo, nullptr);
+  Selecciona(nodo);
+  auto* form = dynamic_cast<CBloquesAndOrFormView*>(vista_->Panel());
+  ASSERT_NE(form, nullptr);
+  LecturasPendientes(WM_LEE_AJUSTES_PANEL);
+  NODO_AJUSTE* a = form->Ajuste();
+  ASSERT_STREQ(a->acro_aju, "IAJSPOS02SDSLEDS");
+  ADIC_SDSLEDS* r = a->inf_adic.p_adic_SdsLeds;
+  ASSERT_EQ(r->num_Sds_fis, 2);
+  ASSERT_EQ(r->num_Leds_fis, 1);
+  auto pide = [&] {
+    host().QueueDefaultValuesAnswer({1, platform::kSettingsSelected, false});
+    vista_->EjecutaComando(ID_CMD_PEDIR);
+  };
+  pide();
+  ASSERT_EQ(Cajas(), "");
+  ASSERT_EQ(a->bits_valor_rele & 1u, 1u);
+  // The relay's block: output 1 ORs 1 and 2 for a second; output 2 ORs not 3
+  // and ANDs 5 with the AND gate; the LED ORs 1 and is memorised.
+  EXPECT_EQ(r->p_datos_sds_Rele[0].entradas[0], 1u);
+  EXPECT_EQ(r->p_datos_sds_Rele[0].entradas[1], 2u);
+  EXPECT_EQ(r->p_datos_sds_Rele[0].tiempo, 10);
+  EXPECT_EQ(r->p_datos_sds_Rele[1].entradas[0], (1u << 16) | 3u);
+  EXPECT_EQ(r->p_datos_sds_Rele[1].entradas[8], 5u);
+  EXPECT_EQ(r->p_datos_sds_Rele[1].or_and, VAL_AND);
+  EXPECT_EQ(r->p_datos_leds_Rele[0].entradas[0], 1u);
+  EXPECT_EQ(r->p_datos_leds_Rele[0].memorizado, 1);
+  auto* or_act = dynamic_cast<QListWidget*>(ItemDialogo(form, IDC_LIST_OR_VALACT));
+  ASSERT_NE(or_act, nullptr);
+  EXPECT_EQ(or_act->count(), 8);
+
+  // The device's values as the new ones, then the edits.
+  vista_->EjecutaComando(ID_CMD_ACEPTAR_AJUSTES);
+  ASSERT_EQ(a->bits_valor_PC & 1u, 1u);
+  ASSERT_TRUE(form->DragDropInstalado());
+  auto lista = [&](int id) { return dynamic_cast<QListWidget*>(ItemDialogo(form, id)); };
+  auto suelta = [&](int id, int fila, int32_t valor) {
+    CDragDropEntero datos(QStringLiteral("x"), valor);
+    DRAGDROPINFO info;
+    info.origen = lista(IDC_LIST_SENIALES);
+    info.destino = lista(id);
+    info.datos = &datos;
+    info.punto = QPoint(60, lista(id)->visualItemRect(lista(id)->item(fila)).center().y());
+    platform::SendWindowMessage(form->handle(), MensajeDDDragDrop(), static_cast<platform::WParam>(id),
+                                reinterpret_cast<platform::LParam>(&info));
+  };
+  // Output 1: 12 dropped after 1 and 2 (kept in order), AND term 7 negated
+  // by a press on its column, the AND gate, 2.5 s.
+  suelta(IDC_LIST_OR_VALNUE, 2, 12);
+  suelta(IDC_LIST_AND_VALNUE, 0, 7);
+  QListWidget* and_nue = lista(IDC_LIST_AND_VALNUE);
+  QTest::mousePress(and_nue->viewport(), Qt::LeftButton, {},
+                    QPoint(20, and_nue->visualItemRect(and_nue->item(0)).center().y()));
+  auto* puerta = dynamic_cast<QComboBox*>(ItemDialogo(form, IDC_PUERTA_VALNUE));
+  puerta->setCurrentIndex(1);
+  form->OnSelChangePuerta();
+  auto* tiempo = dynamic_cast<QComboBox*>(ItemDialogo(form, IDC_TIEMPO_VALNUE));
+  tiempo->setCurrentIndex(25);
+  form->OnSelChangeTiempo();
+  // Output 2: its OR term emptied by a double click (the negation stays),
+  // back to the OR gate.
+  auto elige = [&](int id, int fila) {
+    QListWidget* l = lista(id);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(fila)).center());
+  };
+  elige(IDC_LIST_SALIDAS, 1);
+  QListWidget* or_nue = lista(IDC_LIST_OR_VALNUE);
+  or_nue->setFocus();
+  or_nue->setCurrentRow(0);
+  form->OnDblClkTerminos();
+  puerta->setCurrentIndex(0);
+  form->OnSelChangePuerta();
+  // The LED: not memorised, 6 on its AND term, the AND gate.
+  elige(IDC_LIST_LEDS, 0);
+  dynamic_cast<QCheckBox*>(ItemDialogo(form, IDC_MEMORIZADO_VALNUE))->click();
+  suelta(IDC_LIST_AND_VALNUE, 0, 6);
+  puerta->setCurrentIndex(1);
+  form->OnSelChangePuerta();
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_GT(ld->tot_diffs, 0);
+
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  EXPECT_EQ(Cajas(), "");
+  // The block by hand: an output is eight OR and eight AND octets (bit 7
+  // negated), the gate and the time in 16 bits; a LED eight OR octets, the
+  // AND octet, its flags (bit 6 AND, bit 7 memorised) and the time.
+  std::vector<uint8_t> esperado = {1, 2, 12, 0, 0, 0, 0, 0, 0x87, 0, 0, 0, 0, 0, 0, 0, 1, 0, 25, 0,
+                                   0x80, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   1, 0, 0, 0, 0, 0, 0, 0, 6, 0x40, 0, 0};
+  std::istringstream respuesta(rele_->Pregunta("estado 1 configuracion 181 65"));
+  std::string palabra;
+  std::vector<uint8_t> en_rele;
+  ASSERT_TRUE(respuesta >> palabra);
+  ASSERT_EQ(palabra, "ESTADO");
+  while (respuesta >> palabra && palabra != "-") en_rele.push_back(static_cast<uint8_t>(std::stoul(palabra, nullptr, 16)));
+  EXPECT_EQ(en_rele, esperado);
+
+  pide();
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(a->bits_diff & 1u, 0u);
+  EXPECT_EQ(ld->tot_diffs, 0);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(BloqueDifiere(a, ClaseBloque::Salida, i)) << i;
+  EXPECT_FALSE(BloqueDifiere(a, ClaseBloque::Led, 0));
+}
+
+// The same on the KVE device, whose outputs and LEDs keep their times and
+// are not sorted: its whole block of four outputs and two LEDs by hand.
+TEST_F(VistaDerechaQt, LiveLogicBlocksOfAKveDeviceKeepTheirTimesAndOrder) {
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_AKVE3000.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_KVE);
+  QTreeWidgetItem* nodo = Nodo(ITEM_DSDSLEDS);
+  ASSERT_NE(nodo, nullptr);
+  Selecciona(nodo);
+  auto* form = dynamic_cast<CBloquesAndOrFormView*>(vista_->Panel());
+  ASSERT_NE(form, nullptr);
+  LecturasPendientes(WM_LEE_AJUSTES_PANEL);
+  NODO_AJUSTE* a = form->Ajuste();
+  ASSERT_STREQ(a->acro_aju, "IAJSSDSLEDS");
+  host().Clear();  // what the opening said of the sample's user actions
+  // The setting alone, as "Pedir" of a family that asks which: the sample's
+  // user settings are not on the relay.
+  auto pide = [&] {
+    ASSERT_TRUE(PedirAjuste(a)) << Cajas();
+    ld->hay_ajustes_remotos = true;
+    form->Refresca(3);
+  };
+  ASSERT_NO_FATAL_FAILURE(pide());
+  ASSERT_EQ(Cajas(), "");
+  ADIC_SDSLEDS* r = a->inf_adic.p_adic_SdsLeds;
+  EXPECT_EQ(r->p_datos_sds_Rele[0].entradas[1], (1u << 16) | 5u);
+  EXPECT_EQ(r->p_datos_sds_Rele[1].tiempo, 200);
+  EXPECT_EQ(r->p_datos_leds_Rele[0].memorizado, 1);
+  EXPECT_EQ(r->p_datos_leds_Rele[0].tiempo, 10);
+  vista_->EjecutaComando(ID_CMD_ACEPTAR_AJUSTES);
+  ASSERT_TRUE(form->DragDropInstalado());
+  auto lista = [&](int id) { return dynamic_cast<QListWidget*>(ItemDialogo(form, id)); };
+  auto elige = [&](int id, int fila) {
+    QListWidget* l = lista(id);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(fila)).center());
+  };
+  auto centro = [&](int id, int fila, int x) {
+    return QPoint(x, lista(id)->visualItemRect(lista(id)->item(fila)).center().y());
+  };
+  // Output 1: the negation of its second OR term pressed away.
+  QTest::mousePress(lista(IDC_LIST_OR_VALNUE)->viewport(), Qt::LeftButton, {}, centro(IDC_LIST_OR_VALNUE, 1, 20));
+  // Output 3: 20 then 5 dropped (left as dropped), the AND gate, 3.7 s.
+  elige(IDC_LIST_SALIDAS, 2);
+  for (auto [fila, senial] : {std::pair{0, 20}, std::pair{1, 5}}) {
+    CDragDropEntero datos(QStringLiteral("x"), senial);
+    DRAGDROPINFO info;
+    info.origen = lista(IDC_LIST_SENIALES);
+    info.destino = lista(IDC_LIST_OR_VALNUE);
+    info.datos = &datos;
+    info.punto = centro(IDC_LIST_OR_VALNUE, fila, 60);
+    platform::SendWindowMessage(form->handle(), MensajeDDDragDrop(), IDC_LIST_OR_VALNUE,
+                                reinterpret_cast<platform::LParam>(&info));
+  }
+  auto* puerta = dynamic_cast<QComboBox*>(ItemDialogo(form, IDC_PUERTA_VALNUE));
+  puerta->setCurrentIndex(1);
+  form->OnSelChangePuerta();
+  auto* tiempo = dynamic_cast<QComboBox*>(ItemDialogo(form, IDC_TIEMPO_VALNUE));
+  tiempo->setCurrentIndex(37);
+  form->OnSelChangeTiempo();
+  // LED 2: memorised, blinking every half second.
+  elige(IDC_LIST_LEDS, 1);
+  dynamic_cast<QCheckBox*>(ItemDialogo(form, IDC_MEMORIZADO_VALNUE))->click();
+  tiempo->setCurrentIndex(5);
+  form->OnSelChangeTiempo();
+  EXPECT_EQ(Cajas(), "");
+
+  vista_->EjecutaComando(ID_CMD_ENVIAR);
+  EXPECT_EQ(Cajas(), "");
+  const std::vector<uint8_t> esperado = {
+      1, 5, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0,     // output 1
+      2, 0, 0, 0, 0, 0, 0, 0, 3, 0x94, 0, 0, 0, 0, 0, 0, 1, 0, 200, 0,  // output 2
+      20, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 37, 0,     // output 3
+      20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0,      // output 4
+      1, 2, 0, 0, 0, 0, 0, 0, 7, 0xC0, 10, 0,                           // LED 1
+      0x82, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 5, 0};                        // LED 2
+  std::istringstream respuesta(rele_->Pregunta("estado 1 configuracion 181 64"));
+  std::string palabra;
+  std::vector<uint8_t> en_rele;
+  ASSERT_TRUE(respuesta >> palabra);
+  ASSERT_EQ(palabra, "ESTADO");
+  while (respuesta >> palabra && palabra != "-") en_rele.push_back(static_cast<uint8_t>(std::stoul(palabra, nullptr, 16)));
+  EXPECT_EQ(en_rele, esperado);
+
+  ASSERT_NO_FATAL_FAILURE(pide());
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(a->bits_diff & 1u, 0u);
+  EXPECT_EQ(ld->tot_diffs, 0);
 }
 
 }  // namespace

@@ -65,3 +65,46 @@ TEST(ComparacionesLogica, TabulatedKeysSortByWordThenEachByteUnsigned) {
 }
 
 }  // namespace
+
+namespace {
+
+// The red mark of a block: both copies present and the block differing.
+TEST(ComparacionesLogica, ABlockIsMarkedOnlyWhenBothCopiesExistAndDiffer) {
+  DATOS_SDS sds_rele[2] = {}, sds_pc[2] = {};
+  DATOS_LEDS leds_rele[1] = {}, leds_pc[1] = {};
+  ADIC_SDSLEDS r{};
+  r.num_Sds_fis = 2;
+  r.num_Leds_fis = 1;
+  r.p_datos_sds_Rele = sds_rele;
+  r.p_datos_sds_PC = sds_pc;
+  r.p_datos_leds_Rele = leds_rele;
+  r.p_datos_leds_PC = leds_pc;
+  NODO_AJUSTE a{};
+  a.tipo_aj = DSDSLEDS;
+  a.inf_adic.p_adic_SdsLeds = &r;
+  a.bits_valor_rele = a.bits_valor_PC = 1;
+  sds_pc[1].tiempo = 5;
+  leds_pc[0].memorizado = 1;
+  EXPECT_FALSE(BloqueDifiere(&a, ClaseBloque::Salida, 0));
+  EXPECT_TRUE(BloqueDifiere(&a, ClaseBloque::Salida, 1));
+  EXPECT_TRUE(BloqueDifiere(&a, ClaseBloque::Led, 0));
+  EXPECT_FALSE(BloqueDifiere(&a, ClaseBloque::Led, 1));
+  EXPECT_FALSE(BloqueDifiere(&a, ClaseBloque::Entrada, 0));
+  a.bits_valor_rele = 0;
+  EXPECT_FALSE(BloqueDifiere(&a, ClaseBloque::Salida, 1));
+
+  DATOS_ED8KVE_FIS rele[1] = {}, pc[1] = {};
+  ADIC_EDS8KVE k{};
+  k.num_Eds8Kve_fis = 1;
+  k.p_datos_eds8kve_Rele = rele;
+  k.p_datos_eds8kve_PC = pc;
+  NODO_AJUSTE e{};
+  e.tipo_aj = DEDS8KVE;
+  e.inf_adic.p_adic_Eds8Kve = &k;
+  e.bits_valor_rele = e.bits_valor_PC = 1;
+  EXPECT_FALSE(BloqueDifiere(&e, ClaseBloque::Entrada, 0));
+  pc[0].entradas[7] = 1u << 16;
+  EXPECT_TRUE(BloqueDifiere(&e, ClaseBloque::Entrada, 0));
+}
+
+}  // namespace

@@ -148,31 +148,4 @@ class CAcsGrpListCtrl : public QTreeWidget, public CPanel {
   TituloTipLista* titulo_tip_;
 };
 
-// Logic blocks form (panels 51 and 52) of a DSDSLEDS or DEDS8KVE setting.
-class CBloquesAndOrFormView : public QWidget, public CPanel {
- public:
-  CBloquesAndOrFormView(QWidget* vista, NODO_AJUSTE* p_ajuste);
-  ~CBloquesAndOrFormView() override;
-  QWidget* Ventana() override { return this; }
-  platform::LResult HandleMessage(unsigned id, platform::WParam wparam, platform::LParam lparam) override;
-
-  NODO_AJUSTE* Ajuste() const { return p_ajuste_; }
-  void OnInitialUpdate();
-  // 1 the lists again; 2 also after the setting took a new value.
-  void Refresca(int modo);
-  // WM_USER+133.
-  void OnLeeAjustesEquipo();
-
-  CSideBarMenu* ConstruyeMenu();
-  CSideBarMenu* Menu() const { return menu_; }
-  void OnComandoMenu(int id);
-
- protected:
-  void contextMenuEvent(QContextMenuEvent* evento) override;
-
- private:
-  NODO_AJUSTE* p_ajuste_;
-  QLabel* titulo_;
-  std::vector<ENTRADA_COMANDO> comandos_;
-  CSideBarMenu* menu_ = nullptr;
-};
+#include "views/settings/vista_bloques.h"

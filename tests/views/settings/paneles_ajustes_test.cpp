@@ -274,6 +274,7 @@ TEST_F(PrimeraLectura, ReadsTheFactorSettingsMarksTheDeviceAndReportsTheActiveTa
 
     prueba::VistaPrueba vista;
     CPanel* panel = p.crea(&vista, ld);
+    host().Clear();  // a form given a setting of another kind says so
     ASSERT_TRUE(platform::PostWindowMessage(panel->handle(), WM_LEE_AJUSTES_PANEL, 0, 0));
     prueba::DespachaCola();
     EXPECT_TRUE(ld->ajustes_leidos_al_mostrar);
