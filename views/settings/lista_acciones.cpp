@@ -404,7 +404,10 @@ void CAcsGrpListCtrl::ContraeGrupo(int fila) {
     }
     return false;
   };
-  while (fila + 1 < NumFilas() && desciende(Item(fila + 1))) QuitaFila(fila + 1);
+  int ultima = fila;
+  while (ultima + 1 < NumFilas() && desciende(Item(ultima + 1))) ++ultima;
+  // The deepest first: a row's parent record outlives it.
+  for (int i = ultima; i > fila; --i) QuitaFila(i);
   item->desplegado = false;
   viewport()->update();
   if (QTreeWidgetItem* siguiente = topLevelItem(fila + 1)) scrollToItem(siguiente);
@@ -603,19 +606,22 @@ CDlgConfirmaAccion::CDlgConfirmaAccion(QWidget* padre, NODO_ACCION* p_accion) : 
   rejilla->setColumnStretch(1, 1);
   raiz->addLayout(rejilla);
   auto* botones = new QHBoxLayout();
-  botones->addStretch();
-  AnadeAceptarCancelar(this, botones);
+  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);
+  connect(b.aceptar, &QPushButton::clicked, this, &QDialog::accept);
+  connect(b.cancelar, &QPushButton::clicked, this, &QDialog::reject);
   raiz->addLayout(botones);
   resize(408, 138);
 
   // The action's icon on the button face instead of white.
   if (const int id = DameValorAdicAccion(p_accion); id != 0) {
     const QImage origen = BitmapRecurso(id);
-    CEnBitmap b;
-    if (!origen.isNull() && b.CopiaBitmap(origen)) {
-      b.ReemplazaColor(0xFFFFFF, static_cast<uint32_t>(kColorCaraBoton.red() | kColorCaraBoton.green() << 8 |
-                                                      kColorCaraBoton.blue() << 16));
-      imagen->setPixmap(QPixmap::fromImage(b.Imagen()));
+    CEnBitmap bitmap;
+    if (!origen.isNull() && bitmap.CopiaBitmap(origen)) {
+      const auto cara = static_cast<uint32_t>(kColorCaraBoton.red() | kColorCaraBoton.green() << 8 |
+                                              kColorCaraBoton.blue() << 16);
+      bitmap.ReemplazaColor(0xFFFFFF, cara);
+      bitmap.ReemplazaColor(0xFF00FF, cara);  // the transparent part
+      imagen->setPixmap(QPixmap::fromImage(bitmap.Imagen()));
     }
   }
   TraduceVentana(this);

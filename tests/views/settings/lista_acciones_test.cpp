@@ -37,6 +37,7 @@
 #include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/recursos.h"
 #include "model/tipos.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/views/paneles_prueba.h"
@@ -54,8 +55,18 @@ void Pon(char (&campo)[N], const char* texto) {
 // actions of every type with their records.
 class ArbolPrueba {
  public:
-  ArbolPrueba() : ld_(CreaLD()) { ld_->n_tablas = 4; }
-  ~ArbolPrueba() { LiberaLD(ld_); }
+  ArbolPrueba() : ld_(CreaLD()) {
+    ld_->n_tablas = 4;
+    // The commands' record, without states: every option is offered.
+    Pon(registro_.acro, "SIN_ESTADOS");
+    ld_->p_rec_mandos = &registro_;
+    ld_->n_rec_mandos = 1;
+  }
+  ~ArbolPrueba() {
+    ld_->p_rec_mandos = nullptr;
+    ld_->n_rec_mandos = 0;
+    LiberaLD(ld_);
+  }
   ArbolPrueba(const ArbolPrueba&) = delete;
   ArbolPrueba& operator=(const ArbolPrueba&) = delete;
 
@@ -89,7 +100,6 @@ class ArbolPrueba {
     Pon(r.cab.texto, "Sincronización");
     return Accion(A_SINCRONIZA, &r, "HORA");
   }
-  // A logic command without a command record: every option is offered.
   NODO_ACCION* Mando(std::vector<std::string> opciones) {
     std::vector<MANDO_ACCION>& v = mandos_.emplace_back(opciones.size());
     for (std::size_t i = 0; i < opciones.size(); ++i) {
@@ -98,7 +108,7 @@ class ArbolPrueba {
     }
     ADIC_AMANDOLOGICO& r = adic_mandos_.emplace_back();
     Pon(r.texto, "Mando");
-    Pon(r.acro, "SIN_REGISTRO");
+    Pon(r.acro, "SIN_ESTADOS");
     r.num_mandos = static_cast<int32_t>(v.size());
     r.p_mandos = v.data();
     return Accion(A_MANDO_LOGICO, &r, "MANDO");
@@ -124,6 +134,7 @@ class ArbolPrueba {
   }
 
   LOGICAL_DEVICE* ld_;
+  REC_MANDO registro_{};
   std::deque<GRUPO_ACCIONES> grupos_;
   std::deque<NODO_ACCION> acciones_;
   std::deque<ADIC_ABITECO> bits_;
@@ -188,7 +199,8 @@ TEST_F(FilasAcciones, EachTypeShowsItsCurrentValueAndTheValueToSet) {
       {"counter", cont, "17", "Cero"},
       {"table", tabla, "Tabla 1 activa", "Tabla 2 activa"},
       {"clock", reloj, "01/03/2024 10:20:30", Texto(reloj, VALOR_ACCION_A_FIJAR)},
-      // No command record: no state to show; the chosen option's text.
+      // A command record without states: no state to show; the chosen
+      // option's text.
       {"command", mando, "<none>", "Cerrar"},
       {"command left vacant", vacante, "<none>", "<none>"},
   };
@@ -419,8 +431,8 @@ TEST_F(ListaAcciones, TheExpandBoxOpensAndClosesAGroupRow) {
   vista.hide();
 }
 
-// The buttons are placed by the posted message after a scroll, a size or a
-// column change: until it is handled they stay where they were.
+// The buttons are placed on their cells by the posted message after a
+// scroll, a size or a column change.
 TEST_F(ListaAcciones, ButtonsFollowTheirCellsAfterThePostedMessage) {
   CAcsGrpListCtrl lista(&vista, raiz);
   lista.setGeometry(0, 0, 260, 200);
@@ -436,13 +448,14 @@ TEST_F(ListaAcciones, ButtonsFollowTheirCellsAfterThePostedMessage) {
   };
   EXPECT_TRUE(en_su_celda());
   ASSERT_GT(lista.horizontalScrollBar()->maximum(), 0);
-  const QRect antes = lista.Boton(1)->geometry();
+  ASSERT_NE(lista.Boton(2), nullptr);
+  const QRect antes = lista.Boton(2)->geometry();
   lista.horizontalScrollBar()->setValue(60);
-  EXPECT_EQ(lista.Boton(1)->geometry(), antes);
   prueba::DespachaCola();
   EXPECT_TRUE(en_su_celda());
-  EXPECT_EQ(lista.Boton(1)->x(), antes.x() - 60);
+  EXPECT_EQ(lista.Boton(2)->x(), antes.x() - 60);
   lista.setColumnWidth(1, 200);
+  EXPECT_FALSE(en_su_celda());
   prueba::DespachaCola();
   EXPECT_TRUE(en_su_celda());
   vista.hide();
@@ -732,6 +745,9 @@ TEST_F(AccionesEnVivo, ACommandWithNoEnabledOptionIsNotExecuted) {
   auto l = Lista();
   NODO_ACCION* mando = Accion("MANDO_52");
   ASSERT_NE(mando, nullptr);
+  // Its echoes came with the others: its state shows.
+  EXPECT_TRUE(mando->valor_recibido);
+  EXPECT_NE(Texto(mando, VALOR_ACCION_ACTUAL), "<none>");
   ADIC_AMANDOLOGICO* m = mando->inf_adic.p_adic_AMandoLogico;
   const int32_t n = m->num_mandos;
   m->num_mandos = 0;
