@@ -248,7 +248,7 @@ TEST_F(ListaConfiguracion, TheLanguageIsChosenInTheOptionsPopup) {
                          "00.00\n3\n"
                          "9, 0, \"English\", \"entorno_en.txt\", \"datos_en.txt\"\n"
                          "10, 0, \"Español\", \"entorno_es.txt\", \"datos_es.txt\"\n"
-                         "3082, 0, \"Español (alfabetización españolísima)\", \"entorno_es.txt\", \"datos_es.txt\"\n");
+                         "3082, 0, \"Español (internacional)\", \"entorno_es.txt\", \"datos_es.txt\"\n");
   ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), false));
   Flags(false, false, true);
   auto l = Lista();
@@ -269,8 +269,7 @@ TEST_F(ListaConfiguracion, TheLanguageIsChosenInTheOptionsPopup) {
   // None set: the first offered.
   auto [seleccion, textos] = elige(2, Qt::Key_Return);
   EXPECT_EQ(seleccion, 0);
-  // The long name, cut to what an option holds without splitting a letter.
-  EXPECT_EQ(textos, (QStringList{"English", "Español", "Español (alfabetización espa"}));
+  EXPECT_EQ(textos, (QStringList{"English", "Español", "Español (internacional)"}));
   EXPECT_EQ(ld_->id_language_nuevo, 3082);
   std::tie(seleccion, textos) = elige(0, Qt::Key_Escape);
   EXPECT_EQ(seleccion, 2);

@@ -39,6 +39,7 @@
 #include "model/nodos.h"
 #include "model/recursos.h"
 #include "model/tipos.h"
+#include "platform/key_state.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/views/paneles_prueba.h"
 
@@ -535,6 +536,34 @@ TEST_F(ListaAcciones, ExecutingAnActionNeverReadSendsNothing) {
   lista.Boton(1)->click();
   EXPECT_EQ(TextosCajas(), Textos{"Debe pedir valores"});
   ReiniciaUsuarios();
+}
+
+// With Ctrl, Shift and Alt held a header click switches the internal view
+// (a logic command's option dump in the units) and a double click tells
+// the focused action's acronym; without them neither does anything.
+TEST_F(ListaAcciones, TheInternalViewWithTheSpecialKeys) {
+  CAcsGrpListCtrl lista(&vista, raiz);
+  lista.setGeometry(0, 0, 600, 250);
+  vista.show();
+  ASSERT_FALSE(CAcsGrpListCtrl::VistaInterna());
+  lista.OnColumnClick(2);
+  EXPECT_FALSE(CAcsGrpListCtrl::VistaInterna());
+  const QPoint punto = lista.RectCelda(1, 0).center();
+  lista.setCurrentItem(lista.topLevelItem(1));
+  QTest::mouseDClick(lista.viewport(), Qt::LeftButton, {}, punto);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  for (auto k : {platform::ModifierKey::kControl, platform::ModifierKey::kShift, platform::ModifierKey::kAlt}) {
+    platform::DefaultKeyState().SetHeld(k, true);
+  }
+  lista.OnColumnClick(2);
+  EXPECT_TRUE(CAcsGrpListCtrl::VistaInterna());
+  lista.setCurrentItem(lista.topLevelItem(1));
+  QTest::mouseDClick(lista.viewport(), Qt::LeftButton, {}, punto);
+  EXPECT_EQ(TextosCajas(), Textos{"acro=Primera"});
+  lista.OnColumnClick(0);
+  EXPECT_FALSE(CAcsGrpListCtrl::VistaInterna());
+  platform::DefaultKeyState().ReleaseAll();
+  vista.hide();
 }
 
 // ---- against the relay ----------------------------------------------------------------
