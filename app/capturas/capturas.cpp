@@ -696,6 +696,8 @@ bool CapturasAccionesRele(const std::string& salida, const std::string& sufijo) 
   }
   const USUARIO antes = UsuarioActual();
   FijaUsuarioActual(Usuario("Total", "", NIVEL_TOTAL));
+  // The buttons are placed by posted messages, as in the program.
+  InstalaBusMensajesQt();
   bool ok = raiz != nullptr;
   if (ok) {
     marco.move(24, 24);
@@ -743,6 +745,7 @@ bool CapturasAccionesRele(const std::string& salida, const std::string& sufijo) 
     marco.hide();
   }
   if (!ok) std::printf("FALLA panel_acciones_%s\n", sufijo.c_str());
+  QuitaBusMensajesQt();
   FijaUsuarioActual(antes);
   while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
   QuitaDlgCancelar();

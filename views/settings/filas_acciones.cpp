@@ -199,8 +199,14 @@ int IndiceBitmapAccion(int id) {
   return 0;
 }
 
+int IdBitmapAccion(const NODO_ACCION* p_acc) {
+  // A logic command's record holds its chosen option where the others hold
+  // their icon.
+  if (p_acc == nullptr || p_acc->tipo_acc == A_MANDO_LOGICO) return 0;
+  return DameValorAdicAccion(p_acc);
+}
+
 int IdBitmapItemAcc(const ITEM_ACS* item) {
   if (const GRUPO_ACCIONES* g = GrupoAccionesItem(item)) return g->atributo;
-  if (const NODO_ACCION* a = AccionItem(item)) return DameValorAdicAccion(a);
-  return 0;
+  return IdBitmapAccion(AccionItem(item));
 }

@@ -68,5 +68,7 @@ extern const int kBitmapsAcciones[kNumBitmapsAcciones];
 constexpr int kBitmapGrupoUsuarioAcc = 256;
 // Position of the id in the set; 0 when absent.
 int IndiceBitmapAccion(int id);
+// The action's icon id (a logic command has none); 0 for none.
+int IdBitmapAccion(const NODO_ACCION* p_acc);
 // The group's or the action's icon id; 0 for none.
 int IdBitmapItemAcc(const ITEM_ACS* item);

@@ -613,7 +613,7 @@ CDlgConfirmaAccion::CDlgConfirmaAccion(QWidget* padre, NODO_ACCION* p_accion) : 
   resize(408, 138);
 
   // The action's icon on the button face instead of white.
-  if (const int id = DameValorAdicAccion(p_accion); id != 0) {
+  if (const int id = IdBitmapAccion(p_accion); id != 0) {
     const QImage origen = BitmapRecurso(id);
     CEnBitmap bitmap;
     if (!origen.isNull() && bitmap.CopiaBitmap(origen)) {

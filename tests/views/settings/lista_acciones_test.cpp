@@ -311,6 +311,12 @@ TEST_F(FilasAcciones, PathsAndIcons) {
     int posicion;
   } iconos[] = {{226, 0}, {217, 1}, {228, 2}, {250, 3}, {224, 4}, {218, 5}, {219, 6}, {239, 7}, {256, 8}, {999, 0}, {0, 0}};
   for (const auto& i : iconos) EXPECT_EQ(IndiceBitmapAccion(i.id), i.posicion) << i.id;
+  // An action's icon is in its head; a logic command has none there.
+  leds->inf_adic.p_adic_ABitEco->cab.valor = 224;
+  EXPECT_EQ(IdBitmapAccion(leds), 224);
+  NODO_ACCION* mando = arbol.Mando({"Abrir", "Cerrar"});
+  mando->inf_adic.p_adic_AMandoLogico->valor = 1;
+  EXPECT_EQ(IdBitmapAccion(mando), 0);
 }
 
 // ---- the list -----------------------------------------------------------------------
