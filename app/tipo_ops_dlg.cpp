@@ -10,6 +10,15 @@
 #include "app/controles.h"
 #include "core/avisos.h"
 
+void PonTextoOpcion(ELEM_OPS* op, const std::string& texto) {
+  if (op == nullptr) return;
+  std::size_t n = std::min(texto.size(), sizeof op->texto - 1);
+  // Never half a character: back to the start of the one cut.
+  while (n > 0 && n < texto.size() && (static_cast<unsigned char>(texto[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(op->texto, texto.data(), n);
+  std::memset(op->texto + n, 0, sizeof op->texto - n);
+}
+
 CTIPO_OPSDialog::CTIPO_OPSDialog(QWidget* padre, const QRect& rect_celda, int* p_status, const TABLA_OPS& ops,
                                  int* p_valor)
     : CDialogoTipo(padre, DLG_TIPO_OPS, &rect_celda_, nullptr, p_status, true),

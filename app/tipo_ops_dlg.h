@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <string>
 
 #include "app/dialogo_tipo.h"
 
@@ -21,6 +22,9 @@ struct ELEM_OPS {
   int32_t valor;
   char texto[32];
 };
+// The option's text: cut to 31 bytes at a character boundary, terminated.
+void PonTextoOpcion(ELEM_OPS* op, const std::string& texto);
+
 // The caller's options; the popup only reads them.
 struct TABLA_OPS {
   int32_t n_ops;

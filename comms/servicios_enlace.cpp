@@ -259,7 +259,18 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
                                                          int n_info, uint8_t* destino, int tam_destino) {
   TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirmacion_ycin(ASDU=%d, 0X%02X)", type_id, inf);
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
-  if (!EnviaConAcuse(datos, dir, A().n_tx) || !Sondea(datos, dir) || !Comprueba()) return 1;
+  if (!EnviaConAcuse(datos, dir, A().n_tx) || !Sondea(datos, dir)) return 1;
+  // An answer of the request's own type that differs only by its cause of
+  // transmission is the device's refusal: that cause goes back with the CIN.
+  int cot_rechazo = 0;
+  if (!Comprueba()) {
+    const Areas& a = A();
+    if (destino != nullptr || a.l_rx < 8 || a.rx[0] != type_id || procome_30s_ts_easdu(a.rx, a.l_rx - 2) != 2) {
+      return 1;
+    }
+    cot_rechazo = a.rx[2];
+    TrazaPrintf("COT de vuelta=%02XH", cot_rechazo);
+  }
   if (destino != nullptr) return CopiaInformacion(destino, tam_destino, nullptr) ? 0 : 1;
   int n = 0;
   const uint8_t* respuesta = InformacionRecibida(&n);
@@ -270,7 +281,7 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
   }
   const int cin = respuesta[posicion];
   TrazaPrintf("CIN de vuelta=%02XH", cin);
-  return cin;
+  return cin | cot_rechazo << 8;
 }
 
 int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,

@@ -103,8 +103,9 @@ bool procome_30s_envio_urgente_mono_con_confirmacion(DatosCom* datos, uint8_t ty
                                                      int n_info, uint8_t* destino, int tam_destino,
                                                      int* n_destino = nullptr);
 // The same, giving a CIN: with a destination 0 (the caller reads the CIN
-// itself), without one the CIN of the answer; 1 on any link failure or an
-// answer that fails the check.
+// itself), without one the CIN of the answer, with the answer's cause of
+// transmission in the high byte when that alone is not the expected one (a
+// refusal); 1 on any link failure or another answer that fails the check.
 int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                          uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                          int n_info, uint8_t* destino, int tam_destino);

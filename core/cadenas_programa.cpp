@@ -30,6 +30,7 @@ const std::pair<int, const char*> kCadenas[] = {
     {449, "Línea no válida"},
     {450, "Tamaño de texto no válido"},
     {453, "Debe cerrar previamente las sesiones abiertas"},
+    {454, "Debe pedir valores"},
     {456, "Debe haber ajustes locales y remotos"},
     {457, "No hay diferencias entre valores actuales y nuevos"},
     {469, "No hay ajustes nuevos"},

@@ -11,7 +11,8 @@
 # read from the relay (its table combo and active table), the settings list
 # read from the relay with every group open and a value changed (normal and
 # collective view, the tables tooltip, the context menu), the state panel
-# while it polls, the relay search after a scan of the relay on a
+# while it polls, the actions panel with the options popup and the
+# confirmation of an action, the relay search after a scan of the relay on a
 # pseudo-terminal, the configuration panel of an
 # emulated PUQ50000, the logic-blocks form (an output and a LED of an emulated
 # RQMA4000, a logic input of an emulated AKVE3000), the digital-inputs form on

@@ -701,6 +701,69 @@ def texto_3x5(l, x, y, texto, c):
                     l.px(x + 4 * i + fx, y + fy, c)
 
 
+def lista_acciones():
+    """The actions list's own pictures (15 x 15, magenta transparent); its
+    default, a group, and the user group's overlay are the settings list's."""
+    b = {}
+    cifras = {"7": ["111", "001", "010", "010", "010"], "9": ["111", "101", "111", "001", "111"]}
+
+    def lienzo():
+        return Lienzo(15, 15, MAGENTA)
+
+    l = lienzo()  # a page with two arrows: a reset
+    documento(l, -1, 0, lineas=False)
+    l.polilinea([(4, 5), (9, 5), (9, 8)], AZUL)
+    l.poligono([(7.5, 7.5), (10.5, 7.5), (9, 10)], AZUL)
+    l.polilinea([(9, 12), (4, 12), (4, 9)], VERDE)
+    l.poligono([(2.5, 9.5), (5.5, 9.5), (4, 7)], VERDE)
+    b[217] = l
+    l = lienzo()  # a clock
+    l.circulo(7, 7, 6.5, BLANCO)
+    l.circulo(7, 7, 6.5, GRIS_OSCURO, relleno=False)
+    l.linea(7, 7, 7, 3, NEGRO)
+    l.linea(7, 7, 10, 8, NEGRO)
+    b[228] = l
+    l = lienzo()  # a calendar with a clock
+    l.rect(0, 1, 10, 11, BLANCO)
+    l.marco(0, 1, 10, 11, GRIS_OSCURO)
+    l.rect(0, 1, 10, 3, ROJO)
+    for k in range(3):
+        for j in range(2):
+            l.px(2 + 3 * k, 6 + 3 * j, GRIS_OSCURO)
+    l.circulo(10, 10, 4.4, BLANCO)
+    l.circulo(10, 10, 4.4, MARINO, relleno=False)
+    l.linea(10, 10, 10, 7, NEGRO)
+    l.linea(10, 10, 12, 10, NEGRO)
+    b[250] = l
+    l = lienzo()  # a breaker: a red square with its switch
+    l.marco(2, 2, 12, 12, ROJO)
+    l.marco(3, 3, 11, 11, ROJO)
+    l.linea(7, 0, 7, 4, NEGRO)
+    l.linea(7, 10, 7, 14, NEGRO)
+    l.linea(7, 10, 10, 5, NEGRO)
+    b[224] = l
+    l = lienzo()  # 79, the recloser, in a red ring
+    l.circulo(7, 7, 6.8, ROJO)
+    l.circulo(7, 7, 5.2, BLANCO)
+    for i, cifra in enumerate("79"):
+        for fy, fila in enumerate(cifras[cifra]):
+            for fx, bit in enumerate(fila):
+                if bit == "1":
+                    l.px(3 + 5 * i + fx, 5 + fy, NEGRO)
+    b[218] = l
+    # 219, a crossed connector, is the record lists' own.
+    l = lienzo()  # gear wheels
+    engranaje(l, -2, -2)
+    e = Lienzo(16, 16, MAGENTA)
+    engranaje(e, 0, 0)
+    for y in range(16):
+        for x in range(16):
+            if e.p[y][x] != MAGENTA and (x + y) % 1 == 0 and 6 + x // 2 < 15 and 6 + y // 2 < 15:
+                l.px(6 + x // 2, 6 + y // 2, e.p[y][x])
+    b[239] = l
+    return b
+
+
 def lista_ajustes():
     """The settings list: an icon per kind of setting, the group, the marks
     over an icon, and the two pointers of the new-value column."""
@@ -888,6 +951,8 @@ def main():
     for idb, lienzo in entradas_digitales().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in listas_registros().items():
+        bitmaps.setdefault(idb, lienzo)
+    for idb, lienzo in lista_acciones().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in sorted(bitmaps.items()):
         nombre = "bitmaps/%d.png" % idb

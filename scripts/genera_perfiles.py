@@ -647,13 +647,17 @@ class Perfil:
         for i, eco in enumerate(ecos_tabla, len(tipos_estado)):
             l.append('"%s",INT,UI8,TPESTABLA,%d,NULL,"%s"' % (eco, i, eco))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
-        l += ["# órdenes", str(len(ordenes))]
-        # Orders go by ASDU 120, each with its own INF from 20 on; the clock by ASDU 6.
+        tablas = [a for a in acciones if a.tipo == A_TABLA_ACTIVA]
+        l += ["# órdenes", str(len(ordenes) + len(tablas))]
+        # Orders go by ASDU 120, each with its own INF from 20 on; the clock by
+        # ASDU 6; the change of the active table by ASDU 68.
         for i, a in enumerate(ordenes):
             if a.tipo == A_SINCRONIZA:
                 l.append('"%s",HORA,CP56TIME2A,TPORHORA,6,NULL,""' % a.acro)
             else:
                 l.append('"%s",BIT,BOL,TPORNORMAL,120,%d,NULL,"%s"' % (a.acro, 20 + i, a.acro))
+        for a in tablas:
+            l.append('"%s",INT,UI8,TPORTABLA,68,NULL,""' % a.acro)
         l += registros.tipos()
         l += ["# oscilos", str(1 + len(self.oscilos)), '"OSCILOS"'] + ['"%s",%d,%d' % o for o in self.oscilos]
         l += ["# datos tabulados", str(len(self.datos_tabulados))]

@@ -133,9 +133,15 @@ bool EjecutaAccion(NODO_ACCION* p_acc, LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   uint8_t* datos = nullptr;
   int32_t tam = 0;
   switch (p_acc->tipo_acc) {
+    // The value to set that the user chose, not the icon number of the
+    // action's head.
     case A_BIT_ECO:
+      valor = p_acc->inf_adic.p_adic_ABitEco->eco_PC;
+      datos = reinterpret_cast<uint8_t*>(&valor);
+      tam = sizeof valor;
+      break;
     case A_TABLA_ACTIVA:
-      valor = DameValorAdicAccion(p_acc);
+      valor = p_acc->inf_adic.p_adic_ATablaActiva->eco_PC;
       datos = reinterpret_cast<uint8_t*>(&valor);
       tam = sizeof valor;
       break;

@@ -511,6 +511,8 @@ bool PedirEcos(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
     });
   }
   for (NODO_ACCION* a : mandos) {
+    // Its echoes arrived: the actions list may offer and execute it.
+    a->valor_recibido = true;
     ADIC_AMANDOLOGICO* m = a->inf_adic.p_adic_AMandoLogico;
     if (EsOpcionAccionHabilitada(a, m->valor)) continue;
     int32_t elegida = INDICE_NINGUNO;

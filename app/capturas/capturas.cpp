@@ -89,6 +89,9 @@
 #include "views/records/lista_datos_tabulados.h"
 #include "views/records/lista_historicos.h"
 #include "views/settings/paneles_ajustes.h"
+#include "views/settings/lista_acciones.h"
+#include "app/tipo_ops_dlg.h"
+#include "model/tipos.h"
 #ifdef SETARA_CAPTURAS_RELE
 #include "comms/ajustes_tls.h"
 #include "tests/relay/certificados_prueba.h"
@@ -754,6 +757,84 @@ bool CapturasListaAjustesRele(const std::string& salida, const std::string& sufi
   QuitaDlgCancelar();
   return ok;
 }
+
+// The actions panel of LPDF7200 read from the relay, every group open: the
+// options popup open over the active table's value to set, then the
+// confirmation of that action (cancelled). A user of total access.
+bool CapturasAccionesRele(const std::string& salida, const std::string& sufijo) {
+  CVentanaPrincipal marco;
+  InstalaDlgCancelar(&marco);
+  marco.resize(1000, 620);
+  std::unique_ptr<prueba::ReleProceso> rele;
+  QTreeWidget* arbol = marco.Arbol()->Arbol();
+  if (!AbreSesionReleTls("rele_acciones", &rele) || arbol->topLevelItemCount() < 1) {
+    std::printf("FALLA panel_acciones_%s: no se abre la sesión con el relé de prueba\n", sufijo.c_str());
+    QuitaDlgCancelar();
+    return false;
+  }
+  arbol->expandAll();
+  QTreeWidgetItem* raiz = nullptr;
+  for (QTreeWidgetItemIterator it(arbol); *it != nullptr && raiz == nullptr; ++it) {
+    const ITEM_TREE* dato = CTreeCtrlEnum::DatoItem(*it);
+    if (dato->tipo == ITEM_GRP_ACCIONES && dato->p_LD != nullptr && dato->p_grp_acs == dato->p_LD->p_grp_acs) raiz = *it;
+  }
+  const USUARIO antes = UsuarioActual();
+  FijaUsuarioActual(Usuario("Total", "", NIVEL_TOTAL));
+  // The buttons are placed by posted messages, as in the program.
+  InstalaBusMensajesQt();
+  bool ok = raiz != nullptr;
+  if (ok) {
+    marco.move(24, 24);
+    marco.show();
+    arbol->setCurrentItem(raiz);
+    Espera(300);
+    auto* lista = dynamic_cast<CAcsGrpListCtrl*>(marco.VistaDerecha()->Panel());
+    ok = lista != nullptr;
+    int fila = -1;
+    if (ok) {
+      for (int i = lista->NumFilas() - 1; i >= 0; --i) lista->DespliegaGrupo(i);
+      Espera(300);
+      for (int i = 0; i < lista->NumFilas() && fila < 0; ++i) {
+        const NODO_ACCION* a = AccionItem(lista->Item(i));
+        if (a != nullptr && a->tipo_acc == A_TABLA_ACTIVA) fila = i;
+      }
+      ok = fila >= 0;
+    }
+    if (ok) {
+      bool popup_ok = false;
+      QTimer::singleShot(300, &marco, [] {
+        if (auto* d = dynamic_cast<CTIPO_OPSDialog*>(VentanaDialogoAbierto())) d->Combo()->showPopup();
+      });
+      QTimer::singleShot(1000, &marco, [&] {
+        popup_ok = GrabaArea(&marco, salida + "/panel_acciones_" + sufijo + ".png");
+        if (auto* d = dynamic_cast<CTIPO_OPSDialog*>(VentanaDialogoAbierto())) {
+          d->Combo()->hidePopup();
+          d->Combo()->setCurrentIndex(1);
+          d->OnOK();
+        }
+      });
+      const QRect r = lista->RectCelda(fila, 2);
+      lista->PulsaAccion(fila, QRect(lista->viewport()->mapToGlobal(r.topLeft()), r.size()));
+      ok &= popup_ok;
+      bool dialogo_ok = false;
+      QTimer::singleShot(700, &marco, [&] {
+        if (auto* d = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
+          dialogo_ok = GrabaArea(d, salida + "/confirmar_accion_" + sufijo + ".png");
+          d->reject();
+        }
+      });
+      lista->OnEjecutar(lista->Boton(fila));
+      ok &= dialogo_ok;
+    }
+    marco.hide();
+  }
+  if (!ok) std::printf("FALLA panel_acciones_%s\n", sufijo.c_str());
+  QuitaBusMensajesQt();
+  FijaUsuarioActual(antes);
+  while (arbol->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(arbol->topLevelItem(0))->p_ses);
+  QuitaDlgCancelar();
+  return ok;
+}
 #endif
 
 }  // namespace
@@ -1023,6 +1104,7 @@ int main(int argc, char** argv) {
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
     todo &= CapturasListaAjustesRele(salida, sufijo);
+    todo &= CapturasAccionesRele(salida, sufijo);
     todo &= CapturaBusquedaRele(salida + "/busqueda_rele_" + sufijo + ".png");
     todo &= CapturaDialogoSenial(salida + "/dialogo_senial_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
     todo &= CapturasSucesos(salida, sufijo, SETARA_DIR_DATOS, Captura);

@@ -15,7 +15,9 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QComboBox>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -24,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogo_tipo.h"
 #include "app/herramientas_config.h"
+#include "app/tipo_ops_dlg.h"
 #include "app/titulo_tip.h"
 #include "app/idiomas.h"
 #include "core/TarsyCfg.h"
@@ -234,6 +238,46 @@ TEST_F(ListaConfiguracion, ChoosingAConfigurationInTheCell) {
   EXPECT_EQ(actual, 9);
   EXPECT_EQ(ld_->id_language_nuevo, 10);
   EXPECT_FALSE(ld_->idioma_validado);
+}
+
+// The language through the options popup over the cell: the id chosen comes
+// back whole; Esc keeps the device's language; a language not in the list
+// opens the popup with nothing selected.
+TEST_F(ListaConfiguracion, TheLanguageIsChosenInTheOptionsPopup) {
+  prueba::EscribeWindows(cfg().GetPathIdiomas(),
+                         "00.00\n3\n"
+                         "9, 0, \"English\", \"entorno_en.txt\", \"datos_en.txt\"\n"
+                         "10, 0, \"Español\", \"entorno_es.txt\", \"datos_es.txt\"\n"
+                         "3082, 0, \"Español (internacional)\", \"entorno_es.txt\", \"datos_es.txt\"\n");
+  ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), false));
+  Flags(false, false, true);
+  auto l = Lista();
+  auto elige = [&](int indice, Qt::Key tecla) {
+    int seleccion = -2;
+    QStringList textos;
+    QTimer::singleShot(0, [&, indice, tecla] {
+      auto* d = dynamic_cast<CTIPO_OPSDialog*>(VentanaDialogoAbierto());
+      ASSERT_NE(d, nullptr);
+      seleccion = d->Combo()->currentIndex();
+      for (int i = 0; i < d->Combo()->count(); ++i) textos << d->Combo()->itemText(i);
+      if (indice >= 0) d->Combo()->setCurrentIndex(indice);
+      QTest::keyClick(d->Combo(), tecla);
+    });
+    l->OnClickCelda(0, 2);
+    return std::make_pair(seleccion, textos);
+  };
+  // None set: the first offered.
+  auto [seleccion, textos] = elige(2, Qt::Key_Return);
+  EXPECT_EQ(seleccion, 0);
+  EXPECT_EQ(textos, (QStringList{"English", "Español", "Español (internacional)"}));
+  EXPECT_EQ(ld_->id_language_nuevo, 3082);
+  std::tie(seleccion, textos) = elige(0, Qt::Key_Escape);
+  EXPECT_EQ(seleccion, 2);
+  EXPECT_EQ(ld_->id_language_nuevo, 3082);
+  ld_->id_language_nuevo = 7;
+  std::tie(seleccion, textos) = elige(-1, Qt::Key_Escape);
+  EXPECT_EQ(seleccion, -1);
+  EXPECT_EQ(ld_->id_language_nuevo, 7);
 }
 
 // What each cell shows, and the header click with the special keys that

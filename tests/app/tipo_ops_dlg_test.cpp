@@ -115,3 +115,30 @@ TEST_F(TipoOpsQt, TheDropDownShowsEveryOptionWithoutScrolling) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts longer than an option holds are cut before the character that does
+// not fit whole.
+TEST(TextoOpcion, CutAtACharacterBoundary) {
+  const struct {
+    std::string texto;
+    std::string queda;
+  } casos[] = {
+      {"Castellano (internacional)", "Castellano (internacional)"},
+      {std::string(40, 'a'), std::string(31, 'a')},
+      {std::string(29, 'a') + "ñ", std::string(29, 'a') + "ñ"},  // 31 bytes: whole
+      {std::string(30, 'a') + "ñ", std::string(30, 'a')},
+      {std::string(29, 'a') + "€", std::string(29, 'a')},
+      {std::string(28, 'a') + "€b", std::string(28, 'a') + "€"},
+      {"", ""},
+  };
+  for (const auto& c : casos) {
+    ELEM_OPS op;
+    std::memset(op.texto, 'x', sizeof op.texto);
+    PonTextoOpcion(&op, c.texto);
+    EXPECT_EQ(std::string(op.texto), c.queda) << c.texto;
+  }
+}
+
+}  // namespace

@@ -304,6 +304,12 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
       if (bien && !LeeDescripcion(ruta[0] == '/' ? ruta : carpeta + "/" + ruta, profundidad + 1, error)) return false;
     } else if (clave == "tabla_activa") {
       bien = static_cast<bool>(in >> tabla_activa_);
+    } else if (clave == "eco") {
+      // eco <INF of an order> <state element>: the order's value becomes
+      // that element's first octet.
+      std::string estado;
+      bien = (in >> a >> estado) && a >= 0 && a <= 255;
+      if (bien) ecos_orden_[a] = estado;
     } else if (clave == "reinicio") {
       // reinicio <ms silent> <confirmations with DFC> <setting> ...
       bien = static_cast<bool>(in >> ms_reinicio_ >> dfc_reinicio_) && ms_reinicio_ >= 0 && dfc_reinicio_ >= 0;
@@ -433,6 +439,30 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
   return true;
 }
 
+void Equipo::Rechaza(int type_id, int codigo, int veces, int cot) {
+  rechazos_[type_id] = {codigo, veces};
+  cots_rechazo_[type_id] = cot;
+}
+
+uint8_t Equipo::CotRespuesta(int type_id, bool rechazada) const {
+  if (rechazada) {
+    const auto it = cots_rechazo_.find(type_id);
+    if (it != cots_rechazo_.end() && it->second != 0) return static_cast<uint8_t>(it->second);
+  }
+  return static_cast<uint8_t>(type_id);
+}
+
+void Equipo::PonEcoOrden(int inf, uint8_t valor) {
+  const auto eco = ecos_orden_.find(inf);
+  if (eco == ecos_orden_.end()) return;
+  for (const ItemPerfil& it : perfil_.estados) {
+    if (it.nombre != eco->second || it.tipo != "TPESNORMAL" || it.orden < 0) continue;
+    const auto i = static_cast<std::size_t>(it.orden);
+    if (i < inicios_estados_.size() && inicios_estados_[i] < estados_.size()) estados_[inicios_estados_[i]] = valor;
+    return;
+  }
+}
+
 std::optional<int> Equipo::Rechazo(int type_id) {
   auto it = rechazos_.find(type_id);
   if (it == rechazos_.end() || it->second.second <= 0) return std::nullopt;
@@ -513,14 +543,15 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
     case 68: {
       if (info.empty()) return {};
       int cin = 0;
-      if (const auto r = Rechazo(68)) {
-        cin = *r;
+      const auto rechazo = Rechazo(68);
+      if (rechazo) {
+        cin = *rechazo;
       } else if (info[0] >= n_tablas_) {
         cin = kCinNoDispone;
       } else {
         tabla_activa_ = info[0];
       }
-      Bytes r = CabeceraRespuesta(asdu, 68, 68, 255, 0);
+      Bytes r = CabeceraRespuesta(asdu, 68, CotRespuesta(68, rechazo.has_value()), 255, 0);
       r.push_back(info[0]);
       r.push_back(static_cast<uint8_t>(cin));
       return {r};
@@ -546,16 +577,19 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
     case 120: {
       if (info.size() < 2) return {};
       int cin = 0;
-      if (const auto r = Rechazo(120)) {
-        cin = *r;
+      const auto rechazo = Rechazo(120);
+      if (rechazo) {
+        cin = *rechazo;
       } else if (inf == 165) {
         // The settings just sent take effect.
         if (CambiaAjusteDeReinicio()) reinicio_ = true;
         for (auto& [clave, imagen] : pendientes_) imagenes_[clave] = imagen;
         pendientes_.clear();
+      } else {
+        PonEcoOrden(inf, info[0]);
       }
       ordenes_.push_back("120/" + std::to_string(inf) + "/" + std::to_string(info[0]));
-      Bytes r = CabeceraRespuesta(asdu, 120, 120, fun, inf);
+      Bytes r = CabeceraRespuesta(asdu, 120, CotRespuesta(120, rechazo.has_value()), fun, inf);
       r.push_back(info[0]);
       r.push_back(info[1]);
       r.push_back(static_cast<uint8_t>(cin));

@@ -57,7 +57,9 @@ class Equipo {
   // refused with the code (a TOO for sends, a CIN for orders and writes; for
   // a record request the cause of transmission of an answer without
   // records, 21 being a negative acknowledgement).
-  void Rechaza(int type_id, int codigo, int veces) { rechazos_[type_id] = {codigo, veces}; }
+  // A refused order or table change (ASDU 120, 68) is answered with the
+  // cause of transmission `cot` when it is not 0.
+  void Rechaza(int type_id, int codigo, int veces, int cot = 0);
   // The next `veces` requests of the TypeID get no data: they are confirmed
   // and the polls that follow find nothing (the link's negative
   // acknowledgement).
@@ -137,6 +139,10 @@ class Equipo {
   void ConstruyeEstados();
   std::optional<std::vector<Bytes>> RespuestaBloque(const Bytes& asdu);
   std::optional<int> Rechazo(int type_id);
+  // The COT of the answer to that TypeID: its own, or the refusal's.
+  uint8_t CotRespuesta(int type_id, bool rechazada) const;
+  // An accepted order with an echo element writes its value there.
+  void PonEcoOrden(int inf, uint8_t valor);
   std::vector<Bytes> AtiendeEnvio(const Bytes& asdu);
   std::vector<Bytes> FinOrdenOscilos(const Bytes& asdu, const Envio& envio);
   std::vector<Bytes> FinEnvio(const Bytes& asdu, const std::vector<Bytes>& cargas, bool roto);
@@ -173,6 +179,8 @@ class Equipo {
   std::vector<std::string> ordenes_;
   std::map<int, Envio> envios_;
   std::map<int, std::pair<int, int>> rechazos_;
+  std::map<int, int> cots_rechazo_;
+  std::map<int, std::string> ecos_orden_;  // INF of an order -> its echo state element
   std::map<int, int> negativos_;
   std::map<int, int> rechazos_fichero_;
   std::optional<Bytes> identidad_;

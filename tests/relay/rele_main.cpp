@@ -122,12 +122,14 @@ address answers the link only. Commands:
                            the file of that information number (ASDU 179) becomes these octets
   rechazafichero <dir> <inf> [n]
                            the next n requests of that file get a negative acknowledgement
-  rechaza <dir> <typeid> <code> [n]
+  rechaza <dir> <typeid> <code> [n] [cot]
                            the device refuses the next n requests of that TypeID with
                            the code (a TOO for sends, a CIN for orders and writes; for
                            a record request, ASDU 72, 75, 78 or 226, the cause of
                            transmission of an answer without records: 21, a negative
-                           acknowledgement, fails the request)
+                           acknowledgement, fails the request); a refused order or
+                           table change (ASDU 120, 68) answers with the cause of
+                           transmission cot when it is given and not 0
   negativo <dir> <typeid> [n]
                            the next n requests of that TypeID get no data: the device
                            confirms them and the polls find nothing (the link's negative
@@ -544,9 +546,11 @@ void Orden(Rele& r, const std::string& linea) {
       equipo->RechazaFichero(a, veces);
     } else if (orden == "rechaza") {
       int veces = 1;
+      int cot = 0;
       if (!LeeEntero(in, &a) || !LeeEntero(in, &b)) return Responde("ERROR " + linea);
       LeeEntero(in, &veces);
-      equipo->Rechaza(a, b, veces);
+      LeeEntero(in, &cot);
+      equipo->Rechaza(a, b, veces, cot);
     } else if (orden == "negativo") {
       int veces = 1;
       if (!LeeEntero(in, &a)) return Responde("ERROR " + linea);

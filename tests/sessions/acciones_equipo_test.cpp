@@ -219,12 +219,17 @@ TEST_F(AccionesEnVivo, DoneActionSendsItsOrderThenReadsTheEchoesBack) {
   leds->inf_adic.p_adic_ABitEco->eco_rele = 0;
   interruptor->inf_adic.p_adic_AMandoLogico->eco_rele = 0;
   reloj_.Pausas();
-  // The order, then every echo of the device read back from its echo block
-  // (ASDU 225 INF 2): the result of that read is the action's.
-  EXPECT_TRUE(EjecutaAccion(leds, ld_, ventana_.ses));
-  EXPECT_EQ(TextosCajas(), Textos{"La acción se ha ejecutado correctamente"}) << Cajas();
-  EXPECT_NE(Ordenes().find("120/20/"), std::string::npos) << Ordenes();
-  EXPECT_EQ(leds->inf_adic.p_adic_ABitEco->eco_rele, 1);
+  // The order with the value to set, then every echo of the device read
+  // back from its echo block (ASDU 225 INF 2): the result of that read is
+  // the action's.
+  for (int32_t valor : {0, 1}) {
+    host().Clear();
+    leds->inf_adic.p_adic_ABitEco->eco_PC = valor;
+    EXPECT_TRUE(EjecutaAccion(leds, ld_, ventana_.ses));
+    EXPECT_EQ(TextosCajas(), Textos{"La acción se ha ejecutado correctamente"}) << Cajas();
+    EXPECT_NE(Ordenes().find("120/20/" + std::to_string(valor)), std::string::npos) << Ordenes();
+    EXPECT_EQ(leds->inf_adic.p_adic_ABitEco->eco_rele, valor);
+  }
   // The breaker's echoes, a bit each in its record's order: closed, not open.
   EXPECT_EQ(interruptor->inf_adic.p_adic_AMandoLogico->eco_rele, 0b10);
   // Only a KVE waits around its confirmation.
@@ -255,15 +260,18 @@ TEST_F(AccionesEnVivo, ClockActionSendsTheLocalTimeItNotesInItsRecord) {
 TEST_F(AccionesEnVivo, RefusalIsToldAndLeavesTheDeviceAsItWas) {
   struct Caso {
     int cin;
+    int cot;  // of the refusing answer; 0: the order's own
     Textos cajas;
   };
   const Caso casos[] = {
-      {37, {kNoSe + "Acción no permitida"}},
-      {53, {kNoSe + "Acceso denegado"}},
-      {99, {"No se ejecuta la acción deseada:res=99"}},
+      {37, 0, {kNoSe + "Acción no permitida"}},
+      {53, 0, {kNoSe + "Acceso denegado"}},
+      {99, 0, {"No se ejecuta la acción deseada:res=99"}},
+      {37, 152, {kNoSe + "Acción no permitida", kNoSe + "Acción no permitidaAcceso denegado"}},
+      {0, 136, {kNoSe + "Sincronización no aceptada"}},
   };
   for (const Caso& c : casos) {
-    Orden("rechaza 1 120 " + std::to_string(c.cin) + " 1");
+    Orden("rechaza 1 120 " + std::to_string(c.cin) + " 1 " + std::to_string(c.cot));
     host().Clear();
     const int32_t antes = ld_->status_comms;
     EXPECT_FALSE(EjecutaAccion(Accion("REP_LEDS"), ld_, ventana_.ses));

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include "app/controles.h"
 #include "app/dibujo.h"
 #include "app/recursos.h"
+#include "app/tipo_ops_dlg.h"
 #include "app/titulo_tip.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
@@ -78,17 +78,19 @@ bool SesionEmulada(const LOGICAL_DEVICE* p_LD) {
          p_LD->p_ses->p_ses_int->tipo == SES_EMULACION;
 }
 
-int ElegirIdiomaConMenu(const std::vector<std::pair<int, std::string>>& idiomas, int actual, const QRect& celda,
-                        QWidget* padre) {
-  QMenu menu(padre);
-  for (const auto& [id, nombre] : idiomas) {
-    QAction* a = menu.addAction(Q(nombre));
-    a->setData(id);
-    a->setCheckable(true);
-    a->setChecked(id == actual);
+// The languages in the options popup over the cell; -1 when none was chosen.
+int ElegirIdiomaConPopup(const std::vector<std::pair<int, std::string>>& idiomas, int actual, const QRect& celda,
+                         QWidget* padre) {
+  std::vector<ELEM_OPS> ops(idiomas.size());
+  for (std::size_t i = 0; i < idiomas.size(); ++i) {
+    ops[i].valor = idiomas[i].first;
+    PonTextoOpcion(&ops[i], idiomas[i].second);
   }
-  QAction* elegida = menu.exec(celda.bottomLeft());
-  return elegida != nullptr ? elegida->data().toInt() : -1;
+  int status = CANCELAR;
+  int valor = actual;
+  CTIPO_OPSDialog dlg(padre, celda, &status, TABLA_OPS{static_cast<int32_t>(ops.size()), ops.data()}, &valor);
+  dlg.Ejecuta();
+  return status != CANCELAR ? valor : -1;
 }
 
 // Wait pointer while an outside program runs.
@@ -440,7 +442,7 @@ void CConfigListCtrl::OnClickCelda(int fila, int columna) {
       QRect celda = visualRect(model()->index(fila, 2));
       celda = QRect(viewport()->mapToGlobal(celda.topLeft()), celda.size()).adjusted(0, 0, -1, -1);
       const int elegido = EleccionIdioma() ? EleccionIdioma()(idiomas, actual, celda)
-                                           : ElegirIdiomaConMenu(idiomas, actual, celda, this);
+                                           : ElegirIdiomaConPopup(idiomas, actual, celda, this);
       if (elegido == -1) return;
       p_LD_->id_language_nuevo = elegido;
       p_LD_->idioma_validado = false;  // the check was of another language

@@ -190,9 +190,10 @@ TEST_F(PanelesAjustes, ActionRowsAreTheGroupsChildren) {
   prueba::VistaPrueba vista;
   CAcsGrpListCtrl lista(&vista, g);
   ASSERT_EQ(lista.topLevelItemCount(), g->num_elems_agr_acs);
+  ASSERT_EQ(lista.NumFilas(), g->num_elems_agr_acs);
   for (int32_t i = 0; i < g->num_elems_agr_acs; ++i) {
-    EXPECT_EQ(lista.Filas()[static_cast<std::size_t>(i)].nodo, g->hijos[i].p);
-    EXPECT_FALSE(lista.Filas()[static_cast<std::size_t>(i)].texto.empty()) << i;
+    EXPECT_EQ(lista.Item(i)->p_elems_agr_acc->p, g->hijos[i].p);
+    EXPECT_FALSE(TextoItemAcc(lista.Item(i)).empty()) << i;
   }
 }
 
