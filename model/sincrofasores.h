@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/traductor.h"
+
 struct ESTADO_SF;
 struct MAGNITUD_SF;
 
@@ -64,10 +66,10 @@ struct GRUPO_FASORES_SF {
   const char* nombres[3];
 };
 inline constexpr GRUPO_FASORES_SF kGruposFasoresSF[4] = {
-    {0, "Tensiones de Fase", {"VA", "VB", "VC"}},
-    {1, "Tensiones de Secuencia", {"V1", "V2", "V0"}},
-    {2, "Intensidades de Fase", {"IA", "IB", "IC"}},
-    {3, "Intensidades de Secuencia", {"I1", "I2", "I0"}},
+    {0, TEXTO_ENTORNO("Tensiones de Fase"), {"VA", "VB", "VC"}},
+    {1, TEXTO_ENTORNO("Tensiones de Secuencia"), {"V1", "V2", "V0"}},
+    {2, TEXTO_ENTORNO("Intensidades de Fase"), {"IA", "IB", "IC"}},
+    {3, TEXTO_ENTORNO("Intensidades de Secuencia"), {"I1", "I2", "I0"}},
 };
 // PHUNIT bit of a current phasor.
 constexpr uint32_t kPhunitIntensidad = 1u << 24;

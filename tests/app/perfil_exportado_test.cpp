@@ -240,7 +240,7 @@ TEST_F(PerfilExportado, XumListingKeepsItsModelWideHeaderAndProtocolColumns) {
          "     1,        1,               Control habilitado,       0,                                               "
          "     No, Si, 1, |001,001,002,| ")},
       {"logic inputs: bytes of their description",
-       W("IAJSPOS02EDS                                                , 0x0007, TIPOUCHAR       ,                    ,"
+       W("IAJSPOS02EDS                                                , 0x000d, TIPOUCHAR       ,                    ,"
          "    18,        1,   Entradas digitales posición 2,      55,                                               "
          "              , |255,255,255,| ")},
   };

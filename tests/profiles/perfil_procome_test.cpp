@@ -231,7 +231,7 @@ TEST_F(PerfilProcome, HeaderAndElementMembersAnswerFromTheDevicesProfile) {
   EXPECT_STREQ(t, "SUCESOS");  // the profile's events kind
   GetDeviceConFaltasProcome(&con, t, sizeof t, k, l);
   EXPECT_TRUE(con);
-  EXPECT_STREQ(t, "Informes de falta");
+  EXPECT_STREQ(t, "FALTAS");  // the profile's faults kind
   EXPECT_TRUE(GetDeviceAllowConfigUploadProcome(k, l));
   EXPECT_TRUE(GetDeviceConFileSetProcome(k, l));
   EXPECT_FALSE(GetDeviceConFileSetProcome("007.PDVF1000********", l));

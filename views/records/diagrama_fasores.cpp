@@ -140,7 +140,8 @@ bool CSincGrafico::Crea(CSincroFasoresListCtrl* lista, const QRect& rect) {
   setParent(lista, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setWindowTitle(QString::fromUtf8(Traduce(kGruposFasoresSF[indice_ >= 0 && indice_ < 4 ? indice_ : 0].titulo)));
+  const char* titulo = kGruposFasoresSF[indice_ >= 0 && indice_ < 4 ? indice_ : 0].titulo;
+  setWindowTitle(QString::fromUtf8(Traduce(titulo)));
   setGeometry(rect);
   // The button that narrows the window to the table and the circle exists,
   // but the window always stays wide: it is not shown.

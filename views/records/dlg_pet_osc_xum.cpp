@@ -108,7 +108,7 @@ CDlgPetOscXUM::CDlgPetOscXUM(QWidget* padre, LOGICAL_DEVICE* p_LD, SEL_CANALES_O
   num_barras_ = InfoMsParam1(&modelo_);
   num_posiciones_ = InfoMsParam2(&modelo_);
   setWindowIcon(IconoAplicacion());
-  setWindowTitle(T("Canales a Recoger"));
+  setWindowTitle(T(TEXTO_ENTORNO("Canales a Recoger")));
 
   auto* columna = new QVBoxLayout(this);
   auto* listas = new QHBoxLayout();
@@ -123,8 +123,8 @@ CDlgPetOscXUM::CDlgPetOscXUM(QWidget* padre, LOGICAL_DEVICE* p_LD, SEL_CANALES_O
     listas->addWidget(grupo, 1);
     return lista;
   };
-  barras_ = lista_en_grupo("Barras", ID_LISTA_BARRAS_OSC);
-  posiciones_ = lista_en_grupo("Posiciones", ID_LISTA_POSICIONES_OSC);
+  barras_ = lista_en_grupo(TEXTO_ENTORNO("Barras"), ID_LISTA_BARRAS_OSC);
+  posiciones_ = lista_en_grupo(TEXTO_ENTORNO("Posiciones"), ID_LISTA_POSICIONES_OSC);
 
   const QColor rojo_oscuro(128, 0, 0);
   const QColor azul(0, 0, 255);
@@ -138,25 +138,25 @@ CDlgPetOscXUM::CDlgPetOscXUM(QWidget* padre, LOGICAL_DEVICE* p_LD, SEL_CANALES_O
     rejilla->addWidget(valor, fila, 1);
     return valor;
   };
-  auto* fijos = new QGroupBox(T("Datos fijos"), this);
+  auto* fijos = new QGroupBox(T(TEXTO_ENTORNO("Datos fijos")), this);
   auto* rejilla_fijos = new QGridLayout(fijos);
-  for (auto [etiqueta, id, texto] : {std::tuple{"Inicio", ID_INICIO_OSC, "10/10/2006 12:12:12:012"},
-                                     std::tuple{"Activación", ID_ACTIVACION_OSC, "10/10/2006 12:12:12:012"},
-                                     std::tuple{"Duración", ID_DURACION_OSC, "10/10/2006 12:12:12:012"},
-                                     std::tuple{"Muestras", ID_MUESTRAS_OSC, "***"},
-                                     std::tuple{"Canales digitales", ID_DIGITALES_OSC, "***"}}) {
+  for (auto [etiqueta, id, texto] : {std::tuple{TEXTO_ENTORNO("Inicio"), ID_INICIO_OSC, "10/10/2006 12:12:12:012"},
+                                     std::tuple{TEXTO_ENTORNO("Activación"), ID_ACTIVACION_OSC, "10/10/2006 12:12:12:012"},
+                                     std::tuple{TEXTO_ENTORNO("Duración"), ID_DURACION_OSC, "10/10/2006 12:12:12:012"},
+                                     std::tuple{TEXTO_ENTORNO("Muestras"), ID_MUESTRAS_OSC, "***"},
+                                     std::tuple{TEXTO_ENTORNO("Canales digitales"), ID_DIGITALES_OSC, "***"}}) {
     PonColor(dato(fijos, rejilla_fijos, etiqueta, id, texto), rojo_oscuro);
   }
   columna->addWidget(fijos);
-  auto* peticion = new QGroupBox(T("Petición"), this);
+  auto* peticion = new QGroupBox(T(TEXTO_ENTORNO("Petición")), this);
   auto* rejilla_peticion = new QGridLayout(peticion);
-  PonColor(dato(peticion, rejilla_peticion, "Canales analógicos", ID_ANALOGICOS_OSC, "***"), azul);
-  PonColor(dato(peticion, rejilla_peticion, "Tamaño", ID_TAMANO_OSC, "***"), azul);
-  PonColor(dato(peticion, rejilla_peticion, "Tiempo estimado", ID_TIEMPO_OSC, "***"), blanco, &azul);
+  PonColor(dato(peticion, rejilla_peticion, TEXTO_ENTORNO("Canales analógicos"), ID_ANALOGICOS_OSC, "***"), azul);
+  PonColor(dato(peticion, rejilla_peticion, TEXTO_ENTORNO("Tamaño"), ID_TAMANO_OSC, "***"), azul);
+  PonColor(dato(peticion, rejilla_peticion, TEXTO_ENTORNO("Tiempo estimado"), ID_TIEMPO_OSC, "***"), blanco, &azul);
   columna->addWidget(peticion);
 
   auto* botones = new QHBoxLayout();
-  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones, T("Pedir"), T("Cancelar"));
+  const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones, T(TEXTO_ENTORNO("Pedir")), T(TEXTO_ENTORNO("Cancelar")));
   columna->addLayout(botones);
   connect(b.aceptar, &QPushButton::clicked, this, &CDlgPetOscXUM::accept);
   connect(b.cancelar, &QPushButton::clicked, this, &QDialog::reject);

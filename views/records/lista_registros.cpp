@@ -99,7 +99,7 @@ bool PintaFondoListaVacia(QTreeWidget* lista, QPainter* dc, const QString& mensa
 std::string TituloListaRegistros(const LOGICAL_DEVICE* p_LD, const char* tipo, int n) {
   std::string titulo = Traduce("Registros");
   titulo += "\\";
-  titulo += Traduce(tipo != nullptr ? tipo : "");
+  if (tipo != nullptr) titulo += Traduce(tipo);
   titulo += ":";
   titulo += Formato(" %d ", n);
   titulo += Traduce("elementos");

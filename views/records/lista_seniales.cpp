@@ -243,7 +243,8 @@ CSenialesListCtrl::CSenialesListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
     if (!ExisteBitmapRecurso(id)) MensajeFicheroLinea(__FILE__, __LINE__, "No carga bitmap:%d", id);
   }
   QStringList titulos{QString()};
-  for (const char* t : {"Texto", "Acrónimo", "Valor", "Unds.", "Fecha Cambio", "Nº Univ(x-d)", "Nº Part(x-d)"}) {
+  for (const char* t : {TEXTO_ENTORNO("Texto"), TEXTO_ENTORNO("Acrónimo"), TEXTO_ENTORNO("Valor"), TEXTO_ENTORNO("Unds."),
+                        TEXTO_ENTORNO("Fecha Cambio"), TEXTO_ENTORNO("Nº Univ(x-d)"), TEXTO_ENTORNO("Nº Part(x-d)")}) {
     titulos.push_back(QString::fromUtf8(Traduce(t)));
   }
   setColumnCount(kColumnasSeniales);
