@@ -1011,12 +1011,9 @@ int main(int argc, char** argv) {
     todo &= CapturaPanel(salida + "/panel_ajustes_" + sufijo + ".png", ITEM_GRP_AJUSTES, false);
     todo &= CapturaPanel(salida + "/panel_faltas_detalle_" + sufijo + ".png", ITEM_FALTAS, true);
     todo &= CapturaPanelConfiguracion(salida + "/panel_configuracion_" + sufijo + ".png");
-<<<<<<< HEAD
     todo &= CapturaListaRegistros(salida + "/lista_historicos_" + sufijo + ".png", ITEM_HISTORICOS);
     todo &= CapturaListaRegistros(salida + "/lista_datos_tabulados_" + sufijo + ".png", ITEM_TABLA_DT);
-=======
     todo &= CapturaPanelEntradas(salida + "/panel_entradas_goose_" + sufijo + ".png", Captura);
->>>>>>> h40b
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);
