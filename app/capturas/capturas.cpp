@@ -46,6 +46,7 @@
 #include "app/capturas/busqueda_capturas.h"
 #include "app/capturas/controles_capturas.h"
 #include "app/capturas/entradas_capturas.h"
+#include "app/capturas/oscilos_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
 #include "app/capturas/senial_capturas.h"
 #endif
@@ -1014,6 +1015,9 @@ int main(int argc, char** argv) {
     todo &= CapturaListaRegistros(salida + "/lista_historicos_" + sufijo + ".png", ITEM_HISTORICOS);
     todo &= CapturaListaRegistros(salida + "/lista_datos_tabulados_" + sufijo + ".png", ITEM_TABLA_DT);
     todo &= CapturaPanelEntradas(salida + "/panel_entradas_goose_" + sufijo + ".png", Captura);
+    todo &= CapturaDlgPetOscXUM(salida + "/canales_oscilo_xum_" + sufijo + ".png", Captura);
+    todo &= CapturasSincrofasores(salida + "/lista_sincrofasores_" + sufijo, Captura);
+    todo &= CapturaListaSeniales(salida + "/lista_seniales_" + sufijo + ".png", Captura);
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);

@@ -410,6 +410,45 @@ TEST_F(DosEquiposSincrofasores, ARefusedConfigurationMarksItsColumnAndShowsNoRow
   EXPECT_EQ(lds_[1]->sf.p_sf == nullptr ? 0u : lds_[1]->sf.p_sf->size(), 0u);
 }
 
+// The second device sending VA, VB and IA (its description is the first
+// one's with another configuration frame): two groups, three arrows in the
+// phase voltages' diagram.
+TEST_F(DosEquiposSincrofasores, PhaseVoltagesAndACurrentOpenTwoDiagramsSixtyPixelsApart) {
+  const std::string descripcion = dir().string() + "/vavbia.txt";
+  {
+    std::FILE* f = std::fopen(descripcion.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "incluye %s/rele/sesion_LPDF7300.txt\n", SETARA_DIR_DATOS);
+    std::fputs("sincrofasores 5 aa 31 00 72 00 09 65 f2 c2 a5 00 00 00 00 00 0f 42 40 00 01 4c 50 44 46 37 33 30 30 20 "
+               "50 4f 53 2d 33 20 20 00 09 00 0f 00 03 00 00 00 00 56 41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 56 "
+               "42 20 20 20 20 20 20 20 20 20 20 20 20 20 20 49 41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 00 00 "
+               "64 00 00 00 64 01 00 00 01 00 01 00 01 00 32 f9 50\n",
+               f);
+    std::fclose(f);
+  }
+  Orden("equipo 2 " + descripcion);
+  AbreDos();
+  prueba::VistaPrueba vista;
+  CSincroFasoresListCtrl lista(&vista);
+  EXPECT_NE(lista.headerItem()->text(2).toStdString().find("LPDF7300 POS-3"), std::string::npos);
+  EXPECT_EQ(Filas(lista.Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "VA", "VB", "IA", "P"}));
+  ASSERT_NE(lista.Diagrama(0), nullptr);
+  EXPECT_EQ(lista.Diagrama(1), nullptr);
+  ASSERT_NE(lista.Diagrama(2), nullptr);
+  EXPECT_EQ(lista.Diagrama(3), nullptr);
+  EXPECT_EQ(lista.Diagrama(2)->geometry().topLeft() - lista.Diagrama(0)->geometry().topLeft(), QPoint(60, 60));
+  EXPECT_EQ(Filas(lista.Diagrama(0)->Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "VA", "VB"}));
+  EXPECT_EQ(Filas(lista.Diagrama(2)->Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "IA"}));
+  lista.PideFasores();
+  QImage imagen(560, 330, QImage::Format_RGB32);
+  {
+    QPainter dc(&imagen);
+    lista.Diagrama(0)->Pinta(&dc);
+  }
+  EXPECT_EQ(lista.Diagrama(0)->FlechasPintadas(), 3);
+  EXPECT_EQ(Celda(lista, "VB", 1), lista.palette().color(QPalette::Shadow).rgb());
+}
+
 TEST_F(DosEquiposSincrofasores, EveryTickAsksEachDeviceOnce) {
   AbreDos();
   prueba::VistaPrueba vista;
