@@ -174,7 +174,7 @@ bool CapturaListaSeniales(const std::string& fichero, const TomaCaptura& toma) {
   LOGICAL_DEVICE* ld = nullptr;
   // A HAZ device, else a PUQ one: the first whose sample has signals.
   for (const char* modelo : {"WUD21000", "PUQ50000"}) {
-    if (!AbreModelo(modelo, SES_EMULACION)) continue;
+    if (!AbreModelo(modelo, SES_SIMULACION)) continue;
     ld = PrimerEquipo(arbol);
     if (ld != nullptr && ld->muestra_seniales && ld->p_s_m != nullptr && ld->num_s_m > 2) break;
     std::printf("%s: %d filas de señales, %s\n", modelo, ld != nullptr ? ld->num_s_m : -1,
@@ -184,19 +184,35 @@ bool CapturaListaSeniales(const std::string& fichero, const TomaCaptura& toma) {
   }
   bool ok = ld != nullptr;
   if (ok) {
-    // Two rows changed and waiting, two sent an hour apart.
-    ConmutaSenialDigital(&ld->p_s_m[0]);
-    ld->p_s_m[1].estado = 1;
-    for (int i = 2; i < std::min(4, ld->num_s_m); ++i) {
+    // Of the rows the sample names, two changed and waiting, two sent an
+    // hour apart.
+    int tocadas = 0;
+    for (int i = 0; i < ld->num_s_m && tocadas < 4; ++i) {
       FILA_SENIAL& f = ld->p_s_m[i];
-      if (f.tipo == 0) f.valor_digital = 1;
-      if (f.tipo == 1) f.valor_analogico = 120;
-      f.estado = 2;
-      f.fecha_cambio = 1710497400 + 3600 * (i - 2);
+      if (std::strstr(f.texto, "(ausente)") != nullptr) continue;
+      if (f.tipo == 0) {
+        ConmutaSenialDigital(&f);
+      } else {
+        f.valor_analogico = static_cast<uint16_t>(120 + 5 * tocadas);
+        f.estado = 1;
+      }
+      if (tocadas >= 2) {
+        f.estado = 2;
+        f.fecha_cambio = 1710497400 + 3600 * (tocadas - 2);
+      }
+      ++tocadas;
     }
     ok = EligeNodo(arbol, ITEM_SENIALES);
   }
-  if (ok) ok = toma(&marco, fichero);
+  if (ok) {
+    // The text column narrowed as a user would, so that every column shows.
+    if (auto* lista = dynamic_cast<CSenialesListCtrl*>(marco.VistaDerecha()->Panel())) {
+      lista->setColumnWidth(1, 220);
+      lista->setColumnWidth(2, 120);
+      lista->scrollToBottom();
+    }
+    ok = toma(&marco, fichero);
+  }
   if (!ok) std::printf("FALLA %s\n", fichero.c_str());
   CierraSesiones(arbol);
   QuitaDlgCancelar();

@@ -2,7 +2,7 @@
 // The pictures of the oscillography channel choice (dialog 381) on an
 // emulated RQMA4000, of the synchrophasor list and its phasor diagrams on a
 // simulated LPDF7300 after 400 requests, and of the signals list of an
-// emulated WUD21000 with some rows changed and some sent.
+// simulated WUD21000 with some rows changed and some sent.
 
 #include <functional>
 #include <string>
@@ -17,5 +17,6 @@ bool CapturaDlgPetOscXUM(const std::string& fichero, const TomaCaptura& toma);
 // The main frame with the synchrophasor list ("<base>.png") and each of its
 // diagrams ("<base>_grupo<g>.png").
 bool CapturasSincrofasores(const std::string& base, const TomaCaptura& toma);
-// The main frame with the signals list.
+// The main frame with the signals list (a simulated device: signals are
+// not listed in emulation).
 bool CapturaListaSeniales(const std::string& fichero, const TomaCaptura& toma);
