@@ -129,6 +129,10 @@ bool CapturaDlgPetOscXUM(const std::string& fichero, const TomaCaptura& toma) {
     platform::UiHost* anterior = platform::SetUiHost(&respuestas);
     CDlgPetOscXUM dlg(&marco, ld, &sel, osc, MODELO_OSC{3, 'A', 0}, 4514);
     platform::SetUiHost(anterior);
+    // Its size before it is shown, so that a slow window manager cannot
+    // leave the picture empty.
+    dlg.adjustSize();
+    dlg.resize(dlg.sizeHint().expandedTo(dlg.size()));
     ok = toma(&dlg, fichero);
   }
   if (!ok) std::printf("FALLA %s\n", fichero.c_str());
