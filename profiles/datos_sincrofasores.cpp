@@ -102,7 +102,10 @@ bool LeeTramaDatosSincrofasores(const uint8_t* datos, std::size_t n, LOGICAL_DEV
     MAGNITUD_SF* m = *it;
     const float modulo = LeeFloatBE(p);
     const float angulo = NormalizaAnguloSF(LeeFloatBE(p + 4));
-    if (EsDeTipo(m, M_FASOR, "p_m_sf->c_m.t_m_SF == M_FASOR") && modulo > m->c_m.i_a_m_SF.i_a_f.modulo_max) {
+    // A magnitude that is not a finite number is kept as a sample but sets no
+    // scale: one infinity would flatten every later arrow and curve.
+    if (EsDeTipo(m, M_FASOR, "p_m_sf->c_m.t_m_SF == M_FASOR") && std::isfinite(modulo) &&
+        modulo > m->c_m.i_a_m_SF.i_a_f.modulo_max) {
       m->c_m.i_a_m_SF.i_a_f.modulo_max = modulo;
     }
     Anade(m, hora, fracsec, modulo, angulo);
@@ -112,7 +115,7 @@ bool LeeTramaDatosSincrofasores(const uint8_t* datos, std::size_t n, LOGICAL_DEV
     MAGNITUD_SF* m = *it++;
     const float freq = LeeFloatBE(p);
     p += 4;
-    if (EsDeTipo(m, M_FREQ, "p_m_sf->c_m.t_m_SF == M_FREQ") && freq > 20) {
+    if (EsDeTipo(m, M_FREQ, "p_m_sf->c_m.t_m_SF == M_FREQ") && std::isfinite(freq) && freq > 20) {
       auto& fr = m->c_m.i_a_m_SF.i_a_fr;
       if (freq > fr.valor_max) fr.valor_max = freq;
       if (fr.valor_min < 0.5f || freq < fr.valor_min) fr.valor_min = freq;
@@ -123,7 +126,7 @@ bool LeeTramaDatosSincrofasores(const uint8_t* datos, std::size_t n, LOGICAL_DEV
     MAGNITUD_SF* m = *it++;
     const float dfreq = LeeFloatBE(p) / 1000;
     p += 4;
-    if (EsDeTipo(m, M_DFREQ, "p_m_sf->c_m.t_m_SF == M_DFREQ")) {
+    if (EsDeTipo(m, M_DFREQ, "p_m_sf->c_m.t_m_SF == M_DFREQ") && std::isfinite(dfreq)) {
       auto& fr = m->c_m.i_a_m_SF.i_a_fr;
       if (dfreq > fr.valor_max) fr.valor_max = dfreq;
       if (dfreq < fr.valor_min) fr.valor_min = dfreq;

@@ -47,6 +47,7 @@
 #include "app/capturas/busqueda_capturas.h"
 #include "app/capturas/controles_capturas.h"
 #include "app/capturas/entradas_capturas.h"
+#include "app/capturas/oscilos_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
 #include "app/capturas/editores_capturas.h"
 #include "app/capturas/faltas_capturas.h"
@@ -1100,6 +1101,9 @@ int main(int argc, char** argv) {
     todo &= CapturaListaRegistros(salida + "/lista_datos_tabulados_" + sufijo + ".png", ITEM_TABLA_DT);
     todo &= CapturaPanelEntradas(salida + "/panel_entradas_goose_" + sufijo + ".png", Captura);
     todo &= CapturasBloques(salida, sufijo, AbreEmulacion, Captura);
+    todo &= CapturaDlgPetOscXUM(salida + "/canales_oscilo_xum_" + sufijo + ".png", Captura);
+    todo &= CapturasSincrofasores(salida + "/lista_sincrofasores_" + sufijo, Captura);
+    todo &= CapturaListaSeniales(salida + "/lista_seniales_" + sufijo + ".png", Captura);
 #ifdef SETARA_CAPTURAS_RELE
     todo &= CapturaPanelVivo(salida + "/panel_ajustes_rele_" + sufijo + ".png", ITEM_GRP_AJUSTES);
     todo &= CapturaPanelVivo(salida + "/panel_estado_sondeo_" + sufijo + ".png", ITEM_GRP_ESTADO);

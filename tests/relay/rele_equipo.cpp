@@ -91,8 +91,9 @@ std::optional<Bytes> Busca(const M& mapa, const K& clave) {
 
 // A C37.118 data frame matching a CFG-2 frame (its IDCODE, PHNMR, ANNMR):
 // 26 + 8 x PHNMR + 4 x ANNMR bytes of floats, the k-th of a series whose
-// values move from frame to frame. Empty when the configuration is too short.
-Bytes TramaDatosSincrofasores(const Bytes& cfg, uint32_t k) {
+// values move from frame to frame; `fijos` replace the first of its floats.
+// Empty when the configuration is too short.
+Bytes TramaDatosSincrofasores(const Bytes& cfg, uint32_t k, const std::vector<float>& fijos = {}) {
   if (cfg.size() < 46) return {};
   auto be16 = [](const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); };
   const uint16_t fasores = be16(cfg.data() + 40);
@@ -106,7 +107,10 @@ Bytes TramaDatosSincrofasores(const Bytes& cfg, uint32_t k) {
     pon16(static_cast<uint16_t>(v >> 16));
     pon16(static_cast<uint16_t>(v));
   };
+  std::size_t n_float = 0;
   auto ponf = [&](float f) {
+    if (n_float < fijos.size()) f = fijos[n_float];
+    ++n_float;
     uint32_t v;
     std::memcpy(&v, &f, sizeof v);
     pon32(v);
@@ -428,6 +432,9 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
     } else if (clave == "sincrofasores") {
       bien = (in >> a) && LeeHexResto(in, &hex);
       if (bien) sincrofasores_[a] = hex;
+    } else if (clave == "rechaza_cfg_sincrofasores") {
+      // the configuration frame (INF 5) is answered empty
+      rechaza_cfg_sincrofasores_ = true;
     } else {
       bien = false;
     }
@@ -799,9 +806,13 @@ std::optional<std::vector<Bytes>> Equipo::Urgente(const Bytes& asdu) {
   if (asdu.size() < 6 || asdu[0] != 230) return std::nullopt;
   const uint8_t inf = asdu[5];
   auto s = Busca(sincrofasores_, static_cast<int>(inf));
+  if (inf == 5 && rechaza_cfg_sincrofasores_) s.reset();
   // A data frame (INF 2) not given outright follows the configuration frame.
   if (!s && inf == 2) {
-    if (const auto cfg = Busca(sincrofasores_, 5)) s = TramaDatosSincrofasores(*cfg, tramas_sincrofasores_++);
+    if (const auto cfg = Busca(sincrofasores_, 5)) {
+      s = TramaDatosSincrofasores(*cfg, tramas_sincrofasores_++, proxima_trama_sf_);
+      proxima_trama_sf_.clear();
+    }
   }
   return TroceaRespuesta(CabeceraRespuesta(asdu, 230, 230, 255, inf), s.value_or(Bytes()), 0);
 }

@@ -77,6 +77,12 @@ class Equipo {
   // The next `veces` requests of the file are refused (a negative
   // acknowledgement in place of the file).
   void RechazaFichero(int inf, int veces) { rechazos_fichero_[inf] = veces; }
+  // The floats of the next synchrophasor data frame, in frame order (each
+  // phasor's magnitude and angle, FREQ, DFREQ, the analog values); those not
+  // given, and every later frame, follow the usual series.
+  void FijaTramaSincrofasores(std::vector<float> valores) { proxima_trama_sf_ = std::move(valores); }
+  // The synchrophasor configuration frame (INF 5) is answered empty.
+  void RechazaCfgSincrofasores(bool si) { rechaza_cfg_sincrofasores_ = si; }
   // The information octets of the identification (ASDU 5) the description
   // gives: compatibility level, eight characters and four bytes.
   const std::optional<Bytes>& Identidad() const { return identidad_; }
@@ -174,6 +180,8 @@ class Equipo {
   Bytes relaciones_;
   std::map<int, Bytes> sincrofasores_;
   uint32_t tramas_sincrofasores_ = 0;  // data frames made from the configuration
+  bool rechaza_cfg_sincrofasores_ = false;  // the configuration frame is refused
+  std::vector<float> proxima_trama_sf_;
   std::optional<Bytes> hora_;
   std::vector<std::string> seniales_;
   std::vector<std::string> ordenes_;

@@ -122,6 +122,13 @@ address answers the link only. Commands:
                            the file of that information number (ASDU 179) becomes these octets
   rechazafichero <dir> <inf> [n]
                            the next n requests of that file get a negative acknowledgement
+  tramasincro <dir> <value>...
+                           the first floats of the next synchrophasor data frame, in
+                           frame order (magnitude and angle of each phasor, FREQ,
+                           DFREQ, analog values): numbers, nan, inf or -inf
+  rechazacfgsincro <dir> [0|1]
+                           the synchrophasor configuration request (ASDU 230 INF 5)
+                           is answered empty (1, by default) or served again (0)
   rechaza <dir> <typeid> <code> [n] [cot]
                            the device refuses the next n requests of that TypeID with
                            the code (a TOO for sends, a CIN for orders and writes; for
@@ -527,11 +534,30 @@ void Orden(Rele& r, const std::string& linea) {
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
              orden == "estado" || orden == "fichero" || orden == "rechazafichero" || orden == "acorta" ||
-             orden == "negativo") {
+             orden == "negativo" || orden == "tramasincro" || orden == "rechazacfgsincro") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
     if (orden == "estado") return Responde(equipo->Consulta(in));
+    if (orden == "rechazacfgsincro") {
+      int si = 1;
+      LeeEntero(in, &si);
+      equipo->RechazaCfgSincrofasores(si != 0);
+      return Responde("OK");
+    }
+    if (orden == "tramasincro") {
+      std::vector<float> valores;
+      std::string v;
+      while (in >> v) {
+        char* fin = nullptr;
+        const float f = std::strtof(v.c_str(), &fin);  // takes nan, inf, -inf
+        if (fin == v.c_str() || *fin != '\0') return Responde("ERROR " + linea);
+        valores.push_back(f);
+      }
+      if (valores.empty()) return Responde("ERROR " + linea);
+      equipo->FijaTramaSincrofasores(std::move(valores));
+      return Responde("OK");
+    }
     int a = 0;
     int b = 0;
     if (orden == "fichero") {

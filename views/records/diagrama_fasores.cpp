@@ -83,6 +83,10 @@ bool DesplazamientoGraficaSF(float valor, float centro, float escala, int* y) {
   return true;
 }
 
+std::string TextoEjeGraficaSF(const GRAFICA_SF& g, int pixeles) {
+  return Formato("%01.*f %s", g.decimales, g.valor_centro + static_cast<float>(pixeles) * g.escala, g.unidades);
+}
+
 float AnguloGraficaSF(float angulo_radianes) {
   float grados = RadianesAGrados(angulo_radianes);
   if (grados > 180.0f) grados -= 360.0f;
@@ -320,7 +324,7 @@ void CSincGrafico::PintaHora(QPainter* dc) {
 void CSincGrafico::DibujaEjesGrafica(QPainter* dc, const GRAFICA_SF& g) {
   const QPen gris(QColor(192, 192, 192), 1);
   dc->setPen(Qt::black);
-  const QString centro = Q(Formato("%01.*f %s", g.decimales, g.valor_centro, g.unidades));
+  const QString centro = Q(TextoEjeGraficaSF(g, 0));
   if (g.pix_abajo != 0) {
     DibujaTextoDerechaCentro(dc, g.x0 - 4, g.y0, centro);
   } else {
@@ -331,14 +335,14 @@ void CSincGrafico::DibujaEjesGrafica(QPainter* dc, const GRAFICA_SF& g) {
   if (g.pix_arriba != 0) {
     dc->setPen(Qt::black);
     DibujaTextoDerecha(dc, g.x0 - 4, g.y0 - g.pix_arriba,
-                       Q(Formato("%01.*f %s", g.decimales, g.valor_centro + g.pix_arriba * g.escala, g.unidades)));
+                       Q(TextoEjeGraficaSF(g, g.pix_arriba)));
     dc->setPen(gris);
   }
   dc->drawLine(g.x0, g.y0, g.x0, g.y0 + g.pix_abajo);
   if (g.pix_abajo != 0) {
     dc->setPen(Qt::black);
     DibujaTextoDerechaAbajo(dc, g.x0 - 4, g.y0 + g.pix_abajo,
-                            Q(Formato("%01.*f %s", g.decimales, g.valor_centro - g.pix_abajo * g.escala, g.unidades)));
+                            Q(TextoEjeGraficaSF(g, -g.pix_abajo)));
     dc->setPen(gris);
   }
   dc->drawLine(g.x0, g.y0, g.x0 + g.n_puntos * g.paso_x, g.y0);

@@ -45,6 +45,9 @@ float EscalaFrecuenciaSF(float fmax, float fmin);
 // The pixel offset of a value on a chart; false when it has none (a value
 // that is not a number, or one too far to be drawn).
 bool DesplazamientoGraficaSF(float valor, float centro, float escala, int* y);
+// A chart's value-axis text `pixeles` above its centre line (below when
+// negative), with its decimals and unit: "50.100 Hz".
+std::string TextoEjeGraficaSF(const GRAFICA_SF& g, int pixeles);
 // A phasor's angle as the angle chart plots it: degrees, those above 180
 // taken 360 lower.
 float AnguloGraficaSF(float angulo_radianes);

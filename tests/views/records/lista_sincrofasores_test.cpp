@@ -20,6 +20,7 @@
 
 #include "core/mensajes_ventana.h"
 #include "core/recientes.h"
+#include "sessions/lista_sesiones.h"
 #include "model/logical_device.h"
 #include "tests/views/paneles_prueba.h"
 #include "views/records/diagrama_fasores.h"
@@ -75,6 +76,13 @@ TEST(GraficasSincrofasores, SampleWindowScaleOffsetsAndAngles) {
   EXPECT_FALSE(PuntaFasorSF(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, 80, &dx, &dy));
   EXPECT_FALSE(PuntaFasorSF(1.0f, std::numeric_limits<float>::infinity(), 1.0f, 80, &dx, &dy));
   EXPECT_FALSE(PuntaFasorSF(std::numeric_limits<float>::infinity(), 0.0f, 1.0f, 80, &dx, &dy));
+}
+
+TEST(GraficasSincrofasores, SteadyFiftyHertzLabelsTheFrequencyAxis) {
+  GRAFICA_SF frecuencia{"FRECUENCIA", true, 232, 92, 20, 20, 50.0f, EscalaFrecuenciaSF(50.0f, 50.0f), 300, 1, "Hz", 3};
+  EXPECT_EQ(TextoEjeGraficaSF(frecuencia, 20), "50.100 Hz");
+  EXPECT_EQ(TextoEjeGraficaSF(frecuencia, 0), "50.000 Hz");
+  EXPECT_EQ(TextoEjeGraficaSF(frecuencia, -20), "49.900 Hz");
 }
 
 TEST(GraficasSincrofasores, ValueTextsByKind) {
@@ -263,6 +271,244 @@ TEST_F(ListaSincrofasores, AClosedDiagramGoesAfterItsCloseHandler) {
   lista.PideFasores();
   lista.RepintaGrupos();
   EXPECT_NE(lista.Diagrama(2), nullptr);
+}
+
+// Two synchrophasor devices in one session: LPDF7300 at address 1 (VA, IA,
+// P) and its second position at address 2 (V1, V2, V0, IA, VX of no group,
+// P, Q).
+class DosEquiposSincrofasores : public prueba::PanelesEnVivo {
+ protected:
+  void SetUp() override {
+    PanelesEnVivo::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string datos = SETARA_DIR_DATOS;
+    TablaPerfiles().Anade("LPDF7300********",
+                          (datos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7300.prp").c_str(),
+                          "LPDF7300", 200, 0, 0);
+    TablaConfiguraciones().Anade("CFG_LPDF7300_1.00_37", (datos + "/configs/CFG_LPDF7300.cfp").c_str(),
+                                 "CFG_LPDF7300_1.00_37", 0, 0, 0);
+    rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1,2");
+    ASSERT_TRUE(rele_->Listo());
+    Orden("equipo 1 " + datos + "/rele/sesion_LPDF7300.txt");
+    Orden("equipo 2 " + datos + "/rele/sesion_LPDF7300_pos2.txt");
+  }
+  void TearDown() override {
+    for (LOGICAL_DEVICE* ld : lds_) LiberaMagnitudesSF(&ld->sf);
+    PanelesEnVivo::TearDown();
+  }
+  // Opens the session with both devices.
+  void AbreDos() {
+    const std::filesystem::path path = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), dir());
+    INSTALACION_SBS sbs;
+    ASSERT_TRUE(LeeFicheroSbs(&sbs, path.string()));
+    const uint8_t mascara[32] = {0x06};
+    SESION_INT* ses = CreaSesionDesdeDefinicion(sbs, 256, mascara, 0);
+    ASSERT_NE(ses, nullptr) << Cajas();
+    CreaSesion(ses, path.string().c_str(), 0);
+    ASSERT_NE(avisos_.ses, nullptr);
+    ASSERT_EQ(avisos_.ses->p_lds->size(), 2u) << Cajas();
+    lds_ = *avisos_.ses->p_lds;
+    for (LOGICAL_DEVICE* ld : lds_) ASSERT_TRUE(ld->recoge_sincrofasores);
+    rele_->Registro();
+    host().Clear();
+  }
+  static std::vector<std::string> Filas(const std::vector<CLAVE_MAGNITUD_SF>& claves) {
+    std::vector<std::string> nombres;
+    for (const CLAVE_MAGNITUD_SF& c : claves) nombres.push_back(c.nombre);
+    return nombres;
+  }
+  static int Fila(const CSincroFasoresListCtrl& lista, const char* nombre) {
+    const auto& claves = lista.Claves();
+    for (std::size_t i = 0; i < claves.size(); ++i) {
+      if (std::strcmp(claves[i].nombre, nombre) == 0) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // The colour in the middle of a cell of the list as it paints it.
+  static QRgb Celda(const CSincroFasoresListCtrl& lista, const char* fila, int columna) {
+    QImage imagen(125, 20, QImage::Format_RGB32);
+    imagen.fill(Qt::green);
+    {
+      QPainter dc(&imagen);
+      lista.DibujaCelda(&dc, imagen.rect(), Fila(lista, fila), columna, false, false);
+    }
+    return imagen.pixel(2, 2);
+  }
+  const MAGNITUD_SF* Magnitud(int equipo, const char* nombre) const {
+    for (const MAGNITUD_SF* m : *lds_[static_cast<std::size_t>(equipo)]->sf.p_sf) {
+      if (MismaClaveSincrofasor(m->c_m, Clave(m->c_m.t_m_SF, nombre))) return m;
+    }
+    return nullptr;
+  }
+
+  std::vector<LOGICAL_DEVICE*> lds_;
+};
+
+TEST_F(DosEquiposSincrofasores, RowsAreTheUnionAndAMissingMagnitudePaintsDark) {
+  AbreDos();
+  prueba::VistaPrueba vista;
+  CSincroFasoresListCtrl lista(&vista);
+  ASSERT_EQ(lista.columnCount(), 3);
+  EXPECT_NE(lista.headerItem()->text(1).toStdString().find("LPDF7300 POS-1"), std::string::npos);
+  EXPECT_NE(lista.headerItem()->text(2).toStdString().find("LPDF7300 POS-2"), std::string::npos);
+  // Grouped phasors by group, each group in collection order, then the one
+  // of no group, then the analog values by name.
+  EXPECT_EQ(Filas(lista.Claves()),
+            (std::vector<std::string>{"FREQ", "DFREQ", "VA", "V1", "V2", "V0", "IA", "VX", "P", "Q"}));
+  for (int g : {0, 1, 2}) EXPECT_NE(lista.Diagrama(g), nullptr) << g;
+  EXPECT_EQ(lista.Diagrama(3), nullptr);
+  EXPECT_EQ(Filas(lista.Diagrama(1)->Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "V1", "V2", "V0"}));
+
+  // Before any data: the records there are shaded, those missing darker.
+  const QRgb sin_muestras = lista.palette().color(QPalette::Dark).rgb();
+  const QRgb sin_registro = lista.palette().color(QPalette::Shadow).rgb();
+  ASSERT_NE(sin_muestras, sin_registro);
+  EXPECT_EQ(Celda(lista, "VA", 1), sin_muestras);
+  EXPECT_EQ(Celda(lista, "VA", 2), sin_registro);
+
+  lista.PideFasores();
+  const QRgb fondo = lista.palette().color(QPalette::Base).rgb();
+  struct {
+    const char* fila;
+    int columna;
+    QRgb color;
+  } celdas[] = {
+      {"FREQ", 1, fondo},         {"FREQ", 2, fondo},         {"VA", 1, fondo},  {"VA", 2, sin_registro},
+      {"V1", 1, sin_registro},    {"V0", 2, fondo},           {"IA", 1, fondo},  {"IA", 2, fondo},
+      {"VX", 1, sin_registro},    {"Q", 1, sin_registro},     {"Q", 2, fondo},   {"P", 1, fondo},
+  };
+  for (const auto& c : celdas) EXPECT_EQ(Celda(lista, c.fila, c.columna), c.color) << c.fila << " " << c.columna;
+
+  // The sequence voltages' diagram: the first device's cells are dark too.
+  QImage imagen(560, 330, QImage::Format_RGB32);
+  {
+    QPainter dc(&imagen);
+    lista.Diagrama(1)->Pinta(&dc);
+  }
+  EXPECT_EQ(imagen.pixel(35 + 45, 12 * 2 + 6), sin_registro);  // V1, first device
+  EXPECT_NE(imagen.pixel(35 + 90 + 20, 12 * 2 + 6), sin_registro);
+  EXPECT_EQ(lista.Diagrama(1)->FlechasPintadas(), 3);
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+}
+
+TEST_F(DosEquiposSincrofasores, ARefusedConfigurationMarksItsColumnAndShowsNoRow) {
+  Orden("rechazacfgsincro 2");
+  AbreDos();
+  prueba::VistaPrueba vista;
+  CSincroFasoresListCtrl lista(&vista);
+  ASSERT_EQ(lista.columnCount(), 3);
+  // (the model code itself carries asterisks)
+  EXPECT_FALSE(lista.headerItem()->text(1).endsWith("\n*****\n")) << lista.headerItem()->text(1).toStdString();
+  EXPECT_TRUE(lista.headerItem()->text(2).endsWith("\n*****\n")) << lista.headerItem()->text(2).toStdString();
+  EXPECT_EQ(Filas(lista.Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "VA", "IA", "P"}));
+  lista.PideFasores();
+  const QRgb sin_registro = lista.palette().color(QPalette::Shadow).rgb();
+  for (const char* fila : {"FREQ", "VA", "IA", "P"}) {
+    EXPECT_EQ(Celda(lista, fila, 2), sin_registro) << fila;
+    EXPECT_NE(Celda(lista, fila, 1), sin_registro) << fila;
+  }
+  EXPECT_EQ(lds_[1]->sf.p_sf == nullptr ? 0u : lds_[1]->sf.p_sf->size(), 0u);
+}
+
+// The second device sending VA, VB and IA (its description is the first
+// one's with another configuration frame): two groups, three arrows in the
+// phase voltages' diagram.
+TEST_F(DosEquiposSincrofasores, PhaseVoltagesAndACurrentOpenTwoDiagramsSixtyPixelsApart) {
+  const std::string descripcion = dir().string() + "/vavbia.txt";
+  {
+    std::FILE* f = std::fopen(descripcion.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "incluye %s/rele/sesion_LPDF7300.txt\n", SETARA_DIR_DATOS);
+    std::fputs("sincrofasores 5 aa 31 00 72 00 09 65 f2 c2 a5 00 00 00 00 00 0f 42 40 00 01 4c 50 44 46 37 33 30 30 20 "
+               "50 4f 53 2d 33 20 20 00 09 00 0f 00 03 00 00 00 00 56 41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 56 "
+               "42 20 20 20 20 20 20 20 20 20 20 20 20 20 20 49 41 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 00 00 "
+               "64 00 00 00 64 01 00 00 01 00 01 00 01 00 32 f9 50\n",
+               f);
+    std::fclose(f);
+  }
+  Orden("equipo 2 " + descripcion);
+  AbreDos();
+  prueba::VistaPrueba vista;
+  CSincroFasoresListCtrl lista(&vista);
+  EXPECT_NE(lista.headerItem()->text(2).toStdString().find("LPDF7300 POS-3"), std::string::npos);
+  EXPECT_EQ(Filas(lista.Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "VA", "VB", "IA", "P"}));
+  ASSERT_NE(lista.Diagrama(0), nullptr);
+  EXPECT_EQ(lista.Diagrama(1), nullptr);
+  ASSERT_NE(lista.Diagrama(2), nullptr);
+  EXPECT_EQ(lista.Diagrama(3), nullptr);
+  EXPECT_EQ(lista.Diagrama(2)->geometry().topLeft() - lista.Diagrama(0)->geometry().topLeft(), QPoint(60, 60));
+  EXPECT_EQ(Filas(lista.Diagrama(0)->Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "VA", "VB"}));
+  EXPECT_EQ(Filas(lista.Diagrama(2)->Claves()), (std::vector<std::string>{"FREQ", "DFREQ", "IA"}));
+  lista.PideFasores();
+  QImage imagen(560, 330, QImage::Format_RGB32);
+  {
+    QPainter dc(&imagen);
+    lista.Diagrama(0)->Pinta(&dc);
+  }
+  EXPECT_EQ(lista.Diagrama(0)->FlechasPintadas(), 3);
+  EXPECT_EQ(Celda(lista, "VB", 1), lista.palette().color(QPalette::Shadow).rgb());
+}
+
+TEST_F(DosEquiposSincrofasores, EveryTickAsksEachDeviceOnce) {
+  AbreDos();
+  prueba::VistaPrueba vista;
+  CSincroFasoresListCtrl lista(&vista);
+  lista.IniciaPeticionCiclica(1000);
+  constexpr int kTicks = 7;
+  for (int n = 0; n < kTicks; ++n) platform::SendWindowMessage(lista.handle(), WM_SONDEO, 1001 + n, 0);
+  for (int equipo : {0, 1}) {
+    for (const MAGNITUD_SF* m : *lds_[static_cast<std::size_t>(equipo)]->sf.p_sf) {
+      EXPECT_EQ(m->p_muestras->size(), static_cast<std::size_t>(kTicks)) << equipo << " " << m->c_m.nombre;
+    }
+  }
+  lista.ParaPeticionCiclica();
+}
+
+// Values that are not numbers, straight from the relay: kept as samples,
+// drawn as no arrow and no point, and they set no scale.
+TEST_F(DosEquiposSincrofasores, NotANumberAndInfinitiesDrawNothingAndSetNoScale) {
+  AbreDos();
+  prueba::VistaPrueba vista;
+  CSincroFasoresListCtrl lista(&vista);
+  lista.PideFasores();  // one ordinary frame from each
+  // VA: NaN at an infinite angle; IA: an infinite magnitude; FREQ infinite,
+  // DFREQ minus infinity.
+  Orden("tramasincro 1 nan inf inf 0 inf -inf");
+  Orden("tramasincro 2 nan nan -inf 1 63 1 2 0.5");
+  lista.PideFasores();
+  ASSERT_EQ(Magnitud(0, "VA")->p_muestras->size(), 2u);
+  EXPECT_TRUE(std::isnan(Magnitud(0, "VA")->p_muestras->back().valor));
+  EXPECT_TRUE(std::isinf(Magnitud(0, "IA")->p_muestras->back().valor));
+  EXPECT_FLOAT_EQ(Magnitud(0, "IA")->c_m.i_a_m_SF.i_a_f.modulo_max, 1.0f);
+  EXPECT_TRUE(std::isfinite(Magnitud(0, "FREQ")->c_m.i_a_m_SF.i_a_fr.valor_max));
+  EXPECT_TRUE(std::isfinite(Magnitud(0, "DFREQ")->c_m.i_a_m_SF.i_a_fr.valor_min));
+  EXPECT_TRUE(std::isfinite(Magnitud(1, "IA")->c_m.i_a_m_SF.i_a_f.modulo_max));
+
+  QImage imagen(560, 330, QImage::Format_RGB32);
+  auto pinta = [&](int grupo) {
+    QPainter dc(&imagen);
+    lista.Diagrama(grupo)->Pinta(&dc);
+  };
+  // The phase voltages: VA of the first device only, not a number.
+  pinta(0);
+  EXPECT_EQ(lista.Diagrama(0)->FlechasPintadas(), 0);
+  // No point of the newest sample (x = 232 + 1) in the magnitude or the
+  // angle chart, in the colour of the first curve.
+  const QRgb primera = qRgb(128, 0, 0);
+  for (int y = 132; y <= 272; ++y) EXPECT_NE(imagen.pixel(233, y), primera) << y;
+  // The phase currents: the first device's IA is infinite, the second's is
+  // an ordinary arrow of full length (the infinity set no scale).
+  pinta(2);
+  EXPECT_EQ(lista.Diagrama(2)->FlechasPintadas(), 1);
+  // The sequence voltages: V1 NaN, V2 at minus infinity, V0 ordinary.
+  pinta(1);
+  EXPECT_EQ(lista.Diagrama(1)->FlechasPintadas(), 1);
+  lista.resize(500, 300);
+  EXPECT_FALSE(lista.grab().toImage().isNull());
+  // A following ordinary frame draws again.
+  lista.PideFasores();
+  pinta(0);
+  EXPECT_EQ(lista.Diagrama(0)->FlechasPintadas(), 1);
 }
 
 }  // namespace
