@@ -127,7 +127,8 @@ address answers the link only. Commands:
                            the code (a TOO for sends, a CIN for orders and writes; for
                            a record request, ASDU 72, 75, 78 or 226, the cause of
                            transmission of an answer without records: 21, a negative
-                           acknowledgement, fails the request)
+                           acknowledgement, fails the request; a settings read,
+                           ASDU 67, is answered without its groups)
   negativo <dir> <typeid> [n]
                            the next n requests of that TypeID get no data: the device
                            confirms them and the polls find nothing (the link's negative

@@ -37,6 +37,10 @@
 #include "views/records/lista_oscilos.h"
 #include "views/records/preguntas_registros.h"
 #include "model/tipos.h"
+#include "model/sesion_ext.h"
+#include "comms/sesiones.h"
+#include "profiles/gestor_procome.h"
+#include "protocol/Procome30.h"
 
 namespace {
 
@@ -616,6 +620,80 @@ TEST_F(ListaOscilosEnVivo, RequestCollectAndARecordGoneFromTheDevice) {
   EXPECT_EQ(lista.topLevelItemCount(), 2);
   lista.BorraOscilos(true, false);
   EXPECT_FALSE(fs::exists(base + ".cfg"));
+}
+
+// An XUM-kind device: its entry's model code carries the key (12 C), so the
+// device's count of records gives the samples; the cycles too. A first read
+// the device refuses asks to retry; a cancel leaves both 0.
+TEST_F(ListaOscilosEnVivo, XumSettingsGiveTheSamplesAndTheStart) {
+  const std::string datos = SETARA_DIR_DATOS;
+  TablaPerfiles().Anade("RQMA4000********", (kPerfiles + "RQMA4000.prp").c_str(), "RQMA4000", 200, 0, 0);
+  TablaConfiguraciones().Anade("CFG_RQMA4000_3.12_65000", (datos + "/configs/CFG_RQMA4000.cfp").c_str(),
+                               "CFG_RQMA4000_3.12_65000", 0, 0, 0);
+  rele_ = std::make_unique<prueba::ReleProceso>(prueba::ReleProceso::Linea::TcpPrefijo, "1");
+  ASSERT_TRUE(rele_->Listo());
+  Orden("equipo 1 " + datos + "/rele/sesion_RQMA4000.txt");
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ASSERT_EQ(ld->tipo_equipo, TIPO_XUM);
+  PAR_EQ* eq = DameEquipoSesionLD(ld);
+  ASSERT_NE(eq, nullptr);
+  // The device's own code hides the key: no samples, reported.
+  Vista vista;
+  {
+    COscilosListCtrl lista(&vista, ld);
+    EXPECT_EQ(lista.Muestras(), 0);
+    EXPECT_TRUE(prueba::AlgunaContiene(TextosCajas(), "Aserci")) << Cajas();
+  }
+  host().Clear();
+  std::snprintf(eq->identificador, sizeof eq->identificador, "%s", "RQC45678901C2345");
+
+  struct Caso {
+    int32_t n;
+    int32_t ciclos;
+    int32_t muestras;
+  };
+  for (const Caso& c : {Caso{16, 10, 773}, Caso{2, 10, 4514}, Caso{2, 100, 4514}}) {
+    SESION_INT* ses = ld->p_ses->p_ses_int;
+    char acro_n[] = "IAJSOSCNUM";
+    char acro_c[] = "IAJSOSCCICPF";
+    char* nombres[] = {acro_n, acro_c};
+    uint8_t v_n[4] = {static_cast<uint8_t>(c.n), 0, 0, 0};
+    uint8_t v_c[4] = {static_cast<uint8_t>(c.ciclos), 0, 0, 0};
+    uint8_t* valores[] = {v_n, v_c};
+    const int32_t tams[] = {4, 4};
+    uint8_t recibidos[2] = {};
+    ASSERT_TRUE(EnviaAjustesP30(ses, ses->p_equipos->front(), 2, nombres, valores, tams, recibidos, nullptr))
+        << Cajas();
+    COscilosListCtrl lista(&vista, ld);
+    EXPECT_EQ(lista.Muestras(), c.muestras) << c.n;
+    EXPECT_EQ(lista.Ciclos(), c.ciclos) << c.n;
+    EXPECT_EQ(lista.Modelo().mod, 12);
+    EXPECT_EQ(lista.Modelo().smod, 'C');
+    EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  }
+
+  // The device refuses the first read: retry, then both are read.
+  Orden("rechaza 1 67 0 1");
+  host().QueueAnswer(IDRETRY);
+  {
+    COscilosListCtrl lista(&vista, ld);
+    EXPECT_EQ(lista.Muestras(), 4514);
+    EXPECT_EQ(lista.Ciclos(), 100);
+    ASSERT_EQ(TextosCajas(), std::vector<std::string>{"Ponga display en pantalla de reposo"});
+    const platform::MessageBoxRequest caja = host().boxes().back();
+    EXPECT_EQ(caja.caption, "Warning");
+    EXPECT_EQ(caja.style & 0xF, MB_RETRYCANCEL);
+  }
+  // Refused twice, cancelled at the first box: 0 and 0.
+  host().Clear();
+  Orden("rechaza 1 67 0 2");
+  host().QueueAnswer(IDCANCEL);
+  COscilosListCtrl lista(&vista, ld);
+  EXPECT_EQ(lista.Muestras(), 0);
+  EXPECT_EQ(lista.Ciclos(), 0);
+  EXPECT_EQ(TextosCajas().size(), 1u) << Cajas();
+
 }
 
 }  // namespace
