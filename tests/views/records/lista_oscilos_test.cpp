@@ -618,6 +618,24 @@ TEST_F(ListaOscilosEnVivo, RequestCollectAndARecordGoneFromTheDevice) {
   host().Clear();
   lista.OnPedir();
   EXPECT_EQ(lista.topLevelItemCount(), 2);
+
+  // Sending needs the modification level, a remote delete the total one.
+  host().Clear();
+  lista.selectAll();
+  lista.OnEnviar();
+  lista.PeticionRemota(true, 0);
+  EXPECT_EQ(TextosCajas().size(), 2u) << Cajas();
+  EXPECT_EQ(lista.topLevelItemCount(), 2);
+  // Deleted in the device: the record held there goes, the collected one
+  // stays with its files.
+  FijaUsuarioActual(USUARIO{"Total", {}, NIVEL_TOTAL});
+  host().Clear();
+  Tramas();
+  lista.PeticionRemota(true, 0);
+  EXPECT_GT(Tramas(), 0u);
+  ASSERT_EQ(lista.topLevelItemCount(), 1) << Cajas();
+  EXPECT_EQ(lista.topLevelItem(0)->text(0).toStdString(), "RegsComp");
+  EXPECT_TRUE(fs::exists(base + ".cfg"));
   lista.BorraOscilos(true, false);
   EXPECT_FALSE(fs::exists(base + ".cfg"));
 }
