@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/Parser.h"
 #include "core/TarsyCfg.h"
+#include "core/traductor.h"
 #include "core/hightime.h"
 #include "core/mensajes_ventana.h"
 #include "core/usuarios.h"
@@ -215,6 +217,20 @@ TEST_F(CalculosOscilos, SaveNamesAndTheViewerWithoutArguments) {
   EXPECT_TRUE(EsVisorSinArgumentos("Wavescope.exe"));
   EXPECT_FALSE(EsVisorSinArgumentos("/opt/Wavescope.exe/visor"));
   EXPECT_FALSE(EsVisorSinArgumentos("/opt/Wavescope"));
+}
+
+// The shipped English texts load whole (a stray line stops the reader and
+// leaves every text untranslated) and carry the list's texts.
+TEST(TextosOscilos, ShippedEnglishFileLoadsWithTheListsTexts) {
+  CFlujoTexto f;
+  ASSERT_TRUE(f.Abre(std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara-DataBase/idiomas/entorno_ingles.txt"));
+  TablaTraducciones tabla(true);
+  int linea = 1;
+  EXPECT_TRUE(tabla.LeeFicheroEntorno(f, linea)) << "line " << linea;
+  EXPECT_STREQ(tabla.Busca("Frec.", TRD_ENTORNO), "Freq.");
+  EXPECT_STREQ(tabla.Busca("Oscilo enviado corréctamente", TRD_ENTORNO), "Record sent successfully");
+  EXPECT_STREQ(tabla.Busca("Hay %d oscilos repetidos o erróneos que no se han añadido a la lista", TRD_ENTORNO),
+               "%d repeated or wrong records were not added to the list");
 }
 
 // ---- the list on an emulated device ----------------------------------------------
