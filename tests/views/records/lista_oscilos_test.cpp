@@ -656,6 +656,48 @@ TEST_F(ListaOscilosEnVivo, RequestCollectAndARecordGoneFromTheDevice) {
   EXPECT_FALSE(fs::exists(base + ".cfg"));
 }
 
+// A silent device: the collection fails, the device is marked failed, the
+// record stays held by the device; a device reporting no record is told.
+TEST_F(ListaOscilosEnVivo, FailedCollectionAndNoRecords) {
+  const std::string entrada = "09 00 00 50 77 14 0a 01 03 18 " + prueba::Hex(std::vector<uint8_t>(13, 0));
+  ASSERT_NO_FATAL_FAILURE(ReleConLineas("lista_oscilos 123 01 " + entrada + "\n"));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  std::snprintf(ld->texto_oscilos, sizeof ld->texto_oscilos, "%s", "OSC_DESCRIPTOR");
+  Vista vista;
+  COscilosListCtrl lista(&vista, ld);
+  lista.OnPedir();
+  ASSERT_EQ(lista.topLevelItemCount(), 1) << Cajas();
+  ld->p_ses->p_ses_int->datos_com.t_mensaje_red = 50;
+  Orden("silencio 100000");
+  host().Clear();
+  lista.PideYVisualiza(0);
+  EXPECT_EQ(TextosCajas().back(), "Petición de oscilo fallida") << Cajas();
+  EXPECT_EQ(ld->status_comms, COMMS_MAL);
+  EXPECT_EQ(static_cast<const INFO_OSC*>(lista.RegistroFila(0))->estado, OSC_EN_EQUIPO);
+  EXPECT_EQ(lista.topLevelItem(0)->text(0).toStdString(), " ");
+  lista.BorraOscilos(true, false);
+}
+
+TEST_F(ListaOscilosEnVivo, DeviceWithoutRecordsIsTold) {
+  ASSERT_NO_FATAL_FAILURE(ReleConLineas("lista_oscilos 123 00\n"));
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  std::snprintf(ld->texto_oscilos, sizeof ld->texto_oscilos, "%s", "OSC_DESCRIPTOR");
+  Vista vista;
+  COscilosListCtrl lista(&vista, ld);
+  lista.OnPedir();
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"El relé no envía nuevos oscilos."});
+  EXPECT_EQ(lista.topLevelItemCount(), 0);
+  // Without the consultation level nothing is asked.
+  FijaUsuarioActual(USUARIO{"Nadie", {}, 0});
+  host().Clear();
+  Tramas();
+  lista.OnPedir();
+  EXPECT_EQ(Tramas(), 0u);
+  EXPECT_EQ(TextosCajas().size(), 1u);
+}
+
 // An XUM-kind device: its entry's model code carries the key (12 C), so the
 // device's count of records gives the samples; the cycles too. A first read
 // the device refuses asks to retry; a cancel leaves both 0.
