@@ -30,6 +30,7 @@
 #include "model/logical_device.h"
 #include "model/oscilos.h"
 #include "sessions/gestor_interno.h"
+#include "app/menu_lateral.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
@@ -343,6 +344,37 @@ TEST_F(ListaOscilos, ColumnsShowEachStateTitleAndTips) {
   EXPECT_EQ(Columna(lista, 1).front(), "11/03/2024 10:00:00.000");
   EXPECT_EQ(Columna(lista, 1)[1], "10/03/2024 10:00:00.000");
   EXPECT_EQ(Seleccion(lista).size(), 3u) << "the selection survives the re-sort";
+}
+
+// The context menu: collect or view by the focused record's state, the one
+// enabled in bold; no send in an emulation.
+TEST_F(ListaOscilos, MenuFollowsTheFocusedRecord) {
+  Anade(Osc(10, OSC_EN_EQUIPO));
+  Anade(Osc(11, OSC_COMPLETO, 0, "/d/osc000000"));
+  ld_->envia_oscilos = true;
+  Vista vista;
+  COscilosListCtrl lista(&vista, ld_);
+  auto habilitada = [](CSideBarMenu* m, int id) {
+    for (QAction* a : m->actions()) {
+      if (!a->isSeparator() && a->data().toInt() == id) return a->isEnabled() ? 1 : 0;
+    }
+    return -1;
+  };
+  std::vector<int> ids;
+  for (QAction* a : lista.ConstruyeMenu()->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+  EXPECT_EQ(ids, (std::vector<int>{600, 0, 604, 0, 253, 606, 252, 0, 260, 261, 501}));
+  Elige(&lista, 0);
+  CSideBarMenu* m = lista.ConstruyeMenu();
+  EXPECT_EQ(habilitada(m, 253), 1);
+  EXPECT_EQ(habilitada(m, 606), 0);
+  EXPECT_EQ(m->BoldItem(), 253);
+  EXPECT_EQ(habilitada(m, 252), 0);
+  EXPECT_EQ(habilitada(m, 261), 1);
+  Elige(&lista, 1);
+  m = lista.ConstruyeMenu();
+  EXPECT_EQ(habilitada(m, 253), 0);
+  EXPECT_EQ(habilitada(m, 606), 1);
+  EXPECT_EQ(m->BoldItem(), 606);
 }
 
 TEST_F(ListaOscilos, EmptyListMessagesAndTheTimeToggle) {
