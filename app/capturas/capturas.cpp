@@ -51,6 +51,7 @@
 #ifdef SETARA_CAPTURAS_RELE
 #include "app/capturas/editores_capturas.h"
 #include "app/capturas/faltas_capturas.h"
+#include "app/capturas/lista_oscilos_capturas.h"
 #include "app/capturas/senial_capturas.h"
 #include "app/capturas/sucesos_capturas.h"
 #endif
@@ -1115,6 +1116,7 @@ int main(int argc, char** argv) {
     todo &= CapturaCopiaTablas(salida + "/copia_tablas_" + sufijo + ".png", Captura);
     if (idioma == 10) todo &= CapturasEditores(salida, SETARA_DIR_DATOS);
     todo &= CapturasFaltas(salida, sufijo, SETARA_DIR_DATOS, Captura);
+    todo &= CapturasListaOscilos(salida, sufijo, SETARA_DIR_DATOS, Captura);
 #endif
   }
   ParaServicios(servicios);

@@ -986,7 +986,10 @@ std::vector<Bytes> Equipo::RespuestaConjunto(const Bytes& asdu) {
     cargas.push_back(actual);
     actual.assign(cabeza, cabeza + 2);
   };
-  for (std::size_t i = 8; i + 1 < asdu.size(); i += 2) {
+  // A read refused with "rechaza <dir> 67 <code>" is answered without any
+  // of its groups, as a device whose display is busy answers.
+  const bool rechazada = Rechazo(67).has_value();
+  for (std::size_t i = 8; !rechazada && i + 1 < asdu.size(); i += 2) {
     const int g = asdu[i];
     const int u = asdu[i + 1];
     const auto it = imagenes_.find({conjunto, tabla, g, u});

@@ -134,7 +134,8 @@ address answers the link only. Commands:
                            the code (a TOO for sends, a CIN for orders and writes; for
                            a record request, ASDU 72, 75, 78 or 226, the cause of
                            transmission of an answer without records: 21, a negative
-                           acknowledgement, fails the request); a refused order or
+                           acknowledgement, fails the request; a settings read,
+                           ASDU 67, is answered without its groups); a refused order or
                            table change (ASDU 120, 68) answers with the cause of
                            transmission cot when it is given and not 0
   negativo <dir> <typeid> [n]

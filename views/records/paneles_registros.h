@@ -26,6 +26,7 @@
 #include "views/records/lista_registros.h"
 #include "views/records/informe_falta.h"
 #include "views/records/lista_faltas.h"
+#include "views/records/lista_oscilos.h"
 #include "views/records/lista_sucesos.h"
 #include "views/settings/panel.h"
 
@@ -76,19 +77,6 @@ class CEstSinopListCtrl : public QTreeWidget, public CPanel {
 
  private:
   LOGICAL_DEVICE* p_LD_;
-};
-
-// Oscillography (panel 14).
-class COscilosListCtrl : public CListaRegistros {
- public:
-  COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~COscilosListCtrl() override;
-  void OnEnviar();
-  void OnImprimirRemoto();
-  void OnBorrarRemoto();
-
- protected:
-  std::vector<FILA_REGISTRO> DameFilas() const override;
 };
 
 #include "views/records/lista_seniales.h"
