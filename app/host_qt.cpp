@@ -168,6 +168,13 @@ int UiHostQt::AskText(const platform::TextPromptRequest& request, std::string* t
         app, [&] { respuesta = AskText(request, text); }, Qt::BlockingQueuedConnection);
     return respuesta;
   }
+  if (!request.prompt.empty()) {
+    CStringDialog dialogo;
+    dialogo.ConstruyePlantilla(request.title.c_str(), request.prompt.c_str(), WidgetDeVentana(request.owner), 0);
+    if (dialogo.exec() != QDialog::Accepted) return IDCANCEL;
+    *text = dialogo.valor.toStdString();
+    return IDOK;
+  }
   char tecleado[128] = {};
   if (!PideCadena(request.title.c_str(), tecleado)) return IDCANCEL;
   text->assign(tecleado, strnlen(tecleado, sizeof tecleado));

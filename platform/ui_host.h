@@ -106,6 +106,7 @@ struct SaveFileRequest {
 struct TextPromptRequest {
   WindowHandle owner = kNoWindow;
   std::string title;
+  std::string prompt;  // the text beside the edit; empty: the plain text dialog
 };
 
 // The default-values dialog of the settings views: which tables and which

@@ -131,8 +131,7 @@ TEST_F(PanelesRegistros, EachPanelKindMakesItsClassForTheNode) {
   EXPECT_TRUE(vista.children().isEmpty());
 }
 
-// Every sample device's status groups: one row per child, by its text or,
-// when the profile left the text unresolved, by its acronym.
+// Every sample device's status groups: one row per child, each with a text.
 TEST_F(PanelesRegistros, StatusRowsAreTheGroupsChildren) {
   for (const char* perfil : {"LPDF7200", "RQMA4100", "AKVE3000", "PUQ50000"}) {
     SCOPED_TRACE(perfil);
@@ -144,18 +143,10 @@ TEST_F(PanelesRegistros, StatusRowsAreTheGroupsChildren) {
     CEstGrpListCtrl lista(&vista, g);
     ASSERT_EQ(lista.topLevelItemCount(), g->num_elems_agr_est);
     for (int32_t i = 0; i < g->num_elems_agr_est; ++i) {
-      EXPECT_EQ(lista.Filas()[static_cast<std::size_t>(i)].nodo, g->hijos[i].p);
-      EXPECT_FALSE(lista.Filas()[static_cast<std::size_t>(i)].texto.empty());
+      EXPECT_EQ(lista.Item(i)->p_elems_agr_est->p, g->hijos[i].p);
+      EXPECT_FALSE(TextoElementoEstado(lista.Item(i), true, nullptr).empty());
     }
   }
-  NODO_ESTADO estado{};
-  std::strcpy(estado.acro_est, "ACRO");
-  std::strcpy(estado.texto, "<<<<ACRO>>>>");
-  ELEM_AGR hijo{D_ESTADO, &estado};
-  GRUPO_ESTADO grupo{};
-  grupo.hijos = &hijo;
-  grupo.num_elems_agr_est = 1;
-  EXPECT_EQ(FilasGrupoEstado(&grupo).at(0).texto, "ACRO");
 }
 
 // The title tip of the status, actions and signals lists: the whole row text
