@@ -623,6 +623,12 @@ class Perfil:
         for e in estados:
             tipos_estado += [("INT", r) for r in self.huecos_estado.get(e.acro, [])]
             nombres += [None] * len(self.huecos_estado.get(e.acro, []))
+            if e.tipo == EFLOAT_ANG_RE_IM:
+                # A phasor is read as its two halves, each an item of its own.
+                _ref, re, im = e.cola.split(",")[:3]
+                tipos_estado += [("INT", "SI16"), ("INT", "SI16")]
+                nombres += [re, im]
+                continue
             tipos_estado.append(tipos_estado_protocolo(e))
             nombres.append(e.acro)
         tam_arbol = len(tipos_estado)
@@ -693,7 +699,7 @@ class Perfil:
 
 
 
-TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7, "BS32ARRAY": 4}
+TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "SI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7, "BS32ARRAY": 4}
 
 
 def tam_logica_compacta(a):
@@ -1406,10 +1412,9 @@ def perfil_haz():
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
             e_float("ANG_VA", "Ángulo de VA", "º", 1, 1, EFLOAT_ANG360),
-            e_re_im("V_POS", "Tensión de secuencia directa", "V", "ANG_VA", "V_POS_RE", "V_POS_IM", 1),
-            e_float("V_POS_RE", "Parte real de V1", "V", 1, 1),
-            e_float("V_POS_IM", "Parte imaginaria de V1", "V", 1, 1),
-            e_ang_ang("ANG_V_POS", "Ángulo de V1", "ANG_VA", 1),
+            e_re_im("V_A", "Tensión VA", "V", "V_A", "V_A_RE", "V_A_IM", 1),
+            e_re_im("V_POS", "Tensión de secuencia directa", "V", "V_A", "V_POS_RE", "V_POS_IM", 1),
+            e_float("ANG_V_POS", "Ángulo de V1", "º", 1, 1, EFLOAT_ANG360),
         ]),
         GrupoEstado("EST\\CONT", "Contadores", [
             e_entero("N_DISPAROS", "Número de disparos", "", 1, 0),
@@ -1877,10 +1882,35 @@ def perfil_completo():
                   e_entero("N_REENGANCHES", "Número de reenganches", "", 1, 0),
                   e_fecha("ULT_DISP", "Fecha del último disparo"),
                   e_entero("T_ULT_REENG", "Último reenganche", "", 1, 0, "UNID_FECHA_SEGUNDOS")]
+    # After the older groups, so that their place in the state image stays.
+    potencias = [e_entero("COSFI", "Factor de potencia", "", 0.01, 2),
+                 e_fac_rts("POTA", "Potencia activa trifásica", "MW", 0.001, ["RT_INTENSIDAD"], [], 2),
+                 e_fac_rts("POTR", "Potencia reactiva trifásica", "Mvar", 0.001, ["RT_INTENSIDAD"], [], 2)]
+    pendientes = [e_entero("REGSPEND\\%s" % r, "%s pendientes" % t, "", 1, 0)
+                  for r, t in (("Sucesos", "Sucesos"), ("Faltas", "Faltas"), ("Historicos", "Históricos"),
+                               ("Oscilos", "Oscilos"))]
+    fasores = [e_re_im("FASOR_VA", "Fasor de tensión VA", "V", "FASOR_VA", "FASOR_VA_RE", "FASOR_VA_IM", 0),
+               e_re_im("FASOR_IA", "Fasor de intensidad IA", "A", "FASOR_VA", "FASOR_IA_RE", "FASOR_IA_IM", 0),
+               e_ang_ang("ANG_IA_VA", "Ángulo de IA respecto de VA", "FASOR_VA", 1),
+               e_float("ANG_VB", "Ángulo de VB", "º", 1, 2, EFLOAT_ANG360),
+               e_float("I_TOMA", "Intensidad diferencial", "UNID_VECESTOMA_AMPERIOS", 1, 2),
+               e_texto("TXT_SIN_RESOLVER", "<<<<TXT_SIN_RESOLVER>>>>")]
+    resumenes = [
+        GrupoEstado("EST\\RES\\ACT", "Protecciones en disparo", [
+            e_bmp("RES_ACT_1", "Disparo fase A", 237, 183), e_bmp("RES_ACT_2", "Disparo fase B", 237, 183)]),
+        GrupoEstado("EST\\RES\\REP", "Protecciones en reposo", [
+            e_bmp("RES_REP_1", "Arranque fase A", 237, 183), e_bmp("RES_REP_2", "Arranque fase B", 237, 183)]),
+        GrupoEstado("EST\\RES\\MIX", "Señales de distinto tipo", [
+            e_bmp("RES_MIX_1", "Interruptor", 192, 251), e_bmp("RES_MIX_2", "Alarma", 237, 183)]),
+    ]
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", medidas),
         GrupoEstado("EST\\SEN", "Señales", senales, concatenados=[(1, "R79_MODO")]),
         GrupoEstado("EST\\CONT", "Contadores", contadores),
+        GrupoEstado("EST\\POT", "Potencias", potencias, numero=232),
+        GrupoEstado("EST\\REGS", "Registros pendientes", pendientes, numero=230),
+        GrupoEstado("EST\\FAS", "Fasores y ángulos", fasores, numero=222),
+        GrupoEstado("EST\\RES", "Resúmenes", resumenes, numero=226),
     ])
     p.acciones = GrupoAcciones("ACC", "Acciones", [
         GrupoAcciones("ACC\\REP", "Reposiciones", [
@@ -1920,6 +1950,8 @@ def perfil_completo():
                  (0x0403, "Otros", "Others", "OTROS")])
     p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
     con_registros_completos(p)
+    # Degrees in a range of their own: the degree rule of the angles applies.
+    p.rangos_unidades = RANGOS_UNIDADES + [[("º", "º", 1)]]
     # The logic of the inputs, the outputs and the two LED blocks, and the
     # configurations of the inputs (38 bytes, changed only after the user
     # confirms the front-panel option) and of the outputs and LEDs (14 bytes),

@@ -396,7 +396,7 @@ TEST_F(SondeoEstados, OneRequestNowReadsTheStatesOnce) {
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
 
   // The sample configuration's user states are read with the device's own:
-  // the relay's numbers 31 (a float, 31.25) and 32 to 35 (bits, n mod 2).
+  // the relay's numbers 52 (a float, 52.25) and 53 to 56 (bits, n mod 2).
   std::map<std::string, std::vector<uint8_t>> usuario;
   RecorreEstados(ld_->p_grp_est, [&](NODO_ESTADO* e) {
     if (std::strncmp(e->acro_est, "USR_", 4) != 0) return;
@@ -404,11 +404,11 @@ TEST_F(SondeoEstados, OneRequestNowReadsTheStatesOnce) {
     const uint8_t* d = DameDatosEstado(e, PORCION_COMPLETA);
     if (d != nullptr) usuario[e->acro_est].assign(d, d + Dame_tam_dato_COM_Estado(e, PORCION_COMPLETA));
   });
-  EXPECT_EQ(usuario, (std::map<std::string, std::vector<uint8_t>>{{"USR_S", {0x00, 0x00, 0xFA, 0x41}},
-                                                                   {"USR_E1", {0}},
-                                                                   {"USR_E2", {1}},
-                                                                   {"USR_E3", {0}},
-                                                                   {"USR_E4", {1}}}));
+  EXPECT_EQ(usuario, (std::map<std::string, std::vector<uint8_t>>{{"USR_S", {0x00, 0x00, 0x51, 0x42}},
+                                                                   {"USR_E1", {1}},
+                                                                   {"USR_E2", {0}},
+                                                                   {"USR_E3", {1}},
+                                                                   {"USR_E4", {0}}}));
 
   // A request already running turns the second away without a frame.
   ld_->peticion_estado_en_proceso = true;
