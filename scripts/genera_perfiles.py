@@ -439,6 +439,10 @@ class Perfil:
         # configuration brings (not in the profile's tree): (name, local type,
         # device type), read in a state block of their own.
         self.estados_usuario = []
+        # The tree's states after the first n are read in a block of their
+        # own (INF 4), so that the blocks of the earlier ones keep their
+        # lengths; None: every state in the first block.
+        self.estados_primer_bloque = None
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -620,7 +624,10 @@ class Perfil:
         if self.orden_imagen_estado:
             assert sorted(self.orden_imagen_estado) == sorted(e.acro for e in estados)
             estados = sorted(estados, key=lambda e: self.orden_imagen_estado.index(e.acro))
-        for e in estados:
+        corte = None
+        for k, e in enumerate(estados):
+            if k == self.estados_primer_bloque:
+                corte = len(tipos_estado)
             tipos_estado += [("INT", r) for r in self.huecos_estado.get(e.acro, [])]
             nombres += [None] * len(self.huecos_estado.get(e.acro, []))
             if e.tipo == EFLOAT_ANG_RE_IM:
@@ -631,7 +638,8 @@ class Perfil:
                 continue
             tipos_estado.append(tipos_estado_protocolo(e))
             nombres.append(e.acro)
-        tam_arbol = len(tipos_estado)
+        tam_arbol = len(tipos_estado) if corte is None else corte
+        fin_arbol = len(tipos_estado)
         # The echoes the actions name that the state does not hold come after
         # the state's elements, in a block of their own: the state's blocks
         # keep their lengths.
@@ -675,6 +683,9 @@ class Perfil:
         # one (INF 2).
         les = sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado[:tam_arbol])
         bloques = ["225,20,160,0,1,0,%d,0,0" % max(1, les)]
+        if fin_arbol > tam_arbol:
+            bloques.append("225,20,160,4,1,0,%d,0,0" %
+                           sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado[tam_arbol:fin_arbol]))
         if ecos:
             bloques.append("225,20,160,2,1,0,%d,0,0" % sum(TAM_TIPO_ESTADO[remoto] for _e, _l, remoto in ecos))
         if self.estados_usuario:
@@ -1346,7 +1357,13 @@ def perfil_sef():
             e_texto("EQ_LISTO", "Equipo listo"),
             e_fecha("ULT_DISP", "Fecha del último disparo"),
         ], concatenados=[(1, "Z1_HAB"), (0, "I51_HAB")]),
+        # An angle from a phasor, a type of SEF and XUM devices.
+        GrupoEstado("EST\\ANG", "Ángulos", [
+            e_re_im("FASOR_V1", "Fasor de V1", "V", "FASOR_V1", "FASOR_V1_RE", "FASOR_V1_IM", 0),
+            e_ang_ang("ANG_I1_V1", "Ángulo de I1 respecto de V1", "FASOR_V1", 1),
+        ]),
     ])
+    p.estados_primer_bloque = 10
     p.acciones = GrupoAcciones("ACC", "Acciones", [
         a_bit_eco("REP_LEDS", "ECO_LEDS", "Reposición de leds", "Repuestos", "Sin reponer"),
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
@@ -1950,6 +1967,8 @@ def perfil_completo():
                  (0x0403, "Otros", "Others", "OTROS")])
     p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
     con_registros_completos(p)
+    # The states of the status views' groups come in a block of their own.
+    p.estados_primer_bloque = 25
     # Degrees in a range of their own: the degree rule of the angles applies.
     p.rangos_unidades = RANGOS_UNIDADES + [[("º", "º", 1)]]
     # The logic of the inputs, the outputs and the two LED blocks, and the
