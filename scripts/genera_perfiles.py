@@ -1891,7 +1891,7 @@ def perfil_completo():
                 for f in "ABC"]
     medidas += [e_float("P", "Potencia activa", "MW", 1, 2), e_float("Q", "Potencia reactiva", "Mvar", 1, 2),
                 e_float("FREC", "Frecuencia", "Hz", 1, 3), e_float("ANG_VA", "Ángulo de VA", "º", 1, 1, EFLOAT_ANG360)]
-    senales = [e_bmp("DISP_%s" % u, "Disparo %s" % u, 10, 11) for u in ("21", "51", "51N", "67N", "27", "59", "81")]
+    senales = [e_bmp("DISP_%s" % u, "Disparo %s" % u, 237, 183) for u in ("21", "51", "51N", "67N", "27", "59", "81")]
     senales += [e_texto("EQ_LISTO", "Equipo listo"), e_texto("R79_EN_CICLO", "Reenganchador en ciclo"),
                 e_enum_texto("EST_79", "Estado del reenganchador",
                              [(0, "Reposo"), (1, "En ciclo"), (2, "Bloqueado"), (3, "Fuera de servicio")])]
