@@ -383,12 +383,16 @@ std::vector<ITEM_LISTA_ID*>* CEstGrpListCtrl::DameVectorSeleccion() const {
 
 void CEstGrpListCtrl::DibujaValorEstado(QPainter* dc, const QRect& celda, NODO_ESTADO* p_est, bool resumen,
                                         const std::vector<COLORES_OPCION_ESTADO>* colores) const {
-  if (p_est == nullptr || !p_est->recibido || p_est->inf_adic.p == nullptr) {
+  if (p_est == nullptr) {
     dc->fillRect(celda, kColorSombraBoton);
     return;
   }
   if (p_est->descartado) {
     dc->fillRect(celda, kColorBarraDesplazamiento);
+    return;
+  }
+  if (!p_est->recibido || p_est->inf_adic.p == nullptr) {
+    dc->fillRect(celda, kColorSombraBoton);
     return;
   }
   dc->fillRect(celda, resumen ? kColorFondoInfo : kColorVentana);

@@ -132,8 +132,9 @@ TEST_F(ListaEstados, CellsWithoutAValueShowWhyByTheirColour) {
   const QRgb sombra = qRgb(160, 160, 160);
   EXPECT_EQ(Celda(nullptr).pixel(60, 10), sombra);
   EXPECT_EQ(Celda(e).pixel(60, 10), sombra) << "never read";
-  Lee(e);
   e->descartado = true;
+  EXPECT_EQ(Celda(e).pixel(60, 10), qRgb(212, 208, 200)) << "discarded, never read";
+  Lee(e);
   EXPECT_EQ(Celda(e).pixel(60, 10), qRgb(212, 208, 200)) << "discarded";
   e->descartado = false;
   const QImage leido = Celda(e);
