@@ -443,6 +443,10 @@ class Perfil:
         # own (INF 4), so that the blocks of the earlier ones keep their
         # lengths; None: every state in the first block.
         self.estados_primer_bloque = None
+        # Phasors read as their two halves (items of their own), as the
+        # status list asks them; else one item of the phasor, its halves
+        # being states of the tree.
+        self.fasores_por_mitades = False
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -630,7 +634,7 @@ class Perfil:
                 corte = len(tipos_estado)
             tipos_estado += [("INT", r) for r in self.huecos_estado.get(e.acro, [])]
             nombres += [None] * len(self.huecos_estado.get(e.acro, []))
-            if e.tipo == EFLOAT_ANG_RE_IM:
+            if e.tipo == EFLOAT_ANG_RE_IM and self.fasores_por_mitades:
                 # A phasor is read as its two halves, each an item of its own.
                 _ref, re, im = e.cola.split(",")[:3]
                 tipos_estado += [("INT", "SI16"), ("INT", "SI16")]
@@ -1364,6 +1368,7 @@ def perfil_sef():
         ]),
     ])
     p.estados_primer_bloque = 10
+    p.fasores_por_mitades = True
     p.acciones = GrupoAcciones("ACC", "Acciones", [
         a_bit_eco("REP_LEDS", "ECO_LEDS", "Reposición de leds", "Repuestos", "Sin reponer"),
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
@@ -1430,7 +1435,11 @@ def perfil_haz():
         GrupoEstado("EST\\MED", "Medidas", [
             e_float("ANG_VA", "Ángulo de VA", "º", 1, 1, EFLOAT_ANG360),
             e_re_im("V_A", "Tensión VA", "V", "V_A", "V_A_RE", "V_A_IM", 1),
+            e_float("V_A_RE", "Parte real de VA", "V", 1, 1),
+            e_float("V_A_IM", "Parte imaginaria de VA", "V", 1, 1),
             e_re_im("V_POS", "Tensión de secuencia directa", "V", "V_A", "V_POS_RE", "V_POS_IM", 1),
+            e_float("V_POS_RE", "Parte real de V1", "V", 1, 1),
+            e_float("V_POS_IM", "Parte imaginaria de V1", "V", 1, 1),
             e_float("ANG_V_POS", "Ángulo de V1", "º", 1, 1, EFLOAT_ANG360),
         ]),
         GrupoEstado("EST\\CONT", "Contadores", [
@@ -1969,6 +1978,7 @@ def perfil_completo():
     con_registros_completos(p)
     # The states of the status views' groups come in a block of their own.
     p.estados_primer_bloque = 25
+    p.fasores_por_mitades = True
     # Degrees in a range of their own: the degree rule of the angles applies.
     p.rangos_unidades = RANGOS_UNIDADES + [[("º", "º", 1)]]
     # The logic of the inputs, the outputs and the two LED blocks, and the
