@@ -851,6 +851,93 @@ def lista_ajustes():
     return b
 
 
+def lista_estados():
+    """The status list's pictures that no other list has: 15 by 15 on
+    magenta (the bell 16 by 15): switchgear, measurements, balls, clocks."""
+    b = {}
+
+    def nuevo(ancho=15):
+        return Lienzo(ancho, 15, MAGENTA)
+
+    # The balls 237 and 183 are the record lists' and the calendar 250 the
+    # actions list's: one picture each.
+    l = nuevo()  # a breaker closed: a box across the line
+    l.linea(7, 0, 7, 14, GRIS_OSCURO)
+    l.rect(3, 4, 11, 10, ROJO)
+    l.marco(3, 4, 11, 10, GRIS_OSCURO)
+    b[251] = l
+    l = nuevo()  # a breaker open
+    l.linea(7, 0, 7, 3, GRIS_OSCURO)
+    l.linea(7, 11, 7, 14, GRIS_OSCURO)
+    l.rect(3, 4, 11, 10, VERDE)
+    l.marco(3, 4, 11, 10, GRIS_OSCURO)
+    b[192] = l
+    l = nuevo()  # a tick
+    l.polilinea([(2, 7), (5, 11), (12, 3)], VERDE)
+    l.polilinea([(2, 8), (5, 12), (12, 4)], VERDE)
+    b[191] = l
+    l = nuevo()  # a disconnector: a blade off the line
+    l.linea(7, 0, 7, 4, GRIS_OSCURO)
+    l.linea(7, 10, 7, 14, GRIS_OSCURO)
+    l.linea(7, 10, 11, 4, NEGRO)
+    b[187] = l
+    l = nuevo()  # an earthing switch
+    l.linea(7, 0, 7, 8, GRIS_OSCURO)
+    for k, ancho in enumerate((5, 3, 1)):
+        l.linea(7 - ancho, 9 + 2 * k, 7 + ancho, 9 + 2 * k, NEGRO)
+    b[188] = l
+    l = nuevo()  # a meter
+    l.circulo(7, 8, 6, BLANCO)
+    l.circulo(7, 8, 6, GRIS_OSCURO, relleno=False)
+    l.linea(7, 8, 11, 4, ROJO)
+    b[222] = l
+    l = nuevo()  # a transformer: two rings
+    l.circulo(7, 4.5, 3.5, AZUL, relleno=False)
+    l.circulo(7, 9.5, 3.5, AZUL, relleno=False)
+    b[233] = l
+    l = nuevo()  # a generator
+    l.circulo(7, 7, 6, BLANCO)
+    l.circulo(7, 7, 6, GRIS_OSCURO, relleno=False)
+    l.polilinea([(3, 8), (5, 5), (7, 8), (9, 10), (11, 7)], AZUL)
+    b[234] = l
+    l = nuevo()  # an alarm clock
+    l.circulo(7, 8, 5.5, BLANCO)
+    l.circulo(7, 8, 5.5, NEGRO, relleno=False)
+    l.circulo(2.5, 2.5, 1.5, NARANJA)
+    l.circulo(11.5, 2.5, 1.5, NARANJA)
+    l.linea(7, 8, 7, 5, NEGRO)
+    l.linea(7, 8, 9, 8, NEGRO)
+    b[189] = l
+    l = nuevo(16)  # a bell
+    l.poligono([(4, 11), (5, 4), (8, 2), (11, 4), (12, 11)], AMARILLO)
+    l.linea(3, 11, 13, 11, GRIS_OSCURO)
+    l.circulo(8, 13, 1.2, GRIS_OSCURO)
+    b[190] = l
+    l = nuevo()  # a circular arrow
+    for k in range(0, 300, 10):
+        a = math.radians(k)
+        l.px(7 + 5 * math.cos(a), 7 - 5 * math.sin(a), AZUL)
+    l.poligono([(11, 9), (14, 5), (9, 6)], AZUL)
+    b[231] = l
+    l = nuevo()  # a red lightning bolt
+    l.poligono([(8, 0), (3, 8), (7, 8), (5, 14), (12, 5), (8, 5), (10, 0)], ROJO)
+    b[229] = l
+    l = nuevo()  # two numbered pages
+    l.rect(1, 1, 8, 10, BLANCO)
+    l.marco(1, 1, 8, 10, GRIS_OSCURO)
+    l.rect(5, 4, 13, 13, BLANCO)
+    l.marco(5, 4, 13, 13, GRIS_OSCURO)
+    texto_3x5(l, 8, 6, "2", NEGRO)
+    b[230] = l
+    l = nuevo()  # a chart
+    l.linea(1, 13, 13, 13, GRIS_OSCURO)
+    l.linea(1, 1, 1, 13, GRIS_OSCURO)
+    for k, alto in enumerate((4, 8, 6, 10)):
+        l.rect(3 + 3 * k, 12 - alto, 4 + 3 * k, 12, AZUL)
+    b[232] = l
+    return b
+
+
 def puntero(con_varios):
     """A pointer over a value that can be edited (a pencil), or over a group
     whose settings take one value together (three pencils)."""
@@ -953,6 +1040,8 @@ def main():
     for idb, lienzo in listas_registros().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in lista_acciones().items():
+        bitmaps.setdefault(idb, lienzo)
+    for idb, lienzo in lista_estados().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in sorted(bitmaps.items()):
         nombre = "bitmaps/%d.png" % idb

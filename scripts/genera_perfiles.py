@@ -439,6 +439,14 @@ class Perfil:
         # configuration brings (not in the profile's tree): (name, local type,
         # device type), read in a state block of their own.
         self.estados_usuario = []
+        # The tree's states after the first n are read in a block of their
+        # own (INF 4), so that the blocks of the earlier ones keep their
+        # lengths; None: every state in the first block.
+        self.estados_primer_bloque = None
+        # Phasors read as their two halves (items of their own), as the
+        # status list asks them; else one item of the phasor, its halves
+        # being states of the tree.
+        self.fasores_por_mitades = False
 
     # "CABECERA": two free texts, the compatible checksums, key lines.
     def bloque_cabecera(self):
@@ -620,12 +628,22 @@ class Perfil:
         if self.orden_imagen_estado:
             assert sorted(self.orden_imagen_estado) == sorted(e.acro for e in estados)
             estados = sorted(estados, key=lambda e: self.orden_imagen_estado.index(e.acro))
-        for e in estados:
+        corte = None
+        for k, e in enumerate(estados):
+            if k == self.estados_primer_bloque:
+                corte = len(tipos_estado)
             tipos_estado += [("INT", r) for r in self.huecos_estado.get(e.acro, [])]
             nombres += [None] * len(self.huecos_estado.get(e.acro, []))
+            if e.tipo == EFLOAT_ANG_RE_IM and self.fasores_por_mitades:
+                # A phasor is read as its two halves, each an item of its own.
+                _ref, re, im = e.cola.split(",")[:3]
+                tipos_estado += [("INT", "SI16"), ("INT", "SI16")]
+                nombres += [re, im]
+                continue
             tipos_estado.append(tipos_estado_protocolo(e))
             nombres.append(e.acro)
-        tam_arbol = len(tipos_estado)
+        tam_arbol = len(tipos_estado) if corte is None else corte
+        fin_arbol = len(tipos_estado)
         # The echoes the actions name that the state does not hold come after
         # the state's elements, in a block of their own: the state's blocks
         # keep their lengths.
@@ -673,6 +691,9 @@ class Perfil:
         # one (INF 2).
         les = sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado[:tam_arbol])
         bloques = ["225,20,160,0,1,0,%d,0,0" % max(1, les)]
+        if fin_arbol > tam_arbol:
+            bloques.append("225,20,160,4,1,0,%d,0,0" %
+                           sum(TAM_TIPO_ESTADO[remoto] for _l, remoto in tipos_estado[tam_arbol:fin_arbol]))
         if ecos:
             bloques.append("225,20,160,2,1,0,%d,0,0" % sum(TAM_TIPO_ESTADO[remoto] for _e, _l, remoto in ecos))
         if self.estados_usuario:
@@ -697,7 +718,7 @@ class Perfil:
 
 
 
-TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7, "BS32ARRAY": 4}
+TAM_TIPO_ESTADO = {"BOL": 1, "UI16": 2, "SI16": 2, "R32IEEESTD754": 4, "CP56TIME2A": 7, "BS32ARRAY": 4}
 
 
 def tam_logica_compacta(a):
@@ -1357,7 +1378,14 @@ def perfil_sef():
             e_texto("EQ_LISTO", "Equipo listo"),
             e_fecha("ULT_DISP", "Fecha del último disparo"),
         ], concatenados=[(1, "Z1_HAB"), (0, "I51_HAB")]),
+        # An angle from a phasor, a type of SEF and XUM devices.
+        GrupoEstado("EST\\ANG", "Ángulos", [
+            e_re_im("FASOR_V1", "Fasor de V1", "V", "FASOR_V1", "FASOR_V1_RE", "FASOR_V1_IM", 0),
+            e_ang_ang("ANG_I1_V1", "Ángulo de I1 respecto de V1", "FASOR_V1", 1),
+        ]),
     ])
+    p.estados_primer_bloque = 10
+    p.fasores_por_mitades = True
     p.acciones = GrupoAcciones("ACC", "Acciones", [
         a_bit_eco("REP_LEDS", "ECO_LEDS", "Reposición de leds", "Repuestos", "Sin reponer"),
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
@@ -1423,10 +1451,13 @@ def perfil_haz():
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", [
             e_float("ANG_VA", "Ángulo de VA", "º", 1, 1, EFLOAT_ANG360),
-            e_re_im("V_POS", "Tensión de secuencia directa", "V", "ANG_VA", "V_POS_RE", "V_POS_IM", 1),
+            e_re_im("V_A", "Tensión VA", "V", "V_A", "V_A_RE", "V_A_IM", 1),
+            e_float("V_A_RE", "Parte real de VA", "V", 1, 1),
+            e_float("V_A_IM", "Parte imaginaria de VA", "V", 1, 1),
+            e_re_im("V_POS", "Tensión de secuencia directa", "V", "V_A", "V_POS_RE", "V_POS_IM", 1),
             e_float("V_POS_RE", "Parte real de V1", "V", 1, 1),
             e_float("V_POS_IM", "Parte imaginaria de V1", "V", 1, 1),
-            e_ang_ang("ANG_V_POS", "Ángulo de V1", "ANG_VA", 1),
+            e_float("ANG_V_POS", "Ángulo de V1", "º", 1, 1, EFLOAT_ANG360),
         ]),
         GrupoEstado("EST\\CONT", "Contadores", [
             e_entero("N_DISPAROS", "Número de disparos", "", 1, 0),
@@ -1917,7 +1948,7 @@ def perfil_completo():
                 for f in "ABC"]
     medidas += [e_float("P", "Potencia activa", "MW", 1, 2), e_float("Q", "Potencia reactiva", "Mvar", 1, 2),
                 e_float("FREC", "Frecuencia", "Hz", 1, 3), e_float("ANG_VA", "Ángulo de VA", "º", 1, 1, EFLOAT_ANG360)]
-    senales = [e_bmp("DISP_%s" % u, "Disparo %s" % u, 10, 11) for u in ("21", "51", "51N", "67N", "27", "59", "81")]
+    senales = [e_bmp("DISP_%s" % u, "Disparo %s" % u, 237, 183) for u in ("21", "51", "51N", "67N", "27", "59", "81")]
     senales += [e_texto("EQ_LISTO", "Equipo listo"), e_texto("R79_EN_CICLO", "Reenganchador en ciclo"),
                 e_enum_texto("EST_79", "Estado del reenganchador",
                              [(0, "Reposo"), (1, "En ciclo"), (2, "Bloqueado"), (3, "Fuera de servicio")])]
@@ -1925,10 +1956,35 @@ def perfil_completo():
                   e_entero("N_REENGANCHES", "Número de reenganches", "", 1, 0),
                   e_fecha("ULT_DISP", "Fecha del último disparo"),
                   e_entero("T_ULT_REENG", "Último reenganche", "", 1, 0, "UNID_FECHA_SEGUNDOS")]
+    # After the older groups, so that their place in the state image stays.
+    potencias = [e_entero("COSFI", "Factor de potencia", "", 0.01, 2),
+                 e_fac_rts("POTA", "Potencia activa trifásica", "MW", 0.001, ["RT_INTENSIDAD"], [], 2),
+                 e_fac_rts("POTR", "Potencia reactiva trifásica", "Mvar", 0.001, ["RT_INTENSIDAD"], [], 2)]
+    pendientes = [e_entero("REGSPEND\\%s" % r, "%s pendientes" % t, "", 1, 0)
+                  for r, t in (("Sucesos", "Sucesos"), ("Faltas", "Faltas"), ("Historicos", "Históricos"),
+                               ("Oscilos", "Oscilos"))]
+    fasores = [e_re_im("FASOR_VA", "Fasor de tensión VA", "V", "FASOR_VA", "FASOR_VA_RE", "FASOR_VA_IM", 0),
+               e_re_im("FASOR_IA", "Fasor de intensidad IA", "A", "FASOR_VA", "FASOR_IA_RE", "FASOR_IA_IM", 0),
+               e_ang_ang("ANG_IA_VA", "Ángulo de IA respecto de VA", "FASOR_VA", 1),
+               e_float("ANG_VB", "Ángulo de VB", "º", 1, 2, EFLOAT_ANG360),
+               e_float("I_TOMA", "Intensidad diferencial", "UNID_VECESTOMA_AMPERIOS", 1, 2),
+               e_texto("TXT_SIN_RESOLVER", "<<<<TXT_SIN_RESOLVER>>>>")]
+    resumenes = [
+        GrupoEstado("EST\\RES\\ACT", "Protecciones en disparo", [
+            e_bmp("RES_ACT_1", "Disparo fase A", 237, 183), e_bmp("RES_ACT_2", "Disparo fase B", 237, 183)]),
+        GrupoEstado("EST\\RES\\REP", "Protecciones en reposo", [
+            e_bmp("RES_REP_1", "Arranque fase A", 237, 183), e_bmp("RES_REP_2", "Arranque fase B", 237, 183)]),
+        GrupoEstado("EST\\RES\\MIX", "Señales de distinto tipo", [
+            e_bmp("RES_MIX_1", "Interruptor", 192, 251), e_bmp("RES_MIX_2", "Alarma", 237, 183)]),
+    ]
     p.estado = GrupoEstado("EST", "Estado", [
         GrupoEstado("EST\\MED", "Medidas", medidas),
         GrupoEstado("EST\\SEN", "Señales", senales, concatenados=[(1, "R79_MODO")]),
         GrupoEstado("EST\\CONT", "Contadores", contadores),
+        GrupoEstado("EST\\POT", "Potencias", potencias, numero=232),
+        GrupoEstado("EST\\REGS", "Registros pendientes", pendientes, numero=230),
+        GrupoEstado("EST\\FAS", "Fasores y ángulos", fasores, numero=222),
+        GrupoEstado("EST\\RES", "Resúmenes", resumenes, numero=226),
     ])
     p.acciones = GrupoAcciones("ACC", "Acciones", [
         GrupoAcciones("ACC\\REP", "Reposiciones", [
@@ -1968,6 +2024,11 @@ def perfil_completo():
                  (0x0403, "Otros", "Others", "OTROS")])
     p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
     con_registros_completos(p)
+    # The states of the status views' groups come in a block of their own.
+    p.estados_primer_bloque = 25
+    p.fasores_por_mitades = True
+    # Degrees in a range of their own: the degree rule of the angles applies.
+    p.rangos_unidades = RANGOS_UNIDADES + [[("º", "º", 1)]]
     # The logic of the inputs, the outputs and the two LED blocks, and the
     # configurations of the inputs (38 bytes, changed only after the user
     # confirms the front-panel option) and of the outputs and LEDs (14 bytes),

@@ -41,6 +41,7 @@
 #include "app/ajustes_invalidos_dlg.h"
 #include "app/arbol_sesiones.h"
 #include "app/barra_estado.h"
+#include "views/records/lista_estados.h"
 #include "app/arranque.h"
 #include "app/capturas/barra_capturas.h"
 #include "app/capturas/bloques_capturas.h"
@@ -613,7 +614,13 @@ bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
   QTreeWidgetItem* elegido = nullptr;
   for (QTreeWidgetItemIterator it(arbol); *it != nullptr && elegido == nullptr; ++it) {
     const ITEM_TREE* dato = CTreeCtrlEnum::DatoItem(*it);
-    if (dato->tipo != tipo || (*it)->childCount() > 0) continue;
+    if (dato->tipo != tipo) continue;
+    // States: the device's whole status tree, every group of it expanded.
+    if (tipo == ITEM_GRP_ESTADO && dato->p_grp_est != nullptr && dato->p_grp_est->p_padre == nullptr) {
+      elegido = *it;
+      continue;
+    }
+    if ((*it)->childCount() > 0) continue;
     // Settings: a group whose values differ by table, so the combo shows.
     bool con_tablas = tipo != ITEM_GRP_AJUSTES;
     for (int32_t i = 0; !con_tablas && dato->p_grp_ajs != nullptr && i < dato->p_grp_ajs->num_elems_agr_aju; ++i) {
@@ -639,6 +646,14 @@ bool CapturaPanelVivo(const std::string& fichero, int32_t tipo) {
         vista->OnCambioTabla(1);
       }
     } else if (QAction* ciclica = vista->AccionBarra(ID_CMD_PETICION_CICLICA)) {
+      if (auto* estados = reinterpret_cast<CEstGrpListCtrl*>(
+              platform::SendWindowMessage(vista->handle(), WM_LISTA_ESTADOS_PANEL, 0, 0))) {
+        estados->OnComandoMenu(600);
+        estados->OnComandoMenu(601);
+        estados->clearSelection();
+        estados->setColumnWidth(0, 260);
+        estados->scrollToTop();
+      }
       ciclica->trigger();
       Espera(2500);
     }

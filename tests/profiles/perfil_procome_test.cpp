@@ -251,7 +251,7 @@ TEST_F(PerfilProcome, HeaderAndElementMembersAnswerFromTheDevicesProfile) {
   EXPECT_EQ(GetDeviceTipoElementoEstadoProcome("IA", k, l), D_ESTADO_PRC);
   EXPECT_EQ(GetDeviceNivelEstadoProcome("EST\\MED", k, l), 1);
   EXPECT_EQ(GetDeviceNivelEstadoProcome("IA", k, l), 2);
-  EXPECT_EQ(GetDeviceNumHijosGrupoEstadoProcome("EST", k, l), 3);
+  EXPECT_EQ(GetDeviceNumHijosGrupoEstadoProcome("EST", k, l), 7);
   EXPECT_EQ(GetDeviceNumHijosGrupoEstadoProcome("EST\\MED", k, l), 11);
   char* hijos = GetDeviceHijosGrupoEstadoProcome("EST\\MED", k, l);
   ASSERT_NE(hijos, nullptr);

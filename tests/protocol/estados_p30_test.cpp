@@ -53,6 +53,7 @@ const ItemMuestra kItemsMuestra[] = {
 
 constexpr std::size_t kEcosMuestra = 5;  // ECO_LEDS ... ECO_HORA
 constexpr std::size_t kUsuarioMuestra = 5;  // the sample configuration's USR_S, USR_E1 ... USR_E4
+constexpr std::size_t kVistasMuestra = 21;  // the status views' states, in a block of their own (INF 4)
 
 std::vector<std::string> NombresMuestra() {
   std::vector<std::string> v;
@@ -110,7 +111,8 @@ std::string Cambia(std::string texto, const std::string& de, const std::string& 
 }
 
 constexpr const char* kSeccionMuestra =
-    "[{INFOESTADOP30]\r\n3\r\n225,20,160,0,1,0,68,0,0\r\n225,20,160,2,1,0,11,0,0\r\n225,20,160,3,1,0,8,0,0\r\n"
+    "[{INFOESTADOP30]\r\n4\r\n225,20,160,0,1,0,68,0,0\r\n225,20,160,4,1,0,45,0,0\r\n225,20,160,2,1,0,11,0,0\r\n"
+    "225,20,160,3,1,0,8,0,0\r\n"
     "[}INFOESTADOP30]";
 // Three blocks by three ASDUs, 44 + 15 + 9 = 68 octets.
 constexpr const char* kSeccionTres =
@@ -136,8 +138,8 @@ class EstadosP30 : public prueba::EquipoRele {
     for (const char* l : kItemsAnadidos) anadidos += std::string(l) + "\r\n";
     const std::string ultimo = "\"T_ULT_REENG\",INT,UI16,TPESNORMAL,24,24,0x0000,NULL,\"T_ULT_REENG\"\r\n";
     t = Cambia(t, ultimo, ultimo + anadidos);
-    t = Cambia(t, "# estados del equipo\r\n36\r\n",
-               "# estados del equipo\r\n" + std::to_string(36 + std::size(kItemsAnadidos)) + "\r\n");
+    t = Cambia(t, "# estados del equipo\r\n57\r\n",
+               "# estados del equipo\r\n" + std::to_string(57 + std::size(kItemsAnadidos)) + "\r\n");
     t = Cambia(t, kSeccionMuestra, seccion);
     const std::string path = (dir() / "LPDF7200_estados.prp").string();
     prueba::EscribeFichero(path, t);
@@ -229,7 +231,8 @@ TEST_F(EstadosP30, TheSampleDeviceGivesEveryStateInItsOneBlock) {
   ASSERT_NO_FATAL_FAILURE(Inicia(prueba::kDirDatos + "/rele/LPDF7200.txt", kPerfilMuestra));
   // The image's items, the actions' echoes, the configuration's states and
   // the active table's echo.
-  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(), std::size(kItemsMuestra) + kEcosMuestra + kUsuarioMuestra + 1);
+  ASSERT_EQ(p30().tablas().Estadosequipo.v.size(),
+            std::size(kItemsMuestra) + kVistasMuestra + kEcosMuestra + kUsuarioMuestra + 1);
   CIdentificadorAjustes lista;
   Lista(lista, NombresMuestra());
   ASSERT_TRUE(p30().PideEstados(1, lista, 1)) << ObtenErrorP30()->texto;

@@ -79,7 +79,7 @@ TEST_P(LecturaCompleta, TheSampleDeviceIsReadWholeInOneRequest) {
   EXPECT_EQ(conjuntos, (std::vector<std::string>{"c=1 t=0", "c=2 t=1", "c=2 t=2", "c=2 t=3", "c=2 t=4"}));
   EXPECT_EQ(asdus[223], 4);
   EXPECT_EQ(asdus[181], 2);
-  EXPECT_EQ(asdus[225], 3);
+  EXPECT_EQ(asdus[225], 4);
   EXPECT_EQ(asdus[69], 1) << "the active table's echo";
   EXPECT_EQ(asdus.size(), 5u) << "no other request";
   // The logic pauses after its first and third passes.

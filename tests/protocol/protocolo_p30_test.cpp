@@ -579,21 +579,21 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
       EXPECT_TRUE(b.tipo_id == 127 || b.tipo_id == 225 || b.tipo_id == 227) << b.tipo_id;
     }
     // The state image is asked for whole, the state's elements in one
-    // block, the actions' echoes the state does not hold in a second one
-    // (INF 2), a sample configuration's user states in a third (INF 3).
+    // block (the status views' states of a sample in one of their own, INF
+    // 4), the actions' echoes the state does not hold in another (INF 2), a
+    // sample configuration's user states in a last one (INF 3).
     if (tam_estados > 0) {
       ASSERT_GE(t.bloques_estado.size(), 1u);
-      ASSERT_LE(t.bloques_estado.size(), 3u);
+      ASSERT_LE(t.bloques_estado.size(), 4u);
       int32_t les = 0;
       for (const BLOQUE_ESTADO_P30& b : t.bloques_estado) les += b.les;
       EXPECT_EQ(les, tam_estados);
       EXPECT_EQ(t.bloques_estado[0].inf, 0);
-      if (t.bloques_estado.size() >= 2) {
-        EXPECT_EQ(t.bloques_estado[1].inf, 2);
-      }
-      if (t.bloques_estado.size() == 3) {
-        EXPECT_EQ(t.bloques_estado[2].inf, 3);
-      }
+      std::size_t k = 1;
+      if (k < t.bloques_estado.size() && t.bloques_estado[k].inf == 4) ++k;
+      if (k < t.bloques_estado.size()) EXPECT_EQ(t.bloques_estado[k++].inf, 2);
+      if (k < t.bloques_estado.size()) EXPECT_EQ(t.bloques_estado[k++].inf, 3);
+      EXPECT_EQ(k, t.bloques_estado.size());
     }
   }
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
@@ -628,7 +628,7 @@ TEST_F(ProtocoloP30, ABrokenPartFailsWithItsNumberAndPosition) {
   const Caso casos[] = {
       {"more device settings than lines",
        Cambia(muestra, "# ajustes del equipo\r\n113", "# ajustes del equipo\r\n99999"), ERR_PERFIL_FORMATO_ERRONEO, 6},
-      {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n35",
+      {"more state types than lines", Cambia(muestra, "# tipos de elementos de estado\r\n56",
                                              "# tipos de elementos de estado\r\n99999"),
        ERR_PERFIL_FORMATO_ERRONEO, 2},
       {"unknown conversion keyword", Cambia(muestra, "0x0000,NULL,\"\"", "0x0000,NOEXISTE,\"\""),

@@ -264,6 +264,22 @@ void Equipo::ConstruyeEstados() {
   }
 }
 
+bool Equipo::PonValorEstado(const std::string& acro, const Bytes& octetos) {
+  for (const ItemPerfil& it : perfil_.estados) {
+    if (it.tipo != "TPESNORMAL" || it.nombre != acro || it.orden < 0) continue;
+    const auto i = static_cast<std::size_t>(it.orden);
+    if (i >= inicios_estados_.size() || i >= perfil_.tipos_estado.size()) return false;
+    const int tam = TamTipoDispositivo(perfil_.tipos_estado[i]);
+    if (tam < 0 || static_cast<std::size_t>(tam) != octetos.size() ||
+        inicios_estados_[i] + octetos.size() > estados_.size()) {
+      return false;
+    }
+    std::copy(octetos.begin(), octetos.end(), estados_.begin() + static_cast<long>(inicios_estados_[i]));
+    return true;
+  }
+  return false;
+}
+
 bool Equipo::Acorta(int bloque, int octetos) {
   if (bloque < 0 || static_cast<std::size_t>(bloque) >= perfil_.bloques.size() || octetos < 0) return false;
   acortes_[bloque] = octetos;

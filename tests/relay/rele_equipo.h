@@ -68,6 +68,9 @@ class Equipo {
   // data for the polls that follow.
   void Ocupado(int veces) { ocupado_ = veces; }
   void FijaTablaActiva(int tabla) { tabla_activa_ = tabla; }
+  // The state element of that name takes these octets (its type's size);
+  // false when the profile has no such element or the size differs.
+  bool PonValorEstado(const std::string& acro, const Bytes& octetos);
   // The next answer to state block `bloque` (0 is the profile's first)
   // lacks its last `octetos` octets; false when the profile has no such
   // block.

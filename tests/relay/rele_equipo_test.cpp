@@ -531,7 +531,7 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
   };
   const Caso casos[] = {
       // The state's 68 octets, then the actions' echoes' 11.
-      {"LPDF7200", {{"estados", 68 + 11 + 8}, {"registros 72 20", 3 * 13}}},
+      {"LPDF7200", {{"estados", 68 + 45 + 11 + 8}, {"registros 72 20", 3 * 13}}},
       {"AKVE3000",
        {{"imagen 153 0 0 0", 12}, {"imagen 153 2 0 0", 12}, {"imagen 152 1 9 0", 52}, {"registros 75 29", 2 * 60},
         {"configuracion 155 1", 36}}},

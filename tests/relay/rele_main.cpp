@@ -148,6 +148,9 @@ address answers the link only. Commands:
   ocupadoequipo <dir> <n>  the device is busy for its next n requests: it confirms
                            them and has no data for the polls
   tablaactiva <dir> <n>    the active table the device reports
+  valorestado <dir> <acro> <hex>
+                           the state element of that name takes these octets (its
+                           type's size) in the state image the device answers
   genera <dir> <typeid> <inf> <n>
                            n more records of that kind, pending: its records again in
                            turn, made-up octets of its size when it has none
@@ -535,7 +538,8 @@ void Orden(Rele& r, const std::string& linea) {
     if (!r.dispositivos.CargaEquipo(dir, path, &error)) return Responde("ERROR " + error);
   } else if (orden == "rechaza" || orden == "ocupadoequipo" || orden == "tablaactiva" || orden == "genera" ||
              orden == "estado" || orden == "fichero" || orden == "rechazafichero" || orden == "acorta" ||
-             orden == "negativo" || orden == "tramasincro" || orden == "rechazacfgsincro") {
+             orden == "negativo" || orden == "tramasincro" || orden == "rechazacfgsincro" ||
+             orden == "valorestado") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     Equipo* equipo = r.dispositivos.EquipoDe(dir);
     if (equipo == nullptr) return Responde("ERROR sin equipo en " + std::to_string(dir));
@@ -561,7 +565,14 @@ void Orden(Rele& r, const std::string& linea) {
     }
     int a = 0;
     int b = 0;
-    if (orden == "fichero") {
+    if (orden == "valorestado") {
+      std::string acro;
+      std::string resto;
+      Bytes datos;
+      if (!(in >> acro) || (std::getline(in, resto), !DeHex(resto, &datos)) || !equipo->PonValorEstado(acro, datos)) {
+        return Responde("ERROR " + linea);
+      }
+    } else if (orden == "fichero") {
       Bytes datos;
       std::string resto;
       if (!LeeEntero(in, &a) || (std::getline(in, resto), !DeHex(resto, &datos))) return Responde("ERROR " + linea);

@@ -665,7 +665,8 @@ TEST_F(ConstruyeLD, DevicesFollowTheSessionsOrder) {
   EXPECT_STREQ(s.ext().nombre_ses, "Emulada");
   EXPECT_STREQ(s.ext().descripcion_ses, "Sin línea");
   const std::vector<std::string> cajas = Cajas();
-  EXPECT_EQ(Cuenta(cajas, "protocol/Procome30.cpp"), 3) << testing::PrintToString(cajas);
+  // Three for the model's questions, two for the halves of PDVF1000's phasor.
+  EXPECT_EQ(Cuenta(cajas, "protocol/Procome30.cpp"), 5) << testing::PrintToString(cajas);
   // The PUQ configuration's signal that the profile lacks.
   EXPECT_EQ(Cuenta(cajas, "num_sen_univ=0x0999"), 1);
   EXPECT_EQ(static_cast<int>(cajas.size()), SinObjeto(cajas) + 1) << testing::PrintToString(cajas);

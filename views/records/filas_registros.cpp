@@ -74,32 +74,6 @@ bool ComparaClavesSincrofasor(const CLAVE_MAGNITUD_SF& x, const CLAVE_MAGNITUD_S
   return std::strncmp(x.nombre, y.nombre, sizeof x.nombre) < 0;
 }
 
-std::vector<FILA_ESTADO> FilasGrupoEstado(GRUPO_ESTADO* p_grp) {
-  std::vector<FILA_ESTADO> filas;
-  if (p_grp == nullptr || p_grp->hijos == nullptr) return filas;
-  for (int32_t i = 0; i < p_grp->num_elems_agr_est; ++i) {
-    const ELEM_AGR& e = p_grp->hijos[i];
-    FILA_ESTADO f;
-    f.tipo = e.tipo;
-    f.nodo = e.p;
-    if (e.p == nullptr) {
-      ASERCION_TEXTO(false, "p_elems_agr_est != NULL");
-    } else if (e.tipo == D_GRUPO_ESTADO) {
-      const auto* g = static_cast<const GRUPO_ESTADO*>(e.p);
-      f.texto = EsCadenaVacia(g->texto_agr) ? Campo(g->texto2_agr) : Campo(g->texto_agr);
-    } else if (e.tipo == D_ESTADO) {
-      const auto* s = static_cast<const NODO_ESTADO*>(e.p);
-      // A text the profile left unresolved is listed by its acronym.
-      const std::string texto = Campo(s->texto);
-      f.texto = EsCadenaVacia(s->texto) || texto.find("<<<<") != std::string::npos ? Campo(s->acro_est) : texto;
-    } else {
-      ASERCION_TEXTO(false, "FALSE");
-    }
-    filas.push_back(std::move(f));
-  }
-  return filas;
-}
-
 namespace {
 
 std::string RutaGruposEstado(const GRUPO_ESTADO* p_grp, std::string ruta, bool con_equipo) {

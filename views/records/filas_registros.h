@@ -1,6 +1,6 @@
 #pragma once
-// What the status and record panels show, apart from their widgets: the rows
-// of a status group and of the record lists, the paths that title the status
+// What the record panels show, apart from their widgets: the rows of the
+// record lists, the paths that title the status
 // panels, when a polling tick comes due, and the keys of the synchrophasor
 // rows. No Qt here.
 
@@ -16,14 +16,6 @@ struct GRUPO_ESTADO;
 struct NODO_ESTADO;
 struct LOGICAL_DEVICE;
 struct TABLA_DT;
-
-// A row of the status list: the child {kind, node} and its text.
-struct FILA_ESTADO {
-  int32_t tipo = 0;  // D_ESTADO or D_GRUPO_ESTADO
-  void* nodo = nullptr;
-  std::string texto;
-};
-std::vector<FILA_ESTADO> FilasGrupoEstado(GRUPO_ESTADO* p_grp);
 
 // The element's text in front of its groups' path; with con_equipo the
 // session and device in front ("\sesion\equipo\grupo\estado").

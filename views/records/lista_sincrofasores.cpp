@@ -25,7 +25,7 @@
 #include "sessions/peticiones_equipo.h"
 #include "views/records/diagrama_fasores.h"
 #include "views/records/filas_registros.h"
-#include "views/records/sondeo.h"
+#include "views/records/comun_paneles.h"
 
 namespace {
 

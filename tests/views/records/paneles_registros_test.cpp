@@ -133,8 +133,7 @@ TEST_F(PanelesRegistros, EachPanelKindMakesItsClassForTheNode) {
   EXPECT_TRUE(vista.children().isEmpty());
 }
 
-// Every sample device's status groups: one row per child, by its text or,
-// when the profile left the text unresolved, by its acronym.
+// Every sample device's status groups: one row per child, each with a text.
 TEST_F(PanelesRegistros, StatusRowsAreTheGroupsChildren) {
   for (const char* perfil : {"LPDF7200", "RQMA4100", "AKVE3000", "PUQ50000"}) {
     SCOPED_TRACE(perfil);
@@ -146,18 +145,10 @@ TEST_F(PanelesRegistros, StatusRowsAreTheGroupsChildren) {
     CEstGrpListCtrl lista(&vista, g);
     ASSERT_EQ(lista.topLevelItemCount(), g->num_elems_agr_est);
     for (int32_t i = 0; i < g->num_elems_agr_est; ++i) {
-      EXPECT_EQ(lista.Filas()[static_cast<std::size_t>(i)].nodo, g->hijos[i].p);
-      EXPECT_FALSE(lista.Filas()[static_cast<std::size_t>(i)].texto.empty());
+      EXPECT_EQ(lista.Item(i)->p_elems_agr_est->p, g->hijos[i].p);
+      EXPECT_FALSE(TextoElementoEstado(lista.Item(i), true, nullptr).empty());
     }
   }
-  NODO_ESTADO estado{};
-  std::strcpy(estado.acro_est, "ACRO");
-  std::strcpy(estado.texto, "<<<<ACRO>>>>");
-  ELEM_AGR hijo{D_ESTADO, &estado};
-  GRUPO_ESTADO grupo{};
-  grupo.hijos = &hijo;
-  grupo.num_elems_agr_est = 1;
-  EXPECT_EQ(FilasGrupoEstado(&grupo).at(0).texto, "ACRO");
 }
 
 // The title tip of the status, actions and signals lists: the whole row text
@@ -405,7 +396,7 @@ TEST_F(SondeoEstados, OneRequestNowReadsTheStatesOnce) {
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
 
   // The sample configuration's user states are read with the device's own:
-  // the relay's numbers 31 (a float, 31.25) and 32 to 35 (bits, n mod 2).
+  // the relay's numbers 52 (a float, 52.25) and 53 to 56 (bits, n mod 2).
   std::map<std::string, std::vector<uint8_t>> usuario;
   RecorreEstados(ld_->p_grp_est, [&](NODO_ESTADO* e) {
     if (std::strncmp(e->acro_est, "USR_", 4) != 0) return;
@@ -413,11 +404,11 @@ TEST_F(SondeoEstados, OneRequestNowReadsTheStatesOnce) {
     const uint8_t* d = DameDatosEstado(e, PORCION_COMPLETA);
     if (d != nullptr) usuario[e->acro_est].assign(d, d + Dame_tam_dato_COM_Estado(e, PORCION_COMPLETA));
   });
-  EXPECT_EQ(usuario, (std::map<std::string, std::vector<uint8_t>>{{"USR_S", {0x00, 0x00, 0xFA, 0x41}},
-                                                                   {"USR_E1", {0}},
-                                                                   {"USR_E2", {1}},
-                                                                   {"USR_E3", {0}},
-                                                                   {"USR_E4", {1}}}));
+  EXPECT_EQ(usuario, (std::map<std::string, std::vector<uint8_t>>{{"USR_S", {0x00, 0x00, 0x51, 0x42}},
+                                                                   {"USR_E1", {1}},
+                                                                   {"USR_E2", {0}},
+                                                                   {"USR_E3", {1}},
+                                                                   {"USR_E4", {0}}}));
 
   // A request already running turns the second away without a frame.
   ld_->peticion_estado_en_proceso = true;
