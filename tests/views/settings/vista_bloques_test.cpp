@@ -517,6 +517,28 @@ TEST_F(VistaBloques, MenuCommandsReachTheViewAndRedraw) {
   EXPECT_EQ(vista_->Parametros(platform::kMsgCommand), std::vector<platform::WParam>{320});
 }
 
+// Each side draws the gate figure beside its term lists and the clock
+// beside its time label, both from the program's bitmaps.
+TEST_F(VistaBloques, EachSideShowsTheGatesAndTheClock) {
+  Kve();
+  Abre(A("IAJSSDSLEDS"));
+  for (int id : {IDC_GRUPO_VALACT, IDC_GRUPO_VALNUE}) {
+    SCOPED_TRACE(id);
+    QGroupBox* g = C<QGroupBox>(id);
+    ASSERT_NE(g, nullptr);
+    int puertas = 0;
+    int relojes = 0;
+    for (const QLabel* l : g->findChildren<QLabel*>()) {
+      const QPixmap p = l->pixmap();
+      if (p.isNull()) continue;
+      puertas += p.size() == QSize(56, 96) ? 1 : 0;
+      relojes += p.size() == QSize(16, 16) ? 1 : 0;
+    }
+    EXPECT_EQ(puertas, 1);
+    EXPECT_EQ(relojes, 1);
+  }
+}
+
 // "Imprimir" writes the form's setting alone to the settings print file,
 // with no dialog, and hands it to the print job; rendered with the
 // program's stylesheet and printed, the page names the setting. (The
