@@ -1027,6 +1027,44 @@ def listas_registros():
     return b
 
 
+def formulario_bloques():
+    """The logic-blocks form: the gates beside each side's term lists (an OR
+    gate by the OR terms above, an AND gate by the AND terms below, their
+    inputs from the lists on the right, their outputs joined on the left),
+    and the clock beside the time labels."""
+    b = {}
+    g = Lienzo(56, 96, PLATA)
+    # OR: a curved back on the right, a pointed front on the left.
+    for k in range(4):
+        g.linea(40, 12 + 8 * k, 55, 12 + 8 * k, NEGRO)
+    g.polilinea([(40 - 4 * math.sin(k * math.pi / 16), 6 + 36 * k / 16) for k in range(17)], NEGRO)
+    g.polilinea([(40, 6)] + [(40 - 26 * math.sin(k * math.pi / 32), 6 + 18 * (1 - math.cos(k * math.pi / 32)))
+                             for k in range(1, 17)], NEGRO)
+    g.polilinea([(40, 42)] + [(40 - 26 * math.sin(k * math.pi / 32), 42 - 18 * (1 - math.cos(k * math.pi / 32)))
+                              for k in range(1, 17)], NEGRO)
+    # AND: a straight back on the right, a round front on the left.
+    for k in range(4):
+        g.linea(40, 60 + 8 * k, 55, 60 + 8 * k, NEGRO)
+    g.polilinea([(26, 54), (40, 54), (40, 90), (26, 90)], NEGRO)
+    g.polilinea([(26 - 18 * math.sin(k * math.pi / 16), 72 - 18 * math.cos(k * math.pi / 16)) for k in range(17)],
+                NEGRO)
+    # The outputs, joined on the left and carried down to the gate choice.
+    g.linea(3, 24, 14, 24, NEGRO)
+    g.linea(3, 72, 8, 72, NEGRO)
+    g.linea(3, 24, 3, 95, NEGRO)
+    b[347] = g
+    r = Lienzo(16, 16, PLATA)
+    r.circulo(7.5, 7.5, 6.5, BLANCO)
+    r.circulo(7.5, 7.5, 6.5, GRIS_OSCURO, relleno=False)
+    for (dx, dy) in ((0, -5), (5, 0), (0, 5), (-5, 0)):
+        r.px(7 + dx + (1 if dx < 0 else 0), 7 + dy + (1 if dy < 0 else 0), GRIS_OSCURO)
+    r.linea(7.5, 7.5, 7.5, 3, NEGRO)
+    r.linea(7.5, 7.5, 10.5, 9.5, NEGRO)
+    r.px(7, 7, ROJO)
+    b[353] = r
+    return b
+
+
 def main():
     os.makedirs(os.path.join(CARPETA, "bitmaps"), exist_ok=True)
     os.makedirs(os.path.join(CARPETA, "iconos"), exist_ok=True)
@@ -1042,6 +1080,8 @@ def main():
     for idb, lienzo in lista_acciones().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in lista_estados().items():
+        bitmaps.setdefault(idb, lienzo)
+    for idb, lienzo in formulario_bloques().items():
         bitmaps.setdefault(idb, lienzo)
     for idb, lienzo in sorted(bitmaps.items()):
         nombre = "bitmaps/%d.png" % idb

@@ -684,7 +684,7 @@ class Perfil:
             posicion = 0
             for e_acro, _c, _l, local, remoto, _tipo in elems:
                 l.append(lista(e_acro, local, remoto, posicion))
-                posicion += {"CP56TIME2A": 7, "UI16": 2, "R32IEEESTD754": 4}[remoto]
+                posicion += {"CP56TIME2A": 7, "UI16": 2, "UI32": 4, "R32IEEESTD754": 4}[remoto]
         l.append("[}PROCOME30]")
         l += ["[{INFOP30]", "0", str(len(estados))] + [lista(0x100 + i, i) for i in range(len(estados))]
         # The whole state image in one ASDU 225 block, the echoes in a second
@@ -2718,6 +2718,21 @@ def perfil_sef_numericos():
     return p
 
 
+def perfil_registros_muestra():
+    """The full sample with fifty event types and, after its maximeters, a
+    tabulated table of the five field types (date, magnitude, 16-bit count,
+    32-bit value, duration) whose default sort element is 2 (the count)."""
+    p = perfil_completo()
+    p.tipos_sucesos = list(range(1, 51))
+    p.datos_tabulados = p.datos_tabulados + [("DT_CINCO", "Cinco tipos", 41, 2, [
+        ("DT_C_FECHA", "Fecha", "Fecha-del registro", "HORA", "CP56TIME2A", 0),
+        ("DT_C_MAGNITUD", "Magnitud", "Magnitud-medida", "INT", "UI16", 1),
+        ("DT_C_CUENTA", "Cuenta", "Cuenta-de sucesos", "INT", "UI16", 2),
+        ("DT_C_VALOR", "Valor", "Valor-con signo", "INT", "UI32", 3),
+        ("DT_C_DURACION", "Duración", "Duración-acumulada", "INT", "UI32", 4)])]
+    return p
+
+
 def main():
     for nombre, perfil in (("RQMA4200.prp", perfil_xum_logica()), ("AKVE3100.prp", perfil_kve_logica())):
         escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
@@ -2742,6 +2757,7 @@ def main():
     escribe(os.path.join(DIR_PRUEBAS, "WUD21000_opciones.prp"), perfil_haz_opciones())
     perfiles_texto_corto()
     escribe(os.path.join(DIR_PRUEBAS, "PDVF1000_numericos.prp"), perfil_sef_numericos())
+    escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_registros.prp"), perfil_registros_muestra())
     escribe_binario(os.path.join(DIR_PRUEBAS, "equipos_oscilos.txt"), texto_equipos_oscilos().encode("cp1252"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "cfg_protocolo_p30.cfp"),
                     texto_configuracion_protocolo().encode("cp1252"))

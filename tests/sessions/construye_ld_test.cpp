@@ -856,3 +856,42 @@ TEST_F(ConstruyeLD, AFailedAllocationAnywhereLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record lists' sample: the full profile with fifty event types and a
+// second tabulated table of the five field types, sorted by default by its
+// element 2.
+class PerfilRegistrosMuestra : public prueba::PruebaConEntorno {
+ protected:
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    InicGestorInterno();
+  }
+  void TearDown() override {
+    FijaPreguntasGestor(PREGUNTAS_GESTOR());
+    FijaFachadaPerfilP30({});
+    FijaConexionP30({});
+    PruebaConEntorno::TearDown();
+  }
+};
+
+TEST_F(PerfilRegistrosMuestra, FiftyEventTypesAndATableOfTheFiveFieldTypes) {
+  prueba::SesionEmulada s({{1, std::string(SETARA_DIR_DATOS) + "/pruebas/LPDF7200_registros.prp", ""}});
+  ASSERT_TRUE(s.Construye());
+  const LOGICAL_DEVICE* ld = s.ld();
+  EXPECT_EQ(ld->n_tipos_sucesos, 50);
+  ASSERT_EQ(ld->n_datos_tabulados, 2);
+  const TABLA_DT& t = ld->p_datos_tabulados[1];
+  EXPECT_STREQ(t.acro_DT, "DT_CINCO");
+  EXPECT_STREQ(t.texto_DT, "Cinco tipos");
+  ASSERT_EQ(t.num_elems, 5);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(t.p_elems[k].tipo, k) << k;
+  // Default element 2 (the third, the count): 3 counted from 1, list
+  // column 3 after the saved mark's.
+  EXPECT_EQ(t.campo_orden_principal, 3);
+  EXPECT_EQ(t.campo_orden, 3);
+  EXPECT_STREQ(ld->p_datos_tabulados[0].acro_DT, "DT_MAXIMETROS");
+}
+
+}  // namespace

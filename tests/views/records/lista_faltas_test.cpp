@@ -45,6 +45,7 @@
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/views/records/impresion_registros_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/informe_falta.h"
 #include "views/records/lista_faltas.h"
@@ -567,6 +568,10 @@ TEST_F(ListaFaltas, PrintHandsTheChosenRowsToThePrintJob) {
   ASSERT_EQ(leidas.size(), 2u);
   EXPECT_STREQ(leidas[0].texto_tipo_falta, "Fase A");
   EXPECT_STREQ(leidas[1].texto_tipo_falta, "Fase C");
+  // Rendered with the program's stylesheet and printed: one line a fault.
+  if (prueba::HayHerramientasImpresion()) {
+    EXPECT_TRUE(prueba::UnaLineaPorRegistro(g_impresos[0], "fault", 2));
+  }
   // Printing marks nothing saved.
   EXPECT_EQ(lista.topLevelItem(0)->text(0), " ");
   FijaDocumentosXML({});

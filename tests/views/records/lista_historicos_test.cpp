@@ -28,6 +28,7 @@
 #include "sessions/gestor_interno.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/views/records/impresion_registros_prueba.h"
 #include "views/records/lista_historicos.h"
 #include "views/records/ayudas_listas.h"
 #include "views/records/preguntas_registros.h"
@@ -360,6 +361,10 @@ TEST_F(ListaHistoricos, PrintWritesThePrintFile) {
     std::stringstream s;
     s << f.rdbuf();
     EXPECT_NE(s.str().find("2024"), std::string::npos);
+    // Rendered with the program's stylesheet and printed: one line a record.
+    if (prueba::HayHerramientasImpresion()) {
+      EXPECT_TRUE(prueba::UnaLineaPorRegistro(g_impresos[0], "historical", 1));
+    }
   }
   FijaDocumentosXML({});
   PathDtdXml() = dtd;

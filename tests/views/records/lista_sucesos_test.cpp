@@ -42,6 +42,7 @@
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/support/test_support.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/views/records/impresion_registros_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/lista_sucesos.h"
 
@@ -706,6 +707,10 @@ TEST_F(SucesosEnVivo, PrintHandsThePrintFileToThePrintJob) {
     if (siguiente == ' ' || siguiente == '>' || siguiente == '/') ++eventos;
   }
   EXPECT_EQ(eventos, 11u);  // the unknown one has no text to print
+  // Rendered with the program's stylesheet and printed: one line a event.
+  if (prueba::HayHerramientasImpresion()) {
+    EXPECT_TRUE(prueba::UnaLineaPorRegistro(g_impresos[0], "event", 11));
+  }
   FijaSalidasAjustes({});
   FijaDocumentosXML({});
   PathDtdXml() = dtd;

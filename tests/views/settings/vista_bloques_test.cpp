@@ -31,6 +31,8 @@
 #include "tests/app/prueba_qt.h"
 #include "tests/model/equipo_muestra_prueba.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/views/records/impresion_registros_prueba.h"
+#include "tests/views/settings/impresion_ajuste_prueba.h"
 #include "views/settings/vista_bloques.h"
 
 namespace {
@@ -513,6 +515,59 @@ TEST_F(VistaBloques, MenuCommandsReachTheViewAndRedraw) {
   vista_->mensajes.clear();
   f.OnComandoMenu(320);
   EXPECT_EQ(vista_->Parametros(platform::kMsgCommand), std::vector<platform::WParam>{320});
+}
+
+// Each side draws the gate figure beside its term lists and the clock
+// beside its time label, both from the program's bitmaps.
+TEST_F(VistaBloques, EachSideShowsTheGatesAndTheClock) {
+  Kve();
+  Abre(A("IAJSSDSLEDS"));
+  for (int id : {IDC_GRUPO_VALACT, IDC_GRUPO_VALNUE}) {
+    SCOPED_TRACE(id);
+    QGroupBox* g = C<QGroupBox>(id);
+    ASSERT_NE(g, nullptr);
+    int puertas = 0;
+    int relojes = 0;
+    for (const QLabel* l : g->findChildren<QLabel*>()) {
+      const QPixmap p = l->pixmap();
+      if (p.isNull()) continue;
+      puertas += p.size() == QSize(56, 96) ? 1 : 0;
+      relojes += p.size() == QSize(16, 16) ? 1 : 0;
+    }
+    EXPECT_EQ(puertas, 1);
+    EXPECT_EQ(relojes, 1);
+  }
+}
+
+// "Imprimir" writes the form's setting alone to the settings print file,
+// with no dialog, and hands it to the print job; rendered with the
+// program's stylesheet and printed, the page names the setting. (The
+// document carries a block as its bytes in hexadecimal: the terms are not
+// spelt out in it.)
+TEST_F(VistaBloques, PrintHandsTheSettingAloneToThePrintJob) {
+  prueba::CapaXmlImpresion capa(cfg());
+  ASSERT_TRUE(capa.bien());
+  Kve();
+  NODO_AJUSTE* a = A("IAJSSDSLEDS");
+  eq_->ld->hay_ajustes_nuevos = true;
+  CBloquesAndOrFormView& f = Abre(a);
+  host().Clear();
+  f.OnComandoMenu(500);
+  EXPECT_TRUE(host().default_values_requests().empty());
+  ASSERT_EQ(prueba::FicherosImpresos(), std::vector<std::string>{cfg().GetPrintAjustes()})
+      << testing::PrintToString(TextosCajas());
+  const std::string xml = prueba::LeeFichero(prueba::FicherosImpresos()[0]);
+  EXPECT_NE(xml.find("<setting id=\"IAJSSDSLEDS\"><name>Salidas y leds</name><value type=\"OUTPUTSLEDS\""),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(xml.find("<setting id=", xml.find("<setting id=") + 1), std::string::npos) << xml;
+  if (prueba::HayHerramientasImpresion()) {
+    const auto lineas = prueba::LineasImpresas(
+        prueba::FicherosImpresos()[0],
+        std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara/locappdat/xml/docvantor.xslt", Home());
+    ASSERT_TRUE(lineas);
+    EXPECT_EQ(prueba::LineasCon(*lineas, "Salidas y leds"), 1);
+  }
 }
 
 // A real drag with the mouse: a signal onto a term; Escape abandons another.

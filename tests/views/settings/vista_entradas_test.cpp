@@ -34,6 +34,8 @@
 #include "tests/app/prueba_qt.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/views/records/impresion_registros_prueba.h"
+#include "tests/views/settings/impresion_ajuste_prueba.h"
 
 namespace {
 
@@ -408,6 +410,33 @@ TEST_F(VistaEntradas, MenuCommandsReachTheViewAndTheSettingsFiles) {
   ASSERT_EQ(host().import_settings_requests().size(), 1u);
   EXPECT_EQ(host().import_settings_requests()[0].current_table, -1);
   EXPECT_EQ(marco_.Cuenta(WM_REPINTA_AJUSTES), 1);
+}
+
+// "Imprimir" writes the form's setting alone to the settings print file,
+// with no dialog, and hands it to the print job; rendered with the
+// program's stylesheet and printed, the page names the setting.
+TEST_F(VistaEntradas, PrintHandsTheSettingAloneToThePrintJob) {
+  prueba::CapaXmlImpresion capa(cfg());
+  ASSERT_TRUE(capa.bien());
+  ld_->hay_ajustes_nuevos = true;
+  Abre();
+  host().Clear();
+  form_->OnComandoMenu(500);
+  EXPECT_TRUE(host().default_values_requests().empty());
+  ASSERT_EQ(prueba::FicherosImpresos(), std::vector<std::string>{cfg().GetPrintAjustes()})
+      << testing::PrintToString(TextosCajas());
+  const std::string xml = prueba::LeeFichero(prueba::FicherosImpresos()[0]);
+  EXPECT_NE(xml.find("<setting id=\"IAJSPOS01EDS\"><name>Entradas digitales posición 1</name><value type=\"INPUTS\""),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(xml.find("<setting id=", xml.find("<setting id=") + 1), std::string::npos) << xml;
+  if (prueba::HayHerramientasImpresion()) {
+    const auto lineas = prueba::LineasImpresas(
+        prueba::FicherosImpresos()[0],
+        std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara/locappdat/xml/docvantor.xslt", Home());
+    ASSERT_TRUE(lineas);
+    EXPECT_EQ(prueba::LineasCon(*lineas, "Entradas digitales posición 1"), 1);
+  }
 }
 
 // A panel made for a setting of another type, or for none, shows nothing

@@ -1,7 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- The page a browser shows for a settings document: the model, then each
      group of settings with one row per setting and table: its value, its
-     units and its admissible values. -->
+     units and its admissible values. The record sections (events, histories,
+     faults) follow, one table row per record. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
 
   <xsl:output method="html" encoding="UTF-8" indent="yes"/>
@@ -10,7 +11,17 @@
     <html>
       <head>
         <meta http-equiv="Content-Type" content="text/html; charset=UTF-8"/>
-        <title>Ajustes <xsl:value-of select="docvantor/model"/></title>
+        <title>
+          <xsl:choose>
+            <xsl:when test="docvantor/settings/sgroup">Ajustes</xsl:when>
+            <xsl:when test="docvantor/events/event"><xsl:value-of select="docvantor/events/nameevents"/></xsl:when>
+            <xsl:when test="docvantor/historicals/historical"><xsl:value-of select="docvantor/historicals/namehistorylogs"/></xsl:when>
+            <xsl:when test="docvantor/faults/fault"><xsl:value-of select="docvantor/faults/namefaults"/></xsl:when>
+            <xsl:otherwise>Ajustes</xsl:otherwise>
+          </xsl:choose>
+          <xsl:text> </xsl:text>
+          <xsl:value-of select="docvantor/model"/>
+        </title>
         <style type="text/css">
           body { font-family: sans-serif; font-size: 10pt; margin: 1em; }
           div.cabecera { margin-bottom: 1em; }
@@ -22,6 +33,12 @@
           td.valor { word-break: break-all; }
           td.limites ul, td.valor ul { margin: 0; padding-left: 1.2em; }
           img.estado { vertical-align: middle; margin-right: 4px; }
+          table.registros { border-collapse: collapse; width: 100%; }
+          table.registros th { background: #dce6f1; text-align: left; }
+          table.registros th, table.registros td { border: 1px solid #a0a0a0; padding: 2px 5px; vertical-align: top; white-space: nowrap; }
+          table.detalle { border-collapse: collapse; margin: 0.3em 0 0.8em 1em; }
+          table.detalle th, table.detalle td { border: 1px solid #c0c0c0; padding: 1px 5px; text-align: left; }
+          h3.registro { font-size: 10pt; margin: 0.8em 0 0.2em 0; }
         </style>
       </head>
       <body>
@@ -30,6 +47,9 @@
           <span>Modelo: <xsl:value-of select="docvantor/model"/></span>
         </div>
         <xsl:apply-templates select="docvantor/settings/sgroup"/>
+        <xsl:apply-templates select="docvantor/events[event]"/>
+        <xsl:apply-templates select="docvantor/historicals[historical]"/>
+        <xsl:apply-templates select="docvantor/faults[fault]"/>
       </body>
     </html>
   </xsl:template>
@@ -192,6 +212,160 @@
 
   <xsl:template match="lims">
     <xsl:value-of select="concat(min, ' .. ', max, ' (paso ', step, ')')"/>
+  </xsl:template>
+
+  <!-- ==== Records ==== -->
+
+  <!-- A record date as people read it. -->
+  <xsl:template name="fecha">
+    <xsl:param name="t"/>
+    <xsl:choose>
+      <xsl:when test="normalize-space($t/datatext) != ''"><xsl:value-of select="$t/datatext"/></xsl:when>
+      <xsl:when test="$t">
+        <xsl:value-of select="concat($t/day, '/', $t/month, '/', $t/year, ' ', $t/hour, ':', $t/minute, ':', $t/second, '.', $t/msecond)"/>
+      </xsl:when>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- Events: one row each with its date, its text and number, and its
+       magnitudes side by side. -->
+  <xsl:template match="events">
+    <h2 class="grupo"><xsl:value-of select="nameevents"/></h2>
+    <table class="registros">
+      <tr>
+        <th>Fecha</th>
+        <th><xsl:value-of select="event[1]/txtevent"/></th>
+        <th>Número</th>
+        <th>Magnitudes</th>
+      </tr>
+      <xsl:for-each select="event">
+        <tr class="registro">
+          <td class="fecha"><xsl:call-template name="fecha"><xsl:with-param name="t" select="time"/></xsl:call-template></td>
+          <td class="nombre"><xsl:value-of select="name"/></td>
+          <td class="numero"><xsl:value-of select="eventid"/></td>
+          <td class="magnitudes">
+            <xsl:for-each select="magnitude">
+              <xsl:if test="position() &gt; 1">; </xsl:if>
+              <xsl:value-of select="name"/>
+              <xsl:text> = </xsl:text>
+              <xsl:for-each select="value"><xsl:call-template name="texto-valor"/></xsl:for-each>
+              <xsl:if test="normalize-space(value/@tunits) != ''">
+                <xsl:value-of select="concat(' ', value/@tunits)"/>
+              </xsl:if>
+            </xsl:for-each>
+          </td>
+        </tr>
+      </xsl:for-each>
+    </table>
+  </xsl:template>
+
+  <!-- Measurement histories: one row each with its date and, per group of
+       magnitudes, their names with the minimum and the maximum. -->
+  <xsl:template match="historicals">
+    <h2 class="grupo"><xsl:value-of select="namehistorylogs"/></h2>
+    <table class="registros">
+      <tr>
+        <th>Fecha</th>
+        <th>Magnitudes (mínimo .. máximo)</th>
+      </tr>
+      <xsl:for-each select="historical">
+        <tr class="registro">
+          <td class="fecha"><xsl:call-template name="fecha"><xsl:with-param name="t" select="time"/></xsl:call-template></td>
+          <td class="magnitudes">
+            <xsl:for-each select="hmagnitudesgrp">
+              <xsl:if test="position() &gt; 1">; </xsl:if>
+              <xsl:for-each select="name">
+                <xsl:if test="position() &gt; 1">/</xsl:if>
+                <xsl:value-of select="."/>
+              </xsl:for-each>
+              <xsl:if test="not(name)"><xsl:value-of select="magnitudeid[1]"/></xsl:if>
+              <xsl:value-of select="concat(': ', minvalue/value, ' .. ', maxvalue/value)"/>
+            </xsl:for-each>
+          </td>
+        </tr>
+      </xsl:for-each>
+    </table>
+  </xsl:template>
+
+  <!-- Faults: a row each with the three dates and the fault and trip types,
+       then each fault's units and magnitudes, numbered in the same order. -->
+  <xsl:template match="faults">
+    <h2 class="grupo"><xsl:value-of select="namefaults"/></h2>
+    <xsl:variable name="primera" select="fault[1]"/>
+    <table class="registros">
+      <tr>
+        <th><xsl:value-of select="$primera/txtstarttime"/></th>
+        <th><xsl:value-of select="$primera/txttriggertime"/></th>
+        <th><xsl:value-of select="$primera/txtendtime"/></th>
+        <th><xsl:value-of select="$primera/txttypefault"/></th>
+        <th><xsl:value-of select="$primera/txttypetrigger"/></th>
+      </tr>
+      <xsl:for-each select="fault">
+        <tr class="registro">
+          <td class="fecha"><xsl:call-template name="fecha"><xsl:with-param name="t" select="start_time/time"/></xsl:call-template></td>
+          <td class="fecha"><xsl:call-template name="fecha"><xsl:with-param name="t" select="trigger_time/time"/></xsl:call-template></td>
+          <td class="fecha"><xsl:call-template name="fecha"><xsl:with-param name="t" select="end_time/time"/></xsl:call-template></td>
+          <td><xsl:value-of select="tipo_falta/texto"/></td>
+          <td><xsl:value-of select="tipo_disparo/texto"/></td>
+        </tr>
+      </xsl:for-each>
+    </table>
+    <xsl:apply-templates select="fault[senial_AD | senial_GEN | magnitud_PFF | magnitud_GEN]"/>
+  </xsl:template>
+
+  <xsl:template match="fault">
+    <h3 class="registro">
+      <xsl:value-of select="concat(position(), '. ', txttypefault, ': ', tipo_falta/texto)"/>
+    </h3>
+    <xsl:if test="senial_AD">
+      <table class="detalle">
+        <tr><th colspan="4"><xsl:value-of select="txtunitspickuptrip"/></th></tr>
+        <tr>
+          <th><xsl:value-of select="txtunitspickup"/></th><th><xsl:value-of select="txtstatuspickup"/></th>
+          <th><xsl:value-of select="txtunitstrip"/></th><th><xsl:value-of select="txtstatustrip"/></th>
+        </tr>
+        <xsl:for-each select="senial_AD">
+          <tr>
+            <td><xsl:value-of select="senial_arranque/texto"/></td><td><xsl:value-of select="senial_arranque/valor_senial"/></td>
+            <td><xsl:value-of select="senial_disparo/texto"/></td><td><xsl:value-of select="senial_disparo/valor_senial"/></td>
+          </tr>
+        </xsl:for-each>
+      </table>
+    </xsl:if>
+    <xsl:if test="senial_GEN">
+      <table class="detalle">
+        <tr><th colspan="2"><xsl:value-of select="txtgeneralunits"/></th></tr>
+        <tr><th><xsl:value-of select="txtunits"/></th><th><xsl:value-of select="txtstatus"/></th></tr>
+        <xsl:for-each select="senial_GEN">
+          <tr><td><xsl:value-of select="texto"/></td><td><xsl:value-of select="valor_senial"/></td></tr>
+        </xsl:for-each>
+      </table>
+    </xsl:if>
+    <xsl:if test="magnitud_PFF">
+      <table class="detalle">
+        <tr><th colspan="3"><xsl:value-of select="txtmagsprefaultfault"/></th></tr>
+        <tr>
+          <th><xsl:value-of select="txtmags"/></th><th><xsl:value-of select="txtprefaultvalue"/></th>
+          <th><xsl:value-of select="txtfaultvalue"/></th>
+        </tr>
+        <xsl:for-each select="magnitud_PFF">
+          <tr>
+            <td><xsl:value-of select="texto"/></td>
+            <td><xsl:value-of select="concat(texto_valor_PF, ' ', unidades)"/></td>
+            <td><xsl:value-of select="concat(texto_valor_F, ' ', unidades)"/></td>
+          </tr>
+        </xsl:for-each>
+      </table>
+    </xsl:if>
+    <xsl:if test="magnitud_GEN">
+      <table class="detalle">
+        <tr><th colspan="2"><xsl:value-of select="txtgeneralmags"/></th></tr>
+        <tr><th><xsl:value-of select="txtmags"/></th><th><xsl:value-of select="txtvalue"/></th></tr>
+        <xsl:for-each select="magnitud_GEN">
+          <tr><td><xsl:value-of select="texto"/></td><td><xsl:value-of select="concat(texto_valor_GEN, ' ', unidades)"/></td></tr>
+        </xsl:for-each>
+      </table>
+    </xsl:if>
   </xsl:template>
 
 </xsl:stylesheet>
