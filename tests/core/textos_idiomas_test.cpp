@@ -403,6 +403,13 @@ const std::set<PasoVariable> kPasosVariables = {
     {"views/records/lista_registros.cpp", "mensaje"},
     {"views/records/lista_registros.cpp", "tipo"},
     {"views/records/lista_seniales.cpp", "t"},
+    {"views/records/lista_estados.cpp", "TextoNoRecoge(tipo)"},
+    {"views/records/lista_estados.cpp", "texto"},
+    {"views/records/lista_oscilos.cpp", "t"},
+    {"views/records/lista_oscilos.cpp", "texto"},
+    {"views/records/lista_sucesos.cpp", "texto"},
+    {"views/settings/vista_bloques.cpp", "clave"},
+    {"views/settings/vista_bloques.cpp", "l.palabra"},
     // Texts of device profiles.
     {"model/nodos.cpp", "texto.c_str()"},
     {"model/resumenes.cpp", "actual.c_str()"},
