@@ -371,3 +371,14 @@ void CargaTrazasEnVentana(QPlainTextEdit* edit, const QString& texto, bool color
   edit->moveCursor(QTextCursor::End);
   BorraTextoEstado();
 }
+
+int AltoFilaLista(const QFont& fuente) {
+  const QFontMetrics m(fuente);
+  return m.height() + m.leading() + 6;
+}
+
+void DibujaRejillaCelda(QPainter* dc, const QRect& r, const QColor& color) {
+  dc->setPen(color);
+  dc->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+  dc->drawLine(r.right(), r.top(), r.right(), r.bottom());
+}

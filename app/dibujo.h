@@ -99,6 +99,25 @@ void DibujaFlecha(QPainter* dc, QPoint* posicion, const QPoint& punto, const CAB
 void DibujaRejillaFasores(QPainter* dc, const QPen* pluma, int cx, int cy, int radio_etiquetas, int radio_interior,
                           int radio_exterior, int paso, bool lineas, bool etiquetas);
 
+// Owner-drawn tree lists: the vertical guides of a row, one under each
+// ancestor that has siblings below it (items with p_item_padre and es_ultimo;
+// profundidad gives an item's depth).
+template <class I, class F>
+void DibujaGuiasArbol(QPainter* dc, const QRect& r, const I* item, F profundidad, const QPen& pluma) {
+  const int h = r.height();
+  dc->setPen(pluma);
+  for (const I* a = item->p_item_padre; a != nullptr; a = a->p_item_padre) {
+    if (a->es_ultimo) continue;
+    const int x = r.left() + profundidad(a) * h + h / 2;
+    dc->drawLine(x, r.top(), x, r.bottom());
+  }
+}
+// The height of a row of the owner-drawn lists: the font's line, its leading
+// and 6 pixels.
+int AltoFilaLista(const QFont& fuente);
+// The grid lines along a cell's bottom and right edges.
+void DibujaRejillaCelda(QPainter* dc, const QRect& r, const QColor& color);
+
 // Edit and rich-text controls.
 void PonTextoEdit(QPlainTextEdit* edit, const QString& texto, bool reemplaza);
 void AnadeTextoRichEdit(QTextEdit* edit, const QString& texto, const QColor& color, bool negrita, bool cursiva);

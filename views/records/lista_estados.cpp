@@ -167,16 +167,13 @@ class DelegadoEstados : public QStyledItemDelegate {
         default: break;
       }
     }
-    dc->setPen(kColorRejilla);
-    dc->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    dc->drawLine(r.right(), r.top(), r.right(), r.bottom());
+    DibujaRejillaCelda(dc, r, kColorRejilla);
     dc->restore();
   }
 
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
     QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
-    const QFontMetrics m(lista_->font());
-    s.setHeight(m.height() + m.leading() + 6);
+    s.setHeight(AltoFilaLista(lista_->font()));
     return s;
   }
 
@@ -184,12 +181,7 @@ class DelegadoEstados : public QStyledItemDelegate {
   void Columna0(QPainter* dc, const QRect& r, const ITEM_EST* item, int fila) const {
     const int h = r.height();
     const int d = ProfundidadItem(item);
-    dc->setPen(lista_->pluma_gris_);
-    for (const ITEM_EST* a = item->p_item_padre; a != nullptr; a = a->p_item_padre) {
-      if (a->es_ultimo) continue;
-      const int x = r.left() + ProfundidadItem(a) * h + h / 2;
-      dc->drawLine(x, r.top(), x, r.bottom());
-    }
+    DibujaGuiasArbol(dc, r, item, [](const ITEM_EST* a) { return ProfundidadItem(a); }, lista_->pluma_gris_);
     dc->save();
     dc->translate(r.left() + d * h + h / 2, r.top() + h / 2);
     DibujaNodoArbol(dc, h, item->es_ultimo, EsItemDesplegable(item), item->desplegado, &lista_->pluma_gris_,

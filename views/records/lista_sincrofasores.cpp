@@ -67,8 +67,7 @@ class DelegadoSincrofasores : public QStyledItemDelegate {
   }
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
     QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
-    const QFontMetrics medida(lista_->font());
-    s.setHeight(medida.height() + medida.leading() + 6);
+    s.setHeight(AltoFilaLista(lista_->font()));
     return s;
   }
 

@@ -143,16 +143,13 @@ class DelegadoAcciones : public QStyledItemDelegate {
         default: break;  // column 3: the button covers it
       }
     }
-    dc->setPen(kColorRejilla);
-    dc->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    dc->drawLine(r.right(), r.top(), r.right(), r.bottom());
+    DibujaRejillaCelda(dc, r, kColorRejilla);
     dc->restore();
   }
 
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
     QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
-    const QFontMetrics m(lista_->font());
-    s.setHeight(m.height() + m.leading() + 6);
+    s.setHeight(AltoFilaLista(lista_->font()));
     return s;
   }
 
@@ -160,12 +157,7 @@ class DelegadoAcciones : public QStyledItemDelegate {
   void Columna0(QPainter* dc, const QRect& r, const ITEM_ACS* item, int fila) const {
     const int h = r.height();
     const int d = ProfundidadItemAcc(item);
-    dc->setPen(lista_->pluma_gris_);
-    for (const ITEM_ACS* a = item->p_item_padre; a != nullptr; a = a->p_item_padre) {
-      if (a->es_ultimo) continue;
-      const int x = r.left() + ProfundidadItemAcc(a) * h + h / 2;
-      dc->drawLine(x, r.top(), x, r.bottom());
-    }
+    DibujaGuiasArbol(dc, r, item, [](const ITEM_ACS* a) { return ProfundidadItemAcc(a); }, lista_->pluma_gris_);
     const GRUPO_ACCIONES* grupo = GrupoAccionesItem(item);
     dc->save();
     dc->translate(r.left() + d * h + h / 2, r.top() + h / 2);
