@@ -261,7 +261,9 @@ void CSincGrafico::PintaTabla(QPainter* dc, float* fmax, float* fmin, float* mma
         dc->fillRect(celda, palette().color(QPalette::Shadow));
       }
       if (m != nullptr) {
-        *unidades = (m->c_m.i_a_m_SF.i_a_f.PHUNIT & kPhunitIntensidad) != 0 ? "A" : "V";
+        // One letter, pushed: an assignment here makes GCC 12 warn falsely.
+        unidades->clear();
+        unidades->push_back((m->c_m.i_a_m_SF.i_a_f.PHUNIT & kPhunitIntensidad) != 0 ? 'A' : 'V');
       }
       dc->setPen(Qt::black);
       dc->drawLine(celda.right(), celda.top(), celda.right(), celda.bottom());

@@ -194,9 +194,9 @@ bool LeeFechaCfgComtrade(std::FILE* f, FECHA_HORA_REG* fecha, bool antiguo) {
       dia = b;
     }
   }
-  char ms[4] = {};
-  std::strncpy(ms, fraccion, 3);
-  const int milisegundos = std::atoi(ms);
+  // The first three digits of the fraction.
+  int milisegundos = 0;
+  for (int i = 0; i < 3 && fraccion[i] >= '0' && fraccion[i] <= '9'; ++i) milisegundos = milisegundos * 10 + (fraccion[i] - '0');
 
   *fecha = FECHA_HORA_REG{};
   fecha->anio = anio;
