@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <cstring>
 
@@ -94,6 +95,18 @@ std::string TooltipElementoEstado(NODO_ESTADO* p_est) {
   }
   return t;
 }
+
+// Rows as high as the font's text with its external leading, plus 2.
+class DelegadoFilas : public QStyledItemDelegate {
+ public:
+  DelegadoFilas(QObject* padre, int alto) : QStyledItemDelegate(padre), alto_(alto) {}
+  QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    return QSize(QStyledItemDelegate::sizeHint(opcion, indice).width(), alto_);
+  }
+
+ private:
+  int alto_;
+};
 
 }  // namespace
 
@@ -234,10 +247,9 @@ CEstSinopListCtrl::CEstSinopListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
   // A double click on a divider sizes nothing.
   disconnect(header(), SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
   const QFontMetrics medidas(font());
-  const int alto = medidas.height() + medidas.leading() + 2;
+  setItemDelegate(new DelegadoFilas(this, medidas.height() + medidas.leading() + 2));
   for (int fila = 0; s != nullptr && fila < s->n_filas; ++fila) {
     auto* item = new QTreeWidgetItem(this);
-    item->setSizeHint(0, QSize(-1, alto));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&s->tags_sinop[fila * n_columnas])));
   }
   ASERCION_TEXTO(topLevelItemCount() == (s != nullptr ? s->n_filas : 0), "res != -1");
