@@ -27,7 +27,8 @@
 # set of the program's folders, so the users are the shipped ones. The trace
 # viewer is taken too, its lines coloured by kind, and so are the settings
 # list's in-place editors over their cells (one editing two settings with its
-# mark) and the copy-tables dialog after a copy.
+# mark) and the copy-tables dialog after a copy, and the status synoptic grid
+# of an emulated LPDF7200 above its status list.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"

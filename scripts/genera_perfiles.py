@@ -2396,15 +2396,16 @@ def ficheros_cfg_erroneos():
 
 def texto_sinoptico():
     """The status synoptic of the full profile: four columns of three rows,
-    the last row naming elements the profile lacks."""
-    blanco, negro, verde, rojo = 0xFFFFFF, 0x000000, 0x00C000, 0xFF0000
+    the last row naming elements the profile lacks. Colours are COLORREF
+    (0x00BBGGRR), text then background."""
+    blanco, negro, azul = 0xFFFFFF, 0x000000, 0xFF0000
     celdas = [
-        ("TXT_FIJO", "Intensidades", 2, [blanco, negro]), ("ELEM_EST", "IA", 2, [blanco, negro]),
-        ("ELEM_EST", "IB", 2, [blanco, negro]), ("ELEM_EST", "IC", 2, [blanco, negro]),
-        ("TXT_AJU", "Z1_HAB", 2, [blanco, negro]), ("ELEM_AJU", "Z1_X", 2, [blanco, negro]),
-        ("TXT_EST", "EQ_LISTO", 2, [blanco, negro]), ("ELEM_EST", "DISP_21", 4, [blanco, negro, verde, rojo]),
-        ("TABLA_ACTIVA", "TABLA_ACTIVA", 2, [blanco, negro]), ("ELEM_AJU", "NO_EXISTE", 2, [blanco, negro]),
-        ("TXT_D", "Estado general", 2, [blanco, negro]), ("ELEM_EST", "NO_EXISTE", 2, [blanco, negro]),
+        ("TXT_FIJO", "Intensidades", 2, [negro, blanco]), ("ELEM_EST", "IA", 2, [negro, blanco]),
+        ("ELEM_EST", "IB", 2, [negro, blanco]), ("ELEM_EST", "IC", 2, [negro, blanco]),
+        ("TXT_AJU", "Z1_HAB", 2, [negro, blanco]), ("ELEM_AJU", "Z1_X", 2, [negro, blanco]),
+        ("TXT_EST", "EQ_LISTO", 2, [negro, blanco]), ("ELEM_EST", "DISP_21", 4, [negro, blanco, blanco, azul]),
+        ("TABLA_ACTIVA", "TABLA_ACTIVA", 2, [negro, blanco]), ("ELEM_AJU", "NO_EXISTE", 2, [negro, blanco]),
+        ("TXT_D", "Estado general", 2, [negro, blanco]), ("ELEM_EST", "NO_EXISTE", 2, [negro, blanco]),
     ]
     l = ["# Sinóptico de estado del LPDF7200", "# columnas, filas", "4,3", "# anchos de las columnas",
          "120", "90", "90", "90", "# celdas fila a fila: tipo, nombre, número de valores, valores"]

@@ -54,6 +54,7 @@
 #include "app/capturas/faltas_capturas.h"
 #include "app/capturas/lista_oscilos_capturas.h"
 #include "app/capturas/senial_capturas.h"
+#include "app/capturas/sinoptico_capturas.h"
 #include "app/capturas/sucesos_capturas.h"
 #endif
 #include "app/cfg_sesion_dlg.h"
@@ -1132,6 +1133,7 @@ int main(int argc, char** argv) {
     if (idioma == 10) todo &= CapturasEditores(salida, SETARA_DIR_DATOS);
     todo &= CapturasFaltas(salida, sufijo, SETARA_DIR_DATOS, Captura);
     todo &= CapturasListaOscilos(salida, sufijo, SETARA_DIR_DATOS, Captura);
+    todo &= CapturaSinoptico(salida + "/sinoptico_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
 #endif
   }
   ParaServicios(servicios);

@@ -512,6 +512,68 @@ TEST_F(VistaDerechaQt, SynopticAndRatiosSurviveReselection) {
   EXPECT_FALSE(vista_->AccionBarra(ID_CMD_RELACIONES_TRANSFORMACION)->isChecked());
 }
 
+// Counts the paintings of a widget.
+class CuentaPinturas : public QObject {
+ public:
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() == QEvent::Paint) ++n;
+    return QObject::eventFilter(objeto, evento);
+  }
+  int n = 0;
+};
+
+// The synoptic grid keeps nothing: each refresh of the status list has it
+// painted again, showing the values just read.
+TEST_F(VistaDerechaQt, SynopticRedrawsAfterEachStatusRefresh) {
+  const fs::path perfiles = fs::path(std::string(SETARA_DIR_DATOS)) / "programdata/Vantor/Setara-DataBase/PerfilesProcome";
+  fs::copy_file(perfiles / "LPDF7200.S00", fs::path(cfg().GetPathPrp()) / "LPDF7200.S00",
+                fs::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(AbreEnRele("sesion_LPDF7200.txt"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_TRUE(ld->hay_sinoptico);
+  Selecciona(Nodo(ITEM_GRP_ESTADO));
+  ASSERT_NE(vista_->AccionBarra(ID_CMD_SINOPTICO), nullptr);
+  vista_->AccionBarra(ID_CMD_SINOPTICO)->trigger();
+  auto* grid = dynamic_cast<CEstSinopListCtrl*>(vista_->Companero());
+  auto* estados = dynamic_cast<CEstGrpListCtrl*>(vista_->Panel());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(estados, nullptr);
+  platform::Message m;
+  for (int n = 0; n < 1000 && platform::PeekQueuedMessage(&m, true); ++n) platform::DispatchQueuedMessage(m);
+  QApplication::processEvents();
+  // IA, row 0 column 1, has not been read yet: a shaded cell.
+  NODO_ESTADO* ia = BuscaEstadoPorAcronimo("IA", ld->p_grp_est);
+  ASSERT_NE(ia, nullptr);
+  ia->recibido = false;
+  const QRect celda = grid->RectCelda(0, 1);
+  const QPoint centro = celda.center();
+  EXPECT_EQ(grid->viewport()->grab().toImage().pixel(centro), qRgb(160, 160, 160));
+
+  CuentaPinturas pinturas;
+  grid->viewport()->installEventFilter(&pinturas);
+  QApplication::processEvents();
+  pinturas.n = 0;
+  QApplication::processEvents();
+  ASSERT_EQ(pinturas.n, 0) << "nothing paints it unasked";
+  // The one request of a panel never read, then the polling's ticks.
+  estados->OnPeticionUnica();
+  QApplication::processEvents();
+  EXPECT_GT(pinturas.n, 0) << "one request";
+  const int64_t ahora = static_cast<int64_t>(std::time(nullptr));
+  estados->IniciaPeticionCiclica(ahora);
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    pinturas.n = 0;
+    estados->OnTickPeticion(static_cast<platform::WParam>(ahora + 10 * vez));
+    QApplication::processEvents();
+    EXPECT_GT(pinturas.n, 0) << "tick";
+  }
+  estados->ParaPeticionCiclica();
+  EXPECT_TRUE(ia->recibido);
+  EXPECT_NE(grid->viewport()->grab().toImage().pixel(centro), qRgb(160, 160, 160));
+  grid->viewport()->removeEventFilter(&pinturas);
+}
+
 TEST_F(VistaDerechaQt, MisplacedCommandsSaySoAndTheLeftPaneTooltipFollowsTheFrame) {
   ASSERT_NO_FATAL_FAILURE(AbreEmulada("LPDF7200"));
   Selecciona(Nodo(ITEM_GRP_AJUSTES));

@@ -90,6 +90,15 @@ QColor ColorRgb(uint32_t rgb) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+// The view's synoptic grid, when it shows one, painted again after the
+// states were read.
+void RedibujaSinopticoDeVista(platform::WindowHandle vista) {
+  ASERCION_TEXTO(vista != platform::kNoWindow, "p_parent != NULL");
+  if (vista == platform::kNoWindow) return;
+  const platform::LResult sinoptico = platform::SendWindowMessage(vista, WM_TICK_LISTA_ESTADOS, 0, 0);
+  if (sinoptico != 0) reinterpret_cast<CEstSinopListCtrl*>(sinoptico)->Redibuja();
+}
+
 QString Q(const std::string& t) {
   return QString::fromStdString(t);
 }
@@ -733,7 +742,10 @@ void CEstGrpListCtrl::OnPeticionUnica() {
   if (ok) {
     p_LD->estado_leido = true;
     CambiaEstadoComunicacion(p_LD, 1, true);
-    if (platform::IsWindowAlive(yo)) Redibuja();
+    if (platform::IsWindowAlive(yo)) {
+      Redibuja();
+      if (vista != platform::kNoWindow) RedibujaSinopticoDeVista(vista);
+    }
     return;
   }
   if (platform::IsWindowAlive(yo) && pedir_ciclico) {
@@ -776,9 +788,7 @@ void CEstGrpListCtrl::OnTickPeticion(platform::WParam segundos) {
     p_LD->estado_leido = true;
     CambiaEstadoComunicacion(p_LD, 1, true);
     Redibuja();
-    ASERCION_TEXTO(vista != platform::kNoWindow, "p_parent != NULL");
-    const platform::LResult sinoptico = platform::SendWindowMessage(vista, WM_TICK_LISTA_ESTADOS, 0, 0);
-    if (sinoptico != 0) reinterpret_cast<CEstSinopListCtrl*>(sinoptico)->Redibuja();
+    RedibujaSinopticoDeVista(vista);
     proxima_peticion = Ahora() + 1;
   } else if (pedir_ciclico) {
     // The device's state takes the failure; no protocol text while polling.

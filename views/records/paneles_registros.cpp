@@ -23,16 +23,3 @@
 #include "sessions/simulador.h"
 #include "views/records/comun_paneles.h"
 
-// ---- synoptic list ----------------------------------------------------------
-
-CEstSinopListCtrl::CEstSinopListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
-    : QTreeWidget(vista), CPanel(vista), p_LD_(p_LD) {
-  PreparaLista(this, 945, {QString()});
-  show();
-}
-
-CEstSinopListCtrl::~CEstSinopListCtrl() = default;
-
-void CEstSinopListCtrl::Redibuja() {
-  viewport()->update();
-}

@@ -23,6 +23,7 @@
 #include "model/registros.h"
 #include "views/records/filas_registros.h"
 #include "views/records/lista_estados.h"
+#include "views/records/lista_sinoptico.h"
 #include "views/records/lista_registros.h"
 #include "views/records/informe_falta.h"
 #include "views/records/lista_faltas.h"
@@ -30,18 +31,6 @@
 #include "views/records/lista_sucesos.h"
 #include "views/settings/panel.h"
 
-// Synoptic list beside the status list (panel 65).
-class CEstSinopListCtrl : public QTreeWidget, public CPanel {
- public:
-  CEstSinopListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD);
-  ~CEstSinopListCtrl() override;
-  QWidget* Ventana() override { return this; }
-  LOGICAL_DEVICE* Equipo() const { return p_LD_; }
-  void Redibuja();
-
- private:
-  LOGICAL_DEVICE* p_LD_;
-};
 
 #include "views/records/lista_seniales.h"
 #include "views/records/lista_sincrofasores.h"
