@@ -474,11 +474,13 @@ class Perfil:
         l += [lista(a, b) for a, b in self.pares_seniales]
         l += [str(len(self.lista_seniales))] + [str(s) for s in self.lista_seniales]
         l += ["CONHISTORICOS,Históricos"]
+        # The device is asked for its records by the kind's name.
+        tipo_oscilos = self.oscilos[0][0] if self.oscilos else "Oscilografía"
         if self.canales:
-            l += ["CONOSCILOSSEF,Oscilografía", str(len(self.canales))]
+            l += ["CONOSCILOSSEF,%s" % tipo_oscilos, str(len(self.canales))]
             l += [lista(*c) for c in self.canales]
         else:
-            l += ["CONOSCILOS,Oscilografía"]
+            l += ["CONOSCILOS,%s" % tipo_oscilos]
         l += ["CONCONFIGURACION" if self.con_configuracion else "SINCONFIGURACION",
               "CONCURVADEUSUARIO" if self.con_curva else "SINCURVADEUSUARIO", "CONRELTRANSF",
               "CONIDIOMAS" if self.con_idiomas else "SINIDIOMAS", "CONENVIOOSCILOS,Envío de oscilos"]

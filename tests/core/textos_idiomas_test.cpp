@@ -412,6 +412,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"views/settings/vista_bloques.cpp", "l.palabra"},
     // Texts of device profiles.
     {"model/nodos.cpp", "texto.c_str()"},
+    {"views/records/lista_sinoptico.cpp", "nombre.c_str()"},
     {"model/resumenes.cpp", "actual.c_str()"},
     {"model/texto_info_ajuste.cpp", "opcion.c_str()"},
     {"model/textos_registros.cpp", "nombre.c_str()"},
