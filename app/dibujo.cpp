@@ -382,3 +382,15 @@ void DibujaRejillaCelda(QPainter* dc, const QRect& r, const QColor& color) {
   dc->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
   dc->drawLine(r.right(), r.top(), r.right(), r.bottom());
 }
+
+int CargaBitmapsMagenta(const int* ids, int n, QPixmap* destino) {
+  for (int i = 0; i < n; ++i) {
+    if (!destino[i].isNull()) continue;
+    const QImage imagen = BitmapRecurso(ids[i]);
+    if (imagen.isNull()) return i;
+    QPixmap p = QPixmap::fromImage(imagen);
+    p.setMask(p.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
+    destino[i] = p;
+  }
+  return -1;
+}

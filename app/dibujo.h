@@ -99,6 +99,10 @@ void DibujaFlecha(QPainter* dc, QPoint* posicion, const QPoint& punto, const CAB
 void DibujaRejillaFasores(QPainter* dc, const QPen* pluma, int cx, int cy, int radio_etiquetas, int radio_interior,
                           int radio_exterior, int paso, bool lineas, bool etiquetas);
 
+// Loads into destino[i] the bitmap ids[i] of every entry not loaded yet,
+// magenta made transparent; the position of the first one missing, or -1.
+int CargaBitmapsMagenta(const int* ids, int n, QPixmap* destino);
+
 // Owner-drawn tree lists: the vertical guides of a row, one under each
 // ancestor that has siblings below it (items with p_item_padre and es_ultimo;
 // profundidad gives an item's depth).

@@ -70,16 +70,7 @@ std::array<QPixmap, kNumBitmapsEstado>& Bitmaps() {
 
 // Loads what is not loaded yet; the position of the first one missing, or -1.
 int CargaBitmaps() {
-  auto& b = Bitmaps();
-  for (int i = 0; i < kNumBitmapsEstado; ++i) {
-    if (!b[static_cast<std::size_t>(i)].isNull()) continue;
-    const QImage imagen = BitmapRecurso(kBitmapsEstado[i]);
-    if (imagen.isNull()) return i;
-    QPixmap p = QPixmap::fromImage(imagen);
-    p.setMask(p.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
-    b[static_cast<std::size_t>(i)] = p;
-  }
-  return -1;
+  return CargaBitmapsMagenta(kBitmapsEstado, kNumBitmapsEstado, Bitmaps().data());
 }
 
 const QPixmap& BitmapEstado(int id) {

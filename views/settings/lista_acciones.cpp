@@ -66,16 +66,7 @@ std::array<QPixmap, kNumBitmapsAcciones>& Bitmaps() {
 
 // Loads what is not loaded yet; the position of the first one missing, or -1.
 int CargaBitmaps() {
-  auto& b = Bitmaps();
-  for (int i = 0; i < kNumBitmapsAcciones; ++i) {
-    if (!b[static_cast<std::size_t>(i)].isNull()) continue;
-    const QImage imagen = BitmapRecurso(kBitmapsAcciones[i]);
-    if (imagen.isNull()) return i;
-    QPixmap p = QPixmap::fromImage(imagen);
-    p.setMask(p.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
-    b[static_cast<std::size_t>(i)] = p;
-  }
-  return -1;
+  return CargaBitmapsMagenta(kBitmapsAcciones, kNumBitmapsAcciones, Bitmaps().data());
 }
 
 const QPixmap& BitmapAccion(int id) {

@@ -55,16 +55,7 @@ std::array<QPixmap, kNumBitmapsAjustes>& Bitmaps() {
 
 // Loads what is not loaded yet; the position of the first one missing, or -1.
 int CargaBitmaps() {
-  auto& b = Bitmaps();
-  for (int i = 0; i < kNumBitmapsAjustes; ++i) {
-    if (!b[static_cast<std::size_t>(i)].isNull()) continue;
-    const QImage imagen = BitmapRecurso(kBitmapsAjustes[i]);
-    if (imagen.isNull()) return i;
-    QPixmap p = QPixmap::fromImage(imagen);
-    p.setMask(p.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
-    b[static_cast<std::size_t>(i)] = p;
-  }
-  return -1;
+  return CargaBitmapsMagenta(kBitmapsAjustes, kNumBitmapsAjustes, Bitmaps().data());
 }
 
 const QPixmap& BitmapAjuste(int id) {
