@@ -11,9 +11,9 @@
 
 #include <sys/stat.h>
 
-#include "app/controles.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"

@@ -6,8 +6,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/controles.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
 

@@ -3,7 +3,7 @@
 // acronym, protocol description, table and group path, one row each; the
 // first row selected. Resizable: the list (1112) and Aceptar (1) follow it.
 
-#include "app/dialogo_redimensionable.h"
+#include "widgets/dialogo_redimensionable.h"
 #include "platform/ui_host.h"
 
 class QTreeWidget;

@@ -19,11 +19,11 @@
 #include <functional>
 #include <sstream>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/eleccion_tablas_dlg.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/eleccion_tablas_dlg.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_controles.h"

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/controles.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
 #include "core/traductor.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <unistd.h>
 
 #include "app/barra_estado.h"
-#include "app/dlg_cancelar_qt.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/herramientas_config.h"
 #include "app/lote.h"
-#include "app/recursos.h"
+#include "widgets/recursos.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_traza.h"
-#include "app/dibujo.h"
+#include "widgets/dibujo.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/barra_color.h"
-#include "app/controles.h"
+#include "widgets/barra_color.h"
+#include "widgets/controles.h"
 #include "app/perfil_exportado.h"
-#include "app/recursos.h"
+#include "widgets/recursos.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
 #include "core/TraceMaker.h"

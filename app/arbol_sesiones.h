@@ -14,9 +14,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/barra_color.h"
-#include "app/dibujo.h"
-#include "app/nodos_arbol.h"
+#include "widgets/barra_color.h"
+#include "widgets/dibujo.h"
+#include "widgets/nodos_arbol.h"
 #include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
 

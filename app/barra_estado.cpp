@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "app/dibujo.h"
-#include "app/dlg_cancelar_qt.h"
-#include "app/recursos.h"
+#include "widgets/dibujo.h"
+#include "widgets/dlg_cancelar_qt.h"
+#include "widgets/recursos.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"

@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "app/dialogo_redimensionable.h"
+#include "widgets/dialogo_redimensionable.h"
 #include "comms/puertos_com.h"
 
 class QLabel;

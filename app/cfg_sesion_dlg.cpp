@@ -18,10 +18,10 @@
 
 #include <cstring>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "comms/dialogos_sbs.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/InfoVersion.h"
 #include "core/TarsyFendral.h"
 #include "core/TraceMaker.h"

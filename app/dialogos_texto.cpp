@@ -11,10 +11,10 @@
 
 #include <cstring>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "platform/message_bus.h"
 

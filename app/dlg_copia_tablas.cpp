@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/controles.h"
-#include "app/eleccion_tablas_dlg.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/eleccion_tablas_dlg.h"
+#include "widgets/recursos.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/traductor.h"

@@ -14,11 +14,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
 #include "app/host_qt.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/traductor.h"

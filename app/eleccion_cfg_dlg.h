@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogo_redimensionable.h"
+#include "widgets/dialogo_redimensionable.h"
 #include "sessions/eleccion_cfg.h"
 
 class QLabel;

@@ -12,9 +12,9 @@
 
 #include <cerrno>
 
-#include "app/controles.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/recursos.h"
+#include "widgets/recursos.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/recientes.h"

@@ -18,9 +18,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/controles.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/ExceptionAttacher.h"
 #include "core/IMapi.h"
 #include "core/InfoVersion.h"

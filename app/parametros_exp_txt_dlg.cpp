@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/controles.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/traductor.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/nodos_arbol.h"
+#include "widgets/nodos_arbol.h"
 #include "views/settings/panel.h"
 
 struct LOGICAL_DEVICE;

@@ -6,9 +6,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/recursos.h"
 #include "core/traductor.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "platform/message_bus.h"

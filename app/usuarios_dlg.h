@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/dibujo.h"
+#include "widgets/dibujo.h"
 #include "core/usuarios.h"
 
 class QComboBox;

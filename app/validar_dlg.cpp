@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <set>
 
-#include "app/controles.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/avisos.h"

@@ -21,9 +21,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/dibujo.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/dibujo.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "comms/DatosCom.h"
 #include "comms/Proco30s.h"
 #include "comms/tramas_ft12.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "app/dialogo_redimensionable.h"
+#include "widgets/dialogo_redimensionable.h"
 #include "core/TraceMaker.h"
 
 class QPlainTextEdit;

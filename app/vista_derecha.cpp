@@ -13,10 +13,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/barra_color.h"
-#include "app/controles.h"
+#include "widgets/barra_color.h"
+#include "widgets/controles.h"
 #include "app/impresion_ajustes.h"
-#include "app/menu_lateral.h"
+#include "widgets/menu_lateral.h"
 #include "comms/ErrorP30.h"
 #include "core/CPath.h"
 #include "core/TarsyFendral.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dibujo.h"
+#include "widgets/dibujo.h"
 #include "app/plan_vista_derecha.h"
 #include "platform/message_bus.h"
 

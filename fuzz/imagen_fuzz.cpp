@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/en_bitmap.h"
+#include "widgets/en_bitmap.h"
 #include "fuzz/fuzz_comun.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

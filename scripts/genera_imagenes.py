@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the program's images (app/recursos/): the bitmaps of its image
+"""Writes the program's images (widgets/recursos/): the bitmaps of its image
 lists and toolbars, on the mask colour each list names, and its icons with a
 transparent background. Plain figures in a few flat colours, drawn pixel by
 pixel so that nothing but the standard library is needed."""
@@ -9,7 +9,7 @@ import struct
 import zlib
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CARPETA = os.path.join(RAIZ, "app", "recursos")
+CARPETA = os.path.join(RAIZ, "widgets", "recursos")
 
 BLANCO = (255, 255, 255)
 MAGENTA = (255, 0, 255)
@@ -1100,7 +1100,7 @@ def main():
         with open(os.path.join(CARPETA, nombre), "wb") as f:
             f.write(puntero(varios).png())
         ficheros.append(nombre)
-    with open(os.path.join(RAIZ, "app", "recursos.qrc"), "w") as f:
+    with open(os.path.join(RAIZ, "widgets", "recursos.qrc"), "w") as f:
         f.write("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n")
         for nombre in ficheros:
             f.write("  <file alias=\"%s\">recursos/%s</file>\n" % (nombre, nombre))

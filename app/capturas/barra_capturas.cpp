@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "app/barra_estado.h"
-#include "app/dlg_cancelar_qt.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "core/comunes_mensajes.h"
 #include "platform/cancel_source.h"
 

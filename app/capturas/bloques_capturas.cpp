@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "app/arbol_sesiones.h"
-#include "app/nodos_arbol.h"
-#include "app/controles.h"
-#include "app/dlg_cancelar_qt.h"
+#include "widgets/nodos_arbol.h"
+#include "widgets/controles.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "app/ventana_principal.h"
 #include "model/diferencias_ajuste.h"
 #include "model/edicion_bloques.h"

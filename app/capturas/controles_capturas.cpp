@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/barra_color.h"
-#include "app/menu_lateral.h"
+#include "widgets/barra_color.h"
+#include "widgets/menu_lateral.h"
 
 namespace {
 

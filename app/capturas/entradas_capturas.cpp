@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "app/arbol_sesiones.h"
-#include "app/dlg_cancelar_qt.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "app/ventana_principal.h"
 #include "comms/sesiones.h"
 #include "core/globales.h"

@@ -10,8 +10,8 @@
 #include <iterator>
 
 #include "app/arbol_sesiones.h"
-#include "app/dlg_cancelar_qt.h"
-#include "app/nodos_arbol.h"
+#include "widgets/dlg_cancelar_qt.h"
+#include "widgets/nodos_arbol.h"
 #include "app/vista_derecha.h"
 #include "app/ventana_principal.h"
 #include "comms/sesiones.h"

@@ -22,7 +22,7 @@
 
 #include "app/arbol_sesiones.h"
 #include "app/barra_estado.h"
-#include "app/dlg_cancelar_qt.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "app/ventana_principal.h"
 #include "comms/ErrorP30.h"
 #include "comms/Proco30s.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "core/avisos.h"
 #include "platform/registry.h"
 #include "tests/app/prueba_qt.h"

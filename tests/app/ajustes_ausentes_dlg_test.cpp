@@ -2,7 +2,7 @@
 #include <QTreeWidget>
 
 #include "app/ajustes_ausentes_dlg.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
 

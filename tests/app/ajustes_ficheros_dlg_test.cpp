@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/ajustes_ficheros_dlg.h"
-#include "app/controles.h"
-#include "app/eleccion_tablas_dlg.h"
+#include "widgets/controles.h"
+#include "widgets/eleccion_tablas_dlg.h"
 #include "app/host_qt.h"
 #include "files/comandos_ajustes.h"
 #include "tests/app/prueba_qt.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
 

@@ -13,7 +13,7 @@
 #include "app/arbol_sesiones.h"
 #include "app/arranque.h"
 #include "app/barra_estado.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
 #include "core/globales.h"

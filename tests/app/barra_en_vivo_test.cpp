@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/barra_estado.h"
-#include "app/controles.h"
-#include "app/dlg_cancelar_qt.h"
+#include "widgets/controles.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "comms/Proco30s.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/servicios_enlace.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dlg_cancelar_qt.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
 #include "platform/cancel_source.h"

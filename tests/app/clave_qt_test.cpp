@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "comms/clave_equipo.h"
 #include "tests/app/prueba_qt.h"

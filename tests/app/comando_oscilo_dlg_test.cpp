@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/ajustes_ficheros_dlg.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "platform/ini_file.h"
 #include "tests/app/prueba_qt.h"
 

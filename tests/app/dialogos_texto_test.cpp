@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/dialogos_texto.h"
 #include "app/ventana_principal.h"
 #include "tests/app/prueba_qt.h"

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "app/dibujo.h"
+#include "widgets/dibujo.h"
 #include "app/ventana_traza.h"
 #include "core/TraceMaker.h"
 #include "tests/app/prueba_qt.h"

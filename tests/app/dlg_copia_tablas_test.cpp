@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controles.h"
-#include "app/eleccion_tablas_dlg.h"
+#include "widgets/controles.h"
+#include "widgets/eleccion_tablas_dlg.h"
 #include "app/host_qt.h"
 #include "model/copias_ajuste.h"
 #include "model/diferencias_ajuste.h"

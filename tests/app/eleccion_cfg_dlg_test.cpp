@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "core/TarsyFendral.h"
 #include "core/globales.h"

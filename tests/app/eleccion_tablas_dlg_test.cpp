@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controles.h"
-#include "app/eleccion_tablas_dlg.h"
+#include "widgets/controles.h"
+#include "widgets/eleccion_tablas_dlg.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "app/idiomas.h"
 #include "core/TraceMaker.h"

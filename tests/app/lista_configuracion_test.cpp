@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogo_tipo.h"
+#include "widgets/dialogo_tipo.h"
 #include "app/herramientas_config.h"
-#include "app/tipo_ops_dlg.h"
-#include "app/titulo_tip.h"
+#include "widgets/tipo_ops_dlg.h"
+#include "widgets/titulo_tip.h"
 #include "app/idiomas.h"
 #include "core/TarsyCfg.h"
 #include "core/comunes_ficheros.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/arbol_sesiones.h"
-#include "app/menu_lateral.h"
+#include "widgets/menu_lateral.h"
 #include "app/plan_vista_derecha.h"
 #include "app/vista_derecha.h"
 #include "comms/sesiones.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "app/parametros_exp_txt_dlg.h"
 #include "tests/app/prueba_qt.h"

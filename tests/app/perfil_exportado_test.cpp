@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/arbol_sesiones.h"
-#include "app/nodos_arbol.h"
+#include "widgets/nodos_arbol.h"
 #include "comms/Proco30s.h"
 #include "core/formato.h"
 #include "protocol/Procome30.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/ajustes_ficheros_dlg.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
 

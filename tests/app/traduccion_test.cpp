@@ -11,9 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
-#include "app/traduce.h"
+#include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "tests/app/prueba_qt.h"

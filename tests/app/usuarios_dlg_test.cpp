@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
 #include "core/TarsyFendral.h"

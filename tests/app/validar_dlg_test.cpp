@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "app/arbol_sesiones.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
-#include "app/nodos_arbol.h"
+#include "widgets/nodos_arbol.h"
 #include "comms/Proco30s.h"
 #include "core/LineaComandos.h"
 #include "core/avisos.h"

@@ -15,7 +15,7 @@
 
 #include "app/acerca_de_dlg.h"
 #include "app/arbol_sesiones.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/barra_estado.h"
 #include "app/menu_recientes.h"
 #include "app/busqueda_rele_dlg.h"

@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "app/arbol_sesiones.h"
-#include "app/arrastre.h"
-#include "app/controles.h"
-#include "app/barra_color.h"
-#include "app/dialogo_tipo.h"
-#include "app/eleccion_tablas_dlg.h"
+#include "widgets/arrastre.h"
+#include "widgets/controles.h"
+#include "widgets/barra_color.h"
+#include "widgets/dialogo_tipo.h"
+#include "widgets/eleccion_tablas_dlg.h"
 #include "app/impresion_ajustes.h"
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/arbol_sesiones.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/plan_vista_derecha.h"
 #include "app/vista_derecha.h"
 #include "comms/reloj_comms.h"

@@ -33,8 +33,8 @@ namespace fs = std::filesystem;
 const fs::path kFuentes = SETARA_DIR_FUENTES;
 
 // The folders of the program's code; the separate tools link no translator.
-const char* const kCarpetasPrograma[] = {"app",      "views", "files", "sessions", "protocol",
-                                         "profiles", "comms", "model", "core",     "platform"};
+const char* const kCarpetasPrograma[] = {"app",     "views", "widgets", "files", "sessions", "protocol",
+                                         "profiles", "comms", "model",   "core",  "platform"};
 
 // ---- the sources as tokens
 
@@ -425,15 +425,15 @@ const std::set<PasoVariable> kPasosVariables = {
     // converter's own tests.
     {"comms/conversor_xum.cpp", "dg.nombre"},
     // Captions of windows, menus and option lists, and the users dialogs' Tr.
-    {"app/controles.cpp", "o.texto"},
-    {"app/traduce.cpp", "texto.toUtf8().constData()"},
+    {"widgets/controles.cpp", "o.texto"},
+    {"widgets/traduce.cpp", "texto.toUtf8().constData()"},
     {"app/usuarios_dlg.cpp", "texto"},
     {"app/eleccion_cfg_dlg.cpp", "texto"},
     {"app/sbs_dlg.cpp", "texto"},
     {"app/sbs_dlg.cpp", "o.texto"},
     {"app/sbs_dlg.cpp", "etiqueta"},
     {"app/sbs_dlg.cpp", "r.mensaje.c_str()"},
-    {"app/eleccion_tablas_dlg.cpp", "clave"},
+    {"widgets/eleccion_tablas_dlg.cpp", "clave"},
     {"app/ajustes_invalidos_dlg.cpp", "clave"},
     {"app/registros_sin_salvar_dlg.cpp", "clave"},
     {"app/ajustes_ficheros_dlg.cpp", "texto"},
@@ -446,7 +446,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"app/validar_dlg.cpp", "texto"},
     {"app/validar_dlg.cpp", "titulo"},
     // Tabulated-data names from the device's profile.
-    {"app/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
+    {"widgets/nodos_arbol.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
     {"app/plan_vista_derecha.cpp", "p_LD->p_datos_tabulados[i].texto_DT"},
     {"files/datos_tabulados_xml.cpp", "unidad.c_str()"},
     // The command texts of the right-hand view, marked.

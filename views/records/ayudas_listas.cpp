@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/recursos.h"
+#include "widgets/recursos.h"
 #include "core/formato.h"
 #include "core/traductor.h"
 #include "model/textos_registros.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "core/avisos.h"
 #include "core/mensajes_ventana.h"
 #include "model/logical_device.h"

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cabecera_ex.h"
-#include "app/dibujo.h"
+#include "widgets/cabecera_ex.h"
+#include "widgets/dibujo.h"
 #include "core/avisos.h"
 #include "core/comunes_dibujo.h"
 #include "core/mensajes_ventana.h"

@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "app/controles.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
 #include "core/avisos.h"

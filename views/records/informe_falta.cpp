@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/controles.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "model/fechas.h"

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <set>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/recursos.h"
-#include "app/tipo_ops_dlg.h"
-#include "app/titulo_tip.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/recursos.h"
+#include "widgets/tipo_ops_dlg.h"
+#include "widgets/titulo_tip.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
 #include "core/TraceMaker.h"

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/controles.h"
-#include "app/titulo_tip.h"
+#include "widgets/controles.h"
+#include "widgets/titulo_tip.h"
 #include "core/CPath.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"

@@ -15,9 +15,9 @@
 #include <array>
 #include <cstring>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/recursos.h"
 #include "comms/sesiones.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"

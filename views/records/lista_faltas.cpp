@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/controles.h"
-#include "app/nodos_arbol.h"
+#include "widgets/controles.h"
+#include "widgets/nodos_arbol.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"

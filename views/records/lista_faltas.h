@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/menu_lateral.h"
-#include "app/titulo_tip.h"
+#include "widgets/menu_lateral.h"
+#include "widgets/titulo_tip.h"
 #include "model/registros.h"
 #include "model/registros_faltas.h"
 #include "views/records/lista_registros.h"

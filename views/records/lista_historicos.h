@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_lateral.h"
+#include "widgets/menu_lateral.h"
 #include "files/comandos_registros.h"
 #include "views/records/paneles_registros.h"
 

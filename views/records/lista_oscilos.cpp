@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/controles.h"
-#include "app/nodos_arbol.h"
+#include "widgets/controles.h"
+#include "widgets/nodos_arbol.h"
 #include "comms/oscilos_cp30.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/sesiones.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/menu_lateral.h"
-#include "app/titulo_tip.h"
+#include "widgets/menu_lateral.h"
+#include "widgets/titulo_tip.h"
 #include "core/info_ms.h"
 #include "model/oscilos.h"
 #include "views/records/filas_registros.h"

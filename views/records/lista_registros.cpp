@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QStringList>
 
-#include "app/controles.h"
-#include "app/recursos.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/mensajes_ventana.h"

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/recursos.h"
-#include "app/tip_listas.h"
-#include "app/titulo_tip.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/recursos.h"
+#include "widgets/tip_listas.h"
+#include "widgets/titulo_tip.h"
 #include "core/avisos.h"
 #include "core/recientes.h"
 #include "core/traductor.h"

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/cabecera_ex.h"
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/recursos.h"
+#include "widgets/cabecera_ex.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/recursos.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/mensajes_ventana.h"

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/titulo_tip.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/titulo_tip.h"
 #include "core/avisos.h"
 #include "core/comunes_dibujo.h"
 #include "core/mensajes_ventana.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <tuple>
 
-#include "app/controles.h"
-#include "app/nodos_arbol.h"
-#include "app/titulo_tip.h"
+#include "widgets/controles.h"
+#include "widgets/nodos_arbol.h"
+#include "widgets/titulo_tip.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"

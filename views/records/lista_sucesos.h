@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/menu_lateral.h"
+#include "widgets/menu_lateral.h"
 #include "model/registros.h"
 #include "views/records/lista_registros.h"
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app/nodos_arbol.h"
+#include "widgets/nodos_arbol.h"
 #include "views/settings/panel.h"
 
 // The panel of that kind for the node, child of the view; null for the kinds

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/traductor.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/titulo_tip.h"
+#include "widgets/titulo_tip.h"
 #include "core/mensajes_ventana.h"
 #include "model/datos_tabulados.h"
 #include "model/nodos.h"

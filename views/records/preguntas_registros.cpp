@@ -1,6 +1,6 @@
 #include "views/records/preguntas_registros.h"
 
-#include "app/nodos_arbol.h"
+#include "widgets/nodos_arbol.h"
 #include "core/avisos.h"
 #include "model/logical_device.h"
 #include "platform/ui_host.h"

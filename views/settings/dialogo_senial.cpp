@@ -18,9 +18,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/controles.h"
-#include "app/tipo_ops_dlg.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/tipo_ops_dlg.h"
+#include "widgets/traduce.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/traductor.h"

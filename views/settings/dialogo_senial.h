@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/dialogo_redimensionable.h"
+#include "widgets/dialogo_redimensionable.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/controles.h"
-#include "app/dialogo_tipo.h"
+#include "widgets/controles.h"
+#include "widgets/dialogo_tipo.h"
 #include "core/avisos.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "core/validadores.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"

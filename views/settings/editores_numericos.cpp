@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/orden_bytes.h"

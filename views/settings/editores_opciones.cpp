@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/combos_opciones.h"
+#include "widgets/combos_opciones.h"
 #include "core/avisos.h"
 #include "model/edicion_opciones.h"
 #include "model/nodos.h"

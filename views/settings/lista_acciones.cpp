@@ -20,12 +20,12 @@
 #include <algorithm>
 #include <array>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/en_bitmap.h"
-#include "app/recursos.h"
-#include "app/tipo_ops_dlg.h"
-#include "app/traduce.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/en_bitmap.h"
+#include "widgets/recursos.h"
+#include "widgets/tipo_ops_dlg.h"
+#include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"

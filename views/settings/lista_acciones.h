@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/titulo_tip.h"
+#include "widgets/titulo_tip.h"
 #include "model/nodos.h"
 #include "views/settings/filas_acciones.h"
 #include "views/settings/filas_ajustes.h"

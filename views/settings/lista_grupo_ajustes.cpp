@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/controles.h"
-#include "app/dibujo.h"
-#include "app/recursos.h"
-#include "app/titulo_tip.h"
+#include "widgets/controles.h"
+#include "widgets/dibujo.h"
+#include "widgets/recursos.h"
+#include "widgets/titulo_tip.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"

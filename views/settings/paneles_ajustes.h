@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_lateral.h"
-#include "app/titulo_tip.h"
+#include "widgets/menu_lateral.h"
+#include "widgets/titulo_tip.h"
 #include "core/mensajes_ventana.h"
 #include "model/nodos.h"
 #include "views/settings/filas_ajustes.h"

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/combos_opciones.h"
-#include "app/controles.h"
-#include "app/recursos.h"
-#include "app/tip_listas.h"
+#include "widgets/combos_opciones.h"
+#include "widgets/controles.h"
+#include "widgets/recursos.h"
+#include "widgets/tip_listas.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/traductor.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/dialogo_tipo.h"
+#include "widgets/dialogo_tipo.h"
 
 class QComboBox;
 class QLabel;

@@ -11,12 +11,12 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "app/arrastre.h"
-#include "app/combos_opciones.h"
-#include "app/controles.h"
-#include "app/etiqueta.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/arrastre.h"
+#include "widgets/combos_opciones.h"
+#include "widgets/controles.h"
+#include "widgets/etiqueta.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/mensajes_ventana.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/dibujo.h"
-#include "app/menu_lateral.h"
+#include "widgets/dibujo.h"
+#include "widgets/menu_lateral.h"
 #include "model/edicion_bloques.h"
 #include "model/nodos.h"
 #include "views/settings/panel.h"

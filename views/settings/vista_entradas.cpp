@@ -14,12 +14,12 @@
 
 #include <tuple>
 
-#include "app/arrastre.h"
-#include "app/controles.h"
-#include "app/en_bitmap.h"
-#include "app/etiqueta.h"
-#include "app/recursos.h"
-#include "app/traduce.h"
+#include "widgets/arrastre.h"
+#include "widgets/controles.h"
+#include "widgets/en_bitmap.h"
+#include "widgets/etiqueta.h"
+#include "widgets/recursos.h"
+#include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "core/mensajes_ventana.h"
 #include "core/traductor.h"

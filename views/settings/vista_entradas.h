@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/menu_lateral.h"
+#include "widgets/menu_lateral.h"
 #include "model/info_adic.h"
 #include "model/nodos.h"
 #include "views/settings/panel.h"

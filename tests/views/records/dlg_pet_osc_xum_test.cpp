@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
 #include "model/lista_elementos.h"

@@ -30,7 +30,7 @@
 #include "model/logical_device.h"
 #include "model/oscilos.h"
 #include "sessions/gestor_interno.h"
-#include "app/menu_lateral.h"
+#include "widgets/menu_lateral.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/sessions/sesion_emulada_prueba.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/titulo_tip.h"
+#include "widgets/titulo_tip.h"
 #include "model/logical_device.h"
 #include "model/preguntas_gestor.h"
 #include "model/registros.h"

@@ -20,7 +20,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/titulo_tip.h"
+#include "widgets/titulo_tip.h"
 #include "model/preguntas_gestor.h"
 #include "model/valores_estado.h"
 #include "model/registros.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controles.h"
-#include "app/tipo_ops_dlg.h"
+#include "widgets/controles.h"
+#include "widgets/tipo_ops_dlg.h"
 #include "model/diferencias_ajuste.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"

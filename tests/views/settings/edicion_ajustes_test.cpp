@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogo_tipo.h"
+#include "widgets/dialogo_tipo.h"
 #include "core/orden_bytes.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogo_tipo.h"
+#include "widgets/dialogo_tipo.h"
 #include "core/mensajes_ventana.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"

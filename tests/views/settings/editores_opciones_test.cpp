@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tip_listas.h"
+#include "widgets/tip_listas.h"
 #include "core/orden_bytes.h"
 #include "model/edicion_opciones.h"
 #include "model/tipos.h"

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controles.h"
-#include "app/tipo_ops_dlg.h"
+#include "widgets/controles.h"
+#include "widgets/tipo_ops_dlg.h"
 #include "core/TraceMaker.h"
 #include "core/mensajes_ventana.h"
 #include "core/usuarios.h"

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/recursos.h"
-#include "app/titulo_tip.h"
+#include "widgets/recursos.h"
+#include "widgets/titulo_tip.h"
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
 #include "comms/tapi_funs.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tipo_ops_dlg.h"
+#include "widgets/tipo_ops_dlg.h"
 #include "core/avisos.h"
 #include "core/orden_bytes.h"
 #include "model/lista_elementos.h"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/arrastre.h"
-#include "app/controles.h"
-#include "app/etiqueta.h"
+#include "widgets/arrastre.h"
+#include "widgets/controles.h"
+#include "widgets/etiqueta.h"
 #include "core/mensajes_ventana.h"
 #include "model/buffer_copia.h"
 #include "model/copias_ajuste.h"

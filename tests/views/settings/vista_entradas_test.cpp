@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "app/arrastre.h"
-#include "app/controles.h"
-#include "app/etiqueta.h"
+#include "widgets/arrastre.h"
+#include "widgets/controles.h"
+#include "widgets/etiqueta.h"
 #include "core/mensajes_ventana.h"
 #include "model/buffer_copia.h"
 #include "model/copias_ajuste.h"
