@@ -106,6 +106,11 @@ address answers the link only. Commands:
                            the modem's commands; "TLS ..." for the TLS sessions
   contadores               "CONTADORES <octets in> <octets out> <messages in>" since the
                            last contadores (whole messages, prefix included)
+  tiempos                  "TIEMPOS <answers> <heard> <left> <late>" since the last
+                           tiempos: the answers whose last octet left, and the sums
+                           of when their questions were heard, when that octet left
+                           and how late it left against the line's pace (microseconds
+                           of the monotonic clock)
   cola <dir>               the number of ASDUs still queued
   identidad <dir> <hex>    the identification queued after each reset of the link
   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
@@ -174,6 +179,8 @@ count of 10-octet entries. "estado <dir> ordenes" lists it as 150/<VSQs>.
 struct Segmento {
   Reloj::time_point cuando;
   Bytes bytes;
+  // On the last segment of an answer: when its question was heard.
+  Reloj::time_point oida{};
 };
 
 struct Rele {
@@ -210,6 +217,13 @@ struct Rele {
   uint64_t octetos_recibidos = 0;
   uint64_t octetos_enviados = 0;
   uint64_t intercambios = 0;
+  // Since the last "tiempos": answers whose last octet left, and the sums
+  // of when their questions were heard, of when that octet left and of how
+  // late it left (microseconds of the monotonic clock).
+  int64_t respuestas_medidas = 0;
+  int64_t suma_oidas_us = 0;
+  int64_t suma_salidas_us = 0;
+  int64_t suma_retrasos_us = 0;
   std::string linea_orden;
   bool fin = false;
 };
@@ -265,7 +279,9 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     respuesta.insert(respuesta.begin(), f.bytes_basura.begin(), f.bytes_basura.end());
   }
   r.octetos_enviados += respuesta.size();
-  Reloj::time_point cuando = Reloj::now();
+  const Reloj::time_point oida = Reloj::now();
+  Reloj::time_point cuando = oida;
+  const bool vacia = respuesta.empty();
   if (f.retardo > 0) {
     --f.retardo;
     cuando += std::chrono::milliseconds(f.ms_retardo);
@@ -279,17 +295,29 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
       cuando += TiempoBytes(r.baudios, 1);
       r.salida.push_back({cuando, {b}});
     }
-    return;
-  }
-  if (f.partir > 0) {
+  } else if (f.partir > 0) {
     --f.partir;
     for (uint8_t b : respuesta) {
       r.salida.push_back({cuando, {b}});
       cuando += std::chrono::milliseconds(f.ms_partir);
     }
-    return;
+  } else {
+    r.salida.push_back({cuando, std::move(respuesta)});
   }
-  r.salida.push_back({cuando, std::move(respuesta)});
+  if (!vacia) r.salida.back().oida = oida;
+}
+
+int64_t Microsegundos(Reloj::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// The last octet of an answer has left.
+void AnotaSalida(Rele& r, const Segmento& s) {
+  const Reloj::time_point ahora = Reloj::now();
+  ++r.respuestas_medidas;
+  r.suma_oidas_us += Microsegundos(s.oida);
+  r.suma_salidas_us += Microsegundos(ahora);
+  r.suma_retrasos_us += std::chrono::duration_cast<std::chrono::microseconds>(ahora - s.cuando).count();
 }
 
 // The speed and stop bits the far end set on the pseudo-terminal (the
@@ -486,6 +514,12 @@ void Orden(Rele& r, const std::string& linea) {
     const std::string texto = "CONTADORES " + std::to_string(r.octetos_recibidos) + " " +
                               std::to_string(r.octetos_enviados) + " " + std::to_string(r.intercambios);
     r.octetos_recibidos = r.octetos_enviados = r.intercambios = 0;
+    return Responde(texto);
+  } else if (orden == "tiempos") {
+    const std::string texto = "TIEMPOS " + std::to_string(r.respuestas_medidas) + " " +
+                              std::to_string(r.suma_oidas_us) + " " + std::to_string(r.suma_salidas_us) + " " +
+                              std::to_string(r.suma_retrasos_us);
+    r.respuestas_medidas = r.suma_oidas_us = r.suma_salidas_us = r.suma_retrasos_us = 0;
     return Responde(texto);
   } else if (orden == "cola") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
@@ -747,6 +781,7 @@ void EnviaPendiente(Rele& r) {
     }
     s.bytes.erase(s.bytes.begin(), s.bytes.begin() + n);
     if (!s.bytes.empty()) return;
+    if (s.oida != Reloj::time_point{}) AnotaSalida(r, s);
     r.salida.pop_front();
   }
 }
