@@ -5,6 +5,7 @@
 // process's own CPU can still be told apart.
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -60,6 +61,14 @@ inline double CpuProgramaMs(const CargaCompleta& carga) {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6 - carga.CpuMs();
+}
+
+// The times the process's threads went to sleep so far (voluntary context
+// switches): the program's wake-ups, since the spinning threads never sleep.
+inline double SuenosPrograma() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_nvcsw);
 }
 
 }  // namespace prueba

@@ -59,10 +59,12 @@ void BM_PeticionRespuesta(benchmark::State& state) {
   int64_t fallos = 0;
   const CargaCompleta carga(state.range(2) != 0);
   const double cpu_inicio = prueba::CpuProgramaMs(carga);
+  const double suenos_inicio = prueba::SuenosPrograma();
   for (auto _ : state) {
     if (!procome_30s_request_data_class_1(&d, 1, destino, sizeof destino, &l)) ++fallos;
   }
   const double cpu_ms = prueba::CpuProgramaMs(carga) - cpu_inicio;
+  const double suenos = prueba::SuenosPrograma() - suenos_inicio;
   CierraCanalDeComunicaciones(&d);
   platform::UnregisterSerialPort("COM32");
   state.counters["intercambios/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -71,6 +73,8 @@ void BM_PeticionRespuesta(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
   // The program's CPU an exchange, the reader thread's included.
   state.counters["cpu_us"] = cpu_ms * 1000.0 / static_cast<double>(state.iterations());
+  // The times its threads slept (and so were woken) an exchange.
+  state.counters["suenos"] = suenos / static_cast<double>(state.iterations());
   state.counters["carga"] = carga.Hilos();
   state.counters["fallos"] = static_cast<double>(fallos);
 }
@@ -150,15 +154,18 @@ void BM_Transferencia38400(benchmark::State& state) {
   int64_t inicios_us = 0;
   int64_t finales_us = 0;
   const CargaCompleta carga(state.range(1) != 0);
+  double suenos = 0;
   for (auto _ : state) {
     const auto inicio = Reloj::now();
     const double cpu_inicio = prueba::CpuProgramaMs(carga);
+    const double suenos_inicio = prueba::SuenosPrograma();
     for (int i = 0; i < kTramas; ++i) {
       inicios_us += Microsegundos(Reloj::now());
       if (!procome_30s_request_data_class_1(&d, 1, destino, sizeof destino, &l)) ++fallos;
       finales_us += Microsegundos(Reloj::now());
     }
     cpu_ms += prueba::CpuProgramaMs(carga) - cpu_inicio;
+    suenos += prueba::SuenosPrograma() - suenos_inicio;
     real_ms += std::chrono::duration<double, std::milli>(Reloj::now() - inicio).count();
   }
   CierraCanalDeComunicaciones(&d);
@@ -180,6 +187,7 @@ void BM_Transferencia38400(benchmark::State& state) {
   state.counters["programa/linea"] = (linea_intercambio_ms + programa_ms) / linea_intercambio_ms;
   state.counters["reintentos"] = static_cast<double>(MensajesOidos(rele)) - intercambios;
   state.counters["cpu_proceso_ms"] = cpu_ms / iteraciones;
+  state.counters["suenos"] = suenos / intercambios;
   state.counters["carga"] = carga.Hilos();
   state.counters["fallos"] = static_cast<double>(fallos);
 }
