@@ -136,11 +136,7 @@ CLectorCanal::Resultado CLectorCanal::EsperaMensaje(uint32_t ms, int* error) {
   const timespec limite = LimiteEn(ms);
   while (hecho_.load(std::memory_order_acquire) == 0) {
     if (Pasado(limite)) {
-      if (Recupera(kLibre)) {
-        // From here on the thread no longer touches the buffer.
-        Despierta();
-        return Resultado::Vencido;
-      }
+      if (Recupera(kLibre)) return Resultado::Vencido;  // from here on the thread leaves the buffer alone
       break;  // the thread ended the receive meanwhile: its result stands
     }
     DuermeMientras(&hecho_, 0, &limite);
@@ -196,12 +192,9 @@ void CLectorCanal::Bucle() {
   // Inactive on a socket.
   MinimoPuerto minimo(datos_, fd_);
   for (;;) {
-    const int estado = estado_.load(std::memory_order_acquire);
-    if (estado == kParado) return;
-    if (estado != kPedido) {
-      DuermeMientras(&estado_, estado, nullptr);
-      continue;
-    }
+    if (estado_.load(std::memory_order_acquire) == kParado) return;
+    // Between receives the thread waits here too, reading nothing: the next
+    // receive then costs it no wake-up of its own before the answer comes.
     pollfd fds[2] = {{fd_, POLLIN, 0}, {despertador_, POLLIN, 0}};
     const int r = ::poll(fds, 2, -1);
     const int error_poll = errno;
@@ -210,6 +203,8 @@ void CLectorCanal::Bucle() {
       if (estado_.compare_exchange_strong(pedido, kLeyendo, std::memory_order_acquire, std::memory_order_relaxed)) {
         Termina(Resultado::ErrorLectura, error_poll);
         minimo.Fija(0);
+      } else if (pedido == kLibre) {
+        DuermeMientras(&estado_, kLibre, nullptr);
       }
       continue;
     }
@@ -222,9 +217,11 @@ void CLectorCanal::Bucle() {
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
 
     // The line is read only while a receive waits, and with the buffer
-    // claimed: no byte is taken that nobody will look at.
+    // claimed: no byte is taken that nobody will look at. Bytes that come
+    // while none waits stay on the line until one does.
     int pedido = kPedido;
     if (!estado_.compare_exchange_strong(pedido, kLeyendo, std::memory_order_acquire, std::memory_order_relaxed)) {
+      if (pedido == kLibre) DuermeMientras(&estado_, kLibre, nullptr);
       continue;
     }
     if (Lee(&minimo)) {

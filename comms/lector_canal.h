@@ -9,6 +9,8 @@
 // claims the buffer for each read ("reading") and gives it back ("asked"
 // again, or "free" with the result). A receive that gives up takes the word
 // back from "asked" only, so that it never leaves while a read is under way.
+// Between receives the thread waits on the line without reading it, or, once
+// bytes wait there, on the word.
 
 #include <termios.h>
 
