@@ -155,32 +155,6 @@ bool EscribeTodo(int fd, const uint8_t* datos, int longitud, uint64_t limite, bo
   return true;
 }
 
-// The bytes a serial port must hold before a wait on it ends (its VMIN), for
-// one receive; back to a read that returns at once when the receive ends,
-// unless the port was closed meanwhile. 0 and 1 both wake on one byte.
-class MinimoPuerto {
- public:
-  MinimoPuerto(DatosCom* datos, int fd) : datos_(datos), fd_(fd) { activo_ = ::tcgetattr(fd, &modo_) == 0; }
-  ~MinimoPuerto() { Fija(0); }
-  MinimoPuerto(const MinimoPuerto&) = delete;
-  MinimoPuerto& operator=(const MinimoPuerto&) = delete;
-
-  void Fija(int bytes) {
-    if (!activo_ || datos_->hndl_port != fd_) return;
-    const cc_t vmin = static_cast<cc_t>(bytes <= 1 ? 0 : bytes > 255 ? 255 : bytes);
-    if (modo_.c_cc[VMIN] == vmin && modo_.c_cc[VTIME] == 0) return;
-    modo_.c_cc[VMIN] = vmin;
-    modo_.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &modo_) != 0) activo_ = false;
-  }
-
- private:
-  DatosCom* datos_;
-  int fd_;
-  termios modo_{};
-  bool activo_ = false;
-};
-
 // Dumps the bytes a read appended from `antes` on; only for a trace that is on.
 void TrazaLeidos(const DatosCom* datos, uint32_t antes) {
   if (datos->n_cars_rec <= antes || !TrazaActiva()) return;

@@ -5,7 +5,7 @@
 # rest. The window benchmarks (panels, frame, trace viewer) are built when Qt
 # is installed; only the benchmarks and the relay are built, not the program.
 #
-#   scripts/bench.sh [benchmark arguments]      e.g. --benchmark_filter=Enlace
+#   scripts/bench.sh [benchmark arguments]      e.g. --benchmark_filter='PeticionRespuesta|Transferencia'
 #
 # The link benchmarks start the test relay, built here too. Figures mean
 # most on a quiet machine.

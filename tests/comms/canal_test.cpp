@@ -16,14 +16,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "comms/DatosCom.h"
 #include "comms/ajustes_serie.h"
+#include "comms/lector_canal.h"
 #include "comms/reloj_comms.h"
 #include "platform/serial_port.h"
 #include "tests/support/test_support.h"
@@ -378,6 +381,55 @@ TEST_F(Canal, ReceiveEndsAtItsDeadlineWhenTheMessageStaysIncomplete) {
   EXPECT_EQ(d.time_out, 1);
   EXPECT_GE(ObtenRelojComms().AhoraMs() - antes, 55u);
   EXPECT_EQ(d.n_cars_rec, 12u);
+  CierraCanalDeComunicaciones(&d);
+  ::close(par[1]);
+}
+
+// Threads mode: frames trickle in a byte at a time while each receive waits
+// a millisecond at most, so that receives give up while the reader thread is
+// in the middle of a read. Whatever a receive takes is a whole frame as sent
+// (bytes of a frame a receive gave up on are garbage to the next one), and
+// the sanitizers see no race on the buffer.
+TEST_F(Canal, ReaderThreadHandsOverWholeFramesWhenReceivesGiveUpMidRead) {
+  int par[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, par), 0);
+  DatosCom d = BloqueRed(COM_LAN, 1);
+  d.tipo_red = LAN_TRANSPARENTE;
+  d.modo_hilos = 1;
+  d.hSock = par[0];
+  auto* lector = new CLectorCanal(&d, par[0]);
+  ASSERT_TRUE(lector->Arranca());
+  d.hndl_hilo = lector;
+  const uint32_t espera_antes = EsperaMaximaLectorMs();
+  FijaEsperaMaximaLectorMs(1);
+
+  std::atomic<bool> fin{false};
+  std::thread dispositivo([&] {
+    std::mt19937 azar(57);
+    // Addresses below 0x80: no byte of a frame is 0xE5, which alone at the
+    // start of a buffer is a message.
+    for (uint8_t n = 0; !fin; n = static_cast<uint8_t>((n + 1) & 0x7F)) {
+      const uint8_t trama[5] = {0x10, 0x08, n, static_cast<uint8_t>(0x08 + n), 0x16};
+      for (uint8_t b : trama) {
+        while (!fin && ::write(par[1], &b, 1) != 1) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (azar() % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(azar() % 400));
+      }
+    }
+  });
+  int completas = 0;
+  for (int i = 0; i < 1500; ++i) {
+    RecibeMensajeCom(&d, 0);
+    if (d.time_out != 0) continue;
+    ++completas;
+    ASSERT_GE(d.n_cars_rec, 5u);
+    EXPECT_EQ(d.buffer_rec[0], 0x10);
+    EXPECT_EQ(d.buffer_rec[3], static_cast<uint8_t>(d.buffer_rec[1] + d.buffer_rec[2])) << Hex(d.buffer_rec, 5);
+    EXPECT_EQ(d.buffer_rec[4], 0x16);
+  }
+  fin = true;
+  dispositivo.join();
+  FijaEsperaMaximaLectorMs(espera_antes);
+  EXPECT_GT(completas, 0);
   CierraCanalDeComunicaciones(&d);
   ::close(par[1]);
 }

@@ -43,6 +43,12 @@ ReleProceso::ReleProceso(Linea linea, const std::string& direcciones, const std:
 
   pid_ = ::fork();
   if (pid_ == 0) {
+    // On a pseudo-terminal the relay keeps a serial line's pace. A session
+    // of its own puts it in a scheduling group of its own, as a UART runs on
+    // hardware of its own: a test that keeps the cores busy then loads the
+    // program under test, not the line. Over TCP it only answers, and shares
+    // the machine with the program as before.
+    if (linea == Linea::Pty || linea == Linea::Modem) ::setsid();
     ::dup2(entrada[0], STDIN_FILENO);
     ::dup2(salida[1], STDOUT_FILENO);
     ::execv(argv[0], argv.data());

@@ -11,7 +11,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -99,13 +101,20 @@ address answers the link only. Commands:
                            is not kept by a pseudo-terminal); todas: any speed.
                            What is not heard is logged "RUIDO <baud> <stop> <hex>"
   velocidad <baud>         bytes in and out take the time of a line of that speed
-                           (11 bits a byte); 0 ends the throttle
+                           (11 bits a byte), handed over as a UART's FIFO does, up
+                           to 16 at a time when the last of them has crossed the
+                           line; 0 ends the throttle
   cierra                   close the current connection
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
   contadores               "CONTADORES <octets in> <octets out> <messages in>" since the
                            last contadores (whole messages, prefix included)
+  tiempos                  "TIEMPOS <answers> <heard> <left> <late>" since the last
+                           tiempos: the answers whose last octet left, and the sums
+                           of when their questions were heard, when that octet left
+                           and how late it left against the line's pace (microseconds
+                           of the monotonic clock)
   cola <dir>               the number of ASDUs still queued
   identidad <dir> <hex>    the identification queued after each reset of the link
   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
@@ -174,6 +183,8 @@ count of 10-octet entries. "estado <dir> ordenes" lists it as 150/<VSQs>.
 struct Segmento {
   Reloj::time_point cuando;
   Bytes bytes;
+  // On the last segment of an answer: when its question was heard.
+  Reloj::time_point oida{};
 };
 
 struct Rele {
@@ -210,9 +221,21 @@ struct Rele {
   uint64_t octetos_recibidos = 0;
   uint64_t octetos_enviados = 0;
   uint64_t intercambios = 0;
+  // Since the last "tiempos": answers whose last octet left, and the sums
+  // of when their questions were heard, of when that octet left and of how
+  // late it left (microseconds of the monotonic clock).
+  int64_t respuestas_medidas = 0;
+  int64_t suma_oidas_us = 0;
+  int64_t suma_salidas_us = 0;
+  int64_t suma_retrasos_us = 0;
   std::string linea_orden;
   bool fin = false;
 };
+
+// A throttled line hands its bytes over as a UART does, a receive FIFO's
+// worth at a time, each piece when its last byte has crossed the line: the
+// far end is woken a few times a frame, not once a byte.
+constexpr std::size_t kFifoUart = 16;
 
 Reloj::duration TiempoBytes(uint32_t baudios, std::size_t n) {
   return std::chrono::microseconds(static_cast<long long>(n) * 11 * 1000000 / baudios);
@@ -265,7 +288,9 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     respuesta.insert(respuesta.begin(), f.bytes_basura.begin(), f.bytes_basura.end());
   }
   r.octetos_enviados += respuesta.size();
-  Reloj::time_point cuando = Reloj::now();
+  const Reloj::time_point oida = Reloj::now();
+  Reloj::time_point cuando = oida;
+  const bool vacia = respuesta.empty();
   if (f.retardo > 0) {
     --f.retardo;
     cuando += std::chrono::milliseconds(f.ms_retardo);
@@ -275,21 +300,35 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     // its time to go out.
     cuando += TiempoBytes(r.baudios, bytes_pregunta);
     if (!r.salida.empty() && r.salida.back().cuando > cuando) cuando = r.salida.back().cuando;
-    for (uint8_t b : respuesta) {
-      cuando += TiempoBytes(r.baudios, 1);
-      r.salida.push_back({cuando, {b}});
+    for (std::size_t i = 0; i < respuesta.size(); i += kFifoUart) {
+      const std::size_t n = std::min(kFifoUart, respuesta.size() - i);
+      cuando += TiempoBytes(r.baudios, n);
+      r.salida.push_back({cuando, Bytes(respuesta.begin() + static_cast<std::ptrdiff_t>(i),
+                                        respuesta.begin() + static_cast<std::ptrdiff_t>(i + n))});
     }
-    return;
-  }
-  if (f.partir > 0) {
+  } else if (f.partir > 0) {
     --f.partir;
     for (uint8_t b : respuesta) {
       r.salida.push_back({cuando, {b}});
       cuando += std::chrono::milliseconds(f.ms_partir);
     }
-    return;
+  } else {
+    r.salida.push_back({cuando, std::move(respuesta)});
   }
-  r.salida.push_back({cuando, std::move(respuesta)});
+  if (!vacia) r.salida.back().oida = oida;
+}
+
+int64_t Microsegundos(Reloj::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// The last octet of an answer has left.
+void AnotaSalida(Rele& r, const Segmento& s) {
+  const Reloj::time_point ahora = Reloj::now();
+  ++r.respuestas_medidas;
+  r.suma_oidas_us += Microsegundos(s.oida);
+  r.suma_salidas_us += Microsegundos(ahora);
+  r.suma_retrasos_us += std::chrono::duration_cast<std::chrono::microseconds>(ahora - s.cuando).count();
 }
 
 // The speed and stop bits the far end set on the pseudo-terminal (the
@@ -486,6 +525,12 @@ void Orden(Rele& r, const std::string& linea) {
     const std::string texto = "CONTADORES " + std::to_string(r.octetos_recibidos) + " " +
                               std::to_string(r.octetos_enviados) + " " + std::to_string(r.intercambios);
     r.octetos_recibidos = r.octetos_enviados = r.intercambios = 0;
+    return Responde(texto);
+  } else if (orden == "tiempos") {
+    const std::string texto = "TIEMPOS " + std::to_string(r.respuestas_medidas) + " " +
+                              std::to_string(r.suma_oidas_us) + " " + std::to_string(r.suma_salidas_us) + " " +
+                              std::to_string(r.suma_retrasos_us);
+    r.respuestas_medidas = r.suma_oidas_us = r.suma_salidas_us = r.suma_retrasos_us = 0;
     return Responde(texto);
   } else if (orden == "cola") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
@@ -747,6 +792,7 @@ void EnviaPendiente(Rele& r) {
     }
     s.bytes.erase(s.bytes.begin(), s.bytes.begin() + n);
     if (!s.bytes.empty()) return;
+    if (s.oida != Reloj::time_point{}) AnotaSalida(r, s);
     r.salida.pop_front();
   }
 }
@@ -758,13 +804,17 @@ int Bucle(Rele& r) {
     fds.push_back({STDIN_FILENO, POLLIN, 0});
     if (r.escucha >= 0) fds.push_back({r.escucha, POLLIN, 0});
     if (r.conexion >= 0) fds.push_back({r.conexion, POLLIN, 0});
-    int espera = -1;
+    // To the microsecond: a line's pace is finer than a millisecond.
+    timespec espera{};
+    timespec* limite = nullptr;
     if (!r.salida.empty()) {
-      const auto falta = r.salida.front().cuando - Reloj::now();
-      espera = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(falta).count());
-      if (espera < 0) espera = 0;
+      const auto falta = std::max(Reloj::duration::zero(), r.salida.front().cuando - Reloj::now());
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(falta).count();
+      espera.tv_sec = static_cast<time_t>(ns / 1000000000);
+      espera.tv_nsec = static_cast<long>(ns % 1000000000);
+      limite = &espera;
     }
-    if (::poll(fds.data(), fds.size(), espera) < 0 && errno != EINTR) return 1;
+    if (::ppoll(fds.data(), fds.size(), limite, nullptr) < 0 && errno != EINTR) return 1;
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (p.fd == STDIN_FILENO) {
@@ -803,8 +853,26 @@ int Bucle(Rele& r) {
 
 }  // namespace
 
+// Short turns on the processor: a line does not wait for the scheduler, so
+// the relay asks to run soon after each wake-up (Linux 6.12 and later; older
+// kernels ignore it) rather than behind a busy machine's long turns.
+void PideTurnosCortos() {
+  struct {
+    uint32_t size, sched_policy;
+    uint64_t sched_flags;
+    int32_t sched_nice;
+    uint32_t sched_priority;
+    uint64_t sched_runtime, sched_deadline, sched_period;
+  } atributos{};
+  atributos.size = sizeof atributos;
+  atributos.sched_policy = SCHED_OTHER;
+  atributos.sched_runtime = 100000;  // ns, the shortest taken
+  ::syscall(SYS_sched_setattr, 0, &atributos, 0);
+}
+
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  PideTurnosCortos();
   Rele r;
   bool tls = false;
   std::string cert;
