@@ -418,11 +418,11 @@ std::string Imagen(ReleProceso& rele, int conjunto, int tabla, int grupo) {
 }
 
 // The sample line protection's group 1 of set 2 (the zones) in its four
-// tables: Z1_X (marked 'K', neither edited nor sent) and Z2_T_FASES live
-// there.
+// tables (the relay numbers them from 1): Z1_X (marked 'K', neither edited
+// nor sent) and Z2_T_FASES live there.
 std::vector<std::string> ImagenesZonas(ReleProceso& rele) {
   std::vector<std::string> v;
-  for (int t = 0; t < 4; ++t) v.push_back(Imagen(rele, 2, t, 1));
+  for (int t = 1; t <= 4; ++t) v.push_back(Imagen(rele, 2, t, 1));
   return v;
 }
 
