@@ -487,7 +487,9 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     TrazaPrintf("Mask_TOO_asdu66=0x%04x", otros_rechazos);
     for (const uint32_t bit : {0x01u, 0x02u, 0x04u, 0x08u, 0x80u, 0x8000u}) {
       if ((otros_rechazos & bit) == 0) continue;
-      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo rechazó ajustes: %s"), MotivoRechazo(bit));
+      // Both texts come from one translation buffer: the reason is copied first.
+      const std::string motivo = MotivoRechazo(bit);
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo rechazó ajustes: %s"), motivo.c_str());
     }
   }
   if (cin_rechazo != 0) {

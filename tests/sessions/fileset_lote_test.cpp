@@ -339,8 +339,10 @@ TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
     EXPECT_EQ(ld_->tot_diffs, diferencias);
   }
   // The same file without its fault does change Z1_X.
+  fs::remove(resultado_);
   ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", Fichero("bien.xml", bien).c_str(), nullptr, nullptr,
-                                    resultado_.c_str()));
+                                    resultado_.c_str()))
+      << prueba::LeeFichero(resultado_);
   EXPECT_NE(TextosPC(ld_), textos);
 }
 

@@ -24,6 +24,7 @@
 
 #include "app/lote.h"
 #include "core/TarsyCfg.h"
+#include "platform/text_encoding.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -324,9 +325,10 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
   };
   prueba::EscribeFichero(trabajo_ / "conf.cfp", "x");
   const Caso casos[] = {
-      // The box is traced and its text is the command's line too.
+      // The box is traced and its text is the command's line too (in the
+      // result file's Windows-1252).
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"},
-       {"Falta el fichero de configuración a enviar"},
+       {platform::Utf8ToCp1252("Falta el fichero de configuración a enviar")},
        "Falta el fichero de configuración a enviar"},
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"},
        {"Extension de fichero incorrecta conf.cfp"},
