@@ -15,6 +15,7 @@
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/formato.h"
 #include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "model/logical_device.h"
@@ -63,11 +64,12 @@ class Lote {
   void PreparaResultado();
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
-  bool CompruebaModelo(const char* path);
+  bool CompruebaModelo(const char* path, const char* modelo = nullptr);
   bool CaminoSesion();
   bool AbreSesionLote();
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
-  void Termina();
+  bool Termina();
+  bool InformaFalloResultado();
 
   ServiciosPrograma& s_;
   CLineaComandos& linea_;
@@ -85,18 +87,24 @@ void Lote::PreparaResultado() {
   resultado_ = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
   if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
   // An old result goes; a folder of that name is no result and stays.
+  // Only a file of its own or a link is deleted: a device named as the
+  // result (/dev/null) stays.
   std::error_code ec;
-  if (!std::filesystem::is_directory(resultado_, ec)) std::filesystem::remove(resultado_, ec);
+  const std::filesystem::file_status estado = std::filesystem::symlink_status(resultado_, ec);
+  if (!ec && (std::filesystem::is_regular_file(estado) || std::filesystem::is_symlink(estado))) {
+    std::filesystem::remove(resultado_, ec);
+  }
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
 }
 
-// The XML layer's verdict on the settings file's model; false, with its
-// line, when the command must not run. Without the XML layer no file can be
-// read as a settings document, so none passes.
-bool Lote::CompruebaModelo(const char* path) {
+// The XML layer's verdict on the settings file's model (the run's -MODEL
+// unless another is given); false, with its line, when the command must not
+// run. Without the XML layer no file can be read as a settings document, so
+// none passes.
+bool Lote::CompruebaModelo(const char* path, const char* modelo) {
   int32_t r = kFileSetFormatoMalo;
   if (DocumentosXML().CompruebaModeloFileSet != nullptr) {
-    r = DocumentosXML().CompruebaModeloFileSet(path);
+    r = DocumentosXML().CompruebaModeloFileSet(path, modelo);
   } else {
     TrazaPrintf("Sin capa XML: no se puede comprobar el modelo de %s", path);
   }
@@ -198,6 +206,7 @@ bool Lote::PideMedidas(LOGICAL_DEVICE* p_LD) {
       return false;
     case LecturaMedidas::kIncorrecto:
       MensajeBox("Fichero %s incorrecto", path);
+      EscribeLineaEnFichero(resultado_.c_str(), "Fichero %s incorrecto", path);
       return false;
     case LecturaMedidas::kBien:
       break;
@@ -216,10 +225,12 @@ bool Lote::CaminoSesion() {
   if (sendconf) {
     if (conf == nullptr) {
       MensajeBox("%s", "Falta el fichero de configuración a enviar");
+      Linea("Falta el fichero de configuración a enviar");
       return false;
     }
     if (!EsFicheroCpt(conf)) {
       MensajeBox("Extension de fichero incorrecta %s", conf);
+      EscribeLineaEnFichero(resultado_.c_str(), "Extension de fichero incorrecta %s", conf);
       return false;
     }
   }
@@ -232,37 +243,64 @@ bool Lote::CaminoSesion() {
       Linea(Traduce("Falta el fichero de ajustes a enviar"));
       return false;
     }
-    if (!ImportaYEnviaAjustes(p_LD, ajustes)) {
-      MensajeBox("%s", "ERROR ENVIO AJUSTES");
+    // A file made for another model never reaches the device: it is checked
+    // against the connected device's model before anything is imported.
+    if (!SePuedeLeer(ajustes)) {
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
       return false;
     }
+    if (!CompruebaModelo(ajustes, p_LD->nombre_asteriscos_x)) return false;
+    if (!ImportaYEnviaAjustes(p_LD, ajustes, resultado_.c_str())) {
+      MensajeBox("%s", "ERROR ENVIO AJUSTES");
+      Linea("ERROR ENVIO AJUSTES");
+      return false;
+    }
+    Linea(Traduce("[0] OK"));
     return true;
   }
   if (std::strcmp(comando, "GETMEAS") == 0) return PideMedidas(p_LD);
   if (!EnviaConfiguracionCLI(p_LD, conf, resultado_.c_str())) {
     MensajeBox("%s", "ERROR ENVIO CONFIGURACION");
+    Linea("ERROR ENVIO CONFIGURACION");
     return false;
   }
+  Linea(Traduce("[0] OK"));
   return true;
 }
 
 // The per-process trace joins the main one, so the work folder does not fill
-// with one trace file per run; then the first device's session closes.
-void Lote::Termina() {
+// with one trace file per run; then the first device's session closes. False
+// (with its line) when the traces could not be joined.
+bool Lote::Termina() {
   std::string fallido;
-  if (!FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido)) {
-    EscribeLineaEnFichero(resultado_.c_str(), "ERROR CreateFile: INVALID_HANDLE_VALUE %s", fallido.c_str());
-  }
+  const bool unidas = FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido);
+  if (!unidas) EscribeLineaEnFichero(resultado_.c_str(), "ERROR CreateFile: INVALID_HANDLE_VALUE %s", fallido.c_str());
   const std::vector<LOGICAL_DEVICE*> equipos = EquiposAbiertos();
   if (!equipos.empty() && equipos.front()->p_ses != nullptr) EliminaSesion(equipos.front()->p_ses);
+  return unidas;
+}
+
+// A line that did not reach the result file leaves the caller without the
+// outcome: the run fails, and says where and why on standard error.
+bool Lote::InformaFalloResultado() {
+  const FalloEscrituraLinea fallo = PrimerFalloEscrituraLinea();
+  if (fallo.error == 0) return false;
+  const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
+                                    fallo.fichero.c_str(), std::strerror(fallo.error));
+  TrazaPrintf("%s", texto.c_str());
+  std::fprintf(stderr, "%s\n", texto.c_str());
+  std::fflush(stderr);
+  return true;
 }
 
 int Lote::Ejecuta() {
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   Idioma();
   PreparaResultado();
   const char* comando = linea_.GetComando();
-  const bool bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();
-  Termina();
+  bool bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();
+  if (!Termina()) bien = false;
+  if (InformaFalloResultado()) bien = false;
   TrazaPrintf("Fin del comando: %s", bien ? "bien" : "fallo");
   return bien ? kSalidaLoteBien : kSalidaLoteFallo;
 }

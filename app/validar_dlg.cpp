@@ -412,7 +412,7 @@ bool CDlgValidar::Valida(const std::string& fichero, const std::string& modelo, 
     return false;
   }
   int32_t r = kFileSetFormatoMalo;
-  if (DocumentosXML().CompruebaModeloFileSet != nullptr) r = DocumentosXML().CompruebaModeloFileSet(fichero.c_str());
+  if (DocumentosXML().CompruebaModeloFileSet != nullptr) r = DocumentosXML().CompruebaModeloFileSet(fichero.c_str(), nullptr);
   if (r == kFileSetFormatoMalo || r == kFileSetFormatoMalo3) {
     LineaYCaja(resultado, Traduce("Fichero no tiene formato fileSET"));
     return false;

@@ -146,7 +146,9 @@ uint16_t EnviaOrdenConfiguracionCP30_A120(SESION_INT* sesion, PAR_EQ* equipo, in
 
 uint16_t EnviaOrdenCambioAjustes_A120(SESION_INT* sesion, PAR_EQ* equipo, int* codigo) {
   TrazaPrintf("EnviaOrdenCambioAjustes_A120()");
-  return OrdenFija(sesion, equipo, INF_ORDEN_CAMBIO_AJUSTES, RII_ORDEN, codigo);
+  const uint16_t cin = OrdenFija(sesion, equipo, INF_ORDEN_CAMBIO_AJUSTES, RII_ORDEN, codigo);
+  if (cin != 0) CIN_cambio_ajustes() = cin;
+  return cin;
 }
 
 uint16_t EnviaOrdenIdiomaCP30_A120(SESION_INT* sesion, PAR_EQ* equipo, int* codigo) {

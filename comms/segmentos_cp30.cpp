@@ -14,6 +14,7 @@ namespace {
 struct EstadoSegmentos {
   TRANSFERENCIA_CP30 transferencia;
   uint32_t mask_too_asdu66 = 0;
+  uint16_t cin_cambio_ajustes = 0;
   uint8_t envio_cancelado = 0;
 };
 
@@ -149,6 +150,10 @@ void IniciaEnvioCP30(uint32_t total) {
 
 uint32_t& Mask_TOO_asdu66() {
   return Estado().mask_too_asdu66;
+}
+
+uint16_t& CIN_cambio_ajustes() {
+  return Estado().cin_cambio_ajustes;
 }
 
 uint32_t BitTOOAsdu66(int too) {

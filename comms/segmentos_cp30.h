@@ -41,6 +41,11 @@ uint32_t& Mask_TOO_asdu66();
 // 205 0x0002, 206 0x0004, 207 0x0008, 209 0x0020, 210 0x0040, any other
 // 0x8000; 208 (accepted) has none.
 uint32_t BitTOOAsdu66(int too);
+// The last CIN other than 0 that answered a settings-change order (ASDU 120,
+// INF 165): the device refused to take the settings just sent (1: no
+// answer). The batch settings send clears it before it sends and reads it
+// after.
+uint16_t& CIN_cambio_ajustes();
 
 // Set when the user cancels a file send; the record views clear and read it.
 uint8_t& envio_cancelado();

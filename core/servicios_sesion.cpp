@@ -26,7 +26,21 @@ int AbreParaAnadir(const char* fichero) {
   return fd;
 }
 
+FalloEscrituraLinea g_fallo_escritura;
+
+// Only the first failure is kept: it names the file and the reason the
+// caller reports.
+void AnotaFallo(const char* fichero, int error) {
+  if (g_fallo_escritura.error != 0) return;
+  g_fallo_escritura.fichero = fichero;
+  g_fallo_escritura.error = error != 0 ? error : EIO;
+}
+
 }  // namespace
+
+FalloEscrituraLinea& PrimerFalloEscrituraLinea() {
+  return g_fallo_escritura;
+}
 
 bool SonDistintasMAC(const uint8_t a[6], const uint8_t b[6]) {
   for (int i = 0; i < 6; ++i) {
@@ -56,24 +70,36 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
   linea += "\r\n";
 
   int fd = AbreParaAnadir(fichero);
-  if (fd < 0) return;
+  if (fd < 0) {
+    AnotaFallo(fichero, errno);
+    return;
+  }
   struct stat datos;
-  if (::fstat(fd, &datos) == 0 && datos.st_size > kTamMaximoFichero) {
+  // Only a file of its own is started again: a device stays as it is.
+  if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size > kTamMaximoFichero) {
     ::close(fd);
     ::unlink(fichero);
     fd = AbreParaAnadir(fichero);
-    if (fd < 0) return;
+    if (fd < 0) {
+      AnotaFallo(fichero, errno);
+      return;
+    }
   }
   const char* p = linea.data();
   std::size_t quedan = linea.size();
+  int error = 0;
   while (quedan > 0) {
     const ssize_t n = ::write(fd, p, quedan);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
     p += n;
     quedan -= static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) AnotaFallo(fichero, error);
 }
 
 namespace {

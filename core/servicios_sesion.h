@@ -14,8 +14,18 @@ bool EsMenorOIgualMAC(const uint8_t a[6], const uint8_t b[6]);
 // Appends one formatted line (Windows-1252, at most 8,189 bytes of text) and
 // CR LF to the file, creating it when missing; a file that has grown beyond
 // 1 MiB is started again. With an empty name the line goes to the trace; a
-// file that cannot be opened loses the line silently.
+// line that cannot be written is lost, and the first such failure is kept
+// (PrimerFalloEscrituraLinea) for the caller to report.
 void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attribute__((format(printf, 2, 3)));
+
+// The first line EscribeLineaEnFichero could not write: its file and the
+// system's error number (0 while every line was written). A caller clears it
+// by assigning an empty record.
+struct FalloEscrituraLinea {
+  std::string fichero;
+  int error = 0;
+};
+FalloEscrituraLinea& PrimerFalloEscrituraLinea();
 
 // The text from byte position on, without its '*' characters
 // (CopiaSinAsteriscos) or with each turned into 'x' (CopiaAsteriscosAX);

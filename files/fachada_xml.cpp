@@ -123,9 +123,9 @@ bool FijaRutaDTDXML(const char* path) { return FijaRuta(path, PathDtdXml()); }
 
 bool FijaRutaHojaEstiloXML(const char* path) { return FijaRuta(path, PathXslXml()); }
 
-int32_t CompruebaModeloFileSet(const char* path) {
+int32_t CompruebaModeloFileSet(const char* path, const char* modelo) {
   auto doc = std::make_unique<CMeltrixXML>();
-  const int32_t r = doc->LeeModeloFileSet(path);
+  const int32_t r = doc->LeeModeloFileSet(path, modelo);
   doc->Cierra();
   return r;
 }

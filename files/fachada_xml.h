@@ -80,7 +80,7 @@ bool FijaRutaHojaEstiloXML(const char* path);
 // container's path.
 bool ExtraeConfiguracionDeCIDTCF(std::string& path, const char* destino, const char* tipo, const char* modelo);
 
-// Whether a settings file suits the run's model (a document of its own for
-// the check): 0 unreadable, 3 not a settings file of the fileSet schema, 2
-// another model, 1 compatible.
-int32_t CompruebaModeloFileSet(const char* path);
+// Whether a settings file suits the model (a document of its own for the
+// check): 0 unreadable, 3 not a settings file of the fileSet schema, 2
+// another model, 1 compatible. Without a model, the run's (-MODEL).
+int32_t CompruebaModeloFileSet(const char* path, const char* modelo = nullptr);

@@ -401,11 +401,11 @@ int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* mod
   return resultado;
 }
 
-int CMeltrixXML::LeeModeloFileSet(const char* path) {
+int CMeltrixXML::LeeModeloFileSet(const char* path, const char* modelo) {
   const TarsyCfg* cfg = ObtenTarsyCfg();
   const CLineaComandos* linea = LineaComandosPrograma();
-  return CompruebaModeloFicheroXML(cfg != nullptr ? cfg->GetFilesetXsd() : nullptr, path,
-                                   linea != nullptr ? linea->GetModelo() : nullptr);
+  if (modelo == nullptr && linea != nullptr) modelo = linea->GetModelo();
+  return CompruebaModeloFicheroXML(cfg != nullptr ? cfg->GetFilesetXsd() : nullptr, path, modelo);
 }
 
 bool TextoOperacionXML(int32_t memoria, int32_t /*no_usado*/, std::string& texto) {

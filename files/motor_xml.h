@@ -82,8 +82,8 @@ class CMeltrixXML {
   // Whether a settings file suits the run's model: 0 it cannot be read
   // (code 2) or no schema, 3 not a settings file of that schema, 2 another
   // model, 1 compatible. Uses the configuration's fileSet schema and the
-  // command line's model.
-  int LeeModeloFileSet(const char* path);
+  // model given, else the command line's.
+  int LeeModeloFileSet(const char* path, const char* modelo = nullptr);
 
   // Lookups into the device's settings tree by acronym, for the node
   // writers. False when the acronym names nothing of the kind asked.

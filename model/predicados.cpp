@@ -123,6 +123,22 @@ bool EsTipoAjuste(int32_t tipo) {
   }
 }
 
+bool EsAjusteNoEnviable(const NODO_AJUSTE* p_ajuste) {
+  if (p_ajuste == nullptr) return false;
+  switch (p_ajuste->tipo_aj) {
+    case DFLOAT:
+    case DFACTOR_DE_FLOAT:
+      return p_ajuste->inf_adic.p_adic_float != nullptr &&
+             TieneAtributo(p_ajuste->inf_adic.p_adic_float->atributos, 'K');
+    case DFLOAT_CON_FAC:
+    case DFLOAT_CON_FAC_RG_FIX:
+      return p_ajuste->inf_adic.p_adic_float_fac != nullptr &&
+             TieneAtributo(p_ajuste->inf_adic.p_adic_float_fac->atributos, 'K');
+    default:
+      return false;
+  }
+}
+
 bool EsAjusteMultieditable(const NODO_AJUSTE* p_ajuste) {
   if (p_ajuste == nullptr) return false;
   switch (p_ajuste->tipo_aj) {

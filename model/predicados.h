@@ -27,6 +27,9 @@ bool TieneBitElementoEnTablas(const ELEM_AGR& elem, int32_t tipo_bit, bool todas
 // True for every setting type the program knows (tipo_aj).
 bool EsTipoAjuste(int32_t tipo_aj);
 bool EsAjusteMultieditable(const NODO_AJUSTE* p_ajuste);
+// True for a setting of the profile marked 'K': the program neither edits nor
+// sends it (a real, with or without its factor).
+bool EsAjusteNoEnviable(const NODO_AJUSTE* p_ajuste);
 // True for the action type whose echo is a date.
 bool EsEcoDeFecha(int32_t tipo_acc);
 bool EsAcronimoDeCanal(const char* acro);

@@ -1,5 +1,6 @@
 #include "sessions/comandos_lote.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "model/copias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/predicados.h"
 #include "model/reglas_ajuste.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
@@ -37,6 +39,7 @@
 #include "sessions/ajustes_relacionados.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/documentos_xml.h"
+#include "sessions/envio_ajustes.h"
 #include "sessions/envios_equipo.h"
 #include "sessions/peticiones_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
@@ -79,6 +82,14 @@ bool Legible(const char* path) {
   if (fs::is_directory(path, ec)) return false;
   std::ifstream f(path, std::ios::binary);
   return f.is_open();
+}
+
+// A result file the commands may read back (count its lines, put one in
+// front): a file of its own, not a device or a folder, which reads for ever
+// or not at all.
+bool EsFicheroRegular(const char* path) {
+  std::error_code ec;
+  return !Vacio(path) && fs::is_regular_file(path, ec);
 }
 
 std::string Mayusculas(std::string s) {
@@ -232,19 +243,24 @@ bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const ch
                            const char* fichero_ajustes, const char* /*opcion_r*/, const char* fichero_resultado) {
   const bool ok = ProcesaComandoFileSet(comando, file_path, fichero_ajustes, fichero_resultado);
   int lineas = 0;
-  CuentaLineasCSV(fichero_resultado, &lineas);
+  if (EsFicheroRegular(fichero_resultado)) CuentaLineasCSV(fichero_resultado, &lineas);
   const char* texto = nullptr;
+  // The command succeeded only when its status is "[0] OK": a check that
+  // refused a value wrote its line and did not fail by itself.
+  bool bien = false;
   if (EsGetFileSet(comando)) {
+    bien = ok;
     texto = ok ? Traduce("[0] OK") : Traduce("[5] Invalid input parameters");
   } else if (comando != nullptr && std::strcmp(comando, "CHECKFILESET") == 0) {
-    texto = ok && lineas == 0 ? Traduce("[0] OK") : Traduce("[10] Invalid P&C Settings file");
+    bien = ok && lineas == 0;
+    texto = bien ? Traduce("[0] OK") : Traduce("[10] Invalid P&C Settings file");
   }
   if (texto != nullptr) {
     if (lineas == 0 || AnadeLineaAlPrincipio(fichero_resultado, texto) != 0) {
       EscribeLineaEnFichero(fichero_resultado, "%s", texto);
     }
   }
-  return ok;
+  return bien;
 }
 
 bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje) {
@@ -320,7 +336,49 @@ void EsperaReinicioEquipo(LOGICAL_DEVICE* p_LD) {
 
 }  // namespace
 
-bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero) {
+namespace {
+
+// The lines of the result file, to tell whether the import refused values;
+// none for a file that is not one of its own.
+int LineasResultado(const char* fichero_resultado) {
+  if (!EsFicheroRegular(fichero_resultado)) return 0;
+  return std::max(CuentaLineasCSV(fichero_resultado, nullptr), 0);
+}
+
+// Leaves in the request list only what the file gave and the device may
+// take: an element the import did not fill holds the list's filling, and a
+// 'K' setting is never sent.
+void DejaSoloEnviables(LOGICAL_DEVICE* p_LD) {
+  CRecEnv& rec = p_LD->rec_env;
+  struct Elemento {
+    std::string nombre;
+    std::vector<uint8_t> valor;
+  };
+  std::vector<Elemento> enviables;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    const char* nombre = rec.p_acros()[i];
+    if (rec.recibidos()[i] != 1) continue;
+    std::string acro(nombre);
+    int tabla = 0;
+    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
+    acro.resize(std::strlen(acro.c_str()));
+    if (EsAjusteNoEnviable(BuscaAjustePorAcronimo(acro.c_str(), p_LD->p_grp_ajs))) {
+      TrazaPrintf("Ajuste no enviable (K): %s", nombre);
+      continue;
+    }
+    const int32_t tam = std::max(rec.tam_datos()[i], 0);
+    enviables.push_back({nombre, std::vector<uint8_t>(rec.p_datos()[i], rec.p_datos()[i] + tam)});
+  }
+  rec.Inicializa();
+  for (const Elemento& e : enviables) {
+    rec.AnadeElemento(e.nombre.c_str(), static_cast<int32_t>(e.valor.size()), e.valor.data());
+  }
+  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 1, static_cast<std::size_t>(rec.ind_gen()));
+}
+
+}  // namespace
+
+bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado) {
   if (p_LD == nullptr) return false;
   const MascaraTablas mascara =
       (p_LD->tipo_equipo == TIPO_XUM ? MascaraTablas{0x3} : kMascaraFileSet) | (MascaraTablas{1} << 32);
@@ -348,9 +406,13 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero) {
     return false;
   }
 
+  // Each value the import refuses leaves its line in the result file; the
+  // rest is still sent, but the command failed.
   TextoEstado(-1, -1, Traduce("Importando ajustes"));
   std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
-  const bool importado = GetDeviceImportaAjustesXML(fichero, p_LD);
+  const int lineas_antes = LineasResultado(fichero_resultado);
+  const bool importado = GetDeviceImportaAjustesXML(fichero, p_LD, fichero_resultado);
+  const bool valores_rechazados = LineasResultado(fichero_resultado) > lineas_antes;
   BorraTextoEstado();
   // A file that could not be read sends nothing: the command failed.
   if (!importado) {
@@ -361,7 +423,10 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero) {
   MarcaSeleccionAjustes(p_LD, nullptr, true);
   bool reinicia = false;
   ParaCadaElemento(rec, true, [&](const char* acro, int tabla, bool recibido, int32_t tam, const uint8_t* valor) {
-    if (!MarcaAjustePorAcronimo(raiz, acro, 0, 1, &reinicia)) return false;
+    // A 'K' setting is not sent, so it restarts nothing.
+    bool reinicia_este = false;
+    if (!MarcaAjustePorAcronimo(raiz, acro, 0, 1, &reinicia_este)) return false;
+    if (reinicia_este && !EsAjusteNoEnviable(BuscaAjustePorAcronimo(acro, raiz))) reinicia = true;
     return AlmacenaValorRecibidoAjuste(raiz, recibido, tam, acro, tabla, valor, LOCAL);
   });
 
@@ -372,6 +437,14 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero) {
     FinEnvioFallido(p_LD);
     return false;
   }
+  // The marked settings were listed in every table: the tables the file did
+  // not fill would go out as the list's filling.
+  DejaSoloEnviables(p_LD);
+  if (rec.ind_gen() == 0) {
+    EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("Ningún ajuste cumple las condiciones de importación"));
+    FinEnvioFallido(p_LD);
+    return false;
+  }
   p_LD->hay_ajustes_nuevos = true;
   for (int32_t t = 0; t < std::min<int32_t>(p_LD->n_tablas, 32); ++t) AplicaCondicionesPorTabla(p_LD, t);
 
@@ -379,6 +452,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero) {
   // starting: any left makes the command fail once the device is settled.
   uint32_t otros_rechazos = 0;
   Mask_TOO_asdu66() = 0;
+  CIN_cambio_ajustes() = 0;
   if (!EnviaLista(p_LD)) return false;
   int segundos = 0;
   std::string puntos;
@@ -396,20 +470,37 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero) {
       ++segundos;
     }
     Mask_TOO_asdu66() = 0;
+    // Only the last send's order counts: the one before was answered while
+    // the device was starting.
+    CIN_cambio_ajustes() = 0;
     if (!EnviaLista(p_LD)) return false;
   }
   otros_rechazos |= Mask_TOO_asdu66();
+  const uint16_t cin_rechazo = CIN_cambio_ajustes();
 
   rec.Inicializa();
   BorraTextoEstado();
   if (reinicia) EsperaReinicioEquipo(p_LD);
-  // A refusal the send went on past: the device did not take every value.
+  // What the device did not take, one line each, and the values the file
+  // could not give: the command failed.
   if (otros_rechazos != 0) {
     TrazaPrintf("Mask_TOO_asdu66=0x%04x", otros_rechazos);
+    for (const uint32_t bit : {0x01u, 0x02u, 0x04u, 0x08u, 0x80u, 0x8000u}) {
+      if ((otros_rechazos & bit) == 0) continue;
+      // Both texts come from one translation buffer: the reason is copied first.
+      const std::string motivo = MotivoRechazo(bit);
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo rechazó ajustes: %s"), motivo.c_str());
+    }
+  }
+  if (cin_rechazo != 0) {
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo rechazó la orden de cambio de ajustes: CIN=%02XH"),
+                          cin_rechazo & 0xFFu);
+  }
+  if (otros_rechazos != 0 || cin_rechazo != 0) {
     MensajeBox("%s", "Falla envío ajustes");
     return false;
   }
-  return true;
+  return !valores_rechazados;
 }
 
 bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* /*fichero_resultado*/) {

@@ -33,8 +33,11 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
 // the line to write is left in mensaje.
 bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje);
 
-// SENDSETTINGS: imports the XML settings file and sends it.
-bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero);
+// SENDSETTINGS: imports the XML settings file and sends what it gives, and
+// only that. The values the import refuses and what the device refuses go
+// to the result file (when one is given), one line each, and fail the
+// command.
+bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado = nullptr);
 // SENDCONF: sends a compact configuration (".cpt") file.
 bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado);
 // GETMEAS: reads the listed values and writes one line each to the result

@@ -65,9 +65,9 @@ struct DOCUMENTOS_XML {
   // result file.
   bool (*ExportaFileSetXML)(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente, const char* destino,
                             const char* fichero_resultado) = nullptr;
-  // The model of a settings file against the run's model: 0 or 3 not a
-  // settings file of that form, 2 another model, 1 compatible.
-  int32_t (*CompruebaModeloFileSet)(const char* path) = nullptr;
+  // The model of a settings file against the model given (null: the run's):
+  // 0 or 3 not a settings file of that form, 2 another model, 1 compatible.
+  int32_t (*CompruebaModeloFileSet)(const char* path, const char* modelo) = nullptr;
 };
 
 void FijaDocumentosXML(const DOCUMENTOS_XML& d);

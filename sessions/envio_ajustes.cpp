@@ -20,6 +20,7 @@
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "model/logical_device.h"
+#include "model/predicados.h"
 #include "model/rec_env.h"
 #include "model/recorre_ajustes.h"
 #include "model/sesion_ext.h"
@@ -335,18 +336,6 @@ void PreguntaDisplayReposo() {
   platform::CurrentUiHost().ShowMessageBox(r);
 }
 
-// The reason of a refusal bit of Mask_TOO_asdu66, translated.
-const char* MotivoRechazo(uint32_t bit) {
-  switch (bit) {
-    case 0x01: return Traduce("Ajustes fuera de rango");
-    case 0x02: return Traduce("Formato no reconocido");
-    case 0x04: return Traduce("Ajustes no existen");
-    case 0x20: return Traduce("Arrancando IEC61850");
-    case 0x40: return Traduce("Recargando IEC61850");
-    default: return Traduce("Acceso denegado");  // 0x08 and 0x80
-  }
-}
-
 bool AceptaTodo(NODO_AJUSTE* /*p_aju*/) {
   return true;
 }
@@ -418,6 +407,8 @@ const TANDA_AJUSTES* TandasAjustes() {
 void PreparaTandaAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, int32_t modo, MascaraTablas mascara,
                          PredicadoTanda predicado) {
   RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    // A 'K' setting is neither edited nor sent.
+    if (EsAjusteNoEnviable(a)) return;
     if (a->tiene_tablas) ASERCION_TEXTO(TablasLD(a) > 1, "n_tablas > 1");
     RecorreTablas(a, [&](int32_t t, int bit) {
       if (!Bit(a->bits_valor_PC, t)) return;
@@ -441,6 +432,17 @@ void PreparaEnviarAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas masc
       AnadeValorPC(rec, a, t);
     });
   });
+}
+
+const char* MotivoRechazo(uint32_t bit) {
+  switch (bit) {
+    case 0x01: return Traduce("Ajustes fuera de rango");
+    case 0x02: return Traduce("Formato no reconocido");
+    case 0x04: return Traduce("Ajustes no existen");
+    case 0x20: return Traduce("Arrancando IEC61850");
+    case 0x40: return Traduce("Recargando IEC61850");
+    default: return Traduce("Acceso denegado");  // 0x08 and 0x80
+  }
 }
 
 std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara) {
@@ -666,6 +668,7 @@ bool EnviaAjuste(LOGICAL_DEVICE* p_LD) {
   const int total = static_cast<int>(ajustes.size());
   for (int i = 0; i < total; ++i) {
     NODO_AJUSTE* a = ajustes[static_cast<std::size_t>(i)];
+    if (EsAjusteNoEnviable(a)) continue;
     bool sigue = true;
     RecorreTablas(a, [&](int32_t t, int /*bit*/) {
       if (!sigue || !Bit(a->bits_valor_PC, t)) return;

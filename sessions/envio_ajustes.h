@@ -58,18 +58,20 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
 bool EnviaAjustesXUM(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_ID*>* seleccion);
 // True when the device's model code asks for the group-by-group send.
 bool EsEnvioAjustesXUM(const LOGICAL_DEVICE* p_LD);
-// Every setting and table with a PC value, one at a time; stops at the first
-// refusal (told). False then.
+// Every setting and table with a PC value, one at a time, but a 'K' one;
+// stops at the first refusal (told). False then.
 bool EnviaAjuste(LOGICAL_DEVICE* p_LD);
 
 // Appends one batch to the list: "SG<t>\<acro>" (or the acronym) with the PC
-// value of table t in device form.
+// value of table t in device form; never a 'K' setting.
 void PreparaTandaAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, int32_t modo, MascaraTablas mascara,
                          PredicadoTanda predicado);
 // The marked settings in the tables of the mask, only those that differ
 // when solo_cambiados; for the settings export.
 void PreparaEnviarAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas mascara, bool solo_cambiados);
 
+// The reason of a refusal bit of Mask_TOO_asdu66, translated.
+const char* MotivoRechazo(uint32_t bit);
 // "No se han modificado %d ajustes" and one line per refusal bit of the mask.
 std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,35 @@ TEST_F(LineaEnFichero, WithoutAFileNameTheLineGoesToTheTrace) {
   EscribeLineaEnFichero((dir() / "no_existe" / "r.txt").c_str(), "%s", "perdida");
   EXPECT_FALSE(std::filesystem::exists(dir() / "no_existe"));
   EXPECT_TRUE(TextosCajas().empty());
+}
+
+// A lost line is kept for the caller: the first failure, its file and the
+// system's error number; a line that is written leaves the record alone.
+TEST_F(LineaEnFichero, TheFirstLineThatCannotBeWrittenIsKept) {
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "escrita");
+  EXPECT_EQ(PrimerFalloEscrituraLinea().error, 0);
+  struct Caso {
+    std::string fichero;
+    int error;
+  };
+  std::filesystem::create_directories(dir() / "carpeta");
+  const Caso casos[] = {
+      {(dir() / "no_existe" / "r.txt").string(), ENOENT},
+      {(dir() / "carpeta").string(), EISDIR},
+      {"/dev/full", ENOSPC},  // the disk is full
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+    EscribeLineaEnFichero(c.fichero.c_str(), "%s", "perdida");
+    EscribeLineaEnFichero(fichero_.c_str(), "%s", "escrita");
+    EscribeLineaEnFichero("/dev/full", "%s", "perdida");
+    EXPECT_EQ(PrimerFalloEscrituraLinea().fichero, c.fichero);
+    EXPECT_EQ(PrimerFalloEscrituraLinea().error, c.error);
+  }
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(ComandosFileSet, CheckThatCannotRunWritesNothing) {
 }
 
 // A file the XML layer refuses is an invalid settings file; the values it
-// refuses are listed under the status.
+// refuses are listed under the status, and the check failed.
 TEST_F(ComandosFileSet, CheckOfAFileTheXmlLayerRefuses) {
   LOGICAL_DEVICE* ld = Abre("LPDF7200");
   ASSERT_NE(ld, nullptr);
@@ -226,7 +226,7 @@ TEST_F(ComandosFileSet, CheckOfAFileTheXmlLayerRefuses) {
 
   fs::remove(resultado_);
   const std::string corto = Fichero("corto.xml", NombreLista(ld, "GEN_LONGITUD") + " 01\r\n");
-  EXPECT_TRUE(Comprueba(corto));
+  EXPECT_FALSE(Comprueba(corto));
   EXPECT_EQ(Lineas(resultado_), (std::vector<std::string>{"[10] Invalid P&C Settings file",
                                                           "Valor rechazado " + NombreLista(ld, "GEN_LONGITUD")}));
 }

@@ -23,6 +23,7 @@
 #include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/predicados.h"
 #include "model/registros.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
@@ -735,17 +736,24 @@ TEST_F(EnvioAjustesEnVivo, OneByOneSendGoesSettingBySettingAndStopsAtTheFirstRef
   }
   std::vector<NODO_AJUSTE*> ajustes;
   RecogeAjustesGrupo(ld->p_grp_ajs, ajustes);
+  // A setting marked 'K' is neither edited nor sent.
   NODO_AJUSTE* primero = nullptr;
   int elementos = 0;
+  int no_enviables = 0;
   for (NODO_AJUSTE* a : ajustes) {
     const int32_t tablas = a->tiene_tablas ? ld->n_tablas : 1;
     for (int32_t t = 0; t < tablas; ++t) {
       if ((a->bits_valor_PC >> t & 1u) == 0) continue;
+      if (EsAjusteNoEnviable(a)) {
+        ++no_enviables;
+        continue;
+      }
       ++elementos;
       if (primero == nullptr) primero = a;
     }
   }
   ASSERT_NE(primero, nullptr);
+  ASSERT_GT(no_enviables, 0);
   PonPC(Ajuste(ld, "RT_NEUTRO"), 0, 150);
   PonRealPC(Ajuste(ld, "Z2_T"), 1, 7.5f);
   const std::string neutro_antes = Imagen(1, 0, 1);

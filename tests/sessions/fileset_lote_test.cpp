@@ -22,6 +22,7 @@
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/predicados.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/copias_ajuste.h"
@@ -338,8 +339,10 @@ TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
     EXPECT_EQ(ld_->tot_diffs, diferencias);
   }
   // The same file without its fault does change Z1_X.
+  fs::remove(resultado_);
   ASSERT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", Fichero("bien.xml", bien).c_str(), nullptr, nullptr,
-                                    resultado_.c_str()));
+                                    resultado_.c_str()))
+      << prueba::LeeFichero(resultado_);
   EXPECT_NE(TextosPC(ld_), textos);
 }
 
@@ -417,7 +420,7 @@ class FileSetEnRele : public ConCapaXML {
 
 // The device's values written as a fileSet file, three of them changed:
 // after SENDSETTINGS the device holds the three new values and the others
-// as they were.
+// as they were. The changed values of Z1_X, marked 'K', are not sent.
 TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
@@ -425,15 +428,19 @@ TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
   LeeDelEquipo(ld);
   IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
   const std::map<std::string, std::string> antes = TextosPC(ld);
-  NODO_AJUSTE* z1 = AjusteDe(ld, "Z1_X");
+  NODO_AJUSTE* z1 = AjusteDe(ld, "Z2_T_FASES");
   ASSERT_NE(z1, nullptr);
   ASSERT_TRUE(z1->tiene_tablas);
+  NODO_AJUSTE* k = AjusteDe(ld, "Z1_X");
+  ASSERT_NE(k, nullptr);
+  ASSERT_TRUE(EsAjusteNoEnviable(k));
   ASSERT_GE(ld->n_tablas, 3);
   // The device's values written as GETFILESET writes them, then three of
   // them changed in the file.
   const std::string xml = (dir() / "fileset.xml").string();
   EscribeFileSet(ld, xml);
-  CambiaValores(xml, "10", {{"1", "1.25"}, {"2", "2.5"}, {"3", "3.75"}});
+  CambiaValores(xml, "15", {{"1", "1.25"}, {"2", "2.5"}, {"3", "3.75"}});
+  CambiaValores(xml, "10", {{"1", "33.33"}, {"2", "44.44"}});
   ASSERT_TRUE(ImportaYEnviaAjustes(ld, xml.c_str())) << Cajas();
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
@@ -443,7 +450,7 @@ TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
   EXPECT_FLOAT_EQ(Real(z1, 2, REMOTO), 3.75f);
   IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
   std::map<std::string, std::string> despues = TextosPC(ld);
-  for (const char* cambiado : {"0 Z1_X", "1 Z1_X", "2 Z1_X"}) despues[cambiado] = antes.at(cambiado);
+  for (const char* cambiado : {"0 Z2_T_FASES", "1 Z2_T_FASES", "2 Z2_T_FASES"}) despues[cambiado] = antes.at(cambiado);
   EXPECT_EQ(despues, antes);
 }
 

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 
 #include "app/lote.h"
 #include "core/TarsyCfg.h"
+#include "platform/text_encoding.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -322,8 +325,14 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
   };
   prueba::EscribeFichero(trabajo_ / "conf.cfp", "x");
   const Caso casos[] = {
-      {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"}, {}, "Falta el fichero de configuración a enviar"},
-      {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"}, {}, "Extension de fichero incorrecta conf.cfp"},
+      // The box is traced and its text is the command's line too (in the
+      // result file's Windows-1252).
+      {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs"},
+       {platform::Utf8ToCp1252("Falta el fichero de configuración a enviar")},
+       "Falta el fichero de configuración a enviar"},
+      {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"},
+       {"Extension de fichero incorrecta conf.cfp"},
+       "Extension de fichero incorrecta conf.cfp"},
       {{"-CMD", "GETMEAS", "-COMMSFILE", "no_hay.sbs"}, {"Error in the communications file .sbs"}, nullptr},
       {{"-CMD", "SENDSETTINGS"}, {"Error in the communications file .sbs"}, nullptr},
   };
@@ -373,8 +382,9 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
       {{"-MEASURES", "falta_uno.csv"}, {"ERROR PETICION MEDIDAS"}, "Item not found: NO_EXISTE"},
       {{}, {"Missing the measures file"}, ""},
       {{"-MEASURES", "no_hay.csv"}, {"No se puede abrir no_hay.csv?\?!!"}, ""},
-      // A line of three fields stops the command with its box and no line.
-      {{"-MEASURES", "tres.csv"}, {}, "Fichero tres.csv incorrecto"},
+      // A line of three fields stops the command with its box, whose text is
+      // the command's line.
+      {{"-MEASURES", "tres.csv"}, {"Fichero tres.csv incorrecto"}, "Fichero tres.csv incorrecto"},
   };
   for (const Caso& c : casos) {
     std::vector<std::string> args = {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-R", "medidas.txt"};
@@ -399,11 +409,216 @@ std::string HexSeguido(const std::string& bytes) {
   return t;
 }
 
+// ---- settings sends and what a caller learns of them -----------------------
+
+// The relay's image of one group of a settings set in one table, as its
+// bytes in hexadecimal ("ESTADO 00 00 ..." without the word).
+std::string Imagen(ReleProceso& rele, int conjunto, int tabla, int grupo) {
+  const std::string r = rele.Pregunta("estado 0 imagen " + std::to_string(conjunto) + " " + std::to_string(tabla) +
+                                      " " + std::to_string(grupo) + " 0");
+  return r.rfind("ESTADO ", 0) == 0 ? r.substr(7) : r;
+}
+
+// The sample line protection's group 1 of set 2 (the zones) in its four
+// tables (the relay numbers them from 1): Z1_X (marked 'K', neither edited
+// nor sent) and Z2_T_FASES live there.
+std::vector<std::string> ImagenesZonas(ReleProceso& rele) {
+  std::vector<std::string> v;
+  for (int t = 1; t <= 4; ++t) v.push_back(Imagen(rele, 2, t, 1));
+  return v;
+}
+
+std::string HexReal(float f) {
+  unsigned char b[4];
+  std::memcpy(b, &f, sizeof b);
+  char t[16];
+  std::snprintf(t, sizeof t, "%02x %02x %02x %02x", b[0], b[1], b[2], b[3]);
+  return t;
+}
+
+// The positions (in octets) where two images of the same group differ.
+std::vector<std::size_t> OctetosCambiados(const std::string& antes, const std::string& despues) {
+  std::vector<std::size_t> v;
+  for (std::size_t i = 0; i + 2 <= std::min(antes.size(), despues.size()); i += 3) {
+    if (antes.compare(i, 2, despues, i, 2) != 0) v.push_back(i / 3);
+  }
+  return v;
+}
+
+// The file gives Z2_T_FASES for tables 1 and 2 only, and the 'K' setting
+// Z1_X for table 1: exactly the two values of Z2_T_FASES reach the device;
+// tables 3 and 4 keep what they held, and nothing carries the request list's
+// '*' filling.
+TEST_F(LoteProceso, SendSettingsSendsOnlyTheValuesTheFileGives) {
+  const fs::path sbs = ReleConEquipo();
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  for (const std::string& i : antes) ASSERT_FALSE(i.empty());
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  const std::vector<std::string> despues = ImagenesZonas(*rele_);
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(despues[t].find("2a 2a 2a 2a"), std::string::npos) << despues[t];
+  }
+  // Tables 1 and 2: the four octets of Z2_T_FASES changed, Z1_X did not.
+  const std::string valores[2] = {HexReal(0.75f), HexReal(1.25f)};
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    const std::vector<std::size_t> cambiados = OctetosCambiados(antes[t], despues[t]);
+    EXPECT_LE(cambiados.size(), 4u) << antes[t] << "\n" << despues[t];
+    EXPECT_NE(despues[t].find(valores[t]), std::string::npos) << despues[t];
+  }
+  EXPECT_EQ(despues[0].find(HexReal(3.33f)), std::string::npos) << despues[0];
+  EXPECT_EQ(despues[2], antes[2]);
+  EXPECT_EQ(despues[3], antes[3]);
+  EXPECT_NE(Traza().find("Ajuste no enviable (K): SG0\\Z1_X"), std::string::npos);
+}
+
+// A file made for another model, or no fileSet file at all, is refused
+// before anything is imported: no settings frame leaves the program and the
+// device holds what it held.
+TEST_F(LoteProceso, SendSettingsRefusesAFileOfAnotherModelBeforeSendingAnything) {
+  const fs::path sbs = ReleConEquipo();
+  struct Caso {
+    const char* fichero;
+    const char* linea;
+  };
+  const Caso casos[] = {
+      {"otro_modelo.xml", "[12] P&C Settings File not compatible with the current model"},
+      {"elemento_ajeno.xml", "[19] Invalid file format"},
+  };
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    fs::remove(cfg_->cfg().GetPathTraceLog());
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 kDatos + "/pruebas/fileset/" + c.fichero, "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{c.linea});
+    EXPECT_EQ(ImagenesZonas(*rele_), antes);
+    EXPECT_EQ(Traza().find("EnviaConjuntoAjustesCP30_A065"), std::string::npos);
+    EXPECT_EQ(Traza().find("EnviaOrdenCambioAjustes_A120"), std::string::npos);
+  }
+}
+
+// What the import refuses and what the device refuses are written, one line
+// each, and fail the command; the valid rest of the file is still sent.
+TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
+  const fs::path sbs = ReleConEquipo();
+  const std::string carpeta = kDatos + "/pruebas/fileset/";
+  {
+    SCOPED_TRACE("a value that is no number");
+    const std::vector<std::string> antes = ImagenesZonas(*rele_);
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 carpeta + "valor_malo.xml", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas[0].rfind("15\t", 0), 0u) << lineas[0];
+    EXPECT_NE(lineas[0].find("abc"), std::string::npos) << lineas[0];
+    EXPECT_NE(lineas[0].find("Invalid type"), std::string::npos) << lineas[0];
+    EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
+    const std::vector<std::string> despues = ImagenesZonas(*rele_);
+    EXPECT_EQ(despues[0], antes[0]);
+    EXPECT_NE(despues[1].find(HexReal(1.25f)), std::string::npos) << despues[1];
+    EXPECT_EQ(despues[2], antes[2]);
+    EXPECT_EQ(despues[3], antes[3]);
+  }
+  struct Caso {
+    const char* nombre;
+    const char* orden;
+    const char* linea;
+  };
+  const Caso casos[] = {
+      {"the change order refused with cause 5", "rechaza 0 120 5 1000",
+       "The device refused the settings change order: CIN=05H"},
+      {"the settings refused out of range (TOO 204)", "rechaza 0 65 204 1000",
+       "The device refused settings: Settings out of range"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 carpeta + "dos_tablas.xml", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{c.linea, "ERROR ENVIO AJUSTES"}));
+    const std::string orden(c.orden);
+    ASSERT_TRUE(rele_->Orden(orden.substr(0, orden.rfind(' ')) + " 0"));
+  }
+}
+
+// Any status but "[0] OK" is a refusal: exit code 1.
+TEST_F(LoteProceso, CheckFileSetExitsWithOneOnAnyResultButOk) {
+  const std::string carpeta = kDatos + "/pruebas/fileset/";
+  struct Caso {
+    const char* fichero;
+    int codigo;
+    const char* primera;
+    std::size_t lineas;
+  };
+  const Caso casos[] = {
+      {"dos_tablas.xml", kSalidaLoteBien, "[0] OK", 1},
+      {"id_desconocido.xml", kSalidaLoteFallo, "[10] Invalid P&C Settings file", 2},
+      {"valor_malo.xml", kSalidaLoteFallo, "[10] Invalid P&C Settings file", 2},
+      {"fuera_de_rango.xml", kSalidaLoteFallo, "[10] Invalid P&C Settings file", 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    const Ejecucion e =
+        Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", carpeta + c.fichero, "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, c.codigo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_EQ(lineas[0], c.primera);
+    EXPECT_EQ(lineas.size(), c.lineas) << testing::PrintToString(lineas);
+  }
+}
+
+// A result file that cannot be written leaves the caller without the
+// outcome: exit code 1, and standard error names the file and the reason.
+TEST_F(LoteProceso, AResultFileThatCannotBeWrittenFailsTheRun) {
+  prueba::EscribeFichero(trabajo_ / "fichero", "x");
+  struct Caso {
+    std::string resultado;
+    std::string razon;
+  };
+  std::vector<Caso> casos = {
+      {(trabajo_ / "fichero" / "res.txt").string(), std::strerror(ENOTDIR)},
+      {"/dev/full", std::strerror(ENOSPC)},
+  };
+  // A folder without write permission stops anybody but the superuser.
+  if (::geteuid() != 0) {
+    fs::create_directories(trabajo_ / "solo_lectura");
+    fs::permissions(trabajo_ / "solo_lectura", fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace);
+    casos.push_back({(trabajo_ / "solo_lectura" / "res.txt").string(), std::strerror(EACCES)});
+  }
+  for (const Caso& c : casos) {
+    for (const std::vector<std::string>& orden :
+         {std::vector<std::string>{"-CMD", "CHECKFILESET", "-FILEPATH", kDatos + "/pruebas/fileset/dos_tablas.xml"},
+          std::vector<std::string>{"-CMD", "GETFILESETWITHDESC", "-FILEPATH", (trabajo_ / "nuevo.xml").string()}}) {
+      std::vector<std::string> args = {"-MODEL", "LPDF7200", "-R", c.resultado};
+      args.insert(args.end(), orden.begin(), orden.end());
+      SCOPED_TRACE(testing::PrintToString(args));
+      const Ejecucion e = Ejecuta(args);
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_NE(e.salida.find("Cannot write the result file " + c.resultado + ": " + c.razon), std::string::npos)
+          << e.salida;
+    }
+  }
+  if (::geteuid() != 0) fs::permissions(trabajo_ / "solo_lectura", fs::perms::owner_all, fs::perm_options::replace);
+  // The device stays a device.
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
 TEST_F(LoteProceso, SendConfDeliversBothTransferFiles) {
   const fs::path sbs = ReleConEquipo();
   fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", trabajo_ / "NUEVA.CPT");
   const Ejecucion e = Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"});
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
+  EXPECT_EQ(Lineas(Tmp() / "Resultado.txt"), std::vector<std::string>{"[0] OK"});
   // The two transfer files stay in the work folder as sent.
   const std::string compilado = prueba::LeeFichero(Tmp() / "path_cfg_compilado");
   const std::string comprimido = prueba::LeeFichero(Tmp() / "path_cfp_nuevo.zip");
