@@ -31,6 +31,11 @@ constexpr int32_t kFileSetFormatoMalo = 0;
 constexpr int32_t kFileSetOtroModelo = 2;
 constexpr int32_t kFileSetFormatoMalo3 = 3;
 
+// The largest settings file the fileSet commands read. Reading one takes
+// many times its size in memory and time: a larger file is refused with
+// its result line before any of it is read.
+constexpr long long kMaxFicheroAjustesLote = 16LL << 20;
+
 // The address the hidden installation dialog has chosen: its list starts
 // with the first address selected, and nobody changes it in a batch run.
 constexpr int kDireccionLote = 0;
@@ -94,6 +99,13 @@ void Lote::PreparaResultado() {
 // line, when the command must not run. Without the XML layer no file can be
 // read as a settings document, so none passes.
 bool Lote::CompruebaModelo(const char* path) {
+  std::error_code ec;
+  const auto tam = std::filesystem::file_size(path, ec);
+  if (!ec && tam > static_cast<unsigned long long>(kMaxFicheroAjustesLote)) {
+    EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[19] Invalid file format: %s is larger than %lld bytes"),
+                          path, kMaxFicheroAjustesLote);
+    return false;
+  }
   int32_t r = kFileSetFormatoMalo;
   if (DocumentosXML().CompruebaModeloFileSet != nullptr) {
     r = DocumentosXML().CompruebaModeloFileSet(path);
