@@ -32,6 +32,11 @@ constexpr int32_t kFileSetFormatoMalo = 0;
 constexpr int32_t kFileSetOtroModelo = 2;
 constexpr int32_t kFileSetFormatoMalo3 = 3;
 
+// The largest settings file the fileSet commands read. Reading one takes
+// many times its size in memory and time: a larger file is refused with
+// its result line before any of it is read.
+constexpr long long kMaxFicheroAjustesLote = 16LL << 20;
+
 // The address the hidden installation dialog has chosen: its list starts
 // with the first address selected, and nobody changes it in a batch run.
 constexpr int kDireccionLote = 0;
@@ -99,9 +104,16 @@ void Lote::PreparaResultado() {
 
 // The XML layer's verdict on the settings file's model (the run's -MODEL
 // unless another is given); false, with its line, when the command must not
-// run. Without the XML layer no file can be read as a settings document, so
-// none passes.
+// run. A file over the size limit is refused unread. Without the XML layer no
+// file can be read as a settings document, so none passes.
 bool Lote::CompruebaModelo(const char* path, const char* modelo) {
+  std::error_code ec;
+  const auto tam = std::filesystem::file_size(path, ec);
+  if (!ec && tam > static_cast<unsigned long long>(kMaxFicheroAjustesLote)) {
+    EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[19] Invalid file format: %s is larger than %lld bytes"),
+                          path, kMaxFicheroAjustesLote);
+    return false;
+  }
   int32_t r = kFileSetFormatoMalo;
   if (DocumentosXML().CompruebaModeloFileSet != nullptr) {
     r = DocumentosXML().CompruebaModeloFileSet(path, modelo);

@@ -13,7 +13,9 @@
 // The SCL 2003 namespace and ours, as the import's selections name them
 // ("shr" and "vantor").
 constexpr const char* kNamespaceSCL = "http://www.iec.ch/61850/2003/SCL";
-constexpr const char* kNamespaceVantorSCL = "urn:vantor:setara:scl";
+// The maker's namespace: its bare web domain name, no scheme and no path,
+// the same in the merge tool and in the import that reads what it merges.
+constexpr const char* kNamespaceVantorSCL = "vantor.example";
 
 // The most a TCF container may hold once decompressed.
 constexpr std::size_t kMaxContenedorTCF = 256u << 20;

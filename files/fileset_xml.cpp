@@ -178,6 +178,11 @@ class EscritorFileSet {
   // with the descriptive texts when they are asked for.
   void DesdeFichero(int32_t i, xmlNodePtr hallado) {
     if (grupo_abierto_ && CambiaCodigo(i)) CierraGrupo();
+    // The entries of a multi-signal group share their intId and find the
+    // same setting: it goes in once, as it stands. Taking the last child of
+    // each further copy would add its closing white space again, and the
+    // file would grow each time it went round.
+    if (indice_.count(Codigo(i)) != 0) return;
     if (con_desc_) DescribeHallado(Ajuste(i), hallado);
     xmlNodePtr copia = xmlDocCopyNode(hallado, doc_.p_documento, 1);
     if (copia == nullptr) {

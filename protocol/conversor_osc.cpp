@@ -75,6 +75,10 @@ struct CanalOsc {
   float b = 0.0f;
   int minimo = 0;
   int maximo = 0;
+  // The record's own ratio, primary over secondary (RPV, RSV): the values
+  // a x + b are primary values, since v carries RPV / RSV.
+  double primario = 1.0;
+  double secundario = 1.0;
 };
 
 // A text of the device model, in the file's Windows-1252.
@@ -191,6 +195,12 @@ bool ConvierteDatosOscAComtrade(const uint8_t* osc, std::size_t n, const LOGICAL
     const float rpv = static_cast<float>(LeeRealBE(h + 15));
     const float rsv = static_cast<float>(LeeRealBE(h + 23));
     const float rfa = static_cast<float>(LeeRealBE(h + 31));
+    c.primario = LeeRealBE(h + 15);
+    c.secundario = LeeRealBE(h + 23);
+    if (!std::isfinite(c.primario) || !std::isfinite(c.secundario)) {
+      // They are written as the channel's ratio, which must be a number.
+      return Rechaza("rsv * rfa != 0", Formato("factores del canal sin valor: RPV %g, RSV %g, RFA %g", rpv, rsv, rfa));
+    }
     const uint8_t* s = h + kTamCabeceraCanal;
     TrazaMuestras(s, 2 * static_cast<std::size_t>(noe));
     std::vector<float> v(static_cast<std::size_t>(noe));
@@ -251,18 +261,21 @@ bool ConvierteDatosOscAComtrade(const uint8_t* osc, std::size_t n, const LOGICAL
     cfg += c.fase;
     cfg += ", ,";
     cfg += Windows(e->texto, sizeof e->texto);
-    cfg += Formato(",%f,%f,0,%d,%d\r\n", c.a, c.b, c.minimo, c.maximo);
+    cfg += Formato(",%f,%f,0,%d,%d,%.9g,%.9g,P\r\n", c.a, c.b, c.minimo, c.maximo, c.primario, c.secundario);
   }
   for (int i = 0; i < n_digitales; ++i) {
     cfg += Formato("%d,", i + 1);
     cfg += nombres[static_cast<std::size_t>(i)];
-    cfg += Formato(",%d\r\n", iniciales[static_cast<std::size_t>(i)].dpi - 1);
+    // No phase and no circuit component for a digital signal.
+    cfg += Formato(",,,%d\r\n", iniciales[static_cast<std::size_t>(i)].dpi - 1);
   }
   cfg += Formato("%d\r\n1\r\n%d,%d\r\n", frecuencia, tasa, noe);
   cfg += platform::Utf8ToCp1252(hora_inicio != nullptr ? hora_inicio : "");
   cfg += "\r\n";
   cfg += platform::Utf8ToCp1252(hora_disparo != nullptr ? hora_disparo : "");
-  cfg += "\r\nASCII";
+  // The data file type, then the time stamps' multiplier: they are whole
+  // microseconds.
+  cfg += "\r\nASCII\r\n1\r\n";
 
   // Each change applies at its own sample to every channel of its signal, in
   // the order the file gives; one naming no channel is skipped.

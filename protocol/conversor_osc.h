@@ -7,9 +7,10 @@
 // received, in order) and the digital signals (the logical elements of its
 // first DSDSLEDS setting, by INF).
 //
-// The configuration file opens as revision 1999 with dd/mm/yyyy times but
-// keeps the 1991 channel lines (10 fields analog, 3 digital), the form the
-// viewers of these files read.
+// The configuration file is COMTRADE 1999 (IEEE C37.111-1999) ASCII: analog
+// lines of 13 fields (primary and secondary from the channel's RPV and RSV,
+// values in primary), digital lines of 5 with no phase or circuit, the time
+// multiplier 1 after the file type.
 
 #include <cstddef>
 #include <cstdint>

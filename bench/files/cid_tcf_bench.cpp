@@ -39,8 +39,8 @@ std::string CidDe(const fs::path& carpeta, std::size_t n) {
   if (!ComprimeConfiguracion(origen.string(), zip, 2 * n + 4096)) std::abort();
   static const char kHex[] = "0123456789ABCDEF";
   std::string texto =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\" "
-      "xmlns:evantor=\"urn:vantor:setara:scl\">\n<Header id=\"B\"/>\n<IED name=\"B1\" type=\"BENCH\">\n"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL xmlns=\"" + std::string(kNamespaceSCL) + "\" xmlns:evantor=\"" +
+      kNamespaceVantorSCL + "\">\n<Header id=\"B\"/>\n<IED name=\"B1\" type=\"BENCH\">\n"
       "<AccessPoint name=\"S1\">\n";
   for (std::size_t p = 0; p < zip.datos.size(); p += 256) {
     const std::size_t t = std::min<std::size_t>(256, zip.datos.size() - p);

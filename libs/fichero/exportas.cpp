@@ -1,6 +1,7 @@
 // The library's exports. Every text answered is a new copy the caller frees
-// with free(), the empty text and "Error.ttp" included. No exception leaves
-// a C caller: a failed allocation answers as a lack of memory.
+// with free(), except the constant empty text and "Error.ttp", and the output
+// path PasarFicheroAHexadecimal gives back as it was given. No exception
+// leaves a C caller: a failed allocation answers as a lack of memory.
 #include <cstdio>
 #include <new>
 #include <string>
@@ -16,6 +17,13 @@ namespace {
 
 constexpr const char* kTablaFichero = "tablafich.ttp";
 constexpr const char* kZipBrimwell = "bdBrimwell.zip";
+
+// The constant answers: callers compare them and never free them. Read-only
+// storage, so that a caller writing into one faults instead of changing it
+// for every other caller.
+constexpr char kTextoVacio[] = "";
+constexpr char kTextoError[] = "Error.ttp";
+char* Constante(const char* texto) { return const_cast<char*>(texto); }
 
 bool EsEspacio(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -38,11 +46,11 @@ FICHERO_EXPORTA char* LeerSeccion(const char* path, const char* inicio, const ch
     std::string seccion;
     const bool bien = LeeSeccionFichero(path, inicio, fin, seccion) == Seccion::kBien;
     if (modo != 1) return bien ? CopiaTexto(seccion) : nullptr;
-    if (!bien || !EscribeFichero(kTablaFichero, seccion)) return CopiaTexto("");
+    if (!bien || !EscribeFichero(kTablaFichero, seccion)) return Constante(kTextoVacio);
     return CopiaTexto(kTablaFichero);
   } catch (const std::bad_alloc&) {
     Mensaje("", kSinMemoria);
-    return nullptr;
+    return modo == 1 ? Constante(kTextoVacio) : nullptr;
   }
 }
 
@@ -77,7 +85,7 @@ FICHERO_EXPORTA char* EliminarChar(const char* path, const char* marca, const ch
       while (salto < resto.size() && resto[salto] != '\r' && resto[salto] != '\n') ++salto;
       p = salto;
     }
-    if (path_salida == nullptr || !EscribeFichero(path_salida, salida)) return CopiaTexto("Error.ttp");
+    if (path_salida == nullptr || !EscribeFichero(path_salida, salida)) return Constante(kTextoError);
     return CopiaTexto(path_salida);
   } catch (const std::bad_alloc&) {
     Mensaje("", kSinMemoria);
@@ -103,7 +111,8 @@ FICHERO_EXPORTA char* PasarFicheroAHexadecimal(const char* path_entrada, const c
   } catch (const std::bad_alloc&) {
     Mensaje("", kSinMemoria);
   }
-  return path_salida != nullptr ? CopiaTexto(path_salida) : nullptr;
+  // The caller's own pointer: it tells the answer by comparing it.
+  return const_cast<char*>(path_salida);
 }
 
 FICHERO_EXPORTA int LeerSecBrimwell(const char* path) {

@@ -1,8 +1,11 @@
 #pragma once
 // FICHERO: file, hexadecimal-text and bitmap utilities for outside programs.
 // Plain C exports; texts are UTF-8 and every text answered is the caller's,
-// released with free(). Failures the user must see are written to standard
-// error as one line "caption: text".
+// released with free(), but for three answers that are not the library's to
+// give away: the empty text of LeerSeccion's file mode and "Error.ttp" of
+// EliminarChar are constants, and PasarFicheroAHexadecimal answers the very
+// output path it was given. Failures the user must see are written to
+// standard error as one line "caption: text".
 
 #ifdef __cplusplus
 extern "C" {

@@ -199,7 +199,12 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
 TEST_F(ImportaCidTcf, ChunkAttributesAreReadAsWritten) {
   const std::string cid = prueba::LeeFichero(kMuestras / "PDVF1000.cid");
   const std::string ns = "xmlns:evantor=";
-  const std::string otro_prefijo = Reemplaza(cid, ns, "xmlns:ev=\"urn:vantor:setara:scl\" " + ns);
+  // The sample's own declaration of the prefix, whatever namespace it names.
+  const std::size_t decl = cid.find(" " + ns + "\"");
+  ASSERT_NE(decl, std::string::npos);
+  const std::string declaracion = cid.substr(decl, cid.find('"', decl + ns.size() + 2) + 1 - decl);
+  const std::string otro_prefijo =
+      Reemplaza(cid, ns, "xmlns:ev=" + declaracion.substr(1 + ns.size()) + " " + ns);
   // Two characters more after the 100-byte chunk's 200.
   std::string mas_texto = cid;
   const std::string cien = "evantor:size=\"100\" evantor:Data=\"";
@@ -218,7 +223,7 @@ TEST_F(ImportaCidTcf, ChunkAttributesAreReadAsWritten) {
       {"a comment between chunks",
        Reemplaza(cid, "<Private type=\"vantor_INFO\">", "<!-- nota -->\n <Private type=\"vantor_INFO\">"), true},
       {"the namespace under one more prefix", otro_prefijo, true},
-      {"the prefix never declared", Reemplaza(cid, " xmlns:evantor=\"urn:vantor:setara:scl\"", ""), true},
+      {"the prefix never declared", Reemplaza(cid, declaracion, ""), true},
       {"a size beyond any int", Reemplaza(cid, "evantor:size=\"256\"", "evantor:size=\"99999999999999999999\""),
        false},
       {"a negative size", Reemplaza(cid, "evantor:size=\"256\"", "evantor:size=\"-256\""), false},

@@ -316,6 +316,37 @@ TEST_F(FileSetXML, CompletesAGivenSettingsFile) {
       << salida;
 }
 
+// A written file given back as the settings file, round after round, is
+// written again byte for byte: the settings of a multi-signal group (three
+// entries, one intId) go in once, with their own white space only.
+TEST_F(FileSetXML, OwnOutputGivenBackIsWrittenUnchanged) {
+  for (int32_t k = 0; k < 3; ++k) PonPresente(s[k], 0, prueba::Entero(0x101 + k));
+  Entradas({{"10", "F", "", 0},
+            {"150", "S1", kMulti, 0},
+            {"150", "S2", kMulti, 1},
+            {"150", "S3", kMulti, 2},
+            {"11", "B", "", 0}});
+  ASSERT_TRUE(Escribe());
+  std::string anterior = prueba::LeeFichero(Salida());
+  fs::path entrada = Salida();
+  for (int vuelta = 1; vuelta <= 5; ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    const fs::path salida = dir() / ("vuelta" + std::to_string(vuelta) + ".xml");
+    CMeltrixXML doc;
+    Abre(doc, salida);
+    ASSERT_TRUE(ExportaFileSet(doc, entrada.c_str()));
+    const std::string texto = prueba::LeeFichero(salida);
+    EXPECT_EQ(LeeEscritos(salida.string()),
+              (Escritos{{"10", "1:1.5|2:2.5|3:3.5|4:4.5"}, {"150", "A,B,C"}, {"11", "1"}}));
+    EXPECT_EQ(texto.find("\n\t\t\n"), std::string::npos) << texto;
+    if (vuelta > 1) {
+      EXPECT_EQ(texto, anterior);
+    }
+    anterior = texto;
+    entrada = salida;
+  }
+}
+
 TEST_F(FileSetXML, SettingsFileThatDoesNotParse) {
   const fs::path path = dir() / "roto.xml";
   prueba::EscribeFichero(path, "<fileSetVANTOR><model>");

@@ -211,7 +211,14 @@ TEST_F(ConversorOsc, RecordGivesRescaledChannelsDigitalStatesAndTimes) {
   EXPECT_EQ(r.analogicos[1].fase, "C");  // second character of the file's channel name
   EXPECT_EQ(r.analogicos[0].componente, "");
   EXPECT_EQ(r.analogicos[2].unidad, "kV");
-  EXPECT_FALSE(r.analogicos[0].primario);  // 1991 channel lines
+  // 1999 channel lines: the record's RPV and RSV, values in primary.
+  EXPECT_EQ(r.analogicos[0].primario, 1.0);
+  EXPECT_EQ(r.analogicos[0].secundario, 1.0);
+  EXPECT_EQ(r.analogicos[1].primario, 2.0);
+  EXPECT_EQ(r.analogicos[1].secundario, 0.5);
+  EXPECT_EQ(r.analogicos[2].primario, 3.0);
+  EXPECT_EQ(r.analogicos[1].ps, "P");
+  EXPECT_EQ(r.multiplicador_tiempo, 1.0);
   EXPECT_NEAR(r.analogicos[0].a, 400.0 / 8192, 1e-6);
   EXPECT_NEAR(r.analogicos[0].b, -100.0, 1e-6);
   EXPECT_EQ(r.analogicos[0].minimo, 0);
@@ -251,10 +258,79 @@ TEST_F(ConversorOsc, RecordGivesRescaledChannelsDigitalStatesAndTimes) {
   EXPECT_EQ(Estados(r), (std::vector<std::string>{"01", "01", "10", "10", "10", "00", "00", "00"}));
 
   EXPECT_EQ(par_.cfg.substr(0, par_.cfg.find("\r\n", 30) + 2), "prueba2.cfg, 3, 1999\r\n5, 3A, 2D\r\n");
-  EXPECT_NE(par_.cfg.find("\r\n1,IA,A, ,A,0.048828,-100.000000,0,0,8192\r\n"), std::string::npos);
-  EXPECT_EQ(par_.cfg.substr(par_.cfg.size() - 7), "\r\nASCII");
+  EXPECT_NE(par_.cfg.find("\r\n1,IA,A, ,A,0.048828,-100.000000,0,0,8192,1,1,P\r\n"), std::string::npos);
+  EXPECT_EQ(par_.cfg.substr(par_.cfg.size() - 12), "\r\nASCII\r\n1\r\n");
   EXPECT_EQ(par_.dat.substr(0, par_.dat.find("\r\n")), "1,0,0,0,0,0,1");
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+// The configuration as a strict COMTRADE 1999 reader takes it: every line
+// split at its commas, each field where IEEE C37.111-1999 puts it and
+// nothing more: 13 fields an analog channel, 5 a digital one, the time
+// multiplier after the file type, and nothing after it.
+TEST_F(ConversorOsc, ConfigurationIsComtrade1999FieldByField) {
+  Osc osc;
+  osc.noe = 3;
+  osc.iniciales = {{0, 5, 1}, {0, 7, 2}};
+  Canal ia;
+  ia.rpv = 2000.0;
+  ia.rsv = 5.0;
+  ia.rfa = 0.25;
+  ia.muestras = {-8, 0, 8};
+  Canal va;
+  va.nombre = "VA  ";
+  va.unidad = "kV ";
+  va.rpv = 132.0;
+  va.rsv = 0.5;
+  va.muestras = {1, 1, 1};
+  osc.canales = {ia, va};
+  const std::vector<uint8_t> b = osc.Bytes();
+  PAR_COMTRADE par;
+  ASSERT_TRUE(ConvierteDatosOscAComtrade(b.data(), b.size(), ld_, kDisparo, kInicio, &par));
+
+  ASSERT_GE(par.cfg.size(), 2u);
+  EXPECT_EQ(par.cfg.substr(par.cfg.size() - 2), "\r\n");  // every line ends in CR LF
+  std::vector<std::vector<std::string>> lineas;
+  for (std::size_t p = 0; p < par.cfg.size();) {
+    const std::size_t f = par.cfg.find("\r\n", p);
+    ASSERT_NE(f, std::string::npos) << par.cfg.substr(p);
+    const std::string linea = par.cfg.substr(p, f - p);
+    ASSERT_EQ(linea.find('\n'), std::string::npos);
+    std::vector<std::string> campos;
+    for (std::size_t q = 0;;) {
+      const std::size_t coma = linea.find(',', q);
+      campos.push_back(linea.substr(q, coma == std::string::npos ? std::string::npos : coma - q));
+      if (coma == std::string::npos) break;
+      q = coma + 1;
+    }
+    lineas.push_back(campos);
+    p = f + 2;
+  }
+  using Campos = std::vector<std::string>;
+  const std::vector<Campos> esperadas = {
+      {"prueba2.cfg", " 2", " 1999"},
+      {"4", " 2A", " 2D"},
+      // An, ch_id, ph, ccbm, uu, a, b, skew, min, max, primary, secondary, PS
+      {"1", "IA", "A", " ", "A", "3.125000", "-12800.000000", "0", "0", "8192", "2000", "5", "P"},
+      // The device's second received channel, the phase from the file's name.
+      {"2", "IC", "A", " ", "A", "0.000000", "264.000000", "0", "0", "0", "132", "0.5", "P"},
+      // Dn, ch_id, ph, ccbm, y
+      {"1", "Disparo", "", "", "0"},
+      {"2", "Cierre \xF1", "", "", "1"},
+      {"60"},
+      {"1"},
+      {"720", "3"},
+      {"29/02/2024", "23:59:59.970000"},
+      {"01/03/2024", "00:00:00.010000"},
+      {"ASCII"},
+      {"1"},
+  };
+  EXPECT_EQ(lineas, esperadas);
+  // v = raw x RPV / (RSV x RFA): a x + b is the primary value.
+  const Registro r = Convierte(osc);
+  ASSERT_EQ(r.muestras.size(), 3u);
+  EXPECT_NEAR(r.Valor(0, 0), -8 * 2000.0 / (5.0 * 0.25), 0.01);
+  EXPECT_NEAR(r.Valor(0, 2), 8 * 2000.0 / (5.0 * 0.25), 0.01);
 }
 
 // Each change applies at its own sample, whatever order the file gives;
@@ -474,7 +550,7 @@ TEST_F(ConversorOscFicheros, ReadsPruebaOscAndWritesTheWindowsPairBesideIt) {
   ASSERT_TRUE(ConvierteOscAComtrade(kDisparo, kInicio, ld_));
   const std::string cfg = prueba::LeeFichero(tmp_ / "prueba2.cfg");
   const std::string dat = prueba::LeeFichero(tmp_ / "prueba2.dat");
-  EXPECT_NE(cfg.find("\r\n1,Cierre \xF1,1\r\n"), std::string::npos);  // Windows-1252
+  EXPECT_NE(cfg.find("\r\n1,Cierre \xF1,,,1\r\n"), std::string::npos);  // Windows-1252
   EXPECT_EQ(dat, "1,0,0,1\r\n2,1389,8192,1\r\n");
   std::string error;
   EXPECT_TRUE(prueba::comtrade::Lee(cfg, dat, &error)) << error;

@@ -165,7 +165,9 @@ void AniadeSangria(xmlDocPtr doc, int n, xmlNodePtr nodo) {
 }
 
 bool Atributo(const Destino& d, xmlNodePtr e, const char* nombre, const std::string& valor) {
-  if (xmlNewNsProp(e, d.ns_vantor, BAD_CAST nombre, BAD_CAST valor.c_str()) == nullptr) {
+  // Without the root's declaration the element declares the prefix itself.
+  xmlNsPtr ns = d.ns_vantor != nullptr ? d.ns_vantor : e->nsDef;
+  if (xmlNewNsProp(e, ns, BAD_CAST nombre, BAD_CAST valor.c_str()) == nullptr) {
     SCLMERGE_FALLO("setAttribute", nombre);
     return false;
   }
@@ -181,7 +183,8 @@ xmlNodePtr NuevoPrivado(const Destino& d, const char* modulo) {
     return nullptr;
   }
   const std::string tipo = std::string("vantor:") + modulo;
-  if (xmlNewProp(e, BAD_CAST "type", BAD_CAST tipo.c_str()) == nullptr || !Atributo(d, e, "Modulo", modulo)) {
+  if ((d.ns_vantor == nullptr && xmlNewNs(e, BAD_CAST kNamespaceVantor, BAD_CAST "vantor") == nullptr) ||
+      xmlNewProp(e, BAD_CAST "type", BAD_CAST tipo.c_str()) == nullptr || !Atributo(d, e, "Modulo", modulo)) {
     xmlFreeNode(e);
     return nullptr;
   }
@@ -260,18 +263,26 @@ void EliminaPrivadosPrevios(xmlNodePtr ap) {
 
 std::string Recorta(const std::string& t, std::size_t n) { return t.size() > n ? t.substr(0, n) : t; }
 
-// Whole file; false when it cannot be opened or read, or does not fit in
-// memory (sin_memoria then).
-bool LeeFichero(const std::string& path, std::vector<uint8_t>& datos, bool& sin_memoria) {
+// Whole file; false when it cannot be opened or read, does not fit in
+// memory (sin_memoria then) or holds more than kMaxEntradaSCL bytes
+// (grande then).
+bool LeeFichero(const std::string& path, std::vector<uint8_t>& datos, bool& sin_memoria, bool& grande) {
   sin_memoria = false;
+  grande = false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   bool bien = true;
   try {
     uint8_t trozo[65536];
     std::size_t n = 0;
-    while ((n = std::fread(trozo, 1, sizeof trozo, f)) > 0) datos.insert(datos.end(), trozo, trozo + n);
-    bien = !std::ferror(f);
+    while ((n = std::fread(trozo, 1, sizeof trozo, f)) > 0) {
+      if (n > kMaxEntradaSCL - datos.size()) {
+        grande = true;
+        break;
+      }
+      datos.insert(datos.end(), trozo, trozo + n);
+    }
+    bien = !grande && !std::ferror(f);
   } catch (const std::bad_alloc&) {
     sin_memoria = true;
     bien = false;
@@ -320,7 +331,12 @@ std::optional<std::string> LeeTipoIED(xmlDocPtr doc) {
 int FusionaCPTenCID(const std::string& path_cpt, xmlDocPtr doc, const std::string& path_mapa) {
   std::vector<uint8_t> cpt;
   bool sin_memoria = false;
-  if (!LeeFichero(path_cpt, cpt, sin_memoria)) {
+  bool grande = false;
+  if (!LeeFichero(path_cpt, cpt, sin_memoria, grande)) {
+    if (grande) {
+      RegistraError("Fichero [%s] de Logica mayor de %zu octetos\n", path_cpt.c_str(), kMaxEntradaSCL);
+      return kSclCorto;
+    }
     if (sin_memoria) return kSclCorto;
     // A CPT that opens but cannot be read is a short one.
     FILE* f = std::fopen(path_cpt.c_str(), "rb");
@@ -332,7 +348,11 @@ int FusionaCPTenCID(const std::string& path_cpt, xmlDocPtr doc, const std::strin
     return kSclSinCPT;
   }
   std::vector<uint8_t> mapa;
-  const bool hay_mapa = LeeFichero(path_mapa, mapa, sin_memoria);
+  const bool hay_mapa = LeeFichero(path_mapa, mapa, sin_memoria, grande);
+  if (grande) {
+    RegistraError("Fichero [%s] de Mapa de variables mayor de %zu octetos\n", path_mapa.c_str(), kMaxEntradaSCL);
+    return kSclCorto;
+  }
   if (!hay_mapa && sin_memoria) return kSclCorto;
   return FusionaDatosEnCID(cpt, doc, hay_mapa ? &mapa : nullptr, path_mapa);
 }
@@ -414,13 +434,24 @@ int FusionaDatosEnCID(const std::vector<uint8_t>& cpt, xmlDocPtr doc, const std:
   d.doc = doc;
   d.ns_raiz = raiz->ns;
   ImprimeEInforma("NameSpace:ROOT:[%s]\n", d.ns_raiz != nullptr ? reinterpret_cast<const char*>(d.ns_raiz->href) : "");
+  // The attributes are in our namespace whatever the CID declares: a root
+  // that binds "vantor" to another one keeps it, and each element then
+  // declares ours for itself.
+  bool prefijo_ajeno = false;
   for (xmlNsPtr ns = raiz->nsDef; ns != nullptr; ns = ns->next) {
-    if (ns->prefix != nullptr && xmlStrEqual(ns->prefix, BAD_CAST "vantor")) d.ns_vantor = ns;
+    if (ns->prefix == nullptr || !xmlStrEqual(ns->prefix, BAD_CAST "vantor")) continue;
+    if (xmlStrEqual(ns->href, BAD_CAST kNamespaceVantor)) {
+      d.ns_vantor = ns;
+    } else {
+      prefijo_ajeno = true;
+    }
   }
-  if (d.ns_vantor == nullptr) d.ns_vantor = xmlNewNs(raiz, BAD_CAST kNamespaceVantor, BAD_CAST "vantor");
-  if (d.ns_vantor == nullptr) {
-    SCLMERGE_FALLO("Get Attributes Map", "xmlns:vantor");
-    return kSclCorto;
+  if (d.ns_vantor == nullptr && !prefijo_ajeno) {
+    d.ns_vantor = xmlNewNs(raiz, BAD_CAST kNamespaceVantor, BAD_CAST "vantor");
+    if (d.ns_vantor == nullptr) {
+      SCLMERGE_FALLO("Get Attributes Map", "xmlns:vantor");
+      return kSclCorto;
+    }
   }
 
   d.server = PrimerNodo(doc, {"SCL", "IED", "AccessPoint", "Server"});

@@ -14,7 +14,14 @@
 #include <vector>
 
 constexpr const char* kNamespaceSCL = "http://www.iec.ch/61850/2003/SCL";
-constexpr const char* kNamespaceVantor = "urn:vantor:setara:scl";
+// The maker's namespace: its bare web domain name, no scheme and no path,
+// the same in the merge tool and in the import that reads what it merges.
+constexpr const char* kNamespaceVantor = "vantor.example";
+
+// The most bytes a CPT or a variable map may hold. Each 64 bytes become an
+// element of the CID, some 250 bytes of text and more in memory: a larger
+// input is refused (result 3) rather than blowing the CID up.
+constexpr std::size_t kMaxEntradaSCL = std::size_t{1} << 20;
 
 // Results of the run (the exit code and the result file).
 constexpr int kSclSinCID = -1;           // argument count, CID missing or not loaded, no access point or Server

@@ -56,7 +56,7 @@ void BM_HexIdaYVuelta(benchmark::State& state) {
   }
   for (auto _ : state) {
     std::remove("cfg.txt");
-    std::free(PasarFicheroAHexadecimal("datos.bin", "cfg.txt"));
+    PasarFicheroAHexadecimal("datos.bin", "cfg.txt");  // answers its own argument
     if (LeerSecBrimwell("cfg.txt") != 1) {
       state.SkipWithError("vuelta fallida");
       break;

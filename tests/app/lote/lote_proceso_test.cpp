@@ -206,6 +206,68 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
   }
 }
 
+// A settings file over 16 MiB is refused by its size, with its line and
+// exit code, before any of it is read and before a session opens; the same
+// file with its padding would otherwise pass (it is valid, blanks after the
+// root element). Made here, never checked in.
+TEST_F(LoteProceso, SettingsFileOverTheSizeLimitIsRefusedUnread) {
+  const std::string bueno = prueba::LeeFichero(kDatos + "/pruebas/fileset/LPDF7200.xml");
+  const std::size_t limite = std::size_t{16} << 20;
+  ASSERT_LT(bueno.size(), limite);
+  const fs::path grande = trabajo_ / "grande.xml";
+  prueba::EscribeFichero(grande, bueno + std::string(limite + 1 - bueno.size(), ' '));
+  ASSERT_EQ(fs::file_size(grande), limite + 1);
+  const std::string linea = "[19] Invalid file format: " + grande.string() + " is larger than 16777216 bytes";
+  for (const std::vector<std::string>& orden :
+       {std::vector<std::string>{"-CMD", "CHECKFILESET", "-FILEPATH", grande.string()},
+        std::vector<std::string>{"-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", grande.string()}}) {
+    std::vector<std::string> args = {"-MODEL", "LPDF7200", "-R", "res.txt"};
+    args.insert(args.end(), orden.begin(), orden.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{linea});
+    EXPECT_EQ(Traza().find("Fin AbreSesion"), std::string::npos);
+    EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+  }
+}
+
+// GETFILESET fed its own output, round after round, writes it back byte for
+// byte: the copied settings bring their own white space, and nothing is
+// added around them.
+TEST_F(LoteProceso, GetFileSetFedItsOwnOutputWritesItBackUnchanged) {
+  const std::string cfg = kDatos + "/configs/CFG_LPDF7200.cfp";
+  Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "r0.xml", "-CONFIG", cfg, "-R", "res.txt"});
+  ASSERT_EQ(e.codigo, 0) << e.salida;
+  std::string anterior = prueba::LeeFichero(trabajo_ / "r0.xml");
+  auto Blancas = [](const std::string& t) {
+    int n = 0;
+    for (std::size_t p = 0; (p = t.find('\n', p)) != std::string::npos; ++p) {
+      std::size_t q = p + 1;
+      while (q < t.size() && (t[q] == ' ' || t[q] == '\t' || t[q] == '\r')) ++q;
+      if (q < t.size() && t[q] == '\n') ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(Blancas(anterior), 0) << anterior;
+  for (int vuelta = 1; vuelta <= 5; ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    const std::string entrada = "r" + std::to_string(vuelta - 1) + ".xml";
+    const std::string salida = "r" + std::to_string(vuelta) + ".xml";
+    e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", salida, "-CONFIG", cfg, "-SETTINGSFILE",
+                 entrada, "-R", "res.txt"});
+    ASSERT_EQ(e.codigo, 0) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+    const std::string texto = prueba::LeeFichero(trabajo_ / salida);
+    EXPECT_EQ(Blancas(texto), 0);
+    if (vuelta > 1) {
+      EXPECT_EQ(texto, anterior);
+    }
+    anterior = texto;
+  }
+}
+
 // The settings file named on the command line is checked against the
 // fileSet schema and the run's model before any session opens.
 TEST_F(LoteProceso, SettingsFileModelCheck) {

@@ -78,7 +78,7 @@ TEST_F(Fichero, UnreadableFilesGiveNoSectionAndOnlyAMissingOneIsTold) {
   EXPECT_EQ(falta, nullptr);
 }
 
-TEST_F(Fichero, FileModeWritesTheTableFileOrAnswersAnEmptyTextThatCanBeFreed) {
+TEST_F(Fichero, FileModeWritesTheTableFileOrAnswersTheConstantEmptyText) {
   prueba::EscribeFichero("perfil.txt", kSeccionConComentarios);
   Texto t(lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1));
   EXPECT_EQ(Cadena(t), "tablafich.ttp");
@@ -86,9 +86,9 @@ TEST_F(Fichero, FileModeWritesTheTableFileOrAnswersAnEmptyTextThatCanBeFreed) {
 
   fs::remove("tablafich.ttp");
   prueba::EscribeFichero("perfil.txt", "[{SEC]\r\nx\r\n");
-  Texto vacio(lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1));
-  ASSERT_NE(vacio, nullptr);  // a copy of its own, freed like any other text
-  EXPECT_EQ(Cadena(vacio), "");
+  const char* vacio = lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1);
+  ASSERT_NE(vacio, nullptr);  // the library's constant: not freed
+  EXPECT_STREQ(vacio, "");
   EXPECT_FALSE(fs::exists("tablafich.ttp"));
 
   // An empty section still gives the file, empty.
@@ -129,8 +129,52 @@ TEST_F(Fichero, MarkerDeletionFailuresAnswerTheirTexts) {
   EXPECT_FALSE(fs::exists("salida.txt"));
 
   prueba::EscribeFichero("entrada.txt", "a#b\n");
-  Texto sin_salida(lib.EliminarChar("entrada.txt", "#", "no_hay_carpeta/salida.txt"));
-  EXPECT_EQ(Cadena(sin_salida), "Error.ttp");
+  const char* sin_salida = lib.EliminarChar("entrada.txt", "#", "no_hay_carpeta/salida.txt");
+  EXPECT_STREQ(sin_salida, "Error.ttp");  // the library's constant: not freed
+}
+
+// An outside caller that keeps the library's ownership rules: it frees the
+// new texts, leaves the constant empty text and "Error.ttp" alone, and tells
+// the hexadecimal export's answer by comparing it with its own argument.
+// A copy where a constant belongs would leak here (two live copies never
+// share an address); a constant where a copy belongs would fail its free.
+TEST_F(Fichero, CallerKeepingTheOwnershipRulesNeitherLeaksNorMissesItsComparison) {
+  prueba::EscribeFichero("perfil.txt", "[{SEC]\r\nx\r\n");  // no end marker
+  const char* vacio1 = lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1);
+  const char* vacio2 = lib.LeerSeccion("no_existe.txt", "[{SEC]", "[}SEC]", 1);
+  ASSERT_NE(vacio1, nullptr);
+  EXPECT_STREQ(vacio1, "");
+  EXPECT_EQ(vacio1, vacio2);
+  prueba::EscribeFichero("perfil.txt", kSeccionConComentarios);
+  char* tabla = lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1);
+  ASSERT_NE(tabla, nullptr);
+  EXPECT_STREQ(tabla, "tablafich.ttp");
+  EXPECT_NE(tabla, vacio1);
+  std::free(tabla);
+
+  prueba::EscribeFichero("entrada.txt", "a#b\n");
+  const char* error1 = lib.EliminarChar("entrada.txt", "#", "no_hay_carpeta/salida.txt");
+  const char* error2 = lib.EliminarChar("entrada.txt", "#", nullptr);
+  EXPECT_STREQ(error1, "Error.ttp");
+  EXPECT_EQ(error1, error2);
+  const char* salida = "salida.txt";
+  char* copia = lib.EliminarChar("entrada.txt", "#", salida);
+  ASSERT_NE(copia, nullptr);
+  EXPECT_STREQ(copia, salida);
+  EXPECT_NE(copia, salida);
+  EXPECT_NE(copia, error1);
+  std::free(copia);
+
+  // The output path comes back as given, whether the file was written or not.
+  prueba::EscribeFichero("datos.bin", "\x01\x02");
+  testing::internal::CaptureStderr();
+  for (const char* entrada : {"datos.bin", "no_existe.bin"}) {
+    SCOPED_TRACE(entrada);
+    const std::string destino = std::string("hex_") + entrada + ".txt";
+    EXPECT_EQ(lib.PasarFicheroAHexadecimal(entrada, destino.c_str()), destino.c_str());
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lib.PasarFicheroAHexadecimal("datos.bin", nullptr), nullptr);
 }
 
 std::string Bytes(std::size_t n) {
@@ -142,23 +186,24 @@ std::string Bytes(std::size_t n) {
 TEST_F(Fichero, HexSectionsAreAppendedWithCrLfLinesOf64Digits) {
   prueba::EscribeFichero("b33.bin", std::string(32, '\xAB') + "\x01");
   prueba::EscribeFichero("cfg.txt", "previo\r\n");
-  Texto t(lib.PasarFicheroAHexadecimal("b33.bin", "cfg.txt"));
-  EXPECT_EQ(Cadena(t), "cfg.txt");
+  const char* cfg = "cfg.txt";
+  EXPECT_EQ(lib.PasarFicheroAHexadecimal("b33.bin", cfg), cfg);
   std::string digitos;
   for (int i = 0; i < 32; ++i) digitos += "AB";
   EXPECT_EQ(prueba::LeeFichero("cfg.txt"),
             "previo\r\n[{CFG_BRIMWELL]\r\n33\r\n" + digitos + "\r\n01\r\n[}CFG_BRIMWELL]\r\n");
 
   prueba::EscribeFichero("vacio.bin", "");
-  Texto t2(lib.PasarFicheroAHexadecimal("vacio.bin", "nuevo.txt"));
-  EXPECT_EQ(Cadena(t2), "nuevo.txt");
+  const char* nuevo = "nuevo.txt";
+  EXPECT_EQ(lib.PasarFicheroAHexadecimal("vacio.bin", nuevo), nuevo);
   EXPECT_EQ(prueba::LeeFichero("nuevo.txt"), "[{CFG_BRIMWELL]\r\n0\r\n\r\n[}CFG_BRIMWELL]\r\n");
 
   // A missing input writes nothing; the output path still comes back.
   testing::internal::CaptureStderr();
-  Texto t3(lib.PasarFicheroAHexadecimal("no_existe.bin", "otro.txt"));
+  const char* otro = "otro.txt";
+  const char* t3 = lib.PasarFicheroAHexadecimal("no_existe.bin", otro);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "no_existe.bin: No se ha podido abrir el fichero\n");
-  EXPECT_EQ(Cadena(t3), "otro.txt");
+  EXPECT_EQ(t3, otro);
   EXPECT_FALSE(fs::exists("otro.txt"));
 }
 
@@ -168,7 +213,7 @@ TEST_F(Fichero, HexSectionsGiveBackTheirFileForAnySize) {
     const std::string original = Bytes(n);
     prueba::EscribeFichero("original.bin", original);
     prueba::EscribeFichero("cfg.txt", "# configuración\r\n");
-    Texto t(lib.PasarFicheroAHexadecimal("original.bin", "cfg.txt"));
+    lib.PasarFicheroAHexadecimal("original.bin", "cfg.txt");
     ASSERT_EQ(lib.LeerSecBrimwell("cfg.txt"), 1);
     EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), original);
 

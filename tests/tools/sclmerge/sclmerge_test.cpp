@@ -372,6 +372,87 @@ TEST_F(Sclmerge, MergingAgainLeavesOneSetAndKeepsForeignElements) {
   }
 }
 
+// The maker's attributes are in one namespace, a bare domain name, whatever
+// the CID declares: none, ours, or the prefix bound to another one (then
+// kept for the CID's own use). Each Private keeps the "type" SCL requires.
+TEST_F(Sclmerge, MakerNamespaceIsTheSameWhateverTheCidDeclares) {
+  const std::string ns(kNamespaceVantor);
+  EXPECT_EQ(ns.find(':'), std::string::npos);
+  EXPECT_EQ(ns.find('/'), std::string::npos);
+  EXPECT_NE(ns.find('.'), std::string::npos);
+  std::string plano = Muestra("plano.cid");
+  const std::size_t decl = plano.find(" xmlns:vantor=\"");
+  ASSERT_NE(decl, std::string::npos);
+  const std::size_t fin = plano.find('"', decl + 15);
+  const std::string sin = plano.substr(0, decl) + plano.substr(fin + 1);
+  const std::string nuestro = plano.substr(0, decl) + " xmlns:vantor=\"" + ns + "\"" + plano.substr(fin + 1);
+  const std::string ajeno = plano.substr(0, decl) + " xmlns:vantor=\"urn:otro:fabricante\"" + plano.substr(fin + 1);
+  const PartesCPT cpt = PartesCPT::De(Muestra("CFG_PDVF1000.cpt"));
+  const std::vector<std::string> esperados = Esperados(cpt.DatosCFG().size(), cpt.DatosPRF().size(), 64);
+  std::vector<std::string> salidas;
+  for (const auto& [caso, texto] : {std::pair<const char*, std::string>{"none", sin}, {"ours", nuestro}, {"another", ajeno}}) {
+    SCOPED_TRACE(caso);
+    const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", Fichero("entrada.cid", texto), dir() / "nuevo.cid",
+                              kMuestras / "mapa_64.bin");
+    ASSERT_EQ(r.estado, 0) << r.salida;
+    const CID cid(dir() / "nuevo.cid");
+    ASSERT_TRUE(cid.Cargado());
+    EXPECT_TRUE(cid.Valido());
+    EXPECT_EQ(Modulos(cid), esperados);
+    for (xmlNodePtr n : cid.Nodos(std::string(kAP) + "/scl:Private[@vantor:Modulo]")) {
+      EXPECT_EQ(CID::Atributo(n, "type", nullptr), "vantor:" + CID::Atributo(n, "Modulo"));
+      for (xmlAttrPtr a = n->properties; a != nullptr; a = a->next) {
+        if (a->ns != nullptr) {
+          EXPECT_STREQ(reinterpret_cast<const char*>(a->ns->href), kNamespaceVantor);
+        }
+      }
+    }
+    const std::string salida = prueba::LeeFichero(dir() / "nuevo.cid");
+    EXPECT_NE(salida.find("xmlns:vantor=\"" + ns + "\""), std::string::npos);
+    if (std::string(caso) == "another") {
+      EXPECT_NE(salida.find("xmlns:vantor=\"urn:otro:fabricante\""), std::string::npos);
+    }
+    salidas.push_back(salida);
+  }
+  // The same in every run.
+  ASSERT_EQ(Fusiona(kMuestras / "CFG_PDVF1000.cpt", Fichero("entrada.cid", ajeno), dir() / "otra.cid",
+                    kMuestras / "mapa_64.bin").estado, 0);
+  EXPECT_EQ(prueba::LeeFichero(dir() / "otra.cid"), salidas.back());
+}
+
+// A CPT or a map of more than 1 MiB is refused with its line and result 3,
+// before the CID is touched; one of exactly 1 MiB merges.
+TEST_F(Sclmerge, InputsOverTheSizeLimitAreRefused) {
+  ASSERT_EQ(kMaxEntradaSCL, std::size_t{1} << 20);
+  const std::string bueno = Muestra("CFG_PDVF1000.cpt");
+  const fs::path mapa_grande = Fichero("grande.bin", std::string(kMaxEntradaSCL + 1, '\x5A'));
+  const fs::path cpt_grande = Fichero("grande.cpt", bueno + std::string(kMaxEntradaSCL + 1 - bueno.size(), '\0'));
+  struct Caso {
+    const char* nombre;
+    fs::path cpt, mapa;
+    const char* linea;
+  };
+  const Caso casos[] = {
+      {"map", kMuestras / "CFG_PDVF1000.cpt", mapa_grande, "] de Mapa de variables mayor de 1048576 octetos\n"},
+      {"CPT", cpt_grande, kMuestras / "mapa_1.bin", "] de Logica mayor de 1048576 octetos\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(dir() / "nuevo.cid");
+    const Corrida r = Fusiona(c.cpt, kMuestras / "plano.cid", dir() / "nuevo.cid", c.mapa);
+    EXPECT_EQ(r.estado, 3) << r.salida;
+    EXPECT_EQ(Resultado(), "3");
+    EXPECT_NE(r.salida.find(c.linea), std::string::npos) << r.salida;
+    EXPECT_NE(Log().find(c.linea), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir() / "nuevo.cid"));
+  }
+  const std::string limite(kMaxEntradaSCL, '\x5A');
+  const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / "nuevo.cid",
+                            Fichero("limite.bin", limite));
+  ASSERT_EQ(r.estado, 0) << r.salida;
+  EXPECT_EQ(Junta(CID(dir() / "nuevo.cid"), "MAP"), limite);
+}
+
 TEST_F(Sclmerge, MapCheckFollowsEveryMapByte) {
   std::string mapa = Muestra("mapa_64.bin");
   std::vector<std::string> checks;
