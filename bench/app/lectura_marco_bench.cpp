@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "app/arbol_sesiones.h"
 #include "app/barra_estado.h"
 #include "widgets/dlg_cancelar_qt.h"
@@ -42,14 +43,6 @@ namespace {
 
 using prueba::ReleProceso;
 
-QApplication& Aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "app_rele_bench";
-  static char* argv[] = {nombre, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 // Lamp messages seen by the frame's bar, to show they flowed.
 class CuentaLamparas : public platform::Window {

@@ -13,28 +13,22 @@
 #include <fstream>
 #include <string>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "app/ventana_traza.h"
 
 namespace {
 
-QApplication& Aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "visor_trazas_bench";
-  static char* argv[] = {nombre, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
-
-// A trace of about `bytes` bytes in the mix a live session leaves: timed
-// communication lines with their dumps, link traces and program lines.
-std::string EscribeTraza(std::size_t bytes) {
+// A trace of about `bytes` bytes (or of `lineas` lines, when given) in the
+// mix a live session leaves: timed communication lines with their dumps,
+// link traces and program lines.
+std::string EscribeTraza(std::size_t bytes, int lineas = 0) {
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("visor_trazas_" + std::to_string(bytes) + ".txt")).string();
+      (std::filesystem::temp_directory_path() / ("visor_trazas_" + std::to_string(bytes) + "_" + std::to_string(lineas) + ".txt"))
+          .string();
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   std::size_t escritos = 0;
   char linea[256];
-  for (int i = 0; escritos < bytes; ++i) {
+  for (int i = 0; lineas > 0 ? i < lineas : escritos < bytes; ++i) {
     int n = 0;
     switch (i % 6) {
       case 0: n = std::snprintf(linea, sizeof linea, "\r\n\tCOMMS: 13/12/26 10:%02d:%02d  S_C\r\n", i / 60 % 60, i % 60); break;
@@ -85,5 +79,18 @@ void VisorTrazas(benchmark::State& estado) {
   std::filesystem::remove(veinte);
 }
 BENCHMARK(VisorTrazas)->ArgName("color")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The viewer on a trace of 10,000 rows, as a user opens it after a session:
+// read, loaded and placed at its end. Our goal: under 100 ms, as the lists.
+void VisorTrazas10000Filas(benchmark::State& estado) {
+  Aplicacion();
+  const bool color = estado.range(0) != 0;
+  const std::string path = EscribeTraza(0, 10000);
+  for (auto _ : estado) estado.SetIterationTime(AbreVisor(path, color));
+  estado.counters["filas"] = 10000;
+  std::filesystem::remove(path);
+}
+BENCHMARK(VisorTrazas10000Filas)->ArgName("color")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace

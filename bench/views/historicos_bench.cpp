@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "files/comandos_registros.h"
 #include "model/logical_device.h"
 #include "platform/ui_host.h"
@@ -20,15 +21,6 @@
 #include "views/records/lista_historicos.h"
 
 namespace {
-
-QApplication& Aplicacion() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char nombre[] = "views_bench";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 constexpr int kGrupos = 64;
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "model/copias_ajuste.h"
 #include "model/nodos.h"
 #include "platform/ui_host.h"
@@ -22,15 +23,6 @@
 #include "views/settings/paneles_ajustes.h"
 
 namespace {
-
-QApplication& Aplicacion() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char nombre[] = "views_bench";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 const char* Perfil(int64_t escala) {
   return escala == 1 ? SETARA_DIR_DATOS "/bench/LPDF9900.prp" : SETARA_DIR_DATOS "/bench/LPDF9902.prp";

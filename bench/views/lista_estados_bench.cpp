@@ -14,21 +14,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "core/orden_bytes.h"
 #include "model/lista_elementos.h"
 #include "model/logical_device.h"
 #include "views/records/lista_estados.h"
 
 namespace {
-
-QApplication& Aplicacion() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char nombre[] = "views_bench";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 NODO_ESTADO* Estado(LOGICAL_DEVICE* ld, GRUPO_ESTADO* g, const char* acro, int32_t tipo) {
   auto* e = NuevoRegistro<NODO_ESTADO>();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "model/nodos.h"
 #include "model/tipos.h"
 #include "platform/ui_host.h"
@@ -18,15 +19,6 @@
 #include "views/settings/paneles_ajustes.h"
 
 namespace {
-
-QApplication& Aplicacion() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char nombre[] = "views_bench";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 // The group with most rows (direct children) below g, g included.
 GRUPO_AJUSTES* GrupoMayor(GRUPO_AJUSTES* g) {

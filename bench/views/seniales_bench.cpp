@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "model/logical_device.h"
 #include "model/registros.h"
 #include "platform/ui_host.h"
@@ -18,15 +19,6 @@
 #include "views/records/lista_seniales.h"
 
 namespace {
-
-QApplication& AplicacionSeniales() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char nombre[] = "views_bench";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 std::vector<FILA_SENIAL> Filas(int n) {
   std::vector<FILA_SENIAL> filas(static_cast<std::size_t>(n));
@@ -49,7 +41,7 @@ std::vector<FILA_SENIAL> Filas(int n) {
 }
 
 void BM_ListaSeniales(benchmark::State& state) {
-  AplicacionSeniales();
+  Aplicacion();
   InicGestorInterno();
   prueba::SesionEmulada s({{1, SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/WUD21000.prp", ""}});
   if (!s.Construye() || s.ld() == nullptr) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
 #include "model/sincrofasores.h"
@@ -27,15 +28,6 @@
 #include "views/records/lista_sincrofasores.h"
 
 namespace {
-
-QApplication& Aplicacion() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char nombre[] = "views_bench";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 // Synchrophasors enabled on the device with its station name, and every
 // phasor of the settings sent.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/qt/aplicacion_bench.h"
 #include "model/logical_device.h"
 #include "model/registros.h"
 #include "platform/ui_host.h"
@@ -19,15 +20,6 @@
 #include "views/records/lista_sucesos.h"
 
 namespace {
-
-QApplication& Aplicacion() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char nombre[] = "views_bench";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication aplicacion(argc, argv);
-  return aplicacion;
-}
 
 // Event k: a different second and millisecond for every k, a type of the
 // device, a magnitude of one of eight numbers.

@@ -1,7 +1,8 @@
 // Settings transfers of the protocol object against the test relay.
 //
-// A full read of the sample device LPDF7200 (every setting of every table,
-// the logic and configuration blocks and the states) over a pseudo-terminal
+// A full read of a sample device (every setting of every table, the logic
+// and configuration blocks and the states: the LPDF7200, and the largest
+// sample, the LPDF7300 with its four tables) over a pseudo-terminal
 // throttled to 38,400 baud, against the time the line itself needs for the
 // octets that crossed it both ways (11 bits an octet). Our goal: at most
 // 1.10 times that. The pauses the logic transfer makes on purpose (1,000 ms
@@ -41,14 +42,15 @@ void Prepara() {
   InicGestorInterno();
 }
 
-void BM_LecturaCompletaLPDF7200_38400(benchmark::State& state) {
+void LecturaCompleta38400(benchmark::State& state, const std::string& dispositivo, const std::string& perfil,
+                          const char* puerto) {
   constexpr uint32_t kBaudios = 38400;
   Prepara();
   prueba::RelojSinPausas reloj;
   FijaRelojComms(&reloj);
   prueba::EquipoEnRele equipo;
-  const std::string fallo = equipo.Abre(prueba::kDirDatos + "/rele/LPDF7200.txt",
-                                        prueba::kDirPerfiles + "LPDF7200.prp", "", ReleProceso::Linea::Pty, "COM33");
+  const std::string fallo = equipo.Abre(prueba::kDirDatos + "/rele/" + dispositivo,
+                                        prueba::kDirPerfiles + perfil, "", ReleProceso::Linea::Pty, puerto);
   if (!fallo.empty() || !equipo.rele().Orden("velocidad " + std::to_string(kBaudios))) {
     state.SkipWithError(fallo.empty() ? "the relay did not throttle" : fallo.c_str());
     FijaRelojComms(nullptr);
@@ -91,7 +93,16 @@ void BM_LecturaCompletaLPDF7200_38400(benchmark::State& state) {
   state.counters["pausas_ms"] = pausas_ms / n;
   state.counters["fallos"] = static_cast<double>(fallos);
 }
+
+void BM_LecturaCompletaLPDF7200_38400(benchmark::State& state) {
+  LecturaCompleta38400(state, "LPDF7200.txt", "LPDF7200.prp", "COM33");
+}
 BENCHMARK(BM_LecturaCompletaLPDF7200_38400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LecturaCompletaLPDF7300_38400(benchmark::State& state) {
+  LecturaCompleta38400(state, "sesion_LPDF7300.txt", "LPDF7300.prp", "COM37");
+}
+BENCHMARK(BM_LecturaCompletaLPDF7300_38400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg: the share of the bench profile's names read, in eighths.
 void BM_LecturaTablasBench(benchmark::State& state) {
