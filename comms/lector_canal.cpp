@@ -10,6 +10,7 @@
 #include "comms/SocketSeguro.h"
 #include "comms/libComBajoNivel.h"
 #include "core/TraceMaker.h"
+#include "platform/thread_start.h"
 
 CLectorCanal::CLectorCanal(DatosCom* datos, int fd) : datos_(datos), fd_(fd) {}
 
@@ -22,7 +23,7 @@ bool CLectorCanal::Arranca() {
   despertador_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (despertador_ < 0) return false;
   try {
-    hilo_ = std::thread(&CLectorCanal::Bucle, this);
+    hilo_ = platform::StartThread([this] { Bucle(); });
   } catch (const std::system_error& e) {
     errno = e.code().value();
     return false;
