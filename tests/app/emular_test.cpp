@@ -5,6 +5,7 @@
 // any session is made; the web page goes to the opener as its one argument.
 
 #include <QAction>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -85,7 +86,10 @@ TEST_F(EmularQt, TheDialogsAssignmentOpensTheSessionBetweenTheCaptureOfNewTexts)
   prueba::AlAbrirModal([&](QWidget* modal) {
     auto* dlg = dynamic_cast<CDlgCfgEmu*>(modal);
     abierto = dlg != nullptr;
-    if (dlg == nullptr) return modal->close();
+    if (dlg == nullptr) {
+      modal->close();
+      return;
+    }
     // LPDF7200 to address 3, as the user assigns it.
     for (int i = 0; i < dlg->Modelos()->count(); ++i) {
       if (dlg->Modelos()->item(i)->data(Qt::UserRole).toInt() == lpdf) dlg->Modelos()->setCurrentRow(i);
@@ -109,7 +113,10 @@ TEST_F(EmularQt, TheDialogsAssignmentOpensTheSessionBetweenTheCaptureOfNewTexts)
 TEST_F(EmularQt, NoAddressWithAModelIsRefusedBeforeAnySession) {
   prueba::AlAbrirModal([](QWidget* modal) {
     QWidget* aceptar = ItemDialogo(modal, ID_ACEPTAR);
-    if (aceptar == nullptr) return modal->close();
+    if (aceptar == nullptr) {
+      modal->close();
+      return;
+    }
     qobject_cast<QPushButton*>(aceptar)->click();
   });
   Menu(ID_EMULAR);
@@ -130,6 +137,9 @@ TEST_F(EmularQt, TheCompanionToolsProfileIsEmulatedAtAddressZeroWithoutTheDialog
   });
   Menu(ID_EMULAR);
   EXPECT_EQ(dialogos, 0);
+  // The watcher is used up on a dialog of the test's own.
+  QDialog propio;
+  propio.exec();
   ASSERT_EQ(Sesiones(), 1) << testing::PrintToString(TextosCajas());
   ASSERT_EQ(Sesion()->p_lds->size(), 1u);
   EXPECT_EQ(std::string(Sesion()->p_lds->front()->clave_LD).substr(0, 4), "000.");
