@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -74,7 +75,7 @@ class EmularQt : public prueba::PruebaQt {
     return CTreeCtrlEnum::DatoItem(marco_->Arbol()->Arbol()->topLevelItem(0))->p_ses;
   }
   std::string Traza() const { return prueba::LeeFichero(traza_); }
-  bool TextosNuevosEscritos() const { return fs::exists(fs::path(cfg().GetPathTmp()) / "textos_perfil_nuevos.txt"); }
+  bool TextosNuevosEscritos() { return fs::exists(fs::path(cfg().GetPathTmp()) / "textos_perfil_nuevos.txt"); }
 
   fs::path traza_ = dir() / "traza.txt";
   std::unique_ptr<CVentanaPrincipal> marco_;
