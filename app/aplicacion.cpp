@@ -24,6 +24,7 @@
 #include "core/usuarios.h"
 #include "platform/key_state.h"
 #include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ bool CApp::InitInstance(int argc, char** argv) {
   if (!PideModoLineaComandos(argc, argv)) {
     platform::SetUiHost(&host_);
     platform::SetKeyStateSource(&teclas_);
+    InstalaBucleInterfazQt();
   }
   InstalaBusMensajesQt();
   InstalaVentanaTraza();
@@ -188,6 +190,8 @@ int CApp::ExitInstance(int resultado) {
   FijaLmCallCtrl(nullptr);
   QuitaVentanaTraza();
   platform::SetKeyStateSource(nullptr);
+  platform::SetChildWaiter(nullptr);
+  platform::SetMainWindowRepainter(nullptr);
   platform::SetUiHost(nullptr);
   return resultado;
 }

@@ -16,7 +16,9 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "widgets/controles.h"
 #include "comms/dialogos_sbs.h"
@@ -28,6 +30,7 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
+#include "platform/ui_host.h"
 
 namespace {
 
@@ -353,10 +356,39 @@ bool DialogoComunicar(QWidget* padre, const std::string& path) {
 
 bool DialogoEmular(QWidget* padre) {
   int32_t indices[kNumDireccionesSimuladas];
-  bool listo = false;
+  std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
   const TarsyFendral* fendral = TarsyFendralPrograma();
-  CDlgCfgEmu dlg(padre, indices, &listo, ModelosEmulacion(fendral != nullptr ? fendral->GetPerfilCSV() : nullptr),
-                 VersionPrograma());
-  if (dlg.exec() != QDialog::Accepted) return false;
-  return AbreSesion(indices, TeclasEspeciales() ? SES_SIMULACION : SES_EMULACION, false);
+  const char* perfil = fendral != nullptr ? fendral->GetPerfilCSV() : nullptr;
+  bool con_dialogo = true;
+  if (perfil != nullptr && perfil[0] != '\0') {
+    TrazaPrintf("\tp_perfil_fendral=%s", perfil);
+    const int32_t i = IndicePerfilCompanero(perfil);
+    if (i != SIN_MODELO) {
+      // The companion tool's profile is installed: it is emulated at address
+      // 0 without asking.
+      TrazaPrintf("Emul fendral, p_perfil_fendral=%s, i=%d", perfil, i);
+      indices[0] = i;
+      con_dialogo = false;
+    } else {
+      platform::CurrentUiHost().Beep();
+      MensajeBox("%s ?", perfil);
+    }
+  }
+  if (con_dialogo) {
+    bool listo = false;
+    CDlgCfgEmu dlg(padre, indices, &listo, ModelosEmulacion(perfil), VersionPrograma());
+    if (dlg.exec() != QDialog::Accepted) return false;
+  }
+  if (std::none_of(std::begin(indices), std::end(indices), [](int32_t i) { return i != SIN_MODELO; })) {
+    MensajeBox("%s", Traduce("No hay direciones seleccionadas"));
+    return false;
+  }
+  TrazaPrintf("Inic AbreSesion");
+  // Texts the new devices bring that the language files lack are written
+  // out for the translators.
+  ActivaCapturaTextos();
+  const bool abierta = AbreSesion(indices, TeclasEspeciales() ? SES_SIMULACION : SES_EMULACION, false);
+  GuardaTextosNuevos();
+  if (abierta) TrazaPrintf("Fin AbreSesion");
+  return abierta;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -18,8 +19,13 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "app/ajustes_ausentes_dlg.h"
@@ -37,8 +43,12 @@
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "platform/text_encoding.h"
+#include "platform/ui_loop.h"
 
 namespace {
+
+// How long the event loop runs between looks at a child that is awaited.
+constexpr int kMsVueltaEsperaHijo = 20;
 
 struct BotonCaja {
   int id;
@@ -236,6 +246,43 @@ void UiHostQt::PushCursor(int resource) {
   }
   if (qobject_cast<QApplication*>(app) == nullptr) return;
   QApplication::setOverrideCursor(resource == platform::kCursorEnvioAjustes ? Qt::BusyCursor : Qt::WaitCursor);
+}
+
+void UiHostQt::Beep() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QApplication::beep();
+}
+
+int EsperaHijoQt(int pid) {
+  if (QCoreApplication::instance() == nullptr || !EnHiloInterfaz()) return platform::WaitForChildBlocking(pid);
+  int estado = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(static_cast<pid_t>(pid), &estado, WNOHANG);
+    if (r == static_cast<pid_t>(pid)) return estado;
+    if (r < 0 && errno != EINTR) return -1;
+    // A short turn of the event loop between looks: paint events, timers
+    // and posted messages run, without a busy wait.
+    QEventLoop vuelta;
+    QTimer::singleShot(kMsVueltaEsperaHijo, &vuelta, &QEventLoop::quit);
+    vuelta.exec();
+  }
+}
+
+void RepintaVentanaPrincipalQt() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  if (!EnHiloInterfaz()) {
+    QMetaObject::invokeMethod(app, [] { RepintaVentanaPrincipalQt(); }, Qt::QueuedConnection);
+    return;
+  }
+  QWidget* marco = WidgetDeVentana(platform::MainWindow());
+  if (marco == nullptr) return;
+  marco->update();
+  for (QWidget* hijo : marco->findChildren<QWidget*>()) hijo->update();
+}
+
+void InstalaBucleInterfazQt() {
+  platform::SetChildWaiter(EsperaHijoQt);
+  platform::SetMainWindowRepainter(RepintaVentanaPrincipalQt);
 }
 
 void UiHostQt::PopCursor() {

@@ -52,7 +52,17 @@ class UiHostQt : public platform::UiHost {
   int AskPrinterSetup(const platform::PrinterSetupRequest& request, platform::PrinterSetupAnswer* answer) override;
   void PushCursor(int resource) override;
   void PopCursor() override;
+  void Beep() override;
 };
+
+// The user-interface loop's side of platform/ui_loop.h, installed by
+// InstalaBucleInterfazQt. On the user-interface thread the event loop keeps
+// running while a child runs, so the windows repaint (the caller disables
+// them); from another thread the wait blocks.
+int EsperaHijoQt(int pid);
+// The main frame and every widget inside it; from another thread, queued.
+void RepintaVentanaPrincipalQt();
+void InstalaBucleInterfazQt();
 
 // The device password prompt: dialog 303 (password, edit 1028 under static
 // 1180) or, when a user is asked too, dialog 408 (user edit 1029 under static

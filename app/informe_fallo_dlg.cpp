@@ -109,12 +109,8 @@ std::string CuerpoInformeFallo(const std::string& descripcion, const std::string
 }
 
 void BloqueaVentanasCorreo(bool bloquea) {
+  // The wait cursor is the mail's own, through the host.
   for (QWidget* ventana : QApplication::topLevelWidgets()) ventana->setEnabled(!bloquea);
-  if (bloquea) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
 }
 
 CDlgInformeFallo::CDlgInformeFallo(const std::string& base, const std::string& ejecutable, QWidget* padre)

@@ -26,8 +26,8 @@ bool EmpaquetaInformeFallo(const std::string& base, bool borra);
 std::string CuerpoInformeFallo(const std::string& descripcion, const std::string& programa,
                                const std::string& version);
 
-// Disables the program's windows, with the wait cursor, while the mail
-// program runs (installed for CIMapi).
+// Disables the program's windows while the mail program runs (installed for
+// CIMapi, which shows the wait cursor itself).
 void BloqueaVentanasCorreo(bool bloquea);
 
 class CDlgInformeFallo : public QDialog {

@@ -63,6 +63,11 @@ QString DeUtf8(const char* texto) {
   return QString::fromUtf8(texto != nullptr ? texto : "");
 }
 
+std::string& ProgramaWeb() {
+  static std::string programa = "xdg-open";
+  return programa;
+}
+
 // The mark of the user's access level, in the menu bar's corner; the frame
 // says how it is drawn.
 class MarcaNivel : public QWidget {
@@ -655,14 +660,15 @@ void CVentanaPrincipal::OnIdioma() {
   CargaMenuPrincipal();
 }
 
+void CVentanaPrincipal::FijaProgramaWeb(const std::string& programa) {
+  ProgramaWeb() = programa;
+}
+
 void CVentanaPrincipal::OnWeb() {
-  const TarsyCfg* cfg = ObtenTarsyCfg();
-  const char* direccion = cfg != nullptr ? cfg->GetDireccionWeb() : "";
-  if (*direccion == '\0') {
-    TrazaPrintf("No hay dirección web configurada");
-    return;
+  // The desktop's browser opens the page; the address is the one argument.
+  if (!QProcess::startDetached(QString::fromStdString(ProgramaWeb()), {DeUtf8(kDireccionWebVantor)})) {
+    TrazaPrintf("No se abre %s con %s", kDireccionWebVantor, ProgramaWeb().c_str());
   }
-  QProcess::startDetached(QStringLiteral("xdg-open"), {DeUtf8(direccion)});
 }
 
 void CVentanaPrincipal::OnAcercaDe() {

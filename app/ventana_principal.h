@@ -42,6 +42,9 @@ constexpr int ID_VISOR_OSCILOS = 40037;
 constexpr int ID_USUARIOS = 40038;
 constexpr int ID_VALIDAR_AJUSTES = 40048;
 constexpr int IDM_ULT_SBS_0 = 40500;
+
+// The maker's web page that "Web Vantor..." opens.
+constexpr const char* kDireccionWebVantor = "https://www.vantor.example";
 // The menu when the program runs on its own, and when the companion tool
 // started it (no users, language or help).
 constexpr int IDR_MENU_PRINCIPAL = 997;
@@ -100,6 +103,9 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   void EjecutaComando(int id);
   // Enables the commands by their rules.
   void ActualizaComandos();
+  // The program that opens the maker's web page, the address its one
+  // argument ("xdg-open").
+  static void FijaProgramaWeb(const std::string& programa);
 
   // Refused (string 453) while a session is open; true when the frame went.
   bool OnSalir();

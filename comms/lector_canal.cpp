@@ -15,6 +15,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool CLectorCanal::Arranca() {
   despertador_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (despertador_ < 0) return false;
   try {
-    hilo_ = std::thread(&CLectorCanal::Bucle, this);
+    hilo_ = platform::StartThread([this] { Bucle(); });
   } catch (const std::system_error& e) {
     errno = e.code().value();
     return false;

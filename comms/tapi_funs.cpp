@@ -181,7 +181,8 @@ uint32_t IdLineaModem(const std::string& nombre) {
 
 std::vector<LineaModem> LineasModem() {
   std::vector<LineaModem> lineas;
-  for (const std::string& nombre : platform::ListSerialPortNames()) lineas.push_back({IdLineaModem(nombre), nombre});
+  // Only the ports the system marks as data modems are lines.
+  for (const std::string& nombre : platform::ListModemPortNames()) lineas.push_back({IdLineaModem(nombre), nombre});
   return lineas;
 }
 

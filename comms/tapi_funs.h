@@ -42,7 +42,8 @@ void InicializaTapi();
 int FinalizaTapi();
 // The number of modem lines; 0 when calls are not available.
 int NumeroLineasTapi();
-// The modem lines for the installation editor's list.
+// The modem lines for the installation editor's list: the ports the system
+// marks as data modems (platform::ListModemPortNames).
 std::vector<LineaModem> LineasModem();
 // Index of the line with that identifier, or -1.
 int BuscaLineaModem(uint32_t id);

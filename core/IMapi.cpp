@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "core/avisos.h"
+#include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 
 extern char** environ;
 
@@ -46,10 +48,10 @@ int Ejecuta(const std::vector<std::string>& argumentos) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return kNoArranca;
-  int estado = 0;
-  while (::waitpid(pid, &estado, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+  // The call is modal, but the windows must still repaint while the mail
+  // program runs: the host waits with its event loop running.
+  const int estado = platform::WaitForChild(static_cast<int>(pid));
+  if (estado < 0) return -1;
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
@@ -115,6 +117,8 @@ int CIMapi::Error() {
 }
 
 bool CIMapi::Envia(unsigned long /*reservado*/) {
+  // The wait cursor from the first step to the last, failures included.
+  const platform::ScopedCursor cursor(platform::kCursorEspera);
   if (programa_.empty()) {
     destinatarios_.clear();
     adjuntos_.clear();

@@ -30,6 +30,7 @@
 #include "model/registros.h"
 #include "model/resumenes.h"
 #include "model/sesiones_ui.h"
+#include "platform/ui_host.h"
 #include "model/sincrofasores.h"
 #include "model/textos_registros.h"
 #include "platform/text_encoding.h"
@@ -682,6 +683,7 @@ bool CompletaEnSesion(LOGICAL_DEVICE* p_LD, SESION_INT* ses, int32_t modo) {
 
   if (p_LD->recoge_sincrofasores) {
     if (TieneNivelConsulta()) {
+      const platform::ScopedCursor cursor(platform::kCursorEspera);
       char texto[128];
       std::snprintf(texto, sizeof texto, "%s-%d", Traduce("Pet.syncrophasors"), 5);
       TextoEstado(-1, -1, texto);

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/thread_start.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -64,6 +66,30 @@ std::string ByIdName(const fs::path& by_id_dir, const std::string& tty) {
   return std::string();
 }
 
+// A udev record holds a few dozen lines; a longer one is not read further.
+constexpr int kMaxUdevLines = 512;
+constexpr std::size_t kMaxUdevLine = 4096;
+
+bool IsUdevModem(const fs::path& tty_entry, const fs::path& root) {
+  // "major:minor" of the tty names its udev record "c<major>:<minor>".
+  const std::string number = FirstLine(tty_entry / "dev", 32);
+  const std::size_t colon = number.find(':');
+  if (colon == std::string::npos || !AllDigits(number.substr(0, colon), 0) || !AllDigits(number, colon + 1)) {
+    return false;
+  }
+  std::ifstream record(root / "run/udev/data" / ("c" + number));
+  if (!record) return false;
+  std::string line;
+  for (int lines = 0; lines < kMaxUdevLines && std::getline(record, line); ++lines) {
+    if (line.size() > kMaxUdevLine) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "E:ID_MODEM=1" || line == "E:ID_MM_PORT_TYPE_AT_PRIMARY=1" || line == "E:ID_MM_PORT_TYPE_AT_PPP=1") {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Signature(const std::vector<SerialDevice>& devices) {
   std::string text;
   for (const SerialDevice& d : devices) text += d.tty + '\t' + d.by_id + '\n';
@@ -111,6 +137,7 @@ std::vector<SerialDevice> ScanSerialDevices() {
     } else {
       continue;
     }
+    d.modem = IsUdevModem(it->path(), root);
     found.push_back(std::move(d));
   }
   std::sort(found.begin(), found.end(), [](const SerialDevice& a, const SerialDevice& b) { return a.tty < b.tty; });
@@ -159,7 +186,7 @@ SerialDeviceWatcher::SerialDeviceWatcher(std::function<void()> on_change) : stat
     ::close(state_->inotify_fd);
     state_->inotify_fd = -1;
   }
-  state_->thread = std::thread([s = state_.get()] { s->Run(); });
+  state_->thread = StartThread([s = state_.get()] { s->Run(); });
 }
 
 SerialDeviceWatcher::~SerialDeviceWatcher() {

@@ -18,6 +18,10 @@ struct SerialDevice {
   std::string product;      // USB product text, empty when unknown
   std::string by_id;        // its name under dev/serial/by-id, empty when none
   std::string node;         // the path to open: the by-id link when there is one
+  // udev marks it a data modem: ID_MODEM=1, or a ModemManager AT port
+  // (ID_MM_PORT_TYPE_AT_PRIMARY or _AT_PPP), in its record under
+  // run/udev/data for the tty's device number.
+  bool modem = false;
 };
 
 // "" means the machine's own "/".

@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/serial_devices.h"
+
 namespace platform {
 namespace {
 
@@ -88,6 +90,20 @@ std::vector<std::string> ListSerialPortNames() {
   }
   std::sort(found.begin(), found.end());
   for (const std::string& name : found) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> ListModemPortNames() {
+  std::vector<std::string> names;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto& [name, path] : Registered()) names.push_back(name);
+  }
+  for (const SerialDevice& d : ScanSerialDevices()) {
+    if (!d.modem) continue;
+    const std::string name = d.standard ? "COM" + std::to_string(d.standard_index + 1) : "/dev/" + d.tty;
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;

@@ -22,6 +22,10 @@ void UnregisterSerialPort(const std::string& name);
 // names first, then "COMn" for each standard port with a UART behind it and
 // the device path of each USB and ACM adapter.
 std::vector<std::string> ListSerialPortNames();
+// The ports that can carry a modem line: the registered names first, then,
+// named as above, the standard ports and adapters that udev marks as data
+// modems (SerialDevice::modem), read below the device root.
+std::vector<std::string> ListModemPortNames();
 
 // A pseudo-terminal pair. The master end imitates the device at the far end
 // of a line; the slave end is opened by path like a serial port.

@@ -22,6 +22,7 @@
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
 #include "platform/text_encoding.h"
+#include "platform/ui_loop.h"
 #include "profiles/curvas_usuario.h"
 #include "profiles/fichero_compacto.h"
 #include "profiles/handles_perfil.h"
@@ -317,6 +318,8 @@ void InicConfiguracionesProcome() {
   RecorridoCarpetas(RegistraConfiguracion).Recorre(carpeta);
   EscribeCacheRegistroConfiguraciones(cfg->GetCacheConfiguraciones());
   BorraTextoEstado();
+  // The session tree and the configuration lists show what was found.
+  platform::RepaintMainWindow();
   TrazaPrintfHora("-InicConfiguracionesProcome()");
 }
 
@@ -329,6 +332,7 @@ void InicCPTsProcome() {
   BuscaCPTsEnDirectorio(carpeta);
   TrazaPrintfHora("-InicCPTsProcome");
   BorraTextoEstado();
+  platform::RepaintMainWindow();
 }
 
 void InicCurvasUsuarioProcome() {

@@ -27,6 +27,7 @@
 #include "core/orden_bytes.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/cabecera_perfil.h"
 #include "profiles/carpetas_perfiles.h"
@@ -410,11 +411,15 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
   DatosCom* datos = &sesion->datos_com;
   EquipoEnCurso equipo(dir);
 
-  TextoEstado(-1, -1, Traduce("Pet.identificador"));
-  TrazaComms("Collect identifier");
   char identificador[64] = {};
-  const int identificado = procome_30s_identifica(datos, equipo.get(), identificador, sizeof identificador);
-  BorraTextoEstado();
+  int identificado = IDENTIFICA_FALLO;
+  {
+    const platform::ScopedCursor cursor(platform::kCursorComunicacion);
+    TextoEstado(-1, -1, Traduce("Pet.identificador"));
+    TrazaComms("Collect identifier");
+    identificado = procome_30s_identifica(datos, equipo.get(), identificador, sizeof identificador);
+    BorraTextoEstado();
+  }
   if (identificado == IDENTIFICA_FALLO) {
     MensajeBox(TraduceFormato("No Comunica.\nNo se obtiene el identificador(dir=%d)"), dir);
     return nullptr;

@@ -36,11 +36,11 @@ int ObtenUltimoErrorEquipoP30(SESION_INT* sesion, PAR_EQ* equipo, ERROR_P30* err
 
 // The requests below go to the entry's protocol object. A device without
 // one (no entry, or no open connection) gets the answer noted with each, and
-// nothing is written to the last-error record. The object answers them from
-// the protocol tables of its profile. The descriptions of an item and the
-// tabulated-data checks answer from them; orders, ratios and tabulated data
-// are asked of the device; the other device requests are not built yet, and
-// a connected device answers those as one without object.
+// nothing is written to the last-error record. The descriptions of an item
+// and the tabulated-data checks answer from the protocol tables of the
+// profile; every other request (settings, records, files, orders, ratios,
+// tabulated data, oscillography, synchrophasors, sends) is asked of the
+// device.
 
 // Settings lists: name i goes with the slot valores[i] of tams[i] bytes and
 // the received flag recibidos[i] (the entry's valid flag after the call).

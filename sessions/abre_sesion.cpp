@@ -32,6 +32,12 @@ std::string Mayusculas(std::string s) {
   return s;
 }
 
+// Whether a ".prp" path is the companion tool's profile: its file name
+// without extension, ignoring case.
+bool EsPerfilCompanero(const std::string& path, const char* perfil) {
+  return Mayusculas(std::filesystem::path(path).stem().string()) == Mayusculas(perfil);
+}
+
 }  // namespace
 
 bool AbreSesion(const int32_t indices[kNumDireccionesSimuladas], TIPO_SESION tipo, bool batch) {
@@ -91,12 +97,20 @@ std::vector<MODELO_EMULACION> ModelosEmulacion(const char* perfil_companero) {
     m.version_minima = e.version;
     std::error_code ec;
     m.existe = std::filesystem::is_regular_file(m.path, ec);
-    if (filtra && Mayusculas(std::filesystem::path(m.path).stem().string()) != Mayusculas(perfil_companero)) {
-      continue;
-    }
+    if (filtra && !EsPerfilCompanero(m.path, perfil_companero)) continue;
     r.push_back(std::move(m));
   }
   return r;
+}
+
+int32_t IndicePerfilCompanero(const char* perfil_companero) {
+  if (perfil_companero == nullptr || perfil_companero[0] == '\0') return SIN_MODELO;
+  const CClaveCadena& tabla = TablaPerfiles();
+  for (int32_t i = 0; i < tabla.Numero(); ++i) {
+    const CClaveCadena::Entrada e = tabla.ObtenEntrada(i);
+    if (e.cadena != nullptr && EsPerfilCompanero(e.cadena, perfil_companero)) return i;
+  }
+  return SIN_MODELO;
 }
 
 namespace {

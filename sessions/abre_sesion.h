@@ -47,6 +47,9 @@ struct MODELO_EMULACION {
 // profile, only the models whose ".prp" file name without extension is it,
 // ignoring case.
 std::vector<MODELO_EMULACION> ModelosEmulacion(const char* perfil_companero);
+// The catalogue index of the installed profile the companion tool named (the
+// same match as above), SIN_MODELO when none is or no name was given.
+int32_t IndicePerfilCompanero(const char* perfil_companero);
 
 // The filter of the emulation dialog between changes of its text.
 struct FILTRO_MODELOS {

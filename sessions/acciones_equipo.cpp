@@ -15,6 +15,8 @@
 #include "model/nodos.h"
 #include "model/sesion_ext.h"
 #include "model/tipos.h"
+#include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/peticiones_equipo.h"
@@ -123,6 +125,7 @@ bool EjecutaAccion(NODO_ACCION* p_acc, LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   }
   TrazaPrintf("EjecutaAccion(), acro_acc=%s", acro);
   if (!Alcanzable(p_LD)) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
 
   TextoEstado(-1, -1, Traduce("Ejec.acc."));
   TextoEstado(-1, -1, Traduce("Ejec.acciones"));
@@ -187,6 +190,7 @@ bool OrdenOscilosRemotos(const std::vector<INFO_OSC>& seleccion, int operacion, 
     return false;
   }
   if (!Alcanzable(p_LD)) return false;
+  const platform::ScopedCursor cursor(platform::kCursorEnvioAjustes);
   TrazaComms(operacion == ORDEN_OSCILOS_BORRAR ? "DeleteRemoteOscillos" : "PrintRemoteOscillos");
   const bool hecho = GetDeviceEjecutaOrdenOscilo(operacion, seleccion, p_LD);
   BorraTextoEstado();

@@ -15,6 +15,8 @@
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/tipos.h"
+#include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/lista_sesiones.h"
 
@@ -62,8 +64,12 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
     return false;
   }
   if (!reconectar) return false;
-  TrazaComms("CommunicationEnable");
-  if (GetDevicePosibleComunicar(p_LD, mensaje, tam)) return true;
+  {
+    // Reopening the link and identifying the device again takes seconds.
+    const platform::ScopedCursor cursor(platform::kCursorComunicacion);
+    TrazaComms("CommunicationEnable");
+    if (GetDevicePosibleComunicar(p_LD, mensaje, tam)) return true;
+  }
   std::string t = mensaje != nullptr && tam > 0 ? std::string(mensaje, strnlen(mensaje, tam)) : std::string();
   t += '\n';
   t += Traduce("No se recupera la conexión");

@@ -22,6 +22,7 @@
 #include "model/registros.h"
 #include "model/sesion_ext.h"
 #include "model/tipos.h"
+#include "platform/ui_host.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/fichero_compacto.h"
 #include "profiles/identificacion_perfil.h"
@@ -151,6 +152,7 @@ bool EnviaComun(LOGICAL_DEVICE* p_LD, const EnvioComun& e, F&& envia) {
     MensajeBox("%s", mensaje);
     return false;
   }
+  const platform::ScopedCursor cursor(platform::kCursorEnvioAjustes);
   if (e.estado != nullptr) TextoEstado(e.con_rango ? 0 : -1, e.con_rango ? 1000 : -1, e.estado);
   if (e.traza != nullptr) TrazaComms(e.traza);
   if (envia()) {

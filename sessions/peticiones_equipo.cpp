@@ -22,6 +22,7 @@
 #include "model/valores_ajuste.h"
 #include "model/valores_estado.h"
 #include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 #include "profiles/sinoptico_perfil.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/comunicacion_equipo.h"
@@ -359,6 +360,7 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
   ASERCION_TEXTO(p_LD->p_grp_ajs != nullptr, "p_LD->p_grp_ajs != NULL");
   if (p_LD->p_grp_ajs == nullptr) return false;
   if (!Alcanzable(p_LD)) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   if (p_LD->n_tablas >= 2 && p_LD->p_acc_tabla_activa != nullptr && !LeeTablaActiva(p_LD)) return false;
 
   CRecEnv& rec = p_LD->rec_env;
@@ -435,6 +437,7 @@ bool PedirAjustesDeTablas(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* sel
   }
   LiberaListaIds(seleccion);
   if (!Alcanzable(p_LD)) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   CRecEnv& rec = p_LD->rec_env;
   rec.Inicializa();
   PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, mascara);
@@ -452,6 +455,7 @@ bool PedirAjustesDeTablas(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* sel
 bool PedirAjuste(NODO_AJUSTE* p_aju) {
   LOGICAL_DEVICE* p_LD = p_aju != nullptr ? p_aju->p_LD : nullptr;
   if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   LimpiaMarcasAjustes(p_LD);
   p_aju->seleccionado = true;
   CRecEnv& rec = p_LD->rec_env;
@@ -468,6 +472,7 @@ bool PedirAjuste(NODO_AJUSTE* p_aju) {
 bool PedirEcos(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
   AmbitoTraza ambito("PedirEcos");
   if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   CRecEnv& rec = p_LD->rec_env;
   rec.Inicializa();
   PreparaPedirEcos(p_LD->p_grp_acs, &rec);
@@ -533,6 +538,7 @@ bool PedirRelacionesTransformacion(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
   if (p_LD == nullptr) return false;
   ASERCION_TEXTO(p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ,
                  "p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ");
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   CRecEnv& rec = p_LD->rec_env;
   rec.Inicializa();
   PreparaPedirRelacionesTransformacion(p_LD->p_grp_est, &rec);
@@ -571,6 +577,7 @@ bool PedirEstado(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_I
     LiberaListaIds(seleccion);
     return false;
   }
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   if ((p_LD->tipo_equipo == TIPO_HAZ || p_LD->tipo_equipo == TIPO_PUQ) && p_LD->con_rel_transf &&
       p_LD->reltrans_HAZ_pendientes) {
     if (!PedirRelacionesTransformacion(p_LD, ses)) {
@@ -646,6 +653,7 @@ namespace {
 template <class F>
 bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
   if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   TextoEstado(-1, -1, estado.c_str());
   TrazaComms(traza);
   if (!pide()) {
@@ -691,6 +699,7 @@ bool PedirInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre, LOGICA
 int PedirOscilo(const INFO_OSC& info, const char* nombre, FICHEROS_OSCILO* oscilo, const uint8_t* peticion_xum,
                 int bytes_muestra, uint16_t frecuencia, LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr) return 1;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   TrazaPrintfHora("Inic.Pet.Osc.");
   const int r = GetDevicePideOscilo(info, nombre, oscilo, peticion_xum, bytes_muestra, frecuencia, p_LD);
   TrazaPrintfHora("Fin.Pet.Osc.");
@@ -711,6 +720,7 @@ bool PedirCurva(LOGICAL_DEVICE* p_LD) {
 
 bool PedirCfgSincrofasores(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   const char* texto = "Pet.syncrophasors.CFG";
   TextoEstado(-1, -1, texto);
   TrazaComms(texto);
@@ -721,6 +731,7 @@ bool PedirCfgSincrofasores(LOGICAL_DEVICE* p_LD) {
 
 bool PedirDatosSincrofasores(LOGICAL_DEVICE* p_LD, int32_t n_trama) {
   if (p_LD == nullptr) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   const char* texto = "Pet.syncrophasors.DATA";
   TextoEstado(-1, -1, texto);
   TrazaComms(texto);
@@ -735,6 +746,7 @@ bool PedirSincrofasores(LOGICAL_DEVICE* p_LD, int32_t numero) {
     return false;
   }
   if (p_LD == nullptr) return false;
+  const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   const std::string texto = "Pet.syncrophasors-" + std::to_string(numero);
   TextoEstado(-1, -1, texto.c_str());
   TrazaComms(texto.c_str());

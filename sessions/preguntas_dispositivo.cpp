@@ -256,6 +256,11 @@ int32_t GetDeviceCodigoAccion(const char* acro, const char* clave, SESION_INT* s
   return GetDeviceCodigoAccionProcome(acro, clave, ses->p_equipos);
 }
 
+int32_t GetDeviceTipoAccion(const char* acro, const char* clave, SESION_INT* ses) {
+  if (!SesionConPerfil(ses)) return 0;
+  return GetDeviceCodigoAccionProcome(acro, clave, ses->p_equipos);
+}
+
 int32_t GetDeviceTipoEstado(const char* acro, const char* clave, SESION_INT* ses) {
   if (!SesionConPerfil(ses)) return 0;
   return GetDeviceTipoEstadoProcome(acro, clave, ses->p_equipos);

@@ -59,6 +59,10 @@ char* GetDeviceHijosGrupoAjustes(const char* acro, const char* clave, SESION_INT
 char* GetDeviceHijosGrupoEstado(const char* acro, const char* clave, SESION_INT* ses);
 char* GetDeviceHijosGrupoAcciones(const char* acro, const char* clave, SESION_INT* ses);
 int32_t GetDeviceCodigoAccion(const char* acro, const char* clave, SESION_INT* ses);
+// The action's kind (TIPO_ACCION: A_BIT_ECO ... A_MANDO_LOGICO), 0 when the
+// acronym names no action. The profile keeps one number per action, the one
+// its code is read from, so both answers come from it.
+int32_t GetDeviceTipoAccion(const char* acro, const char* clave, SESION_INT* ses);
 int32_t GetDeviceTipoEstado(const char* acro, const char* clave, SESION_INT* ses);
 int32_t GetDeviceAtributoAjuste(const char* acro, const char* clave, SESION_INT* ses);
 bool GetDeviceAjusteTieneTablas(const char* acro, const char* clave, SESION_INT* ses);

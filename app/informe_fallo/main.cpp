@@ -13,6 +13,7 @@
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 #include "platform/version_resource.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
   UiHostQt host;
   platform::SetUiHost(&host);
+  InstalaBucleInterfazQt();
   FijaBloqueoVentanasCorreo(BloqueaVentanasCorreo);
   int resultado = 0;
   {
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     resultado = dialogo.exec();
   }
   FijaBloqueoVentanasCorreo(nullptr);
+  platform::SetChildWaiter(nullptr);
+  platform::SetMainWindowRepainter(nullptr);
   platform::SetUiHost(nullptr);
   LiberaTraductor();
   FijaTarsyCfg(nullptr);

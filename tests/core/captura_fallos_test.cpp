@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/TraceMaker.h"
+#include "platform/thread_start.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -119,6 +120,28 @@ TEST_F(CapturaFallosTest, AnUncaughtExceptionEndsByAbortWithItsReport) {
             }),
             SIGABRT);
   CompruebaInforme("Signal: 6 (SIGABRT)", "6");
+}
+
+// Deep enough for any stack; the limit only keeps the compiler from seeing
+// an endless recursion.
+volatile int g_limite_recursion = 1 << 30;
+
+int Desborda(int n) {
+  volatile char bloque[4096];
+  bloque[0] = static_cast<char>(n);
+  if (n >= g_limite_recursion) return bloque[0];
+  return Desborda(n + 1) + bloque[0];
+}
+
+// A thread of the program overflows its stack: the handler still finds a
+// stack to run on, and the report is written as for the main thread.
+TEST_F(CapturaFallosTest, AStackOverflowInAnotherThreadLeavesItsReport) {
+  EXPECT_EQ(HijoQueFalla([] {
+              std::thread hilo = platform::StartThread([] { Desborda(0); });
+              hilo.join();
+            }),
+            SIGSEGV);
+  CompruebaInforme("Signal: 11 (SIGSEGV)", "b");
 }
 
 TEST_F(CapturaFallosTest, AnUnwritableCrashFolderLeavesNothingAndRunsNoReport) {

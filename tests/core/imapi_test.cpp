@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -41,14 +43,26 @@ class CorreoTest : public prueba::PruebaConEntorno {
 };
 
 std::vector<bool> g_bloqueos;
+std::vector<int> g_cursores_en_bloqueos;  // the cursor up at each call
 void RegistraBloqueo(bool bloquea) {
   g_bloqueos.push_back(bloquea);
+  const auto* host = dynamic_cast<const platform::RecordingUiHost*>(&platform::CurrentUiHost());
+  g_cursores_en_bloqueos.push_back(host == nullptr ? -2 : host->cursor_depth() > 0 ? host->cursors_pushed().back() : -1);
+}
+
+int g_esperas = 0;
+int EsperaContada(int pid) {
+  ++g_esperas;
+  return platform::WaitForChildBlocking(pid);
 }
 
 TEST_F(CorreoTest, HandsBodyWithOneBlankPerAttachmentAndTheRecipients) {
   InstalaPrograma(0);
   g_bloqueos.clear();
+  g_cursores_en_bloqueos.clear();
+  g_esperas = 0;
   FijaBloqueoVentanasCorreo(RegistraBloqueo);
+  platform::SetChildWaiter(EsperaContada);
   CIMapi correo;
   EXPECT_EQ(correo.Error(), CIMapi::kSinError);
   ASSERT_TRUE(correo.Para("soporte@example.com"));
@@ -58,6 +72,7 @@ TEST_F(CorreoTest, HandsBodyWithOneBlankPerAttachmentAndTheRecipients) {
   correo.cuerpo = "abc";
   EXPECT_TRUE(correo.Envia());
   FijaBloqueoVentanasCorreo(nullptr);
+  platform::SetChildWaiter(nullptr);
 
   EXPECT_EQ(Argumentos(), (std::vector<std::string>{"--utf8", "--subject", "Asunto", "--body", "abc ", "--attach",
                                                     "/tmp/informe.ZIP", "--cc", "copia@example.com",
@@ -65,6 +80,12 @@ TEST_F(CorreoTest, HandsBodyWithOneBlankPerAttachmentAndTheRecipients) {
   EXPECT_EQ(correo.PosicionesAdjuntos(), std::vector<std::size_t>{3});
   EXPECT_EQ(g_bloqueos, (std::vector<bool>{true, false}));  // windows back on afterwards
   EXPECT_TRUE(host().boxes().empty());
+  // The wait cursor is up around the whole call, and the mail program is
+  // awaited through the host, which keeps the windows repainting.
+  EXPECT_EQ(g_cursores_en_bloqueos, std::vector<int>(2, platform::kCursorEspera));
+  EXPECT_EQ(host().cursors_pushed(), std::vector<int>{platform::kCursorEspera});
+  EXPECT_EQ(host().cursor_depth(), 0);
+  EXPECT_EQ(g_esperas, 1);
 
   // The recipients and attachments went with the mail.
   correo.cuerpo = "x";
@@ -90,6 +111,9 @@ TEST_F(CorreoTest, AFailingMailProgramIsReportedAsNotSent) {
   EXPECT_FALSE(correo.Envia());
   ASSERT_EQ(host().boxes().size(), 1u);
   EXPECT_EQ(host().boxes()[0].text, "El programa de correo no pudo recibir el mensaje.");
+  // A failure ends the wait cursor too.
+  EXPECT_EQ(host().cursors_pushed(), std::vector<int>{platform::kCursorEspera});
+  EXPECT_EQ(host().cursor_depth(), 0);
 }
 
 TEST_F(CorreoTest, AMailProgramThatCannotStartIsNotValid) {

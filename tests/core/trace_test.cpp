@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -257,6 +259,36 @@ TEST_F(Traza, WindowMessageAndHookNames) {
   EXPECT_STREQ(NombreMensajeVentana(0x0484), "FR<<     484>>");
   EXPECT_STREQ(NombreCodigoHook(3), "HC_NOREM");
   EXPECT_STREQ(NombreCodigoHook(9), "FR(C_H)<<       9>>");
+}
+
+// The table names 417 of the numbers 0 to 1024, each name once; every other
+// number below 1025 reads as the bare number.
+TEST_F(Traza, WindowMessageTableNamesFourHundredSeventeen) {
+  std::set<std::string> nombres;
+  int con_nombre = 0;
+  for (unsigned m = 0; m <= 0x400; ++m) {
+    const std::string n = NombreMensajeVentana(m);
+    if (n.rfind("<<", 0) == 0) {
+      char esperado[32];
+      std::snprintf(esperado, sizeof esperado, "<<%8X>>", m);
+      EXPECT_EQ(n, esperado);
+      continue;
+    }
+    ++con_nombre;
+    EXPECT_TRUE(nombres.insert(n).second) << n << " twice";
+    EXPECT_TRUE(n.find('_') != std::string::npos) << n;
+  }
+  EXPECT_EQ(con_nombre, 417);
+  // One of each family, the ends of the ranges included.
+  const std::pair<unsigned, const char*> filas[] = {
+      {0x00B0, "EM_GETSEL"},          {0x00D9, "EM_GETIMESTATUS"},       {0x00E0, "SBM_SETPOS"},
+      {0x00EB, "SBM_GETSCROLLBARINFO"}, {0x00F8, "BM_SETDONTCLICK"},     {0x0164, "CB_GETCOMBOBOXINFO"},
+      {0x01B2, "LB_GETLISTBOXINFO"},  {0x0219, "WM_DEVICECHANGE"},       {0x0240, "WM_TOUCH"},
+      {0x024F, "WM_POINTERHWHEEL"},   {0x02C0, "WM_TABLET_FIRST"},       {0x02E0, "WM_DPICHANGED"},
+      {0x033F, "WM_GETTITLEBARINFOEX"}, {0x036F, "WM_QUERY3DCONTROLS"},  {0x037B, "WM_QUEUE_SENTINEL"},
+      {0x03E8, "WM_DDE_EXECUTE"},
+  };
+  for (const auto& [numero, nombre] : filas) EXPECT_STREQ(NombreMensajeVentana(numero), nombre) << numero;
 }
 
 TEST_F(Traza, WindowModeWithoutAWindowIsReported) {

@@ -18,6 +18,7 @@
 #include "profiles/handles_perfil.h"
 #include "profiles/identificacion_perfil.h"
 #include "profiles/registros_perfiles.h"
+#include "platform/ui_loop.h"
 #include "tests/profiles/compacto_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
@@ -454,7 +455,14 @@ TEST_F(CarpetasPerfiles, TakenConfigurationsLoseTheirReadOnlyStateAndLinkedFolde
   EXPECT_TRUE(escribible(Cfgs() / "sub/k.cpt"));
 }
 
+int g_repintados = 0;
+void CuentaRepintado() {
+  ++g_repintados;
+}
+
 TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndEachConfigurationFile) {
+  g_repintados = 0;
+  platform::SetMainWindowRepainter(CuentaRepintado);
   prueba::LineaEstado ventana;
   platform::SetMainWindow(ventana.Create());
   for (int i = 0; i < 41; ++i) {
@@ -467,9 +475,17 @@ TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndEachConfigura
   InicPerfilesProcome();
   EXPECT_EQ(ventana.textos, (std::vector<std::string>{"PRP : P00.prp", "PRP : P20.prp", "PRP : P40.prp", ""}));
   ventana.textos.clear();
+  EXPECT_EQ(g_repintados, 0);
+  // Each configuration and compact-file scan, and a refresh, ends by
+  // repainting the main window, so that no list shows what was there before.
   InicConfiguracionesProcome();
+  EXPECT_EQ(g_repintados, 1);
   InicCPTsProcome();
+  EXPECT_EQ(g_repintados, 2);
   EXPECT_EQ(ventana.textos, (std::vector<std::string>{"CFG : a.cfp", "", "CPT : b.cpt", "", ""}));
+  RefrescaConfiguracionesProcome();
+  EXPECT_EQ(g_repintados, 3);
+  platform::SetMainWindowRepainter(nullptr);
 }
 
 TEST_F(CarpetasPerfiles, WithoutAConfigurationNothingIsScanned) {

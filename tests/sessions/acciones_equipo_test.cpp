@@ -31,6 +31,8 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "platform/ui_loop.h"
+#include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -225,7 +227,13 @@ TEST_F(AccionesEnVivo, DoneActionSendsItsOrderThenReadsTheEchoesBack) {
   for (int32_t valor : {0, 1}) {
     host().Clear();
     leds->inf_adic.p_adic_ABitEco->eco_PC = valor;
+    prueba::LineaEstadoCursores linea(host());
+    platform::SetMainWindow(linea.Create());
     EXPECT_TRUE(EjecutaAccion(leds, ld_, ventana_.ses));
+    platform::SetMainWindow(platform::kNoWindow);
+    // The communication cursor is up while the order goes out.
+    EXPECT_EQ(linea.CursorDe("Ejec.acc."), platform::kCursorComunicacion);
+    EXPECT_EQ(host().cursor_depth(), 0);
     EXPECT_EQ(TextosCajas(), Textos{"La acción se ha ejecutado correctamente"}) << Cajas();
     EXPECT_NE(Ordenes().find("120/20/" + std::to_string(valor)), std::string::npos) << Ordenes();
     EXPECT_EQ(leds->inf_adic.p_adic_ABitEco->eco_rele, valor);
@@ -320,7 +328,14 @@ TEST_F(AccionesEnVivo, RemoteOscillographyOrders) {
   for (const Caso& c : casos) {
     host().Clear();
     reloj_.Pausas();
+    prueba::LineaEstadoCursores linea(host());
+    platform::SetMainWindow(linea.Create());
     EXPECT_EQ(OrdenOscilosRemotos({info}, c.operacion, ld_), c.hecho) << Cajas();
+    platform::SetMainWindow(platform::kNoWindow);
+    // The order runs under the send cursor: it is still up when the status
+    // line is cleared after it.
+    EXPECT_EQ(linea.CursorDe(""), platform::kCursorEnvioAjustes) << c.operacion;
+    EXPECT_EQ(host().cursor_depth(), 0);
     EXPECT_EQ(TextosCajas(), c.cajas) << c.operacion;
     const std::vector<uint32_t> pausas = reloj_.Pausas();
     EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), c.pausas_2s) << c.operacion;

@@ -33,6 +33,7 @@
 #include "profiles/gestor_procome.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
+#include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -722,7 +723,7 @@ TEST_F(ConstruyeLD, SynchrophasorConfigurationNeedsTheConsultationLevel) {
     u.nivel_acceso = nivel;
     FijaUsuarioActual(u);
     prueba::SesionEmulada s({{1, p, ""}});
-    prueba::LineaEstado ventana;
+    prueba::LineaEstadoCursores ventana(host());
     platform::SetMainWindow(ventana.Create());
     ASSERT_TRUE(s.Construye());
     platform::SetMainWindow(platform::kNoWindow);
@@ -732,6 +733,11 @@ TEST_F(ConstruyeLD, SynchrophasorConfigurationNeedsTheConsultationLevel) {
     const bool pide = std::find(ventana.textos.begin(), ventana.textos.end(), "Pet.syncrophasors-5") !=
                       ventana.textos.end();
     EXPECT_EQ(pide, nivel == NIVEL_CONSULTA);
+    // The request runs under the wait cursor.
+    if (pide) {
+      EXPECT_EQ(ventana.CursorDe("Pet.syncrophasors-5"), platform::kCursorEspera);
+    }
+    EXPECT_EQ(host().cursor_depth(), 0);
     EXPECT_EQ(Cuenta(Cajas(), "No tiene permiso para realizar esta operación."), nivel == NIVEL_CONSULTA ? 0 : 1);
   }
 }

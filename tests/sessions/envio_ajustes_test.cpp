@@ -37,6 +37,7 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "platform/ui_loop.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -346,8 +347,9 @@ TEST_F(EnvioAjustesEnVivo, ReadySerialDeviceIsAskedOnceThenSent) {
   EXPECT_EQ(asdus.front()[0], 69);  // the active table's echo first
   EXPECT_EQ(CuentaTipo(registro, 65), 1);
   EXPECT_EQ(ld->tot_diffs, 0);
-  // The send's pointer showed while it ran and is gone.
-  EXPECT_EQ(host().cursors_pushed(), std::vector<int>{platform::kCursorEnvioAjustes});
+  // The send's pointer showed while it ran, the read of the active table
+  // inside it under the communication pointer, and both are gone.
+  EXPECT_EQ(host().cursors_pushed(), (std::vector<int>{platform::kCursorEnvioAjustes, platform::kCursorComunicacion}));
   EXPECT_EQ(host().cursor_depth(), 0);
 }
 

@@ -37,6 +37,7 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -447,7 +448,14 @@ TEST_F(EnviosPreparados, AcceptedSends) {
   for (const CasoEnvio& c : kEnvios) {
     SCOPED_TRACE(c.nombre);
     host().Clear();
+    prueba::LineaEstadoCursores linea(host());
+    platform::SetMainWindow(linea.Create());
     EXPECT_TRUE(c.envia(ld_, dir().string())) << Cajas();
+    platform::SetMainWindow(platform::kNoWindow);
+    // The send cursor, and only it, is up until the status line is cleared.
+    EXPECT_EQ(host().cursors_pushed(), std::vector<int>{platform::kCursorEnvioAjustes});
+    EXPECT_EQ(linea.CursorDe(""), platform::kCursorEnvioAjustes);
+    EXPECT_EQ(host().cursor_depth(), 0);
     EXPECT_EQ(TextosCajas(), std::string(c.nombre) == "curve"
                                  ? std::vector<std::string>{"Curva de usuario enviada correctamente"}
                                  : std::vector<std::string>{})

@@ -36,6 +36,8 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "platform/ui_loop.h"
+#include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -191,9 +193,16 @@ TEST_F(PeticionesEnVivo, EverySettingOfEveryTableStoredAsTheDeviceHoldsIt) {
   ASSERT_NE(ld, nullptr) << Cajas();
   ASSERT_EQ(ld->n_tablas, 4);
 
+  prueba::LineaEstadoCursores linea(host());
+  platform::SetMainWindow(linea.Create());
   ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  platform::SetMainWindow(platform::kNoWindow);
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
   EXPECT_TRUE(host().missing_settings().empty());
+  // The communication cursor is up while both reads run, and down after.
+  EXPECT_EQ(linea.CursorDe("Pet.tab.activa"), platform::kCursorComunicacion);
+  EXPECT_EQ(linea.CursorDe("Pet.ajustes"), platform::kCursorComunicacion);
+  EXPECT_EQ(host().cursor_depth(), 0);
   // The active table was read first.
   const std::vector<int> tipos = Tipos(rele_->Registro());
   ASSERT_FALSE(tipos.empty());
@@ -376,6 +385,12 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstDropsThePasswordAndIs
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
   EXPECT_EQ(host().password_prompts().size(), 1u);
+  // The reconnection shows the communication cursor, then the request does.
+  const std::vector<int> cursores = host().cursors_pushed();
+  EXPECT_GE(cursores.size(), 2u);
+  EXPECT_TRUE(std::all_of(cursores.begin(), cursores.end(), [](int c) { return c == platform::kCursorComunicacion; }))
+      << testing::PrintToString(cursores);
+  EXPECT_EQ(host().cursor_depth(), 0);
   EXPECT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
   EXPECT_EQ(rele_->Pregunta("logins 1"), "LOGINS ok ok");
   // On the line: the reset of the link first, the identification polled,
@@ -467,6 +482,8 @@ TEST_F(PeticionesEnVivo, RecordFileAndSynchrophasorRequestsFillTheListsAndTheMod
   ASSERT_NE(ld, nullptr) << Cajas();
   SESION_EXT* ses = ventana_.ses;
   const PETICION_REGISTROS todos{};
+  prueba::LineaEstadoCursores linea(host());
+  platform::SetMainWindow(linea.Create());
 
   std::vector<SUCESO_REG> sucesos;
   ASSERT_TRUE(PedirSucesos(&sucesos, "SUCESOS", todos, ld, ses)) << Cajas();
@@ -525,9 +542,21 @@ TEST_F(PeticionesEnVivo, RecordFileAndSynchrophasorRequestsFillTheListsAndTheMod
   ASSERT_TRUE(PedirDatosSincrofasores(ld, 0)) << Cajas();
   ASSERT_TRUE(PedirDatosSincrofasores(ld, 1)) << Cajas();
   for (const MAGNITUD_SF* m : *ld->sf.p_sf) EXPECT_EQ(m->p_muestras->size(), 2u) << m->c_m.nombre;
+  USUARIO consulta;
+  consulta.nivel_acceso = NIVEL_CONSULTA;
+  FijaUsuarioActual(consulta);
+  ASSERT_TRUE(PedirSincrofasores(ld, 5)) << Cajas();
+  FijaUsuarioActual(USUARIO());
+  platform::SetMainWindow(platform::kNoWindow);
 
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  // Every request showed the communication cursor while it ran.
+  for (const char* texto : {"Pet.sucesos", "Pet.faltas", "Pet.historicos", "Pet.TDs", "Pet.infoosc", "Pet.idioma",
+                            "Pet.curva", "Pet.syncrophasors.CFG", "Pet.syncrophasors.DATA", "Pet.syncrophasors-5"}) {
+    EXPECT_EQ(linea.CursorDe(texto), platform::kCursorComunicacion) << texto;
+  }
+  EXPECT_EQ(host().cursor_depth(), 0);
 }
 
 // A record request the device refuses, or that finds the device silent,

@@ -36,6 +36,8 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "platform/ui_loop.h"
+#include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -174,8 +176,15 @@ class SesionProcome : public prueba::PruebaGestorEnVivo {
 
 TEST_F(SesionProcome, TwoModelsOnOneLineOpenWithTheirEntries) {
   Rele({{1, "LPDF7200"}, {2, "PDVF1000"}});
+  prueba::LineaEstadoCursores linea(host());
+  platform::SetMainWindow(linea.Create());
   ASSERT_EQ(Abre({1, 2}), 2u);
+  platform::SetMainWindow(platform::kNoWindow);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  // Each address is identified under the communication cursor.
+  EXPECT_EQ(std::count(linea.textos.begin(), linea.textos.end(), "Pet.identificador"), 2);
+  EXPECT_EQ(linea.CursorDe("Pet.identificador"), platform::kCursorComunicacion);
+  EXPECT_EQ(host().cursor_depth(), 0);
 
   struct Esperado {
     uint8_t dir;
@@ -902,6 +911,7 @@ TEST_F(SesionProcome, DevicesOfAnOpenSessionBuildTheirStatusAndActionsFromTheirP
   ASSERT_EQ(Abre({1, 2}), 2u);
   int estados = 0;
   int acciones = 0;
+  std::string primera_accion;
   for (std::size_t i = 0; i < 2; ++i) {
     const char* clave = Equipo(i).nombre;
     SCOPED_TRACE(clave);
@@ -938,6 +948,9 @@ TEST_F(SesionProcome, DevicesOfAnOpenSessionBuildTheirStatusAndActionsFromTheirP
       const int32_t nivel = GetDeviceNivelAccion(acro.c_str(), clave, &sesion_);
       NODO_ACCION* a = ConstruyeAccion(acro.c_str(), nivel, ld, &sesion_, cadena_acc.Padre(nivel));
       ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->tipo_acc, GetDeviceTipoAccion(acro.c_str(), clave, &sesion_));
+      EXPECT_TRUE(a->tipo_acc >= A_BIT_ECO && a->tipo_acc <= A_MANDO_LOGICO) << a->tipo_acc;
+      if (acciones == 0) primera_accion = acro;
       if (ld->p_acc_tabla_activa == a) ld->p_acc_tabla_activa = nullptr;
       LiberaInfoAdicAccion(a);
       ++acciones;
@@ -955,17 +968,22 @@ TEST_F(SesionProcome, DevicesOfAnOpenSessionBuildTheirStatusAndActionsFromTheirP
   GetDeviceTextoEstado(texto, sizeof texto, "IA", clave, &sesion_);
   const std::string vivo = texto;
   EXPECT_EQ(vivo, "Intensidad fase A");
+  const int32_t tipo_accion = GetDeviceTipoAccion(primera_accion.c_str(), clave, &sesion_);
+  EXPECT_NE(tipo_accion, 0) << primera_accion;
+  EXPECT_EQ(GetDeviceTipoAccion("NO_ES_ACCION", clave, &sesion_), 0);
   for (TIPO_SESION tipo : {SES_EMULACION, SES_SIMULACION}) {
     sesion_.tipo = tipo;
     GetDeviceTextoEstado(texto, sizeof texto, "IA", clave, &sesion_);
     EXPECT_EQ(texto, vivo);
     EXPECT_EQ(GetDeviceNumTablas(clave, &sesion_), 4);
+    EXPECT_EQ(GetDeviceTipoAccion(primera_accion.c_str(), clave, &sesion_), tipo_accion);
   }
   sesion_.tipo = static_cast<TIPO_SESION>(3);
   std::strcpy(texto, "quieto");
   GetDeviceTextoEstado(texto, sizeof texto, "IA", clave, &sesion_);
   EXPECT_STREQ(texto, "quieto");
   EXPECT_EQ(GetDeviceNumTablas(clave, &sesion_), 0);
+  EXPECT_EQ(GetDeviceTipoAccion(primera_accion.c_str(), clave, &sesion_), 0);
   const auto cajas = TextosCajas();
   EXPECT_TRUE(std::any_of(cajas.begin(), cajas.end(), [](const std::string& t) { return t.find("FALSE") != std::string::npos; }));
   sesion_.tipo = SES_PROCOME30;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/serial_devices.h"
 #include "tests/support/test_support.h"
@@ -50,6 +51,16 @@ class ArbolDispositivos {
       std::filesystem::create_symlink(nodo, raiz_ / "dev" / tty);
     }
     if (!by_id.empty()) std::filesystem::create_symlink("../../" + tty, raiz_ / "dev/serial/by-id" / by_id);
+  }
+  // Gives a tty entry a device number and udev's record for it, with these
+  // property lines ("ID_MODEM=1" ...).
+  void Udev(const std::string& tty, int mayor, int menor, const std::vector<std::string>& propiedades) {
+    const std::string numero = std::to_string(mayor) + ":" + std::to_string(menor);
+    EscribeFichero(raiz_ / "sys/class/tty" / tty / "dev", numero + "\n");
+    std::string registro = "I:1234\n";
+    for (const std::string& p : propiedades) registro += "E:" + p + "\n";
+    std::filesystem::create_directories(raiz_ / "run/udev/data");
+    EscribeFichero(raiz_ / "run/udev/data" / ("c" + numero), registro);
   }
   // Unplugs an adapter: its entry, node and by-id links go.
   void Quita(const std::string& tty) {

@@ -15,6 +15,7 @@
 #include "core/avisos.h"
 #include "core/hightime.h"
 #include "model/fechas.h"
+#include "platform/thread_start.h"
 
 extern char** environ;
 
@@ -154,7 +155,7 @@ int LanzaVisor(const std::string& programa, const std::vector<std::string>& argu
   if (error != 0) return error;
   // Nobody waits for the viewer; this thread collects its end so that it
   // leaves no zombie behind.
-  std::thread([pid] {
+  platform::StartThread([pid] {
     int estado = 0;
     while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }

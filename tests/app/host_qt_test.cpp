@@ -1,0 +1,131 @@
+// The program's own host. A mail handed to the mail program: the call is
+// modal (the windows are disabled, the wait cursor is up) but the event loop
+// keeps running while the mail program runs, so the windows repaint. The
+// stand-in xdg-email waits for a file that only a timer of the event loop
+// writes: a blocking wait would let it run into its own time-out. The
+// repaint of the main window after the configuration scans reaches every
+// widget inside the frame.
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/host_qt.h"
+#include "app/informe_fallo_dlg.h"
+#include "core/IMapi.h"
+#include "platform/ui_loop.h"
+#include "tests/app/prueba_qt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Pintada : public QWidget {
+ public:
+  int pintadas = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++pintadas; }
+};
+
+class HostQt : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    anterior_ = platform::SetUiHost(&host_qt_);
+    InstalaBucleInterfazQt();
+    FijaBloqueoVentanasCorreo(BloqueaVentanasCorreo);
+  }
+  void TearDown() override {
+    FijaBloqueoVentanasCorreo(nullptr);
+    platform::SetChildWaiter(nullptr);
+    platform::SetMainWindowRepainter(nullptr);
+    platform::SetUiHost(anterior_);
+    PruebaQt::TearDown();
+  }
+
+  UiHostQt host_qt_;
+  platform::UiHost* anterior_ = nullptr;
+  prueba::DirectorioTemporal carpeta_;
+  prueba::VariableEntorno path_{"PATH", (carpeta_.path().string() + ":/usr/bin:/bin").c_str()};
+};
+
+TEST_F(HostQt, TheWindowsRepaintWhileTheMailProgramRuns) {
+  const fs::path senal = carpeta_ / "senal";
+  // Waits up to ten seconds for the file, then fails.
+  prueba::EscribeFichero(carpeta_ / "xdg-email",
+                         "#!/bin/sh\ni=0\nwhile [ ! -e '" + senal.string() +
+                             "' ]; do i=$((i+1)); [ $i -gt 200 ] && exit 9; sleep 0.05; done\nexit 0\n");
+  ::chmod((carpeta_ / "xdg-email").c_str(), 0755);
+
+  Pintada ventana;
+  ventana.resize(200, 100);
+  ventana.show();
+  prueba::ProcesaEventos();
+
+  bool habilitada_durante = true;
+  bool cursor_espera = false;
+  int pintadas_antes = -1;
+  int pintadas_despues = -1;
+  QTimer::singleShot(100, [&] {
+    habilitada_durante = ventana.isEnabled();
+    cursor_espera = QApplication::overrideCursor() != nullptr &&
+                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    pintadas_antes = ventana.pintadas;
+    ventana.update();
+  });
+  QTimer::singleShot(400, [&] {
+    pintadas_despues = ventana.pintadas;
+    prueba::EscribeFichero(senal, "");
+  });
+
+  QElapsedTimer reloj;
+  reloj.start();
+  CIMapi correo;
+  ASSERT_FALSE(correo.Programa().empty());
+  correo.Para("soporte@vantor.example");
+  correo.cuerpo = "abc";
+  EXPECT_TRUE(correo.Envia());
+  EXPECT_LT(reloj.elapsed(), 8000);
+
+  EXPECT_FALSE(habilitada_durante);
+  EXPECT_TRUE(cursor_espera);
+  ASSERT_GE(pintadas_antes, 0) << "the event loop did not run while the mail program ran";
+  EXPECT_GT(pintadas_despues, pintadas_antes) << "no repaint while the mail program ran";
+  EXPECT_TRUE(ventana.isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+class Marco : public QWidget, public platform::Window {
+ public:
+  platform::LResult HandleMessage(unsigned, platform::WParam, platform::LParam) override { return 0; }
+};
+
+TEST_F(HostQt, TheMainWindowsRepaintReachesTheWidgetsInside) {
+  Marco marco;
+  auto* hijo = new Pintada();
+  hijo->setParent(&marco);
+  hijo->resize(100, 50);
+  marco.resize(200, 100);
+  marco.show();
+  prueba::ProcesaEventos();
+  const int antes = hijo->pintadas;
+  // Without a main window nothing is asked.
+  platform::RepaintMainWindow();
+  prueba::ProcesaEventos();
+  EXPECT_EQ(hijo->pintadas, antes);
+  platform::SetMainWindow(marco.Create());
+  platform::RepaintMainWindow();
+  prueba::ProcesaEventos();
+  EXPECT_GT(hijo->pintadas, antes);
+  platform::SetMainWindow(platform::kNoWindow);
+}
+
+}  // namespace
