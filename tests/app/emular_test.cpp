@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 
 #include "app/cfg_sesion_dlg.h"
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/arbol_sesiones.h"
 #include "app/ventana_principal.h"
 #include "core/TarsyCfg.h"
