@@ -19,9 +19,15 @@ namespace {
 // An image file is read whole before it is decoded: larger files are not
 // pictures of this program.
 constexpr qint64 kMaxBytesFichero = 64LL * 1024 * 1024;
-// Declared sizes beyond these are refused before any pixel is allocated.
+// Declared sizes beyond these are refused before any pixel is allocated. A
+// fuzz build (which makes no program) takes smaller pictures, so that the
+// decoders are fuzzed at speed.
 constexpr int kMaxLado = 16384;
+#ifdef SETARA_FUZZ_BUILD
+constexpr qint64 kMaxPixeles = 256LL * 1024;
+#else
 constexpr qint64 kMaxPixeles = 16LL * 1024 * 1024;
+#endif
 
 bool TamanoAceptable(QSize tam) {
   return tam.width() > 0 && tam.height() > 0 && tam.width() <= kMaxLado && tam.height() <= kMaxLado &&
