@@ -394,8 +394,11 @@ QImage CargaImagenFichero(const QString& path, uint32_t fondo) {
   if (tipo == 4) return QImage();
   QFile fichero(path);
   if (!fichero.open(QIODevice::ReadOnly) || fichero.size() > kMaxBytesFichero) return QImage();
-  const QByteArray bytes = fichero.read(kMaxBytesFichero + 1);
-  if (bytes.size() > kMaxBytesFichero) return QImage();
+  // The size found, and one byte more to see the file has not grown: a
+  // read of the largest size would take that much memory for any picture.
+  const qint64 tam = fichero.size();
+  const QByteArray bytes = fichero.read(tam + 1);
+  if (bytes.size() > tam) return QImage();
   const QImage picture = PictureDeMemoria(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (picture.isNull()) return QImage();
   if (tipo == 0) return picture.convertToFormat(QImage::Format_RGB32);
