@@ -18,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   LeeResultadoBrimwell(texto, &codigo, &mensaje);
   if (mensaje.size() > 3 * 128 || mensaje.find('\n') != std::string::npos) __builtin_trap();
   // A file that does not start with a number has no message; one the tool
-  // wrote with code -1 keeps its message.
-  if (codigo == -1 && !mensaje.empty() && texto.find("-1") == std::string::npos) __builtin_trap();
+  // wrote with code -1 ("-1", "-01") keeps its message.
+  const std::size_t inicio = texto.find_first_not_of(" \t\r\n");
+  const std::size_t numero = inicio != std::string::npos && texto[inicio] == '+' ? inicio + 1 : inicio;
+  const bool con_numero = numero < texto.size() && (texto[numero] == '-' || (texto[numero] >= '0' && texto[numero] <= '9'));
+  if (!mensaje.empty() && !con_numero) __builtin_trap();
 
   uint8_t registro[26] = {};
   std::memcpy(registro, datos, n < sizeof registro ? n : sizeof registro);
