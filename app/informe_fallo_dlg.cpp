@@ -1,7 +1,5 @@
 #include "app/informe_fallo_dlg.h"
 
-#include <zip.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -25,6 +23,7 @@
 #include "core/IMapi.h"
 #include "core/InfoVersion.h"
 #include "core/avisos.h"
+#include "core/informe_fallo.h"
 #include "core/traductor.h"
 
 const char* const kDireccionSoporte = "soporte@vantor.example";
@@ -40,68 +39,7 @@ constexpr int ID_DESCRIPCION = 1007;
 constexpr int ID_ENVIAR = 1009;
 constexpr int ID_NO_ENVIAR = 1010;
 
-bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
-  std::ifstream entrada(fichero, std::ios::binary);
-  if (!entrada) return false;
-  zip_fileinfo info{};
-  std::time_t ahora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&ahora, &local);
-  info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-  info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-  info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-  info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-  info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-  info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-  const std::string nombre = fichero.filename().string();
-  if (zipOpenNewFileInZip64(zip, nombre.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            Z_DEFAULT_COMPRESSION, 1) != ZIP_OK) {
-    return false;
-  }
-  bool bien = true;
-  std::vector<char> bloque(64 * 1024);
-  while (bien && entrada) {
-    entrada.read(bloque.data(), static_cast<std::streamsize>(bloque.size()));
-    std::streamsize leido = entrada.gcount();
-    if (leido > 0 && zipWriteInFileInZip(zip, bloque.data(), static_cast<unsigned>(leido)) != ZIP_OK) bien = false;
-  }
-  if (entrada.bad()) bien = false;
-  if (zipCloseFileInZip(zip) != ZIP_OK) bien = false;
-  return bien;
-}
-
 }  // namespace
-
-bool EmpaquetaInformeFallo(const std::string& base, bool borra) {
-  const std::string archivo = base + ".ZIP";
-  zipFile zip = zipOpen64(archivo.c_str(), APPEND_STATUS_CREATE);
-  if (zip == nullptr) return false;
-  std::vector<fs::path> empaquetados;
-  bool bien = true;
-  for (const char* tipo : {"DMP", "TXT"}) {
-    fs::path fichero = base + "." + tipo;
-    std::error_code error;
-    if (!fs::exists(fichero, error)) continue;  // a missing file is skipped
-    if (!AnadeAlZip(zip, fichero)) {
-      bien = false;
-      break;
-    }
-    empaquetados.push_back(fichero);
-  }
-  if (zipClose(zip, nullptr) != ZIP_OK) bien = false;
-  if (!bien) {
-    // A half-written archive is no report; the files stay where they were.
-    std::remove(archivo.c_str());
-    return false;
-  }
-  if (borra) {
-    for (const fs::path& f : empaquetados) {
-      std::error_code error;
-      fs::remove(f, error);
-    }
-  }
-  return true;
-}
 
 std::string CuerpoInformeFallo(const std::string& descripcion, const std::string& programa,
                                const std::string& version) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/informe_fallo.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,11 +18,6 @@ extern const char* const kDireccionSoporte;
 constexpr int kMaxDescripcionFallo = 0x20000;  // characters the user may type
 constexpr int kMaxDescripcionCorreo = 65598;   // characters of it that are mailed
 
-// Packs base + ".DMP" and base + ".TXT" (those that exist) into base + ".ZIP"
-// under their names without folder. With borra, the packed files are removed,
-// but only once the archive is complete. False when the archive could not be
-// written.
-bool EmpaquetaInformeFallo(const std::string& base, bool borra);
 
 // The mail body: the description, the program and its version.
 std::string CuerpoInformeFallo(const std::string& descripcion, const std::string& programa,

@@ -160,7 +160,8 @@ void TablaTraducciones::LiberaBloque::operator()(int32_t* p) const {
 
 TablaTraducciones::Offsets TablaTraducciones::NuevosOffsets(int32_t n) {
   auto* p = static_cast<int32_t*>(ReasignaMemoria(nullptr, static_cast<std::size_t>(n) * sizeof(int32_t)));
-  if (p != nullptr) std::fill(p, p + n, -1);
+  // Every byte 0xFF: every entry -1.
+  if (p != nullptr) std::memset(p, 0xFF, static_cast<std::size_t>(n) * sizeof(int32_t));
   return Offsets(p);
 }
 
@@ -672,11 +673,10 @@ void TablaTraducciones::GuardaTextosNuevos(const std::string& carpeta) {
 }
 
 void TablaTraducciones::CompruebaCuentas() const {
-  auto llenas = [](const TablaNumeros& t) {
-    if (t.offsets == nullptr) return 0;
-    return static_cast<int>(std::count_if(t.offsets.get(), t.offsets.get() + kEntradasNumeros,
-                                          [](int32_t o) { return o != -1; }));
-  };
+  // Each entry filled added its one text to the table's store, which is
+  // emptied with it: its count is the filled entries', without walking the
+  // whole table.
+  auto llenas = [](const TablaNumeros& t) { return t.offsets == nullptr ? 0 : static_cast<int>(t.bolsa.Numero()); };
   const int cont_mags = llenas(magnitudes_);
   const int cont_sucs = llenas(sucesos_);
   const int cont_unids = llenas(unidades_);

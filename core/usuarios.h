@@ -43,7 +43,13 @@ constexpr std::size_t kTamRegistroUsuario = 52;
 constexpr std::size_t kMaxCaracteresUsuario = 15;
 // The most users the header's signed count can hold.
 constexpr int kMaxUsuarios = 127;
+// A fuzz build (which makes no program) derives codes with few rounds, so
+// that the users file reader is fuzzed at speed.
+#ifdef SETARA_FUZZ_BUILD
+constexpr int kIteracionesCodigo = 2;
+#else
 constexpr int kIteracionesCodigo = 100000;
+#endif
 // The byte that scrambles names (and the codes of version 'A' files): a
 // control character nobody can type into a name.
 constexpr uint8_t kConstanteCifrado = 0x1F;

@@ -3,8 +3,9 @@
 configuration: the configuration zipped as the entry "temp_1.dat", carried
 as hexadecimal text in "vantor_PRF" Private elements of the IED's access
 point, in a CID (SCL XML) and in a TCF (a gzip-compressed container with the
-SCL of the device and its description). Beside the good files, one bad file
-per fault the import must refuse.
+SCL of the device and its description). The good files are complete SCL
+(scripts/scl_muestra.py); beside them, one bad file per fault the import
+must refuse.
 
     python3 data/genera_cid_tcf.py
 
@@ -15,9 +16,12 @@ import gzip
 import io
 import os
 import re
+import sys
 import zipfile
 
 DATOS = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(DATOS), "scripts"))
+import scl_muestra  # noqa: E402
 CFP = os.path.join(DATOS, "configs", "CFG_PDVF1000.cfp")
 CARPETA = os.path.join(DATOS, "pruebas", "cid_tcf")
 MODELO = "PDVF1000"
@@ -57,36 +61,44 @@ def otro_private():
     return '<Private type="vantor_INFO">Herramienta de configuraci\u00f3n 2.1</Private>'
 
 
-def scl(hijos_ap, modelo=MODELO, cabecera=True, declara_vantor=True):
+def scl(hijos_ap, modelo=MODELO, cabecera=True, declara_vantor=True, basura_ied=False):
     """An SCL document (without XML declaration) with one IED of another
     model first and then the IED of modelo whose access point holds
-    hijos_ap."""
+    hijos_ap (each a text of one or more lines). Complete SCL when the
+    children are: a Header, the subnetwork's access points, each IED's
+    server with its logical device and the data type templates; without
+    cabecera it has no Header, with basura_ied the IED holds an element
+    SCL does not know."""
     espacios = ' xmlns="%s"' % NS_SCL
     if declara_vantor:
         espacios += ' xmlns:evantor="%s"' % NS_VANTOR
+    ied = "%s_1" % modelo
     lineas = ['<SCL%s version="2007" revision="B">' % espacios]
     if cabecera:
         lineas.append('  <Header id="Subestacion_ejemplo" nameStructure="IEDName"/>')
+    lineas += ['  ' + l for l in scl_muestra.communication([("OTRO_1", "S1"), (ied, "S1")])]
     lineas += [
-        '  <Communication>',
-        '    <SubNetwork name="Estacion" type="8-MMS"/>',
-        '  </Communication>',
         '  <IED name="OTRO_1" type="LPDF7200" manufacturer="VANTOR">',
         '    <AccessPoint name="S1">',
         '      ' + private(b"\x00\x01\x02"),
-        '    </AccessPoint>',
-        '  </IED>',
-        '  <IED name="%s_1" type="%s" manufacturer="VANTOR" configVersion="1.05">' % (modelo, modelo),
-        '    <Services/>',
-        '    <AccessPoint name="S1">',
     ]
-    lineas += ['      ' + h for h in hijos_ap]
+    lineas += ['      ' + l for l in scl_muestra.server()]
     lineas += [
         '    </AccessPoint>',
         '  </IED>',
-        '  <DataTypeTemplates/>',
-        '</SCL>',
+        '  <IED name="%s" type="%s" manufacturer="VANTOR" configVersion="1.05">' % (ied, modelo),
+        '    <Services/>',
     ]
+    if basura_ied:
+        lineas.append('    <Basura valor="1"/>')
+    lineas.append('    <AccessPoint name="S1">')
+    lineas += ['      ' + h.replace("\n", "\n      ") for h in hijos_ap]
+    lineas += [
+        '    </AccessPoint>',
+        '  </IED>',
+    ]
+    lineas += ['  ' + l for l in scl_muestra.plantillas()]
+    lineas.append('</SCL>')
     return "\n".join(lineas) + "\n"
 
 
@@ -137,7 +149,8 @@ def main():
     # and the access point's other children after them.
     bueno = [private(partes[0]), otro_private(), private(partes[1])]
     bueno += [private(p) for p in partes[2:]]
-    bueno.append('<Server><Authentication none="true"/></Server>')
+    servidor = "\n".join(scl_muestra.server())
+    bueno.append(servidor)
 
     ficheros = {}
     ficheros[MODELO + ".cid"] = cid(scl(bueno))
@@ -149,14 +162,19 @@ def main():
 
     # One fault each.
     ficheros["otro_modelo.cid"] = cid(scl(bueno, modelo="PDVF2000"))
-    ficheros["server_primero.cid"] = cid(scl(['<Server/>'] + bueno[:-1]))
-    ficheros["elemento_entre_trozos.cid"] = cid(scl(bueno[:1] + ['<LN lnClass="LLN0" inst=""/>'] + bueno[1:]))
+    # The walk over the chunks ends at the first other child: a Text before
+    # them (valid SCL) leaves no archive; a Server before them, or another
+    # element among them, is no valid SCL.
+    ficheros["texto_primero.cid"] = cid(scl(['<Text>Configuraci\u00f3n de ejemplo</Text>'] + bueno))
+    ficheros["server_primero.cid"] = cid(scl([servidor] + bueno[:-1]))
+    ficheros["elemento_entre_trozos.cid"] = cid(scl(bueno[:1] + ['<LN lnClass="LPHD" inst="1" lnType="%s"/>' % scl_muestra.TIPO_LPHD] + bueno[1:]))
     ficheros["tamano_0.cid"] = cid(scl([private(partes[0]), private(b"", tamano=0, texto="")] + bueno[2:]))
     grande = archivo[:257]
     ficheros["tamano_257.cid"] = cid(scl([private(grande)] + [private(archivo[257:])]))
     ficheros["data_corto.cid"] = cid(scl([private(partes[0]),
                                           private(partes[1], texto=partes[1].hex().upper()[:-1])] + bueno[3:]))
     ficheros["scl_no_valido.cid"] = cid(scl(bueno, cabecera=False))
+    ficheros["basura_en_ied.cid"] = cid(scl(bueno, basura_ied=True))
     ficheros["sin_temp_1.cid"] = cid(scl([private(p) for p in trozos(zip_con("otro.dat", cfp), [256, 256])]))
     ficheros["scl_no_valido.tcf"] = gz(contenedor(scl(bueno, cabecera=False), DISPOSITIVO))
     ficheros["dpf_no_valido.tcf"] = gz(contenedor(scl(bueno), DISPOSITIVO_MALO))

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_comun.h"
-#include "views/records/ficheros_oscilo.h"
+#include "protocol/ficheros_oscilo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   fuzz::Entorno& entorno = fuzz::Entorno::Obten();

@@ -90,7 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     Comprueba(a != -1 || d != -1);
   }
   for (int32_t i = 0; i < f->num_s_gen; ++i) Comprueba(f->s_gen[i].num_senial_univ == 257);
-  for (int32_t i = 0; i < f->num_m_a_d; ++i) Comprueba(f->m_a_d[i].num_mag_univ == 1);
+  // Every analog magnitude the device knows is kept, the two type
+  // magnitudes among them.
+  for (int32_t i = 0; i < f->num_m_a_d; ++i) {
+    const int32_t m = f->m_a_d[i].num_mag_univ;
+    Comprueba(m == 1 || m == 100 || m == 101);
+  }
   Comprueba(std::memchr(f->texto_tipo_falta, 0, sizeof f->texto_tipo_falta) != nullptr);
   Comprueba(std::memchr(f->texto_tipo_disparo, 0, sizeof f->texto_tipo_disparo) != nullptr);
   for (int32_t campo = -5; campo <= -1; ++campo) Comprueba(ComparaFaltas(*f, *f, campo, campo % 2 == 0) == 0);

@@ -11,11 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   fuzz::Entorno& entorno = fuzz::Entorno::Obten();
-  // Each user of a version 'A' file costs a key derivation (a fifth of a
-  // second here): one of them exercises the same code as a full list.
+  // Each user of a version 'A' file costs a key derivation: few rounds in
+  // the fuzz build, the full count when the corpus is replayed among the
+  // tests, where one user exercises the same code as a full list.
+#ifndef SETARA_FUZZ_BUILD
   if (n >= 2 && datos[0] == static_cast<uint8_t>(kVersionUsuariosCifrada) && static_cast<int8_t>(datos[1]) > 1) {
     return 0;
   }
+#endif
   const std::vector<uint8_t> bytes(datos, datos + n);
   CAB_USU cabecera;
   std::vector<USUARIO> usuarios;

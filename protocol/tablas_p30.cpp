@@ -363,14 +363,13 @@ bool LeerAjustesProcomedePerfil(CursorP30& texto, CursorP30 bloque, TablasP30& t
   t.conjuntos.num = np + nc;
   t.conjuntos.v.assign(static_cast<std::size_t>(np) + static_cast<std::size_t>(nc), CONJUNTO_PROCOME{});
   int32_t i = 0;
-  for (int32_t k = 0; k < np; ++k) {
-    if (!RellenarConjunto(texto, i, t)) return false;
-  }
-  for (int32_t k = 0; k < nc; ++k) {
-    if (!RellenarConjunto(bloque, i, t)) return false;
-  }
+  bool leido = true;
+  for (int32_t k = 0; k < np && leido; ++k) leido = RellenarConjunto(texto, i, t);
+  for (int32_t k = 0; k < nc && leido; ++k) leido = RellenarConjunto(bloque, i, t);
+  // A skipped repeated set has already dropped the count: the table keeps as
+  // many entries as it counts, whether the part failed after it or not.
   t.conjuntos.v.resize(static_cast<std::size_t>(t.conjuntos.num));
-  return true;
+  return leido;
 }
 
 bool LeerEstadosProcomedePerfil(CursorP30& texto, CursorP30 bloque, TablasP30& t) {

@@ -2,8 +2,9 @@
 """Writes the sample data of the CID merge tool (sclmerge) into
 data/pruebas/sclmerge/, a folder the program does not scan:
 
-- CIDs (SCL, 2003 namespace) whose IED is typed with a sample profile's
-  identifier: plain; with another maker's Private; merged before, with a
+- CIDs (SCL, 2003 namespace; complete SCL where the tool is meant to
+  merge them, see scripts/scl_muestra.py) whose IED is typed with a sample
+  profile's identifier: plain; with another maker's Private; merged before, with a
   foreign element among the maker's elements; the type differing in case;
   "Server" only in a second access point; no access point; no IED; with
   the SCL namespace on a prefix; not XML.
@@ -24,7 +25,11 @@ import io
 import os
 import re
 import struct
+import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scl_muestra  # noqa: E402
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONFIGS = os.path.join(RAIZ, "data", "configs")
@@ -122,34 +127,41 @@ def privado_vantor(modulo, **atributos):
 
 def scl(tipo, aps, ied=True, prefijo=""):
     """A CID: the IED typed tipo with the access points given as lists of
-    children, then an IED of another model."""
+    children, then an IED of another model. Complete SCL (a Header, the
+    subnetwork's access points, each server with its logical device, the
+    data type templates) when the children are."""
     p = prefijo + ":" if prefijo else ""
     declaracion = ' xmlns%s="%s"' % (":" + prefijo if prefijo else "", NS_SCL)
+    conectados = [("%s_1" % MODELO, "S%d" % (i + 1)) for i in range(len(aps))] if ied else []
     lineas = ['<?xml version="1.0" encoding="UTF-8"?>',
               '<%sSCL%s xmlns:vantor="%s" version="2007" revision="B">' % (p, declaracion, NS_VANTOR),
-              '  <%sHeader id="Subestacion_ejemplo" nameStructure="IEDName"/>' % p,
-              '  <%sCommunication>' % p,
-              '    <%sSubNetwork name="Estacion" type="8-MMS"/>' % p,
-              '  </%sCommunication>' % p]
+              '  <%sHeader id="Subestacion_ejemplo" nameStructure="IEDName"/>' % p]
+    lineas += ['  ' + l for l in scl_muestra.communication(conectados + [("OTRO_1", "S1")], p)]
     if ied:
         lineas.append('  <%sIED name="%s_1" type="%s" manufacturer="VANTOR" configVersion="1.05">' % (p, MODELO, tipo))
         lineas.append('    <%sServices/>' % p)
         for i, hijos in enumerate(aps):
             lineas.append('    <%sAccessPoint name="S%d">' % (p, i + 1))
-            lineas += ['      ' + h.replace("<", "<" + p).replace("<" + p + "/", "</" + p) for h in hijos]
+            for h in hijos:
+                if h == SERVER:
+                    h = "\n".join(scl_muestra.server(p))
+                else:
+                    h = h.replace("<", "<" + p).replace("<" + p + "/", "</" + p)
+                lineas += ['      ' + l for l in h.split("\n")]
             lineas.append('    </%sAccessPoint>' % p)
         lineas.append('  </%sIED>' % p)
     lineas += ['  <%sIED name="OTRO_1" type="LPDF7200" manufacturer="VANTOR">' % p,
-               '    <%sAccessPoint name="S1">' % p,
-               '      <%sServer><%sAuthentication none="true"/></%sServer>' % (p, p, p),
-               '    </%sAccessPoint>' % p,
-               '  </%sIED>' % p,
-               '  <%sDataTypeTemplates/>' % p,
-               '</%sSCL>' % p]
+               '    <%sAccessPoint name="S1">' % p]
+    lineas += ['      ' + l for l in scl_muestra.server(p)]
+    lineas += ['    </%sAccessPoint>' % p,
+               '  </%sIED>' % p]
+    lineas += ['  ' + l for l in scl_muestra.plantillas(p)]
+    lineas.append('</%sSCL>' % p)
     return ("\n".join(lineas) + "\n").encode("utf-8")
 
 
-SERVER = '<Server><Authentication none="true"/><LDevice inst="PROT"/></Server>'
+# Stands for the access point's complete server (scl_muestra.server).
+SERVER = "<Server/>"
 OTRO_FABRICANTE = '<Private type="OTRO-Fabricante">Herramienta de otro fabricante 3.2</Private>'
 
 

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/TarsyCfg.h"
@@ -47,14 +46,28 @@ constexpr const char* kDatComtrade =
     "7,0,0,1\r\n"
     "8,-1000,-6350,1\r\n";
 
-// The whole file, or false (reported) when it cannot be opened.
+// A sample file holds no more than a device's record file may.
+constexpr std::size_t kMaxFicheroSimulado = 4194300;
+
+// The whole file, or false (reported) when it cannot be opened or is larger
+// than a device's record file.
 bool LeeEntero(const fs::path& path, std::vector<uint8_t>* datos) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     ASERCION_TEXTO(false, "fp != NULL");
     return false;
   }
-  datos->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  datos->clear();
+  char bloque[65536];
+  while (f.read(bloque, sizeof bloque) || f.gcount() > 0) {
+    const auto n = static_cast<std::size_t>(f.gcount());
+    if (datos->size() + n > kMaxFicheroSimulado) {
+      datos->clear();
+      ASERCION_TEXTO(false, "tam <= 4194300");
+      return false;
+    }
+    datos->insert(datos->end(), bloque, bloque + n);
+  }
   return true;
 }
 

@@ -19,9 +19,15 @@ namespace {
 // An image file is read whole before it is decoded: larger files are not
 // pictures of this program.
 constexpr qint64 kMaxBytesFichero = 64LL * 1024 * 1024;
-// Declared sizes beyond these are refused before any pixel is allocated.
+// Declared sizes beyond these are refused before any pixel is allocated. A
+// fuzz build (which makes no program) takes smaller pictures, so that the
+// decoders are fuzzed at speed.
 constexpr int kMaxLado = 16384;
+#ifdef SETARA_FUZZ_BUILD
+constexpr qint64 kMaxPixeles = 256LL * 1024;
+#else
 constexpr qint64 kMaxPixeles = 16LL * 1024 * 1024;
+#endif
 
 bool TamanoAceptable(QSize tam) {
   return tam.width() > 0 && tam.height() > 0 && tam.width() <= kMaxLado && tam.height() <= kMaxLado &&
@@ -388,8 +394,11 @@ QImage CargaImagenFichero(const QString& path, uint32_t fondo) {
   if (tipo == 4) return QImage();
   QFile fichero(path);
   if (!fichero.open(QIODevice::ReadOnly) || fichero.size() > kMaxBytesFichero) return QImage();
-  const QByteArray bytes = fichero.read(kMaxBytesFichero + 1);
-  if (bytes.size() > kMaxBytesFichero) return QImage();
+  // The size found, and one byte more to see the file has not grown: a
+  // read of the largest size would take that much memory for any picture.
+  const qint64 tam = fichero.size();
+  const QByteArray bytes = fichero.read(tam + 1);
+  if (bytes.size() > tam) return QImage();
   const QImage picture = PictureDeMemoria(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (picture.isNull()) return QImage();
   if (tipo == 0) return picture.convertToFormat(QImage::Format_RGB32);

@@ -65,7 +65,13 @@ uint16_t Crc16Arc(std::string_view bytes);
 // ---- compact configuration files -----------------------------------------
 
 constexpr std::size_t kMaxZip = 1u << 20;
+// The most bytes an archive's member may extract to. A fuzz build (which
+// makes no library) caps it low, so that a small bomb reaches the cap.
+#ifdef SETARA_FUZZ_BUILD
+constexpr uint64_t kMaxExtraido = 256ull << 10;
+#else
 constexpr uint64_t kMaxExtraido = 16ull << 20;
+#endif
 constexpr int kMaxChecksums = 256;
 
 struct IdentidadPerfil {

@@ -147,8 +147,14 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
   auto m = [](const char* f) { return (kMuestras / f).string(); };
   const Caso casos[] = {
       {m("otro_modelo.cid"), "CID", "Error al buscar en el CID/TCF: " + xpath_cid, false, XML_OK},
-      {m("server_primero.cid"), "CID", "Formato ZIP de la configuración incorrecto", true, XML_OK},
-      {m("elemento_entre_trozos.cid"), "CID", "Formato ZIP de la configuración incorrecto", true, XML_OK},
+      // The walk ends at the first child that is no Private: a Text
+      // before the chunks leaves an empty archive; a Server before them or
+      // another element among them is no valid SCL.
+      {m("texto_primero.cid"), "CID", "Formato ZIP de la configuración incorrecto", true, XML_OK},
+      {m("server_primero.cid"), "CID", "ERROR: " + m("server_primero.cid") + " \nReason: ", false, XML_OK},
+      {m("elemento_entre_trozos.cid"), "CID", "ERROR: " + m("elemento_entre_trozos.cid") + " \nReason: ", false,
+       XML_OK},
+      {m("basura_en_ied.cid"), "CID", "ERROR: " + m("basura_en_ied.cid") + " \nReason: ", false, XML_OK},
       {m("sin_temp_1.cid"), "CID", "Fichero ZIP no contiene temp_1.dat", true, XML_OK},
       {m("tamano_0.cid"), "CID", "", false, XML_OK},
       {m("tamano_257.cid"), "CID", "", false, XML_OK},
@@ -192,6 +198,95 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
   linea_.SetModoApp(nullptr);
 }
 
+// The sample is complete SCL, and the shipped schema checks the path the
+// import walks with the standard's content models: each change below,
+// one fault each, is refused before any chunk is read.
+TEST_F(ImportaCidTcf, TheSchemaChecksTheWalkedPathOfACompleteCid) {
+  const std::string cid = prueba::LeeFichero(kMuestras / "PDVF1000.cid");
+  for (const char* parte : {"<Header ", "<Communication>", "<ConnectedAP iedName=\"PDVF1000_1\" apName=\"S1\"/>",
+                            "<LDevice inst=\"PROT\">", "<LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"VANTOR_LLN0\"/>",
+                            "<LNodeType id=\"VANTOR_LLN0\" lnClass=\"LLN0\">", "<DOType id=\"VANTOR_ENS_Beh\" cdc=\"ENS\">",
+                            "<EnumType id=\"BehaviourModeKind\">"}) {
+    EXPECT_NE(cid.find(parte), std::string::npos) << parte;
+  }
+  // Only the sample's own IED, the one imported, is changed.
+  const std::size_t ied = cid.find("<IED name=\"PDVF1000_1\"");
+  ASSERT_NE(ied, std::string::npos);
+  const std::string ln0 = "<LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"VANTOR_LLN0\"/>";
+  const std::string lphd = "<LN lnClass=\"LPHD\" inst=\"1\" lnType=\"VANTOR_LPHD\"/>";
+  const std::size_t plantillas = cid.find("  <DataTypeTemplates>");
+  const std::size_t fin_plantillas = cid.find("</DataTypeTemplates>");
+  ASSERT_NE(plantillas, std::string::npos);
+  ASSERT_NE(fin_plantillas, std::string::npos);
+  const std::string bloque_plantillas = cid.substr(plantillas, fin_plantillas + 21 - plantillas);
+  std::string sin_plantillas = cid;
+  sin_plantillas.replace(plantillas, bloque_plantillas.size(), "  <DataTypeTemplates/>\n");
+  std::string plantillas_antes = cid;
+  plantillas_antes.erase(plantillas, bloque_plantillas.size());
+  plantillas_antes.insert(plantillas_antes.find("  <IED "), bloque_plantillas);
+  // The text from the first de after ied to the end of the first hasta
+  // after it, removed.
+  auto sin = [&](const std::string& de, const std::string& hasta) {
+    std::string texto = cid;
+    const std::size_t p = texto.find(de, ied);
+    const std::size_t q = p == std::string::npos ? p : texto.find(hasta, p);
+    EXPECT_NE(q, std::string::npos) << de;
+    if (q != std::string::npos) texto.erase(p, q + hasta.size() - p);
+    return texto;
+  };
+  std::string ln0_despues = sin(ln0, ln0);
+  ln0_despues.insert(ln0_despues.find(lphd, ied) + lphd.size(), ln0);
+  auto en_ied = [&](const std::string& de, const std::string& a) {
+    std::string texto = cid;
+    const std::size_t p = texto.find(de, ied);
+    EXPECT_NE(p, std::string::npos) << de;
+    if (p != std::string::npos) texto.replace(p, de.size(), a);
+    return texto;
+  };
+  struct Caso {
+    const char* fallo;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"junk element in the IED", en_ied("<Services/>", "<Services/>\n    <Basura/>")},
+      {"junk element in the access point", en_ied("<Server>", "<Basura/>\n      <Server>")},
+      {"junk element in the server", en_ied("<Authentication none=\"true\"/>", "<Authentication/><Basura/>")},
+      {"logical device without LN0", en_ied(ln0, "")},
+      {"LN0 after another node", ln0_despues},
+      {"LN0 of another class", en_ied("lnClass=\"LLN0\"", "lnClass=\"LPHD\"")},
+      {"LN0 without its type", en_ied(" lnType=\"VANTOR_LLN0\"", "")},
+      {"LN0 of a type the templates lack", en_ied("lnType=\"VANTOR_LLN0\"", "lnType=\"OTRO_LLN0\"")},
+      {"server without logical device", sin("<LDevice ", "</LDevice>")},
+      {"logical device without inst", en_ied("<LDevice inst=\"PROT\">", "<LDevice>")},
+      {"server without authentication", en_ied("<Authentication none=\"true\"/>", "")},
+      {"Private without type", en_ied("<Private type=\"vantor_INFO\">", "<Private>")},
+      {"Private with an empty type", en_ied("<Private type=\"vantor_INFO\">", "<Private type=\"\">")},
+      {"access point without name", en_ied("<AccessPoint name=\"S1\">", "<AccessPoint>")},
+      {"IED without access point", sin("<AccessPoint ", "</AccessPoint>")},
+      {"Header without id", Reemplaza(cid, "<Header id=\"Subestacion_ejemplo\"", "<Header")},
+      {"SCL without version", Reemplaza(cid, " version=\"2007\"", "")},
+      {"Communication without subnetwork",
+       Reemplaza(cid, cid.substr(cid.find("<SubNetwork "), cid.find("</SubNetwork>") + 13 - cid.find("<SubNetwork ")), "")},
+      {"the maker's prefix never declared", Reemplaza(cid, " xmlns:evantor=\"urn:vantor:setara:scl\"", "")},
+      {"empty templates", sin_plantillas},
+      {"templates before the IEDs", plantillas_antes},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fallo);
+    const fs::path fichero = dir() / "caso.cid";
+    prueba::EscribeFichero(fichero, c.texto);
+    host().Clear();
+    EXPECT_FALSE(Importa(fichero, "CID"));
+    const std::vector<std::string> cajas = TextosCajas();
+    ASSERT_EQ(cajas.size(), 1u) << testing::PrintToString(cajas);
+    const std::string esperada = "ERROR: " + fichero.string() + " \nReason: ";
+    EXPECT_EQ(cajas[0].substr(0, esperada.size()), esperada) << cajas[0];
+  }
+  // The unchanged sample, written the same way, imports.
+  prueba::EscribeFichero(dir() / "caso.cid", cid);
+  EXPECT_TRUE(Importa(dir() / "caso.cid", "CID")) << testing::PrintToString(TextosCajas());
+}
+
 // The chunk attributes are found by their names as written, prefix
 // included; the size reads as a leading decimal number and must be 1 to
 // 256 with two characters of text per byte, more being ignored; the walk
@@ -223,7 +318,6 @@ TEST_F(ImportaCidTcf, ChunkAttributesAreReadAsWritten) {
       {"a comment between chunks",
        Reemplaza(cid, "<Private type=\"vantor_INFO\">", "<!-- nota -->\n <Private type=\"vantor_INFO\">"), true},
       {"the namespace under one more prefix", otro_prefijo, true},
-      {"the prefix never declared", Reemplaza(cid, declaracion, ""), true},
       {"a size beyond any int", Reemplaza(cid, "evantor:size=\"256\"", "evantor:size=\"99999999999999999999\""),
        false},
       {"a negative size", Reemplaza(cid, "evantor:size=\"256\"", "evantor:size=\"-256\""), false},
@@ -319,8 +413,12 @@ TEST_F(ImportaCidTcf, CutFilesAreRefusedWithoutOverrun) {
   // bytes more after the archive, which its reader passes over.
   const std::string cid = prueba::LeeFichero(kMuestras / "PDVF1000.cid");
   const std::string largo = "<Private type=\"vantor_PRF\" evantor:size=\"256\" evantor:Data=\"";
-  prueba::EscribeFichero(dir() / "largo.cid",
-                         Reemplaza(cid, "<Server>", largo + std::string(1 << 20, 'F') + "\"/><Server>"));
+  // Before the server of the sample's own IED, the second one.
+  std::string texto = cid;
+  const std::size_t servidor = texto.find("<Server>", texto.find("<IED name=\"PDVF1000_1\""));
+  ASSERT_NE(servidor, std::string::npos);
+  texto.insert(servidor, largo + std::string(1 << 20, 'F') + "\"/>");
+  prueba::EscribeFichero(dir() / "largo.cid", texto);
   linea_.SetModoApp(nullptr);
   EXPECT_TRUE(Importa(dir() / "largo.cid", "CID")) << testing::PrintToString(TextosCajas());
   EXPECT_EQ(prueba::LeeFichero(Destino()), prueba::LeeFichero(kCfp));

@@ -137,6 +137,14 @@ TEST_F(TablasP30Test, ConfigurationBlocksAddEntriesAndARepeatedSetIsSkipped) {
   EXPECT_EQ(t.conjuntos.v[1].n_conjunto, 5);
   EXPECT_EQ(t.conjuntos.v[1].grupoUnidad[0].long_g_u, 4);
 
+  // A repeated set and then a set cut short: the part fails, and the table
+  // still holds as many entries as it counts.
+  TablasP30 roto;
+  CursorP30 c2("3\n1\n1\n0\n1\n1\nUI8\n1\n1\n0\n1\n1\nUI8\n7\n1\n0\n1\n");
+  EXPECT_FALSE(LeerAjustesProcomedePerfil(c2, {}, roto));
+  EXPECT_EQ(roto.conjuntos.num, 2);
+  EXPECT_EQ(roto.conjuntos.v.size(), 2u);
+
   // Three state types of the profile and two of the configuration reserve ten.
   CursorP30 e("3\nUI8\nUI16\nBOL\n");
   ASSERT_TRUE(LeerEstadosProcomedePerfil(e, CursorP30("2\nUI32\nBS8ARRAY\n"), t));

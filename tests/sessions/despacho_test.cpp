@@ -260,6 +260,21 @@ TEST_F(Despacho, SimulatedOscillographyRecordIsTheSamplePair) {
   const std::vector<std::string> cajas = Cajas();
   ASSERT_EQ(cajas.size(), 1u);
   EXPECT_NE(cajas[0].find("fp != NULL"), std::string::npos);
+
+  // A sample file is read whole up to the size of a device's record file;
+  // a larger one is refused, not taken in.
+  fs::create_directories(cfg->cfg().GetPathOsc());
+  ASSERT_TRUE(EscribeOsciloSimulado(cfg->cfg().GetPathOsc()));
+  for (const std::size_t tam : {std::size_t{4194300}, std::size_t{4194301}}) {
+    SCOPED_TRACE(tam);
+    host().Clear();
+    prueba::EscribeFichero(std::string(cfg->cfg().GetPathOsc()) + "EJ_KESTA1999.dat", std::string(tam, '7'));
+    FICHEROS_OSCILO h;
+    const bool cabe = tam == 4194300;
+    EXPECT_EQ(GetDevicePideOscilo(INFO_OSC{}, "OSC", &h, nullptr, 0, 0, ld_), cabe ? 0 : 1);
+    EXPECT_EQ(h.dat.size(), cabe ? tam : 0u);
+    EXPECT_EQ(Cajas().size(), cabe ? 0u : 1u);
+  }
 }
 
 // The simulated curve request: Cancel tells the user; a new identifier

@@ -37,7 +37,7 @@
 #include "views/records/calculos_oscilos.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/dlg_pet_osc_xum.h"
-#include "views/records/ficheros_oscilo.h"
+#include "protocol/ficheros_oscilo.h"
 #include "views/records/preguntas_registros.h"
 #include "views/records/relleno_registros.h"
 

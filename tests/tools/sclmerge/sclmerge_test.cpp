@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fusion.h"
@@ -349,9 +350,10 @@ TEST_F(Sclmerge, MergingAgainLeavesOneSetAndKeepsForeignElements) {
   struct Caso {
     const char* cid;
     std::vector<std::string> ajenos;  // the access point's other elements, in order
+    bool valido;                      // SCL: the older merge's stray LN stays, and SCL has no place for it
   };
-  for (const Caso& c : {Caso{"fusionado_antes.cid", {"LN", "Private", "Server"}},
-                        Caso{"prefijo_scl.cid", {"Private", "Server"}}, Caso{"plano.cid", {"Server"}}}) {
+  for (const Caso& c : {Caso{"fusionado_antes.cid", {"LN", "Private", "Server"}, false},
+                        Caso{"prefijo_scl.cid", {"Private", "Server"}, true}, Caso{"plano.cid", {"Server"}, true}}) {
     SCOPED_TRACE(c.cid);
     ASSERT_EQ(Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / c.cid, dir() / "uno.cid", kMuestras / "mapa_64.bin").estado, 0);
     const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", dir() / "uno.cid", dir() / "dos.cid", kMuestras / "mapa_64.bin");
@@ -360,7 +362,7 @@ TEST_F(Sclmerge, MergingAgainLeavesOneSetAndKeepsForeignElements) {
     for (const char* salida : {"uno.cid", "dos.cid"}) {
       const CID cid(dir() / salida);
       ASSERT_TRUE(cid.Cargado());
-      EXPECT_TRUE(cid.Valido());
+      EXPECT_EQ(cid.Valido(), c.valido);
       EXPECT_EQ(Modulos(cid), esperados);
       std::vector<std::string> ajenos;
       for (xmlNodePtr n : cid.Nodos(std::string(kAP) + "/*[not(@vantor:Modulo)]")) ajenos.push_back(reinterpret_cast<const char*>(n->name));
@@ -451,6 +453,32 @@ TEST_F(Sclmerge, InputsOverTheSizeLimitAreRefused) {
                             Fichero("limite.bin", limite));
   ASSERT_EQ(r.estado, 0) << r.salida;
   EXPECT_EQ(Junta(CID(dir() / "nuevo.cid"), "MAP"), limite);
+}
+
+// The samples meant to be merged are complete SCL, and so is what the merge
+// makes of them, checked against the shipped schema; a CID with an element
+// SCL does not know in its IED is refused by the schema before and after.
+TEST_F(Sclmerge, CompleteCidStaysValidSclAndJunkIsRefused) {
+  for (const char* muestra : {"plano.cid", "otro_fabricante.cid", "prefijo_scl.cid", "server_en_segundo_ap.cid",
+                              "tipo_en_minusculas.cid", "sin_ied.cid"}) {
+    SCOPED_TRACE(muestra);
+    EXPECT_TRUE(CID(kMuestras / muestra).Valido());
+  }
+  std::string basura = Muestra("otro_fabricante.cid");
+  const std::size_t servicios = basura.find("<Services/>");
+  ASSERT_NE(servicios, std::string::npos);
+  basura.insert(servicios + 11, "\n    <Basura/>");
+  for (const auto& [nombre, texto, valido] : {std::tuple{"completo.cid", Muestra("otro_fabricante.cid"), true},
+                                              std::tuple{"basura.cid", basura, false}}) {
+    SCOPED_TRACE(nombre);
+    EXPECT_EQ(CID(Fichero(nombre, texto)).Valido(), valido);
+    const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", dir() / nombre, dir() / "nuevo.cid", kMuestras / "mapa_64.bin");
+    ASSERT_EQ(r.estado, 0) << r.salida;
+    const CID salida(dir() / "nuevo.cid");
+    ASSERT_TRUE(salida.Cargado());
+    EXPECT_EQ(salida.Valido(), valido);
+    EXPECT_EQ(salida.Nodos(std::string(kAP) + "/scl:Server/scl:LDevice/scl:LN0").size(), 1u);
+  }
 }
 
 TEST_F(Sclmerge, MapCheckFollowsEveryMapByte) {

@@ -1,4 +1,4 @@
-#include "views/records/ficheros_oscilo.h"
+#include "protocol/ficheros_oscilo.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The files of an oscillography record: naming and writing a collected
 // record, reading the head of a ".cfg" and its date lines, copying a record.
 
-#include "views/records/ficheros_oscilo.h"
+#include "protocol/ficheros_oscilo.h"
 
 #include <gtest/gtest.h>
 
