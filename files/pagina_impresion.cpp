@@ -1,6 +1,7 @@
 #include "files/pagina_impresion.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/tree.h>
 #include <libxslt/documents.h>
 #include <libxslt/security.h>
@@ -57,7 +58,7 @@ void InstalaCargador() {
   });
 }
 
-// libxslt's messages while one page is made, for the user's error text.
+// The libraries' messages while one page is made, for the user's error text.
 void RecogeMensaje(void* contexto, const char* formato, ...) {
   va_list args;
   va_start(args, formato);
@@ -67,8 +68,15 @@ void RecogeMensaje(void* contexto, const char* formato, ...) {
 
 class Mensajes {
  public:
-  Mensajes() { xsltSetGenericErrorFunc(&texto_, RecogeMensaje); }
-  ~Mensajes() { xsltSetGenericErrorFunc(nullptr, nullptr); }
+  // libxslt says its own; the XPath compiler speaks through libxml2.
+  Mensajes() {
+    xsltSetGenericErrorFunc(&texto_, RecogeMensaje);
+    xmlSetGenericErrorFunc(&texto_, RecogeMensaje);
+  }
+  ~Mensajes() {
+    xsltSetGenericErrorFunc(nullptr, nullptr);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+  }
   Mensajes(const Mensajes&) = delete;
   Mensajes& operator=(const Mensajes&) = delete;
   // The first line said, or a dash when nothing was.
@@ -247,9 +255,16 @@ bool PaginaImpresionXML(const std::string& path_xml, const LOGICAL_DEVICE* p_LD,
   xmlDocPtr doc_hoja = xmlReadFile(hoja.c_str(), nullptr, OpcionesParserXML() | XML_PARSE_NOCDATA);
   xsltStylesheetPtr estilo = doc_hoja != nullptr ? xsltParseStylesheetDoc(doc_hoja) : nullptr;
   if (estilo == nullptr) {
+    // The parser is quiet: what it found wrong is its last error.
+    std::string motivo = mensajes.Primero();
+    const xmlError* ultimo = doc_hoja == nullptr ? xmlGetLastError() : nullptr;
+    if (ultimo != nullptr && ultimo->message != nullptr) {
+      motivo = ultimo->message;
+      while (!motivo.empty() && std::isspace(static_cast<unsigned char>(motivo.back()))) motivo.pop_back();
+    }
     // A stylesheet that did not compile leaves its document to the caller.
     if (doc_hoja != nullptr) xmlFreeDoc(doc_hoja);
-    *error = TextoError("La hoja de estilo %s no es válida: %s", hoja.string(), mensajes.Primero());
+    *error = TextoError("La hoja de estilo %s no es válida: %s", hoja.string(), motivo);
     return false;
   }
   if (p_LD != nullptr) DesglosaLogicas(documento.doc, p_LD);

@@ -179,8 +179,9 @@ TEST(TerminosLogicaImpresos, AValueInTheDeviceFormReadsIntoBlocksWithTheSettings
   bloques.push_back(BLOQUE_LOGICA{});
   EXPECT_FALSE(BloquesLogicaCom(eq.ld, a, bytes.data(), tam - 1, &bloques));
   EXPECT_TRUE(bloques.empty());
-  EXPECT_FALSE(BloquesLogicaCom(eq.ld, eq.A("IAJSPOS01EDS") != nullptr ? eq.A("IAJSPOS01EDS") : a, nullptr, tam,
-                                &bloques));
+  EXPECT_FALSE(BloquesLogicaCom(eq.ld, a, nullptr, tam, &bloques));
+  // Another logic setting's bytes are not this one's.
+  EXPECT_FALSE(BloquesLogicaCom(eq.ld, eq.A("EDS_LOGICAS"), bytes.data(), tam, &bloques));
 }
 
 }  // namespace

@@ -561,22 +561,27 @@ TEST_F(VistaBloques, PrintHandsTheSettingAloneToThePrintJobAndThePageSpellsOutIt
     Kve();
     NODO_AJUSTE* a = A(c.acro);
     ASSERT_NE(a, nullptr);
+    // Three of the signals the form offers.
+    Abre(a);
+    ASSERT_GE(L(IDC_LIST_SENIALES)->count(), 6);
+    uint32_t s[3];
+    for (int k = 0; k < 3; ++k) s[k] = L(IDC_LIST_SENIALES)->item(2 * k + 1)->data(Qt::UserRole).toUInt();
     uint32_t* terminos = nullptr;
     if (c.salida) {
       DATOS_SDS& d = a->inf_adic.p_adic_SdsLeds->p_datos_sds_PC[0];
       d = DATOS_SDS{};
-      d.entradas[0] = NEG | 3;
-      d.entradas[2] = 12;
-      d.entradas[TERMINOS_OR_SALIDA] = 7;
+      d.entradas[0] = NEG | s[0];
+      d.entradas[2] = s[1];
+      d.entradas[TERMINOS_OR_SALIDA] = s[2];
       d.or_and = VAL_AND;
       d.tiempo = 15;
       terminos = d.entradas;
     } else {
       DATOS_ED8KVE_FIS& d = a->inf_adic.p_adic_Eds8Kve->p_datos_eds8kve_PC[0];
       d = DATOS_ED8KVE_FIS{};
-      d.entradas[0] = NEG | 3;
-      d.entradas[2] = 12;
-      d.entradas[TERMINOS_OR_EDS8KVE] = 7;
+      d.entradas[0] = NEG | s[0];
+      d.entradas[2] = s[1];
+      d.entradas[TERMINOS_OR_EDS8KVE] = s[2];
       d.or_and = VAL_AND;
       terminos = d.entradas;
     }
@@ -619,7 +624,9 @@ TEST_F(VistaBloques, PrintHandsTheSettingAloneToThePrintJobAndThePageSpellsOutIt
     EXPECT_GE(prueba::LineasCon(*lineas, "AND: " + senial(terminos[c.salida ? TERMINOS_OR_SALIDA : TERMINOS_OR_EDS8KVE])),
               1)
         << todo;
-    if (c.salida) EXPECT_EQ(prueba::LineasCon(*lineas, "AND \u2014 T. habilitación(s): 1.5"), 1) << todo;
+    if (c.salida) {
+      EXPECT_EQ(prueba::LineasCon(*lineas, "AND \u2014 T. habilitación(s): 1.5"), 1) << todo;
+    }
   }
 }
 
