@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "widgets/recursos.h"
 #include "core/avisos.h"
@@ -43,7 +44,6 @@ constexpr int kBitmapBanda = 334;
 constexpr int kBitmapEntradas = 176;
 constexpr int kBitmapSalidas = 348;
 constexpr int kBitmapLeds = 215;
-constexpr const char* kAjusteGoose = "IAJSUCGOOSE";
 // A PDF is laid out as a 600 dpi printer: the pictures then keep their
 // proportion to the 100-dot margin.
 constexpr int kResolucionPdf = 600;
@@ -92,25 +92,12 @@ class Trabajo {
     if (p_ajuste == nullptr || fallo_) return;
     switch (p_ajuste->tipo_aj) {
       case DEDS:
-        ASERCION_TEXTO(!p_ajuste->tiene_tablas, "p_ajuste->tiene_tablas == false");
-        if (TieneValorPC(p_ajuste)) ImprimeAjusteEds(p_ajuste);
-        return;
       case DSDSLEDS:
-        ASERCION_TEXTO(!p_ajuste->tiene_tablas, "p_ajuste->tiene_tablas == false");
-        if (TieneValorPC(p_ajuste)) ImprimeAjusteSdsLeds(p_ajuste);
-        return;
       case DEDS8KVE: {
         ASERCION_TEXTO(!p_ajuste->tiene_tablas, "p_ajuste->tiene_tablas == false");
         if (!TieneValorPC(p_ajuste)) return;
-        const ADIC_EDS8KVE* r = p_ajuste->inf_adic.p_adic_Eds8Kve;
-        if (r == nullptr) return;
-        int32_t bloque = 0;
-        for (int32_t i = 0; i < r->num_Eds8Kve_fis && !fallo_; ++i) {
-          int32_t num_or = 0;
-          int32_t num_and = 0;
-          CuentaTerminosEds8Kve(r, i, &num_or, &num_and);
-          if (num_or != 0 || num_and != 0) ImprimeEntradaLogica(p_ajuste, i, bloque++);
-        }
+        const std::vector<BLOQUE_LOGICA> bloques = BloquesLogicaPC(p_LD_, p_ajuste);
+        for (std::size_t i = 0; i < bloques.size() && !fallo_; ++i) ImprimeBloque(p_ajuste, bloques[i], i == 0);
         return;
       }
       default:
@@ -277,158 +264,57 @@ class Trabajo {
     cur_y_ += h_;
   }
 
-  std::string TextoTermino(uint32_t termino, const OPCION_ENUM* ops, int32_t num_ops) {
-    std::string texto;
-    DameTextoOpcion(texto, ops, num_ops, ValorTermino(termino));
-    return Formato("%02d-%s", ValorTermino(termino), texto.c_str());
-  }
-
   // The OR terms, the OR gate, the combining line, the AND gate and the AND
   // terms of an output, LED or logic input.
-  void Ecuacion(const uint32_t* ors, int n_or, const uint32_t* ands, int n_and, bool es_and,
-                const std::string& detras, const OPCION_ENUM* ops, int32_t num_ops) {
+  void Ecuacion(const BLOQUE_LOGICA& b) {
     bool primero = true;
-    for (int k = 0; k < n_or; ++k) {
-      if (ValorTermino(ors[k]) == 0) continue;
-      ImprimeTermino(!primero, true, TerminoNegado(ors[k]), TextoTermino(ors[k], ops, num_ops));
+    for (const TERMINO_LOGICA& t : b.terminos_or) {
+      ImprimeTermino(!primero, true, t.negado, t.texto);
       cur_y_ += h_;
       primero = false;
     }
     ImprimeOperador("OR", true);
     cur_y_ += h_;
-    LineaCombinacion(es_and, detras);
+    LineaCombinacion(b.es_and, b.detras);
     ImprimeOperador("AND", true);
     cur_y_ += h_;
-    int ultimo = -1;
-    for (int k = 0; k < n_and; ++k) {
-      if (ValorTermino(ands[k]) != 0) ultimo = k;
-    }
-    for (int k = 0; k <= ultimo; ++k) {
-      if (ValorTermino(ands[k]) == 0) continue;
-      ImprimeTermino(true, k != ultimo, TerminoNegado(ands[k]), TextoTermino(ands[k], ops, num_ops));
+    for (std::size_t k = 0; k < b.terminos_and.size(); ++k) {
+      ImprimeTermino(true, k + 1 != b.terminos_and.size(), b.terminos_and[k].negado, b.terminos_and[k].texto);
       cur_y_ += h_;
     }
   }
 
-  int AltoEcuacion(int32_t num_or, int32_t num_and, int bloque) const {
-    return h_ * (num_or + 4) + (bloque == 0 ? 2 * h_ : 0) + (num_and > 0 ? h_ * (num_and + 1) : 0) + 2 * h_;
+  int AltoEcuacion(std::size_t num_or, std::size_t num_and, bool primero) const {
+    const int n_or = static_cast<int>(num_or);
+    const int n_and = static_cast<int>(num_and);
+    return h_ * (n_or + 4) + (primero ? 2 * h_ : 0) + (n_and > 0 ? h_ * (n_and + 1) : 0) + 2 * h_;
   }
 
   // ---- blocks -------------------------------------------------------------------
 
-  void ImprimeAjusteEds(NODO_AJUSTE* p_ajuste) {
-    const ADIC_EDS* r = p_ajuste->inf_adic.p_adic_EDs;
-    if (r == nullptr) return;
-    ASERCION_TEXTO(r->num_EDs_fis != 0, "num_ED_fis != 0");
-    ASERCION_TEXTO(r->num_EDs_log_real != 0, "num_elems != 0");
-    int bloque = 0;
-    for (int32_t n = 1; n <= r->num_EDs_fis && !fallo_; ++n) {
-      const int32_t asignadas = CuentaFisicasDeLogica(r, n);
-      if (asignadas > 0) ImprimeEntradasFisicas(p_ajuste, n, asignadas, bloque++);
-    }
-  }
-
-  void ImprimeEntradasFisicas(NODO_AJUSTE* p_ajuste, int32_t n, int32_t asignadas, int bloque) {
-    const ADIC_EDS* r = p_ajuste->inf_adic.p_adic_EDs;
-    if (!PreparaBloque(h_ * (asignadas + 4) + (bloque == 0 ? 2 * h_ : 0))) return;
-    if (bloque == 0) Cabecera(p_ajuste, kBitmapEntradas);
-    const bool goose = std::strcmp(p_ajuste->acro_aju, kAjusteGoose) == 0;
-    const std::string palabra = goose ? "GOOSE" : Traduce("Tarjeta");
-    const std::string segunda = goose ? "" : Traduce("Entrada");
-    const ED_FIS fisica = r->p_ED_FIS != nullptr ? r->p_ED_FIS[n - 1] : ED_FIS{0, n - 1};
-    std::string etiqueta;
-    if (p_LD_->tipo_equipo == TIPO_XUM) {
-      etiqueta = goose ? Formato("%s %d ", palabra.c_str(), fisica.entrada + 1)
-                       : Formato("%s %d - %s %d", palabra.c_str(), fisica.tarjeta + 1, segunda.c_str(),
-                                 fisica.entrada + 1);
-    } else {
-      etiqueta = Formato("%s %d", segunda.c_str(), fisica.entrada + 1);
-    }
-    Etiqueta(etiqueta);
-    bool primero = true;
-    for (int32_t i = 0; i < r->num_EDs_log_real; ++i) {
-      const ELEM_LOG_ED& e = r->p_elem_log[i];
-      if (e.ED_fis_PC != n) continue;
-      ImprimeTermino(!primero, true, e.neg_PC, Formato("%02d-%s", e.num_ED_log, e.texto));
+  // One block; the setting's heading goes above its first.
+  void ImprimeBloque(NODO_AJUSTE* p_ajuste, const BLOQUE_LOGICA& b, bool primero) {
+    if (!b.ecuacion) {
+      // A physical input: the logical inputs it carries into one OR gate.
+      if (!PreparaBloque(h_ * (static_cast<int>(b.terminos_or.size()) + 4) + (primero ? 2 * h_ : 0))) return;
+      if (primero) Cabecera(p_ajuste, kBitmapEntradas);
+      Etiqueta(b.etiqueta);
+      for (std::size_t k = 0; k < b.terminos_or.size(); ++k) {
+        ImprimeTermino(k != 0, true, b.terminos_or[k].negado, b.terminos_or[k].texto);
+        cur_y_ += h_;
+      }
+      ImprimeOperador("OR", false);
       cur_y_ += h_;
-      primero = false;
+      return;
     }
-    ImprimeOperador("OR", false);
-    cur_y_ += h_;
-  }
-
-  void ImprimeEntradaLogica(NODO_AJUSTE* p_ajuste, int32_t ind, int bloque) {
-    const ADIC_EDS8KVE* r = p_ajuste->inf_adic.p_adic_Eds8Kve;
-    int32_t num_or = 0;
-    int32_t num_and = 0;
-    CuentaTerminosEds8Kve(r, ind, &num_or, &num_and);
-    ASERCION_TEXTO(num_or != 0 || num_and != 0, "num_or != 0 || num_and != 0");
-    if (!PreparaBloque(AltoEcuacion(num_or, num_and, bloque))) return;
-    if (bloque == 0) Cabecera(p_ajuste, kBitmapEntradas);
-    const int32_t numero = ind < MAX_ELEMS_LOGICA ? r->nums_Eds8Kve_fis[ind] : ind;
-    Etiqueta(Formato("%s %d", Traduce("Entrada lógica"), numero));
-    const DATOS_ED8KVE_FIS& d = r->p_datos_eds8kve_PC[ind];
-    Ecuacion(d.entradas, TERMINOS_OR_EDS8KVE, d.entradas + TERMINOS_OR_EDS8KVE, TERMINOS_AND_EDS8KVE, d.or_and != 0, "",
-             r->eds8kve_elems_log, r->num_elems_log);
-  }
-
-  void ImprimeAjusteSdsLeds(NODO_AJUSTE* p_ajuste) {
-    const ADIC_SDSLEDS* r = p_ajuste->inf_adic.p_adic_SdsLeds;
-    if (r == nullptr) return;
-    int bloque = 0;
-    for (int32_t i = 0; i < r->num_Sds_fis && !fallo_; ++i) {
-      int32_t num_or = 0;
-      int32_t num_and = 0;
-      CuentaTerminosSalida(r, i, &num_or, &num_and);
-      if (num_or != 0 || num_and != 0) ImprimeSalidaFisica(p_ajuste, i, num_or, num_and, bloque++);
+    if (!PreparaBloque(AltoEcuacion(b.terminos_or.size(), b.terminos_and.size(), primero))) return;
+    if (primero) {
+      Cabecera(p_ajuste, b.clase == BLOQUE_SALIDA ? kBitmapSalidas
+                         : b.clase == BLOQUE_LED  ? kBitmapLeds
+                                                  : kBitmapEntradas);
     }
-    for (int32_t i = 0; i < r->num_Leds_fis && !fallo_; ++i) {
-      int32_t num_or = 0;
-      int32_t num_and = 0;
-      CuentaTerminosLed(r, i, &num_or, &num_and);
-      if (num_or != 0 || num_and != 0) ImprimeLed(p_ajuste, i, num_or, num_and, bloque++);
-    }
-  }
-
-  void ImprimeSalidaFisica(NODO_AJUSTE* p_ajuste, int32_t ind, int32_t num_or, int32_t num_and, int bloque) {
-    const ADIC_SDSLEDS* r = p_ajuste->inf_adic.p_adic_SdsLeds;
-    if (!PreparaBloque(AltoEcuacion(num_or, num_and, bloque))) return;
-    if (bloque == 0) Cabecera(p_ajuste, kBitmapSalidas);
-    const int32_t numero = ind < MAX_ELEMS_LOGICA ? r->nums_Sds_fis[ind] : ind;
-    Etiqueta(Formato("%s %d", Traduce("Salida física"), numero));
-    const DATOS_SDS& d = r->p_datos_sds_PC[ind];
-    std::string tiempo;
-    if (p_LD_->tipo_equipo == TIPO_KVE || p_LD_->tipo_equipo == TIPO_XUM) {
-      tiempo = Formato("%s: %d.%d", Traduce(p_LD_->tipo_equipo == TIPO_KVE ? "T. habilitación(s)" : "Pulso(s)"),
-                       d.tiempo / 10, d.tiempo % 10);
-    } else {
-      AsercionFallida(__FILE__, __LINE__, Formato("tipo_equipo=%d", static_cast<int>(p_LD_->tipo_equipo)).c_str());
-    }
-    Ecuacion(d.entradas, TERMINOS_OR_SALIDA, d.entradas + TERMINOS_OR_SALIDA, TERMINOS_AND_SALIDA, d.or_and != 0,
-             tiempo, r->sds_elems_log, r->num_sds_elems_log);
-  }
-
-  void ImprimeLed(NODO_AJUSTE* p_ajuste, int32_t ind, int32_t num_or, int32_t num_and, int bloque) {
-    const ADIC_SDSLEDS* r = p_ajuste->inf_adic.p_adic_SdsLeds;
-    ASERCION_TEXTO(num_or != 0 || num_and != 0, "num_or != 0 || num_and != 0");
-    ASERCION_TEXTO(num_or <= 8 && num_and <= 1, "num_or <= 8 && num_and <= 1");
-    if (!PreparaBloque(AltoEcuacion(num_or, num_and, bloque))) return;
-    if (bloque == 0) Cabecera(p_ajuste, kBitmapLeds);
-    Etiqueta(Formato("%s %d", Traduce("Led"), ind + 1));
-    const DATOS_LEDS& d = r->p_datos_leds_PC[ind];
-    // Only the flag's low byte is the device's.
-    const bool memorizado = (d.memorizado & 0xFF) != 0;
-    // Each translated text is copied before the next translation reuses its room.
-    const std::string memo = Traduce("Memorizado");
-    // "Sí" and "No" are words of the data dictionary.
-    const std::string si_no = TraduceDato(memorizado ? "Sí" : "No");
-    std::string detras = Formato("%s: %s", memo.c_str(), si_no.c_str());
-    if (p_LD_->tipo_equipo == TIPO_KVE) {
-      detras += Formato(" , %s: ", Traduce("T. intermitencia(s)"));
-      detras += d.tiempo != 0 ? Formato("%d.%d", d.tiempo / 10, d.tiempo % 10) : std::string(TraduceDato("No"));
-    }
-    Ecuacion(d.entradas, TERMINOS_OR_LED, d.entradas + TERMINOS_OR_LED, TERMINOS_AND_LED, d.or_and != 0, detras,
-             r->leds_elems_log, r->num_leds_elems_log);
+    Etiqueta(b.etiqueta);
+    Ecuacion(b);
   }
 
   LOGICAL_DEVICE* p_LD_;

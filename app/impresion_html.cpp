@@ -13,6 +13,7 @@
 
 #include "core/avisos.h"
 #include "core/globales.h"
+#include "files/pagina_impresion.h"
 #include "platform/ui_host.h"
 
 extern char** environ;
@@ -64,20 +65,32 @@ void FijaProgramaAbrirFichero(const std::string& programa) {
   ProgramaAbrir() = programa;
 }
 
-void ImprimeFicheroHtml(const char* path) {
+void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
   if (!SemaforoImpresionHtml().Wait(1)) {
     Caja("Please wait until current print job has finished.", "Printer busy", MB_ICONINFORMATION);
     return;
   }
   // Written only while the semaphore is held; the worker gets its own copy.
   PathHtmlImpresion() = path != nullptr ? path : "";
+  std::string abrir = PathHtmlImpresion();
+  // The program a desktop opens XML with seldom applies the stylesheet: it
+  // gets the page. Made here, on the caller's thread, while the device is
+  // sure to be there.
+  if (EsDocumentoImpresionXML(abrir)) {
+    std::string error;
+    if (!PaginaImpresionXML(PathHtmlImpresion(), p_LD, &abrir, &error)) {
+      Caja(error.c_str(), "Printing failed", MB_ICONWARNING);
+      SemaforoImpresionHtml().Release();
+      return;
+    }
+  }
   std::string programa;
   {
     std::lock_guard<std::mutex> l(CerrojoPrograma());
     programa = ProgramaAbrir();
   }
   try {
-    std::thread(HiloImprimeHtml, programa, PathHtmlImpresion()).detach();
+    std::thread(HiloImprimeHtml, programa, abrir).detach();
   } catch (const std::system_error&) {
     AsercionFallida(__FILE__, __LINE__, "-1 != ok");
     SemaforoImpresionHtml().Release();

@@ -172,7 +172,7 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
   if (!escrito) return;
   if (imprimir) {
     if (Salidas().ImprimeFicheroHtml != nullptr) {
-      Salidas().ImprimeFicheroHtml(h.path_export.c_str());
+      Salidas().ImprimeFicheroHtml(h.path_export.c_str(), p_LD);
     } else {
       NoDisponible(Traduce("Impresión"));
     }

@@ -71,7 +71,8 @@ struct HVALDEF {
 struct SALIDAS_AJUSTES {
   void (*ExportaAjustesXLS)(GRUPO_AJUSTES* p_grp, HEXPORT* p_hexport, int tipo) = nullptr;
   void (*ExportaAjustesSQL)(GRUPO_AJUSTES* p_grp, HEXPORT* p_hexport, int tipo) = nullptr;
-  void (*ImprimeFicheroHtml)(const char* path) = nullptr;
+  // The device the file was written from, or null.
+  void (*ImprimeFicheroHtml)(const char* path, const LOGICAL_DEVICE* p_LD) = nullptr;
 };
 void FijaSalidasAjustes(const SALIDAS_AJUSTES& salidas);
 const SALIDAS_AJUSTES& SalidasAjustes();

@@ -57,31 +57,6 @@ int Copia(const std::string& origen, const std::string& destino) {
   return ec.value() != 0 ? ec.value() : EIO;
 }
 
-// Writes texto through a new file of the same folder renamed over path, so
-// that a failed write never leaves a cut document behind. 0 or errno.
-int EscribeReemplazando(const std::string& path, const std::string& texto) {
-  static std::atomic<unsigned> contador{0};
-  const std::string temporal =
-      path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
-  const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  for (std::size_t hecho = 0; hecho < texto.size();) {
-    const ssize_t w = ::write(fd, texto.data() + hecho, texto.size() - hecho);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    hecho += static_cast<std::size_t>(w);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporal.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporal.c_str());
-  return error;
-}
-
 // End of the DOCTYPE declaration that starts at inicio: the '>' outside
 // quotes and outside an internal subset; npos when it has none.
 std::size_t FinDoctype(const std::string& texto, std::size_t inicio) {
@@ -151,6 +126,31 @@ void PonInstruccionEstilo(xmlDocPtr doc, const std::string& hoja) {
 
 }  // namespace
 
+// Writes texto through a new file of the same folder renamed over path, so
+// that a failed write never leaves a cut document behind. 0 or errno.
+int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
+  static std::atomic<unsigned> contador{0};
+  const std::string temporal =
+      path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
+  const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t hecho = 0; hecho < texto.size();) {
+    const ssize_t w = ::write(fd, texto.data() + hecho, texto.size() - hecho);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    hecho += static_cast<std::size_t>(w);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporal.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporal.c_str());
+  return error;
+}
+
 bool CMeltrixXML::Guarda() {
   if (path_documento.empty()) return true;
   if (p_documento == nullptr) {
@@ -210,7 +210,7 @@ bool CMeltrixXML::CopiaFicherosPresentacion(const std::string& path, const std::
 
   int error = texto.empty() ? ENOMEM : 0;
   if (error == 0) CreaCarpeta(carpeta);
-  if (error == 0) error = EscribeReemplazando(path, texto);
+  if (error == 0) error = EscribeReemplazandoXML(path, texto);
   hr_ultimo = error;
 
   const std::string copias[][2] = {

@@ -286,6 +286,10 @@ std::string TextoNodoXML(const xmlNode* nodo);
 // The options every document of the program is parsed with.
 int OpcionesParserXML();
 
+// Writes texto through a new file of the same folder renamed over path, so
+// that a failed write never leaves a cut file behind. 0 or errno.
+int EscribeReemplazandoXML(const std::string& path, const std::string& texto);
+
 // LeeModeloFileSet with its schema and model given (model null or empty:
 // none named).
 int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* modelo);

@@ -8,8 +8,13 @@
 // slot) and the negated flag in bit 16.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/info_adic.h"
+
+struct LOGICAL_DEVICE;
+struct NODO_AJUSTE;
 
 // OR and AND slots of each record.
 constexpr int32_t TERMINOS_OR_SALIDA = 8;
@@ -34,3 +39,38 @@ int32_t CuentaFisicasDeLogica(const ADIC_EDS* p_adic_EDs, int32_t num_ED_fis);
 void CuentaTerminosEds8Kve(const ADIC_EDS8KVE* p_adic_Eds8Kve, int32_t ind, int32_t* num_or, int32_t* num_and);
 void CuentaTerminosLed(const ADIC_SDSLEDS* p_adic_SdsLeds, int32_t ind, int32_t* num_or, int32_t* num_and);
 void CuentaTerminosSalida(const ADIC_SDSLEDS* p_adic_SdsLeds, int32_t ind, int32_t* num_or, int32_t* num_and);
+
+// ---- the terms as a printout shows them --------------------------------------------
+
+struct TERMINO_LOGICA {
+  bool negado = false;
+  std::string texto;  // "07-<signal's text>"
+};
+
+// One programmed input, output, LED or logic input: its label, its OR terms
+// and, for an equation, the AND terms and the gate joining both with what
+// follows it (the time or memory). A physical input of a DEDS setting is an
+// OR of logical inputs and nothing more.
+constexpr int BLOQUE_ENTRADA_FISICA = 0;  // DEDS
+constexpr int BLOQUE_SALIDA = 1;          // DSDSLEDS
+constexpr int BLOQUE_LED = 2;             // DSDSLEDS
+constexpr int BLOQUE_ENTRADA_LOGICA = 3;  // DEDS8KVE
+struct BLOQUE_LOGICA {
+  int clase = BLOQUE_ENTRADA_FISICA;
+  std::string etiqueta;
+  std::vector<TERMINO_LOGICA> terminos_or;
+  std::vector<TERMINO_LOGICA> terminos_and;
+  bool ecuacion = false;
+  bool es_and = false;
+  std::string detras;
+};
+
+// The blocks of a DEDS, DSDSLEDS or DEDS8KVE setting's PC copy that hold
+// terms, in the order they print; none for another type.
+std::vector<BLOQUE_LOGICA> BloquesLogicaPC(const LOGICAL_DEVICE* p_LD, const NODO_AJUSTE* p_ajuste);
+// The same of a value in the device form (the bytes a settings document
+// carries in hexadecimal), read with the setting's texts and never stored in
+// it. False when the bytes are not the setting's size or the type is
+// another.
+bool BloquesLogicaCom(const LOGICAL_DEVICE* p_LD, const NODO_AJUSTE* p_ajuste, const uint8_t* bytes,
+                      int32_t tamanio, std::vector<BLOQUE_LOGICA>* bloques);

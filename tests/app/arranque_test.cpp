@@ -84,7 +84,7 @@ TEST_F(FicherosIntercambio, TheFirstFailingCheckIsTracedAndBothPathsAreDropped) 
 // table of XML documents.
 class ArranqueXml : public prueba::PruebaConEntorno {};
 
-void ImprimeNada(const char*) {}
+void ImprimeNada(const char*, const LOGICAL_DEVICE*) {}
 
 TEST_F(ArranqueXml, StartUpHandsTheXmlLayerItsFilesAndTable) {
   prueba::ConfiguracionPrueba cfg;

@@ -60,6 +60,20 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
                                        "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
     ::chmod(visor_.c_str(), 0755);
     FijaProgramaAbrirFichero(visor_.string());
+    // The reports: XML documents naming a stylesheet beside them.
+    prueba::EscribeFichero(dir() / "hoja.xslt",
+                           "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                           "<xsl:output method=\"html\"/><xsl:template match=\"/\"><html><body><p>"
+                           "<xsl:value-of select=\"informe\"/></p></body></html></xsl:template></xsl:stylesheet>");
+    for (const char* nombre : {"ajustes", "faltas"}) {
+      prueba::EscribeFichero(dir() / (std::string(nombre) + ".xml"),
+                             "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/xsl\" href=\"hoja.xslt\"?>"
+                             "<informe>" + std::string(nombre) + "</informe>");
+    }
+    ajustes_ = (dir() / "ajustes.xml").string();
+    faltas_ = (dir() / "faltas.xml").string();
+    pagina_ajustes_ = (dir() / "ajustes.html").string() + "\n";
+    pagina_faltas_ = (dir() / "faltas.html").string() + "\n";
   }
   void TearDown() override {
     prueba::EscribeFichero(Libera(), "");
@@ -86,13 +100,18 @@ class ImpresionHtml : public prueba::PruebaConEntorno {
   }
   fs::path visor_;
   std::optional<prueba::VariableEntorno> runtime_;
+  std::string ajustes_;
+  std::string faltas_;
+  // What the opener is handed for each: the page, a line each.
+  std::string pagina_ajustes_;
+  std::string pagina_faltas_;
 };
 
 TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
-  ImprimeFicheroHtml("/informes/ajustes.xml");
-  EsperaAbiertos("/informes/ajustes.xml\n");
-  ASSERT_EQ(Abiertos(), "/informes/ajustes.xml\n");
-  ImprimeFicheroHtml("/informes/faltas.xml");
+  ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+  EsperaAbiertos(pagina_ajustes_);
+  ASSERT_EQ(Abiertos(), pagina_ajustes_);
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
   ASSERT_EQ(host().boxes().size(), 1u);
   EXPECT_EQ(host().boxes()[0].text, "Please wait until current print job has finished.");
   EXPECT_EQ(host().boxes()[0].caption, "Printer busy");
@@ -100,9 +119,9 @@ TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
 
   prueba::EscribeFichero(Libera(), "");
   ASSERT_TRUE(EsperaLibre());
-  ImprimeFicheroHtml("/informes/faltas.xml");
-  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
-  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
+  EsperaAbiertos(pagina_ajustes_ + pagina_faltas_);
+  EXPECT_EQ(Abiertos(), pagina_ajustes_ + pagina_faltas_);
   EXPECT_EQ(host().boxes().size(), 1u);
 }
 
@@ -110,12 +129,12 @@ TEST_F(ImpresionHtml, ASecondJobWaitsForTheViewerOfTheFirst) {
 // and so does the job.
 TEST_F(ImpresionHtml, AnOpenerThatReturnsAtOnceFreesTheNextJob) {
   prueba::EscribeFichero(visor_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Registro().string() + "'\n");
-  ImprimeFicheroHtml("/informes/ajustes.xml");
-  EsperaAbiertos("/informes/ajustes.xml\n");
+  ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+  EsperaAbiertos(pagina_ajustes_);
   ASSERT_TRUE(EsperaLibre());
-  ImprimeFicheroHtml("/informes/faltas.xml");
-  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
-  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
+  EsperaAbiertos(pagina_ajustes_ + pagina_faltas_);
+  EXPECT_EQ(Abiertos(), pagina_ajustes_ + pagina_faltas_);
   EXPECT_TRUE(host().boxes().empty());
 }
 
@@ -125,7 +144,7 @@ TEST_F(ImpresionHtml, AnOpenerThatReturnsAtOnceFreesTheNextJob) {
 TEST_F(ImpresionHtml, ARunKilledMidJobBlocksNoLaterJob) {
   const std::string cerrojo = SemaforoImpresionHtml().system_name();
   ASSERT_FALSE(cerrojo.empty());
-  std::vector<std::string> args = {"flock", "-o", "-x", cerrojo, visor_.string(), "/informes/ajustes.xml"};
+  std::vector<std::string> args = {"flock", "-o", "-x", cerrojo, visor_.string(), ajustes_.substr(0, ajustes_.size() - 4) + ".html"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -139,24 +158,60 @@ TEST_F(ImpresionHtml, ARunKilledMidJobBlocksNoLaterJob) {
       ::waitpid(pid, &estado, 0);
     }
   } mata{otro};
-  EsperaAbiertos("/informes/ajustes.xml\n");
-  ASSERT_EQ(Abiertos(), "/informes/ajustes.xml\n");
-  ImprimeFicheroHtml("/informes/faltas.xml");
+  EsperaAbiertos(pagina_ajustes_);
+  ASSERT_EQ(Abiertos(), pagina_ajustes_);
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
   ASSERT_EQ(host().boxes().size(), 1u);
   EXPECT_EQ(host().boxes()[0].caption, "Printer busy");
 
   ::kill(otro, SIGKILL);
   int estado = 0;
   ::waitpid(otro, &estado, 0);
-  ImprimeFicheroHtml("/informes/faltas.xml");
-  EsperaAbiertos("/informes/ajustes.xml\n/informes/faltas.xml\n");
-  EXPECT_EQ(Abiertos(), "/informes/ajustes.xml\n/informes/faltas.xml\n");
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
+  EsperaAbiertos(pagina_ajustes_ + pagina_faltas_);
+  EXPECT_EQ(Abiertos(), pagina_ajustes_ + pagina_faltas_);
   EXPECT_EQ(host().boxes().size(), 1u);
+}
+
+// The opener is handed the page the report's stylesheet makes, beside the
+// report; a report whose page cannot be made is not opened, the user is told
+// why, and the next job runs.
+TEST_F(ImpresionHtml, TheOpenerGetsTheStylesheetsPageAndAReportWithoutOneSaysWhy) {
+  const std::string hoja = prueba::LeeFichero(dir() / "hoja.xslt");
+  fs::remove(dir() / "hoja.xslt");
+  ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].caption, "Printing failed");
+  EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
+  EXPECT_NE(host().boxes()[0].text.find("No se encuentra la hoja de estilo"), std::string::npos)
+      << host().boxes()[0].text;
+  EXPECT_NE(host().boxes()[0].text.find((dir() / "hoja.xslt").string()), std::string::npos) << host().boxes()[0].text;
+  ASSERT_TRUE(EsperaLibre());
+  EXPECT_EQ(Abiertos(), "");
+  EXPECT_FALSE(fs::exists(dir() / "ajustes.html"));
+
+  prueba::EscribeFichero(dir() / "hoja.xslt", hoja);
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
+  EsperaAbiertos(pagina_faltas_);
+  EXPECT_EQ(Abiertos(), pagina_faltas_);
+  EXPECT_NE(prueba::LeeFichero(dir() / "faltas.html").find("<p>faltas</p>"), std::string::npos);
+  EXPECT_EQ(host().boxes().size(), 1u);
+}
+
+// A file that is no XML document (the tabulated data's spreadsheet) goes as
+// it is.
+TEST_F(ImpresionHtml, AFileThatIsNoXmlDocumentGoesAsItIs) {
+  const std::string xls = (dir() / "toprint_dt.xls").string();
+  prueba::EscribeFichero(xls, "#\t 1\r\n");
+  ImprimeFicheroHtml(xls.c_str(), nullptr);
+  EsperaAbiertos(xls + "\n");
+  EXPECT_EQ(Abiertos(), xls + "\n");
+  EXPECT_TRUE(host().boxes().empty());
 }
 
 TEST_F(ImpresionHtml, AnOpenerThatDoesNotStartEndsTheJobWithoutAWord) {
   FijaProgramaAbrirFichero((dir() / "no_existe").string());
-  ImprimeFicheroHtml("/informes/ajustes.xml");
+  ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
   EXPECT_TRUE(EsperaLibre());
   EXPECT_TRUE(host().boxes().empty());
 }

@@ -405,7 +405,7 @@ TEST_F(ComandosAjustes, EachScopeExportsItsSettings) {
 }
 
 TEST_F(ComandosAjustes, PrintingWritesThePrintFileAndHandsItToThePrintJob) {
-  FijaSalidasAjustes({nullptr, nullptr, [](const char* path) { Impresos().push_back(path); }});
+  FijaSalidasAjustes({nullptr, nullptr, [](const char* path, const LOGICAL_DEVICE*) { Impresos().push_back(path); }});
   const std::string impresion = ObtenTarsyCfg()->GetPrintAjustes();
 
   // From the right-hand view: the table-choice dialog in its printing mode.
@@ -435,7 +435,7 @@ TEST_F(ComandosAjustes, PrintingWritesThePrintFileAndHandsItToThePrintJob) {
 // A form view's own print of its logic setting: the settings without tables
 // only, so a logic setting with tables prints nothing.
 TEST_F(ComandosAjustesLogica, AFormViewPrintsItsSettingWithoutTables) {
-  FijaSalidasAjustes({nullptr, nullptr, [](const char* path) { Impresos().push_back(path); }});
+  FijaSalidasAjustes({nullptr, nullptr, [](const char* path, const LOGICAL_DEVICE*) { Impresos().push_back(path); }});
   const std::string impresion = ObtenTarsyCfg()->GetPrintAjustes();
   std::vector<NODO_AJUSTE*> ajustes;
   RecogeAjustesGrupo(ld_->p_grp_ajs, ajustes);

@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "model/logica_com.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/tipos.h"
+#include "tests/model/equipo_muestra_prueba.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 constexpr uint32_t NEG = 1u << 16;
+const std::string kPerfilesMuestra =
+    prueba::DirDatos() + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/";
 
 // Two cards of inputs; logical inputs 1 to 5 wired to physical inputs 3, 3
 // (negated), 0 (none), 1 and 3.
@@ -99,6 +109,79 @@ TEST(TerminosLogica, SlotsCountByTheirValueOnEveryRecordKind) {
   // A record without its PC copy has no terms.
   sl.p_datos_leds_PC = nullptr;
   EXPECT_EQ(cuenta("led", 1), std::pair(0, 0));
+}
+
+
+// ---- the terms as a printout shows them --------------------------------------------
+
+// A value in the device form reads into blocks with the setting's texts and
+// leaves the setting's own copies as they were: what is printed is the
+// value, not whatever the PC copy holds meanwhile. A value of another size
+// is refused.
+TEST(TerminosLogicaImpresos, AValueInTheDeviceFormReadsIntoBlocksWithTheSettingsTextsAndTouchesNothing) {
+  prueba::EquipoMuestra eq;
+  eq.Construye(kPerfilesMuestra + "AKVE3000.prp", TIPO_KVE, 2, "AKVE30000C010203");
+  NODO_AJUSTE* a = eq.A("IAJSSDSLEDS");
+  ASSERT_NE(a, nullptr);
+  ADIC_SDSLEDS* r = a->inf_adic.p_adic_SdsLeds;
+  ASSERT_GT(r->num_Sds_fis, 1);
+  ASSERT_GT(r->num_Leds_fis, 0);
+  for (int32_t i = 0; i < r->num_Sds_fis; ++i) r->p_datos_sds_PC[i] = DATOS_SDS{};
+  for (int32_t i = 0; i < r->num_Leds_fis; ++i) r->p_datos_leds_PC[i] = DATOS_LEDS{};
+  DATOS_SDS& s = r->p_datos_sds_PC[1];
+  s.entradas[0] = NEG | 3;
+  s.entradas[5] = 12;
+  s.entradas[TERMINOS_OR_SALIDA + 2] = 7;
+  s.or_and = VAL_AND;
+  s.tiempo = 15;
+  DATOS_LEDS& l = r->p_datos_leds_PC[0];
+  l.entradas[1] = 4;
+  l.memorizado = 1;
+  const int32_t tam = Dame_tam_dato_COM_Logica(a);
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(tam));
+  ASSERT_TRUE(ConvierteSdsLedsCom(r, bytes.data(), a, tam, DATOS_A_BUFFER, LOCAL));
+  const std::vector<BLOQUE_LOGICA> del_pc = BloquesLogicaPC(eq.ld, a);
+
+  // The PC copy moves on; the bytes still say what they said.
+  s = DATOS_SDS{};
+  std::vector<BLOQUE_LOGICA> bloques;
+  ASSERT_TRUE(BloquesLogicaCom(eq.ld, a, bytes.data(), tam, &bloques));
+  ASSERT_EQ(bloques.size(), 2u);
+  EXPECT_EQ(s.entradas[0], 0u);
+  EXPECT_EQ(BloquesLogicaPC(eq.ld, a).size(), 1u);
+  ASSERT_EQ(del_pc.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(bloques[k].etiqueta, del_pc[k].etiqueta);
+    EXPECT_EQ(bloques[k].detras, del_pc[k].detras);
+  }
+  const BLOQUE_LOGICA& salida = bloques[0];
+  EXPECT_EQ(salida.clase, BLOQUE_SALIDA);
+  EXPECT_EQ(salida.etiqueta, "Salida física " + std::to_string(r->nums_Sds_fis[1]));
+  ASSERT_EQ(salida.terminos_or.size(), 2u);
+  EXPECT_TRUE(salida.terminos_or[0].negado);
+  EXPECT_EQ(salida.terminos_or[0].texto.substr(0, 3), "03-");
+  EXPECT_GT(salida.terminos_or[0].texto.size(), 3u);  // the signal's text follows
+  EXPECT_FALSE(salida.terminos_or[1].negado);
+  EXPECT_EQ(salida.terminos_or[1].texto.substr(0, 3), "12-");
+  ASSERT_EQ(salida.terminos_and.size(), 1u);
+  EXPECT_EQ(salida.terminos_and[0].texto.substr(0, 3), "07-");
+  EXPECT_TRUE(salida.ecuacion);
+  EXPECT_TRUE(salida.es_and);
+  EXPECT_EQ(salida.detras, "T. habilitación(s): 1.5");
+  const BLOQUE_LOGICA& led = bloques[1];
+  EXPECT_EQ(led.clase, BLOQUE_LED);
+  EXPECT_EQ(led.etiqueta, "Led 1");
+  ASSERT_EQ(led.terminos_or.size(), 1u);
+  EXPECT_EQ(led.terminos_or[0].texto.substr(0, 3), "04-");
+  EXPECT_FALSE(led.es_and);
+  EXPECT_EQ(led.detras.rfind("Memorizado: ", 0), 0u) << led.detras;
+
+  bloques.push_back(BLOQUE_LOGICA{});
+  EXPECT_FALSE(BloquesLogicaCom(eq.ld, a, bytes.data(), tam - 1, &bloques));
+  EXPECT_TRUE(bloques.empty());
+  EXPECT_FALSE(BloquesLogicaCom(eq.ld, a, nullptr, tam, &bloques));
+  // Another logic setting's bytes are not this one's.
+  EXPECT_FALSE(BloquesLogicaCom(eq.ld, eq.A("EDS_LOGICAS"), bytes.data(), tam, &bloques));
 }
 
 }  // namespace

@@ -455,7 +455,7 @@ int CDTsListCtrl::VuelcaTexto(const HEXPORT_REGS& h) {
       MensajeBox("%s", Traduce("Para imprimir Datos Tabulados debe instalar Microsoft Excel"));
       return 0;
     }
-    if (const auto imprime = SalidasAjustes().ImprimeFicheroHtml) imprime(h.path.c_str());
+    if (const auto imprime = SalidasAjustes().ImprimeFicheroHtml) imprime(h.path.c_str(), Equipo());
   }
   return escritas;
 }

@@ -283,7 +283,7 @@ void CFaltasListCtrl::ImprimeFaltas(bool todas) {
   const std::string path = cfg != nullptr ? cfg->GetPrintFaltas() : "";
   TextoEstado(0, 1000, Traduce("Imprimiendo faltas"));
   if (ExportaRegistroFalta(copias, p_LD, path.c_str(), true)) {
-    if (SalidasAjustes().ImprimeFicheroHtml != nullptr) SalidasAjustes().ImprimeFicheroHtml(path.c_str());
+    if (SalidasAjustes().ImprimeFicheroHtml != nullptr) SalidasAjustes().ImprimeFicheroHtml(path.c_str(), p_LD);
   }
   BorraTextoEstado();
 }

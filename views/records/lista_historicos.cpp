@@ -622,7 +622,7 @@ void CHistoricosListCtrl::OnImprimir(int seleccion) {
   for (const HISTORICO_REG* r : elegidos) copias.push_back(*r);
   const bool escrito = !path.empty() && ExportaRegistroHistorico(copias, p_LD, path.c_str(), true);
   if (escrito) {
-    if (const auto imprime = SalidasAjustes().ImprimeFicheroHtml) imprime(path.c_str());
+    if (const auto imprime = SalidasAjustes().ImprimeFicheroHtml) imprime(path.c_str(), p_LD);
   }
   BorraTextoEstado();
 }

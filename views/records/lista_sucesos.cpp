@@ -456,7 +456,7 @@ void CSucesosListCtrl::OnImprimir(int pregunta) {
   const std::string path = cfg->GetPrintSucesos();
   TextoEstado(0, 1000, Traduce("Imprimiendo sucesos"));
   if (ExportaRegistroSuceso(copias, p_LD, path.c_str(), true)) {
-    if (SalidasAjustes().ImprimeFicheroHtml != nullptr) SalidasAjustes().ImprimeFicheroHtml(path.c_str());
+    if (SalidasAjustes().ImprimeFicheroHtml != nullptr) SalidasAjustes().ImprimeFicheroHtml(path.c_str(), p_LD);
   }
   BorraTextoEstado();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A printed record document as its reader sees it: the program's stylesheet
-// turns the print file into a page (xsltproc), Qt Print Support lays the
-// page out into a PDF, and pdftotext gives back its lines.
+// A printed document as its reader sees it: the print's own page of the
+// file (its stylesheet applied, as the print job hands it to the desktop),
+// laid out into a PDF by Qt Print Support, and pdftotext gives back its lines.
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "files/pagina_impresion.h"
+
 namespace prueba {
 
-// Whether the tools the rendering runs are installed.
+// Whether the tool the rendering runs is installed.
 inline bool HayHerramientasImpresion() {
-  for (const char* p : {"xsltproc", "pdftotext"}) {
-    if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty()) return false;
-  }
-  return true;
+  return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
 // What a program writes on its output; nothing when it failed.
@@ -39,17 +38,24 @@ inline std::optional<std::string> SalidaDe(const QString& programa, const QStrin
 }
 
 // The lines of the PDF the document prints to, blank ones left out; the
-// PDF and the page are left in the folder. Nothing when a step failed.
+// PDF and the page are left in the folder. With the device, its logic
+// settings spell out their terms, as the print job makes the page. Nothing
+// when a step failed.
 inline std::optional<std::vector<std::string>> LineasImpresas(const std::filesystem::path& xml,
-                                                              const std::filesystem::path& xslt,
-                                                              const std::filesystem::path& carpeta) {
-  const auto pagina = SalidaDe("xsltproc", {"--nonet", QString::fromStdString(xslt.string()),
-                                             QString::fromStdString(xml.string())});
-  if (!pagina) return std::nullopt;
+                                                              const std::filesystem::path& carpeta,
+                                                              const LOGICAL_DEVICE* p_LD = nullptr) {
+  std::string html;
+  std::string error;
+  if (!PaginaImpresionXML(xml.string(), p_LD, &html, &error)) {
+    ADD_FAILURE() << error;
+    return std::nullopt;
+  }
+  std::ifstream f(html, std::ios::binary);
+  const std::string pagina((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   const QString pdf = QString::fromStdString((carpeta / (xml.stem().string() + ".pdf")).string());
   {
     QTextDocument documento;
-    documento.setHtml(QString::fromStdString(*pagina));
+    documento.setHtml(QString::fromStdString(pagina));
     QPrinter impresora(QPrinter::HighResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setPageOrientation(QPageLayout::Landscape);
@@ -100,8 +106,7 @@ inline ::testing::AssertionResult UnaLineaPorRegistro(const std::filesystem::pat
   if (fechas.size() != registros) {
     return ::testing::AssertionFailure() << fechas.size() << " records in the file, not " << registros;
   }
-  const auto lineas = LineasImpresas(fichero, SETARA_DIR_DATOS "/programdata/Vantor/Setara/locappdat/xml/docvantor.xslt",
-                                     fichero.parent_path());
+  const auto lineas = LineasImpresas(fichero, fichero.parent_path());
   if (!lineas) return ::testing::AssertionFailure() << "the file did not render";
   std::string todo;
   for (const std::string& l : *lineas) todo += l + "\n";

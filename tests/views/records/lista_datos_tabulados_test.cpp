@@ -126,7 +126,7 @@ class ListaDatosTabulados : public prueba::PruebaConEntorno {
     g_impresos.clear();
     g_hoja = false;
     SALIDAS_AJUSTES s;
-    s.ImprimeFicheroHtml = [](const char* path) { g_impresos.push_back(path); };
+    s.ImprimeFicheroHtml = [](const char* path, const LOGICAL_DEVICE*) { g_impresos.push_back(path); };
     FijaSalidasAjustes(s);
     FijaHayHojaCalculo([] { return g_hoja; });
   }

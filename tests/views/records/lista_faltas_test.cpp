@@ -150,7 +150,7 @@ class ListaFaltas : public prueba::PruebaQt {
     CFaltasListCtrl::diagnostico = false;
     salidas_previas_ = SalidasAjustes();
     SALIDAS_AJUSTES s = salidas_previas_;
-    s.ImprimeFicheroHtml = [](const char* path) { g_impresos.emplace_back(path); };
+    s.ImprimeFicheroHtml = [](const char* path, const LOGICAL_DEVICE*) { g_impresos.emplace_back(path); };
     FijaSalidasAjustes(s);
     g_impresos.clear();
   }

@@ -98,7 +98,7 @@ class ListaHistoricos : public prueba::PruebaConEntorno {
     host().Clear();  // what building the sample model reported is not the list's
     g_impresos.clear();
     SALIDAS_AJUSTES s;
-    s.ImprimeFicheroHtml = [](const char* path) { g_impresos.push_back(path); };
+    s.ImprimeFicheroHtml = [](const char* path, const LOGICAL_DEVICE*) { g_impresos.push_back(path); };
     FijaSalidasAjustes(s);
   }
   void TearDown() override {

@@ -666,7 +666,7 @@ TEST_F(SucesosEnVivo, SilenceOrTooLowALevelLeavesTheListUnchanged) {
 // "Imprimir" writes the chosen events to the print file and hands it to the
 // print job.
 std::vector<std::string> g_impresos;
-void ImprimeEnPrueba(const char* path) {
+void ImprimeEnPrueba(const char* path, const LOGICAL_DEVICE*) {
   g_impresos.emplace_back(path);
 }
 

@@ -2,7 +2,7 @@
 // The print of a form view's setting as the whole program does it: the XML
 // documents layer installed over the configuration's work folder (the
 // shipped DTD and stylesheet copied there), the print job recording the
-// files it is handed.
+// files it is handed and their devices.
 
 #include <filesystem>
 #include <string>
@@ -21,6 +21,11 @@ inline std::vector<std::string>& FicherosImpresos() {
   static std::vector<std::string> f;
   return f;
 }
+// The device handed with each file.
+inline std::vector<const LOGICAL_DEVICE*>& EquiposImpresos() {
+  static std::vector<const LOGICAL_DEVICE*> e;
+  return e;
+}
 
 class CapaXmlImpresion {
  public:
@@ -33,8 +38,12 @@ class CapaXmlImpresion {
     bien_ = FijaRutaDTDXML(cfg.GetPathDocDtd()) && FijaRutaHojaEstiloXML(cfg.GetDocXslt());
     FijaDocumentosXML(DocumentosXMLFachada());
     FicherosImpresos().clear();
+    EquiposImpresos().clear();
     SALIDAS_AJUSTES s = SalidasAjustes();
-    s.ImprimeFicheroHtml = [](const char* path) { FicherosImpresos().emplace_back(path); };
+    s.ImprimeFicheroHtml = [](const char* path, const LOGICAL_DEVICE* p_LD) {
+      FicherosImpresos().emplace_back(path);
+      EquiposImpresos().push_back(p_LD);
+    };
     FijaSalidasAjustes(s);
   }
   ~CapaXmlImpresion() {

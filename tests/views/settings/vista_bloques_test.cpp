@@ -27,6 +27,7 @@
 #include "model/diferencias_ajuste.h"
 #include "model/edicion_bloques.h"
 #include "model/logical_device.h"
+#include "model/terminos_logica.h"
 #include "model/tipos.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/model/equipo_muestra_prueba.h"
@@ -540,33 +541,92 @@ TEST_F(VistaBloques, EachSideShowsTheGatesAndTheClock) {
 }
 
 // "Imprimir" writes the form's setting alone to the settings print file,
-// with no dialog, and hands it to the print job; rendered with the
-// program's stylesheet and printed, the page names the setting. (The
-// document carries a block as its bytes in hexadecimal: the terms are not
-// spelt out in it.)
-TEST_F(VistaBloques, PrintHandsTheSettingAloneToThePrintJob) {
+// with no dialog, and hands it to the print job with its device. The
+// document keeps the block as its bytes in hexadecimal; the page the print
+// makes of it names the setting and spells out the terms of each block with
+// the texts the form lists: the labels, the negations, both gates and the
+// time.
+TEST_F(VistaBloques, PrintHandsTheSettingAloneToThePrintJobAndThePageSpellsOutItsTerms) {
   prueba::CapaXmlImpresion capa(cfg());
   ASSERT_TRUE(capa.bien());
-  Kve();
-  NODO_AJUSTE* a = A("IAJSSDSLEDS");
-  eq_->ld->hay_ajustes_nuevos = true;
-  CBloquesAndOrFormView& f = Abre(a);
-  host().Clear();
-  f.OnComandoMenu(500);
-  EXPECT_TRUE(host().default_values_requests().empty());
-  ASSERT_EQ(prueba::FicherosImpresos(), std::vector<std::string>{cfg().GetPrintAjustes()})
-      << testing::PrintToString(TextosCajas());
-  const std::string xml = prueba::LeeFichero(prueba::FicherosImpresos()[0]);
-  EXPECT_NE(xml.find("<setting id=\"IAJSSDSLEDS\"><name>Salidas y leds</name><value type=\"OUTPUTSLEDS\""),
-            std::string::npos)
-      << xml;
-  EXPECT_EQ(xml.find("<setting id=", xml.find("<setting id=") + 1), std::string::npos) << xml;
-  if (prueba::HayHerramientasImpresion()) {
-    const auto lineas = prueba::LineasImpresas(
-        prueba::FicherosImpresos()[0],
-        std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara/locappdat/xml/docvantor.xslt", Home());
+  struct Caso {
+    const char* acro;
+    const char* nombre;
+    const char* tipo;
+    bool salida;
+  };
+  for (const Caso c : {Caso{"IAJSSDSLEDS", "Salidas y leds", "OUTPUTSLEDS", true},
+                       Caso{"EDS_LOGICAS", nullptr, "INTUTS8KVE", false}}) {
+    SCOPED_TRACE(c.acro);
+    Kve();
+    NODO_AJUSTE* a = A(c.acro);
+    ASSERT_NE(a, nullptr);
+    // Three of the signals the form offers.
+    Abre(a);
+    ASSERT_GE(L(IDC_LIST_SENIALES)->count(), 6);
+    uint32_t s[3];
+    for (int k = 0; k < 3; ++k) s[k] = L(IDC_LIST_SENIALES)->item(2 * k + 1)->data(Qt::UserRole).toUInt();
+    uint32_t* terminos = nullptr;
+    if (c.salida) {
+      DATOS_SDS& d = a->inf_adic.p_adic_SdsLeds->p_datos_sds_PC[0];
+      d = DATOS_SDS{};
+      d.entradas[0] = NEG | s[0];
+      d.entradas[2] = s[1];
+      d.entradas[TERMINOS_OR_SALIDA] = s[2];
+      d.or_and = VAL_AND;
+      d.tiempo = 15;
+      terminos = d.entradas;
+    } else {
+      DATOS_ED8KVE_FIS& d = a->inf_adic.p_adic_Eds8Kve->p_datos_eds8kve_PC[0];
+      d = DATOS_ED8KVE_FIS{};
+      d.entradas[0] = NEG | s[0];
+      d.entradas[2] = s[1];
+      d.entradas[TERMINOS_OR_EDS8KVE] = s[2];
+      d.or_and = VAL_AND;
+      terminos = d.entradas;
+    }
+    eq_->ld->hay_ajustes_nuevos = true;
+    CBloquesAndOrFormView& f = Abre(a);
+    // The texts the user sees in the form: the block's label and the signals.
+    const std::string etiqueta = Textos(L(IDC_LIST_SALIDAS)).front().toStdString();
+    auto senial = [&](uint32_t termino) {
+      const QListWidget* l = L(IDC_LIST_SENIALES);
+      for (int i = 0; i < l->count(); ++i) {
+        if (l->item(i)->data(Qt::UserRole).toInt() == ValorTermino(termino)) return l->item(i)->text().toStdString();
+      }
+      return std::string("?");
+    };
+    const std::string nombre = c.nombre != nullptr ? c.nombre : a->texto;
+    host().Clear();
+    prueba::FicherosImpresos().clear();
+    prueba::EquiposImpresos().clear();
+    f.OnComandoMenu(500);
+    EXPECT_TRUE(host().default_values_requests().empty());
+    ASSERT_EQ(prueba::FicherosImpresos(), std::vector<std::string>{cfg().GetPrintAjustes()})
+        << testing::PrintToString(TextosCajas());
+    EXPECT_EQ(prueba::EquiposImpresos(), std::vector<const LOGICAL_DEVICE*>{eq_->ld});
+    const std::string xml = prueba::LeeFichero(prueba::FicherosImpresos()[0]);
+    EXPECT_NE(xml.find("<setting id=\"" + std::string(c.acro) + "\"><name>" + nombre + "</name><value type=\"" +
+                       c.tipo + "\" tvalue=\"********\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("<setting id=", xml.find("<setting id=") + 1), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("lblock"), std::string::npos) << xml;
+    if (!prueba::HayHerramientasImpresion()) continue;
+    const auto lineas = prueba::LineasImpresas(prueba::FicherosImpresos()[0], Home(), prueba::EquiposImpresos()[0]);
     ASSERT_TRUE(lineas);
-    EXPECT_EQ(prueba::LineasCon(*lineas, "Salidas y leds"), 1);
+    std::string todo;
+    for (const std::string& l : *lineas) todo += l + "\n";
+    EXPECT_EQ(prueba::LineasCon(*lineas, nombre), 1) << todo;
+    EXPECT_EQ(prueba::LineasCon(*lineas, "********"), 0) << todo;
+    EXPECT_GE(prueba::LineasCon(*lineas, etiqueta), 1) << todo;
+    EXPECT_EQ(prueba::LineasCon(*lineas, "OR: NOT " + senial(terminos[0]) + ", " + senial(terminos[2])), 1) << todo;
+    EXPECT_GE(prueba::LineasCon(*lineas, "AND: " + senial(terminos[c.salida ? TERMINOS_OR_SALIDA : TERMINOS_OR_EDS8KVE])),
+              1)
+        << todo;
+    if (c.salida) {
+      EXPECT_EQ(prueba::LineasCon(*lineas, "AND \u2014 T. habilitación(s): 1.5"), 1) << todo;
+    }
   }
 }
 

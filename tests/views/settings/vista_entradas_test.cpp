@@ -413,11 +413,18 @@ TEST_F(VistaEntradas, MenuCommandsReachTheViewAndTheSettingsFiles) {
 }
 
 // "Imprimir" writes the form's setting alone to the settings print file,
-// with no dialog, and hands it to the print job; rendered with the
-// program's stylesheet and printed, the page names the setting.
-TEST_F(VistaEntradas, PrintHandsTheSettingAloneToThePrintJob) {
+// with no dialog, and hands it to the print job with its device. The
+// document keeps the assignments as bytes in hexadecimal; the page the print
+// makes of it names the setting and, under each physical input that carries
+// logical inputs, lists them with their negations.
+TEST_F(VistaEntradas, PrintHandsTheSettingAloneToThePrintJobAndThePageSpellsOutItsTerms) {
   prueba::CapaXmlImpresion capa(cfg());
   ASSERT_TRUE(capa.bien());
+  for (int i = 0; i < a_->num_EDs_log_real; ++i) E(i).ED_fis_PC = 0;
+  E(2).ED_fis_PC = 10;
+  E(5).ED_fis_PC = 10;
+  E(5).neg_PC = true;
+  E(7).ED_fis_PC = 1;
   ld_->hay_ajustes_nuevos = true;
   Abre();
   host().Clear();
@@ -425,17 +432,26 @@ TEST_F(VistaEntradas, PrintHandsTheSettingAloneToThePrintJob) {
   EXPECT_TRUE(host().default_values_requests().empty());
   ASSERT_EQ(prueba::FicherosImpresos(), std::vector<std::string>{cfg().GetPrintAjustes()})
       << testing::PrintToString(TextosCajas());
+  EXPECT_EQ(prueba::EquiposImpresos(), std::vector<const LOGICAL_DEVICE*>{ld_});
   const std::string xml = prueba::LeeFichero(prueba::FicherosImpresos()[0]);
   EXPECT_NE(xml.find("<setting id=\"IAJSPOS01EDS\"><name>Entradas digitales posición 1</name><value type=\"INPUTS\""),
             std::string::npos)
       << xml;
   EXPECT_EQ(xml.find("<setting id=", xml.find("<setting id=") + 1), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("lblock"), std::string::npos) << xml;
   if (prueba::HayHerramientasImpresion()) {
-    const auto lineas = prueba::LineasImpresas(
-        prueba::FicherosImpresos()[0],
-        std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara/locappdat/xml/docvantor.xslt", Home());
+    const auto lineas = prueba::LineasImpresas(prueba::FicherosImpresos()[0], Home(), prueba::EquiposImpresos()[0]);
     ASSERT_TRUE(lineas);
-    EXPECT_EQ(prueba::LineasCon(*lineas, "Entradas digitales posición 1"), 1);
+    std::string todo;
+    for (const std::string& l : *lineas) todo += l + "\n";
+    EXPECT_EQ(prueba::LineasCon(*lineas, "Entradas digitales posición 1"), 1) << todo;
+    EXPECT_EQ(prueba::LineasCon(*lineas, "********"), 0) << todo;
+    EXPECT_EQ(prueba::LineasCon(*lineas, "Tarjeta 2 - Entrada 2"), 1) << todo;
+    EXPECT_EQ(prueba::LineasCon(*lineas, "OR: 03-Entrada 3 posición 1, NOT 06-Entrada 6 posición 1"), 1) << todo;
+    EXPECT_EQ(prueba::LineasCon(*lineas, "Tarjeta 1 - Entrada 1"), 1) << todo;
+    EXPECT_EQ(prueba::LineasCon(*lineas, "OR: 08-Entrada 8 posición 1"), 1) << todo;
+    // Only the physical inputs that carry logical inputs.
+    EXPECT_EQ(prueba::LineasCon(*lineas, "Tarjeta 1 - Entrada 2"), 0) << todo;
   }
 }
 

@@ -32,6 +32,7 @@
           table.ajustes th, table.ajustes td { border: 1px solid #a0a0a0; padding: 2px 5px; vertical-align: top; }
           td.valor { word-break: break-all; }
           td.limites ul, td.valor ul { margin: 0; padding-left: 1.2em; }
+          td.valor div.bloque { margin-bottom: 0.4em; word-break: normal; }
           img.estado { vertical-align: middle; margin-right: 4px; }
           table.registros { border-collapse: collapse; width: 100%; }
           table.registros th { background: #dce6f1; text-align: left; }
@@ -145,6 +146,9 @@
         <xsl:when test="time24">
           <xsl:value-of select="concat(time24/hour, ':', time24/minute, ':', time24/second)"/>
         </xsl:when>
+        <xsl:when test="lblock">
+          <xsl:apply-templates select="lblock"/>
+        </xsl:when>
         <xsl:when test="o_value | l_value">
           <xsl:if test="@tvalue"><xsl:value-of select="@tvalue"/></xsl:if>
           <ul><xsl:apply-templates select="o_value | l_value"/></ul>
@@ -191,6 +195,37 @@
         <xsl:value-of select="concat(' = ', memorize)"/>
       </xsl:if>
     </li>
+  </xsl:template>
+
+  <!-- A logic setting's block as the print spells it out from its bytes:
+       its label, the OR terms, then for an equation the AND terms and the
+       gate that joins them with what follows it. -->
+  <xsl:template match="lblock">
+    <div class="bloque">
+      <b><xsl:value-of select="@label"/></b>
+      <ul>
+        <li>
+          <xsl:text>OR: </xsl:text>
+          <xsl:apply-templates select="or_term"/>
+        </li>
+        <xsl:if test="@gate">
+          <li>
+            <xsl:text>AND: </xsl:text>
+            <xsl:apply-templates select="and_term"/>
+          </li>
+          <li>
+            <xsl:value-of select="@gate"/>
+            <xsl:if test="@after"><xsl:value-of select="concat(' &#8212; ', @after)"/></xsl:if>
+          </li>
+        </xsl:if>
+      </ul>
+    </div>
+  </xsl:template>
+
+  <xsl:template match="or_term | and_term">
+    <xsl:if test="position() &gt; 1">, </xsl:if>
+    <xsl:if test="@negated = '1'">NOT </xsl:if>
+    <xsl:value-of select="."/>
   </xsl:template>
 
   <xsl:template match="or_value | and_value">
