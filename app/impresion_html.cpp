@@ -14,6 +14,7 @@
 #include "core/avisos.h"
 #include "core/globales.h"
 #include "files/pagina_impresion.h"
+#include "platform/thread_start.h"
 #include "platform/ui_host.h"
 
 extern char** environ;
@@ -90,7 +91,7 @@ void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
     programa = ProgramaAbrir();
   }
   try {
-    std::thread(HiloImprimeHtml, programa, abrir).detach();
+    platform::StartThread([programa, abrir] { HiloImprimeHtml(programa, abrir); }).detach();
   } catch (const std::system_error&) {
     AsercionFallida(__FILE__, __LINE__, "-1 != ok");
     SemaforoImpresionHtml().Release();
