@@ -26,7 +26,7 @@ CFP = os.path.join(DATOS, "configs", "CFG_PDVF1000.cfp")
 CARPETA = os.path.join(DATOS, "pruebas", "cid_tcf")
 MODELO = "PDVF1000"
 NS_SCL = "http://www.iec.ch/61850/2003/SCL"
-NS_VANTOR = "urn:vantor:setara:scl"
+NS_VANTOR = "vantor.example"
 
 
 def zip_con(nombre, contenido):

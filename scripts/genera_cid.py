@@ -37,7 +37,7 @@ PERFILES = os.path.join(RAIZ, "data", "programdata", "Vantor", "Setara-DataBase"
 CARPETA = os.path.join(RAIZ, "data", "pruebas", "sclmerge")
 CORPUS = os.path.join(RAIZ, "fuzz", "corpus", "sclmerge")
 NS_SCL = "http://www.iec.ch/61850/2003/SCL"
-NS_VANTOR = "urn:vantor:setara:scl"
+NS_VANTOR = "vantor.example"
 MODELO = "PDVF1000"
 
 
