@@ -267,7 +267,7 @@ TEST_F(ImportaCidTcf, TheSchemaChecksTheWalkedPathOfACompleteCid) {
       {"SCL without version", Reemplaza(cid, " version=\"2007\"", "")},
       {"Communication without subnetwork",
        Reemplaza(cid, cid.substr(cid.find("<SubNetwork "), cid.find("</SubNetwork>") + 13 - cid.find("<SubNetwork ")), "")},
-      {"the maker's prefix never declared", Reemplaza(cid, " xmlns:evantor=\"urn:vantor:setara:scl\"", "")},
+      {"the maker's prefix never declared", Reemplaza(cid, " xmlns:evantor=\"" + std::string(kNamespaceVantorSCL) + "\"", "")},
       {"empty templates", sin_plantillas},
       {"templates before the IEDs", plantillas_antes},
   };
