@@ -77,8 +77,14 @@ void ExportaFaltasSobreDocumento(benchmark::State& state) {
     benchmark::DoNotOptimize(doc.ExportaFaltas(nuevas.data(), n));
   }
   fs::remove_all(dir);
+  state.SetComplexityN(n);
 }
 
 }  // namespace
 
-BENCHMARK(ExportaFaltasSobreDocumento)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportaFaltasSobreDocumento)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);

@@ -3,7 +3,7 @@
 // command) and the take-over of every device value into the PC copy (command
 // 320 of the settings view), each followed by the per-table rules.
 //
-// Devices of 5,000 and 10,000 settings in groups of 30: one DDWORDENUM unit
+// Devices of 2,500, 5,000 and 10,000 settings in groups of 30: one DDWORDENUM unit
 // selector with tables, ten DFLOAT_CON_UNIDBIT settings it selects (a third
 // of the device), and nineteen plain settings (booleans, reals and
 // enumerations with tables, integers without).
@@ -167,7 +167,7 @@ void BM_PonValoresPorDefectoLD(benchmark::State& state) {
   LiberaLD(ld);
   Contadores(state, n);
 }
-BENCHMARK(BM_PonValoresPorDefectoLD)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PonValoresPorDefectoLD)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_IgualaValoresPCyReleModo0(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -179,6 +179,6 @@ void BM_IgualaValoresPCyReleModo0(benchmark::State& state) {
   LiberaLD(ld);
   Contadores(state, n);
 }
-BENCHMARK(BM_IgualaValoresPCyReleModo0)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_IgualaValoresPCyReleModo0)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

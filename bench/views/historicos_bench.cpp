@@ -79,8 +79,9 @@ void BM_HistoricosMezclaYMuestra(benchmark::State& state) {
   }
   state.counters["filas"] = lista->topLevelItemCount();
   state.counters["columnas"] = lista->columnCount();
+  state.SetComplexityN(n);
   lista.reset();
 }
-BENCHMARK(BM_HistoricosMezclaYMuestra)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoricosMezclaYMuestra)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -73,7 +73,7 @@ struct Muestras {
   Muestras() {
     std::string plantilla = (fs::temp_directory_path() / "sclmerge-banco-XXXXXX").string();
     dir = ::mkdtemp(plantilla.data());
-    for (int n : {1, 2}) {
+    for (int n : {1, 2, 3}) {
       Escribe(dir / ("cid" + std::to_string(n)), CID(n));
       Escribe(dir / ("cpt" + std::to_string(n)), CPT(n));
     }
@@ -124,7 +124,8 @@ void BM_FusionaEnSalida(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(m.dir / ("primera" + n))));
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FusionaEnSalida)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FusionaEnSalida)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
