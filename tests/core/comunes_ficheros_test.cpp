@@ -208,7 +208,7 @@ TEST_F(Ficheros, CommandLinePasswordsWithBlanksAreHiddenWholeEverywhere) {
       {{"Setara", "-PWS", "\"S3cr3t PWd\""}, "-PWS ****"},
       {{"Setara", "\"-PWS=S3cr3t PWd\""}, "\"-PWS=****"},
       {{"Setara", "-PWS=", "S3cr3t PWd", "-U", "ana"}, "-PWS= **** -U ana"},
-      {{"Setara", "-app cli -pws S3cr3t PWd"}, "\"-app cli -pws ****\""},
+      {{"Setara", "-app cli -pws S3cr3t PWd -CMD GETMEAS"}, "\"-app cli -pws **** -CMD GETMEAS\""},
   };
   int n = 0;
   for (const auto& caso : casos) {
