@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "app/barra_estado.h"
 #include "widgets/dlg_cancelar_qt.h"
 #include "app/eleccion_cfg_dlg.h"
@@ -165,11 +168,11 @@ bool CApp::InicioInteractivo(int argc, char** argv) {
   marco_->ActualizaPanelPuertos(puertos);
   vigilante_ = std::make_unique<VigilantePuertos>();
 
-  std::string linea;
-  for (int i = 1; i < argc; ++i) linea += std::string(i > 1 ? " " : "") + argv[i];
-  TrazaPrintf("m_lpCmdLine=%s", linea.c_str());
+  const std::vector<std::string> argumentos(argv, argv + argc);
+  TrazaPrintf("m_lpCmdLine=%s", LineaArgumentosTrazable(argumentos).c_str());
   TrazaPrintf("__argc=%d", argc);
-  for (int i = 0; i < argc; ++i) TrazaPrintf("__argv[%d]=%s", i, argv[i]);
+  const std::vector<std::string> seguros = EnmascaraArgumentos(argumentos);
+  for (int i = 0; i < argc; ++i) TrazaPrintf("__argv[%d]=%s", i, seguros[static_cast<std::size_t>(i)].c_str());
   CompruebaFicherosIntercambio(*servicios_.fendral, argc, servicios_.simulados_leidos);
   ActivaTraza(false, "");
   platform::SendWindowMessage(marco_->handle(), WM_PARPADEO_NIVEL, 1, 0);

@@ -101,7 +101,7 @@ bool ArrancaUsuarios(ServiciosPrograma& s) {
   // started from any folder, leaves nothing there.
   ArrancaExploraciones(s.modo_cli ? s.cfg->GetPathTraceLog() : "");
   InicUsuarios();
-  return s.modo_cli || IdentificaUsuario(s.fendral.get());
+  return s.modo_cli || IdentificaUsuario();
 }
 
 namespace {

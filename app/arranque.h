@@ -35,9 +35,9 @@ bool ArrancaTraductor(ServiciosPrograma& s);
 // (empty: "_TraceLog.txt" of the current folder).
 void ArrancaExploraciones(const char* traza = "");
 // The start-up scans (a batch run then traces into the main trace file);
-// the users file; then, in interactive mode, the login, which the companion
-// tool's hand-over skips. False when the user cancelled the login: the
-// program ends.
+// the users file; then, in interactive mode, the login (a start by the
+// companion tool too). False when the user cancelled the login: the program
+// ends.
 bool ArrancaUsuarios(ServiciosPrograma& s);
 // The first of the checks of the companion tool's two CSV exchange paths
 // that failed, in the order they are made.

@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <tuple>
 
 #include "app/cfg_sesion_dlg.h"
 #include "widgets/controles.h"
 #include "widgets/recursos.h"
 #include "widgets/traduce.h"
+#include "comms/ajustes_tls.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -180,6 +182,24 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   f_red->addRow(Tr("T. mensaje (ms)"), EditNumero(this, IDC_T_MENSAJE_RED_SBS));
   f_red->addRow(Tr("T. negociación (ms)"), EditNumero(this, IDC_T_NEGOCIACION_SBS));
   derecha->addWidget(red);
+
+  // How a TLS line checks its server and which certificate it shows: the
+  // installation's side file, in place of a system certificate store.
+  auto* tls = new QGroupBox(QStringLiteral("TLS"), this);
+  auto* f_tls = new QFormLayout(tls);
+  const std::tuple<int, const char*, const char*, std::size_t> campos_tls[] = {
+      {IDC_TLS_CA_SBS, TEXTO_ENTORNO("Fichero de autoridades"), d.tls_fichero_ca, sizeof d.tls_fichero_ca},
+      {IDC_TLS_HUELLA_SBS, TEXTO_ENTORNO("Huella SHA-256"), d.tls_huella_sha256, sizeof d.tls_huella_sha256},
+      {IDC_TLS_CERTIFICADO_SBS, TEXTO_ENTORNO("Certificado de cliente"), d.tls_certificado, sizeof d.tls_certificado},
+      {IDC_TLS_CLAVE_SBS, TEXTO_ENTORNO("Clave privada"), d.tls_clave_privada, sizeof d.tls_clave_privada}};
+  for (const auto& [id, etiqueta, valor, tam] : campos_tls) {
+    auto* e = new QLineEdit(this);
+    PonIdControl(e, id);
+    e->setText(QString::fromUtf8(valor, static_cast<qsizetype>(strnlen(valor, tam))));
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('0'))));
+    f_tls->addRow(Tr(etiqueta), e);
+  }
+  derecha->addWidget(tls);
   derecha->addStretch(1);
 
   auto* botones = new QHBoxLayout();
@@ -259,6 +279,10 @@ void CEdit_SbsDlg::AplicaTipo() {
       {IDC_T_MENSAJE_RED_SBS, h.t_mensaje_red},
       {IDC_RED_SBS, h.red},
       {IDC_T_NEGOCIACION_SBS, h.t_negociacion},
+      {IDC_TLS_CA_SBS, h.tls},
+      {IDC_TLS_HUELLA_SBS, h.tls},
+      {IDC_TLS_CERTIFICADO_SBS, h.tls},
+      {IDC_TLS_CLAVE_SBS, h.tls},
   };
   for (const auto& [id, habilita] : estados) HabilitaItem(this, id, habilita);
   if (h.defecto && defecto) OnSelchangeDefecto();
@@ -326,6 +350,10 @@ CAMPOS_EDIT_SBS CEdit_SbsDlg::LeeCampos() const {
   c.puerto_tcp = Edit(IDC_PUERTO_TCP_SBS)->text().toStdString();
   c.t_mensaje_red = Edit(IDC_T_MENSAJE_RED_SBS)->text().toStdString();
   c.t_negociacion = Edit(IDC_T_NEGOCIACION_SBS)->text().toStdString();
+  c.tls_ca = Edit(IDC_TLS_CA_SBS)->text().toStdString();
+  c.tls_huella = Edit(IDC_TLS_HUELLA_SBS)->text().toStdString();
+  c.tls_certificado = Edit(IDC_TLS_CERTIFICADO_SBS)->text().toStdString();
+  c.tls_clave = Edit(IDC_TLS_CLAVE_SBS)->text().toStdString();
   return c;
 }
 
@@ -343,7 +371,11 @@ void CEdit_SbsDlg::OnOK() {
                        IDC_N_REINTENTOS_SBS,
                        IDC_PUERTO_TCP_SBS,
                        IDC_T_MENSAJE_RED_SBS,
-                       IDC_T_NEGOCIACION_SBS};
+                       IDC_T_NEGOCIACION_SBS,
+                       IDC_TLS_CA_SBS,
+                       IDC_TLS_HUELLA_SBS,
+                       IDC_TLS_CERTIFICADO_SBS,
+                       IDC_TLS_CLAVE_SBS};
     if (QLineEdit* e = Edit(ids[r.campo])) {
       e->setFocus();
       e->selectAll();
@@ -352,6 +384,15 @@ void CEdit_SbsDlg::OnOK() {
   }
   // A file that could not be written has been told; the dialog stays so
   // that nothing the user typed is lost.
+  if (nuevo.protocolo == PROTOCOLO_PROCOME30 && nuevo.datos_com.tipo_de_Comunicacion == COM_LAN_TLS) {
+    if (!EscribeAjustesTls(path_, &nuevo.datos_com)) {
+      MensajeBox(TraduceFormato("No se puede escribir %s"), RutaAjustesTls(path_).c_str());
+      return;
+    }
+    if (path_.size() < sizeof nuevo.datos_com.tls_instalacion) {
+      std::memcpy(nuevo.datos_com.tls_instalacion, path_.c_str(), path_.size() + 1);
+    }
+  }
   if (!EscribeFicheroSbs(&nuevo, path_)) return;
   *sbs_ = nuevo;
   accept();

@@ -43,6 +43,11 @@ constexpr int IDC_TELEFONO_SBS = 1022;
 constexpr int IDC_PUERTO_TCP_SBS = 1097;
 constexpr int IDC_T_MENSAJE_RED_SBS = 1027;
 constexpr int IDC_T_NEGOCIACION_SBS = 1184;
+// A LAN-TLS line's side file "<installation>.tls".
+constexpr int IDC_TLS_CA_SBS = 1185;
+constexpr int IDC_TLS_HUELLA_SBS = 1186;
+constexpr int IDC_TLS_CERTIFICADO_SBS = 1187;
+constexpr int IDC_TLS_CLAVE_SBS = 1188;
 
 constexpr int IDC_COMUNICAR_SBS = 700;
 constexpr int IDC_VISTA_PREVIA_SBS = 701;
@@ -58,8 +63,9 @@ constexpr int ELEC_SBS_COMUNICAR = 700;
 class CEdit_SbsDlg : public QDialog {
  public:
   // The record is normalised at once; on OK it holds the edited values and
-  // has been written to path. The modem lines and port names are those the
-  // computer offers.
+  // has been written to path, and a LAN-TLS line's checks of its server and
+  // client certificate to the side file "<name>.tls". The modem lines and
+  // port names are those the computer offers.
   CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::string& path, bool nueva,
                std::vector<LineaModem> lineas = LineasModem(), std::vector<std::string> puertos = PuertosEditorSbs());
 

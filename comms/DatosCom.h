@@ -102,6 +102,10 @@ struct DatosCom {
   char tls_huella_sha256[TAM_HUELLA_SHA256] = {};  // lower-case hexadecimal
   char tls_certificado[TAM_RUTA_TLS] = {};
   char tls_clave_privada[TAM_RUTA_TLS] = {};
+  // The installation file the settings came from (empty for a line of no
+  // installation): a server the user trusts from the refusal message has its
+  // fingerprint written into that installation's side file.
+  char tls_instalacion[TAM_RUTA_TLS] = {};
 
   DatosCom() = default;
   DatosCom(const DatosCom&) = default;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "comms/ajustes_tls.h"
 #include "comms/libComBajoNivel.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -26,6 +27,7 @@
 #include "core/formato.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
+#include "platform/ui_host.h"
 
 // The TLS session of one line: OpenSSL's objects over two memory buffers,
 // one for the bytes that came from the server and one for those to send.
@@ -322,22 +324,53 @@ bool EsRechazoVersion(unsigned long error) {
   }
 }
 
-// Tells the user why the server was refused.
-void AvisaRechazo(CContextoTls* c) {
+// The server that no authority vouches for is offered for trust: its
+// fingerprint, once the user confirms it, is pinned in the installation's
+// side file. True when it was; the line may then connect again.
+bool OfreceConfianza(DatosCom* datos, const CContextoTls* c, const std::string& aviso) {
+  const std::string instalacion = Campo(datos->tls_instalacion, sizeof datos->tls_instalacion);
+  char huella[TAM_HUELLA_SHA256] = {};
+  if (instalacion.empty() || !NormalizaHuellaSha256(c->huella_recibida, huella)) {
+    MensajeBoxCadena(aviso);
+    return false;
+  }
+  platform::MessageBoxRequest caja;
+  caja.owner = platform::MainWindow();
+  caja.caption = NombreAplicacion();
+  // "No" is the default: nothing is trusted without the user's word.
+  caja.style = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+  caja.text = aviso + "\n\n" +
+              Formato(TraduceFormato("¿Confiar en este certificado para la instalación %s?"), instalacion.c_str());
+  TrazaPrintf("MESSAGEBOX===> %s", caja.text.c_str());
+  if (platform::CurrentUiHost().ShowMessageBox(caja) != IDYES) return false;
+  std::memcpy(datos->tls_huella_sha256, huella, sizeof datos->tls_huella_sha256);
+  if (!EscribeAjustesTls(instalacion, datos)) {
+    MensajeBox(TraduceFormato("No se puede escribir %s"), RutaAjustesTls(instalacion).c_str());
+    // Trusted for this session all the same: the user said so.
+  }
+  TrazaPrintf("Huella SHA-256 de confianza para %s: %s", instalacion.c_str(), huella);
+  return true;
+}
+
+// Tells the user why the server was refused; true when the user trusted it
+// from the message.
+bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
   if (!c->version_rechazada.empty()) {
     MensajeBox(TraduceFormato("El servidor TLS no admite la versión 1.2 del protocolo: %s"),
                c->version_rechazada.c_str());
-    return;
+    return false;
   }
   if (c->huella_distinta) {
     MensajeBox(TraduceFormato("El certificado del servidor no es el de la instalación.\nHuella SHA-256 recibida: %s"),
                c->huella_recibida.c_str());
-    return;
+    return false;
   }
   const long resultado = SSL_get_verify_result(c->ssl);
-  if (resultado == X509_V_OK || c->huella_recibida.empty()) return;
-  MensajeBox(TraduceFormato("El certificado del servidor no es de confianza: %s\n%s\nHuella SHA-256: %s"),
-             X509_verify_cert_error_string(resultado), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+  if (resultado == X509_V_OK || c->huella_recibida.empty()) return false;
+  const std::string aviso =
+      Formato(TraduceFormato("El certificado del servidor no es de confianza: %s\n%s\nHuella SHA-256: %s"),
+              X509_verify_cert_error_string(resultado), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+  return OfreceConfianza(datos, c, aviso);
 }
 
 // Traces why the handshake failed, and keeps a version refusal for the user.
@@ -407,7 +440,8 @@ bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
 
 }  // namespace
 
-bool SocketSeguro(DatosCom* datos) {
+bool SocketSeguro(DatosCom* datos, bool* confiado) {
+  if (confiado != nullptr) *confiado = false;
   TrazaPrintf("+AbrirConfigurarSocket()");
   ASERCION(datos->tipo_de_Comunicacion == COM_LAN_TLS);
   ASERCION(datos->hSock >= 0);
@@ -442,7 +476,8 @@ bool SocketSeguro(DatosCom* datos) {
                 c->huella_recibida.c_str());
   }
   if (!ok) {
-    AvisaRechazo(c.get());
+    const bool confianza = AvisaRechazo(datos, c.get());
+    if (confiado != nullptr) *confiado = confianza;
     TrazaPrintf("Couldn't connect");
     return false;
   }

@@ -11,8 +11,12 @@
 #include "comms/DatosCom.h"
 
 // Runs the handshake on the block's connected socket and keeps the session
-// in `contexto_tls`; true when it is ready.
-bool SocketSeguro(DatosCom* datos);
+// in `contexto_tls`; true when it is ready. A server that no authority
+// vouches for is refused with a message that offers to trust its
+// fingerprint for the installation; when the user does, the fingerprint is
+// pinned in the block and the side file and *confiado is set: the socket,
+// whose handshake failed all the same, must be connected again.
+bool SocketSeguro(DatosCom* datos, bool* confiado = nullptr);
 
 // One message as a TLS record: the record's bytes (valid until the next call
 // on the same line) with their count in *longitud; none and -1 on failure.

@@ -63,6 +63,12 @@ bool NormalizaHuellaSha256(std::string_view texto, char salida[TAM_HUELLA_SHA256
 
 bool LeeAjustesTls(const std::string& ruta_sbs, DatosCom* datos) {
   Vacia(datos);
+  // Kept even when the side file is missing or wrong: trusting the server
+  // from its refusal writes a new one.
+  datos->tls_instalacion[0] = 0;
+  if (ruta_sbs.size() < sizeof datos->tls_instalacion) {
+    std::memcpy(datos->tls_instalacion, ruta_sbs.c_str(), ruta_sbs.size() + 1);
+  }
   const std::string fichero = RutaAjustesTls(ruta_sbs);
   std::error_code ec;
   if (!std::filesystem::exists(fichero, ec)) return true;

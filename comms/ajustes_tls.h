@@ -20,10 +20,11 @@
 // The side file of an installation file: its extension replaced by ".tls".
 std::string RutaAjustesTls(const std::string& ruta_sbs);
 
-// Fills the block's TLS fields from the side file of the installation. A
-// missing side file leaves them empty and is not a failure. A wrong file
-// (a fingerprint that is not one, a path too long) tells the user, leaves
-// the fields empty and gives false.
+// Fills the block's TLS fields from the side file of the installation, and
+// notes the installation's path in the block. A missing side file leaves
+// them empty and is not a failure. A wrong file (a fingerprint that is not
+// one, a path too long) tells the user, leaves the fields empty and gives
+// false.
 bool LeeAjustesTls(const std::string& ruta_sbs, DatosCom* datos);
 // Writes the block's TLS fields to the side file, or removes the side file
 // when they are all empty.

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
+#include "comms/ajustes_tls.h"
 #include "comms/tapi_funs.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
@@ -17,6 +19,15 @@ void Copia(char (&destino)[N], const std::string& texto) {
   std::size_t n = texto.size() < N - 1 ? texto.size() : N - 1;
   std::memcpy(destino, texto.data(), n);
   std::memset(destino + n, 0, N - n);
+}
+
+// Without the blanks around it.
+std::string Recorta(const std::string& texto) {
+  std::size_t inicio = 0;
+  std::size_t fin = texto.size();
+  while (inicio < fin && std::isspace(static_cast<unsigned char>(texto[inicio]))) ++inicio;
+  while (fin > inicio && std::isspace(static_cast<unsigned char>(texto[fin - 1]))) --fin;
+  return texto.substr(inicio, fin - inicio);
 }
 
 bool TieneNoBlanco(const std::string& texto) {
@@ -175,6 +186,7 @@ void NormalizaInstalacion(INSTALACION_SBS* sbs) {
         std::memcpy(d.tls_huella_sha256, o.tls_huella_sha256, sizeof d.tls_huella_sha256);
         std::memcpy(d.tls_certificado, o.tls_certificado, sizeof d.tls_certificado);
         std::memcpy(d.tls_clave_privada, o.tls_clave_privada, sizeof d.tls_clave_privada);
+        std::memcpy(d.tls_instalacion, o.tls_instalacion, sizeof d.tls_instalacion);
         break;
       default:
         break;
@@ -203,6 +215,7 @@ HABILITACION_SBS HabilitacionSbs(int32_t protocolo, uint32_t tipo, bool defecto)
       h.direccion = h.puerto_tcp = h.t_mensaje_red = true;
       h.red = tipo == COM_LAN;
       h.t_negociacion = tipo == COM_LAN_TLS;
+      h.tls = tipo == COM_LAN_TLS;
       break;
     default:
       break;
@@ -240,6 +253,28 @@ RESULTADO_EDIT_SBS CompruebaEditSbs(const CAMPOS_EDIT_SBS& c, INSTALACION_SBS* s
     r = CompruebaNumeros(redes, 3);
     if (r.campo != CAMPO_SBS_NINGUNO) return r;
   }
+  const bool tls = procome && c.tipo == COM_LAN_TLS;
+  char huella[TAM_HUELLA_SHA256] = {};
+  if (tls) {
+    const std::pair<CAMPO_SBS, const std::string*> rutas[] = {{CAMPO_SBS_TLS_CA, &c.tls_ca},
+                                                              {CAMPO_SBS_TLS_CERTIFICADO, &c.tls_certificado},
+                                                              {CAMPO_SBS_TLS_CLAVE, &c.tls_clave}};
+    const std::string texto_huella = Recorta(c.tls_huella);
+    if (!texto_huella.empty() && !NormalizaHuellaSha256(texto_huella, huella)) {
+      r.campo = CAMPO_SBS_TLS_HUELLA;
+      r.mensaje = TEXTO_ENTORNO("Huella SHA-256 no válida: %s");
+      r.argumento = texto_huella;
+      return r;
+    }
+    for (const auto& [campo, ruta] : rutas) {
+      if (Recorta(*ruta).size() >= static_cast<std::size_t>(TAM_RUTA_TLS)) {
+        r.campo = campo;
+        r.mensaje = TEXTO_ENTORNO("Ruta demasiado larga: %s");
+        r.argumento = Recorta(*ruta);
+        return r;
+      }
+    }
+  }
 
   Copia(sbs->texto_subestacion, c.texto_subestacion);
   sbs->protocolo = c.protocolo;
@@ -270,6 +305,12 @@ RESULTADO_EDIT_SBS CompruebaEditSbs(const CAMPOS_EDIT_SBS& c, INSTALACION_SBS* s
     d.puerto_tcp = static_cast<uint16_t>(redes[0].valor);
     d.t_mensaje_red = static_cast<int32_t>(redes[1].valor);
     d.t_negociacion = static_cast<uint32_t>(redes[2].valor);
+  }
+  if (tls) {
+    Copia(d.tls_fichero_ca, Recorta(c.tls_ca));
+    std::memcpy(d.tls_huella_sha256, huella, sizeof d.tls_huella_sha256);
+    Copia(d.tls_certificado, Recorta(c.tls_certificado));
+    Copia(d.tls_clave_privada, Recorta(c.tls_clave));
   }
   return r;
 }

@@ -44,6 +44,7 @@ struct HABILITACION_SBS {
   bool direccion = false, puerto_tcp = false, t_mensaje_red = false;
   bool red = false;          // the framing combo
   bool t_negociacion = false;
+  bool tls = false;  // the side file's fields
 };
 HABILITACION_SBS HabilitacionSbs(int32_t protocolo, uint32_t tipo, bool defecto);
 
@@ -63,6 +64,10 @@ struct CAMPOS_EDIT_SBS {
   uint32_t tipo_red = LAN_USC_VANTOR;
   uint32_t direccion_ip = 0;
   std::string puerto_tcp, t_mensaje_red, t_negociacion;
+  // A TLS line's side file: how its server is checked and the client
+  // certificate it shows (paths, and a fingerprint of 64 hexadecimal digits
+  // with or without ':'); empty fields are left out.
+  std::string tls_ca, tls_huella, tls_certificado, tls_clave;
 };
 
 // The field that stopped the OK, which takes the focus.
@@ -77,6 +82,10 @@ enum CAMPO_SBS {
   CAMPO_SBS_PUERTO_TCP,
   CAMPO_SBS_T_MENSAJE_RED,
   CAMPO_SBS_T_NEGOCIACION,
+  CAMPO_SBS_TLS_CA,
+  CAMPO_SBS_TLS_HUELLA,
+  CAMPO_SBS_TLS_CERTIFICADO,
+  CAMPO_SBS_TLS_CLAVE,
 };
 
 struct RESULTADO_EDIT_SBS {
@@ -86,7 +95,8 @@ struct RESULTADO_EDIT_SBS {
 };
 
 // The OK's checks in their order; when they pass, the fields go into *sbs
-// (whose other fields stay as they were).
+// (whose other fields stay as they were). A LAN-TLS line's side-file fields
+// go into its TLS settings; the caller writes them to the side file.
 RESULTADO_EDIT_SBS CompruebaEditSbs(const CAMPOS_EDIT_SBS& campos, INSTALACION_SBS* sbs);
 
 // The path with the extension of its file name replaced by "sbs", or ".sbs"

@@ -309,11 +309,16 @@ bool EnviaRed(DatosCom* datos, const uint8_t* mensaje, int longitud, bool negoci
   }
   if (datos->hSock < 0) {
     ASERCION(!negociando);
-    if (!AbrirConfigurarSocket(datos, true)) return false;
-    if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !SocketSeguro(datos)) {
+    // A server the user has just trusted from its refusal is connected
+    // once more; its fingerprint is pinned by then, so no loop.
+    for (int intento = 0;; ++intento) {
+      if (!AbrirConfigurarSocket(datos, true)) return false;
+      if (datos->tipo_de_Comunicacion != COM_LAN_TLS) break;
+      bool confiado = false;
+      if (SocketSeguro(datos, &confiado)) break;
       // Never left open without its secure session: the next send would go in clear.
       CierraSocketCaido(datos, "falla el protocolo seguro");
-      return false;
+      if (!confiado || intento > 0) return false;
     }
   }
   if (datos->tipo_de_Comunicacion == COM_LAN_TLS && !negociando) {
@@ -523,9 +528,15 @@ bool AbreCanalCOM(DatosCom* datos, bool /*flag*/) {
     case COM_LAN:
       return AbrirConfigurarSocket(datos, false);
     case COM_LAN_TLS:
-      if (!AbrirConfigurarSocket(datos, false)) return false;
-      if (SocketSeguro(datos)) return true;
-      CierraCanalDeComunicaciones(datos);
+      // A server the user has just trusted from its refusal is connected
+      // once more; its fingerprint is pinned by then, so no loop.
+      for (int intento = 0; intento < 2; ++intento) {
+        if (!AbrirConfigurarSocket(datos, false)) return false;
+        bool confiado = false;
+        if (SocketSeguro(datos, &confiado)) return true;
+        CierraCanalDeComunicaciones(datos);
+        if (!confiado) return false;
+      }
       return false;
     case COM_RS232:
     case COM_MODEM:

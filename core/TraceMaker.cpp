@@ -75,16 +75,32 @@ bool EmpiezaPws(std::string_view texto, std::size_t i) {
   return EsBlancoOSalto(siguiente) || siguiente == '=' || siguiente == ':' || siguiente == '"' || siguiente == '\'';
 }
 
-// Copies the value that starts at i (a quoted text or one word) as "****";
-// nothing when there is none. Returns the position after it.
+bool EsSaltoLinea(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Copies the value that starts at i as "****"; nothing when there is none.
+// A quoted value ends at its closing quote. An unquoted one may hold blanks
+// (its quotes may have been lost when the arguments were joined), so it runs
+// to the line end or to the next switch, a blank followed by '-'. Returns the
+// position after it.
 std::size_t OcultaValor(std::string_view texto, std::size_t i, std::string& resultado) {
   const std::size_t inicio = i;
   if (i < texto.size() && (texto[i] == '"' || texto[i] == '\'')) {
     const char comilla = texto[i++];
-    while (i < texto.size() && texto[i] != comilla) ++i;
-    if (i < texto.size()) ++i;
+    while (i < texto.size() && texto[i] != comilla && !EsSaltoLinea(texto[i])) ++i;
+    if (i < texto.size() && texto[i] == comilla) ++i;
   } else {
-    while (i < texto.size() && !EsBlancoOSalto(texto[i])) ++i;
+    while (i < texto.size() && !EsSaltoLinea(texto[i])) {
+      if (texto[i] == ' ' || texto[i] == '\t') {
+        std::size_t j = i;
+        while (j < texto.size() && (texto[j] == ' ' || texto[j] == '\t')) ++j;
+        if (j == texto.size() || texto[j] == '-' || EsSaltoLinea(texto[j])) break;
+        i = j;
+        continue;
+      }
+      ++i;
+    }
   }
   if (i > inicio) resultado += "****";
   return i;
@@ -128,6 +144,57 @@ std::string EnmascaraClaves(std::string_view texto, bool* pendiente) {
   }
   if (pendiente != nullptr) *pendiente = espera_valor;
   return resultado;
+}
+
+std::string EnmascaraArgumento(std::string_view argumento, bool* pendiente) {
+  if (pendiente != nullptr && *pendiente) {
+    *pendiente = false;
+    return "****";
+  }
+  // The switch opens the argument, maybe behind a quote: whatever follows
+  // its separator is the value, blanks and all.
+  std::size_t i = 0;
+  if (i < argumento.size() && (argumento[i] == '"' || argumento[i] == '\'')) ++i;
+  if (EmpiezaPws(argumento, i)) {
+    std::size_t fin = i + 4;
+    if (fin < argumento.size() && argumento[fin] == argumento[0] && i == 1) ++fin;  // "-pws"
+    while (fin < argumento.size() &&
+           (EsBlancoOSalto(argumento[fin]) || argumento[fin] == '=' || argumento[fin] == ':')) {
+      ++fin;
+    }
+    std::string resultado(argumento.substr(0, fin));
+    if (fin < argumento.size()) {
+      resultado += "****";
+    } else if (pendiente != nullptr) {
+      *pendiente = true;  // the next argument is the value
+    }
+    return resultado;
+  }
+  return EnmascaraClaves(argumento, pendiente);
+}
+
+std::vector<std::string> EnmascaraArgumentos(const std::vector<std::string>& argumentos) {
+  std::vector<std::string> resultado;
+  resultado.reserve(argumentos.size());
+  bool pendiente = false;
+  for (const std::string& a : argumentos) resultado.push_back(EnmascaraArgumento(a, &pendiente));
+  return resultado;
+}
+
+std::string LineaArgumentosTrazable(const std::vector<std::string>& argumentos) {
+  const std::vector<std::string> seguros = EnmascaraArgumentos(argumentos);
+  std::string linea;
+  for (std::size_t i = 1; i < seguros.size(); ++i) {
+    if (i > 1) linea += ' ';
+    const std::string& a = seguros[i];
+    // Quoted as the user typed it, so that the line reads back as the same
+    // arguments.
+    const bool comillas = a.empty() || a.find_first_of(" \t") != std::string::npos;
+    if (comillas) linea += '"';
+    linea += a;
+    if (comillas) linea += '"';
+  }
+  return linea;
 }
 
 void FijaDetectorTramaClave(DetectorTramaClave detector) {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The tracer window, mirrored lines included. The Qt layer provides it.
 class VentanaTraza {
@@ -109,12 +110,22 @@ class AmbitoTraza {
 int NivelAmbitoTraza();
 
 // No device password reaches the trace in clear. The value after every
-// "-PWS" switch (any case; after blanks, line ends, '=', ':' or ','; one word
-// or a quoted text) is replaced by asterisks, and frames that the link layer
+// "-PWS" switch (any case; after blanks, line ends, '=', ':' or ','; a quoted
+// text, or else everything up to the line end or the next switch, blanks
+// included) is replaced by asterisks, and frames that the link layer
 // recognises as password frames are dumped as "*". A text that ends on a
 // switch still waiting for its value sets *pendiente, and then the first
 // value of the next text is the one hidden: give the same flag to every text
 // of one stream (the trace keeps its own).
 std::string EnmascaraClaves(std::string_view texto, bool* pendiente = nullptr);
+// The same for one argument of a command line, where the argument's bounds
+// are known: the whole argument after a lone "-PWS" switch, and everything
+// after the separator of "-PWS=...", "-PWS:..." or "-PWS ...", become "****".
+// *pendiente carries a lone switch over to the next argument.
+std::string EnmascaraArgumento(std::string_view argumento, bool* pendiente);
+std::vector<std::string> EnmascaraArgumentos(const std::vector<std::string>& argumentos);
+// The arguments after the program's (argument 0) on one line, passwords
+// masked, those holding blanks or empty in double quotes.
+std::string LineaArgumentosTrazable(const std::vector<std::string>& argumentos);
 using DetectorTramaClave = bool (*)(const uint8_t* datos, int longitud);
 void FijaDetectorTramaClave(DetectorTramaClave detector);

@@ -187,13 +187,7 @@ void EscribeParamsTools(int argc, const char* const* argv) {
   // argument after a "-PWS" switch, whole, nor one joined to the switch.
   bool clave = false;
   for (int i = 0; i < argc && argv != nullptr; ++i) {
-    const char* argumento = argv[i] != nullptr ? argv[i] : "";
-    if (clave) {
-      texto += "****";
-      clave = false;
-    } else {
-      texto += EnmascaraClaves(argumento, &clave);
-    }
+    texto += EnmascaraArgumento(argv[i] != nullptr ? argv[i] : "", &clave);
     texto += "\r\n";
   }
   bool sin_perdida = true;

@@ -101,13 +101,7 @@ std::string CarpetaIdiomas() {
 }
 
 std::string LineaComandosProceso() {
-  const std::vector<std::string> args = platform::ProcessArguments();
-  std::string linea;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (i > 1) linea += ' ';
-    linea += args[i];
-  }
-  return linea;
+  return LineaArgumentosTrazable(platform::ProcessArguments());
 }
 
 // Lower case of a Windows-1252 letter, as the system's case-blind comparison

@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include "core/TarsyCfg.h"
-#include "core/TarsyFendral.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/formato.h"
@@ -341,12 +340,10 @@ void FijaDialogoIdentificacion(DialogoIdentificacion dialogo) {
   Estado().dialogo = std::move(dialogo);
 }
 
-bool IdentificaUsuario(const TarsyFendral* fendral) {
+bool IdentificaUsuario() {
+  // Every start logs in, the companion tool's too: its arguments are typed
+  // by anyone and prove nothing, so they grant no level.
   EstadoUsuarios& e = Estado();
-  if (fendral != nullptr && fendral->LanzadoPorFendral()) {
-    e.actual.nivel_acceso = NIVEL_SUPERUSUARIO;
-    return true;
-  }
   e.actual.nombre.clear();
   e.actual.codigo = CodigoCifrado{};
   if (!e.dialogo) return false;

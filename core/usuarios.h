@@ -24,8 +24,6 @@ namespace platform {
 class IniFile;
 }
 
-class TarsyFendral;
-
 // The access levels, in the order of their table.
 constexpr int32_t NIVEL_CONSULTA = 10;
 constexpr int32_t NIVEL_MODIFICACION = 20;
@@ -146,9 +144,9 @@ int CuentaUsuariosIguales(std::string_view nombre, std::string_view codigo, int3
 // false when the user cancelled. Without one, the login fails.
 using DialogoIdentificacion = std::function<bool()>;
 void FijaDialogoIdentificacion(DialogoIdentificacion dialogo);
-// Started by the companion tool: level 40 without a login. Otherwise the
-// login dialog; false when the user cancelled.
-bool IdentificaUsuario(const TarsyFendral* fendral);
+// The login dialog; false when the user cancelled. A start by the companion
+// tool logs in too: the level is always that of the account that logs in.
+bool IdentificaUsuario();
 
 bool TieneNivelConsulta();
 bool TieneNivelModificacion();

@@ -1013,6 +1013,14 @@ int main(int argc, char** argv) {
     tls.datos_com.puerto_tcp = 2404;
     tls.datos_com.t_mensaje_red = 5000;
     tls.datos_com.t_negociacion = 1000;
+    std::snprintf(tls.datos_com.tls_fichero_ca, sizeof tls.datos_com.tls_fichero_ca, "%s",
+                  "/home/ana/Documentos/subestaciones/autoridad.pem");
+    std::snprintf(tls.datos_com.tls_huella_sha256, sizeof tls.datos_com.tls_huella_sha256, "%s",
+                  "3a5f0c19d2e47b8861af09c3e5d27b4410f6a9c8d3e2b1a0f9e8d7c6b5a49382");
+    std::snprintf(tls.datos_com.tls_certificado, sizeof tls.datos_com.tls_certificado, "%s",
+                  "/home/ana/Documentos/subestaciones/cliente.pem");
+    std::snprintf(tls.datos_com.tls_clave_privada, sizeof tls.datos_com.tls_clave_privada, "%s",
+                  "/home/ana/Documentos/subestaciones/cliente.key");
     CEdit_SbsDlg edita_tls(nullptr, &tls, sbs_path, true, lineas);
     todo &= Captura(&edita_tls, salida + "/editar_instalacion_tls_" + sufijo + ".png");
 

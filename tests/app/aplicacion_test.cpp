@@ -14,6 +14,7 @@
 #include "app/arranque.h"
 #include "app/barra_estado.h"
 #include "widgets/controles.h"
+#include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
 #include "core/comunes_mensajes.h"
 #include "core/globales.h"
@@ -84,7 +85,7 @@ TEST_F(Aplicacion, PostedMessagesAreDispatchedFromTheEventLoopAndAQuitEndsIt) {
   QuitaBusMensajesQt();
 }
 
-TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolSkipsTheLogin) {
+TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolLogsInToo) {
   // The user's INI file as the first run copies it, with the initial accounts.
   std::filesystem::create_directories(std::filesystem::path(cfg().GetPathFicheroIni()).parent_path());
   prueba::EscribeFichero(cfg().GetPathFicheroIni(),
@@ -104,9 +105,9 @@ TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolSkipsTheLogin) {
   FijaDialogoIdentificacion([&] { return dialogo = true; });
   EXPECT_TRUE(ArrancaUsuarios(s));
   EXPECT_EQ(s.cfg->LecturasIni(), 1);  // read, written back and asked again: read once
-  EXPECT_FALSE(dialogo);
-  EXPECT_TRUE(EsSuperusuario());
-  EXPECT_EQ(CopiaNombreUsuario(), "NomDef");
+  // The hand-over grants nothing: the login ran, and nobody logged in here.
+  EXPECT_TRUE(dialogo);
+  EXPECT_FALSE(TieneNivelConsulta());
   EXPECT_EQ(prueba::LeeFichero(s.cfg->GetPathUsuarios()).size(), 2u + 2u * 52u);
   ParaServicios(s);
 
@@ -120,6 +121,76 @@ TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolSkipsTheLogin) {
   EXPECT_EQ(ObtenUsuarios().usuarios.size(), 2u);
   FijaDialogoIdentificacion(nullptr);
   ParaServicios(t);
+  FijaTarsyCfg(&cfg());
+}
+
+// The companion tool's hand-over, as a first argument "0x" and four
+// hexadecimal digits or as a "ParamsTools.txt" read at a start without
+// arguments, keeps its parameters but is no login: the login window comes
+// up and the level is the one of the account typed into it.
+TEST_F(Aplicacion, TheCompanionToolsHandOverShowsTheLoginAndTakesTheAccountsLevel) {
+  std::filesystem::create_directories(std::filesystem::path(cfg().GetPathFicheroIni()).parent_path());
+  prueba::EscribeFichero(cfg().GetPathFicheroIni(),
+                         "[USUARIOS]\r\nusuario_inicial_1=quandrel\r\ncodigo_inicial_1=qox\r\n");
+  const std::string params_tools = std::string(cfg().GetPathTmp()) + "ParamsTools.txt";
+  FijaTarsyCfg(nullptr);
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> argumentos;
+    const char* params_tools;  // the simulated table; none when null
+  };
+  const Caso casos[] = {
+      {"first argument", {"Setara", "0x0009"}, nullptr},
+      {"ParamsTools.txt", {"Setara"}, "Setara\r\n0x0C0A\r\nLPDF7200\r\nident\r\na.csv\r\nb.csv\r\np6\r\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::filesystem::remove(params_tools);
+    if (c.params_tools != nullptr) prueba::EscribeFichero(params_tools, c.params_tools);
+    ReiniciaUsuarios();
+    std::vector<std::string> copia = c.argumentos;
+    std::vector<char*> argv;
+    for (std::string& a : copia) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ServiciosPrograma s;
+    ASSERT_TRUE(ArrancaServicios(s, static_cast<int>(copia.size()), argv.data()));
+    ASSERT_TRUE(s.fendral->LanzadoPorFendral());
+    ArrancaTraductor(s);
+    // A reader's account beside the initial one.
+    USUARIO lector;
+    lector.nombre = "ana";
+    lector.codigo = CifraCodigo("lee");
+    lector.nivel_acceso = NIVEL_CONSULTA;
+    CONJUNTO_USUARIOS conjunto;
+    conjunto.path = s.cfg->GetPathUsuarios();
+    std::filesystem::create_directories(std::filesystem::path(conjunto.path).parent_path());
+    ASSERT_TRUE(GuardaUsuarios(&conjunto, {lector}));
+
+    InstalaDialogoIdentificacion();
+    QString titulo;
+    int nivel_antes = 0;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      titulo = w->windowTitle();
+      nivel_antes = UsuarioActual().nivel_acceso;
+      qobject_cast<QLineEdit*>(ItemDialogo(w, 1028))->setText("ana");
+      qobject_cast<QLineEdit*>(ItemDialogo(w, 1029))->setText("lee");
+      qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR))->click();
+    });
+    EXPECT_TRUE(ArrancaUsuarios(s));
+    EXPECT_FALSE(titulo.isEmpty());  // the login window was shown
+    EXPECT_EQ(nivel_antes, -1);
+    EXPECT_EQ(CopiaNombreUsuario(), "ana");
+    EXPECT_EQ(UsuarioActual().nivel_acceso, NIVEL_CONSULTA);
+    EXPECT_FALSE(TieneNivelModificacion());
+    EXPECT_FALSE(EsSuperusuario());
+    // The hand-over's other effects stay: its parameters are the program's.
+    EXPECT_EQ(TarsyFendralPrograma(), s.fendral.get());
+    EXPECT_TRUE(TarsyFendralPrograma()->LanzadoPorFendral());
+    FijaDialogoIdentificacion(nullptr);
+    ParaServicios(s);
+  }
+  std::filesystem::remove(params_tools);
+  ReiniciaUsuarios();
   FijaTarsyCfg(&cfg());
 }
 

@@ -8,8 +8,12 @@
 #include "app/arbol_sesiones.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSplitter>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "app/controles.h"
+#include "app/host_qt.h"
 #include "comms/Proco30s.h"
 #include "comms/ajustes_tls.h"
 #include "comms/reloj_comms.h"
@@ -723,6 +729,83 @@ TEST_F(ArbolQt, InstallationsAimedAtTheRelayShowTheirPadlocks) {
     EXPECT_EQ(vista_->Arbol()->topLevelItemCount(), 0);
     rele_.reset();
   }
+}
+
+// A relay whose certificate no authority vouches for: opening its
+// installation is refused with a message that shows the certificate's
+// fingerprint and offers to trust it. The user, reading it in the window,
+// first says no (nothing is trusted or written), then yes: the fingerprint
+// goes to the installation's side file and the session opens on the relay.
+TEST_F(ArbolQt, ARelayNoAuthorityVouchesForIsTrustedFromTheRefusalMessage) {
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  prueba::RegistraLPDF7200();
+  ASSERT_NO_FATAL_FAILURE(Rele(ReleProceso::Linea::TcpTransparente,
+                               {"--tls", "--cert", cert.ajeno_cert, "--key", cert.ajeno_clave}));
+  const fs::path sbs = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), dir());
+  prueba::EscribeFichero(RutaAjustesTls(sbs.string()), "[TLS]\r\nCA=" + cert.ca + "\r\nCertificado=" +
+                                                            cert.cliente_cert + "\r\nClavePrivada=" +
+                                                            cert.cliente_clave + "\r\n");
+  char huella[TAM_HUELLA_SHA256];
+  ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert.ajeno_cert), huella));
+
+  UiHostQt qt;
+  struct Restaura {
+    platform::UiHost* anterior;
+    ~Restaura() { platform::SetUiHost(anterior); }
+  } restaura{platform::SetUiHost(&qt)};
+  // The user answers the trust question with a click; any other window
+  // that waits is noted and closed.
+  int respuesta = IDNO;
+  QStringList preguntas;
+  QStringList otras;
+  QTimer atento;
+  atento.setInterval(5);
+  QObject::connect(&atento, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) return;
+    auto* caja = qobject_cast<QMessageBox*>(w);
+    if (caja != nullptr && caja->text().contains(QStringLiteral("¿Confiar en este certificado"))) {
+      preguntas << caja->text();
+      QTest::mouseClick(qobject_cast<QAbstractButton*>(ItemDialogo(caja, respuesta)), Qt::LeftButton);
+      return;
+    }
+    otras << (caja != nullptr ? caja->text() : w->windowTitle());
+    w->close();
+  });
+  atento.start();
+  const CFG_SESION cfg_ses = LeeCfgSesion(sbs.string());
+  ASSERT_TRUE(cfg_ses.listo);
+  uint8_t mascara[32];
+  ASSERT_TRUE(AceptaDireccionesCfgSesion(cfg_ses, {1}, mascara));
+
+  AbreSesionComunicacion(cfg_ses.sbs, sbs.string().c_str(), 256, mascara, 0, 0, false, nullptr);
+  ASSERT_GE(preguntas.size(), 1);  // asked again at each retry, as the refusal was
+  const std::string pregunta = preguntas[0].toStdString();
+  EXPECT_NE(pregunta.find("El certificado del servidor no es de confianza"), std::string::npos) << pregunta;
+  EXPECT_NE(pregunta.find(huella), std::string::npos) << pregunta;
+  EXPECT_NE(pregunta.find(sbs.string()), std::string::npos) << pregunta;
+  DatosCom leido;
+  ASSERT_TRUE(LeeAjustesTls(sbs.string(), &leido));
+  EXPECT_STREQ(leido.tls_huella_sha256, "");
+  for (const std::string& l : rele_->Registro()) EXPECT_NE(l.rfind("TLS TLSv1.2", 0), 0u) << l;
+  while (vista_->Arbol()->topLevelItemCount() > 0) {
+    EliminaSesion(CTreeCtrlEnum::DatoItem(vista_->Arbol()->topLevelItem(0))->p_ses);
+  }
+
+  respuesta = IDYES;
+  preguntas.clear();
+  otras.clear();
+  const bool abierta = AbreSesionComunicacion(cfg_ses.sbs, sbs.string().c_str(), 256, mascara, 0, 0, false, nullptr);
+  atento.stop();
+  EXPECT_TRUE(abierta);
+  EXPECT_EQ(preguntas.size(), 1);
+  EXPECT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
+  ASSERT_TRUE(LeeAjustesTls(sbs.string(), &leido));
+  EXPECT_STREQ(leido.tls_huella_sha256, huella);
+  ASSERT_EQ(vista_->Arbol()->topLevelItemCount(), 1);
+  EXPECT_EQ(FilasArbol()[1].imagen, IMG_COMMS_BIEN);
+  EXPECT_EQ(CandadoSesion(SesionExt()), Candado::Cerrado);
 }
 
 TEST_F(ArbolQt, ASilentRelayTurnsTheDeviceImageToFailed) {

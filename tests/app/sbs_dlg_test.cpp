@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/sbs_dlg.h"
+#include "comms/ajustes_tls.h"
 #include "tests/app/prueba_qt.h"
 
 namespace {
@@ -281,6 +282,72 @@ TEST_F(SbsQt, InstallationsCommandKeepsTheRecentListInStep) {
   EXPECT_EQ(ultimos.entradas[0].nombre, "Después");
   EXPECT_EQ(ultimos.entradas[0].hora_uso, 30);
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"La subestación elegida no existe"});
+}
+
+// A LAN-TLS line's checks live in the installation's side file: the editor
+// shows them (authority file, fingerprint, client certificate and key) only
+// for that kind, refuses a fingerprint that is none, and writes what it
+// shows back to the side file, where the line reads it.
+TEST_F(SbsQt, TheTlsFieldsRoundTripThroughTheSideFile) {
+  const std::string path = Path("tls.sbs");
+  const std::string huella(64, 'a');
+  const std::string huella_puntos = [&] {
+    std::string h;
+    for (int i = 0; i < 32; ++i) h += std::string(i > 0 ? ":" : "") + "AB";
+    return h;
+  }();
+  prueba::EscribeFichero(path, prueba::LeeFichero(std::string(SETARA_DIR_DATOS) + "/instalaciones/lan_tls_rele.sbs"));
+  prueba::EscribeFichero(RutaAjustesTls(path), "[TLS]\r\nCA=certs/ca.pem\r\nHuellaSHA256=" + huella +
+                                                  "\r\nCertificado=cliente.pem\r\nClavePrivada=cliente.key\r\n");
+  bool nueva = true;
+  INSTALACION_SBS sbs = Leido(path, &nueva);
+  ASSERT_FALSE(nueva);
+  CEdit_SbsDlg dlg(nullptr, &sbs, path, nueva, kLineas);
+  dlg.show();
+  const int ids[] = {IDC_TLS_CA_SBS, IDC_TLS_HUELLA_SBS, IDC_TLS_CERTIFICADO_SBS, IDC_TLS_CLAVE_SBS};
+  EXPECT_EQ(dlg.Edit(IDC_TLS_CA_SBS)->text().toStdString(), Path("certs/ca.pem"));
+  EXPECT_EQ(dlg.Edit(IDC_TLS_HUELLA_SBS)->text().toStdString(), huella);
+  EXPECT_EQ(dlg.Edit(IDC_TLS_CERTIFICADO_SBS)->text().toStdString(), Path("cliente.pem"));
+  EXPECT_EQ(dlg.Edit(IDC_TLS_CLAVE_SBS)->text().toStdString(), Path("cliente.key"));
+  for (int id : ids) EXPECT_TRUE(dlg.Edit(id)->isEnabled()) << id;
+  // Another kind has no side file to show.
+  QComboBox* tipo = dlg.Combo(IDC_TIPO_SBS);
+  tipo->setCurrentIndex(tipo->findData(static_cast<int>(COM_LAN)));
+  for (int id : ids) EXPECT_FALSE(dlg.Edit(id)->isEnabled()) << id;
+  tipo->setCurrentIndex(tipo->findData(static_cast<int>(COM_LAN_TLS)));
+
+  // A fingerprint that is none keeps the dialog open and writes nothing.
+  const std::string antes = prueba::LeeFichero(RutaAjustesTls(path));
+  QTest::keyClicks(dlg.Edit(IDC_TLS_HUELLA_SBS), "zz");
+  dlg.OnOK();
+  EXPECT_TRUE(CajaContiene("Huella SHA-256 no válida"));
+  EXPECT_EQ(dlg.result(), 0);
+  EXPECT_EQ(dlg.focusWidget(), dlg.Edit(IDC_TLS_HUELLA_SBS));
+  EXPECT_EQ(prueba::LeeFichero(RutaAjustesTls(path)), antes);
+
+  // What the user types is what the line reads; an emptied field is left out.
+  dlg.Edit(IDC_TLS_HUELLA_SBS)->clear();
+  QTest::keyClicks(dlg.Edit(IDC_TLS_HUELLA_SBS), QString::fromStdString(huella_puntos));
+  dlg.Edit(IDC_TLS_CA_SBS)->clear();
+  dlg.Edit(IDC_TLS_CERTIFICADO_SBS)->setText(QString::fromStdString(Path("otro.pem")));
+  dlg.Edit(IDC_TLS_CLAVE_SBS)->setText(QString::fromStdString(Path("otro.key")));
+  dlg.OnOK();
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  INSTALACION_SBS leida;
+  ASSERT_TRUE(LeeFicheroSbs(&leida, path));
+  EXPECT_EQ(leida.datos_com.tipo_de_Comunicacion, COM_LAN_TLS);
+  EXPECT_STREQ(leida.datos_com.tls_fichero_ca, "");
+  std::string ab;
+  for (int i = 0; i < 32; ++i) ab += "ab";
+  EXPECT_EQ(std::string(leida.datos_com.tls_huella_sha256), ab);
+  EXPECT_EQ(std::string(leida.datos_com.tls_certificado), Path("otro.pem"));
+  EXPECT_EQ(std::string(leida.datos_com.tls_clave_privada), Path("otro.key"));
+  EXPECT_EQ(std::string(leida.datos_com.tls_instalacion), path);
+
+  // Opened again, the editor shows what was saved.
+  CEdit_SbsDlg otra(nullptr, &leida, path, false, kLineas);
+  EXPECT_EQ(otra.Edit(IDC_TLS_CA_SBS)->text(), QString());
+  EXPECT_EQ(otra.Edit(IDC_TLS_CERTIFICADO_SBS)->text().toStdString(), Path("otro.pem"));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "widgets/controles.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
-#include "core/TarsyFendral.h"
 #include "tests/app/prueba_qt.h"
 
 namespace {
@@ -40,7 +39,6 @@ TEST_F(DialogosUsuarios, TheLoginDialogAcceptsAKnownUserAndStaysOpenForAnUnknown
   ASSERT_TRUE(GuardaListaUsuarios({Usuario("quandrel", "qox", NIVEL_SUPERUSUARIO)}));
   CVentanaPrincipal marco;
   InstalaDialogoIdentificacion();
-  TarsyFendral sin_parametros;
 
   QString titulo;
   QWidget* padre = nullptr;
@@ -57,7 +55,7 @@ TEST_F(DialogosUsuarios, TheLoginDialogAcceptsAKnownUserAndStaysOpenForAnUnknown
     EXPECT_TRUE(w->isVisible());
     Teclea(w, "quandrel", "qox", ID_ACEPTAR);
   });
-  EXPECT_TRUE(IdentificaUsuario(&sin_parametros));
+  EXPECT_TRUE(IdentificaUsuario());
   EXPECT_EQ(titulo, "Log in");
   EXPECT_EQ(padre, &marco);
   EXPECT_TRUE(codigo_oculto);
@@ -68,7 +66,7 @@ TEST_F(DialogosUsuarios, TheLoginDialogAcceptsAKnownUserAndStaysOpenForAnUnknown
 
   FijaUsuarioActual(USUARIO{});
   prueba::AlAbrirModal([](QWidget* w) { Teclea(w, "quandrel", "qox", ID_CANCELAR); });
-  EXPECT_FALSE(IdentificaUsuario(&sin_parametros));
+  EXPECT_FALSE(IdentificaUsuario());
   EXPECT_FALSE(TieneNivelConsulta());
   FijaDialogoIdentificacion(nullptr);
 }

@@ -135,6 +135,13 @@ CAMPOS_EDIT_SBS Campos(uint32_t tipo, bool defecto) {
   return c;
 }
 
+// 64 characters that are not all hexadecimal digits, and a path longer than
+// a TLS path field holds.
+const std::string kHuellaMalaTexto = std::string(63, 'a') + "g";
+const char* const kHuellaMala = kHuellaMalaTexto.c_str();
+const std::string kRutaLargaTexto = "/" + std::string(TAM_RUTA_TLS, 'r');
+const char* const kRutaLarga = kRutaLargaTexto.c_str();
+
 TEST_F(DialogosSbs, OkStopsAtTheFirstBadFieldAndChangesNothing) {
   struct Caso {
     const char* nombre;
@@ -155,6 +162,12 @@ TEST_F(DialogosSbs, OkStopsAtTheFirstBadFieldAndChangesNothing) {
       {"tcp empty", COM_LAN_TLS, false, &CAMPOS_EDIT_SBS::puerto_tcp, "", CAMPO_SBS_PUERTO_TCP},
       {"net message 999", COM_LAN, false, &CAMPOS_EDIT_SBS::t_mensaje_red, "999", CAMPO_SBS_T_MENSAJE_RED},
       {"negotiation 60001", COM_LAN_TLS, false, &CAMPOS_EDIT_SBS::t_negociacion, "60001", CAMPO_SBS_T_NEGOCIACION},
+      {"fingerprint short", COM_LAN_TLS, false, &CAMPOS_EDIT_SBS::tls_huella, "3a:5f", CAMPO_SBS_TLS_HUELLA},
+      {"fingerprint not hex", COM_LAN_TLS, false, &CAMPOS_EDIT_SBS::tls_huella, kHuellaMala, CAMPO_SBS_TLS_HUELLA},
+      {"authority path long", COM_LAN_TLS, false, &CAMPOS_EDIT_SBS::tls_ca, kRutaLarga, CAMPO_SBS_TLS_CA},
+      {"certificate path long", COM_LAN_TLS, false, &CAMPOS_EDIT_SBS::tls_certificado, kRutaLarga,
+       CAMPO_SBS_TLS_CERTIFICADO},
+      {"key path long", COM_LAN_TLS, false, &CAMPOS_EDIT_SBS::tls_clave, kRutaLarga, CAMPO_SBS_TLS_CLAVE},
   };
   for (const Caso& c : casos) {
     CAMPOS_EDIT_SBS campos = Campos(c.tipo, c.defecto);
@@ -181,6 +194,8 @@ TEST_F(DialogosSbs, OkChecksOnlyTheFieldsTheKindUses) {
       {COM_RS232, false, &CAMPOS_EDIT_SBS::puerto_tcp, "99999"},
       {COM_LAN, false, &CAMPOS_EDIT_SBS::n_reintentos, "0"},
       {COM_LAN, false, &CAMPOS_EDIT_SBS::telefono, ""},
+      {COM_LAN, false, &CAMPOS_EDIT_SBS::tls_huella, "no"},
+      {COM_RS232, true, &CAMPOS_EDIT_SBS::tls_ca, kRutaLarga},
   };
   for (const Caso& c : casos) {
     CAMPOS_EDIT_SBS campos = Campos(c.tipo, c.defecto);
@@ -207,6 +222,23 @@ TEST_F(DialogosSbs, OkStoresTheKindsFields) {
   EXPECT_EQ(s.datos_com.puerto_tcp, 2404);
   EXPECT_EQ(s.datos_com.t_negociacion, 1000u);
   EXPECT_STREQ(s.datos_com.nombre_puerto, "COM7");  // and a network line the port's
+
+  // A TLS line takes its side file's fields: blanks around them dropped, the
+  // fingerprint in its stored form, an empty field left empty.
+  s = Serie();
+  CAMPOS_EDIT_SBS tls = Campos(COM_LAN_TLS, true);
+  tls.tls_ca = "  /etc/ca.pem ";
+  tls.tls_huella = " " + std::string(32 * 3 - 1, ':');
+  for (std::size_t i = 0; i < 32; ++i) tls.tls_huella.replace(1 + 3 * i, 2, "AB");
+  tls.tls_certificado = "";
+  tls.tls_clave = "cliente.key";
+  ASSERT_EQ(CompruebaEditSbs(tls, &s).campo, CAMPO_SBS_NINGUNO);
+  EXPECT_STREQ(s.datos_com.tls_fichero_ca, "/etc/ca.pem");
+  std::string ab;
+  for (int i = 0; i < 32; ++i) ab += "ab";
+  EXPECT_EQ(std::string(s.datos_com.tls_huella_sha256), ab);
+  EXPECT_STREQ(s.datos_com.tls_certificado, "");
+  EXPECT_STREQ(s.datos_com.tls_clave_privada, "cliente.key");
 }
 
 TEST_F(DialogosSbs, DefaultTimingWritesNoTimingLinesWhateverTheEditsHeld) {

@@ -188,6 +188,60 @@ TEST_F(Ficheros, CompanionParametersHideThePasswordInEveryForm) {
   EXPECT_EQ(Lee("traza.txt").find("S3creto"), std::string::npos);
 }
 
+// A password with blanks, in every form a command line may carry it, reaches
+// none of the places that write command lines out: the trace (the joined
+// line and one line per argument), the companion's parameter file, and the
+// crash report's copy of the trace.
+TEST_F(Ficheros, CommandLinePasswordsWithBlanksAreHiddenWholeEverywhere) {
+  struct Caso {
+    std::vector<const char*> argumentos;
+    std::string linea;  // the joined line as traced
+    // A value holding " -" cannot be told from a next switch once its
+    // quotes are lost: such a line is traced only as the program joins it.
+    bool llana = true;
+  };
+  const Caso casos[] = {
+      {{"Setara", "-app", "cli", "-PWS", "S3cr3t PWd", "-CMD", "GETMEAS"}, "-app cli -PWS **** -CMD GETMEAS"},
+      {{"Setara", "-app", "cli", "-pws=S3cr3t PWd", "-CMD", "GETMEAS"}, "-app cli -pws=**** -CMD GETMEAS"},
+      {{"Setara", "-app", "cli", "-Pws:S3cr3t PWd"}, "-app cli -Pws:****"},
+      {{"Setara", "-pWs", "S3cr3t -PWd", "-IP", "10.0.0.1"}, "-pWs **** -IP 10.0.0.1", false},
+      {{"Setara", "-PWS", "\"S3cr3t PWd\""}, "-PWS ****"},
+      {{"Setara", "\"-PWS=S3cr3t PWd\""}, "\"-PWS=****"},
+      {{"Setara", "-PWS=", "S3cr3t PWd", "-U", "ana"}, "-PWS= **** -U ana"},
+      {{"Setara", "-app cli -pws S3cr3t PWd -CMD GETMEAS"}, "\"-app cli -pws **** -CMD GETMEAS\""},
+  };
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.linea);
+    const std::string traza = Ruta("traza" + std::to_string(++n) + ".txt");
+    ActivaTraza(true, traza.c_str());
+    const std::vector<std::string> argumentos(caso.argumentos.begin(), caso.argumentos.end());
+    EXPECT_EQ(LineaArgumentosTrazable(argumentos), caso.linea);
+    TrazaPrintf("m_lpCmdLine=%s", LineaArgumentosTrazable(argumentos).c_str());
+    const std::vector<std::string> seguros = EnmascaraArgumentos(argumentos);
+    for (std::size_t i = 0; i < seguros.size(); ++i) TrazaPrintf("__argv[%d]=%s", static_cast<int>(i), seguros[i].c_str());
+    // A line joined without quotes, as any trace of the arguments may be.
+    if (caso.llana) {
+      std::string llana;
+      for (const std::string& a : argumentos) llana += a + " ";
+      TrazaPrintf("%s", llana.c_str());
+    }
+    const int argc = static_cast<int>(caso.argumentos.size());
+    EscribeParamsTools(argc, caso.argumentos.data());
+    ASSERT_TRUE(CopiaTrazaCrash(Ruta("crash.TXT").c_str(), 0, 11));
+    ActivaTraza(false, "");
+
+    const std::string escrito[] = {Lee("traza" + std::to_string(n) + ".txt"),
+                                   Lee("tmp/ParamsTools_" + std::to_string(argc) + ".txt"), Lee("crash.TXT")};
+    for (const std::string& e : escrito) {
+      EXPECT_EQ(e.find("S3cr3t"), std::string::npos) << e;
+      EXPECT_EQ(e.find("PWd"), std::string::npos) << e;
+      EXPECT_NE(e.find("****"), std::string::npos) << e;
+    }
+    EXPECT_NE(escrito[0].find("m_lpCmdLine=" + caso.linea + "\r\n"), std::string::npos) << escrito[0];
+  }
+}
+
 TEST_F(Ficheros, RegistryValuesOfEveryType) {
   platform::SetRegistryFile(Ruta("registro.ini"));
   Escribe("registro.ini",

@@ -203,6 +203,15 @@ TEST_F(Traza, DevicePasswordsInEveryFormAreHidden) {
       {{"argumento: -pws", "s3creto"}, "argumento: -pws\r\n****\r\n"},
       {{"-PWS=", "s3creto", "siguiente"}, "-PWS=\r\n****\r\nsiguiente\r\n"},
       {{"x-pws no", "-PWSX no", "-pwsno"}, "x-pws no\r\n-PWSX no\r\n-pwsno\r\n"},
+      // A value with blanks: quoted, or whose quotes were lost when the
+      // arguments were joined (then it runs to the next switch or line end).
+      {{"-PWS \"S3cr3t PWd\" -CMD x"}, "-PWS **** -CMD x"},
+      {{"-PWS 'S3cr3t PWd"}, "-PWS ****"},
+      {{"m_lpCmdLine=-app cli -pws S3cr3t PWd"}, "m_lpCmdLine=-app cli -pws ****"},
+      {{"-PWS S3cr3t PWd -CMD x"}, "-PWS **** -CMD x"},
+      {{"-Pws=S3cr3t PWd\r\nsiguiente"}, "-Pws=****\r\nsiguiente"},
+      {{"-pWs:S3cr3t  PWd\t-IP 10.0.0.1"}, "-pWs:****\t-IP 10.0.0.1"},
+      {{"__argv[3]=-PWS", "__argv[4]=S3cr3t PWd"}, "__argv[3]=-PWS\r\n****\r\n"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.esperado);

@@ -198,34 +198,66 @@ TEST_F(Usuarios, AnUnknownLevelIsReportedAndShowsAnEmptySecondLine) {
   EXPECT_EQ(cajas[1], "No tiene permiso para realizar esta operación.\n");
 }
 
-TEST_F(Usuarios, CompanionToolHandoverGrantsTheTopLevelWithoutLoginAndKeepsTheDefaultName) {
-  std::vector<std::string> tabla = {"Setara", "0x0C0A", "perfil", "ident", "a.csv", "b.csv", "p6"};
-  TarsyFendral fendral(tabla);
-  ASSERT_TRUE(fendral.LanzadoPorFendral());
-  bool dialogo = false;
-  FijaDialogoIdentificacion([&] {
-    dialogo = true;
-    return false;
-  });
-  EXPECT_TRUE(IdentificaUsuario(&fendral));
-  EXPECT_FALSE(dialogo);
-  EXPECT_EQ(UsuarioActual().nivel_acceso, NIVEL_SUPERUSUARIO);
-  EXPECT_EQ(CopiaNombreUsuario(), "NomDef");
+// The companion tool's hand-over is a few arguments anybody can type: it
+// never stands for a login. The login dialog runs and the level is the one
+// of the account that logs in; cancelling leaves no level at all.
+TEST_F(Usuarios, CompanionToolHandoverGrantsNoLevelAndTheLoginDecides) {
+  USUARIO lector;
+  lector.nombre = "ana";
+  lector.codigo = CifraCodigo("lee");
+  lector.nivel_acceso = NIVEL_CONSULTA;
+  ASSERT_TRUE(GuardaListaUsuarios({lector}));
+  const std::vector<std::vector<std::string>> entregas = {
+      {"Setara", "0x0009"},
+      {"Setara", "0x0C0A", "perfil", "ident", "a.csv", "b.csv", "p6", "1A2B", "cfg", "3C4D"},
+  };
+  for (const auto& tabla : entregas) {
+    SCOPED_TRACE(tabla[1]);
+    TarsyFendral fendral(tabla);
+    ASSERT_TRUE(fendral.LanzadoPorFendral());
+    FijaUsuarioActual(USUARIO{});
+    int dialogos = 0;
+    FijaDialogoIdentificacion([&] {
+      ++dialogos;
+      EXPECT_EQ(UsuarioActual().nivel_acceso, -1);  // nothing granted before it
+      int32_t nivel = -1;
+      if (CuentaUsuariosIguales("ana", "lee", &nivel) != 1) return false;
+      USUARIO u = UsuarioActual();
+      u.nombre = "ana";
+      u.nivel_acceso = nivel;
+      FijaUsuarioActual(u);
+      return true;
+    });
+    EXPECT_TRUE(IdentificaUsuario());
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(UsuarioActual().nivel_acceso, NIVEL_CONSULTA);
+    EXPECT_TRUE(TieneNivelConsulta());
+    EXPECT_FALSE(TieneNivelModificacion());
+    EXPECT_FALSE(EsSuperusuario());
+    EXPECT_EQ(CopiaNombreUsuario(), "ana");
+
+    // Cancelled: no level, and the start ends.
+    FijaUsuarioActual(USUARIO{});
+    FijaDialogoIdentificacion([] { return false; });
+    EXPECT_FALSE(IdentificaUsuario());
+    EXPECT_FALSE(TieneNivelConsulta());
+    EXPECT_EQ(IconoNivelAcceso(), -1);
+  }
+  FijaDialogoIdentificacion(nullptr);
 }
 
 TEST_F(Usuarios, LoginGoesThroughTheDialogAndCancelEndsIt) {
-  TarsyFendral sin_parametros;
   int llamadas = 0;
   FijaDialogoIdentificacion([&] {
     ++llamadas;
     EXPECT_EQ(UsuarioActual().nombre, "");  // emptied before the dialog
     return false;
   });
-  EXPECT_FALSE(IdentificaUsuario(&sin_parametros));
+  EXPECT_FALSE(IdentificaUsuario());
   EXPECT_EQ(llamadas, 1);
   EXPECT_EQ(UsuarioActual().nivel_acceso, -1);
   FijaDialogoIdentificacion(nullptr);
-  EXPECT_FALSE(IdentificaUsuario(nullptr));
+  EXPECT_FALSE(IdentificaUsuario());
 }
 
 TEST_F(Usuarios, OldVersionFileIsReadAndRewrittenWithHashedCodes) {

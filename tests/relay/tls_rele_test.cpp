@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -142,6 +143,56 @@ TEST_F(CanalTls, RelayThatNoAuthorityVouchesForIsRefusedWithAMessage) {
   // The system's authorities do not vouch for it either.
   d_.tls_fichero_ca[0] = 0;
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
+}
+
+// The refusal of a relay that no authority vouches for offers to trust its
+// fingerprint for the installation. "No" is the default (a batch run's
+// answer): nothing is written. Once the user says yes, the fingerprint is
+// pinned in the side file and the line connects again, now to stay.
+TEST_F(CanalTls, RelayThatNoAuthorityVouchesForIsTrustedFromItsRefusal) {
+  Rele(cert_.ajeno_cert, cert_.ajeno_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  const std::string sbs = (dir() / "rele.sbs").string();
+  Pon(d_.tls_instalacion, sbs);
+  char huella[TAM_HUELLA_SHA256];
+  ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert_.ajeno_cert), huella));
+
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_TRUE(CajaContiene("¿Confiar en este certificado para la instalación " + sbs + "?"));
+  EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
+  EXPECT_EQ(host().answers(), std::vector<int>{IDNO});
+  EXPECT_FALSE(std::filesystem::exists(RutaAjustesTls(sbs)));
+  EXPECT_STREQ(d_.tls_huella_sha256, "");
+
+  host().Clear();
+  host().QueueAnswer(IDYES);
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  Intercambia();
+  EXPECT_STREQ(d_.tls_huella_sha256, huella);
+  DatosCom leido;
+  ASSERT_TRUE(LeeAjustesTls(sbs, &leido));
+  EXPECT_STREQ(leido.tls_huella_sha256, huella);
+  EXPECT_STREQ(leido.tls_fichero_ca, cert_.ca.c_str());  // the rest of the settings kept
+  EXPECT_STREQ(leido.tls_certificado, cert_.cliente_cert.c_str());
+  int sesiones = 0;
+  for (const std::string& l : rele_->Registro()) sesiones += l.rfind("TLS TLSv1.2", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(sesiones, 1);  // the refused handshakes never became sessions
+
+  // Pinned now: the next connection asks nothing.
+  CierraCanalDeComunicaciones(&d_);
+  host().Clear();
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  EXPECT_TRUE(TextosCajas().empty());
+
+  // A line of no installation is only refused.
+  CierraCanalDeComunicaciones(&d_);
+  d_.tls_huella_sha256[0] = 0;
+  d_.tls_instalacion[0] = 0;
+  host().Clear();
+  host().QueueAnswer(IDYES);
+  EXPECT_FALSE(AbreCanalCOM(&d_, false));
+  EXPECT_FALSE(CajaContiene("¿Confiar"));
+  EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
 }
 
 TEST_F(CanalTls, RelayCertifiedForAnotherAddressIsRefused) {
