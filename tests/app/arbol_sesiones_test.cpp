@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/controles.h"
+#include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "comms/Proco30s.h"
 #include "comms/ajustes_tls.h"
