@@ -38,14 +38,6 @@ constexpr std::size_t kMaxPrevia = 256 * 1024;
 QString Tr(const char* texto) { return QString::fromUtf8(Traduce(texto)); }
 QString DeUtf8(const std::string& texto) { return QString::fromStdString(texto); }
 
-// "XML|*.xml|PR3|*.pr3||" as the Qt name filters.
-QStringList FiltrosDe(const std::string& filtro) {
-  const QStringList partes = DeUtf8(filtro).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  QStringList filtros;
-  for (qsizetype i = 0; i + 1 < partes.size(); i += 2) filtros << partes[i] + QStringLiteral(" (") + partes[i + 1] + ')';
-  return filtros;
-}
-
 // The filter with zero bytes between its fields, as the path helpers read it.
 std::string FiltroConCeros(std::string filtro) {
   std::replace(filtro.begin(), filtro.end(), '|', '\0');
@@ -270,7 +262,7 @@ CElec_AJS_exp_Dlg::CElec_AJS_exp_Dlg(QWidget* padre, const platform::SettingsExp
   setFileMode(QFileDialog::AnyFile);
   setOption(QFileDialog::DontConfirmOverwrite, true);
   setWindowIcon(IconoAplicacion());
-  const QStringList filtros = FiltrosDe(peticion.filter);
+  const QStringList filtros = FiltrosQt(peticion.filter);
   if (!filtros.isEmpty()) setNameFilters(filtros);
   if (!peticion.initial_folder.empty()) setDirectory(DeUtf8(peticion.initial_folder));
   TraduceDialogoFichero(this, false);
@@ -370,7 +362,7 @@ CElec_regs_exp_Dlg::CElec_regs_exp_Dlg(QWidget* padre, const platform::RecordsEx
   setFileMode(QFileDialog::AnyFile);
   setOption(QFileDialog::DontConfirmOverwrite, true);
   setWindowIcon(IconoAplicacion());
-  const QStringList filtros = FiltrosDe(peticion.filter);
+  const QStringList filtros = FiltrosQt(peticion.filter);
   if (!filtros.isEmpty()) setNameFilters(filtros);
   if (!peticion.initial_folder.empty()) setDirectory(DeUtf8(peticion.initial_folder));
   TraduceDialogoFichero(this, false);
@@ -459,7 +451,7 @@ CElec_AJS_imp_Dlg::CElec_AJS_imp_Dlg(QWidget* padre, const platform::SettingsImp
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFile);
   setWindowIcon(IconoAplicacion());
-  const QStringList filtros = FiltrosDe(peticion.filter);
+  const QStringList filtros = FiltrosQt(peticion.filter);
   if (!filtros.isEmpty()) setNameFilters(filtros);
   if (!peticion.initial_folder.empty()) setDirectory(DeUtf8(peticion.initial_folder));
   PreparaDialogoAbrir(this);
@@ -530,7 +522,7 @@ CFECFileDialog::CFECFileDialog(QWidget* padre, const platform::OpenFilesRequest&
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFiles);
   setWindowIcon(IconoAplicacion());
-  const QStringList filtros = FiltrosDe(peticion.filter);
+  const QStringList filtros = FiltrosQt(peticion.filter);
   if (!filtros.isEmpty()) setNameFilters(filtros);
   if (peticion.executables) setProxyModel(new SoloEjecutables(this));
   if (!peticion.default_extension.empty()) setDefaultSuffix(DeUtf8(peticion.default_extension));

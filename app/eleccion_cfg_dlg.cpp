@@ -70,17 +70,6 @@ std::vector<QIcon> ImagenesCabecera() {
   return r;
 }
 
-// "(*.cfp)|*.cfp||": a description and its pattern, pair after pair.
-QStringList Filtros(const std::string& filtro) {
-  const QStringList partes = DeUtf8(filtro).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  QStringList filtros;
-  for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
-    const QString patron = QLatin1Char('(') + partes[i + 1] + QLatin1Char(')');
-    filtros << (partes[i].contains(patron) ? partes[i] : partes[i] + QLatin1Char(' ') + patron);
-  }
-  return filtros;
-}
-
 constexpr int kRolFila = Qt::UserRole;
 
 }  // namespace
@@ -219,7 +208,7 @@ CFileCfpCptDialog::CFileCfpCptDialog(QWidget* padre, const ELECCION_CONFIGURACIO
   setOption(QFileDialog::DontUseNativeDialog, true);
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFile);
-  const QStringList filtros = Filtros(filtro);
+  const QStringList filtros = FiltrosQt(filtro);
   if (!filtros.isEmpty()) setNameFilters(filtros);
   if (!carpeta.empty()) setDirectory(DeUtf8(carpeta));
   PreparaDialogoAbrir(this);

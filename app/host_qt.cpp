@@ -205,14 +205,7 @@ int UiHostQt::AskSaveFile(const platform::SaveFileRequest& request, std::string*
   dialogo.setAcceptMode(QFileDialog::AcceptSave);
   dialogo.setFileMode(QFileDialog::AnyFile);
   dialogo.setOption(QFileDialog::DontConfirmOverwrite, !request.prompt_overwrite);
-  // "(*.cfp)|*.cfp||": a description and its pattern, pair after pair.
-  const QStringList partes = DeUtf8(request.filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  QStringList filtros;
-  for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
-    // A description that already shows its pattern ("(*.cfp)") is not given it twice.
-    const QString patron = QLatin1Char('(') + partes[i + 1] + QLatin1Char(')');
-    filtros << (partes[i].contains(patron) ? partes[i] : partes[i] + QLatin1Char(' ') + patron);
-  }
+  const QStringList filtros = FiltrosQt(request.filter);
   if (!filtros.isEmpty()) dialogo.setNameFilters(filtros);
   dialogo.setDirectory(DeUtf8(request.initial_folder));
   dialogo.selectFile(DeUtf8(request.default_name));

@@ -298,11 +298,15 @@ bool DisponePanel(TIPO_VISTA_PANEL panel, int ancho, int alto, int alto_barra, D
       d->companero = {0, alto - r, ancho, r};
       return true;
     }
-    case LISTA_GRP_ESTADO_SINOP:
+    case LISTA_GRP_ESTADO_SINOP: {
+      // The synoptic grid over three fifths, the status list it belongs to
+      // beneath it: a list with no height would hide the cyclic read.
+      const int r = (3 * (alto - h)) / 5;
       d->barra = {0, 0, ancho, h};
-      d->panel = {0, h, ancho, 0};
-      d->companero = {0, h, ancho, alto - h};
+      d->companero = {0, h, ancho, r};
+      d->panel = {0, h + r, ancho, alto - h - r};
       return true;
+    }
     case LISTA_SUCESOS:
     case LISTA_FALTAS:
     case LISTA_OSCILOS:

@@ -223,6 +223,21 @@ std::string TextoVersionDe(const std::string& fichero) {
   return texto;
 }
 
+// The database ships a key store of its own ("registry.ini" in its folder)
+// with the values its installer would have written; a first run takes its
+// version from there into the process's key store, where it is read.
+void InstalaVersionBaseDatos(const std::string& base) {
+  platform::RegistryValue valor;
+  if (platform::Registry().ReadValue(platform::RegistryRoot::kLocalMachine, kSubclaveBaseDatos, "Version", &valor)) {
+    return;
+  }
+  const platform::KeyStore muestra(base + "registry.ini");
+  if (!muestra.ReadValue(platform::RegistryRoot::kLocalMachine, kSubclaveBaseDatos, "Version", &valor)) return;
+  if (!platform::Registry().WriteValue(platform::RegistryRoot::kLocalMachine, kSubclaveBaseDatos, "Version", valor)) {
+    TrazaPrintf("ERROR escribiendo la versión de la base de datos");
+  }
+}
+
 std::string VersionBaseDatos() {
   char buffer[TarsyCfg::kTamTexto] = {};
   uint32_t tam = sizeof buffer - 1;  // the last byte stays a terminator
@@ -404,6 +419,14 @@ bool TarsyCfg::PreparaDirectorios() {
       return false;
     }
   }
+  // The sample configurations, so that a first choice of one finds them.
+  const std::string cfgs_plantilla = pd_ + "usrdocs/configs/";
+  if (EsCarpeta(cfgs_plantilla) &&
+      CopiaPlantillas("*.cfp", cfgs_plantilla.c_str(), path_cfgs_defecto_.c_str(), false, false) != 0) {
+    return false;
+  }
+  InstalaVersionBaseDatos(base_);
+  version_base_datos_ = VersionBaseDatos();
   return true;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample device profiles (".prp") of data/programdata/Vantor/Setara-DataBase/PerfilesProcome and the
 large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
-data/configs (and bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two
+data/configs and among the first-run templates (data/programdata/Vantor/Setara/usrdocs/configs, which a first run
+copies into the user's configurations folder; bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two
 user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt),
 written from their profiles' record forms.
 
@@ -358,7 +359,10 @@ def a_sincroniza(acro, ref, texto):
 
 def a_mando(acro, ref, mandos):
     """mandos: (acronym, text, value)."""
-    return Accion(acro, A_MANDO_LOGICO, lista(ref, len(mandos)), [lista(*m) for m in mandos])
+    a = Accion(acro, A_MANDO_LOGICO, lista(ref, len(mandos)), [lista(*m) for m in mandos])
+    # The device is sent the chosen option's acronym: each is an order of its own.
+    a.opciones = [m[0] for m in mandos]
+    return a
 
 
 # ---- common option lists ------------------------------------------------------------
@@ -559,13 +563,9 @@ class Perfil:
 
     # The protocol part: settings sets, state types, record forms and the
     # device items, all named after the profile's own elements.
-    def bloque_procome(self):
-        ajustes = list(self.ajustes.ajustes()) if self.ajustes else []
-        estados = list(self.estado.estados()) if self.estado else []
-        acciones = list(self.acciones.acciones()) if self.acciones else []
-        # Logic settings travel in their own blocks, never inside a set; the
-        # device numbers them with the logic identifiers it knows.
-        logicas = [a for a in ajustes if tipos_protocolo(a)[2]]
+    def conjuntos_protocolo(self):
+        """The settings sets: set number -> [(group, rows)], a row (setting or
+        None for a gap, local type, device type) at its place in the group."""
         por_defecto = {}
         propios = {}
         for a, grupo in (self.ajustes.ajustes_con_grupo() if self.ajustes else []):
@@ -581,15 +581,29 @@ class Perfil:
         for (numero, g), lista_aj in sorted(propios.items()):
             assert all(g != otro for otro, _ in conjuntos.get(numero, [])), "grupo %d del conjunto %d repetido" % (g, numero)
             conjuntos.setdefault(numero, []).append((g, lista_aj))
-        l = ["[{PROCOME30]", lista(self.identificador, self.nombre), "# conjuntos de ajustes", str(len(conjuntos))]
-        items = []
-        for numero, grupos in sorted(conjuntos.items()):
-            l += [str(numero), str(len(grupos))]
+        filas_conjuntos = {}
+        for numero, grupos in conjuntos.items():
             for g, grupo in grupos:
                 filas = []
                 for a in grupo:
                     filas += [(None, None, r) for r in self.huecos_orden.get(a.acro, [])]
                     filas.append((a,) + tipos_protocolo(a)[:2])
+                filas_conjuntos.setdefault(numero, []).append((g, filas))
+        return filas_conjuntos
+
+    def bloque_procome(self):
+        ajustes = list(self.ajustes.ajustes()) if self.ajustes else []
+        estados = list(self.estado.estados()) if self.estado else []
+        acciones = list(self.acciones.acciones()) if self.acciones else []
+        # Logic settings travel in their own blocks, never inside a set; the
+        # device numbers them with the logic identifiers it knows.
+        logicas = [a for a in ajustes if tipos_protocolo(a)[2]]
+        conjuntos = self.conjuntos_protocolo()
+        l = ["[{PROCOME30]", lista(self.identificador, self.nombre), "# conjuntos de ajustes", str(len(conjuntos))]
+        items = []
+        for numero, grupos in sorted(conjuntos.items()):
+            l += [str(numero), str(len(grupos))]
+            for g, filas in grupos:
                 # One unit a group, numbered from 0.
                 l += [str(g), "1", str(len(filas))]
                 for orden, (a, local, remoto) in enumerate(filas):
@@ -668,14 +682,20 @@ class Perfil:
             l.append('"%s",INT,UI8,TPESTABLA,%d,NULL,"%s"' % (eco, i, eco))
         ordenes = [a for a in acciones if a.tipo != A_TABLA_ACTIVA]
         tablas = [a for a in acciones if a.tipo == A_TABLA_ACTIVA]
-        l += ["# órdenes", str(len(ordenes) + len(tablas))]
-        # Orders go by ASDU 120, each with its own INF from 20 on; the clock by
-        # ASDU 6; the change of the active table by ASDU 68.
+        opciones = []
+        for a in ordenes:
+            opciones += [o for o in getattr(a, "opciones", []) if o not in opciones]
+        l += ["# órdenes", str(len(ordenes) + len(opciones) + len(tablas))]
+        # Orders go by ASDU 120, each with its own INF from 20 on, the options
+        # of the logic commands after the actions; the clock by ASDU 6; the
+        # change of the active table by ASDU 68.
         for i, a in enumerate(ordenes):
             if a.tipo == A_SINCRONIZA:
                 l.append('"%s",HORA,CP56TIME2A,TPORHORA,6,NULL,""' % a.acro)
             else:
                 l.append('"%s",BIT,BOL,TPORNORMAL,120,%d,NULL,"%s"' % (a.acro, 20 + i, a.acro))
+        for i, o in enumerate(opciones, 20 + len(ordenes)):
+            l.append('"%s",BIT,BOL,TPORNORMAL,120,%d,NULL,"%s"' % (o, i, o))
         for a in tablas:
             l.append('"%s",INT,UI8,TPORTABLA,68,NULL,""' % a.acro)
         l += registros.tipos()
@@ -1162,6 +1182,60 @@ def hora_registro(inf, k, ms_extra=0):
     return cp56(10 + k, 9, inf, k, 250 + ms_extra)
 
 
+def octetos_ajuste_valido(a, tabla):
+    """The device octets of a setting whose received value the program checks
+    (reals within their limits, options of an enumeration, 32-bit integers,
+    addresses as text), for a table: its default in table 0, and in the
+    others the next steps or options, so that tables differ. None for the
+    other kinds, whose values of the relay's rule are already valid."""
+    c = a.cola.split(",") if a.cola else []
+    if a.tipo in (DFLOAT, DINT32):
+        inf, sup, paso, defecto = (float(x) for x in c[:4])
+        v = defecto + tabla * paso
+        if v > sup or v < inf:
+            v = defecto
+        if a.tipo == DINT32:
+            return struct.pack("<i", int(round(v)))
+        return struct.pack("<f", v)
+    if a.tipo in (DFLOAT_CON_UNIDBIT, DFLOAT_CON_UNID3FASES):
+        return struct.pack("<f", float(c[3]))
+    if a.tipo in (DBYTEENUM, DWORDENUM, DDWORDENUM, DDWORDENUM_RESET):
+        opciones = [int(l.split(",")[0], 0) for l in a.lineas]
+        defecto = int(c[0], 0)
+        i = opciones.index(defecto) if defecto in opciones else 0
+        v = opciones[(i + tabla) % len(opciones)]
+        return v.to_bytes({DBYTEENUM: 1, DWORDENUM: 2}.get(a.tipo, 4), "little")
+    if a.tipo == DDWORDENUM_MED:
+        return struct.pack("<I", int(c[1], 0))
+    if a.tipo == DDWORDENUM_SEN:
+        return struct.pack("<I", int(c[2], 0))
+    if a.tipo == DDWORDENUM_CON_UNIDBIT:
+        return struct.pack("<I", int(c[0], 0))
+    if a.tipo == DDIR_IP_ASCII:
+        return a.cola.encode("ascii")[:15].ljust(16, b"\0")
+    return None
+
+
+def texto_ajustes_rele(perfil):
+    """The settings of a live sample device within their limits and options:
+    "ajuste" lines of the relay's device description, over its value rule."""
+    l = ["# Settings of the live %s within their limits and options, over the test" % perfil.nombre,
+         "# relay's value rule (written by scripts/genera_perfiles.py): for every",
+         "# checked setting, its default in table 0 and the next steps or options",
+         "# in the others. ajuste <set> <table> <group> <unit> <place> <octets>"]
+    for numero, grupos in sorted(perfil.conjuntos_protocolo().items()):
+        for g, filas in grupos:
+            for orden, (a, _local, _remoto) in enumerate(filas):
+                if a is None:
+                    continue
+                for tabla in range(perfil.n_tablas + 1):
+                    octetos = octetos_ajuste_valido(a, tabla)
+                    if octetos is None:
+                        continue
+                    l.append("ajuste %d %d %d 0 %d %s" % (numero, tabla, g, orden, hex_octetos(octetos)))
+    return "\n".join(l) + "\n"
+
+
 def texto_registros_rele(perfil):
     """The records of the sample device behind the test relay, one kind after
     another, each record documented above its line."""
@@ -1471,7 +1545,7 @@ def perfil_haz():
     ])
     p.acciones = GrupoAcciones("ACC", "Acciones", [
         a_cont_cero("REP_DISPAROS", "N_DISPAROS", "Puesta a cero del contador de disparos", "", "Cero"),
-        a_mando("MANDO_52", "INTERRUPTOR", [("ABRIR_52", "Abrir interruptor", 1), ("CERRAR_52", "Cerrar interruptor", 2)]),
+        a_mando("MANDO_52", "INTERRUPTOR", [("ABRIR_52", "Abrir interruptor", 2), ("CERRAR_52", "Cerrar interruptor", 1)]),
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
         a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
     ])
@@ -1665,7 +1739,7 @@ def perfil_xum(con_proteccion=True):
     p.acciones = GrupoAcciones("ACC", "Acciones", [
         GrupoAcciones("ACC\\MANDOS", "Mandos", [
             a_mando("MANDO_52", "INTERRUPTOR",
-                    [("ABRIR_52", "Abrir interruptor", 1), ("CERRAR_52", "Cerrar interruptor", 2)]),
+                    [("ABRIR_52", "Abrir interruptor", 2), ("CERRAR_52", "Cerrar interruptor", 1)]),
         ]),
         a_tabla_activa("TABLA_ACTIVA", "ECO_TABLA", "Tabla activa"),
         a_sincroniza("SINCRONIZA", "ECO_HORA", "Sincronización horaria"),
@@ -1996,7 +2070,7 @@ def perfil_completo():
         ]),
         GrupoAcciones("ACC\\MANDOS", "Mandos", [
             a_mando("MANDO_52", "INTERRUPTOR",
-                    [("ABRIR_52", "Abrir interruptor", 1), ("CERRAR_52", "Cerrar interruptor", 2)]),
+                    [("ABRIR_52", "Abrir interruptor", 2), ("CERRAR_52", "Cerrar interruptor", 1)]),
             a_mando("MANDO_79", "REENGANCHADOR",
                     [("BLOQUEAR_79", "Bloquear reenganchador", 1), ("DESBLOQUEAR_79", "Desbloquear reenganchador", 2)]),
         ]),
@@ -2154,6 +2228,7 @@ def perfil_grande(escala=1):
 
 
 DIR_CONFIGURACIONES = os.path.join(RAIZ, "data", "configs")
+DIR_CONFIGURACIONES_PLANTILLA = os.path.join(RAIZ, "data", "programdata", "Vantor", "Setara", "usrdocs", "configs")
 DIR_CURVAS = os.path.join(RAIZ, "data", "curves")
 DIR_PRUEBAS = os.path.join(RAIZ, "data", "pruebas")
 DIR_RELE = os.path.join(RAIZ, "data", "rele")
@@ -2749,8 +2824,10 @@ def main():
         escribe(os.path.join(DIR_PERFILES, nombre), perfil)
         configuracion = {"PUQ50000": texto_configuracion_completa,
                          "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)
-        escribe_binario(os.path.join(DIR_CONFIGURACIONES, "CFG_%s.cfp" % perfil.nombre),
-                        configuracion(perfil).encode("cp1252"))
+        escribe_binario(os.path.join(DIR_RELE, "ajustes_%s.txt" % perfil.nombre),
+                        texto_ajustes_rele(perfil).encode("ascii"))
+        for carpeta in (DIR_CONFIGURACIONES, DIR_CONFIGURACIONES_PLANTILLA):
+            escribe_binario(os.path.join(carpeta, "CFG_%s.cfp" % perfil.nombre), configuracion(perfil).encode("cp1252"))
     for perfil in (perfil_completo(), perfil_xum(), perfil_kve()):
         escribe_binario(os.path.join(DIR_RELE, "registros_%s.txt" % perfil.nombre),
                         texto_registros_rele(perfil).encode("ascii"))

@@ -131,8 +131,9 @@ bool EjecutaAccion(NODO_ACCION* p_acc, LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   TextoEstado(-1, -1, Traduce("Ejec.acciones"));
   TrazaComms("ExecuteAction");
 
-  // The value the kind sends; none for a counter reset or a logic command.
-  int32_t valor = 0;
+  // The value the kind sends. A counter reset and a logic command carry none
+  // of their own, but the order still needs its command octet: they send 1.
+  int32_t valor = 1;
   uint8_t* datos = nullptr;
   int32_t tam = 0;
   switch (p_acc->tipo_acc) {
@@ -155,7 +156,10 @@ bool EjecutaAccion(NODO_ACCION* p_acc, LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
       tam = sizeof s->eco_PC;
       break;
     }
-    default: break;
+    default:
+      datos = reinterpret_cast<uint8_t*>(&valor);
+      tam = sizeof valor;
+      break;
   }
   const RES_ACCION res{GetDeviceEjecutaAccion(acro, datos, tam, p_LD->clave_LD, SesionInt(p_LD))};
   TrazaPrintf("res.Global=%04xH", res.Global);

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -463,11 +464,21 @@ void AseguraColumnaVisible(QTreeWidget* lista, int columna) {
 }
 
 QStringList FiltrosQt(std::string_view filtro) {
+  std::string con_ceros(filtro);
+  std::replace(con_ceros.begin(), con_ceros.end(), '|', '\0');
   QStringList filtros;
-  for (const auto& [descripcion, patron] : ParesDeFiltro(filtro)) {
-    QString patrones = QString::fromStdString(patron);
-    patrones.replace(';', ' ');
-    filtros << QString::fromStdString(descripcion) + " (" + patrones + ")";
+  for (const auto& [descripcion, patron] : ParesDeFiltro(con_ceros)) {
+    const QString original = QString::fromUtf8(patron.c_str());
+    QString patrones = original;
+    patrones.replace(';', ' ');  // Qt splits the patterns at blanks
+    QString texto = QString::fromUtf8(descripcion.c_str());
+    const QString mostrado = '(' + original + ')';
+    if (texto.contains(mostrado)) {
+      texto.replace(mostrado, '(' + patrones + ')');
+    } else {
+      texto += " (" + patrones + ")";
+    }
+    filtros << texto;
   }
   return filtros;
 }

@@ -122,8 +122,10 @@ void AseguraColumnaVisible(QTreeWidget* lista, int columna);
 void PonDatoItem(QTreeWidget* lista, int item, intptr_t dato);
 intptr_t DatoItem(QTreeWidget* lista, int item);
 
-// File dialogs: the name filters of a filter list ("XML (*.xml)"), and the
-// chosen path with the extension of the chosen filter.
+// File dialogs: the name filters of a filter list ("XML (*.xml)"; its fields
+// apart by zero bytes or by "|"), and the chosen path with the extension of
+// the chosen filter. A description that already shows its pattern
+// ("Instalaciones(*.sbs)") is not given it twice.
 QStringList FiltrosQt(std::string_view filtro);
 int ObtenRutaYFiltro(std::string* destino, QFileDialog* dialogo, std::string_view filtro);
 void ObtenRutaConFiltro(std::string* destino, QFileDialog* dialogo, std::string_view filtro);

@@ -186,7 +186,7 @@ TEST_F(SbsQt, ChooserPreviewsAndCommunicatesOnTheSbsOfATypedName) {
   CElec_SbsDlg elec(&resultado, dir().string(), nullptr);
   EXPECT_EQ(resultado, ELEC_SBS_CANCELAR);
   ASSERT_EQ(elec.nameFilters().size(), 1);
-  EXPECT_TRUE(elec.nameFilters()[0].contains(QStringLiteral("(*.sbs)")));
+  EXPECT_EQ(elec.nameFilters()[0], QStringLiteral("Instalaciones(*.sbs)"));  // the pattern once
   EXPECT_TRUE(elec.testOption(QFileDialog::DontUseNativeDialog));
   elec.OnCambioSeleccion(QString::fromStdString(Path("sur.sbs")));
   EXPECT_EQ(elec.ValorPath()->text().toStdString(), Path("sur.sbs"));

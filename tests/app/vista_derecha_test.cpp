@@ -119,7 +119,7 @@ TEST(PlanVistaDerecha, EachNodeKindGetsItsPanelAndAnUnknownOneNone) {
   EXPECT_EQ(PanelDeItem(nullptr), VISTA_VACIA);
 }
 
-TEST(PlanVistaDerecha, LayoutGivesTheFaultReportFourFifthsAndTheKeptStateListNoHeight) {
+TEST(PlanVistaDerecha, LayoutGivesTheFaultReportFourFifthsAndTheSynopticThreeFifthsAboveTheStateList) {
   struct Caso {
     TIPO_VISTA_PANEL panel;
     DISPOSICION_PANEL d;
@@ -132,7 +132,8 @@ TEST(PlanVistaDerecha, LayoutGivesTheFaultReportFourFifthsAndTheKeptStateListNoH
       {LISTA_SUCESOS, {{}, {0, 0, 400, 29}, {0, 29, 400, 274}, {}}},
       // R = 4 * 303 / 5 = 242 in integers.
       {LISTA_FALTAS_DESPLEGADA, {{}, {0, 0, 400, 29}, {0, 29, 400, 303 - 242 - 29}, {0, 61, 400, 242}}},
-      {LISTA_GRP_ESTADO_SINOP, {{}, {0, 0, 400, 29}, {0, 29, 400, 0}, {0, 29, 400, 274}}},
+      // The grid over 3 * 274 / 5 = 164, the status list beneath it.
+      {LISTA_GRP_ESTADO_SINOP, {{}, {0, 0, 400, 29}, {0, 193, 400, 110}, {0, 29, 400, 164}}},
   };
   for (const Caso& c : casos) {
     DISPOSICION_PANEL d;

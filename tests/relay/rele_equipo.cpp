@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -264,6 +265,33 @@ void Equipo::ConstruyeEstados() {
   }
 }
 
+std::optional<std::size_t> Equipo::InicioEstado(const std::string& acro) const {
+  for (const ItemPerfil& it : perfil_.estados) {
+    if (it.tipo != "TPESNORMAL" || it.nombre != acro || it.orden < 0) continue;
+    const auto i = static_cast<std::size_t>(it.orden);
+    if (i < inicios_estados_.size()) return inicios_estados_[i];
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+int Equipo::TamEstado(const std::string& acro) const {
+  for (const ItemPerfil& it : perfil_.estados) {
+    if (it.tipo != "TPESNORMAL" || it.nombre != acro || it.orden < 0) continue;
+    const auto i = static_cast<std::size_t>(it.orden);
+    return i < perfil_.tipos_estado.size() ? TamTipoDispositivo(perfil_.tipos_estado[i]) : -1;
+  }
+  return -1;
+}
+
+bool Equipo::FijaValorEstado(const std::string& acro, const Bytes& octetos) {
+  if (!PonValorEstado(acro, octetos)) return false;
+  variaciones_.erase(std::remove_if(variaciones_.begin(), variaciones_.end(),
+                                    [&](const Variacion& v) { return v.elemento == acro; }),
+                     variaciones_.end());
+  return true;
+}
+
 bool Equipo::PonValorEstado(const std::string& acro, const Bytes& octetos) {
   for (const ItemPerfil& it : perfil_.estados) {
     if (it.tipo != "TPESNORMAL" || it.nombre != acro || it.orden < 0) continue;
@@ -298,6 +326,9 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
     *error = "no se puede abrir " + path;
     return false;
   }
+  std::error_code ec;
+  const std::string canonica = std::filesystem::weakly_canonical(path, ec).string();
+  if (profundidad > 0 && !ec && incluidos_.count(canonica) != 0) return true;
   const std::string carpeta = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
   int numero_linea = 0;
   for (std::string linea; std::getline(f, linea);) {
@@ -325,11 +356,14 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
     } else if (clave == "tabla_activa") {
       bien = static_cast<bool>(in >> tabla_activa_);
     } else if (clave == "eco") {
-      // eco <INF of an order> <state element>: the order's value becomes
-      // that element's first octet.
+      // eco <INF of an order> <state element> [<octet>]: the order's value,
+      // or the octet given, becomes that element's first octet; an order may
+      // have several.
       std::string estado;
       bien = (in >> a >> estado) && a >= 0 && a <= 255;
-      if (bien) ecos_orden_[a] = estado;
+      int octeto = -1;
+      if (bien && in >> octeto) bien = octeto >= 0 && octeto <= 255;
+      if (bien) ecos_orden_.emplace(a, std::make_pair(estado, octeto));
     } else if (clave == "reinicio") {
       // reinicio <ms silent> <confirmations with DFC> <setting> ...
       bien = static_cast<bool>(in >> ms_reinicio_ >> dfc_reinicio_) && ms_reinicio_ >= 0 && dfc_reinicio_ >= 0;
@@ -341,6 +375,38 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
       bien = bien && it != imagenes_.end() &&
              (it->second.size() == hex.size() || variables_.count({a, b, c, d}) != 0);
       if (bien) it->second = hex;
+    } else if (clave == "varia") {
+      // varia <state element> <hex>: the values the element takes in turn.
+      std::string elemento;
+      bien = (in >> elemento) && LeeHexResto(in, &hex) && !hex.empty();
+      int tam = -1;
+      for (const ItemPerfil& it : perfil_.estados) {
+        if (it.nombre != elemento || it.tipo != "TPESNORMAL" || it.orden < 0) continue;
+        const auto i = static_cast<std::size_t>(it.orden);
+        if (i < perfil_.tipos_estado.size()) tam = TamTipoDispositivo(perfil_.tipos_estado[i]);
+        break;
+      }
+      bien = bien && tam > 0 && hex.size() % static_cast<std::size_t>(tam) == 0;
+      if (bien) variaciones_.push_back({elemento, hex, 0});
+    } else if (clave == "ajuste") {
+      // ajuste <set> <table> <group> <unit> <place> <hex>: one setting's
+      // octets in place of the rule's, in an image of fixed layout.
+      int orden = -1;
+      bien = (in >> a >> b >> c >> d >> orden) && LeeHexResto(in, &hex) && variables_.count({a, b, c, d}) == 0;
+      const auto it = imagenes_.find({a, b, c, d});
+      const GrupoPerfil* grupo = nullptr;
+      for (const ConjuntoPerfil& cj : perfil_.conjuntos) {
+        for (const GrupoPerfil& g : cj.grupos) {
+          if (cj.numero == a && g.numero == c) grupo = &g;
+        }
+      }
+      bien = bien && it != imagenes_.end() && grupo != nullptr && orden >= 0 &&
+             orden < static_cast<int>(grupo->tipos.size()) &&
+             TamTipoDispositivo(grupo->tipos[static_cast<std::size_t>(orden)]) == static_cast<int>(hex.size());
+      std::size_t inicio = 0;
+      for (int k = 0; bien && k < orden; ++k) inicio += static_cast<std::size_t>(TamTipoDispositivo(grupo->tipos[k]));
+      bien = bien && inicio + hex.size() <= it->second.size();
+      if (bien) std::copy(hex.begin(), hex.end(), it->second.begin() + static_cast<std::ptrdiff_t>(inicio));
     } else if (clave == "valores") {
       int cuenta = 0;
       bien = (in >> a >> b >> c >> cuenta) && LeeHexResto(in, &hex);
@@ -459,6 +525,7 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
       return false;
     }
   }
+  if (!ec) incluidos_.insert(canonica);
   return true;
 }
 
@@ -476,13 +543,17 @@ uint8_t Equipo::CotRespuesta(int type_id, bool rechazada) const {
 }
 
 void Equipo::PonEcoOrden(int inf, uint8_t valor) {
-  const auto eco = ecos_orden_.find(inf);
-  if (eco == ecos_orden_.end()) return;
-  for (const ItemPerfil& it : perfil_.estados) {
-    if (it.nombre != eco->second || it.tipo != "TPESNORMAL" || it.orden < 0) continue;
-    const auto i = static_cast<std::size_t>(it.orden);
-    if (i < inicios_estados_.size() && inicios_estados_[i] < estados_.size()) estados_[inicios_estados_[i]] = valor;
-    return;
+  const auto [desde, hasta] = ecos_orden_.equal_range(inf);
+  for (auto eco = desde; eco != hasta; ++eco) {
+    const auto& [nombre, octeto] = eco->second;
+    for (const ItemPerfil& it : perfil_.estados) {
+      if (it.nombre != nombre || it.tipo != "TPESNORMAL" || it.orden < 0) continue;
+      const auto i = static_cast<std::size_t>(it.orden);
+      if (i < inicios_estados_.size() && inicios_estados_[i] < estados_.size()) {
+        estados_[inicios_estados_[i]] = octeto >= 0 ? static_cast<uint8_t>(octeto) : valor;
+      }
+      break;
+    }
   }
 }
 
@@ -1064,6 +1135,15 @@ std::optional<std::vector<Bytes>> Equipo::RespuestaBloque(const Bytes& asdu) {
     if (auto a = acortes_.find(static_cast<int>(i)); a != acortes_.end()) {
       n -= std::min(n, static_cast<std::size_t>(a->second));
       acortes_.erase(a);
+    }
+    for (Variacion& v : variaciones_) {
+      const std::optional<std::size_t> p = InicioEstado(v.elemento);
+      if (!p || *p < inicio || *p >= inicio + les) continue;
+      const std::size_t tam = static_cast<std::size_t>(TamEstado(v.elemento));
+      const std::size_t cuantos = v.valores.size() / tam;
+      const auto desde = v.valores.begin() + static_cast<long>(v.siguiente % cuantos * tam);
+      PonValorEstado(v.elemento, Bytes(desde, desde + static_cast<long>(tam)));
+      v.siguiente = (v.siguiente + 1) % cuantos;
     }
     // The count: the state elements that start inside the block.
     const long cuenta = std::count_if(inicios_estados_.begin(), inicios_estados_.end(),

@@ -71,6 +71,10 @@ class Equipo {
   // The state element of that name takes these octets (its type's size);
   // false when the profile has no such element or the size differs.
   bool PonValorEstado(const std::string& acro, const Bytes& octetos);
+  // The same, and the element's value stays: it no longer varies.
+  bool FijaValorEstado(const std::string& acro, const Bytes& octetos);
+  std::optional<std::size_t> InicioEstado(const std::string& acro) const;
+  int TamEstado(const std::string& acro) const;
   // The next answer to state block `bloque` (0 is the profile's first)
   // lacks its last `octetos` octets; false when the profile has no such
   // block.
@@ -169,6 +173,17 @@ class Equipo {
   int tabla_activa_ = 0;
   std::map<ClaveImagen, Bytes> imagenes_;
   std::set<ClaveImagen> variables_;  // images of a variable size (an event-enabling setting)
+  // Files already read: a description that a session file and the device
+  // file both include (the records) is read once.
+  std::set<std::string> incluidos_;
+  // State elements whose value steps through a list, one step each time the
+  // block holding them is answered: status values that change over time.
+  struct Variacion {
+    std::string elemento;
+    Bytes valores;  // the values one after another, each of the element's size
+    std::size_t siguiente = 0;
+  };
+  std::vector<Variacion> variaciones_;
   std::map<ClaveImagen, Bytes> pendientes_;  // sent, waiting for the settings-change order
   PerfilProtocolo perfil_;
   Bytes estados_;  // the state image, the blocks one after another
@@ -191,7 +206,9 @@ class Equipo {
   std::map<int, Envio> envios_;
   std::map<int, std::pair<int, int>> rechazos_;
   std::map<int, int> cots_rechazo_;
-  std::map<int, std::string> ecos_orden_;  // INF of an order -> its echo state element
+  // INF of an order -> its echo state elements, each with the octet it
+  // takes (-1: the order's own value).
+  std::multimap<int, std::pair<std::string, int>> ecos_orden_;
   std::map<int, int> negativos_;
   std::map<int, int> rechazos_fichero_;
   std::optional<Bytes> identidad_;

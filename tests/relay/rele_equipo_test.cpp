@@ -71,6 +71,20 @@ TEST_F(EquipoRele, BadDescriptionLineIsRefusedWithItsNumber) {
       // A file that includes itself stops at the nesting bound.
       {"tabla_activa 1\nincluye equipo_malo.txt\n", ":2: demasiadas inclusiones"},
       {"incluye no_existe.txt\n", "no se puede abrir"},
+      // A varying element the profile lacks, or values not of its size.
+      {"perfil " SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp\n"
+       "varia NO_EXISTE 00\n",
+       ":2:"},
+      {"perfil " SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp\n"
+       "varia POTA 00 00 48\n",
+       ":2:"},
+      // A setting's octets beyond its group, or not of its type's size.
+      {"perfil " SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp\n"
+       "ajuste 2 1 1 0 999 00\n",
+       ":2:"},
+      {"perfil " SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp\n"
+       "ajuste 1 0 1 0 2 00 00\n",
+       ":2:"},
   };
   for (const auto& [texto, fallo] : casos) {
     FILE* f = std::fopen(path.c_str(), "w");
@@ -450,6 +464,18 @@ TEST(ValoresRele, StateBlocksAreAnsweredWithTheirOctets) {
   CargaPerfil(&con_valores, std::string(kPerfilPrueba) + kBloquesPrueba, "valores 227 3 7 1 aa bb\n");
   EXPECT_EQ(Consulta(con_valores, "estados"), "ESTADO 00 00 a0 3f 20 aa bb");
 
+  // A varying element steps through its values, one each time its block is
+  // answered, and round again; another block's answer leaves it alone.
+  rele::Equipo variable;
+  CargaPerfil(&variable, std::string(kPerfilPrueba) + kBloquesPrueba, "varia E_CNT 01 00 02 00 03 00\n");
+  const Bytes bloque1 = B("e3 81 14 01 a0 03 07");
+  EXPECT_EQ(variable.Atiende(bloque1), std::vector<Bytes>{B("e3 81 7f 01 a0 03 01 01 02 01 00")});
+  EXPECT_EQ(variable.Atiende(bloque1), std::vector<Bytes>{B("e3 81 7f 01 a0 03 01 01 02 02 00")});
+  EXPECT_EQ(variable.Atiende(B("e1 81 14 01 a0 00")),
+            std::vector<Bytes>{B("e1 81 e1 01 a0 dc 01 02 05 00 00 00 a0 3f 20")});
+  EXPECT_EQ(variable.Atiende(bloque1), std::vector<Bytes>{B("e3 81 7f 01 a0 03 01 01 02 03 00")});
+  EXPECT_EQ(variable.Atiende(bloque1), std::vector<Bytes>{B("e3 81 7f 01 a0 03 01 01 02 01 00")});
+
   rele::Equipo sin_bloques;
   CargaPerfil(&sin_bloques, kPerfilPrueba);
   EXPECT_EQ(sin_bloques.Atiende(B("e1 81 81 01 fe 00")),
@@ -540,7 +566,9 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
         {"registros 226 28", 2 * 42}, {"configuracion 181 32", 18}, {"configuracion 181 34", 18},
         {"configuracion 181 64", 52}, {"configuracion 181 66", 52}}},
       {"LPDF9900", {{"estados", 2000 + 7}, {"imagen 1 0 4 0", 192}, {"imagen 2 6 79 0", 135}}},
-      {"sesion_LPDF7200", {}},
+      // The live device holds the sample device's records once, though both
+      // its files name them.
+      {"sesion_LPDF7200", {{"registros 72 20", 3 * 13}, {"registros 226 28", 2 * 42}}},
       {"sesion_MQX81000", {}},
       {"sesion_PDVF1000", {}},
       {"sesion_RQMA4100", {{"configuracion 181 33", 18}, {"configuracion 181 65", 52}}},

@@ -159,7 +159,8 @@ address answers the link only. Commands:
   tablaactiva <dir> <n>    the active table the device reports
   valorestado <dir> <acro> <hex>
                            the state element of that name takes these octets (its
-                           type's size) in the state image the device answers
+                           type's size) in the state image the device answers, and
+                           keeps them (a varying element varies no more)
   genera <dir> <typeid> <inf> <n>
                            n more records of that kind, pending: its records again in
                            turn, made-up octets of its size when it has none
@@ -614,7 +615,7 @@ void Orden(Rele& r, const std::string& linea) {
       std::string acro;
       std::string resto;
       Bytes datos;
-      if (!(in >> acro) || (std::getline(in, resto), !DeHex(resto, &datos)) || !equipo->PonValorEstado(acro, datos)) {
+      if (!(in >> acro) || (std::getline(in, resto), !DeHex(resto, &datos)) || !equipo->FijaValorEstado(acro, datos)) {
         return Responde("ERROR " + linea);
       }
     } else if (orden == "fichero") {

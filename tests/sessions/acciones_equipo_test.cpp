@@ -245,6 +245,41 @@ TEST_F(AccionesEnVivo, DoneActionSendsItsOrderThenReadsTheEchoesBack) {
   EXPECT_EQ(std::count(pausas.begin(), pausas.end(), 2000u), 0);
 }
 
+// A counter reset and a breaker command carry no value of their own; the
+// order still needs its command octet. Each option of the breaker is an
+// order of the device, sent by its acronym, and the device's echoes follow.
+TEST_F(AccionesEnVivo, CounterResetAndBreakerOptionsAreDoneAndConfirmed) {
+  NODO_ACCION* puesta_a_cero = Accion("REP_DISPAROS");
+  ASSERT_NE(puesta_a_cero, nullptr);
+  ASSERT_EQ(puesta_a_cero->tipo_acc, A_CONT_CERO_ECO);
+  EXPECT_TRUE(EjecutaAccion(puesta_a_cero, ld_, ventana_.ses)) << Cajas();
+  EXPECT_EQ(TextosCajas(), Textos{"La acción se ha ejecutado correctamente"}) << Cajas();
+  EXPECT_NE(Ordenes().find("120/21/1"), std::string::npos) << Ordenes();
+  EXPECT_NE(ld_->status_comms, COMMS_MAL);
+
+  NODO_ACCION* interruptor = Accion("MANDO_52");
+  ASSERT_NE(interruptor, nullptr);
+  ADIC_AMANDOLOGICO* m = interruptor->inf_adic.p_adic_AMandoLogico;
+  const struct {
+    const char* opcion;
+    const char* orden;
+    uint16_t eco;  // open, closed: a bit each in the record's order
+  } casos[] = {{"ABRIR_52", "120/26/1", 0b01}, {"CERRAR_52", "120/27/1", 0b10}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.opcion);
+    m->valor = -1;
+    for (int32_t i = 0; i < m->num_mandos; ++i) {
+      if (std::strcmp(m->p_mandos[i].acro, c.opcion) == 0) m->valor = i;
+    }
+    ASSERT_GE(m->valor, 0);
+    host().Clear();
+    EXPECT_TRUE(EjecutaAccion(interruptor, ld_, ventana_.ses)) << Cajas();
+    EXPECT_EQ(TextosCajas(), Textos{"La acción se ha ejecutado correctamente"}) << Cajas();
+    EXPECT_NE(Ordenes().find(c.orden), std::string::npos) << Ordenes();
+    EXPECT_EQ(m->eco_rele, c.eco);
+  }
+}
+
 TEST_F(AccionesEnVivo, ClockActionSendsTheLocalTimeItNotesInItsRecord) {
   NODO_ACCION* hora = Accion("SINCRONIZA");
   ASSERT_NE(hora, nullptr);

@@ -33,6 +33,7 @@
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/envio_ajustes.h"
 #include "sessions/lista_sesiones.h"
+#include "sessions/peticiones_equipo.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -171,7 +172,11 @@ class EnvioAjustesEnVivo : public prueba::PruebaGestorEnVivo {
     } modelos[] = {{"PDVF1000", "CFG_PDVF1000_1.05_4660", "PDVF1000********"},
                    {"AKVE3000", "CFG_AKVE3000_1.00_301", "AKVE3000********"},
                    {"WUD21000", "CFG_WUD21000_2.01_17185", "WUD21000********"},
-                   {"RQMA4100", "CFG_RQMA4100_1.00_21", "RQX41000******03"}};
+                   {"RQMA4100", "CFG_RQMA4100_1.00_21", "RQX41000******03"},
+                   {"LPDF7300", "CFG_LPDF7300_1.00_37", "LPDF7300********"},
+                   {"MQX81000", "CFG_MQX81000_1.00_12", "MQX81000******03"},
+                   {"PUQ50000", "CFG_PUQ50000_1.10_7", "PUQ50000********"},
+                   {"RQMA4000", "CFG_RQMA4000_3.12_65000", "RQMA4000********"}};
     for (const auto& m : modelos) {
       const std::string modelo = m.modelo;
       TablaPerfiles().Anade(m.clave, (kPerfiles + modelo + ".prp").c_str(), m.modelo, 200, 0, 0);
@@ -214,7 +219,7 @@ class EnvioAjustesEnVivo : public prueba::PruebaGestorEnVivo {
       }
       const std::string incluye = "incluye ";
       for (std::size_t q = texto.find(incluye); q != std::string::npos; q = texto.find(incluye, q + 1)) {
-        texto.insert(q + incluye.size(), kDatos + "/rele/");
+        if (texto[q + incluye.size()] != '/') texto.insert(q + incluye.size(), kDatos + "/rele/");
       }
       descripcion = (dir() / ("sesion_" + modelo + ".txt")).string();
       prueba::EscribeFichero(descripcion, texto);
@@ -421,7 +426,10 @@ TEST_F(EnvioAjustesEnVivo, InvalidSettingsAreListedAndSentOnlyWhenSelected) {
   EXPECT_NE(r.rows[0].group_path.find("Zona 2"), std::string::npos) << r.rows[0].group_path;
   EXPECT_EQ(GruposEnviados(rele_->Registro()), Textos{"1/1"});
 
-  // Selected, table 1 chosen: it goes, after the list is shown again.
+  // Selected, table 1 chosen: it goes, after the list is shown again. (The
+  // sample device's own value is valid: the read-back of the first send
+  // cleared the mark.)
+  invalido->bits_inv |= 1u << 1;
   host().Clear();
   host().QueueDefaultValuesAnswer({0b100, platform::kSettingsSelected, false});
   EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, Seleccion({invalido})));
@@ -787,3 +795,45 @@ TEST_F(EnvioAjustesEnVivo, OneByOneSendGoesSettingBySettingAndStopsAtTheFirstRef
 }
 
 }  // namespace
+
+// Every live sample device holds values its profile accepts: every setting
+// of every table arrives, none out of its limits or options. The user
+// settings that the AKVE3000's and PUQ50000's configurations add are items
+// their devices do not know: the read says how many it lacks.
+TEST_F(EnvioAjustesEnVivo, EveryLiveSampleDeviceHoldsValuesWithinItsProfile) {
+  const struct {
+    const char* modelo;
+    int faltan;
+  } casos[] = {{"LPDF7200", 0}, {"LPDF7300", 0}, {"PDVF1000", 0}, {"AKVE3000", 3}, {"WUD21000", 0},
+               {"RQMA4000", 0}, {"RQMA4100", 0}, {"MQX81000", 0}, {"PUQ50000", 11}};
+  for (const auto& [modelo, faltan] : casos) {
+    SCOPED_TRACE(modelo);
+    LOGICAL_DEVICE* ld = Abre(modelo);
+    ASSERT_NE(ld, nullptr) << Cajas();
+    PedirAjustes(ld, ventana_.ses, false, -1);
+    if (faltan == 0) {
+      EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+    } else {
+      EXPECT_NE(Cajas().find("Se han recibido parte de los ajustes. Faltan " + std::to_string(faltan)), std::string::npos)
+          << Cajas();
+    }
+    std::vector<NODO_AJUSTE*> ajustes;
+    RecogeAjustesGrupo(ld->p_grp_ajs, ajustes);
+    ASSERT_FALSE(ajustes.empty());
+    int invalidos = 0;
+    for (NODO_AJUSTE* a : ajustes) {
+      for (int32_t t = 0; t < (a->tiene_tablas ? ld->n_tablas : 1); ++t) {
+        EXPECT_NE(a->bits_valor_rele >> t & 1u, 0u) << a->acro_aju << " table " << t;
+        if ((a->bits_inv >> t & 1u) != 0) {
+          ++invalidos;
+          ADD_FAILURE() << a->acro_aju << " table " << t << " out of its limits or options";
+        }
+      }
+    }
+    EXPECT_EQ(invalidos, 0);
+    EliminaSesion(ventana_.ses);
+    ventana_.ses = nullptr;
+    rele_.reset();
+    host().Clear();
+  }
+}

@@ -126,6 +126,11 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
     const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
     ASSERT_NE(descripcion.find(linea_perfil), std::string::npos);
     descripcion.replace(descripcion.find(linea_perfil), linea_perfil.size(), "perfil " + path_rele);
+    // The sample device's settings values name every table of the shipped
+    // profile.
+    const std::string incluye = "incluye ../rele/ajustes_LPDF7200.txt";
+    ASSERT_NE(descripcion.find(incluye), std::string::npos);
+    descripcion.erase(descripcion.find(incluye), incluye.size());
     for (std::size_t p = descripcion.find("../"); p != std::string::npos; p = descripcion.find("../", p)) {
       descripcion.replace(p, 3, kDatos + "/");
     }

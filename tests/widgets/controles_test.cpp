@@ -181,6 +181,21 @@ TEST_F(Controles, TextsAndStatesByIdTheFirstControlOfAnIdWinning) {
   EXPECT_NE(TextosCajas()[1].find("tam < sizeof (BufferGordo)"), std::string::npos);
 }
 
+TEST(FiltrosDialogo, EachPatternShowsOnceWhateverTheSeparator) {
+  struct Caso {
+    std::string filtro;
+    QStringList esperado;
+  };
+  const Caso casos[] = {
+      {"Instalaciones(*.sbs)|*.sbs||", {"Instalaciones(*.sbs)"}},
+      {"(*.cfp;*.CID;*.tcf)|*.cfp;*.CID;*.tcf||", {"(*.cfp *.CID *.tcf)"}},
+      {"XML|*.xml|PR3|*.pr3||", {"XML (*.xml)", "PR3 (*.pr3)"}},
+      {"XML\0*.xml\0Text\0*.txt\0\0"s, {"XML (*.xml)", "Text (*.txt)"}},
+      {"Ficheros (*.cfg)|*.cfg;*.CFG||", {"Ficheros (*.cfg) (*.cfg *.CFG)"}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(FiltrosQt(c.filtro), c.esperado) << c.filtro;
+}
+
 TEST_F(Controles, TheChosenFileTakesTheExtensionOfTheChosenFilter) {
   const std::string filtro = "XML\0*.xml\0Text\0*.txt\0\0"s;
   QFileDialog dialogo;

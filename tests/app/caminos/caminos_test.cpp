@@ -1,0 +1,545 @@
+// A protection engineer's day through the main frame: each road starts from
+// the frame's own menus and goes through its tree, its right-hand view's
+// toolbar, lists and dialogs as a user reaches them, against the test relay
+// playing the shipped sample devices over TCP.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/arbol_sesiones.h"
+#include "app/cfg_sesion_dlg.h"
+#include "widgets/controles.h"
+#include "app/plan_vista_derecha.h"
+#include "app/sbs_dlg.h"
+#include "widgets/tipo_ops_dlg.h"
+#include "app/ventana_principal.h"
+#include "app/vista_derecha.h"
+#include "comms/reloj_comms.h"
+#include "comms/sesiones.h"
+#include "core/usuarios.h"
+#include "model/info_adic.h"
+#include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/sesion_ext.h"
+#include "model/sesiones_ui.h"
+#include "model/valores_estado.h"
+#include "sessions/gestor_interno.h"
+#include "sessions/lista_sesiones.h"
+#include "tests/app/prueba_qt.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "views/records/dialogos_registros.h"
+#include "views/records/preguntas_registros.h"
+#include "views/records/lista_sincrofasores.h"
+#include "views/settings/edicion_ajustes.h"
+#include "views/settings/filas_acciones.h"
+#include "views/settings/filas_ajustes.h"
+#include "views/settings/lista_acciones.h"
+#include "views/settings/paneles_ajustes.h"
+#include "views/settings/tiposdlgs_ajs.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+
+// Every settings image of the relay's device at address 1, by set, table,
+// group and unit.
+using Imagenes = std::map<std::array<int, 4>, std::string>;
+
+class Caminos : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    ASSERT_TRUE(cfg().PreparaDirectorios());
+    ReiniciaEstadoEnlace();
+    FijaRelojComms(&reloj_);
+    InicGestorInterno();
+    prueba::CopiaMuestrasAUsuario(cfg());
+    // The status synoptic beside its profile, as the program looks for it.
+    fs::copy_file(fs::path(kDatos) / "programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.S00",
+                  fs::path(cfg().GetPathPrp()) / "LPDF7200.S00", fs::copy_options::overwrite_existing);
+    // The record request asks with its dialog, as the program's start sets.
+    RegistraDialogosRegistros();
+    CreaListaSesiones();
+    InicializaGestorExterno();
+    FijaUsuarioActual(USUARIO{"Ajustador", {}, NIVEL_TOTAL});
+    marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
+    marco_->resize(1500, 1000);
+    marco_->show();
+  }
+  void TearDown() override {
+    FijaPreguntasRegistros({});
+    FijaUsuarioActual(USUARIO());
+    while (marco_ != nullptr && Arbol()->topLevelItemCount() > 0) {
+      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    }
+    marco_.reset();
+    FijaRelojComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaQt::TearDown();
+  }
+
+  QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
+  CRightView* Vista() const { return marco_->VistaDerecha(); }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+  std::string Pregunta(const std::string& que) { return rele_->Pregunta("estado 1 " + que); }
+
+  // The relay playing the sample device of the session file at address 1,
+  // and the sample installation aimed at it in the user's installations
+  // folder, where "Instalaciones" opens.
+  void Rele(const std::string& sesion) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/" + sesion));
+    sbs_ = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  }
+
+  // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
+  // session dialog with address 1 chosen and accepted.
+  void Comunica() {
+    bool elegida = false;
+    bool direcciones = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+      ASSERT_NE(elec, nullptr);
+      elegida = true;
+      elec->selectFile(QString::fromStdString(sbs_.string()));
+      prueba::AlAbrirModal([&](QWidget* w2) {
+        auto* ses = dynamic_cast<CDlgCfgSes*>(w2);
+        ASSERT_NE(ses, nullptr);
+        direcciones = true;
+        ses->Direcciones()->clearSelection();
+        ses->Direcciones()->item(1)->setSelected(true);
+        ses->OnOK();
+      });
+      elec->Comunicar()->click();
+    });
+    QAction* instalaciones = marco_->Accion(ID_INSTALACIONES);
+    ASSERT_NE(instalaciones, nullptr);
+    instalaciones->trigger();
+    ASSERT_TRUE(elegida);
+    ASSERT_TRUE(direcciones);
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    Arbol()->expandAll();
+  }
+  LOGICAL_DEVICE* Equipo() const {
+    return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front();
+  }
+  QTreeWidgetItem* Nodo(int32_t tipo) const {
+    std::vector<QTreeWidgetItem*> pila = {Arbol()->topLevelItem(0)};
+    while (!pila.empty()) {
+      QTreeWidgetItem* n = pila.back();
+      pila.pop_back();
+      if (CTreeCtrlEnum::DatoItem(n)->tipo == tipo) return n;
+      for (int i = n->childCount() - 1; i >= 0; --i) pila.push_back(n->child(i));
+    }
+    return nullptr;
+  }
+  // The node clicked in the tree; the right-hand view follows.
+  void Selecciona(int32_t tipo) {
+    QTreeWidgetItem* n = Nodo(tipo);
+    ASSERT_NE(n, nullptr) << tipo;
+    Arbol()->scrollToItem(n);
+    QTest::mouseClick(Arbol()->viewport(), Qt::LeftButton, Qt::NoModifier, Arbol()->visualItemRect(n).center());
+    ASSERT_EQ(Arbol()->currentItem(), n);
+    QApplication::processEvents();
+  }
+  // A button of the right-hand view's toolbar pressed.
+  void Boton(int id) {
+    QAction* a = Vista()->AccionBarra(id);
+    ASSERT_NE(a, nullptr) << id;
+    ASSERT_TRUE(a->isEnabled()) << id;
+    a->trigger();
+  }
+
+  // Runs accion; each modal window that opens meanwhile is handed to
+  // responde, once.
+  void ConModales(const std::function<void(QWidget*)>& responde, const std::function<void()>& accion) {
+    QTimer vigia;
+    vigia.setInterval(5);
+    QWidget* ultimo = nullptr;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w == nullptr || w == ultimo) return;
+      ultimo = w;
+      responde(w);
+    });
+    vigia.start();
+    accion();
+    vigia.stop();
+  }
+
+  Imagenes ImagenesRele() {
+    Imagenes r;
+    for (int c = 0; c <= 4; ++c) {
+      for (int t = 0; t <= 4; ++t) {
+        for (int g = 0; g <= 40; ++g) {
+          const std::string img = Pregunta("imagen " + std::to_string(c) + " " + std::to_string(t) + " " +
+                                           std::to_string(g) + " 0");
+          if (img != "ESTADO -") r[{c, t, g, 0}] = img;
+        }
+      }
+    }
+    return r;
+  }
+
+  prueba::RelojSinPausas reloj_;
+  // The frame's clock: the lists compare its ticks with the time of day.
+  int64_t ahora_ = static_cast<int64_t>(std::time(nullptr));
+  std::unique_ptr<ReleProceso> rele_;
+  std::unique_ptr<CVentanaPrincipal> marco_;
+  fs::path sbs_;
+};
+
+// ---- road 1: settings read, edited in place, sent -------------------------------
+
+// Row of a setting in the settings list, the groups above it unfolded.
+int FilaAjuste(CAjsGrpListCtrl* l, const NODO_AJUSTE* a) {
+  for (int vuelta = 0; vuelta < 30; ++vuelta) {
+    for (int i = 0; i < l->NumFilas(); ++i) {
+      const ITEM_AJS* f = l->Item(i);
+      if (f->tipo_item == T_SELEC_AJUSTES && f->p_elems_agr_aju->p == a) return i;
+    }
+    // The group rows on the way to it.
+    bool desplegado = false;
+    for (int i = 0; i < l->NumFilas() && !desplegado; ++i) {
+      const ITEM_AJS* f = l->Item(i);
+      GRUPO_AJUSTES* g = GrupoItem(f);
+      if (g == nullptr || f->desplegado) continue;
+      for (GRUPO_AJUSTES* p = a->p_grp_aju; p != nullptr && !desplegado; p = p->p_padre) {
+        if (p == g) {
+          l->DespliegaItem(i, false);
+          desplegado = true;
+        }
+      }
+    }
+    if (!desplegado) break;
+  }
+  return -1;
+}
+
+TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnly) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  ASSERT_EQ(Vista()->TipoVistaPanel(), LISTA_GRP_AJUSTES);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  ASSERT_TRUE(ld->hay_ajustes_remotos);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+  const Imagenes antes = ImagenesRele();
+  ASSERT_GT(antes.size(), 4u);
+
+  // The reclosing reset time typed in its cell of the list.
+  auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(l, nullptr);
+  NODO_AJUSTE* a = BuscaAjustePorAcronimo("R79_T_REPOSICION", ld->p_grp_ajs);
+  ASSERT_NE(a, nullptr);
+  const int fila = FilaAjuste(l, a);
+  ASSERT_GE(fila, 0);
+  l->scrollToItem(l->topLevelItem(fila));
+  bool editado = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>();
+    if (dynamic_cast<CDlgTipoAjuste*>(w) == nullptr || edit == nullptr) {
+      QTest::keyClick(w, Qt::Key_Escape);
+      return;
+    }
+    editado = true;
+    edit->selectAll();
+    edit->setText(QStringLiteral("45.5"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, kColumnaValorNuevo).center());
+  ASSERT_TRUE(editado);
+  const int32_t t = a->tiene_tablas ? ld->cur_tab : 0;
+  EXPECT_NE(a->bits_diff >> t & 1u, 0u) << "the edit differs from the device";
+
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+  for (const std::string& c : TextosCajas()) {
+    EXPECT_EQ(c.find("no se han modificado"), std::string::npos) << c;
+    EXPECT_EQ(c.find("No se han modificado"), std::string::npos) << c;
+    EXPECT_EQ(c.find("not changed"), std::string::npos) << c;
+  }
+  // The relay's images: one changed, in four octets (a real) at most.
+  const Imagenes despues = ImagenesRele();
+  ASSERT_EQ(despues.size(), antes.size());
+  int cambiadas = 0;
+  for (const auto& [clave, img] : antes) {
+    const std::string& nueva = despues.at(clave);
+    if (nueva == img) continue;
+    ++cambiadas;
+    ASSERT_EQ(nueva.size(), img.size());
+    std::size_t primero = img.size(), ultimo = 0;
+    for (std::size_t i = 0; i < img.size(); ++i) {
+      if (img[i] != nueva[i]) {
+        primero = std::min(primero, i);
+        ultimo = i;
+      }
+    }
+    // Hexadecimal text: "xx " per octet.
+    EXPECT_LE((ultimo - primero) / 3, 3u) << img << "\n" << nueva;
+  }
+  EXPECT_EQ(cambiadas, 1);
+  EXPECT_EQ(a->bits_diff >> t & 1u, 0u) << "read back equal";
+}
+
+// ---- road 3: a breaker order and a reset ----------------------------------------
+
+NODO_ACCION* AccionDe(CAcsGrpListCtrl* l, const char* acro) {
+  for (int vuelta = 0; vuelta < 30; ++vuelta) {
+    for (int i = 0; i < l->NumFilas(); ++i) {
+      NODO_ACCION* a = AccionItem(l->Item(i));
+      if (a != nullptr && std::strcmp(a->acro_acc, acro) == 0) return a;
+    }
+    bool desplegado = false;
+    for (int i = 0; i < l->NumFilas() && !desplegado; ++i) {
+      const ITEM_ACS* f = l->Item(i);
+      if (GrupoAccionesItem(f) == nullptr || f->desplegado) continue;
+      l->DespliegaGrupo(i);
+      desplegado = true;
+    }
+    if (!desplegado) break;
+  }
+  return nullptr;
+}
+int FilaAccion(CAcsGrpListCtrl* l, const NODO_ACCION* a) {
+  for (int i = 0; i < l->NumFilas(); ++i) {
+    if (AccionItem(l->Item(i)) == a) return i;
+  }
+  return -1;
+}
+
+// "Ejecutar" pressed on the action's row and its confirmation accepted.
+void Ejecuta(CAcsGrpListCtrl* l, const NODO_ACCION* a) {
+  const int fila = FilaAccion(l, a);
+  ASSERT_GE(fila, 0);
+  prueba::AlAbrirModal([](QWidget* w) {
+    auto* boton = dynamic_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR));
+    ASSERT_NE(boton, nullptr);
+    boton->click();
+  });
+  l->scrollToItem(l->topLevelItem(fila));
+  l->Boton(fila)->click();
+}
+
+TEST_F(Caminos, BreakerOrderAndResetAreExecutedAndConfirmedByTheRelay) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ACCIONES));
+  ASSERT_EQ(Vista()->TipoVistaPanel(), LISTA_GRP_ACCIONES);
+  auto* l = dynamic_cast<CAcsGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(l, nullptr);
+  host().Clear();
+
+  // Reposiciones › "Puesta a cero...": the trip counter reset.
+  NODO_ACCION* cero = AccionDe(l, "REP_DISPAROS");
+  ASSERT_NE(cero, nullptr);
+  ASSERT_TRUE(cero->valor_recibido) << Cajas();
+  ASSERT_NO_FATAL_FAILURE(Ejecuta(l, cero));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"La acción se ha ejecutado correctamente"}) << Cajas();
+  EXPECT_NE(Pregunta("ordenes").find("120/21/1"), std::string::npos) << Pregunta("ordenes");
+
+  // Mandos › Interruptor: open, then close, each option chosen in its cell.
+  NODO_ACCION* interruptor = AccionDe(l, "MANDO_52");
+  ASSERT_NE(interruptor, nullptr);
+  const struct {
+    const char* opcion;
+    const char* orden;
+    uint16_t eco;  // open, closed: a bit each in the record's order
+  } pasos[] = {{"ABRIR_52", "120/26/1", 0b01}, {"CERRAR_52", "120/27/1", 0b10}};
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.opcion);
+    const int fila = FilaAccion(l, interruptor);
+    ASSERT_GE(fila, 0);
+    QTimer::singleShot(0, [&] {
+      auto* d = dynamic_cast<CTIPO_OPSDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      // The popup lists the options as OpcionesAccion gives them.
+      const ADIC_AMANDOLOGICO* m = interruptor->inf_adic.p_adic_AMandoLogico;
+      const auto opciones = OpcionesAccion(interruptor);
+      int i = -1;
+      for (std::size_t k = 0; k < opciones.size(); ++k) {
+        const int32_t v = opciones[k].first;
+        if (v >= 0 && v < m->num_mandos && std::strcmp(m->p_mandos[v].acro, p.opcion) == 0) i = static_cast<int>(k);
+      }
+      d->Combo()->setCurrentIndex(i >= 0 ? i : d->Combo()->currentIndex());
+      QTest::keyClick(d->Combo(), Qt::Key_Return);
+    });
+    const QRect r = l->RectCelda(fila, 2);
+    l->PulsaAccion(fila, QRect(l->viewport()->mapToGlobal(r.topLeft()), r.size()));
+    ASSERT_STREQ(DameAcronimoAccionActual(interruptor), p.opcion);
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Ejecuta(l, interruptor));
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{"La acción se ha ejecutado correctamente"}) << Cajas();
+    EXPECT_NE(Pregunta("ordenes").find(p.orden), std::string::npos) << Pregunta("ordenes");
+    EXPECT_EQ(interruptor->inf_adic.p_adic_AMandoLogico->eco_rele, p.eco);
+  }
+}
+
+// ---- road 2: the status list polled, the synoptic grid above it ------------------
+
+NODO_ESTADO* Estado(GRUPO_ESTADO* g, const char* acro) {
+  for (int32_t i = 0; g != nullptr && g->hijos != nullptr && i < g->num_elems_agr_est; ++i) {
+    if (g->hijos[i].tipo == D_GRUPO_ESTADO) {
+      if (NODO_ESTADO* e = Estado(static_cast<GRUPO_ESTADO*>(g->hijos[i].p), acro)) return e;
+    } else if (g->hijos[i].tipo == D_ESTADO && std::strcmp(static_cast<NODO_ESTADO*>(g->hijos[i].p)->acro_est, acro) == 0) {
+      return static_cast<NODO_ESTADO*>(g->hijos[i].p);
+    }
+  }
+  return nullptr;
+}
+float Real(NODO_ESTADO* e) {
+  float v = 0;
+  const uint8_t* p = DameDatosEstado(e, PORCION_COMPLETA);
+  if (p != nullptr) std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+TEST_F(Caminos, StatusListPolledCyclicallyShowsValuesChangingBeneathTheSynopticGrid) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+  ASSERT_EQ(Vista()->TipoVistaPanel(), LISTA_GRP_ESTADO);
+  QApplication::processEvents();
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  NODO_ESTADO* pota = Estado(ld->p_grp_est, "POTA");
+  ASSERT_NE(pota, nullptr);
+  ASSERT_TRUE(pota->recibido);
+
+  // The synoptic on: its grid above, the status list still seen beneath it.
+  ASSERT_TRUE(ld->hay_sinoptico);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_SINOPTICO));
+  ASSERT_EQ(Vista()->TipoVistaPanel(), LISTA_GRP_ESTADO_SINOP);
+  QApplication::processEvents();
+  ASSERT_NE(Vista()->Companero(), nullptr);
+  QWidget* rejilla = Vista()->Companero()->Ventana();
+  QWidget* lista = Vista()->Panel()->Ventana();
+  ASSERT_NE(rejilla, nullptr);
+  ASSERT_NE(lista, nullptr);
+  EXPECT_TRUE(rejilla->isVisible());
+  EXPECT_TRUE(lista->isVisible());
+  EXPECT_GT(rejilla->height(), 50);
+  EXPECT_GT(lista->height(), 50);
+  EXPECT_LE(rejilla->geometry().bottom(), lista->geometry().top());
+
+  // Cyclic polling: each tick of the frame reads the states again, and the
+  // device's active power changes between reads.
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PETICION_CICLICA));
+  ASSERT_TRUE(Vista()->AccionBarra(ID_CMD_PETICION_CICLICA)->isChecked());
+  std::vector<float> valores = {Real(pota)};
+  for (int tick = 0; tick < 12 && valores.size() < 4; ++tick) {
+    ahora_ += 2;
+    marco_->OnTimer();
+    QApplication::processEvents();
+    if (Real(pota) != valores.back()) valores.push_back(Real(pota));
+  }
+  EXPECT_GE(valores.size(), 3u) << "the polled value changed from read to read";
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PETICION_CICLICA));
+  EXPECT_FALSE(Vista()->AccionBarra(ID_CMD_PETICION_CICLICA)->isChecked());
+}
+
+// ---- road 4: records read from the device and shown ----------------------------
+// (Historical records are not walked: the sample profile gives their request
+// no option to choose.)
+
+TEST_F(Caminos, EventsFaultsWithTheirReportAndTabulatedDataAreReadAndShown) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  // "Pedir" on each record node, every record of the device asked for.
+  auto todos = [](QWidget* w) {
+    if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
+      const int i = d->Combo()->findText(QStringLiteral("Todos"));
+      if (i >= 0) d->Combo()->setCurrentIndex(i);
+      d->accept();
+    }
+  };
+  const struct {
+    int32_t nodo;
+    TIPO_VISTA_PANEL panel;
+  } registros[] = {{ITEM_SUCESOS, LISTA_SUCESOS},
+                   {ITEM_FALTAS, LISTA_FALTAS},
+                   {ITEM_TABLA_DT, LISTA_DATOS_TABULADOS}};
+  for (const auto& r : registros) {
+    SCOPED_TRACE(r.nodo);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
+    ASSERT_EQ(Vista()->TipoVistaPanel(), r.panel);
+    ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_GT(lista->topLevelItemCount(), 0) << Cajas();
+  }
+  ASSERT_NE(ld->p_sucesos, nullptr);
+  EXPECT_FALSE(ld->p_sucesos->empty());
+  ASSERT_NE(ld->p_faltas, nullptr);
+  EXPECT_FALSE(ld->p_faltas->empty());
+
+  // The fault report of the focused fault, beside the faults list.
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
+  auto* faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+  ASSERT_NE(faltas, nullptr);
+  ASSERT_GT(faltas->topLevelItemCount(), 0);
+  faltas->setCurrentItem(faltas->topLevelItem(0));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_DETALLES));
+  EXPECT_EQ(Vista()->TipoVistaPanel(), LISTA_FALTAS_DESPLEGADA);
+  ASSERT_NE(Vista()->Companero(), nullptr);
+  EXPECT_TRUE(Vista()->Companero()->Ventana()->isVisible());
+}
+
+// ---- road 6: synchrophasors of a live device that has them ----------------------
+
+TEST_F(Caminos, SynchrophasorListAndPhasorDiagramOfALiveDevice) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7300.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NE(Nodo(ITEM_SINCROFASORES), nullptr) << "a live LPDF7300 shows its synchrophasors";
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SINCROFASORES));
+  ASSERT_EQ(Vista()->TipoVistaPanel(), LISTA_SINCROFASORES);
+  auto* lista = dynamic_cast<CSincroFasoresListCtrl*>(Vista()->Panel());
+  ASSERT_NE(lista, nullptr);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_GT(lista->topLevelItemCount(), 0);
+  // The phasors' group has its diagram open.
+  bool diagrama = false;
+  for (int g = 0; g < 8 && !diagrama; ++g) diagrama = lista->Diagrama(g) != nullptr;
+  EXPECT_TRUE(diagrama);
+}
+
+}  // namespace
