@@ -230,25 +230,25 @@ bool PaginaImpresionXML(const std::string& path_xml, const LOGICAL_DEVICE* p_LD,
   Documento documento;
   documento.doc = xmlReadFile(path_xml.c_str(), nullptr, OpcionesParserXML());
   if (documento.doc == nullptr) {
-    *error = TextoError("No se puede leer %s", path_xml);
+    *error = TextoError(TEXTO_ENTORNO("No se puede leer %s"), path_xml);
     return false;
   }
   const std::string href = HojaDelDocumento(documento.doc);
   if (href.empty()) {
-    *error = TextoError("%s no nombra hoja de estilo", path_xml);
+    *error = TextoError(TEXTO_ENTORNO("%s no nombra hoja de estilo"), path_xml);
     return false;
   }
   // The stylesheet is a file beside the document or named by its path; an
   // address of another kind is never fetched.
   fs::path hoja(href);
   if (href.find("://") != std::string::npos) {
-    *error = TextoError("No se encuentra la hoja de estilo %s", href);
+    *error = TextoError(TEXTO_ENTORNO("No se encuentra la hoja de estilo %s"), href);
     return false;
   }
   if (hoja.is_relative()) hoja = fs::path(path_xml).parent_path() / hoja;
   std::error_code ec;
   if (!fs::is_regular_file(hoja, ec)) {
-    *error = TextoError("No se encuentra la hoja de estilo %s", hoja.string());
+    *error = TextoError(TEXTO_ENTORNO("No se encuentra la hoja de estilo %s"), hoja.string());
     return false;
   }
   Mensajes mensajes;
@@ -264,7 +264,7 @@ bool PaginaImpresionXML(const std::string& path_xml, const LOGICAL_DEVICE* p_LD,
     }
     // A stylesheet that did not compile leaves its document to the caller.
     if (doc_hoja != nullptr) xmlFreeDoc(doc_hoja);
-    *error = TextoError("La hoja de estilo %s no es válida: %s", hoja.string(), motivo);
+    *error = TextoError(TEXTO_ENTORNO("La hoja de estilo %s no es válida: %s"), hoja.string(), motivo);
     return false;
   }
   if (p_LD != nullptr) DesglosaLogicas(documento.doc, p_LD);
@@ -294,13 +294,13 @@ bool PaginaImpresionXML(const std::string& path_xml, const LOGICAL_DEVICE* p_LD,
   if (seguridad != nullptr) xsltFreeSecurityPrefs(seguridad);
   xsltFreeStylesheet(estilo);
   if (!bien) {
-    *error = TextoError("La hoja de estilo %s no se puede aplicar: %s", hoja.string(), mensajes.Primero());
+    *error = TextoError(TEXTO_ENTORNO("La hoja de estilo %s no se puede aplicar: %s"), hoja.string(), mensajes.Primero());
     return false;
   }
   fs::path html(path_xml);
   html.replace_extension(".html");
   if (EscribeReemplazandoXML(html.string(), texto) != 0) {
-    *error = TextoError("No se puede escribir %s", html.string());
+    *error = TextoError(TEXTO_ENTORNO("No se puede escribir %s"), html.string());
     return false;
   }
   *path_html = html.string();

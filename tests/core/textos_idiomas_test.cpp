@@ -389,6 +389,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"files/listados_sucesos.cpp", "mensaje"},
     {"files/texto_faltas.cpp", "cabeceras[c]"},
     {"files/texto_faltas.cpp", "texto"},
+    {"files/pagina_impresion.cpp", "formato"},
     {"model/edicion_entradas.cpp", "clave"},
     {"model/registros_faltas.cpp", "t.c_str()"},
     {"views/records/diagrama_fasores.cpp", "titulo"},
