@@ -30,6 +30,11 @@
 #include "app/plan_vista_derecha.h"
 #include "app/sbs_dlg.h"
 #include "app/tipo_ops_dlg.h"
+#include "app/validar_dlg.h"
+#include "core/LineaComandos.h"
+#include "files/documentos_xml_fachada.h"
+#include "sessions/equipos_simulados.h"
+#include "tests/views/settings/impresion_ajuste_prueba.h"
 #include "app/ventana_principal.h"
 #include "app/vista_derecha.h"
 #include "comms/reloj_comms.h"
@@ -540,6 +545,74 @@ TEST_F(Caminos, SynchrophasorListAndPhasorDiagramOfALiveDevice) {
   bool diagrama = false;
   for (int g = 0; g < 8 && !diagrama; ++g) diagrama = lista->Diagrama(g) != nullptr;
   EXPECT_TRUE(diagrama);
+}
+
+// ---- road 8: a settings file validated with a CID and a TCF configuration -------
+
+// The result the check shows in the text editor, kept before it is removed.
+class HostResultado : public platform::RecordingUiHost {
+ public:
+  bool ShowTextFile(const platform::TextFileRequest& r) override {
+    RecordingUiHost::ShowTextFile(r);
+    textos.push_back(prueba::LeeFichero(r.path));
+    return true;
+  }
+  std::vector<std::string> textos;
+};
+
+TEST_F(Caminos, ToolsValidateASettingsFileWithACidAndATcfConfiguration) {
+  // What the program's start sets for the check: the XML layer, the command
+  // line options and the configuration taken out of a CID or TCF.
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  CLineaComandos linea;
+  HostResultado h;
+  struct Restaura {
+    platform::UiHost* anterior;
+    ~Restaura() {
+      platform::SetUiHost(anterior);
+      FijaExtraccionCIDTCF(nullptr);
+      FijaLineaComandosPrograma(nullptr);
+    }
+  } restaura{platform::SetUiHost(&h)};
+  FijaLineaComandosPrograma(&linea);
+  FijaExtraccionCIDTCF(ExtraccionCIDTCFFachada());
+  // The schemas the check and the extraction validate against, installed.
+  const fs::path esquemas = fs::path(cfg().GetFilesetXsd()).parent_path().parent_path();
+  fs::create_directories(esquemas);
+  fs::copy(fs::path(kDatos) / "programdata/Vantor/Setara/locappdat/Schema", esquemas,
+           fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  ASSERT_TRUE(fs::exists(cfg().GetSclXsd()));
+  ASSERT_TRUE(fs::exists(cfg().GetDpfXsd()));
+
+  for (const char* config : {"LPDF7200.cid", "LPDF7200.tcf"}) {
+    SCOPED_TRACE(config);
+    h.textos.clear();
+    bool abierto = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* d = dynamic_cast<CDlgValidar*>(w);
+      ASSERT_NE(d, nullptr);
+      abierto = true;
+      d->Fichero()->setText(QString::fromStdString(kDatos + "/pruebas/fileset/LPDF7200.xml"));
+      d->ModeloElegido()->setText(QStringLiteral("LPDF7200"));
+      d->Config()->setText(QString::fromStdString(kDatos + "/pruebas/cid_tcf/" + config));
+      qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR))->click();
+      if (d->isVisible()) d->reject();
+    });
+    QAction* validar = marco_->Accion(ID_VALIDAR_AJUSTES);
+    ASSERT_NE(validar, nullptr);
+    ASSERT_TRUE(validar->isEnabled());
+    validar->trigger();
+    ASSERT_TRUE(abierto);
+    std::string cajas;
+    for (const auto& c : h.boxes()) cajas += c.caption + "|" + c.text + "\n";
+    ASSERT_EQ(h.textos.size(), 1u) << cajas;
+    EXPECT_EQ(h.textos[0], "[0] OK\r\n") << cajas;
+    // The check ran on the configuration taken out of the file.
+    EXPECT_EQ(prueba::LeeFichero(std::string(cfg().GetPathTmp()) + "temp_cfp.cfp"),
+              prueba::LeeFichero(kDatos + "/configs/CFG_LPDF7200.cfp"));
+    EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+  }
 }
 
 }  // namespace
