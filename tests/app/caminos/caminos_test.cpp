@@ -483,10 +483,8 @@ TEST_F(Caminos, StatusListPolledCyclicallyShowsValuesChangingBeneathTheSynopticG
 }
 
 // ---- road 4: records read from the device and shown ----------------------------
-// (Historical records are not walked: the sample profile gives their request
-// no option to choose.)
 
-TEST_F(Caminos, EventsFaultsWithTheirReportAndTabulatedDataAreReadAndShown) {
+TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAndShown) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   LOGICAL_DEVICE* ld = Equipo();
@@ -503,6 +501,7 @@ TEST_F(Caminos, EventsFaultsWithTheirReportAndTabulatedDataAreReadAndShown) {
     TIPO_VISTA_PANEL panel;
   } registros[] = {{ITEM_SUCESOS, LISTA_SUCESOS},
                    {ITEM_FALTAS, LISTA_FALTAS},
+                   {ITEM_HISTORICOS, LISTA_HISTORICOS},
                    {ITEM_TABLA_DT, LISTA_DATOS_TABULADOS}};
   for (const auto& r : registros) {
     SCOPED_TRACE(r.nodo);
