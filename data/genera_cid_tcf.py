@@ -23,6 +23,10 @@ DATOS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(DATOS), "scripts"))
 import scl_muestra  # noqa: E402
 CFP = os.path.join(DATOS, "configs", "CFG_PDVF1000.cfp")
+# A model that accepts fileSET settings files, so that a settings file can be
+# validated against the configuration of each good file.
+CFP_FILESET = os.path.join(DATOS, "configs", "CFG_LPDF7200.cfp")
+MODELO_FILESET = "LPDF7200"
 CARPETA = os.path.join(DATOS, "pruebas", "cid_tcf")
 MODELO = "PDVF1000"
 NS_SCL = "http://www.iec.ch/61850/2003/SCL"
@@ -61,7 +65,7 @@ def otro_private():
     return '<Private type="vantor_INFO">Herramienta de configuraci\u00f3n 2.1</Private>'
 
 
-def scl(hijos_ap, modelo=MODELO, cabecera=True, declara_vantor=True, basura_ied=False):
+def scl(hijos_ap, modelo=MODELO, cabecera=True, declara_vantor=True, basura_ied=False, otro="LPDF7200"):
     """An SCL document (without XML declaration) with one IED of another
     model first and then the IED of modelo whose access point holds
     hijos_ap (each a text of one or more lines). Complete SCL when the
@@ -78,7 +82,7 @@ def scl(hijos_ap, modelo=MODELO, cabecera=True, declara_vantor=True, basura_ied=
         lineas.append('  <Header id="Subestacion_ejemplo" nameStructure="IEDName"/>')
     lineas += ['  ' + l for l in scl_muestra.communication([("OTRO_1", "S1"), (ied, "S1")])]
     lineas += [
-        '  <IED name="OTRO_1" type="LPDF7200" manufacturer="VANTOR">',
+        '  <IED name="OTRO_1" type="%s" manufacturer="VANTOR">' % otro,
         '    <AccessPoint name="S1">',
         '      ' + private(b"\x00\x01\x02"),
     ]
@@ -106,7 +110,7 @@ def cid(texto_scl):
     return ('<?xml version="1.0" encoding="UTF-8"?>\n' + texto_scl).encode("utf-8")
 
 
-def contenedor(texto_scl, dispositivo):
+def contenedor(texto_scl, dispositivo, modelo=MODELO):
     # The maker's namespace is declared on the container's root only: the
     # SCL part saved alone must carry it along.
     scl_sin_vantor = texto_scl.replace(' xmlns:evantor="%s"' % NS_VANTOR, "")
@@ -114,7 +118,7 @@ def contenedor(texto_scl, dispositivo):
              '<TCF version="1.0" xmlns:evantor="%s">\n'
              '<file type="DPF" name="%s.dpf">\n%s\n</file>\n'
              '<file type="PrtCtrlConf" name="%s.cid">\n%s</file>\n'
-             '</TCF>\n') % (NS_VANTOR, MODELO, dispositivo, MODELO, scl_sin_vantor)
+             '</TCF>\n') % (NS_VANTOR, modelo, dispositivo, modelo, scl_sin_vantor)
     return texto.encode("utf-8")
 
 
@@ -132,9 +136,13 @@ def gz(datos):
     return salida.getvalue()
 
 
-DISPOSITIVO = ('<device model="%s" version="1.05">\n'
-               '  <description lang="es">Protecci\u00f3n de ejemplo</description>\n'
-               '</device>') % MODELO
+def dispositivo(modelo):
+    return ('<device model="%s" version="1.05">\n'
+            '  <description lang="es">Protecci\u00f3n de ejemplo</description>\n'
+            '</device>') % modelo
+
+
+DISPOSITIVO = dispositivo(MODELO)
 DISPOSITIVO_MALO = ('<device model="%s" version="1.05">texto suelto'
                     '<description/></device>') % MODELO
 
@@ -179,6 +187,15 @@ def main():
     ficheros["scl_no_valido.tcf"] = gz(contenedor(scl(bueno, cabecera=False), DISPOSITIVO))
     ficheros["dpf_no_valido.tcf"] = gz(contenedor(scl(bueno), DISPOSITIVO_MALO))
     ficheros["sin_gzip.tcf"] = contenedor(scl(bueno), DISPOSITIVO)
+
+    # The good pair of the fileSET model, its other IED of another model.
+    with open(CFP_FILESET, "rb") as f:
+        archivo_fs = zip_con("temp_1.dat", f.read())
+    # Chunks of 256 bytes at most, as the import takes them.
+    bueno_fs = [private(archivo_fs[i:i + 256]) for i in range(0, len(archivo_fs), 256)]
+    scl_fs = scl(bueno_fs, modelo=MODELO_FILESET, otro=MODELO)
+    ficheros[MODELO_FILESET + ".cid"] = cid(scl_fs)
+    ficheros[MODELO_FILESET + ".tcf"] = gz(contenedor(scl_fs, dispositivo(MODELO_FILESET), MODELO_FILESET))
 
     os.makedirs(CARPETA, exist_ok=True)
     for nombre, datos in sorted(ficheros.items()):

@@ -477,7 +477,7 @@ class Perfil:
         l += ["CONTIPOSENIALES", str(len(self.pares_seniales))]
         l += [lista(a, b) for a, b in self.pares_seniales]
         l += [str(len(self.lista_seniales))] + [str(s) for s in self.lista_seniales]
-        l += ["CONHISTORICOS,Históricos"]
+        l += ["CONHISTORICOS,HISTORICOS"]
         # The device is asked for its records by the kind's name.
         tipo_oscilos = self.oscilos[0][0] if self.oscilos else "Oscilografía"
         if self.canales:
@@ -971,7 +971,7 @@ def registros_basicos(tipos_sucesos):
         [(1, b, 0, s) for b, s in enumerate(tipos_sucesos)],
         [(1, [("CP56TIME2A", "HISHORA", 0, 0, 0, 0), ("R32IEEESTD754", "HISMAXMAGNITUD", 1, 2, 3, 4)])],
         [(1, [("CP56TIME2A", "FALHORAI", 0), ("BS32ARRAY", "FALUNIDADES", 0)], [(0, 1), (1, 2)])],
-        [("SUCESOS", "TPFICHEROCP30", 1, 20, "PT,TT,TF,PP,PU")], [("HISTORICOS", "TPFICHEROCP30", 2, 21, None)],
+        [("SUCESOS", "TPFICHEROCP30", 1, 20, "PT,TT,TF,PP,PU")], [("HISTORICOS", "TPFICHEROCP30", 2, 21, "PT,TT")],
         [("FALTAS", "TPFICHEROCP30", 3, 22, None)])
 
 
@@ -1030,7 +1030,7 @@ def registros_completos(tipos_sucesos):
         [("SUCESOS", "TPFICHEROCP30", 1, 20, "PT,TT,TF,PP,PU"), ("SUCESOS_PPR0", "TPFICHEROCP30", 1, 23, None),
          ("SUCESOS_CP127", "TPFICHEROCP127", 1, 24, None), ("SUCESOS_PRO", "TPFICHEROPRO", 1, 25, None),
          ("SUCESOS_PPR3", "TPFICHEROCP30", 1, 26, None)],
-        [("HISTORICOS", "TPFICHEROCP30", 2, 21, None), ("HISTORICOS_PPR0", "TPFICHEROPRO", 2, 27, None)],
+        [("HISTORICOS", "TPFICHEROCP30", 2, 21, "PT,TT"), ("HISTORICOS_PPR0", "TPFICHEROPRO", 2, 27, None)],
         [("FALTAS", "TPFICHEROCP30", 75, 22, None), ("FALTAS_A226", "TPFICHEROCP30", 226, 22, None),
          ("FALTAS_CP127", "TPFICHEROCP127", 226, 28, None), ("FALTAS_PRO", "TPFICHEROPRO", 75, 29, None)])
 
