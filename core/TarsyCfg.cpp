@@ -562,7 +562,6 @@ void TarsyCfg::LeeAplicaciones() {
 void TarsyCfg::LeeAplicaciones(const platform::IniFile& ini) {
   visor_oscilos_ = LeeTexto(ini, kSeccionAplicaciones, kClaveVisor, kVacante);
   argumentos_visor_ = LeeTexto(ini, kSeccionAplicaciones, kClaveArgumentos, kArgumentosDefecto);
-  direccion_web_ = LeeTexto(ini, kSeccionAplicaciones, "web", "");
   editor_texto_ = LeeTexto(ini, kSeccionAplicaciones, kClaveEditor, kEditorTextoDefecto);
 }
 

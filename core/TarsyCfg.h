@@ -139,9 +139,6 @@ class TarsyCfg {
   const char* GetVersionBaseDatos() const { return version_base_datos_.c_str(); }
   const char* GetVisorOscilos() const { return visor_oscilos_.c_str(); }
   const char* GetArgumentosVisor() const { return argumentos_visor_.c_str(); }
-  // The maker's web page the help menu opens ([APLICACIONES] "web"); empty
-  // when none is set.
-  const char* GetDireccionWeb() const { return direccion_web_.c_str(); }
   // The text editor's program and first arguments, separated by blanks: a
   // program that stays until its window is closed. None set: the program's
   // own viewer, which every machine has.
@@ -311,7 +308,6 @@ class TarsyCfg {
   std::string visor_oscilos_;
   std::string argumentos_visor_;
   std::string editor_texto_ = kEditorTextoDefecto;
-  std::string direccion_web_;
   uint32_t warning_level_ = 0;
   uint32_t logging_level_ = 0;
 
