@@ -28,7 +28,17 @@
 # viewer is taken too, its lines coloured by kind, and so are the settings
 # list's in-place editors over their cells (one editing two settings with its
 # mark) and the copy-tables dialog after a copy, and the status synoptic grid
-# of an emulated LPDF7200 above its status list.
+# of an emulated LPDF7200 above its status list. Last, the roads of a
+# protection engineer's day walked through the main frame's menus, tree,
+# toolbar and dialogs against the test relay (camino<N>_<step>_<lang>.png):
+# 1 an installation communicated, its settings read and a value edited in
+# place; 2 the status list polled beneath its synoptic grid; 3 the breaker
+# order; 4 events, faults with their report, historicals and tabulated
+# data; 5 the oscillography list; 6 the synchrophasors of an LPDF7300 and
+# their phasor diagram; 7 an emulated model with its configuration and its
+# settings; 8 a settings file validated with a CID configuration.
+# JOBS sets the build's job count (all processors by default); the argument
+# "caminos" takes only the roads.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -37,7 +47,7 @@ cd "$ROOT"
 scripts/install-deps.sh xvfb xauth openbox
 
 BUILD="$ROOT/build/release"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSETARA_BUILD_TESTS=OFF -DSETARA_BUILD_BENCH=OFF -DSETARA_BUILD_RELAY=ON
 cmake --build "$BUILD" -j "$JOBS" --target setara_capturas setara_rele
@@ -50,6 +60,6 @@ trap 'rm -rf "$HOME_PRUEBA"' EXIT
 # A window manager gives the dialogs their title bars.
 SETARA_HOME="$HOME_PRUEBA" QT_QPA_PLATFORM=xcb CAPTURAS="$BUILD/app/setara_capturas" SALIDA="$SALIDA" \
   xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  'openbox --sm-disable & wm=$!; sleep 1; "$CAPTURAS" "$SALIDA"; r=$?; kill $wm; exit $r'
+  'openbox --sm-disable & wm=$!; sleep 1; "$CAPTURAS" "$SALIDA" "$@"; r=$?; kill $wm; exit $r' capturas "$@"
 
 ls -l "$SALIDA"

@@ -50,6 +50,7 @@
 #include "app/capturas/entradas_capturas.h"
 #include "app/capturas/oscilos_capturas.h"
 #ifdef SETARA_CAPTURAS_RELE
+#include "app/capturas/caminos_capturas.h"
 #include "app/capturas/editores_capturas.h"
 #include "app/capturas/faltas_capturas.h"
 #include "app/capturas/lista_oscilos_capturas.h"
@@ -189,12 +190,17 @@ bool AbreEmulacionLPDF7200() {
   return AbreEmulacion("LPDF7200");
 }
 
-bool CapturaArbol(const std::string& fichero) {
+// The session manager and the start-up scans, once.
+void ArrancaGestor() {
   static bool gestor_iniciado = false;
   if (!gestor_iniciado) {
     ArrancaExploraciones();
     gestor_iniciado = true;
   }
+}
+
+bool CapturaArbol(const std::string& fichero) {
+  ArrancaGestor();
   CSessView vista(nullptr);
   vista.setWindowTitle(QStringLiteral("Setara"));
   vista.resize(320, 700);
@@ -939,7 +945,13 @@ bool CapturaVisorTrazas(const std::string& carpeta, const std::string& fichero) 
 
 int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
+  // Each picture is told as it is written, also into a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string salida = argc > 1 ? argv[1] : ".";
+#ifdef SETARA_CAPTURAS_RELE
+  // "caminos": only the roads through the main frame.
+  const bool solo_caminos = argc > 2 && std::string(argv[2]) == "caminos";
+#endif
   QApplication::setWindowIcon(IconoAplicacion());
 
   char* argumentos[] = {argv[0], nullptr};
@@ -953,6 +965,13 @@ int main(int argc, char** argv) {
     ReiniciaUsuarios();
     ArrancaTraductor(servicios);
     InicUsuarios();
+#ifdef SETARA_CAPTURAS_RELE
+    if (solo_caminos) {
+      ArrancaGestor();
+      todo &= CapturasCaminos(salida, sufijo, SETARA_DIR_DATOS);
+      continue;
+    }
+#endif
 
     USUARIO actual;
     CDlgDatosUsuario login(nullptr, &actual, DU_IDENTIFICAR);
@@ -1142,6 +1161,7 @@ int main(int argc, char** argv) {
     todo &= CapturasFaltas(salida, sufijo, SETARA_DIR_DATOS, Captura);
     todo &= CapturasListaOscilos(salida, sufijo, SETARA_DIR_DATOS, Captura);
     todo &= CapturaSinoptico(salida + "/sinoptico_" + sufijo + ".png", SETARA_DIR_DATOS, Captura);
+    todo &= CapturasCaminos(salida, sufijo, SETARA_DIR_DATOS);
 #endif
   }
   ParaServicios(servicios);

@@ -1,7 +1,6 @@
 #include "tests/app/prueba_qt.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdlib>
 
@@ -89,19 +88,6 @@ bool PruebaQt::CajaContiene(const std::string& texto) const {
     if (t.find(texto) != std::string::npos) return true;
   }
   return false;
-}
-
-void AlAbrirModal(std::function<void(QWidget*)> accion) {
-  auto* reloj = new QTimer();
-  reloj->setInterval(5);
-  QObject::connect(reloj, &QTimer::timeout, [reloj, accion] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    reloj->stop();
-    reloj->deleteLater();
-    accion(modal);
-  });
-  reloj->start();
 }
 
 void ProcesaEventos() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/TarsyCfg.h"
+#include "tests/app/modal_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace prueba {
@@ -33,9 +34,6 @@ class PruebaQt : public PruebaConEntorno {
   std::optional<TarsyCfg> cfg_;
 };
 
-// Runs the action on the next modal window that opens (from the event loop
-// of its exec), with the window as argument.
-void AlAbrirModal(std::function<void(QWidget*)> accion);
 // Lets queued events run.
 void ProcesaEventos();
 

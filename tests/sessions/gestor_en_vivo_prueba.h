@@ -22,23 +22,12 @@
 #include "profiles/handles_perfil.h"
 #include "sessions/lista_sesiones.h"
 #include "sessions/gestor_interno.h"
+#include "tests/relay/instalacion_rele.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/test_support.h"
 
 namespace prueba {
-
-// A copy, in the folder, of a sample installation of data/instalaciones/,
-// its placeholder port 24000 replaced by the relay's; its path.
-inline std::filesystem::path CopiaInstalacionRele(const std::string& nombre, int puerto,
-                                                  const std::filesystem::path& carpeta) {
-  std::string texto = LeeFichero(std::string(SETARA_DIR_DATOS) + "/instalaciones/" + nombre);
-  const std::size_t pos = texto.find("24000\t");
-  if (pos != std::string::npos) texto.replace(pos, 5, std::to_string(puerto));
-  const std::filesystem::path path = carpeta / nombre;
-  EscribeFichero(path.string(), texto);
-  return path;
-}
 
 // The session of the installation file with its device at address 1, listed;
 // none when the file does not read or no device opened.
