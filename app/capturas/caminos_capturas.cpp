@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -187,8 +188,10 @@ class Camino {
   }
 
   // The next message box is the step's own: taken under that name and
-  // answered with its default button.
-  void EsperaCaja(const std::string& paso) { caja_esperada_ = paso; }
+  // answered with its default button. The step's boxes not met are
+  // forgotten at its end.
+  void EsperaCaja(const std::string& paso) { cajas_esperadas_.push_back(paso); }
+  void OlvidaCajas() { cajas_esperadas_.clear(); }
 
  private:
   // Message boxes and communication-failure dialogs.
@@ -204,8 +207,11 @@ class Camino {
     } else {
       for (const QLabel* etiqueta : fallo->findChildren<QLabel*>()) texto += etiqueta->text().toStdString() + " ";
     }
-    std::string paso = caja_esperada_;
-    caja_esperada_.clear();
+    std::string paso;
+    if (!cajas_esperadas_.empty()) {
+      paso = cajas_esperadas_.front();
+      cajas_esperadas_.pop_front();
+    }
     if (paso.empty()) {
       paso = "caja_" + std::to_string(++cajas_);
       Falla("caja «" + texto + "»");
@@ -231,7 +237,7 @@ class Camino {
   fs::path sbs_;
   QTimer vigia_;
   QWidget* ultima_caja_ = nullptr;
-  std::string caja_esperada_;
+  std::deque<std::string> cajas_esperadas_;
   int cajas_ = 0;
   bool bien_ = true;
 };
@@ -437,8 +443,15 @@ bool Camino4(const std::string& salida, const std::string& sufijo, const std::st
       c.Falla(std::string("sin nodo de ") + r.paso);
       continue;
     }
+    // The sample device keeps an event its profile does not convert: the
+    // list says so, and the failure's details follow.
+    if (r.nodo == ITEM_SUCESOS) {
+      c.EsperaCaja("sucesos_no_interpretados");
+      c.EsperaCaja("sucesos_error_perfil");
+    }
     bool pulsado = false;
     ConModales(todos, [&] { pulsado = PulsaBoton(c.Vista(), ID_CMD_PEDIR); });
+    c.OlvidaCajas();
     auto* lista = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());
     if (!pulsado || lista == nullptr || lista->topLevelItemCount() == 0) {
       c.Falla(std::string("lista de ") + r.paso + " vacía");
