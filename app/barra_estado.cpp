@@ -533,7 +533,9 @@ void CStatusBarDC::paintEvent(QPaintEvent* evento) {
     const QRect derecha(QPoint(corte, r.top()), r.bottomRight());
     if (izquierda.width() > 0) dc.fillRect(izquierda, barra);
     dc.fillRect(derecha, fondo);
-    const QString texto = CompactaTexto(medida, QString::fromStdString(dibujado_.texto), r.width() - 8, 0, 0);
+    // The starting text only makes the first real one differ: never shown.
+    const std::string& visible = redibujos_ > 0 ? dibujado_.texto : std::string();
+    const QString texto = CompactaTexto(medida, QString::fromStdString(visible), r.width() - 8, 0, 0);
     const QRect caja = r.adjusted(4, 0, -4, 0);
     dc.save();
     dc.setClipRect(izquierda);

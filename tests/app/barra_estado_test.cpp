@@ -233,6 +233,23 @@ TEST_F(BarraEstado, ProgressBarCoversItsShareOfThePane) {
   EXPECT_EQ(marco_.windowTitle(), QStringLiteral("Setara-1.0"));
 }
 
+TEST_F(BarraEstado, FreshProgressPaneIsPlainUntilTheFirstText) {
+  const QRect p = barra_->RectPanel(2).adjusted(1, 1, -1, -1);
+  ASSERT_GT(p.width(), 300);
+  auto marcados = [&] {
+    const QImage imagen = barra_->grab().toImage();
+    const QColor fondo = imagen.pixelColor(p.right() - 2, p.bottom() - 1);
+    int n = 0;
+    for (int y = p.top(); y <= p.bottom(); ++y) {
+      for (int x = p.left(); x <= p.right(); ++x) n += imagen.pixelColor(x, y) != fondo ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(marcados(), 0) << "no text before any progress";
+  Texto("Conectando");
+  EXPECT_GT(marcados(), 0);
+}
+
 TEST_F(BarraEstado, RepeatedTextDoesNotRedraw) {
   Texto("Conectando");
   const int redibujos = barra_->Redibujos();
