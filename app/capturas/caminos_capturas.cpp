@@ -622,7 +622,7 @@ bool Camino8(const std::string& salida, const std::string& sufijo, const std::st
       c.Foto("resultado", w2);
       qobject_cast<QDialog*>(w2)->accept();
     }, d);
-    qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR))->click();
+    if (auto* aceptar = qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR))) aceptar->click();
     if (d->isVisible()) d->reject();
   });
   QAction* validar = c.Marco()->Accion(ID_VALIDAR_AJUSTES);
