@@ -554,26 +554,13 @@ TEST_F(EnvioAjustesEnVivo, ScopeAllSendsEverySettingAndTheRedundancyModeLast) {
   EXPECT_EQ(CuentaTipo(reg, 156), 1);
   EXPECT_EQ(Configuracion(155, 1), std::string(36, '0') + "0500038000000000000000000000000001" "00");
   EXPECT_EQ(ld->tot_diffs, 0) << "the read-back found the device holding what was sent";
-  // The configuration's own settings have no protocol description: the
-  // device cannot take them by this send (they travel in the configuration
-  // file). Each batch that asks for the description names the setting; none
-  // of them reaches the device, and nothing else is reported beside the
-  // assertions of the predicates that could not answer.
-  int usr_suc_hab = 0;
-  int usr_limite = 0;
-  for (const std::string& c : TextosCajas()) {
-    if (c.rfind("GetAjusteInfo falla: USR_SUC_HAB\n", 0) == 0) {
-      ++usr_suc_hab;
-    } else if (c.rfind("GetAjusteInfo falla: USR_LIMITE\n", 0) == 0) {
-      ++usr_limite;
-    } else if (c.find("Aserción fallida: FALSE") == std::string::npos) {
-      ADD_FAILURE() << c;
-    }
+  // The configuration's own settings are described by its protocol blocks
+  // (their sets 200, without tables, and 201, with them): they go with the
+  // device's own, and nothing is reported.
+  for (const char* g : {"200/0", "201/0"}) {
+    EXPECT_NE(std::find(grupos.begin(), grupos.end(), g), grupos.end()) << g << " " << testing::PrintToString(grupos);
   }
-  // Six batches ask (2 to 7): once for the setting without tables, once for
-  // each of the two tables of the other.
-  EXPECT_EQ(usr_suc_hab, 6);
-  EXPECT_EQ(usr_limite, 12);
+  EXPECT_EQ(Cajas(), "");
 }
 
 TEST_F(EnvioAjustesEnVivo, KveAddressChangeAcceptedClosesTheSessionAfterTheAddressBatch) {

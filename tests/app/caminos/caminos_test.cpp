@@ -182,6 +182,36 @@ class Caminos : public prueba::PruebaQt {
     ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
     Arbol()->expandAll();
   }
+  // Archivo › Emular: the model at address 1; then the model's own
+  // configuration, chosen by its identity among those of the user's
+  // configurations folder that the list offers.
+  void Emula(const char* modelo) {
+    bool emulado = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
+      ASSERT_NE(emu, nullptr);
+      const auto hallados = emu->Modelos()->findItems(QString::fromLatin1(modelo), Qt::MatchStartsWith);
+      ASSERT_FALSE(hallados.empty());
+      emu->Direcciones()->setCurrentRow(1);
+      emu->Modelos()->setCurrentItem(hallados.front());
+      emu->OnAsigna();
+      prueba::AlAbrirModal([&](QWidget* w2) {
+        auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
+        ASSERT_NE(elec, nullptr);
+        const auto propia =
+            elec->Lista()->findItems(QString::fromLatin1("CFG_%1_").arg(QLatin1String(modelo)), Qt::MatchStartsWith);
+        ASSERT_EQ(propia.size(), 1) << elec->Lista()->topLevelItemCount();
+        elec->Lista()->setCurrentItem(propia.front());
+        elec->OnOK();
+        emulado = true;
+      });
+      emu->OnOK();
+    });
+    marco_->Accion(ID_EMULAR)->trigger();
+    ASSERT_TRUE(emulado) << Cajas();
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    Arbol()->expandAll();
+  }
   LOGICAL_DEVICE* Equipo() const {
     return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front();
   }
@@ -642,6 +672,48 @@ TEST_F(Caminos, ToolsValidateASettingsFileWithACidAndATcfConfiguration) {
   }
 }
 
+// ---- road 1b: a device whose configuration brings settings of its own ----------
+
+// The configuration the device hands over describes its user settings for
+// the protocol too: a read of every setting brings them with the device's
+// own, each with the value the device holds, and reports nothing. The read
+// is pressed at once after the node is chosen: the panel's first read,
+// posted when it opened, comes up while it runs and must not empty its list
+// (the PUQ50000 has settings that first read asks for).
+TEST_F(Caminos, ConfigurationUserSettingsAreReadFromTheDeviceWithItsOwn) {
+  const struct {
+    const char* sesion;
+    std::vector<const char*> usuario;
+  } casos[] = {{"sesion_PUQ50000.txt", {"USR_SUC_HAB", "USR_SUC_BANDA", "USR_MODO", "USR_NOMBRE", "USR_LIMITE"}},
+               {"sesion_AKVE3000.txt", {"USR_SUC_HAB", "USR_LIMITE"}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sesion);
+    ASSERT_NO_FATAL_FAILURE(Rele(c.sesion));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    LOGICAL_DEVICE* ld = Equipo();
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    EXPECT_EQ(Cajas(), "");
+    ASSERT_TRUE(ld->hay_ajustes_remotos);
+    for (const char* acro : c.usuario) {
+      SCOPED_TRACE(acro);
+      NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, ld->p_grp_ajs);
+      ASSERT_NE(a, nullptr);
+      EXPECT_NE(a->bits_valor_rele & 1u, 0u) << "the device's value arrived";
+    }
+    // The limit as the device holds it in its first table: the default and
+    // one step (the relay's settings within their limits, tables apart).
+    NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
+    ASSERT_NE(limite, nullptr);
+    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, 0, REMOTO))), 10.01f);
+    while (Arbol()->topLevelItemCount() > 0) {
+      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    }
+    rele_.reset();
+  }
+}
+
 // ---- road 7: off line, an emulated model and its configuration -----------------
 
 TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAndImportedBack) {
@@ -654,35 +726,8 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     ~Quita() { QuitaEleccionConfiguracion(); }
   } quita;
 
-  // Archivo › Emular: the LPDF7200 at address 1; then its configuration,
-  // chosen among those of the user's configurations folder.
-  bool emulado = false;
-  int configuraciones = -1;
-  prueba::AlAbrirModal([&](QWidget* w) {
-    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
-    ASSERT_NE(emu, nullptr);
-    const auto hallados = emu->Modelos()->findItems(QStringLiteral("LPDF7200"), Qt::MatchStartsWith);
-    ASSERT_FALSE(hallados.empty());
-    emu->Direcciones()->setCurrentRow(1);
-    emu->Modelos()->setCurrentItem(hallados.front());
-    emu->OnAsigna();
-    prueba::AlAbrirModal([&](QWidget* w2) {
-      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
-      ASSERT_NE(elec, nullptr);
-      configuraciones = elec->Lista()->topLevelItemCount();
-      // The model's own configuration, by its identity in the first column.
-      const auto propia = elec->Lista()->findItems(QStringLiteral("CFG_LPDF7200_"), Qt::MatchStartsWith);
-      ASSERT_EQ(propia.size(), 1) << configuraciones;
-      elec->Lista()->setCurrentItem(propia.front());
-      elec->OnOK();
-      emulado = true;
-    });
-    emu->OnOK();
-  });
-  marco_->Accion(ID_EMULAR)->trigger();
-  ASSERT_TRUE(emulado) << Cajas();
-  ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
-  Arbol()->expandAll();
+  // Archivo › Emular: the LPDF7200 at address 1, with its own configuration.
+  ASSERT_NO_FATAL_FAILURE(Emula("LPDF7200"));
   LOGICAL_DEVICE* ld = Equipo();
 
   // Default values for every setting of every table.
@@ -751,6 +796,57 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     EXPECT_EQ(Cajas(), "");
   }
 
+  // Printed: the print dialog's choice of settings, the print work file's
+  // page handed to the program that opens it (here one that keeps a copy).
+  ASSERT_FALSE(CarpetaCerrojoImpresion().empty());
+  prueba::VariableEntorno runtime("XDG_RUNTIME_DIR", CarpetaCerrojoImpresion().c_str());
+  const fs::path abiertos = dir() / "abiertos";
+  const fs::path visor = dir() / "visor";
+  prueba::EscribeFichero(visor, "#!/bin/sh\nn=$(cat '" + abiertos.string() + "' 2>/dev/null | wc -l)\ncp \"$1\" '" +
+                                    dir().string() + "/impreso'$n.html\nprintf '%s\\n' \"$1\" >> '" +
+                                    abiertos.string() + "'\n");
+  ::chmod(visor.c_str(), 0755);
+  FijaProgramaAbrirFichero(visor.string());
+  struct Restaura {
+    ~Restaura() { FijaProgramaAbrirFichero("xdg-open"); }
+  } restaura;
+  SALIDAS_AJUSTES salidas = SalidasAjustes();
+  salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
+  FijaSalidasAjustes(salidas);
+  // Each print answered, then waited for (a bounded time) until its page
+  // (the opener's n-th; none when n is -1) was opened and the job let the
+  // next one go.
+  auto imprime = [&](int cuales, int n) -> std::string {
+    host().Clear();
+    platform::DefaultValuesAnswer r;
+    r.table_mask = ~uint64_t{0};
+    r.choice = cuales;
+    host().QueueDefaultValuesAnswer(r);
+    Boton(ID_CMD_IMPRIMIR);
+    const fs::path pagina = dir() / ("impreso" + std::to_string(n) + ".html");
+    for (int i = 0; n >= 0 && i < 600 && !fs::exists(pagina); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (int i = 0; i < 600 && !SemaforoImpresionHtml().Wait(50); ++i) {
+    }
+    SemaforoImpresionHtml().Release();
+    return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
+  };
+  auto filas = [](const std::string& html) {
+    int n = 0;
+    for (std::size_t p = html.find("<tr class=\"ajuste\">"); p != std::string::npos;
+         p = html.find("<tr class=\"ajuste\">", p + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  // Every setting of the emulation: the document cannot take them all, the
+  // user is told so and nothing is printed.
+  imprime(platform::kSettingsAll, -1);
+  ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+  EXPECT_EQ(TextosCajas()[0].rfind("El documento XML no admite el tipo de un ajuste\nAjuste: ", 0), 0u) << Cajas();
+  EXPECT_FALSE(fs::exists(abiertos));
+
   // The emulation closed from its node in the tree (Supr).
   Arbol()->setCurrentItem(Arbol()->topLevelItem(0));
   QTest::keyClick(Arbol(), Qt::Key_Delete);
@@ -794,55 +890,14 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   EXPECT_GT(distintas, 0);
   EXPECT_GT(vivo->tot_diffs, 0);
 
-  // Printed: the print dialog's choice of settings, the print work file's
-  // page handed to the program that opens it (here one that keeps a copy).
-  // The device's values that the file did not give are no PC values, so
-  // every setting printed has one the settings document takes.
-  ASSERT_FALSE(CarpetaCerrojoImpresion().empty());
-  prueba::VariableEntorno runtime("XDG_RUNTIME_DIR", CarpetaCerrojoImpresion().c_str());
-  const fs::path abiertos = dir() / "abiertos";
-  const fs::path visor = dir() / "visor";
-  prueba::EscribeFichero(visor, "#!/bin/sh\nn=$(cat '" + abiertos.string() + "' 2>/dev/null | wc -l)\ncp \"$1\" '" +
-                                    dir().string() + "/impreso'$n.html\nprintf '%s\\n' \"$1\" >> '" +
-                                    abiertos.string() + "'\n");
-  ::chmod(visor.c_str(), 0755);
-  FijaProgramaAbrirFichero(visor.string());
-  struct Restaura {
-    ~Restaura() { FijaProgramaAbrirFichero("xdg-open"); }
-  } restaura;
-  SALIDAS_AJUSTES salidas = SalidasAjustes();
-  salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
-  FijaSalidasAjustes(salidas);
-  // Each print answered, then waited for (a bounded time) until its page
-  // was opened and the job let the next one go.
-  auto imprime = [&](int cuales, int n) -> std::string {
-    host().Clear();
-    platform::DefaultValuesAnswer r;
-    r.table_mask = ~uint64_t{0};
-    r.choice = cuales;
-    host().QueueDefaultValuesAnswer(r);
-    Boton(ID_CMD_IMPRIMIR);
-    const fs::path pagina = dir() / ("impreso" + std::to_string(n) + ".html");
-    for (int i = 0; i < 600 && !fs::exists(pagina); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (int i = 0; i < 600 && !SemaforoImpresionHtml().Wait(50); ++i) {
-    }
-    SemaforoImpresionHtml().Release();
-    return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
-  };
-  auto filas = [](const std::string& html) {
-    int n = 0;
-    for (std::size_t p = html.find("<tr class=\"ajuste\">"); p != std::string::npos;
-         p = html.find("<tr class=\"ajuste\">", p + 1)) {
-      ++n;
-    }
-    return n;
-  };
   // The reclosing reset time's row: its text, then its value in each table.
   const std::string r79_fila =
       "<td class=\"nombre\" rowspan=\"4\">Tiempo de reposición</td>\n<td class=\"tabla\">Tabla 1</td>\n"
       "<td class=\"valor\">30</td>";
   ASSERT_EQ(por_defecto, std::vector<float>(4, 30.0f));
 
+  // The live device's: the values it holds that the file did not give are
+  // no PC values, so every setting printed has one the document takes.
   const std::string todos = imprime(platform::kSettingsAll, 0);
   EXPECT_EQ(Cajas(), "");
   EXPECT_NE(todos.find("<title>Ajustes LPDF7200</title>"), std::string::npos) << todos;
@@ -864,6 +919,70 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   // Both were the print work file's page.
   const std::string pagina_trabajo = fs::path(cfg().GetPrintAjustes()).replace_extension(".html").string();
   EXPECT_EQ(prueba::LeeFichero(abiertos), pagina_trabajo + "\n" + pagina_trabajo + "\n");
+}
+
+
+// The full sample configuration (every block a configuration may have) on
+// its emulated model: its user settings have their protocol description in
+// the configuration, so they go to the PR3 file at their set's place and to
+// the SQL script, and nothing is reported.
+TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  RegistraListadosAjustes();
+  InstalaEleccionConfiguracion();
+  struct Quita {
+    ~Quita() { QuitaEleccionConfiguracion(); }
+  } quita;
+  ASSERT_NO_FATAL_FAILURE(Emula("PUQ50000"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NE(BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  platform::DefaultValuesAnswer defecto;
+  defecto.table_mask = ~uint64_t{0};
+  defecto.choice = platform::kSettingsAll;
+  host().QueueDefaultValuesAnswer(defecto);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_AJUSTES_DEFECTO));
+  ASSERT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
+
+  for (const auto& [extension, filtro] : {std::pair{".pr3", 2}, std::pair{".sql", 5}}) {
+    SCOPED_TRACE(extension);
+    host().Clear();
+    platform::SettingsExportAnswer r;
+    r.path = (dir() / (std::string("ajustes") + extension)).string();
+    r.filter_index = filtro;
+    r.table_mask = ~uint64_t{0};
+    r.choice = E_TODOS_TODOS;
+    r.overwrite = true;
+    host().QueueExportSettingsAnswer(r);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+    EXPECT_EQ(Cajas(), "");
+    ASSERT_TRUE(fs::exists(r.path));
+  }
+  // The PR3 lines of the user settings' sets: set 200 without tables, and
+  // USR_LIMITE (set 201, place 1) in the model's one table, its default 10.
+  ASSERT_EQ(ld->n_tablas, 1);
+  const std::string pr3 = prueba::LeeFichero(dir() / "ajustes.pr3");
+  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   0,"), std::string::npos) << pr3;
+  EXPECT_NE(pr3.find(" 201, 1,   0,   0,   1,   4, 00002041"), std::string::npos) << pr3;
+  // And imported back from it: the limit's PC values are those written.
+  NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
+  for (int32_t t = 0; t < ld->n_tablas; ++t) {
+    EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL)), 0.5f);
+  }
+  host().Clear();
+  platform::SettingsImportAnswer r;
+  r.path = (dir() / "ajustes.pr3").string();
+  r.filter_index = 2;
+  r.table_mask = ~uint64_t{0};
+  r.choice = E_TODOS_TODOS;
+  host().QueueImportSettingsAnswer(r);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+  EXPECT_EQ(Cajas(), "");
+  for (int32_t t = 0; t < ld->n_tablas; ++t) {
+    EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL))), 10.0f) << t;
+  }
 }
 
 }  // namespace
