@@ -784,26 +784,17 @@ TEST_F(EnvioAjustesEnVivo, OneByOneSendGoesSettingBySettingAndStopsAtTheFirstRef
 }  // namespace
 
 // Every live sample device holds values its profile accepts: every setting
-// of every table arrives, none out of its limits or options. The user
-// settings that the AKVE3000's and PUQ50000's configurations add are items
-// their devices do not know: the read says how many it lacks.
+// of every table arrives, none out of its limits or options, and nothing is
+// reported. The user settings that the AKVE3000's and PUQ50000's
+// configurations add are described by them and held by their devices too.
 TEST_F(EnvioAjustesEnVivo, EveryLiveSampleDeviceHoldsValuesWithinItsProfile) {
-  const struct {
-    const char* modelo;
-    int faltan;
-  } casos[] = {{"LPDF7200", 0}, {"LPDF7300", 0}, {"PDVF1000", 0}, {"AKVE3000", 3}, {"WUD21000", 0},
-               {"RQMA4000", 0}, {"RQMA4100", 0}, {"MQX81000", 0}, {"PUQ50000", 11}};
-  for (const auto& [modelo, faltan] : casos) {
+  for (const char* modelo :
+       {"LPDF7200", "LPDF7300", "PDVF1000", "AKVE3000", "WUD21000", "RQMA4000", "RQMA4100", "MQX81000", "PUQ50000"}) {
     SCOPED_TRACE(modelo);
     LOGICAL_DEVICE* ld = Abre(modelo);
     ASSERT_NE(ld, nullptr) << Cajas();
-    PedirAjustes(ld, ventana_.ses, false, -1);
-    if (faltan == 0) {
-      EXPECT_TRUE(TextosCajas().empty()) << Cajas();
-    } else {
-      EXPECT_NE(Cajas().find("Se han recibido parte de los ajustes. Faltan " + std::to_string(faltan)), std::string::npos)
-          << Cajas();
-    }
+    EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1));
+    EXPECT_TRUE(TextosCajas().empty()) << Cajas();
     std::vector<NODO_AJUSTE*> ajustes;
     RecogeAjustesGrupo(ld->p_grp_ajs, ajustes);
     ASSERT_FALSE(ajustes.empty());

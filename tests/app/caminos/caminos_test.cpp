@@ -827,9 +827,10 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     for (int i = 0; n >= 0 && i < 600 && !fs::exists(pagina); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    for (int i = 0; i < 600 && !SemaforoImpresionHtml().Wait(50); ++i) {
-    }
-    SemaforoImpresionHtml().Release();
+    bool libre = false;
+    for (int i = 0; i < 600 && !libre; ++i) libre = SemaforoImpresionHtml().Wait(50);
+    EXPECT_TRUE(libre) << "the print job ended";
+    if (libre) SemaforoImpresionHtml().Release();
     return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
   };
   auto filas = [](const std::string& html) {
