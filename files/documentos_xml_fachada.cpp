@@ -21,6 +21,12 @@ void Destruye(PAR_EQ* equipo) { DestruyeDocumentoXML(equipo); }
 
 int32_t Estado() { return static_cast<int32_t>(DameEstadoXML(nullptr, nullptr)); }
 
+std::string TextoEstado() {
+  ESTADO_XML estado{};
+  DameEstadoXML(nullptr, &estado);
+  return TextoEstadoXML(estado);
+}
+
 // The request list as the session filled it: its names and value slots are
 // written, and its status bytes take each element's placed flag.
 bool EscribeAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* /*buffer*/, int32_t /*tam*/, bool fileset,
@@ -105,6 +111,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   d.CreaDocumentoXML = Crea;
   d.DestruyeDocumentoXML = Destruye;
   d.DameEstadoXML = Estado;
+  d.TextoEstadoXML = TextoEstado;
   d.EscribeAjustesXML = EscribeAjustes;
   d.ExportaSucesosXML = ExportaSucesos;
   d.ExportaFileSetXML = ExportaFileSetXML;

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/avisos.h"
+#include "core/formato.h"
+#include "core/traductor.h"
 #include "core/globales.h"
 #include "files/fileset_xml.h"
 
@@ -117,6 +120,42 @@ int32_t ImportaDatosTabuladosXML(PAR_EQ* equipo, TABLA_DT* tabla, std::vector<re
 uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
   if (estado != nullptr) *estado = EstadoXML();
   return EstadoXML().codigo;
+}
+
+std::string TextoEstadoXML(const ESTADO_XML& estado) {
+  struct Texto {
+    uint32_t codigo;
+    const char* principal;
+    const char* detalle;  // a format of the record's text, or null
+  };
+  static constexpr Texto kTextos[] = {
+      {XML_NO_ABIERTO, "El documento XML no está abierto", nullptr},
+      {XML_ERROR_PARSER, "No se puede leer el documento XML", nullptr},
+      {XML_SIN_ESCRITOR, "El documento XML no admite el tipo de un ajuste", "Ajuste: %s"},
+      {XML_NO_ES_AJUSTE, "Se ha pedido un ajuste que no existe en el equipo.", "Ajuste: %s"},
+      {XML_ERROR_SALVAR, "No se ha podido guardar el documento XML", nullptr},
+      {XML_PALABRA_TIPO, "Tipo de valor desconocido en el documento XML", "Dato: %s"},
+      {XML_TABLA_AUSENTE, "Falta un dato pedido en el documento XML", nullptr},
+      {XML_VALOR_SIN_TIPO, "Elemento no esperado en el documento XML", nullptr},
+      {XML_SIN_SECCION, "El documento XML no tiene la sección pedida", nullptr},
+      {XML_SIN_HOJA_ESTILO, "No se ha indicado la hoja de estilo del documento XML", nullptr},
+      {XML_SIN_DTD, "No se ha indicado la DTD del documento XML", nullptr},
+      {XML_GRUPO_DESCONOCIDO, "El equipo no tiene un grupo de ajustes del documento XML", "Grupo: %s"},
+      {XML_NOMBRE_NO_VALIDO, "Nombre no válido en el documento XML", nullptr},
+  };
+  std::string texto = Traduce("Error, no se ha completado la tarea");
+  const char* detalle = nullptr;
+  for (const Texto& t : kTextos) {
+    if (t.codigo != estado.codigo) continue;
+    texto = Traduce(t.principal);
+    detalle = t.detalle;
+  }
+  const std::string dato(estado.texto, strnlen(estado.texto, sizeof estado.texto));
+  if (!dato.empty()) {
+    texto += "\n";
+    texto += detalle != nullptr ? Formato(TraduceFormato(detalle), dato.c_str()) : dato;
+  }
+  return texto;
 }
 
 bool FijaRutaDTDXML(const char* path) { return FijaRuta(path, PathDtdXml()); }

@@ -9,6 +9,7 @@
 // last-result record.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "comms/sesiones.h"
@@ -67,6 +68,11 @@ int32_t ImportaDatosTabuladosXML(PAR_EQ* equipo, TABLA_DT* tabla, std::vector<re
 // The last-result code; the whole record goes to estado when one is given.
 // The entry is not read.
 uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);
+// What the last result says to the user, translated: what failed, then the
+// record's detail (the setting, the word or the reason) on a line of its own.
+// The engine's codes are its own: read as protocol errors they would name
+// another failure.
+std::string TextoEstadoXML(const ESTADO_XML& estado);
 
 // The DTD and the stylesheet that saved documents name and carry beside
 // them. A path whose file does not exist is shown to the user and refused;

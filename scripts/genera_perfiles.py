@@ -1218,12 +1218,16 @@ def octetos_ajuste_valido(a, tabla):
 
 def texto_ajustes_rele(perfil):
     """The settings of a live sample device within their limits and options:
-    "ajuste" lines of the relay's device description, over its value rule."""
+    "ajuste" lines of the relay's device description, over its value rule;
+    those of its sample configuration's user settings after its own."""
     l = ["# Settings of the live %s within their limits and options, over the test" % perfil.nombre,
          "# relay's value rule (written by scripts/genera_perfiles.py): for every",
          "# checked setting, its default in table 0 and the next steps or options",
          "# in the others. ajuste <set> <table> <group> <unit> <place> <octets>"]
-    for numero, grupos in sorted(perfil.conjuntos_protocolo().items()):
+    conjuntos = sorted(perfil.conjuntos_protocolo().items())
+    if perfil.nombre in AJUSTES_CONFIGURACION:
+        conjuntos += sorted(conjuntos_configuracion(AJUSTES_CONFIGURACION[perfil.nombre]()).items())
+    for numero, grupos in conjuntos:
         for g, filas in grupos:
             for orden, (a, _local, _remoto) in enumerate(filas):
                 if a is None:
@@ -2325,6 +2329,87 @@ def bloque_grupos(nombre, grupos):
     return l + ["[}%s]" % nombre]
 
 
+def ajustes_configuracion_completa():
+    """The user settings groups of the full sample configuration."""
+    return [
+        GrupoAjustes("AJS\\MSUC\\USR", "Sucesos de usuario", [
+            d_bool("USR_SUC_HAB", "Sucesos de usuario", 0, "No", "Sí", 1),
+            d_float("USR_SUC_BANDA", "Banda muerta de sucesos", "%", 0, 0, 50, 0.5, 5),
+        ]),
+        GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
+            d_enum("USR_MODO", "Modo de usuario", 1, 0, [(0, "Normal"), (1, "Prueba")], DDWORDENUM),
+            d_int32("USR_RETARDO", "Retardo de usuario", "ms", 0, 0, 10000, 10, 100),
+            d_texto("USR_NOMBRE", "Nombre de usuario", 0, 17, "Posición 1"),
+            d_enum("USR_REARME", "Rearme de usuario", 0, 0, [(0, "No"), (1, "Sí")], DDWORDENUM_RESET),
+            GrupoAjustes("AJS\\USR\\LIM", "Límites de usuario", [
+                d_factor("USR_FACTOR", "Factor de usuario", "", 0, 0.1, 10, 0.1, 1),
+                d_float("USR_LIMITE", "Límite de usuario", "A", 1, 0, 100, 0.01, 10),
+            ]),
+        ]),
+        GrupoAjustes("AJS\\SOE\\USR", "Sucesos syslog de usuario", [
+            d_bitsimple("USR_SOE_HAB", "Envío de sucesos de usuario", 0, "No", "Sí", 1),
+        ]),
+        GrupoAjustes("AJS\\FCLT\\USR", "Faltas syslog de usuario", [
+            d_enum("USR_FCLT_NIVEL", "Nivel de faltas de usuario", 0, 1, [(0, "Ninguno"), (1, "Disparos")], DWORDENUM),
+        ]),
+        GrupoAjustes("AJS\\SVRT\\USR", "Severidad de usuario", [
+            d_enum("USR_SVRT", "Severidad de usuario", 0, 3, [(3, "Error"), (4, "Aviso")], DBYTEENUM),
+        ]),
+    ]
+
+
+def ajustes_configuracion_dos():
+    """The two user settings groups of the sample configuration that has two."""
+    return [
+        GrupoAjustes("AJS\\MSUC\\USR", "Sucesos de usuario", [
+            d_bool("USR_SUC_HAB", "Sucesos de usuario", 0, "No", "Sí", 1),
+        ]),
+        GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
+            d_float("USR_LIMITE", "Límite de usuario", "A", 1, 0, 100, 0.01, 10),
+        ]),
+    ]
+
+
+# The set numbers of a configuration's own settings: those without tables,
+# then those with them (as the profiles keep them apart, sets 1 and 2).
+CONJUNTOS_CONFIGURACION = (200, 201)
+
+
+def conjuntos_configuracion(grupos):
+    """The configuration's settings sets, as Perfil.conjuntos_protocolo gives
+    a profile's: set number -> [(group, rows)], one group each."""
+    sin, con = [], []
+    for g in grupos:
+        for a, _grupo in g.ajustes_con_grupo():
+            (con if a.tablas else sin).append((a,) + tipos_protocolo(a)[:2])
+    return {n: [(0, filas)] for n, filas in zip(CONJUNTOS_CONFIGURACION, (sin, con)) if filas}
+
+
+def bloques_protocolo_configuracion(grupos):
+    """The protocol description of a configuration's user settings: the sets
+    that hold them on the device (CJTO_AJS_P30, one group and one unit each)
+    and one item line a setting (TBL_CONV_AJS_P30), as a profile describes
+    its own settings. Without them the device's protocol knows no such
+    setting, and none can be read, sent or written to a PR3 file."""
+    conjuntos = conjuntos_configuracion(grupos)
+    cjto = ["[{CJTO_AJS_P30]", "# conjuntos de los ajustes de usuario", str(len(conjuntos))]
+    items = []
+    for numero, lista_grupos in sorted(conjuntos.items()):
+        cjto += [str(numero), str(len(lista_grupos))]
+        for g, filas in lista_grupos:
+            cjto += [str(g), "1", str(len(filas))]
+            for orden, (a, local, remoto) in enumerate(filas):
+                cjto.append(remoto)
+                items.append('"%s",%s,%s,TPAJNORMAL,0,0,%d,%d,0,%d,0x0000,NULL,""'
+                             % (a.acro, local, remoto, numero, g, orden))
+    return (cjto + ["[}CJTO_AJS_P30]", ""] + ["[{TBL_CONV_AJS_P30]", "# ajustes de usuario", str(len(items))] +
+            items + ["[}TBL_CONV_AJS_P30]"])
+
+
+# The user settings groups of each sample configuration that has them.
+AJUSTES_CONFIGURACION = {"PUQ50000": ajustes_configuracion_completa, "AKVE3000": ajustes_configuracion_dos}
+
+
 def texto_configuracion_completa(perfil):
     """The configuration of the profile that holds every parent path of the
     user groups: every block a configuration file may have. Its resources
@@ -2353,31 +2438,7 @@ def texto_configuracion_completa(perfil):
             e_bmp("USR_ARR", "Arranque de usuario", 10, 11),
         ]),
     ]
-    ajustes = [
-        GrupoAjustes("AJS\\MSUC\\USR", "Sucesos de usuario", [
-            d_bool("USR_SUC_HAB", "Sucesos de usuario", 0, "No", "Sí", 1),
-            d_float("USR_SUC_BANDA", "Banda muerta de sucesos", "%", 0, 0, 50, 0.5, 5),
-        ]),
-        GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
-            d_enum("USR_MODO", "Modo de usuario", 1, 0, [(0, "Normal"), (1, "Prueba")], DDWORDENUM),
-            d_int32("USR_RETARDO", "Retardo de usuario", "ms", 0, 0, 10000, 10, 100),
-            d_texto("USR_NOMBRE", "Nombre de usuario", 0, 17, "Posición 1"),
-            d_enum("USR_REARME", "Rearme de usuario", 0, 0, [(0, "No"), (1, "Sí")], DDWORDENUM_RESET),
-            GrupoAjustes("AJS\\USR\\LIM", "Límites de usuario", [
-                d_factor("USR_FACTOR", "Factor de usuario", "", 0, 0.1, 10, 0.1, 1),
-                d_float("USR_LIMITE", "Límite de usuario", "A", 1, 0, 100, 0.01, 10),
-            ]),
-        ]),
-        GrupoAjustes("AJS\\SOE\\USR", "Sucesos syslog de usuario", [
-            d_bitsimple("USR_SOE_HAB", "Envío de sucesos de usuario", 0, "No", "Sí", 1),
-        ]),
-        GrupoAjustes("AJS\\FCLT\\USR", "Faltas syslog de usuario", [
-            d_enum("USR_FCLT_NIVEL", "Nivel de faltas de usuario", 0, 1, [(0, "Ninguno"), (1, "Disparos")], DWORDENUM),
-        ]),
-        GrupoAjustes("AJS\\SVRT\\USR", "Severidad de usuario", [
-            d_enum("USR_SVRT", "Severidad de usuario", 0, 3, [(3, "Error"), (4, "Aviso")], DBYTEENUM),
-        ]),
-    ]
+    ajustes = ajustes_configuracion_completa()
     # The third group is written after the second: the block keeps them in
     # the order 1, 2, 3, 4, 5.
     acciones = [
@@ -2400,6 +2461,7 @@ def texto_configuracion_completa(perfil):
     l += recursos.bloque_recursos(perfil.acepta_fileset()) + [""]
     l += bloque_grupos("ESTADO_61850", estado) + [""]
     l += bloque_grupos("AJUSTES_61850", ajustes) + [""]
+    l += bloques_protocolo_configuracion(ajustes) + [""]
     l += bloque_grupos("MANIOBRAS_61850", acciones) + [""]
     l += recursos.bloque_fileset() + [""]
     l += ["[{CFG_BRIMWELL]", "# configuración de la herramienta de registro", "VERSION,1", "REGISTRO,SUCESOS,1",
@@ -2410,14 +2472,7 @@ def texto_configuracion_completa(perfil):
 def texto_configuracion_dos_ajustes(perfil):
     """A configuration with exactly two user settings groups, and action
     groups for a profile without the actions root "ACS"."""
-    ajustes = [
-        GrupoAjustes("AJS\\MSUC\\USR", "Sucesos de usuario", [
-            d_bool("USR_SUC_HAB", "Sucesos de usuario", 0, "No", "Sí", 1),
-        ]),
-        GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
-            d_float("USR_LIMITE", "Límite de usuario", "A", 1, 0, 100, 0.01, 10),
-        ]),
-    ]
+    ajustes = ajustes_configuracion_dos()
     acciones = [
         GrupoAcciones("ACS\\USR1", "Reposiciones de usuario", [
             a_bit_eco("USR_REP", "ECO_USR", "Reposición de usuario", "Repuesto", "Sin reponer"),
@@ -2426,7 +2481,8 @@ def texto_configuracion_dos_ajustes(perfil):
             a_sincroniza("USR_SINCRO", "ECO_HORA_USR", "Sincronización de usuario"),
         ]),
     ]
-    l = bloque_grupos("AJUSTES_61850", ajustes) + [""] + bloque_grupos("MANIOBRAS_61850", acciones)
+    l = (bloque_grupos("AJUSTES_61850", ajustes) + [""] + bloques_protocolo_configuracion(ajustes) + [""] +
+         bloque_grupos("MANIOBRAS_61850", acciones))
     return texto_configuracion(perfil) + "\r\n".join(l) + "\r\n"
 
 

@@ -5,6 +5,7 @@
 // dispatchers report that failure like any other.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "comms/sesiones.h"
@@ -24,8 +25,9 @@ struct DOCUMENTOS_XML {
   int32_t (*CreaDocumentoXML)(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* path, int32_t modo,
                               bool fileset) = nullptr;
   void (*DestruyeDocumentoXML)(PAR_EQ* equipo) = nullptr;
-  // The XML engine's last result code.
+  // The XML engine's last result code, and what it says to the user.
   int32_t (*DameEstadoXML)() = nullptr;
+  std::string (*TextoEstadoXML)() = nullptr;
 
   // Writes the device's request list (names, values; the placed flags go to
   // its status bytes) with each first table's limits when con_limites is 1,

@@ -359,6 +359,21 @@ bool PedirAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool solo_cambiados
   if (p_LD == nullptr) return false;
   ASERCION_TEXTO(p_LD->p_grp_ajs != nullptr, "p_LD->p_grp_ajs != NULL");
   if (p_LD->p_grp_ajs == nullptr) return false;
+  // The status line lets the program's messages run while a read goes on;
+  // one of them may ask this device for settings again (the panel's first
+  // read, posted when it opened). That read would empty the device's one
+  // request list under the running one, which would then store nothing and
+  // say nothing: it is not started.
+  static std::vector<const LOGICAL_DEVICE*> en_curso;
+  if (std::find(en_curso.begin(), en_curso.end(), p_LD) != en_curso.end()) {
+    TrazaComms("CollectSettings refused: another read of the device runs");
+    return false;
+  }
+  en_curso.push_back(p_LD);
+  struct Fin {
+    const LOGICAL_DEVICE* p;
+    ~Fin() { en_curso.erase(std::find(en_curso.begin(), en_curso.end(), p)); }
+  } fin{p_LD};
   if (!Alcanzable(p_LD)) return false;
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   if (p_LD->n_tablas >= 2 && p_LD->p_acc_tabla_activa != nullptr && !LeeTablaActiva(p_LD)) return false;

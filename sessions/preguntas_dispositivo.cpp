@@ -805,6 +805,10 @@ bool PideCurvaEnVivo(SESION_INT* ses, PAR_EQ* equipo, LOGICAL_DEVICE* p_LD) {
 }
 
 void MuestraEstadoXML() {
+  if (DocumentosXML().TextoEstadoXML != nullptr) {
+    MensajeBox("%s", DocumentosXML().TextoEstadoXML().c_str());
+    return;
+  }
   ERROR_P30 e;
   e.codigo = DocumentosXML().DameEstadoXML != nullptr ? DocumentosXML().DameEstadoXML() : ERR_TAREA_NO_COMPLETADA;
   e.hay_error = 1;

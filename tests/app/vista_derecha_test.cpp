@@ -1909,8 +1909,7 @@ TEST_F(VistaDerechaQt, LiveLogicBlocksOfAKveDeviceKeepTheirTimesAndOrder) {
   NODO_AJUSTE* a = form->Ajuste();
   ASSERT_STREQ(a->acro_aju, "IAJSSDSLEDS");
   host().Clear();  // what the opening said of the sample's user actions
-  // The setting alone, as "Pedir" of a family that asks which: the sample's
-  // user settings are not on the relay.
+  // The setting alone, as "Pedir" of a family that asks which.
   auto pide = [&] {
     ASSERT_TRUE(PedirAjuste(a)) << Cajas();
     ld->hay_ajustes_remotos = true;

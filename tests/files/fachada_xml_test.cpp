@@ -194,6 +194,33 @@ TEST_F(FachadaXml, StateIsTheWholeRecord) {
   EXPECT_EQ(DameEstadoXML(&equipo_, nullptr), XML_ERROR_SALVAR);
 }
 
+// The engine's last result in words of its own: the codes it shares with
+// the protocol's errors mean other failures there ("no procome section in
+// the profile" for a setting the document cannot take).
+TEST_F(FachadaXml, StateTextSaysWhatTheDocumentFailed) {
+  const struct {
+    uint32_t codigo;
+    const char* dato;
+    const char* texto;
+  } casos[] = {
+      {XML_SIN_ESCRITOR, "D21_ESQUEMA", "El documento XML no admite el tipo de un ajuste\nAjuste: D21_ESQUEMA"},
+      {XML_NO_ES_AJUSTE, "SG1\\NADA", "Se ha pedido un ajuste que no existe en el equipo.\nAjuste: SG1\\NADA"},
+      {XML_ERROR_SALVAR, "sin permiso", "No se ha podido guardar el documento XML\nsin permiso"},
+      {XML_ERROR_PARSER, "", "No se puede leer el documento XML"},
+      {XML_PALABRA_TIPO, "REAL", "Tipo de valor desconocido en el documento XML\nDato: REAL"},
+      {XML_GRUPO_DESCONOCIDO, "AJS\\X", "El equipo no tiene un grupo de ajustes del documento XML\nGrupo: AJS\\X"},
+      // A detail that looks like a format is shown as it is.
+      {99, "%s%n", "Error, no se ha completado la tarea\n%s%n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.codigo);
+    FijaEstadoXML(c.codigo, 0, c.dato);
+    ESTADO_XML estado{};
+    DameEstadoXML(nullptr, &estado);
+    EXPECT_EQ(TextoEstadoXML(estado), c.texto);
+  }
+}
+
 // A path is taken only when its file exists; otherwise it is shown and the
 // previous one stays.
 TEST_F(FachadaXml, DtdAndStylesheetPaths) {

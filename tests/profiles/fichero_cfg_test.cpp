@@ -72,7 +72,8 @@ TEST_F(FicheroCfgPrueba, BlockEntriesAreFortyBytesAndPointAtTheEndOfTheirHeaderL
   std::vector<std::string> nombres;
   for (const BLOQUE_CFG& b : indice) nombres.push_back(b.nombre);
   EXPECT_EQ(nombres, (std::vector<std::string>{"AJUSTES_61850", "CFG_BRIMWELL", "CFG_CABECERA", "CFG_RECURSOS",
-                                               "CFG_TEXTOS", "ESTADO_61850", "FILESET", "MANIOBRAS_61850"}));
+                                               "CFG_TEXTOS", "CJTO_AJS_P30", "ESTADO_61850", "FILESET",
+                                               "MANIOBRAS_61850", "TBL_CONV_AJS_P30"}));
   CFlujoTexto f;
   ASSERT_TRUE(f.Abre(Configuracion("PUQ50000")));
   for (const BLOQUE_CFG& b : indice) {

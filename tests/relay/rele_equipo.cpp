@@ -226,7 +226,14 @@ bool Equipo::LeePerfil(const std::string& path, std::string* error) {
   n_tablas_ = perfil_.n_tablas;
   imagenes_.clear();
   variables_.clear();
-  for (const ConjuntoPerfil& c : perfil_.conjuntos) {
+  ConstruyeImagenes(0);
+  return true;
+}
+
+// The images of the sets from the given one on, by the value rule.
+void Equipo::ConstruyeImagenes(std::size_t primer_conjunto) {
+  for (std::size_t i = primer_conjunto; i < perfil_.conjuntos.size(); ++i) {
+    const ConjuntoPerfil& c = perfil_.conjuntos[i];
     for (const GrupoPerfil& g : c.grupos) {
       const bool variable = std::find(g.tipos.begin(), g.tipos.end(), "CPISUC") != g.tipos.end();
       for (int tabla = 0; tabla <= n_tablas_; ++tabla) {
@@ -238,7 +245,6 @@ bool Equipo::LeePerfil(const std::string& path, std::string* error) {
       }
     }
   }
-  return true;
 }
 
 // The state image: the elements by the value rule, each block's share taken
@@ -450,6 +456,14 @@ bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::strin
       Bytes zip;
       if (bien) zip = ZipConEntrada("temp_1.dat", cfp);
       bien = bien && !zip.empty();
+      // The configuration's own settings are settings of the device too.
+      const std::size_t conjuntos = perfil_.conjuntos.size();
+      std::string razon;
+      if (bien && !AnadeConfiguracionProtocolo(std::string(cfp.begin(), cfp.end()), &perfil_, &razon)) {
+        *error = path + ":" + std::to_string(numero_linea) + ": " + ruta + ": " + razon;
+        return false;
+      }
+      if (bien) ConstruyeImagenes(conjuntos);
       if (bien) {
         Bytes fichero = InformeConfiguracion(identificador, a, b);
         fichero.insert(fichero.end(), zip.begin(), zip.end());

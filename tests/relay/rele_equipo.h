@@ -149,6 +149,7 @@ class Equipo {
   std::vector<Bytes> RespuestaParteA229(const Bytes& asdu);
   bool LeeDescripcion(const std::string& path, int profundidad, std::string* error);
   bool LeePerfil(const std::string& path, std::string* error);
+  void ConstruyeImagenes(std::size_t primer_conjunto);
   void ConstruyeEstados();
   std::optional<std::vector<Bytes>> RespuestaBloque(const Bytes& asdu);
   std::optional<int> Rechazo(int type_id);

@@ -572,6 +572,10 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
       {"sesion_MQX81000", {}},
       {"sesion_PDVF1000", {}},
       {"sesion_RQMA4100", {{"configuracion 181 33", 18}, {"configuracion 181 65", 52}}},
+      // The sets of the configuration's user settings: set 200 without
+      // tables, 201 with them, from its CJTO_AJS_P30 block.
+      {"sesion_AKVE3000", {{"imagen 200 0 0 0", 1}, {"imagen 201 2 0 0", 4}, {"imagen 201 3 0 0", 0}}},
+      {"sesion_PUQ50000", {{"imagen 200 0 0 0", 1 + 4 + 4 + 17 + 4 + 4 + 1 + 2 + 1}, {"imagen 201 1 0 0", 8}}},
   };
   for (const Caso& c : casos) {
     rele::Equipo e;
@@ -617,6 +621,36 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
 }  // namespace
 
 namespace {
+
+// What a configuration file adds to the device's protocol: its sets (one
+// whose number the profile has is left out) and its settings, which the
+// value rule then encodes like the profile's.
+TEST(PerfilRele, AConfigurationAddsItsSetsAndSettings) {
+  rele::PerfilProtocolo perfil;
+  perfil.conjuntos.push_back({1, {{0, 1, {"UI8"}}}});
+  const std::string cfp =
+      "[{CJTO_AJS_P30]\r\n2\r\n1\r\n1\r\n0\r\n1\r\n1\r\nUI32\r\n200\r\n1\r\n0\r\n1\r\n2\r\nBOL\r\n"
+      "R32IEEESTD754\r\n[}CJTO_AJS_P30]\r\n[{TBL_CONV_AJS_P30]\r\n# ajustes de usuario\r\n1\r\n"
+      "\"USR_LIMITE\", FLOAT, R32IEEESTD754, TPAJNORMAL, 0, 0, 200, 0, 0, 1, 0x0000, NULL, \"\"\r\n[}TBL_CONV_AJS_P30]\r\n";
+  std::string error;
+  ASSERT_TRUE(rele::AnadeConfiguracionProtocolo(cfp, &perfil, &error)) << error;
+  ASSERT_EQ(perfil.conjuntos.size(), 2u);
+  EXPECT_EQ(perfil.conjuntos[0].grupos[0].tipos, std::vector<std::string>{"UI8"});  // the profile's set 1 stays
+  EXPECT_EQ(perfil.conjuntos[1].numero, 200);
+  EXPECT_EQ(perfil.conjuntos[1].grupos[0].tipos, (std::vector<std::string>{"BOL", "R32IEEESTD754"}));
+  ASSERT_EQ(perfil.ajustes.size(), 1u);
+  EXPECT_EQ(perfil.ajustes[0].nombre, "USR_LIMITE");
+  // Place 1 of set 200 in table 0: n = 1 + 1 + 200, a real n + 0.25 (202.25).
+  const Bytes imagen = rele::ImagenGrupo(perfil, perfil.conjuntos[1], perfil.conjuntos[1].grupos[0], 0, 0);
+  EXPECT_EQ(rele::AHex(imagen), "01 00 40 4a 43");  // place 0, a BOL: n = 201, odd
+
+  // Without the blocks nothing changes; a broken settings line is refused.
+  EXPECT_TRUE(rele::AnadeConfiguracionProtocolo("[{CFG_CABECERA]\r\nx\r\n[}CFG_CABECERA]\r\n", &perfil, &error));
+  EXPECT_EQ(perfil.conjuntos.size(), 2u);
+  EXPECT_FALSE(rele::AnadeConfiguracionProtocolo("[{TBL_CONV_AJS_P30]\r\n1\r\nUSR_X,BOL\r\n[}TBL_CONV_AJS_P30]\r\n",
+                                                 &perfil, &error));
+  EXPECT_NE(error.find("USR_X"), std::string::npos) << error;
+}
 
 // The device of a live session: its identification, the configuration
 // report, the general information and the configuration file built from the

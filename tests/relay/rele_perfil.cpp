@@ -391,26 +391,9 @@ long NumeroAjuste(int conjunto, int tabla, int grupo, int unidad, int orden) {
   return 1L + orden + 10L * grupo + unidad + conjunto + 101L * tabla;
 }
 
-bool LeePerfilProtocolo(const std::string& original, PerfilProtocolo* perfil, std::string* error) {
-  *perfil = PerfilProtocolo{};
-  std::string texto = original;
-  texto.erase(std::remove_if(texto.begin(), texto.end(), [](char c) { return c == ' ' || c == '\t'; }), texto.end());
-
-  // The model line of the settings views: model, tables, identifier.
-  Lineas modelo(Bloque(texto, "[{61850", "[}61850"));
-  std::string linea;
-  if (modelo.Toma(&linea)) {
-    const std::vector<std::string> campos = Separa(linea, ',');
-    if (campos.size() >= 2) perfil->n_tablas = static_cast<int>(std::clamp(Numero(campos[1]), 0L, 1000L));
-  }
-  // The table travels in one octet: table bytes 0 to 255.
-  if (perfil->n_tablas > 255) return Falla(error, "más tablas de las que caben en un octeto");
-
-  const std::string protocolo = Bloque(texto, "[{PROCOME30]", "[}PROCOME30]");
-  Lineas l(protocolo);
-  if (l.Vacia()) return Falla(error, "el perfil no tiene bloque PROCOME30");
-  l.Salta(1);  // identifier and model
-
+// The settings sets of a count line and their lines: a set whose number
+// another already has is read past and left out.
+bool LeeConjuntos(Lineas& l, PerfilProtocolo* perfil, std::string* error) {
   long n = 0;
   if (!l.Cuenta(&n)) return Falla(error, "conjuntos de ajustes mal contados");
   for (long i = 0; i < n; ++i) {
@@ -440,11 +423,39 @@ bool LeePerfilProtocolo(const std::string& original, PerfilProtocolo* perfil, st
       }
       c.grupos.push_back(std::move(grupo));
     }
-    // A repeated set number keeps the first set.
     const bool repetido = std::any_of(perfil->conjuntos.begin(), perfil->conjuntos.end(),
                                       [&](const ConjuntoPerfil& x) { return x.numero == c.numero; });
     if (!repetido) perfil->conjuntos.push_back(std::move(c));
   }
+  return true;
+}
+
+std::string SinBlancos(std::string texto) {
+  texto.erase(std::remove_if(texto.begin(), texto.end(), [](char c) { return c == ' ' || c == '\t'; }), texto.end());
+  return texto;
+}
+
+bool LeePerfilProtocolo(const std::string& original, PerfilProtocolo* perfil, std::string* error) {
+  *perfil = PerfilProtocolo{};
+  const std::string texto = SinBlancos(original);
+
+  // The model line of the settings views: model, tables, identifier.
+  Lineas modelo(Bloque(texto, "[{61850", "[}61850"));
+  std::string linea;
+  if (modelo.Toma(&linea)) {
+    const std::vector<std::string> campos = Separa(linea, ',');
+    if (campos.size() >= 2) perfil->n_tablas = static_cast<int>(std::clamp(Numero(campos[1]), 0L, 1000L));
+  }
+  // The table travels in one octet: table bytes 0 to 255.
+  if (perfil->n_tablas > 255) return Falla(error, "más tablas de las que caben en un octeto");
+
+  const std::string protocolo = Bloque(texto, "[{PROCOME30]", "[}PROCOME30]");
+  Lineas l(protocolo);
+  if (l.Vacia()) return Falla(error, "el perfil no tiene bloque PROCOME30");
+  l.Salta(1);  // identifier and model
+
+  long n = 0;
+  if (!LeeConjuntos(l, perfil, error)) return false;
 
   if (!l.Cuenta(&n)) return Falla(error, "tipos de estado mal contados");
   for (long i = 0; i < n; ++i) {
@@ -484,6 +495,24 @@ bool LeePerfilProtocolo(const std::string& original, PerfilProtocolo* perfil, st
       b.parametro = static_cast<int>(Numero(c[8]));
       perfil->bloques.push_back(b);
     }
+  }
+  return true;
+}
+
+bool AnadeConfiguracionProtocolo(const std::string& original, PerfilProtocolo* perfil, std::string* error) {
+  const std::string texto = SinBlancos(original);
+  Lineas conjuntos(Bloque(texto, "[{CJTO_AJS_P30]", "[}CJTO_AJS_P30]"));
+  if (!conjuntos.Vacia() && !LeeConjuntos(conjuntos, perfil, error)) return false;
+  Lineas items(Bloque(texto, "[{TBL_CONV_AJS_P30]", "[}TBL_CONV_AJS_P30]"));
+  if (items.Vacia()) return true;
+  long n = 0;
+  if (!items.Cuenta(&n)) return Falla(error, "ajustes de la configuración mal contados");
+  for (long i = 0; i < n; ++i) {
+    std::string linea;
+    ItemPerfil it;
+    items.Toma(&linea);
+    if (!LeeItem(linea, false, &it)) return Falla(error, "línea de item no válida: " + linea);
+    perfil->ajustes.push_back(std::move(it));
   }
   return true;
 }

@@ -110,6 +110,13 @@ struct PerfilProtocolo {
 // Reads the profile file's text; false with the reason.
 bool LeePerfilProtocolo(const std::string& texto, PerfilProtocolo* perfil, std::string* error);
 
+// Adds what the device's configuration file brings to its protocol: the
+// settings sets of its CJTO_AJS_P30 block (a number the profile has already
+// is left out) and the settings of its TBL_CONV_AJS_P30 block, addressed as
+// written (the relay's configurations name no CFG_SUC_ settings, whose
+// addresses the program translates). False with the reason.
+bool AnadeConfiguracionProtocolo(const std::string& texto, PerfilProtocolo* perfil, std::string* error);
+
 // Size in octets of a device data type; -1 for a variable one (CPISUC) or
 // one the relay does not know.
 int TamTipoDispositivo(const std::string& tipo);

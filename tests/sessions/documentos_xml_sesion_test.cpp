@@ -26,7 +26,6 @@
 #include "model/nodos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
-#include "profiles/textos_error_p30.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/comandos_lote.h"
 #include "sessions/envio_ajustes.h"
@@ -188,8 +187,9 @@ TEST_F(ExportaAjustesXml, SessionWritesItsRequestListIntoTheTemplate) {
   EXPECT_EQ(ld_->p_ses->p_ses_int->p_equipos->front()->p_xml, nullptr);  // closed after the export
 }
 
-// A failure shows the engine's last result as the session's error, and the
-// entry keeps no document.
+// A failure shows the engine's last result in the document's own words (its
+// codes read as protocol errors would name other failures), and the entry
+// keeps no document.
 TEST_F(ExportaAjustesXml, FailingExportShowsTheEnginesCode) {
   prueba::EscribeFichero(dir() / "fichero", "x");
   struct Caso {
@@ -199,15 +199,18 @@ TEST_F(ExportaAjustesXml, FailingExportShowsTheEnginesCode) {
     bool sin_escritor;
     uint32_t codigo;
     bool escrito;  // the document was saved all the same
+    const char* texto;  // how the box begins
   };
   const Caso casos[] = {
       // The given file is read, and it is not there.
-      {"missing file", (dir() / "falta.xml").string(), XML_FICHERO, false, XML_ERROR_PARSER, false},
+      {"missing file", (dir() / "falta.xml").string(), XML_FICHERO, false, XML_ERROR_PARSER, false,
+       "No se puede leer el documento XML\n"},
       // The template opens; the save cannot write below a file.
       {"folder is a file", (dir() / "fichero" / "ajustes.xml").string(), XML_PLANTILLA, false, XML_ERROR_SALVAR,
-       false},
+       false, "No se ha podido guardar el documento XML\n"},
       // One element cannot be written; the others are, and saved.
-      {"setting without a writer", (dir() / "ajustes.xml").string(), XML_PLANTILLA, true, XML_SIN_ESCRITOR, true},
+      {"setting without a writer", (dir() / "ajustes.xml").string(), XML_PLANTILLA, true, XML_SIN_ESCRITOR, true,
+       "El documento XML no admite el tipo de un ajuste\nAjuste: D21_ESQUEMA"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -215,12 +218,9 @@ TEST_F(ExportaAjustesXml, FailingExportShowsTheEnginesCode) {
     host().Clear();
     EXPECT_FALSE(GetDeviceExportaAjustesXML(c.path.c_str(), c.modo, false, 0, ld_, 0));
     EXPECT_EQ(DameEstadoXML(nullptr, nullptr), c.codigo);
-    ERROR_P30 e{};
-    e.codigo = static_cast<int32_t>(c.codigo);
-    e.hay_error = 1;
     const std::vector<std::string> cajas = TextosCajas();
     ASSERT_FALSE(cajas.empty());
-    EXPECT_EQ(cajas.back().rfind(FormateaErrorProtocolo(e).principal, 0), 0u) << cajas.back();
+    EXPECT_EQ(cajas.back().rfind(c.texto, 0), 0u) << cajas.back();
     EXPECT_EQ(fs::exists(c.path), c.escrito);
     EXPECT_EQ(ld_->p_ses->p_ses_int->p_equipos->front()->p_xml, nullptr);
   }

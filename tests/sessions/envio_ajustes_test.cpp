@@ -554,26 +554,13 @@ TEST_F(EnvioAjustesEnVivo, ScopeAllSendsEverySettingAndTheRedundancyModeLast) {
   EXPECT_EQ(CuentaTipo(reg, 156), 1);
   EXPECT_EQ(Configuracion(155, 1), std::string(36, '0') + "0500038000000000000000000000000001" "00");
   EXPECT_EQ(ld->tot_diffs, 0) << "the read-back found the device holding what was sent";
-  // The configuration's own settings have no protocol description: the
-  // device cannot take them by this send (they travel in the configuration
-  // file). Each batch that asks for the description names the setting; none
-  // of them reaches the device, and nothing else is reported beside the
-  // assertions of the predicates that could not answer.
-  int usr_suc_hab = 0;
-  int usr_limite = 0;
-  for (const std::string& c : TextosCajas()) {
-    if (c.rfind("GetAjusteInfo falla: USR_SUC_HAB\n", 0) == 0) {
-      ++usr_suc_hab;
-    } else if (c.rfind("GetAjusteInfo falla: USR_LIMITE\n", 0) == 0) {
-      ++usr_limite;
-    } else if (c.find("Aserción fallida: FALSE") == std::string::npos) {
-      ADD_FAILURE() << c;
-    }
+  // The configuration's own settings are described by its protocol blocks
+  // (their sets 200, without tables, and 201, with them): they go with the
+  // device's own, and nothing is reported.
+  for (const char* g : {"200/0", "201/0"}) {
+    EXPECT_NE(std::find(grupos.begin(), grupos.end(), g), grupos.end()) << g << " " << testing::PrintToString(grupos);
   }
-  // Six batches ask (2 to 7): once for the setting without tables, once for
-  // each of the two tables of the other.
-  EXPECT_EQ(usr_suc_hab, 6);
-  EXPECT_EQ(usr_limite, 12);
+  EXPECT_EQ(Cajas(), "");
 }
 
 TEST_F(EnvioAjustesEnVivo, KveAddressChangeAcceptedClosesTheSessionAfterTheAddressBatch) {
@@ -797,26 +784,17 @@ TEST_F(EnvioAjustesEnVivo, OneByOneSendGoesSettingBySettingAndStopsAtTheFirstRef
 }  // namespace
 
 // Every live sample device holds values its profile accepts: every setting
-// of every table arrives, none out of its limits or options. The user
-// settings that the AKVE3000's and PUQ50000's configurations add are items
-// their devices do not know: the read says how many it lacks.
+// of every table arrives, none out of its limits or options, and nothing is
+// reported. The user settings that the AKVE3000's and PUQ50000's
+// configurations add are described by them and held by their devices too.
 TEST_F(EnvioAjustesEnVivo, EveryLiveSampleDeviceHoldsValuesWithinItsProfile) {
-  const struct {
-    const char* modelo;
-    int faltan;
-  } casos[] = {{"LPDF7200", 0}, {"LPDF7300", 0}, {"PDVF1000", 0}, {"AKVE3000", 3}, {"WUD21000", 0},
-               {"RQMA4000", 0}, {"RQMA4100", 0}, {"MQX81000", 0}, {"PUQ50000", 11}};
-  for (const auto& [modelo, faltan] : casos) {
+  for (const char* modelo :
+       {"LPDF7200", "LPDF7300", "PDVF1000", "AKVE3000", "WUD21000", "RQMA4000", "RQMA4100", "MQX81000", "PUQ50000"}) {
     SCOPED_TRACE(modelo);
     LOGICAL_DEVICE* ld = Abre(modelo);
     ASSERT_NE(ld, nullptr) << Cajas();
-    PedirAjustes(ld, ventana_.ses, false, -1);
-    if (faltan == 0) {
-      EXPECT_TRUE(TextosCajas().empty()) << Cajas();
-    } else {
-      EXPECT_NE(Cajas().find("Se han recibido parte de los ajustes. Faltan " + std::to_string(faltan)), std::string::npos)
-          << Cajas();
-    }
+    EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1));
+    EXPECT_TRUE(TextosCajas().empty()) << Cajas();
     std::vector<NODO_AJUSTE*> ajustes;
     RecogeAjustesGrupo(ld->p_grp_ajs, ajustes);
     ASSERT_FALSE(ajustes.empty());

@@ -13,7 +13,11 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <array>
@@ -22,17 +26,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
 #include "widgets/controles.h"
 #include "app/eleccion_cfg_dlg.h"
+#include "app/impresion_html.h"
 #include "app/plan_vista_derecha.h"
 #include "app/sbs_dlg.h"
 #include "widgets/tipo_ops_dlg.h"
 #include "app/validar_dlg.h"
 #include "core/LineaComandos.h"
+#include "core/globales.h"
 #include "files/comandos_ajustes.h"
 #include "files/listados_ajustes.h"
 #include "files/documentos_xml_fachada.h"
@@ -48,6 +55,7 @@
 #include "model/nodos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
+#include "model/valores_ajuste.h"
 #include "model/valores_estado.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
@@ -75,6 +83,23 @@ const std::string kDatos = SETARA_DIR_DATOS;
 // Every settings image of the relay's device at address 1, by set, table,
 // group and unit.
 using Imagenes = std::map<std::array<int, 4>, std::string>;
+
+// The print lock is shared by every run of the user: the road's print keeps
+// it in a runtime folder of this process, removed when the process ends.
+const std::string& CarpetaCerrojoImpresion() {
+  static const struct Carpeta {
+    std::string ruta;
+    Carpeta() {
+      char plantilla[] = "/tmp/setara-caminos-XXXXXX";
+      if (::mkdtemp(plantilla) != nullptr) ruta = plantilla;
+    }
+    ~Carpeta() {
+      std::error_code ec;
+      if (!ruta.empty()) fs::remove_all(ruta, ec);
+    }
+  } carpeta;
+  return carpeta.ruta;
+}
 
 class Caminos : public prueba::PruebaQt {
  protected:
@@ -154,6 +179,36 @@ class Caminos : public prueba::PruebaQt {
     instalaciones->trigger();
     ASSERT_TRUE(elegida);
     ASSERT_TRUE(direcciones);
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    Arbol()->expandAll();
+  }
+  // Archivo › Emular: the model at address 1; then the model's own
+  // configuration, chosen by its identity among those of the user's
+  // configurations folder that the list offers.
+  void Emula(const char* modelo) {
+    bool emulado = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
+      ASSERT_NE(emu, nullptr);
+      const auto hallados = emu->Modelos()->findItems(QString::fromLatin1(modelo), Qt::MatchStartsWith);
+      ASSERT_FALSE(hallados.empty());
+      emu->Direcciones()->setCurrentRow(1);
+      emu->Modelos()->setCurrentItem(hallados.front());
+      emu->OnAsigna();
+      prueba::AlAbrirModal([&](QWidget* w2) {
+        auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
+        ASSERT_NE(elec, nullptr);
+        const auto propia =
+            elec->Lista()->findItems(QString::fromLatin1("CFG_%1_").arg(QLatin1String(modelo)), Qt::MatchStartsWith);
+        ASSERT_EQ(propia.size(), 1) << elec->Lista()->topLevelItemCount();
+        elec->Lista()->setCurrentItem(propia.front());
+        elec->OnOK();
+        emulado = true;
+      });
+      emu->OnOK();
+    });
+    marco_->Accion(ID_EMULAR)->trigger();
+    ASSERT_TRUE(emulado) << Cajas();
     ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
     Arbol()->expandAll();
   }
@@ -617,6 +672,48 @@ TEST_F(Caminos, ToolsValidateASettingsFileWithACidAndATcfConfiguration) {
   }
 }
 
+// ---- road 1b: a device whose configuration brings settings of its own ----------
+
+// The configuration the device hands over describes its user settings for
+// the protocol too: a read of every setting brings them with the device's
+// own, each with the value the device holds, and reports nothing. The read
+// is pressed at once after the node is chosen: the panel's first read,
+// posted when it opened, comes up while it runs and must not empty its list
+// (the PUQ50000 has settings that first read asks for).
+TEST_F(Caminos, ConfigurationUserSettingsAreReadFromTheDeviceWithItsOwn) {
+  const struct {
+    const char* sesion;
+    std::vector<const char*> usuario;
+  } casos[] = {{"sesion_PUQ50000.txt", {"USR_SUC_HAB", "USR_SUC_BANDA", "USR_MODO", "USR_NOMBRE", "USR_LIMITE"}},
+               {"sesion_AKVE3000.txt", {"USR_SUC_HAB", "USR_LIMITE"}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sesion);
+    ASSERT_NO_FATAL_FAILURE(Rele(c.sesion));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    LOGICAL_DEVICE* ld = Equipo();
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    EXPECT_EQ(Cajas(), "");
+    ASSERT_TRUE(ld->hay_ajustes_remotos);
+    for (const char* acro : c.usuario) {
+      SCOPED_TRACE(acro);
+      NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, ld->p_grp_ajs);
+      ASSERT_NE(a, nullptr);
+      EXPECT_NE(a->bits_valor_rele & 1u, 0u) << "the device's value arrived";
+    }
+    // The limit as the device holds it in its first table: the default and
+    // one step (the relay's settings within their limits, tables apart).
+    NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
+    ASSERT_NE(limite, nullptr);
+    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, 0, REMOTO))), 10.01f);
+    while (Arbol()->topLevelItemCount() > 0) {
+      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    }
+    rele_.reset();
+  }
+}
+
 // ---- road 7: off line, an emulated model and its configuration -----------------
 
 TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAndImportedBack) {
@@ -629,33 +726,8 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     ~Quita() { QuitaEleccionConfiguracion(); }
   } quita;
 
-  // Archivo › Emular: the LPDF7200 at address 1; then its configuration,
-  // chosen among those of the user's configurations folder.
-  bool emulado = false;
-  int configuraciones = -1;
-  prueba::AlAbrirModal([&](QWidget* w) {
-    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
-    ASSERT_NE(emu, nullptr);
-    const auto hallados = emu->Modelos()->findItems(QStringLiteral("LPDF7200"), Qt::MatchStartsWith);
-    ASSERT_FALSE(hallados.empty());
-    emu->Direcciones()->setCurrentRow(1);
-    emu->Modelos()->setCurrentItem(hallados.front());
-    emu->OnAsigna();
-    prueba::AlAbrirModal([&](QWidget* w2) {
-      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
-      ASSERT_NE(elec, nullptr);
-      configuraciones = elec->Lista()->topLevelItemCount();
-      ASSERT_GT(configuraciones, 0);
-      elec->Lista()->setCurrentItem(elec->Lista()->topLevelItem(0));
-      elec->OnOK();
-      emulado = true;
-    });
-    emu->OnOK();
-  });
-  marco_->Accion(ID_EMULAR)->trigger();
-  ASSERT_TRUE(emulado) << Cajas();
-  ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
-  Arbol()->expandAll();
+  // Archivo › Emular: the LPDF7200 at address 1, with its own configuration.
+  ASSERT_NO_FATAL_FAILURE(Emula("LPDF7200"));
   LOGICAL_DEVICE* ld = Equipo();
 
   // Default values for every setting of every table.
@@ -669,19 +741,22 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_AJUSTES_DEFECTO));
   ASSERT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
 
-  // Exported in each format. The configuration's own settings (USR_...)
-  // have no protocol description: the PR3 and SQL writers still say so in
-  // boxes, and the XML writer gives up with a stale profile message; this
-  // road leaves those boxes unchecked for now.
-  const struct {
-    const char* extension;
-    bool sin_cajas;
-  } formatos[] = {{".xml", false}, {".pr3", false}, {".xls", true}, {".txt", true}, {".sql", false}};
+  // The reclosing reset time of every table, as the defaults left it.
+  NODO_AJUSTE* r79 = BuscaAjustePorAcronimo("R79_T_REPOSICION", ld->p_grp_ajs);
+  ASSERT_NE(r79, nullptr);
+  ASSERT_TRUE(r79->tiene_tablas);
+  std::vector<float> por_defecto;
+  for (int32_t t = 0; t < ld->n_tablas; ++t) {
+    por_defecto.push_back(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(r79, t, LOCAL))));
+  }
+
+  // Exported in each format.
   for (int i = 0; i < 5; ++i) {
-    SCOPED_TRACE(formatos[i].extension);
+    const char* extension = std::array{".xml", ".pr3", ".xls", ".txt", ".sql"}[i];
+    SCOPED_TRACE(extension);
     host().Clear();
     platform::SettingsExportAnswer r;
-    r.path = (dir() / (std::string("ajustes") + formatos[i].extension)).string();
+    r.path = (dir() / (std::string("ajustes") + extension)).string();
     r.filter_index = i + 1;
     r.table_mask = ~uint64_t{0};
     r.choice = E_TODOS_TODOS;
@@ -691,7 +766,15 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
     EXPECT_TRUE(fs::exists(r.path)) << Cajas();
     EXPECT_GT(fs::exists(r.path) ? fs::file_size(r.path) : 0u, 100u);
-    if (formatos[i].sin_cajas) {
+    if (i == 0) {
+      // The settings document takes no enumeration of one octet or two nor
+      // a mask: it is saved without them and the user is told the last
+      // setting it could not take, in the document's own words.
+      const std::vector<std::string> cajas = TextosCajas();
+      ASSERT_EQ(cajas.size(), 1u) << Cajas();
+      EXPECT_EQ(cajas[0].rfind("El documento XML no admite el tipo de un ajuste\nAjuste: ", 0), 0u) << cajas[0];
+      EXPECT_NE(prueba::LeeFichero(r.path).find("\"R79_T_REPOSICION\""), std::string::npos);
+    } else {
       EXPECT_EQ(Cajas(), "");
     }
   }
@@ -700,6 +783,7 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   // defaults exported.
   for (const char* extension : {".xml", ".pr3"}) {
     SCOPED_TRACE(extension);
+    host().Clear();
     ld->hay_ajustes_nuevos = false;
     platform::SettingsImportAnswer r;
     r.path = (dir() / (std::string("ajustes") + extension)).string();
@@ -709,9 +793,197 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     host().QueueImportSettingsAnswer(r);
     ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
     EXPECT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
+    EXPECT_EQ(Cajas(), "");
   }
-  // (The print is not walked yet: with this configuration the settings
-  // document is not written, see the XML export above.)
+
+  // Printed: the print dialog's choice of settings, the print work file's
+  // page handed to the program that opens it (here one that keeps a copy).
+  ASSERT_FALSE(CarpetaCerrojoImpresion().empty());
+  prueba::VariableEntorno runtime("XDG_RUNTIME_DIR", CarpetaCerrojoImpresion().c_str());
+  const fs::path abiertos = dir() / "abiertos";
+  const fs::path visor = dir() / "visor";
+  prueba::EscribeFichero(visor, "#!/bin/sh\nn=$(cat '" + abiertos.string() + "' 2>/dev/null | wc -l)\ncp \"$1\" '" +
+                                    dir().string() + "/impreso'$n.html\nprintf '%s\\n' \"$1\" >> '" +
+                                    abiertos.string() + "'\n");
+  ::chmod(visor.c_str(), 0755);
+  FijaProgramaAbrirFichero(visor.string());
+  struct Restaura {
+    ~Restaura() { FijaProgramaAbrirFichero("xdg-open"); }
+  } restaura;
+  SALIDAS_AJUSTES salidas = SalidasAjustes();
+  salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
+  FijaSalidasAjustes(salidas);
+  // Each print answered, then waited for (a bounded time) until its page
+  // (the opener's n-th; none when n is -1) was opened and the job let the
+  // next one go.
+  auto imprime = [&](int cuales, int n) -> std::string {
+    host().Clear();
+    platform::DefaultValuesAnswer r;
+    r.table_mask = ~uint64_t{0};
+    r.choice = cuales;
+    host().QueueDefaultValuesAnswer(r);
+    Boton(ID_CMD_IMPRIMIR);
+    const fs::path pagina = dir() / ("impreso" + std::to_string(n) + ".html");
+    for (int i = 0; n >= 0 && i < 600 && !fs::exists(pagina); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    bool libre = false;
+    for (int i = 0; i < 600 && !libre; ++i) libre = SemaforoImpresionHtml().Wait(50);
+    EXPECT_TRUE(libre) << "the print job ended";
+    if (libre) SemaforoImpresionHtml().Release();
+    return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
+  };
+  auto filas = [](const std::string& html) {
+    int n = 0;
+    for (std::size_t p = html.find("<tr class=\"ajuste\">"); p != std::string::npos;
+         p = html.find("<tr class=\"ajuste\">", p + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  // Every setting of the emulation: the document cannot take them all, the
+  // user is told so and nothing is printed.
+  imprime(platform::kSettingsAll, -1);
+  ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+  EXPECT_EQ(TextosCajas()[0].rfind("El documento XML no admite el tipo de un ajuste\nAjuste: ", 0), 0u) << Cajas();
+  EXPECT_FALSE(fs::exists(abiertos));
+
+  // The emulation closed from its node in the tree (Supr).
+  Arbol()->setCurrentItem(Arbol()->topLevelItem(0));
+  QTest::keyClick(Arbol(), Qt::Key_Delete);
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 0);
+
+  // Compared with the device: the relay playing the same model, its settings
+  // read, then the file saved off line opened over them. The list marks each
+  // value that differs from the device's.
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* vivo = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  ASSERT_TRUE(vivo->hay_ajustes_remotos);
+  ASSERT_EQ(vivo->tot_diffs, 0);
+  {
+    host().Clear();
+    platform::SettingsImportAnswer r;
+    r.path = (dir() / "ajustes.xml").string();
+    r.filter_index = 1;
+    r.table_mask = ~uint64_t{0};
+    r.choice = E_TODOS_TODOS;
+    host().QueueImportSettingsAnswer(r);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+    EXPECT_EQ(Cajas(), "");
+  }
+  NODO_AJUSTE* r79_vivo = BuscaAjustePorAcronimo("R79_T_REPOSICION", vivo->p_grp_ajs);
+  ASSERT_NE(r79_vivo, nullptr);
+  int distintas = 0;
+  for (int32_t t = 0; t < vivo->n_tablas; ++t) {
+    SCOPED_TRACE(t);
+    const float pc = LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(r79_vivo, t, LOCAL)));
+    const float rele = LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(r79_vivo, t, REMOTO)));
+    EXPECT_EQ(pc, por_defecto.at(static_cast<std::size_t>(t)));
+    const bool difiere = (r79_vivo->bits_diff >> t & 1u) != 0;
+    EXPECT_EQ(difiere, pc != rele) << pc << " " << rele;
+    distintas += difiere;
+  }
+  EXPECT_GT(distintas, 0);
+  EXPECT_GT(vivo->tot_diffs, 0);
+
+  // The reclosing reset time's row: its text, then its value in each table.
+  const std::string r79_fila =
+      "<td class=\"nombre\" rowspan=\"4\">Tiempo de reposición</td>\n<td class=\"tabla\">Tabla 1</td>\n"
+      "<td class=\"valor\">30</td>";
+  ASSERT_EQ(por_defecto, std::vector<float>(4, 30.0f));
+
+  // The live device's: the values it holds that the file did not give are
+  // no PC values, so every setting printed has one the document takes.
+  const std::string todos = imprime(platform::kSettingsAll, 0);
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_NE(todos.find("<title>Ajustes LPDF7200</title>"), std::string::npos) << todos;
+  EXPECT_NE(todos.find(r79_fila), std::string::npos) << todos;
+  EXPECT_GT(filas(todos), 20);
+
+  // Then the reclosing reset time chosen in the list and printed alone.
+  auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(l, nullptr);
+  const int fila = FilaAjuste(l, r79_vivo);
+  ASSERT_GE(fila, 0);
+  l->scrollToItem(l->topLevelItem(fila));
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
+  ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
+  const std::string uno = imprime(platform::kSettingsSelected, 1);
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_NE(uno.find(r79_fila), std::string::npos) << uno;
+  EXPECT_EQ(filas(uno), 4) << uno;  // its four tables
+  // Both were the print work file's page.
+  const std::string pagina_trabajo = fs::path(cfg().GetPrintAjustes()).replace_extension(".html").string();
+  EXPECT_EQ(prueba::LeeFichero(abiertos), pagina_trabajo + "\n" + pagina_trabajo + "\n");
+}
+
+
+// The full sample configuration (every block a configuration may have) on
+// its emulated model: its user settings have their protocol description in
+// the configuration, so they go to the PR3 file at their set's place and to
+// the SQL script, and nothing is reported.
+TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  RegistraListadosAjustes();
+  InstalaEleccionConfiguracion();
+  struct Quita {
+    ~Quita() { QuitaEleccionConfiguracion(); }
+  } quita;
+  ASSERT_NO_FATAL_FAILURE(Emula("PUQ50000"));
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NE(BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  platform::DefaultValuesAnswer defecto;
+  defecto.table_mask = ~uint64_t{0};
+  defecto.choice = platform::kSettingsAll;
+  host().QueueDefaultValuesAnswer(defecto);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_AJUSTES_DEFECTO));
+  ASSERT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
+
+  for (const auto& [extension, filtro] : {std::pair{".pr3", 2}, std::pair{".sql", 5}}) {
+    SCOPED_TRACE(extension);
+    host().Clear();
+    platform::SettingsExportAnswer r;
+    r.path = (dir() / (std::string("ajustes") + extension)).string();
+    r.filter_index = filtro;
+    r.table_mask = ~uint64_t{0};
+    r.choice = E_TODOS_TODOS;
+    r.overwrite = true;
+    host().QueueExportSettingsAnswer(r);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+    EXPECT_EQ(Cajas(), "");
+    ASSERT_TRUE(fs::exists(r.path));
+  }
+  // The PR3 lines of the user settings' sets: set 200 without tables, and
+  // USR_LIMITE (set 201, place 1) in the model's one table, its default 10.
+  ASSERT_EQ(ld->n_tablas, 1);
+  const std::string pr3 = prueba::LeeFichero(dir() / "ajustes.pr3");
+  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   0,"), std::string::npos) << pr3;
+  EXPECT_NE(pr3.find(" 201, 1,   0,   0,   1,   4, 00002041"), std::string::npos) << pr3;
+  // And imported back from it: the limit's PC values are those written.
+  NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
+  for (int32_t t = 0; t < ld->n_tablas; ++t) {
+    EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL)), 0.5f);
+  }
+  host().Clear();
+  platform::SettingsImportAnswer r;
+  r.path = (dir() / "ajustes.pr3").string();
+  r.filter_index = 2;
+  r.table_mask = ~uint64_t{0};
+  r.choice = E_TODOS_TODOS;
+  host().QueueImportSettingsAnswer(r);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+  EXPECT_EQ(Cajas(), "");
+  for (int32_t t = 0; t < ld->n_tablas; ++t) {
+    EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL))), 10.0f) << t;
+  }
 }
 
 }  // namespace
