@@ -1,9 +1,18 @@
 # Compiler settings shared by every target of the suite.
 
+# Precompiled headers: the standard library, GoogleTest and Qt's widgets are
+# parsed once per target instead of once per file (most of a window or test
+# file's compile time goes to them).
+option(SETARA_PCH "Precompile the common headers of the window layer and the tests" ON)
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  # ccache takes a precompiled header, and the files compiled with it, only
+  # with these settings.
+  set(SETARA_CCACHE ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${SETARA_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${SETARA_CCACHE})
 endif()
 
 option(SETARA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
@@ -41,4 +50,26 @@ function(setara_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# The headers a target precompiles: the standard library's most used, plus
+# GoogleTest (GTEST) and Qt's widgets (QT) for targets that use them.
+set(SETARA_PCH_ESTANDAR <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <functional> <map>
+    <memory> <set> <string> <string_view> <unordered_map> <utility> <vector>)
+set(SETARA_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGridLayout> <QHBoxLayout> <QHeaderView>
+    <QLabel> <QLineEdit> <QListWidget> <QMouseEvent> <QPainter> <QPushButton> <QString> <QTreeWidget>
+    <QVBoxLayout> <QWidget>)
+function(setara_pch target)
+  cmake_parse_arguments(ARG "GTEST;QT" "" "" ${ARGN})
+  if(NOT SETARA_PCH)
+    return()
+  endif()
+  set(cabeceras ${SETARA_PCH_ESTANDAR})
+  if(ARG_GTEST)
+    list(APPEND cabeceras <gtest/gtest.h>)
+  endif()
+  if(ARG_QT)
+    list(APPEND cabeceras ${SETARA_PCH_QT})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${cabeceras})
 endfunction()

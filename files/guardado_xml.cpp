@@ -80,28 +80,54 @@ std::size_t FinDoctype(const std::string& texto, std::size_t inicio) {
 }
 
 // The saved text with the DOCTYPE naming the DTD in place of any earlier
-// one, cut after the root's end tag. False when there is neither a DOCTYPE
-// nor the root's start tag to put it before.
+// one, cut after the root's end tag. The prolog is walked as XML has it
+// (declaration, instructions, comments, DOCTYPE), so that markup quoted in
+// an instruction or a comment is never taken for the DOCTYPE or the root.
+// False when there is neither a DOCTYPE nor the root's start tag to put it
+// before.
 bool PonDoctype(const std::string& texto, const std::string& dtd, std::string& nuevo) {
-  std::string cabeza;
-  std::string resto;
-  const std::size_t doctype = texto.find("<!DOCTYPE");
-  const std::size_t fin = doctype != std::string::npos ? FinDoctype(texto, doctype) : std::string::npos;
-  if (fin != std::string::npos) {
-    cabeza = texto.substr(0, doctype);
-    resto = texto.substr(fin + 1);
-  } else {
-    const std::size_t raiz = texto.find(std::string("<") + kRaiz);
-    if (raiz == std::string::npos) return false;
-    // The line break before the root stays with the root.
-    const std::size_t corte = raiz > 0 ? raiz - 1 : 0;
-    cabeza = texto.substr(0, corte);
-    resto = texto.substr(corte);
+  std::size_t i = 0;
+  std::size_t doctype = std::string::npos;
+  std::size_t fin = std::string::npos;
+  while (i < texto.size()) {
+    const char c = texto[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (texto.compare(i, 2, "<?") == 0) {
+      const std::size_t j = texto.find("?>", i + 2);
+      if (j == std::string::npos) return false;
+      i = j + 2;
+    } else if (texto.compare(i, 4, "<!--") == 0) {
+      const std::size_t j = texto.find("-->", i + 4);
+      if (j == std::string::npos) return false;
+      i = j + 3;
+    } else if (doctype == std::string::npos && texto.compare(i, 9, "<!DOCTYPE") == 0) {
+      fin = FinDoctype(texto, i);
+      if (fin == std::string::npos) return false;
+      doctype = i;
+      i = fin + 1;
+    } else {
+      break;
+    }
   }
-  nuevo = cabeza + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\">" + resto;
   const std::string cierre = std::string("</") + kRaiz + ">";
-  const std::size_t final_raiz = nuevo.find(cierre);
-  if (final_raiz != std::string::npos) nuevo.resize(final_raiz + cierre.size());
+  std::size_t inicio_raiz = 0;
+  if (doctype != std::string::npos) {
+    nuevo = texto.substr(0, doctype) + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\">";
+    inicio_raiz = nuevo.size() + (i - fin - 1);
+    nuevo += texto.substr(fin + 1);
+  } else {
+    if (texto.compare(i, 1 + std::strlen(kRaiz), std::string("<") + kRaiz) != 0) return false;
+    // The line break before the root stays with the root.
+    const std::size_t corte = i > 0 ? i - 1 : 0;
+    nuevo = texto.substr(0, corte) + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\">";
+    inicio_raiz = nuevo.size() + (i - corte);
+    nuevo += texto.substr(corte);
+  }
+  // Nothing follows the root in the tree (Guarda drops it), so its end tag
+  // is the last one of the text.
+  const std::size_t final_raiz = nuevo.rfind(cierre);
+  if (final_raiz != std::string::npos && final_raiz >= inicio_raiz) nuevo.resize(final_raiz + cierre.size());
   return true;
 }
 
@@ -171,6 +197,16 @@ bool CMeltrixXML::Guarda() {
     // The browser finds the stylesheet under the name the instruction gives.
     Copia(PathXslXml(), carpeta_doc + nombre_hoja);
     PonInstruccionEstilo(p_documento, nombre_hoja);
+  }
+
+  // The document ends with its root: what a file carried after it (comments,
+  // instructions) is not saved.
+  if (xmlNodePtr raiz = xmlDocGetRootElement(p_documento); raiz != nullptr) {
+    while (raiz->next != nullptr) {
+      xmlNodePtr despues = raiz->next;
+      xmlUnlinkNode(despues);
+      xmlFreeNode(despues);
+    }
   }
 
   xmlChar* volcado = nullptr;

@@ -119,8 +119,12 @@ bool BmpCortado(const unsigned char* b, std::size_t n) {
   const int bits = b[28] | (b[29] << 8);
   const uint32_t compresion = Le32(b + 30);
   if (compresion != 0 && compresion != 3) return false;
-  const int64_t paso = ((std::llabs(ancho) * bits + 31) / 32) * 4;
-  return static_cast<int64_t>(inicio_pixeles) + paso * std::llabs(alto) > static_cast<int64_t>(n);
+  const uint64_t paso = static_cast<uint64_t>(((std::llabs(ancho) * bits + 31) / 32) * 4);
+  const uint64_t filas = static_cast<uint64_t>(std::llabs(alto));
+  if (inicio_pixeles > n) return true;
+  // Rows times their size compared without the product, which a made-up
+  // width and height overflow.
+  return filas != 0 && paso > (n - inicio_pixeles) / filas;
 }
 
 // Qt's GIF and JPEG readers hand back an image whose missing pixels are

@@ -21,6 +21,7 @@
 #include "app/aplicacion.h"
 #include "widgets/controles.h"
 #include "bench/qt/aplicacion_bench.h"
+#include "core/clave_cadena.h"
 #include "core/globales.h"
 
 namespace {
@@ -87,17 +88,26 @@ class Maquina {
 };
 
 // One start: seconds until the login window is up, or a negative number when
-// it never came. The login is then cancelled, which ends the start.
+// it never came or a message box came first. The login is then cancelled,
+// which ends the start. Each start begins with the registration tables
+// empty, as a new process has them: the program scans its folders once per
+// process.
 double ArrancaHastaLogin() {
+  for (CClaveCadena* tabla : {&TablaPerfiles(), &TablaConfiguraciones(), &TablaCpts(), &TablaCurvasUsuario()}) {
+    tabla->Vacia();
+  }
   const auto inicio = std::chrono::steady_clock::now();
   double segundos = -1;
+  bool cajas = false;
   QTimer atento;
   atento.setInterval(1);
   QObject::connect(&atento, &QTimer::timeout, [&] {
     QWidget* w = QApplication::activeModalWidget();
     if (w == nullptr) return;
-    if (segundos < 0 && ItemDialogo(w, 1028) != nullptr && ItemDialogo(w, 1029) != nullptr) {
-      segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    if (ItemDialogo(w, 1028) != nullptr && ItemDialogo(w, 1029) != nullptr) {
+      if (segundos < 0) segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    } else {
+      cajas = true;
     }
     w->close();
   });
@@ -110,7 +120,7 @@ double ArrancaHastaLogin() {
   atento.stop();
   app.ExitInstance(0);
   fs::current_path(aqui);
-  return segundos;
+  return cajas ? -1 : segundos;
 }
 
 void BM_ArranqueHastaLogin300Perfiles(benchmark::State& state) {
@@ -124,14 +134,14 @@ void BM_ArranqueHastaLogin300Perfiles(benchmark::State& state) {
   static const bool globales = (ConstruyeGlobalesPrograma(), true);
   (void)globales;
   if (ArrancaHastaLogin() < 0) {
-    state.SkipWithError("la ventana de identificacion no aparecio");
+    state.SkipWithError("a message box came before the login window, or no login window");
     return;
   }
   double segundos = 0;
   for (auto _ : state) {
     segundos = ArrancaHastaLogin();
     if (segundos < 0) {
-      state.SkipWithError("la ventana de identificacion no aparecio");
+      state.SkipWithError("a message box came before the login window, or no login window");
       return;
     }
     state.SetIterationTime(segundos);

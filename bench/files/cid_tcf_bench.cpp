@@ -27,8 +27,19 @@ void Escribe(const fs::path& path, const std::string& texto) {
   std::fclose(f);
 }
 
-// A CID whose IED "BENCH" carries an archive of about n bytes: a
-// configuration of random bytes, which deflate cannot shrink.
+std::string Lee(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) std::abort();
+  std::string texto;
+  char bloque[65536];
+  for (std::size_t n; (n = std::fread(bloque, 1, sizeof bloque, f)) > 0;) texto.append(bloque, n);
+  std::fclose(f);
+  return texto;
+}
+
+// The sample CID (valid SCL) whose PDVF1000 IED carries an archive of about
+// n bytes in place of its own: a configuration of random bytes, which
+// deflate cannot shrink.
 std::string CidDe(const fs::path& carpeta, std::size_t n) {
   std::mt19937 azar(7);
   std::string configuracion(n, '\0');
@@ -38,20 +49,23 @@ std::string CidDe(const fs::path& carpeta, std::size_t n) {
   ZIP_MEMORIA zip;
   if (!ComprimeConfiguracion(origen.string(), zip, 2 * n + 4096)) std::abort();
   static const char kHex[] = "0123456789ABCDEF";
-  std::string texto =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SCL xmlns=\"" + std::string(kNamespaceSCL) + "\" xmlns:evantor=\"" +
-      kNamespaceVantorSCL + "\">\n<Header id=\"B\"/>\n<IED name=\"B1\" type=\"BENCH\">\n"
-      "<AccessPoint name=\"S1\">\n";
+  std::string trozos;
   for (std::size_t p = 0; p < zip.datos.size(); p += 256) {
     const std::size_t t = std::min<std::size_t>(256, zip.datos.size() - p);
-    texto += "<Private type=\"vantor_PRF\" evantor:size=\"" + std::to_string(t) + "\" evantor:Data=\"";
+    trozos += "<Private type=\"vantor_PRF\" evantor:size=\"" + std::to_string(t) + "\" evantor:Data=\"";
     for (std::size_t i = p; i < p + t; ++i) {
-      texto += kHex[zip.datos[i] >> 4];
-      texto += kHex[zip.datos[i] & 0x0F];
+      trozos += kHex[zip.datos[i] >> 4];
+      trozos += kHex[zip.datos[i] & 0x0F];
     }
-    texto += "\"/>\n";
+    trozos += "\"/>\n";
   }
-  texto += "</AccessPoint>\n</IED>\n</SCL>\n";
+  std::string texto = Lee(SETARA_DIR_DATOS "/pruebas/cid_tcf/PDVF1000.cid");
+  const std::size_t ied = texto.find("<IED name=\"PDVF1000_1\"");
+  const std::size_t punto = ied == std::string::npos ? ied : texto.find("<AccessPoint name=\"S1\">", ied);
+  const std::size_t servidor = punto == std::string::npos ? punto : texto.find("<Server>", punto);
+  if (servidor == std::string::npos) std::abort();
+  const std::size_t inicio = texto.find('>', punto) + 1;
+  texto.replace(inicio, servidor - inicio, "\n" + trozos);
   const fs::path cid = carpeta / "bench.cid";
   Escribe(cid, texto);
   return cid.string();
@@ -69,7 +83,7 @@ void ImportaCidBench(benchmark::State& state) {
   const std::string destino = (carpeta / "temp_1.dat").string();
   for (auto _ : state) {
     std::string path = cid;
-    if (!ImportaCIDTCFCon(path, destino, "CID", "BENCH", rutas)) {
+    if (!ImportaCIDTCFCon(path, destino, "CID", "PDVF1000", rutas)) {
       state.SkipWithError("the import failed");
       break;
     }

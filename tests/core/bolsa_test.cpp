@@ -104,8 +104,11 @@ TEST_F(Bolsa, KeyLookupWithAndWithoutCase) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.clave);
     const char* cadena = tabla.ObtenCadena(c.clave, c.sin_mayusculas);
-    if (c.cadena == nullptr) EXPECT_EQ(cadena, nullptr);
-    else EXPECT_STREQ(cadena, c.cadena);
+    if (c.cadena == nullptr) {
+      EXPECT_EQ(cadena, nullptr);
+    } else {
+      EXPECT_STREQ(cadena, c.cadena);
+    }
   }
   EXPECT_STREQ(tabla.ObtenClave("/P/DEF.PRP", 1), "DEF");
   EXPECT_EQ(tabla.ObtenClave("/P/DEF.PRP", 0), nullptr);

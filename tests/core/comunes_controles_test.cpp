@@ -20,8 +20,11 @@ TEST(FiltrosFichero, ExtensionOfTheNthPattern) {
   const Caso casos[] = {{1, ".xml"}, {2, ".txt"}, {3, nullptr}, {0, nullptr}, {128, nullptr}, {-1, nullptr}};
   for (const Caso& c : casos) {
     const char* e = ExtensionDeFiltro(kFiltro, c.n);
-    if (c.esperado == nullptr) EXPECT_EQ(e, nullptr) << c.n;
-    else EXPECT_STREQ(e, c.esperado) << c.n;
+    if (c.esperado == nullptr) {
+      EXPECT_EQ(e, nullptr) << c.n;
+    } else {
+      EXPECT_STREQ(e, c.esperado) << c.n;
+    }
   }
   // A list cut before its end, and a text of 128 characters.
   EXPECT_EQ(ExtensionDeFiltro("XML\0*.xml"s, 1), nullptr);

@@ -172,6 +172,33 @@ TEST_F(GuardadoXml, DoctypeStepByDocument) {
   }
 }
 
+// Markup quoted in an instruction or a comment before the root is neither
+// the DOCTYPE nor the root: the document is saved whole, the quote kept.
+TEST_F(GuardadoXml, MarkupQuotedBeforeTheRootIsLeftAlone) {
+  struct Caso {
+    const char* contenido;
+    const char* cita;
+  } casos[] = {
+      {"<?nota <docvantor>x</docvantor> ?>\n<docvantor><model>A</model></docvantor>", "<docvantor>x</docvantor> ?>"},
+      {"<?nota <!DOCTYPE x> </docvantor>?>\n<!DOCTYPE docvantor [<!ENTITY s \"t\">]>\n"
+       "<docvantor><model>A</model></docvantor>",
+       "<!DOCTYPE x> </docvantor>?>"},
+      {"<!-- <!DOCTYPE x> <docvantor></docvantor> -->\n<docvantor><model>A</model></docvantor>",
+       "<!DOCTYPE x> <docvantor></docvantor> -->"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.contenido);
+    const fs::path destino = dir() / "caso.xml";
+    EXPECT_TRUE(GuardaFichero(destino, c.contenido));
+    const std::string texto = prueba::LeeFichero(destino);
+    EXPECT_TRUE(EsXmlBienFormado(texto)) << texto;
+    EXPECT_NE(texto.find(c.cita), std::string::npos) << texto;
+    EXPECT_NE(texto.find(std::string(kDoctype) + "\n<docvantor><model>A</model></docvantor>"), std::string::npos)
+        << texto;
+    EXPECT_EQ(texto.substr(texto.size() - 12), "</docvantor>");
+  }
+}
+
 // Missing module paths: the document is saved all the same, the answer is
 // false with the code that says which path is missing.
 TEST_F(GuardadoXml, MissingStylesheetOrDtdSavesAndAnswersFalse) {

@@ -591,8 +591,12 @@ TEST_F(ProtocoloP30, EverySampleProfileOpensItsProtocolPart) {
       EXPECT_EQ(t.bloques_estado[0].inf, 0);
       std::size_t k = 1;
       if (k < t.bloques_estado.size() && t.bloques_estado[k].inf == 4) ++k;
-      if (k < t.bloques_estado.size()) EXPECT_EQ(t.bloques_estado[k++].inf, 2);
-      if (k < t.bloques_estado.size()) EXPECT_EQ(t.bloques_estado[k++].inf, 3);
+      if (k < t.bloques_estado.size()) {
+        EXPECT_EQ(t.bloques_estado[k++].inf, 2);
+      }
+      if (k < t.bloques_estado.size()) {
+        EXPECT_EQ(t.bloques_estado[k++].inf, 3);
+      }
       EXPECT_EQ(k, t.bloques_estado.size());
     }
   }

@@ -1,6 +1,6 @@
 // The merge tool's whole run on one CID: load, merge, save. Argument n:
-// n MiB of configuration into a CID of n x 10 MB, then again into that
-// run's output (which then holds the earlier set to remove). Our goal: the
+// n x 256 KiB of configuration (the tool takes up to 1 MiB) into a CID of
+// n x 10 MB, then again into that run's output (which then holds the earlier set to remove). Our goal: the
 // run with twice the input under 2.5 times the time.
 
 #include <benchmark/benchmark.h>
@@ -56,7 +56,7 @@ std::string CID(int n) {
 }
 
 std::string CPT(int n) {
-  const std::string cfg = Bytes(static_cast<std::size_t>(n) << 20, 7);
+  const std::string cfg = Bytes(static_cast<std::size_t>(n) << 18, 7);
   const std::string zip = Bytes(8192, 11);
   std::string s = Num32(static_cast<uint32_t>(kTipo.size())) + kTipo + Num32(1) + Num32(0x1234);
   s += 'C';
