@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "comms/Proco30s.h"
@@ -67,18 +68,19 @@ bool PideParteDescriptor(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t* tiem
   if (!EnviaFicheroGenerico(sesion, equipo, kInfDescriptor, descriptor, sizeof descriptor, too, FUN_GLOBAL, false)) {
     return false;
   }
-  std::vector<uint8_t> buffer(TAM_RESERVA_PARTE);
+  // Left unset, as a part's: only what came is read.
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[TAM_RESERVA_PARTE]);
   uint32_t recibidos = 0;
   IniciaRecepcionCP30();
   if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 179, VSQ_81, 179, dir, FUN_GLOBAL, kInfDescriptor, nullptr,
-                                                     0, buffer.data(), TAM_RESERVA_PARTE, &recibidos,
+                                                     0, buffer.get(), TAM_RESERVA_PARTE, &recibidos,
                                                      RecogeParteOsciloCP30, 179, cancelable, 0)) {
     if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
     return false;
   }
   if (cancelable && recibidos == 1) return true;  // cancelled by the user: nothing
   if (TransferenciaCP30().respuesta_mala) return RespuestaMala("Parte mal recogida", __FILE__, __LINE__);
-  datos->assign(buffer.begin(), buffer.begin() + recibidos);
+  datos->assign(buffer.get(), buffer.get() + recibidos);
   PideTablaIgnorada(dc, dir);
   return true;
 }
@@ -95,16 +97,18 @@ bool PideParteA229(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t* tiempo, ui
     ASERCION_TEXTO(false, "fecha != NULL");
     return false;
   }
-  std::vector<uint8_t> buffer(reserva);
+  // Left unset: the reserve is megabytes, the answer fills it from the
+  // start and only what came is read.
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[reserva]);
   uint32_t recibidos = 0;
   if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 229, VSQ_81, kCotA229, dir, FUN_EQUIPO, inf, tiempo,
-                                                     TAM_CP56TIME2A, buffer.data(), reserva, &recibidos, nullptr,
+                                                     TAM_CP56TIME2A, buffer.get(), reserva, &recibidos, nullptr,
                                                      229, cancelable, 0)) {
     AnotaTimeOut(time_out);
     return false;
   }
   if (cancelable && recibidos == 1) return true;
-  if (!ExtraeParteA229(buffer.data(), recibidos, reserva, datos)) return false;
+  if (!ExtraeParteA229(buffer.get(), recibidos, reserva, datos)) return false;
   PideTablaIgnorada(dc, dir);
   return true;
 }
@@ -352,16 +356,18 @@ bool PideOsciloXUMCP30_A179_INF100(SESION_INT* sesion, PAR_EQ* equipo, const cha
     if (time_out != nullptr && too == 1) *time_out = 1;
     return false;
   }
-  std::vector<uint8_t> registro(TAM_RESERVA_PARTE);
+  // Left unset, as a part's: only what came is kept.
+  std::unique_ptr<uint8_t[]> recepcion(new uint8_t[TAM_RESERVA_PARTE]);
   uint32_t recibidos = 0;
   if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 179, VSQ_81, 179, dir, FUN_GLOBAL, kInfDescriptor, nullptr,
-                                                     0, registro.data(), TAM_RESERVA_PARTE, &recibidos,
+                                                     0, recepcion.get(), TAM_RESERVA_PARTE, &recibidos,
                                                      RecogeSinPrimerOcteto, 179, true, bytes_muestra)) {
     AnotaTimeOut(time_out);
     return false;
   }
   if (recibidos <= 1) return true;  // cancelled, or nothing kept
-  registro.resize(recibidos);
+  const std::vector<uint8_t> registro(recepcion.get(), recepcion.get() + recibidos);
+  recepcion.reset();
 
   std::string carpeta;
   if (!CarpetaOscilos(&carpeta)) return false;
@@ -445,17 +451,18 @@ bool PideOsciloPUQCP30_A179_INF102(SESION_INT* sesion, PAR_EQ* equipo, AjustesOs
   DatosCom* dc = nullptr;
   uint8_t dir = 0;
   if (!Destino(sesion, equipo, &dc, &dir)) return false;
-  std::vector<uint8_t> respuesta(TAM_RESERVA_OSCILO_PUQ);
+  // Left unset, as a part's: only what came is read.
+  std::unique_ptr<uint8_t[]> respuesta(new uint8_t[TAM_RESERVA_OSCILO_PUQ]);
   uint32_t recibidos = 0;
   if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 179, VSQ_81, 179, dir, FUN_GLOBAL, 102, hora_inicio,
-                                                     TAM_CP56TIME2A, respuesta.data(), TAM_RESERVA_OSCILO_PUQ,
+                                                     TAM_CP56TIME2A, respuesta.get(), TAM_RESERVA_OSCILO_PUQ,
                                                      &recibidos, nullptr, 179, true, 0)) {
     AnotaTimeOut(time_out);
     return false;
   }
   if (recibidos == 1) return true;  // cancelled by the user
   std::vector<uint8_t> registro;
-  if (!ExtraeRegistroPUQ(respuesta.data(), recibidos, &registro)) return false;
+  if (!ExtraeRegistroPUQ(respuesta.get(), recibidos, &registro)) return false;
   if (registro.empty()) return true;
 
   std::string carpeta;
