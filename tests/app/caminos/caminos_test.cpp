@@ -98,6 +98,7 @@ class Caminos : public prueba::PruebaQt {
     marco_->show();
   }
   void TearDown() override {
+    QuitaEleccionConfiguracion();
     FijaPreguntasRegistros({});
     FijaUsuarioActual(USUARIO());
     while (marco_ != nullptr && Arbol()->topLevelItemCount() > 0) {
@@ -157,11 +158,43 @@ class Caminos : public prueba::PruebaQt {
     ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
     Arbol()->expandAll();
   }
-  LOGICAL_DEVICE* Equipo() const {
-    return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front();
+  // The device of the session at that row of the tree.
+  // Archivo › Emular: the LPDF7200 at address 1; then its configuration,
+  // chosen among those of the user's configurations folder. The session
+  // joins the tree, unfolded.
+  void Emula() {
+    InstalaEleccionConfiguracion();
+    const int antes = Arbol()->topLevelItemCount();
+    bool emulado = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
+      ASSERT_NE(emu, nullptr);
+      const auto hallados = emu->Modelos()->findItems(QStringLiteral("LPDF7200"), Qt::MatchStartsWith);
+      ASSERT_FALSE(hallados.empty());
+      emu->Direcciones()->setCurrentRow(1);
+      emu->Modelos()->setCurrentItem(hallados.front());
+      emu->OnAsigna();
+      prueba::AlAbrirModal([&](QWidget* w2) {
+        auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
+        ASSERT_NE(elec, nullptr);
+        ASSERT_GT(elec->Lista()->topLevelItemCount(), 0);
+        elec->Lista()->setCurrentItem(elec->Lista()->topLevelItem(0));
+        elec->OnOK();
+        emulado = true;
+      });
+      emu->OnOK();
+    });
+    marco_->Accion(ID_EMULAR)->trigger();
+    ASSERT_TRUE(emulado) << Cajas();
+    ASSERT_EQ(Arbol()->topLevelItemCount(), antes + 1) << Cajas();
+    Arbol()->expandAll();
   }
-  QTreeWidgetItem* Nodo(int32_t tipo) const {
-    std::vector<QTreeWidgetItem*> pila = {Arbol()->topLevelItem(0)};
+  LOGICAL_DEVICE* Equipo(int sesion = 0) const {
+    return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(sesion))->p_ses->p_lds->front();
+  }
+  QTreeWidgetItem* Nodo(int32_t tipo, int sesion = 0) const {
+    if (Arbol()->topLevelItem(sesion) == nullptr) return nullptr;
+    std::vector<QTreeWidgetItem*> pila = {Arbol()->topLevelItem(sesion)};
     while (!pila.empty()) {
       QTreeWidgetItem* n = pila.back();
       pila.pop_back();
@@ -171,8 +204,8 @@ class Caminos : public prueba::PruebaQt {
     return nullptr;
   }
   // The node clicked in the tree; the right-hand view follows.
-  void Selecciona(int32_t tipo) {
-    QTreeWidgetItem* n = Nodo(tipo);
+  void Selecciona(int32_t tipo, int sesion = 0) {
+    QTreeWidgetItem* n = Nodo(tipo, sesion);
     ASSERT_NE(n, nullptr) << tipo;
     Arbol()->scrollToItem(n);
     QTest::mouseClick(Arbol()->viewport(), Qt::LeftButton, Qt::NoModifier, Arbol()->visualItemRect(n).center());
@@ -529,6 +562,110 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
   EXPECT_TRUE(Vista()->Companero()->Ventana()->isVisible());
 }
 
+// What a record list shows: its header, then a line per row, the cells
+// tab-separated; column 0, the saved mark, is left out.
+std::vector<std::string> TextosLista(const QTreeWidget* l) {
+  std::vector<std::string> t;
+  std::string cabecera;
+  for (int c = 1; c < l->columnCount(); ++c) cabecera += l->headerItem()->text(c).toStdString() + "\t";
+  t.push_back(cabecera);
+  for (int i = 0; i < l->topLevelItemCount(); ++i) {
+    std::string fila;
+    for (int c = 1; c < l->columnCount(); ++c) fila += l->topLevelItem(i)->text(c).toStdString() + "\t";
+    t.push_back(fila);
+  }
+  return t;
+}
+// The saved marks of the rows, one character each ("#" or blank).
+std::string MarcasLista(const QTreeWidget* l) {
+  std::string m;
+  for (int i = 0; i < l->topLevelItemCount(); ++i) {
+    const std::string c = l->topLevelItem(i)->text(0).toStdString();
+    m += c.empty() ? " " : c.substr(0, 1);
+  }
+  return m;
+}
+
+TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowTheSame) {
+  // The XML documents layer, as the program's start sets it.
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  auto todos = [](QWidget* w) {
+    if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
+      const int i = d->Combo()->findText(QStringLiteral("Todos"));
+      if (i >= 0) d->Combo()->setCurrentIndex(i);
+      d->accept();
+    }
+  };
+  const struct {
+    int32_t nodo;
+    const char* fichero;
+    bool marca;  // the rows written are marked saved
+  } registros[] = {{ITEM_SUCESOS, "sucesos.xml", true},
+                   {ITEM_FALTAS, "faltas.xml", true},
+                   {ITEM_HISTORICOS, "historicos.xml", true},
+                   {ITEM_TABLA_DT, "datos_tabulados.xml", false}};
+  // Read from the device and saved: "Guardar", every record to an XML file.
+  std::map<int32_t, std::vector<std::string>> mostrados;
+  for (const auto& r : registros) {
+    SCOPED_TRACE(r.fichero);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
+    ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_GT(lista->topLevelItemCount(), 0) << Cajas();
+    // Reading back is for an emulation: a live device's lists do not open files.
+    EXPECT_FALSE(Vista()->AccionBarra(ID_CMD_ABRIR)->isEnabled());
+    mostrados[r.nodo] = TextosLista(lista);
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = (dir() / r.fichero).string();
+    a.filter_index = 1;
+    a.choice = platform::kRecordsAll;
+    a.overwrite = true;
+    host().QueueExportRecordsAnswer(a);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+    ASSERT_EQ(host().export_records_requests().size(), 1u);
+    EXPECT_EQ(host().export_records_requests()[0].preselect, 0) << "the view's command starts on every record";
+    EXPECT_EQ(Cajas(), "");
+    ASSERT_TRUE(fs::exists(a.path));
+    EXPECT_GT(fs::file_size(a.path), 100u);
+    lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
+    // An event the profile does not know is not written, nor marked.
+    std::string marcas;
+    std::vector<std::string> escritos = {mostrados[r.nodo][0]};
+    for (std::size_t i = 1; i < mostrados[r.nodo].size(); ++i) {
+      const bool desconocido = mostrados[r.nodo][i].find("<<< NC, ") != std::string::npos;
+      marcas += r.marca && !desconocido ? '#' : ' ';
+      if (!desconocido) escritos.push_back(mostrados[r.nodo][i]);
+    }
+    EXPECT_EQ(MarcasLista(lista), marcas);
+    mostrados[r.nodo] = escritos;
+  }
+
+  // Archivo › Emular the same model; "Abrir" on each of its record lists,
+  // the file chosen: the list shows what the live one showed, marked saved.
+  ASSERT_NO_FATAL_FAILURE(Emula());
+  for (const auto& r : registros) {
+    SCOPED_TRACE(r.fichero);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo, 1));
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->topLevelItemCount(), 0);
+    host().Clear();
+    host().QueueOpenFilesAnswer({{dir().string(), r.fichero}});
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+    EXPECT_EQ(host().open_files_requests().size(), 1u);
+    EXPECT_EQ(Cajas(), "");
+    lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
+    EXPECT_EQ(MarcasLista(lista), std::string(lista->topLevelItemCount(), '#'));
+  }
+}
+
 // ---- road 6: synchrophasors of a live device that has them ----------------------
 
 TEST_F(Caminos, SynchrophasorListAndPhasorDiagramOfALiveDevice) {
@@ -624,38 +761,9 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   ASSERT_TRUE(xml.bien());
   // The spreadsheet, text and SQL listings, as the program's start sets them.
   RegistraListadosAjustes();
-  InstalaEleccionConfiguracion();
-  struct Quita {
-    ~Quita() { QuitaEleccionConfiguracion(); }
-  } quita;
 
-  // Archivo › Emular: the LPDF7200 at address 1; then its configuration,
-  // chosen among those of the user's configurations folder.
-  bool emulado = false;
-  int configuraciones = -1;
-  prueba::AlAbrirModal([&](QWidget* w) {
-    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
-    ASSERT_NE(emu, nullptr);
-    const auto hallados = emu->Modelos()->findItems(QStringLiteral("LPDF7200"), Qt::MatchStartsWith);
-    ASSERT_FALSE(hallados.empty());
-    emu->Direcciones()->setCurrentRow(1);
-    emu->Modelos()->setCurrentItem(hallados.front());
-    emu->OnAsigna();
-    prueba::AlAbrirModal([&](QWidget* w2) {
-      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
-      ASSERT_NE(elec, nullptr);
-      configuraciones = elec->Lista()->topLevelItemCount();
-      ASSERT_GT(configuraciones, 0);
-      elec->Lista()->setCurrentItem(elec->Lista()->topLevelItem(0));
-      elec->OnOK();
-      emulado = true;
-    });
-    emu->OnOK();
-  });
-  marco_->Accion(ID_EMULAR)->trigger();
-  ASSERT_TRUE(emulado) << Cajas();
+  ASSERT_NO_FATAL_FAILURE(Emula());
   ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
-  Arbol()->expandAll();
   LOGICAL_DEVICE* ld = Equipo();
 
   // Default values for every setting of every table.
