@@ -519,7 +519,15 @@ TEST_F(PeticionesEnVivo, RecordFileAndSynchrophasorRequestsFillTheListsAndTheMod
   ASSERT_EQ(oscilos.size(), 2u);
   EXPECT_EQ(oscilos[0].numero, 0x107);
   EXPECT_EQ(oscilos[1].numero, 9);
-  EXPECT_EQ(oscilos[0].estado, OSC_EN_EQUIPO);
+  for (const INFO_OSC& o : oscilos) {
+    SCOPED_TRACE(o.numero);
+    // Held by the device, no files yet, marked, binary; a trigger time.
+    EXPECT_EQ(o.estado, OSC_EN_EQUIPO);
+    EXPECT_STREQ(o.path, kPathOsciloEnEquipo);
+    EXPECT_EQ(o.marcado, 1);
+    EXPECT_EQ(o.binario, 1);
+    EXPECT_EQ(o.disparo_valido, 1);
+  }
 
   uint8_t idioma[TAM_REGISTRO_IDIOMA] = {};
   ASSERT_TRUE(PedirIdioma(idioma, ld)) << Cajas();

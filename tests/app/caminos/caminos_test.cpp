@@ -21,11 +21,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
+#include "app/comando_oscilo_dlg.h"
 #include "widgets/controles.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/plan_vista_derecha.h"
@@ -46,6 +49,7 @@
 #include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/oscilos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/valores_estado.h"
@@ -57,6 +61,7 @@
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/preguntas_registros.h"
+#include "views/records/lista_oscilos.h"
 #include "views/records/lista_sincrofasores.h"
 #include "views/settings/edicion_ajustes.h"
 #include "views/settings/filas_acciones.h"
@@ -664,6 +669,122 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
     EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
     EXPECT_EQ(MarcasLista(lista), std::string(lista->topLevelItemCount(), '#'));
   }
+}
+
+// ---- road 5: oscillography: the device's list, a record collected, the viewer -----
+
+// A COMTRADE part of a record the relay's sample keeps ("oscilo_parte <n>
+// <part> <hex>"), as octets.
+std::string ParteOsciloRele(int numero, const std::string& parte) {
+  std::istringstream lineas(prueba::LeeFichero(kDatos + "/rele/oscilos_LPDF7200.txt"));
+  const std::string prefijo = "oscilo_parte " + std::to_string(numero) + " " + parte + " ";
+  for (std::string l; std::getline(lineas, l);) {
+    if (l.rfind(prefijo, 0) != 0) continue;
+    std::istringstream hex(l.substr(prefijo.size()));
+    std::string octetos;
+    for (std::string o; hex >> o;) octetos += static_cast<char>(std::stoi(o, nullptr, 16));
+    return octetos;
+  }
+  return {};
+}
+
+TEST_F(Caminos, OscillographyListOfALiveDeviceARecordCollectedToComtradeFilesAndTheViewerStartedOnThem) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+
+  // The viewer's command, set in its dialog: a script that writes down its
+  // arguments, given the record's configuration and data files.
+  const fs::path salida = dir() / "argumentos_visor.txt";
+  const fs::path visor = dir() / "visor.sh";
+  prueba::EscribeFichero(visor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + salida.string() + ".tmp'\nmv '" +
+                                    salida.string() + ".tmp' '" + salida.string() + "'\n");
+  fs::permissions(visor, fs::perms::owner_all);
+  bool configurado = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* d = dynamic_cast<CDlgComandoOscilo*>(w);
+    ASSERT_NE(d, nullptr);
+    auto* comando = qobject_cast<QLineEdit*>(ItemDialogo(d, IDC_COMANDO_VISOR));
+    auto* argumentos = qobject_cast<QLineEdit*>(ItemDialogo(d, IDC_ARGUMENTOS_VISOR));
+    auto* macros = qobject_cast<QComboBox*>(ItemDialogo(d, IDC_MACROS_VISOR));
+    auto* anade = qobject_cast<QPushButton*>(ItemDialogo(d, IDC_ANADE_MACRO));
+    auto* aceptar = qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR));
+    ASSERT_TRUE(comando != nullptr && argumentos != nullptr && macros != nullptr && anade != nullptr &&
+                aceptar != nullptr);
+    comando->setText(QString::fromStdString(visor.string()));
+    argumentos->clear();
+    for (const char* macro : {"$(ComtradeCfg)", "$(ComtradeDat)"}) {
+      const int i = macros->findText(QString::fromLatin1(macro));
+      ASSERT_GE(i, 0) << macro;
+      macros->setCurrentIndex(i);
+      anade->click();
+    }
+    configurado = true;
+    aceptar->click();
+  });
+  QAction* comando_visor = marco_->Accion(ID_VISOR_OSCILOS);
+  ASSERT_NE(comando_visor, nullptr);
+  comando_visor->trigger();
+  ASSERT_TRUE(configurado);
+  EXPECT_EQ(std::string(cfg().GetVisorOscilos()), visor.string());
+
+  // "Pedir lista oscilos": the device's two records, held by the device.
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_OSCILOS));
+  ASSERT_EQ(Vista()->TipoVistaPanel(), LISTA_OSCILOS);
+  auto* lista = dynamic_cast<COscilosListCtrl*>(Vista()->Panel());
+  ASSERT_NE(lista, nullptr);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(lista->topLevelItemCount(), 2) << Cajas();
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(lista->topLevelItem(0)->text(1).toStdString(), "10/03/2024 09:30:05.000");
+  EXPECT_EQ(lista->topLevelItem(1)->text(1).toStdString(), "10/03/2024 09:30:12.000");
+  // The records just reported are the selection.
+  EXPECT_EQ(lista->selectionModel()->selectedRows().size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(lista->topLevelItem(i)->text(0).toStdString(), " ");
+    EXPECT_EQ(lista->topLevelItem(i)->text(4).toStdString(), "********");
+  }
+
+  // A double click on the first row collects it: its COMTRADE files are
+  // written in the oscillography folder, the row shows them complete.
+  auto doble_clic = [&](int fila) {
+    const QPoint centro = lista->visualItemRect(lista->topLevelItem(fila)).center();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  };
+  const auto* o = static_cast<const INFO_OSC*>(lista->RegistroFila(0));
+  ASSERT_NE(o, nullptr);
+  const int numero = o->numero;
+  host().Clear();
+  doble_clic(0);
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_EQ(o->estado, OSC_COMPLETO);
+  const std::string base = o->path;
+  EXPECT_TRUE(fs::equivalent(fs::path(base).parent_path(), cfg().GetPathOscilos())) << base;
+  EXPECT_EQ(fs::path(base).filename().string(), "osc000000");
+  for (const char* parte : {"cfg", "dat", "hdr"}) {
+    SCOPED_TRACE(parte);
+    const std::string esperado = ParteOsciloRele(numero, parte);
+    ASSERT_FALSE(esperado.empty());
+    EXPECT_EQ(prueba::LeeFichero(base + "." + parte), esperado);
+  }
+  const int fila = lista->indexOfTopLevelItem(lista->currentItem());
+  ASSERT_EQ(lista->RegistroFila(fila), o);
+  EXPECT_EQ(lista->topLevelItem(fila)->text(0).toStdString(), "RegsComp");
+  EXPECT_EQ(lista->topLevelItem(fila)->text(4).toStdString(), base);
+  // Collecting does not start the viewer.
+  EXPECT_FALSE(fs::exists(salida));
+  EXPECT_EQ(ld->p_oscilos->size(), 2u);
+
+  // A second double click on the complete row starts the viewer on its files.
+  doble_clic(fila);
+  EXPECT_EQ(Cajas(), "");
+  for (int i = 0; i < 1000 && !fs::exists(salida); ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(prueba::LeeFichero(salida), base + ".cfg\n" + base + ".dat\n");
 }
 
 // ---- road 6: synchrophasors of a live device that has them ----------------------
