@@ -38,6 +38,7 @@
 #include "core/LineaComandos.h"
 #include "files/comandos_ajustes.h"
 #include "files/listados_ajustes.h"
+#include "files/listados_sucesos.h"
 #include "files/documentos_xml_fachada.h"
 #include "sessions/equipos_simulados.h"
 #include "tests/views/settings/impresion_ajuste_prueba.h"
@@ -45,6 +46,7 @@
 #include "app/vista_derecha.h"
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"
+#include "core/formato.h"
 #include "core/usuarios.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
@@ -60,7 +62,9 @@
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "views/records/dialogos_registros.h"
+#include "views/records/informe_falta.h"
 #include "views/records/preguntas_registros.h"
+#include "views/records/lista_historicos.h"
 #include "views/records/lista_oscilos.h"
 #include "views/records/lista_sincrofasores.h"
 #include "views/settings/edicion_ajustes.h"
@@ -591,10 +595,44 @@ std::string MarcasLista(const QTreeWidget* l) {
   return m;
 }
 
+// What a fault report shows of its fault: the times, the types, the signal
+// pairs, the other signals and the magnitudes.
+std::string VolcadoFalta(const FALTA_REG& f) {
+  std::ostringstream t;
+  for (const FECHA_HORA_REG* h : {&f.fecha_inicio, &f.fecha_disparo, &f.fecha_fin}) {
+    t << h->anio << "-" << int{h->mes} << "-" << int{h->dia} << " " << int{h->hora} << ":" << int{h->minuto} << ":"
+      << int{h->segundo} << "." << h->milisegundos << "/" << h->flags << "\n";
+  }
+  t << f.texto_tipo_falta << " " << f.mag_tipo_falta << " " << int{f.valor_tipo_falta} << "\n";
+  t << f.texto_tipo_disparo << " " << f.mag_tipo_disparo << " " << int{f.valor_tipo_disparo} << "\n";
+  for (int32_t i = 0; i < f.num_s_a_d && i < MAX_S_A_D; ++i) {
+    for (const SENIAL_FALTA& s : f.s_a_d[i].ss_a_d) t << s.num_senial_univ << "=" << (s.valor_senial & 0xff) << " ";
+    t << "\n";
+  }
+  for (int32_t i = 0; i < f.num_s_gen && i < MAX_S_GEN; ++i) {
+    t << f.s_gen[i].num_senial_univ << "=" << (f.s_gen[i].valor_senial & 0xff) << " ";
+  }
+  t << "\n";
+  for (int32_t i = 0; i < f.num_m_a_d && i < MAX_MAG_A_D; ++i) {
+    t << f.m_a_d[i].num_mag_univ << ":" << f.m_a_d[i].valor_prefalta << "/" << f.m_a_d[i].valor_falta << " ";
+  }
+  t << "\n";
+  for (int32_t i = 0; i < f.num_m_gen && i < MAX_MAG_GEN; ++i) {
+    t << f.m_gen[i].num_mag_univ << ":" << f.m_gen[i].valor << " ";
+  }
+  return t.str();
+}
+
 TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowTheSame) {
-  // The XML documents layer, as the program's start sets it.
+  // The XML documents layer and the record listings, as the program's start
+  // sets them.
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
+  RegistraListadoHistoricos();
+  RegistraListadosSucesos();
+  struct Quita {
+    ~Quita() { FijaSalidasRegistros({}); }
+  } quita;
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   auto todos = [](QWidget* w) {
@@ -612,6 +650,24 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
                    {ITEM_FALTAS, "faltas.xml", true},
                    {ITEM_HISTORICOS, "historicos.xml", true},
                    {ITEM_TABLA_DT, "datos_tabulados.xml", false}};
+  // The report of each fault, the row focused and "Mostrar/Ocultar
+  // detalles" pressed; then closed again.
+  auto Informes = [&](QTreeWidget* faltas) {
+    std::vector<std::string> v;
+    for (int i = 0; i < faltas->topLevelItemCount(); ++i) {
+      faltas->setCurrentItem(faltas->topLevelItem(i));
+      Boton(ID_CMD_DETALLES);
+      auto* informe = dynamic_cast<CFaltaScrollView*>(Vista()->Companero());
+      EXPECT_NE(informe, nullptr);
+      if (informe == nullptr) return v;
+      EXPECT_NE(informe->Falta(), nullptr);
+      v.push_back(informe->Falta() != nullptr ? VolcadoFalta(*informe->Falta()) : std::string());
+      Boton(ID_CMD_DETALLES);
+      faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    }
+    return v;
+  };
+  std::vector<std::string> informes_vivo;
   // Read from the device and saved: "Guardar", every record to an XML file.
   std::map<int32_t, std::vector<std::string>> mostrados;
   for (const auto& r : registros) {
@@ -639,6 +695,7 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
     EXPECT_GT(fs::file_size(a.path), 100u);
     lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
     EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
+    if (r.nodo == ITEM_FALTAS) informes_vivo = Informes(lista);
     // An event the profile does not know is not written, nor marked.
     std::string marcas;
     std::vector<std::string> escritos = {mostrados[r.nodo][0]};
@@ -649,6 +706,50 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
     }
     EXPECT_EQ(MarcasLista(lista), marcas);
     mostrados[r.nodo] = escritos;
+  }
+
+  // The spreadsheet text of every kind, and the events' SQL script: each
+  // shown row is in the file, and the count is told.
+  const struct {
+    int32_t nodo;
+    const char* fichero;
+    int filtro;
+    const char* cuenta;
+  } listados[] = {{ITEM_SUCESOS, "sucesos.xls", 2, "Se han exportado %d sucesos"},
+                  {ITEM_SUCESOS, "sucesos.sql", 3, "Se han exportado %d sucesos"},
+                  {ITEM_FALTAS, "faltas.xls", 2, "Se han exportado %d faltas"},
+                  {ITEM_HISTORICOS, "historicos.xls", 2, "Se han exportado %d históricos de medidas"},
+                  {ITEM_TABLA_DT, "datos_tabulados.xls", 2, "Se han exportado %d datos tabulados"}};
+  for (const auto& l : listados) {
+    SCOPED_TRACE(l.fichero);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(l.nodo));
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = (dir() / l.fichero).string();
+    a.filter_index = l.filtro;
+    a.choice = platform::kRecordsAll;
+    a.overwrite = true;
+    host().QueueExportRecordsAnswer(a);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{Formato(l.cuenta, lista->topLevelItemCount())});
+    const std::string texto = prueba::LeeFichero(a.path);
+    const bool sql = std::string(l.fichero).ends_with(".sql");
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+      std::string celda = lista->topLevelItem(i)->text(1).toStdString();
+      // The spreadsheet leaves out an event the profile does not know; the
+      // script has it, its stamp written as SQL does.
+      if (!sql && lista->topLevelItem(i)->text(2).toStdString().find("<<< NC, ") != std::string::npos) {
+        EXPECT_EQ(texto.find(celda), std::string::npos) << celda;
+        continue;
+      }
+      if (sql) {
+        const int d = std::stoi(celda.substr(0, 2)), m = std::stoi(celda.substr(3, 2));
+        celda = celda.substr(6, 4) + Formato("-%02d-%02d", m, d) + celda.substr(10);
+      }
+      EXPECT_NE(texto.find(celda), std::string::npos) << celda << "\n" << texto;
+    }
   }
 
   // Archivo › Emular the same model; "Abrir" on each of its record lists,
@@ -668,6 +769,9 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
     lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
     EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
     EXPECT_EQ(MarcasLista(lista), std::string(lista->topLevelItemCount(), '#'));
+    if (r.nodo == ITEM_FALTAS) {
+      EXPECT_EQ(Informes(lista), informes_vivo);
+    }
   }
 }
 
