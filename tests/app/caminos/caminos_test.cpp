@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -889,6 +892,83 @@ TEST_F(Caminos, OscillographyListOfALiveDeviceARecordCollectedToComtradeFilesAnd
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(prueba::LeeFichero(salida), base + ".cfg\n" + base + ".dat\n");
+
+  // "Guardar" under a name of the user's: the three files move there, the
+  // row shows the record saved; the viewer then starts on the new files.
+  const std::string nueva = (dir() / "falta_linea").string();
+  host().Clear();
+  host().QueueSaveFileAnswer(nueva + ".cfg");
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(o->estado, OSC_GUARDADO);
+  EXPECT_EQ(std::string(o->path), nueva);
+  for (const char* parte : {"cfg", "dat", "hdr"}) {
+    SCOPED_TRACE(parte);
+    EXPECT_EQ(prueba::LeeFichero(nueva + "." + parte), ParteOsciloRele(numero, parte));
+    EXPECT_FALSE(fs::exists(base + "." + parte));
+  }
+  const int guardada = lista->indexOfTopLevelItem(lista->currentItem());
+  ASSERT_EQ(lista->RegistroFila(guardada), o);
+  EXPECT_EQ(lista->topLevelItem(guardada)->text(0).toStdString(), "RegsSal");
+  EXPECT_EQ(lista->topLevelItem(guardada)->text(4).toStdString(), nueva);
+  fs::remove(salida);
+  doble_clic(guardada);
+  for (int i = 0; i < 1000 && !fs::exists(salida); ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(prueba::LeeFichero(salida), nueva + ".cfg\n" + nueva + ".dat\n");
+
+  // The other record, from the row's context menu: "Pedir oscilo", the
+  // menu's bold entry. The lowest free name is taken again.
+  const int otra = 1 - guardada;
+  const auto* o2 = static_cast<const INFO_OSC*>(lista->RegistroFila(otra));
+  ASSERT_NE(o2, nullptr);
+  const int numero2 = o2->numero;
+  ASSERT_NE(numero2, numero);
+  const QPoint centro = lista->visualItemRect(lista->topLevelItem(otra)).center();
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  bool elegido = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions()) {
+      if (a->data().toInt() != 253) continue;
+      EXPECT_TRUE(a->isEnabled());
+      EXPECT_TRUE(a->font().bold());
+      menu->setActiveAction(a);
+      elegido = true;
+    }
+    QTest::keyClick(menu, elegido ? Qt::Key_Return : Qt::Key_Escape);
+  });
+  host().Clear();
+  QContextMenuEvent clic_derecho(QContextMenuEvent::Mouse, centro, lista->viewport()->mapToGlobal(centro));
+  QApplication::sendEvent(lista->viewport(), &clic_derecho);
+  ASSERT_TRUE(elegido);
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_EQ(o2->estado, OSC_COMPLETO);
+  const std::string base2 = o2->path;
+  EXPECT_EQ(base2, base);
+  for (const char* parte : {"cfg", "dat", "hdr"}) {
+    SCOPED_TRACE(parte);
+    EXPECT_EQ(prueba::LeeFichero(base2 + "." + parte), ParteOsciloRele(numero2, parte));
+  }
+
+  // "Borrar", every record: the rows go, and the files of both with them.
+  ConModales(
+      [](QWidget* w) {
+        auto* d = dynamic_cast<CSelecRegsDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Todos()->setChecked(true);
+        d->accept();
+      },
+      [&] { Boton(ID_CMD_BORRAR); });
+  EXPECT_EQ(lista->topLevelItemCount(), 0);
+  EXPECT_TRUE(ld->p_oscilos->empty());
+  for (const char* parte : {".cfg", ".dat", ".hdr"}) {
+    EXPECT_FALSE(fs::exists(nueva + parte)) << parte;
+    EXPECT_FALSE(fs::exists(base2 + parte)) << parte;
+  }
 }
 
 // ---- road 6: synchrophasors of a live device that has them ----------------------
