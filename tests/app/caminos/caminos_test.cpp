@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -170,7 +170,6 @@ class Caminos : public prueba::PruebaQt {
     ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
     Arbol()->expandAll();
   }
-  // The device of the session at that row of the tree.
   // Archivo › Emular: the LPDF7200 at address 1; then its configuration,
   // chosen among those of the user's configurations folder. The session
   // joins the tree, unfolded.
@@ -201,6 +200,7 @@ class Caminos : public prueba::PruebaQt {
     ASSERT_EQ(Arbol()->topLevelItemCount(), antes + 1) << Cajas();
     Arbol()->expandAll();
   }
+  // The device of the session at that row of the tree.
   LOGICAL_DEVICE* Equipo(int sesion = 0) const {
     return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(sesion))->p_ses->p_lds->front();
   }
