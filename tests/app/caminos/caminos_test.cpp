@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -171,8 +173,8 @@ class Caminos : public prueba::PruebaQt {
     Arbol()->expandAll();
   }
   // Archivo › Emular: the LPDF7200 at address 1; then its configuration,
-  // chosen among those of the user's configurations folder. The session
-  // joins the tree, unfolded.
+  // CFG_LPDF7200.cfp, chosen among those of the user's configurations
+  // folder. The session joins the tree, unfolded.
   void Emula() {
     InstalaEleccionConfiguracion();
     const int antes = Arbol()->topLevelItemCount();
@@ -188,8 +190,14 @@ class Caminos : public prueba::PruebaQt {
       prueba::AlAbrirModal([&](QWidget* w2) {
         auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
         ASSERT_NE(elec, nullptr);
-        ASSERT_GT(elec->Lista()->topLevelItemCount(), 0);
-        elec->Lista()->setCurrentItem(elec->Lista()->topLevelItem(0));
+        // The model's own configuration, among those of every model.
+        QTreeWidgetItem* propia = nullptr;
+        for (int i = 0; i < elec->Lista()->topLevelItemCount(); ++i) {
+          QTreeWidgetItem* fila = elec->Lista()->topLevelItem(i);
+          if (fila->text(1).endsWith(QStringLiteral("CFG_LPDF7200.cfp"))) propia = fila;
+        }
+        ASSERT_NE(propia, nullptr);
+        elec->Lista()->setCurrentItem(propia);
         elec->OnOK();
         emulado = true;
       });
@@ -529,6 +537,46 @@ TEST_F(Caminos, StatusListPolledCyclicallyShowsValuesChangingBeneathTheSynopticG
 
 // ---- road 4: records read from the device and shown ----------------------------
 
+// A text shown where a name or a value is expected that tells the user the
+// profile did not know it: a number with no text, a record left unconverted,
+// a value that could not be formatted.
+bool SinInterpretar(const std::string& t) {
+  return t.find("<<<") != std::string::npos || t.find("(ausente)") != std::string::npos ||
+         t.find("****") != std::string::npos;
+}
+// The cells of a record list that hold such a text.
+std::vector<std::string> CeldasSinInterpretar(const QTreeWidget* l) {
+  std::vector<std::string> v;
+  for (int c = 0; c < l->columnCount(); ++c) {
+    const std::string t = l->headerItem()->text(c).toStdString();
+    if (SinInterpretar(t)) v.push_back("header " + std::to_string(c) + ": " + t);
+  }
+  for (int i = 0; i < l->topLevelItemCount(); ++i) {
+    for (int c = 0; c < l->columnCount(); ++c) {
+      const std::string t = l->topLevelItem(i)->text(c).toStdString();
+      if (SinInterpretar(t)) v.push_back(std::to_string(i) + "/" + std::to_string(c) + ": " + t);
+    }
+  }
+  return v;
+}
+// The texts a fault report paints that hold such a text.
+std::vector<std::string> InformeSinInterpretar(const CFaltaScrollView& informe) {
+  QPixmap lienzo(informe.TamInforme() + QSize(16, 0));
+  QPainter dc(&lienzo);
+  std::vector<TEXTO_INFORME> textos;
+  informe.OnDraw(&dc, &textos);
+  std::vector<std::string> v;
+  for (const TEXTO_INFORME& t : textos) {
+    if (SinInterpretar(t.texto.toStdString())) v.push_back(t.texto.toStdString());
+  }
+  if (informe.Falta() != nullptr) {
+    for (const char* t : {informe.Falta()->texto_tipo_falta, informe.Falta()->texto_tipo_disparo}) {
+      if (SinInterpretar(t)) v.push_back(t);
+    }
+  }
+  return v;
+}
+
 TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAndShown) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -552,10 +600,15 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
     SCOPED_TRACE(r.nodo);
     ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
     ASSERT_EQ(Vista()->TipoVistaPanel(), r.panel);
+    host().Clear();
     ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    // The sample device's records are all known to its profile: reading
+    // them raises no box, and every name and value is shown as a text.
+    EXPECT_EQ(Cajas(), "");
     auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
     ASSERT_NE(lista, nullptr);
     EXPECT_GT(lista->topLevelItemCount(), 0) << Cajas();
+    EXPECT_EQ(CeldasSinInterpretar(lista), std::vector<std::string>{});
   }
   ASSERT_NE(ld->p_sucesos, nullptr);
   EXPECT_FALSE(ld->p_sucesos->empty());
@@ -572,6 +625,18 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
   EXPECT_EQ(Vista()->TipoVistaPanel(), LISTA_FALTAS_DESPLEGADA);
   ASSERT_NE(Vista()->Companero(), nullptr);
   EXPECT_TRUE(Vista()->Companero()->Ventana()->isVisible());
+  // Every fault's report, its row focused in turn: its types, signals and
+  // magnitudes named and valued.
+  auto* informe = dynamic_cast<CFaltaScrollView*>(Vista()->Companero());
+  ASSERT_NE(informe, nullptr);
+  for (int i = 0; i < faltas->topLevelItemCount(); ++i) {
+    SCOPED_TRACE(i);
+    faltas->setCurrentItem(faltas->topLevelItem(i));
+    QApplication::processEvents();
+    ASSERT_NE(informe->Falta(), nullptr);
+    EXPECT_EQ(InformeSinInterpretar(*informe), std::vector<std::string>{});
+  }
+  EXPECT_EQ(Cajas(), "");
 }
 
 // What a record list shows: its header, then a line per row, the cells
@@ -664,6 +729,7 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
       EXPECT_NE(informe, nullptr);
       if (informe == nullptr) return v;
       EXPECT_NE(informe->Falta(), nullptr);
+      EXPECT_EQ(InformeSinInterpretar(*informe), std::vector<std::string>{}) << i;
       v.push_back(informe->Falta() != nullptr ? VolcadoFalta(*informe->Falta()) : std::string());
       Boton(ID_CMD_DETALLES);
       faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
@@ -676,10 +742,13 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
   for (const auto& r : registros) {
     SCOPED_TRACE(r.fichero);
     ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
+    host().Clear();
     ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    EXPECT_EQ(Cajas(), "") << "the sample device's records are all known to its profile";
     auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
     ASSERT_NE(lista, nullptr);
     ASSERT_GT(lista->topLevelItemCount(), 0) << Cajas();
+    EXPECT_EQ(CeldasSinInterpretar(lista), std::vector<std::string>{});
     // Reading back is for an emulation: a live device's lists do not open files.
     EXPECT_FALSE(Vista()->AccionBarra(ID_CMD_ABRIR)->isEnabled());
     mostrados[r.nodo] = TextosLista(lista);
