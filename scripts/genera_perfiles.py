@@ -3,8 +3,8 @@
 large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
 data/configs and among the first-run templates (data/programdata/Vantor/Setara/usrdocs/configs, which a first run
 copies into the user's configurations folder; bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two
-user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt),
-written from their profiles' record forms.
+user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt,
+and registros_vivo_LPDF7200.txt for the live sample session), written from their profiles' record forms.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
