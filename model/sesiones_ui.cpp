@@ -16,6 +16,7 @@
 #include "model/lista_elementos.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/oscilos.h"
 #include "model/registros.h"
 #include "model/sincrofasores.h"
 
@@ -144,10 +145,9 @@ void LiberaEquipoLD(LOGICAL_DEVICE* p_LD) {
     p_LD->p_historicos = nullptr;
   }
   TrazaPrintf("EliminaSesion-6");
-  if (p_LD->p_oscilos != nullptr && p_LD->p_oscilos->empty()) {
-    delete p_LD->p_oscilos;
-    p_LD->p_oscilos = nullptr;
-  }
+  // The oscillography list owns its records, whatever their state.
+  LiberaVectorPunteros(p_LD->p_oscilos);
+  p_LD->p_oscilos = nullptr;
   TrazaPrintf("EliminaSesion-7");
 
   LiberaMagnitudesSF(&p_LD->sf);

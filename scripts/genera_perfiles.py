@@ -3,8 +3,8 @@
 large profile of data/bench from the profile file format, with a configuration file (".cfp") per sample in
 data/configs and among the first-run templates (data/programdata/Vantor/Setara/usrdocs/configs, which a first run
 copies into the user's configurations folder; bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two
-user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt),
-written from their profiles' record forms.
+user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt,
+and registros_vivo_LPDF7200.txt for the live sample session), written from their profiles' record forms.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
@@ -414,6 +414,10 @@ class Perfil:
         self.identificadores_mag = {}
         # Names of signals (universal number, text) its configurations carry.
         self.nombres_seniales = []
+        # The texts of the device's own events, magnitudes and signals (each
+        # a list of (universal number, text)) that its sample configuration
+        # carries besides the user ones; None: the user ones alone.
+        self.textos_configuracion = None
         self.relacionados = []
         self.textos = None
         self.reset_ms = 20
@@ -904,10 +908,13 @@ def cierra_perfil(p, datos_tabulados=True):
     analogicos = [e.acro for e in p.estado.estados() if e.tipo in (EFLOAT, EFLOAT_FAC_RTS, EFLOAT_FAC_ENUM)]
     p.canales = [(acro, i + 1, "Canal %d" % (i + 1)) for i, acro in enumerate(analogicos[:4])]
     if datos_tabulados:
+        # The element types say how a value shows: the maximum current a
+        # 32-bit integer (3, there is no real type) and the count a 16-bit
+        # count (2), as the device sends them.
         p.datos_tabulados = [("DT_MAXIMETROS", "Maxímetros", 40, 0, [
             ("DT_HORA", "Fecha", "Fecha-del registro", "HORA", "CP56TIME2A", 0),
-            ("DT_IMAX", "I máx", "Intensidad-máxima", "FLOAT", "R32IEEESTD754", 3),
-            ("DT_CUENTA", "Cuenta", "Número-de registros", "INT", "UI16", 1)])]
+            ("DT_IMAX", "I máx", "Intensidad-máxima", "UI32", "UI32", 3),
+            ("DT_CUENTA", "Cuenta", "Número-de registros", "INT", "UI16", 2)])]
 
 
 # ---- record forms of the protocol part and the relay's records ---------------------------------
@@ -1011,7 +1018,9 @@ def registros_completos(tipos_sucesos):
                                     ("R32IEEESTD754", "SUCMAGNITUD", 511), ("R32IEEESTD754", "SUCMAGNITUD", 200),
                                     ("UI16", "SUCMAGNITUD", 201)]),
     ]
-    pares = [(1, 2, 3, 0), (5, 6, 7, 0), (41, 42, 0, 0)]
+    # A free place of a group is -1 (the device's 0xFFFF). The numbers are
+    # universal ones: this device's historicals are not converted.
+    pares = [(1, 2, 3, -1), (5, 6, 7, -1), (21, -1, -1, -1)]
     historicos = [(1, [("CP56TIME2A", "HISHORA", 0, 0, 0, 0)] +
                    [("R32IEEESTD754", c, *m) for m in pares for c in ("HISMAXMAGNITUD", "HISMINMAGNITUD")])]
     horas_falta = [("CP56TIME2A", "FALHORAI", 0), ("CP56TIME2A", "FALHORAD", 0), ("CP56TIME2A", "FALHORAF", 0)]
@@ -1182,6 +1191,11 @@ def hora_registro(inf, k, ms_extra=0):
     return cp56(10 + k, 9, inf, k, 250 + ms_extra)
 
 
+def horas_falta(inf, k):
+    """A fault's start, trip order (20 ms later) and end (80 ms later)."""
+    return [hora_registro(inf, k), hora_registro(inf, k, 20), hora_registro(inf, k, 80)]
+
+
 def octetos_ajuste_valido(a, tabla):
     """The device octets of a setting whose received value the program checks
     (reals within their limits, options of an enumeration, 32-bit integers,
@@ -1240,6 +1254,20 @@ def texto_ajustes_rele(perfil):
     return "\n".join(l) + "\n"
 
 
+def bloque_registros(l, titulo, type_ids, inf, formato, registros, textos):
+    """One kind's records for the relay, each described above its line: the
+    "formato" line, then a "registro" line per record, for each ASDU."""
+    tam = len(registros[0])
+    assert all(len(x) == tam for x in registros)
+    l.append("")
+    l.extend(textwrap.wrap(titulo + " (%d octets):" % tam, 100, initial_indent="# ", subsequent_indent="# "))
+    for k, t in enumerate(textos):
+        l.extend(textwrap.wrap(t, 100, initial_indent="#   %d: " % k, subsequent_indent="#      "))
+    for type_id in type_ids:
+        l.append("formato %d %d %d %d" % (type_id, inf, formato, tam))
+        l.extend("registro %d %d %s" % (type_id, inf, hex_octetos(x)) for x in registros)
+
+
 def texto_registros_rele(perfil):
     """The records of the sample device behind the test relay, one kind after
     another, each record documented above its line."""
@@ -1259,16 +1287,8 @@ def texto_registros_rele(perfil):
     def tipo(nombre_tabla, nombre):
         return next(t for t in nombre_tabla if t[0] == nombre)
 
-    def bloque(titulo, type_ids, inf, formato, registros, textos):
-        tam = len(registros[0])
-        assert all(len(x) == tam for x in registros)
-        l.append("")
-        l.extend(textwrap.wrap(titulo + " (%d octets):" % tam, 100, initial_indent="# ", subsequent_indent="# "))
-        for k, t in enumerate(textos):
-            l.extend(textwrap.wrap(t, 100, initial_indent="#   %d: " % k, subsequent_indent="#      "))
-        for type_id in type_ids:
-            l.append("formato %d %d %d %d" % (type_id, inf, formato, tam))
-            l.extend("registro %d %d %s" % (type_id, inf, hex_octetos(x)) for x in registros)
+    def bloque(*args):
+        bloque_registros(l, *args)
 
     # Events of form 1 (TPFICHEROCP30 "SUCESOS", INF 20).
     forma = r.forma(r.sucesos, 1)
@@ -1326,8 +1346,7 @@ def texto_registros_rele(perfil):
             for t, e in ppr0])
 
     # Faults of the fixed form (TPFICHEROCP30 "FALTAS" by ASDU 75, "FALTAS_A226" by 226, INF 22).
-    def horas(inf, k):
-        return [hora_registro(inf, k), hora_registro(inf, k, 20), hora_registro(inf, k, 80)]
+    horas = horas_falta
 
     # Record 0: inputs (class 'E', the other signals), the pickup ARR50 without
     # its trip and a signal in no table; record 1: the trip DISP50 before its
@@ -1375,6 +1394,71 @@ def texto_registros_rele(perfil):
            "time, value)", [78], 247, 0, [banda.ljust(63, b"\0")],
            ["%s, %d bands of magnitude 1, counts 3 and 2: %s" % (texto_cp56(banda[:7]), len(bandas),
                                                               "; ".join("%d %d %d" % b for b in bandas))])
+    return "\n".join(l) + "\n"
+
+
+def texto_registros_vivo(perfil):
+    """The records of the live sample device (sesion_<name>.txt): of each kind
+    the program asks that device for (the profile's own event, fault and
+    historical kinds and its tabulated data), holding only what the profile
+    knows: every event, signal and magnitude number named by the device's
+    configuration or the program's data file, every value of the type the
+    profile gives it. The records the program must cope with though its
+    profile does not know them stay in registros_<name>.txt."""
+    r = perfil.registros
+    conv = r.conversion
+    l = ["# Records of the live %s device of sesion_%s.txt for the test relay, written by" % (perfil.nombre,
+                                                                                              perfil.nombre),
+         "# scripts/genera_perfiles.py (do not edit). Only what its profile knows: each event",
+         "# bit in the conversion table, each signal and magnitude named, each value of the",
+         "# profile's type. The records that try unknown numbers and odd values are in",
+         "# registros_%s.txt. Times: record k of the kind asked at INF i happened on" % perfil.nombre,
+         "# 2024-03-(10 + k) at 09:i:k and 250 ms (a fault's trip order 20 ms and its end 80 ms",
+         "# later). Device magnitude 41 is universal 21 (a current, A); signals 300 and 301",
+         "# are ARR50 and DISP50 (universal 0x400 and 0x401), 1 to 3 the inputs 0x101 to 0x103."]
+
+    # Events of form 1 (TPFICHEROCP30 "SUCESOS", INF 20).
+    forma = r.forma(r.sucesos, 1)
+    # Register 2: its events are the device's own, which its configuration
+    # names; register 1 gives the profile's event types, named by the program's
+    # data file when a language is loaded.
+    valores = [(hora_registro(20, 0), 2, [0]), (hora_registro(20, 1), 2, [1]), (hora_registro(20, 2), 2, [0, 1])]
+    eventos = [sucesos_de(conv, v[1], v[2]) for v in valores]
+    assert not any("unknown" in e for e in eventos)
+    bloque_registros(l, "Events, kind SUCESOS (TPFICHEROCP30), format 1: " + ", ".join(c[1] for c in forma), [72],
+                     20, 1, [codifica_forma(forma, list(v)) for v in valores],
+                     [describe_forma(forma, list(v)) + " -> " + e for v, e in zip(valores, eventos)])
+
+    # Historicals of form 1 (TPFICHEROCP30 "HISTORICOS", INF 21).
+    forma = r.forma(r.historicos, 1)
+    valores = [[hora_registro(21, 0), 410.5, 12.25, 231.0, 198.5, 55.0, 1.5],
+               [hora_registro(21, 1), 388.0, 20.0, 229.5, 201.0, 60.25, 0.0]]
+    bloque_registros(l, "Historicals, kind HISTORICOS (TPFICHEROCP30), format 1: time and three maximum/minimum "
+                     "pairs", [78], 21, 1, [codifica_forma(forma, v) for v in valores],
+                     [describe_forma(forma, v) for v in valores])
+
+    # Faults of the fixed form (TPFICHEROCP30 "FALTAS", ASDU 75, INF 22): the
+    # fault type (100) a real cut to an integer, the trip type (101) an
+    # integer, both among their magnitude's options.
+    cp30 = [(horas_falta(22, 0), [(1, 1), (2, 0), (3, 1), (300, 1), (301, 1)],
+             [(1, 1.25, 12.5), (41, 0.5, 8.75)], [(100, f32(1.0)), (101, i32(1)), (8, f32(49.75))]),
+            (horas_falta(22, 1), [(300, 1), (301, 0), (2, 1)], [(5, 60.0, 0.0), (2, 1.5, 9.5)],
+             [(100, f32(4.0)), (101, i32(2))])]
+    bloque_registros(l, "Faults, kind FALTAS (ASDU 75), TPFICHEROCP30, format 0: start, trip and end times, "
+                     "signals (numbers, state bits), magnitudes (number, pre-fault, fault) and general magnitudes "
+                     "(number, value): fault type 100 (1 phase A, 4 earth), trip type 101 (1 single-phase, 2 "
+                     "three-phase)", [75], 22, 0, [registro_falta_cp30(*v, 80) for v in cp30],
+                     ["%s, %s, %s; signals (number=state) %s; magnitudes %s; general %s"
+                      % (texto_cp56(h[0]), texto_cp56(h[1]), texto_cp56(h[2]), " ".join("%d=%d" % x for x in sen),
+                         "; ".join("%d pre %s fault %s" % (n, num(p), num(f)) for n, p, f in mags),
+                         "; ".join("%d = %s" % (n, texto_valor4(v)) for n, v in gen)) for h, sen, mags, gen in cp30])
+
+    # Tabulated data DT_MAXIMETROS (INF 40): the maximum current a 32-bit
+    # integer and the count a 16-bit one, as the profile gives them.
+    filas = [(cp56(1, 0, 0, 0, 0, dia_semana=1), 452, 12), (cp56(2, 0, 0, 0, 0, dia_semana=1), 448, 9)]
+    bloque_registros(l, "Tabulated data DT_MAXIMETROS, format 0: time, maximum current (32-bit integer), count",
+                     [78], 40, 0, [t + struct.pack("<IH", i, n) for t, i, n in filas],
+                     ["%s, %d A, count %d" % (texto_cp56(t), i, n) for t, i, n in filas])
     return "\n".join(l) + "\n"
 
 
@@ -2100,8 +2184,21 @@ def perfil_completo():
                  (12, "Arranque 67N"), (20, "Cierre manual"), (30, "Entrada 1"), (31, "Orden de sincronización"),
                  (32, "Entrada 1 repuesta"), (33, "Alarma repuesta")],
                 [(1, "A"), (2, "V")],
-                [(0x0401, "Disparo 50", "Trip 50", "DISP50"), (0x0402, "Alarma", "Alarm", "ALARMA"),
-                 (0x0403, "Otros", "Others", "OTROS")])
+                [(0x0400, "Arranque 50", "Pickup 50", "ARR50"), (0x0401, "Disparo 50", "Trip 50", "DISP50"),
+                 (0x0402, "Alarma", "Alarm", "ALARMA"), (0x0403, "Otros", "Others", "OTROS")])
+    # Its configuration names what the device's records carry: its events,
+    # every magnitude of its table (the program's data file lacks some and
+    # names 21 otherwise: here 21 and 22 are measures, 100 and 101 the fault
+    # and trip types) and every signal of its resource table.
+    p.textos_configuracion = (
+        p.textos[2],
+        [(1, "Intensidad fase A"), (2, "Intensidad fase B"), (3, "Intensidad fase C"), (4, "Intensidad de neutro"),
+         (5, "Tensión fase A"), (6, "Tensión fase B"), (7, "Tensión fase C"), (8, "Frecuencia"),
+         (21, "Intensidad de secuencia inversa"), (22, "Tensión de secuencia inversa"), (100, "Tipo de falta"),
+         (101, "Tipo de disparo")],
+        [(0x0100 + i, "Entrada %d" % i) for i in range(1, 9)] + [(0x0200 + i, "Salida %d" % i) for i in range(1, 7)] +
+        [(0x0300 + i, "Led %d" % i) for i in range(1, 9)] +
+        [(0x0400, "Arranque 50"), (0x0401, "Disparo 50"), (0x0402, "Alarma"), (0x0403, "Otros")])
     p.tipos_sucesos = [1, 2, 3, 10, 11, 12, 20]
     con_registros_completos(p)
     # The states of the status views' groups come in a block of their own.
@@ -2299,10 +2396,17 @@ def texto_configuracion(perfil):
          lista(ident, version, checksum), "[}CFG_CABECERA]", "",
          "[{CFG_TEXTOS]", "# textos de datos", str(len(seniales))]
     l += [lista(i + 1, "Entrada de usuario %d" % (i + 1), "User input %d" % (i + 1)) for i in range(len(seniales))]
-    l += ["# magnitudes", str(len(magnitudes))]
+    # The device's translator tries these texts first: they name the
+    # device's own numbers that the program's data file does not.
+    sucesos, mags_propias, seniales_propias = perfil.textos_configuracion or ([], [], [])
+    nombrados = {n for n, _t in perfil.nombres_seniales}
+    nombres = perfil.nombres_seniales + [(n, t) for n, t in seniales_propias if n not in nombrados]
+    l += ["# magnitudes", str(len(magnitudes) + len(mags_propias))]
     l += [lista(m[0], i + 1, m[9]) for i, m in enumerate(magnitudes)]
-    l += ["# sucesos", "0", "# unidades", str(len(perfil.nombres_seniales))]
-    l += [lista(n, 0, t) for n, t in perfil.nombres_seniales]
+    l += [lista(n, len(magnitudes) + i + 1, t) for i, (n, t) in enumerate(mags_propias)]
+    l += ["# sucesos", str(len(sucesos))] + [lista(n, i + 1, t) for i, (n, t) in enumerate(sucesos)]
+    l += ["# unidades", str(len(nombres))]
+    l += [lista(n, 0, t) for n, t in nombres]
     l += ["[}CFG_TEXTOS]", "", "[{CFG_RECURSOS]", "# señales de usuario", str(len(seniales))]
     # A device that accepts fileSet files reads the CID tool's names too.
     fileset = perfil.acepta_fileset()
@@ -2887,6 +2991,9 @@ def main():
     for perfil in (perfil_completo(), perfil_xum(), perfil_kve()):
         escribe_binario(os.path.join(DIR_RELE, "registros_%s.txt" % perfil.nombre),
                         texto_registros_rele(perfil).encode("ascii"))
+    perfil = perfil_completo()
+    escribe_binario(os.path.join(DIR_RELE, "registros_vivo_%s.txt" % perfil.nombre),
+                    texto_registros_vivo(perfil).encode("ascii"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
     escribe(os.path.join(DIR_PRUEBAS, "PUQ50010.prp"), perfil_solo_idiomas())
     escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_lista.prp"), perfil_lista_ajustes())

@@ -1082,6 +1082,20 @@ bool GetDevicePideInfoOscilos(std::vector<INFO_OSC>* oscilos, const char* nombre
         if (oscilos == nullptr) break;
         INFO_OSC info{};
         ConvierteDescriptorOsciloAListaProc(&info, d);
+        // Without a trigger time the start stands in; the frequency code
+        // only when the device gave the frequency.
+        if (d.horaDisparo_valida != 1) {
+          info.fecha_disparo = info.fecha;
+          info.disparo_valido = 1;
+        }
+        if (d.frecuencia_valida != 1) info.frecuencia = 0;
+        // Held by the device, with no files here yet; marked, so that the
+        // records just reported are the list's selection; the device sends
+        // its records binary.
+        info.estado = OSC_EN_EQUIPO;
+        std::snprintf(info.path, sizeof info.path, "%s", kPathOsciloEnEquipo);
+        info.marcado = 1;
+        info.binario = 1;
         oscilos->push_back(info);
       }
       return r;

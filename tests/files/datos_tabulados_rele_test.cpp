@@ -85,6 +85,11 @@ class DocumentoDatosTabuladosRele : public prueba::PruebaGestorEnVivo {
     const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
     if (sesion.find(linea_perfil) == std::string::npos) return nullptr;
     sesion.erase(sesion.find(linea_perfil), linea_perfil.size());
+    // The live device's own records stand aside: LPDF7200.txt brings the
+    // sample records of every form, those the profile does not know too.
+    const std::string vivos = "incluye ../rele/registros_vivo_LPDF7200.txt";
+    if (sesion.find(vivos) == std::string::npos) return nullptr;
+    sesion.erase(sesion.find(vivos), vivos.size());
     for (std::size_t p = sesion.find("../"); p != std::string::npos; p = sesion.find("../", p))
       sesion.replace(p, 3, kDatos + "/");
     const fs::path descripcion = dir() / "sesion_registros.txt";

@@ -128,7 +128,7 @@ TEST_F(DefinicionesDT, TheSampleProfileDefinesItsMaximumDemandTable) {
   ASSERT_TRUE(Abre(kPerfilMuestra)) << ObtenErrorP30()->texto;
   const std::vector<DT_PRC>& d = equipo_.p_protocolo->datos_tabulados();
   ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(Texto(d[0]), "DT_MAXIMETROS inf=40 les=13: DT_HORA(105/16,10/7@0) DT_IMAX(103/4,4/4@7) "
+  EXPECT_EQ(Texto(d[0]), "DT_MAXIMETROS inf=40 les=13: DT_HORA(105/16,10/7@0) DT_IMAX(18/4,18/4@7) "
                          "DT_CUENTA(102/4,3/2@11)");
   EXPECT_EQ(d[0].num_elems, 3);
   EXPECT_TRUE(ExisteDatoTabuladoP30(&sesion_, &equipo_, "DT_MAXIMETROS"));
@@ -321,7 +321,10 @@ TEST_F(DatosTabuladosRele, TheSampleMaximumDemandsArriveAsRowsOfTheModelsTable) 
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
   ASSERT_EQ(ld()->n_datos_tabulados, 1);
   TABLA_DT* tabla = &ld()->p_datos_tabulados[0];
-  // Device magnitude 12 is the model's magnitude 101.
+  // The count read as a magnitude number (type 1) in place of the sample
+  // profile's 16-bit count: device magnitude 12 is the model's magnitude 101.
+  ASSERT_EQ(tabla->p_elems[2].tipo, 2);
+  tabla->p_elems[2].tipo = 1;
   ld()->p_rec_mags[9].num_part = 12;
 
   std::vector<reg_y_selec> filas = FilasPrevias();

@@ -7,9 +7,11 @@
 #include "tests/relay/rele_equipo.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -242,8 +244,19 @@ TEST(DispositivosRele, RecordRequestGetsNoDataOrARefusalOnRequest) {
 // format's form in the device's profile (fixed layouts aside), and every
 // record the size its format line gives.
 TEST(DispositivosRele, SampleRecordsFitTheFormsOfTheirProfiles) {
-  for (const char* modelo : {"LPDF7200", "RQMA4000", "AKVE3000"}) {
-    SCOPED_TRACE(modelo);
+  const struct {
+    const char* modelo;
+    const char* fichero;
+    int formas;
+  } casos[] = {
+      {"LPDF7200", "registros_LPDF7200", 7},  // events 20, 24, 25, 26; historicals 21; faults 28, 29
+      {"RQMA4000", "registros_RQMA4000", 7},
+      {"AKVE3000", "registros_AKVE3000", 7},
+      {"LPDF7200", "registros_vivo_LPDF7200", 2},  // the live device's events 20 and historicals 21
+  };
+  for (const auto& c : casos) {
+    const char* modelo = c.modelo;
+    SCOPED_TRACE(c.fichero);
     std::ifstream f(std::string(SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/") + modelo +
                         ".prp",
                     std::ios::binary);
@@ -255,7 +268,7 @@ TEST(DispositivosRele, SampleRecordsFitTheFormsOfTheirProfiles) {
     EXPECT_EQ(perfil.campos_sucesos.size(), 3u + 8u + 8u);
     EXPECT_EQ(perfil.campos_historicos.size(), 7u);
     EXPECT_EQ(perfil.campos_faltas.size(), 9u + 14u);
-    std::ifstream registros(std::string(SETARA_DIR_DATOS "/rele/registros_") + modelo + ".txt");
+    std::ifstream registros(std::string(SETARA_DIR_DATOS "/rele/") + c.fichero + ".txt");
     ASSERT_TRUE(registros);
     std::map<std::pair<int, int>, int> tamanios;
     int formas = 0;
@@ -287,7 +300,7 @@ TEST(DispositivosRele, SampleRecordsFitTheFormsOfTheirProfiles) {
         EXPECT_EQ(static_cast<int>(B(resto).size()), tamanios.at({tipo, inf})) << linea;
       }
     }
-    EXPECT_EQ(formas, 7);  // events 20, 24, 25, 26; historicals 21; faults 28, 29
+    EXPECT_EQ(formas, c.formas);
   }
 }
 
@@ -566,9 +579,11 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
         {"registros 226 28", 2 * 42}, {"configuracion 181 32", 18}, {"configuracion 181 34", 18},
         {"configuracion 181 64", 52}, {"configuracion 181 66", 52}}},
       {"LPDF9900", {{"estados", 2000 + 7}, {"imagen 1 0 4 0", 192}, {"imagen 2 6 79 0", 135}}},
-      // The live device holds the sample device's records once, though both
-      // its files name them.
-      {"sesion_LPDF7200", {{"registros 72 20", 3 * 13}, {"registros 226 28", 2 * 42}}},
+      // The live device holds its own records, known to its profile, not the
+      // sample records of every form.
+      {"sesion_LPDF7200",
+       {{"registros 72 20", 3 * 13}, {"registros 75 22", 2 * 80}, {"registros 78 40", 2 * 13},
+        {"registros 226 28", 0}}},
       {"sesion_MQX81000", {}},
       {"sesion_PDVF1000", {}},
       {"sesion_RQMA4100", {{"configuracion 181 33", 18}, {"configuracion 181 65", 52}}},
@@ -585,6 +600,20 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
       const std::string r = Consulta(e, consulta);
       EXPECT_EQ(r == "ESTADO -" ? 0 : B(r.substr(7)).size(), tam) << c.fichero << ": " << consulta;
     }
+  }
+
+  // A records file named twice, by the live session and again, is read once.
+  {
+    const std::filesystem::path dos = std::filesystem::temp_directory_path() /
+                                      ("rele_dos_veces_" + std::to_string(getpid()) + ".txt");
+    std::ofstream(dos) << "incluye " SETARA_DIR_DATOS "/rele/sesion_LPDF7200.txt\n"
+                       << "incluye " SETARA_DIR_DATOS "/rele/registros_vivo_LPDF7200.txt\n";
+    rele::Equipo dos_veces;
+    std::string error;
+    const bool cargado = dos_veces.Carga(dos.string(), &error);
+    std::filesystem::remove(dos);
+    ASSERT_TRUE(cargado) << error;
+    EXPECT_EQ(B(Consulta(dos_veces, "registros 72 20").substr(7)).size(), 3u * 13u);
   }
 
   rele::Equipo e;

@@ -151,6 +151,11 @@ class PeticionesEnVivo : public prueba::PruebaGestorEnVivo {
     const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
     ASSERT_NE(sesion.find(linea_perfil), std::string::npos);
     sesion.erase(sesion.find(linea_perfil), linea_perfil.size());
+    // The live device's own records stand aside: LPDF7200.txt brings the
+    // sample records of every form, those the profile does not know too.
+    const std::string vivos = "incluye ../rele/registros_vivo_LPDF7200.txt";
+    ASSERT_NE(sesion.find(vivos), std::string::npos);
+    sesion.erase(sesion.find(vivos), vivos.size());
     for (std::size_t p = sesion.find("../"); p != std::string::npos; p = sesion.find("../", p)) {
       sesion.replace(p, 3, kDatos + "/");
     }
@@ -519,7 +524,15 @@ TEST_F(PeticionesEnVivo, RecordFileAndSynchrophasorRequestsFillTheListsAndTheMod
   ASSERT_EQ(oscilos.size(), 2u);
   EXPECT_EQ(oscilos[0].numero, 0x107);
   EXPECT_EQ(oscilos[1].numero, 9);
-  EXPECT_EQ(oscilos[0].estado, OSC_EN_EQUIPO);
+  for (const INFO_OSC& o : oscilos) {
+    SCOPED_TRACE(o.numero);
+    // Held by the device, no files yet, marked, binary; a trigger time.
+    EXPECT_EQ(o.estado, OSC_EN_EQUIPO);
+    EXPECT_STREQ(o.path, kPathOsciloEnEquipo);
+    EXPECT_EQ(o.marcado, 1);
+    EXPECT_EQ(o.binario, 1);
+    EXPECT_EQ(o.disparo_valido, 1);
+  }
 
   uint8_t idioma[TAM_REGISTRO_IDIOMA] = {};
   ASSERT_TRUE(PedirIdioma(idioma, ld)) << Cajas();

@@ -5,9 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,12 +30,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
+#include "app/comando_oscilo_dlg.h"
 #include "widgets/controles.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/impresion_html.h"
@@ -42,6 +49,7 @@
 #include "core/globales.h"
 #include "files/comandos_ajustes.h"
 #include "files/listados_ajustes.h"
+#include "files/listados_sucesos.h"
 #include "files/documentos_xml_fachada.h"
 #include "sessions/equipos_simulados.h"
 #include "tests/views/settings/impresion_ajuste_prueba.h"
@@ -49,10 +57,12 @@
 #include "app/vista_derecha.h"
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"
+#include "core/formato.h"
 #include "core/usuarios.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
+#include "model/oscilos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "model/valores_ajuste.h"
@@ -64,7 +74,10 @@
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "views/records/dialogos_registros.h"
+#include "views/records/informe_falta.h"
 #include "views/records/preguntas_registros.h"
+#include "views/records/lista_historicos.h"
+#include "views/records/lista_oscilos.h"
 #include "views/records/lista_sincrofasores.h"
 #include "views/settings/edicion_ajustes.h"
 #include "views/settings/filas_acciones.h"
@@ -123,6 +136,7 @@ class Caminos : public prueba::PruebaQt {
     marco_->show();
   }
   void TearDown() override {
+    QuitaEleccionConfiguracion();
     FijaPreguntasRegistros({});
     FijaUsuarioActual(USUARIO());
     while (marco_ != nullptr && Arbol()->topLevelItemCount() > 0) {
@@ -184,8 +198,11 @@ class Caminos : public prueba::PruebaQt {
   }
   // Archivo › Emular: the model at address 1; then the model's own
   // configuration, chosen by its identity among those of the user's
-  // configurations folder that the list offers.
-  void Emula(const char* modelo) {
+  // configurations folder that the list offers. The session joins the tree,
+  // unfolded.
+  void Emula(const char* modelo = "LPDF7200") {
+    InstalaEleccionConfiguracion();
+    const int antes = Arbol()->topLevelItemCount();
     bool emulado = false;
     prueba::AlAbrirModal([&](QWidget* w) {
       auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
@@ -209,14 +226,16 @@ class Caminos : public prueba::PruebaQt {
     });
     marco_->Accion(ID_EMULAR)->trigger();
     ASSERT_TRUE(emulado) << Cajas();
-    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    ASSERT_EQ(Arbol()->topLevelItemCount(), antes + 1) << Cajas();
     Arbol()->expandAll();
   }
-  LOGICAL_DEVICE* Equipo() const {
-    return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front();
+  // The device of the session at that row of the tree.
+  LOGICAL_DEVICE* Equipo(int sesion = 0) const {
+    return CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(sesion))->p_ses->p_lds->front();
   }
-  QTreeWidgetItem* Nodo(int32_t tipo) const {
-    std::vector<QTreeWidgetItem*> pila = {Arbol()->topLevelItem(0)};
+  QTreeWidgetItem* Nodo(int32_t tipo, int sesion = 0) const {
+    if (Arbol()->topLevelItem(sesion) == nullptr) return nullptr;
+    std::vector<QTreeWidgetItem*> pila = {Arbol()->topLevelItem(sesion)};
     while (!pila.empty()) {
       QTreeWidgetItem* n = pila.back();
       pila.pop_back();
@@ -226,8 +245,8 @@ class Caminos : public prueba::PruebaQt {
     return nullptr;
   }
   // The node clicked in the tree; the right-hand view follows.
-  void Selecciona(int32_t tipo) {
-    QTreeWidgetItem* n = Nodo(tipo);
+  void Selecciona(int32_t tipo, int sesion = 0) {
+    QTreeWidgetItem* n = Nodo(tipo, sesion);
     ASSERT_NE(n, nullptr) << tipo;
     Arbol()->scrollToItem(n);
     QTest::mouseClick(Arbol()->viewport(), Qt::LeftButton, Qt::NoModifier, Arbol()->visualItemRect(n).center());
@@ -539,6 +558,46 @@ TEST_F(Caminos, StatusListPolledCyclicallyShowsValuesChangingBeneathTheSynopticG
 
 // ---- road 4: records read from the device and shown ----------------------------
 
+// A text shown where a name or a value is expected that tells the user the
+// profile did not know it: a number with no text, a record left unconverted,
+// a value that could not be formatted.
+bool SinInterpretar(const std::string& t) {
+  return t.find("<<<") != std::string::npos || t.find("(ausente)") != std::string::npos ||
+         t.find("****") != std::string::npos;
+}
+// The cells of a record list that hold such a text.
+std::vector<std::string> CeldasSinInterpretar(const QTreeWidget* l) {
+  std::vector<std::string> v;
+  for (int c = 0; c < l->columnCount(); ++c) {
+    const std::string t = l->headerItem()->text(c).toStdString();
+    if (SinInterpretar(t)) v.push_back("header " + std::to_string(c) + ": " + t);
+  }
+  for (int i = 0; i < l->topLevelItemCount(); ++i) {
+    for (int c = 0; c < l->columnCount(); ++c) {
+      const std::string t = l->topLevelItem(i)->text(c).toStdString();
+      if (SinInterpretar(t)) v.push_back(std::to_string(i) + "/" + std::to_string(c) + ": " + t);
+    }
+  }
+  return v;
+}
+// The texts a fault report paints that hold such a text.
+std::vector<std::string> InformeSinInterpretar(const CFaltaScrollView& informe) {
+  QPixmap lienzo(informe.TamInforme() + QSize(16, 0));
+  QPainter dc(&lienzo);
+  std::vector<TEXTO_INFORME> textos;
+  informe.OnDraw(&dc, &textos);
+  std::vector<std::string> v;
+  for (const TEXTO_INFORME& t : textos) {
+    if (SinInterpretar(t.texto.toStdString())) v.push_back(t.texto.toStdString());
+  }
+  if (informe.Falta() != nullptr) {
+    for (const char* t : {informe.Falta()->texto_tipo_falta, informe.Falta()->texto_tipo_disparo}) {
+      if (SinInterpretar(t)) v.push_back(t);
+    }
+  }
+  return v;
+}
+
 TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAndShown) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -562,10 +621,15 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
     SCOPED_TRACE(r.nodo);
     ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
     ASSERT_EQ(Vista()->TipoVistaPanel(), r.panel);
+    host().Clear();
     ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    // The sample device's records are all known to its profile: reading
+    // them raises no box, and every name and value is shown as a text.
+    EXPECT_EQ(Cajas(), "");
     auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
     ASSERT_NE(lista, nullptr);
     EXPECT_GT(lista->topLevelItemCount(), 0) << Cajas();
+    EXPECT_EQ(CeldasSinInterpretar(lista), std::vector<std::string>{});
   }
   ASSERT_NE(ld->p_sucesos, nullptr);
   EXPECT_FALSE(ld->p_sucesos->empty());
@@ -582,6 +646,419 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
   EXPECT_EQ(Vista()->TipoVistaPanel(), LISTA_FALTAS_DESPLEGADA);
   ASSERT_NE(Vista()->Companero(), nullptr);
   EXPECT_TRUE(Vista()->Companero()->Ventana()->isVisible());
+  // Every fault's report, its row focused in turn: its types, signals and
+  // magnitudes named and valued.
+  auto* informe = dynamic_cast<CFaltaScrollView*>(Vista()->Companero());
+  ASSERT_NE(informe, nullptr);
+  for (int i = 0; i < faltas->topLevelItemCount(); ++i) {
+    SCOPED_TRACE(i);
+    faltas->setCurrentItem(faltas->topLevelItem(i));
+    QApplication::processEvents();
+    ASSERT_NE(informe->Falta(), nullptr);
+    EXPECT_EQ(InformeSinInterpretar(*informe), std::vector<std::string>{});
+  }
+  EXPECT_EQ(Cajas(), "");
+}
+
+// What a record list shows: its header, then a line per row, the cells
+// tab-separated; column 0, the saved mark, is left out.
+std::vector<std::string> TextosLista(const QTreeWidget* l) {
+  std::vector<std::string> t;
+  std::string cabecera;
+  for (int c = 1; c < l->columnCount(); ++c) cabecera += l->headerItem()->text(c).toStdString() + "\t";
+  t.push_back(cabecera);
+  for (int i = 0; i < l->topLevelItemCount(); ++i) {
+    std::string fila;
+    for (int c = 1; c < l->columnCount(); ++c) fila += l->topLevelItem(i)->text(c).toStdString() + "\t";
+    t.push_back(fila);
+  }
+  return t;
+}
+// The saved marks of the rows, one character each ("#" or blank).
+std::string MarcasLista(const QTreeWidget* l) {
+  std::string m;
+  for (int i = 0; i < l->topLevelItemCount(); ++i) {
+    const std::string c = l->topLevelItem(i)->text(0).toStdString();
+    m += c.empty() ? " " : c.substr(0, 1);
+  }
+  return m;
+}
+
+// What a fault report shows of its fault: the times, the types, the signal
+// pairs, the other signals and the magnitudes.
+std::string VolcadoFalta(const FALTA_REG& f) {
+  std::ostringstream t;
+  for (const FECHA_HORA_REG* h : {&f.fecha_inicio, &f.fecha_disparo, &f.fecha_fin}) {
+    t << h->anio << "-" << int{h->mes} << "-" << int{h->dia} << " " << int{h->hora} << ":" << int{h->minuto} << ":"
+      << int{h->segundo} << "." << h->milisegundos << "/" << h->flags << "\n";
+  }
+  t << f.texto_tipo_falta << " " << f.mag_tipo_falta << " " << int{f.valor_tipo_falta} << "\n";
+  t << f.texto_tipo_disparo << " " << f.mag_tipo_disparo << " " << int{f.valor_tipo_disparo} << "\n";
+  for (int32_t i = 0; i < f.num_s_a_d && i < MAX_S_A_D; ++i) {
+    for (const SENIAL_FALTA& s : f.s_a_d[i].ss_a_d) t << s.num_senial_univ << "=" << (s.valor_senial & 0xff) << " ";
+    t << "\n";
+  }
+  for (int32_t i = 0; i < f.num_s_gen && i < MAX_S_GEN; ++i) {
+    t << f.s_gen[i].num_senial_univ << "=" << (f.s_gen[i].valor_senial & 0xff) << " ";
+  }
+  t << "\n";
+  for (int32_t i = 0; i < f.num_m_a_d && i < MAX_MAG_A_D; ++i) {
+    t << f.m_a_d[i].num_mag_univ << ":" << f.m_a_d[i].valor_prefalta << "/" << f.m_a_d[i].valor_falta << " ";
+  }
+  t << "\n";
+  for (int32_t i = 0; i < f.num_m_gen && i < MAX_MAG_GEN; ++i) {
+    t << f.m_gen[i].num_mag_univ << ":" << f.m_gen[i].valor << " ";
+  }
+  return t.str();
+}
+
+TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowTheSame) {
+  // The XML documents layer and the record listings, as the program's start
+  // sets them.
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  RegistraListadoHistoricos();
+  RegistraListadosSucesos();
+  struct Quita {
+    ~Quita() { FijaSalidasRegistros({}); }
+  } quita;
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  auto todos = [](QWidget* w) {
+    if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
+      const int i = d->Combo()->findText(QStringLiteral("Todos"));
+      if (i >= 0) d->Combo()->setCurrentIndex(i);
+      d->accept();
+    }
+  };
+  const struct {
+    int32_t nodo;
+    const char* fichero;
+    bool marca;  // the rows written are marked saved
+  } registros[] = {{ITEM_SUCESOS, "sucesos.xml", true},
+                   {ITEM_FALTAS, "faltas.xml", true},
+                   {ITEM_HISTORICOS, "historicos.xml", true},
+                   {ITEM_TABLA_DT, "datos_tabulados.xml", false}};
+  // The report of each fault, the row focused and "Mostrar/Ocultar
+  // detalles" pressed; then closed again.
+  auto Informes = [&](QTreeWidget* faltas) {
+    std::vector<std::string> v;
+    for (int i = 0; i < faltas->topLevelItemCount(); ++i) {
+      faltas->setCurrentItem(faltas->topLevelItem(i));
+      Boton(ID_CMD_DETALLES);
+      auto* informe = dynamic_cast<CFaltaScrollView*>(Vista()->Companero());
+      EXPECT_NE(informe, nullptr);
+      if (informe == nullptr) return v;
+      EXPECT_NE(informe->Falta(), nullptr);
+      EXPECT_EQ(InformeSinInterpretar(*informe), std::vector<std::string>{}) << i;
+      v.push_back(informe->Falta() != nullptr ? VolcadoFalta(*informe->Falta()) : std::string());
+      Boton(ID_CMD_DETALLES);
+      faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    }
+    return v;
+  };
+  std::vector<std::string> informes_vivo;
+  // Read from the device and saved: "Guardar", every record to an XML file.
+  std::map<int32_t, std::vector<std::string>> mostrados;
+  for (const auto& r : registros) {
+    SCOPED_TRACE(r.fichero);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
+    host().Clear();
+    ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    EXPECT_EQ(Cajas(), "") << "the sample device's records are all known to its profile";
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_GT(lista->topLevelItemCount(), 0) << Cajas();
+    EXPECT_EQ(CeldasSinInterpretar(lista), std::vector<std::string>{});
+    // Reading back is for an emulation: a live device's lists do not open files.
+    EXPECT_FALSE(Vista()->AccionBarra(ID_CMD_ABRIR)->isEnabled());
+    mostrados[r.nodo] = TextosLista(lista);
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = (dir() / r.fichero).string();
+    a.filter_index = 1;
+    a.choice = platform::kRecordsAll;
+    a.overwrite = true;
+    host().QueueExportRecordsAnswer(a);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+    ASSERT_EQ(host().export_records_requests().size(), 1u);
+    EXPECT_EQ(host().export_records_requests()[0].preselect, 0) << "the view's command starts on every record";
+    EXPECT_EQ(Cajas(), "");
+    ASSERT_TRUE(fs::exists(a.path));
+    EXPECT_GT(fs::file_size(a.path), 100u);
+    lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
+    if (r.nodo == ITEM_FALTAS) informes_vivo = Informes(lista);
+    // An event the profile does not know is not written, nor marked.
+    std::string marcas;
+    std::vector<std::string> escritos = {mostrados[r.nodo][0]};
+    for (std::size_t i = 1; i < mostrados[r.nodo].size(); ++i) {
+      const bool desconocido = mostrados[r.nodo][i].find("<<< NC, ") != std::string::npos;
+      marcas += r.marca && !desconocido ? '#' : ' ';
+      if (!desconocido) escritos.push_back(mostrados[r.nodo][i]);
+    }
+    EXPECT_EQ(MarcasLista(lista), marcas);
+    mostrados[r.nodo] = escritos;
+  }
+
+  // The spreadsheet text of every kind, and the events' SQL script: each
+  // shown row is in the file, and the count is told.
+  const struct {
+    int32_t nodo;
+    const char* fichero;
+    int filtro;
+    const char* cuenta;
+  } listados[] = {{ITEM_SUCESOS, "sucesos.xls", 2, "Se han exportado %d sucesos"},
+                  {ITEM_SUCESOS, "sucesos.sql", 3, "Se han exportado %d sucesos"},
+                  {ITEM_FALTAS, "faltas.xls", 2, "Se han exportado %d faltas"},
+                  {ITEM_HISTORICOS, "historicos.xls", 2, "Se han exportado %d históricos de medidas"},
+                  {ITEM_TABLA_DT, "datos_tabulados.xls", 2, "Se han exportado %d datos tabulados"}};
+  for (const auto& l : listados) {
+    SCOPED_TRACE(l.fichero);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(l.nodo));
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = (dir() / l.fichero).string();
+    a.filter_index = l.filtro;
+    a.choice = platform::kRecordsAll;
+    a.overwrite = true;
+    host().QueueExportRecordsAnswer(a);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{Formato(l.cuenta, lista->topLevelItemCount())});
+    const std::string texto = prueba::LeeFichero(a.path);
+    const bool sql = std::string(l.fichero).ends_with(".sql");
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+      std::string celda = lista->topLevelItem(i)->text(1).toStdString();
+      // The spreadsheet leaves out an event the profile does not know; the
+      // script has it, its stamp written as SQL does.
+      if (!sql && lista->topLevelItem(i)->text(2).toStdString().find("<<< NC, ") != std::string::npos) {
+        EXPECT_EQ(texto.find(celda), std::string::npos) << celda;
+        continue;
+      }
+      if (sql) {
+        const int d = std::stoi(celda.substr(0, 2)), m = std::stoi(celda.substr(3, 2));
+        celda = celda.substr(6, 4) + Formato("-%02d-%02d", m, d) + celda.substr(10);
+      }
+      EXPECT_NE(texto.find(celda), std::string::npos) << celda << "\n" << texto;
+    }
+  }
+
+  // Archivo › Emular the same model; "Abrir" on each of its record lists,
+  // the file chosen: the list shows what the live one showed, marked saved.
+  ASSERT_NO_FATAL_FAILURE(Emula());
+  for (const auto& r : registros) {
+    SCOPED_TRACE(r.fichero);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo, 1));
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->topLevelItemCount(), 0);
+    host().Clear();
+    host().QueueOpenFilesAnswer({{dir().string(), r.fichero}});
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+    EXPECT_EQ(host().open_files_requests().size(), 1u);
+    EXPECT_EQ(Cajas(), "");
+    lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
+    EXPECT_EQ(MarcasLista(lista), std::string(lista->topLevelItemCount(), '#'));
+    if (r.nodo == ITEM_FALTAS) {
+      EXPECT_EQ(Informes(lista), informes_vivo);
+    }
+  }
+}
+
+// ---- road 5: oscillography: the device's list, a record collected, the viewer -----
+
+// A COMTRADE part of a record the relay's sample keeps ("oscilo_parte <n>
+// <part> <hex>"), as octets.
+std::string ParteOsciloRele(int numero, const std::string& parte) {
+  std::istringstream lineas(prueba::LeeFichero(kDatos + "/rele/oscilos_LPDF7200.txt"));
+  const std::string prefijo = "oscilo_parte " + std::to_string(numero) + " " + parte + " ";
+  for (std::string l; std::getline(lineas, l);) {
+    if (l.rfind(prefijo, 0) != 0) continue;
+    std::istringstream hex(l.substr(prefijo.size()));
+    std::string octetos;
+    for (std::string o; hex >> o;) octetos += static_cast<char>(std::stoi(o, nullptr, 16));
+    return octetos;
+  }
+  return {};
+}
+
+TEST_F(Caminos, OscillographyListOfALiveDeviceARecordCollectedToComtradeFilesAndTheViewerStartedOnThem) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+
+  // The viewer's command, set in its dialog: a script that writes down its
+  // arguments, given the record's configuration and data files.
+  const fs::path salida = dir() / "argumentos_visor.txt";
+  const fs::path visor = dir() / "visor.sh";
+  prueba::EscribeFichero(visor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + salida.string() + ".tmp'\nmv '" +
+                                    salida.string() + ".tmp' '" + salida.string() + "'\n");
+  fs::permissions(visor, fs::perms::owner_all);
+  bool configurado = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* d = dynamic_cast<CDlgComandoOscilo*>(w);
+    ASSERT_NE(d, nullptr);
+    auto* comando = qobject_cast<QLineEdit*>(ItemDialogo(d, IDC_COMANDO_VISOR));
+    auto* argumentos = qobject_cast<QLineEdit*>(ItemDialogo(d, IDC_ARGUMENTOS_VISOR));
+    auto* macros = qobject_cast<QComboBox*>(ItemDialogo(d, IDC_MACROS_VISOR));
+    auto* anade = qobject_cast<QPushButton*>(ItemDialogo(d, IDC_ANADE_MACRO));
+    auto* aceptar = qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR));
+    ASSERT_TRUE(comando != nullptr && argumentos != nullptr && macros != nullptr && anade != nullptr &&
+                aceptar != nullptr);
+    comando->setText(QString::fromStdString(visor.string()));
+    argumentos->clear();
+    for (const char* macro : {"$(ComtradeCfg)", "$(ComtradeDat)"}) {
+      const int i = macros->findText(QString::fromLatin1(macro));
+      ASSERT_GE(i, 0) << macro;
+      macros->setCurrentIndex(i);
+      anade->click();
+    }
+    configurado = true;
+    aceptar->click();
+  });
+  QAction* comando_visor = marco_->Accion(ID_VISOR_OSCILOS);
+  ASSERT_NE(comando_visor, nullptr);
+  comando_visor->trigger();
+  ASSERT_TRUE(configurado);
+  EXPECT_EQ(std::string(cfg().GetVisorOscilos()), visor.string());
+
+  // "Pedir lista oscilos": the device's two records, held by the device.
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_OSCILOS));
+  ASSERT_EQ(Vista()->TipoVistaPanel(), LISTA_OSCILOS);
+  auto* lista = dynamic_cast<COscilosListCtrl*>(Vista()->Panel());
+  ASSERT_NE(lista, nullptr);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(lista->topLevelItemCount(), 2) << Cajas();
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(lista->topLevelItem(0)->text(1).toStdString(), "10/03/2024 09:30:05.000");
+  EXPECT_EQ(lista->topLevelItem(1)->text(1).toStdString(), "10/03/2024 09:30:12.000");
+  // The records just reported are the selection.
+  EXPECT_EQ(lista->selectionModel()->selectedRows().size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(lista->topLevelItem(i)->text(0).toStdString(), " ");
+    EXPECT_EQ(lista->topLevelItem(i)->text(4).toStdString(), "********");
+  }
+
+  // A double click on the first row collects it: its COMTRADE files are
+  // written in the oscillography folder, the row shows them complete.
+  auto doble_clic = [&](int fila) {
+    const QPoint centro = lista->visualItemRect(lista->topLevelItem(fila)).center();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  };
+  const auto* o = static_cast<const INFO_OSC*>(lista->RegistroFila(0));
+  ASSERT_NE(o, nullptr);
+  const int numero = o->numero;
+  host().Clear();
+  doble_clic(0);
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_EQ(o->estado, OSC_COMPLETO);
+  const std::string base = o->path;
+  EXPECT_TRUE(fs::equivalent(fs::path(base).parent_path(), cfg().GetPathOscilos())) << base;
+  EXPECT_EQ(fs::path(base).filename().string(), "osc000000");
+  for (const char* parte : {"cfg", "dat", "hdr"}) {
+    SCOPED_TRACE(parte);
+    const std::string esperado = ParteOsciloRele(numero, parte);
+    ASSERT_FALSE(esperado.empty());
+    EXPECT_EQ(prueba::LeeFichero(base + "." + parte), esperado);
+  }
+  const int fila = lista->indexOfTopLevelItem(lista->currentItem());
+  ASSERT_EQ(lista->RegistroFila(fila), o);
+  EXPECT_EQ(lista->topLevelItem(fila)->text(0).toStdString(), "RegsComp");
+  EXPECT_EQ(lista->topLevelItem(fila)->text(4).toStdString(), base);
+  // Collecting does not start the viewer.
+  EXPECT_FALSE(fs::exists(salida));
+  EXPECT_EQ(ld->p_oscilos->size(), 2u);
+
+  // A second double click on the complete row starts the viewer on its files.
+  doble_clic(fila);
+  EXPECT_EQ(Cajas(), "");
+  for (int i = 0; i < 1000 && !fs::exists(salida); ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(prueba::LeeFichero(salida), base + ".cfg\n" + base + ".dat\n");
+
+  // "Guardar" under a name of the user's: the three files move there, the
+  // row shows the record saved; the viewer then starts on the new files.
+  const std::string nueva = (dir() / "falta_linea").string();
+  host().Clear();
+  host().QueueSaveFileAnswer(nueva + ".cfg");
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(o->estado, OSC_GUARDADO);
+  EXPECT_EQ(std::string(o->path), nueva);
+  for (const char* parte : {"cfg", "dat", "hdr"}) {
+    SCOPED_TRACE(parte);
+    EXPECT_EQ(prueba::LeeFichero(nueva + "." + parte), ParteOsciloRele(numero, parte));
+    EXPECT_FALSE(fs::exists(base + "." + parte));
+  }
+  const int guardada = lista->indexOfTopLevelItem(lista->currentItem());
+  ASSERT_EQ(lista->RegistroFila(guardada), o);
+  EXPECT_EQ(lista->topLevelItem(guardada)->text(0).toStdString(), "RegsSal");
+  EXPECT_EQ(lista->topLevelItem(guardada)->text(4).toStdString(), nueva);
+  fs::remove(salida);
+  doble_clic(guardada);
+  for (int i = 0; i < 1000 && !fs::exists(salida); ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(prueba::LeeFichero(salida), nueva + ".cfg\n" + nueva + ".dat\n");
+
+  // The other record, from the row's context menu: "Pedir oscilo", the
+  // menu's bold entry. The lowest free name is taken again.
+  const int otra = 1 - guardada;
+  const auto* o2 = static_cast<const INFO_OSC*>(lista->RegistroFila(otra));
+  ASSERT_NE(o2, nullptr);
+  const int numero2 = o2->numero;
+  ASSERT_NE(numero2, numero);
+  const QPoint centro = lista->visualItemRect(lista->topLevelItem(otra)).center();
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  bool elegido = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions()) {
+      if (a->data().toInt() != 253) continue;
+      EXPECT_TRUE(a->isEnabled());
+      EXPECT_TRUE(a->font().bold());
+      menu->setActiveAction(a);
+      elegido = true;
+    }
+    QTest::keyClick(menu, elegido ? Qt::Key_Return : Qt::Key_Escape);
+  });
+  host().Clear();
+  QContextMenuEvent clic_derecho(QContextMenuEvent::Mouse, centro, lista->viewport()->mapToGlobal(centro));
+  QApplication::sendEvent(lista->viewport(), &clic_derecho);
+  ASSERT_TRUE(elegido);
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_EQ(o2->estado, OSC_COMPLETO);
+  const std::string base2 = o2->path;
+  EXPECT_EQ(base2, base);
+  for (const char* parte : {"cfg", "dat", "hdr"}) {
+    SCOPED_TRACE(parte);
+    EXPECT_EQ(prueba::LeeFichero(base2 + "." + parte), ParteOsciloRele(numero2, parte));
+  }
+
+  // "Borrar", every record: the rows go, and the files of both with them.
+  ConModales(
+      [](QWidget* w) {
+        auto* d = dynamic_cast<CSelecRegsDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->Todos()->setChecked(true);
+        d->accept();
+      },
+      [&] { Boton(ID_CMD_BORRAR); });
+  EXPECT_EQ(lista->topLevelItemCount(), 0);
+  EXPECT_TRUE(ld->p_oscilos->empty());
+  for (const char* parte : {".cfg", ".dat", ".hdr"}) {
+    EXPECT_FALSE(fs::exists(nueva + parte)) << parte;
+    EXPECT_FALSE(fs::exists(base2 + parte)) << parte;
+  }
 }
 
 // ---- road 6: synchrophasors of a live device that has them ----------------------
@@ -721,10 +1198,6 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   ASSERT_TRUE(xml.bien());
   // The spreadsheet, text and SQL listings, as the program's start sets them.
   RegistraListadosAjustes();
-  InstalaEleccionConfiguracion();
-  struct Quita {
-    ~Quita() { QuitaEleccionConfiguracion(); }
-  } quita;
 
   // Archivo › Emular: the LPDF7200 at address 1, with its own configuration.
   ASSERT_NO_FATAL_FAILURE(Emula("LPDF7200"));

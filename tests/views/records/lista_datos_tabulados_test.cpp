@@ -379,11 +379,19 @@ TEST_F(ListaDatosTabulados, WidthsAndSelectionStayWithTheTable) {
 // even when it brings fewer.
 class DatosTabuladosEnVivo : public prueba::PanelesEnVivo {
  protected:
-  // The live session's device with the sample records of its kind.
+  // The live session's device with the sample records of its kind, those of
+  // every form (registros_LPDF7200.txt) in place of its own.
   void ConRegistros() {
+    const std::string datos = SETARA_DIR_DATOS;
+    std::string sesion = prueba::LeeFichero(datos + "/rele/sesion_LPDF7200.txt");
+    const std::string vivos = "registros_vivo_LPDF7200.txt";
+    ASSERT_NE(sesion.find(vivos), std::string::npos);
+    sesion.replace(sesion.find(vivos), vivos.size(), "registros_LPDF7200.txt");
+    for (std::size_t p = sesion.find("../"); p != std::string::npos; p = sesion.find("../", p)) {
+      sesion.replace(p, 3, datos + "/");
+    }
     const fs::path d = dir() / "rele_con_registros.txt";
-    std::ofstream(d) << "incluye " << SETARA_DIR_DATOS << "/rele/sesion_LPDF7200.txt\n"
-                     << "incluye " << SETARA_DIR_DATOS << "/rele/registros_LPDF7200.txt\n";
+    prueba::EscribeFichero(d, sesion);
     Orden("equipo 1 " + d.string());
   }
 };

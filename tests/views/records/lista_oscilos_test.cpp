@@ -580,6 +580,11 @@ class ListaOscilosEnVivo : public prueba::PanelesEnVivo {
     const std::string linea_perfil = "perfil ../programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
     ASSERT_NE(sesion.find(linea_perfil), std::string::npos);
     sesion.erase(sesion.find(linea_perfil), linea_perfil.size());
+    // The live device's own records stand aside: LPDF7200.txt brings the
+    // sample records of every form, those the profile does not know too.
+    const std::string vivos = "incluye ../rele/registros_vivo_LPDF7200.txt";
+    ASSERT_NE(sesion.find(vivos), std::string::npos);
+    sesion.erase(sesion.find(vivos), vivos.size());
     for (std::size_t p = sesion.find("../"); p != std::string::npos; p = sesion.find("../", p)) {
       sesion.replace(p, 3, datos + "/");
     }
