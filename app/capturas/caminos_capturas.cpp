@@ -191,7 +191,6 @@ class Camino {
   // answered with its default button. The step's boxes not met are
   // forgotten at its end.
   void EsperaCaja(const std::string& paso) { cajas_esperadas_.push_back(paso); }
-  void OlvidaCajas() { cajas_esperadas_.clear(); }
 
  private:
   // Message boxes and communication-failure dialogs.
@@ -443,15 +442,8 @@ bool Camino4(const std::string& salida, const std::string& sufijo, const std::st
       c.Falla(std::string("sin nodo de ") + r.paso);
       continue;
     }
-    // The sample device keeps an event its profile does not convert: the
-    // list says so, and the failure's details follow.
-    if (r.nodo == ITEM_SUCESOS) {
-      c.EsperaCaja("sucesos_no_interpretados");
-      c.EsperaCaja("sucesos_error_perfil");
-    }
     bool pulsado = false;
     ConModales(todos, [&] { pulsado = PulsaBoton(c.Vista(), ID_CMD_PEDIR); });
-    c.OlvidaCajas();
     auto* lista = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());
     if (!pulsado || lista == nullptr || lista->topLevelItemCount() == 0) {
       c.Falla(std::string("lista de ") + r.paso + " vacía");
