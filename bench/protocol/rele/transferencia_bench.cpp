@@ -26,6 +26,7 @@
 #include "comms/Proco30s.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "core/usuarios.h"
 #include "platform/ui_host.h"
 #include "sessions/gestor_interno.h"
 #include "bench/protocol/rele/contadores_rele.h"
@@ -48,6 +49,11 @@ void LecturaCompleta38400(benchmark::State& state, const std::string& dispositiv
   Prepara();
   prueba::RelojSinPausas reloj;
   FijaRelojComms(&reloj);
+  // A user who may read: a device whose profile asks for an access level
+  // refuses the read otherwise.
+  USUARIO consulta;
+  consulta.nivel_acceso = NIVEL_CONSULTA;
+  FijaUsuarioActual(consulta);
   prueba::EquipoEnRele equipo;
   const std::string fallo = equipo.Abre(prueba::kDirDatos + "/rele/" + dispositivo,
                                         prueba::kDirPerfiles + perfil, "", ReleProceso::Linea::Pty, puerto);
@@ -81,6 +87,11 @@ void LecturaCompleta38400(benchmark::State& state, const std::string& dispositiv
   }
   equipo.Cierra();
   FijaRelojComms(nullptr);
+  FijaUsuarioActual(USUARIO());
+  if (fallos > 0) {
+    state.SkipWithError("a full read failed");
+    return;
+  }
   const double n = static_cast<double>(state.iterations());
   const double linea_ms = (total.entrada + total.salida) / n * 11.0 * 1000.0 / kBaudios;
   state.counters["nombres"] = static_cast<double>(nombres.size());
