@@ -129,19 +129,19 @@ std::string TextoEstadoXML(const ESTADO_XML& estado) {
     const char* detalle;  // a format of the record's text, or null
   };
   static constexpr Texto kTextos[] = {
-      {XML_NO_ABIERTO, "El documento XML no está abierto", nullptr},
-      {XML_ERROR_PARSER, "No se puede leer el documento XML", nullptr},
-      {XML_SIN_ESCRITOR, "El documento XML no admite el tipo de un ajuste", "Ajuste: %s"},
-      {XML_NO_ES_AJUSTE, "Se ha pedido un ajuste que no existe en el equipo.", "Ajuste: %s"},
-      {XML_ERROR_SALVAR, "No se ha podido guardar el documento XML", nullptr},
-      {XML_PALABRA_TIPO, "Tipo de valor desconocido en el documento XML", "Dato: %s"},
-      {XML_TABLA_AUSENTE, "Falta un dato pedido en el documento XML", nullptr},
-      {XML_VALOR_SIN_TIPO, "Elemento no esperado en el documento XML", nullptr},
-      {XML_SIN_SECCION, "El documento XML no tiene la sección pedida", nullptr},
-      {XML_SIN_HOJA_ESTILO, "No se ha indicado la hoja de estilo del documento XML", nullptr},
-      {XML_SIN_DTD, "No se ha indicado la DTD del documento XML", nullptr},
-      {XML_GRUPO_DESCONOCIDO, "El equipo no tiene un grupo de ajustes del documento XML", "Grupo: %s"},
-      {XML_NOMBRE_NO_VALIDO, "Nombre no válido en el documento XML", nullptr},
+      {XML_NO_ABIERTO, TEXTO_ENTORNO("El documento XML no está abierto"), nullptr},
+      {XML_ERROR_PARSER, TEXTO_ENTORNO("No se puede leer el documento XML"), nullptr},
+      {XML_SIN_ESCRITOR, TEXTO_ENTORNO("El documento XML no admite el tipo de un ajuste"), TEXTO_ENTORNO("Ajuste: %s")},
+      {XML_NO_ES_AJUSTE, TEXTO_ENTORNO("Se ha pedido un ajuste que no existe en el equipo."), TEXTO_ENTORNO("Ajuste: %s")},
+      {XML_ERROR_SALVAR, TEXTO_ENTORNO("No se ha podido guardar el documento XML"), nullptr},
+      {XML_PALABRA_TIPO, TEXTO_ENTORNO("Tipo de valor desconocido en el documento XML"), TEXTO_ENTORNO("Dato: %s")},
+      {XML_TABLA_AUSENTE, TEXTO_ENTORNO("Falta un dato pedido en el documento XML"), nullptr},
+      {XML_VALOR_SIN_TIPO, TEXTO_ENTORNO("Elemento no esperado en el documento XML"), nullptr},
+      {XML_SIN_SECCION, TEXTO_ENTORNO("El documento XML no tiene la sección pedida"), nullptr},
+      {XML_SIN_HOJA_ESTILO, TEXTO_ENTORNO("No se ha indicado la hoja de estilo del documento XML"), nullptr},
+      {XML_SIN_DTD, TEXTO_ENTORNO("No se ha indicado la DTD del documento XML"), nullptr},
+      {XML_GRUPO_DESCONOCIDO, TEXTO_ENTORNO("El equipo no tiene un grupo de ajustes del documento XML"), TEXTO_ENTORNO("Grupo: %s")},
+      {XML_NOMBRE_NO_VALIDO, TEXTO_ENTORNO("Nombre no válido en el documento XML"), nullptr},
   };
   std::string texto = Traduce("Error, no se ha completado la tarea");
   const char* detalle = nullptr;

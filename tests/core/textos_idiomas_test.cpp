@@ -377,6 +377,9 @@ Hallazgos BuscaTextos() {
 // comes from outside (a device profile, a language file, the string table)
 // or the variable holds the program's own literals, marked where written.
 const std::set<PasoVariable> kPasosVariables = {
+    // The XML engine's failure texts, marked in their table.
+    {"files/fachada_xml.cpp", "t.principal"},
+    {"files/fachada_xml.cpp", "detalle"},
     // The translator's own entry points and readers.
     {"core/traductor.cpp", "clave"},
     {"core/traductor.cpp", "formato_repetido"},
