@@ -86,6 +86,27 @@ TEST_P(LecturaCompleta, TheSampleDeviceIsReadWholeInOneRequest) {
   EXPECT_EQ(reloj_.Pausas(), (std::vector<uint32_t>{1000, 1000}));
 }
 
+// The live LPDF7300 the window's sample installation plays is read whole
+// too: its logic and configuration blocks come back with its settings.
+TEST_P(LecturaCompleta, TheLiveLpdf7300IsReadWholeInOneRequest) {
+  Arranca(prueba::kDirDatos + "/rele/sesion_LPDF7300.txt", prueba::kDirPerfiles + "LPDF7300.prp", "", GetParam());
+  host().Clear();
+  const std::vector<std::string> nombres = prueba::NombresLecturaCompleta(p30(), ld());
+  CIdentificadorAjustes peticion;
+  prueba::LlenaPeticion(peticion, nombres);
+  ASSERT_TRUE(p30().LeeAjustes(1, peticion)) << ObtenErrorP30()->texto;
+  std::map<int32_t, int> tipos;
+  for (std::size_t i = 0; i < nombres.size(); ++i) {
+    SCOPED_TRACE(nombres[i]);
+    EXPECT_EQ(peticion.DatosAjuste[i].Ajuste.valido, 1);
+    ++tipos[peticion.DatosAjuste[i].Ajuste.tipo];
+  }
+  EXPECT_EQ(tipos[ID_EDIG], 1);
+  EXPECT_EQ(tipos[ID_SDIG], 1);
+  EXPECT_EQ(tipos[ID_LEDS], 2);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
 INSTANTIATE_TEST_SUITE_P(Lineas, LecturaCompleta,
                          ::testing::Values(ReleProceso::Linea::TcpPrefijo, ReleProceso::Linea::Pty),
                          [](const auto& info) { return info.param == ReleProceso::Linea::Pty ? "Pty" : "Tcp"; });
