@@ -193,8 +193,11 @@ TEST_F(GuardadoXml, MarkupQuotedBeforeTheRootIsLeftAlone) {
     const std::string texto = prueba::LeeFichero(destino);
     EXPECT_TRUE(EsXmlBienFormado(texto)) << texto;
     EXPECT_NE(texto.find(c.cita), std::string::npos) << texto;
-    EXPECT_NE(texto.find(std::string(kDoctype) + "\n<docvantor><model>A</model></docvantor>"), std::string::npos)
-        << texto;
+    // One DOCTYPE, ours, before the root; the quoted one stays in its quote.
+    const std::size_t doctype = texto.find(kDoctype);
+    ASSERT_NE(doctype, std::string::npos) << texto;
+    EXPECT_EQ(Cuenta(texto, "<!DOCTYPE docvantor"), 1u) << texto;
+    EXPECT_LT(doctype, texto.find("<docvantor><model>A</model></docvantor>")) << texto;
     EXPECT_EQ(texto.substr(texto.size() - 12), "</docvantor>");
   }
 }
