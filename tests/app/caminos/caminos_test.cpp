@@ -69,6 +69,7 @@
 #include "model/valores_estado.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
+#include "tests/app/conduce_marco.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -87,6 +88,10 @@
 #include "views/settings/tiposdlgs_ajs.h"
 
 namespace fs = std::filesystem;
+using prueba::AccionDe;
+using prueba::ConModales;
+using prueba::FilaAccion;
+using prueba::FilaAjuste;
 using prueba::ReleProceso;
 
 namespace {
@@ -261,22 +266,6 @@ class Caminos : public prueba::PruebaQt {
     a->trigger();
   }
 
-  // Runs accion; each modal window that opens meanwhile is handed to
-  // responde, once.
-  void ConModales(const std::function<void(QWidget*)>& responde, const std::function<void()>& accion) {
-    QTimer vigia;
-    vigia.setInterval(5);
-    QWidget* ultimo = nullptr;
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (w == nullptr || w == ultimo) return;
-      ultimo = w;
-      responde(w);
-    });
-    vigia.start();
-    accion();
-    vigia.stop();
-  }
 
   Imagenes ImagenesRele() {
     Imagenes r;
@@ -302,30 +291,6 @@ class Caminos : public prueba::PruebaQt {
 
 // ---- road 1: settings read, edited in place, sent -------------------------------
 
-// Row of a setting in the settings list, the groups above it unfolded.
-int FilaAjuste(CAjsGrpListCtrl* l, const NODO_AJUSTE* a) {
-  for (int vuelta = 0; vuelta < 30; ++vuelta) {
-    for (int i = 0; i < l->NumFilas(); ++i) {
-      const ITEM_AJS* f = l->Item(i);
-      if (f->tipo_item == T_SELEC_AJUSTES && f->p_elems_agr_aju->p == a) return i;
-    }
-    // The group rows on the way to it.
-    bool desplegado = false;
-    for (int i = 0; i < l->NumFilas() && !desplegado; ++i) {
-      const ITEM_AJS* f = l->Item(i);
-      GRUPO_AJUSTES* g = GrupoItem(f);
-      if (g == nullptr || f->desplegado) continue;
-      for (GRUPO_AJUSTES* p = a->p_grp_aju; p != nullptr && !desplegado; p = p->p_padre) {
-        if (p == g) {
-          l->DespliegaItem(i, false);
-          desplegado = true;
-        }
-      }
-    }
-    if (!desplegado) break;
-  }
-  return -1;
-}
 
 TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnly) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
@@ -398,30 +363,6 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
 }
 
 // ---- road 3: a breaker order and a reset ----------------------------------------
-
-NODO_ACCION* AccionDe(CAcsGrpListCtrl* l, const char* acro) {
-  for (int vuelta = 0; vuelta < 30; ++vuelta) {
-    for (int i = 0; i < l->NumFilas(); ++i) {
-      NODO_ACCION* a = AccionItem(l->Item(i));
-      if (a != nullptr && std::strcmp(a->acro_acc, acro) == 0) return a;
-    }
-    bool desplegado = false;
-    for (int i = 0; i < l->NumFilas() && !desplegado; ++i) {
-      const ITEM_ACS* f = l->Item(i);
-      if (GrupoAccionesItem(f) == nullptr || f->desplegado) continue;
-      l->DespliegaGrupo(i);
-      desplegado = true;
-    }
-    if (!desplegado) break;
-  }
-  return nullptr;
-}
-int FilaAccion(CAcsGrpListCtrl* l, const NODO_ACCION* a) {
-  for (int i = 0; i < l->NumFilas(); ++i) {
-    if (AccionItem(l->Item(i)) == a) return i;
-  }
-  return -1;
-}
 
 // "Ejecutar" pressed on the action's row and its confirmation accepted.
 void Ejecuta(CAcsGrpListCtrl* l, const NODO_ACCION* a) {
