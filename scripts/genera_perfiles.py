@@ -1198,20 +1198,38 @@ def horas_falta(inf, k):
     return [hora_registro(inf, k), hora_registro(inf, k, 20), hora_registro(inf, k, 80)]
 
 
-def octetos_ajuste_valido(a, tabla):
+def octetos_ajuste_valido(a, tabla, por_acronimo):
     """The device octets of a setting whose received value the program checks
-    (reals within their limits, options of an enumeration, 32-bit integers,
-    addresses as text), for a table: its default in table 0, and in the
-    others the next steps or options, so that tables differ. None for the
-    other kinds, whose values of the relay's rule are already valid."""
+    (reals within their limits, those with a factor times it, options of an
+    enumeration, 32-bit integers, addresses as text, times of day), for a
+    table: its default in table 0, and in the others the next steps or
+    options, so that tables differ. None for the other kinds, whose values
+    of the relay's rule are already valid."""
     c = a.cola.split(",") if a.cola else []
-    if a.tipo in (DFLOAT, DINT32):
+    if a.tipo in (DFLOAT, DFACTOR_DE_FLOAT, DINT32):
         inf, sup, paso, defecto = (float(x) for x in c[:4])
         v = defecto + tabla * paso
         if v > sup or v < inf:
             v = defecto
         if a.tipo == DINT32:
             return struct.pack("<i", int(round(v)))
+        return struct.pack("<f", v)
+    if a.tipo in (DFLOAT_CON_FAC, DFLOAT_CON_FAC_RG_FIX):
+        inf, sup, paso, defecto = (float(x) for x in c[:4])
+        v = defecto + tabla * paso
+        if v > sup or v < inf:
+            v = defecto
+        if a.tipo == DFLOAT_CON_FAC:
+            # The device holds the value times its factor: the constant, times
+            # the factor settings it names and over its divisors, each at its
+            # default (they have no tables).
+            def valor(acro):
+                return float(por_acronimo[acro].cola.split(",")[3])
+            n_facs = int(c[5]) if len(c) > 5 else 0
+            facs = c[6:6 + n_facs]
+            n_divs = int(c[6 + n_facs]) if len(c) > 6 + n_facs else 0
+            divs = c[7 + n_facs:7 + n_facs + n_divs]
+            v *= float(c[4]) * math.prod(valor(f) for f in facs) / math.prod(valor(d) for d in divs)
         return struct.pack("<f", v)
     if a.tipo in (DFLOAT_CON_UNIDBIT, DFLOAT_CON_UNID3FASES):
         return struct.pack("<f", float(c[3]))
@@ -1229,6 +1247,10 @@ def octetos_ajuste_valido(a, tabla):
         return struct.pack("<I", int(c[0], 0))
     if a.tipo == DDIR_IP_ASCII:
         return a.cola.encode("ascii")[:15].ljust(16, b"\0")
+    if a.tipo == DHHMM00:
+        # Hours and minutes: the device's seconds octet stays 0.
+        hora, minuto = (int(x) for x in a.cola.split(":"))
+        return bytes((hora, (minuto + tabla) % 60, 0))
     return None
 
 
@@ -1243,13 +1265,14 @@ def texto_ajustes_rele(perfil):
     conjuntos = sorted(perfil.conjuntos_protocolo().items())
     if perfil.nombre in AJUSTES_CONFIGURACION:
         conjuntos += sorted(conjuntos_configuracion(AJUSTES_CONFIGURACION[perfil.nombre]()).items())
+    por_acronimo = {a.acro: a for a in perfil.ajustes.ajustes()}
     for numero, grupos in conjuntos:
         for g, filas in grupos:
             for orden, (a, _local, _remoto) in enumerate(filas):
                 if a is None:
                     continue
                 for tabla in range(perfil.n_tablas + 1):
-                    octetos = octetos_ajuste_valido(a, tabla)
+                    octetos = octetos_ajuste_valido(a, tabla, por_acronimo)
                     if octetos is None:
                         continue
                     l.append("ajuste %d %d %d 0 %d %s" % (numero, tabla, g, orden, hex_octetos(octetos)))
