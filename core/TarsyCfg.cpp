@@ -383,6 +383,10 @@ bool TarsyCfg::PreparaDirectorios() {
     if (EsCarpeta(datos)) InstalaDatosPrograma(datos.c_str());
   }
 
+  // The user's folders are made on the first run: only then does the
+  // configurations folder get the samples, so one the user deletes stays
+  // deleted.
+  const bool primera_vez = !EsCarpeta(path_cfgs_defecto_);
   for (const std::string* carpeta :
        {&path_cfgs_defecto_, &path_settings_, &path_oscilos_, &path_data_defecto_, &path_crvs_defecto_, &path_idmcpt_,
         &path_tmp_}) {
@@ -421,7 +425,7 @@ bool TarsyCfg::PreparaDirectorios() {
   }
   // The sample configurations, so that a first choice of one finds them.
   const std::string cfgs_plantilla = pd_ + "usrdocs/configs/";
-  if (EsCarpeta(cfgs_plantilla) &&
+  if (primera_vez && EsCarpeta(cfgs_plantilla) &&
       CopiaPlantillas("*.cfp", cfgs_plantilla.c_str(), path_cfgs_defecto_.c_str(), false, false) != 0) {
     return false;
   }

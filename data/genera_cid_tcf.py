@@ -77,7 +77,7 @@ def scl(hijos_ap, modelo=MODELO, cabecera=True, declara_vantor=True, basura_ied=
     if declara_vantor:
         espacios += ' xmlns:evantor="%s"' % NS_VANTOR
     ied = "%s_1" % modelo
-    lineas = ['<SCL%s version="2007" revision="B">' % espacios]
+    lineas = ['<SCL%s %s>' % (espacios, scl_muestra.EDICION)]
     if cabecera:
         lineas.append('  <Header id="Subestacion_ejemplo" nameStructure="IEDName"/>')
     lineas += ['  ' + l for l in scl_muestra.communication([("OTRO_1", "S1"), (ied, "S1")])]

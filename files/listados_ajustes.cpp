@@ -553,7 +553,9 @@ void ExportaAjustesSQL(GRUPO_AJUSTES* p_grp, HEXPORT* p_hexport, int /*tipo*/) {
       TextoEstado(-1, -1, Formato("%d/%d, %s", i, total, ruta.c_str()).c_str());
     }
     if (a == nullptr || !a->seleccionado || EsAjusteDialogable(a->tipo_aj)) continue;
-    sql += platform::Utf8ToCp1252(FilaSQL(a, modelo, dir, columnas_tablas));
+    // SQLite's text is UTF-8: the script is written in it, so that every
+    // client reads the accents back as they are.
+    sql += FilaSQL(a, modelo, dir, columnas_tablas);
   }
   BorraTextoEstado();
   int error = 0;

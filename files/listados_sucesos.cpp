@@ -216,7 +216,8 @@ bool ExportaSucesosXLS(LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>& r, c
 
 bool ExportaSucesosSQL(LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>& r, const HEXPORT_REGS& h) {
   TextoEstado(0, 1000, Traduce("Exportando sucesos"));
-  const std::string texto = platform::Utf8ToCp1252(TextoSucesosSQL(p_LD, r));
+  // SQLite's text is UTF-8, and so is the script.
+  const std::string texto = TextoSucesosSQL(p_LD, r);
   const bool escrito = Escribe(h.path, h.sobreescribir != 0, texto, TEXTO_ENTORNO("No se puede exportar a SQL"));
   BorraTextoEstado();
   if (escrito) MensajeBox(TraduceFormato("Se han exportado %d sucesos"), static_cast<int>(r.size()));

@@ -134,7 +134,7 @@ def scl(tipo, aps, ied=True, prefijo=""):
     declaracion = ' xmlns%s="%s"' % (":" + prefijo if prefijo else "", NS_SCL)
     conectados = [("%s_1" % MODELO, "S%d" % (i + 1)) for i in range(len(aps))] if ied else []
     lineas = ['<?xml version="1.0" encoding="UTF-8"?>',
-              '<%sSCL%s xmlns:vantor="%s" version="2007" revision="B">' % (p, declaracion, NS_VANTOR),
+              '<%sSCL%s xmlns:vantor="%s" %s>' % (p, declaracion, NS_VANTOR, scl_muestra.EDICION),
               '  <%sHeader id="Subestacion_ejemplo" nameStructure="IEDName"/>' % p]
     lineas += ['  ' + l for l in scl_muestra.communication(conectados + [("OTRO_1", "S1")], p)]
     if ied:

@@ -4,7 +4,8 @@ large profile of data/bench from the profile file format, with a configuration f
 data/configs and among the first-run templates (data/programdata/Vantor/Setara/usrdocs/configs, which a first run
 copies into the user's configurations folder; bad ones, one fault each, in data/pruebas), the status synoptic of the full profile beside it, two
 user curves (".crv") in data/curves and the records of the test relay's sample devices (data/rele/registros_*.txt,
-and registros_vivo_LPDF7200.txt for the live sample session), written from their profiles' record forms.
+and registros_vivo_LPDF7200.txt and oscilos_LPDF7200.txt for the live sample session), written from their profiles'
+record forms.
 
 The output is checked in; the build never runs this script. Run it again after
 changing it:
@@ -15,6 +16,7 @@ Profiles are written as the program's Windows text files are: Windows-1252
 with CR LF line ends. '@' stands for ',' inside an unquoted text.
 """
 
+import math
 import os
 import struct
 import sys
@@ -1196,20 +1198,38 @@ def horas_falta(inf, k):
     return [hora_registro(inf, k), hora_registro(inf, k, 20), hora_registro(inf, k, 80)]
 
 
-def octetos_ajuste_valido(a, tabla):
+def octetos_ajuste_valido(a, tabla, por_acronimo):
     """The device octets of a setting whose received value the program checks
-    (reals within their limits, options of an enumeration, 32-bit integers,
-    addresses as text), for a table: its default in table 0, and in the
-    others the next steps or options, so that tables differ. None for the
-    other kinds, whose values of the relay's rule are already valid."""
+    (reals within their limits, those with a factor times it, options of an
+    enumeration, 32-bit integers, addresses as text, times of day), for a
+    table: its default in table 0, and in the others the next steps or
+    options, so that tables differ. None for the other kinds, whose values
+    of the relay's rule are already valid."""
     c = a.cola.split(",") if a.cola else []
-    if a.tipo in (DFLOAT, DINT32):
+    if a.tipo in (DFLOAT, DFACTOR_DE_FLOAT, DINT32):
         inf, sup, paso, defecto = (float(x) for x in c[:4])
         v = defecto + tabla * paso
         if v > sup or v < inf:
             v = defecto
         if a.tipo == DINT32:
             return struct.pack("<i", int(round(v)))
+        return struct.pack("<f", v)
+    if a.tipo in (DFLOAT_CON_FAC, DFLOAT_CON_FAC_RG_FIX):
+        inf, sup, paso, defecto = (float(x) for x in c[:4])
+        v = defecto + tabla * paso
+        if v > sup or v < inf:
+            v = defecto
+        if a.tipo == DFLOAT_CON_FAC:
+            # The device holds the value times its factor: the constant, times
+            # the factor settings it names and over its divisors, each at its
+            # default (they have no tables).
+            def valor(acro):
+                return float(por_acronimo[acro].cola.split(",")[3])
+            n_facs = int(c[5]) if len(c) > 5 else 0
+            facs = c[6:6 + n_facs]
+            n_divs = int(c[6 + n_facs]) if len(c) > 6 + n_facs else 0
+            divs = c[7 + n_facs:7 + n_facs + n_divs]
+            v *= float(c[4]) * math.prod(valor(f) for f in facs) / math.prod(valor(d) for d in divs)
         return struct.pack("<f", v)
     if a.tipo in (DFLOAT_CON_UNIDBIT, DFLOAT_CON_UNID3FASES):
         return struct.pack("<f", float(c[3]))
@@ -1227,6 +1247,10 @@ def octetos_ajuste_valido(a, tabla):
         return struct.pack("<I", int(c[0], 0))
     if a.tipo == DDIR_IP_ASCII:
         return a.cola.encode("ascii")[:15].ljust(16, b"\0")
+    if a.tipo == DHHMM00:
+        # Hours and minutes: the device's seconds octet stays 0.
+        hora, minuto = (int(x) for x in a.cola.split(":"))
+        return bytes((hora, (minuto + tabla) % 60, 0))
     return None
 
 
@@ -1241,13 +1265,14 @@ def texto_ajustes_rele(perfil):
     conjuntos = sorted(perfil.conjuntos_protocolo().items())
     if perfil.nombre in AJUSTES_CONFIGURACION:
         conjuntos += sorted(conjuntos_configuracion(AJUSTES_CONFIGURACION[perfil.nombre]()).items())
+    por_acronimo = {a.acro: a for a in perfil.ajustes.ajustes()}
     for numero, grupos in conjuntos:
         for g, filas in grupos:
             for orden, (a, _local, _remoto) in enumerate(filas):
                 if a is None:
                     continue
                 for tabla in range(perfil.n_tablas + 1):
-                    octetos = octetos_ajuste_valido(a, tabla)
+                    octetos = octetos_ajuste_valido(a, tabla, por_acronimo)
                     if octetos is None:
                         continue
                     l.append("ajuste %d %d %d 0 %d %s" % (numero, tabla, g, orden, hex_octetos(octetos)))
@@ -1459,6 +1484,65 @@ def texto_registros_vivo(perfil):
     bloque_registros(l, "Tabulated data DT_MAXIMETROS, format 0: time, maximum current (32-bit integer), count",
                      [78], 40, 0, [t + struct.pack("<IH", i, n) for t, i, n in filas],
                      ["%s, %d A, count %d" % (texto_cp56(t), i, n) for t, i, n in filas])
+    return "\n".join(l) + "\n"
+
+
+# The live LPDF7200's oscillography records: number, start (second and
+# millisecond of 2024-03-10 09:30), peak current (A) and the sample (from 1)
+# at which the trip signal rises, which is the trigger.
+OSCILOS_VIVO = [(1, 5, 0, 150.0, 11), (2, 12, 0, 300.0, 7)]
+# 20 samples of a 50 Hz sine at 1 kHz; the current's scale (A a count).
+MUESTRAS_OSCILO, TASA_OSCILO, ESCALA_IA = 20, 1000, 0.01
+
+
+def instante_comtrade(segundo, us):
+    """A 1999 date and time of 2024-03-10 09:30: dd/mm/yyyy,hh:mm:ss.ssssss."""
+    segundo += us // 1000000
+    return "10/03/2024,09:30:%02d.%06d" % (segundo, us % 1000000)
+
+
+def partes_oscilo_vivo(numero, segundo, ms, pico, disparo):
+    """The COMTRADE 1999 parts (cfg, dat, hdr) of one live record: the
+    current IA (13-field line, primary values) and the trip signal (5-field
+    line), the time multiplier, a BINARY file whose sample k (from 1) is
+    (k - 1) ms after the start, and the trigger at the trip's sample."""
+    paso_us = 1000000 // TASA_OSCILO
+    inicio_us = ms * 1000
+    cfg = ["LPDF7200 POS-1,AB,1999", "2,1A,1D",
+           "1,IA,A,,A,%s,0.0,0,-32767,32767,400,1,P" % num(ESCALA_IA),
+           "1,Disparo,,,0", "50", "1", "%d,%d" % (TASA_OSCILO, MUESTRAS_OSCILO),
+           instante_comtrade(segundo, inicio_us),
+           instante_comtrade(segundo, inicio_us + (disparo - 1) * paso_us), "BINARY", "1"]
+    dat = b""
+    for k in range(1, MUESTRAS_OSCILO + 1):
+        t = (k - 1) * paso_us
+        ia = int(round(pico * math.sin(2 * math.pi * 50 * t / 1e6) / ESCALA_IA))
+        dat += struct.pack("<IIhH", k, t, ia, 1 if k >= disparo else 0)
+    hdr = "Registro %d de la LPDF7200" % numero
+    return ("\r\n".join(cfg) + "\r\n").encode("ascii"), dat, hdr.encode("ascii")
+
+
+def texto_oscilos_vivo():
+    """The oscillography records of the live LPDF7200 for the test relay:
+    their list (ASDU 123: number, flags, start time, 13 octets of nothing)
+    and the COMTRADE parts of each."""
+    inicios = " and ".join("09:30:%02d.%03d" % (s, ms) for _n, s, ms, _p, _d in OSCILOS_VIVO)
+    picos = " and ".join("%s A" % num(p) for _n, _s, _ms, p, _d in OSCILOS_VIVO)
+    disparos = " and ".join(str(d) for _n, _s, _ms, _p, d in OSCILOS_VIVO)
+    l = ["# Oscillography records of the LPDF7200 sample device for the test relay,",
+         "# included by LPDF7200.txt and sesion_LPDF7200.txt (see LPDF7200.txt for the",
+         "# lines' format), written by scripts/genera_perfiles.py (do not edit).",
+         "# Two records the device keeps (list ASDU 123: number, flags and start time",
+         "# CP56Time2a, 2024-03-10 %s), each with its" % inicios,
+         "# COMTRADE 1999 parts: one current IA (%d samples of a 50 Hz sine at 1 kHz," % MUESTRAS_OSCILO,
+         "# %s, BINARY) and the trip signal, rising at the trigger, sample %s." % (picos, disparos)]
+    lista = bytes((len(OSCILOS_VIVO),))
+    for numero, segundo, ms, _pico, _disparo in OSCILOS_VIVO:
+        lista += u16(numero) + b"\0" + cp56(10, 9, 30, segundo, ms) + bytes(13)
+    l.append("lista_oscilos 123 " + hex_octetos(lista))
+    for o in OSCILOS_VIVO:
+        for parte, octetos in zip(("cfg", "dat", "hdr"), partes_oscilo_vivo(*o)):
+            l.append("oscilo_parte %d %s %s" % (o[0], parte, hex_octetos(octetos)))
     return "\n".join(l) + "\n"
 
 
@@ -2994,6 +3078,7 @@ def main():
     perfil = perfil_completo()
     escribe_binario(os.path.join(DIR_RELE, "registros_vivo_%s.txt" % perfil.nombre),
                     texto_registros_vivo(perfil).encode("ascii"))
+    escribe_binario(os.path.join(DIR_RELE, "oscilos_%s.txt" % perfil.nombre), texto_oscilos_vivo().encode("ascii"))
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
     escribe(os.path.join(DIR_PRUEBAS, "PUQ50010.prp"), perfil_solo_idiomas())
     escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_lista.prp"), perfil_lista_ajustes())

@@ -1,12 +1,17 @@
-"""The parts of a complete SCL document (IEC 61850-6, edition 2) that the
-sample CID generators share: an IED's server with one logical device
-holding LN0 and the physical device's node, the subnetwork's connected
-access points, and the data type templates those nodes use. Every line is
+"""The parts of a complete SCL document (IEC 61850-6, edition 2, 2007B4) that
+the sample CID generators share: the edition's attributes of <SCL>, an IED's
+server with one logical device holding LN0 and the physical device's node,
+the subnetwork's connected access points, and the data type templates those
+nodes use. Every line is
 returned without indentation; p is the SCL namespace's prefix with its
 colon, or empty.
 
 Used by data/genera_cid_tcf.py and scripts/genera_cid.py.
 """
+
+# The edition the samples state on <SCL>: IEC 61850-6 edition 2, release 4
+# of its schema (2007B4).
+EDICION = 'version="2007" revision="B" release="4"'
 
 TIPO_LLN0 = "VANTOR_LLN0"
 TIPO_LPHD = "VANTOR_LPHD"

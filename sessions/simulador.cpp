@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A small COMTRADE 1999 ASCII record: two analog channels, one digital,
-// 1 kHz, eight samples.
+// 1 kHz, eight samples (number, time stamp in microseconds, IA, VA, the
+// trip), the trigger at the fifth, where the trip rises.
 constexpr const char* kCfgComtrade =
     "EJ_KESTA,1,1999\r\n"
     "3,2A,1D\r\n"
@@ -37,14 +38,14 @@ constexpr const char* kCfgComtrade =
     "ASCII\r\n"
     "1\r\n";
 constexpr const char* kDatComtrade =
-    "1,0,0,0\r\n"
-    "2,1000,6350,0\r\n"
-    "3,1732,10998,0\r\n"
-    "4,2000,12700,0\r\n"
-    "5,1732,10998,1\r\n"
-    "6,1000,6350,1\r\n"
-    "7,0,0,1\r\n"
-    "8,-1000,-6350,1\r\n";
+    "1,0,0,0,0\r\n"
+    "2,1000,1000,6350,0\r\n"
+    "3,2000,1732,10998,0\r\n"
+    "4,3000,2000,12700,0\r\n"
+    "5,4000,1732,10998,1\r\n"
+    "6,5000,1000,6350,1\r\n"
+    "7,6000,0,0,1\r\n"
+    "8,7000,-1000,-6350,1\r\n";
 
 // A sample file holds no more than a device's record file may.
 constexpr std::size_t kMaxFicheroSimulado = 4194300;

@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kTitulo = "FICHERO";
 constexpr const char* kNoCreaCompacto = "No se puede crear el fichero compacto de configuraciones";
+// The CID merge tool takes a compact file of at most 1 MiB (each 64 bytes
+// become an element of the CID): a larger one is not written.
+constexpr std::size_t kMaxCompacto = std::size_t{1} << 20;
 
 bool EsEspacio(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -346,6 +349,10 @@ int GeneraCompacto(const char* path_cfp, const char* path_perfil, const char* id
     AnadeU32(salida, static_cast<uint32_t>(bloque.size()));
     salida += bloque;
 
+    if (salida.size() > kMaxCompacto) {
+      Mensaje(kTitulo, kNoCreaCompacto);
+      return 1;
+    }
     if (!EscribeFichero(cpt, salida)) {
       Mensaje(kTitulo, "No se puede cerrar el fichero compacto de configuración");
       return 6;

@@ -98,6 +98,9 @@ TEST(LectorComtrade, Reads1999BinaryPairWithPackedDigitalsAndMissingTimeStamps) 
   EXPECT_EQ(r->muestras[1].analogicos[0], -16);
   EXPECT_EQ(r->muestras[0].digitales, (std::vector<int>{0, 1}));
   EXPECT_EQ(r->muestras[1].digitales, (std::vector<int>{1, 0}));
+  // The trigger across midnight, half a second after the first sample.
+  EXPECT_EQ(r->DisparoDesdePrimera(), 500000);
+  EXPECT_EQ(r->UltimaDesdePrimera(), 10);
 }
 
 TEST(LectorComtrade, RefusesPairsThatBreakTheStandard) {
@@ -108,11 +111,14 @@ TEST(LectorComtrade, RefusesPairsThatBreakTheStandard) {
     const char* motivo;
   };
   const std::string cfg = kCfg1991;
-  auto cambia = [&](const std::string& de, const std::string& a) {
-    std::string s = cfg;
+  auto cambia_en = [](std::string s, const std::string& de, const std::string& a) {
     s.replace(s.find(de), de.size(), a);
     return s;
   };
+  auto cambia = [&](const std::string& de, const std::string& a) { return cambia_en(cfg, de, a); };
+  // A 1999 pair of one ASCII sample, for the lines that revision adds.
+  const std::string cfg99 = cambia_en(kCfg1999, "BINARY", "ASCII");
+  const std::string dat99 = "1,0,16,0,1\n2,10,-16,1,0\n";
   const Caso casos[] = {
       {"analog line of 11 fields", cambia("kA,0.1,", "kA,0.1,9,"), kDat1991, "analog channel line with 11 fields"},
       {"digital line of 4 fields", cambia("1,Trip,0", "1,Trip,,0"), kDat1991, "digital channel line with 4 fields"},
@@ -123,6 +129,17 @@ TEST(LectorComtrade, RefusesPairsThatBreakTheStandard) {
       {"fewer samples than announced", cfg, "1,0,10,-20,0,1\r\n", "announces 3 samples"},
       {"a digital state of 2", cfg, "1,0,10,-20,0,2\r\n", "digital state 2"},
       {"binary data cut inside a sample", std::string(kCfg1999), std::string(13, '\0'), "no whole number"},
+      {"a 1999 analog line of the 1991 form", cambia_en(cfg99, "32767,100,1,P", "32767"), dat99,
+       "analog channel line with 10 fields in a 1999"},
+      {"a 1999 digital line of the 1991 form", cambia_en(cfg99, "1,DI1,,,0", "1,DI1,0"), dat99,
+       "digital channel line with 3 fields in a 1999"},
+      {"a 1991 analog line of the 1999 form", cambia("kA,0.1,0.0,0,-32767,32767", "kA,0.1,0.0,0,-32767,32767,1,1,P"),
+       kDat1991, "analog channel line with 13 fields in a 1991"},
+      {"a 1999 configuration without its time multiplier", cambia_en(cfg99, "ASCII\n1.0\n", "ASCII\n"), dat99,
+       "ends before the time multiplier"},
+      {"a time multiplier of 0", cambia_en(cfg99, "ASCII\n1.0\n", "ASCII\n0\n"), dat99, "timemult"},
+      {"samples numbered out of order", cfg99, "2,0,16,0,1\n1,10,-16,1,0\n", "sample 1 numbered 2"},
+      {"time running back", cfg99, "1,10,16,0,1\n2,0,-16,1,0\n", "time stamp of sample 2"},
   };
   for (const Caso& c : casos) {
     std::string error;

@@ -534,13 +534,16 @@ TEST_F(Configuracion, VersionTexts) {
   EXPECT_STREQ(cfg.GetVersionBaseDatos(), "3.07");
 }
 
+// The first run, which makes the user's folders, copies the sample
+// configurations; a later start copies none, so one the user deleted stays
+// deleted and the user's own is never replaced.
 TEST_F(Configuracion, AFirstRunPutsTheSampleConfigurationsAndTheDatabaseVersionWhereTheyAreRead) {
   Escribe(Pd() / "usrdocs/configs/CFG_A.cfp", "muestra A");
   Escribe(Pd() / "usrdocs/configs/CFG_B.cfp", "muestra B");
   Escribe(Pd() / "usrdocs/configs/leeme.txt", "no es una configuración");
-  Escribe(Doc() / "configs/CFG_B.cfp", "la mía");
   Escribe(Base() / "registry.ini",
           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor P&C\\Base de datos Meltrix]\r\nVersion=\"1.00\"\r\n");
+  ASSERT_FALSE(fs::exists(Doc() / "configs"));
   {
     TarsyCfg cfg;
     EXPECT_STREQ(cfg.GetVersionBaseDatos(), "*.**");
@@ -548,15 +551,22 @@ TEST_F(Configuracion, AFirstRunPutsTheSampleConfigurationsAndTheDatabaseVersionW
     EXPECT_STREQ(cfg.GetVersionBaseDatos(), "1.00");
   }
   EXPECT_EQ(prueba::LeeFichero(Doc() / "configs/CFG_A.cfp"), "muestra A");
-  EXPECT_EQ(prueba::LeeFichero(Doc() / "configs/CFG_B.cfp"), "la mía");  // a user's file is never replaced
+  EXPECT_EQ(prueba::LeeFichero(Doc() / "configs/CFG_B.cfp"), "muestra B");
   EXPECT_FALSE(fs::exists(Doc() / "configs/leeme.txt"));
+
+  fs::remove(Doc() / "configs/CFG_A.cfp");
+  Escribe(Doc() / "configs/CFG_B.cfp", "la mía");
   // A version the user's key store already holds stays.
   ASSERT_TRUE(platform::Registry().WriteValue(platform::RegistryRoot::kLocalMachine,
                                               "SOFTWARE\\Vantor P&C\\Base de datos Meltrix", "Version",
                                               platform::RegistryValue::String("3.07")));
-  TarsyCfg cfg;
-  ASSERT_TRUE(cfg.PreparaDirectorios());
-  EXPECT_STREQ(cfg.GetVersionBaseDatos(), "3.07");
+  {
+    TarsyCfg cfg;
+    ASSERT_TRUE(cfg.PreparaDirectorios());
+    EXPECT_STREQ(cfg.GetVersionBaseDatos(), "3.07");
+  }
+  EXPECT_FALSE(fs::exists(Doc() / "configs/CFG_A.cfp"));
+  EXPECT_EQ(prueba::LeeFichero(Doc() / "configs/CFG_B.cfp"), "la mía");
 }
 
 TEST_F(Configuracion, TracedFolderSet) {

@@ -198,12 +198,13 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
   linea_.SetModoApp(nullptr);
 }
 
-// The sample is complete SCL, and the shipped schema checks the path the
-// import walks with the standard's content models: each change below,
-// one fault each, is refused before any chunk is read.
+// The sample is complete SCL of the edition its root states (2007B4), and
+// the shipped schema checks the path the import walks with the standard's
+// content models: each change below, one fault each, is refused before any
+// chunk is read.
 TEST_F(ImportaCidTcf, TheSchemaChecksTheWalkedPathOfACompleteCid) {
   const std::string cid = prueba::LeeFichero(kMuestras / "PDVF1000.cid");
-  for (const char* parte : {"<Header ", "<Communication>", "<ConnectedAP iedName=\"PDVF1000_1\" apName=\"S1\"/>",
+  for (const char* parte : {"version=\"2007\" revision=\"B\" release=\"4\">", "<Header ", "<Communication>", "<ConnectedAP iedName=\"PDVF1000_1\" apName=\"S1\"/>",
                             "<LDevice inst=\"PROT\">", "<LN0 lnClass=\"LLN0\" inst=\"\" lnType=\"VANTOR_LLN0\"/>",
                             "<LNodeType id=\"VANTOR_LLN0\" lnClass=\"LLN0\">", "<DOType id=\"VANTOR_ENS_Beh\" cdc=\"ENS\">",
                             "<EnumType id=\"BehaviourModeKind\">"}) {

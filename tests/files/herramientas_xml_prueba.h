@@ -1,6 +1,6 @@
 #pragma once
-// The XML command-line tools the schema tests run (xmllint, xsltproc), and
-// where the shipped XML files lie in the sources.
+// The command-line tools the file tests run (xmllint, xsltproc, the SQLite
+// clients), and where the shipped XML files lie in the sources.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -64,6 +64,32 @@ inline bool ValidaXmllint(const std::string& opcion, const std::string& esquema,
   if (!esquema.empty()) argv.push_back(esquema);
   argv.push_back(fichero);
   return EjecutaHerramienta(argv, salida) == 0;
+}
+
+// A query on an SQLite database read through Python's sqlite3, a client that
+// takes SQLite's text only as UTF-8 (any other bytes fail the query): one
+// text per row, its columns joined by '|', NULL as "NULL". -1 when Python
+// cannot start, else its exit status; its messages in *filas on a failure.
+inline int ConsultaSqliteUtf8(const std::string& base, const std::string& consulta, std::vector<std::string>* filas) {
+  static const char kPrograma[] =
+      "import sqlite3, sys\n"
+      "sys.stdout.reconfigure(encoding='utf-8')\n"
+      "for fila in sqlite3.connect(sys.argv[1]).execute(sys.argv[2]):\n"
+      "    print('|'.join('NULL' if v is None else str(v) for v in fila))\n";
+  std::string salida;
+  const int estado = EjecutaHerramienta({"python3", "-c", kPrograma, base, consulta}, &salida);
+  filas->clear();
+  if (estado != 0) {
+    filas->push_back(salida);
+    return estado;
+  }
+  std::size_t p = 0;
+  while (p < salida.size()) {
+    const std::size_t f = salida.find('\n', p);
+    filas->push_back(salida.substr(p, f == std::string::npos ? std::string::npos : f - p));
+    p = f == std::string::npos ? salida.size() : f + 1;
+  }
+  return 0;
 }
 
 }  // namespace prueba

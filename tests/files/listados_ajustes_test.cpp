@@ -1,7 +1,8 @@
 // The SQL, spreadsheet and text listings of a small device of three tables,
 // read back the way their users read them: the SQL script loaded by the
-// sqlite3 program into a fresh database, the listings decoded from
-// Windows-1252 by iconv and split at CR LF and tabs.
+// sqlite3 program into a fresh database and its texts read through Python's
+// sqlite3 (UTF-8 only), the listings decoded from Windows-1252 by iconv and
+// split at CR LF and tabs.
 
 #include "files/listados_ajustes.h"
 
@@ -20,7 +21,6 @@
 #include "model/sesion_ext.h"
 #include "model/terminos_logica.h"
 #include "model/texto_info_ajuste.h"
-#include "platform/text_encoding.h"
 #include "tests/files/dispositivo_xml_prueba.h"
 #include "tests/files/herramientas_xml_prueba.h"
 
@@ -211,7 +211,7 @@ class ListadosSQL : public ListadosAjustes {
     std::size_t p = 0;
     while (p < salida.size()) {
       const std::size_t f = salida.find('\n', p);
-      filas.push_back(platform::Cp1252ToUtf8(salida.substr(p, f - p)));
+      filas.push_back(salida.substr(p, f - p));
       p = f == std::string::npos ? salida.size() : f + 1;
     }
     return filas;
@@ -238,10 +238,18 @@ TEST_F(ListadosSQL, TheScriptLoadsOneRowPerChosenSettingWithItsValues) {
                 "MOD_A_B|7|F3|0|0|0|0|Ajustes\\Protección\\Tiempo|n/a|3|NULL|NULL|n/a|n/a|n/a",
                 "MOD_A_B|7|T1|0|0|0|0|Ajustes\\Protección\\Titular|O'Brien|n/a|n/a|n/a|n/a|n/a|n/a",
             }));
-  // The script itself is Windows text.
+  // SQLite's text is UTF-8, and so is the script: every text of every row
+  // reads back through a client that takes nothing else, as the shell shows
+  // it.
   const std::string bytes = prueba::LeeFichero(h.path_export);
-  EXPECT_NE(bytes.find("Protecci\xF3n"), std::string::npos);
+  EXPECT_NE(bytes.find("Protección"), std::string::npos);
   EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+  if (!HayPrograma("python3", "--version")) GTEST_SKIP() << "python3 is not installed";
+  Textos utf8;
+  const std::string todo = "SELECT * FROM settings ORDER BY Id";
+  ASSERT_EQ(prueba::ConsultaSqliteUtf8((dir() / "nueva.db").string(), todo, &utf8), 0) << utf8.at(0);
+  EXPECT_EQ(utf8, Consulta(todo));
+  EXPECT_EQ(utf8.size(), 6u);
 }
 
 // Appending writes the table's definition again; a second device's rows load

@@ -1,7 +1,8 @@
 // The events list's spreadsheet text and SQL script: what each writes for
 // known and unknown events, the magnitude columns, the bytes on disk
-// (Windows-1252, CR LF) read back by other readers (the sqlite3 shell for
-// the script), and the failures to write.
+// (Windows-1252 and CR LF; the script UTF-8) read back by other readers (the
+// sqlite3 shell, and Python's sqlite3, which takes only UTF-8, for the
+// script), and the failures to write.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "files/listados_sucesos.h"
 #include "model/logical_device.h"
 #include "model/recursos.h"
+#include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +83,7 @@ class ListadosSucesos : public prueba::PruebaConEntorno {
     PruebaConEntorno::SetUp();
     std::snprintf(ld_.nombre, sizeof ld_.nombre, "%s", "007-LPDF#72*00");
     tipos_[0] = {1, "Arranque fase A"};
-    tipos_[1] = {2, "Disparo de O'Donnell"};
+    tipos_[1] = {2, "Disparo de O'Donnell en línea"};
     tipos_[2] = {3, "Apertura interruptor"};
     ld_.n_tipos_sucesos = 3;
     ld_.p_tipos_sucesos = tipos_;
@@ -220,7 +222,14 @@ TEST_F(ListadosSucesos, SqlScriptLoadsInSqliteWithEveryEventAndItsQuotesIntact) 
     orden += "' \"SELECT count(*), sum(Dir), max(Model) FROM events; SELECT Txt FROM events WHERE Id = 2; "
              "SELECT Stamp FROM events WHERE Id = 1;\"";
     const std::string salida = Ejecuta(orden);
-    EXPECT_EQ(salida, "3|21|LPDF_72_00\nDisparo de O'Donnell\n2024-03-10 09:20:05.250\n") << salida;
+    EXPECT_EQ(salida, "3|21|LPDF_72_00\nDisparo de O'Donnell en línea\n2024-03-10 09:20:05.250\n") << salida;
+    // SQLite's text is UTF-8: every text reads back through a client that
+    // takes nothing else.
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) continue;
+    std::vector<std::string> filas;
+    ASSERT_EQ(prueba::ConsultaSqliteUtf8(base.string(), "SELECT * FROM events ORDER BY Stamp", &filas), 0) << filas.at(0);
+    ASSERT_EQ(filas.size(), 3u);
+    EXPECT_NE(filas[2].find("|2|Disparo de O'Donnell en línea|"), std::string::npos) << filas[2];
   }
 }
 

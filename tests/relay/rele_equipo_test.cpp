@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tests/relay/rele_dispositivo.h"
+#include "tests/support/lector_comtrade.h"
 
 namespace {
 
@@ -737,6 +739,78 @@ TEST(EquipoSesionRele, TheQxXumModelGivesItsCardPositions) {
   EXPECT_EQ(rele::AHex(Bytes(matricula.begin(), matricula.begin() + 13)),
             "20 00 00 00 00 49 00 01 00 56 00 02 00");
   EXPECT_TRUE(std::all_of(matricula.begin() + 13, matricula.end(), [](uint8_t b) { return b == 0; }));
+}
+
+// The live LPDF7200's two oscillography records are COMTRADE 1999 as a
+// strict reader takes them (13-field analog and 5-field digital lines, the
+// time multiplier), read back with what their configuration declares: 20
+// samples at 1 kHz a millisecond apart, a 50 Hz sine of its peak, the trip
+// rising at the trigger, which lies inside the record and after its start,
+// the start the device's list gives.
+TEST(EquipoSesionRele, TheLiveSampleOscillographyRecordsAreStrictComtrade1999) {
+  std::map<std::string, std::string> partes;
+  std::string lista;
+  std::ifstream f(SETARA_DIR_DATOS "/rele/oscilos_LPDF7200.txt");
+  for (std::string linea; std::getline(f, linea);) {
+    std::istringstream campos(linea);
+    std::string clave, numero, parte;
+    campos >> clave;
+    if (clave == "lista_oscilos") {
+      campos >> numero;
+      std::getline(campos, lista);
+    } else if (clave == "oscilo_parte") {
+      campos >> numero >> parte;
+      std::string hex;
+      std::getline(campos, hex);
+      const Bytes b = B(hex);
+      partes[numero + "." + parte] = std::string(b.begin(), b.end());
+    }
+  }
+  // List ASDU 123: the count, then number, flags and CP56Time2a start of each.
+  const Bytes l = B(lista);
+  ASSERT_EQ(l.size(), 1u + 2 * 23u);
+  ASSERT_EQ(l[0], 2);
+  const struct {
+    const char* numero;
+    double pico;
+    std::size_t disparo;  // the trip's first sample, from 0
+  } registros[] = {{"1", 150.0, 10}, {"2", 300.0, 6}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& c = registros[i];
+    SCOPED_TRACE(c.numero);
+    std::string error;
+    const auto r = prueba::comtrade::Lee(partes[std::string(c.numero) + ".cfg"], partes[std::string(c.numero) + ".dat"],
+                                         &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->revision, 1999);
+    EXPECT_EQ(r->tipo, "BINARY");
+    EXPECT_EQ(r->multiplicador_tiempo, 1.0);
+    ASSERT_EQ(r->analogicos.size(), 1u);
+    EXPECT_EQ(r->analogicos[0].id, "IA");
+    EXPECT_EQ(r->analogicos[0].unidad, "A");
+    ASSERT_EQ(r->digitales.size(), 1u);
+    EXPECT_EQ(r->digitales[0].id, "Disparo");
+    ASSERT_EQ(r->tasas.size(), 1u);
+    EXPECT_EQ(r->tasas[0].muestras_segundo, 1000.0);
+    ASSERT_EQ(r->muestras.size(), 20u);
+    for (std::size_t k = 0; k < r->muestras.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(r->muestras[k].tiempo, static_cast<long>(k) * 1000);
+      EXPECT_NEAR(r->Valor(0, k), c.pico * std::sin(2 * M_PI * 50 * static_cast<double>(k) / 1000.0), 0.01);
+      EXPECT_EQ(r->muestras[k].digitales, std::vector<int>{k >= c.disparo ? 1 : 0});
+    }
+    EXPECT_EQ(r->DisparoDesdePrimera(), static_cast<long long>(c.disparo) * 1000);
+    EXPECT_GT(r->DisparoDesdePrimera(), 0);
+    EXPECT_LE(r->DisparoDesdePrimera(), r->UltimaDesdePrimera());
+    // The list's start (number, flags, then the milliseconds of the minute,
+    // minute, hour, day, month and year) is the first sample's.
+    const uint8_t* e = l.data() + 1 + 23 * i;
+    EXPECT_EQ(e[0] | e[1] << 8, static_cast<int>(i + 1));
+    const int ms = e[3] | e[4] << 8;
+    const prueba::comtrade::Instante inicio{e[7] & 0x1F, e[8] & 0x0F, 2000 + (e[9] & 0x7F), e[6] & 0x1F,
+                                            e[5] & 0x3F, ms / 1000, ms % 1000 * 1000L};
+    EXPECT_EQ(r->primera, inicio);
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/simulador.h"
 #include "tests/profiles/perfil_prueba.h"
+#include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -240,8 +241,9 @@ TEST_F(Despacho, TabulatedDataCommandsPassTheChoiceOn) {
 }
 
 // The simulated oscillography record is the sample pair of the folder,
-// written there when missing; a folder that cannot take it is reported and
-// nothing is read.
+// written there when missing, a COMTRADE 1999 record that a strict reader
+// reads as meant; a folder that cannot take it is reported and nothing is
+// read.
 TEST_F(Despacho, SimulatedOscillographyRecordIsTheSamplePair) {
   sesion_.tipo = SES_SIMULACION;
   auto cfg = std::make_unique<prueba::ConfiguracionPrueba>();
@@ -252,6 +254,23 @@ TEST_F(Despacho, SimulatedOscillographyRecordIsTheSamplePair) {
   EXPECT_EQ(std::string(f.cfg.begin(), f.cfg.begin() + 16), "EJ_KESTA,1,1999\r");
   EXPECT_TRUE(fs::exists(std::string(cfg->cfg().GetPathOsc()) + "EJ_KESTA1999.dat"));
   EXPECT_TRUE(Cajas().empty());
+  std::string error;
+  const auto r =
+      prueba::comtrade::Lee(std::string(f.cfg.begin(), f.cfg.end()), std::string(f.dat.begin(), f.dat.end()), &error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->revision, 1999);
+  ASSERT_EQ(r->muestras.size(), 8u);
+  // 1 kHz: sample k at (k - 1) ms; IA peaks at 20 A, VA at 1,270 V, and the
+  // trip rises at the trigger, 4 ms in.
+  for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(r->muestras[k].tiempo, static_cast<long>(k) * 1000) << k;
+  EXPECT_DOUBLE_EQ(r->Valor(0, 1), 10.0);
+  EXPECT_DOUBLE_EQ(r->Valor(0, 3), 20.0);
+  EXPECT_DOUBLE_EQ(r->Valor(1, 3), 1270.0);
+  EXPECT_EQ(r->digitales.at(0).id, "DISPARO");
+  EXPECT_EQ(r->muestras[3].digitales, std::vector<int>{0});
+  EXPECT_EQ(r->muestras[4].digitales, std::vector<int>{1});
+  EXPECT_EQ(r->DisparoDesdePrimera(), 4000);
+  EXPECT_LE(r->DisparoDesdePrimera(), r->UltimaDesdePrimera());
 
   fs::remove_all(cfg->cfg().GetPathOsc());
   FICHEROS_OSCILO g;

@@ -18,6 +18,7 @@
 #include "comms/DatosCom.h"
 #include "comms/segmentos_cp30.h"
 #include "core/usuarios.h"
+#include "files/valores_importados.h"
 #include "model/copias_ajuste.h"
 #include "model/diferencias_ajuste.h"
 #include "model/info_adic.h"
@@ -27,6 +28,7 @@
 #include "model/registros.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
+#include "model/textos_valor.h"
 #include "model/valores_ajuste.h"
 #include "platform/serial_port.h"
 #include "profiles/textos_error_p30.h"
@@ -787,7 +789,12 @@ TEST_F(EnvioAjustesEnVivo, OneByOneSendGoesSettingBySettingAndStopsAtTheFirstRef
 // of every table arrives, none out of its limits or options, and nothing is
 // reported. The user settings that the AKVE3000's and PUQ50000's
 // configurations add are described by them and held by their devices too.
+// Each value read is also put, as its text, to the check a settings import
+// makes (limits, step, options, lengths), and a time of day holds no
+// seconds, which its type cannot express: reading the device and sending its
+// values back changes nothing on it.
 TEST_F(EnvioAjustesEnVivo, EveryLiveSampleDeviceHoldsValuesWithinItsProfile) {
+  const std::string resultado = (dir() / "rechazos.txt").string();
   for (const char* modelo :
        {"LPDF7200", "LPDF7300", "PDVF1000", "AKVE3000", "WUD21000", "RQMA4000", "RQMA4100", "MQX81000", "PUQ50000"}) {
     SCOPED_TRACE(modelo);
@@ -799,6 +806,8 @@ TEST_F(EnvioAjustesEnVivo, EveryLiveSampleDeviceHoldsValuesWithinItsProfile) {
     RecogeAjustesGrupo(ld->p_grp_ajs, ajustes);
     ASSERT_FALSE(ajustes.empty());
     int invalidos = 0;
+    int comprobados = 0;
+    fs::remove(resultado);
     for (NODO_AJUSTE* a : ajustes) {
       for (int32_t t = 0; t < (a->tiene_tablas ? ld->n_tablas : 1); ++t) {
         EXPECT_NE(a->bits_valor_rele >> t & 1u, 0u) << a->acro_aju << " table " << t;
@@ -806,9 +815,21 @@ TEST_F(EnvioAjustesEnVivo, EveryLiveSampleDeviceHoldsValuesWithinItsProfile) {
           ++invalidos;
           ADD_FAILURE() << a->acro_aju << " table " << t << " out of its limits or options";
         }
+        std::string texto;
+        if (DameTextoValorAjuste(texto, a, false, REMOTO, t)) {
+          ValidaValorImportado(a, 1, t, texto.c_str(), resultado.c_str());
+          ++comprobados;
+        }
+        if (a->tipo_aj == DHHMM00) {
+          const auto* p = static_cast<const uint8_t*>(DamePunteroValorAjuste(a, t, REMOTO));
+          ASSERT_NE(p, nullptr) << a->acro_aju;
+          EXPECT_EQ(p[2], 0) << a->acro_aju << " table " << t << " holds " << texto << ":" << int{p[2]};
+        }
       }
     }
     EXPECT_EQ(invalidos, 0);
+    EXPECT_GT(comprobados, 0);
+    EXPECT_FALSE(fs::exists(resultado)) << prueba::LeeFichero(resultado);
     EliminaSesion(ventana_.ses);
     ventana_.ses = nullptr;
     rele_.reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace prueba::comtrade {
@@ -160,8 +161,9 @@ Registro Configuracion(std::string_view texto) {
 
   for (int i = 0; i < r.n_analogicos; ++i) {
     const std::vector<std::string> c = Campos(lineas.Siguiente("an analog channel"));
-    if (c.size() != 10 && c.size() != 13) {
-      throw Fallo{"analog channel line with " + std::to_string(c.size()) + " fields"};
+    if (c.size() != (r.revision >= 1999 ? 13u : 10u)) {
+      throw Fallo{"analog channel line with " + std::to_string(c.size()) + " fields in a " +
+                  std::to_string(r.revision) + " configuration"};
     }
     CanalAnalogico a;
     a.numero = static_cast<int>(Entero(c[0], "analog channel number"));
@@ -186,15 +188,15 @@ Registro Configuracion(std::string_view texto) {
   for (int i = 0; i < r.n_digitales; ++i) {
     const std::vector<std::string> c = Campos(lineas.Siguiente("a digital channel"));
     CanalDigital d;
-    if (c.size() == 3) {
-      d.estado_normal = static_cast<int>(Entero(c[2], "normal state"));
-    } else if (c.size() == 5) {
+    if (c.size() != (r.revision >= 1999 ? 5u : 3u)) {
+      throw Fallo{"digital channel line with " + std::to_string(c.size()) + " fields in a " +
+                  std::to_string(r.revision) + " configuration"};
+    }
+    if (c.size() == 5) {
       d.fase = c[2];
       d.componente = c[3];
-      d.estado_normal = static_cast<int>(Entero(c[4], "normal state"));
-    } else {
-      throw Fallo{"digital channel line with " + std::to_string(c.size()) + " fields"};
     }
+    d.estado_normal = static_cast<int>(Entero(c.back(), "normal state"));
     d.numero = static_cast<int>(Entero(c[0], "digital channel number"));
     d.id = c[1];
     if (d.numero < 1 || d.numero > r.n_digitales) throw Fallo{"digital channel number " + c[0]};
@@ -215,8 +217,9 @@ Registro Configuracion(std::string_view texto) {
   r.tipo = Recorta(lineas.Siguiente("the file type"));
   std::transform(r.tipo.begin(), r.tipo.end(), r.tipo.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
   if (r.tipo != "ASCII" && r.tipo != "BINARY") throw Fallo{"file type \"" + r.tipo + "\""};
-  if (r.revision >= 1999 && lineas.Queda()) {
+  if (r.revision >= 1999) {
     r.multiplicador_tiempo = Real(Recorta(lineas.Siguiente("the time multiplier")), "timemult");
+    if (!(r.multiplicador_tiempo > 0.0)) throw Fallo{"timemult " + std::to_string(r.multiplicador_tiempo)};
   }
   if (lineas.Queda()) throw Fallo{"lines after the end of the configuration"};
   return r;
@@ -274,8 +277,28 @@ void DatosBinarios(std::string_view datos, Registro& r) {
 
 }  // namespace
 
+long long Microsegundos(const Instante& t) {
+  // Days from 1 March of year 0 (proleptic Gregorian), so that any two dates
+  // of a record subtract.
+  const long long y = t.anio - (t.mes <= 2 ? 1 : 0);
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (t.mes + (t.mes > 2 ? -3 : 9)) + 2) / 5 + t.dia - 1;
+  const long long dias = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return ((dias * 24 + t.hora) * 60 + t.minuto) * 60000000LL + t.segundo * 1000000LL + t.microsegundo;
+}
+
 std::size_t Registro::TamMuestraBinaria() const {
   return 8 + 2 * static_cast<std::size_t>(n_analogicos) + 2 * static_cast<std::size_t>((n_digitales + 15) / 16);
+}
+
+long long Registro::DisparoDesdePrimera() const { return Microsegundos(disparo) - Microsegundos(primera); }
+
+long long Registro::UltimaDesdePrimera() const {
+  for (auto m = muestras.rbegin(); m != muestras.rend(); ++m) {
+    if (m->tiempo) return std::llround(static_cast<double>(*m->tiempo) * multiplicador_tiempo);
+  }
+  return -1;
 }
 
 double Registro::Valor(std::size_t c, std::size_t m) const {
@@ -303,6 +326,18 @@ std::optional<Registro> Lee(std::string_view cfg, std::string_view dat, std::str
     if (ultima > 0 && static_cast<std::size_t>(ultima) != r.muestras.size()) {
       throw Fallo{"the configuration announces " + std::to_string(ultima) + " samples and the data holds " +
                   std::to_string(r.muestras.size())};
+    }
+    // Samples are numbered from 1 in order, and time does not run back.
+    std::optional<long> anterior;
+    for (std::size_t k = 0; k < r.muestras.size(); ++k) {
+      const Muestra& m = r.muestras[k];
+      if (m.numero != static_cast<long>(k + 1)) {
+        throw Fallo{"sample " + std::to_string(k + 1) + " numbered " + std::to_string(m.numero)};
+      }
+      if (m.tiempo && anterior && *m.tiempo < *anterior) {
+        throw Fallo{"time stamp of sample " + std::to_string(k + 1) + " before the previous one"};
+      }
+      if (m.tiempo) anterior = m.tiempo;
     }
     return r;
   } catch (const Fallo& f) {

@@ -6,10 +6,12 @@
 // Configuration: station line (1991: two fields; 1999: a third with the
 // revision year), channel counts "TT,##A,##D", analog and digital channel
 // lines, line frequency, sampling rates, the first-sample and trigger times,
-// the data file type and (1999) the time multiplier. Each channel line is
-// taken by its number of fields: analog 10 (1991) or 13 (1999), digital 3
-// (1991) or 5 (1999). Fields are trimmed of blanks; lines end in CR LF or
-// LF, the last one may end without.
+// the data file type and (1999) the time multiplier. It is strict about the
+// revision the station line states: analog lines of 10 fields (1991) or 13
+// (1999), digital lines of 3 (1991) or 5 (1999), and in 1999 the time
+// multiplier line. Fields are trimmed of blanks; lines end in CR LF or LF,
+// the last one may end without. Samples are numbered from 1 in order and
+// their time stamps do not run back.
 //
 // Data: ASCII (one sample a line: number, time stamp, analog values, digital
 // states) or BINARY (number and time stamp in 32 bits, analog values in 16
@@ -92,9 +94,17 @@ struct Registro {
 
   // The octets of one BINARY sample.
   std::size_t TamMuestraBinaria() const;
+  // Microseconds from the first sample's date to the trigger's, and the last
+  // time stamp (times the multiplier; -1 when no sample has one): a trigger
+  // inside the record lies between 0 and the last.
+  long long DisparoDesdePrimera() const;
+  long long UltimaDesdePrimera() const;
   // a x + b of analog channel c (from 0) in sample m.
   double Valor(std::size_t c, std::size_t m) const;
 };
+
+// A date and time as microseconds from a fixed day (a four-digit year).
+long long Microsegundos(const Instante& t);
 
 // The pair read, or none with the reason in *error.
 std::optional<Registro> Lee(std::string_view cfg, std::string_view dat, std::string* error);

@@ -74,6 +74,7 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/lector_comtrade.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/informe_falta.h"
 #include "views/records/preguntas_registros.h"
@@ -907,6 +908,15 @@ TEST_F(Caminos, OscillographyListOfALiveDeviceARecordCollectedToComtradeFilesAnd
     ASSERT_FALSE(esperado.empty());
     EXPECT_EQ(prueba::LeeFichero(base + "." + parte), esperado);
   }
+  // What the viewer gets reads as COMTRADE 1999 in a strict reader, its
+  // trigger inside the record.
+  std::string error;
+  const auto leido = prueba::comtrade::Lee(prueba::LeeFichero(base + ".cfg"), prueba::LeeFichero(base + ".dat"), &error);
+  ASSERT_TRUE(leido) << error;
+  EXPECT_EQ(leido->revision, 1999);
+  EXPECT_EQ(leido->muestras.size(), 20u);
+  EXPECT_GT(leido->DisparoDesdePrimera(), 0);
+  EXPECT_LE(leido->DisparoDesdePrimera(), leido->UltimaDesdePrimera());
   const int fila = lista->indexOfTopLevelItem(lista->currentItem());
   ASSERT_EQ(lista->RegistroFila(fila), o);
   EXPECT_EQ(lista->topLevelItem(fila)->text(0).toStdString(), "RegsComp");

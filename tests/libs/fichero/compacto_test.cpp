@@ -262,6 +262,33 @@ TEST_F(CompactoFichero, FailuresAnswerOneWithTheirMessagesAndLeaveNoFile) {
   }
 }
 
+// The CID merge tool takes a compact file of up to 1,048,576 bytes: one of
+// exactly that size is written, one a byte larger is refused with the
+// library's message and leaves the earlier file as it was.
+TEST_F(CompactoFichero, ACompactFileTheMergeToolWouldRefuseIsNotWritten) {
+  constexpr std::size_t kMaxFusion = 1048576;
+  ASSERT_EQ(Genera("cfg.cfp"), 0);
+  const std::size_t cabeza = prueba::LeeFichero("cfg.cpt").size() - prueba::LeeFichero("cfg.cmp").size();
+  const std::string crea = "FICHERO: No se puede crear el fichero compacto de configuraciones\n";
+  for (const std::size_t tam : {kMaxFusion, kMaxFusion + 1}) {
+    SCOPED_TRACE(tam);
+    prueba::EscribeFichero("cfg.cpt", "anterior");
+    prueba::EscribeFichero("cfg.cmp", std::string(tam - cabeza, 'c'));
+    testing::internal::CaptureStderr();
+    const int resultado = Genera("cfg.cfp");
+    const std::string mensajes = testing::internal::GetCapturedStderr();
+    if (tam == kMaxFusion) {
+      EXPECT_EQ(resultado, 0);
+      EXPECT_EQ(mensajes, "");
+      EXPECT_EQ(prueba::LeeFichero("cfg.cpt").size(), kMaxFusion);
+    } else {
+      EXPECT_EQ(resultado, 1);
+      EXPECT_EQ(mensajes, crea);
+      EXPECT_EQ(prueba::LeeFichero("cfg.cpt"), "anterior");
+    }
+  }
+}
+
 TEST_F(CompactoFichero, ExtractionFindsTheEntryInAnyCaseAndRefusesBadArchives) {
   prueba::EscribeFichero("mayus.zip", prueba::Zip("TEMP_1.DAT", "configuración"));
   EXPECT_EQ(lib.ExtraerCFPdeZIP("mayus.zip", "salida.cfp"), 0);

@@ -185,6 +185,14 @@ class CID {
 
 constexpr const char* kAP = "/scl:SCL/scl:IED[1]/scl:AccessPoint[1]";
 
+// The edition the root states: version, revision and release ("2007B4").
+std::string Edicion(const CID& cid) {
+  const std::vector<xmlNodePtr> raiz = cid.Nodos("/scl:SCL");
+  if (raiz.size() != 1) return "(sin SCL)";
+  return CID::Atributo(raiz[0], "version", nullptr) + CID::Atributo(raiz[0], "revision", nullptr) +
+         CID::Atributo(raiz[0], "release", nullptr);
+}
+
 std::string DeHex(const std::string& h) {
   std::string s;
   for (std::size_t i = 0; i + 1 < h.size(); i += 2) s += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
@@ -455,15 +463,24 @@ TEST_F(Sclmerge, InputsOverTheSizeLimitAreRefused) {
   EXPECT_EQ(Junta(CID(dir() / "nuevo.cid"), "MAP"), limite);
 }
 
-// The samples meant to be merged are complete SCL, and so is what the merge
-// makes of them, checked against the shipped schema; a CID with an element
-// SCL does not know in its IED is refused by the schema before and after.
+// The samples meant to be merged are complete SCL of the edition they state
+// (2007B4), and so is what the merge makes of them, checked against the
+// shipped schema; a CID with an element SCL does not know in its IED is
+// refused by the schema before and after.
 TEST_F(Sclmerge, CompleteCidStaysValidSclAndJunkIsRefused) {
   for (const char* muestra : {"plano.cid", "otro_fabricante.cid", "prefijo_scl.cid", "server_en_segundo_ap.cid",
                               "tipo_en_minusculas.cid", "sin_ied.cid"}) {
     SCOPED_TRACE(muestra);
     EXPECT_TRUE(CID(kMuestras / muestra).Valido());
   }
+  int cids = 0;
+  for (const auto& e : fs::directory_iterator(kMuestras)) {
+    if (e.path().extension() != ".cid" || e.path().filename() == "no_xml.cid") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    ++cids;
+    EXPECT_EQ(Edicion(CID(e.path())), "2007B4");
+  }
+  EXPECT_GE(cids, 8);
   std::string basura = Muestra("otro_fabricante.cid");
   const std::size_t servicios = basura.find("<Services/>");
   ASSERT_NE(servicios, std::string::npos);
@@ -477,6 +494,7 @@ TEST_F(Sclmerge, CompleteCidStaysValidSclAndJunkIsRefused) {
     const CID salida(dir() / "nuevo.cid");
     ASSERT_TRUE(salida.Cargado());
     EXPECT_EQ(salida.Valido(), valido);
+    EXPECT_EQ(Edicion(salida), "2007B4");
     EXPECT_EQ(salida.Nodos(std::string(kAP) + "/scl:Server/scl:LDevice/scl:LN0").size(), 1u);
   }
 }

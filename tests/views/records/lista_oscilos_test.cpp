@@ -246,12 +246,12 @@ class Vista : public prueba::VistaPrueba {
   std::string titulo;
 };
 
-// A ".cfg" with its start second s; BINARY unless said.
+// A COMTRADE 1999 ".cfg" with its start second s; BINARY unless said.
 std::string Cfg(int s, const char* tipo = "BINARY", const char* frecuencia = "50") {
   char fechas[128];
   std::snprintf(fechas, sizeof fechas, "15/03/2024,10:20:%02d.000000\r\n15/03/2024,10:20:%02d.100000\r\n", s, s);
-  return std::string("Subestacion,AB,1999\r\n2,1A,1D\r\n1,IA,,,A,1.0,0.0,0,-32767,32767\r\n1,Disparo,0\r\n") +
-         frecuencia + "\r\n1\r\n1000,600\r\n" + fechas + tipo + "\r\n";
+  return std::string("Subestacion,AB,1999\r\n2,1A,1D\r\n1,IA,,,A,1.0,0.0,0,-32767,32767,1,1,P\r\n1,Disparo,,,0\r\n") +
+         frecuencia + "\r\n1\r\n1000,600\r\n" + fechas + tipo + "\r\n1\r\n";
 }
 
 class ListaOscilos : public prueba::PruebaQt {
