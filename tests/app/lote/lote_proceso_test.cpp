@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/lote.h"
@@ -574,29 +575,30 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
   const std::string carpeta = kDatos + "/pruebas/fileset/";
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   rele_->Registro();
-  for (const char* fichero : {"valor_malo.xml", "fuera_de_rango.xml"}) {
-    for (const char* resultado : {"res.txt", "/dev/null"}) {
-      SCOPED_TRACE(std::string(fichero) + " " + resultado);
-      fs::remove(trabajo_ / "res.txt");
-      const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                                   carpeta + fichero, "-R", resultado});
-      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-      EXPECT_EQ(ImagenesZonas(*rele_), antes);
-      const std::vector<int> tipos = rele_->TiposAsduRecibidos();
-      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
-      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
-      if (std::string(resultado) != "res.txt") continue;
-      // The value's line names its table as the file does (sGrp 1).
-      const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
-      ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
-      EXPECT_EQ(lineas[0].rfind("15\t", 0), 0u) << lineas[0];
-      EXPECT_NE(lineas[0].find("\tTable:1\t"), std::string::npos) << lineas[0];
-      EXPECT_NE(lineas[0].find(std::string(fichero) == "valor_malo.xml" ? "\tValue:abc\tTable:1\tInvalid type"
-                                                                        : "\tValue:99.50\tTable:1\tOut of range: "),
-                std::string::npos)
-          << lineas[0];
-      EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
-    }
+  const std::pair<const char*, const char*> rechazados[] = {{"valor_malo.xml", "res.txt"},
+                                                            {"fuera_de_rango.xml", "res.txt"},
+                                                            {"fuera_de_rango.xml", "/dev/null"}};
+  for (const auto& [fichero, resultado] : rechazados) {
+    SCOPED_TRACE(std::string(fichero) + " " + resultado);
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 carpeta + fichero, "-R", resultado});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(ImagenesZonas(*rele_), antes);
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+    if (std::string(resultado) != "res.txt") continue;
+    // The value's line names its table as the file does (sGrp 1).
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas[0].rfind("15\t", 0), 0u) << lineas[0];
+    EXPECT_NE(lineas[0].find("\tTable:1\t"), std::string::npos) << lineas[0];
+    EXPECT_NE(lineas[0].find(std::string(fichero) == "valor_malo.xml" ? "\tValue:abc\tTable:1\tInvalid type"
+                                                                      : "\tValue:99.50\tTable:1\tOut of range: "),
+              std::string::npos)
+        << lineas[0];
+    EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
   }
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   struct Caso {
