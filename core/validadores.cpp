@@ -94,11 +94,11 @@ bool TodosEnByte(const long long campos[], int n) {
 }
 
 // The first line of an import report entry.
-std::string LineaInforme(const char* nombre, const char* valor, int tabla, bool con_punto) {
+std::string LineaInforme(const char* nombre, const char* valor, int tabla) {
   const std::string rotulo_valor = Traduce("Valor");
   const std::string rotulo_tabla = Traduce("Tabla");
-  return Formato(con_punto ? "%s\t%s:%s.\t%s:%d\t" : "%s\t%s:%s\t%s:%d\t", nombre != nullptr ? nombre : "",
-                 rotulo_valor.c_str(), valor != nullptr ? valor : "", rotulo_tabla.c_str(), tabla);
+  return Formato("%s\t%s:%s\t%s:%d\t", nombre != nullptr ? nombre : "", rotulo_valor.c_str(),
+                 TextoValorInforme(valor).c_str(), rotulo_tabla.c_str(), tabla);
 }
 
 std::string TextoLimites(float minimo, float maximo, float paso) {
@@ -130,6 +130,15 @@ bool BuscaEnRejilla(double valor, float minimo, float paso, double& hallado, dou
 }
 
 }  // namespace
+
+std::string TextoValorInforme(const char* texto) {
+  // A file may hold megabytes in one value: the line shows its start.
+  constexpr std::size_t kMaxCaracteres = 64;
+  std::string t = texto != nullptr ? texto : "";
+  if (platform::Utf8Length(t) <= kMaxCaracteres) return t;
+  platform::TruncateUtf8(t, kMaxCaracteres);
+  return t + "...";
+}
 
 bool CogeEntero(const char* texto, int32_t& resultado, int32_t minimo, int32_t maximo, int32_t /*paso*/,
                 bool aviso) {
@@ -432,19 +441,19 @@ uint32_t TextoHexAEntero(const char* texto) {
 
 bool ValidaValorTablaIP(const char* informe, const char* valor, const char* nombre, int tabla) {
   if (ValidaTextoIP(valor, false)) return true;
-  EscribeLineaEnFichero(informe, "%s", LineaInforme(nombre, valor, tabla, false).c_str());
+  EscribeLineaEnFichero(informe, "%s", LineaInforme(nombre, valor, tabla).c_str());
   return false;
 }
 
 bool ValidaValorTablaMAC(const char* informe, const char* valor, const char* nombre, int tabla) {
   if (ValidaTextoMAC(valor, false)) return true;
-  EscribeLineaEnFichero(informe, "%s", LineaInforme(nombre, valor, tabla, false).c_str());
+  EscribeLineaEnFichero(informe, "%s", LineaInforme(nombre, valor, tabla).c_str());
   return false;
 }
 
 bool ValidaValorTablaHora(const char* informe, const char* valor, const char* nombre, int tabla) {
   if (ValidaTextoHora(valor, false, false)) return true;
-  EscribeLineaEnFichero(informe, "%s", LineaInforme(nombre, valor, tabla, false).c_str());
+  EscribeLineaEnFichero(informe, "%s", LineaInforme(nombre, valor, tabla).c_str());
   return false;
 }
 
@@ -461,9 +470,15 @@ bool ValidaValorTablaDecimal(const char* informe, const char* nombre, int tabla,
       if (TextoADecimal(escrito.c_str()) == v) return true;
     }
   }
-  std::string linea = LineaInforme(nombre, valor, tabla, true);
-  if (fuera) linea += Traduce("Fuera de rango:");
-  else linea += Formato(TraduceFormato("No es un valor válido: %s.\n"), valor != nullptr ? valor : "");
+  std::string linea = LineaInforme(nombre, valor, tabla);
+  if (fuera) {
+    linea += Traduce("Fuera de rango:");
+  } else {
+    linea += Formato(TraduceFormato("No es un valor válido: %s.\n"), TextoValorInforme(valor).c_str());
+  }
+  // One line in the report: the message's own line break becomes a blank.
+  while (!linea.empty() && (linea.back() == '\n' || linea.back() == '\r')) linea.pop_back();
+  linea += ' ';
   linea += TextoLimites(minimo, maximo, paso);
   EscribeLineaEnFichero(informe, "%s", linea.c_str());
   return false;

@@ -69,6 +69,10 @@ bool ValidaMascaraRed(const uint8_t mascara[4], bool aviso);
 bool LeeVersionDosCifras(uint8_t resultado[2], const char* texto);
 uint32_t TextoHexAEntero(const char* texto);
 
+// A value's text as a report line shows it: a long one cut to its first 64
+// characters and "...".
+std::string TextoValorInforme(const char* texto);
+
 // Checks of values imported from a settings file: a value that fails adds a
 // line to the report file and gives false.
 bool ValidaValorTablaIP(const char* informe, const char* valor, const char* nombre, int tabla);

@@ -42,7 +42,8 @@ bool EscribeAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* /*buffer*/, i
 // The request list filled from the entry's document: its status bytes take
 // each element's answered flag. A slot whose length is not the setting's
 // value is left out, so no value is written past it.
-bool ImportaAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_resultado) {
+bool ImportaAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_resultado, int32_t* rechazados) {
+  if (rechazados != nullptr) *rechazados = 0;
   if (p_LD == nullptr) return false;
   CRecEnv& rec = p_LD->rec_env;
   const int32_t n = rec.ind_gen();
@@ -59,7 +60,7 @@ bool ImportaAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_re
       valores[static_cast<std::size_t>(i)] = nullptr;
     }
   }
-  return ImportaAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), fichero_resultado);
+  return ImportaAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), fichero_resultado, rechazados);
 }
 
 // The chosen records into the entry's document.

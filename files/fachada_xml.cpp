@@ -70,9 +70,10 @@ bool ExportaFileSetXML(LOGICAL_DEVICE* /*p_LD*/, PAR_EQ* equipo, const char* fue
 }
 
 bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
-                       const char* fichero_resultado) {
+                       const char* fichero_resultado, int32_t* rechazados) {
+  if (rechazados != nullptr) *rechazados = 0;
   if (equipo == nullptr || equipo->p_xml == nullptr) return false;
-  return equipo->p_xml->ImportaAjustes(n, nombres, valores, fichero_resultado, respondidos);
+  return equipo->p_xml->ImportaAjustes(n, nombres, valores, fichero_resultado, respondidos, rechazados);
 }
 
 bool ExportaSucesosXML(PAR_EQ* equipo, const SUCESO_REG* registros, int32_t n) {

@@ -42,9 +42,10 @@ bool ExportaFileSetXML(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente,
 
 // Reads the entry's document into n request elements (names, value areas,
 // answered flags set per element); refused values are told, one line each,
-// in the result file (null: the trace).
+// in the result file (null: the trace), and counted in *rechazados when
+// given.
 bool ImportaAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* respondidos,
-                       const char* fichero_resultado);
+                       const char* fichero_resultado, int32_t* rechazados = nullptr);
 
 // The entry's document gets the records (merged with those it holds) and is
 // saved; false, with nothing written, for a count of 0 or less.

@@ -173,7 +173,8 @@ int CuentaElementos(xmlDocPtr doc, const char* nombre) {
 // What one value read needs to tell the result file about it.
 class Lectura {
  public:
-  Lectura(NODO_AJUSTE* ajuste, int32_t tabla, const char* fichero) : a_(ajuste), tabla_(tabla), fichero_(fichero) {}
+  Lectura(NODO_AJUSTE* ajuste, int32_t tabla, const char* fichero, bool* rechazado)
+      : a_(ajuste), tabla_(tabla), fichero_(fichero), rechazado_(rechazado) {}
 
   NODO_AJUSTE* ajuste() const { return a_; }
   int32_t tabla() const { return tabla_; }
@@ -182,6 +183,7 @@ class Lectura {
   // A value the program would never have written: the setting's fileSet
   // identifier and path, the start of the value, the table and why.
   void Rechazo(const std::string& valor, const std::string& motivo) const {
+    if (rechazado_ != nullptr) *rechazado_ = true;
     std::string corto = valor.substr(0, 24);
     if (valor.size() > corto.size()) corto += "...";
     const std::string rotulo_valor = Traduce("Valor");
@@ -191,13 +193,19 @@ class Lectura {
                           ruta.c_str(), rotulo_valor.c_str(), corto.c_str(), rotulo_tabla.c_str(),
                           tabla_ < 0 ? 0 : tabla_, motivo.c_str());
   }
-  // Checks the value against the setting's limits; a refusal is one line.
-  void Valida(const std::string& texto) const { ValidaValorImportado(a_, 1, tabla_, texto.c_str(), fichero_); }
+  // Checks the value against the setting's limits; a refusal is one line,
+  // and the value is not read.
+  bool Valida(const std::string& texto) const {
+    if (ValidaValorImportado(a_, 1, tabla_, texto.c_str(), fichero_)) return true;
+    if (rechazado_ != nullptr) *rechazado_ = true;
+    return false;
+  }
 
  private:
   NODO_AJUSTE* a_;
   int32_t tabla_;
   const char* fichero_;
+  bool* rechazado_;
 };
 
 // The user-reference check of an integer: a user signal or magnitude that
@@ -400,7 +408,8 @@ bool CMeltrixXML::ConfirmaModelosCompatibles(int32_t tipo_xml) {
 }
 
 bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uint8_t* valor, xmlNodePtr ajuste,
-                                     int32_t tabla, const char* fichero_resultado) {
+                                     int32_t tabla, const char* fichero_resultado, bool* rechazado) {
+  if (rechazado != nullptr) *rechazado = false;
   if (!abierto || p_documento == nullptr) {
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
@@ -439,7 +448,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
     ASERCION_TEXTO(false, "ind_tabla < tot_tablas");
     return false;
   }
-  const Lectura l(a, tabla, fichero_resultado);
+  const Lectura l(a, tabla, fichero_resultado, rechazado);
   if (v->properties == nullptr) {
     FijaEstadoXML(XML_VALOR_SIN_TIPO, 0, NombreYTexto(v).c_str());
     l.Rechazo(reinterpret_cast<const char*>(v->name), Traduce("Tipo inválido"));
@@ -459,14 +468,13 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
   switch (tipo_xml) {
     case XML_BOOL:
     case XML_BIT:
-      l.Valida(texto);
-      if (texto != "1" && texto != "0") return false;
+      if (!l.Valida(texto) || (texto != "1" && texto != "0")) return false;
       valor[0] = texto == "1" ? 1 : 0;
       return true;
     case XML_UINT: {
       if (tam != 4) return false;
       const int32_t n = CompruebaReferenciaUsuario(l, LeeEntero(texto), texto, mostrado);
-      l.Valida(std::to_string(n));
+      if (!l.Valida(std::to_string(n))) return false;
       Escribe32(valor, n);
       return true;
     }
@@ -480,8 +488,9 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
         l.Rechazo(numero, Traduce("Tipo inválido"));
         return false;
       }
-      l.Valida(numero);
-      EscribeRealAjuste(valor, static_cast<float>(d));
+      if (!l.Valida(numero)) return false;
+      // "-0" is zero: the device never gets the bits of a negative zero.
+      EscribeRealAjuste(valor, d == 0.0 ? 0.0f : static_cast<float>(d));
       return true;
     }
     case XML_DIR_IP:
@@ -502,8 +511,9 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
         l.Rechazo(texto, Traduce("Longitud inválida"));
         return false;
       }
-      l.Valida(texto);
-      std::memcpy(valor, texto.c_str(), texto.size() + 1);
+      if (!l.Valida(texto)) return false;
+      std::memset(valor, 0, static_cast<std::size_t>(tam));
+      std::memcpy(valor, texto.c_str(), texto.size());
       return true;
     case XML_OS8XASCII: {
       std::vector<uint8_t> bytes(static_cast<std::size_t>(tam), 0);
@@ -523,7 +533,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
         DeHex(texto, bytes.data(), tam);
       }
       const auto* c = reinterpret_cast<const char*>(bytes.data());
-      l.Valida(platform::FileTextToUtf8(std::string_view(c, strnlen(c, bytes.size()))));
+      if (!l.Valida(platform::FileTextToUtf8(std::string_view(c, strnlen(c, bytes.size()))))) return false;
       std::memcpy(valor, bytes.data(), bytes.size());
       return true;
     }
@@ -540,7 +550,7 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
             if (xmlStrEqual(c->name, X(partes[k]))) hora[k] = static_cast<uint8_t>(LeeEntero(TextoNodoXML(c)));
         }
       }
-      l.Valida(Formato("%02d:%02d", hora[0], hora[1]));
+      if (!l.Valida(Formato("%02d:%02d", hora[0], hora[1]))) return false;
       std::memcpy(valor, hora, 3);
       return true;
     }
@@ -577,7 +587,8 @@ bool CMeltrixXML::ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uin
 }
 
 bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
-                                 uint8_t* respondidos) {
+                                 uint8_t* respondidos, int32_t* rechazados) {
+  if (rechazados != nullptr) *rechazados = 0;
   modofuncionamiento = 0;
   if (!abierto || p_documento == nullptr) {
     EstadoXML().codigo = XML_NO_ABIERTO;
@@ -615,13 +626,13 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
 
   // A fileSet file has a reader of its own.
   if (CuentaElementos(p_documento, "fileSetVANTOR") == 1) {
-    return ImportaAjustesFileSet(*this, n, nombres, valores, fichero_resultado, respondidos);
+    return ImportaAjustesFileSet(*this, n, nombres, valores, fichero_resultado, respondidos, rechazados);
   }
-  return ImportaDocumentoAjustes(n, nombres, valores, fichero_resultado, respondidos);
+  return ImportaDocumentoAjustes(n, nombres, valores, fichero_resultado, respondidos, rechazados);
 }
 
 bool CMeltrixXML::ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
-                                          uint8_t* respondidos) {
+                                          uint8_t* respondidos, int32_t* rechazados) {
   const int32_t paso = PasoProgresoXML(n);
   TextoEstado(-1, n, "");
   IndiceDocumentoXML& indice = Indice();
@@ -641,7 +652,11 @@ bool CMeltrixXML::ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** v
     }
     xmlNodePtr ajuste = indice.PrimerAjuste(acronimo);
     if (ajuste == nullptr || valores[i] == nullptr) continue;
-    if (ImportaValorAjuste(acronimo, tipo_xml, valores[i], ajuste, tabla, fichero_resultado)) respondidos[i] = 1;
+    bool rechazado = false;
+    if (ImportaValorAjuste(acronimo, tipo_xml, valores[i], ajuste, tabla, fichero_resultado, &rechazado)) {
+      respondidos[i] = 1;
+    }
+    if (rechazado && rechazados != nullptr) ++*rechazados;
   }
   return resultado;
 }

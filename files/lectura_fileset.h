@@ -14,7 +14,7 @@ class CMeltrixXML;
 // been accepted: refused with "Modelo sin fileSet" when the device takes no
 // fileSet files and a person is using the program; otherwise the reading.
 bool ImportaAjustesFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valores,
-                           const char* fichero_resultado, uint8_t* leidos);
+                           const char* fichero_resultado, uint8_t* leidos, int32_t* rechazados = nullptr);
 
 // Reads the values of the open fileSet document into the n value areas
 // (each the setting's Dame_tam_dato_COM bytes); leidos[i] becomes 1 for each
@@ -23,14 +23,22 @@ bool ImportaAjustesFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t*
 // multi-signal entry names no setting, or the document has no
 // "vantor_Settings" (code 14); every leidos flag is then 0, so that nothing
 // of a refused document reaches the device's copies.
+// Every fault of the document is one line in the result file and counts in
+// *rechazados (when given): a value refused, a table its setting does not
+// have, a setting's table given twice (neither value is read), an intId the
+// profile or the device does not know. A refused value is never read, nor
+// read as something else than its text says.
 bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
-                   uint8_t* leidos);
+                   uint8_t* leidos, int32_t* rechazados = nullptr);
 
 // Converts one value text of FILESET entry indice into the value area of the
 // setting (tabla -1 for one without tables), after checking it into the
-// result file. True when a value was written.
+// result file. True when a value was written; *rechazado (when given) tells
+// that the text was refused, with its line. A valid value of a type the
+// files do not carry is neither written nor refused.
 bool ValorAjusteDeTextoXML(CMeltrixXML& doc, const char* acronimo, int32_t tipo_xml, uint8_t* valor,
-                           const char* texto, int32_t tabla, int32_t indice, const char* fichero_resultado);
+                           const char* texto, int32_t tabla, int32_t indice, const char* fichero_resultado,
+                           bool* rechazado = nullptr);
 
 // Result code of a setting element holding something other than values.
 constexpr uint32_t XML_HIJO_INESPERADO = 13;

@@ -188,16 +188,18 @@ class CMeltrixXML {
   // EscribeAjustes takes them; each value area the setting's
   // Dame_tam_dato_COM bytes). respondidos[i] becomes 1 for each value
   // written, 0 otherwise; refused values are told in fichero_resultado (null
-  // or empty: the trace). A document of another model is imported only
+  // or empty: the trace) and counted in *rechazados (when given); a refused
+  // value is never written. A document of another model is imported only
   // once the user accepts it. False when the document is not open (code 1)
   // or a name is no setting of the device (the others are still read).
   bool ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
-                      uint8_t* respondidos);
+                      uint8_t* respondidos, int32_t* rechazados = nullptr);
   // Reads the value of one table (-1: a setting without tables) of the
   // setting element into valor, as the setting of that XML type code.
-  // True when a value was written.
+  // True when a value was written; *rechazado (when given) tells that the
+  // value was refused, with its line.
   bool ImportaValorAjuste(const char* acronimo, int32_t tipo_xml, uint8_t* valor, xmlNodePtr ajuste, int32_t tabla,
-                          const char* fichero_resultado);
+                          const char* fichero_resultado, bool* rechazado = nullptr);
   // Makes sure the answer for importing that kind of logic (XML type code
   // 30 to 33) from this document is known, asking the user the first time
   // when the models may not match. False for another code.
@@ -263,7 +265,7 @@ class CMeltrixXML {
   // The reading of a settings document (not a fileSet file) once its model
   // has been accepted.
   bool ImportaDocumentoAjustes(int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,
-                               uint8_t* respondidos);
+                               uint8_t* respondidos, int32_t* rechazados);
 
   void Libera();
   bool CreaSeccion(const char* nombre);

@@ -87,7 +87,11 @@ int32_t Entero32(const char* texto) {
 class Informe {
  public:
   Informe(NODO_AJUSTE* p_ajuste, int tabla, const char* valor, const char* fichero)
-      : p_ajuste_(p_ajuste), tabla_(tabla), valor_(valor), fichero_(fichero) {
+      : Informe(p_ajuste, std::to_string(tabla), valor, fichero) {
+    tabla_ = tabla;
+  }
+  Informe(NODO_AJUSTE* p_ajuste, const std::string& tabla, const char* valor, const char* fichero)
+      : p_ajuste_(p_ajuste), texto_tabla_(TextoValorInforme(tabla.c_str())), valor_(valor), fichero_(fichero) {
     ident_ = IdentificadorFileSet(p_ajuste->acro_aju, p_ajuste->p_LD);
     nombre_ = ident_ + "\t" + RutaImportacion(p_ajuste);
   }
@@ -99,7 +103,9 @@ class Informe {
 
   // The message comes translated.
   void ConEntero(const std::string& mensaje) const { Escribe(Formato(":%d\t", Entero32(valor_)), mensaje); }
-  void ConTexto(const std::string& mensaje) const { Escribe(Formato(":%s\t", valor_), mensaje); }
+  void ConTexto(const std::string& mensaje) const {
+    Escribe(Formato(":%s\t", TextoValorInforme(valor_).c_str()), mensaje);
+  }
   void ConReal(const std::string& mensaje) const { Escribe(Formato(":%f\t", TextoADecimal(valor_)), mensaje); }
 
   void FueraDeUnidades() const {
@@ -119,12 +125,13 @@ class Informe {
   void Escribe(const std::string& valor, const std::string& mensaje) const {
     const std::string rotulo_valor = Traduce("Valor");
     const std::string rotulo_tabla = Traduce("Tabla");
-    EscribeLineaEnFichero(fichero_, "%s\t%s%s%s:%d\t%s", nombre_.c_str(), rotulo_valor.c_str(), valor.c_str(),
-                          rotulo_tabla.c_str(), tabla_, mensaje.c_str());
+    EscribeLineaEnFichero(fichero_, "%s\t%s%s%s:%s\t%s", nombre_.c_str(), rotulo_valor.c_str(), valor.c_str(),
+                          rotulo_tabla.c_str(), texto_tabla_.c_str(), mensaje.c_str());
   }
 
   NODO_AJUSTE* p_ajuste_;
-  int tabla_;
+  int tabla_ = 0;
+  std::string texto_tabla_;
   const char* valor_;
   const char* fichero_;
   std::string ident_;
@@ -135,12 +142,14 @@ bool DentroDeUnidad(double v, const LIMITES_FLOAT& l) {
   return v >= l.val_inf - l.incr / 2.0 && v <= l.val_sup + l.incr / 2.0;
 }
 
-void ValidaEnumerado(const Informe& inf, int32_t num_ops, const OPCION_ENUM* ops, const char* valor) {
+bool ValidaEnumerado(const Informe& inf, int32_t num_ops, const OPCION_ENUM* ops, const char* valor) {
   if (!EsTextoEntero(valor, true)) {
     inf.ConEntero(Traduce("Tipo inválido"));
-    return;
+    return false;
   }
-  if (!ExisteOpcion(num_ops, ops, Entero32(valor))) inf.ConEntero(Traduce("enumerado no presente"));
+  if (ExisteOpcion(num_ops, ops, Entero32(valor))) return true;
+  inf.ConEntero(Traduce("enumerado no presente"));
+  return false;
 }
 
 // The universal number of the magnitude whose acronym is the text, as a
@@ -237,14 +246,14 @@ std::string& TextoFloatCorto(std::string& texto, float valor) {
   return texto;
 }
 
-void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const char* valor,
+bool ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const char* valor,
                           const char* fichero_resultado) {
-  if (p_ajuste == nullptr || copia == 0) return;
+  if (p_ajuste == nullptr || copia == 0) return true;
   if (valor == nullptr) valor = "";
   if (tabla == -1) tabla = 0;
   const GRUPO_AJUSTES* p_grp_aju = p_ajuste->p_grp_aju;
   ASERCION_TEXTO(p_grp_aju != nullptr, "p_grp_aju != NULL");
-  if (p_grp_aju == nullptr) return;
+  if (p_grp_aju == nullptr) return true;
   ASERCION_TEXTO(p_grp_aju->nivel >= 1, "p_grp_aju->nivel >= 1");
 
   const Informe inf(p_ajuste, tabla, valor, fichero_resultado);
@@ -252,13 +261,16 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
   switch (p_ajuste->tipo_aj) {
     case DBOOL:
     case DBITSIMPLE: {
-      if (Registro(adic.p_adic_bool, "p_adic_bool != NULL") == nullptr) return;
+      if (Registro(adic.p_adic_bool, "p_adic_bool != NULL") == nullptr) return true;
       if (!EsTextoEntero(valor, false)) {
         inf.ConEntero(Traduce("Tipo inválido"));
-      } else if (Entero64(valor) != 0 && Entero64(valor) != 1) {
-        inf.ConEntero(Traduce("Valor inválido"));
+        return false;
       }
-      return;
+      if (Entero64(valor) != 0 && Entero64(valor) != 1) {
+        inf.ConEntero(Traduce("Valor inválido"));
+        return false;
+      }
+      return true;
     }
     case DBITS:
     case DFACTOR_DE_FLOAT_CON_SELECTOR:
@@ -266,31 +278,29 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
     case DEDS:
     case DSDSLEDS:
     case DEDS8KVE:
-      return;
+      return true;
     case DFLOAT:
     case DFACTOR_DE_FLOAT: {
       const ADIC_FLOAT* r = Registro(adic.p_adic_float, "p_adic_float != NULL");
-      if (r == nullptr) return;
+      if (r == nullptr) return true;
       if (!EsTextoDecimalConSigno(valor)) {
         inf.ConTexto(Traduce("Tipo inválido"));
-        return;
+        return false;
       }
-      ValidaValorTablaDecimal(fichero_resultado, inf.Nombre(), tabla, r->lim.val_inf, r->lim.val_sup, r->lim.incr,
-                              valor);
-      return;
+      return ValidaValorTablaDecimal(fichero_resultado, inf.Nombre(), tabla, r->lim.val_inf, r->lim.val_sup,
+                                     r->lim.incr, valor);
     }
     case DFLOAT_CON_FAC:
     case DFLOAT_CON_FAC_RG_FIX: {
       const ADIC_FLOAT_FAC* r = Registro(adic.p_adic_float_fac, "p_adic_float_fac != NULL");
-      if (r == nullptr) return;
+      if (r == nullptr) return true;
       if (!EsTextoDecimalConSigno(valor)) {
         inf.ConTexto(Traduce("Tipo inválido"));
-        return;
+        return false;
       }
       const float factor = p_ajuste->tipo_aj == DFLOAT_CON_FAC ? DameFactorAjuste(p_ajuste, LOCAL) : 1.0f;
-      ValidaValorTablaDecimal(fichero_resultado, inf.Nombre(), tabla, r->lim.val_inf * factor,
-                              r->lim.val_sup * factor, r->lim.incr * factor, valor);
-      return;
+      return ValidaValorTablaDecimal(fichero_resultado, inf.Nombre(), tabla, r->lim.val_inf * factor,
+                                     r->lim.val_sup * factor, r->lim.incr * factor, valor);
     }
     case DFLOAT_CON_UNIDBIT:
     case DFLOAT_CON_UNID3FASES: {
@@ -302,78 +312,76 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
         const auto* r = Registro(adic.p_adic_float_UNID3FASES, "p_adic_float_UNID3FASES != NULL");
         if (r != nullptr) lim = r->lim;
       }
-      if (lim == nullptr) return;
+      if (lim == nullptr) return true;
       if (!EsTextoDecimalConSigno(valor)) {
         inf.ConTexto(Traduce("Tipo inválido"));
-        return;
+        return false;
       }
       const double v = TextoADecimal(valor);
-      if (DentroDeUnidad(v, lim[0]) || DentroDeUnidad(v, lim[1])) return;
+      if (DentroDeUnidad(v, lim[0]) || DentroDeUnidad(v, lim[1])) return true;
       if (p_ajuste->tipo_aj == DFLOAT_CON_UNIDBIT) {
         inf.FueraDeUnidades();
       } else {
         inf.ConReal(Traduce("Fuera de rango"));
       }
-      return;
+      return false;
     }
     case DBYTEENUM:
     case DWORDENUM:
     case DDWORDENUM:
     case DDWORDENUM_RESET: {
       const ADIC_ENUM* r = Registro(adic.p_adic_byte_enum, "p_adic_byte_enum != NULL");
-      if (r != nullptr) ValidaEnumerado(inf, r->num_ops, r->p_ops_enum, valor);
-      return;
+      return r == nullptr || ValidaEnumerado(inf, r->num_ops, r->p_ops_enum, valor);
     }
     case DDWORDENUM_MED: {
       const ADIC_ENUM_MED* r = Registro(adic.p_adic_dword_enum_Med, "p_adic_dword_enum_Med != NULL");
-      if (r == nullptr) return;
+      if (r == nullptr) return true;
       const std::string numero = MagnitudPorAcronimo(p_ajuste->p_LD, valor);
-      ValidaEnumerado(inf, r->num_ops, r->p_ops_enum, numero.c_str());
-      return;
+      return ValidaEnumerado(inf, r->num_ops, r->p_ops_enum, numero.c_str());
     }
     case DDWORDENUM_SEN: {
       const ADIC_ENUM_SEN* r = Registro(adic.p_adic_dword_enum_Sen, "p_adic_dword_enum_Sen != NULL");
-      if (r != nullptr) ValidaEnumerado(inf, r->num_ops, r->p_ops_enum, valor);
-      return;
+      return r == nullptr || ValidaEnumerado(inf, r->num_ops, r->p_ops_enum, valor);
     }
     case DDWORDENUM_CON_UNIDBIT: {
       const ADIC_ENUM_UNIDBIT* r = Registro(adic.p_adic_dword_enum_UNIDBIT, "p_adic_dword_enum_UNIDBIT != NULL");
-      if (r == nullptr) return;
+      if (r == nullptr) return true;
       if (!EsTextoEntero(valor, true)) {
         inf.ConEntero(Traduce("Tipo inválido"));
-        return;
+        return false;
       }
       const int32_t v = Entero32(valor);
       if (!ExisteOpcion(r->num_ops[0], r->p_ops_enum[0], v) && !ExisteOpcion(r->num_ops[1], r->p_ops_enum[1], v)) {
         inf.ConEntero(Traduce("enumerado no presente"));
+        return false;
       }
-      return;
+      return true;
     }
     case DOS8XASCII: {
       const ADIC_OS8XASCII* r = Registro(adic.p_adic_OS8XAscii, "p_adic_OS8XAscii != NULL");
-      if (r == nullptr) return;
+      if (r == nullptr) return true;
       // The device holds the text in Windows-1252: that is the length that
       // must fit.
       const std::size_t largo = platform::Utf8ToCp1252(valor).size();
       if (r->long_max < 0 || largo > static_cast<std::size_t>(r->long_max)) {
         inf.ConTexto(Traduce("Longitud inválida"));
+        return false;
       }
-      return;
+      return true;
     }
     case DHHMM00:
-      if (Registro(adic.p_adic_hhmm, "p_adic_hhmm != NULL") == nullptr) return;
-      ValidaValorTablaHora(fichero_resultado, valor, inf.Nombre(), tabla);
-      return;
+      if (Registro(adic.p_adic_hhmm, "p_adic_hhmm != NULL") == nullptr) return true;
+      return ValidaValorTablaHora(fichero_resultado, valor, inf.Nombre(), tabla);
     case DSDS:
     case DLEDS:
       RecalculaMascarasSdsLeds(p_ajuste, 1);
-      return;
+      return true;
     case DINT32: {
       const ADIC_INT32* r = Registro(adic.p_adic_int32, "p_adic_int32 != NULL");
-      if (r == nullptr) return;
+      if (r == nullptr) return true;
       if (!EsTextoEntero(valor, true)) {
         inf.ConEntero(Traduce("Tipo inválido"));
-        return;
+        return false;
       }
       const int64_t v = Entero64(valor);
       bool bien = v >= r->val_inf && v <= r->val_sup;
@@ -386,30 +394,35 @@ void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
         inf.ConEntero(Formato(TraduceFormato("tkMsgMIN%fMAX%fINC%f"), static_cast<double>(r->val_inf),
                               static_cast<double>(r->val_sup), static_cast<double>(r->incr)));
       }
-      return;
+      return bien;
     }
     case DDIR_IP:
     case DDIR_IP_MASK:
-      if (Registro(adic.p_adic_dir_ip, "p_adic_dir_ip != NULL") == nullptr) return;
-      ValidaValorTablaIP(fichero_resultado, valor, inf.Nombre(), tabla);
-      return;
+      if (Registro(adic.p_adic_dir_ip, "p_adic_dir_ip != NULL") == nullptr) return true;
+      return ValidaValorTablaIP(fichero_resultado, valor, inf.Nombre(), tabla);
     case DDIR_MAC: {
-      if (Registro(adic.p_adic_dir_mac, "p_adic_dir_mac != NULL") == nullptr) return;
+      if (Registro(adic.p_adic_dir_mac, "p_adic_dir_mac != NULL") == nullptr) return true;
       // A fileSet file may write the six fields with ':' between them.
       std::string texto = valor;
       if (texto.find_first_of("-.") == std::string::npos) std::replace(texto.begin(), texto.end(), ':', '-');
-      if (!ValidaTextoMAC(texto.c_str(), false)) ValidaValorTablaMAC(fichero_resultado, valor, inf.Nombre(), tabla);
-      return;
+      return ValidaTextoMAC(texto.c_str(), false) || ValidaValorTablaMAC(fichero_resultado, valor, inf.Nombre(), tabla);
     }
     case DDIR_IP_ASCII: {
-      if (Registro(adic.p_adic_dir_ip, "p_adic_dir_ip != NULL") == nullptr) return;
+      if (Registro(adic.p_adic_dir_ip, "p_adic_dir_ip != NULL") == nullptr) return true;
       const std::string primeros(valor, strnlen(valor, 16));
       const bool ascii = std::none_of(primeros.begin(), primeros.end(), [](char c) { return (c & 0x80) != 0; });
-      if (!ascii || !ValidaTextoIP(primeros.c_str(), false)) inf.IPTexto();
-      return;
+      if (ascii && ValidaTextoIP(primeros.c_str(), false)) return true;
+      inf.IPTexto();
+      return false;
     }
     default:
       ASERCION_TEXTO(false, "FALSE");
-      return;
+      return true;
   }
+}
+
+void EscribeRechazoImportado(NODO_AJUSTE* p_ajuste, const std::string& tabla, const char* valor,
+                             const char* fichero_resultado, const std::string& motivo) {
+  if (p_ajuste == nullptr) return;
+  Informe(p_ajuste, tabla, valor != nullptr ? valor : "", fichero_resultado).ConTexto(motivo);
 }

@@ -11,10 +11,17 @@ struct LOGICAL_DEVICE;
 struct NODO_AJUSTE;
 
 // Checks the text against the setting's type and limits. copia is the PC
-// copy (1) from every caller; with 0 nothing is checked. A table of -1 counts
-// as table 0. A refused value appends one line to fichero_resultado.
-void ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const char* valor,
+// copy (1) from every caller; with 0 nothing is checked. The table is the one
+// the file names (only its lines show it); -1 counts as 0. A refused value
+// appends one line to fichero_resultado and gives false; a setting whose
+// profile record is missing cannot be checked and passes.
+bool ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const char* valor,
                           const char* fichero_resultado);
+// A refusal line of a setting's value laid out as the checks above write
+// theirs ("<intId>\t<path>\tValue:<text>\tTable:<table>\t<why>"), for the
+// faults the reader of a file finds itself. The reason comes translated.
+void EscribeRechazoImportado(NODO_AJUSTE* p_ajuste, const std::string& tabla, const char* valor,
+                             const char* fichero_resultado, const std::string& motivo);
 
 // While one lives, the result lines of the device's settings take their
 // fileSet identifier from an index of its FILESET entries made once, not from

@@ -2,7 +2,7 @@
 // a request list whose value areas are exactly each setting's size (so a
 // write past one shows), for a device with every converted type and a
 // multi-signal group. Whatever the file, a refused reading leaves no element
-// answered and every flag is 0 or 1. The same bytes, cut at their first zero,
+// answered, every flag is 0 or 1 and the faults are counted. The same bytes, cut at their first zero,
 // go through each type's conversion as a value text.
 #include <cstddef>
 #include <cstdint>
@@ -128,11 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     }
     for (auto& v : areas) p_valores.push_back(v.data());
     std::vector<uint8_t> leidos(nombres.size(), 9);
+    int32_t rechazados = -1;
     const bool r = ImportaAjustesFileSet(doc, static_cast<int32_t>(nombres.size()), p_nombres.data(),
-                                         p_valores.data(), resultado.c_str(), leidos.data());
+                                         p_valores.data(), resultado.c_str(), leidos.data(), &rechazados);
     for (uint8_t l : leidos) {
       if (l > 1 || (!r && l != 0)) __builtin_trap();
     }
+    if (rechazados < 0) __builtin_trap();
     doc.Cierra();
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comms/DatosCom.h"
+#include "comms/Proco30s.h"
 #include "comms/reloj_comms.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/sesiones.h"
@@ -133,6 +134,39 @@ bool AlmacenaEnPC(LOGICAL_DEVICE* p_LD) {
   return true;
 }
 
+// The one check of a settings file against the device, made by every
+// command that takes one (CHECKFILESET, GETFILESET's source, SENDSETTINGS),
+// so that a file one passes is a file the others take whole: every setting
+// marked and listed for the tables of the mask, and the file read into the
+// list. Each fault the reading finds is a line of the result file; a file
+// that cannot be read at all says why in one. The count of faults (0: the
+// file passes), -1 when nothing could be read; the list stays filled.
+int32_t CompruebaFicheroAjustesLote(LOGICAL_DEVICE* p_LD, const char* fichero, MascaraTablas mascara,
+                                    const char* fichero_resultado) {
+  CRecEnv& rec = p_LD->rec_env;
+  // Clears every mark of the tree (showing when it is not built).
+  MarcaSeleccionAjustes(p_LD, nullptr, true);
+  MarcaAjustesGrupo(p_LD->p_grp_ajs, 0);
+  rec.Inicializa();
+  PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, mascara);
+  if (rec.ind_gen() == 0) {
+    MensajeBoxId(474);
+    EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("Ningún ajuste cumple las condiciones de importación"));
+    return -1;
+  }
+  std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  int32_t rechazados = 0;
+  if (!GetDeviceImportaAjustesXML(fichero, p_LD, fichero_resultado, &rechazados)) {
+    const DOCUMENTOS_XML& d = DocumentosXML();
+    std::string motivo = d.TextoEstadoXML != nullptr ? d.TextoEstadoXML() : Traduce("Error, no se ha completado la tarea");
+    for (std::size_t p = motivo.find('\n'); p != std::string::npos; p = motivo.find('\n', p)) motivo.replace(p, 1, ": ");
+    EscribeLineaEnFichero(fichero_resultado, "%s", motivo.c_str());
+    return -1;
+  }
+  if (rechazados > 0) TrazaPrintf("Fichero de ajustes %s: %d rechazos", fichero, rechazados);
+  return rechazados;
+}
+
 }  // namespace
 
 bool Inic_ses_cli(const char* fichero_resultado) {
@@ -189,6 +223,10 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
         EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero %s no existe"), fichero_ajustes);
         return false;
       }
+      // Nothing is copied from a file the device would not take whole.
+      const bool valido = CompruebaFicheroAjustesLote(p_LD, fichero_ajustes, kMascaraFileSet, fichero_resultado) == 0;
+      rec.Inicializa();
+      if (!valido) return false;
       SESION_INT* ses = SesionIntLD(p_LD);
       PAR_EQ* equipo = ses != nullptr ? BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos) : nullptr;
       const DOCUMENTOS_XML& d = DocumentosXML();
@@ -214,16 +252,14 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
                           file_path != nullptr ? file_path : "");
     return false;
   }
-  rec.Inicializa();
-  MarcaSeleccionAjustes(p_LD, nullptr, true);
-  MarcaAjustesGrupo(p_LD->p_grp_ajs, 0);
-  PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, kMascaraFileSet);
-  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
-  if (!GetDeviceImportaAjustesXML(file_path, p_LD, fichero_resultado)) {
+  const int32_t rechazados = CompruebaFicheroAjustesLote(p_LD, file_path, kMascaraFileSet, fichero_resultado);
+  if (rechazados < 0) {
     rec.Inicializa();
     return false;
   }
-  bool fallo = false;
+  // A refused value fails the command whatever becomes of its line; the
+  // related checks still look at the values that passed.
+  bool fallo = rechazados > 0;
   if (p_LD->n_validaciones > 0 && p_LD->p_validaciones != nullptr) {
     AlmacenaEnPC(p_LD);
     char mensaje[TAM_MENSAJE_RELACIONADOS] = {};
@@ -245,8 +281,8 @@ bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const ch
   int lineas = 0;
   if (EsFicheroRegular(fichero_resultado)) CuentaLineasCSV(fichero_resultado, &lineas);
   const char* texto = nullptr;
-  // The command succeeded only when its status is "[0] OK": a check that
-  // refused a value wrote its line and did not fail by itself.
+  // The command succeeded only when its status is "[0] OK": a refused value
+  // fails it, and so does any other line it wrote.
   bool bien = false;
   if (EsGetFileSet(comando)) {
     bien = ok;
@@ -282,9 +318,19 @@ bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string*
 
 namespace {
 
-// The request list sent; false (with its box, the list emptied) when the
-// send failed for a reason the user must see.
-bool EnviaLista(LOGICAL_DEVICE* p_LD) {
+// A send that failed: the box, and the line that says why in the result
+// file (the reason comes translated).
+void FinEnvioFallido(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const std::string& motivo,
+                     bool linea_hecha = false) {
+  MensajeBox("%s", "Falla envío ajustes");
+  if (!linea_hecha) EscribeLineaEnFichero(fichero_resultado, TraduceFormato("Falla envío ajustes: %s"), motivo.c_str());
+  p_LD->rec_env.Inicializa();
+  BorraTextoEstado();
+}
+
+// The request list sent; false (with its box and line, the list emptied)
+// when the send failed for a reason the user must see.
+bool EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resultado) {
   CRecEnv& rec = p_LD->rec_env;
   if (GetDeviceEnviaAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(), nullptr,
                             p_LD->clave_LD, SesionIntLD(p_LD))) {
@@ -294,16 +340,19 @@ bool EnviaLista(LOGICAL_DEVICE* p_LD) {
   std::string detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
   if (texto == TEXTO_NO_SACAR) return true;
-  MensajeBox("%s", "Falla envío ajustes");
-  rec.Inicializa();
-  BorraTextoEstado();
+  // A change order the device answered with CIN 1 reads above the link as a
+  // lost connection; the link itself knows it was answered.
+  if (CIN_cambio_ajustes() != 0 && ErrorEnlace() == ERR_ENLACE_OK) {
+    EscribeLineaEnFichero(fichero_resultado,
+                          TraduceFormato("El equipo rechazó la orden de cambio de ajustes: CIN=%02XH"),
+                          CIN_cambio_ajustes() & 0xFFu);
+    FinEnvioFallido(p_LD, fichero_resultado, "", true);
+    return false;
+  }
+  if (!detalle.empty()) texto += (texto.empty() ? "" : ": ") + detalle;
+  for (std::size_t p = texto.find('\n'); p != std::string::npos; p = texto.find('\n', p)) texto.replace(p, 1, ": ");
+  FinEnvioFallido(p_LD, fichero_resultado, texto.empty() ? Traduce("Error, no se ha completado la tarea") : texto);
   return false;
-}
-
-void FinEnvioFallido(LOGICAL_DEVICE* p_LD) {
-  MensajeBox("%s", "Falla envío ajustes");
-  p_LD->rec_env.Inicializa();
-  BorraTextoEstado();
 }
 
 // After a setting that restarts the device: wait, a second at a time, until
@@ -337,13 +386,6 @@ void EsperaReinicioEquipo(LOGICAL_DEVICE* p_LD) {
 }  // namespace
 
 namespace {
-
-// The lines of the result file, to tell whether the import refused values;
-// none for a file that is not one of its own.
-int LineasResultado(const char* fichero_resultado) {
-  if (!EsFicheroRegular(fichero_resultado)) return 0;
-  return std::max(CuentaLineasCSV(fichero_resultado, nullptr), 0);
-}
 
 // Leaves in the request list only what the file gave and the device may
 // take: an element the import did not fill holds the list's filling, and a
@@ -385,38 +427,30 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
   CRecEnv& rec = p_LD->rec_env;
 
-  // Clears every mark of the tree (showing when it is not built).
-  MarcaSeleccionAjustes(p_LD, nullptr, true);
-  MarcaAjustesGrupo(raiz, 0);
-  rec.Inicializa();
-  PreparaPedirAjustes(raiz, &rec, mascara);
-  if (rec.ind_gen() == 0) {
-    MensajeBoxId(474);
-    return false;
-  }
   if (!Existe(fichero)) {
     MensajeBox("Falta fichero ajustes %s", fichero != nullptr ? fichero : "");
+    EscribeLineaEnFichero(fichero_resultado, "Falta fichero ajustes %s", fichero != nullptr ? fichero : "");
     return false;
   }
   // Only an XML settings file can be imported; sending a list that nothing
   // filled would send the list's filling as values.
   if (TipoFicheroPorExtension(fichero) != CodigoExtensionExport("xml")) {
     ASERCION_TEXTO(false, "tipo_imp == TIPO_XML");
+    EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("[19] Invalid file format"));
     rec.Inicializa();
     return false;
   }
 
-  // Each value the import refuses leaves its line in the result file; the
-  // rest is still sent, but the command failed.
+  // The file goes whole or not at all: any fault it has (a value refused,
+  // a table the device lacks, a table given twice, an unknown identifier)
+  // is told, one line each, and nothing is sent.
   TextoEstado(-1, -1, Traduce("Importando ajustes"));
-  std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
-  const int lineas_antes = LineasResultado(fichero_resultado);
-  const bool importado = GetDeviceImportaAjustesXML(fichero, p_LD, fichero_resultado);
-  const bool valores_rechazados = LineasResultado(fichero_resultado) > lineas_antes;
+  const int32_t rechazados = CompruebaFicheroAjustesLote(p_LD, fichero, mascara, fichero_resultado);
   BorraTextoEstado();
-  // A file that could not be read sends nothing: the command failed.
-  if (!importado) {
-    FinEnvioFallido(p_LD);
+  if (rechazados != 0) {
+    // A file that could not be read at all is the send's failure too.
+    if (rechazados < 0) MensajeBox("%s", "Falla envío ajustes");
+    rec.Inicializa();
     return false;
   }
 
@@ -434,15 +468,14 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   PreparaPedirAjustes(raiz, &rec, mascara);
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
   if (rec.ind_gen() == 0 || !GetDeviceImportaAjustesXML(fichero, p_LD)) {
-    FinEnvioFallido(p_LD);
+    FinEnvioFallido(p_LD, fichero_resultado, Traduce("Ningún ajuste cumple las condiciones de importación"));
     return false;
   }
   // The marked settings were listed in every table: the tables the file did
   // not fill would go out as the list's filling.
   DejaSoloEnviables(p_LD);
   if (rec.ind_gen() == 0) {
-    EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("Ningún ajuste cumple las condiciones de importación"));
-    FinEnvioFallido(p_LD);
+    FinEnvioFallido(p_LD, fichero_resultado, Traduce("Ningún ajuste cumple las condiciones de importación"));
     return false;
   }
   p_LD->hay_ajustes_nuevos = true;
@@ -453,14 +486,14 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   uint32_t otros_rechazos = 0;
   Mask_TOO_asdu66() = 0;
   CIN_cambio_ajustes() = 0;
-  if (!EnviaLista(p_LD)) return false;
+  if (!EnviaLista(p_LD, fichero_resultado)) return false;
   int segundos = 0;
   std::string puntos;
   while ((Mask_TOO_asdu66() & kTooArrancandoIec) != 0) {
     otros_rechazos |= Mask_TOO_asdu66() & ~kTooArrancandoIec;
     if (segundos >= kSegundosEsperaEquipo) {
       // The device kept starting for the whole wait of a restart.
-      FinEnvioFallido(p_LD);
+      FinEnvioFallido(p_LD, fichero_resultado, MotivoRechazo(Mask_TOO_asdu66() & 0x20 ? 0x20u : 0x40u));
       return false;
     }
     for (int s = 0; s < kSegundosEntreReenvios; ++s) {
@@ -473,7 +506,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     // Only the last send's order counts: the one before was answered while
     // the device was starting.
     CIN_cambio_ajustes() = 0;
-    if (!EnviaLista(p_LD)) return false;
+    if (!EnviaLista(p_LD, fichero_resultado)) return false;
   }
   otros_rechazos |= Mask_TOO_asdu66();
   const uint16_t cin_rechazo = CIN_cambio_ajustes();
@@ -500,7 +533,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     MensajeBox("%s", "Falla envío ajustes");
     return false;
   }
-  return !valores_rechazados;
+  return true;
 }
 
 bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* /*fichero_resultado*/) {

@@ -23,8 +23,10 @@ struct MEDIDA_CLI {
 bool Inic_ses_cli(const char* fichero_resultado);
 // GETFILESET, GETFILESETWITHDESC and CHECKFILESET on the emulated session
 // opened last (its device is the last one of the open sessions), with their
-// status line. The model and the -R text are taken for
-// the callers' sake and not used.
+// status line. A settings file is checked as SENDSETTINGS checks it: a
+// CHECKFILESET file or a GETFILESET source with any refused value fails the
+// command, and nothing is copied from it. The model and the -R text are
+// taken for the callers' sake and not used.
 bool EjecutaComandoFileSet(const char* modelo, const char* comando, const char* file_path,
                            const char* fichero_ajustes, const char* opcion_r, const char* fichero_resultado);
 bool ProcesaComandoFileSet(const char* comando, const char* file_path, const char* fichero_ajustes,
@@ -34,8 +36,9 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
 bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje);
 
 // SENDSETTINGS: imports the XML settings file and sends what it gives, and
-// only that. The values the import refuses and what the device refuses go
-// to the result file (when one is given), one line each, and fail the
+// only that, whole or not at all: a file with any value the import refuses
+// sends nothing. Each refusal, what the device refuses and why a send failed
+// go to the result file (when one is given), one line each, and fail the
 // command.
 bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado = nullptr);
 // SENDCONF: sends a compact configuration (".cpt") file.

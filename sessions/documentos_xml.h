@@ -45,8 +45,11 @@ struct DOCUMENTOS_XML {
                                       const std::vector<reg_y_selec>* filas, bool todas) = nullptr;
 
   // Reads the document's values into the device's request list; the values
-  // it refuses go, one line each, to the result file when one is given.
-  bool (*ImportaAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_resultado) = nullptr;
+  // it refuses go, one line each, to the result file when one is given, and
+  // their count to *rechazados when that is given. A refused value is never
+  // read into the list.
+  bool (*ImportaAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* fichero_resultado,
+                            int32_t* rechazados) = nullptr;
   // The document's records that the list's request selection asks for, in
   // a new array for the caller (emptied first; left empty on failure).
   bool (*ImportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const PETICION_REGISTROS& peticion,

@@ -1197,7 +1197,9 @@ int32_t GetDeviceExportaDatosTabulados(const char* path, bool todas, const TABLA
   return r ? n : -1;
 }
 
-bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const char* fichero_resultado) {
+bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const char* fichero_resultado,
+                                int32_t* rechazados) {
+  if (rechazados != nullptr) *rechazados = 0;
   PAR_EQ* equipo = nullptr;
   if (p_LD == nullptr || p_LD->p_ses == nullptr || p_LD->p_ses->p_ses_int == nullptr) return false;
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
@@ -1210,7 +1212,7 @@ bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const ch
     if (!batch) MuestraEstadoXML();
     return false;
   }
-  const bool r = d.ImportaAjustesXML != nullptr && d.ImportaAjustesXML(equipo, p_LD, fichero_resultado);
+  const bool r = d.ImportaAjustesXML != nullptr && d.ImportaAjustesXML(equipo, p_LD, fichero_resultado, rechazados);
   if (!r && !batch) MuestraEstadoXML();
   if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
   return r;

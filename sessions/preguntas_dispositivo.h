@@ -209,8 +209,10 @@ bool GetDeviceExportaHistoricos(const char* path, bool plantilla, const std::vec
 int32_t GetDeviceExportaDatosTabulados(const char* path, bool todas, const TABLA_DT* tabla,
                                        const std::vector<reg_y_selec>* filas, LOGICAL_DEVICE* p_LD);
 // Shows nothing in command-line mode; refused without a report. The values
-// the reader refuses go to the result file when one is given.
-bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const char* fichero_resultado = nullptr);
+// the reader refuses go to the result file when one is given, and their
+// count to *rechazados when that is given.
+bool GetDeviceImportaAjustesXML(const char* path, LOGICAL_DEVICE* p_LD, const char* fichero_resultado = nullptr,
+                                int32_t* rechazados = nullptr);
 // The document's records that the list's request selection asks for, into
 // registros (emptied first). The document is a work copy of the file.
 bool GetDeviceImportaSucesos(const char* path, const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros,

@@ -403,9 +403,10 @@ TEST_F(InformeImportacion, DecimalValuesMustLieOnTheGridOrOnALimit) {
     EXPECT_EQ(ValidaValorTablaDecimal(informe_.c_str(), "D1", 1, 0.0f, 10.25f, 0.5f, caso.valor), caso.bien);
   }
   const std::string limites = "tkMsgMIN0.000000MAX10.250000INC0.500000\r\n";
-  EXPECT_EQ(Informe(), "D1\tValor:2.26.\tTabla:1\tNo es un valor v\xE1lido: 2.26.\n" + limites +
-                           "D1\tValor:11.\tTabla:1\tFuera de rango:" + limites +
-                           "D1\tValor:-1.\tTabla:1\tFuera de rango:" + limites);
+  // One line each, the value as the file wrote it and nothing after it.
+  EXPECT_EQ(Informe(), "D1\tValor:2.26\tTabla:1\tNo es un valor v\xE1lido: 2.26. " + limites +
+                           "D1\tValor:11\tTabla:1\tFuera de rango: " + limites +
+                           "D1\tValor:-1\tTabla:1\tFuera de rango: " + limites);
   EXPECT_TRUE(ValidaValorTablaDecimal(informe_.c_str(), "D2", 0, 0.0f, 10.0f, 0.0f, "3.14159"));  // no grid
 }
 

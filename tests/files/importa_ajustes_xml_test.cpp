@@ -233,7 +233,11 @@ TEST_F(ImportaXML, ValuesByType) {
   Bool("BO");
   Bool("BI", DBITSIMPLE);
   Enum("U", DDWORDENUM, {0, 1, 5});
-  Simple("I", DINT32, 4);
+  // Any integer: what is looked at is how the text is read.
+  auto* entero = Simple("I", DINT32, 4)->inf_adic.p_adic_int32;
+  entero->val_inf = INT32_MIN;
+  entero->val_sup = INT32_MAX;
+  entero->incr = 1;
   Float("F", DFLOAT, LIMITES_FLOAT{0.0f, 100.0f, 0.5f, 1.0f, 1});
   Simple("H", DHHMM00, 3);
   Simple("IP", DDIR_IP, 4);
@@ -275,8 +279,9 @@ TEST_F(ImportaXML, ValuesByType) {
       {"ip not hexadecimal", "IP", "<value type=\"DIR_IP\">c0a8010g</value>", {}},
       {"mask", "MK", "<value type=\"DIR_IP_MASK\">ffffff00</value>", {0xFF, 0xFF, 0xFF, 0}},
       {"mac", "MAC", "<value type=\"DIR_MAC\">0a1b2c3d4e5f</value>", {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}},
+      // Zeros after the text, never the request list's filling.
       {"ip text", "IPA", "<value type=\"DIR_IP_ASCII\">10.0.0.1</value>",
-       {'1', '0', '.', '0', '.', '0', '.', '1', 0, '*', '*', '*', '*', '*', '*', '*'}},
+       {'1', '0', '.', '0', '.', '0', '.', '1', 0, 0, 0, 0, 0, 0, 0, 0}},
       {"ip text that does not fit", "IPA", "<value type=\"DIR_IP_ASCII\">100.100.100.1000</value>", {}},
       {"text as hexadecimal", "T", "<value type=\"OS8XASCII\" tvalue=\"AB\">4142000000000000</value>",
        {'A', 'B', 0, 0, 0, 0, 0, 0}},
@@ -309,7 +314,7 @@ TEST_F(ImportaXML, ValuesByType) {
 }
 
 // Values the program never writes leave a line each; values it writes but
-// that the setting refuses leave the check's line and are read all the same.
+// that the setting refuses leave the check's line and are not read either.
 TEST_F(ImportaXML, RefusedValuesAreToldInTheResultFile) {
   Bool("BO");
   Enum("U", DDWORDENUM, {0, 1});
@@ -327,8 +332,8 @@ TEST_F(ImportaXML, RefusedValuesAreToldInTheResultFile) {
   fs::remove(resultado_);
   Documento(Valor("U", "<value type=\"UINT\">3</value>"));
   r = Importa({{"U", 4}});
-  EXPECT_EQ(r.respondidos[0], 1);
-  EXPECT_EQ(r.valores[0], Cuatro(3));
+  EXPECT_EQ(r.respondidos[0], 0);
+  EXPECT_EQ(r.valores[0], Bytes(4, '*'));
   EXPECT_EQ(Lineas(), (std::vector<std::string>{"????\t\\Grupo G\\\tValor:3\tTabla:0\tenumerado no presente"}));
 }
 
@@ -675,7 +680,7 @@ TEST_F(ImportaXML, TheSessionsTableFillsTheDevicesRequestList) {
   rec.AnadeElemento("U", 4, nullptr);
   rec.AnadeElemento("F", 2, nullptr);  // too short for a float
   rec.AnadeElemento("F", 4, nullptr);
-  ASSERT_TRUE(DocumentosXMLFachada().ImportaAjustesXML(&equipo, ld, resultado_.c_str()));
+  ASSERT_TRUE(DocumentosXMLFachada().ImportaAjustesXML(&equipo, ld, resultado_.c_str(), nullptr));
   EXPECT_EQ(std::vector<uint8_t>(rec.recibidos(), rec.recibidos() + 3), (std::vector<uint8_t>{1, 0, 1}));
   EXPECT_EQ(Bytes(rec.p_datos()[0], rec.p_datos()[0] + 4), Cuatro(5));
   EXPECT_EQ(Bytes(rec.p_datos()[1], rec.p_datos()[1] + 2), Bytes(2, '*'));
@@ -686,7 +691,7 @@ TEST_F(ImportaXML, TheSessionsTableFillsTheDevicesRequestList) {
   prueba::EscribeFichero(dir() / "roto.xml", "<docvantor><settings>");
   EXPECT_FALSE(CreaDocumentoXML(ld, &equipo, (dir() / "roto.xml").c_str(), XML_MODO_COPIA_TRABAJO, false));
   EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
-  EXPECT_FALSE(DocumentosXMLFachada().ImportaAjustesXML(&equipo, ld, resultado_.c_str()));
+  EXPECT_FALSE(DocumentosXMLFachada().ImportaAjustesXML(&equipo, ld, resultado_.c_str(), nullptr));
   EXPECT_EQ(std::vector<uint8_t>(rec.recibidos(), rec.recibidos() + 3), (std::vector<uint8_t>{1, 0, 1}));
 }
 

@@ -35,7 +35,10 @@ class LecturaFileSet : public prueba::DispositivoXML {
     Bool("MODO");
     Bool("BIT", DBITSIMPLE);
     Float("K", DFLOAT, LIMITES_FLOAT{-1000.0f, 1000.0f, 0.0f, 0.0f, 2});
-    Simple("CUENTA", DINT32, 4);
+    auto* cuenta = static_cast<ADIC_INT32*>(Simple("CUENTA", DINT32, 4)->inf_adic.p);
+    cuenta->val_inf = INT32_MIN;
+    cuenta->val_sup = INT32_MAX;
+    cuenta->incr = 1;
     Simple("IP", DDIR_IP, 4);
     Simple("MASCARA", DDIR_IP_MASK, 4);
     Simple("MAC", DDIR_MAC, 6);
@@ -127,8 +130,9 @@ class LecturaFileSet : public prueba::DispositivoXML {
     std::vector<uint8_t*> p_valores;
     for (std::string& n : nombres_) p_nombres.push_back(n.data());
     for (auto& v : areas) p_valores.push_back(v.data());
+    rechazados = -1;
     return ValidaFileSet(doc, static_cast<int32_t>(nombres_.size()), p_nombres.data(), p_valores.data(),
-                         Resultado().c_str(), leidos.data());
+                         Resultado().c_str(), leidos.data(), &rechazados);
   }
   std::string Resultado() const { return (dir() / "resultado.txt").string(); }
   Textos LineasResultado() const {
@@ -151,6 +155,7 @@ class LecturaFileSet : public prueba::DispositivoXML {
   std::vector<std::string> nombres_;
   std::vector<std::vector<uint8_t>> areas;
   std::vector<uint8_t> leidos;
+  int32_t rechazados = -1;  // the faults the last reading counted
 };
 
 std::string HexFloat(float f) {
@@ -160,7 +165,9 @@ std::string HexFloat(float f) {
 }
 
 // Each type's accepted texts and the bytes they give; a text a type does not
-// accept leaves the area as it was (all '*') and the element unread.
+// take exactly as it is written leaves the area as it was (all '*'), the
+// element unread and one line that counts as a fault: nothing of it is
+// guessed, cut or read as another number.
 TEST_F(LecturaFileSet, ValueTextsByType) {
   struct Caso {
     const char* acro;
@@ -180,29 +187,50 @@ TEST_F(LecturaFileSet, ValueTextsByType) {
       {"CUENTA", "-1", "ff ff ff ff"},
       {"CUENTA", "2147483648", no},  // past 32 bits
       {"CUENTA", "abc", no},
+      {"CUENTA", "12abc", no},
+      {"CUENTA", " 13", no},
+      {"CUENTA", "+13", no},
       {"K", "8.5", HexFloat(8.5f)},
       {"K", "-0.25", HexFloat(-0.25f)},
+      {"K", "-0", "00 00 00 00"},  // zero, never the bits of a negative zero
+      {"K", "-0.00", "00 00 00 00"},
       {"K", "nan", no},
       {"K", "1e60", no},  // infinite as a float
       {"K", "", no},
+      {"K", "1,5", no},
+      {"K", "0x10", no},
+      {"K", "+1.5", no},
+      {"K", " 1.5 ", no},
+      {"K", "1e0", no},
+      {"K", ".", no},
+      {"K", "-", no},
       {"IP", "10.0.0.1", "0a 00 00 01"},
       {"IP", "192.168.1", no},
       {"IP", "300.1.1.1", no},
+      {"IP", "10.0.0.1x", no},
+      {"IP", "10.0.0.1.5", no},
+      {"IP", "+10.0.0.1", no},
       {"MASCARA", "255.255.255.0", "ff ff ff 00"},
       {"MAC", "00:1A:2b:3C:4D:5E", "00 1a 2b 3c 4d 5e"},
       {"MAC", "00.1A.2B.3C.4D.5E", "00 1a 2b 3c 4d 5e"},  // as the settings writer writes it
       {"MAC", "00-1A-2B-3C-4D-5E", "00 1a 2b 3c 4d 5e"},
       {"MAC", "00:1A:2B", no},
+      {"MAC", "00:1A-2B:3C:4D:5E", no},
+      {"MAC", "00:1A:2B:3C:4D:5E:6F", no},
       {"HORA", "07:45", "07 2d 00"},  // the third byte is zero, not the list's filling
       {"HORA", "7:45", no},
       {"HORA", "07:4x", no},
       {"HORA", "07:455", no},
       {"IPA", ip_ascii_15, prueba::Hex(reinterpret_cast<const uint8_t*>(ip_ascii_15.c_str()), 16)},
+      // A shorter address: zeros after it, never the list's filling.
+      {"IPA", "10.20.0.1", "31 30 2e 32 30 2e 30 2e 31 00 00 00 00 00 00 00"},
       {"IPA", ip_ascii_15 + "1", no},  // its terminator does not fit
       {"NOMBRE", "L\xc3\xadnea", "L\xednea"},  // in the device's Windows-1252, zeros after it
+      {"NOMBRE", "", ""},                  // an empty text is a text
+      {"NOMBRE", "\xe6\x97\xa5", no},      // a character Windows-1252 does not have
       {"NOMBRE", texto_127, texto_127},
       {"NOMBRE", texto_127 + "x", no},
-      {"BYTE", "1", no},  // a type the files do not convert
+      {"BYTE", "1", no},  // a type the files do not convert: not read, not refused
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.acro) + " \"" + c.texto + "\"");
@@ -212,14 +240,21 @@ TEST_F(LecturaFileSet, ValueTextsByType) {
     doc.Cierra();
     Abre(Documento("<setting intId=\"" + intid + "\"><value>" + c.texto + "</value></setting>"));
     Lista({c.acro});
+    std::filesystem::remove(Resultado());
     ASSERT_TRUE(Lee());
     const std::vector<uint8_t>& area = areas[0];
-    if (c.bytes.empty()) {
+    const bool leido = !c.bytes.empty() || (std::string(c.acro) == "NOMBRE" && c.texto.empty());
+    if (!leido) {
       EXPECT_EQ(leidos[0], 0);
       EXPECT_EQ(area, std::vector<uint8_t>(area.size(), '*'));
+      const int32_t faltas = std::string(c.acro) == "BYTE" ? 0 : 1;
+      EXPECT_EQ(rechazados, faltas);
+      EXPECT_EQ(LineasResultado().size(), static_cast<std::size_t>(faltas)) << prueba::LeeFichero(Resultado());
       continue;
     }
     EXPECT_EQ(leidos[0], 1);
+    EXPECT_EQ(rechazados, 0);
+    EXPECT_EQ(LineasResultado(), Textos{});
     if (std::string(c.acro) == "NOMBRE") {
       // The text, its terminator, and zeros to the end of the area.
       std::vector<uint8_t> esperado(area.size(), 0);
@@ -232,31 +267,46 @@ TEST_F(LecturaFileSet, ValueTextsByType) {
 }
 
 // The value of a table is the one whose first attribute is its "sGrp"; a
-// value without "sGrp" first serves any table, and the last that serves wins.
+// value without "sGrp" first serves any table. A table the setting does not
+// have, and a table given twice, are faults: one line each, and neither value
+// of a table given twice is read.
 TEST_F(LecturaFileSet, TableOfEachValue) {
   struct Caso {
     const char* nombre;
     const char* valores;
     float esperado;  // 0: not read
+    int32_t faltas;
   };
   const Caso casos[] = {
-      {"SG1\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 2.5f},
-      {"SG0\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 1.5f},
-      {"SG3\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 0.0f},
-      {"SG1\\I_ARR", "<value>3.5</value>", 3.5f},
-      {"SG1\\I_ARR", "<value desc=\"x\" sGrp=\"1\">4.5</value>", 4.5f},  // "sGrp" not first: no table named
-      {"SG1\\I_ARR", "<value sGrp=\"2\">1.5</value>\n<value>5.5</value>", 5.5f},
-      {"SG1\\I_ARR", "<value sGrp=\"x\">1.5</value>", 0.0f},
-      {"K", "<value>6.5</value><value>7.5</value>", 7.5f},
-      {"K", "<value sGrp=\"1\">6.5</value>", 0.0f},  // a setting without tables has no table 1
+      {"SG1\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 2.5f, 0},
+      {"SG0\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 1.5f, 0},
+      {"SG3\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 0.0f, 0},
+      {"SG1\\I_ARR", "<value>3.5</value>", 3.5f, 0},
+      {"SG1\\I_ARR", "<value desc=\"x\" sGrp=\"1\">4.5</value>", 4.5f, 0},  // "sGrp" not first: no table named
+      {"K", "<value>6.5</value>", 6.5f, 0},
+      {"K", "<value sGrp=\"0\">6.5</value>", 6.5f, 0},  // no table, as an index of -1 plus one
+      // Tables the device does not have.
+      {"SG1\\I_ARR", "<value sGrp=\"x\">1.5</value>", 0.0f, 1},
+      {"SG0\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"5\">1.5</value>", 1.5f, 1},
+      {"SG0\\I_ARR", "<value sGrp=\"0\">1.5</value>", 0.0f, 1},
+      {"SG0\\I_ARR", "<value sGrp=\"4294967297\">1.5</value>", 0.0f, 1},
+      {"K", "<value sGrp=\"1\">6.5</value>", 0.0f, 1},
+      // A table given twice: neither value is read.
+      {"SG1\\I_ARR", "<value sGrp=\"2\">1.5</value>\n<value>5.5</value>", 0.0f, 1},
+      {"SG0\\I_ARR", "<value sGrp=\"2\">1.5</value>\n<value>5.5</value>", 5.5f, 1},
+      {"SG0\\I_ARR", "<value sGrp=\"1\">0.75</value><value sGrp=\"1\">2.50</value>", 0.0f, 1},
+      {"K", "<value>6.5</value><value>7.5</value>", 0.0f, 1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.nombre) + " " + c.valores);
     doc.Cierra();
+    std::filesystem::remove(Resultado());
     const char* intid = std::strstr(c.nombre, "I_ARR") != nullptr ? "100" : "103";
     Abre(Documento(std::string("<setting intId=\"") + intid + "\">" + c.valores + "</setting>"));
     Lista({c.nombre});
     ASSERT_TRUE(Lee());
+    EXPECT_EQ(rechazados, c.faltas);
+    EXPECT_EQ(LineasResultado().size(), static_cast<std::size_t>(c.faltas)) << prueba::LeeFichero(Resultado());
     if (c.esperado == 0.0f) {
       EXPECT_EQ(leidos[0], 0);
     } else {
@@ -264,33 +314,55 @@ TEST_F(LecturaFileSet, TableOfEachValue) {
       EXPECT_EQ(LeeRealAjuste(areas[0].data()), c.esperado);
     }
   }
+  // The lines name the table as the file does, and what the file wrote.
+  doc.Cierra();
+  std::filesystem::remove(Resultado());
+  Abre(Documento("<setting intId=\"100\"><value sGrp=\"9\">1.5</value></setting>"
+                 "<setting intId=\"100\"><value sGrp=\"1\">0.75</value></setting>"
+                 "<setting intId=\"100\"><value sGrp=\"1\">2.50</value></setting>"));
+  Lista({"SG0\\I_ARR"});
+  ASSERT_TRUE(Lee());
+  EXPECT_EQ(leidos[0], 0);
+  const std::string ruta = std::string("100\t\\Grupo G\\\t") + Traduce("Valor");
+  std::string tabla_9 = ruta + ":1.5\t" + Traduce("Tabla");
+  tabla_9 += ":9\t";
+  tabla_9 += Traduce("El equipo no tiene esa tabla");
+  std::string repetida = ruta + ":2.50\t" + Traduce("Tabla");
+  repetida += ":1\t";
+  repetida += Traduce("Valor repetido");
+  EXPECT_EQ(LineasResultado(), (Textos{tabla_9, repetida}));
 }
 
 // Elements found by their FILESET entry and the entry's intId: an element
 // with no entry, no setting in the device or no setting in the document is
-// left unread; the first entry of an acronym and the first setting of an
-// intId are the ones used.
-TEST_F(LecturaFileSet, ElementsFoundThroughFirstEntryAndFirstSetting) {
+// left unread; the first entry of an acronym is the one used. A setting given
+// in two elements of one intId is read from neither.
+TEST_F(LecturaFileSet, ElementsFoundThroughTheirFirstEntry) {
   Abre(Documento("<setting intId=\"103\"><value>1.5</value></setting>"
                  "<setting intId=\"999\"><value>9.5</value></setting>"
                  "<setting intId=\"103\"><value>2.5</value></setting>"
                  "<setting intId=\"100\"><value sGrp=\"1\">3.5</value></setting>"));
   Lista({"K", "SG0\\I_ARR", "MODO", "NOEXISTE", "SG12\\I_ARR", "SG1\\"});
   ASSERT_TRUE(Lee());
-  EXPECT_EQ(leidos, (std::vector<uint8_t>{1, 1, 0, 0, 0, 0}));
-  EXPECT_EQ(LeeRealAjuste(areas[0].data()), 1.5f);
+  EXPECT_EQ(leidos, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0}));
   EXPECT_EQ(LeeRealAjuste(areas[1].data()), 3.5f);
-  EXPECT_EQ(LineasResultado(), Textos{});
+  EXPECT_EQ(rechazados, 1);
+  const Textos lineas = LineasResultado();
+  ASSERT_EQ(lineas.size(), 1u);
+  EXPECT_EQ(lineas[0].rfind("103\t", 0), 0u) << lineas[0];
 }
 
 // A value the checks refuse is told under the identifier of the setting's
-// first FILESET entry, and still read when its type converts it.
-TEST_F(LecturaFileSet, RefusedValuesAreToldUnderTheFirstEntry) {
+// first FILESET entry, and never read: not even when its type would convert
+// it.
+TEST_F(LecturaFileSet, RefusedValuesAreToldUnderTheFirstEntryAndNotRead) {
   Abre(Documento("<setting intId=\"100\"><value sGrp=\"1\">250</value></setting>"
                  "<setting intId=\"101\"><value>5</value></setting>"));
   Lista({"SG0\\I_ARR", "MODO"});
   ASSERT_TRUE(Lee());
-  EXPECT_EQ(leidos, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(leidos, (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(areas[0], std::vector<uint8_t>(4, '*'));
+  EXPECT_EQ(rechazados, 2);
   const Textos lineas = LineasResultado();
   ASSERT_EQ(lineas.size(), 2u) << prueba::LeeFichero(Resultado());
   EXPECT_EQ(lineas[0].rfind("100\t\\Grupo G\\", 0), 0u) << lineas[0];
@@ -339,10 +411,15 @@ TEST_F(LecturaFileSet, MultiSignalLists) {
   };
   // The translator hands back one buffer: each text is copied before the next.
   std::string linea_x = "\\Grupo G\\\t150\t" + std::string(Traduce("Valor")) + ":??\t";
-  linea_x += std::string(Traduce("Tabla")) + ":-1\t";
+  linea_x += std::string(Traduce("Tabla")) + ":0\t";
   linea_x += Traduce("Valor no encontrado");
+  // A second list is a second value of every signal: none is read.
+  std::string linea_repetida = "150\t\\Grupo G\\\t" + std::string(Traduce("Valor")) + ":A,B,C\t";
+  linea_repetida += std::string(Traduce("Tabla")) + ":0\t";
+  linea_repetida += Traduce("Valor repetido");
   const Caso casos[] = {
       {"A,B,C", {1, 1, 1}, {100, 101, 102}, {}},
+      {"A,B,C</value><value>A,B,C", {0, 0, 0}, {}, {linea_repetida}},
       {"C,A", {1, 1, 0}, {102, 100}, {}},
       {"A,X,C", {1, 0, 1}, {100, 102}, {linea_x}},
       {"", {0, 0, 0}, {}, {}},
@@ -361,22 +438,28 @@ TEST_F(LecturaFileSet, MultiSignalLists) {
     EXPECT_EQ(numeros, c.numeros);
     // The path of the setting, whose own text the fixture leaves empty.
     EXPECT_EQ(LineasResultado(), c.lineas);
+    EXPECT_EQ(rechazados, static_cast<int32_t>(c.lineas.size()));
   }
 }
 
-// Unknown intIds of the document are listed; a document without
-// "vantor_Settings" is refused after its values were looked at.
+// Unknown intIds of the document are listed (a huge one by its start); a
+// document without "vantor_Settings" is refused after its values were looked
+// at.
 TEST_F(LecturaFileSet, UnknownIdentifiersAndMissingSection) {
+  const std::string enorme(1 << 20, '7');
   Abre(Documento("<setting intId=\"103\"><value>1.5</value></setting>"
                  "<setting intId=\"14007\"><value>1</value></setting>"
-                 "<setting intId=\"77\"><value>1</value></setting>"));
+                 "<setting intId=\"77\"><value>1</value></setting>"
+                 "<setting intId=\"" + enorme + "\"><value>1</value></setting>"));
   Lista({"K"});
   ASSERT_TRUE(Lee());
   EXPECT_EQ(leidos[0], 1);
+  EXPECT_EQ(rechazados, 3);
   EXPECT_EQ(LineasResultado(),
             (Textos{"14007\tUser resource cannot be found and validated. Associated configuration probably not "
                     "selected",
-                    "77\tIdentifier not found in profile"}));
+                    "77\tIdentifier not found in profile",
+                    std::string(64, '7') + "...\tIdentifier not found in profile"}));
 
   doc.Cierra();
   Abre("<fileSetVANTOR><model>M</model><otros xmlns=\"urn:vantor:setara:settings\">"

@@ -150,6 +150,7 @@ TEST_F(ValoresImportados, EachTypeAcceptsItsTextsAndRefusesWithOneLine) {
   u3->lim[1] = u->lim[1];
 
   const std::string ruta = "????\t\\Protección\\Zona 1\\";
+  const std::string largo(4000, 'n');
   struct Caso {
     const char* acro;
     int tabla;
@@ -164,7 +165,9 @@ TEST_F(ValoresImportados, EachTypeAcceptsItsTextsAndRefusesWithOneLine) {
       {"F", 0, "250", {}},
       {"F", 0, "1e2", {ruta + "Alcance\tValor:1e2\tTabla:0\tTipo inválido"}},
       {"F", 3, "300",
-       {ruta + "Alcance\tValor:300.\tTabla:3\tFuera de rango:tkMsgMIN0.050000MAX250.000000INC0.010000"}},
+       {ruta + "Alcance\tValor:300\tTabla:3\tFuera de rango: tkMsgMIN0.050000MAX250.000000INC0.010000"}},
+      {"F", 1, "0.055", {ruta + "Alcance\tValor:0.055\tTabla:1\tNo es un valor válido: 0.055. "
+                                "tkMsgMIN0.050000MAX250.000000INC0.010000"}},
       {"E", 0, "2", {}},
       {"E", 0, "3", {ruta + "Dirección\tValor:3\tTabla:0\tenumerado no presente"}},
       {"E", 0, "dos", {ruta + "Dirección\tValor:0\tTabla:0\tTipo inválido"}},
@@ -175,6 +178,8 @@ TEST_F(ValoresImportados, EachTypeAcceptsItsTextsAndRefusesWithOneLine) {
       {"I", 0, "3.5", {ruta + "Ciclos\tValor:3\tTabla:0\tTipo inválido"}},
       {"T", 0, "Añil", {}},
       {"T", 0, "Añiles", {ruta + "Nombre\tValor:Añiles\tTabla:0\tLongitud inválida"}},
+      // A value too long to show is shown by its start.
+      {"T", 0, largo.c_str(), {ruta + "Nombre\tValor:" + largo.substr(0, 64) + "...\tTabla:0\tLongitud inválida"}},
       {"H", 0, "24:00", {}},
       {"H", 0, "7:45", {ruta + "Hora\tValor:7:45\tTabla:0\t"}},
       {"H", 0, "24:01", {ruta + "Hora\tValor:24:01\tTabla:0\t"}},
@@ -197,7 +202,8 @@ TEST_F(ValoresImportados, EachTypeAcceptsItsTextsAndRefusesWithOneLine) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.acro) + " " + c.valor);
-    ValidaValorImportado(Busca(c.acro), 1, c.tabla, c.valor, resultado.c_str());
+    // Refused exactly when a line says so.
+    EXPECT_EQ(ValidaValorImportado(Busca(c.acro), 1, c.tabla, c.valor, resultado.c_str()), c.lineas.empty());
     EXPECT_EQ(Resultado(), c.lineas);
   }
   // The device copy is never checked.

@@ -216,13 +216,15 @@ TEST_F(ComandosFileSet, CheckThatCannotRunWritesNothing) {
   EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[0] OK"});
 }
 
-// A file the XML layer refuses is an invalid settings file; the values it
-// refuses are listed under the status, and the check failed.
+// A file the XML layer refuses is an invalid settings file, with the
+// layer's reason (here none it could name); the values it refuses are listed
+// under the status, and the check failed.
 TEST_F(ComandosFileSet, CheckOfAFileTheXmlLayerRefuses) {
   LOGICAL_DEVICE* ld = Abre("LPDF7200");
   ASSERT_NE(ld, nullptr);
   EXPECT_FALSE(Comprueba(Fichero("roto.xml", "no es un documento\r\n")));
-  EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[10] Invalid P&C Settings file"});
+  EXPECT_EQ(Lineas(resultado_),
+            (std::vector<std::string>{"[10] Invalid P&C Settings file", "Error, no se ha completado la tarea"}));
 
   fs::remove(resultado_);
   const std::string corto = Fichero("corto.xml", NombreLista(ld, "GEN_LONGITUD") + " 01\r\n");

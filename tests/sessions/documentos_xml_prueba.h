@@ -63,7 +63,8 @@ inline DOCUMENTOS_XML DocumentosXmlPrueba() {
   };
   d.DestruyeDocumentoXML = [](PAR_EQ* equipo) { DocumentosAbiertos().erase(equipo); };
   d.DameEstadoXML = []() -> int32_t { return 1; };
-  d.ImportaAjustesXML = [](PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* resultado) {
+  d.ImportaAjustesXML = [](PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* resultado, int32_t* rechazados) {
+    if (rechazados != nullptr) *rechazados = 0;
     const auto it = DocumentosAbiertos().find(equipo);
     std::map<std::string, std::vector<uint8_t>> valores;
     if (it == DocumentosAbiertos().end() || !LeeDocumentoAjustes(it->second, &valores)) return false;
@@ -73,6 +74,7 @@ inline DOCUMENTOS_XML DocumentosXmlPrueba() {
       if (v == valores.end()) continue;
       if (static_cast<int32_t>(v->second.size()) != rec.tam_datos()[i]) {
         if (resultado != nullptr) EscribeLineaEnFichero(resultado, "Valor rechazado %s", rec.p_acros()[i]);
+        if (rechazados != nullptr) ++*rechazados;
         continue;
       }
       std::memcpy(rec.p_datos()[i], v->second.data(), v->second.size());

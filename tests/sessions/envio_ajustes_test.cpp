@@ -720,6 +720,47 @@ TEST_F(EnvioAjustesEnVivo, XumDisplayQuestionCancelledEndsTheSendAtOnce) {
   EXPECT_EQ(CuentaTipo(registro, 67), 0);
 }
 
+// The ordered send (the window's "Enviar"), by differences and by a
+// selection of everything: a 'K' setting whose PC value differs from the
+// device's is never sent, the setting beside it is.
+TEST_F(EnvioAjustesEnVivo, OrderedSendNeverSendsAKSetting) {
+  LOGICAL_DEVICE* ld = Abre("LPDF7200");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  NODO_AJUSTE* k = Ajuste(ld, "Z1_X");
+  NODO_AJUSTE* z2 = Ajuste(ld, "Z2_T_FASES");
+  ASSERT_TRUE(EsAjusteNoEnviable(k));
+  ASSERT_FALSE(EsAjusteNoEnviable(z2));
+  // The PC copies hold what the device holds: a send of everything changes
+  // nothing but what the test changes.
+  ASSERT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1)) << Cajas();
+  IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
+  const std::string antes = Imagen(2, 1, 1);
+  struct Caso {
+    const char* nombre;
+    bool seleccion;
+    float valor;
+  };
+  for (const Caso& c : {Caso{"differences", false, 1.25f}, Caso{"everything selected", true, 2.5f}}) {
+    SCOPED_TRACE(c.nombre);
+    PonRealPC(k, 0, 123.45f);
+    PonRealPC(z2, 0, c.valor);
+    host().Clear();
+    std::vector<ITEM_LISTA_ID*>* todo = nullptr;
+    if (c.seleccion) {
+      todo = new std::vector<ITEM_LISTA_ID*>;
+      host().QueueDefaultValuesAnswer({~uint64_t{0}, platform::kSettingsAll, false});
+    }
+    EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, todo)) << Cajas();
+    // Z2_T_FASES's four octets changed in the device's table 1, and nothing else.
+    const std::string despues = Imagen(2, 1, 1);
+    ASSERT_EQ(despues.size(), antes.size());
+    int cambiados = 0;
+    for (std::size_t i = 0; i + 1 < antes.size(); i += 2) cambiados += antes.compare(i, 2, despues, i, 2) != 0;
+    EXPECT_LE(cambiados, 4) << antes << "\n" << despues;
+    EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, 0, REMOTO))), c.valor);
+  }
+}
+
 // One setting at a time (the session tree's Insert key): every setting with
 // a PC value goes in tree order, each in a send of its own; the first one
 // the device refuses stops the rest and is named.

@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "comms/DatosCom.h"
+#include "comms/sesiones.h"
 #include "core/LineaComandos.h"
 #include "core/texto_bits.h"
 #include "files/documentos_xml_fachada.h"
@@ -28,6 +32,7 @@
 #include "model/copias_ajuste.h"
 #include "model/textos_valor.h"
 #include "model/valores_ajuste.h"
+#include "platform/text_encoding.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/comandos_lote.h"
@@ -196,6 +201,82 @@ std::map<std::string, std::string> TextosPC(LOGICAL_DEVICE* ld) {
   return textos;
 }
 
+// The lines of a result file in UTF-8 (the file holds Windows-1252).
+std::vector<std::string> LineasUtf8(const std::string& path) {
+  std::vector<std::string> v = Lineas(path);
+  for (std::string& l : v) l = platform::Cp1252ToUtf8(l);
+  return v;
+}
+
+// A fileSet file of the sample line protection holding the given settings.
+std::string FicheroLPDF7200(const std::string& ajustes) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n\t<model>LPDF7200</model>\n"
+         "\t<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+         ajustes + "\n\t</vantor_Settings>\n</fileSetVANTOR>\n";
+}
+
+// Files the program refuses, each with a valid change beside its fault (the
+// length of the line, intId 36, without tables): the lines every settings
+// file command writes for it, by the intId they start with and the reason
+// they give. Z2_T_FASES (intId 15) takes 0 to 10 s in steps of 0.01 in four
+// tables; the position's name (21) holds 33 characters; the gateway (27) is
+// an address kept as text.
+struct FicheroRechazado {
+  const char* nombre;
+  std::string ajustes;
+  std::vector<std::pair<std::string, std::string>> lineas;  // intId, reason
+};
+
+std::vector<FicheroRechazado> FicherosRechazados() {
+  const std::string valido = "<setting intId=\"36\"><value>100.0</value></setting>";
+  auto Z2 = [&](const std::string& valores) { return valido + "<setting intId=\"15\">" + valores + "</setting>"; };
+  auto Tabla1 = [&](const std::string& texto) { return Z2("<value sGrp=\"1\">" + texto + "</value>"); };
+  const std::string tipo = "Tipo inválido";
+  const std::string rango = "Fuera de rango";
+  const std::string paso = "No es un valor válido";
+  const std::string tabla = "El equipo no tiene esa tabla";
+  const std::string repetido = "Valor repetido";
+  return {
+      {"a decimal comma", Tabla1("1,5"), {{"15", tipo}}},
+      {"a hexadecimal number", Tabla1("0x10"), {{"15", tipo}}},
+      {"a plus sign", Tabla1("+1.5"), {{"15", tipo}}},
+      {"blanks around the number", Tabla1(" 1.5 "), {{"15", tipo}}},
+      {"an exponent", Tabla1("1e0"), {{"15", tipo}}},
+      {"more digits than a float holds", Tabla1("9.999999999999998"), {{"15", paso}}},
+      {"off the step", Tabla1("0.005"), {{"15", paso}}},
+      {"just above the maximum", Tabla1("10.01"), {{"15", rango}}},
+      {"far above the maximum", Tabla1("99.50"), {{"15", rango}}},
+      {"past 31 bits", Tabla1("2147483648"), {{"15", rango}}},
+      {"an empty value", Tabla1(""), {{"15", "Valor vacío"}}},
+      {"a table given twice", Z2("<value sGrp=\"1\">0.75</value><value sGrp=\"1\">2.50</value>"), {{"15", repetido}}},
+      {"a setting given twice",
+       Z2("<value sGrp=\"1\">0.75</value></setting><setting intId=\"15\"><value sGrp=\"1\">2.50</value>"),
+       {{"15", repetido}}},
+      {"tables 1, 4 and 5 of four",
+       Z2("<value sGrp=\"1\">0.75</value><value sGrp=\"4\">1.25</value><value sGrp=\"5\">2.5</value>"),
+       {{"15", tabla}}},
+      {"table 9", Z2("<value sGrp=\"9\">0.75</value>"), {{"15", tabla}}},
+      {"table 2^32 + 1", Z2("<value sGrp=\"4294967297\">0.75</value>"), {{"15", tabla}}},
+      {"a text longer than its setting",
+       valido + "<setting intId=\"21\"><value>" + std::string(40, 'N') + "</value></setting>",
+       {{"21", "Longitud inválida"}}},
+      {"an address that is not one", valido + "<setting intId=\"27\"><value>10.20.0.1x</value></setting>",
+       {{"27", tipo}}},
+      {"an unknown identifier", valido + "<setting intId=\"9999\"><value>1</value></setting>",
+       {{"9999", "Identifier not found in profile"}}},
+  };
+}
+
+// Whether the lines are those of the case, in order, after the first skip.
+void CompruebaLineas(const std::vector<std::string>& lineas, std::size_t desde, const FicheroRechazado& c) {
+  ASSERT_EQ(lineas.size(), desde + c.lineas.size()) << testing::PrintToString(lineas);
+  for (std::size_t i = 0; i < c.lineas.size(); ++i) {
+    const std::string& l = lineas[desde + i];
+    EXPECT_EQ(l.rfind(c.lineas[i].first + "\t", 0), 0u) << l;
+    EXPECT_NE(l.find(c.lineas[i].second), std::string::npos) << l;
+  }
+}
+
 // The real XML layer with its shipped files, installed as start-up does.
 class ConCapaXML : public prueba::PruebaGestorEnVivo {
  protected:
@@ -333,7 +414,10 @@ TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
     const std::string fichero = Fichero("refusado.xml", c.texto);
     EXPECT_FALSE(
         EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
-    EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[10] Invalid P&C Settings file"});
+    // The status, then why the file could not be read.
+    const std::vector<std::string> lineas = Lineas(resultado_);
+    ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas[0], "[10] Invalid P&C Settings file");
     EXPECT_EQ(TextosPC(ld_), textos);
     for (const auto& [acro, b] : bits) EXPECT_EQ(AjusteDe(ld_, acro.c_str())->bits_valor_PC, b) << acro;
     EXPECT_EQ(ld_->tot_diffs, diferencias);
@@ -344,6 +428,39 @@ TEST_F(FileSetEmulado, CheckOfARefusedFileChangesNothing) {
                                     resultado_.c_str()))
       << prueba::LeeFichero(resultado_);
   EXPECT_NE(TextosPC(ld_), textos);
+}
+
+// Every settings file command checks a file the same way: a file CHECKFILESET
+// refuses is one GETFILESET never copies from, with the same lines, and
+// whose values never reach the model's copies.
+TEST_F(FileSetEmulado, CheckAndGetFileSetRefuseWhatTheSendWouldNotTakeWhole) {
+  const std::string destino = (dir() / "copia.xml").string();
+  linea_.SetFilePath(destino.c_str());
+  const std::map<std::string, std::string> textos = TextosPC(ld_);
+  for (const FicheroRechazado& c : FicherosRechazados()) {
+    SCOPED_TRACE(c.nombre);
+    const std::string fichero = Fichero("rechazado.xml", FicheroLPDF7200(c.ajustes));
+    fs::remove(resultado_);
+    linea_.SetComando("CHECKFILESET");
+    EXPECT_FALSE(
+        EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", fichero.c_str(), nullptr, nullptr, resultado_.c_str()));
+    std::vector<std::string> lineas = LineasUtf8(resultado_);
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_EQ(lineas[0], "[10] Invalid P&C Settings file");
+    CompruebaLineas(lineas, 1, c);
+    const std::vector<std::string> de_check(lineas.begin() + 1, lineas.end());
+
+    fs::remove(resultado_);
+    linea_.SetComando("GETFILESET");
+    EXPECT_FALSE(EjecutaComandoFileSet("LPDF7200", "GETFILESET", destino.c_str(), fichero.c_str(), nullptr,
+                                       resultado_.c_str()));
+    lineas = LineasUtf8(resultado_);
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_EQ(lineas[0], "[5] Invalid input parameters");
+    EXPECT_EQ(std::vector<std::string>(lineas.begin() + 1, lineas.end()), de_check);
+    EXPECT_FALSE(fs::exists(destino));
+  }
+  linea_.SetComando("");
 }
 
 // The companion CID tool's fileSet file read while the device is built: the
@@ -452,6 +569,105 @@ TEST_F(FileSetEnRele, SendSettingsOfAFileSetFile) {
   std::map<std::string, std::string> despues = TextosPC(ld);
   for (const char* cambiado : {"0 Z2_T_FASES", "1 Z2_T_FASES", "2 Z2_T_FASES"}) despues[cambiado] = antes.at(cambiado);
   EXPECT_EQ(despues, antes);
+}
+
+// The relay's image of the zones (set 2, group 1: Z2_T_FASES among them) in
+// each of the four tables, and of group 1 of set 1 (the general settings,
+// the texts among them).
+std::vector<std::string> ImagenesAjustes(ReleProceso& rele) {
+  std::vector<std::string> v;
+  for (int t = 1; t <= 4; ++t) v.push_back(rele.Pregunta("estado 1 imagen 2 " + std::to_string(t) + " 1 0"));
+  v.push_back(rele.Pregunta("estado 1 imagen 1 0 1 0"));
+  return v;
+}
+
+// A file with any fault sends nothing: no settings set (ASDU 65) and no
+// change order (ASDU 120) reach the relay, whose images stay as they were,
+// and the PC copies keep their values; each fault is its line, and the
+// valid change beside it is not sent either.
+TEST_F(FileSetEnRele, SendSettingsOfAFileWithAnyFaultSendsNothing) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  LeeDelEquipo(ld);
+  IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
+  const std::vector<std::string> imagenes = ImagenesAjustes(*rele_);
+  for (const std::string& i : imagenes) ASSERT_EQ(i.rfind("ESTADO ", 0), 0u) << i;
+  const std::map<std::string, std::string> textos = TextosPC(ld);
+  for (const FicheroRechazado& c : FicherosRechazados()) {
+    SCOPED_TRACE(c.nombre);
+    const std::string fichero = Fichero("rechazado.xml", FicheroLPDF7200(c.ajustes));
+    fs::remove(resultado_);
+    rele_->Registro();
+    EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
+    CompruebaLineas(LineasUtf8(resultado_), 0, c);
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(ImagenesAjustes(*rele_), imagenes);
+    EXPECT_EQ(TextosPC(ld), textos);
+    EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+  }
+}
+
+// What the file gives is what the device gets: "-0" as zero (not the bits of
+// a negative zero), an address kept as text with zeros after it up to its
+// size (never the request list's filling).
+TEST_F(FileSetEnRele, SendSettingsSendsZeroAndTextsAsWritten) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  const std::string fichero = Fichero("bien.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"1\">-0</value></setting>"
+                                                                  "<setting intId=\"27\"><value>10.20.0.1</value></setting>"));
+  ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_FALSE(fs::exists(resultado_)) << prueba::LeeFichero(resultado_);
+  // Group 1 of set 1 holds the address's 16 octets as sent.
+  std::string esperado;
+  for (const char ch : std::string("10.20.0.1")) {
+    char x[4];
+    std::snprintf(x, sizeof x, "%02x ", static_cast<unsigned char>(ch));
+    esperado += x;
+  }
+  for (int i = 0; i < 7; ++i) esperado += "00 ";
+  const std::string imagen = rele_->Pregunta("estado 1 imagen 1 0 1 0");
+  EXPECT_NE(imagen.find(esperado), std::string::npos) << imagen;
+  LeeDelEquipo(ld);
+  NODO_AJUSTE* z2 = AjusteDe(ld, "Z2_T_FASES");
+  ASSERT_NE(z2, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, 0, REMOTO));
+  EXPECT_EQ(prueba::Hex(bytes, 4), "00 00 00 00");
+}
+
+// A send that fails says why, in a line of its own, before the command's:
+// the change order refused with CIN 1, and the device falling silent in the
+// middle of the send.
+TEST_F(FileSetEnRele, SendSettingsFailureSaysWhy) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  // Short deadlines: a silent device costs little real time.
+  DatosCom& d = ventana_.sesiones[0]->p_ses_int->datos_com;
+  d.t_mensaje_red = 300;
+  d.t_primer_caracter = 100;
+  const std::string fichero =
+      Fichero("bien.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"1\">1.25</value></setting>"));
+  struct Caso {
+    const char* nombre;
+    const char* orden;
+    std::string linea;  // how it starts
+  };
+  const Caso casos[] = {
+      {"CIN 1", "rechaza 1 120 1 1", "El equipo rechazó la orden de cambio de ajustes: CIN=01H"},
+      {"silent", "silencio siempre", "Falla envío ajustes: "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(resultado_);
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
+    const std::vector<std::string> lineas = LineasUtf8(resultado_);
+    ASSERT_EQ(lineas.size(), 1u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas[0].rfind(c.linea, 0), 0u) << lineas[0];
+    EXPECT_GT(lineas[0].size(), c.linea.size() - 1) << "the reason follows";
+  }
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
 }
 
 }  // namespace

@@ -363,6 +363,60 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
   EXPECT_EQ(a->bits_diff >> t & 1u, 0u) << "read back equal";
 }
 
+// ---- road 1b: a settings file opened over the device's values, then sent ---------
+
+// A value the import refuses never becomes a PC value: the file's valid value
+// does, the refused one leaves the PC copy as it was (it would have been read
+// as 1.0, within the limits), and the send that follows carries nothing of it
+// to the relay; no setting is left invalid for the send to list.
+TEST_F(Caminos, ImportedSettingsFileLeavesNoRefusedValueToSend) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+  ASSERT_EQ(ld->tot_diffs, 0);
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  auto real = [&](int32_t t) { return LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, t, LOCAL))); };
+  const float antes = real(0);
+  ASSERT_NE(antes, 1.0f);
+  const std::string tabla1 = Pregunta("imagen 2 1 1 0");
+  const std::string tabla2 = Pregunta("imagen 2 2 1 0");
+
+  const fs::path fichero = dir() / "ajustes.xml";
+  prueba::EscribeFichero(fichero,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\">"
+                         "<value sGrp=\"1\">1,5</value><value sGrp=\"2\">1.25</value></setting>\n"
+                         "</vantor_Settings>\n</fileSetVANTOR>\n");
+  host().Clear();
+  platform::SettingsImportAnswer r;
+  r.path = fichero.string();
+  r.filter_index = 1;
+  r.table_mask = ~uint64_t{0};
+  r.choice = E_TODOS_TODOS;
+  host().QueueImportSettingsAnswer(r);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+  // The refusal was shown to the user in the result file.
+  EXPECT_EQ(host().text_files().size(), 1u) << Cajas();
+  EXPECT_EQ(real(0), antes);
+  EXPECT_EQ(real(1), 1.25f);
+  EXPECT_EQ(z2->bits_diff & 1u, 0u);
+  EXPECT_EQ(z2->bits_inv, 0u);
+
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+  EXPECT_TRUE(host().invalid_settings().empty());
+  EXPECT_EQ(Pregunta("imagen 2 1 1 0"), tabla1);
+  EXPECT_NE(Pregunta("imagen 2 2 1 0"), tabla2);
+}
+
 // ---- road 3: a breaker order and a reset ----------------------------------------
 
 // "Ejecutar" pressed on the action's row and its confirmation accepted.

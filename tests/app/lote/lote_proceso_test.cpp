@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/lote.h"
@@ -566,28 +567,40 @@ TEST_F(LoteProceso, SendSettingsRefusesAFileOfAnotherModelBeforeSendingAnything)
 }
 
 // What the import refuses and what the device refuses are written, one line
-// each, and fail the command; the valid rest of the file is still sent.
+// each, and fail the command. A file with a refused value sends nothing at
+// all, its valid values neither, whatever the result file is: the command
+// learns of the refusal from the import, not from the file's lines.
 TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
   const fs::path sbs = ReleConEquipo();
   const std::string carpeta = kDatos + "/pruebas/fileset/";
-  {
-    SCOPED_TRACE("a value that is no number");
-    const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  rele_->Registro();
+  const std::pair<const char*, const char*> rechazados[] = {{"valor_malo.xml", "res.txt"},
+                                                            {"fuera_de_rango.xml", "res.txt"},
+                                                            {"fuera_de_rango.xml", "/dev/null"}};
+  for (const auto& [fichero, resultado] : rechazados) {
+    SCOPED_TRACE(std::string(fichero) + " " + resultado);
+    fs::remove(trabajo_ / "res.txt");
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                                 carpeta + "valor_malo.xml", "-R", "res.txt"});
+                                 carpeta + fichero, "-R", resultado});
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(ImagenesZonas(*rele_), antes);
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+    if (std::string(resultado) != "res.txt") continue;
+    // The value's line names its table as the file does (sGrp 1).
     const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
     ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
     EXPECT_EQ(lineas[0].rfind("15\t", 0), 0u) << lineas[0];
-    EXPECT_NE(lineas[0].find("abc"), std::string::npos) << lineas[0];
-    EXPECT_NE(lineas[0].find("Invalid type"), std::string::npos) << lineas[0];
+    EXPECT_NE(lineas[0].find("\tTable:1\t"), std::string::npos) << lineas[0];
+    EXPECT_NE(lineas[0].find(std::string(fichero) == "valor_malo.xml" ? "\tValue:abc\tTable:1\tInvalid type"
+                                                                      : "\tValue:99.50\tTable:1\tOut of range: "),
+              std::string::npos)
+        << lineas[0];
     EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
-    const std::vector<std::string> despues = ImagenesZonas(*rele_);
-    EXPECT_EQ(despues[0], antes[0]);
-    EXPECT_NE(despues[1].find(HexReal(1.25f)), std::string::npos) << despues[1];
-    EXPECT_EQ(despues[2], antes[2]);
-    EXPECT_EQ(despues[3], antes[3]);
   }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   struct Caso {
     const char* nombre;
     const char* orden;
@@ -636,6 +649,54 @@ TEST_F(LoteProceso, CheckFileSetExitsWithOneOnAnyResultButOk) {
     EXPECT_EQ(lineas[0], c.primera);
     EXPECT_EQ(lineas.size(), c.lineas) << testing::PrintToString(lineas);
   }
+}
+
+// The three commands that take a settings file check it the same way: a
+// file with a table the device lacks and an empty value is refused by
+// CHECKFILESET with the same lines that keep GETFILESET from copying it and
+// SENDSETTINGS from sending any of it.
+TEST_F(LoteProceso, SettingsFileCommandsShareOneCheck) {
+  const fs::path sbs = ReleConEquipo();
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  rele_->Registro();
+  const fs::path fichero = trabajo_ / "faltas.xml";
+  prueba::EscribeFichero(fichero, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                                  "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\">"
+                                  "<value sGrp=\"1\"></value><value sGrp=\"4\">1.25</value>"
+                                  "<value sGrp=\"5\">2.5</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  struct Orden {
+    std::vector<std::string> args;
+    const char* estado;  // the status line before the refusals; none: the command's line after them
+  };
+  const Orden ordenes[] = {
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", fichero.string()}, "[10] Invalid P&C Settings file"},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "copia.xml", "-SETTINGSFILE", fichero.string()},
+       "[5] Invalid input parameters"},
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", fichero.string()}, nullptr},
+  };
+  for (const Orden& o : ordenes) {
+    std::vector<std::string> args = o.args;
+    args.insert(args.end(), {"-R", "res.txt"});
+    SCOPED_TRACE(testing::PrintToString(args));
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    ASSERT_EQ(lineas.size(), 3u) << testing::PrintToString(lineas);
+    EXPECT_EQ(o.estado != nullptr ? lineas.front() : lineas.back(),
+              o.estado != nullptr ? o.estado : "ERROR ENVIO AJUSTES");
+    lineas.erase(o.estado != nullptr ? lineas.begin() : lineas.end() - 1);
+    ASSERT_EQ(lineas.size(), 2u);
+    EXPECT_EQ(lineas[0].rfind("15\t", 0), 0u) << lineas[0];
+    EXPECT_NE(lineas[0].find("\tValue:2.5\tTable:5\tThe device has no such table"), std::string::npos) << lineas[0];
+    EXPECT_EQ(lineas[1].rfind("15\t", 0), 0u) << lineas[1];
+    EXPECT_NE(lineas[1].find("\tValue:\tTable:1\tEmpty value"), std::string::npos) << lineas[1];
+  }
+  EXPECT_FALSE(fs::exists(trabajo_ / "copia.xml"));
+  EXPECT_EQ(ImagenesZonas(*rele_), antes);
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
 }
 
 // A result file that cannot be written leaves the caller without the
