@@ -5,7 +5,6 @@
 // any session is made; the web page goes to the opener as its one argument.
 
 #include <QAction>
-#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -131,16 +130,17 @@ TEST_F(EmularQt, TheCompanionToolsProfileIsEmulatedAtAddressZeroWithoutTheDialog
   TarsyFendral fendral;
   fendral.SetPerfilCSV("lpdf7200");  // a file name, in any case
   FijaTarsyFendralPrograma(&fendral);
+  // Every dialog the command opens is counted and closed; the watcher ends
+  // with the command, so a dialog that should not have come fails the test
+  // instead of leaving it waiting.
   int dialogos = 0;
-  prueba::AlAbrirModal([&](QWidget* modal) {
-    ++dialogos;
-    modal->close();
-  });
-  Menu(ID_EMULAR);
+  prueba::ConModales(
+      [&](QWidget* modal) {
+        ++dialogos;
+        modal->close();
+      },
+      [&] { Menu(ID_EMULAR); });
   EXPECT_EQ(dialogos, 0);
-  // The watcher is used up on a dialog of the test's own.
-  QDialog propio;
-  propio.exec();
   ASSERT_EQ(Sesiones(), 1) << testing::PrintToString(TextosCajas());
   ASSERT_EQ(Sesion()->p_lds->size(), 1u);
   EXPECT_EQ(std::string(Sesion()->p_lds->front()->clave_LD).substr(0, 4), "000.");

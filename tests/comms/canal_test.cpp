@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -271,11 +271,19 @@ TEST_F(Canal, SerialAnswerCutShortIsTakenWholeAtTheDeadline) {
   const std::vector<uint8_t> cabecera = Bytes("68 fe fe 68");
   const std::vector<uint8_t> parte(100, 0x5a);
   ASSERT_EQ(::write(pty.master_fd, cabecera.data(), cabecera.size()), 4);
+  // The rest goes once the receive has taken the header and set the port to
+  // wait for what the frame still needs.
+  const int puerto = d.hndl_port;
+  std::atomic<bool> recibido{false};
   std::thread dispositivo([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    termios t{};
+    while (!recibido.load() && (::tcgetattr(puerto, &t) != 0 || t.c_cc[VMIN] == 0)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(::write(pty.master_fd, parte.data(), parte.size()), 100);
   });
   RecibeMensajeCom(&d, 0);
+  recibido.store(true);
   dispositivo.join();
   EXPECT_EQ(d.time_out, 1);
   EXPECT_EQ(d.n_cars_rec, 104u);

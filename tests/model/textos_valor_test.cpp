@@ -243,8 +243,13 @@ TEST_F(TextosValor, EveryTypeShowsItsPcValueAsTheSettingsListDoes) {
       {"DBITSIMPLE", [](TextosValor& f) { return f.Bool("AJ", DBITSIMPLE); }, {0}, true, "No", true, {}},
       {"DFLOAT drops zeros", real(DFLOAT, 2), Real(2.5f), true, "2.5", true, {}},
       {"DFLOAT drops the point", real(DFLOAT, 2), Real(3.0f), true, "3", true, {}},
+      // More digits than the decimals: rounded to them, not one further.
+      {"DFLOAT rounds to its decimals", real(DFLOAT, 2), Real(1.23456f), true, "1.23", true, {}},
+      {"DFLOAT rounds up", real(DFLOAT, 1), Real(0.96f), true, "1", true, {}},
       {"DFACTOR_DE_FLOAT", real(DFACTOR_DE_FLOAT, 3), Real(0.5f), true, "0.5", true, {}},
       {"DFACTOR_DE_FLOAT_CON_SELECTOR", real(DFACTOR_DE_FLOAT_CON_SELECTOR, 0), Real(7.0f), true, "7", true, {}},
+      {"DFACTOR_DE_FLOAT_CON_SELECTOR rounds", real(DFACTOR_DE_FLOAT_CON_SELECTOR, 1), Real(7.26f), true, "7.3", true,
+       {}},
       {"DFLOAT_CON_FAC keeps zeros", real(DFLOAT_CON_FAC, 2), Real(2.5f), true, "2.50", true, {}},
       {"DFLOAT_CON_FAC_RG_FIX", real(DFLOAT_CON_FAC_RG_FIX, 1), Real(1.0f), true, "1.0", true, {}},
       {"DBYTEENUM texts", enumerado(DBYTEENUM), {20}, true, "Opcion 20", true, {}},

@@ -5,6 +5,8 @@
 // deadlines are short so that silence costs little; the pauses between tries
 // go through a clock that records them without waiting.
 
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -99,6 +101,41 @@ class EnlaceRele : public prueba::PruebaConEntorno, public ::testing::WithParamI
     std::vector<std::string> r;
     for (const std::string& t : tramas) r.push_back(EnLinea(t));
     return r;
+  }
+
+  // Answers whose last octet has left the relay since the last call; -1
+  // when the relay does not say.
+  int RespuestasSalidas() {
+    std::istringstream in(rele_->Pregunta("tiempos"));
+    std::string palabra;
+    int n = -1;
+    in >> palabra >> n;
+    return palabra == "TIEMPOS" ? n : -1;
+  }
+
+  // Waits (at most 5 s) until `copias` copies of an answer frame have left
+  // the relay since the last RespuestasSalidas and have come to this end:
+  // on a bare line they are then read into the buffer or waiting on the
+  // line (a pseudo-terminal hands them over a moment after they leave); a
+  // prefixed line's receive keeps only the frame it takes, and loopback TCP
+  // has the bytes here once they have left.
+  bool CopiasLlegadas(int copias, const rele::Bytes& trama) {
+    const int fd = Serie() ? datos_->hndl_port : datos_->hSock;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int salidas = 0;
+    for (;;) {
+      if (salidas < copias) {
+        const int n = RespuestasSalidas();
+        if (n < 0) return false;
+        salidas += n;
+      }
+      int esperando = 0;
+      if (::ioctl(fd, FIONREAD, &esperando) != 0) return false;
+      const std::size_t aqui = datos_->n_cars_rec + static_cast<std::size_t>(esperando);
+      if (salidas >= copias && (Prefijada() || aqui >= static_cast<std::size_t>(copias) * trama.size())) return true;
+      if (std::chrono::steady_clock::now() > limite) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   void Encola(int dir, const char* asdu) { ASSERT_TRUE(rele_->Orden("clase1 " + std::to_string(dir) + " " + asdu)); }
@@ -256,9 +293,13 @@ TEST_P(EnlaceRele, LateAnswerWaitingOnTheLineIsDroppedBeforeTheNextQuestion) {
   Encola(1, kAsduA);
   Encola(1, kAsduB);
   ASSERT_TRUE(rele_->Orden("retardo 300 1"));
+  ASSERT_GE(RespuestasSalidas(), 0);
   EXPECT_EQ(Clase1(1), kAsduA);
-  EXPECT_FALSE(reloj_.Pausas().empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the second copy reaches us
+  // Each try gets its copy, all of them behind the late one; the next
+  // question goes once every copy has reached this end.
+  const int intentos = static_cast<int>(reloj_.Pausas().size()) + 1;
+  EXPECT_GT(intentos, 1);
+  ASSERT_TRUE(CopiasLlegadas(intentos, rele::TramaVariable(0x08, 1, Bytes(kAsduA))));
   EXPECT_EQ(Clase1(1), kAsduB);
 }
 

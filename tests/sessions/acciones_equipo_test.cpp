@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,24 +282,60 @@ TEST_F(AccionesEnVivo, CounterResetAndBreakerOptionsAreDoneAndConfirmed) {
   }
 }
 
+// A local date to the millisecond as a point of the system clock; none when
+// it names no time.
+std::optional<std::chrono::system_clock::time_point> Local(int anio, int mes, int dia, int hora, int minuto,
+                                                           int ms) {
+  std::tm t{};
+  t.tm_year = anio - 1900;
+  t.tm_mon = mes - 1;
+  t.tm_mday = dia;
+  t.tm_hour = hora;
+  t.tm_min = minuto;
+  t.tm_sec = ms / 1000;
+  t.tm_isdst = -1;
+  const std::time_t segundos = std::mktime(&t);
+  if (segundos == static_cast<std::time_t>(-1)) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(segundos) + std::chrono::milliseconds(ms % 1000);
+}
+
 TEST_F(AccionesEnVivo, ClockActionSendsTheLocalTimeItNotesInItsRecord) {
+  // A zone away from UTC by hours and minutes: the time sent is the local one.
+  prueba::VariableEntorno zona("TZ", "TST-3:30");
+  struct Zona {
+    Zona() { ::tzset(); }
+    ~Zona() { ::tzset(); }
+  } zona_activa;
   NODO_ACCION* hora = Accion("SINCRONIZA");
   ASSERT_NE(hora, nullptr);
+  const auto antes = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   EjecutaAccion(hora, ld_, ventana_.ses);
+  const auto despues = std::chrono::system_clock::now();
   ASSERT_FALSE(TextosCajas().empty());
   EXPECT_EQ(TextosCajas().front(), "La acción se ha ejecutado correctamente") << Cajas();
-  // The device's clock (CP56Time2a: ms, minute, hour, day, month, year) holds
-  // the hour, month and year the record noted.
-  const FECHA_HORA& f = hora->inf_adic.p_adic_AdicASincroniza->eco_PC;
-  ASSERT_GE(f.anio, 2000);
-  char hora_txt[4];
-  char mes_anio[8];
-  std::snprintf(hora_txt, sizeof hora_txt, "%02x", f.hora);
-  std::snprintf(mes_anio, sizeof mes_anio, "%02x %02x", f.mes, f.anio - 2000);
+  // The device's clock holds what went (CP56Time2a: milliseconds, minute,
+  // hour, weekday and day, month, year): the PC's time between the start and
+  // the end of the action, to the millisecond.
   const std::string reloj = rele_->Pregunta("estado 1 hora");  // "ESTADO ms ms mi ho di me an"
-  ASSERT_EQ(reloj.size(), 27u) << reloj;
-  EXPECT_EQ(reloj.substr(16, 2), hora_txt) << reloj;
-  EXPECT_EQ(reloj.substr(22, 5), mes_anio) << reloj;
+  ASSERT_EQ(reloj.rfind("ESTADO ", 0), 0u) << reloj;
+  const std::vector<uint8_t> b = prueba::Bytes(reloj.substr(7));
+  ASSERT_EQ(b.size(), 7u) << reloj;
+  const int ms = b[0] | b[1] << 8;
+  const auto enviada = Local((b[6] & 0x7F) + 2000, b[5] & 0x0F, b[4] & 0x1F, b[3] & 0x1F, b[2] & 0x3F, ms);
+  ASSERT_TRUE(enviada.has_value()) << reloj;
+  EXPECT_GE(*enviada, antes) << reloj;
+  EXPECT_LE(*enviada, despues) << reloj;
+  const std::time_t dia = std::chrono::system_clock::to_time_t(*enviada);
+  std::tm t{};
+  localtime_r(&dia, &t);
+  EXPECT_EQ(b[4] >> 5, t.tm_wday + 1) << reloj;  // 1 Sunday .. 7 Saturday
+  // The record notes the PC's time again beside the device's echo read back.
+  const ADIC_ASINCRONIZA* r = hora->inf_adic.p_adic_AdicASincroniza;
+  const auto pc = Local(r->eco_PC.anio, r->eco_PC.mes, r->eco_PC.dia, r->eco_PC.hora, r->eco_PC.minuto,
+                        r->eco_PC.segundo * 1000 + r->eco_PC.milisegundos);
+  ASSERT_TRUE(pc.has_value());
+  EXPECT_GE(*pc, *enviada);
+  EXPECT_LE(*pc, despues);
 }
 
 TEST_F(AccionesEnVivo, RefusalIsToldAndLeavesTheDeviceAsItWas) {

@@ -17,6 +17,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "core/InfoVersion.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/TarsyFendral.h"
@@ -36,7 +37,9 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
+#include "platform/process_info.h"
 #include "platform/ui_loop.h"
+#include "platform/version_resource.h"
 #include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
 
@@ -368,6 +371,29 @@ TEST_F(SesionProcome, EachFailureSkipsOnlyItsAddress) {
     TablaPerfiles().Vacia();
     EXPECT_TRUE(ListaGHP().empty());
   }
+}
+
+// The program's version at its edge: with the program at 2.04, a profile
+// asking for 2.05 is refused (the minor numbers print without a leading zero)
+// and one asking for 2.04 opens.
+TEST_F(SesionProcome, TheMinimumProgramVersionIsCheckedAtItsEdge) {
+  struct VersionPropia {
+    explicit VersionPropia(uint32_t mayor_menor) {
+      platform::VersionResource r = platform::ProgramVersionResource();
+      r.fixed.file_version_ms = mayor_menor;
+      platform::RegisterVersionResource(platform::ExecutablePath(), r);
+    }
+    ~VersionPropia() { platform::ClearRegisteredVersionResources(); }
+  } version(2u << 16 | 4u);
+  ASSERT_EQ(VersionPrograma(), 204);
+  Rele({{1, "LPDF7200"}, {2, "PDVF1000"}});
+  TablaPerfiles().Vacia();
+  Registra(kLPDF, "", 205);
+  Registra(kPDVF, "", 204);
+  ASSERT_EQ(Abre({1, 2}), 1u);
+  EXPECT_EQ(Equipo(0).dir, 2);
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"Identificador:LPDF7200********\nSetara mínimo: 2.5\n"
+                                                     "Setara versión: 2.4\n\nInstale la última versión del Setara\n"}));
 }
 
 TEST_F(SesionProcome, AProfileWithoutItsProtocolBlockShowsTheProtocolError) {

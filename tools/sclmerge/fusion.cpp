@@ -164,10 +164,20 @@ void AniadeSangria(xmlDocPtr doc, int n, xmlNodePtr nodo) {
   }
 }
 
+// libxml2 hands an attribute back without its name or its text when an
+// allocation inside it fails; such a one is taken off again and counts as
+// not made, so that no element goes out with a value lost.
+bool AtributoEntero(xmlAttrPtr a) {
+  if (a == nullptr) return false;
+  if (a->name != nullptr && a->children != nullptr && a->children->content != nullptr) return true;
+  xmlRemoveProp(a);
+  return false;
+}
+
 bool Atributo(const Destino& d, xmlNodePtr e, const char* nombre, const std::string& valor) {
   // Without the root's declaration the element declares the prefix itself.
   xmlNsPtr ns = d.ns_vantor != nullptr ? d.ns_vantor : e->nsDef;
-  if (xmlNewNsProp(e, ns, BAD_CAST nombre, BAD_CAST valor.c_str()) == nullptr) {
+  if (!AtributoEntero(xmlNewNsProp(e, ns, BAD_CAST nombre, BAD_CAST valor.c_str()))) {
     SCLMERGE_FALLO("setAttribute", nombre);
     return false;
   }
@@ -184,7 +194,7 @@ xmlNodePtr NuevoPrivado(const Destino& d, const char* modulo) {
   }
   const std::string tipo = std::string("vantor:") + modulo;
   if ((d.ns_vantor == nullptr && xmlNewNs(e, BAD_CAST kNamespaceVantor, BAD_CAST "vantor") == nullptr) ||
-      xmlNewProp(e, BAD_CAST "type", BAD_CAST tipo.c_str()) == nullptr || !Atributo(d, e, "Modulo", modulo)) {
+      !AtributoEntero(xmlNewProp(e, BAD_CAST "type", BAD_CAST tipo.c_str())) || !Atributo(d, e, "Modulo", modulo)) {
     xmlFreeNode(e);
     return nullptr;
   }
@@ -309,7 +319,8 @@ uint16_t CalculaLRC(uint16_t previo, std::size_t longitud, const uint8_t* datos,
 
 void InformaErrorCarga(const char* titulo, const std::string& razon) { RegistraTraza("%s %s\n", titulo, razon.c_str()); }
 
-std::optional<std::string> LeeTipoIED(xmlDocPtr doc) {
+std::optional<std::string> LeeTipoIED(xmlDocPtr doc, bool* sin_memoria) {
+  *sin_memoria = false;
   xmlNodePtr ied = PrimerNodo(doc, {"SCL", "IED"});
   if (ied == nullptr) {
     InformaErrorCarga("Calling selectSingleNode ", "");
@@ -319,7 +330,11 @@ std::optional<std::string> LeeTipoIED(xmlDocPtr doc) {
   for (xmlAttrPtr a = ied->properties; a != nullptr; a = a->next) {
     if (a->ns == nullptr && xmlStrEqual(a->name, BAD_CAST "type")) {
       xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
-      if (v == nullptr) return std::string();
+      if (v == nullptr) {
+        // A value that is there but could not be copied is no other type.
+        *sin_memoria = a->children != nullptr;
+        return std::string();
+      }
       std::string tipo = reinterpret_cast<const char*>(v);
       xmlFree(v);
       return tipo;
@@ -367,7 +382,12 @@ int FusionaDatosEnCID(const std::vector<uint8_t>& cpt, xmlDocPtr doc, const std:
   const std::string nomperfil(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), n));
   ImprimeEInforma("FILE LOG: N:[%s]\n", nomperfil.c_str());
 
-  const std::optional<std::string> tipo = LeeTipoIED(doc);
+  bool sin_memoria = false;
+  const std::optional<std::string> tipo = LeeTipoIED(doc, &sin_memoria);
+  if (sin_memoria) {
+    SCLMERGE_FALLO("getAttribute", "type");
+    return kSclCorto;
+  }
   if (!tipo || *tipo != TextoXML(nomperfil)) {
     RegistraInfo("Perfil del .cpt no coincide con IED.type. IED.type:[%s]\t Perfil configuracin: [%s]\n",
                  Recorta(tipo.value_or(""), 21).c_str(), nomperfil.c_str());

@@ -35,8 +35,9 @@ constexpr int kSclSinDocumento = 5;
 // Fresh: a = 0, b = 0x55; continued: from the previous value.
 uint16_t CalculaLRC(uint16_t previo, std::size_t longitud, const uint8_t* datos, bool continua);
 
-// The "type" of the first IED of the SCL, none without one.
-std::optional<std::string> LeeTipoIED(xmlDocPtr doc);
+// The "type" of the first IED of the SCL, none without one; `sin_memoria`
+// is set when its value is there but could not be read.
+std::optional<std::string> LeeTipoIED(xmlDocPtr doc, bool* sin_memoria);
 
 int FusionaCPTenCID(const std::string& path_cpt, xmlDocPtr doc, const std::string& path_mapa);
 // The same on the files' bytes; mapa none: the map file is missing.

@@ -170,6 +170,10 @@ TEST_F(CompactoFichero, FieldsFollowTheirTexts) {
   const Caso casos[] = {
       {"versión vacía", kPerfil, "ID", "", "70001", "ab#c", {26, 33}, Ident("ID"), 0, 4465},
       {"versión 2.19.3", kPerfil, "ID", "v2.19.3", "-1", "ab#c", {26, 33}, Ident("ID"), 2193, 0xFFFF},
+      // The version's digits as one number, modulo 65536.
+      {"versión 7.00.01", kPerfil, "ID", "7.00.01", "1", "ab#c", {26, 33}, Ident("ID"), 4465, 1},
+      {"versión de 24 cifras", kPerfil, "ID", "1.23456.78901.23456.78901.234", "1", "ab#c", {26, 33}, Ident("ID"),
+       45042, 1},
       {"identificador de 25", kPerfil, largo.c_str(), "1", "1", "ab#c", {26, 33}, Ident(largo.substr(0, 21)), 1, 1},
       {"perfil largo sin cortar", perfil_largo, "ID", "1", "1", std::string(60, 'P'), {}, Ident("ID"), 1, 1},
       {"guion en la versión", kPerfil, "ID", "1_2", "3", "ab#c", {26, 33}, Ident("ID_1"), 12, 3},

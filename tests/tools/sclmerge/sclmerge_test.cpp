@@ -693,18 +693,51 @@ TEST_F(Sclmerge, CompactFileFromTheLibraryMerges) {
   EXPECT_EQ(CID::Atributo(logica, "ChkSum"), "123456, ABCD");
 }
 
-// libxml2 running out of memory at each of its allocations in turn: the
-// merge answers 3 (2 while the IED's type is being read), never crashes or
-// leaks, and ends merging once there is memory enough.
+// libxml2 running out of memory at each of its allocations in turn, either
+// for that one allocation or from it on: whenever an allocation the merge
+// needed was refused it answers 3 (a chunk that could not be added is never
+// a merged file), it never crashes or leaks, and it merges once there is
+// memory enough. A refusal the merge could do without (the indentation
+// between elements) may still merge, but only into the whole document.
 int g_asignaciones_quedan = -1;
+bool g_solo_una = false;
+int g_negadas = 0;
 bool Asigna() {
-  if (g_asignaciones_quedan == 0) return false;
+  if (g_asignaciones_quedan == 0) {
+    ++g_negadas;
+    if (g_solo_una) g_asignaciones_quedan = -1;
+    return false;
+  }
   if (g_asignaciones_quedan > 0) --g_asignaciones_quedan;
   return true;
 }
 void* MallocLimitado(size_t n) { return Asigna() ? std::malloc(n) : nullptr; }
 void* ReallocLimitado(void* p, size_t n) { return Asigna() ? std::realloc(p, n) : nullptr; }
 char* StrdupLimitado(const char* t) { return Asigna() ? strdup(t) : nullptr; }
+
+// The document as text without the blank text between its elements (the
+// indentation).
+void QuitaBlancos(xmlNodePtr n) {
+  for (xmlNodePtr c = n->children; c != nullptr;) {
+    xmlNodePtr siguiente = c->next;
+    if (xmlIsBlankNode(c)) {
+      xmlUnlinkNode(c);
+      xmlFreeNode(c);
+    } else {
+      QuitaBlancos(c);
+    }
+    c = siguiente;
+  }
+}
+std::string SinSangria(xmlDocPtr doc) {
+  QuitaBlancos(reinterpret_cast<xmlNodePtr>(doc));
+  xmlChar* texto = nullptr;
+  int longitud = 0;
+  xmlDocDumpMemory(doc, &texto, &longitud);
+  std::string s(reinterpret_cast<const char*>(texto), static_cast<std::size_t>(longitud));
+  xmlFree(texto);
+  return s;
+}
 
 TEST(SclmergeNucleo, OutOfMemoryAtEveryDocumentAllocation) {
   FijaRegistroActivo(false);
@@ -714,26 +747,67 @@ TEST(SclmergeNucleo, OutOfMemoryAtEveryDocumentAllocation) {
   xmlStrdupFunc duplica = nullptr;
   xmlMemGet(&libera, &asigna, &reasigna, &duplica);
   xmlMemSetup(std::free, MallocLimitado, ReallocLimitado, StrdupLimitado);
+  // libxml2's complaints about the memory it was refused are not printed.
+  void* contexto_errores = xmlStructuredErrorContext;
+  xmlStructuredErrorFunc errores = xmlStructuredError;
+  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});
+  // libxml2's own allocator, its errors and the log come back however the
+  // test ends.
+  struct Restaura {
+    xmlFreeFunc libera;
+    xmlMallocFunc asigna;
+    xmlReallocFunc reasigna;
+    xmlStrdupFunc duplica;
+    void* contexto_errores;
+    xmlStructuredErrorFunc errores;
+    ~Restaura() {
+      g_asignaciones_quedan = -1;
+      g_solo_una = false;
+      xmlMemSetup(libera, asigna, reasigna, duplica);
+      xmlSetStructuredErrorFunc(contexto_errores, errores);
+      FijaRegistroActivo(true);
+    }
+  } restaura{libera, asigna, reasigna, duplica, contexto_errores, errores};
   const std::string f = Muestra("CFG_PDVF1000.cpt");
   const std::vector<uint8_t> cpt(f.begin(), f.end());
   const std::string cid = Muestra("fusionado_antes.cid");
   const std::vector<uint8_t> mapa(130, 0x5A);
-  int resultado = -99;
-  int n = 0;
-  for (; n < 20000 && resultado != 0; ++n) {
-    g_asignaciones_quedan = -1;
-    xmlDocPtr doc = xmlReadMemory(cid.data(), static_cast<int>(cid.size()), nullptr, nullptr, XML_PARSE_NONET);
+  auto lee = [&] { return xmlReadMemory(cid.data(), static_cast<int>(cid.size()), nullptr, nullptr, XML_PARSE_NONET); };
+  std::string entero;
+  {
+    xmlDocPtr doc = lee();
     ASSERT_NE(doc, nullptr);
-    g_asignaciones_quedan = n;
-    resultado = FusionaDatosEnCID(cpt, doc, &mapa, "m.bin");
-    g_asignaciones_quedan = -1;
-    EXPECT_TRUE(resultado == 0 || resultado == 2 || resultado == 3) << n << ": " << resultado;
+    ASSERT_EQ(FusionaDatosEnCID(cpt, doc, &mapa, "m.bin"), 0);
+    entero = SinSangria(doc);
     xmlFreeDoc(doc);
   }
-  xmlMemSetup(libera, asigna, reasigna, duplica);
-  FijaRegistroActivo(true);
-  EXPECT_EQ(resultado, 0);
-  EXPECT_GT(n, 100);
+  for (const bool solo_una : {false, true}) {
+    SCOPED_TRACE(solo_una ? "one allocation refused" : "every allocation refused from one on");
+    g_solo_una = solo_una;
+    int resultado = -99;
+    int n = 0;
+    for (; n < 20000; ++n) {
+      g_asignaciones_quedan = -1;
+      xmlDocPtr doc = lee();
+      ASSERT_NE(doc, nullptr);
+      g_negadas = 0;
+      g_asignaciones_quedan = n;
+      resultado = FusionaDatosEnCID(cpt, doc, &mapa, "m.bin");
+      g_asignaciones_quedan = -1;
+      const bool negada = g_negadas > 0;
+      if (!negada) {
+        EXPECT_EQ(resultado, 0) << n;
+      } else if (resultado == 0) {
+        EXPECT_TRUE(SinSangria(doc) == entero) << n << ": merged with a part missing";
+      } else {
+        EXPECT_EQ(resultado, 3) << n;
+      }
+      xmlFreeDoc(doc);
+      if (!negada) break;
+    }
+    EXPECT_EQ(resultado, 0);
+    EXPECT_GT(n, 100);
+  }
 }
 
 TEST_F(Sclmerge, WrongArgumentCountWritesNoResultFile) {

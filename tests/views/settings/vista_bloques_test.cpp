@@ -320,6 +320,29 @@ TEST_F(VistaBloques, ANegationPressOnASelectedNegatedTermClearsTheSelectionsNega
   EXPECT_EQ(pc[0].entradas[8], 1u);
 }
 
+// The negation column runs from x = 10 to x = 30, both edges in; a press
+// just outside it inverts nothing.
+TEST_F(VistaBloques, TheNegationColumnRunsFromTenToThirtyPixels) {
+  Kve();
+  NODO_AJUSTE* a = A("IAJSSDSLEDS");
+  DATOS_SDS* pc = a->inf_adic.p_adic_SdsLeds->p_datos_sds_PC;
+  const struct {
+    int x;
+    bool invierte;
+  } casos[] = {{9, false}, {10, true}, {30, true}, {31, false}};
+  for (uint32_t i = 0; i < 4; ++i) pc[0].entradas[8 + i] = i + 1;
+  Abre(a);
+  QListWidget* l = L(IDC_LIST_AND_VALNUE);
+  for (uint32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(casos[i].x);
+    l->clearSelection();
+    const QPoint p = Punto(l, static_cast<int>(i), casos[i].x);
+    QTest::mousePress(l->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(pc[0].entradas[8 + i], (casos[i].invierte ? NEG : 0u) | (i + 1));
+  }
+}
+
 TEST_F(VistaBloques, OnXumADroppedTermTakesItsPlaceInOrder) {
   Xum();
   NODO_AJUSTE* a = A("IAJSPOS01SDSLEDS");
