@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -127,6 +128,27 @@ std::vector<std::string> ReleProceso::Registro() {
     mensajes.push_back(l);
   }
   return mensajes;
+}
+
+std::vector<int> ReleProceso::TiposAsduRecibidos() {
+  std::vector<int> tipos;
+  for (const std::string& m : Registro()) {
+    if (m.rfind("MALA ", 0) == 0) continue;
+    // Only a message's octets ("68 0b 0b ..."): the relay's other notes are
+    // no ASDU.
+    std::vector<int> octetos;
+    bool hex = true;
+    for (std::size_t i = 0; hex && i + 1 < m.size(); i += 3) {
+      hex = std::isxdigit(static_cast<unsigned char>(m[i])) && std::isxdigit(static_cast<unsigned char>(m[i + 1]));
+      if (hex) octetos.push_back(std::stoi(m.substr(i, 2), nullptr, 16));
+    }
+    if (!hex) continue;
+    // The 10-byte prefix of the TCP framing, when there is one.
+    if (octetos.size() > 10 && octetos[0] != 0x68 && octetos[0] != 0x10) octetos.erase(octetos.begin(), octetos.begin() + 10);
+    // A variable frame: 68 L L 68 C A, then the ASDU.
+    if (octetos.size() >= 8 && octetos[0] == 0x68) tipos.push_back(octetos[6]);
+  }
+  return tipos;
 }
 
 std::string ReleProceso::Pregunta(const std::string& orden) {

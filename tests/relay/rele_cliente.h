@@ -31,6 +31,9 @@ class ReleProceso {
   // The messages the relay received since the last call, in hexadecimal,
   // "MALA " in front of the bad ones.
   std::vector<std::string> Registro();
+  // The type identification of each ASDU in those messages, in order (the
+  // bad ones and the fixed frames left out): what a test asks of a send.
+  std::vector<int> TiposAsduRecibidos();
   // ASDUs still queued for an address.
   int EnCola(int direccion);
   // A command whose answer is one line (such as "logins 1").
