@@ -41,16 +41,6 @@ constexpr long long kMaxFicheroAjustesLote = 16LL << 20;
 // with the first address selected, and nobody changes it in a batch run.
 constexpr int kDireccionLote = 0;
 
-// A folder opens for reading too, but it is no file to read.
-bool SePuedeLeer(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool fichero = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  ::close(fd);
-  return fichero;
-}
-
 // Every device of the open sessions, in their order.
 std::vector<LOGICAL_DEVICE*> EquiposAbiertos() {
   std::vector<LOGICAL_DEVICE*> lista;
@@ -70,6 +60,7 @@ class Lote {
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
   bool CompruebaModelo(const char* path, const char* modelo = nullptr);
+  bool EntradasSesionRegulares();
   bool CaminoSesion();
   bool AbreSesionLote();
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
@@ -151,12 +142,12 @@ bool Lote::CaminoFicheros() {
                             file_path);
       return false;
     }
-    if (config != nullptr && !SePuedeLeer(config)) {
+    if (config != nullptr && !FicheroEntradaLegible(config)) {
       EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), config);
       return false;
     }
     if (ajustes != nullptr) {
-      if (!SePuedeLeer(ajustes)) {
+      if (!FicheroEntradaLegible(ajustes)) {
         EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
         return false;
       }
@@ -230,10 +221,32 @@ bool Lote::PideMedidas(LOGICAL_DEVICE* p_LD) {
   return true;
 }
 
+// The command's input files that exist but are no regular file (a FIFO, a
+// folder, a device) are refused before anything else: reading one could wait
+// for ever or never end. A missing file is left to the command's own line.
+bool Lote::EntradasSesionRegulares() {
+  const char* comando = linea_.GetComando();
+  std::vector<const char*> entradas = {linea_.GetFicheroComms()};
+  if (std::strcmp(comando, "SENDSETTINGS") == 0) entradas.push_back(linea_.GetFicheroAjustes());
+  if (std::strcmp(comando, "SENDCONF") == 0) entradas.push_back(linea_.GetFicheroConf());
+  if (std::strcmp(comando, "GETMEAS") == 0) entradas.push_back(linea_.GetMedidas());
+  for (const char* path : entradas) {
+    if (path == nullptr || *path == '\0') continue;
+    struct stat st {};
+    if (::stat(path, &st) != 0) continue;
+    if (!FicheroEntradaLegible(path)) {
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), path);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Lote::CaminoSesion() {
   const char* comando = linea_.GetComando();
   const bool sendconf = std::strcmp(comando, "SENDCONF") == 0;
   const char* conf = linea_.GetFicheroConf();
+  if (!EntradasSesionRegulares()) return false;
   if (sendconf) {
     if (conf == nullptr) {
       MensajeBox("%s", "Falta el fichero de configuración a enviar");
@@ -257,7 +270,7 @@ bool Lote::CaminoSesion() {
     }
     // A file made for another model never reaches the device: it is checked
     // against the connected device's model before anything is imported.
-    if (!SePuedeLeer(ajustes)) {
+    if (!FicheroEntradaLegible(ajustes)) {
       EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
       return false;
     }

@@ -1,15 +1,30 @@
 #include "app/medidas_lote.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/TraceMaker.h"
 #include "core/lector_csv.h"
 
 namespace {
+
+// The kind field: a decimal number, blanks around it allowed, that names a
+// kind the command reads (0, 1 or 2); -1 for anything else.
+int32_t TipoMedida(const char* campo) {
+  std::string texto = campo != nullptr ? campo : "";
+  const std::size_t inicio = texto.find_first_not_of(" \t");
+  const std::size_t fin = texto.find_last_not_of(" \t");
+  texto = inicio == std::string::npos ? std::string() : texto.substr(inicio, fin - inicio + 1);
+  if (texto.empty() || texto.size() > 9 || texto.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int32_t tipo = static_cast<int32_t>(std::strtol(texto.c_str(), nullptr, 10));
+  return tipo == MEDIDA_BYTE || tipo == MEDIDA_FLOAT || tipo == MEDIDA_ENTERO ? tipo : -1;
+}
 
 // Fills the list from the open file.
 LecturaMedidas LeeMedidas(std::FILE* fp, std::vector<MEDIDA_CLI>* medidas) {
@@ -22,8 +37,19 @@ LecturaMedidas LeeMedidas(std::FILE* fp, std::vector<MEDIDA_CLI>* medidas) {
     if (campos == 0) continue;
     if (campos != 2) return LecturaMedidas::kIncorrecto;
     const char* nombre = CampoCSV(0);
+    if (*nombre == '\0') {
+      TrazaPrintf("Medida sin nombre en la línea %ju", lineas);
+      return LecturaMedidas::kIncorrecto;
+    }
     if (std::strlen(nombre) >= sizeof(MEDIDA_CLI{}.nombre)) {
       TrazaPrintf("Nombre de medida demasiado largo: %.96s...", nombre);
+      return LecturaMedidas::kIncorrecto;
+    }
+    // The kind says how many bytes the device sends: one the command does
+    // not know would print bytes nobody sent.
+    const int32_t tipo = TipoMedida(CampoCSV(1));
+    if (tipo < 0) {
+      TrazaPrintf("Tipo de medida no válido en la línea %ju: %.32s", lineas, CampoCSV(1));
       return LecturaMedidas::kIncorrecto;
     }
     if (medidas->size() >= static_cast<std::size_t>(kMaxMedidasLote)) {
@@ -32,23 +58,35 @@ LecturaMedidas LeeMedidas(std::FILE* fp, std::vector<MEDIDA_CLI>* medidas) {
     }
     MEDIDA_CLI m{};
     std::memcpy(m.nombre, nombre, std::strlen(nombre) + 1);
-    m.tipo = std::atoi(CampoCSV(1));
+    m.tipo = tipo;
     medidas->push_back(m);
   }
   // A line cut by a lack of memory is not the end of the file.
-  return FaltaMemoriaCSV() ? LecturaMedidas::kIncorrecto : LecturaMedidas::kBien;
+  if (FaltaMemoriaCSV()) return LecturaMedidas::kIncorrecto;
+  // A list of nothing asks the device for nothing and proves nothing.
+  if (medidas->empty()) {
+    TrazaPrintf("Fichero de medidas sin medidas");
+    return LecturaMedidas::kIncorrecto;
+  }
+  return LecturaMedidas::kBien;
 }
 
 }  // namespace
 
 LecturaMedidas LeeFicheroMedidas(const char* path, std::vector<MEDIDA_CLI>* medidas) {
   medidas->clear();
-  std::FILE* fp = std::fopen(path, "rb");
-  if (fp == nullptr) return LecturaMedidas::kNoAbre;
+  // Opened without waiting: a FIFO would otherwise wait for a writer.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return LecturaMedidas::kNoAbre;
+  std::FILE* fp = ::fdopen(fd, "rb");
+  if (fp == nullptr) {
+    ::close(fd);
+    return LecturaMedidas::kNoAbre;
+  }
   // Only a regular file has an end to read to; a device or a pipe may have none.
   struct stat st {};
   LecturaMedidas r = LecturaMedidas::kIncorrecto;
-  if (::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode) &&
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<std::uintmax_t>(st.st_size) <= kMaxFicheroMedidas) {
     r = LeeMedidas(fp, medidas);
   } else {

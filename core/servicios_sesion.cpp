@@ -42,6 +42,18 @@ FalloEscrituraLinea& PrimerFalloEscrituraLinea() {
   return g_fallo_escritura;
 }
 
+FalloEscrituraLinea& PrimerFalloEscrituraFichero() {
+  static FalloEscrituraLinea fallo;
+  return fallo;
+}
+
+void AnotaFalloEscrituraFichero(const std::string& fichero, int error) {
+  FalloEscrituraLinea& fallo = PrimerFalloEscrituraFichero();
+  if (fallo.error != 0) return;
+  fallo.fichero = fichero;
+  fallo.error = error != 0 ? error : EIO;
+}
+
 bool SonDistintasMAC(const uint8_t a[6], const uint8_t b[6]) {
   for (int i = 0; i < 6; ++i) {
     if (a[i] != b[i]) return true;

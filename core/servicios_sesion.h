@@ -27,6 +27,14 @@ struct FalloEscrituraLinea {
 };
 FalloEscrituraLinea& PrimerFalloEscrituraLinea();
 
+// The first file of the program's own (a work copy, a scratch file, a
+// document it saves) that could not be written since the record was last
+// cleared, in the same form. The writers note their failures; a command that
+// then fails says that file could not be written, and why, instead of
+// blaming its input. Cleared by assigning an empty record.
+FalloEscrituraLinea& PrimerFalloEscrituraFichero();
+void AnotaFalloEscrituraFichero(const std::string& fichero, int error);
+
 // The text from byte position on, without its '*' characters
 // (CopiaSinAsteriscos) or with each turned into 'x' (CopiaAsteriscosAX);
 // empty when the position is at or past the end. Device names become file

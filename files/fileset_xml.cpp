@@ -18,6 +18,7 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
+#include "core/servicios_sesion.h"
 #include "files/espacio_fileset.h"
 #include "files/indice_xml.h"
 #include "files/intercambio_cid.h"
@@ -435,6 +436,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
     fs::create_directories(carpeta, ec);
     if (ec || !fs::is_directory(carpeta)) {
       const int e = ec ? ec.value() : ENOTDIR;
+      AnotaFalloEscrituraFichero(destino, e);
       doc.hr_ultimo = e;
       FijaEstadoXML(XML_ERROR_SALVAR, e, platform::SystemErrorText(e).c_str());
       return false;
@@ -449,6 +451,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
   errno = 0;
   if (texto.empty() || !platform::ReplaceFileContents(destino, texto)) {
     const int e = errno != 0 ? errno : EIO;
+    if (!texto.empty()) AnotaFalloEscrituraFichero(destino, e);
     doc.hr_ultimo = e;
     FijaEstadoXML(XML_ERROR_SALVAR, e, platform::SystemErrorText(e).c_str());
     return false;

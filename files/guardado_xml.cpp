@@ -15,6 +15,7 @@
 
 #include "core/avisos.h"
 #include "core/globales.h"
+#include "core/servicios_sesion.h"
 #include "core/solo_lectura.h"
 #include "files/motor_xml.h"
 #include "platform/system_error.h"
@@ -159,7 +160,11 @@ int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
   const std::string temporal =
       path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
   const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    const int error = errno;
+    AnotaFalloEscrituraFichero(path, error);
+    return error;
+  }
   int error = 0;
   for (std::size_t hecho = 0; hecho < texto.size();) {
     const ssize_t w = ::write(fd, texto.data() + hecho, texto.size() - hecho);
@@ -173,7 +178,10 @@ int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporal.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporal.c_str());
+  if (error != 0) {
+    ::unlink(temporal.c_str());
+    AnotaFalloEscrituraFichero(path, error);
+  }
   return error;
 }
 

@@ -16,6 +16,7 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/globales.h"
+#include "core/servicios_sesion.h"
 #include "files/indice_xml.h"
 #include "model/lista_elementos.h"
 #include "model/logical_device.h"
@@ -48,11 +49,13 @@ std::string CopiaTrabajo(const char* origen) {
   if (out < 0) {
     const int e = errno;
     ::close(in);
+    AnotaFalloEscrituraFichero(DirectorioTrabajo(), e);
     errno = e;
     return {};
   }
   char buffer[65536];
   int error = 0;
+  bool al_escribir = false;
   for (;;) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n == 0) break;
@@ -66,16 +69,22 @@ std::string CopiaTrabajo(const char* origen) {
       if (w < 0) {
         if (errno == EINTR) continue;
         error = errno;
+        al_escribir = true;
         break;
       }
       hecho += w;
     }
     if (error != 0) break;
   }
-  if (::close(out) != 0 && error == 0) error = errno;
+  if (::close(out) != 0 && error == 0) {
+    error = errno;
+    al_escribir = true;
+  }
   ::close(in);
   if (error != 0) {
     ::unlink(destino.c_str());
+    // A work folder that cannot take the copy is no fault of the file.
+    if (al_escribir) AnotaFalloEscrituraFichero(destino, error);
     errno = error;
     return {};
   }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "core/CPath.h"
@@ -10,6 +12,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/formato.h"
 #include "core/orden_bytes.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
@@ -65,10 +68,25 @@ int Entero(int64_t v) {
   return v > INT32_MAX ? INT32_MAX : static_cast<int>(v);
 }
 
-// The parts of the file, in order, into the record.
+void PonMotivo(std::string* motivo, const std::string& texto) {
+  if (motivo != nullptr) *motivo = texto;
+}
+
+// The sum of a compiled block's bytes after its head, as its head keeps it.
+uint16_t SumaCompilado(const std::vector<uint8_t>& bloque) {
+  uint16_t suma = 0;
+  for (std::size_t i = kCabeceraCompilado; i < bloque.size(); ++i) suma = static_cast<uint16_t>(suma + bloque[i]);
+  return suma;
+}
+
+// The parts of the file, in order, into the record. Each block must agree
+// with its own head (the compiled file's length and sum, the configuration
+// block's length) before anything of it is written out: a damaged file is
+// never taken for a configuration.
 bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& path_cpt,
-               const char* path_compilado) {
+               const char* path_compilado, std::string* motivo) {
   fc = FICHERO_COMPACTO{};
+  PonMotivo(motivo, Traduce("sus bloques no son como dice su cabecera"));
   if (!lector.LeeEntero(fc.size_nomperfil) || fc.size_nomperfil < 1 ||
       fc.size_nomperfil > kMaxNombrePerfilCompacto || !lector.CabeEn(fc.size_nomperfil)) {
     TrazaPrintf("fich_compacto->size_nomperfil=%d", fc.size_nomperfil);
@@ -105,10 +123,23 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
   }
   compilado.datos.resize(static_cast<std::size_t>(compilado.tamaniofich));
   if (!lector.Lee(compilado.datos.data(), compilado.datos.size())) return false;
+  const uint32_t longitud_compilado = Lee32(compilado.datos.data());
+  if (longitud_compilado != static_cast<uint32_t>(compilado.tamaniofich - kCabeceraCompilado)) {
+    TrazaPrintf("longitud del compilado=%u, bloque de %d??", longitud_compilado, compilado.tamaniofich);
+    return false;
+  }
+  const uint16_t suma = SumaCompilado(compilado.datos);
+  if (suma != Lee16(compilado.datos.data() + 4)) {
+    TrazaPrintf("suma del compilado=0x%04x, cabecera 0x%04x??", suma, Lee16(compilado.datos.data() + 4));
+    PonMotivo(motivo, Traduce("la suma de su configuración compilada no coincide"));
+    return false;
+  }
   if (path_compilado != nullptr &&
       !EscribeFichero(path_compilado, compilado.datos.data() + kCabeceraCompilado,
                       compilado.datos.size() - kCabeceraCompilado)) {
+    const int error = errno;
     MensajeUltimoError(__FILE__, __LINE__, true);
+    PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), path_compilado, std::strerror(error)));
     return false;
   }
 
@@ -131,6 +162,14 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
   }
   configuracion.datos.resize(static_cast<std::size_t>(configuracion.tamaniofich));
   if (!lector.Lee(configuracion.datos.data(), configuracion.datos.size())) return false;
+  // A configuration block starts with its own length, head included.
+  if (configuracion.tipofichero == 'Z' &&
+      (configuracion.tamaniofich < kCabeceraConfiguracion ||
+       Lee32(configuracion.datos.data()) != static_cast<uint32_t>(configuracion.tamaniofich))) {
+    TrazaPrintf("longitud en la cabecera del bloque de configuración=%u, bloque de %d??",
+                configuracion.datos.size() >= 4 ? Lee32(configuracion.datos.data()) : 0u, configuracion.tamaniofich);
+    return false;
+  }
 
   if (lector.Quedan() != 0) {
     TrazaPrintf("offset_loc!=LongitudCom, (%d, %d)", Entero(lector.Posicion()),
@@ -142,8 +181,10 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
 
 // Takes "temp_1.dat" out of the archive into the work folder's "temp_1.cfp".
 // demasiado tells apart an entry beyond the size any configuration has.
-bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino, bool& demasiado) {
+bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino, bool& demasiado,
+                         std::string* motivo) {
   demasiado = false;
+  PonMotivo(motivo, Traduce("el archivo de su configuración está dañado"));
   TrazaPrintf("Abrimos %s para extraer el CFG comprimido", archivo.c_str());
   ArchivoZip zip(archivo);
   if (!zip.Abierto()) {
@@ -172,6 +213,10 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino,
   TrazaPrintf("...intentamos descomprimir temp_1.dat en %s", destino.c_str());
   const int extraccion = zip.Extrae(destino);
   if (extraccion != UNZ_OK) {
+    // A file the work folder cannot take is no fault of the archive.
+    if (extraccion == UNZ_ERRNO && errno != 0) {
+      PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), destino.c_str(), std::strerror(errno)));
+    }
     demasiado = extraccion == kZipDemasiado;
     if (demasiado) {
       TrazaPrintf("temp_1.dat pasa de %llu bytes", static_cast<unsigned long long>(kMaxConfiguracionExtraida));
@@ -188,32 +233,37 @@ bool ExtraeConfiguracion(const std::string& archivo, const std::string& destino,
 
 bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMPACTO& fichero,
                                        std::string& identificador, std::string& version, std::string& checksum,
-                                       const char* path_compilado, std::string* path_extraido) {
+                                       const char* path_compilado, std::string* path_extraido, std::string* motivo) {
   TrazaPrintf("ObtenerDatosConfiguracionHAZdeCPT(), path_CPT=%s", path_cpt.c_str());
   std::FILE* fp = std::fopen(path_cpt.c_str(), "rb");
   if (fp == nullptr) {
+    const int error = errno;
     if (!ComandoEnCurso()) MensajeBox("%s %s", Traduce("No se puede abrir el fichero"), path_cpt.c_str());
+    PonMotivo(motivo, Formato("%s: %s", Traduce("No se puede abrir el fichero"), std::strerror(error)));
     return false;
   }
   int64_t longitud = -1;
   if (::fseeko(fp, 0, SEEK_END) == 0) longitud = ::ftello(fp);
   if (longitud < 0 || ::fseeko(fp, 0, SEEK_SET) != 0) {
     std::fclose(fp);
+    PonMotivo(motivo, Traduce("sus bloques no son como dice su cabecera"));
     return false;
   }
   TrazaPrintf("LongitudCom=%d", Entero(longitud));
   if (longitud == 0) {
     MensajeBox(TraduceFormato("Fichero %s vacío"), path_cpt.c_str());
     std::fclose(fp);
+    PonMotivo(motivo, Traduce("está vacío"));
     return false;
   }
   LectorCompacto lector(fp, longitud);
-  if (!LeePartes(lector, fichero, path_cpt, path_compilado)) {
+  if (!LeePartes(lector, fichero, path_cpt, path_compilado, motivo)) {
     std::fclose(fp);
     return false;
   }
   if (std::fclose(fp) != 0) {
     MensajeBox("%s", Traduce("No se puede cerrar el fichero compacto de configuración"));
+    PonMotivo(motivo, Traduce("No se puede cerrar el fichero compacto de configuración"));
     return false;
   }
 
@@ -222,13 +272,15 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
   TrazaPrintf("Escribimos el CFG comprimido en %s", zip.c_str());
   const auto& datos = fichero.fich_configuracion.datos;
   if (!EscribeFichero(zip, datos.data(), datos.size())) {
+    const int error = errno;
     ASERCION_TEXTO(false, "f_cfp_zipado != NULL");
+    PonMotivo(motivo, Formato(TraduceFormato("no se puede escribir %s: %s"), zip.c_str(), std::strerror(error)));
     return false;
   }
   TrazaPrintf("Escrito CFG comprimido OK en %s", zip.c_str());
   const std::string destino = carpeta + kCfpExtraido;
   bool demasiado = false;
-  const bool extraido = ExtraeConfiguracion(zip, destino, demasiado);
+  const bool extraido = ExtraeConfiguracion(zip, destino, demasiado, motivo);
   TrazaPrintf("l");
   if (!extraido) {
     // No configuration is that large: the file is not one.
@@ -238,9 +290,11 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
 
   if (!ObtenIdentConfiguracion(destino, identificador, &version, &checksum, nullptr)) {
     MensajeBox("%s", Traduce("Formato no válido al descomprimir"));
+    PonMotivo(motivo, Traduce("Formato no válido al descomprimir"));
     return false;
   }
   if (path_extraido != nullptr) *path_extraido = destino;
+  if (motivo != nullptr) motivo->clear();
   TrazaPrintf("ObtenIdentConfiguracion proporciona ident_configuracion=%s, version=%s, chechsum=%s",
               identificador.c_str(), version.c_str(), checksum.c_str());
   return true;

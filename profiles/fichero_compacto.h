@@ -8,7 +8,9 @@
 // Layout, little-endian, nothing between fields: profile name size (32-bit,
 // 1 to 48), profile name, checksum count (32-bit), checksums (32-bit each),
 // compiled part {kind (1 byte), size (32-bit, at least its 6-byte head),
-// data}, configuration part {kind 'Z' or 'I', size (32-bit), a ZIP archive};
+// data: the compiled length, its 16-bit sum, its bytes}, configuration part
+// {kind 'Z' or 'I', size (32-bit), a 30-byte head starting with that size and
+// a ZIP archive};
 // the file ends right after it. Every size is checked against what remains
 // of the file before it is used.
 
@@ -35,18 +37,26 @@ constexpr int32_t kMaxNombrePerfilCompacto = 48;
 // The compiled part starts with a head (length and sum) that is not written
 // out with the compiled configuration.
 constexpr int32_t kCabeceraCompilado = 6;
+// The configuration block starts with a 30-byte identity head whose first
+// field is the block's length.
+constexpr int32_t kCabeceraConfiguracion = 30;
 // The names the configuration takes in the work folder.
 constexpr const char* kZipConfiguracion = "configuracion.zip";
 constexpr const char* kCfpExtraido = "temp_1.cfp";
 constexpr const char* kEntradaConfiguracion = "temp_1.dat";
 
-// Reads a compact file. With a compiled-file path, the compiled configuration
-// (without its head) is written there. On success the three texts hold the
-// identity of the extracted configuration and, when asked, path_extraido its
-// path. Every failure is traced (and the few the user must see are shown).
+// Reads a compact file. Each block must agree with its own head (the
+// compiled file's length and 16-bit sum, the configuration block's length)
+// and the archive's entry must extract with its CRC; only then is the
+// compiled configuration (without its head) written to path_compilado, when
+// given. On success the three texts hold the identity of the extracted
+// configuration and, when asked, path_extraido its path. Every failure is
+// traced (and the few the user must see are shown); motivo, when given,
+// receives a translated line of why.
 bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMPACTO& fichero,
                                        std::string& identificador, std::string& version, std::string& checksum,
-                                       const char* path_compilado, std::string* path_extraido);
+                                       const char* path_compilado, std::string* path_extraido,
+                                       std::string* motivo = nullptr);
 // The identity of a compact file alone.
 bool ObtenIdentCPT(const std::string& path_cpt, std::string& identificador, std::string& version,
                    std::string& checksum, const char* path_compilado);

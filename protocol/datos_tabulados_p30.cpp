@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/orden_bytes.h"
+#include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "core/validadores.h"
 #include "model/fechas.h"
@@ -118,15 +120,28 @@ std::string CarpetaPrivada() {
     if (ec) return {};
   }
   std::string plantilla = (base / "tem_DTs_XXXXXX").string();
-  if (::mkdtemp(plantilla.data()) == nullptr) return {};
+  if (::mkdtemp(plantilla.data()) == nullptr) {
+    AnotaFalloEscrituraFichero(base.string(), errno);
+    return {};
+  }
   return plantilla;
 }
 
+// A scratch file that cannot be written is noted, so that a command failing
+// for it says so.
 bool EscribeFichero(const std::string& path, const std::string& texto) {
+  errno = 0;
   std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) return false;
+  if (fp == nullptr) {
+    AnotaFalloEscrituraFichero(path, errno);
+    return false;
+  }
   const bool escrito = std::fwrite(texto.data(), 1, texto.size(), fp) == texto.size();
-  return (std::fclose(fp) == 0) && escrito;
+  int error = escrito ? 0 : errno;
+  const bool cerrado = std::fclose(fp) == 0;
+  if (!cerrado && error == 0) error = errno;
+  if (!escrito || !cerrado) AnotaFalloEscrituraFichero(path, error);
+  return cerrado && escrito;
 }
 
 // The octets a local value holds, none when it points nowhere.

@@ -1,5 +1,9 @@
 #include "sessions/comandos_lote.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -75,14 +79,6 @@ bool Vacio(const char* texto) {
 bool Existe(const char* path) {
   std::error_code ec;
   return !Vacio(path) && fs::exists(path, ec);
-}
-
-bool Legible(const char* path) {
-  if (Vacio(path)) return false;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  std::ifstream f(path, std::ios::binary);
-  return f.is_open();
 }
 
 // A result file the commands may read back (count its lines, put one in
@@ -167,9 +163,27 @@ int32_t CompruebaFicheroAjustesLote(LOGICAL_DEVICE* p_LD, const char* fichero, M
   return rechazados;
 }
 
+// The line of the first file of the program's own that could not be
+// written since the record was cleared; empty when none failed.
+std::string TextoFalloEscritura() {
+  const FalloEscrituraLinea& fallo = PrimerFalloEscrituraFichero();
+  if (fallo.error == 0) return {};
+  return Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), fallo.fichero.c_str(),
+                 std::strerror(fallo.error));
+}
+
+// Writes that line; false when no file failed.
+bool LineaFalloEscritura(const char* fichero_resultado) {
+  const std::string texto = TextoFalloEscritura();
+  if (texto.empty()) return false;
+  EscribeLineaEnFichero(fichero_resultado, "%s", texto.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool Inic_ses_cli(const char* fichero_resultado) {
+  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
   const char* modelo = ModeloLinea();
   if (*modelo == '\0') {
     EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("[31] Línea de comandos sin Modelo"));
@@ -191,8 +205,12 @@ bool Inic_ses_cli(const char* fichero_resultado) {
   indices[0] = indice;
   ActivaCapturaTextos();
   if (!AbreSesion(indices, SES_EMULACION, true)) {
-    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero no existe %s"),
-                          "Please check files(fileset, config file, ...)");
+    // A work folder that could not take the session's scratch files is no
+    // missing file.
+    if (!LineaFalloEscritura(fichero_resultado)) {
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero no existe %s"),
+                            "Please check files(fileset, config file, ...)");
+    }
     return false;
   }
   TrazaPrintfHora("Fin AbreSesion");
@@ -277,6 +295,7 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
 
 bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const char* file_path,
                            const char* fichero_ajustes, const char* /*opcion_r*/, const char* fichero_resultado) {
+  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
   const bool ok = ProcesaComandoFileSet(comando, file_path, fichero_ajustes, fichero_resultado);
   int lineas = 0;
   if (EsFicheroRegular(fichero_resultado)) CuentaLineasCSV(fichero_resultado, &lineas);
@@ -291,6 +310,10 @@ bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const ch
     bien = ok && lineas == 0;
     texto = bien ? Traduce("[0] OK") : Traduce("[10] Invalid P&C Settings file");
   }
+  // A file the command could not write (its destination, a work copy) is
+  // the reason it failed, not its input.
+  const std::string no_escrito = TextoFalloEscritura();
+  if (!bien && !no_escrito.empty()) texto = no_escrito.c_str();
   if (texto != nullptr) {
     if (lineas == 0 || AnadeLineaAlPrincipio(fichero_resultado, texto) != 0) {
       EscribeLineaEnFichero(fichero_resultado, "%s", texto);
@@ -299,16 +322,28 @@ bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const ch
   return bien;
 }
 
+bool FicheroEntradaLegible(const char* path) {
+  if (Vacio(path)) return false;
+  // Opened without waiting: a FIFO opens at once instead of waiting for a
+  // writer, and is then refused with every other file that is not regular.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat datos {};
+  const bool regular = ::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode);
+  ::close(fd);
+  return regular;
+}
+
 bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje) {
   std::string texto;
   bool ok = true;
   if (Vacio(primero)) {
     texto = Formato(TraduceFormato("[1008] Unreachable write destination file %s"), "");
     ok = false;
-  } else if (!Legible(primero)) {
+  } else if (!FicheroEntradaLegible(primero)) {
     texto = Formato(TraduceFormato("[1006] Unreachable file %s"), primero);
     ok = false;
-  } else if (!Vacio(segundo) && !Legible(segundo)) {
+  } else if (!Vacio(segundo) && !FicheroEntradaLegible(segundo)) {
     texto = Formato(TraduceFormato("[1006] Unreachable file %s"), segundo);
     ok = false;
   }
@@ -536,22 +571,24 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   return true;
 }
 
-bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* /*fichero_resultado*/) {
+bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado) {
   if (p_LD == nullptr || Vacio(fichero)) return false;
   const TarsyCfg* cfg = ObtenTarsyCfg();
   const std::string tmp = cfg != nullptr ? cfg->GetPathTmp() : DirectorioTrabajo();
   const std::string compilado = Formato("%s%s.cmp", tmp.c_str(), fs::path(fichero).filename().string().c_str());
-  std::snprintf(p_LD->path_cfp_cpt_nuevo, sizeof p_LD->path_cfp_cpt_nuevo, "%s", fichero);
-  std::snprintf(p_LD->path_cfp_compilado, sizeof p_LD->path_cfp_compilado, "%s", compilado.c_str());
   std::string identificador;
   std::string version;
   std::string numero;
-  // An unreadable identity leaves both texts empty; the send then stops at
-  // its own identity check.
-  if (!ObtenIdentCPT(fichero, identificador, version, numero, compilado.c_str())) {
-    version.clear();
-    numero.clear();
+  // A damaged file, or one made for another device, never reaches the
+  // device: its line says why and nothing is sent.
+  std::string motivo;
+  if (!LeeCompactoParaEquipo(p_LD, fichero, identificador, version, numero, compilado.c_str(), &motivo)) {
+    TrazaPrintf("%s", motivo.c_str());
+    EscribeLineaEnFichero(fichero_resultado, "%s", motivo.c_str());
+    return false;
   }
+  std::snprintf(p_LD->path_cfp_cpt_nuevo, sizeof p_LD->path_cfp_cpt_nuevo, "%s", fichero);
+  std::snprintf(p_LD->path_cfp_compilado, sizeof p_LD->path_cfp_compilado, "%s", compilado.c_str());
   std::snprintf(p_LD->config_nueva.version, sizeof p_LD->config_nueva.version, "%s", version.c_str());
   std::snprintf(p_LD->config_nueva.checksum, sizeof p_LD->config_nueva.checksum, "%s", numero.c_str());
   return EnviarConfiguracion(p_LD, p_LD->p_ses);
@@ -559,7 +596,8 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
 
 bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_medidas,
                      const char* fichero_resultado) {
-  if (p_LD == nullptr || (medidas == nullptr && n_medidas > 0)) return false;
+  // An empty list would read nothing and still succeed.
+  if (p_LD == nullptr || medidas == nullptr || n_medidas <= 0) return false;
   CRecEnv& rec = p_LD->rec_env;
   rec.Inicializa();
   auto TamTipo = [](int32_t tipo) -> int32_t {
@@ -574,6 +612,11 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
         return 0;
     }
   };
+  // A kind without a size would print whatever the list holds: the whole
+  // list is refused before the device is asked anything.
+  for (int32_t i = 0; i < n_medidas; ++i) {
+    if (TamTipo(medidas[i].tipo) == 0) return false;
+  }
   for (int32_t i = 0; i < n_medidas; ++i) {
     char nombre[sizeof medidas[i].nombre + 1] = {};
     std::memcpy(nombre, medidas[i].nombre, sizeof medidas[i].nombre);
@@ -585,8 +628,9 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
     rec.Inicializa();
     return false;
   }
-  // An element that did not arrive still gets its line (the list's filling
-  // as its value), so the command tells it failed.
+  // An element that did not arrive still gets its line, which says so
+  // instead of a value: what the list holds for it the device never sent.
+  // The command then fails.
   bool completo = true;
   for (int32_t i = 0; i < rec.ind_gen() && i < n_medidas; ++i) {
     const MEDIDA_CLI& m = medidas[i];
@@ -600,7 +644,9 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
     }
     if (rec.recibidos()[i] != 1) {
       MensajeBox("Elemento no recibido:%s", elemento);
+      EscribeLineaEnFichero(fichero_resultado, "Elemento no recibido:%s", elemento);
       completo = false;
+      continue;
     }
     if (rec.tam_datos()[i] != TamTipo(m.tipo)) {
       MensajeBox("No coincide tamanio:%s", elemento);

@@ -31,8 +31,13 @@ bool EjecutaComandoFileSet(const char* modelo, const char* comando, const char* 
                            const char* fichero_ajustes, const char* opcion_r, const char* fichero_resultado);
 bool ProcesaComandoFileSet(const char* comando, const char* file_path, const char* fichero_ajustes,
                            const char* fichero_resultado);
-// True when both files (the second may be absent) can be read; otherwise
-// the line to write is left in mensaje.
+// An input file of a batch command: a regular file that opens for reading.
+// Anything else (a folder, a FIFO, a device) is refused at once, never
+// waited on.
+bool FicheroEntradaLegible(const char* path);
+// True when both files (the second may be absent) are input files
+// FicheroEntradaLegible takes; otherwise the line to write is left in
+// mensaje.
 bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje);
 
 // SENDSETTINGS: imports the XML settings file and sends what it gives, and
@@ -41,9 +46,13 @@ bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string*
 // go to the result file (when one is given), one line each, and fail the
 // command.
 bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado = nullptr);
-// SENDCONF: sends a compact configuration (".cpt") file.
+// SENDCONF: sends a compact configuration (".cpt") file, once
+// LeeCompactoParaEquipo has found it whole and made for the device; else its
+// line goes to the result file and nothing is sent.
 bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado);
 // GETMEAS: reads the listed values and writes one line each to the result
-// file.
+// file. An empty list or a kind other than the three is refused before the
+// device is asked; an element the device did not send gets the line
+// "Elemento no recibido:%s" instead of a value, and the command fails.
 bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_medidas,
                      const char* fichero_resultado);

@@ -17,6 +17,7 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
+#include "core/formato.h"
 #include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/registros.h"
@@ -29,6 +30,7 @@
 #include "profiles/textos_error_p30.h"
 #include "protocol/Procome30.h"
 #include "sessions/comunicacion_equipo.h"
+#include "sessions/eleccion_cfg.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/simulador.h"
 
@@ -350,6 +352,75 @@ bool EscribeFicheroComprimido(const std::string& destino, const std::string& ide
   return true;
 }
 
+namespace {
+
+std::string ListaChecksums(const uint32_t* chks, std::size_t n) {
+  std::string t;
+  for (std::size_t i = 0; i < n; ++i) t += Formato(i == 0 ? "%x" : ", %x", static_cast<unsigned>(chks[i]));
+  return t;
+}
+
+}  // namespace
+
+bool LeeCompactoParaEquipo(LOGICAL_DEVICE* p_LD, const std::string& path, std::string& identificador,
+                           std::string& version, std::string& numero, const char* path_compilado,
+                           std::string* motivo) {
+  if (p_LD == nullptr) return false;
+  FICHERO_COMPACTO fichero{};
+  std::string fallo;
+  if (!ObtenerDatosConfiguracionHAZdeCPT(path, fichero, identificador, version, numero, path_compilado, nullptr,
+                                         &fallo)) {
+    if (motivo != nullptr) {
+      *motivo = Formato(TraduceFormato("Fichero compacto %s dañado: %s"), path.c_str(), fallo.c_str());
+    }
+    return false;
+  }
+  // The profile name, as the choice of configurations takes it.
+  FILA_CFP_CPT fila;
+  fila.path = path;
+  fila.modelos = fichero.nomperfil;
+  auto campo = [](const auto& texto) { return std::string(texto, strnlen(texto, sizeof texto)); };
+  ELECCION_CONFIGURACION eleccion;
+  eleccion.nombre_sin_asteriscos = campo(p_LD->nombre_sin_asteriscos);
+  eleccion.nombre_asteriscos_x = campo(p_LD->nombre_asteriscos_x);
+  eleccion.ident_cabecera = campo(p_LD->ident_cabecera);
+  eleccion.identificador = campo(p_LD->ident_equipo);
+  if (!CompruebaModeloFicheroCfpCpt(fila, eleccion, &fallo)) {
+    if (motivo != nullptr) {
+      *motivo = Formato(TraduceFormato("Fichero compacto %s no es para este equipo: %s"), path.c_str(), fallo.c_str());
+    }
+    return false;
+  }
+  // The compatible checksums: a file whose list shares none with the
+  // device's profile was made for another firmware. A profile that lists
+  // none leaves nothing to compare.
+  SESION_INT* ses = p_LD->p_ses != nullptr ? p_LD->p_ses->p_ses_int : nullptr;
+  const PAR_EQ* equipo = ses != nullptr ? BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos) : nullptr;
+  const std::size_t n_perfil =
+      equipo != nullptr ? static_cast<std::size_t>(std::clamp(equipo->num_chks_compatibles, 0, MAX_CHKS_COMPATIBLES))
+                        : 0;
+  if (n_perfil > 0) {
+    uint32_t perfil[MAX_CHKS_COMPATIBLES] = {};
+    for (std::size_t i = 0; i < n_perfil; ++i) perfil[i] = static_cast<uint32_t>(equipo->chks_compatibles[i]);
+    const uint32_t* const inicio = perfil;
+    const uint32_t* const fin = perfil + n_perfil;
+    const bool comun = std::any_of(fichero.lista_checksums.begin(), fichero.lista_checksums.end(),
+                                   [&](uint32_t c) { return std::find(inicio, fin, c) != fin; });
+    if (!comun) {
+      if (motivo != nullptr) {
+        const std::string detalle =
+            Formato(TraduceFormato("sus checksums (%s) no están entre los del perfil del equipo (%s)"),
+                    ListaChecksums(fichero.lista_checksums.data(), fichero.lista_checksums.size()).c_str(),
+                    ListaChecksums(perfil, n_perfil).c_str());
+        *motivo =
+            Formato(TraduceFormato("Fichero compacto %s no es para este equipo: %s"), path.c_str(), detalle.c_str());
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- the sends ----------------------------------------------------------------
 
 bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
@@ -369,7 +440,13 @@ bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   if (es_cfp) {
     leido = ObtenIdentConfiguracion(path, identificador, &version, &numero, nullptr);
   } else if (es_cpt) {
-    leido = ObtenIdentCPT(path, identificador, version, numero, p_LD->path_cfp_compilado);
+    // A damaged file, or one made for another device, sends nothing.
+    std::string motivo;
+    if (!LeeCompactoParaEquipo(p_LD, path, identificador, version, numero, p_LD->path_cfp_compilado, &motivo)) {
+      TrazaPrintf("%s", motivo.c_str());
+      MensajeBox("%s", motivo.c_str());
+      return false;
+    }
   } else {
     // No fresh identification: the record's new configuration stands.
     ASERCION_TEXTO(false, "FALSE");

@@ -52,9 +52,22 @@ bool EscribeFicheroComprimido(const std::string& destino, const std::string& ide
                               const std::string& version, const std::string& numero,
                               const std::vector<uint8_t>& zip);
 
+// Reads a compact configuration (".cpt") to be sent to the device: whole (its
+// blocks as long as their heads say, the compiled sum, the archive's entry
+// with its CRC) and made for the device (its profile name one the choice of
+// configurations accepts for it and, when the device's profile lists
+// compatible checksums, one of them among the file's). Gives the
+// configuration's identity and writes the compiled configuration to
+// path_compilado as the reader does. False, with a translated line of why
+// in *motivo, for a file that must not be sent.
+bool LeeCompactoParaEquipo(LOGICAL_DEVICE* p_LD, const std::string& path, std::string& identificador,
+                           std::string& version, std::string& numero, const char* path_compilado,
+                           std::string* motivo);
+
 // ---- the sends ----------------------------------------------------------------
 // Packs the device's new ".cfp" or ".cpt" configuration into the two transfer
-// files and, in a live session, sends both. A simulation session stops after
+// files and, in a live session, sends both. A ".cpt" that LeeCompactoParaEquipo
+// refuses is sent nowhere; its line is shown in a box. A simulation session stops after
 // writing them, with true.
 bool EnviarConfiguracion(LOGICAL_DEVICE* p_LD, SESION_EXT* ses);
 bool EnviaCurva(LOGICAL_DEVICE* p_LD);

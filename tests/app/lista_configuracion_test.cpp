@@ -719,6 +719,51 @@ TEST_F(ListaConfiguracionEnVivo, ValidatedConfigurationIsSentAndTheSessionCloses
   EXPECT_EQ(marco_.Cuenta(WM_ALTERNA_PANEL_IZQUIERDO), 1);
 }
 
+// A compact file made for another model, or damaged, sends nothing: its
+// reason in a box, no frame of a transfer or an order at the relay, and the
+// session stays. The device's own compact file, whole, is sent.
+TEST_F(ListaConfiguracionEnVivo, CompactFileNotForTheDeviceOrDamagedIsNotSent) {
+  const std::string propio = prueba::LeeFichero(kDatos + "/pruebas/sclmerge/CFG_PUQ50000.cpt");
+  std::string danado = propio;
+  danado[danado.size() - 200] = static_cast<char>(danado[danado.size() - 200] ^ 0xFF);  // inside the archive
+  const std::string otro = prueba::LeeFichero(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt");
+  struct Caso {
+    const char* nombre;
+    const std::string& bytes;
+    const char* caja;
+  };
+  const Caso casos[] = {
+      {"another model", otro, "no es para este equipo: Modelo no coincidente(LPDF72000F010203;"},
+      {"damaged", danado, "dañado: "},
+  };
+  const std::string cpt = (dir() / "NUEVA.cpt").string();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::EscribeFichero(cpt, c.bytes);
+    PonConfiguracionNueva(ld_, cpt);
+    Selecciona(T_CONFIGURACION);
+    host().Clear();
+    lista_->OnEnviar();
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_NE(TextosCajas()[0].find("Fichero compacto " + cpt + " "), std::string::npos) << Cajas();
+    EXPECT_NE(TextosCajas()[0].find(c.caja), std::string::npos) << Cajas();
+    EXPECT_TRUE(rele_->Registro().empty());
+    EXPECT_TRUE(Estado("recibido 11").empty());
+    EXPECT_TRUE(Estado("recibido 12").empty());
+    EXPECT_EQ(Ordenes(), "ESTADO ");
+    ASSERT_NE(avisos_.ses, nullptr) << "the session stays";
+  }
+
+  prueba::EscribeFichero(cpt, propio);
+  PonConfiguracionNueva(ld_, cpt);
+  host().Clear();
+  lista_->OnEnviar();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(Texto(Estado("recibido 11")), prueba::LeeFichero(DirectorioTrabajo() + kFicheroCompilado));
+  EXPECT_EQ(Texto(Estado("recibido 12")), prueba::LeeFichero(DirectorioTrabajo() + kFicheroComprimido));
+  EXPECT_EQ(Ordenes(), "ESTADO 120/166/2");
+}
+
 // A new curve chosen in its cell is sent whole; the session stays.
 TEST_F(ListaConfiguracionEnVivo, CurveSendKeepsTheSessionOpen) {
   const std::string crv = kDatos + "/curves/CURVA_HAZ_USUARIO.crv";

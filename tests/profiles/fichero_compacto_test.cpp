@@ -130,6 +130,59 @@ TEST_F(FicheroCompacto, BadHeadsAreRefusedWithTheirTraceLines) {
   EXPECT_NE(Traza().find("tamaniofich=5??"), std::string::npos);
 }
 
+// A block that disagrees with its own head is damaged: refused with its
+// trace line and the reason a caller shows, before the compiled
+// configuration is written anywhere; an entry whose bytes do not match its
+// CRC likewise.
+TEST_F(FicheroCompacto, BlocksThatDisagreeWithTheirHeadsAreRefusedAndNothingIsWritten) {
+  const auto c = Bueno();
+  const std::string bueno = c.Bytes();
+  const std::size_t compilado = 4 + c.nomperfil.size() + 4 + 4 * c.checksums.size() + 1 + 4;
+  const std::size_t configuracion = compilado + 6 + c.compilado.size() + 1 + 4;
+  // The first byte of the entry's stored data: behind the local header and
+  // its name.
+  const std::size_t datos_zip = configuracion + 30 + 30 + std::string("temp_1.dat").size();
+  struct Caso {
+    const char* nombre;
+    std::size_t offset;
+    const char* traza;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"compiled length one more", compilado, "longitud del compilado=", "sus bloques no son como dice su cabecera"},
+      {"compiled sum off", compilado + 4, "suma del compilado=", "la suma de su configuración compilada no coincide"},
+      {"compiled byte changed", compilado + 6, "suma del compilado=",
+       "la suma de su configuración compilada no coincide"},
+      {"configuration length one more", configuracion, "longitud en la cabecera del bloque de configuración=",
+       "sus bloques no son como dice su cabecera"},
+      {"zipped byte changed", datos_zip + 2, "Error al descomprimir configuración",
+       "el archivo de su configuración está dañado"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    std::string bytes = bueno;
+    bytes[caso.offset] = static_cast<char>(bytes[caso.offset] + 1);
+    std::filesystem::remove("traza.txt");
+    std::filesystem::remove("compilado.bin");
+    prueba::EscribeFichero("c.cpt", bytes);
+    FICHERO_COMPACTO f{};
+    std::string i, v, k, motivo;
+    EXPECT_FALSE(ObtenerDatosConfiguracionHAZdeCPT("c.cpt", f, i, v, k, "compilado.bin", nullptr, &motivo));
+    EXPECT_EQ(motivo, caso.motivo);
+    EXPECT_NE(Traza().find(caso.traza), std::string::npos) << Traza();
+    if (caso.offset < configuracion) {
+      EXPECT_FALSE(std::filesystem::exists("compilado.bin"));
+    }
+  }
+  // The same file whole reads, and says nothing of a reason.
+  prueba::EscribeFichero("c.cpt", bueno);
+  FICHERO_COMPACTO f{};
+  std::string i, v, k, motivo;
+  EXPECT_TRUE(ObtenerDatosConfiguracionHAZdeCPT("c.cpt", f, i, v, k, "compilado.bin", nullptr, &motivo)) << Traza();
+  EXPECT_EQ(motivo, "");
+  EXPECT_EQ(prueba::LeeFichero("compilado.bin"), c.compilado);
+}
+
 TEST_F(FicheroCompacto, SizesBeyondTheFileAreRefusedBeforeTheyAreRead) {
   const auto c = Bueno();
   const std::string bueno = c.Bytes();

@@ -558,9 +558,28 @@ TEST_F(ComandosEnRele, SampleMeasuresFileReadsWhole) {
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
 }
 
+// A list the command cannot read as asked (a kind it has no size for, no
+// element at all) is refused before the device is asked anything.
+TEST_F(ComandosEnRele, MeasuresOfAnUnknownKindOrNoneAreNotAsked) {
+  LOGICAL_DEVICE* ld = Abre("LPDF7200");
+  ASSERT_NE(ld, nullptr) << Cajas();
+  rele_->Registro();
+  MEDIDA_CLI m[2] = {};
+  std::strcpy(m[0].nombre, "IB");
+  m[0].tipo = MEDIDA_FLOAT;
+  std::strcpy(m[1].nombre, "IA");
+  m[1].tipo = 9;
+  EXPECT_FALSE(PedirMedidasCLI(ld, m, 2, resultado_.c_str()));
+  EXPECT_FALSE(PedirMedidasCLI(ld, m, 0, resultado_.c_str()));
+  EXPECT_TRUE(rele_->Registro().empty());
+  EXPECT_TRUE(Lineas(resultado_).empty());
+  EXPECT_EQ(ld->rec_env.ind_gen(), 0);
+}
+
 // On a live device the protocol fails a state read whole when any element
 // is missing; a simulated device leaves a one-byte element it does not know
-// unanswered and still answers the rest.
+// unanswered and still answers the rest. The one not sent gets a line that
+// says so, never a value.
 TEST_F(ComandosFileSet, MeasureThatDoesNotArriveKeepsItsLineAndFails) {
   int32_t indices[kNumDireccionesSimuladas];
   std::fill(std::begin(indices), std::end(indices), SIN_MODELO);
@@ -581,7 +600,7 @@ TEST_F(ComandosFileSet, MeasureThatDoesNotArriveKeepsItsLineAndFails) {
   const std::vector<std::string> l = Lineas(resultado_);
   ASSERT_EQ(l.size(), 3u) << prueba::LeeFichero(resultado_);
   EXPECT_EQ(l[0].rfind("IA = ", 0), 0u) << l[0];
-  EXPECT_EQ(l[1], "NO_EXISTE = 42");  // the request list's '*' filling
+  EXPECT_EQ(l[1], "Elemento no recibido:NO_EXISTE");
   EXPECT_EQ(l[2].rfind("EQ_LISTO = ", 0), 0u) << l[2];
   EXPECT_EQ(lds[0]->rec_env.ind_gen(), 0);
 }
@@ -590,7 +609,7 @@ TEST_F(ComandosEnRele, SendConfDeliversBothTransferFiles) {
   LOGICAL_DEVICE* ld = Abre("LPDF7200");
   ASSERT_NE(ld, nullptr) << Cajas();
   const std::string cpt = (dir() / "NUEVA.CPT").string();
-  fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", cpt);
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", cpt);
   ASSERT_TRUE(EnviaConfiguracionCLI(ld, cpt.c_str(), resultado_.c_str())) << Cajas();
   EXPECT_EQ(std::string(ld->path_cfp_cpt_nuevo), cpt);
   EXPECT_EQ(std::string(ld->path_cfp_compilado), DirectorioTrabajo() + "NUEVA.CPT.cmp");

@@ -331,7 +331,7 @@ TEST_F(EnviosEnVivo, ConfigurationSendDeliversBothTransferFiles) {
 // configuration extracted from it into the work folder.
 TEST_F(EnviosEnVivo, CompactConfigurationSendsItsBlocks) {
   const std::string cpt = (dir() / "NUEVA.CPT").string();
-  fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", cpt);
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", cpt);
   std::snprintf(ld_->path_cfp_cpt_nuevo, sizeof ld_->path_cfp_cpt_nuevo, "%s", cpt.c_str());
   const std::string compilado = (dir() / "nueva.cfc").string();
   std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", compilado.c_str());

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,13 @@ class LoteProceso : public prueba::PruebaConEntorno {
     const fs::path salida = dir() / "salida.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A file size limit stands in for a full disk: a write past it fails
+      // with EFBIG instead of ending the program.
+      if (limite_fichero_ > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limite = {limite_fichero_, limite_fichero_};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+      }
       std::vector<char*> a, e;
       for (auto& s : args) a.push_back(s.data());
       for (auto& s : entorno) e.push_back(s.data());
@@ -145,6 +154,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
   std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
   fs::path trabajo_;
   std::unique_ptr<ReleProceso> rele_;
+  rlim_t limite_fichero_ = 0;  // the runs' file size limit; 0: none
 };
 
 TEST_F(LoteProceso, WithoutROptionTheLinesGoToResultadoInTheWorkFolderReplacingAnOldOne) {
@@ -412,6 +422,50 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
   }
 }
 
+// An input that is no regular file (a FIFO nobody writes to, a folder, a
+// device) is refused at once with [1006], before any session opens: reading
+// it could wait for ever or never end.
+TEST_F(LoteProceso, InputsThatAreNoRegularFileAreRefusedAtOnce) {
+  const fs::path sbs = ReleConEquipo();
+  const std::string fifo = (trabajo_ / "fifo").string();
+  const std::string fifo_cpt = (trabajo_ / "fifo.cpt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(fifo_cpt.c_str(), 0600), 0);
+  fs::create_directories(trabajo_ / "carpeta.xml");
+  const std::string carpeta = (trabajo_ / "carpeta.xml").string();
+  const std::string valido = kDatos + "/pruebas/fileset/dos_tablas.xml";
+  const std::vector<std::string> modelo = {"-MODEL", "LPDF7200"};
+  struct Caso {
+    std::vector<std::string> args;
+    std::string entrada;
+  };
+  const Caso casos[] = {
+      {{"-CMD", "CHECKFILESET", "-FILEPATH", fifo}, fifo},
+      {{"-CMD", "CHECKFILESET", "-FILEPATH", carpeta}, carpeta},
+      {{"-CMD", "CHECKFILESET", "-FILEPATH", valido, "-CONFIG", fifo}, fifo},
+      {{"-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", fifo}, fifo},
+      {{"-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-CONFIG", "/dev/zero"}, "/dev/zero"},
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", fifo}, fifo},
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", fifo, "-SETTINGSFILE", valido}, fifo},
+      {{"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", fifo_cpt}, fifo_cpt},
+      {{"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", fifo}, fifo},
+      {{"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", carpeta}, carpeta},
+  };
+  rele_->Registro();
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = modelo;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-R", "res.txt"});
+    SCOPED_TRACE(testing::PrintToString(args));
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[1006] Unreachable file " + c.entrada});
+    EXPECT_TRUE(rele_->Registro().empty()) << "no session was opened";
+    EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -430,25 +484,44 @@ TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
   EXPECT_NE(Traza().find("CloseSes-2"), std::string::npos);
 }
 
+// Each failure has its line and exit code 1. A measures file the command
+// cannot read exactly as written (a line of three fields, a kind it has no
+// size for, a kind that is no number, no entry at all) is refused whole:
+// nothing is asked of the device, so no value it did not send can be
+// printed.
 TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
   const fs::path sbs = ReleConEquipo();
   prueba::EscribeFichero(trabajo_ / "falta_uno.csv", "IA,1\r\nNO_EXISTE,0\r\nEQ_LISTO,0\r\n");
   prueba::EscribeFichero(trabajo_ / "tres.csv", "IA,1\r\nEQ_LISTO,0,9\r\n");
+  prueba::EscribeFichero(trabajo_ / "tipo_9.csv", "IB,1\r\nIA,9\r\n");
+  prueba::EscribeFichero(trabajo_ / "tipo_1x.csv", "IA,1x\r\n");
+  prueba::EscribeFichero(trabajo_ / "vacio.csv", "");
+  prueba::EscribeFichero(trabajo_ / "blancas.csv", "\r\n\r\n");
   struct Caso {
     std::vector<std::string> args;
     std::vector<std::string> lineas;
     std::string caja;  // traced, never waited on
+    bool lee;          // the device is asked for the values
+  };
+  auto incorrecto = [](const std::string& f) {
+    return Caso{{"-MEASURES", f}, {"Fichero " + f + " incorrecto"}, "Fichero " + f + " incorrecto", false};
   };
   const Caso casos[] = {
+      // First, what the opening of the session alone asks of the device.
+      {{}, {"Missing the measures file"}, "", false},
       // A live device fails the whole read for an element it lacks: the
       // protocol's box, no value, and the front end's line.
-      {{"-MEASURES", "falta_uno.csv"}, {"ERROR PETICION MEDIDAS"}, "Item not found: NO_EXISTE"},
-      {{}, {"Missing the measures file"}, ""},
-      {{"-MEASURES", "no_hay.csv"}, {"No se puede abrir no_hay.csv?\?!!"}, ""},
-      // A line of three fields stops the command with its box, whose text is
-      // the command's line.
-      {{"-MEASURES", "tres.csv"}, {"Fichero tres.csv incorrecto"}, "Fichero tres.csv incorrecto"},
+      {{"-MEASURES", "falta_uno.csv"}, {"ERROR PETICION MEDIDAS"}, "Item not found: NO_EXISTE", true},
+      {{"-MEASURES", "no_hay.csv"}, {"No se puede abrir no_hay.csv?\?!!"}, "", false},
+      // The box's text is the command's line.
+      incorrecto("tres.csv"),
+      incorrecto("tipo_9.csv"),
+      incorrecto("tipo_1x.csv"),
+      incorrecto("vacio.csv"),
+      incorrecto("blancas.csv"),
   };
+  std::vector<int> apertura;
+  rele_->Registro();
   for (const Caso& c : casos) {
     std::vector<std::string> args = {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-R", "medidas.txt"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -459,7 +532,15 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
     if (!c.caja.empty()) {
       EXPECT_NE(Traza().find("MESSAGEBOX===> " + c.caja), std::string::npos) << c.caja;
     }
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    if (apertura.empty()) apertura = tipos;
+    if (c.lee) {
+      EXPECT_GT(tipos.size(), apertura.size()) << testing::PrintToString(tipos);
+    } else {
+      EXPECT_EQ(tipos, apertura);
+    }
   }
+  ASSERT_FALSE(apertura.empty()) << "the session was opened";
 }
 
 std::string HexSeguido(const std::string& bytes) {
@@ -736,9 +817,56 @@ TEST_F(LoteProceso, AResultFileThatCannotBeWrittenFailsTheRun) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// A file the command cannot write (its destination on a full disk, the work
+// copy of the file to check in a full work folder) is the status line, named
+// with the system's reason, rather than blamed on the input. The runs' file
+// size limit stands in for the full disk: above it every write fails, with
+// EFBIG; the program's own small files stay below it.
+TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
+  const std::string cfg = kDatos + "/configs/CFG_LPDF7200.cfp";
+  // An unlimited first run makes the home and its caches.
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "grande.xml", "-CONFIG", cfg,
+                     "-R", "res.txt"})
+                .codigo,
+            kSalidaLoteBien);
+  ASSERT_GT(fs::file_size(trabajo_ / "grande.xml"), 4096u);
+  // Blanks after its root keep it the same settings file.
+  prueba::EscribeFichero(trabajo_ / "a_comprobar.xml",
+                         prueba::LeeFichero(kDatos + "/pruebas/fileset/dos_tablas.xml") + std::string(8192, ' '));
+  const std::string razon = std::strerror(EFBIG);
+  limite_fichero_ = 2048;
+  struct Caso {
+    std::vector<std::string> orden;
+    std::string fichero;  // the start of the file's path named (the destination as given)
+  };
+  const Caso casos[] = {
+      {{"-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo.xml"},
+      {{"-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, Tmp().string()},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> args = {"-MODEL", "LPDF7200", "-R", "res.txt"};
+    args.insert(args.end(), c.orden.begin(), c.orden.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    ASSERT_FALSE(lineas.empty());
+    const std::string& l = lineas[0];
+    EXPECT_EQ(l.rfind("[1008] Cannot write the file " + c.fichero, 0), 0u) << testing::PrintToString(lineas);
+    EXPECT_EQ(l.substr(l.size() - razon.size() - 2), ": " + razon) << l;
+    for (const std::string& otra : lineas) {
+      EXPECT_EQ(otra.rfind("[5] Invalid input parameters", 0), std::string::npos) << otra;
+      EXPECT_EQ(otra.rfind("[10] Invalid P&C Settings file", 0), std::string::npos) << otra;
+      EXPECT_EQ(otra.rfind("[19] Invalid file format", 0), std::string::npos) << otra;
+    }
+  }
+  EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+}
+
 TEST_F(LoteProceso, SendConfDeliversBothTransferFiles) {
   const fs::path sbs = ReleConEquipo();
-  fs::copy_file(kDatos + "/../fuzz/corpus/compacto/PDVF1000_deflate.cpt", trabajo_ / "NUEVA.CPT");
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
   const Ejecucion e = Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"});
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
   EXPECT_EQ(Lineas(Tmp() / "Resultado.txt"), std::vector<std::string>{"[0] OK"});
@@ -755,6 +883,103 @@ TEST_F(LoteProceso, SendConfDeliversBothTransferFiles) {
   };
   EXPECT_EQ(Recibido(11), "estado" + HexSeguido(compilado));
   EXPECT_EQ(Recibido(12), "estado" + HexSeguido(comprimido));
+}
+
+uint32_t U32(const std::string& b, std::size_t p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[p + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// Where the parts of a compact file start: the checksum list, the compiled
+// block (behind its kind and size), the configuration block and the first
+// byte of the zipped configuration (behind the archive's local header).
+struct PartesCompacto {
+  std::size_t checksums, compilado, configuracion, datos_zip;
+};
+PartesCompacto Partes(const std::string& b) {
+  PartesCompacto p{};
+  const std::size_t n = U32(b, 0);
+  p.checksums = 8 + n;
+  const std::size_t k = U32(b, 4 + n);
+  p.compilado = p.checksums + 4 * k + 5;
+  p.configuracion = p.compilado + U32(b, p.compilado - 4) + 5;
+  const std::size_t zip = p.configuracion + 30;
+  // The local header: 30 bytes, then the entry's name and extra field.
+  p.datos_zip = zip + 30 + (U32(b, zip + 26) & 0xFFFF) + (U32(b, zip + 28) & 0xFFFF);
+  return p;
+}
+
+// A compact file made for another model, for another firmware of the same
+// model, or damaged in any block, never reaches the device: one line says
+// why, the command fails, and the relay receives no file (ASDU 180) and no
+// order (ASDU 120) and holds nothing new: it hears only the opening of the
+// session (an ASDU 179). The same file whole is sent.
+TEST_F(LoteProceso, SendConfRefusesACompactFileNotForTheDeviceOrDamaged) {
+  const fs::path sbs = ReleConEquipo();
+  const std::string bueno = prueba::LeeFichero(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt");
+  const PartesCompacto p = Partes(bueno);
+  ASSERT_EQ(bueno[p.compilado - 5], 'C');
+  ASSERT_EQ(bueno[p.configuracion - 5], 'Z');
+  auto cambia = [&](std::size_t offset, uint8_t x) {
+    std::string b = bueno;
+    b[offset] = static_cast<char>(b[offset] ^ x);
+    return b;
+  };
+  std::string otro_firmware = bueno;
+  for (std::size_t i = 0; i < 8; ++i) otro_firmware[p.checksums + i] = static_cast<char>(0x11 * (i + 1));
+  const std::string dano = "Compact file NUEVA.CPT is damaged: ";
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    std::string linea;
+  };
+  const Caso casos[] = {
+      {"another model", prueba::LeeFichero(kDatos + "/pruebas/sclmerge/CFG_LPDF7300.cpt"),
+       "Compact file NUEVA.CPT is not for this device: Model does not match(LPDF73000F010203; LPDF72000F010203, "
+       "LPDF7200)"},
+      {"another firmware", otro_firmware,
+       "Compact file NUEVA.CPT is not for this device: its checksums (44332211, 88776655) are not among those of the "
+       "device's profile (123456, abcd)"},
+      {"a zipped byte", cambia(p.datos_zip + 3, 0xFF), dano + "the archive of its configuration is damaged"},
+      {"a compiled byte", cambia(p.compilado + 6, 0x01), dano + "the sum of its compiled configuration does not match"},
+      {"the compiled length", cambia(p.compilado, 0x01), dano + "its blocks are not as its header says"},
+      {"the configuration block's length", cambia(p.configuracion, 0x01),
+       dano + "its blocks are not as its header says"},
+      {"cut short", bueno.substr(0, bueno.size() - 1), dano + "its blocks are not as its header says"},
+  };
+  std::vector<int> apertura;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::EscribeFichero(trabajo_ / "NUEVA.CPT", c.bytes);
+    fs::remove(trabajo_ / "res.txt");
+    rele_->Registro();
+    const Ejecucion e = Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT", "-R",
+                                 "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{c.linea, "ERROR ENVIO CONFIGURACION"}));
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    ASSERT_FALSE(tipos.empty()) << "the session was opened";
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 180), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+    // Every refused run asks the same as the first: the session's opening.
+    if (apertura.empty()) apertura = tipos;
+    EXPECT_EQ(tipos, apertura);
+    EXPECT_EQ(rele_->Pregunta("estado 0 recibido 11"), "ESTADO -");
+    EXPECT_EQ(rele_->Pregunta("estado 0 recibido 12"), "ESTADO -");
+    EXPECT_EQ(rele_->Pregunta("estado 0 ordenes"), "ESTADO ");
+  }
+
+  prueba::EscribeFichero(trabajo_ / "NUEVA.CPT", bueno);
+  const Ejecucion e = Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT", "-R",
+                               "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_GT(std::count(tipos.begin(), tipos.end(), 180), 0) << testing::PrintToString(tipos);
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 1) << testing::PrintToString(tipos);
+  // What the refused runs asked is what this one asked before its transfer.
+  EXPECT_EQ(std::vector<int>(tipos.begin(), std::find(tipos.begin(), tipos.end(), 180)), apertura);
 }
 
 }  // namespace

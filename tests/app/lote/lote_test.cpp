@@ -93,9 +93,22 @@ TEST_F(LoteAyudas, MeasuresFileReader) {
       {"two fields a line, empty lines skipped", "IMED1,1\r\n\r\nIMED2, 2\nB,0", LecturaMedidas::kBien,
        {{"IMED1", 1}, {"IMED2", 2}, {"B", 0}}},
       {"quoted name with a comma", "\"A,B\",2\r\n", LecturaMedidas::kBien, {{"A,B", 2}}},
-      {"empty file", "", LecturaMedidas::kBien, {}},
+      // A list of nothing would ask for nothing and still succeed.
+      {"empty file", "", LecturaMedidas::kIncorrecto, {}},
+      {"empty lines only", "\r\n\r\n", LecturaMedidas::kIncorrecto, {}},
       {"three fields", "IMED1,1\r\nIMED2,1,7\r\n", LecturaMedidas::kIncorrecto, {}},
       {"one field", "IMED1\r\n", LecturaMedidas::kIncorrecto, {}},
+      // A kind the command has no size for, or one that is not a number as
+      // written, after a good line.
+      {"kind 9", "IMED1,1\r\nIA,9\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"kind 3", "IA,3\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"negative kind", "IA,-1\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"kind with a tail", "IA,1x\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"kind not a number", "IA,abc\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"kind empty", "IA,\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"kind far past the int", "IA,4294967297\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"no name", ",1\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"blanks around the kind", "IA,\t0 \r\n", LecturaMedidas::kBien, {{"IA", 0}}},
       {"longest name", nombre95 + ",1\r\n", LecturaMedidas::kBien, {{nombre95, 1}}},
       {"name past the 96 bytes", nombre95 + "X,1\r\n", LecturaMedidas::kIncorrecto, {}},
       {"the 256 the list holds", Lineas(256), LecturaMedidas::kBien, {}},
@@ -125,9 +138,13 @@ TEST_F(LoteAyudas, MeasuresFileReader) {
 TEST_F(LoteAyudas, MeasuresFileThatIsNoRegularFileOrTooLargeIsRefused) {
   std::vector<MEDIDA_CLI> leidas;
   EXPECT_EQ(LeeFicheroMedidas((dir() / "falta.csv").c_str(), &leidas), LecturaMedidas::kNoAbre);
-  // A device without end and a folder are no measures files.
+  // A device without end, a folder and a FIFO nobody writes to are no
+  // measures files; the FIFO is refused without waiting for a writer.
   EXPECT_EQ(LeeFicheroMedidas("/dev/zero", &leidas), LecturaMedidas::kIncorrecto);
   EXPECT_EQ(LeeFicheroMedidas(dir().c_str(), &leidas), LecturaMedidas::kIncorrecto);
+  const fs::path fifo = dir() / "fifo.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(LeeFicheroMedidas(fifo.c_str(), &leidas), LecturaMedidas::kIncorrecto);
   const fs::path grande = dir() / "grande.csv";
   prueba::EscribeFichero(grande, "A,1\r\n" + std::string(kMaxFicheroMedidas, '\n'));
   EXPECT_EQ(LeeFicheroMedidas(grande.c_str(), &leidas), LecturaMedidas::kIncorrecto);
