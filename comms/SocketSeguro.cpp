@@ -405,8 +405,8 @@ bool EnviaToken(DatosCom* datos, CContextoTls* c, const char* paso) {
 
 // The handshake failed because the server and the line have no cipher
 // suite in common (the server says so with a handshake failure alert; a
-// server of TLS 1.0 or 1.1 only says the same, as no suite of the line is
-// one of those versions').
+// server of TLS 1.0 or 1.1 alone says the same, every suite of the line
+// being one of TLS 1.2).
 bool EsRechazoCifrado(unsigned long error) {
   if (ERR_GET_LIB(error) != ERR_LIB_SSL) return false;
   switch (ERR_GET_REASON(error)) {

@@ -418,6 +418,22 @@ TEST_F(CanalTls, PinnedFingerprintDecidesAlone) {
   EXPECT_TRUE(CajaContiene("El certificado del servidor no es el de la instalación"));
 }
 
+// A line set to the prefixed framing reaching a relay of bare frames: the
+// relay's answer is told for one in the other framing at once (a format
+// fault, not a time-out), and the line in the relay's framing talks.
+TEST_F(CanalTls, AnswerInTheOtherFramingIsToldApartAtOnce) {
+  Rele(cert_.rele_cert, cert_.rele_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  d_.tipo_red = LAN_USC_VANTOR;
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  EXPECT_FALSE(procome_30s_reset_remote_link(&d_, 1));
+  EXPECT_EQ(ErrorEnlace(), ERRFMT);
+  EXPECT_TRUE(RespuestaEnOtroEntramado());
+  d_.tipo_red = LAN_TRANSPARENTE;
+  EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+  EXPECT_FALSE(RespuestaEnOtroEntramado());
+}
+
 TEST_F(CanalTls, ReaderThreadOpensTheRecordsToo) {
   Rele(cert_.rele_cert, cert_.rele_clave);
   Pon(d_.tls_fichero_ca, cert_.ca);
