@@ -42,6 +42,19 @@ class Canal : public prueba::PruebaConEntorno {
     std::memcpy(d.buffer_rec, bytes.data(), bytes.size());
     d.n_cars_rec = static_cast<uint32_t>(bytes.size());
   }
+  // The pseudo-terminal's line as the serial port `puerto`, set as an
+  // installation's: 38,400 baud, 8 data bits, even parity, 1 stop bit.
+  static void LineaSerie(DatosCom& d, const char* puerto, const platform::PseudoTerminal& pty,
+                         uint32_t t_primer_caracter, uint32_t t_mensaje) {
+    platform::RegisterSerialPort(puerto, pty.slave_path);
+    std::strcpy(d.nombre_puerto, puerto);
+    d.velocidad = 38400;
+    d.bits_datos = 8;
+    d.bits_stop = 0;
+    d.paridad = 2;
+    d.t_primer_caracter = t_primer_caracter;
+    d.t_mensaje = t_mensaje;
+  }
 };
 
 // A loopback port that nobody listens on.
@@ -257,15 +270,8 @@ TEST_F(Canal, SerialPortOpensWithTheSettingsOfTheBlock) {
 TEST_F(Canal, SerialAnswerCutShortIsTakenWholeAtTheDeadline) {
   platform::PseudoTerminal pty;
   ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
-  platform::RegisterSerialPort("COM29", pty.slave_path);
   DatosCom d;
-  std::strcpy(d.nombre_puerto, "COM29");
-  d.velocidad = 38400;
-  d.bits_datos = 8;
-  d.bits_stop = 0;
-  d.paridad = 2;
-  d.t_primer_caracter = 1000;
-  d.t_mensaje = 300;
+  LineaSerie(d, "COM29", pty, 1000, 300);
   ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
   // A frame of 254 + 6 bytes: its header, then 100 bytes of it, and no more.
   const std::vector<uint8_t> cabecera = Bytes("68 fe fe 68");
@@ -445,15 +451,8 @@ TEST_F(Canal, ReceiveThatGaveUpOnALongFrameLeavesTheNextOneClean) {
     SCOPED_TRACE(hilos == 1 ? "threads" : "polling");
     platform::PseudoTerminal pty;
     ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
-    platform::RegisterSerialPort("COM28", pty.slave_path);
     DatosCom d;
-    std::strcpy(d.nombre_puerto, "COM28");
-    d.velocidad = 38400;
-    d.bits_datos = 8;
-    d.bits_stop = 0;
-    d.paridad = 2;
-    d.t_primer_caracter = 300;
-    d.t_mensaje = 300;
+    LineaSerie(d, "COM28", pty, 300, 300);
     d.modo_hilos = hilos;
     ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
     // A frame of 254 + 6 bytes of which only 104 come.
