@@ -22,6 +22,7 @@ struct EstadoEnlace {
   int longitud_ultima_variable = 0;
   uint8_t ultima_fija[TAM_TRAMA_FIJA] = {};
   bool acd = false;  // of the last answer: class 1 data waiting
+  bool otro_entramado = false;  // the last receive failed on an answer in the other framing
 };
 
 EstadoEnlace& Estado() {
@@ -67,6 +68,14 @@ bool Reintentos(const DatosCom* datos, int intentos_red, uint32_t pausa_red, int
       ASERCION_TEXTO(false, "p_datosCom->tipo_de_Comunicacion <= COM_LAN_TLS");
       return false;
   }
+}
+
+// A failed receive on a network line: notes whether what came is an answer
+// in the other framing, which no retry mends.
+void NotaOtroEntramado(EstadoEnlace& e, const DatosCom* datos, const uint8_t* bytes, int n) {
+  if (!EsCanalRed(datos) || !MensajeEnOtroEntramado(bytes, n, ConPrefijoRecepcion(datos))) return;
+  e.otro_entramado = true;
+  TrazaPrintf("El equipo responde con el otro entramado de red (tipo_red=%d)", static_cast<int>(datos->tipo_red));
 }
 
 void FallaRx(const char* texto, int linea) {
@@ -131,6 +140,10 @@ static_assert(sizeof kTablaEasdu / sizeof kTablaEasdu[0] == 58, "57 rows and the
 
 uint16_t ErrorEnlace() {
   return Estado().error;
+}
+
+bool RespuestaEnOtroEntramado() {
+  return Estado().otro_entramado;
 }
 
 void PonErrorEnlace(uint16_t codigo) {
@@ -218,6 +231,7 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
 
 int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
   EstadoEnlace& e = Estado();
+  e.otro_entramado = false;
   RecibeMensajeCom(datos, intento);
   const bool red = EsCanalRed(datos);
   if (ConPrefijoRecepcion(datos) && datos->time_out == 0) {
@@ -229,6 +243,7 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
         break;
       case PrefijoRecibido::Erroneo:
         e.error = ERRFMT;
+        NotaOtroEntramado(e, datos, datos->buffer_rec, n);
         FallaRx("ERRFMT", __LINE__);
         return RX_FALLO;
       case PrefijoRecibido::Mensaje:
@@ -237,6 +252,7 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
   }
   if (datos->time_out != 0) {
     e.error = ERRTOUT;
+    NotaOtroEntramado(e, datos, datos->buffer_rec, static_cast<int>(datos->n_cars_rec));
     if (red) TrazaHex(EsTls(datos), datos->buffer_rec, static_cast<int>(datos->n_cars_rec), "RX=");
     FallaRx("ERRTOUT", __LINE__);
     return RX_FALLO;

@@ -28,6 +28,9 @@ constexpr uint8_t FUNCION_NACK_SIN_DATOS = 9;
 // The link error of the last exchange.
 uint16_t ErrorEnlace();
 void PonErrorEnlace(uint16_t codigo);
+// Whether the last receive failed because the device answered in the other
+// network framing (bare frames on a prefixed line, or the reverse).
+bool RespuestaEnOtroEntramado();
 // The last valid variable frame received (up to 261 bytes, its length in
 // `longitud`) and the last valid fixed frame (5 bytes).
 const uint8_t* UltimaTramaVariable(int* longitud);

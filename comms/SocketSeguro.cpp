@@ -12,7 +12,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -51,11 +53,24 @@ class CContextoTls {
   char huella_esperada[TAM_HUELLA_SHA256] = {};
   bool huella_distinta = false;
   std::string version_rechazada;  // why the server and the line found no version in common
+  std::string cifrado_rechazado;  // why they found no cipher suite in common
   std::string huella_recibida;
   std::string sujeto_servidor;
+  // Every fault the check of the server's certificate found, each once, in
+  // the order met; and the dates the certificate is valid between.
+  std::vector<int> errores_certificado;
+  std::string valido_desde;
+  std::string valido_hasta;
 };
 
 namespace {
+
+// The suites the line offers: ECDHE key exchange with AES-GCM or
+// ChaCha20-Poly1305, for either kind of server key.
+constexpr const char kCifradosTls[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
 
 // Where the verification callback finds the session of its handshake.
 int IndiceContexto() {
@@ -184,26 +199,98 @@ const CertificadoPropio* CertificadoCliente() {
   return &propio;
 }
 
-// Checks the server's certificates as OpenSSL walks the chain.
+void AnadeErrorCertificado(CContextoTls* c, int error) {
+  if (error == X509_V_OK) return;
+  if (std::find(c->errores_certificado.begin(), c->errores_certificado.end(), error) == c->errores_certificado.end()) {
+    c->errores_certificado.push_back(error);
+  }
+}
+
+// A certificate time as the user reads it, in UTC.
+std::string TextoFecha(const ASN1_TIME* t) {
+  tm f{};
+  if (t == nullptr || ASN1_TIME_to_tm(t, &f) != 1) return "?";
+  return Formato("%04d-%02d-%02d %02d:%02d:%02d UTC", f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min,
+                 f.tm_sec);
+}
+
+// Whether the certificate is within its dates, looked at here: the chain
+// walk does not reach the dates of a certificate whose issuer it lacks, and
+// a pinned certificate is not walked at all.
+void CompruebaFechas(CContextoTls* c, X509* cert) {
+  const ASN1_TIME* desde = X509_get0_notBefore(cert);
+  const ASN1_TIME* hasta = X509_get0_notAfter(cert);
+  c->valido_desde = TextoFecha(desde);
+  c->valido_hasta = TextoFecha(hasta);
+  const int antes = X509_cmp_current_time(desde);
+  const int despues = X509_cmp_current_time(hasta);
+  if (antes == 0) AnadeErrorCertificado(c, X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD);
+  if (antes > 0) AnadeErrorCertificado(c, X509_V_ERR_CERT_NOT_YET_VALID);
+  if (despues == 0) AnadeErrorCertificado(c, X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD);
+  if (despues < 0) AnadeErrorCertificado(c, X509_V_ERR_CERT_HAS_EXPIRED);
+}
+
+// The faults that only say that no authority of the line vouches for the
+// certificate: a self-signed one, or one whose issuer is not in the store.
+bool SinAutoridad(int error) {
+  switch (error) {
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Notes each fault as OpenSSL walks the chain and lets the walk go on, so
+// that every fault is known (an expired self-signed certificate is refused
+// as expired, not only as self-signed); JuzgaCertificado decides.
 int VerificaServidor(int preverificado, X509_STORE_CTX* almacen) {
   SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(almacen, SSL_get_ex_data_X509_STORE_CTX_idx()));
   auto* c = ssl != nullptr ? static_cast<CContextoTls*>(SSL_get_ex_data(ssl, IndiceContexto())) : nullptr;
   if (c == nullptr) return 0;
-  const int profundidad = X509_STORE_CTX_get_error_depth(almacen);
-  X509* cert = X509_STORE_CTX_get_current_cert(almacen);
-  if (profundidad == 0) {
-    c->huella_recibida = HuellaSha256(cert);
-    c->sujeto_servidor = GetCertName(cert);
+  if (preverificado == 0) {
+    const int error = X509_STORE_CTX_get_error(almacen);
+    TrazaPrintf("Certificado del servidor, profundidad %d: %s", X509_STORE_CTX_get_error_depth(almacen),
+                X509_verify_cert_error_string(error));
+    AnadeErrorCertificado(c, error);
   }
-  if (!c->huella_fijada) return preverificado;
-  // A pinned certificate decides alone: its chain is not looked at.
-  if (profundidad > 0) return 1;
-  if (c->huella_recibida == c->huella_esperada) {
+  return 1;
+}
+
+// The check of the server's certificate: a pinned one by its fingerprint and
+// its dates, any other one by the line's authorities, its address and its
+// dates. The handshake goes on only when nothing is wrong.
+int JuzgaCertificado(X509_STORE_CTX* almacen, void* /*argumento*/) {
+  SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(almacen, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* c = ssl != nullptr ? static_cast<CContextoTls*>(SSL_get_ex_data(ssl, IndiceContexto())) : nullptr;
+  X509* servidor = X509_STORE_CTX_get0_cert(almacen);
+  if (c == nullptr || servidor == nullptr) return 0;
+  c->errores_certificado.clear();
+  c->huella_recibida = HuellaSha256(servidor);
+  c->sujeto_servidor = GetCertName(servidor);
+  if (c->huella_fijada) {
+    // A pinned certificate stands for its chain, which is not looked at.
+    if (c->huella_recibida != c->huella_esperada) {
+      c->huella_distinta = true;
+      X509_STORE_CTX_set_error(almacen, X509_V_ERR_CERT_REJECTED);
+      return 0;
+    }
+  } else if (X509_verify_cert(almacen) <= 0 && c->errores_certificado.empty()) {
+    // Failed without a fault of the chain to show for it: failed all the same.
+    const int error = X509_STORE_CTX_get_error(almacen);
+    AnadeErrorCertificado(c, error != X509_V_OK ? error : X509_V_ERR_UNSPECIFIED);
+  }
+  CompruebaFechas(c, servidor);
+  if (c->errores_certificado.empty()) {
     X509_STORE_CTX_set_error(almacen, X509_V_OK);
     return 1;
   }
-  c->huella_distinta = true;
-  X509_STORE_CTX_set_error(almacen, X509_V_ERR_CERT_REJECTED);
+  X509_STORE_CTX_set_error(almacen, c->errores_certificado.front());
   return 0;
 }
 
@@ -223,6 +310,13 @@ bool Prepara(DatosCom* datos, CContextoTls* c) {
   SSL_CTX_set_min_proto_version(c->ctx, TLS1_2_VERSION);
   SSL_CTX_set_max_proto_version(c->ctx, TLS1_2_VERSION);
   SSL_CTX_set_options(c->ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
+  // Forward-secret AEAD suites only: a server that offers nothing else, such
+  // as static RSA key exchange, is refused.
+  if (SSL_CTX_set_cipher_list(c->ctx, kCifradosTls) != 1) {
+    TrazaPrintf("**** Error 0x%x returned by AcquireCredentialsHandle. %s", static_cast<unsigned>(ERR_peek_error()),
+                ErroresOpenSsl().c_str());
+    return false;
+  }
 
   const std::string certificado = Campo(datos->tls_certificado, sizeof datos->tls_certificado);
   if (!certificado.empty()) {
@@ -262,6 +356,7 @@ bool Prepara(DatosCom* datos, CContextoTls* c) {
     SSL_CTX_set_default_verify_paths(c->ctx);
   }
   SSL_CTX_set_verify(c->ctx, SSL_VERIFY_PEER, VerificaServidor);
+  SSL_CTX_set_cert_verify_callback(c->ctx, JuzgaCertificado, nullptr);
 
   c->ssl = SSL_new(c->ctx);
   c->entrada = BIO_new(BIO_s_mem());
@@ -308,6 +403,24 @@ bool EnviaToken(DatosCom* datos, CContextoTls* c, const char* paso) {
   return EnviaMensajeCom(datos, c->registro.data(), n, 0, true);
 }
 
+// The handshake failed because the server and the line have no cipher
+// suite in common (the server says so with a handshake failure alert; a
+// server of TLS 1.0 or 1.1 alone says the same, every suite of the line
+// being one of TLS 1.2).
+bool EsRechazoCifrado(unsigned long error) {
+  if (ERR_GET_LIB(error) != ERR_LIB_SSL) return false;
+  switch (ERR_GET_REASON(error)) {
+    case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
+    case SSL_R_TLSV1_ALERT_INSUFFICIENT_SECURITY:
+    case SSL_R_NO_SHARED_CIPHER:
+    case SSL_R_NO_CIPHERS_AVAILABLE:
+    case SSL_R_WRONG_CIPHER_RETURNED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The handshake failed because the server speaks no TLS 1.2 (only older or
 // newer versions).
 bool EsRechazoVersion(unsigned long error) {
@@ -352,6 +465,42 @@ bool OfreceConfianza(DatosCom* datos, const CContextoTls* c, const std::string& 
   return true;
 }
 
+// What is wrong with the server's certificate, in the user's words.
+std::string MotivosCertificado(const CContextoTls* c) {
+  std::string texto;
+  bool sin_autoridad = false;
+  for (int error : c->errores_certificado) {
+    std::string motivo;
+    switch (error) {
+      case X509_V_ERR_CERT_HAS_EXPIRED:
+        motivo = Formato(TraduceFormato("caducó el %s"), c->valido_hasta.c_str());
+        break;
+      case X509_V_ERR_CERT_NOT_YET_VALID:
+        motivo = Formato(TraduceFormato("no es válido hasta el %s"), c->valido_desde.c_str());
+        break;
+      case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      case X509_V_ERR_HOSTNAME_MISMATCH:
+        motivo = Traduce("es para otro nombre o dirección");
+        break;
+      case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        motivo = Traduce("su firma no es válida");
+        break;
+      default:
+        if (SinAutoridad(error)) {
+          if (sin_autoridad) continue;
+          sin_autoridad = true;
+          motivo = Traduce("ninguna autoridad lo avala");
+        } else {
+          motivo = X509_verify_cert_error_string(error);
+        }
+        break;
+    }
+    if (!texto.empty()) texto += "; ";
+    texto += motivo;
+  }
+  return texto;
+}
+
 // Tells the user why the server was refused; true when the user trusted it
 // from the message.
 bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
@@ -365,20 +514,45 @@ bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
                c->huella_recibida.c_str());
     return false;
   }
-  const long resultado = SSL_get_verify_result(c->ssl);
-  if (resultado == X509_V_OK || c->huella_recibida.empty()) return false;
-  const std::string aviso =
-      Formato(TraduceFormato("El certificado del servidor no es de confianza: %s\n%s\nHuella SHA-256: %s"),
-              X509_verify_cert_error_string(resultado), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
-  return OfreceConfianza(datos, c, aviso);
+  if (!c->errores_certificado.empty()) {
+    const std::string motivos = MotivosCertificado(c);
+    if (c->huella_fijada) {
+      // The certificate the user trusted has run out (or has not begun): a
+      // new one is trusted from the installation editor.
+      MensajeBox(TraduceFormato("El certificado fijado para la instalación no es válido: %s\n%s\nHuella SHA-256: "
+                                "%s\nLa huella de un certificado nuevo se fija en el editor de la instalación."),
+                 motivos.c_str(), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+      return false;
+    }
+    if (!std::all_of(c->errores_certificado.begin(), c->errores_certificado.end(), SinAutoridad)) {
+      // Trusting a fingerprint mends none of these: nothing is offered.
+      MensajeBox(TraduceFormato("El certificado del servidor no es válido: %s\n%s\nHuella SHA-256: %s"),
+                 motivos.c_str(), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+      return false;
+    }
+    const std::string aviso =
+        Formato(TraduceFormato("El certificado del servidor no es de confianza: %s\n%s\nHuella SHA-256: %s"),
+                motivos.c_str(), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+    return OfreceConfianza(datos, c, aviso);
+  }
+  if (!c->cifrado_rechazado.empty()) {
+    // A server of an older version only says so in the same way.
+    MensajeBox(TraduceFormato("El servidor TLS no acepta la versión 1.2 del protocolo con los cifrados de la línea "
+                              "(ECDHE con AES-GCM o ChaCha20-Poly1305): %s"),
+               c->cifrado_rechazado.c_str());
+  }
+  return false;
 }
 
 // Traces why the handshake failed, and keeps a version refusal for the user.
 void NotaFalloNegociacion(CContextoTls* c, int error) {
   const unsigned long motivo = ERR_peek_error();
+  const char* texto = ERR_reason_error_string(motivo);
   if (EsRechazoVersion(motivo)) {
-    const char* texto = ERR_reason_error_string(motivo);
     c->version_rechazada = texto != nullptr ? texto : "-";
+  } else if (EsRechazoCifrado(motivo) && SSL_get_current_cipher(c->ssl) == nullptr) {
+    // Refused before the server chose a suite: it takes none of ours.
+    c->cifrado_rechazado = texto != nullptr ? texto : "-";
   }
   TrazaPrintf("**** Error %#x returned by InitializeSecurityContext (2)", static_cast<unsigned>(motivo));
   TrazaPrintf("FAILED(scRet):scRet=%X, %s", static_cast<unsigned>(error), ErroresOpenSsl().c_str());
@@ -467,7 +641,7 @@ bool SocketSeguro(DatosCom* datos, bool* confiado) {
       c->huella_recibida = HuellaSha256(servidor);
       c->huella_distinta = true;
       ok = false;
-    } else if (!c->huella_fijada && SSL_get_verify_result(c->ssl) != X509_V_OK) {
+    } else if (!c->errores_certificado.empty() || SSL_get_verify_result(c->ssl) != X509_V_OK) {
       ok = false;
     }
   }

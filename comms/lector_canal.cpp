@@ -137,7 +137,13 @@ CLectorCanal::Resultado CLectorCanal::EsperaMensaje(uint32_t ms, int* error) {
   const timespec limite = LimiteEn(ms);
   while (hecho_.load(std::memory_order_acquire) == 0) {
     if (Pasado(limite)) {
-      if (Recupera(kLibre)) return Resultado::Vencido;  // from here on the thread leaves the buffer alone
+      if (Recupera(kLibre)) {
+        // From here on the thread leaves the buffer alone. It may be waiting
+        // for the rest of a frame that will never come: woken, it puts the
+        // port's minimum back, so that the next receive starts clean.
+        Despierta();
+        return Resultado::Vencido;
+      }
       break;  // the thread ended the receive meanwhile: its result stands
     }
     DuermeMientras(&hecho_, 0, &limite);
@@ -214,6 +220,9 @@ void CLectorCanal::Bucle() {
       uint64_t cuenta = 0;
       ssize_t leidos = ::read(despertador_, &cuenta, sizeof cuenta);
       (void)leidos;
+      // A receive gave up (or the channel closes): what the port was told to
+      // wait for belonged to it.
+      minimo.Fija(0);
     }
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
 

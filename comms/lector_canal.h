@@ -8,7 +8,8 @@
 // without a lock: the receive sets it to "asked" and sleeps; the thread
 // claims the buffer for each read ("reading") and gives it back ("asked"
 // again, or "free" with the result). A receive that gives up takes the word
-// back from "asked" only, so that it never leaves while a read is under way.
+// back from "asked" only, so that it never leaves while a read is under way,
+// and wakes the thread, which then forgets the minimum it set on the port.
 // Between receives the thread waits on the line without reading it, or, once
 // bytes wait there, on the word.
 

@@ -769,7 +769,11 @@ bool TramaFT12Completa(DatosCom* datos) {
 
 bool MensajeCompleto(DatosCom* datos) {
   if (EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE) {
-    return LongitudMensajePrefijado(datos->buffer_rec, static_cast<int>(datos->n_cars_rec), TAM_BUFFER_REC) > 0;
+    const int n = static_cast<int>(datos->n_cars_rec);
+    // A bare frame is no start of a prefixed message: a device that answers
+    // in the other framing is told at once, not at the deadline.
+    return LongitudMensajePrefijado(datos->buffer_rec, n, TAM_BUFFER_REC) > 0 ||
+           MensajeEnOtroEntramado(datos->buffer_rec, n, true);
   }
   return TramaFT12Completa(datos);
 }

@@ -41,7 +41,9 @@ void ObtenMensajePuertoPolling(DatosCom* datos);
 // of a complete frame is dropped.
 bool TramaFT12Completa(DatosCom* datos);
 // True when the buffer holds a complete message of the line's framing: the
-// prefixed message on a prefixed network line, else an FT1.2 message.
+// prefixed message on a prefixed network line (or a bare frame there, which
+// the link then refuses as an answer in the other framing), else an FT1.2
+// message.
 bool MensajeCompleto(DatosCom* datos);
 
 // The deadline of one read of the TLS handshake: started (ms > 0) or

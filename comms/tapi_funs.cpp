@@ -14,11 +14,13 @@
 
 #include "comms/ajustes_serie.h"
 #include "comms/reloj_comms.h"
+#include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/traductor.h"
+#include "platform/ini_file.h"
 #include "platform/serial_port.h"
 #include "platform/system_error.h"
 
@@ -179,10 +181,34 @@ uint32_t IdLineaModem(const std::string& nombre) {
   return h == 0 ? 1 : h;
 }
 
+std::vector<std::string> PuertosModemDeclarados() {
+  std::vector<std::string> puertos;
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  if (cfg == nullptr) return puertos;
+  const std::string valor = cfg->Ini().Get(SECCION_MODEM_INI, CLAVE_PUERTOS_MODEM_INI).value_or("");
+  std::string nombre;
+  auto termina = [&] {
+    if (!nombre.empty() && puertos.size() < kMaxPuertosModemDeclarados) puertos.push_back(nombre);
+    nombre.clear();
+  };
+  for (char c : valor) {
+    if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c)) != 0) {
+      termina();
+    } else {
+      nombre += c;
+    }
+  }
+  termina();
+  return puertos;
+}
+
 std::vector<LineaModem> LineasModem() {
   std::vector<LineaModem> lineas;
-  // Only the ports the system marks as data modems are lines.
-  for (const std::string& nombre : platform::ListModemPortNames()) lineas.push_back({IdLineaModem(nombre), nombre});
+  // Only the ports the system marks as data modems are lines, and those the
+  // user names as modems the system does not see.
+  for (const std::string& nombre : platform::ListModemPortNames(PuertosModemDeclarados())) {
+    lineas.push_back({IdLineaModem(nombre), nombre});
+  }
   return lineas;
 }
 

@@ -42,8 +42,17 @@ void InicializaTapi();
 int FinalizaTapi();
 // The number of modem lines; 0 when calls are not available.
 int NumeroLineasTapi();
+// Where the user names the ports that carry a modem the system does not
+// mark (an external modem on a built-in port): "[MODEM] puertos=COM1, COM3"
+// of the INI file, names or device paths separated by commas or blanks.
+constexpr const char* SECCION_MODEM_INI = "MODEM";
+constexpr const char* CLAVE_PUERTOS_MODEM_INI = "puertos";
+constexpr std::size_t kMaxPuertosModemDeclarados = 64;
+// The ports that key names, as written; none without a configuration.
+std::vector<std::string> PuertosModemDeclarados();
 // The modem lines for the installation editor's list: the ports the system
-// marks as data modems (platform::ListModemPortNames).
+// marks as data modems and those the INI names, each once
+// (platform::ListModemPortNames).
 std::vector<LineaModem> LineasModem();
 // Index of the line with that identifier, or -1.
 int BuscaLineaModem(uint32_t id);

@@ -122,6 +122,23 @@ PrefijoRecibido QuitaPrefijoRed(uint8_t* datos, uint32_t* n) {
   return PrefijoRecibido::Mensaje;
 }
 
+bool MensajeEnOtroEntramado(const uint8_t* datos, int n, bool prefijado) {
+  if (datos == nullptr || n <= 0) return false;
+  if (prefijado) {
+    // No prefix starts as a frame does: its first byte is the kind, 1 to 3.
+    const PosicionTrama p = BuscaTramaFT12(datos, n);
+    return p.completa && p.basura == 0;
+  }
+  if (n < TAM_PREFIJO_RED || BuscaTramaFT12(datos, n).completa) return false;
+  const uint32_t tipo = static_cast<uint32_t>(datos[0]) | (static_cast<uint32_t>(datos[1]) << 8) |
+                        (static_cast<uint32_t>(datos[2]) << 16) | (static_cast<uint32_t>(datos[3]) << 24);
+  if (tipo < 1 || tipo > 3) return false;
+  // The prefix and exactly the frame it announces, or the prefix alone.
+  const uint16_t marca = Lee16(datos + 8);
+  if (marca == PREFIJO_ENVIADO || marca == PREFIJO_SIN_RESPUESTA) return n == TAM_PREFIJO_RED;
+  return n == TAM_PREFIJO_RED + Lee16(datos + 6);
+}
+
 TramaValidada ValidaTramaRecibida(const uint8_t* d, int n) {
   TramaValidada r;
   if (d == nullptr || n <= 0) {

@@ -73,6 +73,12 @@ enum class PrefijoRecibido {
 };
 PrefijoRecibido QuitaPrefijoRed(uint8_t* datos, uint32_t* n);
 
+// Whether bytes that came short of a message on a network line read whole in
+// the other framing: a bare frame at the start of what a prefixed line got,
+// or a whole prefixed message on a bare line. The device then speaks the
+// framing the line does not.
+bool MensajeEnOtroEntramado(const uint8_t* datos, int n, bool prefijado);
+
 // The check of a received message (the first frame at its start).
 enum TipoTramaRecibida : int {
   RX_FALLO = 0,

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the FT1.2 readers: the search of a message in
-// received bytes, the length of a prefixed message, the prefix strip, the
+// received bytes, the length of a prefixed message, the test for an answer
+// in the other network framing, the prefix strip, the
 // check of a received frame, the password-frame detector and the
 // expected-ASDU check; and, cutting the bytes into segments of the size the
 // first octet gives, the reassembly of a message in a channel's receive
@@ -67,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t tam) {
   Comprueba(l >= 0 && l <= n);
   ValidaDentro(datos, n);
   EsTramaClave(datos, n);
+  MensajeEnOtroEntramado(datos, n, true);
+  MensajeEnOtroEntramado(datos, n, false);
   procome_30s_ts_easdu(datos, n);
 
   // The strip works in place on a copy of exactly the bytes.

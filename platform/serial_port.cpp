@@ -31,6 +31,22 @@ std::string Upper(const std::string& text) {
   return result;
 }
 
+// Two paths that open the same file, links followed; false when either is
+// empty or missing.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// The kernel's node of a device below the device root ("/dev/ttyUSB0"),
+// which an adapter's by-id link leads to.
+std::string DeviceNodeOf(const SerialDevice& d) {
+  const std::string root = DeviceRoot();
+  return (std::filesystem::path(root.empty() ? "/" : root) / "dev" / d.tty).string();
+}
+
 bool MakeRaw(int fd) {
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) return false;
@@ -95,16 +111,47 @@ std::vector<std::string> ListSerialPortNames() {
   return names;
 }
 
-std::vector<std::string> ListModemPortNames() {
-  std::vector<std::string> names;
+std::vector<std::string> ListModemPortNames(const std::vector<std::string>& declared) {
+  std::vector<std::pair<std::string, std::string>> registered;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    for (const auto& [name, path] : Registered()) names.push_back(name);
+    for (const auto& [name, path] : Registered()) registered.emplace_back(name, path);
   }
-  for (const SerialDevice& d : ScanSerialDevices()) {
-    if (!d.modem) continue;
+  const std::vector<SerialDevice> devices = ScanSerialDevices();
+  // The device files a declared entry stands for (a path, or what its name opens).
+  std::vector<std::string> declared_paths;
+  for (const std::string& name : declared) declared_paths.push_back(SerialPortDevicePath(name));
+  auto is_declared = [&](const std::string& name, const std::string& path) {
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+      if (Upper(declared[i]) == Upper(name) || SameFile(declared_paths[i], path)) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> names;
+  auto add = [&](const std::string& name) {
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return Upper(n) == Upper(name); })) {
+      names.push_back(name);
+    }
+  };
+  std::vector<bool> named(devices.size(), false);
+  for (const auto& [name, path] : registered) {
+    bool modem = false;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      if (SameFile(path, devices[i].node) || SameFile(path, DeviceNodeOf(devices[i]))) {
+        named[i] = true;
+        modem = modem || devices[i].modem;
+      }
+    }
+    if (modem || is_declared(name, path)) add(name);
+  }
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (named[i]) continue;
+    const SerialDevice& d = devices[i];
     const std::string name = d.standard ? "COM" + std::to_string(d.standard_index + 1) : "/dev/" + d.tty;
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    // A name registered for another file no longer opens this port.
+    const bool shadowed = std::any_of(registered.begin(), registered.end(),
+                                      [&](const auto& r) { return r.first == Upper(name); });
+    if (!shadowed && (d.modem || is_declared(name, d.node))) add(name);
   }
   return names;
 }

@@ -22,10 +22,16 @@ void UnregisterSerialPort(const std::string& name);
 // names first, then "COMn" for each standard port with a UART behind it and
 // the device path of each USB and ACM adapter.
 std::vector<std::string> ListSerialPortNames();
-// The ports that can carry a modem line: the registered names first, then,
-// named as above, the standard ports and adapters that udev marks as data
-// modems (SerialDevice::modem), read below the device root.
-std::vector<std::string> ListModemPortNames();
+// The ports that can carry a modem line, each once: those that udev marks
+// as data modems (SerialDevice::modem, read below the device root) and those
+// named in `declared`, by name or by device file (a modem udev cannot see,
+// such as an external one on a built-in port). A port is named as the
+// program shows it: by the name registered for its device file (an
+// adapter's COM number), else "COMn" for a standard port and the device
+// path of an adapter. A registered name with no device udev knows behind it
+// (a pseudo-terminal) is a modem line only when declared. Registered names
+// come first.
+std::vector<std::string> ListModemPortNames(const std::vector<std::string>& declared = {});
 
 // A pseudo-terminal pair. The master end imitates the device at the far end
 // of a line; the slave end is opened by path like a serial port.

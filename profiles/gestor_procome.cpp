@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comms/CtlClave.h"
+#include "comms/Proco30s.h"
 #include "comms/libCP30.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
@@ -421,6 +422,16 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
     BorraTextoEstado();
   }
   if (identificado == IDENTIFICA_FALLO) {
+    if (EsCanalRed(datos) && RespuestaEnOtroEntramado()) {
+      // The device answers, in the framing the installation does not use.
+      // Each translation is copied before the next one reuses its room.
+      const bool prefijada = datos->tipo_red != LAN_TRANSPARENTE;
+      const std::string del_equipo = Traduce(prefijada ? "Transparente" : "UCS Vantor");
+      const std::string de_la_linea = Traduce(prefijada ? "UCS Vantor" : "Transparente");
+      MensajeBox(TraduceFormato("No Comunica.\nEl equipo responde con el entramado %s y la instalación usa %s (dir=%d)"),
+                 del_equipo.c_str(), de_la_linea.c_str(), dir);
+      return nullptr;
+    }
     MensajeBox(TraduceFormato("No Comunica.\nNo se obtiene el identificador(dir=%d)"), dir);
     return nullptr;
   }

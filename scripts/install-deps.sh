@@ -16,7 +16,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build ccache pkgconf
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libxml2-dev libxml2-utils libxslt1-dev xsltproc libssl-dev zlib1g-dev libminizip-dev
+  libxml2-dev libxml2-utils libxslt1-dev xsltproc libssl-dev openssl zlib1g-dev libminizip-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2
   poppler-utils sqlite3
   "$@"

@@ -42,6 +42,19 @@ class Canal : public prueba::PruebaConEntorno {
     std::memcpy(d.buffer_rec, bytes.data(), bytes.size());
     d.n_cars_rec = static_cast<uint32_t>(bytes.size());
   }
+  // The pseudo-terminal's line as the serial port `puerto`, set as an
+  // installation's: 38,400 baud, 8 data bits, even parity, 1 stop bit.
+  static void LineaSerie(DatosCom& d, const char* puerto, const platform::PseudoTerminal& pty,
+                         uint32_t t_primer_caracter, uint32_t t_mensaje) {
+    platform::RegisterSerialPort(puerto, pty.slave_path);
+    std::strcpy(d.nombre_puerto, puerto);
+    d.velocidad = 38400;
+    d.bits_datos = 8;
+    d.bits_stop = 0;
+    d.paridad = 2;
+    d.t_primer_caracter = t_primer_caracter;
+    d.t_mensaje = t_mensaje;
+  }
 };
 
 // A loopback port that nobody listens on.
@@ -257,15 +270,8 @@ TEST_F(Canal, SerialPortOpensWithTheSettingsOfTheBlock) {
 TEST_F(Canal, SerialAnswerCutShortIsTakenWholeAtTheDeadline) {
   platform::PseudoTerminal pty;
   ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
-  platform::RegisterSerialPort("COM29", pty.slave_path);
   DatosCom d;
-  std::strcpy(d.nombre_puerto, "COM29");
-  d.velocidad = 38400;
-  d.bits_datos = 8;
-  d.bits_stop = 0;
-  d.paridad = 2;
-  d.t_primer_caracter = 1000;
-  d.t_mensaje = 300;
+  LineaSerie(d, "COM29", pty, 1000, 300);
   ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
   // A frame of 254 + 6 bytes: its header, then 100 bytes of it, and no more.
   const std::vector<uint8_t> cabecera = Bytes("68 fe fe 68");
@@ -440,6 +446,43 @@ TEST_F(Canal, ReaderThreadHandsOverWholeFramesWhenReceivesGiveUpMidRead) {
   EXPECT_GT(completas, 0);
   CierraCanalDeComunicaciones(&d);
   ::close(par[1]);
+}
+
+// Regression: in threads mode a receive that gave up on a long frame left
+// the port waiting for the rest of it (the terminal's minimum at 156 bytes),
+// so the next answers were not seen until enough of them piled up. Each
+// receive starts clean, in both modes, whatever the one before waited for.
+TEST_F(Canal, ReceiveThatGaveUpOnALongFrameLeavesTheNextOneClean) {
+  const uint32_t espera_antes = EsperaMaximaLectorMs();
+  FijaEsperaMaximaLectorMs(300);
+  for (const uint8_t hilos : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(hilos == 1 ? "threads" : "polling");
+    platform::PseudoTerminal pty;
+    ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
+    DatosCom d;
+    LineaSerie(d, "COM28", pty, 300, 300);
+    d.modo_hilos = hilos;
+    ASSERT_TRUE(AbrirConfigurarPuerto(&d, true));
+    // A frame of 254 + 6 bytes of which only 104 come.
+    std::vector<uint8_t> cortada = Bytes("68 fe fe 68");
+    cortada.resize(104, 0x5a);
+    ASSERT_EQ(::write(pty.master_fd, cortada.data(), cortada.size()), 104);
+    RecibeMensajeCom(&d, 0);
+    EXPECT_EQ(d.time_out, 1);
+
+    const std::vector<uint8_t> r = Bytes("10 09 01 0a 16");
+    ASSERT_EQ(::write(pty.master_fd, r.data(), r.size()), 5);
+    RecibeMensajeCom(&d, 1);
+    EXPECT_EQ(d.time_out, 0);
+    EXPECT_EQ(Hex(d.buffer_rec, d.n_cars_rec), "10 09 01 0a 16");
+    termios t{};
+    ASSERT_EQ(::tcgetattr(d.hndl_port, &t), 0);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_TRUE(CierraCanalDeComunicaciones(&d));
+    platform::UnregisterSerialPort("COM28");
+    platform::ClosePseudoTerminal(&pty);
+  }
+  FijaEsperaMaximaLectorMs(espera_antes);
 }
 
 }  // namespace

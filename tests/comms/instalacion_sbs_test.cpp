@@ -384,6 +384,8 @@ TEST_F(InstalacionSbs, CutAndHugeFilesStayInBounds) {
 }
 
 TEST_F(InstalacionSbs, AbsentModemLineBecomesLocal) {
+  prueba::ConfiguracionPrueba cfg;
+  prueba::DeclaraPuertosModem(cfg.cfg(), "COM26");
   platform::RegisterSerialPort("COM26", "/dev/null");
   INSTALACION_SBS r = Registro(COM_MODEM);
   r.datos_com.id_linea_tapi = IdLineaModem("COM26");

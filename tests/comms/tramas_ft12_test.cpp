@@ -195,6 +195,35 @@ TEST_F(TramasFT12, StripsTheReceivedPrefix) {
   EXPECT_EQ(QuitaPrefijoRed(nueve.data(), &n), PrefijoRecibido::Erroneo);
 }
 
+// What came short of a message on a network line, read in the other framing:
+// a device set up for it is told apart from one that says nothing useful.
+TEST_F(TramasFT12, AnswerInTheOtherNetworkFramingIsRecognised) {
+  struct Caso {
+    const char* recibido;
+    bool prefijada;  // the line's own framing
+    bool otro;
+  };
+  const Caso casos[] = {
+      {"10 00 01 01 16", true, true},                          // a bare acknowledgement
+      {"68 03 03 68 08 01 05 0e 16", true, true},              // a bare variable frame
+      {"ff 10 00 01 01 16", true, false},                      // behind garbage: not an answer as such
+      {"10 00 01 01", true, false},                            // cut short
+      {"02 00 00 00 00 00 05 00 fe ff", true, false},          // the line's own prefix
+      {"02 00 00 00 00 00 05 00 fe ff", false, true},          // a prefix saying that no answer came
+      {"02 00 00 00 00 00 05 00 00 00 aa bb cc dd ee", false, true},
+      {"05 00 00 00 00 00 05 00 fe ff", false, false},         // no such kind
+      {"02 00 00 00 00 00 05 00 00 00 aa bb", false, false},   // announces more than came
+      {"01 00 00 00 00 00 ff ff 00 00 aa", false, false},      // announces what never fits
+      {"10 00 01 01 16", false, false},                        // the line's own frame
+      {"", false, false},
+  };
+  for (const Caso& c : casos) {
+    const std::vector<uint8_t> b = Bytes(c.recibido);
+    EXPECT_EQ(MensajeEnOtroEntramado(b.data(), static_cast<int>(b.size()), c.prefijada), c.otro)
+        << c.recibido << (c.prefijada ? " on a prefixed line" : " on a bare line");
+  }
+}
+
 TEST_F(TramasFT12, ChecksAReceivedMessage) {
   struct Caso {
     std::vector<uint8_t> recibido;

@@ -29,9 +29,18 @@ bool Extension(X509* cert, X509* emisor, int nid, const char* valor) {
   return ok;
 }
 
+// How a certificate is made: its validity from now, in seconds, and the key
+// that signs it when it is not its issuer's (a forged signature).
+struct Opciones {
+  long desde = -60;
+  long hasta = 3600L * 24;
+  EVP_PKEY* firma = nullptr;
+};
+
 // A certificate for `nombre`, signed by `emisor` (itself when none).
-bool Crea(Par* p, const char* nombre, const Par* emisor, long serie, const char* san, const char* uso, bool ca) {
-  p->clave = EVP_EC_gen("P-256");
+bool Crea(Par* p, const char* nombre, const Par* emisor, long serie, const char* san, const char* uso, bool ca,
+          const Opciones& o = {}, bool rsa = false) {
+  p->clave = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
   p->cert = X509_new();
   if (p->clave == nullptr || p->cert == nullptr) return false;
   X509* c = p->cert;
@@ -40,10 +49,10 @@ bool Crea(Par* p, const char* nombre, const Par* emisor, long serie, const char*
   X509_NAME_add_entry_by_txt(X509_get_subject_name(c), "CN", MBSTRING_UTF8,
                              reinterpret_cast<const unsigned char*>(nombre), -1, -1, 0);
   X509* firmante = emisor != nullptr ? emisor->cert : c;
-  EVP_PKEY* clave_firma = emisor != nullptr ? emisor->clave : p->clave;
+  EVP_PKEY* clave_firma = o.firma != nullptr ? o.firma : emisor != nullptr ? emisor->clave : p->clave;
   X509_set_issuer_name(c, X509_get_subject_name(firmante));
-  X509_gmtime_adj(X509_getm_notBefore(c), -60);
-  X509_gmtime_adj(X509_getm_notAfter(c), 3600L * 24);
+  X509_gmtime_adj(X509_getm_notBefore(c), o.desde);
+  X509_gmtime_adj(X509_getm_notAfter(c), o.hasta);
   X509_set_pubkey(c, p->clave);
   if (ca) {
     if (!Extension(c, firmante, NID_basic_constraints, "critical,CA:TRUE") ||
@@ -74,30 +83,70 @@ bool Escribe(const Par& p, const std::filesystem::path& cert, const std::filesys
 }  // namespace
 
 bool CreaCertificadosPrueba(const std::filesystem::path& carpeta, CertificadosPrueba* s) {
-  Par ca, rele, ajeno, otra_ip, cliente;
+  constexpr long kDia = 3600L * 24;
+  Par ca, rele, ajeno, otra_ip, cliente, caducado, futuro, firma_mala, ajeno_caducado, otra_ca, desconocida,
+      desconocida_caducado;
+  Opciones ayer;
+  ayer.desde = -2 * kDia;
+  ayer.hasta = -kDia;
+  Opciones manana;
+  manana.desde = kDia;
+  manana.hasta = 2 * kDia;
   if (!Crea(&ca, "Autoridad de prueba", nullptr, 1, nullptr, nullptr, true) ||
+      !Crea(&otra_ca, "Autoridad ajena", nullptr, 11, nullptr, nullptr, true) ||
       !Crea(&rele, "rele de prueba", &ca, 2, "IP:127.0.0.1", "serverAuth", false) ||
       !Crea(&ajeno, "rele impostor", nullptr, 3, "IP:127.0.0.1", "serverAuth", false) ||
       !Crea(&otra_ip, "rele de otra subestacion", &ca, 4, "IP:10.9.8.7", "serverAuth", false) ||
-      !Crea(&cliente, "cliente de prueba", &ca, 5, nullptr, "clientAuth", false)) {
+      !Crea(&cliente, "cliente de prueba", &ca, 5, nullptr, "clientAuth", false) ||
+      !Crea(&caducado, "rele caducado", &ca, 6, "IP:127.0.0.1", "serverAuth", false, ayer) ||
+      !Crea(&futuro, "rele futuro", &ca, 7, "IP:127.0.0.1", "serverAuth", false, manana)) {
+    return false;
+  }
+  Opciones falsa;
+  falsa.firma = otra_ca.clave;
+  if (!Crea(&firma_mala, "rele de firma falsa", &ca, 8, "IP:127.0.0.1", "serverAuth", false, falsa) ||
+      !Crea(&ajeno_caducado, "rele impostor caducado", nullptr, 9, "IP:127.0.0.1", "serverAuth", false, ayer) ||
+      !Crea(&desconocida, "rele de otra autoridad", &otra_ca, 12, "IP:127.0.0.1", "serverAuth", false) ||
+      !Crea(&desconocida_caducado, "rele caducado de otra autoridad", &otra_ca, 13, "IP:127.0.0.1", "serverAuth",
+            false, ayer)) {
     return false;
   }
   auto ruta = [&](const char* nombre) { return (carpeta / nombre).string(); };
   s->ca = ruta("ca.pem");
-  s->rele_cert = ruta("rele.pem");
-  s->rele_clave = ruta("rele.key");
-  s->ajeno_cert = ruta("ajeno.pem");
-  s->ajeno_clave = ruta("ajeno.key");
-  s->otra_ip_cert = ruta("otra_ip.pem");
-  s->otra_ip_clave = ruta("otra_ip.key");
-  s->cliente_cert = ruta("cliente.pem");
-  s->cliente_clave = ruta("cliente.key");
   FILE* f = std::fopen(s->ca.c_str(), "wb");
   if (f == nullptr) return false;
   const bool ok = PEM_write_X509(f, ca.cert) == 1;
   std::fclose(f);
-  return ok && Escribe(rele, s->rele_cert, s->rele_clave) && Escribe(ajeno, s->ajeno_cert, s->ajeno_clave) &&
-         Escribe(otra_ip, s->otra_ip_cert, s->otra_ip_clave) && Escribe(cliente, s->cliente_cert, s->cliente_clave);
+  const struct {
+    const Par* par;
+    const char* nombre;
+    std::string* cert;
+    std::string* clave;
+  } ficheros[] = {
+      {&rele, "rele", &s->rele_cert, &s->rele_clave},
+      {&ajeno, "ajeno", &s->ajeno_cert, &s->ajeno_clave},
+      {&otra_ip, "otra_ip", &s->otra_ip_cert, &s->otra_ip_clave},
+      {&cliente, "cliente", &s->cliente_cert, &s->cliente_clave},
+      {&caducado, "caducado", &s->caducado_cert, &s->caducado_clave},
+      {&futuro, "futuro", &s->futuro_cert, &s->futuro_clave},
+      {&firma_mala, "firma_mala", &s->firma_mala_cert, &s->firma_mala_clave},
+      {&ajeno_caducado, "ajeno_caducado", &s->ajeno_caducado_cert, &s->ajeno_caducado_clave},
+      {&desconocida, "desconocida", &s->desconocida_cert, &s->desconocida_clave},
+      {&desconocida_caducado, "desconocida_caducado", &s->desconocida_caducado_cert,
+       &s->desconocida_caducado_clave},
+  };
+  for (const auto& fichero : ficheros) {
+    *fichero.cert = ruta(fichero.nombre) + ".pem";
+    *fichero.clave = ruta(fichero.nombre) + ".key";
+    if (!Escribe(*fichero.par, *fichero.cert, *fichero.clave)) return false;
+  }
+  return ok;
+}
+
+bool CreaCertificadoRsa(const std::string& cert, const std::string& clave) {
+  Par rsa;
+  return Crea(&rsa, "servidor RSA", nullptr, 21, "IP:127.0.0.1", "serverAuth", false, {}, true) &&
+         Escribe(rsa, cert, clave);
 }
 
 std::string HuellaCertificado(const std::string& fichero_pem) {

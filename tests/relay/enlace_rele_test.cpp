@@ -369,6 +369,26 @@ TEST_P(EnlaceReleSeriePolling, AnswerCutShortLeavesEveryByteThatCameInTheTrace) 
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleSeriePolling, ::testing::ValuesIn(kLineas + 4, kLineas + 5),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 
+// A serial line, in either mode, gets over an answer cut short: the
+// receive that gives up on it leaves the port ready for the retry's answer.
+class EnlaceReleSerie : public EnlaceRele {};
+
+// Regression: in threads mode the port kept waiting for the rest of the cut
+// frame (255 bytes), every try timed out and the exchange failed.
+TEST_P(EnlaceReleSerie, AnswerCutShortIsFollowedByTheRetrysAnswer) {
+  Encola(1, kAsduA);
+  ASSERT_TRUE(rele_->Orden("crudo 68fefe6873 1"));  // the head of a frame of 260 bytes, and no more
+  EXPECT_EQ(Clase1(1), kAsduA);
+  EXPECT_EQ(rele_->Registro(), std::vector<std::string>(2, "10 7a 01 7b 16"));
+  EXPECT_EQ(reloj_.Pausas(), std::vector<uint32_t>{1000});
+  // And the line goes on as before.
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_TRUE(reloj_.Pausas().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleSerie, ::testing::ValuesIn(kLineas + 4, kLineas + 6),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
 class EnlaceReleTcp : public EnlaceRele {};
 
 TEST_P(EnlaceReleTcp, ConnectionClosedByTheDeviceIsOpenedAgainByTheNextSend) {

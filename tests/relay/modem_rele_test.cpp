@@ -54,6 +54,9 @@ class LlamadaModem : public prueba::PruebaConEntorno {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::Modem);
     ASSERT_TRUE(rele_->Listo());
     platform::RegisterSerialPort(kPuerto, rele_->pty());
+    // No udev mark on a pseudo-terminal: the INI names it a modem.
+    cfg_ = std::make_unique<prueba::ConfiguracionPrueba>();
+    prueba::DeclaraPuertosModem(cfg_->cfg(), kPuerto);
     InicializaTapi();
     d_.tipo_de_Comunicacion = COM_MODEM;
     d_.id_linea_tapi = IdLineaModem(kPuerto);
@@ -70,6 +73,7 @@ class LlamadaModem : public prueba::PruebaConEntorno {
     CierraCanalDeComunicaciones(&d_);
     FinalizaTapi();
     platform::UnregisterSerialPort(kPuerto);
+    cfg_.reset();
     FijaRelojComms(nullptr);
     FijaEsperaLlamadaModemMs(0);
     rele_.reset();
@@ -86,6 +90,7 @@ class LlamadaModem : public prueba::PruebaConEntorno {
 
   RelojRapido reloj_{2};
   std::unique_ptr<ReleProceso> rele_;
+  std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
   DatosCom d_;
 };
 

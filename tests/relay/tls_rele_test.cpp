@@ -1,13 +1,17 @@
 // TLS lines against the test relay's TLS listener, with certificates made
 // for each test: a relay whose certificate the installation's authority
-// signed for its address connects; a relay that no authority vouches for, or
-// one certified for another address, is refused with a message unless its
-// fingerprint is the one pinned for the installation.
+// signed for its address connects; a relay that no authority vouches for is
+// refused with a message that offers to pin its fingerprint for the
+// installation; any other fault of a certificate (its dates, its address,
+// its signature) is refused with its reason and nothing is offered.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +34,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "core/TraceMaker.h"
+#include "platform/ui_host.h"
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
@@ -87,6 +93,17 @@ class CanalTls : public prueba::PruebaConEntorno {
       if (c.find(texto) != std::string::npos) return true;
     }
     return false;
+  }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+  // Handshakes the relay completed since the last look.
+  int Sesiones() {
+    int n = 0;
+    for (const std::string& l : rele_->Registro()) n += l.rfind("TLS TLSv1.2", 0) == 0 ? 1 : 0;
+    return n;
   }
 
   prueba::CertificadosPrueba cert_;
@@ -195,11 +212,195 @@ TEST_F(CanalTls, RelayThatNoAuthorityVouchesForIsTrustedFromItsRefusal) {
   EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
 }
 
-TEST_F(CanalTls, RelayCertifiedForAnotherAddressIsRefused) {
-  Rele(cert_.otra_ip_cert, cert_.otra_ip_clave);
+// The day before today in UTC, as a refusal writes an end date that ran
+// out a day ago ("2025-03-01").
+std::string Ayer() {
+  const std::time_t t = std::time(nullptr) - 24 * 3600;
+  std::tm f{};
+  ::gmtime_r(&t, &f);
+  char texto[16];
+  std::strftime(texto, sizeof texto, "%Y-%m-%d", &f);
+  return texto;
+}
+std::string Manana() {
+  const std::time_t t = std::time(nullptr) + 24 * 3600;
+  std::tm f{};
+  ::gmtime_r(&t, &f);
+  char texto[16];
+  std::strftime(texto, sizeof texto, "%Y-%m-%d", &f);
+  return texto;
+}
+
+// Regression: every failed check was offered for trust, and "Yes" pinned an
+// expired certificate or one issued for another address. The offer is made
+// only when the one fault is that no authority vouches for the certificate;
+// every other fault is refused with its reason and nothing is pinned, even
+// with "Yes" waiting. Every fault is told: an expired self-signed
+// certificate is refused as expired.
+TEST_F(CanalTls, OnlyACertificateThatNoAuthorityVouchesForIsOfferedForTrust) {
+  struct Caso {
+    const char* nombre;
+    std::string cert;
+    std::string clave;
+    bool oferta;
+    std::vector<std::string> motivos;
+  };
+  const std::string caducado = "caducó el " + Ayer();
+  const std::string futuro = "no es válido hasta el " + Manana();
+  const Caso casos[] = {
+      {"self-signed", cert_.ajeno_cert, cert_.ajeno_clave, true, {"ninguna autoridad lo avala"}},
+      {"of an unknown authority", cert_.desconocida_cert, cert_.desconocida_clave, true,
+       {"ninguna autoridad lo avala"}},
+      {"expired", cert_.caducado_cert, cert_.caducado_clave, false, {caducado}},
+      {"not yet valid", cert_.futuro_cert, cert_.futuro_clave, false, {futuro}},
+      {"for another address", cert_.otra_ip_cert, cert_.otra_ip_clave, false, {"es para otro nombre o dirección"}},
+      {"with a forged signature", cert_.firma_mala_cert, cert_.firma_mala_clave, false, {"su firma no es válida"}},
+      {"expired self-signed", cert_.ajeno_caducado_cert, cert_.ajeno_caducado_clave, false,
+       {caducado, "ninguna autoridad lo avala"}},
+      {"expired, of an unknown authority", cert_.desconocida_caducado_cert, cert_.desconocida_caducado_clave, false,
+       {caducado, "ninguna autoridad lo avala"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CierraCanalDeComunicaciones(&d_);
+    Rele(c.cert, c.clave);
+    Pon(d_.tls_fichero_ca, cert_.ca);
+    const std::string sbs = (dir() / (std::string(c.nombre) + ".sbs")).string();
+    Pon(d_.tls_instalacion, sbs);
+    d_.tls_huella_sha256[0] = 0;
+    host().Clear();
+    host().QueueAnswer(IDYES);
+    EXPECT_EQ(AbreCanalCOM(&d_, false), c.oferta) << Cajas();
+    EXPECT_EQ(CajaContiene("¿Confiar en este certificado"), c.oferta) << Cajas();
+    EXPECT_EQ(CajaContiene(c.oferta ? "El certificado del servidor no es de confianza: "
+                                    : "El certificado del servidor no es válido: "),
+              true)
+        << Cajas();
+    for (const std::string& m : c.motivos) EXPECT_TRUE(CajaContiene(m)) << m << "\n" << Cajas();
+    EXPECT_EQ(std::filesystem::exists(RutaAjustesTls(sbs)), c.oferta);
+    EXPECT_EQ(d_.tls_huella_sha256[0] != 0, c.oferta);
+    EXPECT_EQ(Sesiones(), c.oferta ? 1 : 0);  // a refused certificate never carries a session
+  }
+}
+
+// A pinned certificate is held to its dates, though its chain is not looked
+// at: out of them it is refused with the date and nothing is offered; a new
+// certificate is pinned from the installation editor.
+TEST_F(CanalTls, PinnedCertificateOutOfItsDatesIsRefusedWithTheDate) {
+  const struct {
+    std::string cert;
+    std::string clave;
+    std::string motivo;
+  } casos[] = {
+      {cert_.caducado_cert, cert_.caducado_clave, "caducó el " + Ayer()},
+      {cert_.futuro_cert, cert_.futuro_clave, "no es válido hasta el " + Manana()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.motivo);
+    CierraCanalDeComunicaciones(&d_);
+    Rele(c.cert, c.clave);
+    ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(c.cert), d_.tls_huella_sha256));
+    Pon(d_.tls_instalacion, (dir() / "rele.sbs").string());
+    host().Clear();
+    host().QueueAnswer(IDYES);
+    EXPECT_FALSE(AbreCanalCOM(&d_, false));
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    const std::string caja = TextosCajas().front();
+    EXPECT_EQ(caja.rfind("El certificado fijado para la instalación no es válido: " + c.motivo, 0), 0u) << caja;
+    EXPECT_NE(caja.find("editor de la instalación"), std::string::npos) << caja;
+    EXPECT_EQ(Sesiones(), 0);
+  }
+}
+
+// The line offers forward-secret AEAD suites only: a server that takes
+// nothing but static RSA key exchange is refused with a message; the relay,
+// on its defaults, agrees on ECDHE with AES-GCM.
+TEST_F(CanalTls, OnlyForwardSecretAeadSuitesAreOffered) {
+  const std::string cert = (dir() / "rsa.pem").string();
+  const std::string clave = (dir() / "rsa.key").string();
+  ASSERT_TRUE(prueba::CreaCertificadoRsa(cert, clave));
+  // Its input stays open while it serves: at the end of its input it quits.
+  struct Servidor {
+    pid_t pid = -1;
+    int entrada = -1;
+    int salida = -1;
+    ~Servidor() {
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+      }
+      if (entrada >= 0) ::close(entrada);
+      if (salida >= 0) ::close(salida);
+    }
+  };
+  {
+    int entrada[2];
+    int salida[2];
+    ASSERT_EQ(::pipe2(entrada, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(salida, O_CLOEXEC), 0);
+    Servidor servidor;
+    servidor.pid = ::fork();
+    ASSERT_GE(servidor.pid, 0);
+    if (servidor.pid == 0) {
+      ::dup2(entrada[0], STDIN_FILENO);
+      ::dup2(salida[1], STDOUT_FILENO);
+      ::dup2(salida[1], STDERR_FILENO);
+      const char* argumentos[] = {"openssl", "s_server", "-tls1_2", "-cipher", "AES128-SHA", "-cert", cert.c_str(),
+                                  "-key", clave.c_str(), "-accept", "127.0.0.1:0", "-naccept", "1", nullptr};
+      ::execvp("openssl", const_cast<char* const*>(argumentos));
+      ::_exit(127);
+    }
+    ::close(entrada[0]);
+    ::close(salida[1]);
+    servidor.entrada = entrada[1];
+    servidor.salida = salida[0];
+    // "ACCEPT 127.0.0.1:<port>" once it listens.
+    std::string leido;
+    uint16_t puerto = 0;
+    for (int vueltas = 0; vueltas < 100 && puerto == 0; ++vueltas) {
+      pollfd p{servidor.salida, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char b[256];
+      const ssize_t n = ::read(servidor.salida, b, sizeof b);
+      if (n <= 0) break;
+      leido.append(b, static_cast<std::size_t>(n));
+      const std::size_t a = leido.find("ACCEPT 127.0.0.1:");
+      const std::size_t fin = a == std::string::npos ? a : leido.find('\n', a);
+      if (fin != std::string::npos) puerto = static_cast<uint16_t>(std::stoi(leido.substr(a + 17, fin - a - 17)));
+    }
+    ASSERT_NE(puerto, 0) << "openssl s_server (package openssl) did not start: " << leido;
+    d_.tipo_de_Comunicacion = COM_LAN_TLS;
+    d_.tipo_red = LAN_TRANSPARENTE;
+    d_.direccion_ip = 0x7F000001;
+    d_.puerto_tcp = puerto;
+    d_.t_mensaje_red = 2000;
+    d_.t_negociacion = 40;
+    Pon(d_.tls_certificado, cert_.cliente_cert);
+    Pon(d_.tls_clave_privada, cert_.cliente_clave);
+    ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert), d_.tls_huella_sha256));  // trusted, but
+    EXPECT_FALSE(AbreCanalCOM(&d_, false));
+    EXPECT_EQ(d_.hSock, CANAL_CERRADO);
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas().front().rfind("El servidor TLS no acepta la versión 1.2 del protocolo con los cifrados de "
+                                          "la línea (ECDHE con AES-GCM o ChaCha20-Poly1305): ",
+                                          0),
+              0u)
+        << Cajas();
+  }
+
+  host().Clear();
+  d_.tls_huella_sha256[0] = 0;
+  Rele(cert_.rele_cert, cert_.rele_clave);
   Pon(d_.tls_fichero_ca, cert_.ca);
-  EXPECT_FALSE(AbreCanalCOM(&d_, false));
-  EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
+  ActivaTraza(true, "traza.txt");
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  ActivaTraza(false, "traza.txt");
+  const std::string traza = prueba::LeeFichero(dir() / "traza.txt");
+  const std::size_t hecho = traza.find("Handshake was successful, TLSv1.2, ECDHE-");
+  ASSERT_NE(hecho, std::string::npos);
+  const std::string suite = traza.substr(hecho, traza.find('\n', hecho) - hecho);
+  EXPECT_TRUE(suite.find("-GCM-") != std::string::npos || suite.find("CHACHA20-POLY1305") != std::string::npos)
+      << suite;
 }
 
 TEST_F(CanalTls, PinnedFingerprintDecidesAlone) {
@@ -215,6 +416,22 @@ TEST_F(CanalTls, PinnedFingerprintDecidesAlone) {
   ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert_.ajeno_cert), d_.tls_huella_sha256));
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
   EXPECT_TRUE(CajaContiene("El certificado del servidor no es el de la instalación"));
+}
+
+// A line set to the prefixed framing reaching a relay of bare frames: the
+// relay's answer is told for one in the other framing at once (a format
+// fault, not a time-out), and the line in the relay's framing talks.
+TEST_F(CanalTls, AnswerInTheOtherFramingIsToldApartAtOnce) {
+  Rele(cert_.rele_cert, cert_.rele_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  d_.tipo_red = LAN_USC_VANTOR;
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  EXPECT_FALSE(procome_30s_reset_remote_link(&d_, 1));
+  EXPECT_EQ(ErrorEnlace(), ERRFMT);
+  EXPECT_TRUE(RespuestaEnOtroEntramado());
+  d_.tipo_red = LAN_TRANSPARENTE;
+  EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+  EXPECT_FALSE(RespuestaEnOtroEntramado());
 }
 
 TEST_F(CanalTls, ReaderThreadOpensTheRecordsToo) {
@@ -284,7 +501,11 @@ TEST_F(CanalTls, ServerOfAnotherTlsVersionIsRefusedWithAMessage) {
     EXPECT_EQ(d_.hSock, CANAL_CERRADO) << version;
     const std::vector<std::string> cajas = TextosCajas();
     ASSERT_EQ(cajas.size(), 1u) << version;
-    EXPECT_EQ(cajas[0].rfind("El servidor TLS no admite la versión 1.2 del protocolo: ", 0), 0u) << cajas[0];
+    // Told as a version refused, or (when the server would take an older
+    // version) as version 1.2 refused with the line's suites.
+    EXPECT_TRUE(cajas[0].rfind("El servidor TLS no admite la versión 1.2 del protocolo: ", 0) == 0 ||
+                cajas[0].rfind("El servidor TLS no acepta la versión 1.2 del protocolo con los cifrados", 0) == 0)
+        << cajas[0];
     host().Clear();
   }
 }

@@ -13,6 +13,7 @@
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
 #include "platform/cancel_source.h"
+#include "platform/ini_file.h"
 #include "platform/message_bus.h"
 #include "platform/text_encoding.h"
 
@@ -100,6 +101,15 @@ ConfiguracionPrueba::~ConfiguracionPrueba() {
   // The configuration's folders go with its test: later tests of the same
   // process must not write into them.
   FijaDirectorioTrabajo(directorio_trabajo_);
+}
+
+void DeclaraPuertosModem(const TarsyCfg& cfg, const std::string& puertos) {
+  const std::filesystem::path ini_path = cfg.GetPathFicheroIni();
+  std::filesystem::create_directories(ini_path.parent_path());
+  platform::IniFile ini;
+  ini.Load(ini_path.string());  // a missing file starts empty
+  ini.Set("MODEM", "puertos", puertos);
+  if (!ini.Save(ini_path.string())) throw std::runtime_error("the INI file cannot be written");
 }
 
 DirectorioTemporal::DirectorioTemporal() {

@@ -94,6 +94,10 @@ class ConfiguracionPrueba {
   std::string directorio_trabajo_;
 };
 
+// Names ports in "[MODEM] puertos" of the configuration's INI file: modems
+// the system does not mark, such as the test relay's pseudo-terminal.
+void DeclaraPuertosModem(const TarsyCfg& cfg, const std::string& puertos);
+
 // The main window's status line: the texts it receives, in order; the user
 // cancels at the n-th text when cancela_en is n > 0.
 class LineaEstado : public platform::Window {

@@ -55,6 +55,7 @@
 #include "tests/views/settings/impresion_ajuste_prueba.h"
 #include "app/ventana_principal.h"
 #include "app/vista_derecha.h"
+#include "comms/ajustes_tls.h"
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"
 #include "core/formato.h"
@@ -71,6 +72,7 @@
 #include "sessions/lista_sesiones.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/relay/certificados_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
@@ -1462,6 +1464,121 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
     EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL))), 10.0f) << t;
   }
+}
+
+// ---- road 9: installations over TLS, and a device of the other framing ---------
+
+// The installation editor, reached as a user does: Archivo › Instalaciones,
+// the installation chosen and "Editar"; `edita` sees the editor and presses
+// its OK or not; back in the chooser, "Comunicar", and the session dialog
+// takes address 1.
+bool EditaYComunica(CVentanaPrincipal* marco, const fs::path& sbs, const std::function<void(CEdit_SbsDlg*)>& edita) {
+  int elecciones = 0;
+  bool editado = false;
+  ConModales(
+      [&](QWidget* w) {
+        if (auto* elec = dynamic_cast<CElec_SbsDlg*>(w)) {
+          elec->selectFile(QString::fromStdString(sbs.string()));
+          if (elecciones++ == 0) {
+            elec->accept();  // "Editar"
+          } else {
+            elec->Comunicar()->click();
+          }
+        } else if (auto* edit = dynamic_cast<CEdit_SbsDlg*>(w)) {
+          editado = true;
+          edita(edit);
+        } else if (auto* ses = dynamic_cast<CDlgCfgSes*>(w)) {
+          ses->Direcciones()->clearSelection();
+          ses->Direcciones()->item(1)->setSelected(true);
+          ses->OnOK();
+        } else {
+          w->close();
+        }
+      },
+      [&] { marco->Accion(ID_INSTALACIONES)->trigger(); });
+  return editado && elecciones == 2;
+}
+
+// A fingerprint as the refusal shows it: lower case, no separators.
+std::string HuellaEnCaja(const std::string& pem) {
+  std::string h = prueba::HuellaCertificado(pem);
+  h.erase(std::remove(h.begin(), h.end(), ':'), h.end());
+  for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return h;
+}
+
+// The relay started as the README says for TLS (bare frames), and the
+// sample TLS installation aimed at it: the self-signed certificate is
+// refused with its fingerprint and the offer to trust it; "Yes" pins it and
+// the session opens. Later the pinned certificate has expired: refused with
+// its end date, and nothing is offered.
+TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpires) {
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  auto rele_tls = [&](const std::string& c, const std::string& k) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                          std::vector<std::string>{"--tls", "--cert", c, "--key", k});
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+    sbs_ = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  };
+  ASSERT_NO_FATAL_FAILURE(rele_tls(cert.ajeno_cert, cert.ajeno_clave));
+  // A client certificate of the test's: the line's own takes a new RSA key.
+  prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCertificado=" + cert.cliente_cert +
+                                                            "\r\nClavePrivada=" + cert.cliente_clave + "\r\n");
+  host().QueueAnswer(IDYES);
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  EXPECT_NE(std::string(Equipo()->nombre).find("LPDF7200"), std::string::npos) << Equipo()->nombre;
+  EXPECT_NE(Cajas().find("¿Confiar en este certificado para la instalación " + sbs_.string() + "?"), std::string::npos)
+      << Cajas();
+  EXPECT_NE(Cajas().find(HuellaEnCaja(cert.ajeno_cert)), std::string::npos) << Cajas();
+  DatosCom lado;
+  ASSERT_TRUE(LeeAjustesTls(sbs_.string(), &lado));
+  char huella[TAM_HUELLA_SHA256];
+  ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert.ajeno_cert), huella));
+  EXPECT_STREQ(lado.tls_huella_sha256, huella);
+  EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+
+  // The certificate pinned then has expired since.
+  ASSERT_NO_FATAL_FAILURE(rele_tls(cert.ajeno_caducado_cert, cert.ajeno_caducado_clave));
+  ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert.ajeno_caducado_cert), lado.tls_huella_sha256));
+  ASSERT_TRUE(EscribeAjustesTls(sbs_.string(), &lado));
+  host().Clear();
+  host().QueueAnswer(IDYES);
+  EXPECT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1));
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front().rfind("El certificado fijado para la instalación no es válido: caducó el ", 0), 0u)
+      << Cajas();
+  EXPECT_EQ(Cajas().find("¿Confiar"), std::string::npos) << Cajas();
+}
+
+// A device that answers in the other framing than the installation's is
+// reported as such, not as one without an identifier; the installation
+// editor's framing choice mends the installation.
+TEST_F(Caminos, DeviceAnsweringInTheOtherFramingIsReportedAsSuchAndTheEditorMendsIt) {
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1");
+  ASSERT_TRUE(rele_->Listo());
+  ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+  sbs_ = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());  // prefixed
+  EXPECT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1));
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+  ASSERT_FALSE(TextosCajas().empty());
+  EXPECT_EQ(TextosCajas().front(),
+            "No Comunica.\nEl equipo responde con el entramado Transparente y la instalación usa UCS Vantor (dir=1)");
+
+  host().Clear();
+  ASSERT_TRUE(EditaYComunica(
+      marco_.get(), sbs_,
+      [&](CEdit_SbsDlg* edit) {
+        QComboBox* red = edit->Combo(IDC_RED_SBS);
+        ASSERT_TRUE(red->isEnabled());
+        red->setCurrentIndex(red->findData(static_cast<int>(LAN_TRANSPARENTE)));
+        edit->OnOK();
+      }));
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+  EXPECT_NE(std::string(Equipo()->nombre).find("LPDF7200"), std::string::npos) << Equipo()->nombre;
+  EXPECT_EQ(Cajas(), "");
 }
 
 }  // namespace

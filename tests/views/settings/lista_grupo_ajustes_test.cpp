@@ -808,6 +808,7 @@ TEST_F(ListaEnVivo, AFactorIsEditableLiveOverTheFakeModemNotInASimulationOverOne
   ASSERT_TRUE(rele_->Listo());
   Orden("equipo 1 " + std::string(SETARA_DIR_DATOS) + "/rele/sesion_LPDF7200.txt");
   platform::RegisterSerialPort("COM27", rele_->pty());
+  prueba::DeclaraPuertosModem(cfg_->cfg(), "COM27");
   InicializaTapi();
   struct Fin {
     ~Fin() {
