@@ -4,8 +4,6 @@
 #include "files/pagina_impresion.h"
 
 #include <gtest/gtest.h>
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -33,32 +32,12 @@ constexpr const char* kAjustes = R"(<?xml version="1.0" encoding="UTF-8"?>
 </docvantor>
 )";
 
-// The cells of each row of the page's settings tables, by class.
+// The page's settings rows, in order: each cell's text by its class.
 std::vector<std::map<std::string, std::string>> FilasAjustes(const fs::path& html) {
   std::vector<std::map<std::string, std::string>> filas;
-  htmlDocPtr doc = htmlReadFile(html.c_str(), "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-  if (doc == nullptr) return filas;
-  std::vector<xmlNodePtr> pendientes{xmlDocGetRootElement(doc)};
-  while (!pendientes.empty()) {
-    xmlNodePtr n = pendientes.back();
-    pendientes.pop_back();
-    if (n == nullptr) continue;
-    for (xmlNodePtr c = n->children; c != nullptr; c = c->next) pendientes.push_back(c);
-    if (n->type != XML_ELEMENT_NODE || std::string(reinterpret_cast<const char*>(n->name)) != "tr") continue;
-    std::map<std::string, std::string> fila;
-    for (xmlNodePtr td = n->children; td != nullptr; td = td->next) {
-      if (td->type != XML_ELEMENT_NODE) continue;
-      xmlChar* clase = xmlGetProp(td, reinterpret_cast<const xmlChar*>("class"));
-      xmlChar* texto = xmlNodeGetContent(td);
-      if (clase != nullptr && texto != nullptr) {
-        fila[reinterpret_cast<const char*>(clase)] = reinterpret_cast<const char*>(texto);
-      }
-      xmlFree(clase);
-      xmlFree(texto);
-    }
-    if (fila.count("nombre") != 0) filas.push_back(fila);
+  for (const auto& f : prueba::FilasTablaHtml(prueba::LeeFichero(html))) {
+    if (f.count("nombre") != 0) filas.push_back(f);
   }
-  xmlFreeDoc(doc);
   return filas;
 }
 
@@ -82,11 +61,11 @@ TEST_F(PaginaImpresion, ASettingsDocumentBecomesThePageOfItsStylesheetBesideIt) 
   EXPECT_TRUE(error.empty());
   const auto filas = FilasAjustes(html);
   ASSERT_EQ(filas.size(), 2u) << prueba::LeeFichero(html);
-  EXPECT_EQ(filas[0].at("nombre"), "Arranque & disparo");
-  EXPECT_EQ(filas[0].at("valor"), "0.500");
-  EXPECT_EQ(filas[0].at("unidades"), "A");
-  EXPECT_EQ(filas[1].at("nombre"), "Habilitación");
-  EXPECT_NE(filas[1].at("valor").find("SI"), std::string::npos);
+  EXPECT_EQ(filas[0].at("nombre"), "Habilitación");
+  EXPECT_NE(filas[0].at("valor").find("SI"), std::string::npos);
+  EXPECT_EQ(filas[1].at("nombre"), "Arranque & disparo");
+  EXPECT_EQ(filas[1].at("valor"), "0.500");
+  EXPECT_EQ(filas[1].at("unidades"), "A");
   EXPECT_NE(prueba::LeeFichero(html).find("<title>Ajustes LPDF72000F010203</title>"), std::string::npos);
   // The document stays as it was written.
   EXPECT_EQ(prueba::LeeFichero(xml), kAjustes);
@@ -96,7 +75,7 @@ TEST_F(PaginaImpresion, ASettingsDocumentBecomesThePageOfItsStylesheetBesideIt) 
   texto.replace(texto.find("0.500\""), 5, "0.750");
   Documento(texto);
   ASSERT_TRUE(PaginaImpresionXML(xml.string(), nullptr, &html, &error)) << error;
-  EXPECT_EQ(FilasAjustes(html).at(0).at("valor"), "0.750");
+  EXPECT_EQ(FilasAjustes(html).at(1).at("valor"), "0.750");
 }
 
 TEST_F(PaginaImpresion, OnlyXmlDocumentsAreMadeIntoPages) {

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <libxml/HTMLparser.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1363,36 +1362,6 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
 
 // ---- the settings printout of a live device ---------------------------------------
 
-// The cells of the page's settings rows, by class, as a browser reads them.
-std::vector<std::map<std::string, std::string>> FilasPagina(const std::string& html) {
-  std::vector<std::map<std::string, std::string>> filas;
-  htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                                  HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-  if (doc == nullptr) return filas;
-  std::vector<xmlNodePtr> pendientes{xmlDocGetRootElement(doc)};
-  while (!pendientes.empty()) {
-    xmlNodePtr n = pendientes.back();
-    pendientes.pop_back();
-    if (n == nullptr) continue;
-    for (xmlNodePtr c = n->last; c != nullptr; c = c->prev) pendientes.push_back(c);
-    if (n->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(n->name), "tr") != 0) continue;
-    std::map<std::string, std::string> fila;
-    for (xmlNodePtr td = n->children; td != nullptr; td = td->next) {
-      if (td->type != XML_ELEMENT_NODE) continue;
-      xmlChar* clase = xmlGetProp(td, reinterpret_cast<const xmlChar*>("class"));
-      xmlChar* texto = xmlNodeGetContent(td);
-      const std::string nombre = clase != nullptr ? reinterpret_cast<const char*>(clase)
-                                                  : reinterpret_cast<const char*>(td->name);
-      if (texto != nullptr) fila[nombre] += reinterpret_cast<const char*>(texto);
-      xmlFree(clase);
-      xmlFree(texto);
-    }
-    filas.push_back(fila);
-  }
-  xmlFreeDoc(doc);
-  return filas;
-}
-
 // The page a print hands to the browser documents the device, in the user's
 // language: what was printed (installation, address, model, date and time,
 // the program's version), each setting's limits where the document has
@@ -1441,7 +1410,7 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   std::map<std::string, std::string> identidad;
   std::vector<std::map<std::string, std::string>> ajustes;
   std::vector<std::string> cabecera;
-  for (const auto& f : FilasPagina(generales)) {
+  for (const auto& f : prueba::FilasTablaHtml(generales)) {
     if (f.count("th") != 0 && f.count("td") != 0) identidad[f.at("th")] = f.at("td");
     if (f.count("nombre") != 0) ajustes.push_back(f);
   }
@@ -1483,7 +1452,7 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   EXPECT_EQ(Cajas(), "");
   EXPECT_EQ(arranques.find("&lt;&lt;"), std::string::npos) << arranques;
   bool visto = false;
-  for (const auto& f : FilasPagina(arranques)) {
+  for (const auto& f : prueba::FilasTablaHtml(arranques)) {
     if (f.count("nombre") == 0 || f.at("nombre") != "Magnitud de usuario de arranque") continue;
     visto = true;
     EXPECT_EQ(f.at("valor"), "Magnitude 2080");
