@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -50,9 +51,20 @@ void AbreYEspera(const std::string& programa, const std::string& path) {
   }
 }
 
-void HiloImprimeHtml(std::string programa, std::string path) {
+// The job: the page made when the file is a document (a stylesheet that
+// fails, reads another file or runs too long ends the job with its reason),
+// then the program on the file or the page.
+void HiloImprimeHtml(std::string programa, std::string path, std::shared_ptr<DocumentoImpresion> documento) {
   try {
-    AbreYEspera(programa, path);
+    std::string abrir = path;
+    std::string error;
+    if (documento != nullptr && !HazPaginaImpresionXML(*documento, &abrir, &error)) {
+      documento.reset();
+      Caja(error.c_str(), "Printing failed", MB_ICONWARNING);
+    } else {
+      documento.reset();
+      AbreYEspera(programa, abrir);
+    }
   } catch (const std::exception& e) {
     Caja(e.what(), "Printing failed", MB_ICONWARNING);
   }
@@ -73,13 +85,15 @@ void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
   }
   // Written only while the semaphore is held; the worker gets its own copy.
   PathHtmlImpresion() = path != nullptr ? path : "";
-  std::string abrir = PathHtmlImpresion();
+  const std::string fichero = PathHtmlImpresion();
   // The program a desktop opens XML with seldom applies the stylesheet: it
-  // gets the page. Made here, on the caller's thread, while the device is
-  // sure to be there.
-  if (EsDocumentoImpresionXML(abrir)) {
+  // gets the page. The document is read here, while the device is sure to be
+  // there; its stylesheet is applied by the job, away from the window.
+  std::shared_ptr<DocumentoImpresion> documento;
+  if (EsDocumentoImpresionXML(fichero)) {
     std::string error;
-    if (!PaginaImpresionXML(PathHtmlImpresion(), p_LD, &abrir, &error)) {
+    documento = PreparaPaginaImpresionXML(fichero, p_LD, &error);
+    if (documento == nullptr) {
       Caja(error.c_str(), "Printing failed", MB_ICONWARNING);
       SemaforoImpresionHtml().Release();
       return;
@@ -91,7 +105,8 @@ void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
     programa = ProgramaAbrir();
   }
   try {
-    platform::StartThread([programa, abrir] { HiloImprimeHtml(programa, abrir); }).detach();
+    platform::StartThread([programa, fichero, documento] { HiloImprimeHtml(programa, fichero, documento); })
+        .detach();
   } catch (const std::system_error&) {
     AsercionFallida(__FILE__, __LINE__, "-1 != ok");
     SemaforoImpresionHtml().Release();

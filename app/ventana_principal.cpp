@@ -151,10 +151,26 @@ bool EscribePosicionVentana(const std::string& path, const QRect& r) {
 std::string TituloVentanaPrincipal() {
   const TarsyFendral* f = TarsyFendralPrograma();
   if (f != nullptr && f->LanzadoPorFendral()) {
+    // The hand-over's arguments in their places, a "-PWS" value masked as
+    // the trace masks it: the title shows what was handed over, never a
+    // password typed among it.
+    const char* const hechos[] = {"",
+                                  f->GetIdiomaTexto(),
+                                  f->GetPerfilCSV(),
+                                  f->GetIdentConfig(),
+                                  f->GetCSVCID2Tarsy(),
+                                  f->GetCSVTarsy2CID(),
+                                  f->GetParam6(),
+                                  f->GetChkSum(),
+                                  f->GetPathCfg(),
+                                  f->GetNuevoChk()};
+    std::vector<std::string> argumentos;
+    for (const char* a : hechos) argumentos.emplace_back(a != nullptr ? a : "");
+    const std::vector<std::string> seguros = EnmascaraArgumentos(argumentos);
     std::string t = " [Vantor Rivo tool";
-    if (f->GetPerfilCSV() != nullptr) t += Formato(" ,%s", f->GetPerfilCSV());
-    if (f->GetIdentConfig() != nullptr) t += Formato(" ,%s", f->GetIdentConfig());
-    if (f->GetNuevoChk() != nullptr) t += std::string(" ,New Chk: ") + f->GetNuevoChk();
+    if (f->GetPerfilCSV() != nullptr) t += " ," + seguros[2];
+    if (f->GetIdentConfig() != nullptr) t += " ," + seguros[3];
+    if (f->GetNuevoChk() != nullptr) t += " ,New Chk: " + seguros[9];
     return t + "]";
   }
   const TarsyCfg* cfg = ObtenTarsyCfg();

@@ -110,5 +110,6 @@ bool EscribeAjustesTls(const std::string& ruta_sbs, const DatosCom* datos) {
   ini.Set(kSeccion, "HuellaSHA256", campo(datos->tls_huella_sha256, sizeof datos->tls_huella_sha256));
   ini.Set(kSeccion, "Certificado", campo(datos->tls_certificado, sizeof datos->tls_certificado));
   ini.Set(kSeccion, "ClavePrivada", campo(datos->tls_clave_privada, sizeof datos->tls_clave_privada));
-  return ini.Save(fichero);
+  // It names the client's private key and the server trusted: the owner's alone.
+  return ini.Save(fichero, platform::FileAccess::kPrivate);
 }

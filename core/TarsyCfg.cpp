@@ -414,9 +414,12 @@ bool TarsyCfg::PreparaDirectorios() {
   // The user's own files are only ever created from their templates, never
   // replaced.
   if (CreaDirectorios(path_ini_.c_str()) != 0) return false;
+  const bool usuarios_nuevos = !Existe(path_usuarios_);
   for (const char* nombre : {"meltrix.ini", "users.vq"}) {
     if (CopiaPlantillas(nombre, path_ini_plantilla_.c_str(), path_ini_.c_str(), false, false) != 0) return false;
   }
+  // The users file grants access: the copy made for this user is theirs alone.
+  if (usuarios_nuevos && Existe(path_usuarios_)) ::chmod(path_usuarios_.c_str(), 0600);
   if (CreaDirectorios(path_substations_.c_str()) != 0) return false;
   for (const char* nombre : {"sbs.ult", "SubExample.sbs"}) {
     if (CopiaPlantillas(nombre, path_substations_plantilla_.c_str(), path_substations_.c_str(), false, false) != 0) {

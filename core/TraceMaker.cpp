@@ -72,7 +72,8 @@ bool EmpiezaPws(std::string_view texto, std::size_t i) {
   }
   if (i + 4 == texto.size()) return true;
   const char siguiente = texto[i + 4];
-  return EsBlancoOSalto(siguiente) || siguiente == '=' || siguiente == ':' || siguiente == '"' || siguiente == '\'';
+  return EsBlancoOSalto(siguiente) || siguiente == '=' || siguiente == ':' || siguiente == ',' || siguiente == '"' ||
+         siguiente == '\'';
 }
 
 bool EsSaltoLinea(char c) {

@@ -99,7 +99,9 @@ bool LeeFicheroBinario(const std::string& path, std::vector<uint8_t>* bytes) {
 
 bool EscribeFicheroUsuarios(const std::string& path, const std::vector<USUARIO>& usuarios) {
   std::vector<uint8_t> bytes = BytesFicheroUsuarios(usuarios);
-  return platform::ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  // The file grants access: it is its owner's alone.
+  return platform::ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                       platform::FileAccess::kPrivate);
 }
 
 }  // namespace
@@ -239,7 +241,14 @@ bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto, const std::vector<CuentaInicial>
     if (!escrito || !LeeFicheroBinario(conjunto->path, &bytes)) return true;
   }
   bool completo = false;
-  if (!LeeBytesUsuarios(bytes, &conjunto->cabecera, &conjunto->usuarios, &completo)) return true;
+  const bool leido = LeeBytesUsuarios(bytes, &conjunto->cabecera, &conjunto->usuarios, &completo);
+  if (conjunto->usuarios.empty()) {
+    // A file from which nobody can log in (empty, a count of none or below
+    // zero, another version): the user is told which file keeps them out.
+    MensajeBox(TraduceFormato("No se puede leer %s"), conjunto->path.c_str());
+    return true;
+  }
+  if (!leido) return true;
   if (completo && conjunto->cabecera.version == kVersionUsuariosCifrada) {
     TrazaPrintf("Fichero de usuarios %s pasado a la versión %c", conjunto->path.c_str(), kVersionUsuarios);
     if (EscribeFicheroUsuarios(conjunto->path, conjunto->usuarios)) conjunto->cabecera.version = kVersionUsuarios;

@@ -4,6 +4,7 @@
 
 #include "files/ajustes_xml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -250,6 +251,8 @@ bool CreaNodoAjusteXML(CMeltrixXML* doc, const char* acronimo, int32_t tipo_xml,
   }
   if (escritor == nullptr) {
     FijaEstadoXML(XML_SIN_ESCRITOR, tipo_xml, acronimo);
+    std::vector<std::string>& fuera = AjustesSinEscritorXML();
+    if (std::find(fuera.begin(), fuera.end(), acronimo) == fuera.end()) fuera.emplace_back(acronimo);
     return false;
   }
   return escritor(doc, acronimo, valor, ajuste, padre_valor, tabla);

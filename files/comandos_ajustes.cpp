@@ -331,6 +331,8 @@ void ExportaAjustes(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* p_L_I_D, 
       }
     }
     h.sobreescribir = 1;
+    // The printout documents the device: each setting with its limits.
+    h.info_extra_xml = 1;
     // Printing writes the print work file.
     h.path_export = Carpeta(cfg != nullptr ? cfg->GetPrintAjustes() : nullptr);
     h.indice_filtro = 1;

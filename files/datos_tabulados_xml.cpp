@@ -182,6 +182,8 @@ int32_t CMeltrixXML::ExportaDatosTabulados(const TABLA_DT& tabla, const std::vec
   xmlUnlinkNode(mi_DT);
   xmlAddChild(seccion, mi_DT);
   OlvidaIndice();
+  // The document says whose data it holds.
+  EscribeModelo();
   return Guarda() ? escritas : -1;
 }
 

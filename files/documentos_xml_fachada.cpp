@@ -24,7 +24,7 @@ int32_t Estado() { return static_cast<int32_t>(DameEstadoXML(nullptr, nullptr));
 std::string TextoEstado() {
   ESTADO_XML estado{};
   DameEstadoXML(nullptr, &estado);
-  return TextoEstadoXML(estado);
+  return TextoEstadoXML(estado, AjustesSinEscritorXML());
 }
 
 // The request list as the session filled it: its names and value slots are

@@ -123,7 +123,7 @@ uint32_t DameEstadoXML(const PAR_EQ* /*equipo*/, ESTADO_XML* estado) {
   return EstadoXML().codigo;
 }
 
-std::string TextoEstadoXML(const ESTADO_XML& estado) {
+std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::string>& sin_escritor) {
   struct Texto {
     uint32_t codigo;
     const char* principal;
@@ -152,6 +152,11 @@ std::string TextoEstadoXML(const ESTADO_XML& estado) {
     detalle = t.detalle;
   }
   const std::string dato(estado.texto, strnlen(estado.texto, sizeof estado.texto));
+  if (estado.codigo == XML_SIN_ESCRITOR && sin_escritor.size() > 1) {
+    std::string lista;
+    for (const std::string& a : sin_escritor) lista += (lista.empty() ? "" : ", ") + a;
+    return texto + "\n" + Formato(TraduceFormato("Ajustes: %s"), lista.c_str());
+  }
   if (!dato.empty()) {
     texto += "\n";
     texto += detalle != nullptr ? Formato(TraduceFormato(detalle), dato.c_str()) : dato;

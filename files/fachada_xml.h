@@ -73,7 +73,8 @@ uint32_t DameEstadoXML(const PAR_EQ* equipo, ESTADO_XML* estado);
 // record's detail (the setting, the word or the reason) on a line of its own.
 // The engine's codes are its own: read as protocol errors they would name
 // another failure.
-std::string TextoEstadoXML(const ESTADO_XML& estado);
+// A settings export that left several settings out names them all.
+std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::string>& sin_escritor = {});
 
 // The DTD and the stylesheet that saved documents name and carry beside
 // them. A path whose file does not exist is shown to the user and refused;

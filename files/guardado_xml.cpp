@@ -2,7 +2,9 @@
 // file itself and the presentation files a browser needs beside it.
 
 #include <fcntl.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 #include <system_error>
 
 #include "core/avisos.h"
@@ -80,13 +84,67 @@ std::size_t FinDoctype(const std::string& texto, std::size_t inicio) {
   return std::string::npos;
 }
 
+// Declarations of the names a tabulated-data section takes from the device
+// profile (its tables' and columns' acronyms), which the DTD cannot know:
+// the document carries them in its DOCTYPE, so that it is valid against the
+// DTD it names. Names the DTD declares are left to it. Empty when there is
+// nothing to declare, else the internal subset with its brackets.
+std::string SubconjuntoInterno(xmlDocPtr doc, const std::string& path_dtd) {
+  xmlNodePtr raiz = xmlDocGetRootElement(doc);
+  if (raiz == nullptr) return {};
+  auto es = [](xmlNodePtr n, const char* nombre) {
+    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), nombre) == 0;
+  };
+  std::vector<std::string> tablas, columnas;
+  std::set<std::string> vistas_tablas, vistas_columnas;
+  for (xmlNodePtr s = raiz->children; s != nullptr; s = s->next) {
+    if (!es(s, "tabbeddatas")) continue;
+    for (xmlNodePtr t = s->children; t != nullptr; t = t->next) {
+      if (t->type != XML_ELEMENT_NODE) continue;
+      const std::string tabla = reinterpret_cast<const char*>(t->name);
+      if (vistas_tablas.insert(tabla).second) tablas.push_back(tabla);
+      for (xmlNodePtr r = t->children; r != nullptr; r = r->next) {
+        if (!es(r, "tabbedregister")) continue;
+        for (xmlNodePtr c = r->children; c != nullptr; c = c->next) {
+          if (c->type != XML_ELEMENT_NODE) continue;
+          const std::string columna = reinterpret_cast<const char*>(c->name);
+          if (vistas_columnas.insert(columna).second) columnas.push_back(columna);
+        }
+      }
+    }
+  }
+  if (tablas.empty()) return {};
+  // The DTD is the program's own file, read with no network and no entity.
+  xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path_dtd.c_str()));
+  auto declarado = [dtd](const std::string& nombre) {
+    return dtd != nullptr && xmlGetDtdElementDesc(dtd, reinterpret_cast<const xmlChar*>(nombre.c_str())) != nullptr;
+  };
+  std::string texto;
+  for (const std::string& t : tablas) {
+    if (declarado(t)) continue;
+    // A name that is a table here and a column there takes both.
+    if (vistas_columnas.count(t) != 0) {
+      texto += "<!ELEMENT " + t + " ANY>\n<!ATTLIST " + t + " valhex CDATA #IMPLIED>\n";
+    } else {
+      texto += "<!ELEMENT " + t + " (#PCDATA | fields | tabbedregister)*>\n";
+    }
+  }
+  for (const std::string& c : columnas) {
+    if (declarado(c) || vistas_tablas.count(c) != 0) continue;
+    texto += "<!ELEMENT " + c + " (#PCDATA)>\n<!ATTLIST " + c + " valhex CDATA #REQUIRED>\n";
+  }
+  if (dtd != nullptr) xmlFreeDtd(dtd);
+  return texto.empty() ? std::string() : " [\n" + texto + "]";
+}
+
 // The saved text with the DOCTYPE naming the DTD in place of any earlier
 // one, cut after the root's end tag. The prolog is walked as XML has it
 // (declaration, instructions, comments, DOCTYPE), so that markup quoted in
 // an instruction or a comment is never taken for the DOCTYPE or the root.
 // False when there is neither a DOCTYPE nor the root's start tag to put it
 // before.
-bool PonDoctype(const std::string& texto, const std::string& dtd, std::string& nuevo) {
+bool PonDoctype(const std::string& texto, const std::string& dtd, const std::string& subconjunto,
+                std::string& nuevo) {
   std::size_t i = 0;
   std::size_t doctype = std::string::npos;
   std::size_t fin = std::string::npos;
@@ -114,14 +172,14 @@ bool PonDoctype(const std::string& texto, const std::string& dtd, std::string& n
   const std::string cierre = std::string("</") + kRaiz + ">";
   std::size_t inicio_raiz = 0;
   if (doctype != std::string::npos) {
-    nuevo = texto.substr(0, doctype) + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\">";
+    nuevo = texto.substr(0, doctype) + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\"" + subconjunto + ">";
     inicio_raiz = nuevo.size() + (i - fin - 1);
     nuevo += texto.substr(fin + 1);
   } else {
     if (texto.compare(i, 1 + std::strlen(kRaiz), std::string("<") + kRaiz) != 0) return false;
     // The line break before the root stays with the root.
     const std::size_t corte = i > 0 ? i - 1 : 0;
-    nuevo = texto.substr(0, corte) + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\">";
+    nuevo = texto.substr(0, corte) + "<!DOCTYPE " + kRaiz + " SYSTEM \"" + dtd + "\"" + subconjunto + ">";
     inicio_raiz = nuevo.size() + (i - corte);
     nuevo += texto.substr(corte);
   }
@@ -229,7 +287,7 @@ bool CMeltrixXML::Guarda() {
   bool con_doctype = false;
   if (!PathDtdXml().empty() && !texto.empty()) {
     std::string nuevo;
-    con_doctype = PonDoctype(texto, nombre_dtd, nuevo);
+    con_doctype = PonDoctype(texto, nombre_dtd, SubconjuntoInterno(p_documento, PathDtdXml()), nuevo);
     if (con_doctype) texto.swap(nuevo);
   }
   if (!CopiaFicherosPresentacion(path_documento, texto)) return false;

@@ -95,6 +95,11 @@ std::string CopiaTrabajo(const char* origen) {
 
 ESTADO_XML& EstadoXML() { return g_estado; }
 
+std::vector<std::string>& AjustesSinEscritorXML() {
+  static std::vector<std::string> ajustes;
+  return ajustes;
+}
+
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
   g_estado.codigo = codigo;
   g_estado.tipo = XML_TIPO_DETALLES;
@@ -113,7 +118,10 @@ int OpcionesParserXML() {
   return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 }
 
-CMeltrixXML::CMeltrixXML() { EstadoXML() = ESTADO_XML{}; }
+CMeltrixXML::CMeltrixXML() {
+  EstadoXML() = ESTADO_XML{};
+  AjustesSinEscritorXML().clear();
+}
 
 CMeltrixXML::~CMeltrixXML() { Libera(); }
 

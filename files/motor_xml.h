@@ -56,6 +56,10 @@ static_assert(sizeof(ESTADO_XML) == 280);
 ESTADO_XML& EstadoXML();
 // Sets code, kind 2, number and text (cut to the field).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
+// Every setting a settings export left out for want of a value writer, in
+// the order met, each once (the record keeps only the last); emptied with
+// the record when a document object is made.
+std::vector<std::string>& AjustesSinEscritorXML();
 
 struct FALTA_REG;
 struct HISTORICO_REG;

@@ -344,6 +344,8 @@ bool CMeltrixXML::ExportaFaltas(const FALTA_REG* registros, int32_t n) {
   }
   if (registros == nullptr || n < 0) n = 0;
   CreaSeccionFaltas();
+  // The document says whose records it holds.
+  EscribeModelo();
   modofuncionamiento = kModoFaltas;
   const bool bien = EscribeSeccionRegistrosXML(
       *this, registros, n, "namefaults", Traduce("Faltas"), false, "fault",
@@ -437,6 +439,8 @@ bool CMeltrixXML::ExportaHistoricos(const HISTORICO_REG* registros, int32_t n) {
   }
   if (registros == nullptr || n < 0) n = 0;
   CreaSeccionHistoricos();
+  // The document says whose records it holds.
+  EscribeModelo();
   modofuncionamiento = kModoHistoricos;
   const bool bien =
       EscribeSeccionRegistrosXML(*this, registros, n, "namehistorylogs", Traduce("Históricos de medidas"), false,

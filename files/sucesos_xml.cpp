@@ -133,6 +133,8 @@ bool CMeltrixXML::ExportaSucesos(const SUCESO_REG* registros, int32_t n) {
   }
   if (registros == nullptr || n < 0) n = 0;
   CreaSeccionSucesos();
+  // The document says whose records it holds.
+  EscribeModelo();
   modofuncionamiento = kModoSucesos;
   // Events the device model does not know are left out, and that is no error.
   const bool bien = EscribeSeccionRegistrosXML(

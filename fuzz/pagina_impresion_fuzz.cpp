@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the print's page maker: after a first byte that
 // chooses the role, the rest is the print document (beside a small
 // stylesheet) or the stylesheet (named by a small document). Either gives a
-// page or says why; it never says both.
+// page or says why; it never says both. The stylesheet is applied in a
+// process of its own, within the page's limits.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +29,13 @@ const uint8_t* B(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   if (n == 0) return 0;
+  // A stylesheet that would run long is stopped well before the fuzzer's
+  // own time-out.
+  static const bool limitado = [] {
+    FijaLimitesPaginaImpresion({std::chrono::milliseconds(2000), std::size_t{64} << 20});
+    return true;
+  }();
+  (void)limitado;
   fuzz::Entorno& entorno = fuzz::Entorno::Obten();
   const bool hoja = (datos[0] & 1) != 0;
   const std::string path = hoja ? entorno.Escribe("doc.xml", B(kDocumento), std::char_traits<char>::length(kDocumento))

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,21 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
+mode_t CurrentUmask() {
+  // Read from the process's status: umask() itself would change the mask
+  // for a moment under the feet of every other thread.
+  mode_t mask = 022;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "Umask:") == 0) {
+      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+      break;
+    }
+  }
+  return mask;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -66,26 +82,27 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAccess access) {
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
   std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder).string() + "/." +
                         target.filename().string() + ".XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) {
-    // Keep the permissions of the file being replaced.
-    std::error_code ec;
-    auto status = std::filesystem::status(target, ec);
-    if (!ec && std::filesystem::exists(status)) {
-      std::filesystem::permissions(pattern, status.permissions(), ec);
-    } else {
-      ::chmod(pattern.c_str(), 0644);
-    }
-    ok = ::rename(pattern.c_str(), path.c_str()) == 0;
+  // The permissions are set before a byte is written: the file being
+  // replaced keeps its own (a private one loses any right of group or
+  // others), a new one gets what the umask allows, or the owner's alone.
+  struct stat old {};
+  mode_t mode = 0;
+  if (::stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+    if (access == FileAccess::kPrivate) mode &= ~static_cast<mode_t>(077);
+  } else {
+    mode = access == FileAccess::kPrivate ? 0600 : (0666 & ~CurrentUmask());
   }
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(pattern.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(pattern.c_str());
   return ok;
 }
@@ -227,12 +244,12 @@ std::string IniFile::ToText() const {
   return text;
 }
 
-bool IniFile::Save(const std::string& path) const {
+bool IniFile::Save(const std::string& path, FileAccess access) const {
   std::string text = ToText();
-  if (utf8_) return ReplaceFileContents(path, text);
+  if (utf8_) return ReplaceFileContents(path, text, access);
   bool lossless = true;
   std::string cp1252 = Utf8ToCp1252(text, &lossless);
-  return ReplaceFileContents(path, lossless ? cp1252 : text);
+  return ReplaceFileContents(path, lossless ? cp1252 : text, access);
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {

@@ -13,6 +13,8 @@
 // file renamed over the old one. New lines end as the line before them, or in
 // CR LF.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <list>
 #include <optional>
@@ -22,6 +24,15 @@
 #include <vector>
 
 namespace platform {
+
+// Who may read a file written anew: whoever the umask lets (kShared), or its
+// owner alone (kPrivate: files that hold secrets or access rights). A file
+// being replaced keeps its permissions; a private one loses any right of its
+// group and of others.
+enum class FileAccess { kShared, kPrivate };
+
+// The process's file creation mask, read without changing it.
+mode_t CurrentUmask();
 
 // True when the two texts are equal, ASCII letters compared without case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
@@ -37,7 +48,7 @@ class IniFile {
   // Replaces the contents with the file's; false (and empty) when it cannot
   // be read.
   bool Load(const std::string& path);
-  bool Save(const std::string& path) const;
+  bool Save(const std::string& path, FileAccess access = FileAccess::kShared) const;
 
   // The value as written after '=', blanks trimmed (quotes are kept).
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
@@ -92,6 +103,7 @@ class IniFile {
 
 // Writes the bytes to a temporary file in the same folder and renames it over
 // path, so that a crash never leaves half a file.
-bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+bool ReplaceFileContents(const std::string& path, std::string_view bytes,
+                         FileAccess access = FileAccess::kShared);
 
 }  // namespace platform

@@ -10,16 +10,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
+#include <QUrl>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +35,7 @@
 #include "app/cfg_sesion_dlg.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/host_qt.h"
+#include "app/impresion_html.h"
 #include "app/validar_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/vista_derecha.h"
@@ -152,6 +160,14 @@ class Camino {
   }
   // A window alone.
   bool FotoVentana(const std::string& paso, QWidget* ventana) { return Graba(paso, ventana->frameGeometry()); }
+  // A picture drawn off screen (a printed page).
+  bool Imagen(const std::string& paso, const QImage& imagen) {
+    const std::string fichero = salida_ + "/camino" + std::to_string(numero_) + "_" + paso + "_" + sufijo_ + ".png";
+    const bool ok = !imagen.isNull() && imagen.save(QString::fromStdString(fichero), "PNG");
+    std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
+    if (!ok) bien_ = false;
+    return ok;
+  }
 
  private:
   bool Graba(const std::string& paso, QRect area) {
@@ -288,6 +304,59 @@ LOGICAL_DEVICE* Equipo(Camino& c) {
   return CTreeCtrlEnum::DatoItem(c.Arbol()->topLevelItem(0))->p_ses->p_lds->front();
 }
 
+// "Imprimir" on the group on show, every setting of the panel: the table
+// choice taken, then the page the print hands to the browser, drawn as Qt's
+// rich text draws HTML (there is no browser here) with the pictures beside
+// it, from its top.
+bool ImprimePanel(Camino& c, const std::string& paso) {
+  const fs::path pagina = fs::path(ObtenTarsyCfg()->GetPrintAjustes()).replace_extension(".html");
+  std::error_code ec;
+  fs::remove(pagina, ec);
+  // The job hands the page to a program that only ends.
+  FijaProgramaAbrirFichero("true");
+  struct Restaura {
+    ~Restaura() { FijaProgramaAbrirFichero("xdg-open"); }
+  } restaura;
+  bool elegido = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* d = dynamic_cast<CElecTablasDlg*>(w);
+    auto* panel = qobject_cast<QRadioButton*>(ItemDialogo(w, ID_RADIO_PANEL));
+    auto* aceptar = qobject_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR));
+    if (d == nullptr || panel == nullptr || aceptar == nullptr) {
+      w->close();
+      return;
+    }
+    panel->setChecked(true);
+    c.Foto(paso + "_tablas", d);
+    elegido = true;
+    aceptar->click();
+  });
+  if (!PulsaBoton(c.Vista(), ID_CMD_IMPRIMIR) || !elegido) return c.Falla("no se llega a imprimir");
+  QElapsedTimer reloj;
+  reloj.start();
+  bool libre = false;
+  while (!libre && reloj.elapsed() < 60000) {
+    Espera(100);
+    libre = fs::exists(pagina) && SemaforoImpresionHtml().Wait(1);
+  }
+  if (!libre) return c.Falla("la impresión no deja su página");
+  SemaforoImpresionHtml().Release();
+  QTextDocument documento;
+  documento.setBaseUrl(QUrl::fromLocalFile(QString::fromStdString(pagina.parent_path().string() + "/")));
+  std::ifstream f(pagina, std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  documento.setHtml(QString::fromStdString(html));
+  constexpr int kAncho = 1000;
+  documento.setTextWidth(kAncho);
+  const int alto = std::min(1400, static_cast<int>(documento.size().height()) + 1);
+  QImage imagen(kAncho, alto, QImage::Format_RGB32);
+  imagen.fill(Qt::white);
+  QPainter pintor(&imagen);
+  documento.drawContents(&pintor, QRectF(0, 0, kAncho, alto));
+  pintor.end();
+  return c.Imagen(paso, imagen);
+}
+
 // Road 1: installation, communicate, settings read, a value edited in place.
 bool Camino1(const std::string& salida, const std::string& sufijo, const std::string& datos) {
   Camino c(salida, sufijo, 1);
@@ -320,6 +389,9 @@ bool Camino1(const std::string& salida, const std::string& sufijo, const std::st
   if (!editado) return c.Falla("la celda del valor nuevo no abre su editor");
   l->clearSelection();
   c.Foto("valor_editado");
+  // The general settings printed.
+  if (!prueba::PulsaGrupoAjustes(c.Arbol(), "AJS\\GEN")) return c.Falla("sin el grupo de ajustes generales");
+  ImprimePanel(c, "impresion");
   return c.Bien();
 }
 

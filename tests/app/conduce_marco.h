@@ -55,6 +55,26 @@ inline bool PulsaNodo(QTreeWidget* arbol, int32_t tipo) {
   return arbol->currentItem() == n;
 }
 
+// The tree's node of the settings group with that acronym, clicked; true
+// when it became the current one.
+inline bool PulsaGrupoAjustes(QTreeWidget* arbol, const char* acronimo) {
+  std::vector<QTreeWidgetItem*> pila;
+  for (int i = arbol->topLevelItemCount() - 1; i >= 0; --i) pila.push_back(arbol->topLevelItem(i));
+  while (!pila.empty()) {
+    QTreeWidgetItem* n = pila.back();
+    pila.pop_back();
+    const ITEM_TREE* d = CTreeCtrlEnum::DatoItem(n);
+    if (d->tipo == ITEM_GRP_AJUSTES && d->p_grp_ajs != nullptr && std::strcmp(d->p_grp_ajs->acro_agr_ajs, acronimo) == 0) {
+      arbol->scrollToItem(n);
+      QTest::mouseClick(arbol->viewport(), Qt::LeftButton, Qt::NoModifier, arbol->visualItemRect(n).center());
+      QApplication::processEvents();
+      return arbol->currentItem() == n;
+    }
+    for (int i = n->childCount() - 1; i >= 0; --i) pila.push_back(n->child(i));
+  }
+  return false;
+}
+
 // A button of the right-hand view's toolbar pressed; false when it is not
 // there or not enabled.
 inline bool PulsaBoton(CRightView* vista, int id) {

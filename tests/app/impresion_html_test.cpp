@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/globales.h"
+#include "files/pagina_impresion.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -195,6 +196,44 @@ TEST_F(ImpresionHtml, TheOpenerGetsTheStylesheetsPageAndAReportWithoutOneSaysWhy
   EsperaAbiertos(pagina_faltas_);
   EXPECT_EQ(Abiertos(), pagina_faltas_);
   EXPECT_NE(prueba::LeeFichero(dir() / "faltas.html").find("<p>faltas</p>"), std::string::npos);
+  EXPECT_EQ(host().boxes().size(), 1u);
+}
+
+// The report's stylesheet is applied by the job, not on the window's thread:
+// one that would run for ever leaves the window free, is stopped at its time
+// with the reason, nothing is opened, and the next job runs.
+TEST_F(ImpresionHtml, AStylesheetThatRunsForEverIsStoppedAwayFromTheWindow) {
+  const std::string hoja = prueba::LeeFichero(dir() / "hoja.xslt");
+  prueba::EscribeFichero(
+      dir() / "hoja.xslt",
+      R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
+      R"(<xsl:template match="/"><xsl:call-template name="e"/></xsl:template>)"
+      R"(<xsl:template name="e"><xsl:param name="n" select="60"/><xsl:if test="$n &gt; 0">)"
+      R"(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)"
+      R"(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)"
+      R"(</xsl:if></xsl:template></xsl:stylesheet>)");
+  const LIMITES_PAGINA antes = LimitesPaginaImpresion();
+  FijaLimitesPaginaImpresion({std::chrono::milliseconds(1000), antes.memoria});
+  ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+  // Back at once, the job still holding the print.
+  EXPECT_TRUE(host().boxes().empty());
+  const bool libre = SemaforoImpresionHtml().Wait(1);
+  if (libre) SemaforoImpresionHtml().Release();
+  EXPECT_FALSE(libre);
+  for (int i = 0; i < 600 && host().boxes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(EsperaLibre());
+  FijaLimitesPaginaImpresion(antes);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].caption, "Printing failed");
+  EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
+  EXPECT_NE(host().boxes()[0].text.find("no se puede aplicar: no terminó en 1 s"), std::string::npos)
+      << host().boxes()[0].text;
+  EXPECT_EQ(Abiertos(), "");
+
+  prueba::EscribeFichero(dir() / "hoja.xslt", hoja);
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
+  EsperaAbiertos(pagina_faltas_);
+  EXPECT_EQ(Abiertos(), pagina_faltas_);
   EXPECT_EQ(host().boxes().size(), 1u);
 }
 

@@ -22,6 +22,7 @@
 #include "app/comando_oscilo_dlg.h"
 #include "app/validar_dlg.h"
 #include "app/ventana_principal.h"
+#include "core/TarsyFendral.h"
 #include "core/comunes_mensajes.h"
 #include "core/mensajes_ventana.h"
 #include "model/sesiones_ui.h"
@@ -198,6 +199,32 @@ TEST_F(VentanaPrincipalPrueba, StartsTitledWithTheTreeAloneAndTheMenuFollowsTheR
   // A highlighted command shows what it does in pane 0.
   marco_->Accion(ID_SALIR)->hover();
   EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Sale de la aplicación");
+}
+
+// Started by the companion tool, the frame's title shows what it handed
+// over; a device password among the arguments is masked there as in the
+// trace.
+TEST_F(VentanaPrincipalPrueba, TheHandOverTitleMasksADevicePassword) {
+  struct Caso {
+    std::vector<std::string> argumentos;
+    std::string titulo;
+  };
+  const Caso casos[] = {
+      {{"Setara", "0x0009", "-PWS", "Gu1 Pw9x", "-U", "opx", "p6", "c", "cfg", "Nuevo"},
+       " [Vantor Rivo tool ,-PWS ,**** ,New Chk: Nuevo]"},
+      {{"Setara", "0x0009", "-PWS=Gu1 Pw9x", "ident", "a", "b", "p6"}, " [Vantor Rivo tool ,-PWS=**** ,ident]"},
+      {{"Setara", "0x0009", "perfil", "ident", "a", "b", "p6", "c", "-pws", "Gu1 Pw9x"},
+       " [Vantor Rivo tool ,perfil ,ident ,New Chk: ****]"},
+      {{"Setara", "0x0009", "perfil", "ident", "a", "b", "p6"}, " [Vantor Rivo tool ,perfil ,ident]"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titulo);
+    TarsyFendral fendral(c.argumentos);
+    ASSERT_TRUE(fendral.LanzadoPorFendral());
+    FijaTarsyFendralPrograma(&fendral);
+    EXPECT_EQ(TituloVentanaPrincipal(), c.titulo);
+    FijaTarsyFendralPrograma(nullptr);
+  }
 }
 
 TEST_F(VentanaPrincipalPrueba, LeftPaneTogglesOnlyWithASessionOpen) {

@@ -80,6 +80,10 @@ TEST_F(AjustesTls, PathsAreTakenFromTheSideFilesFolder) {
   EXPECT_STREQ(otra.tls_fichero_ca, d.tls_fichero_ca);
   EXPECT_STREQ(otra.tls_huella_sha256, d.tls_huella_sha256);
   EXPECT_STREQ(otra.tls_clave_privada, d.tls_clave_privada);
+  // It names the key and the server trusted: its owner's alone, whatever
+  // the umask lets other files have.
+  EXPECT_EQ(std::filesystem::status(dir() / "Otra.tls").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // No settings: no side file.
   const DatosCom vacia;
   ASSERT_TRUE(EscribeAjustesTls((dir() / "Otra.sbs").string(), &vacia));

@@ -82,6 +82,8 @@ TEST_F(Configuracion, FirstRunBuildsTheTreeCopiesTemplatesAndWritesAFullIni) {
   Escribe(Pd() / "locappdat/idm/idiomas.txt", "indice");
   Escribe(Pd() / "locappdat/Schema/Others/fileset.xsd", "<xs/>");
   Escribe(Pd() / "locappdat/Schema/IEC61850/Ed2/SCL.xsd", "<scl/>");
+  fs::permissions(Pd() / "usrdocs/ini/users.vq",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
   TarsyCfg cfg;
   ASSERT_TRUE(cfg.PreparaDirectorios());
@@ -109,6 +111,8 @@ TEST_F(Configuracion, FirstRunBuildsTheTreeCopiesTemplatesAndWritesAFullIni) {
   };
   for (const auto& [path, texto] : copiados) EXPECT_EQ(prueba::LeeFichero(path), texto) << path;
   EXPECT_FALSE(fs::exists(Doc() / "substations/Otra.sbs"));
+  // The user's users file grants access: theirs alone, whatever the template's.
+  EXPECT_EQ(fs::status(Doc() / "ini/users.vq").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
   cfg.LeeIni(nullptr);
   ASSERT_TRUE(cfg.EscribeIni());

@@ -393,6 +393,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"files/texto_faltas.cpp", "cabeceras[c]"},
     {"files/texto_faltas.cpp", "texto"},
     {"files/pagina_impresion.cpp", "formato"},
+    {"files/pagina_impresion.cpp", "t.texto"},
     {"model/edicion_entradas.cpp", "clave"},
     {"model/registros_faltas.cpp", "t.c_str()"},
     {"views/records/diagrama_fasores.cpp", "titulo"},

@@ -199,6 +199,9 @@ TEST_F(Traza, DevicePasswordsInEveryFormAreHidden) {
       {{"\"-pws\" \"s3creto dos\" -cmd"}, "\"-pws\" **** -cmd"},
       {{"argv[3]=-PWS=s3creto"}, "argv[3]=-PWS=****"},
       {{"--pws s3creto"}, "--pws ****"},
+      // A comma after the switch, as lists of arguments print them.
+      {{"-PWS, s3creto"}, "-PWS, ****"},
+      {{"[-pws,s3creto -cmd x"}, "[-pws,**** -cmd x"},
       {{"-pws\r\ns3creto\r\n"}, "-pws\r\n****\r\n"},
       {{"argumento: -pws", "s3creto"}, "argumento: -pws\r\n****\r\n"},
       {{"-PWS=", "s3creto", "siguiente"}, "-PWS=\r\n****\r\nsiguiente\r\n"},

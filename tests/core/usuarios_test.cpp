@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ TEST_F(Usuarios, FirstStartCreatesTheFileWithTheInitialAccountsAndTheFirstLogsIn
   EXPECT_EQ(Hex(f.data() + 102, 4), "28 00 00 00");
   EXPECT_FALSE(ContieneBytes(f, "qox"));
   EXPECT_FALSE(ContieneBytes(f, TextoCifradoUsuario("qox")));
+  // It grants access: its owner's alone.
+  EXPECT_EQ(std::filesystem::status(Path()).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   ASSERT_EQ(ObtenUsuarios().usuarios.size(), 2u);
   EXPECT_EQ(ObtenUsuarios().usuarios[1].nombre, "7351");
@@ -309,6 +313,8 @@ TEST_F(Usuarios, DamagedFilesAreReportedKeepWhatCanBeReadAndAreNotRewritten) {
   };
   std::vector<uint8_t> medio = con_registros("41 02", 1, 0);
   medio.insert(medio.end(), registro.begin(), registro.begin() + 30);
+  // asercion: what the reader found wrong, when it says (null: nothing is
+  // wrong with the bytes, only nobody is in them).
   const Caso casos[] = {
       {"empty file", {}, 0, "fread"},
       {"header cut short", Bytes("41"), 0, "fread"},
@@ -318,13 +324,19 @@ TEST_F(Usuarios, DamagedFilesAreReportedKeepWhatCanBeReadAndAreNotRewritten) {
       {"a record cut in the middle", medio, 1, "_filelength"},
       {"bytes after the last record", con_registros("41 01", 1, 7), 1, "_filelength"},
       {"count zero with records", con_registros("41 00", 2, 0), 0, "_filelength"},
+      {"count zero", Bytes("42 00"), 0, nullptr},
+      {"count zero, old version", Bytes("41 00"), 0, nullptr},
   };
   for (const Caso& c : casos) {
     host().Clear();
     EscribeFichero(c.bytes);
     ASSERT_TRUE(CargaUsuarios(&ObtenUsuarios(), kIniciales)) << c.que;
     EXPECT_EQ(ObtenUsuarios().usuarios.size(), c.usuarios) << c.que;
-    EXPECT_TRUE(CajaContiene(c.asercion)) << c.que;
+    if (c.asercion != nullptr) {
+      EXPECT_TRUE(CajaContiene(c.asercion)) << c.que;
+    }
+    // A file nobody can log in from is named to the user, as unreadable.
+    EXPECT_EQ(CajaContiene("No se puede leer " + Path()), c.usuarios == 0) << c.que;
     EXPECT_EQ(Fichero(), c.bytes) << c.que << ": a damaged file is left as it was";
   }
 }

@@ -128,6 +128,7 @@ class DatosTabuladosXml : public prueba::PruebaConEntorno {
     ld_->p_rec_mags[0].num_univ = 0x105;
     ld_->p_rec_mags[0].mod_arg = 'Z';
     Copia(ld_->p_rec_mags[0].texto, "Intensidad fase A");
+    Copia(ld_->nombre_asteriscos_x, "LPDF72000F");
   }
   void TearDown() override {
     LiberaLD(ld_);
@@ -203,20 +204,16 @@ TEST_F(DatosTabuladosXml, WritesColumnsAndRowsAndReadsTheValuesBack) {
   std::string salida;
   EXPECT_TRUE(prueba::ValidaXmllint("--schema", prueba::DirLocappdat() + "xml/docvantor.xsd", path_.string(), &salida))
       << salida;
-  // The DTD cannot know the profile's acronyms: they are all it misses.
-  EXPECT_FALSE(prueba::ValidaXmllint("--valid", "", path_.string(), &salida));
-  std::set<std::string> sin_declarar;
-  for (std::size_t p = salida.find("validity error : "); p != std::string::npos;
-       p = salida.find("validity error : ", p + 1)) {
-    const std::string linea = salida.substr(p, salida.find('\n', p) - p);
-    const std::size_t elemento = linea.rfind("element ");
-    ASSERT_TRUE(linea.find("No declaration for element ") != std::string::npos ||
-                linea.find("No declaration for attribute valhex of element ") != std::string::npos)
-        << linea;
-    sin_declarar.insert(linea.substr(elemento + 8));
-  }
-  EXPECT_EQ(sin_declarar, (std::set<std::string>{"DT_MAXIMETROS", "DT_HORA", "DT_MAG", "DT_N16", "DT_CUENTA",
-                                                 "DT_DURACION"}));
+  // Valid against its own DTD too: the profile's acronyms, which the DTD
+  // cannot know, are declared in the document's DOCTYPE.
+  EXPECT_TRUE(prueba::ValidaXmllint("--valid", "", path_.string(), &salida)) << salida;
+  EXPECT_NE(texto.find("<!DOCTYPE docvantor SYSTEM \"docvantor.dtd\" [\n"
+                       "<!ELEMENT DT_MAXIMETROS (#PCDATA | fields | tabbedregister)*>\n"
+                       "<!ELEMENT DT_HORA (#PCDATA)>\n<!ATTLIST DT_HORA valhex CDATA #REQUIRED>\n"),
+            std::string::npos)
+      << texto;
+  // And it names its model.
+  EXPECT_NE(texto.find("<model>LPDF72000F</model>"), std::string::npos) << texto;
 
   int32_t n = -1;
   const std::vector<reg_y_selec> leidas = Importa(&t.tabla, &n);
@@ -318,6 +315,10 @@ TEST_F(DatosTabuladosXml, ExportReusesTheTableAndMovesItLast) {
   std::string salida;
   EXPECT_TRUE(prueba::ValidaXmllint("--schema", prueba::DirLocappdat() + "xml/docvantor.xsd", path_.string(), &salida))
       << salida;
+  // Saved again and again: one DOCTYPE, declaring both tables once.
+  EXPECT_TRUE(prueba::ValidaXmllint("--valid", "", path_.string(), &salida)) << salida;
+  EXPECT_EQ(texto.find("<!DOCTYPE"), texto.rfind("<!DOCTYPE"));
+  EXPECT_EQ(texto.find("<!ELEMENT DT_MAXIMETROS "), texto.rfind("<!ELEMENT DT_MAXIMETROS "));
 }
 
 // A column of another table with the table's acronym is not the table.
@@ -331,6 +332,9 @@ TEST_F(DatosTabuladosXml, ExportDoesNotTakeAColumnForTheTable) {
   EXPECT_NE(texto.find("<DT_CUENTA valhex=\"01000000\">1</DT_CUENTA></tabbedregister></DT_A><DT_CUENTA>Max"),
             std::string::npos)
       << texto;
+  // The name that is a table and a column is declared for both.
+  std::string salida;
+  EXPECT_TRUE(prueba::ValidaXmllint("--valid", "", path_.string(), &salida)) << salida;
 }
 
 // The refusals: no document, no section, an acronym that cannot name an

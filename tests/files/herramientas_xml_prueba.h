@@ -1,12 +1,17 @@
 #pragma once
 // The command-line tools the file tests run (xmllint, xsltproc, the SQLite
-// clients), and where the shipped XML files lie in the sources.
+// clients), where the shipped XML files lie in the sources, and the rows of a
+// printed page.
 
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +95,38 @@ inline int ConsultaSqliteUtf8(const std::string& base, const std::string& consul
     p = f == std::string::npos ? salida.size() : f + 1;
   }
   return 0;
+}
+
+// The rows of an HTML page's tables as a browser reads them, in document
+// order: each cell's text under its class, or under its tag ("th", "td")
+// when it has none.
+inline std::vector<std::map<std::string, std::string>> FilasTablaHtml(const std::string& html) {
+  std::vector<std::map<std::string, std::string>> filas;
+  htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                                  HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  if (doc == nullptr) return filas;
+  std::vector<xmlNodePtr> pendientes{xmlDocGetRootElement(doc)};
+  while (!pendientes.empty()) {
+    xmlNodePtr n = pendientes.back();
+    pendientes.pop_back();
+    if (n == nullptr) continue;
+    for (xmlNodePtr c = n->last; c != nullptr; c = c->prev) pendientes.push_back(c);
+    if (n->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(n->name), "tr") != 0) continue;
+    std::map<std::string, std::string> fila;
+    for (xmlNodePtr td = n->children; td != nullptr; td = td->next) {
+      if (td->type != XML_ELEMENT_NODE) continue;
+      xmlChar* clase = xmlGetProp(td, reinterpret_cast<const xmlChar*>("class"));
+      xmlChar* texto = xmlNodeGetContent(td);
+      const std::string nombre = clase != nullptr ? reinterpret_cast<const char*>(clase)
+                                                  : reinterpret_cast<const char*>(td->name);
+      if (texto != nullptr) fila[nombre] += reinterpret_cast<const char*>(texto);
+      xmlFree(clase);
+      xmlFree(texto);
+    }
+    filas.push_back(fila);
+  }
+  xmlFreeDoc(doc);
+  return filas;
 }
 
 }  // namespace prueba

@@ -4,14 +4,14 @@
 #include "files/pagina_impresion.h"
 
 #include <gtest/gtest.h>
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,32 +32,12 @@ constexpr const char* kAjustes = R"(<?xml version="1.0" encoding="UTF-8"?>
 </docvantor>
 )";
 
-// The cells of each row of the page's settings tables, by class.
+// The page's settings rows, in order: each cell's text by its class.
 std::vector<std::map<std::string, std::string>> FilasAjustes(const fs::path& html) {
   std::vector<std::map<std::string, std::string>> filas;
-  htmlDocPtr doc = htmlReadFile(html.c_str(), "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-  if (doc == nullptr) return filas;
-  std::vector<xmlNodePtr> pendientes{xmlDocGetRootElement(doc)};
-  while (!pendientes.empty()) {
-    xmlNodePtr n = pendientes.back();
-    pendientes.pop_back();
-    if (n == nullptr) continue;
-    for (xmlNodePtr c = n->children; c != nullptr; c = c->next) pendientes.push_back(c);
-    if (n->type != XML_ELEMENT_NODE || std::string(reinterpret_cast<const char*>(n->name)) != "tr") continue;
-    std::map<std::string, std::string> fila;
-    for (xmlNodePtr td = n->children; td != nullptr; td = td->next) {
-      if (td->type != XML_ELEMENT_NODE) continue;
-      xmlChar* clase = xmlGetProp(td, reinterpret_cast<const xmlChar*>("class"));
-      xmlChar* texto = xmlNodeGetContent(td);
-      if (clase != nullptr && texto != nullptr) {
-        fila[reinterpret_cast<const char*>(clase)] = reinterpret_cast<const char*>(texto);
-      }
-      xmlFree(clase);
-      xmlFree(texto);
-    }
-    if (fila.count("nombre") != 0) filas.push_back(fila);
+  for (const auto& f : prueba::FilasTablaHtml(prueba::LeeFichero(html))) {
+    if (f.count("nombre") != 0) filas.push_back(f);
   }
-  xmlFreeDoc(doc);
   return filas;
 }
 
@@ -81,11 +61,11 @@ TEST_F(PaginaImpresion, ASettingsDocumentBecomesThePageOfItsStylesheetBesideIt) 
   EXPECT_TRUE(error.empty());
   const auto filas = FilasAjustes(html);
   ASSERT_EQ(filas.size(), 2u) << prueba::LeeFichero(html);
-  EXPECT_EQ(filas[0].at("nombre"), "Arranque & disparo");
-  EXPECT_EQ(filas[0].at("valor"), "0.500");
-  EXPECT_EQ(filas[0].at("unidades"), "A");
-  EXPECT_EQ(filas[1].at("nombre"), "Habilitación");
-  EXPECT_NE(filas[1].at("valor").find("SI"), std::string::npos);
+  EXPECT_EQ(filas[0].at("nombre"), "Habilitación");
+  EXPECT_NE(filas[0].at("valor").find("SI"), std::string::npos);
+  EXPECT_EQ(filas[1].at("nombre"), "Arranque & disparo");
+  EXPECT_EQ(filas[1].at("valor"), "0.500");
+  EXPECT_EQ(filas[1].at("unidades"), "A");
   EXPECT_NE(prueba::LeeFichero(html).find("<title>Ajustes LPDF72000F010203</title>"), std::string::npos);
   // The document stays as it was written.
   EXPECT_EQ(prueba::LeeFichero(xml), kAjustes);
@@ -95,7 +75,7 @@ TEST_F(PaginaImpresion, ASettingsDocumentBecomesThePageOfItsStylesheetBesideIt) 
   texto.replace(texto.find("0.500\""), 5, "0.750");
   Documento(texto);
   ASSERT_TRUE(PaginaImpresionXML(xml.string(), nullptr, &html, &error)) << error;
-  EXPECT_EQ(FilasAjustes(html).at(0).at("valor"), "0.750");
+  EXPECT_EQ(FilasAjustes(html).at(1).at("valor"), "0.750");
 }
 
 TEST_F(PaginaImpresion, OnlyXmlDocumentsAreMadeIntoPages) {
@@ -151,6 +131,32 @@ TEST_F(PaginaImpresion, ADocumentOrStylesheetThatCannotGiveAPageSaysWhy) {
   }
 }
 
+// A value or option whose text neither the profile nor the languages have
+// (the translator's "<<<<..." and the option list's "<<!!op=...") prints as
+// its number; the document keeps its texts.
+TEST_F(PaginaImpresion, AValueWithoutItsTextPrintsAsItsNumber) {
+  HojaDelPrograma();
+  std::string texto = kAjustes;
+  texto.insert(texto.find("</sgroup></sgroup>"),
+               R"x(<setting id="MAG"><name>Magnitud de usuario</name><enum id="0">)x"
+               R"x(<eval id="Intensidad fase A">1</eval><eval id="&lt;&lt;&lt;&lt;(ausente)SA=0X000820&gt;&gt;&gt;&gt;">2080</eval>)x"
+               R"x(</enum><value type="UINT" tvalue="&lt;&lt;&lt;&lt;(ausente)SA=0X000820&gt;&gt;&gt;&gt;">2080</value></setting>)x"
+               R"x(<setting id="OP"><name>Opción</name><value type="UINT" tvalue="&lt;&lt;!!op=7 &gt;&gt;">7</value></setting>)x");
+  const fs::path xml = Documento(texto);
+  std::string html;
+  std::string error;
+  ASSERT_TRUE(PaginaImpresionXML(xml.string(), nullptr, &html, &error)) << error;
+  const std::string pagina = prueba::LeeFichero(html);
+  EXPECT_EQ(pagina.find("&lt;&lt;"), std::string::npos) << pagina;
+  std::map<std::string, std::map<std::string, std::string>> por_nombre;
+  for (const auto& f : FilasAjustes(html)) por_nombre[f.at("nombre")] = f;
+  EXPECT_EQ(por_nombre["Magnitud de usuario"]["valor"], "2080");
+  EXPECT_NE(por_nombre["Magnitud de usuario"]["limites"].find("2080 = 2080"), std::string::npos);
+  EXPECT_NE(por_nombre["Magnitud de usuario"]["limites"].find("1 = Intensidad fase A"), std::string::npos);
+  EXPECT_EQ(por_nombre["Opción"]["valor"], "7");
+  EXPECT_EQ(prueba::LeeFichero(xml), texto);
+}
+
 // The document's entities stay references: a file an entity names is never
 // read into the page, and no DTD is fetched.
 TEST_F(PaginaImpresion, TheDocumentsExternalEntitiesAreNotRead) {
@@ -165,6 +171,129 @@ TEST_F(PaginaImpresion, TheDocumentsExternalEntitiesAreNotRead) {
   std::string error;
   ASSERT_TRUE(PaginaImpresionXML(xml.string(), nullptr, &html, &error)) << error;
   EXPECT_EQ(prueba::LeeFichero(html).find("SECRETO"), std::string::npos);
+}
+
+// A stylesheet is a file the user can replace: it reads no file but the
+// document being printed and itself. Another file, named by document(), an
+// import or an include, ends the page with the reason; nothing of it reaches
+// a page.
+TEST_F(PaginaImpresion, TheStylesheetReadsNoFileButTheDocumentAndItself) {
+  prueba::EscribeFichero(dir() / "ajeno.xml", "<ajeno>AJENO</ajeno>");
+  prueba::EscribeFichero(dir() / "otra.xslt",
+                         R"x(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
+                         R"x(<xsl:template name="otra">AJENO</xsl:template></xsl:stylesheet>)x");
+  const std::string ajeno = (dir() / "ajeno.xml").string();
+  auto hoja = [](const std::string& arriba, const std::string& cuerpo) {
+    return R"x(<?xml version="1.0" encoding="UTF-8"?>)x"
+           R"x(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:t">)x" +
+           arriba + R"x(<t:tabla><t:fila>PROPIA</t:fila></t:tabla><xsl:template match="/"><html><body>)x" + cuerpo +
+           "</body></html></xsl:template></xsl:stylesheet>";
+  };
+  struct Caso {
+    const char* que;
+    std::string hoja;
+    const char* dice;  // null: the page is made
+    const char* muestra;
+  };
+  const std::vector<Caso> casos = {
+      {"another file beside it", hoja("", R"x(<xsl:copy-of select="document('ajeno.xml')"/>)x"), "no se puede aplicar",
+       "ajeno.xml"},
+      {"another file by its path", hoja("", "<xsl:copy-of select=\"document('" + ajeno + "')\"/>"),
+       "no se puede aplicar", "ajeno.xml"},
+      {"another file by its address", hoja("", "<xsl:copy-of select=\"document('file://" + ajeno + "')\"/>"),
+       "no se puede aplicar", "ajeno.xml"},
+      {"another file through the document's folder",
+       hoja("", R"x(<xsl:copy-of select="document('../)x" + dir().filename().string() + R"x(/ajeno.xml', /)"/>)x"),
+       "no se puede aplicar", "ajeno.xml"},
+      {"an include", hoja(R"x(<xsl:include href="otra.xslt"/>)x", ""), "no es válida", "otra.xslt"},
+      {"an import", hoja(R"x(<xsl:import href="otra.xslt"/>)x", ""), "no es válida", "otra.xslt"},
+      // Its own tables, and the document itself, are read.
+      {"itself", hoja("", R"x(<p><xsl:value-of select="document('')//t:fila"/></p>)x"), nullptr, "PROPIA"},
+      {"the document", hoja("", R"x(<p><xsl:value-of select="document('toprint_ajs.xml')//model"/></p>)x"), nullptr,
+       "LPDF72000F010203"},
+  };
+  std::string texto = kAjustes;
+  texto.replace(texto.find("docvantor.xslt"), 14, "hoja.xslt");
+  const fs::path xml = Documento(texto);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    fs::remove(dir() / "toprint_ajs.html");
+    prueba::EscribeFichero(dir() / "hoja.xslt", c.hoja);
+    std::string html;
+    std::string error;
+    const bool hecha = PaginaImpresionXML(xml.string(), nullptr, &html, &error);
+    if (c.dice == nullptr) {
+      ASSERT_TRUE(hecha) << error;
+      EXPECT_NE(prueba::LeeFichero(html).find(c.muestra), std::string::npos) << prueba::LeeFichero(html);
+      continue;
+    }
+    EXPECT_FALSE(hecha);
+    EXPECT_NE(error.find(c.dice), std::string::npos) << error;
+    EXPECT_NE(error.find(c.muestra), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir() / "toprint_ajs.html"));
+  }
+}
+
+// A stylesheet that would run for ever or fill the memory is stopped at the
+// limits, with the reason; the page it was making is not written, and the
+// next page is made as ever.
+TEST_F(PaginaImpresion, AStylesheetThatRunsTooLongOrTakesTooMuchIsStopped) {
+  const std::string cabecera =
+      R"x(<?xml version="1.0"?><xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x";
+  struct Caso {
+    const char* que;
+    std::string hoja;
+    LIMITES_PAGINA limites;
+    const char* dice;
+  };
+  std::string anidada = "count(//*)";
+  for (int i = 0; i < 9; ++i) anidada = "count(//*[" + anidada + " &gt; 0])";
+  const auto rapido = LIMITES_PAGINA{std::chrono::milliseconds(300), std::size_t{256} << 20};
+  const auto escaso = LIMITES_PAGINA{std::chrono::seconds(120), std::size_t{16} << 20};
+  const std::vector<Caso> casos = {
+      // Each call calls itself twice: 2^60 calls.
+      {"an exponential template",
+       cabecera + R"x(<xsl:template match="/"><xsl:call-template name="e"/></xsl:template>)x"
+                  R"x(<xsl:template name="e"><xsl:param name="n" select="60"/><xsl:if test="$n &gt; 0">)x"
+                  R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+                  R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+                  R"x(</xsl:if></xsl:template></xsl:stylesheet>)x",
+       rapido, "no terminó en 1 s"},
+      // One expression that walks the document's elements to the tenth power.
+      {"one endless expression",
+       cabecera + R"x(<xsl:template match="/"><xsl:value-of select=")x" + anidada + R"x("/>)x"
+                  R"x(</xsl:template></xsl:stylesheet>)x",
+       rapido, "no terminó en 1 s"},
+      // A text doubled at each call: 2^64 characters.
+      {"a text doubled",
+       cabecera + R"x(<xsl:template match="/"><xsl:call-template name="d"/></xsl:template>)x"
+                  R"x(<xsl:template name="d"><xsl:param name="s" select="'x'"/><xsl:param name="n" select="64"/>)x"
+                  R"x(<xsl:choose><xsl:when test="$n &gt; 0"><xsl:call-template name="d">)x"
+                  R"x(<xsl:with-param name="s" select="concat($s, $s)"/><xsl:with-param name="n" select="$n - 1"/>)x"
+                  R"x(</xsl:call-template></xsl:when><xsl:otherwise><xsl:value-of select="string-length($s)"/>)x"
+                  R"x(</xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>)x",
+       escaso, "necesita más de 16 MiB de memoria"},
+  };
+  std::string texto = kAjustes;
+  texto.replace(texto.find("docvantor.xslt"), 14, "hoja.xslt");
+  const fs::path xml = Documento(texto);
+  const LIMITES_PAGINA antes = LimitesPaginaImpresion();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    prueba::EscribeFichero(dir() / "hoja.xslt", c.hoja);
+    FijaLimitesPaginaImpresion(c.limites);
+    std::string html;
+    std::string error;
+    EXPECT_FALSE(PaginaImpresionXML(xml.string(), nullptr, &html, &error));
+    FijaLimitesPaginaImpresion(antes);
+    EXPECT_NE(error.find("no se puede aplicar: " + std::string(c.dice)), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir() / "toprint_ajs.html"));
+  }
+  fs::copy_file(kHojaPrograma, dir() / "hoja.xslt", fs::copy_options::overwrite_existing);
+  std::string html;
+  std::string error;
+  ASSERT_TRUE(PaginaImpresionXML(xml.string(), nullptr, &html, &error)) << error;
+  EXPECT_EQ(FilasAjustes(html).size(), 2u);
 }
 
 }  // namespace

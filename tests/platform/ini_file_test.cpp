@@ -219,4 +219,46 @@ TEST_F(IniFileTest, MissingFileAndReplacementKeepsPermissions) {
   EXPECT_FALSE(platform::ReplaceFileContents((dir_ / "no/existe.ini").string(), "c"));
 }
 
+// A new file follows the umask, or is its owner's alone when it holds
+// secrets or access; a replaced one keeps its permissions, and a private one
+// loses what its group and others had.
+TEST_F(IniFileTest, NewFilesFollowTheUmaskAndPrivateOnesAreTheOwnersAlone) {
+  struct Caso {
+    mode_t umask;
+    int antes;  // -1: no file yet
+    platform::FileAccess acceso;
+    mode_t despues;
+  };
+  using platform::FileAccess;
+  const Caso casos[] = {
+      {022, -1, FileAccess::kShared, 0644},  {027, -1, FileAccess::kShared, 0640},
+      {077, -1, FileAccess::kShared, 0600},  {002, -1, FileAccess::kShared, 0664},
+      {022, -1, FileAccess::kPrivate, 0600}, {000, -1, FileAccess::kPrivate, 0600},
+      {022, 0664, FileAccess::kShared, 0664}, {077, 0644, FileAccess::kShared, 0644},
+      {022, 0644, FileAccess::kPrivate, 0600}, {022, 0700, FileAccess::kPrivate, 0700},
+      {022, 0400, FileAccess::kPrivate, 0400},
+  };
+  const mode_t anterior = ::umask(022);
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << " antes " << c.antes << " privado "
+                                    << (c.acceso == FileAccess::kPrivate));
+    const fs::path p = dir_ / ("f" + std::to_string(n++));
+    if (c.antes >= 0) {
+      ASSERT_TRUE(platform::ReplaceFileContents(p.string(), "a"));
+      ASSERT_EQ(::chmod(p.c_str(), static_cast<mode_t>(c.antes)), 0);
+    }
+    ::umask(c.umask);
+    EXPECT_EQ(platform::CurrentUmask(), c.umask);
+    platform::IniFile ini;
+    ini.Set("S", "k", "v");
+    EXPECT_TRUE(ini.Save(p.string(), c.acceso));
+    ::umask(022);
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.despues);
+  }
+  ::umask(anterior);
+}
+
 }  // namespace

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -59,6 +60,7 @@
 #include "comms/reloj_comms.h"
 #include "comms/sesiones.h"
 #include "core/formato.h"
+#include "core/traductor.h"
 #include "core/usuarios.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
@@ -72,6 +74,7 @@
 #include "sessions/lista_sesiones.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/files/herramientas_xml_prueba.h"
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
@@ -154,6 +157,10 @@ class Caminos : public prueba::PruebaQt {
     FijaRelojComms(nullptr);
     prueba::LimpiaGestorSesiones();
     rele_.reset();
+    if (runtime_impresion_.has_value()) {
+      FijaProgramaAbrirFichero("xdg-open");
+      runtime_impresion_.reset();
+    }
     PruebaQt::TearDown();
   }
 
@@ -284,7 +291,46 @@ class Caminos : public prueba::PruebaQt {
     return r;
   }
 
+  // The settings print as a user reaches it: the print dialog's choice of
+  // settings, the print work file's page handed to the program that opens it
+  // (here one that keeps a copy of each page it is given, "impreso<n>.html").
+  void PreparaImpresion() {
+    ASSERT_FALSE(CarpetaCerrojoImpresion().empty());
+    runtime_impresion_.emplace("XDG_RUNTIME_DIR", CarpetaCerrojoImpresion().c_str());
+    const fs::path abiertos = dir() / "abiertos";
+    const fs::path visor = dir() / "visor";
+    prueba::EscribeFichero(visor, "#!/bin/sh\nn=$(cat '" + abiertos.string() + "' 2>/dev/null | wc -l)\ncp \"$1\" '" +
+                                      dir().string() + "/impreso'$n.html\nprintf '%s\\n' \"$1\" >> '" +
+                                      abiertos.string() + "'\n");
+    ::chmod(visor.c_str(), 0755);
+    FijaProgramaAbrirFichero(visor.string());
+    SALIDAS_AJUSTES salidas = SalidasAjustes();
+    salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
+    FijaSalidasAjustes(salidas);
+  }
+  // "Imprimir" with that choice of every table, then waited for (a bounded
+  // time) until its page (the opener's n-th; none when n is -1) was opened
+  // and the job let the next one go. The page, or nothing.
+  std::string Imprime(int cuales, int n) {
+    host().Clear();
+    platform::DefaultValuesAnswer r;
+    r.table_mask = ~uint64_t{0};
+    r.choice = cuales;
+    host().QueueDefaultValuesAnswer(r);
+    Boton(ID_CMD_IMPRIMIR);
+    const fs::path pagina = dir() / ("impreso" + std::to_string(n) + ".html");
+    for (int i = 0; n >= 0 && i < 600 && !fs::exists(pagina); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    bool libre = false;
+    for (int i = 0; i < 600 && !libre; ++i) libre = SemaforoImpresionHtml().Wait(50);
+    EXPECT_TRUE(libre) << "the print job ended";
+    if (libre) SemaforoImpresionHtml().Release();
+    return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
+  }
+
   prueba::RelojSinPausas reloj_;
+  std::optional<prueba::VariableEntorno> runtime_impresion_;
   // The frame's clock: the lists compare its ticks with the time of day.
   int64_t ahora_ = static_cast<int64_t>(std::time(nullptr));
   std::unique_ptr<ReleProceso> rele_;
@@ -784,6 +830,12 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
     EXPECT_EQ(Cajas(), "");
     ASSERT_TRUE(fs::exists(a.path));
     EXPECT_GT(fs::file_size(a.path), 100u);
+    // Valid against the DTD it names, and saying whose records it holds.
+    std::string salida;
+    EXPECT_TRUE(prueba::ValidaXmllint("--valid", "", a.path, &salida)) << salida;
+    EXPECT_NE(prueba::LeeFichero(a.path).find("<model>" + std::string(Equipo()->nombre_asteriscos_x) + "</model>"),
+              std::string::npos);
+    EXPECT_GT(std::strlen(Equipo()->nombre_asteriscos_x), 0u);
     lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
     EXPECT_EQ(TextosLista(lista), mostrados[r.nodo]);
     if (r.nodo == ITEM_FALTAS) informes_vivo = Informes(lista);
@@ -1200,6 +1252,14 @@ TEST_F(Caminos, ConfigurationUserSettingsAreReadFromTheDeviceWithItsOwn) {
 
 // ---- road 7: off line, an emulated model and its configuration -----------------
 
+// The settings of the sample LPDF7200 that the settings document has no value
+// word for (enumerations of one octet or two, a bit string, a mask), as the
+// box names them when a choice of every setting is saved or printed.
+constexpr const char* kFueraDelDocumento =
+    "El documento XML no admite el tipo de un ajuste\n"
+    "Ajustes: D21_ESQUEMA, Z1_DIR, Z2_DIR, Z3_DIR, Z4_DIR, I51_CURVA, I51_DIR, I51N_CURVA, I51N_DIR, I67N_CURVA, "
+    "I67N_DIR, R79_MODO, R79_CICLOS, OSC_DISPAROS, OSC_MASC_CANALES";
+
 TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAndImportedBack) {
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
@@ -1248,11 +1308,9 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     EXPECT_GT(fs::exists(r.path) ? fs::file_size(r.path) : 0u, 100u);
     if (i == 0) {
       // The settings document takes no enumeration of one octet or two nor
-      // a mask: it is saved without them and the user is told the last
-      // setting it could not take, in the document's own words.
-      const std::vector<std::string> cajas = TextosCajas();
-      ASSERT_EQ(cajas.size(), 1u) << Cajas();
-      EXPECT_EQ(cajas[0].rfind("El documento XML no admite el tipo de un ajuste\nAjuste: ", 0), 0u) << cajas[0];
+      // a mask: it is saved without them and the user is told, in the
+      // document's own words, every setting it could not take.
+      EXPECT_EQ(TextosCajas(), std::vector<std::string>{kFueraDelDocumento}) << Cajas();
       EXPECT_NE(prueba::LeeFichero(r.path).find("\"R79_T_REPOSICION\""), std::string::npos);
     } else {
       EXPECT_EQ(Cajas(), "");
@@ -1277,42 +1335,8 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   }
 
   // Printed: the print dialog's choice of settings, the print work file's
-  // page handed to the program that opens it (here one that keeps a copy).
-  ASSERT_FALSE(CarpetaCerrojoImpresion().empty());
-  prueba::VariableEntorno runtime("XDG_RUNTIME_DIR", CarpetaCerrojoImpresion().c_str());
-  const fs::path abiertos = dir() / "abiertos";
-  const fs::path visor = dir() / "visor";
-  prueba::EscribeFichero(visor, "#!/bin/sh\nn=$(cat '" + abiertos.string() + "' 2>/dev/null | wc -l)\ncp \"$1\" '" +
-                                    dir().string() + "/impreso'$n.html\nprintf '%s\\n' \"$1\" >> '" +
-                                    abiertos.string() + "'\n");
-  ::chmod(visor.c_str(), 0755);
-  FijaProgramaAbrirFichero(visor.string());
-  struct Restaura {
-    ~Restaura() { FijaProgramaAbrirFichero("xdg-open"); }
-  } restaura;
-  SALIDAS_AJUSTES salidas = SalidasAjustes();
-  salidas.ImprimeFicheroHtml = ImprimeFicheroHtml;
-  FijaSalidasAjustes(salidas);
-  // Each print answered, then waited for (a bounded time) until its page
-  // (the opener's n-th; none when n is -1) was opened and the job let the
-  // next one go.
-  auto imprime = [&](int cuales, int n) -> std::string {
-    host().Clear();
-    platform::DefaultValuesAnswer r;
-    r.table_mask = ~uint64_t{0};
-    r.choice = cuales;
-    host().QueueDefaultValuesAnswer(r);
-    Boton(ID_CMD_IMPRIMIR);
-    const fs::path pagina = dir() / ("impreso" + std::to_string(n) + ".html");
-    for (int i = 0; n >= 0 && i < 600 && !fs::exists(pagina); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    bool libre = false;
-    for (int i = 0; i < 600 && !libre; ++i) libre = SemaforoImpresionHtml().Wait(50);
-    EXPECT_TRUE(libre) << "the print job ended";
-    if (libre) SemaforoImpresionHtml().Release();
-    return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
-  };
+  // page handed to the program that opens it.
+  ASSERT_NO_FATAL_FAILURE(PreparaImpresion());
   auto filas = [](const std::string& html) {
     int n = 0;
     for (std::size_t p = html.find("<tr class=\"ajuste\">"); p != std::string::npos;
@@ -1323,10 +1347,9 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   };
   // Every setting of the emulation: the document cannot take them all, the
   // user is told so and nothing is printed.
-  imprime(platform::kSettingsAll, -1);
-  ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
-  EXPECT_EQ(TextosCajas()[0].rfind("El documento XML no admite el tipo de un ajuste\nAjuste: ", 0), 0u) << Cajas();
-  EXPECT_FALSE(fs::exists(abiertos));
+  Imprime(platform::kSettingsAll, -1);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{kFueraDelDocumento}) << Cajas();
+  EXPECT_FALSE(fs::exists(dir() / "abiertos"));
 
   // The emulation closed from its node in the tree (Supr).
   Arbol()->setCurrentItem(Arbol()->topLevelItem(0));
@@ -1379,7 +1402,7 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
 
   // The live device's: the values it holds that the file did not give are
   // no PC values, so every setting printed has one the document takes.
-  const std::string todos = imprime(platform::kSettingsAll, 0);
+  const std::string todos = Imprime(platform::kSettingsAll, 0);
   EXPECT_EQ(Cajas(), "");
   EXPECT_NE(todos.find("<title>Ajustes LPDF7200</title>"), std::string::npos) << todos;
   EXPECT_NE(todos.find(r79_fila), std::string::npos) << todos;
@@ -1393,15 +1416,119 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   l->scrollToItem(l->topLevelItem(fila));
   QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
   ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
-  const std::string uno = imprime(platform::kSettingsSelected, 1);
+  const std::string uno = Imprime(platform::kSettingsSelected, 1);
   EXPECT_EQ(Cajas(), "");
   EXPECT_NE(uno.find(r79_fila), std::string::npos) << uno;
   EXPECT_EQ(filas(uno), 4) << uno;  // its four tables
   // Both were the print work file's page.
   const std::string pagina_trabajo = fs::path(cfg().GetPrintAjustes()).replace_extension(".html").string();
-  EXPECT_EQ(prueba::LeeFichero(abiertos), pagina_trabajo + "\n" + pagina_trabajo + "\n");
+  EXPECT_EQ(prueba::LeeFichero(dir() / "abiertos"), pagina_trabajo + "\n" + pagina_trabajo + "\n");
 }
 
+
+// ---- the settings printout of a live device ---------------------------------------
+
+// The page a print hands to the browser documents the device, in the user's
+// language: what was printed (installation, address, model, date and time,
+// the program's version), each setting's limits where the document has
+// them, a text a user can read for every value; and a choice the document
+// cannot hold names every setting it would leave out.
+TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  // The shipped languages, English chosen.
+  ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+  ASSERT_TRUE(cfg().PreparaDirectorios());
+  cfg().SetIdioma(9);
+  ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  // The device's values taken as the PC's: there is something to print.
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
+  ASSERT_NO_FATAL_FAILURE(PreparaImpresion());
+
+  // Every setting: refused, the box naming each one the document cannot take.
+  Imprime(platform::kSettingsAll, -1);
+  std::string fuera = kFueraDelDocumento;
+  fuera = Traduce("El documento XML no admite el tipo de un ajuste") +
+          fuera.substr(fuera.find('\n')).replace(1, 9, "Settings: ");
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{fuera}) << Cajas();
+  EXPECT_FALSE(fs::exists(dir() / "abiertos"));
+
+  // The general settings: the group's node, then every setting of the panel.
+  ASSERT_TRUE(prueba::PulsaGrupoAjustes(Arbol(), "AJS\\GEN"));
+  const std::string generales = Imprime(platform::kSettingsOfPanel, 0);
+  EXPECT_EQ(Cajas(), "");
+  char hoy[16] = {};
+  const std::time_t ahora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&ahora, &local);
+  std::strftime(hoy, sizeof hoy, "%d/%m/%Y", &local);
+  std::map<std::string, std::string> identidad;
+  std::vector<std::map<std::string, std::string>> ajustes;
+  std::vector<std::string> cabecera;
+  for (const auto& f : prueba::FilasTablaHtml(generales)) {
+    if (f.count("th") != 0 && f.count("td") != 0) identidad[f.at("th")] = f.at("td");
+    if (f.count("nombre") != 0) ajustes.push_back(f);
+  }
+  EXPECT_EQ(identidad["Installation"], "Relé de prueba, red") << generales;
+  EXPECT_EQ(identidad["Address"], "1");
+  EXPECT_EQ(identidad["Program"], std::string("Setara ") + cfg().GetVersionPrograma());
+  EXPECT_EQ(identidad["Printed"].substr(0, 10), hoy);
+  EXPECT_NE(generales.find("<span>Model: LPDF7200</span>"), std::string::npos) << generales;
+  EXPECT_NE(generales.find("<th>Table</th>\n<th>Value</th>\n<th>Units</th>\n<th>Limits</th>"), std::string::npos)
+      << generales;
+  // Limits where the settings document has them: ranges and option lists;
+  // a name, a switch or a text has none.
+  const std::map<std::string, std::string> limites = {
+      {"Frecuencia nominal", "50 .. 60 (step 10)"},
+      {"Relación de transformación de intensidad", "1 .. 10000 (step 1)"},
+      {"Selección de medida", "0 = Primario1 = Secundario"},
+      {"Nombre de la posición", ""},
+      {"Equipo en servicio", ""},
+  };
+  ASSERT_EQ(ajustes.size(), 12u) << generales;
+  for (const auto& [nombre, esperado] : limites) {
+    SCOPED_TRACE(nombre);
+    const auto f = std::find_if(ajustes.begin(), ajustes.end(), [&](const auto& a) { return a.at("nombre") == nombre; });
+    ASSERT_NE(f, ajustes.end());
+    std::string texto = f->at("limites");
+    texto.erase(std::remove(texto.begin(), texto.end(), '\n'), texto.end());
+    if (esperado.find(" (step ") != std::string::npos) {
+      // Printed with the setting's decimals.
+      EXPECT_EQ(texto.find(esperado.substr(0, esperado.find(' '))), 0u) << texto;
+      EXPECT_NE(texto.find(" (step "), std::string::npos) << texto;
+    } else {
+      EXPECT_EQ(texto, esperado);
+    }
+  }
+
+  // The external starts: a user magnitude nobody named prints as what it is.
+  ASSERT_TRUE(prueba::PulsaGrupoAjustes(Arbol(), "AJS\\ARR"));
+  const std::string arranques = Imprime(platform::kSettingsOfPanel, 1);
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(arranques.find("&lt;&lt;"), std::string::npos) << arranques;
+  bool visto = false;
+  for (const auto& f : prueba::FilasTablaHtml(arranques)) {
+    if (f.count("nombre") == 0 || f.at("nombre") != "Magnitud de usuario de arranque") continue;
+    visto = true;
+    EXPECT_EQ(f.at("valor"), "Magnitude 2080");
+    EXPECT_NE(f.at("limites").find("2080 = Magnitude 2080"), std::string::npos) << f.at("limites");
+  }
+  EXPECT_TRUE(visto) << arranques;
+  // The print work file it came from is valid against the DTD it names.
+  std::string salida;
+  EXPECT_TRUE(prueba::ValidaXmllint("--valid", "", cfg().GetPrintAjustes(), &salida)) << salida;
+}
 
 // The full sample configuration (every block a configuration may have) on
 // its emulated model: its user settings have their protocol description in

@@ -97,7 +97,8 @@ inline std::vector<std::string> FechasRegistros(const std::string& xml, const st
 
 // Whether the print file, rendered with the program's stylesheet, gives one
 // line per record: every record's date on as many lines as records carry
-// it, and no other line with a date.
+// it, and no other line with a date but the one that says when the page was
+// printed.
 inline ::testing::AssertionResult UnaLineaPorRegistro(const std::filesystem::path& fichero, const std::string& elemento,
                                                       std::size_t registros) {
   std::ifstream f(fichero, std::ios::binary);
@@ -118,8 +119,9 @@ inline ::testing::AssertionResult UnaLineaPorRegistro(const std::filesystem::pat
     }
   }
   const QRegularExpression con_fecha("\\d\\d/\\d\\d/\\d{4}");
+  if (LineasCon(*lineas, "Impreso") != 1) return ::testing::AssertionFailure() << "no print date:\n" << todo;
   const auto con = std::count_if(lineas->begin(), lineas->end(), [&](const std::string& l) {
-    return con_fecha.match(QString::fromStdString(l)).hasMatch();
+    return l.find("Impreso") == std::string::npos && con_fecha.match(QString::fromStdString(l)).hasMatch();
   });
   if (static_cast<std::size_t>(con) != registros) {
     return ::testing::AssertionFailure() << con << " lines with a date, not " << registros << ":\n" << todo;

@@ -2,10 +2,36 @@
 <!-- The page a browser shows for a settings document: the model, then each
      group of settings with one row per setting and table: its value, its
      units and its admissible values. The record sections (events, histories,
-     faults) follow, one table row per record. -->
+     faults) follow, one table row per record. The program's print hands over
+     the headings in the user's language and what was printed (installation,
+     address, model, date and time, the program's version); a browser that
+     opens the document alone shows the headings below and the model. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
 
   <xsl:output method="html" encoding="UTF-8" indent="yes"/>
+
+  <xsl:param name="t-ajustes" select="'Ajustes'"/>
+  <xsl:param name="t-ajuste" select="'Ajuste'"/>
+  <xsl:param name="t-tabla" select="'Tabla'"/>
+  <xsl:param name="t-valor" select="'Valor'"/>
+  <xsl:param name="t-unidades" select="'Unidades'"/>
+  <xsl:param name="t-limites" select="'Límites'"/>
+  <xsl:param name="t-paso" select="'paso'"/>
+  <xsl:param name="t-memoria" select="'memoria'"/>
+  <xsl:param name="t-fecha" select="'Fecha'"/>
+  <xsl:param name="t-numero" select="'Número'"/>
+  <xsl:param name="t-magnitudes" select="'Magnitudes'"/>
+  <xsl:param name="t-minimo-maximo" select="'Magnitudes (mínimo .. máximo)'"/>
+  <xsl:param name="t-modelo" select="'Modelo'"/>
+  <xsl:param name="t-instalacion" select="'Instalación'"/>
+  <xsl:param name="t-direccion" select="'Dirección'"/>
+  <xsl:param name="t-impreso" select="'Impreso'"/>
+  <xsl:param name="t-programa" select="'Programa'"/>
+  <xsl:param name="modelo" select="string(/docvantor/model)"/>
+  <xsl:param name="instalacion" select="''"/>
+  <xsl:param name="direccion" select="''"/>
+  <xsl:param name="impreso" select="''"/>
+  <xsl:param name="programa" select="''"/>
 
   <xsl:template match="/">
     <html>
@@ -13,19 +39,22 @@
         <meta http-equiv="Content-Type" content="text/html; charset=UTF-8"/>
         <title>
           <xsl:choose>
-            <xsl:when test="docvantor/settings/sgroup">Ajustes</xsl:when>
+            <xsl:when test="docvantor/settings/sgroup"><xsl:value-of select="$t-ajustes"/></xsl:when>
             <xsl:when test="docvantor/events/event"><xsl:value-of select="docvantor/events/nameevents"/></xsl:when>
             <xsl:when test="docvantor/historicals/historical"><xsl:value-of select="docvantor/historicals/namehistorylogs"/></xsl:when>
             <xsl:when test="docvantor/faults/fault"><xsl:value-of select="docvantor/faults/namefaults"/></xsl:when>
-            <xsl:otherwise>Ajustes</xsl:otherwise>
+            <xsl:otherwise><xsl:value-of select="$t-ajustes"/></xsl:otherwise>
           </xsl:choose>
           <xsl:text> </xsl:text>
-          <xsl:value-of select="docvantor/model"/>
+          <xsl:value-of select="$modelo"/>
         </title>
         <style type="text/css">
           body { font-family: sans-serif; font-size: 10pt; margin: 1em; }
           div.cabecera { margin-bottom: 1em; }
           div.cabecera span { font-size: 14pt; font-weight: bold; vertical-align: middle; margin-left: 1em; }
+          table.identidad { border-collapse: collapse; margin-bottom: 1em; }
+          table.identidad th { text-align: left; padding: 1px 1em 1px 0; }
+          table.identidad td { padding: 1px 0; }
           h2.grupo { font-size: 11pt; background: #1f4e79; color: #ffffff; padding: 3px 6px; margin: 1.2em 0 0.3em 0; }
           table.ajustes { border-collapse: collapse; width: 100%; }
           table.ajustes th { background: #dce6f1; text-align: left; }
@@ -45,14 +74,31 @@
       <body>
         <div class="cabecera">
           <img src="vantor.bmp" alt="Vantor"/>
-          <span>Modelo: <xsl:value-of select="docvantor/model"/></span>
+          <span><xsl:value-of select="concat($t-modelo, ': ', $modelo)"/></span>
         </div>
+        <xsl:if test="$instalacion != '' or $direccion != '' or $impreso != '' or $programa != ''">
+          <table class="identidad">
+            <xsl:call-template name="identidad"><xsl:with-param name="titulo" select="$t-instalacion"/><xsl:with-param name="texto" select="$instalacion"/></xsl:call-template>
+            <xsl:call-template name="identidad"><xsl:with-param name="titulo" select="$t-direccion"/><xsl:with-param name="texto" select="$direccion"/></xsl:call-template>
+            <xsl:call-template name="identidad"><xsl:with-param name="titulo" select="$t-impreso"/><xsl:with-param name="texto" select="$impreso"/></xsl:call-template>
+            <xsl:call-template name="identidad"><xsl:with-param name="titulo" select="$t-programa"/><xsl:with-param name="texto" select="$programa"/></xsl:call-template>
+          </table>
+        </xsl:if>
         <xsl:apply-templates select="docvantor/settings/sgroup"/>
         <xsl:apply-templates select="docvantor/events[event]"/>
         <xsl:apply-templates select="docvantor/historicals[historical]"/>
         <xsl:apply-templates select="docvantor/faults[fault]"/>
       </body>
     </html>
+  </xsl:template>
+
+  <!-- One line of what was printed, when there is something to say. -->
+  <xsl:template name="identidad">
+    <xsl:param name="titulo"/>
+    <xsl:param name="texto"/>
+    <xsl:if test="$texto != ''">
+      <tr><th><xsl:value-of select="$titulo"/></th><td><xsl:value-of select="$texto"/></td></tr>
+    </xsl:if>
   </xsl:template>
 
   <!-- A group: its path from the top as a heading, the settings it holds
@@ -70,13 +116,13 @@
           <th>
             <xsl:choose>
               <xsl:when test="namesettings"><xsl:value-of select="namesettings"/></xsl:when>
-              <xsl:otherwise>Ajuste</xsl:otherwise>
+              <xsl:otherwise><xsl:value-of select="$t-ajuste"/></xsl:otherwise>
             </xsl:choose>
           </th>
-          <th>Tabla</th>
-          <th>Valor</th>
-          <th>Unidades</th>
-          <th>Límites</th>
+          <th><xsl:value-of select="$t-tabla"/></th>
+          <th><xsl:value-of select="$t-valor"/></th>
+          <th><xsl:value-of select="$t-unidades"/></th>
+          <th><xsl:value-of select="$t-limites"/></th>
         </tr>
         <xsl:apply-templates select="setting"/>
       </table>
@@ -190,7 +236,7 @@
         <xsl:text>, </xsl:text>
         <xsl:choose>
           <xsl:when test="memorize/@tvalue"><xsl:value-of select="memorize/@tvalue"/></xsl:when>
-          <xsl:otherwise>memoria</xsl:otherwise>
+          <xsl:otherwise><xsl:value-of select="$t-memoria"/></xsl:otherwise>
         </xsl:choose>
         <xsl:value-of select="concat(' = ', memorize)"/>
       </xsl:if>
@@ -246,7 +292,7 @@
   </xsl:template>
 
   <xsl:template match="lims">
-    <xsl:value-of select="concat(min, ' .. ', max, ' (paso ', step, ')')"/>
+    <xsl:value-of select="concat(min, ' .. ', max, ' (', $t-paso, ' ', step, ')')"/>
   </xsl:template>
 
   <!-- ==== Records ==== -->
@@ -268,10 +314,10 @@
     <h2 class="grupo"><xsl:value-of select="nameevents"/></h2>
     <table class="registros">
       <tr>
-        <th>Fecha</th>
+        <th><xsl:value-of select="$t-fecha"/></th>
         <th><xsl:value-of select="event[1]/txtevent"/></th>
-        <th>Número</th>
-        <th>Magnitudes</th>
+        <th><xsl:value-of select="$t-numero"/></th>
+        <th><xsl:value-of select="$t-magnitudes"/></th>
       </tr>
       <xsl:for-each select="event">
         <tr class="registro">
@@ -300,8 +346,8 @@
     <h2 class="grupo"><xsl:value-of select="namehistorylogs"/></h2>
     <table class="registros">
       <tr>
-        <th>Fecha</th>
-        <th>Magnitudes (mínimo .. máximo)</th>
+        <th><xsl:value-of select="$t-fecha"/></th>
+        <th><xsl:value-of select="$t-minimo-maximo"/></th>
       </tr>
       <xsl:for-each select="historical">
         <tr class="registro">
