@@ -18,6 +18,7 @@
 
 #include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
+#include "app/eleccion_cfg_dlg.h"
 #include "app/plan_vista_derecha.h"
 #include "app/sbs_dlg.h"
 #include "app/ventana_principal.h"
@@ -99,6 +100,55 @@ inline bool ComunicaInstalacion(CVentanaPrincipal* marco, const std::filesystem:
   if (instalaciones == nullptr) return false;
   instalaciones->trigger();
   return elegida && direcciones;
+}
+
+// Archivo › Emular: the model at that address, then the configuration whose
+// identity begins with "CFG_<model>_" among those the choice offers (the
+// choice the program's start installs). `mira` sees the choice ready,
+// before the configuration is picked. True when the choice was met and the
+// session joined the tree.
+inline bool EmulaModelo(CVentanaPrincipal* marco, const char* modelo, int direccion = 1,
+                        const std::function<void(CElecCfpCptDlg*)>& mira = {}) {
+  InstalaEleccionConfiguracion();
+  bool emulado = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
+    if (emu == nullptr) {
+      w->close();
+      return;
+    }
+    const auto hallados = emu->Modelos()->findItems(QString::fromLatin1(modelo), Qt::MatchStartsWith);
+    if (hallados.empty()) {
+      emu->reject();
+      return;
+    }
+    emu->Direcciones()->setCurrentRow(direccion);
+    emu->Modelos()->setCurrentItem(hallados.front());
+    emu->OnAsigna();
+    AlAbrirModal([&](QWidget* w2) {
+      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
+      if (elec == nullptr) {
+        w2->close();
+        return;
+      }
+      if (mira) mira(elec);
+      const auto propia =
+          elec->Lista()->findItems(QString::fromLatin1("CFG_%1_").arg(QLatin1String(modelo)), Qt::MatchStartsWith);
+      if (propia.size() != 1) {
+        elec->OnCancel();
+        return;
+      }
+      elec->Lista()->setCurrentItem(propia.front());
+      elec->OnOK();
+      emulado = true;
+    });
+    emu->OnOK();
+  });
+  QAction* emular = marco->Accion(ID_EMULAR);
+  if (emular == nullptr) return false;
+  const int antes = marco->Arbol()->Arbol()->topLevelItemCount();
+  emular->trigger();
+  return emulado && marco->Arbol()->Arbol()->topLevelItemCount() == antes + 1;
 }
 
 // Row of a setting in the settings list, the groups above it unfolded; -1

@@ -201,36 +201,11 @@ class Caminos : public prueba::PruebaQt {
     ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
     Arbol()->expandAll();
   }
-  // Archivo › Emular: the model at address 1; then the model's own
-  // configuration, chosen by its identity among those of the user's
-  // configurations folder that the list offers. The session joins the tree,
-  // unfolded.
+  // Archivo › Emular: the model at address 1 with its own configuration.
+  // The session joins the tree, unfolded.
   void Emula(const char* modelo = "LPDF7200") {
-    InstalaEleccionConfiguracion();
     const int antes = Arbol()->topLevelItemCount();
-    bool emulado = false;
-    prueba::AlAbrirModal([&](QWidget* w) {
-      auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
-      ASSERT_NE(emu, nullptr);
-      const auto hallados = emu->Modelos()->findItems(QString::fromLatin1(modelo), Qt::MatchStartsWith);
-      ASSERT_FALSE(hallados.empty());
-      emu->Direcciones()->setCurrentRow(1);
-      emu->Modelos()->setCurrentItem(hallados.front());
-      emu->OnAsigna();
-      prueba::AlAbrirModal([&](QWidget* w2) {
-        auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
-        ASSERT_NE(elec, nullptr);
-        const auto propia =
-            elec->Lista()->findItems(QString::fromLatin1("CFG_%1_").arg(QLatin1String(modelo)), Qt::MatchStartsWith);
-        ASSERT_EQ(propia.size(), 1) << elec->Lista()->topLevelItemCount();
-        elec->Lista()->setCurrentItem(propia.front());
-        elec->OnOK();
-        emulado = true;
-      });
-      emu->OnOK();
-    });
-    marco_->Accion(ID_EMULAR)->trigger();
-    ASSERT_TRUE(emulado) << Cajas();
+    ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), modelo)) << Cajas();
     ASSERT_EQ(Arbol()->topLevelItemCount(), antes + 1) << Cajas();
     Arbol()->expandAll();
   }
@@ -323,9 +298,11 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
       return;
     }
     editado = true;
-    edit->selectAll();
-    edit->setText(QStringLiteral("45.5"));
-    QTest::keyClick(edit, Qt::Key_Return);
+    // Typed at once, where the window system sends the keys: the editor
+    // that the click opened has the keyboard, its value selected.
+    for (const char c : std::string("45.5")) QTest::keyClick(w->windowHandle(), c);
+    EXPECT_EQ(edit->text().toStdString(), "45.5");
+    QTest::keyClick(w->windowHandle(), Qt::Key_Return);
   });
   QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, kColumnaValorNuevo).center());
   ASSERT_TRUE(editado);
