@@ -1,0 +1,510 @@
+// What a new user meets on a first day with the main frame: its menus and
+// their Alt keys in each language, the standard buttons of a question in
+// Spanish, the left pane's tick, the status line after an emulation opens,
+// a settings file validated, the oscillography list of a live device, the
+// time columns of the record lists and the fault report. Each is reached
+// through the frame's own menus, tree and toolbar, against the test relay
+// where a device is involved.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/barra_estado.h"
+#include "app/host_qt.h"
+#include "app/idiomas.h"
+#include "app/sbs_dlg.h"
+#include "app/validar_dlg.h"
+#include "app/ventana_principal.h"
+#include "app/vista_derecha.h"
+#include "comms/Proco30s.h"
+#include "comms/ajustes_tls.h"
+#include "comms/reloj_comms.h"
+#include "core/LineaComandos.h"
+#include "core/globales.h"
+#include "core/traductor.h"
+#include "core/usuarios.h"
+#include "files/documentos_xml_fachada.h"
+#include "model/sesiones_ui.h"
+#include "sessions/gestor_interno.h"
+#include "sessions/lista_sesiones.h"
+#include "tests/app/conduce_marco.h"
+#include "tests/app/prueba_qt.h"
+#include "tests/relay/certificados_prueba.h"
+#include "tests/relay/instalacion_rele.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/views/settings/impresion_ajuste_prueba.h"
+#include "views/records/dialogos_registros.h"
+#include "widgets/controles.h"
+#include "views/records/informe_falta.h"
+#include "views/records/preguntas_registros.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+
+class PrimerDia : public prueba::PruebaQt {
+ protected:
+  void SetUp() override {
+    PruebaQt::SetUp();
+    ASSERT_TRUE(cfg().PreparaDirectorios());
+    ReiniciaEstadoEnlace();
+    FijaRelojComms(&reloj_);
+    InicGestorInterno();
+    prueba::CopiaMuestrasAUsuario(cfg());
+    // The shipped language index and files, where a first run puts them.
+    const fs::path idiomas = fs::path(kDatos) / "programdata/Vantor";
+    fs::create_directories(fs::path(cfg().GetPathIdiomas()).parent_path());
+    fs::copy_file(idiomas / "Setara/locappdat/idm/idiomas.txt", cfg().GetPathIdiomas(),
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(cfg().GetPathIdm());
+    fs::copy(idiomas / "Setara-DataBase/idiomas", cfg().GetPathIdm(),
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    // The program starts in Spanish, Qt's texts with it, as its start sets.
+    cfg().SetIdioma(10);
+    ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    CargaTraduccionesQt(IdiomaActual());
+    RegistraDialogosRegistros();
+    CreaListaSesiones();
+    InicializaGestorExterno();
+    FijaUsuarioActual(USUARIO{"Ajustador", {}, NIVEL_TOTAL});
+    marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
+    marco_->resize(1500, 1000);
+    marco_->show();
+  }
+  void TearDown() override {
+    QuitaEleccionConfiguracion();
+    FijaPreguntasRegistros({});
+    FijaUsuarioActual(USUARIO());
+    while (marco_ != nullptr && Arbol()->topLevelItemCount() > 0) {
+      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    }
+    marco_.reset();
+    CargaTraduccionesQt(-1);
+    FijaRelojComms(nullptr);
+    prueba::LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaQt::TearDown();
+  }
+
+  QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
+  CRightView* Vista() const { return marco_->VistaDerecha(); }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+
+  // Herramientas › Idioma: the language of that name made the current one
+  // ("Actual", then "Aceptar").
+  void EligeIdioma(const char* nombre) {
+    bool elegido = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* d = dynamic_cast<CDlgIdiomas*>(w);
+      if (d == nullptr) {
+        w->close();
+        return;
+      }
+      const auto filas = d->Lista()->findItems(QString::fromUtf8(nombre), Qt::MatchExactly);
+      if (filas.size() != 1) {
+        d->OnCancel();
+        return;
+      }
+      d->Lista()->setCurrentItem(filas.front());
+      d->OnActual();
+      d->OnOK();
+      elegido = true;
+    });
+    QAction* idioma = marco_->Accion(ID_IDIOMA);
+    ASSERT_NE(idioma, nullptr);
+    idioma->trigger();
+    ASSERT_TRUE(elegido) << nombre;
+  }
+
+  // The relay playing the sample LPDF7200 at address 1 over TCP, and the
+  // sample installation aimed at it.
+  void Rele(const std::string& sesion = "sesion_LPDF7200.txt") {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/" + sesion));
+    sbs_ = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  }
+  void Comunica() {
+    ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1)) << Cajas();
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    Arbol()->expandAll();
+  }
+  void Selecciona(int32_t tipo) {
+    ASSERT_TRUE(prueba::PulsaNodo(Arbol(), tipo)) << tipo;
+  }
+  void Boton(int id) { ASSERT_TRUE(prueba::PulsaBoton(Vista(), id)) << id; }
+
+  prueba::RelojSinPausas reloj_;
+  int64_t ahora_ = static_cast<int64_t>(std::time(nullptr));
+  std::unique_ptr<ReleProceso> rele_;
+  std::unique_ptr<CVentanaPrincipal> marco_;
+  fs::path sbs_;
+};
+
+// The letter after the '&' of a menu text, in lower case; 0 without one.
+char TeclaAlt(const QString& texto) {
+  const int i = texto.indexOf(QLatin1Char('&'));
+  if (i < 0 || i + 1 >= texto.size()) return 0;
+  return static_cast<char>(std::tolower(texto.at(i + 1).toLatin1()));
+}
+
+// ---- menus ------------------------------------------------------------------------
+
+// In each language every menu and every entry has an Alt key of its own,
+// from the language files; Alt and the title's key opens that menu. The
+// installations chooser names its filter in the language.
+TEST_F(PrimerDia, MenusHaveTheirAltKeysAndTheInstallationFilterItsNameInEachLanguage) {
+  const struct {
+    const char* idioma;
+    QStringList menus;
+    QString filtro;
+  } casos[] = {
+      {"English", {"&File", "&View", "&Tools", "&Help"}, "Installations(*.sbs)"},
+      {"Español", {"&Archivo", "&Ver", "&Herramientas", "Ay&uda"}, "Instalaciones(*.sbs)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    marco_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(marco_.get()));
+    QStringList menus;
+    std::set<char> teclas_barra;
+    for (QAction* m : marco_->menuBar()->actions()) {
+      menus << m->text();
+      EXPECT_TRUE(teclas_barra.insert(TeclaAlt(m->text())).second) << m->text().toStdString();
+      std::set<char> teclas;
+      for (QAction* a : m->menu()->actions()) {
+        if (a->isSeparator()) continue;
+        const char t = TeclaAlt(a->text());
+        EXPECT_NE(t, 0) << a->text().toStdString();
+        EXPECT_TRUE(teclas.insert(t).second) << a->text().toStdString();
+      }
+    }
+    EXPECT_EQ(menus, c.menus);
+    EXPECT_EQ(teclas_barra.count(0), 0u);
+
+    // Alt and the key of the last menu open it.
+    QMenu* ultimo = marco_->menuBar()->actions().back()->menu();
+    QTest::keyClick(marco_.get(), TeclaAlt(c.menus.back()), Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), ultimo);
+    if (QWidget* abierto = QApplication::activePopupWidget()) QTest::keyClick(abierto, Qt::Key_Escape);
+
+    bool visto = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      if (auto* elec = dynamic_cast<CElec_SbsDlg*>(w)) {
+        visto = true;
+        EXPECT_EQ(elec->nameFilters(), QStringList{c.filtro});
+      }
+      w->close();
+    });
+    marco_->Accion(ID_INSTALACIONES)->trigger();
+    EXPECT_TRUE(visto);
+  }
+}
+
+// ---- Qt's own texts ---------------------------------------------------------------
+
+// A relay whose certificate no authority vouches for, reached through
+// Archivo › Instalaciones in Spanish: the question whether to trust it has
+// its standard buttons in Spanish; "Sí" trusts it and the session opens.
+TEST_F(PrimerDia, TheTrustQuestionInSpanishHasSpanishButtons) {
+  ASSERT_NO_FATAL_FAILURE(EligeIdioma("Español"));
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                        std::vector<std::string>{"--tls", "--cert", cert.ajeno_cert, "--key",
+                                                                 cert.ajeno_clave});
+  ASSERT_TRUE(rele_->Listo());
+  ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+  sbs_ = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCA=" + cert.ca + "\r\nCertificado=" +
+                                                             cert.cliente_cert + "\r\nClavePrivada=" +
+                                                             cert.cliente_clave + "\r\n");
+  UiHostQt qt;
+  struct Restaura {
+    platform::UiHost* anterior;
+    ~Restaura() { platform::SetUiHost(anterior); }
+  } restaura{platform::SetUiHost(&qt)};
+
+  QStringList botones;
+  QStringList otras;
+  QTimer atento;
+  atento.setInterval(5);
+  QObject::connect(&atento, &QTimer::timeout, [&] {
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (caja == nullptr) return;
+    if (!caja->text().contains(QStringLiteral("¿Confiar en este certificado"))) {
+      otras << caja->text();
+      caja->close();
+      return;
+    }
+    for (QAbstractButton* b : caja->buttons()) botones << b->text();
+    QTest::mouseClick(caja->button(QMessageBox::Yes), Qt::LeftButton);
+  });
+  atento.start();
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  atento.stop();
+  EXPECT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
+  botones.sort();
+  EXPECT_EQ(botones, QStringList({"&No", "&Sí"}));
+}
+
+// Without Qt's translation files for the language nothing fails: the
+// buttons keep Qt's English; English itself needs none.
+TEST_F(PrimerDia, WithoutQtTranslationsTheStandardButtonsStayInEnglish) {
+  const struct {
+    int idioma;
+    QString carpeta;
+    bool cargadas;
+    QString si;
+  } casos[] = {
+      {10, CarpetaTraduccionesQt(), true, "&Sí"},
+      {10, QString::fromStdString((dir() / "sin_traducciones").string()), false, "&Yes"},
+      {9, CarpetaTraduccionesQt(), false, "&Yes"},
+      {10, CarpetaTraduccionesQt(), true, "&Sí"},
+      {0x3ff, CarpetaTraduccionesQt(), false, "&Yes"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    EXPECT_EQ(CargaTraduccionesQt(c.idioma, c.carpeta), c.cargadas);
+    QMessageBox caja(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), c.si);
+  }
+}
+
+// ---- the left pane's tick ---------------------------------------------------------
+
+// Ver › Panel izquierdo is ticked exactly while the session tree shows,
+// whether it was toggled from the menu or from the right-hand view's
+// toolbar.
+TEST_F(PrimerDia, TheLeftPaneTickFollowsTheTree) {
+  QMenu* ver = marco_->menuBar()->actions()[1]->menu();
+  QAction* panel = marco_->Accion(ID_PANEL_IZQUIERDO);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isCheckable());
+  auto tick = [&] {
+    Q_EMIT ver->aboutToShow();
+    return panel->isChecked();
+  };
+  EXPECT_TRUE(tick()) << "the tree alone at start";
+  panel->trigger();  // nothing to toggle without a session
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_TRUE(tick());
+
+  ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+  Arbol()->expandAll();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  ASSERT_TRUE(Vista()->isVisible());
+  EXPECT_TRUE(tick());
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    panel->trigger();
+    EXPECT_FALSE(marco_->Arbol()->isVisible());
+    EXPECT_FALSE(panel->isChecked());
+    EXPECT_FALSE(tick());
+    panel->trigger();
+    EXPECT_TRUE(marco_->Arbol()->isVisible());
+    EXPECT_TRUE(tick());
+  }
+  // The toolbar's button hides the tree too.
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PANEL_IZQUIERDO));
+  EXPECT_FALSE(marco_->Arbol()->isVisible());
+  EXPECT_FALSE(tick());
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PANEL_IZQUIERDO));
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_TRUE(tick());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a settings file validated ----------------------------------------------------
+
+// The result the check shows in the text editor, kept.
+class HostResultado : public platform::RecordingUiHost {
+ public:
+  bool ShowTextFile(const platform::TextFileRequest& r) override {
+    RecordingUiHost::ShowTextFile(r);
+    textos.push_back(prueba::LeeFichero(r.path));
+    return true;
+  }
+  std::vector<std::string> textos;
+};
+
+// Herramientas › Validación del fichero de ajustes, with each kind of
+// configuration and with files the check passes and refuses: the check's
+// emulated session is gone afterwards, from the tree and from the session
+// manager, so the entry (enabled only while no session is open) can be
+// used again at once.
+TEST_F(PrimerDia, ValidatingASettingsFileClosesTheSessionItOpened) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  CLineaComandos linea;
+  HostResultado h;
+  struct Restaura {
+    platform::UiHost* anterior;
+    ~Restaura() {
+      platform::SetUiHost(anterior);
+      FijaExtraccionCIDTCF(nullptr);
+      FijaLineaComandosPrograma(nullptr);
+    }
+  } restaura{platform::SetUiHost(&h)};
+  FijaLineaComandosPrograma(&linea);
+  FijaExtraccionCIDTCF(ExtraccionCIDTCFFachada());
+  const fs::path esquemas = fs::path(cfg().GetFilesetXsd()).parent_path().parent_path();
+  fs::create_directories(esquemas);
+  fs::copy(fs::path(kDatos) / "programdata/Vantor/Setara/locappdat/Schema", esquemas,
+           fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  const struct {
+    const char* fichero;
+    std::string config;
+    const char* resultado;
+  } casos[] = {
+      {"LPDF7200.xml", "", "[0] OK\r\n"},
+      {"LPDF7200.xml", kDatos + "/configs/CFG_LPDF7200.cfp", "[0] OK\r\n"},
+      {"LPDF7200.xml", kDatos + "/pruebas/cid_tcf/LPDF7200.tcf", "[0] OK\r\n"},
+      {"fuera_de_rango.xml", "", "[10] Invalid P&C Settings file"},
+      {"valor_malo.xml", kDatos + "/configs/CFG_LPDF7200.cfp", "[10] Invalid P&C Settings file"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.fichero) + " " + c.config);
+    h.textos.clear();
+    bool abierto = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* d = dynamic_cast<CDlgValidar*>(w);
+      if (d == nullptr) {
+        w->close();
+        return;
+      }
+      abierto = true;
+      d->Fichero()->setText(QString::fromStdString(kDatos + "/pruebas/fileset/" + c.fichero));
+      d->ModeloElegido()->setText(QStringLiteral("LPDF7200"));
+      d->Config()->setText(QString::fromStdString(c.config));
+      qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR))->click();
+      if (d->isVisible()) d->reject();
+    });
+    QAction* validar = marco_->Accion(ID_VALIDAR_AJUSTES);
+    Q_EMIT marco_->menuBar()->actions()[2]->menu()->aboutToShow();
+    ASSERT_TRUE(validar->isEnabled());
+    validar->trigger();
+    ASSERT_TRUE(abierto);
+    ASSERT_EQ(h.textos.size(), 1u);
+    EXPECT_EQ(h.textos[0].rfind(c.resultado, 0), 0u) << h.textos[0];
+    EXPECT_EQ(DameNumSesiones(), 0);
+    EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+  }
+  Q_EMIT marco_->menuBar()->actions()[2]->menu()->aboutToShow();
+  EXPECT_TRUE(marco_->Accion(ID_VALIDAR_AJUSTES)->isEnabled());
+  EXPECT_TRUE(marco_->Accion(ID_INSTALACIONES)->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the status line after an emulation opens ---------------------------------------
+
+// The status line's first pane names the node the right-hand view shows:
+// an emulated session its creation name ("***", the name of every session
+// opened without one), its device the device's caption, any other node
+// nothing; it never keeps the text of a node left.
+TEST_F(PrimerDia, TheStatusPaneNamesTheNodeShownAfterAnEmulationOpens) {
+  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Preparado");
+  ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+  Arbol()->expandAll();
+  const struct {
+    int32_t nodo;
+    QString texto;
+  } pasos[] = {{ITEM_LD, "LPDF72000F010203"}, {ITEM_GRP_AJUSTES, ""}, {ITEM_SESION, "***"}, {ITEM_REGISTROS, ""}};
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.nodo);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(p.nodo));
+    EXPECT_EQ(marco_->Barra()->TextoPanel0(), p.texto);
+  }
+}
+
+// ---- the oscillography list's "Enviar" ----------------------------------------------
+
+// "Enviar" follows the profile and the session: a live LPDF7200, whose
+// profile says it accepts records, takes a collected record (the relay holds
+// its configuration file after the length); an emulated one has the button
+// off.
+TEST_F(PrimerDia, OscillographySendFollowsTheProfileAndTheSessionKind) {
+  ASSERT_NO_FATAL_FAILURE(Rele());
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_OSCILOS));
+  ASSERT_TRUE(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front()->envia_oscilos);
+  QAction* enviar = Vista()->AccionBarra(ID_CMD_ENVIAR);
+  ASSERT_NE(enviar, nullptr);
+  EXPECT_TRUE(enviar->isEnabled());
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+  ASSERT_NE(lista, nullptr);
+  ASSERT_GT(lista->topLevelItemCount(), 0);
+  // The first record collected by a double click, then sent.
+  const QPoint centro = lista->visualItemRect(lista->topLevelItem(0)).center();
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  ASSERT_EQ(Cajas(), "");
+  const std::string base = lista->currentItem()->text(4).toStdString();
+  const std::string cfg_oscilo = prueba::LeeFichero(base + ".cfg");
+  ASSERT_FALSE(cfg_oscilo.empty()) << base;
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Oscilo enviado corréctamente"});
+  std::string recibido = rele_->Pregunta("estado 1 recibido 18");
+  ASSERT_EQ(recibido.rfind("ESTADO ", 0), 0u) << recibido;
+  std::string octetos;
+  std::istringstream hex(recibido.substr(7));
+  for (std::string o; hex >> o;) octetos += static_cast<char>(std::stoi(o, nullptr, 16));
+  ASSERT_EQ(octetos.size(), cfg_oscilo.size() + 4);
+  EXPECT_EQ(octetos.substr(4), cfg_oscilo);
+
+  ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+  Arbol()->expandAll();
+  QTreeWidgetItem* oscilos = nullptr;
+  for (QTreeWidgetItemIterator it(Arbol()->topLevelItem(1)); *it != nullptr && oscilos == nullptr; ++it) {
+    if (CTreeCtrlEnum::DatoItem(*it)->tipo == ITEM_OSCILOS) oscilos = *it;
+  }
+  ASSERT_NE(oscilos, nullptr);
+  Arbol()->scrollToItem(oscilos);
+  QTest::mouseClick(Arbol()->viewport(), Qt::LeftButton, Qt::NoModifier, Arbol()->visualItemRect(oscilos).center());
+  ASSERT_EQ(Arbol()->currentItem(), oscilos);
+  QAction* enviar_emulado = Vista()->AccionBarra(ID_CMD_ENVIAR);
+  ASSERT_NE(enviar_emulado, nullptr);
+  EXPECT_FALSE(enviar_emulado->isEnabled());
+}
+
+}  // namespace
