@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,12 +17,14 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -60,6 +64,7 @@
 #include "views/records/dialogos_registros.h"
 #include "widgets/controles.h"
 #include "views/records/informe_falta.h"
+#include "views/records/lista_oscilos.h"
 #include "views/records/preguntas_registros.h"
 
 namespace fs = std::filesystem;
@@ -505,6 +510,105 @@ TEST_F(PrimerDia, OscillographySendFollowsTheProfileAndTheSessionKind) {
   QAction* enviar_emulado = Vista()->AccionBarra(ID_CMD_ENVIAR);
   ASSERT_NE(enviar_emulado, nullptr);
   EXPECT_FALSE(enviar_emulado->isEnabled());
+}
+
+}  // namespace
+namespace {
+
+// ---- the record lists' time columns -------------------------------------------------
+
+// Each record list read from the relay shows its times whole: the time
+// column is at least as wide as its widest cell (header included) needs.
+TEST_F(PrimerDia, TheRecordListsShowTheirTimesWhole) {
+  ASSERT_NO_FATAL_FAILURE(Rele());
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  auto todos = [](QWidget* w) {
+    if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
+      const int i = d->Combo()->findText(QStringLiteral("Todos"));
+      if (i >= 0) d->Combo()->setCurrentIndex(i);
+      d->accept();
+    }
+  };
+  for (const int32_t nodo : {ITEM_SUCESOS, ITEM_FALTAS, ITEM_HISTORICOS, ITEM_TABLA_DT, ITEM_OSCILOS}) {
+    SCOPED_TRACE(nodo);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(nodo));
+    prueba::ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_GT(lista->topLevelItemCount(), 0) << Cajas();
+    QApplication::processEvents();
+    // The time columns: their cells read "dd/mm/yyyy hh:mm:ss..." or
+    // "hh:mm:ss...".
+    const QRegularExpression hora(QStringLiteral("^(\\d\\d/\\d\\d/\\d{4} )?\\d\\d:\\d\\d:\\d\\d"));
+    int columnas = 0;
+    for (int c = 0; c < lista->columnCount(); ++c) {
+      if (!hora.match(lista->topLevelItem(0)->text(c)).hasMatch()) continue;
+      ++columnas;
+      int necesario = lista->header()->sectionSizeHint(c);
+      std::string texto;
+      for (int r = 0; r < lista->topLevelItemCount(); ++r) {
+        const int ancho = lista->sizeHintForIndex(lista->model()->index(r, c)).width();
+        if (ancho > necesario) texto = lista->topLevelItem(r)->text(c).toStdString();
+        necesario = std::max(necesario, ancho);
+      }
+      EXPECT_GE(lista->columnWidth(c), necesario) << c << " " << texto;
+    }
+    EXPECT_GT(columnas, 0);
+  }
+}
+
+}  // namespace
+namespace {
+
+// ---- the fault report -----------------------------------------------------------------
+
+// Every fault's report, read from the relay and opened beside the faults
+// list: no text runs into the next one on its line (a magnitude's name into
+// its value, a heading into its text); at least 4 pixels lie between them.
+TEST_F(PrimerDia, TheFaultReportKeepsEachLabelApartFromItsValue) {
+  ASSERT_NO_FATAL_FAILURE(Rele());
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
+  prueba::ConModales(
+      [](QWidget* w) {
+        if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
+          const int i = d->Combo()->findText(QStringLiteral("Todos"));
+          if (i >= 0) d->Combo()->setCurrentIndex(i);
+          d->accept();
+        }
+      },
+      [&] { Boton(ID_CMD_PEDIR); });
+  auto* faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+  ASSERT_NE(faltas, nullptr);
+  ASSERT_GT(faltas->topLevelItemCount(), 0) << Cajas();
+  faltas->setCurrentItem(faltas->topLevelItem(0));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_DETALLES));
+  auto* informe = dynamic_cast<CFaltaScrollView*>(Vista()->Companero());
+  ASSERT_NE(informe, nullptr);
+  for (int i = 0; i < faltas->topLevelItemCount(); ++i) {
+    SCOPED_TRACE(i);
+    faltas->setCurrentItem(faltas->topLevelItem(i));
+    QApplication::processEvents();
+    ASSERT_NE(informe->Falta(), nullptr);
+    QPixmap lienzo(informe->TamInforme() + QSize(16, 0));
+    QPainter dc(&lienzo);
+    std::vector<TEXTO_INFORME> textos;
+    informe->OnDraw(&dc, &textos);
+    std::map<int, std::vector<const TEXTO_INFORME*>> lineas;
+    for (const TEXTO_INFORME& t : textos) {
+      if (!t.texto.isEmpty()) lineas[t.pos.y()].push_back(&t);
+    }
+    int magnitudes = 0;
+    for (auto& [y, linea] : lineas) {
+      std::sort(linea.begin(), linea.end(), [](auto* a, auto* b) { return a->pos.x() < b->pos.x(); });
+      for (std::size_t k = 1; k < linea.size(); ++k) {
+        EXPECT_GE(linea[k]->pos.x() - (linea[k - 1]->pos.x() + linea[k - 1]->ancho), 4)
+            << linea[k - 1]->texto.toStdString() << " | " << linea[k]->texto.toStdString();
+      }
+      magnitudes += linea.size() >= 3 ? 1 : 0;
+    }
+    EXPECT_GT(magnitudes, 0) << "rows of a name, a value and a unit";
+  }
 }
 
 }  // namespace
