@@ -350,9 +350,6 @@ TEST_F(PrimerDia, TheLeftPaneTickFollowsTheTree) {
   EXPECT_TRUE(tick());
 }
 
-}  // namespace
-
-namespace {
 
 // ---- a settings file validated ----------------------------------------------------
 
@@ -434,9 +431,6 @@ TEST_F(PrimerDia, ValidatingASettingsFileClosesTheSessionItOpened) {
   EXPECT_TRUE(marco_->Accion(ID_INSTALACIONES)->isEnabled());
 }
 
-}  // namespace
-
-namespace {
 
 // ---- the status line after an emulation opens ---------------------------------------
 
@@ -512,14 +506,15 @@ TEST_F(PrimerDia, OscillographySendFollowsTheProfileAndTheSessionKind) {
   EXPECT_FALSE(enviar_emulado->isEnabled());
 }
 
-}  // namespace
-namespace {
 
-// ---- the record lists' time columns -------------------------------------------------
+// ---- the record lists' time columns and the fault report ------------------------------
 
-// Each record list read from the relay shows its times whole: the time
+// Each record list read from the relay shows its times whole: a time
 // column is at least as wide as its widest cell (header included) needs.
-TEST_F(PrimerDia, TheRecordListsShowTheirTimesWhole) {
+// Then every fault's report, opened beside the faults list: no text runs
+// into the next one on its line (a magnitude's name into its value, a
+// heading into its text); at least 4 pixels lie between them.
+TEST_F(PrimerDia, TheRecordListsShowTheirTimesWholeAndTheFaultReportKeepsItsTextsApart) {
   ASSERT_NO_FATAL_FAILURE(Rele());
   ASSERT_NO_FATAL_FAILURE(Comunica());
   auto todos = [](QWidget* w) {
@@ -555,29 +550,8 @@ TEST_F(PrimerDia, TheRecordListsShowTheirTimesWhole) {
     }
     EXPECT_GT(columnas, 0);
   }
-}
 
-}  // namespace
-namespace {
-
-// ---- the fault report -----------------------------------------------------------------
-
-// Every fault's report, read from the relay and opened beside the faults
-// list: no text runs into the next one on its line (a magnitude's name into
-// its value, a heading into its text); at least 4 pixels lie between them.
-TEST_F(PrimerDia, TheFaultReportKeepsEachLabelApartFromItsValue) {
-  ASSERT_NO_FATAL_FAILURE(Rele());
-  ASSERT_NO_FATAL_FAILURE(Comunica());
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
-  prueba::ConModales(
-      [](QWidget* w) {
-        if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
-          const int i = d->Combo()->findText(QStringLiteral("Todos"));
-          if (i >= 0) d->Combo()->setCurrentIndex(i);
-          d->accept();
-        }
-      },
-      [&] { Boton(ID_CMD_PEDIR); });
   auto* faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
   ASSERT_NE(faltas, nullptr);
   ASSERT_GT(faltas->topLevelItemCount(), 0) << Cajas();
