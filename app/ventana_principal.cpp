@@ -355,8 +355,8 @@ void CVentanaPrincipal::CargaMenuPrincipal() {
   const TarsyFendral* f = TarsyFendralPrograma();
   const bool fendral = f != nullptr && f->LanzadoPorFendral();
 
-  // Each text carries its Alt key ('&'); the language files give each
-  // language its own.
+  // Each text carries its Alt key ('&'); another language's come with its
+  // translations in the language file.
   QMenu* archivo = Menu(TEXTO_ENTORNO("&Archivo"));
   Comando(archivo, TEXTO_ENTORNO("&Instalaciones"), ID_INSTALACIONES);
   Comando(archivo, TEXTO_ENTORNO("&Emular"), ID_EMULAR);
