@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "app/vista_derecha.h"
 #include "model/sesiones_ui.h"
 #include "tests/app/modal_prueba.h"
+#include "views/records/dialogos_registros.h"
 #include "views/settings/filas_acciones.h"
 #include "views/settings/filas_ajustes.h"
 #include "views/settings/lista_acciones.h"
@@ -63,6 +65,16 @@ inline bool PulsaBoton(CRightView* vista, int id) {
   if (a == nullptr || !a->isEnabled()) return false;
   a->trigger();
   return true;
+}
+
+// The record request of "Pedir" on a record node answered with every
+// record of the device ("Todos"); another window is left alone.
+inline void PideTodosLosRegistros(QWidget* w) {
+  if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
+    const int i = d->Combo()->findText(QStringLiteral("Todos"));
+    if (i >= 0) d->Combo()->setCurrentIndex(i);
+    d->accept();
+  }
 }
 
 // Archivo › Instalaciones, the installation chosen and "Comunicar"; the

@@ -1,35 +1,25 @@
 // What a new user meets on a first day with the main frame: its menus and
 // their Alt keys in each language, the standard buttons of a question in
 // Spanish, the left pane's tick, the status line after an emulation opens,
-// a settings file validated, the oscillography list of a live device, the
-// time columns of the record lists and the fault report. Each is reached
-// through the frame's own menus, tree and toolbar, against the test relay
-// where a device is involved.
+// the oscillography list of a live device (a settings file validated, the
+// record lists' time columns and the fault report's texts are checked on
+// the roads). Each is reached through the frame's own menus, tree and
+// toolbar, against the test relay where a device is involved.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QHeaderView>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,33 +29,18 @@
 #include "app/host_qt.h"
 #include "app/idiomas.h"
 #include "app/sbs_dlg.h"
-#include "app/validar_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/vista_derecha.h"
-#include "comms/Proco30s.h"
 #include "comms/ajustes_tls.h"
-#include "comms/reloj_comms.h"
-#include "core/LineaComandos.h"
-#include "core/globales.h"
 #include "core/traductor.h"
-#include "core/usuarios.h"
-#include "files/documentos_xml_fachada.h"
+#include "model/logical_device.h"
 #include "model/sesiones_ui.h"
-#include "sessions/gestor_interno.h"
-#include "sessions/lista_sesiones.h"
+#include "tests/app/caminos/marco_rele_prueba.h"
 #include "tests/app/conduce_marco.h"
-#include "tests/app/prueba_qt.h"
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/instalacion_rele.h"
-#include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
-#include "tests/sessions/gestor_sesiones_prueba.h"
-#include "tests/views/settings/impresion_ajuste_prueba.h"
-#include "views/records/dialogos_registros.h"
 #include "widgets/controles.h"
-#include "views/records/informe_falta.h"
-#include "views/records/lista_oscilos.h"
-#include "views/records/preguntas_registros.h"
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -74,15 +49,10 @@ namespace {
 
 const std::string kDatos = SETARA_DIR_DATOS;
 
-class PrimerDia : public prueba::PruebaQt {
+class PrimerDia : public prueba::MarcoConRele {
  protected:
   void SetUp() override {
-    PruebaQt::SetUp();
-    ASSERT_TRUE(cfg().PreparaDirectorios());
-    ReiniciaEstadoEnlace();
-    FijaRelojComms(&reloj_);
-    InicGestorInterno();
-    prueba::CopiaMuestrasAUsuario(cfg());
+    MarcoConRele::SetUp();
     // The shipped language index and files, where a first run puts them.
     const fs::path idiomas = fs::path(kDatos) / "programdata/Vantor";
     fs::create_directories(fs::path(cfg().GetPathIdiomas()).parent_path());
@@ -95,35 +65,10 @@ class PrimerDia : public prueba::PruebaQt {
     cfg().SetIdioma(10);
     ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
     CargaTraduccionesQt(IdiomaActual());
-    RegistraDialogosRegistros();
-    CreaListaSesiones();
-    InicializaGestorExterno();
-    FijaUsuarioActual(USUARIO{"Ajustador", {}, NIVEL_TOTAL});
-    marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
-    marco_->resize(1500, 1000);
-    marco_->show();
   }
   void TearDown() override {
-    QuitaEleccionConfiguracion();
-    FijaPreguntasRegistros({});
-    FijaUsuarioActual(USUARIO());
-    while (marco_ != nullptr && Arbol()->topLevelItemCount() > 0) {
-      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
-    }
-    marco_.reset();
     CargaTraduccionesQt(-1);
-    FijaRelojComms(nullptr);
-    prueba::LimpiaGestorSesiones();
-    rele_.reset();
-    PruebaQt::TearDown();
-  }
-
-  QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
-  CRightView* Vista() const { return marco_->VistaDerecha(); }
-  std::string Cajas() const {
-    std::string t;
-    for (const std::string& c : TextosCajas()) t += c + "\n";
-    return t;
+    MarcoConRele::TearDown();
   }
 
   // Herramientas › Idioma: the language of that name made the current one
@@ -152,14 +97,6 @@ class PrimerDia : public prueba::PruebaQt {
     ASSERT_TRUE(elegido) << nombre;
   }
 
-  // The relay playing the sample LPDF7200 at address 1 over TCP, and the
-  // sample installation aimed at it.
-  void Rele(const std::string& sesion = "sesion_LPDF7200.txt") {
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
-    ASSERT_TRUE(rele_->Listo());
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/" + sesion));
-    sbs_ = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
-  }
   void Comunica() {
     ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1)) << Cajas();
     ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
@@ -169,12 +106,6 @@ class PrimerDia : public prueba::PruebaQt {
     ASSERT_TRUE(prueba::PulsaNodo(Arbol(), tipo)) << tipo;
   }
   void Boton(int id) { ASSERT_TRUE(prueba::PulsaBoton(Vista(), id)) << id; }
-
-  prueba::RelojSinPausas reloj_;
-  int64_t ahora_ = static_cast<int64_t>(std::time(nullptr));
-  std::unique_ptr<ReleProceso> rele_;
-  std::unique_ptr<CVentanaPrincipal> marco_;
-  fs::path sbs_;
 };
 
 // The letter after the '&' of a menu text, in lower case; 0 without one.
@@ -351,87 +282,6 @@ TEST_F(PrimerDia, TheLeftPaneTickFollowsTheTree) {
 }
 
 
-// ---- a settings file validated ----------------------------------------------------
-
-// The result the check shows in the text editor, kept.
-class HostResultado : public platform::RecordingUiHost {
- public:
-  bool ShowTextFile(const platform::TextFileRequest& r) override {
-    RecordingUiHost::ShowTextFile(r);
-    textos.push_back(prueba::LeeFichero(r.path));
-    return true;
-  }
-  std::vector<std::string> textos;
-};
-
-// Herramientas › Validación del fichero de ajustes, with each kind of
-// configuration and with files the check passes and refuses: the check's
-// emulated session is gone afterwards, from the tree and from the session
-// manager, so the entry (enabled only while no session is open) can be
-// used again at once.
-TEST_F(PrimerDia, ValidatingASettingsFileClosesTheSessionItOpened) {
-  prueba::CapaXmlImpresion xml(cfg());
-  ASSERT_TRUE(xml.bien());
-  CLineaComandos linea;
-  HostResultado h;
-  struct Restaura {
-    platform::UiHost* anterior;
-    ~Restaura() {
-      platform::SetUiHost(anterior);
-      FijaExtraccionCIDTCF(nullptr);
-      FijaLineaComandosPrograma(nullptr);
-    }
-  } restaura{platform::SetUiHost(&h)};
-  FijaLineaComandosPrograma(&linea);
-  FijaExtraccionCIDTCF(ExtraccionCIDTCFFachada());
-  const fs::path esquemas = fs::path(cfg().GetFilesetXsd()).parent_path().parent_path();
-  fs::create_directories(esquemas);
-  fs::copy(fs::path(kDatos) / "programdata/Vantor/Setara/locappdat/Schema", esquemas,
-           fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-  const struct {
-    const char* fichero;
-    std::string config;
-    const char* resultado;
-  } casos[] = {
-      {"LPDF7200.xml", "", "[0] OK\r\n"},
-      {"LPDF7200.xml", kDatos + "/configs/CFG_LPDF7200.cfp", "[0] OK\r\n"},
-      {"LPDF7200.xml", kDatos + "/pruebas/cid_tcf/LPDF7200.tcf", "[0] OK\r\n"},
-      {"fuera_de_rango.xml", "", "[10] Invalid P&C Settings file"},
-      {"valor_malo.xml", kDatos + "/configs/CFG_LPDF7200.cfp", "[10] Invalid P&C Settings file"},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(std::string(c.fichero) + " " + c.config);
-    h.textos.clear();
-    bool abierto = false;
-    prueba::AlAbrirModal([&](QWidget* w) {
-      auto* d = dynamic_cast<CDlgValidar*>(w);
-      if (d == nullptr) {
-        w->close();
-        return;
-      }
-      abierto = true;
-      d->Fichero()->setText(QString::fromStdString(kDatos + "/pruebas/fileset/" + c.fichero));
-      d->ModeloElegido()->setText(QStringLiteral("LPDF7200"));
-      d->Config()->setText(QString::fromStdString(c.config));
-      qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR))->click();
-      if (d->isVisible()) d->reject();
-    });
-    QAction* validar = marco_->Accion(ID_VALIDAR_AJUSTES);
-    Q_EMIT marco_->menuBar()->actions()[2]->menu()->aboutToShow();
-    ASSERT_TRUE(validar->isEnabled());
-    validar->trigger();
-    ASSERT_TRUE(abierto);
-    ASSERT_EQ(h.textos.size(), 1u);
-    EXPECT_EQ(h.textos[0].rfind(c.resultado, 0), 0u) << h.textos[0];
-    EXPECT_EQ(DameNumSesiones(), 0);
-    EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
-  }
-  Q_EMIT marco_->menuBar()->actions()[2]->menu()->aboutToShow();
-  EXPECT_TRUE(marco_->Accion(ID_VALIDAR_AJUSTES)->isEnabled());
-  EXPECT_TRUE(marco_->Accion(ID_INSTALACIONES)->isEnabled());
-}
-
-
 // ---- the status line after an emulation opens ---------------------------------------
 
 // The status line's first pane names the node the right-hand view shows:
@@ -460,7 +310,7 @@ TEST_F(PrimerDia, TheStatusPaneNamesTheNodeShownAfterAnEmulationOpens) {
 // its configuration file after the length); an emulated one has the button
 // off.
 TEST_F(PrimerDia, OscillographySendFollowsTheProfileAndTheSessionKind) {
-  ASSERT_NO_FATAL_FAILURE(Rele());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_OSCILOS));
   ASSERT_TRUE(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front()->envia_oscilos);
@@ -504,85 +354,6 @@ TEST_F(PrimerDia, OscillographySendFollowsTheProfileAndTheSessionKind) {
   QAction* enviar_emulado = Vista()->AccionBarra(ID_CMD_ENVIAR);
   ASSERT_NE(enviar_emulado, nullptr);
   EXPECT_FALSE(enviar_emulado->isEnabled());
-}
-
-
-// ---- the record lists' time columns and the fault report ------------------------------
-
-// Each record list read from the relay shows its times whole: a time
-// column is at least as wide as its widest cell (header included) needs.
-// Then every fault's report, opened beside the faults list: no text runs
-// into the next one on its line (a magnitude's name into its value, a
-// heading into its text); at least 4 pixels lie between them.
-TEST_F(PrimerDia, TheRecordListsShowTheirTimesWholeAndTheFaultReportKeepsItsTextsApart) {
-  ASSERT_NO_FATAL_FAILURE(Rele());
-  ASSERT_NO_FATAL_FAILURE(Comunica());
-  auto todos = [](QWidget* w) {
-    if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
-      const int i = d->Combo()->findText(QStringLiteral("Todos"));
-      if (i >= 0) d->Combo()->setCurrentIndex(i);
-      d->accept();
-    }
-  };
-  for (const int32_t nodo : {ITEM_SUCESOS, ITEM_FALTAS, ITEM_HISTORICOS, ITEM_TABLA_DT, ITEM_OSCILOS}) {
-    SCOPED_TRACE(nodo);
-    ASSERT_NO_FATAL_FAILURE(Selecciona(nodo));
-    prueba::ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
-    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
-    ASSERT_NE(lista, nullptr);
-    ASSERT_GT(lista->topLevelItemCount(), 0) << Cajas();
-    QApplication::processEvents();
-    // The time columns: their cells read "dd/mm/yyyy hh:mm:ss..." or
-    // "hh:mm:ss...".
-    const QRegularExpression hora(QStringLiteral("^(\\d\\d/\\d\\d/\\d{4} )?\\d\\d:\\d\\d:\\d\\d"));
-    int columnas = 0;
-    for (int c = 0; c < lista->columnCount(); ++c) {
-      if (!hora.match(lista->topLevelItem(0)->text(c)).hasMatch()) continue;
-      ++columnas;
-      int necesario = lista->header()->sectionSizeHint(c);
-      std::string texto;
-      for (int r = 0; r < lista->topLevelItemCount(); ++r) {
-        const int ancho = lista->sizeHintForIndex(lista->model()->index(r, c)).width();
-        if (ancho > necesario) texto = lista->topLevelItem(r)->text(c).toStdString();
-        necesario = std::max(necesario, ancho);
-      }
-      EXPECT_GE(lista->columnWidth(c), necesario) << c << " " << texto;
-    }
-    EXPECT_GT(columnas, 0);
-  }
-
-  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
-  auto* faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
-  ASSERT_NE(faltas, nullptr);
-  ASSERT_GT(faltas->topLevelItemCount(), 0) << Cajas();
-  faltas->setCurrentItem(faltas->topLevelItem(0));
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_DETALLES));
-  auto* informe = dynamic_cast<CFaltaScrollView*>(Vista()->Companero());
-  ASSERT_NE(informe, nullptr);
-  for (int i = 0; i < faltas->topLevelItemCount(); ++i) {
-    SCOPED_TRACE(i);
-    faltas->setCurrentItem(faltas->topLevelItem(i));
-    QApplication::processEvents();
-    ASSERT_NE(informe->Falta(), nullptr);
-    QPixmap lienzo(informe->TamInforme() + QSize(16, 0));
-    QPainter dc(&lienzo);
-    std::vector<TEXTO_INFORME> textos;
-    informe->OnDraw(&dc, &textos);
-    std::map<int, std::vector<const TEXTO_INFORME*>> lineas;
-    for (const TEXTO_INFORME& t : textos) {
-      if (!t.texto.isEmpty()) lineas[t.pos.y()].push_back(&t);
-    }
-    int magnitudes = 0;
-    for (auto& [y, linea] : lineas) {
-      std::sort(linea.begin(), linea.end(), [](auto* a, auto* b) { return a->pos.x() < b->pos.x(); });
-      for (std::size_t k = 1; k < linea.size(); ++k) {
-        EXPECT_GE(linea[k]->pos.x() - (linea[k - 1]->pos.x() + linea[k - 1]->ancho), 4)
-            << linea[k - 1]->texto.toStdString() << " | " << linea[k]->texto.toStdString();
-      }
-      magnitudes += linea.size() >= 3 ? 1 : 0;
-    }
-    EXPECT_GT(magnitudes, 0) << "rows of a name, a value and a unit";
-  }
 }
 
 }  // namespace
