@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/idiomas.h"
 #include "app/impresion_html.h"
 #include "core/avisos.h"
 #include "core/comunes.h"
@@ -86,6 +87,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
 bool ArrancaTraductor(ServiciosPrograma& s) {
   InicTraductor(s.cfg->GetPathIdiomas(), false);
   CargaFicheroDatosIdioma();
+  CargaTraduccionesQt(IdiomaActual());
   return true;
 }
 

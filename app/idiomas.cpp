@@ -1,16 +1,20 @@
 #include "app/idiomas.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <memory>
 
 #include "widgets/controles.h"
 #include "widgets/recursos.h"
@@ -22,10 +26,13 @@
 #include "core/formato.h"
 #include "core/gestor_idiomas.h"
 #include "core/traductor.h"
+#include "platform/system_locale.h"
 
 namespace {
 
 lmCallCtrl* g_lm = nullptr;
+// Qt's own texts in the program's language, while it has them.
+QTranslator* g_traductor_qt = nullptr;
 
 QStringList Lista(const std::vector<std::string>& parametros) {
   QStringList lista;
@@ -34,6 +41,29 @@ QStringList Lista(const std::vector<std::string>& parametros) {
 }
 
 }  // namespace
+
+QString CarpetaTraduccionesQt() {
+  return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool CargaTraduccionesQt(int id_idioma, const QString& carpeta) {
+  if (g_traductor_qt != nullptr) {
+    QCoreApplication::removeTranslator(g_traductor_qt);
+    delete g_traductor_qt;
+    g_traductor_qt = nullptr;
+  }
+  const std::string codigo = platform::LocaleOfLanguageId(id_idioma);
+  // Qt writes its own texts in English.
+  if (codigo.empty() || codigo == "en") return false;
+  auto traductor = std::make_unique<QTranslator>();
+  if (!traductor->load(QStringLiteral("qtbase_") + QString::fromStdString(codigo), carpeta)) {
+    TrazaPrintf("Sin traducciones de Qt para %s en %s", codigo.c_str(), carpeta.toStdString().c_str());
+    return false;
+  }
+  QCoreApplication::installTranslator(traductor.get());
+  g_traductor_qt = traductor.release();
+  return true;
+}
 
 lmCallCtrl* ObtenLmCallCtrl() {
   return g_lm;

@@ -60,6 +60,15 @@ class lmCallCtrl {
   bool marca_ = false;
 };
 
+// Qt's own texts (the standard buttons of message boxes, the parts of the
+// file and print dialogs) in the program's language (an id of the language
+// index), from Qt's translation files in the folder (the system's, package
+// qt6-translations-l10n). Replaces those of the language before. False when
+// none were loaded: English, a language Qt has no file for, or no files;
+// Qt's texts then stay in English.
+QString CarpetaTraduccionesQt();
+bool CargaTraduccionesQt(int id_idioma, const QString& carpeta = CarpetaTraduccionesQt());
+
 // The program's language manager control; null until the start-up makes it.
 lmCallCtrl* ObtenLmCallCtrl();
 void FijaLmCallCtrl(lmCallCtrl* control);

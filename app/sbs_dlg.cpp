@@ -422,7 +422,8 @@ CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* 
   TraduceDialogoFichero(this, true);
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::AnyFile);  // a new name makes a new installation
-  std::string filtro = "Instalaciones(*.sbs)|*.sbs||";
+  // The filter's name is read in the user's language; its pattern is not.
+  std::string filtro = std::string(Traduce("Instalaciones")) + "(*.sbs)|*.sbs||";
   std::replace(filtro.begin(), filtro.end(), '|', '\0');
   setNameFilters(FiltrosQt(filtro));
   setWindowIcon(IconoRecurso(IDI_APLICACION));

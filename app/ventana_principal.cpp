@@ -371,33 +371,36 @@ void CVentanaPrincipal::CargaMenuPrincipal() {
   const TarsyFendral* f = TarsyFendralPrograma();
   const bool fendral = f != nullptr && f->LanzadoPorFendral();
 
-  QMenu* archivo = Menu("Archivo");
-  Comando(archivo, "Instalaciones", ID_INSTALACIONES);
-  Comando(archivo, "Emular", ID_EMULAR);
+  // Each text carries its Alt key ('&'); another language's come with its
+  // translations in the language file.
+  QMenu* archivo = Menu(TEXTO_ENTORNO("&Archivo"));
+  Comando(archivo, TEXTO_ENTORNO("&Instalaciones"), ID_INSTALACIONES);
+  Comando(archivo, TEXTO_ENTORNO("&Emular"), ID_EMULAR);
   archivo->addSeparator();
-  Comando(archivo, "Volcado pantalla...", ID_VOLCADO_PANTALLA);
+  Comando(archivo, TEXTO_ENTORNO("&Volcado pantalla..."), ID_VOLCADO_PANTALLA);
   archivo->addSeparator();
-  Comando(archivo, "Salir", ID_SALIR);
+  Comando(archivo, TEXTO_ENTORNO("&Salir"), ID_SALIR);
 
-  QMenu* ver = Menu("Ver");
-  QAction* barra = Comando(ver, "Barra de estado", ID_BARRA_ESTADO);
+  QMenu* ver = Menu(TEXTO_ENTORNO("&Ver"));
+  QAction* barra = Comando(ver, TEXTO_ENTORNO("&Barra de estado"), ID_BARRA_ESTADO);
   barra->setCheckable(true);
   barra->setChecked(true);
-  Comando(ver, "Panel izquierdo", ID_PANEL_IZQUIERDO);
+  // Ticked while the session tree shows.
+  Comando(ver, TEXTO_ENTORNO("&Panel izquierdo"), ID_PANEL_IZQUIERDO)->setCheckable(true);
 
-  QMenu* herramientas = Menu("Herramientas");
+  QMenu* herramientas = Menu(TEXTO_ENTORNO("&Herramientas"));
   if (!fendral) {
-    Comando(herramientas, "Usuarios", ID_USUARIOS);
-    Comando(herramientas, "Idioma", ID_IDIOMA);
+    Comando(herramientas, TEXTO_ENTORNO("&Usuarios"), ID_USUARIOS);
+    Comando(herramientas, TEXTO_ENTORNO("&Idioma"), ID_IDIOMA);
     herramientas->addSeparator();
   }
-  Comando(herramientas, "Visualizador Oscilos", ID_VISOR_OSCILOS);
-  Comando(herramientas, "Validación del fichero de ajustes", ID_VALIDAR_AJUSTES);
+  Comando(herramientas, TEXTO_ENTORNO("Visualizador &Oscilos"), ID_VISOR_OSCILOS);
+  Comando(herramientas, TEXTO_ENTORNO("&Validación del fichero de ajustes"), ID_VALIDAR_AJUSTES);
 
   if (!fendral) {
-    QMenu* ayuda = Menu("Ayuda");
-    Comando(ayuda, "Web Vantor...", ID_WEB);
-    Comando(ayuda, "Acerca de...", ID_ACERCA_DE);
+    QMenu* ayuda = Menu(TEXTO_ENTORNO("Ay&uda"));
+    Comando(ayuda, TEXTO_ENTORNO("&Web Vantor..."), ID_WEB);
+    Comando(ayuda, TEXTO_ENTORNO("&Acerca de..."), ID_ACERCA_DE);
   }
   TraduceMenu(menuBar());
   ActualizaComandos();
@@ -419,6 +422,7 @@ void CVentanaPrincipal::ActualizaComandos() {
   const ESTADO_COMANDOS estado = EstadoComandosActual();
   for (const auto& [id, accion] : acciones_) accion->setEnabled(ComandoHabilitado(id, estado));
   if (QAction* barra = Accion(ID_BARRA_ESTADO)) barra->setChecked(!barra_->isHidden());
+  if (QAction* panel = Accion(ID_PANEL_IZQUIERDO)) panel->setChecked(divisor_->ColumnaOculta() != 0);
 }
 
 void CVentanaPrincipal::TextoMenuResaltado(QAction* accion) {
@@ -558,13 +562,16 @@ void CVentanaPrincipal::OnUltimaInstalacion(int id) {
 }
 
 void CVentanaPrincipal::AlternaPanelIzquierdo() {
-  if (DameNumSesiones() == 0) return;
-  if (ambos_paneles_) {
-    divisor_->OcultaColumna(0);
-  } else if (divisor_->ColumnaOculta() != -1) {
-    divisor_->MuestraColumna();
+  if (DameNumSesiones() != 0) {
+    if (ambos_paneles_) {
+      divisor_->OcultaColumna(0);
+    } else if (divisor_->ColumnaOculta() != -1) {
+      divisor_->MuestraColumna();
+    }
+    ambos_paneles_ = !ambos_paneles_;
   }
-  ambos_paneles_ = !ambos_paneles_;
+  // The menu's tick follows the tree, also when the click changed nothing.
+  ActualizaComandos();
 }
 
 void CVentanaPrincipal::OnTimer() {
@@ -673,6 +680,7 @@ void CVentanaPrincipal::OnIdioma() {
   cfg->SetIdioma(idioma);
   LiberaTraductor();
   if (!InicTraductor(cfg->GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
+  CargaTraduccionesQt(IdiomaActual());
   CargaMenuPrincipal();
 }
 

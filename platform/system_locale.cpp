@@ -38,6 +38,14 @@ int LanguageIdOfLocale(std::string_view locale) {
   return 0;
 }
 
+std::string LocaleOfLanguageId(int id) {
+  // The first code of the id is its main one ("nb" for Norwegian).
+  for (const Language& language : kLanguages) {
+    if (language.id == id) return language.code;
+  }
+  return {};
+}
+
 int SystemLanguageId() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);

@@ -3,6 +3,7 @@
 // GetSystemDefaultLangID. It comes from the locale of the messages
 // (LC_ALL, else LC_MESSAGES, else LANG).
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -13,5 +14,8 @@ namespace platform {
 int LanguageIdOfLocale(std::string_view locale);
 // The same for the process's locale variables.
 int SystemLanguageId();
+// The other way: the ISO 639-1 code of a primary language id ("es" for 10,
+// "en" for 9); empty for an id of no known language.
+std::string LocaleOfLanguageId(int id);
 
 }  // namespace platform

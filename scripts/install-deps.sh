@@ -19,6 +19,7 @@ PACKAGES=(
   libxml2-dev libxml2-utils libxslt1-dev xsltproc libssl-dev openssl zlib1g-dev libminizip-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2
   poppler-utils sqlite3
+  qt6-translations-l10n
   "$@"
 )
 
@@ -33,6 +34,52 @@ faltan() {
   done
 }
 
+# Another program (an unattended upgrade, a software centre, a second
+# apt-get) may hold the package manager's locks. apt is waited for at most
+# SETARA_ESPERA_APT seconds (300 by default), saying so, and then this stops
+# with a clear message instead of apt's lock error.
+ESPERA_APT="${SETARA_ESPERA_APT:-300}"
+read -r -a CERROJOS_APT <<<"${SETARA_CERROJOS_APT:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}"
+
+# Who holds a lock on one of those files, from the kernel's list of locks
+# ("process <pid> (<name>)"); nothing when they are all free.
+titular_cerrojo() {
+  local f dev ino clave pid
+  [ -r /proc/locks ] || return 0
+  for f in "${CERROJOS_APT[@]}"; do
+    [ -e "$f" ] || continue
+    dev="$(stat -L -c '%d' "$f")"
+    ino="$(stat -L -c '%i' "$f")"
+    # The kernel writes the device as major:minor in hexadecimal.
+    clave="$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) "$ino")"
+    pid="$(awk -v k="$clave" '$2 != "->" && $6 == k { print $5; exit }' /proc/locks)"
+    [ -n "$pid" ] || continue
+    if [ "$pid" -gt 0 ] 2>/dev/null && [ -r "/proc/$pid/comm" ]; then
+      echo "process $pid ($(cat "/proc/$pid/comm" 2>/dev/null))"
+    else
+      echo "another process"
+    fi
+    return 0
+  done
+}
+
+espera_gestor_paquetes() {
+  local titular inicio
+  titular="$(titular_cerrojo)"
+  [ -n "$titular" ] || return 0
+  echo "Waiting for the package manager: $titular holds its lock (at most ${ESPERA_APT} s)..." >&2
+  inicio=$SECONDS
+  while titular="$(titular_cerrojo)"; [ -n "$titular" ]; do
+    if ((SECONDS - inicio >= ESPERA_APT)); then
+      echo "The package manager is still busy after ${ESPERA_APT} s: $titular holds its lock." >&2
+      echo "Nothing was installed. Let it finish, then run this again (SETARA_ESPERA_APT sets the wait in seconds)." >&2
+      exit 1
+    fi
+    sleep 0.5
+  done
+  echo "The package manager is free again; going on." >&2
+}
+
 mapfile -t missing < <(faltan)
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
@@ -42,8 +89,12 @@ echo "Installing: ${missing[*]}" >&2
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt waits as long itself should the lock be taken between the check and
+# its start.
+espera_gestor_paquetes
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout="$ESPERA_APT" update -qq
+espera_gestor_paquetes
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout="$ESPERA_APT" install -y -qq --no-install-recommends "${missing[@]}"
 
 # A name apt accepts but dpkg never records would send every later run to
 # apt again: refuse it now.

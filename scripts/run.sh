@@ -24,7 +24,8 @@ fi
 scripts/install-deps.sh xdg-utils
 
 BUILD="$ROOT/build/release"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+# JOBS sets the build's job count (all processors by default).
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSETARA_BUILD_TESTS=OFF -DSETARA_BUILD_BENCH=OFF -DSETARA_BUILD_RELAY=ON
 cmake --build "$BUILD" -j "$JOBS" --target Setara setara_rele

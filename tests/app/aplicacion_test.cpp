@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <thread>
 
 #include "app/aplicacion.h"
 #include "app/arbol_sesiones.h"
 #include "app/arranque.h"
 #include "app/barra_estado.h"
+#include "app/idiomas.h"
 #include "widgets/controles.h"
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
@@ -122,6 +125,25 @@ TEST_F(Aplicacion, StartUpCreatesTheUsersFileAndTheCompanionToolLogsInToo) {
   FijaDialogoIdentificacion(nullptr);
   ParaServicios(t);
   FijaTarsyCfg(&cfg());
+}
+
+// The start-up's translator step gives Qt's own texts (the standard buttons
+// of a question) the program's language too: Spanish from Qt's translation
+// files; English, Qt's own, needs none.
+TEST_F(Aplicacion, TheStartUpGivesQtsOwnTextsTheProgramsLanguage) {
+  CargaIngles();
+  ServiciosPrograma s;
+  s.cfg = std::make_unique<TarsyCfg>();
+  for (const auto& [idioma, si] : {std::pair{10, "&Sí"}, std::pair{9, "&Yes"}}) {
+    SCOPED_TRACE(idioma);
+    ReiniciaTraductor();
+    cfg().SetIdioma(idioma);
+    ArrancaTraductor(s);
+    ASSERT_EQ(IdiomaActual(), idioma);
+    QMessageBox caja(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), QString::fromUtf8(si));
+  }
+  CargaTraduccionesQt(-1);
 }
 
 // The companion tool's hand-over, as a first argument "0x" and four

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -18,12 +19,14 @@
 
 #include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
+#include "app/eleccion_cfg_dlg.h"
 #include "app/plan_vista_derecha.h"
 #include "app/sbs_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/vista_derecha.h"
 #include "model/sesiones_ui.h"
 #include "tests/app/modal_prueba.h"
+#include "views/records/dialogos_registros.h"
 #include "views/settings/filas_acciones.h"
 #include "views/settings/filas_ajustes.h"
 #include "views/settings/lista_acciones.h"
@@ -84,6 +87,16 @@ inline bool PulsaBoton(CRightView* vista, int id) {
   return true;
 }
 
+// The record request of "Pedir" on a record node answered with every
+// record of the device ("Todos"); another window is left alone.
+inline void PideTodosLosRegistros(QWidget* w) {
+  if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
+    const int i = d->Combo()->findText(QStringLiteral("Todos"));
+    if (i >= 0) d->Combo()->setCurrentIndex(i);
+    d->accept();
+  }
+}
+
 // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
 // session dialog with the address of that row chosen and accepted. `mira`
 // sees each of the two dialogs ready, before it goes on. True when both
@@ -119,6 +132,55 @@ inline bool ComunicaInstalacion(CVentanaPrincipal* marco, const std::filesystem:
   if (instalaciones == nullptr) return false;
   instalaciones->trigger();
   return elegida && direcciones;
+}
+
+// Archivo › Emular: the model at that address, then the configuration whose
+// identity begins with "CFG_<model>_" among those the choice offers (the
+// choice the program's start installs). `mira` sees the choice ready,
+// before the configuration is picked. True when the choice was met and the
+// session joined the tree.
+inline bool EmulaModelo(CVentanaPrincipal* marco, const char* modelo, int direccion = 1,
+                        const std::function<void(CElecCfpCptDlg*)>& mira = {}) {
+  InstalaEleccionConfiguracion();
+  bool emulado = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
+    if (emu == nullptr) {
+      w->close();
+      return;
+    }
+    const auto hallados = emu->Modelos()->findItems(QString::fromLatin1(modelo), Qt::MatchStartsWith);
+    if (hallados.empty()) {
+      emu->reject();
+      return;
+    }
+    emu->Direcciones()->setCurrentRow(direccion);
+    emu->Modelos()->setCurrentItem(hallados.front());
+    emu->OnAsigna();
+    AlAbrirModal([&](QWidget* w2) {
+      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
+      if (elec == nullptr) {
+        w2->close();
+        return;
+      }
+      if (mira) mira(elec);
+      const auto propia =
+          elec->Lista()->findItems(QString::fromLatin1("CFG_%1_").arg(QLatin1String(modelo)), Qt::MatchStartsWith);
+      if (propia.size() != 1) {
+        elec->OnCancel();
+        return;
+      }
+      elec->Lista()->setCurrentItem(propia.front());
+      elec->OnOK();
+      emulado = true;
+    });
+    emu->OnOK();
+  });
+  QAction* emular = marco->Accion(ID_EMULAR);
+  if (emular == nullptr) return false;
+  const int antes = marco->Arbol()->Arbol()->topLevelItemCount();
+  emular->trigger();
+  return emulado && marco->Arbol()->Arbol()->topLevelItemCount() == antes + 1;
 }
 
 // Row of a setting in the settings list, the groups above it unfolded; -1

@@ -189,7 +189,7 @@ TEST_F(VentanaPrincipalPrueba, StartsTitledWithTheTreeAloneAndTheMenuFollowsTheR
 
   QStringList menus;
   for (QAction* a : marco_->menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, QStringList({"Archivo", "Ver", "Herramientas", "Ayuda"}));
+  EXPECT_EQ(menus, QStringList({"&Archivo", "&Ver", "&Herramientas", "Ay&uda"}));
   EXPECT_TRUE(marco_->Accion(ID_INSTALACIONES)->isEnabled());
   g_sesiones = 1;
   marco_->ActualizaComandos();
@@ -443,8 +443,8 @@ TEST_F(UltimasInstalaciones, EntriesAppearBelowInstallationsAndTellTheirTimeAndP
   ASSERT_EQ(marco_->Ultimos().entradas.size(), 2u);
   Q_EMIT Archivo()->aboutToShow();
   Q_EMIT Archivo()->aboutToShow();  // shown once however often it opens
-  const std::vector<std::string> esperado = {"Instalaciones", "--", "1- Norte", "2- Borrada", "--", "Emular", "--",
-                                             "Volcado pantalla...", "--", "Salir"};
+  const std::vector<std::string> esperado = {"&Instalaciones", "--", "1- Norte", "2- Borrada", "--", "&Emular", "--",
+                                             "&Volcado pantalla...", "--", "&Salir"};
   EXPECT_EQ(Entradas(), esperado);
   QAction* segunda = Archivo()->actions()[3];
   EXPECT_EQ(IdComandoAccion(segunda), 40501);

@@ -78,6 +78,16 @@ TEST(SystemLocale, LanguageIdsOfLocaleNames) {
   for (const Case& c : cases) EXPECT_EQ(platform::LanguageIdOfLocale(c.locale), c.id) << c.locale;
 }
 
+TEST(SystemLocale, LocaleCodesOfLanguageIds) {
+  struct Case {
+    int id;
+    const char* codigo;
+  };
+  // A language of several codes gives its first; an unknown id none.
+  const Case cases[] = {{10, "es"}, {9, "en"}, {7, "de"}, {0x14, "nb"}, {0x1a, "hr"}, {0, ""}, {0x3ff, ""}, {-1, ""}};
+  for (const Case& c : cases) EXPECT_EQ(platform::LocaleOfLanguageId(c.id), c.codigo) << c.id;
+}
+
 TEST(SystemLocale, MessagesLocaleFollowsThePosixPrecedence) {
   Variable all("LC_ALL", nullptr);
   Variable messages("LC_MESSAGES", nullptr);

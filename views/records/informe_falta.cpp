@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kIdPuntos[3] = {237, 183, 184};
 constexpr int kIdMedidaPunto = 219;
+// Between a magnitude's name and its value, so that the longest name does
+// not run into the longest value; the blocks' right margins hold it.
+constexpr int kHuecoNombreValor = 8;
 
 const QColor kAzul(0, 0, 255);
 const QColor kGris(192, 192, 192);
@@ -89,7 +92,7 @@ class Pintor {
     dc_->fillRect(r, fondo);
     dc_->setPen(tinta);
     dc_->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, t);
-    if (textos_ != nullptr) textos_->push_back({t, r.topLeft()});
+    if (textos_ != nullptr) textos_->push_back({t, r.topLeft(), r.width()});
   }
   // Right edge at x.
   void Derecha(int x, int y, const QString& t, const QColor& tinta, const QColor& fondo) {
@@ -361,7 +364,7 @@ void CFaltaScrollView::OnDraw(QPainter* dc, std::vector<TEXTO_INFORME>* textos) 
   // 6. Analog magnitudes.
   {
     const int x0 = (W - ancho_mad_) / 2;
-    const int e1 = x0 + 8 + ancho_nombres_mad_ + ancho_prefalta_;
+    const int e1 = x0 + 8 + ancho_nombres_mad_ + kHuecoNombreValor + ancho_prefalta_;
     const int e2 = e1 + ancho_unidades_mad_ + ancho_falta_ + 16;
     p.Cabecera(x0 + 8, y, Tr("Magnitudes"));
     y += fila;
@@ -389,7 +392,7 @@ void CFaltaScrollView::OnDraw(QPainter* dc, std::vector<TEXTO_INFORME>* textos) 
   // 7. General magnitudes.
   {
     const int x0 = (W - ancho_mgen_) / 2;
-    const int e = x0 + 8 + ancho_nombres_mgen_ + ancho_valores_mgen_;
+    const int e = x0 + 8 + ancho_nombres_mgen_ + kHuecoNombreValor + ancho_valores_mgen_;
     p.SubCabeceraDerecha(e, y, Tr("Generales"));
     y += fila;
     for (int32_t i = 0; i < Cuenta(f.num_m_gen, MAX_MAG_GEN); ++i) {

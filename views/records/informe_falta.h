@@ -24,6 +24,7 @@
 struct TEXTO_INFORME {
   QString texto;
   QPoint pos;
+  int ancho = 0;  // of its box, the text's extent
 };
 
 class CFaltaScrollView : public QScrollArea, public CPanel {

@@ -179,7 +179,11 @@ CDTsListCtrl::CDTsListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD, TABLA_DT* p_tab
     for (int32_t k = 0; k < n; ++k) {
       headerItem()->setTextAlignment(k + 1, Qt::AlignLeft | Qt::AlignVCenter);
       headerItem()->setToolTip(k + 1, TextoTipCabecera(Campo(p_DT->p_elems[k].texto_largo), nombre));
-      setColumnWidth(k + 1, p_DT->p_elems[k].ancho);
+      if (p_DT->p_elems[k].tipo == 0) {
+        PonAnchoColumnaHora(k + 1, p_DT->p_elems[k].ancho);
+      } else {
+        setColumnWidth(k + 1, p_DT->p_elems[k].ancho);
+      }
     }
   }
   cabecera->setSectionsClickable(true);

@@ -60,6 +60,9 @@ CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaR
   for (int c = 0; c < n; ++c) cabeceras.push_back(QString::fromUtf8(Traduce(titulos[c])));
   setHeaderLabels(cabeceras);
   for (int c = 0; c < n; ++c) setColumnWidth(c, g_anchos[c]);
+  PonAnchoColumnaHora(1, g_anchos[1]);
+  PonAnchoColumnaHora(2, g_anchos[2], false);
+  PonAnchoColumnaHora(3, g_anchos[3], false);
   PonCabeceraHora();
   header()->setSectionsClickable(true);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });

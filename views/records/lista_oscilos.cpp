@@ -117,6 +117,8 @@ COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CList
   for (const char* t : titulos) cabeceras.push_back(QString::fromUtf8(Traduce(t)));
   setHeaderLabels(cabeceras);
   for (int c = 0; c < kNumColumnas; ++c) setColumnWidth(c, g_anchos[c]);
+  PonAnchoColumnaHora(1, g_anchos[1]);
+  PonAnchoColumnaHora(2, g_anchos[2], false);
   PonCabeceraHora();
   header()->setSectionsClickable(true);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });

@@ -5,6 +5,10 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 #include "widgets/controles.h"
 #include "widgets/recursos.h"
@@ -191,6 +195,17 @@ void CListaRegistros::LlenaRegistros(const std::vector<const void*>& registros, 
   const int visible = ascendente ? primera : ultima;
   if (visible >= 0) scrollToItem(topLevelItem(visible));
   setFocus();
+}
+
+void CListaRegistros::PonAnchoColumnaHora(int columna, int ancho, bool con_fecha) {
+  // The widest time a list shows, measured as the list measures a cell, and
+  // the column's title.
+  QStyleOptionViewItem opcion;
+  initViewItemOption(&opcion);
+  opcion.features |= QStyleOptionViewItem::HasDisplay;
+  opcion.text = con_fecha ? QStringLiteral("00/00/0000 00:00:00.000") : QStringLiteral("00:00:00.000");
+  const int hora = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opcion, QSize(), this).width();
+  setColumnWidth(columna, std::max({ancho, hora, header()->sectionSizeHint(columna)}));
 }
 
 void CListaRegistros::EnviaTitulo(const char* tipo, int n) {

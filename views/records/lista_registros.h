@@ -86,6 +86,12 @@ class CListaRegistros : public QTreeWidget, public CPanel {
   // the list the focus.
   void LlenaRegistros(const std::vector<const void*>& registros, const std::vector<bool>& seleccion,
                       bool ascendente);
+  // A column of times is made at least as wide as a whole time needs in the
+  // list's font (the widths the lists start with were measured for another
+  // font, and cut the times in this one).
+  // con_fecha: the times carry their date ("dd/mm/yyyy hh:mm:ss.mmm"),
+  // else they are times of day alone.
+  void PonAnchoColumnaHora(int columna, int ancho, bool con_fecha = true);
   // The title (TituloListaRegistros) to the view, while the list is a window.
   void EnviaTitulo(const char* tipo, int n);
   // The message painted while the list has no rows; null paints nothing.

@@ -103,6 +103,7 @@ CSucesosListCtrl::CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CList
     cabecera->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     setColumnWidth(c, g_anchos[c]);
   }
+  PonAnchoColumnaHora(1, g_anchos[1]);
   PonColumnaHora();
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });
   connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int) {

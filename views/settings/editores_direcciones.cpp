@@ -159,6 +159,7 @@ CDDIR_MACDialog::CDDIR_MACDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRect* p
   const uint8_t* m = ElementoPC(p_ajuste, ind_tabla);
   if (m != nullptr) {
     edit->setText(QString::asprintf("%02X%02X%02X%02X%02X%02X", m[0], m[1], m[2], m[3], m[4], m[5]));
+    edit->selectAll();
   }
 }
 
@@ -177,6 +178,7 @@ CDOS8XASCIIDialog::CDOS8XASCIIDialog(QWidget* padre, NODO_AJUSTE* p_ajuste, QRec
   const auto* inicio = reinterpret_cast<const char*>(campo);
   const std::size_t largo = strnlen(inicio, kTamCampoTexto);
   edit->setText(QString::fromStdString(platform::Cp1252ToUtf8(std::string_view(inicio, largo))));
+  edit->selectAll();
 }
 
 bool CDOS8XASCIIDialog::LeeValor(std::vector<uint8_t>* valor, bool con_mensajes) {

@@ -265,6 +265,8 @@ void MuestraTextoInicial(CDlgTipoAjuste* d) {
   d->setProperty("setara_texto_inicial", true);
   if (auto* edit = qobject_cast<QLineEdit*>(d->Control())) {
     edit->setText(QString::fromStdString(TextoEditorNumerico(d->Ajuste(), d->Tabla())));
+    // What the user types replaces the value shown.
+    edit->selectAll();
   }
 }
 

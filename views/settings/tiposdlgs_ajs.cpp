@@ -97,6 +97,9 @@ CDlgTipoAjuste::CDlgTipoAjuste(QWidget* padre, int tipo_dialogo, int plantilla, 
   marca_->hide();
   VigilaTeclas(control_);
   Coloca();
+  // The popup hands the keyboard to its focus widget when it opens: the
+  // first keys typed after the click go to the value, not to the frame.
+  control_->setFocus();
 }
 
 void CDlgTipoAjuste::Coloca() {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -72,6 +74,7 @@
 #include "model/valores_estado.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
+#include "tests/app/caminos/marco_rele_prueba.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/files/herramientas_xml_prueba.h"
@@ -125,63 +128,17 @@ const std::string& CarpetaCerrojoImpresion() {
   return carpeta.ruta;
 }
 
-class Caminos : public prueba::PruebaQt {
+class Caminos : public prueba::MarcoConRele {
  protected:
-  void SetUp() override {
-    PruebaQt::SetUp();
-    ASSERT_TRUE(cfg().PreparaDirectorios());
-    ReiniciaEstadoEnlace();
-    FijaRelojComms(&reloj_);
-    InicGestorInterno();
-    prueba::CopiaMuestrasAUsuario(cfg());
-    // The status synoptic beside its profile, as the program looks for it.
-    fs::copy_file(fs::path(kDatos) / "programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.S00",
-                  fs::path(cfg().GetPathPrp()) / "LPDF7200.S00", fs::copy_options::overwrite_existing);
-    // The record request asks with its dialog, as the program's start sets.
-    RegistraDialogosRegistros();
-    CreaListaSesiones();
-    InicializaGestorExterno();
-    FijaUsuarioActual(USUARIO{"Ajustador", {}, NIVEL_TOTAL});
-    marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
-    marco_->resize(1500, 1000);
-    marco_->show();
-  }
   void TearDown() override {
-    QuitaEleccionConfiguracion();
-    FijaPreguntasRegistros({});
-    FijaUsuarioActual(USUARIO());
-    while (marco_ != nullptr && Arbol()->topLevelItemCount() > 0) {
-      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
-    }
-    marco_.reset();
-    FijaRelojComms(nullptr);
-    prueba::LimpiaGestorSesiones();
-    rele_.reset();
     if (runtime_impresion_.has_value()) {
       FijaProgramaAbrirFichero("xdg-open");
       runtime_impresion_.reset();
     }
-    PruebaQt::TearDown();
+    MarcoConRele::TearDown();
   }
 
-  QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
-  CRightView* Vista() const { return marco_->VistaDerecha(); }
-  std::string Cajas() const {
-    std::string t;
-    for (const std::string& c : TextosCajas()) t += c + "\n";
-    return t;
-  }
   std::string Pregunta(const std::string& que) { return rele_->Pregunta("estado 1 " + que); }
-
-  // The relay playing the sample device of the session file at address 1,
-  // and the sample installation aimed at it in the user's installations
-  // folder, where "Instalaciones" opens.
-  void Rele(const std::string& sesion) {
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
-    ASSERT_TRUE(rele_->Listo());
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/" + sesion));
-    sbs_ = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
-  }
 
   // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
   // session dialog with address 1 chosen and accepted.
@@ -211,36 +168,11 @@ class Caminos : public prueba::PruebaQt {
     ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
     Arbol()->expandAll();
   }
-  // Archivo › Emular: the model at address 1; then the model's own
-  // configuration, chosen by its identity among those of the user's
-  // configurations folder that the list offers. The session joins the tree,
-  // unfolded.
+  // Archivo › Emular: the model at address 1 with its own configuration.
+  // The session joins the tree, unfolded.
   void Emula(const char* modelo = "LPDF7200") {
-    InstalaEleccionConfiguracion();
     const int antes = Arbol()->topLevelItemCount();
-    bool emulado = false;
-    prueba::AlAbrirModal([&](QWidget* w) {
-      auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
-      ASSERT_NE(emu, nullptr);
-      const auto hallados = emu->Modelos()->findItems(QString::fromLatin1(modelo), Qt::MatchStartsWith);
-      ASSERT_FALSE(hallados.empty());
-      emu->Direcciones()->setCurrentRow(1);
-      emu->Modelos()->setCurrentItem(hallados.front());
-      emu->OnAsigna();
-      prueba::AlAbrirModal([&](QWidget* w2) {
-        auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
-        ASSERT_NE(elec, nullptr);
-        const auto propia =
-            elec->Lista()->findItems(QString::fromLatin1("CFG_%1_").arg(QLatin1String(modelo)), Qt::MatchStartsWith);
-        ASSERT_EQ(propia.size(), 1) << elec->Lista()->topLevelItemCount();
-        elec->Lista()->setCurrentItem(propia.front());
-        elec->OnOK();
-        emulado = true;
-      });
-      emu->OnOK();
-    });
-    marco_->Accion(ID_EMULAR)->trigger();
-    ASSERT_TRUE(emulado) << Cajas();
+    ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), modelo)) << Cajas();
     ASSERT_EQ(Arbol()->topLevelItemCount(), antes + 1) << Cajas();
     Arbol()->expandAll();
   }
@@ -329,13 +261,7 @@ class Caminos : public prueba::PruebaQt {
     return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
   }
 
-  prueba::RelojSinPausas reloj_;
   std::optional<prueba::VariableEntorno> runtime_impresion_;
-  // The frame's clock: the lists compare its ticks with the time of day.
-  int64_t ahora_ = static_cast<int64_t>(std::time(nullptr));
-  std::unique_ptr<ReleProceso> rele_;
-  std::unique_ptr<CVentanaPrincipal> marco_;
-  fs::path sbs_;
 };
 
 // ---- road 1: settings read, edited in place, sent -------------------------------
@@ -372,9 +298,11 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
       return;
     }
     editado = true;
-    edit->selectAll();
-    edit->setText(QStringLiteral("45.5"));
-    QTest::keyClick(edit, Qt::Key_Return);
+    // Typed at once, where the window system sends the keys: the editor
+    // that the click opened has the keyboard, its value selected.
+    for (const char c : std::string("45.5")) QTest::keyClick(w->windowHandle(), c);
+    EXPECT_EQ(edit->text().toStdString(), "45.5");
+    QTest::keyClick(w->windowHandle(), Qt::Key_Return);
   });
   QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, kColumnaValorNuevo).center());
   ASSERT_TRUE(editado);
@@ -642,18 +570,51 @@ std::vector<std::string> InformeSinInterpretar(const CFaltaScrollView& informe) 
   return v;
 }
 
+// The time columns of a record list (their cells read "dd/mm/yyyy
+// hh:mm:ss..." or "hh:mm:ss...") that are narrower than their widest cell,
+// header included, needs: the times they cut.
+std::vector<std::string> HorasCortadas(const QTreeWidget* l) {
+  std::vector<std::string> v;
+  if (l->topLevelItemCount() == 0) return v;
+  const QRegularExpression hora(QStringLiteral("^(\\d\\d/\\d\\d/\\d{4} )?\\d\\d:\\d\\d:\\d\\d"));
+  for (int c = 0; c < l->columnCount(); ++c) {
+    if (!hora.match(l->topLevelItem(0)->text(c)).hasMatch()) continue;
+    for (int r = 0; r < l->topLevelItemCount(); ++r) {
+      const int necesario =
+          std::max(l->header()->sectionSizeHint(c), l->sizeHintForIndex(l->model()->index(r, c)).width());
+      if (l->columnWidth(c) < necesario) v.push_back(std::to_string(c) + ": " + l->topLevelItem(r)->text(c).toStdString());
+    }
+  }
+  return v;
+}
+// The texts a fault report paints less than 4 pixels after the one before
+// on their line: a name that runs into its value, a heading into its text.
+std::vector<std::string> InformeTextosJuntos(const CFaltaScrollView& informe) {
+  QPixmap lienzo(informe.TamInforme() + QSize(16, 0));
+  QPainter dc(&lienzo);
+  std::vector<TEXTO_INFORME> textos;
+  informe.OnDraw(&dc, &textos);
+  std::map<int, std::vector<const TEXTO_INFORME*>> lineas;
+  for (const TEXTO_INFORME& t : textos) {
+    if (!t.texto.isEmpty()) lineas[t.pos.y()].push_back(&t);
+  }
+  std::vector<std::string> v;
+  for (auto& [y, linea] : lineas) {
+    std::sort(linea.begin(), linea.end(), [](auto* a, auto* b) { return a->pos.x() < b->pos.x(); });
+    for (std::size_t k = 1; k < linea.size(); ++k) {
+      if (linea[k]->pos.x() - (linea[k - 1]->pos.x() + linea[k - 1]->ancho) < 4) {
+        v.push_back(linea[k - 1]->texto.toStdString() + " | " + linea[k]->texto.toStdString());
+      }
+    }
+  }
+  return v;
+}
+
 TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAndShown) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   LOGICAL_DEVICE* ld = Equipo();
   // "Pedir" on each record node, every record of the device asked for.
-  auto todos = [](QWidget* w) {
-    if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
-      const int i = d->Combo()->findText(QStringLiteral("Todos"));
-      if (i >= 0) d->Combo()->setCurrentIndex(i);
-      d->accept();
-    }
-  };
   const struct {
     int32_t nodo;
     TIPO_VISTA_PANEL panel;
@@ -666,7 +627,7 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
     ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
     ASSERT_EQ(Vista()->TipoVistaPanel(), r.panel);
     host().Clear();
-    ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
     // The sample device's records are all known to its profile: reading
     // them raises no box, and every name and value is shown as a text.
     EXPECT_EQ(Cajas(), "");
@@ -674,6 +635,8 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
     ASSERT_NE(lista, nullptr);
     EXPECT_GT(lista->topLevelItemCount(), 0) << Cajas();
     EXPECT_EQ(CeldasSinInterpretar(lista), std::vector<std::string>{});
+    // Its times are shown whole.
+    EXPECT_EQ(HorasCortadas(lista), std::vector<std::string>{});
   }
   ASSERT_NE(ld->p_sucesos, nullptr);
   EXPECT_FALSE(ld->p_sucesos->empty());
@@ -700,6 +663,7 @@ TEST_F(Caminos, EventsFaultsWithTheirReportHistoricalsAndTabulatedDataAreReadAnd
     QApplication::processEvents();
     ASSERT_NE(informe->Falta(), nullptr);
     EXPECT_EQ(InformeSinInterpretar(*informe), std::vector<std::string>{});
+    EXPECT_EQ(InformeTextosJuntos(*informe), std::vector<std::string>{});
   }
   EXPECT_EQ(Cajas(), "");
 }
@@ -768,13 +732,6 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
   } quita;
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
-  auto todos = [](QWidget* w) {
-    if (auto* d = dynamic_cast<CPedirRegsDialog*>(w)) {
-      const int i = d->Combo()->findText(QStringLiteral("Todos"));
-      if (i >= 0) d->Combo()->setCurrentIndex(i);
-      d->accept();
-    }
-  };
   const struct {
     int32_t nodo;
     const char* fichero;
@@ -808,7 +765,7 @@ TEST_F(Caminos, RecordsOfALiveDeviceExportedToXmlAndOpenedBackInAnEmulationShowT
     SCOPED_TRACE(r.fichero);
     ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
     host().Clear();
-    ConModales(todos, [&] { Boton(ID_CMD_PEDIR); });
+    ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
     EXPECT_EQ(Cajas(), "") << "the sample device's records are all known to its profile";
     auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
     ASSERT_NE(lista, nullptr);
@@ -983,6 +940,7 @@ TEST_F(Caminos, OscillographyListOfALiveDeviceARecordCollectedToComtradeFilesAnd
   host().Clear();
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
   ASSERT_EQ(lista->topLevelItemCount(), 2) << Cajas();
+  EXPECT_EQ(HorasCortadas(lista), std::vector<std::string>{});
   EXPECT_EQ(Cajas(), "");
   EXPECT_EQ(lista->topLevelItem(0)->text(1).toStdString(), "10/03/2024 09:30:05.000");
   EXPECT_EQ(lista->topLevelItem(1)->text(1).toStdString(), "10/03/2024 09:30:12.000");
@@ -1140,7 +1098,7 @@ TEST_F(Caminos, SynchrophasorListAndPhasorDiagramOfALiveDevice) {
   EXPECT_TRUE(diagrama);
 }
 
-// ---- road 8: a settings file validated with a CID and a TCF configuration -------
+// ---- road 8: a settings file validated, with each kind of configuration ---------
 
 // The result the check shows in the text editor, kept before it is removed.
 class HostResultado : public platform::RecordingUiHost {
@@ -1153,7 +1111,7 @@ class HostResultado : public platform::RecordingUiHost {
   std::vector<std::string> textos;
 };
 
-TEST_F(Caminos, ToolsValidateASettingsFileWithACidAndATcfConfiguration) {
+TEST_F(Caminos, ToolsValidateASettingsFileWithEachKindOfConfigurationAndCloseTheSessionOfTheCheck) {
   // What the program's start sets for the check: the XML layer, the command
   // line options and the configuration taken out of a CID or TCF.
   prueba::CapaXmlImpresion xml(cfg());
@@ -1178,34 +1136,58 @@ TEST_F(Caminos, ToolsValidateASettingsFileWithACidAndATcfConfiguration) {
   ASSERT_TRUE(fs::exists(cfg().GetSclXsd()));
   ASSERT_TRUE(fs::exists(cfg().GetDpfXsd()));
 
-  for (const char* config : {"LPDF7200.cid", "LPDF7200.tcf"}) {
-    SCOPED_TRACE(config);
+  // Each kind of configuration, and files the check passes and refuses:
+  // the check's emulated session is gone afterwards, from the tree and from
+  // the session manager, so the entry (enabled only while no session is
+  // open) serves again at once.
+  const struct {
+    const char* fichero;
+    std::string config;
+    const char* resultado;
+    bool extraida;  // the configuration was taken out of the file
+  } casos[] = {
+      {"LPDF7200.xml", kDatos + "/pruebas/cid_tcf/LPDF7200.cid", "[0] OK\r\n", true},
+      {"LPDF7200.xml", kDatos + "/pruebas/cid_tcf/LPDF7200.tcf", "[0] OK\r\n", true},
+      {"LPDF7200.xml", kDatos + "/configs/CFG_LPDF7200.cfp", "[0] OK\r\n", false},
+      {"LPDF7200.xml", "", "[0] OK\r\n", false},
+      {"fuera_de_rango.xml", "", "[10] Invalid P&C Settings file", false},
+  };
+  const std::string extraida = std::string(cfg().GetPathTmp()) + "temp_cfp.cfp";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.fichero) + " " + c.config);
     h.textos.clear();
+    fs::remove(extraida);
     bool abierto = false;
     prueba::AlAbrirModal([&](QWidget* w) {
       auto* d = dynamic_cast<CDlgValidar*>(w);
       ASSERT_NE(d, nullptr);
       abierto = true;
-      d->Fichero()->setText(QString::fromStdString(kDatos + "/pruebas/fileset/LPDF7200.xml"));
+      d->Fichero()->setText(QString::fromStdString(kDatos + "/pruebas/fileset/" + c.fichero));
       d->ModeloElegido()->setText(QStringLiteral("LPDF7200"));
-      d->Config()->setText(QString::fromStdString(kDatos + "/pruebas/cid_tcf/" + config));
+      d->Config()->setText(QString::fromStdString(c.config));
       qobject_cast<QPushButton*>(ItemDialogo(d, ID_ACEPTAR))->click();
       if (d->isVisible()) d->reject();
     });
     QAction* validar = marco_->Accion(ID_VALIDAR_AJUSTES);
     ASSERT_NE(validar, nullptr);
+    marco_->ActualizaComandos();
     ASSERT_TRUE(validar->isEnabled());
     validar->trigger();
     ASSERT_TRUE(abierto);
     std::string cajas;
-    for (const auto& c : h.boxes()) cajas += c.caption + "|" + c.text + "\n";
+    for (const auto& b : h.boxes()) cajas += b.caption + "|" + b.text + "\n";
     ASSERT_EQ(h.textos.size(), 1u) << cajas;
-    EXPECT_EQ(h.textos[0], "[0] OK\r\n") << cajas;
+    EXPECT_EQ(h.textos[0].rfind(c.resultado, 0), 0u) << h.textos[0] << cajas;
     // The check ran on the configuration taken out of the file.
-    EXPECT_EQ(prueba::LeeFichero(std::string(cfg().GetPathTmp()) + "temp_cfp.cfp"),
-              prueba::LeeFichero(kDatos + "/configs/CFG_LPDF7200.cfp"));
+    if (c.extraida) {
+      EXPECT_EQ(prueba::LeeFichero(extraida), prueba::LeeFichero(kDatos + "/configs/CFG_LPDF7200.cfp"));
+    }
     EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+    EXPECT_EQ(DameNumSesiones(), 0);
   }
+  marco_->ActualizaComandos();
+  EXPECT_TRUE(marco_->Accion(ID_VALIDAR_AJUSTES)->isEnabled());
+  EXPECT_TRUE(marco_->Accion(ID_INSTALACIONES)->isEnabled());
 }
 
 // ---- road 1b: a device whose configuration brings settings of its own ----------

@@ -1,0 +1,102 @@
+#pragma once
+// The main frame as a user meets it, on the program's folders with the
+// sample profiles and configurations, and the test relay that plays a
+// sample device behind the sample installation: what the roads' tests and
+// the first day's share.
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/arbol_sesiones.h"
+#include "app/eleccion_cfg_dlg.h"
+#include "app/ventana_principal.h"
+#include "app/vista_derecha.h"
+#include "comms/Proco30s.h"
+#include "comms/reloj_comms.h"
+#include "core/usuarios.h"
+#include "model/sesiones_ui.h"
+#include "sessions/gestor_interno.h"
+#include "sessions/lista_sesiones.h"
+#include "tests/app/prueba_qt.h"
+#include "tests/relay/instalacion_rele.h"
+#include "tests/relay/linea_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "tests/sessions/gestor_sesiones_prueba.h"
+#include "views/records/dialogos_registros.h"
+#include "views/records/preguntas_registros.h"
+
+namespace prueba {
+
+class MarcoConRele : public PruebaQt {
+ protected:
+  // The repository's sample data.
+  static std::string Datos() { return SETARA_DIR_DATOS; }
+
+  void SetUp() override {
+    PruebaQt::SetUp();
+    ASSERT_TRUE(cfg().PreparaDirectorios());
+    ReiniciaEstadoEnlace();
+    FijaRelojComms(&reloj_);
+    InicGestorInterno();
+    CopiaMuestrasAUsuario(cfg());
+    // The status synoptic beside its profile, as the program looks for it.
+    std::filesystem::copy_file(
+        std::filesystem::path(Datos()) / "programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.S00",
+        std::filesystem::path(cfg().GetPathPrp()) / "LPDF7200.S00",
+        std::filesystem::copy_options::overwrite_existing);
+    // The record request asks with its dialog, as the program's start sets.
+    RegistraDialogosRegistros();
+    CreaListaSesiones();
+    InicializaGestorExterno();
+    FijaUsuarioActual(USUARIO{"Ajustador", {}, NIVEL_TOTAL});
+    marco_ = std::make_unique<CVentanaPrincipal>([this] { return ahora_; });
+    marco_->resize(1500, 1000);
+    marco_->show();
+  }
+  void TearDown() override {
+    QuitaEleccionConfiguracion();
+    FijaPreguntasRegistros({});
+    FijaUsuarioActual(USUARIO());
+    while (marco_ != nullptr && Arbol()->topLevelItemCount() > 0) {
+      EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    }
+    marco_.reset();
+    FijaRelojComms(nullptr);
+    LimpiaGestorSesiones();
+    rele_.reset();
+    PruebaQt::TearDown();
+  }
+
+  QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
+  CRightView* Vista() const { return marco_->VistaDerecha(); }
+  std::string Cajas() const {
+    std::string t;
+    for (const std::string& c : TextosCajas()) t += c + "\n";
+    return t;
+  }
+
+  // The relay playing the sample device of the session file at address 1,
+  // and the sample installation aimed at it in the user's installations
+  // folder, where "Instalaciones" opens.
+  void Rele(const std::string& sesion) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/" + sesion));
+    sbs_ = CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  }
+
+  RelojSinPausas reloj_;
+  // The frame's clock: the lists compare its ticks with the time of day.
+  int64_t ahora_ = static_cast<int64_t>(std::time(nullptr));
+  std::unique_ptr<ReleProceso> rele_;
+  std::unique_ptr<CVentanaPrincipal> marco_;
+  std::filesystem::path sbs_;
+};
+
+}  // namespace prueba

@@ -1,0 +1,359 @@
+// What a new user meets on a first day with the main frame: its menus and
+// their Alt keys in each language, the standard buttons of a question in
+// Spanish, the left pane's tick, the status line after an emulation opens,
+// the oscillography list of a live device (a settings file validated, the
+// record lists' time columns and the fault report's texts are checked on
+// the roads). Each is reached through the frame's own menus, tree and
+// toolbar, against the test relay where a device is involved.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/barra_estado.h"
+#include "app/host_qt.h"
+#include "app/idiomas.h"
+#include "app/sbs_dlg.h"
+#include "app/ventana_principal.h"
+#include "app/vista_derecha.h"
+#include "comms/ajustes_tls.h"
+#include "core/traductor.h"
+#include "model/logical_device.h"
+#include "model/sesiones_ui.h"
+#include "tests/app/caminos/marco_rele_prueba.h"
+#include "tests/app/conduce_marco.h"
+#include "tests/relay/certificados_prueba.h"
+#include "tests/relay/instalacion_rele.h"
+#include "tests/relay/rele_cliente.h"
+#include "widgets/controles.h"
+
+namespace fs = std::filesystem;
+using prueba::ReleProceso;
+
+namespace {
+
+const std::string kDatos = SETARA_DIR_DATOS;
+
+class PrimerDia : public prueba::MarcoConRele {
+ protected:
+  void SetUp() override {
+    MarcoConRele::SetUp();
+    // The shipped language index and files, where a first run puts them.
+    const fs::path idiomas = fs::path(kDatos) / "programdata/Vantor";
+    fs::create_directories(fs::path(cfg().GetPathIdiomas()).parent_path());
+    fs::copy_file(idiomas / "Setara/locappdat/idm/idiomas.txt", cfg().GetPathIdiomas(),
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(cfg().GetPathIdm());
+    fs::copy(idiomas / "Setara-DataBase/idiomas", cfg().GetPathIdm(),
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    // The program starts in Spanish, Qt's texts with it, as its start sets.
+    cfg().SetIdioma(10);
+    ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    CargaTraduccionesQt(IdiomaActual());
+  }
+  void TearDown() override {
+    CargaTraduccionesQt(-1);
+    MarcoConRele::TearDown();
+  }
+
+  // Herramientas › Idioma: the language of that name made the current one
+  // ("Actual", then "Aceptar").
+  void EligeIdioma(const char* nombre) {
+    bool elegido = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* d = dynamic_cast<CDlgIdiomas*>(w);
+      if (d == nullptr) {
+        w->close();
+        return;
+      }
+      const auto filas = d->Lista()->findItems(QString::fromUtf8(nombre), Qt::MatchExactly);
+      if (filas.size() != 1) {
+        d->OnCancel();
+        return;
+      }
+      d->Lista()->setCurrentItem(filas.front());
+      d->OnActual();
+      d->OnOK();
+      elegido = true;
+    });
+    QAction* idioma = marco_->Accion(ID_IDIOMA);
+    ASSERT_NE(idioma, nullptr);
+    idioma->trigger();
+    ASSERT_TRUE(elegido) << nombre;
+  }
+
+  void Comunica() {
+    ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1)) << Cajas();
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    Arbol()->expandAll();
+  }
+  void Selecciona(int32_t tipo) {
+    ASSERT_TRUE(prueba::PulsaNodo(Arbol(), tipo)) << tipo;
+  }
+  void Boton(int id) { ASSERT_TRUE(prueba::PulsaBoton(Vista(), id)) << id; }
+};
+
+// The letter after the '&' of a menu text, in lower case; 0 without one.
+char TeclaAlt(const QString& texto) {
+  const int i = texto.indexOf(QLatin1Char('&'));
+  if (i < 0 || i + 1 >= texto.size()) return 0;
+  return static_cast<char>(std::tolower(texto.at(i + 1).toLatin1()));
+}
+
+// ---- menus ------------------------------------------------------------------------
+
+// In each language every menu and every entry has an Alt key of its own,
+// from the language files; Alt and the title's key opens that menu. The
+// installations chooser names its filter in the language.
+TEST_F(PrimerDia, MenusHaveTheirAltKeysAndTheInstallationFilterItsNameInEachLanguage) {
+  const struct {
+    const char* idioma;
+    QStringList menus;
+    QString filtro;
+  } casos[] = {
+      {"English", {"&File", "&View", "&Tools", "&Help"}, "Installations(*.sbs)"},
+      {"Español", {"&Archivo", "&Ver", "&Herramientas", "Ay&uda"}, "Instalaciones(*.sbs)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    marco_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(marco_.get()));
+    QStringList menus;
+    std::set<char> teclas_barra;
+    for (QAction* m : marco_->menuBar()->actions()) {
+      menus << m->text();
+      EXPECT_TRUE(teclas_barra.insert(TeclaAlt(m->text())).second) << m->text().toStdString();
+      std::set<char> teclas;
+      for (QAction* a : m->menu()->actions()) {
+        if (a->isSeparator()) continue;
+        const char t = TeclaAlt(a->text());
+        EXPECT_NE(t, 0) << a->text().toStdString();
+        EXPECT_TRUE(teclas.insert(t).second) << a->text().toStdString();
+      }
+    }
+    EXPECT_EQ(menus, c.menus);
+    EXPECT_EQ(teclas_barra.count(0), 0u);
+
+    // Alt and the key of the last menu open it.
+    QMenu* ultimo = marco_->menuBar()->actions().back()->menu();
+    QTest::keyClick(marco_.get(), TeclaAlt(c.menus.back()), Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), ultimo);
+    if (QWidget* abierto = QApplication::activePopupWidget()) QTest::keyClick(abierto, Qt::Key_Escape);
+
+    bool visto = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      if (auto* elec = dynamic_cast<CElec_SbsDlg*>(w)) {
+        visto = true;
+        EXPECT_EQ(elec->nameFilters(), QStringList{c.filtro});
+      }
+      w->close();
+    });
+    marco_->Accion(ID_INSTALACIONES)->trigger();
+    EXPECT_TRUE(visto);
+  }
+}
+
+// ---- Qt's own texts ---------------------------------------------------------------
+
+// A relay whose certificate no authority vouches for, reached through
+// Archivo › Instalaciones in Spanish: the question whether to trust it has
+// its standard buttons in Spanish; "Sí" trusts it and the session opens.
+TEST_F(PrimerDia, TheTrustQuestionInSpanishHasSpanishButtons) {
+  ASSERT_NO_FATAL_FAILURE(EligeIdioma("Español"));
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                        std::vector<std::string>{"--tls", "--cert", cert.ajeno_cert, "--key",
+                                                                 cert.ajeno_clave});
+  ASSERT_TRUE(rele_->Listo());
+  ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+  sbs_ = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCA=" + cert.ca + "\r\nCertificado=" +
+                                                             cert.cliente_cert + "\r\nClavePrivada=" +
+                                                             cert.cliente_clave + "\r\n");
+  UiHostQt qt;
+  struct Restaura {
+    platform::UiHost* anterior;
+    ~Restaura() { platform::SetUiHost(anterior); }
+  } restaura{platform::SetUiHost(&qt)};
+
+  QStringList botones;
+  QStringList otras;
+  QTimer atento;
+  atento.setInterval(5);
+  QObject::connect(&atento, &QTimer::timeout, [&] {
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (caja == nullptr) return;
+    if (!caja->text().contains(QStringLiteral("¿Confiar en este certificado"))) {
+      otras << caja->text();
+      caja->close();
+      return;
+    }
+    for (QAbstractButton* b : caja->buttons()) botones << b->text();
+    QTest::mouseClick(caja->button(QMessageBox::Yes), Qt::LeftButton);
+  });
+  atento.start();
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  atento.stop();
+  EXPECT_TRUE(otras.isEmpty()) << otras.join("\n").toStdString();
+  botones.sort();
+  EXPECT_EQ(botones, QStringList({"&No", "&Sí"}));
+}
+
+// Without Qt's translation files for the language nothing fails: the
+// buttons keep Qt's English; English itself needs none.
+TEST_F(PrimerDia, WithoutQtTranslationsTheStandardButtonsStayInEnglish) {
+  const struct {
+    int idioma;
+    QString carpeta;
+    bool cargadas;
+    QString si;
+  } casos[] = {
+      {10, CarpetaTraduccionesQt(), true, "&Sí"},
+      {10, QString::fromStdString((dir() / "sin_traducciones").string()), false, "&Yes"},
+      {9, CarpetaTraduccionesQt(), false, "&Yes"},
+      {10, CarpetaTraduccionesQt(), true, "&Sí"},
+      {0x3ff, CarpetaTraduccionesQt(), false, "&Yes"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    EXPECT_EQ(CargaTraduccionesQt(c.idioma, c.carpeta), c.cargadas);
+    QMessageBox caja(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), c.si);
+  }
+}
+
+// ---- the left pane's tick ---------------------------------------------------------
+
+// Ver › Panel izquierdo is ticked exactly while the session tree shows,
+// whether it was toggled from the menu or from the right-hand view's
+// toolbar.
+TEST_F(PrimerDia, TheLeftPaneTickFollowsTheTree) {
+  QMenu* ver = marco_->menuBar()->actions()[1]->menu();
+  QAction* panel = marco_->Accion(ID_PANEL_IZQUIERDO);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isCheckable());
+  auto tick = [&] {
+    Q_EMIT ver->aboutToShow();
+    return panel->isChecked();
+  };
+  EXPECT_TRUE(tick()) << "the tree alone at start";
+  panel->trigger();  // nothing to toggle without a session
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_TRUE(tick());
+
+  ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+  Arbol()->expandAll();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  ASSERT_TRUE(Vista()->isVisible());
+  EXPECT_TRUE(tick());
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    panel->trigger();
+    EXPECT_FALSE(marco_->Arbol()->isVisible());
+    EXPECT_FALSE(panel->isChecked());
+    EXPECT_FALSE(tick());
+    panel->trigger();
+    EXPECT_TRUE(marco_->Arbol()->isVisible());
+    EXPECT_TRUE(tick());
+  }
+  // The toolbar's button hides the tree too.
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PANEL_IZQUIERDO));
+  EXPECT_FALSE(marco_->Arbol()->isVisible());
+  EXPECT_FALSE(tick());
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PANEL_IZQUIERDO));
+  EXPECT_TRUE(marco_->Arbol()->isVisible());
+  EXPECT_TRUE(tick());
+}
+
+
+// ---- the status line after an emulation opens ---------------------------------------
+
+// The status line's first pane names the node the right-hand view shows:
+// an emulated session its creation name ("***", the name of every session
+// opened without one), its device the device's caption, any other node
+// nothing; it never keeps the text of a node left.
+TEST_F(PrimerDia, TheStatusPaneNamesTheNodeShownAfterAnEmulationOpens) {
+  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Preparado");
+  ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+  Arbol()->expandAll();
+  const struct {
+    int32_t nodo;
+    QString texto;
+  } pasos[] = {{ITEM_LD, "LPDF72000F010203"}, {ITEM_GRP_AJUSTES, ""}, {ITEM_SESION, "***"}, {ITEM_REGISTROS, ""}};
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.nodo);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(p.nodo));
+    EXPECT_EQ(marco_->Barra()->TextoPanel0(), p.texto);
+  }
+}
+
+// ---- the oscillography list's "Enviar" ----------------------------------------------
+
+// "Enviar" follows the profile and the session: a live LPDF7200, whose
+// profile says it accepts records, takes a collected record (the relay holds
+// its configuration file after the length); an emulated one has the button
+// off.
+TEST_F(PrimerDia, OscillographySendFollowsTheProfileAndTheSessionKind) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_OSCILOS));
+  ASSERT_TRUE(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front()->envia_oscilos);
+  QAction* enviar = Vista()->AccionBarra(ID_CMD_ENVIAR);
+  ASSERT_NE(enviar, nullptr);
+  EXPECT_TRUE(enviar->isEnabled());
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+  ASSERT_NE(lista, nullptr);
+  ASSERT_GT(lista->topLevelItemCount(), 0);
+  // The first record collected by a double click, then sent.
+  const QPoint centro = lista->visualItemRect(lista->topLevelItem(0)).center();
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  ASSERT_EQ(Cajas(), "");
+  const std::string base = lista->currentItem()->text(4).toStdString();
+  const std::string cfg_oscilo = prueba::LeeFichero(base + ".cfg");
+  ASSERT_FALSE(cfg_oscilo.empty()) << base;
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Oscilo enviado corréctamente"});
+  std::string recibido = rele_->Pregunta("estado 1 recibido 18");
+  ASSERT_EQ(recibido.rfind("ESTADO ", 0), 0u) << recibido;
+  std::string octetos;
+  std::istringstream hex(recibido.substr(7));
+  for (std::string o; hex >> o;) octetos += static_cast<char>(std::stoi(o, nullptr, 16));
+  ASSERT_EQ(octetos.size(), cfg_oscilo.size() + 4);
+  EXPECT_EQ(octetos.substr(4), cfg_oscilo);
+
+  ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+  Arbol()->expandAll();
+  QTreeWidgetItem* oscilos = nullptr;
+  for (QTreeWidgetItemIterator it(Arbol()->topLevelItem(1)); *it != nullptr && oscilos == nullptr; ++it) {
+    if (CTreeCtrlEnum::DatoItem(*it)->tipo == ITEM_OSCILOS) oscilos = *it;
+  }
+  ASSERT_NE(oscilos, nullptr);
+  Arbol()->scrollToItem(oscilos);
+  QTest::mouseClick(Arbol()->viewport(), Qt::LeftButton, Qt::NoModifier, Arbol()->visualItemRect(oscilos).center());
+  ASSERT_EQ(Arbol()->currentItem(), oscilos);
+  QAction* enviar_emulado = Vista()->AccionBarra(ID_CMD_ENVIAR);
+  ASSERT_NE(enviar_emulado, nullptr);
+  EXPECT_FALSE(enviar_emulado->isEnabled());
+}
+
+}  // namespace

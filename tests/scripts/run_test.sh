@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# scripts/run.sh as a user meets it, on a copy of the scripts with stand-ins
+# for dpkg-query, apt-get, sudo and cmake first in PATH (nothing is
+# installed or built):
+#   jobs   JOBS limits the build ("-j"), all processors without it.
+#   lock   another program holds the package manager's lock: run.sh waits
+#          for it, says so, and installs once it is free; held past the
+#          wait, it stops with a clear message and installs nothing.
+set -euo pipefail
+ROOT="$1"
+CASO="$2"
+T="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$T"' EXIT
+
+mkdir -p "$T/repo/scripts" "$T/bin" "$T/repo/build/release/app"
+cp "$ROOT/scripts/run.sh" "$ROOT/scripts/install-deps.sh" "$T/repo/scripts/"
+# The program the build would have made: it notes that it started.
+printf '#!/bin/sh\necho arrancado > "%s/arrancado"\n' "$T" >"$T/repo/build/release/app/Setara"
+# cmake notes its build line.
+printf '#!/bin/sh\ncase "$*" in *--build*) echo "$*" >> "%s/cmake";; esac\n' "$T" >"$T/bin/cmake"
+# Every package is installed but xdg-utils, until apt-get installs it.
+cat >"$T/bin/dpkg-query" <<FIN
+#!/bin/sh
+for p in "\$@"; do :; done
+if [ "\$p" = xdg-utils ] && [ ! -e "$T/instalado" ]; then exit 1; fi
+echo 'install ok installed'
+FIN
+cat >"$T/bin/apt-get" <<FIN
+#!/bin/sh
+echo "apt-get \$*" >> "$T/apt"
+case "\$*" in *install*) touch "$T/instalado";; esac
+FIN
+printf '#!/bin/sh\nexec "$@"\n' >"$T/bin/sudo"
+chmod +x "$T/bin/"* "$T/repo/build/release/app/Setara" "$T/repo/scripts/"*.sh
+export PATH="$T/bin:$PATH" DISPLAY=:0
+
+falla() {
+  echo "$*"
+  exit 1
+}
+
+case "$CASO" in
+  jobs)
+    touch "$T/instalado"
+    JOBS=2 "$T/repo/scripts/run.sh" >"$T/salida" 2>&1 || falla "run.sh failed: $(cat "$T/salida")"
+    grep -q -- "-j 2 " "$T/cmake" || falla "JOBS=2 not passed to the build: $(cat "$T/cmake")"
+    [ -e "$T/arrancado" ] || falla "the program was not started"
+    rm "$T/cmake"
+    env -u JOBS "$T/repo/scripts/run.sh" >"$T/salida" 2>&1 || falla "run.sh failed: $(cat "$T/salida")"
+    grep -q -- "-j $(nproc) " "$T/cmake" || falla "without JOBS the build is not on every processor: $(cat "$T/cmake")"
+    ;;
+  lock)
+    cerrojo="$T/lock-frontend"
+    touch "$cerrojo"
+    export SETARA_CERROJOS_APT="$cerrojo"
+    # Held until the file "suelta" appears; the wait starts once the kernel
+    # lists the lock.
+    sujeta() {
+      flock "$cerrojo" sh -c "while [ ! -e '$T/suelta' ]; do sleep 0.1; done" &
+      local ino
+      ino="$(stat -c %i "$cerrojo")"
+      for _ in $(seq 100); do
+        grep -q ":$ino " /proc/locks && return 0
+        sleep 0.05
+      done
+      falla "the test could not take the lock"
+    }
+
+    # Held past the wait: a clear message, nothing installed, no build.
+    sujeta
+    if SETARA_ESPERA_APT=1 "$T/repo/scripts/run.sh" >"$T/salida" 2>&1; then
+      falla "run.sh went on with the lock held: $(cat "$T/salida")"
+    fi
+    grep -q "Waiting for the package manager: process [0-9]* (flock) holds its lock" "$T/salida" ||
+      falla "no word of the wait: $(cat "$T/salida")"
+    grep -q "still busy after 1 s" "$T/salida" || falla "no clear end of the wait: $(cat "$T/salida")"
+    [ ! -e "$T/apt" ] || falla "apt-get ran with the lock held: $(cat "$T/apt")"
+    [ ! -e "$T/cmake" ] || falla "the build ran without its packages"
+    touch "$T/suelta"
+    wait
+
+    # Freed during the wait: run.sh goes on, installs and starts.
+    rm -f "$T/suelta"
+    sujeta
+    SETARA_ESPERA_APT=60 "$T/repo/scripts/run.sh" >"$T/salida" 2>&1 &
+    corre=$!
+    for _ in $(seq 200); do
+      grep -q "Waiting for the package manager" "$T/salida" 2>/dev/null && break
+      sleep 0.05
+    done
+    [ ! -e "$T/apt" ] || falla "apt-get ran with the lock held"
+    touch "$T/suelta"
+    wait "$corre" || falla "run.sh failed once the lock was free: $(cat "$T/salida")"
+    grep -q "free again" "$T/salida" || falla "no word that the wait ended: $(cat "$T/salida")"
+    grep -q "install.*xdg-utils" "$T/apt" || falla "xdg-utils not installed: $(cat "$T/apt")"
+    [ -e "$T/arrancado" ] || falla "the program was not started"
+    ;;
+  *) falla "unknown case $CASO" ;;
+esac
