@@ -195,7 +195,7 @@ TEST_P(EnlaceRele, ResetAndClassOnePollsKeepTheFrameCountBitOfEachAddress) {
   EXPECT_EQ(octetos_entrada, entrada);
   EXPECT_GT(octetos_salida, 0u);
   EXPECT_EQ(mensajes, 5u);
-  EXPECT_EQ(rele_->Pregunta("contadores"), "CONTADORES 0 0 0");
+  EXPECT_EQ(rele_->Pregunta("contadores"), "CONTADORES 0 0 0 0");
 }
 
 TEST_P(EnlaceRele, UserDataIsConfirmedByAnAckOrBySingleCharacter) {
