@@ -33,8 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int IDS_SIN_DIRECTORIO_PERFILES = 445;  // "No se encuentra el directorio de perfiles Procome"
-// The status line names one profile in every so many.
-constexpr int kPerfilesPorTextoEstado = 20;
+// The status line names one profile, or one configuration, in every so many:
+// each text pumps events and repaints, which a scan of hundreds of files
+// would otherwise wait on.
+constexpr int kFicherosPorTextoEstado = 20;
 constexpr std::size_t kMaxCaracteresVersionIdentidad = 64;
 // What the configuration cache keeps of an identity: one built from a file is
 // cut the same, so that its key does not change when it next comes from the
@@ -192,9 +194,10 @@ void EscribeCacheRegistroConfiguraciones(const std::string& path) {
   ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
 }
 
-void RegistraConfiguracion(const std::string& path, const std::string& nombre) {
+// cuenta: the configuration files met so far in this scan.
+void RegistraConfiguracion(const std::string& path, const std::string& nombre, int& cuenta) {
   if (!ExtensionEs(nombre, "cfp", "CFP")) return;
-  TextoEstado(-1, -1, Formato("CFG : %s", nombre.c_str()).c_str());
+  if (cuenta++ % kFicherosPorTextoEstado == 0) TextoEstado(-1, -1, Formato("CFG : %s", nombre.c_str()).c_str());
   int64_t tiempo = 0;
   if (!TiempoEscritura(path, tiempo)) return;
   // A cached identity comes whole in identificador and leaves version and
@@ -286,7 +289,7 @@ void InicPerfilesProcome() {
   int cuenta = 0;
   for (const ENTRADA_LISTADO& e : ListaCarpeta(carpeta)) {
     if (e.carpeta || !EsPerfil(e.nombre)) continue;
-    if (cuenta++ % kPerfilesPorTextoEstado == 0) TextoEstado(-1, -1, Formato("PRP : %s", e.nombre.c_str()).c_str());
+    if (cuenta++ % kFicherosPorTextoEstado == 0) TextoEstado(-1, -1, Formato("PRP : %s", e.nombre.c_str()).c_str());
     PERFIL_HALLADO p;
     p.path = carpeta + e.nombre;
     if (!TiempoEscritura(p.path, p.tiempo)) continue;
@@ -315,7 +318,10 @@ void InicConfiguracionesProcome() {
   if (cfg == nullptr) return;
   const std::string carpeta = ConBarra(cfg->GetPathCfgs());
   if (!CreaCarpetaSiFalta(carpeta, TEXTO_ENTORNO("No se crea directorio de configuraciones!!:%s"))) return;
-  RecorridoCarpetas(RegistraConfiguracion).Recorre(carpeta);
+  int cuenta = 0;
+  RecorridoCarpetas([&cuenta](const std::string& path, const std::string& nombre) {
+    RegistraConfiguracion(path, nombre, cuenta);
+  }).Recorre(carpeta);
   EscribeCacheRegistroConfiguraciones(cfg->GetCacheConfiguraciones());
   BorraTextoEstado();
   // The session tree and the configuration lists show what was found.

@@ -3,7 +3,8 @@
 # tests) and runs every one, printing its counters: exchanges per second,
 # line-time ratios, settings per second, the trace viewer's times and the
 # rest. The window benchmarks (panels, frame, trace viewer) are built when Qt
-# is installed; only the benchmarks and the relay are built, not the program.
+# is installed; only the benchmarks, the relay and the program itself (whose
+# start as a process is timed) are built, not the tools.
 #
 #   scripts/bench.sh [benchmark arguments]      e.g. --benchmark_filter='PeticionRespuesta|Transferencia'
 #

@@ -3,23 +3,43 @@
 // configuration, trace, folders, INI, main frame, translator, menus, the
 // start-up scans and the users file, until the login asks for a user. Warm:
 // the profile and configuration caches were written by an earlier start
-// (and the system's file cache holds the files). Our goal: under 1 s.
+// (and the system's file cache holds the files).
+//
+// BM_ArranqueHastaLogin300Perfiles runs the start inside this process (its
+// QApplication made already, no first paint). BM_ProcesoHastaLogin300Perfiles
+// times what the user waits for: the built program started as a process,
+// from the start to the login window painted on the screen (the first
+// flush of its backing store, which Qt's own "qt.widgets.painting" log
+// tells), with libraries, the Qt application, the main window and its
+// repaints in it. Arg: every core kept busy by the benchmark itself. Our
+// goal: at most 0.5 s with every core busy.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/aplicacion.h"
 #include "widgets/controles.h"
+#include "bench/comms/carga_cpu.h"
 #include "bench/qt/aplicacion_bench.h"
 #include "core/clave_cadena.h"
 #include "core/globales.h"
@@ -123,10 +143,15 @@ double ArrancaHastaLogin() {
   return cajas ? -1 : segundos;
 }
 
+// The user's machine, made once for the run.
+const Maquina& MaquinaLista() {
+  static Maquina maquina;
+  return maquina;
+}
+
 void BM_ArranqueHastaLogin300Perfiles(benchmark::State& state) {
   Aplicacion();
-  static Maquina maquina;
-  if (!maquina.Lista()) {
+  if (!MaquinaLista().Lista()) {
     state.SkipWithError("no se pudo preparar la carpeta del programa");
     return;
   }
@@ -146,9 +171,146 @@ void BM_ArranqueHastaLogin300Perfiles(benchmark::State& state) {
     }
     state.SetIterationTime(segundos);
   }
-  state.counters["perfiles"] = kPerfiles;
   state.counters["s_login"] = segundos;
 }
 BENCHMARK(BM_ArranqueHastaLogin300Perfiles)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+extern "C" char** environ;
+
+struct ArranqueProceso {
+  double segundos = -1;  // to the login window painted
+  double cpu_ms = 0;     // the program's CPU until then
+  std::string fallo;     // why there is no time
+};
+
+// Whether a line of Qt's painting log tells that a window was put on the
+// screen: the first dialog of a start is the login (the in-process
+// benchmark checks that it is), a message box is a fault.
+enum class Pintada { Otra, Login, Caja };
+
+Pintada LeePintada(const std::string& linea) {
+  if (linea.find("Flushing QRegion") == std::string::npos) return Pintada::Otra;
+  if (linea.find(" of QMessageBox(") != std::string::npos) return Pintada::Caja;
+  if (linea.find(" of QDialog(") != std::string::npos) return Pintada::Login;
+  return Pintada::Otra;
+}
+
+// One start of the program as a process, until its login window is painted
+// (at most 30 s); it is then ended at once: nothing it keeps was being
+// written by then.
+ArranqueProceso ArrancaProceso() {
+  ArranqueProceso r;
+  int tubo[2];
+  if (::pipe2(tubo, O_CLOEXEC) != 0) {
+    r.fallo = std::string("pipe: ") + std::strerror(errno);
+    return r;
+  }
+  std::vector<std::string> entorno;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "QT_LOGGING_RULES=", 17) != 0) {
+      entorno.emplace_back(*e);
+    }
+  }
+  entorno.emplace_back("QT_QPA_PLATFORM=offscreen");
+  entorno.emplace_back("QT_LOGGING_RULES=qt.widgets.painting=true");
+  std::vector<char*> env;
+  for (std::string& e : entorno) env.push_back(e.data());
+  env.push_back(nullptr);
+  char programa[] = SETARA_PROGRAMA;
+  char* argv[] = {programa, nullptr};
+  posix_spawn_file_actions_t acciones;
+  ::posix_spawn_file_actions_init(&acciones);
+  ::posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDERR_FILENO);
+  ::posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const auto inicio = std::chrono::steady_clock::now();
+  const int e = ::posix_spawn(&pid, programa, &acciones, nullptr, argv, env.data());
+  ::posix_spawn_file_actions_destroy(&acciones);
+  ::close(tubo[1]);
+  if (e != 0) {
+    ::close(tubo[0]);
+    r.fallo = std::string("the program did not start: ") + std::strerror(e);
+    return r;
+  }
+  const auto limite = inicio + std::chrono::seconds(30);
+  std::string pendiente;
+  char bytes[4096];
+  while (r.segundos < 0 && r.fallo.empty()) {
+    const auto ahora = std::chrono::steady_clock::now();
+    if (ahora >= limite) {
+      r.fallo = "no login window in 30 s";
+      break;
+    }
+    pollfd p{tubo[0], POLLIN, 0};
+    const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(limite - ahora).count()) + 1;
+    if (::poll(&p, 1, ms) < 0) {
+      if (errno == EINTR) continue;
+      r.fallo = std::string("poll: ") + std::strerror(errno);
+      break;
+    }
+    const ssize_t n = ::read(tubo[0], bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      r.fallo = "the program ended before its login window";
+      break;
+    }
+    pendiente.append(bytes, static_cast<std::size_t>(n));
+    for (std::size_t fin; (fin = pendiente.find('\n')) != std::string::npos; pendiente.erase(0, fin + 1)) {
+      const Pintada q = LeePintada(pendiente.substr(0, fin));
+      if (q == Pintada::Login && r.segundos < 0) {
+        r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+      } else if (q == Pintada::Caja && r.segundos < 0) {
+        r.fallo = "a message box came before the login window";
+      }
+      if (r.segundos >= 0 || !r.fallo.empty()) break;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  int estado = 0;
+  rusage uso{};
+  while (::wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
+  }
+  ::close(tubo[0]);
+  r.cpu_ms = (static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1000.0 +
+              static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1000.0);
+  return r;
+}
+
+void BM_ProcesoHastaLogin300Perfiles(benchmark::State& state) {
+  if (!MaquinaLista().Lista()) {
+    state.SkipWithError("no se pudo preparar la carpeta del programa");
+    return;
+  }
+  // The first start copies what a first run copies and writes the caches.
+  const ArranqueProceso primero = ArrancaProceso();
+  if (!primero.fallo.empty()) {
+    state.SkipWithError(primero.fallo.c_str());
+    return;
+  }
+  const prueba::CargaCompleta carga(state.range(0) != 0);
+  std::vector<double> tiempos;
+  double cpu_ms = 0;
+  for (auto _ : state) {
+    const ArranqueProceso a = ArrancaProceso();
+    if (!a.fallo.empty()) {
+      state.SkipWithError(a.fallo.c_str());
+      return;
+    }
+    tiempos.push_back(a.segundos);
+    cpu_ms += a.cpu_ms;
+    state.SetIterationTime(a.segundos);
+  }
+  std::sort(tiempos.begin(), tiempos.end());
+  state.counters["mediana_ms"] = tiempos[tiempos.size() / 2] * 1000.0;
+  state.counters["max_ms"] = tiempos.back() * 1000.0;
+  state.counters["cpu_programa_ms"] = cpu_ms / static_cast<double>(tiempos.size());
+  state.counters["carga"] = carga.Hilos();
+}
+BENCHMARK(BM_ProcesoHastaLogin300Perfiles)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

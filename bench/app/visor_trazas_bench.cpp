@@ -87,7 +87,6 @@ void VisorTrazas10000Filas(benchmark::State& estado) {
   const bool color = estado.range(0) != 0;
   const std::string path = EscribeTraza(0, 10000);
   for (auto _ : estado) estado.SetIterationTime(AbreVisor(path, color));
-  estado.counters["filas"] = 10000;
   std::filesystem::remove(path);
 }
 BENCHMARK(VisorTrazas10000Filas)->ArgName("color")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(

@@ -71,4 +71,17 @@ inline double SuenosPrograma() {
   return static_cast<double>(u.ru_nvcsw);
 }
 
+// The calling thread's CPU so far, in ms, and the times it went to sleep.
+inline double CpuHiloMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+inline double SuenosHilo() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_nvcsw);
+}
+
 }  // namespace prueba

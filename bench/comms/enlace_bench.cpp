@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -84,30 +85,27 @@ BENCHMARK(BM_PeticionRespuesta)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// The relay's account of its answers since the last call (its "tiempos").
+// The relay's account since the last call (its "tiempos"): the answers
+// whose last octet left, sums of microseconds on the monotonic clock both
+// processes share, and the messages it received.
 struct TiemposRele {
   int64_t respuestas = 0;
-  int64_t oidas_us = 0;     // sum of when the questions were heard
-  int64_t salidas_us = 0;   // sum of when the answers' last octets left
-  int64_t retrasos_us = 0;  // sum of how late those left against the line's pace
+  int64_t oidas_us = 0;       // when the questions were heard (the answers built)
+  int64_t salidas_us = 0;     // when the answers' last octets were handed to the line
+  int64_t retrasos_us = 0;    // how late that was against the line's pace
+  int64_t despiertos_us = 0;  // when the relay woke to read the questions' last bytes
+  int64_t lineas_us = 0;      // the line time of questions and answers
+  int64_t mensajes = 0;       // messages received: one a question, more when one was sent again
 };
 
 TiemposRele LeeTiempos(ReleProceso& rele) {
   std::istringstream in(rele.Pregunta("tiempos"));
   std::string clave;
   TiemposRele t;
-  in >> clave >> t.respuestas >> t.oidas_us >> t.salidas_us >> t.retrasos_us;
+  in >> clave >> t.respuestas >> t.oidas_us >> t.salidas_us >> t.retrasos_us >> t.despiertos_us >> t.lineas_us >>
+      t.mensajes;
+  if (clave != "TIEMPOS" || !in) t.respuestas = -1;
   return t;
-}
-
-// Messages the relay heard since the last call: one a question, the same
-// question again when the link tried once more.
-int64_t MensajesOidos(ReleProceso& rele) {
-  std::istringstream in(rele.Pregunta("contadores"));
-  std::string clave;
-  int64_t entrada = 0, salida = 0, mensajes = 0;
-  in >> clave >> entrada >> salida >> mensajes;
-  return mensajes;
 }
 
 int64_t Microsegundos(std::chrono::steady_clock::time_point t) {
@@ -117,16 +115,20 @@ int64_t Microsegundos(std::chrono::steady_clock::time_point t) {
 // 100 full frames of a transfer on a line that carries 38,400 bits a second,
 // 11 bits a byte (start, 8 data, parity, stop). Arg 0: threads mode; arg 1:
 // every core busy. Beside the ratio to the line time, the CPU the program
-// spent on the transfer (the relay's is its own process's), and where the
-// time beyond the line went, an exchange at a time, on the monotonic clock
-// both processes share:
-//   rele_ms      from the question's send to the relay hearing it, and how
-//                late the relay let the answer's last octet go against the
-//                line's pace: the relay's share (the device's turnaround);
-//   programa_ms  from that octet leaving the relay to the exchange's end:
-//                the program's share (the pseudo-terminal's delivery in it);
+// spent on the transfer (the relay's is its own process's), and where each
+// exchange's time beyond the line went, on the monotonic clock both
+// processes share:
+//   rele_ms      the relay's own: from its waking to read the question to the
+//                answer built, and how late it handed the answer's last octet
+//                to the line against the line's pace;
+//   programa_ms  the rest beyond the line: from the exchange's start to the
+//                relay's waking (the program's send, the pseudo-terminal's
+//                delivery) and from the last octet's handing over to the
+//                exchange's end (the delivery, the program's reading);
 //   programa/linea  (line time + the program's share) / line time.
-// These add up only when no exchange was tried twice (reintentos 0).
+// An exchange the link sent more than once ("reintentados", the label says
+// so) has no such split: the averages are of the others, and reintentos
+// counts the questions sent again.
 void BM_Transferencia38400(benchmark::State& state) {
   using Reloj = std::chrono::steady_clock;
   constexpr int kTramas = 100;
@@ -145,51 +147,79 @@ void BM_Transferencia38400(benchmark::State& state) {
     return;
   }
   LeeTiempos(rele);
-  MensajesOidos(rele);
   uint8_t destino[256];
   int l = 0;
   int64_t fallos = 0;
+  int64_t reintentos = 0;
+  int64_t reintentados = 0;
+  int64_t medidos = 0;
   double real_ms = 0;
   double cpu_ms = 0;
-  int64_t inicios_us = 0;
-  int64_t finales_us = 0;
+  double rele_us = 0;
+  double programa_us = 0;
   const CargaCompleta carga(state.range(1) != 0);
   double suenos = 0;
+  bool sin_cuenta = false;
   for (auto _ : state) {
-    const auto inicio = Reloj::now();
+    // The CPU and sleeps of the whole transfer, the reader thread's late
+    // work included, less what asking the relay between exchanges took
+    // (this thread's own).
     const double cpu_inicio = prueba::CpuProgramaMs(carga);
     const double suenos_inicio = prueba::SuenosPrograma();
+    double cpu_preguntas_ms = 0;
+    double suenos_preguntas = 0;
     for (int i = 0; i < kTramas; ++i) {
-      inicios_us += Microsegundos(Reloj::now());
+      const auto inicio = Reloj::now();
       if (!procome_30s_request_data_class_1(&d, 1, destino, sizeof destino, &l)) ++fallos;
-      finales_us += Microsegundos(Reloj::now());
+      const auto fin = Reloj::now();
+      real_ms += std::chrono::duration<double, std::milli>(fin - inicio).count();
+      // The relay's account is asked between exchanges, off the clock.
+      const double cpu_pregunta = prueba::CpuHiloMs();
+      const double suenos_pregunta = prueba::SuenosHilo();
+      const TiemposRele t = LeeTiempos(rele);
+      cpu_preguntas_ms += prueba::CpuHiloMs() - cpu_pregunta;
+      suenos_preguntas += prueba::SuenosHilo() - suenos_pregunta;
+      if (t.respuestas < 0) {
+        sin_cuenta = true;
+      } else if (t.mensajes != 1 || t.respuestas != 1) {
+        ++reintentados;
+        reintentos += std::max<int64_t>(t.mensajes - 1, 0);
+      } else {
+        ++medidos;
+        rele_us += static_cast<double>(t.oidas_us - t.despiertos_us + t.retrasos_us);
+        programa_us += static_cast<double>(t.despiertos_us - Microsegundos(inicio) + Microsegundos(fin) - t.salidas_us);
+      }
     }
-    cpu_ms += prueba::CpuProgramaMs(carga) - cpu_inicio;
-    suenos += prueba::SuenosPrograma() - suenos_inicio;
-    real_ms += std::chrono::duration<double, std::milli>(Reloj::now() - inicio).count();
+    cpu_ms += prueba::CpuProgramaMs(carga) - cpu_inicio - cpu_preguntas_ms;
+    suenos += prueba::SuenosPrograma() - suenos_inicio - suenos_preguntas;
   }
   CierraCanalDeComunicaciones(&d);
   platform::UnregisterSerialPort("COM32");
-  const TiemposRele t = LeeTiempos(rele);
+  if (fallos > 0 || sin_cuenta) {
+    state.SkipWithError(fallos > 0 ? "an exchange failed" : "the relay did not give its times");
+    return;
+  }
   const double iteraciones = static_cast<double>(state.iterations());
-  const double intercambios = kTramas * iteraciones;
   // Each exchange: the 5-byte poll and the answer of the ASDU plus 8 bytes.
   const double linea_intercambio_ms = (5 + kAsdu + 8) * 11.0 * 1000.0 / kBaudios;
-  const double linea_ms = linea_intercambio_ms * kTramas;
   const double por_iteracion = real_ms / iteraciones;
-  const double rele_ms = static_cast<double>(t.oidas_us - inicios_us + t.retrasos_us) / 1000.0 / intercambios;
-  const double programa_ms = static_cast<double>(finales_us - t.salidas_us) / 1000.0 / intercambios;
   state.counters["t_real_ms"] = por_iteracion;
-  state.counters["t_linea_ms"] = linea_ms;
-  state.counters["real/linea"] = por_iteracion / linea_ms;
-  state.counters["rele_ms"] = rele_ms;
-  state.counters["programa_ms"] = programa_ms;
-  state.counters["programa/linea"] = (linea_intercambio_ms + programa_ms) / linea_intercambio_ms;
-  state.counters["reintentos"] = static_cast<double>(MensajesOidos(rele)) - intercambios;
+  state.counters["real/linea"] = por_iteracion / (linea_intercambio_ms * kTramas);
+  if (medidos > 0) {
+    const double programa_ms = programa_us / 1000.0 / static_cast<double>(medidos);
+    state.counters["rele_ms"] = rele_us / 1000.0 / static_cast<double>(medidos);
+    state.counters["programa_ms"] = programa_ms;
+    state.counters["programa/linea"] = (linea_intercambio_ms + programa_ms) / linea_intercambio_ms;
+  }
+  state.counters["reintentos"] = static_cast<double>(reintentos);
+  state.counters["reintentados"] = static_cast<double>(reintentados);
+  if (reintentados > 0) {
+    state.SetLabel("reintentado: " + std::to_string(reintentados) + " de " +
+                   std::to_string(static_cast<int64_t>(kTramas * iteraciones)) + " intercambios sin reparto");
+  }
   state.counters["cpu_proceso_ms"] = cpu_ms / iteraciones;
-  state.counters["suenos"] = suenos / intercambios;
+  state.counters["suenos"] = suenos / (kTramas * iteraciones);
   state.counters["carga"] = carga.Hilos();
-  state.counters["fallos"] = static_cast<double>(fallos);
 }
 BENCHMARK(BM_Transferencia38400)
     ->ArgsProduct({{0, 1}, {0, 1}})

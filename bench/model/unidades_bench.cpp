@@ -1,6 +1,6 @@
 // Unit texts of the status list: it asks the device every second and shows
 // the unit of each received value, so the texts of 5,000 status values must
-// take well under the 10 ms goal (the "goal_ms" counter). The elements are a
+// take well under 10 ms, our goal. The elements are a
 // realistic mix: real values of every size over a list of 40 units, some
 // with transformation ratios, unit-bit and unit-group elements driven by
 // selectors among 2,000 settings, and types without ranges. Selectors are
@@ -172,7 +172,6 @@ void BM_UnitTextsOfReceivedStatusValues(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
   state.SetComplexityN(n);
-  state.counters["goal_ms"] = 10;
   ld->p_unidades = nullptr;
   delete[] lista->p_unidades;
   delete lista;

@@ -460,7 +460,7 @@ void CuentaRepintado() {
   ++g_repintados;
 }
 
-TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndEachConfigurationFile) {
+TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndConfigurationFile) {
   g_repintados = 0;
   platform::SetMainWindowRepainter(CuentaRepintado);
   prueba::LineaEstado ventana;
@@ -470,7 +470,14 @@ TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndEachConfigura
     std::snprintf(nombre, sizeof nombre, "P%02d", i);
     Escribe(Prp() / (std::string(nombre) + ".prp"), Perfil(nombre, std::string(nombre) + "ID"));
   }
-  Escribe(Cfgs() / "a.cfp", prueba::Configuracion("A,1,1"));
+  // A configuration scan counts on through the subfolders; other files do
+  // not count.
+  for (int i = 0; i < 41; ++i) {
+    char nombre[32];
+    std::snprintf(nombre, sizeof nombre, "%sC%02d.cfp", i < 30 ? "" : "sub/", i);
+    if (i == 30) fs::create_directory(Cfgs() / "sub");
+    Escribe(Cfgs() / nombre, prueba::Configuracion("C" + std::to_string(i) + ",1,1"));
+  }
   Escribe(Cfgs() / "b.cpt", Compacto(prueba::Configuracion("B,1,1")));
   InicPerfilesProcome();
   EXPECT_EQ(ventana.textos, (std::vector<std::string>{"PRP : P00.prp", "PRP : P20.prp", "PRP : P40.prp", ""}));
@@ -482,7 +489,9 @@ TEST_F(CarpetasPerfiles, TheStatusLineNamesEveryTwentiethProfileAndEachConfigura
   EXPECT_EQ(g_repintados, 1);
   InicCPTsProcome();
   EXPECT_EQ(g_repintados, 2);
-  EXPECT_EQ(ventana.textos, (std::vector<std::string>{"CFG : a.cfp", "", "CPT : b.cpt", "", ""}));
+  EXPECT_EQ(TablaConfiguraciones().Numero(), 41);
+  EXPECT_EQ(ventana.textos,
+            (std::vector<std::string>{"CFG : C00.cfp", "CFG : C20.cfp", "CFG : C40.cfp", "", "CPT : b.cpt", "", ""}));
   RefrescaConfiguracionesProcome();
   EXPECT_EQ(g_repintados, 3);
   platform::SetMainWindowRepainter(nullptr);

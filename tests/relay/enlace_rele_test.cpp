@@ -195,7 +195,7 @@ TEST_P(EnlaceRele, ResetAndClassOnePollsKeepTheFrameCountBitOfEachAddress) {
   EXPECT_EQ(octetos_entrada, entrada);
   EXPECT_GT(octetos_salida, 0u);
   EXPECT_EQ(mensajes, 5u);
-  EXPECT_EQ(rele_->Pregunta("contadores"), "CONTADORES 0 0 0");
+  EXPECT_EQ(rele_->Pregunta("contadores"), "CONTADORES 0 0 0 0");
 }
 
 TEST_P(EnlaceRele, UserDataIsConfirmedByAnAckOrBySingleCharacter) {
@@ -384,6 +384,58 @@ TEST_P(EnlaceReleSerie, AnswerCutShortIsFollowedByTheRetrysAnswer) {
   // And the line goes on as before.
   EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
   EXPECT_TRUE(reloj_.Pausas().empty());
+}
+
+// The relay's account of an exchange on a throttled line, which the
+// transfer benchmarks split the time by: the question read after the
+// exchange began, the answer built after that, its last octet handed to the
+// line no earlier than the line's pace allows and before the exchange ended,
+// the line time that of the octets both ways. A question the link sends
+// again is counted as repeated.
+TEST_P(EnlaceReleSerie, TheRelaysAccountOfAnExchangeFollowsTheLine) {
+  const auto microsegundos = [] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  ASSERT_TRUE(rele_->Orden("velocidad 38400"));
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, kAsduA);
+  rele_->Pregunta("tiempos");
+  rele_->Pregunta("contadores");
+  const int64_t inicio = microsegundos();
+  EXPECT_EQ(Clase1(1), kAsduA);
+  const int64_t fin = microsegundos();
+  std::istringstream tiempos(rele_->Pregunta("tiempos"));
+  std::string clave;
+  int64_t respuestas = 0, oida = 0, salida = 0, retraso = 0, despierto = 0, linea = 0, mensajes = 0;
+  ASSERT_TRUE(tiempos >> clave >> respuestas >> oida >> salida >> retraso >> despierto >> linea >> mensajes);
+  EXPECT_EQ(clave, "TIEMPOS");
+  EXPECT_EQ(respuestas, 1);
+  EXPECT_EQ(mensajes, 1);
+  EXPECT_LE(inicio, despierto);
+  EXPECT_LE(despierto, oida);
+  EXPECT_GE(retraso, 0);
+  EXPECT_NEAR(salida - oida - linea, retraso, 2);
+  EXPECT_LE(salida, fin);
+  std::istringstream contadores(rele_->Pregunta("contadores"));
+  int64_t entrada = 0, enviados = 0, intercambios = 0, repetidas = -1;
+  ASSERT_TRUE(contadores >> clave >> entrada >> enviados >> intercambios >> repetidas);
+  EXPECT_EQ(intercambios, 1);
+  EXPECT_EQ(repetidas, 0);
+  // 11 bits an octet; each piece of the answer rounds down to the microsecond.
+  EXPECT_NEAR(static_cast<double>(linea), static_cast<double>(entrada + enviados) * 11e6 / 38400, 3);
+
+  // A late answer: each try after the first is the same question again.
+  Encola(1, kAsduB);
+  ASSERT_TRUE(rele_->Orden("retardo 300 1"));
+  EXPECT_EQ(Clase1(1), kAsduB);
+  const int intentos = static_cast<int>(reloj_.Pausas().size()) + 1;
+  EXPECT_GT(intentos, 1);
+  std::istringstream otra(rele_->Pregunta("contadores"));
+  ASSERT_TRUE(otra >> clave >> entrada >> enviados >> intercambios >> repetidas);
+  EXPECT_EQ(intercambios, intentos);
+  EXPECT_EQ(repetidas, intentos - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleSerie, ::testing::ValuesIn(kLineas + 4, kLineas + 6),

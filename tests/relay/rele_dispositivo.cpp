@@ -129,6 +129,7 @@ std::optional<Bytes> Dispositivos::Atiende(const Trama& t, Fallos* fallos) {
   }
   if (funcion == 4) return std::nullopt;  // send, no reply
   if (fcv && fcb == e.ultimo_fcb && !e.ultima_respuesta.empty()) {
+    ++repetidas_;
     return e.ultima_respuesta;  // the primary did not get our answer: say it again
   }
   Bytes respuesta = Procesa(t, e, fallos);

@@ -77,6 +77,10 @@ class Dispositivos {
   // The address's device state, or none.
   Equipo* EquipoDe(int direccion);
 
+  // Questions heard again (the same frame count bit as the last answered):
+  // the primary did not get the answer and tried once more.
+  int64_t Repetidas() const { return repetidas_; }
+
  private:
   struct Estado {
     int ultimo_fcb = 0;
@@ -110,6 +114,7 @@ class Dispositivos {
   void PidePassword(const Trama& t, Estado& e);
 
   std::set<int> direcciones_;
+  int64_t repetidas_ = 0;
   std::map<int, Estado> estado_;
 };
 

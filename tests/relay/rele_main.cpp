@@ -108,13 +108,17 @@ address answers the link only. Commands:
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
-  contadores               "CONTADORES <octets in> <octets out> <messages in>" since the
-                           last contadores (whole messages, prefix included)
-  tiempos                  "TIEMPOS <answers> <heard> <left> <late>" since the last
-                           tiempos: the answers whose last octet left, and the sums
-                           of when their questions were heard, when that octet left
-                           and how late it left against the line's pace (microseconds
-                           of the monotonic clock)
+  contadores               "CONTADORES <octets in> <octets out> <messages in> <repeated>"
+                           since the last contadores (whole messages, prefix included;
+                           repeated: questions heard again, the link trying once more)
+  tiempos                  "TIEMPOS <answers> <heard> <left> <late> <woken> <line> <messages>"
+                           since the last tiempos: the answers whose last octet left,
+                           and the sums of when their questions were heard (parsed,
+                           the answer built), when that octet was handed to the line,
+                           how late that was against the line's pace, when the relay
+                           woke to read the question's last bytes, and the line time
+                           it gave question and answer (microseconds of the monotonic
+                           clock); and the messages received
   cola <dir>               the number of ASDUs still queued
   identidad <dir> <hex>    the identification queued after each reset of the link
   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
@@ -184,8 +188,12 @@ count of 10-octet entries. "estado <dir> ordenes" lists it as 150/<VSQs>.
 struct Segmento {
   Reloj::time_point cuando;
   Bytes bytes;
-  // On the last segment of an answer: when its question was heard.
+  // On the last segment of an answer: when the relay woke to read its
+  // question's last bytes, when it had heard it (the answer built), and the
+  // time the line gave question and answer.
+  Reloj::time_point despierto{};
   Reloj::time_point oida{};
+  Reloj::duration linea{};
 };
 
 struct Rele {
@@ -222,13 +230,22 @@ struct Rele {
   uint64_t octetos_recibidos = 0;
   uint64_t octetos_enviados = 0;
   uint64_t intercambios = 0;
-  // Since the last "tiempos": answers whose last octet left, and the sums
-  // of when their questions were heard, of when that octet left and of how
-  // late it left (microseconds of the monotonic clock).
+  // The relay's repeated questions at the last "contadores".
+  int64_t repetidas_contadas = 0;
+  // Since the last "tiempos": answers whose last octet left, the sums of
+  // when their questions were heard, of when that octet was handed to the
+  // line, of how late that was, of when the relay woke to read the
+  // questions and of the line time given them (microseconds of the
+  // monotonic clock); and the messages received.
   int64_t respuestas_medidas = 0;
   int64_t suma_oidas_us = 0;
   int64_t suma_salidas_us = 0;
   int64_t suma_retrasos_us = 0;
+  int64_t suma_despiertos_us = 0;
+  int64_t suma_lineas_us = 0;
+  int64_t mensajes_medidos = 0;
+  // When the relay last woke with bytes to read.
+  Reloj::time_point despierto{};
   std::string linea_orden;
   bool fin = false;
 };
@@ -291,6 +308,7 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
   r.octetos_enviados += respuesta.size();
   const Reloj::time_point oida = Reloj::now();
   Reloj::time_point cuando = oida;
+  Reloj::duration linea{};
   const bool vacia = respuesta.empty();
   if (f.retardo > 0) {
     --f.retardo;
@@ -300,10 +318,12 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
     // The question took its time to come in; each byte of the answer takes
     // its time to go out.
     cuando += TiempoBytes(r.baudios, bytes_pregunta);
+    linea += TiempoBytes(r.baudios, bytes_pregunta);
     if (!r.salida.empty() && r.salida.back().cuando > cuando) cuando = r.salida.back().cuando;
     for (std::size_t i = 0; i < respuesta.size(); i += kFifoUart) {
       const std::size_t n = std::min(kFifoUart, respuesta.size() - i);
       cuando += TiempoBytes(r.baudios, n);
+      linea += TiempoBytes(r.baudios, n);
       r.salida.push_back({cuando, Bytes(respuesta.begin() + static_cast<std::ptrdiff_t>(i),
                                         respuesta.begin() + static_cast<std::ptrdiff_t>(i + n))});
     }
@@ -316,20 +336,28 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
   } else {
     r.salida.push_back({cuando, std::move(respuesta)});
   }
-  if (!vacia) r.salida.back().oida = oida;
+  if (!vacia) {
+    Segmento& ultimo = r.salida.back();
+    ultimo.despierto = r.despierto;
+    ultimo.oida = oida;
+    ultimo.linea = linea;
+  }
 }
 
 int64_t Microsegundos(Reloj::time_point t) {
   return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
 }
 
-// The last octet of an answer has left.
-void AnotaSalida(Rele& r, const Segmento& s) {
-  const Reloj::time_point ahora = Reloj::now();
+// The last octet of an answer has left: it was handed to the line at
+// `entrega`, taken before the write, since the far end may read it before
+// the write returns.
+void AnotaSalida(Rele& r, const Segmento& s, Reloj::time_point entrega) {
   ++r.respuestas_medidas;
   r.suma_oidas_us += Microsegundos(s.oida);
-  r.suma_salidas_us += Microsegundos(ahora);
-  r.suma_retrasos_us += std::chrono::duration_cast<std::chrono::microseconds>(ahora - s.cuando).count();
+  r.suma_salidas_us += Microsegundos(entrega);
+  r.suma_retrasos_us += std::chrono::duration_cast<std::chrono::microseconds>(entrega - s.cuando).count();
+  r.suma_despiertos_us += Microsegundos(s.despierto);
+  r.suma_lineas_us += std::chrono::duration_cast<std::chrono::microseconds>(s.linea).count();
 }
 
 // The speed and stop bits the far end set on the pseudo-terminal (the
@@ -369,6 +397,7 @@ void Recibe(Rele& r, const uint8_t* p, std::size_t n) {
     r.registro.push_back((t.tipo == Trama::MALA ? "MALA " : "TRAMA ") + AHex(t.mensaje));
     r.octetos_recibidos += t.mensaje.size();
     ++r.intercambios;
+    ++r.mensajes_medidos;
     std::optional<Bytes> respuesta = r.dispositivos.Atiende(t, &r.fallos);
     if (respuesta) Envia(r, std::move(*respuesta), t.mensaje.size());
   }
@@ -523,15 +552,20 @@ void Orden(Rele& r, const std::string& linea) {
     for (const std::string& l : r.registro) Responde(l);
     r.registro.clear();
   } else if (orden == "contadores") {
+    const int64_t repetidas = r.dispositivos.Repetidas();
     const std::string texto = "CONTADORES " + std::to_string(r.octetos_recibidos) + " " +
-                              std::to_string(r.octetos_enviados) + " " + std::to_string(r.intercambios);
+                              std::to_string(r.octetos_enviados) + " " + std::to_string(r.intercambios) + " " +
+                              std::to_string(repetidas - r.repetidas_contadas);
     r.octetos_recibidos = r.octetos_enviados = r.intercambios = 0;
+    r.repetidas_contadas = repetidas;
     return Responde(texto);
   } else if (orden == "tiempos") {
     const std::string texto = "TIEMPOS " + std::to_string(r.respuestas_medidas) + " " +
                               std::to_string(r.suma_oidas_us) + " " + std::to_string(r.suma_salidas_us) + " " +
-                              std::to_string(r.suma_retrasos_us);
+                              std::to_string(r.suma_retrasos_us) + " " + std::to_string(r.suma_despiertos_us) + " " +
+                              std::to_string(r.suma_lineas_us) + " " + std::to_string(r.mensajes_medidos);
     r.respuestas_medidas = r.suma_oidas_us = r.suma_salidas_us = r.suma_retrasos_us = 0;
+    r.suma_despiertos_us = r.suma_lineas_us = r.mensajes_medidos = 0;
     return Responde(texto);
   } else if (orden == "cola") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
@@ -772,6 +806,7 @@ void EnviaPendiente(Rele& r) {
       return;
     }
     if (r.ssl != nullptr && !SSL_is_init_finished(r.ssl)) return;
+    const Reloj::time_point entrega = Reloj::now();
     ssize_t n;
     if (r.ssl != nullptr) {
       const int w = SSL_write(r.ssl, s.bytes.data(), static_cast<int>(s.bytes.size()));
@@ -793,7 +828,7 @@ void EnviaPendiente(Rele& r) {
     }
     s.bytes.erase(s.bytes.begin(), s.bytes.begin() + n);
     if (!s.bytes.empty()) return;
-    if (s.oida != Reloj::time_point{}) AnotaSalida(r, s);
+    if (s.oida != Reloj::time_point{}) AnotaSalida(r, s, entrega);
     r.salida.pop_front();
   }
 }
@@ -816,6 +851,7 @@ int Bucle(Rele& r) {
       limite = &espera;
     }
     if (::ppoll(fds.data(), fds.size(), limite, nullptr) < 0 && errno != EINTR) return 1;
+    r.despierto = Reloj::now();
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (p.fd == STDIN_FILENO) {

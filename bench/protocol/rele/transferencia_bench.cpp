@@ -5,9 +5,20 @@
 // sample, the LPDF7300 with its four tables) over a pseudo-terminal
 // throttled to 38,400 baud, against the time the line itself needs for the
 // octets that crossed it both ways (11 bits an octet). Our goal: at most
-// 1.10 times that. The pauses the logic transfer makes on purpose (1,000 ms
+// 1.03 times that. The pauses the logic transfer makes on purpose (1,000 ms
 // after its first and third passes) go through the communication clock and
-// are counted apart, not waited.
+// are counted apart, not waited: t_usuario_ms is the user's whole wait, the
+// read and its pauses. Where the time beyond the line went, on the
+// monotonic clock both processes share:
+//   rele_ms      the relay's own, an exchange: from its waking to read a
+//                question to the answer built, and how late it handed the
+//                answer's last octet to the line against the line's pace;
+//   programa_ms  the rest beyond the line, an exchange: the program's work
+//                between and around the exchanges, the pseudo-terminal's
+//                delivery both ways;
+//   programa/linea  (line time + the program's share) / line time.
+// A question the relay heard again (the link tried once more) is counted in
+// reintentos, and the label says so.
 //
 // Reading the tables of the large bench profile LPDF9900 over loopback TCP,
 // a growing share of its names at a time: the time a setting must stay flat
@@ -67,7 +78,9 @@ void LecturaCompleta38400(benchmark::State& state, const std::string& dispositiv
   double pausas_ms = 0;
   int64_t fallos = 0;
   ContadoresRele total;
+  TiemposPropiosRele propios;
   LeeContadores(equipo.rele());
+  LeeTiemposPropios(equipo.rele());
   reloj.Pausas();
   for (auto _ : state) {
     CIdentificadorAjustes peticion;
@@ -82,6 +95,10 @@ void LecturaCompleta38400(benchmark::State& state, const std::string& dispositiv
     total.entrada += c.entrada;
     total.salida += c.salida;
     total.intercambios += c.intercambios;
+    total.repetidos += c.repetidos;
+    const TiemposPropiosRele t = LeeTiemposPropios(equipo.rele());
+    propios.propio_us += t.propio_us;
+    propios.linea_us += t.linea_us;
     platform::DefaultRecordingUiHost().Clear();
     state.ResumeTiming();
   }
@@ -94,15 +111,25 @@ void LecturaCompleta38400(benchmark::State& state, const std::string& dispositiv
   }
   const double n = static_cast<double>(state.iterations());
   const double linea_ms = (total.entrada + total.salida) / n * 11.0 * 1000.0 / kBaudios;
+  const double intercambios = total.intercambios / n;
+  // Every exchange waits for its answer, so the read's time is the line's
+  // as the relay paced it, the relay's own and the rest: the program's.
+  const double rele_ms = propios.propio_us / 1000.0 / n;
+  const double programa_ms = real_ms / n - propios.linea_us / 1000.0 / n - rele_ms;
   state.counters["nombres"] = static_cast<double>(nombres.size());
   state.counters["octetos_ida"] = total.entrada / n;
   state.counters["octetos_vuelta"] = total.salida / n;
-  state.counters["intercambios"] = total.intercambios / n;
+  state.counters["intercambios"] = intercambios;
   state.counters["t_real_ms"] = real_ms / n;
   state.counters["t_linea_ms"] = linea_ms;
   state.counters["real/linea"] = real_ms / n / linea_ms;
   state.counters["pausas_ms"] = pausas_ms / n;
-  state.counters["fallos"] = static_cast<double>(fallos);
+  state.counters["t_usuario_ms"] = (real_ms + pausas_ms) / n;
+  state.counters["rele_ms"] = rele_ms / intercambios;
+  state.counters["programa_ms"] = programa_ms / intercambios;
+  state.counters["programa/linea"] = (linea_ms + programa_ms) / linea_ms;
+  state.counters["reintentos"] = total.repetidos / n;
+  if (total.repetidos > 0) state.SetLabel("reintentado");
 }
 
 void BM_LecturaCompletaLPDF7200_38400(benchmark::State& state) {
