@@ -45,6 +45,15 @@ constexpr const char* kAjustes = R"(<?xml version="1.0" encoding="UTF-8"?>
 </docvantor>
 )";
 
+// A stylesheet that runs for ever: each call calls itself twice, 2^60 calls.
+constexpr const char* kHojaExponencial =
+    R"x(<?xml version="1.0"?><xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
+    R"x(<xsl:template match="/"><xsl:call-template name="e"/></xsl:template>)x"
+    R"x(<xsl:template name="e"><xsl:param name="n" select="60"/><xsl:if test="$n &gt; 0">)x"
+    R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+    R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+    R"x(</xsl:if></xsl:template></xsl:stylesheet>)x";
+
 // The page's settings rows, in order: each cell's text by its class.
 std::vector<std::map<std::string, std::string>> FilasAjustes(const fs::path& html) {
   std::vector<std::map<std::string, std::string>> filas;
@@ -264,14 +273,7 @@ TEST_F(PaginaImpresion, AStylesheetThatRunsTooLongOrTakesTooMuchIsStopped) {
   const auto rapido = LIMITES_PAGINA{std::chrono::milliseconds(300), std::size_t{256} << 20};
   const auto escaso = LIMITES_PAGINA{std::chrono::seconds(120), std::size_t{16} << 20};
   const std::vector<Caso> casos = {
-      // Each call calls itself twice: 2^60 calls.
-      {"an exponential template",
-       cabecera + R"x(<xsl:template match="/"><xsl:call-template name="e"/></xsl:template>)x"
-                  R"x(<xsl:template name="e"><xsl:param name="n" select="60"/><xsl:if test="$n &gt; 0">)x"
-                  R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
-                  R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
-                  R"x(</xsl:if></xsl:template></xsl:stylesheet>)x",
-       rapido, "no terminó en 1 s"},
+      {"an exponential template", kHojaExponencial, rapido, "no terminó en 1 s"},
       // One expression that walks the document's elements to the tenth power.
       {"one endless expression",
        cabecera + R"x(<xsl:template match="/"><xsl:value-of select=")x" + anidada + R"x("/>)x"
@@ -403,14 +405,7 @@ TEST_F(PaginaImpresion, TheTransformGetsNoOtherFileOfTheProgram) {
   std::string texto = kAjustes;
   texto.replace(texto.find("docvantor.xslt"), 14, "hoja.xslt");
   const fs::path xml = Documento(texto);
-  prueba::EscribeFichero(
-      dir() / "hoja.xslt",
-      R"x(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
-      R"x(<xsl:template match="/"><xsl:call-template name="e"/></xsl:template>)x"
-      R"x(<xsl:template name="e"><xsl:param name="n" select="60"/><xsl:if test="$n &gt; 0">)x"
-      R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
-      R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
-      R"x(</xsl:if></xsl:template></xsl:stylesheet>)x");
+  prueba::EscribeFichero(dir() / "hoja.xslt", kHojaExponencial);
   const int abierto = ::open(xml.c_str(), O_RDONLY);
   ASSERT_GE(abierto, 0);
   const LIMITES_PAGINA antes = LimitesPaginaImpresion();
