@@ -110,13 +110,8 @@ void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
   g_estado.texto[n] = '\0';
 }
 
-int OpcionesParserXML() {
-  // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID
-  // nor XML_PARSE_NOBLANKS: entities stay references, the DTD is never read,
-  // white space stays. XML_PARSE_HUGE stays off, so libxml2's limits on depth
-  // and sizes bound what a file can make it do.
-  return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-}
+// OpcionesParserXML is defined with the print page's transform
+// (files/transformacion/), whose program reads documents the same way.
 
 CMeltrixXML::CMeltrixXML() {
   EstadoXML() = ESTADO_XML{};

@@ -3,25 +3,18 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
-#include <libxslt/documents.h>
-#include <libxslt/security.h>
-#include <libxslt/transform.h>
-#include <libxslt/xslt.h>
-#include <libxslt/xsltInternals.h>
-#include <libxslt/xsltutils.h>
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -36,13 +29,17 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "files/motor_xml.h"
+#include "files/transformacion/transformacion_pagina.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/rasgos_arbol.h"
 #include "model/sesion_ext.h"
 #include "model/terminos_logica.h"
 #include "model/tipos.h"
+#include "platform/process_info.h"
 #include "platform/system_error.h"
+
+extern char** environ;
 
 struct DocumentoImpresion {
   std::string path_xml;
@@ -76,134 +73,6 @@ LIMITES_PAGINA& Limites() {
   static LIMITES_PAGINA limites;
   return limites;
 }
-
-// ---- what the stylesheet may read -------------------------------------------------
-
-std::string Canonica(const std::string& ruta) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::path(ruta), ec);
-  return ec ? fs::path(ruta).lexically_normal().string() : p.string();
-}
-
-// The files the page being made may read: its document and its stylesheet.
-// Set on the thread that makes the page, for as long as it makes it.
-thread_local const std::vector<std::string>* t_legibles = nullptr;
-
-class Legibles {
- public:
-  Legibles(const std::string& documento, const std::string& hoja)
-      : rutas_{Canonica(documento), Canonica(hoja)}, anterior_(t_legibles) {
-    t_legibles = &rutas_;
-  }
-  ~Legibles() { t_legibles = anterior_; }
-  Legibles(const Legibles&) = delete;
-  Legibles& operator=(const Legibles&) = delete;
-
- private:
-  std::vector<std::string> rutas_;
-  const std::vector<std::string>* anterior_;
-};
-
-int LecturaPermitida(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char* ruta) {
-  if (t_legibles == nullptr || ruta == nullptr) return 0;
-  const std::string canonica = Canonica(ruta);
-  return std::find(t_legibles->begin(), t_legibles->end(), canonica) != t_legibles->end() ? 1 : 0;
-}
-
-// Whatever a document or stylesheet loads while the page is made (imports,
-// document()) is read as the program reads its own documents: no network,
-// entities kept as references, no DTD read; and only the files the page may
-// read (libxslt refuses the others, by name, before the loader is called).
-xsltDocLoaderFunc& CargadorOriginal() {
-  static xsltDocLoaderFunc original = nullptr;
-  return original;
-}
-
-xmlDocPtr CargadorSeguro(const xmlChar* uri, xmlDictPtr dict, int opciones, void* ctxt, xsltLoadType tipo) {
-  opciones &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
-  opciones |= XML_PARSE_NONET;
-  return CargadorOriginal()(uri, dict, opciones, ctxt, tipo);
-}
-
-// The rules every stylesheet of the program is held to: no file written, no
-// folder made, nothing from the network, no file read but the page's own.
-// The default ones also hold while a stylesheet is compiled (its imports and
-// includes).
-xsltSecurityPrefsPtr Seguridad() {
-  static xsltSecurityPrefsPtr seguridad = [] {
-    xsltSecurityPrefsPtr s = xsltNewSecurityPrefs();
-    if (s == nullptr) return s;
-    for (xsltSecurityOption o : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
-                                 XSLT_SECPREF_WRITE_NETWORK}) {
-      xsltSetSecurityPrefs(s, o, xsltSecurityForbid);
-    }
-    xsltSetSecurityPrefs(s, XSLT_SECPREF_READ_FILE, LecturaPermitida);
-    return s;
-  }();
-  return seguridad;
-}
-
-void InstalaCargador() {
-  static std::once_flag una;
-  std::call_once(una, [] {
-    // Setting a loader replaces the default one: keep it to call it.
-    CargadorOriginal() = xsltDocDefaultLoader;
-    xsltSetLoaderFunc(CargadorSeguro);
-    xsltSetDefaultSecurityPrefs(Seguridad());
-  });
-}
-
-// The libraries' messages while one page is made, for the user's error text
-// (a stylesheet that says much is cut: only its first line is shown).
-constexpr std::size_t kMaxMensajes = 64 * 1024;
-
-void RecogeMensaje(void* contexto, const char* formato, ...) {
-  auto* texto = static_cast<std::string*>(contexto);
-  if (texto->size() >= kMaxMensajes) return;
-  va_list args;
-  va_start(args, formato);
-  *texto += FormatoV(formato, args);
-  va_end(args);
-  if (texto->size() > kMaxMensajes) texto->resize(kMaxMensajes);
-}
-
-class Mensajes {
- public:
-  // libxslt says its own; the XPath compiler speaks through libxml2.
-  Mensajes() {
-    xsltSetGenericErrorFunc(&texto_, RecogeMensaje);
-    xmlSetGenericErrorFunc(&texto_, RecogeMensaje);
-  }
-  ~Mensajes() {
-    xsltSetGenericErrorFunc(nullptr, nullptr);
-    xmlSetGenericErrorFunc(nullptr, nullptr);
-  }
-  Mensajes(const Mensajes&) = delete;
-  Mensajes& operator=(const Mensajes&) = delete;
-  // What went wrong: the first line said that is more than where (libxslt
-  // says where first: "runtime error: file ... element ...", or "error");
-  // the first line when all are; a dash when nothing was said.
-  std::string Primero() const {
-    std::string primera;
-    std::size_t inicio = 0;
-    while (inicio < texto_.size()) {
-      std::size_t fin = texto_.find('\n', inicio);
-      if (fin == std::string::npos) fin = texto_.size();
-      std::string l = texto_.substr(inicio, fin - inicio);
-      inicio = fin + 1;
-      while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.pop_back();
-      if (l.empty()) continue;
-      if (primera.empty()) primera = l;
-      const bool donde = l == "error" || l == "warning" || l.rfind("runtime error: ", 0) == 0 ||
-                         l.rfind("compilation error: ", 0) == 0;
-      if (!donde) return l;
-    }
-    return primera.empty() ? "-" : primera;
-  }
-
- private:
-  std::string texto_;
-};
 
 // The href of the document's xml-stylesheet instruction; empty when none.
 std::string HojaDelDocumento(xmlDocPtr doc) {
@@ -425,158 +294,85 @@ void ParametrosPagina(DocumentoImpresion* d, const LOGICAL_DEVICE* p_LD) {
   }
 }
 
-// A text as an XPath literal: in the quotes it does not hold, or, holding
-// both, put together with concat().
-std::string LiteralXPath(const std::string& texto) {
-  if (texto.find('\'') == std::string::npos) return "'" + texto + "'";
-  if (texto.find('"') == std::string::npos) return "\"" + texto + "\"";
-  std::string r = "concat(";
-  std::size_t inicio = 0;
-  for (;;) {
-    const std::size_t q = texto.find('\'', inicio);
-    r += "'" + texto.substr(inicio, q - inicio) + "'";
-    if (q == std::string::npos) break;
-    r += ", \"'\", ";
-    inicio = q + 1;
+// ---- the transform, in a program of its own -----------------------------------------
+
+// The page's program: beside the executable, else where the build put it
+// (the tests and fuzz targets run from other folders).
+std::string ProgramaPagina() {
+  const std::string exe = platform::ExecutablePath();
+  if (!exe.empty()) {
+    const std::string junto = (fs::path(exe).parent_path() / kProgramaPaginaImpresion).string();
+    if (::access(junto.c_str(), X_OK) == 0) return junto;
   }
-  return r + ")";
+  return SETARA_PROGRAMA_PAGINA_IMPRESION;
 }
 
-// ---- the transform, in a process of its own -----------------------------------------
-
-// What the transform's process may hold: every block libxml2 and libxslt
-// allocate is counted, and one past the limit is refused (the libraries
-// then fail with a memory error).
-struct Presupuesto {
-  std::size_t limite = 0;
-  std::size_t usado = 0;
-  bool agotado = false;
-};
-Presupuesto g_presupuesto;
-
-bool Cabe(std::size_t n) {
-  if (n <= g_presupuesto.limite && g_presupuesto.usado <= g_presupuesto.limite - n) return true;
-  g_presupuesto.agotado = true;
-  return false;
+// Starts the program with the socket as its standard input and output and
+// nothing else of this process: only the standard error goes with it.
+int LanzaPrograma(const std::string& programa, int socket, pid_t* pid) {
+  posix_spawn_file_actions_t acciones;
+  int error = posix_spawn_file_actions_init(&acciones);
+  if (error != 0) return error;
+  error = posix_spawn_file_actions_adddup2(&acciones, socket, STDIN_FILENO);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&acciones, socket, STDOUT_FILENO);
+  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&acciones, STDERR_FILENO + 1);
+  std::vector<char*> argv = {const_cast<char*>(programa.c_str()), nullptr};
+  if (error == 0) error = ::posix_spawn(pid, programa.c_str(), &acciones, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acciones);
+  return error;
 }
 
-void Resta(std::size_t n) { g_presupuesto.usado -= std::min(n, g_presupuesto.usado); }
-
-void* PideMemoria(std::size_t n) {
-  if (!Cabe(n)) return nullptr;
-  void* p = std::malloc(n);
-  if (p != nullptr) g_presupuesto.usado += malloc_usable_size(p);
-  return p;
-}
-
-void DevuelveMemoria(void* p) {
-  if (p == nullptr) return;
-  Resta(malloc_usable_size(p));
-  std::free(p);
-}
-
-void* AmpliaMemoria(void* p, std::size_t n) {
-  const std::size_t antes = p != nullptr ? malloc_usable_size(p) : 0;
-  if (n > antes && !Cabe(n - antes)) return nullptr;
-  void* q = std::realloc(p, n);
-  if (q != nullptr) {
-    Resta(antes);
-    g_presupuesto.usado += malloc_usable_size(q);
-  }
-  return q;
-}
-
-char* CopiaTextoMemoria(const char* s) {
-  const std::size_t n = std::strlen(s) + 1;
-  auto* d = static_cast<char*>(PideMemoria(n));
-  if (d != nullptr) std::memcpy(d, s, n);
-  return d;
-}
-
-// What the process tells: a mark, then the page ('B') or the reason ('M');
-// 'R' alone when it ran out of memory.
-constexpr char kPagina = 'B';
-constexpr char kMotivo = 'M';
-constexpr char kSinMemoria = 'R';
-
-bool Escribe(int fd, const char* datos, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, datos, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    datos += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-// The body of the transform's process: the stylesheet applied with its
-// parameters, and the page or the reason written to fd.
-void Transforma(xsltStylesheetPtr estilo, const DocumentoImpresion& d, std::size_t memoria, int fd) {
-  // A fault here is the page's, not the program's: no crash report.
-  for (int senial : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(senial, SIG_DFL);
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  g_presupuesto.limite = memoria;
-  xmlMemSetup(DevuelveMemoria, PideMemoria, AmpliaMemoria, CopiaTextoMemoria);
-  Mensajes mensajes;
-
-  std::vector<std::string> textos;
-  for (const auto& [nombre, texto] : d.parametros) {
-    textos.push_back(nombre);
-    textos.push_back(LiteralXPath(texto));
-  }
-  std::vector<const char*> parametros;
-  for (const std::string& t : textos) parametros.push_back(t.c_str());
-  parametros.push_back(nullptr);
-
-  xsltTransformContextPtr ctxt = xsltNewTransformContext(estilo, d.doc);
-  bool bien = ctxt != nullptr && xsltSetCtxtSecurityPrefs(Seguridad(), ctxt) == 0;
-  xmlDocPtr pagina =
-      bien ? xsltApplyStylesheetUser(estilo, d.doc, parametros.data(), nullptr, nullptr, ctxt) : nullptr;
-  bien = pagina != nullptr && ctxt->state == XSLT_STATE_OK;
-  xmlChar* buffer = nullptr;
-  int longitud = 0;
-  if (bien) bien = xsltSaveResultToString(&buffer, &longitud, pagina, estilo) == 0 && buffer != nullptr && longitud > 0;
-  // A block refused on the way may have left a value out without a word:
-  // such a page is no page.
-  if (g_presupuesto.agotado) {
-    Escribe(fd, &kSinMemoria, 1);
-  } else if (bien) {
-    Escribe(fd, &kPagina, 1);
-    Escribe(fd, reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(longitud));
-  } else {
-    const std::string motivo = mensajes.Primero();
-    Escribe(fd, &kMotivo, 1);
-    Escribe(fd, motivo.data(), motivo.size());
-  }
-  ::close(fd);
-  ::_exit(0);
-}
-
-// The page of the compiled stylesheet, made by a child process within the
-// limits; false with the reason for the user.
-bool TransformaAislado(xsltStylesheetPtr estilo, const DocumentoImpresion& d, std::string* texto,
-                       std::string* motivo) {
+// The page of the document's stylesheet, made by the page's program within
+// the limits; false with the reason for the user, and in no_valida whether
+// it is that the stylesheet did not compile.
+bool TransformaAislado(const DocumentoImpresion& d, std::string* texto, std::string* motivo, bool* no_valida) {
+  *no_valida = false;
   const LIMITES_PAGINA limites = LimitesPaginaImpresion();
-  int tubo[2];
-  if (::pipe2(tubo, O_CLOEXEC) != 0) {
+  const std::string memoria_agotada = Formato(TraduceFormato("necesita más de %ld MiB de memoria"),
+                                              static_cast<long>((limites.memoria + (1u << 20) - 1) >> 20));
+  PeticionPagina peticion;
+  peticion.path_xml = d.path_xml;
+  peticion.hoja = d.hoja;
+  peticion.parametros = d.parametros;
+  peticion.memoria = limites.memoria;
+  {
+    // The document as prepared, not as it is on disk.
+    xmlChar* bytes = nullptr;
+    int longitud = 0;
+    xmlDocDumpMemory(d.doc, &bytes, &longitud);
+    if (bytes == nullptr) {
+      *motivo = memoria_agotada;
+      return false;
+    }
+    peticion.documento.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(longitud));
+    xmlFree(bytes);
+  }
+  if (peticion.documento.size() > std::min<std::uint64_t>(limites.memoria, kMaxDocumentoPagina)) {
+    *motivo = memoria_agotada;
+    return false;
+  }
+  const std::string envio = CodificaPeticionPagina(peticion);
+  peticion = PeticionPagina{};
+
+  int par[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) {
     *motivo = platform::SystemErrorText(errno);
     return false;
   }
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    *motivo = platform::SystemErrorText(errno);
-    ::close(tubo[0]);
-    ::close(tubo[1]);
+  pid_t pid = 0;
+  const int error = LanzaPrograma(ProgramaPagina(), par[1], &pid);
+  ::close(par[1]);
+  if (error != 0) {
+    ::close(par[0]);
+    *motivo = platform::SystemErrorText(error);
     return false;
   }
-  if (pid == 0) {
-    ::close(tubo[0]);
-    Transforma(estilo, d, limites.memoria, tubo[1]);
-  }
-  ::close(tubo[1]);
-  // Read as it comes (a full pipe would stop the child), until the child
-  // closes it or the time is up.
+  const int fd = par[0];
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  // The request goes as the program takes it and the answer is read as it
+  // comes (a full socket would stop either side), until the program closes
+  // it or the time is up.
+  std::size_t enviado = 0;
   std::string recibido;
   const auto fin = std::chrono::steady_clock::now() + limites.tiempo;
   bool a_tiempo = true;
@@ -586,25 +382,33 @@ bool TransformaAislado(xsltStylesheetPtr estilo, const DocumentoImpresion& d, st
       a_tiempo = false;
       break;
     }
-    pollfd p{tubo[0], POLLIN, 0};
+    const bool enviando = enviado < envio.size();
+    pollfd p{fd, static_cast<short>(POLLIN | (enviando ? POLLOUT : 0)), 0};
     const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(resta.count(), 1000)));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) break;
     if (r == 0) continue;
+    if (enviando && (p.revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t w = ::send(fd, envio.data() + enviado, envio.size() - enviado, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (w > 0) enviado += static_cast<std::size_t>(w);
+      // A program that stopped reading says why, or its end does.
+      if (w < 0 && errno != EINTR && errno != EAGAIN) enviado = envio.size();
+      if (enviado == envio.size()) ::shutdown(fd, SHUT_WR);
+    }
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     char buffer[64 * 1024];
-    const ssize_t n = ::read(tubo[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
-    // The page is held within the same bound as the child held it.
+    // The page is held within the same bound as the program held it.
     if (recibido.size() + static_cast<std::size_t>(n) > limites.memoria + 1) {
-      recibido.clear();
-      recibido.push_back(kSinMemoria);
+      recibido.assign(1, kRespuestaSinMemoria);
       ::kill(pid, SIGKILL);
       break;
     }
     recibido.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(tubo[0]);
+  ::close(fd);
   if (!a_tiempo) ::kill(pid, SIGKILL);
   int estado = 0;
   while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
@@ -614,16 +418,16 @@ bool TransformaAislado(xsltStylesheetPtr estilo, const DocumentoImpresion& d, st
     *motivo = Formato(TraduceFormato("no terminó en %ld s"), segundos);
     return false;
   }
-  if (!recibido.empty() && recibido[0] == kSinMemoria) {
-    *motivo = Formato(TraduceFormato("necesita más de %ld MiB de memoria"),
-                      static_cast<long>((limites.memoria + (1u << 20) - 1) >> 20));
+  if (!recibido.empty() && recibido[0] == kRespuestaSinMemoria) {
+    *motivo = memoria_agotada;
     return false;
   }
-  if (!recibido.empty() && recibido[0] == kMotivo) {
+  if (!recibido.empty() && (recibido[0] == kRespuestaMotivo || recibido[0] == kRespuestaHojaNoValida)) {
+    *no_valida = recibido[0] == kRespuestaHojaNoValida;
     *motivo = recibido.substr(1);
     return false;
   }
-  if (recibido.size() > 1 && recibido[0] == kPagina && WIFEXITED(estado) && WEXITSTATUS(estado) == 0) {
+  if (recibido.size() > 1 && recibido[0] == kRespuestaPagina && WIFEXITED(estado) && WEXITSTATUS(estado) == 0) {
     texto->assign(recibido, 1);
     return true;
   }
@@ -632,7 +436,6 @@ bool TransformaAislado(xsltStylesheetPtr estilo, const DocumentoImpresion& d, st
                                           WIFEXITED(estado) ? WEXITSTATUS(estado) : -1);
   return false;
 }
-
 }  // namespace
 
 void FijaLimitesPaginaImpresion(const LIMITES_PAGINA& limites) {
@@ -654,7 +457,6 @@ bool EsDocumentoImpresionXML(const std::string& path) {
 std::shared_ptr<DocumentoImpresion> PreparaPaginaImpresionXML(const std::string& path_xml,
                                                               const LOGICAL_DEVICE* p_LD, std::string* error) {
   error->clear();
-  InstalaCargador();
   auto d = std::make_shared<DocumentoImpresion>();
   d->path_xml = path_xml;
   d->doc = xmlReadFile(path_xml.c_str(), nullptr, OpcionesParserXML());
@@ -690,34 +492,13 @@ std::shared_ptr<DocumentoImpresion> PreparaPaginaImpresionXML(const std::string&
 bool HazPaginaImpresionXML(const DocumentoImpresion& d, std::string* path_html, std::string* error) {
   path_html->clear();
   error->clear();
-  InstalaCargador();
-  // Only the document and the stylesheet are read, from here on.
-  Legibles legibles(d.path_xml, d.hoja);
   std::string texto;
-  {
-    Mensajes mensajes;
-    xmlDocPtr doc_hoja = xmlReadFile(d.hoja.c_str(), nullptr, OpcionesParserXML() | XML_PARSE_NOCDATA);
-    xsltStylesheetPtr estilo = doc_hoja != nullptr ? xsltParseStylesheetDoc(doc_hoja) : nullptr;
-    if (estilo == nullptr) {
-      // The parser is quiet: what it found wrong is its last error.
-      std::string motivo = mensajes.Primero();
-      const xmlError* ultimo = doc_hoja == nullptr ? xmlGetLastError() : nullptr;
-      if (ultimo != nullptr && ultimo->message != nullptr) {
-        motivo = ultimo->message;
-        while (!motivo.empty() && std::isspace(static_cast<unsigned char>(motivo.back()))) motivo.pop_back();
-      }
-      // A stylesheet that did not compile leaves its document to the caller.
-      if (doc_hoja != nullptr) xmlFreeDoc(doc_hoja);
-      *error = TextoError(TEXTO_ENTORNO("La hoja de estilo %s no es válida: %s"), d.hoja, motivo);
-      return false;
-    }
-    std::string motivo;
-    const bool hecha = TransformaAislado(estilo, d, &texto, &motivo);
-    xsltFreeStylesheet(estilo);
-    if (!hecha) {
-      *error = TextoError(TEXTO_ENTORNO("La hoja de estilo %s no se puede aplicar: %s"), d.hoja, motivo);
-      return false;
-    }
+  std::string motivo;
+  bool no_valida = false;
+  if (!TransformaAislado(d, &texto, &motivo, &no_valida)) {
+    *error = no_valida ? TextoError(TEXTO_ENTORNO("La hoja de estilo %s no es válida: %s"), d.hoja, motivo)
+                       : TextoError(TEXTO_ENTORNO("La hoja de estilo %s no se puede aplicar: %s"), d.hoja, motivo);
+    return false;
   }
   fs::path html(d.path_xml);
   html.replace_extension(".html");

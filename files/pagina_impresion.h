@@ -6,9 +6,9 @@
 //
 // The stylesheet is a file the user can replace, so it is not trusted: it
 // may read no file but the document and itself (no document() of another
-// file, no import or include of one), and it is applied in a process of its
-// own that is stopped when it runs longer or takes more memory than the
-// limits below.
+// file, no import or include of one), and it is applied by a program of its
+// own (files/transformacion/), started afresh for each page and stopped when
+// it runs longer or takes more memory than the limits below.
 
 #include <chrono>
 #include <cstddef>

@@ -3,12 +3,25 @@
 // way the page cannot be made said, never taken for a page.
 #include "files/pagina_impresion.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/files/herramientas_xml_prueba.h"
@@ -31,6 +44,15 @@ constexpr const char* kAjustes = R"(<?xml version="1.0" encoding="UTF-8"?>
                                  R"(</sgroup></sgroup></settings>
 </docvantor>
 )";
+
+// A stylesheet that runs for ever: each call calls itself twice, 2^60 calls.
+constexpr const char* kHojaExponencial =
+    R"x(<?xml version="1.0"?><xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
+    R"x(<xsl:template match="/"><xsl:call-template name="e"/></xsl:template>)x"
+    R"x(<xsl:template name="e"><xsl:param name="n" select="60"/><xsl:if test="$n &gt; 0">)x"
+    R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+    R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+    R"x(</xsl:if></xsl:template></xsl:stylesheet>)x";
 
 // The page's settings rows, in order: each cell's text by its class.
 std::vector<std::map<std::string, std::string>> FilasAjustes(const fs::path& html) {
@@ -251,14 +273,7 @@ TEST_F(PaginaImpresion, AStylesheetThatRunsTooLongOrTakesTooMuchIsStopped) {
   const auto rapido = LIMITES_PAGINA{std::chrono::milliseconds(300), std::size_t{256} << 20};
   const auto escaso = LIMITES_PAGINA{std::chrono::seconds(120), std::size_t{16} << 20};
   const std::vector<Caso> casos = {
-      // Each call calls itself twice: 2^60 calls.
-      {"an exponential template",
-       cabecera + R"x(<xsl:template match="/"><xsl:call-template name="e"/></xsl:template>)x"
-                  R"x(<xsl:template name="e"><xsl:param name="n" select="60"/><xsl:if test="$n &gt; 0">)x"
-                  R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
-                  R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
-                  R"x(</xsl:if></xsl:template></xsl:stylesheet>)x",
-       rapido, "no terminó en 1 s"},
+      {"an exponential template", kHojaExponencial, rapido, "no terminó en 1 s"},
       // One expression that walks the document's elements to the tenth power.
       {"one endless expression",
        cabecera + R"x(<xsl:template match="/"><xsl:value-of select=")x" + anidada + R"x("/>)x"
@@ -294,6 +309,133 @@ TEST_F(PaginaImpresion, AStylesheetThatRunsTooLongOrTakesTooMuchIsStopped) {
   std::string error;
   ASSERT_TRUE(PaginaImpresionXML(xml.string(), nullptr, &html, &error)) << error;
   EXPECT_EQ(FilasAjustes(html).size(), 2u);
+}
+
+// A lock another thread of the program holds when a copy of the process is
+// made stays taken in the copy for good: the allocator's, libxml2's, or, here,
+// the test's own, which such a copy tries and, finding it taken, ends with
+// code 97 instead of waiting for ever as it would for the others. The page is
+// made by a program started afresh, which inherits none of them, while
+// other threads keep libxml2 and the allocator busy.
+std::atomic<bool> g_vigila_copias{false};
+std::mutex g_cerrojo_de_otro_hilo;
+
+void AlCopiarElProceso() {
+  if (g_vigila_copias.load() && !g_cerrojo_de_otro_hilo.try_lock()) ::_exit(97);
+}
+
+TEST_F(PaginaImpresion, APageIsMadeWhileOtherThreadsHoldTheirLocks) {
+  static const bool vigilado = ::pthread_atfork(nullptr, nullptr, AlCopiarElProceso) == 0;
+  ASSERT_TRUE(vigilado);
+  HojaDelPrograma();
+  const fs::path xml = Documento(kAjustes);
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool tomado = false;
+  bool hecho = false;
+  std::thread dueno([&] {
+    std::lock_guard<std::mutex> cerrojo(g_cerrojo_de_otro_hilo);
+    std::unique_lock<std::mutex> l(m);
+    tomado = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return hecho; });
+  });
+  std::atomic<bool> parar{false};
+  std::vector<std::thread> ocupados;
+  for (int i = 0; i < 2; ++i) {
+    ocupados.emplace_back([&parar] {
+      while (!parar.load()) {
+        xmlDocPtr doc = xmlReadMemory(kAjustes, static_cast<int>(std::char_traits<char>::length(kAjustes)),
+                                      "ocupado.xml", nullptr, XML_PARSE_NONET);
+        xmlFreeDoc(doc);
+      }
+    });
+  }
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return tomado; });
+  }
+  g_vigila_copias = true;
+  std::string html;
+  std::string error;
+  const bool hecha = PaginaImpresionXML(xml.string(), nullptr, &html, &error);
+  g_vigila_copias = false;
+  parar = true;
+  for (std::thread& t : ocupados) t.join();
+  {
+    std::lock_guard<std::mutex> l(m);
+    hecho = true;
+  }
+  cv.notify_all();
+  dueno.join();
+  ASSERT_TRUE(hecha) << error;
+  EXPECT_EQ(FilasAjustes(html).size(), 2u);
+}
+
+// The processes this one started that are still there.
+std::vector<pid_t> Hijos() {
+  std::vector<pid_t> hijos;
+  const std::string padre = "PPid:\t" + std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string nombre = e.path().filename().string();
+    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream estado(e.path() / "status");
+    for (std::string linea; std::getline(estado, linea);) {
+      if (linea == padre) hijos.push_back(static_cast<pid_t>(std::stol(nombre)));
+    }
+  }
+  return hijos;
+}
+
+std::set<std::string> Descriptores(pid_t pid) {
+  std::set<std::string> fds;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", ec)) {
+    fds.insert(e.path().filename().string());
+  }
+  return fds;
+}
+
+// The transform's program holds its standard streams and nothing else of
+// the program that prints, not even a file it left open to the programs it
+// starts. The stylesheet runs until the test has looked and ends it.
+TEST_F(PaginaImpresion, TheTransformGetsNoOtherFileOfTheProgram) {
+  std::string texto = kAjustes;
+  texto.replace(texto.find("docvantor.xslt"), 14, "hoja.xslt");
+  const fs::path xml = Documento(texto);
+  prueba::EscribeFichero(dir() / "hoja.xslt", kHojaExponencial);
+  const int abierto = ::open(xml.c_str(), O_RDONLY);
+  ASSERT_GE(abierto, 0);
+  const LIMITES_PAGINA antes = LimitesPaginaImpresion();
+  FijaLimitesPaginaImpresion({std::chrono::seconds(60), antes.memoria});
+  const std::vector<pid_t> ya = Hijos();  // the test relay's, if it runs
+  std::string error;
+  std::thread trabajo([&] {
+    std::string html;
+    EXPECT_FALSE(PaginaImpresionXML(xml.string(), nullptr, &html, &error));
+  });
+  pid_t hijo = 0;
+  std::set<std::string> fds;
+  const std::set<std::string> estandar = {"0", "1", "2"};
+  // A file it opens for a moment (the stylesheet while it is read) goes.
+  for (int i = 0; i < 1000 && fds != estandar; ++i) {
+    if (hijo == 0) {
+      for (pid_t p : Hijos()) {
+        if (std::find(ya.begin(), ya.end(), p) == ya.end()) hijo = p;
+      }
+    }
+    if (hijo != 0) fds = Descriptores(hijo);
+    if (fds != estandar) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (hijo != 0) ::kill(hijo, SIGKILL);
+  trabajo.join();
+  FijaLimitesPaginaImpresion(antes);
+  ::close(abierto);
+  ASSERT_NE(hijo, 0);
+  EXPECT_EQ(fds, estandar);
+  EXPECT_NE(error.find("no se puede aplicar: se detuvo con la señal 9"), std::string::npos) << error;
 }
 
 }  // namespace
