@@ -6,6 +6,7 @@
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/orden_bytes.h"
+#include "model/claves_fecha.h"
 
 namespace {
 
@@ -225,13 +226,19 @@ std::string FormateaFechaRegistro(const FECHA_HORA_REG& f, const FECHA_HORA_REG&
 }
 
 int ComparaFechasRegistro(const FECHA_HORA_REG& a, const FECHA_HORA_REG& b, int ascendente) {
-  const bool malo_a = FormatoMalo(a);
-  const bool malo_b = FormatoMalo(b);
-  if (malo_a || malo_b) return malo_a && malo_b ? 0 : (malo_a ? -1 : 1);
-  const bool valida_a = EsFechaRegistroValida(a);
-  const bool valida_b = EsFechaRegistroValida(b);
-  if (!valida_a || !valida_b) return !valida_a && !valida_b ? 0 : (!valida_a ? -1 : 1);
-  const int s = Signo((FechaRegistroAHighTime(a) - FechaRegistroAHighTime(b)).Cuenta());
+  return ComparaClavesFecha(ClaveFechaRegistro(a), ClaveFechaRegistro(b), ascendente);
+}
+
+CLAVE_FECHA_REG ClaveFechaRegistro(const FECHA_HORA_REG& f) {
+  if (FormatoMalo(f)) return {0, 0};
+  if (!EsFechaRegistroValida(f)) return {1, 0};
+  return {2, FechaRegistroAHighTime(f).Cuenta()};
+}
+
+int ComparaClavesFecha(const CLAVE_FECHA_REG& a, const CLAVE_FECHA_REG& b, int ascendente) {
+  if (a.rango != b.rango) return a.rango < b.rango ? -1 : 1;
+  if (a.rango < 2 || a.instante == b.instante) return 0;
+  const int s = a.instante < b.instante ? -1 : 1;
   return ascendente == 1 ? s : -s;
 }
 

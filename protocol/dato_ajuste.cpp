@@ -55,7 +55,10 @@ bool CIdentificadorAjustes::Inicializa(int32_t n) {
   if (n < 1) return false;
   DatosAjuste = new (std::nothrow) DATO_AJUSTE[static_cast<std::size_t>(n)];
   ASERCION(DatosAjuste != NULL);
-  nombreAjuste = new (std::nothrow) char[static_cast<std::size_t>(n) * kTamNombre]();
+  // Zeroed as the system hands out large blocks, page by page as the names
+  // are written, rather than cleared whole up front: a long list's room is
+  // several megabytes of which each name uses a few bytes.
+  nombreAjuste = static_cast<char*>(std::calloc(static_cast<std::size_t>(n), kTamNombre));
   ASERCION(nombreAjuste != NULL);
   if (DatosAjuste == nullptr || nombreAjuste == nullptr) {
     Vacia();
@@ -75,7 +78,7 @@ void CIdentificadorAjustes::Vacia() {
   // first so an owned value is freed once.
   for (int32_t i = 0; DatosAjuste != nullptr && i < numeroajustes && i < capacidad; ++i) DatosAjuste[i].Ajuste.Reinicia();
   delete[] DatosAjuste;
-  delete[] nombreAjuste;
+  std::free(nombreAjuste);
   DatosAjuste = nullptr;
   nombreAjuste = nullptr;
   numeroajustes = 0;

@@ -282,6 +282,11 @@ bool RellenarConjunto(CursorP30& c, int32_t& i, TablasP30& t) {
     }
     grupo.long_g_u = static_cast<int32_t>(longitud);
   }
+  cj.primer_grupo.assign(256, -1);
+  for (int32_t j = static_cast<int32_t>(cj.grupoUnidad.size()) - 1; j >= 0; --j) {
+    const int32_t n = cj.grupoUnidad[static_cast<std::size_t>(j)].n_grupo;
+    if (n >= 0 && n < 256) cj.primer_grupo[static_cast<std::size_t>(n)] = j;
+  }
   if (repetido) {
     --t.conjuntos.num;
   } else {

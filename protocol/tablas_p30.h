@@ -98,6 +98,10 @@ struct CONJUNTO_PROCOME {
   int32_t n_conjunto = -1;
   int32_t ngruposUnidad = -1;
   uint8_t marca = 0;
+  // Group number 0..255 to the place of its first group in grupoUnidad, -1
+  // for none; filled when the set is read, so that finding a setting's
+  // group takes no walk over the set.
+  std::vector<int32_t> primer_grupo;
 };
 
 struct TIPODATO_EST {

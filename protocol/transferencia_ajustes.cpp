@@ -538,7 +538,12 @@ int32_t CProtocoloP30::BuscaConjunto(int32_t n_conjunto, bool informa) const {
 int32_t CProtocoloP30::BuscaGrupo(int32_t n_conjunto, int32_t n_grupo) const {
   const int32_t ic = BuscaConjunto(n_conjunto, false);
   if (ic >= 0) {
-    const std::vector<GRUPO_PROCOME>& g = tablas_.conjuntos.v[static_cast<std::size_t>(ic)].grupoUnidad;
+    const CONJUNTO_PROCOME& c = tablas_.conjuntos.v[static_cast<std::size_t>(ic)];
+    const std::vector<GRUPO_PROCOME>& g = c.grupoUnidad;
+    if (n_grupo >= 0 && static_cast<std::size_t>(n_grupo) < c.primer_grupo.size()) {
+      const int32_t i = c.primer_grupo[static_cast<std::size_t>(n_grupo)];
+      if (i >= 0 && static_cast<std::size_t>(i) < g.size() && g[static_cast<std::size_t>(i)].n_grupo == n_grupo) return i;
+    }
     for (std::size_t i = 0; i < g.size(); ++i) {
       if (g[i].n_grupo == n_grupo) return static_cast<int32_t>(i);
     }

@@ -1,7 +1,9 @@
 // The oscillography list of a device (LPDF7200, emulated) that holds n
 // records of every state: the list built and filled, sorted by a header click
 // on the start column and again on the frequency column, and painted
-// offscreen. The goal: n = 10,000 under 100 ms, as the other record lists.
+// offscreen. The goal: n = 10,000 under 25 ms. And n records added to a list
+// of n, as a collection or the opening of saved files adds them: in time
+// linear in the records.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include "platform/ui_host.h"
 #include "sessions/gestor_interno.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
+#include "views/records/calculos_oscilos.h"
 #include "views/records/lista_oscilos.h"
 
 namespace {
@@ -83,6 +86,36 @@ void BM_OscilosOrdenaYPinta(benchmark::State& state) {
   ld->p_oscilos->clear();
 }
 BENCHMARK(BM_OscilosOrdenaYPinta)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// n records listed and n more added, one in ten of them starting at a listed
+// time (a repeat, left out).
+void BM_OscilosAnadeALista(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<INFO_OSC> nuevos;
+  nuevos.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) nuevos.push_back(Oscilo(k % 10 == 0 ? k : n + k));
+  int repetidos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<INFO_OSC*> lista;
+    lista.reserve(static_cast<std::size_t>(2 * n));
+    for (int k = 0; k < n; ++k) lista.push_back(new INFO_OSC(Oscilo(k)));
+    state.ResumeTiming();
+    repetidos = AnadeOscilosLista(&lista, nuevos);
+    state.PauseTiming();
+    for (INFO_OSC* o : lista) delete o;
+    state.ResumeTiming();
+  }
+  if (repetidos != n / 10) state.SkipWithError("repeats miscounted");
+  state.counters["repetidos"] = repetidos;
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_OscilosAnadeALista)
     ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)

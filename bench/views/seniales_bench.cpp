@@ -1,6 +1,7 @@
 // The signals list over 10,000 and 20,000 rows: built (sorted and filled),
 // laid out and sorted by every column that sorts. The goal: twice the rows
-// in under three times the time.
+// in under three times the time. And one header click on a list already
+// shown, as a user sorts it: under 25 ms at 10,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "bench/qt/aplicacion_bench.h"
@@ -40,37 +43,84 @@ std::vector<FILA_SENIAL> Filas(int n) {
   return filas;
 }
 
-void BM_ListaSeniales(benchmark::State& state) {
-  Aplicacion();
-  InicGestorInterno();
-  prueba::SesionEmulada s({{1, SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/WUD21000.prp", ""}});
-  if (!s.Construye() || s.ld() == nullptr) {
-    state.SkipWithError("modelo no construido");
-    return;
+// An emulated device whose signals list holds the n generated rows, sorted
+// by status index, for as long as it lives; its own rows come back after.
+class DispositivoConFilas {
+ public:
+  explicit DispositivoConFilas(benchmark::State& state) {
+    Aplicacion();
+    InicGestorInterno();
+    sesion_ = std::make_unique<prueba::SesionEmulada>(std::vector<prueba::EquipoEmulado>{
+        {1, SETARA_DIR_DATOS "/programdata/Vantor/Setara-DataBase/PerfilesProcome/WUD21000.prp", ""}});
+    if (!sesion_->Construye() || sesion_->ld() == nullptr) {
+      state.SkipWithError("modelo no construido");
+      return;
+    }
+    platform::DefaultRecordingUiHost().Clear();
+    ld_ = sesion_->ld();
+    anteriores_ = ld_->p_s_m;
+    n_anteriores_ = ld_->num_s_m;
+    filas_ = Filas(static_cast<int>(state.range(0)));
+    ld_->p_s_m = filas_.data();
+    ld_->num_s_m = static_cast<int32_t>(filas_.size());
+    ld_->campo_orden_s_m = 1;
+    ld_->orden_ascendente_s_m = true;
+    state.counters["filas"] = static_cast<double>(filas_.size());
   }
-  platform::DefaultRecordingUiHost().Clear();
-  LOGICAL_DEVICE* ld = s.ld();
-  FILA_SENIAL* anteriores = ld->p_s_m;
-  const int32_t n_anteriores = ld->num_s_m;
-  std::vector<FILA_SENIAL> filas = Filas(static_cast<int>(state.range(0)));
-  ld->p_s_m = filas.data();
-  ld->num_s_m = static_cast<int32_t>(filas.size());
-  ld->campo_orden_s_m = 1;
-  ld->orden_ascendente_s_m = true;
+  ~DispositivoConFilas() {
+    if (ld_ == nullptr) return;
+    ld_->p_s_m = anteriores_;
+    ld_->num_s_m = n_anteriores_;
+  }
+  LOGICAL_DEVICE* ld() const { return ld_; }
+
+ private:
+  std::unique_ptr<prueba::SesionEmulada> sesion_;
+  LOGICAL_DEVICE* ld_ = nullptr;
+  FILA_SENIAL* anteriores_ = nullptr;
+  int32_t n_anteriores_ = 0;
+  std::vector<FILA_SENIAL> filas_;
+};
+
+constexpr int kColumnasQueOrdenan[] = {0, 1, 2, 5, 6, 7};
+
+void BM_ListaSeniales(benchmark::State& state) {
+  DispositivoConFilas d(state);
+  if (d.ld() == nullptr) return;
   QWidget vista;
   vista.resize(1200, 700);
   for (auto _ : state) {
-    CSenialesListCtrl lista(&vista, ld);
+    CSenialesListCtrl lista(&vista, d.ld());
     lista.setGeometry(0, 0, 1200, 700);
-    for (int columna : {0, 1, 2, 5, 6, 7}) {
+    for (int columna : kColumnasQueOrdenan) {
       lista.OnColumnClick(columna);
       lista.doItemsLayout();
     }
   }
-  state.counters["filas"] = static_cast<double>(filas.size());
-  ld->p_s_m = anteriores;
-  ld->num_s_m = n_anteriores;
 }
 BENCHMARK(BM_ListaSeniales)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// One click on the next sorting column of a list already shown and laid out.
+void BM_ListaSenialesOrdenaColumna(benchmark::State& state) {
+  DispositivoConFilas d(state);
+  if (d.ld() == nullptr) return;
+  QWidget vista;
+  vista.resize(1200, 700);
+  CSenialesListCtrl lista(&vista, d.ld());
+  lista.setGeometry(0, 0, 1200, 700);
+  lista.doItemsLayout();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    lista.OnColumnClick(kColumnasQueOrdenan[k++ % std::size(kColumnasQueOrdenan)]);
+    lista.doItemsLayout();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ListaSenialesOrdenaColumna)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

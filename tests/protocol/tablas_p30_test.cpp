@@ -125,6 +125,22 @@ TEST_F(TablasP30Test, ReadsEveryTablePartInOrderAndStopsBeforeTheNext) {
   EXPECT_EQ(t.unidades_faltas.v[0].n_unidad, 17);
 }
 
+// Each group number leads to its first group in the set, a number out of the
+// byte range to none.
+TEST_F(TablasP30Test, GroupNumbersLeadToTheirFirstGroup) {
+  TablasP30 t;
+  CursorP30 c("1\n7\n4\n4\n1\n1\nUI8\n2\n1\n1\nUI8\n4\n1\n1\nUI16\n300\n1\n1\nUI8\n");
+  ASSERT_TRUE(LeerAjustesProcomedePerfil(c, CursorP30(""), t));
+  ASSERT_EQ(t.conjuntos.v.size(), 1u);
+  const CONJUNTO_PROCOME& cj = t.conjuntos.v[0];
+  ASSERT_EQ(cj.primer_grupo.size(), 256u);
+  const struct {
+    int n_grupo;
+    int32_t lugar;
+  } casos[] = {{4, 0}, {2, 1}, {0, -1}, {44, -1}, {255, -1}};
+  for (const auto& caso : casos) EXPECT_EQ(cj.primer_grupo[static_cast<std::size_t>(caso.n_grupo)], caso.lugar) << caso.n_grupo;
+}
+
 TEST_F(TablasP30Test, ConfigurationBlocksAddEntriesAndARepeatedSetIsSkipped) {
   TablasP30 t;
   CursorP30 c("1\n1\n1\n0\n1\n1\nUI8\nX");

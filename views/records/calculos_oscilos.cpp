@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <unordered_set>
 
 #include "core/avisos.h"
 #include "core/hightime.h"
+#include "model/claves_fecha.h"
 #include "model/fechas.h"
 #include "platform/thread_start.h"
 
@@ -107,15 +109,56 @@ int ComparaOscilos(const INFO_OSC& a, const INFO_OSC& b, int32_t campo, bool asc
   }
 }
 
+std::vector<INFO_OSC*> OrdenaOscilos(const std::vector<INFO_OSC*>& lista, int32_t campo, bool ascendente) {
+  std::vector<INFO_OSC*> orden(lista.begin(), lista.end());
+  if (campo < 0 || campo > 3) {
+    std::stable_sort(orden.begin(), orden.end(), [&](const INFO_OSC* a, const INFO_OSC* b) {
+      return ComparaOscilos(*a, *b, campo, ascendente) < 0;
+    });
+    return orden;
+  }
+  // The dates as keys, once per record: the trigger for its column, the
+  // start for the others, whose ties go by start too.
+  struct Clave {
+    CLAVE_FECHA_REG fecha;
+    INFO_OSC* o;
+  };
+  std::vector<Clave> claves;
+  claves.reserve(orden.size());
+  for (INFO_OSC* o : orden) claves.push_back({ClaveFechaRegistro(campo == 2 ? o->fecha_disparo : o->fecha), o});
+  const int dir = ascendente ? 1 : -1;
+  std::stable_sort(claves.begin(), claves.end(), [&](const Clave& a, const Clave& b) {
+    int r = 0;
+    if (campo == 0 && a.o->estado != b.o->estado) {
+      r = dir * (a.o->estado < b.o->estado ? -1 : 1);
+    } else if (campo == 3 && a.o->frecuencia != b.o->frecuencia) {
+      r = dir * (a.o->frecuencia < b.o->frecuencia ? -1 : 1);
+    } else {
+      r = ComparaClavesFecha(a.fecha, b.fecha, campo == 0 || campo == 3 || ascendente ? 1 : 0);
+    }
+    return r < 0;
+  });
+  for (std::size_t i = 0; i < claves.size(); ++i) orden[i] = claves[i].o;
+  return orden;
+}
+
 int AnadeOscilosLista(std::vector<INFO_OSC*>* lista, const std::vector<INFO_OSC>& nuevos) {
   if (lista == nullptr) return 0;
-  for (INFO_OSC* o : *lista) o->marcado = 0;
+  // The start times already listed, and those of the records added here.
+  struct Hash {
+    std::size_t operator()(const CLAVE_FECHA_REG& c) const {
+      return std::hash<int64_t>()(c.instante) ^ static_cast<std::size_t>(c.rango);
+    }
+  };
+  std::unordered_set<CLAVE_FECHA_REG, Hash> listados;
+  listados.reserve(lista->size() + nuevos.size());
+  for (INFO_OSC* o : *lista) {
+    o->marcado = 0;
+    listados.insert(ClaveFechaRegistro(o->fecha));
+  }
   int repetidos = 0;
   for (const INFO_OSC& n : nuevos) {
-    const bool repetido = std::any_of(lista->begin(), lista->end(), [&](const INFO_OSC* o) {
-      return ComparaFechasRegistro(o->fecha, n.fecha, 1) == 0;
-    });
-    if (repetido) {
+    if (!listados.insert(ClaveFechaRegistro(n.fecha)).second) {
       ++repetidos;
       continue;
     }

@@ -30,6 +30,9 @@ int32_t BytesMuestraOsc(const SEL_CANALES_OSC& sel, const MODELO_OSC& modelo);
 // code, 4 base path); descending reverses the key, not the ties of keys 0
 // and 3, which go by start time ascending.
 int ComparaOscilos(const INFO_OSC& a, const INFO_OSC& b, int32_t campo, bool ascendente);
+// The records in that order (stable: equal records keep their places), each
+// date worked out once per record rather than on every comparison.
+std::vector<INFO_OSC*> OrdenaOscilos(const std::vector<INFO_OSC*>& lista, int32_t campo, bool ascendente);
 
 // Copies of the new records join the list unless a listed record starts at
 // the same time (two invalid starts are the same); every listed record is

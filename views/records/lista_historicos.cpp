@@ -27,6 +27,7 @@
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "files/comandos_ajustes.h"
+#include "model/claves_fecha.h"
 #include "model/logical_device.h"
 #include "model/sesion_ext.h"
 #include "model/textos_registros.h"
@@ -52,27 +53,20 @@ const QColor kColorMinimo(128, 0, 0);
 
 std::string Tr(const char* clave) { return Traduce(clave); }
 
-// A record's time as the sort sees it: badly formatted stamps first, then
-// stamps that are no date, in both directions; then the instant.
+// A record's time as the sort sees it, with its saved mark.
 struct CLAVE_ORDEN {
-  int rango;
-  int64_t instante;
+  CLAVE_FECHA_REG fecha;
   uint8_t guardado;
   HISTORICO_REG* r;
 };
 
 CLAVE_ORDEN ClaveOrden(HISTORICO_REG* r) {
-  if (FormatoMalo(r->fecha)) return {0, 0, r->guardado, r};
-  if (!EsFechaRegistroValida(r->fecha)) return {1, 0, r->guardado, r};
-  return {2, FechaRegistroAHighTime(r->fecha).Cuenta(), r->guardado, r};
+  return {ClaveFechaRegistro(r->fecha), r->guardado, r};
 }
 
 // <0 when a's stamp goes first, as ComparaFechasRegistro.
 int ComparaHora(const CLAVE_ORDEN& a, const CLAVE_ORDEN& b, bool ascendente) {
-  if (a.rango != b.rango) return a.rango < b.rango ? -1 : 1;
-  if (a.rango < 2 || a.instante == b.instante) return 0;
-  const int s = a.instante < b.instante ? -1 : 1;
-  return ascendente ? s : -s;
+  return ComparaClavesFecha(a.fecha, b.fecha, ascendente ? 1 : 0);
 }
 
 // As ComparaBytes: with mayores_primero the saved records first.

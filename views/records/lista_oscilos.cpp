@@ -102,6 +102,19 @@ int32_t LeeAjusteOscCiclico(LOGICAL_DEVICE* p_LD) {
   return LeeAjusteOsc(p_LD, "IAJSOSCCICPF", DINT32);
 }
 
+namespace {
+
+// The device's records in the list's order, with their marks.
+void OrdenActual(const LOGICAL_DEVICE* p_LD, std::vector<const void*>* registros, std::vector<bool>* marcas) {
+  registros->clear();
+  marcas->clear();
+  if (p_LD->p_oscilos == nullptr) return;
+  RegistrosConMarcas(OrdenaOscilos(*p_LD->p_oscilos, p_LD->campo_orden_oscilos, p_LD->orden_ascendente_oscilos),
+                     [](const INFO_OSC& o) { return o.marcado != 0; }, registros, marcas);
+}
+
+}  // namespace
+
 // ---- the list ------------------------------------------------------------------
 
 int COscilosListCtrl::g_anchos[COscilosListCtrl::kNumColumnas] = {40, 150, 80, 40, 400};
@@ -182,11 +195,7 @@ std::vector<FILA_REGISTRO> COscilosListCtrl::DameFilas() const {
   if (p_LD == nullptr) return filas;
   std::vector<const void*> registros;
   std::vector<bool> marcas;
-  const int32_t campo = p_LD->campo_orden_oscilos;
-  const bool asc = p_LD->orden_ascendente_oscilos;
-  OrdenaConMarcas(
-      p_LD->p_oscilos, [&](const INFO_OSC* a, const INFO_OSC* b) { return ComparaOscilos(*a, *b, campo, asc) < 0; },
-      [](const INFO_OSC& o) { return o.marcado != 0; }, &registros, &marcas);
+  OrdenActual(p_LD, &registros, &marcas);
   for (const void* r : registros) filas.push_back({r, {}});
   return filas;
 }
@@ -234,9 +243,7 @@ void COscilosListCtrl::Rellena() {
   std::vector<bool> marcas;
   const int32_t campo = p_LD->campo_orden_oscilos;
   const bool asc = p_LD->orden_ascendente_oscilos;
-  OrdenaConMarcas(
-      p_LD->p_oscilos, [&](const INFO_OSC* a, const INFO_OSC* b) { return ComparaOscilos(*a, *b, campo, asc) < 0; },
-      [](const INFO_OSC& o) { return o.marcado != 0; }, &registros, &marcas);
+  OrdenActual(p_LD, &registros, &marcas);
   LlenaRegistros(registros, marcas, asc);
   for (int c = 0; c < columnCount(); ++c) QuitaImagenCabecera(this, c);
   if (campo >= 0 && campo < columnCount()) PonMarcaOrden(this, campo, asc);

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "widgets/controles.h"
 #include "widgets/dibujo.h"
@@ -62,6 +64,22 @@ FILA_SENIAL FilaActual(const LOGICAL_DEVICE* p_LD) {
 void PonFilaActual(LOGICAL_DEVICE* p_LD, const FILA_SENIAL& f) {
   std::memcpy(p_LD->fila_s_m_actual, &f, sizeof f);
 }
+
+// A row: its texts come from the device's row of the same place when asked,
+// so that a sort, which reorders the device's rows, needs no new texts.
+class ItemSenial : public QTreeWidgetItem {
+ public:
+  ItemSenial(const CSenialesListCtrl* lista, int fila) : lista_(lista), fila_(fila) {}
+  QVariant data(int columna, int rol) const override {
+    if (rol != Qt::DisplayRole || columna < 1) return QTreeWidgetItem::data(columna, rol);
+    const FILA_SENIAL* f = lista_->Fila(fila_);
+    return f != nullptr ? QString::fromStdString(TextoCeldaSenial(*f, columna)) : QString();
+  }
+
+ private:
+  const CSenialesListCtrl* lista_;
+  int fila_;
+};
 
 // Cells drawn by the list: colours by the row's state, the value picture of
 // a digital row.
@@ -206,9 +224,15 @@ void OrdenaSeniales(LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr || p_LD->p_s_m == nullptr || p_LD->num_s_m <= 1) return;
   const int columna = p_LD->campo_orden_s_m;
   const bool ascendente = p_LD->orden_ascendente_s_m;
-  std::stable_sort(p_LD->p_s_m, p_LD->p_s_m + p_LD->num_s_m, [&](const FILA_SENIAL& a, const FILA_SENIAL& b) {
-    return ComparaSenales(a, b, columna, ascendente) < 0;
+  // The rows are large: their places are sorted, then each row moves once.
+  const FILA_SENIAL* filas = p_LD->p_s_m;
+  std::vector<int32_t> orden(static_cast<std::size_t>(p_LD->num_s_m));
+  for (int32_t i = 0; i < p_LD->num_s_m; ++i) orden[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(orden.begin(), orden.end(), [&](int32_t a, int32_t b) {
+    return ComparaSenales(filas[a], filas[b], columna, ascendente) < 0;
   });
+  std::vector<FILA_SENIAL> copia(filas, filas + p_LD->num_s_m);
+  for (std::size_t i = 0; i < orden.size(); ++i) p_LD->p_s_m[i] = copia[static_cast<std::size_t>(orden[i])];
 }
 
 uint16_t ValorAnalogicoDeTexto(const std::string& texto) {
@@ -296,20 +320,30 @@ void CSenialesListCtrl::PonMarcaOrden() {
 }
 
 void CSenialesListCtrl::Rellena() {
-  clear();
-  if (p_LD_ == nullptr || p_LD_->p_s_m == nullptr) return;
-  const FILA_SENIAL actual = FilaActual(p_LD_);
-  QList<QTreeWidgetItem*> items;
-  int encontrada = -1;
-  for (int32_t i = 0; i < p_LD_->num_s_m; ++i) {
-    auto* item = new QTreeWidgetItem();
-    for (int c = 1; c < kColumnasSeniales; ++c) item->setText(c, QString::fromStdString(TextoCeldaSenial(p_LD_->p_s_m[i], c)));
-    items.push_back(item);
-    if (encontrada < 0 && p_LD_->p_s_m[i].tipo == actual.tipo && p_LD_->p_s_m[i].num_univ == actual.num_univ) encontrada = i;
+  if (p_LD_ == nullptr || p_LD_->p_s_m == nullptr) {
+    clear();
+    return;
   }
-  addTopLevelItems(items);
+  // The rows show the device's rows by place: new ones only when their count
+  // changed. The view starts from the top, as a list filled again does.
+  const int32_t n = p_LD_->num_s_m;
+  if (topLevelItemCount() != n) {
+    clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(n);
+    for (int32_t i = 0; i < n; ++i) items.push_back(new ItemSenial(this, i));
+    addTopLevelItems(items);
+  } else {
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+  }
+  const FILA_SENIAL actual = FilaActual(p_LD_);
+  int encontrada = -1;
+  for (int32_t i = 0; i < n && encontrada < 0; ++i) {
+    if (p_LD_->p_s_m[i].tipo == actual.tipo && p_LD_->p_s_m[i].num_univ == actual.num_univ) encontrada = i;
+  }
   // A device whose current row is none of its rows starts from its first.
-  if (encontrada < 0 && p_LD_->num_s_m > 0) {
+  if (encontrada < 0 && n > 0) {
     encontrada = 0;
     PonFilaActual(p_LD_, p_LD_->p_s_m[0]);
   }
@@ -320,12 +354,7 @@ void CSenialesListCtrl::Rellena() {
 }
 
 void CSenialesListCtrl::Redibuja() {
-  if (p_LD_ == nullptr || p_LD_->p_s_m == nullptr) return;
-  for (int32_t i = 0; i < p_LD_->num_s_m && i < topLevelItemCount(); ++i) {
-    for (int c = 1; c < kColumnasSeniales; ++c) {
-      topLevelItem(i)->setText(c, QString::fromStdString(TextoCeldaSenial(p_LD_->p_s_m[i], c)));
-    }
-  }
+  // The texts are read from the rows when drawn.
   viewport()->update();
 }
 

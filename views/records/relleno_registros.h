@@ -13,6 +13,20 @@
 
 #include "model/fechas.h"
 
+// The records in the order given and, per row, whether its record is marked.
+template <class R, class Marcado>
+void RegistrosConMarcas(const std::vector<R*>& orden, Marcado marcado, std::vector<const void*>* registros,
+                        std::vector<bool>* marcas) {
+  registros->clear();
+  marcas->clear();
+  registros->reserve(orden.size());
+  marcas->reserve(orden.size());
+  for (const R* r : orden) {
+    registros->push_back(r);
+    marcas->push_back(marcado(*r));
+  }
+}
+
 // The records of the device's list in the list's order (a stable sort with
 // the list's "goes first" test) and, per row, whether its record is marked.
 template <class R, class Precede, class Marcado>
@@ -23,12 +37,7 @@ void OrdenaConMarcas(const std::vector<R*>* lista, Precede precede, Marcado marc
   if (lista == nullptr) return;
   std::vector<R*> orden(lista->begin(), lista->end());
   std::stable_sort(orden.begin(), orden.end(), precede);
-  registros->reserve(orden.size());
-  marcas->reserve(orden.size());
-  for (const R* r : orden) {
-    registros->push_back(r);
-    marcas->push_back(marcado(*r));
-  }
+  RegistrosConMarcas(orden, marcado, registros, marcas);
 }
 
 // The start/interval toggle of a time column. In interval mode it goes back

@@ -190,6 +190,44 @@ TEST_F(CalculosOscilos, OrderByEachKeyWithTiesByStartAscending) {
   EXPECT_EQ(orden(4, false), "12 10 13 11 ");
 }
 
+// The list sorts on dates worked out once per record: the same order as the
+// comparison, ties and all, over starts and triggers that tie, are badly
+// formatted or are no date.
+TEST_F(CalculosOscilos, ListOrderIsTheComparisonsOrderForEveryKey) {
+  std::vector<INFO_OSC> v;
+  for (int i = 0; i < 24; ++i) {
+    INFO_OSC o = Osc(1 + (i * 7) % 5, i % 3, i % 2, i % 4 == 0 ? "/b" : "/a");
+    o.fecha.milisegundos = (i * 13) % 3;
+    o.fecha_disparo = Fecha(1 + (i * 5) % 4, 11, 0, 0, i % 2);
+    o.numero = static_cast<int16_t>(i);
+    if (i % 7 == 3) o.fecha.flags |= FHR_FORMATO_MALO;
+    if (i % 9 == 4) o.fecha.dia = 31;  // 31 March is a date; 30 February is not
+    if (i % 9 == 4) o.fecha.mes = 2;
+    if (i % 8 == 5) o.fecha_disparo.flags |= FHR_FORMATO_MALO;
+    if (i % 10 == 6) o.fecha_disparo.hora = 24;
+    v.push_back(o);
+  }
+  std::vector<INFO_OSC*> lista;
+  for (INFO_OSC& o : v) lista.push_back(&o);
+  for (int32_t campo = 0; campo <= 4; ++campo) {
+    for (bool asc : {true, false}) {
+      std::vector<INFO_OSC*> esperado = lista;
+      std::stable_sort(esperado.begin(), esperado.end(),
+                       [&](const INFO_OSC* a, const INFO_OSC* b) { return ComparaOscilos(*a, *b, campo, asc) < 0; });
+      auto numeros = [](const std::vector<INFO_OSC*>& l) {
+        std::vector<int> n;
+        for (const INFO_OSC* o : l) n.push_back(o->numero);
+        return n;
+      };
+      EXPECT_EQ(numeros(OrdenaOscilos(lista, campo, asc)), numeros(esperado)) << "campo " << campo << " asc " << asc;
+    }
+  }
+  // By start ascending: badly formatted first, then no date, then by time.
+  const std::vector<INFO_OSC*> orden = OrdenaOscilos(lista, 1, true);
+  EXPECT_TRUE(FormatoMalo(orden.front()->fecha));
+  EXPECT_EQ(orden[3]->numero, 4);  // the first start that is no date, after the three badly formatted
+}
+
 TEST_F(CalculosOscilos, MergeDropsRecordsStartingAtAListedTime) {
   std::vector<INFO_OSC*> lista = {new INFO_OSC(Osc(10, 1)), new INFO_OSC(Osc(11, 0))};
   INFO_OSC mala1 = Osc(20, 0);
@@ -206,6 +244,25 @@ TEST_F(CalculosOscilos, MergeDropsRecordsStartingAtAListedTime) {
   EXPECT_EQ(lista[2]->fecha.milisegundos, 1);
   EXPECT_EQ(lista[2]->marcado, 1);
   EXPECT_EQ(lista[3]->fecha.dia, 20);
+  for (INFO_OSC* o : lista) delete o;
+}
+
+// Repeats among the records added at once count too; a start that is no date
+// repeats any other such start.
+TEST_F(CalculosOscilos, MergeFindsRepeatsAmongTheNewRecords) {
+  INFO_OSC sin_fecha = Osc(10, 0);
+  sin_fecha.fecha.mes = 13;
+  std::vector<INFO_OSC*> lista = {new INFO_OSC(sin_fecha)};
+  INFO_OSC otra_sin_fecha = Osc(11, 0);
+  otra_sin_fecha.fecha.dia = 0;
+  INFO_OSC a = Osc(12, 0);
+  INFO_OSC a_otra_vez = Osc(12, 1, 1, "/x");
+  INFO_OSC b = Osc(13, 0);
+  EXPECT_EQ(AnadeOscilosLista(&lista, {otra_sin_fecha, a, b, a_otra_vez, b}), 3);
+  ASSERT_EQ(lista.size(), 3u);
+  EXPECT_EQ(lista[1]->fecha.dia, 12);
+  EXPECT_EQ(lista[1]->estado, 0);
+  EXPECT_EQ(lista[2]->fecha.dia, 13);
   for (INFO_OSC* o : lista) delete o;
 }
 

@@ -186,6 +186,40 @@ TEST_F(ListaSeniales, FirstListOfTheRunSelectsItsFirstRowAndClicksKeepTheUsersRo
   EXPECT_EQ(Actual(lista), "Tension");
 }
 
+// A sort reorders the device's rows and the list's rows show them in their
+// new places, every cell; rows that tie keep their order.
+TEST_F(ListaSeniales, RowsShowTheDeviceRowsInTheirSortedPlaces) {
+  filas_.push_back(Fila(1, "Potencia", 5, 10));  // ties with Corriente on type and universal number
+  ld_->num_s_m = static_cast<int32_t>(filas_.size());
+  ld_->p_s_m = filas_.data();
+  prueba::VistaPrueba vista;
+  CSenialesListCtrl lista(&vista, ld_);
+  auto celdas = [&] {
+    std::vector<std::string> t;
+    for (int i = 0; i < lista.topLevelItemCount(); ++i) {
+      for (int c = 1; c < lista.columnCount(); ++c) {
+        EXPECT_EQ(lista.topLevelItem(i)->text(c).toStdString(), TextoCeldaSenial(*lista.Fila(i), c)) << i << "," << c;
+      }
+      t.push_back(lista.topLevelItem(i)->text(1).toStdString());
+    }
+    return t;
+  };
+  ASSERT_EQ(lista.topLevelItemCount(), 5);
+  lista.OnColumnClick(6);
+  EXPECT_EQ(celdas(), (std::vector<std::string>{"\\Arranque", "\\Disparo", "\\Corriente",
+                                                "\\Potencia", "\\Tension"}));
+  lista.OnColumnClick(6);
+  EXPECT_EQ(celdas(), (std::vector<std::string>{"\\Tension", "\\Corriente", "\\Potencia",
+                                                "\\Disparo", "\\Arranque"}));
+  lista.OnColumnClick(2);
+  celdas();
+  // A value changed in place shows once the list is drawn again.
+  lista.Fila(0)->valor_analogico = 77;
+  lista.Fila(0)->tipo = 1;
+  lista.Redibuja();
+  EXPECT_EQ(lista.topLevelItem(0)->text(3), "77");
+}
+
 TEST_F(ListaSeniales, DoubleClicksToggleOrAskForTheValue) {
   prueba::VistaPrueba vista;
   vista.resize(1200, 300);
