@@ -26,13 +26,14 @@ void CDatoAjuste::Reinicia() {
   tamanio = 0;
 }
 
-void CDatoAjuste::Reserva(int32_t n) {
+void CDatoAjuste::Reserva(int32_t n, bool a_cero) {
   Libera();
   if (n < 1) {
     tamanio = 0;
     return;
   }
-  datos = new (std::nothrow) uint8_t[static_cast<std::size_t>(n)]();
+  datos = a_cero ? new (std::nothrow) uint8_t[static_cast<std::size_t>(n)]()
+                 : new (std::nothrow) uint8_t[static_cast<std::size_t>(n)];
   ASERCION(datos != NULL);
   if (datos == nullptr) {
     tamanio = 0;
@@ -55,7 +56,9 @@ bool CIdentificadorAjustes::Inicializa(int32_t n) {
   if (n < 1) return false;
   DatosAjuste = new (std::nothrow) DATO_AJUSTE[static_cast<std::size_t>(n)];
   ASERCION(DatosAjuste != NULL);
-  nombreAjuste = new (std::nothrow) char[static_cast<std::size_t>(n) * kTamNombre]();
+  // Every name is written whole (NUL-terminated) before it is used; until
+  // then it is empty. The rest of its room is never read.
+  nombreAjuste = new (std::nothrow) char[static_cast<std::size_t>(n) * kTamNombre];
   ASERCION(nombreAjuste != NULL);
   if (DatosAjuste == nullptr || nombreAjuste == nullptr) {
     Vacia();
@@ -64,6 +67,7 @@ bool CIdentificadorAjustes::Inicializa(int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     DatosAjuste[i].Ajuste.tamanio = -1;
     DatosAjuste[i].Ajuste.tipo = -1;
+    nombreAjuste[static_cast<std::size_t>(i) * kTamNombre] = '\0';
   }
   capacidad = n;
   numeroajustes = 0;
