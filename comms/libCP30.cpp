@@ -1,6 +1,8 @@
 #include "comms/libCP30.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "comms/Proco30s.h"
 #include "comms/libCP30_interno.h"
@@ -24,6 +26,16 @@ bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir)
 
 void AnotaTimeOut(int* time_out) {
   if (time_out != nullptr && ErrorEnlace() == ERRTOUT) *time_out = 1;
+}
+
+uint8_t* BufferRespuesta(uint32_t tam) {
+  thread_local std::unique_ptr<uint8_t[]> buffer;
+  thread_local uint32_t capacidad = 0;
+  if (capacidad < tam || buffer == nullptr) {
+    buffer.reset(new uint8_t[tam]);  // filled by each answer, read only as far as it came
+    capacidad = tam;
+  }
+  return buffer.get();
 }
 
 bool RespuestaMala(const char* texto, const char* fichero, int linea) {
@@ -270,12 +282,12 @@ bool PideValoresAjustesCP30_A127_A227(SESION_INT* sesion, PAR_EQ* equipo, std::v
   const uint8_t info[1] = {parametro};
   const int n_info = parametro != 0 ? 1 : 0;
   constexpr uint32_t kTamRespuesta = 65536;
-  std::vector<uint8_t> respuesta(kTamRespuesta);
+  uint8_t* respuesta = BufferRespuesta(kTamRespuesta);
   uint32_t recibidos = 0;
   const bool ok = ConReintentosOcupado(MAX_INTENTOS_VALORES_AJUSTES, [&]() {
     IniciaRecepcionCP30();
     if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, cot, dir, fun, inf, info, n_info,
-                                                       respuesta.data(), kTamRespuesta, &recibidos,
+                                                       respuesta, kTamRespuesta, &recibidos,
                                                        RecogeValoresAjustes, type_id, false, 0)) {
       return false;
     }
@@ -290,10 +302,10 @@ bool PideValoresAjustesCP30_A127_A227(SESION_INT* sesion, PAR_EQ* equipo, std::v
   // for the others.
   const uint32_t cabecera = (type_id == 127 || type_id == 227) ? 2 : 3;
   if (recibidos < cabecera) return RespuestaMala("Respuesta de valores sin longitud", __FILE__, __LINE__);
-  const uint32_t longitud = cabecera == 2 ? respuesta[1] : Lee16(respuesta.data() + 1);
+  const uint32_t longitud = cabecera == 2 ? respuesta[1] : Lee16(respuesta + 1);
   if (longitud > recibidos - cabecera) {
     return RespuestaMala("Longitud de valores mayor que lo recibido", __FILE__, __LINE__);
   }
-  datos_out->assign(respuesta.begin() + cabecera, respuesta.begin() + cabecera + longitud);
+  datos_out->assign(respuesta + cabecera, respuesta + cabecera + longitud);
   return true;
 }

@@ -30,6 +30,12 @@ void AnotaTimeOut(int* time_out);
 // An answer that cannot be used: traced, link error ERRFMT; always false.
 bool RespuestaMala(const char* texto, const char* fichero, int linea);
 
+// Room for at least `tam` octets of a multi-message answer, kept by the
+// calling thread from one request to the next: neither allocated nor cleared
+// for each. An answer fills it from the start; a caller reads only the
+// octets the answer brought, never past them.
+uint8_t* BufferRespuesta(uint32_t tam);
+
 // The last exchange failed because the device was busy (link error 13).
 bool EsOcupado();
 // The last busy try, traced without a pause.

@@ -1,6 +1,7 @@
 // The application services for records, files, signals, logic, ratios and
 // synchrophasors.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -140,15 +141,16 @@ bool PideRespuestaMulti(DatosCom* datos, uint8_t dir, uint8_t type_id, uint8_t f
     ASERCION_TEXTO(false, "p_datosCom != NULL");
     return false;
   }
-  respuesta->assign(tam, 0);
+  // Only the octets that came are copied out: nothing of an earlier answer
+  // shows through a shorter one.
+  uint8_t* recepcion = BufferRespuesta(tam);
   uint32_t recibidos = 0;
   if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, type_id, dir, fun, inf, nullptr, 0,
-                                                     respuesta->data(), tam, &recibidos, recoge, esperado, false, 0)) {
-    respuesta->clear();
+                                                     recepcion, tam, &recibidos, recoge, esperado, false, 0)) {
     AnotaTimeOut(time_out);
     return false;
   }
-  respuesta->resize(recibidos);
+  respuesta->assign(recepcion, recepcion + std::min(recibidos, tam));
   return true;
 }
 

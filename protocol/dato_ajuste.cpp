@@ -26,13 +26,14 @@ void CDatoAjuste::Reinicia() {
   tamanio = 0;
 }
 
-void CDatoAjuste::Reserva(int32_t n) {
+void CDatoAjuste::Reserva(int32_t n, bool a_cero) {
   Libera();
   if (n < 1) {
     tamanio = 0;
     return;
   }
-  datos = new (std::nothrow) uint8_t[static_cast<std::size_t>(n)]();
+  datos = a_cero ? new (std::nothrow) uint8_t[static_cast<std::size_t>(n)]()
+                 : new (std::nothrow) uint8_t[static_cast<std::size_t>(n)];
   ASERCION(datos != NULL);
   if (datos == nullptr) {
     tamanio = 0;

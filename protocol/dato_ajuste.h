@@ -73,8 +73,9 @@ class CDatoAjuste {
   void Libera();
   // valido 0, octets freed, tipo -1, tamanio 0.
   void Reinicia();
-  // n zero octets of its own (none for n below 1).
-  void Reserva(int32_t n);
+  // n octets of its own (none for n below 1), zero unless the caller
+  // writes every one of them straight away (a_cero false).
+  void Reserva(int32_t n, bool a_cero = true);
   // Points at the caller's octets (not owned).
   void Apunta(uint8_t* p, int32_t n, int32_t tipo_dato);
 

@@ -692,7 +692,8 @@ bool CProtocoloP30::LeeLogica(uint8_t, CDatoAjuste* dato, const DEF_AJUSTE& info
   std::vector<uint8_t> respuesta;
   if (EsLogica(id)) {
     const std::size_t tam = TamBloque(id);
-    dato->Reserva(static_cast<int32_t>(tam));
+    // The decoder clears the whole block before it places the cells.
+    dato->Reserva(static_cast<int32_t>(tam), false);
     if (dato->datos == nullptr) {
       dato->Reinicia();
       return false;

@@ -186,7 +186,7 @@ bool CProtocoloP30::PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identifi
     const CDatoAjuste& origen = identificador.DatosAjuste[c.origen].Ajuste;
     CDatoAjuste& d = l.DatosAjuste[j].Ajuste;
     if (origen.tamanio > 0 && origen.datos != nullptr) {
-      d.Reserva(origen.tamanio);
+      d.Reserva(origen.tamanio, false);  // filled whole from the request
       if (d.datos != nullptr) std::memcpy(d.datos, origen.datos, static_cast<std::size_t>(origen.tamanio));
     } else if (!lectura) {
       d.Apunta(origen.datos, origen.tamanio, origen.tipo);
@@ -265,12 +265,14 @@ bool CProtocoloP30::PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identifi
       }
       const auto it = por_nombre.find(completo);
       if (it == por_nombre.end()) continue;
-      const CDatoAjuste& origen = l.DatosAjuste[e].Ajuste;
-      // The value is taken before the request entry is reset: the list entry
-      // may point at the request's own bytes.
+      CDatoAjuste& origen = l.DatosAjuste[e].Ajuste;
+      // Octets the list entry owns are handed over as they are. Otherwise it
+      // may point at the request's own bytes: the value is copied before the
+      // request entry is reset.
       const bool con_datos = origen.datos != nullptr;
-      copia.assign(0, 0);
-      if (con_datos && origen.tamanio > 0) copia.assign(origen.datos, origen.datos + origen.tamanio);
+      const bool propios = con_datos && origen.propio == 1 && origen.tamanio > 0;
+      copia.clear();
+      if (con_datos && !propios && origen.tamanio > 0) copia.assign(origen.datos, origen.datos + origen.tamanio);
       for (int32_t r : it->second) {
         CDatoAjuste& destino = identificador.DatosAjuste[r].Ajuste;
         destino.Reinicia();
@@ -288,9 +290,16 @@ bool CProtocoloP30::PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identifi
           AnotaErrorP30Texto(ERR_AJUSTE_PEDIDO_NO_ENCONTRADO, texto.c_str(), __LINE__);
           continue;
         }
-        destino.Reserva(origen.tamanio);
-        ASERCION_TEXTO(destino.datos != nullptr, "identificador.DatosAjuste[ind_aju_total].Ajuste.datos != NULL");
-        if (destino.datos != nullptr) std::memcpy(destino.datos, copia.data(), copia.size());
+        if (propios) {
+          destino.datos = origen.datos;
+          destino.propio = 1;
+          origen.datos = nullptr;
+          origen.propio = 0;
+        } else {
+          destino.Reserva(origen.tamanio, false);  // filled whole from the copy below
+          ASERCION_TEXTO(destino.datos != nullptr, "identificador.DatosAjuste[ind_aju_total].Ajuste.datos != NULL");
+          if (destino.datos != nullptr) std::memcpy(destino.datos, copia.data(), copia.size());
+        }
         destino.tipo = origen.tipo;
         destino.valido = origen.valido;
         break;

@@ -927,6 +927,52 @@ TEST_F(ServiciosCP30SinEquipo, LanguageRecordThatCannotBeUsedGivesTheDefault) {
   }
 }
 
+// Answers of one kind in turn, each shorter than the one before: a read
+// gives only what its own answer brought, never octets an earlier, longer
+// answer left behind, and an answer that announces more than it holds is
+// refused, not completed from them.
+TEST_F(ServiciosCP30SinEquipo, ShorterAnswerAfterALongerOneBringsOnlyItsOwnOctets) {
+  using Pide = std::function<bool(std::vector<uint8_t>*)>;
+  const Pide ratios = [&](std::vector<uint8_t>* v) {
+    return PideRelacionesTransformacionCP30_A220(s(), e(), v, nullptr);
+  };
+  const Pide configuracion = [&](std::vector<uint8_t>* v) {
+    return PideConfiguracionESLCP30_A155_A181(s(), e(), 155, 17, v, 254, nullptr);
+  };
+  const Pide valores = [&](std::vector<uint8_t>* v) {
+    return PideValoresAjustesCP30_A127_A227(s(), e(), v, 127, 127, 254, 220, nullptr, 0);
+  };
+  struct Caso {
+    const char* nombre;
+    const Pide* pide;
+    std::string respuesta;  // the ASDU queued as class 1 data
+    bool aceptada;
+    std::string esperado;  // what the read gives, in hexadecimal
+  };
+  const Caso casos[] = {
+      {"ratios: four", &ratios, "dc 81 dc 01 fe 00 01 11 11 11 11 22 22 22 22 33 33 33 33 44 44 44 44", true,
+       "11 11 11 11 22 22 22 22 33 33 33 33 44 44 44 44"},
+      {"ratios: one", &ratios, "dc 81 dc 01 fe 00 01 55 55 55 55", true, "55 55 55 55"},
+      {"ratios: none", &ratios, "dc 81 dc 01 fe 00 01", true, ""},
+      {"configuration: six", &configuracion, "9b 81 9b 01 fe 01 01 06 00 a1 a2 a3 a4 a5 a6", true,
+       "a1 a2 a3 a4 a5 a6"},
+      {"configuration: two", &configuracion, "9b 81 9b 01 fe 01 01 02 00 b1 b2", true, "b1 b2"},
+      {"configuration: announces six, holds one", &configuracion, "9b 81 9b 01 fe 01 01 06 00 c1", false, ""},
+      {"values: four", &valores, "7f 81 7f 01 fe dc 01 01 04 a1 a2 a3 a4", true, "a1 a2 a3 a4"},
+      {"values: announces four, holds one", &valores, "7f 81 7f 01 fe dc 01 01 04 b1", false, ""},
+  };
+  for (const Caso& c : casos) {
+    Orden("clase1 1 " + c.respuesta);
+    PonErrorEnlace(ERR_ENLACE_OK);
+    std::vector<uint8_t> leido = {0xEE};
+    EXPECT_EQ((*c.pide)(&leido), c.aceptada) << c.nombre;
+    if (!c.aceptada) {
+      EXPECT_EQ(ErrorEnlace(), ERRFMT) << c.nombre;
+    }
+    EXPECT_EQ(Hex(leido), c.esperado) << c.nombre;
+  }
+}
+
 // An answer larger than its buffer is stopped by the link's protection.
 TEST_F(ServiciosCP30SinEquipo, FileLargerThanItsBufferIsStopped) {
   std::string r = "b3 81 b3 01 ff 0a 01 64 00 00 00";

@@ -480,6 +480,11 @@ TEST_F(Conversiones, ValueBufferAndNamedValues) {
   d.Reserva(3);
   EXPECT_EQ(d.propio, 1);
   EXPECT_EQ(Hex(Octetos(d)), "00 00 00");
+  // For a caller that fills it whole at once: the room, owned, uncleared.
+  d.Reserva(5, false);
+  EXPECT_EQ(d.propio, 1);
+  EXPECT_EQ(d.tamanio, 5);
+  ASSERT_NE(d.datos, nullptr);
   d.Libera();
   EXPECT_EQ(d.tamanio, -1);
   EXPECT_EQ(d.datos, nullptr);
@@ -496,6 +501,8 @@ TEST_F(Conversiones, ValueBufferAndNamedValues) {
   EXPECT_EQ(id.capacidad, 3);
   EXPECT_EQ(id.Getnumeroajustes(), 0);
   EXPECT_EQ(id.DatosAjuste[2].Ajuste.tamanio, -1);
+  // Every name reads empty until it is written.
+  for (int32_t i = 0; i < 3; ++i) EXPECT_STREQ(id.Nombre(i), "") << i;
   std::strcpy(id.Nombre(0), "SG1\\AJ");
   id.DatosAjuste[0].Ajuste.Reserva(8);
   id.numeroajustes = 1;
