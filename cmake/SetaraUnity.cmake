@@ -4,7 +4,23 @@
 # suite declares, or includes a kernel header that clashes with the C
 # library's. Listed by the folder whose CMakeLists.txt makes the target.
 # A new source that fails to compile only in a batch joins this list.
+# A folder left out of this build (no tests, no benchmarks, the fuzz build)
+# is passed over.
+function(setara_carpetas_de dir salida)
+  get_property(subcarpetas DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  set(todas ${subcarpetas})
+  foreach(sub IN LISTS subcarpetas)
+    setara_carpetas_de(${sub} mas)
+    list(APPEND todas ${mas})
+  endforeach()
+  set(${salida} ${todas} PARENT_SCOPE)
+endfunction()
+setara_carpetas_de(${PROJECT_SOURCE_DIR} SETARA_CARPETAS_CONSTRUIDAS)
+
 function(setara_fuera_de_lote carpeta)
+  if(NOT ${PROJECT_SOURCE_DIR}/${carpeta} IN_LIST SETARA_CARPETAS_CONSTRUIDAS)
+    return()
+  endif()
   list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/)
   set_source_files_properties(${ARGN} DIRECTORY ${PROJECT_SOURCE_DIR}/${carpeta}
                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
