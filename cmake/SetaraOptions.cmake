@@ -15,6 +15,18 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${SETARA_CCACHE})
 endif()
 
+# Unity builds: each target's sources are compiled in batches, one compiler
+# run per batch, so the headers, the inline code and the templates that the
+# files of a batch share are parsed and emitted once. A source that cannot
+# share a batch with others (file-local names or macros that another file of
+# its target also defines) is listed with SKIP_UNITY_BUILD_INCLUSION beside
+# its target.
+option(SETARA_UNITY "Compile each target's sources in batches (unity build)" ON)
+if(SETARA_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 option(SETARA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 # Fuzz targets need clang's libFuzzer; every library is then built with
@@ -22,6 +34,13 @@ option(SETARA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitiz
 option(SETARA_FUZZ "Build the fuzz targets (clang only)" OFF)
 
 add_compile_options(-Wall -Wextra)
+
+# lld links the suite's large sanitizer executables in a fraction of the
+# time and memory GNU ld takes; without it GNU ld links as before.
+find_program(SETARA_LLD ld.lld)
+if(SETARA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # __FILE__ names a source relative to the tree ("core/avisos.cpp"), so that
 # assertion texts never show the build machine's folders. ccache with a base

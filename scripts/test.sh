@@ -21,4 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" --timeout 300
+# Most tests spend their time waiting on the test relay or on a program they
+# started, not computing: twice as many at once as there are processors
+# keeps the processors busy.
+ctest --output-on-failure -j "$((JOBS * 2))" --timeout 300
