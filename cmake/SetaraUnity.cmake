@@ -81,7 +81,7 @@ setara_fuera_de_lote(tests tests/support/lector_comtrade.cpp)
 setara_fuera_de_lote(tests/app tests/app/aplicacion_test.cpp tests/app/arbol_sesiones_test.cpp
   tests/app/barra_en_vivo_test.cpp tests/app/barra_estado_test.cpp tests/app/busqueda_rele_dlg_test.cpp
   tests/app/dlg_copia_tablas_test.cpp tests/app/informe_fallo_dlg_test.cpp tests/app/perfil_exportado_test.cpp
-  tests/app/registros_ficheros_dlg_test.cpp tests/app/ventana_traza_test.cpp tests/app/vista_derecha_test.cpp
+  tests/app/registros_ficheros_dlg_test.cpp tests/app/ventana_principal_test.cpp tests/app/ventana_traza_test.cpp tests/app/vista_derecha_test.cpp
   tests/app/vista_entradas_rele_test.cpp)
 setara_fuera_de_lote(tests/app/caminos tests/app/caminos/caminos_test.cpp)
 setara_fuera_de_lote(tests/app/lote tests/app/lote/lote_proceso_test.cpp)
