@@ -552,14 +552,18 @@ std::vector<std::string> CeldasSinInterpretar(const QTreeWidget* l) {
   }
   return v;
 }
-// The texts a fault report paints that hold such a text.
-std::vector<std::string> InformeSinInterpretar(const CFaltaScrollView& informe) {
+// The texts a fault report paints, each with its place.
+std::vector<TEXTO_INFORME> TextosInforme(const CFaltaScrollView& informe) {
   QPixmap lienzo(informe.TamInforme() + QSize(16, 0));
   QPainter dc(&lienzo);
   std::vector<TEXTO_INFORME> textos;
   informe.OnDraw(&dc, &textos);
+  return textos;
+}
+// The texts a fault report paints that hold such a text.
+std::vector<std::string> InformeSinInterpretar(const CFaltaScrollView& informe) {
   std::vector<std::string> v;
-  for (const TEXTO_INFORME& t : textos) {
+  for (const TEXTO_INFORME& t : TextosInforme(informe)) {
     if (SinInterpretar(t.texto.toStdString())) v.push_back(t.texto.toStdString());
   }
   if (informe.Falta() != nullptr) {
@@ -590,10 +594,7 @@ std::vector<std::string> HorasCortadas(const QTreeWidget* l) {
 // The texts a fault report paints less than 4 pixels after the one before
 // on their line: a name that runs into its value, a heading into its text.
 std::vector<std::string> InformeTextosJuntos(const CFaltaScrollView& informe) {
-  QPixmap lienzo(informe.TamInforme() + QSize(16, 0));
-  QPainter dc(&lienzo);
-  std::vector<TEXTO_INFORME> textos;
-  informe.OnDraw(&dc, &textos);
+  const std::vector<TEXTO_INFORME> textos = TextosInforme(informe);
   std::map<int, std::vector<const TEXTO_INFORME*>> lineas;
   for (const TEXTO_INFORME& t : textos) {
     if (!t.texto.isEmpty()) lineas[t.pos.y()].push_back(&t);
