@@ -140,34 +140,6 @@ class Caminos : public prueba::MarcoConRele {
 
   std::string Pregunta(const std::string& que) { return rele_->Pregunta("estado 1 " + que); }
 
-  // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
-  // session dialog with address 1 chosen and accepted.
-  void Comunica() {
-    bool elegida = false;
-    bool direcciones = false;
-    prueba::AlAbrirModal([&](QWidget* w) {
-      auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
-      ASSERT_NE(elec, nullptr);
-      elegida = true;
-      elec->selectFile(QString::fromStdString(sbs_.string()));
-      prueba::AlAbrirModal([&](QWidget* w2) {
-        auto* ses = dynamic_cast<CDlgCfgSes*>(w2);
-        ASSERT_NE(ses, nullptr);
-        direcciones = true;
-        ses->Direcciones()->clearSelection();
-        ses->Direcciones()->item(1)->setSelected(true);
-        ses->OnOK();
-      });
-      elec->Comunicar()->click();
-    });
-    QAction* instalaciones = marco_->Accion(ID_INSTALACIONES);
-    ASSERT_NE(instalaciones, nullptr);
-    instalaciones->trigger();
-    ASSERT_TRUE(elegida);
-    ASSERT_TRUE(direcciones);
-    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
-    Arbol()->expandAll();
-  }
   // Archivo › Emular: the model at address 1 with its own configuration.
   // The session joins the tree, unfolded.
   void Emula(const char* modelo = "LPDF7200") {

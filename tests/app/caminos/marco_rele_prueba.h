@@ -23,6 +23,7 @@
 #include "model/sesiones_ui.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
+#include "tests/app/conduce_marco.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/linea_rele.h"
@@ -89,6 +90,14 @@ class MarcoConRele : public PruebaQt {
     ASSERT_TRUE(rele_->Listo());
     ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/" + sesion));
     sbs_ = CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  }
+  // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
+  // session dialog with address 1 chosen and accepted. The session joins the
+  // tree, unfolded.
+  void Comunica() {
+    ASSERT_TRUE(ComunicaInstalacion(marco_.get(), sbs_, 1)) << Cajas();
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    Arbol()->expandAll();
   }
 
   RelojSinPausas reloj_;

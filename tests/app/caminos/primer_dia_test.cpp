@@ -97,11 +97,6 @@ class PrimerDia : public prueba::MarcoConRele {
     ASSERT_TRUE(elegido) << nombre;
   }
 
-  void Comunica() {
-    ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1)) << Cajas();
-    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
-    Arbol()->expandAll();
-  }
   void Selecciona(int32_t tipo) {
     ASSERT_TRUE(prueba::PulsaNodo(Arbol(), tipo)) << tipo;
   }
