@@ -10,18 +10,24 @@ scripts/install-deps.sh
 BUILD="$ROOT/build/asan"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
+# Line tables (-g1) are what the sanitizers' reports need to name a file
+# and line; full debugging information would double the objects and add
+# about an eighth to each compile. The benchmarks are built and run by
+# scripts/bench.sh, not here.
 cmake -S . -B "$BUILD" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DSETARA_SANITIZE=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
+  -DSETARA_SANITIZE=ON \
+  -DSETARA_BUILD_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"
-# Most tests spend their time waiting on the test relay or on a program they
-# started, not computing: twice as many at once as there are processors
-# keeps the processors busy.
+# Each test suite is one process (see tests/CMakeLists.txt). Most suites
+# spend their time waiting on the test relay or on a program they started,
+# not computing: twice as many at once as there are processors keeps the
+# processors busy.
 ctest --output-on-failure -j "$((JOBS * 2))" --timeout 300

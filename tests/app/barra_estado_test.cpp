@@ -359,7 +359,7 @@ TEST_F(BarraEstado, DoubleClickWithTheThreeKeysTogglesTranslationMarks) {
 
 // --- the input pump ---
 
-class Bombeo : public PruebaQt {
+class BombeoMarco : public PruebaQt {
  protected:
   void TearDown() override {
     PonVentanasSondeadasBombeo(nullptr);
@@ -372,7 +372,7 @@ class Bombeo : public PruebaQt {
   }
 };
 
-TEST_F(Bombeo, SpaceSetsPendingInputAndIsDropped) {
+TEST_F(BombeoMarco, SpaceSetsPendingInputAndIsDropped) {
   QLineEdit edicion;
   edicion.show();
   Tecla(&edicion, Qt::Key_Space, QStringLiteral(" "));
@@ -382,7 +382,7 @@ TEST_F(Bombeo, SpaceSetsPendingInputAndIsDropped) {
   EXPECT_EQ(edicion.text(), QString());
 }
 
-TEST_F(Bombeo, InputForAWindowThatDoesNotPollWaitsForTheTransfer) {
+TEST_F(BombeoMarco, InputForAWindowThatDoesNotPollWaitsForTheTransfer) {
   QLineEdit edicion;
   edicion.show();
   Tecla(&edicion, Qt::Key_A, QStringLiteral("a"));
@@ -395,7 +395,7 @@ TEST_F(Bombeo, InputForAWindowThatDoesNotPollWaitsForTheTransfer) {
   EXPECT_EQ(edicion.text(), QStringLiteral("ab"));
 }
 
-TEST_F(Bombeo, InputForAPollingWindowIsDispatched) {
+TEST_F(BombeoMarco, InputForAPollingWindowIsDispatched) {
   QLineEdit sondeada;
   sondeada.show();
   PonVentanasSondeadasBombeo([&](QWidget* w) { return w == &sondeada; });
@@ -405,7 +405,7 @@ TEST_F(Bombeo, InputForAPollingWindowIsDispatched) {
   EXPECT_EQ(sondeada.text(), QStringLiteral("a"));
 }
 
-TEST_F(Bombeo, DoesNothingWhileTheCancelDialogIsOpen) {
+TEST_F(BombeoMarco, DoesNothingWhileTheCancelDialogIsOpen) {
   QMainWindow principal;
   principal.show();
   InstalaDlgCancelar(&principal);

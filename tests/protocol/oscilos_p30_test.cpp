@@ -321,7 +321,7 @@ TEST(HoraComtradeOscilo, TheTriggerTimeBorrowsThroughTheCalendar) {
   }
 }
 
-class PerturbacionRele : public OscilosRele {
+class PerturbacionP30Rele : public OscilosRele {
  protected:
   void SetUp() override {
     OscilosRele::SetUp();
@@ -347,7 +347,7 @@ class PerturbacionRele : public OscilosRele {
   std::filesystem::path tmp_;
 };
 
-TEST_F(PerturbacionRele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
+TEST_F(PerturbacionP30Rele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
   ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200",
                                  "perturbacion 7 1389 30000 2\n"
                                  "perturbacion_canal 1 2.5 0.5 1.25\n"
@@ -387,7 +387,7 @@ TEST_F(PerturbacionRele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
   EXPECT_EQ(osc.find(ia2, p2 + 1), std::string::npos);
 }
 
-TEST_F(PerturbacionRele, RecordOfKind24FailsWithoutTheFaultOrTheChannels) {
+TEST_F(PerturbacionP30Rele, RecordOfKind24FailsWithoutTheFaultOrTheChannels) {
   ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200", "perturbacion 7 1389 20 1\nperturbacion_canal 1 1 1 1\n"));
   FICHEROS_OSCILO f;
   // No fault of that number.
@@ -428,7 +428,7 @@ Octetos RegistroXUM() {
   return b;
 }
 
-class OscilosPropiosRele : public PerturbacionRele {
+class OscilosPropiosRele : public PerturbacionP30Rele {
  protected:
   std::vector<std::filesystem::path> Registros() const {
     std::vector<std::filesystem::path> f;

@@ -592,7 +592,7 @@ class VentanaTrazaPrueba : public VentanaTraza {
 
 const std::string kNoSe = "No se ejecuta la acción\n";
 
-class AccionesEnVivo : public prueba::PanelesEnVivo {
+class ListaAccionesEnVivo : public prueba::PanelesEnVivo {
  protected:
   void SetUp() override {
     PanelesEnVivo::SetUp();
@@ -663,7 +663,7 @@ class AccionesEnVivo : public prueba::PanelesEnVivo {
   prueba::VistaPrueba vista;
 };
 
-TEST_F(AccionesEnVivo, EchoesAreReadOncePerDevice) {
+TEST_F(ListaAccionesEnVivo, EchoesAreReadOncePerDevice) {
   ASSERT_FALSE(ld->ecos_leidos);
   {
     auto l = Lista();
@@ -679,7 +679,7 @@ TEST_F(AccionesEnVivo, EchoesAreReadOncePerDevice) {
 
 // A device silent when the list opens: the read is not tried again, and an
 // action never read is refused before anything goes out.
-TEST_F(AccionesEnVivo, AnActionNeverReadIsRefusedAndNothingIsSent) {
+TEST_F(ListaAccionesEnVivo, AnActionNeverReadIsRefusedAndNothingIsSent) {
   FijaUsuarioActual(USUARIO{"T", {}, NIVEL_TOTAL});
   Orden("silencio 100000");
   auto l = Lista();
@@ -696,7 +696,7 @@ TEST_F(AccionesEnVivo, AnActionNeverReadIsRefusedAndNothingIsSent) {
 // Modification access: the table may change, a bit may not. The table
 // chosen shows before anything is sent, Cancelar keeps it there, Aceptar
 // changes the device's table and the value read back.
-TEST_F(AccionesEnVivo, TheActiveTableChangesAtModificationLevel) {
+TEST_F(ListaAccionesEnVivo, TheActiveTableChangesAtModificationLevel) {
   FijaUsuarioActual(USUARIO{"M", {}, NIVEL_MODIFICACION});
   auto l = Lista();
   NODO_ACCION* tabla = Accion("TABLA_ACTIVA");
@@ -731,7 +731,7 @@ TEST_F(AccionesEnVivo, TheActiveTableChangesAtModificationLevel) {
 }
 
 // A bit sends the value chosen and its echo comes back changed.
-TEST_F(AccionesEnVivo, ABitSendsTheValueChosenAndReadsItsEchoBack) {
+TEST_F(ListaAccionesEnVivo, ABitSendsTheValueChosenAndReadsItsEchoBack) {
   FijaUsuarioActual(USUARIO{"T", {}, NIVEL_TOTAL});
   auto l = Lista();
   NODO_ACCION* leds = Accion("REP_LEDS");
@@ -749,7 +749,7 @@ TEST_F(AccionesEnVivo, ABitSendsTheValueChosenAndReadsItsEchoBack) {
 }
 
 // The clock goes without a confirmation and sets the device's clock.
-TEST_F(AccionesEnVivo, SynchronisationNeedsNoConfirmation) {
+TEST_F(ListaAccionesEnVivo, SynchronisationNeedsNoConfirmation) {
   FijaUsuarioActual(USUARIO{"T", {}, NIVEL_TOTAL});
   auto l = Lista();
   host().Clear();
@@ -762,7 +762,7 @@ TEST_F(AccionesEnVivo, SynchronisationNeedsNoConfirmation) {
 }
 
 // A refusal with CIN 37 and COT 152 is told twice; the list stays as it was.
-TEST_F(AccionesEnVivo, ARefusalIsToldByItsCinAndItsCot) {
+TEST_F(ListaAccionesEnVivo, ARefusalIsToldByItsCinAndItsCot) {
   FijaUsuarioActual(USUARIO{"T", {}, NIVEL_TOTAL});
   auto l = Lista();
   NODO_ACCION* leds = Accion("REP_LEDS");
@@ -775,7 +775,7 @@ TEST_F(AccionesEnVivo, ARefusalIsToldByItsCinAndItsCot) {
   EXPECT_EQ(Texto(leds, VALOR_ACCION_ACTUAL), "Repuestos");
 }
 
-TEST_F(AccionesEnVivo, ACommandWithNoEnabledOptionIsNotExecuted) {
+TEST_F(ListaAccionesEnVivo, ACommandWithNoEnabledOptionIsNotExecuted) {
   FijaUsuarioActual(USUARIO{"T", {}, NIVEL_TOTAL});
   auto l = Lista();
   NODO_ACCION* mando = Accion("MANDO_52");
@@ -796,7 +796,7 @@ TEST_F(AccionesEnVivo, ACommandWithNoEnabledOptionIsNotExecuted) {
 
 // After a table change a KVE reads again the settings its state units
 // depend on.
-TEST_F(AccionesEnVivo, AKveTableChangeReadsTheSettingsOfItsStateUnits) {
+TEST_F(ListaAccionesEnVivo, AKveTableChangeReadsTheSettingsOfItsStateUnits) {
   FijaUsuarioActual(USUARIO{"T", {}, NIVEL_TOTAL});
   auto l = Lista();
   VentanaTrazaPrueba traza;
