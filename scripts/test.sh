@@ -23,7 +23,12 @@ cmake -S . -B "$BUILD" -G Ninja \
 cmake --build "$BUILD" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# The leak check at a program's end walks every thread's storage; the
+# dynamic thread-local storage of the libraries Qt loads with dlopen makes
+# GCC 12's leak checker stop on its own fatal error ("Tracer caught signal
+# 11") once a suite has loaded enough of them. intercept_tls_get_addr=0 leaves
+# that storage out of the walk: a leak is still found, none is hidden.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"
 # Each test suite is one process (see tests/CMakeLists.txt). Most suites
