@@ -3,7 +3,9 @@
 # that another source of its target also defines or that a header of the
 # suite declares, or includes a kernel header that clashes with the C
 # library's. Listed by the folder whose CMakeLists.txt makes the target.
-# A new source that fails to compile only in a batch joins this list.
+# A new source that fails to compile only in a batch joins this list. A test
+# file needs none of this: its code lives in a namespace of its own
+# (tests/support/id_unico.h).
 # A folder left out of this build (no tests, no benchmarks, the fuzz build)
 # is passed over.
 function(setara_carpetas_de dir salida)
@@ -78,84 +80,8 @@ setara_fuera_de_lote(sessions sessions/acciones_equipo.cpp sessions/ajustes_rela
   sessions/peticiones_equipo.cpp sessions/simulador.cpp sessions/simulador_valores.cpp
   sessions/textos_ajuste_remoto.cpp)
 setara_fuera_de_lote(tests tests/support/lector_comtrade.cpp)
-setara_fuera_de_lote(tests/app tests/app/aplicacion_test.cpp tests/app/arbol_sesiones_test.cpp
-  tests/app/barra_en_vivo_test.cpp tests/app/barra_estado_test.cpp tests/app/busqueda_rele_dlg_test.cpp
-  tests/app/dlg_copia_tablas_test.cpp tests/app/informe_fallo_dlg_test.cpp tests/app/perfil_exportado_test.cpp
-  tests/app/registros_ficheros_dlg_test.cpp tests/app/ventana_principal_test.cpp tests/app/ventana_traza_test.cpp tests/app/vista_derecha_test.cpp
-  tests/app/vista_entradas_rele_test.cpp)
-setara_fuera_de_lote(tests/app/caminos tests/app/caminos/caminos_test.cpp)
-setara_fuera_de_lote(tests/app/lote tests/app/lote/lote_proceso_test.cpp)
-setara_fuera_de_lote(tests/comms tests/comms/conversor_puq_test.cpp tests/comms/conversor_xum_test.cpp
-  tests/comms/enlace_test.cpp tests/comms/instalacion_sbs_test.cpp tests/comms/lector_comtrade_test.cpp
-  tests/comms/oscilos_cp30_test.cpp tests/comms/puertos_com_test.cpp tests/comms/tramas_ft12_test.cpp)
-setara_fuera_de_lote(tests/core tests/core/captura_fallos_test.cpp tests/core/complejo_test.cpp
-  tests/core/comunes_mensajes_test.cpp tests/core/hightime_test.cpp tests/core/imapi_test.cpp
-  tests/core/linea_comandos_test.cpp tests/core/parser_test.cpp tests/core/recientes_test.cpp
-  tests/core/tarsy_fendral_test.cpp tests/core/tarsycfg_test.cpp tests/core/textos_idiomas_test.cpp
-  tests/core/traductor_test.cpp tests/core/usuarios_test.cpp tests/core/validadores_test.cpp)
-setara_fuera_de_lote(tests/files tests/files/ajustes_xml_test.cpp tests/files/comandos_registros_test.cpp
-  tests/files/datos_tabulados_rele_test.cpp tests/files/datos_tabulados_xml_test.cpp
-  tests/files/ficheros_documento_test.cpp tests/files/fileset_xml_test.cpp tests/files/guardado_xml_test.cpp
-  tests/files/importa_ajustes_xml_test.cpp tests/files/intercambio_cid_test.cpp
-  tests/files/limites_xml_test.cpp tests/files/listados_ajustes_test.cpp tests/files/listados_sucesos_test.cpp
-  tests/files/mezcla_registros_test.cpp tests/files/motor_xml_test.cpp tests/files/registros_xml_test.cpp
-  tests/files/textos_valor_xml_test.cpp tests/files/valores_importados_test.cpp)
-setara_fuera_de_lote(tests/libs/fichero tests/libs/fichero/bmp_test.cpp tests/libs/fichero/compacto_test.cpp
-  tests/libs/fichero/secciones_test.cpp)
-setara_fuera_de_lote(tests/libs/pictjoin tests/libs/pictjoin/pictjoin_test.cpp)
-setara_fuera_de_lote(tests/model tests/model/arbol_test.cpp tests/model/buffer_copia_test.cpp
-  tests/model/condicionados_test.cpp tests/model/consistencia_test.cpp tests/model/construye_ld_test.cpp
-  tests/model/copias_ajuste_test.cpp tests/model/diferencias_ajuste_test.cpp
-  tests/model/edicion_opciones_test.cpp tests/model/estados_acciones_muestra_test.cpp
-  tests/model/estados_acciones_test.cpp tests/model/familia_test.cpp tests/model/fechas_test.cpp
-  tests/model/logica_com_test.cpp tests/model/nodos_ajuste_test.cpp tests/model/opciones_test.cpp
-  tests/model/reglas_ajuste_muestra_test.cpp tests/model/reglas_ajuste_test.cpp tests/model/resumenes_test.cpp
-  tests/model/terminos_logica_test.cpp tests/model/texto_info_ajuste_test.cpp
-  tests/model/textos_estado_test.cpp tests/model/textos_registros_test.cpp tests/model/textos_valor_test.cpp
-  tests/model/unidades_test.cpp tests/model/valores_ajuste_test.cpp tests/model/valores_estado_test.cpp)
-setara_fuera_de_lote(tests/platform tests/platform/ini_file_test.cpp tests/platform/message_bus_test.cpp)
-setara_fuera_de_lote(tests/profiles tests/profiles/arboles_perfil_test.cpp
-  tests/profiles/carpetas_perfiles_test.cpp tests/profiles/conversion_oscilos_test.cpp
-  tests/profiles/conversion_sucesos_test.cpp tests/profiles/curvas_usuario_test.cpp
-  tests/profiles/datos_sincrofasores_test.cpp tests/profiles/descriptores_ajuste_test.cpp
-  tests/profiles/fichero_cfg_test.cpp tests/profiles/formato_perfil_test.cpp
-  tests/profiles/gestor_procome_test.cpp tests/profiles/handles_perfil_test.cpp
-  tests/profiles/perfiles_muestra_test.cpp tests/profiles/textos_error_p30_test.cpp)
-setara_fuera_de_lote(tests/protocol tests/protocol/colocacion_ajustes_test.cpp
-  tests/protocol/conversiones_test.cpp tests/protocol/conversor_osc_test.cpp
-  tests/protocol/datos_tabulados_test.cpp tests/protocol/estados_p30_test.cpp
-  tests/protocol/fachada_p30_test.cpp tests/protocol/faltas_p30_test.cpp tests/protocol/ficheros_p30_test.cpp
-  tests/protocol/historicos_p30_test.cpp tests/protocol/lectura_completa_test.cpp
-  tests/protocol/logica_equipo_test.cpp tests/protocol/logica_p30_test.cpp tests/protocol/ordenes_test.cpp
-  tests/protocol/oscilos_p30_test.cpp tests/protocol/sucesos_p30_test.cpp tests/protocol/texto_pr3_test.cpp
-  tests/protocol/transferencia_ajustes_test.cpp)
 setara_fuera_de_lote(tests/relay tests/relay/certificados_prueba.cpp tests/relay/rele_dispositivo.cpp
-  tests/relay/rele_equipo.cpp tests/relay/rele_equipo_test.cpp tests/relay/rele_main.cpp
-  tests/relay/rele_perfil.cpp tests/relay/rele_uso_test.cpp)
-setara_fuera_de_lote(tests/sessions tests/sessions/acciones_equipo_test.cpp
-  tests/sessions/ajustes_cid_test.cpp tests/sessions/ajustes_relacionados_test.cpp
-  tests/sessions/comandos_lote_test.cpp tests/sessions/consistencia_sesion_test.cpp
-  tests/sessions/construye_ld_test.cpp tests/sessions/envio_ajustes_test.cpp
-  tests/sessions/envios_equipo_test.cpp tests/sessions/fileset_lote_test.cpp
-  tests/sessions/lista_configuracion_test.cpp tests/sessions/lista_sesiones_test.cpp
-  tests/sessions/modelos_emulados_test.cpp tests/sessions/peticiones_equipo_test.cpp
-  tests/sessions/preguntas_dispositivo_test.cpp tests/sessions/registros_rele_test.cpp
-  tests/sessions/registros_sin_salvar_test.cpp tests/sessions/sesion_instalacion_test.cpp
-  tests/sessions/sesion_procome_test.cpp tests/sessions/sesiones_ui_test.cpp
-  tests/sessions/sincrofasores_sesion_test.cpp)
-setara_fuera_de_lote(tests/tools/sclmerge tests/tools/sclmerge/sclmerge_test.cpp)
-setara_fuera_de_lote(tests/views/records tests/views/records/lista_datos_tabulados_test.cpp
-  tests/views/records/lista_estados_test.cpp tests/views/records/lista_faltas_test.cpp
-  tests/views/records/lista_historicos_test.cpp tests/views/records/lista_oscilos_test.cpp
-  tests/views/records/lista_seniales_test.cpp tests/views/records/lista_sinoptico_test.cpp
-  tests/views/records/lista_sucesos_test.cpp tests/views/records/paneles_registros_test.cpp)
-setara_fuera_de_lote(tests/views/settings tests/views/settings/edicion_ajustes_test.cpp
-  tests/views/settings/edicion_lista_ajustes_test.cpp tests/views/settings/editores_direcciones_test.cpp
-  tests/views/settings/editores_numericos_test.cpp tests/views/settings/lista_acciones_test.cpp
-  tests/views/settings/lista_grupo_ajustes_test.cpp tests/views/settings/paneles_ajustes_test.cpp
-  tests/views/settings/vista_bloques_test.cpp tests/views/settings/vista_entradas_test.cpp)
-setara_fuera_de_lote(tests/widgets tests/widgets/combos_opciones_test.cpp tests/widgets/en_bitmap_test.cpp
-  tests/widgets/menu_lateral_test.cpp tests/widgets/tipo_ops_dlg_test.cpp tests/widgets/titulo_tip_test.cpp)
+  tests/relay/rele_equipo.cpp tests/relay/rele_main.cpp tests/relay/rele_perfil.cpp)
 setara_fuera_de_lote(tools/sclmerge tools/sclmerge/fusion.cpp)
 setara_fuera_de_lote(views/records views/records/diagrama_fasores.cpp views/records/dialogos_registros.cpp
   views/records/filas_registros.cpp views/records/lista_configuracion.cpp views/records/lista_estados.cpp

@@ -24,6 +24,9 @@
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -286,3 +289,5 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

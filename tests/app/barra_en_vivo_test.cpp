@@ -25,6 +25,9 @@
 #include "tests/app/prueba_qt.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -213,3 +216,5 @@ TEST_F(BarraEnVivo, MinimizarLetsItRunAndARestoredFrameGoesBackUnderTheDialog) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -17,6 +17,9 @@
 #include "platform/cancel_source.h"
 #include "platform/key_state.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -424,3 +427,5 @@ TEST_F(BombeoMarco, DoesNothingWhileTheCancelDialogIsOpen) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

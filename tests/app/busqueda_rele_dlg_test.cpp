@@ -28,6 +28,9 @@
 #include "profiles/busqueda_rele.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -292,3 +295,5 @@ TEST_F(BusquedaRele, StopEscAndCloseEndTheScan) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

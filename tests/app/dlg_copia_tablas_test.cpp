@@ -24,6 +24,9 @@
 #include "tests/app/host_copia_tablas_prueba.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/model/arbol_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -352,3 +355,5 @@ TEST_F(CopiaTablasEquipo, CopiesTheChosenSettingsIntoTheChosenTables) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -19,6 +19,9 @@
 #include "core/traductor.h"
 #include "platform/version_resource.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -232,3 +235,5 @@ TEST_F(DialogoInformeFallo, ATranslationPlacesTheApologyInTheHeadline) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

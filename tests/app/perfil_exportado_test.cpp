@@ -36,6 +36,9 @@
 #include "tests/app/prueba_qt.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -471,3 +474,5 @@ TEST_F(PerfilExportado, AnnexOfTheSampleModelsByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -15,6 +15,9 @@
 #include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -177,3 +180,5 @@ TEST_F(RegistrosFicherosQt, TheHostAnswersTheDialogAsClosed) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

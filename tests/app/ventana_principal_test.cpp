@@ -28,6 +28,9 @@
 #include "model/sesiones_ui.h"
 #include "model/sesion_ext.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -506,3 +509,5 @@ TEST_F(VentanaPrincipalPrueba, DoubleClickOnTheSessionViewOpensTheRelaySearch) {
   EXPECT_EQ(filas, (std::vector<std::string>{"Communications Port (COM3)", "USB Serial Port (COM5)"}));
   EXPECT_GT(marco_->Barra()->Anchos().com, 0);
 }
+
+}  // namespace SETARA_ID_UNICO

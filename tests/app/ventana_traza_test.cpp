@@ -39,6 +39,9 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -367,3 +370,5 @@ TEST_F(EnvioPropioEnRele, PasswordFrameIsMaskedInTheTrace) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -78,6 +78,9 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -1983,3 +1986,5 @@ TEST_F(VistaDerechaQt, LiveLogicBlocksOfAKveDeviceKeepTheirTimesAndOrder) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

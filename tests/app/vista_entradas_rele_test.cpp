@@ -38,6 +38,9 @@
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "views/settings/vista_entradas.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -335,3 +338,5 @@ TEST_F(EntradasEnRele, KveInputLogicGoesToTheRelayAndComesBackEqual) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

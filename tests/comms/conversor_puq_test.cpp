@@ -18,6 +18,9 @@
 #include "comms/conversores_oscilos.h"
 #include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -401,3 +404,5 @@ TEST(PreparaOsciloPUQ, RatedCurrentSelectsMultiplierAndText) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -19,6 +19,9 @@
 #include "core/traductor.h"
 #include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -471,3 +474,5 @@ TEST_F(ConversorXUMIdiomas, EnglishNamesTheChannels) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

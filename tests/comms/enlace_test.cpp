@@ -16,6 +16,9 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 using prueba::Bytes;
 using prueba::Hex;
@@ -176,3 +179,5 @@ TEST_F(EnlaceDesdeBytes, PrefixedFramesCarryThePrefixOnceOnEveryTry) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -20,6 +20,9 @@
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -436,3 +439,5 @@ TEST_F(InstalacionSbs, TenRetriesOfAnInstallationAreAllMade) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -149,3 +152,5 @@ TEST(LectorComtrade, RefusesPairsThatBreakTheStandard) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

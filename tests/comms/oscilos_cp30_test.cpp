@@ -28,6 +28,9 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 using prueba::Hex;
 using prueba::LineaEstado;
@@ -587,3 +590,5 @@ TEST_F(OscilosPUQ, EmptyOrCancelledRecordIsTrueWithNothing) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

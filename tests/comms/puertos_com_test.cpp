@@ -21,6 +21,9 @@
 #include "platform/serial_port.h"
 #include "tests/support/arbol_dispositivos.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -234,3 +237,5 @@ TEST_F(PuertosCom, PluggingAnAdapterTellsTheMainWindowOfANodesChange) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -10,6 +10,9 @@
 
 #include "comms/Proco30s.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 using prueba::Bytes;
 using prueba::Hex;
@@ -322,3 +325,5 @@ TEST_F(TramasFT12, TruncatedAndRandomInputIsReadWithinItsBounds) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

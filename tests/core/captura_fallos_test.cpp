@@ -22,6 +22,9 @@
 #include "core/TraceMaker.h"
 #include "platform/thread_start.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -222,3 +225,5 @@ TEST_F(CapturaFallosTest, FailedAllocationIsReportedAndThrows) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "core/complejo.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -140,3 +143,6 @@ TEST(ComplejosDeathTest, OperationsWithNoValueStopTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO
+#undef EXPECT_STOP

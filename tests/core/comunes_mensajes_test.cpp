@@ -10,6 +10,9 @@
 #include "core/comunes_mensajes.h"
 #include "platform/key_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -241,3 +244,5 @@ TEST_F(Estado, ModifierChord) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

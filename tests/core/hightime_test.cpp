@@ -10,6 +10,9 @@
 
 #include "platform/string_table.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -372,3 +375,5 @@ TEST_F(HighTime, ArchiveHoldsStatusAndBothHalvesOfTheCount) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -12,6 +12,9 @@
 #include "platform/ui_host.h"
 #include "platform/ui_loop.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -154,3 +157,5 @@ TEST_F(CorreoTest, PathSearchSkipsWhatCannotRun) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

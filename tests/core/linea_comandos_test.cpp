@@ -7,6 +7,9 @@
 #include "core/LineaComandos.h"
 #include "core/TraceMaker.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -123,3 +126,5 @@ TEST_F(LineaComandosTraza, TracingTheCommandLineNeverShowsThePassword) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -6,6 +6,9 @@
 
 #include "core/Parser.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -545,3 +548,5 @@ TEST_F(Parser, RandomBytesNeverHangOrOverrun) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -9,6 +9,9 @@
 #include "core/recientes.h"
 #include "platform/text_encoding.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -285,3 +288,5 @@ TEST_F(UltimosSbs, TheShippedTemplateIsAnEmptyList) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

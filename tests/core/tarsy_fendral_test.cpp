@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/TarsyFendral.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -120,3 +123,5 @@ TEST(TarsyFendral, SimulatedParameterTableAndSetters) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

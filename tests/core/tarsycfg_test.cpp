@@ -16,6 +16,9 @@
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -798,3 +801,5 @@ TEST_F(Configuracion, OneConfigurationPerRun) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -25,6 +25,9 @@
 #include "core/traductor.h"
 #include "platform/string_table.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -615,3 +618,5 @@ TEST_F(TextosIdiomas, EveryTextHandedToTheTranslatorIsFound) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

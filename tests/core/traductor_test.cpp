@@ -15,6 +15,9 @@
 #include "platform/ini_file.h"
 #include "platform/string_table.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -782,3 +785,5 @@ TEST_F(Traductor, ResetGivesAnEmptyTableWithMarkingOff) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -10,6 +10,9 @@
 #include "core/TarsyFendral.h"
 #include "core/formato.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -470,3 +473,5 @@ TEST_F(Usuarios, CodesAreSaltedSoEqualCodesGiveDifferentFields) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -11,6 +11,9 @@
 #include "core/validadores.h"
 #include "platform/dialog_items.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -518,3 +521,5 @@ TEST_F(Validadores, DecimalConversionReadsOnlyPlainDecimalNotation) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -21,6 +21,9 @@
 #include "model/logica_com.h"
 #include "platform/message_bus.h"
 #include "tests/files/dispositivo_xml_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -501,3 +504,5 @@ TEST_F(AjustesXML, ProgressShowsTheTotalThenAboutTwentySteps) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -29,6 +29,9 @@
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -478,3 +481,5 @@ TEST(AnadeRegistros, DuplicatesOfTheListedRecordsAreLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -27,6 +27,9 @@
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -171,3 +174,5 @@ TEST_F(DocumentoDatosTabuladosRele, RowsReadFromTheDeviceComeBackFromTheirDocume
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -20,6 +20,9 @@
 #include "model/recursos.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -533,3 +536,5 @@ TEST_F(DatosTabuladosXml, FacadeAndSessionTableExportAndImport) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -18,6 +18,9 @@
 #include "files/motor_xml.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -373,3 +376,5 @@ TEST_F(FicherosFileSet, ModelAndLayoutDecideTheAnswer) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -21,6 +21,9 @@
 #include "model/recursos.h"
 #include "tests/files/dispositivo_xml_prueba.h"
 #include "tests/files/herramientas_xml_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -390,3 +393,5 @@ TEST_F(FileSetXML, NothingWithoutAnOpenDocument) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

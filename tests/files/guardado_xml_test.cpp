@@ -9,6 +9,9 @@
 #include "core/globales.h"
 #include "files/motor_xml.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -291,3 +294,5 @@ TEST_F(GuardadoXml, NothingToSaveOrNoDocument) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -25,6 +25,9 @@
 #include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "tests/files/dispositivo_xml_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -696,3 +699,5 @@ TEST_F(ImportaXML, TheSessionsTableFillsTheDevicesRequestList) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

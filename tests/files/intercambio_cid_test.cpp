@@ -23,6 +23,9 @@
 #include "platform/text_encoding.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -534,3 +537,5 @@ TEST_F(IntercambioCID, FileSetConversionsByEntry) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -11,6 +11,9 @@
 
 #include "files/motor_xml.h"
 #include "tests/files/dispositivo_xml_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -161,3 +164,5 @@ TEST_F(LimitesXML, NothingIsWrittenForWhatIsNotASetting) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

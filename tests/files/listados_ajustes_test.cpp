@@ -23,6 +23,9 @@
 #include "model/texto_info_ajuste.h"
 #include "tests/files/dispositivo_xml_prueba.h"
 #include "tests/files/herramientas_xml_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -626,3 +629,5 @@ TEST_F(ListadosAjustes, AGroupHasAMarkWhenItOrAGroupBelowHoldsOne) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -21,6 +21,9 @@
 #include "model/recursos.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -255,3 +258,5 @@ TEST_F(ListadosSucesos, AFileThatCannotBeWrittenIsToldAndNotCounted) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

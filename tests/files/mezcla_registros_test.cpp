@@ -10,6 +10,9 @@
 
 #include "files/mezcla_registros.h"
 #include "files/motor_xml.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -260,3 +263,5 @@ TEST(MezclaRegistros, DocumentMergeReadsTheSectionFirst) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -14,6 +14,9 @@
 #include "core/globales.h"
 #include "platform/system_error.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -299,3 +302,5 @@ TEST(VersionModelo, ReadsOnlyThePlacesTheCodeHas) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

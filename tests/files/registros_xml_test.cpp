@@ -15,6 +15,9 @@
 #include "model/tipos.h"
 #include "tests/files/dispositivo_xml_prueba.h"
 #include "tests/files/herramientas_xml_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -499,3 +502,5 @@ TEST_F(RegistrosXML, ExportedRecordsPassTheDtdAndTheSchema) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

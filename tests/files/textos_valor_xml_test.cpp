@@ -13,6 +13,9 @@
 
 #include "model/lista_elementos.h"
 #include "tests/files/dispositivo_xml_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -229,3 +232,5 @@ TEST_F(TextosValorXML, UnitSelectorChoosesTheOptionListAndTheDecimals) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

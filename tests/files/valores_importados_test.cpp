@@ -13,6 +13,9 @@
 #include "platform/text_encoding.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -244,3 +247,5 @@ TEST_F(ValoresImportados, MissingRecordsAndUnknownTypesAreReported) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -13,6 +13,9 @@
 #include "model/nodos.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -662,3 +665,5 @@ TEST(ArbolGrande, ThousandsOfNodesAreBuiltSearchedAndFreed) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -20,6 +20,9 @@
 #include "tests/model/bloques_ajuste_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -746,3 +749,5 @@ TEST_F(BufferCopia, StartUpFindsTheBufferEmptyAndExitFreesIt) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

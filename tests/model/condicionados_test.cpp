@@ -22,6 +22,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -922,3 +925,5 @@ TEST_F(VinculosMuestra, HazSampleLinksItsFactorsAndSelector) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -29,6 +29,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -843,3 +846,5 @@ TEST_F(Consistencia, SampleProfilesAreConsistent) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

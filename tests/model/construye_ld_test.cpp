@@ -18,6 +18,9 @@
 #include "model/preguntas_gestor.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -325,3 +328,5 @@ TEST_F(ConstruyeArboles, CidSettingsFollowTheCompanionToolsParameters) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

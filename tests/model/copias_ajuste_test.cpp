@@ -20,6 +20,9 @@
 #include "tests/model/bloques_ajuste_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -813,3 +816,5 @@ TEST_F(CopiasAjuste, DefaultValuesOfTheDeviceFillEverySlotOfEveryType) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

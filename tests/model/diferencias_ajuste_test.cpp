@@ -17,6 +17,9 @@
 #include "tests/model/bloques_ajuste_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -543,3 +546,6 @@ TEST_F(Diferencias, TheCountStaysExactOverRandomStoresOfEveryType) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO
+#undef COPIA

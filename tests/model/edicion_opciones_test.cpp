@@ -18,6 +18,9 @@
 #include "model/valores_ajuste.h"
 #include "tests/model/equipo_muestra_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -274,3 +277,5 @@ TEST_F(OpcionesMuestra, UnitOptionsFollowTheSelector) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

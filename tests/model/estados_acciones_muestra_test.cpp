@@ -16,6 +16,9 @@
 #include "profiles/info_adic_empaquetada.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -205,3 +208,5 @@ TEST_F(EstadosAccionesMuestra, EveryStatusAndActionOfTheSamplesBuildsExactly) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -13,6 +13,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -559,3 +562,5 @@ TEST_F(ConstruyeNodos, WithoutASessionManagerEveryAnswerIsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -25,6 +25,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -591,3 +594,5 @@ TEST_F(SegundaPlaca, UnexpectedSettingsAndElementsAreReported) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

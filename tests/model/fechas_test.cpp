@@ -11,6 +11,9 @@
 #include "core/formato.h"
 #include "model/tipos.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -303,3 +306,5 @@ TEST_F(Fechas, RemoteDescriptionsSortBySetUnitGroupOrderOffset) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

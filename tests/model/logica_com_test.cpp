@@ -10,6 +10,9 @@
 #include "model/logical_device.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -398,3 +401,5 @@ TEST_F(LogicaCom, WrongDirectionTypeOrCopyIsReported) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

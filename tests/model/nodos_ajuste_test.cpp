@@ -15,6 +15,9 @@
 #include "tests/model/bloques_ajuste_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -492,3 +495,5 @@ TEST_F(ConstruyeAjustes, StructuralMismatchesAreReportedAndTheNodeIsBuilt) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -17,6 +17,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -545,3 +548,5 @@ TEST_F(DefinicionAjustes, SettingsThatCannotBeEditedTogetherAreReported) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

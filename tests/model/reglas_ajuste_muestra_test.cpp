@@ -16,6 +16,9 @@
 #include "model/valores_ajuste.h"
 #include "tests/model/ajustes_muestra_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -154,3 +157,5 @@ TEST_F(ReglasMuestra, XumSampleLimitsItsOscillographyLength) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

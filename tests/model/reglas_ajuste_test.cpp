@@ -17,6 +17,9 @@
 #include "model/valores_ajuste.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -492,3 +495,5 @@ TEST_F(MandosLogicos, CurrentOptionMovesToTheFirstOneAllowed) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

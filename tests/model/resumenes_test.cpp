@@ -25,6 +25,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -671,3 +674,5 @@ TEST_F(Textos, AnUnknownSettingTypeOrAListNotBuiltIsReported) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -11,6 +11,9 @@
 #include "model/tipos.h"
 #include "tests/model/equipo_muestra_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -185,3 +188,5 @@ TEST(TerminosLogicaImpresos, AValueInTheDeviceFormReadsIntoBlocksWithTheSettings
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -21,6 +21,9 @@
 #include "model/valores_ajuste.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -586,3 +589,5 @@ TEST_F(TextoInfo, PathsWithAndWithoutTheSessionAndDevice) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -16,6 +16,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -524,3 +527,5 @@ TEST_F(TextosEstado, FactorSettingsOfTheSelectedOption) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -21,6 +21,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -651,3 +654,5 @@ TEST_F(FicherosOscilo, ALongBasePathDeletesItsOwnFilesAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

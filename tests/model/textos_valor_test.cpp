@@ -23,6 +23,9 @@
 #include "model/valores_ajuste.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -839,3 +842,5 @@ TEST_F(TextosValor, GroupHasACommonTextWhenEverySettingBelowAgrees) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

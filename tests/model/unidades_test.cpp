@@ -22,6 +22,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -767,3 +770,5 @@ TEST_F(Unidades, AdditionalInformationShowsTheUnitsOfTheCurrentTable) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

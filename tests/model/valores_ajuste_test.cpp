@@ -13,6 +13,9 @@
 #include "model/logical_device.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -441,3 +444,5 @@ TEST_F(ValoresAjuste, SalidasRecibidasQuedanNormalizadasEnElPC) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

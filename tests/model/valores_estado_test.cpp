@@ -11,6 +11,9 @@
 #include "model/logical_device.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -370,3 +373,5 @@ TEST(NumerosRemotos, TranslationsFallBackToTheSameNumber) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/ini_file.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -262,3 +265,5 @@ TEST_F(IniFileTest, NewFilesFollowTheUmaskAndPrivateOnesAreTheOwnersAlone) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

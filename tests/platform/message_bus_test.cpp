@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/message_bus.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -102,3 +105,5 @@ TEST_F(MessageBus, QuitIsQueuedLikeAnyMessage) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -8,6 +8,9 @@
 #include "profiles/info_adic_empaquetada.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -404,3 +407,5 @@ TEST_F(ArbolesPerfil, MissingRecordsPackToEmptyBlocksWithTheirReport) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -22,6 +22,9 @@
 #include "tests/profiles/compacto_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -508,3 +511,5 @@ TEST_F(CarpetasPerfiles, WithoutAConfigurationNothingIsScanned) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

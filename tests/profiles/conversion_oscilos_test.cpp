@@ -6,6 +6,9 @@
 
 #include "profiles/conversion_oscilos.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -98,3 +101,5 @@ TEST_F(ConversionOscilos, DeviceDateThatIsNoCalendarDateIsMarkedInTheList) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -6,6 +6,9 @@
 
 #include "core/orden_bytes.h"
 #include "profiles/conversion_sucesos.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -82,3 +85,5 @@ TEST(ConversionSucesos, AnUnconvertedEventKeepsItsRegisterAndBit) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

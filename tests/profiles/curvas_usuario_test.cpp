@@ -8,6 +8,9 @@
 #include "profiles/curvas_usuario.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -145,3 +148,5 @@ TEST_F(CurvasUsuario, SampleCurvesReadInBothForms) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -19,6 +19,9 @@
 #include "profiles/perfil_procome.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -376,3 +379,5 @@ TEST_F(DatosSincrofasores, ConfigurationsShorterThanTheirCountsAreRefusedWhole) 
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -7,6 +7,9 @@
 #include "profiles/info_adic_empaquetada.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -233,3 +236,5 @@ TEST_F(DescriptoresAjuste, TextsLongerThanTheirFieldAreCut) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

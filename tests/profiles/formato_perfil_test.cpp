@@ -7,6 +7,9 @@
 #include "profiles/formato_perfil.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -250,3 +253,5 @@ TEST_F(FormatoPerfil, TextIsCutToItsRecordFieldAtACharacterBoundary) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -14,6 +14,9 @@
 
 #include "tests/profiles/compacto_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -157,3 +160,5 @@ TEST(PathCfpElegido, TheChosenNameAlwaysEndsInCfp) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -10,6 +10,9 @@
 #include "profiles/registros_perfiles.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -223,3 +226,5 @@ TEST_F(HandlesPerfil, ProfileNameIsFoundByItsRegisteredIdentifier) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -11,6 +11,9 @@
 #include "profiles/recursos_perfil.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -251,3 +254,5 @@ TEST_F(PerfilesMuestra, OversizedInputIsRefusedWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -15,6 +15,9 @@
 #include "platform/text_encoding.h"
 #include "profiles/textos_error_p30.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -454,3 +457,5 @@ TEST_F(TextosErrorP30Traducidos, TextsPassTheTranslatorAndFormatsKeepTheirConver
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -20,6 +20,9 @@
 #include "protocol/dato_ajuste.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -622,3 +625,5 @@ TEST_F(Colocacion, AKveDeviceClearsTheBitsOfChannelsItsModelLacks) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

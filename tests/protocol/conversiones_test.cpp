@@ -16,6 +16,9 @@
 #include "protocol/tablas_p30.h"
 #include "protocol/dato_ajuste.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -518,3 +521,5 @@ TEST_F(Conversiones, ValueBufferAndNamedValues) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

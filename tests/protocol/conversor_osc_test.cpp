@@ -21,6 +21,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -574,3 +577,5 @@ TEST_F(ConversorOscFicheros, ReadsPruebaOscAndWritesTheWindowsPairBesideIt) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -24,6 +24,9 @@
 #include "protocol/dato_ajuste.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -519,3 +522,5 @@ TEST_F(DatosTabuladosRele, TheModelsOfTheSampleDevicesFindTheirTables) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -17,6 +17,9 @@
 #include "protocol/conversiones.h"
 #include "protocol/estados_p30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -593,3 +596,5 @@ INSTANTIATE_TEST_SUITE_P(Secciones, EstadosSinBloques,
                                            "[{INFOESTADOP30][}INFOESTADOP30]", ""));
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -14,6 +14,9 @@
 #include "protocol/Procome30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -143,3 +146,5 @@ TEST_F(FachadaAjustes, TheUserCurveComesIntoTheCallersFile) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -24,6 +24,9 @@
 #include "protocol/faltas_p30.h"
 #include "protocol/peticion_regs.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -734,3 +737,5 @@ TEST_F(FaltasP30, FacadeClearsTheArrayAndAnswersWithoutObject) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -19,6 +19,9 @@
 #include "protocol/ficheros_p30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -381,3 +384,5 @@ TEST_F(FicherosRele, WithoutObjectNothingIsSent) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

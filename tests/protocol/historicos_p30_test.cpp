@@ -20,6 +20,9 @@
 #include "protocol/ProtocoloP30.h"
 #include "protocol/peticion_regs.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -605,3 +608,5 @@ TEST_F(HistoricosP30, FacadeHandsTheRequestOnOrAnswersWithoutObject) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

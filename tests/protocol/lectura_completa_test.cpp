@@ -17,6 +17,9 @@
 #include "protocol/dato_ajuste.h"
 #include "protocol/logica_p30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -181,3 +184,5 @@ TEST_F(EquiposMuestra, ALongSetIsReadInSeveralPassesOnTheXumDevice) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

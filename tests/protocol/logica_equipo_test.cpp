@@ -17,6 +17,9 @@
 #include "protocol/logica_p30.h"
 #include "tests/protocol/celdas_logica_prueba.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -560,3 +563,5 @@ TEST_F(LogicaEquipo, XumModelsSendTheirLogicOnceOrTwice) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

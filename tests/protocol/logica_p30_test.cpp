@@ -14,6 +14,9 @@
 #include "protocol/logica_p30.h"
 #include "tests/protocol/celdas_logica_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -379,3 +382,5 @@ TEST_F(LogicaP30, AConstantsRecordAloneIsAnOutputBlockWithoutCells) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

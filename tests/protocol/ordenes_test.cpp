@@ -22,6 +22,9 @@
 #include "protocol/ordenes_p30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -376,3 +379,5 @@ TEST(TextoErrorRespuesta, TheCodesTextAndTheAnswersDate) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

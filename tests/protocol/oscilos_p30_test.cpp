@@ -35,6 +35,9 @@
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/lector_comtrade.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -821,3 +824,5 @@ TEST_F(OscilosRele, CancelledDataSendIsTrueWithTheCancelFlag) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

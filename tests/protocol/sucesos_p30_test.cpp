@@ -20,6 +20,9 @@
 #include "protocol/peticion_regs.h"
 #include "protocol/sucesos_p30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -758,3 +761,5 @@ TEST_F(SucesosP30, TheFacadeAnswersWithAndWithoutObject) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

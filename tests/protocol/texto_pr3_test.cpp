@@ -21,6 +21,9 @@
 #include "protocol/tablas_p30.h"
 #include "tests/protocol/celdas_logica_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -655,3 +658,5 @@ TEST_F(TextoPR3, TheSampleDeviceSettingsAndLogicGoThroughTheTextAndBack) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -27,6 +27,9 @@
 #include "protocol/ProtocoloP30.h"
 #include "tests/protocol/equipo_rele_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -743,3 +746,5 @@ TEST_F(TablasConjuntos, BitStatesAndSettingSizes) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

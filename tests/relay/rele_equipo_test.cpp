@@ -23,6 +23,9 @@
 
 #include "tests/relay/rele_dispositivo.h"
 #include "tests/support/lector_comtrade.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -814,3 +817,5 @@ TEST(EquipoSesionRele, TheLiveSampleOscillographyRecordsAreStrictComtrade1999) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

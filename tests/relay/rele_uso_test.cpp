@@ -7,6 +7,9 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -78,3 +81,5 @@ TEST(UsoRele, UnknownArgumentIsRefusedWithTheUsage) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

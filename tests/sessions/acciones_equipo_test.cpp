@@ -36,6 +36,9 @@
 #include "platform/ui_loop.h"
 #include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -423,3 +426,5 @@ TEST_F(AccionesEnVivo, RemoteOscillographyOrders) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -28,6 +28,9 @@
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -239,3 +242,5 @@ TEST_F(AjustesCID, AnXmlFileGoesToTheFileSetImport) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -17,6 +17,9 @@
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -473,3 +476,5 @@ TEST_F(AjustesRelacionados, SampleDeviceChecksItsPcValues) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

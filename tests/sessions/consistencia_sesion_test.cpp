@@ -23,6 +23,9 @@
 #include "sessions/preguntas_dispositivo.h"
 #include "tests/model/arbol_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -135,3 +138,5 @@ TEST_F(ConsistenciaSesion, SetsAreAskedOfTheProtocolProfileInSimulationOnly) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

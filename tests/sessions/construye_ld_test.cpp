@@ -35,6 +35,9 @@
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -901,3 +904,5 @@ TEST_F(PerfilRegistrosMuestra, FiftyEventTypesAndATableOfTheFiveFieldTypes) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

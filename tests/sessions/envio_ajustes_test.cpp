@@ -42,6 +42,9 @@
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "platform/ui_loop.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -877,3 +880,5 @@ TEST_F(EnvioAjustesEnVivo, EveryLiveSampleDeviceHoldsValuesWithinItsProfile) {
     host().Clear();
   }
 }
+
+}  // namespace SETARA_ID_UNICO

@@ -39,6 +39,9 @@
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -756,3 +759,5 @@ TEST_F(FicherosCompactos, RefusedLanguageExportLeavesNoFile) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -46,6 +46,9 @@
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -671,3 +674,5 @@ TEST_F(FileSetEnRele, SendSettingsFailureSaysWhy) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

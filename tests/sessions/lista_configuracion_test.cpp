@@ -19,6 +19,9 @@
 #include "model/tipos.h"
 #include "profiles/fichero_compacto.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -365,3 +368,5 @@ TEST_F(CeldasConfig, LanguageManagerArguments) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -30,6 +30,9 @@
 #include "sessions/lista_sesiones.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -117,3 +120,5 @@ TEST_F(ModelosEmulados, EverySampleProfileBuildsItsModelAloneAndWithItsConfigura
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

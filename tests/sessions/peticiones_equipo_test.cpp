@@ -39,6 +39,9 @@
 #include "platform/ui_loop.h"
 #include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -703,3 +706,5 @@ TEST(PreparaPedirEco, LogicCommandWithoutEchoesIsAskedAsVacante) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

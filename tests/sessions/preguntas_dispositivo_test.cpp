@@ -27,6 +27,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "tests/profiles/perfil_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -268,3 +271,5 @@ TEST_F(PreguntasDispositivo, TheModelFindsTheProfilesConcatenatedStates) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -28,6 +28,9 @@
 #include "sessions/preguntas_dispositivo.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/protocol/equipo_rele_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -290,3 +293,5 @@ TEST_F(RegistrosRele, RecordsFromTheDeviceGoIntoADocumentOnceAndComeBackWithThei
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -12,6 +12,9 @@
 #include "model/sesion_ext.h"
 #include "platform/ui_host.h"
 #include "sessions/registros_sin_salvar.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -101,3 +104,5 @@ TEST(RegistrosSinSalvar, QuestionListsTheDevicesWithUnsavedRecordsAndCancelsByDe
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -31,6 +31,9 @@
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -159,3 +162,5 @@ TEST_F(SesionInstalacion, NoDeviceLeavesTheListAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -42,6 +42,9 @@
 #include "platform/version_resource.h"
 #include "tests/support/linea_estado_cursores.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -1016,3 +1019,5 @@ TEST_F(SesionProcome, DevicesOfAnOpenSessionBuildTheirStatusAndActionsFromTheirP
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -46,6 +46,9 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -609,3 +612,5 @@ TEST_F(SesionesUI, ALiveSessionOfBothModelsOpensAndItsRemovalClosesTheLine) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

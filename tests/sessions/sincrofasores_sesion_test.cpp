@@ -31,6 +31,9 @@
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -315,3 +318,5 @@ TEST_F(DatosSimulados, LaterFramesMoveEachMagnitudeByWholeStepsOrNotAtAll) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -12,6 +12,9 @@
 #include "widgets/controles.h"
 #include "core/traductor.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -200,3 +203,5 @@ TEST_F(CombosOpciones, SelectingAnOptionTakesTheFirstRowWithItsValue) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -10,6 +10,9 @@
 #include "widgets/en_bitmap.h"
 #include "widgets/recursos.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -383,3 +386,5 @@ TEST_F(Bitmaps, ResourcesAreReadByTheirOwnSize) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

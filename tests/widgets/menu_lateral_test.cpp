@@ -6,6 +6,9 @@
 
 #include "widgets/menu_lateral.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -207,3 +210,5 @@ TEST(TextoItemMenu, TheRecordKeeps63CharactersNeverHalfOne) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -6,6 +6,9 @@
 
 #include "widgets/tipo_ops_dlg.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -142,3 +145,5 @@ TEST(TextoOpcion, CutAtACharacterBoundary) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

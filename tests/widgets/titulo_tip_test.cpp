@@ -9,6 +9,9 @@
 
 #include "widgets/titulo_tip.h"
 #include "tests/app/prueba_qt.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -155,3 +158,5 @@ TEST_F(TituloTipQt, NotShownWithoutAFocusWindowNorTwice) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

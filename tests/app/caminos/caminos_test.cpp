@@ -95,6 +95,9 @@
 #include "views/settings/lista_acciones.h"
 #include "views/settings/paneles_ajustes.h"
 #include "views/settings/tiposdlgs_ajs.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::AccionDe;
@@ -1664,3 +1667,5 @@ TEST_F(Caminos, DeviceAnsweringInTheOtherFramingIsReportedAsSuchAndTheEditorMend
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -32,6 +32,9 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -983,3 +986,5 @@ TEST_F(LoteProceso, SendConfRefusesACompactFileNotForTheDeviceOrDamaged) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

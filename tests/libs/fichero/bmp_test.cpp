@@ -9,6 +9,9 @@
 
 #include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -206,3 +209,5 @@ TEST_F(BmpFichero, DepthAndSizeAreToldOfAnyPicture) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

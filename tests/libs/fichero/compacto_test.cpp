@@ -11,6 +11,9 @@
 #include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/profiles/compacto_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -334,3 +337,5 @@ TEST_F(CompactoFichero, ExtractionFindsTheEntryInAnyCaseAndRefusesBadArchives) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

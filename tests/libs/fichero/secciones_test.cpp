@@ -11,6 +11,9 @@
 #include "tests/libs/exportados_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -310,3 +313,5 @@ TEST_F(Fichero, HexBuffersDecodeWholePairsOnly) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -24,6 +24,9 @@
 #include "registro.h"
 #include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/support/test_support.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -875,3 +878,5 @@ TEST_F(Sclmerge, UnwritableDestinationGivesFourAndNoFile) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

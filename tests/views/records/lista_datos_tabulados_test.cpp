@@ -38,6 +38,9 @@
 #include "views/records/mem_dc.h"
 #include "views/records/ayudas_listas.h"
 #include "views/records/preguntas_registros.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -450,3 +453,5 @@ TEST(MemDC, CopiesThePixmapAtTheEndAndDrawsStraightOnAPrinter) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -33,6 +33,9 @@
 #include "tests/views/paneles_prueba.h"
 #include "views/records/filas_estado.h"
 #include "views/records/lista_estados.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -610,3 +613,5 @@ TEST_F(SondeoLista, LanDownRefusesToStartWithTheSocketError) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

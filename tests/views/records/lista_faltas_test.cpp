@@ -49,6 +49,9 @@
 #include "views/records/dialogos_registros.h"
 #include "views/records/informe_falta.h"
 #include "views/records/lista_faltas.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -886,3 +889,5 @@ TEST_F(ListaFaltasEnVivo, RequestFillsTheListOnce) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

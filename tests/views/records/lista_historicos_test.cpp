@@ -32,6 +32,9 @@
 #include "views/records/lista_historicos.h"
 #include "views/records/ayudas_listas.h"
 #include "views/records/preguntas_registros.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -469,3 +472,5 @@ TEST_F(HistoricosEnVivo, RequestListsTheDevicesRecordsOnce) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

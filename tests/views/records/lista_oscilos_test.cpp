@@ -44,6 +44,9 @@
 #include "comms/sesiones.h"
 #include "profiles/gestor_procome.h"
 #include "protocol/Procome30.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -867,3 +870,5 @@ TEST_F(ListaOscilosEnVivo, XumSettingsGiveTheSamplesAndTheStart) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -27,6 +27,9 @@
 #include "tests/app/prueba_qt.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -338,3 +341,5 @@ TEST_F(SenialesEnVivo, SentRowsReachTheRelayByParticularNumberAndARefusalKeepsTh
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

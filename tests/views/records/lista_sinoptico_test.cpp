@@ -29,6 +29,9 @@
 #include "tests/views/paneles_prueba.h"
 #include "views/records/lista_estados.h"
 #include "views/records/lista_sinoptico.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -348,3 +351,5 @@ TEST_F(ListaSinoptico, DeviceWithoutSynopticGivesAnEmptyGrid) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

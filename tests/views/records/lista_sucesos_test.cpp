@@ -45,6 +45,9 @@
 #include "tests/views/records/impresion_registros_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/lista_sucesos.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -723,3 +726,5 @@ TEST_F(SucesosEnVivo, PrintHandsThePrintFileToThePrintJob) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

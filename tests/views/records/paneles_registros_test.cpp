@@ -36,6 +36,9 @@
 #include "views/records/lista_historicos.h"
 #include "views/records/paneles_registros.h"
 #include "views/settings/paneles_ajustes.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -490,3 +493,5 @@ TEST_F(PanelesRegistros, SynchrophasorFirstRequestWithoutDevices) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -24,6 +24,9 @@
 #include "tests/app/prueba_qt.h"
 #include "tests/model/arbol_prueba.h"
 #include "views/settings/edicion_ajustes.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -596,3 +599,5 @@ TEST_F(EdicionAjustes, RealEditorsRecordEveryAcceptedValue) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -29,6 +29,9 @@
 #include "views/settings/edicion_ajustes.h"
 #include "views/settings/paneles_ajustes.h"
 #include "views/settings/tiposdlgs_ajs.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -341,3 +344,5 @@ TEST_F(EdicionSeniales, APressOpensTheSignalDialogOnTheListsRows) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -23,6 +23,9 @@
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "views/settings/editores_direcciones.h"
 #include "views/settings/tiposdlgs_ajs.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -441,3 +444,5 @@ TEST_F(EditorTextoMuestras, TheSamplesShortTextIsPaddedByDeviceKind) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

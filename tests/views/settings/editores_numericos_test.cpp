@@ -22,6 +22,9 @@
 #include "tests/model/arbol_prueba.h"
 #include "views/settings/editores_numericos.h"
 #include "views/settings/tiposdlgs_ajs.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -582,3 +585,5 @@ TEST_F(FactoresEditados, RealMultiEditInTheEditorFollowsUpEverySetting) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

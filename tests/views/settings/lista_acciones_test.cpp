@@ -42,6 +42,9 @@
 #include "platform/key_state.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -813,3 +816,5 @@ TEST_F(ListaAccionesEnVivo, AKveTableChangeReadsTheSettingsOfItsStateUnits) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -43,6 +43,9 @@
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
 #include "views/settings/paneles_ajustes.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 using platform::ModifierKey;
@@ -855,3 +858,5 @@ TEST_F(ListaEnVivo, AFactorIsEditableLiveOverTheFakeModemNotInASimulationOverOne
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -23,6 +23,9 @@
 #include "tests/sessions/sesion_emulada_prueba.h"
 #include "tests/views/paneles_prueba.h"
 #include "views/settings/paneles_ajustes.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace fs = std::filesystem;
 
@@ -340,3 +343,5 @@ TEST_F(PrimeraLectura, AFailedReadLeavesTheFlagClearAndTheNextOneReads) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

@@ -35,6 +35,9 @@
 #include "tests/views/records/impresion_registros_prueba.h"
 #include "tests/views/settings/impresion_ajuste_prueba.h"
 #include "views/settings/vista_bloques.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -707,3 +710,5 @@ TEST_F(VistaBloques, AMouseDragDropsASignalAndEscapeAbandonsIt) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO

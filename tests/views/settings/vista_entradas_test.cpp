@@ -36,6 +36,9 @@
 #include "tests/views/paneles_prueba.h"
 #include "tests/views/records/impresion_registros_prueba.h"
 #include "tests/views/settings/impresion_ajuste_prueba.h"
+#include "tests/support/id_unico.h"
+
+namespace SETARA_ID_UNICO {
 
 namespace {
 
@@ -470,3 +473,5 @@ TEST_F(VistaEntradas, ASettingOfAnotherTypeShowsNothing) {
 }
 
 }  // namespace
+
+}  // namespace SETARA_ID_UNICO
