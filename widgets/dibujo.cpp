@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <array>
@@ -339,10 +340,15 @@ void AnadeTextoRichEdit(QTextEdit* edit, const QString& texto, const QColor& col
 
 // A plain-text edit lays out only what it shows: a rich-text edit lays out
 // the whole document at once and slows down far faster than the trace grows.
+// Plain, the text goes in through the document's own setter: the edit's
+// would go over every line a second time to give it the cursor's format.
+// Coloured, the six looks are made once, and each run of lines of one kind
+// goes in with its look in one insertion.
 void CargaTrazasEnVentana(QPlainTextEdit* edit, const QString& texto, bool color) {
   if (edit == nullptr) return;
+  QTextDocument* documento = edit->document();
   if (!color) {
-    edit->setPlainText(texto);
+    documento->setPlainText(texto);
     edit->moveCursor(QTextCursor::End);
     edit->ensureCursorVisible();
     return;
@@ -351,23 +357,39 @@ void CargaTrazasEnVentana(QPlainTextEdit* edit, const QString& texto, bool color
   const int total = static_cast<int>(bytes.size());
   TextoEstado(-1, total, "Cargando Trazas");
   edit->clear();
-  QTextCursor cursor(edit->document());
-  cursor.movePosition(QTextCursor::End);
+  constexpr std::size_t kEstilos = static_cast<std::size_t>(EstiloLineaTraza::kNormal) + 1;
   const double puntos_base = edit->font().pointSizeF();
+  std::array<QTextCharFormat, kEstilos> formatos;
+  for (std::size_t i = 0; i < kEstilos; ++i) {
+    const FORMATO_LINEA_TRAZA f = FormatoLineaTraza(static_cast<EstiloLineaTraza>(i));
+    formatos[i].setForeground(ColorQt(f.color));
+    formatos[i].setFontWeight(f.negrita ? QFont::Bold : QFont::Normal);
+    formatos[i].setFontPointSize(f.puntos > 0 ? f.puntos : (puntos_base > 0 ? puntos_base : 9));
+  }
+  // A viewer has nothing to undo: the lines are not kept twice for it.
+  const bool deshacer = documento->isUndoRedoEnabled();
+  documento->setUndoRedoEnabled(false);
+  QTextCursor cursor(documento);
+  cursor.movePosition(QTextCursor::End);
+  cursor.beginEditBlock();
+  QString tramo;
+  EstiloLineaTraza estilo_tramo = EstiloLineaTraza::kNormal;
   int cargados = 0;
   int numero = 0;
-  cursor.beginEditBlock();
   for (const std::string& linea : LineasTraza(bytes)) {
-    const FORMATO_LINEA_TRAZA f = FormatoLineaTraza(EstiloDeLineaTraza(linea));
-    QTextCharFormat formato;
-    formato.setForeground(ColorQt(f.color));
-    formato.setFontWeight(f.negrita ? QFont::Bold : QFont::Normal);
-    formato.setFontPointSize(f.puntos > 0 ? f.puntos : (puntos_base > 0 ? puntos_base : 9));
-    cursor.insertText(QString::fromStdString(linea), formato);
+    const EstiloLineaTraza estilo = EstiloDeLineaTraza(linea);
+    if (estilo != estilo_tramo && !tramo.isEmpty()) {
+      cursor.insertText(tramo, formatos[static_cast<std::size_t>(estilo_tramo)]);
+      tramo.truncate(0);
+    }
+    estilo_tramo = estilo;
+    tramo += QString::fromStdString(linea);
     cargados += static_cast<int>(linea.size());
     if (numero++ % 1000 == 0) TextoEstado(cargados, total, "Cargando Trazas");
   }
+  if (!tramo.isEmpty()) cursor.insertText(tramo, formatos[static_cast<std::size_t>(estilo_tramo)]);
   cursor.endEditBlock();
+  documento->setUndoRedoEnabled(deshacer);
   edit->moveCursor(QTextCursor::End);
   BorraTextoEstado();
 }

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "bench/qt/aplicacion_bench.h"
 #include "app/ventana_traza.h"
 
@@ -20,11 +22,12 @@ namespace {
 
 // A trace of about `bytes` bytes (or of `lineas` lines, when given) in the
 // mix a live session leaves: timed communication lines with their dumps,
-// link traces and program lines.
+// link traces and program lines. Its name carries the process's number, so
+// that two runs at once never read each other's half-written or removed trace.
 std::string EscribeTraza(std::size_t bytes, int lineas = 0) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("visor_trazas_" + std::to_string(bytes) + "_" + std::to_string(lineas) + ".txt"))
-          .string();
+  const std::string nombre = "visor_trazas_" + std::to_string(::getpid()) + "_" + std::to_string(bytes) + "_" +
+                             std::to_string(lineas) + ".txt";
+  const std::string path = (std::filesystem::temp_directory_path() / nombre).string();
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   std::size_t escritos = 0;
   char linea[256];
@@ -80,16 +83,22 @@ void VisorTrazas(benchmark::State& estado) {
 }
 BENCHMARK(VisorTrazas)->ArgName("color")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The viewer on a trace of 10,000 rows, as a user opens it after a session:
-// read, loaded and placed at its end. Our goal: under 100 ms, as the lists.
-void VisorTrazas10000Filas(benchmark::State& estado) {
+// The viewer on a trace of 2,500, 5,000 and 10,000 rows, as a user opens it
+// after a session: read, loaded and placed at its end, plain and coloured.
+// Our goal: under 25 ms at 10,000 rows on a quiet machine, the time growing
+// no faster than the rows.
+void VisorTrazasFilas(benchmark::State& estado) {
   Aplicacion();
   const bool color = estado.range(0) != 0;
-  const std::string path = EscribeTraza(0, 10000);
+  const std::string path = EscribeTraza(0, static_cast<int>(estado.range(1)));
   for (auto _ : estado) estado.SetIterationTime(AbreVisor(path, color));
   std::filesystem::remove(path);
 }
-BENCHMARK(VisorTrazas10000Filas)->ArgName("color")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(VisorTrazasFilas)
+    ->ArgNames({"color", "filas"})
+    ->ArgsProduct({{0, 1}, {2500, 5000, 10000}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 
+#include <iterator>
 #include <thread>
 
 #include "widgets/dibujo.h"
@@ -111,20 +114,70 @@ TEST_F(Dibujo, PensOfTheColourTable) {
   EXPECT_NE(TextosCajas().at(0).find("0 <= posic && posic < tam_array (colores)"), std::string::npos);
 }
 
+// Every line keeps its text, its place and the look of its kind, alone or
+// among lines of its own kind: runs of one kind, an empty line, carriage
+// returns, text beyond ASCII, a long line cut, a last line without its line
+// feed. Plain, the same text in the edit's own look. Both end at the end.
 TEST_F(Dibujo, TraceLinesTakeTheLookOfTheirKind) {
+  const std::string largo = "TX=" + std::string(1100, 'x');
+  const QString texto = QString::fromStdString(
+      "TX=68 01\r\nTX=10 5b\nRX=10 5b\n+LeeAjustes()\n\tCOMMS: abre\n\nnormal \xC3\xB1\r\notra\n|||marca\n" + largo +
+      "\nNACK\nFalla ERRTOUT 2\nfin");
+  const QColor verde(0, 128, 0), rojo(255, 0, 0), azul(0, 0, 255), negro(0, 0, 0), gris(128, 128, 128);
+  struct Linea {
+    QString texto;
+    QColor color;
+    bool negrita;
+    double puntos;  // 0: the edit's own size
+  };
+  const Linea lineas[] = {
+      {"TX=68 01", verde, true, 0},
+      {"TX=10 5b", verde, true, 0},
+      {"RX=10 5b", rojo, true, 0},
+      {"+LeeAjustes()", negro, true, 0},
+      {"\tCOMMS: abre", negro, true, 12},
+      {"", gris, false, 0},
+      {QString::fromUtf8("normal \xC3\xB1"), gris, false, 0},
+      {"otra", gris, false, 0},
+      {"|||marca", azul, true, 0},
+      {QString::fromStdString(largo.substr(0, 1024)), verde, true, 0},
+      {"NACK", rojo, true, 0},
+      {"Falla ERRTOUT 2", rojo, true, 0},
+      {"fin", gris, false, 0},
+      {"", gris, false, 0},
+  };
   QPlainTextEdit edit;
-  CargaTrazasEnVentana(&edit, "TX=68 01\nRX=10 5b\n+LeeAjustes()\n\tCOMMS: abre\nnormal\n", true);
+  const double puntos_edit = edit.font().pointSizeF();
+  CargaTrazasEnVentana(&edit, texto, true);
   QTextDocument* doc = edit.document();
-  auto formato = [&](int bloque) { return doc->findBlockByNumber(bloque).begin().fragment().charFormat(); };
-  EXPECT_EQ(formato(0).foreground().color(), QColor(0, 128, 0));
-  EXPECT_EQ(formato(1).foreground().color(), QColor(255, 0, 0));
-  EXPECT_EQ(formato(1).fontWeight(), QFont::Bold);
-  EXPECT_EQ(formato(2).foreground().color(), QColor(0, 0, 0));
-  EXPECT_EQ(formato(2).fontWeight(), QFont::Bold);
-  EXPECT_EQ(formato(3).fontPointSize(), 12.0);
-  EXPECT_EQ(formato(4).foreground().color(), QColor(128, 128, 128));
-  EXPECT_NE(formato(4).fontWeight(), QFont::Bold);
-  EXPECT_EQ(doc->findBlockByNumber(1).text(), "RX=10 5b");
+  ASSERT_EQ(doc->blockCount(), static_cast<int>(std::size(lineas)));
+  for (int i = 0; i < doc->blockCount(); ++i) {
+    SCOPED_TRACE(i);
+    const QTextBlock bloque = doc->findBlockByNumber(i);
+    const Linea& l = lineas[i];
+    EXPECT_EQ(bloque.text(), l.texto);
+    int fragmentos = 0;
+    for (QTextBlock::iterator f = bloque.begin(); !f.atEnd(); ++f, ++fragmentos) {
+      const QTextCharFormat formato = f.fragment().charFormat();
+      EXPECT_EQ(formato.foreground().color(), l.color);
+      EXPECT_EQ(formato.fontWeight(), l.negrita ? QFont::Bold : QFont::Normal);
+      EXPECT_EQ(formato.fontPointSize(), l.puntos > 0 ? l.puntos : puntos_edit);
+    }
+    EXPECT_EQ(fragmentos, l.texto.isEmpty() ? 0 : 1);
+  }
+  EXPECT_TRUE(edit.textCursor().atEnd());
+  EXPECT_FALSE(doc->isUndoAvailable());
+
+  QPlainTextEdit plano;
+  CargaTrazasEnVentana(&plano, texto, false);
+  EXPECT_EQ(plano.toPlainText(), QString(texto).replace("\r\n", "\n"));
+  EXPECT_EQ(plano.document()->blockCount(), 13);
+  for (QTextBlock b = plano.document()->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
+      EXPECT_FALSE(f.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) << b.text().toStdString();
+    }
+  }
+  EXPECT_TRUE(plano.textCursor().atEnd());
 
   CargaTrazasEnVentana(&edit, "solo texto", false);
   EXPECT_EQ(edit.toPlainText(), "solo texto");
