@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,14 +17,79 @@
 namespace platform {
 namespace {
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Where a hash starts its search in a table of table_size slots: the table
+// need not be a power of two.
+std::size_t HomeSlot(std::uint32_t hash, std::size_t table_size) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * table_size) >> 32);
 }
 
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
+// Names are hashed and compared without regard to ASCII case eight bytes at
+// a time, without copying them: the capital letters of a word are put in
+// lower case together.
+std::uint64_t LowerWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t low = word & ~kHigh;
+  const std::uint64_t from_a = low + (0x80 - 'A') * kOnes;     // high bit: at least 'A'
+  const std::uint64_t past_z = low + (0x80 - 'Z' - 1) * kOnes;  // high bit: beyond 'Z'
+  const std::uint64_t upper = from_a & ~past_z & ~word & kHigh;
+  return word | (upper >> 2);
+}
+
+// A text shorter than a word, as a word.
+std::uint64_t ShortWord(const char* p, std::size_t n) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < n; ++i) word |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return word;
+}
+
+std::uint64_t Word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+std::uint32_t HashIgnoringCase(std::string_view text, std::uint64_t seed) {
+  constexpr std::uint64_t kMix = 0xff51afd7ed558ccdull;
+  std::uint64_t h = seed ^ (text.size() * 0x9e3779b97f4a7c15ull);
+  const auto add = [&](std::uint64_t word) {
+    h = (h ^ LowerWord(word)) * kMix;
+    h ^= h >> 29;
+  };
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n < 8) {
+    add(ShortWord(p, n));
+  } else {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) add(Word(p + i));
+    if (i < n) add(Word(p + n - 8));  // the last word again, overlapping
+  }
+  h ^= h >> 33;
+  h *= kMix;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
+}
+
+constexpr std::uint64_t kSectionSeed = 0x5345434349304e00ull;
+
+std::uint64_t KeySeed(std::uint32_t section) {
+  return (static_cast<std::uint64_t>(section) + 1) * 0xbf58476d1ce4e5b9ull;
+}
+
+bool IsAscii(std::string_view bytes) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= 32; p += 32, left -= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, 32);
+    if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) return false;
+  }
+  for (; left > 0; ++p, --left) {
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  }
+  return true;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -75,11 +142,14 @@ mode_t CurrentUmask() {
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 8) return LowerWord(ShortWord(a.data(), n)) == LowerWord(ShortWord(b.data(), n));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (LowerWord(Word(a.data() + i)) != LowerWord(Word(b.data() + i))) return false;
   }
-  return true;
+  return i == n || LowerWord(Word(a.data() + n - 8)) == LowerWord(Word(b.data() + n - 8));
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAccess access) {
@@ -107,50 +177,211 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAc
   return ok;
 }
 
-IniFile::IniFile(const IniFile& other) : lines_(other.lines_), utf8_(other.utf8_) {
-  Index();
+namespace {
+
+constexpr std::uint32_t kFree = UINT32_MAX;  // an empty slot, as IniFile::kNone
+constexpr std::size_t kNoSlot = SIZE_MAX;
+
+// The section table is probed linearly from the slot the hash names.
+template <class Table>
+void ResetTable(Table& table, std::size_t expected) {
+  std::size_t size = 8;
+  while (size < expected * 2) size *= 2;
+  table.entries.assign(size, {0, kFree});
+  table.count = 0;
+}
+
+template <class Table, class Matches>
+std::size_t FindSlot(const Table& table, std::uint32_t hash, Matches matches) {
+  if (table.entries.empty()) return kNoSlot;
+  const std::size_t mask = table.entries.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const auto& slot = table.entries[i];
+    if (slot.index == kFree) return kNoSlot;
+    if (slot.hash == hash && matches(slot.index)) return i;
+  }
+}
+
+template <class Table>
+void InsertSlot(Table& table, std::uint32_t hash, std::uint32_t index) {
+  if ((table.count + 1) * 2 > table.entries.size()) {
+    auto old = std::move(table.entries);
+    ResetTable(table, old.empty() ? 4 : old.size());
+    for (const auto& slot : old) {
+      if (slot.index != kFree) InsertSlot(table, slot.hash, slot.index);
+    }
+  }
+  const std::size_t mask = table.entries.size() - 1;
+  std::size_t i = hash & mask;
+  while (table.entries[i].index != kFree) i = (i + 1) & mask;
+  table.entries[i].hash = hash;
+  table.entries[i].index = index;
+  ++table.count;
+}
+
+}  // namespace
+
+IniFile::IniFile(const IniFile& other) {
+  *this = other;
 }
 
 IniFile& IniFile::operator=(const IniFile& other) {
   if (this != &other) {
-    lines_ = other.lines_;
+    text_ = other.text_;
+    edits_ = other.edits_;
+    cells_ = other.cells_;
+    table_cells_ = other.table_cells_;
+    free_ = other.free_;
+    first_ = other.first_;
+    last_ = other.last_;
+    keys_ = other.keys_;
     utf8_ = other.utf8_;
     Index();
   }
   return *this;
 }
 
-void IniFile::Classify(Line& line) {
-  line.kind = Kind::kOther;
-  line.name.clear();
-  line.value.clear();
-  const std::string_view text = Trim(line.text);
-  if (text.empty() || text[0] == ';') return;
-  if (text[0] == '[') {
-    const std::size_t close = text.find(']');
-    line.kind = Kind::kSection;
-    line.name = std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
-    return;
+IniFile::IniFile(IniFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+IniFile& IniFile::operator=(IniFile&& other) noexcept {
+  static_assert(kNone == kFree);
+  if (this != &other) {
+    text_ = std::move(other.text_);
+    edits_ = std::move(other.edits_);
+    cells_ = std::move(other.cells_);
+    table_cells_ = other.table_cells_;
+    free_ = std::move(other.free_);
+    first_ = other.first_;
+    last_ = other.last_;
+    keys_ = other.keys_;
+    sections_ = std::move(other.sections_);
+    section_index_ = std::move(other.section_index_);
+    utf8_ = other.utf8_;
+    other.Clear();
   }
-  const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return;
-  line.kind = Kind::kKey;
-  line.name = std::string(Trim(text.substr(0, equals)));
-  line.value = std::string(Trim(text.substr(equals + 1)));
+  return *this;
+}
+
+void IniFile::Clear() {
+  text_.clear();
+  edits_.clear();
+  cells_.clear();
+  table_cells_ = 0;
+  free_.clear();
+  first_ = kNone;
+  last_ = kNone;
+  keys_ = 0;
+  sections_.clear();
+  section_index_ = Table{};
+  utf8_ = false;
+}
+
+std::string_view IniFile::TextOf(const Line& line) const {
+  return {line.edited ? edits_[line.begin].data() : text_.data() + line.begin, line.size};
+}
+
+std::string_view IniFile::NameOf(const Line& line) const {
+  const std::string_view text = Trim(TextOf(line));
+  if (line.kind == Kind::kSection) {
+    const std::size_t close = text.find(']');
+    return Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  }
+  if (line.kind == Kind::kKey) return Trim(text.substr(0, text.find('=')));
+  return {};
+}
+
+std::string_view IniFile::ValueOf(const Line& line) const {
+  const std::string_view text = Trim(TextOf(line));
+  return Trim(text.substr(text.find('=') + 1));
+}
+
+IniFile::Kind IniFile::Classify(std::string_view text) {
+  const std::string_view trimmed = Trim(text);
+  if (trimmed.empty()) return Kind::kBlank;
+  if (trimmed[0] == ';') return Kind::kOther;
+  if (trimmed[0] == '[') return Kind::kSection;
+  return trimmed.find('=') == std::string_view::npos ? Kind::kOther : Kind::kKey;
+}
+
+IniFile::Line IniFile::NewLine() {
+  return Line{0, 0, kNone, -1, Kind::kOther, End::kNone, false, false};
+}
+
+std::uint32_t IniFile::AppendLine(const Line& line) {
+  cells_.emplace_back();
+  cells_.back().line = line;
+  return static_cast<std::uint32_t>(LineCount() - 1);
+}
+
+void IniFile::Read(std::string text) {
+  const bool utf8 = utf8_;  // a text parsed is written back as the file was
+  Clear();
+  utf8_ = utf8;
+  text_ = std::move(text);
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  // Room for the key table and every line at once, counted by their line
+  // feeds.
+  std::size_t feeds = 0;
+  for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', size - (p - data)))) != nullptr;
+       ++p) {
+    ++feeds;
+  }
+  ResetKeys(feeds + 1);
+  cells_.reserve(table_cells_ + feeds + 1);
+  std::size_t pos = 0;
+  std::uint32_t previous = kNone;
+  while (pos < size) {
+    Line line = NewLine();
+    line.begin = pos;
+    std::size_t end = pos;
+    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    line.size = end - pos;
+    if (end == size) {
+      pos = size;
+    } else if (data[end] == '\n') {
+      line.end = End::kLf;
+      pos = end + 1;
+    } else if (end + 1 < size && data[end + 1] == '\n') {
+      line.end = End::kCrLf;
+      pos = end + 2;
+    } else {
+      line.end = End::kCr;
+      pos = end + 1;
+    }
+    line.kind = Classify(std::string_view(data + line.begin, line.size));
+    const std::uint32_t index = AppendLine(line);
+    if (previous == kNone) {
+      first_ = index;
+    } else {
+      At(previous).next = index;
+    }
+    previous = index;
+  }
+  last_ = previous;
+  Index();
 }
 
 void IniFile::Index() {
   sections_.clear();
-  section_index_.clear();
+  ResetTable(section_index_, 0);
+  if (keys_ != 0 || table_cells_ * 2 < LineCount() - free_.size()) ResetKeys(LineCount() - free_.size());
   int current = -1;
   bool first_block = false;
-  for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-    Line& line = *it;
+  for (std::uint32_t i = first_; i != kNone; i = At(i).next) {
+    Line& line = At(i);
+    line.indexed = false;
     if (line.kind == Kind::kSection) {
-      auto [found, added] = section_index_.try_emplace(LowerCase(line.name), sections_.size());
-      if (added) sections_.push_back(Section{line.name, it, {}});
-      current = static_cast<int>(found->second);
-      first_block = added;
+      std::uint32_t found = FindSection(NameOf(line));
+      first_block = found == kNone;
+      if (first_block) {
+        found = static_cast<std::uint32_t>(sections_.size());
+        sections_.push_back(Section{std::string(NameOf(line)), i, i});
+        AddSection(found);
+      }
+      current = static_cast<int>(found);
       line.section = current;
       continue;
     }
@@ -158,88 +389,179 @@ void IniFile::Index() {
     if (line.kind == Kind::kKey && current < 0) line.kind = Kind::kOther;
     line.section = current;
     if (current < 0) continue;
-    Section& section = sections_[static_cast<std::size_t>(current)];
-    if (first_block && !Trim(line.text).empty()) section.last = it;
-    if (line.kind == Kind::kKey) section.keys.try_emplace(LowerCase(line.name), it);
+    if (first_block && line.kind != Kind::kBlank) sections_[static_cast<std::size_t>(current)].last = i;
+    if (line.kind == Kind::kKey) AddKey(i);
   }
 }
 
-const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-  auto it = section_index_.find(LowerCase(name));
-  return it == section_index_.end() ? nullptr : &sections_[it->second];
+std::uint32_t IniFile::FindSection(std::string_view name) const {
+  const std::size_t slot = FindSlot(section_index_, HashIgnoringCase(name, kSectionSeed),
+                                    [&](std::uint32_t s) { return EqualsIgnoringCase(sections_[s].name, name); });
+  return slot == kNoSlot ? kNone : section_index_.entries[slot].index;
 }
 
-IniFile::Section* IniFile::FindSection(std::string_view name) {
-  auto it = section_index_.find(LowerCase(name));
-  return it == section_index_.end() ? nullptr : &sections_[it->second];
+void IniFile::AddSection(std::uint32_t section) {
+  InsertSlot(section_index_, HashIgnoringCase(sections_[section].name, kSectionSeed), section);
 }
 
-IniFile::Lines::iterator IniFile::InsertAfter(Lines::iterator position, std::string text) {
-  Line line;
-  line.text = std::move(text);
-  line.end = "\r\n";
-  if (position != lines_.end()) {
-    if (position->end.empty()) position->end = "\r\n";
-    line.end = position->end;
-    ++position;
+std::size_t IniFile::FindKeySlot(std::uint32_t section, std::string_view key, std::uint32_t hash) const {
+  if (table_cells_ == 0) return kNoSlot;
+  const std::size_t table_size = table_cells_ * 4;
+  for (std::size_t i = HomeSlot(hash, table_size);; i = i + 1 == table_size ? 0 : i + 1) {
+    const Slot& slot = KeySlot(i);
+    if (slot.index == kNone) return kNoSlot;
+    if (slot.hash != hash) continue;
+    const Line& line = At(slot.index);
+    if (line.section == static_cast<int>(section) && EqualsIgnoringCase(NameOf(line), key)) return i;
   }
-  auto inserted = lines_.insert(position, std::move(line));
-  Classify(*inserted);
-  return inserted;
+}
+
+std::uint32_t IniFile::FindKey(std::uint32_t section, std::string_view key) const {
+  const std::size_t slot = FindKeySlot(section, key, HashIgnoringCase(key, KeySeed(section)));
+  return slot == kNoSlot ? kNone : KeySlot(slot).index;
+}
+
+void IniFile::AddKey(std::uint32_t index) {
+  const auto section = static_cast<std::uint32_t>(At(index).section);
+  const std::string_view name = NameOf(At(index));
+  const std::uint32_t hash = HashIgnoringCase(name, KeySeed(section));
+  if (FindKeySlot(section, name, hash) != kNoSlot) return;
+  if ((keys_ + 1) * 2 > table_cells_ * 4) Rehash();
+  const std::size_t table_size = table_cells_ * 4;
+  std::size_t i = HomeSlot(hash, table_size);
+  while (KeySlot(i).index != kNone) i = i + 1 == table_size ? 0 : i + 1;
+  KeySlot(i) = Slot{hash, index};
+  At(index).indexed = true;
+  ++keys_;
+}
+
+void IniFile::ResetKeys(std::size_t expected) {
+  // Twice as many slots as keys, four to a cell.
+  const std::size_t cells = std::max<std::size_t>(1, (expected * 2 + 3) / 4);
+  // A larger table goes in front of the lines, whose numbers stay.
+  if (cells > table_cells_) {
+    cells_.insert(cells_.begin(), cells - table_cells_, Cell{});
+    table_cells_ = cells;
+  }
+  for (std::size_t i = 0; i < table_cells_; ++i) {
+    for (Slot& slot : cells_[i].keys) slot = kEmptySlot;
+  }
+  keys_ = 0;
+}
+
+void IniFile::Rehash() {
+  std::vector<Slot> entries;
+  entries.reserve(keys_);
+  for (std::size_t i = 0; i < table_cells_ * 4; ++i) {
+    if (KeySlot(i).index != kNone) entries.push_back(KeySlot(i));
+  }
+  ResetKeys(std::max(keys_ + 1, table_cells_ * 4));
+  const std::size_t table_size = table_cells_ * 4;
+  for (const Slot& entry : entries) {
+    std::size_t i = HomeSlot(entry.hash, table_size);
+    while (KeySlot(i).index != kNone) i = i + 1 == table_size ? 0 : i + 1;
+    KeySlot(i) = entry;
+  }
+  keys_ = entries.size();
+}
+
+// Empties the slot and moves back the entries after it that would no longer
+// be found past the gap.
+void IniFile::EraseKeySlot(std::size_t slot) {
+  const std::size_t table_size = table_cells_ * 4;
+  const auto after = [table_size](std::size_t i) { return i + 1 == table_size ? 0 : i + 1; };
+  const auto distance = [table_size](std::size_t from, std::size_t to) {
+    return to >= from ? to - from : to + table_size - from;
+  };
+  std::size_t gap = slot;
+  for (std::size_t i = after(gap); KeySlot(i).index != kNone; i = after(i)) {
+    if (distance(HomeSlot(KeySlot(i).hash, table_size), i) >= distance(gap, i)) {
+      KeySlot(gap) = KeySlot(i);
+      gap = i;
+    }
+  }
+  KeySlot(gap) = kEmptySlot;
+  --keys_;
+}
+
+void IniFile::SetText(std::uint32_t index, std::string text) {
+  Line& line = At(index);
+  if (line.edited) {
+    edits_[line.begin] = std::move(text);
+  } else {
+    line.begin = edits_.size();
+    edits_.push_back(std::move(text));
+    line.edited = true;
+  }
+  const std::string& stored = edits_[line.begin];
+  line.size = stored.size();
+  line.kind = Classify(stored);
+}
+
+std::uint32_t IniFile::InsertAfter(std::uint32_t position, std::string text) {
+  std::uint32_t index;
+  if (free_.empty()) {
+    index = AppendLine(NewLine());
+  } else {
+    // A removed line's place, and its text's.
+    index = free_.back();
+    free_.pop_back();
+  }
+  SetText(index, std::move(text));
+  Line& line = At(index);
+  line.section = -1;
+  line.indexed = false;
+  line.end = End::kCrLf;
+  if (position == kNone) {
+    // At the end of a file with no line yet.
+    line.next = kNone;
+    first_ = index;
+    last_ = index;
+    return index;
+  }
+  Line& before = At(position);
+  if (before.end == End::kNone) before.end = End::kCrLf;
+  line.end = before.end;
+  line.next = before.next;
+  before.next = index;
+  if (line.next == kNone) last_ = index;
+  return index;
 }
 
 void IniFile::Parse(std::string_view text) {
-  lines_.clear();
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", pos);
-    Line line;
-    if (end == std::string_view::npos) {
-      line.text = std::string(text.substr(pos));
-      pos = text.size();
-    } else {
-      line.text = std::string(text.substr(pos, end - pos));
-      std::size_t next = end + 1;
-      if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
-      // Built whole rather than assigned: gcc 12 warns of overlapping copies
-      // on a string assigned from a view.
-      line.end = std::string(text.substr(end, next - end));
-      pos = next;
-    }
-    Classify(line);
-    lines_.push_back(std::move(line));
-  }
-  Index();
+  Read(std::string(text));
 }
 
 bool IniFile::Load(const std::string& path) {
-  lines_.clear();
-  sections_.clear();
-  section_index_.clear();
-  utf8_ = false;
+  Clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream stream;
+  // The file's size as room for its bytes, so that they are copied once.
+  std::string room;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size < room.max_size()) room.reserve(static_cast<std::size_t>(size));
+  std::ostringstream stream(std::move(room));
   stream << in.rdbuf();
   if (in.bad()) return false;
-  const std::string bytes = stream.str();
-  bool ascii = true;
-  for (unsigned char c : bytes) {
-    if (c >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
+  std::string bytes = std::move(stream).str();
+  const bool ascii = IsAscii(bytes);
   utf8_ = !ascii && IsValidUtf8(bytes);
-  Parse(utf8_ ? bytes : FileTextToUtf8(bytes));
+  Read(ascii || utf8_ ? std::move(bytes) : FileTextToUtf8(bytes));
   return true;
 }
 
 std::string IniFile::ToText() const {
+  static constexpr std::string_view kEnds[] = {"", "\r\n", "\n", "\r"};
+  std::size_t size = 0;
+  for (std::uint32_t i = first_; i != kNone; i = At(i).next) {
+    size += At(i).size + kEnds[static_cast<unsigned>(At(i).end)].size();
+  }
   std::string text;
-  for (const auto& line : lines_) {
-    text += line.text;
-    text += line.end;
+  text.reserve(size);
+  for (std::uint32_t i = first_; i != kNone; i = At(i).next) {
+    text += TextOf(At(i));
+    text += kEnds[static_cast<unsigned>(At(i).end)];
   }
   return text;
 }
@@ -253,64 +575,74 @@ bool IniFile::Save(const std::string& path, FileAccess access) const {
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
-  const Section* s = FindSection(section);
-  if (s == nullptr) return std::nullopt;
-  auto it = s->keys.find(LowerCase(key));
-  if (it == s->keys.end()) return std::nullopt;
-  return it->second->value;
+  const std::uint32_t s = FindSection(section);
+  if (s == kNone) return std::nullopt;
+  const std::uint32_t line = FindKey(s, key);
+  if (line == kNone) return std::nullopt;
+  return std::string(ValueOf(At(line)));
 }
 
 void IniFile::Set(std::string_view section_name, std::string_view key_name, std::string_view value_text) {
   const std::string section = OneLine(section_name);
   const std::string key = OneLine(key_name);
   const std::string value = OneLine(value_text);
-  Section* s = FindSection(section);
-  if (s == nullptr) {
-    auto header = InsertAfter(lines_.empty() ? lines_.end() : std::prev(lines_.end()), "[" + section + "]");
+  std::uint32_t s = FindSection(section);
+  if (s == kNone) {
+    const std::uint32_t header = InsertAfter(last_, "[" + section + "]");
+    s = static_cast<std::uint32_t>(sections_.size());
+    At(header).section = static_cast<int>(s);
     // The name as the file will read it back.
-    section_index_.emplace(LowerCase(header->name), sections_.size());
-    header->section = static_cast<int>(sections_.size());
-    sections_.push_back(Section{header->name, header, {}});
-    s = &sections_.back();
+    std::string name(NameOf(At(header)));
+    const bool known = FindSection(name) != kNone;
+    sections_.push_back(Section{std::move(name), header, header});
+    if (!known) AddSection(s);
   }
-  const int index = static_cast<int>(s - sections_.data());
-  auto found = s->keys.find(LowerCase(key));
-  if (found != s->keys.end()) {
-    Line& line = *found->second;
+  const std::uint32_t found = FindKey(s, key);
+  if (found != kNone) {
     // The line is written again as Windows writes it: key, '=', value.
-    line.text = line.name + "=" + value;
-    line.value = std::string(Trim(value));
+    SetText(found, std::string(NameOf(At(found))) + "=" + value);
     return;
   }
-  auto added = InsertAfter(s->last, key + "=" + value);
-  added->section = index;
-  s->last = added;
-  if (added->kind == Kind::kKey) s->keys.emplace(LowerCase(added->name), added);
+  const std::uint32_t added = InsertAfter(sections_[s].last, key + "=" + value);
+  At(added).section = static_cast<int>(s);
+  sections_[s].last = added;
+  if (At(added).kind == Kind::kKey) AddKey(added);
 }
 
 bool IniFile::Remove(std::string_view section, std::string_view key) {
-  Section* s = FindSection(section);
-  if (s == nullptr) return false;
-  const std::string lower = LowerCase(key);
-  auto found = s->keys.find(lower);
-  if (found == s->keys.end()) return false;
-  const Lines::iterator line = found->second;
-  const int index = line->section;
-  if (s->last == line) s->last = std::prev(line);  // the header at least precedes it
-  auto next = std::next(line);
-  lines_.erase(line);
-  s->keys.erase(found);
-  for (; next != lines_.end(); ++next) {
-    if (next->kind == Kind::kKey && next->section == index && LowerCase(next->name) == lower) {
-      s->keys.emplace(lower, next);
-      break;
+  const std::uint32_t s = FindSection(section);
+  if (s == kNone) return false;
+  const std::size_t slot = FindKeySlot(s, key, HashIgnoringCase(key, KeySeed(s)));
+  if (slot == kNoSlot) return false;
+  const std::uint32_t index = KeySlot(slot).index;
+  // The line before it, found from the section's first header, which
+  // precedes every line of the section.
+  std::uint32_t before = sections_[s].header;
+  while (At(before).next != index) before = At(before).next;
+  if (sections_[s].last == index) sections_[s].last = before;
+  const std::uint32_t next = At(index).next;
+  At(before).next = next;
+  if (next == kNone) last_ = before;
+  Line& line = At(index);
+  if (line.edited) edits_[line.begin] = std::string();
+  line.kind = Kind::kOther;
+  line.indexed = false;
+  free_.push_back(index);
+  // A repeated key now reads its next occurrence.
+  for (std::uint32_t i = next; i != kNone; i = At(i).next) {
+    Line& other = At(i);
+    if (other.kind == Kind::kKey && other.section == static_cast<int>(s) && EqualsIgnoringCase(NameOf(other), key)) {
+      other.indexed = true;
+      KeySlot(slot).index = i;
+      return true;
     }
   }
+  EraseKeySlot(slot);
   return true;
 }
 
 bool IniFile::HasSection(std::string_view section) const {
-  return FindSection(section) != nullptr;
+  return FindSection(section) != kNone;
 }
 
 std::vector<std::string> IniFile::Sections() const {
@@ -322,13 +654,12 @@ std::vector<std::string> IniFile::Sections() const {
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
   std::vector<std::string> keys;
-  const Section* s = FindSection(section);
-  if (s == nullptr) return keys;
-  const int index = static_cast<int>(s - sections_.data());
-  for (const auto& line : lines_) {
-    if (line.kind != Kind::kKey || line.section != index) continue;
-    auto first = s->keys.find(LowerCase(line.name));
-    if (first != s->keys.end() && &*first->second == &line) keys.push_back(line.name);
+  const std::uint32_t s = FindSection(section);
+  if (s == kNone) return keys;
+  // The first occurrence of each, the one indexed.
+  for (std::uint32_t i = first_; i != kNone; i = At(i).next) {
+    const Line& line = At(i);
+    if (line.indexed && line.section == static_cast<int>(s)) keys.emplace_back(NameOf(line));
   }
   return keys;
 }

@@ -5,7 +5,8 @@
 // write changes the first occurrence of its key in place and keeps every
 // other line byte for byte: comments, blank lines, keys before any section,
 // repeated keys and lines that are no key at all. Keys are indexed, so that
-// reading a file and each look-up take time in proportion to the file.
+// reading a file takes time in proportion to the file, and a look-up about
+// the same time whatever the file's size.
 //
 // Files are read as UTF-8 or Windows-1252. They are written back in the
 // encoding they came in: UTF-8 when they held UTF-8, otherwise Windows-1252
@@ -16,11 +17,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <list>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -42,8 +42,8 @@ class IniFile {
   IniFile() = default;
   IniFile(const IniFile& other);
   IniFile& operator=(const IniFile& other);
-  IniFile(IniFile&&) = default;
-  IniFile& operator=(IniFile&&) = default;
+  IniFile(IniFile&& other) noexcept;
+  IniFile& operator=(IniFile&& other) noexcept;
 
   // Replaces the contents with the file's; false (and empty) when it cannot
   // be read.
@@ -68,36 +68,99 @@ class IniFile {
   void Parse(std::string_view text);
 
  private:
-  enum class Kind { kOther, kSection, kKey };
-  struct Line {
-    std::string text;  // without its end
-    std::string end;   // "\r\n", "\n", "\r", or "" for a last line without one
-    Kind kind = Kind::kOther;
-    std::string name;   // the section's or the key's, trimmed
-    std::string value;  // a key's, trimmed
-    int section = -1;   // the section the line belongs to; -1 before any
+  enum class Kind : unsigned char { kOther, kBlank, kSection, kKey };
+  enum class End : unsigned char { kNone, kCrLf, kLf, kCr };
+  static constexpr std::uint32_t kNone = UINT32_MAX;  // no line, section or entry
+  static constexpr std::size_t kNoSlot = SIZE_MAX;
+
+  // An entry of a hash table: a line or section number and the hash of its
+  // name, ASCII case left out.
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t index;  // kNone: empty
   };
-  using Lines = std::list<Line>;
+  // A line of the file. Lines are linked in the file's order, so that a line
+  // added in the middle keeps every other line where it is. A line as read
+  // points into text_; one the program wrote has a text of its own in
+  // edits_. A name and a value are found again in the line's text when asked
+  // for.
+  struct Line {
+    std::size_t begin;  // in text_, or the index in edits_ when edited
+    std::size_t size;   // without its end
+    std::uint32_t next;
+    int section;  // the section the line belongs to; -1 before any
+    Kind kind;
+    End end;
+    bool edited;
+    bool indexed;  // the first occurrence of its key in its section
+  };
+  // The keys are found through an open-addressed table of line numbers by a
+  // hash of their section and name. The table and the lines share one
+  // vector, the table's cells first, so that reading a file takes two blocks
+  // of memory, its text and this, and a look-up neither allocates nor copies.
+  union Cell {
+    Line line;
+    Slot keys[4];
+  };
+  static Line NewLine();
+  static constexpr Slot kEmptySlot{0, kNone};
   struct Section {
     std::string name;  // as first written
+    std::uint32_t header = kNone;  // its first
     // Where a new key goes: the last line that is not blank in the
     // section's first block.
-    Lines::iterator last;
-    // Each key (in lower case) to its first occurrence.
-    std::unordered_map<std::string, Lines::iterator> keys;
+    std::uint32_t last = kNone;
+  };
+  // Sections by name: an open-addressed table of their numbers.
+  struct Table {
+    std::vector<Slot> entries;  // a power of two, at most half full
+    std::size_t count = 0;
   };
 
-  static void Classify(Line& line);
+  std::string_view TextOf(const Line& line) const;
+  // The section's or the key's name, trimmed; a key's value, trimmed.
+  std::string_view NameOf(const Line& line) const;
+  std::string_view ValueOf(const Line& line) const;
+  static Kind Classify(std::string_view text);
+  // Takes the text (UTF-8) as the file's and splits it into lines.
+  void Read(std::string text);
   // Builds the index of sections and keys from the classified lines.
   void Index();
-  const Section* FindSection(std::string_view name) const;
-  Section* FindSection(std::string_view name);
-  // A new line after the given one, ending as it does.
-  Lines::iterator InsertAfter(Lines::iterator position, std::string text);
+  std::uint32_t FindSection(std::string_view name) const;
+  void AddSection(std::uint32_t section);
+  Line& At(std::uint32_t line) { return cells_[table_cells_ + line].line; }
+  const Line& At(std::uint32_t line) const { return cells_[table_cells_ + line].line; }
+  std::size_t LineCount() const { return cells_.size() - table_cells_; }
+  std::uint32_t AppendLine(const Line& line);
+  Slot& KeySlot(std::size_t slot) { return cells_[slot / 4].keys[slot % 4]; }
+  const Slot& KeySlot(std::size_t slot) const { return cells_[slot / 4].keys[slot % 4]; }
+  // Empties the key table, with room for the keys expected.
+  void ResetKeys(std::size_t expected);
+  // The slot of the section's key, or kNoSlot.
+  std::size_t FindKeySlot(std::uint32_t section, std::string_view key, std::uint32_t hash) const;
+  std::uint32_t FindKey(std::uint32_t section, std::string_view key) const;
+  // Indexes the key line unless its key is already there.
+  void AddKey(std::uint32_t line);
+  // Doubles the key table.
+  void Rehash();
+  void EraseKeySlot(std::size_t slot);
+  // Gives the line a text of its own and classifies it.
+  void SetText(std::uint32_t index, std::string text);
+  // A new line after the given one (kNone: in a file with no line), ending
+  // as it does.
+  std::uint32_t InsertAfter(std::uint32_t position, std::string text);
+  void Clear();
 
-  Lines lines_;
+  std::string text_;                // the text as read, in UTF-8
+  std::vector<std::string> edits_;  // the texts of lines written since
+  std::vector<Cell> cells_;          // the key table's, then the lines'
+  std::size_t table_cells_ = 0;
+  std::vector<std::uint32_t> free_;  // lines removed, for the next added
+  std::uint32_t first_ = kNone;
+  std::uint32_t last_ = kNone;
+  std::size_t keys_ = 0;  // indexed: at most half the table
   std::vector<Section> sections_;
-  std::unordered_map<std::string, std::size_t> section_index_;  // lower-case name
+  Table section_index_;
   bool utf8_ = false;  // the file held UTF-8 beyond ASCII
 };
 

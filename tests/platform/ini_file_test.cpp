@@ -182,6 +182,69 @@ TEST_F(IniFileTest, RepeatedKeysReadTheFirstAndARemovalShowsTheNext) {
   EXPECT_EQ(copia.ToText(), "[S]\nnueva=copia\nmas=m\n[T]\nclave=t\n[s]\notra=x\n");
 }
 
+// A line ends at a carriage return alone as at a line feed, and each keeps
+// the end it came with; a key added after a last line without one gets the
+// file's usual CR LF for both.
+TEST_F(IniFileTest, EachLineKeepsTheEndItCameWith) {
+  struct Caso {
+    std::string texto;
+    std::string valor;    // of [S] k
+    std::string despues;  // after setting [S] nueva=n
+  };
+  const Caso casos[] = {
+      {"[S]\rk=1\r", "1", "[S]\rk=1\rnueva=n\r"},
+      {"[S]\n\rk=2", "2", "[S]\n\rk=2\r\nnueva=n\r\n"},
+      {"[S]\r\n\r\nk=3\n", "3", "[S]\r\n\r\nk=3\nnueva=n\n"},
+      {"[S]\r\n \t\rk = 4 \t", "4", "[S]\r\n \t\rk = 4 \t\r\nnueva=n\r\n"},
+      {"k=0\r[S]\rK=5\rk=6\r\r", "5", "k=0\r[S]\rK=5\rk=6\rnueva=n\r\r"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    platform::IniFile ini;
+    ini.Parse(caso.texto);
+    EXPECT_EQ(ini.ToText(), caso.texto);
+    EXPECT_EQ(ini.Get("s", "K").value_or("?"), caso.valor);
+    ini.Set("S", "nueva", "n");
+    EXPECT_EQ(ini.ToText(), caso.despues);
+  }
+}
+
+// Thousands of keys set one by one into a new file, every other one then
+// removed and one more added: each reads its own value and the file keeps
+// their order.
+TEST_F(IniFileTest, ThousandsOfKeysSetAndRemovedKeepTheirValuesAndOrder) {
+  constexpr int kClaves = 3000;
+  const auto seccion = [](int i) { return "S" + std::to_string(i % 3); };
+  platform::IniFile ini;
+  for (int i = 0; i < kClaves; ++i) ini.Set(seccion(i), "clave" + std::to_string(i), std::to_string(i));
+  for (int i = 0; i < kClaves; i += 2) ASSERT_TRUE(ini.Remove(seccion(i), "CLAVE" + std::to_string(i))) << i;
+  ini.Set("s0", "otra", "x");
+  std::string esperado;
+  for (int s = 0; s < 3; ++s) {
+    esperado += "[S" + std::to_string(s) + "]\r\n";
+    for (int i = s; i < kClaves; i += 3) {
+      if (i % 2 == 1) esperado += "clave" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    }
+    if (s == 0) esperado += "otra=x\r\n";
+  }
+  EXPECT_EQ(ini.ToText(), esperado);
+  const auto comprueba = [&](const platform::IniFile& f) {
+    for (int i = 0; i < kClaves; ++i) {
+      const auto valor = f.Get(seccion(i), "Clave" + std::to_string(i));
+      if (i % 2 == 0) {
+        EXPECT_FALSE(valor.has_value()) << i;
+      } else {
+        EXPECT_EQ(valor.value_or("?"), std::to_string(i));
+      }
+    }
+    EXPECT_EQ(f.Get("S0", "OTRA").value_or("?"), "x");
+    EXPECT_EQ(f.Keys("S1").size(), static_cast<std::size_t>(kClaves / 6));
+  };
+  comprueba(ini);
+  const platform::IniFile copia = ini;
+  comprueba(copia);
+}
+
 TEST_F(IniFileTest, EachFileIsWrittenBackInTheEncodingItCameIn) {
   struct Caso {
     std::string antes;
