@@ -42,14 +42,26 @@ class TablaAcronimos {
 
   // The value under the key, or null.
   const V* Busca(std::string_view clave) const {
-    if (huecos_.empty()) return nullptr;
-    const uint32_t hash = Hash(clave);
-    for (std::size_t i = hash & (huecos_.size() - 1);; i = (i + 1) & (huecos_.size() - 1)) {
-      const Hueco& h = huecos_[i];
-      if (h.pos == 0) return nullptr;
-      const Entrada& e = entradas_[h.pos - 1];
-      if (h.hash == hash && Clave(e) == clave) return &e.valor;
+    const std::size_t pos = Posicion(clave);
+    return pos < entradas_.size() ? &entradas_[pos].valor : nullptr;
+  }
+
+  // The same, trying first the entry the last call found and the one after
+  // it: a caller that looks the keys up in the order they were added (a read
+  // that follows the tree, a value per table) then needs neither the hash
+  // nor the slots. pista is the caller's own (0 to begin with), so that a
+  // shared table stays read-only.
+  const V* Busca(std::string_view clave, std::size_t& pista) const {
+    for (std::size_t p = pista > 0 ? pista - 1 : 0; p <= pista && p < entradas_.size(); ++p) {
+      if (Clave(entradas_[p]) == clave) {
+        pista = p + 1;
+        return &entradas_[p].valor;
+      }
     }
+    const std::size_t pos = Posicion(clave);
+    if (pos == entradas_.size()) return nullptr;
+    pista = pos + 1;
+    return &entradas_[pos].valor;
   }
 
   std::size_t size() const { return entradas_.size(); }
@@ -67,6 +79,17 @@ class TablaAcronimos {
   };
 
   static std::string_view Clave(const Entrada& e) { return std::string_view(e.texto, e.largo); }
+
+  // The entry's position, or the entry count when the key is not there.
+  std::size_t Posicion(std::string_view clave) const {
+    if (huecos_.empty()) return entradas_.size();
+    const uint32_t hash = Hash(clave);
+    for (std::size_t i = hash & (huecos_.size() - 1);; i = (i + 1) & (huecos_.size() - 1)) {
+      const Hueco& h = huecos_[i];
+      if (h.pos == 0) return entradas_.size();
+      if (h.hash == hash && Clave(entradas_[h.pos - 1]) == clave) return h.pos - 1;
+    }
+  }
   static uint32_t Hash(std::string_view clave) {
     const std::size_t h = std::hash<std::string_view>{}(clave);
     return static_cast<uint32_t>(h ^ (h >> 32));

@@ -667,7 +667,7 @@ void IndiceAjustes::Agrega(GRUPO_AJUSTES* p_grp, int32_t profundidad) {
 
 NODO_AJUSTE* IndiceAjustes::Busca(const char* acro) const {
   if (acro == nullptr) return nullptr;
-  NODO_AJUSTE* const* a = ajustes_.Busca(acro);
+  NODO_AJUSTE* const* a = ajustes_.Busca(acro, pista_);
   return a != nullptr ? *a : nullptr;
 }
 

@@ -62,6 +62,8 @@ class IndiceAjustes {
  private:
   void Agrega(GRUPO_AJUSTES* p_grp, int32_t profundidad);
   TablaAcronimos<NODO_AJUSTE*> ajustes_;
+  // A read asks for the settings in tree order: where the last one was.
+  mutable std::size_t pista_ = 0;
 };
 
 // Stores the value into the setting with that acronym (see

@@ -50,6 +50,32 @@ TEST(TablaAcronimos, FirstValueOfEachExactKeyStaysThroughEveryGrowth) {
   }
 }
 
+// A read asks in tree order, each key once per table, but may skip keys,
+// go back or ask for one that is not there: the hint of the last answer
+// never changes which value is found.
+TEST(TablaAcronimos, LookupsWithTheLastPositionAnswerAsThePlainOnes) {
+  const std::vector<std::string> claves = {"A", "B", "C", "D", "E"};
+  TablaAcronimos<int> t;
+  for (std::size_t i = 0; i < claves.size(); ++i) t.Agrega(claves[i], static_cast<int>(i));
+  t.Agrega("C", 99);  // repeated: not added
+
+  const char* const preguntas[] = {"A", "A", "A", "B", "B", "C", "E", "E", "D", "a",
+                                   "D", "A", "E", "",  "F", "E", "C", "C", "B"};
+  std::size_t pista = 0;
+  for (const char* p : preguntas) {
+    SCOPED_TRACE(p);
+    const int* con = t.Busca(p, pista);
+    const int* sin = t.Busca(p);
+    EXPECT_EQ(con, sin);
+    if (sin != nullptr) {
+      EXPECT_EQ(*sin, static_cast<int>(std::string("ABCDE").find(p[0])));
+    }
+  }
+  std::size_t vacia = 0;
+  EXPECT_EQ(TablaAcronimos<int>().Busca("A", vacia), nullptr);
+  EXPECT_EQ(vacia, 0u);
+}
+
 TEST(TablaAcronimos, EmptyTableFindsNothing) {
   const TablaAcronimos<int> t;
   EXPECT_EQ(t.Busca("X"), nullptr);
