@@ -1,24 +1,26 @@
 #include "model/lista_elementos.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/avisos.h"
+#include "core/tabla_acronimos.h"
 #include "model/rasgos_arbol.h"
 
 struct INDICE_ACRONIMOS {
   // Keys view the nodes' own acronym fields, which live as long as the list.
-  std::unordered_map<std::string_view, NODO_AJUSTE*> ajustes;
+  TablaAcronimos<NODO_AJUSTE*> ajustes;
   // Status lists: the first state or group with each acronym and its
   // position, and the positions of the entries of another tree's kind.
   struct Posicion {
     ELEM_AGR e;
     int32_t i;
   };
-  std::unordered_map<std::string_view, Posicion> estados;
+  TablaAcronimos<Posicion> estados;
   std::vector<int32_t> ajenos;
 };
 
@@ -169,7 +171,10 @@ int32_t NivelGrupo(const G* p_grp) {
 bool AgregaElemAgr(LISTA_ELEM_AGR* lista, int32_t tipo, void* p) {
   if (lista == nullptr) return false;
   if (lista->num_elems >= lista->capacidad) {
-    const int32_t nueva = lista->capacidad + kCrecimiento;
+    // Half as much again each time: the list of a root holds the whole tree,
+    // and a fixed step would copy it once per few elements.
+    if (lista->capacidad > INT32_MAX / 3 * 2) return false;
+    const int32_t nueva = lista->capacidad + std::max(kCrecimiento, lista->capacidad / 2);
     auto* elems = static_cast<ELEM_AGR*>(std::realloc(lista->p_elems, static_cast<std::size_t>(nueva) * sizeof(ELEM_AGR)));
     if (elems == nullptr) {
       ASERCION(elems != NULL);
@@ -216,16 +221,16 @@ NODO_AJUSTE* BuscaAjusteEnLista(const char* acro, GRUPO_AJUSTES* p_grp) {
   LISTA_ELEM_AGR& lista = p_grp->lista;
   if (lista.p_indice == nullptr) {
     lista.p_indice = new INDICE_ACRONIMOS;
-    lista.p_indice->ajustes.reserve(static_cast<std::size_t>(lista.num_elems));
+    lista.p_indice->ajustes.Reserva(static_cast<std::size_t>(lista.num_elems));
     for (int32_t i = 0; i < lista.num_elems; ++i) {
       if (lista.p_elems[i].tipo != D_AJUSTE || lista.p_elems[i].p == nullptr) continue;
       auto* a = static_cast<NODO_AJUSTE*>(lista.p_elems[i].p);
       const std::size_t n = strnlen(a->acro_aju, sizeof a->acro_aju);
-      if (n < sizeof a->acro_aju) lista.p_indice->ajustes.emplace(std::string_view(a->acro_aju, n), a);
+      if (n < sizeof a->acro_aju) lista.p_indice->ajustes.Agrega(std::string_view(a->acro_aju, n), a);
     }
   }
-  const auto it = lista.p_indice->ajustes.find(std::string_view(acro));
-  return it != lista.p_indice->ajustes.end() ? it->second : nullptr;
+  NODO_AJUSTE* const* a = lista.p_indice->ajustes.Busca(acro);
+  return a != nullptr ? *a : nullptr;
 }
 
 void LiberaElementosLista(LISTA_ELEM_AGR* lista) {
@@ -278,7 +283,7 @@ void* BuscaElemAgrEst(const char* acro, GRUPO_ESTADO* p_grp, int32_t* tipo) {
   if (lista.p_elems == nullptr) return nullptr;
   if (lista.p_indice == nullptr) {
     lista.p_indice = new INDICE_ACRONIMOS;
-    lista.p_indice->estados.reserve(static_cast<std::size_t>(lista.num_elems));
+    lista.p_indice->estados.Reserva(static_cast<std::size_t>(lista.num_elems));
     for (int32_t i = 0; i < lista.num_elems; ++i) {
       const ELEM_AGR& e = lista.p_elems[i];
       if (e.tipo != D_GRUPO_ESTADO && e.tipo != D_ESTADO) {
@@ -291,18 +296,18 @@ void* BuscaElemAgrEst(const char* acro, GRUPO_ESTADO* p_grp, int32_t* tipo) {
       constexpr std::size_t kTam = sizeof(NODO_ESTADO::acro_est);
       static_assert(kTam == sizeof(GRUPO_ESTADO::acro_agr_est));
       const std::size_t n = strnlen(campo, kTam);
-      if (n < kTam) lista.p_indice->estados.emplace(std::string_view(campo, n), INDICE_ACRONIMOS::Posicion{e, i});
+      if (n < kTam) lista.p_indice->estados.Agrega(std::string_view(campo, n), INDICE_ACRONIMOS::Posicion{e, i});
     }
   }
   const INDICE_ACRONIMOS& indice = *lista.p_indice;
-  const auto it = indice.estados.find(std::string_view(acro));
-  const int32_t hasta = it != indice.estados.end() ? it->second.i : lista.num_elems;
+  const INDICE_ACRONIMOS::Posicion* pos = indice.estados.Busca(acro);
+  const int32_t hasta = pos != nullptr ? pos->i : lista.num_elems;
   for (const int32_t i : indice.ajenos) {
     if (i < hasta) ASERCION_TEXTO(false, "FALSE");
   }
-  if (it == indice.estados.end()) return nullptr;
-  if (tipo != nullptr) *tipo = it->second.e.tipo;
-  return it->second.e.p;
+  if (pos == nullptr) return nullptr;
+  if (tipo != nullptr) *tipo = pos->e.tipo;
+  return pos->e.p;
 }
 
 void LiberaListaAgrEst(GRUPO_ESTADO* p_grp) {

@@ -658,7 +658,7 @@ void IndiceAjustes::Agrega(GRUPO_AJUSTES* p_grp, int32_t profundidad) {
     if (h.p == nullptr) continue;
     if (h.tipo == D_AJUSTE) {
       auto* a = static_cast<NODO_AJUSTE*>(h.p);
-      ajustes_.emplace(std::string(a->acro_aju, strnlen(a->acro_aju, sizeof a->acro_aju)), a);
+      ajustes_.Agrega(std::string_view(a->acro_aju, strnlen(a->acro_aju, sizeof a->acro_aju)), a);
     } else if (h.tipo == D_GRUPO_AJUSTES) {
       Agrega(static_cast<GRUPO_AJUSTES*>(h.p), profundidad + 1);
     }
@@ -667,8 +667,8 @@ void IndiceAjustes::Agrega(GRUPO_AJUSTES* p_grp, int32_t profundidad) {
 
 NODO_AJUSTE* IndiceAjustes::Busca(const char* acro) const {
   if (acro == nullptr) return nullptr;
-  const auto it = ajustes_.find(acro);
-  return it == ajustes_.end() ? nullptr : it->second;
+  NODO_AJUSTE* const* a = ajustes_.Busca(acro, pista_);
+  return a != nullptr ? *a : nullptr;
 }
 
 bool AlmacenaValorRecibidoAjuste(const IndiceAjustes& indice, bool recibido, int32_t tamanio, const char* acro,

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
+#include "core/tabla_acronimos.h"
 #include "model/nodos.h"
 
 // A real of a value copy: 4 bytes, low byte first.
@@ -52,7 +52,8 @@ ResultadoAlmacena AlmacenaValorAjuste(NODO_AJUSTE* p_ajuste, bool recibido, int3
                                       const uint8_t* origen, int32_t loc_rem);
 
 // Settings of a tree by acronym, each acronym giving the first setting met
-// depth first; built once for all the values of a settings read.
+// depth first, compared exactly; built once for all the values of a settings
+// read.
 class IndiceAjustes {
  public:
   explicit IndiceAjustes(GRUPO_AJUSTES* p_grp);
@@ -60,7 +61,9 @@ class IndiceAjustes {
 
  private:
   void Agrega(GRUPO_AJUSTES* p_grp, int32_t profundidad);
-  std::unordered_map<std::string, NODO_AJUSTE*> ajustes_;
+  TablaAcronimos<NODO_AJUSTE*> ajustes_;
+  // A read asks for the settings in tree order: where the last one was.
+  mutable std::size_t pista_ = 0;
 };
 
 // Stores the value into the setting with that acronym (see

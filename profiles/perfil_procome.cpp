@@ -9,6 +9,7 @@
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/tabla_acronimos.h"
 #include "core/traductor.h"
 #include "profiles/datos_sincrofasores.h"
 #include "profiles/info_adic_empaquetada.h"
@@ -63,7 +64,7 @@ ELEM_AGR BuscaEnGrupo(G* g, int32_t tipo_grupo, const char* acro) {
   return kNinguno;
 }
 
-using MapaAcronimos = std::unordered_map<std::string_view, ELEM_AGR>;
+using MapaAcronimos = TablaAcronimos<ELEM_AGR>;
 struct IndicePerfil {
   MapaAcronimos arboles[3];
 };
@@ -71,14 +72,14 @@ struct IndicePerfil {
 // Pre-order, keeping the first of a repeated acronym: the walk's answer.
 template <class G>
 void IndexaGrupo(G* g, int32_t tipo_grupo, MapaAcronimos& mapa) {
-  mapa.emplace(Acro(g), ELEM_AGR{tipo_grupo, g});
+  mapa.Agrega(Acro(g), ELEM_AGR{tipo_grupo, g});
   for (int32_t i = 0; i < g->num_elems; ++i) {
     const ELEM_AGR& e = g->p_elems[i];
     if (e.p == nullptr) continue;
     if (e.tipo == tipo_grupo) {
       IndexaGrupo(static_cast<G*>(e.p), tipo_grupo, mapa);
     } else if (const char* a = AcroHoja(e.tipo, e.p)) {
-      mapa.emplace(a, e);
+      mapa.Agrega(a, e);
     }
   }
 }
@@ -237,8 +238,8 @@ ELEM_AGR BuscaElementoPerfil(const LISTA_BLOQUES_PRC* p_list_BP, ARBOL_PERFIL ar
   const IndicePerfil* indice = Indice(p_list_BP);
   if (indice == nullptr) return kNinguno;
   const MapaAcronimos& mapa = indice->arboles[arbol];
-  auto it = mapa.find(std::string_view(acro));
-  return it != mapa.end() ? it->second : kNinguno;
+  const ELEM_AGR* e = mapa.Busca(acro);
+  return e != nullptr ? *e : kNinguno;
 }
 
 void OlvidaIndicePerfil(const LISTA_BLOQUES_PRC* p_list_BP) {
