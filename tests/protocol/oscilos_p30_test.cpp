@@ -278,9 +278,8 @@ TEST_F(OscilosRele, RecordByAsdu229TakesTheDefaultHeader) {
   ASSERT_TRUE(p30().PideOscilo("OSC_228", 1, DeLista(0), &f, nullptr, 0, 50));
   EXPECT_EQ(Hex(f.dat), Hex(dat));
   EXPECT_EQ(Hex(f.cfg), Hex(cfg));
-  const std::string texto = "Texto por defecto de HDR de oscilo";
-  ASSERT_EQ(f.hdr.size(), texto.size() + 1);
-  EXPECT_EQ(f.hdr.back(), 0);
+  // The header file holds its text and nothing after it.
+  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end()), "Texto por defecto de HDR de oscilo");
 }
 
 TEST_F(OscilosRele, FailedCollectionsLeaveCode43) {
@@ -362,16 +361,21 @@ TEST_F(PerturbacionP30Rele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
   EXPECT_EQ(ld()->canales_oscilos[1].recibido, 1);
   ASSERT_FALSE(f.cfg.empty());
   ASSERT_FALSE(f.dat.empty());
-  // Files of length + 1 octets, the last 0.
-  EXPECT_EQ(f.cfg.back(), 0);
-  EXPECT_EQ(f.cfg.size(), std::filesystem::file_size(tmp_ / "prueba2.cfg") + 1);
-  EXPECT_EQ(f.dat.size(), std::filesystem::file_size(tmp_ / "prueba2.dat") + 1);
-  const std::string cfg(f.cfg.begin(), f.cfg.end() - 1);
+  // The files hold their text only: a strict reader finds one row a sample
+  // and nothing after the configuration's last line.
+  const std::string cfg(f.cfg.begin(), f.cfg.end());
+  const std::string dat(f.dat.begin(), f.dat.end());
+  EXPECT_EQ(cfg, prueba::LeeFichero(tmp_ / "prueba2.cfg"));
+  EXPECT_EQ(dat, prueba::LeeFichero(tmp_ / "prueba2.dat"));
+  std::string error;
+  const auto registro = prueba::comtrade::Lee(cfg, dat, &error);
+  ASSERT_TRUE(registro) << error;
+  EXPECT_EQ(registro->muestras.size(), 30000u);
   EXPECT_NE(cfg.find("01/03/2024,10:20:30.536000"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("01/03/2024,10:20:30.496000"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("720"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("\r\n60\r\n"), std::string::npos) << cfg;
-  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end() - 1), "Texto por defecto de HDR de oscilo");
+  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end()), "Texto por defecto de HDR de oscilo");
   // The .osc: header, no tags (count 0), one header a channel for 30,000
   // samples.
   std::ifstream in(tmp_ / "prueba.osc", std::ios::binary);
