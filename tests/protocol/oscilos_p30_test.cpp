@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -392,6 +393,49 @@ TEST_F(PerturbacionP30Rele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
   EXPECT_LT(p1, p2);
   EXPECT_EQ(osc.find(ia1, p1 + 1), std::string::npos);
   EXPECT_EQ(osc.find(ia2, p2 + 1), std::string::npos);
+}
+
+// Every value of the collected record, read by a reader that shares nothing
+// with the converter, is within half a step of the device's own: a channel
+// of range 0.000039, channels whose offset dwarfs their step, a wide one.
+TEST_F(PerturbacionP30Rele, RecordOfKind24ValuesReadBackWithinHalfAStep) {
+  struct Canal {
+    int acc;
+    float rpv, rsv, rfa;
+  };
+  const Canal canales[] = {{1, 250000.0f, 1, 1},
+                           {3, 0.000001f, 1, 1},
+                           {32, 3.3f, 1, 1},
+                           {33, 0.7f, 2, 0.5f}};  // its samples pass 32,767: 33,000 is -32,536
+  std::string lineas = "perturbacion 7 1250 40 33\n";
+  for (const Canal& c : canales) {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "perturbacion_canal %d %.9g %.9g %.9g\n", c.acc, c.rpv, c.rsv, c.rfa);
+    lineas += linea;
+  }
+  ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200", lineas));
+  Canales(33);
+  FICHEROS_OSCILO f;
+  ASSERT_TRUE(p30().PideOscilo("OSC_24", 1, DeLista(7), &f, nullptr, 0, 50));
+  std::string error;
+  const auto r = prueba::comtrade::Lee(std::string(f.cfg.begin(), f.cfg.end()), std::string(f.dat.begin(), f.dat.end()),
+                                       &error);
+  ASSERT_TRUE(r) << error;
+  ASSERT_EQ(r->analogicos.size(), 33u);
+  ASSERT_EQ(r->muestras.size(), 40u);
+  for (const Canal& c : canales) {
+    SCOPED_TRACE(c.acc);
+    const std::size_t i = static_cast<std::size_t>(c.acc - 1);
+    const double a = r->analogicos[i].a;
+    EXPECT_GT(a, 0.0);
+    for (std::size_t m = 0; m < 40; ++m) {
+      // The relay's sample k of channel ACC: ACC x 1000 + k in 16 bits.
+      const auto bruto = static_cast<int16_t>(static_cast<uint16_t>(c.acc * 1000 + static_cast<int>(m)));
+      const long double valor = static_cast<long double>(bruto) * c.rpv / (static_cast<long double>(c.rsv) * c.rfa);
+      EXPECT_LE(std::fabs(static_cast<long double>(r->Valor(i, m)) - valor), a / 2 + std::fabs(valor) * 1e-13L)
+          << "sample " << m + 1 << " a " << a << " b " << r->analogicos[i].b;
+    }
+  }
 }
 
 TEST_F(PerturbacionP30Rele, RecordOfKind24FailsWithoutTheFaultOrTheChannels) {
