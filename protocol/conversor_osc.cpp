@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ constexpr int kRevision = 1999;
 // A digital channel is a signal named by its INF, one octet.
 constexpr int kMaxDigitales = 256;
 // The analog range the samples are requantised to.
-constexpr float kEscala = 8192.0f;
+constexpr double kEscala = 8192.0;
 
 uint16_t Lee16BE(const uint8_t* p) {
   return static_cast<uint16_t>((p[0] << 8) | p[1]);
@@ -71,8 +72,11 @@ Marca LeeMarca(const uint8_t* p) {
 struct CanalOsc {
   char fase;  // the second character of its name
   std::vector<int> d;
-  float a = 0.0f;
-  float b = 0.0f;
+  // Sample x reads a x + b. Kept and written in double: a channel whose
+  // offset is large beside its step (16-bit samples rescaled to 13 bits)
+  // needs more digits than a float holds to read back within half a step.
+  double a = 0.0;
+  double b = 0.0;
   int minimo = 0;
   int maximo = 0;
   // The record's own ratio, primary over secondary (RPV, RSV): the values
@@ -192,39 +196,37 @@ bool ConvierteDatosOscAComtrade(const uint8_t* osc, std::size_t n, const LOGICAL
       return Rechaza("n == 1", "cabecera de canal sin nombre de 4 caracteres y unidad de 3");
     }
     c.fase = static_cast<char>(h[5]);
-    const float rpv = static_cast<float>(LeeRealBE(h + 15));
-    const float rsv = static_cast<float>(LeeRealBE(h + 23));
-    const float rfa = static_cast<float>(LeeRealBE(h + 31));
     c.primario = LeeRealBE(h + 15);
     c.secundario = LeeRealBE(h + 23);
+    const double rfa = LeeRealBE(h + 31);
     if (!std::isfinite(c.primario) || !std::isfinite(c.secundario)) {
       // They are written as the channel's ratio, which must be a number.
-      return Rechaza("rsv * rfa != 0", Formato("factores del canal sin valor: RPV %g, RSV %g, RFA %g", rpv, rsv, rfa));
+      return Rechaza("rsv * rfa != 0",
+                     Formato("factores del canal sin valor: RPV %g, RSV %g, RFA %g", c.primario, c.secundario, rfa));
     }
     const uint8_t* s = h + kTamCabeceraCanal;
     TrazaMuestras(s, 2 * static_cast<std::size_t>(noe));
-    std::vector<float> v(static_cast<std::size_t>(noe));
+    std::vector<double> v(static_cast<std::size_t>(noe));
     for (int k = 0; k < noe; ++k) {
       const auto bruto = static_cast<int16_t>(Lee16BE(s + 2 * k));
-      v[static_cast<std::size_t>(k)] = static_cast<float>(bruto) * rpv / (rsv * rfa);
-      if (!std::isfinite(v[static_cast<std::size_t>(k)])) {
-        return Rechaza("rsv * rfa != 0", Formato("factores del canal sin valor: RPV %g, RSV %g, RFA %g", rpv, rsv, rfa));
+      const double valor = static_cast<double>(bruto) * c.primario / (c.secundario * rfa);
+      // A value no 32-bit reader can hold is no value.
+      if (!std::isfinite(valor) || std::fabs(valor) > std::numeric_limits<float>::max()) {
+        return Rechaza("rsv * rfa != 0",
+                       Formato("factores del canal sin valor: RPV %g, RSV %g, RFA %g", c.primario, c.secundario, rfa));
       }
+      v[static_cast<std::size_t>(k)] = valor;
     }
     p += tam_canal;
     if (noe == 0) continue;
     const auto [q, g] = std::minmax_element(v.begin(), v.end());
-    const float minimo = *q;
-    const float maximo = *g;
-    if (!std::isfinite(maximo - minimo)) {
-      return Rechaza("rsv * rfa != 0", Formato("valores del canal fuera de rango: %g a %g", minimo, maximo));
-    }
+    const double minimo = *q;
+    const double maximo = *g;
     c.a = (maximo - minimo) / kEscala;
     c.b = minimo;
     c.d.resize(v.size());
     for (std::size_t k = 0; k < v.size(); ++k) {
-      // In double, so that a wide range cannot overflow on its way to 0..8192.
-      const double r = static_cast<double>(v[k] - minimo) * kEscala / static_cast<double>(maximo - minimo);
+      const double r = (v[k] - minimo) * kEscala / (maximo - minimo);
       c.d[k] = maximo == minimo ? 0 : static_cast<int>(r + 0.5);
     }
     const auto [dq, dg] = std::minmax_element(c.d.begin(), c.d.end());
@@ -261,7 +263,8 @@ bool ConvierteDatosOscAComtrade(const uint8_t* osc, std::size_t n, const LOGICAL
     cfg += c.fase;
     cfg += ", ,";
     cfg += Windows(e->texto, sizeof e->texto);
-    cfg += Formato(",%f,%f,0,%d,%d,%.9g,%.9g,P\r\n", c.a, c.b, c.minimo, c.maximo, c.primario, c.secundario);
+    // a and b to the last digit of their double.
+    cfg += Formato(",%.17g,%.17g,0,%d,%d,%.9g,%.9g,P\r\n", c.a, c.b, c.minimo, c.maximo, c.primario, c.secundario);
   }
   for (int i = 0; i < n_digitales; ++i) {
     cfg += Formato("%d,", i + 1);

@@ -2,7 +2,9 @@
 // A disturbance record collected the IEC 60870-5-103 way, kept in the file
 // "prueba.osc", to COMTRADE: "prueba2.cfg" and an ASCII "prueba2.dat", all
 // three in the program's temporary folder. Every analog channel is rescaled
-// to 0..8192 and the digital tags become one state per sample. The device
+// to 0..8192, its multiplier and offset written to the last digit of their
+// double so that every value reads back within half a step, and the digital
+// tags become one state per sample. The device
 // model names the channels (its oscillography channels the last collection
 // received, in order) and the digital signals (the logical elements of its
 // first DSDSLEDS setting, by INF).

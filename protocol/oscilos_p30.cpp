@@ -138,7 +138,7 @@ Lectura LeeFicheroOscilo(const std::string& path, std::vector<uint8_t>* datos) {
 
 std::vector<uint8_t> TextoHdr() {
   const char* t = Traduce("Texto por defecto de HDR de oscilo");
-  return std::vector<uint8_t>(t, t + std::strlen(t) + 1);
+  return std::vector<uint8_t>(t, t + std::strlen(t));
 }
 
 
@@ -184,8 +184,8 @@ std::string CProtocoloP30::HoraComtradeOscilo(const uint8_t* t, int menos_ms) {
 
 namespace {
 
-// A whole file of the temporary folder, one octet more than its length as
-// the collection has always handed them.
+// A whole file of the temporary folder, its octets only: they are written
+// as they are.
 bool LeeComtrade(const std::filesystem::path& path, std::vector<uint8_t>* datos) {
   datos->clear();
   std::FILE* f = std::fopen(path.string().c_str(), "rb");
@@ -196,7 +196,6 @@ bool LeeComtrade(const std::filesystem::path& path, std::vector<uint8_t>* datos)
   while ((n = std::fread(bloque, 1, sizeof bloque, f)) > 0) datos->insert(datos->end(), bloque, bloque + n);
   const bool bien = std::ferror(f) == 0;
   std::fclose(f);
-  if (bien) datos->push_back(0);
   return bien;
 }
 

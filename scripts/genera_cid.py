@@ -184,11 +184,10 @@ def main():
     tipo = perfil(MODELO)[0]
     ficheros["plano.cid"] = scl(tipo, [[SERVER]])
     ficheros["otro_fabricante.cid"] = scl(tipo, [[OTRO_FABRICANTE, SERVER]])
-    # An earlier merge's elements with a foreign element among them, and the
-    # maker's prefix on another element that is not one of them.
+    # An earlier merge's elements with another maker's Private among them
+    # (the only element SCL allows between Privates), before the server.
     antes = [privado_vantor("Logica", name="CFG_VIEJA", version="0001"),
              privado_vantor("CPT", size="8"),
-             '<LN lnClass="LLN0" inst="" lnType="LLN0_tipo"/>',
              privado_vantor("CFG", size="1", offset="0", Data="00"),
              OTRO_FABRICANTE,
              privado_vantor("MAP", size="1", offset="0", Data="FF"),

@@ -139,7 +139,7 @@ bool ExportarBloqueConfiguracion(LOGICAL_DEVICE* p_LD) {
   const std::string destino = ConExtension(elegido, "cpt");
 
   if (!CrearBloqueCompletoConfiguracion(p_LD)) {
-    MensajeBox("%s", "No se puede crear el fichero compacto de configuraciones");
+    MensajeBox("%s", Traduce("No se puede crear el fichero compacto de configuraciones"));
     return false;
   }
   const std::string carpeta = DirectorioTrabajo();
@@ -186,8 +186,8 @@ bool ExportarBloqueConfiguracion(LOGICAL_DEVICE* p_LD) {
   Anade32(salida, static_cast<uint32_t>(bloque.size()));
   salida += bloque;
 
-  if (!platform::ReplaceFileContents(destino, salida)) {
-    MensajeBox("%s", "No se puede crear el fichero compacto de configuraciones");
+  if (salida.size() > kMaxFicheroCompacto || !platform::ReplaceFileContents(destino, salida)) {
+    MensajeBox("%s", Traduce("No se puede crear el fichero compacto de configuraciones"));
     return false;
   }
   return true;

@@ -261,7 +261,7 @@ TEST_F(ConversorOsc, RecordGivesRescaledChannelsDigitalStatesAndTimes) {
   EXPECT_EQ(Estados(r), (std::vector<std::string>{"01", "01", "10", "10", "10", "00", "00", "00"}));
 
   EXPECT_EQ(par_.cfg.substr(0, par_.cfg.find("\r\n", 30) + 2), "prueba2.cfg, 3, 1999\r\n5, 3A, 2D\r\n");
-  EXPECT_NE(par_.cfg.find("\r\n1,IA,A, ,A,0.048828,-100.000000,0,0,8192,1,1,P\r\n"), std::string::npos);
+  EXPECT_NE(par_.cfg.find("\r\n1,IA,A, ,A,0.048828125,-100,0,0,8192,1,1,P\r\n"), std::string::npos);
   EXPECT_EQ(par_.cfg.substr(par_.cfg.size() - 12), "\r\nASCII\r\n1\r\n");
   EXPECT_EQ(par_.dat.substr(0, par_.dat.find("\r\n")), "1,0,0,0,0,0,1");
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
@@ -314,9 +314,9 @@ TEST_F(ConversorOsc, ConfigurationIsComtrade1999FieldByField) {
       {"prueba2.cfg", " 2", " 1999"},
       {"4", " 2A", " 2D"},
       // An, ch_id, ph, ccbm, uu, a, b, skew, min, max, primary, secondary, PS
-      {"1", "IA", "A", " ", "A", "3.125000", "-12800.000000", "0", "0", "8192", "2000", "5", "P"},
+      {"1", "IA", "A", " ", "A", "3.125", "-12800", "0", "0", "8192", "2000", "5", "P"},
       // The device's second received channel, the phase from the file's name.
-      {"2", "IC", "A", " ", "A", "0.000000", "264.000000", "0", "0", "0", "132", "0.5", "P"},
+      {"2", "IC", "A", " ", "A", "0", "264", "0", "0", "0", "132", "0.5", "P"},
       // Dn, ch_id, ph, ccbm, y
       {"1", "Disparo", "", "", "0"},
       {"2", "Cierre \xF1", "", "", "1"},
@@ -334,6 +334,57 @@ TEST_F(ConversorOsc, ConfigurationIsComtrade1999FieldByField) {
   ASSERT_EQ(r.muestras.size(), 3u);
   EXPECT_NEAR(r.Valor(0, 0), -8 * 2000.0 / (5.0 * 0.25), 0.01);
   EXPECT_NEAR(r.Valor(0, 2), 8 * 2000.0 / (5.0 * 0.25), 0.01);
+}
+
+// Sample x of a channel reads a x + b, and the value read is within half a
+// step (a / 2) of the device's own, raw x RPV / (RSV x RFA): for ranges far
+// below 0.004 (a multiplier that six decimals write as 0), for offsets that
+// dwarf the step (16-bit samples rescaled to 0..8192 need more digits than a
+// float holds), and for ranges near a float's limit.
+TEST_F(ConversorOsc, EveryValueReadsBackWithinHalfAStep) {
+  auto rampa = [](int desde, int n) {
+    std::vector<int16_t> m;
+    for (int k = 0; k < n; ++k) m.push_back(static_cast<int16_t>(desde + k));
+    return m;
+  };
+  // The device sends its factors as 32-bit reals.
+  auto f32 = [](double d) { return static_cast<double>(static_cast<float>(d)); };
+  struct Caso {
+    const char* que;
+    double rpv, rsv, rfa;
+    std::vector<int16_t> muestras;
+  };
+  const Caso casos[] = {
+      {"0.003000 to 0.003039", f32(0.000001), 1, 1, rampa(3000, 40)},
+      {"a range of 1e-9", f32(1e-12), 1, 1, {-500, 0, 500, 250, -1, 1}},
+      {"offset of 32,768 steps of 3.3", f32(3.3), 1, 1, rampa(-32768, 40)},
+      {"offset of 32,000 steps of 0.1001", f32(0.1001), 1, 1, rampa(32000, 40)},
+      {"ratio 2 / (0.5 x 2)", 2.0, 0.5, 2.0, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"negative ratio", -1.0, 3.0, 0.125, {-7, 1001, 4039, -20000, 3}},
+      {"the whole 16 bits", f32(1.7), 1, 1, {-32768, 32767, 0, -1, 1, 12345, -23456}},
+      {"near a float's limit", 1.0e34, 1, 1, {-32768, 32767, 0, 7, -7}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    Osc osc;
+    osc.noe = static_cast<uint16_t>(c.muestras.size());
+    Canal ia;
+    ia.rpv = c.rpv;
+    ia.rsv = c.rsv;
+    ia.rfa = c.rfa;
+    ia.muestras = c.muestras;
+    osc.canales = {ia};
+    const Registro r = Convierte(osc);
+    ASSERT_EQ(r.muestras.size(), c.muestras.size());
+    const double a = r.analogicos[0].a;
+    EXPECT_GT(a, 0.0) << par_.cfg;
+    for (std::size_t m = 0; m < c.muestras.size(); ++m) {
+      const long double valor = static_cast<long double>(c.muestras[m]) * c.rpv / (static_cast<long double>(c.rsv) * c.rfa);
+      // What double arithmetic in the reader adds is some 1e-16 of the value.
+      EXPECT_LE(std::fabs(static_cast<long double>(r.Valor(0, m)) - valor), a / 2 + std::fabs(valor) * 1e-13L)
+          << "sample " << m << " raw " << c.muestras[m] << " a " << a << " b " << r.analogicos[0].b;
+    }
+  }
 }
 
 // Each change applies at its own sample, whatever order the file gives;

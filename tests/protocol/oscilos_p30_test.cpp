@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -278,9 +279,8 @@ TEST_F(OscilosRele, RecordByAsdu229TakesTheDefaultHeader) {
   ASSERT_TRUE(p30().PideOscilo("OSC_228", 1, DeLista(0), &f, nullptr, 0, 50));
   EXPECT_EQ(Hex(f.dat), Hex(dat));
   EXPECT_EQ(Hex(f.cfg), Hex(cfg));
-  const std::string texto = "Texto por defecto de HDR de oscilo";
-  ASSERT_EQ(f.hdr.size(), texto.size() + 1);
-  EXPECT_EQ(f.hdr.back(), 0);
+  // The header file holds its text and nothing after it.
+  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end()), "Texto por defecto de HDR de oscilo");
 }
 
 TEST_F(OscilosRele, FailedCollectionsLeaveCode43) {
@@ -362,16 +362,21 @@ TEST_F(PerturbacionP30Rele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
   EXPECT_EQ(ld()->canales_oscilos[1].recibido, 1);
   ASSERT_FALSE(f.cfg.empty());
   ASSERT_FALSE(f.dat.empty());
-  // Files of length + 1 octets, the last 0.
-  EXPECT_EQ(f.cfg.back(), 0);
-  EXPECT_EQ(f.cfg.size(), std::filesystem::file_size(tmp_ / "prueba2.cfg") + 1);
-  EXPECT_EQ(f.dat.size(), std::filesystem::file_size(tmp_ / "prueba2.dat") + 1);
-  const std::string cfg(f.cfg.begin(), f.cfg.end() - 1);
+  // The files hold their text only: a strict reader finds one row a sample
+  // and nothing after the configuration's last line.
+  const std::string cfg(f.cfg.begin(), f.cfg.end());
+  const std::string dat(f.dat.begin(), f.dat.end());
+  EXPECT_EQ(cfg, prueba::LeeFichero(tmp_ / "prueba2.cfg"));
+  EXPECT_EQ(dat, prueba::LeeFichero(tmp_ / "prueba2.dat"));
+  std::string error;
+  const auto registro = prueba::comtrade::Lee(cfg, dat, &error);
+  ASSERT_TRUE(registro) << error;
+  EXPECT_EQ(registro->muestras.size(), 30000u);
   EXPECT_NE(cfg.find("01/03/2024,10:20:30.536000"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("01/03/2024,10:20:30.496000"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("720"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("\r\n60\r\n"), std::string::npos) << cfg;
-  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end() - 1), "Texto por defecto de HDR de oscilo");
+  EXPECT_EQ(std::string(f.hdr.begin(), f.hdr.end()), "Texto por defecto de HDR de oscilo");
   // The .osc: header, no tags (count 0), one header a channel for 30,000
   // samples.
   std::ifstream in(tmp_ / "prueba.osc", std::ios::binary);
@@ -388,6 +393,49 @@ TEST_F(PerturbacionP30Rele, RecordOfKind24GoesThroughTheOscFileToComtrade) {
   EXPECT_LT(p1, p2);
   EXPECT_EQ(osc.find(ia1, p1 + 1), std::string::npos);
   EXPECT_EQ(osc.find(ia2, p2 + 1), std::string::npos);
+}
+
+// Every value of the collected record, read by a reader that shares nothing
+// with the converter, is within half a step of the device's own: a channel
+// of range 0.000039, channels whose offset dwarfs their step, a wide one.
+TEST_F(PerturbacionP30Rele, RecordOfKind24ValuesReadBackWithinHalfAStep) {
+  struct Canal {
+    int acc;
+    float rpv, rsv, rfa;
+  };
+  const Canal canales[] = {{1, 250000.0f, 1, 1},
+                           {3, 0.000001f, 1, 1},
+                           {32, 3.3f, 1, 1},
+                           {33, 0.7f, 2, 0.5f}};  // its samples pass 32,767: 33,000 is -32,536
+  std::string lineas = "perturbacion 7 1250 40 33\n";
+  for (const Canal& c : canales) {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "perturbacion_canal %d %.9g %.9g %.9g\n", c.acc, c.rpv, c.rsv, c.rfa);
+    lineas += linea;
+  }
+  ASSERT_NO_FATAL_FAILURE(Inicia("LPDF7200", lineas));
+  Canales(33);
+  FICHEROS_OSCILO f;
+  ASSERT_TRUE(p30().PideOscilo("OSC_24", 1, DeLista(7), &f, nullptr, 0, 50));
+  std::string error;
+  const auto r = prueba::comtrade::Lee(std::string(f.cfg.begin(), f.cfg.end()), std::string(f.dat.begin(), f.dat.end()),
+                                       &error);
+  ASSERT_TRUE(r) << error;
+  ASSERT_EQ(r->analogicos.size(), 33u);
+  ASSERT_EQ(r->muestras.size(), 40u);
+  for (const Canal& c : canales) {
+    SCOPED_TRACE(c.acc);
+    const std::size_t i = static_cast<std::size_t>(c.acc - 1);
+    const double a = r->analogicos[i].a;
+    EXPECT_GT(a, 0.0);
+    for (std::size_t m = 0; m < 40; ++m) {
+      // The relay's sample k of channel ACC: ACC x 1000 + k in 16 bits.
+      const auto bruto = static_cast<int16_t>(static_cast<uint16_t>(c.acc * 1000 + static_cast<int>(m)));
+      const long double valor = static_cast<long double>(bruto) * c.rpv / (static_cast<long double>(c.rsv) * c.rfa);
+      EXPECT_LE(std::fabs(static_cast<long double>(r->Valor(i, m)) - valor), a / 2 + std::fabs(valor) * 1e-13L)
+          << "sample " << m + 1 << " a " << a << " b " << r->analogicos[i].b;
+    }
+  }
 }
 
 TEST_F(PerturbacionP30Rele, RecordOfKind24FailsWithoutTheFaultOrTheChannels) {

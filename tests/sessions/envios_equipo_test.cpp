@@ -21,7 +21,9 @@
 
 #include "comms/CtlClave.h"
 #include "comms/instalacion_sbs.h"
+#include "core/Parser.h"
 #include "core/comunes_ficheros.h"
+#include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/registros.h"
 #include "model/sesion_ext.h"
@@ -555,6 +557,34 @@ class FicherosCompactos : public EnviosEnVivo {
     for (int32_t i = 0; i < eq->num_chks_compatibles; ++i) pon(static_cast<uint32_t>(eq->chks_compatibles[i]));
     return s;
   }
+  // The merge tool (a program of its own) run on a compact file, with a CID
+  // typed with the device's profile and a small map, in the target folder:
+  // its exit status, and the CID it wrote in *cid.
+  int Sclmerge(const std::string& cpt, std::string* cid) {
+    std::string entrada = prueba::LeeFichero(fs::path(SETARA_DIR_DATOS) / "pruebas" / "sclmerge" / "plano.cid");
+    const std::string tipo = "type=\"PDVF10000A010203\"";
+    entrada.replace(entrada.find(tipo), tipo.size(), "type=\"" + std::string(Equipo()->identificador) + "\"");
+    prueba::EscribeFichero(dir() / "destino" / "e.cid", entrada);
+    prueba::EscribeFichero(dir() / "destino" / "Map.bin", "mapa");
+    fs::remove(dir() / "destino" / "s.cid");
+    const std::vector<std::string> args{SCLMERGE_PROGRAMA, cpt, "e.cid", "s.cid", "Map.bin"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fd = open("/dev/null", O_WRONLY);
+      if (chdir((dir() / "destino").c_str()) != 0 || fd < 0 || dup2(fd, 1) < 0) _exit(120);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(121);
+    }
+    int estado = -1;
+    waitpid(pid, &estado, 0);
+    if (!WIFEXITED(estado)) return -1;
+    std::error_code ec;
+    *cid = fs::exists(dir() / "destino" / "s.cid", ec) ? prueba::LeeFichero(dir() / "destino" / "s.cid") : "";
+    return WEXITSTATUS(estado);
+  }
 };
 
 TEST_F(PiezasEnvio, CompactHeaderWithAndWithoutChecksums) {
@@ -632,27 +662,8 @@ TEST_F(FicherosCompactos, CompactFileMergesIntoACid) {
   host().QueueSaveFileAnswer(destino.string());
   ASSERT_TRUE(ExportarBloqueConfiguracion(ld_)) << Cajas();
   const std::string ident = Equipo()->identificador;
-  std::string cid = prueba::LeeFichero(fs::path(SETARA_DIR_DATOS) / "pruebas" / "sclmerge" / "plano.cid");
-  const std::string tipo = "type=\"PDVF10000A010203\"";
-  cid.replace(cid.find(tipo), tipo.size(), "type=\"" + ident + "\"");
-  prueba::EscribeFichero(dir() / "destino" / "e.cid", cid);
-  prueba::EscribeFichero(dir() / "destino" / "Map.bin", "mapa");
-  const std::vector<std::string> args{SCLMERGE_PROGRAMA, destino.string() + ".cpt", "e.cid", "s.cid", "Map.bin"};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open("/dev/null", O_WRONLY);
-    if (chdir((dir() / "destino").c_str()) != 0 || fd < 0 || dup2(fd, 1) < 0) _exit(120);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(121);
-  }
-  int estado = -1;
-  waitpid(pid, &estado, 0);
-  ASSERT_TRUE(WIFEXITED(estado));
-  ASSERT_EQ(WEXITSTATUS(estado), 0) << prueba::LeeFichero(dir() / "destino" / "_sclmerge_Log.txt");
-  const std::string salida = prueba::LeeFichero(dir() / "destino" / "s.cid");
+  std::string salida;
+  ASSERT_EQ(Sclmerge(destino.string() + ".cpt", &salida), 0) << prueba::LeeFichero(dir() / "destino" / "_sclmerge_Log.txt");
   EXPECT_NE(salida.find("vantor:Perfil=\"" + ident + "\""), std::string::npos) << salida;
   const std::string compilado = prueba::LeeFichero(ld_->path_cfp_compilado);
   ASSERT_FALSE(compilado.empty());
@@ -667,6 +678,54 @@ TEST_F(FicherosCompactos, CompactFileMergesIntoACid) {
                         "\" vantor:offset=\"0\" vantor:Data=\"" + hex + "\""),
             std::string::npos)
       << salida;
+}
+
+// The file is never one the merge tool refuses: one of exactly 1 MiB
+// (1,048,576 bytes) is written and merges; one a byte larger is refused
+// with the message FICHERO gives, and the target keeps what it held.
+TEST_F(FicherosCompactos, ConfigurationFileOfMoreThanOneMebibyteIsNotWritten) {
+  Prepara("1.05", "65537");
+  // The compiled configuration is copied whole into the file: its size sets
+  // the file's.
+  host().QueueSaveFileAnswer((dir() / "destino" / "medida.cpt").string());
+  ASSERT_TRUE(ExportarBloqueConfiguracion(ld_)) << Cajas();
+  const std::size_t resto = fs::file_size(dir() / "destino" / "medida.cpt") - fs::file_size(ld_->path_cfp_compilado);
+  ASSERT_LT(resto, kMaxFicheroCompacto);
+  std::string ruido(kMaxFicheroCompacto - resto, '\0');
+  std::mt19937 g(5);
+  for (char& ch : ruido) ch = static_cast<char>(g());
+
+  const std::string justo = Fichero("justo.cmp", ruido);
+  std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", justo.c_str());
+  host().Clear();
+  host().QueueSaveFileAnswer((dir() / "destino" / "justo.cpt").string());
+  ASSERT_TRUE(ExportarBloqueConfiguracion(ld_)) << Cajas();
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+  EXPECT_EQ(fs::file_size(dir() / "destino" / "justo.cpt"), 1048576u);
+  std::string cid;
+  EXPECT_EQ(Sclmerge((dir() / "destino" / "justo.cpt").string(), &cid), 0)
+      << prueba::LeeFichero(dir() / "destino" / "_sclmerge_Log.txt");
+  EXPECT_NE(cid.find("vantor:CFGsize=\"" + std::to_string(ruido.size()) + "\""), std::string::npos);
+
+  const std::string grande = Fichero("grande.cmp", ruido + "x");
+  std::snprintf(ld_->path_cfp_compilado, sizeof ld_->path_cfp_compilado, "%s", grande.c_str());
+  for (const auto& e : fs::directory_iterator(dir() / "destino")) fs::remove(e.path());
+  prueba::EscribeFichero(dir() / "destino" / "viejo.cpt", "antes");
+  host().Clear();
+  host().QueueSaveFileAnswer((dir() / "destino" / "viejo.cpt").string());
+  EXPECT_FALSE(ExportarBloqueConfiguracion(ld_));
+  EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"No se puede crear el fichero compacto de configuraciones"}));
+  // (Compared whole but not printed: a file written would be a mebibyte.)
+  EXPECT_TRUE(Destino() == (std::map<std::string, std::string>{{"viejo.cpt", "antes"}}))
+      << fs::file_size(dir() / "destino" / "viejo.cpt") << " bytes";
+  // An English user reads it in English.
+  CFlujoTexto ingles;
+  ASSERT_TRUE(ingles.Abre(std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara-DataBase/idiomas/entorno_ingles.txt"));
+  TablaTraducciones tabla(true);
+  int linea = 1;
+  ASSERT_TRUE(tabla.LeeFicheroEntorno(ingles, linea)) << "line " << linea;
+  EXPECT_STREQ(tabla.Busca("No se puede crear el fichero compacto de configuraciones", TRD_ENTORNO),
+               "The compact configuration file cannot be created");
 }
 
 TEST_F(FicherosCompactos, FailedConfigurationExportLeavesNoFile) {

@@ -353,18 +353,17 @@ TEST_F(Sclmerge, MapChunksAndTheirIndentation) {
 }
 
 // A second merge, into a merged CID or into one an older merge left with
-// other elements among its own, leaves one set; what is not the maker's
-// merge stays where it was.
+// another maker's Private among its own, leaves one set; what is not the
+// maker's merge stays where it was, and every output is SCL.
 TEST_F(Sclmerge, MergingAgainLeavesOneSetAndKeepsForeignElements) {
   const PartesCPT cpt = PartesCPT::De(Muestra("CFG_PDVF1000.cpt"));
   const std::vector<std::string> esperados = Esperados(cpt.DatosCFG().size(), cpt.DatosPRF().size(), 64);
   struct Caso {
     const char* cid;
     std::vector<std::string> ajenos;  // the access point's other elements, in order
-    bool valido;                      // SCL: the older merge's stray LN stays, and SCL has no place for it
   };
-  for (const Caso& c : {Caso{"fusionado_antes.cid", {"LN", "Private", "Server"}, false},
-                        Caso{"prefijo_scl.cid", {"Private", "Server"}, true}, Caso{"plano.cid", {"Server"}, true}}) {
+  for (const Caso& c : {Caso{"fusionado_antes.cid", {"Private", "Server"}}, Caso{"prefijo_scl.cid", {"Private", "Server"}},
+                        Caso{"plano.cid", {"Server"}}}) {
     SCOPED_TRACE(c.cid);
     ASSERT_EQ(Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / c.cid, dir() / "uno.cid", kMuestras / "mapa_64.bin").estado, 0);
     const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", dir() / "uno.cid", dir() / "dos.cid", kMuestras / "mapa_64.bin");
@@ -373,7 +372,7 @@ TEST_F(Sclmerge, MergingAgainLeavesOneSetAndKeepsForeignElements) {
     for (const char* salida : {"uno.cid", "dos.cid"}) {
       const CID cid(dir() / salida);
       ASSERT_TRUE(cid.Cargado());
-      EXPECT_EQ(cid.Valido(), c.valido);
+      EXPECT_TRUE(cid.Valido());
       EXPECT_EQ(Modulos(cid), esperados);
       std::vector<std::string> ajenos;
       for (xmlNodePtr n : cid.Nodos(std::string(kAP) + "/*[not(@vantor:Modulo)]")) ajenos.push_back(reinterpret_cast<const char*>(n->name));
@@ -471,8 +470,8 @@ TEST_F(Sclmerge, InputsOverTheSizeLimitAreRefused) {
 // shipped schema; a CID with an element SCL does not know in its IED is
 // refused by the schema before and after.
 TEST_F(Sclmerge, CompleteCidStaysValidSclAndJunkIsRefused) {
-  for (const char* muestra : {"plano.cid", "otro_fabricante.cid", "prefijo_scl.cid", "server_en_segundo_ap.cid",
-                              "tipo_en_minusculas.cid", "sin_ied.cid"}) {
+  for (const char* muestra : {"plano.cid", "otro_fabricante.cid", "fusionado_antes.cid", "prefijo_scl.cid",
+                              "server_en_segundo_ap.cid", "tipo_en_minusculas.cid", "sin_ied.cid"}) {
     SCOPED_TRACE(muestra);
     EXPECT_TRUE(CID(kMuestras / muestra).Valido());
   }
