@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,15 @@
 #include "app/medidas_lote.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
+#include "core/Parser.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
+#include "platform/replace_destination.h"
+#include "profiles/identificacion_perfil.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/comandos_lote.h"
 #include "sessions/documentos_xml.h"
@@ -60,6 +64,7 @@ class Lote {
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
   bool CompruebaModelo(const char* path, const char* modelo = nullptr);
+  bool CompruebaConfiguracion(const char* path);
   bool EntradasSesionRegulares();
   bool CaminoSesion();
   bool AbreSesionLote();
@@ -116,7 +121,49 @@ bool Lote::CompruebaModelo(const char* path, const char* modelo) {
     return false;
   }
   if (r == kFileSetFormatoMalo || r == kFileSetFormatoMalo3) {
-    Linea(Traduce("[19] Invalid file format"));
+    // The parser's or the schema's reason, when it gave one.
+    const DOCUMENTOS_XML& d = DocumentosXML();
+    std::string motivo;
+    if (d.DameEstadoXML != nullptr && d.DameEstadoXML() != 0 && d.TextoEstadoXML != nullptr) motivo = d.TextoEstadoXML();
+    // Only the detail: the line already says the file is no settings file.
+    const std::size_t salto = motivo.find('\n');
+    motivo = salto == std::string::npos ? std::string() : motivo.substr(salto + 1);
+    for (std::size_t p = motivo.find('\n'); p != std::string::npos; p = motivo.find('\n', p)) motivo.replace(p, 1, ": ");
+    if (motivo.empty()) {
+      Linea(Traduce("[19] Invalid file format"));
+    } else {
+      EscribeLineaEnFichero(resultado_.c_str(), "%s: %s", Traduce("[19] Invalid file format"), motivo.c_str());
+    }
+    return false;
+  }
+  return true;
+}
+
+// A configuration named by -CONFIG is read whole before the session opens:
+// one that cannot be read, is too large or holds no configuration identity
+// is refused with its line instead of being left out without a word. A CID
+// or TCF file is the extraction's to judge.
+bool Lote::CompruebaConfiguracion(const char* path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (extension == ".CID" || extension == ".TCF") return true;
+  std::error_code ec;
+  const auto tam = std::filesystem::file_size(path, ec);
+  if (!ec && tam > static_cast<unsigned long long>(kMaxFicheroAjustesLote)) {
+    EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[19] Invalid file format: %s is larger than %lld bytes"),
+                          path, kMaxFicheroAjustesLote);
+    return false;
+  }
+  CFlujoTexto f;
+  if (!f.Abre(path)) {
+    EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), path);
+    return false;
+  }
+  std::string identificador;
+  std::string version;
+  std::string checksum;
+  if (!LeeIdentConfiguracion(path, identificador, &version, &checksum) || identificador.empty()) {
+    EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[19] Fichero de configuración %s no válido"), path);
     return false;
   }
   return true;
@@ -137,6 +184,13 @@ bool Lote::CaminoFicheros() {
       Linea(Traduce("[31] Falta el fichero donde crear los ajustes"));
       return false;
     }
+    // A destination that is not a regular file is never renamed over.
+    int rechazo = 0;
+    if (!platform::ResolveReplaceDestination(file_path, nullptr, &rechazo)) {
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede escribir el fichero %s: %s"),
+                            file_path, std::strerror(rechazo));
+      return false;
+    }
     if (TarsyCfg::CompruebaEscritura(file_path) < 0) {
       EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] Unreachable write destination file %s"),
                             file_path);
@@ -146,6 +200,7 @@ bool Lote::CaminoFicheros() {
       EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), config);
       return false;
     }
+    if (config != nullptr && !CompruebaConfiguracion(config)) return false;
     if (ajustes != nullptr) {
       if (!FicheroEntradaLegible(ajustes)) {
         EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
@@ -160,6 +215,7 @@ bool Lote::CaminoFicheros() {
       return false;
     }
     if (!CompruebaModelo(file_path)) return false;
+    if (config != nullptr && *config != '\0' && !CompruebaConfiguracion(config)) return false;
   } else {
     Linea(Traduce("[5] Invalid input parameters"));
     return false;
@@ -205,7 +261,7 @@ bool Lote::PideMedidas(LOGICAL_DEVICE* p_LD) {
   std::vector<MEDIDA_CLI> medidas;
   switch (LeeFicheroMedidas(path, &medidas)) {
     case LecturaMedidas::kNoAbre:
-      EscribeLineaEnFichero(resultado_.c_str(), "No se puede abrir %s?\?!!", path);
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("No se puede abrir %s?\?!!"), path);
       return false;
     case LecturaMedidas::kIncorrecto:
       MensajeBox("Fichero %s incorrecto", path);
@@ -254,8 +310,8 @@ bool Lote::CaminoSesion() {
       return false;
     }
     if (!EsFicheroCpt(conf)) {
-      MensajeBox("Extension de fichero incorrecta %s", conf);
-      EscribeLineaEnFichero(resultado_.c_str(), "Extension de fichero incorrecta %s", conf);
+      MensajeBox(TraduceFormato("Extension de fichero incorrecta %s"), conf);
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("Extension de fichero incorrecta %s"), conf);
       return false;
     }
   }

@@ -49,6 +49,7 @@
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "model/sesiones_ui.h"
+#include "platform/replace_destination.h"
 #include "sessions/cambio_puertos.h"
 
 namespace {
@@ -137,7 +138,9 @@ QRect LeePosicionVentana(const std::string& path, const QSize& pantalla) {
 
 bool EscribePosicionVentana(const std::string& path, const QRect& r) {
   // A temporary file renamed over the old one: a crash never leaves half a line.
-  const std::string temporal = path + ".tmp";
+  std::string destino;
+  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
+  const std::string temporal = destino + ".tmp";
   FILE* f = std::fopen(temporal.c_str(), "w");
   if (f == nullptr) return false;
   const bool escrito = std::fprintf(f, "%d, %d, %d, %d\n", r.x(), r.y(), r.width(), r.height()) > 0;
@@ -145,7 +148,7 @@ bool EscribePosicionVentana(const std::string& path, const QRect& r) {
     std::remove(temporal.c_str());
     return false;
   }
-  return std::rename(temporal.c_str(), path.c_str()) == 0;
+  return std::rename(temporal.c_str(), destino.c_str()) == 0;
 }
 
 std::string TituloVentanaPrincipal() {

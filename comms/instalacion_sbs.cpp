@@ -18,6 +18,7 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/validadores.h"
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -437,14 +438,21 @@ bool EscribeSustituyendo(const std::string& path, const std::string& utf8) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  std::string temporal = path + ".XXXXXX";
+  // A link is written through; a device or a folder of that name stays.
+  std::string destino;
+  int rechazo = 0;
+  if (!platform::ResolveReplaceDestination(path, &destino, &rechazo)) {
+    ErrorVerbose(rechazo, __FILE__, __LINE__, false);
+    return false;
+  }
+  std::string temporal = destino + ".XXXXXX";
   const int fd = ::mkstemp(temporal.data());
   if (fd < 0) {
     ErrorVerbose(errno, __FILE__, __LINE__, false);
     return false;
   }
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::stat(destino.c_str(), &st) == 0) {
     ::fchmod(fd, st.st_mode & 07777);
   } else {
     const mode_t mascara = ::umask(0);
@@ -460,7 +468,7 @@ bool EscribeSustituyendo(const std::string& path, const std::string& utf8) {
   }
   int error = escrito == bytes.size() ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporal.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporal.c_str(), destino.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporal.c_str());
     ErrorVerbose(error != 0 ? error : EIO, __FILE__, __LINE__, false);

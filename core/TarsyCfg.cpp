@@ -23,6 +23,7 @@
 #include "platform/known_folders.h"
 #include "platform/process_info.h"
 #include "platform/registry.h"
+#include "platform/replace_destination.h"
 #include "platform/system_locale.h"
 
 namespace {
@@ -86,7 +87,13 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
     ::close(entrada);
     return false;
   }
-  const fs::path final_path(destino);
+  // A link is written through; a device or a folder of that name stays.
+  std::string objetivo;
+  if (!platform::ResolveReplaceDestination(destino, &objetivo, nullptr)) {
+    ::close(entrada);
+    return false;
+  }
+  const fs::path final_path(objetivo);
   const fs::path carpeta = final_path.parent_path();
   std::string temporal =
       (carpeta.empty() ? std::string(".") : carpeta.string()) + "/." + final_path.filename().string() + ".XXXXXX";
@@ -114,7 +121,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
     bien = ::futimens(salida, tiempos) == 0;
   }
   bien = (::close(salida) == 0) && bien;
-  if (bien) bien = ::rename(temporal.c_str(), destino.c_str()) == 0;
+  if (bien) bien = ::rename(temporal.c_str(), objetivo.c_str()) == 0;
   if (!bien) ::unlink(temporal.c_str());
   return bien;
 }
@@ -767,8 +774,17 @@ int TarsyCfg::CreaDirectorios(const char* path) {
   return 0;
 }
 
-int TarsyCfg::CompruebaEscritura(const char* path) {
-  if (path == nullptr || *path == '\0') return -2;
+int TarsyCfg::CompruebaEscritura(const char* path_dado) {
+  if (path_dado == nullptr || *path_dado == '\0') return -2;
+  // What the command will replace: the file a link names; a device, a FIFO
+  // or a folder is not writable as a file.
+  std::string destino = path_dado;
+  int rechazo = 0;
+  if (!platform::ResolveReplaceDestination(path_dado, &destino, &rechazo)) {
+    if (rechazo == ENOTSUP || rechazo == EISDIR || rechazo == ELOOP) return -2;
+    destino = path_dado;  // a path that cannot be looked at is answered below
+  }
+  const char* path = destino.c_str();
   struct stat datos {};
   if (::lstat(path, &datos) != 0) {
     if (CreaDirectorios(path) != 0) return -1;

@@ -13,6 +13,7 @@
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
 
@@ -213,7 +214,14 @@ std::string TextoUltimos(const LISTA_RECIENTES& lista) {
 
 bool GuardaUltimos(const LISTA_RECIENTES& lista) {
   const std::string bytes = TextoUltimos(lista);
-  const std::string temporal = lista.path + ".tmp";
+  // A link is written through; a device or a folder of that name stays.
+  std::string destino;
+  int rechazo = 0;
+  if (!platform::ResolveReplaceDestination(lista.path, &destino, &rechazo)) {
+    ErrorVerbose(rechazo, __FILE__, __LINE__, false);
+    return false;
+  }
+  const std::string temporal = destino + ".tmp";
   std::FILE* fp = std::fopen(temporal.c_str(), "wb");
   if (fp == nullptr) {
     ErrorVerbose(errno, __FILE__, __LINE__, false);
@@ -221,7 +229,7 @@ bool GuardaUltimos(const LISTA_RECIENTES& lista) {
     return false;
   }
   const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  if (std::fclose(fp) != 0 || !escrito || std::rename(temporal.c_str(), lista.path.c_str()) != 0) {
+  if (std::fclose(fp) != 0 || !escrito || std::rename(temporal.c_str(), destino.c_str()) != 0) {
     ErrorVerbose(errno, __FILE__, __LINE__, false);
     std::remove(temporal.c_str());
     return false;

@@ -134,7 +134,20 @@ bool BuscaEnRejilla(double valor, float minimo, float paso, double& hallado, dou
 std::string TextoValorInforme(const char* texto) {
   // A file may hold megabytes in one value: the line shows its start.
   constexpr std::size_t kMaxCaracteres = 64;
-  std::string t = texto != nullptr ? texto : "";
+  std::string t;
+  // A line break or a tab in the value would break the report's line and
+  // its columns: it is shown as its escape.
+  for (const char* p = texto != nullptr ? texto : ""; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      t += "\\n";
+    } else if (*p == '\r') {
+      t += "\\r";
+    } else if (*p == '\t') {
+      t += "\\t";
+    } else {
+      t += *p;
+    }
+  }
   if (platform::Utf8Length(t) <= kMaxCaracteres) return t;
   platform::TruncateUtf8(t, kMaxCaracteres);
   return t + "...";

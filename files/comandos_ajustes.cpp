@@ -28,6 +28,7 @@
 #include "model/texto_info_ajuste.h"
 #include "model/valores_ajuste.h"
 #include "platform/message_bus.h"
+#include "platform/replace_destination.h"
 #include "platform/system_error.h"
 #include "platform/ui_host.h"
 #include "sessions/ajustes_relacionados.h"
@@ -124,7 +125,9 @@ void NoDisponible(const std::string& que) {
 // Replaces the destination with a copy of the file: written beside it and
 // renamed over it, so that a failure never leaves half a file.
 bool CopiaSobre(const std::string& origen, const std::string& destino) {
-  const fs::path final(destino);
+  std::string objetivo;
+  if (!platform::ResolveReplaceDestination(destino, &objetivo, nullptr)) return false;
+  const fs::path final(objetivo);
   fs::path temporal = final;
   temporal += Formato(".%ld.tmp", static_cast<long>(std::time(nullptr)));
   std::error_code ec;

@@ -22,6 +22,7 @@
 #include "core/servicios_sesion.h"
 #include "core/solo_lectura.h"
 #include "files/motor_xml.h"
+#include "platform/replace_destination.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -215,8 +216,14 @@ void PonInstruccionEstilo(xmlDocPtr doc, const std::string& hoja) {
 // that a failed write never leaves a cut document behind. 0 or errno.
 int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
   static std::atomic<unsigned> contador{0};
+  std::string destino;
+  int rechazo = 0;
+  if (!platform::ResolveReplaceDestination(path, &destino, &rechazo)) {
+    AnotaFalloEscrituraFichero(path, rechazo);
+    return rechazo;
+  }
   const std::string temporal =
-      path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
+      destino + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
   const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
@@ -235,7 +242,7 @@ int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporal.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporal.c_str(), destino.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporal.c_str());
     AnotaFalloEscrituraFichero(path, error);

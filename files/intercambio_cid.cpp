@@ -75,9 +75,17 @@ const ENTRADA_FILESET* Entrada(const LOGICAL_DEVICE* p_LD, int32_t indice) {
   return &p_LD->p_fileset[indice];
 }
 
-// The characters after the fourth, read as a hexadecimal number.
-std::string HexTrasCuarto(const std::string& texto) {
-  return Formato("%d", static_cast<int32_t>(TextoHexAEntero(texto.c_str() + 4)));
+// An identifier number written as the profiles write them: the kind's
+// four-character prefix and exactly four hexadecimal digits, nothing around
+// them; its number after the prefix as "%d". False for any other text, which
+// is then read as it stands (and refused unless it is a plain number).
+bool HexTrasPrefijo(const std::string& texto, const char* prefijo, std::string& salida) {
+  if (texto.size() != 8 || texto.compare(0, 4, prefijo) != 0) return false;
+  for (std::size_t i = 4; i < texto.size(); ++i) {
+    if (std::isxdigit(static_cast<unsigned char>(texto[i])) == 0) return false;
+  }
+  salida = Formato("%d", static_cast<int32_t>(std::strtol(texto.c_str() + 4, nullptr, 16)));
+  return true;
 }
 
 bool Contiene(const std::string& texto, const char* parte) {
@@ -143,10 +151,7 @@ bool ConvierteTextoAValorCID(const LOGICAL_DEVICE* p_LD, std::string& salida, co
   const std::string conversion = Campo(e->conversion);
   const std::string t = texto;
   if (conversion == "CONVERTMAGTOINTID") {
-    if (Contiene(t, "0800") && t.size() > 4) {
-      salida = HexTrasCuarto(t);
-      return true;
-    }
+    if (HexTrasPrefijo(t, "0800", salida)) return true;
     if (Contiene(t, "0C") && t.size() > 2) {
       for (int32_t i = 0; p_LD->p_rec_mags != nullptr && i < p_LD->n_rec_mags; ++i) {
         if (Campo(p_LD->p_rec_mags[i].identificador) == t) {
@@ -159,10 +164,7 @@ bool ConvierteTextoAValorCID(const LOGICAL_DEVICE* p_LD, std::string& salida, co
     return false;
   }
   if (conversion == "CONVERTSIGNALTOINTID") {
-    if ((Contiene(t, "0000") && t.size() > 4) || (Contiene(t, "0400") && t.size() >= 5)) {
-      salida = HexTrasCuarto(t);
-      return true;
-    }
+    if (HexTrasPrefijo(t, "0000", salida) || HexTrasPrefijo(t, "0400", salida)) return true;
     if (Contiene(t, "04") && t.size() >= 5) {
       if (const REC_SEN* s = BuscaSenialPorAcronimo(p_LD, t.c_str())) salida = Formato("%d", s->num_sen_univ);
       return true;

@@ -124,8 +124,8 @@ GrupoValor GrupoDe(xmlNodePtr valor, int32_t* grupo, std::string* texto);
 // A "value" child of a setting element (whitespace aside, anything else
 // refuses the document).
 bool EsValor(const xmlNode* c) {
-  return c->type == XML_ELEMENT_NODE && (c->ns == nullptr || c->ns->prefix == nullptr) &&
-         xmlStrEqual(c->name, BAD_CAST "value");
+  // By namespace and local name: whatever prefix names the namespace.
+  return c->type == XML_ELEMENT_NODE && EnEspacioAjustesFileSet(c) && xmlStrEqual(c->name, BAD_CAST "value");
 }
 
 // A (setting, table) the document gives more than once; table -1 stands for
@@ -388,6 +388,35 @@ int32_t CompruebaTablas(const CMeltrixXML& doc, const IndicesFileSet& indices, s
         EscribeRechazoImportado(a, "0", TextoNodoXML(segundo).c_str(), fichero_resultado, Traduce("Valor repetido"));
         repetidos->emplace(intid, -1);
         ++lineas;
+        continue;
+      }
+      // The list has one part per entry of the intId, each given: a part
+      // left out would move every signal after it to the next setting.
+      xmlNodePtr primero = ajustes.front()->children;
+      while (primero != nullptr && primero->type != XML_ELEMENT_NODE) primero = primero->next;
+      if (primero == nullptr) continue;
+      const std::string lista = TextoNodoXML(primero);
+      std::size_t partes = 1;
+      bool vacia = false;
+      std::size_t inicio = 0;
+      for (std::size_t p = lista.find(','); ; p = lista.find(',', inicio)) {
+        const std::size_t fin = p == std::string::npos ? lista.size() : p;
+        if (fin == inicio) vacia = true;
+        if (p == std::string::npos) break;
+        ++partes;
+        inicio = p + 1;
+      }
+      std::size_t esperadas = 0;
+      for (int32_t k = 0; k < p_LD->n_fileset; ++k) {
+        if (Campo(p_LD->p_fileset[k].codigo) == intid) ++esperadas;
+      }
+      // A group whose settings have tables joins every table's value: its
+      // count is not one per entry.
+      if (vacia || (!a->tiene_tablas && partes != esperadas)) {
+        EscribeRechazoImportado(a, "0", lista.c_str(), fichero_resultado,
+                                vacia ? Traduce("Valor vacío") : Traduce("Número de señales incorrecto"));
+        repetidos->emplace(intid, -1);
+        ++lineas;
       }
       continue;
     }
@@ -454,7 +483,8 @@ bool ValorAjusteDeTextoXML(CMeltrixXML& doc, const char* acronimo, int32_t tipo_
   const std::string original = texto != nullptr ? texto : "";
   std::string t = original;
   std::string convertido;
-  if (ConvierteTextoAValorCID(doc.p_LD, convertido, t.c_str(), indice)) {
+  // A conversion that found nothing leaves the text as the file gives it.
+  if (ConvierteTextoAValorCID(doc.p_LD, convertido, t.c_str(), indice) && !convertido.empty()) {
     if (convertido.size() >= kTamConversion) convertido.resize(kTamConversion - 1);
     t = convertido;
   }

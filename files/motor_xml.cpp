@@ -15,6 +15,7 @@
 #include "core/TarsyCfg.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/formato.h"
 #include "core/globales.h"
 #include "core/servicios_sesion.h"
 #include "files/indice_xml.h"
@@ -320,6 +321,16 @@ namespace {
 
 void SinMensajes(void*, xmlErrorPtr) {}
 
+// The first of a validation's errors, as "line N: message", for the line
+// that refuses the document; the others are not printed either.
+void PrimerErrorEsquema(void* datos, xmlErrorPtr error) {
+  auto* texto = static_cast<std::string*>(datos);
+  if (!texto->empty() || error == nullptr || error->message == nullptr) return;
+  std::string mensaje = error->message;
+  while (!mensaje.empty() && (mensaje.back() == '\n' || mensaje.back() == '\r')) mensaje.pop_back();
+  *texto = error->line > 0 ? Formato("line %d: %s", error->line, mensaje.c_str()) : mensaje;
+}
+
 // Elements of the document whose qualified name is nombre, in document order;
 // the walk goes over the nodes the parser made, no more.
 std::vector<xmlNodePtr> ElementosPorNombre(xmlNodePtr raiz, const char* nombre) {
@@ -351,6 +362,8 @@ std::string TextoNodoXML(const xmlNode* nodo) {
 
 int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* modelo) {
   if (xsd == nullptr || *xsd == '\0' || path == nullptr) return 0;
+  // The record says why only this check refused the document.
+  FijaEstadoXML(XML_OK, 0, "");
   // The schema is read like any document, so that its failures are only
   // answered, never printed.
   xmlDocPtr doc_esquema = xmlReadFile(xsd, nullptr, OpcionesParserXML());
@@ -389,10 +402,12 @@ int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* mod
     if (vctxt == nullptr) {
       resultado = 0;
     } else {
-      xmlSchemaSetValidStructuredErrors(vctxt, SinMensajes, nullptr);
+      std::string primer_error;
+      xmlSchemaSetValidStructuredErrors(vctxt, PrimerErrorEsquema, &primer_error);
       const int valido = xmlSchemaValidateDoc(vctxt, doc);
       xmlSchemaFreeValidCtxt(vctxt);
       if (valido != 0) {
+        FijaEstadoXML(XML_ERROR_PARSER, valido, primer_error.c_str());
         resultado = 3;
       } else if (modelo == nullptr || *modelo == '\0') {
         resultado = 1;

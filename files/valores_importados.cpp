@@ -102,7 +102,8 @@ class Informe {
   int Tabla() const { return tabla_; }
 
   // The message comes translated.
-  void ConEntero(const std::string& mensaje) const { Escribe(Formato(":%d\t", Entero32(valor_)), mensaje); }
+  // The value as the file writes it: a number read into a narrower type
+  // would show another value than the one refused.
   void ConTexto(const std::string& mensaje) const {
     Escribe(Formato(":%s\t", TextoValorInforme(valor_).c_str()), mensaje);
   }
@@ -144,11 +145,11 @@ bool DentroDeUnidad(double v, const LIMITES_FLOAT& l) {
 
 bool ValidaEnumerado(const Informe& inf, int32_t num_ops, const OPCION_ENUM* ops, const char* valor) {
   if (!EsTextoEntero(valor, true)) {
-    inf.ConEntero(Traduce("Tipo inválido"));
+    inf.ConTexto(Traduce("Tipo inválido"));
     return false;
   }
   if (ExisteOpcion(num_ops, ops, Entero32(valor))) return true;
-  inf.ConEntero(Traduce("enumerado no presente"));
+  inf.ConTexto(Traduce("enumerado no presente"));
   return false;
 }
 
@@ -263,11 +264,11 @@ bool ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
     case DBITSIMPLE: {
       if (Registro(adic.p_adic_bool, "p_adic_bool != NULL") == nullptr) return true;
       if (!EsTextoEntero(valor, false)) {
-        inf.ConEntero(Traduce("Tipo inválido"));
+        inf.ConTexto(Traduce("Tipo inválido"));
         return false;
       }
       if (Entero64(valor) != 0 && Entero64(valor) != 1) {
-        inf.ConEntero(Traduce("Valor inválido"));
+        inf.ConTexto(Traduce("Valor inválido"));
         return false;
       }
       return true;
@@ -347,12 +348,12 @@ bool ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       const ADIC_ENUM_UNIDBIT* r = Registro(adic.p_adic_dword_enum_UNIDBIT, "p_adic_dword_enum_UNIDBIT != NULL");
       if (r == nullptr) return true;
       if (!EsTextoEntero(valor, true)) {
-        inf.ConEntero(Traduce("Tipo inválido"));
+        inf.ConTexto(Traduce("Tipo inválido"));
         return false;
       }
       const int32_t v = Entero32(valor);
       if (!ExisteOpcion(r->num_ops[0], r->p_ops_enum[0], v) && !ExisteOpcion(r->num_ops[1], r->p_ops_enum[1], v)) {
-        inf.ConEntero(Traduce("enumerado no presente"));
+        inf.ConTexto(Traduce("enumerado no presente"));
         return false;
       }
       return true;
@@ -380,7 +381,7 @@ bool ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
       const ADIC_INT32* r = Registro(adic.p_adic_int32, "p_adic_int32 != NULL");
       if (r == nullptr) return true;
       if (!EsTextoEntero(valor, true)) {
-        inf.ConEntero(Traduce("Tipo inválido"));
+        inf.ConTexto(Traduce("Tipo inválido"));
         return false;
       }
       const int64_t v = Entero64(valor);
@@ -391,7 +392,7 @@ bool ValidaValorImportado(NODO_AJUSTE* p_ajuste, int copia, int tabla, const cha
         if (r->incr != 0) bien = (v - r->val_inf) % r->incr == 0;
       }
       if (!bien) {
-        inf.ConEntero(Formato(TraduceFormato("tkMsgMIN%fMAX%fINC%f"), static_cast<double>(r->val_inf),
+        inf.ConTexto(Formato(TraduceFormato("tkMsgMIN%fMAX%fINC%f"), static_cast<double>(r->val_inf),
                               static_cast<double>(r->val_sup), static_cast<double>(r->incr)));
       }
       return bien;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
 namespace platform {
@@ -153,7 +154,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAccess access) {
-  std::filesystem::path target(path);
+  std::string destination;
+  int refused = 0;
+  if (!ResolveReplaceDestination(path, &destination, &refused)) {
+    errno = refused;
+    return false;
+  }
+  std::filesystem::path target(destination);
   std::filesystem::path folder = target.parent_path();
   std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder).string() + "/." +
                         target.filename().string() + ".XXXXXX";
@@ -172,8 +179,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAc
   }
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(pattern.c_str());
+  if (ok) ok = ::rename(pattern.c_str(), destination.c_str()) == 0;
+  if (!ok) {
+    const int failure = errno;
+    ::unlink(pattern.c_str());
+    errno = failure;
+  }
   return ok;
 }
 

@@ -165,7 +165,9 @@ class IniFile {
 };
 
 // Writes the bytes to a temporary file in the same folder and renames it over
-// path, so that a crash never leaves half a file.
+// path, so that a crash never leaves half a file. The destination is the one
+// ResolveReplaceDestination gives (a link's file; a device, FIFO or folder
+// refused and left as it was). False with errno set when it was not replaced.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes,
                          FileAccess access = FileAccess::kShared);
 

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/replace_destination.h"
 #include "profiles/fichero_compacto.h"
 
 int ArchivoZip::LocalizaConfiguracion() {
@@ -19,7 +21,15 @@ int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
   if (resultado != UNZ_OK) return resultado;
   // Written beside the destination and renamed over it when whole: a file
   // the user chose to replace is not lost to a failed extraction.
-  std::string temporal = destino + ".XXXXXX";
+  // A link is written through; a device or a folder of that name stays.
+  std::string objetivo;
+  int rechazo = 0;
+  if (!platform::ResolveReplaceDestination(destino, &objetivo, &rechazo)) {
+    unzCloseCurrentFile(zip_);
+    errno = rechazo;
+    return UNZ_ERRNO;
+  }
+  std::string temporal = objetivo + ".XXXXXX";
   const int fd = ::mkstemp(temporal.data());
   std::FILE* fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (fp == nullptr) {
@@ -42,7 +52,7 @@ int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
   const int cierre = unzCloseCurrentFile(zip_);  // a bad CRC among others
   if (resultado == UNZ_OK) resultado = cierre;
   if (fp != nullptr && std::fclose(fp) != 0 && resultado == UNZ_OK) resultado = UNZ_ERRNO;
-  if (resultado == UNZ_OK && std::rename(temporal.c_str(), destino.c_str()) != 0) resultado = UNZ_ERRNO;
+  if (resultado == UNZ_OK && std::rename(temporal.c_str(), objetivo.c_str()) != 0) resultado = UNZ_ERRNO;
   if (resultado != UNZ_OK && fd >= 0) std::remove(temporal.c_str());
   return resultado;
 }

@@ -117,6 +117,11 @@ bool LeePartes(LectorCompacto& lector, FICHERO_COMPACTO& fc, const std::string& 
   TrazaPrintf("fich_compacto->fich_compilado.tipofichero=%c", compilado.tipofichero);
   TrazaPrintf("fich_compacto->fich_compilado.tamaniofich=%d, 0x%08x", compilado.tamaniofich,
               static_cast<unsigned>(compilado.tamaniofich));
+  // The writer marks the compiled block 'C': another kind is not that block.
+  if (compilado.tipofichero != 'C') {
+    TrazaPrintf("fich_compacto->fich_compilado.tipofichero=%c!!??", compilado.tipofichero);
+    return false;
+  }
   if (compilado.tamaniofich < kCabeceraCompilado || !lector.CabeEn(compilado.tamaniofich)) {
     TrazaPrintf("tamaniofich=%d??", compilado.tamaniofich);
     return false;

@@ -13,6 +13,7 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/traductor.h"
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 #include "profiles/campos_perfil.h"
 #include "profiles/formato_perfil.h"
@@ -178,7 +179,10 @@ bool EscribeFicheroCache(const std::string& path, const std::string& texto) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  const std::string temporal = path + ".tmp";
+  // A link is written through; a device or a folder of that name stays.
+  std::string destino;
+  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
+  const std::string temporal = destino + ".tmp";
   std::FILE* fp = std::fopen(temporal.c_str(), "wb");
   if (fp == nullptr) return false;
   const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
@@ -187,7 +191,7 @@ bool EscribeFicheroCache(const std::string& path, const std::string& texto) {
     return false;
   }
   std::error_code error;
-  std::filesystem::rename(temporal, path, error);
+  std::filesystem::rename(temporal, destino, error);
   if (error) std::remove(temporal.c_str());
   return !error;
 }

@@ -25,10 +25,16 @@ constexpr const char* kCierreProtocolo = "[}PROCOME30]";
 
 // The whole file; none when it cannot be opened or read.
 std::optional<std::string> LeeTodo(const char* path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return std::nullopt;
+  // A read error is an answer, not an exception that ends the program.
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string texto;
+  char bloque[65536];
+  std::size_t n;
+  while ((n = std::fread(bloque, 1, sizeof bloque, f)) > 0) texto.append(bloque, n);
+  const bool fallo = std::ferror(f) != 0;
+  std::fclose(f);
+  if (fallo) return std::nullopt;
   return texto;
 }
 

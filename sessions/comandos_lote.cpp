@@ -612,11 +612,41 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
         return 0;
     }
   };
-  // A kind without a size would print whatever the list holds: the whole
-  // list is refused before the device is asked anything.
+  // The kind the profile gives a measure, -1 when none of the three: a
+  // value read with another kind's length would be printed wrong.
+  auto TipoPerfil = [](const NODO_ESTADO* e) -> int32_t {
+    switch (e->tipo_est) {
+      case EBIT_BMP:
+      case EBIT_TEXTO:
+        return MEDIDA_BYTE;
+      case EFLOAT:
+      case EFLOAT_ANG360:
+      case EFLOAT_ANG_ANG:
+      case EFLOAT_FAC_RTS:
+      case EFLOAT_FAC_ENUM:
+        return MEDIDA_FLOAT;
+      case EENTERO:
+      case EENTERO_ENUM_TEXTO:
+        return MEDIDA_ENTERO;
+      default:
+        return -1;
+    }
+  };
+  // A kind without a size, or one the profile does not give the measure,
+  // would print whatever the list holds: the whole list is refused before
+  // the device is asked anything.
+  bool tipos_bien = true;
   for (int32_t i = 0; i < n_medidas; ++i) {
     if (TamTipo(medidas[i].tipo) == 0) return false;
+    char nombre[sizeof medidas[i].nombre + 1] = {};
+    std::memcpy(nombre, medidas[i].nombre, sizeof medidas[i].nombre);
+    const NODO_ESTADO* e = BuscaEstadoPorAcronimo(nombre, p_LD->p_grp_est);
+    if (e != nullptr && TipoPerfil(e) != medidas[i].tipo) {
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("La medida %s es de otro tipo en el perfil"), nombre);
+      tipos_bien = false;
+    }
   }
+  if (!tipos_bien) return false;
   for (int32_t i = 0; i < n_medidas; ++i) {
     char nombre[sizeof medidas[i].nombre + 1] = {};
     std::memcpy(nombre, medidas[i].nombre, sizeof medidas[i].nombre);

@@ -375,6 +375,23 @@ bool LeeCompactoParaEquipo(LOGICAL_DEVICE* p_LD, const std::string& path, std::s
     }
     return false;
   }
+  // The configuration block's identity head says what its archive holds:
+  // one that disagrees with the configuration inside was altered.
+  const std::vector<uint8_t>& bloque = fichero.fich_configuracion.datos;
+  if (fichero.fich_configuracion.tipofichero == 'Z' && bloque.size() >= kTamCabeceraComprimido) {
+    const std::vector<uint8_t> esperada = CabeceraComprimido(
+        identificador, version, numero, static_cast<uint32_t>(bloque.size() - kTamCabeceraComprimido));
+    if (!std::equal(esperada.begin(), esperada.end(), bloque.begin())) {
+      TrazaPrintf("Cabecera de identidad del bloque de configuración distinta de %s, %s, %s", identificador.c_str(),
+                  version.c_str(), numero.c_str());
+      if (motivo != nullptr) {
+        // Both texts come from one translation buffer: the reason is copied first.
+        const std::string razon = Traduce("sus bloques no son como dice su cabecera");
+        *motivo = Formato(TraduceFormato("Fichero compacto %s dañado: %s"), path.c_str(), razon.c_str());
+      }
+      return false;
+    }
+  }
   // The profile name, as the choice of configurations takes it.
   FILA_CFP_CPT fila;
   fila.path = path;

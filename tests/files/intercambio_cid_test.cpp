@@ -509,9 +509,16 @@ TEST_F(IntercambioCID, FileSetConversionsByEntry) {
   } a_valor[] = {
       {1, "0800001F", true, "31"},   {1, "0C0014", true, "20"},    {1, "0C0099", true, "antes"},
       {1, "0C", false, "antes"},     {1, "0800", false, "antes"},  {1, "12", false, "antes"},
-      {2, "00000003", true, "3"},    {2, "04000010", true, "16"},  {2, "0400F", true, "15"},
+      {2, "00000003", true, "3"},    {2, "04000010", true, "16"},  {2, "0400F", true, "16385"},
       {2, "0401", false, "antes"},   {2, "04011", true, "antes"},  {2, "0000", false, "antes"},
       {0, "1.5", false, "antes"},    {4, "1", false, "antes"},
+      // A number is taken only as the profiles write it: the prefix and four
+      // hexadecimal digits, nothing before, after or between them. Anything
+      // else is no number (a text with "04" is looked up as an acronym).
+      {1, "0800001f", true, "31"},   {1, "08000001zz", false, "antes"}, {1, "XX08000001", false, "antes"},
+      {1, "0800 001", false, "antes"}, {1, "08000x82", false, "antes"}, {1, "08000001\n", false, "antes"},
+      {2, "00004020zz", true, "antes"}, {2, "AA0000004020", true, "antes"}, {2, "00004020 ", true, "antes"},
+      {2, "0000 020", false, "antes"},
   };
   for (const Caso& c : a_valor) {
     SCOPED_TRACE(c.texto);

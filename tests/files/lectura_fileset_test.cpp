@@ -16,6 +16,7 @@
 #include "core/traductor.h"
 #include "files/motor_xml.h"
 #include "model/valores_ajuste.h"
+#include "platform/text_encoding.h"
 #include "tests/files/dispositivo_xml_prueba.h"
 #include "tests/files/peticion_ajustes_prueba.h"
 
@@ -381,7 +382,8 @@ TEST_F(LecturaFileSet, ForeignNodeInASettingRefusesTheDocument) {
       {"<value>1</value><!-- nota --><value>0</value>", "#comment"},
       {"<value>1</value><foo/>", "foo"},
       {"<value>1</value>texto", "#text"},
-      {"<set:value xmlns:set=\"urn:vantor:setara:settings\">1</set:value>", "set:value"},
+      // A value of another namespace is another element, whatever its prefix.
+      {"<o:value xmlns:o=\"urn:otro\">1</o:value>", "o:value"},
       {"<?pi x?>", "pi"},
   };
   for (const Caso& c : casos) {
@@ -417,12 +419,23 @@ TEST_F(LecturaFileSet, MultiSignalLists) {
   std::string linea_repetida = "150\t\\Grupo G\\\t" + std::string(Traduce("Valor")) + ":A,B,C\t";
   linea_repetida += std::string(Traduce("Tabla")) + ":0\t";
   linea_repetida += Traduce("Valor repetido");
+  // A list of another length, or with a part left empty, would move the
+  // signals after the gap to the next setting: it is refused whole.
+  auto rechazo = [](const std::string& lista, const char* motivo) {
+    std::string l = "150\t\\Grupo G\\\t" + std::string(Traduce("Valor")) + ":" + lista + "\t";
+    l += std::string(Traduce("Tabla")) + ":0\t";
+    return platform::Utf8ToCp1252(l + Traduce(motivo));
+  };
   const Caso casos[] = {
       {"A,B,C", {1, 1, 1}, {100, 101, 102}, {}},
       {"A,B,C</value><value>A,B,C", {0, 0, 0}, {}, {linea_repetida}},
-      {"C,A", {1, 1, 0}, {102, 100}, {}},
       {"A,X,C", {1, 0, 1}, {100, 102}, {linea_x}},
-      {"", {0, 0, 0}, {}, {}},
+      {"C,A", {0, 0, 0}, {}, {rechazo("C,A", "Número de señales incorrecto")}},
+      {"A,B,C,A", {0, 0, 0}, {}, {rechazo("A,B,C,A", "Número de señales incorrecto")}},
+      {"A,B,C,", {0, 0, 0}, {}, {rechazo("A,B,C,", "Valor vacío")}},
+      {"A,,C", {0, 0, 0}, {}, {rechazo("A,,C", "Valor vacío")}},
+      {",B,C", {0, 0, 0}, {}, {rechazo(",B,C", "Valor vacío")}},
+      {"", {0, 0, 0}, {}, {rechazo("", "Valor vacío")}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.lista);

@@ -204,8 +204,9 @@ TEST_F(LoteProceso, SettingsFileCommandsRefusedBeforeTheySeeAModel) {
        {"[1006] Unreachable file " + falta}},
       // A file that is no settings file of the fileSet schema.
       {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", "ajustes.xml"},
-       {"[19] Invalid file format"}},
-      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "ajustes.xml"}, {"[19] Invalid file format"}},
+       {"[19] Invalid file format: line 1: Element 'fileSet': No matching global declaration available for the validation root."}},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "ajustes.xml"},
+       {"[19] Invalid file format: line 1: Element 'fileSet': No matching global declaration available for the validation root."}},
       {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", falta}, {"[1006] Unreachable file " + falta}},
   };
   const fs::path resultado = trabajo_ / "r" / "s" / "res.txt";
@@ -300,7 +301,8 @@ TEST_F(LoteProceso, SettingsFileModelCheck) {
   const Caso casos[] = {
       {"LPDF7200.xml", nullptr},
       {"otro_modelo.xml", "[12] P&C Settings File not compatible with the current model"},
-      {"elemento_ajeno.xml", "[19] Invalid file format"},
+      // The schema's first reason, with its line.
+      {"elemento_ajeno.xml", "[19] Invalid file format: line 5: Element 'ajeno': This element is not expected. Expected is ( {urn:vantor:setara:settings}vantor_Settings )."},
   };
   for (const Caso& c : casos) {
     const std::string fichero = carpeta + c.fichero;
@@ -407,8 +409,8 @@ TEST_F(LoteProceso, DeviceCommandRefusedBeforeASessionOpens) {
        {platform::Utf8ToCp1252("Falta el fichero de configuración a enviar")},
        "Falta el fichero de configuración a enviar"},
       {{"-CMD", "SENDCONF", "-COMMSFILE", "x.sbs", "-CONFFILE", "conf.cfp"},
-       {"Extension de fichero incorrecta conf.cfp"},
-       "Extension de fichero incorrecta conf.cfp"},
+       {"Wrong file extension conf.cfp"},
+       "Wrong file extension conf.cfp"},
       {{"-CMD", "GETMEAS", "-COMMSFILE", "no_hay.sbs"}, {"Error in the communications file .sbs"}, nullptr},
       {{"-CMD", "SENDSETTINGS"}, {"Error in the communications file .sbs"}, nullptr},
   };
@@ -500,6 +502,8 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
   prueba::EscribeFichero(trabajo_ / "tipo_1x.csv", "IA,1x\r\n");
   prueba::EscribeFichero(trabajo_ / "vacio.csv", "");
   prueba::EscribeFichero(trabajo_ / "blancas.csv", "\r\n\r\n");
+  prueba::EscribeFichero(trabajo_ / "IA,0.csv", "IB,1\r\nIA,0\r\n");
+  prueba::EscribeFichero(trabajo_ / "EQ_LISTO,1.csv", "EQ_LISTO,1\r\n");
   struct Caso {
     std::vector<std::string> args;
     std::vector<std::string> lineas;
@@ -515,7 +519,13 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
       // A live device fails the whole read for an element it lacks: the
       // protocol's box, no value, and the front end's line.
       {{"-MEASURES", "falta_uno.csv"}, {"ERROR PETICION MEDIDAS"}, "Item not found: NO_EXISTE", true},
-      {{"-MEASURES", "no_hay.csv"}, {"No se puede abrir no_hay.csv?\?!!"}, "", false},
+      {{"-MEASURES", "no_hay.csv"}, {"Cannot open no_hay.csv"}, "", false},
+      // A kind that is not the profile's would decode the value with another
+      // length: the measure is named and nothing is asked.
+      {{"-MEASURES", "IA,0.csv"},
+       {"The measure IA is of another kind in the profile", "ERROR PETICION MEDIDAS"}, "", false},
+      {{"-MEASURES", "EQ_LISTO,1.csv"},
+       {"The measure EQ_LISTO is of another kind in the profile", "ERROR PETICION MEDIDAS"}, "", false},
       // The box's text is the command's line.
       incorrecto("tres.csv"),
       incorrecto("tipo_9.csv"),
@@ -634,7 +644,8 @@ TEST_F(LoteProceso, SendSettingsRefusesAFileOfAnotherModelBeforeSendingAnything)
   };
   const Caso casos[] = {
       {"otro_modelo.xml", "[12] P&C Settings File not compatible with the current model"},
-      {"elemento_ajeno.xml", "[19] Invalid file format"},
+      // The schema's first reason, with its line.
+      {"elemento_ajeno.xml", "[19] Invalid file format: line 5: Element 'ajeno': This element is not expected. Expected is ( {urn:vantor:setara:settings}vantor_Settings )."},
   };
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   for (const Caso& c : casos) {
@@ -867,6 +878,193 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
   EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
 }
 
+// An output is written beside its path and renamed over it: a path that is
+// a device, a FIFO or a folder is refused with its reason and stays what it
+// was; a symbolic link stays a link and the file it names is replaced. The
+// device is only ever reached through a link in the work folder, after the
+// refusal is in place.
+TEST_F(LoteProceso, AnOutputNeverReplacesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo((trabajo_ / "fifo.xml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", trabajo_ / "nulo.xml");
+  fs::create_symlink("fifo.xml", trabajo_ / "a_fifo.xml");
+  prueba::EscribeFichero(trabajo_ / "viejo.xml", "viejo");
+  fs::create_directories(trabajo_ / "sub");
+  fs::create_symlink("../viejo.xml", trabajo_ / "sub" / "enlace.xml");
+  fs::create_symlink("nuevo_por_enlace.xml", trabajo_ / "colgante.xml");
+  struct Caso {
+    std::string destino;
+    std::string linea;  // empty: written, "[0] OK"
+  };
+  const std::string no_soportado = std::strerror(ENOTSUP);
+  const Caso casos[] = {
+      {"nulo.xml", "[1008] Cannot write the file nulo.xml: " + no_soportado},
+      {"a_fifo.xml", "[1008] Cannot write the file a_fifo.xml: " + no_soportado},
+      {"sub/enlace.xml", ""},
+      {"colgante.xml", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.destino);
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e =
+        Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", c.destino, "-R", "res.txt"});
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    if (c.linea.empty()) {
+      EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+      EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+      EXPECT_TRUE(fs::is_symlink(trabajo_ / c.destino));
+    } else {
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      ASSERT_FALSE(lineas.empty());
+      EXPECT_EQ(lineas[0], c.linea) << testing::PrintToString(lineas);
+    }
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_symlink(trabajo_ / "nulo.xml"));
+  EXPECT_TRUE(fs::is_fifo(trabajo_ / "fifo.xml"));
+  EXPECT_TRUE(fs::is_symlink(trabajo_ / "a_fifo.xml"));
+  // Through the links: the file each names holds the settings.
+  for (const char* f : {"viejo.xml", "nuevo_por_enlace.xml"}) {
+    SCOPED_TRACE(f);
+    ASSERT_TRUE(fs::is_regular_file(trabajo_ / f));
+    EXPECT_NE(prueba::LeeFichero(trabajo_ / f).find("<fileSetVANTOR>"), std::string::npos);
+  }
+  // A folder and a FIFO named straight are refused the same way.
+  for (const auto& [f, razon] : {std::pair<const char*, int>{"fifo.xml", ENOTSUP}, {"sub", EISDIR}}) {
+    SCOPED_TRACE(f);
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", f, "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{std::string("[1008] Cannot write the file ") + f +
+                                                                      ": " + std::strerror(razon)});
+  }
+  EXPECT_TRUE(fs::is_fifo(trabajo_ / "fifo.xml"));
+  EXPECT_TRUE(fs::is_directory(trabajo_ / "sub"));
+
+  // A refused value fails CHECKFILESET whatever becomes of its lines: a
+  // result file that swallows them (/dev/null) turns no failure into success.
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                               kDatos + "/pruebas/fileset/fuera_de_rango.xml", "-R", "/dev/null"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A fileSet settings file with the given settings elements, in the settings
+// namespace as the default one unless the text binds a prefix itself.
+std::string FicheroAjustes(const std::string& ajustes, const std::string& espacio = "xmlns=\"urn:vantor:setara:settings\"") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n\t<model>LPDF7200</model>\n"
+         "\t<magoffset>2048</magoffset>\n\t<vantor_Settings " + espacio + ">\n" + ajustes +
+         "\n\t</vantor_Settings>\n</fileSetVANTOR>\n";
+}
+
+// The magnitude and signal numbers are taken only as the profiles write
+// them (the prefix and four hexadecimal digits), and a multi-signal list
+// only with one part per setting, none empty; anything else is refused with
+// its line, echoed as the file writes it, and never reaches the relay.
+TEST_F(LoteProceso, IdentifierValuesAreTakenOnlyExactlyAsWritten) {
+  const fs::path sbs = ReleConEquipo();
+  struct Caso {
+    std::string ajuste;
+    std::string eco;  // the refusal line's value; empty: the file passes
+  };
+  auto uno = [](const char* intid, const std::string& valor) {
+    return std::string("\t\t<setting intId=\"") + intid + "\"><value>" + valor + "</value></setting>";
+  };
+  const Caso casos[] = {
+      {uno("32", "08000001"), ""},
+      {uno("34", "00004020"), ""},
+      {uno("90", "04000101,04000102,00004020"), ""},
+      {uno("32", "08000001zz"), "08000001zz"},
+      {uno("32", "0800 001"), "0800 001"},
+      {uno("32", "XX08000001"), "XX08000001"},
+      {uno("32", "08000x820"), "08000x820"},
+      {uno("32", "08000001\n"), "08000001\\n"},
+      {uno("34", "00004020zz"), "00004020zz"},
+      {uno("34", "AA0000004020"), "AA0000004020"},
+      {uno("34", "00004020 "), "00004020 "},
+      // An integer beyond 32 bits is echoed as written, not as the largest.
+      {uno("32", "2147483648"), "2147483648"},
+      {uno("90", "04000101,,00004020"), "04000101,,00004020"},
+      {uno("90", "04000101,00004020"), "04000101,00004020"},
+      {uno("90", "04000101,04000102,00004020,"), "04000101,04000102,00004020,"},
+      {uno("90", "04000101,04000102,00004020,04000101"), "04000101,04000102,00004020,04000101"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ajuste);
+    prueba::EscribeFichero(trabajo_ / "ajustes.xml", FicheroAjustes(c.ajuste));
+    fs::remove(trabajo_ / "res.txt");
+    Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "ajustes.xml", "-R", "res.txt"});
+    std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    if (c.eco.empty()) {
+      EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+      EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+      continue;
+    }
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas[0], "[10] Invalid P&C Settings file");
+    EXPECT_NE(lineas[1].find("\tValue:" + c.eco), std::string::npos) << lineas[1];
+    // GETFILESET copies nothing from it.
+    fs::remove(trabajo_ / "copia.xml");
+    e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "copia.xml", "-SETTINGSFILE", "ajustes.xml",
+                 "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_FALSE(fs::exists(trabajo_ / "copia.xml"));
+    // And nothing of it reaches the device.
+    rele_->Registro();
+    e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "ajustes.xml", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+  }
+}
+
+// A value element is read by its namespace and local name: one whose prefix
+// is bound to the settings namespace is the same element.
+TEST_F(LoteProceso, AValueWithAPrefixBoundToTheSettingsNamespaceIsTheSameElement) {
+  prueba::EscribeFichero(trabajo_ / "prefijo.xml",
+                         FicheroAjustes("\t\t<setting intId=\"10\"><s:value sGrp=\"1\">0.50</s:value></setting>",
+                                        "xmlns=\"urn:vantor:setara:settings\" xmlns:s=\"urn:vantor:setara:settings\""));
+  const Ejecucion e =
+      Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "prefijo.xml", "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+}
+
+// A configuration named by -CONFIG that cannot be read, is too large or is
+// no configuration is refused with its line, not left out without a word.
+TEST_F(LoteProceso, AConfigurationThatIsNoneIsRefused) {
+  prueba::EscribeFichero(trabajo_ / "vacia.cfp", "");
+  {
+    std::string ceros(std::size_t{16} << 20, '\0');
+    ceros += '\0';
+    prueba::EscribeFichero(trabajo_ / "ceros.cfp", ceros);
+  }
+  struct Caso {
+    std::string config;
+    std::string linea;
+  };
+  const std::string ceros = (trabajo_ / "ceros.cfp").string();
+  const Caso casos[] = {
+      {"/proc/self/mem", "[1006] Unreachable file /proc/self/mem"},
+      {"vacia.cfp", "[19] Invalid configuration file vacia.cfp"},
+      {ceros, "[19] Invalid file format: " + ceros + " is larger than 16777216 bytes"},
+  };
+  for (const Caso& c : casos) {
+    for (const std::vector<std::string>& orden :
+         {std::vector<std::string>{"-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml"},
+          std::vector<std::string>{"-CMD", "CHECKFILESET", "-FILEPATH", kDatos + "/pruebas/fileset/LPDF7200.xml"}}) {
+      std::vector<std::string> args = {"-MODEL", "LPDF7200", "-CONFIG", c.config, "-R", "res.txt"};
+      args.insert(args.end(), orden.begin(), orden.end());
+      SCOPED_TRACE(testing::PrintToString(args));
+      fs::remove(trabajo_ / "res.txt");
+      const Ejecucion e = Ejecuta(args);
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{c.linea});
+      EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+    }
+  }
+}
+
 TEST_F(LoteProceso, SendConfDeliversBothTransferFiles) {
   const fs::path sbs = ReleConEquipo();
   fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
@@ -950,6 +1148,16 @@ TEST_F(LoteProceso, SendConfRefusesACompactFileNotForTheDeviceOrDamaged) {
       {"the configuration block's length", cambia(p.configuracion, 0x01),
        dano + "its blocks are not as its header says"},
       {"cut short", bueno.substr(0, bueno.size() - 1), dano + "its blocks are not as its header says"},
+      // What the relay would get is rebuilt from the configuration inside,
+      // so these never showed on the wire: the file still says it is not
+      // what it holds.
+      {"the compiled block's kind", cambia(p.compilado - 5, 0x01), dano + "its blocks are not as its header says"},
+      {"the configuration's identifier", cambia(p.configuracion + 4, 0x01),
+       dano + "its blocks are not as its header says"},
+      {"the configuration's version", cambia(p.configuracion + 26, 0x01),
+       dano + "its blocks are not as its header says"},
+      {"the configuration's checksum", cambia(p.configuracion + 29, 0x80),
+       dano + "its blocks are not as its header says"},
   };
   std::vector<int> apertura;
   for (const Caso& c : casos) {

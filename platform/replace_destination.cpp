@@ -1,0 +1,70 @@
+#include "platform/replace_destination.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *error = 0;
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        *error = errno;
+        return false;
+      }
+      break;  // a new file, or the missing file a dangling link names
+    }
+    if (S_ISREG(st.st_mode)) break;
+    if (!S_ISLNK(st.st_mode)) {
+      *error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+      return false;
+    }
+    if (links >= kMaxLinks) {
+      *error = ELOOP;
+      return false;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = 0;
+    for (;;) {
+      n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+      if (n < 0) {
+        *error = errno;
+        return false;
+      }
+      if (static_cast<std::size_t>(n) < buffer.size()) break;
+      // The link grew since it was looked at.
+      if (buffer.size() > 65536) {
+        *error = ENAMETOOLONG;
+        return false;
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+    const std::string named(buffer.data(), static_cast<std::size_t>(n));
+    current = !named.empty() && named[0] == '/' ? named : Folder(current) + named;
+  }
+  if (target != nullptr) *target = current;
+  return true;
+}
+
+}  // namespace platform
