@@ -1,5 +1,7 @@
 #include "libs/fichero/nucleo.h"
 
+#include "platform/replace_destination.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,11 +78,15 @@ mode_t ModoNuevo() {
 }  // namespace
 
 bool EscribeFichero(const std::string& path, std::string_view bytes) {
-  std::string temporal = path + ".XXXXXX";
+  // A device, a FIFO or a folder at the path is never renamed over; through a
+  // symbolic link the file it names is the one replaced.
+  std::string destino;
+  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
+  std::string temporal = destino + ".XXXXXX";
   const int fd = ::mkstemp(temporal.data());
   if (fd < 0) return false;
   struct stat st {};
-  const mode_t modo = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : ModoNuevo();
+  const mode_t modo = ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : ModoNuevo();
   bool bien = ::fchmod(fd, modo) == 0;
   std::size_t hecho = 0;
   while (bien && hecho < bytes.size()) {
@@ -93,7 +99,7 @@ bool EscribeFichero(const std::string& path, std::string_view bytes) {
     hecho += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) bien = false;
-  if (bien && std::rename(temporal.c_str(), path.c_str()) != 0) bien = false;
+  if (bien && std::rename(temporal.c_str(), destino.c_str()) != 0) bien = false;
   if (!bien) ::unlink(temporal.c_str());
   return bien;
 }

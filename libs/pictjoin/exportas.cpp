@@ -10,6 +10,7 @@
 
 #include "libs/pictjoin/imagen_bmp.h"
 #include "libs/pictjoin/pictjoin.h"
+#include "platform/replace_destination.h"
 
 using namespace pictjoin;
 
@@ -35,13 +36,17 @@ std::optional<Imagen> Carga(const char* path) {
 // failed save leaves no file and an output equal to an input is safe.
 bool Guarda(const char* path, const Imagen& im) {
   if (path == nullptr) return false;
+  // A device, a FIFO or a folder at the path is never renamed over; through a
+  // symbolic link the file it names is the one replaced.
+  std::string destino;
+  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
   const std::string bytes = EscribeBmp(im);
-  std::string temporal = std::string(path) + ".XXXXXX";
+  std::string temporal = destino + ".XXXXXX";
   const int fd = ::mkstemp(temporal.data());
   if (fd < 0) return false;
   // A replaced file keeps its permissions; a new one is readable by all.
   struct stat st {};
-  bool bien = ::fchmod(fd, ::stat(path, &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
+  bool bien = ::fchmod(fd, ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
   std::size_t hecho = 0;
   while (bien && hecho < bytes.size()) {
     const ssize_t k = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
@@ -52,7 +57,7 @@ bool Guarda(const char* path, const Imagen& im) {
     hecho += static_cast<std::size_t>(k);
   }
   if (::close(fd) != 0) bien = false;
-  if (bien && std::rename(temporal.c_str(), path) != 0) bien = false;
+  if (bien && std::rename(temporal.c_str(), destino.c_str()) != 0) bien = false;
   if (!bien) ::unlink(temporal.c_str());
   return bien;
 }

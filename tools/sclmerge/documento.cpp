@@ -1,5 +1,7 @@
 #include "documento.h"
 
+#include "platform/replace_destination.h"
+
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <sys/stat.h>
@@ -62,10 +64,14 @@ bool TextoCID(xmlDocPtr doc, std::string& texto) {
 bool GuardaCID(xmlDocPtr doc, const std::string& path) {
   std::string texto;
   if (!TextoCID(doc, texto)) return false;
-  std::filesystem::path carpeta = std::filesystem::path(path).parent_path();
+  // A device, a FIFO or a folder at the path is never renamed over; through a
+  // symbolic link the file it names is the one replaced.
+  std::string destino;
+  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
+  std::filesystem::path carpeta = std::filesystem::path(destino).parent_path();
   if (carpeta.empty()) carpeta = ".";
   std::string nombre = ".";
-  nombre += std::filesystem::path(path).filename().string();
+  nombre += std::filesystem::path(destino).filename().string();
   nombre += ".XXXXXX";
   std::string plantilla = (carpeta / nombre).string();
   const int fd = ::mkstemp(plantilla.data());
@@ -76,7 +82,7 @@ bool GuardaCID(xmlDocPtr doc, const std::string& path) {
   bool bien = EscribeTodo(fd, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
   bien = bien && ::fchmod(fd, 0666 & ~mascara) == 0 && ::fsync(fd) == 0;
   bien = ::close(fd) == 0 && bien;
-  if (bien) bien = std::rename(plantilla.c_str(), path.c_str()) == 0;
+  if (bien) bien = std::rename(plantilla.c_str(), destino.c_str()) == 0;
   if (!bien) ::unlink(plantilla.c_str());
   return bien;
 }

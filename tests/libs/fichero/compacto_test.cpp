@@ -1,6 +1,7 @@
 // Compact configuration files written by the library and read back field by
 // field, by its own extraction and by the program's compact-file reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -267,6 +268,29 @@ TEST_F(CompactoFichero, FailuresAnswerOneWithTheirMessagesAndLeaveNoFile) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(prueba::LeeFichero("cfg.cpt"), "anterior");
   }
+}
+
+// A FIFO, or a link to one, where the compact file goes is left as it is and
+// the call fails; through a link to an earlier compact file that file is the
+// one replaced.
+TEST_F(CompactoFichero, ACompactFileNeverReplacesWhatIsNotAFile) {
+  ASSERT_EQ(::mkfifo("tubo", 0600), 0);
+  fs::create_symlink("tubo", "cfg.cpt");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Genera("cfg.cfp"), 6);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "FICHERO: No se puede cerrar el fichero compacto de configuración\n");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status("tubo")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("cfg.cpt")));
+
+  fs::remove("cfg.cpt");
+  prueba::EscribeFichero("anterior.cpt", "anterior");
+  fs::create_symlink("anterior.cpt", "cfg.cpt");
+  ASSERT_EQ(Genera("cfg.cfp"), 0);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("cfg.cpt")));
+  EXPECT_TRUE(Lee(prueba::LeeFichero("anterior.cpt")).bien);
+  EXPECT_EQ(Ficheros(), (std::vector<std::string>{"anterior.cpt", "cfg.cfp", "cfg.cmp", "cfg.cpt", "perfil.prp", "tmp",
+                                                   "tubo"}));
 }
 
 // The CID merge tool takes a compact file of up to 1,048,576 bytes: one of

@@ -2,8 +2,10 @@
 // exports as an outside program calls them. Outputs are read back by the
 // test's own BMP reading, field by field.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -310,6 +312,37 @@ TEST_F(Pictjoin, AnEmptyTextOrAFailedSaveWritesNothing) {
   EXPECT_EQ(annotate_("t.bmp", nullptr), -1);
   EXPECT_EQ(annotate_(nullptr, "abc"), -1);
   EXPECT_TRUE(fs::is_empty("."));
+}
+
+// A FIFO, or a link to one, at the output is left as it is and nothing is
+// written; through a link to a picture the picture is the one replaced.
+TEST_F(Pictjoin, AnOutputThatIsNotAFileStaysAndALinkIsWrittenThrough) {
+  prueba::EscribeFichero("base.bmp", Bmp(Nueva(16, 8, 1, kNegroBlanco, [](int, int) { return 1u; })));
+  prueba::EscribeFichero("encima.bmp", Bmp(Nueva(4, 4, 1, kNegroBlanco, [](int, int) { return 0u; })));
+  ASSERT_EQ(::mkfifo("tubo.bmp", 0600), 0);
+  fs::create_symlink("tubo.bmp", "al_tubo.bmp");
+  fs::create_directory("carpeta.bmp");
+  for (const char* salida : {"tubo.bmp", "al_tubo.bmp", "carpeta.bmp"}) {
+    SCOPED_TRACE(salida);
+    EXPECT_EQ(combina_(salida, "encima.bmp", 0, 0, "base.bmp"), -1);
+    EXPECT_EQ(annotate_(salida, "abc"), -1);
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status("tubo.bmp")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("al_tubo.bmp")));
+  EXPECT_TRUE(fs::is_directory("carpeta.bmp"));
+  EXPECT_TRUE(fs::is_empty("carpeta.bmp"));
+
+  prueba::EscribeFichero("viejo.bmp", "antes");
+  fs::create_symlink("viejo.bmp", "enlace.bmp");
+  ASSERT_EQ(combina_("enlace.bmp", "encima.bmp", 0, 0, "base.bmp"), 0);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("enlace.bmp")));
+  EXPECT_EQ(Lee(prueba::LeeFichero("viejo.bmp")).ancho, 16);
+  // Nothing is left beside the files: no temporary copy.
+  std::vector<std::string> quedan;
+  for (const auto& e : fs::directory_iterator(".")) quedan.push_back(e.path().filename().string());
+  std::sort(quedan.begin(), quedan.end());
+  EXPECT_EQ(quedan, (std::vector<std::string>{"al_tubo.bmp", "base.bmp", "carpeta.bmp", "encima.bmp", "enlace.bmp",
+                                              "tubo.bmp", "viejo.bmp"}));
 }
 
 }  // namespace

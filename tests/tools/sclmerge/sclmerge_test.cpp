@@ -7,6 +7,7 @@
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -858,6 +859,32 @@ TEST_F(Sclmerge, CidOfAnotherEncodingIsSavedInUtf8) {
   EXPECT_EQ(salida.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << salida.substr(0, 80);
   EXPECT_NE(salida.find("id=\"Subestaci\xC3\xB3n\""), std::string::npos);
   EXPECT_TRUE(CID(dir() / "nuevo.cid").Valido());
+}
+
+// A FIFO or a folder at the destination, or a link to a FIFO, stays as it
+// was; through a link to an earlier CID that CID is the one replaced.
+TEST_F(Sclmerge, DestinationThatIsNotAFileStaysAndALinkIsWrittenThrough) {
+  ASSERT_EQ(::mkfifo((dir() / "tubo.cid").c_str(), 0600), 0);
+  fs::create_symlink("tubo.cid", dir() / "al_tubo.cid");
+  fs::create_directory(dir() / "carpeta.cid");
+  for (const char* destino : {"tubo.cid", "al_tubo.cid", "carpeta.cid"}) {
+    SCOPED_TRACE(destino);
+    const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / destino,
+                              kMuestras / "mapa_1.bin");
+    EXPECT_EQ(r.estado, 4) << r.salida;
+    EXPECT_EQ(Resultado(), "4");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir() / "tubo.cid")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / "al_tubo.cid")));
+  EXPECT_TRUE(fs::is_empty(dir() / "carpeta.cid"));
+
+  prueba::EscribeFichero(dir() / "anterior.cid", "anterior");
+  fs::create_symlink("anterior.cid", dir() / "enlace.cid");
+  const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / "enlace.cid",
+                            kMuestras / "mapa_1.bin");
+  EXPECT_EQ(r.estado, 0) << r.salida;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / "enlace.cid")));
+  EXPECT_NE(prueba::LeeFichero(dir() / "anterior.cid").find("<SCL"), std::string::npos);
 }
 
 TEST_F(Sclmerge, UnwritableDestinationGivesFourAndNoFile) {
