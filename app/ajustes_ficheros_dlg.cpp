@@ -160,6 +160,8 @@ PanelFichero CreaPanelFichero(QFileDialog* dialogo, const char* titulo_grupo, in
   }
   fila->addStretch();
   p.rejilla->addWidget(asteriscos, 4, 0, 1, 3);
+  // They never carry anything but their asterisks: kept, not shown.
+  asteriscos->hide();
   p.rejilla->setColumnStretch(2, 1);
 
   if (auto* l = qobject_cast<QGridLayout*>(dialogo->layout())) {

@@ -435,7 +435,7 @@ void CSessView::BorraSesionSeleccionada() {
     caja.text = Traduce("Hay ajustes enviados al CID sin salvar");
     caja.text += "\n";
     caja.text += Traduce("Desea eliminar la sesión");
-    caja.text += "?";
+    if (caja.text.back() != '?') caja.text += "?";
     caja.style = MB_OKCANCEL;
     if (platform::CurrentUiHost().ShowMessageBox(caja) == IDCANCEL) return;
   }

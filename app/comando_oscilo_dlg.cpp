@@ -128,10 +128,13 @@ void CDlgComandoOscilo::OnOK() {
 void ComandoVisorOscilos(QWidget* padre) {
   TarsyCfg* cfg = ObtenTarsyCfg();
   if (cfg == nullptr) return;
-  std::string comando = cfg->GetVisorOscilos();
+  // The file's "VACANTE" means no viewer: the field shows it empty, and an
+  // empty field keeps that word in the file.
+  std::string comando = cfg->HayVisorOscilos() ? cfg->GetVisorOscilos() : "";
   std::string argumentos = cfg->GetArgumentosVisor();
   CDlgComandoOscilo dialogo(padre, &comando, &argumentos);
   if (dialogo.exec() != QDialog::Accepted) return;
+  if (comando.find_first_not_of(" \t") == std::string::npos) comando = "VACANTE";
   if (cfg->SetVisorOscilos(comando.c_str()) < 0) AvisaRechazado(TEXTO_ENTORNO("Comando:"));
   if (cfg->SetArgumentosVisor(argumentos.c_str()) < 0) AvisaRechazado(TEXTO_ENTORNO("Argumentos:"));
 }

@@ -122,7 +122,10 @@ CElecCfpCptDlg::CElecCfpCptDlg(QWidget* padre, const ELECCION_CONFIGURACION& ele
 
   setWindowTitle(QStringLiteral(TEXTO_ENTORNO("Elección de configuración")));
   TraduceVentana(this);
-  if (!eleccion_.nombre.empty()) setWindowTitle(windowTitle() + QStringLiteral(" (%1)").arg(DeUtf8(eleccion_.nombre)));
+  // The asterisks that pad a device's identifier are no part of its name.
+  std::string nombre = eleccion_.nombre;
+  while (!nombre.empty() && nombre.back() == '*') nombre.pop_back();
+  if (!nombre.empty()) setWindowTitle(windowTitle() + QStringLiteral(" (%1)").arg(DeUtf8(nombre)));
   resize(1000, 400);
   // The list follows the dialog; the buttons keep to its bottom-right corner.
   OnInitDialog();

@@ -277,7 +277,10 @@ std::vector<FILA_LISTA_NORMAL> FilasListaNormal(const ITEM_TREE& item) {
 std::string TextoPanelTitulo(const ITEM_TREE* item) {
   if (item == nullptr) return {};
   if (item->tipo == ITEM_SESION && item->p_ses != nullptr) {
-    return CampoTexto(item->p_ses->nombre_creacion, sizeof item->p_ses->nombre_creacion);
+    // "***" is the creation name of a session opened without one: a mark
+    // for the program, not a name to show.
+    const std::string nombre = CampoTexto(item->p_ses->nombre_creacion, sizeof item->p_ses->nombre_creacion);
+    return nombre == "***" ? std::string() : nombre;
   }
   if (item->tipo == ITEM_LD && item->p_LD != nullptr) {
     return CampoTexto(item->p_LD->ident_cabecera, sizeof item->p_LD->ident_cabecera);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <tuple>
 
 #include "app/cfg_sesion_dlg.h"
@@ -477,6 +478,15 @@ void CElec_SbsDlg::OnCambioSeleccion(const QString& path) {
 }
 
 void CElec_SbsDlg::OnComunicar() {
+  // With no installation chosen there is nothing to communicate with: the
+  // user is told so and the chooser stays open.
+  const QStringList elegidos = selectedFiles();
+  std::error_code ec;
+  if (elegidos.isEmpty() || elegidos.front().isEmpty() ||
+      std::filesystem::is_directory(elegidos.front().toStdString(), ec)) {
+    MensajeBox("%s", Traduce("Elija en la lista la instalación con la que comunicar."));
+    return;
+  }
   *resultado_ = ELEC_SBS_COMUNICAR;
   QFileDialog::accept();
 }

@@ -156,6 +156,8 @@ void CRightView::Desmonta() {
 platform::LResult CRightView::OnSelecItem(const ITEM_TREE* item) {
   Desmonta();
   if (item == nullptr) {
+    // Nothing shown, nothing named: the name of a closed session goes too.
+    platform::SendWindowMessage(platform::MainWindow(), WM_TEXTO_PANEL_CERO, reinterpret_cast<platform::WParam>(""), 0);
     m_pListCtrlNormal->clear();
     tipo_vista_panel = VISTA_VACIA;
     item_cur_ = ITEM_TREE{};

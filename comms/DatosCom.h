@@ -106,6 +106,9 @@ struct DatosCom {
   // installation): a server the user trusts from the refusal message has its
   // fingerprint written into that installation's side file.
   char tls_instalacion[TAM_RUTA_TLS] = {};
+  // Set when a failed opening of the line was already told to the user with
+  // its cause (a refused TLS server): no second, vaguer message follows.
+  bool apertura_avisada = false;
 
   DatosCom() = default;
   DatosCom(const DatosCom&) = default;

@@ -504,14 +504,27 @@ std::string MotivosCertificado(const CContextoTls* c) {
 // Tells the user why the server was refused; true when the user trusted it
 // from the message.
 bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
+  const std::string huella = HuellaConDosPuntos(c->huella_recibida);
+  datos->apertura_avisada = true;
   if (!c->version_rechazada.empty()) {
     MensajeBox(TraduceFormato("El servidor TLS no admite la versión 1.2 del protocolo: %s"),
                c->version_rechazada.c_str());
     return false;
   }
   if (c->huella_distinta) {
-    MensajeBox(TraduceFormato("El certificado del servidor no es el de la instalación.\nHuella SHA-256 recibida: %s"),
-               c->huella_recibida.c_str());
+    // A changed certificate may be a new one of the device's or another
+    // machine in its place: a warning, and where the new one is trusted.
+    platform::MessageBoxRequest caja;
+    caja.owner = platform::MainWindow();
+    caja.caption = NombreAplicacion();
+    caja.style = MB_OK | MB_ICONWARNING;
+    caja.text = Formato(TraduceFormato("El certificado del equipo ha cambiado desde que se confió en él.\n"
+                                       "Huella SHA-256 recibida: %s\n"
+                                       "Si el cambio es legítimo, fije la huella nueva en el campo Huella SHA-256 "
+                                       "del editor de la instalación."),
+                        huella.c_str());
+    TrazaPrintf("MESSAGEBOX===> %s", caja.text.c_str());
+    platform::CurrentUiHost().ShowMessageBox(caja);
     return false;
   }
   if (!c->errores_certificado.empty()) {
@@ -521,18 +534,18 @@ bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
       // new one is trusted from the installation editor.
       MensajeBox(TraduceFormato("El certificado fijado para la instalación no es válido: %s\n%s\nHuella SHA-256: "
                                 "%s\nLa huella de un certificado nuevo se fija en el editor de la instalación."),
-                 motivos.c_str(), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+                 motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str());
       return false;
     }
     if (!std::all_of(c->errores_certificado.begin(), c->errores_certificado.end(), SinAutoridad)) {
       // Trusting a fingerprint mends none of these: nothing is offered.
       MensajeBox(TraduceFormato("El certificado del servidor no es válido: %s\n%s\nHuella SHA-256: %s"),
-                 motivos.c_str(), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+                 motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str());
       return false;
     }
     const std::string aviso =
         Formato(TraduceFormato("El certificado del servidor no es de confianza: %s\n%s\nHuella SHA-256: %s"),
-                motivos.c_str(), c->sujeto_servidor.c_str(), c->huella_recibida.c_str());
+                motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str());
     return OfreceConfianza(datos, c, aviso);
   }
   if (!c->cifrado_rechazado.empty()) {
@@ -540,7 +553,9 @@ bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
     MensajeBox(TraduceFormato("El servidor TLS no acepta la versión 1.2 del protocolo con los cifrados de la línea "
                               "(ECDHE con AES-GCM o ChaCha20-Poly1305): %s"),
                c->cifrado_rechazado.c_str());
+    return false;
   }
+  datos->apertura_avisada = false;
   return false;
 }
 

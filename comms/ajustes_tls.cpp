@@ -61,6 +61,18 @@ bool NormalizaHuellaSha256(std::string_view texto, char salida[TAM_HUELLA_SHA256
   return true;
 }
 
+std::string HuellaConDosPuntos(std::string_view huella) {
+  char digitos[TAM_HUELLA_SHA256] = {};
+  if (!NormalizaHuellaSha256(huella, digitos)) return std::string(huella);
+  std::string texto;
+  for (int i = 0; i < 64; i += 2) {
+    if (i > 0) texto += ':';
+    texto += static_cast<char>(std::toupper(static_cast<unsigned char>(digitos[i])));
+    texto += static_cast<char>(std::toupper(static_cast<unsigned char>(digitos[i + 1])));
+  }
+  return texto;
+}
+
 bool LeeAjustesTls(const std::string& ruta_sbs, DatosCom* datos) {
   Vacia(datos);
   // Kept even when the side file is missing or wrong: trusting the server

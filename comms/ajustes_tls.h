@@ -34,3 +34,8 @@ bool EscribeAjustesTls(const std::string& ruta_sbs, const DatosCom* datos);
 // ':' between the pairs, in either case, to 64 lower-case digits; false when
 // the text is not one.
 bool NormalizaHuellaSha256(std::string_view texto, char salida[TAM_HUELLA_SHA256]);
+
+// A fingerprint as `openssl x509 -fingerprint -sha256` prints it: pairs of
+// upper-case digits joined by ':'. A text that is no fingerprint comes back
+// as it is.
+std::string HuellaConDosPuntos(std::string_view huella);

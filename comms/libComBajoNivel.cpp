@@ -528,6 +528,7 @@ bool AbreCanalCOM(DatosCom* datos, bool /*flag*/) {
     case COM_LAN:
       return AbrirConfigurarSocket(datos, false);
     case COM_LAN_TLS:
+      datos->apertura_avisada = false;
       // A server the user has just trusted from its refusal is connected
       // once more; its fingerprint is pinned by then, so no loop.
       for (int intento = 0; intento < 2; ++intento) {

@@ -665,6 +665,10 @@ int TarsyCfg::SetVisorOscilos(const char* programa) {
   return 0;
 }
 
+bool TarsyCfg::HayVisorOscilos() const {
+  return visor_oscilos_.find_first_not_of(" \t") != std::string::npos && visor_oscilos_ != kVacante;
+}
+
 int TarsyCfg::SetArgumentosVisor(const char* argumentos) {
   if (argumentos == nullptr || std::strlen(argumentos) >= kTamTexto) return -1;
   argumentos_visor_ = argumentos;

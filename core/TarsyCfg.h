@@ -138,6 +138,8 @@ class TarsyCfg {
   const char* GetVersionBrimwell() const { return version_brimwell_.c_str(); }
   const char* GetVersionBaseDatos() const { return version_base_datos_.c_str(); }
   const char* GetVisorOscilos() const { return visor_oscilos_.c_str(); }
+  // False while the viewer is the shipped "VACANTE" (or blank): none is set.
+  bool HayVisorOscilos() const;
   const char* GetArgumentosVisor() const { return argumentos_visor_.c_str(); }
   // The text editor's program and first arguments, separated by blanks: a
   // program that stays until its window is closed. None set: the program's

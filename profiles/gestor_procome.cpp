@@ -698,7 +698,7 @@ LISTA_PAR_EQ* OpenSesProc(int num_dirs, const uint8_t* mascara, SESION_INT* sesi
   DatosCom* datos = &sesion->datos_com;
   if (!AbreCanalCOM(datos, false)) {
     BorraTextoEstado();
-    MensajeBox("%s", Traduce("Falla apertura de Canal de Comunicaciones"));
+    if (!datos->apertura_avisada) MensajeBox("%s", Traduce("Falla apertura de Canal de Comunicaciones"));
     return nullptr;
   }
   datos->t_ultimo_mensaje = static_cast<uint32_t>(ObtenRelojComms().AhoraMs());

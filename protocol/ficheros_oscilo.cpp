@@ -175,6 +175,16 @@ void EscribeComtrade(INFO_OSC* osc, const DATOS_OSC& datos) {
   std::memset(osc->path, 0, sizeof osc->path);
   std::memcpy(osc->path, base.data(), base.size());
   osc->estado = OSC_COMPLETO;
+  // The device's list may not say the line frequency; the record's own
+  // ".cfg" does. A ".cfg" that cannot be read leaves it unknown, silently:
+  // the record itself was written.
+  if (osc->frecuencia_valida == 0) {
+    INFO_OSC leido{};
+    if (LeeCfgComtrade(&leido, (base + ".cfg").c_str(), false) && leido.frecuencia_valida != 0) {
+      osc->frecuencia = leido.frecuencia;
+      osc->frecuencia_valida = 1;
+    }
+  }
 }
 
 bool LeeFechaCfgComtrade(std::FILE* f, FECHA_HORA_REG* fecha, bool antiguo) {
@@ -214,12 +224,12 @@ bool LeeFechaCfgComtrade(std::FILE* f, FECHA_HORA_REG* fecha, bool antiguo) {
   return true;
 }
 
-bool LeeCfgComtrade(INFO_OSC* osc, const char* path) {
+bool LeeCfgComtrade(INFO_OSC* osc, const char* path, bool avisa) {
   if (osc == nullptr || path == nullptr) return false;
   const std::size_t largo = std::strlen(path);
   std::FILE* f = largo > 4 && largo - 4 <= kMaxPath ? std::fopen(path, "r") : nullptr;
   if (f == nullptr) {
-    MensajeBox(TraduceFormato("No se abre el fichero %s"), path);
+    if (avisa) MensajeBox(TraduceFormato("No se abre el fichero %s"), path);
     return false;
   }
   struct Cierra {
@@ -240,7 +250,7 @@ bool LeeCfgComtrade(INFO_OSC* osc, const char* path) {
     }
   }
   if (vacia || comas == 0 || comas > 2) {
-    MensajeBox("%s", "Error linea 1");
+    if (avisa) MensajeBox("%s", "Error linea 1");
     return false;
   }
   const bool antiguo = comas == 1 || revision < 1997;
@@ -249,6 +259,7 @@ bool LeeCfgComtrade(INFO_OSC* osc, const char* path) {
   int total = 0, analogicos = 0, digitales = 0;
   const int campos = std::fscanf(f, " %d , %dA , %dD ", &total, &analogicos, &digitales);
   if (campos < 3) {
+    if (!avisa) return false;
     ErrorEnLinea(1);
     MensajeBox(TraduceFormato("El número de campos no es el esperado (%d,%d)"), 3, campos < 0 ? 0 : campos);
     return false;
@@ -269,7 +280,7 @@ bool LeeCfgComtrade(INFO_OSC* osc, const char* path) {
     osc->frecuencia = entera == 60 ? 1 : 0;
     osc->frecuencia_valida = 1;
   } else {
-    ASERCION(entera == 50 || entera == 60);
+    if (avisa) ASERCION(entera == 50 || entera == 60);
     // Another line frequency: the nearer of the two codes, not trusted.
     osc->frecuencia = frecuencia >= 55.0f ? 1 : 0;
     osc->frecuencia_valida = 0;
@@ -282,7 +293,7 @@ bool LeeCfgComtrade(INFO_OSC* osc, const char* path) {
   if (fin) return false;
 
   if (!LeeFechaCfgComtrade(f, &osc->fecha, antiguo) || !LeeFechaCfgComtrade(f, &osc->fecha_disparo, antiguo)) {
-    MensajeBox("%s", Traduce("Error fecha"));
+    if (avisa) MensajeBox("%s", Traduce("Error fecha"));
     return false;
   }
   osc->disparo_valido = 1;
@@ -292,7 +303,7 @@ bool LeeCfgComtrade(INFO_OSC* osc, const char* path) {
     osc->binario = 0;
   } else if (IgualSinMayusculas(tipo, "BINARY")) {
     osc->binario = 1;
-  } else {
+  } else if (avisa) {
     MensajeBox("%s: ASCII/BINARY ?", path);
   }
 

@@ -24,7 +24,7 @@ struct DATOS_OSC {
 
 // Names and writes the three files of a collected record in the
 // oscillography folder and makes the record complete (state 1, base path
-// set). When the folder or a file cannot be made the user is told, nothing
+// set, the line frequency from its ".cfg" when it was not known). When the folder or a file cannot be made the user is told, nothing
 // of the record is left on disk and the record keeps its state.
 void EscribeComtrade(INFO_OSC* osc, const DATOS_OSC& datos);
 
@@ -37,8 +37,9 @@ void EscribeComtrade(INFO_OSC* osc, const DATOS_OSC& datos);
 std::string NombreComtradePorCfg(const std::string& cfg, const INFO_OSC& osc);
 
 // Fills the record's start and trigger times, channel counts, frequency
-// code, binary flag and base path from a ".cfg" file. True when read.
-bool LeeCfgComtrade(INFO_OSC* osc, const char* path);
+// code, binary flag and base path from a ".cfg" file. True when read. With
+// `avisa` false what cannot be read is not told to the user.
+bool LeeCfgComtrade(INFO_OSC* osc, const char* path, bool avisa = true);
 
 // Reads one date line of a ".cfg" ("dd/mm/yyyy,hh:mm:ss.ffffff"; with
 // `antiguo`, a two-digit year reads month first). True when read.

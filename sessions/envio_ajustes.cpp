@@ -322,8 +322,22 @@ bool EnviaLista(LOGICAL_DEVICE* p_LD, const char* texto_estado) {
 bool LeeAjustesEnviados(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   ASERCION_TEXTO(TieneNivelConsulta(), "per == true");
   const bool leido = PedirAjustes(p_LD, ses, true, -1);
-  if (leido && p_LD->tot_diffs != 0) MensajeBoxCadena(ConstruyeMensajeError(p_LD->tot_diffs, Mask_TOO_asdu66()));
+  if (leido && p_LD->tot_diffs != 0) {
+    MensajeBoxCadena(ConstruyeMensajeError(p_LD->tot_diffs, Mask_TOO_asdu66(), p_LD->p_grp_ajs));
+  }
   return leido;
+}
+
+// Nothing was sent: either there is no difference at all, or the only ones
+// are in settings that are never sent, which the user is told by name.
+void AvisaNadaEnviado(LOGICAL_DEVICE* p_LD) {
+  const std::string no_enviados = AjustesDistintos(p_LD->p_grp_ajs, true);
+  if (no_enviados.empty()) {
+    MensajeBox("%s", CargaCadena(kIdDiferenciasNulas));
+    return;
+  }
+  MensajeBoxCadena(std::string(Traduce("Las únicas diferencias están en ajustes que no se envían al equipo:")) +
+                   no_enviados);
 }
 
 void PreguntaDisplayReposo() {
@@ -445,13 +459,38 @@ const char* MotivoRechazo(uint32_t bit) {
   }
 }
 
-std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara) {
+std::string AjustesDistintos(GRUPO_AJUSTES* p_grp, bool solo_no_enviables) {
+  std::string texto;
+  if (p_grp == nullptr) return texto;
+  RecorreAjustes(p_grp, [&](NODO_AJUSTE* a) {
+    const bool no_enviable = EsAjusteNoEnviable(a);
+    if (solo_no_enviables && !no_enviable) return;
+    bool distinto = false;
+    RecorreTablas(a, [&](int32_t t, int) { distinto = distinto || Bit(a->bits_diff, t); });
+    if (!distinto) return;
+    texto += Formato("\n- %s (%s)", a->texto, a->acro_aju);
+    if (no_enviable && !solo_no_enviables) {
+      texto += ": ";
+      texto += Traduce("no se envía al equipo");
+    }
+  });
+  return texto;
+}
+
+std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara, GRUPO_AJUSTES* ajustes) {
   TrazaPrintf("ConstruyeMensajeError(), n_ajs_no_modif=%d, Mask_TOO_asdu66=%04X", n_ajs_no_modif, mascara);
   std::string texto = Formato(TraduceFormato("No se han modificado %d ajustes"), n_ajs_no_modif);
   for (const uint32_t bit : {0x01u, 0x02u, 0x04u, 0x08u, 0x20u, 0x40u, 0x80u}) {
     if ((mascara & bit) == 0) continue;
     texto += "\n-";
     texto += MotivoRechazo(bit);
+  }
+  // Which ones: a count alone leaves the user to search the list.
+  const std::string nombres = AjustesDistintos(ajustes, false);
+  if (!nombres.empty()) {
+    texto += "\n";
+    texto += Traduce("Ajustes que siguen distintos:");
+    texto += nombres;
   }
   return texto;
 }
@@ -578,7 +617,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
   rec.Inicializa();
   BorraTextoEstado();
   if (total == 0) {
-    MensajeBox("%s", CargaCadena(kIdDiferenciasNulas));
+    AvisaNadaEnviado(p_LD);
     return true;
   }
   if (aviso_display_reposo() != 0) {
@@ -653,7 +692,7 @@ bool EnviaAjustesXUM(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LIS
   BorraTextoEstado();
   CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
   if (total == 0) {
-    MensajeBox("%s", CargaCadena(kIdDiferenciasNulas));
+    AvisaNadaEnviado(p_LD);
     return true;
   }
   return LeeAjustesEnviados(p_LD, ses);

@@ -73,7 +73,14 @@ void PreparaEnviarAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas masc
 // The reason of a refusal bit of Mask_TOO_asdu66, translated.
 const char* MotivoRechazo(uint32_t bit);
 // "No se han modificado %d ajustes" and one line per refusal bit of the mask.
-std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara);
+// With the settings tree, then the settings that still differ, by text and
+// acronym, those never sent saying so.
+std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara, GRUPO_AJUSTES* ajustes = nullptr);
+
+// One line ("\n- text (acronym)") per setting of the tree that differs from
+// the device in some table; only the settings never sent when asked, else
+// every one, those never sent followed by the reason.
+std::string AjustesDistintos(GRUPO_AJUSTES* p_grp, bool solo_no_enviables);
 
 // A setting whose PC value in one table is not valid.
 struct AJUSTE_INVALIDO {

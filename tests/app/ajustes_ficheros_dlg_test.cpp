@@ -237,7 +237,13 @@ TEST_F(AjustesFicherosQt, ThePathTakesTheChosenFiltersExtensionAndThePreviewShow
   // A file that is not there leaves the preview empty.
   Escribe(&d, "nuevo");
   EXPECT_TRUE(texto->toPlainText().isEmpty());
-  EXPECT_EQ(qobject_cast<QLabel*>(ItemDialogo(&d, ID_ASTERISCOS_1))->text(), "****");
+  // The two asterisk statics are there, but a user never sees them.
+  for (int id : {ID_ASTERISCOS_1, ID_ASTERISCOS_2}) {
+    auto* estatico = qobject_cast<QLabel*>(ItemDialogo(&d, id));
+    ASSERT_NE(estatico, nullptr);
+    EXPECT_EQ(estatico->text(), "****");
+    EXPECT_FALSE(estatico->isVisibleTo(&d));
+  }
   const platform::SettingsExportAnswer r = d.Respuesta();
   EXPECT_TRUE(r.overwrite);
   EXPECT_FALSE(r.extra_info);

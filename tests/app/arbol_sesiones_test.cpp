@@ -786,7 +786,8 @@ TEST_F(ArbolQt, ARelayNoAuthorityVouchesForIsTrustedFromTheRefusalMessage) {
   ASSERT_GE(preguntas.size(), 1);  // asked again at each retry, as the refusal was
   const std::string pregunta = preguntas[0].toStdString();
   EXPECT_NE(pregunta.find("El certificado del servidor no es de confianza"), std::string::npos) << pregunta;
-  EXPECT_NE(pregunta.find(huella), std::string::npos) << pregunta;
+  // The fingerprint as openssl prints it.
+  EXPECT_NE(pregunta.find(prueba::HuellaCertificado(cert.ajeno_cert)), std::string::npos) << pregunta;
   EXPECT_NE(pregunta.find(sbs.string()), std::string::npos) << pregunta;
   DatosCom leido;
   ASSERT_TRUE(LeeAjustesTls(sbs.string(), &leido));

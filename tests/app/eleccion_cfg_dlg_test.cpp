@@ -105,7 +105,11 @@ TEST_F(EleccionCfgQt, CompactFileOfAnotherModelIsNeitherListedNorAccepted) {
   const std::string malo = Cpt("malo.cpt", "LPDF7200", "CFG_M");
   const std::string cfp = Cfp("propia.cfp", "CFG_A");
   std::string salida;
-  CElecCfpCptDlg dialogo(nullptr, Eleccion(), &salida);
+  // The device's name as a live session has it, padded with asterisks: the
+  // title names it without them.
+  ELECCION_CONFIGURACION eleccion = Eleccion();
+  eleccion.nombre = "001.PDVF1000********";
+  CElecCfpCptDlg dialogo(nullptr, eleccion, &salida);
   EXPECT_EQ(Columna(dialogo.Lista(), 1), (std::vector<std::string>{cfp, bueno}));
   EXPECT_EQ(dialogo.windowTitle().toStdString(), "Elección de configuración (001.PDVF1000)");
   EXPECT_TRUE(dialogo.Aceptar()->isEnabled());

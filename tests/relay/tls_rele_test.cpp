@@ -151,11 +151,10 @@ TEST_F(CanalTls, RelayThatNoAuthorityVouchesForIsRefusedWithAMessage) {
   EXPECT_EQ(d_.hSock, CANAL_CERRADO);
   EXPECT_EQ(d_.contexto_tls, nullptr);
   EXPECT_TRUE(CajaContiene("El certificado del servidor no es de confianza"));
-  // Its fingerprint is shown, so that it can be pinned when it is the right one.
-  std::string huella = prueba::HuellaCertificado(cert_.ajeno_cert);
-  huella.erase(std::remove(huella.begin(), huella.end(), ':'), huella.end());
-  for (char& c : huella) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(CajaContiene(huella));
+  // Its fingerprint is shown as openssl prints it, so that it can be
+  // compared and pinned when it is the right one.
+  EXPECT_TRUE(CajaContiene(prueba::HuellaCertificado(cert_.ajeno_cert))) << Cajas();
+  EXPECT_TRUE(d_.apertura_avisada);
 
   // The system's authorities do not vouch for it either.
   d_.tls_fichero_ca[0] = 0;
@@ -414,8 +413,18 @@ TEST_F(CanalTls, PinnedFingerprintDecidesAlone) {
   Rele(cert_.rele_cert, cert_.rele_clave);
   Pon(d_.tls_fichero_ca, cert_.ca);
   ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert_.ajeno_cert), d_.tls_huella_sha256));
+  host().Clear();
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
-  EXPECT_TRUE(CajaContiene("El certificado del servidor no es el de la instalación"));
+  // A warning that says what happened and where the new one is pinned, with
+  // the new fingerprint as openssl prints it; the failed opening is told.
+  const std::vector<platform::MessageBoxRequest> cajas = host().boxes();
+  ASSERT_EQ(cajas.size(), 1u);
+  EXPECT_EQ(cajas[0].style & MB_ICONWARNING, MB_ICONWARNING);
+  EXPECT_EQ(cajas[0].text, "El certificado del equipo ha cambiado desde que se confió en él.\nHuella SHA-256 recibida: " +
+                               prueba::HuellaCertificado(cert_.rele_cert) +
+                               "\nSi el cambio es legítimo, fije la huella nueva en el campo Huella SHA-256 del "
+                               "editor de la instalación.");
+  EXPECT_TRUE(d_.apertura_avisada);
 }
 
 // A line set to the prefixed framing reaching a relay of bare frames: the

@@ -637,7 +637,10 @@ TEST_F(EnvioAjustesEnVivo, ReadBackReportsWhatTheDeviceRefusedAndWhy) {
   Orden("rechaza 1 65 204 1");
   EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, nullptr));
   EXPECT_EQ(Mask_TOO_asdu66() & 0x01u, 0x01u);
-  EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes\n-Ajustes fuera de rango"}) << Cajas();
+  // The refused setting is named, so that the user need not search for it.
+  EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes\n-Ajustes fuera de rango\nAjustes que siguen "
+                                  "distintos:\n- Relación de transformación de neutro (RT_NEUTRO)"})
+      << Cajas();
   EXPECT_GE(CuentaTipo(rele_->Registro(), 67), 1);  // the read-back
 }
 
@@ -672,7 +675,8 @@ TEST_F(EnvioAjustesEnVivo, XumSendsItsGroupsInTheirFixedOrderAndNothingElse) {
   EXPECT_NE(envios[1].find("00 00 40 40"), std::string::npos) << envios[1];
   for (const std::string& e : envios) EXPECT_EQ(e.find("fa 00 00 00"), std::string::npos) << e;  // 250
   // The general setting stayed different: the read-back tells it.
-  EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes"});
+  EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes\nAjustes que siguen distintos:\n- Relación de "
+                                  "transformación de tensión (RT_TENSION)"});
   EXPECT_EQ(ld->tot_diffs, 1);
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
   EXPECT_EQ(ld->rec_env.ind_gen(), 0);

@@ -106,8 +106,8 @@ CPedirRegsDialog::CPedirRegsDialog(QWidget* padre, const char* titulo, const boo
     ++n;
   }
   ASERCION_TEXTO(n > 0, "ind > 0");
-  // The list is kept in the order of its texts.
-  combo_->model()->sort(0);
+  // The choices keep their fixed order, so that the first one, which the
+  // dialog starts on, is the same in every language.
   combo_->setCurrentIndex(n > 0 ? 0 : -1);
   AjustaCombo(combo_, n);
 

@@ -352,6 +352,11 @@ void COscilosListCtrl::PideYVisualiza(int fila) {
 void COscilosListCtrl::Visualiza(const INFO_OSC& o) {
   const TarsyCfg* cfg = ObtenTarsyCfg();
   if (cfg == nullptr) return;
+  // Out of the box no viewer is set: the user is told where to choose one.
+  if (!cfg->HayVisorOscilos()) {
+    Mensaje(TEXTO_ENTORNO("No hay visualizador de oscilos.\nSe elige en Herramientas > Visualizador Oscilos."));
+    return;
+  }
   std::string programa;
   std::vector<std::string> argumentos;
   cfg->ArgumentosVisor(&programa, &argumentos, Path(o).c_str());

@@ -41,6 +41,7 @@
 #include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/comando_oscilo_dlg.h"
+#include "model/predicados.h"
 #include "widgets/controles.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/impresion_html.h"
@@ -366,6 +367,55 @@ TEST_F(Caminos, ImportedSettingsFileLeavesNoRefusedValueToSend) {
   EXPECT_TRUE(host().invalid_settings().empty());
   EXPECT_EQ(Pregunta("imagen 2 1 1 0"), tabla1);
   EXPECT_NE(Pregunta("imagen 2 2 1 0"), tabla2);
+}
+
+// A setting that is never sent ('K', the zone 1 reach) changed by a settings
+// file: "Enviar" with it the only difference says that the only differences
+// are in settings that are not sent, by name; with another change beside it,
+// the read-back names it as still different and says why.
+TEST_F(Caminos, ASettingThatIsNeverSentIsNamedWhereItIsTheDifferenceLeft) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+  NODO_AJUSTE* z1 = BuscaAjustePorAcronimo("Z1_X", ld->p_grp_ajs);
+  ASSERT_NE(z1, nullptr);
+  ASSERT_TRUE(EsAjusteNoEnviable(z1));
+  auto abre = [&](const std::string& ajustes) {
+    const fs::path fichero = dir() / "ajustes.xml";
+    prueba::EscribeFichero(fichero,
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                           "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                               ajustes + "</vantor_Settings>\n</fileSetVANTOR>\n");
+    host().Clear();
+    platform::SettingsImportAnswer r;
+    r.path = fichero.string();
+    r.filter_index = 1;
+    r.table_mask = ~uint64_t{0};
+    r.choice = E_TODOS_TODOS;
+    host().QueueImportSettingsAnswer(r);
+    Boton(ID_CMD_ABRIR);
+  };
+  const std::string linea_z1 = std::string("\n- ") + z1->texto + " (Z1_X)";
+
+  ASSERT_NO_FATAL_FAILURE(abre("<setting intId=\"10\"><value sGrp=\"1\">12.5</value></setting>\n"));
+  ASSERT_NE(z1->bits_diff, 0u) << Cajas();
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+  EXPECT_EQ(TextosCajas(),
+            std::vector<std::string>{"Las únicas diferencias están en ajustes que no se envían al equipo:" + linea_z1});
+
+  ASSERT_NO_FATAL_FAILURE(abre("<setting intId=\"15\"><value sGrp=\"2\">1.25</value></setting>\n"));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se han modificado 1 ajustes\nAjustes que siguen distintos:" +
+                                                    linea_z1 + ": no se envía al equipo"});
 }
 
 // ---- road 3: a breaker order and a reset ----------------------------------------
@@ -963,6 +1013,8 @@ TEST_F(Caminos, OscillographyListOfALiveDeviceARecordCollectedToComtradeFilesAnd
   ASSERT_EQ(lista->RegistroFila(fila), o);
   EXPECT_EQ(lista->topLevelItem(fila)->text(0).toStdString(), "RegsComp");
   EXPECT_EQ(lista->topLevelItem(fila)->text(4).toStdString(), base);
+  // The line frequency, which the device's list did not give, is its ".cfg"'s.
+  EXPECT_EQ(lista->topLevelItem(fila)->text(3).toStdString(), "50 Hz");
   // Collecting does not start the viewer.
   EXPECT_FALSE(fs::exists(salida));
   EXPECT_EQ(ld->p_oscilos->size(), 2u);
@@ -1585,12 +1637,6 @@ bool EditaYComunica(CVentanaPrincipal* marco, const fs::path& sbs, const std::fu
 }
 
 // A fingerprint as the refusal shows it: lower case, no separators.
-std::string HuellaEnCaja(const std::string& pem) {
-  std::string h = prueba::HuellaCertificado(pem);
-  h.erase(std::remove(h.begin(), h.end(), ':'), h.end());
-  for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return h;
-}
 
 // The relay started as the README says for TLS (bare frames), and the
 // sample TLS installation aimed at it: the self-signed certificate is
@@ -1616,7 +1662,8 @@ TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpi
   EXPECT_NE(std::string(Equipo()->nombre).find("LPDF7200"), std::string::npos) << Equipo()->nombre;
   EXPECT_NE(Cajas().find("¿Confiar en este certificado para la instalación " + sbs_.string() + "?"), std::string::npos)
       << Cajas();
-  EXPECT_NE(Cajas().find(HuellaEnCaja(cert.ajeno_cert)), std::string::npos) << Cajas();
+  // The fingerprint as openssl prints it.
+  EXPECT_NE(Cajas().find(prueba::HuellaCertificado(cert.ajeno_cert)), std::string::npos) << Cajas();
   DatosCom lado;
   ASSERT_TRUE(LeeAjustesTls(sbs_.string(), &lado));
   char huella[TAM_HUELLA_SHA256];

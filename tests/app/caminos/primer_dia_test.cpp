@@ -7,6 +7,7 @@
 // toolbar, against the test relay where a device is involved.
 #include <QAbstractButton>
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "app/barra_estado.h"
+#include "app/comando_oscilo_dlg.h"
 #include "app/host_qt.h"
 #include "app/idiomas.h"
 #include "app/sbs_dlg.h"
@@ -40,6 +42,8 @@
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "views/records/dialogos_registros.h"
+#include "views/records/lista_oscilos.h"
 #include "widgets/controles.h"
 
 namespace fs = std::filesystem;
@@ -277,12 +281,151 @@ TEST_F(PrimerDia, TheLeftPaneTickFollowsTheTree) {
 }
 
 
+// ---- the record request dialog ---------------------------------------------------
+
+// Registros › Faltas and Sucesos, "Pedir": the request dialog starts on the
+// first of its choices in their fixed order, "Todos - pendientes", in either
+// language; accepted as it opens, in Spanish, it reads every record the
+// relay holds. In English it starts on the same choice, not on the first
+// text in alphabetical order.
+TEST_F(PrimerDia, TheRecordRequestStartsOnTheSameChoiceInEachLanguageAndReadsTheRelaysRecords) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  // English first, the dialog cancelled (the records stay pending), then
+  // Spanish, where it is accepted as it opens. The language is chosen with
+  // no session open.
+  const struct {
+    const char* idioma;
+    QString primera;
+    bool acepta;
+  } idiomas[] = {{"English", "All - pending", false}, {"Español", "Todos - pendientes", true}};
+  const struct {
+    int32_t nodo;
+    int registros;
+  } nodos[] = {{ITEM_FALTAS, 2}, {ITEM_SUCESOS, 4}};
+  for (const auto& i : idiomas) {
+    SCOPED_TRACE(i.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(i.idioma));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    for (const auto& n : nodos) {
+      SCOPED_TRACE(n.nodo);
+      ASSERT_NO_FATAL_FAILURE(Selecciona(n.nodo));
+      QString inicial;
+      int palabra = -1;
+      prueba::AlAbrirModal([&](QWidget* w) {
+        auto* d = dynamic_cast<CPedirRegsDialog*>(w);
+        if (d == nullptr) {
+          w->close();
+          return;
+        }
+        inicial = d->Combo()->currentText();
+        palabra = d->Combo()->currentData().toInt();
+        if (i.acepta) {
+          d->accept();
+        } else {
+          d->reject();
+        }
+      });
+      host().Clear();
+      ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+      EXPECT_EQ(inicial, i.primera);
+      EXPECT_EQ(palabra, 8);
+      if (!i.acepta) continue;
+      EXPECT_EQ(Cajas(), "");
+      auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+      ASSERT_NE(lista, nullptr);
+      EXPECT_EQ(lista->topLevelItemCount(), n.registros);
+    }
+    if (i.acepta) continue;
+    // The session closed, so that the language may change.
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SESION));
+    QTest::keyClick(Arbol(), Qt::Key_Delete);
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 0) << Cajas();
+  }
+}
+
+// ---- what the user is told ------------------------------------------------------
+
+// Archivo › Instalaciones, "Comunicar" with no installation chosen: the user
+// is told to choose one and the chooser stays open; no session opens.
+TEST_F(PrimerDia, CommunicateWithNoInstallationChosenSaysSo) {
+  bool visto = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+    if (elec == nullptr) {
+      w->close();
+      return;
+    }
+    visto = true;
+    auto* comunicar = dynamic_cast<QPushButton*>(ItemDialogo(elec, IDC_COMUNICAR_SBS));
+    ASSERT_NE(comunicar, nullptr);
+    host().Clear();
+    comunicar->click();
+    EXPECT_TRUE(elec->isVisible());
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Elija en la lista la instalación con la que comunicar."});
+    elec->reject();
+  });
+  marco_->Accion(ID_INSTALACIONES)->trigger();
+  EXPECT_TRUE(visto);
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+}
+
+// Registros › Oscilos as shipped: a record collected by a double click shows
+// the line frequency its ".cfg" holds; with no viewer set, a second double
+// click says so and where one is set, and the viewer's dialog shows an empty
+// command, not the file's "VACANTE".
+TEST_F(PrimerDia, ACollectedRecordShowsItsFrequencyAndWithoutAViewerTheUserIsToldWhereToSetOne) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_FALSE(cfg().HayVisorOscilos()) << cfg().GetVisorOscilos();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_OSCILOS));
+  auto* lista = dynamic_cast<COscilosListCtrl*>(Vista()->Panel());
+  ASSERT_NE(lista, nullptr);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_GT(lista->topLevelItemCount(), 0) << Cajas();
+  EXPECT_EQ(lista->topLevelItem(0)->text(3).toStdString(), "******") << "the device's list says no frequency";
+  auto doble_clic = [&](int fila) {
+    const QPoint centro = lista->visualItemRect(lista->topLevelItem(fila)).center();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  };
+  doble_clic(0);
+  ASSERT_EQ(Cajas(), "");
+  const int fila = lista->indexOfTopLevelItem(lista->currentItem());
+  ASSERT_GE(fila, 0);
+  const auto* o = static_cast<const INFO_OSC*>(lista->RegistroFila(fila));
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->estado, OSC_COMPLETO);
+  ASSERT_NE(prueba::LeeFichero(std::string(o->path) + ".cfg").find("\n50\r\n"), std::string::npos);
+  EXPECT_EQ(lista->topLevelItem(fila)->text(3).toStdString(), "50 Hz");
+
+  doble_clic(fila);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No hay visualizador de oscilos.\nSe elige en Herramientas > "
+                                                    "Visualizador Oscilos."});
+  bool visto = false;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* d = dynamic_cast<CDlgComandoOscilo*>(w);
+    if (d == nullptr) {
+      w->close();
+      return;
+    }
+    visto = true;
+    auto* comando = qobject_cast<QLineEdit*>(ItemDialogo(d, IDC_COMANDO_VISOR));
+    ASSERT_NE(comando, nullptr);
+    EXPECT_EQ(comando->text(), QString());
+    d->reject();
+  });
+  marco_->Accion(ID_VISOR_OSCILOS)->trigger();
+  EXPECT_TRUE(visto);
+}
+
 // ---- the status line after an emulation opens ---------------------------------------
 
 // The status line's first pane names the node the right-hand view shows:
-// an emulated session its creation name ("***", the name of every session
-// opened without one), its device the device's caption, any other node
-// nothing; it never keeps the text of a node left.
+// its device the device's caption, any other node nothing; an emulated
+// session, opened without a name, shows none either (not the "***" it is
+// created with). It never keeps the text of a node left, nor of a session
+// closed.
 TEST_F(PrimerDia, TheStatusPaneNamesTheNodeShownAfterAnEmulationOpens) {
   EXPECT_EQ(marco_->Barra()->TextoPanel0(), "Preparado");
   ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
@@ -290,12 +433,25 @@ TEST_F(PrimerDia, TheStatusPaneNamesTheNodeShownAfterAnEmulationOpens) {
   const struct {
     int32_t nodo;
     QString texto;
-  } pasos[] = {{ITEM_LD, "LPDF72000F010203"}, {ITEM_GRP_AJUSTES, ""}, {ITEM_SESION, "***"}, {ITEM_REGISTROS, ""}};
+  } pasos[] = {{ITEM_LD, "LPDF72000F010203"}, {ITEM_GRP_AJUSTES, ""}, {ITEM_SESION, ""}, {ITEM_LD, "LPDF72000F010203"}};
   for (const auto& p : pasos) {
     SCOPED_TRACE(p.nodo);
     ASSERT_NO_FATAL_FAILURE(Selecciona(p.nodo));
     EXPECT_EQ(marco_->Barra()->TextoPanel0(), p.texto);
   }
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SESION));
+  QTest::keyClick(Arbol(), Qt::Key_Delete);
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 0) << Cajas();
+  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "");
+  // A live session shows its name, until the Delete key on its node
+  // closes it.
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SESION));
+  EXPECT_NE(marco_->Barra()->TextoPanel0(), "");
+  QTest::keyClick(Arbol(), Qt::Key_Delete);
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 0) << Cajas();
+  EXPECT_EQ(marco_->Barra()->TextoPanel0(), "");
 }
 
 // ---- the oscillography list's "Enviar" ----------------------------------------------

@@ -93,12 +93,12 @@ TEST_F(DialogosRegistros, RequestDialogOffersTheKindsChoicesAndFillsTheRequest) 
     std::vector<int> flags;
     std::vector<std::string> textos;
   } casos[] = {
-      {"TT and PF", {0, 7}, {"Entre fechas - pendientes", "Todos"}},
+      {"TT and PF", {0, 7}, {"Todos", "Entre fechas - pendientes"}},
       {"a blank text's flags", {3, 4, 5, 6},
-       {"Entre fechas", "Primero - pendiente", "Todos - pendientes", "Último - pendiente"}},
+       {"Todos - pendientes", "Entre fechas", "Primero - pendiente", "Último - pendiente"}},
       {"every flag", {0, 1, 2, 3, 4, 5, 6, 7},
-       {"Entre fechas", "Entre fechas - pendientes", "Primero", "Primero - pendiente", "Todos",
-        "Todos - pendientes", "Último", "Último - pendiente"}},
+       {"Todos - pendientes", "Todos", "Entre fechas - pendientes", "Entre fechas", "Primero - pendiente",
+        "Último - pendiente", "Primero", "Último"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -127,8 +127,10 @@ TEST_F(DialogosRegistros, RequestDialogOffersTheKindsChoicesAndFillsTheRequest) 
     // "Entre fechas" with the pickers as they start: today 00:00 to 23:59.
     PETICION_REGISTROS p{};
     CPedirRegsDialog d(&padre_, "Pedir SUCESOS", opciones, &p);
-    // The first choice, which the dialog starts on.
-    EXPECT_EQ(d.Combo()->currentText().toStdString(), "Entre fechas");
+    // The dialog starts on the first choice, "Todos - pendientes".
+    EXPECT_EQ(d.Combo()->currentText().toStdString(), "Todos - pendientes");
+    EXPECT_FALSE(d.FechaInicial()->isEnabled());
+    d.Combo()->setCurrentIndex(d.Combo()->findText(QStringLiteral("Entre fechas")));
     EXPECT_TRUE(d.FechaInicial()->isEnabled());
     EXPECT_EQ(d.FechaInicial()->displayFormat().toStdString(), "dd-MM-yyyy HH:mm");
     EXPECT_EQ(Ejecuta<CPedirRegsDialog>(&d, [](CPedirRegsDialog* x) { x->accept(); }), IDOK);
@@ -151,7 +153,7 @@ TEST_F(DialogosRegistros, RequestDialogOffersTheKindsChoicesAndFillsTheRequest) 
     bool seguia_abierto = false;
     EXPECT_EQ(Ejecuta<CPedirRegsDialog>(&d,
                                         [&](CPedirRegsDialog* x) {
-                                          x->Combo()->setCurrentIndex(0);
+                                          x->Combo()->setCurrentIndex(x->Combo()->findText(QStringLiteral("Entre fechas")));
                                           x->FechaInicial()->setDateTime(
                                               x->FechaFinal()->dateTime().addSecs(3600));
                                           x->accept();
