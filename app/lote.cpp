@@ -20,6 +20,7 @@
 #include "core/formato.h"
 #include "core/servicios_sesion.h"
 #include "core/traductor.h"
+#include "files/motor_xml.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
 #include "platform/replace_destination.h"
@@ -63,6 +64,7 @@ class Lote {
   void PreparaResultado();
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
+  bool TamanoAdmitido(const char* path);
   bool CompruebaModelo(const char* path, const char* modelo = nullptr);
   bool CompruebaConfiguracion(const char* path);
   bool EntradasSesionRegulares();
@@ -102,7 +104,7 @@ void Lote::PreparaResultado() {
 // unless another is given); false, with its line, when the command must not
 // run. A file over the size limit is refused unread. Without the XML layer no
 // file can be read as a settings document, so none passes.
-bool Lote::CompruebaModelo(const char* path, const char* modelo) {
+bool Lote::TamanoAdmitido(const char* path) {
   std::error_code ec;
   const auto tam = std::filesystem::file_size(path, ec);
   if (!ec && tam > static_cast<unsigned long long>(kMaxFicheroAjustesLote)) {
@@ -110,6 +112,11 @@ bool Lote::CompruebaModelo(const char* path, const char* modelo) {
                           path, kMaxFicheroAjustesLote);
     return false;
   }
+  return true;
+}
+
+bool Lote::CompruebaModelo(const char* path, const char* modelo) {
+  if (!TamanoAdmitido(path)) return false;
   int32_t r = kFileSetFormatoMalo;
   if (DocumentosXML().CompruebaModeloFileSet != nullptr) {
     r = DocumentosXML().CompruebaModeloFileSet(path, modelo);
@@ -330,8 +337,28 @@ bool Lote::CaminoSesion() {
       EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
       return false;
     }
-    if (!CompruebaModelo(ajustes, p_LD->nombre_asteriscos_x)) return false;
-    if (!ImportaYEnviaAjustes(p_LD, ajustes, resultado_.c_str())) {
+    // The file is read once: the checks and the send all read one private
+    // copy, so a file replaced meanwhile (an editor saving, a sync tool) is
+    // never sent unchecked. Its size is checked before it is copied.
+    if (!TamanoAdmitido(ajustes)) return false;
+    PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
+    const std::string copia = CopiaTrabajo(ajustes);
+    if (copia.empty()) {
+      const FalloEscrituraLinea fallo = PrimerFalloEscrituraFichero();
+      if (fallo.error != 0) {
+        EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede escribir el fichero %s: %s"),
+                              fallo.fichero.c_str(), std::strerror(fallo.error));
+      } else {
+        EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
+      }
+      return false;
+    }
+    const bool modelo = CompruebaModelo(copia.c_str(), p_LD->nombre_asteriscos_x);
+    const bool enviado = modelo && ImportaYEnviaAjustes(p_LD, copia.c_str(), resultado_.c_str(), ajustes);
+    std::error_code ec;
+    std::filesystem::remove(copia, ec);
+    if (!modelo) return false;
+    if (!enviado) {
       MensajeBox("%s", "ERROR ENVIO AJUSTES");
       Linea("ERROR ENVIO AJUSTES");
       return false;

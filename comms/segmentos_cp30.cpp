@@ -156,6 +156,11 @@ uint16_t& CIN_cambio_ajustes() {
   return Estado().cin_cambio_ajustes;
 }
 
+ENVIO_TABLAS_AJUSTES& EnvioTablasAjustes() {
+  static ENVIO_TABLAS_AJUSTES envio;
+  return envio;
+}
+
 uint32_t BitTOOAsdu66(int too) {
   switch (too) {
     case 203: return 0x0080;

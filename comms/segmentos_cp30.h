@@ -47,6 +47,34 @@ uint32_t BitTOOAsdu66(int too);
 // after.
 uint16_t& CIN_cambio_ajustes();
 
+// How the last settings send left each table it was to change, and why it
+// stopped: the send goes table by table and stops at its first failure, so
+// the tables after it keep their values.
+enum EstadoTablaEnvio : uint8_t {
+  TABLA_SIN_CAMBIO = 0,   // the device keeps its values: not sent, or refused
+  TABLA_NUEVA = 1,        // the device took the values sent
+  TABLA_DESCONOCIDA = 2,  // the link was lost between the values and the change order's answer
+  TABLA_PARCIAL = 3,      // some of its sets took the values, a later one did not
+};
+enum FalloEnvioTablas : uint8_t {
+  FALLO_ENVIO_NINGUNO = 0,
+  FALLO_ENVIO_TOO = 1,     // the device refused a settings set: codigo is its TOO
+  FALLO_ENVIO_CIN = 2,     // the device refused the change order: codigo is its CIN
+  FALLO_ENVIO_ENLACE = 3,  // the link failed: codigo is ErrorEnlace
+  FALLO_ENVIO_OTRO = 4,    // anything else: codigo is the protocol error's code
+};
+struct ENVIO_TABLAS_AJUSTES {
+  struct Tabla {
+    uint8_t tabla = 0;  // 0: the settings without tables; k + 1: table k
+    uint8_t estado = TABLA_SIN_CAMBIO;
+  };
+  std::vector<Tabla> tablas;  // in sending order
+  uint8_t fallo = FALLO_ENVIO_NINGUNO;
+  int32_t codigo = 0;
+  int32_t tabla_fallo = -1;
+};
+ENVIO_TABLAS_AJUSTES& EnvioTablasAjustes();
+
 // Set when the user cancels a file send; the record views clear and read it.
 uint8_t& envio_cancelado();
 

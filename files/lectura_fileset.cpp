@@ -117,7 +117,8 @@ struct IndicesFileSet {
   }
 };
 
-// The table a value names: only a "sGrp" written first names one.
+// The table a value names: its "sGrp", wherever it stands among the value's
+// attributes; a value without one names every table.
 enum class GrupoValor { kNinguno, kNumero, kMalo };
 GrupoValor GrupoDe(xmlNodePtr valor, int32_t* grupo, std::string* texto);
 
@@ -159,10 +160,11 @@ bool LeeNumeroTabla(const std::string& texto, int32_t* v) {
 }
 
 GrupoValor GrupoDe(xmlNodePtr valor, int32_t* grupo, std::string* texto) {
-  const xmlAttr* primero = valor->properties;
-  if (primero == nullptr || primero->ns != nullptr || !xmlStrEqual(primero->name, BAD_CAST "sGrp")) {
-    return GrupoValor::kNinguno;
-  }
+  // Found by its name: a value whose table follows another attribute
+  // ("desc" first) must not go to every table.
+  const xmlAttr* a = valor->properties;
+  while (a != nullptr && (a->ns != nullptr || !xmlStrEqual(a->name, BAD_CAST "sGrp"))) a = a->next;
+  if (a == nullptr) return GrupoValor::kNinguno;
   *texto = Atributo(valor, "sGrp");
   return LeeNumeroTabla(*texto, grupo) ? GrupoValor::kNumero : GrupoValor::kMalo;
 }

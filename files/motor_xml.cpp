@@ -40,8 +40,8 @@ std::size_t CorteCaracter(const char* texto, std::size_t max) {
   return n;
 }
 
-// Copies origen into a new file of the work folder; its path, or empty with
-// errno set.
+}  // namespace
+
 std::string CopiaTrabajo(const char* origen) {
   const int in = ::open(origen, O_RDONLY | O_CLOEXEC);
   if (in < 0) return {};
@@ -91,8 +91,6 @@ std::string CopiaTrabajo(const char* origen) {
   }
   return destino;
 }
-
-}  // namespace
 
 ESTADO_XML& EstadoXML() { return g_estado; }
 

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "comms/Proco30s.h"
+#include "comms/segmentos_cp30.h"
+#include "comms/tramas_ft12.h"
 #include "comms/libCP30.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -96,6 +99,40 @@ std::string TextoPeticion(const CNJAJS& cnj) {
     t += linea;
   }
   return t;
+}
+
+// The send's record of one table; null when the send does not list it.
+ENVIO_TABLAS_AJUSTES::Tabla* TablaEnvio(uint8_t tabla) {
+  for (ENVIO_TABLAS_AJUSTES::Tabla& t : EnvioTablasAjustes().tablas) {
+    if (t.tabla == tabla) return &t;
+  }
+  return nullptr;
+}
+
+// The first failure of a send: the reason the result gives, and what the
+// table now holds (some of its sets may have taken their values already).
+void AnotaFalloEnvio(uint8_t tabla, uint8_t fallo, int32_t codigo, bool alguno_cambiado, bool desconocido) {
+  ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  if (envio.fallo == FALLO_ENVIO_NINGUNO) {
+    envio.fallo = fallo;
+    envio.codigo = codigo;
+    envio.tabla_fallo = tabla;
+  }
+  if (ENVIO_TABLAS_AJUSTES::Tabla* t = TablaEnvio(tabla)) {
+    t->estado = desconocido ? TABLA_DESCONOCIDA : alguno_cambiado ? TABLA_PARCIAL : TABLA_SIN_CAMBIO;
+  }
+}
+
+// The link's failure, or the protocol's when the link had none.
+void AnotaFalloEnlace(uint8_t tabla, bool alguno_cambiado, bool desconocido) {
+  const uint16_t enlace = ErrorEnlace();
+  if (enlace != ERR_ENLACE_OK) {
+    AnotaFalloEnvio(tabla, FALLO_ENVIO_ENLACE, enlace, alguno_cambiado, desconocido);
+  } else {
+    const ERROR_P30* e = ObtenErrorP30();
+    AnotaFalloEnvio(tabla, FALLO_ENVIO_OTRO, e != nullptr ? static_cast<int32_t>(e->codigo) : 0, alguno_cambiado,
+                    desconocido);
+  }
 }
 
 }  // namespace
@@ -220,23 +257,38 @@ bool CProtocoloP30::PeticionAjustes(uint8_t dir, CIdentificadorAjustes& identifi
 
   std::vector<uint8_t> fallida(static_cast<std::size_t>(n_listas), 0);
   int32_t hechos = 0;
-  for (int32_t i = 0; i <= n_tablas; ++i) {
+  // A send stops at its first failed table: what follows it is not sent, so
+  // the device holds no more than the record says.
+  bool parada = false;
+  if (!lectura) {
+    EnvioTablasAjustes() = {};
+    for (int32_t i = 0; i <= n_tablas; ++i) {
+      if (EnUso(listas[i]) > 0) EnvioTablasAjustes().tablas.push_back({static_cast<uint8_t>(i), TABLA_SIN_CAMBIO});
+    }
+  }
+  for (int32_t i = 0; i <= n_tablas && !parada; ++i) {
     CIdentificadorAjustes& l = listas[i];
     if (EnUso(l) == 0) continue;
     TrazaPrintf("tabla[ind_tabla].numeroajustes=%d", l.numeroajustes);
     if (!TransfiereConjuntoAjustes(dir, static_cast<uint8_t>(i), l, modo, hechos)) {
       fallida[static_cast<std::size_t>(i)] = 1;
+      if (!lectura) {
+        parada = true;
+        TrazaPrintf("Envio de ajustes detenido en la tabla %d", i);
+      }
     }
     hechos += l.numeroajustes;
     if (total != 1) TextoEstado(hechos, -1, "");
   }
-  if (EnUso(listas[lista_logica]) > 0) {
+  if (parada) {
+    // Nothing after the failed table goes: the logic and the states neither.
+  } else if (EnUso(listas[lista_logica]) > 0) {
     TrazaPrintf("tabla[%d].numeroajustes=%d", lista_logica, listas[lista_logica].numeroajustes);
     if (!GestionarPeticionLogicas(dir, listas[lista_logica], modo, &hechos)) {
       fallida[static_cast<std::size_t>(lista_logica)] = 1;
     }
   }
-  if (EnUso(listas[lista_estados]) > 0) {
+  if (!parada && EnUso(listas[lista_estados]) > 0) {
     TrazaPrintf("tabla[%d].numeroajustes=%d", lista_estados, listas[lista_estados].numeroajustes);
     if (!PideEstados(dir, listas[lista_estados], modo)) fallida[static_cast<std::size_t>(lista_estados)] = 1;
   }
@@ -373,6 +425,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
 
   std::size_t cursor = 0;
   int32_t contados = 0;
+  bool alguno_cambiado = false;
   // Each pass asks at least the first pending setting, so there are never
   // more passes than wanted settings.
   for (std::size_t pasada = 0; pasada <= deseados.size(); ++pasada) {
@@ -440,6 +493,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
         ERROR_P30* e = ObtenErrorP30();
         std::snprintf(e->texto, sizeof e->texto, "%s,  (Lin=%d)", texto_error, linea);
       }
+      if (envio) AnotaFalloEnlace(tabla, alguno_cambiado, false);
       return false;
     }
 
@@ -456,6 +510,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
           resultado = false;
         }
       }
+      bool colocados = true;
       for (int32_t i : envio_por_conjunto[conjunto]) {
         const DEF_AJUSTE& d = ajustes[static_cast<std::size_t>(registro_de_entrada[static_cast<std::size_t>(i)])];
         if (d.ajuste_pedido == 0 || d.TipoAjuste != claves_p30::TPAJNORMAL || d.n_conjunto != conjunto) continue;
@@ -463,27 +518,50 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
         if (!ColocaAjuste(cnj, d, &dato)) {
           dato.valido = 0;
           resultado = false;
+          colocados = false;
         }
+      }
+      // A set missing one of its values would go with the device's old one
+      // in its place: it is not sent.
+      if (!colocados) {
+        const ERROR_P30* e = ObtenErrorP30();
+        AnotaFalloEnvio(tabla, FALLO_ENVIO_OTRO, e != nullptr ? static_cast<int32_t>(e->codigo) : 0,
+                        alguno_cambiado, false);
+        return false;
       }
       TrazaPrintf("EnviaConjuntoAjustesCP30_A065,c=%d,t=%d", conjunto, tabla);
       int too = 0;
       if (!EnviaConjuntoAjustesCP30_A065(p_sesion_, p_par_eq_, cnj, &too, cfg_por_senales())) {
-        if (too == ERR_NOCONEXION) {
+        // The device's refusal is told apart from a lost link by the link,
+        // not by the code: a device may refuse with TOO 1 too. Either way no
+        // change order follows, so the device keeps the set's old values.
+        if (ErrorEnlace() != ERR_ENLACE_OK) {
           AnotaErrorP30(ERR_NOCONEXION, __LINE__, 0, conjunto, tabla);
-          return false;
+          AnotaFalloEnlace(tabla, alguno_cambiado, false);
+        } else if (too != 0) {
+          AnotaErrorP30Texto(too, "EnviaConjuntoAjustesCP30_A065", __LINE__, 0, conjunto, tabla);
+          AnotaFalloEnvio(tabla, FALLO_ENVIO_TOO, too, alguno_cambiado, false);
+        } else {
+          AnotaFalloEnlace(tabla, alguno_cambiado, false);
         }
-        // A refusal stays recorded with its answer code.
-        if (too != 0) AnotaErrorP30Texto(too, "EnviaConjuntoAjustesCP30_A065", __LINE__, 0, conjunto, tabla);
+        return false;
       }
       TrazaPrintf("EnviaOrdenCambioAjustes_A120,c=%d,t=%d", conjunto, tabla);
       int codigo = 0;
       const uint16_t r = EnviaOrdenCambioAjustes_A120(p_sesion_, p_par_eq_, &codigo);
       if (codigo != 0) AnotaErrorP30Texto(codigo, "EnviaOrdenCambioAjustes_A120", __LINE__, 0, conjunto, tabla);
-      if (r == 1) {
-        resultado = false;
-        for (GRUPO_UNIDAD_CNJ& e : cnj.grupoUnidad) e.recibido = 0;
-        if (codigo == ERR_NOCONEXION) return false;
+      if (r != 0) {
+        // Refused: the device keeps the set's old values. No answer: the
+        // order may have been taken or not.
+        if (ErrorEnlace() != ERR_ENLACE_OK) {
+          AnotaFalloEnlace(tabla, alguno_cambiado, true);
+        } else {
+          AnotaFalloEnvio(tabla, FALLO_ENVIO_CIN, r, alguno_cambiado, false);
+        }
+        return false;
       }
+      alguno_cambiado = true;
+      if (ENVIO_TABLAS_AJUSTES::Tabla* t = TablaEnvio(tabla)) t->estado = TABLA_NUEVA;
     }
 
     // The values of what this pass asked, read back after a send.
@@ -509,6 +587,17 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
     if (ajustes[r].ajuste_pedido == 0) continue;
     AnotaErrorP30(ERR_NO_SE_PUEDEN_RECIBIR_TODOS_LOS_AJUSTES, __LINE__);
     resultado = false;
+  }
+  // A setting of the table that could not be sent at all: the send stops
+  // here all the same, and says why.
+  if (envio && !resultado && EnvioTablasAjustes().fallo == FALLO_ENVIO_NINGUNO) {
+    const ERROR_P30* e = ObtenErrorP30();
+    EnvioTablasAjustes().fallo = FALLO_ENVIO_OTRO;
+    EnvioTablasAjustes().codigo = e != nullptr ? static_cast<int32_t>(e->codigo) : 0;
+    EnvioTablasAjustes().tabla_fallo = tabla;
+    if (ENVIO_TABLAS_AJUSTES::Tabla* t = TablaEnvio(tabla); t != nullptr && t->estado == TABLA_NUEVA) {
+      t->estado = TABLA_PARCIAL;
+    }
   }
   return resultado;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -363,31 +364,44 @@ void FinEnvioFallido(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const 
   BorraTextoEstado();
 }
 
-// The request list sent; false (with its box and line, the list emptied)
-// when the send failed for a reason the user must see.
-bool EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resultado) {
-  CRecEnv& rec = p_LD->rec_env;
-  if (GetDeviceEnviaAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(), nullptr,
-                            p_LD->clave_LD, SesionIntLD(p_LD))) {
-    return true;
+// A send stopped by its first failure: why, what each table now holds, and
+// where the values it replaced were kept.
+void FinEnvioDetenido(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const std::string& guardado) {
+  for (const std::string& linea : InformeEnvioTablas(p_LD)) EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
+  if (!guardado.empty()) {
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("Los valores que el envío sustituye están guardados en %s"),
+                          guardado.c_str());
   }
+  FinEnvioFallido(p_LD, fichero_resultado, "", true);
+}
+
+enum class ResultadoEnvioLista { kEnviado, kArrancandoIec, kFallido };
+
+// The request list sent. A refusal while the device's IEC 61850 side starts
+// is told apart: the same list goes again later. A failure is reported
+// (box, lines, the list emptied).
+ResultadoEnvioLista EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const std::string& guardado) {
+  CRecEnv& rec = p_LD->rec_env;
+  EnvioTablasAjustes() = {};
+  const bool enviado = GetDeviceEnviaAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(),
+                                             rec.recibidos(), nullptr, p_LD->clave_LD, SesionIntLD(p_LD));
+  const ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  if (envio.fallo == FALLO_ENVIO_TOO && (BitTOOAsdu66(envio.codigo) & kTooArrancandoIec) != 0) {
+    return ResultadoEnvioLista::kArrancandoIec;
+  }
+  if (envio.fallo != FALLO_ENVIO_NINGUNO) {
+    FinEnvioDetenido(p_LD, fichero_resultado, guardado);
+    return ResultadoEnvioLista::kFallido;
+  }
+  if (enviado) return ResultadoEnvioLista::kEnviado;
   std::string texto;
   std::string detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
-  if (texto == TEXTO_NO_SACAR) return true;
-  // A change order the device answered with CIN 1 reads above the link as a
-  // lost connection; the link itself knows it was answered.
-  if (CIN_cambio_ajustes() != 0 && ErrorEnlace() == ERR_ENLACE_OK) {
-    EscribeLineaEnFichero(fichero_resultado,
-                          TraduceFormato("El equipo rechazó la orden de cambio de ajustes: CIN=%02XH"),
-                          CIN_cambio_ajustes() & 0xFFu);
-    FinEnvioFallido(p_LD, fichero_resultado, "", true);
-    return false;
-  }
+  if (texto == TEXTO_NO_SACAR) return ResultadoEnvioLista::kEnviado;
   if (!detalle.empty()) texto += (texto.empty() ? "" : ": ") + detalle;
   for (std::size_t p = texto.find('\n'); p != std::string::npos; p = texto.find('\n', p)) texto.replace(p, 1, ": ");
   FinEnvioFallido(p_LD, fichero_resultado, texto.empty() ? Traduce("Error, no se ha completado la tarea") : texto);
-  return false;
+  return ResultadoEnvioLista::kFallido;
 }
 
 // After a setting that restarts the device: wait, a second at a time, until
@@ -455,7 +469,159 @@ void DejaSoloEnviables(LOGICAL_DEVICE* p_LD) {
 
 }  // namespace
 
-bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado) {
+namespace {
+
+// The values of one setting's PC copy, every table, with its presence,
+// difference and validity bits.
+struct CopiaPCAjuste {
+  NODO_AJUSTE* ajuste = nullptr;
+  std::vector<uint8_t> valores;
+  uint32_t bits_valor_PC = 0;
+  uint32_t bits_diff = 0;
+  uint32_t bits_inv = 0;
+};
+
+CopiaPCAjuste GuardaCopiaPC(NODO_AJUSTE* a) {
+  CopiaPCAjuste c{a, {}, a->bits_valor_PC, a->bits_diff, a->bits_inv};
+  const int32_t tam = DameTamElementoAjuste(a);
+  const int32_t n = a->tiene_tablas ? std::min<int32_t>(a->p_LD != nullptr ? a->p_LD->n_tablas : 1, 32) : 1;
+  for (int32_t t = 0; t < n && tam > 0; ++t) {
+    const auto* v = static_cast<const uint8_t*>(DamePunteroValorAjuste(a, t, LOCAL));
+    if (v != nullptr) c.valores.insert(c.valores.end(), v, v + tam);
+  }
+  return c;
+}
+
+void RestauraCopiaPC(const CopiaPCAjuste& c) {
+  NODO_AJUSTE* a = c.ajuste;
+  const int32_t tam = DameTamElementoAjuste(a);
+  std::size_t pos = 0;
+  const int32_t n = a->tiene_tablas ? std::min<int32_t>(a->p_LD != nullptr ? a->p_LD->n_tablas : 1, 32) : 1;
+  for (int32_t t = 0; t < n && tam > 0 && pos + static_cast<std::size_t>(tam) <= c.valores.size(); ++t) {
+    auto* v = static_cast<uint8_t*>(DamePunteroValorAjuste(a, t, LOCAL));
+    if (v == nullptr) continue;
+    std::memcpy(v, c.valores.data() + pos, static_cast<std::size_t>(tam));
+    pos += static_cast<std::size_t>(tam);
+  }
+  a->bits_valor_PC = c.bits_valor_PC;
+  a->bits_diff = c.bits_diff;
+  a->bits_inv = c.bits_inv;
+}
+
+// A new file beside the settings file for the replaced values: "<name>_anterior.xml",
+// or with a number after it when that name is taken. It is created empty
+// here, so that no file of the user's is ever written over; empty when none
+// could be made (errno set).
+std::string ReservaFicheroAnterior(const std::string& fichero) {
+  const fs::path p(fichero);
+  const std::string base = (p.parent_path() / p.stem()).string() + "_anterior";
+  constexpr int kMaxIntentos = 1000;
+  for (int i = 1; i <= kMaxIntentos; ++i) {
+    const std::string nombre = i == 1 ? base + ".xml" : base + "_" + std::to_string(i) + ".xml";
+    const int fd = ::open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return nombre;
+    }
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+// Before anything is sent: the device's values of every setting the list
+// will change, in every table, read from it and kept as a fileSet file
+// beside the settings file, which one SENDSETTINGS puts back. The PC copies
+// and the list are as they were afterwards. False (with its line) when the
+// values could not be read or kept: then nothing may be sent.
+bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
+                             const char* fichero_resultado, std::string* guardado) {
+  CRecEnv& rec = p_LD->rec_env;
+  GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
+  struct Elemento {
+    std::string nombre;
+    std::vector<uint8_t> valor;
+  };
+  std::vector<Elemento> envio;
+  std::vector<CopiaPCAjuste> copias;
+  MarcaSeleccionAjustes(p_LD, nullptr, true);
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    const int32_t tam = std::max(rec.tam_datos()[i], 0);
+    envio.push_back({rec.p_acros()[i], std::vector<uint8_t>(rec.p_datos()[i], rec.p_datos()[i] + tam)});
+    std::string acro(rec.p_acros()[i]);
+    int tabla = 0;
+    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
+    acro.resize(std::strlen(acro.c_str()));
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
+    if (a == nullptr || a->seleccionado) continue;
+    bool reinicio = false;
+    MarcaAjustePorAcronimo(raiz, acro.c_str(), 0, 1, &reinicio);
+    copias.push_back(GuardaCopiaPC(a));
+  }
+  auto restaura = [&]() {
+    for (const CopiaPCAjuste& c : copias) RestauraCopiaPC(c);
+    rec.Inicializa();
+    for (const Elemento& e : envio) rec.AnadeElemento(e.nombre.c_str(), static_cast<int32_t>(e.valor.size()), e.valor.data());
+    if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 1, static_cast<std::size_t>(rec.ind_gen()));
+  };
+
+  rec.Inicializa();
+  PreparaPedirAjustes(raiz, &rec, mascara);
+  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  bool leido = rec.ind_gen() > 0 && GetDeviceLeerValorAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(),
+                                                              rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
+                                                              SesionIntLD(p_LD));
+  std::string fallido;
+  for (int32_t i = 0; leido && i < rec.ind_gen(); ++i) {
+    std::string acro(rec.p_acros()[i]);
+    int tabla = 0;
+    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
+    acro.resize(std::strlen(acro.c_str()));
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
+    // A value the PC copy would not hold as the device has it (one it
+    // refuses becomes the default there) would not put the device back.
+    if (rec.recibidos()[i] != 1 || a == nullptr ||
+        AlmacenaValorAjuste(a, true, rec.tam_datos()[i], tabla, rec.p_datos()[i], LOCAL) !=
+            ResultadoAlmacena::Valido) {
+      leido = false;
+      fallido = rec.p_acros()[i];
+    }
+  }
+  if (!leido) {
+    std::string motivo = Traduce("no se pudieron leer del equipo");
+    if (!fallido.empty()) motivo += " (" + fallido + ")";
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("No se pueden guardar los valores que el envío sustituye: %s"),
+                          motivo.c_str());
+    restaura();
+    return false;
+  }
+  const std::string destino = ReservaFicheroAnterior(junto_a);
+  const int error_reserva = errno;
+  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
+  const bool escrito =
+      !destino.empty() && GetDeviceExportaAjustesXML(destino.c_str(), XML_PLANTILLA, true, 0, p_LD, 0);
+  restaura();
+  if (!escrito) {
+    std::string texto = TextoFalloEscritura();
+    if (texto.empty()) {
+      const std::string nombre = destino.empty() ? fs::path(junto_a).parent_path().string() : destino;
+      texto = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), nombre.c_str(),
+                      std::strerror(destino.empty() ? error_reserva : EIO));
+    }
+    if (!destino.empty()) ::unlink(destino.c_str());
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("No se pueden guardar los valores que el envío sustituye: %s"),
+                          texto.c_str());
+    return false;
+  }
+  TrazaPrintf("Valores anteriores guardados en %s", destino.c_str());
+  *guardado = destino;
+  return true;
+}
+
+}  // namespace
+
+bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado,
+                          const char* junto_a) {
   if (p_LD == nullptr) return false;
   const MascaraTablas mascara =
       (p_LD->tipo_equipo == TIPO_XUM ? MascaraTablas{0x3} : kMascaraFileSet) | (MascaraTablas{1} << 32);
@@ -513,22 +679,27 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     FinEnvioFallido(p_LD, fichero_resultado, Traduce("Ningún ajuste cumple las condiciones de importación"));
     return false;
   }
+  // The device's values this send replaces are kept first: a send that
+  // stops half-way can be undone.
+  std::string guardado;
+  if (!GuardaValoresAnteriores(p_LD, Vacio(junto_a) ? fichero : junto_a, mascara, fichero_resultado, &guardado)) {
+    FinEnvioFallido(p_LD, fichero_resultado, "", true);
+    return false;
+  }
   p_LD->hay_ajustes_nuevos = true;
   for (int32_t t = 0; t < std::min<int32_t>(p_LD->n_tablas, 32); ++t) AplicaCondicionesPorTabla(p_LD, t);
 
-  // The refusals of every send of this command that are not the IEC side
-  // starting: any left makes the command fail once the device is settled.
-  uint32_t otros_rechazos = 0;
+  // The send stops at its first failure, but for a device whose IEC 61850
+  // side is starting: the same list goes again a few seconds later, for at
+  // most the wait of a restart.
   Mask_TOO_asdu66() = 0;
   CIN_cambio_ajustes() = 0;
-  if (!EnviaLista(p_LD, fichero_resultado)) return false;
+  ResultadoEnvioLista r = EnviaLista(p_LD, fichero_resultado, guardado);
   int segundos = 0;
   std::string puntos;
-  while ((Mask_TOO_asdu66() & kTooArrancandoIec) != 0) {
-    otros_rechazos |= Mask_TOO_asdu66() & ~kTooArrancandoIec;
+  while (r == ResultadoEnvioLista::kArrancandoIec) {
     if (segundos >= kSegundosEsperaEquipo) {
-      // The device kept starting for the whole wait of a restart.
-      FinEnvioFallido(p_LD, fichero_resultado, MotivoRechazo(Mask_TOO_asdu66() & 0x20 ? 0x20u : 0x40u));
+      FinEnvioDetenido(p_LD, fichero_resultado, guardado);
       return false;
     }
     for (int s = 0; s < kSegundosEntreReenvios; ++s) {
@@ -538,36 +709,14 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
       ++segundos;
     }
     Mask_TOO_asdu66() = 0;
-    // Only the last send's order counts: the one before was answered while
-    // the device was starting.
     CIN_cambio_ajustes() = 0;
-    if (!EnviaLista(p_LD, fichero_resultado)) return false;
+    r = EnviaLista(p_LD, fichero_resultado, guardado);
   }
-  otros_rechazos |= Mask_TOO_asdu66();
-  const uint16_t cin_rechazo = CIN_cambio_ajustes();
+  if (r != ResultadoEnvioLista::kEnviado) return false;
 
   rec.Inicializa();
   BorraTextoEstado();
   if (reinicia) EsperaReinicioEquipo(p_LD);
-  // What the device did not take, one line each, and the values the file
-  // could not give: the command failed.
-  if (otros_rechazos != 0) {
-    TrazaPrintf("Mask_TOO_asdu66=0x%04x", otros_rechazos);
-    for (const uint32_t bit : {0x01u, 0x02u, 0x04u, 0x08u, 0x80u, 0x8000u}) {
-      if ((otros_rechazos & bit) == 0) continue;
-      // Both texts come from one translation buffer: the reason is copied first.
-      const std::string motivo = MotivoRechazo(bit);
-      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo rechazó ajustes: %s"), motivo.c_str());
-    }
-  }
-  if (cin_rechazo != 0) {
-    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo rechazó la orden de cambio de ajustes: CIN=%02XH"),
-                          cin_rechazo & 0xFFu);
-  }
-  if (otros_rechazos != 0 || cin_rechazo != 0) {
-    MensajeBox("%s", "Falla envío ajustes");
-    return false;
-  }
   return true;
 }
 

@@ -44,8 +44,12 @@ bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string*
 // only that, whole or not at all: a file with any value the import refuses
 // sends nothing. Each refusal, what the device refuses and why a send failed
 // go to the result file (when one is given), one line each, and fail the
-// command.
-bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado = nullptr);
+// command. Before the first table goes out, the device's values the send
+// replaces are kept in a new fileSet file beside junto_a (the file the user
+// named, of which `fichero` may be a private copy; beside `fichero` when
+// null); the send stops at its first failure and says what each table holds.
+bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado = nullptr,
+                          const char* junto_a = nullptr);
 // SENDCONF: sends a compact configuration (".cpt") file, once
 // LeeCompactoParaEquipo has found it whole and made for the device; else its
 // line goes to the result file and nothing is sent.

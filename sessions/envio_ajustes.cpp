@@ -13,6 +13,7 @@
 #include "comms/reloj_comms.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/sesiones.h"
+#include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -477,6 +478,56 @@ std::string AjustesDistintos(GRUPO_AJUSTES* p_grp, bool solo_no_enviables) {
   return texto;
 }
 
+std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
+  const ENVIO_TABLAS_AJUSTES envio = EnvioTablasAjustes();
+  std::vector<std::string> lineas;
+  if (envio.fallo == FALLO_ENVIO_NINGUNO) return lineas;
+  // Each translated text is copied before the next: they share one buffer.
+  std::string motivo;
+  switch (envio.fallo) {
+    case FALLO_ENVIO_TOO:
+      motivo = MotivoRechazo(BitTOOAsdu66(envio.codigo));
+      motivo += Formato(" (TOO=%d)", envio.codigo);
+      lineas.push_back(Formato(TraduceFormato("El equipo rechazó ajustes: %s"), motivo.c_str()));
+      break;
+    case FALLO_ENVIO_CIN:
+      lineas.push_back(
+          Formato(TraduceFormato("El equipo rechazó la orden de cambio de ajustes: CIN=%02XH"), envio.codigo & 0xFF));
+      break;
+    default:
+      if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRTOUT) {
+        motivo = Traduce("el equipo dejó de responder");
+      } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRLRC) {
+        motivo = Traduce("una respuesta del equipo no pasó su suma de comprobación");
+      } else {
+        std::string detalle;
+        TextoErrorProtocolo(p_LD, motivo, detalle);
+        if (motivo == TEXTO_NO_SACAR) motivo.clear();
+        if (!detalle.empty()) motivo += (motivo.empty() ? "" : ": ") + detalle;
+        for (std::size_t p = motivo.find('\n'); p != std::string::npos; p = motivo.find('\n', p)) motivo.replace(p, 1, ": ");
+        while (!motivo.empty() && (motivo.back() == ' ' || motivo.back() == ':')) motivo.pop_back();
+        if (motivo.empty()) motivo = Traduce("Error, no se ha completado la tarea");
+      }
+      lineas.push_back(Formato(TraduceFormato("Falla envío ajustes: %s"), motivo.c_str()));
+      break;
+  }
+  for (const ENVIO_TABLAS_AJUSTES::Tabla& t : envio.tablas) {
+    const std::string nombre =
+        t.tabla == 0 ? std::string(Traduce("Ajustes sin tabla")) : Formato(TraduceFormato("Tabla %d"), t.tabla);
+    const char* estado = nullptr;
+    switch (t.estado) {
+      case TABLA_NUEVA: estado = Traduce("tiene los valores enviados"); break;
+      case TABLA_DESCONOCIDA:
+        estado = Traduce("desconocido: se perdió el enlace antes de la respuesta a la orden de cambio");
+        break;
+      case TABLA_PARCIAL: estado = Traduce("tiene parte de los valores enviados"); break;
+      default: estado = Traduce("conserva sus valores anteriores"); break;
+    }
+    lineas.push_back(nombre + ": " + estado);
+  }
+  return lineas;
+}
+
 std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara, GRUPO_AJUSTES* ajustes) {
   TrazaPrintf("ConstruyeMensajeError(), n_ajs_no_modif=%d, Mask_TOO_asdu66=%04X", n_ajs_no_modif, mascara);
   std::string texto = Formato(TraduceFormato("No se han modificado %d ajustes"), n_ajs_no_modif);
@@ -582,7 +633,26 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
     std::string estado = con_seleccion ? tanda.nombre : "";
     estado += Traduce("Env.ajustes");
     TrazaPrintf("Sendsettings:%s", estado.c_str());
+    EnvioTablasAjustes() = {};
     if (!EnviaLista(p_LD, estado.c_str())) {
+      // The send stopped at its first failure: the box says why and what
+      // each table now holds. A device that refused is still answering:
+      // its copy is read again, so that the view shows what it holds.
+      const std::vector<std::string> informe = InformeEnvioTablas(p_LD);
+      if (!informe.empty()) {
+        std::string texto;
+        for (const std::string& linea : informe) texto += (texto.empty() ? "" : "\n") + linea;
+        MensajeBoxCadena(texto);
+        rec.Inicializa();
+        BorraTextoEstado();
+        const uint8_t fallo = EnvioTablasAjustes().fallo;
+        if (fallo == FALLO_ENVIO_TOO || fallo == FALLO_ENVIO_CIN) {
+          PedirAjustes(p_LD, ses, true, -1);
+        } else {
+          MarcaFallo(p_LD);
+        }
+        return false;
+      }
       std::string texto;
       std::string detalle;
       TextoErrorProtocolo(p_LD, texto, detalle);

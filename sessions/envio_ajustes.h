@@ -72,6 +72,10 @@ void PreparaEnviarAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas masc
 
 // The reason of a refusal bit of Mask_TOO_asdu66, translated.
 const char* MotivoRechazo(uint32_t bit);
+// The report of the last settings send that stopped (EnvioTablasAjustes):
+// why it stopped, then what each table it was to change now holds, one
+// translated line each; empty when it did not stop.
+std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD);
 // "No se han modificado %d ajustes" and one line per refusal bit of the mask.
 // With the settings tree, then the settings that still differ, by text and
 // acronym, those never sent saying so.

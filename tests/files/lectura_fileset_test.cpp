@@ -267,8 +267,8 @@ TEST_F(LecturaFileSet, ValueTextsByType) {
   }
 }
 
-// The value of a table is the one whose first attribute is its "sGrp"; a
-// value without "sGrp" first serves any table. A table the setting does not
+// The value of a table is the one whose "sGrp" names it, wherever that
+// attribute stands; only a value without "sGrp" serves any table. A table the setting does not
 // have, and a table given twice, are faults: one line each, and neither value
 // of a table given twice is read.
 TEST_F(LecturaFileSet, TableOfEachValue) {
@@ -283,7 +283,12 @@ TEST_F(LecturaFileSet, TableOfEachValue) {
       {"SG0\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 1.5f, 0},
       {"SG3\\I_ARR", "<value sGrp=\"1\">1.5</value><value sGrp=\"2\">2.5</value>", 0.0f, 0},
       {"SG1\\I_ARR", "<value>3.5</value>", 3.5f, 0},
-      {"SG1\\I_ARR", "<value desc=\"x\" sGrp=\"1\">4.5</value>", 4.5f, 0},  // "sGrp" not first: no table named
+      // "sGrp" after another attribute names its table all the same.
+      {"SG1\\I_ARR", "<value desc=\"x\" sGrp=\"1\">4.5</value>", 0.0f, 0},
+      {"SG0\\I_ARR", "<value desc=\"x\" sGrp=\"1\">4.5</value>", 4.5f, 0},
+      {"SG1\\I_ARR", "<value desc=\"tabla 2\" sGrp=\"2\">0.75</value>", 0.75f, 0},
+      {"SG2\\I_ARR", "<value desc=\"tabla 2\" sGrp=\"2\">0.75</value>", 0.0f, 0},
+      {"SG0\\I_ARR", "<value desc=\"x\" sGrp=\"x\">1.5</value>", 0.0f, 1},
       {"K", "<value>6.5</value>", 6.5f, 0},
       {"K", "<value sGrp=\"0\">6.5</value>", 6.5f, 0},  // no table, as an index of -1 plus one
       // Tables the device does not have.

@@ -328,6 +328,8 @@ TEST_F(Transferencia, ChangedValuesAreSentInEveryTableAndReadBack) {
   for (std::size_t i = 0; i < nombres.size(); ++i) EXPECT_EQ(lectura.Hex(i), Hex(valores[i])) << nombres[i];
 }
 
+// A refused set fails the send and gets no change order: the device keeps
+// its values, and the send's record says so with the refusal's code.
 TEST_F(Transferencia, ARefusedSetIsRecordedAndItsValuesStayValid) {
   ArrancaMuestra();
   const std::vector<uint8_t> antes = Imagen(2, 0, 1, 0);
@@ -335,8 +337,14 @@ TEST_F(Transferencia, ARefusedSetIsRecordedAndItsValuesStayValid) {
   Mask_TOO_asdu66() = 0;
   Peticion p({"Z1_X"});
   p.Valor(0, Float(9.0f), ID_FLOAT);
-  EXPECT_TRUE(p30().EnviaAjustes(1, p.id(), nullptr));
+  EXPECT_FALSE(p30().EnviaAjustes(1, p.id(), nullptr));
   EXPECT_EQ(ObtenErrorP30()->codigo, 204);
+  const ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  EXPECT_EQ(envio.fallo, FALLO_ENVIO_TOO);
+  EXPECT_EQ(envio.codigo, 204);
+  ASSERT_EQ(envio.tablas.size(), 1u);
+  EXPECT_EQ(envio.tablas[0].estado, TABLA_SIN_CAMBIO);
+  EXPECT_EQ(rele().Pregunta("estado 1 ordenes").find("120/165/"), std::string::npos);
   EXPECT_EQ(Mask_TOO_asdu66(), 0x0001u);
   EXPECT_EQ(p[0].valido, 1);
   EXPECT_EQ(p.Hex(0), Hex(Float(9.0f)));

@@ -636,6 +636,7 @@ std::vector<Bytes> Equipo::Atiende(const Bytes& asdu) {
   const bool envio = tipo == 65 || tipo == 180 || tipo == 224 || tipo == 150 || tipo == 152 ||
                      ((tipo == 155 || tipo == 156 || tipo == 181 || tipo == 182) && !info.empty());
   if (envio) return AtiendeEnvio(asdu);
+  ++atendidas_[tipo];
   if (ocupado_ > 0) {
     --ocupado_;
     return {};
@@ -932,6 +933,7 @@ std::vector<Bytes> Equipo::AtiendeEnvio(const Bytes& asdu) {
   if ((asdu[6] & 0x80) != 0) return {};
   const Envio hecho = std::move(e);
   envios_.erase(asdu[0]);
+  ++atendidas_[asdu[0]];
   if (asdu[0] == 150 || asdu[0] == 152) return FinOrdenOscilos(asdu, hecho);
   return FinEnvio(asdu, hecho.cargas, hecho.roto);
 }

@@ -60,6 +60,12 @@ class Equipo {
   // A refused order or table change (ASDU 120, 68) is answered with the
   // cause of transmission `cot` when it is not 0.
   void Rechaza(int type_id, int codigo, int veces, int cot = 0);
+  // The requests of the TypeID the device has taken whole so far (a send of
+  // several messages once its last message came).
+  int64_t Atendidas(int type_id) const {
+    const auto it = atendidas_.find(type_id);
+    return it == atendidas_.end() ? 0 : it->second;
+  }
   // The next `veces` requests of the TypeID get no data: they are confirmed
   // and the polls that follow find nothing (the link's negative
   // acknowledgement).
@@ -204,6 +210,7 @@ class Equipo {
   std::optional<Bytes> hora_;
   std::vector<std::string> seniales_;
   std::vector<std::string> ordenes_;
+  std::map<int, int64_t> atendidas_;
   std::map<int, Envio> envios_;
   std::map<int, std::pair<int, int>> rechazos_;
   std::map<int, int> cots_rechazo_;

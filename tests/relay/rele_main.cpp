@@ -105,6 +105,12 @@ address answers the link only. Commands:
                            to 16 at a time when the last of them has crossed the
                            line; 0 ends the throttle
   cierra                   close the current connection
+  tras <dir> <typeid> <k> <command>
+                           once the device has taken k more requests of that TypeID
+                           (a send of several messages when its last came), the command
+                           runs, before the answer to that message goes out: for
+                           instance "tras 1 120 2 silencio siempre" leaves the second
+                           change order from now unconfirmed, and every answer after it
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
@@ -248,7 +254,23 @@ struct Rele {
   Reloj::time_point despierto{};
   std::string linea_orden;
   bool fin = false;
+  // "tras": a command that runs once an address's device has taken a count
+  // of requests of a TypeID.
+  struct Disparo {
+    int direccion = 0;
+    int tipo = 0;
+    int64_t cuenta = 0;
+    std::string orden;
+  };
+  std::vector<Disparo> disparos;
 };
+
+// The answers of a command that "tras" runs go nowhere: the one who gave it
+// had its "OK" then.
+bool& Callado() {
+  static bool callado = false;
+  return callado;
+}
 
 // A throttled line hands its bytes over as a UART does, a receive FIFO's
 // worth at a time, each piece when its last byte has crossed the line: the
@@ -260,6 +282,7 @@ Reloj::duration TiempoBytes(uint32_t baudios, std::size_t n) {
 }
 
 void Responde(const std::string& texto) {
+  if (Callado()) return;
   std::string linea = texto + "\n";
   std::fwrite(linea.data(), 1, linea.size(), stdout);
   std::fflush(stdout);
@@ -376,6 +399,28 @@ std::pair<uint32_t, int> LineaPty(const Rele& r) {
   return {baudios, (t.c_cflag & CSTOPB) != 0 ? 2 : 1};
 }
 
+void Orden(Rele& r, const std::string& linea);
+
+// Runs the "tras" commands whose count the devices have reached; true when
+// one ran.
+bool DisparaOrdenes(Rele& r) {
+  bool alguna = false;
+  for (std::size_t i = 0; i < r.disparos.size();) {
+    const Rele::Disparo d = r.disparos[i];
+    Equipo* equipo = r.dispositivos.EquipoDe(d.direccion);
+    if (equipo == nullptr || equipo->Atendidas(d.tipo) < d.cuenta) {
+      ++i;
+      continue;
+    }
+    r.disparos.erase(r.disparos.begin() + static_cast<std::ptrdiff_t>(i));
+    Callado() = true;
+    Orden(r, d.orden);
+    Callado() = false;
+    alguna = true;
+  }
+  return alguna;
+}
+
 void Recibe(Rele& r, const uint8_t* p, std::size_t n) {
   if (!r.tcp && !r.velocidades_linea.empty()) {
     // Bytes sent with other line settings are noise to the device.
@@ -399,6 +444,7 @@ void Recibe(Rele& r, const uint8_t* p, std::size_t n) {
     ++r.intercambios;
     ++r.mensajes_medidos;
     std::optional<Bytes> respuesta = r.dispositivos.Atiende(t, &r.fallos);
+    if (DisparaOrdenes(r) && r.tcp && r.conexion < 0) return;  // the command closed the connection
     if (respuesta) Envia(r, std::move(*respuesta), t.mensaje.size());
   }
 }
@@ -548,6 +594,17 @@ void Orden(Rele& r, const std::string& linea) {
     r.stop_linea = stop;
   } else if (orden == "cierra") {
     CierraConexion(r);
+  } else if (orden == "tras") {
+    Rele::Disparo d;
+    int k = 0;
+    if (!LeeEntero(in, &d.direccion) || !LeeEntero(in, &d.tipo) || !LeeEntero(in, &k) || k <= 0 ||
+        !std::getline(in, d.orden)) {
+      return Responde("ERROR " + linea);
+    }
+    Equipo* equipo = r.dispositivos.EquipoDe(d.direccion);
+    if (equipo == nullptr) return Responde("ERROR " + linea);
+    d.cuenta = equipo->Atendidas(d.tipo) + k;
+    r.disparos.push_back(d);
   } else if (orden == "registro") {
     for (const std::string& l : r.registro) Responde(l);
     r.registro.clear();

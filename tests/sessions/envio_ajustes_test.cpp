@@ -630,18 +630,22 @@ TEST_F(EnvioAjustesEnVivo, HazIsAskedThirtyThreeSecondsAfterItsRestartingBatchTh
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);
 }
 
+// A refused send stops there: the box says why and what each table holds,
+// no change order follows the refused settings, and the device's copy is
+// read again.
 TEST_F(EnvioAjustesEnVivo, ReadBackReportsWhatTheDeviceRefusedAndWhy) {
   LOGICAL_DEVICE* ld = Abre("PDVF1000");
   ASSERT_NE(ld, nullptr) << Cajas();
   PonPC(Ajuste(ld, "RT_NEUTRO"), 0, 150);
   Orden("rechaza 1 65 204 1");
-  EXPECT_TRUE(EnviaAjustes(ld, ventana_.ses, nullptr));
+  EXPECT_FALSE(EnviaAjustes(ld, ventana_.ses, nullptr));
   EXPECT_EQ(Mask_TOO_asdu66() & 0x01u, 0x01u);
-  // The refused setting is named, so that the user need not search for it.
-  EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes\n-Ajustes fuera de rango\nAjustes que siguen "
-                                  "distintos:\n- Relación de transformación de neutro (RT_NEUTRO)"})
+  EXPECT_EQ(TextosCajas(), Textos{"El equipo rechazó ajustes: Ajustes fuera de rango (TOO=204)\n"
+                                  "Ajustes sin tabla: conserva sus valores anteriores"})
       << Cajas();
-  EXPECT_GE(CuentaTipo(rele_->Registro(), 67), 1);  // the read-back
+  const Textos registro = rele_->Registro();
+  EXPECT_EQ(CuentaTipo(registro, 120), 0);
+  EXPECT_GE(CuentaTipo(registro, 67), 2);  // the send's read, then the read-back
 }
 
 

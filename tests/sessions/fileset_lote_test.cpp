@@ -4,6 +4,7 @@
 // test relay's device.
 
 #include <libxml/tree.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -516,6 +518,13 @@ class FileSetEnRele : public ConCapaXML {
   LOGICAL_DEVICE* Abre() {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
     if (!rele_->Listo() || !rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt")) return nullptr;
+    return AbreSesionRele();
+  }
+  // A new session on the relay, in place of the one open (as a new batch
+  // run opens one after a link that failed).
+  LOGICAL_DEVICE* AbreSesionRele() {
+    for (SESION_EXT* p_ses : ventana_.sesiones) EliminaSesion(p_ses);
+    ventana_.sesiones.clear();
     const fs::path path = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), dir());
     SESION_INT* ses = prueba::SesionDeInstalacion(path);
     if (ses == nullptr) return nullptr;
@@ -639,38 +648,134 @@ TEST_F(FileSetEnRele, SendSettingsSendsZeroAndTextsAsWritten) {
   EXPECT_EQ(prueba::Hex(bytes, 4), "00 00 00 00");
 }
 
-// A send that fails says why, in a line of its own, before the command's:
-// the change order refused with CIN 1, and the device falling silent in the
-// middle of the send.
-TEST_F(FileSetEnRele, SendSettingsFailureSaysWhy) {
+// The change orders (ASDU 120 INF 165) the relay has taken since it started.
+std::vector<std::string> OrdenesCambio(ReleProceso& rele) {
+  std::vector<std::string> v;
+  std::istringstream in(rele.Pregunta("estado 1 ordenes"));
+  std::string palabra;
+  while (in >> palabra) {
+    if (palabra.rfind("120/165/", 0) == 0) v.push_back(palabra);
+  }
+  return v;
+}
+
+// A send goes list by list (the settings without tables, then tables 1 to 4),
+// each a settings set (ASDU 65) and its change order (ASDU 120). A fault
+// after the second change order stops it there: nothing more reaches the
+// relay, whose images and order list hold what the lines say, table by
+// table, with the true reason. The values the send replaced were kept
+// beside the file first, and one send of that file puts them all back.
+TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) {
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
   // Short deadlines: a silent device costs little real time.
-  DatosCom& d = ventana_.sesiones[0]->p_ses_int->datos_com;
-  d.t_mensaje_red = 300;
-  d.t_primer_caracter = 100;
-  const std::string fichero =
-      Fichero("bien.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"1\">1.25</value></setting>"));
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_mensaje_red = 300;
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_primer_caracter = 100;
+  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+  for (const std::string& i : antes) ASSERT_EQ(i.rfind("ESTADO ", 0), 0u) << i;
+  std::string ajustes = "<setting intId=\"36\"><value>100</value></setting><setting intId=\"15\">";
+  for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
+  const std::string fichero = Fichero("cinco.xml", FicheroLPDF7200(ajustes + "</setting>"));
+  const std::string anterior = (dir() / "cinco_anterior.xml").string();
+
+  const std::string nuevos = "tiene los valores enviados";
+  const std::string viejos = "conserva sus valores anteriores";
+  const std::string desconocido = "desconocido: se perdió el enlace antes de la respuesta a la orden de cambio";
   struct Caso {
-    const char* nombre;
-    const char* orden;
-    std::string linea;  // how it starts
+    const char* fallo;
+    std::string motivo;
+    std::string tabla1;  // the settings without tables are new in each case, tables 2 to 4 old
+    int ordenes;         // change orders the relay took
   };
   const Caso casos[] = {
-      {"CIN 1", "rechaza 1 120 1 1", "El equipo rechazó la orden de cambio de ajustes: CIN=01H"},
-      {"silent", "silencio siempre", "Falla envío ajustes: "},
+      {"tras 1 120 2 rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)", nuevos, 2},
+      {"tras 1 120 2 rechaza 1 120 1 1", "El equipo rechazó la orden de cambio de ajustes: CIN=01H", nuevos, 3},
+      // The second order's confirmation lost: the relay took it, the program
+      // cannot know.
+      {"tras 1 120 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", desconocido, 2},
+      {"tras 1 120 2 checksum siempre", "Falla envío ajustes: una respuesta del equipo no pasó su suma de comprobación",
+       desconocido, 2},
+      // Table 1's settings unanswered: no change order follows them.
+      {"tras 1 65 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", viejos, 1},
   };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
+    SCOPED_TRACE(c.fallo);
     fs::remove(resultado_);
-    ASSERT_TRUE(rele_->Orden(c.orden));
+    fs::remove(anterior);
+    const std::vector<std::string> ordenes_antes = OrdenesCambio(*rele_);
+    ASSERT_TRUE(rele_->Orden(c.fallo));
     EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
-    const std::vector<std::string> lineas = LineasUtf8(resultado_);
-    ASSERT_EQ(lineas.size(), 1u) << testing::PrintToString(lineas);
-    EXPECT_EQ(lineas[0].rfind(c.linea, 0), 0u) << lineas[0];
-    EXPECT_GT(lineas[0].size(), c.linea.size() - 1) << "the reason follows";
+    const std::vector<std::string> esperadas = {
+        c.motivo,
+        "Ajustes sin tabla: " + nuevos,
+        "Tabla 1: " + c.tabla1,
+        "Tabla 2: " + viejos,
+        "Tabla 3: " + viejos,
+        "Tabla 4: " + viejos,
+        "Los valores que el envío sustituye están guardados en " + anterior,
+    };
+    EXPECT_EQ(LineasUtf8(resultado_), esperadas);
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    ASSERT_TRUE(rele_->Orden("checksum 0"));
+    // What the relay holds: the settings without tables and table 1 (but
+    // when its settings never got their order) changed, no other table.
+    const std::vector<std::string> despues = ImagenesAjustes(*rele_);
+    EXPECT_NE(despues[4], antes[4]);
+    EXPECT_EQ(despues[0] != antes[0], c.ordenes >= 2);
+    for (int t = 1; t < 4; ++t) EXPECT_EQ(despues[static_cast<std::size_t>(t)], antes[static_cast<std::size_t>(t)]) << t;
+    // Nothing after the failure: no further change order.
+    const std::vector<std::string> ordenes = OrdenesCambio(*rele_);
+    EXPECT_EQ(ordenes.size(), ordenes_antes.size() + static_cast<std::size_t>(c.ordenes));
+    // The kept values, sent as they are, put the device back, once the link
+    // is up again.
+    ASSERT_TRUE(fs::is_regular_file(anterior));
+    ld = AbreSesionRele();
+    ASSERT_NE(ld, nullptr) << Cajas();
+    ventana_.sesiones[0]->p_ses_int->datos_com.t_mensaje_red = 300;
+    ventana_.sesiones[0]->p_ses_int->datos_com.t_primer_caracter = 100;
+    fs::remove(resultado_);
+    EXPECT_TRUE(ImportaYEnviaAjustes(ld, anterior.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+    fs::remove(dir() / "cinco_anterior_anterior.xml");
   }
-  ASSERT_TRUE(rele_->Orden("silencio 0"));
+}
+
+// The kept values never replace a file: a name taken gets a number, and a
+// folder that cannot take the file sends nothing.
+TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+  const std::string fichero = Fichero("uno.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
+  const std::string ocupado = Fichero("uno_anterior.xml", "de otro\n");
+  ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(prueba::LeeFichero(ocupado), "de otro\n");
+  const std::string nuevo = (dir() / "uno_anterior_2.xml").string();
+  ASSERT_TRUE(fs::is_regular_file(nuevo));
+  // It holds the device's values of the setting sent, every table, and no
+  // other setting.
+  EXPECT_EQ(IntIds(nuevo), std::vector<std::string>{"15"});
+  EXPECT_TRUE(ImportaYEnviaAjustes(ld, nuevo.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+
+  // A folder where nothing can be written: nothing is sent.
+  if (::geteuid() != 0) {
+    const fs::path cerrada = dir() / "cerrada";
+    fs::create_directories(cerrada);
+    const std::string dentro = (cerrada / "dos.xml").string();
+    prueba::EscribeFichero(dentro, FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
+    fs::permissions(cerrada, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::remove(resultado_);
+    rele_->Registro();
+    EXPECT_FALSE(ImportaYEnviaAjustes(ld, dentro.c_str(), resultado_.c_str()));
+    fs::permissions(cerrada, fs::perms::owner_all);
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+    const std::vector<std::string> lineas = LineasUtf8(resultado_);
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_EQ(lineas[0].rfind("No se pueden guardar los valores que el envío sustituye: ", 0), 0u) << lineas[0];
+  }
 }
 
 }  // namespace

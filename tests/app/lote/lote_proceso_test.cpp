@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cctype>
 #include <chrono>
@@ -610,9 +613,12 @@ TEST_F(LoteProceso, SendSettingsSendsOnlyTheValuesTheFileGives) {
   const fs::path sbs = ReleConEquipo();
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   for (const std::string& i : antes) ASSERT_FALSE(i.empty());
+  // A copy: the values the send replaces are kept beside the file.
+  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
   const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                               kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"});
+                               (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
+  EXPECT_TRUE(fs::is_regular_file(trabajo_ / "dos_tablas_anterior.xml"));
   EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
   const std::vector<std::string> despues = ImagenesZonas(*rele_);
   for (int t = 0; t < 4; ++t) {
@@ -705,17 +711,158 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
       {"the change order refused with cause 5", "rechaza 0 120 5 1000",
        "The device refused the settings change order: CIN=05H"},
       {"the settings refused out of range (TOO 204)", "rechaza 0 65 204 1000",
-       "The device refused settings: Settings out of range"},
+       "The device refused settings: Settings out of range (TOO=204)"},
   };
+  fs::copy_file(carpeta + "dos_tablas.xml", trabajo_ / "dos_tablas.xml");
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     ASSERT_TRUE(rele_->Orden(c.orden));
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                                 carpeta + "dos_tablas.xml", "-R", "res.txt"});
+                                 (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{c.linea, "ERROR ENVIO AJUSTES"}));
+    // The first table refused: the send stopped there.
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
+              (std::vector<std::string>{c.linea, "Table 1: keeps its previous values",
+                                        "Table 2: keeps its previous values",
+                                        "The values the send replaces are saved in " +
+                                            (trabajo_ / "dos_tablas_anterior.xml").string(),
+                                        "ERROR ENVIO AJUSTES"}));
     const std::string orden(c.orden);
     ASSERT_TRUE(rele_->Orden(orden.substr(0, orden.rfind(' ')) + " 0"));
+  }
+}
+
+// A fault after the second change order of a five-table send (the settings
+// without tables, then tables 1 to 4): the run stops there, exits with 1 and
+// says why and what each table holds; the relay took two change orders and
+// holds no more than that. One run with the kept file puts it all back.
+TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
+  const fs::path sbs = ReleConEquipo();
+  std::string ajustes = "<setting intId=\"36\"><value>100</value></setting><setting intId=\"15\">";
+  for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
+  prueba::EscribeFichero(trabajo_ / "f.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                             ajustes + "</setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  const std::string general = rele_->Pregunta("estado 0 imagen 1 0 1 0");
+  ASSERT_TRUE(rele_->Orden("tras 0 120 2 rechaza 0 65 1 1"));
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               (trabajo_ / "f.xml").string(), "-R", "r.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  const fs::path anterior = trabajo_ / "f_anterior.xml";
+  EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
+            (std::vector<std::string>{"The device refused settings: Access denied (TOO=1)",
+                                      "Settings without table: holds the values sent", "Table 1: holds the values sent",
+                                      "Table 2: keeps its previous values", "Table 3: keeps its previous values",
+                                      "Table 4: keeps its previous values",
+                                      "The values the send replaces are saved in " + anterior.string(),
+                                      "ERROR ENVIO AJUSTES"}));
+  const std::vector<std::string> despues = ImagenesZonas(*rele_);
+  EXPECT_NE(despues[0], antes[0]);
+  EXPECT_EQ(std::vector<std::string>(despues.begin() + 1, despues.end()),
+            std::vector<std::string>(antes.begin() + 1, antes.end()));
+  EXPECT_NE(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+  std::string ordenes = rele_->Pregunta("estado 0 ordenes");
+  std::size_t cambios = 0;
+  for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) ++cambios;
+  EXPECT_EQ(cambios, 2u) << ordenes;
+  // The kept values put the relay back as it was.
+  const Ejecucion r = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", anterior.string(),
+                               "-R", "r2.txt"});
+  EXPECT_EQ(r.codigo, kSalidaLoteBien) << r.salida << prueba::LeeFichero(trabajo_ / "r2.txt");
+  EXPECT_EQ(ImagenesZonas(*rele_), antes);
+  EXPECT_EQ(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+}
+
+// A value whose "sGrp" follows another attribute goes to its table alone.
+TEST_F(LoteProceso, SendSettingsTakesTheTableOfAValueWhateverItsAttributesOrder) {
+  const fs::path sbs = ReleConEquipo();
+  prueba::EscribeFichero(trabajo_ / "t2.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\">"
+                         "<value desc=\"tabla 2\" sGrp=\"2\">0.75</value></setting>\n</vantor_Settings>\n"
+                         "</fileSetVANTOR>\n");
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               (trabajo_ / "t2.xml").string(), "-R", "r.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "r.txt");
+  const std::vector<std::string> despues = ImagenesZonas(*rele_);
+  EXPECT_EQ(despues[0], antes[0]);
+  EXPECT_NE(despues[1], antes[1]);
+  EXPECT_NE(despues[1].find(HexReal(0.75f)), std::string::npos) << despues[1];
+  EXPECT_LE(OctetosCambiados(antes[1], despues[1]).size(), 4u);
+  EXPECT_EQ(despues[2], antes[2]);
+  EXPECT_EQ(despues[3], antes[3]);
+}
+
+// A settings file replaced while the run reads it (an editor saving, a sync
+// tool): whenever the swap comes, the run sends one version whole, checked,
+// or nothing. The good file gives Z2_T_FASES 0.75 and 1.25 in tables 1 and 2;
+// the one put in its place 0.80 and "abc".
+TEST_F(LoteProceso, SendSettingsSendsTheFileItChecked) {
+  const fs::path sbs = ReleConEquipo();
+  auto fichero = [](const char* t1, const char* t2) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                       "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\">"
+                       "<value sGrp=\"1\">") +
+           t1 + "</value><value sGrp=\"2\">" + t2 + "</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n";
+  };
+  const fs::path carpeta = trabajo_ / "ajustes";
+  fs::create_directories(carpeta);
+  const fs::path path = carpeta / "f.xml";
+  // After the k-th time the run closes the file, the other file is renamed
+  // over it.
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    prueba::EscribeFichero(path, fichero("0.75", "1.25"));
+    prueba::EscribeFichero(trabajo_ / "malo.xml", fichero("0.80", "abc"));
+    for (const auto& f : fs::directory_iterator(carpeta)) {
+      if (f.path() != path) fs::remove(f.path());
+    }
+    const int vigia = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(vigia, 0);
+    ASSERT_GE(::inotify_add_watch(vigia, carpeta.c_str(), IN_CLOSE_NOWRITE | IN_CLOSE_WRITE), 0);
+    std::atomic<bool> terminado{false};
+    std::thread cambio([&] {
+      int cierres = 0;
+      alignas(inotify_event) char buffer[4096];
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (cierres < k && !terminado && std::chrono::steady_clock::now() < limite) {
+        pollfd p{vigia, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(vigia, buffer, sizeof buffer);
+        for (ssize_t i = 0; i < n;) {
+          const auto* ev = reinterpret_cast<const inotify_event*>(buffer + i);
+          if (ev->len > 0 && std::string(ev->name) == "f.xml") ++cierres;
+          i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+        }
+      }
+      if (cierres >= k) fs::rename(trabajo_ / "malo.xml", path);
+    });
+    rele_->Registro();
+    fs::remove(trabajo_ / "r.txt");
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", path.string(),
+                                 "-R", "r.txt"});
+    terminado = true;
+    cambio.join();
+    ::close(vigia);
+    const std::vector<std::string> despues = ImagenesZonas(*rele_);
+    EXPECT_EQ(despues[0].find(HexReal(0.80f)), std::string::npos) << despues[0];
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    if (e.codigo == kSalidaLoteBien) {
+      EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+      EXPECT_NE(despues[0].find(HexReal(0.75f)), std::string::npos) << despues[0];
+      EXPECT_NE(despues[1].find(HexReal(1.25f)), std::string::npos) << despues[1];
+    } else {
+      // The swapped file, checked: its refused value told, nothing sent.
+      ASSERT_FALSE(lineas.empty()) << e.salida;
+      EXPECT_NE(lineas[0].find("\tValue:abc\tTable:2\tInvalid type"), std::string::npos) << lineas[0];
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+    }
   }
 }
 
