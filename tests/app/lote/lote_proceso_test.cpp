@@ -1033,6 +1033,40 @@ TEST_F(LoteProceso, AFirstRunsFilesFollowTheUmaskAndThoseHoldingCodesAreTheOwner
   }
 }
 
+// The device password given on the command line is gone from the process's
+// arguments, which any user of the machine reads ("ps", /proc/<pid>/cmdline),
+// while the command runs; the other arguments are as given.
+TEST_F(LoteProceso, ThePasswordIsGoneFromTheCommandLineWhileTheCommandRuns) {
+  const fs::path sbs = ReleConEquipo();
+  // The device stays silent: the run waits on it while the test looks.
+  ASSERT_TRUE(rele_->Orden("silencio 1000"));
+  rele_->Registro();
+  std::string linea;
+  observa_ = [&](pid_t pid) {
+    // A frame at the device: the arguments were read long ago.
+    if (rele_->Registro().empty()) return false;
+    linea = prueba::LeeFichero("/proc/" + std::to_string(pid) + "/cmdline");
+    ::kill(pid, SIGKILL);
+    return true;
+  };
+  const std::string medidas = kDatos + "/medidas/medidas_LPDF7200.txt";
+  const Ejecucion e = Ejecuta(
+      {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx", "-pws", "Gu1 S3creta", "-MEASURES", medidas});
+  observa_ = nullptr;
+  ASSERT_FALSE(linea.empty()) << "the run never reached the device\n" << e.salida << Traza();
+  std::vector<std::string> argumentos;
+  for (std::size_t inicio = 0; inicio < linea.size();) {
+    const std::size_t fin = std::min(linea.find('\0', inicio), linea.size());
+    argumentos.push_back(linea.substr(inicio, fin - inicio));
+    inicio = fin + 1;
+  }
+  EXPECT_EQ(linea.find("S3creta"), std::string::npos);
+  // (The switches, "-pws" too, were put in upper case in place, as ever.)
+  EXPECT_EQ(argumentos, (std::vector<std::string>{SETARA_PROGRAMA, "-APP", "cli", "-CMD", "GETMEAS", "-COMMSFILE",
+                                                  sbs.string(), "-U", "opx", "-PWS", "xxxxxxxxxxx", "-MEASURES",
+                                                  medidas}));
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO
