@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -262,9 +263,22 @@ int VerificaServidor(int preverificado, X509_STORE_CTX* almacen) {
   return 1;
 }
 
-// The check of the server's certificate: a pinned one by its fingerprint and
-// its dates, any other one by the line's authorities, its address and its
-// dates. The handshake goes on only when nothing is wrong.
+// Whether the certificate's key is as strong as the line's security level
+// asks, by the rule the chain walk holds a certificate's key to (bits of
+// security: 80, 112, 128, 192 and 256 for levels 1 to 5).
+bool ClaveSuficiente(X509_STORE_CTX* almacen, X509* cert) {
+  static constexpr int kBitsNivel[] = {80, 112, 128, 192, 256};
+  int nivel = X509_VERIFY_PARAM_get_auth_level(X509_STORE_CTX_get0_param(almacen));
+  if (nivel <= 0) return true;
+  nivel = std::min<int>(nivel, static_cast<int>(std::size(kBitsNivel)));
+  const EVP_PKEY* clave = X509_get0_pubkey(cert);
+  return clave != nullptr && EVP_PKEY_get_security_bits(clave) >= kBitsNivel[nivel - 1];
+}
+
+// The check of the server's certificate: a pinned one by its fingerprint,
+// the strength of its key and its dates, any other one by the line's
+// authorities, its address and its dates. The handshake goes on only when
+// nothing is wrong.
 int JuzgaCertificado(X509_STORE_CTX* almacen, void* /*argumento*/) {
   SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(almacen, SSL_get_ex_data_X509_STORE_CTX_idx()));
   auto* c = ssl != nullptr ? static_cast<CContextoTls*>(SSL_get_ex_data(ssl, IndiceContexto())) : nullptr;
@@ -280,6 +294,8 @@ int JuzgaCertificado(X509_STORE_CTX* almacen, void* /*argumento*/) {
       X509_STORE_CTX_set_error(almacen, X509_V_ERR_CERT_REJECTED);
       return 0;
     }
+    // A weak key is as weak pinned: what it signs could be forged.
+    if (!ClaveSuficiente(almacen, servidor)) AnadeErrorCertificado(c, X509_V_ERR_EE_KEY_TOO_SMALL);
   } else if (X509_verify_cert(almacen) <= 0 && c->errores_certificado.empty()) {
     // Failed without a fault of the chain to show for it: failed all the same.
     const int error = X509_STORE_CTX_get_error(almacen);

@@ -62,6 +62,12 @@ void CLineaComandos::AnalizaArgumentos(int argc, char** argv) {
     }
     if (actual == nullptr) continue;
     if (convertible && actual->valor == Valor::kMayusculas) AMayusculas(arg);
+    if (actual->campo == &CLineaComandos::clave_) {
+      clave_leida_.Assign(arg);
+      std::memset(arg, 'x', std::strlen(arg));
+      clave_ = clave_leida_.c_str();
+      continue;
+    }
     this->*(actual->campo) = arg;
   }
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The switches of the batch command line ("-app cli"). The object stores
-// pointers only: each value points into the process's argument vector (or to
-// the text a setter was given), which outlives it; nothing is copied or freed.
+// pointers: each value points into the process's argument vector (or to the
+// text a setter was given), which outlives it. The password alone is copied
+// and blotted out of the argument vector, where any user of the machine
+// could read it for as long as the program runs.
+
+#include "platform/ui_host.h"
 
 class CLineaComandos {
  public:
@@ -12,6 +16,8 @@ class CLineaComandos {
   // of -IP, -IED, -MODEL, -CMD and -L are turned to upper case in place, the
   // user, the password and the file paths keep theirs. An unknown switch
   // drops the value that follows it; a later value replaces an earlier one.
+  // Each value of -PWS is kept in the object and overwritten in place with
+  // 'x', as database clients do with theirs.
   void AnalizaArgumentos(int argc, char** argv);
 
   const char* GetUsuario() const { return usuario_; }
@@ -63,6 +69,7 @@ class CLineaComandos {
   const char* fichero_comms_ = nullptr;
   const char* medidas_ = nullptr;
   const char* fichero_conf_ = nullptr;
+  platform::SecretText clave_leida_;  // the -PWS value, once gone from the arguments
 };
 
 // The options of this run, set by the application's start-up (null before

@@ -76,9 +76,19 @@ bool EscribeTodo(int fd, const char* datos, std::size_t n) {
   return true;
 }
 
+// The files that hold codes or grant access: the program's INI (the initial
+// accounts, the tools' codes) and the users file. Every copy of them is its
+// owner's alone, whatever the umask and the source's permissions.
+bool GuardaCodigos(const std::string& path) {
+  const std::string nombre = fs::path(path).filename().string();
+  return platform::EqualsIgnoringCase(nombre, "meltrix.ini") || platform::EqualsIgnoringCase(nombre, "users.vq");
+}
+
 // Copies a file over another as the system's file copy does: the copy keeps
-// the source's permissions and last-write time. It is written beside the
-// target and renamed over it, so a failed copy leaves the target as it was.
+// the source's last-write time and its permissions as far as the umask
+// allows (the owner's alone for a file that holds codes), set before a byte
+// is written. It is written beside the target and renamed over it, so a
+// failed copy leaves the target as it was.
 bool CopiaFichero(const std::string& origen, const std::string& destino) {
   int entrada = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
   if (entrada < 0) return false;
@@ -102,9 +112,11 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
     ::close(entrada);
     return false;
   }
-  bool bien = true;
+  const platform::FileAccess acceso =
+      GuardaCodigos(destino) ? platform::FileAccess::kPrivate : platform::FileAccess::kShared;
+  bool bien = ::fchmod(salida, platform::NewFileMode(acceso, datos.st_mode)) == 0;
   char buffer[64 * 1024];
-  for (;;) {
+  while (bien) {
     ssize_t leidos = ::read(entrada, buffer, sizeof buffer);
     if (leidos < 0 && errno == EINTR) continue;
     if (leidos < 0) bien = false;
@@ -115,7 +127,6 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
     }
   }
   ::close(entrada);
-  if (bien) bien = ::fchmod(salida, datos.st_mode & 07777) == 0;
   if (bien) {
     const struct timespec tiempos[2] = {datos.st_atim, datos.st_mtim};
     bien = ::futimens(salida, tiempos) == 0;
@@ -421,12 +432,9 @@ bool TarsyCfg::PreparaDirectorios() {
   // The user's own files are only ever created from their templates, never
   // replaced.
   if (CreaDirectorios(path_ini_.c_str()) != 0) return false;
-  const bool usuarios_nuevos = !Existe(path_usuarios_);
   for (const char* nombre : {"meltrix.ini", "users.vq"}) {
     if (CopiaPlantillas(nombre, path_ini_plantilla_.c_str(), path_ini_.c_str(), false, false) != 0) return false;
   }
-  // The users file grants access: the copy made for this user is theirs alone.
-  if (usuarios_nuevos && Existe(path_usuarios_)) ::chmod(path_usuarios_.c_str(), 0600);
   if (CreaDirectorios(path_substations_.c_str()) != 0) return false;
   for (const char* nombre : {"sbs.ult", "SubExample.sbs"}) {
     if (CopiaPlantillas(nombre, path_substations_plantilla_.c_str(), path_substations_.c_str(), false, false) != 0) {
@@ -476,7 +484,8 @@ const platform::IniFile& TarsyCfg::Ini() const {
 
 bool TarsyCfg::GuardaIniActual() {
   // The copy just changed, as it is: no new look at the file in between.
-  if (ini_ == nullptr || !ini_->Save(path_fichero_ini_)) {
+  // It holds the initial accounts' and the tools' codes.
+  if (ini_ == nullptr || !ini_->Save(path_fichero_ini_, platform::FileAccess::kPrivate)) {
     ini_.reset();  // what the file holds is read again
     TrazaPrintf("No se puede escribir el fichero %s", path_fichero_ini_.c_str());
     return false;

@@ -142,6 +142,11 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+mode_t NewFileMode(FileAccess access, mode_t requested) {
+  requested &= 07777;
+  return access == FileAccess::kPrivate ? requested & 0700 : requested & ~CurrentUmask();
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
@@ -175,7 +180,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAc
     mode = old.st_mode & 07777;
     if (access == FileAccess::kPrivate) mode &= ~static_cast<mode_t>(077);
   } else {
-    mode = access == FileAccess::kPrivate ? 0600 : (0666 & ~CurrentUmask());
+    mode = NewFileMode(access);
   }
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

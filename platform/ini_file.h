@@ -34,6 +34,11 @@ enum class FileAccess { kShared, kPrivate };
 // The process's file creation mask, read without changing it.
 mode_t CurrentUmask();
 
+// The permissions of a file made anew from `requested` (0666 for a file
+// written, the source's for a copy): what the umask leaves of them, or the
+// owner's rights alone for a private file.
+mode_t NewFileMode(FileAccess access, mode_t requested = 0666);
+
 // True when the two texts are equal, ASCII letters compared without case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 

@@ -58,7 +58,7 @@ struct FailureDialogRequest {
 };
 
 // A text the user typed that must not linger: a fixed buffer, wiped when it
-// is cleared or goes away, never copied.
+// is cleared or goes away, never copied; it always ends in a NUL.
 class SecretText {
  public:
   static constexpr std::size_t kCapacity = 256;
@@ -72,10 +72,11 @@ class SecretText {
   void Assign(std::string_view text);
   void Clear();
   std::string_view view() const { return std::string_view(bytes_, size_); }
+  const char* c_str() const { return bytes_; }
   bool longer() const { return longer_; }
 
  private:
-  char bytes_[kCapacity] = {};
+  char bytes_[kCapacity + 1] = {};
   std::size_t size_ = 0;
   bool longer_ = false;
 };

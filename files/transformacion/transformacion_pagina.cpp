@@ -225,19 +225,36 @@ std::string LiteralXPath(const std::string& texto) {
 
 // ---- what the transform may hold ----------------------------------------------------
 
-// Every block libxml2 and libxslt allocate is counted, and one past the
-// limit is refused (the libraries then fail with a memory error).
+bool Escribe(int fd, const char* datos, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, datos, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    datos += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Every block libxml2 and libxslt allocate is counted, and the first one
+// past the limit ends the page there: the answer is that it ran out of
+// memory and the program ends at once. A refused block is never handed
+// back, since some of the libraries' paths use it without a look (XPath
+// evaluation among them) and would crash instead of answering; a page with
+// a block refused on the way is no page anyway.
 struct Presupuesto {
   std::size_t limite = 0;
   std::size_t usado = 0;
-  bool agotado = false;
+  int fd = -1;  // where the answer goes
 };
 Presupuesto g_presupuesto;
 
+// True when n more bytes fit; past the limit it does not return.
 bool Cabe(std::size_t n) {
   if (n <= g_presupuesto.limite && g_presupuesto.usado <= g_presupuesto.limite - n) return true;
-  g_presupuesto.agotado = true;
-  return false;
+  const char marca = kRespuestaSinMemoria;
+  Escribe(g_presupuesto.fd, &marca, 1);
+  ::_exit(0);
 }
 
 void Resta(std::size_t n) { g_presupuesto.usado -= std::min(n, g_presupuesto.usado); }
@@ -271,17 +288,6 @@ char* CopiaTextoMemoria(const char* s) {
   auto* d = static_cast<char*>(PideMemoria(n));
   if (d != nullptr) std::memcpy(d, s, n);
   return d;
-}
-
-bool Escribe(int fd, const char* datos, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, datos, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    datos += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 void Responde(int fd, char marca, const std::string& texto = {}) {
@@ -353,6 +359,7 @@ bool LeePeticionPagina(const LectorPeticion& lee, PeticionPagina* p) {
 
 void TransformaPeticionPagina(const PeticionPagina& p, int fd) {
   g_presupuesto.limite = static_cast<std::size_t>(std::min<std::uint64_t>(p.memoria, SIZE_MAX));
+  g_presupuesto.fd = fd;
   xmlMemSetup(DevuelveMemoria, PideMemoria, AmpliaMemoria, CopiaTextoMemoria);
   InstalaCargador();
   // Only the document and the stylesheet are read.
@@ -362,11 +369,7 @@ void TransformaPeticionPagina(const PeticionPagina& p, int fd) {
   std::string motivo;
   xsltStylesheetPtr estilo = Compila(p.hoja, mensajes, &motivo);
   if (estilo == nullptr) {
-    if (g_presupuesto.agotado) {
-      Responde(fd, kRespuestaSinMemoria);
-    } else {
-      Responde(fd, kRespuestaHojaNoValida, motivo);
-    }
+    Responde(fd, kRespuestaHojaNoValida, motivo);
     return;
   }
   // The document as the print prepared it, with its file's name as its base.
@@ -389,11 +392,7 @@ void TransformaPeticionPagina(const PeticionPagina& p, int fd) {
   xmlChar* buffer = nullptr;
   int longitud = 0;
   if (bien) bien = xsltSaveResultToString(&buffer, &longitud, pagina, estilo) == 0 && buffer != nullptr && longitud > 0;
-  // A block refused on the way may have left a value out without a word:
-  // such a page is no page.
-  if (g_presupuesto.agotado) {
-    Responde(fd, kRespuestaSinMemoria);
-  } else if (bien) {
+  if (bien) {
     Responde(fd, kRespuestaPagina, buffer, longitud);
   } else if (doc == nullptr && xmlGetLastError() != nullptr && xmlGetLastError()->message != nullptr) {
     std::string texto = xmlGetLastError()->message;

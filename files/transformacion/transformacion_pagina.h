@@ -54,7 +54,8 @@ constexpr char kRespuestaSinMemoria = 'R';
 // The transform itself, in the program that runs it: the memory counted
 // from the first block on, the stylesheet compiled and applied to the
 // document under the rules above, and the answer written to fd. Once per
-// process.
+// process: the first block past the memory ends the process there, having
+// answered 'R'.
 void TransformaPeticionPagina(const PeticionPagina& peticion, int fd);
 
 // The program's name, beside the executable.

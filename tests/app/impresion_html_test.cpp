@@ -237,6 +237,52 @@ TEST_F(ImpresionHtml, AStylesheetThatRunsForEverIsStoppedAwayFromTheWindow) {
   EXPECT_EQ(host().boxes().size(), 1u);
 }
 
+// A stylesheet whose page outgrows the memory (2^26 <p> elements by a
+// recursion 26 deep) is refused with the memory it would need, wherever its
+// memory runs out: at the print's limit, and at limits that refuse other of
+// its allocations (the XPath evaluation's among them), never stopped on a
+// signal. Nothing is opened, and the next job runs.
+TEST_F(ImpresionHtml, AStylesheetThatOutgrowsTheMemoryAlwaysSaysSo) {
+  const std::string hoja = prueba::LeeFichero(dir() / "hoja.xslt");
+  prueba::EscribeFichero(
+      dir() / "hoja.xslt",
+      R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
+      R"(<xsl:template match="/"><html><body><xsl:call-template name="p"/></body></html></xsl:template>)"
+      R"(<xsl:template name="p"><xsl:param name="n" select="26"/><xsl:choose><xsl:when test="$n &gt; 0">)"
+      R"(<xsl:call-template name="p"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)"
+      R"(<xsl:call-template name="p"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)"
+      R"(</xsl:when><xsl:otherwise><p/></xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>)");
+  const LIMITES_PAGINA antes = LimitesPaginaImpresion();
+  // The print's own limit, then limits that run out where the transform
+  // begins, where the stylesheet's first evaluations are.
+  std::vector<std::size_t> limites = {antes.memoria};
+  for (std::size_t m = 48 << 10; m < (66 << 10); m += 1201) limites.push_back(m);
+  for (const std::size_t memoria : limites) {
+    SCOPED_TRACE(testing::Message() << "memory " << memoria);
+    host().Clear();
+    // Time enough to fill the memory in a sanitized build on a busy machine.
+    FijaLimitesPaginaImpresion({std::chrono::minutes(3), memoria});
+    ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+    for (int i = 0; i < 4000 && host().boxes().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(EsperaLibre());
+    ASSERT_EQ(host().boxes().size(), 1u);
+    EXPECT_EQ(host().boxes()[0].caption, "Printing failed");
+    const std::string mib = std::to_string((memoria + (1u << 20) - 1) >> 20);
+    EXPECT_NE(host().boxes()[0].text.find("no se puede aplicar: necesita más de " + mib + " MiB de memoria"),
+              std::string::npos)
+        << host().boxes()[0].text;
+    EXPECT_EQ(Abiertos(), "");
+  }
+  FijaLimitesPaginaImpresion(antes);
+
+  prueba::EscribeFichero(dir() / "hoja.xslt", hoja);
+  host().Clear();
+  ImprimeFicheroHtml(faltas_.c_str(), nullptr);
+  EsperaAbiertos(pagina_faltas_);
+  EXPECT_EQ(Abiertos(), pagina_faltas_);
+  EXPECT_TRUE(host().boxes().empty());
+}
+
 // A file that is no XML document (the tabulated data's spreadsheet) goes as
 // it is.
 TEST_F(ImpresionHtml, AFileThatIsNoXmlDocumentGoesAsItIs) {

@@ -40,9 +40,30 @@ TEST(LineaComandos, LowerCaseSwitchesAndMixedCaseUserAndPassword) {
   EXPECT_EQ(Texto(linea.GetComando()), "GETMEAS");
   EXPECT_EQ(Texto(linea.GetUsuario()), "Ab");
   EXPECT_EQ(Texto(linea.GetClave()), "Cd");
-  // Values point into the argument vector: nothing is copied.
-  EXPECT_EQ(linea.GetClave(), a.argv()[8]);
+  // Values point into the argument vector; the password alone is a copy.
+  EXPECT_EQ(linea.GetUsuario(), a.argv()[6]);
+  EXPECT_NE(linea.GetClave(), a.argv()[8]);
   EXPECT_STREQ(a.argv()[0], "/opt/setara/Setara");  // the program path is left as it is
+}
+
+// What the process shows of its arguments (ps, /proc/<pid>/cmdline) is the
+// vector itself: every -PWS value in it is overwritten once read, with as
+// many 'x', and nothing else is touched.
+TEST(LineaComandos, EveryPasswordIsBlottedOutOfTheArguments) {
+  Argumentos a{"Setara", "-app", "cli", "-PWS", "primera", "-u", "Ab", "-pws", "Gu1 S3creta", "-cmd", "getmeas"};
+  CLineaComandos linea;
+  linea.AnalizaArgumentos(a.argc(), a.argv());
+  EXPECT_EQ(Texto(linea.GetClave()), "Gu1 S3creta");  // the later value, as for every switch
+  std::vector<std::string> quedan(a.argv(), a.argv() + a.argc());
+  EXPECT_EQ(quedan, (std::vector<std::string>{"Setara", "-APP", "cli", "-PWS", "xxxxxxx", "-U", "Ab", "-PWS",
+                                               "xxxxxxxxxxx", "-CMD", "GETMEAS"}));
+  // A switch with no value before the next blots nothing.
+  Argumentos b{"Setara", "-PWS", "-CMD", "check"};
+  CLineaComandos sin_valor;
+  sin_valor.AnalizaArgumentos(b.argc(), b.argv());
+  EXPECT_EQ(sin_valor.GetClave(), nullptr);
+  EXPECT_EQ(std::vector<std::string>(b.argv(), b.argv() + b.argc()),
+            (std::vector<std::string>{"Setara", "-PWS", "-CMD", "CHECK"}));
 }
 
 TEST(LineaComandos, SwitchTable) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -194,6 +196,43 @@ TEST_F(Configuracion, TemplatesReplaceWorkCopiesOnlyWhenWrittenStrictlyLater) {
   EXPECT_EQ(TarsyCfg::CopiaPlantillas(nullptr, origen.c_str(), destino.c_str(), true, true), -1);
   // A missing template folder has nothing to copy.
   EXPECT_EQ(TarsyCfg::CopiaPlantillas("*.*", (dir() / "no_existe").c_str(), destino.c_str(), true, true), 0);
+}
+
+// A copy has the template's permissions as far as the umask allows, the
+// execute bits included; one that holds codes (by its name, in any case) is
+// its owner's alone whatever the umask and the template's.
+TEST_F(Configuracion, CopiesFollowTheUmaskAndThoseHoldingCodesAreTheOwnersAlone) {
+  struct Caso {
+    const char* nombre;
+    mode_t plantilla;
+    mode_t umask;
+    mode_t copia;
+  };
+  const Caso casos[] = {
+      {"datos.txt", 0644, 022, 0644},   {"datos.txt", 0644, 077, 0600},  {"datos.txt", 0666, 002, 0664},
+      {"visor.sh", 0755, 022, 0755},    {"visor.sh", 0775, 077, 0700},
+      {"meltrix.ini", 0644, 022, 0600}, {"meltrix.ini", 0666, 000, 0600}, {"users.vq", 0644, 002, 0600},
+      {"MELTRIX.INI", 0664, 022, 0600},
+  };
+  const fs::path origen = dir() / "plantillas";
+  const fs::path destino = dir() / "trabajo";
+  const mode_t anterior = ::umask(022);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.nombre << std::oct << " plantilla " << c.plantilla << " umask " << c.umask);
+    fs::remove_all(origen);
+    fs::remove_all(destino);
+    fs::create_directories(destino);
+    Escribe(origen / c.nombre, "plantilla");
+    ::chmod((origen / c.nombre).c_str(), c.plantilla);
+    ::umask(c.umask);
+    EXPECT_EQ(TarsyCfg::CopiaPlantillas(c.nombre, origen.c_str(), destino.c_str(), false, false), 0);
+    ::umask(022);
+    struct stat datos {};
+    ASSERT_EQ(::stat((destino / c.nombre).c_str(), &datos), 0);
+    EXPECT_EQ(datos.st_mode & 07777, c.copia);
+    EXPECT_EQ(prueba::LeeFichero(destino / c.nombre), "plantilla");
+  }
+  ::umask(anterior);
 }
 
 TEST_F(Configuracion, FailedTemplateCopyIsTracedAndTheOthersStillHappen) {

@@ -8,7 +8,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <pthread.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "files/transformacion/transformacion_pagina.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/test_support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -53,6 +59,72 @@ constexpr const char* kHojaExponencial =
     R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
     R"x(<xsl:call-template name="e"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
     R"x(</xsl:if></xsl:template></xsl:stylesheet>)x";
+
+// A stylesheet whose page outgrows any memory: 2^26 <p> elements by a
+// recursion 26 deep.
+constexpr const char* kHojaDesbordante =
+    R"x(<?xml version="1.0"?><xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
+    R"x(<xsl:template match="/"><html><body><xsl:call-template name="p"/></body></html></xsl:template>)x"
+    R"x(<xsl:template name="p"><xsl:param name="n" select="26"/><xsl:choose><xsl:when test="$n &gt; 0">)x"
+    R"x(<xsl:call-template name="p"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+    R"x(<xsl:call-template name="p"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
+    R"x(</xsl:when><xsl:otherwise><p/></xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>)x";
+
+// What the page's program answers a request, and how it ended.
+struct FinPrograma {
+  std::string respuesta;
+  int estado = -1;
+};
+
+FinPrograma EjecutaProgramaPagina(const std::string& peticion) {
+  FinPrograma fin;
+  int entrada[2];
+  int salida[2];
+  if (::pipe2(entrada, O_CLOEXEC) != 0) return fin;
+  if (::pipe2(salida, O_CLOEXEC) != 0) {
+    ::close(entrada[0]);
+    ::close(entrada[1]);
+    return fin;
+  }
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_adddup2(&acciones, entrada[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&acciones, salida[1], STDOUT_FILENO);
+  const std::string programa = SETARA_PROGRAMA_PAGINA_IMPRESION;
+  char* argv[] = {const_cast<char*>(programa.c_str()), nullptr};
+  pid_t pid = 0;
+  const int error = ::posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&acciones);
+  ::close(entrada[0]);
+  ::close(salida[1]);
+  if (error != 0) {
+    ::close(entrada[1]);
+    ::close(salida[0]);
+    return fin;
+  }
+  // The request is small: the program reads it whole before it answers.
+  const bool enviada = ::write(entrada[1], peticion.data(), peticion.size()) == static_cast<ssize_t>(peticion.size());
+  ::close(entrada[1]);
+  // A program that neither answers nor ends in two minutes is a fault too.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (;;) {
+    pollfd p{salida[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(salida[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      fin.respuesta.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() > limite) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+  }
+  ::close(salida[0]);
+  ::waitpid(pid, &fin.estado, 0);
+  if (!enviada) fin.estado = -1;
+  return fin;
+}
 
 // The page's settings rows, in order: each cell's text by its class.
 std::vector<std::map<std::string, std::string>> FilasAjustes(const fs::path& html) {
@@ -309,6 +381,54 @@ TEST_F(PaginaImpresion, AStylesheetThatRunsTooLongOrTakesTooMuchIsStopped) {
   std::string error;
   ASSERT_TRUE(PaginaImpresionXML(xml.string(), nullptr, &html, &error)) << error;
   EXPECT_EQ(FilasAjustes(html).size(), 2u);
+}
+
+// Wherever the memory runs out, the page's program answers that it did and
+// ends cleanly, never on a signal: its libraries have paths that would use
+// a refused block without a look (XPath evaluation among them). The
+// stylesheet's page outgrows any limit; each limit here refuses another of
+// its allocations (from the stylesheet's reading to the page's tree), with
+// and without parameters, and one the limit of a print.
+TEST_F(PaginaImpresion, TheProgramSaysThePageNeedsMoreMemoryWhereverItRunsOut) {
+  const fs::path xml = Documento("<?xml version=\"1.0\"?><informe>x</informe>", "informe.xml");
+  prueba::EscribeFichero(dir() / "hoja.xslt", kHojaDesbordante);
+  std::vector<PeticionPagina> peticiones;
+  for (std::uint64_t memoria = 4 << 10; memoria < (100 << 10); memoria += 397) {
+    for (const int parametros : {0, 2}) {
+      PeticionPagina p;
+      p.path_xml = xml.string();
+      p.hoja = (dir() / "hoja.xslt").string();
+      p.documento = prueba::LeeFichero(xml);
+      p.memoria = memoria;
+      if (parametros > 0) p.parametros = {{"impreso", "14/12/2024 18:06:00"}, {"programa", "Setara 1.0"}};
+      peticiones.push_back(p);
+    }
+  }
+  peticiones.back().memoria = std::uint64_t{512} << 20;
+  std::vector<FinPrograma> fines(peticiones.size());
+  std::atomic<std::size_t> siguiente{0};
+  std::vector<std::thread> hilos;
+  for (int h = 0; h < 4; ++h) {
+    hilos.emplace_back([&] {
+      for (std::size_t i; (i = siguiente++) < peticiones.size();) {
+        fines[i] = EjecutaProgramaPagina(CodificaPeticionPagina(peticiones[i]));
+      }
+    });
+  }
+  for (std::thread& h : hilos) h.join();
+  int malos = 0;
+  for (std::size_t i = 0; i < peticiones.size(); ++i) {
+    const FinPrograma& f = fines[i];
+    const bool bien = f.respuesta == std::string(1, kRespuestaSinMemoria) && WIFEXITED(f.estado) &&
+                      WEXITSTATUS(f.estado) == 0;
+    if (!bien && ++malos <= 10) {
+      ADD_FAILURE() << "memory " << peticiones[i].memoria << ", " << peticiones[i].parametros.size()
+                    << " parameters: answer \"" << f.respuesta.substr(0, 40) << "\", "
+                    << (WIFSIGNALED(f.estado) ? "signal " + std::to_string(WTERMSIG(f.estado))
+                                              : "code " + std::to_string(WEXITSTATUS(f.estado)));
+    }
+  }
+  EXPECT_EQ(malos, 0) << "of " << peticiones.size() << " runs";
 }
 
 // A lock another thread of the program holds when a copy of the process is

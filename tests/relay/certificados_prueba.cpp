@@ -39,8 +39,8 @@ struct Opciones {
 
 // A certificate for `nombre`, signed by `emisor` (itself when none).
 bool Crea(Par* p, const char* nombre, const Par* emisor, long serie, const char* san, const char* uso, bool ca,
-          const Opciones& o = {}, bool rsa = false) {
-  p->clave = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
+          const Opciones& o = {}, unsigned bits_rsa = 0) {
+  p->clave = bits_rsa != 0 ? EVP_RSA_gen(bits_rsa) : EVP_EC_gen("P-256");
   p->cert = X509_new();
   if (p->clave == nullptr || p->cert == nullptr) return false;
   X509* c = p->cert;
@@ -143,9 +143,9 @@ bool CreaCertificadosPrueba(const std::filesystem::path& carpeta, CertificadosPr
   return ok;
 }
 
-bool CreaCertificadoRsa(const std::string& cert, const std::string& clave) {
+bool CreaCertificadoRsa(const std::string& cert, const std::string& clave, unsigned bits) {
   Par rsa;
-  return Crea(&rsa, "servidor RSA", nullptr, 21, "IP:127.0.0.1", "serverAuth", false, {}, true) &&
+  return Crea(&rsa, "servidor RSA", nullptr, 21, "IP:127.0.0.1", "serverAuth", false, {}, bits) &&
          Escribe(rsa, cert, clave);
 }
 

@@ -37,10 +37,10 @@ struct CertificadosPrueba {
 // Writes the files into the folder; false when OpenSSL fails.
 bool CreaCertificadosPrueba(const std::filesystem::path& carpeta, CertificadosPrueba* salida);
 
-// A self-signed certificate for 127.0.0.1 with an RSA key (for servers that
-// speak only static-RSA suites), written as cert and key; false when OpenSSL
-// fails.
-bool CreaCertificadoRsa(const std::string& cert, const std::string& clave);
+// A self-signed certificate for 127.0.0.1 with an RSA key of that many bits
+// (for servers that speak only static-RSA suites, or whose key is weak),
+// written as cert and key; false when OpenSSL fails.
+bool CreaCertificadoRsa(const std::string& cert, const std::string& clave, unsigned bits = 2048);
 
 // The SHA-256 fingerprint of a PEM certificate file, as "aa:bb:...".
 std::string HuellaCertificado(const std::string& fichero_pem);

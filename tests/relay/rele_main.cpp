@@ -44,7 +44,8 @@ using Reloj = std::chrono::steady_clock;
 
 constexpr const char kUso[] = R"(Usage:
   setara_rele [--tcp] [--prefijo|--transparente] [--direcciones 1,2]
-              [--tls --cert <pem> --key <pem> [--pide-cliente] [--version-tls <v>]]
+              [--tls --cert <pem> --key <pem> [--pide-cliente] [--version-tls <v>]
+                     [--nivel-seguridad <n>]]
   setara_rele --pty [--modem] [--direcciones 1]
   setara_rele --help
 
@@ -56,6 +57,8 @@ A test relay: it answers like PROCOME 3.0 devices on FT1.2 frames.
                    chain --cert and the key --key (PEM files)
   --pide-cliente   ask for a client certificate (any is taken, its name logged)
   --version-tls    take only this TLS version: 1.0, 1.1, 1.2 or 1.3
+  --nivel-seguridad  OpenSSL's security level, 0 to 5 (a device with a weak
+                   key needs a low one to serve it)
   --pty            a pseudo-terminal instead of TCP, as a serial line: bare
                    frames at any speed
   --modem          a fake Hayes modem in front of the pseudo-terminal
@@ -218,6 +221,7 @@ struct Rele {
   SSL* ssl = nullptr;
   bool pide_cliente = false;
   int version_tls = 0;  // the only version taken; 0: 1.2 and later
+  int nivel_seguridad = -1;  // OpenSSL's security level; -1: its default
   int escucha = -1;
   int conexion = -1;  // the connection, or the pseudo-terminal's master end
   platform::PseudoTerminal pty;
@@ -844,6 +848,7 @@ bool PreparaTls(Rele& r, const std::string& cert, const std::string& clave) {
   } else {
     SSL_CTX_set_min_proto_version(r.tls, TLS1_2_VERSION);
   }
+  if (r.nivel_seguridad >= 0) SSL_CTX_set_security_level(r.tls, r.nivel_seguridad);
   SSL_CTX_set_mode(r.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (SSL_CTX_use_certificate_chain_file(r.tls, cert.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(r.tls, clave.c_str(), SSL_FILETYPE_PEM) != 1) {
@@ -995,6 +1000,12 @@ int main(int argc, char** argv) {
                     : v == "1.3" ? TLS1_3_VERSION : -1;
       if (r.version_tls < 0) {
         std::fprintf(stderr, "version TLS desconocida: %s\n", v.c_str());
+        return 2;
+      }
+    } else if (a == "--nivel-seguridad" && i + 1 < argc) {
+      r.nivel_seguridad = std::atoi(argv[++i]);
+      if (r.nivel_seguridad < 0 || r.nivel_seguridad > 5) {
+        std::fprintf(stderr, "nivel de seguridad desconocido: %s\n", argv[i]);
         return 2;
       }
     } else if (a == "--cert" && i + 1 < argc) {

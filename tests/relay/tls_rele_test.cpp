@@ -58,10 +58,13 @@ class CanalTls : public prueba::PruebaConEntorno {
     PruebaConEntorno::TearDown();
   }
 
-  // A relay with TLS on loopback, bare frames, certified by these files.
-  void Rele(const std::string& cert, const std::string& clave, bool pide_cliente = false) {
+  // A relay with TLS on loopback, bare frames, certified by these files;
+  // `mas`: further arguments of its TLS listener.
+  void Rele(const std::string& cert, const std::string& clave, bool pide_cliente = false,
+            const std::vector<std::string>& mas = {}) {
     std::vector<std::string> extra = {"--tls", "--cert", cert, "--key", clave};
     if (pide_cliente) extra.push_back("--pide-cliente");
+    extra.insert(extra.end(), mas.begin(), mas.end());
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1", extra);
     ASSERT_TRUE(rele_->Listo());
     prueba::LineaTcpRele(&d_, *rele_, 2000, COM_LAN_TLS);
@@ -425,6 +428,54 @@ TEST_F(CanalTls, PinnedFingerprintDecidesAlone) {
                                "\nSi el cambio es legítimo, fije la huella nueva en el campo Huella SHA-256 del "
                                "editor de la instalación.");
   EXPECT_TRUE(d_.apertura_avisada);
+}
+
+// A fingerprint vouches for the certificate, not for what its key can sign:
+// a key too weak for the line is refused pinned as it is unpinned, and
+// nothing is offered; a pinned RSA key of a strength the line takes
+// connects.
+TEST_F(CanalTls, AWeakKeyIsRefusedPinnedOrNot) {
+  const struct {
+    unsigned bits;
+    bool fijada;
+    bool conecta;
+    const char* caja;  // how the refusal begins
+  } casos[] = {
+      {1024, false, false, "El certificado del servidor no es válido: "},
+      {1024, true, false, "El certificado fijado para la instalación no es válido: "},
+      {2048, true, true, nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << "RSA-" << c.bits << (c.fijada ? " pinned" : ""));
+    const std::string cert = (dir() / ("rsa" + std::to_string(c.bits) + ".pem")).string();
+    const std::string clave = (dir() / ("rsa" + std::to_string(c.bits) + ".key")).string();
+    ASSERT_TRUE(prueba::CreaCertificadoRsa(cert, clave, c.bits));
+    CierraCanalDeComunicaciones(&d_);
+    // The relay at OpenSSL's lowest level: the check is the line's alone.
+    Rele(cert, clave, false, {"--nivel-seguridad", "0"});
+    const std::string sbs = (dir() / "rele.sbs").string();
+    Pon(d_.tls_instalacion, sbs);
+    d_.tls_huella_sha256[0] = 0;
+    if (c.fijada) {
+      ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert), d_.tls_huella_sha256));
+    }
+    host().Clear();
+    host().QueueAnswer(IDYES);
+    EXPECT_EQ(AbreCanalCOM(&d_, false), c.conecta) << Cajas();
+    if (c.conecta) {
+      EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+      EXPECT_EQ(Sesiones(), 1);
+      Intercambia();
+      continue;
+    }
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    const std::string caja = TextosCajas().front();
+    EXPECT_EQ(caja.rfind(c.caja, 0), 0u) << caja;
+    EXPECT_NE(caja.find("key too weak"), std::string::npos) << caja;
+    EXPECT_FALSE(CajaContiene("¿Confiar en este certificado")) << Cajas();
+    EXPECT_FALSE(std::filesystem::exists(RutaAjustesTls(sbs)));
+    EXPECT_EQ(Sesiones(), 0);
+  }
 }
 
 // A line set to the prefixed framing reaching a relay of bare frames: the

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -103,6 +104,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
         const struct rlimit limite = {limite_fichero_, limite_fichero_};
         ::setrlimit(RLIMIT_FSIZE, &limite);
       }
+      if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
       std::vector<char*> a, e;
       for (auto& s : args) a.push_back(s.data());
       for (auto& s : entorno) e.push_back(s.data());
@@ -119,7 +121,9 @@ class LoteProceso : public prueba::PruebaConEntorno {
     // A batch run never waits for anybody; one that has not ended by then is a fault.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int estado = 0;
+    bool observado = false;
     while (::waitpid(pid, &estado, WNOHANG) == 0) {
+      if (observa_ && !observado) observado = observa_(pid);
       if (std::chrono::steady_clock::now() > limite) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &estado, 0);
@@ -161,6 +165,9 @@ class LoteProceso : public prueba::PruebaConEntorno {
   fs::path trabajo_;
   std::unique_ptr<ReleProceso> rele_;
   rlim_t limite_fichero_ = 0;  // the runs' file size limit; 0: none
+  int umask_ = -1;             // the runs' umask; -1: the test's own
+  // Looks at the running program until it returns true.
+  std::function<bool(pid_t)> observa_;
 };
 
 TEST_F(LoteProceso, WithoutROptionTheLinesGoToResultadoInTheWorkFolderReplacingAnOldOne) {
@@ -1338,6 +1345,81 @@ TEST_F(LoteProceso, SendConfRefusesACompactFileNotForTheDeviceOrDamaged) {
   EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 1) << testing::PrintToString(tipos);
   // What the refused runs asked is what this one asked before its transfer.
   EXPECT_EQ(std::vector<int>(tipos.begin(), std::find(tipos.begin(), tipos.end(), 180)), apertura);
+}
+
+// ---- what another user of the machine could read -----------------------------
+
+// A first run under a umask: every file it makes follows the umask, and the
+// files that hold codes (the program's INI with the initial accounts and the
+// tools' codes, the users file, and their copies in the program-data
+// folder) are the owner's alone whatever the umask.
+TEST_F(LoteProceso, AFirstRunsFilesFollowTheUmaskAndThoseHoldingCodesAreTheOwnersAlone) {
+  const fs::path doc = Home() / "Documents/Vantor/Setara";
+  const fs::path pd = Home() / ".local/share/ProgramData/Vantor/Setara";
+  const fs::path con_codigos[] = {doc / "ini/meltrix.ini", doc / "ini/users.vq", pd / "usrdocs/ini/meltrix.ini",
+                                  pd / "usrdocs/ini/users.vq"};
+  const auto modo = [](const fs::path& p) {
+    struct stat datos {};
+    return ::lstat(p.c_str(), &datos) == 0 ? datos.st_mode & 07777 : 07777u;
+  };
+  for (const int mascara : {077, 022, 002}) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << mascara);
+    for (const auto& e : fs::directory_iterator(Home())) fs::remove_all(e.path());
+    umask_ = mascara;
+    const Ejecucion e = Ejecuta({"-CMD", "GETFILESET"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    for (const fs::path& p : con_codigos) EXPECT_EQ(modo(p), 0600u) << p;
+    // Each of them was made afresh and holds what it holds.
+    ASSERT_NE(prueba::LeeFichero(doc / "ini/meltrix.ini").find("[USUARIOS]"), std::string::npos);
+    // Every other file: what the umask leaves of 0666 (of 0777 for one
+    // that runs), never more.
+    int ficheros = 0;
+    for (const auto& f : fs::recursive_directory_iterator(Home())) {
+      if (!f.is_regular_file()) continue;
+      ++ficheros;
+      EXPECT_EQ(modo(f.path()) & static_cast<unsigned>(mascara), 0u) << f.path() << " " << std::oct << modo(f.path());
+    }
+    EXPECT_GT(ficheros, 10);
+    // The code rule makes no other file private: a template copied as the
+    // umask has it.
+    const fs::path plantilla = fs::path(SETARA_PROGRAMA).parent_path() / "share/Vantor/Setara/usrdocs/substations";
+    EXPECT_EQ(modo(doc / "substations/SubExample.sbs"),
+              modo(plantilla / "SubExample.sbs") & ~static_cast<unsigned>(mascara));
+  }
+}
+
+// The device password given on the command line is gone from the process's
+// arguments, which any user of the machine reads ("ps", /proc/<pid>/cmdline),
+// while the command runs; the other arguments are as given.
+TEST_F(LoteProceso, ThePasswordIsGoneFromTheCommandLineWhileTheCommandRuns) {
+  const fs::path sbs = ReleConEquipo();
+  // The device stays silent: the run waits on it while the test looks.
+  ASSERT_TRUE(rele_->Orden("silencio 1000"));
+  rele_->Registro();
+  std::string linea;
+  observa_ = [&](pid_t pid) {
+    // A frame at the device: the arguments were read long ago.
+    if (rele_->Registro().empty()) return false;
+    linea = prueba::LeeFichero("/proc/" + std::to_string(pid) + "/cmdline");
+    ::kill(pid, SIGKILL);
+    return true;
+  };
+  const std::string medidas = kDatos + "/medidas/medidas_LPDF7200.txt";
+  const Ejecucion e = Ejecuta(
+      {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx", "-pws", "Gu1 S3creta", "-MEASURES", medidas});
+  observa_ = nullptr;
+  ASSERT_FALSE(linea.empty()) << "the run never reached the device\n" << e.salida << Traza();
+  std::vector<std::string> argumentos;
+  for (std::size_t inicio = 0; inicio < linea.size();) {
+    const std::size_t fin = std::min(linea.find('\0', inicio), linea.size());
+    argumentos.push_back(linea.substr(inicio, fin - inicio));
+    inicio = fin + 1;
+  }
+  EXPECT_EQ(linea.find("S3creta"), std::string::npos);
+  // (The switches, "-pws" too, were put in upper case in place, as ever.)
+  EXPECT_EQ(argumentos, (std::vector<std::string>{SETARA_PROGRAMA, "-APP", "cli", "-CMD", "GETMEAS", "-COMMSFILE",
+                                                  sbs.string(), "-U", "opx", "-PWS", "xxxxxxxxxxx", "-MEASURES",
+                                                  medidas}));
 }
 
 }  // namespace
