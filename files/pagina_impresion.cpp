@@ -273,7 +273,8 @@ void LimitesLegibles(xmlDocPtr doc, const LOGICAL_DEVICE* p_LD) {
       const ADIC_BOOL* b = a->inf_adic.p_adic_bool;
       limites = xmlNewDocNode(doc, nullptr, X("enum"), nullptr);
       xmlSetProp(limites, X("id"), X("0"));
-      const std::string textos[2] = {Campo(b->texto_0), Campo(b->texto_1)};
+      // In the user's language, as the value cells show them.
+      const std::string textos[2] = {TraduceDato(Campo(b->texto_0).c_str()), TraduceDato(Campo(b->texto_1).c_str())};
       for (int v = 0; v < 2; ++v) {
         xmlNodePtr op = xmlNewTextChild(limites, nullptr, X("eval"), X(v == 0 ? "0" : "1"));
         xmlSetProp(op, X("id"), X(textos[v].c_str()));
