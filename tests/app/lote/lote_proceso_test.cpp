@@ -363,9 +363,15 @@ TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
     // The multi-signal group of inputs 1 and 2 and the first user signal.
     EXPECT_NE(texto.find(">04000101,04000102,00004020</value>"), std::string::npos) << texto;
     const bool descrito = std::string(comando) == "GETFILESETWITHDESC";
-    EXPECT_EQ(texto.find("<setting intId=\"11\" desc=\"\\Protección\\Distancia\\Zona 1\\Habilitación zona 1\" "
-                         "info=\"0=No, 1=Sí, def=Sí\" units=\"\">\n\t\t\t<value sGrp=\"1\" desc=\"Sí\">1</value>") !=
-                  std::string::npos,
+    // The device's texts in the run's language: Spanish where the system has
+    // its locale, else English.
+    const auto zona1 = [&](const char* ruta) {
+      return texto.find(std::string("<setting intId=\"11\" desc=\"") + ruta +
+                        "\" info=\"0=No, 1=Sí, def=Sí\" units=\"\">\n\t\t\t<value sGrp=\"1\" desc=\"Sí\">1</value>") !=
+             std::string::npos;
+    };
+    EXPECT_EQ(zona1("\\Protección\\Distancia\\Zona 1\\Habilitación zona 1") ||
+                  zona1("\\Protection\\Distance\\Zone 1\\Zone 1 enable"),
               descrito)
         << texto;
     EXPECT_EQ(texto.find("<value desc=\"Entrada 1,Entrada 2,Arranque de usuario,\">") != std::string::npos, descrito) << texto;
