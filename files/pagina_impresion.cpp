@@ -274,10 +274,10 @@ void LimitesLegibles(xmlDocPtr doc, const LOGICAL_DEVICE* p_LD) {
       limites = xmlNewDocNode(doc, nullptr, X("enum"), nullptr);
       xmlSetProp(limites, X("id"), X("0"));
       // In the user's language, as the value cells show them.
-      const std::string textos[2] = {TraduceDato(Campo(b->texto_0).c_str()), TraduceDato(Campo(b->texto_1).c_str())};
+      const std::string opciones[2] = {Campo(b->texto_0), Campo(b->texto_1)};
       for (int v = 0; v < 2; ++v) {
         xmlNodePtr op = xmlNewTextChild(limites, nullptr, X("eval"), X(v == 0 ? "0" : "1"));
-        xmlSetProp(op, X("id"), X(textos[v].c_str()));
+        xmlSetProp(op, X("id"), X(TraduceDato(opciones[v].c_str())));
       }
     } else if (a->tipo_aj == DOS8XASCII) {
       // The stored length counts the closing zero.

@@ -425,6 +425,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"views/records/lista_sinoptico.cpp", "nombre.c_str()"},
     {"model/resumenes.cpp", "actual.c_str()"},
     {"model/texto_info_ajuste.cpp", "opcion.c_str()"},
+    {"files/pagina_impresion.cpp", "opciones[v].c_str()"},
     {"model/textos_registros.cpp", "nombre.c_str()"},
     {"model/unidades.cpp", "clave.c_str()"},
     {"profiles/arboles_perfil.cpp", "p_agr->texto_leido"},
