@@ -1,5 +1,7 @@
 #include "app/eleccion_cfg_dlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -143,6 +145,10 @@ void CElecCfpCptDlg::PonImagenesCabeceraCfpCpt() {
   for (int c = 0; c < 3; ++c) {
     const int imagen = (orden.ascendente[c] ? 0 : 1) + (c == orden.columna ? 2 : 0);
     lista_->headerItem()->setIcon(c, flechas_[static_cast<std::size_t>(imagen)]);
+  }
+  // A title with its arrow is never cut, in any language.
+  for (int c = 0; c < lista_->columnCount(); ++c) {
+    lista_->setColumnWidth(c, std::max(lista_->columnWidth(c), lista_->header()->sectionSizeHint(c)));
   }
 }
 

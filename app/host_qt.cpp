@@ -17,6 +17,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -25,6 +27,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -450,7 +453,19 @@ void MuestraTextoEnVisor(QWidget* padre, const std::string& path) {
   botones->addStretch();
   botones->addWidget(cerrar);
   capa->addLayout(botones);
-  visor.resize(720, 480);
+  // Wide enough for its longest line where the screen allows it: a reason
+  // is read whole, not scrolled to.
+  int ancho = 0;
+  const QFontMetrics metricas(texto->font());
+  for (const QString& linea : texto->toPlainText().split(QLatin1Char('\n'))) {
+    ancho = std::max(ancho, metricas.horizontalAdvance(linea));
+  }
+  ancho += 2 * texto->frameWidth() + static_cast<int>(2 * texto->document()->documentMargin()) +
+           texto->verticalScrollBar()->sizeHint().width() + capa->contentsMargins().left() +
+           capa->contentsMargins().right() + metricas.averageCharWidth();
+  const QScreen* pantalla = padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+  const int maximo = pantalla != nullptr ? pantalla->availableGeometry().width() * 9 / 10 : 1200;
+  visor.resize(std::clamp(ancho, 720, std::max(720, maximo)), 480);
   visor.exec();
 }
 

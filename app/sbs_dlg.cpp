@@ -111,7 +111,7 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   cabecera->addRow(Tr("Tipo"), fila_tipo);
   principal->addLayout(cabecera);
 
-  auto* serie = new QGroupBox(QStringLiteral("SERIE"), this);
+  auto* serie = new QGroupBox(Tr("SERIE"), this);
   auto* f_serie = new QFormLayout(serie);
   auto* puerto = new QComboBox(this);
   PonIdControl(puerto, IDC_PUERTO_SBS);
@@ -154,7 +154,7 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   izquierda->addWidget(velocidades);
   izquierda->addStretch(1);
 
-  auto* rtc = new QGroupBox(QStringLiteral("RTC"), this);
+  auto* rtc = new QGroupBox(Tr("RTC"), this);
   auto* f_rtc = new QFormLayout(rtc);
   auto* telefono = new QLineEdit(this);
   PonIdControl(telefono, IDC_TELEFONO_SBS);
@@ -169,7 +169,7 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   f_rtc->addRow(Tr("Línea"), linea);
   derecha->addWidget(rtc);
 
-  auto* red = new QGroupBox(QStringLiteral("RED"), this);
+  auto* red = new QGroupBox(Tr("RED"), this);
   auto* f_red = new QFormLayout(red);
   QComboBox* trama = ComboOpciones(this, IDC_RED_SBS, OpcionesRedSbs());
   auto* ip = new QLineEdit(this);

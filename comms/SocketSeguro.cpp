@@ -415,7 +415,7 @@ bool EnviaToken(DatosCom* datos, CContextoTls* c, const char* paso) {
   if (c->registro.empty()) return true;
   const int n = static_cast<int>(c->registro.size());
   TrazaHex(false, c->registro.data(), n, "InitializeSecurityContext() devuelve bytes de amalgama:");
-  TextoEstado(-1, -1, Formato("%s: %d bytes", paso, n).c_str());
+  TextoEstado(-1, -1, Formato("%s: %d bytes", Traduce(paso), n).c_str());
   return EnviaMensajeCom(datos, c->registro.data(), n, 0, true);
 }
 
@@ -599,7 +599,7 @@ constexpr int kMaxLecturasNegociacion = 32;
 // falls silent.
 bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
   TextoEstado(-1, -1, Traduce("TLSv1.2 SSPINegotiateLoop"));
-  const char* paso = "Client Hello";
+  const char* paso = TEXTO_ENTORNO("Saludo del cliente");
   for (int lecturas = 0;; ++lecturas) {
     ERR_clear_error();
     const int r = SSL_do_handshake(c->ssl);
@@ -608,7 +608,7 @@ bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
       TrazaPrintf("**** Error: no se puede enviar el token de negociación");
       return false;
     }
-    paso = "Key Exchange";
+    paso = TEXTO_ENTORNO("Intercambio de claves");
     if (r == 1) return true;
     if (error != SSL_ERROR_WANT_READ) {
       NotaFalloNegociacion(c, error);

@@ -160,7 +160,15 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
   rec.Inicializa();
   PreparaEnviarAjustes(p_LD->p_grp_ajs, &rec, h.tablas_exportar, h.solo_diferencias != 0);
   if (rec.ind_gen() == 0) {
-    MensajeBoxId(472);
+    // A print prints the new values; right after a read they are still the
+    // device's column only, so the user is told how to get them there.
+    if (imprimir) {
+      MensajeBox("%s", Traduce("Ningún ajuste elegido tiene valor nuevo que imprimir. Para imprimir los valores "
+                                "leídos del equipo, pulse antes «Aceptar ajustes actuales», que los pasa a la "
+                                "columna de valores nuevos, y vuelva a imprimir."));
+    } else {
+      MensajeBoxId(472);
+    }
     return;
   }
   TextoEstado(-1, -1, Traduce(imprimir ? "Imprimiendo ajustes" : "Exportando ajustes"));

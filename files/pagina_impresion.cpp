@@ -242,6 +242,57 @@ void TextosLegibles(xmlDocPtr doc, const LOGICAL_DEVICE* p_LD) {
   }
 }
 
+bool EsAjusteSinLimites(xmlNodePtr n) {
+  if (n->type != XML_ELEMENT_NODE || !Igual(n->name, "setting")) return false;
+  for (xmlNodePtr c = n->children; c != nullptr; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE && (Igual(c->name, "enum") || Igual(c->name, "lims"))) return false;
+  }
+  return true;
+}
+
+// The document names no admissible values for a switch or a text; the page
+// does: a switch's two options as an option list, a text's maximum length.
+void LimitesLegibles(xmlDocPtr doc, const LOGICAL_DEVICE* p_LD) {
+  for (xmlNodePtr n : Elementos(doc, EsAjusteSinLimites)) {
+    xmlChar* id = xmlGetProp(n, X("id"));
+    const std::string acronimo = id != nullptr ? reinterpret_cast<const char*>(id) : "";
+    xmlFree(id);
+    int32_t tipo = -1;
+    const void* p = acronimo.empty() ? nullptr : BuscaElementoLD(p_LD, acronimo.c_str(), &tipo);
+    if (p == nullptr || tipo != D_AJUSTE) continue;
+    const NODO_AJUSTE* a = static_cast<const NODO_AJUSTE*>(p);
+    if (a->inf_adic.p == nullptr) continue;
+    // Before the values, where the document puts the limits it has.
+    xmlNodePtr primero = n->children;
+    while (primero != nullptr && !(primero->type == XML_ELEMENT_NODE && Igual(primero->name, "stable")) &&
+           !(primero->type == XML_ELEMENT_NODE && Igual(primero->name, "value"))) {
+      primero = primero->next;
+    }
+    xmlNodePtr limites = nullptr;
+    if (a->tipo_aj == DBOOL || a->tipo_aj == DBITSIMPLE) {
+      const ADIC_BOOL* b = a->inf_adic.p_adic_bool;
+      limites = xmlNewDocNode(doc, nullptr, X("enum"), nullptr);
+      xmlSetProp(limites, X("id"), X("0"));
+      // In the user's language, as the value cells show them.
+      const std::string opciones[2] = {Campo(b->texto_0), Campo(b->texto_1)};
+      for (int v = 0; v < 2; ++v) {
+        xmlNodePtr op = xmlNewTextChild(limites, nullptr, X("eval"), X(v == 0 ? "0" : "1"));
+        xmlSetProp(op, X("id"), X(TraduceDato(opciones[v].c_str())));
+      }
+    } else if (a->tipo_aj == DOS8XASCII) {
+      // The stored length counts the closing zero.
+      const int32_t caracteres = std::max<int32_t>(a->inf_adic.p_adic_OS8XAscii->long_max - 1, 0);
+      limites = xmlNewDocNode(doc, nullptr, X("maxlen"), X(std::to_string(caracteres).c_str()));
+    }
+    if (limites == nullptr) continue;
+    if (primero != nullptr) {
+      xmlAddPrevSibling(primero, limites);
+    } else {
+      xmlAddChild(n, limites);
+    }
+  }
+}
+
 std::string TextoError(const char* formato, const std::string& a) {
   return Formato(TraduceFormato(formato), a.c_str());
 }
@@ -268,6 +319,7 @@ void ParametrosPagina(DocumentoImpresion* d, const LOGICAL_DEVICE* p_LD) {
       {"t-tabla", TEXTO_ENTORNO("Tabla")},           {"t-valor", TEXTO_ENTORNO("Valor")},
       {"t-unidades", TEXTO_ENTORNO("Unidades")},     {"t-limites", TEXTO_ENTORNO("Límites")},
       {"t-paso", TEXTO_ENTORNO("paso")},             {"t-memoria", TEXTO_ENTORNO("memoria")},
+      {"t-longitud-maxima", TEXTO_ENTORNO("Longitud máxima")},
       {"t-fecha", TEXTO_ENTORNO("Fecha")},           {"t-numero", TEXTO_ENTORNO("Número")},
       {"t-magnitudes", TEXTO_ENTORNO("Magnitudes")}, {"t-minimo-maximo", TEXTO_ENTORNO("Magnitudes (mínimo .. máximo)")},
       {"t-modelo", TEXTO_ENTORNO("Modelo")},         {"t-instalacion", TEXTO_ENTORNO("Instalación")},
@@ -484,6 +536,7 @@ std::shared_ptr<DocumentoImpresion> PreparaPaginaImpresionXML(const std::string&
   }
   d->hoja = hoja.string();
   if (p_LD != nullptr) DesglosaLogicas(d->doc, p_LD);
+  if (p_LD != nullptr) LimitesLegibles(d->doc, p_LD);
   TextosLegibles(d->doc, p_LD);
   ParametrosPagina(d.get(), p_LD);
   return d;

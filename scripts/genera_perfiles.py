@@ -18,6 +18,7 @@ with CR LF line ends. '@' stands for ',' inside an unquoted text.
 
 import math
 import os
+import re
 import struct
 import sys
 import textwrap
@@ -3055,6 +3056,275 @@ def perfil_registros_muestra():
     return p
 
 
+# ---- the sample devices' texts in English ---------------------------------------------------------------
+#
+# A device's texts (its tree's groups, settings, states and actions, their
+# options) pass the data dictionary of the user's language when a profile is
+# read; the English data file carries the samples' texts in English, in a
+# block of its own that this script rewrites.
+
+DATOS_INGLES = os.path.join(RAIZ, "data", "programdata", "Vantor", "Setara-DataBase", "idiomas", "datos_ingles.txt")
+MARCA_TEXTOS_MUESTRA = "# textos de los equipos de muestra (scripts/genera_perfiles.py)"
+
+TEXTOS_INGLES = {
+    "Abrir interruptor": "Open breaker", "Acciones": "Actions", "Activas": "Active", "Adelante": "Forward",
+    "Ajustes": "Settings", "Alarma": "Alarm", "Alarma Buchholz": "Buchholz alarm", "Alarmas": "Alarms",
+    "Alto": "High", "Alto (kA)": "High (kA)", "Arranque": "Pickup", "Arranque 50": "50 pickup",
+    "Arranque 50 de rango fijo": "Fixed-range 50 pickup", "Arranque 51": "51 pickup", "Arranque 87": "87 pickup",
+    "Arranque I51": "I51 pickup", "Arranque I51N": "I51N pickup", "Arranque I67N": "I67N pickup",
+    "Arranque de intensidad": "Current pickup", "Arranque diferencial": "Differential pickup",
+    "Arranque escalón 1 de frecuencia": "Frequency step 1 pickup",
+    "Arranque escalón 2 de frecuencia": "Frequency step 2 pickup",
+    "Arranque externo en la tabla": "External pickup in the table", "Arranque fase A": "Phase A pickup",
+    "Arranque fase B": "Phase B pickup", "Arranque máxima tensión": "Overvoltage pickup",
+    "Arranque mínima tensión": "Undervoltage pickup", "Arranque por orden remota": "Pickup by remote order",
+    "Arranques": "Pickups", "Arranques de oscilografía": "Oscillography triggers",
+    "Arranques externos": "External pickups", "Arranques por tabla": "Pickups by table", "Atrás": "Backward",
+    "Aviso": "Warning", "Bajo": "Low", "Bajo (kA)": "Low (kA)", "Bloqueado": "Blocked",
+    "Bloquear reenganchador": "Block recloser", "Bloqueo": "Block", "Bloqueo 50": "50 block",
+    "Bloqueo 87": "87 block", "Bloqueo del reenganchador": "Recloser block", "Básico": "Basic",
+    "Cambio a tabla 2": "Change to table 2", "Cambio de tabla por entrada": "Table change by input",
+    "Canal de la fase A": "Phase A channel", "Canal de la fase B": "Phase B channel",
+    "Canal de la fase C": "Phase C channel", "Canales digitales del oscilo": "Oscillography digital channels",
+    "Canales digitales registrados": "Recorded digital channels", "Cero": "Zero",
+    "Cerrar interruptor": "Close breaker", "Ciclos de prefalta": "Prefault cycles",
+    "Comprobación de sincronismo": "Synchronism check", "Comunicaciones": "Communications",
+    "Contadores": "Counters", "Control habilitado": "Control enabled", "Curva 51": "51 curve",
+    "Curva I51": "I51 curve", "Curva I51N": "I51N curve", "Curva I67N": "I67N curve",
+    "Curva de usuario": "User curve", "Desbloquear reenganchador": "Unblock recloser", "Desbloqueo": "Unblock",
+    "Diferencial": "Differential", "Direccional de neutro": "Neutral directional",
+    "Direccionalidad I51": "I51 directionality", "Direccionalidad I51N": "I51N directionality",
+    "Direccionalidad I67N": "I67N directionality", "Direcciones": "Addresses", "Dirección IP": "IP address",
+    "Dirección MAC": "MAC address", "Dirección MAC de la red de respaldo": "Backup network MAC address",
+    "Dirección PROCOME": "PROCOME address", "Dirección del equipo en el puerto serie": "Device address on the serial port",
+    "Dirección del equipo en la red": "Device address on the network", "Disparo": "Trip",
+    "Disparo 21": "21 trip", "Disparo 27": "27 trip", "Disparo 50": "50 trip", "Disparo 51": "51 trip",
+    "Disparo 51N": "51N trip", "Disparo 59": "59 trip", "Disparo 67N": "67N trip", "Disparo 81": "81 trip",
+    "Disparo 87": "87 trip", "Disparo Buchholz": "Buchholz trip", "Disparo diferencial": "Differential trip",
+    "Disparo distancia": "Distance trip", "Disparo externo": "External trip", "Disparo fase A": "Phase A trip",
+    "Disparo fase B": "Phase B trip", "Disparos": "Trips", "Distancia": "Distance",
+    "Duración de cada registro": "Length of each record", "Emergencia": "Emergency", "En ciclo": "In cycle",
+    "Enclavamientos": "Interlocks", "Entrada externa": "External input", "Entradas": "Inputs",
+    "Entradas GOOSE": "GOOSE inputs", "Entradas lógicas": "Logic inputs",
+    "Entradas, salidas y leds": "Inputs, outputs and LEDs", "Envío de faltas": "Fault sending",
+    "Envío de sucesos": "Event sending", "Equipo en servicio": "Device in service", "Equipo listo": "Device ready",
+    "Error": "Error", "Escalón de bloqueo": "Blocking step", "Esquema de teleprotección": "Teleprotection scheme",
+    "Estado": "Status", "Estado del reenganchador": "Recloser status",
+    "Extremadamente inversa IEC": "IEC extremely inverse",
+    "Factor de compensación homopolar": "Zero-sequence compensation factor", "Factor de potencia": "Power factor",
+    "Factor de secundario": "Secondary factor", "Fallo de interruptor": "Breaker failure",
+    "Faltas pendientes": "Pending faults", "Fasor de V1": "V1 phasor", "Fasor de intensidad IA": "Current phasor IA",
+    "Fasor de tensión VA": "Voltage phasor VA", "Fasores y ángulos": "Phasors and angles",
+    "Fecha del último disparo": "Date of the last trip", "Frecuencia": "Frequency",
+    "Frecuencia nominal": "Rated frequency", "Fuera de servicio": "Out of service", "Generales": "General",
+    "Habilitación 50": "50 enable", "Habilitación 51": "51 enable", "Habilitación I51": "I51 enable",
+    "Habilitación I51N": "I51N enable", "Habilitación I67N": "I67N enable",
+    "Habilitación de sincrofasores": "Synchrophasor enable",
+    "Habilitación escalón 1 de frecuencia": "Frequency step 1 enable",
+    "Habilitación escalón 2 de frecuencia": "Frequency step 2 enable",
+    "Habilitación fallo de interruptor": "Breaker failure enable",
+    "Habilitación máxima tensión": "Overvoltage enable", "Habilitación mínima tensión": "Undervoltage enable",
+    "Históricos pendientes": "Pending histories", "Hora de sincronización diaria": "Daily synchronisation time",
+    "Hora del informe diario": "Daily report time", "Impedancia de secuencia directa": "Positive-sequence impedance",
+    "Información": "Information", "Instantáneo de fases": "Phase instantaneous",
+    "Intensidad de línea": "Line current", "Intensidad de neutro": "Neutral current",
+    "Intensidad diferencial": "Differential current", "Intensidad diferencial A": "Differential current A",
+    "Intensidad fase A": "Phase A current", "Intensidad fase B": "Phase B current",
+    "Intensidad fase C": "Phase C current", "Intensidad nominal": "Rated current",
+    "Intensidad nominal 1 A": "Rated current 1 A", "Intensidad nominal 5 A": "Rated current 5 A",
+    "Intensidad nominal de fases": "Phase rated current", "Intensidad nominal del 50": "50 rated current",
+    "Interruptor": "Breaker", "Interruptor abierto": "Breaker open",
+    "Intervalo mínimo entre reenganches": "Minimum interval between reclosures", "Inversa ANSI": "ANSI inverse",
+    "Inversa IEC": "IEC inverse", "Leds del frontal": "Front LEDs", "Local": "Local",
+    "Local y remoto": "Local and remote", "Longitud de la línea": "Line length",
+    "Longitud del registro": "Record length", "Lógica de entradas": "Input logic",
+    "Magnitud de arranque por nivel": "Pickup magnitude by level",
+    "Magnitud de frecuencia de arranque": "Pickup frequency magnitude",
+    "Magnitud de usuario de arranque": "Pickup user magnitude",
+    "Magnitud mostrada en pantalla": "Magnitude shown on the display", "Mandos": "Commands", "Medidas": "Measurements",
+    "Medidas de línea": "Line measurements", "Medio": "Medium", "Mensajes de faltas": "Fault messages",
+    "Mensajes de sucesos": "Event messages", "Modo de mando": "Command mode",
+    "Modo de redundancia IEC 61850": "IEC 61850 redundancy mode", "Modo de reenganche": "Reclosing mode",
+    "Modo del reenganchador": "Recloser mode", "Mono y trifásico": "Single and three phase",
+    "Monofásico": "Single phase", "Muy inversa ANSI": "ANSI very inverse", "Muy inversa IEC": "IEC very inverse",
+    "Máscara de red": "Network mask", "Máscaras": "Masks", "Máscaras de registro": "Record masks",
+    "Máscaras de sucesos": "Event masks", "Ninguno": "None", "No direccional": "Non-directional",
+    "Nombre de la posición": "Bay name", "Nombre de la subestación": "Substation name",
+    "Número de ciclos": "Number of cycles", "Número de disparos": "Number of trips",
+    "Número de maniobras": "Number of operations", "Número de reenganches": "Number of reclosures",
+    "Número de registros": "Number of records", "Orden remota": "Remote order", "Oscilografía": "Oscillography",
+    "Oscilos pendientes": "Pending oscillography", "Par de bloqueo I51": "I51 blocking pair",
+    "Par de bloqueo I51N": "I51N blocking pair", "Par de bloqueo I67N": "I67N blocking pair",
+    "Parte imaginaria de V1": "V1 imaginary part", "Parte imaginaria de VA": "VA imaginary part",
+    "Parte real de V1": "V1 real part", "Parte real de VA": "VA real part", "Pasarela": "Gateway",
+    "Pendiente por fase": "Slope per phase", "Perfil de comunicaciones": "Communications profile",
+    "Periodo de inactividad": "Idle period", "Posiciones": "Bays", "Posición del interruptor": "Breaker position",
+    "Potencia activa": "Active power", "Potencia activa trifásica": "Three-phase active power",
+    "Potencia reactiva": "Reactive power", "Potencia reactiva trifásica": "Three-phase reactive power",
+    "Potencias": "Powers", "Primario": "Primary", "Primera señal de arranque": "First pickup signal",
+    "Protecciones en disparo": "Protections tripped", "Protecciones en reposo": "Protections at rest",
+    "Protección": "Protection", "Protocolo": "Protocol", "Protocolos": "Protocols",
+    "Puerto del servidor syslog": "Syslog server port", "Puerto serie": "Serial port",
+    "Puesta a cero de maniobras": "Reset operation count", "Puesta a cero de reenganches": "Reset reclosure count",
+    "Puesta a cero del contador de disparos": "Reset trip counter", "Red": "Network",
+    "Reenganchador": "Recloser", "Reenganchador en ciclo": "Recloser in cycle", "Reenganche": "Reclosure",
+    "Reenganche bloqueado por orden externa del telemando": "Reclosure blocked by external remote-control order",
+    "Reenganche monofásico con comprobación de sincronismo": "Single-phase reclosure with synchronism check",
+    "Reenganche monofásico y trifásico sin comprobación": "Single and three-phase reclosure without check",
+    "Reenganche trifásico con comprobación de sincronismo": "Three-phase reclosure with synchronism check",
+    "Reenganche trifásico tras disparo monofásico": "Three-phase reclosure after single-phase trip",
+    "Registro de sucesos": "Event record", "Registros": "Records", "Registros pendientes": "Pending records",
+    "Relación de transformación de intensidad": "Current transformer ratio",
+    "Relación de transformación de neutro": "Neutral transformer ratio",
+    "Relación de transformación de tensión": "Voltage transformer ratio", "Remoto": "Remote",
+    "Reposiciones": "Resets", "Reposición": "Reset", "Reposición de alarmas": "Alarm reset",
+    "Reposición de leds": "LED reset", "Reposo": "At rest", "Repuestas": "Reset", "Repuestos": "Reset",
+    "Resistencia de la zona de carga": "Load zone resistance", "Resúmenes": "Summaries",
+    "Salidas y leds": "Outputs and LEDs", "Secundario": "Secondary", "Segunda señal de arranque": "Second pickup signal",
+    "Selección de intensidad nominal": "Rated current selection", "Selección de medida": "Measurement selection",
+    "Selectores de unidades": "Unit selectors", "Severidad": "Severity", "Severidad mínima": "Minimum severity",
+    "Señal de alarma": "Alarm signal", "Señal de alarma externa": "External alarm signal",
+    "Señal de arranque externa": "External pickup signal", "Señal de bloqueo del 50": "50 blocking signal",
+    "Señal de disparo externo": "External trip signal", "Señal de usuario de arranque": "Pickup user signal",
+    "Señales": "Signals", "Señales de distinto tipo": "Signals of different kinds",
+    "Señales de maniobra": "Operation signals", "Señales del equipo": "Device signals",
+    "Sin redundancia": "No redundancy", "Sin reponer": "Not reset", "Sincrofasores": "Synchrophasors",
+    "Sincronización horaria": "Time synchronisation", "Sobrealcance permisivo": "Permissive overreach",
+    "Sobreintensidad de fases": "Phase overcurrent", "Sobreintensidad de neutro": "Neutral overcurrent",
+    "Subalcance permisivo": "Permissive underreach", "Sucesos": "Events", "Sucesos de control": "Control events",
+    "Sucesos de protección": "Protection events", "Sucesos habilitados": "Enabled events",
+    "Sucesos pendientes": "Pending events", "Tabla activa por defecto": "Default active table",
+    "Temperatura": "Temperature", "Temperatura alta": "High temperature", "Temporización 50": "50 time delay",
+    "Temporización de disparo a barras": "Bus trip time delay", "Temporización de redisparo": "Retrip time delay",
+    "Temporización escalón 1": "Step 1 time delay", "Temporización escalón 2": "Step 2 time delay",
+    "Temporización máxima tensión": "Overvoltage time delay", "Temporización mínima tensión": "Undervoltage time delay",
+    "Tensión": "Voltage", "Tensión VA": "Voltage VA", "Tensión de barras": "Bus voltage",
+    "Tensión de secuencia directa": "Positive-sequence voltage", "Tensión del lado de alta": "High-side voltage",
+    "Tensión fase A": "Phase A voltage", "Tensión fase B": "Phase B voltage", "Tensión fase C": "Phase C voltage",
+    "Tensión máxima": "Maximum voltage", "Tensión mínima": "Minimum voltage", "Tensión nominal": "Rated voltage",
+    "Tercera señal de arranque": "Third pickup signal",
+    "Tiempo de bloqueo tras cierre manual": "Block time after manual close", "Tiempo de reposición": "Reset time",
+    "Tiempo fijo": "Definite time", "Tiempo fijo I51": "I51 definite time", "Tiempo fijo I51N": "I51N definite time",
+    "Tiempo fijo I67N": "I67N definite time", "Tiempo muerto": "Dead time",
+    "Tiempo muerto monofásico": "Single-phase dead time", "Tiempo muerto trifásico": "Three-phase dead time",
+    "Trifásico": "Three phase", "Umbral de conexión por potencia reactiva": "Reactive power connection threshold",
+    "Umbral de desconexión por potencia reactiva": "Reactive power disconnection threshold",
+    "Umbrales": "Thresholds", "Unidades": "Units", "Unidades de intensidad": "Current units",
+    "Unidades de tensión": "Voltage units", "Velocidad del puerto": "Port speed",
+    "Ángulo de I1 respecto de V1": "Angle of I1 to V1", "Ángulo de IA respecto de VA": "Angle of IA to VA",
+    "Ángulo de V1": "V1 angle", "Ángulo de VA": "VA angle", "Ángulo de VB": "VB angle",
+    "Ángulo de la impedancia directa": "Positive-sequence impedance angle",
+    "Ángulo de la zona de carga": "Load zone angle", "Ángulos": "Angles", "Índice de tiempo 51": "51 time dial",
+    "Índice de tiempo I51": "I51 time dial", "Índice de tiempo I51N": "I51N time dial",
+    "Índice de tiempo I67N": "I67N time dial", "Último disparo": "Last trip", "Último reenganche": "Last reclosure",
+}
+
+# Numbered texts, by their pattern.
+PATRONES_INGLES = [
+    (r"Ajuste (\d+) de la función (\d+)", r"Setting \1 of function \2"),
+    (r"Canal digital (\d+) del oscilo", r"Oscillography digital channel \1"),
+    (r"Entrada (\d+) posición (\d+)", r"Input \1 position \2"), (r"Entrada (\d+)", r"Input \1"),
+    (r"Entradas digitales posición (\d+)", r"Digital inputs position \1"),
+    (r"Salidas y leds posición (\d+)", r"Outputs and LEDs position \1"),
+    (r"Tipo de red posición (\d+)", r"Network type position \1"),
+    (r"(\d+) registros", r"\1 records"), (r"Salida (\d+)", r"Output \1"), (r"Led (\d+)", r"LED \1"),
+    (r"Señal GOOSE (\d+)", r"GOOSE signal \1"), (r"Señal (\d+)", r"Signal \1"), (r"Magnitud (\d+)", r"Magnitude \1"),
+    (r"Canal (\d+)", r"Channel \1"), (r"Tabla (\d+)", r"Table \1"), (r"Unidad del canal (\d+)", r"Channel \1 unit"),
+    (r"Función (\d+)", r"Function \1"), (r"Barra (\d+)", r"Bar \1"),
+    (r"Barra (\d+) en los registros", r"Bar \1 in the records"), (r"Posición (\d+)", r"Bay \1"),
+    (r"Posición (\d+) en los registros", r"Bay \1 in the records"), (r"Perfil (\d+)", r"Profile \1"),
+    (r"Nombre de la magnitud (\d+)", r"Name of magnitude \1"), (r"Nombre del fasor (\w+)", r"Phasor \1 name"),
+    (r"Envío del fasor (\w+)", r"Phasor \1 sending"),
+    (r"Alcance reactivo zona (\d+)", r"Zone \1 reactive reach"),
+    (r"Alcance resistivo a tierra zona (\d+)", r"Zone \1 ground resistive reach"),
+    (r"Alcance resistivo entre fases zona (\d+)", r"Zone \1 phase-to-phase resistive reach"),
+    (r"Alcance zona (\d+)", r"Zone \1 reach"), (r"Dirección zona (\d+)", r"Zone \1 direction"),
+    (r"Habilitación zona (\d+)", r"Zone \1 enable"),
+    (r"Temporización a tierra zona (\d+)", r"Zone \1 ground time delay"),
+    (r"Temporización entre fases zona (\d+)", r"Zone \1 phase-to-phase time delay"),
+    (r"Temporización zona (\d+)", r"Zone \1 time delay"),
+    (r"Ángulo característico zona (\d+)", r"Zone \1 characteristic angle"), (r"Zona (\d+)", r"Zone \1"),
+]
+
+
+def texto_ingles(texto):
+    """The English of a sample text, or None when it has none (or needs none)."""
+    if texto in TEXTOS_INGLES:
+        return TEXTOS_INGLES[texto]
+    for patron, ingles in PATRONES_INGLES:
+        if re.fullmatch(patron, texto):
+            return re.sub(patron, ingles, texto)
+    return None
+
+
+def textos_arbol(perfil):
+    """Every text of the profile's trees a user reads: each node's text and the
+    texts among its descriptor's fields (options, bits, signals), as the
+    reader sees them ('@' read as ',')."""
+    textos = []
+
+    def campos(linea):
+        for c in linea.split(","):
+            c = c.strip().strip('"')
+            if re.search(r"[a-záéíóúñ]", c) and not re.fullmatch(r"0x[0-9a-fA-F]+|[-0-9.e]+", c):
+                textos.append(c)
+
+    def nodo(n):
+        if getattr(n, "texto", None):
+            textos.append(n.texto)
+        for l in getattr(n, "lineas", []):
+            campos(l)
+        if isinstance(n, (Estado, Accion)) and n.cola:
+            campos(n.cola)
+        for h in getattr(n, "hijos", []):
+            nodo(h)
+
+    for raiz in (perfil.estado, perfil.ajustes, perfil.acciones):
+        if raiz is not None:
+            nodo(raiz)
+    return [t.replace("@", ",") for t in textos]
+
+
+def escribe_textos_ingles(perfiles):
+    """Rewrites the samples' block of the English data file: its hand-written
+    rows stay as they are, the block follows them and the count covers both."""
+    with open(DATOS_INGLES, "rb") as f:
+        lineas = f.read().decode("cp1252").split("\r\n")
+    cuenta = next(i for i, l in enumerate(lineas) if l.strip() and not l.startswith("#"))
+    fin = next(i for i in range(cuenta + 1, len(lineas)) if re.fullmatch(r"\s*\d+\s*", lineas[i]))
+    # The section's comment lines that introduce the next one stay with it.
+    while lineas[fin - 1].startswith("#"):
+        fin -= 1
+    propias = [l for l in lineas[cuenta + 1:fin] if not l.startswith(MARCA_TEXTOS_MUESTRA)]
+    if MARCA_TEXTOS_MUESTRA in lineas[cuenta + 1:fin]:
+        propias = lineas[cuenta + 1:lineas.index(MARCA_TEXTOS_MUESTRA)]
+    fuentes = set(re.findall(r'^\s*\d+,\s*"([^"]*)"', "\n".join(propias), re.M))
+    n = sum(1 for l in propias if l.strip() and not l.startswith("#"))
+    bloque = [MARCA_TEXTOS_MUESTRA]
+    vistos = set()
+    sin_ingles = set()
+    for perfil in perfiles:
+        for texto in textos_arbol(perfil):
+            clave = texto.replace(",", "@")
+            if clave in vistos or clave in fuentes:
+                continue
+            vistos.add(clave)
+            ingles = texto_ingles(texto)
+            if ingles is None:
+                sin_ingles.add(texto)
+                continue
+            if ingles == texto:
+                continue
+            n += 1
+            bloque.append('%d, "%s", "%s"' % (n, clave, ingles.replace(",", "@")))
+    lineas = lineas[:cuenta] + [str(n)] + propias + bloque + lineas[fin:]
+    with open(DATOS_INGLES, "wb") as f:
+        f.write("\r\n".join(lineas).encode("cp1252"))
+    print("%s: %d textos de los equipos de muestra en inglés" % (os.path.relpath(DATOS_INGLES, RAIZ), len(bloque) - 1))
+    for texto in sorted(sin_ingles):
+        print("  sin inglés: %s" % texto)
+
+
 def main():
     for nombre, perfil in (("RQMA4200.prp", perfil_xum_logica()), ("AKVE3100.prp", perfil_kve_logica())):
         escribe(os.path.join(DIR_PRUEBAS, nombre), perfil)
@@ -3097,6 +3367,8 @@ def main():
                                    [(1.1, 40.0), (1.5, 12.0), (2.0, 6.0), (5.0, 1.8), (10.0, 0.9), (20.0, 0.5)]))
     escribe_binario(os.path.join(DIR_CURVAS, "CURVA_HAZ_USUARIO.crv"),
                     curva_puntos("Curva HAZ de usuario", [int(30000 / (1 + i)) for i in range(48)]))
+    escribe_textos_ingles([perfil_completo(), perfil_sef(), perfil_haz(), perfil_kve(), perfil_xum(), perfil_puq(),
+                           perfil_qx(), perfil_xum_qx(), perfil_sincrofasores()])
     escribe(os.path.join(DIR_BENCH, "LPDF9900.prp"), perfil_grande())
     escribe(os.path.join(DIR_BENCH, "LPDF9902.prp"), perfil_grande(2))
     return 0

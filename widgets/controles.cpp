@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,10 +14,14 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVariant>
 
@@ -362,6 +367,28 @@ int BuscaEntradaLista(QListWidget* lista, const char* texto) {
 
 void RedibujaLista(QAbstractItemView* lista) {
   if (lista == nullptr) return;
+  auto* arbol = qobject_cast<QTreeView*>(lista);
+  QAbstractItemModel* modelo = lista->model();
+  if (arbol != nullptr && modelo != nullptr) {
+    QHeaderView* cabecera = arbol->header();
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(lista);
+    opcion.font = lista->font();
+    opcion.fontMetrics = lista->fontMetrics();
+    const int filas = modelo->rowCount(arbol->rootIndex());
+    for (int c = 0; c < cabecera->count(); ++c) {
+      const int actual = cabecera->sectionSize(c);
+      if (actual <= 0 || cabecera->isSectionHidden(c)) continue;
+      int ancho = std::max(actual, cabecera->sectionSizeHint(c));
+      for (int f = 0; f < filas; ++f) {
+        const QModelIndex indice = modelo->index(f, c, arbol->rootIndex());
+        if (QAbstractItemDelegate* d = lista->itemDelegateForIndex(indice)) {
+          ancho = std::max(ancho, d->sizeHint(opcion, indice).width());
+        }
+      }
+      if (ancho != actual) cabecera->resizeSection(c, ancho);
+    }
+  }
   lista->viewport()->update();
   lista->update();
 }
@@ -509,6 +536,44 @@ void TraduceDialogoFichero(QFileDialog* dialogo, bool abrir) {
     dialogo->setWindowTitle(guardar);
     dialogo->setLabelText(QFileDialog::Accept, guardar);
   }
+  // The file list's columns and the places on its left fit their titles and
+  // what they show (the titles and the dates differ from one language to
+  // another); the folder's entries arrive after the dialog is built.
+  auto* detalle = dialogo->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* lugares = dialogo->findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* divisor = dialogo->findChild<QSplitter*>(QStringLiteral("splitter"));
+  QPointer<QFileDialog> vivo(dialogo);
+  const auto ajusta = [vivo, detalle, lugares, divisor] {
+    if (vivo.isNull()) return;
+    if (detalle != nullptr && detalle->model() != nullptr) {
+      QHeaderView* cabecera = detalle->header();
+      for (int c = 0; c < cabecera->count(); ++c) {
+        if (cabecera->isSectionHidden(c)) continue;
+        const int ancho = std::max({cabecera->sectionSize(c), cabecera->sectionSizeHint(c),
+                                    static_cast<QAbstractItemView*>(detalle)->sizeHintForColumn(c)});
+        if (ancho != cabecera->sectionSize(c)) cabecera->resizeSection(c, ancho);
+      }
+    }
+    if (lugares != nullptr && divisor != nullptr && divisor->count() == 2 && divisor->indexOf(lugares) == 0) {
+      const int ancho = lugares->sizeHintForColumn(0) + 2 * lugares->frameWidth() +
+                        lugares->verticalScrollBar()->sizeHint().width();
+      QList<int> tamanos = divisor->sizes();
+      if (tamanos.size() == 2 && tamanos[0] < ancho) {
+        tamanos[1] = std::max(0, tamanos[1] - (ancho - tamanos[0]));
+        tamanos[0] = ancho;
+        divisor->setSizes(tamanos);
+      }
+    }
+  };
+  if (auto* modelo = dialogo->findChild<QFileSystemModel*>()) {
+    QObject::connect(modelo, &QFileSystemModel::directoryLoaded, dialogo, [dialogo, ajusta] {
+      QTimer::singleShot(0, dialogo, ajusta);
+    });
+    QObject::connect(modelo, &QAbstractItemModel::dataChanged, dialogo, [dialogo, ajusta] {
+      QTimer::singleShot(0, dialogo, ajusta);
+    });
+  }
+  QTimer::singleShot(0, dialogo, ajusta);
 }
 
 QAbstractItemView* ListaFicherosDeDialogo(QFileDialog* dialogo) {

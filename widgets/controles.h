@@ -106,6 +106,10 @@ void PonRadio(QWidget* dialogo, int32_t valor, const OPCION_RADIO* tabla, int nu
 // List boxes and report lists. A report list is a QTreeWidget whose rows
 // carry their item data in Qt::UserRole of column 0.
 int BuscaEntradaLista(QListWidget* lista, const char* texto);
+// Repaints a list drawn from its records. A report list's shown columns
+// (width above 0) widen first to what their title and every row's cell need,
+// as the delegate's size hint tells, so no text is cut in any language; a
+// column the user made wider keeps its width.
 void RedibujaLista(QAbstractItemView* lista);
 // Extended list styles.
 constexpr uint32_t LVS_EX_GRIDLINES = 0x00000001;

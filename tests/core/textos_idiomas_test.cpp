@@ -383,6 +383,8 @@ const std::set<PasoVariable> kPasosVariables = {
     // The XML engine's failure texts, marked in their table.
     {"files/fachada_xml.cpp", "t.principal"},
     {"files/fachada_xml.cpp", "detalle"},
+    // The TLS handshake's steps in the status line, marked where they are set.
+    {"comms/SocketSeguro.cpp", "paso"},
     // The translator's own entry points and readers.
     {"core/traductor.cpp", "clave"},
     {"core/traductor.cpp", "formato_repetido"},
@@ -423,6 +425,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"views/records/lista_sinoptico.cpp", "nombre.c_str()"},
     {"model/resumenes.cpp", "actual.c_str()"},
     {"model/texto_info_ajuste.cpp", "opcion.c_str()"},
+    {"files/pagina_impresion.cpp", "opciones[v].c_str()"},
     {"model/textos_registros.cpp", "nombre.c_str()"},
     {"model/unidades.cpp", "clave.c_str()"},
     {"profiles/arboles_perfil.cpp", "p_agr->texto_leido"},

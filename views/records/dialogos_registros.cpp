@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "widgets/controles.h"
 #include "widgets/recursos.h"
@@ -119,6 +123,19 @@ CPedirRegsDialog::CPedirRegsDialog(QWidget* padre, const char* titulo, const boo
   const QDate hoy = QDate::currentDate();
   inicial_->setDateTime(QDateTime(hoy, QTime(0, 0, 0)));
   final_->setDateTime(QDateTime(hoy, QTime(23, 59, 0)));
+  // Wide enough for the longest date of the language's format.
+  for (QDateTimeEdit* fecha : {inicial_, final_}) {
+    const QString muestra = QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)).toString(formato_qt);
+    QStyleOptionSpinBox opcion;
+    opcion.initFrom(fecha);
+    opcion.frame = true;
+    opcion.buttonSymbols = fecha->buttonSymbols();
+    opcion.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                         QStyle::SC_SpinBoxDown;
+    const QSize texto(fecha->fontMetrics().horizontalAdvance(muestra + QLatin1Char(' ')), fecha->sizeHint().height());
+    const int ancho = fecha->style()->sizeFromContents(QStyle::CT_SpinBox, &opcion, texto, fecha).width();
+    fecha->setMinimumWidth(std::max(ancho, fecha->sizeHint().width()));
+  }
 
   connect(combo_, &QComboBox::currentIndexChanged, this, [this](int) { HabilitaFechas(); });
   combo_->setFocus();

@@ -175,14 +175,14 @@ CDTsListCtrl::CDTsListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD, TABLA_DT* p_tab
   if (p_DT != nullptr) {
     const std::string nombre = TraduceDato(p_DT->texto_DT);
     headerItem()->setToolTip(0, TextoTipCabecera(Traduce("Registros Salvados"), nombre));
-    setColumnWidth(0, p_DT->ancho_columna0);
+    PonAnchoColumna(0, p_DT->ancho_columna0);
     for (int32_t k = 0; k < n; ++k) {
       headerItem()->setTextAlignment(k + 1, Qt::AlignLeft | Qt::AlignVCenter);
       headerItem()->setToolTip(k + 1, TextoTipCabecera(Campo(p_DT->p_elems[k].texto_largo), nombre));
       if (p_DT->p_elems[k].tipo == 0) {
         PonAnchoColumnaHora(k + 1, p_DT->p_elems[k].ancho);
       } else {
-        setColumnWidth(k + 1, p_DT->p_elems[k].ancho);
+        PonAnchoColumna(k + 1, p_DT->p_elems[k].ancho);
       }
     }
   }

@@ -114,6 +114,18 @@ void TextoEnCelda(QPainter* dc, const QRect& celda, const std::string& texto) {
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, corto);
 }
 
+// The bytes of a received state in the internal view.
+std::string TextoInternoEstado(NODO_ESTADO* p_est) {
+  const int n = std::min(Dame_tam_dato_COM_Estado(p_est, PORCION_COMPLETA), kMaxBytesInternos);
+  const uint8_t* d = DameDatosEstado(p_est, PORCION_COMPLETA);
+  std::string t = d != nullptr && n > 0 ? BytesAHex(d, n, false, ' ') : std::string();
+  if (p_est->tipo_est == EFLOAT_ANG_RE_IM) {
+    const uint8_t* v = p_est->inf_adic.p_adic_EFloatAngReIm->valor;
+    t += Formato("(%d,%d)", static_cast<int16_t>(v[0] | (v[1] << 8)), static_cast<int16_t>(v[2] | (v[3] << 8)));
+  }
+  return t;
+}
+
 // The channel of the device's session, when it has one.
 const DatosCom* CanalEquipo(const LOGICAL_DEVICE* p_LD) {
   if (p_LD == nullptr || p_LD->p_ses == nullptr || p_LD->p_ses->p_ses_int == nullptr) return nullptr;
@@ -171,9 +183,12 @@ class DelegadoEstados : public QStyledItemDelegate {
     dc->restore();
   }
 
+  // The width is what the cell paints, whole: the list widens its columns
+  // to it.
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
     QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
     s.setHeight(AltoFilaLista(lista_->font()));
+    s.setWidth(lista_->AnchoCelda(lista_->Item(indice.row()), indice.column(), s.height()));
     return s;
   }
 
@@ -331,6 +346,7 @@ void CEstGrpListCtrl::InsertaItems(int fila, int n) {
     items.push_back(w);
   }
   insertTopLevelItems(fila + 1, items);
+  Redibuja();
 }
 
 void CEstGrpListCtrl::QuitaItems(int fila, int n) {
@@ -390,16 +406,9 @@ void CEstGrpListCtrl::DibujaValorEstado(QPainter* dc, const QRect& celda, NODO_E
   dc->fillRect(celda, resumen ? kColorFondoInfo : kColorVentana);
   dc->save();
   if (!VistaNormal()) {
-    const int n = std::min(Dame_tam_dato_COM_Estado(p_est, PORCION_COMPLETA), kMaxBytesInternos);
-    const uint8_t* d = DameDatosEstado(p_est, PORCION_COMPLETA);
-    std::string t = d != nullptr && n > 0 ? BytesAHex(d, n, false, ' ') : std::string();
-    if (p_est->tipo_est == EFLOAT_ANG_RE_IM) {
-      const uint8_t* v = p_est->inf_adic.p_adic_EFloatAngReIm->valor;
-      t += Formato("(%d,%d)", static_cast<int16_t>(v[0] | (v[1] << 8)), static_cast<int16_t>(v[2] | (v[3] << 8)));
-    }
     dc->fillRect(celda, kColorVentana);
     dc->setPen(Qt::black);
-    TextoEnCelda(dc, celda, t);
+    TextoEnCelda(dc, celda, TextoInternoEstado(p_est));
     dc->restore();
     return;
   }
@@ -492,6 +501,47 @@ void CEstGrpListCtrl::DibujaInfoAdicional(QPainter* dc, const QRect& celda, NODO
   }
   TextoEnCelda(dc, celda, t);
   dc->restore();
+}
+
+int CEstGrpListCtrl::AnchoCelda(const ITEM_EST* item, int columna, int alto) const {
+  if (item == nullptr) return 0;
+  const bool normal = VistaNormal();
+  const QFontMetrics fm = fontMetrics();
+  const auto texto = [&fm](const std::string& t, int margen) {
+    return t.empty() ? 0 : fm.horizontalAdvance(Q(t)) + margen;
+  };
+  NODO_ESTADO* e = EstadoItem(item);
+  switch (columna) {
+    case 0: return (ProfundidadItem(item) + 2) * alto + texto(TextoElementoEstado(item, normal, nullptr), 4);
+    case 1: {
+      // A group's summary paints the model state of its group.
+      if (e == nullptr && g_resumen_bmp_grupos) e = ModeloResumenGrupo(GrupoItem(item));
+      if (e == nullptr || e->descartado || !e->recibido || e->inf_adic.p == nullptr) return 0;
+      if (!normal) return texto(TextoInternoEstado(e), 4);
+      std::string t;
+      switch (e->tipo_est) {
+        case EBIT_BMP: return alto;
+        case EBIT_TEXTO:
+          TextoValorBitTextoEstado(t, e);
+          return t.empty() ? 0 : QFontMetrics(fuente_negrita_).horizontalAdvance(Q(t)) + 8;
+        default:
+          if (!TextoCeldaValorEstado(t, e)) return 0;
+          return texto(t, 4);
+      }
+    }
+    case 3: {
+      if (!normal) return texto(LineaInternaEstado(item), 4);
+      if (e == nullptr) return 0;
+      if (IgualCampo(e->acro_Unids_data_est, "UNID_VECESTOMA_AMPERIOS")) {
+        return texto(Traduce("Amperios o número de veces la toma"), 4);
+      }
+      std::string t;
+      if (e->tipo_est == EFLOAT_FAC_RTS) TextoValorFactorEstado(t, e);
+      if (e->tipo_est == EFLOAT_FAC_ENUM) TextoValorFactorEnumEstado(t, e);
+      return texto(t, 4);
+    }
+    default: return 0;  // the units, shown only in the internal view, keep their width
+  }
 }
 
 // ---- expansion ------------------------------------------------------------------

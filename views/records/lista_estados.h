@@ -83,6 +83,9 @@ class CEstGrpListCtrl : public QTreeWidget, public CPanel {
   void DibujaValorEstado(QPainter* dc, const QRect& celda, NODO_ESTADO* p_est, bool resumen,
                          const std::vector<COLORES_OPCION_ESTADO>* colores) const;
   void DibujaInfoAdicional(QPainter* dc, const QRect& celda, NODO_ESTADO* p_est, const std::string& linea_interna) const;
+  // The width a row's cell needs to be painted whole; alto is the row's
+  // height (the tree's steps and a bitmap are that wide).
+  int AnchoCelda(const ITEM_EST* item, int columna, int alto) const;
 
   // The cell of a row (the first column ends where the second begins).
   QRect RectCelda(int fila, int columna) const;

@@ -59,7 +59,7 @@ CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaR
   const char* titulos[kNumColumnas] = {"RegsSals", "Inicio Falta", "Orden Disparo", "Fin Falta", "Tipo de falta"};
   for (int c = 0; c < n; ++c) cabeceras.push_back(QString::fromUtf8(Traduce(titulos[c])));
   setHeaderLabels(cabeceras);
-  for (int c = 0; c < n; ++c) setColumnWidth(c, g_anchos[c]);
+  for (int c = 0; c < n; ++c) PonAnchoColumna(c, g_anchos[c]);
   PonAnchoColumnaHora(1, g_anchos[1]);
   PonAnchoColumnaHora(2, g_anchos[2], false);
   PonAnchoColumnaHora(3, g_anchos[3], false);

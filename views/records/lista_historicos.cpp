@@ -281,7 +281,7 @@ CHistoricosListCtrl::CHistoricosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) :
   setColumnCount(kPrimeraColumnaGrupo);
   headerItem()->setText(0, QString::fromUtf8(Traduce("RegsSals")));
   headerItem()->setText(2, QStringLiteral("M|m"));
-  for (int c = 0; c < kPrimeraColumnaGrupo; ++c) setColumnWidth(c, anchos[c]);
+  for (int c = 0; c < kPrimeraColumnaGrupo; ++c) PonAnchoColumna(c, anchos[c]);
   PonColumnaHora();
   QHeaderView* cabecera = header();
   cabecera->setSectionsClickable(true);

@@ -129,7 +129,7 @@ COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CList
   const char* titulos[kNumColumnas] = {"RegsCompsSals", "Inicio", "Disparo", "Frec.", "Fichero Comtrade"};
   for (const char* t : titulos) cabeceras.push_back(QString::fromUtf8(Traduce(t)));
   setHeaderLabels(cabeceras);
-  for (int c = 0; c < kNumColumnas; ++c) setColumnWidth(c, g_anchos[c]);
+  for (int c = 0; c < kNumColumnas; ++c) PonAnchoColumna(c, g_anchos[c]);
   PonAnchoColumnaHora(1, g_anchos[1]);
   PonAnchoColumnaHora(2, g_anchos[2], false);
   PonCabeceraHora();

@@ -205,7 +205,11 @@ void CListaRegistros::PonAnchoColumnaHora(int columna, int ancho, bool con_fecha
   opcion.features |= QStyleOptionViewItem::HasDisplay;
   opcion.text = con_fecha ? QStringLiteral("00/00/0000 00:00:00.000") : QStringLiteral("00:00:00.000");
   const int hora = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opcion, QSize(), this).width();
-  setColumnWidth(columna, std::max({ancho, hora, header()->sectionSizeHint(columna)}));
+  PonAnchoColumna(columna, std::max(ancho, hora));
+}
+
+void CListaRegistros::PonAnchoColumna(int columna, int ancho) {
+  setColumnWidth(columna, std::max(ancho, header()->sectionSizeHint(columna)));
 }
 
 void CListaRegistros::EnviaTitulo(const char* tipo, int n) {

@@ -101,7 +101,7 @@ CSucesosListCtrl::CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CList
   cabecera->setText(2, QString::fromUtf8(Traduce("Suceso")));
   for (int c = 0; c < kColumnasFijas; ++c) {
     cabecera->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-    setColumnWidth(c, g_anchos[c]);
+    PonAnchoColumna(c, g_anchos[c]);
   }
   PonAnchoColumnaHora(1, g_anchos[1]);
   PonColumnaHora();

@@ -138,9 +138,38 @@ class DelegadoAcciones : public QStyledItemDelegate {
     dc->restore();
   }
 
+  // The width is what the cell paints, whole: the list widens its columns
+  // to it.
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
     QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
-    s.setHeight(AltoFilaLista(lista_->font()));
+    const int h = AltoFilaLista(lista_->font());
+    s.setHeight(h);
+    const QFontMetrics& fm = opcion.fontMetrics;
+    const ITEM_ACS* item = lista_->Item(indice.row());
+    const NODO_ACCION* a = AccionItem(item);
+    std::string t;
+    int ancho = 0;
+    switch (indice.column()) {
+      case 0:
+        if (item != nullptr) ancho = (ProfundidadItemAcc(item) + 2) * h + fm.horizontalAdvance(Q(TextoItemAcc(item))) + 4;
+        break;
+      case 1:
+      case 2:
+        if (a != nullptr && a->valor_recibido &&
+            TextoValorAccion(t, a, indice.column() == 1 ? VALOR_ACCION_ACTUAL : VALOR_ACCION_A_FIJAR) && !t.empty()) {
+          ancho = fm.horizontalAdvance(Q(t)) + 6;
+        }
+        break;
+      case 3:
+        if (a != nullptr) ancho = fm.horizontalAdvance(Q(Traduce("Ejecutar"))) + 12;
+        break;
+      case 4:
+        if (a != nullptr) t = DameUnidadesAccion(a, g_vista_interna);
+        if (!t.empty()) ancho = fm.horizontalAdvance(Q(t)) + 4;
+        break;
+      default: break;
+    }
+    s.setWidth(ancho);
     return s;
   }
 
@@ -261,6 +290,8 @@ CAcsGrpListCtrl::CAcsGrpListCtrl(QWidget* vista, GRUPO_ACCIONES* p_grp)
     NormalizaTablaCID(p_LD);
     p_LD->ecos_leidos = true;
   }
+  // The values read fit their cells.
+  Redibuja();
   setFocus();
   if (topLevelItemCount() > 0) {
     setCurrentItem(topLevelItem(0));
@@ -339,6 +370,8 @@ int CAcsGrpListCtrl::InsertaHijos(GRUPO_ACCIONES* p_grp, ITEM_ACS* padre, int fi
     if (e.tipo == D_ACCION) CreaBoton(p, tab_stop);
     ++n;
   }
+  // The columns fit the new rows.
+  Redibuja();
   return n;
 }
 

@@ -1507,10 +1507,20 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   host().Clear();
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
   ASSERT_EQ(Cajas(), "");
+  ASSERT_NO_FATAL_FAILURE(PreparaImpresion());
+  // Printed right after the read: the values read are the device's column
+  // only. The user is told how to print them, and nothing is printed.
+  Imprime(platform::kSettingsAll, -1);
+  EXPECT_EQ(TextosCajas(),
+            std::vector<std::string>{
+                "None of the chosen settings has a new value to print. To print the values read from the device, "
+                "first press \u201cAccept current settings\u201d, which copies them to the new-value column, then "
+                "print again."})
+      << Cajas();
+  EXPECT_FALSE(fs::exists(dir() / "abiertos"));
   // The device's values taken as the PC's: there is something to print.
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
   ASSERT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
-  ASSERT_NO_FATAL_FAILURE(PreparaImpresion());
 
   // Every setting: refused, the box naming each one the document cannot take.
   Imprime(platform::kSettingsAll, -1);
@@ -1541,16 +1551,19 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   EXPECT_EQ(identidad["Program"], std::string("Setara ") + cfg().GetVersionPrograma());
   EXPECT_EQ(identidad["Printed"].substr(0, 10), hoy);
   EXPECT_NE(generales.find("<span>Model: LPDF7200</span>"), std::string::npos) << generales;
-  EXPECT_NE(generales.find("<th>Table</th>\n<th>Value</th>\n<th>Units</th>\n<th>Limits</th>"), std::string::npos)
+  // The headings and the device's texts in English.
+  EXPECT_NE(generales.find("<th>Settings</th>\n<th>Table</th>\n<th>Value</th>\n<th>Units</th>\n<th>Limits</th>"),
+            std::string::npos)
       << generales;
-  // Limits where the settings document has them: ranges and option lists;
-  // a name, a switch or a text has none.
+  EXPECT_EQ(generales.find("Ajustes"), std::string::npos) << generales;
+  // Each setting's admissible values: ranges, option lists, a switch's two
+  // options, a text's longest length.
   const std::map<std::string, std::string> limites = {
-      {"Frecuencia nominal", "50 .. 60 (step 10)"},
-      {"Relación de transformación de intensidad", "1 .. 10000 (step 1)"},
-      {"Selección de medida", "0 = Primario1 = Secundario"},
-      {"Nombre de la posición", ""},
-      {"Equipo en servicio", ""},
+      {"Rated frequency", "50 .. 60 (step 10)"},
+      {"Current transformer ratio", "1 .. 10000 (step 1)"},
+      {"Measurement selection", "0 = Primary1 = Secondary"},
+      {"Bay name", "Maximum length: 32"},
+      {"Device in service", "0 = No1 = Yes"},
   };
   ASSERT_EQ(ajustes.size(), 12u) << generales;
   for (const auto& [nombre, esperado] : limites) {
@@ -1575,7 +1588,7 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   EXPECT_EQ(arranques.find("&lt;&lt;"), std::string::npos) << arranques;
   bool visto = false;
   for (const auto& f : prueba::FilasTablaHtml(arranques)) {
-    if (f.count("nombre") == 0 || f.at("nombre") != "Magnitud de usuario de arranque") continue;
+    if (f.count("nombre") == 0 || f.at("nombre") != "Pickup user magnitude") continue;
     visto = true;
     EXPECT_EQ(f.at("valor"), "Magnitude 2080");
     EXPECT_NE(f.at("limites").find("2080 = Magnitude 2080"), std::string::npos) << f.at("limites");

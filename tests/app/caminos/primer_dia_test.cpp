@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -37,13 +39,18 @@
 #include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
+#include "model/textos_estado.h"
 #include "tests/app/caminos/marco_rele_prueba.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "views/records/dialogos_registros.h"
+#include "views/records/filas_estado.h"
+#include "views/records/lista_estados.h"
 #include "views/records/lista_oscilos.h"
+#include "views/settings/filas_acciones.h"
+#include "views/settings/lista_acciones.h"
 #include "widgets/controles.h"
 
 namespace fs = std::filesystem;
@@ -505,6 +512,138 @@ TEST_F(PrimerDia, OscillographySendFollowsTheProfileAndTheSessionKind) {
   QAction* enviar_emulado = Vista()->AccionBarra(ID_CMD_ENVIAR);
   ASSERT_NE(enviar_emulado, nullptr);
   EXPECT_FALSE(enviar_emulado->isEnabled());
+}
+
+// ---- texts shown whole --------------------------------------------------------------
+
+// Every shown column of the list at least as wide as its title needs.
+void EsperaTitulosEnteros(QTreeView* lista) {
+  QHeaderView* cabecera = lista->header();
+  for (int c = 0; c < cabecera->count(); ++c) {
+    if (cabecera->isSectionHidden(c) || cabecera->sectionSize(c) == 0) continue;
+    EXPECT_GE(cabecera->sectionSize(c), cabecera->sectionSizeHint(c))
+        << c << " " << lista->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+  }
+}
+
+// In each language, what the first day showed cut is whole: the columns of
+// the installations chooser (Archivo › Instalaciones) with their titles and
+// every file's name, size, kind and date; the titles of the status and
+// actions lists of a device read from the relay, the status list's text
+// value "Reenganchador en ciclo" (painted bold), and the actions list's
+// element and value cells.
+TEST_F(PrimerDia, ListsAndTheInstallationsChooserShowTheirTextsWholeInEachLanguage) {
+  const struct {
+    const char* idioma;
+    const char* en_ciclo;
+    const char* bloquear;
+    const char* puesta_a_cero;
+  } casos[] = {
+      {"Español", "Reenganchador en ciclo", "Bloquear reenganchador", "Puesta a cero del contador de disparos"},
+      {"English", "Recloser in cycle", "Block recloser", "Reset trip counter"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+
+    bool visto = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+      auto* detalle = elec != nullptr ? elec->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+      if (detalle != nullptr) {
+        visto = true;
+        elec->setViewMode(QFileDialog::Detail);
+        QAbstractItemModel* m = detalle->model();
+        // The folder's entries and their details come from a thread.
+        const auto cargado = [&] {
+          const QModelIndex raiz = detalle->rootIndex();
+          if (m->rowCount(raiz) == 0) return false;
+          for (int f = 0; f < m->rowCount(raiz); ++f) {
+            if (m->index(f, 3, raiz).data().toString().isEmpty()) return false;
+          }
+          return true;
+        };
+        for (int vuelta = 0; vuelta < 200 && !cargado(); ++vuelta) QTest::qWait(10);
+        QTest::qWait(50);
+        EXPECT_TRUE(cargado());
+        EsperaTitulosEnteros(detalle);
+        QStyleOptionViewItem opcion;
+        opcion.initFrom(detalle);
+        const QModelIndex raiz = detalle->rootIndex();
+        for (int f = 0; f < m->rowCount(raiz); ++f) {
+          for (int col = 0; col < m->columnCount(raiz); ++col) {
+            if (detalle->header()->isSectionHidden(col)) continue;
+            const QModelIndex i = m->index(f, col, raiz);
+            EXPECT_GE(detalle->columnWidth(col), detalle->itemDelegateForIndex(i)->sizeHint(opcion, i).width())
+                << i.data().toString().toStdString();
+          }
+        }
+      }
+      w->close();
+    });
+    marco_->Accion(ID_INSTALACIONES)->trigger();
+    EXPECT_TRUE(visto);
+
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_EQ(Cajas(), "");
+    auto* estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(estados, nullptr);
+    for (int i = 0; i < estados->NumFilas(); ++i) {
+      const ITEM_EST* f = estados->Item(i);
+      if (GrupoItem(f) != nullptr && !f->desplegado) estados->ExpandeGrupo(i, true);
+    }
+    QApplication::processEvents();
+    EsperaTitulosEnteros(estados);
+    NODO_ESTADO* en_ciclo = nullptr;
+    for (int i = 0; i < estados->NumFilas() && en_ciclo == nullptr; ++i) {
+      NODO_ESTADO* e = EstadoItem(estados->Item(i));
+      if (e != nullptr && std::strcmp(e->acro_est, "R79_EN_CICLO") == 0) en_ciclo = e;
+    }
+    ASSERT_NE(en_ciclo, nullptr);
+    ASSERT_TRUE(en_ciclo->recibido);
+    std::string t;
+    TextoValorBitTextoEstado(t, en_ciclo);
+    EXPECT_EQ(t, c.en_ciclo);
+    QFont negrita = estados->font();
+    negrita.setWeight(QFont::Bold);
+    EXPECT_GE(estados->columnWidth(1), QFontMetrics(negrita).horizontalAdvance(QString::fromStdString(t)));
+
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ACCIONES));
+    auto* acciones = dynamic_cast<CAcsGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(acciones, nullptr);
+    NODO_ACCION* bloqueo = prueba::AccionDe(acciones, "MANDO_79");
+    NODO_ACCION* cero = prueba::AccionDe(acciones, "REP_DISPAROS");
+    ASSERT_NE(bloqueo, nullptr);
+    ASSERT_NE(cero, nullptr);
+    ASSERT_TRUE(bloqueo->valor_recibido) << Cajas();
+    QApplication::processEvents();
+    EsperaTitulosEnteros(acciones);
+    const QFontMetrics fm(acciones->font());
+    // A value is painted 2 pixels in and stops 2 short of the cell's end.
+    t.clear();
+    ASSERT_TRUE(TextoValorAccion(t, bloqueo, VALOR_ACCION_A_FIJAR));
+    EXPECT_EQ(t, c.bloquear);
+    EXPECT_GE(acciones->columnWidth(2), fm.horizontalAdvance(QString::fromStdString(t)) + 4);
+    t.clear();
+    ASSERT_TRUE(TextoValorAccion(t, bloqueo, VALOR_ACCION_ACTUAL));
+    EXPECT_GE(acciones->columnWidth(1), fm.horizontalAdvance(QString::fromStdString(t)) + 4);
+    // An element's name follows its tree's steps and icon, a row's height each.
+    const int fila = prueba::FilaAccion(acciones, cero);
+    ASSERT_GE(fila, 0);
+    const ITEM_ACS* item = acciones->Item(fila);
+    EXPECT_EQ(TextoItemAcc(item), c.puesta_a_cero);
+    const int alto = acciones->visualItemRect(acciones->topLevelItem(fila)).height();
+    EXPECT_GE(acciones->columnWidth(0),
+              (ProfundidadItemAcc(item) + 2) * alto + fm.horizontalAdvance(QString::fromStdString(TextoItemAcc(item))) + 1);
+
+    // The next language's session from a fresh profile read.
+    while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    rele_.reset();
+  }
 }
 
 }  // namespace

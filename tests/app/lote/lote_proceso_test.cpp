@@ -355,33 +355,47 @@ TEST_F(LoteProceso, SettingsFileModelCheck) {
 
 // The fileSet file of the sample's defaults, written by the batch run into
 // folders that do not exist yet, valid against the shipped schema; the
-// described form names each setting, the option of each choice and the
-// signals of a list.
+// described form names each setting in the language of "-L" (English
+// without it), the option of each choice and the signals of a list.
 TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
   const std::string esquema = kDatos + "/programdata/Vantor/Setara/locappdat/Schema/Others/fileset.xsd";
-  for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
-    SCOPED_TRACE(comando);
-    const fs::path destino = trabajo_ / comando / "sub" / "LPDF7200.xml";
-    // The configuration brings the signals' names.
-    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", comando, "-FILEPATH", destino.string(), "-CONFIG",
-                                 kDatos + "/configs/CFG_LPDF7200.cfp", "-R", "res.txt"});
-    EXPECT_EQ(e.codigo, 0) << e.salida;
-    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
-    ASSERT_TRUE(fs::exists(destino));
-    std::string salida;
-    EXPECT_TRUE(prueba::ValidaXmllint("--schema", esquema, destino.string(), &salida)) << salida;
-    const std::string texto = prueba::LeeFichero(destino);
-    EXPECT_NE(texto.find("<model>LPDF7200</model>"), std::string::npos) << texto;
-    // The multi-signal group of inputs 1 and 2 and the first user signal.
-    EXPECT_NE(texto.find(">04000101,04000102,00004020</value>"), std::string::npos) << texto;
-    const bool descrito = std::string(comando) == "GETFILESETWITHDESC";
-    EXPECT_EQ(texto.find("<setting intId=\"11\" desc=\"\\Protección\\Distancia\\Zona 1\\Habilitación zona 1\" "
-                         "info=\"0=No, 1=Sí, def=Sí\" units=\"\">\n\t\t\t<value sGrp=\"1\" desc=\"Sí\">1</value>") !=
-                  std::string::npos,
-              descrito)
-        << texto;
-    EXPECT_EQ(texto.find("<value desc=\"Entrada 1,Entrada 2,Arranque de usuario,\">") != std::string::npos, descrito) << texto;
-    fs::remove(trabajo_ / "res.txt");
+  struct Caso {
+    std::vector<std::string> idioma;
+    const char* ruta;  // the path of setting 11 in the described form
+  };
+  const Caso casos[] = {
+      {{}, "\\Protection\\Distance\\Zone 1\\Zone 1 enable"},
+      {{"-L", "a"}, "\\Protección\\Distancia\\Zona 1\\Habilitación zona 1"},
+  };
+  for (const Caso& c : casos) {
+    for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
+      SCOPED_TRACE(testing::PrintToString(c.idioma) + " " + comando);
+      const fs::path destino = trabajo_ / comando / "sub" / "LPDF7200.xml";
+      fs::remove_all(trabajo_ / comando);
+      // The configuration brings the signals' names.
+      std::vector<std::string> args = {"-MODEL",   "LPDF7200", "-CMD", comando, "-FILEPATH", destino.string(), "-CONFIG",
+                                       kDatos + "/configs/CFG_LPDF7200.cfp", "-R", "res.txt"};
+      args.insert(args.end(), c.idioma.begin(), c.idioma.end());
+      const Ejecucion e = Ejecuta(args);
+      EXPECT_EQ(e.codigo, 0) << e.salida;
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+      ASSERT_TRUE(fs::exists(destino));
+      std::string salida;
+      EXPECT_TRUE(prueba::ValidaXmllint("--schema", esquema, destino.string(), &salida)) << salida;
+      const std::string texto = prueba::LeeFichero(destino);
+      EXPECT_NE(texto.find("<model>LPDF7200</model>"), std::string::npos) << texto;
+      // The multi-signal group of inputs 1 and 2 and the first user signal.
+      EXPECT_NE(texto.find(">04000101,04000102,00004020</value>"), std::string::npos) << texto;
+      const bool descrito = std::string(comando) == "GETFILESETWITHDESC";
+      EXPECT_EQ(texto.find(std::string("<setting intId=\"11\" desc=\"") + c.ruta +
+                           "\" info=\"0=No, 1=Sí, def=Sí\" units=\"\">\n\t\t\t<value sGrp=\"1\" desc=\"Sí\">1</value>") !=
+                    std::string::npos,
+                descrito)
+          << texto;
+      EXPECT_EQ(texto.find("<value desc=\"Entrada 1,Entrada 2,Arranque de usuario,\">") != std::string::npos, descrito)
+          << texto;
+      fs::remove(trabajo_ / "res.txt");
+    }
   }
 }
 

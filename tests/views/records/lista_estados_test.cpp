@@ -262,10 +262,16 @@ TEST_F(ListaEstados, ColumnsOpenWithTheSharedWidthsAndTheUnitsHidden) {
   ASSERT_EQ(lista.columnCount(), 4);
   const char* titulos[] = {"Texto", "Valor", "Unds.", "Información adicional"};
   const int anchos[] = {190, 115, 0, 260};
+  // At the shared widths, or wider where a title or a row's text needs it;
+  // the hidden units stay hidden.
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(lista.headerItem()->text(i).toStdString(), titulos[i]);
-    EXPECT_EQ(lista.columnWidth(i), anchos[i]);
+    EXPECT_GE(lista.columnWidth(i), anchos[i]);
+    if (anchos[i] > 0) {
+      EXPECT_GE(lista.columnWidth(i), lista.header()->sectionSizeHint(i));
+    }
   }
+  EXPECT_EQ(lista.columnWidth(2), 0);
   EXPECT_EQ(lista.header()->sectionResizeMode(2), QHeaderView::Fixed) << "the units divider is locked";
   EXPECT_EQ(lista.topLevelItemCount(), ld_->p_grp_est->num_elems_agr_est);
   EXPECT_TRUE(lista.topLevelItem(0)->isSelected());

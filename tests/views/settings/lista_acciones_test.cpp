@@ -367,9 +367,11 @@ TEST_F(ListaAcciones, OpensWithItsColumnsAndButtonsAndLeavesItsWidths) {
     ASSERT_EQ(lista.columnCount(), 5);
     const QStringList titulos = {"Elemento", "Valor actual", "Acción", "", "Unds."};
     const int anchos[] = {140, 140, 115, 50, 40};
+    // At the shared widths, or wider where a title or a row's text needs it.
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(lista.headerItem()->text(i), titulos[i]);
-      EXPECT_EQ(lista.columnWidth(i), anchos[i]);
+      EXPECT_GE(lista.columnWidth(i), anchos[i]);
+      EXPECT_GE(lista.columnWidth(i), lista.header()->sectionSizeHint(i));
     }
     ASSERT_EQ(lista.NumFilas(), 2);
     EXPECT_EQ(lista.Boton(0), nullptr);  // a group

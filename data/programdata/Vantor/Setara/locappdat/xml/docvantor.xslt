@@ -18,6 +18,7 @@
   <xsl:param name="t-limites" select="'Límites'"/>
   <xsl:param name="t-paso" select="'paso'"/>
   <xsl:param name="t-memoria" select="'memoria'"/>
+  <xsl:param name="t-longitud-maxima" select="'Longitud máxima'"/>
   <xsl:param name="t-fecha" select="'Fecha'"/>
   <xsl:param name="t-numero" select="'Número'"/>
   <xsl:param name="t-magnitudes" select="'Magnitudes'"/>
@@ -152,7 +153,7 @@
             <td class="tabla"><xsl:call-template name="nombre-tabla"/></td>
             <xsl:apply-templates select="value"/>
             <xsl:if test="position() = 1">
-              <td class="limites" rowspan="{$filas}"><xsl:apply-templates select="../enum | ../lims"/></td>
+              <td class="limites" rowspan="{$filas}"><xsl:apply-templates select="../enum | ../lims | ../maxlen"/></td>
             </xsl:if>
           </tr>
         </xsl:for-each>
@@ -162,7 +163,7 @@
           <td class="nombre"><xsl:call-template name="nombre"/></td>
           <td class="tabla"></td>
           <xsl:apply-templates select="value"/>
-          <td class="limites"><xsl:apply-templates select="enum | lims"/></td>
+          <td class="limites"><xsl:apply-templates select="enum | lims | maxlen"/></td>
         </tr>
       </xsl:otherwise>
     </xsl:choose>
@@ -282,13 +283,18 @@
     </xsl:choose>
   </xsl:template>
 
-  <!-- Admissible values: the options, or minimum, maximum and step. -->
+  <!-- Admissible values: the options, minimum, maximum and step, or the
+       longest text. -->
   <xsl:template match="enum">
     <ul>
       <xsl:for-each select="eval">
         <li><xsl:value-of select="concat(., ' = ', @id)"/></li>
       </xsl:for-each>
     </ul>
+  </xsl:template>
+
+  <xsl:template match="maxlen">
+    <xsl:value-of select="concat($t-longitud-maxima, ': ', .)"/>
   </xsl:template>
 
   <xsl:template match="lims">
