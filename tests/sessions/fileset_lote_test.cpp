@@ -695,6 +695,9 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
       {"tras 1 120 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", desconocido, 2},
       {"tras 1 120 2 checksum siempre", "Falla envío ajustes: una respuesta del equipo no pasó su suma de comprobación",
        desconocido, 2},
+      // The connection closed before that confirmation: a lost link too,
+      // never a refusal.
+      {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", desconocido, 2},
       // Table 1's settings unanswered: no change order follows them.
       {"tras 1 65 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", viejos, 1},
   };

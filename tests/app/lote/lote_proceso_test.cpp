@@ -736,7 +736,9 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
 // A fault after the second change order of a five-table send (the settings
 // without tables, then tables 1 to 4): the run stops there, exits with 1 and
 // says why and what each table holds; the relay took two change orders and
-// holds no more than that. One run with the kept file puts it all back.
+// holds no more than that. One run with the kept file puts it all back. A
+// connection the relay closes is a lost link, never a refusal: the second
+// order may have been taken or not.
 TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   const fs::path sbs = ReleConEquipo();
   std::string ajustes = "<setting intId=\"36\"><value>100</value></setting><setting intId=\"15\">";
@@ -747,33 +749,55 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
                              ajustes + "</setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   const std::string general = rele_->Pregunta("estado 0 imagen 1 0 1 0");
-  ASSERT_TRUE(rele_->Orden("tras 0 120 2 rechaza 0 65 1 1"));
-  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                               (trabajo_ / "f.xml").string(), "-R", "r.txt"});
-  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
   const fs::path anterior = trabajo_ / "f_anterior.xml";
-  EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
-            (std::vector<std::string>{"The device refused settings: Access denied (TOO=1)",
-                                      "Settings without table: holds the values sent", "Table 1: holds the values sent",
-                                      "Table 2: keeps its previous values", "Table 3: keeps its previous values",
-                                      "Table 4: keeps its previous values",
-                                      "The values the send replaces are saved in " + anterior.string(),
-                                      "ERROR ENVIO AJUSTES"}));
-  const std::vector<std::string> despues = ImagenesZonas(*rele_);
-  EXPECT_NE(despues[0], antes[0]);
-  EXPECT_EQ(std::vector<std::string>(despues.begin() + 1, despues.end()),
-            std::vector<std::string>(antes.begin() + 1, antes.end()));
-  EXPECT_NE(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
-  std::string ordenes = rele_->Pregunta("estado 0 ordenes");
-  std::size_t cambios = 0;
-  for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) ++cambios;
-  EXPECT_EQ(cambios, 2u) << ordenes;
-  // The kept values put the relay back as it was.
-  const Ejecucion r = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", anterior.string(),
-                               "-R", "r2.txt"});
-  EXPECT_EQ(r.codigo, kSalidaLoteBien) << r.salida << prueba::LeeFichero(trabajo_ / "r2.txt");
-  EXPECT_EQ(ImagenesZonas(*rele_), antes);
-  EXPECT_EQ(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+  auto cuenta_ordenes = [&] {
+    const std::string ordenes = rele_->Pregunta("estado 0 ordenes");
+    std::size_t cambios = 0;
+    for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) {
+      ++cambios;
+    }
+    return cambios;
+  };
+  struct Caso {
+    const char* fallo;
+    const char* motivo;
+    const char* tabla1;
+  };
+  const Caso casos[] = {
+      {"tras 0 120 2 rechaza 0 65 1 1", "The device refused settings: Access denied (TOO=1)",
+       "Table 1: holds the values sent"},
+      {"tras 0 120 2 cierra", "Settings send failed: the device stopped answering",
+       "Table 1: unknown: the link was lost before the answer to the change order"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fallo);
+    fs::remove(anterior);
+    const std::size_t ordenes_antes = cuenta_ordenes();
+    ASSERT_TRUE(rele_->Orden(c.fallo));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "f.xml").string(), "-R", "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
+              (std::vector<std::string>{c.motivo, "Settings without table: holds the values sent", c.tabla1,
+                                        "Table 2: keeps its previous values", "Table 3: keeps its previous values",
+                                        "Table 4: keeps its previous values",
+                                        "The values the send replaces are saved in " + anterior.string(),
+                                        "ERROR ENVIO AJUSTES"}));
+    // The relay took the first two orders, and nothing after them.
+    const std::vector<std::string> despues = ImagenesZonas(*rele_);
+    EXPECT_NE(despues[0], antes[0]);
+    EXPECT_EQ(std::vector<std::string>(despues.begin() + 1, despues.end()),
+              std::vector<std::string>(antes.begin() + 1, antes.end()));
+    EXPECT_NE(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+    EXPECT_EQ(cuenta_ordenes(), ordenes_antes + 2);
+    // The kept values put the relay back as it was.
+    const Ejecucion r = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 anterior.string(), "-R", "r2.txt"});
+    EXPECT_EQ(r.codigo, kSalidaLoteBien) << r.salida << prueba::LeeFichero(trabajo_ / "r2.txt");
+    EXPECT_EQ(ImagenesZonas(*rele_), antes);
+    EXPECT_EQ(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+    fs::remove(trabajo_ / "f_anterior_anterior.xml");
+  }
 }
 
 // A value whose "sGrp" follows another attribute goes to its table alone.
