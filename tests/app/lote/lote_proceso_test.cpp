@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -800,6 +801,70 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   }
 }
 
+// The name of a work copy of a file the program reads (never the folder
+// of the tests' own files, "trabajo/").
+const std::regex kCopiaTrabajo("trabajo[A-Za-z0-9]{6}\\.xml");
+
+// SENDSETTINGS reads a private copy of its file, but each line a user reads
+// is about the file the user named: a refused file's lines never name the
+// copy, and the commands that read the file itself say the same. A file not
+// named ".xml" is no settings file for the send, whatever it holds.
+TEST_F(LoteProceso, SettingsFileLinesNameTheFileGiven) {
+  const fs::path sbs = ReleConEquipo();
+  const std::string carpeta = kDatos + "/pruebas/fileset/";
+  const fs::path ajenos = trabajo_ / "ajenos";
+  fs::create_directories(ajenos);
+  struct Caso {
+    std::string nombre;
+    std::string contenido;
+    const char* linea;  // the send's first line; null: one that names the file
+  };
+  const Caso casos[] = {
+      {"roto.xml", "<?xml version=\"1.0\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n", nullptr},
+      {"vacio.xml", "", nullptr},
+      {"elemento_ajeno.xml", prueba::LeeFichero(carpeta + "elemento_ajeno.xml"),
+       "[19] Invalid file format: line 5: Element 'ajeno': This element is not expected. Expected is ( "
+       "{urn:vantor:setara:settings}vantor_Settings )."},
+      {"otro_modelo.xml", prueba::LeeFichero(carpeta + "otro_modelo.xml"),
+       "[12] P&C Settings File not compatible with the current model"},
+      {"valor_malo.xml", prueba::LeeFichero(carpeta + "valor_malo.xml"), nullptr},
+      {"dos_tablas.txt", prueba::LeeFichero(carpeta + "dos_tablas.xml"), "[19] Invalid file format"},
+  };
+  for (const Caso& c : casos) {
+    const fs::path fichero = ajenos / c.nombre;
+    prueba::EscribeFichero(fichero, c.contenido);
+    for (const std::vector<std::string>& orden :
+         {std::vector<std::string>{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", fichero.string()},
+          std::vector<std::string>{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", fichero.string()},
+          std::vector<std::string>{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml",
+                                   "-SETTINGSFILE", fichero.string()}}) {
+      std::vector<std::string> args = orden;
+      args.insert(args.end(), {"-R", "res.txt"});
+      SCOPED_TRACE(testing::PrintToString(args));
+      fs::remove(trabajo_ / "res.txt");
+      rele_->Registro();
+      const Ejecucion e = Ejecuta(args);
+      const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+      for (const std::string& l : lineas) {
+        EXPECT_FALSE(std::regex_search(l, kCopiaTrabajo)) << l;
+        EXPECT_EQ(l.find(Tmp().string()), std::string::npos) << l;
+      }
+      if (orden[1] != "SENDSETTINGS") continue;
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      ASSERT_FALSE(lineas.empty()) << e.salida;
+      if (c.linea != nullptr) {
+        EXPECT_EQ(lineas[0], c.linea);
+      }
+      const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+      // Nothing was kept beside it: nothing was to be sent.
+      EXPECT_EQ(std::distance(fs::directory_iterator(ajenos), fs::directory_iterator()), 1);
+    }
+    fs::remove(fichero);
+  }
+}
+
 // A value whose "sGrp" follows another attribute goes to its table alone.
 TEST_F(LoteProceso, SendSettingsTakesTheTableOfAValueWhateverItsAttributesOrder) {
   const fs::path sbs = ReleConEquipo();
@@ -1019,17 +1084,20 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
   prueba::EscribeFichero(trabajo_ / "a_comprobar.xml",
                          prueba::LeeFichero(kDatos + "/pruebas/fileset/dos_tablas.xml") + std::string(8192, ' '));
   const std::string razon = std::strerror(EFBIG);
+  const fs::path sbs = ReleConEquipo();
+  rele_->Registro();
   limite_fichero_ = 2048;
   struct Caso {
     std::vector<std::string> orden;
     std::string fichero;  // the start of the file's path named (the destination as given)
   };
   const Caso casos[] = {
-      {{"-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo.xml"},
-      {{"-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, Tmp().string()},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo.xml"},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, Tmp().string()},
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "a_comprobar.xml"}, Tmp().string()},
   };
   for (const Caso& c : casos) {
-    std::vector<std::string> args = {"-MODEL", "LPDF7200", "-R", "res.txt"};
+    std::vector<std::string> args = {"-R", "res.txt"};
     args.insert(args.end(), c.orden.begin(), c.orden.end());
     SCOPED_TRACE(testing::PrintToString(args));
     fs::remove(trabajo_ / "res.txt");
@@ -1044,9 +1112,14 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
       EXPECT_EQ(otra.rfind("[5] Invalid input parameters", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[10] Invalid P&C Settings file", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[19] Invalid file format", 0), std::string::npos) << otra;
+      // The work copy, gone, is no name for the user.
+      EXPECT_FALSE(std::regex_search(otra, kCopiaTrabajo)) << otra;
     }
   }
   EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
 }
 
 // An output is written beside its path and renamed over it: a path that is
