@@ -317,9 +317,9 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
 }
 
 // The window's send stops at its first failure as the batch one does: two
-// tables of Z2_T_FASES changed. The relay refusing the second table's
-// settings: the box says why and what each table holds; the relay took one
-// change order and holds the first table's value only. The relay closing
+// tables of Z2_T_FASES changed. The relay refusing the first or the second
+// table's settings: the box says why and what each table holds; the relay
+// holds the tables before the refused one only. The relay closing
 // the connection once it took the second table's order: a lost link, never
 // a refusal, and the second table's state is unknown (the relay took it).
 TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
@@ -340,14 +340,19 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   struct Caso {
     const char* fallo;
     const char* motivo;
+    const char* tabla1;
     const char* tabla2;
-    std::size_t ordenes;  // the change orders the relay took
+    std::size_t ordenes;  // the change orders the relay took, one per table changed
   };
+  const char* nuevos = "Tabla 1: tiene los valores enviados";
   // The closed connection last: the session has no link after it.
   const Caso casos[] = {
-      {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)",
+      // The first table refused: the second is not sent at all.
+      {"rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)",
+       "Tabla 1: conserva sus valores anteriores", "Tabla 2: conserva sus valores anteriores", 0},
+      {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)", nuevos,
        "Tabla 2: conserva sus valores anteriores", 1},
-      {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder",
+      {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", nuevos,
        "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
   };
   for (const Caso& c : casos) {
@@ -358,7 +363,7 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
     ASSERT_EQ(Cajas(), "");
     // The PC values of tables 1 and 2, as the editor leaves them, each case
     // other values than the device holds.
-    const float base = c.ordenes == 1 ? 0.75f : 2.25f;
+    const float base = 0.75f + 1.5f * static_cast<float>(&c - casos);
     for (int32_t t = 0; t < 2; ++t) {
       EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, t, LOCAL)), base + static_cast<float>(t));
       ActualizaDiferenciaAjuste(z2, t);
@@ -372,13 +377,13 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
     const std::string cajas = Cajas();
     EXPECT_NE(cajas.find(c.motivo), std::string::npos) << cajas;
     EXPECT_EQ(cajas.find("CIN="), std::string::npos) << cajas;
-    EXPECT_NE(cajas.find("Tabla 1: tiene los valores enviados"), std::string::npos) << cajas;
+    EXPECT_NE(cajas.find(c.tabla1), std::string::npos) << cajas;
     EXPECT_NE(cajas.find(c.tabla2), std::string::npos) << cajas;
     const Imagenes despues = ImagenesRele();
     std::size_t cambiadas = 0;
     for (const auto& [clave, img] : antes) cambiadas += despues.at(clave) != img ? 1 : 0;
     EXPECT_EQ(cambiadas, c.ordenes);
-    EXPECT_NE(despues.at({2, 1, 1, 0}), antes.at({2, 1, 1, 0}));
+    EXPECT_EQ(despues.at({2, 1, 1, 0}) != antes.at({2, 1, 1, 0}), c.ordenes >= 1);
     EXPECT_EQ(despues.at({2, 2, 1, 0}) != antes.at({2, 2, 1, 0}), c.ordenes == 2);
     EXPECT_EQ(cuenta_ordenes(), ordenes_antes + c.ordenes);
   }
