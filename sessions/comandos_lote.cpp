@@ -634,9 +634,8 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // name decides what kind of file it is.
   const char* nombre = Vacio(junto_a) ? fichero : junto_a;
   if (!Existe(fichero)) {
-    const std::string texto = Formato(TraduceFormato("[1006] Unreachable file %s"), nombre != nullptr ? nombre : "");
-    MensajeBox("%s", texto.c_str());
-    EscribeLineaEnFichero(fichero_resultado, "%s", texto.c_str());
+    MensajeBox("Falta fichero ajustes %s", nombre != nullptr ? nombre : "");
+    EscribeLineaEnFichero(fichero_resultado, "Falta fichero ajustes %s", nombre != nullptr ? nombre : "");
     return false;
   }
   // Only an XML settings file can be imported; sending a list that nothing
