@@ -64,8 +64,8 @@ class Lote {
   void PreparaResultado();
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
-  bool TamanoAdmitido(const char* path);
-  bool CompruebaModelo(const char* path, const char* modelo = nullptr);
+  bool TamanoAdmitido(const char* path, const char* nombre = nullptr);
+  bool CompruebaModelo(const char* path, const char* modelo = nullptr, const char* nombre = nullptr);
   bool CompruebaConfiguracion(const char* path);
   bool EntradasSesionRegulares();
   bool CaminoSesion();
@@ -103,20 +103,21 @@ void Lote::PreparaResultado() {
 // The XML layer's verdict on the settings file's model (the run's -MODEL
 // unless another is given); false, with its line, when the command must not
 // run. A file over the size limit is refused unread. Without the XML layer no
-// file can be read as a settings document, so none passes.
-bool Lote::TamanoAdmitido(const char* path) {
+// file can be read as a settings document, so none passes. The lines name
+// `nombre` when path is a private copy of the file the user named.
+bool Lote::TamanoAdmitido(const char* path, const char* nombre) {
   std::error_code ec;
   const auto tam = std::filesystem::file_size(path, ec);
   if (!ec && tam > static_cast<unsigned long long>(kMaxFicheroAjustesLote)) {
     EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[19] Invalid file format: %s is larger than %lld bytes"),
-                          path, kMaxFicheroAjustesLote);
+                          nombre != nullptr ? nombre : path, kMaxFicheroAjustesLote);
     return false;
   }
   return true;
 }
 
-bool Lote::CompruebaModelo(const char* path, const char* modelo) {
-  if (!TamanoAdmitido(path)) return false;
+bool Lote::CompruebaModelo(const char* path, const char* modelo, const char* nombre) {
+  if (!TamanoAdmitido(path, nombre)) return false;
   int32_t r = kFileSetFormatoMalo;
   if (DocumentosXML().CompruebaModeloFileSet != nullptr) {
     r = DocumentosXML().CompruebaModeloFileSet(path, modelo);
@@ -339,10 +340,12 @@ bool Lote::CaminoSesion() {
     }
     // The file is read once: the checks and the send all read one private
     // copy, so a file replaced meanwhile (an editor saving, a sync tool) is
-    // never sent unchecked. Its size is checked before it is copied.
+    // never sent unchecked. Its size is checked before it is copied, and the
+    // copy's after: a file growing meanwhile is copied up to one octet past
+    // the limit. Every line names the file the user gave, never the copy.
     if (!TamanoAdmitido(ajustes)) return false;
     PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
-    const std::string copia = CopiaTrabajo(ajustes);
+    const std::string copia = CopiaTrabajo(ajustes, static_cast<std::size_t>(kMaxFicheroAjustesLote) + 1);
     if (copia.empty()) {
       const FalloEscrituraLinea fallo = PrimerFalloEscrituraFichero();
       if (fallo.error != 0) {
@@ -353,7 +356,7 @@ bool Lote::CaminoSesion() {
       }
       return false;
     }
-    const bool modelo = CompruebaModelo(copia.c_str(), p_LD->nombre_asteriscos_x);
+    const bool modelo = CompruebaModelo(copia.c_str(), p_LD->nombre_asteriscos_x, ajustes);
     const bool enviado = modelo && ImportaYEnviaAjustes(p_LD, copia.c_str(), resultado_.c_str(), ajustes);
     std::error_code ec;
     std::filesystem::remove(copia, ec);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -42,7 +43,7 @@ std::size_t CorteCaracter(const char* texto, std::size_t max) {
 
 }  // namespace
 
-std::string CopiaTrabajo(const char* origen) {
+std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   const int in = ::open(origen, O_RDONLY | O_CLOEXEC);
   if (in < 0) return {};
   std::string destino = DirectorioTrabajo() + "trabajoXXXXXX.xml";
@@ -57,8 +58,9 @@ std::string CopiaTrabajo(const char* origen) {
   char buffer[65536];
   int error = 0;
   bool al_escribir = false;
-  for (;;) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
+  // A file that keeps growing while it is copied stops at the bound.
+  for (std::size_t copiados = 0; copiados < max_octetos;) {
+    const ssize_t n = ::read(in, buffer, std::min(sizeof buffer, max_octetos - copiados));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -76,6 +78,7 @@ std::string CopiaTrabajo(const char* origen) {
       hecho += w;
     }
     if (error != 0) break;
+    copiados += static_cast<std::size_t>(n);
   }
   if (::close(out) != 0 && error == 0) {
     error = errno;
@@ -84,8 +87,9 @@ std::string CopiaTrabajo(const char* origen) {
   ::close(in);
   if (error != 0) {
     ::unlink(destino.c_str());
-    // A work folder that cannot take the copy is no fault of the file.
-    if (al_escribir) AnotaFalloEscrituraFichero(destino, error);
+    // A work folder that cannot take the copy is no fault of the file; the
+    // folder is named, the copy is gone.
+    if (al_escribir) AnotaFalloEscrituraFichero(DirectorioTrabajo(), error);
     errno = error;
     return {};
   }

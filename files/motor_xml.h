@@ -9,6 +9,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,10 +56,10 @@ static_assert(sizeof(ESTADO_XML) == 280);
 // The module's record: the last failure of any document object.
 ESTADO_XML& EstadoXML();
 // Copies origen into a new private file of the work folder (a unique name,
-// readable by its owner only); its path, or empty with errno set. A reader
-// that must see one version of a file another program may replace reads
-// this copy.
-std::string CopiaTrabajo(const char* origen);
+// readable by its owner only), at most max_octetos of it; its path, or empty
+// with errno set. A reader that must see one version of a file another
+// program may replace reads this copy.
+std::string CopiaTrabajo(const char* origen, std::size_t max_octetos = SIZE_MAX);
 // Sets code, kind 2, number and text (cut to the field).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
 // Every setting a settings export left out for want of a value writer, in

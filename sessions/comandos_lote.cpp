@@ -511,13 +511,14 @@ void RestauraCopiaPC(const CopiaPCAjuste& c) {
 // A new file beside the settings file for the replaced values: "<name>_anterior.xml",
 // or with a number after it when that name is taken. It is created empty
 // here, so that no file of the user's is ever written over; empty when none
-// could be made (errno set).
-std::string ReservaFicheroAnterior(const std::string& fichero) {
+// could be made (errno set, *intentado the last name tried).
+std::string ReservaFicheroAnterior(const std::string& fichero, std::string* intentado) {
   const fs::path p(fichero);
   const std::string base = (p.parent_path() / p.stem()).string() + "_anterior";
   constexpr int kMaxIntentos = 1000;
   for (int i = 1; i <= kMaxIntentos; ++i) {
     const std::string nombre = i == 1 ? base + ".xml" : base + "_" + std::to_string(i) + ".xml";
+    *intentado = nombre;
     const int fd = ::open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       ::close(fd);
@@ -595,7 +596,8 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     restaura();
     return false;
   }
-  const std::string destino = ReservaFicheroAnterior(junto_a);
+  std::string intentado;
+  const std::string destino = ReservaFicheroAnterior(junto_a, &intentado);
   const int error_reserva = errno;
   PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
   const bool escrito =
@@ -604,7 +606,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   if (!escrito) {
     std::string texto = TextoFalloEscritura();
     if (texto.empty()) {
-      const std::string nombre = destino.empty() ? fs::path(junto_a).parent_path().string() : destino;
+      const std::string nombre = destino.empty() ? intentado : destino;
       texto = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), nombre.c_str(),
                       std::strerror(destino.empty() ? error_reserva : EIO));
     }
@@ -628,14 +630,17 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
   CRecEnv& rec = p_LD->rec_env;
 
+  // The lines name the file the user gave, never a private copy of it; its
+  // name decides what kind of file it is.
+  const char* nombre = Vacio(junto_a) ? fichero : junto_a;
   if (!Existe(fichero)) {
-    MensajeBox("Falta fichero ajustes %s", fichero != nullptr ? fichero : "");
-    EscribeLineaEnFichero(fichero_resultado, "Falta fichero ajustes %s", fichero != nullptr ? fichero : "");
+    MensajeBox("Falta fichero ajustes %s", nombre != nullptr ? nombre : "");
+    EscribeLineaEnFichero(fichero_resultado, "Falta fichero ajustes %s", nombre != nullptr ? nombre : "");
     return false;
   }
   // Only an XML settings file can be imported; sending a list that nothing
   // filled would send the list's filling as values.
-  if (TipoFicheroPorExtension(fichero) != CodigoExtensionExport("xml")) {
+  if (TipoFicheroPorExtension(nombre) != CodigoExtensionExport("xml")) {
     ASERCION_TEXTO(false, "tipo_imp == TIPO_XML");
     EscribeLineaEnFichero(fichero_resultado, "%s", Traduce("[19] Invalid file format"));
     rec.Inicializa();
@@ -682,7 +687,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // The device's values this send replaces are kept first: a send that
   // stops half-way can be undone.
   std::string guardado;
-  if (!GuardaValoresAnteriores(p_LD, Vacio(junto_a) ? fichero : junto_a, mascara, fichero_resultado, &guardado)) {
+  if (!GuardaValoresAnteriores(p_LD, nombre, mascara, fichero_resultado, &guardado)) {
     FinEnvioFallido(p_LD, fichero_resultado, "", true);
     return false;
   }

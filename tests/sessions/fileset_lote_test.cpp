@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -695,6 +697,9 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
       {"tras 1 120 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", desconocido, 2},
       {"tras 1 120 2 checksum siempre", "Falla envío ajustes: una respuesta del equipo no pasó su suma de comprobación",
        desconocido, 2},
+      // The connection closed before that confirmation: a lost link too,
+      // never a refusal.
+      {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", desconocido, 2},
       // Table 1's settings unanswered: no change order follows them.
       {"tras 1 65 2 silencio siempre", "Falla envío ajustes: el equipo dejó de responder", viejos, 1},
   };
@@ -758,23 +763,41 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
   EXPECT_TRUE(ImportaYEnviaAjustes(ld, nuevo.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
   EXPECT_EQ(ImagenesAjustes(*rele_), antes);
 
-  // A folder where nothing can be written: nothing is sent.
-  if (::geteuid() != 0) {
-    const fs::path cerrada = dir() / "cerrada";
-    fs::create_directories(cerrada);
-    const std::string dentro = (cerrada / "dos.xml").string();
+  // A kept file that cannot be made: nothing is sent, and the line says
+  // which file and why. A folder closed to writing stops anybody but the
+  // superuser; a settings file whose name leaves no room for "_anterior"
+  // stops the superuser too.
+  const std::string largo(NAME_MAX - 4, 'n');
+  ASSERT_GT(largo.size() + std::string("_anterior.xml").size(), static_cast<std::size_t>(NAME_MAX));
+  struct Caso {
+    fs::path carpeta;
+    std::string nombre;
+    bool cerrada;
+    std::string razon;
+  };
+  std::vector<Caso> casos = {{dir() / "larga", largo + ".xml", false, std::strerror(ENAMETOOLONG)}};
+  if (::geteuid() != 0) casos.push_back({dir() / "cerrada", "dos.xml", true, std::strerror(EACCES)});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.carpeta.string());
+    fs::create_directories(c.carpeta);
+    const std::string dentro = (c.carpeta / c.nombre).string();
     prueba::EscribeFichero(dentro, FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
-    fs::permissions(cerrada, fs::perms::owner_read | fs::perms::owner_exec);
+    if (c.cerrada) fs::permissions(c.carpeta, fs::perms::owner_read | fs::perms::owner_exec);
     fs::remove(resultado_);
     rele_->Registro();
     EXPECT_FALSE(ImportaYEnviaAjustes(ld, dentro.c_str(), resultado_.c_str()));
-    fs::permissions(cerrada, fs::perms::owner_all);
+    if (c.cerrada) fs::permissions(c.carpeta, fs::perms::owner_all);
     const std::vector<int> tipos = rele_->TiposAsduRecibidos();
     EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
     EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+    EXPECT_EQ(ImagenesAjustes(*rele_), antes);
     const std::vector<std::string> lineas = LineasUtf8(resultado_);
     ASSERT_FALSE(lineas.empty());
-    EXPECT_EQ(lineas[0].rfind("No se pueden guardar los valores que el envío sustituye: ", 0), 0u) << lineas[0];
+    const std::string kept = (c.carpeta / (fs::path(c.nombre).stem().string() + "_anterior.xml")).string();
+    EXPECT_EQ(lineas[0], "No se pueden guardar los valores que el envío sustituye: [1008] No se puede escribir el fichero " +
+                             kept + ": " + c.razon);
+    // Nothing left beside the file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(c.carpeta), fs::directory_iterator()), 1);
   }
 }
 

@@ -65,6 +65,7 @@
 #include "core/formato.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
+#include "model/diferencias_ajuste.h"
 #include "model/info_adic.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -316,49 +317,76 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
 }
 
 // The window's send stops at its first failure as the batch one does: two
-// tables of Z2_T_FASES changed, the relay refusing the second table's
-// settings. The box says why and what each table holds; the relay took one
-// change order and holds the first table's value only.
+// tables of Z2_T_FASES changed. The relay refusing the first or the second
+// table's settings: the box says why and what each table holds; the relay
+// holds the tables before the refused one only. The relay closing
+// the connection once it took the second table's order: a lost link, never
+// a refusal, and the second table's state is unknown (the relay took it).
 TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   LOGICAL_DEVICE* ld = Equipo();
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
-  host().Clear();
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
-  ASSERT_EQ(Cajas(), "");
   NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
   ASSERT_NE(z2, nullptr);
-  // The PC values of tables 1 and 2, as the editor leaves them.
-  for (int32_t t = 0; t < 2; ++t) {
-    EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, t, LOCAL)), 0.75f + static_cast<float>(t));
-    z2->bits_diff |= 1u << t;
+  auto cuenta_ordenes = [&] {
+    const std::string ordenes = Pregunta("ordenes");
+    std::size_t cambios = 0;
+    for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) {
+      ++cambios;
+    }
+    return cambios;
+  };
+  struct Caso {
+    const char* fallo;
+    const char* motivo;
+    const char* tabla1;
+    const char* tabla2;
+    std::size_t ordenes;  // the change orders the relay took, one per table changed
+  };
+  const char* nuevos = "Tabla 1: tiene los valores enviados";
+  // The closed connection last: the session has no link after it.
+  const Caso casos[] = {
+      // The first table refused: the second is not sent at all.
+      {"rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)",
+       "Tabla 1: conserva sus valores anteriores", "Tabla 2: conserva sus valores anteriores", 0},
+      {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)", nuevos,
+       "Tabla 2: conserva sus valores anteriores", 1},
+      {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", nuevos,
+       "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fallo);
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+    ASSERT_EQ(Cajas(), "");
+    // The PC values of tables 1 and 2, as the editor leaves them, each case
+    // other values than the device holds.
+    const float base = 0.75f + 1.5f * static_cast<float>(&c - casos);
+    for (int32_t t = 0; t < 2; ++t) {
+      EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, t, LOCAL)), base + static_cast<float>(t));
+      ActualizaDiferenciaAjuste(z2, t);
+      ASSERT_NE(z2->bits_diff & (1u << t), 0u);
+    }
+    const Imagenes antes = ImagenesRele();
+    const std::size_t ordenes_antes = cuenta_ordenes();
+    ASSERT_TRUE(rele_->Orden(c.fallo));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+    const std::string cajas = Cajas();
+    EXPECT_NE(cajas.find(c.motivo), std::string::npos) << cajas;
+    EXPECT_EQ(cajas.find("CIN="), std::string::npos) << cajas;
+    EXPECT_NE(cajas.find(c.tabla1), std::string::npos) << cajas;
+    EXPECT_NE(cajas.find(c.tabla2), std::string::npos) << cajas;
+    const Imagenes despues = ImagenesRele();
+    std::size_t cambiadas = 0;
+    for (const auto& [clave, img] : antes) cambiadas += despues.at(clave) != img ? 1 : 0;
+    EXPECT_EQ(cambiadas, c.ordenes);
+    EXPECT_EQ(despues.at({2, 1, 1, 0}) != antes.at({2, 1, 1, 0}), c.ordenes >= 1);
+    EXPECT_EQ(despues.at({2, 2, 1, 0}) != antes.at({2, 2, 1, 0}), c.ordenes == 2);
+    EXPECT_EQ(cuenta_ordenes(), ordenes_antes + c.ordenes);
   }
-  const Imagenes antes = ImagenesRele();
-  const std::string ordenes_antes = Pregunta("ordenes");
-  ASSERT_TRUE(rele_->Orden("tras 1 120 1 rechaza 1 65 1 1"));
-  host().Clear();
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
-  const std::string cajas = Cajas();
-  EXPECT_NE(cajas.find("(TOO=1)"), std::string::npos) << cajas;
-  EXPECT_NE(cajas.find("Tabla 1: tiene los valores enviados"), std::string::npos) << cajas;
-  EXPECT_NE(cajas.find("Tabla 2: conserva sus valores anteriores"), std::string::npos) << cajas;
-  const Imagenes despues = ImagenesRele();
-  int cambiadas = 0;
-  for (const auto& [clave, img] : antes) cambiadas += despues.at(clave) != img ? 1 : 0;
-  EXPECT_EQ(cambiadas, 1);
-  EXPECT_NE(despues.at({2, 1, 1, 0}), antes.at({2, 1, 1, 0}));
-  EXPECT_EQ(despues.at({2, 2, 1, 0}), antes.at({2, 2, 1, 0}));
-  std::size_t cambios = 0;
-  const std::string ordenes = Pregunta("ordenes");
-  for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) ++cambios;
-  std::size_t cambios_antes = 0;
-  for (std::size_t p = ordenes_antes.find("120/165/"); p != std::string::npos;
-       p = ordenes_antes.find("120/165/", p + 1)) {
-    ++cambios_antes;
-  }
-  EXPECT_EQ(cambios, cambios_antes + 1) << ordenes;
 }
 
 // ---- road 1b: a settings file opened over the device's values, then sent ---------

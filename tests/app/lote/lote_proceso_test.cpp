@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -757,7 +758,9 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
 // A fault after the second change order of a five-table send (the settings
 // without tables, then tables 1 to 4): the run stops there, exits with 1 and
 // says why and what each table holds; the relay took two change orders and
-// holds no more than that. One run with the kept file puts it all back.
+// holds no more than that. One run with the kept file puts it all back. A
+// connection the relay closes is a lost link, never a refusal: the second
+// order may have been taken or not.
 TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   const fs::path sbs = ReleConEquipo();
   std::string ajustes = "<setting intId=\"36\"><value>100</value></setting><setting intId=\"15\">";
@@ -768,33 +771,119 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
                              ajustes + "</setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   const std::string general = rele_->Pregunta("estado 0 imagen 1 0 1 0");
-  ASSERT_TRUE(rele_->Orden("tras 0 120 2 rechaza 0 65 1 1"));
-  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                               (trabajo_ / "f.xml").string(), "-R", "r.txt"});
-  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
   const fs::path anterior = trabajo_ / "f_anterior.xml";
-  EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
-            (std::vector<std::string>{"The device refused settings: Access denied (TOO=1)",
-                                      "Settings without table: holds the values sent", "Table 1: holds the values sent",
-                                      "Table 2: keeps its previous values", "Table 3: keeps its previous values",
-                                      "Table 4: keeps its previous values",
-                                      "The values the send replaces are saved in " + anterior.string(),
-                                      "ERROR ENVIO AJUSTES"}));
-  const std::vector<std::string> despues = ImagenesZonas(*rele_);
-  EXPECT_NE(despues[0], antes[0]);
-  EXPECT_EQ(std::vector<std::string>(despues.begin() + 1, despues.end()),
-            std::vector<std::string>(antes.begin() + 1, antes.end()));
-  EXPECT_NE(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
-  std::string ordenes = rele_->Pregunta("estado 0 ordenes");
-  std::size_t cambios = 0;
-  for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) ++cambios;
-  EXPECT_EQ(cambios, 2u) << ordenes;
-  // The kept values put the relay back as it was.
-  const Ejecucion r = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", anterior.string(),
-                               "-R", "r2.txt"});
-  EXPECT_EQ(r.codigo, kSalidaLoteBien) << r.salida << prueba::LeeFichero(trabajo_ / "r2.txt");
-  EXPECT_EQ(ImagenesZonas(*rele_), antes);
-  EXPECT_EQ(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+  auto cuenta_ordenes = [&] {
+    const std::string ordenes = rele_->Pregunta("estado 0 ordenes");
+    std::size_t cambios = 0;
+    for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) {
+      ++cambios;
+    }
+    return cambios;
+  };
+  struct Caso {
+    const char* fallo;
+    const char* motivo;
+    const char* tabla1;
+  };
+  const Caso casos[] = {
+      {"tras 0 120 2 rechaza 0 65 1 1", "The device refused settings: Access denied (TOO=1)",
+       "Table 1: holds the values sent"},
+      {"tras 0 120 2 cierra", "Settings send failed: the device stopped answering",
+       "Table 1: unknown: the link was lost before the answer to the change order"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fallo);
+    fs::remove(anterior);
+    const std::size_t ordenes_antes = cuenta_ordenes();
+    ASSERT_TRUE(rele_->Orden(c.fallo));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "f.xml").string(), "-R", "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
+              (std::vector<std::string>{c.motivo, "Settings without table: holds the values sent", c.tabla1,
+                                        "Table 2: keeps its previous values", "Table 3: keeps its previous values",
+                                        "Table 4: keeps its previous values",
+                                        "The values the send replaces are saved in " + anterior.string(),
+                                        "ERROR ENVIO AJUSTES"}));
+    // The relay took the first two orders, and nothing after them.
+    const std::vector<std::string> despues = ImagenesZonas(*rele_);
+    EXPECT_NE(despues[0], antes[0]);
+    EXPECT_EQ(std::vector<std::string>(despues.begin() + 1, despues.end()),
+              std::vector<std::string>(antes.begin() + 1, antes.end()));
+    EXPECT_NE(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+    EXPECT_EQ(cuenta_ordenes(), ordenes_antes + 2);
+    // The kept values put the relay back as it was.
+    const Ejecucion r = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 anterior.string(), "-R", "r2.txt"});
+    EXPECT_EQ(r.codigo, kSalidaLoteBien) << r.salida << prueba::LeeFichero(trabajo_ / "r2.txt");
+    EXPECT_EQ(ImagenesZonas(*rele_), antes);
+    EXPECT_EQ(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
+    fs::remove(trabajo_ / "f_anterior_anterior.xml");
+  }
+}
+
+// The name of a work copy of a file the program reads (never the folder
+// of the tests' own files, "trabajo/").
+const std::regex kCopiaTrabajo("trabajo[A-Za-z0-9]{6}\\.xml");
+
+// SENDSETTINGS reads a private copy of its file, but each line a user reads
+// is about the file the user named: a refused file's lines never name the
+// copy, and the commands that read the file itself say the same. A file not
+// named ".xml" is no settings file for the send, whatever it holds.
+TEST_F(LoteProceso, SettingsFileLinesNameTheFileGiven) {
+  const fs::path sbs = ReleConEquipo();
+  const std::string carpeta = kDatos + "/pruebas/fileset/";
+  const fs::path ajenos = trabajo_ / "ajenos";
+  fs::create_directories(ajenos);
+  struct Caso {
+    std::string nombre;
+    std::string contenido;
+    const char* linea;  // the send's first line; null: one that names the file
+  };
+  const Caso casos[] = {
+      {"roto.xml", "<?xml version=\"1.0\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n", nullptr},
+      {"vacio.xml", "", nullptr},
+      {"elemento_ajeno.xml", prueba::LeeFichero(carpeta + "elemento_ajeno.xml"),
+       "[19] Invalid file format: line 5: Element 'ajeno': This element is not expected. Expected is ( "
+       "{urn:vantor:setara:settings}vantor_Settings )."},
+      {"otro_modelo.xml", prueba::LeeFichero(carpeta + "otro_modelo.xml"),
+       "[12] P&C Settings File not compatible with the current model"},
+      {"valor_malo.xml", prueba::LeeFichero(carpeta + "valor_malo.xml"), nullptr},
+      {"dos_tablas.txt", prueba::LeeFichero(carpeta + "dos_tablas.xml"), "[19] Invalid file format"},
+  };
+  for (const Caso& c : casos) {
+    const fs::path fichero = ajenos / c.nombre;
+    prueba::EscribeFichero(fichero, c.contenido);
+    for (const std::vector<std::string>& orden :
+         {std::vector<std::string>{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", fichero.string()},
+          std::vector<std::string>{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", fichero.string()},
+          std::vector<std::string>{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml",
+                                   "-SETTINGSFILE", fichero.string()}}) {
+      std::vector<std::string> args = orden;
+      args.insert(args.end(), {"-R", "res.txt"});
+      SCOPED_TRACE(testing::PrintToString(args));
+      fs::remove(trabajo_ / "res.txt");
+      rele_->Registro();
+      const Ejecucion e = Ejecuta(args);
+      const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+      for (const std::string& l : lineas) {
+        EXPECT_FALSE(std::regex_search(l, kCopiaTrabajo)) << l;
+        EXPECT_EQ(l.find(Tmp().string()), std::string::npos) << l;
+      }
+      if (orden[1] != "SENDSETTINGS") continue;
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      ASSERT_FALSE(lineas.empty()) << e.salida;
+      if (c.linea != nullptr) {
+        EXPECT_EQ(lineas[0], c.linea);
+      }
+      const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+      EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
+      // Nothing was kept beside it: nothing was to be sent.
+      EXPECT_EQ(std::distance(fs::directory_iterator(ajenos), fs::directory_iterator()), 1);
+    }
+    fs::remove(fichero);
+  }
 }
 
 // A value whose "sGrp" follows another attribute goes to its table alone.
@@ -1016,17 +1105,20 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
   prueba::EscribeFichero(trabajo_ / "a_comprobar.xml",
                          prueba::LeeFichero(kDatos + "/pruebas/fileset/dos_tablas.xml") + std::string(8192, ' '));
   const std::string razon = std::strerror(EFBIG);
+  const fs::path sbs = ReleConEquipo();
+  rele_->Registro();
   limite_fichero_ = 2048;
   struct Caso {
     std::vector<std::string> orden;
     std::string fichero;  // the start of the file's path named (the destination as given)
   };
   const Caso casos[] = {
-      {{"-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo.xml"},
-      {{"-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, Tmp().string()},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESETWITHDESC", "-FILEPATH", "nuevo.xml", "-CONFIG", cfg}, "nuevo.xml"},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "a_comprobar.xml"}, Tmp().string()},
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "a_comprobar.xml"}, Tmp().string()},
   };
   for (const Caso& c : casos) {
-    std::vector<std::string> args = {"-MODEL", "LPDF7200", "-R", "res.txt"};
+    std::vector<std::string> args = {"-R", "res.txt"};
     args.insert(args.end(), c.orden.begin(), c.orden.end());
     SCOPED_TRACE(testing::PrintToString(args));
     fs::remove(trabajo_ / "res.txt");
@@ -1041,9 +1133,14 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
       EXPECT_EQ(otra.rfind("[5] Invalid input parameters", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[10] Invalid P&C Settings file", 0), std::string::npos) << otra;
       EXPECT_EQ(otra.rfind("[19] Invalid file format", 0), std::string::npos) << otra;
+      // The work copy, gone, is no name for the user.
+      EXPECT_FALSE(std::regex_search(otra, kCopiaTrabajo)) << otra;
     }
   }
   EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
 }
 
 // An output is written beside its path and renamed over it: a path that is
