@@ -634,8 +634,9 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // name decides what kind of file it is.
   const char* nombre = Vacio(junto_a) ? fichero : junto_a;
   if (!Existe(fichero)) {
-    MensajeBox("Falta fichero ajustes %s", nombre != nullptr ? nombre : "");
-    EscribeLineaEnFichero(fichero_resultado, "Falta fichero ajustes %s", nombre != nullptr ? nombre : "");
+    const std::string falta = Formato(TraduceFormato("Falta fichero ajustes %s"), nombre != nullptr ? nombre : "");
+    MensajeBox("%s", falta.c_str());
+    EscribeLineaEnFichero(fichero_resultado, "%s", falta.c_str());
     return false;
   }
   // Only an XML settings file can be imported; sending a list that nothing

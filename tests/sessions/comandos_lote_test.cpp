@@ -19,6 +19,7 @@
 #include "comms/segmentos_cp30.h"
 #include "core/LineaComandos.h"
 #include "core/comunes_ficheros.h"
+#include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/recorre_ajustes.h"
@@ -424,6 +425,16 @@ TEST_F(ComandosEnRele, SendSettingsThatCannotStart) {
   const std::string falta = (dir() / "falta.xml").string();
   EXPECT_FALSE(ImportaYEnviaAjustes(ld, falta.c_str()));
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Falta fichero ajustes " + falta});
+  {
+    // An English user reads it in English.
+    CFlujoTexto ingles;
+    ASSERT_TRUE(
+        ingles.Abre(std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara-DataBase/idiomas/entorno_ingles.txt"));
+    TablaTraducciones tabla(true);
+    int linea = 1;
+    ASSERT_TRUE(tabla.LeeFicheroEntorno(ingles, linea)) << "line " << linea;
+    EXPECT_STREQ(tabla.Busca("Falta fichero ajustes %s", TRD_ENTORNO), "Settings file missing: %s");
+  }
   host().Clear();
   EXPECT_FALSE(ImportaYEnviaAjustes(ld, Fichero("roto.xml", "no es un documento\r\n").c_str()));
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Falla envío ajustes"});
