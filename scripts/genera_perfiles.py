@@ -2098,6 +2098,17 @@ def perfil_haz_opciones():
     return p
 
 
+def perfil_texto_sin_resolver():
+    """LPDF7200 whose last phasor state has a text the dictionary left
+    unresolved, as a device's profile may bring it: the lists name such a
+    state by its acronym. The state keeps its place in the state image."""
+    p = perfil_completo()
+    fasores = next(g for g in p.estado.hijos if g.acro == "EST\\FAS")
+    assert fasores.hijos[-1].tipo == EBIT_TEXTO
+    fasores.hijos[-1] = e_texto("TXT_SIN_RESOLVER", "<<<<TXT_SIN_RESOLVER>>>>")
+    return p
+
+
 def perfil_completo():
     p = Perfil("LPDF7200", "LPDF72000F010203", 4, "Protección de línea y reenganchador@ perfil completo")
     generales = GrupoAjustes("AJS\\GEN", "Generales", [
@@ -2217,7 +2228,7 @@ def perfil_completo():
                e_ang_ang("ANG_IA_VA", "Ángulo de IA respecto de VA", "FASOR_VA", 1),
                e_float("ANG_VB", "Ángulo de VB", "º", 1, 2, EFLOAT_ANG360),
                e_float("I_TOMA", "Intensidad diferencial", "UNID_VECESTOMA_AMPERIOS", 1, 2),
-               e_texto("TXT_SIN_RESOLVER", "<<<<TXT_SIN_RESOLVER>>>>")]
+               e_texto("FAS_SIN_REFERENCIA", "Fasores sin referencia horaria")]
     resumenes = [
         GrupoEstado("EST\\RES\\ACT", "Protecciones en disparo", [
             e_bmp("RES_ACT_1", "Disparo fase A", 237, 183), e_bmp("RES_ACT_2", "Disparo fase B", 237, 183)]),
@@ -3217,13 +3228,38 @@ TEXTOS_INGLES = {
     "Ángulo de la zona de carga": "Load zone angle", "Ángulos": "Angles", "Índice de tiempo 51": "51 time dial",
     "Índice de tiempo I51": "I51 time dial", "Índice de tiempo I51N": "I51N time dial",
     "Índice de tiempo I67N": "I67N time dial", "Último disparo": "Last trip", "Último reenganche": "Last reclosure",
+    "Fasores sin referencia horaria": "Phasors without time reference", "Inhibido": "Inhibited",
+    "Permitido": "Allowed", "Maxímetros": "Maximum demand", "Lógica": "Logic", "Entradas digitales": "Digital inputs",
+    # The commands' states, the magnitudes' options and the sample configurations' user groups.
+    "Abierto": "Open", "Cerrado": "Closed", "Indeterminado": "Undetermined", "Desbloqueado": "Unblocked",
+    "Seccionador": "Disconnector", "Abrir seccionador": "Open disconnector", "Cerrar seccionador": "Close disconnector",
+    "Maniobra": "Operation", "Fase A": "Phase A", "Fase B": "Phase B", "Fase C": "Phase C", "Tierra": "Ground",
+    "Sin falta": "No fault", "Sin disparo": "No trip", "Normal": "Normal", "Prueba": "Test", "Repuesto": "Reset",
+    "Medidas de usuario": "User measurements", "Entradas de usuario": "User inputs",
+    "Potencia aparente": "Apparent power", "Contador de usuario": "User counter",
+    "Arranque de usuario": "User pickup", "Ajustes de usuario": "User settings",
+    "Banda muerta de sucesos": "Event deadband", "Contadores de usuario": "User counters",
+    "Envío de sucesos de usuario": "User event sending", "Factor de usuario": "User factor",
+    "Faltas syslog de usuario": "User syslog faults", "Límite de usuario": "User limit",
+    "Límites de usuario": "User limits", "Maniobras de usuario": "User operations", "Modo de usuario": "User mode",
+    "Nivel de faltas de usuario": "User fault level", "Nombre de usuario": "User name",
+    "Puesta a cero del contador de usuario": "Reset user counter", "Rearme de usuario": "User rearm",
+    "Reposiciones de usuario": "User resets", "Reposición de usuario": "User reset",
+    "Retardo de usuario": "User delay", "Severidad de usuario": "User severity",
+    "Sincronización de usuario": "User synchronisation", "Sucesos de usuario": "User events",
+    "Sucesos syslog de usuario": "User syslog events",
 }
+
+# Texts that read the same in English: units, names and the states named by
+# a device's magnitude or signal number, which the program resolves itself.
+SIN_TRADUCCION = {"kA", "kV", "Mvar", "Syslog"}
 
 # Numbered texts, by their pattern.
 PATRONES_INGLES = [
     (r"Ajuste (\d+) de la función (\d+)", r"Setting \1 of function \2"),
     (r"Canal digital (\d+) del oscilo", r"Oscillography digital channel \1"),
     (r"Entrada (\d+) posición (\d+)", r"Input \1 position \2"), (r"Entrada (\d+)", r"Input \1"),
+    (r"Entrada de usuario (\d+)", r"User input \1"),
     (r"Entradas digitales posición (\d+)", r"Digital inputs position \1"),
     (r"Salidas y leds posición (\d+)", r"Outputs and LEDs position \1"),
     (r"Tipo de red posición (\d+)", r"Network type position \1"),
@@ -3251,10 +3287,20 @@ def texto_ingles(texto):
     """The English of a sample text, or None when it has none (or needs none)."""
     if texto in TEXTOS_INGLES:
         return TEXTOS_INGLES[texto]
+    if texto in SIN_TRADUCCION or re.fullmatch(r"S[AD]_0x[0-9A-Fa-f]{4}", texto):
+        return texto
     for patron, ingles in PATRONES_INGLES:
         if re.fullmatch(patron, texto):
             return re.sub(patron, ingles, texto)
     return None
+
+
+def textos_campos(linea, textos):
+    """The fields of a profile line that are words, not numbers or acronyms."""
+    for c in linea.split(","):
+        c = c.strip().strip('"')
+        if re.search(r"[a-záéíóúñ]", c) and not re.fullmatch(r"0x[0-9a-fA-F]+|[-0-9.e]+", c):
+            textos.append(c)
 
 
 def textos_arbol(perfil):
@@ -3264,10 +3310,7 @@ def textos_arbol(perfil):
     textos = []
 
     def campos(linea):
-        for c in linea.split(","):
-            c = c.strip().strip('"')
-            if re.search(r"[a-záéíóúñ]", c) and not re.fullmatch(r"0x[0-9a-fA-F]+|[-0-9.e]+", c):
-                textos.append(c)
+        textos_campos(linea, textos)
 
     def nodo(n):
         if getattr(n, "texto", None):
@@ -3276,12 +3319,55 @@ def textos_arbol(perfil):
             campos(l)
         if isinstance(n, (Estado, Accion)) and n.cola:
             campos(n.cola)
+        if isinstance(n, Ajuste) and n.tipo in (DBOOL, DBITSIMPLE):
+            campos(",".join(n.cola.split(",")[:2]))  # the texts of 0 and 1
         for h in getattr(n, "hijos", []):
             nodo(h)
 
     for raiz in (perfil.estado, perfil.ajustes, perfil.acciones):
         if raiz is not None:
             nodo(raiz)
+    return [t.replace("@", ",") for t in textos]
+
+
+def textos_recursos(perfil):
+    """The texts of the profile's commands, their states, its magnitudes'
+    options and its tabulated tables' names, and those of its sample
+    configuration."""
+    textos = []
+    for _acro, texto, _opciones, estados in perfil.mandos:
+        textos.append(texto)
+        textos.extend(t for t, _m, _v in estados)
+    for magnitud in perfil.magnitudes:
+        textos.extend(t for _v, t in magnitud[8])
+    textos.extend(dt[1] for dt in perfil.datos_tabulados)  # the tables' names; their columns are the device's
+    configuracion = configuracion_de(perfil)(perfil) if perfil.nombre in IDENTIDADES else ""
+    return [t.replace("@", ",") for t in textos] + textos_configuracion(configuracion)
+
+
+# The blocks of a configuration file whose texts pass the data dictionary (its
+# own text table, CFG_TEXTOS, translates itself).
+BLOQUES_CFG_TRADUCIDOS = ("CFG_RECURSOS", "ESTADO_61850", "AJUSTES_61850", "MANIOBRAS_61850")
+
+
+def textos_configuracion(texto):
+    """The texts of a configuration file a user reads: its user groups, states,
+    settings and actions, their options, and its commands and magnitudes."""
+    textos = []
+    bloque = None
+    for linea in texto.split("\r\n"):
+        marca = re.fullmatch(r"\[([{}])(\w+)\]", linea.strip())
+        if marca:
+            bloque = marca.group(2) if marca.group(1) == "{" else None
+            continue
+        if bloque not in BLOQUES_CFG_TRADUCIDOS or linea.lstrip().startswith("#"):
+            continue
+        campos = linea.strip().split(",")
+        if campos[0] in ("GRUPOESTADO", "GRUPOAJUSTES", "GRUPOACCIONES", "ESTADO", "AJUSTE"):
+            # The node's text alone: its unit and a text setting's default are not words to translate.
+            textos_campos(campos[2], textos)
+        else:
+            textos_campos(linea, textos)
     return [t.replace("@", ",") for t in textos]
 
 
@@ -3303,26 +3389,32 @@ def escribe_textos_ingles(perfiles):
     bloque = [MARCA_TEXTOS_MUESTRA]
     vistos = set()
     sin_ingles = set()
-    for perfil in perfiles:
-        for texto in textos_arbol(perfil):
-            clave = texto.replace(",", "@")
-            if clave in vistos or clave in fuentes:
-                continue
-            vistos.add(clave)
-            ingles = texto_ingles(texto)
-            if ingles is None:
-                sin_ingles.add(texto)
-                continue
-            if ingles == texto:
-                continue
-            n += 1
-            bloque.append('%d, "%s", "%s"' % (n, clave, ingles.replace(",", "@")))
+    # The trees first, then what the profiles and configurations add.
+    for texto in [t for p in perfiles for t in textos_arbol(p)] + [t for p in perfiles for t in textos_recursos(p)]:
+        clave = texto.replace(",", "@")
+        if clave in vistos or clave in fuentes:
+            continue
+        vistos.add(clave)
+        ingles = texto_ingles(texto)
+        if ingles is None:
+            sin_ingles.add(texto)
+            continue
+        if ingles == texto:
+            continue
+        n += 1
+        bloque.append('%d, "%s", "%s"' % (n, clave, ingles.replace(",", "@")))
     lineas = lineas[:cuenta] + [str(n)] + propias + bloque + lineas[fin:]
     with open(DATOS_INGLES, "wb") as f:
         f.write("\r\n".join(lineas).encode("cp1252"))
     print("%s: %d textos de los equipos de muestra en inglés" % (os.path.relpath(DATOS_INGLES, RAIZ), len(bloque) - 1))
     for texto in sorted(sin_ingles):
         print("  sin inglés: %s" % texto)
+
+
+def configuracion_de(perfil):
+    """The writer of the sample configuration of the profile."""
+    return {"PUQ50000": texto_configuracion_completa,
+            "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)
 
 
 def main():
@@ -3336,8 +3428,7 @@ def main():
                            ("MQX81000.prp", perfil_qx()), ("RQMA4100.prp", perfil_xum_qx()),
                            ("LPDF7300.prp", perfil_sincrofasores())):
         escribe(os.path.join(DIR_PERFILES, nombre), perfil)
-        configuracion = {"PUQ50000": texto_configuracion_completa,
-                         "AKVE3000": texto_configuracion_dos_ajustes}.get(perfil.nombre, texto_configuracion)
+        configuracion = configuracion_de(perfil)
         escribe_binario(os.path.join(DIR_RELE, "ajustes_%s.txt" % perfil.nombre),
                         texto_ajustes_rele(perfil).encode("ascii"))
         for carpeta in (DIR_CONFIGURACIONES, DIR_CONFIGURACIONES_PLANTILLA):
@@ -3352,6 +3443,7 @@ def main():
     escribe_binario(os.path.join(DIR_PRUEBAS, "perfil_protocolo_p30.prp"), texto_perfil_protocolo().encode("cp1252"))
     escribe(os.path.join(DIR_PRUEBAS, "PUQ50010.prp"), perfil_solo_idiomas())
     escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_lista.prp"), perfil_lista_ajustes())
+    escribe(os.path.join(DIR_PRUEBAS, "LPDF7200_sin_resolver.prp"), perfil_texto_sin_resolver())
     escribe(os.path.join(DIR_PRUEBAS, "WUD21000_opciones.prp"), perfil_haz_opciones())
     perfiles_texto_corto()
     escribe(os.path.join(DIR_PRUEBAS, "PDVF1000_numericos.prp"), perfil_sef_numericos())
@@ -3367,8 +3459,10 @@ def main():
                                    [(1.1, 40.0), (1.5, 12.0), (2.0, 6.0), (5.0, 1.8), (10.0, 0.9), (20.0, 0.5)]))
     escribe_binario(os.path.join(DIR_CURVAS, "CURVA_HAZ_USUARIO.crv"),
                     curva_puntos("Curva HAZ de usuario", [int(30000 / (1 + i)) for i in range(48)]))
+    # With the logic samples, whose printout the pictures show.
     escribe_textos_ingles([perfil_completo(), perfil_sef(), perfil_haz(), perfil_kve(), perfil_xum(), perfil_puq(),
-                           perfil_qx(), perfil_xum_qx(), perfil_sincrofasores()])
+                           perfil_qx(), perfil_xum_qx(), perfil_sincrofasores(), perfil_xum_logica(),
+                           perfil_kve_logica()])
     escribe(os.path.join(DIR_BENCH, "LPDF9900.prp"), perfil_grande())
     escribe(os.path.join(DIR_BENCH, "LPDF9902.prp"), perfil_grande(2))
     return 0

@@ -497,9 +497,10 @@ bool Camino4(const std::string& salida, const std::string& sufijo, const std::st
   auto todos = [&](QWidget* w) {
     auto* d = dynamic_cast<CPedirRegsDialog*>(w);
     if (d == nullptr) return;
+    // The dialog as it opens, on its own first choice; then every record.
+    if (!pedir_tomado) pedir_tomado = c.Foto("pedir_registros", d);
     const int i = d->Combo()->findData(0);
     if (i >= 0) d->Combo()->setCurrentIndex(i);
-    if (!pedir_tomado) pedir_tomado = c.Foto("pedir_registros", d);
     d->accept();
   };
   const struct {

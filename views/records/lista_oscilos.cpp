@@ -132,6 +132,24 @@ COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CList
   for (int c = 0; c < kNumColumnas; ++c) PonAnchoColumna(c, g_anchos[c]);
   PonAnchoColumnaHora(1, g_anchos[1]);
   PonAnchoColumnaHora(2, g_anchos[2], false);
+  // The states' marks and the frequencies, known or not, whole in either language.
+  QStringList estados;
+  QStringList frecuencias;
+  for (int32_t estado : {OSC_EN_EQUIPO, OSC_COMPLETO, OSC_GUARDADO}) {
+    INFO_OSC o{};
+    o.estado = estado;
+    estados.push_back(TextoCelda(&o, 0));
+  }
+  for (int valida = 0; valida <= 1; ++valida) {
+    for (int32_t frecuencia = 0; frecuencia <= 1; ++frecuencia) {
+      INFO_OSC o{};
+      o.frecuencia_valida = static_cast<uint8_t>(valida);
+      o.frecuencia = frecuencia;
+      frecuencias.push_back(TextoCelda(&o, 3));
+    }
+  }
+  PonAnchoColumna(0, g_anchos[0], estados);
+  PonAnchoColumna(3, g_anchos[3], frecuencias);
   PonCabeceraHora();
   header()->setSectionsClickable(true);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });

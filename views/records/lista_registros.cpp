@@ -198,17 +198,20 @@ void CListaRegistros::LlenaRegistros(const std::vector<const void*>& registros, 
 }
 
 void CListaRegistros::PonAnchoColumnaHora(int columna, int ancho, bool con_fecha) {
-  // The widest time a list shows, measured as the list measures a cell, and
-  // the column's title.
+  // The widest time a list shows.
+  PonAnchoColumna(columna, ancho,
+                  {con_fecha ? QStringLiteral("00/00/0000 00:00:00.000") : QStringLiteral("00:00:00.000")});
+}
+
+void CListaRegistros::PonAnchoColumna(int columna, int ancho, const QStringList& textos) {
+  // Each text measured as the list measures a cell.
   QStyleOptionViewItem opcion;
   initViewItemOption(&opcion);
   opcion.features |= QStyleOptionViewItem::HasDisplay;
-  opcion.text = con_fecha ? QStringLiteral("00/00/0000 00:00:00.000") : QStringLiteral("00:00:00.000");
-  const int hora = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opcion, QSize(), this).width();
-  PonAnchoColumna(columna, std::max(ancho, hora));
-}
-
-void CListaRegistros::PonAnchoColumna(int columna, int ancho) {
+  for (const QString& t : textos) {
+    opcion.text = t;
+    ancho = std::max(ancho, style()->sizeFromContents(QStyle::CT_ItemViewItem, &opcion, QSize(), this).width());
+  }
   setColumnWidth(columna, std::max(ancho, header()->sectionSizeHint(columna)));
 }
 

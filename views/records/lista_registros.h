@@ -92,9 +92,10 @@ class CListaRegistros : public QTreeWidget, public CPanel {
   // con_fecha: the times carry their date ("dd/mm/yyyy hh:mm:ss.mmm"),
   // else they are times of day alone.
   void PonAnchoColumnaHora(int columna, int ancho, bool con_fecha = true);
-  // A column at that width, or wider when its title needs it: a title is
-  // never cut (the titles differ in length from one language to another).
-  void PonAnchoColumna(int columna, int ancho);
+  // A column at that width, or wider when its title or one of the texts its
+  // cells may show needs it: neither is cut (the titles differ in length
+  // from one language to another).
+  void PonAnchoColumna(int columna, int ancho, const QStringList& textos = {});
   // The title (TituloListaRegistros) to the view, while the list is a window.
   void EnviaTitulo(const char* tipo, int n);
   // The message painted while the list has no rows; null paints nothing.

@@ -40,6 +40,8 @@
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
 #include "model/textos_estado.h"
+#include "model/texto_info_ajuste.h"
+#include "model/unidades.h"
 #include "tests/app/caminos/marco_rele_prueba.h"
 #include "tests/app/conduce_marco.h"
 #include "tests/relay/certificados_prueba.h"
@@ -641,6 +643,104 @@ TEST_F(PrimerDia, ListsAndTheInstallationsChooserShowTheirTextsWholeInEachLangua
               (ProfundidadItemAcc(item) + 2) * alto + fm.horizontalAdvance(QString::fromStdString(TextoItemAcc(item))) + 1);
 
     // The next language's session from a fresh profile read.
+    while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    rele_.reset();
+  }
+}
+
+// The sample device in each language as the window shows it: its own texts
+// and its configuration's user groups in that language, and no raw key,
+// unresolved text or placeholder value among its states. A unit that is
+// only a mark for the reader (a count of seconds shown as a date) shows no
+// text; a switch's options and a command's state are the language's.
+TEST_F(PrimerDia, TheSampleDeviceShowsItsTextsInEachLanguageWithNoRawKey) {
+  const struct {
+    const char* idioma;
+    const char* medidas_usuario;  // the configuration's user groups
+    const char* entradas_usuario;
+    const char* otras_medidas;  // the same group in the other language
+    const char* desbloqueado;   // the recloser command's state
+    const char* cerrado;        // the breaker command's state
+    const char* fasores;        // the sample's last phasor state
+    const char* en_servicio;    // a switch's options
+  } casos[] = {
+      {"Español", "Medidas de usuario", "Entradas de usuario", "User measurements", "Desbloqueado", "Cerrado",
+       "Fasores sin referencia horaria", "0=No, 1=Sí, def=Sí"},
+      {"English", "User measurements", "User inputs", "Medidas de usuario", "Unblocked", "Closed",
+       "Phasors without time reference", "0=No, 1=Yes, def=Yes"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+
+    std::set<std::string> nodos;
+    for (QTreeWidgetItemIterator it(Arbol()); *it != nullptr; ++it) nodos.insert((*it)->text(0).toStdString());
+    EXPECT_EQ(nodos.count(c.medidas_usuario), 1u);
+    EXPECT_EQ(nodos.count(c.entradas_usuario), 1u);
+    EXPECT_EQ(nodos.count(c.otras_medidas), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_EQ(Cajas(), "");
+    auto* estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(estados, nullptr);
+    for (int i = 0; i < estados->NumFilas(); ++i) {
+      const ITEM_EST* f = estados->Item(i);
+      if (GrupoItem(f) != nullptr && !f->desplegado) estados->ExpandeGrupo(i, true);
+    }
+    LOGICAL_DEVICE* ld = nullptr;
+    std::set<std::string> nombres;
+    int leidos = 0;
+    for (int i = 0; i < estados->NumFilas(); ++i) {
+      NODO_ESTADO* e = EstadoItem(estados->Item(i));
+      if (e == nullptr) continue;
+      ld = e->p_LD;
+      const std::string nombre = TextoElementoEstado(estados->Item(i), true, nullptr);
+      nombres.insert(nombre);
+      std::string valor;
+      if (e->recibido) {
+        ++leidos;
+        TextoCeldaValorEstado(valor, e);
+      }
+      std::string unidad;
+      DameTextoUnidadesEstado(unidad, e);
+      for (const std::string& t : {nombre, valor, unidad}) {
+        for (const char* marca : {"UNID_", "TXT_", "<<<<", "****"}) {
+          EXPECT_EQ(t.find(marca), std::string::npos) << e->acro_est << ": " << t;
+        }
+      }
+      if (std::strcmp(e->acro_est, "T_ULT_REENG") == 0) {
+        EXPECT_TRUE(e->recibido);
+        EXPECT_EQ(unidad, "");
+        EXPECT_EQ(valor.size(), std::string("01/01/2000 00:00:25").size()) << valor;
+      }
+    }
+    EXPECT_GT(leidos, 20);
+    EXPECT_EQ(nombres.count(c.fasores), 1u);
+    ASSERT_NE(ld, nullptr);
+    NODO_AJUSTE* en_servicio = BuscaAjustePorAcronimo("GEN_EN_SERVICIO", ld->p_grp_ajs);
+    ASSERT_NE(en_servicio, nullptr);
+    EXPECT_EQ(TextoInfoAjuste(en_servicio, 0), c.en_servicio);
+
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ACCIONES));
+    auto* acciones = dynamic_cast<CAcsGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(acciones, nullptr);
+    const struct {
+      const char* acro;
+      const char* actual;
+    } mandos[] = {{"MANDO_79", c.desbloqueado}, {"MANDO_52", c.cerrado}};
+    for (const auto& m : mandos) {
+      NODO_ACCION* a = prueba::AccionDe(acciones, m.acro);
+      ASSERT_NE(a, nullptr) << m.acro;
+      ASSERT_TRUE(a->valor_recibido) << m.acro << Cajas();
+      std::string t;
+      ASSERT_TRUE(TextoValorAccion(t, a, VALOR_ACCION_ACTUAL)) << m.acro;
+      EXPECT_EQ(t, m.actual);
+    }
+
     while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
     rele_.reset();
   }

@@ -356,17 +356,19 @@ TEST_F(LoteProceso, SettingsFileModelCheck) {
 
 // The fileSet file of the sample's defaults, written by the batch run into
 // folders that do not exist yet, valid against the shipped schema; the
-// described form names each setting in the language of "-L" (English
-// without it), the option of each choice and the signals of a list.
+// described form names each setting and the options of a switch in the
+// language of "-L" (English without it), the option of each choice and the
+// signals of a list.
 TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
   const std::string esquema = kDatos + "/programdata/Vantor/Setara/locappdat/Schema/Others/fileset.xsd";
   struct Caso {
     std::vector<std::string> idioma;
     const char* ruta;  // the path of setting 11 in the described form
+    const char* si;    // its option of 1, its default and its value
   };
   const Caso casos[] = {
-      {{}, "\\Protection\\Distance\\Zone 1\\Zone 1 enable"},
-      {{"-L", "a"}, "\\Protección\\Distancia\\Zona 1\\Habilitación zona 1"},
+      {{}, "\\Protection\\Distance\\Zone 1\\Zone 1 enable", "Yes"},
+      {{"-L", "a"}, "\\Protección\\Distancia\\Zona 1\\Habilitación zona 1", "Sí"},
   };
   for (const Caso& c : casos) {
     for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
@@ -388,8 +390,9 @@ TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
       // The multi-signal group of inputs 1 and 2 and the first user signal.
       EXPECT_NE(texto.find(">04000101,04000102,00004020</value>"), std::string::npos) << texto;
       const bool descrito = std::string(comando) == "GETFILESETWITHDESC";
-      EXPECT_EQ(texto.find(std::string("<setting intId=\"11\" desc=\"") + c.ruta +
-                           "\" info=\"0=No, 1=Sí, def=Sí\" units=\"\">\n\t\t\t<value sGrp=\"1\" desc=\"Sí\">1</value>") !=
+      const std::string si = c.si;
+      EXPECT_EQ(texto.find(std::string("<setting intId=\"11\" desc=\"") + c.ruta + "\" info=\"0=No, 1=" + si +
+                           ", def=" + si + "\" units=\"\">\n\t\t\t<value sGrp=\"1\" desc=\"" + si + "\">1</value>") !=
                     std::string::npos,
                 descrito)
           << texto;

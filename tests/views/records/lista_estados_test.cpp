@@ -79,8 +79,7 @@ class ListaEstados : public prueba::PruebaConEntorno {
     InicGestorInterno();
     ReiniciaCompartidos();
     platform::DefaultKeyState().ReleaseAll();
-    sesion_ = std::make_unique<prueba::SesionEmulada>(
-        std::vector<prueba::EquipoEmulado>{{1, kPerfiles + "LPDF7200.prp", ""}});
+    sesion_ = std::make_unique<prueba::SesionEmulada>(std::vector<prueba::EquipoEmulado>{{1, Perfil(), ""}});
     ASSERT_TRUE(sesion_->Construye());
     ld_ = sesion_->ld();
     host().Clear();  // what building the emulated model reported
@@ -95,6 +94,7 @@ class ListaEstados : public prueba::PruebaConEntorno {
     FijaConexionP30({});
     PruebaConEntorno::TearDown();
   }
+  virtual std::string Perfil() const { return kPerfiles + "LPDF7200.prp"; }
   CEstGrpListCtrl& Lista() {
     if (lista_ == nullptr) {
       lista_ = std::make_unique<CEstGrpListCtrl>(&vista_, ld_->p_grp_est);
@@ -306,9 +306,15 @@ TEST_F(ListaEstados, InternalViewByKeysOrCaption) {
   EXPECT_EQ(lista.header()->sectionResizeMode(2), QHeaderView::Fixed);
 }
 
+// The sample whose last phasor state has a text its profile left unresolved.
+class ListaEstadosSinResolver : public ListaEstados {
+ protected:
+  std::string Perfil() const override { return std::string(SETARA_DIR_DATOS) + "/pruebas/LPDF7200_sin_resolver.prp"; }
+};
+
 // Texts of column 0: an unresolved text by its acronym, a referenced setting
 // without a value as "****"; the internal view's reference text and line.
-TEST_F(ListaEstados, RowTextsAndTheInternalLine) {
+TEST_F(ListaEstadosSinResolver, RowTextsAndTheInternalLine) {
   CEstGrpListCtrl& lista = Lista();
   const int fas = FilaDe(lista, Grupo(ld_, "EST\\FAS"));
   ASSERT_GE(fas, 0);

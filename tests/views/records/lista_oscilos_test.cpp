@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 
 #include <chrono>
 #include <cstdio>
@@ -388,6 +390,16 @@ TEST_F(ListaOscilos, ColumnsShowEachStateTitleAndTips) {
   EXPECT_EQ(Columna(lista, 2), (std::vector<std::string>{"10:00:00.100", "10:00:00.100", "**********"}));
   EXPECT_EQ(Columna(lista, 3), (std::vector<std::string>{"50 Hz", "60 Hz", "******"}));
   EXPECT_EQ(Columna(lista, 4), (std::vector<std::string>{"********", "/d/osc000000", "/d/abierto"}));
+  // Every cell whole, the unknown frequency's marks too.
+  QStyleOptionViewItem opcion;
+  opcion.initFrom(&lista);
+  for (int f = 0; f < lista.topLevelItemCount(); ++f) {
+    for (int c = 0; c < lista.columnCount(); ++c) {
+      const QModelIndex i = lista.model()->index(f, c);
+      EXPECT_GE(lista.columnWidth(c), lista.itemDelegateForIndex(i)->sizeHint(opcion, i).width())
+          << f << "," << c << ": " << i.data().toString().toStdString();
+    }
+  }
   EXPECT_NE(vista.titulo.find("Oscilos: 3 elementos"), std::string::npos) << vista.titulo;
   const auto* o = static_cast<const INFO_OSC*>(lista.RegistroFila(2));
   EXPECT_EQ(lista.TextoTip(*o, 3).toStdString(), "FAN=7");
