@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/texto_bits.h"
 #include "widgets/controles.h"
 #include "widgets/dibujo.h"
 #include "app/host_qt.h"
@@ -124,9 +125,7 @@ CElecCfpCptDlg::CElecCfpCptDlg(QWidget* padre, const ELECCION_CONFIGURACION& ele
 
   setWindowTitle(QStringLiteral(TEXTO_ENTORNO("Elección de configuración")));
   TraduceVentana(this);
-  // The asterisks that pad a device's identifier are no part of its name.
-  std::string nombre = eleccion_.nombre;
-  while (!nombre.empty() && nombre.back() == '*') nombre.pop_back();
+  const std::string nombre = SinRellenoAsteriscos(eleccion_.nombre);
   if (!nombre.empty()) setWindowTitle(windowTitle() + QStringLiteral(" (%1)").arg(DeUtf8(nombre)));
   resize(1000, 400);
   // The list follows the dialog; the buttons keep to its bottom-right corner.

@@ -457,3 +457,23 @@ int BuscaEntero(const int* array, int n, int valor) {
   }
   return -1;
 }
+
+std::string SinRellenoAsteriscos(std::string texto) {
+  std::string limpio;
+  limpio.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size();) {
+    if (texto[i] != '*') {
+      limpio += texto[i++];
+      continue;
+    }
+    // A run of asterisks that ends a word pads it; one inside a word, or a
+    // word of asterisks alone, stays.
+    std::size_t fin = i;
+    while (fin < texto.size() && texto[fin] == '*') ++fin;
+    const bool tras_palabra = !limpio.empty() && limpio.back() != ' ';
+    const bool fin_palabra = fin == texto.size() || texto[fin] == ' ';
+    if (!(tras_palabra && fin_palabra)) limpio.append(texto, i, fin - i);
+    i = fin;
+  }
+  return limpio;
+}

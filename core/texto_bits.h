@@ -32,6 +32,10 @@ void QuitaComillas(char* cadena);
 bool EntreComillas(const char* cadena);
 bool EsCadenaVacia(const char* cadena);
 bool SoloBlancos(const char* cadena);
+// A device's identifier without the asterisks that pad it to its field
+// ("001.LPDF7300****** + CFG" is "001.LPDF7300 + CFG"): they are no part of
+// its name. Asterisks inside a word, or standing alone, stay.
+std::string SinRellenoAsteriscos(std::string texto);
 void InterpretaEscapes(char* cadena);
 // resto must have room for the whole text.
 bool SeparaPrefijoGrupo(char* resto, int* grupo, const char* texto);

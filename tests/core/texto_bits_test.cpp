@@ -34,6 +34,19 @@ TEST_F(TextoBits, CleaningTrimsUnquotesAndCuts) {
   EXPECT_TRUE(host().boxes().empty());
 }
 
+TEST_F(TextoBits, AnIdentifiersPaddingAsterisksGo) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"001.LPDF7300********", "001.LPDF7300"},
+      {"001.LPDF7300******** + CFG_LPDF7300", "001.LPDF7300 + CFG_LPDF7300"},
+      {"001.PDVF1000", "001.PDVF1000"},
+      {"A*B", "A*B"},
+      {"***", "***"},
+      {"x *** y", "x *** y"},
+      {"", ""},
+  };
+  for (const auto& [dado, esperado] : casos) EXPECT_EQ(SinRellenoAsteriscos(dado), esperado) << dado;
+}
+
 TEST_F(TextoBits, LoneQuoteIsReported) {
   char buffer[8] = " \" ";
   LimpiaCadena(10, buffer);

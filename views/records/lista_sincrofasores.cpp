@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/texto_bits.h"
 #include "widgets/cabecera_ex.h"
 #include "widgets/controles.h"
 #include "widgets/dibujo.h"
@@ -151,7 +152,8 @@ void CSincroFasoresListCtrl::InicializaLista() {
   for (LOGICAL_DEVICE* p_LD : lds_) {
     const std::string sesion =
         p_LD->p_ses != nullptr ? Campo(p_LD->p_ses->nombre_ses, sizeof p_LD->p_ses->nombre_ses) : std::string();
-    std::string cabecera = sesion + "\n" + Campo(p_LD->matricula_equipo, sizeof p_LD->matricula_equipo) + "\n";
+    std::string cabecera =
+        sesion + "\n" + SinRellenoAsteriscos(Campo(p_LD->matricula_equipo, sizeof p_LD->matricula_equipo)) + "\n";
     LiberaMagnitudesSF(&p_LD->sf);
     if (PedirCfgSincrofasores(p_LD)) {
       cabecera += Campo(p_LD->sf.cfs.STN, sizeof p_LD->sf.cfs.STN);
@@ -172,7 +174,21 @@ void CSincroFasoresListCtrl::InicializaLista() {
   setHeader(cabecera);
   setHeaderLabels(cabeceras);
   setColumnWidth(0, 160);
-  for (int c = 1; c < columnCount(); ++c) setColumnWidth(c, 125);
+  // A device's column holds a phasor's module and angle side by side, each
+  // in half of it: wide enough for the longest of either, in this font, and
+  // for the lines of its title.
+  const QFontMetrics medidas = fontMetrics();
+  int mitad = 0;
+  for (const char* muestra : {"-888888.888 V", "-359.99 \u00ba"}) {
+    mitad = std::max(mitad, medidas.horizontalAdvance(QString::fromUtf8(muestra)) + 8);
+  }
+  for (int c = 1; c < columnCount(); ++c) {
+    int ancho = std::max(125, 2 * mitad);
+    for (const QString& linea : cabeceras[c].split(QLatin1Char('\n'))) {
+      ancho = std::max(ancho, medidas.horizontalAdvance(linea) + 12);
+    }
+    setColumnWidth(c, ancho);
+  }
 
   claves_ = ClavesSincrofasores(lds_);
   QList<QTreeWidgetItem*> items;

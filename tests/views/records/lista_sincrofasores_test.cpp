@@ -225,6 +225,38 @@ TEST_F(ListaSincrofasores, EachRequestAndEachTickBringOneFramePerDevice) {
   EXPECT_TRUE(TextosCajas().empty()) << Cajas();
 }
 
+// Each device's column shows a phasor's module and angle whole, each in its
+// half, and its title lines whole; the identifier's padding is no part of it.
+TEST_F(ListaSincrofasores, EachValueAndTitleShowsWhole) {
+  prueba::VistaPrueba vista;
+  CSincroFasoresListCtrl lista(&vista);
+  lista.PideFasores();
+  const QFontMetrics medidas = lista.fontMetrics();
+  const int mitad = lista.columnWidth(1) / 2 - 4;
+  int fasores = 0;
+  for (const MAGNITUD_SF* m : *ld_->sf.p_sf) {
+    if (m->c_m.t_m_SF != M_FASOR || m->p_muestras->empty()) continue;
+    ++fasores;
+    // The largest value a sample's field could show in the column.
+    for (float valor : {m->p_muestras->back().valor, -999999.0f}) {
+      MUESTRA_SF muestra = m->p_muestras->back();
+      muestra.valor = valor;
+      muestra.angulo = -3.14159f;
+      std::string angulo;
+      const std::string texto = TextoValorSF(muestra, M_FASOR, false, &angulo);
+      SCOPED_TRACE(texto + " " + angulo);
+      EXPECT_LE(medidas.horizontalAdvance(QString::fromStdString(texto)), mitad);
+      EXPECT_LE(medidas.horizontalAdvance(QString::fromStdString(angulo)), mitad);
+    }
+  }
+  EXPECT_GT(fasores, 0);
+  const QString titulo = lista.headerItem()->text(1);
+  EXPECT_FALSE(titulo.contains(QLatin1Char('*'))) << titulo.toStdString();
+  for (const QString& linea : titulo.split(QLatin1Char('\n'))) {
+    EXPECT_LE(medidas.horizontalAdvance(linea), lista.columnWidth(1)) << linea.toStdString();
+  }
+}
+
 TEST_F(ListaSincrofasores, DiagramsPaintEveryDeviceAndSkipWhatIsNotANumber) {
   prueba::VistaPrueba vista;
   CSincroFasoresListCtrl lista(&vista);
