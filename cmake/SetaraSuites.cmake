@@ -12,22 +12,58 @@ if(NOT EXISTS "${PROGRAMA}")
   return()
 endif()
 
-# The list is made again only when the program is newer than it.
-if(NOT EXISTS "${LISTA}" OR "${PROGRAMA}" IS_NEWER_THAN "${LISTA}")
-  execute_process(COMMAND "${PROGRAMA}" --gtest_list_tests
+# A program whose suites cannot be known is one failing test that says why;
+# nothing is kept, so the next run asks again.
+function(setara_sin_lista motivo)
+  message(WARNING "${motivo}")
+  add_test("${PROGRAMA}_NOT_LISTED" sh -c "printf '%s\\n' \"$0\" >&2; exit 1" "${motivo}")
+endfunction()
+
+# The list kept names the program it came from (path, size, time); it is
+# made again when the program is newer or not that one.
+file(SIZE "${PROGRAMA}" tamano)
+file(TIMESTAMP "${PROGRAMA}" fecha "%s" UTC)
+set(sello "suites de ${PROGRAMA} ${tamano} ${fecha}")
+set(suites "")
+set(guardada_vale FALSE)
+if(EXISTS "${LISTA}" AND NOT "${PROGRAMA}" IS_NEWER_THAN "${LISTA}")
+  file(READ "${LISTA}" guardada)
+  string(FIND "${guardada}" "\n" fin)
+  if(fin GREATER 0)
+    string(SUBSTRING "${guardada}" 0 ${fin} sello_guardado)
+    math(EXPR fin "${fin} + 1")
+    string(SUBSTRING "${guardada}" ${fin} -1 guardadas)
+    if(sello_guardado STREQUAL sello)
+      set(suites "${guardadas}")
+      set(guardada_vale TRUE)
+    endif()
+  endif()
+endif()
+
+if(NOT guardada_vale)
+  # gtest takes its flags from the environment too: the caller's (a
+  # GTEST_FILTER for one run) must not shape the list kept for every run.
+  set(sin_gtest "")
+  foreach(v ALSO_RUN_DISABLED_TESTS BREAK_ON_FAILURE BRIEF CATCH_EXCEPTIONS COLOR DEATH_TEST_STYLE
+            DEATH_TEST_USE_FORK FAIL_FAST FILTER FLAGFILE INSTALL_FAILURE_SIGNAL_HANDLER LIST_TESTS OUTPUT
+            PRINT_TIME PRINT_UTF8 RANDOM_SEED RECREATE_ENVIRONMENTS_WHEN_REPEATING REPEAT SHARD_INDEX
+            SHARD_STATUS_FILE SHUFFLE STACK_TRACE_DEPTH STREAM_RESULT_TO THROW_ON_FAILURE TOTAL_SHARDS)
+    list(APPEND sin_gtest -u GTEST_${v})
+  endforeach()
+  execute_process(COMMAND env ${sin_gtest} -u TESTBRIDGE_TEST_ONLY -u XML_OUTPUT_FILE
+                          "${PROGRAMA}" --gtest_list_tests
                   OUTPUT_VARIABLE salida ERROR_VARIABLE error RESULT_VARIABLE rc TIMEOUT 60)
   if(NOT rc EQUAL 0)
-    message(WARNING "${PROGRAMA} --gtest_list_tests failed (${rc}): ${error}")
-    add_test("${PROGRAMA}_NOT_LISTED" "${PROGRAMA}" --gtest_list_tests)
+    setara_sin_lista("${PROGRAMA} --gtest_list_tests failed (${rc}): ${error}")
     return()
   endif()
   # "Suite." or "Prefix/Suite." (with a "# TypeParam" note after it) starts
   # a suite; its cases follow, indented.
   string(REPLACE ";" "\\;" salida "${salida}")
   string(REPLACE "\n" ";" lineas "${salida}")
-  set(suites "")
   set(actual "")
   set(casos 0)
+  set(total 0)
   foreach(linea IN LISTS lineas)
     if(linea MATCHES "^([^ #][^ ]*)\\.")
       if(actual)
@@ -37,15 +73,29 @@ if(NOT EXISTS "${LISTA}" OR "${PROGRAMA}" IS_NEWER_THAN "${LISTA}")
       set(casos 0)
     elseif(linea MATCHES "^  [^ ]")
       math(EXPR casos "${casos} + 1")
+      math(EXPR total "${total} + 1")
     endif()
   endforeach()
   if(actual)
     list(APPEND suites "${actual}=${casos}")
   endif()
-  file(WRITE "${LISTA}" "${suites}")
+  if(total EQUAL 0)
+    setara_sin_lista("${PROGRAMA} --gtest_list_tests listed no test case")
+    return()
+  endif()
+  file(WRITE "${LISTA}" "${sello}\n${suites}")
 endif()
 
-file(READ "${LISTA}" suites)
+# A suite that passes with a case skipped (GTEST_SKIP) or disabled is shown
+# skipped: its output ends with gtest's summary of a run without failures
+# and with those cases. ctest takes a match as skipped whatever the exit
+# code, so a run with a failure, whose summary lists it last, or with
+# anything written after the summary, must not match.
+set(pasados "\\[  PASSED  \\] [0-9]+ tests?\\.\n")
+set(desactivados "\n  YOU HAVE [0-9]+ DISABLED TESTS?\n\n")
+set(saltados "${pasados}\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]+\n)+(${desactivados})?$")
+set(solo_desactivados "${pasados}${desactivados}$")
+
 get_filename_component(carpeta "${PROGRAMA}" DIRECTORY)
 foreach(suite IN LISTS suites)
   string(REGEX MATCH "^(.*)=([0-9]+)$" _ "${suite}")
@@ -55,5 +105,6 @@ foreach(suite IN LISTS suites)
   math(EXPR tiempo "${TIEMPO_CASO} * ${casos}")
   # The largest suites first, so that none is left to run alone at the end.
   set_tests_properties("${nombre}" PROPERTIES WORKING_DIRECTORY "${carpeta}" ENVIRONMENT "${ENTORNO}"
-                       TIMEOUT ${tiempo} COST ${casos})
+                       TIMEOUT ${tiempo} COST ${casos}
+                       SKIP_REGULAR_EXPRESSION "${saltados};${solo_desactivados}")
 endforeach()

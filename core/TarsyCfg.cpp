@@ -60,7 +60,9 @@ bool Existe(const std::string& path) {
 
 bool EsCarpeta(const std::string& path) {
   struct stat datos {};
-  return !path.empty() && ::stat(path.c_str(), &datos) == 0 && S_ISDIR(datos.st_mode);
+  // A NUL in it would leave the rest out of the name the system looks up.
+  return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &datos) == 0 &&
+         S_ISDIR(datos.st_mode);
 }
 
 bool EscribeTodo(int fd, const char* datos, std::size_t n) {

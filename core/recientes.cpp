@@ -207,9 +207,7 @@ std::string TextoUltimos(const LISTA_RECIENTES& lista) {
   std::string texto = "A\r\n" + std::to_string(lineas.size()) + "\r\n";
   for (const std::string& l : lineas) texto += l + "\r\n";
   texto += "f\r\n";
-  bool sin_perdida = true;
-  const std::string cp1252 = platform::Utf8ToCp1252(texto, &sin_perdida);
-  return sin_perdida ? cp1252 : texto;
+  return platform::Utf8ToFileText(texto);
 }
 
 bool GuardaUltimos(const LISTA_RECIENTES& lista) {

@@ -583,11 +583,8 @@ std::string IniFile::ToText() const {
 }
 
 bool IniFile::Save(const std::string& path, FileAccess access) const {
-  std::string text = ToText();
-  if (utf8_) return ReplaceFileContents(path, text, access);
-  bool lossless = true;
-  std::string cp1252 = Utf8ToCp1252(text, &lossless);
-  return ReplaceFileContents(path, lossless ? cp1252 : text, access);
+  const std::string text = ToText();
+  return ReplaceFileContents(path, utf8_ ? text : Utf8ToFileText(text), access);
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {

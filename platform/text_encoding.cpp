@@ -152,6 +152,14 @@ std::string FileTextToUtf8(std::string_view bytes) {
   return Cp1252ToUtf8(bytes);
 }
 
+std::string Utf8ToFileText(std::string_view text) {
+  bool lossless = true;
+  std::string cp1252 = Utf8ToCp1252(text, &lossless);
+  // "Ø‡" is d8 87 in Windows-1252, which is also one UTF-8 character.
+  if (lossless && (cp1252 == text || !IsValidUtf8(cp1252))) return cp1252;
+  return std::string(text);
+}
+
 std::size_t Utf8Length(std::string_view text) {
   std::size_t n = 0;
   for (char c : text) {

@@ -15,6 +15,10 @@ std::string Utf8ToCp1252(std::string_view text, bool* lossless = nullptr);
 // Text read from a Windows text file: kept when it is valid UTF-8 (plain
 // ASCII included), otherwise taken as Windows-1252.
 std::string FileTextToUtf8(std::string_view bytes);
+// The bytes of a Windows text file holding a UTF-8 text, which
+// FileTextToUtf8 reads back as that text: Windows-1252, unless it cannot
+// hold the text or its bytes would pass for UTF-8 (then UTF-8 as it is).
+std::string Utf8ToFileText(std::string_view text);
 
 // Characters of a UTF-8 text (bytes that do not continue a sequence), which
 // is also the size of its Windows-1252 form.

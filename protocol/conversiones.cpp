@@ -643,9 +643,12 @@ bool fcnConversionLocal2Remoto(const DEF_AJUSTE& info, CDatoAjuste* local, CDato
       const int32_t offset = magnitud ? numeracion.offset_universal_mags : numeracion.offset_universal_sens;
       const int32_t nula = magnitud ? numeracion.mag_nula_univ : numeracion.senial_nula_univ;
       const int32_t primera = magnitud ? numeracion.primera_mag_part : numeracion.primera_senial_part;
-      int32_t r;
+      int64_t r;
       if (v >= offset && v != nula) {
-        r = primera + (v - offset);
+        // A number past the device's 16 bits names none of its own: refused,
+        // not cut to another.
+        r = int64_t{primera} + (int64_t{v} - offset);
+        if (r < 0 || r > 0xFFFF) return false;
       } else {
         r = magnitud ? NumMagnitudLocalARemoto(v, numeracion.LD) : NumSenialLocalARemoto(v, numeracion.LD);
       }

@@ -38,4 +38,9 @@ cd "$BUILD"
 # spend their time waiting on the test relay or on a program they started,
 # not computing: twice as many at once as there are processors keeps the
 # processors busy.
-ctest --output-on-failure -j "$((JOBS * 2))" --timeout 300
+# A suite with a case skipped shows as "Skipped" in ctest's summary; the
+# cases and their reasons are named after it.
+estado=0
+ctest --output-on-failure -j "$((JOBS * 2))" --timeout 300 || estado=$?
+"$ROOT/scripts/casos_saltados.sh" "$BUILD"
+exit "$estado"

@@ -211,6 +211,38 @@ TEST_F(UltimosSbs, SavedListReadsBackTheSame) {
   }
 }
 
+// "Ø‡ÑŒbs" in Windows-1252 is d8 87 d1 8c 62 73, which is UTF-8 for two
+// other letters. The file is read whole, as UTF-8 when it is valid UTF-8:
+// alone such a name is saved in UTF-8; beside a name that makes the
+// Windows-1252 bytes no UTF-8 it stays in Windows-1252. A file written
+// before in Windows-1252 still reads.
+TEST_F(UltimosSbs, AListWhoseWindows1252BytesWouldPassForUtf8ReadsBackTheSame) {
+  const std::string nombre = "Ø‡ÑŒbs";
+  struct Caso {
+    std::string otro;
+    bool utf8;
+  };
+  for (const Caso& c : {Caso{"b", true}, Caso{"Subestación", false}}) {
+    SCOPED_TRACE(c.otro);
+    LISTA_RECIENTES lista = ListaUltimasSbs(Path());
+    lista.entradas = {{"/d/" + nombre + ".sbs", nombre, 5}, {"/d/b.sbs", c.otro, 4}};
+    ASSERT_TRUE(GuardaUltimos(lista));
+    const std::string texto =
+        "A\r\n2\r\n/d/" + nombre + ".sbs, " + nombre + ", 5\r\n/d/b.sbs, " + c.otro + ", 4\r\nf\r\n";
+    EXPECT_EQ(prueba::LeeFichero(Path()), c.utf8 ? texto : platform::Utf8ToCp1252(texto));
+    LISTA_RECIENTES leida = ListaUltimasSbs(Path());
+    ASSERT_TRUE(CargaUltimos(leida));
+    ASSERT_EQ(leida.entradas.size(), 2u);
+    EXPECT_EQ(leida.entradas[0].path, "/d/" + nombre + ".sbs");
+    EXPECT_EQ(leida.entradas[0].nombre, nombre);
+    EXPECT_EQ(leida.entradas[1].nombre, c.otro);
+  }
+  const LISTA_RECIENTES leida = Carga("A\r\n1\r\n/d/b.sbs, Subestaci\xF3n, 4\r\nf\r\n");
+  ASSERT_EQ(leida.entradas.size(), 1u);
+  EXPECT_EQ(leida.entradas[0].nombre, "Subestación");
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
 TEST_F(UltimosSbs, EntriesThatWouldNotReadBackAreLeftOutNotTheWholeFile) {
   LISTA_RECIENTES lista = ListaUltimasSbs(Path());
   lista.entradas = {{"/d/bueno.sbs", "bueno", 9},

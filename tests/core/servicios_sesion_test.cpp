@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/TraceMaker.h"
 #include "core/servicios_sesion.h"
@@ -86,21 +87,24 @@ TEST_F(LineaEnFichero, TheFirstLineThatCannotBeWrittenIsKept) {
     int error;
   };
   std::filesystem::create_directories(dir() / "carpeta");
-  const Caso casos[] = {
+  std::vector<Caso> casos = {
       {(dir() / "no_existe" / "r.txt").string(), ENOENT},
       {(dir() / "carpeta").string(), EISDIR},
-      {"/dev/full", ENOSPC},  // the disk is full
   };
+  const bool lleno = prueba::HayDispositivoLleno();
+  if (lleno) casos.push_back({"/dev/full", ENOSPC});  // the disk is full
+  const std::string otro_fallo = (dir() / "tampoco" / "r.txt").string();
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fichero);
     PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
     EscribeLineaEnFichero(c.fichero.c_str(), "%s", "perdida");
     EscribeLineaEnFichero(fichero_.c_str(), "%s", "escrita");
-    EscribeLineaEnFichero("/dev/full", "%s", "perdida");
+    EscribeLineaEnFichero(otro_fallo.c_str(), "%s", "perdida");
     EXPECT_EQ(PrimerFalloEscrituraLinea().fichero, c.fichero);
     EXPECT_EQ(PrimerFalloEscrituraLinea().error, c.error);
   }
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  if (!lleno) GTEST_SKIP() << "/dev/full is not a character device: the full disk was not tried";
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 

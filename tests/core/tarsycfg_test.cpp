@@ -336,7 +336,7 @@ TEST_F(Configuracion, FolderKeysFallBackToTheirDefaults) {
   Escribe(dir() / "fichero.txt", "no es carpeta");
   EscribeIni("[DIRECTORIOS]\r\npathcfgs=" + propia.string() + "\r\npathdata=" + borrada.string() +
              "\r\npathosc=" + (dir() / "fichero.txt").string() + "\r\npathsets=\"" + (dir() / "citada").string() +
-             "\"\r\npathsbs=\r\n");
+             "\"\r\npathsbs=\r\npathcrvs=" + (dir() / "citada").string() + std::string(1, '\0') + "x\r\n");
 
   TarsyCfg cfg;
   cfg.LeeIni(nullptr);
@@ -345,7 +345,7 @@ TEST_F(Configuracion, FolderKeysFallBackToTheirDefaults) {
   EXPECT_EQ(cfg.GetPathOsc(), Carpeta(Doc() / "oscilos"));
   EXPECT_EQ(cfg.GetPathSets(), Carpeta(dir() / "citada"));
   EXPECT_EQ(cfg.GetPathSbs(), Carpeta(Doc() / "substations"));
-  EXPECT_EQ(cfg.GetPathCrvs(), Carpeta(Doc() / "curves"));
+  EXPECT_EQ(cfg.GetPathCrvs(), Carpeta(Doc() / "curves"));  // a NUL in it: no path
 
   // The log tool may change pathcfgs behind the program's back.
   fs::remove_all(propia);

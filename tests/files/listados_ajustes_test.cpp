@@ -532,7 +532,7 @@ TEST_F(ListadosXLS, AFileThatCannotBeWrittenIsTold) {
 // A write that fails once the file is open (a full disk) is told as a file
 // that cannot be opened is, by both writers.
 TEST_F(ListadosXLS, AWriteThatFailsIsTold) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!prueba::HayDispositivoLleno()) GTEST_SKIP() << "/dev/full is not a character device: no full disk to write to";
   const struct {
     int tipo;
     const char* caja;

@@ -85,6 +85,18 @@ TEST_F(IniFileTest, TextOutsideWindows1252IsSavedAsUtf8) {
   EXPECT_EQ(otra.Get("s", "K").value_or("?"), "Ωmega");
 }
 
+// "Ã©" in Windows-1252 is c3 a9, UTF-8 for "é": kept in UTF-8, it reads back.
+TEST_F(IniFileTest, TextWhoseWindows1252BytesWouldPassForUtf8IsSavedAsUtf8) {
+  platform::IniFile ini;
+  ini.Set("S", "k", "Ã©");
+  const fs::path p = dir_ / "u.ini";
+  ASSERT_TRUE(ini.Save(p.string()));
+  EXPECT_EQ(Lee(p), "[S]\r\nk=Ã©\r\n");
+  platform::IniFile otra;
+  ASSERT_TRUE(otra.Load(p.string()));
+  EXPECT_EQ(otra.Get("S", "k").value_or("?"), "Ã©");
+}
+
 TEST_F(IniFileTest, ALineBreakInAValueCannotAddAKey) {
   platform::IniFile ini;
   ini.Set("S", "ruta", "/a\r\n[T]\r\nclave=1");

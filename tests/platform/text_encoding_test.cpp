@@ -51,6 +51,31 @@ TEST(TextEncoding, FileTextIsTakenAsUtf8WhenItIsValid) {
   EXPECT_EQ(platform::FileTextToUtf8(""), "");
 }
 
+// What is written as a Windows text file reads back as the same text.
+TEST(TextEncoding, FileTextWrittenReadsBackTheSame) {
+  struct Caso {
+    std::string texto;
+    std::string bytes;
+  };
+  const Caso casos[] = {
+      {"", ""},
+      {"ascii, 7", "ascii, 7"},
+      {"Aserci\xC3\xB3n", "Aserci\xF3n"},  // ó: Windows-1252, which is not UTF-8
+      {"\xE2\x82\xAC 5", "\x80 5"},
+      // Ø‡ÑŒbs: in Windows-1252 d8 87 d1 8c 62 73, two other letters in UTF-8
+      {"\xC3\x98\xE2\x80\xA1\xC3\x91\xC5\x92" "bs", "\xC3\x98\xE2\x80\xA1\xC3\x91\xC5\x92" "bs"},
+      {"\xC3\x83\xC2\xA9", "\xC3\x83\xC2\xA9"},  // Ã© would read as é
+      // The file is read whole: beside ó, which is no UTF-8, Ã© is safe.
+      {"\xC3\xB3 \xC3\x83\xC2\xA9", "\xF3 \xC3\xA9"},
+      {"a\xE4\xB8\xAD" "b", "a\xE4\xB8\xAD" "b"},  // beyond Windows-1252
+  };
+  for (const Caso& c : casos) {
+    const std::string bytes = platform::Utf8ToFileText(c.texto);
+    EXPECT_EQ(bytes, c.bytes) << c.texto;
+    EXPECT_EQ(platform::FileTextToUtf8(bytes), c.texto) << c.texto;
+  }
+}
+
 TEST(TextEncoding, ByteCutNeverSplitsACharacter) {
   struct Caso {
     std::string texto;

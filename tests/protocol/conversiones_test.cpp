@@ -424,6 +424,12 @@ TEST_F(ConversionesNumeracion, SignalsAndMagnitudes) {
   EXPECT_EQ(Lee16(salida.data()), 255);
   ASSERT_TRUE(AlDispositivo(Info(ID_INT, 4, ID_BSARRAY, 4, CONVERSIONMAGNITUD), I32(302), &salida));
   EXPECT_EQ(Hex(salida), "03 08 00 00");  // written as 16 bits
+  // An own magnitude the device's 16 bits cannot number is refused.
+  const DEF_AJUSTE ancha = Info(ID_INT, 4, ID_BSARRAY, 4, CONVERSIONMAGNITUD);
+  ASSERT_TRUE(AlDispositivo(ancha, I32(300 + 65535 - 2049), &salida));
+  EXPECT_EQ(Hex(salida), "ff ff 00 00");
+  EXPECT_FALSE(AlDispositivo(ancha, I32(300 + 65536 - 2049), &salida));
+  EXPECT_FALSE(AlDispositivo(ancha, I32(std::numeric_limits<int32_t>::max()), &salida));
   ASSERT_TRUE(AlLocal(magnitud, {0x03, 0x08}, &salida));
   EXPECT_EQ(Hex(salida), "2e 01 00 00");  // 302 in 16 bits
   ASSERT_TRUE(AlLocal(magnitud, {0xFF, 0x00}, &salida));

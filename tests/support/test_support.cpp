@@ -67,6 +67,11 @@ void EscribeFichero(const std::filesystem::path& path, std::string_view contenid
   f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
 }
 
+bool HayDispositivoLleno() {
+  std::error_code error;
+  return std::filesystem::is_character_file("/dev/full", error);
+}
+
 void EscribeWindows(const std::filesystem::path& path, const std::string& utf8) {
   std::string crlf;
   for (char c : utf8) {

@@ -31,6 +31,11 @@ void EscribeFichero(const std::filesystem::path& path, std::string_view contenid
 // as CR LF; its folder is created.
 void EscribeWindows(const std::filesystem::path& path, const std::string& utf8);
 
+// Whether /dev/full is the device where every write fails for lack of room.
+// Where it is missing or a plain file, a full-disk case cannot be shown (and
+// writing there would fill a file): the test says so with GTEST_SKIP.
+bool HayDispositivoLleno();
+
 // A folder of its own under the system's temporary folder, removed with the
 // object.
 class DirectorioTemporal {

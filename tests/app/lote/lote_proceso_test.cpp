@@ -1062,10 +1062,9 @@ TEST_F(LoteProceso, AResultFileThatCannotBeWrittenFailsTheRun) {
     std::string resultado;
     std::string razon;
   };
-  std::vector<Caso> casos = {
-      {(trabajo_ / "fichero" / "res.txt").string(), std::strerror(ENOTDIR)},
-      {"/dev/full", std::strerror(ENOSPC)},
-  };
+  std::vector<Caso> casos = {{(trabajo_ / "fichero" / "res.txt").string(), std::strerror(ENOTDIR)}};
+  const bool lleno = prueba::HayDispositivoLleno();
+  if (lleno) casos.push_back({"/dev/full", std::strerror(ENOSPC)});
   // A folder without write permission stops anybody but the superuser.
   if (::geteuid() != 0) {
     fs::create_directories(trabajo_ / "solo_lectura");
@@ -1087,6 +1086,7 @@ TEST_F(LoteProceso, AResultFileThatCannotBeWrittenFailsTheRun) {
     }
   }
   if (::geteuid() != 0) fs::permissions(trabajo_ / "solo_lectura", fs::perms::owner_all, fs::perm_options::replace);
+  if (!lleno) GTEST_SKIP() << "/dev/full is not a character device: the full disk was not tried";
   // The device stays a device.
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }

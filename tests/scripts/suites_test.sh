@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# cmake/SetaraSuites.cmake as ctest meets it: tests/suites/proyecto registers
+# the suites of a program (tests/suites/suites_prueba.cpp or a stand-in)
+# and ctest runs them.
+#   filtro  a gtest filter in the environment of the first run shapes
+#           neither that list nor the one kept: a plain run after it runs
+#           every suite, and a list kept by an older runner is made again.
+#   vacio   a program that lists no case, or fails to list, is one failing
+#           test named after it, on every run.
+#   saltos  a suite with a skipped or disabled case and no failure shows as
+#           skipped, a skip beside a failure fails, and
+#           scripts/casos_saltados.sh names the skipped case and its reason.
+set -euo pipefail
+ROOT="$1"
+PROGRAMA="$2"
+CASO="$3"
+T="$(mktemp -d)"
+trap 'rm -rf "$T"' EXIT
+
+falla() {
+  echo "$*"
+  exit 1
+}
+
+# The program is copied so that a case can make it newer or replace it.
+cp "$PROGRAMA" "$T/programa"
+configura() {
+  cmake -S "$ROOT/tests/suites/proyecto" -B "$T/b" -DPROGRAMA="$T/programa" \
+    -DSUITES="$ROOT/cmake/SetaraSuites.cmake" >"$T/cmake.log" 2>&1 || falla "configure failed: $(cat "$T/cmake.log")"
+}
+# ctest in the project; its output in $T/salida, its exit code in $rc.
+ctest_() {
+  rc=0
+  (cd "$T/b" && ctest "$@") >"$T/salida" 2>&1 || rc=$?
+}
+# The status ctest gave a test: Passed, ***Failed, ***Skipped...
+estado() {
+  sed -n "s|^ *[0-9]*/[0-9]* Test *#[0-9]*: $1 \.* *\([^ ]*\).*|\1|p" "$T/salida"
+}
+espera() {
+  local e
+  e="$(estado "$1")"
+  [ "$e" = "$2" ] || falla "$1: '$e', not '$2': $(cat "$T/salida")"
+}
+TODAS="Alpha Beta Saltada SaltadaYFallida Desactivada"
+
+case "$CASO" in
+  filtro)
+    configura
+    GTEST_FILTER='Alpha.*' GTEST_ALSO_RUN_DISABLED_TESTS=1 ctest_
+    for s in $TODAS; do [ -n "$(estado "$s")" ] || falla "filtered first run: $s not run: $(cat "$T/salida")"; done
+    ctest_
+    for s in $TODAS; do [ -n "$(estado "$s")" ] || falla "plain run after a filtered one: $s not run: $(cat "$T/salida")"; done
+    espera Beta '***Failed'
+    [ "$rc" -ne 0 ] || falla "a failing suite and ctest exits 0: $(cat "$T/salida")"
+    # A list such as an older runner kept, made under a filter and newer
+    # than the program, is not taken.
+    printf 'Alpha=1' >"$T/b/suites.txt"
+    touch -d '+1 minute' "$T/b/suites.txt"
+    ctest_ -N
+    grep -q ' Beta$' "$T/salida" || falla "an old list of Alpha alone was kept: $(cat "$T/salida")"
+    ;;
+  vacio)
+    printf '#!/bin/sh\nexit 0\n' >"$T/programa"
+    configura
+    for vez in 1 2; do
+      ctest_
+      [ "$rc" -ne 0 ] || falla "run $vez: a program listing nothing and ctest exits 0: $(cat "$T/salida")"
+      espera "$T/programa_NOT_LISTED" '***Failed'
+      grep -q 'listed no test case' "$T/salida" || falla "no reason given: $(cat "$T/salida")"
+    done
+    [ ! -e "$T/b/suites.txt" ] || falla "an empty list was kept: $(cat "$T/b/suites.txt")"
+    # A program that cannot list, after one that could: not the old list.
+    cp "$PROGRAMA" "$T/programa"
+    ctest_ -N
+    grep -q ' Alpha$' "$T/salida" || falla "suites not listed: $(cat "$T/salida")"
+    printf '#!/bin/sh\necho roto >&2\nexit 3\n' >"$T/programa"
+    touch -d '+1 minute' "$T/programa"
+    ctest_
+    [ "$rc" -ne 0 ] || falla "a program failing to list and ctest exits 0: $(cat "$T/salida")"
+    espera "$T/programa_NOT_LISTED" '***Failed'
+    grep -q 'failed (3): roto' "$T/salida" || falla "no reason given: $(cat "$T/salida")"
+    ;;
+  saltos)
+    configura
+    ctest_
+    espera Alpha Passed
+    espera Beta '***Failed'
+    espera Saltada '***Skipped'
+    espera SaltadaYFallida '***Failed'
+    espera Desactivada '***Skipped'
+    "$ROOT/scripts/casos_saltados.sh" "$T/b" >"$T/saltados"
+    grep -qx '  Saltada.Salta: falta una propiedad de la maquina' "$T/saltados" ||
+      falla "skipped case not named with its reason: $(cat "$T/saltados")"
+    ;;
+  *)
+    falla "unknown case $CASO"
+    ;;
+esac
