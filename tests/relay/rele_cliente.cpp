@@ -164,4 +164,14 @@ int ReleProceso::EnCola(int direccion) {
   return r.rfind("COLA ", 0) == 0 ? std::atoi(r.c_str() + 5) : -1;
 }
 
+std::vector<std::string> ReleProceso::OrdenesCambioAjustes(int direccion) {
+  std::vector<std::string> v;
+  std::istringstream in(Pregunta("estado " + std::to_string(direccion) + " ordenes"));
+  std::string palabra;
+  while (in >> palabra) {
+    if (palabra.rfind("120/165/", 0) == 0) v.push_back(palabra);
+  }
+  return v;
+}
+
 }  // namespace prueba

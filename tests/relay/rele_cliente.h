@@ -38,6 +38,9 @@ class ReleProceso {
   int EnCola(int direccion);
   // A command whose answer is one line (such as "logins 1").
   std::string Pregunta(const std::string& orden);
+  // The settings change orders (ASDU 120 INF 165) the device at an address
+  // has taken since the relay started, as "estado <dir> ordenes" lists them.
+  std::vector<std::string> OrdenesCambioAjustes(int direccion);
 
  private:
   std::string LeeLinea(int ms);

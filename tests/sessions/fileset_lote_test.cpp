@@ -650,17 +650,6 @@ TEST_F(FileSetEnRele, SendSettingsSendsZeroAndTextsAsWritten) {
   EXPECT_EQ(prueba::Hex(bytes, 4), "00 00 00 00");
 }
 
-// The change orders (ASDU 120 INF 165) the relay has taken since it started.
-std::vector<std::string> OrdenesCambio(ReleProceso& rele) {
-  std::vector<std::string> v;
-  std::istringstream in(rele.Pregunta("estado 1 ordenes"));
-  std::string palabra;
-  while (in >> palabra) {
-    if (palabra.rfind("120/165/", 0) == 0) v.push_back(palabra);
-  }
-  return v;
-}
-
 // A send goes list by list (the settings without tables, then tables 1 to 4),
 // each a settings set (ASDU 65) and its change order (ASDU 120). A fault
 // after the second change order stops it there: nothing more reaches the
@@ -707,7 +696,7 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
     SCOPED_TRACE(c.fallo);
     fs::remove(resultado_);
     fs::remove(anterior);
-    const std::vector<std::string> ordenes_antes = OrdenesCambio(*rele_);
+    const std::vector<std::string> ordenes_antes = rele_->OrdenesCambioAjustes(1);
     ASSERT_TRUE(rele_->Orden(c.fallo));
     EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
     const std::vector<std::string> esperadas = {
@@ -729,7 +718,7 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
     EXPECT_EQ(despues[0] != antes[0], c.ordenes >= 2);
     for (int t = 1; t < 4; ++t) EXPECT_EQ(despues[static_cast<std::size_t>(t)], antes[static_cast<std::size_t>(t)]) << t;
     // Nothing after the failure: no further change order.
-    const std::vector<std::string> ordenes = OrdenesCambio(*rele_);
+    const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
     EXPECT_EQ(ordenes.size(), ordenes_antes.size() + static_cast<std::size_t>(c.ordenes));
     // The kept values, sent as they are, put the device back, once the link
     // is up again.

@@ -329,14 +329,7 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
   NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
   ASSERT_NE(z2, nullptr);
-  auto cuenta_ordenes = [&] {
-    const std::string ordenes = Pregunta("ordenes");
-    std::size_t cambios = 0;
-    for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) {
-      ++cambios;
-    }
-    return cambios;
-  };
+  auto cuenta_ordenes = [&] { return rele_->OrdenesCambioAjustes(1).size(); };
   struct Caso {
     const char* fallo;
     const char* motivo;

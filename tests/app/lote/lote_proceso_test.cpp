@@ -775,14 +775,7 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   const std::string general = rele_->Pregunta("estado 0 imagen 1 0 1 0");
   const fs::path anterior = trabajo_ / "f_anterior.xml";
-  auto cuenta_ordenes = [&] {
-    const std::string ordenes = rele_->Pregunta("estado 0 ordenes");
-    std::size_t cambios = 0;
-    for (std::size_t p = ordenes.find("120/165/"); p != std::string::npos; p = ordenes.find("120/165/", p + 1)) {
-      ++cambios;
-    }
-    return cambios;
-  };
+  auto cuenta_ordenes = [&] { return rele_->OrdenesCambioAjustes(0).size(); };
   struct Caso {
     const char* fallo;
     const char* motivo;
