@@ -100,11 +100,9 @@ void Lote::PreparaResultado() {
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
 }
 
-// The XML layer's verdict on the settings file's model (the run's -MODEL
-// unless another is given); false, with its line, when the command must not
-// run. A file over the size limit is refused unread. Without the XML layer no
-// file can be read as a settings document, so none passes. The lines name
-// `nombre` when path is a private copy of the file the user named.
+// False, with its line, for an input file over the size limit: it is refused
+// unread. The line names `nombre` when path is a private copy of the file
+// the user named.
 bool Lote::TamanoAdmitido(const char* path, const char* nombre) {
   std::error_code ec;
   const auto tam = std::filesystem::file_size(path, ec);
@@ -116,6 +114,10 @@ bool Lote::TamanoAdmitido(const char* path, const char* nombre) {
   return true;
 }
 
+// The XML layer's verdict on the settings file's model (the run's -MODEL
+// unless another is given); false, with its line, when the command must not
+// run. Without the XML layer no file can be read as a settings document, so
+// none passes.
 bool Lote::CompruebaModelo(const char* path, const char* modelo, const char* nombre) {
   if (!TamanoAdmitido(path, nombre)) return false;
   int32_t r = kFileSetFormatoMalo;
@@ -136,7 +138,7 @@ bool Lote::CompruebaModelo(const char* path, const char* modelo, const char* nom
     // Only the detail: the line already says the file is no settings file.
     const std::size_t salto = motivo.find('\n');
     motivo = salto == std::string::npos ? std::string() : motivo.substr(salto + 1);
-    for (std::size_t p = motivo.find('\n'); p != std::string::npos; p = motivo.find('\n', p)) motivo.replace(p, 1, ": ");
+    motivo = EnUnaLinea(std::move(motivo));
     if (motivo.empty()) {
       Linea(Traduce("[19] Invalid file format"));
     } else {
@@ -155,13 +157,7 @@ bool Lote::CompruebaConfiguracion(const char* path) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (extension == ".CID" || extension == ".TCF") return true;
-  std::error_code ec;
-  const auto tam = std::filesystem::file_size(path, ec);
-  if (!ec && tam > static_cast<unsigned long long>(kMaxFicheroAjustesLote)) {
-    EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[19] Invalid file format: %s is larger than %lld bytes"),
-                          path, kMaxFicheroAjustesLote);
-    return false;
-  }
+  if (!TamanoAdmitido(path)) return false;
   CFlujoTexto f;
   if (!f.Abre(path)) {
     EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), path);

@@ -1,9 +1,5 @@
 #include "comms/instalacion_sbs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -18,7 +14,7 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/validadores.h"
-#include "platform/replace_destination.h"
+#include "platform/ini_file.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -431,47 +427,17 @@ std::string TextoCampo(const char* campo, std::size_t tam) {
 }
 
 // Replaces the file through a temporary one in its folder: a failed write
-// leaves the old file whole.
+// leaves the old file whole; a link is written through, and a device or a
+// folder of that name stays.
 bool EscribeSustituyendo(const std::string& path, const std::string& utf8) {
   std::string bytes;
   for (char c : platform::Utf8ToCp1252(utf8)) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  // A link is written through; a device or a folder of that name stays.
-  std::string destino;
-  int rechazo = 0;
-  if (!platform::ResolveReplaceDestination(path, &destino, &rechazo)) {
-    ErrorVerbose(rechazo, __FILE__, __LINE__, false);
-    return false;
-  }
-  std::string temporal = destino + ".XXXXXX";
-  const int fd = ::mkstemp(temporal.data());
-  if (fd < 0) {
-    ErrorVerbose(errno, __FILE__, __LINE__, false);
-    return false;
-  }
-  struct stat st;
-  if (::stat(destino.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mascara = ::umask(0);
-    ::umask(mascara);
-    ::fchmod(fd, 0666 & ~mascara);
-  }
-  std::size_t escrito = 0;
-  while (escrito < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    escrito += static_cast<std::size_t>(n);
-  }
-  int error = escrito == bytes.size() ? 0 : errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporal.c_str(), destino.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporal.c_str());
-    ErrorVerbose(error != 0 ? error : EIO, __FILE__, __LINE__, false);
+  errno = 0;
+  if (!platform::ReplaceFileContents(path, bytes)) {
+    ErrorVerbose(errno != 0 ? errno : EIO, __FILE__, __LINE__, false);
     return false;
   }
   return true;

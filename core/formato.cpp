@@ -89,3 +89,8 @@ std::string TextoDeSalida(std::string_view texto) {
   }
   return resultado;
 }
+
+std::string EnUnaLinea(std::string texto) {
+  for (std::size_t p = texto.find('\n'); p != std::string::npos; p = texto.find('\n', p)) texto.replace(p, 1, ": ");
+  return texto;
+}

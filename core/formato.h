@@ -18,3 +18,7 @@ bool MismosEspecificadores(const char* a, const char* b);
 // as one: a single character stays as it is; in a longer text "%%" becomes
 // "%" and everything else is kept ("%d" stays "%d").
 std::string TextoDeSalida(std::string_view texto);
+
+// A reason of several lines as one line of a result file: each line break
+// becomes ": ".
+std::string EnUnaLinea(std::string texto);

@@ -123,15 +123,20 @@ void AnotaFalloEnvio(uint8_t tabla, uint8_t fallo, int32_t codigo, bool alguno_c
   }
 }
 
+// The protocol's last error as the reason.
+void AnotaFalloProtocolo(uint8_t tabla, bool alguno_cambiado, bool desconocido) {
+  const ERROR_P30* e = ObtenErrorP30();
+  AnotaFalloEnvio(tabla, FALLO_ENVIO_OTRO, e != nullptr ? static_cast<int32_t>(e->codigo) : 0, alguno_cambiado,
+                  desconocido);
+}
+
 // The link's failure, or the protocol's when the link had none.
 void AnotaFalloEnlace(uint8_t tabla, bool alguno_cambiado, bool desconocido) {
   const uint16_t enlace = ErrorEnlace();
   if (enlace != ERR_ENLACE_OK) {
     AnotaFalloEnvio(tabla, FALLO_ENVIO_ENLACE, enlace, alguno_cambiado, desconocido);
   } else {
-    const ERROR_P30* e = ObtenErrorP30();
-    AnotaFalloEnvio(tabla, FALLO_ENVIO_OTRO, e != nullptr ? static_cast<int32_t>(e->codigo) : 0, alguno_cambiado,
-                    desconocido);
+    AnotaFalloProtocolo(tabla, alguno_cambiado, desconocido);
   }
 }
 
@@ -524,9 +529,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
       // A set missing one of its values would go with the device's old one
       // in its place: it is not sent.
       if (!colocados) {
-        const ERROR_P30* e = ObtenErrorP30();
-        AnotaFalloEnvio(tabla, FALLO_ENVIO_OTRO, e != nullptr ? static_cast<int32_t>(e->codigo) : 0,
-                        alguno_cambiado, false);
+        AnotaFalloProtocolo(tabla, alguno_cambiado, false);
         return false;
       }
       TrazaPrintf("EnviaConjuntoAjustesCP30_A065,c=%d,t=%d", conjunto, tabla);
@@ -591,13 +594,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
   // A setting of the table that could not be sent at all: the send stops
   // here all the same, and says why.
   if (envio && !resultado && EnvioTablasAjustes().fallo == FALLO_ENVIO_NINGUNO) {
-    const ERROR_P30* e = ObtenErrorP30();
-    EnvioTablasAjustes().fallo = FALLO_ENVIO_OTRO;
-    EnvioTablasAjustes().codigo = e != nullptr ? static_cast<int32_t>(e->codigo) : 0;
-    EnvioTablasAjustes().tabla_fallo = tabla;
-    if (ENVIO_TABLAS_AJUSTES::Tabla* t = TablaEnvio(tabla); t != nullptr && t->estado == TABLA_NUEVA) {
-      t->estado = TABLA_PARCIAL;
-    }
+    AnotaFalloProtocolo(tabla, alguno_cambiado, false);
   }
   return resultado;
 }

@@ -106,6 +106,16 @@ SESION_INT* SesionIntLD(LOGICAL_DEVICE* p_LD) {
   return p_LD->p_ses != nullptr ? p_LD->p_ses->p_ses_int : nullptr;
 }
 
+// A request list's name as its acronym, with the table its prefix names (0
+// for none) in *tabla.
+std::string AcronimoDe(const char* nombre, int* tabla) {
+  std::string acro(nombre);
+  *tabla = 0;
+  SeparaPrefijoGrupo(acro.data(), tabla, acro.c_str());
+  acro.resize(std::strlen(acro.c_str()));
+  return acro;
+}
+
 // Each element of the request list as its table and acronym; a name the
 // settings tree does not hold is reported.
 template <class F>
@@ -113,10 +123,8 @@ void ParaCadaElemento(CRecEnv& rec, bool solo_recibidos, F&& hacer) {
   for (int32_t i = 0; i < rec.ind_gen(); ++i) {
     const bool recibido = rec.recibidos()[i] == 1;
     if (solo_recibidos && !recibido) continue;
-    std::string acro(rec.p_acros()[i]);
     int tabla = 0;
-    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
-    acro.resize(std::strlen(acro.c_str()));
+    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
     if (!hacer(acro.c_str(), tabla, recibido, rec.tam_datos()[i], rec.p_datos()[i])) {
       ASERCION_TEXTO(false, "FALSE");
     }
@@ -156,7 +164,7 @@ int32_t CompruebaFicheroAjustesLote(LOGICAL_DEVICE* p_LD, const char* fichero, M
   if (!GetDeviceImportaAjustesXML(fichero, p_LD, fichero_resultado, &rechazados)) {
     const DOCUMENTOS_XML& d = DocumentosXML();
     std::string motivo = d.TextoEstadoXML != nullptr ? d.TextoEstadoXML() : Traduce("Error, no se ha completado la tarea");
-    for (std::size_t p = motivo.find('\n'); p != std::string::npos; p = motivo.find('\n', p)) motivo.replace(p, 1, ": ");
+    motivo = EnUnaLinea(std::move(motivo));
     EscribeLineaEnFichero(fichero_resultado, "%s", motivo.c_str());
     return -1;
   }
@@ -399,7 +407,7 @@ ResultadoEnvioLista EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resulta
   TextoErrorProtocolo(p_LD, texto, detalle);
   if (texto == TEXTO_NO_SACAR) return ResultadoEnvioLista::kEnviado;
   if (!detalle.empty()) texto += (texto.empty() ? "" : ": ") + detalle;
-  for (std::size_t p = texto.find('\n'); p != std::string::npos; p = texto.find('\n', p)) texto.replace(p, 1, ": ");
+  texto = EnUnaLinea(std::move(texto));
   FinEnvioFallido(p_LD, fichero_resultado, texto.empty() ? Traduce("Error, no se ha completado la tarea") : texto);
   return ResultadoEnvioLista::kFallido;
 }
@@ -436,35 +444,43 @@ void EsperaReinicioEquipo(LOGICAL_DEVICE* p_LD) {
 
 namespace {
 
+// One element of a request list, kept apart from the list.
+struct ElementoLista {
+  std::string nombre;
+  std::vector<uint8_t> valor;
+};
+
+ElementoLista CopiaElemento(const CRecEnv& rec, int32_t i) {
+  const int32_t tam = std::max(rec.tam_datos()[i], 0);
+  return {rec.p_acros()[i], std::vector<uint8_t>(rec.p_datos()[i], rec.p_datos()[i] + tam)};
+}
+
+// The request list made anew of the elements kept, each one given.
+void RehaceLista(CRecEnv& rec, const std::vector<ElementoLista>& elementos) {
+  rec.Inicializa();
+  for (const ElementoLista& e : elementos) {
+    rec.AnadeElemento(e.nombre.c_str(), static_cast<int32_t>(e.valor.size()), e.valor.data());
+  }
+  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 1, static_cast<std::size_t>(rec.ind_gen()));
+}
+
 // Leaves in the request list only what the file gave and the device may
 // take: an element the import did not fill holds the list's filling, and a
 // 'K' setting is never sent.
 void DejaSoloEnviables(LOGICAL_DEVICE* p_LD) {
   CRecEnv& rec = p_LD->rec_env;
-  struct Elemento {
-    std::string nombre;
-    std::vector<uint8_t> valor;
-  };
-  std::vector<Elemento> enviables;
+  std::vector<ElementoLista> enviables;
   for (int32_t i = 0; i < rec.ind_gen(); ++i) {
     const char* nombre = rec.p_acros()[i];
     if (rec.recibidos()[i] != 1) continue;
-    std::string acro(nombre);
     int tabla = 0;
-    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
-    acro.resize(std::strlen(acro.c_str()));
-    if (EsAjusteNoEnviable(BuscaAjustePorAcronimo(acro.c_str(), p_LD->p_grp_ajs))) {
+    if (EsAjusteNoEnviable(BuscaAjustePorAcronimo(AcronimoDe(nombre, &tabla).c_str(), p_LD->p_grp_ajs))) {
       TrazaPrintf("Ajuste no enviable (K): %s", nombre);
       continue;
     }
-    const int32_t tam = std::max(rec.tam_datos()[i], 0);
-    enviables.push_back({nombre, std::vector<uint8_t>(rec.p_datos()[i], rec.p_datos()[i] + tam)});
+    enviables.push_back(CopiaElemento(rec, i));
   }
-  rec.Inicializa();
-  for (const Elemento& e : enviables) {
-    rec.AnadeElemento(e.nombre.c_str(), static_cast<int32_t>(e.valor.size()), e.valor.data());
-  }
-  if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 1, static_cast<std::size_t>(rec.ind_gen()));
+  RehaceLista(rec, enviables);
 }
 
 }  // namespace
@@ -481,10 +497,15 @@ struct CopiaPCAjuste {
   uint32_t bits_inv = 0;
 };
 
+// The tables whose value a setting's PC copy holds.
+int32_t TablasCopiaPC(const NODO_AJUSTE* a) {
+  return a->tiene_tablas ? std::min<int32_t>(a->p_LD != nullptr ? a->p_LD->n_tablas : 1, 32) : 1;
+}
+
 CopiaPCAjuste GuardaCopiaPC(NODO_AJUSTE* a) {
   CopiaPCAjuste c{a, {}, a->bits_valor_PC, a->bits_diff, a->bits_inv};
   const int32_t tam = DameTamElementoAjuste(a);
-  const int32_t n = a->tiene_tablas ? std::min<int32_t>(a->p_LD != nullptr ? a->p_LD->n_tablas : 1, 32) : 1;
+  const int32_t n = TablasCopiaPC(a);
   for (int32_t t = 0; t < n && tam > 0; ++t) {
     const auto* v = static_cast<const uint8_t*>(DamePunteroValorAjuste(a, t, LOCAL));
     if (v != nullptr) c.valores.insert(c.valores.end(), v, v + tam);
@@ -496,7 +517,7 @@ void RestauraCopiaPC(const CopiaPCAjuste& c) {
   NODO_AJUSTE* a = c.ajuste;
   const int32_t tam = DameTamElementoAjuste(a);
   std::size_t pos = 0;
-  const int32_t n = a->tiene_tablas ? std::min<int32_t>(a->p_LD != nullptr ? a->p_LD->n_tablas : 1, 32) : 1;
+  const int32_t n = TablasCopiaPC(a);
   for (int32_t t = 0; t < n && tam > 0 && pos + static_cast<std::size_t>(tam) <= c.valores.size(); ++t) {
     auto* v = static_cast<uint8_t*>(DamePunteroValorAjuste(a, t, LOCAL));
     if (v == nullptr) continue;
@@ -539,20 +560,13 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
                              const char* fichero_resultado, std::string* guardado) {
   CRecEnv& rec = p_LD->rec_env;
   GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
-  struct Elemento {
-    std::string nombre;
-    std::vector<uint8_t> valor;
-  };
-  std::vector<Elemento> envio;
+  std::vector<ElementoLista> envio;
   std::vector<CopiaPCAjuste> copias;
   MarcaSeleccionAjustes(p_LD, nullptr, true);
   for (int32_t i = 0; i < rec.ind_gen(); ++i) {
-    const int32_t tam = std::max(rec.tam_datos()[i], 0);
-    envio.push_back({rec.p_acros()[i], std::vector<uint8_t>(rec.p_datos()[i], rec.p_datos()[i] + tam)});
-    std::string acro(rec.p_acros()[i]);
+    envio.push_back(CopiaElemento(rec, i));
     int tabla = 0;
-    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
-    acro.resize(std::strlen(acro.c_str()));
+    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
     NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
     if (a == nullptr || a->seleccionado) continue;
     bool reinicio = false;
@@ -561,9 +575,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   }
   auto restaura = [&]() {
     for (const CopiaPCAjuste& c : copias) RestauraCopiaPC(c);
-    rec.Inicializa();
-    for (const Elemento& e : envio) rec.AnadeElemento(e.nombre.c_str(), static_cast<int32_t>(e.valor.size()), e.valor.data());
-    if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 1, static_cast<std::size_t>(rec.ind_gen()));
+    RehaceLista(rec, envio);
   };
 
   rec.Inicializa();
@@ -574,10 +586,8 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
                                                               SesionIntLD(p_LD));
   std::string fallido;
   for (int32_t i = 0; leido && i < rec.ind_gen(); ++i) {
-    std::string acro(rec.p_acros()[i]);
     int tabla = 0;
-    SeparaPrefijoGrupo(acro.data(), &tabla, acro.c_str());
-    acro.resize(std::strlen(acro.c_str()));
+    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
     NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
     // A value the PC copy would not hold as the device has it (one it
     // refuses becomes the default there) would not put the device back.

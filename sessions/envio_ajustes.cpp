@@ -504,7 +504,7 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
         TextoErrorProtocolo(p_LD, motivo, detalle);
         if (motivo == TEXTO_NO_SACAR) motivo.clear();
         if (!detalle.empty()) motivo += (motivo.empty() ? "" : ": ") + detalle;
-        for (std::size_t p = motivo.find('\n'); p != std::string::npos; p = motivo.find('\n', p)) motivo.replace(p, 1, ": ");
+        motivo = EnUnaLinea(std::move(motivo));
         while (!motivo.empty() && (motivo.back() == ' ' || motivo.back() == ':')) motivo.pop_back();
         if (motivo.empty()) motivo = Traduce("Error, no se ha completado la tarea");
       }
