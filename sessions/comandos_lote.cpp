@@ -759,63 +759,127 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   return EnviarConfiguracion(p_LD, p_LD->p_ses);
 }
 
+namespace {
+
+// How GETMEAS reads one entry of its list: the elements the device is asked
+// for (a phasor state is given as its two parts, each a signed 16-bit number,
+// as the device names them) and the kind that reads their value right.
+struct LecturaMedida {
+  std::vector<std::string> elementos;
+  int32_t tam = 0;               // the size asked for each element
+  int32_t tipo_correcto = -1;    // -1: no kind of the file reads it
+  bool fecha = false;            // a date state (16 bytes): none does
+  bool partes_fasor = false;     // signed 16-bit parts, printed with their sign
+};
+
+int32_t TamTipoMedida(int32_t tipo) {
+  switch (tipo) {
+    case MEDIDA_BYTE:
+      return 1;
+    case MEDIDA_FLOAT:
+    case MEDIDA_ENTERO:
+      return 4;
+    default:
+      ASERCION_TEXTO(false, "false");
+      return 0;
+  }
+}
+
+// The kind whose size and form are those of what the device gives for a
+// state of that status type: a bit, a float, or a 32-bit integer (the
+// seconds of a date of a maximum among them). A phasor is read as its two
+// parts, signed 16-bit integers; a date takes 16 bytes, which no kind holds.
+int32_t TipoMedidaEstado(int32_t tipo_est) {
+  switch (tipo_est) {
+    case EBIT_BMP:
+    case EBIT_TEXTO:
+      return MEDIDA_BYTE;
+    case EFLOAT:
+    case EFLOAT_ANG360:
+    case EFLOAT_ANG_ANG:
+    case EFLOAT_FAC_RTS:
+    case EFLOAT_FAC_ENUM:
+      return MEDIDA_FLOAT;
+    case EENTERO:
+    case EENTERO_ENUM_TEXTO:
+    case EFECHA_HORA_MAXIM:
+    case EFLOAT_ANG_RE_IM:
+      return MEDIDA_ENTERO;
+    default:
+      return -1;
+  }
+}
+
+LecturaMedida PlanMedida(const char* nombre, int32_t tipo, GRUPO_ESTADO* p_grp,
+                         const std::vector<NODO_ESTADO*>& estados) {
+  LecturaMedida l;
+  l.tipo_correcto = tipo;
+  l.tam = TamTipoMedida(tipo);
+  const NODO_ESTADO* e = BuscaEstadoPorAcronimo(nombre, p_grp);
+  if (e != nullptr) {
+    l.tipo_correcto = TipoMedidaEstado(e->tipo_est);
+    l.fecha = e->tipo_est == EFECHA_HORA;
+    const ADIC_EFLOATANGREIM* f = e->tipo_est == EFLOAT_ANG_RE_IM ? e->inf_adic.p_adic_EFloatAngReIm : nullptr;
+    if (f != nullptr) {
+      l.elementos = {std::string(f->acro_re, strnlen(f->acro_re, sizeof f->acro_re)),
+                     std::string(f->acro_im, strnlen(f->acro_im, sizeof f->acro_im))};
+      l.tam = 2;
+      l.partes_fasor = true;
+      return l;
+    }
+    l.elementos = {nombre};
+    return l;
+  }
+  l.elementos = {nombre};
+  // A part of a phasor named alone is one of its signed 16-bit numbers.
+  for (const NODO_ESTADO* s : estados) {
+    const ADIC_EFLOATANGREIM* f = s->tipo_est == EFLOAT_ANG_RE_IM ? s->inf_adic.p_adic_EFloatAngReIm : nullptr;
+    if (f == nullptr) continue;
+    if (std::strncmp(f->acro_re, nombre, sizeof f->acro_re) == 0 ||
+        std::strncmp(f->acro_im, nombre, sizeof f->acro_im) == 0) {
+      l.tipo_correcto = MEDIDA_ENTERO;
+      l.tam = 2;
+      l.partes_fasor = true;
+      break;
+    }
+  }
+  return l;
+}
+
+}  // namespace
+
 bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_medidas,
                      const char* fichero_resultado) {
   // An empty list would read nothing and still succeed.
   if (p_LD == nullptr || medidas == nullptr || n_medidas <= 0) return false;
   CRecEnv& rec = p_LD->rec_env;
   rec.Inicializa();
-  auto TamTipo = [](int32_t tipo) -> int32_t {
-    switch (tipo) {
-      case MEDIDA_BYTE:
-        return 1;
-      case MEDIDA_FLOAT:
-      case MEDIDA_ENTERO:
-        return 4;
-      default:
-        ASERCION_TEXTO(false, "false");
-        return 0;
-    }
-  };
-  // The kind the profile gives a measure, -1 when none of the three: a
-  // value read with another kind's length would be printed wrong.
-  auto TipoPerfil = [](const NODO_ESTADO* e) -> int32_t {
-    switch (e->tipo_est) {
-      case EBIT_BMP:
-      case EBIT_TEXTO:
-        return MEDIDA_BYTE;
-      case EFLOAT:
-      case EFLOAT_ANG360:
-      case EFLOAT_ANG_ANG:
-      case EFLOAT_FAC_RTS:
-      case EFLOAT_FAC_ENUM:
-        return MEDIDA_FLOAT;
-      case EENTERO:
-      case EENTERO_ENUM_TEXTO:
-        return MEDIDA_ENTERO;
-      default:
-        return -1;
-    }
-  };
-  // A kind without a size, or one the profile does not give the measure,
-  // would print whatever the list holds: the whole list is refused before
-  // the device is asked anything.
+  std::vector<NODO_ESTADO*> estados;
+  if (p_LD->p_grp_est != nullptr) RecogeEstadosGrupo(p_LD->p_grp_est, estados);
+  // A kind without a size, or one that does not read what the device gives
+  // for the measure, would print whatever the list holds: the whole list is
+  // refused before the device is asked anything.
+  std::vector<LecturaMedida> planes;
   bool tipos_bien = true;
   for (int32_t i = 0; i < n_medidas; ++i) {
-    if (TamTipo(medidas[i].tipo) == 0) return false;
+    if (TamTipoMedida(medidas[i].tipo) == 0) return false;
     char nombre[sizeof medidas[i].nombre + 1] = {};
     std::memcpy(nombre, medidas[i].nombre, sizeof medidas[i].nombre);
-    const NODO_ESTADO* e = BuscaEstadoPorAcronimo(nombre, p_LD->p_grp_est);
-    if (e != nullptr && TipoPerfil(e) != medidas[i].tipo) {
+    planes.push_back(PlanMedida(nombre, medidas[i].tipo, p_LD->p_grp_est, estados));
+    const LecturaMedida& l = planes.back();
+    if (l.fecha) {
+      EscribeLineaEnFichero(fichero_resultado,
+                            TraduceFormato("La medida %s es una fecha: ningún tipo del fichero de medidas la lee"),
+                            nombre);
+      tipos_bien = false;
+    } else if (l.tipo_correcto != medidas[i].tipo) {
       EscribeLineaEnFichero(fichero_resultado, TraduceFormato("La medida %s es de otro tipo en el perfil"), nombre);
       tipos_bien = false;
     }
   }
   if (!tipos_bien) return false;
-  for (int32_t i = 0; i < n_medidas; ++i) {
-    char nombre[sizeof medidas[i].nombre + 1] = {};
-    std::memcpy(nombre, medidas[i].nombre, sizeof medidas[i].nombre);
-    rec.AnadeElemento(nombre, TamTipo(medidas[i].tipo), nullptr);
+  for (const LecturaMedida& l : planes) {
+    for (const std::string& elemento : l.elementos) rec.AnadeElemento(elemento.c_str(), l.tam, nullptr);
   }
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
   if (!GetDeviceLeerValorEstados(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(),
@@ -827,38 +891,66 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
   // instead of a value: what the list holds for it the device never sent.
   // The command then fails.
   bool completo = true;
-  for (int32_t i = 0; i < rec.ind_gen() && i < n_medidas; ++i) {
+  int32_t j = 0;
+  for (int32_t i = 0; i < n_medidas; ++i) {
     const MEDIDA_CLI& m = medidas[i];
+    const LecturaMedida& l = planes[static_cast<std::size_t>(i)];
     char nombre[sizeof m.nombre + 1] = {};
     std::memcpy(nombre, m.nombre, sizeof m.nombre);
-    const char* elemento = rec.p_acros()[i];
-    if (std::strcmp(elemento, nombre) != 0) {
-      MensajeBox("acronimos distintos??:%s, %s", elemento, nombre);
-      rec.Inicializa();
-      return false;
+    std::vector<int32_t> valores;
+    bool recibida = true;
+    for (const std::string& esperado : l.elementos) {
+      if (j >= rec.ind_gen()) {
+        rec.Inicializa();
+        return false;
+      }
+      const char* elemento = rec.p_acros()[j];
+      if (esperado != elemento) {
+        MensajeBox("acronimos distintos??:%s, %s", elemento, esperado.c_str());
+        rec.Inicializa();
+        return false;
+      }
+      if (rec.recibidos()[j] != 1) {
+        MensajeBox("Elemento no recibido:%s", elemento);
+        EscribeLineaEnFichero(fichero_resultado, "Elemento no recibido:%s", elemento);
+        recibida = false;
+        ++j;
+        continue;
+      }
+      if (rec.tam_datos()[j] != l.tam) {
+        MensajeBox("No coincide tamanio:%s", elemento);
+        rec.Inicializa();
+        return false;
+      }
+      const uint8_t* v = rec.p_datos()[j];
+      if (l.partes_fasor) {
+        int16_t parte = 0;
+        std::memcpy(&parte, v, sizeof parte);
+        valores.push_back(parte);
+      } else if (m.tipo == MEDIDA_FLOAT) {
+        float f = 0;
+        std::memcpy(&f, v, sizeof f);
+        EscribeLineaEnFichero(fichero_resultado, "%s = %f", elemento, static_cast<double>(f));
+      } else if (m.tipo == MEDIDA_BYTE) {
+        EscribeLineaEnFichero(fichero_resultado, "%s = %d", elemento, static_cast<int>(v[0]));
+      } else {
+        int32_t e = 0;
+        std::memcpy(&e, v, sizeof e);
+        EscribeLineaEnFichero(fichero_resultado, "%s = %d", elemento, static_cast<int>(e));
+      }
+      ++j;
     }
-    if (rec.recibidos()[i] != 1) {
-      MensajeBox("Elemento no recibido:%s", elemento);
-      EscribeLineaEnFichero(fichero_resultado, "Elemento no recibido:%s", elemento);
+    if (!recibida) {
       completo = false;
       continue;
     }
-    if (rec.tam_datos()[i] != TamTipo(m.tipo)) {
-      MensajeBox("No coincide tamanio:%s", elemento);
-      rec.Inicializa();
-      return false;
-    }
-    const uint8_t* v = rec.p_datos()[i];
-    if (m.tipo == MEDIDA_FLOAT) {
-      float f = 0;
-      std::memcpy(&f, v, sizeof f);
-      EscribeLineaEnFichero(fichero_resultado, "%s = %f", elemento, static_cast<double>(f));
-    } else if (m.tipo == MEDIDA_BYTE) {
-      EscribeLineaEnFichero(fichero_resultado, "%s = %d", elemento, static_cast<int>(v[0]));
-    } else {
-      int32_t e = 0;
-      std::memcpy(&e, v, sizeof e);
-      EscribeLineaEnFichero(fichero_resultado, "%s = %d", elemento, static_cast<int>(e));
+    // A phasor's line holds its real and imaginary parts; a part alone, its
+    // number.
+    if (valores.size() == 2) {
+      EscribeLineaEnFichero(fichero_resultado, "%s = %d, %d", nombre, static_cast<int>(valores[0]),
+                            static_cast<int>(valores[1]));
+    } else if (valores.size() == 1) {
+      EscribeLineaEnFichero(fichero_resultado, "%s = %d", nombre, static_cast<int>(valores[0]));
     }
   }
   rec.Inicializa();

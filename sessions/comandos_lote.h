@@ -55,8 +55,11 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
 // line goes to the result file and nothing is sent.
 bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado);
 // GETMEAS: reads the listed values and writes one line each to the result
-// file. An empty list or a kind other than the three is refused before the
-// device is asked; an element the device did not send gets the line
-// "Elemento no recibido:%s" instead of a value, and the command fails.
+// file. An empty list, a kind other than the three, or a kind that does not
+// read what the device gives for the state (a date state none does) is
+// refused before the device is asked; a phasor state is read as its two
+// parts, its line "<name> = <real>, <imaginary>". An element the device did
+// not send gets the line "Elemento no recibido:%s" instead of a value, and
+// the command fails.
 bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_medidas,
                      const char* fichero_resultado);

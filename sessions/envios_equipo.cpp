@@ -375,15 +375,20 @@ bool LeeCompactoParaEquipo(LOGICAL_DEVICE* p_LD, const std::string& path, std::s
     }
     return false;
   }
-  // The configuration block's identity head says what its archive holds:
-  // one that disagrees with the configuration inside was altered.
+  // The configuration block's identity head holds the texts its maker was
+  // given (the file library writes its caller's), which need not be those of
+  // the configuration inside: the device is sent a head made from the
+  // configuration itself. Its form is always the same, though: the
+  // identifier's text padded with zeros (or the identifier inside as this
+  // program writes it), then a zero byte. Any other was altered.
   const std::vector<uint8_t>& bloque = fichero.fich_configuracion.datos;
   if (fichero.fich_configuracion.tipofichero == 'Z' && bloque.size() >= kTamCabeceraComprimido) {
-    const std::vector<uint8_t> esperada = CabeceraComprimido(
-        identificador, version, numero, static_cast<uint32_t>(bloque.size() - kTamCabeceraComprimido));
-    if (!std::equal(esperada.begin(), esperada.end(), bloque.begin())) {
-      TrazaPrintf("Cabecera de identidad del bloque de configuración distinta de %s, %s, %s", identificador.c_str(),
-                  version.c_str(), numero.c_str());
+    const uint8_t* texto = bloque.data() + 4;
+    const uint8_t* relleno = std::find(texto, texto + kTamIdentificador, uint8_t{0});
+    const std::vector<uint8_t> propia = CabeceraComprimido(identificador, version, numero, 0);
+    const bool rellena = std::all_of(relleno, texto + kTamIdentificador + 1, [](uint8_t b) { return b == 0; });
+    if (!rellena && !std::equal(propia.begin() + 4, propia.begin() + 4 + kTamIdentificador + 1, texto)) {
+      TrazaPrintf("Cabecera de identidad del bloque de configuración mal formada");
       if (motivo != nullptr) {
         // Both texts come from one translation buffer: the reason is copied first.
         const std::string razon = Traduce("sus bloques no son como dice su cabecera");

@@ -31,6 +31,7 @@
 #include "model/tipos.h"
 #include "profiles/gestor_procome.h"
 #include "profiles/textos_error_p30.h"
+#include "sessions/comandos_lote.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/exporta_compacto.h"
 #include "profiles/fichero_compacto.h"
@@ -678,6 +679,49 @@ TEST_F(FicherosCompactos, CompactFileMergesIntoACid) {
                         "\" vantor:offset=\"0\" vantor:Data=\"" + hex + "\""),
             std::string::npos)
       << salida;
+}
+
+// The compact file the export writes is one SENDCONF sends, whether the
+// version and checksum the device record held for the new configuration are
+// the configuration's own or not (its identity head carries the record's):
+// the relay gets the compiled block and a head made from the configuration
+// inside.
+TEST_F(FicherosCompactos, ExportedCompactFileIsSentBySendConf) {
+  for (const auto& [version, checksum] : {std::pair{"4.02", "51966"}, std::pair{"1.05", "65537"}}) {
+    SCOPED_TRACE(std::string(version) + " " + checksum);
+    Prepara(version, checksum);
+    const std::string compilado = prueba::LeeFichero(ld_->path_cfp_compilado);
+    const fs::path destino = dir() / "destino" / "exportada.cpt";
+    host().Clear();
+    host().QueueSaveFileAnswer(destino.string());
+    ASSERT_TRUE(ExportarBloqueConfiguracion(ld_)) << Cajas();
+    const std::string cpt = prueba::LeeFichero(destino);
+    // Its identity head carries the record's texts.
+    const std::size_t z = CabeceraEsperada().size() + 5 + compilado.size() + 6;
+    ASSERT_LT(z + 5 + 30, cpt.size());
+    ASSERT_EQ(cpt[z], 'Z');
+    const auto* cabeza = reinterpret_cast<const uint8_t*>(cpt.data()) + z + 5;
+    EXPECT_EQ(Lee16(cabeza + 26), std::string(version) == "4.02" ? 402 : 105);
+    EXPECT_EQ(Lee16(cabeza + 28), std::string(version) == "4.02" ? 51966 : 1);
+
+    const std::string resultado = (dir() / "res.txt").string();
+    fs::remove(resultado);
+    ASSERT_TRUE(EnviaConfiguracionCLI(ld_, destino.c_str(), resultado.c_str())) << Cajas();
+    EXPECT_FALSE(fs::exists(resultado)) << prueba::LeeFichero(resultado);
+    std::string c = std::string(6, '\0') + compilado;
+    c[0] = static_cast<char>(compilado.size());
+    uint16_t suma = 0;
+    for (unsigned char b : compilado) suma = static_cast<uint16_t>(suma + b);
+    c[4] = static_cast<char>(suma & 0xFF);
+    c[5] = static_cast<char>(suma >> 8);
+    EXPECT_EQ(Texto(Estado("recibido 11")), c);
+    const std::vector<uint8_t> r = Estado("recibido 12");
+    ASSERT_GT(r.size(), 30u);
+    EXPECT_EQ(Texto(r), prueba::LeeFichero(DirectorioTrabajo() + kFicheroComprimido));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 4), 22), "CFG_LPDF7200" + std::string(10, '\0'));
+    EXPECT_EQ(Lee16(r.data() + 26), 402);
+    EXPECT_EQ(Lee16(r.data() + 28), 51966);
+  }
 }
 
 // The file is never one the merge tool refuses: one of exactly 1 MiB

@@ -34,6 +34,7 @@
 #include "core/TarsyCfg.h"
 #include "platform/text_encoding.h"
 #include "tests/files/herramientas_xml_prueba.h"
+#include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
@@ -582,6 +583,70 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
     }
   }
   ASSERT_FALSE(apertura.empty()) << "the session was opened";
+}
+
+// Every status type of the sample profile, read by the relay with the kind
+// that reads what the device gives: a bit as a byte, a float, a 32-bit
+// integer (the seconds of a date of a maximum too), and a phasor as its two
+// signed 16-bit parts, alone or named by its parts. Any other kind of any of
+// them, and a date state (16 bytes, which no kind holds) whatever the kind,
+// is named on its own line and nothing is asked of the device.
+TEST_F(LoteProceso, GetMeasReadsEachStatusTypeWithTheKindThatFitsIt) {
+  const fs::path sbs = ReleConEquipo();
+  struct Tipo {
+    const char* nombre;  // of the sample profile's states, status type in the comment
+    int tipo;            // the kind that reads it, -1 none
+    const char* linea;   // what the relay's image gives
+  };
+  const Tipo tipos[] = {
+      {"DISP_21", 0, "DISP_21 = 0"},                  // 50, a bit with a picture
+      {"P", 1, "P = 8.250000"},                       // 51, a float
+      {"EQ_LISTO", 0, "EQ_LISTO = 1"},                // 52, a bit with texts
+      {"ULT_DISP", -1, ""},                           // 53, a date
+      {"T_ULT_REENG", 2, "T_ULT_REENG = 25"},         // 54, the seconds of a date of a maximum
+      {"ANG_VA", 1, "ANG_VA = 11.250000"},            // 58, an angle
+      {"N_DISPAROS", 2, "N_DISPAROS = 22"},           // 60, an integer
+      {"EST_79", 2, "EST_79 = 0"},                    // 61, an integer with texts
+      {"FASOR_IA", 2, "FASOR_IA = -50, -50"},         // 62, a phasor
+      {"FASOR_VA_RE", 2, "FASOR_VA_RE = 100"},        // a phasor's part named alone
+      {"FASOR_VA_IM", 2, "FASOR_VA_IM = 0"},
+      {"ANG_IA_VA", 1, "ANG_IA_VA = 30.000000"},      // 63, an angle from a reference
+      {"IA", 1, "IA = 1.250000"},                     // 70, a float with ratios
+      {"VA", 1, "VA = 5.250000"},                     // 91, a float with a factor
+  };
+  std::string bien;
+  std::vector<std::string> valores;
+  std::string mal;
+  std::vector<std::string> rechazos;
+  for (const Tipo& t : tipos) {
+    if (t.tipo >= 0) {
+      bien += std::string(t.nombre) + "," + std::to_string(t.tipo) + "\r\n";
+      valores.push_back(t.linea);
+    }
+    for (int k = 0; k <= 2; ++k) {
+      if (k == t.tipo) continue;
+      mal += std::string(t.nombre) + "," + std::to_string(k) + "\r\n";
+      rechazos.push_back(t.tipo < 0 ? "The measure " + std::string(t.nombre) +
+                                          " is a date, which no kind of the measures file reads"
+                                    : "The measure " + std::string(t.nombre) + " is of another kind in the profile");
+    }
+  }
+  rechazos.push_back("ERROR PETICION MEDIDAS");
+  prueba::EscribeFichero(trabajo_ / "bien.csv", bien);
+  prueba::EscribeFichero(trabajo_ / "mal.csv", mal);
+
+  rele_->Registro();
+  Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", "mal.csv", "-R", "mal.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "mal.txt"), rechazos);
+  const std::vector<int> apertura = rele_->TiposAsduRecibidos();
+  ASSERT_FALSE(apertura.empty()) << "the session was opened";
+
+  e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", "bien.csv", "-R", "bien.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
+  EXPECT_EQ(Lineas(trabajo_ / "bien.txt"), valores);
+  EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
+  EXPECT_GT(rele_->TiposAsduRecibidos().size(), apertura.size()) << "the states were asked";
 }
 
 std::string HexSeguido(const std::string& bytes) {
@@ -1410,14 +1475,15 @@ TEST_F(LoteProceso, SendConfRefusesACompactFileNotForTheDeviceOrDamaged) {
        dano + "its blocks are not as its header says"},
       {"cut short", bueno.substr(0, bueno.size() - 1), dano + "its blocks are not as its header says"},
       // What the relay would get is rebuilt from the configuration inside,
-      // so these never showed on the wire: the file still says it is not
-      // what it holds.
+      // so these never showed on the wire: the file still is not one any
+      // writer makes (the identity head is always the identifier's text
+      // padded with zeros, then a zero byte).
       {"the compiled block's kind", cambia(p.compilado - 5, 0x01), dano + "its blocks are not as its header says"},
-      {"the configuration's identifier", cambia(p.configuracion + 4, 0x01),
+      {"the identifier's padding", cambia(p.configuracion + 24, 0x01),
        dano + "its blocks are not as its header says"},
-      {"the configuration's version", cambia(p.configuracion + 26, 0x01),
+      {"a zero inside the identifier", cambia(p.configuracion + 5, bueno[p.configuracion + 5]),
        dano + "its blocks are not as its header says"},
-      {"the configuration's checksum", cambia(p.configuracion + 29, 0x80),
+      {"the zero before the version", cambia(p.configuracion + 25, 0x20),
        dano + "its blocks are not as its header says"},
   };
   std::vector<int> apertura;
@@ -1452,6 +1518,72 @@ TEST_F(LoteProceso, SendConfRefusesACompactFileNotForTheDeviceOrDamaged) {
   EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 1) << testing::PrintToString(tipos);
   // What the refused runs asked is what this one asked before its transfer.
   EXPECT_EQ(std::vector<int>(tipos.begin(), std::find(tipos.begin(), tipos.end(), 180)), apertura);
+}
+
+// A compact file the file library writes carries in its identity head the
+// texts its caller gave, whatever the configuration inside says: each is
+// sent whole, and the relay gets the head made from the configuration
+// itself (CFG_LPDF7200, version 4.02, checksum 51966) with its archive.
+TEST_F(LoteProceso, SendConfSendsTheCompactFilesTheFileLibraryWrites) {
+  const fs::path sbs = ReleConEquipo();
+  const fs::path cfg = trabajo_ / "cfg";
+  fs::create_directories(cfg);
+  fs::copy_file(kDatos + "/configs/CFG_LPDF7200.cfp", cfg / "CFG_LPDF7200.cfp");
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cmp", cfg / "CFG_LPDF7200.cmp");
+  const std::string perfil = kDatos + "/programdata/Vantor/Setara-DataBase/PerfilesProcome/LPDF7200.prp";
+  const std::string compilado = prueba::LeeFichero(cfg / "CFG_LPDF7200.cmp");
+  struct Caso {
+    const char* identificador;
+    const char* version;
+    const char* checksum;
+  };
+  const Caso casos[] = {
+      {"CFG_LPDF7200", "4.02", "51966"},  // the configuration's own
+      {"Linea_norte", "4.2", "7"},
+      {"CONFIGURACION_DE_LA_LINEA_NORTE", "2.19.3", "70001"},  // cut to 21 bytes; 2193 and 4465
+      {"", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.identificador) + "_" + c.version + "_" + c.checksum);
+    {
+      prueba::LibFichero lib;
+      ASSERT_NE(lib.GenerarFicheroCompacto, nullptr);
+      ASSERT_EQ(lib.GenerarFicheroCompacto((cfg / "CFG_LPDF7200.cfp").c_str(), perfil.c_str(), c.identificador,
+                                           c.version, c.checksum),
+                0);
+    }
+    const std::string cpt = prueba::LeeFichero(cfg / "CFG_LPDF7200.cpt");
+    const PartesCompacto p = Partes(cpt);
+    ASSERT_EQ(cpt.substr(p.configuracion + 4, 21), (std::string(c.identificador) + std::string(21, '\0')).substr(0, 21));
+
+    fs::remove(trabajo_ / "res.txt");
+    ASSERT_TRUE(rele_->Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+    rele_->Registro();
+    const Ejecucion e = Ejecuta(
+        {"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", (cfg / "CFG_LPDF7200.cpt").string(), "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << Traza();
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    EXPECT_GT(std::count(tipos.begin(), tipos.end(), 180), 0) << testing::PrintToString(tipos);
+    const std::string recibido_c = rele_->Pregunta("estado 0 recibido 11");
+    const std::string recibido_z = rele_->Pregunta("estado 0 recibido 12");
+    const std::string z = prueba::LeeFichero(Tmp() / "path_cfp_nuevo.zip");
+    ASSERT_GT(z.size(), 30u);
+    auto SinEspacios = [](std::string r) {
+      r.erase(std::remove(r.begin(), r.end(), ' '), r.end());
+      std::transform(r.begin(), r.end(), r.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      return r;
+    };
+    // The compiled block as the file holds it: its length and sum, then the
+    // compiled configuration.
+    ASSERT_EQ(U32(cpt, p.compilado - 4), compilado.size() + 6);
+    EXPECT_EQ(cpt.substr(p.compilado + 6, compilado.size()), compilado);
+    EXPECT_EQ(SinEspacios(recibido_c), "estado" + HexSeguido(cpt.substr(p.compilado, compilado.size() + 6)));
+    EXPECT_EQ(SinEspacios(recibido_z), "estado" + HexSeguido(z));
+    EXPECT_EQ(z.substr(4, 22), std::string("CFG_LPDF7200") + std::string(10, '\0'));
+    EXPECT_EQ(U32(z, 26) & 0xFFFF, 402u);
+    EXPECT_EQ(U32(z, 26) >> 16, 51966u);
+  }
 }
 
 // ---- what another user of the machine could read -----------------------------
