@@ -87,14 +87,11 @@ if(NOT guardada_vale)
 endif()
 
 # A suite that passes with a case skipped (GTEST_SKIP) or disabled is shown
-# skipped: its output ends with gtest's summary of a run without failures
-# and with those cases. ctest takes a match as skipped whatever the exit
-# code, so a run with a failure, whose summary lists it last, or with
-# anything written after the summary, must not match.
-set(pasados "\\[  PASSED  \\] [0-9]+ tests?\\.\n")
-set(desactivados "\n  YOU HAVE [0-9]+ DISABLED TESTS?\n\n")
-set(saltados "${pasados}\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]+\n)+(${desactivados})?$")
-set(solo_desactivados "${pasados}${desactivados}$")
+# skipped: the test programs' main routine (tests/support/main_pruebas.cpp)
+# then ends with the code given in SETARA_CODIGO_SALTADO. Only the exit code
+# tells: a program that says it skipped a case and then ends with another
+# code (a failure, a handler at exit, the leak checker) fails.
+set(codigo_saltado 77)
 
 get_filename_component(carpeta "${PROGRAMA}" DIRECTORY)
 foreach(suite IN LISTS suites)
@@ -104,7 +101,7 @@ foreach(suite IN LISTS suites)
   add_test("${nombre}" "${PROGRAMA}" "--gtest_filter=${nombre}.*")
   math(EXPR tiempo "${TIEMPO_CASO} * ${casos}")
   # The largest suites first, so that none is left to run alone at the end.
-  set_tests_properties("${nombre}" PROPERTIES WORKING_DIRECTORY "${carpeta}" ENVIRONMENT "${ENTORNO}"
-                       TIMEOUT ${tiempo} COST ${casos}
-                       SKIP_REGULAR_EXPRESSION "${saltados};${solo_desactivados}")
+  set_tests_properties("${nombre}" PROPERTIES WORKING_DIRECTORY "${carpeta}"
+                       ENVIRONMENT "${ENTORNO};SETARA_CODIGO_SALTADO=${codigo_saltado}"
+                       TIMEOUT ${tiempo} COST ${casos} SKIP_RETURN_CODE ${codigo_saltado})
 endforeach()

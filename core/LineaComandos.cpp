@@ -49,6 +49,16 @@ void CLineaComandos::AnalizaArgumentos(int argc, char** argv) {
     const bool convertible =
         i > 0 && std::strcmp(argv[i - 1], "-U") != 0 && std::strcmp(argv[i - 1], "-PWS") != 0;
     if (i == 0) continue;  // the program path: neither switch nor value
+    // Whatever the traces hide as a password goes from the arguments too,
+    // taken as one or not: a value joined to its switch ("-pws=x",
+    // "-PWS:x"), and the argument after a lone switch (any case) that is no
+    // switch itself ("-PWS -x").
+    const std::size_t largo = std::strlen(arg);
+    std::size_t oculto = largo;  // from where the argument is blotted
+    if (!ArgumentoPws(arg, &oculto)) oculto = largo;
+    std::size_t fin_anterior = 0;
+    const bool tras_pws = argv[i - 1] != nullptr && ArgumentoPws(argv[i - 1], &fin_anterior) &&
+                          fin_anterior == std::strlen(argv[i - 1]);
     if (arg[0] == '-') {
       if (convertible) AMayusculas(arg);
       actual = nullptr;
@@ -58,17 +68,20 @@ void CLineaComandos::AnalizaArgumentos(int argc, char** argv) {
           break;
         }
       }
-      continue;
+      if (actual == nullptr && tras_pws) oculto = 0;
+    } else if (actual != nullptr) {
+      if (convertible && actual->valor == Valor::kMayusculas) AMayusculas(arg);
+      if (actual->campo == &CLineaComandos::clave_) {
+        clave_leida_.Assign(arg);
+        clave_ = clave_leida_.c_str();
+        oculto = 0;
+      } else {
+        this->*(actual->campo) = arg;
+      }
+    } else if (tras_pws) {
+      oculto = 0;
     }
-    if (actual == nullptr) continue;
-    if (convertible && actual->valor == Valor::kMayusculas) AMayusculas(arg);
-    if (actual->campo == &CLineaComandos::clave_) {
-      clave_leida_.Assign(arg);
-      std::memset(arg, 'x', std::strlen(arg));
-      clave_ = clave_leida_.c_str();
-      continue;
-    }
-    this->*(actual->campo) = arg;
+    std::memset(arg + oculto, 'x', largo - oculto);
   }
 }
 

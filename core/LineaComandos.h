@@ -5,6 +5,9 @@
 // and blotted out of the argument vector, where any user of the machine
 // could read it for as long as the program runs.
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/ui_host.h"
 
 class CLineaComandos {
@@ -17,7 +20,10 @@ class CLineaComandos {
   // user, the password and the file paths keep theirs. An unknown switch
   // drops the value that follows it; a later value replaces an earlier one.
   // Each value of -PWS is kept in the object and overwritten in place with
-  // 'x', as database clients do with theirs.
+  // 'x', as database clients do with theirs; so is whatever else the traces
+  // hide as a password (EnmascaraArgumento): a value joined to the switch
+  // ("-pws=x", "-PWS:x", kept by nobody) and an argument after a lone
+  // switch that starts with '-' and is no switch ("-PWS -x").
   void AnalizaArgumentos(int argc, char** argv);
 
   const char* GetUsuario() const { return usuario_; }
@@ -79,6 +85,12 @@ CLineaComandos* LineaComandosPrograma();
 void FijaLineaComandosPrograma(CLineaComandos* linea);
 // The application-mode text of the options of this run, or null.
 const char* ModoAppPrograma();
+
+// True when the argument opens with a "-PWS" switch as the traces take one
+// (any case: "-pws", "-PWS=...", "-Pws:...", "-PWS ...", maybe behind a
+// quote); *valor is then where its joined value starts (the argument's size
+// when it has none).
+bool ArgumentoPws(std::string_view argumento, std::size_t* valor);
 
 // True when the command line holds "-app cli" (also with cli in double
 // quotes), searched exactly in the arguments joined by blanks.

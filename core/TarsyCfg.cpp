@@ -87,10 +87,12 @@ bool GuardaCodigos(const std::string& path) {
 }
 
 // Copies a file over another as the system's file copy does: the copy keeps
-// the source's last-write time and its permissions as far as the umask
-// allows (the owner's alone for a file that holds codes), set before a byte
-// is written. It is written beside the target and renamed over it, so a
-// failed copy leaves the target as it was.
+// the source's last-write time. It is the user's file from then on, made as
+// the program makes its others: what the umask leaves of 0666 (of 0777 for
+// a source that runs), the owner's alone for a file that holds codes,
+// whatever the installed source's permissions; they are set before a byte is
+// written. It is written beside the target and renamed over it, so a failed
+// copy leaves the target as it was.
 bool CopiaFichero(const std::string& origen, const std::string& destino) {
   int entrada = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
   if (entrada < 0) return false;
@@ -116,7 +118,8 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
   }
   const platform::FileAccess acceso =
       GuardaCodigos(destino) ? platform::FileAccess::kPrivate : platform::FileAccess::kShared;
-  bool bien = ::fchmod(salida, platform::NewFileMode(acceso, datos.st_mode)) == 0;
+  const mode_t pedido = 0666 | (datos.st_mode & 0111);
+  bool bien = ::fchmod(salida, platform::NewFileMode(acceso, pedido)) == 0;
   char buffer[64 * 1024];
   while (bien) {
     ssize_t leidos = ::read(entrada, buffer, sizeof buffer);

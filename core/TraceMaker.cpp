@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "core/LineaComandos.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
@@ -147,22 +148,28 @@ std::string EnmascaraClaves(std::string_view texto, bool* pendiente) {
   return resultado;
 }
 
+bool ArgumentoPws(std::string_view argumento, std::size_t* valor) {
+  // The switch opens the argument, maybe behind a quote: whatever follows
+  // its separator is the value, blanks and all.
+  std::size_t i = 0;
+  if (i < argumento.size() && (argumento[i] == '"' || argumento[i] == '\'')) ++i;
+  if (!EmpiezaPws(argumento, i)) return false;
+  std::size_t fin = i + 4;
+  if (fin < argumento.size() && argumento[fin] == argumento[0] && i == 1) ++fin;  // "-pws"
+  while (fin < argumento.size() &&
+         (EsBlancoOSalto(argumento[fin]) || argumento[fin] == '=' || argumento[fin] == ':')) {
+    ++fin;
+  }
+  *valor = fin;
+  return true;
+}
+
 std::string EnmascaraArgumento(std::string_view argumento, bool* pendiente) {
   if (pendiente != nullptr && *pendiente) {
     *pendiente = false;
     return "****";
   }
-  // The switch opens the argument, maybe behind a quote: whatever follows
-  // its separator is the value, blanks and all.
-  std::size_t i = 0;
-  if (i < argumento.size() && (argumento[i] == '"' || argumento[i] == '\'')) ++i;
-  if (EmpiezaPws(argumento, i)) {
-    std::size_t fin = i + 4;
-    if (fin < argumento.size() && argumento[fin] == argumento[0] && i == 1) ++fin;  // "-pws"
-    while (fin < argumento.size() &&
-           (EsBlancoOSalto(argumento[fin]) || argumento[fin] == '=' || argumento[fin] == ':')) {
-      ++fin;
-    }
+  if (std::size_t fin = 0; ArgumentoPws(argumento, &fin)) {
     std::string resultado(argumento.substr(0, fin));
     if (fin < argumento.size()) {
       resultado += "****";
@@ -230,7 +237,8 @@ void CTraceMaker::EscribeFichero(std::string_view texto) {
   // new one; if the delete fails the line is dropped rather than retried.
   if (fichero_.empty()) return;
   for (int intento = 0; intento < 2; ++intento) {
-    int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // A trace made anew follows the umask, as the program's other files.
+    int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) <= tam_maximo_) {

@@ -380,8 +380,11 @@ int LanzaPrograma(const std::string& programa, int socket, pid_t* pid) {
 bool TransformaAislado(const DocumentoImpresion& d, std::string* texto, std::string* motivo, bool* no_valida) {
   *no_valida = false;
   const LIMITES_PAGINA limites = LimitesPaginaImpresion();
-  const std::string memoria_agotada = Formato(TraduceFormato("necesita más de %ld MiB de memoria"),
-                                              static_cast<long>((limites.memoria + (1u << 20) - 1) >> 20));
+  const auto necesita_mas_de = [](std::uint64_t bytes) {
+    return Formato(TraduceFormato("necesita más de %ld MiB de memoria"),
+                   static_cast<long>((bytes + (1u << 20) - 1) >> 20));
+  };
+  const std::string memoria_agotada = necesita_mas_de(limites.memoria);
   PeticionPagina peticion;
   peticion.path_xml = d.path_xml;
   peticion.hoja = d.hoja;
@@ -471,7 +474,12 @@ bool TransformaAislado(const DocumentoImpresion& d, std::string* texto, std::str
     return false;
   }
   if (!recibido.empty() && recibido[0] == kRespuestaSinMemoria) {
-    *motivo = memoria_agotada;
+    // The program says the memory it could hold: less than the limit when
+    // this process's own limit left it less.
+    const std::string cifras = recibido.substr(1);
+    const bool dice_cuanta = !cifras.empty() && cifras.size() <= 19 &&
+                             cifras.find_first_not_of("0123456789") == std::string::npos;
+    *motivo = dice_cuanta ? necesita_mas_de(std::stoull(cifras)) : memoria_agotada;
     return false;
   }
   if (!recibido.empty() && (recibido[0] == kRespuestaMotivo || recibido[0] == kRespuestaHojaNoValida)) {

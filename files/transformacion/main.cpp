@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 
 #include "files/transformacion/transformacion_pagina.h"
 
@@ -31,7 +32,14 @@ int main() {
   // The page dies with the job that waits for it.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   PeticionPagina peticion;
-  if (!LeePeticionPagina(LeeEntrada, &peticion)) return 2;
+  try {
+    if (!LeePeticionPagina(LeeEntrada, &peticion)) return 2;
+  } catch (const std::bad_alloc&) {
+    // A request larger than the process may hold.
+    const char marca = kRespuestaSinMemoria;
+    if (::write(STDOUT_FILENO, &marca, 1) != 1) return 2;
+    ::_exit(0);
+  }
   TransformaPeticionPagina(peticion, STDOUT_FILENO);
   // What the transform holds goes with the process.
   ::_exit(0);

@@ -10,17 +10,21 @@
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 
 #include "core/formato.h"
 #include "files/motor_xml.h"
@@ -240,8 +244,11 @@ bool Escribe(int fd, const char* datos, std::size_t n) {
 // past the limit ends the page there: the answer is that it ran out of
 // memory and the program ends at once. A refused block is never handed
 // back, since some of the libraries' paths use it without a look (XPath
-// evaluation among them) and would crash instead of answering; a page with
-// a block refused on the way is no page anyway.
+// evaluation among them) and would crash instead of answering, and others
+// take it for an empty result and go on (a string-length of -1): a page
+// with a block refused on the way is no page. A block the system refuses
+// within the limit (the process's own limits are lower) ends the page the
+// same way, and so does any allocation of the program's own code.
 struct Presupuesto {
   std::size_t limite = 0;
   std::size_t usado = 0;
@@ -249,12 +256,19 @@ struct Presupuesto {
 };
 Presupuesto g_presupuesto;
 
+// The answer that the memory ran out, with the bytes the transform could
+// hold, and the end of the process: nothing of the page goes out.
+[[noreturn]] void SinMemoria() {
+  char respuesta[32];
+  const int n = std::snprintf(respuesta, sizeof respuesta, "%c%zu", kRespuestaSinMemoria, g_presupuesto.limite);
+  Escribe(g_presupuesto.fd, respuesta, n > 0 ? static_cast<std::size_t>(n) : 1);
+  ::_exit(0);
+}
+
 // True when n more bytes fit; past the limit it does not return.
 bool Cabe(std::size_t n) {
   if (n <= g_presupuesto.limite && g_presupuesto.usado <= g_presupuesto.limite - n) return true;
-  const char marca = kRespuestaSinMemoria;
-  Escribe(g_presupuesto.fd, &marca, 1);
-  ::_exit(0);
+  SinMemoria();
 }
 
 void Resta(std::size_t n) { g_presupuesto.usado -= std::min(n, g_presupuesto.usado); }
@@ -262,7 +276,8 @@ void Resta(std::size_t n) { g_presupuesto.usado -= std::min(n, g_presupuesto.usa
 void* PideMemoria(std::size_t n) {
   if (!Cabe(n)) return nullptr;
   void* p = std::malloc(n);
-  if (p != nullptr) g_presupuesto.usado += malloc_usable_size(p);
+  if (p == nullptr) SinMemoria();
+  g_presupuesto.usado += malloc_usable_size(p);
   return p;
 }
 
@@ -276,11 +291,41 @@ void* AmpliaMemoria(void* p, std::size_t n) {
   const std::size_t antes = p != nullptr ? malloc_usable_size(p) : 0;
   if (n > antes && !Cabe(n - antes)) return nullptr;
   void* q = std::realloc(p, n);
+  if (q == nullptr && n > 0) SinMemoria();
   if (q != nullptr) {
     Resta(antes);
     g_presupuesto.usado += malloc_usable_size(q);
   }
   return q;
+}
+
+// The bytes the process has mapped, as its statistics count them; 0 when
+// they cannot be read.
+std::uint64_t MemoriaMapeada() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char texto[128] = {};
+  const ssize_t n = ::read(fd, texto, sizeof texto - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  const unsigned long long paginas = std::strtoull(texto, nullptr, 10);
+  const long pagina = ::sysconf(_SC_PAGESIZE);
+  return pagina > 0 ? static_cast<std::uint64_t>(paginas) * static_cast<std::uint64_t>(pagina) : 0;
+}
+
+// The memory the transform may hold: what the request allows, and no more
+// than three quarters of what the process may still map under its own limit
+// (a shell's "ulimit -v"), the rest being left to the allocator's own
+// bookkeeping, the stack and the program's code.
+std::size_t MemoriaPermitida(std::uint64_t pedida) {
+  std::uint64_t limite = pedida;
+  rlimit r{};
+  if (::getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY) {
+    const std::uint64_t mapeada = MemoriaMapeada();
+    const std::uint64_t libre = r.rlim_cur > mapeada ? r.rlim_cur - mapeada : 0;
+    limite = std::min(limite, libre - libre / 4);
+  }
+  return static_cast<std::size_t>(std::min<std::uint64_t>(limite, SIZE_MAX));
 }
 
 char* CopiaTextoMemoria(const char* s) {
@@ -358,8 +403,11 @@ bool LeePeticionPagina(const LectorPeticion& lee, PeticionPagina* p) {
 }
 
 void TransformaPeticionPagina(const PeticionPagina& p, int fd) {
-  g_presupuesto.limite = static_cast<std::size_t>(std::min<std::uint64_t>(p.memoria, SIZE_MAX));
+  g_presupuesto.limite = MemoriaPermitida(p.memoria);
   g_presupuesto.fd = fd;
+  // An allocation of this code that fails (a message, a parameter) ends the
+  // page as one of the libraries' does, not with an exception nobody takes.
+  std::set_new_handler(SinMemoria);
   xmlMemSetup(DevuelveMemoria, PideMemoria, AmpliaMemoria, CopiaTextoMemoria);
   InstalaCargador();
   // Only the document and the stylesheet are read.

@@ -44,8 +44,9 @@ using LectorPeticion = std::function<bool(char* destino, std::size_t n)>;
 bool LeePeticionPagina(const LectorPeticion& lee, PeticionPagina* peticion);
 
 // What the transform answers: a mark, then the page ('B'), why the
-// stylesheet did not compile ('V') or why it did not apply ('M'); 'R' alone
-// when it ran out of memory.
+// stylesheet did not compile ('V') or why it did not apply ('M'); 'R' when
+// it ran out of memory, with the bytes it could hold in decimal digits (none
+// when it ran out before it knew them).
 constexpr char kRespuestaPagina = 'B';
 constexpr char kRespuestaHojaNoValida = 'V';
 constexpr char kRespuestaMotivo = 'M';
@@ -53,9 +54,10 @@ constexpr char kRespuestaSinMemoria = 'R';
 
 // The transform itself, in the program that runs it: the memory counted
 // from the first block on, the stylesheet compiled and applied to the
-// document under the rules above, and the answer written to fd. Once per
-// process: the first block past the memory ends the process there, having
-// answered 'R'.
+// document under the rules above, and the answer written to fd. The memory
+// is the request's, or less when the process may map less (its own
+// RLIMIT_AS). Once per process: the first block past the memory, or one the
+// system refuses, ends the process there, having answered 'R'.
 void TransformaPeticionPagina(const PeticionPagina& peticion, int fd);
 
 // The program's name, beside the executable.

@@ -64,6 +64,41 @@ TEST(LineaComandos, EveryPasswordIsBlottedOutOfTheArguments) {
   EXPECT_EQ(sin_valor.GetClave(), nullptr);
   EXPECT_EQ(std::vector<std::string>(b.argv(), b.argv() + b.argc()),
             (std::vector<std::string>{"Setara", "-PWS", "-CMD", "CHECK"}));
+
+  // The other forms the traces hide as a password go too, whether or not
+  // the parser takes them as one; the switches around them still count.
+  struct Caso {
+    std::vector<const char*> argumentos;  // after "Setara"
+    std::vector<std::string> quedan;
+    const char* clave;  // the password taken, or null
+  };
+  const std::vector<Caso> casos = {
+      {{"-PWS=Gu1s", "-cmd", "getmeas"}, {"-PWS=xxxx", "-CMD", "GETMEAS"}, nullptr},
+      {{"-pws:Gu1s", "-cmd", "getmeas"}, {"-PWS:xxxx", "-CMD", "GETMEAS"}, nullptr},
+      {{"-Pws=", "Gu1s", "-cmd", "getmeas"}, {"-PWS=", "xxxx", "-CMD", "GETMEAS"}, nullptr},
+      {{"-PWS= a b", "-cmd", "getmeas"}, {"-PWS= xxx", "-CMD", "GETMEAS"}, nullptr},
+      {{"\"-pws=Gu1s\"", "-cmd", "getmeas"}, {"\"-pws=xxxxx", "-CMD", "GETMEAS"}, nullptr},
+      {{"-PWS", "-Gu1s", "-cmd", "getmeas"}, {"-PWS", "xxxxx", "-CMD", "GETMEAS"}, nullptr},
+      {{"-pws", "-gu1s", "-pws", "Ab"}, {"-PWS", "xxxxx", "-PWS", "xx"}, "Ab"},
+      // After -U the switch is not converted and so no switch; the traces
+      // still hide what follows it.
+      {{"-U", "-pws", "Gu1s", "-cmd", "getmeas"}, {"-U", "-pws", "xxxx", "-CMD", "GETMEAS"}, nullptr},
+      // Not a password switch: the longer word and the tail of one.
+      {{"-PWSX=Ab", "x-pws=Ab"}, {"-PWSX=AB", "x-pws=Ab"}, nullptr},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::string> textos = {"Setara"};
+    textos.insert(textos.end(), c.argumentos.begin(), c.argumentos.end());
+    SCOPED_TRACE(testing::PrintToString(textos));
+    std::vector<char*> punteros;
+    for (std::string& t : textos) punteros.push_back(t.data());
+    punteros.push_back(nullptr);
+    CLineaComandos linea;
+    linea.AnalizaArgumentos(static_cast<int>(textos.size()), punteros.data());
+    EXPECT_EQ(std::vector<std::string>(textos.begin() + 1, textos.end()), c.quedan);
+    EXPECT_EQ(Texto(linea.GetClave()), Texto(c.clave));
+    if (c.quedan.back() == "GETMEAS") EXPECT_EQ(Texto(linea.GetComando()), "GETMEAS");
+  }
 }
 
 TEST(LineaComandos, SwitchTable) {

@@ -70,13 +70,28 @@ constexpr const char* kHojaDesbordante =
     R"x(<xsl:call-template name="p"><xsl:with-param name="n" select="$n - 1"/></xsl:call-template>)x"
     R"x(</xsl:when><xsl:otherwise><p/></xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>)x";
 
+// A stylesheet whose text doubles at each call, 2^64 characters, and
+// whose page is the text's length.
+constexpr const char* kHojaTextoDoblado =
+    R"x(<?xml version="1.0"?><xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)x"
+    R"x(<xsl:template match="/"><xsl:call-template name="d"/></xsl:template>)x"
+    R"x(<xsl:template name="d"><xsl:param name="s" select="'x'"/><xsl:param name="n" select="64"/>)x"
+    R"x(<xsl:choose><xsl:when test="$n &gt; 0"><xsl:call-template name="d">)x"
+    R"x(<xsl:with-param name="s" select="concat($s, $s)"/><xsl:with-param name="n" select="$n - 1"/>)x"
+    R"x(</xsl:call-template></xsl:when><xsl:otherwise><html><xsl:value-of select="string-length($s)"/></html>)x"
+    R"x(</xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>)x";
+
 // What the page's program answers a request, and how it ended.
 struct FinPrograma {
   std::string respuesta;
   int estado = -1;
 };
 
-FinPrograma EjecutaProgramaPagina(const std::string& peticion) {
+// The program run on the request; with limite_kib, under that limit on its
+// address space, set by a shell as a user's "ulimit -v" sets it.
+FinPrograma EjecutaProgramaPagina(const std::string& peticion,
+                                  const std::string& programa = SETARA_PROGRAMA_PAGINA_IMPRESION,
+                                  unsigned long limite_kib = 0) {
   FinPrograma fin;
   int entrada[2];
   int salida[2];
@@ -90,10 +105,15 @@ FinPrograma EjecutaProgramaPagina(const std::string& peticion) {
   posix_spawn_file_actions_init(&acciones);
   posix_spawn_file_actions_adddup2(&acciones, entrada[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&acciones, salida[1], STDOUT_FILENO);
-  const std::string programa = SETARA_PROGRAMA_PAGINA_IMPRESION;
-  char* argv[] = {const_cast<char*>(programa.c_str()), nullptr};
+  const std::string kib = std::to_string(limite_kib);
+  std::vector<char*> argv = {const_cast<char*>(programa.c_str()), nullptr};
+  if (limite_kib != 0) {
+    argv = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+            const_cast<char*>("ulimit -v \"$1\" && exec \"$0\""), const_cast<char*>(programa.c_str()),
+            const_cast<char*>(kib.c_str()), nullptr};
+  }
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv, environ);
+  const int error = ::posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&acciones);
   ::close(entrada[0]);
   ::close(salida[1]);
@@ -351,15 +371,7 @@ TEST_F(PaginaImpresion, AStylesheetThatRunsTooLongOrTakesTooMuchIsStopped) {
        cabecera + R"x(<xsl:template match="/"><xsl:value-of select=")x" + anidada + R"x("/>)x"
                   R"x(</xsl:template></xsl:stylesheet>)x",
        rapido, "no terminó en 1 s"},
-      // A text doubled at each call: 2^64 characters.
-      {"a text doubled",
-       cabecera + R"x(<xsl:template match="/"><xsl:call-template name="d"/></xsl:template>)x"
-                  R"x(<xsl:template name="d"><xsl:param name="s" select="'x'"/><xsl:param name="n" select="64"/>)x"
-                  R"x(<xsl:choose><xsl:when test="$n &gt; 0"><xsl:call-template name="d">)x"
-                  R"x(<xsl:with-param name="s" select="concat($s, $s)"/><xsl:with-param name="n" select="$n - 1"/>)x"
-                  R"x(</xsl:call-template></xsl:when><xsl:otherwise><xsl:value-of select="string-length($s)"/>)x"
-                  R"x(</xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>)x",
-       escaso, "necesita más de 16 MiB de memoria"},
+      {"a text doubled", kHojaTextoDoblado, escaso, "necesita más de 16 MiB de memoria"},
   };
   std::string texto = kAjustes;
   texto.replace(texto.find("docvantor.xslt"), 14, "hoja.xslt");
@@ -419,8 +431,8 @@ TEST_F(PaginaImpresion, TheProgramSaysThePageNeedsMoreMemoryWhereverItRunsOut) {
   int malos = 0;
   for (std::size_t i = 0; i < peticiones.size(); ++i) {
     const FinPrograma& f = fines[i];
-    const bool bien = f.respuesta == std::string(1, kRespuestaSinMemoria) && WIFEXITED(f.estado) &&
-                      WEXITSTATUS(f.estado) == 0;
+    const bool bien = f.respuesta == kRespuestaSinMemoria + std::to_string(peticiones[i].memoria) &&
+                      WIFEXITED(f.estado) && WEXITSTATUS(f.estado) == 0;
     if (!bien && ++malos <= 10) {
       ADD_FAILURE() << "memory " << peticiones[i].memoria << ", " << peticiones[i].parametros.size()
                     << " parameters: answer \"" << f.respuesta.substr(0, 40) << "\", "
@@ -429,6 +441,45 @@ TEST_F(PaginaImpresion, TheProgramSaysThePageNeedsMoreMemoryWhereverItRunsOut) {
     }
   }
   EXPECT_EQ(malos, 0) << "of " << peticiones.size() << " runs";
+}
+
+// A process may map less than a page's memory (a shell's "ulimit -v"
+// below it): the program then holds what the process may, and a stylesheet
+// that outgrows that gets the answer that the memory ran out, with what it
+// could hold, never a page made of refused blocks nor an abort. A page that
+// fits is made as ever.
+TEST_F(PaginaImpresion, UnderALowerProcessLimitTheProgramSaysThePageNeedsMoreMemory) {
+  HojaDelPrograma();
+  const fs::path xml = Documento(kAjustes);
+  prueba::EscribeFichero(dir() / "desbordante.xslt", kHojaDesbordante);
+  prueba::EscribeFichero(dir() / "doblado.xslt", kHojaTextoDoblado);
+  const std::uint64_t memoria = std::uint64_t{512} << 20;
+  for (const unsigned long limite_mib : {150ul, 250ul, 400ul}) {
+    for (const char* hoja : {"desbordante.xslt", "doblado.xslt", "docvantor.xslt"}) {
+      SCOPED_TRACE(testing::Message() << "ulimit -v " << limite_mib << " MiB, " << hoja);
+      PeticionPagina p;
+      p.path_xml = xml.string();
+      p.hoja = (dir() / hoja).string();
+      p.documento = prueba::LeeFichero(xml);
+      p.memoria = memoria;
+      p.parametros = {{"impreso", "14/12/2024 18:06:00"}, {"programa", "Setara 1.0"}};
+      const FinPrograma f =
+          EjecutaProgramaPagina(CodificaPeticionPagina(p), SETARA_PROGRAMA_PAGINA_SIN_SANITIZAR, limite_mib << 10);
+      ASSERT_TRUE(WIFEXITED(f.estado)) << "signal " << WTERMSIG(f.estado) << ", answer " << f.respuesta.substr(0, 40);
+      EXPECT_EQ(WEXITSTATUS(f.estado), 0);
+      ASSERT_FALSE(f.respuesta.empty());
+      if (std::string(hoja) == "docvantor.xslt") {
+        EXPECT_EQ(f.respuesta[0], kRespuestaPagina) << f.respuesta.substr(0, 200);
+        EXPECT_NE(f.respuesta.find("Arranque &amp; disparo"), std::string::npos) << f.respuesta.substr(0, 200);
+        continue;
+      }
+      ASSERT_EQ(f.respuesta[0], kRespuestaSinMemoria) << f.respuesta.substr(0, 200);
+      const std::string cifras = f.respuesta.substr(1);
+      ASSERT_TRUE(!cifras.empty() && cifras.find_first_not_of("0123456789") == std::string::npos) << cifras;
+      EXPECT_LT(std::stoull(cifras), std::uint64_t{limite_mib} << 20);
+      EXPECT_GT(std::stoull(cifras), std::uint64_t{limite_mib} << 18);
+    }
+  }
 }
 
 // A lock another thread of the program holds when a copy of the process is

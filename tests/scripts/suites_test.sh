@@ -8,7 +8,8 @@
 #   vacio   a program that lists no case, or fails to list, is one failing
 #           test named after it, on every run.
 #   saltos  a suite with a skipped or disabled case and no failure shows as
-#           skipped, a skip beside a failure fails, and
+#           skipped, a skip beside a failure fails, so does a skip after
+#           which the program ends with a code of failure, and
 #           scripts/casos_saltados.sh names the skipped case and its reason.
 set -euo pipefail
 ROOT="$1"
@@ -42,7 +43,7 @@ espera() {
   e="$(estado "$1")"
   [ "$e" = "$2" ] || falla "$1: '$e', not '$2': $(cat "$T/salida")"
 }
-TODAS="Alpha Beta Saltada SaltadaYFallida Desactivada"
+TODAS="Alpha Beta Saltada SaltadaYFallida SaltadaSalidaTres Desactivada"
 
 case "$CASO" in
   filtro)
@@ -88,6 +89,7 @@ case "$CASO" in
     espera Beta '***Failed'
     espera Saltada '***Skipped'
     espera SaltadaYFallida '***Failed'
+    espera SaltadaSalidaTres '***Failed'
     espera Desactivada '***Skipped'
     "$ROOT/scripts/casos_saltados.sh" "$T/b" >"$T/saltados"
     grep -qx '  Saltada.Salta: falta una propiedad de la maquina' "$T/saltados" ||

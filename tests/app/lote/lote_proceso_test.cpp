@@ -1611,25 +1611,32 @@ TEST_F(LoteProceso, AFirstRunsFilesFollowTheUmaskAndThoseHoldingCodesAreTheOwner
     // Each of them was made afresh and holds what it holds.
     ASSERT_NE(prueba::LeeFichero(doc / "ini/meltrix.ini").find("[USUARIOS]"), std::string::npos);
     // Every other file: what the umask leaves of 0666 (of 0777 for one
-    // that runs), never more.
+    // that runs), never more; and in the user's folders, the copies of the
+    // templates among them whatever the installed ones' permissions, no
+    // less either (the runtime folder's locks are the owner's).
     int ficheros = 0;
     for (const auto& f : fs::recursive_directory_iterator(Home())) {
       if (!f.is_regular_file()) continue;
+      if (std::find(std::begin(con_codigos), std::end(con_codigos), f.path()) != std::end(con_codigos)) continue;
       ++ficheros;
       EXPECT_EQ(modo(f.path()) & static_cast<unsigned>(mascara), 0u) << f.path() << " " << std::oct << modo(f.path());
+      if (f.path().parent_path() == Home() / "run") continue;
+      const unsigned pedido = (modo(f.path()) & 0111) != 0 ? 0777 : 0666;
+      EXPECT_EQ(modo(f.path()), pedido & ~static_cast<unsigned>(mascara)) << f.path() << " " << std::oct
+                                                                           << modo(f.path());
     }
     EXPECT_GT(ficheros, 10);
-    // The code rule makes no other file private: a template copied as the
-    // umask has it.
-    const fs::path plantilla = fs::path(SETARA_PROGRAMA).parent_path() / "share/Vantor/Setara/usrdocs/substations";
-    EXPECT_EQ(modo(doc / "substations/SubExample.sbs"),
-              modo(plantilla / "SubExample.sbs") & ~static_cast<unsigned>(mascara));
+    // The code rule makes no other file private: a template copied as a
+    // file made anew.
+    EXPECT_EQ(modo(doc / "substations/SubExample.sbs"), 0666 & ~static_cast<unsigned>(mascara));
   }
 }
 
 // The device password given on the command line is gone from the process's
 // arguments, which any user of the machine reads ("ps", /proc/<pid>/cmdline),
-// while the command runs; the other arguments are as given.
+// while the command runs, and so are the forms the parser takes for no
+// password but a reader would ("-pws=x", "-PWS:x", "-PWS -x"); the other
+// arguments are as given.
 TEST_F(LoteProceso, ThePasswordIsGoneFromTheCommandLineWhileTheCommandRuns) {
   const fs::path sbs = ReleConEquipo();
   // The device stays silent: the run waits on it while the test looks.
@@ -1644,8 +1651,8 @@ TEST_F(LoteProceso, ThePasswordIsGoneFromTheCommandLineWhileTheCommandRuns) {
     return true;
   };
   const std::string medidas = kDatos + "/medidas/medidas_LPDF7200.txt";
-  const Ejecucion e = Ejecuta(
-      {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx", "-pws", "Gu1 S3creta", "-MEASURES", medidas});
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-pws=Un1da", "-Pws:D0s", "-PWS",
+                               "-Tr3s", "-U", "opx", "-pws", "Gu1 S3creta", "-MEASURES", medidas});
   observa_ = nullptr;
   ASSERT_FALSE(linea.empty()) << "the run never reached the device\n" << e.salida << Traza();
   std::vector<std::string> argumentos;
@@ -1654,11 +1661,13 @@ TEST_F(LoteProceso, ThePasswordIsGoneFromTheCommandLineWhileTheCommandRuns) {
     argumentos.push_back(linea.substr(inicio, fin - inicio));
     inicio = fin + 1;
   }
-  EXPECT_EQ(linea.find("S3creta"), std::string::npos);
+  for (const char* clave : {"S3creta", "Un1da", "UN1DA", "D0s", "D0S", "Tr3s"}) {
+    EXPECT_EQ(linea.find(clave), std::string::npos) << clave;
+  }
   // (The switches, "-pws" too, were put in upper case in place, as ever.)
   EXPECT_EQ(argumentos, (std::vector<std::string>{SETARA_PROGRAMA, "-APP", "cli", "-CMD", "GETMEAS", "-COMMSFILE",
-                                                  sbs.string(), "-U", "opx", "-PWS", "xxxxxxxxxxx", "-MEASURES",
-                                                  medidas}));
+                                                  sbs.string(), "-PWS=xxxxx", "-PWS:xxx", "-PWS", "xxxxx", "-U",
+                                                  "opx", "-PWS", "xxxxxxxxxxx", "-MEASURES", medidas}));
 }
 
 }  // namespace
