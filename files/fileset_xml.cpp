@@ -167,12 +167,15 @@ class EscritorFileSet {
     NODO_AJUSTE* a = Ajuste(i);
     if (a == nullptr) return;
     if (grupo_abierto_ && CambiaCodigo(i)) CierraGrupo();
-    if (!a->seleccionado) return;
+    // A multi-signal list is written whole or not at all: each of its
+    // settings has a place in it, selected or not, and a list with one left
+    // out would give the signals after it to the wrong settings.
     if (Campo(Entrada(i).conversion) == kMultiSenial) {
       AnadeAGrupo(i, a);
-    } else if (!EscribeAjusteConvertido(a, NuevoAjuste(), Codigo(i), i)) {
-      error = true;
+      return;
     }
+    if (!a->seleccionado) return;
+    if (!EscribeAjusteConvertido(a, NuevoAjuste(), Codigo(i), i)) error = true;
   }
 
   // An entry the given settings file holds: its setting copied as it is,
@@ -239,7 +242,9 @@ class EscritorFileSet {
       lista_.clear();
       primera_parte_ = true;
       lista_larga_ = false;
+      grupo_elegido_ = false;
     }
+    grupo_elegido_ = grupo_elegido_ || a->seleccionado;
     codigo_grupo_ = Codigo(i);
     ajuste_grupo_ = a;
     std::string texto;
@@ -272,10 +277,12 @@ class EscritorFileSet {
     if (lista_.size() > kMaxTextoLista) lista_larga_ = true;
   }
 
-  // A list that outgrew its buffer is not written cut: a cut acronym would
-  // name another signal, or none. The export then answers false.
+  // A group none of whose settings is selected is not written. A list that
+  // outgrew its buffer is not written cut: a cut acronym would name another
+  // signal, or none. The export then answers false.
   void CierraGrupo() {
     grupo_abierto_ = false;
+    if (!grupo_elegido_) return;
     if (lista_larga_) {
       TrazaPrintf("fileSet: lista de %s de %zu caracteres, no se escribe", codigo_grupo_.c_str(), lista_.size());
       error = true;
@@ -410,6 +417,7 @@ class EscritorFileSet {
   bool grupo_abierto_ = false;
   bool primera_parte_ = true;
   bool lista_larga_ = false;
+  bool grupo_elegido_ = false;
   std::string lista_;
   std::string codigo_grupo_;
   NODO_AJUSTE* ajuste_grupo_ = nullptr;

@@ -181,13 +181,16 @@ TEST_F(FileSetXML, LayoutOfTheWrittenFile) {
 }
 
 // Entries of CONVERTMULTISIGUID sharing an intId write one list of signal
-// acronyms; a setting without a value is the placeholder.
+// acronyms; a setting without a value is the placeholder. The list is
+// written whole when any of its settings is selected, and not at all when
+// none is.
 TEST_F(FileSetXML, MultiSignalGroups) {
   struct Caso {
     const char* nombre;
     std::vector<int32_t> valores;  // of S1 to S3, 0 for none
     std::vector<Entrada> entradas;
     Escritos escritos;
+    std::vector<int> sin_elegir = {};  // of S1 to S3 (0 to 2), not selected
   };
   const Caso casos[] = {
       {"A, none, C", {0x101, 0, 0x103},
@@ -207,6 +210,15 @@ TEST_F(FileSetXML, MultiSignalGroups) {
        {{"150", "A,B"}}},
       // A number no signal has stays a number.
       {"no such signal", {0x101, 0x7FFF, 0}, {{"150", "S1", kMulti, 0}, {"150", "S2", kMulti, 1}}, {{"150", "A,32767"}}},
+      {"the middle one alone selected", {0x101, 0x102, 0x103},
+       {{"150", "S1", kMulti, 0}, {"150", "S2", kMulti, 1}, {"150", "S3", kMulti, 2}, {"20", "B", "", 0}},
+       {{"150", "A,B,C"}, {"20", "1"}}, {0, 2}},
+      {"the last one alone selected, the first without a value", {0, 0x102, 0x103},
+       {{"150", "S1", kMulti, 0}, {"150", "S2", kMulti, 1}, {"150", "S3", kMulti, 2}},
+       {{"150", "00007fff,B,C"}}, {0, 1}},
+      {"none of the list selected", {0x101, 0x102, 0x103},
+       {{"150", "S1", kMulti, 0}, {"150", "S2", kMulti, 1}, {"150", "S3", kMulti, 2}, {"20", "B", "", 0}},
+       {{"20", "1"}}, {0, 1, 2}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -214,6 +226,7 @@ TEST_F(FileSetXML, MultiSignalGroups) {
     for (std::size_t k = 0; k < c.valores.size(); ++k) {
       if (c.valores[k] != 0) PonPresente(s[k], 0, prueba::Entero(c.valores[k]));
     }
+    for (int k : c.sin_elegir) s[k]->seleccionado = false;
     ld->n_fileset = static_cast<int32_t>(c.entradas.size());
     ld->p_fileset = NuevoRegistro<ENTRADA_FILESET>(c.entradas.size());
     for (std::size_t i = 0; i < c.entradas.size(); ++i) {

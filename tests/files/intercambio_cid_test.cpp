@@ -519,6 +519,8 @@ TEST_F(IntercambioCID, FileSetConversionsByEntry) {
       {1, "0800 001", false, "antes"}, {1, "08000x82", false, "antes"}, {1, "08000001\n", false, "antes"},
       {2, "00004020zz", true, "antes"}, {2, "AA0000004020", true, "antes"}, {2, "00004020 ", true, "antes"},
       {2, "0000 020", false, "antes"},
+      // Exactly four digits: one more, hexadecimal too, is no number either.
+      {1, "080000001", false, "antes"}, {1, "0800001F0", false, "antes"}, {2, "000000003", false, "antes"},
   };
   for (const Caso& c : a_valor) {
     SCOPED_TRACE(c.texto);

@@ -351,6 +351,39 @@ TEST_F(Transferencia, ARefusedSetIsRecordedAndItsValuesStayValid) {
   EXPECT_EQ(Imagen(2, 0, 1, 0), antes);
 }
 
+// A set one of whose values cannot be placed in the device's image (a value
+// shorter than its type) is not sent: it would carry the device's old value
+// in that place. No settings set (ASDU 65) nor change order follows its
+// request, the device keeps the set's other value too, and the send's record
+// says the table kept its values.
+TEST_F(Transferencia, ASetWithAValueThatCannotBePlacedIsNotSent) {
+  ArrancaMuestra();
+  struct Caso {
+    const char* nombre;
+    std::vector<uint8_t> valor;
+  };
+  const Caso casos[] = {
+      {"GEN_LONGITUD", {0x00, 0x40}},  // a real of two octets
+      {"RT_TENSION", {0x01}},          // a 32-bit number of one
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::vector<uint8_t> antes = Imagen(1, 0, 1, 0);
+    AsdusRecibidos();
+    Peticion p({"GEN_FREC", c.nombre});
+    p.Valor(0, Float(55.0f), ID_FLOAT);
+    p.Valor(1, c.valor, -1);
+    EXPECT_FALSE(p30().EnviaAjustes(1, p.id(), nullptr));
+    EXPECT_EQ(TiposRecibidos(), std::vector<int>{67});
+    EXPECT_EQ(Imagen(1, 0, 1, 0), antes);
+    EXPECT_EQ(p[1].valido, 0);
+    const ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+    EXPECT_EQ(envio.fallo, FALLO_ENVIO_OTRO);
+    ASSERT_EQ(envio.tablas.size(), 1u);
+    EXPECT_EQ(envio.tablas[0].estado, TABLA_SIN_CAMBIO);
+  }
+}
+
 TEST_F(Transferencia, SilenceEndsTheTransferWithTheLinkLost) {
   ArrancaMuestra();
   const std::vector<uint8_t> antes = Imagen(2, 0, 1, 0);

@@ -20,19 +20,25 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <iostream>
 #include <optional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +46,7 @@
 
 #include "app/arbol_sesiones.h"
 #include "app/cfg_sesion_dlg.h"
+#include "app/lote.h"
 #include "app/comando_oscilo_dlg.h"
 #include "model/predicados.h"
 #include "widgets/controles.h"
@@ -236,6 +243,53 @@ class Caminos : public prueba::MarcoConRele {
     EXPECT_TRUE(libre) << "the print job ended";
     if (libre) SemaforoImpresionHtml().Release();
     return fs::exists(pagina) ? prueba::LeeFichero(pagina) : "";
+  }
+
+  // The program run as a batch command ("Setara -app cli ..."), a process of
+  // its own in this test's home and folder, without a display: its exit
+  // code, -1 when it was killed or did not end within a minute.
+  int Lote(const std::vector<std::string>& argumentos) {
+    std::vector<std::string> args = {SETARA_PROGRAMA, "-app", "cli"};
+    args.insert(args.end(), argumentos.begin(), argumentos.end());
+    const fs::path run = Home() / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> entorno = {"PATH=/usr/bin:/bin", "HOME=" + Home().string(),
+                                        "SETARA_HOME=" + Home().string(), "XDG_RUNTIME_DIR=" + run.string(),
+                                        "LANG=es_ES.UTF-8"};
+    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
+    }
+    const fs::path salida = dir() / "lote_salida.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> a, e;
+      for (auto& t : args) a.push_back(t.data());
+      for (auto& t : entorno) e.push_back(t.data());
+      a.push_back(nullptr);
+      e.push_back(nullptr);
+      const int fd = ::open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0 || ::chdir(dir().c_str()) != 0) ::_exit(126);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::execve(a[0], a.data(), e.data());
+      ::_exit(127);
+    }
+    if (pid < 0) return -1;
+    int estado = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(pid, &estado, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > limite) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &estado, 0);
+        ADD_FAILURE() << "the batch run did not end";
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const int codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    if (codigo != 0) std::cerr << prueba::LeeFichero(salida);
+    return codigo;
   }
 
   std::optional<prueba::VariableEntorno> runtime_impresion_;
@@ -1681,6 +1735,87 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
     EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL))), 10.0f) << t;
   }
+}
+
+// ---- a chosen setting exported as a fileSet file, then checked and sent by a batch run --------
+
+// The second start signal chosen alone in the list of a live device and
+// saved in fileSet form: the start signals share one list in that form, so
+// the file holds the whole list, in its order, and the batch commands take
+// it. The same device (the batch's, at address 0) with its start signals
+// changed round: CHECKFILESET passes the file, and SENDSETTINGS puts every
+// signal back in its place.
+TEST_F(Caminos, AChosenSettingOfAMultiSignalListIsSavedWithTheWholeListAndTheBatchSendsItBack) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt", true));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+
+  // ARR_SEN_2 clicked in the list, the only row selected.
+  auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(l, nullptr);
+  NODO_AJUSTE* a = BuscaAjustePorAcronimo("ARR_SEN_2", ld->p_grp_ajs);
+  ASSERT_NE(a, nullptr);
+  const int fila = FilaAjuste(l, a);
+  ASSERT_GE(fila, 0);
+  l->scrollToItem(l->topLevelItem(fila));
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
+  ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
+  ASSERT_EQ(l->selectedItems().size(), 1);
+
+  // "Guardar": XML in fileSet form, the selected settings.
+  host().Clear();
+  platform::SettingsExportAnswer r;
+  r.path = (dir() / "seleccion.xml").string();
+  r.filter_index = 1;
+  r.table_mask = ~uint64_t{0};
+  r.choice = platform::kSettingsSelected;
+  r.overwrite = true;
+  r.fileset = true;
+  host().QueueExportSettingsAnswer(r);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+  EXPECT_EQ(Cajas(), "");
+  const std::string escrito = prueba::LeeFichero(r.path);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(escrito, m, std::regex("<setting intId=\"90\">\\s*<value>([^<]*)</value>"))) << escrito;
+  std::size_t ajustes = 0;
+  for (std::size_t p = escrito.find("<setting "); p != std::string::npos; p = escrito.find("<setting ", p + 1)) ++ajustes;
+  EXPECT_EQ(ajustes, 1u) << escrito;
+  const std::string lista = m[1];
+  EXPECT_EQ(std::count(lista.begin(), lista.end(), ','), 2) << lista;
+
+  // The device's three start signals (set 1, group 30, places 0 to 2, four
+  // octets each, "ESTADO xx xx ...") turned round: the same device with
+  // each signal moved one place.
+  const std::string antes = Pregunta("imagen 1 0 30 0");
+  ASSERT_GE(antes.size(), std::string("ESTADO ").size() + 12 * 3) << antes;
+  auto senial = [&](int k) { return antes.substr(std::string("ESTADO ").size() + 12 * k, 11); };
+  ASSERT_NE(senial(0), senial(1));
+  ASSERT_NE(senial(1), senial(2));
+  auto imagen_0 = [&] { return rele_->Pregunta("estado 0 imagen 1 0 30 0"); };
+  ASSERT_EQ(imagen_0(), antes);
+  std::string girado = "incluye " + Datos() + "/rele/sesion_LPDF7200.txt\n";
+  for (int k = 0; k < 3; ++k) girado += "ajuste 1 0 30 0 " + std::to_string(k) + " " + senial((k + 1) % 3) + "\n";
+  prueba::EscribeFichero(dir() / "girado.txt", girado);
+  ASSERT_TRUE(rele_->Orden("equipo 0 " + (dir() / "girado.txt").string()));
+  ASSERT_NE(imagen_0(), antes);
+
+  const fs::path resultado = dir() / "resultado.txt";
+  EXPECT_EQ(Lote({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", r.path, "-R", resultado.string()}),
+            kSalidaLoteBien);
+  EXPECT_EQ(prueba::LeeFichero(resultado), "[0] OK\r\n");
+  fs::remove(resultado);
+  EXPECT_EQ(Lote({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs_.string(), "-SETTINGSFILE", r.path, "-R",
+                  resultado.string()}),
+            kSalidaLoteBien)
+      << (fs::exists(resultado) ? prueba::LeeFichero(resultado) : "");
+  EXPECT_EQ(imagen_0(), antes);
 }
 
 // ---- road 9: installations over TLS, and a device of the other framing ---------

@@ -82,13 +82,15 @@ class MarcoConRele : public PruebaQt {
     return t;
   }
 
-  // The relay playing the sample device of the session file at address 1,
+  // The relay playing the sample device of the session file at address 1
+  // (and at address 0, where a batch run of the program looks, when asked),
   // and the sample installation aimed at it in the user's installations
   // folder, where "Instalaciones" opens.
-  void Rele(const std::string& sesion) {
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+  void Rele(const std::string& sesion, bool tambien_direccion_0 = false) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, tambien_direccion_0 ? "0,1" : "1");
     ASSERT_TRUE(rele_->Listo());
     ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/" + sesion));
+    if (tambien_direccion_0) ASSERT_TRUE(rele_->Orden("equipo 0 " + Datos() + "/rele/" + sesion));
     sbs_ = CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
   }
   // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
