@@ -2,6 +2,7 @@
 
 #include "platform/ui_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -526,6 +527,22 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
     lineas.push_back(nombre + ": " + estado);
   }
   return lineas;
+}
+
+void SumaPasadaAnterior(const ENVIO_TABLAS_AJUSTES& anterior) {
+  ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  for (const ENVIO_TABLAS_AJUSTES::Tabla& antes : anterior.tablas) {
+    auto t = std::find_if(envio.tablas.begin(), envio.tablas.end(),
+                          [&](const ENVIO_TABLAS_AJUSTES::Tabla& x) { return x.tabla == antes.tabla; });
+    if (t == envio.tablas.end()) {
+      envio.tablas.push_back(antes);
+      continue;
+    }
+    // The values are the same in every pass: once all of them are in, any
+    // later outcome leaves them in; a table the later pass left as it was
+    // holds what the earlier one gave it.
+    if (antes.estado == TABLA_NUEVA || t->estado == TABLA_SIN_CAMBIO) t->estado = antes.estado;
+  }
 }
 
 std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara, GRUPO_AJUSTES* ajustes) {
