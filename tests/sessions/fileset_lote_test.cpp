@@ -900,6 +900,32 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInTheWorkFolderWhenTheFi
   }
 }
 
+// A device that does not answer the reading of its values would not take
+// the send either: nothing is sent, and the line gives the true reason.
+TEST_F(FileSetEnRele, SendSettingsToADeviceThatCannotBeReadSendsNothing) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_mensaje_red = 300;
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_primer_caracter = 100;
+  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+  const std::string fichero = Fichero("mudo.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
+  const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
+  rele_->Registro();
+  ASSERT_TRUE(rele_->Orden("silencio siempre"));
+  EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  const std::vector<std::string> lineas = LineasUtf8(resultado_);
+  ASSERT_EQ(lineas.size(), 1u) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(lineas[0].rfind("No se pueden guardar los valores que el envío sustituye: no se pudieron leer del equipo (", 0),
+            0u)
+      << lineas[0];
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1), ordenes);
+  EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+  EXPECT_FALSE(fs::exists(dir() / "mudo_anterior.xml"));
+}
+
 // A device holding a value the profile refuses (out of its limits, a signal
 // it does not know) still takes the send that corrects it. That setting,
 // with whatever the file writes in the same element, stays out of the kept
