@@ -3,10 +3,7 @@
 // equal, and SENDSETTINGS of a file with changed values leaves them in the
 // test relay's device.
 
-#include <fcntl.h>
 #include <libxml/tree.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -780,60 +777,6 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
   EXPECT_EQ(ImagenesAjustes(*rele_), antes);
 }
 
-// A folder the superuser cannot write in either: mounted read only over
-// itself in this thread's own mount namespace (the process's comes back at
-// the end), or, for anybody else, closed by its mode. Empty motivo() when
-// it is in place.
-class CarpetaSoloLectura {
- public:
-  explicit CarpetaSoloLectura(const fs::path& carpeta) : carpeta_(carpeta) {
-    if (::geteuid() != 0) {
-      fs::permissions(carpeta_, fs::perms::owner_read | fs::perms::owner_exec);
-      modo_ = true;
-      return;
-    }
-    ns_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
-    cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (ns_ < 0 || cwd_ < 0) {
-      motivo_ = std::string("no mount namespace to come back to: ") + std::strerror(errno);
-      return;
-    }
-    if (::unshare(CLONE_NEWNS) != 0) {
-      motivo_ = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
-      return;
-    }
-    propio_ = true;
-    const std::string c = carpeta_.string();
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(c.c_str(), c.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, c.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-      motivo_ = std::string("read-only bind mount: ") + std::strerror(errno);
-    }
-  }
-  ~CarpetaSoloLectura() {
-    if (modo_) fs::permissions(carpeta_, fs::perms::owner_all);
-    if (propio_) {
-      EXPECT_EQ(::setns(ns_, CLONE_NEWNS), 0) << std::strerror(errno);
-      EXPECT_EQ(::fchdir(cwd_), 0);
-    }
-    if (ns_ >= 0) ::close(ns_);
-    if (cwd_ >= 0) ::close(cwd_);
-  }
-  CarpetaSoloLectura(const CarpetaSoloLectura&) = delete;
-  CarpetaSoloLectura& operator=(const CarpetaSoloLectura&) = delete;
-  const std::string& motivo() const { return motivo_; }
-  // The reason a file cannot be made there.
-  std::string razon() const { return std::strerror(modo_ ? EACCES : EROFS); }
-
- private:
-  fs::path carpeta_;
-  bool modo_ = false;
-  bool propio_ = false;
-  int ns_ = -1;
-  int cwd_ = -1;
-  std::string motivo_;
-};
-
 // A settings file whose folder takes no new file (a read-only share, a name
 // with no room for "_anterior") is sent all the same: the replaced values
 // go to the program's work folder, and a line says why and where. Sent
@@ -867,9 +810,9 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInTheWorkFolderWhenTheFi
     bool enviado = false;
     std::string razon = std::strerror(ENAMETOOLONG);
     {
-      std::unique_ptr<CarpetaSoloLectura> cerrada;
+      std::unique_ptr<prueba::CarpetaSoloLectura> cerrada;
       if (c.solo_lectura) {
-        cerrada = std::make_unique<CarpetaSoloLectura>(c.carpeta);
+        cerrada = std::make_unique<prueba::CarpetaSoloLectura>(c.carpeta);
         if (!cerrada->motivo().empty()) {
           std::cout << "[  SKIPPED ] " << c.nombre << ": " << cerrada->motivo() << "\n";
           continue;
