@@ -739,8 +739,8 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
                  : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
     if (!codigo.empty()) linea += Formato(TraduceFormato("; el intId %s queda fuera del fichero"), codigo.c_str());
     EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
+    // Unmarked, the writer leaves them out (they are marked again after).
     for (NODO_AJUSTE* m : mismos) {
-      if (m->seleccionado && std::find(marcados.begin(), marcados.end(), m) == marcados.end()) marcados.push_back(m);
       m->seleccionado = false;
       fuera.push_back(m);
     }
