@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -388,12 +390,16 @@ enum class ResultadoEnvioLista { kEnviado, kArrancandoIec, kFallido };
 // The request list sent. A refusal while the device's IEC 61850 side starts
 // is told apart: the same list goes again later. A failure is reported
 // (box, lines, the list emptied).
-ResultadoEnvioLista EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const std::string& guardado) {
+// A list sent again after an earlier pass (anterior) reports what each
+// table holds after both.
+ResultadoEnvioLista EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const std::string& guardado,
+                               const ENVIO_TABLAS_AJUSTES* anterior) {
   CRecEnv& rec = p_LD->rec_env;
   EnvioTablasAjustes() = {};
   const bool enviado = GetDeviceEnviaAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(),
                                              rec.recibidos(), nullptr, p_LD->clave_LD, SesionIntLD(p_LD));
-  const ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  if (anterior != nullptr) SumaPasadaAnterior(*anterior);
+  ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
   if (envio.fallo == FALLO_ENVIO_TOO && (BitTOOAsdu66(envio.codigo) & kTooArrancandoIec) != 0) {
     return ResultadoEnvioLista::kArrancandoIec;
   }
@@ -406,6 +412,15 @@ ResultadoEnvioLista EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resulta
   std::string detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
   if (texto == TEXTO_NO_SACAR) return ResultadoEnvioLista::kEnviado;
+  // A later pass that failed before its first table: the tables an earlier
+  // pass changed are told all the same.
+  const bool cambiadas = std::any_of(envio.tablas.begin(), envio.tablas.end(),
+                                     [](const ENVIO_TABLAS_AJUSTES::Tabla& t) { return t.estado != TABLA_SIN_CAMBIO; });
+  if (cambiadas) {
+    envio.fallo = FALLO_ENVIO_OTRO;
+    FinEnvioDetenido(p_LD, fichero_resultado, guardado);
+    return ResultadoEnvioLista::kFallido;
+  }
   if (!detalle.empty()) texto += (texto.empty() ? "" : ": ") + detalle;
   texto = EnUnaLinea(std::move(texto));
   FinEnvioFallido(p_LD, fichero_resultado, texto.empty() ? Traduce("Error, no se ha completado la tarea") : texto);
@@ -529,39 +544,137 @@ void RestauraCopiaPC(const CopiaPCAjuste& c) {
   a->bits_inv = c.bits_inv;
 }
 
-// A new file beside the settings file for the replaced values: "<name>_anterior.xml",
-// or with a number after it when that name is taken. It is created empty
-// here, so that no file of the user's is ever written over; empty when none
-// could be made (errno set, *intentado the last name tried).
-std::string ReservaFicheroAnterior(const std::string& fichero, std::string* intentado) {
-  const fs::path p(fichero);
-  const std::string base = (p.parent_path() / p.stem()).string() + "_anterior";
-  constexpr int kMaxIntentos = 1000;
-  for (int i = 1; i <= kMaxIntentos; ++i) {
-    const std::string nombre = i == 1 ? base + ".xml" : base + "_" + std::to_string(i) + ".xml";
+// The names the kept values take in a folder: "<name>_anterior.xml", then
+// with a number after it up to 1000, then with the date and time (and a
+// number when a send of the same second took that one): a folder full of
+// earlier files never stops a send.
+constexpr int kAnterioresNumerados = 1000;
+
+std::string FechaHoraNombre() {
+  const std::time_t ahora = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&ahora, &t);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%Y%m%d-%H%M%S", &t);
+  return texto;
+}
+
+// A new empty file for the kept values in one folder, so that no file of
+// anybody's is ever written over. Empty when the folder takes none: errno
+// set, *intentado the last name tried.
+std::string ReservaFicheroAnterior(const fs::path& carpeta, const std::string& nombre_base, std::string* intentado) {
+  const std::string raiz = (carpeta / nombre_base).string();
+  auto crea = [&](const std::string& nombre) {
     *intentado = nombre;
     const int fd = ::open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return nombre;
-    }
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  };
+  for (int i = 1; i <= kAnterioresNumerados; ++i) {
+    const std::string nombre = i == 1 ? raiz + "_anterior.xml" : raiz + "_anterior_" + std::to_string(i) + ".xml";
+    if (crea(nombre)) return nombre;
+    if (errno != EEXIST) return {};
+  }
+  const std::string fechada = raiz + "_anterior_" + FechaHoraNombre();
+  constexpr int kMismoSegundo = 1000;
+  for (int i = 1; i <= kMismoSegundo; ++i) {
+    const std::string nombre = i == 1 ? fechada + ".xml" : fechada + "_" + std::to_string(i) + ".xml";
+    if (crea(nombre)) return nombre;
     if (errno != EEXIST) return {};
   }
   errno = EEXIST;
   return {};
 }
 
+// The longest name of a settings file the work folder's kept file can take
+// whole: its longest suffix ("_anterior_<date>-<time>_1000.xml") still fits.
+std::string RaizCorta(std::string raiz) {
+  constexpr std::size_t kSufijo = 40;
+  constexpr std::size_t kMaximo = NAME_MAX - kSufijo;
+  if (raiz.size() <= kMaximo) return raiz;
+  std::size_t corte = kMaximo;
+  // Never inside a character of several octets.
+  while (corte > 0 && (static_cast<unsigned char>(raiz[corte]) & 0xC0) == 0x80) --corte;
+  raiz.resize(corte);
+  return raiz;
+}
+
+// The kept values written in one folder: the file's name, empty when the
+// folder could not take it (*motivo says why).
+std::string EscribeAnteriorEn(LOGICAL_DEVICE* p_LD, const fs::path& carpeta, const std::string& nombre_base,
+                              std::string* motivo) {
+  std::string intentado;
+  const std::string destino = ReservaFicheroAnterior(carpeta, nombre_base, &intentado);
+  const int error_reserva = errno;
+  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
+  if (!destino.empty() && GetDeviceExportaAjustesXML(destino.c_str(), XML_PLANTILLA, true, 0, p_LD, 0)) {
+    return destino;
+  }
+  *motivo = TextoFalloEscritura();
+  if (motivo->empty()) {
+    const std::string nombre = destino.empty() ? intentado : destino;
+    *motivo = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), nombre.c_str(),
+                      std::strerror(destino.empty() ? error_reserva : EIO));
+  }
+  if (!destino.empty()) ::unlink(destino.c_str());
+  return {};
+}
+
+// The program's own work folder.
+fs::path CarpetaTrabajoPrograma() {
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  return fs::path(cfg != nullptr && !Vacio(cfg->GetPathTmp()) ? std::string(cfg->GetPathTmp()) : DirectorioTrabajo());
+}
+
+// A value the device gave as octets, and as a number for a real setting.
+std::string TextoValorEquipo(const NODO_AJUSTE* a, const uint8_t* valor, int32_t tam) {
+  std::string texto;
+  for (int32_t i = 0; valor != nullptr && i < tam && i < 64; ++i) {
+    texto += Formato(i == 0 ? "%02x" : " %02x", valor[i]);
+  }
+  const bool real = a->tipo_aj == DFLOAT || a->tipo_aj == DFLOAT_CON_FAC || a->tipo_aj == DFACTOR_DE_FLOAT ||
+                    a->tipo_aj == DFLOAT_CON_UNIDBIT || a->tipo_aj == DFLOAT_CON_UNID3FASES;
+  if (real && valor != nullptr && tam == 4) texto += Formato(" = %g", static_cast<double>(LeeRealAjuste(valor)));
+  return texto;
+}
+
+// The settings the fileSet file writes in the same element as this one:
+// the setting itself, or every member of its multi-signal list.
+std::vector<NODO_AJUSTE*> AjustesDelMismoIntId(LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, std::string* codigo) {
+  std::vector<NODO_AJUSTE*> ajustes{a};
+  codigo->clear();
+  if (p_LD->p_fileset == nullptr) return ajustes;
+  auto campo = [](const char* c, std::size_t tam) { return std::string(c, strnlen(c, tam)); };
+  for (int32_t i = 0; i < p_LD->n_fileset && codigo->empty(); ++i) {
+    const ENTRADA_FILESET& e = p_LD->p_fileset[i];
+    if (campo(e.acro_ajuste, sizeof e.acro_ajuste) == a->acro_aju) *codigo = campo(e.codigo, sizeof e.codigo);
+  }
+  for (int32_t i = 0; i < p_LD->n_fileset && !codigo->empty(); ++i) {
+    const ENTRADA_FILESET& e = p_LD->p_fileset[i];
+    if (campo(e.codigo, sizeof e.codigo) != *codigo) continue;
+    NODO_AJUSTE* otro = BuscaAjustePorAcronimo(campo(e.acro_ajuste, sizeof e.acro_ajuste).c_str(), p_LD->p_grp_ajs);
+    if (otro != nullptr && std::find(ajustes.begin(), ajustes.end(), otro) == ajustes.end()) ajustes.push_back(otro);
+  }
+  return ajustes;
+}
+
 // Before anything is sent: the device's values of every setting the list
-// will change, in every table, read from it and kept as a fileSet file
-// beside the settings file, which one SENDSETTINGS puts back. The PC copies
-// and the list are as they were afterwards. False (with its line) when the
-// values could not be read or kept: then nothing may be sent.
+// will change, in every table, read from it and kept as a fileSet file,
+// which one SENDSETTINGS puts back; beside the settings file, or in the
+// program's work folder when that folder cannot take it (a line says so).
+// A value the profile does not accept (nor the program would send back)
+// leaves its setting out of the file, with a line that says which and why.
+// The PC copies and the list are as they were afterwards. False (with its
+// line) only when the device's values could not be read at all, or no
+// folder could take the file: then nothing may be sent.
 bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
                              const char* fichero_resultado, std::string* guardado) {
   CRecEnv& rec = p_LD->rec_env;
   GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
   std::vector<ElementoLista> envio;
   std::vector<CopiaPCAjuste> copias;
+  std::vector<NODO_AJUSTE*> marcados;
   MarcaSeleccionAjustes(p_LD, nullptr, true);
   for (int32_t i = 0; i < rec.ind_gen(); ++i) {
     envio.push_back(CopiaElemento(rec, i));
@@ -572,55 +685,99 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     bool reinicio = false;
     MarcaAjustePorAcronimo(raiz, acro.c_str(), 0, 1, &reinicio);
     copias.push_back(GuardaCopiaPC(a));
+    marcados.push_back(a);
   }
   auto restaura = [&]() {
     for (const CopiaPCAjuste& c : copias) RestauraCopiaPC(c);
+    for (NODO_AJUSTE* a : marcados) a->seleccionado = true;
     RehaceLista(rec, envio);
   };
 
   rec.Inicializa();
   PreparaPedirAjustes(raiz, &rec, mascara);
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
-  bool leido = rec.ind_gen() > 0 && GetDeviceLeerValorAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(),
-                                                              rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
-                                                              SesionIntLD(p_LD));
-  std::string fallido;
-  for (int32_t i = 0; leido && i < rec.ind_gen(); ++i) {
-    int tabla = 0;
-    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
-    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
-    // A value the PC copy would not hold as the device has it (one it
-    // refuses becomes the default there) would not put the device back.
-    if (rec.recibidos()[i] != 1 || a == nullptr ||
-        AlmacenaValorAjuste(a, true, rec.tam_datos()[i], tabla, rec.p_datos()[i], LOCAL) !=
-            ResultadoAlmacena::Valido) {
-      leido = false;
-      fallido = rec.p_acros()[i];
-    }
-  }
-  if (!leido) {
+  const bool leido = rec.ind_gen() > 0 && GetDeviceLeerValorAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(),
+                                                                    rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
+                                                                    SesionIntLD(p_LD));
+  bool alguno = false;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) alguno = alguno || rec.recibidos()[i] == 1;
+  // Nothing came: the link is down, and the send would fail as well.
+  if (!leido && !alguno) {
+    std::string texto;
+    std::string detalle;
+    TextoErrorProtocolo(p_LD, texto, detalle);
+    if (texto == TEXTO_NO_SACAR) texto.clear();
+    if (!detalle.empty()) texto += (texto.empty() ? "" : ": ") + detalle;
+    texto = EnUnaLinea(std::move(texto));
     std::string motivo = Traduce("no se pudieron leer del equipo");
-    if (!fallido.empty()) motivo += " (" + fallido + ")";
+    if (!texto.empty()) motivo += " (" + texto + ")";
     EscribeLineaEnFichero(fichero_resultado, TraduceFormato("No se pueden guardar los valores que el envío sustituye: %s"),
                           motivo.c_str());
     restaura();
     return false;
   }
-  std::string intentado;
-  const std::string destino = ReservaFicheroAnterior(junto_a, &intentado);
-  const int error_reserva = errno;
-  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
-  const bool escrito =
-      !destino.empty() && GetDeviceExportaAjustesXML(destino.c_str(), XML_PLANTILLA, true, 0, p_LD, 0);
-  restaura();
-  if (!escrito) {
-    std::string texto = TextoFalloEscritura();
-    if (texto.empty()) {
-      const std::string nombre = destino.empty() ? intentado : destino;
-      texto = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), nombre.c_str(),
-                      std::strerror(destino.empty() ? error_reserva : EIO));
+  // A value the PC copy would not hold as the device has it (one it refuses
+  // becomes the default there) would not put the device back: its setting
+  // stays out of the file, with the settings written in the same element.
+  std::vector<NODO_AJUSTE*> fuera;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    int tabla = 0;
+    const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
+    if (a == nullptr) continue;
+    const bool recibido = rec.recibidos()[i] == 1;
+    if (recibido && AlmacenaValorAjuste(a, true, rec.tam_datos()[i], tabla, rec.p_datos()[i], LOCAL) ==
+                        ResultadoAlmacena::Valido) {
+      continue;
     }
-    if (!destino.empty()) ::unlink(destino.c_str());
+    const std::string nombre = a->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), tabla + 1) : acro;
+    std::string codigo;
+    const std::vector<NODO_AJUSTE*> mismos = AjustesDelMismoIntId(p_LD, a, &codigo);
+    std::string linea =
+        recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
+                           nombre.c_str(), TextoValorEquipo(a, rec.p_datos()[i], rec.tam_datos()[i]).c_str())
+                 : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
+    if (!codigo.empty()) linea += Formato(TraduceFormato("; el intId %s queda fuera del fichero"), codigo.c_str());
+    EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
+    // Unmarked, the writer leaves them out (they are marked again after).
+    for (NODO_AJUSTE* m : mismos) {
+      m->seleccionado = false;
+      fuera.push_back(m);
+    }
+  }
+  const bool queda = std::any_of(marcados.begin(), marcados.end(), [&](NODO_AJUSTE* a) {
+    return std::find(fuera.begin(), fuera.end(), a) == fuera.end();
+  });
+  if (!queda) {
+    restaura();
+    return true;
+  }
+
+  // Beside the settings file; where that folder takes no new file (read
+  // only, full, a name too long), in the program's work folder.
+  const fs::path fichero(junto_a);
+  std::string motivo_junto;
+  std::string destino = EscribeAnteriorEn(p_LD, fichero.parent_path(), fichero.stem().string(), &motivo_junto);
+  std::string motivo_trabajo;
+  if (destino.empty()) {
+    const fs::path trabajo = CarpetaTrabajoPrograma();
+    std::error_code ec;
+    const bool misma = fs::equivalent(trabajo, fichero.parent_path().empty() ? fs::path(".") : fichero.parent_path(), ec);
+    if (!trabajo.empty() && !misma) {
+      fs::create_directories(trabajo, ec);
+      destino = EscribeAnteriorEn(p_LD, trabajo, RaizCorta(fichero.stem().string()), &motivo_trabajo);
+    }
+    if (!destino.empty()) {
+      EscribeLineaEnFichero(fichero_resultado,
+                            TraduceFormato("No se pueden guardar junto al fichero de ajustes los valores que el envío "
+                                           "sustituye (%s): se guardan en %s"),
+                            motivo_junto.c_str(), destino.c_str());
+    }
+  }
+  restaura();
+  if (destino.empty()) {
+    std::string texto = motivo_junto;
+    if (!motivo_trabajo.empty()) texto += "; " + motivo_trabajo;
     EscribeLineaEnFichero(fichero_resultado, TraduceFormato("No se pueden guardar los valores que el envío sustituye: %s"),
                           texto.c_str());
     return false;
@@ -710,10 +867,12 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // most the wait of a restart.
   Mask_TOO_asdu66() = 0;
   CIN_cambio_ajustes() = 0;
-  ResultadoEnvioLista r = EnviaLista(p_LD, fichero_resultado, guardado);
+  ResultadoEnvioLista r = EnviaLista(p_LD, fichero_resultado, guardado, nullptr);
   int segundos = 0;
   std::string puntos;
   while (r == ResultadoEnvioLista::kArrancandoIec) {
+    // What the passes so far left in each table.
+    const ENVIO_TABLAS_AJUSTES hasta_ahora = EnvioTablasAjustes();
     if (segundos >= kSegundosEsperaEquipo) {
       FinEnvioDetenido(p_LD, fichero_resultado, guardado);
       return false;
@@ -726,7 +885,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     }
     Mask_TOO_asdu66() = 0;
     CIN_cambio_ajustes() = 0;
-    r = EnviaLista(p_LD, fichero_resultado, guardado);
+    r = EnviaLista(p_LD, fichero_resultado, guardado, &hasta_ahora);
   }
   if (r != ResultadoEnvioLista::kEnviado) return false;
 

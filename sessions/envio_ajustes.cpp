@@ -2,6 +2,7 @@
 
 #include "platform/ui_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -528,6 +529,40 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
   return lineas;
 }
 
+void SumaPasadaAnterior(const ENVIO_TABLAS_AJUSTES& anterior) {
+  ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  for (const ENVIO_TABLAS_AJUSTES::Tabla& antes : anterior.tablas) {
+    auto t = std::find_if(envio.tablas.begin(), envio.tablas.end(),
+                          [&](const ENVIO_TABLAS_AJUSTES::Tabla& x) { return x.tabla == antes.tabla; });
+    if (t == envio.tablas.end()) {
+      envio.tablas.push_back(antes);
+      continue;
+    }
+    // The values are the same in every pass: once all of them are in, any
+    // later outcome leaves them in; a table the later pass left as it was
+    // holds what the earlier one gave it.
+    if (antes.estado == TABLA_NUEVA || t->estado == TABLA_SIN_CAMBIO) t->estado = antes.estado;
+  }
+}
+
+void SumaTandasAnteriores(const ENVIO_TABLAS_AJUSTES& anteriores) {
+  ENVIO_TABLAS_AJUSTES& envio = EnvioTablasAjustes();
+  for (const ENVIO_TABLAS_AJUSTES::Tabla& antes : anteriores.tablas) {
+    if (antes.estado == TABLA_SIN_CAMBIO) continue;
+    auto t = std::find_if(envio.tablas.begin(), envio.tablas.end(),
+                          [&](const ENVIO_TABLAS_AJUSTES::Tabla& x) { return x.tabla == antes.tabla; });
+    if (t == envio.tablas.end()) {
+      envio.tablas.push_back(antes);
+    } else if (t->estado == TABLA_SIN_CAMBIO) {
+      t->estado = TABLA_PARCIAL;
+    }
+  }
+  std::stable_sort(envio.tablas.begin(), envio.tablas.end(),
+                   [](const ENVIO_TABLAS_AJUSTES::Tabla& a, const ENVIO_TABLAS_AJUSTES::Tabla& b) {
+                     return a.tabla < b.tabla;
+                   });
+}
+
 std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara, GRUPO_AJUSTES* ajustes) {
   TrazaPrintf("ConstruyeMensajeError(), n_ajs_no_modif=%d, Mask_TOO_asdu66=%04X", n_ajs_no_modif, mascara);
   std::string texto = Formato(TraduceFormato("No se han modificado %d ajustes"), n_ajs_no_modif);
@@ -618,6 +653,8 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
 
   CRecEnv& rec = p_LD->rec_env;
   const bool kve = p_LD->tipo_equipo == TIPO_KVE;
+  // What the batches sent whole left in each table.
+  ENVIO_TABLAS_AJUSTES tandas_enviadas;
   for (int b = 0; b < NUM_TANDAS_AJUSTES; ++b) {
     const TANDA_AJUSTES& tanda = TandasAjustes()[b];
     rec.Inicializa();
@@ -636,8 +673,10 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
     EnvioTablasAjustes() = {};
     if (!EnviaLista(p_LD, estado.c_str())) {
       // The send stopped at its first failure: the box says why and what
-      // each table now holds. A device that refused is still answering:
-      // its copy is read again, so that the view shows what it holds.
+      // each table now holds, the earlier batches counted. A device that
+      // refused is still answering: its copy is read again, so that the
+      // view shows what it holds.
+      SumaTandasAnteriores(tandas_enviadas);
       const std::vector<std::string> informe = InformeEnvioTablas(p_LD);
       if (!informe.empty()) {
         std::string texto;
@@ -665,6 +704,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
       return false;
     }
     total += rec.ind_gen();
+    for (const ENVIO_TABLAS_AJUSTES::Tabla& t : EnvioTablasAjustes().tablas) tandas_enviadas.tablas.push_back(t);
     if (direccion_kve) {
       // The device answers at its new address only: the session ends.
       const platform::WindowHandle marco = platform::MainWindow();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "comms/segmentos_cp30.h"
 #include "model/nodos.h"
 #include "sessions/peticiones_equipo.h"
 
@@ -76,6 +77,16 @@ const char* MotivoRechazo(uint32_t bit);
 // why it stopped, then what each table it was to change now holds, one
 // translated line each; empty when it did not stop.
 std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD);
+// A send that goes again with the same values after an earlier pass: what
+// each table holds counts both. A table that took the values in an earlier
+// pass still holds them, whatever the later pass did with it; the reason is
+// the last pass's.
+void SumaPasadaAnterior(const ENVIO_TABLAS_AJUSTES& anterior);
+// A send in batches that stopped in a later batch: the tables the earlier
+// batches changed (each of them whole) count with what the last one left;
+// a table an earlier batch changed and the last did not holds part of the
+// values sent.
+void SumaTandasAnteriores(const ENVIO_TABLAS_AJUSTES& anteriores);
 // "No se han modificado %d ajustes" and one line per refusal bit of the mask.
 // With the settings tree, then the settings that still differ, by text and
 // acronym, those never sent saying so.

@@ -13,7 +13,9 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -517,9 +519,9 @@ class FileSetEnRele : public ConCapaXML {
     if (HasFatalFailure()) return;
     prueba::RegistraLPDF7200();
   }
-  LOGICAL_DEVICE* Abre() {
+  LOGICAL_DEVICE* Abre(const std::string& descripcion = kDatos + "/rele/sesion_LPDF7200.txt") {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
-    if (!rele_->Listo() || !rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt")) return nullptr;
+    if (!rele_->Listo() || !rele_->Orden("equipo 1 " + descripcion)) return nullptr;
     return AbreSesionRele();
   }
   // A new session on the relay, in place of the one open (as a new batch
@@ -734,8 +736,8 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
   }
 }
 
-// The kept values never replace a file: a name taken gets a number, and a
-// folder that cannot take the file sends nothing.
+// The kept values never replace a file: a name taken gets a number, and
+// when every numbered name is taken, the date and time.
 TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
@@ -752,41 +754,251 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
   EXPECT_TRUE(ImportaYEnviaAjustes(ld, nuevo.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
   EXPECT_EQ(ImagenesAjustes(*rele_), antes);
 
-  // A kept file that cannot be made: nothing is sent, and the line says
-  // which file and why. A folder closed to writing stops anybody but the
-  // superuser; a settings file whose name leaves no room for "_anterior"
-  // stops the superuser too.
+  // Every numbered name taken (a send scheduled for years): the next send
+  // still goes, its file named by the date and time.
+  for (int i = 2; i <= 1000; ++i) Fichero("uno_anterior_" + std::to_string(i) + ".xml", "de otro\n");
+  const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
+  fs::remove(resultado_);
+  ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_FALSE(fs::exists(resultado_)) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + 1);
+  std::vector<std::string> fechados;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir())) {
+    const std::string n = e.path().filename().string();
+    // uno_anterior_YYYYMMDD-HHMMSS.xml
+    if (n.size() == std::string("uno_anterior_20261214-213000.xml").size() && n.rfind("uno_anterior_", 0) == 0 &&
+        n[21] == '-') {
+      fechados.push_back(e.path().string());
+    }
+  }
+  ASSERT_EQ(fechados.size(), 1u);
+  EXPECT_EQ(IntIds(fechados[0]), std::vector<std::string>{"15"});
+  EXPECT_TRUE(ImportaYEnviaAjustes(ld, fechados[0].c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+}
+
+// A settings file whose folder takes no new file (a read-only share, a name
+// with no room for "_anterior") is sent all the same: the replaced values
+// go to the program's work folder, and a line says why and where. Sent
+// back, that file puts the device back.
+TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInTheWorkFolderWhenTheFilesFolderTakesNone) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+  const fs::path trabajo = cfg_->cfg().GetPathTmp();
   const std::string largo(NAME_MAX - 4, 'n');
   ASSERT_GT(largo.size() + std::string("_anterior.xml").size(), static_cast<std::size_t>(NAME_MAX));
+  const std::string ajustes = FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>");
   struct Caso {
+    const char* nombre;
     fs::path carpeta;
-    std::string nombre;
-    bool cerrada;
-    std::string razon;
+    std::string fichero;
+    bool solo_lectura;
   };
-  std::vector<Caso> casos = {{dir() / "larga", largo + ".xml", false, std::strerror(ENAMETOOLONG)}};
-  if (::geteuid() != 0) casos.push_back({dir() / "cerrada", "dos.xml", true, std::strerror(EACCES)});
+  const Caso casos[] = {
+      {"read-only folder", dir() / "compartida", "dos.xml", true},
+      {"name too long", dir() / "larga", largo + ".xml", false},
+  };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.carpeta.string());
+    SCOPED_TRACE(c.nombre);
     fs::create_directories(c.carpeta);
-    const std::string dentro = (c.carpeta / c.nombre).string();
-    prueba::EscribeFichero(dentro, FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
-    if (c.cerrada) fs::permissions(c.carpeta, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string dentro = (c.carpeta / c.fichero).string();
+    prueba::EscribeFichero(dentro, ajustes);
+    const std::string junto = (c.carpeta / (fs::path(c.fichero).stem().string() + "_anterior.xml")).string();
     fs::remove(resultado_);
-    rele_->Registro();
-    EXPECT_FALSE(ImportaYEnviaAjustes(ld, dentro.c_str(), resultado_.c_str()));
-    if (c.cerrada) fs::permissions(c.carpeta, fs::perms::owner_all);
-    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
-    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
-    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
-    EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+    const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
+    bool enviado = false;
+    std::string razon = std::strerror(ENAMETOOLONG);
+    {
+      std::unique_ptr<prueba::CarpetaSoloLectura> cerrada;
+      if (c.solo_lectura) {
+        cerrada = std::make_unique<prueba::CarpetaSoloLectura>(c.carpeta);
+        if (!cerrada->motivo().empty()) {
+          std::cout << "[  SKIPPED ] " << c.nombre << ": " << cerrada->motivo() << "\n";
+          continue;
+        }
+        razon = cerrada->razon();
+      }
+      enviado = ImportaYEnviaAjustes(ld, dentro.c_str(), resultado_.c_str());
+    }
     const std::vector<std::string> lineas = LineasUtf8(resultado_);
-    ASSERT_FALSE(lineas.empty());
-    const std::string kept = (c.carpeta / (fs::path(c.nombre).stem().string() + "_anterior.xml")).string();
-    EXPECT_EQ(lineas[0], "No se pueden guardar los valores que el envío sustituye: [1008] No se puede escribir el fichero " +
-                             kept + ": " + c.razon);
+    ASSERT_EQ(lineas.size(), 1u) << prueba::LeeFichero(resultado_);
+    const std::string no_junto = "[1008] No se puede escribir el fichero " + junto + ": " + razon;
     // Nothing left beside the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(c.carpeta), fs::directory_iterator()), 1);
+    EXPECT_TRUE(enviado) << prueba::LeeFichero(resultado_);
+    const std::string prefijo = "No se pueden guardar junto al fichero de ajustes los valores que el envío sustituye (" +
+                                no_junto + "): se guardan en ";
+    ASSERT_EQ(lineas[0].rfind(prefijo, 0), 0u) << lineas[0];
+    const fs::path guardado = lineas[0].substr(prefijo.size());
+    EXPECT_TRUE(fs::equivalent(guardado.parent_path(), trabajo)) << guardado;
+    EXPECT_EQ(guardado.filename().string().rfind(fs::path(c.fichero).stem().string().substr(0, 100), 0), 0u);
+    EXPECT_EQ(IntIds(guardado.string()), std::vector<std::string>{"15"});
+    EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + 1);
+    EXPECT_NE(ImagenesAjustes(*rele_)[1], antes[1]);
+    fs::remove(resultado_);
+    EXPECT_TRUE(ImportaYEnviaAjustes(ld, guardado.string().c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+    fs::remove(guardado);
+  }
+}
+
+// A device that does not answer the reading of its values would not take
+// the send either: nothing is sent, and the line gives the true reason.
+TEST_F(FileSetEnRele, SendSettingsToADeviceThatCannotBeReadSendsNothing) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_mensaje_red = 300;
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_primer_caracter = 100;
+  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+  const std::string fichero = Fichero("mudo.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
+  const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
+  rele_->Registro();
+  ASSERT_TRUE(rele_->Orden("silencio siempre"));
+  EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  const std::vector<std::string> lineas = LineasUtf8(resultado_);
+  ASSERT_EQ(lineas.size(), 1u) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(lineas[0].rfind("No se pueden guardar los valores que el envío sustituye: no se pudieron leer del equipo (", 0),
+            0u)
+      << lineas[0];
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1), ordenes);
+  EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+  EXPECT_FALSE(fs::exists(dir() / "mudo_anterior.xml"));
+}
+
+// A device holding a value the profile refuses (out of its limits, a signal
+// it does not know) still takes the send that corrects it. That setting,
+// with whatever the file writes in the same element, stays out of the kept
+// file, and a line says which value and why; the rest is kept and puts the
+// device back. With nothing left to keep no file is made.
+TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
+  std::string tablas = "<setting intId=\"15\">";
+  for (int t = 1; t <= 4; ++t) tablas += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
+  tablas += "</setting>";
+  const std::string longitud = "<setting intId=\"36\"><value>100</value></setting>";
+  const std::string lista = "<setting intId=\"90\"><value>04000101,04000102,00004020</value></setting>";
+  struct Caso {
+    const char* nombre;
+    std::string rele;  // the device's value, a line of its description
+    std::string ajustes;
+    std::string linea;
+    std::vector<std::string> guardados;  // the kept file's intIds; none: no file
+    int ordenes;
+  };
+  const Caso casos[] = {
+      {"Z2_T_FASES table 3 out of range", "ajuste 2 3 1 0 14 00 00 c7 42", longitud + tablas,
+       "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5); el "
+       "intId 15 queda fuera del fichero",
+       {"36"}, 5},
+      {"nothing else to keep", "ajuste 2 3 1 0 14 00 00 c7 42", tablas,
+       "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5); el "
+       "intId 15 queda fuera del fichero",
+       {}, 4},
+      {"ARR_SEN_2 an unknown signal", "ajuste 1 0 30 0 1 39 30 00 00", longitud + lista,
+       "No se guarda ARR_SEN_2: el equipo tiene un valor que el perfil no admite (39 30 00 00); el intId 90 queda "
+       "fuera del fichero",
+       {"36"}, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string sesion = (dir() / "sesion.txt").string();
+    prueba::EscribeFichero(sesion, "incluye " + kDatos + "/rele/sesion_LPDF7200.txt\n" + c.rele + "\n");
+    LOGICAL_DEVICE* ld = Abre(sesion);
+    ASSERT_NE(ld, nullptr) << Cajas();
+    const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+    const std::string fichero = Fichero("corrige.xml", FicheroLPDF7200(c.ajustes));
+    const std::string anterior = (dir() / "corrige_anterior.xml").string();
+    fs::remove(anterior);
+    fs::remove(resultado_);
+    const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
+    ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    EXPECT_EQ(LineasUtf8(resultado_), std::vector<std::string>{c.linea});
+    EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + static_cast<std::size_t>(c.ordenes));
+    // The device holds what the file gives.
+    LeeDelEquipo(ld);
+    NODO_AJUSTE* z2 = AjusteDe(ld, "Z2_T_FASES");
+    ASSERT_NE(z2, nullptr);
+    if (c.ajustes.find(tablas) != std::string::npos) {
+      for (int32_t t = 0; t < 4; ++t) EXPECT_FLOAT_EQ(Real(z2, t, REMOTO), 0.75f) << t;
+    }
+    if (c.guardados.empty()) {
+      EXPECT_FALSE(fs::exists(anterior));
+      continue;
+    }
+    ASSERT_TRUE(fs::is_regular_file(anterior));
+    EXPECT_EQ(IntIds(anterior), c.guardados);
+    // Sent back, the kept file puts back what it holds (the length of the
+    // line, in set 1) and nothing else.
+    const std::vector<std::string> despues = ImagenesAjustes(*rele_);
+    fs::remove(resultado_);
+    EXPECT_TRUE(ImportaYEnviaAjustes(ld, anterior.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    std::vector<std::string> esperadas = despues;
+    esperadas[4] = antes[4];
+    EXPECT_EQ(ImagenesAjustes(*rele_), esperadas);
+  }
+}
+
+// A device whose IEC 61850 side is starting refuses a set (TOO 209): the
+// whole list goes again 5 s later. Each table's line tells what the device
+// holds after every pass: table 1 took its values in the first pass and
+// holds them when a later pass stops, by another refusal or by the end of
+// the two minutes' wait.
+TEST_F(FileSetEnRele, SendSettingsTellsWhatEveryPassLeftInEachTable) {
+  std::string ajustes = "<setting intId=\"15\">";
+  const char* valores[] = {"1.11", "2.22", "3.33", "4.44"};
+  for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">" + valores[t - 1] + "</value>";
+  ajustes += "</setting>";
+  const std::string nuevos = "tiene los valores enviados";
+  const std::string viejos = "conserva sus valores anteriores";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> fallos;
+    std::string motivo;
+    uint32_t segundos;
+  };
+  const Caso casos[] = {
+      {"refused in the second pass",
+       {"tras 1 65 1 rechaza 1 65 209 1", "tras 1 65 2 rechaza 1 65 204 1"},
+       "El equipo rechazó ajustes: Ajustes fuera de rango (TOO=204)",
+       5},
+      {"starting for longer than the wait", {"tras 1 65 1 rechaza 1 65 209 1000"},
+       "El equipo rechazó ajustes: Arrancando IEC61850 (TOO=209)", 120},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    LOGICAL_DEVICE* ld = Abre();
+    ASSERT_NE(ld, nullptr) << Cajas();
+    const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+    const std::string fichero = Fichero("pasadas.xml", FicheroLPDF7200(ajustes));
+    const std::string anterior = (dir() / "pasadas_anterior.xml").string();
+    fs::remove(anterior);
+    fs::remove(resultado_);
+    for (const std::string& f : c.fallos) ASSERT_TRUE(rele_->Orden(f)) << f;
+    reloj_.Pausas();
+    const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
+    EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
+    const std::vector<uint32_t> pausas = reloj_.Pausas();
+    EXPECT_EQ(std::accumulate(pausas.begin(), pausas.end(), 0u) / 1000, c.segundos);
+    const std::vector<std::string> esperadas = {
+        c.motivo,
+        "Tabla 1: " + nuevos,
+        "Tabla 2: " + viejos,
+        "Tabla 3: " + viejos,
+        "Tabla 4: " + viejos,
+        "Los valores que el envío sustituye están guardados en " + anterior,
+    };
+    EXPECT_EQ(LineasUtf8(resultado_), esperadas);
+    ASSERT_TRUE(rele_->Orden("rechaza 1 65 209 0"));
+    // The relay: table 1 changed by the one change order it took, no other.
+    EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + 1);
+    const std::vector<std::string> despues = ImagenesAjustes(*rele_);
+    EXPECT_NE(despues[0], antes[0]);
+    for (std::size_t t = 1; t < despues.size(); ++t) EXPECT_EQ(despues[t], antes[t]) << t;
+    LeeDelEquipo(ld);
+    EXPECT_FLOAT_EQ(Real(AjusteDe(ld, "Z2_T_FASES"), 0, REMOTO), 1.11f);
   }
 }
 

@@ -1,8 +1,13 @@
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -91,6 +96,48 @@ VariableEntorno::VariableEntorno(const char* nombre, const char* valor) : nombre
 VariableEntorno::~VariableEntorno() {
   if (anterior_) ::setenv(nombre_.c_str(), anterior_->c_str(), 1);
   else ::unsetenv(nombre_.c_str());
+}
+
+CarpetaSoloLectura::CarpetaSoloLectura(const std::filesystem::path& carpeta) : carpeta_(carpeta) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) {
+    fs::permissions(carpeta_, fs::perms::owner_read | fs::perms::owner_exec);
+    modo_ = true;
+    return;
+  }
+  ns_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+  cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (ns_ < 0 || cwd_ < 0) {
+    motivo_ = std::string("no mount namespace to come back to: ") + std::strerror(errno);
+    return;
+  }
+  if (::unshare(CLONE_NEWNS) != 0) {
+    motivo_ = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    return;
+  }
+  propio_ = true;
+  const std::string c = carpeta_.string();
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(c.c_str(), c.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount(nullptr, c.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    motivo_ = std::string("read-only bind mount: ") + std::strerror(errno);
+  }
+}
+
+CarpetaSoloLectura::~CarpetaSoloLectura() {
+  if (modo_) std::filesystem::permissions(carpeta_, std::filesystem::perms::owner_all);
+  if (propio_) {
+    // Setting the namespace moves the thread to its root: the working
+    // folder comes back too.
+    EXPECT_EQ(::setns(ns_, CLONE_NEWNS), 0) << std::strerror(errno);
+    EXPECT_EQ(::fchdir(cwd_), 0) << std::strerror(errno);
+  }
+  if (ns_ >= 0) ::close(ns_);
+  if (cwd_ >= 0) ::close(cwd_);
+}
+
+std::string CarpetaSoloLectura::razon() const {
+  return std::strerror(modo_ ? EACCES : EROFS);
 }
 
 ConfiguracionPrueba::ConfiguracionPrueba() : directorio_trabajo_(DirectorioTrabajo()) {

@@ -65,6 +65,30 @@ class VariableEntorno {
   std::optional<std::string> anterior_;
 };
 
+// A folder the superuser cannot write in either: mounted read only over
+// itself in this thread's own mount namespace (what this thread starts
+// inherits it; the process's namespace comes back at the end), or, for
+// anybody else, closed by its mode. motivo() is empty when it is in place,
+// else says why it could not be (the test skips the case).
+class CarpetaSoloLectura {
+ public:
+  explicit CarpetaSoloLectura(const std::filesystem::path& carpeta);
+  ~CarpetaSoloLectura();
+  CarpetaSoloLectura(const CarpetaSoloLectura&) = delete;
+  CarpetaSoloLectura& operator=(const CarpetaSoloLectura&) = delete;
+  const std::string& motivo() const { return motivo_; }
+  // The system's reason a file cannot be made there.
+  std::string razon() const;
+
+ private:
+  std::filesystem::path carpeta_;
+  bool modo_ = false;
+  bool propio_ = false;
+  int ns_ = -1;
+  int cwd_ = -1;
+  std::string motivo_;
+};
+
 // An empty SETARA_HOME of its own on a Spanish system (LANG es_ES.UTF-8, no
 // LC_ALL nor LC_MESSAGES) for the life of the object.
 class HogarPrivado {

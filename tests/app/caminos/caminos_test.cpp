@@ -62,6 +62,7 @@
 #include "files/listados_ajustes.h"
 #include "files/listados_sucesos.h"
 #include "files/documentos_xml_fachada.h"
+#include "sessions/envio_ajustes.h"
 #include "sessions/equipos_simulados.h"
 #include "tests/views/settings/impresion_ajuste_prueba.h"
 #include "app/ventana_principal.h"
@@ -434,6 +435,51 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
     EXPECT_EQ(despues.at({2, 2, 1, 0}) != antes.at({2, 2, 1, 0}), c.ordenes == 2);
     EXPECT_EQ(cuenta_ordenes(), ordenes_antes + c.ordenes);
   }
+}
+
+// The window's send goes in batches: a setting that restarts the device
+// (I51_DIAL) first, the others after it. A batch refused after an earlier
+// one changed the same table: the box says the table holds part of the
+// values sent, as the relay does (its one change order, table 1 changed).
+TEST_F(Caminos, SendStoppedInALaterBatchCountsTheEarlierOnes) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  NODO_AJUSTE* dial = BuscaAjustePorAcronimo("I51_DIAL", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  ASSERT_NE(dial, nullptr);
+  ASSERT_TRUE(provoca_reset_en_HAZ(dial));
+  ASSERT_FALSE(provoca_reset_en_HAZ(z2));
+  ASSERT_TRUE(dial->tiene_tablas);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+  for (NODO_AJUSTE* a : {z2, dial}) {
+    auto* v = static_cast<uint8_t*>(DamePunteroValorAjuste(a, 0, LOCAL));
+    EscribeRealAjuste(v, LeeRealAjuste(v) == 0.5f ? 0.6f : 0.5f);
+    ActualizaDiferenciaAjuste(a, 0);
+    ASSERT_NE(a->bits_diff & 1u, 0u) << a->acro_aju;
+  }
+  const Imagenes antes = ImagenesRele();
+  const std::size_t ordenes_antes = rele_->OrdenesCambioAjustes(1).size();
+  ASSERT_TRUE(rele_->Orden("tras 1 120 1 rechaza 1 65 1 1"));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
+  const std::string cajas = Cajas();
+  EXPECT_NE(cajas.find("El equipo rechazó ajustes: Acceso denegado (TOO=1)\nTabla 1: tiene parte de los valores "
+                       "enviados"),
+            std::string::npos)
+      << cajas;
+  EXPECT_EQ(cajas.find("conserva sus valores anteriores"), std::string::npos) << cajas;
+  const Imagenes despues = ImagenesRele();
+  std::size_t cambiadas = 0;
+  for (const auto& [clave, img] : antes) cambiadas += despues.at(clave) != img ? 1 : 0;
+  EXPECT_EQ(cambiadas, 1u);
+  EXPECT_NE(despues.at({2, 1, 1, 0}), antes.at({2, 1, 1, 0}));
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes_antes + 1);
 }
 
 // ---- road 1b: a settings file opened over the device's values, then sent ---------

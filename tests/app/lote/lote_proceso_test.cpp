@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -156,10 +157,16 @@ class LoteProceso : public prueba::PruebaConEntorno {
 
   // The relay playing the sample line protection at address 0, the address
   // a batch run opens, and the sample installation pointing at it.
-  fs::path ReleConEquipo() {
+  // Lines of its own after the sample device's description, when given.
+  fs::path ReleConEquipo(const std::string& lineas = "") {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "0");
     EXPECT_TRUE(rele_->Listo());
-    EXPECT_TRUE(rele_->Orden("equipo 0 " + kDatos + "/rele/sesion_LPDF7200.txt"));
+    std::string descripcion = kDatos + "/rele/sesion_LPDF7200.txt";
+    if (!lineas.empty()) {
+      descripcion = (dir() / "sesion_propia.txt").string();
+      prueba::EscribeFichero(descripcion, "incluye " + kDatos + "/rele/sesion_LPDF7200.txt\n" + lineas + "\n");
+    }
+    EXPECT_TRUE(rele_->Orden("equipo 0 " + descripcion));
     return prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), trabajo_);
   }
 
@@ -880,6 +887,80 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
     EXPECT_EQ(ImagenesZonas(*rele_), antes);
     EXPECT_EQ(rele_->Pregunta("estado 0 imagen 1 0 1 0"), general);
     fs::remove(trabajo_ / "f_anterior_anterior.xml");
+  }
+}
+
+// Keeping the values a send replaces never stops the send: a device
+// holding a value out of the profile's limits (Z2_T_FASES table 3 = 99.5)
+// takes the file that corrects it, and a settings file on a read-only share
+// is sent with the replaced values in the program's work folder. Either
+// way a line says what was not kept where, the run ends "[0] OK" with exit
+// 0, and the relay holds the file's values after its change orders.
+TEST_F(LoteProceso, SendSettingsGoesWhateverBecomesOfTheReplacedValues) {
+  std::string ajustes = "<setting intId=\"15\">";
+  for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
+  ajustes += "</setting>";
+  const std::string fichero = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                              "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                              ajustes + "\n</vantor_Settings>\n</fileSetVANTOR>\n";
+  struct Caso {
+    const char* nombre;
+    std::string rele;
+    bool solo_lectura;
+  };
+  const Caso casos[] = {
+      {"a device value out of range", "ajuste 2 3 1 0 14 00 00 c7 42", false},
+      {"a read-only share", "", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path sbs = ReleConEquipo(c.rele);
+    const fs::path carpeta = trabajo_ / "aprobados";
+    fs::create_directories(carpeta);
+    prueba::EscribeFichero(carpeta / "corrige.xml", fichero);
+    fs::remove(trabajo_ / "r.txt");
+    const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+    Ejecucion e;
+    std::string razon;
+    {
+      std::unique_ptr<prueba::CarpetaSoloLectura> cerrada;
+      if (c.solo_lectura) {
+        cerrada = std::make_unique<prueba::CarpetaSoloLectura>(carpeta);
+        if (!cerrada->motivo().empty()) {
+          std::cout << "[  SKIPPED ] " << c.nombre << ": " << cerrada->motivo() << "\n";
+          continue;
+        }
+        razon = cerrada->razon();
+      }
+      e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                   (carpeta / "corrige.xml").string(), "-R", "r.txt"});
+    }
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "r.txt");
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
+    ASSERT_EQ(lineas.size(), 2u) << prueba::LeeFichero(trabajo_ / "r.txt");
+    EXPECT_EQ(lineas[1], "[0] OK");
+    if (c.solo_lectura) {
+      const std::string prefijo = "The values the send replaces cannot be saved beside the settings file ([1008] Cannot "
+                                  "write the file " + (carpeta / "corrige_anterior.xml").string() + ": " + razon +
+                                  "): they are saved in ";
+      ASSERT_EQ(lineas[0].rfind(prefijo, 0), 0u) << lineas[0];
+      const fs::path guardado = lineas[0].substr(prefijo.size());
+      EXPECT_TRUE(fs::equivalent(guardado.parent_path(), Tmp())) << guardado;
+      EXPECT_TRUE(fs::is_regular_file(guardado));
+      EXPECT_FALSE(fs::exists(carpeta / "corrige_anterior.xml"));
+    } else {
+      EXPECT_EQ(lineas[0],
+                "Not kept: Z2_T_FASES, table 3: the device holds a value the profile does not accept (00 00 c7 42 = "
+                "99.5); intId 15 is left out of the file");
+      EXPECT_FALSE(fs::exists(carpeta / "corrige_anterior.xml"));
+    }
+    // Four tables, four change orders; every table holds 0.75 in the relay.
+    EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + 4);
+    for (const std::string& imagen : ImagenesZonas(*rele_)) {
+      EXPECT_NE(imagen.find(HexReal(0.75f)), std::string::npos) << imagen;
+      EXPECT_EQ(imagen.find("00 00 c7 42"), std::string::npos) << imagen;
+    }
+    fs::remove_all(carpeta);
   }
 }
 
