@@ -97,7 +97,9 @@ TEST(LineaComandos, EveryPasswordIsBlottedOutOfTheArguments) {
     linea.AnalizaArgumentos(static_cast<int>(textos.size()), punteros.data());
     EXPECT_EQ(std::vector<std::string>(textos.begin() + 1, textos.end()), c.quedan);
     EXPECT_EQ(Texto(linea.GetClave()), Texto(c.clave));
-    if (c.quedan.back() == "GETMEAS") EXPECT_EQ(Texto(linea.GetComando()), "GETMEAS");
+    if (c.quedan.back() == "GETMEAS") {
+      EXPECT_EQ(Texto(linea.GetComando()), "GETMEAS");
+    }
   }
 }
 
