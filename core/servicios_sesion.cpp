@@ -18,11 +18,22 @@ namespace {
 constexpr std::size_t kTamBufferLinea = 8192;  // text, CR LF and terminator
 constexpr off_t kTamMaximoFichero = 0x100000;
 
+// Opened without waiting: a FIFO nobody reads fails at once (ENXIO) instead
+// of holding the run up or swallowing its lines; the writes then wait as
+// usual for a slow reader.
 int AbreParaAnadir(const char* fichero) {
   int fd;
   do {
-    fd = ::open(fichero, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    fd = ::open(fichero, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fd;
+  const int estado = ::fcntl(fd, F_GETFL);
+  if (estado < 0 || ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
   return fd;
 }
 
@@ -87,15 +98,13 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     return;
   }
   struct stat datos;
-  // Only a file of its own is started again: a device stays as it is.
-  if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size > kTamMaximoFichero) {
+  // Only a file of its own is started again: a device stays as it is. It is
+  // emptied in place, so that a symbolic link named as the file stays a link.
+  if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size > kTamMaximoFichero &&
+      ::ftruncate(fd, 0) != 0) {
+    AnotaFallo(fichero, errno);
     ::close(fd);
-    ::unlink(fichero);
-    fd = AbreParaAnadir(fichero);
-    if (fd < 0) {
-      AnotaFallo(fichero, errno);
-      return;
-    }
+    return;
   }
   const char* p = linea.data();
   std::size_t quedan = linea.size();
