@@ -239,7 +239,9 @@ TEST_F(Fichero, HexSectionsGoOnlyToARegularFile) {
     if (pid == 0) ::_exit(lib.PasarFicheroAHexadecimal("datos.bin", salida) == salida ? 0 : 1);
     const std::optional<int> estado = prueba::EsperaProceso(pid, std::chrono::seconds(30));
     EXPECT_TRUE(estado.has_value()) << "the call did not end";
-    if (estado) EXPECT_TRUE(WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0);
+    if (estado) {
+      EXPECT_TRUE(WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0);
+    }
   }
   EXPECT_EQ(prueba::LeeFichero("real.txt"), "previo\r\n[{CFG_BRIMWELL]\r\n2\r\n0102\r\n[}CFG_BRIMWELL]\r\n");
   EXPECT_TRUE(fs::is_symlink("a_real"));
