@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -430,10 +429,6 @@ bool Lote::InformaFalloResultado() {
 }
 
 int Lote::Ejecuta() {
-  // A reader of a result FIFO that goes away fails the lines that follow
-  // (EPIPE), and the run says so, instead of ending the program in the middle
-  // of its command.
-  std::signal(SIGPIPE, SIG_IGN);
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   Idioma();
   // Nothing is done that the result file could not tell.

@@ -1,6 +1,8 @@
 #include "core/servicios_sesion.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,7 +99,7 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     AnotaFallo(fichero, errno);
     return;
   }
-  struct stat datos;
+  struct stat datos {};
   // Only a file of its own is started again: a device stays as it is. It is
   // emptied in place, so that a symbolic link named as the file stays a link.
   if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size > kTamMaximoFichero &&
@@ -106,6 +108,14 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     ::close(fd);
     return;
   }
+  // A FIFO whose reader has gone fails the line (EPIPE) instead of ending
+  // the program: the signal is held back for this write and then dropped.
+  const bool fifo = S_ISFIFO(datos.st_mode);
+  sigset_t tubo;
+  sigset_t anterior;
+  sigemptyset(&tubo);
+  sigaddset(&tubo, SIGPIPE);
+  if (fifo) ::pthread_sigmask(SIG_BLOCK, &tubo, &anterior);
   const char* p = linea.data();
   std::size_t quedan = linea.size();
   int error = 0;
@@ -118,6 +128,14 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     }
     p += n;
     quedan -= static_cast<std::size_t>(n);
+  }
+  if (fifo) {
+    if (error == EPIPE) {
+      const struct timespec ya = {0, 0};
+      while (::sigtimedwait(&tubo, nullptr, &ya) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) AnotaFallo(fichero, error);
