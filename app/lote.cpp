@@ -61,7 +61,7 @@ class Lote {
 
  private:
   void Idioma();
-  void PreparaResultado();
+  bool PreparaResultado();
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
   bool TamanoAdmitido(const char* path, const char* nombre = nullptr);
@@ -78,7 +78,17 @@ class Lote {
   CLineaComandos& linea_;
   TarsyCfg& cfg_;
   std::string resultado_;
+  // A FIFO named as the result is held open for writing for the whole run,
+  // so that its reader sees the end of the lines only when the run ends.
+  int fifo_resultado_ = -1;
 };
+
+// Why a destination is refused, for its line: "not a regular file" for a
+// device, a FIFO, a socket or a folder, else the system's reason.
+std::string MotivoDestino(int rechazo) {
+  if (rechazo == ENOTSUP || rechazo == EISDIR) return Traduce("no es un fichero regular");
+  return std::strerror(rechazo);
+}
 
 void Lote::Idioma() {
   cfg_.SetIdioma(IdiomaLote(linea_.GetIdioma()));
@@ -86,18 +96,31 @@ void Lote::Idioma() {
   if (!InicTraductor(cfg_.GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
 }
 
-void Lote::PreparaResultado() {
+// False, with the failure noted for InformaFalloResultado, when the result
+// file can take no line: a FIFO nobody reads.
+bool Lote::PreparaResultado() {
   resultado_ = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
   if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
-  // An old result goes; a folder of that name is no result and stays.
-  // Only a file of its own or a link is deleted: a device named as the
-  // result (/dev/null) stays.
-  std::error_code ec;
-  const std::filesystem::file_status estado = std::filesystem::symlink_status(resultado_, ec);
-  if (!ec && (std::filesystem::is_regular_file(estado) || std::filesystem::is_symlink(estado))) {
-    std::filesystem::remove(resultado_, ec);
-  }
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
+  // An old result goes: the file of that name or, through a symbolic link,
+  // the file the link names (the link stays, and the first line makes that
+  // file again). A device the user names as the result (/dev/null) is the
+  // user's choice and stays, as a folder, which is no result, does.
+  std::string destino;
+  int rechazo = 0;
+  if (platform::ResolveReplaceDestination(resultado_, &destino, &rechazo)) {
+    std::error_code ec;
+    std::filesystem::remove(destino, ec);
+    return true;
+  }
+  struct stat datos {};
+  if (rechazo != ENOTSUP || ::stat(resultado_.c_str(), &datos) != 0 || !S_ISFIFO(datos.st_mode)) return true;
+  // Opened without waiting: with nobody reading, the lines would be lost.
+  fifo_resultado_ = ::open(resultado_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fifo_resultado_ >= 0) return true;
+  const int error = errno;
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{resultado_, error != 0 ? error : EIO};
+  return false;
 }
 
 // False, with its line, for an input file over the size limit: it is refused
@@ -191,8 +214,9 @@ bool Lote::CaminoFicheros() {
     // A destination that is not a regular file is never renamed over.
     int rechazo = 0;
     if (!platform::ResolveReplaceDestination(file_path, nullptr, &rechazo)) {
-      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede escribir el fichero %s: %s"),
-                            file_path, std::strerror(rechazo));
+      EscribeLineaEnFichero(resultado_.c_str(), "%s: %s",
+                            Formato(TraduceFormato("[1008] Unreachable write destination file %s"), file_path).c_str(),
+                            MotivoDestino(rechazo).c_str());
       return false;
     }
     if (TarsyCfg::CompruebaEscritura(file_path) < 0) {
@@ -392,8 +416,12 @@ bool Lote::Termina() {
 bool Lote::InformaFalloResultado() {
   const FalloEscrituraLinea fallo = PrimerFalloEscrituraLinea();
   if (fallo.error == 0) return false;
+  struct stat datos {};
+  const bool fifo = ::stat(fallo.fichero.c_str(), &datos) == 0 && S_ISFIFO(datos.st_mode);
+  const std::string motivo =
+      fifo && (fallo.error == ENXIO || fallo.error == EPIPE) ? Traduce("ningún proceso lee la FIFO") : std::strerror(fallo.error);
   const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
-                                    fallo.fichero.c_str(), std::strerror(fallo.error));
+                                    fallo.fichero.c_str(), motivo.c_str());
   TrazaPrintf("%s", texto.c_str());
   std::fprintf(stderr, "%s\n", texto.c_str());
   std::fflush(stderr);
@@ -403,10 +431,15 @@ bool Lote::InformaFalloResultado() {
 int Lote::Ejecuta() {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   Idioma();
-  PreparaResultado();
-  const char* comando = linea_.GetComando();
-  bool bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();
+  // Nothing is done that the result file could not tell.
+  bool bien = PreparaResultado();
+  if (bien) {
+    const char* comando = linea_.GetComando();
+    bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();
+  }
   if (!Termina()) bien = false;
+  if (fifo_resultado_ >= 0) ::close(fifo_resultado_);
+  fifo_resultado_ = -1;
   if (InformaFalloResultado()) bien = false;
   TrazaPrintf("Fin del comando: %s", bien ? "bien" : "fallo");
   return bien ? kSalidaLoteBien : kSalidaLoteFallo;

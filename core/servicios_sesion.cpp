@@ -1,6 +1,8 @@
 #include "core/servicios_sesion.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +20,22 @@ namespace {
 constexpr std::size_t kTamBufferLinea = 8192;  // text, CR LF and terminator
 constexpr off_t kTamMaximoFichero = 0x100000;
 
+// Opened without waiting: a FIFO nobody reads fails at once (ENXIO) instead
+// of holding the run up or swallowing its lines; the writes then wait as
+// usual for a slow reader.
 int AbreParaAnadir(const char* fichero) {
   int fd;
   do {
-    fd = ::open(fichero, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    fd = ::open(fichero, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fd;
+  const int estado = ::fcntl(fd, F_GETFL);
+  if (estado < 0 || ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
   return fd;
 }
 
@@ -86,17 +99,23 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     AnotaFallo(fichero, errno);
     return;
   }
-  struct stat datos;
-  // Only a file of its own is started again: a device stays as it is.
-  if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size > kTamMaximoFichero) {
+  struct stat datos {};
+  // Only a file of its own is started again: a device stays as it is. It is
+  // emptied in place, so that a symbolic link named as the file stays a link.
+  if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_size > kTamMaximoFichero &&
+      ::ftruncate(fd, 0) != 0) {
+    AnotaFallo(fichero, errno);
     ::close(fd);
-    ::unlink(fichero);
-    fd = AbreParaAnadir(fichero);
-    if (fd < 0) {
-      AnotaFallo(fichero, errno);
-      return;
-    }
+    return;
   }
+  // A FIFO whose reader has gone fails the line (EPIPE) instead of ending
+  // the program: the signal is held back for this write and then dropped.
+  const bool fifo = S_ISFIFO(datos.st_mode);
+  sigset_t tubo;
+  sigset_t anterior;
+  sigemptyset(&tubo);
+  sigaddset(&tubo, SIGPIPE);
+  if (fifo) ::pthread_sigmask(SIG_BLOCK, &tubo, &anterior);
   const char* p = linea.data();
   std::size_t quedan = linea.size();
   int error = 0;
@@ -109,6 +128,14 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     }
     p += n;
     quedan -= static_cast<std::size_t>(n);
+  }
+  if (fifo) {
+    if (error == EPIPE) {
+      const struct timespec ya = {0, 0};
+      while (::sigtimedwait(&tubo, nullptr, &ya) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) AnotaFallo(fichero, error);

@@ -12,8 +12,10 @@ bool SonDistintasMAC(const uint8_t a[6], const uint8_t b[6]);
 bool EsMenorOIgualMAC(const uint8_t a[6], const uint8_t b[6]);
 
 // Appends one formatted line (Windows-1252, at most 8,189 bytes of text) and
-// CR LF to the file, creating it when missing; a file that has grown beyond
-// 1 MiB is started again. With an empty name the line goes to the trace; a
+// CR LF to the file (through a symbolic link, the file it names), creating it
+// when missing; a file that has grown beyond 1 MiB is started again. A FIFO
+// nobody reads fails the line at once (ENXIO) rather than holding it. With an
+// empty name the line goes to the trace; a
 // line that cannot be written is lost, and the first such failure is kept
 // (PrimerFalloEscrituraLinea) for the caller to report.
 void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attribute__((format(printf, 2, 3)));

@@ -1,5 +1,6 @@
 #include "platform/replace_destination.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,39 @@ bool ResolveReplaceDestination(const std::string& path, std::string* target, int
   }
   if (target != nullptr) *target = current;
   return true;
+}
+
+int OpenRegularForWriting(const std::string& path, int flags, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  std::string target;
+  if (!ResolveReplaceDestination(path, &target, error)) return -1;
+  // Not following a link and not waiting: a link, FIFO or device put there
+  // since the look is refused instead of being followed, waited on or written.
+  const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+  int fd = -1;
+  do {
+    fd = ::open(target.c_str(), mode | (flags & (O_TRUNC | O_APPEND)), 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // A FIFO without a reader, or a link, that appeared meanwhile.
+    *error = errno == ENXIO || errno == ELOOP ? ENOTSUP : errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+    ::close(fd);
+    return -1;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    *error = errno;
+    ::close(fd);
+    return -1;
+  }
+  *error = 0;
+  return fd;
 }
 
 }  // namespace platform

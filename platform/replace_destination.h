@@ -17,4 +17,14 @@ namespace platform {
 // that the rename stays on one file system.
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error);
 
+// Opens for writing in place the file ResolveReplaceDestination resolves the
+// path to (through symbolic links, the file they name; created with 0666 less
+// the umask when missing), with O_TRUNC or O_APPEND as `flags` asks; the
+// descriptor is close-on-exec and blocking. -1, with the reason in *error,
+// for what ResolveReplaceDestination refuses: a device, a FIFO or a folder is
+// never opened, so that no device receives the bytes and a FIFO nobody reads
+// never holds the caller up; what appears at the resolved path meanwhile is
+// refused the same way.
+int OpenRegularForWriting(const std::string& path, int flags, int* error);
+
 }  // namespace platform

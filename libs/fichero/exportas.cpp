@@ -102,11 +102,10 @@ FICHERO_EXPORTA char* PasarFicheroAHexadecimal(const char* path_entrada, const c
     } else if (l == Lectura::kSinMemoria) {
       Mensaje("", kSinMemoria);
     } else if (path_salida != nullptr) {
-      const std::string seccion = SeccionHex(bytes);
-      if (std::FILE* fp = std::fopen(path_salida, "ab")) {
-        std::fwrite(seccion.data(), 1, seccion.size(), fp);
-        std::fclose(fp);
-      }
+      // Only a regular file takes the section: a device, a FIFO or a folder
+      // there is left as it was, and a FIFO nobody reads never holds the
+      // call up.
+      AnadeAFichero(path_salida, SeccionHex(bytes));
     }
   } catch (const std::bad_alloc&) {
     Mensaje("", kSinMemoria);

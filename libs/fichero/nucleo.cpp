@@ -104,6 +104,24 @@ bool EscribeFichero(const std::string& path, std::string_view bytes) {
   return bien;
 }
 
+bool AnadeAFichero(const std::string& path, std::string_view bytes) {
+  const int fd = platform::OpenRegularForWriting(path, O_APPEND, nullptr);
+  if (fd < 0) return false;
+  bool bien = true;
+  std::size_t hecho = 0;
+  while (hecho < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      bien = false;
+      break;
+    }
+    hecho += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) bien = false;
+  return bien;
+}
+
 char* CopiaTexto(std::string_view texto) {
   char* p = static_cast<char*>(std::malloc(texto.size() + 1));
   if (p == nullptr) return nullptr;

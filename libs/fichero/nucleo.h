@@ -26,6 +26,11 @@ Lectura LeeFichero(const char* path, std::string& bytes);
 // Replaces (or creates) path with the bytes through a temporary file of the
 // same folder renamed at the end, so a failure never leaves half a file.
 bool EscribeFichero(const std::string& path, std::string_view bytes);
+// Adds the bytes at the end of path, created when missing. As with
+// EscribeFichero, a device, a FIFO or a folder at the path is refused and left
+// as it was (a FIFO nobody reads never holds the call up); through a symbolic
+// link the file it names gets the bytes.
+bool AnadeAFichero(const std::string& path, std::string_view bytes);
 
 // A copy in memory the caller releases with free(); null when none can be had.
 char* CopiaTexto(std::string_view texto);

@@ -115,13 +115,13 @@ TEST(Complejos, ElementaryFunctions) {
 }
 
 // The death test reads the child's error stream: the child sends its
-// standard output there and its own error stream to /dev/null, so only a
-// message on standard output is seen.
+// standard output there and its own error stream to a scratch file, so only
+// a message on standard output is seen.
 void SalidaAlFlujoDeErrores() {
   std::fflush(stdout);
   std::fflush(stderr);
   const int errores = dup(STDERR_FILENO);
-  std::FILE* nulo = std::fopen("/dev/null", "w");
+  std::FILE* nulo = std::tmpfile();
   if (errores < 0 || nulo == nullptr) return;
   dup2(fileno(nulo), STDERR_FILENO);
   dup2(errores, STDOUT_FILENO);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +59,16 @@ TEST_F(LineaEnFichero, FileBeyondOneMebibyteStartsAgain) {
   prueba::EscribeFichero(fichero_, std::string(0x100001, 'a'));
   EscribeLineaEnFichero(fichero_.c_str(), "%s", "nueva");
   EXPECT_EQ(prueba::LeeFichero(fichero_), "nueva\r\n");
+
+  // Named through a symbolic link, the file the link names starts again and
+  // the link stays.
+  const std::filesystem::path enlace = dir() / "enlace.txt";
+  std::filesystem::create_symlink(fichero_, enlace);
+  prueba::EscribeFichero(fichero_, std::string(0x100001, 'a'));
+  EscribeLineaEnFichero(enlace.c_str(), "%s", "otra");
+  EXPECT_TRUE(std::filesystem::is_symlink(enlace));
+  EXPECT_EQ(std::filesystem::file_size(fichero_), 6u);
+  EXPECT_EQ(prueba::LeeFichero(fichero_).substr(0, 8), "otra\r\n");
 }
 
 TEST_F(LineaEnFichero, OverlongLineIsCutToItsBuffer) {
@@ -87,12 +99,17 @@ TEST_F(LineaEnFichero, TheFirstLineThatCannotBeWrittenIsKept) {
     int error;
   };
   std::filesystem::create_directories(dir() / "carpeta");
+  // A FIFO nobody reads fails at once instead of swallowing the line.
+  ASSERT_EQ(::mkfifo((dir() / "fifo").c_str(), 0600), 0);
   std::vector<Caso> casos = {
       {(dir() / "no_existe" / "r.txt").string(), ENOENT},
       {(dir() / "carpeta").string(), EISDIR},
+      {(dir() / "fifo").string(), ENXIO},
   };
-  const bool lleno = prueba::HayDispositivoLleno();
-  if (lleno) casos.push_back({"/dev/full", ENOSPC});  // the disk is full
+  // A full disk: a full device made in the test's folder.
+  const std::string lleno = (dir() / "lleno").string();
+  const std::string sin_lleno = prueba::CreaDispositivo(lleno, prueba::Dispositivo::kLleno);
+  if (sin_lleno.empty()) casos.push_back({lleno, ENOSPC});
   const std::string otro_fallo = (dir() / "tampoco" / "r.txt").string();
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fichero);
@@ -104,8 +121,8 @@ TEST_F(LineaEnFichero, TheFirstLineThatCannotBeWrittenIsKept) {
     EXPECT_EQ(PrimerFalloEscrituraLinea().error, c.error);
   }
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
-  if (!lleno) GTEST_SKIP() << "/dev/full is not a character device: the full disk was not tried";
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  if (!sin_lleno.empty()) GTEST_SKIP() << "the full disk was not tried: " << sin_lleno;
+  EXPECT_TRUE(std::filesystem::is_character_file(lleno));
 }
 
 }  // namespace

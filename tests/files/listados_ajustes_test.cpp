@@ -532,7 +532,10 @@ TEST_F(ListadosXLS, AFileThatCannotBeWrittenIsTold) {
 // A write that fails once the file is open (a full disk) is told as a file
 // that cannot be opened is, by both writers.
 TEST_F(ListadosXLS, AWriteThatFailsIsTold) {
-  if (!prueba::HayDispositivoLleno()) GTEST_SKIP() << "/dev/full is not a character device: no full disk to write to";
+  // A full device made in the test's folder stands for the full disk.
+  const fs::path lleno = dir() / "lleno";
+  const std::string sin_lleno = prueba::CreaDispositivo(lleno, prueba::Dispositivo::kLleno);
+  if (!sin_lleno.empty()) GTEST_SKIP() << "no full disk to write to: " << sin_lleno;
   const struct {
     int tipo;
     const char* caja;
@@ -543,7 +546,7 @@ TEST_F(ListadosXLS, AWriteThatFailsIsTold) {
     HEXPORT h;
     h.tablas_exportar = 0xF;
     h.sobreescribir = 0;  // appended: the device itself is never replaced
-    h.path_export = "/dev/full";
+    h.path_export = lleno.string();
     for (NODO_AJUSTE* a : {f1, f2, f3, e1, t1, l1}) a->seleccionado = true;
     if (c.tipo == TIPO_SQL) {
       ExportaAjustesSQL(ld->p_grp_ajs, &h, c.tipo);

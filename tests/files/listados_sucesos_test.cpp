@@ -188,7 +188,8 @@ TEST_F(ListadosSucesos, SpreadsheetTextSkipsUnknownEventsAndIsWindows1252WithCrL
 }
 
 TEST_F(ListadosSucesos, SqlScriptLoadsInSqliteWithEveryEventAndItsQuotesIntact) {
-  if (std::system("sqlite3 -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 not installed";
+  std::string version;
+  if (prueba::EjecutaHerramienta({"sqlite3", "-version"}, &version) != 0) GTEST_SKIP() << "sqlite3 not installed";
   struct Caso {
     const char* nombre;
     int n_mags;
@@ -228,7 +229,7 @@ TEST_F(ListadosSucesos, SqlScriptLoadsInSqliteWithEveryEventAndItsQuotesIntact) 
     EXPECT_EQ(salida, "3|21|LPDF_72_00\nDisparo de O'Donnell en línea\n2024-03-10 09:20:05.250\n") << salida;
     // SQLite's text is UTF-8: every text reads back through a client that
     // takes nothing else.
-    if (std::system("python3 --version > /dev/null 2>&1") != 0) continue;
+    if (prueba::EjecutaHerramienta({"python3", "--version"}, &version) != 0) continue;
     std::vector<std::string> filas;
     ASSERT_EQ(prueba::ConsultaSqliteUtf8(base.string(), "SELECT * FROM events ORDER BY Stamp", &filas), 0) << filas.at(0);
     ASSERT_EQ(filas.size(), 3u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "platform/replace_destination.h"
 #include "tests/support/id_unico.h"
+#include "tests/support/test_support.h"
 
 namespace SETARA_ID_UNICO {
 
@@ -39,13 +42,18 @@ class ReplaceDestination : public ::testing::Test {
   fs::path dir_;
 };
 
-// Every replacing write goes through one check: a path that is a device, a
-// FIFO or a folder (named straight or through links) is refused with its
-// reason and stays as it was; a link stays a link and the file it names, or
-// the missing file a dangling link names, gets the bytes.
+// Every replacing write goes through one check, and every write in place
+// opens its file through it: a path that is a device, a FIFO or a folder
+// (named straight or through links) is refused with its reason and stays as it
+// was, the device unwritten and a FIFO nobody reads never waited on; a link
+// stays a link and the file it names, or the missing file a dangling link
+// names, gets the bytes. The device is a null device made in the test's
+// folder, watched for writes.
 TEST_F(ReplaceDestination, RefusesWhatIsNotARegularFileAndWritesThroughLinks) {
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-  fs::create_symlink("/dev/null", dir_ / "nulo");
+  const std::string sin_dispositivo = prueba::CreaDispositivo(dir_ / "nulo", prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(dir_ / "nulo");
+  fs::create_symlink("nulo", dir_ / "a_nulo");
   fs::create_symlink("fifo", dir_ / "a_fifo");
   fs::create_symlink("a_fifo", dir_ / "a_a_fifo");
   fs::create_symlink("sub", dir_ / "a_carpeta");
@@ -60,12 +68,16 @@ TEST_F(ReplaceDestination, RefusesWhatIsNotARegularFileAndWritesThroughLinks) {
     int error;            // 0: written
     const char* escrito;  // the file that holds the bytes
   };
-  const Caso casos[] = {
-      {"nulo", ENOTSUP, nullptr},       {"fifo", ENOTSUP, nullptr},      {"a_fifo", ENOTSUP, nullptr},
+  std::vector<Caso> casos = {
+      {"fifo", ENOTSUP, nullptr},       {"a_fifo", ENOTSUP, nullptr},
       {"a_a_fifo", ENOTSUP, nullptr},   {"sub", EISDIR, nullptr},        {"a_carpeta", EISDIR, nullptr},
       {"bucle_a", ELOOP, nullptr},      {"a_real", 0, "sub/real"},       {"sub/otro", 0, "sub/real"},
       {"colgante", 0, "sub/nuevo"},     {"nuevo", 0, "nuevo"},
   };
+  if (sin_dispositivo.empty()) {
+    casos.push_back({"nulo", ENOTSUP, nullptr});
+    casos.push_back({"a_nulo", ENOTSUP, nullptr});
+  }
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     const std::string path = (dir_ / c.nombre).string();
@@ -83,10 +95,30 @@ TEST_F(ReplaceDestination, RefusesWhatIsNotARegularFileAndWritesThroughLinks) {
     EXPECT_EQ(fs::weakly_canonical(destino), fs::weakly_canonical(dir_ / c.escrito));
     EXPECT_EQ(Lee(dir_ / c.escrito), c.nombre);
   }
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // Written in place, appended to or started again.
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string("in place ") + c.nombre);
+    const std::string path = (dir_ / c.nombre).string();
+    for (const int modo : {O_APPEND, O_TRUNC}) {
+      const std::string antes = c.escrito != nullptr ? Lee(dir_ / c.escrito) : "";
+      int error = -1;
+      const int fd = platform::OpenRegularForWriting(path, modo, &error);
+      EXPECT_EQ(fd >= 0, c.error == 0);
+      EXPECT_EQ(error, c.error);
+      if (fd < 0) continue;
+      EXPECT_EQ(::write(fd, "+", 1), 1);
+      ::close(fd);
+      if (c.escrito == nullptr) continue;
+      EXPECT_EQ(Lee(dir_ / c.escrito), modo == O_APPEND ? antes + "+" : "+");
+    }
+  }
+  if (sin_dispositivo.empty()) {
+    EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir_ / "nulo")));
+  }
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir_ / "fifo")));
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir_ / "sub")));
-  for (const char* enlace : {"nulo", "a_fifo", "a_a_fifo", "a_carpeta", "a_real", "sub/otro", "colgante"}) {
+  for (const char* enlace : {"a_nulo", "a_fifo", "a_a_fifo", "a_carpeta", "a_real", "sub/otro", "colgante"}) {
     EXPECT_TRUE(fs::is_symlink(dir_ / enlace)) << enlace;
   }
   // Nothing is left beside the refused paths.
@@ -94,6 +126,7 @@ TEST_F(ReplaceDestination, RefusesWhatIsNotARegularFileAndWritesThroughLinks) {
     EXPECT_EQ(e.path().filename().string().find(".XXXXXX"), std::string::npos) << e.path();
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ set -euo pipefail
 ROOT="$1"
 CASO="$2"
 T="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$T"' EXIT
+trap 'kill $(jobs -p) 2>"$T/kill" || true; rm -rf "$T"' EXIT
 
 mkdir -p "$T/repo/scripts" "$T/bin" "$T/repo/build/release/app"
 cp "$ROOT/scripts/run.sh" "$ROOT/scripts/install-deps.sh" "$T/repo/scripts/"
@@ -85,7 +85,7 @@ case "$CASO" in
     SETARA_ESPERA_APT=60 "$T/repo/scripts/run.sh" >"$T/salida" 2>&1 &
     corre=$!
     for _ in $(seq 200); do
-      grep -q "Waiting for the package manager" "$T/salida" 2>/dev/null && break
+      grep -qs "Waiting for the package manager" "$T/salida" && break
       sleep 0.05
     done
     [ ! -e "$T/apt" ] || falla "apt-get ran with the lock held"

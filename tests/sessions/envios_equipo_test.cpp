@@ -569,9 +569,10 @@ class FicherosCompactos : public EnviosEnVivo {
     prueba::EscribeFichero(dir() / "destino" / "Map.bin", "mapa");
     fs::remove(dir() / "destino" / "s.cid");
     const std::vector<std::string> args{SCLMERGE_PROGRAMA, cpt, "e.cid", "s.cid", "Map.bin"};
+    const fs::path salida = dir() / "sclmerge_salida.txt";
     const pid_t pid = fork();
     if (pid == 0) {
-      const int fd = open("/dev/null", O_WRONLY);
+      const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (chdir((dir() / "destino").c_str()) != 0 || fd < 0 || dup2(fd, 1) < 0) _exit(120);
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

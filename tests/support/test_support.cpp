@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
@@ -72,9 +78,66 @@ void EscribeFichero(const std::filesystem::path& path, std::string_view contenid
   f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
 }
 
-bool HayDispositivoLleno() {
-  std::error_code error;
-  return std::filesystem::is_character_file("/dev/full", error);
+std::optional<int> EsperaProceso(pid_t pid, std::chrono::seconds limite) {
+  const auto fin = std::chrono::steady_clock::now() + limite;
+  int estado = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &estado, WNOHANG);
+    if (r == pid) return estado;
+    if (r < 0 && errno != EINTR) return std::nullopt;
+    if (std::chrono::steady_clock::now() > fin) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &estado, 0);
+  return std::nullopt;
+}
+
+std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo) {
+  // The kernel's memory devices keep their numbers on every Linux system.
+  const dev_t numero = tipo == Dispositivo::kNulo ? makedev(1, 3) : makedev(1, 7);
+  if (::mknod(path.c_str(), S_IFCHR | 0666, numero) != 0) {
+    return "no device node can be made here (" + std::string(std::strerror(errno)) + ")";
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const std::string motivo = "a device node made here does not open (" + std::string(std::strerror(errno)) + ")";
+    ::unlink(path.c_str());
+    return motivo;
+  }
+  const ssize_t escrito = ::write(fd, "x", 1);
+  const int error = errno;
+  ::close(fd);
+  if (tipo == Dispositivo::kNulo ? escrito == 1 : escrito < 0 && error == ENOSPC) return {};
+  ::unlink(path.c_str());
+  return "the device node made here does not act as the device it stands for";
+}
+
+VigiaEscritura::VigiaEscritura(const std::filesystem::path& path) {
+  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0 || ::inotify_add_watch(fd_, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+    motivo_ = "no watch on " + path.string() + " (" + std::strerror(errno) + ")";
+  }
+}
+
+VigiaEscritura::~VigiaEscritura() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool VigiaEscritura::Escrito() {
+  if (!motivo_.empty()) return false;
+  bool escrito = false;
+  alignas(struct inotify_event) char bloque[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd_, bloque, sizeof bloque);
+    if (n <= 0) break;
+    for (ssize_t p = 0; p < n;) {
+      const auto* e = reinterpret_cast<const struct inotify_event*>(bloque + p);
+      if ((e->mask & (IN_MODIFY | IN_CLOSE_WRITE)) != 0) escrito = true;
+      p += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
+    }
+  }
+  return escrito;
 }
 
 void EscribeWindows(const std::filesystem::path& path, const std::string& utf8) {

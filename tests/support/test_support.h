@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,10 +34,37 @@ void EscribeFichero(const std::filesystem::path& path, std::string_view contenid
 // as CR LF; its folder is created.
 void EscribeWindows(const std::filesystem::path& path, const std::string& utf8);
 
-// Whether /dev/full is the device where every write fails for lack of room.
-// Where it is missing or a plain file, a full-disk case cannot be shown (and
-// writing there would fill a file): the test says so with GTEST_SKIP.
-bool HayDispositivoLleno();
+// Waits for a child process, at most `limite`: a program or call that
+// should never wait for anybody and has not ended by then is killed, and the
+// answer is none. Else the wait status, as waitpid gives it.
+std::optional<int> EsperaProceso(pid_t pid, std::chrono::seconds limite);
+
+// A character device made at `path`, in the test's own folder, so that no
+// test writes toward a node under /dev: kNulo takes every write (as the null
+// device does), kLleno fails every write for lack of room (as the full device
+// does). Empty when the node was made and behaves so; else why not (making
+// device nodes needs the privilege to; a file system mounted without devices
+// opens none), for the test to say with GTEST_SKIP.
+enum class Dispositivo { kNulo, kLleno };
+std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo);
+
+// Watches a path (a device node made in the test's own folder, say) from
+// its making on: Escrito() tells whether anybody opened it to write or wrote
+// into it since the last call. Motivo() is empty when the watch is in place,
+// else why not, for GTEST_SKIP.
+class VigiaEscritura {
+ public:
+  explicit VigiaEscritura(const std::filesystem::path& path);
+  ~VigiaEscritura();
+  VigiaEscritura(const VigiaEscritura&) = delete;
+  VigiaEscritura& operator=(const VigiaEscritura&) = delete;
+  const std::string& Motivo() const { return motivo_; }
+  bool Escrito();
+
+ private:
+  int fd_ = -1;
+  std::string motivo_;
+};
 
 // A folder of its own under the system's temporary folder, removed with the
 // object.

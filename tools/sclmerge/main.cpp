@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kUso = "Parameters: original.CPT original.CID destination.CID Map.bin\n";
 
 void EscribeResultado(int resultado) {
-  FILE* f = std::fopen("Result_sclmerge.txt", "wt");
+  FILE* f = AbreSalida("Result_sclmerge.txt");
   if (f == nullptr) return;
   std::fprintf(f, "%d", resultado);
   std::fclose(f);

@@ -1,11 +1,21 @@
 #include "registro.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/replace_destination.h"
 
 namespace {
 
+constexpr const char* kFicheroLog = "_sclmerge_Log.txt";
+
 FILE* g_log = nullptr;
+bool g_log_fallido = false;  // the log could not be opened: the run goes on without it
 bool g_activo = true;
 
 // At most maximo characters of the formatted text.
@@ -31,9 +41,27 @@ void Imprime(const std::string& texto) {
 
 void FijaRegistroActivo(bool activo) { g_activo = activo; }
 
+FILE* AbreSalida(const char* nombre) {
+  int error = 0;
+  const int fd = platform::OpenRegularForWriting(nombre, O_TRUNC, &error);
+  FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (f == nullptr) {
+    if (fd >= 0) {
+      error = errno;
+      ::close(fd);
+    }
+    std::fprintf(stderr, "%s: %s\n", nombre,
+                 error == ENOTSUP || error == EISDIR ? "not a regular file" : std::strerror(error));
+  }
+  return f;
+}
+
 void EscribeLog(const std::string& texto) {
   if (!g_activo) return;
-  if (g_log == nullptr) g_log = std::fopen("_sclmerge_Log.txt", "wt");
+  if (g_log == nullptr && !g_log_fallido) {
+    g_log = AbreSalida(kFicheroLog);
+    g_log_fallido = g_log == nullptr;
+  }
   if (g_log == nullptr) return;
   std::fwrite(texto.data(), 1, texto.size(), g_log);
   std::fflush(g_log);
@@ -42,6 +70,7 @@ void EscribeLog(const std::string& texto) {
 void CierraLog() {
   if (g_log != nullptr) std::fclose(g_log);
   g_log = nullptr;
+  g_log_fallido = false;
 }
 
 void RegistraError(const char* formato, ...) {

@@ -1,9 +1,17 @@
 #pragma once
 // The merge tool's three kinds of log line. The log file "_sclmerge_Log.txt"
 // opens in the current folder at the first write and stays open for the run;
-// when it cannot be created the run goes on without it.
+// when it cannot be created the run goes on without it. Like the result
+// file, it is written only as a regular file (or through a link to one): a
+// device, a FIFO or a folder of that name is left as it was.
 
+#include <cstdio>
 #include <string>
+
+// The tool's own output file of that name, created or truncated for writing,
+// or, when it is not a regular file (through links) or cannot be opened, none,
+// with that said on standard error. A FIFO nobody reads never holds it up.
+FILE* AbreSalida(const char* nombre);
 
 // "!ERROR!:" and at most 120 characters of text: standard output and log.
 void RegistraError(const char* formato, ...) __attribute__((format(printf, 1, 2)));

@@ -216,7 +216,8 @@ class Caminos : public prueba::MarcoConRele {
     runtime_impresion_.emplace("XDG_RUNTIME_DIR", CarpetaCerrojoImpresion().c_str());
     const fs::path abiertos = dir() / "abiertos";
     const fs::path visor = dir() / "visor";
-    prueba::EscribeFichero(visor, "#!/bin/sh\nn=$(cat '" + abiertos.string() + "' 2>/dev/null | wc -l)\ncp \"$1\" '" +
+    const std::string a = "'" + abiertos.string() + "'";
+    prueba::EscribeFichero(visor, "#!/bin/sh\nn=0\n[ -f " + a + " ] && n=$(wc -l < " + a + ")\ncp \"$1\" '" +
                                       dir().string() + "/impreso'$n.html\nprintf '%s\\n' \"$1\" >> '" +
                                       abiertos.string() + "'\n");
     ::chmod(visor.c_str(), 0755);

@@ -773,9 +773,12 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
   const std::string carpeta = kDatos + "/pruebas/fileset/";
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   rele_->Registro();
-  const std::pair<const char*, const char*> rechazados[] = {{"valor_malo.xml", "res.txt"},
-                                                            {"fuera_de_rango.xml", "res.txt"},
-                                                            {"fuera_de_rango.xml", "/dev/null"}};
+  // A result that swallows every line: a null device made in the work folder.
+  const std::string nulo = (trabajo_ / "nulo").string();
+  const std::string sin_nulo = prueba::CreaDispositivo(nulo, prueba::Dispositivo::kNulo);
+  std::vector<std::pair<const char*, std::string>> rechazados = {{"valor_malo.xml", "res.txt"},
+                                                                 {"fuera_de_rango.xml", "res.txt"}};
+  if (sin_nulo.empty()) rechazados.push_back({"fuera_de_rango.xml", nulo});
   for (const auto& [fichero, resultado] : rechazados) {
     SCOPED_TRACE(std::string(fichero) + " " + resultado);
     fs::remove(trabajo_ / "res.txt");
@@ -786,7 +789,7 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
     const std::vector<int> tipos = rele_->TiposAsduRecibidos();
     EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 65), 0) << testing::PrintToString(tipos);
     EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 120), 0) << testing::PrintToString(tipos);
-    if (std::string(resultado) != "res.txt") continue;
+    if (resultado != "res.txt") continue;
     // The value's line names its table as the file does (sGrp 1).
     const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
     ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
@@ -798,7 +801,9 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
         << lineas[0];
     EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
   }
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  if (sin_nulo.empty()) {
+    EXPECT_TRUE(fs::is_character_file(nulo));
+  }
   struct Caso {
     const char* nombre;
     const char* orden;
@@ -828,6 +833,7 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
     const std::string orden(c.orden);
     ASSERT_TRUE(rele_->Orden(orden.substr(0, orden.rfind(' ')) + " 0"));
   }
+  if (!sin_nulo.empty()) GTEST_SKIP() << "a null device as the result was not tried: " << sin_nulo;
 }
 
 // A fault after the second change order of a five-table send (the settings
@@ -1201,9 +1207,17 @@ TEST_F(LoteProceso, AResultFileThatCannotBeWrittenFailsTheRun) {
     std::string resultado;
     std::string razon;
   };
-  std::vector<Caso> casos = {{(trabajo_ / "fichero" / "res.txt").string(), std::strerror(ENOTDIR)}};
-  const bool lleno = prueba::HayDispositivoLleno();
-  if (lleno) casos.push_back({"/dev/full", std::strerror(ENOSPC)});
+  // A FIFO nobody reads, named straight or through a link, fails at once:
+  // it would swallow the lines.
+  ASSERT_EQ(::mkfifo((trabajo_ / "fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("fifo.txt", trabajo_ / "a_fifo.txt");
+  std::vector<Caso> casos = {{(trabajo_ / "fichero" / "res.txt").string(), std::strerror(ENOTDIR)},
+                             {(trabajo_ / "fifo.txt").string(), "no process reads the FIFO"},
+                             {(trabajo_ / "a_fifo.txt").string(), "no process reads the FIFO"}};
+  // A full disk: a full device made in the work folder.
+  const std::string lleno = (trabajo_ / "lleno").string();
+  const std::string sin_lleno = prueba::CreaDispositivo(lleno, prueba::Dispositivo::kLleno);
+  if (sin_lleno.empty()) casos.push_back({lleno, std::strerror(ENOSPC)});
   // A folder without write permission stops anybody but the superuser.
   if (::geteuid() != 0) {
     fs::create_directories(trabajo_ / "solo_lectura");
@@ -1218,16 +1232,93 @@ TEST_F(LoteProceso, AResultFileThatCannotBeWrittenFailsTheRun) {
       std::vector<std::string> args = {"-MODEL", "LPDF7200", "-R", c.resultado};
       args.insert(args.end(), orden.begin(), orden.end());
       SCOPED_TRACE(testing::PrintToString(args));
+      fs::remove(trabajo_ / "nuevo.xml");
       const Ejecucion e = Ejecuta(args);
       EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
       EXPECT_NE(e.salida.find("Cannot write the result file " + c.resultado + ": " + c.razon), std::string::npos)
           << e.salida;
+      // Against a FIFO nobody reads the command is not run at all.
+      if (fs::is_fifo(c.resultado)) {
+        EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+      }
     }
   }
   if (::geteuid() != 0) fs::permissions(trabajo_ / "solo_lectura", fs::perms::owner_all, fs::perm_options::replace);
-  if (!lleno) GTEST_SKIP() << "/dev/full is not a character device: the full disk was not tried";
+  // The FIFO stays, and nothing was done that the result could not tell.
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(trabajo_ / "fifo.txt")));
+  EXPECT_TRUE(fs::is_symlink(trabajo_ / "a_fifo.txt"));
+  if (!sin_lleno.empty()) GTEST_SKIP() << "the full disk was not tried: " << sin_lleno;
   // The device stays a device.
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_character_file(lleno));
+}
+
+// A result file named through a symbolic link is written through it, as
+// every other output: the link stays, and the file it names (or the missing
+// file a dangling link names) holds the run's lines alone, the old ones gone.
+// A device the user names as the result, through a link too, gets the lines
+// and stays a device.
+TEST_F(LoteProceso, AResultNamedThroughALinkIsWrittenThroughIt) {
+  fs::create_directories(trabajo_ / "sub");
+  prueba::EscribeFichero(trabajo_ / "sub" / "viejo.txt", "linea vieja\r\n");
+  fs::create_symlink("sub/viejo.txt", trabajo_ / "enlace.txt");
+  fs::create_symlink("sub/nuevo.txt", trabajo_ / "colgante.txt");
+  const std::string sin_nulo = prueba::CreaDispositivo(trabajo_ / "nulo", prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(trabajo_ / "nulo");
+  fs::create_symlink("nulo", trabajo_ / "a_nulo.txt");
+  struct Caso {
+    const char* resultado;
+    const char* fichero;  // the file that holds the lines; null: the device
+  };
+  std::vector<Caso> casos = {{"enlace.txt", "sub/viejo.txt"}, {"colgante.txt", "sub/nuevo.txt"}};
+  if (sin_nulo.empty()) casos.push_back({"a_nulo.txt", nullptr});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.resultado);
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                 kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", c.resultado});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_TRUE(fs::is_symlink(trabajo_ / c.resultado));
+    if (c.fichero != nullptr) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(trabajo_ / c.fichero)));
+      EXPECT_EQ(Lineas(trabajo_ / c.fichero), std::vector<std::string>{"[0] OK"});
+    } else {
+      EXPECT_TRUE(vigia.Escrito());
+      EXPECT_TRUE(fs::is_character_file(fs::symlink_status(trabajo_ / "nulo")));
+    }
+  }
+  if (!sin_nulo.empty()) GTEST_SKIP() << "a device as the result was not tried: " << sin_nulo;
+}
+
+// A result FIFO with a reader gets every line of the run, and its reader
+// sees the end of them only when the run ends (a reader that stops at the
+// first end, as cat does, misses none).
+TEST_F(LoteProceso, AResultFifoWithAReaderGetsEveryLine) {
+  const fs::path sbs = ReleConEquipo();
+  const fs::path fifo = trabajo_ / "medidas.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int lector = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  std::string leido;
+  std::thread hilo([&] {
+    // Until the first end of the writers' lines, at most as long as a run.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+    while (std::chrono::steady_clock::now() < limite) {
+      struct pollfd p = {lector, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      if ((p.revents & POLLIN) == 0) break;  // every writer gone, nothing left
+      char bloque[4096];
+      const ssize_t n = ::read(lector, bloque, sizeof bloque);
+      if (n > 0) leido.append(bloque, static_cast<std::size_t>(n));
+    }
+  });
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", fifo.string()});
+  hilo.join();
+  ::close(lector);
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(leido,
+            "IA = 1.250000\r\nIB = 2.250000\r\nIC = 3.250000\r\nFREC = 10.250000\r\nEQ_LISTO = 1\r\n"
+            "N_DISPAROS = 22\r\n");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 // A file the command cannot write (its destination on a full disk, the work
@@ -1286,13 +1377,15 @@ TEST_F(LoteProceso, AFileTheCommandCannotWriteIsNamedWithTheSystemsReason) {
 }
 
 // An output is written beside its path and renamed over it: a path that is
-// a device, a FIFO or a folder is refused with its reason and stays what it
-// was; a symbolic link stays a link and the file it names is replaced. The
-// device is only ever reached through a link in the work folder, after the
-// refusal is in place.
+// a device, a FIFO or a folder is refused, its line saying it is not a regular
+// file in the run's language, and stays what it was; a symbolic link stays a
+// link and the file it names is replaced. The device is a null device made in
+// the work folder.
 TEST_F(LoteProceso, AnOutputNeverReplacesWhatIsNotARegularFile) {
   ASSERT_EQ(::mkfifo((trabajo_ / "fifo.xml").c_str(), 0600), 0);
-  fs::create_symlink("/dev/null", trabajo_ / "nulo.xml");
+  const std::string sin_nulo = prueba::CreaDispositivo(trabajo_ / "dispositivo.xml", prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(trabajo_ / "dispositivo.xml");
+  fs::create_symlink("dispositivo.xml", trabajo_ / "nulo.xml");
   fs::create_symlink("fifo.xml", trabajo_ / "a_fifo.xml");
   prueba::EscribeFichero(trabajo_ / "viejo.xml", "viejo");
   fs::create_directories(trabajo_ / "sub");
@@ -1302,13 +1395,13 @@ TEST_F(LoteProceso, AnOutputNeverReplacesWhatIsNotARegularFile) {
     std::string destino;
     std::string linea;  // empty: written, "[0] OK"
   };
-  const std::string no_soportado = std::strerror(ENOTSUP);
-  const Caso casos[] = {
-      {"nulo.xml", "[1008] Cannot write the file nulo.xml: " + no_soportado},
-      {"a_fifo.xml", "[1008] Cannot write the file a_fifo.xml: " + no_soportado},
+  const std::string rechazo = "[1008] Unreachable write destination file ";
+  std::vector<Caso> casos = {
+      {"a_fifo.xml", rechazo + "a_fifo.xml: not a regular file"},
       {"sub/enlace.xml", ""},
       {"colgante.xml", ""},
   };
+  if (sin_nulo.empty()) casos.push_back({"nulo.xml", rechazo + "nulo.xml: not a regular file"});
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.destino);
     fs::remove(trabajo_ / "res.txt");
@@ -1325,7 +1418,6 @@ TEST_F(LoteProceso, AnOutputNeverReplacesWhatIsNotARegularFile) {
       EXPECT_EQ(lineas[0], c.linea) << testing::PrintToString(lineas);
     }
   }
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_symlink(trabajo_ / "nulo.xml"));
   EXPECT_TRUE(fs::is_fifo(trabajo_ / "fifo.xml"));
   EXPECT_TRUE(fs::is_symlink(trabajo_ / "a_fifo.xml"));
@@ -1335,23 +1427,34 @@ TEST_F(LoteProceso, AnOutputNeverReplacesWhatIsNotARegularFile) {
     ASSERT_TRUE(fs::is_regular_file(trabajo_ / f));
     EXPECT_NE(prueba::LeeFichero(trabajo_ / f).find("<fileSetVANTOR>"), std::string::npos);
   }
-  // A folder and a FIFO named straight are refused the same way.
-  for (const auto& [f, razon] : {std::pair<const char*, int>{"fifo.xml", ENOTSUP}, {"sub", EISDIR}}) {
-    SCOPED_TRACE(f);
-    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", f, "-R", "res.txt"});
-    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{std::string("[1008] Cannot write the file ") + f +
-                                                                      ": " + std::strerror(razon)});
+  // A folder, a FIFO and a device named straight are refused the same way,
+  // in English and in Spanish.
+  std::vector<const char*> directos = {"fifo.xml", "sub"};
+  if (sin_nulo.empty()) directos.push_back("dispositivo.xml");
+  for (const char* f : directos) {
+    for (const auto& [idioma, razon] : {std::pair<const char*, const char*>{"9", "not a regular file"},
+                                        {"a", "no es un fichero regular"}}) {
+      SCOPED_TRACE(std::string(f) + " -L " + idioma);
+      const Ejecucion e =
+          Ejecuta({"-L", idioma, "-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", f, "-R", "res.txt"});
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{rechazo + f + ": " + razon});
+    }
   }
   EXPECT_TRUE(fs::is_fifo(trabajo_ / "fifo.xml"));
   EXPECT_TRUE(fs::is_directory(trabajo_ / "sub"));
+  if (!sin_nulo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_nulo;
+  EXPECT_FALSE(vigia.Escrito());
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(trabajo_ / "dispositivo.xml")));
 
   // A refused value fails CHECKFILESET whatever becomes of its lines: a
-  // result file that swallows them (/dev/null) turns no failure into success.
+  // result file that swallows them (a null device) turns no failure into
+  // success.
   const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
-                               kDatos + "/pruebas/fileset/fuera_de_rango.xml", "-R", "/dev/null"});
+                               kDatos + "/pruebas/fileset/fuera_de_rango.xml", "-R", "dispositivo.xml"});
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(vigia.Escrito()) << "the user's device gets the lines";
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(trabajo_ / "dispositivo.xml")));
 }
 
 // A fileSet settings file with the given settings elements, in the settings

@@ -2,8 +2,14 @@
 // number texts, through the exports as an outside program calls them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,6 +214,42 @@ TEST_F(Fichero, HexSectionsAreAppendedWithCrLfLinesOf64Digits) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "no_existe.bin: No se ha podido abrir el fichero\n");
   EXPECT_EQ(t3, otro);
   EXPECT_FALSE(fs::exists("otro.txt"));
+}
+
+// The section is added only to a regular file, or through a link to the
+// file it names: a FIFO nobody reads, a device or a folder at the output is
+// left as it was, unwritten, and never holds the call up. Each call runs in a
+// child process, so that a call that waits is ended instead of the test.
+TEST_F(Fichero, HexSectionsGoOnlyToARegularFile) {
+  prueba::EscribeFichero("datos.bin", "\x01\x02");
+  ASSERT_EQ(::mkfifo("tubo", 0600), 0);
+  fs::create_symlink("tubo", "a_tubo");
+  fs::create_directory("carpeta");
+  const std::string sin_dispositivo = prueba::CreaDispositivo(dir() / "nulo", prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(dir() / "nulo");
+  fs::create_symlink("nulo", "a_nulo");
+  prueba::EscribeFichero("real.txt", "previo\r\n");
+  fs::create_symlink("real.txt", "a_real");
+  std::vector<const char*> salidas = {"tubo", "a_tubo", "carpeta", "a_real"};
+  if (sin_dispositivo.empty()) salidas.insert(salidas.end(), {"nulo", "a_nulo"});
+  for (const char* salida : salidas) {
+    SCOPED_TRACE(salida);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(lib.PasarFicheroAHexadecimal("datos.bin", salida) == salida ? 0 : 1);
+    const std::optional<int> estado = prueba::EsperaProceso(pid, std::chrono::seconds(30));
+    EXPECT_TRUE(estado.has_value()) << "the call did not end";
+    if (estado) {
+      EXPECT_TRUE(WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0);
+    }
+  }
+  EXPECT_EQ(prueba::LeeFichero("real.txt"), "previo\r\n[{CFG_BRIMWELL]\r\n2\r\n0102\r\n[}CFG_BRIMWELL]\r\n");
+  EXPECT_TRUE(fs::is_symlink("a_real"));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status("tubo")));
+  EXPECT_TRUE(fs::is_empty("carpeta"));
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
+  EXPECT_FALSE(vigia.Escrito());
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status("nulo")));
 }
 
 TEST_F(Fichero, HexSectionsGiveBackTheirFileForAnySize) {

@@ -10,7 +10,7 @@
 #   borra          an edit ("e") deletes the configuration (line 2), code 0
 d=$(dirname "$0")
 printf '%s\n' "$@" > "$d/argumentos.txt"
-cp "$d/brimwell_params.txt" "$d/parametros_recibidos.txt" 2>/dev/null
+[ -f "$d/brimwell_params.txt" ] && cp "$d/brimwell_params.txt" "$d/parametros_recibidos.txt"
 modo=ok
 [ -f "$d/modo.txt" ] && modo=$(cat "$d/modo.txt")
 case "$modo" in

@@ -12,10 +12,12 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -93,6 +95,7 @@ struct PartesCPT {
 struct Corrida {
   int estado = -1000;
   std::string salida;
+  std::string errores;  // its standard error
 };
 
 class Sclmerge : public ::testing::Test {
@@ -103,25 +106,30 @@ class Sclmerge : public ::testing::Test {
     return dir() / nombre;
   }
 
-  // The program with these arguments, started in the scratch folder.
+  // The program with these arguments, started in the scratch folder; its
+  // standard error goes to a folder of its own. The program never waits for
+  // anybody: a run that has not ended in a minute is ended and a failure.
   Corrida Ejecuta(const std::vector<std::string>& args) {
     const fs::path salida = dir() / "stdout.txt";
+    const fs::path errores = aparte_ / "stderr.txt";
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir().c_str()) != 0) _exit(120);
       const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || dup2(fd, 1) < 0) _exit(121);
+      const int fd_errores = open(errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0 || fd_errores < 0 || dup2(fd_errores, 2) < 0) _exit(121);
       std::vector<char*> argv{const_cast<char*>(SCLMERGE_PROGRAMA)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execv(SCLMERGE_PROGRAMA, argv.data());
       _exit(122);
     }
-    int estado = 0;
-    waitpid(pid, &estado, 0);
+    const std::optional<int> estado = prueba::EsperaProceso(pid, std::chrono::seconds(60));
     Corrida c;
-    c.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1000;
+    if (!estado) ADD_FAILURE() << "sclmerge did not end";
+    c.estado = estado && WIFEXITED(*estado) ? WEXITSTATUS(*estado) : -1000;
     c.salida = prueba::LeeFichero(salida);
+    c.errores = prueba::LeeFichero(errores);
     return c;
   }
   Corrida Fusiona(const fs::path& cpt, const fs::path& cid, const fs::path& destino, const fs::path& mapa) {
@@ -135,6 +143,7 @@ class Sclmerge : public ::testing::Test {
 
  private:
   prueba::DirectorioTemporal temporal_;
+  prueba::DirectorioTemporal aparte_;
 };
 
 // A parsed CID with the prefixes scl and vantor for XPath.
@@ -901,6 +910,94 @@ TEST_F(Sclmerge, UnwritableDestinationGivesFourAndNoFile) {
   for (const auto& e : fs::directory_iterator(dir())) quedan.push_back(e.path().filename().string());
   std::sort(quedan.begin(), quedan.end());
   EXPECT_EQ(quedan, (std::vector<std::string>{"Result_sclmerge.txt", "_sclmerge_Log.txt", "stdout.txt"}));
+}
+
+// The log and the result file are written only as regular files, or
+// through a link to the file it names: a FIFO nobody reads, a device or a
+// folder of their name is left as it was, unwritten, and named on standard
+// error; the merge itself goes on and the exit code gives its result.
+TEST_F(Sclmerge, LogAndResultThatAreNotFilesAreLeftUnwritten) {
+  const char* const nombres[] = {"_sclmerge_Log.txt", "Result_sclmerge.txt"};
+  enum class Clase { kFifo, kEnlaceAFifo, kCarpeta, kDispositivo, kEnlaceADispositivo, kEnlaceAFichero };
+  const std::pair<Clase, const char*> clases[] = {
+      {Clase::kFifo, "FIFO"},           {Clase::kEnlaceAFifo, "link to a FIFO"},
+      {Clase::kCarpeta, "folder"},      {Clase::kDispositivo, "device"},
+      {Clase::kEnlaceADispositivo, "link to a device"}, {Clase::kEnlaceAFichero, "link to a file"},
+  };
+  std::string sin_dispositivo;
+  for (const auto& [clase, texto] : clases) {
+    SCOPED_TRACE(texto);
+    std::vector<std::unique_ptr<prueba::VigiaEscritura>> vigias;
+    bool hecho = true;
+    for (const char* nombre : nombres) {
+      const fs::path nodo = dir() / (std::string("nodo") + nombre);
+      fs::remove_all(dir() / nombre);
+      fs::remove_all(nodo);
+      switch (clase) {
+        case Clase::kFifo:
+          ASSERT_EQ(::mkfifo((dir() / nombre).c_str(), 0600), 0);
+          break;
+        case Clase::kEnlaceAFifo:
+          ASSERT_EQ(::mkfifo(nodo.c_str(), 0600), 0);
+          fs::create_symlink(nodo.filename(), dir() / nombre);
+          break;
+        case Clase::kCarpeta:
+          fs::create_directory(dir() / nombre);
+          break;
+        case Clase::kDispositivo:
+        case Clase::kEnlaceADispositivo: {
+          const fs::path donde = clase == Clase::kDispositivo ? dir() / nombre : nodo;
+          sin_dispositivo = prueba::CreaDispositivo(donde, prueba::Dispositivo::kNulo);
+          hecho = hecho && sin_dispositivo.empty();
+          if (!sin_dispositivo.empty()) break;
+          vigias.push_back(std::make_unique<prueba::VigiaEscritura>(donde));
+          if (clase == Clase::kEnlaceADispositivo) fs::create_symlink(nodo.filename(), dir() / nombre);
+          break;
+        }
+        case Clase::kEnlaceAFichero:
+          prueba::EscribeFichero(nodo, "anterior");
+          fs::create_symlink(nodo.filename(), dir() / nombre);
+          break;
+      }
+    }
+    if (!hecho) continue;
+    fs::remove(dir() / "nuevo.cid");
+    const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / "nuevo.cid",
+                              kMuestras / "mapa_1.bin");
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_NE(r.salida.find("DOM saved to"), std::string::npos) << r.salida;
+    EXPECT_TRUE(CID(dir() / "nuevo.cid").Valido());
+    for (const char* nombre : nombres) {
+      SCOPED_TRACE(nombre);
+      const fs::path path = dir() / nombre;
+      const fs::path nodo = dir() / (std::string("nodo") + nombre);
+      const bool se_escribe = clase == Clase::kEnlaceAFichero;
+      EXPECT_EQ(r.errores.find(std::string(nombre) + ": not a regular file") != std::string::npos, !se_escribe)
+          << r.errores;
+      switch (clase) {
+        case Clase::kFifo:
+          EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+          break;
+        case Clase::kCarpeta:
+          EXPECT_TRUE(fs::is_empty(path));
+          break;
+        case Clase::kDispositivo:
+          EXPECT_TRUE(fs::is_character_file(fs::symlink_status(path)));
+          break;
+        case Clase::kEnlaceAFifo:
+        case Clase::kEnlaceADispositivo:
+        case Clase::kEnlaceAFichero:
+          EXPECT_TRUE(fs::is_symlink(path));
+          break;
+      }
+    }
+    for (const auto& vigia : vigias) EXPECT_FALSE(vigia->Escrito());
+    if (clase == Clase::kEnlaceAFichero) {
+      EXPECT_EQ(prueba::LeeFichero(dir() / "nodoResult_sclmerge.txt"), "0");
+      EXPECT_EQ(prueba::LeeFichero(dir() / "nodo_sclmerge_Log.txt").rfind("Starting program. Version 2.0", 0), 0u);
+    }
+  }
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
 }  // namespace
