@@ -477,8 +477,8 @@ bool EsFicheroCpt(const char* path) {
 }
 
 bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido) {
-  const int origen = ::open(proceso, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  const int destino = ::open(principal, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int origen = ::open(proceso, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int destino = ::open(principal, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (origen < 0 || destino < 0) {
     *fallido = destino < 0 ? principal : proceso;
     if (origen >= 0) ::close(origen);

@@ -210,7 +210,7 @@ void CopiaTraza(const char* traza, const char* destino, int senal) {
     ::close(origen);
     return;
   }
-  int copia = ::open(destino, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int copia = ::open(destino, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (copia < 0) {
     ::close(origen);
     return;
@@ -314,7 +314,7 @@ bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   char path[kTamPath + 8];
   Texto dmp(path, sizeof path);
   dmp << base << ".DMP";
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0644);
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0666);
   if (fd < 0) return true;  // no report at all
   EscribeVolcado(fd, senal, info, contexto);
   ::close(fd);

@@ -127,21 +127,6 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
-mode_t CurrentUmask() {
-  // Read from the process's status: umask() itself would change the mask
-  // for a moment under the feet of every other thread.
-  mode_t mask = 022;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, 6, "Umask:") == 0) {
-      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-      break;
-    }
-  }
-  return mask;
-}
-
 mode_t NewFileMode(FileAccess access, mode_t requested) {
   requested &= 07777;
   return access == FileAccess::kPrivate ? requested & 0700 : requested & ~CurrentUmask();

@@ -14,6 +14,8 @@
 // file renamed over the old one. New lines end as the line before them, or in
 // CR LF.
 
+#include "platform/replace_destination.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -30,9 +32,6 @@ namespace platform {
 // being replaced keeps its permissions; a private one loses any right of its
 // group and of others.
 enum class FileAccess { kShared, kPrivate };
-
-// The process's file creation mask, read without changing it.
-mode_t CurrentUmask();
 
 // The permissions of a file made anew from `requested` (0666 for a file
 // written, the source's for a copy): what the umask leaves of them, or the

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -21,6 +24,21 @@ std::string Folder(const std::string& path) {
 }
 
 }  // namespace
+
+mode_t CurrentUmask() {
+  mode_t mask = 022;
+  if (std::FILE* fp = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, fp) != nullptr) {
+      if (std::strncmp(line, "Umask:", 6) == 0) {
+        mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+        break;
+      }
+    }
+    std::fclose(fp);
+  }
+  return mask;
+}
 
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error) {
   int ignored = 0;

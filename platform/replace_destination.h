@@ -2,6 +2,8 @@
 // Where a write that replaces a user's file (a new copy written beside it and
 // renamed over it) must put that copy.
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
@@ -26,5 +28,12 @@ bool ResolveReplaceDestination(const std::string& path, std::string* target, int
 // never holds the caller up; what appears at the resolved path meanwhile is
 // refused the same way.
 int OpenRegularForWriting(const std::string& path, int flags, int* error);
+
+// The process's umask, read from its status so that no other thread sees the
+// mask change for a moment, as umask() itself would make it.
+mode_t CurrentUmask();
+
+// The permissions a file made anew gets: what the umask leaves of 0666.
+inline mode_t NewFileModeUnderUmask() { return 0666 & ~CurrentUmask(); }
 
 }  // namespace platform

@@ -56,27 +56,6 @@ Lectura LeeFichero(const char* path, std::string& bytes) {
   return res;
 }
 
-namespace {
-
-// The permissions a newly created file gets: what the umask leaves of 0666,
-// read without changing the process's umask.
-mode_t ModoNuevo() {
-  mode_t mascara = 022;
-  if (std::FILE* fp = std::fopen("/proc/self/status", "r")) {
-    char linea[256];
-    while (std::fgets(linea, sizeof linea, fp) != nullptr) {
-      if (std::strncmp(linea, "Umask:", 6) == 0) {
-        mascara = static_cast<mode_t>(std::strtoul(linea + 6, nullptr, 8));
-        break;
-      }
-    }
-    std::fclose(fp);
-  }
-  return 0666 & ~mascara;
-}
-
-}  // namespace
-
 bool EscribeFichero(const std::string& path, std::string_view bytes) {
   // A device, a FIFO or a folder at the path is never renamed over; through a
   // symbolic link the file it names is the one replaced.
@@ -86,7 +65,7 @@ bool EscribeFichero(const std::string& path, std::string_view bytes) {
   const int fd = ::mkstemp(temporal.data());
   if (fd < 0) return false;
   struct stat st {};
-  const mode_t modo = ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : ModoNuevo();
+  const mode_t modo = ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::NewFileModeUnderUmask();
   bool bien = ::fchmod(fd, modo) == 0;
   std::size_t hecho = 0;
   while (bien && hecho < bytes.size()) {

@@ -44,9 +44,9 @@ bool Guarda(const char* path, const Imagen& im) {
   std::string temporal = destino + ".XXXXXX";
   const int fd = ::mkstemp(temporal.data());
   if (fd < 0) return false;
-  // A replaced file keeps its permissions; a new one is readable by all.
+  // A replaced file keeps its permissions; a new one gets what the umask allows.
   struct stat st {};
-  bool bien = ::fchmod(fd, ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
+  bool bien = ::fchmod(fd, ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::NewFileModeUnderUmask()) == 0;
   std::size_t hecho = 0;
   while (bien && hecho < bytes.size()) {
     const ssize_t k = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);

@@ -90,7 +90,9 @@ class MarcoConRele : public PruebaQt {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, tambien_direccion_0 ? "0,1" : "1");
     ASSERT_TRUE(rele_->Listo());
     ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/" + sesion));
-    if (tambien_direccion_0) ASSERT_TRUE(rele_->Orden("equipo 0 " + Datos() + "/rele/" + sesion));
+    if (tambien_direccion_0) {
+      ASSERT_TRUE(rele_->Orden("equipo 0 " + Datos() + "/rele/" + sesion));
+    }
     sbs_ = CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
   }
   // Archivo › Instalaciones, the installation chosen and "Comunicar"; the

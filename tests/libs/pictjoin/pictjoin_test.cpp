@@ -345,6 +345,30 @@ TEST_F(Pictjoin, AnOutputThatIsNotAFileStaysAndALinkIsWrittenThrough) {
                                               "tubo.bmp", "viejo.bmp"}));
 }
 
+TEST_F(Pictjoin, ANewOutputFollowsTheUmaskAndAReplacedOneKeepsItsPermissions) {
+  prueba::EscribeFichero("base.bmp", Bmp(Nueva(16, 8, 1, kNegroBlanco, [](int, int) { return 1u; })));
+  prueba::EscribeFichero("encima.bmp", Bmp(Nueva(4, 4, 1, kNegroBlanco, [](int, int) { return 0u; })));
+  auto modo = [](const char* path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path, &st), 0);
+    return st.st_mode & 07777;
+  };
+  for (const mode_t mascara : {mode_t{002}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mascara);
+    const mode_t antes = ::umask(mascara);
+    fs::remove("nuevo.bmp");
+    fs::remove("rotulo.bmp");
+    EXPECT_EQ(combina_("nuevo.bmp", "encima.bmp", 0, 0, "base.bmp"), 0);
+    EXPECT_EQ(annotate_("rotulo.bmp", "abc"), 0);
+    ::umask(antes);
+    EXPECT_EQ(modo("nuevo.bmp"), 0666 & ~mascara);
+    EXPECT_EQ(modo("rotulo.bmp"), 0666 & ~mascara);
+  }
+  ASSERT_EQ(::chmod("nuevo.bmp", 0640), 0);
+  EXPECT_EQ(combina_("nuevo.bmp", "encima.bmp", 0, 0, "base.bmp"), 0);
+  EXPECT_EQ(modo("nuevo.bmp"), 0640u);
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO
