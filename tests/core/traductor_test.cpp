@@ -629,7 +629,7 @@ TEST_F(Traductor, ProfileTableIsTriedFirstAndItsNumberedTextsAreTranslated) {
       "perfil.prp");
   int linea = 1;
   ASSERT_TRUE(perfil.LeeFicheroDatos(f, linea));
-  EXPECT_EQ(linea, 14);
+  EXPECT_EQ(linea, 13);
   EXPECT_TRUE(perfil.HayIdiomas());  // own texts need no language
 
   EXPECT_STREQ(TraduceCadena("Disparo", TRD_DATOS, &perfil), "Trip of the profile");
