@@ -403,11 +403,14 @@ bool TablaTraducciones::LeeFicheroDatos(CFlujoTexto& f, int& linea) {
   VaciaTablaNumeros(unidades_);
   const bool textos = LeeDiccionario(f, linea, datos_, kTamTextoDatos, false);
   ConstruyeIndice(datos_);
-  // A profile's event texts are given in Spanish and shown translated.
+  // A profile's texts by number (its magnitudes, events and signals) are
+  // given in Spanish and shown in the user's language, all by one road.
   return textos &&
-         LeeTablaNumeros(f, linea, magnitudes_, TEXTO_ENTORNO("Valor %x repetido para magnitudes"), true, false) &&
+         LeeTablaNumeros(f, linea, magnitudes_, TEXTO_ENTORNO("Valor %x repetido para magnitudes"), true,
+                         textos_propios_) &&
          LeeTablaNumeros(f, linea, sucesos_, TEXTO_ENTORNO("Valor %x repetido para sucesos"), true, textos_propios_) &&
-         LeeTablaNumeros(f, linea, unidades_, TEXTO_ENTORNO("Valor %x repetido para unidades"), false, false);
+         LeeTablaNumeros(f, linea, unidades_, TEXTO_ENTORNO("Valor %x repetido para unidades"), false,
+                         textos_propios_);
 }
 
 bool TablaTraducciones::AbreYLeeDatos(const std::string& path) {

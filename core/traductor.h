@@ -57,7 +57,8 @@ class TablaTraducciones {
   static constexpr int32_t kEntradasNumeros = 100000;  // slots of the number tables
 
   // Empty dictionaries, no languages, no current language, capture off. A
-  // profile's table has its own texts and is looked up without a language.
+  // profile's table has its own texts and is looked up without a language;
+  // its texts by number pass the program's data dictionary as they are read.
   explicit TablaTraducciones(bool textos_propios = false);
   ~TablaTraducciones();
   TablaTraducciones(const TablaTraducciones&) = delete;

@@ -287,12 +287,24 @@ const CAB_ESTADOS_CONCATENADOS* InicializaEstadosConcatenados(LOGICAL_DEVICE* p_
 
     const int32_t num_ajustes = std::clamp<int32_t>(e.num_ajustes, 0, 4);
     for (int32_t k = 0; k < num_ajustes; ++k) {
+      const std::string acro_aju = Campo(e.acros_ajustes[k]);
+      // The group's or element's own line in the profile may name the
+      // setting already: it is shown once, as that line names it.
+      const int32_t ya = std::clamp<int32_t>(*num_acros, 0, 4);
+      if (std::any_of(acros, acros + ya, [&](const char(&a)[96]) { return IgualCampo(a, acro_aju.c_str()); })) {
+        int32_t stat_aju = D_NO_SE_ENCUENTRA;
+        if (auto* a = static_cast<NODO_AJUSTE*>(BuscaElementoAjustes(acro_aju.c_str(), p_LD->p_grp_ajs, &stat_aju));
+            a != nullptr && stat_aju == D_AJUSTE) {
+          a->concatenado = true;
+          p_LD->hay_concatenados = true;
+        }
+        continue;
+      }
       const int32_t ind_acros = *num_acros;
       if (!(0 <= ind_acros && ind_acros < 4)) {
         ASERCION_TEXTO(false, "0 <= ind_acros && ind_acros < 4");
         continue;
       }
-      const std::string acro_aju = Campo(e.acros_ajustes[k]);
       int32_t stat_aju = D_NO_SE_ENCUENTRA;
       void* p_aju = BuscaElementoAjustes(acro_aju.c_str(), p_LD->p_grp_ajs, &stat_aju);
       ASERCION_TEXTO(stat_aju == D_AJUSTE, "stat == D_AJUSTE");

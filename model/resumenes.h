@@ -26,8 +26,10 @@ void InicializaInformacionColectiva(GRUPO_AJUSTES* p_grp);
 // Appends the settings of the profile's ESTADOS_CONCATENADOS block to the
 // lists of their status elements and groups (an entry may name a group at any
 // depth), marks them concatenado and sets
-// hay_concatenados. An element or setting the trees do not hold is reported
-// and left out, and so is a fifth setting for one element. Returns the block;
+// hay_concatenados. A setting the list already holds (from the profile's line
+// of the element or group) is not added again. An element or setting the
+// trees do not hold is reported and left out, and so is a fifth setting for
+// one element. Returns the block;
 // null when the device lacks its status or settings tree or the profile has
 // no such block.
 const CAB_ESTADOS_CONCATENADOS* InicializaEstadosConcatenados(LOGICAL_DEVICE* p_LD);

@@ -37,6 +37,7 @@ struct SINOPTICO {
   int32_t* anchos_sinop;       // one per column, 1 to 1000
   uint8_t* bloqueos_sinop;     // one per column: 1 when the user may not change its width
   CELDA_SINOPTICO* tags_sinop;  // row by row
+  uint8_t anchos_medidos;       // 1 once a grid widened the columns to their texts
 };
 
 // The kind of a cell keyword; any other keyword shows "%s ??" and gives -1.

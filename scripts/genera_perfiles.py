@@ -2267,7 +2267,9 @@ def perfil_completo():
     p.bases_com = (2048, 256)
     p.mandos = [MANDO_INTERRUPTOR, ("REENGANCHADOR", "Reenganchador", ["ECO_79_BLOQUEADO"],
                                     [("Desbloqueado", 1, 0), ("Bloqueado", 1, 1)])]
-    p.concatenados = [("EST\\SEN", [(1, "R79_MODO"), (0, "R79_CICLOS")])]
+    # The group's own line names the mode too: it is shown once. Each setting
+    # is shown with its name.
+    p.concatenados = [("EST\\SEN", [(1, "R79_MODO"), (1, "R79_CICLOS")])]
     # The device reads the user states of its sample configuration
     # (texto_configuracion) like its own.
     p.estados_usuario = [("USR_S", "FLOAT", "R32IEEESTD754")] + [("USR_E%d" % i, "BIT", "BOL") for i in range(1, 5)]
@@ -2727,22 +2729,26 @@ def ficheros_cfg_erroneos():
     return [(nombre, "\r\n".join(l) + "\r\n") for nombre, l in casos.items()]
 
 
+# The status synoptic of the full profile: four columns of three rows, the
+# last row naming elements the profile lacks. Its titles are translated as
+# data (TXT_D); a TXT_FIJO text would stand as written in every language.
+# Colours are COLORREF (0x00BBGGRR), text then background.
+_BLANCO, _NEGRO, _AZUL = 0xFFFFFF, 0x000000, 0xFF0000
+CELDAS_SINOPTICO = [
+    ("TXT_D", "Intensidades", 2, [_NEGRO, _BLANCO]), ("ELEM_EST", "IA", 2, [_NEGRO, _BLANCO]),
+    ("ELEM_EST", "IB", 2, [_NEGRO, _BLANCO]), ("ELEM_EST", "IC", 2, [_NEGRO, _BLANCO]),
+    ("TXT_AJU", "Z1_HAB", 2, [_NEGRO, _BLANCO]), ("ELEM_AJU", "Z1_X", 2, [_NEGRO, _BLANCO]),
+    ("TXT_EST", "EQ_LISTO", 2, [_NEGRO, _BLANCO]), ("ELEM_EST", "DISP_21", 4, [_NEGRO, _BLANCO, _BLANCO, _AZUL]),
+    ("TABLA_ACTIVA", "TABLA_ACTIVA", 2, [_NEGRO, _BLANCO]), ("ELEM_AJU", "NO_EXISTE", 2, [_NEGRO, _BLANCO]),
+    ("TXT_D", "Estado general", 2, [_NEGRO, _BLANCO]), ("ELEM_EST", "NO_EXISTE", 2, [_NEGRO, _BLANCO]),
+]
+
+
 def texto_sinoptico():
-    """The status synoptic of the full profile: four columns of three rows,
-    the last row naming elements the profile lacks. Colours are COLORREF
-    (0x00BBGGRR), text then background."""
-    blanco, negro, azul = 0xFFFFFF, 0x000000, 0xFF0000
-    celdas = [
-        ("TXT_FIJO", "Intensidades", 2, [negro, blanco]), ("ELEM_EST", "IA", 2, [negro, blanco]),
-        ("ELEM_EST", "IB", 2, [negro, blanco]), ("ELEM_EST", "IC", 2, [negro, blanco]),
-        ("TXT_AJU", "Z1_HAB", 2, [negro, blanco]), ("ELEM_AJU", "Z1_X", 2, [negro, blanco]),
-        ("TXT_EST", "EQ_LISTO", 2, [negro, blanco]), ("ELEM_EST", "DISP_21", 4, [negro, blanco, blanco, azul]),
-        ("TABLA_ACTIVA", "TABLA_ACTIVA", 2, [negro, blanco]), ("ELEM_AJU", "NO_EXISTE", 2, [negro, blanco]),
-        ("TXT_D", "Estado general", 2, [negro, blanco]), ("ELEM_EST", "NO_EXISTE", 2, [negro, blanco]),
-    ]
+    """The status synoptic file of the full profile."""
     l = ["# Sinóptico de estado del LPDF7200", "# columnas, filas", "4,3", "# anchos de las columnas",
          "120", "90", "90", "90", "# celdas fila a fila: tipo, nombre, número de valores, valores"]
-    l += [lista(tipo, nombre, n, *valores) for tipo, nombre, n, valores in celdas]
+    l += [lista(tipo, nombre, n, *valores) for tipo, nombre, n, valores in CELDAS_SINOPTICO]
     return "\r\n".join(l) + "\r\n"
 
 
@@ -3248,17 +3254,26 @@ TEXTOS_INGLES = {
     "Retardo de usuario": "User delay", "Severidad de usuario": "User severity",
     "Sincronización de usuario": "User synchronisation", "Sucesos de usuario": "User events",
     "Sucesos syslog de usuario": "User syslog events",
+    # The names by number of the profiles' and configurations' text tables,
+    # and the synoptic's translated texts.
+    "Alarma repuesta": "Alarm reset", "Arranque 21": "21 pickup", "Arranque 67N": "67N pickup",
+    "Bloqueo de usuario": "User block", "Cierre manual": "Manual close", "Estado de maniobra": "Operation state",
+    "Estado general": "General status", "Intensidad de secuencia inversa": "Negative-sequence current",
+    "Intensidades": "Currents", "Ninguna": "None", "Orden de sincronización": "Synchronisation order",
+    "Otros": "Others", "Tensión de secuencia inversa": "Negative-sequence voltage", "Tipo de disparo": "Trip type",
+    "Tipo de falta": "Fault type",
 }
 
 # Texts that read the same in English: units, names and the states named by
 # a device's magnitude or signal number, which the program resolves itself.
-SIN_TRADUCCION = {"kA", "kV", "Mvar", "Syslog"}
+SIN_TRADUCCION = {"kA", "kV", "Mvar", "Syslog", "A", "V", "IA", "IB", "IC", "IN"}
 
 # Numbered texts, by their pattern.
 PATRONES_INGLES = [
     (r"Ajuste (\d+) de la función (\d+)", r"Setting \1 of function \2"),
     (r"Canal digital (\d+) del oscilo", r"Oscillography digital channel \1"),
     (r"Entrada (\d+) posición (\d+)", r"Input \1 position \2"), (r"Entrada (\d+)", r"Input \1"),
+    (r"Entrada (\d+) repuesta", r"Input \1 reset"),
     (r"Entrada de usuario (\d+)", r"User input \1"),
     (r"Entradas digitales posición (\d+)", r"Digital inputs position \1"),
     (r"Salidas y leds posición (\d+)", r"Outputs and LEDs position \1"),
@@ -3371,6 +3386,32 @@ def textos_configuracion(texto):
     return [t.replace("@", ",") for t in textos]
 
 
+def textos_numerados(perfil):
+    """The names by number a device shows from its profile's text table and
+    its configuration's (magnitudes, events and signals): they pass the data
+    dictionary as the table is read."""
+    textos = []
+    if perfil.textos:
+        for tabla in perfil.textos[1:4]:
+            textos.extend(t for _n, t in tabla)
+    configuracion = configuracion_de(perfil)(perfil) if perfil.nombre in IDENTIDADES else ""
+    en_textos = False
+    for linea in configuracion.split("\r\n"):
+        if linea.strip() in ("[{CFG_TEXTOS]", "[}CFG_TEXTOS]"):
+            en_textos = linea.strip() == "[{CFG_TEXTOS]"
+            continue
+        campos = linea.split(",", 2)
+        # A number, a row or second number, a name: the data rows have a text second.
+        if en_textos and len(campos) == 3 and campos[0].strip().isdigit() and campos[1].strip().isdigit():
+            textos.append(campos[2].strip())
+    return [t.replace("@", ",") for t in textos]
+
+
+def textos_sinoptico():
+    """The synoptic's texts that pass the data dictionary (its TXT_D cells)."""
+    return [c[1] for c in CELDAS_SINOPTICO if c[0] == "TXT_D" and not re.fullmatch(r"S[AD]_0x[0-9A-Fa-f]+", c[1])]
+
+
 def escribe_textos_ingles(perfiles):
     """Rewrites the samples' block of the English data file: its hand-written
     rows stay as they are, the block follows them and the count covers both."""
@@ -3389,8 +3430,10 @@ def escribe_textos_ingles(perfiles):
     bloque = [MARCA_TEXTOS_MUESTRA]
     vistos = set()
     sin_ingles = set()
-    # The trees first, then what the profiles and configurations add.
-    for texto in [t for p in perfiles for t in textos_arbol(p)] + [t for p in perfiles for t in textos_recursos(p)]:
+    # The trees first, then what the profiles and configurations add, then
+    # their names by number and the synoptic's texts.
+    for texto in ([t for p in perfiles for t in textos_arbol(p)] + [t for p in perfiles for t in textos_recursos(p)] +
+                  [t for p in perfiles for t in textos_numerados(p)] + textos_sinoptico()):
         clave = texto.replace(",", "@")
         if clave in vistos or clave in fuentes:
             continue

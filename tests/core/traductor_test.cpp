@@ -605,7 +605,10 @@ TEST_F(Traductor, TruncatedIndexAndEnvironmentFilesNeverLeaveAHalfLanguage) {
   }
 }
 
-TEST_F(Traductor, ProfileTableIsTriedFirstAndItsEventsAreTranslated) {
+// A profile's magnitudes, events and signals are named in Spanish: each is
+// shown in the user's language by the program's data dictionary, one road
+// for the three, and left as it stands when the dictionary has no entry.
+TEST_F(Traductor, ProfileTableIsTriedFirstAndItsNumberedTextsAreTranslated) {
   CargaIngles();
   TablaTraducciones perfil(true);
   CFlujoTexto f;
@@ -613,17 +616,20 @@ TEST_F(Traductor, ProfileTableIsTriedFirstAndItsEventsAreTranslated) {
       "# textos del perfil\n"
       "1\n"
       "1, \"Disparo\", \"Trip of the profile\"\n"
-      "1\n"
+      "2\n"
       "77, 1, \"Propia\"\n"
+      "78, 2, \"Tensión\"\n"
       "2\n"
       "0x0500, 1, \"Disparo\"\n"
       "0x0501, 2, \"Sin traducción\"\n"
-      "0\n"
+      "2\n"
+      "0x0400, 0, \"Disparo\"\n"
+      "0x0401, 0, \"Otra señal\"\n"
       "[SIGUIENTE_BLOQUE]\n",
       "perfil.prp");
   int linea = 1;
   ASSERT_TRUE(perfil.LeeFicheroDatos(f, linea));
-  EXPECT_EQ(linea, 10);
+  EXPECT_EQ(linea, 13);
   EXPECT_TRUE(perfil.HayIdiomas());  // own texts need no language
 
   EXPECT_STREQ(TraduceCadena("Disparo", TRD_DATOS, &perfil), "Trip of the profile");
@@ -633,6 +639,9 @@ TEST_F(Traductor, ProfileTableIsTriedFirstAndItsEventsAreTranslated) {
   EXPECT_STREQ(TraducePorIndice(10, TRD_MAGNITUD, &perfil), "Frequency");
   EXPECT_STREQ(TraducePorIndice(0x500, TRD_SUCESO, &perfil), "Trip");
   EXPECT_STREQ(TraducePorIndice(0x501, TRD_SUCESO, &perfil), "Sin traducción");
+  EXPECT_STREQ(TraducePorIndice(78, TRD_MAGNITUD, &perfil), "Voltage");
+  EXPECT_STREQ(TraducePorIndice(0x400, TRD_UNIDAD, &perfil), "Trip");
+  EXPECT_STREQ(TraducePorIndice(0x401, TRD_UNIDAD, &perfil), "Otra señal");
   EXPECT_TRUE(host().boxes().empty());
 }
 

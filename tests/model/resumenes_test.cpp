@@ -441,6 +441,26 @@ TEST_F(Concatenados, SettingsJoinTheirStatusElementsAndGroups) {
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
+// A setting the group's own line in the profile names already, or that an
+// earlier entry added, is listed once, with the flag it was first given; it
+// is still marked as shown with the states.
+TEST_F(Concatenados, ASettingAlreadyListedIsNotAddedAgain) {
+  sen->num_acros_AJUSTE_concatenados = 1;
+  Copia(sen->acros_AJUSTE_concatenados[0], "Z1");
+  sen->flags_AJUSTE_concatenados[0] = true;
+  Entradas() = {Entrada("EST\\SEN", {{"Z1", 0}, {"Z2", 1}}), Entrada("IA", {{"Z3", 1}, {"Z3", 0}}),
+                Entrada("EST\\SEN", {{"Z2", 0}})};
+  InicializaEstadosConcatenados(ld);
+  EXPECT_EQ(Lista(sen), (std::vector<std::string>{"Z1", "Z2"}));
+  EXPECT_TRUE(sen->flags_AJUSTE_concatenados[0]);
+  EXPECT_TRUE(sen->flags_AJUSTE_concatenados[1]);
+  EXPECT_EQ(Lista(ia), std::vector<std::string>{"Z3"});
+  EXPECT_TRUE(ia->flags_AJUSTE_concatenados[0]);
+  EXPECT_EQ(Marcados(), (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_TRUE(ld->hay_concatenados);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
 TEST_F(Concatenados, AFifthSettingForOneElementIsReportedAndLeftOut) {
   // The group's own list from the profile already has three.
   sen->num_acros_AJUSTE_concatenados = 3;

@@ -261,7 +261,7 @@ TEST_F(PreguntasDispositivo, TheModelFindsTheProfilesConcatenatedStates) {
   EXPECT_STREQ(sen->acros_AJUSTE_concatenados[0], "R79_MODO");
   EXPECT_TRUE(sen->flags_AJUSTE_concatenados[0]);
   EXPECT_STREQ(sen->acros_AJUSTE_concatenados[1], "R79_CICLOS");
-  EXPECT_FALSE(sen->flags_AJUSTE_concatenados[1]);
+  EXPECT_TRUE(sen->flags_AJUSTE_concatenados[1]);
   EXPECT_TRUE(modo->concatenado && ciclos->concatenado && ld->hay_concatenados);
   EXPECT_TRUE(Cajas().empty()) << testing::PrintToString(Cajas());
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cstring>
 
 #include "widgets/controles.h"
@@ -244,6 +245,10 @@ CEstSinopListCtrl::CEstSinopListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD)
     setColumnWidth(i, s->anchos_sinop[i]);
     if (s->bloqueos_sinop[i] == 1) header()->setSectionResizeMode(i, QHeaderView::Fixed);
   }
+  if (s != nullptr && s->anchos_medidos == 0) {
+    AnchosATextos(vista != nullptr ? vista->width() - 2 * frameWidth() : 0);
+    p_LD_->p_sinop->anchos_medidos = 1;
+  }
   // A double click on a divider sizes nothing.
   disconnect(header(), SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
   const QFontMetrics medidas(font());
@@ -272,6 +277,33 @@ CEstSinopListCtrl::~CEstSinopListCtrl() {
   const int num_cols = header()->count();
   ASERCION_TEXTO(num_cols == s->n_columnas, "num_cols == pLD->p_sinop->n_columnas");
   for (int i = 0; i < num_cols && i < s->n_columnas; ++i) s->anchos_sinop[i] = columnWidth(i);
+}
+
+void CEstSinopListCtrl::AnchosATextos(int ancho_disponible) {
+  const SINOPTICO* s = Sinoptico();
+  if (s == nullptr) return;
+  int libre = ancho_disponible;
+  for (int i = 0; i < s->n_columnas; ++i) libre -= columnWidth(i);
+  const QFontMetrics medidas(font());
+  // A text cell needs its text, the 2 pixels before it and a margin before
+  // the grid line.
+  for (int i = 0; i < s->n_columnas && libre > 0; ++i) {
+    if (s->bloqueos_sinop[i] == 1) continue;
+    int necesario = columnWidth(i);
+    for (int fila = 0; fila < s->n_filas; ++fila) {
+      const CELDA_SINOPTICO& c = s->tags_sinop[fila * s->n_columnas + i];
+      if (c.tipo != CELDA_TXT_FIJO && c.tipo != CELDA_TXT_D && c.tipo != CELDA_TXT_AJU && c.tipo != CELDA_TXT_EST &&
+          c.tipo != CELDA_TABLA_ACTIVA) {
+        continue;
+      }
+      const QString texto = QString::fromStdString(TextoCeldaSinoptico(p_LD_, c));
+      necesario = std::max(necesario, medidas.horizontalAdvance(texto) + 6);
+    }
+    const int mas = std::min(necesario - columnWidth(i), libre);
+    if (mas <= 0) continue;
+    setColumnWidth(i, columnWidth(i) + mas);
+    libre -= mas;
+  }
 }
 
 const SINOPTICO* CEstSinopListCtrl::Sinoptico() const {

@@ -63,6 +63,11 @@ class CEstSinopListCtrl : public QTreeWidget, public CPanel {
 
  private:
   const SINOPTICO* Sinoptico() const;
+  // Widens each column the user may size to the widest of its titles (the
+  // text cells as they read now), from left to right while the grid has
+  // room; a text without room is shortened when painted. Done at the first
+  // grid of the device only: later grids keep the widths the user left.
+  void AnchosATextos(int ancho_disponible);
   // The status list of the view, which paints the ELEM_EST cells.
   CEstGrpListCtrl* ListaEstados() const;
 

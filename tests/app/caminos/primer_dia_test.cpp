@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -36,6 +38,7 @@
 #include "app/ventana_principal.h"
 #include "app/vista_derecha.h"
 #include "comms/ajustes_tls.h"
+#include "core/comunes_dibujo.h"
 #include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
@@ -49,11 +52,14 @@
 #include "tests/relay/rele_cliente.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/filas_estado.h"
+#include "views/records/informe_falta.h"
 #include "views/records/lista_estados.h"
 #include "views/records/lista_oscilos.h"
+#include "views/records/lista_sinoptico.h"
 #include "views/settings/filas_acciones.h"
 #include "views/settings/lista_acciones.h"
 #include "widgets/controles.h"
+#include "widgets/dibujo.h"
 
 namespace fs = std::filesystem;
 using prueba::ReleProceso;
@@ -740,6 +746,149 @@ TEST_F(PrimerDia, TheSampleDeviceShowsItsTextsInEachLanguageWithNoRawKey) {
       ASSERT_TRUE(TextoValorAccion(t, a, VALOR_ACCION_ACTUAL)) << m.acro;
       EXPECT_EQ(t, m.actual);
     }
+
+    while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    rele_.reset();
+  }
+}
+
+// ---- the device's own texts in the window's language --------------------------------
+
+// Every text of a record list's cells.
+std::set<std::string> TextosCeldas(const QTreeWidget* l) {
+  std::set<std::string> t;
+  for (int i = 0; i < l->topLevelItemCount(); ++i) {
+    for (int c = 0; c < l->columnCount(); ++c) t.insert(l->topLevelItem(i)->text(c).toStdString());
+  }
+  return t;
+}
+
+// The records the sample device holds, read from the relay: the events list
+// and the fault report of one session name the device's events, signals and
+// magnitudes in the window's language, none in the other one. Both take
+// them from the device's configuration through the language's data file.
+TEST_F(PrimerDia, EventsAndTheFaultReportNameTheDevicesTextsInTheWindowsLanguage) {
+  // Events 30 and 31; the fault's pickup and trip, its inputs, its
+  // magnitudes and its frequency.
+  const std::vector<std::string> espaniol = {"Entrada 1",  "Orden de sincronización",
+                                            "Arranque 50", "Disparo 50",
+                                            "Entrada 2",  "Entrada 3",
+                                            "Intensidad fase A", "Intensidad de secuencia inversa",
+                                            "Frecuencia"};
+  const std::vector<std::string> ingles = {"Input 1",   "Synchronisation order",
+                                          "50 pickup", "50 trip",
+                                          "Input 2",   "Input 3",
+                                          "Phase A current", "Negative-sequence current",
+                                          "Frequency"};
+  const struct {
+    const char* idioma;
+    const std::vector<std::string>& propios;
+    const std::vector<std::string>& otros;
+  } casos[] = {{"English", ingles, espaniol}, {"Español", espaniol, ingles}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+
+    std::set<std::string> vistos[2];  // the events list's, the report's
+    const int32_t nodos[] = {ITEM_SUCESOS, ITEM_FALTAS};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_NO_FATAL_FAILURE(Selecciona(nodos[k]));
+      host().Clear();
+      prueba::ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+      ASSERT_EQ(Cajas(), "");
+      auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+      ASSERT_NE(lista, nullptr);
+      ASSERT_GT(lista->topLevelItemCount(), 0);
+      vistos[0].merge(TextosCeldas(lista));
+    }
+    // The report of each fault, its row focused in turn.
+    auto* faltas = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    faltas->setCurrentItem(faltas->topLevelItem(0));
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_DETALLES));
+    auto* informe = dynamic_cast<CFaltaScrollView*>(Vista()->Companero());
+    ASSERT_NE(informe, nullptr);
+    for (int i = 0; i < faltas->topLevelItemCount(); ++i) {
+      faltas->setCurrentItem(faltas->topLevelItem(i));
+      QApplication::processEvents();
+      ASSERT_NE(informe->Falta(), nullptr);
+      QPixmap lienzo(informe->TamInforme() + QSize(16, 0));
+      QPainter dc(&lienzo);
+      std::vector<TEXTO_INFORME> textos;
+      informe->OnDraw(&dc, &textos);
+      for (const TEXTO_INFORME& t : textos) vistos[1].insert(t.texto.toStdString());
+    }
+    for (std::size_t i = 0; i < c.propios.size(); ++i) {
+      EXPECT_EQ(vistos[i < 2 ? 0 : 1].count(c.propios[i]), 1u) << c.propios[i];
+    }
+    for (const std::set<std::string>& v : vistos) {
+      for (const std::string& otro : c.otros) EXPECT_EQ(v.count(otro), 0u) << otro;
+    }
+    EXPECT_EQ(Cajas(), "");
+
+    while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    rele_.reset();
+  }
+}
+
+// The status of the sample device in each language, its settings read: the
+// group that shows the recloser's settings names each once, with its own
+// name and value; the synoptic above the list shows its titles in the
+// language and whole, the window having room for them.
+TEST_F(PrimerDia, AStatusGroupNamesEachSettingOnceAndTheSynopticItsTitlesWholeInEachLanguage) {
+  const struct {
+    const char* idioma;
+    const char* senales;  // the signals group's row
+    const char* intensidades;
+    const char* estado_general;
+  } casos[] = {
+      {"English", "Signals, Recloser mode:Three phase, Number of cycles:2", "Currents", "General status"},
+      {"Español", "Señales, Modo del reenganchador:Trifásico, Número de ciclos:2", "Intensidades",
+       "Estado general"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_EQ(Cajas(), "");
+
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_EQ(Cajas(), "");
+    auto* estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(estados, nullptr);
+    std::string senales;
+    for (int i = 0; i < estados->NumFilas(); ++i) {
+      const GRUPO_ESTADO* g = GrupoItem(estados->Item(i));
+      if (g != nullptr && std::strcmp(g->acro_agr_est, "EST\\SEN") == 0) {
+        senales = TextoElementoEstado(estados->Item(i), true, nullptr);
+      }
+    }
+    EXPECT_EQ(senales, c.senales);
+
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_SINOPTICO));
+    QApplication::processEvents();
+    auto* rejilla = dynamic_cast<CEstSinopListCtrl*>(Vista()->Companero());
+    ASSERT_NE(rejilla, nullptr);
+    EXPECT_EQ(TextoCeldaSinoptico(rejilla->Equipo(), *rejilla->Celda(0, 0)), c.intensidades);
+    EXPECT_EQ(TextoCeldaSinoptico(rejilla->Equipo(), *rejilla->Celda(2, 2)), c.estado_general);
+    // Each title is painted whole in its cell, as the grid shortens it.
+    const QFontMetrics fm(rejilla->font());
+    for (int f = 0; f < rejilla->topLevelItemCount(); ++f) {
+      for (int col = 0; col < rejilla->columnCount(); ++col) {
+        const CELDA_SINOPTICO* celda = rejilla->Celda(f, col);
+        if (celda->tipo == CELDA_ELEM_EST || celda->tipo == CELDA_ELEM_AJU) continue;
+        const QString t = QString::fromStdString(TextoCeldaSinoptico(rejilla->Equipo(), *celda));
+        EXPECT_EQ(CompactaTexto(fm, t, rejilla->columnWidth(col), 2, PUNTOS_DER), t);
+      }
+    }
+    EXPECT_LE(rejilla->header()->length(), rejilla->viewport()->width());
+    EXPECT_EQ(Cajas(), "");
 
     while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
     rele_.reset();

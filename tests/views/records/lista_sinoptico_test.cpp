@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,6 +74,8 @@ class ListaSinoptico : public prueba::PruebaConEntorno {
       ASSERT_TRUE(ObtenSinopticoEstado(ld_, kPerfiles + "LPDF7200.prp"));
     }
     ASSERT_NE(ld_->p_sinop, nullptr);
+    // A view the synoptic's columns just fill, as the file gives them.
+    vista_.resize(392, 300);
     host().Clear();
   }
   void TearDown() override {
@@ -335,6 +339,47 @@ TEST_F(ListaSinoptico, LockedColumnsAndKeptWidths) {
   grid_.reset();
   EXPECT_EQ(ld_->p_sinop->anchos_sinop[0], 150);
   EXPECT_EQ(ld_->p_sinop->anchos_sinop[3], 90);
+  EXPECT_TRUE(TextosCajas().empty());
+}
+
+// The first grid of a device widens each column the user may size to its
+// titles, left to right, as far as the view has room; a locked column keeps
+// its width. Later grids keep the widths the user left, narrower or not.
+TEST_F(ListaSinoptico, TitlesWidenTheirColumnsOnceWhileTheViewHasRoom) {
+  SINOPTICO* s = ld_->p_sinop;
+  // Column 0 names a long title; column 2 one that needs some more room.
+  s->tags_sinop[2 * 4 + 0] = Celda(CELDA_TXT_FIJO, "Intensidades de las tres fases y del neutro");
+  s->tags_sinop[2 * 4 + 2] = Celda(CELDA_TXT_D, "Estado general del equipo");
+  const QFontMetrics m(QTreeWidget().font());  // the grid's
+  const int largo = m.horizontalAdvance(QStringLiteral("Intensidades de las tres fases y del neutro"));
+  const int medio = m.horizontalAdvance(QStringLiteral("Estado general del equipo"));
+  ASSERT_GT(largo + 6, 120);
+  ASSERT_GT(medio + 6, 90);
+  const struct {
+    const char* caso;
+    int libre;       // room in the view beyond the file's widths
+    int anchos[4];   // the grid's widths
+  } casos[] = {
+      {"no room", 0, {120, 90, 90, 90}},
+      {"room for part of the first", 20, {140, 90, 90, 90}},
+      {"room for the first, part of the second", largo + 6 - 120 + 10, {largo + 6, 90, 100, 90}},
+      {"room for both", 2000, {largo + 6, 90, medio + 6, 90}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    grid_.reset();
+    estados_.reset();
+    const int file[] = {120, 90, 90, 90};
+    std::copy(file, file + 4, s->anchos_sinop);
+    s->anchos_medidos = 0;
+    vista_.resize(392 + c.libre, 300);
+    CEstSinopListCtrl& g = Grid();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g.columnWidth(i), c.anchos[i]) << i;
+  }
+  // The user narrows the first column: the next grid keeps it narrow.
+  Grid().setColumnWidth(0, 60);
+  grid_.reset();
+  EXPECT_EQ(Grid().columnWidth(0), 60);
   EXPECT_TRUE(TextosCajas().empty());
 }
 
