@@ -598,6 +598,12 @@ TEST_F(PrimerDia, ListsAndTheInstallationsChooserShowTheirTextsWholeInEachLangua
         QTest::qWait(50);
         EXPECT_TRUE(cargado());
         EsperaTitulosEnteros(detalle);
+        // Every column within the list, none beyond its right edge.
+        int total = 0;
+        for (int col = 0; col < detalle->header()->count(); ++col) {
+          if (!detalle->header()->isSectionHidden(col)) total += detalle->columnWidth(col);
+        }
+        EXPECT_LE(total, detalle->viewport()->width());
         QStyleOptionViewItem opcion;
         opcion.initFrom(detalle);
         const QModelIndex raiz = detalle->rootIndex();
