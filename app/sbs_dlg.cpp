@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -196,8 +198,25 @@ CEdit_SbsDlg::CEdit_SbsDlg(QWidget* padre, INSTALACION_SBS* sbs, const std::stri
   for (const auto& [id, etiqueta, valor, tam] : campos_tls) {
     auto* e = new QLineEdit(this);
     PonIdControl(e, id);
-    e->setText(QString::fromUtf8(valor, static_cast<qsizetype>(strnlen(valor, tam))));
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('0'))));
+    const std::string texto(valor, strnlen(valor, tam));
+    // The fingerprint as the messages and openssl show it, whole: pairs of
+    // upper-case digits joined by ':'.
+    const bool huella = id == IDC_TLS_HUELLA_SBS;
+    e->setText(QString::fromStdString(huella ? HuellaConDosPuntos(texto) : texto));
+    QChar ancha = QLatin1Char('0');
+    for (const QChar c : QStringLiteral("0123456789ABCDEF")) {
+      if (e->fontMetrics().horizontalAdvance(c) > e->fontMetrics().horizontalAdvance(ancha)) ancha = c;
+    }
+    const QString muestra = huella ? QString::fromStdString(HuellaConDosPuntos(std::string(64, ancha.toLatin1())))
+                                   : QString(40, QLatin1Char('0'));
+    QStyleOptionFrame marco;
+    marco.initFrom(e);
+    marco.rect = e->rect();
+    marco.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &marco, e) : 0;
+    const QSize contenido(e->fontMetrics().horizontalAdvance(muestra) + 2 * 2 + e->textMargins().left() +
+                              e->textMargins().right() + 2,
+                          e->sizeHint().height());
+    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &marco, contenido, e).width());
     f_tls->addRow(Tr(etiqueta), e);
   }
   derecha->addWidget(tls);

@@ -384,15 +384,19 @@ void CRightView::RepintaArbol() {
 }
 
 void CRightView::RepintaPanel() {
+  // The values changed: the columns the user has not sized fit them.
   if (auto* a = dynamic_cast<CAjsGrpListCtrl*>(panel_)) {
+    a->AjustaColumnas();
     a->Redibuja();
   } else if (auto* f = dynamic_cast<CEDsFormView*>(panel_)) {
     f->Refresca();
   } else if (auto* b = dynamic_cast<CBloquesAndOrFormView*>(panel_)) {
     b->Refresca(3);
   } else if (auto* e = dynamic_cast<CEstGrpListCtrl*>(panel_)) {
+    e->AjustaColumnas();
     e->Redibuja();
   } else if (auto* c = dynamic_cast<CAcsGrpListCtrl*>(panel_)) {
+    c->AjustaColumnas();
     c->Redibuja();
   } else if (panel_ != nullptr && panel_->Ventana() != nullptr) {
     panel_->Ventana()->update();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
@@ -28,6 +30,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/avisos.h"
 #include "core/formato.h"
@@ -367,30 +372,152 @@ int BuscaEntradaLista(QListWidget* lista, const char* texto) {
 
 void RedibujaLista(QAbstractItemView* lista) {
   if (lista == nullptr) return;
-  auto* arbol = qobject_cast<QTreeView*>(lista);
-  QAbstractItemModel* modelo = lista->model();
-  if (arbol != nullptr && modelo != nullptr) {
-    QHeaderView* cabecera = arbol->header();
-    QStyleOptionViewItem opcion;
-    opcion.initFrom(lista);
-    opcion.font = lista->font();
-    opcion.fontMetrics = lista->fontMetrics();
-    const int filas = modelo->rowCount(arbol->rootIndex());
-    for (int c = 0; c < cabecera->count(); ++c) {
-      const int actual = cabecera->sectionSize(c);
-      if (actual <= 0 || cabecera->isSectionHidden(c)) continue;
-      int ancho = std::max(actual, cabecera->sectionSizeHint(c));
-      for (int f = 0; f < filas; ++f) {
-        const QModelIndex indice = modelo->index(f, c, arbol->rootIndex());
-        if (QAbstractItemDelegate* d = lista->itemDelegateForIndex(indice)) {
-          ancho = std::max(ancho, d->sizeHint(opcion, indice).width());
-        }
-      }
-      if (ancho != actual) cabecera->resizeSection(c, ancho);
-    }
-  }
   lista->viewport()->update();
   lista->update();
+}
+
+namespace {
+
+// Marks the columns whose divider the user drags: a section resized while a
+// mouse button is down on the header is the user's.
+class VigiaColumnasUsuario : public QObject {
+ public:
+  VigiaColumnasUsuario(QHeaderView* cabecera, uint32_t* tocadas) : QObject(cabecera), tocadas_(tocadas) {
+    setObjectName(QStringLiteral("vigiaColumnasUsuario"));
+    cabecera->viewport()->installEventFilter(this);
+    connect(cabecera, &QHeaderView::sectionResized, this, [this](int columna, int, int) {
+      if (!pulsado_ || columna < 0 || columna >= 32) return;
+      propias_ |= 1u << columna;
+      if (tocadas_ != nullptr) *tocadas_ |= 1u << columna;
+    });
+  }
+
+  uint32_t Propias() const { return propias_; }
+
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    switch (evento->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: pulsado_ = true; break;
+      case QEvent::MouseButtonRelease: pulsado_ = false; break;
+      default: break;
+    }
+    return QObject::eventFilter(objeto, evento);
+  }
+
+ private:
+  uint32_t* tocadas_;
+  uint32_t propias_ = 0;  // this list's
+  bool pulsado_ = false;
+};
+
+}  // namespace
+
+void VigilaColumnasUsuario(QTreeView* lista, uint32_t* tocadas) {
+  if (lista == nullptr) return;
+  new VigiaColumnasUsuario(lista->header(), tocadas);
+}
+
+uint32_t ColumnasUsuarioDe(const QTreeView* lista) {
+  const auto* vigia = lista != nullptr ? lista->header()->findChild<VigiaColumnasUsuario*>(
+                                             QStringLiteral("vigiaColumnasUsuario"), Qt::FindDirectChildrenOnly)
+                                       : nullptr;
+  return vigia != nullptr ? vigia->Propias() : 0;
+}
+
+namespace {
+
+struct NecesidadColumna {
+  int indice;
+  int titulo;    // what its title needs
+  int necesita;  // what its title and every row's cell need
+};
+
+// The columns the program sizes and what they need; *ocupado gets the width
+// of the shown columns it leaves as they are.
+std::vector<NecesidadColumna> NecesidadesColumnas(QTreeView* lista, uint32_t tocadas, int* ocupado) {
+  std::vector<NecesidadColumna> columnas;
+  *ocupado = 0;
+  if (lista == nullptr || lista->model() == nullptr) return columnas;
+  QHeaderView* cabecera = lista->header();
+  QAbstractItemModel* modelo = lista->model();
+  QStyleOptionViewItem opcion;
+  opcion.initFrom(lista);
+  opcion.font = lista->font();
+  opcion.fontMetrics = lista->fontMetrics();
+  const QModelIndex raiz = lista->rootIndex();
+  const int filas = modelo->rowCount(raiz);
+  for (int c = 0; c < cabecera->count(); ++c) {
+    if (cabecera->isSectionHidden(c)) continue;
+    const int actual = cabecera->sectionSize(c);
+    const bool propia = c < 32 && (tocadas >> c & 1u) != 0;
+    if (actual <= 0 || propia || cabecera->sectionResizeMode(c) == QHeaderView::Fixed) {
+      *ocupado += actual;
+      continue;
+    }
+    const int titulo = cabecera->sectionSizeHint(c);
+    // The view's own reckoning adds the tree's steps to the first column,
+    // over the rows it has laid out.
+    int necesita = std::max(titulo, static_cast<QAbstractItemView*>(lista)->sizeHintForColumn(c));
+    for (int f = 0; f < filas; ++f) {
+      const QModelIndex indice = modelo->index(f, c, raiz);
+      if (QAbstractItemDelegate* d = lista->itemDelegateForIndex(indice)) {
+        necesita = std::max(necesita, d->sizeHint(opcion, indice).width());
+      }
+    }
+    columnas.push_back({c, titulo, necesita});
+  }
+  return columnas;
+}
+
+}  // namespace
+
+int AnchoColumnasLista(QTreeView* lista, uint32_t tocadas) {
+  int total = 0;
+  for (const NecesidadColumna& c : NecesidadesColumnas(lista, tocadas, &total)) total += c.necesita;
+  return total;
+}
+
+void AjustaColumnasLista(QTreeView* lista, uint32_t tocadas, int ancho_total) {
+  if (lista == nullptr || lista->model() == nullptr) return;
+  QHeaderView* cabecera = lista->header();
+  int ocupado = 0;  // by the columns the program leaves as they are
+  const std::vector<NecesidadColumna> columnas = NecesidadesColumnas(lista, tocadas, &ocupado);
+  if (columnas.empty()) return;
+  std::vector<int> anchos(columnas.size());
+  if (ancho_total <= 0) {
+    for (std::size_t i = 0; i < columnas.size(); ++i) {
+      anchos[i] = std::max(cabecera->sectionSize(columnas[i].indice), columnas[i].necesita);
+    }
+  } else {
+    // The room is shared out: a column that needs less than an even share
+    // gets what it needs, and its rest goes to the others.
+    int resto = std::max(0, ancho_total - ocupado);
+    std::vector<bool> hecha(columnas.size(), false);
+    std::size_t pendientes = columnas.size();
+    for (bool cambio = true; cambio && pendientes > 0;) {
+      cambio = false;
+      const int parte = resto / static_cast<int>(pendientes);
+      for (std::size_t i = 0; i < columnas.size(); ++i) {
+        if (hecha[i] || columnas[i].necesita > parte) continue;
+        anchos[i] = columnas[i].necesita;
+        resto -= anchos[i];
+        hecha[i] = true;
+        --pendientes;
+        cambio = true;
+      }
+    }
+    // What is left, evenly among the columns that need more.
+    for (std::size_t i = 0, n = pendientes; i < columnas.size(); ++i) {
+      if (hecha[i]) continue;
+      const int parte = resto / static_cast<int>(n);
+      anchos[i] = std::max(parte, columnas[i].titulo);
+      resto -= parte;
+      --n;
+    }
+  }
+  for (std::size_t i = 0; i < columnas.size(); ++i) {
+    if (anchos[i] != cabecera->sectionSize(columnas[i].indice)) cabecera->resizeSection(columnas[i].indice, anchos[i]);
+  }
 }
 
 void AnadeEstiloExtendidoLista(QTreeWidget* lista, uint32_t estilos) {
@@ -523,6 +650,25 @@ void ObtenRutaConFiltro(std::string* destino, QFileDialog* dialogo, std::string_
   ObtenRutaYFiltro(destino, dialogo, filtro);
 }
 
+namespace {
+
+// Calls its function at each resize of the widget it watches.
+class AlRedimensionar : public QObject {
+ public:
+  AlRedimensionar(QWidget* w, std::function<void()> hecho) : QObject(w), hecho_(std::move(hecho)) {
+    w->installEventFilter(this);
+  }
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() == QEvent::Resize) hecho_();
+    return QObject::eventFilter(objeto, evento);
+  }
+
+ private:
+  std::function<void()> hecho_;
+};
+
+}  // namespace
+
 void TraduceDialogoFichero(QFileDialog* dialogo, bool abrir) {
   if (dialogo == nullptr) return;
   // The labels exist only in the program's own file dialog.
@@ -538,22 +684,23 @@ void TraduceDialogoFichero(QFileDialog* dialogo, bool abrir) {
   }
   // The file list's columns and the places on its left fit their titles and
   // what they show (the titles and the dates differ from one language to
-  // another); the folder's entries arrive after the dialog is built.
+  // another); the folder's entries arrive after the dialog is built. The
+  // columns share the list's width: the sizes, kinds and dates whole, the
+  // names what is left; a dialog too narrow for them grows, once, as far as
+  // its screen allows. A column the user sizes is the user's.
+  if (dialogo->property("columnasAjustadas").toBool()) return;
+  dialogo->setProperty("columnasAjustadas", true);
   auto* detalle = dialogo->findChild<QTreeView*>(QStringLiteral("treeView"));
   auto* lugares = dialogo->findChild<QListView*>(QStringLiteral("sidebar"));
   auto* divisor = dialogo->findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (detalle != nullptr) {
+    VigilaColumnasUsuario(detalle, nullptr);
+    detalle->header()->setStretchLastSection(false);
+  }
   QPointer<QFileDialog> vivo(dialogo);
-  const auto ajusta = [vivo, detalle, lugares, divisor] {
+  auto ensanchado = std::make_shared<bool>(false);
+  const auto ajusta = [vivo, detalle, lugares, divisor, ensanchado] {
     if (vivo.isNull()) return;
-    if (detalle != nullptr && detalle->model() != nullptr) {
-      QHeaderView* cabecera = detalle->header();
-      for (int c = 0; c < cabecera->count(); ++c) {
-        if (cabecera->isSectionHidden(c)) continue;
-        const int ancho = std::max({cabecera->sectionSize(c), cabecera->sectionSizeHint(c),
-                                    static_cast<QAbstractItemView*>(detalle)->sizeHintForColumn(c)});
-        if (ancho != cabecera->sectionSize(c)) cabecera->resizeSection(c, ancho);
-      }
-    }
     if (lugares != nullptr && divisor != nullptr && divisor->count() == 2 && divisor->indexOf(lugares) == 0) {
       const int ancho = lugares->sizeHintForColumn(0) + 2 * lugares->frameWidth() +
                         lugares->verticalScrollBar()->sizeHint().width();
@@ -564,6 +711,22 @@ void TraduceDialogoFichero(QFileDialog* dialogo, bool abrir) {
         divisor->setSizes(tamanos);
       }
     }
+    if (detalle == nullptr || detalle->model() == nullptr) return;
+    const uint32_t propias = ColumnasUsuarioDe(detalle);
+    const int sitio = detalle->viewport()->width();
+    if (!*ensanchado && vivo->isVisible() && sitio > 0 &&
+        detalle->model()->rowCount(detalle->rootIndex()) > 0) {
+      *ensanchado = true;
+      const int falta = AnchoColumnasLista(detalle, propias) - sitio;
+      const QScreen* pantalla = vivo->screen();
+      const int libre = pantalla != nullptr ? pantalla->availableGeometry().width() - vivo->frameGeometry().width() : 0;
+      if (falta > 0 && libre > 0) {
+        // The list's new width comes with its resize.
+        vivo->resize(vivo->width() + std::min(falta, libre), vivo->height());
+        return;
+      }
+    }
+    AjustaColumnasLista(detalle, propias, sitio);
   };
   if (auto* modelo = dialogo->findChild<QFileSystemModel*>()) {
     QObject::connect(modelo, &QFileSystemModel::directoryLoaded, dialogo, [dialogo, ajusta] {
@@ -573,6 +736,7 @@ void TraduceDialogoFichero(QFileDialog* dialogo, bool abrir) {
       QTimer::singleShot(0, dialogo, ajusta);
     });
   }
+  if (detalle != nullptr) new AlRedimensionar(detalle->viewport(), [dialogo, ajusta] { QTimer::singleShot(0, dialogo, ajusta); });
   QTimer::singleShot(0, dialogo, ajusta);
 }
 

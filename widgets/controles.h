@@ -22,6 +22,7 @@ class QListWidget;
 class QPushButton;
 class QPoint;
 class QRect;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -106,11 +107,24 @@ void PonRadio(QWidget* dialogo, int32_t valor, const OPCION_RADIO* tabla, int nu
 // List boxes and report lists. A report list is a QTreeWidget whose rows
 // carry their item data in Qt::UserRole of column 0.
 int BuscaEntradaLista(QListWidget* lista, const char* texto);
-// Repaints a list drawn from its records. A report list's shown columns
-// (width above 0) widen first to what their title and every row's cell need,
-// as the delegate's size hint tells, so no text is cut in any language; a
-// column the user made wider keeps its width.
+// Repaints a list drawn from its records; its columns keep their widths.
 void RedibujaLista(QAbstractItemView* lista);
+// Column widths of a report list: the program sizes the columns when the list
+// fills, the user after that. VigilaColumnasUsuario marks in *tocadas (one
+// bit a column, kept by the caller: the lists of one kind share it for the
+// run) each column whose divider the user drags; AjustaColumnasLista sizes
+// the others to what their title and every row's cell need (the delegate's
+// size hint tells a cell's width), leaving out the hidden ones, those of
+// width 0 and those of fixed width. Without a room (ancho_total <= 0) a
+// column only widens. With one (the viewport's width), the columns share it:
+// each gets what it needs when all fit; otherwise those that need little get
+// it, and the rest share what is left, never narrower than their title.
+// (tocadas may be null); ColumnasUsuarioDe tells those of this list alone.
+void VigilaColumnasUsuario(QTreeView* lista, uint32_t* tocadas);
+uint32_t ColumnasUsuarioDe(const QTreeView* lista);
+// The width the columns need all together, as AjustaColumnasLista reckons it.
+int AnchoColumnasLista(QTreeView* lista, uint32_t tocadas);
+void AjustaColumnasLista(QTreeView* lista, uint32_t tocadas, int ancho_total = 0);
 // Extended list styles.
 constexpr uint32_t LVS_EX_GRIDLINES = 0x00000001;
 constexpr uint32_t LVS_EX_HEADERDRAGDROP = 0x00000010;

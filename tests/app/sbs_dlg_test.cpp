@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -306,7 +307,16 @@ TEST_F(SbsQt, TheTlsFieldsRoundTripThroughTheSideFile) {
   dlg.show();
   const int ids[] = {IDC_TLS_CA_SBS, IDC_TLS_HUELLA_SBS, IDC_TLS_CERTIFICADO_SBS, IDC_TLS_CLAVE_SBS};
   EXPECT_EQ(dlg.Edit(IDC_TLS_CA_SBS)->text().toStdString(), Path("certs/ca.pem"));
-  EXPECT_EQ(dlg.Edit(IDC_TLS_HUELLA_SBS)->text().toStdString(), huella);
+  // The fingerprint as the messages and openssl show it, and whole in its field.
+  QLineEdit* campo_huella = dlg.Edit(IDC_TLS_HUELLA_SBS);
+  std::string aa;
+  for (int i = 0; i < 32; ++i) aa += std::string(i > 0 ? ":" : "") + "AA";
+  EXPECT_EQ(campo_huella->text().toStdString(), aa);
+  // The edit keeps its frame and 2 pixels each side of its text, and one for
+  // the cursor.
+  EXPECT_GE(campo_huella->contentsRect().width() - 2 * campo_huella->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) -
+                campo_huella->textMargins().left() - campo_huella->textMargins().right() - 5,
+            campo_huella->fontMetrics().horizontalAdvance(QString::fromStdString(HuellaConDosPuntos(std::string(64, 'd')))));
   EXPECT_EQ(dlg.Edit(IDC_TLS_CERTIFICADO_SBS)->text().toStdString(), Path("cliente.pem"));
   EXPECT_EQ(dlg.Edit(IDC_TLS_CLAVE_SBS)->text().toStdString(), Path("cliente.key"));
   for (int id : ids) EXPECT_TRUE(dlg.Edit(id)->isEnabled()) << id;

@@ -59,6 +59,8 @@ const QColor kColorRojo(255, 0, 0);
 const QColor kColorVerde(0, 255, 0);
 
 int g_anchos[CEstGrpListCtrl::kNumColumnas] = {190, 115, 0, 260};
+// The columns the user has sized during the run: the program leaves them.
+uint32_t g_columnas_usuario = 0;
 bool g_resumen_bmp_grupos = true;
 bool g_vista_normal_est = true;
 
@@ -254,6 +256,10 @@ class CEstGrpListCtrl::Bloqueo {
 int* CEstGrpListCtrl::Anchos() {
   return g_anchos;
 }
+
+uint32_t& CEstGrpListCtrl::ColumnasUsuario() {
+  return g_columnas_usuario;
+}
 bool CEstGrpListCtrl::ResumenBmpGrupos() {
   return g_resumen_bmp_grupos;
 }
@@ -294,6 +300,7 @@ CEstGrpListCtrl::CEstGrpListCtrl(QWidget* vista, GRUPO_ESTADO* p_grp)
   // No automatic width on a divider's double click, in either view.
   disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });
+  VigilaColumnasUsuario(this, &g_columnas_usuario);
   setItemDelegate(new DelegadoEstados(this));
   setMouseTracking(true);
   fuente_negrita_ = font();
@@ -346,6 +353,7 @@ void CEstGrpListCtrl::InsertaItems(int fila, int n) {
     items.push_back(w);
   }
   insertTopLevelItems(fila + 1, items);
+  AjustaColumnas();
   Redibuja();
 }
 
@@ -355,6 +363,10 @@ void CEstGrpListCtrl::QuitaItems(int fila, int n) {
 
 void CEstGrpListCtrl::Redibuja() {
   RedibujaLista(this);
+}
+
+void CEstGrpListCtrl::AjustaColumnas() {
+  AjustaColumnasLista(this, g_columnas_usuario);
 }
 
 QRect CEstGrpListCtrl::RectCelda(int fila, int columna) const {
@@ -657,6 +669,7 @@ void CEstGrpListCtrl::OnColumnClick(int columna) {
     g_vista_normal_est = !g_vista_normal_est;
     // The units column stays hidden in the normal view.
     header()->setSectionResizeMode(2, VistaNormal() ? QHeaderView::Fixed : QHeaderView::Interactive);
+    AjustaColumnas();
     Redibuja();
     return;
   }
@@ -664,6 +677,7 @@ void CEstGrpListCtrl::OnColumnClick(int columna) {
   g_resumen_bmp_grupos = !g_resumen_bmp_grupos;
   setHeaderLabels({T("Texto"), T("Valor"), T("Unds."), T("Información adicional")});
   setColumnWidth(1, g_anchos[1]);
+  AjustaColumnas();
   Redibuja();
 }
 
@@ -784,6 +798,7 @@ void CEstGrpListCtrl::OnPeticionUnica() {
     p_LD->estado_leido = true;
     CambiaEstadoComunicacion(p_LD, 1, true);
     if (platform::IsWindowAlive(yo)) {
+      AjustaColumnas();
       Redibuja();
       if (vista != platform::kNoWindow) RedibujaSinopticoDeVista(vista);
     }
@@ -828,6 +843,7 @@ void CEstGrpListCtrl::OnTickPeticion(platform::WParam segundos) {
   if (ok) {
     p_LD->estado_leido = true;
     CambiaEstadoComunicacion(p_LD, 1, true);
+    AjustaColumnas();
     Redibuja();
     RedibujaSinopticoDeVista(vista);
     proxima_peticion = Ahora() + 1;

@@ -46,6 +46,9 @@ class CEstGrpListCtrl : public QTreeWidget, public CPanel {
   // with and leaves, the group summary, the normal (1) or internal view.
   static constexpr int kNumColumnas = 4;
   static int* Anchos();
+  // The columns the user has sized during the run, one bit each: the lists
+  // of this kind leave them as the user left them.
+  static uint32_t& ColumnasUsuario();
   static bool ResumenBmpGrupos();
   static void FijaResumenBmpGrupos(bool resumen);
   static bool VistaNormal();
@@ -59,6 +62,9 @@ class CEstGrpListCtrl : public QTreeWidget, public CPanel {
   ITEM_EST* Item(int fila) const { return arbol_.Fila(fila); }
   // Every row painted again from the model; no row is added or removed.
   void Redibuja();
+  // The columns the user has not sized fitted to what they now show: when
+  // rows come and when a read brings values.
+  void AjustaColumnas();
   // A new vector of new records, one per row in row order, for PedirEstado,
   // which frees them.
   std::vector<ITEM_LISTA_ID*>* DameVectorSeleccion() const;

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -57,6 +58,8 @@ const QColor kColorRejilla(224, 224, 224);
 
 bool g_vista_interna = false;
 int g_anchos[CAcsGrpListCtrl::kNumColumnas] = {140, 140, 115, 50, 40};
+// The columns the user has sized during the run: the program leaves them.
+uint32_t g_columnas_usuario = 0;
 
 // The bitmap set, loaded once for the run with magenta made transparent.
 std::array<QPixmap, kNumBitmapsAcciones>& Bitmaps() {
@@ -233,6 +236,10 @@ int* CAcsGrpListCtrl::Anchos() {
   return g_anchos;
 }
 
+uint32_t& CAcsGrpListCtrl::ColumnasUsuario() {
+  return g_columnas_usuario;
+}
+
 bool CAcsGrpListCtrl::VistaInterna() {
   return g_vista_interna;
 }
@@ -269,6 +276,7 @@ CAcsGrpListCtrl::CAcsGrpListCtrl(QWidget* vista, GRUPO_ACCIONES* p_grp)
   disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });
   connect(header(), &QHeaderView::sectionResized, this, [this](int, int, int) { PideRecolocar(); });
+  VigilaColumnasUsuario(this, &g_columnas_usuario);
   setItemDelegate(new DelegadoAcciones(this));
   setMouseTracking(true);
   titulo_tip_ = new TituloTipLista(this, [this](int fila, int columna, const QRect& celda, QString* texto, int* desp) {
@@ -291,6 +299,7 @@ CAcsGrpListCtrl::CAcsGrpListCtrl(QWidget* vista, GRUPO_ACCIONES* p_grp)
     p_LD->ecos_leidos = true;
   }
   // The values read fit their cells.
+  AjustaColumnas();
   Redibuja();
   setFocus();
   if (topLevelItemCount() > 0) {
@@ -336,6 +345,10 @@ void CAcsGrpListCtrl::Redibuja() {
   RedibujaLista(this);
 }
 
+void CAcsGrpListCtrl::AjustaColumnas() {
+  AjustaColumnasLista(this, g_columnas_usuario);
+}
+
 platform::LResult CAcsGrpListCtrl::HandleMessage(unsigned id, platform::WParam, platform::LParam) {
   if (id == WM_RECOLOCA_BOTONES) OnRecolocaBotones();
   return 0;
@@ -371,6 +384,7 @@ int CAcsGrpListCtrl::InsertaHijos(GRUPO_ACCIONES* p_grp, ITEM_ACS* padre, int fi
     ++n;
   }
   // The columns fit the new rows.
+  AjustaColumnas();
   Redibuja();
   return n;
 }
@@ -520,6 +534,9 @@ void CAcsGrpListCtrl::PulsaAccion(int fila, const QRect& celda) {
   }
   // A cancelled popup leaves the value as it was.
   PonValorAFijarAccion(a, valor);
+  // The value chosen shows whole where the user has not sized its column.
+  AjustaColumnas();
+  Redibuja();
 }
 
 void CAcsGrpListCtrl::OnEjecutar(QPushButton* boton) {
@@ -541,6 +558,7 @@ void CAcsGrpListCtrl::OnEjecutar(QPushButton* boton) {
   LOGICAL_DEVICE* p_LD = a->p_LD != nullptr ? a->p_LD : Equipo();
   if (p_LD == nullptr || !EjecutaAccion(a, p_LD, p_LD->p_ses)) return;
   if (viva.isNull()) return;
+  AjustaColumnas();
   Redibuja();
   // A KVE's state units depend on settings of the active table.
   if (a->tipo_acc == A_TABLA_ACTIVA && p_LD->tipo_equipo == TIPO_KVE && p_LD->p_grp_ajs != nullptr) {
@@ -585,6 +603,7 @@ int CAcsGrpListCtrl::CursorEnPunto(const QPoint& punto) const {
 void CAcsGrpListCtrl::OnColumnClick(int) {
   if (!CondicionVistaInterna()) return;
   g_vista_interna = !g_vista_interna;
+  AjustaColumnas();
   Redibuja();
 }
 
@@ -647,5 +666,21 @@ CDlgConfirmaAccion::CDlgConfirmaAccion(QWidget* padre, NODO_ACCION* p_accion) : 
   texto.clear();
   TextoValorAccion(texto, p_accion, VALOR_ACCION_A_FIJAR);
   nuevo->setText(corta(texto));
-  ruta->setText(corta(DameRutaAccion(p_accion)));
+  // The path whole and read from its start, the box as wide as it needs; a
+  // path wider than the screen allows loses its middle, and its tip holds it
+  // whole.
+  const QString camino = Q(DameRutaAccion(p_accion));
+  const QFontMetrics fm = ruta->fontMetrics();
+  // The edit's frame and inner margins around its text.
+  const int bordes = ruta->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+  const int sin_ruta = sizeHint().width() - ruta->sizeHint().width();
+  const QScreen* pantalla = padre != nullptr && padre->screen() != nullptr ? padre->screen() : screen();
+  const int maximo = pantalla != nullptr ? pantalla->availableGeometry().width() * 9 / 10 : 1000;
+  const int cabe = std::max(fm.horizontalAdvance(QStringLiteral("...")), maximo - sin_ruta - bordes);
+  const int ancho_texto = fm.horizontalAdvance(camino);
+  ruta->setText(ancho_texto <= cabe ? camino : fm.elidedText(camino, Qt::ElideMiddle, cabe));
+  ruta->setToolTip(camino);
+  ruta->setCursorPosition(0);
+  ruta->setMinimumWidth(std::min(ancho_texto, cabe) + bordes);
+  resize(std::max(width(), sizeHint().width()), height());
 }

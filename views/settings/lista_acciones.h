@@ -33,6 +33,9 @@ class CAcsGrpListCtrl : public QTreeWidget, public CPanel {
   // Column widths for the run: each list opens with them and leaves its own.
   static constexpr int kNumColumnas = 5;
   static int* Anchos();
+  // The columns the user has sized during the run, one bit each: the lists
+  // of this kind leave them as the user left them.
+  static uint32_t& ColumnasUsuario();
   // The internal view of every actions list (false: the normal one).
   static bool VistaInterna();
   static void FijaVistaInterna(bool interna);
@@ -47,6 +50,9 @@ class CAcsGrpListCtrl : public QTreeWidget, public CPanel {
   QPushButton* Boton(int fila) const;
   // Every row painted again from the model.
   void Redibuja();
+  // The columns the user has not sized fitted to what they now show: when
+  // rows come and when values are read.
+  void AjustaColumnas();
 
   // Expansion and collapse of a group row (one level), each followed by the
   // placing of the buttons.

@@ -7,6 +7,8 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -46,6 +48,8 @@ const QColor kColorRejilla(224, 224, 224);
 
 bool g_vista_colectiva = false;
 int g_anchos[CAjsGrpListCtrl::kNumColumnas] = {270, 26, 102, 102, 40, 260};
+// The columns the user has sized during the run: the program leaves them.
+uint32_t g_columnas_usuario = 0;
 
 // The bitmap set, loaded once for the run with magenta made transparent.
 std::array<QPixmap, kNumBitmapsAjustes>& Bitmaps() {
@@ -120,9 +124,13 @@ class DelegadoAjustes : public QStyledItemDelegate {
     dc->restore();
   }
 
+  // The width is what the cell paints, whole: the list fits its columns
+  // to it.
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
     QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
-    s.setHeight(AltoFilaLista(lista_->font()));
+    const int h = AltoFilaLista(lista_->font());
+    s.setHeight(h);
+    s.setWidth(AnchoCelda(opcion.fontMetrics, lista_->Item(indice.row()), indice.column(), h));
     return s;
   }
 
@@ -218,6 +226,38 @@ class DelegadoAjustes : public QStyledItemDelegate {
     TextoEnCelda(dc, r, 2, 2, t);
   }
 
+  // A text drawn at dx from the cell's left is whole when the cell is wider
+  // than dx and the text (the painting cuts a text as wide as its room).
+  static int AnchoTexto(const QFontMetrics& fm, const std::string& t, int dx) {
+    return t.empty() ? 0 : dx + fm.horizontalAdvance(Q(t)) + 4;
+  }
+
+  int AnchoCelda(const QFontMetrics& fm, const ITEM_AJS* item, int columna, int h) const {
+    if (item == nullptr) return 0;
+    const bool grupo = GrupoItem(item) != nullptr;
+    const QFontMetrics negrita(lista_->fuente_negrita_);
+    std::string t;
+    switch (columna) {
+      case 0: return (ProfundidadItem(item) + 2) * h + AnchoTexto(fm, TextoElementoAjuste(item), 1);
+      case 1: return AnchoTexto(fm, TextoColumnaUnitabla(item, VistaNormal()), 2);
+      case 2:
+      case 3: {
+        const int32_t copia = columna == 2 ? REMOTO : LOCAL;
+        bool con_valor = false;
+        if (PuedeTenerValorItem(item)) con_valor = TextoValorItemAjuste(t, item, copia);
+        else if (grupo && g_vista_colectiva) con_valor = TextoComunItemAjuste(t, item, copia);
+        return con_valor ? AnchoTexto(grupo ? negrita : fm, t, 2) : 0;
+      }
+      case 4:
+      case 5: {
+        t = columna == 4 ? TextoColumnaUnidades(item, VistaNormal(), g_vista_colectiva)
+                         : TextoColumnaInformacion(item, g_vista_colectiva);
+        return AnchoTexto(grupo && g_vista_colectiva ? negrita : fm, t, 2);
+      }
+      default: return 0;
+    }
+  }
+
   CAjsGrpListCtrl* lista_;
 };
 
@@ -233,6 +273,10 @@ class CAjsGrpListCtrl::Bloqueo {
 
 int* CAjsGrpListCtrl::Anchos() {
   return g_anchos;
+}
+
+uint32_t& CAjsGrpListCtrl::ColumnasUsuario() {
+  return g_columnas_usuario;
 }
 
 bool CAjsGrpListCtrl::VistaColectiva() {
@@ -272,6 +316,7 @@ CAjsGrpListCtrl::CAjsGrpListCtrl(QWidget* vista, GRUPO_AJUSTES* p_grp)
   // No automatic width on a divider's double click.
   disconnect(header(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
   connect(header(), &QHeaderView::sectionClicked, this, [this](int c) { OnColumnClick(c); });
+  VigilaColumnasUsuario(this, &g_columnas_usuario);
   setItemDelegate(new DelegadoAjustes(this));
   setMouseTracking(true);
   fuente_negrita_ = font();
@@ -279,6 +324,7 @@ CAjsGrpListCtrl::CAjsGrpListCtrl(QWidget* vista, GRUPO_AJUSTES* p_grp)
 
   arbol_.Inicia(p_grp_ajs_lista_);
   InsertaItems(-1, arbol_.NumFilas());
+  AjustaColumnas();
   setFocus();
   if (topLevelItemCount() > 0) {
     setCurrentItem(topLevelItem(0));
@@ -319,6 +365,25 @@ void CAjsGrpListCtrl::Redibuja() {
   viewport()->update();
 }
 
+void CAjsGrpListCtrl::AjustaColumnas() {
+  if (!utilizable_) return;
+  // The rows' room: inside the frame, less the vertical scroll bar when the
+  // rows need it (the viewport itself follows the list's size only once
+  // the list is laid out).
+  int ancho = contentsRect().width();
+  const int alto = contentsRect().height() - header()->sizeHint().height();
+  if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && NumFilas() * AltoFilaLista(font()) > alto) {
+    ancho -= verticalScrollBar()->sizeHint().width();
+  }
+  ajuste_pendiente_ = ancho <= 0;
+  if (!ajuste_pendiente_) AjustaColumnasLista(this, g_columnas_usuario, ancho);
+}
+
+void CAjsGrpListCtrl::resizeEvent(QResizeEvent* evento) {
+  QTreeWidget::resizeEvent(evento);
+  if (ajuste_pendiente_) AjustaColumnas();
+}
+
 QRect CAjsGrpListCtrl::RectCelda(int fila, int columna) const {
   QRect r;
   RectSubItem(const_cast<CAjsGrpListCtrl*>(this), fila, columna, &r);
@@ -338,6 +403,7 @@ void CAjsGrpListCtrl::DespliegaItem(int fila, bool todo) {
   if (item == nullptr || !EsItemDesplegable(item) || item->desplegado) return;
   const int n = arbol_.Despliega(fila, todo);
   InsertaItems(fila, n);
+  AjustaColumnas();
   viewport()->update(visualItemRect(topLevelItem(fila)));
   if (QTreeWidgetItem* ultimo = topLevelItem(fila + n)) scrollToItem(ultimo);
   setFocus();
@@ -613,6 +679,7 @@ void CAjsGrpListCtrl::OnCmdExpandirSeleccion() {
     InsertaItems(i, n);
     i += n;
   }
+  AjustaColumnas();
   viewport()->update();
 }
 
@@ -640,5 +707,8 @@ platform::LResult CAjsGrpListCtrl::HandleMessage(unsigned id, platform::WParam, 
 }
 
 void CAjsGrpListCtrl::OnLeeAjustesEquipo() {
-  if (LeeAjustesIniciales(Equipo(), VentanaVista())) Redibuja();
+  if (LeeAjustesIniciales(Equipo(), VentanaVista())) {
+    AjustaColumnas();
+    Redibuja();
+  }
 }

@@ -37,6 +37,9 @@ class CAjsGrpListCtrl : public QTreeWidget, public CPanel {
   // Column widths for the run: each list opens with them and leaves its own.
   static constexpr int kNumColumnas = 6;
   static int* Anchos();
+  // The columns the user has sized during the run, one bit each: the lists
+  // of this kind leave them as the user left them.
+  static uint32_t& ColumnasUsuario();
   // The collective view: group rows show what their settings share.
   static bool VistaColectiva();
   static void FijaVistaColectiva(bool colectiva);
@@ -49,6 +52,10 @@ class CAjsGrpListCtrl : public QTreeWidget, public CPanel {
   ITEM_AJS* Item(int fila) const { return arbol_.Fila(fila); }
   // Every row painted again from the model (nothing is cached).
   void Redibuja();
+  // The columns the user has not sized fitted to what they now show, within
+  // the list's width: when rows come and when values change. A list not yet
+  // laid out does it at its first size.
+  void AjustaColumnas();
   // A new selection vector of the element rows, in row order, for the
   // operation that takes it and frees it.
   std::vector<ITEM_LISTA_ID*>* DameVectorSeleccion() const;
@@ -100,6 +107,7 @@ class CAjsGrpListCtrl : public QTreeWidget, public CPanel {
   void mouseDoubleClickEvent(QMouseEvent* evento) override;
   void mouseMoveEvent(QMouseEvent* evento) override;
   void drawRow(QPainter* dc, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override;
+  void resizeEvent(QResizeEvent* evento) override;
 
  private:
   friend class DelegadoAjustes;
@@ -115,6 +123,7 @@ class CAjsGrpListCtrl : public QTreeWidget, public CPanel {
   GRUPO_AJUSTES* p_grp_ajs_lista_;
   ArbolFilasAjustes arbol_;
   bool utilizable_ = false;
+  bool ajuste_pendiente_ = false;
   QPen pluma_gris_;
   QPen pluma_negra_;
   QFont fuente_negrita_;

@@ -12,9 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTest>
@@ -50,6 +52,7 @@
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/views/paneles_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/filas_estado.h"
 #include "views/records/informe_falta.h"
@@ -57,7 +60,9 @@
 #include "views/records/lista_oscilos.h"
 #include "views/records/lista_sinoptico.h"
 #include "views/settings/filas_acciones.h"
+#include "views/settings/filas_ajustes.h"
 #include "views/settings/lista_acciones.h"
+#include "views/settings/paneles_ajustes.h"
 #include "widgets/controles.h"
 #include "widgets/dibujo.h"
 
@@ -84,11 +89,34 @@ class PrimerDia : public prueba::MarcoConRele {
     cfg().SetIdioma(10);
     ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
     CargaTraduccionesQt(IdiomaActual());
+    GuardaAnchos(true);
   }
   void TearDown() override {
     CargaTraduccionesQt(-1);
     MarcoConRele::TearDown();
+    GuardaAnchos(false);
   }
+  // The lists' widths and the columns the user sized are the run's: each
+  // test leaves them as it found them.
+  void GuardaAnchos(bool guarda) {
+    const auto una = [guarda](int* anchos, int n, uint32_t& usuario, std::vector<int>* copia, uint32_t* copia_usuario) {
+      if (guarda) {
+        copia->assign(anchos, anchos + n);
+        *copia_usuario = usuario;
+      } else {
+        std::copy(copia->begin(), copia->end(), anchos);
+        usuario = *copia_usuario;
+      }
+    };
+    una(CAjsGrpListCtrl::Anchos(), CAjsGrpListCtrl::kNumColumnas, CAjsGrpListCtrl::ColumnasUsuario(), &anchos_[0],
+        &usuario_[0]);
+    una(CEstGrpListCtrl::Anchos(), CEstGrpListCtrl::kNumColumnas, CEstGrpListCtrl::ColumnasUsuario(), &anchos_[1],
+        &usuario_[1]);
+    una(CAcsGrpListCtrl::Anchos(), CAcsGrpListCtrl::kNumColumnas, CAcsGrpListCtrl::ColumnasUsuario(), &anchos_[2],
+        &usuario_[2]);
+  }
+  std::vector<int> anchos_[3];
+  uint32_t usuario_[3] = {};
 
   // Herramientas › Idioma: the language of that name made the current one
   // ("Actual", then "Aceptar").
@@ -576,6 +604,12 @@ TEST_F(PrimerDia, ListsAndTheInstallationsChooserShowTheirTextsWholeInEachLangua
         QTest::qWait(50);
         EXPECT_TRUE(cargado());
         EsperaTitulosEnteros(detalle);
+        // Every column within the list, none beyond its right edge.
+        int total = 0;
+        for (int col = 0; col < detalle->header()->count(); ++col) {
+          if (!detalle->header()->isSectionHidden(col)) total += detalle->columnWidth(col);
+        }
+        EXPECT_LE(total, detalle->viewport()->width());
         QStyleOptionViewItem opcion;
         opcion.initFrom(detalle);
         const QModelIndex raiz = detalle->rootIndex();
@@ -648,10 +682,199 @@ TEST_F(PrimerDia, ListsAndTheInstallationsChooserShowTheirTextsWholeInEachLangua
     EXPECT_GE(acciones->columnWidth(0),
               (ProfundidadItemAcc(item) + 2) * alto + fm.horizontalAdvance(QString::fromStdString(TextoItemAcc(item))) + 1);
 
+    // The breaker order's confirmation shows the action's whole path, read
+    // from its start; cancelled.
+    NODO_ACCION* interruptor = prueba::AccionDe(acciones, "MANDO_52");
+    ASSERT_NE(interruptor, nullptr);
+    const QString ruta = QString::fromStdString(DameRutaAccion(interruptor));
+    bool confirmado = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* edit = dynamic_cast<QLineEdit*>(ItemDialogo(w, 1059));
+      if (dynamic_cast<CDlgConfirmaAccion*>(w) != nullptr && edit != nullptr) {
+        confirmado = true;
+        EXPECT_EQ(edit->text(), ruta);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        // The edit keeps its frame and 2 pixels each side of the text.
+        EXPECT_GE(edit->contentsRect().width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4,
+                  edit->fontMetrics().horizontalAdvance(ruta))
+            << ruta.toStdString();
+      }
+      static_cast<QDialog*>(w)->reject();
+    });
+    const int fila_interruptor = prueba::FilaAccion(acciones, interruptor);
+    ASSERT_GE(fila_interruptor, 0);
+    acciones->Boton(fila_interruptor)->click();
+    EXPECT_TRUE(confirmado);
+
     // The next language's session from a fresh profile read.
     while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
     rele_.reset();
   }
+}
+
+// ---- columns sized when a list fills, then left to the user ------------------------
+
+// The texts of a settings list cut by its painting, the names and values
+// apart from the units and additional information: a text is whole when it
+// is narrower than its room (the cell less where the text starts).
+struct Cortados {
+  std::vector<std::string> nombres_valores;
+  std::vector<std::string> otros;
+};
+Cortados TextosCortados(CAjsGrpListCtrl* l) {
+  Cortados cortados;
+  const QFontMetrics fm(l->font());
+  for (int fila = 0; fila < l->NumFilas(); ++fila) {
+    const ITEM_AJS* item = l->Item(fila);
+    const int h = l->RectCelda(fila, 0).height();
+    const auto mira = [&](int columna, int desde, const std::string& t) {
+      if (t.empty()) return;
+      const int sitio = l->RectCelda(fila, columna).width() - desde;
+      if (fm.horizontalAdvance(QString::fromStdString(t)) >= sitio) {
+        (columna <= 3 ? cortados.nombres_valores : cortados.otros).push_back(std::to_string(columna) + ": " + t);
+      }
+    };
+    mira(0, (ProfundidadItem(item) + 2) * h + 1, TextoElementoAjuste(item));
+    for (const int32_t copia : {REMOTO, LOCAL}) {
+      std::string t;
+      if (PuedeTenerValorItem(item) && TextoValorItemAjuste(t, item, copia)) mira(copia == REMOTO ? 2 : 3, 2, t);
+    }
+    mira(4, 2, TextoColumnaUnidades(item, true, false));
+    mira(5, 2, TextoColumnaInformacion(item, false));
+  }
+  return cortados;
+}
+
+// In each language, the settings list read from the relay with every group
+// open shows its names and values whole (the samples' longest among them
+// named), and its units and additional information whole where the list has
+// room, the columns sized when the list filled, within its width. A column the user narrows stays narrow: through
+// repaints, a second read of the same values, another group's list and back.
+TEST_F(PrimerDia, SettingsListShowsItsTextsWholeAndLeavesTheWidthsTheUserGives) {
+  const struct {
+    const char* idioma;
+    std::vector<std::string> enteros;  // texts the list shows, whole
+  } casos[] = {
+      {"Español", {"Subalcance permisivo"}},
+      {"English", {"Positive-sequence impedance angle", "Zero-sequence compensation factor", "Permissive underreach"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_EQ(Cajas(), "");
+    auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i < l->NumFilas(); ++i) {
+      if (EsItemDesplegable(l->Item(i)) && !l->Item(i)->desplegado) l->DespliegaItem(i, true);
+    }
+    QApplication::processEvents();
+    EsperaTitulosEnteros(l);
+    std::set<std::string> vistos;
+    for (int fila = 0; fila < l->NumFilas(); ++fila) {
+      vistos.insert(TextoElementoAjuste(l->Item(fila)));
+      std::string t;
+      if (PuedeTenerValorItem(l->Item(fila)) && TextoValorItemAjuste(t, l->Item(fila), REMOTO)) vistos.insert(t);
+    }
+    for (const std::string& t : c.enteros) EXPECT_EQ(vistos.count(t), 1u) << t;
+    int total = 0;
+    for (int col = 0; col < l->columnCount(); ++col) total += l->columnWidth(col);
+    EXPECT_LE(total, l->viewport()->width()) << "the columns fit the list";
+    // Names and values whole; a unit or an additional information cut only
+    // when the columns take the list's whole width.
+    const Cortados cortados = TextosCortados(l);
+    EXPECT_EQ(cortados.nombres_valores, std::vector<std::string>{});
+    if (!cortados.otros.empty()) {
+      EXPECT_GE(total, l->viewport()->width() - 1) << cortados.otros.front();
+    }
+
+    // The names' column narrowed by the user keeps its width.
+    prueba::ArrastraDivisor(l, 0, 150);
+    ASSERT_EQ(l->columnWidth(0), 150);
+    l->repaint();
+    Vista()->RepintaAjustes();
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_EQ(Cajas(), "");
+    QApplication::processEvents();
+    EXPECT_EQ(l->columnWidth(0), 150);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(l, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(l->columnWidth(0), 150);
+
+    while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    rele_.reset();
+    // The next language as a new run finds the lists.
+    GuardaAnchos(false);
+  }
+}
+
+// A column of the status or actions list narrowed by the user stays narrow
+// through repaints, reads of the same states, cyclic reads, and the next list
+// of its kind; the columns the user left alone still fit what they show.
+TEST_F(PrimerDia, StatusAndActionsColumnsTheUserNarrowsStayNarrow) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  auto* estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(estados, nullptr);
+  for (int i = 0; i < estados->NumFilas(); ++i) {
+    const ITEM_EST* f = estados->Item(i);
+    if (GrupoItem(f) != nullptr && !f->desplegado) estados->ExpandeGrupo(i, true);
+  }
+  QApplication::processEvents();
+  prueba::ArrastraDivisor(estados, 0, 90);
+  prueba::ArrastraDivisor(estados, 1, 40);
+  ASSERT_EQ(estados->columnWidth(0), 90);
+  ASSERT_EQ(estados->columnWidth(1), 40);
+  const auto estrechas = [&] {
+    EXPECT_EQ(estados->columnWidth(0), 90);
+    EXPECT_EQ(estados->columnWidth(1), 40);
+  };
+  estados->Redibuja();
+  estados->repaint();
+  estrechas();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  estrechas();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PETICION_CICLICA));
+  for (int tick = 0; tick < 4; ++tick) {
+    ahora_ += 2;
+    marco_->OnTimer();
+    QApplication::processEvents();
+  }
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PETICION_CICLICA));
+  EXPECT_EQ(Cajas(), "");
+  estrechas();
+  EsperaTitulosEnteros(estados);  // the columns the user left
+
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ACCIONES));
+  auto* acciones = dynamic_cast<CAcsGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(acciones, nullptr);
+  prueba::ArrastraDivisor(acciones, 2, 30);
+  ASSERT_EQ(acciones->columnWidth(2), 30);
+  acciones->Redibuja();
+  acciones->repaint();
+  EXPECT_EQ(acciones->columnWidth(2), 30);
+
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+  estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(estados, nullptr);
+  QApplication::processEvents();
+  estrechas();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ACCIONES));
+  acciones = dynamic_cast<CAcsGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(acciones, nullptr);
+  EXPECT_EQ(acciones->columnWidth(2), 30);
 }
 
 // The sample device in each language as the window shows it: its own texts

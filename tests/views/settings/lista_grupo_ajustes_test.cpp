@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QResizeEvent>
 #include <QTest>
 #include <QToolTip>
 
@@ -147,11 +148,13 @@ class ListaAjustes : public prueba::PruebaConEntorno {
       }
     });
     for (int i = 0; i < CAjsGrpListCtrl::kNumColumnas; ++i) anchos_[i] = CAjsGrpListCtrl::Anchos()[i];
+    columnas_usuario_ = CAjsGrpListCtrl::ColumnasUsuario();
   }
   void TearDown() override {
     lista_.reset();
     s_.reset();
     for (int i = 0; i < CAjsGrpListCtrl::kNumColumnas; ++i) CAjsGrpListCtrl::Anchos()[i] = anchos_[i];
+    CAjsGrpListCtrl::ColumnasUsuario() = columnas_usuario_;
     CAjsGrpListCtrl::FijaVistaColectiva(false);
     FijaValoresFormateados(1);
     platform::DefaultKeyState().ReleaseAll();
@@ -163,6 +166,9 @@ class ListaAjustes : public prueba::PruebaConEntorno {
     lista_ = std::make_unique<CAjsGrpListCtrl>(&vista_, g);
     lista_->setGeometry(0, 0, 1000, 600);
     vista_.resize(1000, 600);
+    // The size reaches the list's rows at once, as in the shown view.
+    QResizeEvent tam(lista_->contentsRect().size(), QSize());
+    QApplication::sendEvent(lista_->viewport(), &tam);
     return *lista_;
   }
   // A left press in the expand box of a row.
@@ -180,6 +186,7 @@ class ListaAjustes : public prueba::PruebaConEntorno {
   LOGICAL_DEVICE* ld_ = nullptr;
   std::unique_ptr<CAjsGrpListCtrl> lista_;
   int anchos_[CAjsGrpListCtrl::kNumColumnas] = {};
+  uint32_t columnas_usuario_ = 0;
 };
 
 // ---- rows ---------------------------------------------------------------------
@@ -541,22 +548,43 @@ TEST_F(ListaAjustes, HiddenHeaderClicksToggleTheInternalView) {
 
 // ---- widths, pointer, tips ---------------------------------------------------------
 
-TEST_F(ListaAjustes, ColumnsOpenWithTheSharedWidthsAndLeaveTheirOwn) {
+// The columns fit their titles and texts within the list when it fills; the
+// widths the user gives are the next list's.
+TEST_F(ListaAjustes, ColumnsFitTheirTextsWhenTheListFillsAndKeepTheWidthsTheUserGives) {
   for (int i = 0; i < CAjsGrpListCtrl::kNumColumnas; ++i) CAjsGrpListCtrl::Anchos()[i] = (int[]){270, 26, 102, 102, 40, 260}[i];
+  // Shown: the list is laid out as the view lays it out.
+  vista_.show();
   {
     CAjsGrpListCtrl& l = Lista(ld_->p_grp_ajs);
     const char* titulos[] = {"Texto", "1T", "Valor actual", "Valor nuevo", "Unds.", "Información adicional"};
-    const int anchos[] = {270, 26, 102, 102, 40, 260};
     ASSERT_EQ(l.columnCount(), 6);
+    int total = 0;
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(l.headerItem()->text(i).toStdString(), titulos[i]);
-      EXPECT_EQ(l.columnWidth(i), anchos[i]);
+      if (i != 1) {
+        EXPECT_GE(l.columnWidth(i), l.header()->sectionSizeHint(i)) << i;
+      }
+      total += l.columnWidth(i);
+    }
+    EXPECT_EQ(l.columnWidth(1), 26) << "the single-table mark keeps its width";
+    EXPECT_LE(total, l.viewport()->width());
+    // Every name whole.
+    const QFontMetrics fm(l.font());
+    for (int fila = 0; fila < l.NumFilas(); ++fila) {
+      const QRect celda = l.RectCelda(fila, 0);
+      const std::string t = TextoElementoAjuste(l.Item(fila));
+      EXPECT_LT(fm.horizontalAdvance(QString::fromStdString(t)),
+                celda.width() - (ProfundidadItem(l.Item(fila)) + 2) * celda.height() - 1)
+          << t;
     }
     // No automatic width from a double click on a divider.
+    const int nombres = l.columnWidth(0);
     emit l.header()->sectionHandleDoubleClicked(0);
-    EXPECT_EQ(l.columnWidth(0), 270);
-    l.setColumnWidth(5, 333);
-    l.setColumnWidth(0, 180);
+    EXPECT_EQ(l.columnWidth(0), nombres);
+    prueba::ArrastraDivisor(&l, 5, 333);
+    prueba::ArrastraDivisor(&l, 0, 180);
+    ASSERT_EQ(l.columnWidth(5), 333);
+    ASSERT_EQ(l.columnWidth(0), 180);
   }
   lista_.reset();
   CAjsGrpListCtrl& otra = Lista(GrupoAcro(ld_->p_grp_ajs, "AJS\\GEN"));
@@ -628,10 +656,12 @@ TEST_F(ListaAjustes, TitleTipShowsAClippedName) {
   NODO_AJUSTE* largo = AjusteAcro(gen, "RT_INTENSIDAD");
   ASSERT_NE(largo, nullptr);
   CAjsGrpListCtrl& l = Lista(gen);
-  l.setColumnWidth(0, 140);
   vista_.show();
   vista_.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&vista_));
+  // The user narrows the names' column.
+  prueba::ArrastraDivisor(&l, 0, 140);
+  ASSERT_EQ(l.columnWidth(0), 140);
   l.setFocus();
   const QRect c = l.RectCelda(FilaDe(l, largo), 0);
   l.OnMouseMove(QPoint(c.right() - 5, c.center().y()), false);
