@@ -342,6 +342,13 @@ TEST_F(AjustesFicherosQt, WithoutAnEditorTheOwnViewerShowsTheFile) {
   EXPECT_EQ(titulo, "ResultFile.txt");
   EXPECT_EQ(texto, QString::fromUtf8("Se\u00f1al\tValor:7\nsegunda\n"));
   EXPECT_TRUE(solo_lectura);
+  // A title given is the viewer's, not the file's name.
+  prueba::AlAbrirModal([&](QWidget* w) {
+    titulo = w->windowTitle();
+    static_cast<QDialog*>(w)->accept();
+  });
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "", fichero, "Resultado de la importaci\u00f3n"}));
+  EXPECT_EQ(titulo, QString::fromUtf8("Resultado de la importaci\u00f3n"));
 }
 
 TEST_F(AjustesFicherosQt, ThePrintingModeOffersOnlyDifferences) {
