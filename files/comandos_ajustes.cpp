@@ -291,6 +291,8 @@ void MuestraResultado(const std::string& resultado, const std::string& titulo, c
   fs::remove(resultado, ec);
 }
 
+bool MuestraFicheroEnEditor(const char* path) { return MuestraFicheroEnEditor(path, std::string()); }
+
 bool MuestraFicheroEnEditor(const char* path, const std::string& titulo) {
   platform::TextFileRequest peticion;
   peticion.title = titulo;

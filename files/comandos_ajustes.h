@@ -93,7 +93,9 @@ bool HayTablasEnMascara(uint32_t mascara, int32_t n_tablas);
 
 // Shows a text file in the user's text editor (the configuration's) and
 // returns once it is closed; false when the editor could not start.
-bool MuestraFicheroEnEditor(const char* path, const std::string& titulo = {});
+bool MuestraFicheroEnEditor(const char* path);
+// The same, the program's own viewer titled as given.
+bool MuestraFicheroEnEditor(const char* path, const std::string& titulo);
 // Shows a result file, when there is one, in the editor until it is closed
 // ("No se ejecuta el notepad" when it does not start), then deletes it. A
 // heading, when given, becomes the file's first line, and the title that of

@@ -316,9 +316,9 @@ TEST_F(AjustesFicherosQt, TheTextEditorRunsWithItsArgumentsAndIsWaitedFor) {
             (std::vector<std::string>{"gedit", "--wait", "/tmp/a b.txt"}));
   UiHostQt host;
   const std::string fichero = (dir() / "con blanco.txt").string();
-  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "touch", fichero}));
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "touch", fichero, ""}));
   EXPECT_TRUE(fs::exists(fichero));
-  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "/no/hay/editor", fichero}));
+  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "/no/hay/editor", fichero, ""}));
 }
 
 // With no editor configured the program's own viewer shows the file, in
@@ -338,7 +338,7 @@ TEST_F(AjustesFicherosQt, WithoutAnEditorTheOwnViewerShowsTheFile) {
     }
     static_cast<QDialog*>(w)->accept();
   });
-  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "  ", fichero}));
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "  ", fichero, ""}));
   EXPECT_EQ(titulo, "ResultFile.txt");
   EXPECT_EQ(texto, QString::fromUtf8("Se\u00f1al\tValor:7\nsegunda\n"));
   EXPECT_TRUE(solo_lectura);

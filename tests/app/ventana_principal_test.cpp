@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -479,13 +480,17 @@ TEST_F(UltimasInstalaciones, AnEntryWhoseFileWentIsDroppedAndTheListIsSavedAtThe
 // entries: neither the menu nor the command opens the session dialog.
 TEST_F(UltimasInstalaciones, WithASessionOpenTheEntriesAreOffAsInstallationsIs) {
   g_sesiones = 1;
-  bool dialogo = false;
-  prueba::AlAbrirModal([&](QWidget* w) {
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-      dialogo = true;
+  // Every dialog that opens is counted and closed.
+  int dialogos = 0;
+  QTimer atento;
+  atento.setInterval(5);
+  QObject::connect(&atento, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++dialogos;
       d->reject();
     }
   });
+  atento.start();
   Q_EMIT Archivo()->aboutToShow();
   const std::vector<std::string> apagadas = {"&Instalaciones (off)", "--", "1- Norte (off)", "2- Borrada (off)", "--",
                                              "&Emular", "--", "&Volcado pantalla...", "--", "&Salir"};
@@ -493,7 +498,7 @@ TEST_F(UltimasInstalaciones, WithASessionOpenTheEntriesAreOffAsInstallationsIs) 
   Archivo()->actions()[2]->trigger();
   marco_->EjecutaComando(40500);
   QApplication::processEvents();
-  EXPECT_FALSE(dialogo);
+  EXPECT_EQ(dialogos, 0);
   EXPECT_TRUE(TextosCajas().empty());
   EXPECT_EQ(marco_->Ultimos().entradas[0].hora_uso, 4000000000);
   // The session closed: both are on again.
@@ -502,7 +507,7 @@ TEST_F(UltimasInstalaciones, WithASessionOpenTheEntriesAreOffAsInstallationsIs) 
   EXPECT_EQ(Entradas()[0], "&Instalaciones");
   EXPECT_EQ(Entradas()[2], "1- Norte");
   marco_->EjecutaComando(40500);
-  EXPECT_TRUE(dialogo);
+  EXPECT_EQ(dialogos, 1);
 }
 
 TEST_F(UltimasInstalaciones, AnEntryThatReadsOpensTheSessionDialogAndCancelAddsNothing) {

@@ -426,8 +426,10 @@ TEST_F(Caminos, ImportedSettingsFileLeavesNoRefusedValueToSend) {
   r.choice = E_TODOS_TODOS;
   host().QueueImportSettingsAnswer(r);
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
-  // The refusal was shown to the user in the result file.
-  EXPECT_EQ(host().text_files().size(), 1u) << Cajas();
+  // The refusal was shown to the user in the result file, under a title
+  // that says what it is.
+  ASSERT_EQ(host().text_files().size(), 1u) << Cajas();
+  EXPECT_EQ(host().text_files()[0].title, "Resultado de la importación de ajustes");
   EXPECT_EQ(real(0), antes);
   EXPECT_EQ(real(1), 1.25f);
   EXPECT_EQ(z2->bits_diff & 1u, 0u);
