@@ -371,7 +371,9 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
     EXPECT_NE(cajas.find(c.motivo), std::string::npos) << cajas;
     // A failed send is a warning, not a notice.
     for (const auto& caja : host().boxes()) {
-      if (caja.text.find(c.motivo) != std::string::npos) EXPECT_EQ(caja.style & MB_ICONMASK, MB_ICONWARNING);
+      if (caja.text.find(c.motivo) != std::string::npos) {
+        EXPECT_EQ(caja.style & MB_ICONMASK, MB_ICONWARNING);
+      }
     }
     EXPECT_EQ(cajas.find("CIN="), std::string::npos) << cajas;
     EXPECT_NE(cajas.find(c.tabla1), std::string::npos) << cajas;
