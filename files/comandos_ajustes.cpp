@@ -243,6 +243,9 @@ void AlmacenaImportados(LOGICAL_DEVICE* p_LD) {
 // The heading as the result file's first line, in the file's encoding: the
 // lines after it are left as they were.
 void AnadeCabecera(const std::string& resultado, const std::string& cabecera) {
+  // Only the regular file the import wrote is rewritten.
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(resultado, ec))) return;
   std::string texto = platform::Utf8ToCp1252(cabecera) + "\r\n";
   std::FILE* f = std::fopen(resultado.c_str(), "rb");
   if (f == nullptr) return;
@@ -254,6 +257,7 @@ void AnadeCabecera(const std::string& resultado, const std::string& cabecera) {
   std::fclose(f);
   if (!leido) return;
   const std::string temporal = resultado + ".tmp";
+  std::remove(temporal.c_str());
   f = std::fopen(temporal.c_str(), "wb");
   if (f == nullptr) return;
   const bool escrito = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
