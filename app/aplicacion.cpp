@@ -130,13 +130,15 @@ bool CApp::InitInstance(int argc, char** argv) {
   const QScreen* pantalla = QGuiApplication::primaryScreen();
   const QRect sitio =
       LeePosicionVentana(cfg->GetPathPosicion(), pantalla != nullptr ? pantalla->geometry().size() : QSize(1024, 768));
+  // The saved rectangle is the frame's own, without the window manager's
+  // border: placed before it shows, the border goes around it and the
+  // frame stays where it was left.
+  marco_->setGeometry(sitio);
   if (servicios_.modo_cli) {
     marco_->hide();
   } else {
     marco_->show();
   }
-  marco_->move(sitio.topLeft());
-  marco_->resize(sitio.size());
   if (instancia_) instancia_->PonVentana(marco_.get());
 
   if (!servicios_.modo_cli) {

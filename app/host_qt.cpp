@@ -430,7 +430,7 @@ namespace {
 
 // Shows a text file read-only until the user closes it: the program's own
 // viewer when no editor is configured, so a result file is always seen.
-void MuestraTextoEnVisor(QWidget* padre, const std::string& path) {
+void MuestraTextoEnVisor(QWidget* padre, const std::string& path, const std::string& titulo) {
   constexpr qint64 kMaximo = 8 * 1024 * 1024;
   std::string bytes;
   QFile fichero(QString::fromStdString(path));
@@ -440,7 +440,8 @@ void MuestraTextoEnVisor(QWidget* padre, const std::string& path) {
   }
   QDialog visor(padre);
   visor.setObjectName("VisorTexto");
-  visor.setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName());
+  visor.setWindowTitle(titulo.empty() ? QFileInfo(QString::fromStdString(path)).fileName()
+                                      : QString::fromStdString(titulo));
   auto* texto = new QPlainTextEdit(&visor);
   texto->setReadOnly(true);
   texto->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -481,7 +482,7 @@ bool UiHostQt::ShowTextFile(const platform::TextFileRequest& request) {
     return mostrado;
   }
   if (request.editor.find_first_not_of(" \t") == std::string::npos) {
-    MuestraTextoEnVisor(WidgetDeVentana(request.owner), request.path);
+    MuestraTextoEnVisor(WidgetDeVentana(request.owner), request.path, request.title);
     return true;
   }
   const std::vector<std::string> argumentos = ArgumentosEditor(request.editor, request.path);

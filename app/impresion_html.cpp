@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/avisos.h"
+#include "core/formato.h"
 #include "core/globales.h"
+#include "core/traductor.h"
 #include "files/pagina_impresion.h"
 #include "platform/thread_start.h"
 #include "platform/ui_host.h"
@@ -40,21 +42,26 @@ void Caja(const char* texto, const char* titulo, unsigned icono) {
   platform::CurrentUiHost().ShowMessageBox(r);
 }
 
-// Runs the program on the file and waits for it; a program that does not
-// start ends the job at once.
-void AbreYEspera(const std::string& programa, const std::string& path) {
+// Runs the program on the file and waits for it. False when it did not
+// start or said it could not open the file (xdg-open ends with a status
+// other than 0 when no program takes the file); a program ended by a signal
+// had the file open.
+bool AbreYEspera(const std::string& programa, const std::string& path) {
   std::vector<char*> argv = {const_cast<char*>(programa.c_str()), const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
   int estado = 0;
-  while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+  pid_t r = 0;
+  while ((r = ::waitpid(pid, &estado, 0)) < 0 && errno == EINTR) {
   }
+  return r != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) == 0;
 }
 
 // The job: the page made when the file is a document (a stylesheet that
 // fails, reads another file or runs too long ends the job with its reason),
 // then the program on the file or the page.
-void HiloImprimeHtml(std::string programa, std::string path, std::shared_ptr<DocumentoImpresion> documento) {
+void HiloImprimeHtml(std::string programa, std::string path, std::shared_ptr<DocumentoImpresion> documento,
+                     std::string sin_programa) {
   try {
     std::string abrir = path;
     std::string error;
@@ -63,7 +70,10 @@ void HiloImprimeHtml(std::string programa, std::string path, std::shared_ptr<Doc
       Caja(error.c_str(), "Printing failed", MB_ICONWARNING);
     } else {
       documento.reset();
-      AbreYEspera(programa, abrir);
+      // Nothing opened the file: the user is told where it is.
+      if (!AbreYEspera(programa, abrir)) {
+        Caja(Formato(sin_programa.c_str(), abrir.c_str()).c_str(), "Printing failed", MB_ICONWARNING);
+      }
     }
   } catch (const std::exception& e) {
     Caja(e.what(), "Printing failed", MB_ICONWARNING);
@@ -104,9 +114,13 @@ void ImprimeFicheroHtml(const char* path, const LOGICAL_DEVICE* p_LD) {
     std::lock_guard<std::mutex> l(CerrojoPrograma());
     programa = ProgramaAbrir();
   }
+  // Translated here: the job runs away from the window's thread.
+  const std::string sin_programa =
+      TraduceFormato("Ningún programa ha podido abrir el fichero para imprimir. El fichero está en %s");
   try {
-    platform::StartThread([programa, fichero, documento] { HiloImprimeHtml(programa, fichero, documento); })
-        .detach();
+    platform::StartThread([programa, fichero, documento, sin_programa] {
+      HiloImprimeHtml(programa, fichero, documento, sin_programa);
+    }).detach();
   } catch (const std::system_error&) {
     AsercionFallida(__FILE__, __LINE__, "-1 != ok");
     SemaforoImpresionHtml().Release();

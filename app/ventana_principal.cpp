@@ -112,6 +112,8 @@ ESTADO_COMANDOS EstadoComandosActual() {
 }
 
 bool ComandoHabilitado(int id, const ESTADO_COMANDOS& e) {
+  // A recent installation opens as "Instalaciones" does: under its rule.
+  if (id >= IDM_ULT_SBS_0 && id < IDM_ULT_SBS_0 + kIdsUltimasSbs) return ComandoHabilitado(ID_INSTALACIONES, e);
   switch (id) {
     case ID_INSTALACIONES:
     case ID_VALIDAR_AJUSTES: return e.sesiones == 0;
@@ -346,7 +348,9 @@ bool CVentanaPrincipal::MarcaConOr() const {
 QMenu* CVentanaPrincipal::Menu(const char* texto) {
   QMenu* menu = menuBar()->addMenu(DeUtf8(texto));
   connect(menu, &QMenu::aboutToShow, this, &CVentanaPrincipal::ActualizaComandos);
-  connect(menu, &QMenu::aboutToShow, this, [this, menu] { ActualizaMenuRecientes(menu, 0, ultimos_, true); });
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    ActualizaMenuRecientes(menu, 0, ultimos_, ComandoHabilitado(IDM_ULT_SBS_0, EstadoComandosActual()));
+  });
   // The recent entries are rebuilt on every opening: their commands are
   // taken from the menu, not from each action.
   connect(menu, &QMenu::triggered, this, [this](QAction* accion) {
@@ -532,7 +536,9 @@ void CVentanaPrincipal::OnDestroy() {
   if (destruida_) return;
   destruida_ = true;
   if (const TarsyCfg* cfg = ObtenTarsyCfg()) {
-    QRect r(pos(), size());
+    // The frame's own rectangle, without the window manager's border: the
+    // next start gives it back as it is, whatever border the desktop adds.
+    QRect r = geometry();
     // A minimised frame gives the placement Windows reports for it, which
     // the next start replaces with the default one.
     if (isMinimized()) r.moveTo(-32000, -32000);

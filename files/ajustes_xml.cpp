@@ -19,6 +19,7 @@
 #include "files/nodos_valor_xml.h"
 #include "files/textos_valor_xml.h"
 #include "model/logical_device.h"
+#include "model/rec_env.h"
 #include "model/nodos.h"
 #include "model/tipos.h"
 #include "model/unidades.h"
@@ -195,6 +196,39 @@ EscritorValorXML EscritorValorAjusteXML(int32_t tipo_xml) {
   for (const TipoXML& t : kTiposEscritos)
     if (t.codigo == tipo_xml) return t.escritor;
   return nullptr;
+}
+
+std::vector<std::string> QuitaAjustesSinEscritorXML(LOGICAL_DEVICE* p_LD) {
+  std::vector<std::string> fuera;
+  if (p_LD == nullptr) return fuera;
+  CRecEnv& rec = p_LD->rec_env;
+  struct Entrada {
+    std::string nombre;
+    std::vector<uint8_t> valor;
+  };
+  std::vector<Entrada> quedan;
+  for (int32_t i = 0; i < rec.ind_gen(); ++i) {
+    const char* nombre = rec.p_acros()[i] != nullptr ? rec.p_acros()[i] : "";
+    int32_t tabla = -1;
+    const char* acronimo = SeparaNombreAjusteXML(nombre, &tabla);
+    int32_t tipo = -1;
+    const void* p = BuscaElementoLD(p_LD, acronimo, &tipo);
+    if (p != nullptr && tipo == D_AJUSTE &&
+        EscritorValorAjusteXML(TipoXMLDeAjuste(static_cast<const NODO_AJUSTE*>(p)->tipo_aj)) == nullptr) {
+      if (std::find(fuera.begin(), fuera.end(), acronimo) == fuera.end()) fuera.emplace_back(acronimo);
+      continue;
+    }
+    const auto tam = static_cast<std::size_t>(std::max<int32_t>(rec.tam_datos()[i], 0));
+    Entrada e{nombre, std::vector<uint8_t>(tam, '*')};
+    if (rec.p_datos()[i] != nullptr) std::memcpy(e.valor.data(), rec.p_datos()[i], tam);
+    quedan.push_back(std::move(e));
+  }
+  if (fuera.empty()) return fuera;
+  rec.Inicializa();
+  for (const Entrada& e : quedan) {
+    rec.AnadeElemento(e.nombre.c_str(), static_cast<int32_t>(e.valor.size()), e.valor.data());
+  }
+  return fuera;
 }
 
 // ---- one setting --------------------------------------------------------------------

@@ -7,8 +7,11 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CMeltrixXML;
+struct LOGICAL_DEVICE;
 
 // XML type codes of the values. Several setting types share one; "INT" and
 // "DATE" are only read.
@@ -53,6 +56,12 @@ using EscritorValorXML = bool (*)(CMeltrixXML* doc, const char* acronimo, const 
                                   xmlNodePtr padre_valor, int32_t tabla);
 // The writer of an XML type code; null when the type is not written.
 EscritorValorXML EscritorValorAjusteXML(int32_t tipo_xml);
+// The XML type code of a setting type.
+int32_t TipoXMLDeAjuste(int32_t tipo_aj);
+// Takes out of the device's request list the entries of the settings whose
+// type the document has no value writer for; their acronyms, each once, in
+// the list's order. The other entries keep their order and values.
+std::vector<std::string> QuitaAjustesSinEscritorXML(LOGICAL_DEVICE* p_LD);
 
 bool CreaValorBoolXML(CMeltrixXML*, const char*, const uint8_t*, xmlNodePtr, xmlNodePtr, int32_t);
 bool CreaValorGenericoXML(CMeltrixXML*, const char*, const uint8_t*, xmlNodePtr, xmlNodePtr, int32_t);

@@ -18,6 +18,7 @@
 #include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
+#include "files/ajustes_xml.h"
 #include "files/intercambio_cid.h"
 #include "model/condicionados.h"
 #include "model/logical_device.h"
@@ -30,6 +31,7 @@
 #include "platform/message_bus.h"
 #include "platform/replace_destination.h"
 #include "platform/system_error.h"
+#include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "sessions/ajustes_relacionados.h"
 #include "sessions/documentos_xml.h"
@@ -159,6 +161,19 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
   CRecEnv& rec = p_LD->rec_env;
   rec.Inicializa();
   PreparaEnviarAjustes(p_LD->p_grp_ajs, &rec, h.tablas_exportar, h.solo_diferencias != 0);
+  // A printout shows what the document can hold: the settings whose type it
+  // cannot are left out and named, the others are printed.
+  std::string fuera;
+  if (imprimir && tipo == TIPO_XML) {
+    for (const std::string& a : QuitaAjustesSinEscritorXML(p_LD)) fuera += (fuera.empty() ? "" : ", ") + a;
+  }
+  if (rec.ind_gen() == 0 && !fuera.empty()) {
+    MensajeBox("%s", Formato(TraduceFormato("Ninguno de los ajustes elegidos se puede imprimir: el documento XML no "
+                                            "admite su tipo (%s). Elija otros ajustes para imprimir."),
+                             fuera.c_str())
+                         .c_str());
+    return;
+  }
   if (rec.ind_gen() == 0) {
     // A print prints the new values; right after a read they are still the
     // device's column only, so the user is told how to get them there.
@@ -184,6 +199,12 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
   if (imprimir) {
     if (Salidas().ImprimeFicheroHtml != nullptr) {
       Salidas().ImprimeFicheroHtml(h.path_export.c_str(), p_LD);
+      if (!fuera.empty()) {
+        MensajeBox("%s", Formato(TraduceFormato("No se imprimen estos ajustes, porque el documento XML no admite su "
+                                                "tipo: %s"),
+                                 fuera.c_str())
+                             .c_str());
+      }
     } else {
       NoDisponible(Traduce("Impresión"));
     }
@@ -219,6 +240,32 @@ void AlmacenaImportados(LOGICAL_DEVICE* p_LD) {
   }
 }
 
+// The heading as the result file's first line, in the file's encoding: the
+// lines after it are left as they were.
+void AnadeCabecera(const std::string& resultado, const std::string& cabecera) {
+  // Only the regular file the import wrote is rewritten.
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(resultado, ec))) return;
+  std::string texto = platform::Utf8ToCp1252(cabecera) + "\r\n";
+  std::FILE* f = std::fopen(resultado.c_str(), "rb");
+  if (f == nullptr) return;
+  char bloque[4096];
+  std::size_t n = 0;
+  // Bounded by the file's end; the result file is kept small by its writer.
+  while ((n = std::fread(bloque, 1, sizeof bloque, f)) > 0) texto.append(bloque, n);
+  const bool leido = std::ferror(f) == 0;
+  std::fclose(f);
+  if (!leido) return;
+  const std::string temporal = resultado + ".tmp";
+  std::remove(temporal.c_str());
+  f = std::fopen(temporal.c_str(), "wb");
+  if (f == nullptr) return;
+  const bool escrito = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
+  if (std::fclose(f) != 0 || !escrito || std::rename(temporal.c_str(), resultado.c_str()) != 0) {
+    std::remove(temporal.c_str());
+  }
+}
+
 void InformaErrorPendiente() {
   // What the library left in the last error says nothing sure about the
   // import: it goes to the trace only.
@@ -237,18 +284,22 @@ std::string HoraExportacion() {
   return texto;
 }
 
-void MuestraResultado(const std::string& resultado) {
+void MuestraResultado(const std::string& resultado, const std::string& titulo, const std::string& cabecera) {
   std::error_code ec;
   if (!fs::exists(resultado, ec)) return;
-  if (!MuestraFicheroEnEditor(resultado.c_str())) {
+  if (!cabecera.empty()) AnadeCabecera(resultado, cabecera);
+  if (!MuestraFicheroEnEditor(resultado.c_str(), titulo)) {
     ErrorVerbose(platform::LastSystemError(), __FILE__, __LINE__, true);
     MensajeBox("%s", Traduce("No se ejecuta el notepad"));
   }
   fs::remove(resultado, ec);
 }
 
-bool MuestraFicheroEnEditor(const char* path) {
+bool MuestraFicheroEnEditor(const char* path) { return MuestraFicheroEnEditor(path, std::string()); }
+
+bool MuestraFicheroEnEditor(const char* path, const std::string& titulo) {
   platform::TextFileRequest peticion;
+  peticion.title = titulo;
   peticion.owner = platform::MainWindow();
   const TarsyCfg* cfg = ObtenTarsyCfg();
   peticion.editor = cfg != nullptr ? cfg->GetEditorTexto() : "";
@@ -455,7 +506,13 @@ bool ImportaAjustes(GRUPO_AJUSTES* p_grp, std::vector<ITEM_LISTA_ID*>* p_L_I_D, 
     // The checks look at the values just imported.
     if (tipo == TIPO_XML) CompruebaRelacionados(p_LD, resultado);
   }
-  if (tipo == TIPO_XML) MuestraResultado(resultado);
+  if (tipo == TIPO_XML) {
+    // Traduce keeps one text at a time: each is copied before the next.
+    const std::string titulo = Traduce("Resultado de la importación de ajustes");
+    const std::string cabecera = leido ? std::string(Traduce("Se han importado los demás valores del fichero."))
+                                       : std::string(Traduce("No se ha importado ningún valor del fichero."));
+    MuestraResultado(resultado, titulo, cabecera);
+  }
 
   BorraTextoEstado();
   InformaErrorPendiente();

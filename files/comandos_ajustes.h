@@ -94,9 +94,14 @@ bool HayTablasEnMascara(uint32_t mascara, int32_t n_tablas);
 // Shows a text file in the user's text editor (the configuration's) and
 // returns once it is closed; false when the editor could not start.
 bool MuestraFicheroEnEditor(const char* path);
+// The same, the program's own viewer titled as given.
+bool MuestraFicheroEnEditor(const char* path, const std::string& titulo);
 // Shows a result file, when there is one, in the editor until it is closed
-// ("No se ejecuta el notepad" when it does not start), then deletes it.
-void MuestraResultado(const std::string& resultado);
+// ("No se ejecuta el notepad" when it does not start), then deletes it. A
+// heading, when given, becomes the file's first line, and the title that of
+// the program's own viewer.
+void MuestraResultado(const std::string& resultado, const std::string& titulo = {},
+                      const std::string& cabecera = {});
 
 // Exactly one of the list (the right-hand panel's entries, freed here) and
 // the single setting (edited in a form view of its own) is given. imprimir:

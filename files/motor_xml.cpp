@@ -19,6 +19,7 @@
 #include "core/formato.h"
 #include "core/globales.h"
 #include "core/servicios_sesion.h"
+#include "files/ajustes_xml.h"
 #include "files/indice_xml.h"
 #include "model/lista_elementos.h"
 #include "model/logical_device.h"
@@ -273,6 +274,8 @@ int32_t TipoXML(int32_t tipo_aj) {
 }
 
 }  // namespace
+
+int32_t TipoXMLDeAjuste(int32_t tipo_aj) { return TipoXML(tipo_aj); }
 
 bool CMeltrixXML::DameTipoAjusteLD(const char* path, int32_t* tipo_xml) const {
   int32_t tipo;

@@ -309,6 +309,8 @@ struct TextFileRequest {
   // file's path is the last argument.
   std::string editor;
   std::string path;
+  // The program's own viewer's title; empty: the file's name.
+  std::string title;
 };
 
 // The printer set-up dialog of a print job.

@@ -59,6 +59,18 @@ constexpr unsigned kMsgPanelIzquierdoVisible = platform::kMsgUser + 124;
 constexpr unsigned kMsgConmutaPanelIzquierdo = platform::kMsgUser + 110;
 constexpr const char* kGrupoCanalesDigitales = "AJS\\AJSCanalesDigitales";
 constexpr const char* kPeriodoInactividad = "IAJSPERIODOINACTIVIDAD";
+
+// A send that failed, or left settings unchanged, is a warning to act on:
+// its box carries the warning icon.
+void AvisoFalloEnvio(const std::string& texto) {
+  platform::MessageBoxRequest r;
+  r.owner = platform::MainWindow();
+  r.text = texto;
+  r.caption = NombreAplicacion();
+  r.style = MB_SYSTEMMODAL | MB_ICONWARNING;
+  platform::CurrentUiHost().ShowMessageBox(r);
+  TrazaPrintf("MESSAGEBOX===> %s", texto.c_str());
+}
 constexpr const char* kModoRedundancia = "IAJSMODOREDUNDANCIA";
 
 SESION_INT* SesionInt(const LOGICAL_DEVICE* p_LD) {
@@ -325,7 +337,7 @@ bool LeeAjustesEnviados(LOGICAL_DEVICE* p_LD, SESION_EXT* ses) {
   ASERCION_TEXTO(TieneNivelConsulta(), "per == true");
   const bool leido = PedirAjustes(p_LD, ses, true, -1);
   if (leido && p_LD->tot_diffs != 0) {
-    MensajeBoxCadena(ConstruyeMensajeError(p_LD->tot_diffs, Mask_TOO_asdu66(), p_LD->p_grp_ajs));
+    AvisoFalloEnvio(ConstruyeMensajeError(p_LD->tot_diffs, Mask_TOO_asdu66(), p_LD->p_grp_ajs));
   }
   return leido;
 }
@@ -565,7 +577,8 @@ void SumaTandasAnteriores(const ENVIO_TABLAS_AJUSTES& anteriores) {
 
 std::string ConstruyeMensajeError(int32_t n_ajs_no_modif, uint32_t mascara, GRUPO_AJUSTES* ajustes) {
   TrazaPrintf("ConstruyeMensajeError(), n_ajs_no_modif=%d, Mask_TOO_asdu66=%04X", n_ajs_no_modif, mascara);
-  std::string texto = Formato(TraduceFormato("No se han modificado %d ajustes"), n_ajs_no_modif);
+  std::string texto = n_ajs_no_modif == 1 ? std::string(Traduce("No se ha modificado 1 ajuste"))
+                                           : Formato(TraduceFormato("No se han modificado %d ajustes"), n_ajs_no_modif);
   for (const uint32_t bit : {0x01u, 0x02u, 0x04u, 0x08u, 0x20u, 0x40u, 0x80u}) {
     if ((mascara & bit) == 0) continue;
     texto += "\n-";
@@ -681,7 +694,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
       if (!informe.empty()) {
         std::string texto;
         for (const std::string& linea : informe) texto += (texto.empty() ? "" : "\n") + linea;
-        MensajeBoxCadena(texto);
+        AvisoFalloEnvio(texto);
         rec.Inicializa();
         BorraTextoEstado();
         const uint8_t fallo = EnvioTablasAjustes().fallo;
@@ -697,7 +710,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
       TextoErrorProtocolo(p_LD, texto, detalle);
       // The protocol layer has dealt with it: what went through is read back.
       if (texto == TEXTO_NO_SACAR) return LeeAjustesEnviados(p_LD, ses);
-      MensajeBox("%s", texto.c_str());
+      AvisoFalloEnvio(texto);
       rec.Inicializa();
       BorraTextoEstado();
       MarcaFallo(p_LD);
@@ -778,7 +791,7 @@ bool EnviaAjustesXUM(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LIS
       std::string texto;
       std::string detalle;
       TextoErrorProtocolo(p_LD, texto, detalle);
-      if (texto != TEXTO_NO_SACAR) MensajeBox("%s", texto.c_str());
+      if (texto != TEXTO_NO_SACAR) AvisoFalloEnvio(texto);
       rec.Inicializa();
       BorraTextoEstado();
       return false;
@@ -829,7 +842,7 @@ bool EnviaAjuste(LOGICAL_DEVICE* p_LD) {
       TextoEstado(-1, -1, estado.c_str());
       if (EnviaLista(p_LD, nullptr)) return;
       BorraTextoEstado();
-      MensajeBox(TraduceFormato("Falla envío ajuste: %s"), a->acro_aju);
+      AvisoFalloEnvio(Formato(TraduceFormato("Falla envío ajuste: %s"), a->acro_aju));
       sigue = false;
     });
     if (!sigue) {

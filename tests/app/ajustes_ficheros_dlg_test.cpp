@@ -316,9 +316,9 @@ TEST_F(AjustesFicherosQt, TheTextEditorRunsWithItsArgumentsAndIsWaitedFor) {
             (std::vector<std::string>{"gedit", "--wait", "/tmp/a b.txt"}));
   UiHostQt host;
   const std::string fichero = (dir() / "con blanco.txt").string();
-  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "touch", fichero}));
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "touch", fichero, ""}));
   EXPECT_TRUE(fs::exists(fichero));
-  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "/no/hay/editor", fichero}));
+  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "/no/hay/editor", fichero, ""}));
 }
 
 // With no editor configured the program's own viewer shows the file, in
@@ -338,10 +338,17 @@ TEST_F(AjustesFicherosQt, WithoutAnEditorTheOwnViewerShowsTheFile) {
     }
     static_cast<QDialog*>(w)->accept();
   });
-  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "  ", fichero}));
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "  ", fichero, ""}));
   EXPECT_EQ(titulo, "ResultFile.txt");
   EXPECT_EQ(texto, QString::fromUtf8("Se\u00f1al\tValor:7\nsegunda\n"));
   EXPECT_TRUE(solo_lectura);
+  // A title given is the viewer's, not the file's name.
+  prueba::AlAbrirModal([&](QWidget* w) {
+    titulo = w->windowTitle();
+    static_cast<QDialog*>(w)->accept();
+  });
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "", fichero, "Resultado de la importaci\u00f3n"}));
+  EXPECT_EQ(titulo, QString::fromUtf8("Resultado de la importaci\u00f3n"));
 }
 
 TEST_F(AjustesFicherosQt, ThePrintingModeOffersOnlyDifferences) {

@@ -235,6 +235,12 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
     prueba::EscribeFichero(std::string(cfg().GetPathWorkXml()) + f, "");
   }
 
+  // Where the frame was left at the last exit: the frame's own rectangle,
+  // without the window manager's border.
+  const QRect dejada(100, 80, 700, 500);
+  std::filesystem::create_directories(std::filesystem::path(cfg().GetPathPosicion()).parent_path());
+  prueba::EscribeFichero(cfg().GetPathPosicion(), "100, 80, 700, 500\n");
+
   FijaTarsyCfg(nullptr);
   // The start-up goes to the program's folder and leaves its default trace
   // there: the test takes it away again.
@@ -281,7 +287,12 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   EXPECT_TRUE(app.marco()->Arbol()->isVisible());
   EXPECT_FALSE(app.marco()->VistaDerecha()->isVisible());
   EXPECT_EQ(app.marco()->Arbol()->Arbol()->topLevelItemCount(), 0);
+  // Put back exactly, and written back as it was: no start moves it.
+  const std::string posicion = app.servicios().cfg->GetPathPosicion();
+  EXPECT_EQ(posicion, std::string(cfg().GetPathPosicion()));
+  EXPECT_EQ(app.marco()->geometry(), dejada);
   app.ExitInstance(0);
+  EXPECT_EQ(prueba::LeeFichero(posicion), "100, 80, 700, 500\n");
 
   std::filesystem::current_path(aqui);
   if (!habia_traza) std::filesystem::remove(traza_programa);

@@ -294,11 +294,33 @@ TEST_F(ImpresionHtml, AFileThatIsNoXmlDocumentGoesAsItIs) {
   EXPECT_TRUE(host().boxes().empty());
 }
 
-TEST_F(ImpresionHtml, AnOpenerThatDoesNotStartEndsTheJobWithoutAWord) {
-  FijaProgramaAbrirFichero((dir() / "no_existe").string());
-  ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
-  EXPECT_TRUE(EsperaLibre());
-  EXPECT_TRUE(host().boxes().empty());
+// An opener that does not start, or that finds no program for the page
+// (xdg-open's status 3), ends the job at once, and the user is told so and
+// where the page is; an opener that ends well says nothing.
+TEST_F(ImpresionHtml, AnOpenerThatOpensNothingEndsTheJobSayingWhereThePageIs) {
+  const fs::path falla = dir() / "falla";
+  prueba::EscribeFichero(falla, "#!/bin/sh\nexit 3\n");
+  ::chmod(falla.c_str(), 0755);
+  const struct {
+    fs::path programa;
+    bool aviso;
+  } casos[] = {{dir() / "no_existe", true}, {falla, true}, {"true", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.programa.string());
+    host().Clear();
+    FijaProgramaAbrirFichero(c.programa.string());
+    ImprimeFicheroHtml(ajustes_.c_str(), nullptr);
+    EXPECT_TRUE(EsperaLibre());
+    if (!c.aviso) {
+      EXPECT_TRUE(host().boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(host().boxes().size(), 1u);
+    EXPECT_EQ(host().boxes()[0].text, "Ningún programa ha podido abrir el fichero para imprimir. El fichero está en " +
+                                          (dir() / "ajustes.html").string());
+    EXPECT_EQ(host().boxes()[0].caption, "Printing failed");
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -147,6 +148,10 @@ TEST(ComandosMarco, EnableRules) {
       {ID_VISOR_OSCILOS, &sesion, true},
       {ID_VALIDAR_AJUSTES, &libre, true},
       {ID_VALIDAR_AJUSTES, &sesion, false},
+      // A recent installation opens as "Instalaciones" does.
+      {IDM_ULT_SBS_0, &libre, true},
+      {IDM_ULT_SBS_0, &sesion, false},
+      {IDM_ULT_SBS_0 + kIdsUltimasSbs - 1, &sesion, false},
   };
   for (const Caso& c : casos) {
     EXPECT_EQ(ComandoHabilitado(c.id, *c.estado), c.habilitado) << c.id << " sesiones=" << c.estado->sesiones;
@@ -273,8 +278,9 @@ TEST_F(VentanaPrincipalPrueba, ExitAndCloseAreRefusedWhileASessionIsOpen) {
   marco_->EjecutaComando(ID_SALIR);
   EXPECT_FALSE(marco_->isVisible());
   EXPECT_TRUE(SalidaPedida());
+  // The frame's own rectangle, without the border the window system adds.
   const QRect escrito = LeePosicionVentana(cfg().GetPathPosicion(), QSize(1000, 800));
-  EXPECT_EQ(escrito, QRect(marco_->pos(), QSize(700, 500)));
+  EXPECT_EQ(escrito, QRect(marco_->geometry().topLeft(), QSize(700, 500)));
   EXPECT_EQ(TextosCajas().size(), 2u);
 }
 
@@ -468,6 +474,40 @@ TEST_F(UltimasInstalaciones, AnEntryWhoseFileWentIsDroppedAndTheListIsSavedAtThe
   marco_.reset();
   EXPECT_EQ(prueba::LeeFichero(fs::path(cfg().GetPathSubstations()) / "sbs.ult"),
             "A\r\n1\r\n" + existe_ + ", Norte, 4000000000\r\nf\r\n");
+}
+
+// While a session is open "Instalaciones" is off, and so are the recent
+// entries: neither the menu nor the command opens the session dialog.
+TEST_F(UltimasInstalaciones, WithASessionOpenTheEntriesAreOffAsInstallationsIs) {
+  g_sesiones = 1;
+  // Every dialog that opens is counted and closed.
+  int dialogos = 0;
+  QTimer atento;
+  atento.setInterval(5);
+  QObject::connect(&atento, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++dialogos;
+      d->reject();
+    }
+  });
+  atento.start();
+  Q_EMIT Archivo()->aboutToShow();
+  const std::vector<std::string> apagadas = {"&Instalaciones (off)", "--", "1- Norte (off)", "2- Borrada (off)", "--",
+                                             "&Emular", "--", "&Volcado pantalla...", "--", "&Salir"};
+  EXPECT_EQ(Entradas(), apagadas);
+  Archivo()->actions()[2]->trigger();
+  marco_->EjecutaComando(40500);
+  QApplication::processEvents();
+  EXPECT_EQ(dialogos, 0);
+  EXPECT_TRUE(TextosCajas().empty());
+  EXPECT_EQ(marco_->Ultimos().entradas[0].hora_uso, 4000000000);
+  // The session closed: both are on again.
+  g_sesiones = 0;
+  Q_EMIT Archivo()->aboutToShow();
+  EXPECT_EQ(Entradas()[0], "&Instalaciones");
+  EXPECT_EQ(Entradas()[2], "1- Norte");
+  marco_->EjecutaComando(40500);
+  EXPECT_EQ(dialogos, 1);
 }
 
 TEST_F(UltimasInstalaciones, AnEntryThatReadsOpensTheSessionDialogAndCancelAddsNothing) {

@@ -613,8 +613,10 @@ TEST_F(ComandosAjustes, AnExportedFileImportsBackIntoThePCCopies) {
   }
 }
 
-// The values refused and the checks that fail are shown in the editor, then
-// the result file goes; a file that does not read stores nothing.
+// The values refused and the checks that fail are shown in the editor under
+// a heading that says the file's other values were taken and a title of
+// its own, then the result file goes; a file that does not read stores
+// nothing.
 TEST_F(ComandosAjustes, ImportResultsAndRefusals) {
   const std::string editor = ObtenTarsyCfg()->GetEditorTexto();
   const struct Caso {
@@ -667,9 +669,12 @@ TEST_F(ComandosAjustes, ImportResultsAndRefusals) {
       ASSERT_EQ(mostrados.size(), 1u);
       EXPECT_EQ(mostrados[0].path, Resultado());
       EXPECT_EQ(mostrados[0].editor, editor);
-      ASSERT_EQ(h().mostrado.size(), c.resultado.size()) << ::testing::PrintToString(h().mostrado);
+      EXPECT_EQ(mostrados[0].title, "Resultado de la importación de ajustes");
+      // The file's own encoding, as its other lines.
+      ASSERT_EQ(h().mostrado.size(), c.resultado.size() + 1) << ::testing::PrintToString(h().mostrado);
+      EXPECT_EQ(h().mostrado[0], "Se han importado los dem\xe1s valores del fichero.");
       for (std::size_t i = 0; i < c.resultado.size(); ++i) {
-        EXPECT_TRUE(Coincide(c.resultado[i], h().mostrado[i])) << h().mostrado[i];
+        EXPECT_TRUE(Coincide(c.resultado[i], h().mostrado[i + 1])) << h().mostrado[i + 1];
       }
     }
     EXPECT_FALSE(fs::exists(Resultado()));

@@ -228,8 +228,8 @@ TEST(UiHost, SettingsFileDialogsAndTheTextEditorAreRecorded) {
 
   // The editor: the failure scripted, then editors that ran; every file
   // recorded.
-  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "gedit --wait", "/tmp/r1.txt"}));
-  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "gedit --wait", "/tmp/r2.txt"}));
+  EXPECT_FALSE(host.ShowTextFile({platform::kNoWindow, "gedit --wait", "/tmp/r1.txt", ""}));
+  EXPECT_TRUE(host.ShowTextFile({platform::kNoWindow, "gedit --wait", "/tmp/r2.txt", ""}));
   ASSERT_EQ(host.text_files().size(), 2u);
   EXPECT_EQ(host.text_files()[1].path, "/tmp/r2.txt");
   EXPECT_EQ(host.text_files()[0].editor, "gedit --wait");

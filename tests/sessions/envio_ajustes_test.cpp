@@ -17,6 +17,8 @@
 
 #include "comms/DatosCom.h"
 #include "comms/segmentos_cp30.h"
+#include "core/Parser.h"
+#include "core/traductor.h"
 #include "core/usuarios.h"
 #include "files/valores_importados.h"
 #include "model/copias_ajuste.h"
@@ -77,6 +79,20 @@ TEST(MensajeErrorEnvio, EachRefusalBitAddsItsReasonInOrder) {
                       "\n-Arrancando IEC61850\n-Recargando IEC61850\n-Acceso denegado"},
   };
   for (const auto& c : casos) EXPECT_EQ(ConstruyeMensajeError(3, c.mascara), c.texto) << std::hex << c.mascara;
+}
+
+// One setting left unchanged is said in the singular, in Spanish and in
+// the English of the language file; more in the plural.
+TEST(MensajeErrorEnvio, OneSettingLeftUnchangedIsSaidInTheSingular) {
+  EXPECT_EQ(ConstruyeMensajeError(1, 0), "No se ha modificado 1 ajuste");
+  EXPECT_EQ(ConstruyeMensajeError(2, 0), "No se han modificado 2 ajustes");
+  CFlujoTexto ingles;
+  ASSERT_TRUE(ingles.Abre(kDatos + "/programdata/Vantor/Setara-DataBase/idiomas/entorno_ingles.txt"));
+  TablaTraducciones tabla(true);
+  int linea = 1;
+  ASSERT_TRUE(tabla.LeeFicheroEntorno(ingles, linea)) << "line " << linea;
+  EXPECT_STREQ(tabla.Busca("No se ha modificado 1 ajuste", TRD_ENTORNO), "1 setting was not changed");
+  EXPECT_STREQ(tabla.Busca("No se han modificado %d ajustes", TRD_ENTORNO), "%d settings were not changed");
 }
 
 TEST(TandasEnvio, NineBatchesInTheirOrderWithTheirNames) {
@@ -679,7 +695,7 @@ TEST_F(EnvioAjustesEnVivo, XumSendsItsGroupsInTheirFixedOrderAndNothingElse) {
   EXPECT_NE(envios[1].find("00 00 40 40"), std::string::npos) << envios[1];
   for (const std::string& e : envios) EXPECT_EQ(e.find("fa 00 00 00"), std::string::npos) << e;  // 250
   // The general setting stayed different: the read-back tells it.
-  EXPECT_EQ(TextosCajas(), Textos{"No se han modificado 1 ajustes\nAjustes que siguen distintos:\n- Relación de "
+  EXPECT_EQ(TextosCajas(), Textos{"No se ha modificado 1 ajuste\nAjustes que siguen distintos:\n- Relación de "
                                   "transformación de tensión (RT_TENSION)"});
   EXPECT_EQ(ld->tot_diffs, 1);
   EXPECT_EQ(ld->status_comms, COMMS_BIEN);

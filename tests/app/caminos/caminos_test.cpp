@@ -425,6 +425,12 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
     ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
     const std::string cajas = Cajas();
     EXPECT_NE(cajas.find(c.motivo), std::string::npos) << cajas;
+    // A failed send is a warning, not a notice.
+    for (const auto& caja : host().boxes()) {
+      if (caja.text.find(c.motivo) != std::string::npos) {
+        EXPECT_EQ(caja.style & MB_ICONMASK, MB_ICONWARNING);
+      }
+    }
     EXPECT_EQ(cajas.find("CIN="), std::string::npos) << cajas;
     EXPECT_NE(cajas.find(c.tabla1), std::string::npos) << cajas;
     EXPECT_NE(cajas.find(c.tabla2), std::string::npos) << cajas;
@@ -523,8 +529,10 @@ TEST_F(Caminos, ImportedSettingsFileLeavesNoRefusedValueToSend) {
   r.choice = E_TODOS_TODOS;
   host().QueueImportSettingsAnswer(r);
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
-  // The refusal was shown to the user in the result file.
-  EXPECT_EQ(host().text_files().size(), 1u) << Cajas();
+  // The refusal was shown to the user in the result file, under a title
+  // that says what it is.
+  ASSERT_EQ(host().text_files().size(), 1u) << Cajas();
+  EXPECT_EQ(host().text_files()[0].title, "Resultado de la importación de ajustes");
   EXPECT_EQ(real(0), antes);
   EXPECT_EQ(real(1), 1.25f);
   EXPECT_EQ(z2->bits_diff & 1u, 0u);
@@ -582,8 +590,11 @@ TEST_F(Caminos, ASettingThatIsNeverSentIsNamedWhereItIsTheDifferenceLeft) {
   ASSERT_NO_FATAL_FAILURE(abre("<setting intId=\"15\"><value sGrp=\"2\">1.25</value></setting>\n"));
   host().Clear();
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se han modificado 1 ajustes\nAjustes que siguen distintos:" +
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se ha modificado 1 ajuste\nAjustes que siguen distintos:" +
                                                     linea_z1 + ": no se envía al equipo"});
+  // A setting left unchanged is a warning.
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
 }
 
 // ---- road 3: a breaker order and a reset ----------------------------------------
@@ -1274,6 +1285,51 @@ TEST_F(Caminos, OscillographyListOfALiveDeviceARecordCollectedToComtradeFilesAnd
   }
 }
 
+// A device whose records come by the disturbance-data transfer (kind 24):
+// the record collected shows the line frequency of the ".cfg" made of it,
+// as a record collected by its descriptor does. The relay keeps the first
+// record of its list as a disturbance sampled at 1389 us (60 Hz).
+TEST_F(Caminos, OscillographyRecordOfTheDisturbanceTransferShowsItsLineFrequency) {
+  const fs::path descripcion = dir() / "perturbacion_LPDF7200.txt";
+  prueba::EscribeFichero(descripcion, "incluye " + Datos() + "/rele/sesion_LPDF7200.txt\n"
+                                      "perturbacion 1 1389 40 1\nperturbacion_canal 1 2.5 0.5 1.25\n");
+  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1");
+  ASSERT_TRUE(rele_->Listo());
+  ASSERT_TRUE(rele_->Orden("equipo 1 " + descripcion.string()));
+  sbs_ = prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  // The profile's disturbance entry is the one the device's records use.
+  std::snprintf(ld->texto_oscilos, sizeof ld->texto_oscilos, "%s", "OSC_PERTURBACION");
+  ASSERT_GT(ld->num_canales_oscilos, 0);
+
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_OSCILOS));
+  auto* lista = dynamic_cast<COscilosListCtrl*>(Vista()->Panel());
+  ASSERT_NE(lista, nullptr);
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(lista->topLevelItemCount(), 2) << Cajas();
+  int fila = -1;
+  for (int i = 0; i < 2; ++i) {
+    const auto* o = static_cast<const INFO_OSC*>(lista->RegistroFila(i));
+    if (o != nullptr && o->numero == 1) fila = i;
+  }
+  ASSERT_GE(fila, 0);
+  // The device's list does not say the frequency.
+  EXPECT_EQ(lista->topLevelItem(fila)->text(3).toStdString(), "******");
+  const auto* o = static_cast<const INFO_OSC*>(lista->RegistroFila(fila));
+  const QPoint centro = lista->visualItemRect(lista->topLevelItem(fila)).center();
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_EQ(o->estado, OSC_COMPLETO);
+  const std::string cfg_texto = prueba::LeeFichero(std::string(o->path) + ".cfg");
+  EXPECT_NE(cfg_texto.find("\r\n60\r\n"), std::string::npos) << cfg_texto;
+  const int ahora = lista->indexOfTopLevelItem(lista->currentItem());
+  ASSERT_EQ(lista->RegistroFila(ahora), o);
+  EXPECT_EQ(lista->topLevelItem(ahora)->text(3).toStdString(), "60 Hz");
+}
+
 // ---- road 6: synchrophasors of a live device that has them ----------------------
 
 TEST_F(Caminos, SynchrophasorListAndPhasorDiagramOfALiveDevice) {
@@ -1437,6 +1493,9 @@ constexpr const char* kFueraDelDocumento =
     "El documento XML no admite el tipo de un ajuste\n"
     "Ajustes: D21_ESQUEMA, Z1_DIR, Z2_DIR, Z3_DIR, Z4_DIR, I51_CURVA, I51_DIR, I51N_CURVA, I51N_DIR, I67N_CURVA, "
     "I67N_DIR, R79_MODO, R79_CICLOS, OSC_DISPAROS, OSC_MASC_CANALES";
+// The same settings as a printout names them: left out, the others printed.
+const std::string kNoImpresos = std::string("No se imprimen estos ajustes, porque el documento XML no admite su tipo: ") +
+                                (std::string(kFueraDelDocumento).substr(std::string(kFueraDelDocumento).find(": ") + 2));
 
 TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAndImportedBack) {
   prueba::CapaXmlImpresion xml(cfg());
@@ -1523,11 +1582,11 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
     }
     return n;
   };
-  // Every setting of the emulation: the document cannot take them all, the
-  // user is told so and nothing is printed.
-  Imprime(platform::kSettingsAll, -1);
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{kFueraDelDocumento}) << Cajas();
-  EXPECT_FALSE(fs::exists(dir() / "abiertos"));
+  // Every setting of the emulation: those the document cannot take are left
+  // out and named, the others are printed.
+  const std::string emulados = Imprime(platform::kSettingsAll, 0);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{kNoImpresos}) << Cajas();
+  EXPECT_GT(filas(emulados), 20) << emulados;
 
   // The emulation closed from its node in the tree (Supr).
   Arbol()->setCurrentItem(Arbol()->topLevelItem(0));
@@ -1580,7 +1639,7 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
 
   // The live device's: the values it holds that the file did not give are
   // no PC values, so every setting printed has one the document takes.
-  const std::string todos = Imprime(platform::kSettingsAll, 0);
+  const std::string todos = Imprime(platform::kSettingsAll, 1);
   EXPECT_EQ(Cajas(), "");
   EXPECT_NE(todos.find("<title>Ajustes LPDF7200</title>"), std::string::npos) << todos;
   EXPECT_NE(todos.find(r79_fila), std::string::npos) << todos;
@@ -1594,13 +1653,13 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   l->scrollToItem(l->topLevelItem(fila));
   QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
   ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
-  const std::string uno = Imprime(platform::kSettingsSelected, 1);
+  const std::string uno = Imprime(platform::kSettingsSelected, 2);
   EXPECT_EQ(Cajas(), "");
   EXPECT_NE(uno.find(r79_fila), std::string::npos) << uno;
   EXPECT_EQ(filas(uno), 4) << uno;  // its four tables
-  // Both were the print work file's page.
+  // All three were the print work file's page.
   const std::string pagina_trabajo = fs::path(cfg().GetPrintAjustes()).replace_extension(".html").string();
-  EXPECT_EQ(prueba::LeeFichero(dir() / "abiertos"), pagina_trabajo + "\n" + pagina_trabajo + "\n");
+  EXPECT_EQ(prueba::LeeFichero(dir() / "abiertos"), pagina_trabajo + "\n" + pagina_trabajo + "\n" + pagina_trabajo + "\n");
 }
 
 
@@ -1644,17 +1703,38 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
   ASSERT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
 
-  // Every setting: refused, the box naming each one the document cannot take.
-  Imprime(platform::kSettingsAll, -1);
-  std::string fuera = kFueraDelDocumento;
-  fuera = Traduce("El documento XML no admite el tipo de un ajuste") +
-          fuera.substr(fuera.find('\n')).replace(1, 9, "Settings: ");
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{fuera}) << Cajas();
-  EXPECT_FALSE(fs::exists(dir() / "abiertos"));
+  // Every setting: those the document cannot take are left out and named,
+  // in English, the others printed.
+  const std::string lista = kNoImpresos.substr(kNoImpresos.find(": ") + 2);
+  const std::string todos = Imprime(platform::kSettingsAll, 0);
+  EXPECT_EQ(TextosCajas(),
+            std::vector<std::string>{"These settings are not printed, as the XML document does not take their type: " +
+                                     lista})
+      << Cajas();
+  EXPECT_NE(todos.find("Rated frequency"), std::string::npos) << todos;
+
+  // One of them chosen alone: nothing to print, and the box says what to do.
+  NODO_AJUSTE* d21 = BuscaAjustePorAcronimo("D21_ESQUEMA", ld->p_grp_ajs);
+  ASSERT_NE(d21, nullptr);
+  ASSERT_TRUE(prueba::PulsaGrupoAjustes(Arbol(), d21->p_grp_aju->acro_agr_ajs));
+  auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+  ASSERT_NE(l, nullptr);
+  const int fila = FilaAjuste(l, d21);
+  ASSERT_GE(fila, 0);
+  l->scrollToItem(l->topLevelItem(fila));
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
+  ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
+  Imprime(platform::kSettingsSelected, -1);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"None of the chosen settings can be printed: the XML document "
+                                                    "does not take their type (D21_ESQUEMA). Choose other settings "
+                                                    "to print."})
+      << Cajas();
+  EXPECT_EQ(prueba::LeeFichero(dir() / "abiertos"),
+            fs::path(cfg().GetPrintAjustes()).replace_extension(".html").string() + "\n");
 
   // The general settings: the group's node, then every setting of the panel.
   ASSERT_TRUE(prueba::PulsaGrupoAjustes(Arbol(), "AJS\\GEN"));
-  const std::string generales = Imprime(platform::kSettingsOfPanel, 0);
+  const std::string generales = Imprime(platform::kSettingsOfPanel, 1);
   EXPECT_EQ(Cajas(), "");
   char hoy[16] = {};
   const std::time_t ahora = std::time(nullptr);
@@ -1705,7 +1785,7 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
 
   // The external starts: a user magnitude nobody named prints as what it is.
   ASSERT_TRUE(prueba::PulsaGrupoAjustes(Arbol(), "AJS\\ARR"));
-  const std::string arranques = Imprime(platform::kSettingsOfPanel, 1);
+  const std::string arranques = Imprime(platform::kSettingsOfPanel, 2);
   EXPECT_EQ(Cajas(), "");
   EXPECT_EQ(arranques.find("&lt;&lt;"), std::string::npos) << arranques;
   bool visto = false;
@@ -1719,6 +1799,28 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   // The print work file it came from is valid against the DTD it names.
   std::string salida;
   EXPECT_TRUE(prueba::ValidaXmllint("--valid", "", cfg().GetPrintAjustes(), &salida)) << salida;
+
+  // The desktop's opener finds no program for the page (xdg-open's status
+  // 3), or there is no opener at all: the user is told so and where the page
+  // is, and the next print is not held up.
+  const fs::path bin = dir() / "bin";
+  fs::create_directories(bin);
+  prueba::EscribeFichero(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
+  ::chmod((bin / "xdg-open").c_str(), 0755);
+  const std::string pagina = fs::path(cfg().GetPrintAjustes()).replace_extension(".html").string();
+  for (const fs::path& camino : {bin, dir() / "vacia"}) {
+    SCOPED_TRACE(camino.string());
+    prueba::VariableEntorno path("PATH", camino.c_str());
+    FijaProgramaAbrirFichero("xdg-open");
+    Imprime(platform::kSettingsOfPanel, -1);
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No program could open the file to print. The file is at " +
+                                                      pagina})
+        << Cajas();
+    ASSERT_EQ(host().boxes().size(), 1u);
+    EXPECT_EQ(host().boxes()[0].caption, "Printing failed");
+    EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_TRUE(fs::exists(pagina));
+  }
 }
 
 // The full sample configuration (every block a configuration may have) on
