@@ -56,6 +56,22 @@ Lectura LeeFichero(const char* path, std::string& bytes) {
   return res;
 }
 
+namespace {
+
+// All the bytes, through short writes and interruptions.
+bool EscribeTodo(int fd, std::string_view bytes) {
+  std::size_t hecho = 0;
+  while (hecho < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    hecho += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool EscribeFichero(const std::string& path, std::string_view bytes) {
   // A device, a FIFO or a folder at the path is never renamed over; through a
   // symbolic link the file it names is the one replaced.
@@ -66,17 +82,7 @@ bool EscribeFichero(const std::string& path, std::string_view bytes) {
   if (fd < 0) return false;
   struct stat st {};
   const mode_t modo = ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::NewFileModeUnderUmask();
-  bool bien = ::fchmod(fd, modo) == 0;
-  std::size_t hecho = 0;
-  while (bien && hecho < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      bien = false;
-      break;
-    }
-    hecho += static_cast<std::size_t>(n);
-  }
+  bool bien = ::fchmod(fd, modo) == 0 && EscribeTodo(fd, bytes);
   if (::close(fd) != 0) bien = false;
   if (bien && std::rename(temporal.c_str(), destino.c_str()) != 0) bien = false;
   if (!bien) ::unlink(temporal.c_str());
@@ -86,17 +92,7 @@ bool EscribeFichero(const std::string& path, std::string_view bytes) {
 bool AnadeAFichero(const std::string& path, std::string_view bytes) {
   const int fd = platform::OpenRegularForWriting(path, O_APPEND, nullptr);
   if (fd < 0) return false;
-  bool bien = true;
-  std::size_t hecho = 0;
-  while (hecho < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      bien = false;
-      break;
-    }
-    hecho += static_cast<std::size_t>(n);
-  }
+  bool bien = EscribeTodo(fd, bytes);
   if (::close(fd) != 0) bien = false;
   return bien;
 }

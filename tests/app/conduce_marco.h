@@ -209,6 +209,16 @@ inline int FilaAjuste(CAjsGrpListCtrl* l, const NODO_AJUSTE* a) {
   return -1;
 }
 
+// A setting's row clicked in the settings list, as the user chooses it: its
+// row, or -1 when the row is not reached or the click did not select it.
+inline int PulsaFilaAjuste(CAjsGrpListCtrl* l, const NODO_AJUSTE* a) {
+  const int fila = FilaAjuste(l, a);
+  if (fila < 0) return -1;
+  l->scrollToItem(l->topLevelItem(fila));
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
+  return l->topLevelItem(fila)->isSelected() ? fila : -1;
+}
+
 // The action of that acronym in the actions list, its group unfolded.
 inline NODO_ACCION* AccionDe(CAcsGrpListCtrl* l, const char* acro) {
   for (int vuelta = 0; vuelta < 30; ++vuelta) {

@@ -114,6 +114,7 @@ using prueba::AccionDe;
 using prueba::ConModales;
 using prueba::FilaAccion;
 using prueba::FilaAjuste;
+using prueba::PulsaFilaAjuste;
 using prueba::ReleProceso;
 
 namespace {
@@ -1648,11 +1649,8 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   // Then the reclosing reset time chosen in the list and printed alone.
   auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
   ASSERT_NE(l, nullptr);
-  const int fila = FilaAjuste(l, r79_vivo);
+  const int fila = PulsaFilaAjuste(l, r79_vivo);
   ASSERT_GE(fila, 0);
-  l->scrollToItem(l->topLevelItem(fila));
-  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
-  ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
   const std::string uno = Imprime(platform::kSettingsSelected, 2);
   EXPECT_EQ(Cajas(), "");
   EXPECT_NE(uno.find(r79_fila), std::string::npos) << uno;
@@ -1719,11 +1717,8 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   ASSERT_TRUE(prueba::PulsaGrupoAjustes(Arbol(), d21->p_grp_aju->acro_agr_ajs));
   auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
   ASSERT_NE(l, nullptr);
-  const int fila = FilaAjuste(l, d21);
+  const int fila = PulsaFilaAjuste(l, d21);
   ASSERT_GE(fila, 0);
-  l->scrollToItem(l->topLevelItem(fila));
-  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
-  ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
   Imprime(platform::kSettingsSelected, -1);
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"None of the chosen settings can be printed: the XML document "
                                                     "does not take their type (D21_ESQUEMA). Choose other settings "
@@ -1911,11 +1906,8 @@ TEST_F(Caminos, AChosenSettingOfAMultiSignalListIsSavedWithTheWholeListAndTheBat
   ASSERT_NE(l, nullptr);
   NODO_AJUSTE* a = BuscaAjustePorAcronimo("ARR_SEN_2", ld->p_grp_ajs);
   ASSERT_NE(a, nullptr);
-  const int fila = FilaAjuste(l, a);
+  const int fila = PulsaFilaAjuste(l, a);
   ASSERT_GE(fila, 0);
-  l->scrollToItem(l->topLevelItem(fila));
-  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->RectCelda(fila, 0).center());
-  ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
   ASSERT_EQ(l->selectedItems().size(), 1);
 
   // "Guardar": XML in fileSet form, the selected settings.

@@ -118,6 +118,21 @@ class PrimerDia : public prueba::MarcoConRele {
   std::vector<int> anchos_[3];
   uint32_t usuario_[3] = {};
 
+  // The status list read from the relay through the window's "Pedir", with
+  // every group unfolded.
+  void LeeEstadosDesplegados(CEstGrpListCtrl** estados) {
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_EQ(Cajas(), "");
+    *estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(*estados, nullptr);
+    for (int i = 0; i < (*estados)->NumFilas(); ++i) {
+      const ITEM_EST* f = (*estados)->Item(i);
+      if (GrupoItem(f) != nullptr && !f->desplegado) (*estados)->ExpandeGrupo(i, true);
+    }
+  }
+
   // Herramientas › Idioma: the language of that name made the current one
   // ("Actual", then "Aceptar").
   void EligeIdioma(const char* nombre) {
@@ -628,16 +643,8 @@ TEST_F(PrimerDia, ListsAndTheInstallationsChooserShowTheirTextsWholeInEachLangua
     EXPECT_TRUE(visto);
 
     ASSERT_NO_FATAL_FAILURE(Comunica());
-    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
-    host().Clear();
-    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-    ASSERT_EQ(Cajas(), "");
-    auto* estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
-    ASSERT_NE(estados, nullptr);
-    for (int i = 0; i < estados->NumFilas(); ++i) {
-      const ITEM_EST* f = estados->Item(i);
-      if (GrupoItem(f) != nullptr && !f->desplegado) estados->ExpandeGrupo(i, true);
-    }
+    CEstGrpListCtrl* estados = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LeeEstadosDesplegados(&estados));
     QApplication::processEvents();
     EsperaTitulosEnteros(estados);
     NODO_ESTADO* en_ciclo = nullptr;
@@ -822,16 +829,8 @@ TEST_F(PrimerDia, SettingsListShowsItsTextsWholeAndLeavesTheWidthsTheUserGives) 
 TEST_F(PrimerDia, StatusAndActionsColumnsTheUserNarrowsStayNarrow) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
-  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
-  host().Clear();
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-  ASSERT_EQ(Cajas(), "");
-  auto* estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
-  ASSERT_NE(estados, nullptr);
-  for (int i = 0; i < estados->NumFilas(); ++i) {
-    const ITEM_EST* f = estados->Item(i);
-    if (GrupoItem(f) != nullptr && !f->desplegado) estados->ExpandeGrupo(i, true);
-  }
+  CEstGrpListCtrl* estados = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LeeEstadosDesplegados(&estados));
   QApplication::processEvents();
   prueba::ArrastraDivisor(estados, 0, 90);
   prueba::ArrastraDivisor(estados, 1, 40);
@@ -910,16 +909,8 @@ TEST_F(PrimerDia, TheSampleDeviceShowsItsTextsInEachLanguageWithNoRawKey) {
     EXPECT_EQ(nodos.count(c.entradas_usuario), 1u);
     EXPECT_EQ(nodos.count(c.otras_medidas), 0u);
 
-    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
-    host().Clear();
-    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-    ASSERT_EQ(Cajas(), "");
-    auto* estados = dynamic_cast<CEstGrpListCtrl*>(Vista()->Panel());
-    ASSERT_NE(estados, nullptr);
-    for (int i = 0; i < estados->NumFilas(); ++i) {
-      const ITEM_EST* f = estados->Item(i);
-      if (GrupoItem(f) != nullptr && !f->desplegado) estados->ExpandeGrupo(i, true);
-    }
+    CEstGrpListCtrl* estados = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LeeEstadosDesplegados(&estados));
     LOGICAL_DEVICE* ld = nullptr;
     std::set<std::string> nombres;
     int leidos = 0;

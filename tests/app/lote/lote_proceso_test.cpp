@@ -373,10 +373,12 @@ TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
     std::vector<std::string> idioma;
     const char* ruta;  // the path of setting 11 in the described form
     const char* si;    // its option of 1, its default and its value
+    const char* senales;  // the description of the list of inputs 1 and 2
   };
   const Caso casos[] = {
-      {{}, "\\Protection\\Distance\\Zone 1\\Zone 1 enable", "Yes"},
-      {{"-L", "a"}, "\\Protección\\Distancia\\Zona 1\\Habilitación zona 1", "Sí"},
+      {{}, "\\Protection\\Distance\\Zone 1\\Zone 1 enable", "Yes", "Input 1,Input 2,User pickup,"},
+      {{"-L", "a"}, "\\Protección\\Distancia\\Zona 1\\Habilitación zona 1", "Sí",
+       "Entrada 1,Entrada 2,Arranque de usuario,"},
   };
   for (const Caso& c : casos) {
     for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
@@ -404,7 +406,7 @@ TEST_F(LoteProceso, GetFileSetWritesTheDefaultsOfTheModel) {
                     std::string::npos,
                 descrito)
           << texto;
-      EXPECT_EQ(texto.find("<value desc=\"Entrada 1,Entrada 2,Arranque de usuario,\">") != std::string::npos, descrito)
+      EXPECT_EQ(texto.find(std::string("<value desc=\"") + c.senales + "\">") != std::string::npos, descrito)
           << texto;
       fs::remove(trabajo_ / "res.txt");
     }
