@@ -423,7 +423,13 @@ TEST_F(PaginaImpresion, TheProgramSaysThePageNeedsMoreMemoryWhereverItRunsOut) {
   for (int h = 0; h < 4; ++h) {
     hilos.emplace_back([&] {
       for (std::size_t i; (i = siguiente++) < peticiones.size();) {
-        fines[i] = EjecutaProgramaPagina(CodificaPeticionPagina(peticiones[i]));
+        // The print's own limit is reached through half a gigabyte of real
+        // allocations: under the sanitizers that takes minutes on a busy
+        // machine, so that run is the program built without them.
+        const bool limite_impresion = i + 1 == peticiones.size();
+        fines[i] = EjecutaProgramaPagina(CodificaPeticionPagina(peticiones[i]),
+                                         limite_impresion ? SETARA_PROGRAMA_PAGINA_SIN_SANITIZAR
+                                                          : SETARA_PROGRAMA_PAGINA_IMPRESION);
       }
     });
   }
