@@ -81,7 +81,8 @@ class LoteProceso : public prueba::PruebaConEntorno {
   // `trabajo_`, with an environment of its own: the private home, no display
   // and no Qt platform chosen; the sanitizers' settings pass through.
   Ejecucion Ejecuta(const std::vector<std::string>& argumentos) {
-    std::vector<std::string> args = {SETARA_PROGRAMA, "-app", "cli"};
+    std::vector<std::string> args = {SETARA_PROGRAMA};
+    if (!ventana_) args.insert(args.end(), {"-app", "cli"});
     args.insert(args.end(), argumentos.begin(), argumentos.end());
     const fs::path run = Home() / "run";
     fs::create_directories(run);
@@ -97,6 +98,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
     for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
     }
+    entorno.insert(entorno.end(), entorno_extra_.begin(), entorno_extra_.end());
     const fs::path salida = dir() / "salida.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -108,6 +110,11 @@ class LoteProceso : public prueba::PruebaConEntorno {
         ::setrlimit(RLIMIT_FSIZE, &limite);
       }
       if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
+      // The program meets a closed pipe as a user's shell starts it.
+      ::signal(SIGPIPE, SIG_DFL);
+      sigset_t ninguna;
+      sigemptyset(&ninguna);
+      ::sigprocmask(SIG_SETMASK, &ninguna, nullptr);
       std::vector<char*> a, e;
       for (auto& s : args) a.push_back(s.data());
       for (auto& s : entorno) e.push_back(s.data());
@@ -177,7 +184,23 @@ class LoteProceso : public prueba::PruebaConEntorno {
   int umask_ = -1;             // the runs' umask; -1: the test's own
   // Looks at the running program until it returns true.
   std::function<bool(pid_t)> observa_;
+  // The program started without "-app cli", as a user starts its window.
+  bool ventana_ = false;
+  // Settings of the runs' environment beside their own ("NAME=value").
+  std::vector<std::string> entorno_extra_;
 };
+
+// The arguments of a process as /proc shows them to every user.
+std::vector<std::string> ArgumentosVisibles(pid_t pid) {
+  const std::string linea = prueba::LeeFichero("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> argumentos;
+  for (std::size_t inicio = 0; inicio < linea.size();) {
+    const std::size_t fin = std::min(linea.find('\0', inicio), linea.size());
+    argumentos.push_back(linea.substr(inicio, fin - inicio));
+    inicio = fin + 1;
+  }
+  return argumentos;
+}
 
 TEST_F(LoteProceso, WithoutROptionTheLinesGoToResultadoInTheWorkFolderReplacingAnOldOne) {
   fs::create_directories(Tmp());
@@ -1851,10 +1874,72 @@ TEST_F(LoteProceso, ThePasswordIsGoneFromTheCommandLineWhileTheCommandRuns) {
   for (const char* clave : {"S3creta", "Un1da", "UN1DA", "D0s", "D0S", "Tr3s"}) {
     EXPECT_EQ(linea.find(clave), std::string::npos) << clave;
   }
-  // (The switches, "-pws" too, were put in upper case in place, as ever.)
-  EXPECT_EQ(argumentos, (std::vector<std::string>{SETARA_PROGRAMA, "-APP", "cli", "-CMD", "GETMEAS", "-COMMSFILE",
-                                                  sbs.string(), "-PWS=xxxxx", "-PWS:xxx", "-PWS", "xxxxx", "-U",
-                                                  "opx", "-PWS", "xxxxxxxxxxx", "-MEASURES", medidas}));
+  // The program reads a copy of its arguments: those of the process keep
+  // their case.
+  EXPECT_EQ(argumentos, (std::vector<std::string>{SETARA_PROGRAMA, "-app", "cli", "-CMD", "GETMEAS", "-COMMSFILE",
+                                                  sbs.string(), "-pws=xxxxx", "-Pws:xxx", "-PWS", "xxxxx", "-U",
+                                                  "opx", "-pws", "xxxxxxxxxxx", "-MEASURES", medidas}));
+}
+
+// The password is gone before the program does anything: held inside the
+// making of its Qt application object (the platform's configuration file is
+// a FIFO nobody has written yet), long before the command's arguments are
+// read, the process shows none of it.
+TEST_F(LoteProceso, ThePasswordIsGoneBeforeTheProgramStarts) {
+  const fs::path fifo = dir() / "pantalla.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen:configfile=" + fifo.string()};
+  std::vector<std::string> vistos;
+  int escritor = -1;
+  observa_ = [&](pid_t pid) {
+    // A writer opens only once the program waits at the FIFO to read it.
+    escritor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (escritor < 0) return false;
+    vistos = ArgumentosVisibles(pid);
+    ::kill(pid, SIGKILL);
+    return true;
+  };
+  Ejecuta({"-CMD", "CHECKFILESET", "-pws", "Gu1 S3creta", "-PWS=Un1da", "-MODEL", "LPDF7200"});
+  observa_ = nullptr;
+  if (escritor >= 0) ::close(escritor);
+  ASSERT_FALSE(vistos.empty()) << "the program never reached its Qt application object";
+  EXPECT_EQ(vistos, (std::vector<std::string>{SETARA_PROGRAMA, "-app", "cli", "-CMD", "CHECKFILESET", "-pws",
+                                               "xxxxxxxxxxx", "-PWS=xxxxx", "-MODEL", "LPDF7200"}));
+}
+
+// Started as a window (no batch command reads it), the program shows no
+// password in its arguments while its login window waits for the user:
+// neither alone nor behind the companion tool's language argument.
+TEST_F(LoteProceso, ThePasswordIsGoneFromTheArgumentsOfTheWindow) {
+  ventana_ = true;
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
+  const fs::path salida = dir() / "salida.txt";
+  const std::vector<std::vector<std::string>> casos = {
+      {"-PWS", "Gu1 S3creta"},
+      {"0x0009", "-U", "opx", "-PWS", "Gu1 S3creta", "-pws:D0s"},
+  };
+  for (const std::vector<std::string>& argumentos : casos) {
+    SCOPED_TRACE(testing::PrintToString(argumentos));
+    std::vector<std::string> vistos;
+    fs::remove(salida);  // the last case's
+    observa_ = [&](pid_t pid) {
+      // The login window painted: the first dialog of a start.
+      const std::string texto = fs::exists(salida) ? prueba::LeeFichero(salida) : std::string();
+      const std::size_t pintado = texto.find("Flushing QRegion");
+      if (pintado == std::string::npos || texto.find(" of QDialog(", pintado) == std::string::npos) return false;
+      vistos = ArgumentosVisibles(pid);
+      ::kill(pid, SIGKILL);
+      return true;
+    };
+    const Ejecucion e = Ejecuta(argumentos);
+    observa_ = nullptr;
+    ASSERT_FALSE(vistos.empty()) << "no login window\n" << e.salida.substr(0, 4000);
+    std::vector<std::string> esperados = {SETARA_PROGRAMA};
+    for (const std::string& a : argumentos) {
+      esperados.push_back(a == "Gu1 S3creta" ? "xxxxxxxxxxx" : a == "-pws:D0s" ? "-pws:xxx" : a);
+    }
+    EXPECT_EQ(vistos, esperados);
+  }
 }
 
 }  // namespace
