@@ -1313,6 +1313,50 @@ TEST_F(LoteProceso, AResultNamedThroughALinkIsWrittenThroughIt) {
   if (!sin_nulo.empty()) GTEST_SKIP() << "a device as the result was not tried: " << sin_nulo;
 }
 
+// A result FIFO whose reader leaves before the first line is through: the
+// write meets a pipe with nobody at the other end, which by default ends a
+// program with SIGPIPE and no word. The run fails and says why instead.
+TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
+  const fs::path fifo = trabajo_ / "resultado.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int lector = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  // The pipe is full: the run's first line waits in its write until the
+  // reader leaves, whatever the machine's pace.
+  const int lleno = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lleno, 0);
+  const std::string bloque(4096, 'z');
+  while (::write(lleno, bloque.data(), bloque.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  bool ido = false;
+  observa_ = [&](pid_t pid) {
+    // Two descriptors of the program on the FIFO (the copies the test's own
+    // fork holds until the program starts do not count): the one that
+    // keeps it from losing its lines, and the first line's.
+    std::error_code ec;
+    const std::string base = "/proc/" + std::to_string(pid);
+    if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
+    int abiertos = 0;
+    for (const auto& f : fs::directory_iterator(base + "/fd", ec)) {
+      std::error_code ec_enlace;
+      if (fs::read_symlink(f.path(), ec_enlace) == fifo) ++abiertos;
+    }
+    if (abiertos < 2) return false;
+    ::close(lector);
+    ido = true;
+    return true;
+  };
+  const Ejecucion e = Ejecuta({"-CMD", "GETFILESET", "-R", fifo.string()});
+  observa_ = nullptr;
+  if (!ido) ::close(lector);
+  ::close(lleno);
+  EXPECT_TRUE(ido) << e.salida;
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << "killed, or ended as if the line had gone\n" << e.salida;
+  EXPECT_NE(e.salida.find("Cannot write the result file " + fifo.string()), std::string::npos) << e.salida;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 // A result FIFO with a reader gets every line of the run, and its reader
 // sees the end of them only when the run ends (a reader that stops at the
 // first end, as cat does, misses none).
