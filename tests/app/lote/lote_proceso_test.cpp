@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -36,6 +37,7 @@
 #include "platform/text_encoding.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
+#include "tests/relay/certificados_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
@@ -1311,6 +1313,75 @@ TEST_F(LoteProceso, AResultNamedThroughALinkIsWrittenThroughIt) {
     }
   }
   if (!sin_nulo.empty()) GTEST_SKIP() << "a device as the result was not tried: " << sin_nulo;
+}
+
+// A TLS server the line refuses fails the run with the spec'd line and,
+// after it, the reason the window's box gives: no box is seen in a batch
+// run. A server that no authority vouches for is not trusted by a run.
+TEST_F(LoteProceso, ARefusedTlsServerIsNamedWithItsReason) {
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  const std::string debil_cert = (dir() / "rsa1024.pem").string();
+  const std::string debil_clave = (dir() / "rsa1024.key").string();
+  ASSERT_TRUE(prueba::CreaCertificadoRsa(debil_cert, debil_clave, 1024));
+  std::string ayer(16, '\0');
+  const std::time_t t = std::time(nullptr) - 24 * 3600;
+  std::tm f{};
+  ::gmtime_r(&t, &f);
+  ayer.resize(std::strftime(ayer.data(), ayer.size(), "%Y-%m-%d", &f));
+  const struct Caso {
+    std::string nombre;
+    std::string cert;
+    std::string clave;
+    std::vector<std::string> rele;  // the relay's further arguments
+    bool fijada;                    // the certificate's fingerprint pinned, no authority named
+    std::vector<std::string> motivo;  // how the reason begins (any of them), then a part of it
+  } casos[] = {
+      {"unknown issuer", cert.ajeno_cert, cert.ajeno_clave, {}, false,
+       {"The server certificate is not trusted: no authority vouches for it"}},
+      {"name mismatch", cert.otra_ip_cert, cert.otra_ip_clave, {}, false,
+       {"The server certificate is not valid: it was issued for another name or address"}},
+      {"expired", cert.caducado_cert, cert.caducado_clave, {}, false,
+       {"The server certificate is not valid: it expired on " + ayer}},
+      {"key too weak", debil_cert, debil_clave, {"--nivel-seguridad", "0"}, true,
+       {"The certificate pinned for the installation is not valid: EE certificate key too weak"}},
+      {"protocol refused", cert.rele_cert, cert.rele_clave, {"--version-tls", "1.3"}, false,
+       {"The TLS server does not accept version 1.2 of the protocol: ",
+        "The TLS server does not accept version 1.2 of the protocol with the line's cipher suites"}},
+      {"cipher refused", cert.rele_cert, cert.rele_clave, {"--version-tls", "1.0"}, false,
+       {"The TLS server does not accept version 1.2 of the protocol with the line's cipher suites",
+        "The TLS server does not accept version 1.2 of the protocol: "}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<std::string> extra = {"--tls", "--cert", c.cert, "--key", c.clave};
+    extra.insert(extra.end(), c.rele.begin(), c.rele.end());
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "0", extra);
+    ASSERT_TRUE(rele_->Listo());
+    const fs::path sbs = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), trabajo_);
+    ASSERT_FALSE(sbs.empty());
+    fs::path lado = sbs;
+    lado.replace_extension(".tls");
+    std::string ajustes = "[TLS]\r\nCertificado=" + cert.cliente_cert + "\r\nClavePrivada=" + cert.cliente_clave + "\r\n";
+    ajustes += c.fijada ? "HuellaSHA256=" + prueba::HuellaCertificado(c.cert) + "\r\n" : "CA=" + cert.ca + "\r\n";
+    prueba::EscribeFichero(lado, ajustes);
+    const fs::path resultado = trabajo_ / "resultado.txt";
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", resultado.string()});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(resultado);
+    const auto error = std::find(lineas.begin(), lineas.end(), "ERROR Opening session");
+    ASSERT_NE(error, lineas.end()) << testing::PrintToString(lineas);
+    ASSERT_NE(error + 1, lineas.end()) << "no reason after the line";
+    const std::string& motivo = *(error + 1);
+    EXPECT_TRUE(std::any_of(c.motivo.begin(), c.motivo.end(),
+                            [&](const std::string& m) { return motivo.rfind(m, 0) == 0; }))
+        << motivo;
+    // Nothing was trusted on the run's behalf.
+    EXPECT_EQ(prueba::LeeFichero(lado), ajustes);
+    fs::remove(resultado);
+    rele_.reset();
+  }
 }
 
 // A result FIFO whose reader leaves before the first line is through: the
