@@ -1315,6 +1315,91 @@ TEST_F(LoteProceso, AResultNamedThroughALinkIsWrittenThroughIt) {
   if (!sin_nulo.empty()) GTEST_SKIP() << "a device as the result was not tried: " << sin_nulo;
 }
 
+struct NombreFijo {
+  fs::path path;
+  fs::path sin;          // a file taken away first, so that the run reads this one
+  bool ventana = true;   // read by the window's start before its login
+};
+
+// The files the program reads by fixed names, in a home a first run filled:
+// its INI, the users file, the window's position, the two key stores (the
+// database's is read while the user's lacks its version), the recent
+// installations, the companion tool's parameters, the two caches, the languages list, the settings files'
+// schema and the session tree's picture. Those two are templates the start
+// puts back in the work folder: with something else at their names the
+// window's start stops at a box before it would read them.
+std::vector<NombreFijo> NombresFijos(const TarsyCfg& c, const fs::path& home) {
+  const fs::path almacen = home / ".config/setara/registry.ini";
+  return {{c.GetPathFicheroIni(), {}},
+          {c.GetPathUsuarios(), {}},
+          {c.GetPathPosicion(), {}},
+          {almacen, {}},
+          {home / ".local/share/ProgramData/Vantor/Setara-DataBase/registry.ini", almacen},
+          {fs::path(c.GetPathSubstations()) / "sbs.ult", {}},
+          {fs::path(c.GetPathTmp()) / "ParamsTools.txt", {}},
+          {c.GetCachePerfiles(), {}},
+          {c.GetCacheConfiguraciones(), {}},
+          {c.GetPathIdiomas(), {}},
+          {c.GetFilesetXsd(), {}, false},
+          {c.GetImagenCliente(), {}, false}};
+}
+
+// A FIFO at one of those names, as another user or a mistake may leave
+// there, holds nothing up: a batch command and the window's start each end
+// (the window at its login or a box), and the run says which file it did
+// not read. Each `corre` is one run; the file is put back after it.
+void CompruebaFifosNombresFijos(const std::vector<NombreFijo>& nombres, bool ventana,
+                                const std::function<std::string()>& corre) {
+  for (const auto& [path, sin, en_ventana] : nombres) {
+    if (ventana && !en_ventana) continue;
+    SCOPED_TRACE(path.string());
+    const bool habia = fs::is_regular_file(path);
+    const std::string antes = habia ? prueba::LeeFichero(path) : std::string();
+    if (!sin.empty()) fs::remove(sin);
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string salida = corre();
+    EXPECT_NE(salida.find(path.string() + " is not a regular file"), std::string::npos) << salida.substr(0, 4000);
+    EXPECT_TRUE(fs::is_fifo(path));
+    fs::remove(path);
+    if (habia) prueba::EscribeFichero(path, antes);
+  }
+}
+
+TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByACommand) {
+  const std::vector<std::string> comprueba = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                              kDatos + "/pruebas/fileset/dos_tablas.xml"};
+  const Ejecucion primera = Ejecuta(comprueba);
+  ASSERT_EQ(primera.codigo, kSalidaLoteBien) << primera.salida;
+  CompruebaFifosNombresFijos(NombresFijos(cfg_->cfg(), Home()), false, [&] { return Ejecuta(comprueba).salida; });
+}
+
+TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
+  ventana_ = true;
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
+  const fs::path salida = dir() / "salida.txt";
+  // Until the first dialog or box is painted (the login, or a box that
+  // tells of a file), then ended.
+  observa_ = [&](pid_t pid) {
+    const std::string texto = fs::exists(salida) ? prueba::LeeFichero(salida) : std::string();
+    const std::size_t pintado = texto.find("Flushing QRegion");
+    if (pintado == std::string::npos || (texto.find(" of QDialog(", pintado) == std::string::npos &&
+                                         texto.find(" of QMessageBox(", pintado) == std::string::npos)) {
+      return false;
+    }
+    ::kill(pid, SIGKILL);
+    return true;
+  };
+  auto arranca = [&] {
+    fs::remove(salida);
+    return Ejecuta({}).salida;
+  };
+  const std::string primera = arranca();
+  ASSERT_NE(primera.find(" of QDialog("), std::string::npos) << primera.substr(0, 4000);
+  CompruebaFifosNombresFijos(NombresFijos(cfg_->cfg(), Home()), true, arranca);
+  observa_ = nullptr;
+}
+
 // A TLS server the line refuses fails the run with the spec'd line and,
 // after it, the reason the window's box gives: no box is seen in a batch
 // run. A server that no authority vouches for is not trusted by a run.
