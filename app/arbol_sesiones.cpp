@@ -25,6 +25,7 @@
 #include "model/nodos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
+#include "platform/read_regular.h"
 #include "platform/ui_host.h"
 #include "sessions/comunicacion_equipo.h"
 #include "sessions/envio_ajustes.h"
@@ -162,7 +163,11 @@ void CTreeCtrlEnum::drawRow(QPainter* dc, const QStyleOptionViewItem& opcion, co
 
 CSessView::CSessView(QWidget* padre) : QWidget(padre), m_imgArbol(CreaImageListArbol()) {
   if (const TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr && cfg->GetImagenCliente()[0] != '\0') {
-    imagen_fondo_.load(QString::fromUtf8(cfg->GetImagenCliente()));
+    // Only a regular file: a FIFO at its name is never waited on.
+    std::string bytes;
+    if (platform::ReadRegularFile(cfg->GetImagenCliente(), &bytes, nullptr, std::size_t{64} << 20)) {
+      imagen_fondo_.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    }
   }
   boton_ = new QPushButton(QString::fromUtf8(Traduce("Sesiones")), this);
   PonIdControl(boton_, ID_BOTON_SESIONES);

@@ -13,6 +13,7 @@
 
 #include "app/arranque.h"
 #include "app/medidas_lote.h"
+#include "comms/SocketSeguro.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/Parser.h"
@@ -266,9 +267,14 @@ bool Lote::AbreSesionLote() {
     return false;
   }
   uint8_t mascara[32] = {};
+  OlvidaRechazoTls();
   if (!AceptaDireccionesCfgSesion(cfg, {kDireccionLote}, mascara) ||
       !AbreSesionComunicacion(cfg.sbs, comms, 256, mascara, 0, 0, true, linea_.GetComando())) {
     Linea(Traduce("ERROR Abrir sesión"));
+    // No box is seen in a batch run: the reason a refused TLS server was
+    // refused goes after the line.
+    const std::string rechazo = UltimoRechazoTls();
+    if (!rechazo.empty()) Linea(EnUnaLinea(rechazo).c_str());
     return false;
   }
   // A session whose device never answered has nothing to run the command on.

@@ -49,6 +49,7 @@
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "model/sesiones_ui.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "sessions/cambio_puertos.h"
 
@@ -126,9 +127,10 @@ bool ComandoHabilitado(int id, const ESTADO_COMANDOS& e) {
 QRect LeePosicionVentana(const std::string& path, const QSize& pantalla) {
   int x = 0, y = 0, ancho = 0, alto = 0;
   int leidos = 0;
-  if (FILE* f = std::fopen(path.c_str(), "r")) {
-    leidos = std::fscanf(f, "%d, %d, %d, %d", &x, &y, &ancho, &alto);
-    std::fclose(f);
+  // Only a regular file: a FIFO at its name is never waited on.
+  std::string texto;
+  if (platform::ReadRegularFile(path, &texto, nullptr, 4096)) {
+    leidos = std::sscanf(texto.c_str(), "%d, %d, %d, %d", &x, &y, &ancho, &alto);
   }
   if (leidos != 4 || x <= -30000 || y <= -30000) {
     const int margen_x = pantalla.width() / 10;

@@ -93,12 +93,16 @@ endif()
 # code (a failure, a handler at exit, the leak checker) fails.
 set(codigo_saltado 77)
 
+# A run cut short (a case that ends the program before the others ran,
+# whatever its exit code) fails: cmake/ejecuta_suite.sh runs the program and
+# looks at gtest's premature-exit file.
 get_filename_component(carpeta "${PROGRAMA}" DIRECTORY)
+get_filename_component(aqui "${CMAKE_CURRENT_LIST_FILE}" DIRECTORY)
 foreach(suite IN LISTS suites)
   string(REGEX MATCH "^(.*)=([0-9]+)$" _ "${suite}")
   set(nombre "${CMAKE_MATCH_1}")
   set(casos "${CMAKE_MATCH_2}")
-  add_test("${nombre}" "${PROGRAMA}" "--gtest_filter=${nombre}.*")
+  add_test("${nombre}" sh "${aqui}/ejecuta_suite.sh" "${PROGRAMA}" "--gtest_filter=${nombre}.*")
   math(EXPR tiempo "${TIEMPO_CASO} * ${casos}")
   # The largest suites first, so that none is left to run alone at the end.
   set_tests_properties("${nombre}" PROPERTIES WORKING_DIRECTORY "${carpeta}"

@@ -517,14 +517,35 @@ std::string MotivosCertificado(const CContextoTls* c) {
   return texto;
 }
 
+std::mutex& MutexRechazo() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string& TextoRechazo() {
+  static std::string texto;
+  return texto;
+}
+
+void AnotaRechazo(const std::string& texto) {
+  std::lock_guard<std::mutex> lock(MutexRechazo());
+  TextoRechazo() = texto;
+}
+
+// The refusal's box, kept as the reason of the last refused open.
+void MuestraRechazo(const std::string& texto) {
+  AnotaRechazo(texto);
+  MensajeBoxCadena(texto);
+}
+
 // Tells the user why the server was refused; true when the user trusted it
 // from the message.
 bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
   const std::string huella = HuellaConDosPuntos(c->huella_recibida);
   datos->apertura_avisada = true;
   if (!c->version_rechazada.empty()) {
-    MensajeBox(TraduceFormato("El servidor TLS no admite la versión 1.2 del protocolo: %s"),
-               c->version_rechazada.c_str());
+    MuestraRechazo(Formato(TraduceFormato("El servidor TLS no admite la versión 1.2 del protocolo: %s"),
+                           c->version_rechazada.c_str()));
     return false;
   }
   if (c->huella_distinta) {
@@ -539,6 +560,7 @@ bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
                                        "Si el cambio es legítimo, fije la huella nueva en el campo Huella SHA-256 "
                                        "del editor de la instalación."),
                         huella.c_str());
+    AnotaRechazo(caja.text);
     TrazaPrintf("MESSAGEBOX===> %s", caja.text.c_str());
     platform::CurrentUiHost().ShowMessageBox(caja);
     return false;
@@ -548,27 +570,31 @@ bool AvisaRechazo(DatosCom* datos, CContextoTls* c) {
     if (c->huella_fijada) {
       // The certificate the user trusted has run out (or has not begun): a
       // new one is trusted from the installation editor.
-      MensajeBox(TraduceFormato("El certificado fijado para la instalación no es válido: %s\n%s\nHuella SHA-256: "
-                                "%s\nLa huella de un certificado nuevo se fija en el editor de la instalación."),
-                 motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str());
+      MuestraRechazo(Formato(TraduceFormato("El certificado fijado para la instalación no es válido: %s\n%s\n"
+                                            "Huella SHA-256: %s\nLa huella de un certificado nuevo se fija en el "
+                                            "editor de la instalación."),
+                             motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str()));
       return false;
     }
     if (!std::all_of(c->errores_certificado.begin(), c->errores_certificado.end(), SinAutoridad)) {
       // Trusting a fingerprint mends none of these: nothing is offered.
-      MensajeBox(TraduceFormato("El certificado del servidor no es válido: %s\n%s\nHuella SHA-256: %s"),
-                 motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str());
+      MuestraRechazo(Formato(TraduceFormato("El certificado del servidor no es válido: %s\n%s\nHuella SHA-256: %s"),
+                             motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str()));
       return false;
     }
     const std::string aviso =
         Formato(TraduceFormato("El certificado del servidor no es de confianza: %s\n%s\nHuella SHA-256: %s"),
                 motivos.c_str(), c->sujeto_servidor.c_str(), huella.c_str());
-    return OfreceConfianza(datos, c, aviso);
+    AnotaRechazo(aviso);
+    if (!OfreceConfianza(datos, c, aviso)) return false;
+    AnotaRechazo(std::string());  // trusted: no longer refused
+    return true;
   }
   if (!c->cifrado_rechazado.empty()) {
     // A server of an older version only says so in the same way.
-    MensajeBox(TraduceFormato("El servidor TLS no acepta la versión 1.2 del protocolo con los cifrados de la línea "
-                              "(ECDHE con AES-GCM o ChaCha20-Poly1305): %s"),
-               c->cifrado_rechazado.c_str());
+    MuestraRechazo(Formato(TraduceFormato("El servidor TLS no acepta la versión 1.2 del protocolo con los cifrados "
+                                          "de la línea (ECDHE con AES-GCM o ChaCha20-Poly1305): %s"),
+                           c->cifrado_rechazado.c_str()));
     return false;
   }
   datos->apertura_avisada = false;
@@ -644,6 +670,15 @@ bool SSPINegotiateLoop(DatosCom* datos, CContextoTls* c) {
 }
 
 }  // namespace
+
+std::string UltimoRechazoTls() {
+  std::lock_guard<std::mutex> lock(MutexRechazo());
+  return TextoRechazo();
+}
+
+void OlvidaRechazoTls() {
+  AnotaRechazo(std::string());
+}
 
 bool SocketSeguro(DatosCom* datos, bool* confiado) {
   if (confiado != nullptr) *confiado = false;

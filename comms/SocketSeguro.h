@@ -7,6 +7,7 @@
 // server that fails the check is refused with a message.
 
 #include <cstdint>
+#include <string>
 
 #include "comms/DatosCom.h"
 
@@ -17,6 +18,13 @@
 // pinned in the block and the side file and *confiado is set: the socket,
 // whose handshake failed all the same, must be connected again.
 bool SocketSeguro(DatosCom* datos, bool* confiado = nullptr);
+
+// The text of the box that told why the last refused server was refused
+// (its version, its cipher suites, its certificate), for a batch run to
+// write where no box is seen; empty when none was since OlvidaRechazoTls,
+// or when the user trusted it.
+std::string UltimoRechazoTls();
+void OlvidaRechazoTls();
 
 // One message as a TLS record: the record's bytes (valid until the next call
 // on the same line) with their count in *longitud; none and -1 on failure.

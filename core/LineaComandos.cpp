@@ -21,6 +21,14 @@ std::atomic<CLineaComandos*> g_linea{nullptr};
 }  // namespace
 
 void CLineaComandos::AnalizaArgumentos(int argc, char** argv) {
+  Recorre(argc, argv, this);
+}
+
+void CLineaComandos::OcultaClaves(int argc, char** argv) {
+  Recorre(argc, argv, nullptr);
+}
+
+void CLineaComandos::Recorre(int argc, char** argv, CLineaComandos* destino) {
   // In the order they are compared. Paths keep their case: Linux file names
   // are case-sensitive.
   static const Switch kSwitches[] = {
@@ -41,47 +49,84 @@ void CLineaComandos::AnalizaArgumentos(int argc, char** argv) {
   };
   if (argv == nullptr) return;
   const Switch* actual = nullptr;
+  // The argument before, as the parse leaves it (in upper case, blotted):
+  // the blot alone, which changes nothing else, takes the same decisions.
+  std::string anterior;
   for (int i = 0; i < argc; ++i) {
     char* arg = argv[i];
-    if (arg == nullptr) continue;
+    if (arg == nullptr) {
+      anterior.clear();
+      continue;
+    }
+    if (i == 0) {  // the program path: neither switch nor value
+      anterior = arg;
+      continue;
+    }
     // The argument right after -U or -PWS is never converted, so a switch
     // there must be written in upper case to count as one.
-    const bool convertible =
-        i > 0 && std::strcmp(argv[i - 1], "-U") != 0 && std::strcmp(argv[i - 1], "-PWS") != 0;
-    if (i == 0) continue;  // the program path: neither switch nor value
+    const bool convertible = anterior != "-U" && anterior != "-PWS";
+    std::string texto = arg;
     // Whatever the traces hide as a password goes from the arguments too,
     // taken as one or not: a value joined to its switch ("-pws=x",
     // "-PWS:x"), and the argument after a lone switch (any case) that is no
     // switch itself ("-PWS -x").
-    const std::size_t largo = std::strlen(arg);
+    const std::size_t largo = texto.size();
     std::size_t oculto = largo;  // from where the argument is blotted
-    if (!ArgumentoPws(arg, &oculto)) oculto = largo;
+    if (!ArgumentoPws(texto, &oculto)) oculto = largo;
     std::size_t fin_anterior = 0;
-    const bool tras_pws = argv[i - 1] != nullptr && ArgumentoPws(argv[i - 1], &fin_anterior) &&
-                          fin_anterior == std::strlen(argv[i - 1]);
-    if (arg[0] == '-') {
-      if (convertible) AMayusculas(arg);
+    const bool tras_pws = ArgumentoPws(anterior, &fin_anterior) && fin_anterior == anterior.size();
+    if (texto[0] == '-') {
+      if (convertible) AMayusculas(texto.data());
       actual = nullptr;
       for (const Switch& s : kSwitches) {
-        if (std::strcmp(arg, s.nombre) == 0) {
+        if (texto == s.nombre) {
           actual = &s;
           break;
         }
       }
       if (actual == nullptr && tras_pws) oculto = 0;
     } else if (actual != nullptr) {
-      if (convertible && actual->valor == Valor::kMayusculas) AMayusculas(arg);
-      if (actual->campo == &CLineaComandos::clave_) {
-        clave_leida_.Assign(arg);
-        clave_ = clave_leida_.c_str();
-        oculto = 0;
-      } else {
-        this->*(actual->campo) = arg;
-      }
+      if (convertible && actual->valor == Valor::kMayusculas) AMayusculas(texto.data());
+      if (actual->campo == &CLineaComandos::clave_) oculto = 0;
     } else if (tras_pws) {
       oculto = 0;
     }
+    if (destino != nullptr) {
+      // The values point into the arguments, as the parse left them.
+      std::memcpy(arg, texto.data(), largo);
+      if (actual != nullptr && texto[0] != '-') {
+        if (actual->campo == &CLineaComandos::clave_) {
+          destino->clave_leida_.Assign(arg);
+          destino->clave_ = destino->clave_leida_.c_str();
+        } else {
+          destino->*(actual->campo) = arg;
+        }
+      }
+    }
     std::memset(arg + oculto, 'x', largo - oculto);
+    std::memset(texto.data() + oculto, 'x', largo - oculto);
+    anterior = texto;
+    // The copy held the password too.
+    volatile char* v = texto.data();
+    for (std::size_t k = 0; k < largo; ++k) v[k] = 0;
+  }
+}
+
+ArgumentosPrograma::ArgumentosPrograma(int argc, char** argv) : argc_(argv != nullptr && argc > 0 ? argc : 0) {
+  copias_.reserve(static_cast<std::size_t>(argc_));
+  for (int i = 0; i < argc_; ++i) {
+    const char* arg = argv[i] != nullptr ? argv[i] : "";
+    copias_.emplace_back(arg, arg + std::strlen(arg) + 1);
+  }
+  for (std::vector<char>& copia : copias_) punteros_.push_back(copia.data());
+  punteros_.push_back(nullptr);
+  CLineaComandos::OcultaClaves(argc_, argv);
+}
+
+ArgumentosPrograma::~ArgumentosPrograma() {
+  for (std::vector<char>& copia : copias_) {
+    volatile char* v = copia.data();
+    for (std::size_t k = 0; k < copia.size(); ++k) v[k] = 0;
   }
 }
 

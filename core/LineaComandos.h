@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui_host.h"
 
@@ -25,6 +26,10 @@ class CLineaComandos {
   // ("-pws=x", "-PWS:x", kept by nobody) and an argument after a lone
   // switch that starts with '-' and is no switch ("-PWS -x").
   void AnalizaArgumentos(int argc, char** argv);
+  // Blots out of the arguments, in place, what AnalizaArgumentos blots, and
+  // changes nothing else: the first thing the program does, so that no
+  // password stays in its arguments while it starts.
+  static void OcultaClaves(int argc, char** argv);
 
   const char* GetUsuario() const { return usuario_; }
   const char* GetClave() const { return clave_; }
@@ -76,6 +81,32 @@ class CLineaComandos {
   const char* medidas_ = nullptr;
   const char* fichero_conf_ = nullptr;
   platform::SecretText clave_leida_;  // the -PWS value, once gone from the arguments
+
+  // The walk of both: with `destino`, the parse, which stores the values in
+  // it; without, the blot alone.
+  static void Recorre(int argc, char** argv, CLineaComandos* destino);
+};
+
+// The program's arguments for its own use: a copy taken before the
+// passwords are blotted out of the process's own (OcultaClaves), which any
+// user of the machine reads in /proc/<pid>/cmdline for as long as the
+// program runs. The first thing main makes; the parse then reads the copy,
+// which lives as long as the program, and is wiped with it.
+class ArgumentosPrograma {
+ public:
+  ArgumentosPrograma(int argc, char** argv);
+  ~ArgumentosPrograma();
+  ArgumentosPrograma(const ArgumentosPrograma&) = delete;
+  ArgumentosPrograma& operator=(const ArgumentosPrograma&) = delete;
+
+  // As Qt's application object takes them: it may take its own options out.
+  int& argc() { return argc_; }
+  char** argv() { return punteros_.data(); }
+
+ private:
+  int argc_ = 0;
+  std::vector<std::vector<char>> copias_;
+  std::vector<char*> punteros_;
 };
 
 // The options of this run, set by the application's start-up (null before

@@ -13,6 +13,7 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/validadores.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -132,18 +133,9 @@ bool LeeNumeroDecimal(CFlujoTexto& f, float& valor, float minimo, float maximo) 
 
 bool CFlujoTexto::Abre(const std::string& path) {
   Cierra();
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (fp == nullptr) return false;
+  // Only a regular file: a FIFO or a device at its name is never waited on.
   std::string bytes;
-  std::error_code error;
-  const auto tam = std::filesystem::file_size(path, error);
-  if (!error) bytes.reserve(static_cast<std::size_t>(tam));
-  char bloque[65536];
-  std::size_t n;
-  while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) bytes.append(bloque, n);
-  const bool fallo = std::ferror(fp) != 0;
-  std::fclose(fp);
-  if (fallo) return false;
+  if (!platform::ReadRegularFile(path, &bytes, nullptr)) return false;
   nombre_ = path;
   Prepara(std::move(bytes));
   return true;

@@ -22,6 +22,7 @@
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/process_info.h"
+#include "platform/read_regular.h"
 #include "platform/registry.h"
 #include "platform/replace_destination.h"
 #include "platform/system_locale.h"
@@ -94,7 +95,8 @@ bool GuardaCodigos(const std::string& path) {
 // written. It is written beside the target and renamed over it, so a failed
 // copy leaves the target as it was.
 bool CopiaFichero(const std::string& origen, const std::string& destino) {
-  int entrada = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file: a FIFO among the templates is never waited on.
+  int entrada = platform::OpenRegularForReading(origen, nullptr);
   if (entrada < 0) return false;
   struct stat datos {};
   if (::fstat(entrada, &datos) != 0 || !S_ISREG(datos.st_mode)) {

@@ -1,5 +1,7 @@
 #include "core/comunes_ficheros.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "core/memoria.h"
 #include "core/texto_bits.h"
 #include "platform/ini_file.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -21,10 +24,19 @@ namespace {
 std::mutex g_mutex;
 std::string g_directorio_trabajo;
 
-// Opens a file and closes it whatever happens.
+// Opens a file to read and closes it whatever happens: only a regular file,
+// so that a FIFO or a device at its name is never waited on.
+std::FILE* AbreParaLeer(const char* path, const char* modo) {
+  const int fd = path != nullptr ? platform::OpenRegularForReading(path, nullptr) : -1;
+  if (fd < 0) return nullptr;
+  std::FILE* fp = ::fdopen(fd, modo);
+  if (fp == nullptr) ::close(fd);
+  return fp;
+}
+
 struct Fichero {
   std::FILE* fp;
-  explicit Fichero(const char* path, const char* modo) : fp(path != nullptr ? std::fopen(path, modo) : nullptr) {}
+  explicit Fichero(const char* path, const char* modo) : fp(AbreParaLeer(path, modo)) {}
   ~Fichero() {
     if (fp != nullptr) std::fclose(fp);
   }
@@ -33,13 +45,7 @@ struct Fichero {
 };
 
 bool LeeBytes(const char* path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream contenido;
-  contenido << in.rdbuf();
-  if (in.bad()) return false;
-  *bytes = contenido.str();
-  return true;
+  return path != nullptr && platform::ReadRegularFile(path, bytes, nullptr);
 }
 
 // The line in the form of the text it joins: UTF-8 when that text already

@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "core/orden_bytes.h"
 #include "core/traductor.h"
 #include "platform/ini_file.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -90,11 +92,13 @@ std::string NombreEnFichero(const std::string& nombre) {
   return cp;
 }
 
-bool LeeFicheroBinario(const std::string& path, std::vector<uint8_t>* bytes) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  bytes->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
+// False, with the reason in *error, for a file that cannot be read; only a
+// regular file is, never waiting on a FIFO or a device at its name.
+bool LeeFicheroBinario(const std::string& path, std::vector<uint8_t>* bytes, int* error = nullptr) {
+  std::string leidos;
+  if (!platform::ReadRegularFile(path, &leidos, error)) return false;
+  bytes->assign(leidos.begin(), leidos.end());
+  return true;
 }
 
 bool EscribeFicheroUsuarios(const std::string& path, const std::vector<USUARIO>& usuarios) {
@@ -225,7 +229,14 @@ bool LeeBytesUsuarios(const std::vector<uint8_t>& bytes, CAB_USU* cabecera, std:
 bool CargaUsuarios(CONJUNTO_USUARIOS* conjunto, const std::vector<CuentaInicial>& iniciales) {
   conjunto->usuarios.clear();
   std::vector<uint8_t> bytes;
-  if (!LeeFicheroBinario(conjunto->path, &bytes)) {
+  int error = 0;
+  if (!LeeFicheroBinario(conjunto->path, &bytes, &error)) {
+    if (error == ENOTSUP || error == EISDIR) {
+      // What stands at its name and is no file (a FIFO, a device, a
+      // folder) is never read, nor made again from the initial accounts.
+      MensajeBox(TraduceFormato("No se puede leer %s"), conjunto->path.c_str());
+      return true;
+    }
     std::vector<USUARIO> nuevos;
     for (const CuentaInicial& c : iniciales) {
       USUARIO u;

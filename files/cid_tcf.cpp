@@ -28,6 +28,7 @@
 #include "core/comunes_ficheros.h"
 #include "core/traductor.h"
 #include "files/motor_xml.h"
+#include "platform/read_regular.h"
 #include "platform/system_error.h"
 #include "profiles/fichero_compacto.h"
 
@@ -117,9 +118,10 @@ int CierraFd(void* contexto) {
 // take a gzip file for the XML inside it. Null, with code 2 in the
 // last-result record, when it is not well-formed or cannot be read.
 Documento Carga(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file: a FIFO or a device at the name is never waited on.
+  int e = 0;
+  const int fd = platform::OpenRegularForReading(path, &e);
   if (fd < 0) {
-    const int e = errno;
     FijaEstadoXML(XML_ERROR_PARSER, e, platform::SystemErrorText(e).c_str());
     return nullptr;
   }

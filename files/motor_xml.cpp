@@ -26,6 +26,7 @@
 #include "model/nodos.h"
 #include "model/rasgos_arbol.h"
 #include "model/tipos.h"
+#include "platform/read_regular.h"
 #include "platform/system_error.h"
 
 namespace {
@@ -45,7 +46,8 @@ std::size_t CorteCaracter(const char* texto, std::size_t max) {
 }  // namespace
 
 std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
-  const int in = ::open(origen, O_RDONLY | O_CLOEXEC);
+  // Only a regular file: a FIFO or a device at the name is never waited on.
+  const int in = origen != nullptr ? platform::OpenRegularForReading(origen, nullptr) : -1;
   if (in < 0) return {};
   std::string destino = DirectorioTrabajo() + "trabajoXXXXXX.xml";
   const int out = ::mkstemps(destino.data(), 4);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
@@ -535,17 +536,9 @@ void IniFile::Parse(std::string_view text) {
 
 bool IniFile::Load(const std::string& path) {
   Clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  // The file's size as room for its bytes, so that they are copied once.
-  std::string room;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size < room.max_size()) room.reserve(static_cast<std::size_t>(size));
-  std::ostringstream stream(std::move(room));
-  stream << in.rdbuf();
-  if (in.bad()) return false;
-  std::string bytes = std::move(stream).str();
+  // Only a regular file: a FIFO or a device at its name is never waited on.
+  std::string bytes;
+  if (!ReadRegularFile(path, &bytes, nullptr)) return false;
   const bool ascii = IsAscii(bytes);
   utf8_ = !ascii && IsValidUtf8(bytes);
   Read(ascii || utf8_ ? std::move(bytes) : FileTextToUtf8(bytes));

@@ -13,6 +13,7 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/traductor.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 #include "profiles/campos_perfil.h"
@@ -121,15 +122,8 @@ bool LeeEntradaConfiguracion(CFlujoTexto& f, ENTRADA_CACHE_CONFIGURACION& e, int
 
 // The whole file as bytes; false when it cannot be read.
 bool LeeBytes(const std::string& path, std::string& bytes) {
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (fp == nullptr) return false;
-  bytes.clear();
-  char bloque[65536];
-  std::size_t n;
-  while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) bytes.append(bloque, n);
-  const bool fallo = std::ferror(fp) != 0;
-  std::fclose(fp);
-  return !fallo;
+  // Only a regular file: a FIFO at the cache's name is never waited on.
+  return platform::ReadRegularFile(path, &bytes, nullptr);
 }
 
 template <class Entrada, class Lector>

@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "core/avisos.h"
+#include "platform/read_regular.h"
 
 namespace {
 
@@ -396,14 +397,13 @@ QImage RenderizaPicture(const QImage& picture, uint32_t fondo) {
 QImage CargaImagenFichero(const QString& path, uint32_t fondo) {
   const int tipo = TipoImagen(path);
   if (tipo == 4) return QImage();
-  QFile fichero(path);
-  if (!fichero.open(QIODevice::ReadOnly) || fichero.size() > kMaxBytesFichero) return QImage();
-  // The size found, and one byte more to see the file has not grown: a
-  // read of the largest size would take that much memory for any picture.
-  const qint64 tam = fichero.size();
-  const QByteArray bytes = fichero.read(tam + 1);
-  if (bytes.size() > tam) return QImage();
-  const QImage picture = PictureDeMemoria(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  // Only a regular file, and no larger than a picture may be: a FIFO or a
+  // device at its name is never waited on nor read without end.
+  std::string bytes;
+  if (!platform::ReadRegularFile(path.toStdString(), &bytes, nullptr, static_cast<std::size_t>(kMaxBytesFichero))) {
+    return QImage();
+  }
+  const QImage picture = PictureDeMemoria(bytes.data(), bytes.size());
   if (picture.isNull()) return QImage();
   if (tipo == 0) return picture.convertToFormat(QImage::Format_RGB32);
   return RenderizaPicture(picture, fondo);

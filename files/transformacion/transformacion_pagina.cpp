@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/uri.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlmemory.h>
 #include <libxslt/documents.h>
 #include <libxslt/security.h>
@@ -28,10 +30,83 @@
 
 #include "core/formato.h"
 #include "files/motor_xml.h"
+#include "platform/read_regular.h"
+
+namespace {
+
+// What libxml2 reads from a local file (a document, a schema and the
+// schemas it includes, a stylesheet) it opens here, as a regular file only:
+// a FIFO or a device at the name fails the read instead of holding the
+// program for ever. A name that is not there is left to libxml2's own
+// readers, which say so as ever.
+struct LecturaXML {
+  int fd = -1;  // -1: refused, every read fails
+};
+
+bool EsURILocal(const char* uri) {
+  return uri != nullptr && (std::strstr(uri, "://") == nullptr || std::strncmp(uri, "file://", 7) == 0);
+}
+
+int CoincideLecturaXML(const char* uri) {
+  return EsURILocal(uri) ? 1 : 0;
+}
+
+void* AbreLecturaXML(const char* uri) {
+  if (!EsURILocal(uri)) return nullptr;
+  std::string path = uri;
+  if (path.rfind("file://localhost/", 0) == 0) {
+    path.erase(0, 16);
+  } else if (path.rfind("file:///", 0) == 0) {
+    path.erase(0, 7);
+  }
+  int error = 0;
+  int fd = platform::OpenRegularForReading(path, &error);
+  if (fd < 0 && error == ENOENT) {
+    // A name written as a URI, with its escapes.
+    if (char* sin_escapes = xmlURIUnescapeString(path.c_str(), 0, nullptr)) {
+      if (path != sin_escapes) fd = platform::OpenRegularForReading(sin_escapes, &error);
+      xmlFree(sin_escapes);
+    }
+  }
+  if (fd < 0 && error != ENOTSUP && error != EISDIR) return nullptr;
+  auto* lectura = new (std::nothrow) LecturaXML;
+  if (lectura == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  lectura->fd = fd;
+  return lectura;
+}
+
+int LeeLecturaXML(void* contexto, char* buffer, int largo) {
+  auto* lectura = static_cast<LecturaXML*>(contexto);
+  if (lectura == nullptr || lectura->fd < 0 || largo < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::read(lectura->fd, buffer, static_cast<std::size_t>(largo));
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? -1 : static_cast<int>(n);
+  }
+}
+
+int CierraLecturaXML(void* contexto) {
+  auto* lectura = static_cast<LecturaXML*>(contexto);
+  if (lectura == nullptr) return -1;
+  const int r = lectura->fd >= 0 ? ::close(lectura->fd) : 0;
+  delete lectura;
+  return r;
+}
+
+}  // namespace
 
 // The options every document of the program is read with; here, so that
 // the transform's program reads the print's document as the program does.
+// The first call puts the reader of local files above libxml2's own.
 int OpcionesParserXML() {
+  static std::once_flag instalada;
+  std::call_once(instalada, [] {
+    xmlInitParser();
+    xmlRegisterInputCallbacks(CoincideLecturaXML, AbreLecturaXML, LeeLecturaXML, CierraLecturaXML);
+  });
   // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID
   // nor XML_PARSE_NOBLANKS: entities stay references, the DTD is never read,
   // white space stays. XML_PARSE_HUGE stays off, so libxml2's limits on depth

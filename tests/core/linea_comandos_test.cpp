@@ -93,14 +93,48 @@ TEST(LineaComandos, EveryPasswordIsBlottedOutOfTheArguments) {
     std::vector<char*> punteros;
     for (std::string& t : textos) punteros.push_back(t.data());
     punteros.push_back(nullptr);
+    const std::vector<std::string> originales = textos;
     CLineaComandos linea;
     linea.AnalizaArgumentos(static_cast<int>(textos.size()), punteros.data());
     EXPECT_EQ(std::vector<std::string>(textos.begin() + 1, textos.end()), c.quedan);
+    // The blot the program makes before it starts takes out the same
+    // characters and changes nothing else: no switch is put in upper case.
+    std::vector<std::string> solo = originales;
+    std::vector<char*> p_solo;
+    for (std::string& s : solo) p_solo.push_back(s.data());
+    p_solo.push_back(nullptr);
+    CLineaComandos::OcultaClaves(static_cast<int>(solo.size()), p_solo.data());
+    for (std::size_t i = 1; i < solo.size(); ++i) {
+      ASSERT_EQ(solo[i].size(), originales[i].size());
+      for (std::size_t k = 0; k < solo[i].size(); ++k) {
+        const bool borrado = textos[i][k] == 'x' && originales[i][k] != 'x';
+        EXPECT_EQ(solo[i][k], borrado ? 'x' : originales[i][k]) << "argument " << i << ": " << solo[i];
+      }
+    }
     EXPECT_EQ(Texto(linea.GetClave()), Texto(c.clave));
     if (c.quedan.back() == "GETMEAS") {
       EXPECT_EQ(Texto(linea.GetComando()), "GETMEAS");
     }
   }
+}
+
+// The program's arguments for its own use are a copy taken before the
+// process's own lose their passwords: the parse of the copy finds every
+// value, while the process's arguments hold none of the passwords.
+TEST(LineaComandos, TheProgramReadsACopyTakenBeforeThePasswordsLeaveTheArguments) {
+  Argumentos proceso{"Setara", "-app", "cli", "-pws", "Gu1 S3creta", "-cmd", "getmeas", "-U", "Ab", "-Pws:D0s"};
+  ArgumentosPrograma copia(proceso.argc(), proceso.argv());
+  EXPECT_EQ(std::vector<std::string>(proceso.argv(), proceso.argv() + proceso.argc()),
+            (std::vector<std::string>{"Setara", "-app", "cli", "-pws", "xxxxxxxxxxx", "-cmd", "getmeas", "-U", "Ab",
+                                      "-Pws:xxx"}));
+  ASSERT_EQ(copia.argc(), proceso.argc());
+  EXPECT_EQ(copia.argv()[copia.argc()], nullptr);
+  EXPECT_TRUE(PideModoLineaComandos(copia.argc(), copia.argv()));
+  CLineaComandos linea;
+  linea.AnalizaArgumentos(copia.argc(), copia.argv());
+  EXPECT_EQ(Texto(linea.GetClave()), "Gu1 S3creta");
+  EXPECT_EQ(Texto(linea.GetComando()), "GETMEAS");
+  EXPECT_EQ(Texto(linea.GetUsuario()), "Ab");
 }
 
 TEST(LineaComandos, SwitchTable) {

@@ -9,7 +9,9 @@
 #           test named after it, on every run.
 #   saltos  a suite with a skipped or disabled case and no failure shows as
 #           skipped, a skip beside a failure fails, so does a skip after
-#           which the program ends with a code of failure, and
+#           which the program ends with a code of failure, so does a run
+#           cut short by a case that ends the program (with 0, or with the
+#           skip's code after a skip), and
 #           scripts/casos_saltados.sh names the skipped case and its reason.
 set -euo pipefail
 ROOT="$1"
@@ -43,7 +45,7 @@ espera() {
   e="$(estado "$1")"
   [ "$e" = "$2" ] || falla "$1: '$e', not '$2': $(cat "$T/salida")"
 }
-TODAS="Alpha Beta Saltada SaltadaYFallida SaltadaSalidaTres Desactivada"
+TODAS="Alpha Beta Saltada SaltadaYFallida SaltadaSalidaTres CortadaConCero CortadaConSalto CortadaTrasFallo Desactivada"
 
 case "$CASO" in
   filtro)
@@ -90,6 +92,11 @@ case "$CASO" in
     espera Saltada '***Skipped'
     espera SaltadaYFallida '***Failed'
     espera SaltadaSalidaTres '***Failed'
+    espera CortadaConCero '***Failed'
+    espera CortadaConSalto '***Failed'
+    espera CortadaTrasFallo '***Failed'
+    grep -q 'before it had run every case it was asked for' "$T/b/Testing/Temporary/LastTest.log" ||
+      falla "a run cut short is not named: $(cat "$T/b/Testing/Temporary/LastTest.log")"
     espera Desactivada '***Skipped'
     "$ROOT/scripts/casos_saltados.sh" "$T/b" >"$T/saltados"
     grep -qx '  Saltada.Salta: falta una propiedad de la maquina' "$T/saltados" ||

@@ -2,6 +2,9 @@
 // cmake/SetaraSuites.cmake: one suite for each way a suite can end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +25,24 @@ TEST(SaltadaYFallida, Falla) { FAIL() << "falla junto a un salto"; }
 TEST(SaltadaSalidaTres, Salta) {
   std::atexit([] { std::_Exit(3); });
   GTEST_SKIP() << "saltado, y sale con 3";
+}
+
+// A case that ends the program with 0 before the next case of its suite
+// runs: the suite fails, though the program's code reads as a pass.
+TEST(CortadaConCero, Sale) { std::exit(0); }
+TEST(CortadaConCero, Falla) { FAIL() << "nunca corre"; }
+
+// A skip, then a case that ends the program with the skip's code before a
+// failing case runs: the suite fails, not skipped.
+TEST(CortadaConSalto, Salta) { GTEST_SKIP() << "saltado"; }
+TEST(CortadaConSalto, Sale) { std::exit(77); }
+TEST(CortadaConSalto, Falla) { FAIL() << "nunca corre"; }
+
+// A failure, then an end with 0 that runs no handler at exit.
+TEST(CortadaTrasFallo, Sale) {
+  ADD_FAILURE() << "falla y sale";
+  std::fflush(nullptr);
+  ::_exit(0);
 }
 
 TEST(Desactivada, DISABLED_Uno) {}

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -36,6 +37,7 @@
 #include "platform/text_encoding.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
+#include "tests/relay/certificados_prueba.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/support/test_support.h"
@@ -81,7 +83,8 @@ class LoteProceso : public prueba::PruebaConEntorno {
   // `trabajo_`, with an environment of its own: the private home, no display
   // and no Qt platform chosen; the sanitizers' settings pass through.
   Ejecucion Ejecuta(const std::vector<std::string>& argumentos) {
-    std::vector<std::string> args = {SETARA_PROGRAMA, "-app", "cli"};
+    std::vector<std::string> args = {SETARA_PROGRAMA};
+    if (!ventana_) args.insert(args.end(), {"-app", "cli"});
     args.insert(args.end(), argumentos.begin(), argumentos.end());
     const fs::path run = Home() / "run";
     fs::create_directories(run);
@@ -97,6 +100,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
     for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
     }
+    entorno.insert(entorno.end(), entorno_extra_.begin(), entorno_extra_.end());
     const fs::path salida = dir() / "salida.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -108,6 +112,11 @@ class LoteProceso : public prueba::PruebaConEntorno {
         ::setrlimit(RLIMIT_FSIZE, &limite);
       }
       if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
+      // The program meets a closed pipe as a user's shell starts it.
+      ::signal(SIGPIPE, SIG_DFL);
+      sigset_t ninguna;
+      sigemptyset(&ninguna);
+      ::sigprocmask(SIG_SETMASK, &ninguna, nullptr);
       std::vector<char*> a, e;
       for (auto& s : args) a.push_back(s.data());
       for (auto& s : entorno) e.push_back(s.data());
@@ -177,7 +186,23 @@ class LoteProceso : public prueba::PruebaConEntorno {
   int umask_ = -1;             // the runs' umask; -1: the test's own
   // Looks at the running program until it returns true.
   std::function<bool(pid_t)> observa_;
+  // The program started without "-app cli", as a user starts its window.
+  bool ventana_ = false;
+  // Settings of the runs' environment beside their own ("NAME=value").
+  std::vector<std::string> entorno_extra_;
 };
+
+// The arguments of a process as /proc shows them to every user.
+std::vector<std::string> ArgumentosVisibles(pid_t pid) {
+  const std::string linea = prueba::LeeFichero("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> argumentos;
+  for (std::size_t inicio = 0; inicio < linea.size();) {
+    const std::size_t fin = std::min(linea.find('\0', inicio), linea.size());
+    argumentos.push_back(linea.substr(inicio, fin - inicio));
+    inicio = fin + 1;
+  }
+  return argumentos;
+}
 
 TEST_F(LoteProceso, WithoutROptionTheLinesGoToResultadoInTheWorkFolderReplacingAnOldOne) {
   fs::create_directories(Tmp());
@@ -1342,6 +1367,204 @@ TEST_F(LoteProceso, AResultNamedThroughALinkIsWrittenThroughIt) {
   if (!sin_nulo.empty()) GTEST_SKIP() << "a device as the result was not tried: " << sin_nulo;
 }
 
+struct NombreFijo {
+  fs::path path;
+  fs::path sin;          // a file taken away first, so that the run reads this one
+  bool ventana = true;   // read by the window's start before its login
+};
+
+// The files the program reads by fixed names, in a home a first run filled:
+// its INI, the users file, the window's position, the two key stores (the
+// database's is read while the user's lacks its version), the recent
+// installations, the companion tool's parameters, the two caches, the languages list, the settings files'
+// schema and the session tree's picture. Those two are templates the start
+// puts back in the work folder: with something else at their names the
+// window's start stops at a box before it would read them.
+std::vector<NombreFijo> NombresFijos(const TarsyCfg& c, const fs::path& home) {
+  const fs::path almacen = home / ".config/setara/registry.ini";
+  return {{c.GetPathFicheroIni(), {}},
+          {c.GetPathUsuarios(), {}},
+          {c.GetPathPosicion(), {}},
+          {almacen, {}},
+          {home / ".local/share/ProgramData/Vantor/Setara-DataBase/registry.ini", almacen},
+          {fs::path(c.GetPathSubstations()) / "sbs.ult", {}},
+          {fs::path(c.GetPathTmp()) / "ParamsTools.txt", {}},
+          {c.GetCachePerfiles(), {}},
+          {c.GetCacheConfiguraciones(), {}},
+          {c.GetPathIdiomas(), {}},
+          {c.GetFilesetXsd(), {}, false},
+          {c.GetImagenCliente(), {}, false}};
+}
+
+// A FIFO at one of those names, as another user or a mistake may leave
+// there, holds nothing up: a batch command and the window's start each end
+// (the window at its login or a box), and the run says which file it did
+// not read. Each `corre` is one run; the file is put back after it.
+void CompruebaFifosNombresFijos(const std::vector<NombreFijo>& nombres, bool ventana,
+                                const std::function<std::string()>& corre) {
+  for (const auto& [path, sin, en_ventana] : nombres) {
+    if (ventana && !en_ventana) continue;
+    SCOPED_TRACE(path.string());
+    const bool habia = fs::is_regular_file(path);
+    const std::string antes = habia ? prueba::LeeFichero(path) : std::string();
+    if (!sin.empty()) fs::remove(sin);
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string salida = corre();
+    EXPECT_NE(salida.find(path.string() + " is not a regular file"), std::string::npos) << salida.substr(0, 4000);
+    EXPECT_TRUE(fs::is_fifo(path));
+    fs::remove(path);
+    if (habia) prueba::EscribeFichero(path, antes);
+  }
+}
+
+TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByACommand) {
+  const std::vector<std::string> comprueba = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                              kDatos + "/pruebas/fileset/dos_tablas.xml"};
+  const Ejecucion primera = Ejecuta(comprueba);
+  ASSERT_EQ(primera.codigo, kSalidaLoteBien) << primera.salida;
+  CompruebaFifosNombresFijos(NombresFijos(cfg_->cfg(), Home()), false, [&] { return Ejecuta(comprueba).salida; });
+}
+
+TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
+  ventana_ = true;
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
+  const fs::path salida = dir() / "salida.txt";
+  // Until the first dialog or box is painted (the login, or a box that
+  // tells of a file), then ended.
+  observa_ = [&](pid_t pid) {
+    const std::string texto = fs::exists(salida) ? prueba::LeeFichero(salida) : std::string();
+    const std::size_t pintado = texto.find("Flushing QRegion");
+    if (pintado == std::string::npos || (texto.find(" of QDialog(", pintado) == std::string::npos &&
+                                         texto.find(" of QMessageBox(", pintado) == std::string::npos)) {
+      return false;
+    }
+    ::kill(pid, SIGKILL);
+    return true;
+  };
+  auto arranca = [&] {
+    fs::remove(salida);
+    return Ejecuta({}).salida;
+  };
+  const std::string primera = arranca();
+  ASSERT_NE(primera.find(" of QDialog("), std::string::npos) << primera.substr(0, 4000);
+  CompruebaFifosNombresFijos(NombresFijos(cfg_->cfg(), Home()), true, arranca);
+  observa_ = nullptr;
+}
+
+// A TLS server the line refuses fails the run with the spec'd line and,
+// after it, the reason the window's box gives: no box is seen in a batch
+// run. A server that no authority vouches for is not trusted by a run.
+TEST_F(LoteProceso, ARefusedTlsServerIsNamedWithItsReason) {
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  const std::string debil_cert = (dir() / "rsa1024.pem").string();
+  const std::string debil_clave = (dir() / "rsa1024.key").string();
+  ASSERT_TRUE(prueba::CreaCertificadoRsa(debil_cert, debil_clave, 1024));
+  std::string ayer(16, '\0');
+  const std::time_t t = std::time(nullptr) - 24 * 3600;
+  std::tm f{};
+  ::gmtime_r(&t, &f);
+  ayer.resize(std::strftime(ayer.data(), ayer.size(), "%Y-%m-%d", &f));
+  const struct Caso {
+    std::string nombre;
+    std::string cert;
+    std::string clave;
+    std::vector<std::string> rele;  // the relay's further arguments
+    bool fijada;                    // the certificate's fingerprint pinned, no authority named
+    std::vector<std::string> motivo;  // how the reason begins (any of them), then a part of it
+  } casos[] = {
+      {"unknown issuer", cert.ajeno_cert, cert.ajeno_clave, {}, false,
+       {"The server certificate is not trusted: no authority vouches for it"}},
+      {"name mismatch", cert.otra_ip_cert, cert.otra_ip_clave, {}, false,
+       {"The server certificate is not valid: it was issued for another name or address"}},
+      {"expired", cert.caducado_cert, cert.caducado_clave, {}, false,
+       {"The server certificate is not valid: it expired on " + ayer}},
+      {"key too weak", debil_cert, debil_clave, {"--nivel-seguridad", "0"}, true,
+       {"The certificate pinned for the installation is not valid: EE certificate key too weak"}},
+      {"protocol refused", cert.rele_cert, cert.rele_clave, {"--version-tls", "1.3"}, false,
+       {"The TLS server does not accept version 1.2 of the protocol: ",
+        "The TLS server does not accept version 1.2 of the protocol with the line's cipher suites"}},
+      {"cipher refused", cert.rele_cert, cert.rele_clave, {"--version-tls", "1.0"}, false,
+       {"The TLS server does not accept version 1.2 of the protocol with the line's cipher suites",
+        "The TLS server does not accept version 1.2 of the protocol: "}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<std::string> extra = {"--tls", "--cert", c.cert, "--key", c.clave};
+    extra.insert(extra.end(), c.rele.begin(), c.rele.end());
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "0", extra);
+    ASSERT_TRUE(rele_->Listo());
+    const fs::path sbs = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), trabajo_);
+    ASSERT_FALSE(sbs.empty());
+    fs::path lado = sbs;
+    lado.replace_extension(".tls");
+    std::string ajustes = "[TLS]\r\nCertificado=" + cert.cliente_cert + "\r\nClavePrivada=" + cert.cliente_clave + "\r\n";
+    ajustes += c.fijada ? "HuellaSHA256=" + prueba::HuellaCertificado(c.cert) + "\r\n" : "CA=" + cert.ca + "\r\n";
+    prueba::EscribeFichero(lado, ajustes);
+    const fs::path resultado = trabajo_ / "resultado.txt";
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", resultado.string()});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(resultado);
+    const auto error = std::find(lineas.begin(), lineas.end(), "ERROR Opening session");
+    ASSERT_NE(error, lineas.end()) << testing::PrintToString(lineas);
+    ASSERT_NE(error + 1, lineas.end()) << "no reason after the line";
+    const std::string& motivo = *(error + 1);
+    EXPECT_TRUE(std::any_of(c.motivo.begin(), c.motivo.end(),
+                            [&](const std::string& m) { return motivo.rfind(m, 0) == 0; }))
+        << motivo;
+    // Nothing was trusted on the run's behalf.
+    EXPECT_EQ(prueba::LeeFichero(lado), ajustes);
+    fs::remove(resultado);
+    rele_.reset();
+  }
+}
+
+// A result FIFO whose reader leaves before the first line is through: the
+// write meets a pipe with nobody at the other end, which by default ends a
+// program with SIGPIPE and no word. The run fails and says why instead.
+TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
+  const fs::path fifo = trabajo_ / "resultado.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int lector = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  // The pipe is full: the run's first line waits in its write until the
+  // reader leaves, whatever the machine's pace.
+  const int lleno = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lleno, 0);
+  const std::string bloque(4096, 'z');
+  while (::write(lleno, bloque.data(), bloque.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  bool ido = false;
+  observa_ = [&](pid_t pid) {
+    // Two descriptors of the program on the FIFO (the copies the test's own
+    // fork holds until the program starts do not count): the one that
+    // keeps it from losing its lines, and the first line's.
+    std::error_code ec;
+    const std::string base = "/proc/" + std::to_string(pid);
+    if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
+    int abiertos = 0;
+    for (const auto& f : fs::directory_iterator(base + "/fd", ec)) {
+      std::error_code ec_enlace;
+      if (fs::read_symlink(f.path(), ec_enlace) == fifo) ++abiertos;
+    }
+    if (abiertos < 2) return false;
+    ::close(lector);
+    ido = true;
+    return true;
+  };
+  const Ejecucion e = Ejecuta({"-CMD", "GETFILESET", "-R", fifo.string()});
+  observa_ = nullptr;
+  if (!ido) ::close(lector);
+  ::close(lleno);
+  EXPECT_TRUE(ido) << e.salida;
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << "killed, or ended as if the line had gone\n" << e.salida;
+  EXPECT_NE(e.salida.find("Cannot write the result file " + fifo.string()), std::string::npos) << e.salida;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 // A result FIFO with a reader gets every line of the run, and its reader
 // sees the end of them only when the run ends (a reader that stops at the
 // first end, as cat does, misses none).
@@ -1903,10 +2126,72 @@ TEST_F(LoteProceso, ThePasswordIsGoneFromTheCommandLineWhileTheCommandRuns) {
   for (const char* clave : {"S3creta", "Un1da", "UN1DA", "D0s", "D0S", "Tr3s"}) {
     EXPECT_EQ(linea.find(clave), std::string::npos) << clave;
   }
-  // (The switches, "-pws" too, were put in upper case in place, as ever.)
-  EXPECT_EQ(argumentos, (std::vector<std::string>{SETARA_PROGRAMA, "-APP", "cli", "-CMD", "GETMEAS", "-COMMSFILE",
-                                                  sbs.string(), "-PWS=xxxxx", "-PWS:xxx", "-PWS", "xxxxx", "-U",
-                                                  "opx", "-PWS", "xxxxxxxxxxx", "-MEASURES", medidas}));
+  // The program reads a copy of its arguments: those of the process keep
+  // their case.
+  EXPECT_EQ(argumentos, (std::vector<std::string>{SETARA_PROGRAMA, "-app", "cli", "-CMD", "GETMEAS", "-COMMSFILE",
+                                                  sbs.string(), "-pws=xxxxx", "-Pws:xxx", "-PWS", "xxxxx", "-U",
+                                                  "opx", "-pws", "xxxxxxxxxxx", "-MEASURES", medidas}));
+}
+
+// The password is gone before the program does anything: held inside the
+// making of its Qt application object (the platform's configuration file is
+// a FIFO nobody has written yet), long before the command's arguments are
+// read, the process shows none of it.
+TEST_F(LoteProceso, ThePasswordIsGoneBeforeTheProgramStarts) {
+  const fs::path fifo = dir() / "pantalla.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen:configfile=" + fifo.string()};
+  std::vector<std::string> vistos;
+  int escritor = -1;
+  observa_ = [&](pid_t pid) {
+    // A writer opens only once the program waits at the FIFO to read it.
+    escritor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (escritor < 0) return false;
+    vistos = ArgumentosVisibles(pid);
+    ::kill(pid, SIGKILL);
+    return true;
+  };
+  Ejecuta({"-CMD", "CHECKFILESET", "-pws", "Gu1 S3creta", "-PWS=Un1da", "-MODEL", "LPDF7200"});
+  observa_ = nullptr;
+  if (escritor >= 0) ::close(escritor);
+  ASSERT_FALSE(vistos.empty()) << "the program never reached its Qt application object";
+  EXPECT_EQ(vistos, (std::vector<std::string>{SETARA_PROGRAMA, "-app", "cli", "-CMD", "CHECKFILESET", "-pws",
+                                               "xxxxxxxxxxx", "-PWS=xxxxx", "-MODEL", "LPDF7200"}));
+}
+
+// Started as a window (no batch command reads it), the program shows no
+// password in its arguments while its login window waits for the user:
+// neither alone nor behind the companion tool's language argument.
+TEST_F(LoteProceso, ThePasswordIsGoneFromTheArgumentsOfTheWindow) {
+  ventana_ = true;
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
+  const fs::path salida = dir() / "salida.txt";
+  const std::vector<std::vector<std::string>> casos = {
+      {"-PWS", "Gu1 S3creta"},
+      {"0x0009", "-U", "opx", "-PWS", "Gu1 S3creta", "-pws:D0s"},
+  };
+  for (const std::vector<std::string>& argumentos : casos) {
+    SCOPED_TRACE(testing::PrintToString(argumentos));
+    std::vector<std::string> vistos;
+    fs::remove(salida);  // the last case's
+    observa_ = [&](pid_t pid) {
+      // The login window painted: the first dialog of a start.
+      const std::string texto = fs::exists(salida) ? prueba::LeeFichero(salida) : std::string();
+      const std::size_t pintado = texto.find("Flushing QRegion");
+      if (pintado == std::string::npos || texto.find(" of QDialog(", pintado) == std::string::npos) return false;
+      vistos = ArgumentosVisibles(pid);
+      ::kill(pid, SIGKILL);
+      return true;
+    };
+    const Ejecucion e = Ejecuta(argumentos);
+    observa_ = nullptr;
+    ASSERT_FALSE(vistos.empty()) << "no login window\n" << e.salida.substr(0, 4000);
+    std::vector<std::string> esperados = {SETARA_PROGRAMA};
+    for (const std::string& a : argumentos) {
+      esperados.push_back(a == "Gu1 S3creta" ? "xxxxxxxxxxx" : a == "-pws:D0s" ? "-pws:xxx" : a);
+    }
+    EXPECT_EQ(vistos, esperados);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/ini_file.h"
+#include "platform/read_regular.h"
+#include "tests/support/id_unico.h"
+#include "tests/support/test_support.h"
+
+namespace SETARA_ID_UNICO {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReadRegular : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("setara_lectura_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "carpeta");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// Only a regular file is read, named straight or through a link: a FIFO
+// nobody writes (which a plain open waits on for ever), a device and a
+// folder are refused at once with their reason and named on standard error.
+// The device is a null device made in the test's folder, never at /dev.
+TEST_F(ReadRegular, OnlyARegularFileIsReadAndNothingIsWaitedOn) {
+  std::ofstream(dir_ / "fichero.txt", std::ios::binary) << "uno\r\ndos";
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("fifo", dir_ / "a_fifo");
+  fs::create_symlink("fichero.txt", dir_ / "a_fichero");
+  const std::string sin_dispositivo = prueba::CreaDispositivo(dir_ / "nulo", prueba::Dispositivo::kNulo);
+  const struct {
+    const char* nombre;
+    int error;  // 0: read
+  } casos[] = {
+      {"fichero.txt", 0}, {"a_fichero", 0},      {"fifo", ENOTSUP},     {"a_fifo", ENOTSUP},
+      {"carpeta", EISDIR}, {"no_esta", ENOENT}, {"nulo", ENOTSUP},
+  };
+  for (const auto& c : casos) {
+    if (std::string(c.nombre) == "nulo" && !sin_dispositivo.empty()) continue;
+    SCOPED_TRACE(c.nombre);
+    const std::string path = (dir_ / c.nombre).string();
+    testing::internal::CaptureStderr();
+    int error = -1;
+    std::string bytes = "previo";
+    const bool leido = platform::ReadRegularFile(path, &bytes, &error);
+    const std::string dicho = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(leido, c.error == 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(bytes, c.error == 0 ? "uno\r\ndos" : "");
+    const bool no_regular = c.error == ENOTSUP || c.error == EISDIR;
+    EXPECT_EQ(dicho.find(path + " is not a regular file") != std::string::npos, no_regular) << dicho;
+    // The descriptor is blocking and closed on exec.
+    const int fd = platform::OpenRegularForReading(path, &error);
+    EXPECT_EQ(fd >= 0, c.error == 0);
+    if (fd >= 0) {
+      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+      EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+      ::close(fd);
+    }
+  }
+  // A reader of the program's own files takes the same rule.
+  std::ofstream(dir_ / "bien.ini", std::ios::binary) << "[A]\r\nb=1\r\n";
+  platform::IniFile ini;
+  EXPECT_TRUE(ini.Load((dir_ / "bien.ini").string()));
+  EXPECT_FALSE(ini.Load((dir_ / "fifo").string()));
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
+}
+
+// A file over the limit is refused unread.
+TEST_F(ReadRegular, AFileOverTheLimitIsRefused) {
+  std::ofstream(dir_ / "grande", std::ios::binary) << std::string(100, 'a');
+  std::string bytes;
+  int error = 0;
+  EXPECT_FALSE(platform::ReadRegularFile((dir_ / "grande").string(), &bytes, &error, 99));
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_TRUE(platform::ReadRegularFile((dir_ / "grande").string(), &bytes, &error, 100));
+  EXPECT_EQ(bytes.size(), 100u);
+}
+
+}  // namespace
+
+}  // namespace SETARA_ID_UNICO
