@@ -226,14 +226,16 @@ int32_t CompruebaReferenciaUsuario(const Lectura& l, int32_t n, const std::strin
     EscribeLineaEnFichero(l.fichero(), "%s: %s [id:%s] %s", no_encontrado.c_str(), mostrado.c_str(),
                           texto_valor.c_str(), ruta.c_str());
   };
+  // The document may have been saved in another language than the one the
+  // device's names are shown in now: a name is the same in any of them.
   std::string nombre;
   if (n != kSinSenial && n >= ld->UserSD_UniversalOffset && BuscaSenialPorNumUniv(ld, n) != nullptr) {
-    if (DameTextoSenialUniv(ld, n, true) == mostrado) return n;
-    if (magnitud_usuario(&nombre) && nombre == mostrado) return n;
+    if (MismoDatoEnAlgunIdioma(mostrado, DameTextoSenialUniv(ld, n, true))) return n;
+    if (magnitud_usuario(&nombre) && MismoDatoEnAlgunIdioma(mostrado, nombre)) return n;
     informa();
     return kSinSenial;
   }
-  if (magnitud_usuario(&nombre) && nombre != mostrado) {
+  if (magnitud_usuario(&nombre) && !MismoDatoEnAlgunIdioma(mostrado, nombre)) {
     informa();
     return kSinMagnitud;
   }
