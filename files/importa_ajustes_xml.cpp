@@ -607,22 +607,26 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
   if (std::strncmp(modelo_documento, modelo_equipo, sizeof modelo_documento) == 0) {
     modelos_compatibles = true;
   } else {
+    const bool modelo_vacio = std::strcmp(modelo_documento, "#empty#") == 0;
+    const bool sin_modelo = modelo_vacio || modelo_documento[0] == '\0';
     const int version_equipo = VersionModeloQMA(modelo_equipo);
-    const int version_documento =
-        std::strcmp(modelo_documento, "#empty#") == 0 ? -1 : VersionModeloQMA(modelo_documento);
-    if (version_equipo == 0 || version_documento == 0 || version_equipo == version_documento) {
-      modelos_compatibles = true;
-    } else {
-      modelos_compatibles = false;
+    const int version_documento = modelo_vacio ? -1 : VersionModeloQMA(modelo_documento);
+    // Only two hardware versions of one family need the logic's own
+    // questions; the values of any other model are taken as they are.
+    modelos_compatibles = version_equipo == 0 || version_documento == 0 || version_equipo == version_documento;
+    // A file of another model picked by mistake would put its values on
+    // this device unseen: any named model that is not the device's is asked
+    // about, and Cancel, the default, reads nothing.
+    if (!modelos_compatibles || !sin_modelo) {
       platform::MessageBoxRequest caja;
       caja.owner = platform::MainWindow();
       caja.caption = "WARNING";
-      caja.style = MB_OKCANCEL | MB_ICONINFORMATION;
+      caja.style = MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2;
       const std::string ajustes_del = Traduce("Los ajustes del modelo");
       const std::string importados_al = Traduce("van a ser importados al modelo");
       caja.text = Formato("%s\n\n%s\n\n", ajustes_del.c_str(), modelo_documento) +
                   Formato("%s\n\n%s", importados_al.c_str(), modelo_equipo);
-      if (platform::CurrentUiHost().ShowMessageBox(caja) == IDCANCEL) return true;
+      if (platform::CurrentUiHost().ShowMessageBox(caja) != IDOK) return true;
     }
   }
 
