@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LineaComandos.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -615,13 +616,16 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
     // questions; the values of any other model are taken as they are.
     modelos_compatibles = version_equipo == 0 || version_documento == 0 || version_equipo == version_documento;
     // A file of another model picked by mistake would put its values on
-    // this device unseen: any named model that is not the device's is asked
-    // about, and Cancel, the default, reads nothing.
-    if (!modelos_compatibles || !sin_modelo) {
+    // this device unseen: a user is asked about any named model that is not
+    // the device's, and Cancel, the default, reads nothing. A batch run has
+    // refused a file of another model than its own before it comes here.
+    const char* modo = ModoAppPrograma();
+    const bool lote = modo != nullptr && *modo != '\0';
+    if (!modelos_compatibles || (!sin_modelo && !lote)) {
       platform::MessageBoxRequest caja;
       caja.owner = platform::MainWindow();
       caja.caption = "WARNING";
-      caja.style = MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2;
+      caja.style = MB_OKCANCEL | MB_ICONINFORMATION | (lote ? 0u : MB_DEFBUTTON2);
       const std::string ajustes_del = Traduce("Los ajustes del modelo");
       const std::string importados_al = Traduce("van a ser importados al modelo");
       caja.text = Formato("%s\n\n%s\n\n", ajustes_del.c_str(), modelo_documento) +

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LineaComandos.h"
 #include "core/globales.h"
 #include "core/orden_bytes.h"
 #include "files/ajustes_xml.h"
@@ -643,6 +644,21 @@ TEST_F(ImportaXMLQMA, AnotherModelIsAskedAboutAndCancelReadsNothing) {
     EXPECT_TRUE(doc().modelos_compatibles);
     EXPECT_EQ(host().boxes().size(), 1u);
   }
+}
+
+// A batch run has refused a file of another model than the run's before it
+// imports: the import reads it with no question, as it always has.
+TEST_F(ImportaXMLQMA, ABatchRunIsNotAskedAboutAnotherModel) {
+  CLineaComandos linea;
+  linea.SetModoApp("cli");
+  FijaLineaComandosPrograma(&linea);
+  struct Quita {
+    ~Quita() { FijaLineaComandosPrograma(nullptr); }
+  } quita;
+  Documento(Ajustes(), "<model>LPDF7200</model>");
+  const Importacion r = ImportaTodo();
+  EXPECT_EQ(r.respondidos, (std::vector<uint8_t>{1, 1, 1, 1}));
+  EXPECT_TRUE(host().boxes().empty());
 }
 
 TEST_F(ImportaXMLQMA, TheDevicesOwnModelAndADocumentWithoutOneAskNothing) {
