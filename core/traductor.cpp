@@ -277,6 +277,33 @@ const char* TablaTraducciones::TextoPorIndice(int32_t numero, int tipo) {
   return resultado.c_str();
 }
 
+std::vector<std::string> TablaTraducciones::FuentesDe(std::string_view traduccion, int tipo) const {
+  std::vector<std::string> fuentes;
+  if (tipo != TRD_ENTORNO && tipo != TRD_DATOS) return fuentes;
+  const Diccionario& d = tipo == TRD_ENTORNO ? entorno_ : datos_;
+  for (int32_t i = 0; i < d.filas; ++i) {
+    if (d.fuentes[i] < 0 || d.traducciones[i] < 0) continue;
+    const char* t = d.bolsa_traducciones.ObtenCadenaOffset(d.traducciones[i]);
+    const char* f = d.bolsa_fuentes.ObtenCadenaOffset(d.fuentes[i]);
+    if (t != nullptr && f != nullptr && traduccion == t) fuentes.emplace_back(f);
+  }
+  return fuentes;
+}
+
+const std::vector<std::unique_ptr<TablaTraducciones>>& TablaTraducciones::DatosOtrosIdiomas() {
+  if (otros_idiomas_leidos_) return datos_otros_idiomas_;
+  otros_idiomas_leidos_ = true;
+  const std::string carpeta = CarpetaIdiomas();
+  for (int i = 0; i < n_idiomas_; ++i) {
+    if (idiomas_[i].id == idioma_actual_ || !EsNombreFichero(idiomas_[i].fichero_datos)) continue;
+    auto tabla = std::make_unique<TablaTraducciones>(false);
+    if (tabla->CargaFicheroDatos((carpeta + idiomas_[i].fichero_datos).c_str())) {
+      datos_otros_idiomas_.push_back(std::move(tabla));
+    }
+  }
+  return datos_otros_idiomas_;
+}
+
 // ---- reading
 
 void TablaTraducciones::VaciaDiccionario(Diccionario& d) {
@@ -470,6 +497,8 @@ bool TablaTraducciones::Inicializa(const char* path_idiomas, bool con_datos) {
   TrazaPrintf("path_idiomas=%s", path.c_str());
   idioma_actual_ = -1;
   n_idiomas_ = 0;
+  datos_otros_idiomas_.clear();
+  otros_idiomas_leidos_ = false;
 
   CFlujoTexto f;
   if (!f.Abre(path)) {
@@ -567,6 +596,8 @@ bool TablaTraducciones::CargaFicheroDatosIdioma() {
 }
 
 void TablaTraducciones::LiberaDiccionarios() {
+  datos_otros_idiomas_.clear();
+  otros_idiomas_leidos_ = false;
   VaciaDiccionario(entorno_);
   VaciaDiccionario(datos_);
   VaciaTablaNumeros(magnitudes_);
@@ -800,6 +831,23 @@ const char* TraducePorIndice(int32_t numero, int tipo, TablaTraducciones* p_trd)
   }
   resultado = ObtenTraductor().TextoPorIndice(numero, tipo);
   return resultado.c_str();
+}
+
+bool MismoDatoEnAlgunIdioma(const std::string& guardado, const std::string& actual) {
+  if (guardado == actual) return true;
+  TablaTraducciones& programa = ObtenTraductor();
+  // The sources the current language shows as the device's text: the text
+  // itself when it is untranslated.
+  std::vector<std::string> fuentes = programa.FuentesDe(actual, TRD_DATOS);
+  fuentes.push_back(actual);
+  for (const std::string& fuente : fuentes) {
+    if (fuente == guardado) return true;
+    for (const auto& otro : programa.DatosOtrosIdiomas()) {
+      const std::vector<std::string> de_otro = otro->FuentesDe(guardado, TRD_DATOS);
+      if (std::find(de_otro.begin(), de_otro.end(), fuente) != de_otro.end()) return true;
+    }
+  }
+  return false;
 }
 
 bool InicTraductor(const char* path_idiomas, bool con_datos) {

@@ -74,6 +74,12 @@ class TablaTraducciones {
   // The text of a number (TRD_MAGNITUD, TRD_SUCESO, TRD_UNIDAD), or a text
   // beginning "<<<<" when there is none.
   const char* TextoPorIndice(int32_t numero, int tipo);
+  // The source texts this table translates as the text (TRD_ENTORNO or
+  // TRD_DATOS), in row order; nothing is marked or traced.
+  std::vector<std::string> FuentesDe(std::string_view traduccion, int tipo) const;
+  // The data dictionary of every language of the index other than the
+  // current one, read on first use and kept until the dictionaries change.
+  const std::vector<std::unique_ptr<TablaTraducciones>>& DatosOtrosIdiomas();
 
   // Reads the index, chooses a language (configured, else the system's,
   // else the first) and reads its environment file, and with con_datos its
@@ -179,6 +185,8 @@ class TablaTraducciones {
   int n_idiomas_ = 0;
   Diccionario entorno_;
   Diccionario datos_;
+  std::vector<std::unique_ptr<TablaTraducciones>> datos_otros_idiomas_;
+  bool otros_idiomas_leidos_ = false;
   TablaNumeros magnitudes_;
   TablaNumeros sucesos_;
   TablaNumeros unidades_;
@@ -210,6 +218,10 @@ const char* TraduceFormato(const char* clave);
 const char* TraduceCadena(const char* clave, int tipo, TablaTraducciones* p_trd);
 // A number's text, from the profile's table when it has it.
 const char* TraducePorIndice(int32_t numero, int tipo, TablaTraducciones* p_trd);
+// Whether a device text saved in some language of the index names what the
+// device's text shown now names: the same text, its Spanish source, or that
+// source's translation in another language's data file.
+bool MismoDatoEnAlgunIdioma(const std::string& guardado, const std::string& actual);
 
 // The program's table.
 bool InicTraductor(const char* path_idiomas, bool con_datos);

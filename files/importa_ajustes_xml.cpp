@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LineaComandos.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -226,14 +227,16 @@ int32_t CompruebaReferenciaUsuario(const Lectura& l, int32_t n, const std::strin
     EscribeLineaEnFichero(l.fichero(), "%s: %s [id:%s] %s", no_encontrado.c_str(), mostrado.c_str(),
                           texto_valor.c_str(), ruta.c_str());
   };
+  // The document may have been saved in another language than the one the
+  // device's names are shown in now: a name is the same in any of them.
   std::string nombre;
   if (n != kSinSenial && n >= ld->UserSD_UniversalOffset && BuscaSenialPorNumUniv(ld, n) != nullptr) {
-    if (DameTextoSenialUniv(ld, n, true) == mostrado) return n;
-    if (magnitud_usuario(&nombre) && nombre == mostrado) return n;
+    if (MismoDatoEnAlgunIdioma(mostrado, DameTextoSenialUniv(ld, n, true))) return n;
+    if (magnitud_usuario(&nombre) && MismoDatoEnAlgunIdioma(mostrado, nombre)) return n;
     informa();
     return kSinSenial;
   }
-  if (magnitud_usuario(&nombre) && nombre != mostrado) {
+  if (magnitud_usuario(&nombre) && !MismoDatoEnAlgunIdioma(mostrado, nombre)) {
     informa();
     return kSinMagnitud;
   }
@@ -605,22 +608,29 @@ bool CMeltrixXML::ImportaAjustes(int32_t n, char** nombres, uint8_t** valores, c
   if (std::strncmp(modelo_documento, modelo_equipo, sizeof modelo_documento) == 0) {
     modelos_compatibles = true;
   } else {
+    const bool modelo_vacio = std::strcmp(modelo_documento, "#empty#") == 0;
+    const bool sin_modelo = modelo_vacio || modelo_documento[0] == '\0';
     const int version_equipo = VersionModeloQMA(modelo_equipo);
-    const int version_documento =
-        std::strcmp(modelo_documento, "#empty#") == 0 ? -1 : VersionModeloQMA(modelo_documento);
-    if (version_equipo == 0 || version_documento == 0 || version_equipo == version_documento) {
-      modelos_compatibles = true;
-    } else {
-      modelos_compatibles = false;
+    const int version_documento = modelo_vacio ? -1 : VersionModeloQMA(modelo_documento);
+    // Only two hardware versions of one family need the logic's own
+    // questions; the values of any other model are taken as they are.
+    modelos_compatibles = version_equipo == 0 || version_documento == 0 || version_equipo == version_documento;
+    // A file of another model picked by mistake would put its values on
+    // this device unseen: a user is asked about any named model that is not
+    // the device's, and Cancel, the default, reads nothing. A batch run has
+    // refused a file of another model than its own before it comes here.
+    const char* modo = ModoAppPrograma();
+    const bool lote = modo != nullptr && *modo != '\0';
+    if (!modelos_compatibles || (!sin_modelo && !lote)) {
       platform::MessageBoxRequest caja;
       caja.owner = platform::MainWindow();
       caja.caption = "WARNING";
-      caja.style = MB_OKCANCEL | MB_ICONINFORMATION;
+      caja.style = MB_OKCANCEL | MB_ICONINFORMATION | (lote ? 0u : MB_DEFBUTTON2);
       const std::string ajustes_del = Traduce("Los ajustes del modelo");
       const std::string importados_al = Traduce("van a ser importados al modelo");
       caja.text = Formato("%s\n\n%s\n\n", ajustes_del.c_str(), modelo_documento) +
                   Formato("%s\n\n%s", importados_al.c_str(), modelo_equipo);
-      if (platform::CurrentUiHost().ShowMessageBox(caja) == IDCANCEL) return true;
+      if (platform::CurrentUiHost().ShowMessageBox(caja) != IDOK) return true;
     }
   }
 

@@ -36,7 +36,8 @@
 # order; 4 events, faults with their report, historicals and tabulated
 # data; 5 the oscillography list; 6 the synchrophasors of an LPDF7300 and
 # their phasor diagram; 7 an emulated model with its configuration and its
-# settings; 8 a settings file validated with a CID configuration.
+# settings; 8 a settings file validated with a CID configuration; 9 another
+# model's settings file imported by mistake, its question answered Cancel.
 # JOBS sets the build's job count (all processors by default); the argument
 # "caminos" takes only the roads.
 set -euo pipefail

@@ -1058,8 +1058,32 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
     }
   }
   if (!tipos_bien) return false;
-  for (const LecturaMedida& l : planes) {
-    for (const std::string& elemento : l.elementos) rec.AnadeElemento(elemento.c_str(), l.tam, nullptr);
+  // The device answers each element once: a measure named twice, or a
+  // phasor beside one of its parts, is asked once and every line takes its
+  // value from that one element.
+  std::vector<std::string> pedidos;
+  std::vector<int32_t> tams_pedidos;
+  std::vector<std::vector<int32_t>> posiciones(planes.size());
+  for (std::size_t i = 0; i < planes.size(); ++i) {
+    const LecturaMedida& l = planes[i];
+    for (const std::string& elemento : l.elementos) {
+      const auto it = std::find(pedidos.begin(), pedidos.end(), elemento);
+      if (it == pedidos.end()) {
+        pedidos.push_back(elemento);
+        tams_pedidos.push_back(l.tam);
+        rec.AnadeElemento(elemento.c_str(), l.tam, nullptr);
+        posiciones[i].push_back(static_cast<int32_t>(pedidos.size() - 1));
+        continue;
+      }
+      const auto k = static_cast<std::size_t>(it - pedidos.begin());
+      if (tams_pedidos[k] != l.tam) {
+        EscribeLineaEnFichero(fichero_resultado, TraduceFormato("La medida %s es de otro tipo en el perfil"),
+                              elemento.c_str());
+        rec.Inicializa();
+        return false;
+      }
+      posiciones[i].push_back(static_cast<int32_t>(k));
+    }
   }
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
   if (!GetDeviceLeerValorEstados(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(),
@@ -1071,7 +1095,6 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
   // instead of a value: what the list holds for it the device never sent.
   // The command then fails.
   bool completo = true;
-  int32_t j = 0;
   for (int32_t i = 0; i < n_medidas; ++i) {
     const MEDIDA_CLI& m = medidas[i];
     const LecturaMedida& l = planes[static_cast<std::size_t>(i)];
@@ -1079,7 +1102,9 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
     std::memcpy(nombre, m.nombre, sizeof m.nombre);
     std::vector<int32_t> valores;
     bool recibida = true;
-    for (const std::string& esperado : l.elementos) {
+    for (std::size_t k = 0; k < l.elementos.size(); ++k) {
+      const std::string& esperado = l.elementos[k];
+      const int32_t j = posiciones[static_cast<std::size_t>(i)][k];
       if (j >= rec.ind_gen()) {
         rec.Inicializa();
         return false;
@@ -1094,7 +1119,6 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
         MensajeBox("Elemento no recibido:%s", elemento);
         EscribeLineaEnFichero(fichero_resultado, "Elemento no recibido:%s", elemento);
         recibida = false;
-        ++j;
         continue;
       }
       if (rec.tam_datos()[j] != l.tam) {
@@ -1118,7 +1142,6 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
         std::memcpy(&e, v, sizeof e);
         EscribeLineaEnFichero(fichero_resultado, "%s = %d", elemento, static_cast<int>(e));
       }
-      ++j;
     }
     if (!recibida) {
       completo = false;

@@ -58,8 +58,9 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
 // file. An empty list, a kind other than the three, or a kind that does not
 // read what the device gives for the state (a date state none does) is
 // refused before the device is asked; a phasor state is read as its two
-// parts, its line "<name> = <real>, <imaginary>". An element the device did
-// not send gets the line "Elemento no recibido:%s" instead of a value, and
-// the command fails.
+// parts, its line "<name> = <real>, <imaginary>". A measure named twice, or a
+// phasor beside one of its parts, is asked once and answers every line that
+// names it. An element the device did not send gets the line "Elemento no
+// recibido:%s" instead of a value, and the command fails.
 bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_medidas,
                      const char* fichero_resultado);

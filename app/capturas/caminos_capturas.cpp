@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ajustes_ficheros_dlg.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/host_qt.h"
@@ -698,12 +699,53 @@ bool Camino8(const std::string& salida, const std::string& sufijo, const std::st
   return c.Bien();
 }
 
+// Road 9: a settings file of another model (the shipped LPDF7300 sample)
+// chosen by mistake in the import of a live LPDF7200's settings: the
+// question that names both models, answered with its default, Cancel.
+bool Camino9(const std::string& salida, const std::string& sufijo, const std::string& datos) {
+  Camino c(salida, sufijo, 9);
+  const fs::path carpeta = ObtenTarsyCfg()->GetPathSets();
+  std::error_code ec;
+  fs::create_directories(carpeta, ec);
+  const fs::path fichero = carpeta / "otro_modelo.xml";
+  fs::copy_file(fs::path(datos) / "pruebas/fileset/otro_modelo.xml", fichero, fs::copy_options::overwrite_existing,
+                ec);
+  if (!c.Rele(datos, "sesion_LPDF7200.txt") || !Comunica(c, false)) return false;
+  LOGICAL_DEVICE* ld = Equipo(c);
+  if (!PulsaNodo(c.Arbol(), ITEM_GRP_AJUSTES)) return c.Falla("sin nodo de ajustes");
+  if (!PulsaBoton(c.Vista(), ID_CMD_PEDIR) || !ld->hay_ajustes_remotos) return c.Falla("los ajustes no se leen");
+  if (!PulsaBoton(c.Vista(), ID_CMD_ACEPTAR_AJUSTES)) return c.Falla("no se aceptan los ajustes del equipo");
+  NODO_AJUSTE* z1 = BuscaAjustePorAcronimo("Z1_X", ld->p_grp_ajs);
+  if (z1 == nullptr) return c.Falla("sin el ajuste Z1_X");
+  const int diferencias = ld->tot_diffs;
+  bool elegido = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* d = dynamic_cast<CElec_AJS_imp_Dlg*>(w);
+    if (d == nullptr) {
+      w->close();
+      return;
+    }
+    d->selectFile(QString::fromStdString(fichero.string()));
+    d->OnFileNameChange();
+    c.Foto("importar_otro_modelo", d);
+    elegido = true;
+    c.EsperaCaja("pregunta_otro_modelo");
+    static_cast<QDialog*>(d)->accept();
+  });
+  if (!PulsaBoton(c.Vista(), ID_CMD_ABRIR)) return c.Falla("sin el botón de importar");
+  if (!elegido) return c.Falla("el diálogo de importar no se abre");
+  Espera(300);
+  if (ld->tot_diffs != diferencias) return c.Falla("Cancelar ha importado valores del otro modelo");
+  c.Foto("otro_modelo_cancelado");
+  return c.Bien();
+}
+
 }  // namespace
 
 bool CapturasCaminos(const std::string& salida, const std::string& sufijo, const std::string& dir_datos) {
   PreparaCatalogos(dir_datos);
   bool todo = true;
-  for (const auto& camino : {Camino1, Camino2, Camino3, Camino4, Camino5, Camino6, Camino7, Camino8}) {
+  for (const auto& camino : {Camino1, Camino2, Camino3, Camino4, Camino5, Camino6, Camino7, Camino8, Camino9}) {
     todo &= camino(salida, sufijo, dir_datos);
   }
   return todo;

@@ -470,6 +470,33 @@ TEST_F(Traductor, DataFileSectionsAndNumberLookups) {
   EXPECT_NE(cajas[2].find("Aserción fallida: indice >= 0"), std::string::npos);
 }
 
+// A device text saved in one language names the same as the device's text
+// shown in the other when both come from one Spanish source; a text of
+// another source never does, in either language.
+TEST_F(Traductor, ADeviceTextIsTheSameInEitherLanguage) {
+  CargaIngles();
+  const struct {
+    int idioma;
+    const char* guardado;
+    const char* actual;
+    bool mismo;
+  } casos[] = {
+      {9, "Voltage", "Voltage", true},   {9, "Tensión", "Voltage", true},  {9, "Disparo", "Voltage", false},
+      {9, "Trip", "Voltage", false},     {9, "Propio", "Propio", true},     {10, "Voltage", "Tensión", true},
+      {10, "Tensión", "Tensión", true},  {10, "Trip", "Tensión", false},    {10, "Voltaje", "Tensión", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.guardado) + " / " + c.actual);
+    if (IdiomaActual() != c.idioma) {
+      cfg().SetIdioma(c.idioma);
+      ASSERT_TRUE(InicTraductor(Indice().c_str(), true));
+      ASSERT_EQ(IdiomaActual(), c.idioma);
+    }
+    EXPECT_EQ(MismoDatoEnAlgunIdioma(c.guardado, c.actual), c.mismo);
+  }
+  EXPECT_TRUE(host().boxes().empty());
+}
+
 TEST_F(Traductor, NumberLookupsWithoutALanguage) {
   EXPECT_STREQ(TraducePorIndice(5, TRD_MAGNITUD, nullptr), "<<<< Sin idioma:000005 >>>>");
   EXPECT_STREQ(Traduce("Preparado"), "Preparado");

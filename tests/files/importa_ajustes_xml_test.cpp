@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LineaComandos.h"
 #include "core/globales.h"
 #include "core/orden_bytes.h"
 #include "files/ajustes_xml.h"
@@ -554,12 +555,13 @@ TEST_F(ImportaXMLQMA, AnotherHardwareVersionIsAskedAboutAndItsLogicRefused) {
   EXPECT_EQ(r.respondidos, (std::vector<uint8_t>{7, 7, 7, 7}));  // nothing read, nothing touched
   ASSERT_EQ(host().boxes().size(), 1u);
   EXPECT_EQ(host().boxes()[0].caption, "WARNING");
-  EXPECT_EQ(host().boxes()[0].style, MB_OKCANCEL | MB_ICONINFORMATION);
+  EXPECT_EQ(host().boxes()[0].style, MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2);
   EXPECT_EQ(host().boxes()[0].text,
             "Los ajustes del modelo\n\nRQMA410000012\n\nvan a ser importados al modelo\n\nRQMA410000011");
 
   host().Clear();
-  r = ImportaTodo();  // OK
+  host().QueueAnswer(IDOK);
+  r = ImportaTodo();
   EXPECT_TRUE(r.resultado);
   // The logic is refused once for each kind, and stays the device's own.
   EXPECT_EQ(r.respondidos, (std::vector<uint8_t>{0, 0, 0, 1}));
@@ -573,6 +575,7 @@ TEST_F(ImportaXMLQMA, AnotherHardwareVersionIsAskedAboutAndItsLogicRefused) {
 
   // The same document object does not ask again about the logic.
   host().Clear();
+  host().QueueAnswer(IDOK);
   r = ImportaTodo();
   EXPECT_EQ(r.respondidos, (std::vector<uint8_t>{0, 0, 0, 1}));
   EXPECT_EQ(host().boxes().size(), 1u);
@@ -617,9 +620,49 @@ TEST_F(ImportaXMLQMA, DocumentWithoutModelAsksTwiceBeforeImportingLogic) {
   }
 }
 
-TEST_F(ImportaXMLQMA, CompatibleModelsAskNothing) {
-  for (const char* modelo : {"<model>RQMA410000011</model>", "<model>RQMA410000001</model>",
-                             "<model>LPDF7200</model>", ""}) {
+// Any other model named by the document is asked about, Cancel the default:
+// a file picked by mistake is not read. OK reads it as the device's own,
+// logic included, when the hardware versions do not differ.
+TEST_F(ImportaXMLQMA, AnotherModelIsAskedAboutAndCancelReadsNothing) {
+  for (const char* modelo : {"RQMA410000001", "LPDF7200"}) {
+    SCOPED_TRACE(modelo);
+    Documento(Ajustes(), std::string("<model>") + modelo + "</model>");
+    host().Clear();
+    Importacion r = ImportaTodo();
+    EXPECT_TRUE(r.resultado);
+    EXPECT_EQ(r.respondidos, (std::vector<uint8_t>{7, 7, 7, 7}));
+    ASSERT_EQ(host().boxes().size(), 1u);
+    EXPECT_EQ(host().boxes()[0].text, std::string("Los ajustes del modelo\n\n") + modelo +
+                                          "\n\nvan a ser importados al modelo\n\nRQMA410000011");
+    EXPECT_EQ(platform::DefaultButtonOf(host().boxes()[0].style), IDCANCEL);
+    EXPECT_EQ(host().answers(), std::vector<int>{IDCANCEL});
+
+    host().Clear();
+    host().QueueAnswer(IDOK);
+    r = ImportaTodo();
+    EXPECT_EQ(r.respondidos, (std::vector<uint8_t>{1, 1, 1, 1}));
+    EXPECT_TRUE(doc().modelos_compatibles);
+    EXPECT_EQ(host().boxes().size(), 1u);
+  }
+}
+
+// A batch run has refused a file of another model than the run's before it
+// imports: the import reads it with no question, as it always has.
+TEST_F(ImportaXMLQMA, ABatchRunIsNotAskedAboutAnotherModel) {
+  CLineaComandos linea;
+  linea.SetModoApp("cli");
+  FijaLineaComandosPrograma(&linea);
+  struct Quita {
+    ~Quita() { FijaLineaComandosPrograma(nullptr); }
+  } quita;
+  Documento(Ajustes(), "<model>LPDF7200</model>");
+  const Importacion r = ImportaTodo();
+  EXPECT_EQ(r.respondidos, (std::vector<uint8_t>{1, 1, 1, 1}));
+  EXPECT_TRUE(host().boxes().empty());
+}
+
+TEST_F(ImportaXMLQMA, TheDevicesOwnModelAndADocumentWithoutOneAskNothing) {
+  for (const char* modelo : {"<model>RQMA410000011</model>", ""}) {
     SCOPED_TRACE(modelo);
     Documento(Ajustes(), modelo);
     host().Clear();

@@ -519,21 +519,25 @@ TEST_F(LecturaFileSet, DeviceWithoutFileSet) {
   EXPECT_EQ(host().boxes().size(), 1u);
 }
 
-// The settings import hands a fileSet file to this reading, whatever the
-// device's model says.
+// The settings import hands a fileSet file to this reading once the user
+// accepts the file's model ("M") for the device's.
 TEST_F(LecturaFileSet, TheSettingsImportReadsFileSetFiles) {
   Abre(Documento("<setting intId=\"103\"><value>1.5</value></setting>"
                  "<setting intId=\"101\"><value>1</value><!-- x --></setting>"));
   Lista({"K"});
   std::vector<char*> nombres = {nombres_[0].data()};
   std::vector<uint8_t*> valores = {areas[0].data()};
+  host().QueueAnswer(IDOK);
   ASSERT_TRUE(doc.ImportaAjustes(1, nombres.data(), valores.data(), Resultado().c_str(), leidos.data()));
   EXPECT_EQ(leidos[0], 1);
   EXPECT_EQ(LeeRealAjuste(areas[0].data()), 1.5f);
+  ASSERT_EQ(host().boxes().size(), 1u);
+  EXPECT_EQ(host().boxes()[0].caption, "WARNING");
 
   Lista({"K", "MODO"});
   nombres = {nombres_[0].data(), nombres_[1].data()};
   valores = {areas[0].data(), areas[1].data()};
+  host().QueueAnswer(IDOK);
   EXPECT_FALSE(doc.ImportaAjustes(2, nombres.data(), valores.data(), Resultado().c_str(), leidos.data()));
   EXPECT_EQ(EstadoXML().codigo, XML_HIJO_INESPERADO);
   EXPECT_EQ(leidos, (std::vector<uint8_t>{0, 0}));

@@ -598,6 +598,83 @@ TEST_F(Caminos, ASettingThatIsNeverSentIsNamedWhereItIsTheDifferenceLeft) {
   EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
 }
 
+// A settings file of another model (an LPDF7300's, read into an LPDF7200)
+// is asked about before anything is read: both models named, Cancel the
+// default. Cancel imports nothing, so a send leaves the relay as it was; OK
+// imports the file's values as for the device's own model.
+TEST_F(Caminos, ASettingsFileOfAnotherModelIsAskedAboutAndCancelImportsNothing) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+  NODO_AJUSTE* z1 = BuscaAjustePorAcronimo("Z1_X", ld->p_grp_ajs);
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z1, nullptr);
+  ASSERT_NE(z2, nullptr);
+  auto real = [](NODO_AJUSTE* a, int32_t t) {
+    return LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(a, t, LOCAL)));
+  };
+  const float z1_antes = real(z1, 0);
+  const float z2_antes = real(z2, 1);
+  ASSERT_NE(z1_antes, 0.5f);
+  ASSERT_NE(z2_antes, 0.77f);
+  const Imagenes rele_antes = ImagenesRele();
+
+  // The shipped sample (the zone 1 reach) with the zone 2 phase time added.
+  std::string otro = prueba::LeeFichero(fs::path(kDatos) / "pruebas/fileset/otro_modelo.xml");
+  const std::size_t fin = otro.find("</vantor_Settings>");
+  ASSERT_NE(fin, std::string::npos);
+  otro.insert(fin, "\t\t<setting intId=\"15\"><value sGrp=\"2\">0.77</value></setting>\n\t");
+  const fs::path fichero = dir() / "otro_modelo.xml";
+  prueba::EscribeFichero(fichero, otro);
+  auto importa = [&](std::optional<int> boton) {
+    host().Clear();
+    if (boton.has_value()) host().QueueAnswer(*boton);
+    platform::SettingsImportAnswer r;
+    r.path = fichero.string();
+    r.filter_index = 1;
+    r.table_mask = ~uint64_t{0};
+    r.choice = E_TODOS_TODOS;
+    host().QueueImportSettingsAnswer(r);
+    Boton(ID_CMD_ABRIR);
+  };
+  const std::string pregunta =
+      "Los ajustes del modelo\n\nLPDF7300\n\nvan a ser importados al modelo\n\nLPDF7200";
+
+  // Cancel, the question's default (the host answers it when none is given).
+  ASSERT_NO_FATAL_FAILURE(importa(std::nullopt));
+  ASSERT_FALSE(host().boxes().empty());
+  const platform::MessageBoxRequest caja = host().boxes().front();
+  EXPECT_EQ(caja.caption, "WARNING");
+  EXPECT_EQ(caja.text, pregunta);
+  EXPECT_EQ(platform::ButtonsOf(caja.style), (std::vector<int>{IDOK, IDCANCEL}));
+  EXPECT_EQ(platform::DefaultButtonOf(caja.style), IDCANCEL);
+  EXPECT_EQ(host().answers().front(), IDCANCEL);
+  // Nothing more is said: no result, no other box.
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{pregunta});
+  EXPECT_TRUE(host().text_files().empty());
+  EXPECT_EQ(real(z1, 0), z1_antes);
+  EXPECT_EQ(real(z2, 1), z2_antes);
+  EXPECT_EQ(ld->tot_diffs, 0);
+  host().Clear();
+  Boton(ID_CMD_ENVIAR);
+  EXPECT_EQ(ImagenesRele(), rele_antes) << Cajas();
+
+  // OK: the file's values, as the import takes them for the device's model.
+  ASSERT_NO_FATAL_FAILURE(importa(IDOK));
+  ASSERT_FALSE(host().boxes().empty());
+  EXPECT_EQ(host().boxes().front().text, pregunta);
+  EXPECT_EQ(real(z1, 0), 0.5f);
+  EXPECT_EQ(real(z2, 1), 0.77f);
+  EXPECT_NE(ld->tot_diffs, 0);
+}
+
 // ---- road 3: a breaker order and a reset ----------------------------------------
 
 // "Ejecutar" pressed on the action's row and its confirmation accepted.

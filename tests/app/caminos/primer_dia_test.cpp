@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -43,6 +44,8 @@
 #include "core/comunes_dibujo.h"
 #include "core/traductor.h"
 #include "model/logical_device.h"
+#include "model/nodos.h"
+#include "model/valores_ajuste.h"
 #include "model/sesiones_ui.h"
 #include "model/textos_estado.h"
 #include "model/texto_info_ajuste.h"
@@ -53,6 +56,7 @@
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/views/paneles_prueba.h"
+#include "tests/views/settings/impresion_ajuste_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/filas_estado.h"
 #include "views/records/informe_falta.h"
@@ -963,6 +967,87 @@ TEST_F(PrimerDia, TheSampleDeviceShowsItsTextsInEachLanguageWithNoRawKey) {
 
     while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
     rele_.reset();
+  }
+}
+
+// ---- a settings document read in the other language --------------------------------
+
+// A settings document saved in one language keeps its user signals when it
+// is opened in the other: the third start signal set to the user block
+// (16417) over the device's user start (16416), and the user start signal
+// the other way round, saved as XML in one language, read back over the
+// device's values in the other language's session.
+TEST_F(PrimerDia, ASettingsDocumentSavedInOneLanguageKeepsItsUserSignalsInTheOther) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  const struct {
+    const char* guarda;
+    const char* abre;
+    const char* bloqueo;  // 16417's name in the document
+  } casos[] = {{"Español", "English", "Bloqueo de usuario"}, {"English", "Español", "User block"}};
+  const struct {
+    const char* acro;
+    int32_t rele;  // what the relay holds
+    int32_t fichero;
+  } ajustes[] = {{"ARR_SEN_3", 16416, 16417}, {"ARR_SEN_USR", 16417, 16416}};
+  auto lee = [&](LOGICAL_DEVICE** ld) {
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+    ASSERT_EQ(Cajas(), "");
+    *ld = CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_lds->front();
+  };
+  auto cierra = [&] {
+    while (Arbol()->topLevelItemCount() > 0) EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    rele_.reset();
+  };
+  auto valor = [](LOGICAL_DEVICE* ld, const char* acro, int32_t t) {
+    NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro, ld->p_grp_ajs);
+    int32_t v = -1;
+    if (a != nullptr) std::memcpy(&v, DamePunteroValorAjuste(a, t, LOCAL), sizeof v);
+    return v;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.guarda);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.guarda));
+    LOGICAL_DEVICE* ld = nullptr;
+    ASSERT_NO_FATAL_FAILURE(lee(&ld));
+    for (const auto& a : ajustes) {
+      ASSERT_EQ(valor(ld, a.acro, 0), a.rele) << a.acro;
+      std::memcpy(DamePunteroValorAjuste(BuscaAjustePorAcronimo(a.acro, ld->p_grp_ajs), 0, LOCAL), &a.fichero,
+                  sizeof a.fichero);
+    }
+    // Archivo › Guardar as a settings document (the fileSet form unticked).
+    const fs::path fichero = dir() / (std::string("ajustes_") + c.guarda + ".xml");
+    host().Clear();
+    platform::SettingsExportAnswer g;
+    g.path = fichero.string();
+    g.filter_index = 1;
+    g.table_mask = ~uint64_t{0};
+    g.choice = platform::kSettingsAll;
+    g.overwrite = true;
+    host().QueueExportSettingsAnswer(g);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
+    ASSERT_TRUE(fs::exists(fichero)) << Cajas();
+    EXPECT_NE(prueba::LeeFichero(fichero).find(std::string("tvalue=\"") + c.bloqueo + "\""), std::string::npos);
+    cierra();
+
+    // Opened in the other language over the device's values.
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.abre));
+    ASSERT_NO_FATAL_FAILURE(lee(&ld));
+    host().Clear();
+    platform::SettingsImportAnswer r;
+    r.path = fichero.string();
+    r.filter_index = 1;
+    r.table_mask = ~uint64_t{0};
+    r.choice = platform::kSettingsAll;
+    host().QueueImportSettingsAnswer(r);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+    for (const auto& a : ajustes) EXPECT_EQ(valor(ld, a.acro, 0), a.fichero) << a.acro << "\n" << Cajas();
+    cierra();
   }
 }
 

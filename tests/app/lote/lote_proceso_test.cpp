@@ -683,6 +683,34 @@ TEST_F(LoteProceso, GetMeasReadsEachStatusTypeWithTheKindThatFitsIt) {
   EXPECT_GT(rele_->TiposAsduRecibidos().size(), apertura.size()) << "the states were asked";
 }
 
+// A measure named twice, a phasor beside one of its parts, or both parts
+// beside their phasor: the device is asked once for each element and every
+// line of the file is answered, in the file's order, with no box.
+TEST_F(LoteProceso, GetMeasAnswersEveryLineOfAMeasureNamedTwice) {
+  const fs::path sbs = ReleConEquipo();
+  const struct {
+    const char* fichero;
+    std::vector<std::string> lineas;
+  } casos[] = {
+      {"IA,1\r\nIA,1\r\n", {"IA = 1.250000", "IA = 1.250000"}},
+      {"IA,1\r\nEQ_LISTO,0\r\nIA,1\r\n", {"IA = 1.250000", "EQ_LISTO = 1", "IA = 1.250000"}},
+      {"FASOR_IA,2\r\nFASOR_IA_RE,2\r\n", {"FASOR_IA = -50, -50", "FASOR_IA_RE = -50"}},
+      {"FASOR_VA_IM,2\r\nFASOR_VA,2\r\n", {"FASOR_VA_IM = 0", "FASOR_VA = 100, 0"}},
+      {"FASOR_IA_RE,2\r\nFASOR_IA_IM,2\r\nFASOR_IA,2\r\nFASOR_IA,2\r\n",
+       {"FASOR_IA_RE = -50", "FASOR_IA_IM = -50", "FASOR_IA = -50, -50", "FASOR_IA = -50, -50"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    prueba::EscribeFichero(trabajo_ / "dobles.csv", c.fichero);
+    fs::remove(trabajo_ / "dobles.txt");
+    const Ejecucion e =
+        Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", "dobles.csv", "-R", "dobles.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "dobles.txt"), c.lineas);
+    EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
+  }
+}
+
 std::string HexSeguido(const std::string& bytes) {
   static const char kDigitos[] = "0123456789abcdef";
   std::string t;
