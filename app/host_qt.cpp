@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -28,8 +29,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/ajustes_ausentes_dlg.h"
 #include "app/ajustes_ficheros_dlg.h"
@@ -52,6 +56,12 @@ namespace {
 
 // How long the event loop runs between looks at a child that is awaited.
 constexpr int kMsVueltaEsperaHijo = 20;
+// How long a box asked from another thread waits before it looks again
+// whether the box the user has open is closed.
+constexpr int kMsVueltaEsperaCaja = 50;
+
+// The message boxes open now (the user-interface thread's).
+std::atomic<int> g_cajas_abiertas{0};
 
 struct BotonCaja {
   int id;
@@ -121,6 +131,18 @@ std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& 
   const bool con_cancelar = std::find(botones.begin(), botones.end(), IDCANCEL) != botones.end();
   caja->setEscapeButton(BotonDe(con_cancelar ? IDCANCEL : botones.back()));
   if (peticion.style & (MB_SYSTEMMODAL | MB_TASKMODAL)) caja->setWindowModality(Qt::ApplicationModal);
+  // A path stays on one line: the text is at least as wide as its widest
+  // path, within the screen.
+  if (auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    const QFontMetrics fm(etiqueta->font());
+    int ancho = 0;
+    for (const QString& palabra : caja->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+      if (palabra.contains(QLatin1Char('/'))) ancho = std::max(ancho, fm.horizontalAdvance(palabra) + 2);
+    }
+    const QScreen* pantalla = padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+    if (pantalla != nullptr) ancho = std::min(ancho, pantalla->availableGeometry().width() - 100);
+    if (ancho > 0) etiqueta->setMinimumWidth(ancho);
+  }
   return caja;
 }
 
@@ -134,13 +156,28 @@ int UiHostQt::ShowMessageBox(const platform::MessageBoxRequest& request) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return platform::DefaultButtonOf(request.style);
   if (!EnHiloInterfaz()) {
-    int respuesta = platform::DefaultButtonOf(request.style);
-    QMetaObject::invokeMethod(
-        app, [&] { respuesta = ShowMessageBox(request); }, Qt::BlockingQueuedConnection);
-    return respuesta;
+    // One box at a time: one asked by a job while the user has another open
+    // (the job's failure while the box of its start is read) waits until the
+    // user closes that one, rather than open over it.
+    for (;;) {
+      bool mostrada = false;
+      int respuesta = platform::DefaultButtonOf(request.style);
+      QMetaObject::invokeMethod(
+          app,
+          [&] {
+            if (g_cajas_abiertas.load() > 0) return;
+            mostrada = true;
+            respuesta = ShowMessageBox(request);
+          },
+          Qt::BlockingQueuedConnection);
+      if (mostrada) return respuesta;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kMsVueltaEsperaCaja));
+    }
   }
   std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(request);
+  ++g_cajas_abiertas;
   caja->exec();
+  --g_cajas_abiertas;
   return RespuestaCajaMensaje(*caja);
 }
 

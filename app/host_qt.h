@@ -19,7 +19,8 @@ class QPushButton;
 
 // The box of a request, ready to be shown: the style's buttons and icon,
 // the OK button reading the translation of "Aceptar", the application icon,
-// the owner's window as parent.
+// the owner's window as parent; a path in the text is never broken across
+// lines (the box is as wide as it needs, within the screen).
 std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& peticion);
 // The answer (IDOK, IDYES...) of the button the user pressed.
 int RespuestaCajaMensaje(const QMessageBox& caja);
@@ -27,7 +28,8 @@ int RespuestaCajaMensaje(const QMessageBox& caja);
 class UiHostQt : public platform::UiHost {
  public:
   // Boxes asked from another thread are shown by the user-interface thread,
-  // which the asking thread waits for.
+  // which the asking thread waits for, one box at a time: while the user has
+  // a box open, the other thread's waits until it is closed.
   int ShowMessageBox(const platform::MessageBoxRequest& request) override;
   void ShowFailureDialog(const platform::FailureDialogRequest& request) override;
   int AskPassword(const platform::PasswordPromptRequest& request, platform::PasswordPromptAnswer* answer) override;

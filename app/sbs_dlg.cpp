@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
@@ -473,7 +474,11 @@ CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* 
   vista_previa_->setLineWrapMode(QPlainTextEdit::NoWrap);
   vista_previa_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   vista_previa_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  vista_previa_->setMinimumHeight(160);
+  // An installation's lines, its port line with them, show without
+  // scrolling.
+  vista_previa_->setMinimumHeight(vista_previa_->fontMetrics().lineSpacing() * 15 + 2 * vista_previa_->frameWidth() +
+                                  static_cast<int>(2 * vista_previa_->document()->documentMargin()) +
+                                  vista_previa_->horizontalScrollBar()->sizeHint().height());
   g->addWidget(vista_previa_, 2, 0, 1, 2);
   // "Comunicar" goes below Cancel, the path and preview below the list.
   if (auto* rejilla = qobject_cast<QGridLayout*>(layout())) {
@@ -554,7 +559,9 @@ void ComandoInstalaciones(QWidget* padre, LISTA_RECIENTES* ultimos, const RelojU
         PonValoresPorDefectoSbs(&sbs);
         if (ultimos != nullptr) BorraUltimo(*ultimos, path);
       }
-      CompruebaLineaModem(&sbs);
+      // A modem line this computer lacks became a local one: only then is
+      // the file written before the editor opens.
+      if (CompruebaLineaModem(&sbs) && !nueva) EscribeFicheroSbs(&sbs, path);
       CEdit_SbsDlg edit(padre, &sbs, path, nueva);
       if (edit.exec() == QDialog::Accepted && ultimos != nullptr) {
         RenombraUltimo(*ultimos, {path, sbs.texto_subestacion, 0});

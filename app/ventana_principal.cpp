@@ -95,6 +95,17 @@ class MarcaNivel : public QWidget {
   CVentanaPrincipal* marco_;
 };
 
+// The open sessions are closed first; the box also says how the user closes
+// one.
+void AvisaCerrarSesiones() {
+  // One translation at a time: the translator answers in one shared buffer.
+  std::string texto = Traduce("Debe cerrar previamente las sesiones abiertas");
+  texto += "\n";
+  texto += Traduce("Para cerrar una sesión, elíjala en el árbol de la izquierda y pulse «Eliminar sesión» en la "
+                   "barra del árbol, o la tecla Supr.");
+  MensajeBox("%s", texto.c_str());
+}
+
 }  // namespace
 
 CVentanaPrincipal* VentanaPrincipal() {
@@ -500,7 +511,7 @@ void CVentanaPrincipal::CreaBotonesTraza() {
 
 bool CVentanaPrincipal::OnSalir() {
   if (DameNumSesiones() != 0) {
-    MensajeBoxId(IDS_CERRAR_SESIONES);
+    AvisaCerrarSesiones();
     return false;
   }
   OnDestroy();
@@ -516,7 +527,7 @@ void CVentanaPrincipal::closeEvent(QCloseEvent* evento) {
   }
   if (DameNumSesiones() != 0) {
     evento->ignore();
-    MensajeBoxId(IDS_CERRAR_SESIONES);
+    AvisaCerrarSesiones();
     return;
   }
   OnDestroy();
@@ -679,7 +690,7 @@ void CVentanaPrincipal::OnUsuarios() {
 
 void CVentanaPrincipal::OnIdioma() {
   if (DameNumSesiones() != 0) {
-    MensajeBoxId(IDS_CERRAR_SESIONES);
+    AvisaCerrarSesiones();
     return;
   }
   bool utilizable = false;

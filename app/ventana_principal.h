@@ -52,7 +52,6 @@ constexpr int IDR_MENU_FENDRAL = 998;
 
 // Texts of the string table the frame shows.
 constexpr int IDS_PREPARADO = 415;
-constexpr int IDS_CERRAR_SESIONES = 453;
 
 // What the enable rules of the commands look at.
 struct ESTADO_COMANDOS {

@@ -176,8 +176,14 @@ void ExportaListaXMLoPR3(LOGICAL_DEVICE* p_LD, const HEXPORT& h, int tipo, bool 
   }
   if (rec.ind_gen() == 0) {
     // A print prints the new values; right after a read they are still the
-    // device's column only, so the user is told how to get them there.
-    if (imprimir) {
+    // device's column only, so the user is told how to get them there. An
+    // emulated device reads nothing: its new values come from its profile's
+    // defaults or from a settings file.
+    if (imprimir && p_LD->status_comms == COMMS_EMULA) {
+      MensajeBox("%s", Traduce("Ningún ajuste elegido tiene valor nuevo que imprimir. Un equipo emulado no tiene "
+                                "valores leídos: pulse antes «Ajustes nuevos por defecto», que da a cada ajuste el "
+                                "valor por defecto de su perfil, o abra un fichero de ajustes, y vuelva a imprimir."));
+    } else if (imprimir) {
       MensajeBox("%s", Traduce("Ningún ajuste elegido tiene valor nuevo que imprimir. Para imprimir los valores "
                                 "leídos del equipo, pulse antes «Aceptar ajustes actuales», que los pasa a la "
                                 "columna de valores nuevos, y vuelva a imprimir."));

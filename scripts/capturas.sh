@@ -34,10 +34,14 @@
 # 1 an installation communicated, its settings read and a value edited in
 # place; 2 the status list polled beneath its synoptic grid; 3 the breaker
 # order; 4 events, faults with their report, historicals and tabulated
-# data; 5 the oscillography list; 6 the synchrophasors of an LPDF7300 and
-# their phasor diagram; 7 an emulated model with its configuration and its
-# settings; 8 a settings file validated with a CID configuration; 9 another
-# model's settings file imported by mistake, its question answered Cancel.
+# data, and the events again after the status, their narrowed time column
+# kept; 5 the oscillography list, and again after the status, its narrowed
+# start column kept; 6 the synchrophasors of an LPDF7300 and their phasor
+# diagram; 7 an emulated model with its configuration and its settings
+# (empty, the print's box that says how to give them values, then their
+# default values); 8 a settings file validated with a CID configuration; 9
+# another model's settings file imported by mistake, its question answered
+# Cancel.
 # JOBS sets the build's job count (all processors by default); the argument
 # "caminos" takes only the roads.
 set -euo pipefail

@@ -434,7 +434,8 @@ struct NecesidadColumna {
 
 // The columns the program sizes and what they need; *ocupado gets the width
 // of the shown columns it leaves as they are.
-std::vector<NecesidadColumna> NecesidadesColumnas(QTreeView* lista, uint32_t tocadas, int* ocupado) {
+std::vector<NecesidadColumna> NecesidadesColumnas(QTreeView* lista, uint32_t tocadas, int* ocupado,
+                                                  const std::vector<int>* contenido = nullptr) {
   std::vector<NecesidadColumna> columnas;
   *ocupado = 0;
   if (lista == nullptr || lista->model() == nullptr) return columnas;
@@ -455,6 +456,11 @@ std::vector<NecesidadColumna> NecesidadesColumnas(QTreeView* lista, uint32_t toc
       continue;
     }
     const int titulo = cabecera->sectionSizeHint(c);
+    if (contenido != nullptr) {
+      const int celdas = static_cast<std::size_t>(c) < contenido->size() ? (*contenido)[static_cast<std::size_t>(c)] : 0;
+      columnas.push_back({c, titulo, std::max(titulo, celdas)});
+      continue;
+    }
     // The view's own reckoning adds the tree's steps to the first column,
     // over the rows it has laid out.
     int necesita = std::max(titulo, static_cast<QAbstractItemView*>(lista)->sizeHintForColumn(c));
@@ -477,11 +483,11 @@ int AnchoColumnasLista(QTreeView* lista, uint32_t tocadas) {
   return total;
 }
 
-void AjustaColumnasLista(QTreeView* lista, uint32_t tocadas, int ancho_total) {
+void AjustaColumnasLista(QTreeView* lista, uint32_t tocadas, int ancho_total, const std::vector<int>* contenido) {
   if (lista == nullptr || lista->model() == nullptr) return;
   QHeaderView* cabecera = lista->header();
   int ocupado = 0;  // by the columns the program leaves as they are
-  const std::vector<NecesidadColumna> columnas = NecesidadesColumnas(lista, tocadas, &ocupado);
+  const std::vector<NecesidadColumna> columnas = NecesidadesColumnas(lista, tocadas, &ocupado, contenido);
   if (columnas.empty()) return;
   std::vector<int> anchos(columnas.size());
   if (ancho_total <= 0) {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/comunes_controles.h"
 #include "core/traductor.h"
@@ -120,11 +121,15 @@ void RedibujaLista(QAbstractItemView* lista);
 // each gets what it needs when all fit; otherwise those that need little get
 // it, and the rest share what is left, never narrower than their title.
 // (tocadas may be null); ColumnasUsuarioDe tells those of this list alone.
+// A list that knows what its cells need without the rows it shows (rows it
+// holds folded, or too many to walk) gives it in contenido, one width a
+// column; the rows are then not walked.
 void VigilaColumnasUsuario(QTreeView* lista, uint32_t* tocadas);
 uint32_t ColumnasUsuarioDe(const QTreeView* lista);
 // The width the columns need all together, as AjustaColumnasLista reckons it.
 int AnchoColumnasLista(QTreeView* lista, uint32_t tocadas);
-void AjustaColumnasLista(QTreeView* lista, uint32_t tocadas, int ancho_total = 0);
+void AjustaColumnasLista(QTreeView* lista, uint32_t tocadas, int ancho_total = 0,
+                         const std::vector<int>* contenido = nullptr);
 // Extended list styles.
 constexpr uint32_t LVS_EX_GRIDLINES = 0x00000001;
 constexpr uint32_t LVS_EX_HEADERDRAGDROP = 0x00000010;

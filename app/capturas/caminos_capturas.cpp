@@ -56,6 +56,7 @@
 #include "tests/app/conduce_marco.h"
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/views/divisor_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/diagrama_fasores.h"
 #include "views/records/lista_estados.h"
@@ -536,6 +537,20 @@ bool Camino4(const std::string& salida, const std::string& sufijo, const std::st
       }
     }
   }
+  // The events' time column narrowed by the user, the status shown and the
+  // events again: the column as the user left it.
+  if (PulsaNodo(c.Arbol(), ITEM_SUCESOS)) {
+    if (auto* sucesos = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana())) {
+      prueba::ArrastraDivisor(sucesos, 1, 90);
+      if (!PulsaNodo(c.Arbol(), ITEM_GRP_ESTADO) || !PulsaNodo(c.Arbol(), ITEM_SUCESOS)) {
+        c.Falla("no se vuelve a los sucesos");
+      } else if (auto* otra = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());
+                 otra == nullptr || otra->columnWidth(1) != 90) {
+        c.Falla("la columna de la hora no guarda su anchura");
+      }
+      c.Foto("sucesos_tras_cambio");
+    }
+  }
   return c.Bien();
 }
 
@@ -555,8 +570,17 @@ bool Camino5(const std::string& salida, const std::string& sufijo, const std::st
       },
       [&] { pulsado = PulsaBoton(c.Vista(), ID_CMD_PEDIR); });
   auto* lista = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());
-  if (!pulsado || lista == nullptr || lista->topLevelItemCount() == 0) c.Falla("lista de oscilos vacía");
+  if (!pulsado || lista == nullptr || lista->topLevelItemCount() == 0) return c.Falla("lista de oscilos vacía");
   c.Foto("oscilos");
+  // The start column narrowed by the user, the status shown and the list
+  // again: the column as the user left it.
+  prueba::ArrastraDivisor(lista, 1, 90);
+  if (!PulsaNodo(c.Arbol(), ITEM_GRP_ESTADO) || !PulsaNodo(c.Arbol(), ITEM_OSCILOS)) {
+    return c.Falla("no se vuelve a los oscilos");
+  }
+  lista = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());
+  if (lista == nullptr || lista->columnWidth(1) != 90) c.Falla("la columna de inicio no guarda su anchura");
+  c.Foto("oscilos_tras_cambio");
   return c.Bien();
 }
 
@@ -638,6 +662,17 @@ bool Camino7(const std::string& salida, const std::string& sufijo, const std::st
   if (fila < 0) return c.Falla("sin el ajuste R79_T_REPOSICION en la lista");
   l->scrollToItem(l->topLevelItem(fila), QAbstractItemView::PositionAtCenter);
   c.Foto("ajustes");
+  // Printed before any value: the box says how an emulation gets them.
+  bool tablas = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* d = dynamic_cast<CElecTablasDlg*>(w);
+    auto* aceptar = dynamic_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR));
+    if (d == nullptr || aceptar == nullptr) return;
+    tablas = true;
+    c.EsperaCaja("imprimir_sin_valores");
+    aceptar->click();
+  });
+  if (!PulsaBoton(c.Vista(), ID_CMD_IMPRIMIR) || !tablas) return c.Falla("sin imprimir");
   bool defecto = false;
   AlAbrirModal([&](QWidget* w) {
     auto* d = dynamic_cast<CElecTablasDlg*>(w);

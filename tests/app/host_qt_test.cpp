@@ -9,13 +9,21 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/host_qt.h"
 #include "app/informe_fallo_dlg.h"
@@ -129,3 +137,80 @@ TEST_F(HostQt, TheMainWindowsRepaintReachesTheWidgetsInside) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<QMessageBox*> CajasVisibles() {
+  std::vector<QMessageBox*> cajas;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* c = qobject_cast<QMessageBox*>(w); c != nullptr && c->isVisible()) cajas.push_back(c);
+  }
+  return cajas;
+}
+
+}  // namespace
+
+// A box a job asks for (a print that failed) while the user reads another
+// (the settings the print leaves out) waits until that one is closed: one
+// box at a time, each answered.
+TEST_F(HostQt, ABoxAskedByAJobWaitsForTheOneTheUserHasOpen) {
+  platform::MessageBoxRequest a;
+  a.text = "No se imprimen estos ajustes";
+  a.style = MB_OK;
+  platform::MessageBoxRequest b;
+  b.text = "Printing failed";
+  b.style = MB_OK | MB_ICONWARNING;
+  std::size_t a_la_vez = 0;
+  bool b_vista = false;
+  bool b_tras_a = false;
+  bool a_abierta = false;
+  QTimer vigia;
+  vigia.setInterval(10);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    const std::vector<QMessageBox*> cajas = CajasVisibles();
+    a_la_vez = std::max(a_la_vez, cajas.size());
+    for (QMessageBox* c : cajas) {
+      if (c->text() != QString::fromStdString(b.text)) continue;
+      b_vista = true;
+      b_tras_a = !a_abierta;
+      c->button(QMessageBox::Ok)->click();
+    }
+  });
+  vigia.start();
+  std::thread trabajo;
+  QTimer::singleShot(0, [&] {
+    a_abierta = true;
+    trabajo = std::thread([&] { platform::CurrentUiHost().ShowMessageBox(b); });
+    // The job asks several times while the box is read.
+    QTimer::singleShot(400, [&] {
+      for (QMessageBox* c : CajasVisibles()) {
+        if (c->text() == QString::fromStdString(a.text)) {
+          a_abierta = false;
+          c->button(QMessageBox::Ok)->click();
+        }
+      }
+    });
+  });
+  EXPECT_EQ(platform::CurrentUiHost().ShowMessageBox(a), IDOK);
+  for (int vuelta = 0; vuelta < 500 && !b_vista; ++vuelta) QTest::qWait(10);
+  trabajo.join();
+  EXPECT_TRUE(b_vista);
+  EXPECT_TRUE(b_tras_a);
+  EXPECT_EQ(a_la_vez, 1u);
+}
+
+// A path in a box stays whole on its line, however long.
+TEST_F(HostQt, APathInABoxIsNotBrokenAcrossLines) {
+  const std::string ruta =
+      "/home/ajustador/Documentos/Vantor/Setara/ajustes/impresion/LPDF7200_ajustes_impresos.xml";
+  platform::MessageBoxRequest r;
+  r.text = "No program could open the file to print. The file is at " + ruta;
+  r.style = MB_OK | MB_ICONWARNING;
+  std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(r);
+  caja->show();
+  QApplication::processEvents();
+  auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  ASSERT_NE(etiqueta, nullptr);
+  EXPECT_GE(etiqueta->width(), etiqueta->fontMetrics().horizontalAdvance(QString::fromStdString(ruta)));
+  caja->close();
+}

@@ -266,7 +266,9 @@ TEST_F(VentanaPrincipalPrueba, ExitAndCloseAreRefusedWhileASessionIsOpen) {
   g_sesiones = 1;
   EXPECT_FALSE(marco_->OnSalir());
   EXPECT_FALSE(marco_->close());
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>(2, "Debe cerrar previamente las sesiones abiertas"));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>(2, "Debe cerrar previamente las sesiones abiertas\nPara cerrar una "
+                                                       "sesión, elíjala en el árbol de la izquierda y pulse «Eliminar "
+                                                       "sesión» en la barra del árbol, o la tecla Supr."));
   EXPECT_TRUE(marco_->isVisible());
   EXPECT_FALSE(SalidaPedida());
   EXPECT_FALSE(fs::exists(cfg().GetPathPosicion()));

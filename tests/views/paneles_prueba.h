@@ -26,27 +26,11 @@
 #include "profiles/textos_error_p30.h"
 #include "sessions/lista_sesiones.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/views/divisor_prueba.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 
 namespace prueba {
-
-// The user drags the right divider of a column of the list's header until
-// the column is that wide, as the mouse does it.
-inline void ArrastraDivisor(QTreeView* lista, int columna, int ancho) {
-  QHeaderView* cabecera = lista->header();
-  QWidget* v = cabecera->viewport();
-  const int borde = cabecera->sectionViewportPosition(columna) + cabecera->sectionSize(columna) - 1;
-  const QPoint desde(borde, cabecera->height() / 2);
-  const QPoint hasta(borde - (cabecera->sectionSize(columna) - ancho), desde.y());
-  const auto envia = [v](QEvent::Type tipo, const QPoint& p, Qt::MouseButton boton, Qt::MouseButtons botones) {
-    QMouseEvent e(tipo, QPointF(p), QPointF(v->mapToGlobal(p)), boton, botones, Qt::NoModifier);
-    QApplication::sendEvent(v, &e);
-  };
-  envia(QEvent::MouseButtonPress, desde, Qt::LeftButton, Qt::LeftButton);
-  envia(QEvent::MouseMove, hasta, Qt::NoButton, Qt::LeftButton);
-  envia(QEvent::MouseButtonRelease, hasta, Qt::LeftButton, Qt::NoButton);
-}
 
 // A bus window that keeps every message it gets.
 class VentanaRegistro : public platform::Window {

@@ -48,6 +48,7 @@ void Mensaje(const char* texto) {
 
 bool CFaltasListCtrl::diagnostico = false;
 int CFaltasListCtrl::g_anchos[CFaltasListCtrl::kNumColumnas] = {42, 150, 80, 80, 100};
+uint32_t CFaltasListCtrl::g_columnas_usuario = 0;
 
 CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
   PonIdControl(this, 3333);
@@ -59,6 +60,7 @@ CFaltasListCtrl::CFaltasListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaR
   const char* titulos[kNumColumnas] = {"RegsSals", "Inicio Falta", "Orden Disparo", "Fin Falta", "Tipo de falta"};
   for (int c = 0; c < n; ++c) cabeceras.push_back(QString::fromUtf8(Traduce(titulos[c])));
   setHeaderLabels(cabeceras);
+  VigilaColumnas(&g_columnas_usuario);
   for (int c = 0; c < n; ++c) PonAnchoColumna(c, g_anchos[c]);
   PonAnchoColumnaHora(1, g_anchos[1]);
   PonAnchoColumnaHora(2, g_anchos[2], false);

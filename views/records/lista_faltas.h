@@ -76,8 +76,9 @@ class CFaltasListCtrl : public CListaRegistros {
   // Names with their universal number in the reports opened from now on
   // (Ctrl, Shift and Alt with a header click flip it).
   static bool diagnostico;
-  // Column widths kept for the run.
+  // Column widths kept for the run, and the columns the user sized.
   static int g_anchos[kNumColumnas];
+  static uint32_t g_columnas_usuario;
 
  protected:
   std::vector<FILA_REGISTRO> DameFilas() const override;

@@ -197,6 +197,7 @@ class DelegadoHistoricos : public QStyledItemDelegate {
 
 int CHistoricosListCtrl::formato_normal = 1;
 int CHistoricosListCtrl::anchos[3] = {42, 150, 32};
+uint32_t CHistoricosListCtrl::columnas_usuario = 0;
 
 std::vector<CLAVE_HISTORICO> ClavesHistoricos(const std::vector<HISTORICO_REG*>& registros) {
   std::set<CLAVE_HISTORICO> claves;
@@ -281,6 +282,7 @@ CHistoricosListCtrl::CHistoricosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) :
   setColumnCount(kPrimeraColumnaGrupo);
   headerItem()->setText(0, QString::fromUtf8(Traduce("RegsSals")));
   headerItem()->setText(2, QStringLiteral("M|m"));
+  VigilaColumnas(&columnas_usuario);
   for (int c = 0; c < kPrimeraColumnaGrupo; ++c) PonAnchoColumna(c, anchos[c]);
   PonColumnaHora();
   QHeaderView* cabecera = header();

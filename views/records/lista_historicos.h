@@ -76,8 +76,10 @@ class CHistoricosListCtrl : public CListaRegistros {
   // 1 (at start) the values formatted, 0 the diagnostic display: entry
   // counts and the values' octets. One for the whole program.
   static int formato_normal;
-  // Widths of columns 0 to 2, kept for the program run.
+  // Widths of columns 0 to 2, kept for the program run, and the columns the
+  // user sized.
   static int anchos[3];
+  static uint32_t columnas_usuario;
 
  protected:
   std::vector<FILA_REGISTRO> DameFilas() const override;

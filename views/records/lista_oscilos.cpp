@@ -118,6 +118,7 @@ void OrdenActual(const LOGICAL_DEVICE* p_LD, std::vector<const void*>* registros
 // ---- the list ------------------------------------------------------------------
 
 int COscilosListCtrl::g_anchos[COscilosListCtrl::kNumColumnas] = {40, 150, 80, 40, 400};
+uint32_t COscilosListCtrl::g_columnas_usuario = 0;
 COscilosListCtrl* COscilosListCtrl::activa_ = nullptr;
 
 COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CListaRegistros(vista, p_LD) {
@@ -129,6 +130,7 @@ COscilosListCtrl::COscilosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CList
   const char* titulos[kNumColumnas] = {"RegsCompsSals", "Inicio", "Disparo", "Frec.", "Fichero Comtrade"};
   for (const char* t : titulos) cabeceras.push_back(QString::fromUtf8(Traduce(t)));
   setHeaderLabels(cabeceras);
+  VigilaColumnas(&g_columnas_usuario);
   for (int c = 0; c < kNumColumnas; ++c) PonAnchoColumna(c, g_anchos[c]);
   PonAnchoColumnaHora(1, g_anchos[1]);
   PonAnchoColumnaHora(2, g_anchos[2], false);

@@ -27,8 +27,9 @@ int32_t LeeAjusteOscCiclico(LOGICAL_DEVICE* p_LD);
 class COscilosListCtrl : public CListaRegistros {
  public:
   static constexpr int kNumColumnas = 5;
-  // Column widths kept for the run.
+  // Column widths kept for the run, and the columns the user sized.
   static int g_anchos[kNumColumnas];
+  static uint32_t g_columnas_usuario;
   // The one list alive, or null.
   static COscilosListCtrl* Activa() { return activa_; }
 

@@ -203,7 +203,16 @@ void CListaRegistros::PonAnchoColumnaHora(int columna, int ancho, bool con_fecha
                   {con_fecha ? QStringLiteral("00/00/0000 00:00:00.000") : QStringLiteral("00:00:00.000")});
 }
 
+void CListaRegistros::VigilaColumnas(uint32_t* usuario) {
+  columnas_usuario_ = usuario;
+  VigilaColumnasUsuario(this, usuario);
+}
+
 void CListaRegistros::PonAnchoColumna(int columna, int ancho, const QStringList& textos) {
+  if (columnas_usuario_ != nullptr && columna >= 0 && columna < 32 && (*columnas_usuario_ >> columna & 1u) != 0) {
+    setColumnWidth(columna, ancho);
+    return;
+  }
   // Each text measured as the list measures a cell.
   QStyleOptionViewItem opcion;
   initViewItemOption(&opcion);

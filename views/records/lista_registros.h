@@ -94,8 +94,12 @@ class CListaRegistros : public QTreeWidget, public CPanel {
   void PonAnchoColumnaHora(int columna, int ancho, bool con_fecha = true);
   // A column at that width, or wider when its title or one of the texts its
   // cells may show needs it: neither is cut (the titles differ in length
-  // from one language to another).
+  // from one language to another). A column the user has sized keeps the
+  // width given, as the user left it.
   void PonAnchoColumna(int columna, int ancho, const QStringList& textos = {});
+  // The columns whose divider the user drags are marked in *usuario (one bit
+  // a column, kept by the list's class for the run with its widths).
+  void VigilaColumnas(uint32_t* usuario);
   // The title (TituloListaRegistros) to the view, while the list is a window.
   void EnviaTitulo(const char* tipo, int n);
   // The message painted while the list has no rows; null paints nothing.
@@ -105,6 +109,7 @@ class CListaRegistros : public QTreeWidget, public CPanel {
  private:
   LOGICAL_DEVICE* p_LD_;
   std::vector<FILA_REGISTRO> filas_;
+  const uint32_t* columnas_usuario_ = nullptr;
 };
 
 class ItemRegistro : public QTreeWidgetItem {

@@ -41,8 +41,9 @@ constexpr int kCodigoGuardado = -3;
 constexpr int kCodigoHora = -2;
 constexpr int kCodigoTexto = -1;
 
-// Widths of columns 0 to 2, kept for the run.
+// Widths of columns 0 to 2, kept for the run, and those the user sized.
 int g_anchos[kColumnasFijas] = {42, 150, 360};
+uint32_t g_columnas_usuario = 0;
 bool g_textos_normales = true;
 std::time_t (*g_reloj_sinteticos)() = nullptr;
 // The list shown, which the sort reaches the device through.
@@ -81,6 +82,14 @@ int Compara3(const ClaveFecha& a, const ClaveFecha& b) {
 
 }  // namespace
 
+int* CSucesosListCtrl::Anchos() {
+  return g_anchos;
+}
+
+uint32_t& CSucesosListCtrl::ColumnasUsuario() {
+  return g_columnas_usuario;
+}
+
 bool CSucesosListCtrl::TextosNormales() {
   return g_textos_normales;
 }
@@ -99,6 +108,7 @@ CSucesosListCtrl::CSucesosListCtrl(QWidget* vista, LOGICAL_DEVICE* p_LD) : CList
   QTreeWidgetItem* cabecera = headerItem();
   cabecera->setText(0, QString::fromUtf8(Traduce("RegsSals")));
   cabecera->setText(2, QString::fromUtf8(Traduce("Suceso")));
+  VigilaColumnas(&g_columnas_usuario);
   for (int c = 0; c < kColumnasFijas; ++c) {
     cabecera->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     PonAnchoColumna(c, g_anchos[c]);

@@ -59,6 +59,11 @@ class CSucesosListCtrl : public CListaRegistros {
   CSideBarMenu* ConstruyeMenu();
   void OnComandoMenu(int id);
 
+  // Widths of the first three columns and the columns the user sized, kept
+  // for the run.
+  static constexpr int kNumAnchos = 3;
+  static int* Anchos();
+  static uint32_t& ColumnasUsuario();
   // Normal texts (true) or the diagnostic dump, for every events list.
   static bool TextosNormales();
   // The clock of the synthetic events; null the system's.

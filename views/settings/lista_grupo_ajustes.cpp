@@ -232,6 +232,8 @@ class DelegadoAjustes : public QStyledItemDelegate {
     return t.empty() ? 0 : dx + fm.horizontalAdvance(Q(t)) + 4;
   }
 
+ public:
+  // What the row's cell paints, whole; h is the rows' height.
   int AnchoCelda(const QFontMetrics& fm, const ITEM_AJS* item, int columna, int h) const {
     if (item == nullptr) return 0;
     const bool grupo = GrupoItem(item) != nullptr;
@@ -258,6 +260,7 @@ class DelegadoAjustes : public QStyledItemDelegate {
     }
   }
 
+ private:
   CAjsGrpListCtrl* lista_;
 };
 
@@ -376,7 +379,28 @@ void CAjsGrpListCtrl::AjustaColumnas() {
     ancho -= verticalScrollBar()->sizeHint().width();
   }
   ajuste_pendiente_ = ancho <= 0;
-  if (!ajuste_pendiente_) AjustaColumnasLista(this, g_columnas_usuario, ancho);
+  if (ajuste_pendiente_) return;
+  // What every row the list holds needs, shown or folded, so that unfolding
+  // a group leaves the columns as they are.
+  ArbolFilasAjustes todas;
+  todas.Inicia(p_grp_ajs_lista_);
+  const QFontMetrics fm = fontMetrics();
+  const int h = AltoFilaLista(font());
+  const auto* delegado = static_cast<const DelegadoAjustes*>(itemDelegate());
+  std::vector<int> contenido(kNumColumnas, 0);
+  for (int i = 0; i < todas.NumFilas(); ++i) {
+    const ITEM_AJS* f = todas.Fila(i);
+    if (EsItemDesplegable(f) && !f->desplegado) todas.Despliega(i, true);
+    for (int c = 0; c < kNumColumnas; ++c) {
+      contenido[static_cast<std::size_t>(c)] = std::max(contenido[static_cast<std::size_t>(c)], delegado->AnchoCelda(fm, f, c, h));
+    }
+  }
+  // The room the rows leave when all are unfolded.
+  if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && NumFilas() * AltoFilaLista(font()) <= alto &&
+      todas.NumFilas() * AltoFilaLista(font()) > alto) {
+    ancho -= verticalScrollBar()->sizeHint().width();
+  }
+  AjustaColumnasLista(this, g_columnas_usuario, ancho, &contenido);
 }
 
 void CAjsGrpListCtrl::resizeEvent(QResizeEvent* evento) {
@@ -403,7 +427,6 @@ void CAjsGrpListCtrl::DespliegaItem(int fila, bool todo) {
   if (item == nullptr || !EsItemDesplegable(item) || item->desplegado) return;
   const int n = arbol_.Despliega(fila, todo);
   InsertaItems(fila, n);
-  AjustaColumnas();
   viewport()->update(visualItemRect(topLevelItem(fila)));
   if (QTreeWidgetItem* ultimo = topLevelItem(fila + n)) scrollToItem(ultimo);
   setFocus();
@@ -531,6 +554,12 @@ void CAjsGrpListCtrl::OnMouseMove(const QPoint& punto, bool con_boton) {
       if (PuedeTenerValorItem(item) && TextoValorItemAjuste(t, item, columna == 2 ? REMOTO : LOCAL)) {
         titulo_tip_->ShowTip(celda, Q(t), 1);
       }
+    } else if (columna == 4 || columna == 5) {
+      // The units and the additional information, drawn 2 pixels in, whole
+      // over a cell that cuts them.
+      const std::string t = columna == 4 ? TextoColumnaUnidades(item, VistaNormal(), g_vista_colectiva)
+                                         : TextoColumnaInformacion(item, g_vista_colectiva);
+      if (!t.empty()) titulo_tip_->ShowTip(celda, Q(t), 2);
     }
   }
 
@@ -679,7 +708,6 @@ void CAjsGrpListCtrl::OnCmdExpandirSeleccion() {
     InsertaItems(i, n);
     i += n;
   }
-  AjustaColumnas();
   viewport()->update();
 }
 

@@ -52,8 +52,9 @@ class CAjsGrpListCtrl : public QTreeWidget, public CPanel {
   ITEM_AJS* Item(int fila) const { return arbol_.Fila(fila); }
   // Every row painted again from the model (nothing is cached).
   void Redibuja();
-  // The columns the user has not sized fitted to what they now show, within
-  // the list's width: when rows come and when values change. A list not yet
+  // The columns the user has not sized fitted to what every row the list
+  // holds needs, shown or folded, within the list's width: when the list
+  // fills and when values change, not when a group unfolds. A list not yet
   // laid out does it at its first size.
   void AjustaColumnas();
   // A new selection vector of the element rows, in row order, for the

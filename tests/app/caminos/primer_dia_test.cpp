@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
+#include <QListView>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QStyle>
 #include <QFileDialog>
@@ -28,12 +34,16 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/barra_estado.h"
+#include "app/cfg_sesion_dlg.h"
 #include "app/comando_oscilo_dlg.h"
 #include "app/host_qt.h"
 #include "app/idiomas.h"
@@ -61,8 +71,10 @@
 #include "views/records/filas_estado.h"
 #include "views/records/informe_falta.h"
 #include "views/records/lista_estados.h"
+#include "views/records/lista_faltas.h"
 #include "views/records/lista_oscilos.h"
 #include "views/records/lista_sinoptico.h"
+#include "views/records/lista_sucesos.h"
 #include "views/settings/filas_acciones.h"
 #include "views/settings/filas_ajustes.h"
 #include "views/settings/lista_acciones.h"
@@ -1195,3 +1207,312 @@ TEST_F(PrimerDia, AStatusGroupNamesEachSettingOnceAndTheSynopticItsTitlesWholeIn
 }
 
 }  // namespace
+
+// ---- installations ------------------------------------------------------------------
+
+namespace {
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The preview's line holding that text lies inside what the preview shows,
+// with nothing scrolled.
+::testing::AssertionResult LineaALaVista(QPlainTextEdit* vista, const QString& texto) {
+  QApplication::processEvents();
+  const QTextBlock bloque = vista->document()->find(texto).block();
+  if (!bloque.isValid()) return ::testing::AssertionFailure() << "no line holds it";
+  vista->verticalScrollBar()->setValue(0);
+  const int abajo = vista->cursorRect(QTextCursor(bloque)).bottom();
+  if (abajo > 0 && abajo <= vista->viewport()->height()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "line's bottom " << abajo << ", preview's height "
+                                       << vista->viewport()->height();
+}
+
+// The file of that path clicked in the chooser's list, as a user clicks it,
+// once the folder has been read.
+void PulsaFichero(QFileDialog* elec, const fs::path& path) {
+  auto* vista = elec->findChild<QListView*>(QStringLiteral("listView"));
+  ASSERT_NE(vista, nullptr);
+  QModelIndex indice;
+  for (int vuelta = 0; vuelta < 300 && !indice.isValid(); ++vuelta) {
+    QTest::qWait(10);
+    const QModelIndex raiz = vista->rootIndex();
+    for (int f = 0; f < vista->model()->rowCount(raiz); ++f) {
+      const QModelIndex i = vista->model()->index(f, 0, raiz);
+      if (i.data().toString() == QString::fromStdString(path.filename().string())) indice = i;
+    }
+  }
+  ASSERT_TRUE(indice.isValid()) << path;
+  vista->scrollTo(indice);
+  QTest::mouseClick(vista->viewport(), Qt::LeftButton, Qt::NoModifier, vista->visualRect(indice).center());
+}
+
+}  // namespace
+
+// An installation is only looked at by "Comunicar", its session dialog,
+// closing its session and the chooser's preview: none of them writes it (a
+// fresh copy neither); each preview shows its accented text, the chooser's
+// its port line too. Cancel in the editor writes nothing; its OK writes the
+// file in Windows text, as the installation files are.
+TEST_F(PrimerDia, AnInstallationIsWrittenOnlyByTheEditorsOk) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  const std::string original = Bytes(sbs_);
+  ASSERT_NE(original.find("Rel\xE9 de prueba"), std::string::npos);
+  const fs::path copia = sbs_.parent_path() / "copia.sbs";
+  fs::copy_file(sbs_, copia);
+
+  bool conectar = false;
+  ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1, [&](QWidget* w) {
+    if (auto* ses = dynamic_cast<CDlgCfgSes*>(w)) {
+      conectar = true;
+      EXPECT_TRUE(ses->VistaPrevia()->toPlainText().contains(QStringLiteral("Relé de prueba")));
+    }
+  })) << Cajas();
+  EXPECT_TRUE(conectar);
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+  EXPECT_EQ(Bytes(sbs_), original);
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SESION));
+  QTest::keyClick(Arbol(), Qt::Key_Delete);
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 0) << Cajas();
+  EXPECT_EQ(Bytes(sbs_), original);
+
+  // The chooser's preview of each, then Cancel.
+  for (const fs::path& p : {sbs_, copia}) {
+    SCOPED_TRACE(p.string());
+    QString vista;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+      if (elec == nullptr) {
+        w->close();
+        return;
+      }
+      PulsaFichero(elec, p);
+      for (int vuelta = 0; vuelta < 200 && elec->VistaPrevia()->toPlainText().isEmpty(); ++vuelta) QTest::qWait(10);
+      vista = elec->VistaPrevia()->toPlainText();
+      EXPECT_TRUE(LineaALaVista(elec->VistaPrevia(), QStringLiteral("Puerto TCPIP")));
+      elec->reject();
+    });
+    marco_->Accion(ID_INSTALACIONES)->trigger();
+    EXPECT_TRUE(vista.contains(QStringLiteral("# Relé de prueba en 127.0.0.1"))) << vista.toStdString();
+    EXPECT_EQ(Bytes(p), original);
+  }
+
+  // "Editar", the editor cancelled, then "Editar" and OK.
+  for (const bool acepta : {false, true}) {
+    bool editado = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+      if (elec == nullptr) {
+        w->close();
+        return;
+      }
+      elec->selectFile(QString::fromStdString(sbs_.string()));
+      prueba::AlAbrirModal([&](QWidget* w2) {
+        auto* edit = dynamic_cast<CEdit_SbsDlg*>(w2);
+        if (edit == nullptr) {
+          w2->close();
+          return;
+        }
+        editado = true;
+        // The chooser comes back after the editor.
+        prueba::AlAbrirModal([](QWidget* w3) { w3->close(); });
+        if (acepta) {
+          edit->OnOK();
+        } else {
+          edit->reject();
+        }
+      });
+      elec->accept();
+    });
+    marco_->Accion(ID_INSTALACIONES)->trigger();
+    ASSERT_TRUE(editado) << Cajas();
+    if (!acepta) {
+      EXPECT_EQ(Bytes(sbs_), original);
+    }
+  }
+  const std::string escrito = Bytes(sbs_);
+  EXPECT_NE(escrito, original);
+  EXPECT_EQ(escrito.rfind("C\t", 0), 0u) << escrito;
+  EXPECT_NE(escrito.find("Rel\xE9 de prueba@ red\t"), std::string::npos) << escrito;
+  EXPECT_NE(escrito.find(std::to_string(rele_->puerto()) + "\t, 2000"), std::string::npos) << escrito;
+  EXPECT_EQ(escrito.find('\n'), escrito.find("\r\n") + 1);
+  EXPECT_EQ(Bytes(copia), original);
+}
+
+// ---- emulation and exit ----------------------------------------------------------------
+
+// In each language, an emulated device's settings open with both value
+// columns empty (it reads nothing); "Imprimir" then says how an emulation
+// gets new values, and "Ajustes nuevos por defecto" gives them, the device's
+// column staying empty.
+TEST_F(PrimerDia, AnEmulatedDeviceStartsEmptyAndItsPrintSaysHowToGiveItValues) {
+  const struct {
+    const char* idioma;
+    const char* mensaje;
+  } casos[] = {
+      {"Español",
+       "Ningún ajuste elegido tiene valor nuevo que imprimir. Un equipo emulado no tiene valores leídos: pulse antes "
+       "«Ajustes nuevos por defecto», que da a cada ajuste el valor por defecto de su perfil, o abra un fichero de "
+       "ajustes, y vuelva a imprimir."},
+      {"English",
+       "None of the chosen settings has a new value to print. An emulated device has no values read: first press "
+       "\u201cDefault new settings\u201d, which gives each setting its profile's default value, or open a settings "
+       "file, then print again."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+    Arbol()->expandAll();
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i < l->NumFilas(); ++i) {
+      if (EsItemDesplegable(l->Item(i)) && !l->Item(i)->desplegado) l->DespliegaItem(i, true);
+    }
+    const auto valores = [&](int32_t copia) {
+      int n = 0;
+      for (int fila = 0; fila < l->NumFilas(); ++fila) {
+        std::string t;
+        if (PuedeTenerValorItem(l->Item(fila)) && TextoValorItemAjuste(t, l->Item(fila), copia)) ++n;
+      }
+      return n;
+    };
+    EXPECT_EQ(valores(REMOTO), 0);
+    EXPECT_EQ(valores(LOCAL), 0);
+
+    host().Clear();
+    platform::DefaultValuesAnswer todos;
+    todos.table_mask = ~uint64_t{0};
+    todos.choice = platform::kSettingsAll;
+    host().QueueDefaultValuesAnswer(todos);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_IMPRIMIR));
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{c.mensaje});
+
+    host().Clear();
+    host().QueueDefaultValuesAnswer(todos);
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_AJUSTES_DEFECTO));
+    EXPECT_EQ(Cajas(), "");
+    EXPECT_GT(valores(LOCAL), 100);
+    EXPECT_EQ(valores(REMOTO), 0);
+
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SESION));
+    QTest::keyClick(Arbol(), Qt::Key_Delete);
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 0) << Cajas();
+  }
+}
+
+// In each language, Archivo › Salir with a session open says the sessions
+// are closed first and how; doing as it says closes the session.
+TEST_F(PrimerDia, ExitWithASessionOpenSaysHowToCloseIt) {
+  const struct {
+    const char* idioma;
+    const char* mensaje;
+  } casos[] = {
+      {"Español",
+       "Debe cerrar previamente las sesiones abiertas\nPara cerrar una sesión, elíjala en el árbol de la izquierda y "
+       "pulse «Eliminar sesión» en la barra del árbol, o la tecla Supr."},
+      {"English",
+       "The open sessions must be closed first\nTo close a session, choose it in the tree on the left and press "
+       "\u201cClose session\u201d on the tree's bar, or the Delete key."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    ASSERT_NO_FATAL_FAILURE(EligeIdioma(c.idioma));
+    ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), "LPDF7200")) << Cajas();
+    host().Clear();
+    QAction* salir = marco_->Accion(ID_SALIR);
+    ASSERT_NE(salir, nullptr);
+    salir->trigger();
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{c.mensaje});
+    EXPECT_TRUE(marco_->isVisible());
+
+    // The session chosen in the tree, the tree's bar's button named as the box says.
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SESION));
+    QAction* cerrar = nullptr;
+    for (QAction* a : marco_->Arbol()->findChildren<QAction*>()) {
+      if (a->data().toInt() == ID_BORRA_SESION) cerrar = a;
+    }
+    ASSERT_NE(cerrar, nullptr);
+    EXPECT_EQ(cerrar->text().toStdString(), c.idioma == std::string("English") ? "Close session" : "Eliminar sesión");
+    cerrar->trigger();
+    EXPECT_EQ(Arbol()->topLevelItemCount(), 0) << Cajas();
+  }
+}
+
+// ---- records lists ---------------------------------------------------------------------
+
+// A time column of the events, faults or oscillography list the user
+// narrows keeps that width when the user goes to the status and comes back:
+// the lists keep their widths across panels for the run.
+TEST_F(PrimerDia, RecordsListsKeepAColumnTheUserNarrowsAcrossPanels) {
+  const std::vector<int> sucesos(CSucesosListCtrl::Anchos(), CSucesosListCtrl::Anchos() + CSucesosListCtrl::kNumAnchos);
+  const std::vector<int> oscilos(std::begin(COscilosListCtrl::g_anchos), std::end(COscilosListCtrl::g_anchos));
+  const std::vector<int> faltas(std::begin(CFaltasListCtrl::g_anchos), std::end(CFaltasListCtrl::g_anchos));
+  const uint32_t usuario[] = {CSucesosListCtrl::ColumnasUsuario(), COscilosListCtrl::g_columnas_usuario,
+                              CFaltasListCtrl::g_columnas_usuario};
+  // The next test finds the lists as a new run does.
+  struct Restaura {
+    std::function<void()> f;
+    ~Restaura() { f(); }
+  } restaura{[&] {
+    std::copy(sucesos.begin(), sucesos.end(), CSucesosListCtrl::Anchos());
+    std::copy(oscilos.begin(), oscilos.end(), COscilosListCtrl::g_anchos);
+    std::copy(faltas.begin(), faltas.end(), CFaltasListCtrl::g_anchos);
+    CSucesosListCtrl::ColumnasUsuario() = usuario[0];
+    COscilosListCtrl::g_columnas_usuario = usuario[1];
+    CFaltasListCtrl::g_columnas_usuario = usuario[2];
+  }};
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  for (const int32_t nodo : {ITEM_SUCESOS, ITEM_FALTAS, ITEM_OSCILOS}) {
+    SCOPED_TRACE(nodo);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(nodo));
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    QApplication::processEvents();
+    const int completo = lista->columnWidth(1);
+    prueba::ArrastraDivisor(lista, 1, 60);
+    ASSERT_EQ(lista->columnWidth(1), 60);
+    ASSERT_LT(60, completo);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_ESTADO));
+    ASSERT_NO_FATAL_FAILURE(Selecciona(nodo));
+    lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(lista->columnWidth(1), 60);
+  }
+}
+
+// "Editar" on an installation whose modem line this computer lacks: the user
+// is told the line becomes a local one, and the file is written with it
+// before the editor opens, even when the editor is then cancelled.
+TEST_F(PrimerDia, AModemLineThisComputerLacksIsWrittenBackAsLocalWhenEdited) {
+  const fs::path sbs = fs::path(cfg().GetPathSbs()) / "modem_rele.sbs";
+  fs::copy_file(kDatos + "/instalaciones/modem_rele.sbs", sbs, fs::copy_options::overwrite_existing);
+  const std::string original = Bytes(sbs);
+  ASSERT_NE(original.find("0X0ea201e9"), std::string::npos);
+  std::string en_el_editor;
+  prueba::AlAbrirModal([&](QWidget* w) {
+    auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+    if (elec == nullptr) {
+      w->close();
+      return;
+    }
+    elec->selectFile(QString::fromStdString(sbs.string()));
+    prueba::AlAbrirModal([&](QWidget* w2) {
+      prueba::AlAbrirModal([](QWidget* w3) { w3->close(); });
+      if (dynamic_cast<CEdit_SbsDlg*>(w2) != nullptr) en_el_editor = Bytes(sbs);
+      w2->close();
+    });
+    host().Clear();
+    elec->accept();
+  });
+  marco_->Accion(ID_INSTALACIONES)->trigger();
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"La línea\n\"COM27\"\nno está presente.\nComunicación local."});
+  EXPECT_EQ(en_el_editor.find("0X0ea201e9"), std::string::npos) << en_el_editor;
+  EXPECT_NE(en_el_editor.find("\r\n0\t# "), std::string::npos) << en_el_editor;
+  EXPECT_EQ(Bytes(sbs), en_el_editor);
+}

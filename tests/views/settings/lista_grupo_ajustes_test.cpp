@@ -593,6 +593,28 @@ TEST_F(ListaAjustes, ColumnsFitTheirTextsWhenTheListFillsAndKeepTheWidthsTheUser
   EXPECT_EQ(otra.columnWidth(1), 26);
 }
 
+// The columns are sized once, when the list fills, for every row it holds,
+// folded ones too: unfolding every group leaves them as they are, within the
+// list.
+TEST_F(ListaAjustes, UnfoldingGroupsLeavesTheColumnsSizedWhenTheListFilled) {
+  for (int i = 0; i < CAjsGrpListCtrl::kNumColumnas; ++i) CAjsGrpListCtrl::Anchos()[i] = (int[]){270, 26, 102, 102, 40, 260}[i];
+  vista_.show();
+  CAjsGrpListCtrl& l = Lista(ld_->p_grp_ajs);
+  std::vector<int> llena;
+  for (int i = 0; i < CAjsGrpListCtrl::kNumColumnas; ++i) llena.push_back(l.columnWidth(i));
+  const int filas = l.NumFilas();
+  for (int i = 0; i < l.NumFilas(); ++i) {
+    if (EsItemDesplegable(l.Item(i)) && !l.Item(i)->desplegado) l.DespliegaItem(i, true);
+  }
+  ASSERT_GT(l.NumFilas(), filas);
+  std::vector<int> desplegada;
+  for (int i = 0; i < CAjsGrpListCtrl::kNumColumnas; ++i) desplegada.push_back(l.columnWidth(i));
+  EXPECT_EQ(desplegada, llena);
+  int total = 0;
+  for (int w : desplegada) total += w;
+  EXPECT_LE(total, l.viewport()->width()) << "the columns fit the unfolded list";
+}
+
 // Over the new value: the edit pointer on a value that can be edited, the
 // joint-edit pointer on a group, none elsewhere.
 TEST_F(ListaAjustes, PointerOverTheNewValueColumn) {
@@ -666,6 +688,42 @@ TEST_F(ListaAjustes, TitleTipShowsAClippedName) {
   const QRect c = l.RectCelda(FilaDe(l, largo), 0);
   l.OnMouseMove(QPoint(c.right() - 5, c.center().y()), false);
   EXPECT_EQ(l.TituloTip()->Texto().toStdString(), largo->texto);
+}
+
+// The units and the additional information a narrowed column cuts show whole
+// in the title tip.
+TEST_F(ListaAjustes, TitleTipShowsAClippedUnitAndAdditionalInformation) {
+  CAjsGrpListCtrl& l = Lista(ld_->p_grp_ajs);
+  vista_.show();
+  vista_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&vista_));
+  for (int i = 0; i < l.NumFilas(); ++i) {
+    if (EsItemDesplegable(l.Item(i)) && !l.Item(i)->desplegado) l.DespliegaItem(i, true);
+  }
+  for (const int columna : {4, 5}) {
+    SCOPED_TRACE(columna);
+    // The row whose text is the longest in the column.
+    const auto texto = [&](int fila) {
+      return columna == 4 ? TextoColumnaUnidades(l.Item(fila), true, false)
+                          : TextoColumnaInformacion(l.Item(fila), false);
+    };
+    int fila = -1;
+    for (int f = 0; f < l.NumFilas(); ++f) {
+      if (fila < 0 || texto(f).size() > texto(fila).size()) fila = f;
+    }
+    ASSERT_GE(fila, 0);
+    ASSERT_GT(texto(fila).size(), 1u);
+    prueba::ArrastraDivisor(&l, columna, 20);
+    ASSERT_LT(l.columnWidth(columna), l.fontMetrics().horizontalAdvance(QString::fromStdString(texto(fila))));
+    l.setFocus();
+    l.scrollToItem(l.topLevelItem(fila));
+    const QRect celda = l.RectCelda(fila, columna);
+    l.OnMouseMove(QPoint(celda.left() + 4, celda.center().y()), false);
+    EXPECT_TRUE(l.TituloTip()->isVisible());
+    EXPECT_EQ(l.TituloTip()->Texto().toStdString(), texto(fila));
+    // The pointer gone, the tip goes.
+    l.TituloTip()->hide();
+  }
 }
 
 // ---- menu and messages ---------------------------------------------------------------
