@@ -221,6 +221,49 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
   return fp;
 }
 
+bool CopyToRegularFile(const std::string& from, const std::string& to, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  // Not waiting on a FIFO at the source either.
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (in < 0) {
+    *error = errno;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+    ::close(in);
+    errno = *error;
+    return false;
+  }
+  const int out = OpenRegularForWriting(to, O_TRUNC, error);
+  if (out < 0) {
+    ::close(in);
+    errno = *error;
+    return false;
+  }
+  *error = 0;
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *error = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && *error == 0;) {
+      const ssize_t w = ::write(out, block + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) *error = w < 0 ? errno : EIO;
+      else done += w;
+    }
+    if (*error != 0) break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && *error == 0) *error = errno;
+  errno = *error;
+  return *error == 0;
+}
+
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode) {
   if (path == nullptr || std::strlen(path) > PATH_MAX) {
     errno = ENAMETOOLONG;

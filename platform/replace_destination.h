@@ -45,6 +45,13 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 // take a line and are refused.
 int OpenUserDestinationForWriting(const std::string& path, int flags, int* error);
 
+// Copies the regular file `from` over `to`, which opens as
+// OpenRegularForWriting opens it (emptied first, made with 0666 less the
+// umask when missing). False, with the reason in *error and errno, when
+// either is no regular file or a read or write fails; a partial copy is left
+// as it stands.
+bool CopyToRegularFile(const std::string& from, const std::string& to, int* error = nullptr);
+
 // For a crash handler: a regular file opened as OpenRegularForWriting does,
 // with system calls only (no allocation, no lock), the path at most PATH_MAX.
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode);
