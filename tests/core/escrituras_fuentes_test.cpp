@@ -141,8 +141,8 @@ std::vector<Hallazgo> EscriturasEn(const std::string& fuente) {
   const std::string t = SinComentarios(fuente);
   const std::string codigo = SinComentarios(fuente, true);
   std::vector<Hallazgo> hallados;
-  for (const std::string& nombre :
-       {"fopen", "fopen64", "freopen", "open", "openat", "open64", "creat", "copy_file"}) {
+  for (const char* llamada : {"fopen", "fopen64", "freopen", "open", "openat", "open64", "creat", "copy_file"}) {
+    const std::string nombre = llamada;
     for (std::size_t pos = codigo.find(nombre); pos != std::string::npos; pos = codigo.find(nombre, pos + 1)) {
       if (pos > 0 && EsDeNombre(codigo[pos - 1])) continue;
       std::size_t abre = pos + nombre.size();
@@ -165,8 +165,9 @@ std::vector<Hallazgo> EscriturasEn(const std::string& fuente) {
       if (escribe) hallados.push_back({pos, nombre + "(" + Recorta(todos.substr(0, todos.size() - 1)) + ")"});
     }
   }
-  for (const std::string& tipo :
+  for (const char* escritor :
        {"ofstream", "fstream", "wofstream", "wfstream", "basic_ofstream", "basic_fstream", "QSaveFile"}) {
+    const std::string tipo = escritor;
     for (std::size_t pos = codigo.find(tipo); pos != std::string::npos; pos = codigo.find(tipo, pos + 1)) {
       if (pos > 0 && EsDeNombre(codigo[pos - 1])) continue;
       if (pos + tipo.size() < codigo.size() && EsDeNombre(codigo[pos + tipo.size()])) continue;
