@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "core/TraceMaker.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ InstanciaUnica::~InstanciaUnica() {
 }
 
 bool InstanciaUnica::Reclama() {
-  fd_ = ::open(path_cerrojo_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  fd_ = platform::OpenRegularForWriting(path_cerrojo_, O_RDWR, nullptr, 0600);
   if (fd_ < 0) {
     // Without a lock file there is nothing to share: run on.
     TrazaPrintf("No se puede crear %s: errno=%d", path_cerrojo_.c_str(), errno);

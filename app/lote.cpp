@@ -98,30 +98,32 @@ void Lote::Idioma() {
 }
 
 // False, with the failure noted for InformaFalloResultado, when the result
-// file can take no line: a FIFO nobody reads.
+// file can take no line (a folder, a socket, a FIFO nobody reads) or is a
+// link another user planted: refused before anything is done.
 bool Lote::PreparaResultado() {
   resultado_ = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
   if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
-  // An old result goes: the file of that name or, through a symbolic link,
-  // the file the link names (the link stays, and the first line makes that
-  // file again). A device the user names as the result (/dev/null) is the
-  // user's choice and stays, as a folder, which is no result, does.
-  std::string destino;
-  int rechazo = 0;
-  if (platform::ResolveReplaceDestination(resultado_, &destino, &rechazo)) {
-    std::error_code ec;
-    std::filesystem::remove(destino, ec);
-    return true;
-  }
+  // A missing result is made by the first line.
   struct stat datos {};
-  if (rechazo != ENOTSUP || ::stat(resultado_.c_str(), &datos) != 0 || !S_ISFIFO(datos.st_mode)) return true;
-  // Opened without waiting: with nobody reading, the lines would be lost.
-  fifo_resultado_ = ::open(resultado_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fifo_resultado_ >= 0) return true;
-  const int error = errno;
-  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{resultado_, error != 0 ? error : EIO};
-  return false;
+  if (::lstat(resultado_.c_str(), &datos) != 0) return true;
+  // An old result is emptied in place, through a link as the kernel opens
+  // it (the link stays). A device the user names as the result (/dev/null)
+  // is the user's choice and stays.
+  int rechazo = 0;
+  const int fd = platform::OpenUserDestinationForWriting(resultado_, O_TRUNC, &rechazo);
+  if (fd < 0) {
+    PrimerFalloEscrituraLinea() = FalloEscrituraLinea{resultado_, rechazo != 0 ? rechazo : EIO};
+    return false;
+  }
+  // A FIFO is held open for writing for the whole run, so that its reader
+  // sees the end of the lines only when the run ends.
+  if (::fstat(fd, &datos) == 0 && S_ISFIFO(datos.st_mode)) {
+    fifo_resultado_ = fd;
+  } else {
+    ::close(fd);
+  }
+  return true;
 }
 
 // False, with its line, for an input file over the size limit: it is refused
@@ -425,7 +427,9 @@ bool Lote::InformaFalloResultado() {
   struct stat datos {};
   const bool fifo = ::stat(fallo.fichero.c_str(), &datos) == 0 && S_ISFIFO(datos.st_mode);
   const std::string motivo =
-      fifo && (fallo.error == ENXIO || fallo.error == EPIPE) ? Traduce("ningún proceso lee la FIFO") : std::strerror(fallo.error);
+      fifo && (fallo.error == ENXIO || fallo.error == EPIPE) ? Traduce("ningún proceso lee la FIFO")
+      : fallo.error == ENOTSUP                              ? MotivoDestino(fallo.error)
+                                                            : std::strerror(fallo.error);
   const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
                                     fallo.fichero.c_str(), motivo.c_str());
   TrazaPrintf("%s", texto.c_str());
@@ -483,8 +487,8 @@ bool EsFicheroCpt(const char* path) {
 }
 
 bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido) {
-  const int origen = ::open(proceso, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  const int destino = ::open(principal, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int origen = platform::OpenRegularForWriting(proceso, O_RDWR, nullptr);
+  const int destino = platform::OpenRegularForWriting(principal, O_RDWR, nullptr);
   if (origen < 0 || destino < 0) {
     *fallido = destino < 0 ? principal : proceso;
     if (origen >= 0) ::close(origen);

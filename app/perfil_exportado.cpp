@@ -33,6 +33,7 @@
 #include "sessions/preguntas_dispositivo.h"
 #include "views/records/filas_registros.h"
 #include "views/settings/filas_ajustes.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -544,7 +545,7 @@ std::string TextoWindows(const std::string& utf8) {
 // The export file opened for writing; a failure is reported and leaves
 // nothing written.
 std::FILE* AbreExportacion(const std::string& path) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   ASERCION_TEXTO(fp != nullptr, "fp != NULL");
   return fp;
 }

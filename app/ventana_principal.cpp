@@ -156,7 +156,7 @@ bool EscribePosicionVentana(const std::string& path, const QRect& r) {
   std::string destino;
   if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
   const std::string temporal = destino + ".tmp";
-  FILE* f = std::fopen(temporal.c_str(), "w");
+  FILE* f = platform::OpenRegularFileForWriting(temporal.c_str(), "w");
   if (f == nullptr) return false;
   const bool escrito = std::fprintf(f, "%d, %d, %d, %d\n", r.x(), r.y(), r.width(), r.height()) > 0;
   if (std::fclose(f) != 0 || !escrito) {

@@ -19,6 +19,7 @@
 #include "core/formato.h"
 #include "core/orden_bytes.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ std::string ConExtension(const char* path, const char* extension) {
 // it is not written whole (and then it is removed).
 int DejaFichero(const std::string& path, const void* datos, std::size_t n, int codigo,
                 std::vector<uint8_t>* salida) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) {
     TrazaPrintf("Imposible abrir %s", path.c_str());
     return -20;

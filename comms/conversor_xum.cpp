@@ -25,6 +25,7 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -401,7 +402,7 @@ bool LeeRegistro(const char* path, std::vector<uint8_t>* datos) {
 }
 
 bool EscribeFichero(const std::string& path, const std::string& bytes) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) return false;
   const bool escrito = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   return std::fclose(fp) == 0 && escrito;

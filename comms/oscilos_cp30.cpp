@@ -20,6 +20,7 @@
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/orden_bytes.h"
+#include "platform/replace_destination.h"
 
 using namespace cp30;
 
@@ -281,7 +282,7 @@ bool TomaFichero(const std::string& path, std::vector<uint8_t>* datos) {
 
 // The record file, whole or not at all.
 bool EscribeRegistro(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (f == nullptr) return false;
   const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !escrito) {

@@ -20,6 +20,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/formato.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void EscribeVolcado(int fd, int senal, const siginfo_t* info, const void* contex
 void CopiaTraza(const char* traza, const char* destino, int senal) {
   if (traza[0] == '\0') return;
   if (ObtenTraceMaker()->Activa()) {
-    int fd = ::open(traza, O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = platform::OpenRegularForWritingSignalSafe(traza, O_APPEND, 0666);
     if (fd >= 0) {
       char linea[192];
       Texto t(linea, sizeof linea);
@@ -210,7 +211,7 @@ void CopiaTraza(const char* traza, const char* destino, int senal) {
     ::close(origen);
     return;
   }
-  int copia = ::open(destino, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int copia = platform::OpenRegularForWritingSignalSafe(destino, O_TRUNC, 0666);
   if (copia < 0) {
     ::close(origen);
     return;
@@ -314,7 +315,7 @@ bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   char path[kTamPath + 8];
   Texto dmp(path, sizeof path);
   dmp << base << ".DMP";
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_SYNC | O_CLOEXEC, 0666);
+  int fd = platform::OpenRegularForWritingSignalSafe(path, O_TRUNC, 0666);
   if (fd < 0) return true;  // no report at all
   EscribeVolcado(fd, senal, info, contexto);
   ::close(fd);

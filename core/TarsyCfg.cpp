@@ -801,14 +801,14 @@ int TarsyCfg::CompruebaEscritura(const char* path_dado) {
   std::string destino = path_dado;
   int rechazo = 0;
   if (!platform::ResolveReplaceDestination(path_dado, &destino, &rechazo)) {
-    if (rechazo == ENOTSUP || rechazo == EISDIR || rechazo == ELOOP) return -2;
+    if (rechazo == ENOTSUP || rechazo == EISDIR || rechazo == ELOOP || rechazo == EACCES) return -2;
     destino = path_dado;  // a path that cannot be looked at is answered below
   }
   const char* path = destino.c_str();
   struct stat datos {};
   if (::lstat(path, &datos) != 0) {
     if (CreaDirectorios(path) != 0) return -1;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = platform::OpenRegularForWriting(path, O_EXCL, nullptr);
     if (fd < 0) return -2;
     ::close(fd);
     ::unlink(path);
@@ -816,7 +816,7 @@ int TarsyCfg::CompruebaEscritura(const char* path_dado) {
   }
   // An existing file is what the command will replace once it has
   // succeeded: it is opened without being truncated and left alone.
-  int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = platform::OpenRegularForWriting(path, 0, nullptr);
   if (fd < 0) return -2;
   ::close(fd);
   return 0;

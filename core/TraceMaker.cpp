@@ -17,6 +17,7 @@
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ void CTraceMaker::EscribeFichero(std::string_view texto) {
   if (fichero_.empty()) return;
   for (int intento = 0; intento < 2; ++intento) {
     // A trace made anew follows the umask, as the program's other files.
-    int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    int fd = platform::OpenRegularForWriting(fichero_, O_RDWR | O_APPEND, nullptr);
     if (fd < 0) return;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) <= tam_maximo_) {
@@ -373,10 +374,17 @@ bool CTraceMaker::CopiaFichero(const char* nuevo, unsigned long num_bytes, unsig
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::ifstream origen(fichero_, std::ios::binary);
   if (!origen) return false;
-  std::ofstream destino(nuevo, std::ios::binary | std::ios::trunc);
-  if (!destino) return false;
-  destino << origen.rdbuf();
-  return static_cast<bool>(destino);
+  std::FILE* destino = platform::OpenRegularFileForWriting(nuevo, "wb");
+  if (destino == nullptr) return false;
+  bool bien = true;
+  char bloque[16 * 1024];
+  while (bien && origen) {
+    origen.read(bloque, sizeof bloque);
+    const auto leidos = static_cast<std::size_t>(origen.gcount());
+    bien = leidos == 0 || std::fwrite(bloque, 1, leidos, destino) == leidos;
+  }
+  if (origen.bad()) bien = false;
+  return std::fclose(destino) == 0 && bien;
 }
 
 CTraceMaker* ObtenTraceMaker() {

@@ -36,7 +36,7 @@ std::FILE* AbreParaLeer(const char* path, const char* modo) {
 
 struct Fichero {
   std::FILE* fp;
-  explicit Fichero(const char* path, const char* modo) : fp(AbreParaLeer(path, modo)) {}
+  explicit Fichero(const char* path) : fp(AbreParaLeer(path, "rb")) {}
   ~Fichero() {
     if (fp != nullptr) std::fclose(fp);
   }
@@ -80,7 +80,7 @@ bool LeeFicheroBinario(const char* path, uint8_t** buffer, std::size_t* longitud
   if (buffer == nullptr || longitud == nullptr) return false;
   *buffer = nullptr;
   *longitud = 0;
-  Fichero f(path, "rb");
+  Fichero f(path);
   ASERCION_TEXTO(f.fp != nullptr, "fp != NULL");
   if (f.fp == nullptr) return false;
   if (std::fseek(f.fp, 0, SEEK_END) != 0) return false;
@@ -118,7 +118,7 @@ int AnadeLineaAlPrincipio(const char* path, const char* linea) {
   std::string existente;
   if (!LeeBytes(path, &existente)) return -1;
   std::string nuevo = LineaComoFichero(existente, linea) + "\r\n";
-  Fichero f(path, "rb");
+  Fichero f(path);
   if (f.fp == nullptr) return -1;
   while (const char* l = LeeLineaCSV(f.fp)) {
     nuevo += l;
@@ -131,7 +131,7 @@ int AnadeLineaAlPrincipio(const char* path, const char* linea) {
 bool NormalizaFicheroFileSet(const char* path) {
   static const std::string kValorVacio = "\t\t\t<value/>";
   static const std::string kValorVacioConBlanco = "\t\t\t<value />";
-  Fichero f(path, "rb");
+  Fichero f(path);
   if (f.fp == nullptr) return false;
   std::string nuevo;
   while (const char* l = LeeLineaCSV(f.fp)) {
@@ -147,7 +147,7 @@ bool NormalizaFicheroFileSet(const char* path) {
 
 int CuentaLineasCSV(const char* path, int* lineas_datos) {
   if (lineas_datos != nullptr) *lineas_datos = 0;
-  Fichero f(path, "rb");
+  Fichero f(path);
   if (f.fp == nullptr) return 0;
   int lineas = 0;
   int datos = 0;
@@ -169,7 +169,7 @@ bool LeeParamsTools(std::vector<std::string>* parametros) {
   if (parametros == nullptr) return false;
   parametros->clear();
   const std::string path = PathParamsTools();
-  Fichero f(path.c_str(), "rb");
+  Fichero f(path.c_str());
   if (f.fp == nullptr) return false;
   while (LeeLineaCSV(f.fp) != nullptr) {
     std::string campo = NumCamposCSV() > 0 && CampoCSV(0) != nullptr ? CampoCSV(0) : "";

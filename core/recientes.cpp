@@ -220,7 +220,7 @@ bool GuardaUltimos(const LISTA_RECIENTES& lista) {
     return false;
   }
   const std::string temporal = destino + ".tmp";
-  std::FILE* fp = std::fopen(temporal.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(temporal.c_str(), "wb");
   if (fp == nullptr) {
     ErrorVerbose(errno, __FILE__, __LINE__, false);
     AsercionFallida(__FILE__, __LINE__, "f_ult != NULL");

@@ -13,6 +13,7 @@
 
 #include "core/TraceMaker.h"
 #include "core/formato.h"
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -22,21 +23,11 @@ constexpr off_t kTamMaximoFichero = 0x100000;
 
 // Opened without waiting: a FIFO nobody reads fails at once (ENXIO) instead
 // of holding the run up or swallowing its lines; the writes then wait as
-// usual for a slow reader.
+// usual for a slow reader. A folder, a socket or a link another user planted
+// take no line.
 int AbreParaAnadir(const char* fichero) {
-  int fd;
-  do {
-    fd = ::open(fichero, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fd;
-  const int estado = ::fcntl(fd, F_GETFL);
-  if (estado < 0 || ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK) < 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  int error = 0;
+  return platform::OpenUserDestinationForWriting(fichero, O_APPEND, &error);
 }
 
 FalloEscrituraLinea g_fallo_escritura;

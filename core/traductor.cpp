@@ -17,6 +17,7 @@
 #include "platform/process_info.h"
 #include "platform/system_locale.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void SeparaClave(const std::string& clave, std::vector<std::string>& partes) {
 }
 
 bool EscribeFicheroWindows(const std::string& path, const std::string& texto) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) return false;
   const std::string bytes = platform::Utf8ToCp1252(texto);
   const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();

@@ -133,7 +133,8 @@ bool CopiaSobre(const std::string& origen, const std::string& destino) {
   fs::path temporal = final;
   temporal += Formato(".%ld.tmp", static_cast<long>(std::time(nullptr)));
   std::error_code ec;
-  fs::copy_file(origen, temporal, fs::copy_options::overwrite_existing, ec);
+  int error = 0;
+  if (!platform::CopyToRegularFile(origen, temporal.string(), &error)) ec.assign(error != 0 ? error : EIO, std::generic_category());
   if (!ec) fs::rename(temporal, final, ec);
   if (ec) {
     fs::remove(temporal, ec);
@@ -264,7 +265,7 @@ void AnadeCabecera(const std::string& resultado, const std::string& cabecera) {
   if (!leido) return;
   const std::string temporal = resultado + ".tmp";
   std::remove(temporal.c_str());
-  f = std::fopen(temporal.c_str(), "wb");
+  f = platform::OpenRegularFileForWriting(temporal.c_str(), "wb");
   if (f == nullptr) return;
   const bool escrito = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
   if (std::fclose(f) != 0 || !escrito || std::rename(temporal.c_str(), resultado.c_str()) != 0) {

@@ -57,10 +57,9 @@ void CreaCarpeta(const std::string& carpeta) {
 int Copia(const std::string& origen, const std::string& destino) {
   std::error_code ec;
   if (fs::exists(destino, ec) && fs::equivalent(origen, destino, ec)) return 0;
-  ec.clear();
-  fs::copy_file(origen, destino, fs::copy_options::overwrite_existing, ec);
-  if (!ec) return 0;
-  return ec.value() != 0 ? ec.value() : EIO;
+  int error = 0;
+  if (platform::CopyToRegularFile(origen, destino, &error)) return 0;
+  return error != 0 ? error : EIO;
 }
 
 // End of the DOCTYPE declaration that starts at inicio: the '>' outside
@@ -224,7 +223,7 @@ int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
   }
   const std::string temporal =
       destino + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
-  const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = platform::OpenRegularForWriting(temporal, O_EXCL, nullptr);
   if (fd < 0) {
     const int error = errno;
     AnotaFalloEscrituraFichero(path, error);

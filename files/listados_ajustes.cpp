@@ -33,6 +33,7 @@
 #include "profiles/perfil_procome.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/textos_ajuste_remoto.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ bool EscribeListado(const std::string& path, bool nuevo, const std::string& byte
     *error = errno != 0 ? errno : EIO;
     return false;
   }
-  std::FILE* f = std::fopen(path.c_str(), "ab");
+  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "ab");
   if (f == nullptr) {
     *error = errno != 0 ? errno : EIO;
     return false;

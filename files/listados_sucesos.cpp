@@ -17,6 +17,7 @@
 #include "model/rasgos_arbol.h"
 #include "model/textos_registros.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void Falla(int error, const char* mensaje) {
 // after telling the system's error and the message.
 bool Escribe(const std::string& path, bool nuevo, const std::string& bytes, const char* mensaje) {
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), nuevo ? "wb" : "ab");
+  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), nuevo ? "wb" : "ab");
   if (f == nullptr) {
     Falla(errno != 0 ? errno : EIO, mensaje);
     return false;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Parser.h"
@@ -74,6 +75,14 @@ bool CMeltrixXML::CreaSeccion(const char* nombre) {
   for (xmlNodePtr r : raices)
     for (xmlNodePtr n = r->children; n != nullptr; n = n->next)
       if (Llamado(n, nombre)) secciones.push_back(n);
+  // A section may hold a nested root with a section of its own: that one
+  // goes with its outer section, so it is never touched once freed.
+  const std::unordered_set<xmlNodePtr> todas(secciones.begin(), secciones.end());
+  std::erase_if(secciones, [&todas](xmlNodePtr s) {
+    for (xmlNodePtr a = s->parent; a != nullptr; a = a->parent)
+      if (todas.count(a) != 0) return true;
+    return false;
+  });
   for (xmlNodePtr s : secciones) {
     xmlNodePtr padre = s->parent;
     Elimina(s);

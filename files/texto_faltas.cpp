@@ -15,6 +15,7 @@
 #include "model/textos_registros.h"
 #include "model/tipos.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ bool VuelcaTextoFaltas(LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& falta
   const std::string texto = platform::Utf8ToCp1252(TextoExportaFaltas(p_LD, faltas, std::time(nullptr)));
   bool ok = false;
   errno = 0;
-  if (std::FILE* f = std::fopen(h.path.c_str(), h.sobreescribir != 0 ? "wb" : "ab")) {
+  if (std::FILE* f = platform::OpenRegularFileForWriting(h.path.c_str(), h.sobreescribir != 0 ? "wb" : "ab")) {
     ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
     int error = ok ? 0 : errno;
     if (std::fclose(f) != 0 && ok) {

@@ -3,7 +3,7 @@
 // float and an integer magnitude. Whatever the bytes, every record handed
 // over keeps its counts within its arrays and its type texts terminated
 // inside their fields, and a between-dates import that answers false hands
-// over nothing.
+// over nothing. The records read are then exported into the same document.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
       Comprueba(bien || historicos.empty());
       for (const HISTORICO_REG& h : historicos) Comprueba(h.n_meds >= 0 && h.n_meds <= MAX_MEDS_HISTORICO);
     }
+    // Whatever was read is written back into the same document, as a save
+    // of the records into an existing file does.
+    const PETICION_REGISTROS todos{0, desde, hasta};
+    std::vector<FALTA_REG> faltas;
+    std::vector<HISTORICO_REG> historicos;
+    doc.ImportaFaltas(todos, &faltas);
+    doc.ImportaHistoricos(todos, &historicos);
+    doc.path_documento = (entorno.Carpeta() / "salida" / "registros.xml").string();
+    doc.ExportaFaltas(faltas.data(), static_cast<int32_t>(faltas.size()));
+    doc.ExportaHistoricos(historicos.data(), static_cast<int32_t>(historicos.size()));
   }
   doc.Cierra();
   entorno.Olvida();

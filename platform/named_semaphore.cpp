@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/replace_destination.h"
+
 namespace platform {
 
 NamedSemaphore::~NamedSemaphore() {
@@ -51,7 +53,7 @@ bool NamedSemaphore::Open(const std::string& name) {
   path_.clear();
   const std::string path = SystemNameFor(name);
   if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = OpenRegularForWriting(path, O_RDWR, nullptr, 0600);
   if (fd < 0) return false;
   ::close(fd);
   path_ = path;
@@ -64,7 +66,7 @@ bool NamedSemaphore::TryTake() {
   // A lock belongs to one open file description: a fresh one conflicts with
   // every other holder, this process's included. Close-on-exec keeps the
   // programs we start from holding it after we give it back.
-  const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = OpenRegularForWriting(path_, O_RDWR, nullptr, 0600);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -14,20 +15,46 @@ namespace platform {
 // names is the one replaced. A missing file is a new one. Refused, with the
 // reason in *error, when that file exists and is not a regular file (a
 // device, a FIFO, a socket: ENOTSUP; a folder: EISDIR), when the links loop
-// (ELOOP), or when it cannot be looked at: renaming over it would replace
-// what is not the user's file. The new copy goes in the target's folder, so
-// that the rename stays on one file system.
+// (ELOOP), when a link on the way was left by another user in a sticky
+// world-writable folder such as /tmp (EACCES: the kernel's own guard against
+// such links may be off), or when it cannot be looked at: renaming over it
+// would replace what is not the user's file. The new copy goes in the
+// target's folder, so that the rename stays on one file system.
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error);
 
-// Opens for writing in place the file ResolveReplaceDestination resolves the
-// path to (through symbolic links, the file they name; created with 0666 less
-// the umask when missing), with O_TRUNC or O_APPEND as `flags` asks; the
-// descriptor is close-on-exec and blocking. -1, with the reason in *error,
-// for what ResolveReplaceDestination refuses: a device, a FIFO or a folder is
-// never opened, so that no device receives the bytes and a FIFO nobody reads
-// never holds the caller up; what appears at the resolved path meanwhile is
-// refused the same way.
-int OpenRegularForWriting(const std::string& path, int flags, int* error);
+// Opens for writing in place the file the path names, following symbolic
+// links only as the kernel does when it opens them (a missing file is created
+// with `mode` less the umask). `flags` may hold O_TRUNC (emptied once it is
+// known to be a regular file), O_APPEND, O_EXCL (only a file made anew) and
+// O_RDWR (read as well). The descriptor is close-on-exec and blocking. -1,
+// with the reason in *error and in errno, for what ResolveReplaceDestination
+// refuses: a device, a FIFO or a folder is never written, a FIFO nobody reads
+// never holds the caller up, and a link planted by another user is never
+// followed; what appears at the path meanwhile is refused the same way.
+int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode = 0666);
+
+// The same, as a stdio stream: `mode` is fopen's ("w", "wb", "a", "ab", with
+// "+" to read as well). Null, with the reason in *error and errno, for what
+// OpenRegularForWriting refuses.
+std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, int* error = nullptr);
+
+// For a destination the user names for lines (the batch result file): as
+// OpenRegularForWriting, but an existing FIFO or character device is the
+// user's choice and is opened too (a FIFO without a reader fails at once with
+// ENXIO). A folder (EISDIR), a socket or a block device (ENOTSUP) can never
+// take a line and are refused.
+int OpenUserDestinationForWriting(const std::string& path, int flags, int* error);
+
+// Copies the regular file `from` over `to`, which opens as
+// OpenRegularForWriting opens it (emptied first, made with 0666 less the
+// umask when missing). False, with the reason in *error and errno, when
+// either is no regular file or a read or write fails; a partial copy is left
+// as it stands.
+bool CopyToRegularFile(const std::string& from, const std::string& to, int* error = nullptr);
+
+// For a crash handler: a regular file opened as OpenRegularForWriting does,
+// with system calls only (no allocation, no lock), the path at most PATH_MAX.
+int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode);
 
 // The process's umask, read from its status so that no other thread sees the
 // mask change for a moment, as umask() itself would make it.

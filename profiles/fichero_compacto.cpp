@@ -18,6 +18,7 @@
 #include "core/traductor.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/identificacion_perfil.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class LectorCompacto {
 };
 
 bool EscribeFichero(const std::string& path, const uint8_t* datos, std::size_t n) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) return false;
   const bool escrito = n == 0 || std::fwrite(datos, 1, n, fp) == n;
   return std::fclose(fp) == 0 && escrito;

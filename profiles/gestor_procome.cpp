@@ -37,6 +37,7 @@
 #include "profiles/identificacion_perfil.h"
 #include "profiles/recursos_perfil.h"
 #include "profiles/textos_error_p30.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -666,7 +667,7 @@ int ExtraeConfiguracionRecibida(const uint8_t* datos, std::size_t n, const std::
   if (zr == nullptr) zr = &propio;
   *zr = 0;
   if (datos == nullptr || n < kTamInformeConfiguracion) return CFG_RECIBIDA_SIN_ZIP;
-  std::FILE* fp = std::fopen(path_zip.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path_zip.c_str(), "wb");
   if (fp == nullptr) return CFG_RECIBIDA_SIN_ZIP;
   const std::size_t tam = n - kTamInformeConfiguracion;
   const bool escrito = tam == 0 || std::fwrite(datos + kTamInformeConfiguracion, 1, tam, fp) == tam;

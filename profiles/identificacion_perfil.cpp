@@ -177,7 +177,7 @@ bool EscribeFicheroCache(const std::string& path, const std::string& texto) {
   std::string destino;
   if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
   const std::string temporal = destino + ".tmp";
-  std::FILE* fp = std::fopen(temporal.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(temporal.c_str(), "wb");
   if (fp == nullptr) return false;
   const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   if (std::fclose(fp) != 0 || !escrito) {

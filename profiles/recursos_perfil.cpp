@@ -12,6 +12,7 @@
 #include "platform/text_encoding.h"
 #include "profiles/campos_perfil.h"
 #include "profiles/servicios_protocolo.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -579,7 +580,7 @@ bool ExportaSenialesXls(CFlujoTexto& f, UBICACION_BLOQUE bloque) {
     bytes += c;
   }
   const std::string path = DirectorioTrabajo() + "seniales.xls";
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) {
     ASERCION_TEXTO(false, "fp_xxx != NULL");
     return false;

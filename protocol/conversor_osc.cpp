@@ -28,6 +28,7 @@
 #include "model/textos_valor.h"
 #include "model/tipos.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ bool ConvierteOscAComtrade(const char* hora_disparo, const char* hora_inicio, co
   if (!ConvierteDatosOscAComtrade(osc.data(), osc.size(), p_LD, hora_disparo, hora_inicio, &par)) return false;
 
   const std::string path_cfg = (carpeta / kFicheroCfg).string();
-  std::FILE* f_cfg = std::fopen(path_cfg.c_str(), "wb");
+  std::FILE* f_cfg = platform::OpenRegularFileForWriting(path_cfg.c_str(), "wb");
   if (f_cfg == nullptr) {
     MensajeBox("%s", Traduce("Fichero .cfg no se puede abrir"));
     return false;
@@ -350,7 +351,7 @@ bool ConvierteOscAComtrade(const char* hora_disparo, const char* hora_inicio, co
   }
 
   const std::string path_dat = (carpeta / kFicheroDat).string();
-  std::FILE* f_dat = std::fopen(path_dat.c_str(), "wb");
+  std::FILE* f_dat = platform::OpenRegularFileForWriting(path_dat.c_str(), "wb");
   if (f_dat == nullptr) {
     MensajeBox("%s", Traduce("Fichero .dat no se puede abrir"));
     return false;

@@ -27,6 +27,7 @@
 #include "protocol/ProtocoloP30.h"
 #include "protocol/conversiones.h"
 #include "protocol/tablas_p30.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ std::string CarpetaPrivada() {
 // for it says so.
 bool EscribeFichero(const std::string& path, const std::string& texto) {
   errno = 0;
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) {
     AnotaFalloEscrituraFichero(path, errno);
     return false;

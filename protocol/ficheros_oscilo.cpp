@@ -13,6 +13,7 @@
 #include "core/Parser.h"
 #include "core/traductor.h"
 #include "model/fechas.h"
+#include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
 
@@ -50,10 +51,15 @@ void MuestraErrorSistema(int error) {
 }
 
 // Writes a file whole; on failure the file is not left behind and errno
-// tells why.
+// tells why. Only a regular file is written (and so removed): a FIFO or a
+// device at the name is refused untouched.
 bool EscribeEntero(const std::string& path, const std::vector<uint8_t>& datos) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
+  int rechazo = 0;
+  std::FILE* f = platform::OpenRegularFileForWriting(path, "wb", &rechazo);
+  if (f == nullptr) {
+    errno = rechazo;
+    return false;
+  }
   bool bien = datos.empty() || std::fwrite(datos.data(), 1, datos.size(), f) == datos.size();
   int error = bien ? 0 : errno;
   if (std::fclose(f) != 0 && bien) {
@@ -324,10 +330,9 @@ bool CopiaComtrade(const char* destino, const char* origen) {
   }
   const std::string d(destino);
   const std::string o(origen);
-  std::error_code ec;
   if (Existe(o + ".hdr")) {
-    fs::copy_file(o + ".hdr", d + ".hdr", fs::copy_options::overwrite_existing, ec);
-    ASERCION_TEXTO(!ec, "CopyFile(.hdr)");
+    const bool copiada = platform::CopyToRegularFile(o + ".hdr", d + ".hdr");
+    ASERCION_TEXTO(copiada, "CopyFile(.hdr)");
   }
   bool copiados = true;
   for (const char* extension : {".cfg", ".dat"}) {
@@ -339,9 +344,7 @@ bool CopiaComtrade(const char* destino, const char* origen) {
       copiados = false;
       continue;
     }
-    ec.clear();
-    fs::copy_file(fuente, d + extension, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    if (!platform::CopyToRegularFile(fuente, d + extension)) {
       ASERCION_TEXTO(false, "CopyFile");
       copiados = false;
     }

@@ -27,6 +27,7 @@
 #include "protocol/conversiones.h"
 #include "protocol/conversor_osc.h"
 #include "protocol/dato_ajuste.h"
+#include "platform/replace_destination.h"
 
 static_assert(sizeof(CProtocoloP30::DESCRIPTOR_OSCILO) == 56);
 
@@ -212,7 +213,7 @@ bool RecogePerturbacion(SESION_INT* sesion, LOGICAL_DEVICE* ld, uint8_t dir, con
   }
   const TarsyCfg* configuracion = ObtenTarsyCfg();
   const std::filesystem::path carpeta = configuracion != nullptr ? configuracion->GetPathTmp() : "";
-  std::FILE* f = std::fopen((carpeta / "prueba.osc").string().c_str(), "wb");
+  std::FILE* f = platform::OpenRegularFileForWriting((carpeta / "prueba.osc").string().c_str(), "wb");
   if (f == nullptr) {
     BorraTextoEstado();
     AsercionFallida(__FILE__, __LINE__, "FALSE");

@@ -51,6 +51,7 @@
 #include "sessions/envios_equipo.h"
 #include "sessions/peticiones_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
+#include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
 
@@ -566,7 +567,7 @@ std::string ReservaFicheroAnterior(const fs::path& carpeta, const std::string& n
   const std::string raiz = (carpeta / nombre_base).string();
   auto crea = [&](const std::string& nombre) {
     *intentado = nombre;
-    const int fd = ::open(nombre.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = platform::OpenRegularForWriting(nombre, O_EXCL, nullptr);
     if (fd < 0) return false;
     ::close(fd);
     return true;

@@ -33,6 +33,7 @@
 #include "sessions/eleccion_cfg.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/simulador.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ bool EscribeFicheroCompilado(const std::string& origen, const std::string& desti
     ASERCION_TEXTO(false, "fp_2 != NULL");
     return false;
   }
-  Fichero fp(std::fopen(destino.c_str(), "wb"));
+  Fichero fp(platform::OpenRegularFileForWriting(destino.c_str(), "wb"));
   if (!fp) {
     ASERCION_TEXTO(false, "fp != NULL");
     return false;
@@ -337,7 +338,7 @@ bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::siz
 bool EscribeFicheroComprimido(const std::string& destino, const std::string& identificador,
                               const std::string& version, const std::string& numero,
                               const std::vector<uint8_t>& zip) {
-  Fichero fp(std::fopen(destino.c_str(), "wb"));
+  Fichero fp(platform::OpenRegularFileForWriting(destino.c_str(), "wb"));
   if (!fp) {
     ASERCION_TEXTO(false, "fp != NULL");
     return false;

@@ -32,6 +32,7 @@
 #include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "protocol/Procome30.h"
+#include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
 
@@ -100,9 +101,9 @@ std::string CfpDeCompacto(const std::string& path_cpt) {
   ASERCION_TEXTO(res, "res == true");
   if (!res) return {};
   const std::string cfp = fs::path(path_cpt).replace_extension("cfp").string();
-  std::error_code ec;
-  if (!fs::copy_file(extraido, cfp, fs::copy_options::overwrite_existing, ec)) {
-    ErrorVerbose(ec ? ec.value() : ENOENT, __FILE__, __LINE__, false);
+  int error = 0;
+  if (!platform::CopyToRegularFile(extraido, cfp, &error)) {
+    ErrorVerbose(error != 0 ? error : ENOENT, __FILE__, __LINE__, false);
   }
   return cfp;
 }

@@ -26,6 +26,7 @@
 #include "profiles/fichero_cfg.h"
 #include "profiles/fichero_compacto.h"
 #include "profiles/identificacion_perfil.h"
+#include "platform/replace_destination.h"
 
 extern char** environ;
 
@@ -93,7 +94,7 @@ std::string ModeloLD(const LOGICAL_DEVICE* p_LD) {
 }
 
 bool EscribeLineas(const std::string& path, const std::vector<std::string>& lineas) {
-  std::FILE* fp = std::fopen(path.c_str(), "w");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "w");
   if (fp == nullptr) return false;
   bool bien = true;
   for (const std::string& l : lineas) {

@@ -16,6 +16,7 @@
 #include "model/tipos.h"
 #include "profiles/carpetas_perfiles.h"
 #include "profiles/curvas_usuario.h"
+#include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
 
@@ -73,10 +74,11 @@ bool LeeEntero(const fs::path& path, std::vector<uint8_t>* datos) {
 }
 
 bool Escribe(const fs::path& path, const char* texto) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f << texto;
-  return static_cast<bool>(f.flush());
+  std::FILE* f = platform::OpenRegularFileForWriting(path.string(), "wb");
+  if (f == nullptr) return false;
+  const std::size_t n = std::strlen(texto);
+  const bool escrito = std::fwrite(texto, 1, n, f) == n;
+  return std::fclose(f) == 0 && escrito;
 }
 
 std::string CarpetaOscilos() {
@@ -164,14 +166,14 @@ bool GetDevicePideCurvaSimula(LOGICAL_DEVICE* p_LD) {
   // The identifier with its zero at the start of an otherwise empty curve.
   std::vector<char> contenido(kTamCurvaSimulada, '\0');
   std::memcpy(contenido.data(), ident.c_str(), std::min(ident.size() + 1, contenido.size()));
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) {
+  std::FILE* f = platform::OpenRegularFileForWriting(path, "wb");
+  if (f == nullptr) {
     // Nothing is written, and the device keeps no curve file.
     ASERCION_TEXTO(false, "fp != NULL");
     return true;
   }
-  f.write(contenido.data(), static_cast<std::streamsize>(contenido.size()));
-  f.close();
+  std::fwrite(contenido.data(), 1, contenido.size(), f);
+  std::fclose(f);
   std::snprintf(p_LD->curva_actual.path, sizeof p_LD->curva_actual.path, "%s", path.c_str());
   p_LD->curva_nueva = p_LD->curva_actual;
   p_LD->hay_crv_nuevo = true;

@@ -67,6 +67,7 @@
 #include "widgets/dlg_cancelar_qt.h"
 #include "widgets/eleccion_tablas_dlg.h"
 #include "widgets/tipo_ops_dlg.h"
+#include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
 using prueba::AlAbrirModal;
@@ -269,14 +270,10 @@ void PreparaCatalogos(const std::string& dir_datos) {
   fs::create_directories(cfg->GetPathCfgs(), ec);
   fs::create_directories(cfg->GetPathPrp(), ec);
   for (const char* modelo : {"LPDF7200", "LPDF7300"}) {
-    fs::copy_file(fs::path(dir_datos) / "configs" / (std::string("CFG_") + modelo + ".cfp"),
-                  fs::path(cfg->GetPathCfgs()) / (std::string("CFG_") + modelo + ".cfp"),
-                  fs::copy_options::overwrite_existing, ec);
-    fs::copy_file(perfiles / (std::string(modelo) + ".prp"), fs::path(cfg->GetPathPrp()) / (std::string(modelo) + ".prp"),
-                  fs::copy_options::overwrite_existing, ec);
+    platform::CopyToRegularFile((fs::path(dir_datos) / "configs" / (std::string("CFG_") + modelo + ".cfp")).string(), (fs::path(cfg->GetPathCfgs()) / (std::string("CFG_") + modelo + ".cfp")).string());
+    platform::CopyToRegularFile((perfiles / (std::string(modelo) + ".prp")).string(), (fs::path(cfg->GetPathPrp()) / (std::string(modelo) + ".prp")).string());
   }
-  fs::copy_file(perfiles / "LPDF7200.S00", fs::path(cfg->GetPathPrp()) / "LPDF7200.S00",
-                fs::copy_options::overwrite_existing, ec);
+  platform::CopyToRegularFile((perfiles / "LPDF7200.S00").string(), (fs::path(cfg->GetPathPrp()) / "LPDF7200.S00").string());
   TablaPerfiles().Vacia();
   InicPerfilesProcome();
   TablaConfiguraciones().Vacia();
@@ -695,10 +692,8 @@ bool Camino8(const std::string& salida, const std::string& sufijo, const std::st
   const fs::path carpeta = ObtenTarsyCfg()->GetPathSets();
   std::error_code ec;
   fs::create_directories(carpeta, ec);
-  fs::copy_file(fs::path(datos) / "pruebas/fileset/LPDF7200.xml", carpeta / "LPDF7200.xml",
-                fs::copy_options::overwrite_existing, ec);
-  fs::copy_file(fs::path(datos) / "pruebas/cid_tcf/LPDF7200.cid", carpeta / "LPDF7200.cid",
-                fs::copy_options::overwrite_existing, ec);
+  platform::CopyToRegularFile((fs::path(datos) / "pruebas/fileset/LPDF7200.xml").string(), (carpeta / "LPDF7200.xml").string());
+  platform::CopyToRegularFile((fs::path(datos) / "pruebas/cid_tcf/LPDF7200.cid").string(), (carpeta / "LPDF7200.cid").string());
   c.FotoMenu("menu_herramientas", ID_VALIDAR_AJUSTES);
   bool abierto = false;
   bool resultado = false;

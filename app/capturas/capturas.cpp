@@ -72,6 +72,7 @@
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/ventana_traza.h"
+#include "platform/replace_destination.h"
 #include "widgets/dlg_cancelar_qt.h"
 #include "model/nodos.h"
 #include "model/sesiones_ui.h"
@@ -154,7 +155,7 @@ void RegistraConfiguraciones(const std::string& carpeta) {
        {std::tuple{"CFG_PDVF1000.cfp", "CFG_PDVF1000,1.05,4660", true},
         std::tuple{"CFG_PDVF1000_campo.cfp", "CFG_PDVF1000_CAMPO,1.00,17", false}}) {
     const std::string path = carpeta + nombre;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    if (FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "wb")) {
       std::fprintf(f, "[{CFG_CABECERA]\r\nPDVF1000\r\nSetara\r\n%s\r\n[}CFG_CABECERA]\r\n", identidad);
       if (bloque_brimwell) std::fputs("[{CFG_BRIMWELL]\r\n[}CFG_BRIMWELL]\r\n", f);
       std::fclose(f);
@@ -233,7 +234,7 @@ bool CapturasFicherosAjustes(const std::string& salida, const std::string& sufij
   const std::string carpeta = ObtenTarsyCfg()->GetPathSets();
   std::filesystem::create_directories(carpeta);
   const std::string nombre = NombreExportaAjustes(Campo(ld->ident_cabecera), "20261213_101500", nullptr);
-  if (FILE* f = std::fopen((carpeta + nombre + ".xml").c_str(), "wb")) {
+  if (FILE* f = platform::OpenRegularFileForWriting((carpeta + nombre + ".xml").c_str(), "wb")) {
     std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vantor_Settings>\n  <model>LPDF7200</model>\n"
                     "  <setting id=\"GEN_LONGITUD\">\n    <stable index=\"0\">\n      <value>42.5</value>\n"
                     "    </stable>\n  </setting>\n</vantor_Settings>\n");
@@ -279,7 +280,7 @@ bool CapturaExportaRegistros(const std::string& salida, const std::string& sufij
   const std::string carpeta = ObtenTarsyCfg()->GetPathData();
   std::filesystem::create_directories(carpeta);
   const std::string nombre = NombreExportaAjustes("001-LPDF7200", "20261213_101500", nullptr);
-  if (FILE* f = std::fopen((std::filesystem::path(carpeta) / (nombre + ".xml")).c_str(), "wb")) {
+  if (FILE* f = platform::OpenRegularFileForWriting((std::filesystem::path(carpeta) / (nombre + ".xml")).string(), "wb")) {
     std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vantor_Settings>\n  <events>\n"
                     "    <event num=\"1201\">\n      <time>2026-12-13T10:14:59.120</time>\n    </event>\n"
                     "  </events>\n</vantor_Settings>\n");
@@ -323,7 +324,7 @@ std::string PreparaReleTls(prueba::ReleProceso* rele, const std::filesystem::pat
   const std::string tls = "[TLS]\r\nCA=" + cert.ca + "\r\nCertificado=" + cert.cliente_cert +
                           "\r\nClavePrivada=" + cert.cliente_clave + "\r\n";
   for (const auto& [path, contenido] : {std::pair{sbs, texto}, std::pair{RutaAjustesTls(sbs), tls}}) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "wb");
     if (f == nullptr) return "";
     std::fwrite(contenido.data(), 1, contenido.size(), f);
     std::fclose(f);
@@ -869,8 +870,7 @@ bool CapturasAccionesRele(const std::string& salida, const std::string& sufijo) 
 bool CapturaImpresionAjustes(const std::string& salida, const std::string& sufijo) {
   const std::filesystem::path pruebas = std::filesystem::path(SETARA_DIR_DATOS) / "pruebas";
   std::error_code ec;
-  std::filesystem::copy_file(pruebas / "RQMA4200.prp", std::filesystem::path(ObtenTarsyCfg()->GetPathPrp()) / "RQMA4200.prp",
-                             std::filesystem::copy_options::overwrite_existing, ec);
+  platform::CopyToRegularFile((pruebas / "RQMA4200.prp").string(), (std::filesystem::path(ObtenTarsyCfg()->GetPathPrp()) / "RQMA4200.prp").string());
   TablaPerfiles().Vacia();
   InicPerfilesProcome();
   int32_t indices[kNumDireccionesSimuladas];
@@ -892,8 +892,7 @@ bool CapturaImpresionAjustes(const std::string& salida, const std::string& sufij
     // folder, and the next pictures must not write into the sources.
     const std::filesystem::path copia = std::filesystem::path(ObtenTarsyCfg()->GetPathSets()) / "logica_RQMA4200.pr3";
     std::filesystem::create_directories(copia.parent_path(), ec);
-    std::filesystem::copy_file(pruebas / "logica_RQMA4200.pr3", copia, std::filesystem::copy_options::overwrite_existing,
-                               ec);
+    platform::CopyToRegularFile((pruebas / "logica_RQMA4200.pr3").string(), (copia).string());
     importa.path = copia.string();
     importa.filter_index = 2;
     importa.table_mask = 1;
@@ -935,7 +934,7 @@ bool CapturaVisorTrazas(const std::string& carpeta, const std::string& fichero) 
     traza += "PideAjustes grupo " + std::to_string(i) + " unidad 1\r\n";
   }
   traza += "Mensaje propio:105B015C16\r\n\r\n\tCOMMS: 13/12/26 10:42:20  TX=10 5b 01 5c 16 \r\n";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (f == nullptr) return false;
   std::fwrite(traza.data(), 1, traza.size(), f);
   std::fclose(f);

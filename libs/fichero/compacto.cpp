@@ -12,6 +12,7 @@
 #include <new>
 
 #include "libs/fichero/nucleo.h"
+#include "platform/replace_destination.h"
 
 namespace fichero {
 
@@ -141,7 +142,7 @@ class CarpetaPrivada {
 };
 
 bool EscribeTemporal(const std::string& path, std::string_view bytes) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) return false;
   bool bien = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   if (std::fclose(fp) != 0) bien = false;

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "tests/files/dispositivo_xml_prueba.h"
 #include "tests/files/herramientas_xml_prueba.h"
 #include "tests/support/id_unico.h"
+#include "tests/support/test_support.h"
 
 namespace SETARA_ID_UNICO {
 
@@ -320,6 +324,29 @@ TEST_F(ListadosSQL, AFileThatCannotBeWrittenIsTold) {
   ASSERT_FALSE(cajas.empty());
   EXPECT_EQ(cajas.back(), "No se puede exportar a SQL");
   EXPECT_FALSE(fs::exists(dir() / "no_existe"));
+}
+
+// A listing added to the end of what stands at its name writes only into a
+// regular file: a FIFO there is refused at once, untouched, and the user is
+// told; it never holds the program up (a run that waited would be killed).
+TEST_F(ListadosAjustes, AListingAddedToAFifoIsRefusedAtOnce) {
+  for (const int tipo : {TIPO_SQL, TIPO_XLS}) {
+    SCOPED_TRACE(tipo);
+    HEXPORT h = Peticion(tipo == TIPO_SQL ? "ajustes.sql" : "ajustes.xls", 0xF, 0);
+    ASSERT_EQ(::mkfifo(h.path_export.c_str(), 0600), 0);
+    const std::optional<int> estado = prueba::EnHijoConLimite([&] {
+      host().Clear();
+      if (tipo == TIPO_SQL) {
+        ExportaAjustesSQL(ld->p_grp_ajs, &h, tipo);
+      } else {
+        ExportaAjustesXLS(ld->p_grp_ajs, &h, tipo);
+      }
+      return TextosCajas().empty() ? 1 : 0;
+    });
+    ASSERT_TRUE(estado.has_value()) << "the listing waited on the FIFO";
+    EXPECT_EQ(*estado, 0) << "the user was not told";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(h.path_export)));
+  }
 }
 
 // ---- spreadsheet -----------------------------------------------------------

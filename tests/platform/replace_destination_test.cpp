@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,6 +130,110 @@ TEST_F(ReplaceDestination, RefusesWhatIsNotARegularFileAndWritesThroughLinks) {
     EXPECT_EQ(e.path().filename().string().find(".XXXXXX"), std::string::npos) << e.path();
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
+}
+
+// A link another user left in a sticky world-writable folder (as in /tmp) is
+// never followed, whatever the kernel's own guard says: the user's file it
+// names keeps its bytes. A link of the user's own, or of the folder's owner,
+// is followed as before. The other user is a uid nobody has here.
+TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
+  const fs::path comun = dir_ / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  std::ofstream(dir_ / "victima") << "precious data";
+  constexpr uid_t kOtro = 54321;
+  fs::create_symlink(dir_ / "victima", comun / "ajeno");
+  if (::lchown((comun / "ajeno").c_str(), kOtro, kOtro) != 0) GTEST_SKIP() << "no link can be given to another user";
+  fs::create_symlink(dir_ / "victima", comun / "propio");
+  // Through a second link of the user's own, the planted one is still met.
+  fs::create_symlink(comun / "ajeno", dir_ / "hacia_ajeno");
+  for (const char* nombre : {"comun/ajeno", "hacia_ajeno"}) {
+    SCOPED_TRACE(nombre);
+    const std::string path = (dir_ / nombre).string();
+    int error = 0;
+    EXPECT_FALSE(platform::ResolveReplaceDestination(path, nullptr, &error));
+    EXPECT_EQ(error, EACCES);
+    for (const int modo : {O_TRUNC, O_APPEND}) {
+      EXPECT_EQ(platform::OpenRegularForWriting(path, modo, &error), -1);
+      EXPECT_EQ(error, EACCES);
+      EXPECT_EQ(platform::OpenUserDestinationForWriting(path, modo, &error), -1);
+      EXPECT_EQ(error, EACCES);
+    }
+    EXPECT_EQ(platform::OpenRegularFileForWriting(path, "wb"), nullptr);
+    EXPECT_FALSE(platform::ReplaceFileContents(path, "[0] OK"));
+    EXPECT_EQ(Lee(dir_ / "victima"), "precious data");
+  }
+  EXPECT_EQ(platform::OpenRegularForWritingSignalSafe((comun / "ajeno").c_str(), O_TRUNC, 0666), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(Lee(dir_ / "victima"), "precious data");
+  const int fd = platform::OpenRegularForWriting((comun / "propio").string(), O_TRUNC, nullptr);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, "mio", 3), 3);
+  ::close(fd);
+  EXPECT_EQ(Lee(dir_ / "victima"), "mio");
+  // The folder's owner may leave links there for others.
+  ASSERT_EQ(::chown(comun.c_str(), kOtro, kOtro), 0);
+  std::FILE* f = platform::OpenRegularFileForWriting((comun / "ajeno").string(), "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("+", f);
+  std::fclose(f);
+  EXPECT_EQ(Lee(dir_ / "victima"), "mio+");
+  EXPECT_TRUE(fs::is_symlink(comun / "ajeno"));
+}
+
+// A destination the user names for lines may be a FIFO someone reads or a
+// device; one that can never take a line (a folder, a socket) or a FIFO
+// nobody reads is refused at once, and none of them is replaced. A regular
+// file is emptied only when asked.
+TEST_F(ReplaceDestination, UserNamedDestinationTakesAReadFifoOrADeviceAndRefusesTheRest) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path enchufe = dir_ / "enchufe";
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un dir{};
+  dir.sun_family = AF_UNIX;
+  ASSERT_LT(enchufe.string().size(), sizeof dir.sun_path);
+  std::strcpy(dir.sun_path, enchufe.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+  const std::string sin_dispositivo = prueba::CreaDispositivo(dir_ / "nulo", prueba::Dispositivo::kNulo);
+  std::ofstream(dir_ / "viejo") << "viejo";
+  struct Caso {
+    const char* nombre;
+    int flags;
+    int error;
+  };
+  std::vector<Caso> casos = {{"fifo", O_APPEND, ENXIO},  {"sub", O_APPEND, EISDIR}, {"enchufe", O_TRUNC, ENOTSUP},
+                             {"viejo", O_APPEND, 0},     {"viejo", O_TRUNC, 0},     {"nuevo", O_APPEND, 0}};
+  if (sin_dispositivo.empty()) casos.push_back({"nulo", O_TRUNC, 0});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int error = -1;
+    const int fd = platform::OpenUserDestinationForWriting((dir_ / c.nombre).string(), c.flags, &error);
+    EXPECT_EQ(error, c.error);
+    ASSERT_EQ(fd >= 0, c.error == 0);
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, "+", 1), 1);
+      ::close(fd);
+    }
+  }
+  EXPECT_EQ(Lee(dir_ / "viejo"), "+");
+  EXPECT_EQ(Lee(dir_ / "nuevo"), "+");
+  // With a reader the FIFO takes the line, and stays a FIFO.
+  const int lector = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  int error = -1;
+  const int fd = platform::OpenUserDestinationForWriting(fifo.string(), O_TRUNC, &error);
+  ASSERT_GE(fd, 0) << std::strerror(error);
+  EXPECT_EQ(::write(fd, "linea", 5), 5);
+  ::close(fd);
+  char leido[8] = {};
+  EXPECT_EQ(::read(lector, leido, sizeof leido), 5);
+  ::close(lector);
+  ::close(s);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_TRUE(fs::is_socket(fs::symlink_status(enchufe)));
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -295,6 +299,52 @@ TEST_F(ComtradeRegistro, AFolderOrFileThatCannotBeMadeLeavesTheRecordOnTheDevice
   EscribeComtrade(&osc, datos);
   EXPECT_EQ(osc.estado, OSC_EN_EQUIPO);
   EXPECT_TRUE(Contiene(TextosCajas(), "No se crea directorio de oscilos!!:"));
+}
+
+// Only regular files take a record: a FIFO (read or not) or a device at one
+// of its names is refused untouched, never waited on, written or removed, and
+// the record stays on the device. A call that waited would be killed.
+TEST_F(ComtradeRegistro, ANodeAtARecordNameIsRefusedUntouchedAndNeverWaitedOn) {
+  DATOS_OSC datos;
+  datos.registroCFG = Octetos("cfg");
+  datos.registroDAT = Octetos(std::string(64, 'd'));
+  datos.registroHDR = Octetos("hdr");
+  fs::create_directories(carpeta_);
+  const fs::path fifo_dat = carpeta_ + "osc000000.dat";
+  ASSERT_EQ(::mkfifo(fifo_dat.c_str(), 0600), 0);
+  struct Caso {
+    const char* nombre;
+    bool lector;
+  };
+  std::vector<Caso> casos = {{"osc000000.dat", false}, {"osc000000.dat", true}};
+  const std::string sin_dispositivo = prueba::CreaDispositivo(carpeta_ + "nulo", prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(carpeta_ + "nulo");
+  if (sin_dispositivo.empty()) casos.push_back({"nulo", false});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.nombre) + (c.lector ? " with a reader" : ""));
+    // The device stands at the ".hdr" name of the next record.
+    if (std::string(c.nombre) == "nulo") {
+      fs::remove(fifo_dat);
+      fs::rename(carpeta_ + "nulo", carpeta_ + "osc000000.hdr");
+    }
+    const int lector = c.lector ? ::open(fifo_dat.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const std::optional<int> estado = prueba::EnHijoConLimite([&] {
+      INFO_OSC osc = RegistroEnEquipo(1);
+      EscribeComtrade(&osc, datos);
+      return osc.estado == OSC_EN_EQUIPO && std::strcmp(osc.path, kPathOsciloEnEquipo) == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(estado.has_value()) << "the write waited on the FIFO";
+    EXPECT_EQ(*estado, 0) << "the record was marked as written";
+    if (lector >= 0) {
+      char leido[80];
+      EXPECT_LE(::read(lector, leido, sizeof leido), 0) << "the FIFO's reader got bytes";
+      ::close(lector);
+    }
+    EXPECT_FALSE(fs::exists(carpeta_ + "osc000000.cfg"));
+  }
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(carpeta_ + "osc000000.hdr")));
+  EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();
 }
 
 // ---- copying ----

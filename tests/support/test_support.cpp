@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -91,6 +92,16 @@ std::optional<int> EsperaProceso(pid_t pid, std::chrono::seconds limite) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &estado, 0);
   return std::nullopt;
+}
+
+std::optional<int> EnHijoConLimite(const std::function<int()>& llamada, std::chrono::seconds limite) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return 128;
+  if (pid == 0) ::_exit(llamada() & 0xFF);
+  const std::optional<int> estado = EsperaProceso(pid, limite);
+  if (!estado) return std::nullopt;
+  return WIFEXITED(*estado) ? WEXITSTATUS(*estado) : 128 + (WIFSIGNALED(*estado) ? WTERMSIG(*estado) : 0);
 }
 
 std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ void EscribeWindows(const std::filesystem::path& path, const std::string& utf8);
 // should never wait for anybody and has not ended by then is killed, and the
 // answer is none. Else the wait status, as waitpid gives it.
 std::optional<int> EsperaProceso(pid_t pid, std::chrono::seconds limite);
+
+// Runs `llamada` in a child process, at most `limite`: its answer (0-255)
+// when it returned, 128 and the signal when one ended it, none when it was
+// still waiting at the limit and had to be killed.
+std::optional<int> EnHijoConLimite(const std::function<int()>& llamada,
+                                   std::chrono::seconds limite = std::chrono::seconds(30));
 
 // A character device made at `path`, in the test's own folder, so that no
 // test writes toward a node under /dev: kNulo takes every write (as the null

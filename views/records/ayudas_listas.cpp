@@ -15,6 +15,7 @@
 #include "model/textos_registros.h"
 #include "platform/ini_file.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ bool EscribeListadoRegistros(const std::string& path, bool nuevo, const std::str
     *error = errno != 0 ? errno : EIO;
     return false;
   }
-  std::FILE* f = std::fopen(path.c_str(), "ab");
+  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "ab");
   if (f == nullptr) {
     *error = errno != 0 ? errno : EIO;
     return false;

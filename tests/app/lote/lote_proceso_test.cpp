@@ -10,7 +10,9 @@
 #include <sys/inotify.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1591,6 +1593,82 @@ TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << "killed, or ended as if the line had gone\n" << e.salida;
   EXPECT_NE(e.salida.find("Cannot write the result file " + fifo.string()), std::string::npos) << e.salida;
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A result that can never take a line (a folder, a socket) or a link that
+// another user planted in a sticky world-writable folder is refused before
+// anything is done: no session opens, nothing reaches the device, and the
+// file such a link names keeps its bytes, whatever the kernel's own guard
+// against such links says. A link of the user's own there is written through.
+TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnythingIsDone) {
+  const fs::path sbs = ReleConEquipo();
+  fs::create_directories(trabajo_ / "carpeta");
+  const fs::path enchufe = trabajo_ / "enchufe";
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un dir_enchufe{};
+  dir_enchufe.sun_family = AF_UNIX;
+  ASSERT_LT(enchufe.string().size(), sizeof dir_enchufe.sun_path);
+  std::strcpy(dir_enchufe.sun_path, enchufe.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir_enchufe), sizeof dir_enchufe), 0);
+  // The shared folder and the link another user left in it.
+  const fs::path comun = trabajo_ / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  prueba::EscribeFichero(trabajo_ / "victima.txt", "precious data");
+  fs::create_symlink(trabajo_ / "victima.txt", comun / "res.txt");
+  if (::lchown((comun / "res.txt").c_str(), 54321, 54321) != 0) GTEST_SKIP() << "no link can be given to another user";
+  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+  struct Caso {
+    std::string resultado;
+    std::string razon;
+  };
+  const Caso casos[] = {{(trabajo_ / "carpeta").string(), std::strerror(EISDIR)},
+                        {enchufe.string(), "not a regular file"},
+                        {(comun / "res.txt").string(), std::strerror(EACCES)}};
+  rele_->Registro();
+  for (const Caso& c : casos) {
+    for (const std::vector<std::string>& orden :
+         {std::vector<std::string>{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                   (trabajo_ / "dos_tablas.xml").string()},
+          std::vector<std::string>{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                   kDatos + "/pruebas/fileset/dos_tablas.xml"}}) {
+      std::vector<std::string> args = orden;
+      args.insert(args.end(), {"-R", c.resultado});
+      SCOPED_TRACE(testing::PrintToString(args));
+      const Ejecucion e = Ejecuta(args);
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_NE(e.salida.find("Cannot write the result file " + c.resultado + ": " + c.razon), std::string::npos)
+          << e.salida;
+      EXPECT_TRUE(rele_->Registro().empty()) << "no session was opened";
+      EXPECT_FALSE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
+    }
+  }
+  ::close(s);
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "victima.txt"), "precious data");
+  EXPECT_TRUE(fs::is_symlink(comun / "res.txt"));
+  EXPECT_TRUE(fs::is_directory(trabajo_ / "carpeta"));
+  EXPECT_TRUE(fs::is_socket(fs::symlink_status(enchufe)));
+  // The user's own link in the shared folder is followed as the kernel opens it.
+  fs::create_symlink(trabajo_ / "victima.txt", comun / "propio.txt");
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                               kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", (comun / "propio.txt").string()});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "victima.txt"), std::vector<std::string>{"[0] OK"});
+  EXPECT_TRUE(fs::is_symlink(comun / "propio.txt"));
+}
+
+// The signal table the profile reading writes to the work folder goes only
+// into a regular file: a FIFO standing at its name is left untouched and
+// never holds the check up (the run is killed at its bound otherwise).
+TEST_F(LoteProceso, AFifoAtTheWorkFilesNameNeverHoldsACheckUp) {
+  fs::create_directories(Tmp());
+  ASSERT_EQ(::mkfifo((Tmp() / "seniales.xls").c_str(), 0600), 0);
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                               kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Tmp() / "seniales.xls")));
 }
 
 // A result FIFO with a reader gets every line of the run, and its reader

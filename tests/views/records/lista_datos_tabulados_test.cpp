@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +36,7 @@
 #include "platform/key_state.h"
 #include "sessions/gestor_interno.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
+#include "tests/support/test_support.h"
 #include "tests/views/paneles_prueba.h"
 #include "views/records/lista_datos_tabulados.h"
 #include "views/records/mem_dc.h"
@@ -450,6 +454,22 @@ TEST(MemDC, CopiesThePixmapAtTheEndAndDrawsStraightOnAPrinter) {
   CMemDC m(&dc);
   EXPECT_FALSE(m.EnMemoria());
   EXPECT_EQ(m.Pintor(), &dc);
+}
+
+// A list added to the end of what stands at its name writes only into a
+// regular file: a FIFO there is refused at once and untouched, never waited
+// on (a call that waited would be killed).
+TEST(ListadoRegistros, AListAddedToAFifoIsRefusedAtOnce) {
+  prueba::DirectorioTemporal dir;
+  const fs::path fifo = dir.path() / "lista.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::optional<int> estado = prueba::EnHijoConLimite([&] {
+    int error = 0;
+    return !EscribeListadoRegistros(fifo.string(), false, "fila\r\n", &error) && error == ENOTSUP ? 0 : 1;
+  });
+  ASSERT_TRUE(estado.has_value()) << "the list waited on the FIFO";
+  EXPECT_EQ(*estado, 0);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 }  // namespace

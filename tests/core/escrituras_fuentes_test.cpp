@@ -1,0 +1,267 @@
+// Every file the program and its tools write opens through the one
+// destination rule of platform/: no source of theirs opens a file for writing
+// by itself. The sources are read as text and every write-open found outside
+// the rule is named with its place.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFuentes = SETARA_DIR_FUENTES;
+
+// The folders of the program and of its separate tools and libraries.
+const char* const kCarpetas[] = {"app",      "views", "widgets", "sessions", "files",         "protocol",
+                                 "profiles", "comms", "model",   "core",     "platform",      "tools/sclmerge",
+                                 "libs/fichero", "libs/pictjoin"};
+
+// The rule itself is the one place that opens a file to write.
+const char* const kRegla = "platform/replace_destination.cpp";
+
+// Opens of a serial line, which is a device by nature, not a file written:
+// the file and how many such opens it holds.
+const std::map<std::string, int> kLineasSerie = {
+    {"comms/libComBajoNivel.cpp", 1}, {"comms/tapi_funs.cpp", 1}, {"platform/serial_port.cpp", 1}};
+
+// The text with its comments blanked out (line breaks kept, so that offsets
+// still give lines), and with the insides of its string and character
+// literals blanked too when asked.
+std::string SinComentarios(const std::string& t, bool sin_literales = false) {
+  std::string r = t;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const char c = r[i];
+    if (c == '"' || c == '\'') {
+      // A raw string runs to its own closing delimiter.
+      if (c == '"' && i > 0 && r[i - 1] == 'R') {
+        const std::size_t abre = r.find('(', i);
+        if (abre == std::string::npos) break;
+        const std::string cierre = ")" + r.substr(i + 1, abre - i - 1) + "\"";
+        const std::size_t fin = r.find(cierre, abre);
+        if (fin == std::string::npos) break;
+        if (sin_literales)
+          for (std::size_t k = abre; k < fin; ++k)
+            if (r[k] != '\n') r[k] = ' ';
+        i = fin + cierre.size() - 1;
+        continue;
+      }
+      for (++i; i < r.size() && r[i] != c && r[i] != '\n'; ++i) {
+        const bool escape = r[i] == '\\';
+        if (sin_literales) r[i] = ' ';
+        if (escape && i + 1 < r.size()) {
+          ++i;
+          if (sin_literales) r[i] = ' ';
+        }
+      }
+    } else if (c == '/' && i + 1 < r.size() && r[i + 1] == '/') {
+      for (; i < r.size() && r[i] != '\n'; ++i) r[i] = ' ';
+    } else if (c == '/' && i + 1 < r.size() && r[i + 1] == '*') {
+      const std::size_t fin = r.find("*/", i + 2);
+      const std::size_t hasta = fin == std::string::npos ? r.size() : fin + 2;
+      for (; i < hasta; ++i)
+        if (r[i] != '\n') r[i] = ' ';
+      --i;
+    }
+  }
+  return r;
+}
+
+// The arguments of the call whose '(' is at `abre`, split at the commas of
+// its own level.
+std::vector<std::string> Argumentos(const std::string& t, std::size_t abre) {
+  std::vector<std::string> args(1);
+  int nivel = 0;
+  for (std::size_t i = abre; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '"' || c == '\'') {
+      const std::size_t inicio = i;
+      for (++i; i < t.size() && t[i] != c; ++i)
+        if (t[i] == '\\') ++i;
+      args.back() += t.substr(inicio, i - inicio + 1);
+      continue;
+    }
+    if (c == '(' || c == '[' || c == '{') {
+      if (nivel++ == 0) continue;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (--nivel == 0) break;
+    } else if (c == ',' && nivel == 1) {
+      args.emplace_back();
+      continue;
+    }
+    args.back() += c;
+  }
+  return args;
+}
+
+std::string Recorta(std::string s) {
+  const auto blanco = [](unsigned char c) { return std::isspace(c) != 0; };
+  s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), blanco));
+  s.erase(std::find_if_not(s.rbegin(), s.rend(), blanco).base(), s.end());
+  return s;
+}
+
+// A mode that only reads: a literal beginning with 'r' and without '+'.
+bool SoloLee(const std::string& modo) {
+  const std::string m = Recorta(modo);
+  return m.size() >= 2 && m.front() == '"' && m[1] == 'r' && m.find('+') == std::string::npos;
+}
+
+bool EsDeNombre(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The word stands in the text whole, not as part of a longer name.
+bool Palabra(const std::string& texto, const std::string& palabra) {
+  for (std::size_t p = texto.find(palabra); p != std::string::npos; p = texto.find(palabra, p + 1)) {
+    const bool antes = p == 0 || !EsDeNombre(texto[p - 1]);
+    const bool despues = p + palabra.size() >= texto.size() || !EsDeNombre(texto[p + palabra.size()]);
+    if (antes && despues) return true;
+  }
+  return false;
+}
+
+struct Hallazgo {
+  std::size_t posicion;
+  std::string que;
+};
+
+// Every write-open in a source text: fopen/freopen with a mode that writes
+// (or one that is not a literal), a stream type that writes, a copy of a
+// file onto another, an open/openat/creat that writes or creates, a Qt file
+// opened to write and a Qt saving file.
+std::vector<Hallazgo> EscriturasEn(const std::string& fuente) {
+  // Calls are looked for where no literal is, their arguments read whole.
+  const std::string t = SinComentarios(fuente);
+  const std::string codigo = SinComentarios(fuente, true);
+  std::vector<Hallazgo> hallados;
+  for (const char* llamada : {"fopen", "fopen64", "freopen", "open", "openat", "open64", "creat", "copy_file"}) {
+    const std::string nombre = llamada;
+    for (std::size_t pos = codigo.find(nombre); pos != std::string::npos; pos = codigo.find(nombre, pos + 1)) {
+      if (pos > 0 && EsDeNombre(codigo[pos - 1])) continue;
+      std::size_t abre = pos + nombre.size();
+      while (abre < codigo.size() && std::isspace(static_cast<unsigned char>(codigo[abre])) != 0) ++abre;
+      if (abre >= codigo.size() || codigo[abre] != '(') continue;
+      const std::vector<std::string> args = Argumentos(t, abre);
+      std::string todos;
+      for (const std::string& a : args) todos += a + ",";
+      bool escribe = false;
+      if (nombre == "fopen" || nombre == "fopen64") {
+        escribe = args.size() >= 2 && !SoloLee(args[1]);
+      } else if (nombre == "freopen" || nombre == "creat" || nombre == "copy_file") {
+        escribe = true;
+      } else {
+        for (const char* marca : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "WriteOnly", "ReadWrite",
+                                  "Append", "Truncate", "NewOnly"}) {
+          if (Palabra(todos, marca)) escribe = true;
+        }
+      }
+      if (escribe) hallados.push_back({pos, nombre + "(" + Recorta(todos.substr(0, todos.size() - 1)) + ")"});
+    }
+  }
+  for (const char* escritor :
+       {"ofstream", "fstream", "wofstream", "wfstream", "basic_ofstream", "basic_fstream", "QSaveFile"}) {
+    const std::string tipo = escritor;
+    for (std::size_t pos = codigo.find(tipo); pos != std::string::npos; pos = codigo.find(tipo, pos + 1)) {
+      if (pos > 0 && EsDeNombre(codigo[pos - 1])) continue;
+      if (pos + tipo.size() < codigo.size() && EsDeNombre(codigo[pos + tipo.size()])) continue;
+      // The header's name in an include is no use of the type.
+      const std::size_t linea = codigo.rfind('\n', pos) + 1;
+      if (codigo.compare(linea, 8, "#include") == 0) continue;
+      hallados.push_back({pos, tipo});
+    }
+  }
+  return hallados;
+}
+
+std::string Lee(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The scanner itself finds each form of write-open and lets reads, the rule's
+// own calls and names that only look alike pass.
+TEST(EscriturasFuentes, TheScannerFindsEveryFormOfWriteOpen) {
+  struct Caso {
+    const char* fuente;
+    std::size_t hallados;
+  };
+  const Caso casos[] = {
+      {R"(FILE* f = std::fopen(path.c_str(), "wb");)", 1},
+      {R"(FILE* f = fopen(p, "a");)", 1},
+      {R"(FILE* f = std::fopen(p, "r+b");)", 1},
+      {R"(FILE* f = std::fopen(p, modo);)", 1},
+      {R"(FILE* f = std::fopen(Nombre(a, b).c_str(),
+                                "rb");)", 0},
+      {R"(std::ofstream out(path, std::ios::binary);)", 1},
+      {R"(std::fstream io(path);)", 1},
+      {R"(#include <fstream>
+          std::ifstream in(path);)", 0},
+      {R"(int fd = ::open(path, O_WRONLY | O_CREAT, 0666);)", 1},
+      {R"(int fd = open(path,
+                      O_RDWR);)", 1},
+      {R"(int fd = ::open(path, O_RDONLY | O_CLOEXEC);)", 0},
+      {R"(int fd = ::openat(dir, name, O_CREAT | O_EXCL, 0600);)", 1},
+      {R"(int fd = creat(path, 0644);)", 1},
+      {R"(fs::copy_file(a, b, fs::copy_options::overwrite_existing, ec);)", 1},
+      {R"(fichero.open(QIODevice::WriteOnly | QIODevice::Truncate);)", 1},
+      {R"(fichero.open(QIODevice::ReadOnly);)", 0},
+      {R"(QSaveFile guardado(ruta);)", 1},
+      {R"(// std::fopen(p, "w") in a comment
+          /* ::open(p, O_WRONLY) */ int x = 0;)", 0},
+      {R"x(const char* texto = "fopen(p, \"w\")";)x", 0},
+      {R"(int fd = platform::OpenRegularForWriting(path, O_TRUNC, &error);)", 0},
+      {R"(std::FILE* f = platform::OpenRegularFileForWriting(path, "wb");)", 0},
+      {R"(int m = ::posix_openpt(O_RDWR | O_NOCTTY);)", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fuente);
+    EXPECT_EQ(EscriturasEn(c.fuente).size(), c.hallados);
+  }
+}
+
+TEST(EscriturasFuentes, NoSourceOpensAFileToWriteOutsideTheDestinationRule) {
+  std::vector<std::string> fuera;
+  std::map<std::string, int> lineas_serie;
+  std::size_t leidos = 0;
+  for (const char* carpeta : kCarpetas) {
+    const fs::path raiz = kFuentes / carpeta;
+    ASSERT_TRUE(fs::is_directory(raiz)) << raiz;
+    for (const auto& e : fs::recursive_directory_iterator(raiz)) {
+      if (!e.is_regular_file()) continue;
+      const std::string ext = e.path().extension().string();
+      if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".hpp" && ext != ".cc") continue;
+      const std::string relativo = fs::relative(e.path(), kFuentes).generic_string();
+      if (relativo == kRegla) continue;
+      const std::string texto = Lee(e.path());
+      ++leidos;
+      for (const Hallazgo& h : EscriturasEn(texto)) {
+        const auto serie = kLineasSerie.find(relativo);
+        if (serie != kLineasSerie.end() && h.que.rfind("open(", 0) == 0) {
+          ++lineas_serie[relativo];
+          continue;
+        }
+        const long linea = 1 + std::count(texto.begin(), texto.begin() + static_cast<long>(h.posicion), '\n');
+        fuera.push_back(relativo + ":" + std::to_string(linea) + ": " + h.que);
+      }
+    }
+  }
+  EXPECT_GT(leidos, 500u) << "the sources were not found";
+  EXPECT_TRUE(fuera.empty()) << "write-opens outside the destination rule:\n" << [&] {
+    std::string s;
+    for (const std::string& f : fuera) s += "  " + f + "\n";
+    return s;
+  }();
+  // A new open in a serial line's file is looked at again, not let through.
+  for (const auto& [fichero, n] : kLineasSerie) EXPECT_EQ(lineas_serie[fichero], n) << fichero;
+}
+
+}  // namespace
