@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "widgets/controles.h"
 #include "core/avisos.h"
@@ -41,8 +43,13 @@ void TraduceAcciones(const QList<QAction*>& acciones) {
 
 void TraduceTextoVentana(QWidget* ventana) {
   if (ventana == nullptr) return;
-  // Edits and combo boxes hold data, not captions.
-  if (qobject_cast<QLineEdit*>(ventana) != nullptr || qobject_cast<QComboBox*>(ventana) != nullptr) return;
+  // Edits and combo boxes hold data, not captions: a text box's contents
+  // (a file's preview, a box's explanation) would also be cut to a caption's
+  // length.
+  if (qobject_cast<QLineEdit*>(ventana) != nullptr || qobject_cast<QComboBox*>(ventana) != nullptr ||
+      qobject_cast<QPlainTextEdit*>(ventana) != nullptr || qobject_cast<QTextEdit*>(ventana) != nullptr) {
+    return;
+  }
   const QString texto = TextoControl(ventana).left(kMaxTextoVentana);
   if (!texto.isEmpty()) PonTextoControl(ventana, Traducido(texto));
 }

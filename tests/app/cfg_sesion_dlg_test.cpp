@@ -162,6 +162,18 @@ TEST_F(CfgSesQt, Procome30LineAcceptsExactlyOneAddress) {
   EXPECT_EQ(LeeBit(mascara_, 4), 1);
 }
 
+// The preview holds the whole installation, the port line the user edits
+// and the lines after it included (the dialog's translation walk once cut it
+// to a caption's length).
+TEST_F(CfgSesQt, ThePreviewShowsTheWholeInstallationItsPortLineIncluded) {
+  CDlgCfgSes dlg(nullptr, std::string(SETARA_DIR_DATOS) + "/instalaciones/lan_rele.sbs", mascara_, &direccion_,
+                 &hilos_, &listo_);
+  ASSERT_TRUE(listo_);
+  const QString texto = dlg.VistaPrevia()->toPlainText();
+  EXPECT_TRUE(texto.contains(QStringLiteral("24000\t, 2000 # Puerto TCPIP, t mensaje red"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("1000\t# time negotiation"))) << texto.toStdString();
+}
+
 TEST_F(CfgSesQt, NoProtocolTakesSeveralAddressesAndCancelEndsWithMinusOne) {
   CDlgCfgSes dlg(nullptr, Instalacion(PROTOCOLO_NINGUNO), mascara_, &direccion_, &hilos_, &listo_);
   for (int d : {1, 2, 200}) dlg.Direcciones()->item(d)->setSelected(true);
