@@ -738,8 +738,7 @@ bool Camino9(const std::string& salida, const std::string& sufijo, const std::st
   std::error_code ec;
   fs::create_directories(carpeta, ec);
   const fs::path fichero = carpeta / "otro_modelo.xml";
-  fs::copy_file(fs::path(datos) / "pruebas/fileset/otro_modelo.xml", fichero, fs::copy_options::overwrite_existing,
-                ec);
+  platform::CopyToRegularFile((fs::path(datos) / "pruebas/fileset/otro_modelo.xml").string(), fichero.string());
   if (!c.Rele(datos, "sesion_LPDF7200.txt") || !Comunica(c, false)) return false;
   LOGICAL_DEVICE* ld = Equipo(c);
   if (!PulsaNodo(c.Arbol(), ITEM_GRP_AJUSTES)) return c.Falla("sin nodo de ajustes");
