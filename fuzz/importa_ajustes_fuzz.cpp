@@ -4,7 +4,8 @@
 // area (allocated to its exact size) is either answered or left exactly as
 // it was, the answered flags are 0 or 1, and nothing is read or written past
 // an area. The questions about another model are answered by the recording
-// host; a second device of another hardware version reads the same bytes.
+// host (its default, Cancel, reads nothing); a second device of another
+// hardware version reads the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -152,13 +153,16 @@ void Importa(LOGICAL_DEVICE* ld, const std::string& path, const std::string& res
   for (int vez = 0; vez < 2; ++vez) {
     doc.ImportaAjustes(static_cast<int32_t>(n), nombres.data(), valores.data(), resultado.c_str(),
                        respondidos.data());
+    // A question about another model answered Cancel (the default) reads
+    // nothing and leaves every flag as it was; otherwise every flag is set.
+    const bool cancelado = respondidos[0] == 7;
     for (std::size_t k = 0; k < n; ++k) {
-      if (respondidos[k] > 1) __builtin_trap();
+      if (cancelado ? respondidos[k] != 7 : respondidos[k] > 1) __builtin_trap();
       if (respondidos[k] == 1) continue;
       for (int32_t b = 0; b < p.tams[k]; ++b)
         if (p.valores[k][static_cast<std::size_t>(b)] != '*' && vez == 0) __builtin_trap();
     }
-    if (respondidos[n - 1] != 0) __builtin_trap();
+    if (respondidos[n - 1] == 1) __builtin_trap();
   }
 }
 
