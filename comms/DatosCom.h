@@ -57,6 +57,9 @@ class AsaLinea {
 struct DatosCom {
   uint32_t tipo_de_Comunicacion = COM_RS232;
   uint8_t fcb[NUM_DIRECCIONES_ENLACE] = {};  // 0x00 or 0x20 per link address
+  // Per link address: an exchange failed after the device may have taken its
+  // question, so the device may still hold answers that are not for the next.
+  uint8_t enlace_por_vaciar[NUM_DIRECCIONES_ENLACE] = {};
   uint32_t ultimo_error = 0;                  // last errno of open, send or reader start
   uint8_t modo_hilos = 0;                     // 1 threads mode, else polling
   AsaLinea<CLectorCanal*> hndl_hilo{nullptr};

@@ -353,7 +353,10 @@ bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {
   datos->fcb[direccion] = 0;
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_RESET_ENLACE, 0, 0, &trama);
-  return procome_30s_send_confirm_reintentos(datos, trama, n);
+  const bool ok = procome_30s_send_confirm_reintentos(datos, trama, n);
+  // The device's link starts afresh: what it held for earlier questions went.
+  if (ok) datos->enlace_por_vaciar[direccion] = 0;
+  return ok;
 }
 
 bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_t* destino, int tam_destino,
@@ -375,6 +378,22 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
   }
   if (longitud != nullptr) *longitud = l;
   return true;
+}
+
+int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
+  TrazaPrintf("procome_30s_sondeo_unico()");
+  datos->fcb[direccion] ^= BIT_FCB;
+  const uint8_t* trama = nullptr;
+  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, datos->fcb[direccion], &trama);
+  return Intento(datos, trama, n, 0);
+}
+
+bool procome_30s_easdu_fija_inf(uint8_t type_id) {
+  for (const FilaEasdu& f : kTablaEasdu) {
+    if (f.type_id == 0) break;
+    if (f.type_id == type_id) return (f.banderas & I) != 0;
+  }
+  return false;
 }
 
 int procome_30s_ts_easdu(const uint8_t* asdu, int longitud) {

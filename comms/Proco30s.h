@@ -70,6 +70,14 @@ bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion);
 bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_t* destino, int tam_destino,
                                       int* longitud);
 
+// One class 1 poll of one try, with no retry and no pause: 1 variable frame,
+// 2 fixed frame, 3 single character, 0 failure with the link error set.
+int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion);
+
+// Whether the expected-ASDU table fixes the INF of an answer of this TypeID;
+// where it does not, a device answers with the INF of the request.
+bool procome_30s_easdu_fija_inf(uint8_t type_id);
+
 // Checks a received ASDU against the table of expected headers: 0 when it
 // matches its row; 1, 2, 4 or 8 for the first field that differs (VSQ, COT,
 // FUN, INF, in that order; a field past the end of the ASDU differs); -1 when

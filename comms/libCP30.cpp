@@ -48,15 +48,6 @@ bool EsOcupado() {
   return ErrorEnlace() == ERRNACK;
 }
 
-void TrazaOcupadoUltimo(int intento) {
-  TrazaPrintf("DDD:%d", intento);
-}
-
-void PausaOcupado(int intento) {
-  TrazaPrintf("DDD:%d", intento);
-  ObtenRelojComms().Espera(PAUSA_OCUPADO_MS);
-}
-
 }  // namespace cp30
 
 using namespace cp30;
@@ -199,7 +190,7 @@ bool EnviaConjuntoAjustesCP30_A065(SESION_INT* sesion, PAR_EQ* equipo, const CNJ
   const bool enviado = procome_30s_envio_no_urgente_mono_multi_con_confirmacion(
       datos, 65, VSQ_81, 65, dir, FUN_EQUIPO, 0, &trabajo,
       ampliado != 0 ? ProduceConjuntoAjustesAmpliado : ProduceConjuntoAjustes, respuesta, sizeof respuesta, &lng,
-      false);
+      false, 66);
   if (!enviado) {
     if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
     return false;
@@ -243,30 +234,31 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     info[n++] = cnj->grupoUnidad[static_cast<std::size_t>(i)].grupo;
     info[n++] = cnj->grupoUnidad[static_cast<std::size_t>(i)].unidad;
   }
-  const bool ok = ConReintentosOcupado(MAX_INTENTOS_CONJUNTO_AJUSTES, [&]() {
-    // Each try starts from entries that have received nothing.
-    for (int i = 0; i < cnj->ngruposUnidad; ++i) {
-      GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(i)];
-      e.long_g_u = -1;
-      e.imagen.clear();
-      e.recibido = 0;
-    }
-    RECOGIDA_CONJUNTO recogida;
-    recogida.cnj = cnj;
-    IniciaRecepcionCP30();
-    uint32_t recibidos = 0;
-    if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, 67, VSQ_81, 67, dir, FUN_EQUIPO, 0, info, n,
-                                                       reinterpret_cast<uint8_t*>(&recogida),
-                                                       LongitudReservadaConjunto(cnj->ngruposUnidad), &recibidos,
-                                                       RecogeConjuntoAjustes, 65, false, 0)) {
-      return false;
-    }
-    if (TransferenciaCP30().respuesta_mala || recogida.incompleta) {
-      return RespuestaMala("Respuesta de conjunto de ajustes mal formada", __FILE__, __LINE__);
-    }
-    return true;
-  });
-  if (!ok) AnotaTimeOut(time_out);
+  // The entries receive nothing but the answer to this request.
+  for (int i = 0; i < cnj->ngruposUnidad; ++i) {
+    GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(i)];
+    e.long_g_u = -1;
+    e.imagen.clear();
+    e.recibido = 0;
+  }
+  RECOGIDA_CONJUNTO recogida;
+  recogida.cnj = cnj;
+  IniciaRecepcionCP30();
+  uint32_t recibidos = 0;
+  // A busy device is polled again, never asked again: the request it took
+  // would be answered twice.
+  bool ok = procome_30s_peticion_datos_mono_multi_mensaje(
+      datos, 67, VSQ_81, 67, dir, FUN_EQUIPO, 0, info, n, reinterpret_cast<uint8_t*>(&recogida),
+      LongitudReservadaConjunto(cnj->ngruposUnidad), &recibidos, RecogeConjuntoAjustes, 65, false, 0,
+      MAX_INTENTOS_CONJUNTO_AJUSTES, EsRespuestaConjuntoPedido);
+  if (ok && (TransferenciaCP30().respuesta_mala || recogida.incompleta)) {
+    ok = RespuestaMala("Respuesta de conjunto de ajustes mal formada", __FILE__, __LINE__);
+  }
+  if (!ok) {
+    // Nothing of a failed answer is taken.
+    for (int i = 0; i < cnj->ngruposUnidad; ++i) cnj->grupoUnidad[static_cast<std::size_t>(i)].recibido = 0;
+    AnotaTimeOut(time_out);
+  }
   return ok;
 }
 
@@ -284,16 +276,11 @@ bool PideValoresAjustesCP30_A127_A227(SESION_INT* sesion, PAR_EQ* equipo, std::v
   constexpr uint32_t kTamRespuesta = 65536;
   uint8_t* respuesta = BufferRespuesta(kTamRespuesta);
   uint32_t recibidos = 0;
-  const bool ok = ConReintentosOcupado(MAX_INTENTOS_VALORES_AJUSTES, [&]() {
-    IniciaRecepcionCP30();
-    if (!procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, cot, dir, fun, inf, info, n_info,
-                                                       respuesta, kTamRespuesta, &recibidos,
-                                                       RecogeValoresAjustes, type_id, false, 0)) {
-      return false;
-    }
-    if (TransferenciaCP30().respuesta_mala) return RespuestaMala("Valores mal recogidos", __FILE__, __LINE__);
-    return true;
-  });
+  IniciaRecepcionCP30();
+  bool ok = procome_30s_peticion_datos_mono_multi_mensaje(datos, type_id, VSQ_81, cot, dir, fun, inf, info, n_info,
+                                                          respuesta, kTamRespuesta, &recibidos, RecogeValoresAjustes,
+                                                          type_id, false, 0, MAX_INTENTOS_VALORES_AJUSTES);
+  if (ok && TransferenciaCP30().respuesta_mala) ok = RespuestaMala("Valores mal recogidos", __FILE__, __LINE__);
   if (!ok) {
     AnotaTimeOut(time_out);
     return false;

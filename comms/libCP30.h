@@ -18,12 +18,14 @@
 
 #include "comms/ErrorP30.h"
 #include "comms/segmentos_cp30.h"
+#include "comms/servicios_enlace.h"
 #include "comms/sesiones.h"
 
-// Tries of the two reads that retry a busy device, and the pause between.
+// Polls the two reads give a device that has no data yet for the request it
+// took (the request is never sent again), and the pause between.
 constexpr int MAX_INTENTOS_CONJUNTO_AJUSTES = 20;
 constexpr int MAX_INTENTOS_VALORES_AJUSTES = 10;
-constexpr uint32_t PAUSA_OCUPADO_MS = 500;
+constexpr uint32_t PAUSA_OCUPADO_MS = PAUSA_SIN_DATOS_MS;
 
 // Group/unit pairs that fit a settings-set request (240 octets).
 constexpr int MAX_PARES_PETICION_CONJUNTO = 119;
@@ -71,10 +73,12 @@ int SincronizaHoraCP30_A006(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t ho
 bool EnviaConjuntoAjustesCP30_A065(SESION_INT* sesion, PAR_EQ* equipo, const CNJAJS& cnj, int* too,
                                    uint8_t ampliado);
 // Asks the device for the groups listed in the set; their images come back
-// in the entries. A busy device is asked again, 20 tries in all.
+// in the entries, and only from the answer of this set, table and groups. A
+// device without the answer yet is polled again, 20 polls in all.
 bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cnj, int* time_out);
 // Setting or state values by identifier (ASDU 127, 227 or 225); a parameter
-// octet only with 227. A busy device is asked again, 10 tries in all.
+// octet only with 227. A device without the answer yet is polled again, 10
+// polls in all.
 bool PideValoresAjustesCP30_A127_A227(SESION_INT* sesion, PAR_EQ* equipo, std::vector<uint8_t>* datos,
                                       uint8_t type_id, uint8_t cot, uint8_t fun, uint8_t inf, int* time_out,
                                       uint8_t parametro);

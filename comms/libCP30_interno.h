@@ -36,26 +36,9 @@ bool RespuestaMala(const char* texto, const char* fichero, int linea);
 // octets the answer brought, never past them.
 uint8_t* BufferRespuesta(uint32_t tam);
 
-// The last exchange failed because the device was busy (link error 13).
+// The last exchange failed because the device had no data for it (link
+// error 13).
 bool EsOcupado();
-// The last busy try, traced without a pause.
-void TrazaOcupadoUltimo(int intento);
-// Traces the busy try and waits before the next, on the communication clock.
-void PausaOcupado(int intento);
-
-// The tries of a read that retries a busy device: `pide` makes one try.
-template <typename F>
-bool ConReintentosOcupado(int max_intentos, F pide) {
-  for (int intento = 1;; ++intento) {
-    if (pide()) return true;
-    if (!EsOcupado()) return false;
-    if (intento >= max_intentos) {
-      TrazaOcupadoUltimo(intento);
-      return false;
-    }
-    PausaOcupado(intento);
-  }
-}
 
 // Raises a time of the channel block for the life of the object.
 class TiempoAmpliado {

@@ -189,7 +189,7 @@ bool OrdenOscilosCP30_A150_A152(SESION_INT* sesion, PAR_EQ* equipo, int accion, 
     // VSQ 0: each message's VSQ is its count of entries, from the producer.
     if (!procome_30s_envio_no_urgente_mono_multi_con_confirmacion(dc, tipo, 0, tipo, dir, FUN_EQUIPO, 0, &productor,
                                                                   ProduceOrdenOscilos, respuesta, sizeof respuesta,
-                                                                  &lng, false)) {
+                                                                  &lng, false, static_cast<uint8_t>(tipo + 1))) {
       if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
       return false;
     }

@@ -103,13 +103,20 @@ void LeeRegistrosGrupo(RECOGIDA_CONJUNTO* r, const uint8_t* carga, int n, int p)
       MarcaRespuestaMala("Longitud de grupo negativa");
       return;
     }
-    if (r->entradas >= cnj->ngruposUnidad || r->entradas >= static_cast<int>(cnj->grupoUnidad.size())) {
-      MarcaRespuestaMala("Más grupos que los pedidos");
+    // A record goes to the entry asked for its group and unit; the device
+    // leaves out the groups it lacks, never changes their order.
+    const int entradas = std::min<int>(cnj->ngruposUnidad, static_cast<int>(cnj->grupoUnidad.size()));
+    int i = r->entradas;
+    while (i < entradas && (cnj->grupoUnidad[static_cast<std::size_t>(i)].grupo != grupo ||
+                            cnj->grupoUnidad[static_cast<std::size_t>(i)].unidad != unidad)) {
+      ++i;
+    }
+    if (i >= entradas) {
+      MarcaRespuestaMala("Grupo que no se pidió, o fuera de orden");
       return;
     }
-    GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(r->entradas++)];
-    e.grupo = grupo;
-    e.unidad = unidad;
+    r->entradas = i + 1;
+    GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(i)];
     e.long_g_u = static_cast<int32_t>(lnggrp);
     e.imagen.assign(lnggrp, 0);
     e.recibido = 1;
@@ -391,16 +398,24 @@ uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int, uint8_t* destin
   if (t.primer_mensaje) {
     t.primer_mensaje = false;
     t.lngtot = static_cast<uint32_t>(n);
+    // The set and the table are those asked: an answer to another set or
+    // table never fills these entries.
     if (n < kCabeceraConjunto) {
       MarcaRespuestaMala("Respuesta de conjunto sin conjunto ni tabla");
+    } else if (carga[0] != r->cnj->conjunto || carga[1] != r->cnj->tabla) {
+      MarcaRespuestaMala("Respuesta de otro conjunto o tabla");
     } else {
-      r->cnj->conjunto = carga[0];
-      r->cnj->tabla = carga[1];
       LeeRegistrosGrupo(r, carga, n, kCabeceraConjunto);
     }
   } else if (r->incompleta) {
+    const GRUPO_UNIDAD_CNJ* actual =
+        r->entradas > 0 ? &r->cnj->grupoUnidad[static_cast<std::size_t>(r->entradas - 1)] : nullptr;
     if (n < kCabeceraContinuacion) {
       MarcaRespuestaMala("Continuación de grupo cortada");
+    } else if (actual == nullptr || carga[0] != r->cnj->conjunto || carga[1] != r->cnj->tabla ||
+               carga[2] != actual->grupo || carga[3] != actual->unidad ||
+               Lee16(carga + 4) != static_cast<uint32_t>(actual->long_g_u)) {
+      MarcaRespuestaMala("Continuación de otro grupo");
     } else {
       GRUPO_UNIDAD_CNJ& e = r->cnj->grupoUnidad[static_cast<std::size_t>(r->entradas - 1)];
       const uint32_t falta = static_cast<uint32_t>(e.long_g_u) - r->en_grupo;
@@ -414,6 +429,8 @@ uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int, uint8_t* destin
   } else {
     if (n < kCabeceraConjunto) {
       MarcaRespuestaMala("Mensaje de conjunto sin conjunto ni tabla");
+    } else if (carga[0] != r->cnj->conjunto || carga[1] != r->cnj->tabla) {
+      MarcaRespuestaMala("Mensaje de otro conjunto o tabla");
     } else {
       LeeRegistrosGrupo(r, carga, n, kCabeceraConjunto);
     }
@@ -421,6 +438,27 @@ uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int, uint8_t* destin
   }
   *almacenados = t.lngtot;
   return t.lngtot;
+}
+
+bool EsRespuestaConjuntoPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta) {
+  // ASDU header and numbering octet, then set, table and group records; the
+  // request's information is set, table and the group/unit pairs.
+  constexpr int kInfoRespuesta = 7;
+  constexpr int kInfoPregunta = 6;
+  if (respuesta == nullptr || pregunta == nullptr || n_respuesta < kInfoRespuesta + kCabeceraConjunto ||
+      n_pregunta < kInfoPregunta + kCabeceraConjunto) {
+    return false;
+  }
+  const uint8_t* carga = respuesta + kInfoRespuesta;
+  const int n = n_respuesta - kInfoRespuesta;
+  if (carga[0] != pregunta[kInfoPregunta] || carga[1] != pregunta[kInfoPregunta + 1]) return false;
+  // Each pass asks other groups: its first record tells an answer to an
+  // earlier pass of the same set and table; the gatherer checks the rest.
+  if (n < kCabeceraConjunto + kCabeceraGrupo) return true;
+  for (int par = kInfoPregunta + kCabeceraConjunto; par + 1 < n_pregunta; par += 2) {
+    if (pregunta[par] == carga[kCabeceraConjunto] && pregunta[par + 1] == carga[kCabeceraConjunto + 1]) return true;
+  }
+  return false;
 }
 
 uint16_t CalculaCRC16(const uint8_t* datos, std::size_t n) {

@@ -173,8 +173,11 @@ constexpr int ENTRADAS_ORDEN_POR_MENSAJE = 24;
 const uint8_t* ProduceOrdenOscilos(void* contexto, int* longitud, uint16_t* banderas);
 
 // The gatherer of a settings-set answer. Its destination is a
-// RECOGIDA_CONJUNTO (passed as the octet pointer): the group records are
-// placed in the set's entries in order, each image in its own buffer.
+// RECOGIDA_CONJUNTO (passed as the octet pointer): each group record goes to
+// the entry asked for its group and unit, each image in its own buffer. An
+// answer of another set or table, a group not asked or out of order, or a
+// continuation of another group marks the answer bad; the set and table
+// asked are never changed.
 struct RECOGIDA_CONJUNTO {
   CNJAJS* cnj = nullptr;
   int entradas = 0;          // entries filled so far
@@ -183,6 +186,10 @@ struct RECOGIDA_CONJUNTO {
 };
 uint32_t RecogeConjuntoAjustes(const uint8_t* carga, int n, int num_mensaje, uint8_t* destino,
                                uint32_t* almacenados);
+// Whether the first message of a settings-set answer (its ASDU) answers the
+// request (the ASDU 67 sent): the same set and table, and group records only
+// of the pairs asked, in their order.
+bool EsRespuestaConjuntoPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta);
 // The reserved length of a request of `pares` groups: what the gatherer can
 // count for the largest answer of that many groups, and one message more. An
 // answer that goes past it is refused, however little each message adds.

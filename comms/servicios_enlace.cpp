@@ -6,6 +6,7 @@
 #include "comms/Proco30s.h"
 #include "comms/clave_equipo.h"
 #include "comms/dlg_cancelar.h"
+#include "comms/reloj_comms.h"
 #include "core/LineaComandos.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -71,6 +72,66 @@ bool Sondea(DatosCom* datos, uint8_t dir) {
   return ok;
 }
 
+// Whether the answer in the receive area is for the question in the
+// transmit area: the expected TypeID, the question's INF where the table of
+// expected ASDUs leaves the INF free, and the service's own test.
+bool EsRespuestaPedida(uint8_t esperado, RespuestaPedida pedida) {
+  const Areas& a = A();
+  if (a.l_rx < 8 || a.n_tx < TAM_CABECERA_ASDU || a.rx[0] != esperado) return false;
+  if (!procome_30s_easdu_fija_inf(esperado) && a.rx[5] != a.tx[5]) return false;
+  return pedida == nullptr || pedida(a.rx, a.l_rx - 2, a.tx, a.n_tx);
+}
+
+// Polls for the answer to the question just confirmed, into the receive
+// area. A device with nothing yet (NACK 9) is polled again after a pause,
+// `sondeos` polls in all: the question is never sent again, since the device
+// took it and its answer may still come. An answer to another question is
+// dropped and the polls go on. False with the link's reason: that of the
+// last poll, ERRNACK when the device never had the answer, ERRAJENA when
+// only answers to other questions came.
+bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos, RespuestaPedida pedida) {
+  int sin_datos = 0;
+  int ajenas = 0;
+  for (;;) {
+    if (Sondea(datos, dir)) {
+      if (EsRespuestaPedida(esperado, pedida)) return true;
+      const Areas& a = A();
+      TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
+                  a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
+      if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
+        PonErrorEnlace(ERRAJENA);
+        TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
+        return false;
+      }
+      continue;
+    }
+    if (ErrorEnlace() != ERRNACK) return false;
+    if (++sin_datos >= sondeos) {
+      if (ajenas > 0) PonErrorEnlace(ERRAJENA);
+      return false;
+    }
+    TrazaPrintf("DDD:%d", sin_datos);
+    ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
+  }
+}
+
+// An exchange starts: what an earlier failed one left in the device goes
+// first, and until it ends well the address counts as one to empty.
+void EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
+  VaciaEnlace(datos, dir);
+  datos->enlace_por_vaciar[dir] = 1;
+}
+
+// An exchange ends: the device holds nothing more for it when it ended well,
+// answered whole (a refusal too), or refused the frame as busy; after a lost,
+// spoiled or foreign answer, or polls it had no data for yet, it may.
+template <typename T>
+T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
+  const uint16_t e = ErrorEnlace();
+  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->enlace_por_vaciar[dir] = 0;
+  return resultado;
+}
+
 // The answer in the receive area passes the expected-ASDU check.
 bool Comprueba() {
   const Areas& a = A();
@@ -92,13 +153,15 @@ bool CopiaInformacion(uint8_t* destino, int tam_destino, int* n_destino) {
   return true;
 }
 
-// Send with confirmation, one class 1 poll, the answer checked and copied.
+// Send with confirmation, class 1 polls for the answer of the question's
+// TypeID, the answer checked and copied.
 bool EnviaYPideUno(DatosCom* datos, uint8_t dir, uint8_t* destino, int tam_destino, int* n_destino) {
   if (n_destino != nullptr) *n_destino = 0;
-  if (!EnviaConAcuse(datos, dir, A().n_tx)) return false;
-  if (!Sondea(datos, dir)) return false;
-  if (!Comprueba()) return false;
-  return CopiaInformacion(destino, tam_destino, n_destino);
+  EmpiezaIntercambio(datos, dir);
+  const bool ok = EnviaConAcuse(datos, dir, A().n_tx) &&
+                  SondeaRespuesta(datos, dir, A().tx[0], SONDEOS_SIN_DATOS, nullptr) && Comprueba() &&
+                  CopiaInformacion(destino, tam_destino, n_destino);
+  return TerminaIntercambio(datos, dir, ok, ok);
 }
 
 // Ends a service whose device goes on sending what the service cannot use;
@@ -208,6 +271,23 @@ void ReiniciaAreasAsdu() {
   A() = Areas{};
 }
 
+void VaciaEnlace(DatosCom* datos, uint8_t dir) {
+  if (datos == nullptr || datos->enlace_por_vaciar[dir] == 0) return;
+  datos->enlace_por_vaciar[dir] = 0;
+  TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
+  // Polls of one try: what comes is dropped anyway, and a device that does
+  // not answer costs one wait, not the retries of a question.
+  for (int i = 0; i < MAX_RESPUESTAS_SIN_USO; ++i) {
+    const int r = procome_30s_sondeo_unico(datos, dir);
+    if (r == RX_VARIABLE) {
+      int lv = 0;
+      const uint8_t* v = UltimaTramaVariable(&lv);
+      TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
+    }
+    if ((r != RX_VARIABLE && r != RX_FIJA) || !AcdUltimaRespuesta()) break;
+  }
+}
+
 uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/, uint8_t* destino,
                                uint32_t* almacenados) {
   if (n > 1) {
@@ -233,7 +313,9 @@ bool procome_30s_envio_con_acuse(DatosCom* datos, uint8_t type_id, uint8_t vsq, 
                                  uint8_t fun, uint8_t inf, const uint8_t* info, int n_info) {
   TrazaPrintf("\t\t\t\tprocome_30s_envio_con_acuse()");
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
-  return EnviaConAcuse(datos, dir, A().n_tx);
+  EmpiezaIntercambio(datos, dir);
+  const bool ok = EnviaConAcuse(datos, dir, A().n_tx);
+  return TerminaIntercambio(datos, dir, ok, ok);
 }
 
 bool procome_30s_envio_sin_respuesta(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
@@ -259,29 +341,30 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
                                                          int n_info, uint8_t* destino, int tam_destino) {
   TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirmacion_ycin(ASDU=%d, 0X%02X)", type_id, inf);
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
-  if (!EnviaConAcuse(datos, dir, A().n_tx) || !Sondea(datos, dir)) return 1;
+  EmpiezaIntercambio(datos, dir);
+  if (!EnviaConAcuse(datos, dir, A().n_tx) || !SondeaRespuesta(datos, dir, type_id, SONDEOS_SIN_DATOS, nullptr)) {
+    return TerminaIntercambio(datos, dir, false, 1);
+  }
   // An answer of the request's own type that differs only by its cause of
   // transmission is the device's refusal: that cause goes back with the CIN.
   int cot_rechazo = 0;
   if (!Comprueba()) {
     const Areas& a = A();
-    if (destino != nullptr || a.l_rx < 8 || a.rx[0] != type_id || procome_30s_ts_easdu(a.rx, a.l_rx - 2) != 2) {
-      return 1;
-    }
+    if (destino != nullptr || procome_30s_ts_easdu(a.rx, a.l_rx - 2) != 2) return TerminaIntercambio(datos, dir, true, 1);
     cot_rechazo = a.rx[2];
     TrazaPrintf("COT de vuelta=%02XH", cot_rechazo);
   }
-  if (destino != nullptr) return CopiaInformacion(destino, tam_destino, nullptr) ? 0 : 1;
+  if (destino != nullptr) return TerminaIntercambio(datos, dir, true, CopiaInformacion(destino, tam_destino, nullptr) ? 0 : 1);
   int n = 0;
   const uint8_t* respuesta = InformacionRecibida(&n);
   const int posicion = PosicionCIN(A().rx);
   if (posicion >= n) {
     ASERCION_TEXTO(false, "posicion CIN < lng_info");
-    return 1;
+    return TerminaIntercambio(datos, dir, true, 1);
   }
   const int cin = respuesta[posicion];
   TrazaPrintf("CIN de vuelta=%02XH", cin);
-  return cin | cot_rechazo << 8;
+  return TerminaIntercambio(datos, dir, true, cin | cot_rechazo << 8);
 }
 
 int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
@@ -290,17 +373,20 @@ int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t ty
   TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirm_datos(ASDU=%d, 0X%02X)", type_id, inf);
   if (n_destino != nullptr) *n_destino = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
-  if (!EnviaConAcuse(datos, dir, A().n_tx)) return 1;
+  EmpiezaIntercambio(datos, dir);
+  if (!EnviaConAcuse(datos, dir, A().n_tx)) return TerminaIntercambio(datos, dir, false, 1);
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
-    if (!Sondea(datos, dir)) return 1;
-    if (A().rx[0] == type_id) return CopiaInformacion(destino, tam_destino, n_destino) ? 0 : 1;
+    if (!Sondea(datos, dir)) return TerminaIntercambio(datos, dir, false, 1);
+    if (EsRespuestaPedida(type_id, nullptr)) {
+      return TerminaIntercambio(datos, dir, true, CopiaInformacion(destino, tam_destino, n_destino) ? 0 : 1);
+    }
     if (++sin_uso >= MAX_RESPUESTAS_SIN_USO) {
       Exceso("El equipo no deja de enviar respuestas de otro tipo", __LINE__);
-      return 1;
+      return TerminaIntercambio(datos, dir, false, 1);
     }
   }
-  return 1;
+  return TerminaIntercambio(datos, dir, true, 1);
 }
 
 bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
@@ -315,18 +401,23 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
-                                                   uint8_t type_id_esperado, bool cancelable, int factor_tam) {
+                                                   uint8_t type_id_esperado, bool cancelable, int factor_tam,
+                                                   int sondeos, RespuestaPedida pedida) {
   TrazaPrintf(">>>>>>Entrada en %s / %s / %d", __FILE__, __func__, __LINE__);
   uint32_t recibida = 0;
   if (lng_recibida == nullptr) lng_recibida = &recibida;
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  if (sondeos <= 0) sondeos = SONDEOS_SIN_DATOS;
+  EmpiezaIntercambio(datos, dir);
   if (cancelable) AbreDlgCancelar(1);
+  bool cancelada = false;  // the messages not asked for stay in the device
   // Every way out closes the dialog it opened; a failed transfer received nothing.
   auto termina = [&](bool resultado, bool borra) {
     if (!resultado && borra) *lng_recibida = 0;
     if (cancelable) CierraDlgCancelar();
-    return resultado;
+    if (cancelada) return resultado;
+    return TerminaIntercambio(datos, dir, resultado, resultado);
   };
   if (!EnviaConAcuse(datos, dir, A().n_tx)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
@@ -341,9 +432,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     if (cancelable && UsuarioHaCancelado()) {
       TrazaPrintf("El usuario cancela la recepción");
       *lng_recibida = 1;
+      cancelada = true;
       return termina(true, false);
     }
-    if (!Sondea(datos, dir)) {
+    // The service's own test is for the first message: the later ones
+    // follow it by their numbers.
+    if (!SondeaRespuesta(datos, dir, type_id_esperado, sondeos, mensajes == 1 ? pedida : nullptr)) {
       TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
       return termina(false, true);
     }
@@ -352,10 +446,6 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return termina(false, true);
     }
     const Areas& a = A();
-    if (a.rx[0] != type_id_esperado) {
-      TrazaFallo("No es el asdu esperado", __FILE__, __LINE__);
-      return termina(false, false);
-    }
     int n_inf = 0;
     const uint8_t* inf_rx = InformacionRecibida(&n_inf);
     if (n_inf < 1) {
@@ -424,6 +514,7 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
   if (lng_recibida == nullptr) lng_recibida = &recibida;
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
+  VaciaEnlace(datos, dir);
   uint8_t esperado = 1;
   uint32_t almacenados = 0;
   bool primera = true;
@@ -484,16 +575,18 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
                                                               uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
                                                               void* contexto, SegmentoAEnviar productor,
                                                               uint8_t* destino, int tam_destino, int* lng_respuesta,
-                                                              bool cancelable) {
+                                                              bool cancelable, uint8_t type_id_respuesta) {
   TrazaPrintf("\t\t\t\tprocome_30s_envio_no_urgente_mono_multi_con_confirmacion(ASDU=%d)", type_id);
   int respuesta = 0;
   if (lng_respuesta == nullptr) lng_respuesta = &respuesta;
   *lng_respuesta = 0;
   if (productor == nullptr || !Llena(type_id, vsq, cot, dir, fun, inf, nullptr, 0)) return false;
+  if (type_id_respuesta == 0) type_id_respuesta = type_id;
+  EmpiezaIntercambio(datos, dir);
   if (cancelable) AbreDlgCancelar(0);
   auto termina = [&](bool resultado) {
     if (cancelable) CierraDlgCancelar();
-    return resultado;
+    return TerminaIntercambio(datos, dir, resultado, resultado);
   };
   Areas& a = A();
   uint8_t numero = 0;
@@ -526,7 +619,9 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
     if (!mas) break;
   }
   TrazaPrintf("Por ser último mensaje...pide la confirmacion de interpretacion global");
-  if (!Sondea(datos, dir)) {
+  // Only the answer to this send: an answer left from an earlier question
+  // (a settings set read, say) is no verdict on it.
+  if (!SondeaRespuesta(datos, dir, type_id_respuesta, SONDEOS_SIN_DATOS, nullptr)) {
     *lng_respuesta = 0;
     return termina(false);
   }
@@ -692,6 +787,9 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   *cuenta = 0;
   DatosCom* datos = &sesion->datos_com;
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
+  // The list's answers follow the confirmation: until they are all taken,
+  // a failure leaves the rest in the device.
+  datos->enlace_por_vaciar[dir] = 1;
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
@@ -704,7 +802,9 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
         ASERCION_TEXTO(false, "n_registros * 10 <= lng_info");
         registros = n_inf / TAM_REGISTRO_OSCILO;
       }
-      if (registros > 0 && *cuenta >= maximo) return Exceso("Más registros que los que caben en la lista", __LINE__);
+      if (registros > 0 && *cuenta >= maximo) {
+        return Exceso("Más registros que los que caben en la lista", __LINE__);
+      }
       for (int i = 0; i < registros && *cuenta < maximo; ++i) {
         if (lista != nullptr) {
           std::memcpy(lista + static_cast<std::size_t>(*cuenta) * TAM_ENTRADA_OSCILO,
@@ -721,6 +821,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
       return Exceso("El equipo no deja de tener datos", __LINE__);
     }
   }
+  datos->enlace_por_vaciar[dir] = 0;
   return true;
 }
 

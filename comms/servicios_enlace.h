@@ -57,6 +57,23 @@ constexpr int MAX_RONDAS_ENVIO_CLAVE = 2;
 // a device that keeps saying it has data would otherwise be polled for ever.
 constexpr int MAX_RESPUESTAS_SIN_USO = 32;
 
+// A confirmed question is never sent again. A device that has nothing yet for
+// it (NACK 9) is polled again, after a pause, up to this many polls in all
+// unless the service gives its own count; then the link error is ERRNACK.
+constexpr int SONDEOS_SIN_DATOS = 3;
+constexpr uint32_t PAUSA_SIN_DATOS_MS = 500;
+
+// A service's own test that the first message of an answer (its ASDU,
+// checksum and end octets excluded) is the one its question (the ASDU sent)
+// asks for, beyond the TypeID and the INF the link services test themselves.
+using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta);
+
+// Every service that sends a question first empties what the device still
+// holds from an earlier exchange of that address that failed (class 1 polls
+// of one try until neither data nor ACD remain, dropping what comes), so
+// that no answer is taken for a question it does not answer.
+void VaciaEnlace(DatosCom* datos, uint8_t dir);
+
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
 constexpr int TAM_ENTRADA_OSCILO = 23;
@@ -127,12 +144,17 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // and on a user cancel (only when `cancelable`), which leaves
 // `lng_recibida` at 1. The progress goes to the status line. A message that
 // announces more but adds nothing, or an answer past the reserved length
-// (kept or not), fails with ERREXCESO.
+// (kept or not), fails with ERREXCESO. Only an answer of the expected TypeID,
+// of the request's INF (where the expected-ASDU table leaves it free) and, for
+// its first message, one `pedida` takes, is gathered: any other is dropped
+// and the polls go on. `sondeos` bounds the polls a device without data yet
+// gets (SONDEOS_SIN_DATOS when 0).
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
-                                                   uint8_t type_id_esperado, bool cancelable, int factor_tam);
+                                                   uint8_t type_id_esperado, bool cancelable, int factor_tam,
+                                                   int sondeos = 0, RespuestaPedida pedida = nullptr);
 // A multi-message answer by urgent requests (function 6): the first carries
 // the ASDU, the next ones none. The payloads are appended to the destination
 // (room `tam_destino`, which bounds the answer even without a destination)
@@ -144,14 +166,15 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
                                                            uint32_t tam_destino, uint32_t* lng_recibida,
                                                            uint8_t type_id_esperado);
 // A multi-message send of the producer's segments, then the device's final
-// answer by one class 1 poll: its information octets go to `destino` and L
-// to `lng_respuesta`. True on success, and on a user cancel (answer length
-// 1).
+// answer by class 1 polls: only an answer of `type_id_respuesta` (0: the
+// request's own TypeID) is taken; its information octets go to `destino`
+// and L to `lng_respuesta`. True on success, and on a user cancel (answer
+// length 1).
 bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq,
                                                               uint8_t cot, uint8_t dir, uint8_t fun, uint8_t inf,
                                                               void* contexto, SegmentoAEnviar productor,
                                                               uint8_t* destino, int tam_destino, int* lng_respuesta,
-                                                              bool cancelable);
+                                                              bool cancelable, uint8_t type_id_respuesta = 0);
 
 // Resets the link of the device entry's address, reads its identification
 // (ASDU 5; the text after the compatibility level, cut to the room of

@@ -33,6 +33,7 @@ constexpr uint16_t ERRLRC = 8;        // wrong checksum
 constexpr uint16_t ERRFMT = 9;        // bytes that form no frame
 constexpr uint16_t ERRSECUENCIA = 10;  // multi-message answer out of sequence
 constexpr uint16_t ERREXCESO = 11;     // the device goes on sending past what the service can use
+constexpr uint16_t ERRAJENA = 12;      // only answers to another question came
 constexpr uint16_t ERRNACK = 13;      // NACK, requested data not available
 
 // 8-bit arithmetic sum, carry dropped.

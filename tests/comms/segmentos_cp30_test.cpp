@@ -63,9 +63,17 @@ Mensajes ProduceConjunto(const CNJAJS& c, bool ampliado) {
 }
 
 // Gathers messages as a settings-set answer into a set of `entradas` entries.
+// The answer to a request of set 2, table 1 and groups 1 to `entradas`,
+// unit 1 each.
 CNJAJS Recoge(const Mensajes& mensajes, int entradas, RECOGIDA_CONJUNTO* recogida) {
   CNJAJS c;
+  c.conjunto = 2;
+  c.tabla = 1;
   c.grupoUnidad.resize(static_cast<size_t>(entradas));
+  for (int i = 0; i < entradas; ++i) {
+    c.grupoUnidad[static_cast<size_t>(i)].grupo = static_cast<uint8_t>(i + 1);
+    c.grupoUnidad[static_cast<size_t>(i)].unidad = 1;
+  }
   c.ngruposUnidad = static_cast<uint8_t>(entradas);
   recogida->cnj = &c;
   IniciaRecepcionCP30();

@@ -171,39 +171,56 @@ TEST_F(ServiciosCP30, SetRequestHolds119PairsAndRefusesMore) {
   EXPECT_NE(cajas[2].find("FALSE"), std::string::npos);
 }
 
-TEST_F(ServiciosCP30, BusyDeviceIsAskedAgainWithPausesBetweenTries) {
+// A device that has no data yet for a request it took is polled again, with
+// pauses, and never asked again: a second request would be answered twice,
+// and the extra answer taken for the next question.
+TEST_F(ServiciosCP30, DeviceWithoutDataYetIsPolledAgainNeverAskedAgain) {
   struct Caso {
     const char* lectura;
-    int ocupado;
+    const char* fallo;
     bool resultado;
     size_t pausas;
   };
-  // 20 tries for a settings set, 10 for values; no pause after the last.
+  // 20 polls for a settings set, 10 for values; no pause after the last.
   const Caso casos[] = {
-      {"conjunto", 19, true, 19},
-      {"conjunto", 20, false, 19},
-      {"valores", 9, true, 9},
-      {"valores", 10, false, 9},
+      {"conjunto", "sindatos 19", true, 19},
+      {"conjunto", "sindatos 20", false, 19},
+      {"valores", "sindatos 9", true, 9},
+      {"valores", "sindatos 10", false, 9},
+      // A device that dropped the request it confirmed: no data ever.
+      {"conjunto", "ocupadoequipo 1 1", false, 19},
   };
   for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.lectura) + " " + caso.fallo);
     const bool conjunto = std::string(caso.lectura) == "conjunto";
-    Orden("ocupadoequipo 1 " + std::to_string(caso.ocupado));
+    Orden(caso.fallo);
     int time_out = 0;
     CNJAJS c = Pide(2, 1, {2});
     std::vector<uint8_t> valores;
     const bool r = conjunto ? PideConjuntoAjustesCP30_A067(s(), e(), &c, &time_out)
                             : PideValoresAjustesCP30_A127_A227(s(), e(), &valores, 127, 127, 254, 220, &time_out, 0);
-    EXPECT_EQ(r, caso.resultado) << caso.lectura << " " << caso.ocupado;
-    EXPECT_EQ(reloj_.Pausas(), std::vector<uint32_t>(caso.pausas, PAUSA_OCUPADO_MS)) << caso.lectura;
+    EXPECT_EQ(r, caso.resultado);
+    EXPECT_EQ(reloj_.Pausas(), std::vector<uint32_t>(caso.pausas, PAUSA_OCUPADO_MS));
     EXPECT_EQ(time_out, 0);  // busy is not a time-out
-    EXPECT_EQ(AsdusRecibidos().size(), caso.pausas + 1);  // one request a try
+    EXPECT_EQ(AsdusRecibidos().size(), 1u);  // one request, whatever the polls
     if (r && conjunto) {
       EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 2 1 2 0"));
     }
     if (!r) {
       EXPECT_EQ(ErrorEnlace(), ERRNACK);
+      EXPECT_EQ(c.grupoUnidad[0].recibido, 0);
     }
+    Orden("sindatos 0");
     Orden("ocupadoequipo 1 0");
+    // An answer the device still held is emptied before the next question,
+    // never taken for it.
+    const size_t en_cola = rele_->EnCola(1);
+    EXPECT_EQ(en_cola, caso.resultado || std::string(caso.fallo).rfind("ocupado", 0) == 0 ? 0u : 1u);
+    uint8_t tabla = 0;
+    EXPECT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+    EXPECT_EQ(rele_->EnCola(1), 0u);
+    AsdusRecibidos();
+    reloj_.Pausas();
   }
 }
 
@@ -797,10 +814,10 @@ TEST_F(ServiciosCP30SinEquipo, TruncatedAndInconsistentAnswersAreRefused) {
   };
   const std::string ceros21 = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
   const Caso casos[] = {
-      {"set: image cut at the last message", {"41 81 41 01 fe 00 01 02 01 01 01 0a 00 aa bb"}, conjunto(1)},
-      {"set: more groups than asked", {"41 81 41 01 fe 00 01 02 01 01 01 01 00 aa 02 01 01 00 bb"}, conjunto(1)},
+      {"set: image cut at the last message", {"41 81 41 01 fe 00 01 02 01 01 00 0a 00 aa bb"}, conjunto(1)},
+      {"set: more groups than asked", {"41 81 41 01 fe 00 01 02 01 01 00 01 00 aa 02 00 01 00 bb"}, conjunto(1)},
       {"set: group header cut", {"41 81 41 01 fe 00 01 02 01 01 01 0a"}, conjunto(1)},
-      {"set: continuation without its head", {"41 81 41 01 fe 00 81 02 01 01 01 0a 00 aa", "41 81 41 01 fe 00 02 02 01"},
+      {"set: continuation without its head", {"41 81 41 01 fe 00 81 02 01 01 00 0a 00 aa", "41 81 41 01 fe 00 02 02 01"},
        conjunto(1)},
       {"values 127: length past the values", {"7f 81 7f 01 fe dc 01 01 0a 11 22"}, valores(127)},
       {"values 225: no length", {"e1 81 e1 01 fe dc 01 01 05"}, valores(225)},
@@ -850,11 +867,14 @@ TEST_F(ServiciosCP30SinEquipo, TruncatedAndInconsistentAnswersAreRefused) {
     PonErrorEnlace(ERR_ENLACE_OK);
     EXPECT_FALSE(c.pide()) << c.nombre;
     EXPECT_EQ(ErrorEnlace(), ERRFMT) << c.nombre;
-    // Whatever the service left unread goes, so that the next case starts clean.
+    // Whatever the service left unread goes, so that the next case starts
+    // clean; its answer is queued before its question, which the link would
+    // otherwise empty as one left by this failure.
     while (rele_->EnCola(1) > 0) {
       int l = 0;
       procome_30s_request_data_class_1(d(), 1, nullptr, 0, &l);
     }
+    d()->enlace_por_vaciar[1] = 0;
   }
 }
 
@@ -872,13 +892,17 @@ TEST_F(ServiciosCP30SinEquipo, SettingsSetAnswerThatNeverEndsIsStopped) {
   };
   for (const Caso& c : casos) {
     Orden("multi 1 1000 41814101fe00 " + std::to_string(c.tam));
-    CNJAJS conjunto = Pide(2, 1, {1});
+    // The set, table and first group the made-up first message names.
+    CNJAJS conjunto = Pide(7, 10, {0x0d});
+    conjunto.grupoUnidad[0].unidad = 0x10;
     EXPECT_FALSE(PideConjuntoAjustesCP30_A067(s(), e(), &conjunto, nullptr)) << c.tam;
     EXPECT_EQ(ErrorEnlace(), ERREXCESO) << c.tam;
     EXPECT_LE(rele_->Registro().size(), c.tramas) << c.tam;
     rele_.reset();
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
+    // A new device: nothing of the last one is left to empty.
+    d()->enlace_por_vaciar[1] = 0;
     CierraCanalDeComunicaciones(d());
     prueba::LineaTcpRele(d(), *rele_, 300);
     ASSERT_TRUE(AbreCanalCOM(d(), false));
