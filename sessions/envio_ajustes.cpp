@@ -512,6 +512,13 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
         motivo = Traduce("el equipo dejó de responder");
       } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRLRC) {
         motivo = Traduce("una respuesta del equipo no pasó su suma de comprobación");
+      } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRAJENA) {
+        motivo = Traduce("la respuesta del equipo no era la pedida");
+      } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRNACK) {
+        motivo = Traduce("el equipo no tenía la respuesta pedida");
+      } else if (envio.fallo == FALLO_ENVIO_ENLACE &&
+                 (envio.codigo == ERRFMT || envio.codigo == ERRSECUENCIA || envio.codigo == ERREXCESO)) {
+        motivo = Traduce("una respuesta del equipo no se pudo leer");
       } else {
         std::string detalle;
         TextoErrorProtocolo(p_LD, motivo, detalle);

@@ -435,6 +435,89 @@ TEST_F(ServiciosCP30, RecordsComeWithTheirHeadAndWholeRecords) {
   }
 }
 
+// An answer left from another question is dropped, never taken: a settings
+// set of table 2 is not the answer to a read of table 1, nor the active table
+// (its first octet read as a table), nor the verdict on a send (its first
+// octet read as a TOO).
+TEST_F(ServiciosCP30, AnswersToOtherQuestionsAreDroppedNotTaken) {
+  const std::string de_tabla_2 = "clase1 1 41 81 41 01 fe 00 01 02 02 01 00 04 00 aa bb cc dd";
+
+  Orden(de_tabla_2);
+  uint8_t tabla = 99;
+  ASSERT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+  EXPECT_EQ(std::to_string(tabla), Estado("tabla"));
+
+  Orden(de_tabla_2);
+  CNJAJS c = Pide(2, 1, {1});
+  ASSERT_TRUE(PideConjuntoAjustesCP30_A067(s(), e(), &c, nullptr));
+  EXPECT_EQ(c.conjunto, 2);
+  EXPECT_EQ(c.tabla, 1);
+  EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 2 1 1 0"));
+
+  Orden(de_tabla_2);
+  int too = 0;
+  EXPECT_TRUE(EnviaConjuntoAjustesCP30_A065(s(), e(), c, &too, 0));
+  EXPECT_EQ(too, 0);
+  EXPECT_EQ(Estado("pendiente 2 1 1 0"), Hex(c.grupoUnidad[0].imagen));
+  EXPECT_EQ(Estado("pendiente 2 2 1 0"), "-");
+  EXPECT_EQ(rele_->EnCola(1), 0u);
+}
+
+// A pending-records read whose first poll the device answers "no data"
+// while it has already handed the records out: the records come by polling
+// again, never by a second request that would find none; a read that fails
+// outright says so, and what the device still held for it is emptied before
+// the next read, which gets its own records.
+TEST_F(ServiciosCP30, PendingRecordsHandedOutAreNeverLost) {
+  constexpr uint8_t kPendientes = 132;
+  struct Caso {
+    const char* fallo;
+    bool resultado;
+  };
+  const Caso casos[] = {
+      {"sindatos 1", true},
+      {"sindatos 2", true},
+      // The request's confirmation lost on a line of one try: a failure, not
+      // "no records".
+      {"silencio 1", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fallo);
+    Orden("genera 1 72 20 3");
+    Orden("genera 1 226 22 2");
+    const std::string pendientes = Estado("pendientes 72 20");
+    ASSERT_NE(pendientes, "");
+    Orden(std::string("tras 1 72 1 ") + c.fallo);
+    uint8_t o0 = 0;
+    uint8_t o1 = 0;
+    std::vector<uint8_t> datos;
+    int time_out = 0;
+    EXPECT_EQ(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, &time_out),
+              c.resultado);
+    if (c.resultado) {
+      EXPECT_EQ(Hex(datos), pendientes);
+    } else {
+      EXPECT_TRUE(datos.empty());
+      EXPECT_EQ(time_out, 1);
+    }
+    EXPECT_EQ(Estado("pendientes 72 20"), "");
+    // One request: a second one would find the pending records gone.
+    const std::vector<std::string> asdus = AsdusRecibidos();
+    EXPECT_EQ(std::count_if(asdus.begin(), asdus.end(), [](const std::string& a) { return a.rfind("48 ", 0) == 0; }),
+              1);
+    // The faults read right after gets the faults, and only them.
+    const std::string faltas = Estado("pendientes 226 22");
+    uint16_t tam = 0;
+    std::vector<uint8_t> registros;
+    ASSERT_TRUE(PideFaltasCP30_A075_A226(s(), e(), 226, 226, kPendientes, 22, nullptr, nullptr, &o0, &tam, &registros,
+                                         nullptr));
+    EXPECT_EQ(Hex(registros), faltas);
+    EXPECT_EQ(Estado("pendientes 226 22"), "");
+    EXPECT_EQ(rele_->EnCola(1), 0u);
+    AsdusRecibidos();
+  }
+}
+
 TEST_F(ServiciosCP30, LongRecordAnswersAreGatheredWithoutTheirRepeatedHeads) {
   // Events over several messages, and faults over 132 messages whose numbers
   // start again after 127.

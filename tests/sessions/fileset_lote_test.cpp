@@ -752,6 +752,111 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
   }
 }
 
+// One spoiled answer never leaves the link an answer behind: a read that
+// found no data at its first poll, or whose answer was lost, never puts
+// another table's values in the kept file or in the device. Afterwards the
+// relay holds no settings set waiting for an order, each table holds its old
+// value or the file's, the result names no refusal the device never made,
+// and the kept values put the device back.
+TEST_F(FileSetEnRele, ASpoiledAnswerNeverPutsAnotherTablesValuesAnywhere) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_mensaje_red = 300;
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_primer_caracter = 100;
+  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+  const std::string fichero = Fichero(
+      "dos.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"1\">1.11</value><value sGrp=\"2\">2.22</value>"
+                                 "</setting>"));
+  const std::string vuelta = Fichero(
+      "vuelta.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"1\">0.41</value><value sGrp=\"2\">0.42</value>"
+                                    "</setting>"));
+  const std::string anterior = (dir() / "dos_anterior.xml").string();
+  struct Caso {
+    const char* fallo;
+    bool envia;  // the send goes whole
+  };
+  const Caso casos[] = {
+      // The device answers "no data" to the first poll of the second read
+      // while it holds the answer: polled again, never asked again.
+      {"tras 1 67 2 sindatos 1", true},
+      {"tras 1 67 3 sindatos 2", true},
+      // The answer to a read, or its confirmation, lost on a line of one try.
+      {"tras 1 67 2 silencio 1", false},
+      {"tras 1 67 1 silencio 1", false},
+      {"tras 1 67 4 retardo 1000 1", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fallo);
+    fs::remove(resultado_);
+    fs::remove(anterior);
+    ASSERT_TRUE(rele_->Orden(c.fallo));
+    const bool enviado = ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str());
+    const std::string lineas = prueba::LeeFichero(resultado_);
+    if (c.envia) {
+      EXPECT_TRUE(enviado) << lineas;
+    }
+    EXPECT_EQ(lineas.find("TOO="), std::string::npos) << lineas;
+    for (const char* f : {"sindatos 0", "silencio 0", "retardo 0 0"}) ASSERT_TRUE(rele_->Orden(f));
+    for (int t = 1; t <= 4; ++t) {
+      EXPECT_EQ(rele_->Pregunta("estado 1 pendiente 2 " + std::to_string(t) + " 1 0"), "ESTADO -") << t;
+    }
+    // Read again on a clean link: tables 3 and 4 untouched, tables 1 and 2
+    // as they were or as the file has them, never another table's value.
+    LeeDelEquipo(ld);
+    NODO_AJUSTE* z2 = AjusteDe(ld, "Z2_T_FASES");
+    ASSERT_NE(z2, nullptr);
+    const float t1 = Real(z2, 0, REMOTO);
+    const float t2 = Real(z2, 1, REMOTO);
+    EXPECT_TRUE(t1 == 0.41f || t1 == 1.11f) << t1;
+    EXPECT_TRUE(t2 == 0.42f || t2 == 2.22f) << t2;
+    if (c.envia) {
+      EXPECT_FLOAT_EQ(t1, 1.11f);
+      EXPECT_FLOAT_EQ(t2, 2.22f);
+    }
+    EXPECT_FLOAT_EQ(Real(z2, 2, REMOTO), 0.43f);
+    EXPECT_FLOAT_EQ(Real(z2, 3, REMOTO), 0.44f);
+    // The kept values are the device's: sent back, they put it back.
+    const std::string repone = fs::is_regular_file(anterior) ? anterior : vuelta;
+    fs::remove(resultado_);
+    EXPECT_TRUE(ImportaYEnviaAjustes(ld, repone.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+    fs::remove(dir() / "dos_anterior_anterior.xml");
+    fs::remove(dir() / "vuelta_anterior.xml");
+  }
+}
+
+// A read after one whose answer was lost shows the device's tables and its
+// active table: the answer left in the device is emptied, never taken for
+// the next question (a settings set read as the active table).
+TEST_F(FileSetEnRele, AReadAfterALostAnswerShowsWhatTheDeviceHolds) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_mensaje_red = 300;
+  ventana_.sesiones[0]->p_ses_int->datos_com.t_primer_caracter = 100;
+  LeeDelEquipo(ld);
+  ASSERT_NE(ld->p_acc_tabla_activa, nullptr);
+  ASSERT_NE(ld->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva, nullptr);
+  const int32_t activa = ld->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva->eco_rele;
+  for (const char* fallo : {"tras 1 67 1 silencio 1", "tras 1 67 2 silencio 1", "tras 1 69 1 silencio 1",
+                            "tras 1 67 1 sindatos 1"}) {
+    SCOPED_TRACE(fallo);
+    ASSERT_TRUE(rele_->Orden(fallo));
+    PedirAjustes(ld, ventana_.sesiones[0], false, -1);
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    ASSERT_TRUE(rele_->Orden("sindatos 0"));
+    host().Clear();
+    ld->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva->eco_rele = -1;
+    LeeDelEquipo(ld);
+    EXPECT_EQ(ld->p_acc_tabla_activa->inf_adic.p_adic_ATablaActiva->eco_rele, activa);
+    NODO_AJUSTE* z2 = AjusteDe(ld, "Z2_T_FASES");
+    ASSERT_NE(z2, nullptr);
+    EXPECT_FLOAT_EQ(Real(z2, 0, REMOTO), 0.41f);
+    EXPECT_FLOAT_EQ(Real(z2, 1, REMOTO), 0.42f);
+    EXPECT_FLOAT_EQ(Real(z2, 2, REMOTO), 0.43f);
+    EXPECT_FLOAT_EQ(Real(z2, 3, REMOTO), 0.44f);
+  }
+}
+
 // The kept values never replace a file: a name taken gets a number, and
 // when every numbered name is taken, the date and time.
 TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
