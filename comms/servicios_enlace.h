@@ -112,7 +112,8 @@ bool procome_30s_envio_con_acuse(DatosCom* datos, uint8_t type_id, uint8_t vsq, 
 // the ASDU cannot be built.
 bool procome_30s_envio_sin_respuesta(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
                                      uint8_t fun, uint8_t inf, const uint8_t* info, int n_info);
-// Send with confirmation, then one class 1 poll whose answer must pass the
+// Send with confirmation, then class 1 polls for the answer of the request's
+// TypeID and INF (answers to other questions dropped), which must pass the
 // expected-ASDU check; its information octets go to `destino` (room
 // `tam_destino`; none: not copied), their count to `n_destino`.
 bool procome_30s_envio_urgente_mono_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
@@ -134,8 +135,9 @@ int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t ty
                                                      uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                      int n_info, uint8_t* destino, int tam_destino,
                                                      int* n_destino = nullptr);
-// Send with confirmation and one class 1 poll; the checked answer's
-// information octets go to the destination.
+// Send with confirmation and class 1 polls for the answer of the request's
+// TypeID and INF; the checked answer's information octets go to the
+// destination.
 bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir,
                                              uint8_t fun, uint8_t inf, const uint8_t* info, int n_info,
                                              uint8_t* destino, int tam_destino, int* n_destino = nullptr);

@@ -72,6 +72,8 @@ class ServiciosEnlace : public prueba::PruebaConEntorno {
     rele_ = std::make_unique<ReleProceso>(linea);
     ASSERT_TRUE(rele_->Listo());
     DatosCom& d = sesion_.datos_com;
+    // A new device: nothing a failure left in the last one is to be emptied.
+    std::fill(std::begin(d.enlace_por_vaciar), std::end(d.enlace_por_vaciar), 0);
     prueba::LineaTcpRele(&d, *rele_, 300);
     ASSERT_TRUE(AbreCanalCOM(&d, false));
     equipo_.dir = 1;
@@ -620,6 +622,8 @@ TEST_F(ServiciosEnlace, DisturbanceRecordListEndsWhenTheDeviceNeverRunsOut) {
       {"17 00 1f 01 ff 00", 0, 1 + MAX_RESPUESTAS_SIN_USO},           // lists of no records
   };
   for (const Caso& c : casos) {
+    // Each case a device of its own: nothing of the last one to empty.
+    datos()->enlace_por_vaciar[1] = 0;
     Orden(std::string("respuesta 1 ") + c.respuesta);
     Orden("acd 1000");
     std::vector<uint8_t> lista(5 * TAM_ENTRADA_OSCILO);

@@ -749,9 +749,10 @@ TEST_F(SesionProcome, OversizedAnswersAreTakenAsNotGiven) {
   const Caso casos[] = {
       {"fichero 4 10 " + Hex(std::vector<uint8_t>(100, 0x41)), "Buffer overflow protection.", false},
       // Its checksum (0x1111) would not be listed: it is not checked. The
-      // rest of the refused answer still waits at the device, so the report
-      // asked next fails too and the device opens without configuration.
-      {"fichero 4 17 " + Hex(std::vector<uint8_t>(2000, 0x11)), "Buffer overflow protection.", false},
+      // rest of the refused answer, still in the device, is emptied before
+      // the next question, so the report asked next is its own and the
+      // device opens with its configuration.
+      {"fichero 4 17 " + Hex(std::vector<uint8_t>(2000, 0x11)), "Buffer overflow protection.", true},
       {"fichero 4 101 " + Hex(matricula), "rlng == 1 + 4 * 32", true},
   };
   for (const Caso& c : casos) {
