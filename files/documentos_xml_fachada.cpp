@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/fachada_xml.h"
+#include "files/lectura_fileset.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/registros.h"
@@ -119,6 +120,7 @@ DOCUMENTOS_XML DocumentosXMLFachada() {
   // Settings documents and fileSet files alike: the import tells them apart.
   d.ImportaAjustesXML = ImportaAjustes;
   d.CompruebaModeloFileSet = CompruebaModeloFileSet;
+  d.ValorDeVueltaFileSet = ValorDeVueltaFileSet;
   d.ExportaFaltasXML = ExportaFaltas;
   d.ExportaHistoricosXML = ExportaHistoricos;
   d.ImportaSucesosXML = ImportaSucesos;

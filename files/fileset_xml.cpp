@@ -1,10 +1,13 @@
 #include "files/fileset_xml.h"
 
+#include <libxml/chvalid.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlstring.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -230,10 +233,7 @@ class EscritorFileSet {
   // as numbers) through the entry's conversion; false when the copy holds
   // no value for the table.
   bool TextoValor(NODO_AJUSTE* a, int32_t tabla, int32_t i, std::string& texto) const {
-    if (!DameTextoValorAjuste(texto, a, false, LOCAL, tabla)) return false;
-    std::string convertido = texto;
-    if (ConvierteValorATextoCID(ld_, convertido, texto.c_str(), i)) texto = convertido;
-    return true;
+    return TextoValorFileSet(ld_, a, tabla, i, texto);
   }
 
   void AnadeAGrupo(int32_t i, NODO_AJUSTE* a) {
@@ -288,7 +288,7 @@ class EscritorFileSet {
       error = true;
       return;
     }
-    EscribeAjusteFileSet(codigo_grupo_, lista_, NuevoAjuste(), tabla_grupo_, ajuste_grupo_, true);
+    if (!EscribeAjusteFileSet(codigo_grupo_, lista_, NuevoAjuste(), tabla_grupo_, ajuste_grupo_, true)) error = true;
   }
 
   bool EscribeAjusteConvertido(NODO_AJUSTE* a, NodoSuelto ajuste, const std::string& codigo, int32_t i) {
@@ -323,6 +323,12 @@ class EscritorFileSet {
                              int32_t n_tablas, NODO_AJUSTE* a) {
     if (doc_.p_documento == nullptr || ajuste == nullptr) {
       EstadoXML().codigo = XML_NO_ABIERTO;
+      return false;
+    }
+    // Such a value would leave a file no parser reads: its setting is not
+    // written, and the export answers false.
+    if (!EsTextoXML(texto)) {
+      TrazaPrintf("fileSet: el valor de %s lleva caracteres que XML no admite, no se escribe", codigo.c_str());
       return false;
     }
     xmlSetProp(ajuste, X("intId"), X(codigo.c_str()));
@@ -456,6 +462,13 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
   std::string texto;
   if (volcado != nullptr) texto.assign(reinterpret_cast<const char*>(volcado), static_cast<std::size_t>(n));
   xmlFree(volcado);
+  // Whatever a text of it held (a value, a profile's description), no file
+  // a parser refuses is written.
+  if (!EsTextoXML(texto)) {
+    doc.hr_ultimo = EILSEQ;
+    FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ, platform::SystemErrorText(EILSEQ).c_str());
+    return false;
+  }
   errno = 0;
   if (texto.empty() || !platform::ReplaceFileContents(destino, texto)) {
     const int e = errno != 0 ? errno : EIO;
@@ -476,6 +489,29 @@ bool Abierto(const CMeltrixXML& doc) {
 }
 
 }  // namespace
+
+bool TextoValorFileSet(const LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, int32_t tabla, int32_t entrada,
+                       std::string& texto) {
+  if (!DameTextoValorAjuste(texto, a, false, LOCAL, tabla)) return false;
+  std::string convertido = texto;
+  if (ConvierteValorATextoCID(p_LD, convertido, texto.c_str(), entrada)) texto = convertido;
+  return true;
+}
+
+bool EsTextoXML(const std::string& texto) {
+  if (texto.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  const auto* p = reinterpret_cast<const xmlChar*>(texto.data());
+  int resto = static_cast<int>(texto.size());
+  while (resto > 0) {
+    int largo = resto;
+    const int c = xmlGetUTF8Char(p, &largo);
+    // Not UTF-8, or a character outside XML 1.0's Char production.
+    if (c < 0 || largo <= 0 || !xmlIsCharQ(c)) return false;
+    p += largo;
+    resto -= largo;
+  }
+  return true;
+}
 
 bool SustituyeGrey(const std::string& lista, std::string& salida) {
   std::vector<std::string> partes;

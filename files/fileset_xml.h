@@ -6,11 +6,13 @@
 // GETFILESET and GETFILESETWITHDESC write it, the second with descriptive
 // attributes for a reader that has no profile.
 
+#include <cstdint>
 #include <string>
 
 #include "files/motor_xml.h"
 
 struct LOGICAL_DEVICE;
+struct NODO_AJUSTE;
 
 // Writes every selected entry into the open document (opened from the
 // fileSet template) and saves it. True when the save succeeded and every
@@ -28,3 +30,14 @@ bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes);
 // in a list with at least one real part each becomes "00007fff" (no signal);
 // a list of placeholders alone is not written (false, salida untouched).
 bool SustituyeGrey(const std::string& lista, std::string& salida);
+
+// The text the file gives the PC value of a setting in one table (-1: a
+// setting without tables), through FILESET entry `entrada`'s conversion;
+// false when the copy holds no value there.
+bool TextoValorFileSet(const LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, int32_t tabla, int32_t entrada,
+                       std::string& texto);
+
+// Whether the UTF-8 text holds only characters an XML 1.0 document can
+// carry. A value with any other is never written: no reference or escape
+// makes a control character such as ESC well-formed.
+bool EsTextoXML(const std::string& texto);

@@ -23,6 +23,7 @@
 #include "core/validadores.h"
 #include "files/ajustes_xml.h"
 #include "files/espacio_fileset.h"
+#include "files/fileset_xml.h"
 #include "files/intercambio_cid.h"
 #include "files/motor_xml.h"
 #include "files/valores_importados.h"
@@ -296,6 +297,11 @@ bool EscribeValor(int32_t tipo_xml, uint8_t* valor, int32_t tam, const std::stri
   }
 }
 
+// One part of a multi-signal list, the signal acronym of a setting: 0 not
+// read, 1 read, 2 refused (its line written).
+int LeeParteMultiSenial(LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, const char* acronimo, int32_t tabla,
+                        const std::string& parte, uint8_t* valor, const char* fichero_resultado);
+
 // The value of one multi-signal entry: the part of the list at the entry's
 // position. Outcome: -1 the setting is unknown (the reading stops), 0 not
 // read, 1 read, 2 refused (its line written).
@@ -312,7 +318,12 @@ int LeeMultiSenial(CMeltrixXML& doc, xmlNodePtr setting, const char* acronimo, i
   TrocearCadena(partes, lista.c_str(), ",");
   const int32_t posicion = p_LD->p_fileset[indice].numero;
   if (posicion < 0 || static_cast<std::size_t>(posicion) >= partes.size()) return 0;
-  const std::string& parte = partes[static_cast<std::size_t>(posicion)];
+  return LeeParteMultiSenial(p_LD, a, acronimo, tabla, partes[static_cast<std::size_t>(posicion)], valor,
+                             fichero_resultado);
+}
+
+int LeeParteMultiSenial(LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, const char* acronimo, int32_t tabla,
+                        const std::string& parte, uint8_t* valor, const char* fichero_resultado) {
   // The lines name the table as the file does (0: none).
   const int32_t tabla_fichero = tabla < 0 ? 0 : tabla + 1;
   if (const REC_SEN* s = BuscaSenialPorAcronimo(p_LD, parte.c_str())) {
@@ -482,15 +493,23 @@ bool ValorAjusteDeTextoXML(CMeltrixXML& doc, const char* acronimo, int32_t tipo_
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
+  return LeeTextoValorFileSet(doc.p_LD, acronimo, tipo_xml, valor, texto, tabla, indice, fichero_resultado,
+                              rechazado);
+}
+
+bool LeeTextoValorFileSet(LOGICAL_DEVICE* p_LD, const char* acronimo, int32_t tipo_xml, uint8_t* valor,
+                          const char* texto, int32_t tabla, int32_t indice, const char* fichero_resultado,
+                          bool* rechazado) {
+  if (rechazado != nullptr) *rechazado = false;
   const std::string original = texto != nullptr ? texto : "";
   std::string t = original;
   std::string convertido;
   // A conversion that found nothing leaves the text as the file gives it.
-  if (ConvierteTextoAValorCID(doc.p_LD, convertido, t.c_str(), indice) && !convertido.empty()) {
+  if (ConvierteTextoAValorCID(p_LD, convertido, t.c_str(), indice) && !convertido.empty()) {
     if (convertido.size() >= kTamConversion) convertido.resize(kTamConversion - 1);
     t = convertido;
   }
-  NODO_AJUSTE* a = Ajuste(doc.p_LD, acronimo);
+  NODO_AJUSTE* a = Ajuste(p_LD, acronimo);
   if (a == nullptr || valor == nullptr) return false;
   // The lines name the table as the file does (0: a setting without tables).
   const int32_t tabla_fichero = tabla < 0 ? 0 : tabla + 1;
@@ -517,6 +536,37 @@ bool ValorAjusteDeTextoXML(CMeltrixXML& doc, const char* acronimo, int32_t tipo_
     return rechaza(largo_malo ? Traduce("Longitud inválida") : Traduce("Tipo inválido"));
   }
   return true;
+}
+
+bool ValorDeVueltaFileSet(LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, int32_t tabla, const uint8_t* valor, int32_t tam) {
+  if (p_LD == nullptr || a == nullptr || valor == nullptr || p_LD->p_fileset == nullptr) return false;
+  int32_t indice = -1;
+  for (int32_t i = 0; i < p_LD->n_fileset && indice < 0; ++i) {
+    if (Campo(p_LD->p_fileset[i].acro_ajuste) == Campo(a->acro_aju)) indice = i;
+  }
+  if (indice < 0 || tam <= 0 || tam != Dame_tam_dato_COM(a)) return false;
+  const int32_t t = a->tiene_tablas ? tabla : -1;
+  std::string texto;
+  if (!TextoValorFileSet(p_LD, a, t, indice, texto) || !EsTextoXML(texto)) return false;
+  // Read by the check itself, its lines going to the trace.
+  std::vector<uint8_t> leido(static_cast<std::size_t>(tam), 0);
+  const std::string acronimo = Campo(a->acro_aju);
+  const int32_t tipo_xml = TipoXMLDeAjuste(a->tipo_aj);
+  if (Campo(p_LD->p_fileset[indice].conversion) == kMultiSenial) {
+    if (LeeParteMultiSenial(p_LD, a, acronimo.c_str(), t, texto, leido.data(), nullptr) != 1) return false;
+  } else if (!LeeTextoValorFileSet(p_LD, acronimo.c_str(), tipo_xml, leido.data(), texto.c_str(), t, indice,
+                                   nullptr)) {
+    return false;
+  }
+  // A text ends at its terminator: what the slot holds after it is no part
+  // of the value.
+  if (tipo_xml == XML_OS8XASCII || tipo_xml == XML_DIR_IP_ASCII) {
+    const auto* p = reinterpret_cast<const char*>(valor);
+    const auto* q = reinterpret_cast<const char*>(leido.data());
+    const std::size_t largo = strnlen(p, static_cast<std::size_t>(tam));
+    return largo == strnlen(q, leido.size()) && std::memcmp(p, q, largo) == 0;
+  }
+  return std::memcmp(valor, leido.data(), leido.size()) == 0;
 }
 
 bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valores, const char* fichero_resultado,

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class CMeltrixXML;
+struct LOGICAL_DEVICE;
+struct NODO_AJUSTE;
 
 // The fileSet form of the settings import, once the document's model has
 // been accepted: refused with "Modelo sin fileSet" when the device takes no
@@ -39,6 +41,19 @@ bool ValidaFileSet(CMeltrixXML& doc, int32_t n, char** nombres, uint8_t** valore
 bool ValorAjusteDeTextoXML(CMeltrixXML& doc, const char* acronimo, int32_t tipo_xml, uint8_t* valor,
                            const char* texto, int32_t tabla, int32_t indice, const char* fichero_resultado,
                            bool* rechazado = nullptr);
+
+// The same reading of one value text, without a document: the file check's
+// own reading, for a caller that needs to know what it takes.
+bool LeeTextoValorFileSet(LOGICAL_DEVICE* p_LD, const char* acronimo, int32_t tipo_xml, uint8_t* valor,
+                          const char* texto, int32_t tabla, int32_t indice, const char* fichero_resultado,
+                          bool* rechazado = nullptr);
+
+// Whether a value the device gave (tam octets in communication form), held
+// as it is in the PC copy's table tabla, is one a fileSet file can give back:
+// the text the writer gives it holds only characters XML carries, and the
+// file check reads that text, accepting it, into the same value (a text up
+// to its terminator). A setting without a FILESET entry is none.
+bool ValorDeVueltaFileSet(LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, int32_t tabla, const uint8_t* valor, int32_t tam);
 
 // Result code of a setting element holding something other than values.
 constexpr uint32_t XML_HIJO_INESPERADO = 13;

@@ -667,9 +667,11 @@ std::vector<NODO_AJUSTE*> AjustesDelMismoIntId(LOGICAL_DEVICE* p_LD, NODO_AJUSTE
 // leaves its setting out of the file, with a line that says which and why.
 // The PC copies and the list are as they were afterwards. False (with its
 // line) only when the device's values could not be read at all, or no
-// folder could take the file: then nothing may be sent.
+// folder could take the file: then nothing may be sent. *sin_guardar names
+// each value left out, as its line does.
 bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
-                             const char* fichero_resultado, std::string* guardado) {
+                             const char* fichero_resultado, std::string* guardado,
+                             std::vector<std::string>* sin_guardar) {
   CRecEnv& rec = p_LD->rec_env;
   GRUPO_AJUSTES* raiz = p_LD->p_grp_ajs;
   std::vector<ElementoLista> envio;
@@ -717,8 +719,11 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     return false;
   }
   // A value the PC copy would not hold as the device has it (one it refuses
-  // becomes the default there) would not put the device back: its setting
-  // stays out of the file, with the settings written in the same element.
+  // becomes the default there), or the file would not give back as it is
+  // (one the file check refuses, or reads as another), would not put the
+  // device back: its setting stays out of the file, with the settings
+  // written in the same element.
+  const auto de_vuelta = DocumentosXML().ValorDeVueltaFileSet;
   std::vector<NODO_AJUSTE*> fuera;
   for (int32_t i = 0; i < rec.ind_gen(); ++i) {
     int tabla = 0;
@@ -726,8 +731,10 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
     if (a == nullptr) continue;
     const bool recibido = rec.recibidos()[i] == 1;
-    if (recibido && AlmacenaValorAjuste(a, true, rec.tam_datos()[i], tabla, rec.p_datos()[i], LOCAL) ==
-                        ResultadoAlmacena::Valido) {
+    if (recibido &&
+        AlmacenaValorAjuste(a, true, rec.tam_datos()[i], tabla, rec.p_datos()[i], LOCAL) ==
+            ResultadoAlmacena::Valido &&
+        de_vuelta != nullptr && de_vuelta(p_LD, a, tabla, rec.p_datos()[i], rec.tam_datos()[i])) {
       continue;
     }
     const std::string nombre = a->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), tabla + 1) : acro;
@@ -739,6 +746,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
                  : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
     if (!codigo.empty()) linea += Formato(TraduceFormato("; el intId %s queda fuera del fichero"), codigo.c_str());
     EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
+    sin_guardar->push_back(nombre);
     // Unmarked, the writer leaves them out (they are marked again after).
     for (NODO_AJUSTE* m : mismos) {
       m->seleccionado = false;
@@ -855,10 +863,23 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
   // The device's values this send replaces are kept first: a send that
   // stops half-way can be undone.
   std::string guardado;
-  if (!GuardaValoresAnteriores(p_LD, nombre, mascara, fichero_resultado, &guardado)) {
+  std::vector<std::string> sin_guardar;
+  if (!GuardaValoresAnteriores(p_LD, nombre, mascara, fichero_resultado, &guardado, &sin_guardar)) {
     FinEnvioFallido(p_LD, fichero_resultado, "", true);
     return false;
   }
+  // Whatever becomes of the send, its last lines say which of the values it
+  // replaces no file keeps: a caller reading only the end learns it too.
+  auto termina = [&](bool enviado) {
+    if (!sin_guardar.empty()) {
+      std::string nombres;
+      for (const std::string& n : sin_guardar) nombres += (nombres.empty() ? "" : "; ") + n;
+      EscribeLineaEnFichero(fichero_resultado,
+                            TraduceFormato("No se guardan todos los valores que el envío sustituye; faltan: %s"),
+                            nombres.c_str());
+    }
+    return enviado;
+  };
   p_LD->hay_ajustes_nuevos = true;
   for (int32_t t = 0; t < std::min<int32_t>(p_LD->n_tablas, 32); ++t) AplicaCondicionesPorTabla(p_LD, t);
 
@@ -875,7 +896,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     const ENVIO_TABLAS_AJUSTES hasta_ahora = EnvioTablasAjustes();
     if (segundos >= kSegundosEsperaEquipo) {
       FinEnvioDetenido(p_LD, fichero_resultado, guardado);
-      return false;
+      return termina(false);
     }
     for (int s = 0; s < kSegundosEntreReenvios; ++s) {
       puntos += '.';
@@ -887,12 +908,12 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     CIN_cambio_ajustes() = 0;
     r = EnviaLista(p_LD, fichero_resultado, guardado, &hasta_ahora);
   }
-  if (r != ResultadoEnvioLista::kEnviado) return false;
+  if (r != ResultadoEnvioLista::kEnviado) return termina(false);
 
   rec.Inicializa();
   BorraTextoEstado();
   if (reinicia) EsperaReinicioEquipo(p_LD);
-  return true;
+  return termina(true);
 }
 
 bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char* fichero_resultado) {

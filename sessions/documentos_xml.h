@@ -14,6 +14,7 @@
 #include "model/registros.h"
 
 struct LOGICAL_DEVICE;
+struct NODO_AJUSTE;
 
 // How CreaDocumentoXML opens the device's document.
 constexpr int32_t XML_PLANTILLA = 1;       // from the device's template
@@ -70,6 +71,12 @@ struct DOCUMENTOS_XML {
   // result file.
   bool (*ExportaFileSetXML)(LOGICAL_DEVICE* p_LD, PAR_EQ* equipo, const char* fuente, const char* destino,
                             const char* fichero_resultado) = nullptr;
+  // Whether a value the device gave for a setting (tam octets in
+  // communication form), held as it is in the PC copy's table tabla, is one
+  // a fileSet file gives back: written as a text XML carries, and read by
+  // the file check, which accepts it, into the same value.
+  bool (*ValorDeVueltaFileSet)(LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, int32_t tabla, const uint8_t* valor,
+                               int32_t tam) = nullptr;
   // The model of a settings file against the model given (null: the run's):
   // 0 or 3 not a settings file of that form, 2 another model, 1 compatible.
   int32_t (*CompruebaModeloFileSet)(const char* path, const char* modelo) = nullptr;

@@ -240,6 +240,43 @@ TEST_F(FileSetXML, MultiSignalGroups) {
   }
 }
 
+// A text is written as XML carries it (markup escaped, line ends and tabs
+// kept, a device's Windows-1252 in UTF-8); one holding a character no XML
+// 1.0 document can carry, even as a reference (ESC, a control character),
+// is not written at all: the export answers false and its file, with the
+// other settings, still parses.
+TEST_F(FileSetXML, TextsXmlCannotCarryAreNotWritten) {
+  struct Caso {
+    const char* nombre;
+    std::string octetos;  // the device's text
+    const char* escrito;  // as the file gives it back; null: not written
+  };
+  const Caso casos[] = {
+      {"plain", "Linea 1", "Linea 1"},
+      {"markup characters", "a<b&c>\"'", "a<b&c>\"'"},
+      {"line break, tab and carriage return", "A\nB\tC\rD", "A\nB\tC\rD"},
+      {"Windows-1252", "L\xednea", "L\xc3\xadnea"},
+      {"escape", std::string("A\nB\x1b" "C"), nullptr},
+      {"a control character alone", "\x01", nullptr},
+      {"a delete among letters", "AB\x7f", "AB\x7f"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Dispositivo();
+    NODO_AJUSTE* texto = Simple("N", DOS8XASCII, 128);
+    texto->seleccionado = true;
+    std::vector<uint8_t> v(c.octetos.begin(), c.octetos.end());
+    v.push_back(0);
+    PonPresente(texto, 0, v);
+    Entradas({{"30", "N", "NULL", 0}, {"11", "B", "", 0}});
+    fs::remove(Salida());
+    EXPECT_EQ(Escribe(), c.escrito != nullptr);
+    Escritos esperados = {{"11", "1"}};
+    if (c.escrito != nullptr) esperados.insert(esperados.begin(), {"30", c.escrito});
+    EXPECT_EQ(LeeEscritos(Salida().string()), esperados);
+  }
+}
+
 TEST_F(FileSetXML, GreyPlaceholder) {
   struct Caso {
     const char* lista;

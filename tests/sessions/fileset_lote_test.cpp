@@ -1002,6 +1002,7 @@ TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
     std::string rele;  // the device's value, a line of its description
     std::string ajustes;
     std::string linea;
+    std::string nombre_linea;  // the value left out, as the last line names it
     std::vector<std::string> guardados;  // the kept file's intIds; none: no file
     int ordenes;
   };
@@ -1009,15 +1010,15 @@ TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
       {"Z2_T_FASES table 3 out of range", "ajuste 2 3 1 0 14 00 00 c7 42", longitud + tablas,
        "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5); el "
        "intId 15 queda fuera del fichero",
-       {"36"}, 5},
+       "Z2_T_FASES, tabla 3", {"36"}, 5},
       {"nothing else to keep", "ajuste 2 3 1 0 14 00 00 c7 42", tablas,
        "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5); el "
        "intId 15 queda fuera del fichero",
-       {}, 4},
+       "Z2_T_FASES, tabla 3", {}, 4},
       {"ARR_SEN_2 an unknown signal", "ajuste 1 0 30 0 1 39 30 00 00", longitud + lista,
        "No se guarda ARR_SEN_2: el equipo tiene un valor que el perfil no admite (39 30 00 00); el intId 90 queda "
        "fuera del fichero",
-       {"36"}, 1},
+       "ARR_SEN_2", {"36"}, 1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -1032,7 +1033,9 @@ TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
     fs::remove(resultado_);
     const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
     ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
-    EXPECT_EQ(LineasUtf8(resultado_), std::vector<std::string>{c.linea});
+    EXPECT_EQ(LineasUtf8(resultado_),
+              (std::vector<std::string>{c.linea, "No se guardan todos los valores que el envío sustituye; faltan: " +
+                                                     c.nombre_linea}));
     EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + static_cast<std::size_t>(c.ordenes));
     // The device holds what the file gives.
     LeeDelEquipo(ld);
@@ -1054,6 +1057,86 @@ TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
     EXPECT_TRUE(ImportaYEnviaAjustes(ld, anterior.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
     std::vector<std::string> esperadas = despues;
     esperadas[4] = antes[4];
+    EXPECT_EQ(ImagenesAjustes(*rele_), esperadas);
+  }
+}
+
+// A device value the file check would refuse, though within the profile's
+// limits, is left out of the kept file as one outside them is: a value off
+// its step, a text XML cannot carry or too long for its terminator, an hour
+// past 23. Each gets its line, and the last line names it; the kept file
+// passes CHECKFILESET and, sent back, puts back the device's other values.
+TEST_F(FileSetEnRele, SendSettingsLeavesOutEveryDeviceValueTheCheckRefuses) {
+  std::string tablas = "<setting intId=\"15\">";
+  for (int t = 1; t <= 4; ++t) tablas += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
+  tablas += "</setting>";
+  const std::string longitud = "<setting intId=\"36\"><value>100</value></setting>";
+  auto octetos = [](const std::string& primeros, int ceros) {
+    std::string t = primeros;
+    for (int i = 0; i < ceros; ++i) t += " 00";
+    return t;
+  };
+  std::string sin_fin = "4e";
+  for (int i = 1; i < 33; ++i) sin_fin += " 4e";
+  struct Caso {
+    const char* nombre;
+    std::string rele;      // the device's value, a line of its description
+    std::string ajustes;   // the file sent: the value corrected and another setting
+    std::string nombre_linea;
+    std::string valor;     // as the line shows it
+    const char* intid;
+    bool zonas;            // the value is in the zones (set 2), the other setting in set 1
+  };
+  const Caso casos[] = {
+      {"GEN_FREC 55 off its step", "ajuste 1 0 1 0 2 00 00 5c 42",
+       "<setting intId=\"22\"><value>50</value></setting>" + tablas, "GEN_FREC", "00 00 5c 42 = 55", "22", false},
+      {"GEN_NOMBRE with control characters", "ajuste 1 0 1 0 1 " + octetos("41 0a 42 1b 43", 28),
+       "<setting intId=\"21\"><value>Nueva</value></setting>" + tablas, "GEN_NOMBRE", octetos("41 0a 42 1b 43", 28),
+       "21", false},
+      {"COM_HORA_SINCRO 25:00", "ajuste 1 0 1 0 23 19 00 00",
+       "<setting intId=\"29\"><value>03:00</value></setting>" + tablas, "COM_HORA_SINCRO", "19 00 00", "29", false},
+      {"GEN_NOMBRE 33 characters without terminator", "ajuste 1 0 1 0 1 " + sin_fin,
+       "<setting intId=\"21\"><value>Nueva</value></setting>" + tablas, "GEN_NOMBRE", sin_fin, "21", false},
+      {"Z2_T_FASES table 2 0.005 off its step", "ajuste 2 2 1 0 14 0a d7 a3 3b", tablas + longitud,
+       "Z2_T_FASES, tabla 2", "0a d7 a3 3b = 0.005", "15", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string sesion = (dir() / "sesion.txt").string();
+    prueba::EscribeFichero(sesion, "incluye " + kDatos + "/rele/sesion_LPDF7200.txt\n" + c.rele + "\n");
+    LOGICAL_DEVICE* ld = Abre(sesion);
+    ASSERT_NE(ld, nullptr) << Cajas();
+    const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+    const std::string fichero = Fichero("corrige.xml", FicheroLPDF7200(c.ajustes));
+    const std::string anterior = (dir() / "corrige_anterior.xml").string();
+    fs::remove(anterior);
+    fs::remove(resultado_);
+    ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    EXPECT_EQ(LineasUtf8(resultado_),
+              (std::vector<std::string>{"No se guarda " + c.nombre_linea +
+                                            ": el equipo tiene un valor que el perfil no admite (" + c.valor +
+                                            "); el intId " + c.intid + " queda fuera del fichero",
+                                        "No se guardan todos los valores que el envío sustituye; faltan: " +
+                                            c.nombre_linea}));
+    ASSERT_TRUE(fs::is_regular_file(anterior));
+    EXPECT_EQ(IntIds(anterior), std::vector<std::string>{c.zonas ? "36" : "15"});
+    // The kept file is one the check passes whole.
+    const std::string comprobacion = (dir() / "comprobacion.txt").string();
+    fs::remove(comprobacion);
+    EXPECT_TRUE(EjecutaComandoFileSet("LPDF7200", "CHECKFILESET", anterior.c_str(), nullptr, nullptr,
+                                      comprobacion.c_str()));
+    EXPECT_EQ(LineasUtf8(comprobacion), std::vector<std::string>{"[0] OK"});
+    // Sent back, it puts back the other setting and leaves the corrected
+    // value as the file gave it.
+    const std::vector<std::string> despues = ImagenesAjustes(*rele_);
+    fs::remove(resultado_);
+    EXPECT_TRUE(ImportaYEnviaAjustes(ld, anterior.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    std::vector<std::string> esperadas = c.zonas ? despues : antes;
+    if (c.zonas) {
+      esperadas[4] = antes[4];
+    } else {
+      esperadas[4] = despues[4];
+    }
     EXPECT_EQ(ImagenesAjustes(*rele_), esperadas);
   }
 }

@@ -932,8 +932,8 @@ class LoteProcesoValoresAnteriores : public LoteProceso {
     }
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "r.txt");
     const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
-    ASSERT_EQ(lineas.size(), 2u) << prueba::LeeFichero(trabajo_ / "r.txt");
-    EXPECT_EQ(lineas[1], "[0] OK");
+    ASSERT_EQ(lineas.size(), solo_lectura ? 2u : 3u) << prueba::LeeFichero(trabajo_ / "r.txt");
+    EXPECT_EQ(lineas.back(), "[0] OK");
     if (solo_lectura) {
       const std::string prefijo = "The values the send replaces cannot be saved beside the settings file ([1008] Cannot "
                                   "write the file " + (carpeta / "corrige_anterior.xml").string() + ": " + razon +
@@ -947,6 +947,7 @@ class LoteProcesoValoresAnteriores : public LoteProceso {
       EXPECT_EQ(lineas[0],
                 "Not kept: Z2_T_FASES, table 3: the device holds a value the profile does not accept (00 00 c7 42 = "
                 "99.5); intId 15 is left out of the file");
+      EXPECT_EQ(lineas[1], "Not every value the send replaces is kept; missing: Z2_T_FASES, table 3");
       EXPECT_FALSE(fs::exists(carpeta / "corrige_anterior.xml"));
     }
     // Four tables, four change orders; every table holds 0.75 in the relay.
@@ -965,6 +966,57 @@ TEST_F(LoteProcesoValoresAnteriores, ADeviceValueOutOfRange) { Envia("ajuste 2 3
 class LoteProcesoSoloLectura : public LoteProcesoValoresAnteriores {};
 
 TEST_F(LoteProcesoSoloLectura, AReadOnlyShare) { Envia("", true); }
+
+// A send whose kept file lacks a value the send replaces (the device busy,
+// or answering the read of table 2 without its groups) still goes and ends
+// "[0] OK" with exit 0, but its last lines say which value no file keeps,
+// as the line at the start does; a send that kept everything says nothing.
+TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
+  std::string ajustes = "<setting intId=\"36\"><value>100</value></setting><setting intId=\"15\">";
+  for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
+  ajustes += "</setting>";
+  const std::string fichero = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                              "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                              ajustes + "\n</vantor_Settings>\n</fileSetVANTOR>\n";
+  struct Caso {
+    const char* orden;  // to the relay before the run
+    bool falta;         // the kept file certainly lacks table 2 of Z2_T_FASES
+  };
+  const Caso casos[] = {
+      {"tras 0 67 2 ocupado 1", false},
+      {"tras 0 67 2 rechaza 0 67 1 1", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path sbs = ReleConEquipo();
+    prueba::EscribeFichero(trabajo_ / "ocupado.xml", fichero);
+    fs::remove(trabajo_ / "ocupado_anterior.xml");
+    fs::remove(trabajo_ / "r.txt");
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "ocupado.xml").string(), "-R", "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "r.txt");
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
+    ASSERT_GE(lineas.size(), 1u);
+    EXPECT_EQ(lineas.back(), "[0] OK");
+    // What the kept file holds decides what the end says.
+    const std::string guardado = prueba::LeeFichero(trabajo_ / "ocupado_anterior.xml");
+    const bool sin_tablas = guardado.find("intId=\"15\"") == std::string::npos;
+    EXPECT_TRUE(sin_tablas || !c.falta) << guardado;
+    const std::string fin = "Not every value the send replaces is kept; missing: Z2_T_FASES, table 2";
+    if (sin_tablas) {
+      ASSERT_GE(lineas.size(), 3u) << prueba::LeeFichero(trabajo_ / "r.txt");
+      EXPECT_EQ(lineas[lineas.size() - 2], fin);
+      EXPECT_EQ(lineas.front(), "Not kept: Z2_T_FASES, table 2: the device did not give its value; intId 15 is left "
+                                "out of the file");
+    } else {
+      EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+    }
+    for (const std::string& imagen : ImagenesZonas(*rele_)) {
+      EXPECT_NE(imagen.find(HexReal(0.75f)), std::string::npos) << imagen;
+    }
+  }
+}
 
 // The name of a work copy of a file the program reads (never the folder
 // of the tests' own files, "trabajo/").
