@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "comms/Proco30s.h"
+#include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -166,6 +168,15 @@ uint16_t& CIN_cambio_ajustes() {
 ENVIO_TABLAS_AJUSTES& EnvioTablasAjustes() {
   static ENVIO_TABLAS_AJUSTES envio;
   return envio;
+}
+
+uint16_t& FalloEnlaceLectura() {
+  static uint16_t fallo = ERR_ENLACE_OK;
+  return fallo;
+}
+
+void AnotaFalloEnlaceLectura() {
+  if (FalloEnlaceLectura() == ERR_ENLACE_OK) FalloEnlaceLectura() = ErrorEnlace();
 }
 
 uint32_t BitTOOAsdu66(int too) {

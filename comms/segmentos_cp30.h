@@ -75,6 +75,13 @@ struct ENVIO_TABLAS_AJUSTES {
 };
 ENVIO_TABLAS_AJUSTES& EnvioTablasAjustes();
 
+// The link's failure (ErrorEnlace) that first left part of a read unread,
+// ERR_ENLACE_OK while none did: the reader clears it before the read, so the
+// window can say why the read was not completed after later parts went well.
+uint16_t& FalloEnlaceLectura();
+// Notes the link's present failure, unless an earlier one was noted.
+void AnotaFalloEnlaceLectura();
+
 // Set when the user cancels a file send; the record views clear and read it.
 uint8_t& envio_cancelado();
 

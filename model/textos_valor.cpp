@@ -525,14 +525,14 @@ bool DameTipoDatoRemoto(std::string& texto, int32_t* tam, int32_t* codigo, const
   return true;
 }
 
-int32_t DameTamTipoDatoRemoto(std::string& texto, int32_t* codigo, const DESC_DATO_REMOTO& desc) {
+int32_t DameTamTipoDatoRemoto(std::string& texto, int32_t* codigo, const DESC_DATO_REMOTO& desc, bool avisa) {
   for (const TipoDatoRemoto& f : kTiposDatoRemoto) {
     if (f.id != desc.IDTipoDatoRemoto) continue;
     texto = f.texto;
     if (codigo != nullptr) *codigo = f.codigo;
     return f.tam;
   }
-  MensajeBox("%s????", Campo(desc.texto).c_str());
+  if (avisa) MensajeBox("%s????", Campo(desc.texto).c_str());
   texto = Formato("!!IDTipoDatoRemoto=%d", desc.IDTipoDatoRemoto);
   return 0;
 }

@@ -67,8 +67,9 @@ bool DameDescripcionRemotaAjuste(DESC_DATO_REMOTO* desc, const NODO_AJUSTE* p_aj
 // writes "!!IDTipoDatoRemoto=%d", gives size 0 and leaves the code.
 bool DameTipoDatoRemoto(std::string& texto, int32_t* tam, int32_t* codigo, const NODO_AJUSTE* p_ajuste,
                         const DESC_DATO_REMOTO& desc);
-// The same look-up with the size as the result (0 outside the table).
-int32_t DameTamTipoDatoRemoto(std::string& texto, int32_t* codigo, const DESC_DATO_REMOTO& desc);
+// The same look-up with the size as the result (0 outside the table); a type
+// outside the table is told in a box unless avisa is false.
+int32_t DameTamTipoDatoRemoto(std::string& texto, int32_t* codigo, const DESC_DATO_REMOTO& desc, bool avisa = true);
 // 1 for kind 0, 4 for kinds 1 and 2; 0 (reported) otherwise.
 int32_t DameTamTipoDato(int32_t tipo);
 

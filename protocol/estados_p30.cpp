@@ -9,6 +9,7 @@
 
 #include "comms/ErrorP30.h"
 #include "comms/libCP30.h"
+#include "comms/segmentos_cp30.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "profiles/servicios_protocolo.h"
@@ -400,12 +401,14 @@ bool CProtocoloP30::PideEstados(uint8_t dir, CIdentificadorAjustes& estados, int
     uint8_t tabla = 0;
     if (PideTablaActivaCP30_A069(p_sesion_, p_par_eq_, &tabla, &error_tabla)) {
       if (remoto.tamanio >= 1) remoto.datos[0] = tabla;
-    } else if (error_tabla.codigo == ERR_NOCONEXION) {
-      // A device that stopped answering ends the whole read.
-      AnotaErrorP30(ERR_NOCONEXION, __LINE__);
-      invalida_desde(i);
-      return false;
     } else {
+      AnotaFalloEnlaceLectura();
+      if (error_tabla.codigo == ERR_NOCONEXION) {
+        // A device that stopped answering ends the whole read.
+        AnotaErrorP30(ERR_NOCONEXION, __LINE__);
+        invalida_desde(i);
+        return false;
+      }
       dato.valido = 0;
       AnotaErrorP30(ERR_PETICION_ESTADO_TABLA, __LINE__, 0, error_tabla.codigo);
       correcto = false;

@@ -498,7 +498,11 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
         ERROR_P30* e = ObtenErrorP30();
         std::snprintf(e->texto, sizeof e->texto, "%s,  (Lin=%d)", texto_error, linea);
       }
-      if (envio) AnotaFalloEnlace(tabla, alguno_cambiado, false);
+      if (envio) {
+        AnotaFalloEnlace(tabla, alguno_cambiado, false);
+      } else {
+        AnotaFalloEnlaceLectura();
+      }
       return false;
     }
 

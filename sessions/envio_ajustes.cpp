@@ -491,6 +491,19 @@ std::string AjustesDistintos(GRUPO_AJUSTES* p_grp, bool solo_no_enviables) {
   return texto;
 }
 
+std::string MotivoFalloEnlace(uint16_t codigo) {
+  switch (codigo) {
+    case ERRTOUT: return Traduce("el equipo dejó de responder");
+    case ERRLRC: return Traduce("una respuesta del equipo no pasó su suma de comprobación");
+    case ERRAJENA: return Traduce("la respuesta del equipo no era la pedida");
+    case ERRNACK: return Traduce("el equipo no tenía la respuesta pedida");
+    case ERRFMT:
+    case ERRSECUENCIA:
+    case ERREXCESO: return Traduce("una respuesta del equipo no se pudo leer");
+    default: return std::string();
+  }
+}
+
 std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
   const ENVIO_TABLAS_AJUSTES envio = EnvioTablasAjustes();
   std::vector<std::string> lineas;
@@ -508,18 +521,8 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
           Formato(TraduceFormato("El equipo rechazó la orden de cambio de ajustes: CIN=%02XH"), envio.codigo & 0xFF));
       break;
     default:
-      if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRTOUT) {
-        motivo = Traduce("el equipo dejó de responder");
-      } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRLRC) {
-        motivo = Traduce("una respuesta del equipo no pasó su suma de comprobación");
-      } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRAJENA) {
-        motivo = Traduce("la respuesta del equipo no era la pedida");
-      } else if (envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRNACK) {
-        motivo = Traduce("el equipo no tenía la respuesta pedida");
-      } else if (envio.fallo == FALLO_ENVIO_ENLACE &&
-                 (envio.codigo == ERRFMT || envio.codigo == ERRSECUENCIA || envio.codigo == ERREXCESO)) {
-        motivo = Traduce("una respuesta del equipo no se pudo leer");
-      } else {
+      if (envio.fallo == FALLO_ENVIO_ENLACE) motivo = MotivoFalloEnlace(static_cast<uint16_t>(envio.codigo));
+      if (motivo.empty()) {
         std::string detalle;
         TextoErrorProtocolo(p_LD, motivo, detalle);
         if (motivo == TEXTO_NO_SACAR) motivo.clear();

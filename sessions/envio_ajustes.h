@@ -73,6 +73,9 @@ void PreparaEnviarAjustes(GRUPO_AJUSTES* p_grp, CRecEnv* rec, MascaraTablas masc
 
 // The reason of a refusal bit of Mask_TOO_asdu66, translated.
 const char* MotivoRechazo(uint32_t bit);
+// The link's failure (ErrorEnlace) in words, translated; empty for a code
+// without its own text.
+std::string MotivoFalloEnlace(uint16_t codigo);
 // The report of the last settings send that stopped (EnvioTablasAjustes):
 // why it stopped, then what each table it was to change now holds, one
 // translated line each; empty when it did not stop.

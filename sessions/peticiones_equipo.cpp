@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "comms/segmentos_cp30.h"
+#include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
@@ -26,6 +28,7 @@
 #include "profiles/sinoptico_perfil.h"
 #include "profiles/textos_error_p30.h"
 #include "sessions/comunicacion_equipo.h"
+#include "sessions/envio_ajustes.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/sincrofasores_sesion.h"
 #include "sessions/textos_ajuste_remoto.h"
@@ -112,16 +115,25 @@ using Lector = bool (*)(int32_t, char* const*, uint8_t* const*, const int32_t*, 
 bool Lee(LOGICAL_DEVICE* p_LD, Lector lector) {
   CRecEnv& rec = p_LD->rec_env;
   SinRecibidos(rec);
+  FalloEnlaceLectura() = ERR_ENLACE_OK;
   return lector(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
                 SesionInt(p_LD));
 }
 
 // The protocol error texts (which move the communication state) in a box.
+// A read the link left incomplete says so with the link's reason instead: a
+// later protocol error of the same read would name a setting or a refusal
+// that has nothing to do with it.
 void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles) {
   std::string texto;
   std::string detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
   BorraTextoEstado();
+  const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura());
+  if (!motivo.empty()) {
+    MensajeBox(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
+    return;
+  }
   if (texto == TEXTO_NO_SACAR) return;
   if (con_detalles) {
     MensajeFalloComms(texto.c_str(), detalle.c_str());

@@ -34,7 +34,9 @@ std::string NombreTipoRemoto(const DESC_AJUSTE_P30& d) {
   r.texto[sizeof r.texto - 1] = '\0';
   std::string texto;
   int32_t codigo = 0;
-  DameTamTipoDatoRemoto(texto, &codigo, r);
+  // Only a name for a row: a read missing many settings of an unknown type
+  // must not open a box for each.
+  DameTamTipoDatoRemoto(texto, &codigo, r, false);
   return texto;
 }
 

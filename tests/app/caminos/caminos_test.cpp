@@ -445,6 +445,83 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   }
 }
 
+// A settings read spoiled by the link says so: the box tells the read was
+// not completed and why, in words (never a raw key, a protocol line number
+// or a refusal the device never made); each table of Z2_T_FASES shows the
+// relay's value or none, never another table's; the active table shown is
+// the relay's. A lost answer never leaves the next read an answer behind.
+TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  const float rele[4] = {0.41f, 0.42f, 0.43f, 0.44f};
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_EQ(Cajas(), "");
+  ASSERT_NE(Vista()->TablaActiva(), nullptr);
+  const std::string activa = Vista()->TablaActiva()->text().toStdString();
+  ASSERT_EQ(activa, "Tabla 1 activa");
+  for (int32_t t = 0; t < 4; ++t) {
+    ASSERT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, t, REMOTO))), rele[t]);
+  }
+  struct Caso {
+    const char* fallo;
+    const char* motivo;  // empty: the read completes
+    bool otra_lectura;   // read again on the clean link afterwards
+  };
+  const Caso casos[] = {
+      // No data yet at a poll while the device holds the answer: polled
+      // again, the read completes.
+      {"tras 1 67 2 sindatos 1", "", false},
+      // A set's answer lost on a line of one try.
+      {"tras 1 67 3 silencio 1", "el equipo dejó de responder", false},
+      // The first set's answer lost: the next read takes no stale answer.
+      {"tras 1 67 1 silencio 1", "el equipo dejó de responder", true},
+      // A settings set's answer left waiting in the device, offered to the
+      // active table's question: dropped, the device's own answer taken.
+      {"clase1 1 41 81 41 01 ff 00 01 02 01 00", "", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fallo);
+    ASSERT_TRUE(rele_->Orden(c.fallo));
+    for (int lectura = 0; lectura < (c.otra_lectura ? 2 : 1); ++lectura) {
+      SCOPED_TRACE(lectura);
+      host().Clear();
+      ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+      const std::string cajas = Cajas();
+      if (lectura == 0 && *c.motivo != '\0') {
+        EXPECT_NE(cajas.find("No se ha podido completar la lectura"), std::string::npos) << cajas;
+        EXPECT_NE(cajas.find(c.motivo), std::string::npos) << cajas;
+      } else {
+        EXPECT_EQ(cajas, "");
+      }
+      for (const char* prohibido : {"TOO=", "Lin=", "IDS_", "?????", "tbl="}) {
+        EXPECT_EQ(cajas.find(prohibido), std::string::npos) << cajas;
+      }
+      EXPECT_EQ(Vista()->TablaActiva()->text().toStdString(), activa);
+      for (int32_t t = 0; t < 4; ++t) {
+        if ((z2->bits_valor_rele >> t & 1u) == 0) continue;  // shown as not read
+        EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, t, REMOTO))), rele[t])
+            << "tabla " << t + 1;
+      }
+      for (const char* f : {"sindatos 0", "silencio 0"}) ASSERT_TRUE(rele_->Orden(f));
+    }
+    // A read on the clean link reads every table again.
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    EXPECT_EQ(Cajas(), "");
+    EXPECT_EQ(Vista()->TablaActiva()->text().toStdString(), activa);
+    for (int32_t t = 0; t < 4; ++t) {
+      EXPECT_NE(z2->bits_valor_rele >> t & 1u, 0u) << "tabla " << t + 1;
+      EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, t, REMOTO))), rele[t])
+          << "tabla " << t + 1;
+    }
+  }
+}
+
 // The window's send goes in batches: a setting that restarts the device
 // (I51_DIAL) first, the others after it. A batch refused after an earlier
 // one changed the same table: the box says the table holds part of the
