@@ -13,7 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <memory>
@@ -40,6 +40,7 @@
 #include "model/valores_ajuste.h"
 #include "platform/text_encoding.h"
 #include "profiles/textos_error_p30.h"
+#include "protocol/Procome30.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/comandos_lote.h"
 #include "sessions/documentos_xml.h"
@@ -512,6 +513,21 @@ TEST_F(FileSetEmulado, CidToolFileSetFile) {
   FijaEditorResultadoCID(nullptr);
 }
 
+// A clock whose first pause runs a step first: what happens to a session
+// while a command waits.
+class RelojQueCierra : public prueba::RelojSinPausas {
+ public:
+  void Espera(uint32_t ms) override {
+    if (al_esperar) {
+      const std::function<void()> paso = std::move(al_esperar);
+      al_esperar = nullptr;
+      paso();
+    }
+    RelojSinPausas::Espera(ms);
+  }
+  std::function<void()> al_esperar;
+};
+
 class FileSetEnRele : public ConCapaXML {
  protected:
   void SetUp() override {
@@ -886,42 +902,26 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
 // with no room for "_anterior") is sent all the same: the replaced values
 // go to the program's work folder, and a line says why and where. Sent
 // back, that file puts the device back.
-TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInTheWorkFolderWhenTheFilesFolderTakesNone) {
-  LOGICAL_DEVICE* ld = Abre();
-  ASSERT_NE(ld, nullptr) << Cajas();
-  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
-  const fs::path trabajo = cfg_->cfg().GetPathTmp();
-  const std::string largo(NAME_MAX - 4, 'n');
-  ASSERT_GT(largo.size() + std::string("_anterior.xml").size(), static_cast<std::size_t>(NAME_MAX));
-  const std::string ajustes = FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>");
-  struct Caso {
-    const char* nombre;
-    fs::path carpeta;
-    std::string fichero;
-    bool solo_lectura;
-  };
-  const Caso casos[] = {
-      {"read-only folder", dir() / "compartida", "dos.xml", true},
-      {"name too long", dir() / "larga", largo + ".xml", false},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    fs::create_directories(c.carpeta);
-    const std::string dentro = (c.carpeta / c.fichero).string();
-    prueba::EscribeFichero(dentro, ajustes);
-    const std::string junto = (c.carpeta / (fs::path(c.fichero).stem().string() + "_anterior.xml")).string();
+class FileSetEnReleSinSitioJunto : public FileSetEnRele {
+ protected:
+  void EnviaDesde(const fs::path& carpeta, const std::string& nombre, bool solo_lectura) {
+    LOGICAL_DEVICE* ld = Abre();
+    ASSERT_NE(ld, nullptr) << Cajas();
+    const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+    const fs::path trabajo = cfg_->cfg().GetPathTmp();
+    fs::create_directories(carpeta);
+    const std::string dentro = (carpeta / nombre).string();
+    prueba::EscribeFichero(dentro, FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
+    const std::string junto = (carpeta / (fs::path(nombre).stem().string() + "_anterior.xml")).string();
     fs::remove(resultado_);
     const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
     bool enviado = false;
     std::string razon = std::strerror(ENAMETOOLONG);
     {
       std::unique_ptr<prueba::CarpetaSoloLectura> cerrada;
-      if (c.solo_lectura) {
-        cerrada = std::make_unique<prueba::CarpetaSoloLectura>(c.carpeta);
-        if (!cerrada->motivo().empty()) {
-          std::cout << "[  SKIPPED ] " << c.nombre << ": " << cerrada->motivo() << "\n";
-          continue;
-        }
+      if (solo_lectura) {
+        cerrada = std::make_unique<prueba::CarpetaSoloLectura>(carpeta);
+        if (!cerrada->motivo().empty()) GTEST_SKIP() << "no read-only folder could be made: " << cerrada->motivo();
         razon = cerrada->razon();
       }
       enviado = ImportaYEnviaAjustes(ld, dentro.c_str(), resultado_.c_str());
@@ -930,14 +930,14 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInTheWorkFolderWhenTheFi
     ASSERT_EQ(lineas.size(), 1u) << prueba::LeeFichero(resultado_);
     const std::string no_junto = "[1008] No se puede escribir el fichero " + junto + ": " + razon;
     // Nothing left beside the file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(c.carpeta), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(carpeta), fs::directory_iterator()), 1);
     EXPECT_TRUE(enviado) << prueba::LeeFichero(resultado_);
     const std::string prefijo = "No se pueden guardar junto al fichero de ajustes los valores que el envío sustituye (" +
                                 no_junto + "): se guardan en ";
     ASSERT_EQ(lineas[0].rfind(prefijo, 0), 0u) << lineas[0];
     const fs::path guardado = lineas[0].substr(prefijo.size());
     EXPECT_TRUE(fs::equivalent(guardado.parent_path(), trabajo)) << guardado;
-    EXPECT_EQ(guardado.filename().string().rfind(fs::path(c.fichero).stem().string().substr(0, 100), 0), 0u);
+    EXPECT_EQ(guardado.filename().string().rfind(fs::path(nombre).stem().string().substr(0, 100), 0), 0u);
     EXPECT_EQ(IntIds(guardado.string()), std::vector<std::string>{"15"});
     EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + 1);
     EXPECT_NE(ImagenesAjustes(*rele_)[1], antes[1]);
@@ -946,6 +946,18 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInTheWorkFolderWhenTheFi
     EXPECT_EQ(ImagenesAjustes(*rele_), antes);
     fs::remove(guardado);
   }
+};
+
+// A suite of its own: a system where no read-only folder can be made skips
+// this case alone.
+class FileSetEnReleSoloLectura : public FileSetEnReleSinSitioJunto {};
+
+TEST_F(FileSetEnReleSoloLectura, ReadOnlyFolder) { EnviaDesde(dir() / "compartida", "dos.xml", true); }
+
+TEST_F(FileSetEnReleSinSitioJunto, NameTooLongForTheKeptFile) {
+  const std::string largo(NAME_MAX - 4, 'n');
+  ASSERT_GT(largo.size() + std::string("_anterior.xml").size(), static_cast<std::size_t>(NAME_MAX));
+  EnviaDesde(dir() / "larga", largo + ".xml", false);
 }
 
 // A device that does not answer the reading of its values would not take
@@ -1132,8 +1144,9 @@ TEST_F(FileSetEnRele, SendSettingsLeavesOutEveryDeviceValueTheCheckRefuses) {
 // A device whose IEC 61850 side is starting refuses a set (TOO 209): the
 // whole list goes again 5 s later. Each table's line tells what the device
 // holds after every pass: table 1 took its values in the first pass and
-// holds them when a later pass stops, by another refusal or by the end of
-// the two minutes' wait.
+// holds them when a later pass stops, by another refusal, by the end of the
+// two minutes' wait, or by a link lost before the answer to table 1's
+// change order (the values it sent again are those it holds already).
 TEST_F(FileSetEnRele, SendSettingsTellsWhatEveryPassLeftInEachTable) {
   std::string ajustes = "<setting intId=\"15\">";
   const char* valores[] = {"1.11", "2.22", "3.33", "4.44"};
@@ -1146,29 +1159,47 @@ TEST_F(FileSetEnRele, SendSettingsTellsWhatEveryPassLeftInEachTable) {
     std::vector<std::string> fallos;
     std::string motivo;
     uint32_t segundos;
+    std::size_t ordenes;  // change orders the relay took
+    // The device's protocol connection closed while the send waits (the
+    // session closes it): the next pass fails before its first table.
+    bool cierra_en_espera = false;
   };
   const Caso casos[] = {
       {"refused in the second pass",
        {"tras 1 65 1 rechaza 1 65 209 1", "tras 1 65 2 rechaza 1 65 204 1"},
        "El equipo rechazó ajustes: Ajustes fuera de rango (TOO=204)",
-       5},
+       5,
+       1},
       {"starting for longer than the wait", {"tras 1 65 1 rechaza 1 65 209 1000"},
-       "El equipo rechazó ajustes: Arrancando IEC61850 (TOO=209)", 120},
+       "El equipo rechazó ajustes: Arrancando IEC61850 (TOO=209)", 120, 1},
+      {"the link lost in the second pass", {"tras 1 65 1 rechaza 1 65 209 1", "tras 1 120 2 silencio siempre"},
+       "Falla envío ajustes: el equipo dejó de responder", 5, 2},
+      {"the connection closed before the second pass", {"tras 1 65 1 rechaza 1 65 209 1"},
+       "Falla envío ajustes: Error, no se ha completado la tarea", 5, 1, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     LOGICAL_DEVICE* ld = Abre();
     ASSERT_NE(ld, nullptr) << Cajas();
+    ventana_.sesiones[0]->p_ses_int->datos_com.t_mensaje_red = 300;
+    ventana_.sesiones[0]->p_ses_int->datos_com.t_primer_caracter = 100;
     const std::vector<std::string> antes = ImagenesAjustes(*rele_);
     const std::string fichero = Fichero("pasadas.xml", FicheroLPDF7200(ajustes));
     const std::string anterior = (dir() / "pasadas_anterior.xml").string();
     fs::remove(anterior);
     fs::remove(resultado_);
     for (const std::string& f : c.fallos) ASSERT_TRUE(rele_->Orden(f)) << f;
+    RelojQueCierra reloj;
+    if (c.cierra_en_espera) {
+      SESION_INT* ses = ventana_.sesiones[0]->p_ses_int;
+      reloj.al_esperar = [ses] { CierraConexionP30(ses, ses->p_equipos->front()); };
+      FijaRelojComms(&reloj);
+    }
     reloj_.Pausas();
     const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
     EXPECT_FALSE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str()));
-    const std::vector<uint32_t> pausas = reloj_.Pausas();
+    FijaRelojComms(&reloj_);
+    const std::vector<uint32_t> pausas = c.cierra_en_espera ? reloj.Pausas() : reloj_.Pausas();
     EXPECT_EQ(std::accumulate(pausas.begin(), pausas.end(), 0u) / 1000, c.segundos);
     const std::vector<std::string> esperadas = {
         c.motivo,
@@ -1180,11 +1211,15 @@ TEST_F(FileSetEnRele, SendSettingsTellsWhatEveryPassLeftInEachTable) {
     };
     EXPECT_EQ(LineasUtf8(resultado_), esperadas);
     ASSERT_TRUE(rele_->Orden("rechaza 1 65 209 0"));
-    // The relay: table 1 changed by the one change order it took, no other.
-    EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + 1);
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    // The relay: table 1 changed by the change orders it took, no other.
+    EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + c.ordenes);
     const std::vector<std::string> despues = ImagenesAjustes(*rele_);
     EXPECT_NE(despues[0], antes[0]);
     for (std::size_t t = 1; t < despues.size(); ++t) EXPECT_EQ(despues[t], antes[t]) << t;
+    // Read back by a new session, as a new batch run after a lost link.
+    ld = AbreSesionRele();
+    ASSERT_NE(ld, nullptr) << Cajas();
     LeeDelEquipo(ld);
     EXPECT_FLOAT_EQ(Real(AjusteDe(ld, "Z2_T_FASES"), 0, REMOTO), 1.11f);
   }

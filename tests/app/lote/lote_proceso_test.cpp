@@ -26,7 +26,6 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -959,25 +958,16 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
 // is sent with the replaced values in the program's work folder. Either
 // way a line says what was not kept where, the run ends "[0] OK" with exit
 // 0, and the relay holds the file's values after its change orders.
-TEST_F(LoteProceso, SendSettingsGoesWhateverBecomesOfTheReplacedValues) {
-  std::string ajustes = "<setting intId=\"15\">";
-  for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
-  ajustes += "</setting>";
-  const std::string fichero = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
-                              "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
-                              ajustes + "\n</vantor_Settings>\n</fileSetVANTOR>\n";
-  struct Caso {
-    const char* nombre;
-    std::string rele;
-    bool solo_lectura;
-  };
-  const Caso casos[] = {
-      {"a device value out of range", "ajuste 2 3 1 0 14 00 00 c7 42", false},
-      {"a read-only share", "", true},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    const fs::path sbs = ReleConEquipo(c.rele);
+class LoteProcesoValoresAnteriores : public LoteProceso {
+ protected:
+  void Envia(const std::string& rele, bool solo_lectura) {
+    std::string ajustes = "<setting intId=\"15\">";
+    for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
+    ajustes += "</setting>";
+    const std::string fichero = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                                "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                                ajustes + "\n</vantor_Settings>\n</fileSetVANTOR>\n";
+    const fs::path sbs = ReleConEquipo(rele);
     const fs::path carpeta = trabajo_ / "aprobados";
     fs::create_directories(carpeta);
     prueba::EscribeFichero(carpeta / "corrige.xml", fichero);
@@ -987,12 +977,9 @@ TEST_F(LoteProceso, SendSettingsGoesWhateverBecomesOfTheReplacedValues) {
     std::string razon;
     {
       std::unique_ptr<prueba::CarpetaSoloLectura> cerrada;
-      if (c.solo_lectura) {
+      if (solo_lectura) {
         cerrada = std::make_unique<prueba::CarpetaSoloLectura>(carpeta);
-        if (!cerrada->motivo().empty()) {
-          std::cout << "[  SKIPPED ] " << c.nombre << ": " << cerrada->motivo() << "\n";
-          continue;
-        }
+        if (!cerrada->motivo().empty()) GTEST_SKIP() << "no read-only folder could be made: " << cerrada->motivo();
         razon = cerrada->razon();
       }
       e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
@@ -1000,9 +987,9 @@ TEST_F(LoteProceso, SendSettingsGoesWhateverBecomesOfTheReplacedValues) {
     }
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "r.txt");
     const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
-    ASSERT_EQ(lineas.size(), c.solo_lectura ? 2u : 3u) << prueba::LeeFichero(trabajo_ / "r.txt");
+    ASSERT_EQ(lineas.size(), solo_lectura ? 2u : 3u) << prueba::LeeFichero(trabajo_ / "r.txt");
     EXPECT_EQ(lineas.back(), "[0] OK");
-    if (c.solo_lectura) {
+    if (solo_lectura) {
       const std::string prefijo = "The values the send replaces cannot be saved beside the settings file ([1008] Cannot "
                                   "write the file " + (carpeta / "corrige_anterior.xml").string() + ": " + razon +
                                   "): they are saved in ";
@@ -1024,9 +1011,16 @@ TEST_F(LoteProceso, SendSettingsGoesWhateverBecomesOfTheReplacedValues) {
       EXPECT_NE(imagen.find(HexReal(0.75f)), std::string::npos) << imagen;
       EXPECT_EQ(imagen.find("00 00 c7 42"), std::string::npos) << imagen;
     }
-    fs::remove_all(carpeta);
   }
-}
+};
+
+TEST_F(LoteProcesoValoresAnteriores, ADeviceValueOutOfRange) { Envia("ajuste 2 3 1 0 14 00 00 c7 42", false); }
+
+// A suite of its own: a system where no read-only folder can be made skips
+// this case alone.
+class LoteProcesoSoloLectura : public LoteProcesoValoresAnteriores {};
+
+TEST_F(LoteProcesoSoloLectura, AReadOnlyShare) { Envia("", true); }
 
 // A send whose kept file lacks a value the send replaces (the device busy,
 // or answering the read of table 2 without its groups) still goes and ends
