@@ -117,9 +117,17 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
 
 // An exchange starts: what an earlier failed one left in the device goes
 // first, and until it ends well the address counts as one to empty.
-void EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
-  VaciaEnlace(datos, dir);
+// True when the emptying kept the question's own answer (see VaciaEnlace).
+bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir, bool guarda_propia = false) {
+  const bool guardada = VaciaEnlace(datos, dir, guarda_propia);
   datos->enlace_por_vaciar[dir] = 1;
+  return guardada;
+}
+
+// Records a device hands out once (events, faults): an answer of these left
+// by a failed read is kept for the same read asked again.
+bool RespuestaDeRegistros(uint8_t type_id) {
+  return type_id == 72 || type_id == 75 || type_id == 226;
 }
 
 // An exchange ends: the device holds nothing more for it when it ended well,
@@ -271,9 +279,11 @@ void ReiniciaAreasAsdu() {
   A() = Areas{};
 }
 
-void VaciaEnlace(DatosCom* datos, uint8_t dir) {
-  if (datos == nullptr || datos->enlace_por_vaciar[dir] == 0) return;
+bool VaciaEnlace(DatosCom* datos, uint8_t dir, bool guarda_propia) {
+  if (datos == nullptr || datos->enlace_por_vaciar[dir] == 0) return false;
   datos->enlace_por_vaciar[dir] = 0;
+  Areas& a = A();
+  guarda_propia = guarda_propia && a.n_tx >= TAM_CABECERA_ASDU && RespuestaDeRegistros(a.tx[0]);
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   // Polls of one try: what comes is dropped anyway, and a device that does
   // not answer costs one wait, not the retries of a question.
@@ -282,10 +292,23 @@ void VaciaEnlace(DatosCom* datos, uint8_t dir) {
     if (r == RX_VARIABLE) {
       int lv = 0;
       const uint8_t* v = UltimaTramaVariable(&lv);
+      // The first message of the records the question asks again: handed
+      // out already, they would be lost if dropped.
+      if (guarda_propia && lv > 6 && v[1] >= 8 && v[1] <= kTamAreaRecepcion) {
+        a.l_rx = v[1];
+        std::memcpy(a.rx, v + 6, static_cast<std::size_t>(a.l_rx));
+        if (EsRespuestaPedida(a.tx[0], nullptr) && Comprueba() && (a.rx[TAM_CABECERA_ASDU] & 0x7F) == 1) {
+          TrazaPrintf("Se guarda para la pregunta la respuesta que dejó su intercambio fallido: TypeID=%d, INF=%d",
+                      a.rx[0], a.rx[5]);
+          return true;
+        }
+        a.l_rx = 0;
+      }
       TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
     }
     if ((r != RX_VARIABLE && r != RX_FIJA) || !AcdUltimaRespuesta()) break;
   }
+  return false;
 }
 
 uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/, uint8_t* destino,
@@ -409,7 +432,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
   if (sondeos <= 0) sondeos = SONDEOS_SIN_DATOS;
-  EmpiezaIntercambio(datos, dir);
+  // The same records read asked again after a failed one takes the answer
+  // the device gave that one, instead of asking for records it handed out.
+  bool guardada = EmpiezaIntercambio(datos, dir, type_id == type_id_esperado) &&
+                  (pedida == nullptr || pedida(A().rx, A().l_rx - 2, A().tx, A().n_tx));
   if (cancelable) AbreDlgCancelar(1);
   bool cancelada = false;  // the messages not asked for stay in the device
   // Every way out closes the dialog it opened; a failed transfer received nothing.
@@ -419,7 +445,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     if (cancelada) return resultado;
     return TerminaIntercambio(datos, dir, resultado, resultado);
   };
-  if (!EnviaConAcuse(datos, dir, A().n_tx)) {
+  if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
     return termina(false, true);
   }
@@ -437,7 +463,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     }
     // The service's own test is for the first message: the later ones
     // follow it by their numbers.
-    if (!SondeaRespuesta(datos, dir, type_id_esperado, sondeos, mensajes == 1 ? pedida : nullptr)) {
+    const bool tenida = guardada;
+    guardada = false;
+    if (!tenida && !SondeaRespuesta(datos, dir, type_id_esperado, sondeos, mensajes == 1 ? pedida : nullptr)) {
       TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
       return termina(false, true);
     }

@@ -71,8 +71,11 @@ using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, cons
 // Every service that sends a question first empties what the device still
 // holds from an earlier exchange of that address that failed (class 1 polls
 // of one try until neither data nor ACD remain, dropping what comes), so
-// that no answer is taken for a question it does not answer.
-void VaciaEnlace(DatosCom* datos, uint8_t dir);
+// that no answer is taken for a question it does not answer. With
+// `guarda_propia`, a records answer that is the question in the transmit
+// area's own (its TypeID and INF: records the device handed out and will not
+// give again) stops the emptying and stays in the receive area; true then.
+bool VaciaEnlace(DatosCom* datos, uint8_t dir, bool guarda_propia = false);
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
