@@ -1476,7 +1476,7 @@ TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
   observa_ = nullptr;
 }
 
-// A TLS server the line refuses fails the run with the spec'd line and,
+// A TLS server the line refuses fails the run with its own line and,
 // after it, the reason the window's box gives: no box is seen in a batch
 // run. A server that no authority vouches for is not trusted by a run.
 TEST_F(LoteProceso, ARefusedTlsServerIsNamedWithItsReason) {
