@@ -66,6 +66,11 @@ struct DatosCom {
   uint32_t n_cars_rec = 0;
   uint8_t buffer_rec[TAM_BUFFER_REC] = {};
   uint8_t time_out = 0;  // set by a receive that failed or timed out
+  // What came in the same read behind the message received: the start of
+  // the next message, kept for a receive that goes on without a new
+  // question; a send drops it, as it drops what came before its question.
+  uint32_t n_resto_rec = 0;
+  uint8_t resto_rec[TAM_BUFFER_REC] = {};
 
   AsaLinea<int> hndl_port{CANAL_CERRADO};  // serial port file descriptor
   char nombre_puerto[8] = {};

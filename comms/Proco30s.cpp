@@ -23,6 +23,7 @@ struct EstadoEnlace {
   uint8_t ultima_fija[TAM_TRAMA_FIJA] = {};
   bool acd = false;  // of the last answer: class 1 data waiting
   bool otro_entramado = false;  // the last receive failed on an answer in the other framing
+  uint32_t tardias = 0;         // answers read past as late ones
 };
 
 EstadoEnlace& Estado() {
@@ -83,11 +84,63 @@ void FallaRx(const char* texto, int linea) {
   TrazaPrintf("(dentro de) procome_basico_rx_frame_2");
 }
 
-// One try: send, receive, note the time of the exchange.
+int RecibeTrama(DatosCom* datos, int intento, bool sigue);
+
+// Whether an answer of this kind can be the device's to a frame of this
+// function. A send (and a link reset) is confirmed by ACK, NACK or the
+// single character; a request for data is answered with data or a fixed
+// frame, never with the confirmation of a send. What cannot answer the
+// frame came late, for an earlier one.
+bool PuedeResponder(const uint8_t* trama, int longitud, int r) {
+  int funcion = -1;
+  if (longitud >= TAM_TRAMA_FIJA && trama[0] == INICIO_TRAMA_FIJA) funcion = trama[1] & 0x0F;
+  if (longitud >= TAM_MIN_TRAMA_VARIABLE && trama[0] == INICIO_TRAMA_VARIABLE) funcion = trama[4] & 0x0F;
+  const EstadoEnlace& e = Estado();
+  switch (funcion) {
+    case FUNCION_RESET_ENLACE:
+    case FUNCION_ENVIO_CONFIRMADO:
+      if (r == RX_VARIABLE) return false;
+      if (r == RX_FIJA) {
+        const uint8_t f = e.ultima_fija[1] & 0x0F;
+        return f == FUNCION_ACK || f == FUNCION_NACK_OCUPADO;
+      }
+      return true;
+    case FUNCION_PETICION_URGENTE:
+    case FUNCION_PETICION_CLASE_1:
+      if (r == RX_CARACTER_SIMPLE) return false;
+      if (r == RX_FIJA) return (e.ultima_fija[1] & 0x0F) != FUNCION_ACK;
+      return true;
+    default:
+      return true;
+  }
+}
+
+// At most this many late answers are read past in one try.
+constexpr int kMaxTardias = 8;
+
+// Whether the answer received came late for an earlier frame: it cannot
+// answer this one, or another came behind it (a device answers each frame
+// once, in order: the last is this frame's).
+bool Tardia(const DatosCom* datos, const uint8_t* trama, int longitud, int r) {
+  return r != RX_FALLO && (!PuedeResponder(trama, longitud, r) || MensajeDetras(datos));
+}
+
+// One try: send, receive, note the time of the exchange. An answer that
+// came late for an earlier frame is dropped and the receive goes on: the
+// device's own comes behind it.
 int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
   TrazaPrintf("t_inter_mens=%d", static_cast<int>(AhoraMs32() - datos->t_ultimo_mensaje));
   procome_30s_envia_trama(datos, trama, longitud, intento);
-  const int r = procome_basico_rx_frame_2(datos, intento);
+  int r = procome_basico_rx_frame_2(datos, intento);
+  for (int i = 0; i < kMaxTardias && Tardia(datos, trama, longitud, r); ++i) {
+    TrazaPrintf("Se descarta una respuesta tardía que no responde a la trama enviada");
+    ++Estado().tardias;
+    r = RecibeTrama(datos, intento, true);
+  }
+  if (r != RX_FALLO && !PuedeResponder(trama, longitud, r)) {
+    PonErrorEnlace(ERRAJENA);
+    r = RX_FALLO;
+  }
   datos->t_ultimo_mensaje = AhoraMs32();
   return r;
 }
@@ -157,6 +210,10 @@ const uint8_t* UltimaTramaVariable(int* longitud) {
 
 const uint8_t* UltimaTramaFija() {
   return Estado().ultima_fija;
+}
+
+uint32_t RespuestasTardias() {
+  return Estado().tardias;
 }
 
 bool AcdUltimaRespuesta() {
@@ -230,9 +287,28 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
 }
 
 int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
+  return RecibeTrama(datos, intento, false);
+}
+
+int procome_30s_escucha(DatosCom* datos) {
+  TrazaPrintf("procome_30s_escucha()");
+  const int r = RecibeTrama(datos, 0, true);
+  datos->t_ultimo_mensaje = AhoraMs32();
+  return r;
+}
+
+namespace {
+
+// Receives and checks one answer; `sigue`: the one behind the last, with no
+// question between.
+int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
   EstadoEnlace& e = Estado();
   e.otro_entramado = false;
-  RecibeMensajeCom(datos, intento);
+  if (sigue) {
+    SigueRecibiendoCom(datos, intento);
+  } else {
+    RecibeMensajeCom(datos, intento);
+  }
   const bool red = EsCanalRed(datos);
   if (ConPrefijoRecepcion(datos) && datos->time_out == 0) {
     const int n = static_cast<int>(datos->n_cars_rec);
@@ -282,6 +358,8 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
       return RX_FALLO;
   }
 }
+
+}  // namespace
 
 bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
   TrazaPrintf("S_C");

@@ -38,6 +38,8 @@ const uint8_t* UltimaTramaFija();
 // The ACD bit (class 1 data waiting) of the last valid answer; a single
 // character carries none.
 bool AcdUltimaRespuesta();
+// How many answers the link has read past as late ones for an earlier frame.
+uint32_t RespuestasTardias();
 // Clears the link's process-wide state (tests).
 void ReiniciaEstadoEnlace();
 // Wipes the transmit buffers, after a frame that carried a password.
@@ -56,6 +58,10 @@ bool procome_30s_envia_trama(DatosCom* datos, const uint8_t* trama, int longitud
 // Receives and checks one answer: 1 variable frame, 2 fixed frame, 3 single
 // character, 0 failure with the link error set.
 int procome_basico_rx_frame_2(DatosCom* datos, int intento);
+// Receives, with no question, the answer behind the last one (an answer
+// that came late for an earlier frame pushes the device's own behind it):
+// as above.
+int procome_30s_escucha(DatosCom* datos);
 
 // True when the frame was confirmed.
 bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);

@@ -594,6 +594,7 @@ bool CierraCanalDeComunicaciones(DatosCom* datos) {
 
 bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int intento, bool negociando) {
   AvisaVentana(MSG_CANAL_ANTES_TX, intento);
+  datos->n_resto_rec = 0;
   bool ok = false;
   if (mensaje == nullptr || longitud <= 0) {
     ASERCION(mensaje != nullptr && longitud > 0);
@@ -608,20 +609,70 @@ bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int 
   return ok;
 }
 
-void RecibeMensajeCom(DatosCom* datos, int intento) {
+namespace {
+
+// The octets of the first message in the buffer, garbage in front of it
+// included; all of them when no complete message is found.
+uint32_t LongitudPrimerMensaje(const DatosCom* datos) {
+  const int n = static_cast<int>(datos->n_cars_rec);
+  if (EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE) {
+    const int l = LongitudMensajePrefijado(datos->buffer_rec, n, TAM_BUFFER_REC);
+    return static_cast<uint32_t>(l > 0 && l <= n ? l : n);
+  }
+  const PosicionTrama p = BuscaTramaFT12(datos->buffer_rec, n);
+  return static_cast<uint32_t>(p.completa ? p.basura + p.longitud : n);
+}
+
+// Keeps what came behind the message received for a receive that goes on.
+void GuardaResto(DatosCom* datos) {
+  datos->n_resto_rec = 0;
+  if (datos->time_out != 0) return;
+  const uint32_t l = LongitudPrimerMensaje(datos);
+  if (l >= datos->n_cars_rec) return;
+  datos->n_resto_rec = datos->n_cars_rec - l;
+  std::memcpy(datos->resto_rec, datos->buffer_rec + l, datos->n_resto_rec);
+}
+
+void Recibe(DatosCom* datos, int intento, bool sigue) {
   AvisaVentana(MSG_CANAL_ANTES_RX, intento);
-  datos->n_cars_rec = 0;
+  const uint32_t resto = sigue ? datos->n_resto_rec : 0;
   std::memset(datos->buffer_rec, 0, sizeof datos->buffer_rec);
+  if (resto > 0) std::memcpy(datos->buffer_rec, datos->resto_rec, resto);
+  datos->n_cars_rec = resto;
+  datos->n_resto_rec = 0;
   datos->time_out = 0;
   if (EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE) ASERCION(datos->tipo_red == LAN_USC_VANTOR);
-  if (datos->modo_hilos == 1) {
+  if (resto > 0 && MensajeCompleto(datos)) {
+    TrazaHex(false, datos->buffer_rec, static_cast<int>(datos->n_cars_rec), "RX (ya recibido)=");
+  } else if (datos->modo_hilos == 1) {
     EsperaLector(datos);
   } else if (EsCanalRed(datos)) {
     ObtenMensajeRedPolling(datos, false);
   } else {
     ObtenMensajePuertoPolling(datos);
   }
+  GuardaResto(datos);
   AvisaVentana(MSG_CANAL_DESPUES_RX, 0);
+}
+
+}  // namespace
+
+void RecibeMensajeCom(DatosCom* datos, int intento) {
+  Recibe(datos, intento, false);
+}
+
+bool MensajeDetras(const DatosCom* datos) {
+  const int n = static_cast<int>(datos->n_resto_rec);
+  if (n <= 0) return false;
+  if (EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE) {
+    return LongitudMensajePrefijado(datos->resto_rec, n, TAM_BUFFER_REC) > 0 ||
+           MensajeEnOtroEntramado(datos->resto_rec, n, true);
+  }
+  return BuscaTramaFT12(datos->resto_rec, n).completa;
+}
+
+void SigueRecibiendoCom(DatosCom* datos, int intento) {
+  Recibe(datos, intento, true);
 }
 
 void ObtenMensajePuertoPolling(DatosCom* datos) {

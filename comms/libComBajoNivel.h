@@ -33,6 +33,13 @@ bool EnviaMensajeCom(DatosCom* datos, const uint8_t* mensaje, int longitud, int 
 // Receives one message into `buffer_rec`/`n_cars_rec`; `time_out` tells
 // whether it failed.
 void RecibeMensajeCom(DatosCom* datos, int intento);
+// The same, without a question between: the message that came behind the
+// last one received (what its read took of it first). Used to read past an
+// answer that cannot be the one to the frame sent.
+void SigueRecibiendoCom(DatosCom* datos, int intento);
+// Whether a whole message came behind the one received, before any question
+// after it: then the one received was not the answer to the last question.
+bool MensajeDetras(const DatosCom* datos);
 // The receives of polling mode.
 void ObtenMensajeRedPolling(DatosCom* datos, bool negociando);
 void ObtenMensajePuertoPolling(DatosCom* datos);

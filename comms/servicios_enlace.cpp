@@ -82,18 +82,58 @@ bool EsRespuestaPedida(uint8_t esperado, RespuestaPedida pedida) {
   return pedida == nullptr || pedida(a.rx, a.l_rx - 2, a.tx, a.n_tx);
 }
 
+// Listens, with no question, for the answer behind one that came for
+// another question: on a line where an answer came late, the poll's own
+// follows it, and a new poll would drop it with what came before its
+// question. True with it in the receive area; false with ERRNACK when the
+// device said it had nothing, else when nothing more came.
+bool EscuchaRespuesta(DatosCom* datos) {
+  Areas& a = A();
+  a.l_rx = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int r = procome_30s_escucha(datos);
+    if (r == RX_VARIABLE) {
+      int lv = 0;
+      const uint8_t* v = UltimaTramaVariable(&lv);
+      if (lv < 6 || v[1] > kTamAreaRecepcion) return false;
+      a.l_rx = v[1];
+      std::memcpy(a.rx, v + 6, static_cast<std::size_t>(a.l_rx));
+      return true;
+    }
+    if (r == RX_FIJA && (UltimaTramaFija()[1] & 0x0F) == FUNCION_NACK_SIN_DATOS) {
+      PonErrorEnlace(ERRNACK);
+      return false;
+    }
+    if (r != RX_FIJA && r != RX_CARACTER_SIMPLE) break;
+  }
+  PonErrorEnlace(ERRTOUT);
+  return false;
+}
+
 // Polls for the answer to the question just confirmed, into the receive
 // area. A device with nothing yet (NACK 9) is polled again after a pause,
 // `sondeos` polls in all: the question is never sent again, since the device
 // took it and its answer may still come. An answer to another question is
-// dropped and the polls go on. False with the link's reason: that of the
-// last poll, ERRNACK when the device never had the answer, ERRAJENA when
-// only answers to other questions came.
+// dropped; the answer behind it is listened for once, then the polls go on.
+// False with the link's reason: that of the last poll, ERRNACK when the
+// device never had the answer, ERRAJENA when only answers to other
+// questions came.
 bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos, RespuestaPedida pedida) {
   int sin_datos = 0;
   int ajenas = 0;
+  bool escucha = false;
+  bool escuchada = false;
   for (;;) {
-    if (Sondea(datos, dir)) {
+    bool recibida = false;
+    if (escucha) {
+      escucha = false;
+      escuchada = true;
+      recibida = EscuchaRespuesta(datos);
+      if (!recibida && ErrorEnlace() != ERRNACK) continue;  // nothing behind it: poll
+    } else {
+      recibida = Sondea(datos, dir);
+    }
+    if (recibida) {
       if (EsRespuestaPedida(esperado, pedida)) return true;
       const Areas& a = A();
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
@@ -103,6 +143,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
         TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
         return false;
       }
+      escucha = !escuchada;
       continue;
     }
     if (ErrorEnlace() != ERRNACK) return false;
@@ -287,6 +328,7 @@ bool VaciaEnlace(DatosCom* datos, uint8_t dir, bool guarda_propia) {
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   // Polls of one try: what comes is dropped anyway, and a device that does
   // not answer costs one wait, not the retries of a question.
+  int sin_acd = 0;
   for (int i = 0; i < MAX_RESPUESTAS_SIN_USO; ++i) {
     const int r = procome_30s_sondeo_unico(datos, dir);
     if (r == RX_VARIABLE) {
@@ -306,7 +348,15 @@ bool VaciaEnlace(DatosCom* datos, uint8_t dir, bool guarda_propia) {
       }
       TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
     }
-    if ((r != RX_VARIABLE && r != RX_FIJA) || !AcdUltimaRespuesta()) break;
+    if (r != RX_VARIABLE && r != RX_FIJA) break;
+    if (AcdUltimaRespuesta()) {
+      sin_acd = 0;
+      continue;
+    }
+    // No more class 1 data: a fixed frame says so. Data without ACD was the
+    // last, or, behind an answer that came late, an earlier poll's answer:
+    // one more poll tells which, and takes what is still on its way.
+    if (r == RX_FIJA || ++sin_acd >= 2) break;
   }
   return false;
 }

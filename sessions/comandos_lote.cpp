@@ -33,6 +33,7 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "model/copias_ajuste.h"
+#include "model/diferencias_ajuste.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/predicados.h"
@@ -503,14 +504,11 @@ void DejaSoloEnviables(LOGICAL_DEVICE* p_LD) {
 
 namespace {
 
-// The values of one setting's PC copy, every table, with its presence,
-// difference and validity bits.
+// The values of one setting's PC copy, every table, with their presence.
 struct CopiaPCAjuste {
   NODO_AJUSTE* ajuste = nullptr;
   std::vector<uint8_t> valores;
   uint32_t bits_valor_PC = 0;
-  uint32_t bits_diff = 0;
-  uint32_t bits_inv = 0;
 };
 
 // The tables whose value a setting's PC copy holds.
@@ -519,7 +517,7 @@ int32_t TablasCopiaPC(const NODO_AJUSTE* a) {
 }
 
 CopiaPCAjuste GuardaCopiaPC(NODO_AJUSTE* a) {
-  CopiaPCAjuste c{a, {}, a->bits_valor_PC, a->bits_diff, a->bits_inv};
+  CopiaPCAjuste c{a, {}, a->bits_valor_PC};
   const int32_t tam = DameTamElementoAjuste(a);
   const int32_t n = TablasCopiaPC(a);
   for (int32_t t = 0; t < n && tam > 0; ++t) {
@@ -541,8 +539,10 @@ void RestauraCopiaPC(const CopiaPCAjuste& c) {
     pos += static_cast<std::size_t>(tam);
   }
   a->bits_valor_PC = c.bits_valor_PC;
-  a->bits_diff = c.bits_diff;
-  a->bits_inv = c.bits_inv;
+  // The device's copy is what the read left (its values and their validity);
+  // each table's difference is weighed again against it, which keeps the
+  // device's count of differences right.
+  for (int32_t t = 0; t < n; ++t) ActualizaDiferenciaAjuste(a, t);
 }
 
 // The names the kept values take in a folder: "<name>_anterior.xml", then

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -461,6 +462,63 @@ TEST_F(ServiciosCP30, AnswersToOtherQuestionsAreDroppedNotTaken) {
   EXPECT_EQ(Estado("pendiente 2 1 1 0"), Hex(c.grupoUnidad[0].imagen));
   EXPECT_EQ(Estado("pendiente 2 2 1 0"), "-");
   EXPECT_EQ(rele_->EnCola(1), 0u);
+}
+
+// An answer that came late for an earlier frame, in the same read in front
+// of the device's own, before the confirmation of a records request and
+// before the records: dropped, and the device's own taken. The records the
+// device handed out are given, once, and asked for once.
+TEST_F(ServiciosCP30, ALateAnswerInFrontOfTheDevicesOwnIsDropped) {
+  constexpr uint8_t kPendientes = 132;
+  // A frame behind the prefix of the network line, in hexadecimal.
+  auto Prefijado = [](const std::vector<uint8_t>& trama) {
+    const bool fija = trama[0] == 0x10;
+    const uint8_t funcion = fija ? trama[1] & 0x0F : trama[4] & 0x0F;
+    const auto n = static_cast<uint8_t>(trama.size());
+    std::vector<uint8_t> m = {static_cast<uint8_t>(fija ? 2 : 1), 0, 0, 0, funcion, 0, n, 0, 0, 0};
+    m.insert(m.end(), trama.begin(), trama.end());
+    std::string h;
+    for (uint8_t b : m) {
+      char t[3];
+      std::snprintf(t, sizeof t, "%02x", b);
+      h += t;
+    }
+    return h;
+  };
+  // A settings set of table 2: the answer to another question.
+  const std::vector<uint8_t> asdu = {0x41, 0x81, 0x41, 0x01, 0xfe, 0x00, 0x01, 0x02, 0x02, 0x01, 0x00, 0x04, 0x00, 0xaa, 0xbb, 0xcc, 0xdd};
+  std::vector<uint8_t> ajena = {0x68, static_cast<uint8_t>(asdu.size() + 2), static_cast<uint8_t>(asdu.size() + 2), 0x68, 0x08, 0x01};
+  ajena.insert(ajena.end(), asdu.begin(), asdu.end());
+  uint8_t suma = 0;
+  for (std::size_t i = 4; i < ajena.size(); ++i) suma = static_cast<uint8_t>(suma + ajena[i]);
+  ajena.push_back(suma);
+  ajena.push_back(0x16);
+  const struct {
+    const char* nombre;
+    std::string delante;
+  } casos[] = {
+      {"no data", Prefijado(std::vector<uint8_t>{0x10, 0x09, 0x01, 0x0a, 0x16})},
+      {"a confirmation", Prefijado(std::vector<uint8_t>{0x10, 0x00, 0x01, 0x01, 0x16})},
+      {"the answer to another question", Prefijado(ajena)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Orden("genera 1 72 20 3");
+    const std::string pendientes = Estado("pendientes 72 20");
+    ASSERT_NE(pendientes, "");
+    Orden("tras 1 72 1 basura " + c.delante + " 2");
+    uint8_t o0 = 0;
+    uint8_t o1 = 0;
+    std::vector<uint8_t> datos;
+    int time_out = 0;
+    EXPECT_TRUE(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, &time_out));
+    EXPECT_EQ(Hex(datos), pendientes);
+    EXPECT_EQ(Estado("pendientes 72 20"), "");
+    const std::vector<std::string> asdus = AsdusRecibidos();
+    EXPECT_EQ(std::count_if(asdus.begin(), asdus.end(), [](const std::string& a) { return a.rfind("48 ", 0) == 0; }),
+              1);
+    Orden("basura 00 0");
+  }
 }
 
 // A pending-records read whose first poll the device answers "no data"

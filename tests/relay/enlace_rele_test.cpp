@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -116,10 +117,11 @@ class EnlaceRele : public prueba::PruebaConEntorno, public ::testing::WithParamI
   // Waits (at most 5 s) until `copias` copies of an answer frame have left
   // the relay since the last RespuestasSalidas and have come to this end:
   // on a bare line they are then read into the buffer or waiting on the
-  // line (a pseudo-terminal hands them over a moment after they leave); a
-  // prefixed line's receive keeps only the frame it takes, and loopback TCP
-  // has the bytes here once they have left.
-  bool CopiasLlegadas(int copias, const rele::Bytes& trama) {
+  // line (a pseudo-terminal hands them over a moment after they leave), but
+  // the `leidas` the link read past; a prefixed line's receive keeps only
+  // the frame it takes, and loopback TCP has the bytes here once they have
+  // left.
+  bool CopiasLlegadas(int copias, int leidas, const rele::Bytes& trama) {
     const int fd = Serie() ? datos_->hndl_port : datos_->hSock;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int salidas = 0;
@@ -132,7 +134,8 @@ class EnlaceRele : public prueba::PruebaConEntorno, public ::testing::WithParamI
       int esperando = 0;
       if (::ioctl(fd, FIONREAD, &esperando) != 0) return false;
       const std::size_t aqui = datos_->n_cars_rec + static_cast<std::size_t>(esperando);
-      if (salidas >= copias && (Prefijada() || aqui >= static_cast<std::size_t>(copias) * trama.size())) return true;
+      const std::size_t faltan = static_cast<std::size_t>(std::max(copias - leidas, 0)) * trama.size();
+      if (salidas >= copias && (Prefijada() || aqui >= faltan)) return true;
       if (std::chrono::steady_clock::now() > limite) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -294,12 +297,15 @@ TEST_P(EnlaceRele, LateAnswerWaitingOnTheLineIsDroppedBeforeTheNextQuestion) {
   Encola(1, kAsduB);
   ASSERT_TRUE(rele_->Orden("retardo 300 1"));
   ASSERT_GE(RespuestasSalidas(), 0);
+  const uint32_t tardias = RespuestasTardias();
   EXPECT_EQ(Clase1(1), kAsduA);
   // Each try gets its copy, all of them behind the late one; the next
-  // question goes once every copy has reached this end.
+  // question goes once every copy has reached this end (a copy the link
+  // read past, in front of the one it took, has).
   const int intentos = static_cast<int>(reloj_.Pausas().size()) + 1;
   EXPECT_GT(intentos, 1);
-  ASSERT_TRUE(CopiasLlegadas(intentos, rele::TramaVariable(0x08, 1, Bytes(kAsduA))));
+  ASSERT_TRUE(CopiasLlegadas(intentos, static_cast<int>(RespuestasTardias() - tardias),
+                             rele::TramaVariable(0x08, 1, Bytes(kAsduA))));
   EXPECT_EQ(Clase1(1), kAsduB);
 }
 

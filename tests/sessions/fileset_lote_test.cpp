@@ -38,6 +38,8 @@
 #include "model/copias_ajuste.h"
 #include "model/textos_valor.h"
 #include "model/valores_ajuste.h"
+#include "model/diferencias_ajuste.h"
+#include "model/recorre_ajustes.h"
 #include "platform/text_encoding.h"
 #include "profiles/textos_error_p30.h"
 #include "protocol/Procome30.h"
@@ -823,6 +825,37 @@ TEST_F(FileSetEnRele, ASpoiledAnswerNeverPutsAnotherTablesValuesAnywhere) {
     fs::remove(dir() / "dos_anterior_anterior.xml");
     fs::remove(dir() / "vuelta_anterior.xml");
   }
+}
+
+// The read of the values a send replaces leaves the device's count of
+// differences equal to the differences its settings mark, whatever the PC
+// and device copies held before: a device copy that no longer was the
+// device's (a table differing from the PC copy until the read) is weighed
+// again, not given its old mark back.
+TEST_F(FileSetEnRele, TheReadBeforeASendKeepsTheCountOfDifferences) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  LeeDelEquipo(ld);
+  IgualaValoresPCyRele(ld, COPIA_RELE_A_PC);
+  auto Marcadas = [&] {
+    int n = 0;
+    RecorreAjustes(ld->p_grp_ajs, [&](NODO_AJUSTE* a) { n += __builtin_popcount(a->bits_diff); });
+    return n;
+  };
+  ASSERT_EQ(ld->tot_diffs, Marcadas());
+  NODO_AJUSTE* z2 = AjusteDe(ld, "Z2_T_FASES");
+  ASSERT_NE(z2, nullptr);
+  // The device copy of table 1 stale: it differs from the PC copy.
+  EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, 0, REMOTO)), 9.99f);
+  ActualizaDiferenciaAjuste(z2, 0);
+  ASSERT_EQ(ld->tot_diffs, 1);
+  const std::string fichero =
+      Fichero("z2.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">2.22</value></setting>"));
+  EXPECT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(ld->tot_diffs, Marcadas());
+  EXPECT_GE(ld->tot_diffs, 0);
+  LeeDelEquipo(ld);
+  EXPECT_EQ(ld->tot_diffs, Marcadas());
 }
 
 // A read after one whose answer was lost shows the device's tables and its
