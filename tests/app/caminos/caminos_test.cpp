@@ -194,6 +194,33 @@ class Caminos : public prueba::MarcoConRele {
     a->trigger();
   }
 
+  // The sample line protection on the relay, its session open, and the
+  // settings list's "Pedir" then "Aceptar" pressed: the device's values read
+  // and taken as the PC's, with no box.
+  void AjustesAceptados(bool tambien_direccion_0 = false) {
+    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt", tambien_direccion_0));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+    ASSERT_EQ(Cajas(), "");
+  }
+  // The settings list's "Abrir" answered with this file (filter 1 XML, 2 the
+  // settings format), every table and every setting, after a clean host;
+  // `boton`: the answer to a question the import asks.
+  void AbreAjustes(const fs::path& fichero, int filtro = 1, std::optional<int> boton = std::nullopt) {
+    host().Clear();
+    if (boton.has_value()) host().QueueAnswer(*boton);
+    platform::SettingsImportAnswer r;
+    r.path = fichero.string();
+    r.filter_index = filtro;
+    r.table_mask = ~uint64_t{0};
+    r.choice = E_TODOS_TODOS;
+    host().QueueImportSettingsAnswer(r);
+    Boton(ID_CMD_ABRIR);
+  }
+
 
   Imagenes ImagenesRele() {
     Imagenes r;
@@ -576,14 +603,8 @@ TEST_F(Caminos, SendStoppedInALaterBatchCountsTheEarlierOnes) {
 TEST_F(Caminos, ImportedSettingsFileLeavesNoRefusedValueToSend) {
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
-  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
-  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
   LOGICAL_DEVICE* ld = Equipo();
-  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
-  host().Clear();
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
-  ASSERT_EQ(Cajas(), "");
   ASSERT_EQ(ld->tot_diffs, 0);
   NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
   ASSERT_NE(z2, nullptr);
@@ -599,14 +620,7 @@ TEST_F(Caminos, ImportedSettingsFileLeavesNoRefusedValueToSend) {
                          "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\">"
                          "<value sGrp=\"1\">1,5</value><value sGrp=\"2\">1.25</value></setting>\n"
                          "</vantor_Settings>\n</fileSetVANTOR>\n");
-  host().Clear();
-  platform::SettingsImportAnswer r;
-  r.path = fichero.string();
-  r.filter_index = 1;
-  r.table_mask = ~uint64_t{0};
-  r.choice = E_TODOS_TODOS;
-  host().QueueImportSettingsAnswer(r);
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+  ASSERT_NO_FATAL_FAILURE(AbreAjustes(fichero));
   // The refusal was shown to the user in the result file, under a title
   // that says what it is.
   ASSERT_EQ(host().text_files().size(), 1u) << Cajas();
@@ -630,14 +644,8 @@ TEST_F(Caminos, ImportedSettingsFileLeavesNoRefusedValueToSend) {
 TEST_F(Caminos, ASettingThatIsNeverSentIsNamedWhereItIsTheDifferenceLeft) {
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
-  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
-  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
   LOGICAL_DEVICE* ld = Equipo();
-  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
-  host().Clear();
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
-  ASSERT_EQ(Cajas(), "");
   NODO_AJUSTE* z1 = BuscaAjustePorAcronimo("Z1_X", ld->p_grp_ajs);
   ASSERT_NE(z1, nullptr);
   ASSERT_TRUE(EsAjusteNoEnviable(z1));
@@ -647,14 +655,7 @@ TEST_F(Caminos, ASettingThatIsNeverSentIsNamedWhereItIsTheDifferenceLeft) {
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
                            "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
                                ajustes + "</vantor_Settings>\n</fileSetVANTOR>\n");
-    host().Clear();
-    platform::SettingsImportAnswer r;
-    r.path = fichero.string();
-    r.filter_index = 1;
-    r.table_mask = ~uint64_t{0};
-    r.choice = E_TODOS_TODOS;
-    host().QueueImportSettingsAnswer(r);
-    Boton(ID_CMD_ABRIR);
+    AbreAjustes(fichero);
   };
   const std::string linea_z1 = std::string("\n- ") + z1->texto + " (Z1_X)";
 
@@ -682,14 +683,8 @@ TEST_F(Caminos, ASettingThatIsNeverSentIsNamedWhereItIsTheDifferenceLeft) {
 TEST_F(Caminos, ASettingsFileOfAnotherModelIsAskedAboutAndCancelImportsNothing) {
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
-  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
-  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
   LOGICAL_DEVICE* ld = Equipo();
-  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
-  host().Clear();
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
-  ASSERT_EQ(Cajas(), "");
   NODO_AJUSTE* z1 = BuscaAjustePorAcronimo("Z1_X", ld->p_grp_ajs);
   NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
   ASSERT_NE(z1, nullptr);
@@ -710,17 +705,7 @@ TEST_F(Caminos, ASettingsFileOfAnotherModelIsAskedAboutAndCancelImportsNothing) 
   otro.insert(fin, "\t\t<setting intId=\"15\"><value sGrp=\"2\">0.77</value></setting>\n\t");
   const fs::path fichero = dir() / "otro_modelo.xml";
   prueba::EscribeFichero(fichero, otro);
-  auto importa = [&](std::optional<int> boton) {
-    host().Clear();
-    if (boton.has_value()) host().QueueAnswer(*boton);
-    platform::SettingsImportAnswer r;
-    r.path = fichero.string();
-    r.filter_index = 1;
-    r.table_mask = ~uint64_t{0};
-    r.choice = E_TODOS_TODOS;
-    host().QueueImportSettingsAnswer(r);
-    Boton(ID_CMD_ABRIR);
-  };
+  auto importa = [&](std::optional<int> boton) { AbreAjustes(fichero, 1, boton); };
   const std::string pregunta =
       "Los ajustes del modelo\n\nLPDF7300\n\nvan a ser importados al modelo\n\nLPDF7200";
 
@@ -1713,15 +1698,9 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   // defaults exported.
   for (const char* extension : {".xml", ".pr3"}) {
     SCOPED_TRACE(extension);
-    host().Clear();
     ld->hay_ajustes_nuevos = false;
-    platform::SettingsImportAnswer r;
-    r.path = (dir() / (std::string("ajustes") + extension)).string();
-    r.filter_index = std::string(extension) == ".xml" ? 1 : 2;
-    r.table_mask = ~uint64_t{0};
-    r.choice = E_TODOS_TODOS;
-    host().QueueImportSettingsAnswer(r);
-    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+    ASSERT_NO_FATAL_FAILURE(
+        AbreAjustes(dir() / (std::string("ajustes") + extension), std::string(extension) == ".xml" ? 1 : 2));
     EXPECT_TRUE(ld->hay_ajustes_nuevos) << Cajas();
     EXPECT_EQ(Cajas(), "");
   }
@@ -1761,14 +1740,7 @@ TEST_F(Caminos, EmulatedModelWithItsConfigurationDefaultsExportedInEachFormatAnd
   ASSERT_TRUE(vivo->hay_ajustes_remotos);
   ASSERT_EQ(vivo->tot_diffs, 0);
   {
-    host().Clear();
-    platform::SettingsImportAnswer r;
-    r.path = (dir() / "ajustes.xml").string();
-    r.filter_index = 1;
-    r.table_mask = ~uint64_t{0};
-    r.choice = E_TODOS_TODOS;
-    host().QueueImportSettingsAnswer(r);
-    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+    ASSERT_NO_FATAL_FAILURE(AbreAjustes(dir() / "ajustes.xml"));
     EXPECT_EQ(Cajas(), "");
   }
   NODO_AJUSTE* r79_vivo = BuscaAjustePorAcronimo("R79_T_REPOSICION", vivo->p_grp_ajs);
@@ -2021,14 +1993,7 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
     EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL)), 0.5f);
   }
-  host().Clear();
-  platform::SettingsImportAnswer r;
-  r.path = (dir() / "ajustes.pr3").string();
-  r.filter_index = 2;
-  r.table_mask = ~uint64_t{0};
-  r.choice = E_TODOS_TODOS;
-  host().QueueImportSettingsAnswer(r);
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ABRIR));
+  ASSERT_NO_FATAL_FAILURE(AbreAjustes(dir() / "ajustes.pr3", 2));
   EXPECT_EQ(Cajas(), "");
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
     EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL))), 10.0f) << t;
@@ -2046,14 +2011,8 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
 TEST_F(Caminos, AChosenSettingOfAMultiSignalListIsSavedWithTheWholeListAndTheBatchSendsItBack) {
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
-  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt", true));
-  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados(true));
   LOGICAL_DEVICE* ld = Equipo();
-  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
-  host().Clear();
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
-  ASSERT_EQ(Cajas(), "");
 
   // ARR_SEN_2 clicked in the list, the only row selected.
   auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
