@@ -40,18 +40,12 @@ if(EXISTS "${LISTA}" AND NOT "${PROGRAMA}" IS_NEWER_THAN "${LISTA}")
   endif()
 endif()
 
+get_filename_component(aqui "${CMAKE_CURRENT_LIST_FILE}" DIRECTORY)
 if(NOT guardada_vale)
   # gtest takes its flags from the environment too: the caller's (a
   # GTEST_FILTER for one run) must not shape the list kept for every run.
-  set(sin_gtest "")
-  foreach(v ALSO_RUN_DISABLED_TESTS BREAK_ON_FAILURE BRIEF CATCH_EXCEPTIONS COLOR DEATH_TEST_STYLE
-            DEATH_TEST_USE_FORK FAIL_FAST FILTER FLAGFILE INSTALL_FAILURE_SIGNAL_HANDLER LIST_TESTS OUTPUT
-            PRINT_TIME PRINT_UTF8 RANDOM_SEED RECREATE_ENVIRONMENTS_WHEN_REPEATING REPEAT SHARD_INDEX
-            SHARD_STATUS_FILE SHUFFLE STACK_TRACE_DEPTH STREAM_RESULT_TO THROW_ON_FAILURE TOTAL_SHARDS)
-    list(APPEND sin_gtest -u GTEST_${v})
-  endforeach()
-  execute_process(COMMAND env ${sin_gtest} -u TESTBRIDGE_TEST_ONLY -u XML_OUTPUT_FILE
-                          "${PROGRAMA}" --gtest_list_tests
+  # cmake/ejecuta_suite.sh lists the cases without them, as it runs them.
+  execute_process(COMMAND sh "${aqui}/ejecuta_suite.sh" --lista "${PROGRAMA}"
                   OUTPUT_VARIABLE salida ERROR_VARIABLE error RESULT_VARIABLE rc TIMEOUT 60)
   if(NOT rc EQUAL 0)
     setara_sin_lista("${PROGRAMA} --gtest_list_tests failed (${rc}): ${error}")
@@ -94,10 +88,10 @@ endif()
 set(codigo_saltado 77)
 
 # A run cut short (a case that ends the program before the others ran,
-# whatever its exit code) fails: cmake/ejecuta_suite.sh runs the program and
-# looks at gtest's premature-exit file.
+# whatever its exit code) or that ran no case fails: cmake/ejecuta_suite.sh
+# runs the program without the caller's gtest settings, looks at gtest's
+# premature-exit file and at the cases its report names.
 get_filename_component(carpeta "${PROGRAMA}" DIRECTORY)
-get_filename_component(aqui "${CMAKE_CURRENT_LIST_FILE}" DIRECTORY)
 foreach(suite IN LISTS suites)
   string(REGEX MATCH "^(.*)=([0-9]+)$" _ "${suite}")
   set(nombre "${CMAKE_MATCH_1}")

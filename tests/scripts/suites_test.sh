@@ -5,6 +5,11 @@
 #   filtro  a gtest filter in the environment of the first run shapes
 #           neither that list nor the one kept: a plain run after it runs
 #           every suite, and a list kept by an older runner is made again.
+#   entorno the caller's gtest settings in the environment (a repeat count
+#           of 0, a shard of the cases, a filter, disabled cases run) shape
+#           no run: every suite runs whole and ends as it does without them;
+#           and cmake/ejecuta_suite.sh fails a run that reached no case (a
+#           filter that matches none, a repeat count of 0 given to it).
 #   vacio   a program that lists no case, or fails to list, is one failing
 #           test named after it, on every run.
 #   saltos  a suite with a skipped or disabled case and no failure shows as
@@ -63,6 +68,36 @@ case "$CASO" in
     ctest_ -N
     grep -q ' Beta$' "$T/salida" || falla "an old list of Alpha alone was kept: $(cat "$T/salida")"
     ;;
+  entorno)
+    configura
+    # What every suite is without the caller's settings.
+    ctest_
+    for s in $TODAS; do eval "solo_$s=\"\$(estado $s)\""; done
+    for ajuste in GTEST_REPEAT=0 "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1" "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0" \
+      "GTEST_FILTER=Alpha.*" GTEST_ALSO_RUN_DISABLED_TESTS=1 GTEST_FAIL_FAST=1 "GTEST_OUTPUT=xml:$T/otro.xml"; do
+      # shellcheck disable=SC2086 # the words are the settings
+      rc=0
+      (cd "$T/b" && env $ajuste ctest) >"$T/salida" 2>&1 || rc=$?
+      for s in $TODAS; do
+        eval "antes=\"\$solo_$s\""
+        espera "$s" "$antes"
+      done
+      [ "$rc" -ne 0 ] || falla "$ajuste: a failing suite and ctest exits 0: $(cat "$T/salida")"
+    done
+    espera Beta '***Failed'
+    espera Desactivada '***Skipped'
+    # Given to the runner itself: a filter that matches no case, or no
+    # repeat, reaches no case and fails; the suite's own filter passes.
+    for argumento in '--gtest_filter=Falla.*' '--gtest_repeat=0'; do
+      rc=0
+      sh "$ROOT/cmake/ejecuta_suite.sh" "$T/programa" --gtest_filter='Alpha.*' "$argumento" >"$T/salida" 2>&1 || rc=$?
+      [ "$rc" -ne 0 ] || falla "$argumento: a run of no case exits 0: $(cat "$T/salida")"
+      grep -q 'ran no case' "$T/salida" || falla "$argumento: no reason given: $(cat "$T/salida")"
+    done
+    GTEST_REPEAT=0 GTEST_FILTER='Nada.*' sh "$ROOT/cmake/ejecuta_suite.sh" "$T/programa" --gtest_filter='Alpha.*' \
+      >"$T/salida" 2>&1 || falla "the suite's own filter fails: $(cat "$T/salida")"
+    grep -q '\[  PASSED  \] 1 test' "$T/salida" || falla "Alpha did not run: $(cat "$T/salida")"
+    ;;
   vacio)
     printf '#!/bin/sh\nexit 0\n' >"$T/programa"
     configura
@@ -70,7 +105,8 @@ case "$CASO" in
       ctest_
       [ "$rc" -ne 0 ] || falla "run $vez: a program listing nothing and ctest exits 0: $(cat "$T/salida")"
       espera "$T/programa_NOT_LISTED" '***Failed'
-      grep -q 'listed no test case' "$T/salida" || falla "no reason given: $(cat "$T/salida")"
+      # The failing test's own output: cmake's warning is wrapped to its width.
+      grep -q 'listed no test case' "$T/b/Testing/Temporary/LastTest.log" || falla "no reason given: $(cat "$T/salida")"
     done
     [ ! -e "$T/b/suites.txt" ] || falla "an empty list was kept: $(cat "$T/b/suites.txt")"
     # A program that cannot list, after one that could: not the old list.
@@ -82,7 +118,7 @@ case "$CASO" in
     ctest_
     [ "$rc" -ne 0 ] || falla "a program failing to list and ctest exits 0: $(cat "$T/salida")"
     espera "$T/programa_NOT_LISTED" '***Failed'
-    grep -q 'failed (3): roto' "$T/salida" || falla "no reason given: $(cat "$T/salida")"
+    grep -q 'failed (3): roto' "$T/b/Testing/Temporary/LastTest.log" || falla "no reason given: $(cat "$T/salida")"
     ;;
   saltos)
     configura
