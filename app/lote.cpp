@@ -62,6 +62,7 @@ class Lote {
 
  private:
   void Idioma();
+  void LeeClaveEntrada();
   bool PreparaResultado();
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
@@ -95,6 +96,19 @@ void Lote::Idioma() {
   cfg_.SetIdioma(IdiomaLote(linea_.GetIdioma()));
   LiberaTraductor();
   if (!InicTraductor(cfg_.GetPathIdiomas(), true)) MensajeBox("%s", Traduce("Falla InicTraductor"));
+}
+
+// "-PWS -": the password comes on standard input, where no other user of
+// the machine reads it, instead of the command line. Without it the run goes
+// on as one given no password.
+void Lote::LeeClaveEntrada() {
+  if (!linea_.ClaveDeEntrada()) return;
+  platform::SecretText clave;
+  if (platform::ReadSecretLine(STDIN_FILENO, std::string(Traduce("Clave")) + ": ", &clave)) {
+    linea_.FijaClaveLeida(clave.view());
+  } else {
+    TrazaPrintf("Sin clave en la entrada estándar");
+  }
 }
 
 // False, with the failure noted for InformaFalloResultado, when the result
@@ -272,11 +286,11 @@ bool Lote::AbreSesionLote() {
   OlvidaRechazoTls();
   if (!AceptaDireccionesCfgSesion(cfg, {kDireccionLote}, mascara) ||
       !AbreSesionComunicacion(cfg.sbs, comms, 256, mascara, 0, 0, true, linea_.GetComando())) {
-    Linea(Traduce("ERROR Abrir sesión"));
     // No box is seen in a batch run: the reason a refused TLS server was
-    // refused goes after the line.
+    // refused goes before the line, which stays the last.
     const std::string rechazo = UltimoRechazoTls();
     if (!rechazo.empty()) Linea(EnUnaLinea(rechazo).c_str());
+    Linea(Traduce("ERROR Abrir sesión"));
     return false;
   }
   // A session whose device never answered has nothing to run the command on.
@@ -441,6 +455,7 @@ bool Lote::InformaFalloResultado() {
 int Lote::Ejecuta() {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   Idioma();
+  LeeClaveEntrada();
   // Nothing is done that the result file could not tell.
   bool bien = PreparaResultado();
   if (bien) {

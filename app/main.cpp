@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <clocale>
+#include <memory>
 #include <new>
 
 #include "app/aplicacion.h"
@@ -10,7 +11,30 @@
 #include "core/IMapi.h"
 #include "core/LineaComandos.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_init();
+#endif
+
 namespace {
+
+// The program's copy of its arguments, taken by TomaArgumentos. Set before
+// any initialiser runs, so it is initialised by the loader, never by code.
+ArgumentosPrograma* g_argumentos = nullptr;
+
+// The passwords leave the process's arguments at the program's first
+// instruction: the system runs an executable's pre-initialisers as soon as
+// the libraries are loaded, before any initialiser of theirs (Qt's take most
+// of the start-up) or of the program's, and hands them the arguments. Until
+// then /proc/<pid>/cmdline shows them.
+__attribute__((no_sanitize("address", "undefined"))) void TomaArgumentos(int argc, char** argv, char** /*entorno*/) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address checker's own pre-initialiser may come after this one.
+  __asan_init();
+#endif
+  g_argumentos = new ArgumentosPrograma(argc, argv);
+}
+
+__attribute__((section(".preinit_array"), used)) void (*g_toma_argumentos)(int, char**, char**) = TomaArgumentos;
 
 // The program's globals exist before the main routine runs.
 const bool g_globales = (ConstruyeGlobalesPrograma(), true);
@@ -18,9 +42,13 @@ const bool g_globales = (ConstruyeGlobalesPrograma(), true);
 }  // namespace
 
 int main(int argc, char** argv_proceso) {
-  // The passwords leave the process's arguments before anything else runs;
-  // the program reads its own copy of them.
-  ArgumentosPrograma argumentos(argc, argv_proceso);
+  // The program reads its own copy of its arguments; without a loader that
+  // ran the pre-initialiser the copy is taken (and the passwords blotted)
+  // here, before anything else.
+  const std::unique_ptr<ArgumentosPrograma> copia(g_argumentos != nullptr ? g_argumentos
+                                                                          : new ArgumentosPrograma(argc, argv_proceso));
+  g_argumentos = nullptr;
+  ArgumentosPrograma& argumentos = *copia;
   char** argv = argumentos.argv();
   // Crashes are caught from the very start; what a report needs is filled in
   // once the configuration and the trace are known.

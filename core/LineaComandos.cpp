@@ -28,6 +28,11 @@ void CLineaComandos::OcultaClaves(int argc, char** argv) {
   Recorre(argc, argv, nullptr);
 }
 
+void CLineaComandos::FijaClaveLeida(std::string_view clave) {
+  clave_leida_.Assign(clave);
+  clave_ = clave_leida_.c_str();
+}
+
 void CLineaComandos::Recorre(int argc, char** argv, CLineaComandos* destino) {
   // In the order they are compared. Paths keep their case: Linux file names
   // are case-sensitive.
@@ -84,7 +89,19 @@ void CLineaComandos::Recorre(int argc, char** argv, CLineaComandos* destino) {
           break;
         }
       }
-      if (actual == nullptr && tras_pws) oculto = 0;
+      if (actual == nullptr && tras_pws) {
+        // "-PWS -": the password comes on standard input; the "-" tells
+        // nothing and stays.
+        if (texto == "-") {
+          oculto = largo;
+          if (destino != nullptr) {
+            destino->clave_de_entrada_ = true;
+            destino->clave_ = nullptr;
+          }
+        } else {
+          oculto = 0;
+        }
+      }
     } else if (actual != nullptr) {
       if (convertible && actual->valor == Valor::kMayusculas) AMayusculas(texto.data());
       if (actual->campo == &CLineaComandos::clave_) oculto = 0;
@@ -96,8 +113,8 @@ void CLineaComandos::Recorre(int argc, char** argv, CLineaComandos* destino) {
       std::memcpy(arg, texto.data(), largo);
       if (actual != nullptr && texto[0] != '-') {
         if (actual->campo == &CLineaComandos::clave_) {
-          destino->clave_leida_.Assign(arg);
-          destino->clave_ = destino->clave_leida_.c_str();
+          destino->FijaClaveLeida(arg);
+          destino->clave_de_entrada_ = false;
         } else {
           destino->*(actual->campo) = arg;
         }

@@ -24,12 +24,20 @@ class CLineaComandos {
   // 'x', as database clients do with theirs; so is whatever else the traces
   // hide as a password (EnmascaraArgumento): a value joined to the switch
   // ("-pws=x", "-PWS:x", kept by nobody) and an argument after a lone
-  // switch that starts with '-' and is no switch ("-PWS -x").
+  // switch that starts with '-' and is no switch ("-PWS -x"). A lone "-"
+  // after the switch ("-PWS -") asks for the password on standard input
+  // (ClaveDeEntrada): it is no password, and stays.
   void AnalizaArgumentos(int argc, char** argv);
   // Blots out of the arguments, in place, what AnalizaArgumentos blots, and
   // changes nothing else: the first thing the program does, so that no
   // password stays in its arguments while it starts.
   static void OcultaClaves(int argc, char** argv);
+
+  // The last -PWS was "-": the password is read from standard input, and
+  // given with FijaClaveLeida.
+  bool ClaveDeEntrada() const { return clave_de_entrada_; }
+  // The password read for "-PWS -", kept as one from the arguments is.
+  void FijaClaveLeida(std::string_view clave);
 
   const char* GetUsuario() const { return usuario_; }
   const char* GetClave() const { return clave_; }
@@ -81,6 +89,7 @@ class CLineaComandos {
   const char* medidas_ = nullptr;
   const char* fichero_conf_ = nullptr;
   platform::SecretText clave_leida_;  // the -PWS value, once gone from the arguments
+  bool clave_de_entrada_ = false;
 
   // The walk of both: with `destino`, the parse, which stores the values in
   // it; without, the blot alone.
@@ -90,8 +99,9 @@ class CLineaComandos {
 // The program's arguments for its own use: a copy taken before the
 // passwords are blotted out of the process's own (OcultaClaves), which any
 // user of the machine reads in /proc/<pid>/cmdline for as long as the
-// program runs. The first thing main makes; the parse then reads the copy,
-// which lives as long as the program, and is wiped with it.
+// program runs. Made by the program's first instruction (app/main.cpp);
+// the parse then reads the copy, which lives as long as the program, and
+// is wiped with it.
 class ArgumentosPrograma {
  public:
   ArgumentosPrograma(int argc, char** argv);

@@ -1,7 +1,11 @@
 #include "platform/ui_host.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 namespace platform {
 
@@ -47,6 +51,57 @@ void SecretText::Clear() {
   WipeBytes(bytes_, sizeof bytes_);
   size_ = 0;
   longer_ = false;
+}
+
+namespace {
+
+// Writes what it can: a prompt or a line end on a terminal that may be gone.
+void WriteToTerminal(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret) {
+  constexpr std::size_t kMaxRead = 4096;
+  secret->Clear();
+  termios before {};
+  const bool terminal = ::isatty(fd) == 1 && ::tcgetattr(fd, &before) == 0;
+  if (terminal) {
+    termios silent = before;
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+    ::tcsetattr(fd, TCSAFLUSH, &silent);
+    WriteToTerminal(fd, prompt);
+  }
+  char bytes[SecretText::kCapacity + 1];
+  std::size_t kept = 0;
+  std::size_t read = 0;
+  bool any = false;
+  while (read < kMaxRead) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    any = true;
+    ++read;
+    if (c == '\n') break;
+    if (kept < sizeof bytes) bytes[kept++] = c;
+  }
+  // A line typed on a terminal of Windows' habits, or in a file of them.
+  if (kept > 0 && kept <= SecretText::kCapacity && bytes[kept - 1] == '\r') --kept;
+  secret->Assign(std::string_view(bytes, kept));
+  WipeBytes(bytes, sizeof bytes);
+  if (terminal) {
+    ::tcsetattr(fd, TCSANOW, &before);
+    // The line end typed was not echoed either.
+    WriteToTerminal(fd, "\n");
+  }
+  return any;
 }
 
 int UiHost::AskPassword(const PasswordPromptRequest& /*request*/, PasswordPromptAnswer* /*answer*/) {

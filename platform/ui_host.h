@@ -81,6 +81,14 @@ class SecretText {
   bool longer_ = false;
 };
 
+// One line read from the descriptor (standard input) into the secret, its
+// line end left out: the password a batch run is given with "-PWS -". On a
+// terminal the prompt is shown on it and what is typed is not echoed (the
+// terminal's settings come back after the line). At most 4,096 bytes are
+// read; the secret keeps what fits (longer() tells). False when the input
+// ended or failed before any byte.
+bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret);
+
 // A modal prompt for a device's password, or for a user and a password.
 struct PasswordPromptRequest {
   WindowHandle owner = kNoWindow;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,7 +102,12 @@ class LoteProceso : public prueba::PruebaConEntorno {
     for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* valor = std::getenv(v)) entorno.push_back(std::string(v) + "=" + valor);
     }
-    entorno.insert(entorno.end(), entorno_extra_.begin(), entorno_extra_.end());
+    // A setting of the test's replaces the one passed through.
+    for (const std::string& extra : entorno_extra_) {
+      const std::string nombre = extra.substr(0, extra.find('=') + 1);
+      std::erase_if(entorno, [&](const std::string& v) { return v.rfind(nombre, 0) == 0; });
+      entorno.push_back(extra);
+    }
     const fs::path salida = dir() / "salida.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -127,6 +133,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
       if (fd < 0 || ::chdir(trabajo_.c_str()) != 0) ::_exit(126);
       ::dup2(fd, 1);
       ::dup2(fd, 2);
+      if (entrada_ >= 0) ::dup2(entrada_, 0);
       ::execve(a[0], a.data(), e.data());
       ::_exit(127);
     }
@@ -191,6 +198,8 @@ class LoteProceso : public prueba::PruebaConEntorno {
   bool ventana_ = false;
   // Settings of the runs' environment beside their own ("NAME=value").
   std::vector<std::string> entorno_extra_;
+  // The runs' standard input; -1: the test's own.
+  int entrada_ = -1;
 };
 
 // The arguments of a process as /proc shows them to every user.
@@ -1476,9 +1485,9 @@ TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
   observa_ = nullptr;
 }
 
-// A TLS server the line refuses fails the run with its own line and,
-// after it, the reason the window's box gives: no box is seen in a batch
-// run. A server that no authority vouches for is not trusted by a run.
+// A TLS server the line refuses fails the run with its own line, the last,
+// and, right before it, the reason the window's box gives: no box is seen
+// in a batch run. A server that no authority vouches for is not trusted by a run.
 TEST_F(LoteProceso, ARefusedTlsServerIsNamedWithItsReason) {
   prueba::CertificadosPrueba cert;
   ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
@@ -1531,10 +1540,11 @@ TEST_F(LoteProceso, ARefusedTlsServerIsNamedWithItsReason) {
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", resultado.string()});
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
     const std::vector<std::string> lineas = Lineas(resultado);
-    const auto error = std::find(lineas.begin(), lineas.end(), "ERROR Opening session");
-    ASSERT_NE(error, lineas.end()) << testing::PrintToString(lineas);
-    ASSERT_NE(error + 1, lineas.end()) << "no reason after the line";
-    const std::string& motivo = *(error + 1);
+    // The status is the last line: a reader that takes the last line
+    // takes the failure, and the reason stands right above it.
+    ASSERT_GE(lineas.size(), 2u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas.back(), "ERROR Opening session") << testing::PrintToString(lineas);
+    const std::string& motivo = lineas[lineas.size() - 2];
     EXPECT_TRUE(std::any_of(c.motivo.begin(), c.motivo.end(),
                             [&](const std::string& m) { return motivo.rfind(m, 0) == 0; }))
         << motivo;
@@ -2292,6 +2302,158 @@ TEST_F(LoteProceso, ThePasswordIsGoneFromTheArgumentsOfTheWindow) {
     }
     EXPECT_EQ(vistos, esperados);
   }
+}
+
+// The password is gone before any code of the program's libraries runs:
+// a library loaded before them looks at the process's arguments from its
+// initialiser, which runs before Qt's, before the program's globals are made
+// and before its main routine, in a batch run and as a window.
+TEST_F(LoteProceso, ThePasswordIsGoneBeforeAnyLibraryStarts) {
+  const fs::path visto = dir() / "argumentos.bin";
+  // The address checker wants its library first; the probe comes before it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + SONDA_ARGUMENTOS,
+                    "SETARA_SONDA_ARGUMENTOS=" + visto.string(),
+                    "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  const struct Caso {
+    bool ventana;
+    std::vector<std::string> argumentos;
+    std::vector<std::string> vistos;  // after the program's path
+  } casos[] = {
+      {false,
+       {"-CMD", "CHECKFILESET", "-pws", "Gu1 S3creta", "-PWS=Un1da", "-MODEL", "LPDF7200"},
+       {"-app", "cli", "-CMD", "CHECKFILESET", "-pws", "xxxxxxxxxxx", "-PWS=xxxxx", "-MODEL", "LPDF7200"}},
+      {true, {"0x0009", "-U", "opx", "-PWS", "Gu1 S3creta", "-pws:D0s"},
+       {"0x0009", "-U", "opx", "-PWS", "xxxxxxxxxxx", "-pws:xxx"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.argumentos));
+    fs::remove(visto);
+    ventana_ = c.ventana;
+    observa_ = [&](pid_t pid) {
+      if (!fs::exists(visto)) return false;
+      ::kill(pid, SIGKILL);
+      return true;
+    };
+    const Ejecucion e = Ejecuta(c.argumentos);
+    observa_ = nullptr;
+    ASSERT_TRUE(fs::exists(visto)) << "the probe saw nothing\n" << e.salida.substr(0, 4000);
+    const std::string linea = prueba::LeeFichero(visto);
+    for (const char* clave : {"S3creta", "Un1da", "D0s"}) EXPECT_EQ(linea.find(clave), std::string::npos) << clave;
+    std::vector<std::string> esperados = {SETARA_PROGRAMA};
+    esperados.insert(esperados.end(), c.vistos.begin(), c.vistos.end());
+    std::vector<std::string> vistos;
+    for (std::size_t inicio = 0; inicio < linea.size();) {
+      const std::size_t fin = std::min(linea.find('\0', inicio), linea.size());
+      vistos.push_back(linea.substr(inicio, fin - inicio));
+      inicio = fin + 1;
+    }
+    EXPECT_EQ(vistos, esperados);
+  }
+  ventana_ = false;
+  fs::remove(visto);
+}
+
+// "-PWS -": the device's password comes on standard input and never on the
+// command line; the device that asks for it takes it (a wrong one is
+// refused as a wrong one given on the command line is), and the process
+// shows "-PWS -".
+TEST_F(LoteProceso, APasswordOnStandardInputLogsIn) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("clave 0 116 ceros s3cr3t"));
+  const std::string medidas = kDatos + "/medidas/medidas_LPDF7200.txt";
+  const fs::path entrada = dir() / "entrada.txt";
+  const fs::path resultado = trabajo_ / "res.txt";
+  const struct Caso {
+    const char* entrada;
+    bool bien;
+  } casos[] = {{"s3cr3t\n", true}, {"s3cr3t\r\n", true}, {"s3cr3t", true}, {"malo\n", false}, {"", false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.entrada)));
+    prueba::EscribeFichero(entrada, c.entrada);
+    entrada_ = ::open(entrada.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(entrada_, 0);
+    const std::string antes = rele_->Pregunta("logins 0");
+    std::vector<std::string> vistos;
+    observa_ = [&](pid_t pid) {
+      // Once the program runs: before, the process is still the test's.
+      vistos = ArgumentosVisibles(pid);
+      return !vistos.empty() && vistos.front() == SETARA_PROGRAMA;
+    };
+    const Ejecucion e =
+        Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx", "-PWS", "-", "-MEASURES", medidas, "-R",
+                 resultado.string()});
+    observa_ = nullptr;
+    ::close(entrada_);
+    entrada_ = -1;
+    const std::vector<std::string> lineas = Lineas(resultado);
+    if (c.bien) {
+      EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << testing::PrintToString(lineas);
+    } else {
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida << testing::PrintToString(lineas);
+    }
+    // The logins of this run, after those of the runs before.
+    const std::string logins = rele_->Pregunta("logins 0").substr(antes.size());
+    EXPECT_EQ(logins.find(" ok") != std::string::npos, c.bien) << logins;
+    if (!vistos.empty() && vistos.front() == SETARA_PROGRAMA) {
+      EXPECT_EQ(std::vector<std::string>(vistos.begin() + 1, vistos.end()),
+                (std::vector<std::string>{"-app", "cli", "-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx",
+                                          "-PWS", "-", "-MEASURES", medidas, "-R", resultado.string()}));
+    }
+    // Each case logs in anew.
+    ASSERT_TRUE(rele_->Orden("clave 0 116 ceros s3cr3t"));
+    fs::remove(resultado);
+  }
+}
+
+// Typed on a terminal, the password of "-PWS -" is not echoed: the program
+// asks for it on the terminal, turns the echo off before it reads, and puts
+// the terminal back as it found it.
+TEST_F(LoteProceso, APasswordTypedOnATerminalIsNotEchoed) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("clave 0 116 ceros s3cr3t"));
+  const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(maestro, 0);
+  ASSERT_EQ(::grantpt(maestro), 0);
+  ASSERT_EQ(::unlockpt(maestro), 0);
+  entrada_ = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(entrada_, 0);
+  std::string pantalla;
+  const auto lee_pantalla = [&] {
+    char bloque[512];
+    for (;;) {
+      pollfd p{maestro, POLLIN, 0};
+      if (::poll(&p, 1, 0) != 1 || (p.revents & POLLIN) == 0) return;
+      const ssize_t n = ::read(maestro, bloque, sizeof bloque);
+      if (n <= 0) return;
+      pantalla.append(bloque, static_cast<std::size_t>(n));
+    }
+  };
+  bool escrita = false;
+  observa_ = [&](pid_t) {
+    lee_pantalla();
+    termios t{};
+    // The echo is off: the program is about to read.
+    if (::tcgetattr(entrada_, &t) != 0 || (t.c_lflag & ECHO) != 0) return false;
+    escrita = ::write(maestro, "s3cr3t\n", 7) == 7;
+    return true;
+  };
+  const fs::path resultado = trabajo_ / "res.txt";
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx", "-PWS", "-", "-MEASURES",
+                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", resultado.string()});
+  observa_ = nullptr;
+  lee_pantalla();
+  termios despues{};
+  ASSERT_EQ(::tcgetattr(entrada_, &despues), 0);
+  ::close(entrada_);
+  entrada_ = -1;
+  ::close(maestro);
+  ASSERT_TRUE(escrita) << e.salida;
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << testing::PrintToString(Lineas(resultado));
+  EXPECT_EQ(rele_->Pregunta("logins 0").rfind("LOGINS ok", 0), 0u);
+  EXPECT_NE(pantalla.find("Password: "), std::string::npos) << pantalla;
+  EXPECT_EQ(pantalla.find("s3cr3t"), std::string::npos) << pantalla;
+  EXPECT_NE(despues.c_lflag & ECHO, 0u);
 }
 
 }  // namespace
