@@ -185,6 +185,23 @@ std::string TextoFalloEscritura() {
                  std::strerror(fallo.error));
 }
 
+// The model's profile in the profiles folder ("<model>.prp", in any case)
+// when it is there but is no regular file (a folder, a device, a FIFO),
+// which the profile scan leaves out unread; empty when there is none.
+std::string PerfilNoRegular(const char* modelo) {
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  if (cfg == nullptr) return {};
+  std::error_code ec;
+  for (fs::directory_iterator it(cfg->GetPathPrp(), ec), fin; !ec && it != fin; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (Mayusculas(p.extension().string()) != ".PRP" || Mayusculas(p.stem().string()) != Mayusculas(modelo)) continue;
+    std::error_code ec_tipo;
+    const fs::file_status estado = fs::status(p, ec_tipo);
+    if (!ec_tipo && estado.type() != fs::file_type::regular) return p.string();
+  }
+  return {};
+}
+
 // Writes that line; false when no file failed.
 bool LineaFalloEscritura(const char* fichero_resultado) {
   const std::string texto = TextoFalloEscritura();
@@ -210,7 +227,14 @@ bool Inic_ses_cli(const char* fichero_resultado) {
     if (Mayusculas(fs::path(e.cadena).stem().string()) == Mayusculas(modelo)) indice = i;
   }
   if (indice < 0) {
-    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Modelo=%s, no encontrado"), modelo);
+    const std::string no_regular = PerfilNoRegular(modelo);
+    const std::string linea = Formato(TraduceFormato("[5] Modelo=%s, no encontrado"), modelo);
+    if (no_regular.empty()) {
+      EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
+    } else {
+      EscribeLineaEnFichero(fichero_resultado, "%s: %s: %s", linea.c_str(), no_regular.c_str(),
+                            Traduce("no es un fichero regular"));
+    }
     return false;
   }
   int32_t indices[kNumDireccionesSimuladas];

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
@@ -175,6 +178,46 @@ TEST_F(ComandosFileSet, EmulatedSessionOfTheCommandLineModel) {
   ASSERT_EQ(lds.size(), 1u);
   EXPECT_EQ(lds[0]->status_comms, COMMS_EMULA);
   EXPECT_NE(std::string(lds[0]->nombre).find("LPDF7200"), std::string::npos) << lds[0]->nombre;
+}
+
+// A profile of the model's name that is no regular file (a folder, a FIFO,
+// a device, a link to one of them) is left out of the scan unread: the
+// line names it and says why.
+TEST_F(ComandosFileSet, AProfileThatIsNoRegularFileIsNamed) {
+  const fs::path perfiles = cfg_->cfg().GetPathPrp();
+  fs::create_directory(perfiles / "LPDF9901.prp");
+  ASSERT_EQ(::mkfifo((perfiles / "LPDF9902.PRP").c_str(), 0600), 0);
+  fs::create_directory(dir() / "carpeta");
+  fs::create_symlink(dir() / "carpeta", perfiles / "LPDF9903.prp");
+  const std::string sin_dispositivo = prueba::CreaDispositivo(perfiles / "LPDF9904.prp", prueba::Dispositivo::kNulo);
+  struct Caso {
+    const char* modelo;
+    const char* perfil;  // the file the line names
+  };
+  for (const Caso& c : {Caso{"LPDF9901", "LPDF9901.prp"}, Caso{"lpdf9902", "LPDF9902.PRP"},
+                        Caso{"LPDF9903", "LPDF9903.prp"}, Caso{"LPDF9904", "LPDF9904.prp"}}) {
+    SCOPED_TRACE(c.modelo);
+    if (std::string(c.modelo) == "LPDF9904" && !sin_dispositivo.empty()) {
+      std::printf("(no device: %s)\n", sin_dispositivo.c_str());
+      continue;
+    }
+    fs::remove(resultado_);
+    linea_.SetModelo(c.modelo);
+    EXPECT_FALSE(Inic_ses_cli(resultado_.c_str()));
+    EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{platform::Utf8ToCp1252(
+                                      std::string("[5] Modelo=") + c.modelo + ", no encontrado: " +
+                                      (perfiles / c.perfil).string() + ": no es un fichero regular")});
+  }
+  // A link that leads nowhere is a missing profile, as one of another name.
+  fs::create_symlink(dir() / "no_hay.prp", perfiles / "LPDF9905.prp");
+  fs::remove(resultado_);
+  linea_.SetModelo("LPDF9905");
+  EXPECT_FALSE(Inic_ses_cli(resultado_.c_str()));
+  EXPECT_EQ(Lineas(resultado_), std::vector<std::string>{"[5] Modelo=LPDF9905, no encontrado"});
+  for (const char* n : {"LPDF9901.prp", "LPDF9902.PRP", "LPDF9903.prp", "LPDF9904.prp", "LPDF9905.prp"}) {
+    std::error_code ec;
+    fs::remove(perfiles / n, ec);
+  }
 }
 
 TEST_F(ComandosFileSet, CheckOfAMissingFile) {
