@@ -61,13 +61,19 @@ bool TextoCID(xmlDocPtr doc, std::string& texto) {
   return bien;
 }
 
-bool GuardaCID(xmlDocPtr doc, const std::string& path) {
+bool GuardaCID(xmlDocPtr doc, const std::string& path, int* error) {
+  int no_dado = 0;
+  if (error == nullptr) error = &no_dado;
+  *error = 0;
   std::string texto;
-  if (!TextoCID(doc, texto)) return false;
+  if (!TextoCID(doc, texto)) {
+    *error = ENOMEM;
+    return false;
+  }
   // A device, a FIFO or a folder at the path is never renamed over; through a
   // symbolic link the file it names is the one replaced.
   std::string destino;
-  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
+  if (!platform::ResolveReplaceDestination(path, &destino, error)) return false;
   std::filesystem::path carpeta = std::filesystem::path(destino).parent_path();
   if (carpeta.empty()) carpeta = ".";
   std::string nombre = ".";
@@ -75,14 +81,19 @@ bool GuardaCID(xmlDocPtr doc, const std::string& path) {
   nombre += ".XXXXXX";
   std::string plantilla = (carpeta / nombre).string();
   const int fd = ::mkstemp(plantilla.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    *error = errno;
+    return false;
+  }
   // A new file gets what the user's umask allows, as fopen would give it.
   const mode_t mascara = ::umask(0);
   ::umask(mascara);
   bool bien = EscribeTodo(fd, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
   bien = bien && ::fchmod(fd, 0666 & ~mascara) == 0 && ::fsync(fd) == 0;
+  if (!bien) *error = errno;
   bien = ::close(fd) == 0 && bien;
   if (bien) bien = std::rename(plantilla.c_str(), destino.c_str()) == 0;
+  if (!bien && *error == 0) *error = errno;
   if (!bien) ::unlink(plantilla.c_str());
   return bien;
 }

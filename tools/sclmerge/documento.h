@@ -13,4 +13,6 @@ xmlDocPtr CargaCID(const std::string& path, std::string& razon);
 // The document's text as saved: UTF-8, declared so, whatever the CID was
 // read in (libxml2 would write some encodings it cannot read back).
 bool TextoCID(xmlDocPtr doc, std::string& texto);
-bool GuardaCID(xmlDocPtr doc, const std::string& path);
+// False with the reason in *error (errno's codes; a device, a FIFO or a
+// folder at the path: ENOTSUP or EISDIR) when it is not saved.
+bool GuardaCID(xmlDocPtr doc, const std::string& path, int* error = nullptr);

@@ -4,7 +4,9 @@
 
 #include <libxml/parser.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "documento.h"
@@ -58,10 +60,13 @@ int main(int argc, char** argv) {
     resultado = FusionaCPTenCID(cpt, doc, mapa);
     if (resultado != kSclFusionado) {
       RegistraError("Aadiendo CPT [%s] a CID [%s]\n", cpt.c_str(), cid.c_str());
-    } else if (GuardaCID(doc, destino)) {
+    } else if (int error = 0; GuardaCID(doc, destino, &error)) {
       ImprimeEInforma("DOM saved to %s\n", destino.c_str());
     } else {
       SCLMERGE_FALLO("", "dom->save");
+      // Why, after the line: the destination's name and the system's reason.
+      RegistraTraza("Cannot save [%s]: %s\n", destino.c_str(),
+                    error == ENOTSUP || error == EISDIR ? "not a regular file" : std::strerror(error));
       resultado = kSclNoGuardado;
     }
     xmlFreeDoc(doc);

@@ -870,8 +870,18 @@ TEST_F(Sclmerge, CidOfAnotherEncodingIsSavedInUtf8) {
   EXPECT_TRUE(CID(dir() / "nuevo.cid").Valido());
 }
 
+// The line a refused save writes after its "HRCALL Failed ... dom->save"
+// lines, in the output and in the log: empty when there is none.
+std::string MotivoNoGuardado(const std::string& texto) {
+  const std::size_t fallo = texto.find("= dom->save\n");
+  if (fallo == std::string::npos) return {};
+  const std::size_t inicio = fallo + std::strlen("= dom->save\n");
+  return texto.substr(inicio, texto.find('\n', inicio) - inicio);
+}
+
 // A FIFO or a folder at the destination, or a link to a FIFO, stays as it
-// was; through a link to an earlier CID that CID is the one replaced.
+// was, and the run says so; through a link to an earlier CID that CID is
+// the one replaced.
 TEST_F(Sclmerge, DestinationThatIsNotAFileStaysAndALinkIsWrittenThrough) {
   ASSERT_EQ(::mkfifo((dir() / "tubo.cid").c_str(), 0600), 0);
   fs::create_symlink("tubo.cid", dir() / "al_tubo.cid");
@@ -882,6 +892,9 @@ TEST_F(Sclmerge, DestinationThatIsNotAFileStaysAndALinkIsWrittenThrough) {
                               kMuestras / "mapa_1.bin");
     EXPECT_EQ(r.estado, 4) << r.salida;
     EXPECT_EQ(Resultado(), "4");
+    const std::string motivo = "Cannot save [" + (dir() / destino).string() + "]: not a regular file";
+    EXPECT_EQ(MotivoNoGuardado(r.salida), motivo) << r.salida;
+    EXPECT_EQ(MotivoNoGuardado(Log()), motivo) << Log();
   }
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir() / "tubo.cid")));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / "al_tubo.cid")));
@@ -904,6 +917,11 @@ TEST_F(Sclmerge, UnwritableDestinationGivesFourAndNoFile) {
     EXPECT_EQ(Resultado(), "4");
     EXPECT_NE(r.salida.find("HRCALL Failed: "), std::string::npos) << r.salida;
     EXPECT_EQ(r.salida.find("DOM saved"), std::string::npos);
+    // The system's reason follows, with the destination's name.
+    const std::string motivo = MotivoNoGuardado(r.salida);
+    EXPECT_EQ(motivo.rfind("Cannot save [" + destino.string() + "]: ", 0), 0u) << r.salida;
+    EXPECT_NE(motivo, "Cannot save [" + destino.string() + "]: ") << r.salida;
+    EXPECT_EQ(motivo.find("Success"), std::string::npos) << r.salida;
   }
   EXPECT_FALSE(fs::exists(dir() / "no_hay"));
   std::vector<std::string> quedan;
