@@ -23,6 +23,7 @@
 
 #include "tests/relay/rele_dispositivo.h"
 #include "tests/support/lector_comtrade.h"
+#include "tests/support/test_support.h"
 #include "tests/support/id_unico.h"
 
 namespace SETARA_ID_UNICO {
@@ -72,7 +73,8 @@ TEST_F(EquipoRele, ImagesTakeTheirSizesFromTheProfilesSettingsSets) {
 }
 
 TEST_F(EquipoRele, BadDescriptionLineIsRefusedWithItsNumber) {
-  const std::string path = ::testing::TempDir() + "equipo_malo.txt";
+  const prueba::DirectorioTemporal carpeta;
+  const std::string path = (carpeta / "equipo_malo.txt").string();
   const std::pair<std::string, std::string> casos[] = {
       {"# comment\ntabla_activa 1\nfichero 10 4x\n", ":3:"},
       // A file that includes itself stops at the nesting bound.
@@ -359,11 +361,11 @@ const char kPerfilPrueba[] =
 const char kBloquesPrueba[] =
     "[{INFOESTADOP30]\r\n2\r\n225,20,160,0,1,0,5,0,0\r\n227,20,160,3,1,0,2,0,7\r\n[}INFOESTADOP30]\r\n";
 
-// A device on a profile written into the test folder, under the test's own
-// name: the tests run at the same time in their own processes.
+// A device on a profile written into a folder of its own, gone once the
+// device has read it: the tests run at the same time in their own processes.
 void CargaPerfil(rele::Equipo* e, const std::string& perfil, const std::string& lineas = "") {
-  const std::string base =
-      ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+  const prueba::DirectorioTemporal carpeta;
+  const std::string base = (carpeta / "").string();
   std::ofstream(base + "perfil_rele.prp", std::ios::binary) << perfil;
   std::ofstream(base + "equipo_rele.txt") << "perfil " << base << "perfil_rele.prp\n" << lineas;
   std::string error;

@@ -26,11 +26,13 @@
 #include "profiles/textos_error_p30.h"
 #include "sessions/lista_sesiones.h"
 #include "tests/relay/rele_cliente.h"
-#include "tests/views/divisor_prueba.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
+#include "widgets/arrastre_divisor.h"
 
 namespace prueba {
+
+using ::ArrastraDivisor;
 
 // A bus window that keeps every message it gets.
 class VentanaRegistro : public platform::Window {
