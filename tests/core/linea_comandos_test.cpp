@@ -118,6 +118,54 @@ TEST(LineaComandos, EveryPasswordIsBlottedOutOfTheArguments) {
   }
 }
 
+// "-PWS -" asks for the password on standard input: the "-" is no password
+// and stays in the arguments; a later -PWS, with a value or "-", wins. The
+// password read is then given to the options, which keep their own copy.
+TEST(LineaComandos, ALoneDashAfterThePasswordSwitchAsksForItOnStandardInput) {
+  struct Caso {
+    std::vector<std::string> argumentos;  // after "Setara"
+    std::vector<std::string> quedan;
+    bool de_entrada;
+    const char* clave;
+  };
+  const Caso casos[] = {
+      {{"-PWS", "-", "-cmd", "getmeas"}, {"-PWS", "-", "-CMD", "GETMEAS"}, true, nullptr},
+      {{"-pws", "Ab", "-Pws", "-"}, {"-PWS", "xx", "-PWS", "-"}, true, nullptr},
+      {{"-PWS", "-", "-pws", "Ab"}, {"-PWS", "-", "-PWS", "xx"}, false, "Ab"},
+      // Joined to the switch, or with more after it, it is a hidden text.
+      {{"-PWS=-", "-PWS", "--"}, {"-PWS=x", "-PWS", "xx"}, false, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.argumentos));
+    std::vector<std::string> textos = {"Setara"};
+    textos.insert(textos.end(), c.argumentos.begin(), c.argumentos.end());
+    std::vector<std::string> solo = textos;
+    std::vector<char*> punteros;
+    for (std::string& t : textos) punteros.push_back(t.data());
+    CLineaComandos linea;
+    linea.AnalizaArgumentos(static_cast<int>(punteros.size()), punteros.data());
+    EXPECT_EQ(std::vector<std::string>(textos.begin() + 1, textos.end()), c.quedan);
+    EXPECT_EQ(linea.ClaveDeEntrada(), c.de_entrada);
+    EXPECT_EQ(Texto(linea.GetClave()), Texto(c.clave));
+    // The blot before the program starts leaves the "-" too.
+    std::vector<char*> p_solo;
+    for (std::string& t : solo) p_solo.push_back(t.data());
+    CLineaComandos::OcultaClaves(static_cast<int>(p_solo.size()), p_solo.data());
+    for (std::size_t i = 1; i < solo.size(); ++i) {
+      if (c.argumentos[i - 1] == "-") {
+        EXPECT_EQ(solo[i], "-");
+      }
+    }
+  }
+  CLineaComandos linea;
+  Argumentos a{"Setara", "-app", "cli", "-PWS", "-"};
+  linea.AnalizaArgumentos(a.argc(), a.argv());
+  std::string leida = "Gu1 S3creta";
+  linea.FijaClaveLeida(leida);
+  leida.assign(leida.size(), '\0');
+  EXPECT_EQ(Texto(linea.GetClave()), "Gu1 S3creta");
+}
+
 // The program's arguments for its own use are a copy taken before the
 // process's own lose their passwords: the parse of the copy finds every
 // value, while the process's arguments hold none of the passwords.
