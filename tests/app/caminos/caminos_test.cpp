@@ -222,15 +222,16 @@ class Caminos : public prueba::MarcoConRele {
   }
 
 
-  // The settings list's "Guardar": every setting of every table to an XML
-  // file in fileSet form, "Overwrite" ticked; the boxes it showed.
-  std::string GuardaFileSet(const fs::path& destino) {
+  // The settings list's "Guardar": those settings (every one by default) of
+  // every table to an XML file in fileSet form, "Overwrite" ticked; the
+  // boxes it showed.
+  std::string GuardaFileSet(const fs::path& destino, int cuales = platform::kSettingsAll) {
     host().Clear();
     platform::SettingsExportAnswer r;
     r.path = destino.string();
     r.filter_index = 1;
     r.table_mask = ~uint64_t{0};
-    r.choice = platform::kSettingsAll;
+    r.choice = cuales;
     r.overwrite = true;
     r.fileset = true;
     host().QueueExportSettingsAnswer(r);
@@ -2040,18 +2041,9 @@ TEST_F(Caminos, AChosenSettingOfAMultiSignalListIsSavedWithTheWholeListAndTheBat
   ASSERT_EQ(l->selectedItems().size(), 1);
 
   // "Guardar": XML in fileSet form, the selected settings.
-  host().Clear();
-  platform::SettingsExportAnswer r;
-  r.path = (dir() / "seleccion.xml").string();
-  r.filter_index = 1;
-  r.table_mask = ~uint64_t{0};
-  r.choice = platform::kSettingsSelected;
-  r.overwrite = true;
-  r.fileset = true;
-  host().QueueExportSettingsAnswer(r);
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
-  EXPECT_EQ(Cajas(), "");
-  const std::string escrito = prueba::LeeFichero(r.path);
+  const std::string seleccion = (dir() / "seleccion.xml").string();
+  EXPECT_EQ(GuardaFileSet(seleccion, platform::kSettingsSelected), "");
+  const std::string escrito = prueba::LeeFichero(seleccion);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(escrito, m, std::regex("<setting intId=\"90\">\\s*<value>([^<]*)</value>"))) << escrito;
   std::size_t ajustes = 0;
@@ -2077,11 +2069,11 @@ TEST_F(Caminos, AChosenSettingOfAMultiSignalListIsSavedWithTheWholeListAndTheBat
   ASSERT_NE(imagen_0(), antes);
 
   const fs::path resultado = dir() / "resultado.txt";
-  EXPECT_EQ(Lote({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", r.path, "-R", resultado.string()}),
+  EXPECT_EQ(Lote({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", seleccion, "-R", resultado.string()}),
             kSalidaLoteBien);
   EXPECT_EQ(prueba::LeeFichero(resultado), "[0] OK\r\n");
   fs::remove(resultado);
-  EXPECT_EQ(Lote({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs_.string(), "-SETTINGSFILE", r.path, "-R",
+  EXPECT_EQ(Lote({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs_.string(), "-SETTINGSFILE", seleccion, "-R",
                   resultado.string()}),
             kSalidaLoteBien)
       << (fs::exists(resultado) ? prueba::LeeFichero(resultado) : "");
