@@ -128,21 +128,30 @@ int AnadeLineaAlPrincipio(const char* path, const char* linea) {
   return platform::ReplaceFileContents(path, nuevo) ? 0 : -1;
 }
 
-bool NormalizaFicheroFileSet(const char* path) {
+std::string NormalizaTextoFileSet(const std::string& texto) {
   static const std::string kValorVacio = "\t\t\t<value/>";
   static const std::string kValorVacioConBlanco = "\t\t\t<value />";
-  Fichero f(path);
-  if (f.fp == nullptr) return false;
   std::string nuevo;
-  while (const char* l = LeeLineaCSV(f.fp)) {
-    std::string linea = l;
-    std::size_t p = linea.find(kValorVacio);
+  nuevo.reserve(texto.size() + 16);
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t fin = texto.find_first_of("\r\n", i);
+    if (fin == std::string::npos) fin = texto.size();
+    std::string linea = texto.substr(i, fin - i);
+    i = fin;
+    if (i < texto.size() && texto[i] == '\r') ++i;
+    if (i < texto.size() && texto[i] == '\n') ++i;
+    const std::size_t p = linea.find(kValorVacio);
     if (p != std::string::npos) linea.replace(p, kValorVacio.size(), kValorVacioConBlanco);
     nuevo += linea;
     if (linea.find("</fileSetVANTOR>") == std::string::npos) nuevo += '\n';
   }
-  if (FaltaMemoriaCSV() || std::ferror(f.fp)) return false;
-  return platform::ReplaceFileContents(path, nuevo);
+  return nuevo;
+}
+
+bool NormalizaFicheroFileSet(const char* path) {
+  std::string texto;
+  if (path == nullptr || !LeeBytes(path, &texto)) return false;
+  return platform::ReplaceFileContents(path, NormalizaTextoFileSet(texto));
 }
 
 int CuentaLineasCSV(const char* path, int* lineas_datos) {

@@ -28,9 +28,11 @@ std::string RutaEnDirectorioActual(const char* nombre);
 // Puts the line, then every line of the file, each ended by CR LF. 0 on
 // success; -1 leaves the file as it was.
 int AnadeLineaAlPrincipio(const char* path, const char* linea);
-// Rewrites a file-set settings file with single line feeds: "\t\t\t<value/>"
-// becomes "\t\t\t<value />" and the closing "</fileSetVANTOR>" line gets no
-// line end. False leaves the file as it was.
+// The text of a file-set settings file with single line feeds (a line ends
+// at LF, CR or CR LF): "\t\t\t<value/>" becomes "\t\t\t<value />" and the
+// closing "</fileSetVANTOR>" line gets no line end.
+std::string NormalizaTextoFileSet(const std::string& texto);
+// The file rewritten so. False leaves the file as it was.
 bool NormalizaFicheroFileSet(const char* path);
 
 // Lines of the file; *lineas_datos counts those whose first field exists and

@@ -143,6 +143,7 @@ std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::stri
       {XML_SIN_DTD, TEXTO_ENTORNO("No se ha indicado la DTD del documento XML"), nullptr},
       {XML_GRUPO_DESCONOCIDO, TEXTO_ENTORNO("El equipo no tiene un grupo de ajustes del documento XML"), TEXTO_ENTORNO("Grupo: %s")},
       {XML_NOMBRE_NO_VALIDO, TEXTO_ENTORNO("Nombre no válido en el documento XML"), nullptr},
+      {XML_VALOR_NO_ESCRITO, TEXTO_ENTORNO("No se ha guardado el fichero: no puede llevar estos valores"), nullptr},
   };
   std::string texto = Traduce("Error, no se ha completado la tarea");
   const char* detalle = nullptr;
@@ -152,6 +153,11 @@ std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::stri
     detalle = t.detalle;
   }
   const std::string dato(estado.texto, strnlen(estado.texto, sizeof estado.texto));
+  // Each value left out on its own line, with its reason.
+  if (estado.codigo == XML_VALOR_NO_ESCRITO && !sin_escritor.empty()) {
+    for (const std::string& v : sin_escritor) texto += "\n" + v;
+    return texto;
+  }
   if (estado.codigo == XML_SIN_ESCRITOR && sin_escritor.size() > 1) {
     std::string lista;
     for (const std::string& a : sin_escritor) lista += (lista.empty() ? "" : ", ") + a;

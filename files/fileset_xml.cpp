@@ -21,10 +21,14 @@
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
+#include "core/formato.h"
 #include "core/servicios_sesion.h"
+#include "core/traductor.h"
+#include "files/ajustes_xml.h"
 #include "files/espacio_fileset.h"
 #include "files/indice_xml.h"
 #include "files/intercambio_cid.h"
+#include "files/lectura_fileset.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
 #include "model/rasgos_arbol.h"
@@ -33,6 +37,7 @@
 #include "model/textos_registros.h"
 #include "model/textos_valor.h"
 #include "model/tipos.h"
+#include "model/valores_ajuste.h"
 #include "platform/ini_file.h"
 #include "platform/system_error.h"
 
@@ -48,6 +53,11 @@ constexpr const char* kMultiSenial = "CONVERTMULTISIGUID";
 constexpr std::size_t kMaxTextoLista = 255;
 constexpr int32_t kModoAjustes = 0;
 constexpr int32_t kModoDTS = 4;
+
+// Why a value is left out of the file; %s names it.
+constexpr const char* kFueraXML = TEXTO_ENTORNO("%s: lleva caracteres que XML no admite");
+constexpr const char* kFueraComprobacion = TEXTO_ENTORNO("%s: la comprobación del fichero no admite su valor");
+constexpr const char* kFueraLista = TEXTO_ENTORNO("%s: la lista pasa de 255 caracteres");
 
 const xmlChar* X(const char* texto) { return reinterpret_cast<const xmlChar*>(texto); }
 
@@ -285,7 +295,7 @@ class EscritorFileSet {
     if (!grupo_elegido_) return;
     if (lista_larga_) {
       TrazaPrintf("fileSet: lista de %s de %zu caracteres, no se escribe", codigo_grupo_.c_str(), lista_.size());
-      error = true;
+      DejaFuera(nullptr, codigo_grupo_, -1, kFueraLista);
       return;
     }
     if (!EscribeAjusteFileSet(codigo_grupo_, lista_, NuevoAjuste(), tabla_grupo_, ajuste_grupo_, true)) error = true;
@@ -295,20 +305,59 @@ class EscritorFileSet {
     std::string texto;
     if (!a->tiene_tablas) {
       if (!TextoValor(a, -1, i, texto)) return true;
+      if (!Admitido(a, codigo, -1, i, texto)) return false;
       return EscribeAjusteFileSet(codigo, texto, std::move(ajuste), -1, a, false);
     }
-    // Written only when every table holds a value.
+    // Written only when every table holds a value. Every table is looked
+    // at, so that each value left out is named.
     const int32_t n = std::min<int32_t>(ld_->n_tablas, 32);
     bool falta = false;
+    bool bien = true;
     for (int32_t t = 0; t < n; ++t) {
       if (!TextoValor(a, t, i, texto)) {
         falta = true;
         continue;
       }
-      if (!CreaNodoAjusteFileSet(codigo, texto, ajuste.get(), t, n, a)) return false;
+      if (!Admitido(a, codigo, t, i, texto) || !CreaNodoAjusteFileSet(codigo, texto, ajuste.get(), t, n, a)) {
+        bien = false;
+      }
     }
+    if (!bien) return false;
     if (falta) return true;
     return Inserta(codigo, std::move(ajuste));
+  }
+
+  // Whether the file can carry the value text: characters XML admits, and
+  // a value the file check, reading it back, does not refuse. A file is
+  // written to be read again; one the program itself would refuse is not.
+  bool Admitido(NODO_AJUSTE* a, const std::string& codigo, int32_t tabla, int32_t i, const std::string& texto) {
+    if (!EsTextoXML(texto)) {
+      DejaFuera(a, codigo, tabla, kFueraXML);
+      return false;
+    }
+    std::vector<uint8_t> valor(static_cast<std::size_t>(std::max<int32_t>(Dame_tam_dato_COM(a), 1)), 0);
+    bool rechazado = false;
+    LeeTextoValorFileSet(ld_, a->acro_aju, TipoXMLDeAjuste(a->tipo_aj), valor.data(), texto.c_str(), tabla, i,
+                         nullptr, &rechazado);
+    if (rechazado) DejaFuera(a, codigo, tabla, kFueraComprobacion);
+    return !rechazado;
+  }
+
+  // A value the file cannot carry: the export fails, naming it.
+  void DejaFuera(NODO_AJUSTE* a, const std::string& codigo, int32_t tabla, const char* motivo) {
+    error = true;
+    const std::string acronimo = a != nullptr ? Campo(a->acro_aju) : std::string();
+    std::string nombre;
+    if (acronimo.empty()) {
+      nombre = "intId " + codigo;
+    } else if (tabla >= 0) {
+      nombre = Formato(TraduceFormato("%s, tabla %d (intId %s)"), acronimo.c_str(), tabla + 1, codigo.c_str());
+    } else {
+      nombre = Formato("%s (intId %s)", acronimo.c_str(), codigo.c_str());
+    }
+    const std::string linea = Formato(TraduceFormato(motivo), nombre.c_str());
+    std::vector<std::string>& fuera = AjustesSinEscritorXML();
+    if (std::find(fuera.begin(), fuera.end(), linea) == fuera.end()) fuera.push_back(linea);
   }
 
   bool EscribeAjusteFileSet(const std::string& codigo, const std::string& texto, NodoSuelto ajuste, int32_t tabla,
@@ -329,6 +378,7 @@ class EscritorFileSet {
     // written, and the export answers false.
     if (!EsTextoXML(texto)) {
       TrazaPrintf("fileSet: el valor de %s lleva caracteres que XML no admite, no se escribe", codigo.c_str());
+      DejaFuera(nullptr, codigo, -1, kFueraXML);
       return false;
     }
     xmlSetProp(ajuste, X("intId"), X(codigo.c_str()));
@@ -482,6 +532,16 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
   return true;
 }
 
+// A document is saved only whole: when a value was left out, or an entry
+// could not be written, nothing is written and the file the destination
+// names stays as it was; the record names each value left out.
+bool Guarda(CMeltrixXML& doc, const EscritorFileSet& escritor, bool tambien_con_desc) {
+  if (!escritor.error) return GuardaFileSet(doc, tambien_con_desc);
+  const std::vector<std::string>& fuera = AjustesSinEscritorXML();
+  if (!fuera.empty()) FijaEstadoXML(XML_VALOR_NO_ESCRITO, static_cast<int32_t>(fuera.size()), fuera.front().c_str());
+  return false;
+}
+
 bool Abierto(const CMeltrixXML& doc) {
   if (doc.p_documento != nullptr) return true;
   EstadoXML().codigo = XML_NO_ABIERTO;
@@ -539,8 +599,7 @@ bool EscribeAjustesFileSet(CMeltrixXML& doc) {
   for (int32_t i = 0; i < escritor.NumEntradas(); ++i) escritor.DesdeEquipo(i);
   escritor.Termina();
   escritor.CierraRaiz();
-  const bool guardado = GuardaFileSet(doc, false);
-  return guardado && !escritor.error;
+  return Guarda(doc, escritor, false);
 }
 
 bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes) {
@@ -577,6 +636,6 @@ bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes) {
     }
   }
   escritor.Termina();
-  const bool guardado = GuardaFileSet(doc, true);
-  return guardado && !escritor.error;
+  escritor.CierraRaiz();
+  return Guarda(doc, escritor, true);
 }

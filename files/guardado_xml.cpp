@@ -289,7 +289,11 @@ bool CMeltrixXML::Guarda() {
   xmlFree(volcado);
 
   // The DOCTYPE goes in before the file is written: a reader never sees the
-  // document without it.
+  // document without it. It names the docvantor root: a docvantor document
+  // kept inside another element, which the program reads and adds records
+  // to, is saved without one, as it came.
+  xmlNodePtr raiz = xmlDocGetRootElement(p_documento);
+  const bool otra_raiz = raiz != nullptr && std::strcmp(reinterpret_cast<const char*>(raiz->name), kRaiz) != 0;
   bool con_doctype = false;
   if (!PathDtdXml().empty() && !texto.empty()) {
     std::string nuevo;
@@ -304,7 +308,7 @@ bool CMeltrixXML::Guarda() {
     return false;
   }
   Copia(PathDtdXml(), carpeta_doc + nombre_dtd);
-  if (!con_doctype) return false;
+  if (!con_doctype && !otra_raiz) return false;
   return resultado;
 }
 

@@ -32,6 +32,7 @@ constexpr uint32_t XML_VALOR_SIN_TIPO = 13;   // a value element that says no ty
 constexpr uint32_t XML_SIN_SECCION = 14;      // the document has no section for the element
 constexpr uint32_t XML_GRUPO_DESCONOCIDO = 17;  // a group the device's tree does not hold
 constexpr uint32_t XML_NOMBRE_NO_VALIDO = 18;   // an acronym that cannot name an element
+constexpr uint32_t XML_VALOR_NO_ESCRITO = 19;   // values a fileSet file cannot carry
 constexpr uint32_t XML_ERROR_SALVAR = 7;
 constexpr uint32_t XML_SIN_HOJA_ESTILO = 15;
 constexpr uint32_t XML_SIN_DTD = 16;
@@ -62,9 +63,10 @@ ESTADO_XML& EstadoXML();
 std::string CopiaTrabajo(const char* origen, std::size_t max_octetos = SIZE_MAX);
 // Sets code, kind 2, number and text (cut to the field).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
-// Every setting a settings export left out for want of a value writer, in
-// the order met, each once (the record keeps only the last); emptied with
-// the record when a document object is made.
+// Every setting a settings export left out for want of a value writer, or
+// each value a fileSet export could not write (code 19), in the order met,
+// each once (the record keeps only the last); emptied with the record when a
+// document object is made.
 std::vector<std::string>& AjustesSinEscritorXML();
 
 struct FALTA_REG;
@@ -111,6 +113,8 @@ class CMeltrixXML {
   bool CreaSeccionFaltas();
   bool CreaSeccionHistoricos();
   bool CreaSeccionSucesos();
+  // The same for the section so named.
+  bool CreaSeccion(const char* nombre);
   // The records of the document's section merged with the given ones (the
   // document's first); false when the section's records cannot be read.
   bool MezclaFaltas(const FALTA_REG* registros, int32_t n, std::vector<FALTA_REG>* mezcla);
@@ -179,10 +183,15 @@ class CMeltrixXML {
   bool LeeDatoTabuladoHex(const TABLA_DT& tabla, std::vector<VALOR_DT>* valores, xmlNodePtr registro);
 
   // Appends a record element to the section of the working mode (1 faults,
-  // 2 events, 3 historical records, 4 tabulated data) under the document
-  // element. Takes the element in every case; without that section it is
-  // freed and the answer is false with code 14.
+  // 2 events, 3 historical records, 4 tabulated data): the one
+  // SeccionRegistros gives. Takes the element in every case; without that
+  // section it is freed and the answer is false with code 14.
   bool ColocaRegistro(xmlNodePtr elemento);
+  // The record section so named that the rebuild of a section leaves and
+  // the records go into: the first child of that name of a "docvantor"
+  // element, in document order, at any depth (a document kept inside
+  // another element has its sections there). Null when there is none.
+  xmlNodePtr SeccionRegistros(const char* nombre) const;
 
   // The device's model code and magnitude offset into the document's model
   // header, and back into modelo_documento and offset_mag. False when there
@@ -278,7 +287,6 @@ class CMeltrixXML {
                                uint8_t* respondidos, int32_t* rechazados);
 
   void Libera();
-  bool CreaSeccion(const char* nombre);
   // Writes texto to path and copies the presentation files beside it.
   bool CopiaFicherosPresentacion(const std::string& path, const std::string& texto);
 };

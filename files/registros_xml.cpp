@@ -72,24 +72,40 @@ std::string TextoCampo(const char (&campo)[32]) {
 
 bool EsFlotante(int32_t tipo) { return tipo == MFLOAT || tipo == MFLOAT_DIST; }
 
-}  // namespace
-
-std::vector<xmlNodePtr> HijosDeSeccionesXML(xmlDocPtr doc, const char* seccion) {
-  std::vector<xmlNodePtr> hijos;
-  xmlNodePtr raiz = xmlDocGetRootElement(doc);
-  xmlNodePtr n = raiz;
-  while (n != nullptr) {
-    if (EsElementoXML(n, seccion))
-      for (xmlNodePtr h = n->children; h != nullptr; h = h->next)
-        if (h->type == XML_ELEMENT_NODE) hijos.push_back(h);
-    if (n->children != nullptr && n->type == XML_ELEMENT_NODE) {
+// The first node below (and including) raiz, in document order, for which
+// para answers true; walked without recursion, however deep the document.
+template <class Para>
+xmlNodePtr RecorreDocumento(xmlNodePtr raiz, Para para) {
+  for (xmlNodePtr n = raiz; n != nullptr;) {
+    if (para(n)) return n;
+    if (n->type == XML_ELEMENT_NODE && n->children != nullptr) {
       n = n->children;
       continue;
     }
     while (n != nullptr && n != raiz && n->next == nullptr) n = n->parent;
     n = n == nullptr || n == raiz ? nullptr : n->next;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<xmlNodePtr> HijosDeSeccionesXML(xmlDocPtr doc, const char* seccion) {
+  std::vector<xmlNodePtr> hijos;
+  RecorreDocumento(xmlDocGetRootElement(doc), [&](xmlNodePtr n) {
+    if (EsElementoXML(n, seccion))
+      for (xmlNodePtr h = n->children; h != nullptr; h = h->next)
+        if (h->type == XML_ELEMENT_NODE) hijos.push_back(h);
+    return false;
+  });
   return hijos;
+}
+
+xmlNodePtr CMeltrixXML::SeccionRegistros(const char* nombre) const {
+  if (p_documento == nullptr) return nullptr;
+  return RecorreDocumento(xmlDocGetRootElement(p_documento), [nombre](xmlNodePtr n) {
+    return EsElementoXML(n, nombre) && n->parent != nullptr && EsElementoXML(n->parent, "docvantor");
+  });
 }
 
 bool CMeltrixXML::ColocaRegistro(xmlNodePtr elemento) {
@@ -99,10 +115,7 @@ bool CMeltrixXML::ColocaRegistro(xmlNodePtr elemento) {
                        : modofuncionamiento == 3 ? "historicals"
                        : modofuncionamiento == 4 ? "tabbeddatas"
                                                  : nullptr;
-  xmlNodePtr seccion = nullptr;
-  if (p_documento != nullptr && nombre != nullptr)
-    for (xmlNodePtr n = xmlDocGetRootElement(p_documento)->children; n != nullptr && seccion == nullptr; n = n->next)
-      if (EsElementoXML(n, nombre)) seccion = n;
+  xmlNodePtr seccion = nombre != nullptr ? SeccionRegistros(nombre) : nullptr;
   if (seccion == nullptr) {
     ASERCION_TEXTO(false, "encontrado == true");
     FijaEstadoXML(XML_SIN_SECCION, modofuncionamiento, "");
@@ -333,24 +346,10 @@ bool CMeltrixXML::LeeFalta(FALTA_REG* r, xmlNodePtr falta) {
 }
 
 bool CMeltrixXML::ExportaFaltas(const FALTA_REG* registros, int32_t n) {
-  if (p_documento == nullptr) {
-    EstadoXML().codigo = XML_NO_ABIERTO;
-    return false;
-  }
-  std::vector<FALTA_REG> mezcla;
-  if (MezclaFaltas(registros, n, &mezcla)) {
-    registros = mezcla.data();
-    n = static_cast<int32_t>(mezcla.size());
-  }
-  if (registros == nullptr || n < 0) n = 0;
-  CreaSeccionFaltas();
-  // The document says whose records it holds.
-  EscribeModelo();
-  modofuncionamiento = kModoFaltas;
-  const bool bien = EscribeSeccionRegistrosXML(
-      *this, registros, n, "namefaults", Traduce("Faltas"), false, "fault",
-      [this](const FALTA_REG& r, xmlNodePtr e) { return EscribeFalta(r, e); }, [](const FALTA_REG&) { return true; });
-  return Guarda() && bien;
+  return ExportaSeccionRegistrosXML(
+      *this, registros, n, "faults", kModoFaltas, &CMeltrixXML::MezclaFaltas, "namefaults", Traduce("Faltas"), false,
+      "fault", [this](const FALTA_REG& r, xmlNodePtr e) { return EscribeFalta(r, e); },
+      [](const FALTA_REG&) { return true; });
 }
 
 bool CMeltrixXML::ImportaFaltas(const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros) {
@@ -428,26 +427,11 @@ bool CMeltrixXML::LeeHistorico(HISTORICO_REG* r, xmlNodePtr historico) {
 }
 
 bool CMeltrixXML::ExportaHistoricos(const HISTORICO_REG* registros, int32_t n) {
-  if (p_documento == nullptr) {
-    EstadoXML().codigo = XML_NO_ABIERTO;
-    return false;
-  }
-  std::vector<HISTORICO_REG> mezcla;
-  if (MezclaHistoricos(registros, n, &mezcla)) {
-    registros = mezcla.data();
-    n = static_cast<int32_t>(mezcla.size());
-  }
-  if (registros == nullptr || n < 0) n = 0;
-  CreaSeccionHistoricos();
-  // The document says whose records it holds.
-  EscribeModelo();
-  modofuncionamiento = kModoHistoricos;
-  const bool bien =
-      EscribeSeccionRegistrosXML(*this, registros, n, "namehistorylogs", Traduce("Históricos de medidas"), false,
-                                 "historical",
-                                 [this](const HISTORICO_REG& r, xmlNodePtr e) { return EscribeHistorico(r, e); },
-                                 [](const HISTORICO_REG&) { return true; });
-  return Guarda() && bien;
+  return ExportaSeccionRegistrosXML(
+      *this, registros, n, "historicals", kModoHistoricos, &CMeltrixXML::MezclaHistoricos, "namehistorylogs",
+      Traduce("Históricos de medidas"), false, "historical",
+      [this](const HISTORICO_REG& r, xmlNodePtr e) { return EscribeHistorico(r, e); },
+      [](const HISTORICO_REG&) { return true; });
 }
 
 bool CMeltrixXML::ImportaHistoricos(const PETICION_REGISTROS& peticion, std::vector<HISTORICO_REG>* registros) {

@@ -47,6 +47,35 @@ bool EscribeSeccionRegistrosXML(CMeltrixXML& doc, const R* registros, int32_t n,
   return bien;
 }
 
+// The course of a record export: the records the document holds merged with
+// the given ones (the document's first), the section rebuilt and filled with
+// them, the document saved. A document without the section that takes them
+// (code 14), or whose records cannot be read, is not saved, nor is one whose
+// records could not all be placed: its file stays as it was.
+template <class R, class Escribe, class Toma>
+bool ExportaSeccionRegistrosXML(CMeltrixXML& doc, const R* registros, int32_t n, const char* seccion, int32_t modo,
+                                bool (CMeltrixXML::*mezcla)(const R*, int32_t, std::vector<R>*),
+                                const char* etiqueta_titulo, const std::string& titulo, bool salto_tras_titulo,
+                                const char* etiqueta, Escribe escribe, Toma toma) {
+  if (doc.p_documento == nullptr) {
+    EstadoXML().codigo = XML_NO_ABIERTO;
+    return false;
+  }
+  if (doc.SeccionRegistros(seccion) == nullptr) {
+    FijaEstadoXML(XML_SIN_SECCION, modo, "");
+    return false;
+  }
+  std::vector<R> mezclados;
+  if (!(doc.*mezcla)(registros, n, &mezclados)) return false;
+  doc.CreaSeccion(seccion);
+  // The document says whose records it holds.
+  doc.EscribeModelo();
+  doc.modofuncionamiento = modo;
+  const bool bien = EscribeSeccionRegistrosXML(doc, mezclados.data(), static_cast<int32_t>(mezclados.size()),
+                                               etiqueta_titulo, titulo, salto_tras_titulo, etiqueta, escribe, toma);
+  return bien && doc.Guarda();
+}
+
 // Every record element of the named sections, read in document order; a
 // record whose reader fails is still handed over.
 template <class R, class Lee>

@@ -122,26 +122,11 @@ bool CMeltrixXML::LeeSuceso(SUCESO_REG* suceso, xmlNodePtr evento) {
 }
 
 bool CMeltrixXML::ExportaSucesos(const SUCESO_REG* registros, int32_t n) {
-  if (p_documento == nullptr) {
-    EstadoXML().codigo = XML_NO_ABIERTO;
-    return false;
-  }
-  std::vector<SUCESO_REG> mezcla;
-  if (MezclaSucesos(registros, n, &mezcla)) {
-    registros = mezcla.data();
-    n = static_cast<int32_t>(mezcla.size());
-  }
-  if (registros == nullptr || n < 0) n = 0;
-  CreaSeccionSucesos();
-  // The document says whose records it holds.
-  EscribeModelo();
-  modofuncionamiento = kModoSucesos;
   // Events the device model does not know are left out, and that is no error.
-  const bool bien = EscribeSeccionRegistrosXML(
-      *this, registros, n, "nameevents", Traduce("Sucesos"), true, "event",
-      [this](const SUCESO_REG& r, xmlNodePtr e) { return EscribeSuceso(r, e); },
+  return ExportaSeccionRegistrosXML(
+      *this, registros, n, "events", kModoSucesos, &CMeltrixXML::MezclaSucesos, "nameevents", Traduce("Sucesos"), true,
+      "event", [this](const SUCESO_REG& r, xmlNodePtr e) { return EscribeSuceso(r, e); },
       [](const SUCESO_REG& r) { return r.convertido != 0; });
-  return Guarda() && bien;
 }
 
 bool CMeltrixXML::ImportaSucesos(const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros) {

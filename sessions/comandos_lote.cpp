@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -254,6 +255,19 @@ bool Inic_ses_cli(const char* fichero_resultado) {
   return true;
 }
 
+namespace {
+
+// Why the XML layer wrote no file, a line for each thing it names (each
+// value a settings file could not carry).
+void EscribeMotivoXML(const char* fichero_resultado) {
+  const DOCUMENTOS_XML& d = DocumentosXML();
+  if (d.DameEstadoXML == nullptr || d.DameEstadoXML() == 0 || d.TextoEstadoXML == nullptr) return;
+  std::istringstream lineas(d.TextoEstadoXML());
+  for (std::string l; std::getline(lineas, l);) EscribeLineaEnFichero(fichero_resultado, "%s", l.c_str());
+}
+
+}  // namespace
+
 bool ProcesaComandoFileSet(const char* comando, const char* file_path, const char* fichero_ajustes,
                            const char* fichero_resultado) {
   std::vector<LOGICAL_DEVICE*> lds;
@@ -292,12 +306,14 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
       }
       const bool r = d.ExportaFileSetXML != nullptr &&
                      d.ExportaFileSetXML(p_LD, equipo, fichero_ajustes, file_path, fichero_resultado);
+      if (!r) EscribeMotivoXML(fichero_resultado);
       if (d.DestruyeDocumentoXML != nullptr) d.DestruyeDocumentoXML(equipo);
       return r;
     }
     rec.Inicializa();
     PreparaPedirAjustes(p_LD->p_grp_ajs, &rec, kMascaraFileSet);
     const bool r = GetDeviceExportaAjustesXML(file_path, XML_PLANTILLA, true, 0, p_LD, 0);
+    if (!r) EscribeMotivoXML(fichero_resultado);
     rec.Inicializa();
     return r;
   }

@@ -383,6 +383,8 @@ const std::set<PasoVariable> kPasosVariables = {
     // The XML engine's failure texts, marked in their table.
     {"files/fachada_xml.cpp", "t.principal"},
     {"files/fachada_xml.cpp", "detalle"},
+    // Why a fileSet export left a value out, marked where each is written.
+    {"files/fileset_xml.cpp", "motivo"},
     // The TLS handshake's steps in the status line, marked where they are set.
     {"comms/SocketSeguro.cpp", "paso"},
     // The translator's own entry points and readers.

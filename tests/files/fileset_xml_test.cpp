@@ -16,6 +16,7 @@
 
 #include "core/LineaComandos.h"
 #include "core/globales.h"
+#include "files/fachada_xml.h"
 #include "files/indice_xml.h"
 #include "files/motor_xml.h"
 #include "model/recursos.h"
@@ -241,10 +242,10 @@ TEST_F(FileSetXML, MultiSignalGroups) {
 }
 
 // A text is written as XML carries it (markup escaped, line ends and tabs
-// kept, a device's Windows-1252 in UTF-8); one holding a character no XML
+// kept, a device's Windows-1252 in UTF-8). One holding a character no XML
 // 1.0 document can carry, even as a reference (ESC, a control character),
-// is not written at all: the export answers false and its file, with the
-// other settings, still parses.
+// cannot be written: the export answers false, writes nothing (a file the
+// destination names stays as it was) and names the value.
 TEST_F(FileSetXML, TextsXmlCannotCarryAreNotWritten) {
   struct Caso {
     const char* nombre;
@@ -260,6 +261,7 @@ TEST_F(FileSetXML, TextsXmlCannotCarryAreNotWritten) {
       {"a control character alone", "\x01", nullptr},
       {"a delete among letters", "AB\x7f", "AB\x7f"},
   };
+  const std::string anterior = "<?xml version=\"1.0\"?>\n<fileSetVANTOR><model>LPDF7200</model></fileSetVANTOR>";
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Dispositivo();
@@ -269,12 +271,52 @@ TEST_F(FileSetXML, TextsXmlCannotCarryAreNotWritten) {
     v.push_back(0);
     PonPresente(texto, 0, v);
     Entradas({{"30", "N", "NULL", 0}, {"11", "B", "", 0}});
-    fs::remove(Salida());
+    prueba::EscribeFichero(Salida(), anterior);
     EXPECT_EQ(Escribe(), c.escrito != nullptr);
-    Escritos esperados = {{"11", "1"}};
-    if (c.escrito != nullptr) esperados.insert(esperados.begin(), {"30", c.escrito});
-    EXPECT_EQ(LeeEscritos(Salida().string()), esperados);
+    if (c.escrito != nullptr) {
+      EXPECT_EQ(LeeEscritos(Salida().string()), (Escritos{{"30", c.escrito}, {"11", "1"}}));
+      continue;
+    }
+    EXPECT_EQ(prueba::LeeFichero(Salida()), anterior);
+    EXPECT_EQ(EstadoXML().codigo, XML_VALOR_NO_ESCRITO);
+    EXPECT_EQ(AjustesSinEscritorXML(), std::vector<std::string>{"N (intId 30): lleva caracteres que XML no admite"});
+    for (const auto& e : fs::directory_iterator(dir())) {
+      EXPECT_EQ(e.path().filename().string().find(".salida.xml"), std::string::npos) << "left behind: " << e.path();
+    }
   }
+}
+
+// A value the file check would refuse (out of its limits) is no value of a
+// file the program writes to be read back: the export writes nothing and
+// names each value left out, table by table, with the others it could not
+// carry.
+TEST_F(FileSetXML, ValuesTheFileCheckRefusesAreNamedAndNothingIsWritten) {
+  PonPresente(f, 1, prueba::Real(150.0f));
+  PonPresente(f, 3, prueba::Real(-1.0f));
+  NODO_AJUSTE* texto = Simple("N", DOS8XASCII, 128);
+  texto->seleccionado = true;
+  PonPresente(texto, 0, {'A', 0x1b, 0});
+  Entradas({{"10", "F", "", 0}, {"30", "N", "NULL", 0}, {"11", "B", "", 0}});
+  EXPECT_FALSE(Escribe());
+  EXPECT_FALSE(fs::exists(Salida()));
+  EXPECT_EQ(EstadoXML().codigo, XML_VALOR_NO_ESCRITO);
+  EXPECT_EQ(AjustesSinEscritorXML(), (std::vector<std::string>{
+                                         "F, tabla 2 (intId 10): la comprobación del fichero no admite su valor",
+                                         "F, tabla 4 (intId 10): la comprobación del fichero no admite su valor",
+                                         "N (intId 30): lleva caracteres que XML no admite",
+                                     }));
+  EXPECT_EQ(TextoEstadoXML(EstadoXML(), AjustesSinEscritorXML()),
+            "No se ha guardado el fichero: no puede llevar estos valores\n"
+            "F, tabla 2 (intId 10): la comprobación del fichero no admite su valor\n"
+            "F, tabla 4 (intId 10): la comprobación del fichero no admite su valor\n"
+            "N (intId 30): lleva caracteres que XML no admite");
+
+  // Back within its limits, the same device's file is written whole.
+  PonPresente(f, 1, prueba::Real(2.5f));
+  PonPresente(f, 3, prueba::Real(4.5f));
+  PonPresente(texto, 0, {'A', 0});
+  EXPECT_TRUE(Escribe());
+  EXPECT_EQ(LeeEscritos(Salida().string()), (Escritos{{"10", "1:1.5|2:2.5|3:3.5|4:4.5"}, {"30", "A"}, {"11", "1"}}));
 }
 
 TEST_F(FileSetXML, GreyPlaceholder) {
@@ -370,8 +412,10 @@ TEST_F(FileSetXML, CompletesAGivenSettingsFile) {
 }
 
 // A written file given back as the settings file, round after round, is
-// written again byte for byte: the settings of a multi-signal group (three
-// entries, one intId) go in once, with their own white space only.
+// written again byte for byte, from the first round: the settings of a
+// multi-signal group (three entries, one intId) go in once, with their own
+// white space only, and the section closes on its own line as the device's
+// own file does.
 TEST_F(FileSetXML, OwnOutputGivenBackIsWrittenUnchanged) {
   for (int32_t k = 0; k < 3; ++k) PonPresente(s[k], 0, prueba::Entero(0x101 + k));
   Entradas({{"10", "F", "", 0},
@@ -392,9 +436,9 @@ TEST_F(FileSetXML, OwnOutputGivenBackIsWrittenUnchanged) {
     EXPECT_EQ(LeeEscritos(salida.string()),
               (Escritos{{"10", "1:1.5|2:2.5|3:3.5|4:4.5"}, {"150", "A,B,C"}, {"11", "1"}}));
     EXPECT_EQ(texto.find("\n\t\t\n"), std::string::npos) << texto;
-    if (vuelta > 1) {
-      EXPECT_EQ(texto, anterior);
-    }
+    // The device's own file and each copy are the same bytes, to the white
+    // space that closes the settings' section.
+    EXPECT_EQ(texto, anterior);
     anterior = texto;
     entrada = salida;
   }

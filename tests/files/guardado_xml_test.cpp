@@ -158,7 +158,9 @@ TEST_F(GuardadoXml, DoctypeStepByDocument) {
        "<!DOCTYPE docvantor [\n<!ELEMENT docvantor ANY>\n<!ATTLIST docvantor a CDATA \"x>y\">\n]>\n"
        "<docvantor><model/></docvantor>",
        true, true, true},
-      {"other root, no doctype", "<otro><model/></otro>", false, false, false},
+      // The DOCTYPE names a docvantor root: a document under another one
+      // (a docvantor document kept inside it) is saved as it came.
+      {"other root, no doctype", "<otro><model/></otro>", true, false, false},
       {"other root with doctype", "<!DOCTYPE otro SYSTEM \"o.dtd\">\n<otro><model/></otro>", true, false, true},
   };
   for (const Caso& c : casos) {

@@ -352,20 +352,20 @@ TEST_F(RegistrosXML, FaultSectionMissingEmptyOrNoDocument) {
   EXPECT_TRUE(doc.ImportaFaltas(PETICION_REGISTROS{}, &r));
   EXPECT_TRUE(r.empty());
 
-  // Without a section nothing is placed; the document is saved all the same.
-  Abre("<docvantor><settings/></docvantor>");
-  host().Clear();
-  EXPECT_FALSE(doc.ExportaFaltas(&f, 1));
-  EXPECT_EQ(EstadoXML().codigo, XML_SIN_SECCION);
-  EXPECT_FALSE(Informes().empty());
-  EXPECT_NE(Informes()[0].find("encontrado == true"), std::string::npos);
-  Reabre();
-  EXPECT_EQ(XP("count(//fault)"), "0");
-  // A long list reports the missing section once, not once a record.
+  // Without a section for them the records go nowhere: the file stays as it
+  // was, and the record says why, with no report a record.
+  const std::string sin_seccion = "<docvantor><settings/></docvantor>";
   const FALTA_REG tres[] = {Falta(A(9)), Falta(A(10)), Falta(A(11))};
-  host().Clear();
-  EXPECT_FALSE(doc.ExportaFaltas(tres, 3));
-  EXPECT_EQ(Informes().size(), 1u);
+  for (int32_t n : {1, 3}) {
+    SCOPED_TRACE(n);
+    Abre(sin_seccion);
+    host().Clear();
+    EstadoXML() = ESTADO_XML{};
+    EXPECT_FALSE(doc.ExportaFaltas(tres, n));
+    EXPECT_EQ(EstadoXML().codigo, XML_SIN_SECCION);
+    EXPECT_TRUE(Informes().empty()) << testing::PrintToString(Informes());
+    EXPECT_EQ(prueba::LeeFichero(Fichero()), sin_seccion);
+  }
 }
 
 // ---- historical records ----
@@ -499,6 +499,54 @@ TEST_F(RegistrosXML, ExportedRecordsPassTheDtdAndTheSchema) {
   std::string salida;
   EXPECT_TRUE(prueba::ValidaXmllint("--valid", "", Fichero().string(), &salida)) << salida;
   EXPECT_TRUE(prueba::ValidaXmllint("--schema", xml + "docvantor.xsd", Fichero().string(), &salida)) << salida;
+}
+
+// A settings document kept inside another element, whose records the
+// program reads: records added to it go with the ones it holds, in the
+// section they were read from, and the document is saved as it came (no
+// DOCTYPE names a root it does not have). A section the program reads but
+// no docvantor element holds is not one records go into: the file stays as
+// it was.
+TEST_F(RegistrosXML, RecordsAddedToADocumentKeptInsideAnotherElement) {
+  const std::string dentro =
+      "<wrapper>\n<docvantor><settings/><faults/><historicals/><model>M</model></docvantor>\n</wrapper>";
+  Abre(dentro);
+  const FALTA_REG primeras[] = {Falta(A(9)), Falta(A(10))};
+  const HISTORICO_REG h1 = Historico(A(9));
+  ASSERT_TRUE(doc.ExportaFaltas(primeras, 2)) << EstadoXML().codigo;
+  Reabre();
+  ASSERT_TRUE(doc.ExportaHistoricos(&h1, 1)) << EstadoXML().codigo;
+  Reabre();
+  EXPECT_EQ(ImportaFaltas().size(), 2u);
+
+  // Appended again: the records it held stay, the new ones join them.
+  const FALTA_REG otras[] = {Falta(A(10)), Falta(A(11))};
+  const HISTORICO_REG h2 = Historico(A(12));
+  host().Clear();
+  ASSERT_TRUE(doc.ExportaFaltas(otras, 2)) << EstadoXML().codigo;
+  Reabre();
+  ASSERT_TRUE(doc.ExportaHistoricos(&h2, 1)) << EstadoXML().codigo;
+  for (const std::string& i : Informes()) EXPECT_EQ(i.find("encontrado"), std::string::npos) << i;
+  Reabre();
+  EXPECT_EQ(XP("count(/wrapper/docvantor/faults/fault)"), "3");
+  EXPECT_EQ(XP("count(/wrapper/docvantor/historicals/historical)"), "2");
+  EXPECT_EQ(XP("count(//faults)"), "1");
+  std::vector<HISTORICO_REG> historicos;
+  EXPECT_TRUE(doc.ImportaHistoricos(PETICION_REGISTROS{}, &historicos));
+  EXPECT_EQ(historicos.size(), 2u);
+  const std::string texto = prueba::LeeFichero(Fichero());
+  EXPECT_EQ(texto.find("<!DOCTYPE"), std::string::npos) << texto;
+
+  // Records read from a section outside any docvantor element.
+  const std::string fuera =
+      "<wrapper><faults><fault><start_time><time year=\"2024\"/></start_time></fault></faults></wrapper>";
+  Abre(fuera);
+  EXPECT_EQ(ImportaFaltas().size(), 1u);
+  host().Clear();
+  EXPECT_FALSE(doc.ExportaFaltas(otras, 2));
+  EXPECT_EQ(EstadoXML().codigo, XML_SIN_SECCION);
+  EXPECT_TRUE(Informes().empty()) << testing::PrintToString(Informes());
+  EXPECT_EQ(prueba::LeeFichero(Fichero()), fuera);
 }
 
 }  // namespace

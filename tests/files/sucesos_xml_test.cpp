@@ -234,15 +234,50 @@ TEST_F(SucesosXml, RefusesWithoutDocumentOrSection) {
   EXPECT_FALSE(cerrado.ImportaSucesos({}, &leidos));
   EXPECT_EQ(EstadoXML().codigo, XML_NO_ABIERTO);
 
-  // Without an events section nothing is placed, but the file is saved.
+  // Without an events section the events go nowhere: the file stays as it
+  // was, and the record says why.
   CMeltrixXML doc;
-  Abre(doc, "<docvantor><settings/><model>M</model></docvantor>");
+  const std::string sin_seccion = "<docvantor><settings/><model>M</model></docvantor>";
+  Abre(doc, sin_seccion);
+  host().Clear();
   EXPECT_FALSE(doc.ExportaSucesos(r, 1));
   EXPECT_EQ(EstadoXML().codigo, XML_SIN_SECCION);
-  EXPECT_FALSE(TextosCajas().empty());
-  const std::string texto = prueba::LeeFichero(path_);
-  EXPECT_NE(texto.find("<!DOCTYPE docvantor"), std::string::npos);
-  EXPECT_EQ(texto.find("<event"), std::string::npos);
+  EXPECT_TRUE(TextosCajas().empty());
+  EXPECT_EQ(prueba::LeeFichero(path_), sin_seccion);
+}
+
+// A settings document kept inside another element, whose four events the
+// program reads, takes new events beside them; saved, it holds all of them
+// and is read back whole.
+TEST_F(SucesosXml, EventsAddedToADocumentKeptInsideAnotherElement) {
+  {
+    CMeltrixXML doc;
+    Abre(doc, kVacio);
+    const SUCESO_REG cuatro[] = {Suceso(1, 9, 0, {{300, 1.5f}}), Suceso(2, 9, 1), Suceso(3, 9, 2), Suceso(4, 9, 3)};
+    ASSERT_TRUE(doc.ExportaSucesos(cuatro, 4));
+  }
+  // The saved document put inside another element, as a user may keep it.
+  std::string texto = prueba::LeeFichero(path_);
+  const std::size_t raiz = texto.find("<docvantor>");
+  ASSERT_NE(raiz, std::string::npos) << texto;
+  texto = "<?xml version=\"1.0\"?>\n<wrapper>" + texto.substr(raiz) + "</wrapper>\n";
+  CMeltrixXML doc;
+  Abre(doc, texto);
+  std::vector<SUCESO_REG> leidos;
+  ASSERT_TRUE(doc.ImportaSucesos({}, &leidos));
+  ASSERT_EQ(Numeros(leidos), (std::vector<int32_t>{1, 2, 3, 4}));
+
+  host().Clear();
+  const SUCESO_REG nuevos[] = {Suceso(4, 9, 3), Suceso(5, 10, 0)};
+  ASSERT_TRUE(doc.ExportaSucesos(nuevos, 2)) << EstadoXML().codigo;
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  CMeltrixXML releido;
+  ASSERT_TRUE(releido.Abre(nullptr, nullptr, path_.string().c_str(), XML_MODO_FICHERO, false));
+  ASSERT_TRUE(releido.ImportaSucesos({}, &leidos));
+  EXPECT_EQ(Numeros(leidos), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  const std::string guardado = prueba::LeeFichero(path_);
+  EXPECT_NE(guardado.find("<wrapper><docvantor>"), std::string::npos) << guardado;
+  EXPECT_EQ(guardado.find("<nameevents>"), guardado.rfind("<nameevents>")) << guardado;
 }
 
 // Hand-made or damaged events: nothing is written past a record, a broken

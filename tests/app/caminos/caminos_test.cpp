@@ -194,11 +194,11 @@ class Caminos : public prueba::MarcoConRele {
     a->trigger();
   }
 
-  // The sample line protection on the relay, its session open, and the
-  // settings list's "Pedir" then "Aceptar" pressed: the device's values read
-  // and taken as the PC's, with no box.
-  void AjustesAceptados(bool tambien_direccion_0 = false) {
-    ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt", tambien_direccion_0));
+  // The sample line protection on the relay (or the device of that session
+  // file), its session open, and the settings list's "Pedir" then "Aceptar"
+  // pressed: the device's values read and taken as the PC's, with no box.
+  void AjustesAceptados(bool tambien_direccion_0 = false, const std::string& sesion = "sesion_LPDF7200.txt") {
+    ASSERT_NO_FATAL_FAILURE(Rele(sesion, tambien_direccion_0));
     ASSERT_NO_FATAL_FAILURE(Comunica());
     ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
     host().Clear();
@@ -221,6 +221,23 @@ class Caminos : public prueba::MarcoConRele {
     Boton(ID_CMD_ABRIR);
   }
 
+
+  // The settings list's "Guardar": those settings (every one by default) of
+  // every table to an XML file in fileSet form, "Overwrite" ticked; the
+  // boxes it showed.
+  std::string GuardaFileSet(const fs::path& destino, int cuales = platform::kSettingsAll) {
+    host().Clear();
+    platform::SettingsExportAnswer r;
+    r.path = destino.string();
+    r.filter_index = 1;
+    r.table_mask = ~uint64_t{0};
+    r.choice = cuales;
+    r.overwrite = true;
+    r.fileset = true;
+    host().QueueExportSettingsAnswer(r);
+    Boton(ID_CMD_GUARDAR);
+    return Cajas();
+  }
 
   Imagenes ImagenesRele() {
     Imagenes r;
@@ -2024,18 +2041,9 @@ TEST_F(Caminos, AChosenSettingOfAMultiSignalListIsSavedWithTheWholeListAndTheBat
   ASSERT_EQ(l->selectedItems().size(), 1);
 
   // "Guardar": XML in fileSet form, the selected settings.
-  host().Clear();
-  platform::SettingsExportAnswer r;
-  r.path = (dir() / "seleccion.xml").string();
-  r.filter_index = 1;
-  r.table_mask = ~uint64_t{0};
-  r.choice = platform::kSettingsSelected;
-  r.overwrite = true;
-  r.fileset = true;
-  host().QueueExportSettingsAnswer(r);
-  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_GUARDAR));
-  EXPECT_EQ(Cajas(), "");
-  const std::string escrito = prueba::LeeFichero(r.path);
+  const std::string seleccion = (dir() / "seleccion.xml").string();
+  EXPECT_EQ(GuardaFileSet(seleccion, platform::kSettingsSelected), "");
+  const std::string escrito = prueba::LeeFichero(seleccion);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(escrito, m, std::regex("<setting intId=\"90\">\\s*<value>([^<]*)</value>"))) << escrito;
   std::size_t ajustes = 0;
@@ -2061,15 +2069,141 @@ TEST_F(Caminos, AChosenSettingOfAMultiSignalListIsSavedWithTheWholeListAndTheBat
   ASSERT_NE(imagen_0(), antes);
 
   const fs::path resultado = dir() / "resultado.txt";
-  EXPECT_EQ(Lote({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", r.path, "-R", resultado.string()}),
+  EXPECT_EQ(Lote({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", seleccion, "-R", resultado.string()}),
             kSalidaLoteBien);
   EXPECT_EQ(prueba::LeeFichero(resultado), "[0] OK\r\n");
   fs::remove(resultado);
-  EXPECT_EQ(Lote({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs_.string(), "-SETTINGSFILE", r.path, "-R",
+  EXPECT_EQ(Lote({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs_.string(), "-SETTINGSFILE", seleccion, "-R",
                   resultado.string()}),
             kSalidaLoteBien)
       << (fs::exists(resultado) ? prueba::LeeFichero(resultado) : "");
   EXPECT_EQ(imagen_0(), antes);
+}
+
+// ---- what a save writes stays whole ---------------------------------------------
+
+// A device holding a name with control characters and a synchronisation
+// hour of 25:00: saved over a complete fileSet file, the file cannot carry
+// them, so the save writes nothing, leaves the user's file byte for byte as
+// it was (no copy of it left beside it either), and the box names each value
+// left out and why.
+TEST_F(Caminos, AFileSetSaveThatCannotCarryTheDevicesValuesLeavesTheUsersFileAsItWas) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  const fs::path sesion = dir() / "sesion.txt";
+  prueba::EscribeFichero(sesion, "incluye " + kDatos + "/rele/sesion_LPDF7200.txt\n"
+                                 "ajuste 1 0 1 0 1 41 0a 42 1b 43 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                 "00 00 00 00 00 00 00 00 00 00 00\n"
+                                 "ajuste 1 0 1 0 23 19 00 00\n");
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados(false, sesion.string()));
+  const fs::path destino = dir() / "completo.xml";
+  fs::copy_file(kDatos + "/pruebas/fileset/LPDF7200.xml", destino);
+  const std::string antes = prueba::LeeFichero(destino);
+  EXPECT_EQ(GuardaFileSet(destino),
+            "No se ha guardado el fichero: no puede llevar estos valores\n"
+            "GEN_NOMBRE (intId 21): lleva caracteres que XML no admite\n"
+            "COM_HORA_SINCRO (intId 29): la comprobación del fichero no admite su valor\n");
+  EXPECT_EQ(prueba::LeeFichero(destino), antes);
+  std::vector<std::string> ficheros;
+  for (const auto& e : fs::directory_iterator(dir())) ficheros.push_back(e.path().filename().string());
+  for (const std::string& f : ficheros) EXPECT_EQ(f.find("completo.xml."), std::string::npos) << f;
+}
+
+// The window's fileSet file of a live device, given to GETFILESET as the
+// settings file to complete: every setting is the file's, and the copy is
+// the same file byte for byte.
+TEST_F(Caminos, GetFileSetGivenTheWindowsFileSetWritesItByteForByte) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
+  const fs::path ventana = dir() / "ventana.xml";
+  EXPECT_EQ(GuardaFileSet(ventana), "");
+  const std::string escrito = prueba::LeeFichero(ventana);
+  ASSERT_NE(escrito.find("</setting>\n\t</vantor_Settings>"), std::string::npos) << escrito;
+  const fs::path copia = dir() / "copia.xml";
+  const fs::path resultado = dir() / "resultado.txt";
+  EXPECT_EQ(Lote({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-SETTINGSFILE", ventana.string(), "-FILEPATH",
+                  copia.string(), "-R", resultado.string()}),
+            kSalidaLoteBien)
+      << prueba::LeeFichero(resultado);
+  EXPECT_EQ(prueba::LeeFichero(copia), escrito);
+}
+
+// Records of each kind saved from the list, one first and then every one
+// with "Sobreescribir" cleared, into a settings document a user keeps inside
+// another element: the records it held stay, the others join them, with no
+// box, and the file holds what one save of every record holds.
+TEST_F(Caminos, RecordsAddedToADocumentKeptInsideAnotherElementJoinThoseItHolds) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  const struct {
+    int32_t nodo;
+    const char* elemento;
+  } registros[] = {{ITEM_SUCESOS, "event"}, {ITEM_FALTAS, "fault"}, {ITEM_HISTORICOS, "historical"}};
+  // Each record element of the saved file, in the file's order.
+  auto elementos = [](const std::string& texto, const std::string& nombre) {
+    std::vector<std::string> v;
+    const std::string abre = "<" + nombre + ">", cierra = "</" + nombre + ">";
+    for (std::size_t p = texto.find(abre); p != std::string::npos; p = texto.find(abre, p + 1)) {
+      const std::size_t fin = texto.find(cierra, p);
+      if (fin == std::string::npos) break;
+      v.push_back(texto.substr(p, fin + cierra.size() - p));
+    }
+    return v;
+  };
+  auto guarda = [&](const fs::path& destino, int cuales, bool sobreescribe) {
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = destino.string();
+    a.filter_index = 1;
+    a.choice = cuales;
+    a.overwrite = sobreescribe;
+    host().QueueExportRecordsAnswer(a);
+    Boton(ID_CMD_GUARDAR);
+    return Cajas();
+  };
+  for (const auto& r : registros) {
+    SCOPED_TRACE(r.elemento);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(r.nodo));
+    host().Clear();
+    ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_GT(lista->topLevelItemCount(), 1);
+    const fs::path todos = dir() / (std::string(r.elemento) + "_todos.xml");
+    EXPECT_EQ(guarda(todos, platform::kRecordsAll, true), "");
+    const std::vector<std::string> esperados = elementos(prueba::LeeFichero(todos), r.elemento);
+    ASSERT_GT(esperados.size(), 1u);
+
+    // The first record alone, its document then put inside another element.
+    const fs::path dentro = dir() / (std::string(r.elemento) + "_dentro.xml");
+    lista->clearSelection();
+    lista->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(guarda(dentro, platform::kRecordsSelected, true), "");
+    std::string texto = prueba::LeeFichero(dentro);
+    const std::size_t raiz = texto.find("<docvantor>");
+    const std::size_t fin = texto.rfind("</docvantor>");
+    ASSERT_TRUE(raiz != std::string::npos && fin != std::string::npos) << texto;
+    texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wrapper>" + texto.substr(raiz, fin + 12 - raiz) +
+            "</wrapper>\n";
+    prueba::EscribeFichero(dentro, texto);
+    ASSERT_EQ(elementos(texto, r.elemento).size(), 1u);
+
+    // Every record, "Sobreescribir" cleared.
+    lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    EXPECT_EQ(guarda(dentro, platform::kRecordsAll, false), "");
+    const std::string guardado = prueba::LeeFichero(dentro);
+    EXPECT_NE(guardado.find("<wrapper><docvantor>"), std::string::npos) << guardado;
+    std::vector<std::string> hay = elementos(guardado, r.elemento);
+    ASSERT_FALSE(hay.empty()) << guardado;
+    EXPECT_EQ(hay.front(), elementos(texto, r.elemento).front()) << "the record the file held comes first";
+    std::vector<std::string> a = hay, b = esperados;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+  }
 }
 
 // ---- road 9: installations over TLS, and a device of the other framing ---------

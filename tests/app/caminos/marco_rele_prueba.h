@@ -86,12 +86,14 @@ class MarcoConRele : public PruebaQt {
   // (and at address 0, where a batch run of the program looks, when asked),
   // and the sample installation aimed at it in the user's installations
   // folder, where "Instalaciones" opens.
+  // A session file named by an absolute path is the test's own.
   void Rele(const std::string& sesion, bool tambien_direccion_0 = false) {
     rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, tambien_direccion_0 ? "0,1" : "1");
     ASSERT_TRUE(rele_->Listo());
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/" + sesion));
+    const std::string path = sesion.starts_with("/") ? sesion : Datos() + "/rele/" + sesion;
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + path));
     if (tambien_direccion_0) {
-      ASSERT_TRUE(rele_->Orden("equipo 0 " + Datos() + "/rele/" + sesion));
+      ASSERT_TRUE(rele_->Orden("equipo 0 " + path));
     }
     sbs_ = CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
   }
