@@ -30,9 +30,15 @@ int32_t TipoMedida(const char* campo) {
 LecturaMedidas LeeMedidas(std::FILE* fp, std::vector<MEDIDA_CLI>* medidas) {
   std::uintmax_t lineas = 0;
   while (const char* linea = LeeLineaCSV(fp)) {
-    (void)linea;
     // A file that grows while it is read still ends.
     if (++lineas > kMaxFicheroMedidas) return LecturaMedidas::kIncorrecto;
+    // A byte-order mark would become part of the first name, which the
+    // device would not know: the file does not read as written.
+    if (lineas == 1 && (std::strncmp(linea, "\xEF\xBB\xBF", 3) == 0 || std::strncmp(linea, "\xFF\xFE", 2) == 0 ||
+                        std::strncmp(linea, "\xFE\xFF", 2) == 0)) {
+      TrazaPrintf("Fichero de medidas con marca de orden de bytes");
+      return LecturaMedidas::kIncorrecto;
+    }
     const int campos = NumCamposCSV();
     if (campos == 0) continue;
     if (campos != 2) return LecturaMedidas::kIncorrecto;

@@ -31,13 +31,14 @@ std::string TextoEstado() {
 // The request list as the session filled it: its names and value slots are
 // written, and its status bytes take each element's placed flag.
 bool EscribeAjustes(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* /*buffer*/, int32_t /*tam*/, bool fileset,
-                    uint8_t con_limites) {
+                    uint8_t con_limites, bool tablas_que_hay) {
   if (p_LD == nullptr) return false;
   CRecEnv& rec = p_LD->rec_env;
   const int32_t n = rec.ind_gen();
   std::vector<char*> nombres(rec.p_acros(), rec.p_acros() + n);
   std::vector<uint8_t*> valores(rec.p_datos(), rec.p_datos() + n);
-  return EscribeAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), con_limites, fileset);
+  return EscribeAjustesXML(equipo, n, nombres.data(), valores.data(), rec.recibidos(), con_limites, fileset,
+                           tablas_que_hay);
 }
 
 // The request list filled from the entry's document: its status bytes take

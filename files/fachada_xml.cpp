@@ -56,9 +56,9 @@ bool DestruyeDocumentoXML(PAR_EQ* equipo) {
 }
 
 bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados,
-                       uint8_t con_limites, bool fileset) {
+                       uint8_t con_limites, bool fileset, bool tablas_que_hay) {
   if (equipo == nullptr || equipo->p_xml == nullptr) return false;
-  if (fileset) return EscribeAjustesFileSet(*equipo->p_xml);
+  if (fileset) return EscribeAjustesFileSet(*equipo->p_xml, tablas_que_hay);
   if (n <= 0) return false;
   return equipo->p_xml->EscribeAjustes(n, nombres, valores, colocados, con_limites);
 }

@@ -29,9 +29,11 @@ bool DestruyeDocumentoXML(PAR_EQ* equipo);
 
 // Writes n request elements (names, values, placed flags set per element)
 // into the entry's document and saves it; with the fileSet flag the
-// device's fileSet entries are written instead and the arrays are not used.
+// device's fileSet entries are written instead and the arrays are not used
+// (a setting with tables written with the tables it holds when
+// tablas_que_hay, EscribeAjustesFileSet).
 bool EscribeAjustesXML(PAR_EQ* equipo, int32_t n, char** nombres, uint8_t** valores, uint8_t* colocados,
-                       uint8_t con_limites, bool fileset);
+                       uint8_t con_limites, bool fileset, bool tablas_que_hay = false);
 
 // Completes the settings file fuente with the device's values into the
 // entry's document (opened from the fileSet template) and saves it. The

@@ -152,7 +152,10 @@ void Estado(int posicion, int total) { TextoEstado(posicion, total, ""); }
 // one object per export, holding what the export remembers between entries.
 class EscritorFileSet {
  public:
-  explicit EscritorFileSet(CMeltrixXML& doc) : doc_(doc), ld_(doc.p_LD), con_desc_(ComandoEs("GETFILESETWITHDESC")) {}
+  // With tablas_que_hay a setting with tables is written with the tables
+  // its PC copy holds, never left out for the one it lacks.
+  explicit EscritorFileSet(CMeltrixXML& doc, bool tablas_que_hay = false)
+      : doc_(doc), ld_(doc.p_LD), con_desc_(ComandoEs("GETFILESETWITHDESC")), tablas_que_hay_(tablas_que_hay) {}
 
   // The model header, the working mode, the entry count and the settings the
   // document already holds.
@@ -308,22 +311,30 @@ class EscritorFileSet {
       if (!Admitido(a, codigo, -1, i, texto)) return false;
       return EscribeAjusteFileSet(codigo, texto, std::move(ajuste), -1, a, false);
     }
-    // Written only when every table holds a value. Every table is looked
-    // at, so that each value left out is named.
+    // Written only when every table holds a value, or with the tables that
+    // hold one when the writer is told so; the closing white space after the
+    // last table written. Every table that holds a value is looked at, so
+    // that each value the file cannot carry is named.
     const int32_t n = std::min<int32_t>(ld_->n_tablas, 32);
-    bool falta = false;
+    std::vector<std::string> textos(static_cast<std::size_t>(std::max(n, 0)));
+    std::vector<bool> con_valor(textos.size(), false);
+    int32_t ultima = -1;
     bool bien = true;
     for (int32_t t = 0; t < n; ++t) {
-      if (!TextoValor(a, t, i, texto)) {
-        falta = true;
-        continue;
-      }
-      if (!Admitido(a, codigo, t, i, texto) || !CreaNodoAjusteFileSet(codigo, texto, ajuste.get(), t, n, a)) {
-        bien = false;
-      }
+      const std::size_t k = static_cast<std::size_t>(t);
+      con_valor[k] = TextoValor(a, t, i, textos[k]);
+      if (!con_valor[k]) continue;
+      ultima = t;
+      if (!Admitido(a, codigo, t, i, textos[k])) bien = false;
     }
     if (!bien) return false;
-    if (falta) return true;
+    const bool falta = std::find(con_valor.begin(), con_valor.end(), false) != con_valor.end();
+    if ((falta && !tablas_que_hay_) || (n > 0 && ultima < 0)) return true;
+    for (int32_t t = 0; t <= ultima; ++t) {
+      const std::size_t k = static_cast<std::size_t>(t);
+      if (!con_valor[k]) continue;
+      if (!CreaNodoAjusteFileSet(codigo, textos[k], ajuste.get(), t, ultima + 1, a)) return false;
+    }
     return Inserta(codigo, std::move(ajuste));
   }
 
@@ -467,6 +478,7 @@ class EscritorFileSet {
   CMeltrixXML& doc_;
   LOGICAL_DEVICE* ld_;
   const bool con_desc_;
+  const bool tablas_que_hay_;
   xmlNodePtr seccion_ = nullptr;
   xmlNsPtr ns_ = nullptr;
   std::unordered_map<std::string, xmlNodePtr> indice_;
@@ -592,9 +604,9 @@ bool SustituyeGrey(const std::string& lista, std::string& salida) {
   return true;
 }
 
-bool EscribeAjustesFileSet(CMeltrixXML& doc) {
+bool EscribeAjustesFileSet(CMeltrixXML& doc, bool tablas_que_hay) {
   if (!Abierto(doc)) return false;
-  EscritorFileSet escritor(doc);
+  EscritorFileSet escritor(doc, tablas_que_hay);
   escritor.Empieza();
   for (int32_t i = 0; i < escritor.NumEntradas(); ++i) escritor.DesdeEquipo(i);
   escritor.Termina();

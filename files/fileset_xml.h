@@ -17,8 +17,10 @@ struct NODO_AJUSTE;
 // Writes every selected entry into the open document (opened from the
 // fileSet template) and saves it. True when the save succeeded and every
 // entry was written or skipped as it should be; false with code 1 when no
-// document is open.
-bool EscribeAjustesFileSet(CMeltrixXML& doc);
+// document is open. A setting with tables whose PC copy lacks a table's
+// value is left out, or, with tablas_que_hay, written with the tables that
+// hold one (the values a send replaces, kept to be sent back).
+bool EscribeAjustesFileSet(CMeltrixXML& doc, bool tablas_que_hay = false);
 
 // The same, but the settings the given settings file holds are copied from
 // it, and only the others are written from the device. The settings file is

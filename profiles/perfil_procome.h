@@ -215,7 +215,8 @@ bool GetDevicePideDatosSincrofasoresProcome(LOGICAL_DEVICE* p_LD, SESION_INT* se
 // A setting's protocol description: set, group, unit and order of the
 // setting, its local and device data types and the device type's text; for
 // an event-enabling setting its event (number and text), else event -1; its
-// register and bit, device size, offset and parameter text.
+// register and bit, device size, offset and parameter text; and the size of
+// its value in the local form, as a read hands it over.
 struct DESC_AJUSTE_P30 {
   uint8_t conjunto;
   uint8_t grupo;
@@ -231,6 +232,7 @@ struct DESC_AJUSTE_P30 {
   int32_t tamanio_remoto;
   int32_t offset;
   char parametros[1024];  // the room of an item's parameter text
+  int32_t tamanio_local;
 };
 
 // Parallel arrays of n elements, as the request list holds them: the names,

@@ -261,6 +261,7 @@ void CProtocoloP30::DescribeAjuste(const DEF_AJUSTE& info, const char* nombre, D
     ASERCION_TEXTO(info.ind_bit == -1, "ajusteinfo.ind_bit == -1");
   }
   desc->tamanio_remoto = info.tamanioajusteRemoto;
+  desc->tamanio_local = info.tamanioajusteLocal;
   desc->offset = info.offset;
   if (static_cast<uint32_t>(info.offset) == kOffsetSinValor) {
     CopiaTexto(desc->parametros, sizeof desc->parametros, Traduce("[No procede]"));

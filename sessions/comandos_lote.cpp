@@ -44,7 +44,9 @@
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
 #include "profiles/fichero_compacto.h"
+#include "profiles/perfil_procome.h"
 #include "profiles/textos_error_p30.h"
+#include "protocol/dato_ajuste.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/ajustes_relacionados.h"
 #include "sessions/comunicacion_equipo.h"
@@ -601,16 +603,25 @@ std::string FechaHoraNombre() {
 }
 
 // A new empty file for the kept values in one folder, so that no file of
-// anybody's is ever written over. Empty when the folder takes none: errno
-// set, *intentado the last name tried.
+// anybody's is ever written over. A name something already holds (a file, a
+// FIFO, a folder, a device, a link) is taken, and the next one is tried;
+// nothing is written into it. Empty when the folder takes none: errno set,
+// *intentado the last name tried.
 std::string ReservaFicheroAnterior(const fs::path& carpeta, const std::string& nombre_base, std::string* intentado) {
   const std::string raiz = (carpeta / nombre_base).string();
+  // True with the new file made; false with errno EEXIST when the name is
+  // taken, or the folder's reason.
   auto crea = [&](const std::string& nombre) {
     *intentado = nombre;
     const int fd = platform::OpenRegularForWriting(nombre, O_EXCL, nullptr);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    const int motivo = errno;
+    struct stat st {};
+    errno = motivo == EEXIST || ::lstat(nombre.c_str(), &st) == 0 ? EEXIST : motivo;
+    return false;
   };
   for (int i = 1; i <= kAnterioresNumerados; ++i) {
     const std::string nombre = i == 1 ? raiz + "_anterior.xml" : raiz + "_anterior_" + std::to_string(i) + ".xml";
@@ -649,7 +660,7 @@ std::string EscribeAnteriorEn(LOGICAL_DEVICE* p_LD, const fs::path& carpeta, con
   const std::string destino = ReservaFicheroAnterior(carpeta, nombre_base, &intentado);
   const int error_reserva = errno;
   PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
-  if (!destino.empty() && GetDeviceExportaAjustesXML(destino.c_str(), XML_PLANTILLA, true, 0, p_LD, 0)) {
+  if (!destino.empty() && GetDeviceExportaAjustesXML(destino.c_str(), XML_PLANTILLA, true, 0, p_LD, 0, true)) {
     return destino;
   }
   *motivo = TextoFalloEscritura();
@@ -678,6 +689,14 @@ std::string TextoValorEquipo(const NODO_AJUSTE* a, const uint8_t* valor, int32_t
                     a->tipo_aj == DFLOAT_CON_UNIDBIT || a->tipo_aj == DFLOAT_CON_UNID3FASES;
   if (real && valor != nullptr && tam == 4) texto += Formato(" = %g", static_cast<double>(LeeRealAjuste(valor)));
   return texto;
+}
+
+// A text whose slot holds more after its first NUL: "AB\0CD".
+bool TextoSigueTrasNulo(const uint8_t* valor, int32_t tam) {
+  if (valor == nullptr || tam <= 0) return false;
+  const auto* fin = valor + tam;
+  const auto* nulo = std::find(valor, fin, uint8_t{0});
+  return nulo != fin && std::any_of(nulo, fin, [](uint8_t c) { return c != 0; });
 }
 
 // The settings the fileSet file writes in the same element as this one:
@@ -759,39 +778,94 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     restaura();
     return false;
   }
+  // The file holds what the device gave and nothing else: a table the read
+  // did not fill is no table of the file (the PC copies held the values to
+  // send; they are put back afterwards).
+  for (NODO_AJUSTE* a : marcados) a->bits_valor_PC = 0;
   // A value the PC copy would not hold as the device has it (one it refuses
   // becomes the default there), or the file would not give back as it is
   // (one the file check refuses, or reads as another), would not put the
-  // device back: its setting stays out of the file, with the settings
-  // written in the same element.
+  // device back: that table of a setting stays out of the file, and its
+  // other tables go in. A list of several settings in one element (a
+  // multi-signal list) goes whole or not at all: a list with a member left
+  // out would give the next member's signal to it. Each value left out is
+  // named once, on the lines and in *sin_guardar.
   const auto de_vuelta = DocumentosXML().ValorDeVueltaFileSet;
   std::vector<NODO_AJUSTE*> fuera;
+  auto nombre_de = [&](const NODO_AJUSTE* m, int32_t t) {
+    const std::string acro(m->acro_aju, strnlen(m->acro_aju, sizeof m->acro_aju));
+    return m->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), t + 1) : acro;
+  };
+  auto anota = [&](const std::string& nombre) {
+    if (std::find(sin_guardar->begin(), sin_guardar->end(), nombre) == sin_guardar->end()) {
+      sin_guardar->push_back(nombre);
+    }
+  };
   for (int32_t i = 0; i < rec.ind_gen(); ++i) {
     int tabla = 0;
     const std::string acro = AcronimoDe(rec.p_acros()[i], &tabla);
     NODO_AJUSTE* a = BuscaAjustePorAcronimo(acro.c_str(), raiz);
     if (a == nullptr) continue;
     const bool recibido = rec.recibidos()[i] == 1;
+    const std::string nombre = nombre_de(a, tabla);
+    const std::string valor = TextoValorEquipo(a, rec.p_datos()[i], rec.tam_datos()[i]);
     if (recibido &&
         AlmacenaValorAjuste(a, true, rec.tam_datos()[i], tabla, rec.p_datos()[i], LOCAL) ==
             ResultadoAlmacena::Valido &&
         de_vuelta != nullptr && de_vuelta(p_LD, a, tabla, rec.p_datos()[i], rec.tam_datos()[i])) {
+      // A text ends at its first NUL: what the device holds after it goes
+      // back as zeros.
+      if (a->tipo_aj == DOS8XASCII && TextoSigueTrasNulo(rec.p_datos()[i], rec.tam_datos()[i])) {
+        EscribeLineaEnFichero(
+            fichero_resultado,
+            TraduceFormato("No se guarda entero %s: el texto del equipo sigue tras un carácter nulo (%s); se guarda "
+                           "hasta él"),
+            nombre.c_str(), valor.c_str());
+        anota(nombre);
+      }
       continue;
     }
-    const std::string nombre = a->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), tabla + 1) : acro;
     std::string codigo;
     const std::vector<NODO_AJUSTE*> mismos = AjustesDelMismoIntId(p_LD, a, &codigo);
     std::string linea =
         recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
-                           nombre.c_str(), TextoValorEquipo(a, rec.p_datos()[i], rec.tam_datos()[i]).c_str())
+                           nombre.c_str(), valor.c_str())
                  : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
-    if (!codigo.empty()) linea += Formato(TraduceFormato("; el intId %s queda fuera del fichero"), codigo.c_str());
+    anota(nombre);
+    if (mismos.size() > 1) {
+      // Unmarked, the writer leaves the whole list out (they are marked
+      // again after); every other value of it is named too.
+      std::string otros;
+      for (NODO_AJUSTE* m : mismos) {
+        const int32_t n = m->tiene_tablas ? TablasCopiaPC(m) : 1;
+        for (int32_t t = 0; t < n; ++t) {
+          const std::string otro = nombre_de(m, t);
+          if (otro == nombre) continue;
+          otros += (otros.empty() ? "" : "; ") + otro;
+          anota(otro);
+        }
+        m->seleccionado = false;
+        fuera.push_back(m);
+      }
+      linea += Formato(TraduceFormato("; el intId %s queda fuera del fichero con el resto de su lista (%s)"),
+                       codigo.c_str(), otros.c_str());
+    } else if (a->tiene_tablas) {
+      // Its other tables go in: without a value in the PC copy, this one
+      // does not.
+      if (tabla >= 0 && tabla < 32) a->bits_valor_PC &= ~(1u << tabla);
+    } else {
+      if (!codigo.empty()) linea += Formato(TraduceFormato("; el intId %s queda fuera del fichero"), codigo.c_str());
+      a->seleccionado = false;
+      fuera.push_back(a);
+    }
     EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
-    sin_guardar->push_back(nombre);
-    // Unmarked, the writer leaves them out (they are marked again after).
-    for (NODO_AJUSTE* m : mismos) {
-      m->seleccionado = false;
-      fuera.push_back(m);
+  }
+  // A setting none of whose tables could be kept is left out whole.
+  for (NODO_AJUSTE* a : marcados) {
+    const uint32_t tablas = TablasCopiaPC(a) >= 32 ? ~0u : (1u << TablasCopiaPC(a)) - 1;
+    if (a->tiene_tablas && (a->bits_valor_PC & tablas) == 0 && a->seleccionado) {
+      a->seleccionado = false;
+      fuera.push_back(a);
     }
   }
   const bool queda = std::any_of(marcados.begin(), marcados.end(), [&](NODO_AJUSTE* a) {
@@ -989,8 +1063,10 @@ struct LecturaMedida {
   std::vector<std::string> elementos;
   int32_t tam = 0;               // the size asked for each element
   int32_t tipo_correcto = -1;    // -1: no kind of the file reads it
-  bool fecha = false;            // a date state (16 bytes): none does
+  bool fecha = false;            // a date (16 bytes as a state): none does
   bool partes_fasor = false;     // signed 16-bit parts, printed with their sign
+  bool desconocida = false;      // the device's profile has no such element
+  int32_t tam_equipo = -1;       // outside the status tree: the size a read gives
 };
 
 int32_t TamTipoMedida(int32_t tipo) {
@@ -1031,12 +1107,40 @@ int32_t TipoMedidaEstado(int32_t tipo_est) {
   }
 }
 
-LecturaMedida PlanMedida(const char* nombre, int32_t tipo, GRUPO_ESTADO* p_grp,
+// The kind that reads an element outside the status tree, from the local
+// form of its value in the device's protocol profile; -1 for none.
+int32_t TipoMedidaLocal(int32_t id_tipo_local) {
+  switch (id_tipo_local) {
+    case ID_BIT:
+    case ID_BOL:
+    case ID_UI8:
+      return MEDIDA_BYTE;
+    case ID_FLOAT:
+    case ID_R32IEEESTD754:
+      return MEDIDA_FLOAT;
+    case ID_INT:
+    case ID_UIT:
+    case ID_UI32:
+    case ID_UI16:
+    case ID_SI16:
+    case ID_INT16:
+      return MEDIDA_ENTERO;
+    default:
+      return -1;
+  }
+}
+
+bool EsFechaLocal(int32_t id_tipo_local) {
+  return id_tipo_local == ID_HORA || id_tipo_local == ID_HORA24 || id_tipo_local == ID_CP24HMS ||
+         id_tipo_local == ID_CP56TIME2A;
+}
+
+LecturaMedida PlanMedida(LOGICAL_DEVICE* p_LD, const char* nombre, int32_t tipo,
                          const std::vector<NODO_ESTADO*>& estados) {
   LecturaMedida l;
   l.tipo_correcto = tipo;
   l.tam = TamTipoMedida(tipo);
-  const NODO_ESTADO* e = BuscaEstadoPorAcronimo(nombre, p_grp);
+  const NODO_ESTADO* e = BuscaEstadoPorAcronimo(nombre, p_LD->p_grp_est);
   if (e != nullptr) {
     l.tipo_correcto = TipoMedidaEstado(e->tipo_est);
     l.fecha = e->tipo_est == EFECHA_HORA;
@@ -1061,9 +1165,22 @@ LecturaMedida PlanMedida(const char* nombre, int32_t tipo, GRUPO_ESTADO* p_grp,
       l.tipo_correcto = MEDIDA_ENTERO;
       l.tam = 2;
       l.partes_fasor = true;
-      break;
+      return l;
     }
   }
+  // On a live device any other element is what its protocol profile says:
+  // the read hands over its value in the local form, of that size. (A
+  // simulated device answers from the status tree alone.)
+  SESION_INT* ses = SesionIntLD(p_LD);
+  if (ses == nullptr || ses->tipo != SES_PROCOME30) return l;
+  DESC_AJUSTE_P30 desc{};
+  if (!GetDeviceTipoDatoAjuste(&desc, nombre, p_LD->clave_LD, ses)) {
+    l.desconocida = true;
+    return l;
+  }
+  l.fecha = EsFechaLocal(desc.IDTipoDatoLocal);
+  l.tipo_correcto = TipoMedidaLocal(desc.IDTipoDatoLocal);
+  l.tam_equipo = desc.tamanio_local;
   return l;
 }
 
@@ -1086,12 +1203,20 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
     if (TamTipoMedida(medidas[i].tipo) == 0) return false;
     char nombre[sizeof medidas[i].nombre + 1] = {};
     std::memcpy(nombre, medidas[i].nombre, sizeof medidas[i].nombre);
-    planes.push_back(PlanMedida(nombre, medidas[i].tipo, p_LD->p_grp_est, estados));
+    planes.push_back(PlanMedida(p_LD, nombre, medidas[i].tipo, estados));
     const LecturaMedida& l = planes.back();
-    if (l.fecha) {
+    if (l.desconocida) {
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo no tiene la medida %s"), nombre);
+      tipos_bien = false;
+    } else if (l.fecha) {
       EscribeLineaEnFichero(fichero_resultado,
                             TraduceFormato("La medida %s es una fecha: ningún tipo del fichero de medidas la lee"),
                             nombre);
+      tipos_bien = false;
+    } else if (l.tam_equipo >= 0 && l.tam_equipo != l.tam) {
+      // Read with the kind's length, the value would be cut or padded.
+      MensajeBox("No coincide tamanio:%s", nombre);
+      EscribeLineaEnFichero(fichero_resultado, "No coincide tamanio:%s", nombre);
       tipos_bien = false;
     } else if (l.tipo_correcto != medidas[i].tipo) {
       EscribeLineaEnFichero(fichero_resultado, TraduceFormato("La medida %s es de otro tipo en el perfil"), nombre);

@@ -57,8 +57,11 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
 // GETMEAS: reads the listed values and writes one line each to the result
 // file. An empty list, a kind other than the three, or a kind that does not
 // read what the device gives for the state (a date state none does) is
-// refused before the device is asked; a phasor state is read as its two
-// parts, its line "<name> = <real>, <imaginary>". A measure named twice, or a
+// refused before the device is asked; on a live device so is an element
+// outside the status tree that its protocol profile lacks, or whose value
+// is a date, of another length than the kind's ("No coincide tamanio:%s")
+// or of another form. A phasor state is read as its two parts, its line
+// "<name> = <real>, <imaginary>". A measure named twice, or a
 // phasor beside one of its parts, is asked once and answers every line that
 // names it. An element the device did not send gets the line "Elemento no
 // recibido:%s" instead of a value, and the command fails.

@@ -32,9 +32,11 @@ struct DOCUMENTOS_XML {
 
   // Writes the device's request list (names, values; the placed flags go to
   // its status bytes) with each first table's limits when con_limites is 1,
-  // or the fileSet form of the settings when fileset.
+  // or the fileSet form of the settings when fileset: a setting with tables
+  // whose PC copy lacks a table is then left out, or written with the
+  // tables it holds when tablas_que_hay.
   bool (*EscribeAjustesXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t* buffer, int32_t tam, bool fileset,
-                            uint8_t con_limites) = nullptr;
+                            uint8_t con_limites, bool tablas_que_hay) = nullptr;
   // The given records (the list's chosen ones) into the entry's document.
   bool (*ExportaSucesosXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const std::vector<SUCESO_REG>& registros) = nullptr;
   bool (*ExportaFaltasXML)(PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& registros) = nullptr;

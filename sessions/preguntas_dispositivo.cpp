@@ -1156,7 +1156,7 @@ bool GetDevicePideCurva(LOGICAL_DEVICE* p_LD) {
 }
 
 bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, int32_t tam_buffer,
-                                LOGICAL_DEVICE* p_LD, uint8_t con_limites) {
+                                LOGICAL_DEVICE* p_LD, uint8_t con_limites, bool tablas_que_hay) {
   PAR_EQ* equipo = nullptr;
   SESION_INT* ses = SesionDeLD(p_LD, &equipo);
   if (!TipoConocido(ses)) return false;
@@ -1164,7 +1164,7 @@ bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, in
   return ConDocumentoXML(path, modo == XML_PLANTILLA ? XML_PLANTILLA : XML_FICHERO, fileset, p_LD, equipo, [&] {
     const auto f = DocumentosXML().EscribeAjustesXML;
     return f != nullptr &&
-           f(equipo, p_LD, buffer.data(), static_cast<int32_t>(buffer.size()), fileset, con_limites);
+           f(equipo, p_LD, buffer.data(), static_cast<int32_t>(buffer.size()), fileset, con_limites, tablas_que_hay);
   });
 }
 

@@ -193,8 +193,10 @@ bool GetDevicePideIdioma(uint8_t registro[TAM_REGISTRO_IDIOMA], LOGICAL_DEVICE* 
 // XML documents of the device, for every session kind (sessions/documentos_xml.h).
 // A failure is shown with the XML engine's last result. The settings export
 // writes the device's request list; con_limites 1 adds each setting's limits.
+// In the fileSet form, tablas_que_hay writes a setting with the tables its
+// PC copy holds instead of leaving it out for one it lacks.
 bool GetDeviceExportaAjustesXML(const char* path, int32_t modo, bool fileset, int32_t tam_buffer,
-                                LOGICAL_DEVICE* p_LD, uint8_t con_limites);
+                                LOGICAL_DEVICE* p_LD, uint8_t con_limites, bool tablas_que_hay = false);
 // The given records into a new document from the device's template
 // (plantilla) or into the document the file holds.
 bool GetDeviceExportaSucesos(const char* path, bool plantilla, const std::vector<SUCESO_REG>& registros,

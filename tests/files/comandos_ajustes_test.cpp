@@ -119,7 +119,7 @@ DOCUMENTOS_XML DocumentosConEscritura() {
     return 1;
   };
   d.EscribeAjustesXML = [](PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, uint8_t*, int32_t, bool fileset,
-                           uint8_t con_limites) {
+                           uint8_t con_limites, bool) {
     UltimaApertura().con_limites = con_limites;
     if (fileset != UltimaApertura().fileset) return false;
     std::string texto;

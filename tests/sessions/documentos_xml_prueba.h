@@ -64,7 +64,7 @@ inline DOCUMENTOS_XML DocumentosXmlPrueba() {
   d.DestruyeDocumentoXML = [](PAR_EQ* equipo) { DocumentosAbiertos().erase(equipo); };
   // A settings export (the values a send replaces, kept first) leaves the
   // document as it was made: these tests look at what reaches the device.
-  d.EscribeAjustesXML = [](PAR_EQ*, LOGICAL_DEVICE*, uint8_t*, int32_t, bool, uint8_t) { return true; };
+  d.EscribeAjustesXML = [](PAR_EQ*, LOGICAL_DEVICE*, uint8_t*, int32_t, bool, uint8_t, bool) { return true; };
   d.DameEstadoXML = []() -> int32_t { return 1; };
   d.ImportaAjustesXML = [](PAR_EQ* equipo, LOGICAL_DEVICE* p_LD, const char* resultado, int32_t* rechazados) {
     if (rechazados != nullptr) *rechazados = 0;

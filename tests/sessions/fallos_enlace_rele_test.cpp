@@ -399,15 +399,22 @@ void FalloEnlaceRele::Envio() {
   SinConjuntosPendientes({{1, nuevo[0]}, {2, nuevo[1]}});
   EXPECT_LE(rele_->OrdenesCambioAjustes(1).size(), ordenes + 2);
 
-  // The kept file holds the device's values before the send. Without it,
-  // nothing was sent, or a line says which value was not kept.
-  if (fs::exists(anterior)) {
-    EXPECT_EQ(ValoresZ2(anterior), (std::map<int, std::string>{{1, "0.41"}, {2, "0.42"}, {3, "0.43"}, {4, "0.44"}}))
-        << texto;
-  } else if (enviado || despues != antes) {
-    EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(), [](const std::string& l) {
-      return l.rfind("No se guarda Z2_T_FASES", 0) == 0;
-    })) << texto;
+  // The kept file holds the device's values before the send, in each table
+  // it gives. A table it lacks (every table, without it) has its line, but
+  // when nothing was sent.
+  const std::map<int, std::string> originales = {{1, "0.41"}, {2, "0.42"}, {3, "0.43"}, {4, "0.44"}};
+  const bool guardado = fs::exists(anterior);
+  const std::map<int, std::string> guardados = guardado ? ValoresZ2(anterior) : std::map<int, std::string>{};
+  for (const auto& [t, v] : guardados) EXPECT_EQ(v, originales.at(t)) << "table " << t << "\n" << texto;
+  if (guardado || enviado || despues != antes) {
+    EXPECT_FALSE(guardado && guardados.empty()) << texto;
+    for (int t = 1; t <= 4; ++t) {
+      if (guardados.count(t) != 0) continue;
+      const std::string linea = "No se guarda Z2_T_FASES, tabla " + std::to_string(t) + ":";
+      EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(),
+                              [&](const std::string& l) { return l.rfind(linea, 0) == 0; }))
+          << linea << "\n" << texto;
+    }
   }
 
   // A later send on the same session goes whole, keeps what the device held

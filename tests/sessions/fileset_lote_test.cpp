@@ -4,6 +4,7 @@
 // test relay's device.
 
 #include <libxml/tree.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -195,6 +197,19 @@ std::vector<std::string> IntIds(const std::string& path) {
   }
   xmlFreeDoc(doc);
   return ids;
+}
+
+// The tables (sGrp) a kept file gives the setting of that intId, in order.
+std::vector<std::string> TablasDe(const std::string& path, const std::string& intid) {
+  std::vector<std::string> tablas;
+  const std::string texto = prueba::LeeFichero(path);
+  const std::size_t inicio = texto.find("intId=\"" + intid + "\"");
+  if (inicio == std::string::npos) return tablas;
+  const std::size_t fin = texto.find("</setting>", inicio);
+  const std::regex grupo("sGrp=\"([0-9]+)\"");
+  const std::string ajuste = texto.substr(inicio, fin == std::string::npos ? std::string::npos : fin - inicio);
+  for (std::sregex_iterator m(ajuste.begin(), ajuste.end(), grupo), e; m != e; ++m) tablas.push_back((*m)[1]);
+  return tablas;
 }
 
 // The PC texts of every table of every setting a FILESET entry names.
@@ -817,10 +832,23 @@ TEST_F(FileSetEnRele, ASpoiledAnswerNeverPutsAnotherTablesValuesAnywhere) {
     }
     EXPECT_FLOAT_EQ(Real(z2, 2, REMOTO), 0.43f);
     EXPECT_FLOAT_EQ(Real(z2, 3, REMOTO), 0.44f);
-    // The kept values are the device's: sent back, they put it back.
-    const std::string repone = fs::is_regular_file(anterior) ? anterior : vuelta;
+    // The kept values are the device's: sent back, each table the kept file
+    // gives is as it was (a table it lacks is named as not kept). The other
+    // file then puts back the rest.
+    if (fs::is_regular_file(anterior)) {
+      const std::vector<std::string> tablas = TablasDe(anterior, "15");
+      EXPECT_FALSE(tablas.empty());
+      fs::remove(resultado_);
+      EXPECT_TRUE(ImportaYEnviaAjustes(ld, anterior.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+      const std::vector<std::string> vuelto = ImagenesAjustes(*rele_);
+      for (const std::string& t : tablas) {
+        const std::size_t k = static_cast<std::size_t>(std::stoi(t) - 1);
+        ASSERT_LT(k, 4u) << t;
+        EXPECT_EQ(vuelto[k], antes[k]) << "table " << t;
+      }
+    }
     fs::remove(resultado_);
-    EXPECT_TRUE(ImportaYEnviaAjustes(ld, repone.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    EXPECT_TRUE(ImportaYEnviaAjustes(ld, vuelta.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
     EXPECT_EQ(ImagenesAjustes(*rele_), antes);
     fs::remove(dir() / "dos_anterior_anterior.xml");
     fs::remove(dir() / "vuelta_anterior.xml");
@@ -931,6 +959,34 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
   EXPECT_EQ(ImagenesAjustes(*rele_), antes);
 }
 
+// A kept name that something other than a file holds (a FIFO, a folder) is
+// taken as a file's is: the kept values go to the next number, nothing is
+// written into it or put in its place, and no line says anything.
+TEST_F(FileSetEnRele, AKeptNameHeldByAFifoOrAFolderGetsTheNextNumber) {
+  LOGICAL_DEVICE* ld = Abre();
+  ASSERT_NE(ld, nullptr) << Cajas();
+  const std::vector<std::string> antes = ImagenesAjustes(*rele_);
+  const std::string fichero = Fichero("tres.xml", FicheroLPDF7200("<setting intId=\"15\"><value sGrp=\"2\">0.5</value></setting>"));
+  const fs::path fifo = dir() / "tres_anterior.xml";
+  const fs::path carpeta = dir() / "tres_anterior_2.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  fs::create_directories(carpeta);
+  fs::remove(resultado_);
+  ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_FALSE(fs::exists(resultado_)) << prueba::LeeFichero(resultado_);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_directory(carpeta));
+  EXPECT_TRUE(fs::is_empty(carpeta));
+  const std::string nuevo = (dir() / "tres_anterior_3.xml").string();
+  ASSERT_TRUE(fs::is_regular_file(nuevo));
+  EXPECT_EQ(IntIds(nuevo), std::vector<std::string>{"15"});
+  EXPECT_TRUE(ImportaYEnviaAjustes(ld, nuevo.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+  EXPECT_EQ(ImagenesAjustes(*rele_), antes);
+  fs::remove(fifo);
+  fs::remove(carpeta);
+  fs::remove(dir() / "tres_anterior_3_anterior.xml");
+}
+
 // A settings file whose folder takes no new file (a read-only share, a name
 // with no room for "_anterior") is sent all the same: the replaced values
 // go to the program's work folder, and a line says why and where. Sent
@@ -1020,10 +1076,12 @@ TEST_F(FileSetEnRele, SendSettingsToADeviceThatCannotBeReadSendsNothing) {
 }
 
 // A device holding a value the profile refuses (out of its limits, a signal
-// it does not know) still takes the send that corrects it. That setting,
-// with whatever the file writes in the same element, stays out of the kept
-// file, and a line says which value and why; the rest is kept and puts the
-// device back. With nothing left to keep no file is made.
+// it does not know) still takes the send that corrects it. That table of
+// the setting stays out of the kept file and its other tables go in; a
+// multi-signal list, which a member left out would shift, stays out whole.
+// A line says which value and why, and names every other value of the list
+// left out with it; the last line names them all. The rest is kept and puts
+// the device back. With nothing left to keep no file is made.
 TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
   std::string tablas = "<setting intId=\"15\">";
   for (int t = 1; t <= 4; ++t) tablas += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
@@ -1035,23 +1093,27 @@ TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
     std::string rele;  // the device's value, a line of its description
     std::string ajustes;
     std::string linea;
-    std::string nombre_linea;  // the value left out, as the last line names it
+    std::string nombre_linea;  // the values left out, as the last line names them
     std::vector<std::string> guardados;  // the kept file's intIds; none: no file
     int ordenes;
+    std::vector<std::string> tablas_15;  // the tables the kept file gives intId 15
+    std::vector<bool> vuelven;           // the images the kept file puts back
   };
   const Caso casos[] = {
       {"Z2_T_FASES table 3 out of range", "ajuste 2 3 1 0 14 00 00 c7 42", longitud + tablas,
-       "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5); el "
-       "intId 15 queda fuera del fichero",
-       "Z2_T_FASES, tabla 3", {"36"}, 5},
-      {"nothing else to keep", "ajuste 2 3 1 0 14 00 00 c7 42", tablas,
-       "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5); el "
-       "intId 15 queda fuera del fichero",
-       "Z2_T_FASES, tabla 3", {}, 4},
+       "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5)",
+       "Z2_T_FASES, tabla 3", {"15", "36"}, 5, {"1", "2", "4"}, {true, true, false, true, true}},
+      {"no other setting", "ajuste 2 3 1 0 14 00 00 c7 42", tablas,
+       "No se guarda Z2_T_FASES, tabla 3: el equipo tiene un valor que el perfil no admite (00 00 c7 42 = 99.5)",
+       "Z2_T_FASES, tabla 3", {"15"}, 4, {"1", "2", "4"}, {true, true, false, true, true}},
       {"ARR_SEN_2 an unknown signal", "ajuste 1 0 30 0 1 39 30 00 00", longitud + lista,
        "No se guarda ARR_SEN_2: el equipo tiene un valor que el perfil no admite (39 30 00 00); el intId 90 queda "
-       "fuera del fichero",
-       "ARR_SEN_2", {"36"}, 1},
+       "fuera del fichero con el resto de su lista (ARR_SEN_1; ARR_SEN_3)",
+       "ARR_SEN_2; ARR_SEN_1; ARR_SEN_3", {"36"}, 1, {}, {true, true, true, true, true}},
+      {"nothing else to keep", "ajuste 1 0 30 0 1 39 30 00 00", lista,
+       "No se guarda ARR_SEN_2: el equipo tiene un valor que el perfil no admite (39 30 00 00); el intId 90 queda "
+       "fuera del fichero con el resto de su lista (ARR_SEN_1; ARR_SEN_3)",
+       "ARR_SEN_2; ARR_SEN_1; ARR_SEN_3", {}, 1, {}, {}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -1083,13 +1145,16 @@ TEST_F(FileSetEnRele, SendSettingsOverValuesTheProfileRefuses) {
     }
     ASSERT_TRUE(fs::is_regular_file(anterior));
     EXPECT_EQ(IntIds(anterior), c.guardados);
-    // Sent back, the kept file puts back what it holds (the length of the
-    // line, in set 1) and nothing else.
+    EXPECT_EQ(TablasDe(anterior, "15"), c.tablas_15);
+    // Sent back, the kept file puts back what it holds (the other tables,
+    // the length of the line in set 1) and nothing else.
     const std::vector<std::string> despues = ImagenesAjustes(*rele_);
     fs::remove(resultado_);
     EXPECT_TRUE(ImportaYEnviaAjustes(ld, anterior.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
     std::vector<std::string> esperadas = despues;
-    esperadas[4] = antes[4];
+    for (std::size_t k = 0; k < esperadas.size() && k < c.vuelven.size(); ++k) {
+      if (c.vuelven[k]) esperadas[k] = antes[k];
+    }
     EXPECT_EQ(ImagenesAjustes(*rele_), esperadas);
   }
 }
@@ -1145,14 +1210,20 @@ TEST_F(FileSetEnRele, SendSettingsLeavesOutEveryDeviceValueTheCheckRefuses) {
     fs::remove(anterior);
     fs::remove(resultado_);
     ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
+    // A table of the zones is left out alone: the setting's other tables
+    // are kept.
     EXPECT_EQ(LineasUtf8(resultado_),
               (std::vector<std::string>{"No se guarda " + c.nombre_linea +
-                                            ": el equipo tiene un valor que el perfil no admite (" + c.valor +
-                                            "); el intId " + c.intid + " queda fuera del fichero",
+                                            ": el equipo tiene un valor que el perfil no admite (" + c.valor + ")" +
+                                            (c.zonas ? "" : "; el intId " + std::string(c.intid) +
+                                                                " queda fuera del fichero"),
                                         "No se guardan todos los valores que el envío sustituye; faltan: " +
                                             c.nombre_linea}));
     ASSERT_TRUE(fs::is_regular_file(anterior));
-    EXPECT_EQ(IntIds(anterior), std::vector<std::string>{c.zonas ? "36" : "15"});
+    EXPECT_EQ(IntIds(anterior), (c.zonas ? std::vector<std::string>{"15", "36"} : std::vector<std::string>{"15"}));
+    if (c.zonas) {
+      EXPECT_EQ(TablasDe(anterior, "15"), (std::vector<std::string>{"1", "3", "4"}));
+    }
     // The kept file is one the check passes whole.
     const std::string comprobacion = (dir() / "comprobacion.txt").string();
     fs::remove(comprobacion);
@@ -1164,9 +1235,9 @@ TEST_F(FileSetEnRele, SendSettingsLeavesOutEveryDeviceValueTheCheckRefuses) {
     const std::vector<std::string> despues = ImagenesAjustes(*rele_);
     fs::remove(resultado_);
     EXPECT_TRUE(ImportaYEnviaAjustes(ld, anterior.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
-    std::vector<std::string> esperadas = c.zonas ? despues : antes;
+    std::vector<std::string> esperadas = antes;
     if (c.zonas) {
-      esperadas[4] = antes[4];
+      esperadas[1] = despues[1];
     } else {
       esperadas[4] = despues[4];
     }

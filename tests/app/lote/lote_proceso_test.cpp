@@ -575,6 +575,7 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
   prueba::EscribeFichero(trabajo_ / "tipo_1x.csv", "IA,1x\r\n");
   prueba::EscribeFichero(trabajo_ / "vacio.csv", "");
   prueba::EscribeFichero(trabajo_ / "blancas.csv", "\r\n\r\n");
+  prueba::EscribeFichero(trabajo_ / "bom.csv", "\xEF\xBB\xBFIA,1\r\nEQ_LISTO,0\r\n");
   prueba::EscribeFichero(trabajo_ / "IA,0.csv", "IB,1\r\nIA,0\r\n");
   prueba::EscribeFichero(trabajo_ / "EQ_LISTO,1.csv", "EQ_LISTO,1\r\n");
   struct Caso {
@@ -589,9 +590,8 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
   const Caso casos[] = {
       // First, what the opening of the session alone asks of the device.
       {{}, {"Missing the measures file"}, "", false},
-      // A live device fails the whole read for an element it lacks: the
-      // protocol's box, no value, and the front end's line.
-      {{"-MEASURES", "falta_uno.csv"}, {"ERROR PETICION MEDIDAS"}, "Item not found: NO_EXISTE", true},
+      // An element the device's profile lacks is named, and nothing is asked.
+      {{"-MEASURES", "falta_uno.csv"}, {"The device has no measure NO_EXISTE", "ERROR PETICION MEDIDAS"}, "", false},
       {{"-MEASURES", "no_hay.csv"}, {"Cannot open no_hay.csv"}, "", false},
       // A kind that is not the profile's would decode the value with another
       // length: the measure is named and nothing is asked.
@@ -605,6 +605,8 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
       incorrecto("tipo_1x.csv"),
       incorrecto("vacio.csv"),
       incorrecto("blancas.csv"),
+      // A byte-order mark would make the first name one the device lacks.
+      incorrecto("bom.csv"),
   };
   std::vector<int> apertura;
   rele_->Registro();
@@ -691,6 +693,49 @@ TEST_F(LoteProceso, GetMeasReadsEachStatusTypeWithTheKindThatFitsIt) {
   EXPECT_EQ(Lineas(trabajo_ / "bien.txt"), valores);
   EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
   EXPECT_GT(rele_->TiposAsduRecibidos().size(), apertura.size()) << "the states were asked";
+}
+
+// An element outside the status tree (the actions' echoes) is read with the
+// kind its value has in the device's protocol profile: ECO_LEDS, an integer
+// the relay holds as 1, reads "ECO_LEDS = 1" with kind 2; kind 1 (the same
+// length, another form) names the kind, kind 0 (one byte for four) the
+// length, and a date (ECO_HORA) fits no kind. A refused file asks the device
+// nothing and prints no value.
+TEST_F(LoteProceso, GetMeasReadsAnElementOutsideTheStatusTreeByItsProfile) {
+  const fs::path sbs = ReleConEquipo();
+  const std::string fecha = " is a date, which no kind of the measures file reads";
+  const struct {
+    const char* fichero;
+    std::vector<std::string> lineas;
+    bool bien;
+  } casos[] = {
+      {"ECO_LEDS,2\r\n", {"ECO_LEDS = 1"}, true},
+      {"IA,1\r\nECO_52_ABIERTO,2\r\nECO_52_CERRADO,2\r\n",
+       {"IA = 1.250000", "ECO_52_ABIERTO = 0", "ECO_52_CERRADO = 1"}, true},
+      {"ECO_LEDS,1\r\n", {"The measure ECO_LEDS is of another kind in the profile", "ERROR PETICION MEDIDAS"}, false},
+      {"IA,1\r\nECO_LEDS,0\r\n", {"No coincide tamanio:ECO_LEDS", "ERROR PETICION MEDIDAS"}, false},
+      {"ECO_HORA,0\r\nECO_HORA,1\r\nECO_HORA,2\r\n",
+       {"The measure ECO_HORA" + fecha, "The measure ECO_HORA" + fecha, "The measure ECO_HORA" + fecha,
+        "ERROR PETICION MEDIDAS"},
+       false},
+  };
+  rele_->Registro();
+  std::size_t con_lectura = 0;  // what the relay gets in a run that reads
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    prueba::EscribeFichero(trabajo_ / "ecos.csv", c.fichero);
+    fs::remove(trabajo_ / "ecos.txt");
+    const Ejecucion e =
+        Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", "ecos.csv", "-R", "ecos.txt"});
+    EXPECT_EQ(e.codigo, c.bien ? kSalidaLoteBien : kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "ecos.txt"), c.lineas);
+    const std::size_t tipos = rele_->TiposAsduRecibidos().size();
+    if (c.bien && con_lectura == 0) con_lectura = tipos;
+    if (!c.bien) {
+      EXPECT_LT(tipos, con_lectura) << "nothing asked but the session's opening";
+    }
+  }
+  EXPECT_NE(Traza().find("MESSAGEBOX===> No coincide tamanio:ECO_LEDS"), std::string::npos);
 }
 
 // A measure named twice, a phasor beside one of its parts, or both parts
@@ -963,10 +1008,11 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
 
 // Keeping the values a send replaces never stops the send: a device
 // holding a value out of the profile's limits (Z2_T_FASES table 3 = 99.5)
-// takes the file that corrects it, and a settings file on a read-only share
-// is sent with the replaced values in the program's work folder. Either
-// way a line says what was not kept where, the run ends "[0] OK" with exit
-// 0, and the relay holds the file's values after its change orders.
+// takes the file that corrects it, its other tables kept beside the file,
+// and a settings file on a read-only share is sent with the replaced values
+// in the program's work folder. Either way a line says what was not kept
+// where, the run ends "[0] OK" with exit 0, and the relay holds the file's
+// values after its change orders.
 class LoteProcesoValoresAnteriores : public LoteProceso {
  protected:
   void Envia(const std::string& rele, bool solo_lectura) {
@@ -982,6 +1028,7 @@ class LoteProcesoValoresAnteriores : public LoteProceso {
     prueba::EscribeFichero(carpeta / "corrige.xml", fichero);
     fs::remove(trabajo_ / "r.txt");
     const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+    const std::vector<std::string> antes = ImagenesZonas(*rele_);
     Ejecucion e;
     std::string razon;
     {
@@ -1010,16 +1057,31 @@ class LoteProcesoValoresAnteriores : public LoteProceso {
     } else {
       EXPECT_EQ(lineas[0],
                 "Not kept: Z2_T_FASES, table 3: the device holds a value the profile does not accept (00 00 c7 42 = "
-                "99.5); intId 15 is left out of the file");
+                "99.5)");
       EXPECT_EQ(lineas[1], "Not every value the send replaces is kept; missing: Z2_T_FASES, table 3");
-      EXPECT_FALSE(fs::exists(carpeta / "corrige_anterior.xml"));
     }
     // Four tables, four change orders; every table holds 0.75 in the relay.
     EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes + 4);
-    for (const std::string& imagen : ImagenesZonas(*rele_)) {
+    const std::vector<std::string> despues = ImagenesZonas(*rele_);
+    for (const std::string& imagen : despues) {
       EXPECT_NE(imagen.find(HexReal(0.75f)), std::string::npos) << imagen;
       EXPECT_EQ(imagen.find("00 00 c7 42"), std::string::npos) << imagen;
     }
+    if (solo_lectura) return;
+    // The kept file gives tables 1, 2 and 4; sent back, it puts them back
+    // and leaves table 3 as the send left it.
+    const fs::path guardado = carpeta / "corrige_anterior.xml";
+    const std::string texto = prueba::LeeFichero(guardado);
+    std::vector<std::string> tablas;
+    const std::regex grupo("sGrp=\"([0-9]+)\"");
+    for (std::sregex_iterator m(texto.begin(), texto.end(), grupo), fin; m != fin; ++m) tablas.push_back((*m)[1]);
+    EXPECT_EQ(tablas, (std::vector<std::string>{"1", "2", "4"})) << texto;
+    fs::remove(trabajo_ / "r.txt");
+    e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", guardado.string(), "-R",
+                 "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "r.txt");
+    EXPECT_EQ(ImagenesZonas(*rele_), (std::vector<std::string>{antes[0], antes[1], despues[2], antes[3]}));
+    fs::remove(carpeta / "corrige_anterior_anterior.xml");
   }
 };
 
@@ -1030,6 +1092,65 @@ TEST_F(LoteProcesoValoresAnteriores, ADeviceValueOutOfRange) { Envia("ajuste 2 3
 class LoteProcesoSoloLectura : public LoteProcesoValoresAnteriores {};
 
 TEST_F(LoteProcesoSoloLectura, AReadOnlyShare) { Envia("", true); }
+
+// The kept file never puts a wrong value back, and the lines name every
+// value it leaves out: a multi-signal list with a member the profile does
+// not know (ARR_SEN_3 = 7fffffff) is left out whole, for a list without it
+// would give the members after it the wrong signals, and each member is
+// named; a text the device holds with more after a NUL ("AB\0CD") is kept up
+// to the NUL, and named. The run still ends "[0] OK", and the kept file
+// passes CHECKFILESET.
+TEST_F(LoteProceso, SendSettingsNamesEveryValueTheKeptFileLeavesOut) {
+  std::string ab_cd = "41 42 00 43 44";
+  for (int i = 0; i < 28; ++i) ab_cd += " 00";
+  struct Caso {
+    const char* nombre;
+    std::string rele;     // the device's value, a line of its description
+    std::string ajustes;  // the file sent
+    std::vector<std::string> lineas;
+    std::vector<std::string> guardados;  // the kept file's intIds
+    std::string valor;                   // a value the kept file holds
+  };
+  const Caso casos[] = {
+      {"ARR_SEN_3 an unknown signal", "ajuste 1 0 30 0 2 ff ff ff 7f",
+       "<setting intId=\"36\"><value>100</value></setting>"
+       "<setting intId=\"90\"><value>04000102,04000101,00004020</value></setting>",
+       {"Not kept: ARR_SEN_3: the device holds a value the profile does not accept (ff ff ff 7f); intId 90 is left "
+        "out of the file with the rest of its list (ARR_SEN_1; ARR_SEN_2)",
+        "Not every value the send replaces is kept; missing: ARR_SEN_3; ARR_SEN_1; ARR_SEN_2", "[0] OK"},
+       {"36"}, ""},
+      {"GEN_NOMBRE AB, NUL, CD", "ajuste 1 0 1 0 1 " + ab_cd, "<setting intId=\"21\"><value>Nueva</value></setting>",
+       {"Not kept whole: GEN_NOMBRE: the device's text goes on after a NUL (" + ab_cd + "); it is kept up to it",
+        "Not every value the send replaces is kept; missing: GEN_NOMBRE", "[0] OK"},
+       {"21"}, "<value>AB</value>"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path sbs = ReleConEquipo(c.rele);
+    prueba::EscribeFichero(trabajo_ / "lista.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                           "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
+                               c.ajustes + "\n</vantor_Settings>\n</fileSetVANTOR>\n");
+    const fs::path guardado = trabajo_ / "lista_anterior.xml";
+    fs::remove(guardado);
+    fs::remove(trabajo_ / "r.txt");
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "lista.xml").string(), "-R", "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << prueba::LeeFichero(trabajo_ / "r.txt");
+    EXPECT_EQ(Lineas(trabajo_ / "r.txt"), c.lineas);
+    const std::string texto = prueba::LeeFichero(guardado);
+    std::vector<std::string> intids;
+    const std::regex intid("intId=\"([0-9]+)\"");
+    for (std::sregex_iterator m(texto.begin(), texto.end(), intid), fin; m != fin; ++m) intids.push_back((*m)[1]);
+    EXPECT_EQ(intids, c.guardados) << texto;
+    EXPECT_NE(texto.find(c.valor), std::string::npos) << texto;
+    const Ejecucion comprobacion = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                           guardado.string(), "-R", "c.txt"});
+    EXPECT_EQ(comprobacion.codigo, kSalidaLoteBien) << prueba::LeeFichero(trabajo_ / "c.txt");
+    fs::remove(trabajo_ / "c.txt");
+    fs::remove(guardado);
+  }
+}
 
 // A send whose kept file lacks a value the send replaces (the device busy,
 // or answering the read of table 2 without its groups) still goes and ends
@@ -1063,16 +1184,19 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
     const std::vector<std::string> lineas = Lineas(trabajo_ / "r.txt");
     ASSERT_GE(lineas.size(), 1u);
     EXPECT_EQ(lineas.back(), "[0] OK");
-    // What the kept file holds decides what the end says.
+    // What the kept file holds decides what the end says: the setting's
+    // other tables are kept without table 2.
     const std::string guardado = prueba::LeeFichero(trabajo_ / "ocupado_anterior.xml");
-    const bool sin_tablas = guardado.find("intId=\"15\"") == std::string::npos;
-    EXPECT_TRUE(sin_tablas || !c.falta) << guardado;
+    const bool sin_tabla_2 = guardado.find("<value sGrp=\"2\">") == std::string::npos;
+    EXPECT_TRUE(sin_tabla_2 || !c.falta) << guardado;
     const std::string fin = "Not every value the send replaces is kept; missing: Z2_T_FASES, table 2";
-    if (sin_tablas) {
+    if (sin_tabla_2) {
       ASSERT_GE(lineas.size(), 3u) << prueba::LeeFichero(trabajo_ / "r.txt");
       EXPECT_EQ(lineas[lineas.size() - 2], fin);
-      EXPECT_EQ(lineas.front(), "Not kept: Z2_T_FASES, table 2: the device did not give its value; intId 15 is left "
-                                "out of the file");
+      EXPECT_EQ(lineas.front(), "Not kept: Z2_T_FASES, table 2: the device did not give its value");
+      for (const char* t : {"1", "3", "4"}) {
+        EXPECT_NE(guardado.find("<value sGrp=\"" + std::string(t) + "\">"), std::string::npos) << t << guardado;
+      }
     } else {
       EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
     }

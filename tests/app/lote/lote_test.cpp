@@ -108,6 +108,11 @@ TEST_F(LoteAyudas, MeasuresFileReader) {
       {"kind empty", "IA,\r\n", LecturaMedidas::kIncorrecto, {}},
       {"kind far past the int", "IA,4294967297\r\n", LecturaMedidas::kIncorrecto, {}},
       {"no name", ",1\r\n", LecturaMedidas::kIncorrecto, {}},
+      // A byte-order mark would be read into the first name.
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBFIA,1\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"UTF-16 byte-order mark", "\xFF\xFEIA,1\r\n", LecturaMedidas::kIncorrecto, {}},
+      {"the mark's octets inside a name", "IA,1\r\nB\xEF\xBB\xBF,0\r\n", LecturaMedidas::kBien,
+       {{"IA", 1}, {"B\xEF\xBB\xBF", 0}}},
       {"blanks around the kind", "IA,\t0 \r\n", LecturaMedidas::kBien, {{"IA", 0}}},
       {"longest name", nombre95 + ",1\r\n", LecturaMedidas::kBien, {{nombre95, 1}}},
       {"name past the 96 bytes", nombre95 + "X,1\r\n", LecturaMedidas::kIncorrecto, {}},
