@@ -197,6 +197,7 @@ int CApp::ExitInstance(int resultado) {
   platform::SetKeyStateSource(nullptr);
   platform::SetChildWaiter(nullptr);
   platform::SetMainWindowRepainter(nullptr);
+  platform::SetLaterRunner(nullptr);
   platform::SetUiHost(nullptr);
   return resultado;
 }

@@ -111,6 +111,10 @@ bool EsEntradaQt(QEvent::Type t) {
 class FiltroBombeo : public QObject {
  public:
   bool eventFilter(QObject* objeto, QEvent* evento) override {
+    // A window that became modal during the pump (a box a handler opened)
+    // takes its input as usual: the pump holds back only what reaches the
+    // windows it was started over.
+    if (QApplication::activeModalWidget() != modal_) return false;
     const QEvent::Type tipo = evento->type();
     if (tipo == QEvent::Timer && Tick() != nullptr && objeto == Tick().data()) {
       fin_ = true;
@@ -146,7 +150,13 @@ class FiltroBombeo : public QObject {
   }
 
   bool fin_ = false;
+  const QWidget* modal_ = QApplication::activeModalWidget();
 };
+
+bool& Bombeando() {
+  static bool bombeando = false;
+  return bombeando;
+}
 
 }  // namespace
 
@@ -276,12 +286,15 @@ void PonTickBombeo(QTimer* tick) {
   Tick() = tick;
 }
 
+bool BombeoImpresionEnCurso() {
+  return Bombeando();
+}
+
 void BombeaMensajesImpresion() {
-  static bool bombeando = false;
-  if (HayDlgCancelar() || bombeando) return;
+  if (HayDlgCancelar() || Bombeando()) return;
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() != app->thread()) return;
-  bombeando = true;
+  Bombeando() = true;
   // The program's own queue first: everything but a quit, which stays for
   // the main loop.
   for (int n = 0; n < 10000; ++n) {
@@ -294,7 +307,7 @@ void BombeaMensajesImpresion() {
   app->installEventFilter(&filtro);
   QCoreApplication::processEvents();
   app->removeEventFilter(&filtro);
-  bombeando = false;
+  Bombeando() = false;
 }
 
 // --- the bar ---

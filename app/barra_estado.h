@@ -84,6 +84,9 @@ std::array<int, 6> BordesPaneles(int ancho_cliente, bool maximizada, const Ancho
 // is given back to its window for later and sets EntradaPendiente(); either
 // way it ends the pump.
 void BombeaMensajesImpresion();
+// True while the pump runs: a box another thread asks for waits until it is
+// over, so that no box ever runs inside it.
+bool BombeoImpresionEnCurso();
 // Tells the pump which windows poll (the frame's list) and which timer is the
 // frame's tick (its ticks are dropped during the pump).
 void PonVentanasSondeadasBombeo(std::function<bool(QWidget*)> es_sondeada);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -36,6 +37,7 @@
 #include <thread>
 
 #include "app/ajustes_ausentes_dlg.h"
+#include "app/barra_estado.h"
 #include "app/ajustes_ficheros_dlg.h"
 #include "app/ajustes_invalidos_dlg.h"
 #include "widgets/controles.h"
@@ -106,7 +108,92 @@ QString DeUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// Room kept between a box and the screen's edges.
+constexpr int kMargenPantalla = 24;
+// A break that shows nothing: where a line may wrap inside a word.
+constexpr char16_t kCorteInvisible = u'\u200B';
+
+// A box sized to its text: as wide as its widest line, up to the screen,
+// and as tall as the text wraps at that width. A word wider than the screen
+// allows wraps: a path after its slashes, any other word where it must.
+class CajaMensajeQt : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* evento) override {
+    QMessageBox::showEvent(evento);
+    Ajusta();
+  }
+
+ private:
+  void Ajusta() {
+    auto* etiqueta = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* pantalla = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (etiqueta == nullptr || pantalla == nullptr || layout() == nullptr) return;
+    if (texto_.isNull()) texto_ = etiqueta->text();
+    layout()->activate();
+    // What the box holds beside the text: the icon, the margins.
+    const int resto = std::max(0, width() - etiqueta->width());
+    const int maximo = std::max(100, pantalla->availableGeometry().width() - 2 * kMargenPantalla - resto);
+    const QFontMetrics fm(etiqueta->font());
+    const QString texto = TextoConCortes(texto_, fm, maximo);
+    int ancho = 0;
+    for (const QString& linea : texto_.split(QLatin1Char('\n'))) ancho = std::max(ancho, fm.horizontalAdvance(linea));
+    // A pixel or two over the advance: the label's own rounding.
+    ancho = std::min(ancho + 4, maximo);
+    etiqueta->setWordWrap(true);
+    etiqueta->setText(texto);
+    etiqueta->setMinimumWidth(ancho);
+    layout()->invalidate();
+    layout()->activate();
+    const int total = std::max(layout()->totalMinimumSize().width(), resto + ancho);
+    const int alto = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(total)
+                                                   : layout()->totalMinimumSize().height();
+    setFixedSize(total, alto);
+  }
+
+  QString texto_;
+};
+
 }  // namespace
+
+QString TextoConCortes(const QString& texto, const QFontMetrics& fm, int ancho) {
+  QString r;
+  r.reserve(texto.size() + texto.size() / 4);
+  // Words are what lies between blanks and line ends; the blanks stay.
+  qsizetype i = 0;
+  while (i < texto.size()) {
+    if (texto[i].isSpace()) {
+      r += texto[i++];
+      continue;
+    }
+    qsizetype fin = i;
+    while (fin < texto.size() && !texto[fin].isSpace()) ++fin;
+    const QString palabra = texto.mid(i, fin - i);
+    i = fin;
+    if (fm.horizontalAdvance(palabra) <= ancho) {
+      r += palabra;
+      continue;
+    }
+    // After each slash; a piece still too wide, where the line is full.
+    int linea = 0;
+    for (qsizetype k = 0; k < palabra.size(); ++k) {
+      const int w = fm.horizontalAdvance(palabra[k]);
+      if (linea > 0 && linea + w > ancho) {
+        r += kCorteInvisible;
+        linea = 0;
+      }
+      r += palabra[k];
+      linea += w;
+      if (palabra[k] == QLatin1Char('/') && k + 1 < palabra.size()) {
+        r += kCorteInvisible;
+        linea = 0;
+      }
+    }
+  }
+  return r;
+}
 
 QWidget* WidgetDeVentana(platform::WindowHandle handle) {
   return dynamic_cast<QWidget*>(platform::WindowFromHandle(handle));
@@ -114,8 +201,11 @@ QWidget* WidgetDeVentana(platform::WindowHandle handle) {
 
 std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& peticion) {
   QWidget* padre = WidgetDeVentana(peticion.owner);
-  auto caja = std::make_unique<QMessageBox>(padre);
+  std::unique_ptr<QMessageBox> caja = std::make_unique<CajaMensajeQt>(padre);
   caja->setWindowTitle(DeUtf8(peticion.caption));
+  // The program's texts, and those of files and devices within them, are
+  // shown as they are, never read as markup.
+  caja->setTextFormat(Qt::PlainText);
   caja->setText(DeUtf8(peticion.text));
   caja->setIcon(IconoDe(peticion.style));
   caja->setWindowIcon(IconoAplicacion());
@@ -131,18 +221,6 @@ std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& 
   const bool con_cancelar = std::find(botones.begin(), botones.end(), IDCANCEL) != botones.end();
   caja->setEscapeButton(BotonDe(con_cancelar ? IDCANCEL : botones.back()));
   if (peticion.style & (MB_SYSTEMMODAL | MB_TASKMODAL)) caja->setWindowModality(Qt::ApplicationModal);
-  // A path stays on one line: the text is at least as wide as its widest
-  // path, within the screen.
-  if (auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    const QFontMetrics fm(etiqueta->font());
-    int ancho = 0;
-    for (const QString& palabra : caja->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-      if (palabra.contains(QLatin1Char('/'))) ancho = std::max(ancho, fm.horizontalAdvance(palabra) + 2);
-    }
-    const QScreen* pantalla = padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
-    if (pantalla != nullptr) ancho = std::min(ancho, pantalla->availableGeometry().width() - 100);
-    if (ancho > 0) etiqueta->setMinimumWidth(ancho);
-  }
   return caja;
 }
 
@@ -165,7 +243,9 @@ int UiHostQt::ShowMessageBox(const platform::MessageBoxRequest& request) {
       QMetaObject::invokeMethod(
           app,
           [&] {
-            if (g_cajas_abiertas.load() > 0) return;
+            // Nor inside the status line's pump, which holds back the input
+            // the box would need.
+            if (g_cajas_abiertas.load() > 0 || BombeoImpresionEnCurso()) return;
             mostrada = true;
             respuesta = ShowMessageBox(request);
           },
@@ -313,9 +393,21 @@ void RepintaVentanaPrincipalQt() {
   for (QWidget* hijo : marco->findChildren<QWidget*>()) hijo->update();
 }
 
+void EjecutaDespuesQt(std::function<void()> trabajo) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) {
+    trabajo();
+    return;
+  }
+  // Queued on the application: it runs from the event loop of the
+  // interface's thread once the event in hand is done.
+  QMetaObject::invokeMethod(app, std::move(trabajo), Qt::QueuedConnection);
+}
+
 void InstalaBucleInterfazQt() {
   platform::SetChildWaiter(EsperaHijoQt);
   platform::SetMainWindowRepainter(RepintaVentanaPrincipalQt);
+  platform::SetLaterRunner(EjecutaDespuesQt);
 }
 
 void UiHostQt::PopCursor() {

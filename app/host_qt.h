@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QString>
 
+class QFontMetrics;
+
+#include <functional>
 #include <memory>
 
 #include "platform/key_state.h"
@@ -19,9 +22,13 @@ class QPushButton;
 
 // The box of a request, ready to be shown: the style's buttons and icon,
 // the OK button reading the translation of "Aceptar", the application icon,
-// the owner's window as parent; a path in the text is never broken across
-// lines (the box is as wide as it needs, within the screen).
+// the owner's window as parent, the text as plain text. Shown, it is as wide
+// as its widest line, within the screen, and as tall as its text: a path
+// that fits stays on one line, a longer one wraps after its slashes.
 std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& peticion);
+// The text with invisible breaks in each word wider than ancho: after the
+// slashes of a path, and wherever a piece still does not fit.
+QString TextoConCortes(const QString& texto, const QFontMetrics& fm, int ancho);
 // The answer (IDOK, IDYES...) of the button the user pressed.
 int RespuestaCajaMensaje(const QMessageBox& caja);
 
@@ -64,6 +71,8 @@ class UiHostQt : public platform::UiHost {
 int EsperaHijoQt(int pid);
 // The main frame and every widget inside it; from another thread, queued.
 void RepintaVentanaPrincipalQt();
+// Work handed to the loop (platform::RunLater): queued on the application.
+void EjecutaDespuesQt(std::function<void()> trabajo);
 void InstalaBucleInterfazQt();
 
 // The device password prompt: dialog 303 (password, edit 1028 under static

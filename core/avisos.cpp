@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "core/TraceMaker.h"
 #include "core/cadenas_programa.h"
@@ -12,6 +15,7 @@
 #include "platform/string_table.h"
 #include "platform/system_error.h"
 #include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 
 namespace {
 
@@ -57,10 +61,53 @@ std::string CabeceraLineaCampo(int linea, int campo) {
   return FormatoPrograma(formato.c_str(), linea, campo);
 }
 
+// The list work the calling thread is inside (TrabajoLista).
+thread_local int t_trabajo_lista = 0;
+
+struct AvisosDiferidos {
+  std::mutex mutex;
+  std::set<std::string> lugares;    // every place whose box was put off
+  std::vector<std::string> textos;  // the boxes still to open
+  bool encargados = false;          // the loop has them in hand
+};
+
+AvisosDiferidos& Diferidos() {
+  static AvisosDiferidos d;
+  return d;
+}
+
+void MuestraCajaPosicionada(const std::string& texto) {
+  MuestraCaja(platform::MainWindow(), texto, NombreAplicacionCopia(), MB_SYSTEMMODAL | MB_OK);
+}
+
+// The boxes put off, one after another, each taken before it opens: a
+// report raised while one is open waits for its own turn.
+void AbreAvisosDiferidos() {
+  for (;;) {
+    std::string texto;
+    {
+      std::lock_guard<std::mutex> l(Diferidos().mutex);
+      if (Diferidos().textos.empty()) {
+        Diferidos().encargados = false;
+        return;
+      }
+      texto = std::move(Diferidos().textos.front());
+      Diferidos().textos.erase(Diferidos().textos.begin());
+    }
+    MuestraCajaPosicionada(texto);
+  }
+}
+
 // Header, a line feed and the message, shown system-modal over the main window.
 void MuestraMensajePosicionado(const std::string& cabecera, const std::string& mensaje, bool traza) {
   std::string texto = cabecera + "\n" + mensaje;
-  MuestraCaja(platform::MainWindow(), texto, NombreAplicacionCopia(), MB_SYSTEMMODAL | MB_OK);
+  if (t_trabajo_lista > 0) {
+    if (traza) TrazaTexto(texto.c_str());
+    std::lock_guard<std::mutex> l(Diferidos().mutex);
+    if (Diferidos().lugares.insert(cabecera).second) Diferidos().textos.push_back(std::move(texto));
+    return;
+  }
+  MuestraCajaPosicionada(texto);
   if (traza) TrazaTexto(texto.c_str());
 }
 
@@ -124,6 +171,31 @@ void AsercionFallida(const char* fichero, int linea, const char* expresion) {
   // The expression goes in as text: a '%' in it is shown as it stands.
   std::string mensaje = Formato(TraduceFormato("\nAserción fallida: %s"), expresion != nullptr ? expresion : "");
   MensajeFicheroLinea(fichero, linea, "%s", mensaje.c_str());
+}
+
+TrabajoLista::TrabajoLista() {
+  ++t_trabajo_lista;
+}
+
+TrabajoLista::~TrabajoLista() {
+  if (--t_trabajo_lista > 0) return;
+  {
+    std::lock_guard<std::mutex> l(Diferidos().mutex);
+    if (Diferidos().textos.empty() || Diferidos().encargados) return;
+    Diferidos().encargados = true;
+  }
+  platform::RunLater(AbreAvisosDiferidos);
+}
+
+bool EnTrabajoLista() {
+  return t_trabajo_lista > 0;
+}
+
+void OlvidaAvisosDiferidos() {
+  std::lock_guard<std::mutex> l(Diferidos().mutex);
+  Diferidos().lugares.clear();
+  Diferidos().textos.clear();
+  Diferidos().encargados = false;
 }
 
 void SwitchFallido(const char* fichero, int linea) {

@@ -34,6 +34,24 @@ void CargaCadenaEn(char* destino, std::size_t tam, int id);
 std::string CargaFormato(int id);
 
 void AsercionFallida(const char* fichero, int linea, const char* expresion);
+
+// While a list fills or paints, the positioned reports (assertions, a failed
+// switch, MensajeFicheroLinea and its twins) are traced at once and their
+// boxes wait: they open from the event loop once the outermost such work is
+// done, never inside it, and a place (its file and line) opens one box for
+// the run however often the work raises it. Objects of this kind mark the
+// work; they nest, and mark only the thread that makes them.
+class TrabajoLista {
+ public:
+  TrabajoLista();
+  ~TrabajoLista();
+  TrabajoLista(const TrabajoLista&) = delete;
+  TrabajoLista& operator=(const TrabajoLista&) = delete;
+};
+// True while the calling thread is inside such work.
+bool EnTrabajoLista();
+// Forgets the places already shown and the boxes still waiting (tests).
+void OlvidaAvisosDiferidos();
 void SwitchFallido(const char* fichero, int linea);
 
 void MensajeFicheroLinea(const char* fichero, int linea, const char* formato, ...)

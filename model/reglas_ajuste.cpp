@@ -141,10 +141,13 @@ int32_t DameLimiteOsciloPorModelo(int32_t num_registros, const LOGICAL_DEVICE* p
   const PAR_EQ* p_eq = DameEquipoSesionLD(p_LD);
   ASERCION_TEXTO(p_eq != nullptr, "p_par_eq != NULL");
   if (p_eq == nullptr) return 0;
-  // Only the entry's identifier names the model; a normalised one hides
-  // character 11 and so gives no table.
+  // Only the entry's identifier names the model. A profile's key (the
+  // identifier of an emulated or simulated device) and a normalised code
+  // mask character 11 with '*': that device has no known model, hence no
+  // limit, and that is no fault.
   char identificador[sizeof p_eq->identificador + 1] = {};
   std::memcpy(identificador, p_eq->identificador, sizeof p_eq->identificador);
+  if (std::strlen(identificador) > 11 && identificador[11] == '*') return 0;
   MODELO_OSC modelo;
   ObtenModeloOsc(identificador, &modelo);
   const int tabla = TablaLimitesOscilo(modelo);

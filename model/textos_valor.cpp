@@ -654,7 +654,9 @@ int32_t DameMaximoOsciloInt32(NODO_AJUSTE* p_ajuste) {
   if (!Bit(p_num->bits_valor_PC, 0)) return propio;
   const auto* p = static_cast<const uint8_t*>(DamePunteroValorAjuste(p_num, 0, LOCAL));
   if (p == nullptr) return propio;
-  return DameLimiteOsciloPorModelo(LeeEntero32(p), p_LD);
+  // A model with no limit known keeps the setting's own.
+  const int32_t limite = DameLimiteOsciloPorModelo(LeeEntero32(p), p_LD);
+  return limite > 0 ? limite : propio;
 }
 
 std::string TextoMaximoOsciloInt32(NODO_AJUSTE* p_ajuste) {

@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 namespace {
 
 std::atomic<ChildWaiter> g_waiter{nullptr};
 std::atomic<MainWindowRepainter> g_repainter{nullptr};
+std::atomic<LaterRunner> g_later{nullptr};
 
 }  // namespace
 
@@ -20,6 +22,10 @@ void SetChildWaiter(ChildWaiter waiter) {
 
 void SetMainWindowRepainter(MainWindowRepainter repainter) {
   g_repainter.store(repainter);
+}
+
+void SetLaterRunner(LaterRunner runner) {
+  g_later.store(runner);
 }
 
 int WaitForChildBlocking(int pid) {
@@ -37,6 +43,15 @@ int WaitForChild(int pid) {
 
 void RepaintMainWindow() {
   if (const MainWindowRepainter repainter = g_repainter.load()) repainter();
+}
+
+void RunLater(std::function<void()> work) {
+  if (!work) return;
+  if (const LaterRunner runner = g_later.load()) {
+    runner(std::move(work));
+  } else {
+    work();
+  }
 }
 
 }  // namespace platform

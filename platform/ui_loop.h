@@ -2,8 +2,12 @@
 // What long operations of the Qt-free layers ask of the user-interface loop
 // besides the host's boxes: the communication pointer's resource, waiting
 // for a child process while the loop keeps running, and a repaint of the
-// main window. The window layer installs the loop's side at start-up; until
-// then (batch mode, tests) the wait blocks and the repaint does nothing.
+// main window, and work handed to the loop to run once the event in hand is
+// done. The window layer installs the loop's side at start-up; until then
+// (batch mode, tests) the wait blocks, the repaint does nothing and handed
+// work runs at once.
+
+#include <functional>
 
 namespace platform {
 
@@ -17,12 +21,20 @@ using ChildWaiter = int (*)(int pid);
 // Repaints the main window and every window inside it.
 using MainWindowRepainter = void (*)();
 
+// Queues work for the user-interface loop, to run after the event it is
+// handling now.
+using LaterRunner = void (*)(std::function<void()> work);
+
 // Null puts the default back.
 void SetChildWaiter(ChildWaiter waiter);
 void SetMainWindowRepainter(MainWindowRepainter repainter);
+void SetLaterRunner(LaterRunner runner);
 
 int WaitForChild(int pid);
 void RepaintMainWindow();
+// Runs the work from the loop once the event in hand is done; without a
+// loop, at once.
+void RunLater(std::function<void()> work);
 // The default wait: waitpid, blocking, retried when a signal interrupts it.
 int WaitForChildBlocking(int pid);
 

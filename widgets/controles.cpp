@@ -485,6 +485,7 @@ int AnchoColumnasLista(QTreeView* lista, uint32_t tocadas) {
 
 void AjustaColumnasLista(QTreeView* lista, uint32_t tocadas, int ancho_total, const std::vector<int>* contenido) {
   if (lista == nullptr || lista->model() == nullptr) return;
+  TrabajoLista trabajo;
   QHeaderView* cabecera = lista->header();
   int ocupado = 0;  // by the columns the program leaves as they are
   const std::vector<NecesidadColumna> columnas = NecesidadesColumnas(lista, tocadas, &ocupado, contenido);

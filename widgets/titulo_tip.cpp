@@ -5,7 +5,10 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "widgets/controles.h"
 #include "core/avisos.h"
@@ -64,7 +67,21 @@ void CTitleTip::ShowTip(const QRect& celda, const QString& texto, int desp) {
   texto_ = texto;
   y_texto_ = (celda.height() - cy) / 2 - 1;
   setFont(padre_->font());
-  setGeometry(origen.x() + desp, origen.y(), cx + 3, celda.height());
+  QRect tip(origen.x() + desp, origen.y(), cx + 3, celda.height());
+  // On the screen whatever the cell: moved left from the right edge, never
+  // wider than the screen.
+  if (const QScreen* pantalla = padre_->screen()) {
+    const QRect r = pantalla->availableGeometry();
+    tip.setWidth(std::min(tip.width(), r.width()));
+    if (tip.right() > r.right()) tip.moveRight(r.right());
+    if (tip.left() < r.left()) tip.moveLeft(r.left());
+    // The cell stays where it was: its edges, in the tip's coordinates,
+    // move by what the tip moved.
+    const int movido = origen.x() + desp - tip.left();
+    seguir_izq_ += movido;
+    seguir_der_ += movido;
+  }
+  setGeometry(tip);
   show();
   raise();
   qApp->installEventFilter(this);

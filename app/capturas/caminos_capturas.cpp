@@ -684,6 +684,61 @@ bool Camino7(const std::string& salida, const std::string& sufijo, const std::st
   return c.Bien();
 }
 
+// Road 7 again with an emulated RQMA4000 and its configuration: its settings
+// unfolded, then their default values, the columns fitted to them.
+bool Camino7Xum(const std::string& salida, const std::string& sufijo, const std::string&) {
+  Camino c(salida, sufijo, 7);
+  InstalaEleccionConfiguracion();
+  struct Quita {
+    ~Quita() { QuitaEleccionConfiguracion(); }
+  } quita;
+  bool emulado = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
+    if (emu == nullptr) return;
+    const auto hallados = emu->Modelos()->findItems(QStringLiteral("RQMA4000"), Qt::MatchStartsWith);
+    if (hallados.empty()) {
+      emu->reject();
+      return;
+    }
+    emu->Direcciones()->setCurrentRow(1);
+    emu->Modelos()->setCurrentItem(hallados.front());
+    emu->OnAsigna();
+    AlAbrirModal([&](QWidget* w2) {
+      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
+      const auto propia = elec != nullptr ? elec->Lista()->findItems(QStringLiteral("CFG_RQMA4000"), Qt::MatchStartsWith)
+                                          : QList<QTreeWidgetItem*>();
+      if (propia.empty()) {
+        w2->close();
+        return;
+      }
+      elec->Lista()->setCurrentItem(propia.front());
+      elec->OnOK();
+      emulado = true;
+    });
+    emu->OnOK();
+  });
+  c.Marco()->Accion(ID_EMULAR)->trigger();
+  if (!emulado || c.Arbol()->topLevelItemCount() != 1) return c.Falla("la emulación XUM no se abre");
+  c.Arbol()->expandAll();
+  if (!PulsaNodo(c.Arbol(), ITEM_GRP_AJUSTES)) return c.Falla("sin nodo de ajustes XUM");
+  auto* l = dynamic_cast<CAjsGrpListCtrl*>(c.Vista()->Panel());
+  if (l == nullptr) return c.Falla("sin lista de ajustes XUM");
+  l->OnComandoMenu(600);
+  l->OnComandoMenu(601);
+  c.Foto("xum_ajustes");
+  bool defecto = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* aceptar = dynamic_cast<QPushButton*>(ItemDialogo(w, ID_ACEPTAR));
+    if (dynamic_cast<CElecTablasDlg*>(w) == nullptr || aceptar == nullptr) return;
+    defecto = true;
+    aceptar->click();
+  });
+  if (!PulsaBoton(c.Vista(), ID_CMD_AJUSTES_DEFECTO) || !defecto) return c.Falla("sin valores por defecto XUM");
+  c.Foto("xum_ajustes_defecto");
+  return c.Bien();
+}
+
 // Road 8: Herramientas › Validación del fichero de ajustes, with a CID
 // configuration; the result shown.
 bool Camino8(const std::string& salida, const std::string& sufijo, const std::string& datos) {
@@ -774,7 +829,7 @@ bool Camino9(const std::string& salida, const std::string& sufijo, const std::st
 bool CapturasCaminos(const std::string& salida, const std::string& sufijo, const std::string& dir_datos) {
   PreparaCatalogos(dir_datos);
   bool todo = true;
-  for (const auto& camino : {Camino1, Camino2, Camino3, Camino4, Camino5, Camino6, Camino7, Camino8, Camino9}) {
+  for (const auto& camino : {Camino1, Camino2, Camino3, Camino4, Camino5, Camino6, Camino7, Camino7Xum, Camino8, Camino9}) {
     todo &= camino(salida, sufijo, dir_datos);
   }
   return todo;

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/acerca_de_dlg.h"
@@ -81,6 +83,7 @@
 #include "core/InfoVersion.h"
 #include "core/globales.h"
 #include "core/TarsyCfg.h"
+#include "core/formato.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
 #include "files/comandos_ajustes.h"
@@ -124,6 +127,37 @@ bool Captura(QWidget* ventana, const std::string& fichero) {
   ventana->hide();
   const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
+  return ok;
+}
+
+// Message boxes with long texts, as the program shows them: the print that
+// no program opened (its page deep in the user's folders), an assertion with
+// a long source and expression, and the crash report's box that says where
+// the report is kept.
+bool CapturasCajasLargas(const std::string& salida, const std::string& sufijo, const std::string& crash) {
+  const std::string honda =
+      std::string(crash) + "instalaciones/subestacion_norte_220kV/posicion_linea_L2_hacia_subestacion_sur/ajustes";
+  const std::pair<const char*, std::string> cajas[] = {
+      {"imprimir_sin_programa",
+       Formato(TraduceFormato("Ningún programa ha podido abrir el fichero para imprimir. El fichero está en %s"),
+               (honda + "/LPDF7200_ajustes_impresos.html").c_str())},
+      {"asercion_larga", Formato(TraduceFormato("tkMsgFILE%sLINE%d"), "files/registros_xml_exportacion.cpp", 1234) +
+                             "\n" + Formato(TraduceFormato("\nAserción fallida: %s"),
+                                            "encontrado_en_el_documento_la_seccion_de_registros_pedida == true")},
+      {"informe_fallo_guardado", std::string(Traduce("El informe generado se almacena en el fichero")) + "\n" + honda +
+                                     "/CRASHMELTRIX_261211_140312_214.ZIP\n\n" +
+                                     Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección") +
+                                     ": \n\tsoporte@vantor.example"},
+  };
+  bool ok = true;
+  for (const auto& [nombre, texto] : cajas) {
+    platform::MessageBoxRequest r;
+    r.text = texto;
+    r.caption = "Setara";
+    r.style = MB_OK | MB_ICONWARNING;
+    std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(r);
+    ok &= Captura(caja.get(), salida + "/caja_" + nombre + "_" + sufijo + ".png");
+  }
   return ok;
 }
 
@@ -1134,6 +1168,7 @@ int main(int argc, char** argv) {
 
     CDlgInformeFallo fallo(std::string(servicios.cfg->GetPathCrash()) + "CRASHMELTRIX_261211_140312_214", argv[0]);
     todo &= Captura(&fallo, salida + "/informe_fallo_" + sufijo + ".png");
+    todo &= CapturasCajasLargas(salida, sufijo, servicios.cfg->GetPathCrash());
 
     todo &= CapturaMarco(salida + "/ventana_principal_" + sufijo + ".png");
     todo &= CapturaMenuInstalaciones(salida + "/menu_instalaciones_" + sufijo + ".png", servicios.cfg->GetPathSbs());

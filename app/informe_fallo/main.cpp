@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   FijaBloqueoVentanasCorreo(nullptr);
   platform::SetChildWaiter(nullptr);
   platform::SetMainWindowRepainter(nullptr);
+  platform::SetLaterRunner(nullptr);
   platform::SetUiHost(nullptr);
   LiberaTraductor();
   FijaTarsyCfg(nullptr);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "model/sesiones_ui.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
+#include "tests/app/conduce_marco.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
 
@@ -191,6 +193,54 @@ TEST_F(EmularQt, TheWebCommandOpensTheMakersAddress) {
   EXPECT_EQ(prueba::LeeFichero(recibido), std::string(kDireccionWebVantor) + "|");
   EXPECT_EQ(std::string(kDireccionWebVantor), "https://www.vantor.example");
   EXPECT_TRUE(TextosCajas().empty());
+}
+
+// Every shipped model emulated with its own configuration, its defaults
+// taken for every setting of every table ("Default new settings" › OK,
+// All), its whole settings list unfolded and painted: the device's own
+// identifier (the profile's key, which names no oscillography model) raises
+// no report.
+TEST_F(EmularQt, EveryModelEmulatedTakesItsDefaultsAndPaintsItsWholeListWithoutAReport) {
+  std::vector<std::string> modelos;
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) modelos.push_back(TablaPerfiles().ObtenEntrada(i).nombre);
+  ASSERT_GE(modelos.size(), 9u);
+  for (const std::string& modelo : modelos) {
+    SCOPED_TRACE(modelo);
+    host().Clear();
+    ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), modelo.c_str())) << testing::PrintToString(TextosCajas());
+    QTreeWidget* arbol = marco_->Arbol()->Arbol();
+    arbol->expandAll();
+    ASSERT_TRUE(prueba::PulsaNodo(arbol, ITEM_GRP_AJUSTES));
+    platform::DefaultValuesAnswer defecto;
+    defecto.table_mask = ~uint64_t{0};
+    defecto.choice = platform::kSettingsAll;
+    host().QueueDefaultValuesAnswer(defecto);
+    ASSERT_TRUE(prueba::PulsaBoton(marco_->VistaDerecha(), ID_CMD_AJUSTES_DEFECTO));
+    ASSERT_TRUE(Sesion()->p_lds->front()->hay_ajustes_nuevos);
+    auto* lista = dynamic_cast<CAjsGrpListCtrl*>(marco_->VistaDerecha()->Panel());
+    ASSERT_NE(lista, nullptr);
+    // Select all › Expand, until nothing more unfolds.
+    for (int pasada = 0, antes = -1; pasada < 20 && lista->NumFilas() != antes; ++pasada) {
+      antes = lista->NumFilas();
+      lista->OnComandoMenu(600);
+      lista->OnComandoMenu(601);
+    }
+    // Every row painted, a page at a time.
+    const int pagina = std::max(1, lista->viewport()->height() / std::max(1, lista->visualItemRect(lista->topLevelItem(0)).height()));
+    for (int fila = 0; fila < lista->NumFilas(); fila += pagina) {
+      lista->scrollToItem(lista->topLevelItem(fila), QAbstractItemView::PositionAtTop);
+      lista->viewport()->grab();
+    }
+    QApplication::processEvents();
+    // The samples' own faults (a signal the profile lacks, a missing
+    // actions node) are reported as ever; the model's identifier is not.
+    for (const std::string& texto : TextosCajas()) {
+      EXPECT_EQ(texto.find("info_ms"), std::string::npos) << texto;
+      EXPECT_EQ(texto.find("reglas_ajuste"), std::string::npos) << texto;
+    }
+    EliminaSesion(Sesion());
+    ASSERT_EQ(Sesiones(), 0);
+  }
 }
 
 }  // namespace

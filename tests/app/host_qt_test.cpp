@@ -7,11 +7,14 @@
 // widget inside the frame.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -55,6 +58,7 @@ class HostQt : public prueba::PruebaQt {
     FijaBloqueoVentanasCorreo(nullptr);
     platform::SetChildWaiter(nullptr);
     platform::SetMainWindowRepainter(nullptr);
+    platform::SetLaterRunner(nullptr);
     platform::SetUiHost(anterior_);
     PruebaQt::TearDown();
   }
@@ -199,18 +203,65 @@ TEST_F(HostQt, ABoxAskedByAJobWaitsForTheOneTheUserHasOpen) {
   EXPECT_EQ(a_la_vez, 1u);
 }
 
-// A path in a box stays whole on its line, however long.
-TEST_F(HostQt, APathInABoxIsNotBrokenAcrossLines) {
-  const std::string ruta =
-      "/home/ajustador/Documentos/Vantor/Setara/ajustes/impresion/LPDF7200_ajustes_impresos.xml";
-  platform::MessageBoxRequest r;
-  r.text = "No program could open the file to print. The file is at " + ruta;
-  r.style = MB_OK | MB_ICONWARNING;
-  std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(r);
-  caja->show();
-  QApplication::processEvents();
-  auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  ASSERT_NE(etiqueta, nullptr);
-  EXPECT_GE(etiqueta->width(), etiqueta->fontMetrics().horizontalAdvance(QString::fromStdString(ruta)));
-  caja->close();
+// A box is as wide as its text needs, within the screen, and as tall as its
+// text wraps: every word of it is shown whole on a line, a path that fits
+// stays on one line, and a path longer than the screen allows wraps after
+// its slashes (the text the user reads and copies is the same).
+TEST_F(HostQt, ABoxShowsItsWholeTextWithinTheScreen) {
+  const std::string carpeta = "/home/ajustador/Documentos/Vantor/Setara/ajustes/impresion";
+  std::string honda = carpeta;
+  for (int i = 0; i < 12; ++i) honda += "/subcarpeta_de_la_instalacion_" + std::to_string(i);
+  const struct {
+    std::string texto;
+    std::string ruta;  // a path in it, or empty
+    bool ruta_entera;  // on one line
+  } casos[] = {
+      {"No program could open the file to print. The file is at " + carpeta + "/LPDF7200.html",
+       carpeta + "/LPDF7200.html", true},
+      {"No program could open the file to print. The file is at " + honda + "/l.html", honda + "/l.html", false},
+      {"Fichero files/registros_xml_exportacion_de_sucesos_faltas_e_historicos.cpp, línea 1234\n\n"
+       "Aserción fallida: encontrado_en_el_documento_la_seccion_de_registros_pedida == true",
+       "", true},
+      {"El informe generado se almacena en el fichero\n" + honda +
+           "/CRASHMELTRIX_261211_140312_214.ZIP\n\nSi desea puede enviar este fichero más adelante a la siguiente "
+           "dirección: \n\tsoporte@vantor.example",
+       honda + "/CRASHMELTRIX_261211_140312_214.ZIP", false},
+  };
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    platform::MessageBoxRequest r;
+    r.text = c.texto;
+    r.style = MB_OK | MB_ICONWARNING;
+    std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(r);
+    caja->show();
+    QApplication::processEvents();
+    auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(etiqueta, nullptr);
+    EXPECT_LE(caja->width(), pantalla.width());
+    // What is read is the text itself, breaks aside.
+    QString leido = etiqueta->text();
+    leido.remove(QChar(0x200B));
+    EXPECT_EQ(leido.toStdString(), c.texto);
+    // Every piece a line may not break fits the text's room, and the text's
+    // height at its width fits the label.
+    const QFontMetrics fm(etiqueta->font());
+    const int sitio = etiqueta->contentsRect().width();
+    for (const QString& trozo :
+         etiqueta->text().split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]+")), Qt::SkipEmptyParts)) {
+      EXPECT_LE(fm.horizontalAdvance(trozo), sitio) << trozo.toStdString();
+    }
+    EXPECT_LE(etiqueta->heightForWidth(etiqueta->width()), etiqueta->height());
+    if (!c.ruta.empty()) {
+      const int ancho_ruta = fm.horizontalAdvance(QString::fromStdString(c.ruta));
+      EXPECT_EQ(ancho_ruta <= sitio, c.ruta_entera);
+      // A path wraps only after its slashes.
+      EXPECT_EQ(etiqueta->text().contains(QChar(0x200B)), !c.ruta_entera);
+      for (qsizetype i = etiqueta->text().indexOf(QChar(0x200B)); i >= 0;
+           i = etiqueta->text().indexOf(QChar(0x200B), i + 1)) {
+        EXPECT_EQ(etiqueta->text()[i - 1], QLatin1Char('/'));
+      }
+    }
+    caja->close();
+  }
 }

@@ -1,12 +1,22 @@
 #include "app/impresion_html.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -14,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/barra_estado.h"
+#include "app/host_qt.h"
 #include "core/globales.h"
 #include "files/pagina_impresion.h"
 #include "tests/support/test_support.h"
@@ -321,6 +333,77 @@ TEST_F(ImpresionHtml, AnOpenerThatOpensNothingEndsTheJobSayingWhereThePageIs) {
     EXPECT_EQ(host().boxes()[0].caption, "Printing failed");
     EXPECT_EQ(host().boxes()[0].style & MB_ICONMASK, MB_ICONWARNING);
   }
+}
+
+// The job's failure box comes from its thread while the window pumps its
+// status line (a settings export writing its progress): it opens only once
+// the pump is over, never inside it, and its OK closes it. Twenty prints in
+// a row with no program able to open the page. A box that would hold the
+// window for good ends the run instead of hanging it.
+TEST_F(ImpresionHtml, TheFailureBoxOfAPrintNeverOpensInsideTheStatusPumpAndItsOkClosesIt) {
+  UiHostQt qt;
+  platform::UiHost* anterior = platform::SetUiHost(&qt);
+  FijaProgramaAbrirFichero((dir() / "no_existe").string());
+  const std::string pagina = (dir() / "pagina.html").string();
+  prueba::EscribeFichero(pagina, "<html><body>ajustes</body></html>");
+
+  std::mutex m;
+  std::condition_variable fin;
+  bool terminado = false;
+  std::thread guardia([&] {
+    std::unique_lock<std::mutex> l(m);
+    if (!fin.wait_for(l, std::chrono::minutes(3), [&] { return terminado; })) {
+      std::fprintf(stderr, "A print failure box held the window: the run is ended\n");
+      std::_Exit(1);
+    }
+  });
+
+  int vistas = 0;
+  int en_bombeo = 0;
+  int atascadas = 0;
+  QTimer vigia;
+  vigia.setInterval(10);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* caja = qobject_cast<QMessageBox*>(w);
+      if (caja == nullptr || !caja->isVisible() || caja->windowTitle() != QStringLiteral("Printing failed")) continue;
+      const int vueltas = caja->property("vueltas").toInt();
+      caja->setProperty("vueltas", vueltas + 1);
+      if (vueltas == 0) {
+        ++vistas;
+        if (BombeoImpresionEnCurso()) ++en_bombeo;
+        QTest::mouseClick(caja->button(QMessageBox::Ok), Qt::LeftButton);
+      } else if (vueltas == 200) {
+        // Two seconds after its OK was pressed: closed by force.
+        ++atascadas;
+        caja->done(QMessageBox::Ok);
+      }
+    }
+  });
+  vigia.start();
+  for (int vez = 0; vez < 20; ++vez) {
+    SCOPED_TRACE(vez);
+    const int antes = vistas;
+    ImprimeFicheroHtml(pagina.c_str(), nullptr);
+    QElapsedTimer reloj;
+    reloj.start();
+    // The export's pump first, while the job finds no program.
+    while (reloj.elapsed() < 300 && vistas == antes) BombeaMensajesImpresion();
+    // Then the window's loop, until the box has come and the job is over.
+    while (reloj.elapsed() < 30000 && vistas == antes) QTest::qWait(10);
+    ASSERT_EQ(vistas, antes + 1);
+    ASSERT_TRUE(EsperaLibre());
+  }
+  vigia.stop();
+  {
+    std::lock_guard<std::mutex> l(m);
+    terminado = true;
+  }
+  fin.notify_one();
+  guardia.join();
+  platform::SetUiHost(anterior);
+  EXPECT_EQ(en_bombeo, 0);
+  EXPECT_EQ(atascadas, 0);
 }
 
 }  // namespace

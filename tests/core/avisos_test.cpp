@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "platform/message_bus.h"
 #include "platform/string_table.h"
+#include "platform/ui_loop.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -44,6 +48,64 @@ TEST_F(Avisos, AssertionShowsExpressionLiterallyTracesItAndGoesOn) {
   EXPECT_EQ(cajas[0].style, MB_SYSTEMMODAL | MB_OK);
   EXPECT_EQ(cajas[0].owner, main.handle());
   EXPECT_EQ(Traza(), esperado + "\r\n");
+}
+
+// The work a loop runs later, kept until the test lets it run.
+std::vector<std::function<void()>>& Encargos() {
+  static std::vector<std::function<void()>> encargos;
+  return encargos;
+}
+void Encarga(std::function<void()> trabajo) {
+  Encargos().push_back(std::move(trabajo));
+}
+
+// A report raised while a list fills or paints is traced at once, its box
+// waits for the loop after the outermost work, and a place opens one box
+// for the run however often the work raises it; outside the work a report
+// opens its box as before.
+TEST_F(Avisos, AReportDuringListWorkOpensAfterItOncePerPlace) {
+  Encargos().clear();
+  platform::SetLaterRunner(Encarga);
+  {
+    TrabajoLista fuera;
+    EXPECT_TRUE(EnTrabajoLista());
+    for (int vez = 0; vez < 3; ++vez) {
+      TrabajoLista dentro;
+      AsercionFallida("core/info_ms.cpp", 248, "FALSE");
+      AsercionFallida("core/info_ms.cpp", 255, "FALSE");
+    }
+    // Nothing opens inside the work, nor when an inner work ends.
+    EXPECT_TRUE(host().boxes().empty());
+    EXPECT_TRUE(Encargos().empty());
+  }
+  EXPECT_FALSE(EnTrabajoLista());
+  const std::string primero = "tkMsgFILEcore/info_ms.cppLINE248\n\nAserción fallida: FALSE";
+  const std::string segundo = "tkMsgFILEcore/info_ms.cppLINE255\n\nAserción fallida: FALSE";
+  // Every report traced when raised.
+  EXPECT_EQ(Traza(), primero + "\r\n" + segundo + "\r\n" + primero + "\r\n" + segundo + "\r\n" + primero + "\r\n" +
+                         segundo + "\r\n");
+  // Handed to the loop once, and not opened before it runs.
+  ASSERT_EQ(Encargos().size(), 1u);
+  EXPECT_TRUE(host().boxes().empty());
+  auto trabajo = Encargos().front();
+  Encargos().clear();
+  trabajo();
+  ASSERT_EQ(host().boxes().size(), 2u);
+  EXPECT_EQ(host().boxes()[0].text, primero);
+  EXPECT_EQ(host().boxes()[1].text, segundo);
+  EXPECT_EQ(host().boxes()[0].style, MB_SYSTEMMODAL | MB_OK);
+
+  // The same places raised by later work open nothing more.
+  {
+    TrabajoLista otra;
+    AsercionFallida("core/info_ms.cpp", 248, "FALSE");
+  }
+  EXPECT_TRUE(Encargos().empty());
+  EXPECT_EQ(host().boxes().size(), 2u);
+  // Outside any work a report opens at once.
+  AsercionFallida("core/info_ms.cpp", 248, "FALSE");
+  EXPECT_EQ(host().boxes().size(), 3u);
+  platform::SetLaterRunner(nullptr);
 }
 
 TEST_F(Avisos, AssertionMacroReportsOnlyWhenFalse) {

@@ -12,7 +12,9 @@
 #include "model/lista_elementos.h"
 #include "model/reglas_ajuste.h"
 #include "model/sesion_ext.h"
+#include "model/nodos.h"
 #include "model/texto_info_ajuste.h"
+#include "model/textos_valor.h"
 #include "model/valores_ajuste.h"
 #include "tests/model/ajustes_muestra_prueba.h"
 #include "tests/support/test_support.h"
@@ -147,13 +149,23 @@ TEST_F(ReglasMuestra, XumSampleLimitsItsOscillographyLength) {
   EXPECT_EQ(ld->tot_diffs, 2);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 
-  // The sample's own identifier, normalised as a session keeps it, names no
-  // model: the length stays and the reports say why.
+  // The identifier an emulation gives the device (the profile's key, its
+  // model characters masked) names no model: no limit is known, the length
+  // stays, the information column shows the setting's own maximum, and
+  // nothing is reported.
   prueba::Copia(equipo.identificador, "RQMA4000********");
   PonPC("IAJSOSCCICPF", 0, 60);
   AplicaCondicionesPorTabla(ld, 0);
   EXPECT_EQ(LeeEntero32(PC("IAJSOSCCICPF", 0)), 60);
-  EXPECT_EQ(TextosCajas().size(), 3u);
+  NODO_AJUSTE* ciclos = BuscaAjustePorAcronimo("IAJSOSCCICPF", ld->p_grp_ajs);
+  ASSERT_NE(ciclos, nullptr);
+  EXPECT_EQ(DameMaximoOsciloInt32(ciclos), ciclos->inf_adic.p_adic_int32->val_sup);
+  EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+
+  // A code whose model character is one no model has is still a fault.
+  prueba::Copia(equipo.identificador, "RQA40000D01Z0203");
+  AplicaCondicionesPorTabla(ld, 0);
+  EXPECT_FALSE(TextosCajas().empty());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
+#include "core/avisos.h"
 #include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
@@ -260,6 +261,7 @@ void PruebaConEntorno::SetUp() {
   anterior_ = std::filesystem::current_path();
   std::filesystem::current_path(temporal_.path());
   host_anterior_ = platform::SetUiHost(&host_);
+  OlvidaAvisosDiferidos();
   DestruyeTraceMaker();
   platform::ResetMessageBus();
 }

@@ -320,6 +320,7 @@ bool CDTsListCtrl::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void CDTsListCtrl::paintEvent(QPaintEvent* evento) {
+  TrabajoLista trabajo;
   QPainter dc(viewport());
   if (topLevelItemCount() == 0) {
     PintaMensajeListaVacia(&dc, viewport(), Traduce("No hay registros que mostrar."));

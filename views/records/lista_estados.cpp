@@ -376,6 +376,7 @@ QRect CEstGrpListCtrl::RectCelda(int fila, int columna) const {
 }
 
 void CEstGrpListCtrl::drawRow(QPainter* dc, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const {
+  TrabajoLista trabajo;
   QStyleOptionViewItem o = opcion;
   o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
   QTreeWidget::drawRow(dc, o, indice);

@@ -231,6 +231,7 @@ void CListaRegistros::EnviaTitulo(const char* tipo, int n) {
 }
 
 void CListaRegistros::paintEvent(QPaintEvent* evento) {
+  TrabajoLista trabajo;
   const char* mensaje = TextoListaVacia();
   if (mensaje != nullptr && topLevelItemCount() == 0) {
     QPainter dc(viewport());

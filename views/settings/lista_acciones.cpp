@@ -463,6 +463,7 @@ QRect CAcsGrpListCtrl::RectCelda(int fila, int columna) const {
 }
 
 void CAcsGrpListCtrl::drawRow(QPainter* dc, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const {
+  TrabajoLista trabajo;
   QStyleOptionViewItem o = opcion;
   o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
   QTreeWidget::drawRow(dc, o, indice);

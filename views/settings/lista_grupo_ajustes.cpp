@@ -103,6 +103,7 @@ class DelegadoAjustes : public QStyledItemDelegate {
   explicit DelegadoAjustes(CAjsGrpListCtrl* lista) : QStyledItemDelegate(lista), lista_(lista) {}
 
   void paint(QPainter* dc, const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    TrabajoLista trabajo;
     const ITEM_AJS* item = lista_->Item(indice.row());
     const QRect r = opcion.rect;
     dc->save();
@@ -127,6 +128,8 @@ class DelegadoAjustes : public QStyledItemDelegate {
   // The width is what the cell paints, whole: the list fits its columns
   // to it.
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    // Asked while the view lays its rows out: part of the list's work.
+    TrabajoLista trabajo;
     QSize s = QStyledItemDelegate::sizeHint(opcion, indice);
     const int h = AltoFilaLista(lista_->font());
     s.setHeight(h);
@@ -270,6 +273,7 @@ class CAjsGrpListCtrl::Bloqueo {
   ~Bloqueo() { w_->setUpdatesEnabled(antes_); }
 
  private:
+  TrabajoLista trabajo_;
   QWidget* w_;
   bool antes_;
 };
@@ -325,9 +329,12 @@ CAjsGrpListCtrl::CAjsGrpListCtrl(QWidget* vista, GRUPO_AJUSTES* p_grp)
   fuente_negrita_ = font();
   fuente_negrita_.setWeight(QFont::Bold);
 
-  arbol_.Inicia(p_grp_ajs_lista_);
-  InsertaItems(-1, arbol_.NumFilas());
-  AjustaColumnas();
+  {
+    TrabajoLista trabajo;
+    arbol_.Inicia(p_grp_ajs_lista_);
+    InsertaItems(-1, arbol_.NumFilas());
+    AjustaColumnas();
+  }
   setFocus();
   if (topLevelItemCount() > 0) {
     setCurrentItem(topLevelItem(0));
@@ -370,6 +377,7 @@ void CAjsGrpListCtrl::Redibuja() {
 
 void CAjsGrpListCtrl::AjustaColumnas() {
   if (!utilizable_) return;
+  TrabajoLista trabajo;
   // The rows' room: inside the frame, less the vertical scroll bar when the
   // rows need it (the viewport itself follows the list's size only once
   // the list is laid out).
@@ -425,6 +433,7 @@ void CAjsGrpListCtrl::drawRow(QPainter* dc, const QStyleOptionViewItem& opcion, 
 void CAjsGrpListCtrl::DespliegaItem(int fila, bool todo) {
   ITEM_AJS* item = Item(fila);
   if (item == nullptr || !EsItemDesplegable(item) || item->desplegado) return;
+  TrabajoLista trabajo;
   const int n = arbol_.Despliega(fila, todo);
   InsertaItems(fila, n);
   viewport()->update(visualItemRect(topLevelItem(fila)));
@@ -434,6 +443,7 @@ void CAjsGrpListCtrl::DespliegaItem(int fila, bool todo) {
 
 void CAjsGrpListCtrl::ContraeGrupo(int fila) {
   if (Item(fila) == nullptr) return;
+  TrabajoLista trabajo;
   const int n = arbol_.Contrae(fila);
   QuitaItems(fila, n);
   viewport()->update();
@@ -584,6 +594,10 @@ int CAjsGrpListCtrl::CursorEnPunto(const QPoint& punto) const {
 }
 
 bool CAjsGrpListCtrl::viewportEvent(QEvent* evento) {
+  if (evento->type() == QEvent::Paint) {
+    TrabajoLista trabajo;
+    return QTreeWidget::viewportEvent(evento);
+  }
   if (evento->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(evento);
   auto* ayuda = static_cast<QHelpEvent*>(evento);
   OnMouseMove(ayuda->pos(), QApplication::mouseButtons() != Qt::NoButton);

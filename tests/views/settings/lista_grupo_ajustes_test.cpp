@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
@@ -14,6 +17,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +29,7 @@
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
 #include "comms/tapi_funs.h"
+#include "core/avisos.h"
 #include "platform/serial_port.h"
 #include "core/mensajes_ventana.h"
 #include "model/buffer_copia.h"
@@ -39,6 +44,8 @@
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
 #include "platform/key_state.h"
+#include "platform/ui_host.h"
+#include "platform/ui_loop.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/peticiones_equipo.h"
 #include "tests/sessions/sesion_emulada_prueba.h"
@@ -726,6 +733,54 @@ TEST_F(ListaAjustes, TitleTipShowsAClippedUnitAndAdditionalInformation) {
   }
 }
 
+// The window maximised, a clipped cell of the last column ends at the
+// screen's right edge: its title tip is moved left to stay on the screen,
+// whole, and the pointer still over the cell keeps it.
+TEST_F(ListaAjustes, TitleTipOfACellAtTheScreensRightEdgeStaysOnTheScreen) {
+  CAjsGrpListCtrl& l = Lista(ld_->p_grp_ajs);
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  vista_.setGeometry(pantalla);
+  l.setGeometry(0, 0, pantalla.width(), pantalla.height());
+  vista_.show();
+  vista_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&vista_));
+  for (int i = 0; i < l.NumFilas(); ++i) {
+    if (EsItemDesplegable(l.Item(i)) && !l.Item(i)->desplegado) l.DespliegaItem(i, true);
+  }
+  // The row whose text is the widest that the screen can hold.
+  const auto ancho = [&](int f) {
+    return l.fontMetrics().horizontalAdvance(QString::fromStdString(TextoColumnaInformacion(l.Item(f), false)));
+  };
+  int fila = -1;
+  for (int f = 0; f < l.NumFilas(); ++f) {
+    if (ancho(f) < pantalla.width() - 20 && (fila < 0 || ancho(f) > ancho(fila))) fila = f;
+  }
+  ASSERT_GE(fila, 0);
+  const QString texto = QString::fromStdString(TextoColumnaInformacion(l.Item(fila), false));
+  // The last column 60 pixels wide at the list's right edge.
+  int otras = 0;
+  for (int c = 1; c < 5; ++c) otras += l.columnWidth(c);
+  l.header()->resizeSection(5, 60);
+  l.header()->resizeSection(0, std::max(20, l.viewport()->width() - 60 - otras));
+  ASSERT_GT(l.fontMetrics().horizontalAdvance(texto), 120);
+  l.setFocus();
+  l.scrollToItem(l.topLevelItem(fila));
+  const QRect celda = l.RectCelda(fila, 5);
+  ASSERT_GE(l.viewport()->mapToGlobal(celda.topRight()).x(), pantalla.right() - 30);
+  l.OnMouseMove(QPoint(celda.left() + 4, celda.center().y()), false);
+  CTitleTip* tip = l.TituloTip();
+  ASSERT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->Texto(), texto);
+  EXPECT_TRUE(pantalla.contains(tip->geometry())) << tip->geometry().x() << "," << tip->geometry().width();
+  EXPECT_GE(tip->width(), l.fontMetrics().horizontalAdvance(texto));
+  // A move inside the cell leaves it up.
+  const QPoint dentro = tip->mapFromGlobal(l.viewport()->mapToGlobal(QPoint(celda.left() + 10, celda.center().y())));
+  QMouseEvent mueve(QEvent::MouseMove, dentro, tip->mapToGlobal(dentro), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(tip, &mueve);
+  EXPECT_TRUE(tip->isVisible());
+  tip->hide();
+}
+
 // ---- menu and messages ---------------------------------------------------------------
 
 TEST_F(ListaAjustes, MenuGreysPasteAndJointEditByTheSelection) {
@@ -843,6 +898,68 @@ TEST_F(ListaAjustes, BusMessagesForRepaintsAndLogicSettings) {
     return;
   }
   FAIL() << "no sample has a logic setting";
+}
+
+// A report raised while the list paints (a model code whose oscillography
+// character names no model, read by the information column) waits until the
+// paint is over: its box opens from the loop, once per place, and the loop
+// the box runs, which paints the list beneath as a real box does, never
+// raises it again inside a paint of its own.
+TEST_F(ListaAjustes, AReportRaisedWhileTheListPaintsOpensAfterItOncePerPlace) {
+  prueba::SesionEmulada s({{1, kPerfiles + "RQMA4000.prp", ""}});
+  ASSERT_TRUE(s.Construye());
+  LOGICAL_DEVICE* ld = s.ld();
+  PonValoresPorDefectoLD(ld);
+  PAR_EQ* eq = DameEquipoSesionLD(ld);
+  ASSERT_NE(eq, nullptr);
+  std::snprintf(eq->identificador, sizeof eq->identificador, "%s", "RQA40000D01Z0203");
+  NODO_AJUSTE* ciclos = AjusteAcro(ld->p_grp_ajs, "IAJSOSCCICPF");
+  ASSERT_NE(ciclos, nullptr);
+
+  struct HostQuePinta : platform::RecordingUiHost {
+    int ShowMessageBox(const platform::MessageBoxRequest& r) override {
+      dentro += EnTrabajoLista() ? 1 : 0;
+      hondo = std::max(hondo, ++abiertas);
+      // Bounded: without the wait the paint would raise the box again and
+      // again, each inside the last.
+      if (lista != nullptr && abiertas < 4) lista->viewport()->grab();
+      QApplication::processEvents();
+      --abiertas;
+      return RecordingUiHost::ShowMessageBox(r);
+    }
+    QTreeWidget* lista = nullptr;
+    int abiertas = 0;
+    int hondo = 0;
+    int dentro = 0;
+  } pinta;
+  platform::UiHost* anterior = platform::SetUiHost(&pinta);
+  platform::SetLaterRunner([](std::function<void()> trabajo) {
+    QMetaObject::invokeMethod(qApp, std::move(trabajo), Qt::QueuedConnection);
+  });
+  CAjsGrpListCtrl& l = Lista(ciclos->p_grp_aju);
+  pinta.lista = &l;
+  ASSERT_GE(FilaDe(l, ciclos), 0);
+  for (int vez = 0; vez < 3; ++vez) {
+    l.viewport()->grab();
+    QApplication::processEvents();
+  }
+  const std::vector<platform::MessageBoxRequest> cajas = pinta.boxes();
+  pinta.lista = nullptr;
+  lista_.reset();
+  platform::SetLaterRunner(nullptr);
+  platform::SetUiHost(anterior);
+
+  EXPECT_EQ(pinta.dentro, 0);
+  EXPECT_EQ(pinta.hondo, 1);
+  // The model character is reported, each place once.
+  std::vector<std::string> textos;
+  for (const auto& c : cajas) textos.push_back(c.text);
+  ASSERT_FALSE(textos.empty());
+  EXPECT_NE(textos.front().find("core/info_ms.cpp"), std::string::npos) << testing::PrintToString(textos);
+  std::vector<std::string> unicos = textos;
+  std::sort(unicos.begin(), unicos.end());
+  unicos.erase(std::unique(unicos.begin(), unicos.end()), unicos.end());
+  EXPECT_EQ(unicos.size(), textos.size()) << testing::PrintToString(textos);
 }
 
 // ---- live ------------------------------------------------------------------------------
