@@ -1,5 +1,6 @@
 #include "app/impresion_ajustes.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QScreen>
 
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/recientes.h"
+#include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
@@ -34,6 +38,7 @@
 #include "model/textos_valor.h"
 #include "model/tipos.h"
 #include "platform/message_bus.h"
+#include "platform/replace_destination.h"
 #include "views/settings/filas_ajustes.h"
 
 namespace {
@@ -62,10 +67,11 @@ std::string FormatoFecha() {
   return f.empty() ? "%d/%m/%Y %H:%M:%S" : f;
 }
 
-// One print job: the printer, its painter and the drawing position.
+// One print job: the printer (or the PDF writer), its painter and the
+// drawing position.
 class Trabajo {
  public:
-  Trabajo(LOGICAL_DEVICE* p_LD, QPrinter* impresora) : p_LD_(p_LD), impresora_(impresora) {
+  Trabajo(LOGICAL_DEVICE* p_LD, QPagedPaintDevice* impresora) : p_LD_(p_LD), impresora_(impresora) {
     const QScreen* pantalla = QGuiApplication::primaryScreen();
     const double ppp_pantalla = pantalla != nullptr ? pantalla->logicalDotsPerInchY() : 96.0;
     factor_ = impresora_->logicalDpiY() / (ppp_pantalla > 0 ? ppp_pantalla : 96.0);
@@ -120,7 +126,6 @@ class Trabajo {
 
   bool AbreDocumento() {
     ASERCION_TEXTO(cur_y_ == 0, "cur_y == 0");
-    impresora_->setDocName(QString::fromLatin1(kNombreDocumentoAjustes));
     if (!dc_.begin(impresora_)) {
       AsercionFallida(__FILE__, __LINE__, "StartDoc");
       fallo_ = true;
@@ -318,7 +323,7 @@ class Trabajo {
   }
 
   LOGICAL_DEVICE* p_LD_;
-  QPrinter* impresora_;
+  QPagedPaintDevice* impresora_;
   QPainter dc_;
   QFont fuente_;
   QFont negrita_;
@@ -348,6 +353,53 @@ class CarpetaTrabajo {
   std::filesystem::path carpeta_;
 };
 
+// A PDF the user names is written through the door: a new copy beside it,
+// put in its place once the document is whole; Qt's PDF writer is handed the
+// copy's descriptor, laid out as the printer the dialog set up, so that the
+// pages are those the printer would make.
+class PdfImpreso {
+ public:
+  // False, with the refusal named to the user, when the file cannot be
+  // written (a device, a FIFO, a folder, a link another user planted).
+  bool Abre(const std::string& path, const QPrinter& impresora) {
+    path_ = path;
+    int error = 0;
+    const int fd = copia_.Open(path, &error);
+    if (fd < 0) return Rechaza(error);
+    if (!fichero_.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return Rechaza(EIO);
+    escritor_ = std::make_unique<QPdfWriter>(&fichero_);
+    escritor_->setPdfVersion(impresora.pdfVersion());
+    escritor_->setResolution(impresora.resolution());
+    escritor_->setPageLayout(impresora.pageLayout());
+    escritor_->setTitle(impresora.docName());
+    escritor_->setCreator(impresora.creator());
+    return true;
+  }
+  QPagedPaintDevice* Dispositivo() const { return escritor_.get(); }
+  // The document ended: the copy takes the file's place. False, named to the
+  // user, when it could not be written whole; the file then stays as it was.
+  bool Termina() {
+    escritor_.reset();
+    int error = 0;
+    if (!fichero_.flush()) error = EIO;
+    fichero_.close();
+    if (error != 0 || !copia_.Commit(&error)) return Rechaza(error);
+    return true;
+  }
+
+ private:
+  bool Rechaza(int error) {
+    MensajeBoxCadena(Formato(TraduceFormato("No se puede escribir %s"), path_.c_str()) + ": " +
+                     MotivoFalloEscritura(error));
+    return false;
+  }
+
+  std::string path_;
+  platform::ReplacingWrite copia_;
+  QFile fichero_;
+  std::unique_ptr<QPdfWriter> escritor_;
+};
+
 }  // namespace
 
 int EstadoImpresionAjustes() {
@@ -356,9 +408,9 @@ int EstadoImpresionAjustes() {
 
 void ConfiguraImpresora(const platform::PrinterSetupAnswer& respuesta, QPrinter* impresora) {
   if (!respuesta.output_file.empty()) {
+    // The layout of the PDF; the file itself is written by PdfImpreso.
     impresora->setOutputFormat(QPrinter::PdfFormat);
     impresora->setResolution(kResolucionPdf);
-    impresora->setOutputFileName(QString::fromStdString(respuesta.output_file));
   } else {
     impresora->setOutputFormat(QPrinter::NativeFormat);
     impresora->setPrinterName(QString::fromStdString(respuesta.printer_name));
@@ -405,9 +457,15 @@ bool ImprimeAjustes(LOGICAL_DEVICE* p_LD) {
   }
   QPrinter impresora(QPrinter::HighResolution);
   ConfiguraImpresora(respuesta, &impresora);
+  impresora.setDocName(QString::fromLatin1(kNombreDocumentoAjustes));
+  PdfImpreso pdf;
+  if (!respuesta.output_file.empty() && !pdf.Abre(respuesta.output_file, impresora)) {
+    Estado() = DESOCUPADO;
+    return false;
+  }
   bool impreso = true;
   {
-    Trabajo trabajo(p_LD, &impresora);
+    Trabajo trabajo(p_LD, pdf.Dispositivo() != nullptr ? pdf.Dispositivo() : &impresora);
     GRUPO_AJUSTES* grupo = p_LD->p_grp_ajs;
     if (grupo != nullptr) {
       if (!grupo->grupo_inicializado) MensajeBox("%s", "!No Inicializado!!");
@@ -418,12 +476,15 @@ bool ImprimeAjustes(LOGICAL_DEVICE* p_LD) {
         trabajo.ImprimeAjuste(static_cast<NODO_AJUSTE*>(lista.p_elems[i].p));
       }
     }
+    const bool abierto = trabajo.Abierto();
     if (trabajo.Falla()) {
       impreso = false;
-    } else if (!trabajo.Abierto()) {
+    } else if (!abierto) {
       MensajeBox("%s", Traduce("No hay ajustes que imprimir"));
     }
     trabajo.Termina();
+    // With nothing printed no file is made, as a printer makes none.
+    if (impreso && abierto && pdf.Dispositivo() != nullptr && !pdf.Termina()) impreso = false;
   }
   Estado() = DESOCUPADO;
   return impreso;

@@ -23,6 +23,7 @@ constexpr const char* kNombreDocumentoAjustes = "IDS_IMPRESION_DE_AJUSTES";
 bool ImprimeAjustes(LOGICAL_DEVICE* p_LD);
 int EstadoImpresionAjustes();
 
-// The printer an answer of the set-up dialog names, and back.
+// The printer an answer of the set-up dialog names, and back. For a PDF file
+// the printer is set up as the PDF's layout; the print job writes the file.
 void ConfiguraImpresora(const platform::PrinterSetupAnswer& respuesta, QPrinter* impresora);
 platform::PrinterSetupAnswer RespuestaDeImpresora(const QPrinter& impresora);

@@ -23,7 +23,9 @@
 #include "core/IMapi.h"
 #include "core/InfoVersion.h"
 #include "core/avisos.h"
+#include "core/formato.h"
 #include "core/informe_fallo.h"
+#include "core/servicios_sesion.h"
 #include "core/traductor.h"
 
 const char* const kDireccionSoporte = "soporte@vantor.example";
@@ -141,6 +143,21 @@ std::string CDlgInformeFallo::TextoFicheroGuardado(const std::string& separador)
   return texto;
 }
 
+std::string CDlgInformeFallo::TextoFicheroNoGuardado(int error) const {
+  std::string texto = Formato(TraduceFormato("No se puede escribir %s"), (base_ + ".ZIP").c_str());
+  texto += ": " + MotivoFalloEscritura(error) + "\n\n";
+  texto += Traduce("El informe queda en los ficheros");
+  for (const char* tipo : {".DMP", ".TXT"}) {
+    std::error_code ec;
+    if (fs::exists(base_ + tipo, ec)) texto += "\n\t" + base_ + tipo;
+  }
+  texto += "\n\n";
+  texto += Traduce("Si desea puede enviar estos ficheros más adelante a la siguiente dirección");
+  texto += ": \n\t";
+  texto += kDireccionSoporte;
+  return texto;
+}
+
 void CDlgInformeFallo::OnEnviar() {
   const std::string descripcion = descripcion_->toPlainText().left(kMaxDescripcionCorreo).toStdString();
   std::string version;
@@ -152,7 +169,8 @@ void CDlgInformeFallo::OnEnviar() {
   correo.Para(kDireccionSoporte);
   correo.asunto = "Error MeltrixHAZ (MiniDump)";
   const std::string archivo = base_ + ".ZIP";
-  const bool empaquetado = EmpaquetaInformeFallo(base_, true);
+  int error = 0;
+  const bool empaquetado = EmpaquetaInformeFallo(base_, true, &error);
   // Without the archive the files themselves go with the mail.
   if (empaquetado) {
     correo.Adjunta(archivo.c_str(), nullptr);
@@ -164,15 +182,21 @@ void CDlgInformeFallo::OnEnviar() {
   }
   correo.cuerpo = CuerpoInformeFallo(descripcion, programa, version);
   if (!correo.Envia()) {
-    MensajeBoxCadena(std::string(Traduce("El informe de error no pudo ser enviado")) + "\n" + TextoFicheroGuardado("\n\t"));
+    // One translation at a time: each is copied before the next is asked.
+    std::string texto = Traduce("El informe de error no pudo ser enviado");
+    texto += "\n";
+    texto += empaquetado ? TextoFicheroGuardado("\n\t") : TextoFicheroNoGuardado(error);
+    MensajeBoxCadena(texto);
   }
   done(QDialog::Accepted);
 }
 
 void CDlgInformeFallo::OnNoEnviar() {
-  // The message names the archive: it is made here too, the files stay.
-  EmpaquetaInformeFallo(base_, false);
-  std::string texto = TextoFicheroGuardado("\n");
+  // The message names the archive: it is made here too, the files stay. An
+  // archive that could not be made is never said to hold the report.
+  int error = 0;
+  std::string texto =
+      EmpaquetaInformeFallo(base_, false, &error) ? TextoFicheroGuardado("\n") : TextoFicheroNoGuardado(error);
   if (texto.size() > 2000) texto.resize(2000);
   MensajeBoxCadena(texto);
   done(QDialog::Rejected);

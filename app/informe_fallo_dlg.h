@@ -54,6 +54,8 @@ class CDlgInformeFallo : public QDialog {
  private:
   void LimitaDescripcion();
   std::string TextoFicheroGuardado(const std::string& separador) const;
+  // The archive could not be made: why, and the files that hold the report.
+  std::string TextoFicheroNoGuardado(int error) const;
 
   std::string base_;
   std::string ejecutable_;

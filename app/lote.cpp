@@ -85,13 +85,6 @@ class Lote {
   int fifo_resultado_ = -1;
 };
 
-// Why a destination is refused, for its line: "not a regular file" for a
-// device, a FIFO, a socket or a folder, else the system's reason.
-std::string MotivoDestino(int rechazo) {
-  if (rechazo == ENOTSUP || rechazo == EISDIR) return Traduce("no es un fichero regular");
-  return std::strerror(rechazo);
-}
-
 void Lote::Idioma() {
   cfg_.SetIdioma(IdiomaLote(linea_.GetIdioma()));
   LiberaTraductor();
@@ -233,7 +226,7 @@ bool Lote::CaminoFicheros() {
     if (!platform::ResolveReplaceDestination(file_path, nullptr, &rechazo)) {
       EscribeLineaEnFichero(resultado_.c_str(), "%s: %s",
                             Formato(TraduceFormato("[1008] Unreachable write destination file %s"), file_path).c_str(),
-                            MotivoDestino(rechazo).c_str());
+                            MotivoFalloEscritura(rechazo).c_str());
       return false;
     }
     if (TarsyCfg::CompruebaEscritura(file_path) < 0) {
@@ -442,7 +435,7 @@ bool Lote::InformaFalloResultado() {
   const bool fifo = ::stat(fallo.fichero.c_str(), &datos) == 0 && S_ISFIFO(datos.st_mode);
   const std::string motivo =
       fifo && (fallo.error == ENXIO || fallo.error == EPIPE) ? Traduce("ningún proceso lee la FIFO")
-      : fallo.error == ENOTSUP                              ? MotivoDestino(fallo.error)
+      : fallo.error == ENOTSUP                              ? MotivoFalloEscritura(fallo.error)
                                                             : std::strerror(fallo.error);
   const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
                                     fallo.fichero.c_str(), motivo.c_str());

@@ -7,6 +7,9 @@
 
 // Packs base + ".DMP" and base + ".TXT" (those that exist) into base + ".ZIP"
 // under their names without folder. With borra, the packed files are removed,
-// but only once the archive is complete. False when the archive could not be
-// written.
-bool EmpaquetaInformeFallo(const std::string& base, bool borra);
+// but only once the archive is complete. The archive is written beside its
+// name and takes its place when whole; what is at that name and is not a
+// regular file, or a link another user planted, is refused and left as it
+// was. False, with the reason in *error, when the archive could not be
+// written; then no file was removed.
+bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error = nullptr);

@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/TraceMaker.h"
 #include "core/formato.h"
+#include "core/traductor.h"
 #include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
@@ -49,6 +51,11 @@ FalloEscrituraLinea& PrimerFalloEscrituraLinea() {
 FalloEscrituraLinea& PrimerFalloEscrituraFichero() {
   static FalloEscrituraLinea fallo;
   return fallo;
+}
+
+std::string MotivoFalloEscritura(int error) {
+  if (error == ENOTSUP || error == EISDIR) return Traduce("no es un fichero regular");
+  return std::strerror(error != 0 ? error : EIO);
 }
 
 void AnotaFalloEscrituraFichero(const std::string& fichero, int error) {

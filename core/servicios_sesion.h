@@ -37,6 +37,11 @@ FalloEscrituraLinea& PrimerFalloEscrituraLinea();
 FalloEscrituraLinea& PrimerFalloEscrituraFichero();
 void AnotaFalloEscrituraFichero(const std::string& fichero, int error);
 
+// Why a file could not be written, for the user: "not a regular file" for a
+// device, a FIFO, a socket or a folder the destination rule refused, else the
+// system's reason.
+std::string MotivoFalloEscritura(int error);
+
 // The text from byte position on, without its '*' characters
 // (CopiaSinAsteriscos) or with each turned into 'x' (CopiaAsteriscosAX);
 // empty when the position is at or past the end. Device names become file

@@ -29,6 +29,7 @@
 #include "core/traductor.h"
 #include "files/motor_xml.h"
 #include "platform/read_regular.h"
+#include "platform/replace_destination.h"
 #include "platform/system_error.h"
 #include "profiles/fichero_compacto.h"
 
@@ -304,7 +305,25 @@ bool GuardaParte(xmlNodePtr elemento, const std::string& path) {
     xmlDocSetRootElement(parte.get(), copia);
     xmlReconciliateNs(parte.get(), copia);
   }
-  return xmlSaveFormatFileEnc(path.c_str(), parte.get(), "UTF-8", 0) >= 0;
+  // The work file the import made for it is written in place through the
+  // door, and libxml2 is handed the descriptor, never the name.
+  int error = 0;
+  const int fd = platform::OpenRegularForWriting(path, O_TRUNC, &error);
+  if (fd < 0) {
+    errno = error;
+    return false;
+  }
+  errno = 0;
+  xmlSaveCtxtPtr guardado = xmlSaveToFd(fd, "UTF-8", 0);
+  bool bien = guardado != nullptr && xmlSaveDoc(guardado, parte.get()) >= 0;
+  if (guardado != nullptr && xmlSaveClose(guardado) < 0) bien = false;
+  error = bien ? 0 : (errno != 0 ? errno : EIO);
+  if (::close(fd) != 0 && bien) {
+    error = errno;
+    bien = false;
+  }
+  errno = error;
+  return bien;
 }
 
 // A work file for a part of the container, made so that no other import

@@ -264,6 +264,73 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
   return *error == 0;
 }
 
+ReplacingWrite::~ReplacingWrite() { Discard(); }
+
+void ReplacingWrite::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!copy_.empty()) ::unlink(copy_.c_str());
+  fd_ = -1;
+  copy_.clear();
+}
+
+int ReplacingWrite::Open(const std::string& path, int* error, mode_t mode) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  Discard();
+  target_.clear();
+  bool exists = false;
+  if (!Walk(path, Accept::kRegular, &target_, &exists, error)) {
+    errno = *error;
+    return -1;
+  }
+  const std::size_t slash = target_.rfind('/');
+  std::string copy = target_.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+                     target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+  const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  fd_ = fd;
+  copy_ = copy;
+  // The permissions are set before a byte is written: the file replaced
+  // keeps its own, a new one gets what the umask leaves of `mode`.
+  struct stat st {};
+  const mode_t permissions =
+      exists && ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode & 0777 & ~CurrentUmask());
+  if (::fchmod(fd_, permissions) != 0) {
+    *error = errno;
+    Discard();
+    errno = *error;
+    return -1;
+  }
+  *error = 0;
+  return fd_;
+}
+
+bool ReplacingWrite::Commit(int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  if (fd_ < 0) {
+    *error = EBADF;
+    errno = *error;
+    return false;
+  }
+  *error = 0;
+  if (::fsync(fd_) != 0) *error = errno;
+  if (::close(fd_) != 0 && *error == 0) *error = errno;
+  fd_ = -1;
+  if (*error == 0 && ::rename(copy_.c_str(), target_.c_str()) != 0) *error = errno;
+  if (*error != 0) {
+    const int failure = *error;
+    Discard();
+    errno = failure;
+    return false;
+  }
+  copy_.clear();
+  return true;
+}
+
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode) {
   if (path == nullptr || std::strlen(path) > PATH_MAX) {
     errno = ENAMETOOLONG;

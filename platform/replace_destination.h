@@ -56,6 +56,38 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
 // with system calls only (no allocation, no lock), the path at most PATH_MAX.
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode);
 
+// A replacing write for a library that writes through a descriptor (minizip,
+// libxml2, Qt's writers): the new copy is made beside the file the path
+// names, as ResolveReplaceDestination finds it (refused the same way, with
+// the reason), with that file's permissions, or, for a new file, `mode` less
+// the umask; it takes the file's place only when Commit says so. A copy not
+// committed is removed with the object: a failed write leaves the user's file
+// as it was.
+class ReplacingWrite {
+ public:
+  ReplacingWrite() = default;
+  ~ReplacingWrite();
+  ReplacingWrite(const ReplacingWrite&) = delete;
+  ReplacingWrite& operator=(const ReplacingWrite&) = delete;
+
+  // The new copy's descriptor (blocking, close-on-exec, positioned at its
+  // start); -1 with the reason in *error and errno.
+  int Open(const std::string& path, int* error = nullptr, mode_t mode = 0666);
+  int fd() const { return fd_; }
+  // The file the copy replaces (through links, the file they name).
+  const std::string& Target() const { return target_; }
+  // Puts the copy, flushed to the disk, in the file's place. False with the
+  // reason; the file is then left as it was.
+  bool Commit(int* error = nullptr);
+
+ private:
+  void Discard();
+
+  int fd_ = -1;
+  std::string copy_;
+  std::string target_;
+};
+
 // The process's umask, read from its status so that no other thread sees the
 // mask change for a moment, as umask() itself would make it.
 mode_t CurrentUmask();

@@ -14,6 +14,7 @@
 #include "widgets/dlg_cancelar_qt.h"
 #include "core/comunes_mensajes.h"
 #include "platform/cancel_source.h"
+#include "widgets/guarda_imagen.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void EsperaBarra(int ms) {
 bool Guarda(const QRect& marco, const std::string& fichero) {
   QPixmap imagen =
       QGuiApplication::primaryScreen()->grabWindow(0, marco.x(), marco.y(), marco.width(), marco.height());
-  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  const bool ok = GuardaImagen(imagen.toImage(), fichero);
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
   return ok;
 }

@@ -13,6 +13,7 @@
 
 #include "app/busqueda_rele_dlg.h"
 #include "platform/serial_port.h"
+#include "widgets/guarda_imagen.h"
 #include "tests/relay/rele_cliente.h"
 
 bool CapturaBusquedaRele(const std::string& fichero) {
@@ -41,7 +42,7 @@ bool CapturaBusquedaRele(const std::string& fichero) {
       QGuiApplication::primaryScreen()->grabWindow(0, marco.x(), marco.y(), marco.width(), marco.height());
   dialogo.hide();
   platform::UnregisterSerialPort("COM4");
-  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  const bool ok = GuardaImagen(imagen.toImage(), fichero);
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
   return ok;
 }

@@ -65,6 +65,7 @@
 #include "widgets/arrastre_divisor.h"
 #include "widgets/controles.h"
 #include "widgets/dlg_cancelar_qt.h"
+#include "widgets/guarda_imagen.h"
 #include "widgets/eleccion_tablas_dlg.h"
 #include "widgets/tipo_ops_dlg.h"
 #include "platform/replace_destination.h"
@@ -166,7 +167,7 @@ class Camino {
   // A picture drawn off screen (a printed page).
   bool Imagen(const std::string& paso, const QImage& imagen) {
     const std::string fichero = salida_ + "/camino" + std::to_string(numero_) + "_" + paso + "_" + sufijo_ + ".png";
-    const bool ok = !imagen.isNull() && imagen.save(QString::fromStdString(fichero), "PNG");
+    const bool ok = GuardaImagen(imagen, fichero);
     std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
     if (!ok) bien_ = false;
     return ok;
@@ -179,7 +180,7 @@ class Camino {
     const QPixmap imagen =
         QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const std::string fichero = salida_ + "/camino" + std::to_string(numero_) + "_" + paso + "_" + sufijo_ + ".png";
-    const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+    const bool ok = GuardaImagen(imagen.toImage(), fichero);
     std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
     if (!ok) bien_ = false;
     return ok;

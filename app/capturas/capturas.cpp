@@ -76,6 +76,7 @@
 #include "app/ventana_traza.h"
 #include "platform/replace_destination.h"
 #include "widgets/dlg_cancelar_qt.h"
+#include "widgets/guarda_imagen.h"
 #include "model/nodos.h"
 #include "model/sesiones_ui.h"
 #include "sessions/abre_sesion.h"
@@ -125,7 +126,7 @@ bool Captura(QWidget* ventana, const std::string& fichero) {
   QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, marco.x(), marco.y(), marco.width(),
                                                                  marco.height());
   ventana->hide();
-  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  const bool ok = GuardaImagen(imagen.toImage(), fichero);
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
   return ok;
 }
@@ -412,7 +413,7 @@ bool CapturaMenuInstalaciones(const std::string& fichero, const std::string& car
   const QRect area = marco.frameGeometry();
   QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
   menu->hide();
-  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  const bool ok = GuardaImagen(imagen.toImage(), fichero);
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
   return ok;
 }
@@ -471,7 +472,7 @@ bool CapturaMarco(const std::string& fichero) {
       if (QDialog* d = DlgCancelar().Dialogo()) d->move(marco.frameGeometry().right() - d->width() - 40, 300);
       const QRect r = marco.frameGeometry();
       QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-      tomada = imagen.save(QString::fromStdString(fichero), "PNG");
+      tomada = GuardaImagen(imagen.toImage(), fichero);
       std::printf("%s %s\n", tomada ? "escrita" : "FALLA", fichero.c_str());
       rele->Orden("velocidad 0");
     });
@@ -718,7 +719,7 @@ bool GrabaArea(QWidget* ventana, const std::string& fichero) {
   const QRect area = ventana->frameGeometry();
   const QPixmap imagen =
       QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  const bool ok = GuardaImagen(imagen.toImage(), fichero);
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
   return ok;
 }

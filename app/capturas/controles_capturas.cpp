@@ -17,6 +17,7 @@
 
 #include "widgets/barra_color.h"
 #include "widgets/menu_lateral.h"
+#include "widgets/guarda_imagen.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void EsperaControles(int ms) {
 
 bool GuardaZona(const QRect& zona, const std::string& fichero) {
   QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, zona.x(), zona.y(), zona.width(), zona.height());
-  const bool ok = imagen.save(QString::fromStdString(fichero), "PNG");
+  const bool ok = GuardaImagen(imagen.toImage(), fichero);
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
   return ok;
 }

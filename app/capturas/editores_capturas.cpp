@@ -20,6 +20,7 @@
 #include "views/settings/filas_ajustes.h"
 #include "views/settings/paneles_ajustes.h"
 #include "views/settings/tiposdlgs_ajs.h"
+#include "widgets/guarda_imagen.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ bool CapturaEditor(LOGICAL_DEVICE* ld, const Editor& e, const std::string& fiche
     const QRect marco = ventana.frameGeometry();
     QPixmap imagen =
         QGuiApplication::primaryScreen()->grabWindow(0, marco.x(), marco.y(), marco.width(), marco.height());
-    ok = imagen.save(QString::fromStdString(fichero), "PNG");
+    ok = GuardaImagen(imagen.toImage(), fichero);
     static_cast<QDialog*>(editor)->reject();
   });
   d->Ejecuta();

@@ -11,7 +11,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -187,6 +190,63 @@ TEST_F(DialogoInformeFallo, DontSendLeavesTheArchiveAndBothFiles) {
   EXPECT_TRUE(ArgumentosCorreo().empty());
 }
 
+// What stands at the archive's name and is not the user's regular file: a
+// FIFO, a device node (made in the test's folder), a folder, a link another
+// user planted in a sticky world-writable folder. Each is refused at once
+// with its reason and left as it was, the report's files kept; through the
+// user's own link the file it names takes the archive.
+TEST(EmpaquetaInformeFallo, WhatIsNotARegularFileAtTheArchivesNameIsRefusedAndLeftAsItWas) {
+  DirectorioTemporal crash;
+  ASSERT_EQ(::chmod(crash.path().c_str(), 01777), 0);
+  const fs::path victima = crash / "victima";
+  prueba::EscribeFichero(victima, "precious data");
+  const std::string sin_dispositivo = prueba::CreaDispositivo(crash / "nodo.ZIP", prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(crash / "nodo.ZIP");
+  ASSERT_EQ(::mkfifo((crash / "tubo.ZIP").c_str(), 0600), 0);
+  fs::create_directory(crash / "carpeta.ZIP");
+  fs::create_symlink(victima, crash / "ajeno.ZIP");
+  const bool hay_ajeno = ::lchown((crash / "ajeno.ZIP").c_str(), 54321, 54321) == 0;
+  struct Caso {
+    const char* base;
+    int error;
+  };
+  std::vector<Caso> casos = {{"tubo", ENOTSUP}, {"carpeta", EISDIR}};
+  if (sin_dispositivo.empty()) casos.push_back({"nodo", ENOTSUP});
+  if (hay_ajeno) casos.push_back({"ajeno", EACCES});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.base);
+    const std::string base = (crash / c.base).string();
+    prueba::EscribeFichero(base + ".DMP", "volcado");
+    prueba::EscribeFichero(base + ".TXT", "traza");
+    int error = 0;
+    EXPECT_FALSE(EmpaquetaInformeFallo(base, true, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(prueba::LeeFichero(base + ".DMP"), "volcado");
+    EXPECT_EQ(prueba::LeeFichero(base + ".TXT"), "traza");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(crash / "tubo.ZIP")));
+  EXPECT_TRUE(fs::is_empty(crash / "carpeta.ZIP"));
+  EXPECT_TRUE(fs::is_symlink(crash / "ajeno.ZIP"));
+  EXPECT_EQ(prueba::LeeFichero(victima), "precious data");
+  if (sin_dispositivo.empty()) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(crash / "nodo.ZIP")));
+    EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();
+  }
+  // The user's own link: the file it names is the archive.
+  fs::create_symlink(victima, crash / "propio.ZIP");
+  const std::string propio = (crash / "propio").string();
+  prueba::EscribeFichero(propio + ".DMP", "volcado");
+  ASSERT_TRUE(EmpaquetaInformeFallo(propio, true));
+  EXPECT_TRUE(fs::is_symlink(crash / "propio.ZIP"));
+  EXPECT_EQ(LeeZip(victima), (std::map<std::string, std::string>{{"propio.DMP", "volcado"}}));
+  // No copy is left beside any of them.
+  for (const auto& e : fs::directory_iterator(crash.path())) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+  if (!hay_ajeno) GTEST_SKIP() << "no link can be given to another user";
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
+}
+
 TEST(EmpaquetaInformeFallo, AMissingFileIsSkippedAndAFailedArchiveKeepsTheFiles) {
   DirectorioTemporal crash;
   const std::string base = (crash / "CRASHMELTRIX_x").string();
@@ -201,6 +261,45 @@ TEST(EmpaquetaInformeFallo, AMissingFileIsSkippedAndAFailedArchiveKeepsTheFiles)
   fs::create_directory(base + ".ZIP");
   EXPECT_FALSE(EmpaquetaInformeFallo(base, true));
   EXPECT_EQ(prueba::LeeFichero(base + ".DMP"), "otra vez");
+}
+
+// An archive that cannot be made is never said to hold the report: the box
+// names the archive, why it could not be written and the files that hold
+// the report, whether the user chose not to send or the mail failed.
+TEST_F(DialogoInformeFallo, AnArchiveThatCannotBeMadeIsNeverSaidToHoldTheReport) {
+  const std::string resto = "\n\nEl informe queda en los ficheros\n\t" + base_ + ".DMP\n\t" + base_ +
+                            ".TXT\n\nSi desea puede enviar estos ficheros más adelante a la siguiente dirección: \n\t" +
+                            kDireccionSoporte;
+  ASSERT_EQ(::mkfifo((base_ + ".ZIP").c_str(), 0600), 0);
+  {
+    CDlgInformeFallo dialogo(base_, kEjecutable);
+    dialogo.show();
+    dialogo.NoEnviar()->click();
+    EXPECT_EQ(dialogo.result(), QDialog::Rejected);
+    EXPECT_EQ(Cajas(), (std::vector<std::string>{"No se puede escribir " + base_ + ".ZIP: no es un fichero regular" +
+                                                 resto}));
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(base_ + ".ZIP")));
+  // Another user's link in the shared crash folder; the mail fails too, and
+  // it carried the files themselves.
+  fs::remove(base_ + ".ZIP");
+  ASSERT_EQ(::chmod(crash_.path().c_str(), 01777), 0);
+  const fs::path victima = programas_ / "victima";
+  prueba::EscribeFichero(victima, "precious data");
+  fs::create_symlink(victima, base_ + ".ZIP");
+  if (::lchown((base_ + ".ZIP").c_str(), 54321, 54321) != 0) GTEST_SKIP() << "no link can be given to another user";
+  host().Clear();
+  InstalaCorreo(1);
+  CDlgInformeFallo dialogo(base_, kEjecutable);
+  dialogo.Enviar()->click();
+  EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+  EXPECT_EQ(Cajas(), (std::vector<std::string>{"El programa de correo no pudo recibir el mensaje.",
+                                               "El informe de error no pudo ser enviado\nNo se puede escribir " +
+                                                   base_ + ".ZIP: " + std::strerror(EACCES) + resto}));
+  const std::vector<std::string> args = ArgumentosCorreo();
+  EXPECT_NE(std::find(args.begin(), args.end(), base_ + ".DMP"), args.end());
+  EXPECT_EQ(prueba::LeeFichero(victima), "precious data");
+  EXPECT_EQ(prueba::LeeFichero(base_ + ".DMP"), "volcado");
 }
 
 TEST_F(DialogoInformeFallo, TheIconOpensTheCrashFolder) {

@@ -19,8 +19,11 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <ctime>
@@ -1385,6 +1388,61 @@ TEST_F(ImpresionQt, NothingToPrintIsToldAndWritesNoDocument) {
     EXPECT_FALSE(fs::exists(pdf));
     EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
   }
+}
+
+// A PDF named where a FIFO, a folder, a device node (made in the test's
+// folder) or another user's link in a sticky world-writable folder stands is
+// refused at once with its reason and left as it was; an earlier PDF of the
+// user's, private, is replaced whole and stays private.
+TEST_F(ImpresionQt, APdfNamedWhereNoRegularFileStandsIsRefusedAndNamed) {
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("RQMA4200"));
+  const fs::path comun = dir() / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  prueba::EscribeFichero(dir() / "victima", "precious data");
+  fs::create_symlink(dir() / "victima", comun / "ajeno.pdf");
+  const bool hay_ajeno = ::lchown((comun / "ajeno.pdf").c_str(), 54321, 54321) == 0;
+  ASSERT_EQ(::mkfifo((dir() / "tubo.pdf").c_str(), 0600), 0);
+  fs::create_directory(dir() / "carpeta.pdf");
+  const std::string sin_dispositivo = prueba::CreaDispositivo(dir() / "nodo.pdf", prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(dir() / "nodo.pdf");
+  struct Caso {
+    fs::path pdf;
+    std::string motivo;
+  };
+  std::vector<Caso> casos = {{dir() / "tubo.pdf", "no es un fichero regular"},
+                             {dir() / "carpeta.pdf", "no es un fichero regular"}};
+  if (sin_dispositivo.empty()) casos.push_back({dir() / "nodo.pdf", "no es un fichero regular"});
+  if (hay_ajeno) casos.push_back({comun / "ajeno.pdf", std::strerror(EACCES)});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.pdf.string());
+    host().Clear();
+    platform::PrinterSetupAnswer r;
+    r.output_file = c.pdf.string();
+    host().QueuePrinterSetupAnswer(r);
+    EXPECT_FALSE(ImprimeAjustes(equipo_));
+    EXPECT_EQ(Cajas(), "No se puede escribir " + c.pdf.string() + ": " + c.motivo + "\n");
+    EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir() / "tubo.pdf")));
+  EXPECT_TRUE(fs::is_empty(dir() / "carpeta.pdf"));
+  EXPECT_EQ(prueba::LeeFichero(dir() / "victima"), "precious data");
+  if (sin_dispositivo.empty()) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir() / "nodo.pdf")));
+    EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();
+  }
+  host().Clear();
+  prueba::EscribeFichero(dir() / "privado.pdf", "anterior");
+  ASSERT_EQ(::chmod((dir() / "privado.pdf").c_str(), 0600), 0);
+  Imprime("privado.pdf");
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(prueba::LeeFichero(dir() / "privado.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(fs::status(dir() / "privado.pdf").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  for (const auto& e : fs::directory_iterator(dir())) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+  if (!hay_ajeno) GTEST_SKIP() << "no link can be given to another user";
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
 // Print on the three logic forms: a cancelled printer dialog is a failed

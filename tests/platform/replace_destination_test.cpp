@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,63 @@ TEST_F(ReplaceDestination, RefusesWhatIsNotARegularFileAndWritesThroughLinks) {
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
+// A library's replacing write: the copy made beside the file takes its place
+// only on Commit, keeps the permissions of the file it replaces (a new one
+// gets what the umask leaves), goes through the user's links to the file they
+// name, and is gone when not committed. What is not a regular file is refused
+// with its reason before any copy is made.
+TEST_F(ReplaceDestination, AReplacingWriteTakesThePlaceOnlyWhenCommittedAndKeepsThePermissions) {
+  const mode_t mascara = ::umask(027);
+  std::ofstream(dir_ / "privado") << "viejo";
+  ASSERT_EQ(::chmod((dir_ / "privado").c_str(), 0600), 0);
+  fs::create_symlink("privado", dir_ / "a_privado");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  struct Caso {
+    const char* nombre;
+    const char* escrito;
+    mode_t modo;
+  };
+  for (const Caso& c : {Caso{"privado", "privado", 0600}, Caso{"a_privado", "privado", 0600},
+                        Caso{"nuevo", "nuevo", 0640}}) {
+    SCOPED_TRACE(c.nombre);
+    const std::string antes = fs::exists(dir_ / c.escrito) ? Lee(dir_ / c.escrito) : "";
+    {
+      platform::ReplacingWrite abandonada;
+      const int fd = abandonada.Open((dir_ / c.nombre).string());
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(::write(fd, "a medias", 8), 8);
+    }
+    EXPECT_EQ(fs::exists(dir_ / c.escrito) ? Lee(dir_ / c.escrito) : "", antes);
+    platform::ReplacingWrite copia;
+    int error = -1;
+    const int fd = copia.Open((dir_ / c.nombre).string(), &error);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(::write(fd, "nuevo", 5), 5);
+    EXPECT_EQ(fs::exists(dir_ / c.escrito) ? Lee(dir_ / c.escrito) : "", antes);
+    ASSERT_TRUE(copia.Commit(&error));
+    EXPECT_EQ(Lee(dir_ / c.escrito), "nuevo");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / c.escrito).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.modo);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "a_privado"));
+  for (const auto& [nombre, motivo] : {std::pair<const char*, int>{"fifo", ENOTSUP}, {"sub", EISDIR}}) {
+    SCOPED_TRACE(nombre);
+    platform::ReplacingWrite copia;
+    int error = 0;
+    EXPECT_EQ(copia.Open((dir_ / nombre).string(), &error), -1);
+    EXPECT_EQ(error, motivo);
+    EXPECT_FALSE(copia.Commit(&error));
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir_ / "fifo")));
+  std::vector<std::string> quedan;
+  for (const auto& e : fs::directory_iterator(dir_)) quedan.push_back(e.path().filename().string());
+  std::sort(quedan.begin(), quedan.end());
+  EXPECT_EQ(quedan, (std::vector<std::string>{"a_privado", "fifo", "nuevo", "privado", "sub"}));
+  ::umask(mascara);
+}
+
 // A link another user left in a sticky world-writable folder (as in /tmp) is
 // never followed, whatever the kernel's own guard says: the user's file it
 // names keeps its bytes. A link of the user's own, or of the folder's owner,
@@ -180,6 +238,49 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
   std::fclose(f);
   EXPECT_EQ(Lee(dir_ / "victima"), "mio+");
   EXPECT_TRUE(fs::is_symlink(comun / "ajeno"));
+}
+
+// Only a folder both sticky and world-writable is shared that way: in any
+// other a link of another user's is followed as the kernel follows it, for
+// every kind of open. Rows: the folder's mode, whether the link is refused.
+TEST_F(ReplaceDestination, ALinkOfAnotherUserIsRefusedOnlyInAStickyWorldWritableFolder) {
+  constexpr uid_t kOtro = 54321;
+  struct Caso {
+    mode_t carpeta;
+    bool rechazado;
+  };
+  const Caso casos[] = {{01777, true}, {0777, false}, {01755, false}, {01775, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.carpeta));
+    const fs::path carpeta = dir_ / ("carpeta_" + std::to_string(c.carpeta));
+    fs::create_directories(carpeta);
+    ASSERT_EQ(::chmod(carpeta.c_str(), c.carpeta), 0);
+    const fs::path victima = dir_ / ("victima_" + std::to_string(c.carpeta));
+    std::ofstream(victima) << "precious data";
+    fs::create_symlink(victima, carpeta / "enlace");
+    if (::lchown((carpeta / "enlace").c_str(), kOtro, kOtro) != 0) GTEST_SKIP() << "no link can be given to another user";
+    const std::string path = (carpeta / "enlace").string();
+    int error = -1;
+    EXPECT_EQ(platform::ResolveReplaceDestination(path, nullptr, &error), !c.rechazado);
+    EXPECT_EQ(error, c.rechazado ? EACCES : 0);
+    const int fd = platform::OpenRegularForWriting(path, O_APPEND, &error);
+    EXPECT_EQ(fd >= 0, !c.rechazado);
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, "+", 1), 1);
+      ::close(fd);
+    }
+    const int seguro = platform::OpenRegularForWritingSignalSafe(path.c_str(), O_APPEND, 0666);
+    EXPECT_EQ(seguro >= 0, !c.rechazado);
+    if (seguro >= 0) {
+      EXPECT_EQ(::write(seguro, "+", 1), 1);
+      ::close(seguro);
+    }
+    platform::ReplacingWrite copia;
+    EXPECT_EQ(copia.Open(path, &error) >= 0, !c.rechazado);
+    EXPECT_EQ(error, c.rechazado ? EACCES : 0);
+    EXPECT_EQ(Lee(victima), c.rechazado ? "precious data" : "precious data++");
+    EXPECT_TRUE(fs::is_symlink(carpeta / "enlace"));
+  }
 }
 
 // A destination the user names for lines may be a FIFO someone reads or a

@@ -85,11 +85,14 @@ bool GuardaCID(xmlDocPtr doc, const std::string& path, int* error) {
     *error = errno;
     return false;
   }
-  // A new file gets what the user's umask allows, as fopen would give it.
-  const mode_t mascara = ::umask(0);
-  ::umask(mascara);
-  bool bien = EscribeTodo(fd, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
-  bien = bien && ::fchmod(fd, 0666 & ~mascara) == 0 && ::fsync(fd) == 0;
+  // The output replaced keeps its permissions (a private one stays private);
+  // a new one gets what the user's umask allows, as fopen would give it.
+  struct stat previo {};
+  const mode_t modo =
+      ::stat(destino.c_str(), &previo) == 0 ? (previo.st_mode & 07777) : platform::NewFileModeUnderUmask();
+  bool bien = ::fchmod(fd, modo) == 0;
+  bien = bien && EscribeTodo(fd, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+  bien = bien && ::fsync(fd) == 0;
   if (!bien) *error = errno;
   bien = ::close(fd) == 0 && bien;
   if (bien) bien = std::rename(plantilla.c_str(), destino.c_str()) == 0;

@@ -909,6 +909,42 @@ TEST_F(Sclmerge, DestinationThatIsNotAFileStaysAndALinkIsWrittenThrough) {
   EXPECT_NE(prueba::LeeFichero(dir() / "anterior.cid").find("<SCL"), std::string::npos);
 }
 
+// An output merged again keeps its permissions, a private one staying
+// private (through a link, the file it names keeps them); a new output gets
+// what the umask leaves.
+TEST_F(Sclmerge, AReplacedOutputKeepsItsPermissions) {
+  struct Mascara {
+    mode_t antes = ::umask(022);
+    ~Mascara() { ::umask(antes); }
+  } mascara;
+  struct Caso {
+    const char* destino;
+    const char* escrito;
+    mode_t antes;  // 0: missing
+    mode_t despues;
+  };
+  const Caso casos[] = {{"privado.cid", "privado.cid", 0600, 0600},
+                        {"grupo.cid", "grupo.cid", 0640, 0640},
+                        {"a_oculto.cid", "oculto.cid", 0600, 0600},
+                        {"nuevo.cid", "nuevo.cid", 0, 0644}};
+  fs::create_symlink("oculto.cid", dir() / "a_oculto.cid");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.destino);
+    if (c.antes != 0) {
+      prueba::EscribeFichero(dir() / c.escrito, "anterior");
+      ASSERT_EQ(::chmod((dir() / c.escrito).c_str(), c.antes), 0);
+    }
+    const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / c.destino,
+                              kMuestras / "mapa_1.bin");
+    EXPECT_EQ(r.estado, 0) << r.salida;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir() / c.escrito).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.despues);
+    EXPECT_NE(prueba::LeeFichero(dir() / c.escrito).find("<SCL"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / "a_oculto.cid")));
+}
+
 TEST_F(Sclmerge, UnwritableDestinationGivesFourAndNoFile) {
   for (const fs::path& destino : {dir() / "no_hay" / "nuevo.cid", fs::path("/proc/nuevo.cid"), dir()}) {
     SCOPED_TRACE(destino.string());
