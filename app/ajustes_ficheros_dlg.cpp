@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -29,6 +28,7 @@
 #include "core/comunes_controles.h"
 #include "core/comunes_ficheros.h"
 #include "core/traductor.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -245,11 +245,10 @@ bool DameTipoDlgRegs(int tipo, TIPO_DLG_REGS* resultado) {
 }
 
 std::string TextoPreviaFichero(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (path.empty() || !f || QFileInfo(DeUtf8(path)).isDir()) return {};
-  std::string bytes(kMaxPrevia, '\0');
-  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(f.gcount()));
+  // Looked at on every key typed: a FIFO, a device or a folder at the name
+  // is never waited on, and shows nothing.
+  std::string bytes;
+  if (!platform::ReadRegularFileStart(path, kMaxPrevia, &bytes, nullptr)) return {};
   return platform::FileTextToUtf8(bytes);
 }
 

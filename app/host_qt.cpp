@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -51,6 +50,7 @@
 #include "widgets/traduce.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_loop.h"
 
@@ -560,13 +560,9 @@ namespace {
 // Shows a text file read-only until the user closes it: the program's own
 // viewer when no editor is configured, so a result file is always seen.
 void MuestraTextoEnVisor(QWidget* padre, const std::string& path, const std::string& titulo) {
-  constexpr qint64 kMaximo = 8 * 1024 * 1024;
+  constexpr std::size_t kMaximo = 8 * 1024 * 1024;
   std::string bytes;
-  QFile fichero(QString::fromStdString(path));
-  if (fichero.open(QIODevice::ReadOnly)) {
-    const QByteArray leido = fichero.read(kMaximo);
-    bytes.assign(leido.constData(), static_cast<std::size_t>(leido.size()));
-  }
+  platform::ReadRegularFileStart(path, kMaximo, &bytes, nullptr);
   QDialog visor(padre);
   visor.setObjectName("VisorTexto");
   visor.setWindowTitle(titulo.empty() ? QFileInfo(QString::fromStdString(path)).fileName()

@@ -1,6 +1,5 @@
 #include "app/medidas_lote.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "core/TraceMaker.h"
 #include "core/lector_csv.h"
+#include "platform/read_regular.h"
 
 namespace {
 
@@ -81,24 +81,20 @@ LecturaMedidas LeeMedidas(std::FILE* fp, std::vector<MEDIDA_CLI>* medidas) {
 
 LecturaMedidas LeeFicheroMedidas(const char* path, std::vector<MEDIDA_CLI>* medidas) {
   medidas->clear();
-  // Opened without waiting: a FIFO would otherwise wait for a writer.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return LecturaMedidas::kNoAbre;
-  std::FILE* fp = ::fdopen(fd, "rb");
-  if (fp == nullptr) {
-    ::close(fd);
-    return LecturaMedidas::kNoAbre;
-  }
-  // Only a regular file has an end to read to; a device or a pipe may have none.
+  // Only a regular file has an end to read to; a FIFO, a device or a folder
+  // is refused without waiting on it.
+  int error = 0;
+  std::FILE* fp = platform::OpenRegularFileForReading(path != nullptr ? path : "", "rb", &error);
+  if (fp == nullptr && error != ENOTSUP && error != EISDIR) return LecturaMedidas::kNoAbre;
   struct stat st {};
   LecturaMedidas r = LecturaMedidas::kIncorrecto;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  if (fp != nullptr && ::fstat(::fileno(fp), &st) == 0 &&
       static_cast<std::uintmax_t>(st.st_size) <= kMaxFicheroMedidas) {
     r = LeeMedidas(fp, medidas);
   } else {
     TrazaPrintf("Fichero de medidas no regular o mayor de %ju bytes", kMaxFicheroMedidas);
   }
-  std::fclose(fp);
+  if (fp != nullptr) std::fclose(fp);
   LiberaCSV();
   if (r != LecturaMedidas::kBien) medidas->clear();
   return r;

@@ -18,6 +18,7 @@
 #include "core/TraceMaker.h"
 #include "core/formato.h"
 #include "core/orden_bytes.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 #include "platform/replace_destination.h"
 
@@ -96,7 +97,7 @@ void PonDatos16(std::vector<uint8_t>& b, uint16_t v) {
 }
 
 bool LeeRegistro(const char* path, std::vector<uint8_t>* datos) {
-  std::FILE* fp = std::fopen(path, "rb");
+  std::FILE* fp = platform::OpenRegularFileForReading(path, "rb");
   if (fp == nullptr) return false;
   uint8_t bloque[16384];
   std::size_t leidos = 0;

@@ -24,6 +24,7 @@
 #include "core/orden_bytes.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 #include "platform/replace_destination.h"
 
@@ -391,7 +392,7 @@ class ConversorXUM {
 };
 
 bool LeeRegistro(const char* path, std::vector<uint8_t>* datos) {
-  std::FILE* fp = std::fopen(path, "rb");
+  std::FILE* fp = platform::OpenRegularFileForReading(path, "rb");
   if (fp == nullptr) return false;
   uint8_t bloque[65536];
   std::size_t leidos = 0;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/texto_bits.h"
+#include "platform/read_regular.h"
 #include "platform/process_info.h"
 
 namespace {
@@ -272,7 +273,7 @@ std::string CPath::RutaRelativa(std::string_view desde) const {
 
 bool CPath::LeeInfoFichero() {
   info_ = INFO_FICHERO{};
-  int fd = ::open(Compuesta().c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::OpenRegularForReading(Compuesta(), nullptr);
   if (fd < 0) return false;
   struct statx datos {};
   bool bien = ::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &datos) == 0 && !S_ISDIR(datos.stx_mode);

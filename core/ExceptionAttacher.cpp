@@ -20,6 +20,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/formato.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace {
@@ -204,7 +205,7 @@ void CopiaTraza(const char* traza, const char* destino, int senal) {
       ::close(fd);
     }
   }
-  int origen = ::open(traza, O_RDONLY | O_CLOEXEC);
+  int origen = platform::OpenRegularForReadingSignalSafe(traza);
   if (origen < 0) return;
   struct stat info {};
   if (::fstat(origen, &info) != 0) {

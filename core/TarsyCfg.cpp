@@ -169,10 +169,10 @@ bool CoincidePatron(const std::string& patron, const std::string& nombre) {
 // reading.
 bool AbreYFecha(const char* path, struct timespec* fecha) {
   if (path == nullptr) return false;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = platform::OpenRegularForReading(path, nullptr);
   if (fd < 0) return false;
   struct stat datos {};
-  bool bien = ::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode);
+  bool bien = ::fstat(fd, &datos) == 0;
   ::close(fd);
   if (bien) *fecha = datos.st_mtim;
   return bien;

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "core/LineaComandos.h"
 #include "core/avisos.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace {
@@ -280,7 +280,7 @@ void CTraceMaker::PrintfSinSalto(const char* formato, ...) {
 
 void CTraceMaker::VuelcaFichero(const char* path) {
   if (!Activa() || path == nullptr) return;
-  std::FILE* fp = std::fopen(path, "r");
+  std::FILE* fp = platform::OpenRegularFileForReading(path, "r");
   if (fp == nullptr) {
     ErrorVerbose(errno, __FILE__, __LINE__, false);
     return;
@@ -372,19 +372,7 @@ bool CTraceMaker::CopiaFichero(const char* nuevo, unsigned long num_bytes, unsig
   }
   if (nuevo == nullptr) return false;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  std::ifstream origen(fichero_, std::ios::binary);
-  if (!origen) return false;
-  std::FILE* destino = platform::OpenRegularFileForWriting(nuevo, "wb");
-  if (destino == nullptr) return false;
-  bool bien = true;
-  char bloque[16 * 1024];
-  while (bien && origen) {
-    origen.read(bloque, sizeof bloque);
-    const auto leidos = static_cast<std::size_t>(origen.gcount());
-    bien = leidos == 0 || std::fwrite(bloque, 1, leidos, destino) == leidos;
-  }
-  if (origen.bad()) bien = false;
-  return std::fclose(destino) == 0 && bien;
+  return platform::CopyToRegularFile(fichero_, nuevo);
 }
 
 CTraceMaker* ObtenTraceMaker() {

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <vector>
 
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace {
@@ -17,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
-  std::ifstream entrada(fichero, std::ios::binary);
-  if (!entrada) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> entrada(platform::OpenRegularFileForReading(fichero.string()),
+                                                          std::fclose);
+  if (entrada == nullptr) return false;
   zip_fileinfo info{};
   std::time_t ahora = std::time(nullptr);
   std::tm local{};
@@ -36,12 +38,10 @@ bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
   }
   bool bien = true;
   std::vector<char> bloque(64 * 1024);
-  while (bien && entrada) {
-    entrada.read(bloque.data(), static_cast<std::streamsize>(bloque.size()));
-    std::streamsize leido = entrada.gcount();
-    if (leido > 0 && zipWriteInFileInZip(zip, bloque.data(), static_cast<unsigned>(leido)) != ZIP_OK) bien = false;
+  for (std::size_t leido; bien && (leido = std::fread(bloque.data(), 1, bloque.size(), entrada.get())) > 0;) {
+    if (zipWriteInFileInZip(zip, bloque.data(), static_cast<unsigned>(leido)) != ZIP_OK) bien = false;
   }
-  if (entrada.bad()) bien = false;
+  if (std::ferror(entrada.get())) bien = false;
   if (zipCloseFileInZip(zip) != ZIP_OK) bien = false;
   return bien;
 }

@@ -162,7 +162,7 @@ class EsquemasCompilados {
     if (it != compilados_.end()) return it->second.esquema;
     if (path.empty()) return nullptr;
     // Read like any document, so that its failures are only answered.
-    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, OpcionesParserXML());
+    xmlDocPtr doc = LeeDocumentoXML(nullptr, path, OpcionesParserXML());
     if (doc == nullptr) return nullptr;
     xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(doc);
     if (pctxt == nullptr) {

@@ -28,6 +28,7 @@
 #include "model/sesion_ext.h"
 #include "model/texto_info_ajuste.h"
 #include "model/valores_ajuste.h"
+#include "platform/read_regular.h"
 #include "platform/message_bus.h"
 #include "platform/replace_destination.h"
 #include "platform/system_error.h"
@@ -254,7 +255,7 @@ void AnadeCabecera(const std::string& resultado, const std::string& cabecera) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(resultado, ec))) return;
   std::string texto = platform::Utf8ToCp1252(cabecera) + "\r\n";
-  std::FILE* f = std::fopen(resultado.c_str(), "rb");
+  std::FILE* f = platform::OpenRegularFileForReading(resultado.c_str(), "rb");
   if (f == nullptr) return;
   char bloque[4096];
   std::size_t n = 0;

@@ -618,10 +618,11 @@ bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes) {
   if (!Abierto(doc)) return false;
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
   std::unique_ptr<xmlDoc, LiberaDocumento> fichero;
+  int error_apertura = 0;
   if (ctxt != nullptr && fichero_ajustes != nullptr) {
     xmlResetLastError();
     xmlCtxtUseOptions(ctxt.get(), OpcionesParserXML());
-    fichero.reset(xmlCtxtReadFile(ctxt.get(), fichero_ajustes, nullptr, OpcionesParserXML()));
+    fichero.reset(LeeDocumentoXML(ctxt.get(), fichero_ajustes, OpcionesParserXML(), &error_apertura));
   }
   xmlNodePtr raiz = fichero != nullptr ? xmlDocGetRootElement(fichero.get()) : nullptr;
   if (raiz == nullptr) {
@@ -629,7 +630,11 @@ bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes) {
     if (e == nullptr || e->code == 0) e = xmlGetLastError();
     std::string razon = e != nullptr && e->message != nullptr ? e->message : "";
     while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r' || razon.back() == ' ')) razon.pop_back();
-    FijaEstadoXML(XML_ERROR_PARSER, e != nullptr && e->code != 0 ? e->code : XML_ERR_DOCUMENT_EMPTY, razon.c_str());
+    if (error_apertura != 0) {
+      FijaEstadoXML(XML_ERROR_PARSER, error_apertura, platform::SystemErrorText(error_apertura).c_str());
+    } else {
+      FijaEstadoXML(XML_ERROR_PARSER, e != nullptr && e->code != 0 ? e->code : XML_ERR_DOCUMENT_EMPTY, razon.c_str());
+    }
     // The document is unusable after a settings file that did not load.
     doc.Cierra();
     return false;

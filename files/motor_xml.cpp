@@ -192,7 +192,8 @@ bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* p
   // Options set before the file is opened too: its I/O failures are then
   // only recorded, never printed.
   xmlCtxtUseOptions(ctxt, OpcionesParserXML());
-  if (!fichero.empty()) doc = xmlCtxtReadFile(ctxt, fichero.c_str(), nullptr, OpcionesParserXML());
+  int error_apertura = 0;
+  if (!fichero.empty()) doc = LeeDocumentoXML(ctxt, fichero, OpcionesParserXML(), &error_apertura);
   if (!copia.empty()) ::unlink(copia.c_str());
   xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
   if (raiz == nullptr) {
@@ -201,7 +202,10 @@ bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* p
     if (error == nullptr || error->code == 0) error = xmlGetLastError();
     std::string razon;
     int numero = XML_ERR_DOCUMENT_EMPTY;
-    if (error != nullptr && error->code != 0) {
+    if (error_apertura != 0) {
+      numero = error_apertura;
+      razon = platform::SystemErrorText(error_apertura);
+    } else if (error != nullptr && error->code != 0) {
       numero = error->code;
       if (error->message != nullptr) razon = error->message;
     } else if (fichero.empty()) {
@@ -373,7 +377,7 @@ int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* mod
   FijaEstadoXML(XML_OK, 0, "");
   // The schema is read like any document, so that its failures are only
   // answered, never printed.
-  xmlDocPtr doc_esquema = xmlReadFile(xsd, nullptr, OpcionesParserXML());
+  xmlDocPtr doc_esquema = LeeDocumentoXML(nullptr, xsd, OpcionesParserXML());
   if (doc_esquema == nullptr) return 0;
   xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(doc_esquema);
   if (pctxt == nullptr) {
@@ -391,13 +395,16 @@ int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* mod
   int resultado = 0;
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   xmlDocPtr doc = nullptr;
+  int error_apertura = 0;
   if (ctxt != nullptr) {
     xmlResetLastError();
     xmlCtxtUseOptions(ctxt, OpcionesParserXML());
-    doc = xmlCtxtReadFile(ctxt, path, nullptr, OpcionesParserXML());
+    doc = LeeDocumentoXML(ctxt, path, OpcionesParserXML(), &error_apertura);
   }
   xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
-  if (raiz == nullptr) {
+  if (raiz == nullptr && error_apertura != 0) {
+    FijaEstadoXML(XML_ERROR_PARSER, error_apertura, platform::SystemErrorText(error_apertura).c_str());
+  } else if (raiz == nullptr) {
     const xmlError* error = ctxt != nullptr ? xmlCtxtGetLastError(ctxt) : nullptr;
     if (error == nullptr || error->code == 0) error = xmlGetLastError();
     std::string razon = error != nullptr && error->message != nullptr ? error->message : "";

@@ -7,6 +7,7 @@
 // expansion and no DTD loading, and with white space kept: a document never
 // makes the program read or fetch anything but the file itself.
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstddef>
@@ -305,6 +306,13 @@ std::string TextoNodoXML(const xmlNode* nodo);
 
 // The options every document of the program is parsed with.
 int OpcionesParserXML();
+
+// A document of a file read through the read door: opened as a regular file
+// only (a FIFO or a device at the name is never waited on) and handed to the
+// parser, with its context when given, under its own name. Null when the
+// door refused it, with the system's reason in *error, or when the parser
+// did (*error 0, the parser's reason in its context or its last error).
+xmlDocPtr LeeDocumentoXML(xmlParserCtxtPtr ctxt, const std::string& path, int opciones, int* error = nullptr);
 
 // Writes texto through a new file of the same folder renamed over path, so
 // that a failed write never leaves a cut file behind. 0 or errno.

@@ -519,7 +519,7 @@ std::shared_ptr<DocumentoImpresion> PreparaPaginaImpresionXML(const std::string&
   error->clear();
   auto d = std::make_shared<DocumentoImpresion>();
   d->path_xml = path_xml;
-  d->doc = xmlReadFile(path_xml.c_str(), nullptr, OpcionesParserXML());
+  d->doc = LeeDocumentoXML(nullptr, path_xml, OpcionesParserXML());
   if (d->doc == nullptr) {
     *error = TextoError(TEXTO_ENTORNO("No se puede leer %s"), path_xml);
     return nullptr;

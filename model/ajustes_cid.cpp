@@ -24,6 +24,7 @@
 #include "model/sesion_ext.h"
 #include "model/tipos.h"
 #include "model/valores_ajuste.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -589,7 +590,7 @@ void LeeAjustesDesdeCSVdeCID(LOGICAL_DEVICE* p_LD) {
     if (g_lector_fileset != nullptr) g_lector_fileset(p_LD, entrada);
     return;
   }
-  std::FILE* fichero = std::fopen(entrada, "rb");
+  std::FILE* fichero = platform::OpenRegularFileForReading(entrada, "rb");
   if (fichero == nullptr) {
     TrazaPrintf("CSV CID: no se puede abrir %s", entrada);
     return;

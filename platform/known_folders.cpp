@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+
+#include "platform/read_regular.h"
 
 namespace platform {
 namespace {
@@ -30,12 +32,20 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// The user-dirs file holds a dozen lines; a larger one is not read.
+constexpr std::size_t kMaxUserDirs = 64 * 1024;
+
 // The XDG_DOCUMENTS_DIR line of the user-dirs file: "$HOME/Path" or "/Path",
 // quoted; empty when the file or the line is missing or malformed.
 std::string DocumentsFromUserDirs(const std::string& home) {
   std::string config = Environment("XDG_CONFIG_HOME");
   if (config.empty() || config[0] != '/') config = home + "/.config";
-  std::ifstream in(WithoutTrailingSlash(config) + "/user-dirs.dirs");
+  // Read at every start: a FIFO or a device at the name must never hold it up.
+  std::string bytes;
+  if (!ReadRegularFile(WithoutTrailingSlash(config) + "/user-dirs.dirs", &bytes, nullptr, kMaxUserDirs)) {
+    return std::string();
+  }
+  std::istringstream in(bytes);
   std::string line;
   constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR";
   while (std::getline(in, line)) {

@@ -5,6 +5,7 @@
 // would hold the open for ever, a device or a FIFO the reads.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -18,9 +19,29 @@ namespace platform {
 // file was not read.
 int OpenRegularForReading(const std::string& path, int* error);
 
+// For a crash handler: the same open with system calls only (no allocation,
+// no lock, nothing said); -1 with the reason in errno.
+int OpenRegularForReadingSignalSafe(const char* path);
+
+// Whether the path opens for reading as above (the file is closed again).
+bool CanReadRegularFile(const std::string& path);
+
 // The whole of a regular file opened as above, at most `limit` bytes: a
 // larger one is refused unread (EFBIG).
 bool ReadRegularFile(const std::string& path, std::string* bytes, int* error,
                      std::size_t limit = std::size_t{256} << 20);
+
+// The first `count` bytes of a regular file opened as above (all of a
+// shorter one), for a look at a file of any size: a preview, a viewer.
+bool ReadRegularFileStart(const std::string& path, std::size_t count, std::string* bytes, int* error);
+
+// A regular file opened as above, as a stdio stream: `mode` is fopen's for
+// reading ("r", "rb", with "e" or not). Null, with the reason in *error and
+// errno, for what OpenRegularForReading refuses.
+std::FILE* OpenRegularFileForReading(const std::string& path, const char* mode = "rb", int* error = nullptr);
+// The same for a C caller's path, which may be null (ENOENT then).
+inline std::FILE* OpenRegularFileForReading(const char* path, const char* mode = "rb", int* error = nullptr) {
+  return OpenRegularFileForReading(std::string(path != nullptr ? path : ""), mode, error);
+}
 
 }  // namespace platform

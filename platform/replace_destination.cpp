@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/read_regular.h"
+
 namespace platform {
 
 namespace {
@@ -225,15 +227,8 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
   int ignored = 0;
   if (error == nullptr) error = &ignored;
   // Not waiting on a FIFO at the source either.
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int in = OpenRegularForReading(from, error);
   if (in < 0) {
-    *error = errno;
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
-    ::close(in);
     errno = *error;
     return false;
   }

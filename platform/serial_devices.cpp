@@ -9,10 +9,11 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include "platform/read_regular.h"
 #include "platform/thread_start.h"
 
 namespace platform {
@@ -35,11 +36,9 @@ bool AllDigits(const std::string& text, std::size_t from) {
 }
 
 std::string FirstLine(const fs::path& file, std::size_t max) {
-  std::ifstream in(file);
   std::string line;
-  if (!in) return line;
-  char c;
-  while (line.size() < max && in.get(c) && c != '\n' && c != '\r') line.push_back(c);
+  if (!ReadRegularFileStart(file.string(), max, &line, nullptr)) return std::string();
+  line.resize(std::min(line.find_first_of("\r\n"), line.size()));
   return line;
 }
 
@@ -77,8 +76,12 @@ bool IsUdevModem(const fs::path& tty_entry, const fs::path& root) {
   if (colon == std::string::npos || !AllDigits(number.substr(0, colon), 0) || !AllDigits(number, colon + 1)) {
     return false;
   }
-  std::ifstream record(root / "run/udev/data" / ("c" + number));
-  if (!record) return false;
+  std::string bytes;
+  if (!ReadRegularFileStart((root / "run/udev/data" / ("c" + number)).string(), static_cast<std::size_t>(kMaxUdevLines) * (kMaxUdevLine + 2),
+                            &bytes, nullptr)) {
+    return false;
+  }
+  std::istringstream record(bytes);
   std::string line;
   for (int lines = 0; lines < kMaxUdevLines && std::getline(record, line); ++lines) {
     if (line.size() > kMaxUdevLine) return false;
@@ -120,7 +123,7 @@ std::vector<SerialDevice> ScanSerialDevices() {
     d.tty = it->path().filename().string();
     if (d.tty.rfind("ttyS", 0) == 0 && AllDigits(d.tty, 4)) {
       // A standard port without a UART reports type 0.
-      std::ifstream type(it->path() / "type");
+      std::istringstream type(FirstLine(it->path() / "type", 32));
       int kind = 0;
       if (!(type >> kind) || kind == 0) continue;
       d.standard = true;

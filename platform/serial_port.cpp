@@ -9,10 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
+#include "platform/read_regular.h"
 #include "platform/serial_devices.h"
 
 namespace platform {
@@ -97,7 +98,9 @@ std::vector<std::string> ListSerialPortNames() {
     if (tty.rfind("ttyS", 0) == 0 && tty.size() > 4 &&
         std::all_of(tty.begin() + 4, tty.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
       // A standard port without a UART reports type 0.
-      std::ifstream type(entry.path() / "type");
+      std::string text;
+      ReadRegularFileStart((entry.path() / "type").string(), 32, &text, nullptr);
+      std::istringstream type(text);
       int kind = 0;
       if (type >> kind && kind != 0) found.push_back("COM" + std::to_string(std::stoi(tty.substr(4)) + 1));
     } else if (tty.rfind("ttyUSB", 0) == 0 || tty.rfind("ttyACM", 0) == 0) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/zip_reading.h"
+
 // Extraction stops, and fails, beyond this size: a configuration text file
 // is far smaller, and a hostile archive must not fill the disk.
 constexpr uint64_t kMaxConfiguracionExtraida = 16ull << 20;
@@ -16,7 +18,8 @@ constexpr int kZipDemasiado = -1000;
 
 class ArchivoZip {
  public:
-  explicit ArchivoZip(const std::string& path) : zip_(unzOpen64(path.c_str())) {}
+  // Opened through the read door: a FIFO or a device at the name is refused.
+  explicit ArchivoZip(const std::string& path) : zip_(platform::OpenZipForReading(path)) {}
   ~ArchivoZip() {
     if (zip_ != nullptr) unzClose(zip_);
   }

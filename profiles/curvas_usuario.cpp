@@ -8,6 +8,7 @@
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "model/tipos.h"
+#include "platform/read_regular.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int LeePuntos(std::FILE* fp, const std::string& path, int64_t longitud, std::vec
 }  // namespace
 
 int LeeFicheroCurvaUsuario(const std::string& path, std::vector<uint8_t>& buffer, int32_t tipo_equipo) {
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  std::FILE* fp = platform::OpenRegularFileForReading(path.c_str(), "rb");
   if (fp == nullptr) {
     MensajeBox(TraduceFormato("No se abre el fichero %s"), path.c_str());
     MensajeUltimoError(__FILE__, __LINE__, true);

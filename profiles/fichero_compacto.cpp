@@ -18,6 +18,7 @@
 #include "core/traductor.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/identificacion_perfil.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace {
@@ -241,7 +242,7 @@ bool ObtenerDatosConfiguracionHAZdeCPT(const std::string& path_cpt, FICHERO_COMP
                                        std::string& identificador, std::string& version, std::string& checksum,
                                        const char* path_compilado, std::string* path_extraido, std::string* motivo) {
   TrazaPrintf("ObtenerDatosConfiguracionHAZdeCPT(), path_CPT=%s", path_cpt.c_str());
-  std::FILE* fp = std::fopen(path_cpt.c_str(), "rb");
+  std::FILE* fp = platform::OpenRegularFileForReading(path_cpt.c_str(), "rb");
   if (fp == nullptr) {
     const int error = errno;
     if (!ComandoEnCurso()) MensajeBox("%s %s", Traduce("No se puede abrir el fichero"), path_cpt.c_str());
@@ -334,7 +335,7 @@ bool ObtenIdentFicheroConfiguracion(const std::string& path, std::string& path_c
     path_cfg = extraido;
     return true;
   }
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  std::FILE* fp = platform::OpenRegularFileForReading(path.c_str(), "rb");
   if (fp == nullptr) {
     MensajeBox("%s %s", Traduce("No se puede abrir el fichero"), path.c_str());
     return false;

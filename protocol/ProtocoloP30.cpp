@@ -17,6 +17,7 @@
 #include "core/traductor.h"
 #include "model/textos_registros.h"
 #include "profiles/cabecera_perfil.h"
+#include "platform/read_regular.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr const char* kCierreProtocolo = "[}PROCOME30]";
 // The whole file; none when it cannot be opened or read.
 std::optional<std::string> LeeTodo(const char* path) {
   // A read error is an answer, not an exception that ends the program.
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = platform::OpenRegularFileForReading(path, "rb");
   if (f == nullptr) return std::nullopt;
   std::string texto;
   char bloque[65536];

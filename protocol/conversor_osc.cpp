@@ -27,6 +27,7 @@
 #include "model/nodos.h"
 #include "model/textos_valor.h"
 #include "model/tipos.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 #include "platform/replace_destination.h"
 
@@ -316,7 +317,7 @@ bool ConvierteOscAComtrade(const char* hora_disparo, const char* hora_inicio, co
   const TarsyCfg* configuracion = ObtenTarsyCfg();
   const std::filesystem::path carpeta = configuracion != nullptr ? configuracion->GetPathTmp() : "";
   const std::string path_osc = (carpeta / kFicheroOsc).string();
-  std::FILE* fp = std::fopen(path_osc.c_str(), "rb");
+  std::FILE* fp = platform::OpenRegularFileForReading(path_osc.c_str(), "rb");
   if (fp == nullptr) {
     MensajeBox("%s", Traduce("Fichero .osc no se puede abrir"));
     return false;

@@ -13,6 +13,7 @@
 #include "core/Parser.h"
 #include "core/traductor.h"
 #include "model/fechas.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
@@ -233,7 +234,7 @@ bool LeeFechaCfgComtrade(std::FILE* f, FECHA_HORA_REG* fecha, bool antiguo) {
 bool LeeCfgComtrade(INFO_OSC* osc, const char* path, bool avisa) {
   if (osc == nullptr || path == nullptr) return false;
   const std::size_t largo = std::strlen(path);
-  std::FILE* f = largo > 4 && largo - 4 <= kMaxPath ? std::fopen(path, "r") : nullptr;
+  std::FILE* f = largo > 4 && largo - 4 <= kMaxPath ? platform::OpenRegularFileForReading(path, "r") : nullptr;
   if (f == nullptr) {
     if (avisa) MensajeBox(TraduceFormato("No se abre el fichero %s"), path);
     return false;

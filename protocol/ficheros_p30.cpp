@@ -14,6 +14,7 @@
 #include "model/logical_device.h"
 #include "model/tipos.h"
 #include "protocol/ProtocoloP30.h"
+#include "platform/read_regular.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ enum class Lectura { kBien, kNoAbre, kNoCierra };
 Lectura LeeFichero(const char* path, std::vector<uint8_t>* datos) {
   datos->clear();
   if (path == nullptr) return Lectura::kNoAbre;
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = platform::OpenRegularFileForReading(path, "rb");
   if (f == nullptr) return Lectura::kNoAbre;
   uint8_t bloque[65536];
   bool bien = true;

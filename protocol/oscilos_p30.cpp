@@ -27,6 +27,7 @@
 #include "protocol/conversiones.h"
 #include "protocol/conversor_osc.h"
 #include "protocol/dato_ajuste.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 static_assert(sizeof(CProtocoloP30::DESCRIPTOR_OSCILO) == 56);
@@ -115,7 +116,7 @@ enum class Lectura { kBien, kNoAbre, kGrande };
 
 Lectura LeeFicheroOscilo(const std::string& path, std::vector<uint8_t>* datos) {
   datos->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = platform::OpenRegularFileForReading(path.c_str(), "rb");
   if (f == nullptr) return Lectura::kNoAbre;
   uint8_t bloque[65536];
   Lectura r = Lectura::kBien;
@@ -189,7 +190,7 @@ namespace {
 // as they are.
 bool LeeComtrade(const std::filesystem::path& path, std::vector<uint8_t>* datos) {
   datos->clear();
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  std::FILE* f = platform::OpenRegularFileForReading(path.string().c_str(), "rb");
   if (f == nullptr) return false;
   uint8_t bloque[65536];
   std::size_t n = 0;

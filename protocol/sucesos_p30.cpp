@@ -19,6 +19,7 @@
 #include "model/logical_device.h"
 #include "model/textos_registros.h"
 #include "model/tipos.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 #include "protocol/ProtocoloP30.h"
 #include "protocol/conversiones.h"
@@ -234,7 +235,7 @@ bool LeeCamposSuceso(const std::vector<CAMPO_REGISTRO>& campos, int32_t formato,
 bool LeeTramaSucesos(const char* path, uint8_t* tam_registro, std::vector<uint8_t>* datos) {
   *tam_registro = 0;
   datos->clear();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "r"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(platform::OpenRegularFileForReading(path, "r"), std::fclose);
   if (f == nullptr) {
     ASERCION_TEXTO(false, "f_trama != NULL");
     return false;

@@ -55,6 +55,7 @@
 #include "sessions/envios_equipo.h"
 #include "sessions/peticiones_equipo.h"
 #include "sessions/preguntas_dispositivo.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
@@ -379,14 +380,9 @@ bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const ch
 
 bool FicheroEntradaLegible(const char* path) {
   if (Vacio(path)) return false;
-  // Opened without waiting: a FIFO opens at once instead of waiting for a
-  // writer, and is then refused with every other file that is not regular.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat datos {};
-  const bool regular = ::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode);
-  ::close(fd);
-  return regular;
+  // A FIFO is refused at once instead of waited on for a writer, with every
+  // other file that is not regular.
+  return platform::CanReadRegularFile(path);
 }
 
 bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string* mensaje) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 
 #include "core/TarsyFendral.h"
@@ -14,6 +13,7 @@
 #include "core/traductor.h"
 #include "profiles/fichero_cfg.h"
 #include "profiles/fichero_compacto.h"
+#include "platform/read_regular.h"
 #include "profiles/identificacion_perfil.h"
 
 namespace fs = std::filesystem;
@@ -187,8 +187,7 @@ IDENTIFICACION_FICHERO_CFP_CPT IdentificaFicheroCfpCpt(const std::string& path,
     TrazaPrintf("CFileCfpCptDialog::InvalidaValida: extension no valida (%s)", path.c_str());
     return r;
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || !std::ifstream(path, std::ios::binary).is_open()) {
+  if (!platform::CanReadRegularFile(path)) {
     TrazaPrintf("CFileCfpCptDialog::InvalidaValida: no se puede leer (%s)", path.c_str());
     return r;
   }

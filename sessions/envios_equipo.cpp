@@ -23,6 +23,7 @@
 #include "model/registros.h"
 #include "model/sesion_ext.h"
 #include "model/tipos.h"
+#include "platform/read_regular.h"
 #include "platform/ui_host.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/fichero_compacto.h"
@@ -229,7 +230,7 @@ std::vector<uint8_t> CabeceraComprimido(const std::string& identificador, const 
 }
 
 bool EscribeFicheroCompilado(const std::string& origen, const std::string& destino) {
-  Fichero fp_2(std::fopen(origen.c_str(), "rb"));
+  Fichero fp_2(platform::OpenRegularFileForReading(origen.c_str(), "rb"));
   if (!fp_2) {
     ASERCION_TEXTO(false, "fp_2 != NULL");
     return false;
@@ -300,7 +301,7 @@ bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::siz
     zip.datos.clear();
     return false;
   };
-  Fichero f(std::fopen(origen.c_str(), "rb"));
+  Fichero f(platform::OpenRegularFileForReading(origen.c_str(), "rb"));
   if (!f) {
     zipClose(z, nullptr);
     zip.error = "no se puede abrir el fichero";

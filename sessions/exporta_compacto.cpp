@@ -15,6 +15,7 @@
 #include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/sesion_ext.h"
+#include "platform/read_regular.h"
 #include "platform/ini_file.h"
 #include "platform/ui_host.h"
 #include "profiles/archivo_zip.h"
@@ -57,7 +58,7 @@ enum class Lectura { Bien, NoAbre, Grande, Corta };
 // A file read whole, refused past maximo bytes.
 Lectura LeeEntero(const std::string& path, std::size_t maximo, std::string& datos) {
   datos.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = platform::OpenRegularFileForReading(path.c_str(), "rb");
   if (f == nullptr) return Lectura::NoAbre;
   std::error_code ec;
   const auto tam = fs::file_size(path, ec);

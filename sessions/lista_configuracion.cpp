@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/CPath.h"
 #include "core/TarsyCfg.h"
@@ -21,6 +20,7 @@
 #include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/tipos.h"
+#include "platform/read_regular.h"
 #include "platform/text_encoding.h"
 #include "profiles/carpetas_perfiles.h"
 #include "profiles/fichero_cfg.h"
@@ -55,11 +55,6 @@ bool Existe(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-bool SeAbre(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return f.is_open();
-}
-
 // The program's current language and the folder of its files.
 IDIOMA IdiomaPrograma() {
   IDIOMA idioma;
@@ -78,13 +73,13 @@ std::string CarpetaIdiomas() {
 std::string LineaDatosIdioma() {
   const IDIOMA idioma = IdiomaPrograma();
   const std::string path = CarpetaIdiomas() + idioma.fichero_datos;
-  return !idioma.fichero_datos.empty() && SeAbre(path) ? path : "NULL";
+  return !idioma.fichero_datos.empty() && platform::CanReadRegularFile(path) ? path : "NULL";
 }
 
 std::string LineaEntornoIdioma() {
   const IDIOMA idioma = IdiomaPrograma();
   const std::string path = CarpetaIdiomas() + idioma.fichero_entorno;
-  return IdiomaActual() != 0 && !idioma.fichero_entorno.empty() && SeAbre(path) ? path : "NULL";
+  return IdiomaActual() != 0 && !idioma.fichero_entorno.empty() && platform::CanReadRegularFile(path) ? path : "NULL";
 }
 
 std::string ModeloLD(const LOGICAL_DEVICE* p_LD) {
@@ -113,11 +108,8 @@ bool BorraResultado(const std::string& path) {
 
 // The result file's code and message; false when there is no file.
 bool LeeFicheroResultado(const std::string& path, int* codigo, std::string* mensaje) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f.is_open()) return false;
-  std::string contenido(kMaxResultadoBrimwell, '\0');
-  f.read(contenido.data(), static_cast<std::streamsize>(contenido.size()));
-  contenido.resize(static_cast<std::size_t>(f.gcount()));
+  std::string contenido;
+  if (!platform::ReadRegularFileStart(path, kMaxResultadoBrimwell, &contenido, nullptr)) return false;
   LeeResultadoBrimwell(contenido, codigo, mensaje);
   return true;
 }

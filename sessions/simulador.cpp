@@ -1,11 +1,11 @@
 #include "sessions/simulador.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/TarsyCfg.h"
@@ -16,6 +16,7 @@
 #include "model/tipos.h"
 #include "profiles/carpetas_perfiles.h"
 #include "profiles/curvas_usuario.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
@@ -54,22 +55,18 @@ constexpr std::size_t kMaxFicheroSimulado = 4194300;
 // The whole file, or false (reported) when it cannot be opened or is larger
 // than a device's record file.
 bool LeeEntero(const fs::path& path, std::vector<uint8_t>* datos) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    ASERCION_TEXTO(false, "fp != NULL");
-    return false;
-  }
-  datos->clear();
-  char bloque[65536];
-  while (f.read(bloque, sizeof bloque) || f.gcount() > 0) {
-    const auto n = static_cast<std::size_t>(f.gcount());
-    if (datos->size() + n > kMaxFicheroSimulado) {
+  std::string bytes;
+  int error = 0;
+  if (!platform::ReadRegularFile(path.string(), &bytes, &error, kMaxFicheroSimulado)) {
+    if (error == EFBIG) {
       datos->clear();
       ASERCION_TEXTO(false, "tam <= 4194300");
-      return false;
+    } else {
+      ASERCION_TEXTO(false, "fp != NULL");
     }
-    datos->insert(datos->end(), bloque, bloque + n);
+    return false;
   }
+  datos->assign(bytes.begin(), bytes.end());
   return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
 
 #include <algorithm>
 #include <cmath>
@@ -411,18 +411,20 @@ QImage CargaImagenFichero(const QString& path, uint32_t fondo) {
 
 bool LeeRecursoEnBuffer(const QString& recurso, void* buffer, std::size_t* tam) {
   if (tam == nullptr) return false;
-  QFile fichero(recurso);
-  if (!recurso.startsWith(QLatin1Char(':')) || !fichero.open(QIODevice::ReadOnly)) return false;
-  const qint64 tam_recurso = fichero.size();
-  if (tam_recurso < 0 || tam_recurso > kMaxBytesFichero) return false;
+  // Only a resource built into the program, never a file of the disk.
+  if (!recurso.startsWith(QLatin1Char(':'))) return false;
+  const QResource fuente(recurso);
+  if (!fuente.isValid()) return false;
+  const QByteArray datos = fuente.uncompressedData();
+  const qint64 tam_recurso = datos.size();
+  if (tam_recurso > kMaxBytesFichero) return false;
   if (buffer == nullptr) {
     *tam = static_cast<std::size_t>(tam_recurso);
     return true;
   }
   if (*tam < static_cast<std::size_t>(tam_recurso)) return false;
   // Only the resource's bytes: the buffer may be larger than it.
-  const qint64 leidos = fichero.read(static_cast<char*>(buffer), tam_recurso);
-  if (leidos != tam_recurso) return false;
+  std::memcpy(buffer, datos.constData(), static_cast<std::size_t>(tam_recurso));
   *tam = static_cast<std::size_t>(tam_recurso);
   return true;
 }

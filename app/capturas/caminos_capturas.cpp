@@ -25,8 +25,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +48,7 @@
 #include "model/tipos.h"
 #include "model/valores_estado.h"
 #include "model/sesiones_ui.h"
+#include "platform/read_regular.h"
 #include "platform/ui_host.h"
 #include "profiles/carpetas_perfiles.h"
 #include "profiles/gestor_procome.h"
@@ -343,8 +342,8 @@ bool ImprimePanel(Camino& c, const std::string& paso) {
   SemaforoImpresionHtml().Release();
   QTextDocument documento;
   documento.setBaseUrl(QUrl::fromLocalFile(QString::fromStdString(pagina.parent_path().string() + "/")));
-  std::ifstream f(pagina, std::ios::binary);
-  const std::string html((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string html;
+  if (!platform::ReadRegularFile(pagina.string(), &html, nullptr)) return c.Falla("la página de la impresión no se lee");
   documento.setHtml(QString::fromStdString(html));
   constexpr int kAncho = 1000;
   documento.setTextWidth(kAncho);

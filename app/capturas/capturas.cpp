@@ -74,6 +74,7 @@
 #include "app/usuarios_dlg.h"
 #include "app/ventana_principal.h"
 #include "app/ventana_traza.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "widgets/dlg_cancelar_qt.h"
 #include "widgets/guarda_imagen.h"
@@ -347,7 +348,7 @@ std::string PreparaReleTls(prueba::ReleProceso* rele, const std::filesystem::pat
   TablaConfiguraciones().Anade("CFG_LPDF7200_4.02_51966", (datos + "/configs/CFG_LPDF7200.cfp").c_str(),
                                "CFG_LPDF7200_4.02_51966", 0, 0, 0);
   std::string texto;
-  if (FILE* f = std::fopen((datos + "/instalaciones/lan_tls_rele.sbs").c_str(), "rb")) {
+  if (FILE* f = platform::OpenRegularFileForReading((datos + "/instalaciones/lan_tls_rele.sbs").c_str(), "rb")) {
     char bloque[4096];
     for (std::size_t n; (n = std::fread(bloque, 1, sizeof bloque, f)) > 0;) texto.append(bloque, n);
     std::fclose(f);

@@ -31,6 +31,7 @@
 #include "core/formato.h"
 #include "files/motor_xml.h"
 #include "platform/read_regular.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -112,6 +113,18 @@ int OpcionesParserXML() {
   // white space stays. XML_PARSE_HUGE stays off, so libxml2's limits on depth
   // and sizes bound what a file can make it do.
   return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+}
+
+xmlDocPtr LeeDocumentoXML(xmlParserCtxtPtr ctxt, const std::string& path, int opciones, int* error) {
+  int ignorado = 0;
+  if (error == nullptr) error = &ignorado;
+  const int fd = platform::OpenRegularForReading(path, error);
+  if (fd < 0) return nullptr;
+  // Under its own name, so that what it refers to is found from its folder.
+  xmlDocPtr doc = ctxt != nullptr ? xmlCtxtReadFd(ctxt, fd, path.c_str(), nullptr, opciones)
+                                  : xmlReadFd(fd, path.c_str(), nullptr, opciones);
+  ::close(fd);
+  return doc;
 }
 
 namespace {
@@ -422,9 +435,14 @@ void Responde(int fd, char marca, const xmlChar* texto, int longitud) {
 
 // The stylesheet compiled; null, with why in motivo, when it is not one.
 xsltStylesheetPtr Compila(const std::string& hoja, const Mensajes& mensajes, std::string* motivo) {
-  xmlDocPtr doc_hoja = xmlReadFile(hoja.c_str(), nullptr, OpcionesParserXML() | XML_PARSE_NOCDATA);
+  int error = 0;
+  xmlDocPtr doc_hoja = LeeDocumentoXML(nullptr, hoja, OpcionesParserXML() | XML_PARSE_NOCDATA, &error);
   xsltStylesheetPtr estilo = doc_hoja != nullptr ? xsltParseStylesheetDoc(doc_hoja) : nullptr;
   if (estilo != nullptr) return estilo;
+  if (error != 0) {
+    *motivo = hoja + ": " + platform::SystemErrorText(error);
+    return nullptr;
+  }
   // The parser is quiet: what it found wrong is its last error.
   *motivo = mensajes.Primero();
   const xmlError* ultimo = doc_hoja == nullptr ? xmlGetLastError() : nullptr;

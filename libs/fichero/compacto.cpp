@@ -12,7 +12,9 @@
 #include <new>
 
 #include "libs/fichero/nucleo.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/zip_reading.h"
 
 namespace fichero {
 
@@ -193,7 +195,7 @@ bool PreparaBloquesCompacto(const CarpetaPrivada& carpeta, const std::string& pa
 // A temporary block read back whole: 0, or the result code of its failure.
 int LeeBloque(const std::string& path, std::string& bytes, int no_abre, const char* texto_no_abre, int vacio,
               const char* texto_vacio, bool& cierre_fallido) {
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  std::FILE* fp = platform::OpenRegularFileForReading(path, "rb");
   if (fp == nullptr) {
     Mensaje(kTitulo, texto_no_abre);
     return no_abre;
@@ -370,7 +372,7 @@ int GeneraCompacto(const char* path_cfp, const char* path_perfil, const char* id
 }
 
 int ExtraeCfp(const char* path_zip, const char* path_salida) {
-  unzFile z = path_zip != nullptr ? unzOpen64(path_zip) : nullptr;
+  unzFile z = path_zip != nullptr ? platform::OpenZipForReading(path_zip) : nullptr;
   if (z == nullptr) {
     Mensaje(kTitulo, "Formato ZIP de la configuración incorrecto");
     return 1;

@@ -8,6 +8,7 @@
 
 #include "libs/fichero/fichero.h"
 #include "libs/fichero/nucleo.h"
+#include "platform/read_regular.h"
 
 using namespace fichero;
 
@@ -206,7 +207,7 @@ FICHERO_EXPORTA int PasarBmpALst(const char* path, unsigned short disposicion, i
     constexpr std::size_t kTamBase = static_cast<std::size_t>(kLadoLienzo) * kLadoLienzo;
     std::string base_leida;
     if (disposicion == 1 && base == 0) {
-      if (std::FILE* fp = std::fopen("mibase.bas", "rb")) {
+      if (std::FILE* fp = platform::OpenRegularFileForReading("mibase.bas", "rb")) {
         base_leida.resize(kTamBase);
         base_leida.resize(std::fread(base_leida.data(), 1, kTamBase, fp));
         std::fclose(fp);

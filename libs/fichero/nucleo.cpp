@@ -1,5 +1,6 @@
 #include "libs/fichero/nucleo.h"
 
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 #include <fcntl.h>
@@ -30,7 +31,8 @@ void Mensaje(std::string_view titulo, std::string_view texto) {
 Lectura LeeFichero(const char* path, std::string& bytes) {
   bytes.clear();
   if (path == nullptr) return Lectura::kNoAbre;
-  std::FILE* fp = std::fopen(path, "rb");
+  // Only a regular file: a FIFO or a device at the name is never waited on.
+  std::FILE* fp = platform::OpenRegularFileForReading(path, "rb");
   if (fp == nullptr) return Lectura::kNoAbre;
   Lectura res = Lectura::kBien;
   try {

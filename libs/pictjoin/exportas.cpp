@@ -10,6 +10,7 @@
 
 #include "libs/pictjoin/imagen_bmp.h"
 #include "libs/pictjoin/pictjoin.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 using namespace pictjoin;
@@ -20,15 +21,9 @@ namespace {
 
 std::optional<Imagen> Carga(const char* path) {
   if (path == nullptr) return std::nullopt;
-  std::FILE* fp = std::fopen(path, "rb");
-  if (fp == nullptr) return std::nullopt;
+  // Only a regular file: a FIFO or a device at the name is never waited on.
   std::string bytes;
-  char bloque[65536];
-  std::size_t n;
-  while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) bytes.append(bloque, n);
-  const bool error = std::ferror(fp) != 0;
-  std::fclose(fp);
-  if (error) return std::nullopt;
+  if (!platform::ReadRegularFile(path, &bytes, nullptr)) return std::nullopt;
   return LeeBmp(bytes);
 }
 

@@ -10,8 +10,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ajustes_ficheros_dlg.h"
@@ -250,6 +260,82 @@ TEST_F(AjustesFicherosQt, ThePathTakesTheChosenFiltersExtensionAndThePreviewShow
   EXPECT_TRUE(r.fileset);
   EXPECT_EQ(r.choice, E_TODOS_TODOS);
   EXPECT_EQ(r.table_mask, 0b111u);
+}
+
+// Lets go, after a long while, whoever waits on a FIFO nobody writes: a
+// window that would wait for ever goes on instead, and the case says so.
+class RescateFifo {
+ public:
+  explicit RescateFifo(fs::path fifo) : fifo_(std::move(fifo)), hilo_([this] { Vigila(); }) {}
+  ~RescateFifo() {
+    fin_ = true;
+    hilo_.join();
+  }
+  RescateFifo(const RescateFifo&) = delete;
+  RescateFifo& operator=(const RescateFifo&) = delete;
+  // How many times somebody had to be let go.
+  int Rescates() const { return rescates_; }
+
+ private:
+  void Vigila() {
+    // Far longer than any look at a file takes on a loaded machine.
+    const auto desde = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fin_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (std::chrono::steady_clock::now() < desde) continue;
+      // It opens only while a reader is there, and lets that reader go.
+      const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ++rescates_;
+        ::close(fd);
+      }
+    }
+  }
+  fs::path fifo_;
+  std::atomic<bool> fin_{false};
+  std::atomic<int> rescates_{0};
+  std::thread hilo_;
+};
+
+// A FIFO's name typed or chosen in a dialog with a preview never holds the
+// window: the preview is left empty at once, and the dialog goes on to show
+// the next file it is given.
+TEST_F(AjustesFicherosQt, AFifoTypedOrChosenLeavesThePreviewEmptyAndTheWindowFree) {
+  const fs::path fifo = dir() / "tubo.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  prueba::EscribeFichero(dir() / "antes.xml", "<vantor_Settings/>\n");
+  platform::SettingsImportRequest importa;
+  importa.filter = kFiltroImportaAjustes;
+  importa.initial_folder = dir().string();
+  importa.table_count = 2;
+  platform::RecordsExportRequest registros;
+  registros.filter = "XML|*.xml|XLS|*.xls|SQL|*.sql||";
+  registros.initial_folder = dir().string();
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<QFileDialog>()>>> dialogos = {
+      {"save settings", [&] { return std::make_unique<CElec_AJS_exp_Dlg>(nullptr, Exportacion(2, 0, 0)); }},
+      {"import settings", [&] { return std::make_unique<CElec_AJS_imp_Dlg>(nullptr, importa); }},
+      {"save records", [&] { return std::make_unique<CElec_regs_exp_Dlg>(nullptr, registros); }},
+  };
+  RescateFifo rescate(fifo);
+  for (const auto& [nombre, crea] : dialogos) {
+    SCOPED_TRACE(nombre);
+    const std::unique_ptr<QFileDialog> d = crea();
+    auto* texto = qobject_cast<QPlainTextEdit*>(ItemDialogo(d.get(), ID_TEXTO_FICHERO));
+    ASSERT_NE(texto, nullptr);
+    Escribe(d.get(), "antes.xml");
+    EXPECT_EQ(texto->toPlainText().trimmed(), "<vantor_Settings/>");
+    // Typed, then chosen as the file list chooses it.
+    Escribe(d.get(), "tubo.xml");
+    EXPECT_TRUE(texto->toPlainText().isEmpty());
+    Escribe(d.get(), "antes.xml");
+    d->selectFile(QString::fromStdString(fifo.string()));
+    emit d->currentChanged(QString::fromStdString(fifo.string()));
+    EXPECT_TRUE(texto->toPlainText().isEmpty());
+    Escribe(d.get(), "antes.xml");
+    EXPECT_EQ(texto->toPlainText().trimmed(), "<vantor_Settings/>");
+  }
+  EXPECT_EQ(rescate.Rescates(), 0) << "a preview waited on the FIFO";
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(AjustesFicherosQt, TheHostAnswersTheDialogsAsClosed) {

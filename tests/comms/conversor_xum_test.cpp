@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -118,6 +119,38 @@ class ConversorXUM : public prueba::PruebaConEntorno {
 
   PAR_COMTRADE par_;
 };
+
+// A FIFO given as the record a converter reads is refused at once and
+// named: the conversion fails as for a file that cannot be opened, and never
+// waits. Each runs in a child process, so that one that waits is ended
+// instead of the test.
+TEST_F(ConversorXUM, AFifoGivenAsTheRecordIsRefusedAtOnceAndNamed) {
+  const struct Caso {
+    const char* fifo;
+    std::function<bool(const char*)> convierte;  // true: it failed
+  } casos[] = {
+      {"tubo.xum",
+       [](const char* path) {
+         INFO_MS ms{};
+         return ConvierteOsciloXUMAComtrade(path, &ms, 0) == 0;
+       }},
+      {"tubo_cfg.puq",
+       [](const char* path) {
+         std::vector<uint8_t> cfg;
+         return GeneraCFGComtradePUQ(path, 1, 1, &cfg, 1.0, 0) == -10;
+       }},
+      {"tubo_dat.puq",
+       [](const char* path) {
+         std::vector<uint8_t> dat;
+         return GeneraDATComtradePUQ(path, 1, 1, &dat) == -10;
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fifo);
+    const std::string fifo = (dir() / c.fifo).string();
+    prueba::CompruebaFifoRechazada(fifo, [&] { return c.convierte(fifo.c_str()); });
+  }
+}
 
 // Kind 3, format 27030: features 1 (a current) and 29 (a voltage), group 2 of
 // the differential flags, 1975 samples.

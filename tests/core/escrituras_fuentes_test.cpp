@@ -5,25 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/core/escaneo_fuentes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuentes = SETARA_DIR_FUENTES;
-
-// The folders of the program and of its separate tools and libraries.
-const char* const kCarpetas[] = {"app",      "views", "widgets", "sessions", "files",         "protocol",
-                                 "profiles", "comms", "model",   "core",     "platform",      "tools/sclmerge",
-                                 "libs/fichero", "libs/pictjoin"};
+using escaneo::Argumentos;
+using escaneo::EsDeNombre;
+using escaneo::kCarpetas;
+using escaneo::kFuentes;
+using escaneo::Lee;
+using escaneo::Palabra;
+using escaneo::Recorta;
+using escaneo::SinComentarios;
 
 // The rule itself is the one place that opens a file to write.
 const char* const kRegla = "platform/replace_destination.cpp";
@@ -33,98 +32,10 @@ const char* const kRegla = "platform/replace_destination.cpp";
 const std::map<std::string, int> kLineasSerie = {
     {"comms/libComBajoNivel.cpp", 1}, {"comms/tapi_funs.cpp", 1}, {"platform/serial_port.cpp", 1}};
 
-// The text with its comments blanked out (line breaks kept, so that offsets
-// still give lines), and with the insides of its string and character
-// literals blanked too when asked.
-std::string SinComentarios(const std::string& t, bool sin_literales = false) {
-  std::string r = t;
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    const char c = r[i];
-    if (c == '"' || c == '\'') {
-      // A raw string runs to its own closing delimiter.
-      if (c == '"' && i > 0 && r[i - 1] == 'R') {
-        const std::size_t abre = r.find('(', i);
-        if (abre == std::string::npos) break;
-        const std::string cierre = ")" + r.substr(i + 1, abre - i - 1) + "\"";
-        const std::size_t fin = r.find(cierre, abre);
-        if (fin == std::string::npos) break;
-        if (sin_literales)
-          for (std::size_t k = abre; k < fin; ++k)
-            if (r[k] != '\n') r[k] = ' ';
-        i = fin + cierre.size() - 1;
-        continue;
-      }
-      for (++i; i < r.size() && r[i] != c && r[i] != '\n'; ++i) {
-        const bool escape = r[i] == '\\';
-        if (sin_literales) r[i] = ' ';
-        if (escape && i + 1 < r.size()) {
-          ++i;
-          if (sin_literales) r[i] = ' ';
-        }
-      }
-    } else if (c == '/' && i + 1 < r.size() && r[i + 1] == '/') {
-      for (; i < r.size() && r[i] != '\n'; ++i) r[i] = ' ';
-    } else if (c == '/' && i + 1 < r.size() && r[i + 1] == '*') {
-      const std::size_t fin = r.find("*/", i + 2);
-      const std::size_t hasta = fin == std::string::npos ? r.size() : fin + 2;
-      for (; i < hasta; ++i)
-        if (r[i] != '\n') r[i] = ' ';
-      --i;
-    }
-  }
-  return r;
-}
-
-// The arguments of the call whose '(' is at `abre`, split at the commas of
-// its own level.
-std::vector<std::string> Argumentos(const std::string& t, std::size_t abre) {
-  std::vector<std::string> args(1);
-  int nivel = 0;
-  for (std::size_t i = abre; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c == '"' || c == '\'') {
-      const std::size_t inicio = i;
-      for (++i; i < t.size() && t[i] != c; ++i)
-        if (t[i] == '\\') ++i;
-      args.back() += t.substr(inicio, i - inicio + 1);
-      continue;
-    }
-    if (c == '(' || c == '[' || c == '{') {
-      if (nivel++ == 0) continue;
-    } else if (c == ')' || c == ']' || c == '}') {
-      if (--nivel == 0) break;
-    } else if (c == ',' && nivel == 1) {
-      args.emplace_back();
-      continue;
-    }
-    args.back() += c;
-  }
-  return args;
-}
-
-std::string Recorta(std::string s) {
-  const auto blanco = [](unsigned char c) { return std::isspace(c) != 0; };
-  s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), blanco));
-  s.erase(std::find_if_not(s.rbegin(), s.rend(), blanco).base(), s.end());
-  return s;
-}
-
 // A mode that only reads: a literal beginning with 'r' and without '+'.
 bool SoloLee(const std::string& modo) {
   const std::string m = Recorta(modo);
   return m.size() >= 2 && m.front() == '"' && m[1] == 'r' && m.find('+') == std::string::npos;
-}
-
-bool EsDeNombre(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-
-// The word stands in the text whole, not as part of a longer name.
-bool Palabra(const std::string& texto, const std::string& palabra) {
-  for (std::size_t p = texto.find(palabra); p != std::string::npos; p = texto.find(palabra, p + 1)) {
-    const bool antes = p == 0 || !EsDeNombre(texto[p - 1]);
-    const bool despues = p + palabra.size() >= texto.size() || !EsDeNombre(texto[p + palabra.size()]);
-    if (antes && despues) return true;
-  }
-  return false;
 }
 
 struct Hallazgo {
@@ -233,13 +144,6 @@ std::vector<Hallazgo> EscriturasEn(const std::string& fuente) {
     }
   }
   return hallados;
-}
-
-std::string Lee(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 // The scanner itself finds each form of write-open and lets reads, the rule's

@@ -58,6 +58,12 @@ TEST(KnownFolders, XdgFoldersWithoutSetaraHome) {
     EXPECT_EQ(platform::DocumentsFolder(), c.expected) << c.file;
   }
 
+  // A FIFO at the file's name (read at every start when SETARA_HOME is not
+  // set) is refused at once and named; the documents go to their default.
+  fs::remove(root / "cfg/user-dirs.dirs");
+  prueba::CompruebaFifoRechazada(root / "cfg/user-dirs.dirs",
+                                 [&] { return platform::DocumentsFolder() == r + "/Documents"; });
+
   Variable data_home("XDG_DATA_HOME", "/var/tmp/datos/");
   EXPECT_EQ(platform::LocalAppDataFolder(), "/var/tmp/datos");
   EXPECT_EQ(platform::PublicFolder(), "/var/tmp/datos/Public");

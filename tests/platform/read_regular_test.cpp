@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,7 +74,30 @@ TEST_F(ReadRegular, OnlyARegularFileIsReadAndNothingIsWaitedOn) {
       EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
       ::close(fd);
     }
+    // Every other way in keeps the same rule: the start of a file, a
+    // stream, a look whether it opens, the crash handler's open.
+    std::string inicio = "previo";
+    EXPECT_EQ(platform::ReadRegularFileStart(path, 3, &inicio, &error), c.error == 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(inicio, c.error == 0 ? "uno" : "");
+    std::FILE* flujo = platform::OpenRegularFileForReading(path, "rb", &error);
+    EXPECT_EQ(flujo != nullptr, c.error == 0);
+    EXPECT_EQ(error, c.error);
+    if (flujo != nullptr) {
+      char linea[8] = {};
+      EXPECT_NE(std::fgets(linea, sizeof linea, flujo), nullptr);
+      EXPECT_STREQ(linea, "uno\r\n");
+      std::fclose(flujo);
+    }
+    EXPECT_EQ(platform::CanReadRegularFile(path), c.error == 0);
+    const int seguro = platform::OpenRegularForReadingSignalSafe(path.c_str());
+    EXPECT_EQ(seguro >= 0 ? 0 : errno, c.error);
+    if (seguro >= 0) ::close(seguro);
   }
+  // A C caller's null path is a file that is not there.
+  int error = 0;
+  EXPECT_EQ(platform::OpenRegularFileForReading(static_cast<const char*>(nullptr), "rb", &error), nullptr);
+  EXPECT_EQ(error, ENOENT);
   // A reader of the program's own files takes the same rule.
   std::ofstream(dir_ / "bien.ini", std::ios::binary) << "[A]\r\nb=1\r\n";
   platform::IniFile ini;
@@ -81,7 +106,8 @@ TEST_F(ReadRegular, OnlyARegularFileIsReadAndNothingIsWaitedOn) {
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
-// A file over the limit is refused unread.
+// A file over the limit is refused unread; its start is read up to the
+// count asked, a shorter file whole.
 TEST_F(ReadRegular, AFileOverTheLimitIsRefused) {
   std::ofstream(dir_ / "grande", std::ios::binary) << std::string(100, 'a');
   std::string bytes;
@@ -90,6 +116,11 @@ TEST_F(ReadRegular, AFileOverTheLimitIsRefused) {
   EXPECT_EQ(error, EFBIG);
   EXPECT_TRUE(platform::ReadRegularFile((dir_ / "grande").string(), &bytes, &error, 100));
   EXPECT_EQ(bytes.size(), 100u);
+  for (const std::size_t n : {0u, 1u, 99u, 100u, 70000u}) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(platform::ReadRegularFileStart((dir_ / "grande").string(), n, &bytes, &error));
+    EXPECT_EQ(bytes, std::string(std::min<std::size_t>(n, 100), 'a'));
+  }
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/TarsyCfg.h"
+#include "protocol/sucesos_p30.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -348,6 +350,34 @@ TEST_F(ComtradeRegistro, ANodeAtARecordNameIsRefusedUntouchedAndNeverWaitedOn) {
 }
 
 // ---- copying ----
+
+// A FIFO where a record's reader looks (a COMTRADE head, a frame of
+// events) is refused at once and named: the read fails as for a file that
+// cannot be opened, and never waits. Each read runs in a child process, so
+// that one that waits is ended instead of the test.
+TEST_F(ComtradeRegistro, AFifoWhereARecordIsReadIsRefusedAtOnceAndNamed) {
+  const struct Caso {
+    const char* fifo;
+    std::function<bool(const char*)> lee;  // true: it failed
+  } casos[] = {
+      {"tubo.cfg",
+       [](const char* path) {
+         INFO_OSC osc{};
+         return !LeeCfgComtrade(&osc, path, false);
+       }},
+      {"tubo_sucesos.txt",
+       [](const char* path) {
+         uint8_t tam = 0;
+         std::vector<uint8_t> datos;
+         return !LeeTramaSucesos(path, &tam, &datos) && datos.empty();
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fifo);
+    const std::string fifo = (dir() / c.fifo).string();
+    prueba::CompruebaFifoRechazada(fifo, [&] { return c.lee(fifo.c_str()); });
+  }
+}
 
 TEST_F(ComtradeRegistro, CopiesReplaceAndTellWhetherCfgAndDatWent) {
   const std::string origen = (dir() / "origen").string();

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,29 @@ TEST_F(Brimwell, CheckRunsByItsContract) {
     EXPECT_EQ(Recibido("parametros_recibidos.txt"), "VANTOR\\LPDF7200\n" + cfp_ + "\n" + idm + "datos_en.txt\n" + idm +
                                                         "entorno_en.txt\n" + Compilado() + "\n");
   }
+}
+
+// A FIFO the tool leaves at its result file's name is refused at once and
+// named: the check fails as with no result file, and never waits. The check
+// runs in a child process, so that one that waits is ended instead of the
+// test.
+TEST_F(Brimwell, AFifoAtTheResultFileIsRefusedAtOnceAndNamed) {
+  Modo("fifo");
+  std::string errores;
+  const std::optional<int> estado = prueba::EnHijoConLimite(
+      [&] {
+        const bool validado = ValidaConfiguracion(ld_.get());
+        return !validado && TextosCajas() == std::vector<std::string>{"El fichero brimwell_result.txt no se generó."}
+                   ? 0
+                   : 1;
+      },
+      std::chrono::seconds(60), &errores);
+  const fs::path resultado = carpeta_ / "brimwell_result.txt";
+  ASSERT_TRUE(estado.has_value()) << "the check waited on the FIFO";
+  EXPECT_EQ(*estado, 0);
+  EXPECT_TRUE(fs::is_fifo(resultado));
+  EXPECT_NE(errores.find(resultado.string() + " is not a regular file"), std::string::npos) << errores;
+  fs::remove(resultado);
 }
 
 // Language files: "NULL" for a missing file, and the environment file is

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/TarsyCfg.h"
 #include "model/logica_com.h"
 #include "model/logical_device.h"
 #include "model/nodos.h"
@@ -245,6 +247,21 @@ TEST_F(Simulador, TwoUnknownStatesGetTheSineAndCosineOfOneAngle) {
     EXPECT_TRUE(encontrado) << seno << " " << coseno;
   }
   EXPECT_TRUE(Cajas().empty());
+}
+
+// A FIFO at the sample record's name is refused at once and named: the
+// record is not given, and the call never waits. It runs in a child
+// process, so that one that waits is ended instead of the test.
+TEST_F(Simulador, AFifoAtTheSampleRecordIsRefusedAtOnceAndNamed) {
+  const TarsyCfg* cfg = ObtenTarsyCfg();
+  const std::string carpeta = cfg != nullptr ? cfg->GetPathOsc() : "";
+  if (!carpeta.empty()) std::filesystem::create_directories(carpeta);
+  const std::string fifo = carpeta + kCfgOsciloSimulado;
+  prueba::EscribeFichero(carpeta + kDatOsciloSimulado, "1,0,0,0,0\r\n");
+  prueba::CompruebaFifoRechazada(fifo, [] {
+    FICHEROS_OSCILO oscilo;
+    return GetDevicePideOsciloSimula(&oscilo) == 1 && oscilo.cfg.empty();
+  });
 }
 
 TEST_F(Simulador, RecordsHaveTheirFixedCountsAndOneBadDateInTen) {

@@ -95,14 +95,51 @@ std::optional<int> EsperaProceso(pid_t pid, std::chrono::seconds limite) {
   return std::nullopt;
 }
 
-std::optional<int> EnHijoConLimite(const std::function<int()>& llamada, std::chrono::seconds limite) {
+std::optional<int> EnHijoConLimite(const std::function<int()>& llamada, std::chrono::seconds limite,
+                                   std::string* errores) {
   std::fflush(nullptr);
+  std::string path_errores;
+  int fd_errores = -1;
+  if (errores != nullptr) {
+    errores->clear();
+    path_errores = (std::filesystem::temp_directory_path() / "setara_errores_hijo_XXXXXX").string();
+    fd_errores = ::mkstemp(path_errores.data());
+    if (fd_errores < 0) return 128;
+  }
   const pid_t pid = ::fork();
-  if (pid < 0) return 128;
-  if (pid == 0) ::_exit(llamada() & 0xFF);
+  if (pid < 0) {
+    if (fd_errores >= 0) {
+      ::close(fd_errores);
+      ::unlink(path_errores.c_str());
+    }
+    return 128;
+  }
+  if (pid == 0) {
+    if (fd_errores >= 0) ::dup2(fd_errores, STDERR_FILENO);
+    ::_exit(llamada() & 0xFF);
+  }
   const std::optional<int> estado = EsperaProceso(pid, limite);
+  if (fd_errores >= 0) {
+    ::close(fd_errores);
+    *errores = LeeFichero(path_errores);
+    ::unlink(path_errores.c_str());
+  }
   if (!estado) return std::nullopt;
   return WIFEXITED(*estado) ? WEXITSTATUS(*estado) : 128 + (WIFSIGNALED(*estado) ? WTERMSIG(*estado) : 0);
+}
+
+void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::function<bool()>& llamada) {
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+  std::string errores;
+  const std::optional<int> estado =
+      EnHijoConLimite([&] { return llamada() ? 0 : 1; }, std::chrono::seconds(60), &errores);
+  EXPECT_TRUE(estado.has_value()) << "the call waited on the FIFO " << fifo;
+  if (estado) {
+    EXPECT_EQ(*estado, 0) << "the call's answer";
+  }
+  EXPECT_NE(errores.find(fifo.string() + " is not a regular file"), std::string::npos) << errores;
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+  std::filesystem::remove(fifo);
 }
 
 std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo) {

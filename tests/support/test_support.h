@@ -42,9 +42,17 @@ std::optional<int> EsperaProceso(pid_t pid, std::chrono::seconds limite);
 
 // Runs `llamada` in a child process, at most `limite`: its answer (0-255)
 // when it returned, 128 and the signal when one ended it, none when it was
-// still waiting at the limit and had to be killed.
+// still waiting at the limit and had to be killed. With `errores`, what the
+// child wrote to its standard error.
 std::optional<int> EnHijoConLimite(const std::function<int()>& llamada,
-                                   std::chrono::seconds limite = std::chrono::seconds(30));
+                                   std::chrono::seconds limite = std::chrono::seconds(30),
+                                   std::string* errores = nullptr);
+
+// A FIFO nobody writes, made at `fifo` for `llamada`, which runs in a child
+// process: the call must end at once answering true, and the read door must
+// name the FIFO on standard error; the FIFO is left as it was, then removed.
+// A call that waits on it is ended, and the case fails.
+void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::function<bool()>& llamada);
 
 // A character device made at `path`, in the test's own folder, so that no
 // test writes toward a node under /dev: kNulo takes every write (as the null

@@ -1,5 +1,6 @@
 #include "documento.h"
 
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 #include <fcntl.h>
@@ -9,17 +10,27 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
 xmlDocPtr CargaCID(const std::string& path, std::string& razon) {
   razon.clear();
+  int error = 0;
+  const int fd = platform::OpenRegularForReading(path, &error);
+  if (fd < 0) {
+    razon = std::strerror(error);
+    return nullptr;
+  }
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (ctxt == nullptr) {
+    ::close(fd);
     razon = "out of memory";
     return nullptr;
   }
-  xmlDocPtr doc = xmlCtxtReadFile(ctxt, path.c_str(), nullptr, XML_PARSE_NONET);
+  // The descriptor the door opened, under the file's own name.
+  xmlDocPtr doc = xmlCtxtReadFd(ctxt, fd, path.c_str(), nullptr, XML_PARSE_NONET);
+  ::close(fd);
   if (doc == nullptr) {
     const xmlError* e = xmlCtxtGetLastError(ctxt);
     if (e != nullptr && e->message != nullptr) razon = e->message;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "registro.h"
+#include "platform/read_regular.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ std::string Recorta(const std::string& t, std::size_t n) { return t.size() > n ?
 bool LeeFichero(const std::string& path, std::vector<uint8_t>& datos, bool& sin_memoria, bool& grande) {
   sin_memoria = false;
   grande = false;
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = platform::OpenRegularFileForReading(path, "rb");
   if (f == nullptr) return false;
   bool bien = true;
   try {
@@ -354,11 +355,7 @@ int FusionaCPTenCID(const std::string& path_cpt, xmlDocPtr doc, const std::strin
     }
     if (sin_memoria) return kSclCorto;
     // A CPT that opens but cannot be read is a short one.
-    FILE* f = std::fopen(path_cpt.c_str(), "rb");
-    if (f != nullptr) {
-      std::fclose(f);
-      return kSclCorto;
-    }
+    if (platform::CanReadRegularFile(path_cpt)) return kSclCorto;
     RegistraError("Fichero [%s] de Logica no existe\n", path_cpt.c_str());
     return kSclSinCPT;
   }

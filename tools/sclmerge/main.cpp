@@ -12,6 +12,7 @@
 #include "documento.h"
 #include "fusion.h"
 #include "registro.h"
+#include "platform/read_regular.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ int main(int argc, char** argv) {
   xmlInitParser();
   int resultado = kSclFusionado;
   xmlDocPtr doc = nullptr;
-  FILE* f = std::fopen(cid.c_str(), "r");
-  if (f == nullptr) {
+  // A FIFO, a device or a folder at the name is refused at once and named
+  // by the read door, never waited on.
+  if (!platform::CanReadRegularFile(cid)) {
     RegistraError("Fichero [%s] CID no existe\n", cid.c_str());
     resultado = kSclSinCID;
   } else {
-    std::fclose(f);
     std::string razon;
     doc = CargaCID(cid, razon);
     if (doc == nullptr) {

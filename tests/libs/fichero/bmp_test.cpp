@@ -122,6 +122,32 @@ TEST_F(BmpFichero, TheSavedBasePictureCompletesTheBands) {
   EXPECT_FALSE(fs::exists("mibase.bas"));
 }
 
+// A FIFO where an export reads (its input, the fixed base picture, the
+// archive) is refused at once and named: the call ends as for a file it
+// cannot open and never waits. Each call runs in a child process, so that
+// one that waits is ended instead of the test.
+TEST_F(BmpFichero, AFifoWhereAnExportReadsIsRefusedAtOnceAndNamed) {
+  prueba::EscribeFichero("pic.bmp", Todo(8, 8));
+  int o = 0;
+  const struct Caso {
+    const char* fifo;
+    std::function<bool()> llamada;  // true: answered as for a file it cannot open
+  } casos[] = {
+      {"texto.txt", [&] { return lib.EliminarChar("texto.txt", "#", "sin_marcas.txt") == nullptr; }},
+      {"crc.bin", [&] { return lib.CalculaCRCFichero("crc.bin") == 0; }},
+      {"cfg.zip", [&] { return lib.ExtraerCFPdeZIP("cfg.zip", "cfg.cfp") == 1; }},
+      {"tubo.bmp", [&] { return lib.PasarBmpALst("tubo.bmp", 1, 0, 0, &o, &o, &o, &o, 0) == 0; }},
+      // Without its base picture the picture is placed alone.
+      {"mibase.bas", [&] { return lib.PasarBmpALst("pic.bmp", 1, 0, 0, &o, &o, &o, &o, 0) == 1; }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fifo);
+    prueba::CompruebaFifoRechazada(c.fifo, c.llamada);
+  }
+  EXPECT_FALSE(fs::exists("sin_marcas.txt"));
+  EXPECT_FALSE(fs::exists("cfg.cfp"));
+}
+
 TEST_F(BmpFichero, ListNamesFollowTheExtensionAndOthersAreRefused) {
   EXPECT_EQ(Pasa(Todo(8, 1), 0, 0, 0, 2, "PIC.BMP", "PIC.LST").lst, "\xFF");
   EXPECT_EQ(Pasa(Todo(8, 1), 0, 0, 0, 2, "a.bmp.BMP", "a.lst.BMP").lst, "\xFF");

@@ -345,6 +345,24 @@ TEST_F(Pictjoin, AnOutputThatIsNotAFileStaysAndALinkIsWrittenThrough) {
                                               "tubo.bmp", "viejo.bmp"}));
 }
 
+// A FIFO given as the base picture or as the overlay is refused at once and
+// named: nothing is written and the call never waits. Each call runs in a
+// child process, so that one that waits is ended instead of the test.
+TEST_F(Pictjoin, AFifoGivenAsAPictureIsRefusedAtOnceAndNamed) {
+  prueba::EscribeFichero("base.bmp", Bmp(Nueva(16, 8, 1, kNegroBlanco, [](int, int) { return 1u; })));
+  prueba::EscribeFichero("encima.bmp", Bmp(Nueva(4, 4, 1, kNegroBlanco, [](int, int) { return 0u; })));
+  const struct {
+    const char* fifo;
+    const char* encima;
+    const char* base;
+  } casos[] = {{"tubo_base.bmp", "encima.bmp", "tubo_base.bmp"}, {"tubo_encima.bmp", "tubo_encima.bmp", "base.bmp"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fifo);
+    prueba::CompruebaFifoRechazada(c.fifo, [&] { return combina_("salida.bmp", c.encima, 0, 0, c.base) == -1; });
+    EXPECT_FALSE(fs::exists("salida.bmp"));
+  }
+}
+
 TEST_F(Pictjoin, ANewOutputFollowsTheUmaskAndAReplacedOneKeepsItsPermissions) {
   prueba::EscribeFichero("base.bmp", Bmp(Nueva(16, 8, 1, kNegroBlanco, [](int, int) { return 1u; })));
   prueba::EscribeFichero("encima.bmp", Bmp(Nueva(4, 4, 1, kNegroBlanco, [](int, int) { return 0u; })));

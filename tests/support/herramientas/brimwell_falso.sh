@@ -7,6 +7,7 @@
 #   sin_compilado  code 0 without the compiled file
 #   codigo         code 3 with a message
 #   sin_resultado  no result file
+#   fifo           a FIFO nobody writes at the result file's name
 #   borra          an edit ("e") deletes the configuration (line 2), code 0
 d=$(dirname "$0")
 printf '%s\n' "$@" > "$d/argumentos.txt"
@@ -26,5 +27,6 @@ case "$modo" in
     rm -f "$(sed -n 2p "$d/brimwell_params.txt")"
     printf '0 OK\n' > "$d/brimwell_result.txt" ;;
   sin_resultado) ;;
+  fifo) rm -f "$d/brimwell_result.txt"; mkfifo "$d/brimwell_result.txt" ;;
 esac
 exit 0

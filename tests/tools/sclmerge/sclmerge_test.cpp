@@ -945,6 +945,36 @@ TEST_F(Sclmerge, AReplacedOutputKeepsItsPermissions) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / "a_oculto.cid")));
 }
 
+// A FIFO given as the compact file, the CID or the map is refused at once
+// and named, and the run ends as for a file that is not there; nothing is
+// written. The run is ended, and fails, if it waits.
+TEST_F(Sclmerge, AFifoGivenAsAnInputIsRefusedAtOnceAndNamed) {
+  const struct {
+    const char* fifo;
+    std::size_t argumento;
+    int resultado;
+    const char* linea;
+  } casos[] = {
+      {"tubo.cpt", 0, 1, "de Logica no existe\n"},
+      {"tubo.cid", 1, 255, "CID no existe\n"},
+      {"tubo.bin", 3, 3, "de Mapa de variables no existe\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fifo);
+    const fs::path fifo = dir() / c.fifo;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> args = {(kMuestras / "CFG_PDVF1000.cpt").string(), (kMuestras / "plano.cid").string(),
+                                     (dir() / "nuevo.cid").string(), (kMuestras / "mapa_1.bin").string()};
+    args[c.argumento] = fifo.string();
+    const Corrida r = Ejecuta(args);
+    EXPECT_EQ(r.estado, c.resultado) << r.salida;
+    EXPECT_NE(r.salida.find(c.linea), std::string::npos) << r.salida;
+    EXPECT_NE(r.errores.find(fifo.string() + " is not a regular file"), std::string::npos) << r.errores;
+    EXPECT_FALSE(fs::exists(dir() / "nuevo.cid"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+  }
+}
+
 TEST_F(Sclmerge, UnwritableDestinationGivesFourAndNoFile) {
   for (const fs::path& destino : {dir() / "no_hay" / "nuevo.cid", fs::path("/proc/nuevo.cid"), dir()}) {
     SCOPED_TRACE(destino.string());
