@@ -409,7 +409,12 @@ bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* tram
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);
   for (int i = 0; i < intentos; ++i) {
     const int r = Intento(datos, trama, longitud, i);
-    if (r == RX_VARIABLE) return true;
+    if (r == RX_VARIABLE) {
+      // The answer came: what an earlier try or poll failed on is no reason
+      // of this exchange any more.
+      PonErrorEnlace(ERR_ENLACE_OK);
+      return true;
+    }
     if (r == RX_FIJA && (Estado().ultima_fija[1] & 0x0F) == FUNCION_NACK_SIN_DATOS) {
       TrazaPrintf("%s", EsTls(datos) ? "*" : "NACK recibido");
       PonErrorEnlace(ERRNACK);

@@ -245,8 +245,8 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
   recogida.cnj = cnj;
   IniciaRecepcionCP30();
   uint32_t recibidos = 0;
-  // A busy device is polled again, never asked again: the request it took
-  // would be answered twice.
+  // A device with no data for the request is polled, then asked again: a
+  // busy device may have dropped it. An answer given twice is emptied.
   bool ok = procome_30s_peticion_datos_mono_multi_mensaje(
       datos, 67, VSQ_81, 67, dir, FUN_EQUIPO, 0, info, n, reinterpret_cast<uint8_t*>(&recogida),
       LongitudReservadaConjunto(cnj->ngruposUnidad), &recibidos, RecogeConjuntoAjustes, 65, false, 0,

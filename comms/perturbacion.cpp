@@ -33,12 +33,24 @@ bool Sondea(SESION_INT* sesion, uint8_t dir, Respuesta* r) {
   return true;
 }
 
-// An order (ASDU 24) or an acknowledgement (ASDU 25) with confirmation.
+// An order (ASDU 24) or an acknowledgement (ASDU 25) with confirmation. Its
+// answers follow: until the step has taken them, a failure leaves them in
+// the device, emptied before the next question.
 bool EnviaOrden(SESION_INT* sesion, uint8_t dir, uint8_t type_id, uint8_t too, uint16_t fan, uint8_t acc) {
   uint8_t info[5] = {too, kTov, 0, 0, acc};
   Escribe16(info + 2, fan);
-  return procome_30s_envio_con_acuse(&sesion->datos_com, type_id, 0x81, kCotPerturbacion, dir, 255, 0, info,
-                                     sizeof info);
+  if (!procome_30s_envio_con_acuse(&sesion->datos_com, type_id, 0x81, kCotPerturbacion, dir, 255, 0, info,
+                                   sizeof info)) {
+    return false;
+  }
+  sesion->datos_com.enlace_por_vaciar[dir] = 1;
+  return true;
+}
+
+// A step ends: one that took its answers leaves nothing to empty.
+bool TerminaPaso(SESION_INT* sesion, uint8_t dir, bool bien) {
+  if (bien) sesion->datos_com.enlace_por_vaciar[dir] = 0;
+  return bien;
 }
 
 uint8_t OrdenConProgreso(ProgresoPerturbacion progreso, const char* texto, uint8_t too, uint8_t aborto) {
@@ -98,7 +110,7 @@ bool SeleccionaFaltaPerturbacion(SESION_INT* sesion, uint8_t dir, uint16_t fan,
   if (r.comprobada && r.tipo() == 26 && r.n_info() >= 2 + TAM_DATOS_FALTA) {
     std::memcpy(datos_falta, r.info() + 2, TAM_DATOS_FALTA);
   }
-  return true;
+  return TerminaPaso(sesion, dir, true);
 }
 
 bool PideDatosPerturbacion(SESION_INT* sesion, uint8_t dir, uint16_t fan, ProgresoPerturbacion progreso) {
@@ -108,7 +120,7 @@ bool PideDatosPerturbacion(SESION_INT* sesion, uint8_t dir, uint16_t fan, Progre
   if (!EnviaOrden(sesion, dir, 24, too, fan, 0)) return false;
   Respuesta r;
   if (!Sondea(sesion, dir, &r)) return false;
-  return !(r.comprobada && r.tipo() != 28);
+  return TerminaPaso(sesion, dir, !(r.comprobada && r.tipo() != 28));
 }
 
 bool PideDatosDigitalesPerturbacion(FILE* f, SESION_INT* sesion, uint8_t dir, uint16_t fan, CABECERA_OSC* cabecera,
@@ -162,7 +174,7 @@ bool PideDatosDigitalesPerturbacion(FILE* f, SESION_INT* sesion, uint8_t dir, ui
       if (!EscribeMarcasOsc(f, &fin, 1)) return false;
     }
   } while (r.comprobada && r.tipo() == 29);
-  return true;
+  return TerminaPaso(sesion, dir, true);
 }
 
 bool ReconoceCanalAnalogico(SESION_INT* sesion, uint8_t dir, uint16_t fan, uint8_t* acc, CANAL_PERTURBACION* canal,
@@ -172,7 +184,7 @@ bool ReconoceCanalAnalogico(SESION_INT* sesion, uint8_t dir, uint16_t fan, uint8
   Respuesta r;
   if (!Sondea(sesion, dir, &r)) return false;
   LeeCanalListo(r, acc, canal);
-  return true;
+  return TerminaPaso(sesion, dir, true);
 }
 
 bool PideCanalPerturbacion(FILE* f, SESION_INT* sesion, uint8_t dir, uint16_t fan, uint8_t acc,
@@ -220,6 +232,6 @@ bool PideCanalPerturbacion(FILE* f, SESION_INT* sesion, uint8_t dir, uint16_t fa
     Respuesta siguiente;
     if (!Sondea(sesion, dir, &siguiente)) return false;
     LeeCanalListo(siguiente, nullptr, canal);
-    return true;
+    return TerminaPaso(sesion, dir, true);
   }
 }

@@ -156,6 +156,28 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
   }
 }
 
+// The first answer to a request a device without data may be asked again
+// (`intentos` tries, as the settings reads are): one poll; a device with
+// nothing yet gets a pause and one more poll, for an answer still on its
+// way, then the same request again. Any other service polls
+// SONDEOS_SIN_DATOS times and never asks again. `repetida`: the request went
+// more than once, so the device may answer it twice.
+bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int intentos, RespuestaPedida pedida,
+                        bool* repetida) {
+  if (intentos <= 1) return SondeaRespuesta(datos, dir, esperado, SONDEOS_SIN_DATOS, pedida);
+  if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
+  for (int intento = 1; intento < intentos && ErrorEnlace() == ERRNACK; ++intento) {
+    TrazaPrintf("DDD:%d", intento);
+    ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
+    if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
+    if (ErrorEnlace() != ERRNACK) return false;
+    *repetida = true;
+    if (!EnviaConAcuse(datos, dir, A().n_tx)) return false;
+    if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
+  }
+  return false;
+}
+
 // An exchange starts: what an earlier failed one left in the device goes
 // first, and until it ends well the address counts as one to empty.
 // True when the emptying kept the question's own answer (see VaciaEnlace).
@@ -475,25 +497,27 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
                                                    uint8_t type_id_esperado, bool cancelable, int factor_tam,
-                                                   int sondeos, RespuestaPedida pedida) {
+                                                   int intentos, RespuestaPedida pedida) {
   TrazaPrintf(">>>>>>Entrada en %s / %s / %d", __FILE__, __func__, __LINE__);
   uint32_t recibida = 0;
   if (lng_recibida == nullptr) lng_recibida = &recibida;
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
-  if (sondeos <= 0) sondeos = SONDEOS_SIN_DATOS;
   // The same records read asked again after a failed one takes the answer
   // the device gave that one, instead of asking for records it handed out.
   bool guardada = EmpiezaIntercambio(datos, dir, type_id == type_id_esperado) &&
                   (pedida == nullptr || pedida(A().rx, A().l_rx - 2, A().tx, A().n_tx));
   if (cancelable) AbreDlgCancelar(1);
   bool cancelada = false;  // the messages not asked for stay in the device
+  bool repetida = false;   // asked more than once: a second answer may come
   // Every way out closes the dialog it opened; a failed transfer received nothing.
   auto termina = [&](bool resultado, bool borra) {
     if (!resultado && borra) *lng_recibida = 0;
     if (cancelable) CierraDlgCancelar();
     if (cancelada) return resultado;
-    return TerminaIntercambio(datos, dir, resultado, resultado);
+    TerminaIntercambio(datos, dir, resultado, resultado);
+    if (repetida) datos->enlace_por_vaciar[dir] = 1;
+    return resultado;
   };
   if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
@@ -515,7 +539,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     // follow it by their numbers.
     const bool tenida = guardada;
     guardada = false;
-    if (!tenida && !SondeaRespuesta(datos, dir, type_id_esperado, sondeos, mensajes == 1 ? pedida : nullptr)) {
+    // The request itself may go again only while nothing of its answer came.
+    if (!tenida && !(mensajes == 1 ? SondeaOPideDeNuevo(datos, dir, type_id_esperado, intentos, pedida, &repetida)
+                                   : SondeaRespuesta(datos, dir, type_id_esperado,
+                                                     intentos > 0 ? intentos : SONDEOS_SIN_DATOS, nullptr))) {
       TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
       return termina(false, true);
     }
@@ -592,53 +619,74 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
   if (lng_recibida == nullptr) lng_recibida = &recibida;
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
-  VaciaEnlace(datos, dir);
+  EmpiezaIntercambio(datos, dir);
+  auto termina = [&](bool resultado) { return TerminaIntercambio(datos, dir, resultado, resultado); };
   uint8_t esperado = 1;
   uint32_t almacenados = 0;
   bool primera = true;
+  int ajenas = 0;
+  bool escucha = false;
+  bool escuchada = false;
   for (;;) {
-    // The first request carries the ASDU, the next ones only ask for more.
-    datos->fcb[dir] ^= BIT_FCB;
-    const uint8_t* trama = nullptr;
-    const int n = ConstruyeTramaVariable(dir, FUNCION_PETICION_URGENTE, 1, datos->fcb[dir], primera ? A().tx : nullptr,
-                                         primera ? A().n_tx : 0, &trama);
-    primera = false;
-    if (n == 0 || !procome_30s_request_respond_reintentos(datos, trama, n)) return false;
-    int lv = 0;
-    const uint8_t* v = UltimaTramaVariable(&lv);
     Areas& a = A();
-    a.l_rx = v[1];
-    std::memcpy(a.rx, v + 6, static_cast<std::size_t>(a.l_rx));
+    if (escucha) {
+      // The device's own answer may follow one to another question.
+      escucha = false;
+      escuchada = true;
+      if (!EscuchaRespuesta(datos)) continue;
+    } else {
+      // The first request carries the ASDU, the next ones only ask for more.
+      datos->fcb[dir] ^= BIT_FCB;
+      const uint8_t* trama = nullptr;
+      const int n = ConstruyeTramaVariable(dir, FUNCION_PETICION_URGENTE, 1, datos->fcb[dir],
+                                           primera ? a.tx : nullptr, primera ? a.n_tx : 0, &trama);
+      primera = false;
+      if (n == 0 || !procome_30s_request_respond_reintentos(datos, trama, n)) return termina(false);
+      int lv = 0;
+      const uint8_t* v = UltimaTramaVariable(&lv);
+      a.l_rx = v[1];
+      std::memcpy(a.rx, v + 6, static_cast<std::size_t>(a.l_rx));
+    }
+    // An answer of another TypeID, or of another INF where the question
+    // fixes it, is another question's: dropped, and the device asked on.
+    if (!EsRespuestaPedida(type_id_esperado, nullptr)) {
+      TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
+                  a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, type_id_esperado, a.tx[5]);
+      if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
+        PonErrorEnlace(ERRAJENA);
+        TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
+        return termina(false);
+      }
+      escucha = !escuchada;
+      continue;
+    }
+    escuchada = false;
     if (!Comprueba()) {
       TrazaFallo("procome_30s_test_easdu", __FILE__, __LINE__);
-      return false;
-    }
-    if (a.rx[0] != type_id_esperado) {
-      TrazaFallo("No es el asdu esperado", __FILE__, __LINE__);
-      return false;
+      return termina(false);
     }
     int n_inf = 0;
     const uint8_t* inf_rx = InformacionRecibida(&n_inf);
     if (n_inf < 1) {
       PonErrorEnlace(ERRFMT);
       TrazaFallo("Mensaje sin octeto de numeración", __FILE__, __LINE__);
-      return false;
+      return termina(false);
     }
     const uint8_t numero = inf_rx[0] & 0x7F;
     TrazaPrintf("ntmsg=%d, nrmsg=%d", esperado, numero);
     if (numero != esperado) {
       PonErrorEnlace(ERRSECUENCIA);
       TrazaFallo("Error en secuencia de mensajes", __FILE__, __LINE__);
-      return false;
+      return termina(false);
     }
     const uint32_t n_carga = static_cast<uint32_t>(n_inf - 1);
     // The room bounds the answer, kept or not.
     if (static_cast<uint64_t>(almacenados) + n_carga > tam_destino) {
       if (destino != nullptr) ASERCION_TEXTO(false, "lng_recibida <= tam_destino");
-      return Exceso("Respuesta mayor que su destino", __LINE__);
+      return termina(Exceso("Respuesta mayor que su destino", __LINE__));
     }
     if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0 && n_carga == 0) {
-      return Exceso("Mensaje con más mensajes detrás que no añade nada", __LINE__);
+      return termina(Exceso("Mensaje con más mensajes detrás que no añade nada", __LINE__));
     }
     if (destino != nullptr && n_carga > 0) std::memcpy(destino + almacenados, inf_rx + 1, n_carga);
     almacenados += n_carga;
@@ -646,7 +694,7 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
     if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) break;
   }
   *lng_recibida = almacenados;
-  return true;
+  return termina(true);
 }
 
 bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, uint8_t type_id, uint8_t vsq,

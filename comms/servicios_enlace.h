@@ -152,14 +152,17 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // (kept or not), fails with ERREXCESO. Only an answer of the expected TypeID,
 // of the request's INF (where the expected-ASDU table leaves it free) and, for
 // its first message, one `pedida` takes, is gathered: any other is dropped
-// and the polls go on. `sondeos` bounds the polls a device without data yet
-// gets (SONDEOS_SIN_DATOS when 0).
+// and the polls go on. A device without data yet gets SONDEOS_SIN_DATOS
+// polls; a service that gives `intentos` asks it again instead: a poll, a
+// pause and one more poll, then the same request, `intentos` requests at
+// most (each message after the first gets `intentos` polls); a request that
+// went more than once leaves the link to be emptied before the next question.
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
                                                    uint8_t type_id_esperado, bool cancelable, int factor_tam,
-                                                   int sondeos = 0, RespuestaPedida pedida = nullptr);
+                                                   int intentos = 0, RespuestaPedida pedida = nullptr);
 // A multi-message answer by urgent requests (function 6): the first carries
 // the ASDU, the next ones none. The payloads are appended to the destination
 // (room `tam_destino`, which bounds the answer even without a destination)

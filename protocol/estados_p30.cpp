@@ -238,6 +238,8 @@ bool CProtocoloP30::PideValoresAjustes(uint8_t /*dir*/, CIdentificadorAjustes& e
     if (ok) {
       im.octetos = std::move(respuesta);
       im.recibido.assign(im.octetos.size(), 1);
+    } else {
+      AnotaFalloEnlaceLectura();
     }
     return ok;
   }
@@ -290,6 +292,7 @@ bool CProtocoloP30::PideValoresAjustes(uint8_t /*dir*/, CIdentificadorAjustes& e
         p_sesion_, p_par_eq_, &respuesta, static_cast<uint8_t>(b.tipo_id), static_cast<uint8_t>(b.causa),
         static_cast<uint8_t>(b.fun), static_cast<uint8_t>(b.inf), time_out, static_cast<uint8_t>(b.parametro));
     resultado = resultado && ok;
+    if (!ok) AnotaFalloEnlaceLectura();
     if (ok) ASERCION_TEXTO(respuesta.size() == static_cast<std::size_t>(b.les), "longitudes[i] == (UINT)les");
     if (!ok || respuesta.empty()) {
       std::fill(inicio, inicio + b.les, 0);

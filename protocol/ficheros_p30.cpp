@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "comms/Proco30s.h"
 #include "comms/libCP30.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -85,6 +86,11 @@ void AnotaFalloEnvio(int codigo, int linea) {
   if (ObtenErrorP30()->codigo != ERR_NOCONEXION) AnotaSobrePrevio(codigo, linea);
 }
 
+// The link's failure of a configuration send that stops here.
+void AnotaFalloConfiguracion(bool en_orden) {
+  FalloEnvioConfiguracion() = {ErrorEnlace(), en_orden};
+}
+
 void AnotaOrdenRechazada(uint16_t cin, int linea) {
   const ERROR_P30* e = ObtenErrorP30();
   AnotaErrorP30(ERR_ORDEN_NO_EJECUTADA, linea, e->valor, cin, e->detalle[1], e->detalle[2]);
@@ -92,7 +98,13 @@ void AnotaOrdenRechazada(uint16_t cin, int linea) {
 
 }  // namespace
 
+FALLO_ENVIO_CONFIGURACION& FalloEnvioConfiguracion() {
+  static FALLO_ENVIO_CONFIGURACION fallo;
+  return fallo;
+}
+
 bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* path_comprimido) {
+  FalloEnvioConfiguracion() = {};
   std::vector<uint8_t> compilado;
   switch (LeeFichero(path_compilado, &compilado)) {
     case Lectura::kNoAbre: MensajeBox("%s", Traduce("No se puede abrir el fichero compilado")); return false;
@@ -128,6 +140,7 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
                                                      false);
   BorraTextoEstado();
   if (!compilado_bien) {
+    AnotaFalloConfiguracion(false);
     AnotaFalloEnvio(ERR_ENVIOFICHCOMPILADO, __LINE__);
     return false;
   }
@@ -138,12 +151,14 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
                                                       kFunFicheros, false);
   BorraTextoEstado();
   if (!comprimido_bien) {
+    AnotaFalloConfiguracion(false);
     AnotaFalloEnvio(ERR_ENVIOFICHPERFIL, __LINE__);
     return false;
   }
   int codigo = 0;
   const uint16_t cin = ::EnviaOrdenConfiguracionCP30_A120(p_sesion_, p_par_eq_, &codigo);
   if (cin != 0) {
+    AnotaFalloConfiguracion(true);
     AnotaOrdenRechazada(cin, __LINE__);
     return false;
   }

@@ -11,3 +11,13 @@
 // while it comes; the service's result (true with the default record when
 // the device gives none for another reason than a time-out).
 bool PideIdiomaEquipo(SESION_INT* sesion, PAR_EQ* equipo, uint8_t registro[TAM_REGISTRO_IDIOMA]);
+
+// What the link left of the last configuration send: the link's failure
+// (ErrorEnlace) that stopped it, ERR_ENLACE_OK when none did (a refusal),
+// and whether it stopped at the change order, which the device may have
+// taken.
+struct FALLO_ENVIO_CONFIGURACION {
+  uint16_t error = 0;
+  bool en_orden = false;
+};
+FALLO_ENVIO_CONFIGURACION& FalloEnvioConfiguracion();

@@ -47,6 +47,7 @@
 #include "profiles/perfil_procome.h"
 #include "profiles/textos_error_p30.h"
 #include "protocol/dato_ajuste.h"
+#include "protocol/ficheros_p30.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/ajustes_relacionados.h"
 #include "sessions/comunicacion_equipo.h"
@@ -1047,7 +1048,19 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   std::snprintf(p_LD->path_cfp_compilado, sizeof p_LD->path_cfp_compilado, "%s", compilado.c_str());
   std::snprintf(p_LD->config_nueva.version, sizeof p_LD->config_nueva.version, "%s", version.c_str());
   std::snprintf(p_LD->config_nueva.checksum, sizeof p_LD->config_nueva.checksum, "%s", numero.c_str());
-  return EnviarConfiguracion(p_LD, p_LD->p_ses);
+  FalloEnvioConfiguracion() = {};
+  if (EnviarConfiguracion(p_LD, p_LD->p_ses)) return true;
+  // What the link did, before the command's own line.
+  const FALLO_ENVIO_CONFIGURACION fallo = FalloEnvioConfiguracion();
+  const std::string motivo_enlace = MotivoFalloEnlace(fallo.error);
+  if (!motivo_enlace.empty()) {
+    EscribeLineaEnFichero(fichero_resultado,
+                          fallo.en_orden
+                              ? TraduceFormato("Falla envío configuración: %s; el equipo puede tener la configuración nueva")
+                              : TraduceFormato("Falla envío configuración: %s"),
+                          motivo_enlace.c_str());
+  }
+  return false;
 }
 
 namespace {
@@ -1248,9 +1261,15 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
     }
   }
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  FalloEnlaceLectura() = ERR_ENLACE_OK;
   if (!GetDeviceLeerValorEstados(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(),
                                  p_LD->clave_LD, SesionIntLD(p_LD))) {
     rec.Inicializa();
+    // What the link did, before the command's own line.
+    const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura());
+    if (!motivo.empty()) {
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("Falla petición medidas: %s"), motivo.c_str());
+    }
     return false;
   }
   // An element that did not arrive still gets its line, which says so

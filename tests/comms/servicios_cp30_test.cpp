@@ -172,24 +172,31 @@ TEST_F(ServiciosCP30, SetRequestHolds119PairsAndRefusesMore) {
   EXPECT_NE(cajas[2].find("FALSE"), std::string::npos);
 }
 
-// A device that has no data yet for a request it took is polled again, with
-// pauses, and never asked again: a second request would be answered twice,
-// and the extra answer taken for the next question.
-TEST_F(ServiciosCP30, DeviceWithoutDataYetIsPolledAgainNeverAskedAgain) {
+// A device with no data for a request it confirmed is polled once more
+// after a pause, for an answer still on its way, then asked the same request
+// again: a busy device drops what it cannot take. 20 requests for a settings
+// set, 10 for values; a pause between two, none after the last. An answer
+// the device gives twice is emptied before the next question, never taken
+// for it.
+TEST_F(ServiciosCP30, ADeviceWithoutDataIsPolledThenAskedAgain) {
   struct Caso {
     const char* lectura;
     const char* fallo;
     bool resultado;
     size_t pausas;
+    size_t peticiones;
+    size_t dobles;  // answers left queued for the emptying
   };
-  // 20 polls for a settings set, 10 for values; no pause after the last.
   const Caso casos[] = {
-      {"conjunto", "sindatos 19", true, 19},
-      {"conjunto", "sindatos 20", false, 19},
-      {"valores", "sindatos 9", true, 9},
-      {"valores", "sindatos 10", false, 9},
-      // A device that dropped the request it confirmed: no data ever.
-      {"conjunto", "ocupadoequipo 1 1", false, 19},
+      // Busy for 19 requests: the 20th is answered.
+      {"conjunto", "ocupadoequipo 1 19", true, 19, 20, 0},
+      {"conjunto", "ocupadoequipo 1 20", false, 19, 20, 0},
+      {"valores", "ocupadoequipo 1 9", true, 9, 10, 0},
+      {"valores", "ocupadoequipo 1 10", false, 9, 10, 0},
+      // A slow device: its answer comes to the poll after the pause.
+      {"conjunto", "sindatos 1", true, 1, 1, 0},
+      // Slower still: asked again, it answers twice.
+      {"conjunto", "sindatos 2", true, 1, 2, 1},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(std::string(caso.lectura) + " " + caso.fallo);
@@ -203,9 +210,12 @@ TEST_F(ServiciosCP30, DeviceWithoutDataYetIsPolledAgainNeverAskedAgain) {
     EXPECT_EQ(r, caso.resultado);
     EXPECT_EQ(reloj_.Pausas(), std::vector<uint32_t>(caso.pausas, PAUSA_OCUPADO_MS));
     EXPECT_EQ(time_out, 0);  // busy is not a time-out
-    EXPECT_EQ(AsdusRecibidos().size(), 1u);  // one request, whatever the polls
+    EXPECT_EQ(AsdusRecibidos().size(), caso.peticiones);
     if (r && conjunto) {
       EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 2 1 2 0"));
+    }
+    if (r && !conjunto) {
+      EXPECT_FALSE(valores.empty());
     }
     if (!r) {
       EXPECT_EQ(ErrorEnlace(), ERRNACK);
@@ -213,12 +223,13 @@ TEST_F(ServiciosCP30, DeviceWithoutDataYetIsPolledAgainNeverAskedAgain) {
     }
     Orden("sindatos 0");
     Orden("ocupadoequipo 1 0");
-    // An answer the device still held is emptied before the next question,
-    // never taken for it.
-    const size_t en_cola = rele_->EnCola(1);
-    EXPECT_EQ(en_cola, caso.resultado || std::string(caso.fallo).rfind("ocupado", 0) == 0 ? 0u : 1u);
-    uint8_t tabla = 0;
-    EXPECT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+    EXPECT_EQ(rele_->EnCola(1), caso.dobles);
+    // The same question again takes the answer to it, never the one left:
+    // nothing stays queued behind it.
+    CNJAJS otra = Pide(2, 1, {2});
+    std::vector<uint8_t> otros;
+    EXPECT_TRUE(conjunto ? PideConjuntoAjustesCP30_A067(s(), e(), &otra, nullptr)
+                         : PideValoresAjustesCP30_A127_A227(s(), e(), &otros, 127, 127, 254, 220, nullptr, 0));
     EXPECT_EQ(rele_->EnCola(1), 0u);
     AsdusRecibidos();
     reloj_.Pausas();
@@ -464,42 +475,53 @@ TEST_F(ServiciosCP30, AnswersToOtherQuestionsAreDroppedNotTaken) {
   EXPECT_EQ(rele_->EnCola(1), 0u);
 }
 
+// A frame of address 1 behind the prefix of the network line, in
+// hexadecimal: a fixed frame as it stands, or a data frame without ACD
+// around an ASDU given in hexadecimal.
+std::string Prefijada(std::vector<uint8_t> trama) {
+  const bool fija = trama[0] == 0x10;
+  const uint8_t funcion = fija ? trama[1] & 0x0F : trama[4] & 0x0F;
+  std::vector<uint8_t> m = {static_cast<uint8_t>(fija ? 2 : 1), 0, 0, 0, funcion, 0,
+                            static_cast<uint8_t>(trama.size()), 0, 0, 0};
+  m.insert(m.end(), trama.begin(), trama.end());
+  std::string h;
+  for (uint8_t b : m) {
+    char t[3];
+    std::snprintf(t, sizeof t, "%02x", b);
+    h += t;
+  }
+  return h;
+}
+
+// A settings set of table 2, the answer to another question.
+const char kConjuntoTabla2[] = "41 81 41 01 fe 00 01 02 02 01 00 04 00 aa bb cc dd";
+
+std::string DatosPrefijados(const std::string& asdu_hex) {
+  const std::vector<uint8_t> asdu = Bytes(asdu_hex);
+  const auto l = static_cast<uint8_t>(asdu.size() + 2);
+  std::vector<uint8_t> t = {0x68, l, l, 0x68, 0x08, 0x01};
+  t.insert(t.end(), asdu.begin(), asdu.end());
+  uint8_t suma = 0;
+  for (std::size_t i = 4; i < t.size(); ++i) suma = static_cast<uint8_t>(suma + t[i]);
+  t.push_back(suma);
+  t.push_back(0x16);
+  return Prefijada(t);
+}
+
 // An answer that came late for an earlier frame, in the same read in front
 // of the device's own, before the confirmation of a records request and
 // before the records: dropped, and the device's own taken. The records the
 // device handed out are given, once, and asked for once.
 TEST_F(ServiciosCP30, ALateAnswerInFrontOfTheDevicesOwnIsDropped) {
   constexpr uint8_t kPendientes = 132;
-  // A frame behind the prefix of the network line, in hexadecimal.
-  auto Prefijado = [](const std::vector<uint8_t>& trama) {
-    const bool fija = trama[0] == 0x10;
-    const uint8_t funcion = fija ? trama[1] & 0x0F : trama[4] & 0x0F;
-    const auto n = static_cast<uint8_t>(trama.size());
-    std::vector<uint8_t> m = {static_cast<uint8_t>(fija ? 2 : 1), 0, 0, 0, funcion, 0, n, 0, 0, 0};
-    m.insert(m.end(), trama.begin(), trama.end());
-    std::string h;
-    for (uint8_t b : m) {
-      char t[3];
-      std::snprintf(t, sizeof t, "%02x", b);
-      h += t;
-    }
-    return h;
-  };
-  // A settings set of table 2: the answer to another question.
-  const std::vector<uint8_t> asdu = {0x41, 0x81, 0x41, 0x01, 0xfe, 0x00, 0x01, 0x02, 0x02, 0x01, 0x00, 0x04, 0x00, 0xaa, 0xbb, 0xcc, 0xdd};
-  std::vector<uint8_t> ajena = {0x68, static_cast<uint8_t>(asdu.size() + 2), static_cast<uint8_t>(asdu.size() + 2), 0x68, 0x08, 0x01};
-  ajena.insert(ajena.end(), asdu.begin(), asdu.end());
-  uint8_t suma = 0;
-  for (std::size_t i = 4; i < ajena.size(); ++i) suma = static_cast<uint8_t>(suma + ajena[i]);
-  ajena.push_back(suma);
-  ajena.push_back(0x16);
   const struct {
     const char* nombre;
     std::string delante;
   } casos[] = {
-      {"no data", Prefijado(std::vector<uint8_t>{0x10, 0x09, 0x01, 0x0a, 0x16})},
-      {"a confirmation", Prefijado(std::vector<uint8_t>{0x10, 0x00, 0x01, 0x01, 0x16})},
-      {"the answer to another question", Prefijado(ajena)},
+      {"no data", Prefijada({0x10, 0x09, 0x01, 0x0a, 0x16})},
+      {"a confirmation", Prefijada({0x10, 0x00, 0x01, 0x01, 0x16})},
+      // A settings set of table 2: the answer to another question.
+      {"the answer to another question", DatosPrefijados(kConjuntoTabla2)},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -519,6 +541,80 @@ TEST_F(ServiciosCP30, ALateAnswerInFrontOfTheDevicesOwnIsDropped) {
               1);
     Orden("basura 00 0");
   }
+}
+
+// An answer waiting in the device that differs from the question's own
+// only by its first group (the same set and table) or by its INF (the same
+// TypeID) is another question's: dropped, and the question's own taken.
+TEST_F(ServiciosCP30, AnAnswerOfAnotherGroupOrInfIsNeverTaken) {
+  struct Caso {
+    const char* nombre;
+    const char* ajena;
+    std::function<std::string()> pide;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {"group 2 of set 2, table 1, to a read of group 1", "41 81 41 01 fe 00 01 02 01 02 00 04 00 aa bb cc dd",
+       [&] {
+         CNJAJS c = Pide(2, 1, {1});
+         return PideConjuntoAjustesCP30_A067(s(), e(), &c, nullptr) ? Hex(c.grupoUnidad[0].imagen) : "failed";
+       },
+       Estado("imagen 2 1 1 0")},
+      {"the profile report (INF 10) to a request of the model code (INF 13)",
+       "b3 81 b3 01 ff 0a 01 0a 00 00 00 aa bb cc dd ee ff",
+       [&] {
+         std::vector<uint8_t> f;
+         return PideFicheroCP30_A179_INF13(d(), 1, &f, nullptr) ? Hex(f) : "failed";
+       },
+       Estado("fichero 13")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Orden(std::string("clase1 1 ") + c.ajena);
+    EXPECT_EQ(c.pide(), c.esperado);
+    EXPECT_EQ(rele_->EnCola(1), 0u);
+  }
+}
+
+// A confirmation that came late for an earlier frame, alone in front of a
+// poll's answer (which follows it a byte at a time), is no answer to the
+// poll: it is read past and the answer taken, with no try again.
+TEST_F(ServiciosCP30, ALateConfirmationIsNeverAPollsAnswer) {
+  d()->t_mensaje_red = 3000;
+  d()->t_mensaje = 3000;
+  Orden("clase1 1 45 81 45 01 ff 00 03");
+  Orden("basura " + Prefijada({0x10, 0x00, 0x01, 0x01, 0x16}) + " 1");
+  Orden("partir 1 20");
+  rele_->Pregunta("contadores");
+  const uint32_t tardias = RespuestasTardias();
+  uint8_t area[256] = {};
+  int l = 0;
+  ASSERT_TRUE(procome_30s_request_data_class_1(d(), 1, area, sizeof area, &l));
+  ASSERT_GE(l, 2);  // L counts the control and address octets too
+  EXPECT_EQ(Hex(area, static_cast<std::size_t>(l - 2)), "45 81 45 01 ff 00 03");
+  EXPECT_EQ(RespuestasTardias(), tardias + 1);
+  EXPECT_TRUE(reloj_.Pausas().empty());
+  // The poll went once: the device was not asked to say its answer again.
+  const std::string contadores = rele_->Pregunta("contadores");
+  EXPECT_EQ(contadores.substr(contadores.rfind(' ')), " 0") << contadores;
+}
+
+// What a failed exchange left is emptied until the device says it has
+// nothing: a data answer without ACD may be a late one, with the device's
+// own behind it, so one more poll takes that too. Here the answer to the
+// first poll of the emptying is spoiled into a foreign one without ACD;
+// the active table the failed read left (a stale 7) is behind it.
+TEST_F(ServiciosCP30, TheEmptyingGoesOnPastDataWithoutAcd) {
+  Orden("silencio 1");
+  uint8_t tabla = 0;
+  EXPECT_FALSE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+  EXPECT_EQ(rele_->EnCola(1), 1u);  // the answer the read did not poll for
+  Orden("clase1 1 45 81 45 01 ff 00 07");
+  Orden("crudo " + DatosPrefijados(kConjuntoTabla2) + " 1");
+  ASSERT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+  EXPECT_EQ(std::to_string(tabla), Estado("tabla"));
+  EXPECT_NE(tabla, 7);
+  EXPECT_EQ(rele_->EnCola(1), 0u);
 }
 
 // A pending-records read whose first poll the device answers "no data"

@@ -212,6 +212,26 @@ TEST_F(Perturbacion, RecordWithoutTagsHasACountOfZeroAndNoZeroEntry) {
   }
 }
 
+// A step that fails after the device took its order leaves the device's
+// answers to it: they are emptied before the next question, so the record
+// asked again is whole and nothing of the failed step is read into it.
+TEST_F(Perturbacion, AFailedStepLeavesNothingForTheNextTransfer) {
+  Equipo("perturbacion 3 1250 250 1\nperturbacion_canal 1 1 1 1\n");
+  // The first poll for channel 1 finds no data yet: the step fails.
+  ASSERT_TRUE(rele_->Orden("tras 1 24 4 sindatos 1"));
+  std::string paso;
+  EXPECT_FALSE(Transfiere(3, &paso));
+  EXPECT_EQ(paso, "canal 1");
+  EXPECT_GT(rele_->EnCola(1), 0u);
+  Cierra();
+  ASSERT_TRUE(Transfiere(3, &paso)) << paso;
+  Osc esperado;
+  esperado.Cabecera(1, 0, 250, 1250, 50);
+  esperado.Canal("IA1 ", "A  ", 1, 1, 1, 1, 250);
+  EXPECT_TRUE(Cierra() == esperado.b);
+  EXPECT_EQ(rele_->EnCola(1), 0u);
+}
+
 TEST_F(Perturbacion, ChannelEndedWithAnotherTypeOfOrderFails) {
   Equipo("perturbacion 3 1250 20 1\nperturbacion_fin 36\n");
   std::string paso;
@@ -249,6 +269,9 @@ TEST_F(Perturbacion, AnswersThatOverstateTheirCountsAreRefused) {
   };
   for (const Caso& c : casos) {
     ReiniciaEstadoEnlace();
+    // Each case stands alone: the link reset drops what the last one's
+    // failure left to be emptied, which would take the answer queued here.
+    ASSERT_TRUE(procome_30s_reset_remote_link(&sesion_.datos_com, 1));
     ASSERT_TRUE(rele_->Orden(std::string("clase1 1 ") + c.asdu));
     FILE* f = Abre();
     bool ok;

@@ -22,6 +22,7 @@ namespace rele {
 struct Fallos {
   int silencio = 0;      // the answer is lost (the frame was processed)
   int checksum = 0;      // the answer's checksum is wrong
+  int checksum_datos = 0;  // the same, counting only answers that carry data
   int ocupado = 0;       // a user-data frame is refused with NACK busy
   int e5 = 0;            // a confirmation goes as the single character
   int dfc = 0;           // a confirmation carries the DFC bit

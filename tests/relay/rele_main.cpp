@@ -94,6 +94,8 @@ address answers the link only. Commands:
                            spoil the next n answers (siempre: every answer until
                            another count is given) that way (acd: class 1 data
                            said to wait even when none is queued)
+  checksumdatos <n>        the next n answers that carry data (variable frames) get a
+                           wrong checksum; confirmations and "no data" go out whole
   basura <hex> <n>         garbage in front of the next n answers
   crudo <hex> <n>          the next n answers go out as these bytes instead
   retardo <ms> <n>         the next n answers wait that long
@@ -314,6 +316,9 @@ void Envia(Rele& r, Bytes respuesta, std::size_t bytes_pregunta) {
   }
   if (f.checksum > 0 && respuesta.size() >= 5) {
     --f.checksum;
+    respuesta[respuesta.size() - 2] ^= 0xFF;
+  } else if (f.checksum_datos > 0 && respuesta.size() >= 5 && respuesta[0] == 0x68) {
+    --f.checksum_datos;
     respuesta[respuesta.size() - 2] ^= 0xFF;
   }
   if (r.prefijado) {
@@ -545,7 +550,7 @@ void Orden(Rele& r, const std::string& linea) {
       r.dispositivos.RespuestaFija(dir, bytes);
     }
   } else if (orden == "silencio" || orden == "checksum" || orden == "ocupado" || orden == "e5" || orden == "dfc" ||
-             orden == "sindatos" || orden == "sinrespuesta" || orden == "acd") {
+             orden == "sindatos" || orden == "sinrespuesta" || orden == "acd" || orden == "checksumdatos") {
     // "siempre": every answer from now on, until a count replaces it.
     std::string cuenta;
     if (!(in >> cuenta)) return Responde("ERROR " + linea);
@@ -562,6 +567,7 @@ void Orden(Rele& r, const std::string& linea) {
                     : orden == "dfc"      ? &f.dfc
                     : orden == "sindatos" ? &f.sin_datos
                     : orden == "acd"      ? &f.acd
+                    : orden == "checksumdatos" ? &f.checksum_datos
                                           : &f.sin_respuesta;
     *contador = n;
   } else if (orden == "basura" || orden == "crudo") {

@@ -426,6 +426,38 @@ TEST_F(MultiMensaje, AnswerToUrgentRequestsFollowsTheSameNumbering) {
                                                                      corto.data(), 8, &recibidos, 179));
 }
 
+// The synchrophasor configuration (ASDU 230, INF 5) asked by urgent
+// requests takes only its own answer: one of the same TypeID for another
+// INF, come alone in front of it, is dropped and the device's own, which
+// follows it a byte at a time, taken. A request that fails leaves the
+// link to be emptied before the next question.
+TEST_F(MultiMensaje, AnswerToUrgentRequestsIsTakenOnlyForItsOwnInf) {
+  datos()->t_mensaje_red = 3000;
+  datos()->t_mensaje = 3000;
+  Orden("urgente 1 2 e681e601ff05 4");
+  std::string ajena = rele::AHex(rele::ConPrefijo(rele::TramaVariable(0x08, 1, {0xe6, 0x81, 0xe6, 0x01, 0xff, 0x06,
+                                                                                  0x01, 0xaa, 0xbb, 0xcc, 0xdd}),
+                                                   0));
+  ajena.erase(std::remove(ajena.begin(), ajena.end(), ' '), ajena.end());
+  Orden("basura " + ajena + " 1");
+  Orden("partir 1 20");
+  std::vector<uint8_t> destino(1024);
+  uint32_t recibidos = 0;
+  ASSERT_TRUE(procome_30s_peticion_urgente_datos_mono_multi_mensaje(datos(), 230, 0x81, 230, 1, 255, 5, nullptr, 0,
+                                                                    destino.data(), 1024, &recibidos, 230));
+  destino.resize(recibidos);
+  EXPECT_EQ(destino, Patron(2, 4));
+  EXPECT_EQ(datos()->enlace_por_vaciar[1], 0);
+
+  // A device gone silent: the failure leaves the link to be emptied.
+  datos()->t_mensaje_red = 300;
+  Orden("silencio siempre");
+  EXPECT_FALSE(procome_30s_peticion_urgente_datos_mono_multi_mensaje(datos(), 230, 0x81, 230, 1, 255, 5, nullptr, 0,
+                                                                     destino.data(), 1024, &recibidos, 230));
+  EXPECT_EQ(datos()->enlace_por_vaciar[1], 1);
+  Orden("silencio 0");
+}
+
 // --- multi-message sends ---
 
 struct Productor {

@@ -562,6 +562,64 @@ TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
   EXPECT_NE(Traza().find("CloseSes-2"), std::string::npos);
 }
 
+// A device busy for the values' request it confirmed is asked it again:
+// the command reads its values.
+TEST_F(LoteProceso, GetMeasAsksABusyDeviceAgain) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("tras 0 179 2 ocupadoequipo 0 1"));
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"),
+            (std::vector<std::string>{"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
+                                      "EQ_LISTO = 1", "N_DISPAROS = 22"}));
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 225), 2) << testing::PrintToString(tipos);
+}
+
+// A configuration send or a values read the link fails says why on the
+// line before the command's own: the link's reason, and, when the answer
+// to the configuration change order was lost, that the device may hold the
+// new configuration.
+TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+  const std::string medidas = kDatos + "/medidas/medidas_LPDF7200.txt";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> ordenes;
+    bool sendconf;
+    std::vector<std::string> lineas;
+  };
+  const Caso casos[] = {
+      {"a file's confirmation lost", {"tras 0 180 1 silencio siempre"}, true,
+       {"Configuration send failed: the device stopped answering", "ERROR ENVIO CONFIGURACION"}},
+      {"the change order's answer lost", {"tras 0 120 1 silencio siempre"}, true,
+       {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"}},
+      {"the values' answer lost", {"tras 0 225 1 silencio siempre"}, false,
+       {"Measures request failed: the device stopped answering", "ERROR PETICION MEDIDAS"}},
+      // Busy for the values' requests, answering every poll with another
+      // question's answer; last: the relay answers so from then on.
+      {"only answers to other questions",
+       {"tras 0 179 2 ocupadoequipo 0 1000",
+        "tras 0 179 2 respuesta 0 41 81 41 00 fe 00 01 02 02 01 00 04 00 aa bb cc dd"},
+       false,
+       {"Measures request failed: the device's answer was not the one asked", "ERROR PETICION MEDIDAS"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const std::string& orden : c.ordenes) ASSERT_TRUE(rele_->Orden(orden)) << orden;
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e =
+        c.sendconf ? Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT", "-R", "res.txt"})
+                   : Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", medidas, "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), c.lineas);
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+  }
+}
+
 // Each failure has its line and exit code 1. A measures file the command
 // cannot read exactly as written (a line of three fields, a kind it has no
 // size for, a kind that is no number, no entry at all) is refused whole:
@@ -916,19 +974,27 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
   }
   struct Caso {
     const char* nombre;
-    const char* orden;
+    std::vector<std::string> ordenes;
     const char* linea;
   };
+  // The refusal is the last exchange's answer, also where an earlier poll
+  // of the same exchange found no data yet or a spoiled answer.
   const Caso casos[] = {
-      {"the change order refused with cause 5", "rechaza 0 120 5 1000",
+      {"the change order refused with cause 5", {"rechaza 0 120 5 1000"},
        "The device refused the settings change order: CIN=05H"},
-      {"the settings refused out of range (TOO 204)", "rechaza 0 65 204 1000",
+      {"the settings refused out of range (TOO 204)", {"rechaza 0 65 204 1000"},
        "The device refused settings: Settings out of range (TOO=204)"},
+      {"the change order refused after a poll without data", {"rechaza 0 120 40 1", "tras 0 120 1 sindatos 1"},
+       "The device refused the settings change order: CIN=28H"},
+      {"the settings refused after a poll without data", {"rechaza 0 65 203 1", "tras 0 65 1 sindatos 1"},
+       "The device refused settings: Access denied (TOO=203)"},
+      {"the change order refused after a spoiled answer", {"rechaza 0 120 40 1", "tras 0 120 1 checksumdatos 1"},
+       "The device refused the settings change order: CIN=28H"},
   };
   fs::copy_file(carpeta + "dos_tablas.xml", trabajo_ / "dos_tablas.xml");
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    ASSERT_TRUE(rele_->Orden(c.orden));
+    for (const std::string& orden : c.ordenes) ASSERT_TRUE(rele_->Orden(orden)) << orden;
     fs::remove(trabajo_ / "dos_tablas_anterior.xml");
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
                                  (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
@@ -940,7 +1006,7 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
                                         "The values the send replaces are saved in " +
                                             (trabajo_ / "dos_tablas_anterior.xml").string(),
                                         "ERROR ENVIO AJUSTES"}));
-    const std::string orden(c.orden);
+    const std::string& orden = c.ordenes.front();
     ASSERT_TRUE(rele_->Orden(orden.substr(0, orden.rfind(' ')) + " 0"));
   }
   if (!sin_nulo.empty()) GTEST_SKIP() << "a null device as the result was not tried: " << sin_nulo;
