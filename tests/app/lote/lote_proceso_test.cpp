@@ -548,33 +548,28 @@ TEST_F(LoteProceso, InputsThatAreNoRegularFileAreRefusedAtOnce) {
 
 namespace {
 
+// Also from a device busy for the values' request it confirmed: it is
+// asked it again.
 TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
   const fs::path sbs = ReleConEquipo();
-  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
-                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
-  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
-  // The sample device's state image: floats with "%f", the byte and the integer with "%d".
-  EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"),
-            (std::vector<std::string>{"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
-                                      "EQ_LISTO = 1", "N_DISPAROS = 22"}));
-  EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
-  // The session was closed before the end.
-  EXPECT_NE(Traza().find("CloseSes-2"), std::string::npos);
-}
-
-// A device busy for the values' request it confirmed is asked it again:
-// the command reads its values.
-TEST_F(LoteProceso, GetMeasAsksABusyDeviceAgain) {
-  const fs::path sbs = ReleConEquipo();
-  ASSERT_TRUE(rele_->Orden("tras 0 179 2 ocupadoequipo 0 1"));
-  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
-                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
-  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
-  EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"),
-            (std::vector<std::string>{"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
-                                      "EQ_LISTO = 1", "N_DISPAROS = 22"}));
-  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
-  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 225), 2) << testing::PrintToString(tipos);
+  for (const bool ocupado : {false, true}) {
+    SCOPED_TRACE(ocupado ? "busy" : "ready");
+    fs::remove(trabajo_ / "medidas.txt");
+    fs::remove(cfg_->cfg().GetPathTraceLog());
+    if (ocupado) ASSERT_TRUE(rele_->Orden("tras 0 179 2 ocupadoequipo 0 1"));
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    // The sample device's state image: floats with "%f", the byte and the integer with "%d".
+    EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"),
+              (std::vector<std::string>{"IA = 1.250000", "IB = 2.250000", "IC = 3.250000", "FREC = 10.250000",
+                                        "EQ_LISTO = 1", "N_DISPAROS = 22"}));
+    EXPECT_EQ(Traza().find("MESSAGEBOX"), std::string::npos) << Traza();
+    // The session was closed before the end.
+    EXPECT_NE(Traza().find("CloseSes-2"), std::string::npos);
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 225), ocupado ? 2 : 1) << testing::PrintToString(tipos);
+  }
 }
 
 // A configuration send or a values read the link fails says why on the
