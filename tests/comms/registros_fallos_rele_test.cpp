@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -25,7 +24,6 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
-#include "core/TraceMaker.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
@@ -169,7 +167,7 @@ class FalloRegistrosRele : public prueba::PruebaConEntorno, public testing::With
     PruebaConEntorno::TearDown();
   }
 
-  void Orden(const std::string& orden) { ASSERT_EQ(rele_->Pregunta(orden), "OK") << orden; }
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
 
   // The records of the kind the device holds ("registros") or still has
   // pending ("pendientes"), as octets.
@@ -248,7 +246,6 @@ TEST_P(FalloRegistrosRele, EveryRecordHandedOutIsGivenOnce) {
   Orden("velocidad 9600");
   Fallo();
   std::vector<uint8_t> primeros;
-  if (std::getenv("TRAZA_PRUEBA") != nullptr) ActivaTraza(true, std::getenv("TRAZA_PRUEBA"));
   const bool leidos = Lee(c.seleccion, &primeros);
   Orden("velocidad 0");
   // The late answer and the copies behind it have all come in, at the
