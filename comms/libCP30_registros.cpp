@@ -85,8 +85,13 @@ bool PideRegistros(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint8_t 
   return true;
 }
 
-// The records after an answer's head must be whole records of their size.
-bool RegistrosEnteros(std::size_t longitud, uint32_t tam_registro) {
+// The records after an answer's head must be whole records of their size;
+// a kept answer whose rest never came gives the records it holds whole.
+bool RegistrosEnteros(std::vector<uint8_t>* registros, uint32_t tam_registro) {
+  if (RespuestaGuardadaCortada() && tam_registro > 0) {
+    registros->resize(registros->size() - registros->size() % tam_registro);
+  }
+  const std::size_t longitud = registros->size();
   if (longitud == 0) return true;
   if (tam_registro == 0) return RespuestaMala("Registros de tamaño 0", __FILE__, __LINE__);
   if (longitud % tam_registro != 0) return RespuestaMala("Registro cortado al final", __FILE__, __LINE__);
@@ -123,7 +128,7 @@ bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, u
   uint8_t head[2];
   std::vector<uint8_t> registros;
   if (!SeparaCabecera(&respuesta, 2, head, &registros)) return false;
-  if (enteros && !RegistrosEnteros(registros.size(), head[1])) return false;
+  if (enteros && !RegistrosEnteros(&registros, head[1])) return false;
   if (octeto0 != nullptr) *octeto0 = head[0];
   if (octeto1 != nullptr) *octeto1 = head[1];
   datos->swap(registros);
@@ -243,7 +248,7 @@ bool PideFaltasCP30_A075_A226(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_i
   std::vector<uint8_t> registros;
   if (!SeparaCabecera(&respuesta, corta ? 2 : 3, head, &registros)) return false;
   const uint16_t tam = corta ? head[1] : Lee16(head + 1);
-  if (!RegistrosEnteros(registros.size(), tam)) return false;
+  if (!RegistrosEnteros(&registros, tam)) return false;
   if (octeto0 != nullptr) *octeto0 = head[0];
   if (cabecera != nullptr) *cabecera = tam;
   datos->swap(registros);

@@ -248,21 +248,63 @@ int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
   return total;
 }
 
-// Drops what a device sent before the question: it answers nothing we ask now.
+// Where a stream of prefixed messages stands as it is read: the octets of
+// the current message's prefix seen, and those of its frame still to come.
+class CorteMensajes {
+ public:
+  void Pasa(const uint8_t* p, int n) {
+    while (n > 0) {
+      if (faltan_ > 0) {
+        const int k = n < faltan_ ? n : faltan_;
+        faltan_ -= k;
+        p += k;
+        n -= k;
+        continue;
+      }
+      prefijo_[en_prefijo_++] = *p++;
+      --n;
+      if (en_prefijo_ < TAM_PREFIJO_RED) continue;
+      en_prefijo_ = 0;
+      faltan_ = LongitudMensajePrefijado(prefijo_, TAM_PREFIJO_RED, TAM_PREFIJO_RED + 0xFFFF);
+      // A prefix alone is a whole message; else its frame follows.
+      faltan_ = faltan_ == TAM_PREFIJO_RED ? 0 : prefijo_[6] | prefijo_[7] << 8;
+    }
+  }
+  bool EnMedio() const { return en_prefijo_ > 0 || faltan_ > 0; }
+
+ private:
+  uint8_t prefijo_[TAM_PREFIJO_RED] = {};
+  int en_prefijo_ = 0;
+  int faltan_ = 0;
+};
+
+// Drops what a device sent before the question: it answers nothing we ask
+// now. On a line of prefixed messages the drop ends where a message ends:
+// the rest of one coming slowly (a late answer at a serial line's pace) is
+// waited for, up to the time of a network answer, and dropped with it; cut,
+// it would be read as the start of the answer to the question.
 int PurgaEntrada(DatosCom* datos, int fd, bool es_socket, bool* cerrada) {
   *cerrada = false;
   int total = 0;
   uint8_t bytes[256];
+  const bool prefijado = es_socket && EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE;
+  CorteMensajes corte;
+  const uint64_t limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
   for (;;) {
     const ssize_t n = es_socket ? ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) : ::read(fd, bytes, sizeof bytes);
     if (n > 0) {
       if (total == 0) TrazaPrintfSinSalto("purged:");
       TrazaPrintfSinSalto("%s ", Hex(bytes, static_cast<int>(n)).c_str());
       total += static_cast<int>(n);
+      if (prefijado) corte.Pasa(bytes, static_cast<int>(n));
       if (total >= kMaxPurga) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && prefijado && corte.EnMedio()) {
+      const uint64_t ahora = Ahora();
+      if (ahora < limite && EsperaLegible(fd, static_cast<int>(limite - ahora)) == 1) continue;
+    }
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
       if (n < 0) datos->ultimo_error = static_cast<uint32_t>(errno);
       *cerrada = true;

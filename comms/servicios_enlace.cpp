@@ -1,6 +1,9 @@
 #include "comms/servicios_enlace.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "comms/CtlClave.h"
 #include "comms/Proco30s.h"
@@ -82,6 +85,28 @@ bool EsRespuestaPedida(uint8_t esperado, RespuestaPedida pedida) {
   return pedida == nullptr || pedida(a.rx, a.l_rx - 2, a.tx, a.n_tx);
 }
 
+// The number of the multi-message answer's message in the receive area; 0
+// when it has no numbering octet.
+uint8_t NumeroRecibido() {
+  const Areas& a = A();
+  return a.l_rx >= 9 ? static_cast<uint8_t>(a.rx[TAM_CABECERA_ASDU] & 0x7F) : 0;
+}
+
+// The number of the message after `tomados` of a multi-message answer:
+// 1 to 127, then 1 again.
+uint8_t NumeroTras(std::size_t tomados) {
+  return static_cast<uint8_t>(tomados % 127 + 1);
+}
+
+// Whether message `numero` of a multi-message answer, `tomados` of whose
+// messages were taken and whose next is `siguiente`, is one already taken:
+// a copy the device said again, its poll tried again, or an earlier one.
+bool EsCopia(uint8_t numero, uint8_t siguiente, std::size_t tomados) {
+  if (tomados == 0 || numero < 1 || numero > 127 || siguiente < 1) return false;
+  const int atras = (siguiente - numero + 127) % 127;
+  return atras >= 1 && static_cast<std::size_t>(atras) <= std::min<std::size_t>(tomados, 63);
+}
+
 // Listens, with no question, for the answer behind one that came for
 // another question: on a line where an answer came late, the poll's own
 // follows it, and a new poll would drop it with what came before its
@@ -115,10 +140,14 @@ bool EscuchaRespuesta(DatosCom* datos) {
 // `sondeos` polls in all: the question is never sent again, since the device
 // took it and its answer may still come. An answer to another question is
 // dropped; the answer behind it is listened for once, then the polls go on.
+// In a multi-message answer, `tomados` of whose messages were taken and
+// whose next is numbered `siguiente`, a copy of one taken is dropped too,
+// and what follows it listened for.
 // False with the link's reason: that of the last poll, ERRNACK when the
 // device never had the answer, ERRAJENA when only answers to other
 // questions came.
-bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos, RespuestaPedida pedida) {
+bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos, RespuestaPedida pedida,
+                     uint8_t siguiente = 0, std::size_t tomados = 0) {
   int sin_datos = 0;
   int ajenas = 0;
   bool escucha = false;
@@ -134,7 +163,13 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       recibida = Sondea(datos, dir);
     }
     if (recibida) {
-      if (EsRespuestaPedida(esperado, pedida)) return true;
+      const bool pedida_ok = EsRespuestaPedida(esperado, pedida);
+      // A copy of a message taken: the device said it again for a poll
+      // tried again, and the poll's own answer follows the copies. A first
+      // message not numbered 1 is what was left of another answer.
+      const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
+                                       (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1));
+      if (pedida_ok && !copia) return true;
       const Areas& a = A();
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
@@ -143,7 +178,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
         TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
         return false;
       }
-      escucha = !escuchada;
+      escucha = !escuchada || copia;
       continue;
     }
     if (ErrorEnlace() != ERRNACK) return false;
@@ -180,17 +215,150 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 
 // An exchange starts: what an earlier failed one left in the device goes
 // first, and until it ends well the address counts as one to empty.
-// True when the emptying kept the question's own answer (see VaciaEnlace).
-bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir, bool guarda_propia = false) {
-  const bool guardada = VaciaEnlace(datos, dir, guarda_propia);
+void EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
+  VaciaEnlace(datos, dir);
   datos->enlace_por_vaciar[dir] = 1;
-  return guardada;
 }
 
-// Records a device hands out once (events, faults): an answer of these left
-// by a failed read is kept for the same read asked again.
+// Records a device hands out once (events, faults, historicals and
+// tabulated data): the answer of a failed read of these is kept for the same
+// question asked again.
 bool RespuestaDeRegistros(uint8_t type_id) {
-  return type_id == 72 || type_id == 75 || type_id == 226;
+  return type_id == 72 || type_id == 75 || type_id == 226 || type_id == 78;
+}
+
+// The selections of records not handed out yet: the first (130), the last
+// (131), all (132). The device gives each such record once.
+bool SeleccionPendientes(uint8_t seleccion) {
+  return seleccion == 130 || seleccion == 131 || seleccion == 132;
+}
+
+// What the last multi-message read of records left (see
+// RespuestaGuardadaCortada, RegistrosEntregadosPerdidos).
+struct EstadoRegistros {
+  bool cortada = false;
+  bool perdidos = false;
+};
+
+EstadoRegistros& Registros() {
+  static EstadoRegistros estado;
+  return estado;
+}
+
+// Kept answers of a line at most: beyond, the oldest goes (traced).
+constexpr std::size_t kMaxRespuestasGuardadas = 16;
+// Messages of one kept answer at most: the largest records answer's.
+constexpr std::size_t kMaxMensajesGuardados = 8192;
+// Times a records read asks the device to say its last answer again when a
+// poll of it got none it could read.
+constexpr int kRepeticionesRegistros = 2;
+
+// Keeps the answer of a failed records read for the same question.
+void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
+  std::vector<RespuestaRegistros>& lista = datos->registros_guardados.lista;
+  if (lista.size() >= kMaxRespuestasGuardadas) {
+    TrazaPrintf("Se deja la respuesta guardada más antigua: TypeID=%d", lista.front().pregunta.at(0));
+    lista.erase(lista.begin());
+  }
+  TrazaPrintf("Se guarda para la misma pregunta la respuesta de registros de una lectura fallida: %d mensajes",
+              static_cast<int>(respuesta.mensajes.size()));
+  lista.push_back(std::move(respuesta));
+}
+
+// Takes out the answer kept for exactly this question: its address, TypeID,
+// INF, selection and time tags.
+bool SacaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta,
+                           RespuestaRegistros* respuesta) {
+  std::vector<RespuestaRegistros>& lista = datos->registros_guardados.lista;
+  for (auto it = lista.begin(); it != lista.end(); ++it) {
+    if (it->dir != dir || it->pregunta != pregunta) continue;
+    *respuesta = std::move(*it);
+    lista.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// Adds the message of a variable frame to the kept answer it belongs to:
+// of its question's TypeID and INF, passing the expected-ASDU check, and
+// numbered next, the first being number 1. A copy of one taken is dropped.
+// True when the message was the answer's (added or a copy).
+bool AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
+  if (g == nullptr || g->completa || g->cortada || g->pregunta.size() < TAM_CABECERA_ASDU) return false;
+  if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return false;
+  const uint8_t* asdu = v + 6;
+  const int l = v[1];
+  if (asdu[0] != g->pregunta[0]) return false;
+  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != g->pregunta[5]) return false;
+  if (procome_30s_ts_easdu(asdu, l - 2) != 0) return false;
+  const uint8_t numero = asdu[TAM_CABECERA_ASDU] & 0x7F;
+  const uint8_t siguiente = NumeroTras(g->mensajes.size());
+  if (EsCopia(numero, siguiente, g->mensajes.size())) {
+    TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", numero);
+    return true;
+  }
+  // The answer starts at its first message: one numbered otherwise is what
+  // was left of another answer.
+  if (g->mensajes.empty() ? numero != 1 : numero != siguiente) {
+    if (!g->mensajes.empty()) {
+      g->cortada = true;
+      TrazaPrintf("Falta un mensaje de la respuesta guardada: llega %d, se espera %d", numero, siguiente);
+    }
+    return false;
+  }
+  if (g->mensajes.size() >= kMaxMensajesGuardados) {
+    g->cortada = true;
+    return false;
+  }
+  g->mensajes.emplace_back(asdu, asdu + l);
+  if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
+  return true;
+}
+
+// The emptying of VaciaEnlace, adding what belongs to `abierta` to it.
+bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* abierta) {
+  if (datos == nullptr || datos->enlace_por_vaciar[dir] == 0) return false;
+  datos->enlace_por_vaciar[dir] = 0;
+  TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
+  // Polls of one try: what comes is dropped anyway, and a device that does
+  // not answer costs one wait, not the retries of a question.
+  bool anadidos = false;
+  int sin_acd = 0;
+  int sin_uso = 0;
+  int repeticiones = 0;
+  while (sin_uso < MAX_RESPUESTAS_SIN_USO) {
+    const int r = procome_30s_sondeo_unico(datos, dir);
+    bool propia = false;
+    if (r == RX_VARIABLE) {
+      int lv = 0;
+      const uint8_t* v = UltimaTramaVariable(&lv);
+      propia = AnadeAGuardada(abierta, v, lv);
+      if (propia) {
+        anadidos = true;
+      } else {
+        TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
+      }
+    }
+    if (!propia) ++sin_uso;
+    if (r != RX_VARIABLE && r != RX_FIJA) {
+      // Records still on their way: the device is asked to say its last
+      // answer again (the poll's FCB as the last one's).
+      if (abierta != nullptr && !abierta->completa && !abierta->cortada && repeticiones++ < kRepeticionesRegistros) {
+        datos->fcb[dir] ^= BIT_FCB;
+        continue;
+      }
+      break;
+    }
+    if (AcdUltimaRespuesta()) {
+      sin_acd = 0;
+      continue;
+    }
+    // No more class 1 data: a fixed frame says so. Data without ACD was the
+    // last, or, behind an answer that came late, an earlier poll's answer:
+    // one more poll tells which, and takes what is still on its way.
+    if (r == RX_FIJA || ++sin_acd >= 2) break;
+  }
+  return anadidos;
 }
 
 // An exchange ends: the device holds nothing more for it when it ended well,
@@ -342,45 +510,23 @@ void ReiniciaAreasAsdu() {
   A() = Areas{};
 }
 
-bool VaciaEnlace(DatosCom* datos, uint8_t dir, bool guarda_propia) {
-  if (datos == nullptr || datos->enlace_por_vaciar[dir] == 0) return false;
-  datos->enlace_por_vaciar[dir] = 0;
-  Areas& a = A();
-  guarda_propia = guarda_propia && a.n_tx >= TAM_CABECERA_ASDU && RespuestaDeRegistros(a.tx[0]);
-  TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
-  // Polls of one try: what comes is dropped anyway, and a device that does
-  // not answer costs one wait, not the retries of a question.
-  int sin_acd = 0;
-  for (int i = 0; i < MAX_RESPUESTAS_SIN_USO; ++i) {
-    const int r = procome_30s_sondeo_unico(datos, dir);
-    if (r == RX_VARIABLE) {
-      int lv = 0;
-      const uint8_t* v = UltimaTramaVariable(&lv);
-      // The first message of the records the question asks again: handed
-      // out already, they would be lost if dropped.
-      if (guarda_propia && lv > 6 && v[1] >= 8 && v[1] <= kTamAreaRecepcion) {
-        a.l_rx = v[1];
-        std::memcpy(a.rx, v + 6, static_cast<std::size_t>(a.l_rx));
-        if (EsRespuestaPedida(a.tx[0], nullptr) && Comprueba() && (a.rx[TAM_CABECERA_ASDU] & 0x7F) == 1) {
-          TrazaPrintf("Se guarda para la pregunta la respuesta que dejó su intercambio fallido: TypeID=%d, INF=%d",
-                      a.rx[0], a.rx[5]);
-          return true;
-        }
-        a.l_rx = 0;
-      }
-      TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
-    }
-    if (r != RX_VARIABLE && r != RX_FIJA) break;
-    if (AcdUltimaRespuesta()) {
-      sin_acd = 0;
-      continue;
-    }
-    // No more class 1 data: a fixed frame says so. Data without ACD was the
-    // last, or, behind an answer that came late, an earlier poll's answer:
-    // one more poll tells which, and takes what is still on its way.
-    if (r == RX_FIJA || ++sin_acd >= 2) break;
+bool VaciaEnlace(DatosCom* datos, uint8_t dir) {
+  if (datos == nullptr) return false;
+  // The answer of the last records read of the address that failed before
+  // its end: what is still coming of it is kept with it.
+  RespuestaRegistros* abierta = nullptr;
+  for (RespuestaRegistros& g : datos->registros_guardados.lista) {
+    if (g.dir == dir && !g.completa && !g.cortada) abierta = &g;
   }
-  return false;
+  return Vacia(datos, dir, abierta);
+}
+
+bool RespuestaGuardadaCortada() {
+  return Registros().cortada;
+}
+
+bool RegistrosEntregadosPerdidos() {
+  return Registros().perdidos;
 }
 
 uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/, uint8_t* destino,
@@ -503,10 +649,27 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   if (lng_recibida == nullptr) lng_recibida = &recibida;
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
-  // The same records read asked again after a failed one takes the answer
-  // the device gave that one, instead of asking for records it handed out.
-  bool guardada = EmpiezaIntercambio(datos, dir, type_id == type_id_esperado) &&
-                  (pedida == nullptr || pedida(A().rx, A().l_rx - 2, A().tx, A().n_tx));
+  const int sondeos = intentos > 0 ? intentos : SONDEOS_SIN_DATOS;
+  Registros() = EstadoRegistros{};
+  EmpiezaIntercambio(datos, dir);
+  // Records are handed out once. Every message of their answer taken is
+  // kept: when the read fails, for the same question asked again; a read
+  // whose answer was kept takes it, instead of asking for records the
+  // device gave already.
+  const bool registros = RespuestaDeRegistros(type_id) && type_id == type_id_esperado && !cancelable &&
+                         n_info >= 1 && SeleccionPendientes(info[0]);
+  RespuestaRegistros propia;
+  propia.dir = dir;
+  propia.pregunta.assign(A().tx, A().tx + A().n_tx);
+  const bool guardada =
+      registros && SacaRespuestaGuardada(datos, dir, propia.pregunta, &propia) && !propia.mensajes.empty();
+  if (registros && !guardada) {
+    propia.mensajes.clear();
+    propia.completa = propia.cortada = false;
+  }
+  if (guardada) TrazaPrintf("Se toma la respuesta guardada para la pregunta: %d mensajes", static_cast<int>(propia.mensajes.size()));
+  bool vaciada = false;  // the link emptied into this read
+  uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
   if (cancelable) AbreDlgCancelar(1);
   bool cancelada = false;  // the messages not asked for stay in the device
   bool repetida = false;   // asked more than once: a second answer may come
@@ -515,13 +678,26 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     if (!resultado && borra) *lng_recibida = 0;
     if (cancelable) CierraDlgCancelar();
     if (cancelada) return resultado;
+    if (registros && !resultado) {
+      // Part of an answer, or an unconfirmed question, is no "nothing yet":
+      // the device gave records, or may have.
+      if ((!propia.mensajes.empty() || error_envio != ERR_ENLACE_OK) && ErrorEnlace() == ERRNACK) {
+        PonErrorEnlace(error_envio != ERR_ENLACE_OK ? error_envio : ERRTOUT);
+      }
+      Registros().perdidos = ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK;
+      GuardaRespuesta(datos, std::move(propia));
+    }
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->enlace_por_vaciar[dir] = 1;
     return resultado;
   };
   if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
-    return termina(false, true);
+    // A records question whose confirmation was lost may have been taken,
+    // and its records handed out: their answer is polled for.
+    if (!registros || ErrorEnlace() == ERRBUSY) return termina(false, true);
+    error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
+    TrazaPrintf("Se sondea la respuesta de una petición de registros sin confirmar");
   }
   uint8_t esperado = 1;
   int mensajes = 1;
@@ -535,16 +711,60 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       cancelada = true;
       return termina(true, false);
     }
-    // The service's own test is for the first message: the later ones
-    // follow it by their numbers.
-    const bool tenida = guardada;
-    guardada = false;
-    // The request itself may go again only while nothing of its answer came.
-    if (!tenida && !(mensajes == 1 ? SondeaOPideDeNuevo(datos, dir, type_id_esperado, intentos, pedida, &repetida)
-                                   : SondeaRespuesta(datos, dir, type_id_esperado,
-                                                     intentos > 0 ? intentos : SONDEOS_SIN_DATOS, nullptr))) {
-      TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
-      return termina(false, true);
+    const std::size_t tomados = static_cast<std::size_t>(mensajes - 1);
+    if (guardada && tomados > 0 && tomados >= propia.mensajes.size()) {
+      // A kept answer whose rest never came: what was kept is the answer.
+      TrazaPrintf("La respuesta guardada acaba en su mensaje %d", static_cast<int>(tomados));
+      Registros().cortada = true;
+      break;
+    }
+    if (registros && tomados < propia.mensajes.size()) {
+      Areas& a = A();
+      a.l_rx = static_cast<int>(propia.mensajes[tomados].size());
+      std::memcpy(a.rx, propia.mensajes[tomados].data(), propia.mensajes[tomados].size());
+    } else {
+      // The service's own test is for the first message: the later ones
+      // follow it by their numbers.
+      auto sondea = [&] {
+        // The request itself may go again only while nothing of its answer
+        // came, and never a records one: the device hands records out once.
+        if (mensajes == 1 && !registros) {
+          return SondeaOPideDeNuevo(datos, dir, type_id_esperado, intentos, pedida, &repetida);
+        }
+        return SondeaRespuesta(datos, dir, type_id_esperado, sondeos, mensajes == 1 ? pedida : nullptr, esperado,
+                               tomados);
+      };
+      bool recibida = sondea();
+      // A records answer that came late, or spoiled: the device says its
+      // last answer again when polled with the last poll's FCB.
+      for (int i = 0; !recibida && registros && i < kRepeticionesRegistros && ErrorEnlace() != ERRNACK &&
+                      ErrorEnlace() != ERRAJENA;
+           ++i) {
+        TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
+        datos->fcb[dir] ^= BIT_FCB;
+        recibida = sondea();
+      }
+      if (!recibida && registros && !vaciada) {
+        // Last, the link is emptied into this read: what the device still
+        // holds of its answer.
+        vaciada = true;
+        const uint16_t error = ErrorEnlace();
+        datos->enlace_por_vaciar[dir] = 1;
+        Vacia(datos, dir, &propia);
+        datos->enlace_por_vaciar[dir] = 1;
+        PonErrorEnlace(error);
+        if (tomados < propia.mensajes.size()) continue;
+      }
+      if (!recibida) {
+        TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
+        return termina(false, true);
+      }
+      if (registros) {
+        const Areas& a = A();
+        if (propia.mensajes.size() < kMaxMensajesGuardados && NumeroRecibido() == esperado) {
+          propia.mensajes.emplace_back(a.rx, a.rx + a.l_rx);
+        }
+      }
     }
     if (!Comprueba()) {
       TrazaFallo("procome_30s_test_easdu", __FILE__, __LINE__);

@@ -71,11 +71,13 @@ using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, cons
 // Every service that sends a question first empties what the device still
 // holds from an earlier exchange of that address that failed (class 1 polls
 // of one try until neither data nor ACD remain, dropping what comes), so
-// that no answer is taken for a question it does not answer. With
-// `guarda_propia`, a records answer that is the question in the transmit
-// area's own (its TypeID and INF: records the device handed out and will not
-// give again) stops the emptying and stays in the receive area; true then.
-bool VaciaEnlace(DatosCom* datos, uint8_t dir, bool guarda_propia = false);
+// that no answer is taken for a question it does not answer. The messages
+// of the answer of the last pending-records read of the address that failed
+// (its TypeID and INF, numbered on from what it took, the first numbered 1)
+// are kept with what it took, for the same question asked again (its
+// TypeID, INF, selection and time tags): records the device handed out and
+// will not give again. True when such messages were kept.
+bool VaciaEnlace(DatosCom* datos, uint8_t dir);
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
@@ -152,17 +154,33 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // (kept or not), fails with ERREXCESO. Only an answer of the expected TypeID,
 // of the request's INF (where the expected-ASDU table leaves it free) and, for
 // its first message, one `pedida` takes, is gathered: any other is dropped
-// and the polls go on. A device without data yet gets SONDEOS_SIN_DATOS
-// polls; a service that gives `intentos` asks it again instead: a poll, a
-// pause and one more poll, then the same request, `intentos` requests at
-// most (each message after the first gets `intentos` polls); a request that
-// went more than once leaves the link to be emptied before the next question.
+// and the polls go on, as is a copy of a message already taken. A device
+// without data yet gets SONDEOS_SIN_DATOS polls; a service that gives
+// `intentos` asks it again instead: a poll, a pause and one more poll, then
+// the same request, `intentos` requests at most (each message after the
+// first gets `intentos` polls); a request that went more than once leaves the
+// link to be emptied before the next question.
+// A read of pending records (TypeID 72, 75, 226 or 78, selection 130, 131 or
+// 132) is never asked again and recovers its own answer: after a lost
+// confirmation it polls for it, a poll that got no answer it could read is
+// tried again with the same FCB (the device says its last answer again), and
+// before it gives up the link is emptied into it. What a failed one took is
+// kept for the same question (see VaciaEnlace), which then takes it without
+// asking; a kept answer whose rest never came ends where it was cut
+// (RespuestaGuardadaCortada).
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
                                                    uint8_t type_id_esperado, bool cancelable, int factor_tam,
                                                    int intentos = 0, RespuestaPedida pedida = nullptr);
+// Whether the last multi-message read gave a kept records answer whose
+// last messages never came: its last record may be cut.
+bool RespuestaGuardadaCortada();
+// Whether the last multi-message read of pending records failed while the
+// device may have handed records out that the program does not keep whole.
+bool RegistrosEntregadosPerdidos();
+
 // A multi-message answer by urgent requests (function 6): the first carries
 // the ASDU, the next ones none. The payloads are appended to the destination
 // (room `tam_destino`, which bounds the answer even without a destination)

@@ -2,7 +2,8 @@
 // dispositivo_guion.h): events, faults with a record size of one octet (ASDU
 // 75) or two (226), historicals and their band records dumped to the trace,
 // and tabulated data, each gathered from many messages without their
-// repeated heads. Whatever the device says, each must refuse or read, never
+// repeated heads; pending events twice, the second read taking what the
+// link kept of the first. Whatever the device says, each must refuse or read, never
 // overrun.
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   uint8_t octeto1 = 0;
   std::vector<uint8_t> registros;
   switch (b.servicio() % 4) {
-    case 0:
-      PideSucesosCP30_A072(b.sesion(), b.equipo(), 0x85, 20, kDesde, kHasta, &octeto0, &octeto1, &registros,
-                           &time_out);
+    case 0: {
+      // Pending events are asked twice: the second read takes what the link
+      // kept of a first one that failed.
+      const bool pendientes = (v & 2) != 0;
+      for (int i = 0; i < (pendientes ? 2 : 1); ++i) {
+        PideSucesosCP30_A072(b.sesion(), b.equipo(), pendientes ? 0x84 : 0x85, 20, pendientes ? nullptr : kDesde,
+                             pendientes ? nullptr : kHasta, &octeto0, &octeto1, &registros, &time_out);
+      }
       break;
+    }
     case 1: {
       const uint8_t type_id = (v & 1) != 0 ? 226 : 75;
       uint16_t tam = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comms/segmentos_cp30.h"
+#include "comms/servicios_enlace.h"
 #include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -692,23 +693,42 @@ bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const cha
   return true;
 }
 
+// A read of pending records that failed after the device may have handed
+// them out says so, and where they are still to be seen: the device gives
+// them to "All". What the program kept of them comes with the next read of
+// the same records.
+template <class F>
+bool PideRegistrosConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
+  bool perdidos = false;
+  const bool ok = PideConEsqueleto(p_LD, estado, traza, [&] {
+    const bool r = pide();
+    perdidos = !r && RegistrosEntregadosPerdidos();
+    return r;
+  });
+  if (perdidos) {
+    MensajeBox("%s", Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes que no han "
+                                           "llegado: la petición «Todos» los muestra")));
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool PedirSucesos(std::vector<SUCESO_REG>* sucesos, const char* tipo_registro, const PETICION_REGISTROS& filtro,
                   LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
-  return PideConEsqueleto(p_LD, Traduce("Pet.sucesos"), "CollectEvents",
+  return PideRegistrosConEsqueleto(p_LD, Traduce("Pet.sucesos"), "CollectEvents",
                           [&] { return GetDevicePideSucesos(sucesos, tipo_registro, filtro, p_LD); });
 }
 
 bool PedirFaltas(std::vector<FALTA_COM>* faltas, const char* tipo_registro, const PETICION_REGISTROS& filtro,
                  LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/) {
-  return PideConEsqueleto(p_LD, Traduce("Pet.faltas"), "CollectFaults",
+  return PideRegistrosConEsqueleto(p_LD, Traduce("Pet.faltas"), "CollectFaults",
                           [&] { return GetDevicePideFaltas(faltas, tipo_registro, filtro, p_LD); });
 }
 
 bool PedirHistoricos(std::vector<HISTORICO_REG>* historicos, const char* tipo_registro,
                      const PETICION_REGISTROS& filtro, LOGICAL_DEVICE* p_LD, SESION_EXT* /*ses*/, bool bandas) {
-  return PideConEsqueleto(p_LD, Traduce("Pet.historicos"), "CollectHistoryLogs", [&] {
+  return PideRegistrosConEsqueleto(p_LD, Traduce("Pet.historicos"), "CollectHistoryLogs", [&] {
     return GetDevicePideHistoricos(historicos, tipo_registro, filtro, bandas, p_LD);
   });
 }

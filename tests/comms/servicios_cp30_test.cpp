@@ -618,10 +618,10 @@ TEST_F(ServiciosCP30, TheEmptyingGoesOnPastDataWithoutAcd) {
 }
 
 // A pending-records read whose first poll the device answers "no data"
-// while it has already handed the records out: the records come by polling
-// again, never by a second request that would find none; a read that fails
-// outright says so, and what the device still held for it is emptied before
-// the next read, which gets its own records.
+// while it has already handed the records out, or whose confirmation is
+// lost: the records come by polling, never by a second request that would
+// find none; what the device still held for it is emptied before the next
+// read, which gets its own records.
 TEST_F(ServiciosCP30, PendingRecordsHandedOutAreNeverLost) {
   constexpr uint8_t kPendientes = 132;
   struct Caso {
@@ -631,9 +631,9 @@ TEST_F(ServiciosCP30, PendingRecordsHandedOutAreNeverLost) {
   const Caso casos[] = {
       {"sindatos 1", true},
       {"sindatos 2", true},
-      // The request's confirmation lost on a line of one try: a failure, not
-      // "no records".
-      {"silencio 1", false},
+      // The request's confirmation lost on a line of one try: the device
+      // took it, and its answer is polled for.
+      {"silencio 1", true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.fallo);
@@ -670,6 +670,87 @@ TEST_F(ServiciosCP30, PendingRecordsHandedOutAreNeverLost) {
     EXPECT_EQ(rele_->EnCola(1), 0u);
     AsdusRecibidos();
   }
+}
+
+// A pending read whose answer never reached the program, the device having
+// handed its records out: whatever is asked next (all the events, the first
+// pending one, the pending faults and historicals, tabulated data, a
+// settings set, the active table), each question takes its own answer, and
+// the events come, once, when the same read is asked again, without asking
+// the device, which gives them once.
+TEST_F(ServiciosCP30, RecordsAFailedReadLeftAreKeptForTheSameQuestionOnly) {
+  constexpr uint8_t kPrimero = 130;
+  constexpr uint8_t kPendientes = 132;
+  constexpr uint8_t kTodos = 133;
+  Orden("genera 1 72 20 3");
+  Orden("genera 1 226 22 2");
+  Orden("genera 1 78 21 2");
+  const std::string sucesos = Estado("pendientes 72 20");
+  const std::string faltas = Estado("pendientes 226 22");
+  const std::string historicos = Estado("pendientes 78 21");
+  ASSERT_NE(sucesos, "");
+  // Every poll the device answers "no data" for a while: the read ends
+  // without the events the device handed out.
+  Orden("tras 1 72 1 sindatos 20");
+  uint8_t o0 = 0;
+  uint8_t o1 = 0;
+  uint16_t tam = 0;
+  std::vector<uint8_t> datos;
+  PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr);
+  EXPECT_TRUE(datos.empty());
+  EXPECT_EQ(Estado("pendientes 72 20"), "");
+  Orden("sindatos 0");
+
+  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kTodos, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
+  EXPECT_EQ(Hex(datos), Estado("registros 72 20"));
+  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPrimero, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
+  EXPECT_TRUE(datos.empty());
+  ASSERT_TRUE(PideFaltasCP30_A075_A226(s(), e(), 226, 226, kPendientes, 22, nullptr, nullptr, &o0, &tam, &datos,
+                                       nullptr));
+  EXPECT_EQ(Hex(datos), faltas);
+  ASSERT_TRUE(
+      PideHistoricosCP30_A078(s(), e(), kPendientes, 21, nullptr, nullptr, &o0, &o1, &datos, nullptr, false));
+  EXPECT_EQ(Hex(datos), historicos);
+  ASSERT_TRUE(PideDatosTabuladosCP30_A078(s(), e(), kTodos, 40, nullptr, nullptr, &o0, &o1, &datos, nullptr));
+  EXPECT_EQ(Hex(datos), Estado("registros 78 40"));
+  CNJAJS c = Pide(2, 1, {1});
+  ASSERT_TRUE(PideConjuntoAjustesCP30_A067(s(), e(), &c, nullptr));
+  EXPECT_EQ(Hex(c.grupoUnidad[0].imagen), Estado("imagen 2 1 1 0"));
+  uint8_t tabla = 99;
+  ASSERT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+  EXPECT_EQ(std::to_string(tabla), Estado("tabla"));
+  AsdusRecibidos();
+
+  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
+  EXPECT_EQ(Hex(datos), sucesos);
+  const std::vector<std::string> asdus = AsdusRecibidos();
+  EXPECT_EQ(std::count_if(asdus.begin(), asdus.end(), [](const std::string& a) { return a.rfind("48 ", 0) == 0; }),
+            0);
+  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
+  EXPECT_TRUE(datos.empty());
+  EXPECT_EQ(rele_->EnCola(1), 0u);
+}
+
+// The answer kept for a read starts at its first message: messages of the
+// same TypeID and INF numbered otherwise, left in front of it from an
+// answer the program never asked for, are not taken for it.
+TEST_F(ServiciosCP30, AKeptAnswerStartsAtItsFirstMessage) {
+  constexpr uint8_t kPendientes = 132;
+  Orden("genera 1 72 20 3");
+  const std::string sucesos = Estado("pendientes 72 20");
+  Orden("clase1 1 48 81 48 01 fe 14 82 01 0d 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  Orden("clase1 1 48 81 48 01 fe 14 03 01 0d 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  Orden("tras 1 72 1 sindatos 20");
+  uint8_t o0 = 0;
+  uint8_t o1 = 0;
+  std::vector<uint8_t> datos;
+  PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr);
+  EXPECT_TRUE(datos.empty());
+  Orden("sindatos 0");
+  ASSERT_TRUE(PideSucesosCP30_A072(s(), e(), kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr));
+  EXPECT_EQ(Hex(datos), sucesos);
+  EXPECT_EQ(Estado("pendientes 72 20"), "");
+  EXPECT_EQ(rele_->EnCola(1), 0u);
 }
 
 TEST_F(ServiciosCP30, LongRecordAnswersAreGatheredWithoutTheirRepeatedHeads) {

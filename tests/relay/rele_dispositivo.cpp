@@ -202,6 +202,7 @@ Bytes Dispositivos::Procesa(const Trama& t, Estado& e, Fallos* fallos) {
       if (!e.cola.empty()) {
         asdu = e.cola.front();
         e.cola.pop_front();
+        if (e.equipo && !asdu.empty()) e.equipo->NotaEntregado(asdu[0]);
       } else {
         asdu = *e.respuesta_fija;
       }

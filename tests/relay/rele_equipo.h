@@ -66,6 +66,13 @@ class Equipo {
     const auto it = atendidas_.find(type_id);
     return it == atendidas_.end() ? 0 : it->second;
   }
+  // The class 1 messages of the TypeID the device has handed out so far
+  // (a poll said again with the same FCB is not counted again).
+  int64_t Entregados(int type_id) const {
+    const auto it = entregados_.find(type_id);
+    return it == entregados_.end() ? 0 : it->second;
+  }
+  void NotaEntregado(int type_id) { ++entregados_[type_id]; }
   // The next `veces` requests of the TypeID get no data: they are confirmed
   // and the polls that follow find nothing (the link's negative
   // acknowledgement).
@@ -211,6 +218,7 @@ class Equipo {
   std::vector<std::string> seniales_;
   std::vector<std::string> ordenes_;
   std::map<int, int64_t> atendidas_;
+  std::map<int, int64_t> entregados_;
   std::map<int, Envio> envios_;
   std::map<int, std::pair<int, int>> rechazos_;
   std::map<int, int> cots_rechazo_;

@@ -116,6 +116,11 @@ address answers the link only. Commands:
                            runs, before the answer to that message goes out: for
                            instance "tras 1 120 2 silencio siempre" leaves the second
                            change order from now unconfirmed, and every answer after it
+  trasmensaje <dir> <typeid> <k> <command>
+                           the same, once the device has handed out k more class 1
+                           messages of that TypeID, before the k-th goes out: for
+                           instance "trasmensaje 1 72 2 retardo 3000 1" makes the
+                           second message of the next events answer come late
   registro                 "TRAMA <hex>" or "MALA <hex>" for every message received since
                            the last registro, prefix included; "MODEM <command>" for
                            the modem's commands; "TLS ..." for the TLS sessions
@@ -266,6 +271,7 @@ struct Rele {
     int direccion = 0;
     int tipo = 0;
     int64_t cuenta = 0;
+    bool mensajes = false;  // counts class 1 messages handed out, not requests
     std::string orden;
   };
   std::vector<Disparo> disparos;
@@ -417,7 +423,7 @@ bool DisparaOrdenes(Rele& r) {
   for (std::size_t i = 0; i < r.disparos.size();) {
     const Rele::Disparo d = r.disparos[i];
     Equipo* equipo = r.dispositivos.EquipoDe(d.direccion);
-    if (equipo == nullptr || equipo->Atendidas(d.tipo) < d.cuenta) {
+    if (equipo == nullptr || (d.mensajes ? equipo->Entregados(d.tipo) : equipo->Atendidas(d.tipo)) < d.cuenta) {
       ++i;
       continue;
     }
@@ -604,8 +610,9 @@ void Orden(Rele& r, const std::string& linea) {
     r.stop_linea = stop;
   } else if (orden == "cierra") {
     CierraConexion(r);
-  } else if (orden == "tras") {
+  } else if (orden == "tras" || orden == "trasmensaje") {
     Rele::Disparo d;
+    d.mensajes = orden == "trasmensaje";
     int k = 0;
     if (!LeeEntero(in, &d.direccion) || !LeeEntero(in, &d.tipo) || !LeeEntero(in, &k) || k <= 0 ||
         !std::getline(in, d.orden)) {
@@ -613,7 +620,7 @@ void Orden(Rele& r, const std::string& linea) {
     }
     Equipo* equipo = r.dispositivos.EquipoDe(d.direccion);
     if (equipo == nullptr) return Responde("ERROR " + linea);
-    d.cuenta = equipo->Atendidas(d.tipo) + k;
+    d.cuenta = (d.mensajes ? equipo->Entregados(d.tipo) : equipo->Atendidas(d.tipo)) + k;
     r.disparos.push_back(d);
   } else if (orden == "registro") {
     for (const std::string& l : r.registro) Responde(l);

@@ -357,12 +357,25 @@ TEST_F(MultiMensaje, SingleMessageNumberedOneEndsTheTransfer) {
   EXPECT_EQ(rele_->EnCola(1), 1);
 }
 
-TEST_F(MultiMensaje, AnswerOutOfSequenceFailsWithItsLinkError) {
+// A copy of a message already taken, or an earlier one, is what a device
+// says again for a poll tried again: dropped, and the polls go on. A message
+// past the next one means one went missing: the read fails.
+TEST_F(MultiMensaje, ACopyOfATakenMessageIsDroppedAndAMissingOneFailsTheRead) {
   Orden("clase1 1 48 81 48 01 fe 00 81 01");
   Orden("clase1 1 48 81 48 01 fe 00 82 02");
-  Orden("clase1 1 48 81 48 01 fe 00 02 03");  // a second number 2
+  Orden("clase1 1 48 81 48 01 fe 00 82 02");  // message 2 again
+  Orden("clase1 1 48 81 48 01 fe 00 81 01");  // and message 1
+  Orden("clase1 1 48 81 48 01 fe 00 03 03");
   std::vector<uint8_t> destino;
-  uint32_t recibidos = 99;
+  uint32_t recibidos = 0;
+  ASSERT_TRUE(Pide(&destino, 4096, &recibidos));
+  EXPECT_EQ(Hex(destino.data(), recibidos), "01 02 03");
+  EXPECT_EQ(rele_->EnCola(1), 0);
+
+  Orden("clase1 1 48 81 48 01 fe 00 81 01");
+  Orden("clase1 1 48 81 48 01 fe 00 83 03");  // message 2 missing
+  Orden("clase1 1 48 81 48 01 fe 00 04 04");
+  recibidos = 99;
   EXPECT_FALSE(Pide(&destino, 4096, &recibidos));
   EXPECT_EQ(ErrorEnlace(), ERRSECUENCIA);
   EXPECT_EQ(recibidos, 0u);

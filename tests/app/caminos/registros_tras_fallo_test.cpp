@@ -1,0 +1,109 @@
+// Registros › Sucesos and Faltas, "Pedir" with "Todos - pendientes", against
+// the test relay, when the line goes silent in the middle of the answer:
+// the read fails and says that the device may have handed out records that
+// did not arrive and that "Todos" shows them; the records that did arrive
+// are shown once, at the read that follows.
+
+#include <QComboBox>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/vista_derecha.h"
+#include "core/traductor.h"
+#include "model/nodos.h"
+#include "tests/app/caminos/marco_rele_prueba.h"
+#include "tests/app/conduce_marco.h"
+#include "tests/app/modal_prueba.h"
+#include "tests/support/id_unico.h"
+#include "views/records/dialogos_registros.h"
+
+namespace SETARA_ID_UNICO {
+
+namespace {
+
+constexpr int kTodos = 0;
+constexpr int kTodosPendientes = 8;
+// The octets of records in the first message of an answer: its information
+// after the numbering octet, less the format and the record size.
+constexpr int kOctetosPrimerMensaje = 246 - 2;
+
+const char kAviso[] =
+    "El equipo puede haber entregado registros pendientes que no han llegado: la petición «Todos» los muestra";
+
+class RegistrosTrasFallo : public prueba::MarcoConRele {
+ protected:
+  void Selecciona(int32_t tipo) { ASSERT_TRUE(prueba::PulsaNodo(Arbol(), tipo)) << tipo; }
+  // "Pedir", the request dialog accepted with that choice; the list's rows.
+  int Pide(int eleccion) {
+    bool elegida = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* d = dynamic_cast<CPedirRegsDialog*>(w);
+      if (d == nullptr) {
+        w->close();
+        return;
+      }
+      const int i = d->Combo()->findData(eleccion);
+      if (i < 0) {
+        d->reject();
+        return;
+      }
+      d->Combo()->setCurrentIndex(i);
+      elegida = true;
+      d->accept();
+    });
+    host().Clear();
+    EXPECT_TRUE(prueba::PulsaBoton(Vista(), ID_CMD_PEDIR));
+    EXPECT_TRUE(elegida) << eleccion;
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    EXPECT_NE(lista, nullptr);
+    return lista == nullptr ? -1 : lista->topLevelItemCount();
+  }
+  // The records of the kind the device still has pending.
+  int Pendientes(const std::string& clase, int tam) {
+    const std::string r = rele_->Pregunta("estado 1 pendientes " + clase);
+    return r.size() <= 9 ? 0 : static_cast<int>((r.size() - 7 + 1) / 3) / tam;
+  }
+};
+
+TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreShownOnceAtTheNextRead) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  const struct {
+    int32_t nodo;
+    const char* clase;  // TypeID and INF
+    int tam;
+    int genera;  // records enough for an answer of several messages
+  } paneles[] = {{ITEM_SUCESOS, "72 20", 13, 40}, {ITEM_FALTAS, "75 22", 80, 8}};
+  for (const auto& p : paneles) {
+    SCOPED_TRACE(p.clase);
+    const std::string tipo = std::string(p.clase).substr(0, std::string(p.clase).find(' '));
+    ASSERT_TRUE(rele_->Orden("genera 1 " + std::string(p.clase) + " " + std::to_string(p.genera)));
+    const int pendientes = Pendientes(p.clase, p.tam);
+    ASSERT_GT(pendientes * p.tam, kOctetosPrimerMensaje);
+    ASSERT_NO_FATAL_FAILURE(Selecciona(p.nodo));
+    // The first message of the answer comes, then the line is silent.
+    ASSERT_TRUE(rele_->Orden("trasmensaje 1 " + tipo + " 2 silencio siempre"));
+    EXPECT_EQ(Pide(kTodosPendientes), 0);
+    const std::string cajas = Cajas();
+    EXPECT_NE(cajas.find(Traduce("El equipo no responde")), std::string::npos) << cajas;
+    EXPECT_NE(cajas.find(kAviso), std::string::npos) << cajas;
+    EXPECT_EQ(Pendientes(p.clase, p.tam), 0);
+
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    // The records of the message that came, whole, once: the read after
+    // shows nothing more.
+    const int filas = Pide(kTodosPendientes);
+    EXPECT_GT(filas, 0) << Cajas();
+    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Pide(kTodosPendientes), filas);
+    EXPECT_EQ(Cajas(), std::string(p.nodo == ITEM_SUCESOS ? "No hay sucesos" : "No hay faltas") + "\n");
+    // The device still gives them all to "Todos".
+    EXPECT_GE(Pide(kTodos), filas) << Cajas();
+  }
+}
+
+}  // namespace
+
+}  // namespace SETARA_ID_UNICO
