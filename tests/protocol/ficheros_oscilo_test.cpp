@@ -349,8 +349,6 @@ TEST_F(ComtradeRegistro, ANodeAtARecordNameIsRefusedUntouchedAndNeverWaitedOn) {
   EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();
 }
 
-// ---- copying ----
-
 // A FIFO where a record's reader looks (a COMTRADE head, a frame of
 // events) is refused at once and named: the read fails as for a file that
 // cannot be opened, and never waits. Each read runs in a child process, so
@@ -378,6 +376,8 @@ TEST_F(ComtradeRegistro, AFifoWhereARecordIsReadIsRefusedAtOnceAndNamed) {
     prueba::CompruebaFifoRechazada(fifo, [&] { return c.lee(fifo.c_str()); });
   }
 }
+
+// ---- copying ----
 
 TEST_F(ComtradeRegistro, CopiesReplaceAndTellWhetherCfgAndDatWent) {
   const std::string origen = (dir() / "origen").string();

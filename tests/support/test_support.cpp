@@ -132,7 +132,7 @@ void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::functi
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
   std::string errores;
   const std::optional<int> estado =
-      EnHijoConLimite([&] { return llamada() ? 0 : 1; }, std::chrono::seconds(60), &errores);
+      EnHijoConLimite([&] { return llamada() ? 0 : 1; }, std::chrono::seconds(20), &errores);
   EXPECT_TRUE(estado.has_value()) << "the call waited on the FIFO " << fifo;
   if (estado) {
     EXPECT_EQ(*estado, 0) << "the call's answer";
