@@ -115,13 +115,23 @@ std::vector<Hallazgo> EscriturasEn(const std::string& fuente) {
       if (escribe) hallados.push_back({pos, nombre + "(" + Recorta(todos.substr(0, todos.size() - 1)) + ")"});
     }
   }
-  for (const char* escritor : kEscritoresQt) {
-    const std::string tipo = escritor;
+  // Types whose use writes: the streams and Qt's saving file always, Qt's
+  // writers when made on a name.
+  std::vector<std::string> tipos = {"ofstream",       "fstream",       "wofstream", "wfstream",
+                                    "basic_ofstream", "basic_fstream", "QSaveFile"};
+  tipos.insert(tipos.end(), std::begin(kEscritoresQt), std::end(kEscritoresQt));
+  for (const std::string& tipo : tipos) {
+    const bool de_qt = std::find(std::begin(kEscritoresQt), std::end(kEscritoresQt), tipo) != std::end(kEscritoresQt);
     for (std::size_t pos = codigo.find(tipo); pos != std::string::npos; pos = codigo.find(tipo, pos + 1)) {
       if (pos > 0 && EsDeNombre(codigo[pos - 1])) continue;
       if (pos + tipo.size() < codigo.size() && EsDeNombre(codigo[pos + tipo.size()])) continue;
+      // The header's name in an include is no use of the type.
       const std::size_t linea = codigo.rfind('\n', pos) + 1;
       if (codigo.compare(linea, 8, "#include") == 0) continue;
+      if (!de_qt) {
+        hallados.push_back({pos, tipo});
+        continue;
+      }
       // Made where the statement opens its first parenthesis; a declaration
       // that makes none ends first.
       const std::size_t abre = codigo.find_first_of("(;{}", pos);
@@ -129,18 +139,6 @@ std::vector<Hallazgo> EscriturasEn(const std::string& fuente) {
       const std::vector<std::string> args = Argumentos(t, abre);
       if (Nulo(args[0]) || Recorta(args[0]).front() == '&') continue;
       hallados.push_back({pos, tipo + "(" + Recorta(args[0]) + ")"});
-    }
-  }
-  for (const char* escritor :
-       {"ofstream", "fstream", "wofstream", "wfstream", "basic_ofstream", "basic_fstream", "QSaveFile"}) {
-    const std::string tipo = escritor;
-    for (std::size_t pos = codigo.find(tipo); pos != std::string::npos; pos = codigo.find(tipo, pos + 1)) {
-      if (pos > 0 && EsDeNombre(codigo[pos - 1])) continue;
-      if (pos + tipo.size() < codigo.size() && EsDeNombre(codigo[pos + tipo.size()])) continue;
-      // The header's name in an include is no use of the type.
-      const std::size_t linea = codigo.rfind('\n', pos) + 1;
-      if (codigo.compare(linea, 8, "#include") == 0) continue;
-      hallados.push_back({pos, tipo});
     }
   }
   return hallados;
