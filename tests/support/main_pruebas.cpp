@@ -7,10 +7,46 @@
 // gtest's own main routine does.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+namespace {
+
+// Qt makes a runtime folder of its own in the system's temporary folder
+// ("runtime-<user>") when the session names none (XDG_RUNTIME_DIR, unset
+// under ctest): the run gets a private one instead, removed at its end by
+// the process that made it, so that it leaves nothing there.
+class CarpetaRuntime {
+ public:
+  CarpetaRuntime() {
+    if (std::getenv("XDG_RUNTIME_DIR") != nullptr) return;
+    std::error_code ec;
+    std::string plantilla = (std::filesystem::temp_directory_path(ec) / "setara-runtime-XXXXXX").string();
+    if (ec || ::mkdtemp(plantilla.data()) == nullptr) return;
+    ruta_ = plantilla;
+    ::setenv("XDG_RUNTIME_DIR", ruta_.c_str(), 1);
+  }
+  ~CarpetaRuntime() {
+    if (ruta_.empty() || ::getpid() != creador_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(ruta_, ec);
+  }
+  CarpetaRuntime(const CarpetaRuntime&) = delete;
+  CarpetaRuntime& operator=(const CarpetaRuntime&) = delete;
+
+ private:
+  std::string ruta_;
+  const pid_t creador_ = ::getpid();
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  static const CarpetaRuntime runtime;
   testing::InitGoogleTest(&argc, argv);
   const int resultado = RUN_ALL_TESTS();
   const char* codigo = std::getenv("SETARA_CODIGO_SALTADO");
