@@ -609,6 +609,43 @@ bool Camino6(const std::string& salida, const std::string& sufijo, const std::st
   return c.Bien();
 }
 
+// Archivo › Emular: the model at address 1 with its own configuration, among
+// all those of the folder; with fotos, the two dialogs are taken. True when
+// the session joined the tree.
+bool EmulaConSuConfiguracion(Camino& c, const char* modelo, bool fotos) {
+  const QString nombre = QString::fromLatin1(modelo);
+  bool emulado = false;
+  AlAbrirModal([&](QWidget* w) {
+    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
+    if (emu == nullptr) return;
+    const auto hallados = emu->Modelos()->findItems(nombre, Qt::MatchStartsWith);
+    if (hallados.empty()) {
+      emu->reject();
+      return;
+    }
+    emu->Direcciones()->setCurrentRow(1);
+    emu->Modelos()->setCurrentItem(hallados.front());
+    emu->OnAsigna();
+    if (fotos) c.Foto("emular", emu);
+    AlAbrirModal([&](QWidget* w2) {
+      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
+      const auto propia = elec != nullptr ? elec->Lista()->findItems(QStringLiteral("CFG_") + nombre, Qt::MatchStartsWith)
+                                          : QList<QTreeWidgetItem*>();
+      if (propia.empty()) {
+        w2->close();
+        return;
+      }
+      elec->Lista()->setCurrentItem(propia.front());
+      if (fotos) c.Foto("eleccion_configuracion", elec);
+      elec->OnOK();
+      emulado = true;
+    });
+    emu->OnOK();
+  });
+  c.Marco()->Accion(ID_EMULAR)->trigger();
+  return emulado && c.Arbol()->topLevelItemCount() == 1;
+}
+
 // Road 7: off line, Archivo › Emular an LPDF7200 with its configuration
 // chosen; its settings shown, then their default values.
 bool Camino7(const std::string& salida, const std::string& sufijo, const std::string&) {
@@ -618,37 +655,7 @@ bool Camino7(const std::string& salida, const std::string& sufijo, const std::st
     ~Quita() { QuitaEleccionConfiguracion(); }
   } quita;
   c.FotoMenu("menu_emular", ID_EMULAR);
-  bool emulado = false;
-  AlAbrirModal([&](QWidget* w) {
-    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
-    if (emu == nullptr) return;
-    const auto hallados = emu->Modelos()->findItems(QStringLiteral("LPDF7200"), Qt::MatchStartsWith);
-    if (hallados.empty()) {
-      emu->reject();
-      return;
-    }
-    emu->Direcciones()->setCurrentRow(1);
-    emu->Modelos()->setCurrentItem(hallados.front());
-    emu->OnAsigna();
-    c.Foto("emular", emu);
-    AlAbrirModal([&](QWidget* w2) {
-      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
-      const auto propia = elec != nullptr ? elec->Lista()->findItems(QStringLiteral("CFG_LPDF7200"), Qt::MatchStartsWith)
-                                          : QList<QTreeWidgetItem*>();
-      if (propia.empty()) {
-        w2->close();
-        return;
-      }
-      // The model's own configuration, among all those of the folder.
-      elec->Lista()->setCurrentItem(propia.front());
-      c.Foto("eleccion_configuracion", elec);
-      elec->OnOK();
-      emulado = true;
-    });
-    emu->OnOK();
-  });
-  c.Marco()->Accion(ID_EMULAR)->trigger();
-  if (!emulado || c.Arbol()->topLevelItemCount() != 1) return c.Falla("la emulación no se abre");
+  if (!EmulaConSuConfiguracion(c, "LPDF7200", true)) return c.Falla("la emulación no se abre");
   c.Arbol()->expandAll();
   if (!PulsaNodo(c.Arbol(), ITEM_GRP_AJUSTES)) return c.Falla("sin nodo de ajustes");
   // The reclosing group unfolded, as in the live road.
@@ -692,34 +699,7 @@ bool Camino7Xum(const std::string& salida, const std::string& sufijo, const std:
   struct Quita {
     ~Quita() { QuitaEleccionConfiguracion(); }
   } quita;
-  bool emulado = false;
-  AlAbrirModal([&](QWidget* w) {
-    auto* emu = dynamic_cast<CDlgCfgEmu*>(w);
-    if (emu == nullptr) return;
-    const auto hallados = emu->Modelos()->findItems(QStringLiteral("RQMA4000"), Qt::MatchStartsWith);
-    if (hallados.empty()) {
-      emu->reject();
-      return;
-    }
-    emu->Direcciones()->setCurrentRow(1);
-    emu->Modelos()->setCurrentItem(hallados.front());
-    emu->OnAsigna();
-    AlAbrirModal([&](QWidget* w2) {
-      auto* elec = dynamic_cast<CElecCfpCptDlg*>(w2);
-      const auto propia = elec != nullptr ? elec->Lista()->findItems(QStringLiteral("CFG_RQMA4000"), Qt::MatchStartsWith)
-                                          : QList<QTreeWidgetItem*>();
-      if (propia.empty()) {
-        w2->close();
-        return;
-      }
-      elec->Lista()->setCurrentItem(propia.front());
-      elec->OnOK();
-      emulado = true;
-    });
-    emu->OnOK();
-  });
-  c.Marco()->Accion(ID_EMULAR)->trigger();
-  if (!emulado || c.Arbol()->topLevelItemCount() != 1) return c.Falla("la emulación XUM no se abre");
+  if (!EmulaConSuConfiguracion(c, "RQMA4000", false)) return c.Falla("la emulación XUM no se abre");
   c.Arbol()->expandAll();
   if (!PulsaNodo(c.Arbol(), ITEM_GRP_AJUSTES)) return c.Falla("sin nodo de ajustes XUM");
   auto* l = dynamic_cast<CAjsGrpListCtrl*>(c.Vista()->Panel());

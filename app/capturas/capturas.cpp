@@ -139,6 +139,9 @@ bool Captura(QWidget* ventana, const std::string& fichero) {
 bool CapturasCajasLargas(const std::string& salida, const std::string& sufijo, const std::string& crash) {
   const std::string honda =
       std::string(crash) + "instalaciones/subestacion_norte_220kV/posicion_linea_L2_hacia_subestacion_sur/ajustes";
+  // One translation at a time: the translator answers in one shared buffer.
+  const std::string almacena = Traduce("El informe generado se almacena en el fichero");
+  const std::string envio = Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección");
   const std::pair<const char*, std::string> cajas[] = {
       {"imprimir_sin_programa",
        Formato(TraduceFormato("Ningún programa ha podido abrir el fichero para imprimir. El fichero está en %s"),
@@ -146,10 +149,8 @@ bool CapturasCajasLargas(const std::string& salida, const std::string& sufijo, c
       {"asercion_larga", Formato(TraduceFormato("tkMsgFILE%sLINE%d"), "files/registros_xml_exportacion.cpp", 1234) +
                              "\n" + Formato(TraduceFormato("\nAserción fallida: %s"),
                                             "encontrado_en_el_documento_la_seccion_de_registros_pedida == true")},
-      {"informe_fallo_guardado", std::string(Traduce("El informe generado se almacena en el fichero")) + "\n" + honda +
-                                     "/CRASHMELTRIX_261211_140312_214.ZIP\n\n" +
-                                     Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección") +
-                                     ": \n\tsoporte@vantor.example"},
+      {"informe_fallo_guardado",
+       almacena + "\n" + honda + "/CRASHMELTRIX_261211_140312_214.ZIP\n\n" + envio + ": \n\tsoporte@vantor.example"},
   };
   bool ok = true;
   for (const auto& [nombre, texto] : cajas) {

@@ -167,7 +167,10 @@ TEST_F(ReglasAjuste, WithoutALimitTheOscillographyLengthStays) {
       {Codigo('A', 'A'), 17, {"FALSE"}},
       {Codigo('C', 'A'), 8, {"FALSE"}},               // sub-model C has no table for model 10
       {Codigo('M', 'A'), 8, {"FALSE", "FALSE"}},      // an unknown sub-model
-      {"RQMA4000********", 8, {"FALSE", "FALSE", "FALSE"}},  // a normalised identifier
+      // A normalised identifier, as an emulation gives the profile's key:
+      // its model character is masked, so no model is known and that is no
+      // fault.
+      {"RQMA4000********", 8, {}},
       {"RQA40000D01", 8, {"FALSE", "FALSE"}},         // normalised, ending at character 11
   };
   ld->tipo_equipo = TIPO_XUM;
