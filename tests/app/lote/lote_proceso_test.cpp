@@ -556,7 +556,9 @@ TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
     SCOPED_TRACE(ocupado ? "busy" : "ready");
     fs::remove(trabajo_ / "medidas.txt");
     fs::remove(cfg_->cfg().GetPathTraceLog());
-    if (ocupado) ASSERT_TRUE(rele_->Orden("tras 0 179 2 ocupadoequipo 0 1"));
+    if (ocupado) {
+      ASSERT_TRUE(rele_->Orden("tras 0 179 2 ocupadoequipo 0 1"));
+    }
     const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
