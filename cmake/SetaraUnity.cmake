@@ -28,8 +28,7 @@ function(setara_fuera_de_lote carpeta)
                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-setara_fuera_de_lote(app app/acerca_de_dlg.cpp app/ajustes_ficheros_dlg.cpp app/capturas/caminos_capturas.cpp
-  app/capturas/controles_capturas.cpp app/comando_oscilo_dlg.cpp app/dlg_copia_tablas.cpp
+setara_fuera_de_lote(app app/acerca_de_dlg.cpp app/ajustes_ficheros_dlg.cpp app/comando_oscilo_dlg.cpp app/dlg_copia_tablas.cpp
   app/eleccion_cfg_dlg.cpp app/host_qt.cpp app/idiomas.cpp app/impresion_ajustes.cpp app/lote.cpp
   app/perfil_exportado.cpp app/registros_sin_salvar_dlg.cpp app/usuarios_dlg.cpp app/validar_dlg.cpp
   app/ventana_principal.cpp app/vista_derecha.cpp)
@@ -80,6 +79,7 @@ setara_fuera_de_lote(sessions sessions/acciones_equipo.cpp sessions/ajustes_rela
   sessions/peticiones_equipo.cpp sessions/simulador.cpp sessions/simulador_valores.cpp
   sessions/textos_ajuste_remoto.cpp)
 setara_fuera_de_lote(tests tests/support/lector_comtrade.cpp)
+setara_fuera_de_lote(tests/capturas tests/capturas/caminos_capturas.cpp tests/capturas/controles_capturas.cpp)
 setara_fuera_de_lote(tests/relay tests/relay/certificados_prueba.cpp tests/relay/rele_dispositivo.cpp
   tests/relay/rele_equipo.cpp tests/relay/rele_main.cpp tests/relay/rele_perfil.cpp)
 setara_fuera_de_lote(tools/sclmerge tools/sclmerge/fusion.cpp)

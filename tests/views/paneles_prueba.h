@@ -28,11 +28,9 @@
 #include "tests/relay/rele_cliente.h"
 #include "tests/sessions/gestor_en_vivo_prueba.h"
 #include "tests/sessions/gestor_sesiones_prueba.h"
-#include "widgets/arrastre_divisor.h"
+#include "tests/views/divisor_prueba.h"
 
 namespace prueba {
-
-using ::ArrastraDivisor;
 
 // A bus window that keeps every message it gets.
 class VentanaRegistro : public platform::Window {

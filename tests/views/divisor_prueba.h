@@ -1,13 +1,14 @@
 #pragma once
-// A column's divider dragged as the mouse does it, for what drives the
-// windows without a person: the pictures of the roads (app/capturas) and the
-// panel and window tests.
+// A column's divider dragged as the mouse does it: shared by the panel and
+// window tests and by the pictures of the roads.
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTreeView>
 #include <QWidget>
+
+namespace prueba {
 
 // The user drags the right divider of a column of the list's header until
 // the column is that wide, as the mouse does it.
@@ -25,3 +26,5 @@ inline void ArrastraDivisor(QTreeView* lista, int columna, int ancho) {
   envia(QEvent::MouseMove, hasta, Qt::NoButton, Qt::LeftButton);
   envia(QEvent::MouseButtonRelease, hasta, Qt::LeftButton, Qt::NoButton);
 }
+
+}  // namespace prueba

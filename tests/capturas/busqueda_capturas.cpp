@@ -1,7 +1,7 @@
 // The relay search after a whole scan: the test relay on a pseudo-terminal
 // answers at address 0 at two speeds with one stop bit, as an LPDF7200; a
 // second port is left unselected.
-#include "app/capturas/busqueda_capturas.h"
+#include "tests/capturas/busqueda_capturas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

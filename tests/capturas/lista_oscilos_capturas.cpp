@@ -1,4 +1,4 @@
-#include "app/capturas/lista_oscilos_capturas.h"
+#include "tests/capturas/lista_oscilos_capturas.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "app/capturas/editores_capturas.h"
+#include "tests/capturas/editores_capturas.h"
 
 #include <QApplication>
 #include <QComboBox>

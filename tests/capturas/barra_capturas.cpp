@@ -1,6 +1,6 @@
 // Pictures of the status bar in the middle of a transfer and of the cancel
 // dialog, for checking their look.
-#include "app/capturas/barra_capturas.h"
+#include "tests/capturas/barra_capturas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Pictures of the side-bar context menu over a list and of the coloured
 // toolbar, for checking their look. The menu's texts stand for what the
 // right-hand view gives a settings list; they are taken once, in Spanish.
-#include "app/capturas/controles_capturas.h"
+#include "tests/capturas/controles_capturas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "app/capturas/oscilos_capturas.h"
+#include "tests/capturas/oscilos_capturas.h"
 
 #include <QApplication>
 #include <QTreeWidget>

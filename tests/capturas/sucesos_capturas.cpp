@@ -1,7 +1,7 @@
 // The request dialog with every choice of the options, the scope dialog,
 // and the events list of the emulated LPDF7200 with events that carry
 // magnitudes, one of them unknown to the profile and one saved.
-#include "app/capturas/sucesos_capturas.h"
+#include "tests/capturas/sucesos_capturas.h"
 
 #include <QWidget>
 

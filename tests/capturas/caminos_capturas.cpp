@@ -1,4 +1,4 @@
-#include "app/capturas/caminos_capturas.h"
+#include "tests/capturas/caminos_capturas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,13 +55,13 @@
 #include "tests/app/conduce_marco.h"
 #include "tests/relay/instalacion_rele.h"
 #include "tests/relay/rele_cliente.h"
+#include "tests/views/divisor_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/diagrama_fasores.h"
 #include "views/records/lista_estados.h"
 #include "views/records/lista_sincrofasores.h"
 #include "views/settings/edicion_ajustes.h"
 #include "views/settings/tiposdlgs_ajs.h"
-#include "widgets/arrastre_divisor.h"
 #include "widgets/controles.h"
 #include "widgets/dlg_cancelar_qt.h"
 #include "widgets/guarda_imagen.h"
@@ -538,7 +538,7 @@ bool Camino4(const std::string& salida, const std::string& sufijo, const std::st
   // events again: the column as the user left it.
   if (PulsaNodo(c.Arbol(), ITEM_SUCESOS)) {
     if (auto* sucesos = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana())) {
-      ArrastraDivisor(sucesos, 1, 90);
+      prueba::ArrastraDivisor(sucesos, 1, 90);
       if (!PulsaNodo(c.Arbol(), ITEM_GRP_ESTADO) || !PulsaNodo(c.Arbol(), ITEM_SUCESOS)) {
         c.Falla("no se vuelve a los sucesos");
       } else if (auto* otra = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());
@@ -571,7 +571,7 @@ bool Camino5(const std::string& salida, const std::string& sufijo, const std::st
   c.Foto("oscilos");
   // The start column narrowed by the user, the status shown and the list
   // again: the column as the user left it.
-  ArrastraDivisor(lista, 1, 90);
+  prueba::ArrastraDivisor(lista, 1, 90);
   if (!PulsaNodo(c.Arbol(), ITEM_GRP_ESTADO) || !PulsaNodo(c.Arbol(), ITEM_OSCILOS)) {
     return c.Falla("no se vuelve a los oscilos");
   }

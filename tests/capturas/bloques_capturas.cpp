@@ -1,4 +1,4 @@
-#include "app/capturas/bloques_capturas.h"
+#include "tests/capturas/bloques_capturas.h"
 
 #include <QListWidget>
 #include <QTreeWidget>

@@ -1,6 +1,6 @@
 // The signal choice of the emulated WUD21000 with its sample configuration,
 // which names the signals: the first of its run of three signal settings.
-#include "app/capturas/senial_capturas.h"
+#include "tests/capturas/senial_capturas.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "app/capturas/sinoptico_capturas.h"
+#include "tests/capturas/sinoptico_capturas.h"
 
 #include <QWidget>
 

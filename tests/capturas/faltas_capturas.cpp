@@ -1,7 +1,7 @@
 // The faults list of the emulated LPDF7200 with three faults (a pickup
 // without its trip, a trip before its pickup with a fault type of 2.9, one
 // saved) and the report of the second beside nothing else.
-#include "app/capturas/faltas_capturas.h"
+#include "tests/capturas/faltas_capturas.h"
 
 #include <QScrollBar>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/capturas/entradas_capturas.h"
+#include "tests/capturas/entradas_capturas.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
