@@ -249,8 +249,10 @@ TEST_P(FalloRegistrosRele, EveryRecordHandedOutIsGivenOnce) {
   const bool leidos = Lee(c.seleccion, &primeros);
   Orden("velocidad 0");
   // The late answer and the copies behind it have all come in, at the
-  // line's pace: they wait whole in the line for the next question.
-  std::this_thread::sleep_for(std::chrono::milliseconds(kMsRetardo + 600));
+  // line's pace: they wait whole in the line for the next question. The
+  // margin is wide enough for a relay slowed by a loaded machine to have sent
+  // them all.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kMsRetardo + 3000));
   if (!leidos) {
     EXPECT_TRUE(primeros.empty());
   }
