@@ -63,7 +63,7 @@ HOME_PRUEBA="$(mktemp -d)"
 trap 'rm -rf "$HOME_PRUEBA"' EXIT
 
 # A window manager gives the dialogs their title bars.
-SETARA_HOME="$HOME_PRUEBA" QT_QPA_PLATFORM=xcb CAPTURAS="$BUILD/tests/capturas/setara_capturas" SALIDA="$SALIDA" \
+SETARA_HOME="$HOME_PRUEBA" QT_QPA_PLATFORM=xcb CAPTURAS="$BUILD/app/setara_capturas" SALIDA="$SALIDA" \
   xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
   'openbox --sm-disable & wm=$!; sleep 1; "$CAPTURAS" "$SALIDA" "$@"; r=$?; kill $wm; exit $r' capturas "$@"
 
