@@ -215,39 +215,6 @@ void CierraSocketCaido(DatosCom* datos, const char* motivo) {
   datos->hSock = CANAL_CERRADO;
 }
 
-// Drops what a device sent before the question on a TLS line: the records
-// are opened, so that the session keeps its place, and their plaintext is
-// dropped.
-int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
-  *cerrada = false;
-  int total = 0;
-  for (;;) {
-    datos->n_cars_rec = 0;
-    const int n = LeeDisponibleTls(datos, fd);
-    if (n < 0) {
-      *cerrada = true;
-      break;
-    }
-    if (n == 0 && datos->n_cars_rec == 0) {
-      // Nothing opened: either nothing came or a record is still incomplete.
-      uint8_t asomo;
-      const ssize_t r = ::recv(fd, &asomo, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (r <= 0) {
-        if (r == 0) *cerrada = true;
-        break;
-      }
-      continue;
-    }
-    if (total == 0) TrazaPrintfSinSalto("purged:");
-    TrazaPrintfSinSalto("* ");
-    total += n;
-    if (total >= kMaxPurga) break;
-  }
-  datos->n_cars_rec = 0;
-  if (total > 0) TrazaPrintf("purged=%d", total);
-  return total;
-}
-
 // Where a stream of prefixed messages stands as it is read: the octets of
 // the current message's prefix seen, and those of its frame still to come.
 class CorteMensajes {
@@ -277,6 +244,50 @@ class CorteMensajes {
   int en_prefijo_ = 0;
   int faltan_ = 0;
 };
+
+// Drops what a device sent before the question on a TLS line: the records
+// are opened, so that the session keeps its place, and their plaintext is
+// dropped. As on a bare socket, a prefixed message is dropped whole: the
+// rest of one still coming is waited for, up to the time of a network answer.
+int PurgaEntradaTls(DatosCom* datos, int fd, bool* cerrada) {
+  *cerrada = false;
+  int total = 0;
+  const bool prefijado = datos->tipo_red != LAN_TRANSPARENTE;
+  CorteMensajes corte;
+  const uint64_t limite = Ahora() + static_cast<uint64_t>(datos->t_mensaje_red > 0 ? datos->t_mensaje_red : 0);
+  for (;;) {
+    datos->n_cars_rec = 0;
+    const int n = LeeDisponibleTls(datos, fd);
+    if (n < 0) {
+      *cerrada = true;
+      break;
+    }
+    if (n > 0) {
+      if (total == 0) TrazaPrintfSinSalto("purged:");
+      TrazaPrintfSinSalto("* ");
+      total += n;
+      if (prefijado) corte.Pasa(datos->buffer_rec, n);
+      if (total >= kMaxPurga) break;
+      continue;
+    }
+    // Nothing opened: either nothing came or a record is still incomplete.
+    uint8_t asomo;
+    const ssize_t r = ::recv(fd, &asomo, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0 || (r < 0 && errno == EINTR)) continue;
+    if (r == 0) {
+      *cerrada = true;
+      break;
+    }
+    if (prefijado && corte.EnMedio() && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const uint64_t ahora = Ahora();
+      if (ahora < limite && EsperaLegible(fd, static_cast<int>(limite - ahora)) == 1) continue;
+    }
+    break;
+  }
+  datos->n_cars_rec = 0;
+  if (total > 0) TrazaPrintf("purged=%d", total);
+  return total;
+}
 
 // Drops what a device sent before the question: it answers nothing we ask
 // now. On a line of prefixed messages the drop ends where a message ends:

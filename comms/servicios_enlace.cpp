@@ -867,9 +867,9 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
       a.l_rx = v[1];
       std::memcpy(a.rx, v + 6, static_cast<std::size_t>(a.l_rx));
     }
-    // An answer of another TypeID, or of another INF where the question
-    // fixes it, is another question's: dropped, and the device asked on.
-    if (!EsRespuestaPedida(type_id_esperado, nullptr)) {
+    // An answer of another TypeID is another question's: dropped, and the
+    // device asked on. Its INF is the device's own choice.
+    if (a.l_rx < 8 || a.rx[0] != type_id_esperado) {
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, type_id_esperado, a.tx[5]);
       if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {

@@ -322,6 +322,21 @@ TEST_P(EnlaceRelePrefijado, PrefixSayingThatNoAnswerCameIsATimeOut) {
   EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
 }
 
+// A late confirmation that has started to come, a byte every 5 ms, when the
+// next question goes: the bytes dropped before the question end where the
+// late message ends, else its rest would be read as the start of the answer.
+TEST_P(EnlaceRelePrefijado, LateAnswerStillComingIsDroppedWholeBeforeTheNextQuestion) {
+  ASSERT_TRUE(rele_->Orden("retardo 300 1"));
+  ASSERT_TRUE(rele_->Orden("partir 1 5"));
+  EXPECT_FALSE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  ASSERT_TRUE(prueba::EsperaBytesEnLinea(datos_->hSock));
+  datos_->t_mensaje_red = 2000;  // the rest is waited for however slow the relay
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, kAsduA);
+  EXPECT_EQ(Clase1(1), kAsduA);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRelePrefijado, ::testing::ValuesIn(kLineas, kLineas + 2),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 

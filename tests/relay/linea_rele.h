@@ -3,11 +3,14 @@
 // test relay share: the line set up to reach the relay, and a clock on which
 // the pauses between tries cost nothing.
 
+#include <sys/ioctl.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "comms/DatosCom.h"
@@ -42,6 +45,19 @@ inline void LineaSerieRele(DatosCom* d, const ReleProceso& rele, const char* pue
   d->t_entre_reintentos = 1000;
   d->t_primer_caracter = t_primer_caracter;
   d->t_mensaje = 3072000 / 38400;
+}
+
+// Waits (at most 5 s) until bytes wait to be read on the descriptor: an
+// answer has started to come.
+inline bool EsperaBytesEnLinea(int fd) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    int esperando = 0;
+    if (::ioctl(fd, FIONREAD, &esperando) != 0) return false;
+    if (esperando > 0) return true;
+    if (std::chrono::steady_clock::now() > limite) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Real time plus the pauses, which are recorded and skipped.

@@ -440,15 +440,15 @@ TEST_F(MultiMensaje, AnswerToUrgentRequestsFollowsTheSameNumbering) {
 }
 
 // The synchrophasor configuration (ASDU 230, INF 5) asked by urgent
-// requests takes only its own answer: one of the same TypeID for another
-// INF, come alone in front of it, is dropped and the device's own, which
-// follows it a byte at a time, taken. A request that fails leaves the
-// link to be emptied before the next question.
-TEST_F(MultiMensaje, AnswerToUrgentRequestsIsTakenOnlyForItsOwnInf) {
+// requests takes only an answer of its TypeID: one of another TypeID, come
+// alone in front of it, is dropped and the device's own, which follows it a
+// byte at a time, taken, whatever INF the device gives it. A request that
+// fails leaves the link to be emptied before the next question.
+TEST_F(MultiMensaje, AnswerToUrgentRequestsIsTakenByItsTypeIdWhateverItsInf) {
   datos()->t_mensaje_red = 3000;
   datos()->t_mensaje = 3000;
-  Orden("urgente 1 2 e681e601ff05 4");
-  std::string ajena = rele::AHex(rele::ConPrefijo(rele::TramaVariable(0x08, 1, {0xe6, 0x81, 0xe6, 0x01, 0xff, 0x06,
+  Orden("urgente 1 2 e681e601ff06 4");
+  std::string ajena = rele::AHex(rele::ConPrefijo(rele::TramaVariable(0x08, 1, {0xb3, 0x81, 0xb3, 0x01, 0xff, 0x05,
                                                                                   0x01, 0xaa, 0xbb, 0xcc, 0xdd}),
                                                    0));
   ajena.erase(std::remove(ajena.begin(), ajena.end(), ' '), ajena.end());

@@ -65,7 +65,7 @@ class CanalTls : public prueba::PruebaConEntorno {
     std::vector<std::string> extra = {"--tls", "--cert", cert, "--key", clave};
     if (pide_cliente) extra.push_back("--pide-cliente");
     extra.insert(extra.end(), mas.begin(), mas.end());
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1", extra);
+    rele_ = std::make_unique<ReleProceso>(linea_, "1", extra);
     ASSERT_TRUE(rele_->Listo());
     prueba::LineaTcpRele(&d_, *rele_, 2000, COM_LAN_TLS);
     d_.t_negociacion = 40;
@@ -110,6 +110,7 @@ class CanalTls : public prueba::PruebaConEntorno {
   }
 
   prueba::CertificadosPrueba cert_;
+  ReleProceso::Linea linea_ = ReleProceso::Linea::TcpTransparente;  // the relay's framing
   std::unique_ptr<ReleProceso> rele_;
   DatosCom d_;
 };
@@ -503,6 +504,26 @@ TEST_F(CanalTls, ReaderThreadOpensTheRecordsToo) {
   Intercambia();
   // An answer cut into one-byte records is gathered whole.
   ASSERT_TRUE(rele_->Orden("partir 2 1"));
+  Intercambia();
+}
+
+// On a prefixed line, a late confirmation that has started to come, a byte
+// a record every 5 ms, when the next question goes is dropped whole: its
+// rest would be read as the start of the answer.
+TEST_F(CanalTls, LateAnswerStillComingIsDroppedWholeBeforeTheNextQuestion) {
+  linea_ = ReleProceso::Linea::TcpPrefijo;
+  Rele(cert_.rele_cert, cert_.rele_clave);
+  Pon(d_.tls_fichero_ca, cert_.ca);
+  ASSERT_TRUE(AbreCanalCOM(&d_, false));
+  ASSERT_EQ(d_.tipo_red, LAN_USC_VANTOR);
+  EXPECT_TRUE(procome_30s_reset_remote_link(&d_, 1));
+  ASSERT_TRUE(rele_->Orden("retardo 300 1"));
+  ASSERT_TRUE(rele_->Orden("partir 1 5"));
+  d_.t_mensaje_red = 200;
+  EXPECT_FALSE(procome_30s_reset_remote_link(&d_, 1));
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  ASSERT_TRUE(prueba::EsperaBytesEnLinea(d_.hSock));
+  d_.t_mensaje_red = 2000;  // the rest is waited for however slow the relay
   Intercambia();
 }
 
