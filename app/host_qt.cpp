@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QThread>
@@ -115,7 +116,10 @@ constexpr char16_t kCorteInvisible = u'\u200B';
 
 // A box sized to its text: as wide as its widest line, up to the screen,
 // and as tall as the text wraps at that width. A word wider than the screen
-// allows wraps: a path after its slashes, any other word where it must.
+// allows wraps: a path after its slashes, any other word where it must. A
+// text taller than the screen scrolls. The size is the box's own: the
+// framework's message box would size itself again on each layout request,
+// up to 1000 pixels, and cut the lines of a wider text.
 class CajaMensajeQt : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -126,16 +130,22 @@ class CajaMensajeQt : public QMessageBox {
     Ajusta();
   }
 
+  bool event(QEvent* evento) override {
+    const bool r = QMessageBox::event(evento);
+    if (evento->type() == QEvent::LayoutRequest && tam_.isValid() && size() != tam_) setFixedSize(tam_);
+    return r;
+  }
+
  private:
   void Ajusta() {
     auto* etiqueta = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     const QScreen* pantalla = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (etiqueta == nullptr || pantalla == nullptr || layout() == nullptr) return;
-    if (texto_.isNull()) texto_ = etiqueta->text();
-    layout()->activate();
-    // What the box holds beside the text: the icon, the margins.
-    const int resto = std::max(0, width() - etiqueta->width());
-    const int maximo = std::max(100, pantalla->availableGeometry().width() - 2 * kMargenPantalla - resto);
+    auto* rejilla = qobject_cast<QGridLayout*>(layout());
+    if (etiqueta == nullptr || pantalla == nullptr || rejilla == nullptr) return;
+    if (area_ == nullptr && !MeteEnArea(etiqueta, rejilla)) return;
+    const QRect libre = pantalla->availableGeometry();
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_->verticalScrollBar());
+    const int maximo = std::max(100, libre.width() - 2 * kMargenPantalla - resto_.width() - barra);
     const QFontMetrics fm(etiqueta->font());
     const QString texto = TextoConCortes(texto_, fm, maximo);
     int ancho = 0;
@@ -144,16 +154,55 @@ class CajaMensajeQt : public QMessageBox {
     ancho = std::min(ancho + 4, maximo);
     etiqueta->setWordWrap(true);
     etiqueta->setText(texto);
-    etiqueta->setMinimumWidth(ancho);
+    const int alto_texto = etiqueta->heightForWidth(ancho);
+    const int alto_maximo = std::max(3 * fm.lineSpacing(), libre.height() - 2 * kMargenPantalla - resto_.height());
+    const bool desplaza = alto_texto > alto_maximo;
+    area_->setVerticalScrollBarPolicy(desplaza ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area_->setFixedSize(ancho + (desplaza ? barra : 0), desplaza ? alto_maximo : alto_texto);
     layout()->invalidate();
     layout()->activate();
-    const int total = std::max(layout()->totalMinimumSize().width(), resto + ancho);
-    const int alto = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(total)
-                                                   : layout()->totalMinimumSize().height();
-    setFixedSize(total, alto);
+    // The title's width as the framework keeps it, within the screen.
+    const QFontMetrics fm_titulo(QApplication::font("QMdiSubWindowTitleBar"));
+    const int titulo = std::min(fm_titulo.horizontalAdvance(windowTitle()) + 50, libre.width() - 2 * kMargenPantalla);
+    const QSize minimo = layout()->totalMinimumSize();
+    tam_ = QSize(std::max({minimo.width(), resto_.width() + area_->width(), titulo}), minimo.height());
+    setFixedSize(tam_);
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+  }
+
+  // The label goes into a scroll area in its place; what the box holds
+  // beside it (the icon, the buttons, the margins) is measured first.
+  bool MeteEnArea(QLabel* etiqueta, QGridLayout* rejilla) {
+    const int i = rejilla->indexOf(etiqueta);
+    if (i < 0) return false;
+    texto_ = etiqueta->text();
+    layout()->activate();
+    resto_ = QSize(std::max(0, width() - etiqueta->width()), std::max(0, height() - etiqueta->height()));
+    int fila = 0;
+    int columna = 0;
+    int filas = 1;
+    int columnas = 1;
+    rejilla->getItemPosition(i, &fila, &columna, &filas, &columnas);
+    const Qt::Alignment alineacion = rejilla->itemAt(i)->alignment();
+    rejilla->removeWidget(etiqueta);
+    area_ = new QScrollArea(this);
+    area_->setObjectName(QStringLiteral("caja_texto"));
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setWidgetResizable(true);
+    area_->viewport()->setAutoFillBackground(false);
+    etiqueta->setAutoFillBackground(false);
+    etiqueta->setMinimumSize(0, 0);
+    area_->setWidget(etiqueta);
+    rejilla->addWidget(area_, fila, columna, filas, columnas, alineacion);
+    area_->show();
+    return true;
   }
 
   QString texto_;
+  QSize resto_;
+  QSize tam_;
+  QScrollArea* area_ = nullptr;
 };
 
 }  // namespace

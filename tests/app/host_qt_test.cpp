@@ -12,16 +12,22 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -203,14 +209,78 @@ TEST_F(HostQt, ABoxAskedByAJobWaitsForTheOneTheUserHasOpen) {
   EXPECT_EQ(a_la_vez, 1u);
 }
 
+// Every character of a shown box's text can be seen: the label's text is
+// the text, breaks aside; the label lies across within the box and its
+// scroll area; laid out at its width as the label wraps (at blanks and at
+// the breaks), no line is wider than it and the lines fit its height; the
+// scroll area shows that height or scrolls through all of it; the box fits
+// the screen.
+void TodoVisible(QMessageBox* caja, const std::string& texto) {
+  const QRect pantalla = caja->screen()->availableGeometry();
+  auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* area = caja->findChild<QScrollArea*>();
+  ASSERT_NE(etiqueta, nullptr);
+  QString leido = etiqueta->text();
+  leido.remove(QChar(0x200B));
+  EXPECT_EQ(leido.toStdString(), texto);
+  EXPECT_LE(caja->width(), pantalla.width());
+  EXPECT_LE(caja->height(), pantalla.height());
+  const QRect en_caja(etiqueta->mapTo(caja, QPoint(0, 0)), etiqueta->size());
+  // Where the text is seen: its scroll area, or else the box.
+  const QWidget* ventana = area != nullptr ? area->viewport() : static_cast<QWidget*>(caja);
+  const QRect vista(ventana->mapTo(caja, QPoint(0, 0)), ventana->size());
+  EXPECT_GE(en_caja.left(), 0);
+  EXPECT_LE(en_caja.right(), caja->width() - 1);
+  EXPECT_GE(en_caja.left(), vista.left());
+  EXPECT_LE(en_caja.right(), vista.right());
+  const int ancho = etiqueta->contentsRect().width();
+  QString disposicion = etiqueta->text();
+  disposicion.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout lineas(disposicion, etiqueta->font());
+  QTextOption opcion;
+  opcion.setWrapMode(QTextOption::WordWrap);
+  lineas.setTextOption(opcion);
+  lineas.beginLayout();
+  qreal alto = 0;
+  int caracteres = 0;
+  for (QTextLine l = lineas.createLine(); l.isValid(); l = lineas.createLine()) {
+    l.setLineWidth(ancho);
+    EXPECT_LE(l.naturalTextWidth(), ancho) << disposicion.mid(l.textStart(), l.textLength()).toStdString();
+    alto += l.height();
+    caracteres += l.textLength();
+  }
+  lineas.endLayout();
+  EXPECT_EQ(caracteres, disposicion.size());
+  EXPECT_LE(static_cast<int>(alto), etiqueta->contentsRect().height());
+  EXPECT_LE(etiqueta->heightForWidth(etiqueta->width()), etiqueta->height());
+  // What the scroll area does not show, it scrolls to.
+  const int oculto = std::max(0, en_caja.bottom() - vista.bottom());
+  ASSERT_TRUE(area != nullptr || oculto == 0) << "the text's last " << oculto << " pixels are not shown";
+  if (area != nullptr) {
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), oculto);
+    EXPECT_EQ(area->verticalScrollBar()->isVisible(), oculto > 0);
+  }
+}
+
 // A box is as wide as its text needs, within the screen, and as tall as its
 // text wraps: every word of it is shown whole on a line, a path that fits
 // stays on one line, and a path longer than the screen allows wraps after
-// its slashes (the text the user reads and copies is the same).
+// its slashes (the text the user reads and copies is the same). Long lists
+// of settings wrap at their blanks; a text taller than the screen scrolls.
+// On a screen wider than 1000 pixels too (run again in a process of its
+// own on such a screen), where the framework's box would stop and cut them.
 TEST_F(HostQt, ABoxShowsItsWholeTextWithinTheScreen) {
   const std::string carpeta = "/home/ajustador/Documentos/Vantor/Setara/ajustes/impresion";
   std::string honda = carpeta;
   for (int i = 0; i < 12; ++i) honda += "/subcarpeta_de_la_instalacion_" + std::to_string(i);
+  std::string hogar = "/srv/instalaciones";
+  while (hogar.size() < 175) hogar += "/subestacion_norte_220kV_posicion_linea";
+  hogar.resize(175);
+  std::string acronimos;
+  for (int i = 0; i < 60; ++i) acronimos += (i > 0 ? ", " : "") + std::string("I51N_CURVA_") + std::to_string(i);
+  std::string alto;
+  for (int i = 0; i < 120; ++i) alto += "Ajuste " + std::to_string(i) + ": valor fuera de su rango\n";
+  alto += "FIN";
   const struct {
     std::string texto;
     std::string ruta;  // a path in it, or empty
@@ -226,32 +296,31 @@ TEST_F(HostQt, ABoxShowsItsWholeTextWithinTheScreen) {
            "/CRASHMELTRIX_261211_140312_214.ZIP\n\nSi desea puede enviar este fichero más adelante a la siguiente "
            "dirección: \n\tsoporte@vantor.example",
        honda + "/CRASHMELTRIX_261211_140312_214.ZIP", false},
+      {"El documento XML no admite el tipo de un ajuste\nAjustes: " + acronimos, "", true},
+      {"No se imprimen estos ajustes, porque el documento XML no admite su tipo: " + acronimos, "", true},
+      {"Ningún ajuste elegido tiene valor nuevo que imprimir. Para imprimir los valores leídos del equipo, pulse "
+       "antes «Aceptar ajustes actuales», que los pasa a la columna de valores nuevos, y vuelva a imprimir.",
+       "", true},
+      {"Falla la impresión: " + hogar + "/impresion/LPDF7200.html", "", true},
+      {alto, "", true},
   };
   const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  const char* ancha = std::getenv("SETARA_PRUEBA_PANTALLA_ANCHA");
+  if (ancha != nullptr) {
+    ASSERT_GT(pantalla.width(), 1000);
+  }
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.texto);
+    SCOPED_TRACE(c.texto.substr(0, 80));
     platform::MessageBoxRequest r;
     r.text = c.texto;
     r.style = MB_OK | MB_ICONWARNING;
     std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(r);
     caja->show();
     QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(TodoVisible(caja.get(), c.texto));
     auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    ASSERT_NE(etiqueta, nullptr);
-    EXPECT_LE(caja->width(), pantalla.width());
-    // What is read is the text itself, breaks aside.
-    QString leido = etiqueta->text();
-    leido.remove(QChar(0x200B));
-    EXPECT_EQ(leido.toStdString(), c.texto);
-    // Every piece a line may not break fits the text's room, and the text's
-    // height at its width fits the label.
     const QFontMetrics fm(etiqueta->font());
     const int sitio = etiqueta->contentsRect().width();
-    for (const QString& trozo :
-         etiqueta->text().split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]+")), Qt::SkipEmptyParts)) {
-      EXPECT_LE(fm.horizontalAdvance(trozo), sitio) << trozo.toStdString();
-    }
-    EXPECT_LE(etiqueta->heightForWidth(etiqueta->width()), etiqueta->height());
     if (!c.ruta.empty()) {
       const int ancho_ruta = fm.horizontalAdvance(QString::fromStdString(c.ruta));
       EXPECT_EQ(ancho_ruta <= sitio, c.ruta_entera);
@@ -262,6 +331,26 @@ TEST_F(HostQt, ABoxShowsItsWholeTextWithinTheScreen) {
         EXPECT_EQ(etiqueta->text()[i - 1], QLatin1Char('/'));
       }
     }
+    // The tall text scrolls; the others are shown whole.
+    auto* area = caja->findChild<QScrollArea*>();
+    EXPECT_EQ(area != nullptr && area->verticalScrollBar()->isVisible(), &c == &casos[std::size(casos) - 1]);
     caja->close();
   }
+  if (ancha != nullptr) return;
+  // Again on a screen of 1920 by 1080.
+  const fs::path config = dir() / "pantalla.json";
+  prueba::EscribeFichero(config, R"({"screens": [{"name": "ancha", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  QProcess hijo;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") +
+                                                        QString::fromStdString(config.string()));
+  entorno.insert(QStringLiteral("SETARA_PRUEBA_PANTALLA_ANCHA"), QStringLiteral("1"));
+  hijo.setProcessEnvironment(entorno);
+  hijo.setProcessChannelMode(QProcess::MergedChannels);
+  hijo.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=HostQt.ABoxShowsItsWholeTextWithinTheScreen")});
+  ASSERT_TRUE(hijo.waitForFinished(120000));
+  const std::string salida = hijo.readAll().toStdString();
+  EXPECT_EQ(hijo.exitCode(), 0) << salida;
+  EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
 }

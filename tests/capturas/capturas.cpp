@@ -142,7 +142,20 @@ bool CapturasCajasLargas(const std::string& salida, const std::string& sufijo, c
   // One translation at a time: the translator answers in one shared buffer.
   const std::string almacena = Traduce("El informe generado se almacena en el fichero");
   const std::string envio = Traduce("Si desea puede enviar este fichero más adelante a la siguiente dirección");
+  // Settings a document has no value word for, as many as a large model
+  // gives: a line of them far wider than the screen, and a list taller.
+  std::string acronimos;
+  for (int i = 0; i < 40; ++i) acronimos += (i > 0 ? ", " : "") + std::string("I51N_CURVA_") + std::to_string(i);
+  std::string muchos;
+  for (int i = 0; i < 900; ++i) muchos += (i > 0 ? ", " : "") + std::string("R79_CICLOS_") + std::to_string(i);
+  const std::string no_admite = Traduce("El documento XML no admite el tipo de un ajuste");
+  const std::string lista = Formato(TraduceFormato("Ajustes: %s"), acronimos.c_str());
+  const std::string no_impresos =
+      Formato(TraduceFormato("No se imprimen estos ajustes, porque el documento XML no admite su tipo: %s"),
+              muchos.c_str());
   const std::pair<const char*, std::string> cajas[] = {
+      {"ajustes_fuera_del_documento", no_admite + "\n" + lista},
+      {"ajustes_no_impresos", no_impresos},
       {"imprimir_sin_programa",
        Formato(TraduceFormato("Ningún programa ha podido abrir el fichero para imprimir. El fichero está en %s"),
                (honda + "/LPDF7200_ajustes_impresos.html").c_str())},
