@@ -16,3 +16,15 @@ bool UsuarioHaCancelado() {
   ProcesaMensajes(1);
   return platform::CancelRequested();
 }
+
+bool EsperaConDlgCancelar() {
+  return platform::CancelIsOpen();
+}
+
+bool EsperaCancelada() {
+  return platform::CancelIsOpen() && platform::CancelRequested();
+}
+
+bool PasoEsperaDlgCancelar() {
+  return UsuarioHaCancelado();
+}

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "comms/SocketSeguro.h"
+#include "comms/dlg_cancelar.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
@@ -136,7 +137,9 @@ CLectorCanal::Resultado CLectorCanal::EsperaMensaje(uint32_t ms, int* error) {
   DespiertaA(&estado_);
   const timespec limite = LimiteEn(ms);
   while (hecho_.load(std::memory_order_acquire) == 0) {
-    if (Pasado(limite)) {
+    // A cancel of the transfer whose dialog is open ends the wait as its
+    // deadline would.
+    if (Pasado(limite) || EsperaCancelada()) {
       if (Recupera(kLibre)) {
         // From here on the thread leaves the buffer alone. It may be waiting
         // for the rest of a frame that will never come: woken, it puts the
@@ -146,7 +149,15 @@ CLectorCanal::Resultado CLectorCanal::EsperaMensaje(uint32_t ms, int* error) {
       }
       break;  // the thread ended the receive meanwhile: its result stands
     }
-    DuermeMientras(&hecho_, 0, &limite);
+    if (!EsperaConDlgCancelar()) {
+      DuermeMientras(&hecho_, 0, &limite);
+      continue;
+    }
+    // In steps, the window's events between them.
+    const timespec paso = LimiteEn(kMsPasoEsperaDlgCancelar);
+    const bool antes = paso.tv_sec < limite.tv_sec || (paso.tv_sec == limite.tv_sec && paso.tv_nsec < limite.tv_nsec);
+    DuermeMientras(&hecho_, 0, antes ? &paso : &limite);
+    if (hecho_.load(std::memory_order_acquire) == 0) PasoEsperaDlgCancelar();
   }
   if (error != nullptr) *error = error_;
   return resultado_;

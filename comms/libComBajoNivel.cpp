@@ -10,12 +10,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "comms/SocketSeguro.h"
 #include "comms/ajustes_serie.h"
+#include "comms/dlg_cancelar.h"
 #include "comms/lector_canal.h"
 #include "comms/reloj_comms.h"
 #include "comms/tapi_funs.h"
@@ -39,7 +41,10 @@ uint64_t Ahora() {
   return ObtenRelojComms().AhoraMs();
 }
 
+// What is left before the deadline; nothing once the user cancelled the
+// transfer whose dialog is open.
 int Restante(uint64_t limite) {
+  if (EsperaCancelada()) return 0;
   const uint64_t ahora = Ahora();
   if (ahora >= limite) return 0;
   const uint64_t resta = limite - ahora;
@@ -61,14 +66,20 @@ std::string Hex(const uint8_t* datos, int n) {
 }
 
 // Waits until the descriptor can be read or the time runs out: 1 readable
-// (or hung up), 0 time out, -1 failure.
+// (or hung up), 0 time out (or the user cancelled), -1 failure. While the
+// cancel dialog is open the wait goes in steps, the window's events between.
 int EsperaLegible(int fd, int ms) {
   pollfd pfd{fd, POLLIN, 0};
+  const uint64_t fin = Ahora() + static_cast<uint64_t>(ms > 0 ? ms : 0);
   for (;;) {
-    const int r = ::poll(&pfd, 1, ms);
+    const bool pasos = EsperaConDlgCancelar();
+    if (pasos && EsperaCancelada()) return 0;
+    const int resta = Restante(fin);
+    const int r = ::poll(&pfd, 1, pasos ? std::min(resta, kMsPasoEsperaDlgCancelar) : resta);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
-    return r == 0 ? 0 : 1;
+    if (r > 0) return 1;
+    if (!pasos || Restante(fin) == 0 || PasoEsperaDlgCancelar()) return 0;
   }
 }
 
@@ -750,7 +761,7 @@ void ObtenMensajePuertoPolling(DatosCom* datos) {
       return;
     }
     if (n > 0) break;
-    if (Ahora() >= limite) {
+    if (Restante(limite) == 0) {
       datos->time_out = 1;
       TrazaPrintf("Failed first character recepcion");
       TrazaPrintf("t_prim_car=%d", static_cast<int>(Ahora() - inicio));

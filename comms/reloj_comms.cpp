@@ -1,8 +1,11 @@
 #include "comms/reloj_comms.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "comms/dlg_cancelar.h"
 
 namespace {
 
@@ -15,7 +18,21 @@ class RelojSistema : public RelojComms {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
   }
-  void Espera(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void Espera(uint32_t ms) override {
+    // While the cancel dialog is open the pause goes in steps, the window's
+    // events between them; a cancel ends it.
+    const uint64_t fin = AhoraMs() + ms;
+    for (;;) {
+      const uint64_t ahora = AhoraMs();
+      if (ahora >= fin) return;
+      const bool pasos = EsperaConDlgCancelar();
+      if (pasos && EsperaCancelada()) return;
+      const uint64_t resta = fin - ahora;
+      const uint64_t paso = pasos ? std::min<uint64_t>(resta, kMsPasoEsperaDlgCancelar) : resta;
+      std::this_thread::sleep_for(std::chrono::milliseconds(paso));
+      if (pasos) PasoEsperaDlgCancelar();
+    }
+  }
 };
 
 RelojSistema g_reloj_sistema;

@@ -18,6 +18,7 @@
 #include "core/orden_bytes.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
+#include "platform/cancel_source.h"
 #include "platform/ui_host.h"
 
 namespace {
@@ -238,6 +239,7 @@ bool SeleccionPendientes(uint8_t seleccion) {
 struct EstadoRegistros {
   bool cortada = false;
   bool perdidos = false;
+  bool cancelada = false;
 };
 
 EstadoRegistros& Registros() {
@@ -529,6 +531,10 @@ bool RegistrosEntregadosPerdidos() {
   return Registros().perdidos;
 }
 
+bool LecturaRegistrosCancelada() {
+  return Registros().cancelada;
+}
+
 uint32_t RecogeSinPrimerOcteto(const uint8_t* carga, int n, int /*num_mensaje*/, uint8_t* destino,
                                uint32_t* almacenados) {
   if (n > 1) {
@@ -670,13 +676,17 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   if (guardada) TrazaPrintf("Se toma la respuesta guardada para la pregunta: %d mensajes", static_cast<int>(propia.mensajes.size()));
   bool vaciada = false;  // the link emptied into this read
   uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
-  if (cancelable) AbreDlgCancelar(1);
+  // A records read keeps the window alive through its waits, which a silent
+  // device makes long, with the cancel dialog: a cancel fails it.
+  const bool dialogo = cancelable || (RespuestaDeRegistros(type_id) && !platform::CancelIsOpen());
+  auto cancelada_ya = [&] { return dialogo && platform::CancelRequested(); };
+  if (dialogo) AbreDlgCancelar(1);
   bool cancelada = false;  // the messages not asked for stay in the device
   bool repetida = false;   // asked more than once: a second answer may come
   // Every way out closes the dialog it opened; a failed transfer received nothing.
   auto termina = [&](bool resultado, bool borra) {
     if (!resultado && borra) *lng_recibida = 0;
-    if (cancelable) CierraDlgCancelar();
+    if (dialogo) CierraDlgCancelar();
     if (cancelada) return resultado;
     if (registros && !resultado) {
       // Part of an answer, or an unconfirmed question, is no "nothing yet":
@@ -705,8 +715,14 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   uint32_t sin_guardar = 0;  // payload octets seen with no destination
   long total = -1;
   for (;;) {
-    if (cancelable && UsuarioHaCancelado()) {
+    if (dialogo && UsuarioHaCancelado()) {
       TrazaPrintf("El usuario cancela la recepción");
+      if (!cancelable) {
+        // The question went: the device may have handed records out.
+        Registros().cancelada = true;
+        PonErrorEnlace(ERRTOUT);
+        return termina(false, true);
+      }
       *lng_recibida = 1;
       cancelada = true;
       return termina(true, false);
@@ -738,13 +754,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       // A records answer that came late, or spoiled: the device says its
       // last answer again when polled with the last poll's FCB.
       for (int i = 0; !recibida && registros && i < kRepeticionesRegistros && ErrorEnlace() != ERRNACK &&
-                      ErrorEnlace() != ERRAJENA;
+                      ErrorEnlace() != ERRAJENA && !cancelada_ya();
            ++i) {
         TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
         datos->fcb[dir] ^= BIT_FCB;
         recibida = sondea();
       }
-      if (!recibida && registros && !vaciada) {
+      if (!recibida && registros && !vaciada && !cancelada_ya()) {
         // Last, the link is emptied into this read: what the device still
         // holds of its answer.
         vaciada = true;
@@ -755,6 +771,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         PonErrorEnlace(error);
         if (tomados < propia.mensajes.size()) continue;
       }
+      if (!recibida && cancelada_ya()) continue;  // said at the loop's start
       if (!recibida) {
         TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
         return termina(false, true);
@@ -961,7 +978,13 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
       *lng_respuesta = 1;
       return termina(true);
     }
-    if (!EnviaConAcuse(datos, dir, a.n_tx)) return termina(false);
+    if (!EnviaConAcuse(datos, dir, a.n_tx)) {
+      // A cancel while the confirmation was waited for ended that wait.
+      if (!cancelable || !platform::CancelRequested()) return termina(false);
+      TrazaPrintf("El usuario cancela el envío");
+      *lng_respuesta = 1;
+      return termina(true);
+    }
     if (!mas) break;
   }
   TrazaPrintf("Por ser último mensaje...pide la confirmacion de interpretacion global");

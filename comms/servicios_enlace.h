@@ -180,6 +180,9 @@ bool RespuestaGuardadaCortada();
 // Whether the last multi-message read of pending records failed while the
 // device may have handed records out that the program does not keep whole.
 bool RegistrosEntregadosPerdidos();
+// Whether the user cancelled the last multi-message read of records, which
+// then failed.
+bool LecturaRegistrosCancelada();
 
 // A multi-message answer by urgent requests (function 6): the first carries
 // the ASDU, the next ones none. The payloads are appended to the destination

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comms/segmentos_cp30.h"
@@ -11,6 +12,7 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
+#include "core/formato.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
 #include "core/usuarios.h"
@@ -125,12 +127,32 @@ bool Lee(LOGICAL_DEVICE* p_LD, Lector lector) {
 // A read the link left incomplete says so with the link's reason instead: a
 // later protocol error of the same read would name a setting or a refusal
 // that has nothing to do with it.
-void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles) {
+// `una_caja`: the reason alone in one box, with `aviso` (what the failure
+// leaves behind) after it; a device that stopped answering is said there,
+// not in a box of its own besides.
+void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false,
+                  const std::string& aviso = std::string()) {
+  const bool sin_conexion = ObtenErrorP30()->codigo == ERR_NOCONEXION;
+  // The state moves first, without its box: the protocol text finds it moved.
+  if (una_caja && sin_conexion) CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_FALLO, false);
   std::string texto;
   std::string detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
   BorraTextoEstado();
   const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura());
+  if (una_caja) {
+    std::string razon;
+    if (!motivo.empty()) {
+      razon = Formato(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
+    } else if (sin_conexion) {
+      razon = Traduce("El equipo no responde");
+    } else if (texto != TEXTO_NO_SACAR) {
+      razon = texto;
+    }
+    const std::string caja = razon.empty() ? aviso : aviso.empty() ? razon : razon + "\n\n" + aviso;
+    if (!caja.empty()) MensajeBox("%s", caja.c_str());
+    return;
+  }
   if (!motivo.empty()) {
     MensajeBox(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
     return;
@@ -679,13 +701,18 @@ namespace {
 // dispatcher or the caller's lists: reachable, status and trace texts, the
 // dispatcher, then the answer noted or the protocol error shown.
 template <class F>
-bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
+bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide,
+                      void (*muestra_fallo)(LOGICAL_DEVICE*) = nullptr) {
   if (p_LD == nullptr || !Alcanzable(p_LD)) return false;
   const platform::ScopedCursor cursor(platform::kCursorComunicacion);
   TextoEstado(-1, -1, estado.c_str());
   TrazaComms(traza);
   if (!pide()) {
-    MuestraFallo(p_LD, false);
+    if (muestra_fallo != nullptr) {
+      muestra_fallo(p_LD);
+    } else {
+      MuestraFallo(p_LD, false);
+    }
     return false;
   }
   BorraTextoEstado();
@@ -693,23 +720,28 @@ bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const cha
   return true;
 }
 
-// A read of pending records that failed after the device may have handed
-// them out says so, and where they are still to be seen: the device gives
-// them to "All". What the program kept of them comes with the next read of
-// the same records.
+// A records read that failed says why in one box. When the device may have
+// handed pending records out, the box says so too, and where they are still
+// to be seen: the device gives them to "All". What the program kept of them
+// comes with the next read of the same records. A read the user cancelled
+// moves no communication state: the device did not fail.
+void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
+  const std::string aviso =
+      RegistrosEntregadosPerdidos() ? Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes "
+                                                            "que no han llegado: la petición «Todos» los muestra"))
+                                    : "";
+  if (!LecturaRegistrosCancelada()) {
+    MuestraFallo(p_LD, false, true, aviso);
+    return;
+  }
+  BorraTextoEstado();
+  const std::string cancelada = Traduce(TEXTO_ENTORNO("Petición de registros cancelada"));
+  MensajeBox("%s", aviso.empty() ? cancelada.c_str() : (cancelada + "\n\n" + aviso).c_str());
+}
+
 template <class F>
 bool PideRegistrosConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
-  bool perdidos = false;
-  const bool ok = PideConEsqueleto(p_LD, estado, traza, [&] {
-    const bool r = pide();
-    perdidos = !r && RegistrosEntregadosPerdidos();
-    return r;
-  });
-  if (perdidos) {
-    MensajeBox("%s", Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes que no han "
-                                           "llegado: la petición «Todos» los muestra")));
-  }
-  return ok;
+  return PideConEsqueleto(p_LD, estado, traza, std::forward<F>(pide), MuestraFalloRegistros);
 }
 
 }  // namespace

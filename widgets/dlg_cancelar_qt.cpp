@@ -121,7 +121,8 @@ void CCancelDlg::PonVentanaPrincipal(QWidget* principal) {
 
 void CCancelDlg::CancelOpened(bool receiving) {
   ASERCION_TEXTO(dialogo_ == nullptr, "hay_dlg_cancel == false");
-  if (QCoreApplication::instance() == nullptr) return;
+  // A transfer of another thread (a job's) has no window to show.
+  if (QCoreApplication::instance() == nullptr || QThread::currentThread() != qApp->thread()) return;
   if (principal_ != nullptr) principal_->setEnabled(false);
   modo_ = receiving ? 1 : 0;
   if (dialogo_ != nullptr) return;
@@ -160,6 +161,7 @@ void CCancelDlg::CancelOpened(bool receiving) {
 }
 
 void CCancelDlg::CancelClosed() {
+  if (QCoreApplication::instance() != nullptr && QThread::currentThread() != qApp->thread()) return;
   ASERCION_TEXTO(dialogo_ != nullptr, "hay_dlg_cancel == true");
   if (dialogo_ != nullptr) {
     dialogo_->hide();

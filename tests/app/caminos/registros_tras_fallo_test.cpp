@@ -2,9 +2,15 @@
 // the test relay, when the line goes silent in the middle of the answer:
 // the read fails and says that the device may have handed out records that
 // did not arrive and that "Todos" shows them; the records that did arrive
-// are shown once, at the read that follows.
+// are shown once, at the read that follows. While a read waits for a device
+// that does not answer, the window lives: its events run, the "Comunicaciones"
+// dialog stands over it, and its "Cancelar" ends the read at once; the read
+// says why it failed in one box, with the records warning.
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -18,6 +24,8 @@
 #include "tests/app/modal_prueba.h"
 #include "tests/support/id_unico.h"
 #include "views/records/dialogos_registros.h"
+#include "widgets/controles.h"
+#include "widgets/dlg_cancelar_qt.h"
 
 namespace SETARA_ID_UNICO {
 
@@ -102,6 +110,95 @@ TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreShownOnceAt
     // The device still gives them all to "Todos".
     EXPECT_GE(Pide(kTodos), filas) << Cajas();
   }
+}
+
+// The window while a read waits: a timer of the event loop ticks through
+// it, and sees the "Comunicaciones" dialog over the disabled window; its
+// "Cancelar" is pressed once the dialog has stood `cancela_tras_ms` (never
+// when negative).
+class VigiaLectura {
+ public:
+  VigiaLectura(QWidget* ventana, int cancela_tras_ms) : ventana_(ventana), cancela_tras_ms_(cancela_tras_ms) {
+    QObject::connect(&reloj_, &QTimer::timeout, [this] { Tic(); });
+    reloj_.start(20);
+    desde_.start();
+  }
+  int tics = 0;            // ticks while the dialog stood
+  bool ventana_activa = false;  // the window was enabled under the dialog
+  qint64 visto_ms = -1;    // when the dialog was first seen
+  qint64 cancelado_ms = -1;  // when "Cancelar" was pressed
+  qint64 Ahora() const { return desde_.elapsed(); }
+
+ private:
+  void Tic() {
+    QDialog* dialogo = DlgCancelar().Dialogo();
+    if (dialogo == nullptr || !dialogo->isVisible()) return;
+    ++tics;
+    if (ventana_->isEnabled()) ventana_activa = true;
+    if (visto_ms < 0) visto_ms = desde_.elapsed();
+    if (cancela_tras_ms_ < 0 || cancelado_ms >= 0 || desde_.elapsed() - visto_ms < cancela_tras_ms_) return;
+    for (auto* boton : dialogo->findChildren<QPushButton*>()) {
+      if (IdControl(boton) != ID_CANCELAR) continue;
+      cancelado_ms = desde_.elapsed();
+      boton->click();
+    }
+  }
+
+  QWidget* ventana_;
+  int cancela_tras_ms_;
+  QTimer reloj_;
+  QElapsedTimer desde_;
+};
+
+// "Todos - pendientes" of events when the device takes the request and
+// answers nothing more: the read waits with the window alive and the cancel
+// dialog over it. Pressed, "Cancelar" ends it at once: one box says it was
+// cancelled and that records may have been handed out. Left alone, the read
+// ends with one box too, with the reason and the warning.
+TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOneBox) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  InstalaDlgCancelar(marco_.get());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 10"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  const std::string aviso = kAviso;
+
+  ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
+  {
+    VigiaLectura vigia(marco_.get(), 300);
+    EXPECT_EQ(Pide(kTodosPendientes), 0);
+    const qint64 fin = vigia.Ahora();
+    ASSERT_GE(vigia.visto_ms, 0) << "no cancel dialog";
+    ASSERT_GE(vigia.cancelado_ms, 0);
+    EXPECT_GT(vigia.tics, 5);
+    EXPECT_FALSE(vigia.ventana_activa);
+    EXPECT_TRUE(marco_->isEnabled());
+    EXPECT_EQ(DlgCancelar().Dialogo(), nullptr);
+    // At once: well within the wait of one answer.
+    EXPECT_LT(fin - vigia.cancelado_ms, 1500);
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas()[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + aviso);
+  }
+
+  // The device answers again: what it handed out to the cancelled read
+  // comes with the next one.
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  const int filas = Pide(kTodosPendientes);
+  EXPECT_GT(filas, 0) << Cajas();
+  EXPECT_EQ(Pendientes("72 20", 13), 0);
+
+  // Left alone, the same read ends by itself, with one box.
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 10"));
+  ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
+  {
+    VigiaLectura vigia(marco_.get(), -1);
+    EXPECT_EQ(Pide(kTodosPendientes), filas);  // the list as it was
+    EXPECT_GE(vigia.visto_ms, 0);
+    EXPECT_GT(vigia.tics, 5);
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas()[0], std::string(Traduce("El equipo no responde")) + "\n\n" + aviso);
+  }
+  QuitaDlgCancelar();
 }
 
 }  // namespace
