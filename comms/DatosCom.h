@@ -55,35 +55,22 @@ class AsaLinea {
   T cerrada_;
 };
 
-// The answer of a records read that failed (events, faults, historicals,
-// tabulated data: a device hands its pending records out once), kept for the
-// same question asked again: the question's ASDU and the answer's messages
-// taken so far, each as the receive area holds it (the ASDU, checksum, end).
-struct RespuestaRegistros {
-  uint8_t dir = 0;
-  std::vector<uint8_t> pregunta;
-  std::vector<std::vector<uint8_t>> mensajes;
-  bool completa = false;  // its last message came
-  bool cortada = false;   // a message went missing: nothing more is added
-};
-
-// The kept answers of a line. They belong to the line they came on: a copy
-// of the block starts with none, and an assignment leaves the target's own.
-class RespuestasGuardadas {
- public:
-  RespuestasGuardadas() = default;
-  RespuestasGuardadas(const RespuestasGuardadas&) {}
-  RespuestasGuardadas& operator=(const RespuestasGuardadas&) { return *this; }
-  std::vector<RespuestaRegistros> lista;
-};
-
 struct DatosCom {
   uint32_t tipo_de_Comunicacion = COM_RS232;
   uint8_t fcb[NUM_DIRECCIONES_ENLACE] = {};  // 0x00 or 0x20 per link address
   // Per link address: an exchange failed after the device may have taken its
   // question, so the device may still hold answers that are not for the next.
   uint8_t enlace_por_vaciar[NUM_DIRECCIONES_ENLACE] = {};
-  RespuestasGuardadas registros_guardados;
+  // Per link address: class 1 polls sent with the current FCB whose answer
+  // never arrived whole. The device says its last answer again while it sees
+  // the same FCB, so the next polls keep it (up to a bound).
+  uint8_t sondeos_mismo_fcb[NUM_DIRECCIONES_ENLACE] = {};
+  // Per link address: the FCB was toggled while an answer was still missing,
+  // so the device dropped it: an open kept records answer lost its rest.
+  uint8_t respuesta_abandonada[NUM_DIRECCIONES_ENLACE] = {};
+  // The installation the line belongs to (empty for a line of none): the
+  // kept records answers are the device's, by installation and address.
+  char instalacion[128] = {};
   uint32_t ultimo_error = 0;                  // last errno of open, send or reader start
   uint8_t modo_hilos = 0;                     // 1 threads mode, else polling
   AsaLinea<CLectorCanal*> hndl_hilo{nullptr};

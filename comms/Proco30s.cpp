@@ -1,5 +1,6 @@
 #include "comms/Proco30s.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "comms/libComBajoNivel.h"
@@ -431,9 +432,45 @@ bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* tram
   return false;
 }
 
+namespace {
+
+// The FCB of a class 1 poll: the last poll's while its answer is missing
+// and the bound is not reached, so that the device says that answer again
+// instead of dropping it; else a new frame's.
+uint8_t FcbSondeo(DatosCom* datos, uint8_t direccion) {
+  const uint8_t n = datos->sondeos_mismo_fcb[direccion];
+  if (n > 0 && n < MAX_SONDEOS_MISMO_FCB) {
+    TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", n);
+    return datos->fcb[direccion];
+  }
+  return FcbTramaNueva(datos, direccion);
+}
+
+// Notes how a poll of `tramas` frames ended: an answer that arrived whole
+// ends the keeping of the FCB.
+void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada, int tramas) {
+  uint8_t& n = datos->sondeos_mismo_fcb[direccion];
+  n = llegada ? 0 : static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + std::max(tramas, 1)));
+}
+
+}  // namespace
+
+uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
+  if (datos->sondeos_mismo_fcb[direccion] != 0) {
+    TrazaPrintf("Se cambia el FCB sin la respuesta anterior: el equipo la deja (dir=%d)", direccion);
+    datos->respuesta_abandonada[direccion] = 1;
+  }
+  datos->sondeos_mismo_fcb[direccion] = 0;
+  datos->fcb[direccion] ^= BIT_FCB;
+  return datos->fcb[direccion];
+}
+
 bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {
   TrazaPrintf("procome_30s_reset_remote_link()");
   datos->fcb[direccion] = 0;
+  // The device forgets what it kept for the polls: no poll can get it back.
+  if (datos->sondeos_mismo_fcb[direccion] != 0) datos->respuesta_abandonada[direccion] = 1;
+  datos->sondeos_mismo_fcb[direccion] = 0;
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_RESET_ENLACE, 0, 0, &trama);
   const bool ok = procome_30s_send_confirm_reintentos(datos, trama, n);
@@ -446,10 +483,16 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
                                       int* longitud) {
   TrazaPrintf("procome_30s_request_data_class_1()");
   if (longitud != nullptr) *longitud = 0;
-  datos->fcb[direccion] ^= BIT_FCB;
+  const uint8_t fcb = FcbSondeo(datos, direccion);
   const uint8_t* trama = nullptr;
-  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, datos->fcb[direccion], &trama);
-  if (!procome_30s_request_respond_reintentos(datos, trama, n)) return false;
+  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, fcb, &trama);
+  const bool ok = procome_30s_request_respond_reintentos(datos, trama, n);
+  // A "no data" is an answer too; a failed poll sent every try.
+  int intentos = 1;
+  uint32_t pausa = 0;
+  Reintentos(datos, 3, 1000, &intentos, &pausa);
+  NotaSondeo(datos, direccion, ok || ErrorEnlace() == ERRNACK, intentos);
+  if (!ok) return false;
   const uint8_t* v = Estado().ultima_variable;
   const int l = v[1];
   if (destino != nullptr) {
@@ -465,10 +508,12 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
 
 int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
   TrazaPrintf("procome_30s_sondeo_unico()");
-  datos->fcb[direccion] ^= BIT_FCB;
+  const uint8_t fcb = FcbSondeo(datos, direccion);
   const uint8_t* trama = nullptr;
-  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, datos->fcb[direccion], &trama);
-  return Intento(datos, trama, n, 0);
+  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, fcb, &trama);
+  const int r = Intento(datos, trama, n, 0);
+  NotaSondeo(datos, direccion, r == RX_VARIABLE || r == RX_FIJA, 1);
+  return r;
 }
 
 bool procome_30s_easdu_fija_inf(uint8_t type_id) {

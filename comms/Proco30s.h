@@ -68,9 +68,19 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
 // True when a valid variable frame came back.
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 
+// Polls of an address sent with the same FCB, their answer missing, before
+// a poll toggles it after all: the device then drops the answer it keeps.
+constexpr int MAX_SONDEOS_MISMO_FCB = 32;
+// The FCB of a new frame to the address (a question): toggled. Toggled while
+// a poll's answer is missing, it tells the device to drop it (noted in
+// `respuesta_abandonada`).
+uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion);
+
 // Clears the address's frame-count bit and resets its link; true when confirmed.
 bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion);
-// Polls class 1 data. On success copies the L bytes after the frame header
+// Polls class 1 data, with the last poll's FCB while its answer never
+// arrived whole (the device says it again), up to MAX_SONDEOS_MISMO_FCB polls;
+// else the FCB toggled. On success copies the L bytes after the frame header
 // (the ASDU, its checksum and end byte) to `destino` when one is given (it
 // must hold them: `tam_destino`), writes L to `longitud` and gives true.
 bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_t* destino, int tam_destino,

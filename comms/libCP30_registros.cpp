@@ -74,6 +74,11 @@ bool PideRegistros(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint8_t 
       return true;
     }
     AnotaTimeOut(time_out);
+    // An answer with a gap: the part that came is given with the failure.
+    if (RespuestaGuardadaCortada() && !TransferenciaCP30().respuesta_mala) {
+      buffer.resize(std::min(recibidos, tam));
+      respuesta->swap(buffer);
+    }
     return false;
   }
   if (TransferenciaCP30().respuesta_mala) return RespuestaMala("Registros mal recogidos", __FILE__, __LINE__);
@@ -86,7 +91,7 @@ bool PideRegistros(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint8_t 
 }
 
 // The records after an answer's head must be whole records of their size;
-// a kept answer whose rest never came gives the records it holds whole.
+// the part of an answer with a gap gives the records it holds whole.
 bool RegistrosEnteros(std::vector<uint8_t>* registros, uint32_t tam_registro) {
   if (RespuestaGuardadaCortada() && tam_registro > 0) {
     registros->resize(registros->size() - registros->size() % tam_registro);
@@ -120,10 +125,10 @@ bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, u
   datos->clear();
   if (octeto0 != nullptr) *octeto0 = 0;
   if (octeto1 != nullptr) *octeto1 = 0;
-  if (!PideRegistros(sesion, equipo, type_id, type_id, selector, inf, tiempo1, tiempo2, tam, RecogeSucesosCP30,
-                     &respuesta, &ocupado, time_out)) {
-    return false;
-  }
+  const bool pedidos = PideRegistros(sesion, equipo, type_id, type_id, selector, inf, tiempo1, tiempo2, tam,
+                                    RecogeSucesosCP30, &respuesta, &ocupado, time_out);
+  // A failed read gives only the part of an answer with a gap, still a failure.
+  if (!pedidos && respuesta.empty()) return false;
   if (ocupado) return true;
   uint8_t head[2];
   std::vector<uint8_t> registros;
@@ -132,7 +137,7 @@ bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, u
   if (octeto0 != nullptr) *octeto0 = head[0];
   if (octeto1 != nullptr) *octeto1 = head[1];
   datos->swap(registros);
-  return true;
+  return pedidos;
 }
 
 // A multi-message request without parameters: the messages' information
@@ -239,10 +244,10 @@ bool PideFaltasCP30_A075_A226(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_i
   const bool corta = type_id == 75;
   std::vector<uint8_t> respuesta;
   bool ocupado = false;
-  if (!PideRegistros(sesion, equipo, type_id, cot, selector, inf, tiempo1, tiempo2, kTamFaltas,
-                     corta ? RecogeFaltasA075 : RecogeFaltasA226, &respuesta, &ocupado, time_out)) {
-    return false;
-  }
+  const bool pedidos = PideRegistros(sesion, equipo, type_id, cot, selector, inf, tiempo1, tiempo2, kTamFaltas,
+                                    corta ? RecogeFaltasA075 : RecogeFaltasA226, &respuesta, &ocupado, time_out);
+  // A failed read gives only the part of an answer with a gap, still a failure.
+  if (!pedidos && respuesta.empty()) return false;
   if (ocupado) return true;
   uint8_t head[3];
   std::vector<uint8_t> registros;
@@ -252,7 +257,7 @@ bool PideFaltasCP30_A075_A226(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_i
   if (octeto0 != nullptr) *octeto0 = head[0];
   if (cabecera != nullptr) *cabecera = tam;
   datos->swap(registros);
-  return true;
+  return pedidos;
 }
 
 bool PideHistoricosCP30_A078(SESION_INT* sesion, PAR_EQ* equipo, uint8_t selector, uint8_t inf,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,9 +62,9 @@ bool Llena(uint8_t type_id, uint8_t vsq, uint8_t cot, uint8_t dir, uint8_t fun, 
 
 // Sends the first `longitud` octets of the transmit area with send/confirm.
 bool EnviaConAcuse(DatosCom* datos, uint8_t dir, int longitud) {
-  datos->fcb[dir] ^= BIT_FCB;
+  const uint8_t fcb = FcbTramaNueva(datos, dir);
   const uint8_t* trama = nullptr;
-  const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, datos->fcb[dir], A().tx, longitud, &trama);
+  const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, fcb, A().tx, longitud, &trama);
   if (n == 0) return false;
   return procome_30s_send_confirm_reintentos(datos, trama, n);
 }
@@ -136,6 +138,11 @@ bool EscuchaRespuesta(DatosCom* datos) {
   return false;
 }
 
+// An answer that is not the one a service polls for may be one an earlier
+// records read of the address still waits for: it goes to that read's kept
+// answer.
+void GuardaAjena(DatosCom* datos, uint8_t dir);
+
 // Polls for the answer to the question just confirmed, into the receive
 // area. A device with nothing yet (NACK 9) is polled again after a pause,
 // `sondeos` polls in all: the question is never sent again, since the device
@@ -171,6 +178,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
                                        (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1));
       if (pedida_ok && !copia) return true;
+      if (!pedida_ok) GuardaAjena(datos, dir);
       const Areas& a = A();
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
@@ -247,31 +255,68 @@ EstadoRegistros& Registros() {
   return estado;
 }
 
-// Kept answers of a line at most: beyond, the oldest goes (traced).
+// The answer of a records read that failed (events, faults, historicals,
+// tabulated data: a device hands its pending records out once), kept for the
+// same question asked again: the question's ASDU and the answer's messages
+// taken so far, each as the receive area holds it (the ASDU, checksum, end).
+struct RespuestaRegistros {
+  uint8_t dir = 0;
+  uint64_t orden = 0;  // when its question went: answers come in that order
+  std::vector<uint8_t> pregunta;
+  std::vector<std::vector<uint8_t>> mensajes;
+  bool completa = false;  // its last message came
+  bool cortada = false;   // a message went missing: nothing more is added
+};
+
+// The kept answers belong to the device, by installation and address, for
+// the program's run: a new line or session to it takes them.
+struct AlmacenGuardadas {
+  uint64_t siguiente = 1;
+  std::map<std::string, std::vector<RespuestaRegistros>> por_instalacion;
+};
+
+AlmacenGuardadas& Almacen() {
+  static AlmacenGuardadas almacen;
+  return almacen;
+}
+
+std::string ClaveInstalacion(const char* instalacion) {
+  return std::string(instalacion, strnlen(instalacion, sizeof DatosCom::instalacion));
+}
+
+std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
+  return Almacen().por_instalacion[ClaveInstalacion(datos->instalacion)];
+}
+
+// Kept answers of an installation at most: beyond, the oldest goes (traced).
 constexpr std::size_t kMaxRespuestasGuardadas = 16;
 // Messages of one kept answer at most: the largest records answer's.
 constexpr std::size_t kMaxMensajesGuardados = 8192;
-// Times a records read asks the device to say its last answer again when a
-// poll of it got none it could read.
+// Times a records read polls again, with the same FCB, when a poll of it
+// got no answer it could read: the device says its last answer again.
 constexpr int kRepeticionesRegistros = 2;
 
-// Keeps the answer of a failed records read for the same question.
+// Keeps the answer of a failed records read for the same question, in the
+// order its question went.
 void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
-  std::vector<RespuestaRegistros>& lista = datos->registros_guardados.lista;
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
   if (lista.size() >= kMaxRespuestasGuardadas) {
     TrazaPrintf("Se deja la respuesta guardada más antigua: TypeID=%d", lista.front().pregunta.at(0));
     lista.erase(lista.begin());
   }
   TrazaPrintf("Se guarda para la misma pregunta la respuesta de registros de una lectura fallida: %d mensajes",
               static_cast<int>(respuesta.mensajes.size()));
-  lista.push_back(std::move(respuesta));
+  if (respuesta.orden == 0) respuesta.orden = Almacen().siguiente++;
+  auto donde = std::find_if(lista.begin(), lista.end(),
+                            [&](const RespuestaRegistros& g) { return g.orden > respuesta.orden; });
+  lista.insert(donde, std::move(respuesta));
 }
 
 // Takes out the answer kept for exactly this question: its address, TypeID,
-// INF, selection and time tags.
+// INF, selection and time tags; the oldest when there are several.
 bool SacaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta,
                            RespuestaRegistros* respuesta) {
-  std::vector<RespuestaRegistros>& lista = datos->registros_guardados.lista;
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
   for (auto it = lista.begin(); it != lista.end(); ++it) {
     if (it->dir != dir || it->pregunta != pregunta) continue;
     *respuesta = std::move(*it);
@@ -281,23 +326,47 @@ bool SacaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8
   return false;
 }
 
+bool Abierta(const RespuestaRegistros& g) {
+  return !g.completa && !g.cortada && g.pregunta.size() >= TAM_CABECERA_ASDU;
+}
+
+// The FCB went on while an answer of the address was missing: the device
+// dropped it, so the kept answers that were waiting for more lost their
+// rest, and an empty one its first message.
+void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
+  if (datos->respuesta_abandonada[dir] == 0) return;
+  datos->respuesta_abandonada[dir] = 0;
+  auto corta = [](RespuestaRegistros& g) {
+    if (!Abierta(g) || g.mensajes.empty()) return;
+    TrazaPrintf("La respuesta guardada pierde su resto: el equipo lo dejó (%d mensajes)",
+                static_cast<int>(g.mensajes.size()));
+    g.cortada = true;
+  };
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir) corta(g);
+  }
+  if (propia != nullptr) corta(*propia);
+}
+
+enum class Anadido { Ajeno, Anadido, Copia };
+
 // Adds the message of a variable frame to the kept answer it belongs to:
 // of its question's TypeID and INF, passing the expected-ASDU check, and
 // numbered next, the first being number 1. A copy of one taken is dropped.
-// True when the message was the answer's (added or a copy).
-bool AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
-  if (g == nullptr || g->completa || g->cortada || g->pregunta.size() < TAM_CABECERA_ASDU) return false;
-  if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return false;
+// A message numbered past the next cuts the answer: one went missing.
+Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
+  if (g == nullptr || !Abierta(*g)) return Anadido::Ajeno;
+  if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return Anadido::Ajeno;
   const uint8_t* asdu = v + 6;
   const int l = v[1];
-  if (asdu[0] != g->pregunta[0]) return false;
-  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != g->pregunta[5]) return false;
-  if (procome_30s_ts_easdu(asdu, l - 2) != 0) return false;
+  if (asdu[0] != g->pregunta[0]) return Anadido::Ajeno;
+  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != g->pregunta[5]) return Anadido::Ajeno;
+  if (procome_30s_ts_easdu(asdu, l - 2) != 0) return Anadido::Ajeno;
   const uint8_t numero = asdu[TAM_CABECERA_ASDU] & 0x7F;
   const uint8_t siguiente = NumeroTras(g->mensajes.size());
   if (EsCopia(numero, siguiente, g->mensajes.size())) {
     TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", numero);
-    return true;
+    return Anadido::Copia;
   }
   // The answer starts at its first message: one numbered otherwise is what
   // was left of another answer.
@@ -306,49 +375,90 @@ bool AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
       g->cortada = true;
       TrazaPrintf("Falta un mensaje de la respuesta guardada: llega %d, se espera %d", numero, siguiente);
     }
-    return false;
+    return Anadido::Ajeno;
   }
   if (g->mensajes.size() >= kMaxMensajesGuardados) {
     g->cortada = true;
-    return false;
+    return Anadido::Ajeno;
   }
   g->mensajes.emplace_back(asdu, asdu + l);
   if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
-  return true;
+  return Anadido::Anadido;
 }
 
-// The emptying of VaciaEnlace, adding what belongs to `abierta` to it.
-bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* abierta) {
+// A message the emptying found goes to the open question it answers (its
+// TypeID and INF), the oldest first: answers come in the order of their
+// questions, so the one being filled, or, after its last message, the next.
+Anadido AnadeAAbiertas(const std::vector<RespuestaRegistros*>& abiertas, const uint8_t* v, int lv) {
+  for (RespuestaRegistros* g : abiertas) {
+    const Anadido r = AnadeAGuardada(g, v, lv);
+    // Else the next: an answer being filled that this message does not
+    // continue was cut (AnadeAGuardada), the next question's has begun.
+    if (r != Anadido::Ajeno) return r;
+  }
+  return Anadido::Ajeno;
+}
+
+// The open kept answers of the address, the oldest question's first, and
+// `propia`, the read's own, in its place.
+std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
+  std::vector<RespuestaRegistros*> abiertas;
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir && Abierta(g)) abiertas.push_back(&g);
+  }
+  if (propia != nullptr && Abierta(*propia)) abiertas.push_back(propia);
+  std::stable_sort(abiertas.begin(), abiertas.end(),
+                   [](const RespuestaRegistros* a, const RespuestaRegistros* b) { return a->orden < b->orden; });
+  return abiertas;
+}
+
+void GuardaAjena(DatosCom* datos, uint8_t dir) {
+  int lv = 0;
+  const uint8_t* v = UltimaTramaVariable(&lv);
+  if (lv < 7 || !RespuestaDeRegistros(v[6])) return;
+  if (AnadeAAbiertas(Abiertas(datos, dir, nullptr), v, lv) == Anadido::Anadido) {
+    TrazaPrintf("La respuesta es de una lectura de registros anterior: se guarda con ella");
+  }
+}
+
+// The emptying of VaciaEnlace: what the device still holds goes to the open
+// kept answers of the address and to `propia`, the read's own, each message
+// to its question's. Copies and what belongs to none count toward the bound.
+bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   if (datos == nullptr || datos->enlace_por_vaciar[dir] == 0) return false;
   datos->enlace_por_vaciar[dir] = 0;
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
+  AplicaAbandono(datos, dir, propia);
+  const std::vector<RespuestaRegistros*> abiertas = Abiertas(datos, dir, propia);
   // Polls of one try: what comes is dropped anyway, and a device that does
   // not answer costs one wait, not the retries of a question.
   bool anadidos = false;
   int sin_acd = 0;
   int sin_uso = 0;
   int repeticiones = 0;
+  auto esperando = [&] {
+    return std::any_of(abiertas.begin(), abiertas.end(), [](const RespuestaRegistros* g) { return Abierta(*g); });
+  };
   while (sin_uso < MAX_RESPUESTAS_SIN_USO) {
     const int r = procome_30s_sondeo_unico(datos, dir);
-    bool propia = false;
+    Anadido anadido = Anadido::Ajeno;
     if (r == RX_VARIABLE) {
       int lv = 0;
       const uint8_t* v = UltimaTramaVariable(&lv);
-      propia = AnadeAGuardada(abierta, v, lv);
-      if (propia) {
+      anadido = AnadeAAbiertas(abiertas, v, lv);
+      if (anadido == Anadido::Anadido) {
         anadidos = true;
-      } else {
+      } else if (anadido == Anadido::Ajeno) {
         TrazaPrintf("Se descarta una respuesta de un intercambio fallido: TypeID=%d", lv > 6 ? v[6] : -1);
       }
     }
-    if (!propia) ++sin_uso;
+    // A device that says the same again for ever, or what no question
+    // asked, is not polled for ever.
+    if (anadido != Anadido::Anadido) ++sin_uso;
     if (r != RX_VARIABLE && r != RX_FIJA) {
-      // Records still on their way: the device is asked to say its last
-      // answer again (the poll's FCB as the last one's).
-      if (abierta != nullptr && !abierta->completa && !abierta->cortada && repeticiones++ < kRepeticionesRegistros) {
-        datos->fcb[dir] ^= BIT_FCB;
-        continue;
-      }
+      // Records still on their way: the device is polled again with the
+      // same FCB (the poll keeps it), and says its last answer again.
+      if (esperando() && repeticiones++ < kRepeticionesRegistros) continue;
       break;
     }
     if (AcdUltimaRespuesta()) {
@@ -510,17 +620,26 @@ const uint8_t* InformacionRecibida(int* longitud) {
 
 void ReiniciaAreasAsdu() {
   A() = Areas{};
+  OlvidaRespuestasGuardadas();
 }
 
 bool VaciaEnlace(DatosCom* datos, uint8_t dir) {
   if (datos == nullptr) return false;
-  // The answer of the last records read of the address that failed before
-  // its end: what is still coming of it is kept with it.
-  RespuestaRegistros* abierta = nullptr;
-  for (RespuestaRegistros& g : datos->registros_guardados.lista) {
-    if (g.dir == dir && !g.completa && !g.cortada) abierta = &g;
-  }
-  return Vacia(datos, dir, abierta);
+  // What is still coming of the answers of failed records reads of the
+  // address is kept with them.
+  return Vacia(datos, dir, nullptr);
+}
+
+int RespuestasGuardadas(const char* instalacion) {
+  if (instalacion == nullptr) return 0;
+  const auto it = Almacen().por_instalacion.find(ClaveInstalacion(instalacion));
+  if (it == Almacen().por_instalacion.end()) return 0;
+  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(),
+                                        [](const RespuestaRegistros& g) { return !g.mensajes.empty(); }));
+}
+
+void OlvidaRespuestasGuardadas() {
+  Almacen() = AlmacenGuardadas{};
 }
 
 bool RespuestaGuardadaCortada() {
@@ -667,14 +786,22 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   RespuestaRegistros propia;
   propia.dir = dir;
   propia.pregunta.assign(A().tx, A().tx + A().n_tx);
-  const bool guardada =
-      registros && SacaRespuestaGuardada(datos, dir, propia.pregunta, &propia) && !propia.mensajes.empty();
+  // A kept answer with nothing yet is still awaited without asking while
+  // the polls keep their FCB: a new question would make the device drop it.
+  const bool guardada = registros && SacaRespuestaGuardada(datos, dir, propia.pregunta, &propia) &&
+                        (!propia.mensajes.empty() || (datos->sondeos_mismo_fcb[dir] != 0 && Abierta(propia)));
   if (registros && !guardada) {
     propia.mensajes.clear();
     propia.completa = propia.cortada = false;
   }
+  // A new question answers after those asked before it.
+  if (registros && propia.orden == 0) propia.orden = Almacen().siguiente++;
+  if (registros) AplicaAbandono(datos, dir, &propia);
+  bool descartada = false;  // given up: the next read asks the device again
+  bool aviso = false;       // records the device handed out may not have come
   if (guardada) TrazaPrintf("Se toma la respuesta guardada para la pregunta: %d mensajes", static_cast<int>(propia.mensajes.size()));
   bool vaciada = false;  // the link emptied into this read
+  bool tomados_de_guardada = false;  // the message in hand is a kept one
   uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
   // A records read keeps the window alive through its waits, which a silent
   // device makes long, with the cancel dialog: a cancel fails it.
@@ -694,8 +821,8 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if ((!propia.mensajes.empty() || error_envio != ERR_ENLACE_OK) && ErrorEnlace() == ERRNACK) {
         PonErrorEnlace(error_envio != ERR_ENLACE_OK ? error_envio : ERRTOUT);
       }
-      Registros().perdidos = ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK;
-      GuardaRespuesta(datos, std::move(propia));
+      Registros().perdidos = aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
+      if (!descartada && !guardada) GuardaRespuesta(datos, std::move(propia));
     }
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->enlace_por_vaciar[dir] = 1;
@@ -705,6 +832,8 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
     // A records question whose confirmation was lost may have been taken,
     // and its records handed out: their answer is polled for.
+    // A device busy for it never took it: no answer is to come.
+    descartada = ErrorEnlace() == ERRBUSY;
     if (!registros || ErrorEnlace() == ERRBUSY) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición de registros sin confirmar");
@@ -714,6 +843,33 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   uint32_t almacenados = 0;
   uint32_t sin_guardar = 0;  // payload octets seen with no destination
   long total = -1;
+  // A records answer with a gap, or whose message fails its check: the part
+  // that came is given, as a failure, the rest may have been handed out,
+  // and the kept answer is given up.
+  // The device may still hold the rest, or the answer itself: the link is
+  // emptied before the next question.
+  auto falla_cortada = [&] {
+    TrazaPrintf("La respuesta de registros tiene un hueco: se da lo que llegó (%d mensajes)", mensajes - 1);
+    Registros().cortada = true;
+    aviso = true;
+    descartada = true;
+    PonErrorEnlace(ERRSECUENCIA);
+    termina(false, false);
+    datos->enlace_por_vaciar[dir] = 1;
+    return false;
+  };
+  // A first records message that fails its check was the answer (a
+  // refusal) or stood in front of it: nothing is kept for that question.
+  auto falla_mensaje = [&] {
+    if (registros) {
+      if (mensajes > 1) return falla_cortada();
+      aviso = true;
+      descartada = true;
+    }
+    termina(false, true);
+    if (registros) datos->enlace_por_vaciar[dir] = 1;
+    return false;
+  };
   for (;;) {
     if (dialogo && UsuarioHaCancelado()) {
       TrazaPrintf("El usuario cancela la recepción");
@@ -728,13 +884,11 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return termina(true, false);
     }
     const std::size_t tomados = static_cast<std::size_t>(mensajes - 1);
-    if (guardada && tomados > 0 && tomados >= propia.mensajes.size()) {
-      // A kept answer whose rest never came: what was kept is the answer.
-      TrazaPrintf("La respuesta guardada acaba en su mensaje %d", static_cast<int>(tomados));
-      Registros().cortada = true;
-      break;
-    }
-    if (registros && tomados < propia.mensajes.size()) {
+    // A kept answer that lost a message gives what came before it; one
+    // still open polls for its rest.
+    if (registros && propia.cortada && tomados >= propia.mensajes.size()) return falla_cortada();
+    tomados_de_guardada = registros && tomados < propia.mensajes.size();
+    if (tomados_de_guardada) {
       Areas& a = A();
       a.l_rx = static_cast<int>(propia.mensajes[tomados].size());
       std::memcpy(a.rx, propia.mensajes[tomados].data(), propia.mensajes[tomados].size());
@@ -752,12 +906,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       };
       bool recibida = sondea();
       // A records answer that came late, or spoiled: the device says its
-      // last answer again when polled with the last poll's FCB.
+      // last answer again to a poll with the last poll's FCB, which the
+      // poll keeps while that answer is missing.
       for (int i = 0; !recibida && registros && i < kRepeticionesRegistros && ErrorEnlace() != ERRNACK &&
                       ErrorEnlace() != ERRAJENA && !cancelada_ya();
            ++i) {
         TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
-        datos->fcb[dir] ^= BIT_FCB;
         recibida = sondea();
       }
       if (!recibida && registros && !vaciada && !cancelada_ya()) {
@@ -769,23 +923,20 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         Vacia(datos, dir, &propia);
         datos->enlace_por_vaciar[dir] = 1;
         PonErrorEnlace(error);
-        if (tomados < propia.mensajes.size()) continue;
+        if (tomados < propia.mensajes.size() || propia.cortada) continue;
       }
       if (!recibida && cancelada_ya()) continue;  // said at the loop's start
+      // A kept answer is taken once: when its rest does not come now, it
+      // is given up with the part that came, and the question is free.
+      if (!recibida && guardada) return falla_cortada();
       if (!recibida) {
         TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
         return termina(false, true);
       }
-      if (registros) {
-        const Areas& a = A();
-        if (propia.mensajes.size() < kMaxMensajesGuardados && NumeroRecibido() == esperado) {
-          propia.mensajes.emplace_back(a.rx, a.rx + a.l_rx);
-        }
-      }
     }
     if (!Comprueba()) {
       TrazaFallo("procome_30s_test_easdu", __FILE__, __LINE__);
-      return termina(false, true);
+      return falla_mensaje();
     }
     const Areas& a = A();
     int n_inf = 0;
@@ -794,14 +945,19 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       // A message without its numbering octet cannot be placed.
       PonErrorEnlace(ERRFMT);
       TrazaFallo("Mensaje sin octeto de numeración", __FILE__, __LINE__);
-      return termina(false, true);
+      return falla_mensaje();
     }
     const uint8_t numero = inf_rx[0] & 0x7F;
     TrazaPrintf("ntmsg=%d, nrmsg=%d", esperado, numero);
     if (numero != esperado) {
       PonErrorEnlace(ERRSECUENCIA);
       TrazaFallo("Error en secuencia de mensajes", __FILE__, __LINE__);
-      return termina(false, true);
+      return falla_mensaje();
+    }
+    // Only a message that passed its checks is kept for the question.
+    if (registros && !tomados_de_guardada) {
+      if (propia.mensajes.size() < kMaxMensajesGuardados) propia.mensajes.emplace_back(a.rx, a.rx + a.l_rx);
+      if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) propia.completa = true;
     }
     const int n_carga = n_inf - 1;  // L - 9
     const uint32_t antes = almacenados;
@@ -873,9 +1029,9 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
       if (!EscuchaRespuesta(datos)) continue;
     } else {
       // The first request carries the ASDU, the next ones only ask for more.
-      datos->fcb[dir] ^= BIT_FCB;
+      const uint8_t fcb = FcbTramaNueva(datos, dir);
       const uint8_t* trama = nullptr;
-      const int n = ConstruyeTramaVariable(dir, FUNCION_PETICION_URGENTE, 1, datos->fcb[dir],
+      const int n = ConstruyeTramaVariable(dir, FUNCION_PETICION_URGENTE, 1, fcb,
                                            primera ? a.tx : nullptr, primera ? a.n_tx : 0, &trama);
       primera = false;
       if (n == 0 || !procome_30s_request_respond_reintentos(datos, trama, n)) return termina(false);

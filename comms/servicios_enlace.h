@@ -72,11 +72,13 @@ using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, cons
 // holds from an earlier exchange of that address that failed (class 1 polls
 // of one try until neither data nor ACD remain, dropping what comes), so
 // that no answer is taken for a question it does not answer. The messages
-// of the answer of the last pending-records read of the address that failed
-// (its TypeID and INF, numbered on from what it took, the first numbered 1)
-// are kept with what it took, for the same question asked again (its
-// TypeID, INF, selection and time tags): records the device handed out and
-// will not give again. True when such messages were kept.
+// of the answers of pending-records reads of the address that failed are
+// kept, each with the open question it answers (its TypeID and INF, the
+// oldest question first, numbered on from what it took, the first numbered
+// 1), for the same question asked again (its TypeID, INF, selection and time
+// tags): records the device handed out and will not give again. Copies and
+// answers of no question count toward the emptying's bound. True when such
+// messages were kept.
 bool VaciaEnlace(DatosCom* datos, uint8_t dir);
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
@@ -163,20 +165,30 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // A read of pending records (TypeID 72, 75, 226 or 78, selection 130, 131 or
 // 132) is never asked again and recovers its own answer: after a lost
 // confirmation it polls for it, a poll that got no answer it could read is
-// tried again with the same FCB (the device says its last answer again), and
-// before it gives up the link is emptied into it. What a failed one took is
-// kept for the same question (see VaciaEnlace), which then takes it without
-// asking; a kept answer whose rest never came ends where it was cut
-// (RespuestaGuardadaCortada).
+// tried again (the poll keeps its FCB, so the device says its last answer
+// again), and before it gives up the link is emptied into it. What a failed
+// one took is kept for the same question (see VaciaEnlace), which then takes
+// it without asking and polls for its rest. An answer with a gap fails,
+// giving the part that came (RespuestaGuardadaCortada); a kept message that
+// fails its check fails the read. Either way the kept answer is given up, the
+// next read asks the device again, and RegistrosEntregadosPerdidos says so.
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
                                                    uint32_t* lng_recibida, SegmentoRecibido segmento,
                                                    uint8_t type_id_esperado, bool cancelable, int factor_tam,
                                                    int intentos = 0, RespuestaPedida pedida = nullptr);
-// Whether the last multi-message read gave a kept records answer whose
-// last messages never came: its last record may be cut.
+// Whether the last multi-message read of records failed on an answer with a
+// gap (a message the device handed out never came): what it gave in
+// `destino` is the part that came, its last record maybe cut, and the rest
+// may have been handed out.
 bool RespuestaGuardadaCortada();
+// How many answers with records the program keeps for the devices of an
+// installation (the line's `instalacion`): they outlive the session, for
+// the program's run.
+int RespuestasGuardadas(const char* instalacion);
+// Forgets every kept answer (tests).
+void OlvidaRespuestasGuardadas();
 // Whether the last multi-message read of pending records failed while the
 // device may have handed records out that the program does not keep whole.
 bool RegistrosEntregadosPerdidos();

@@ -453,14 +453,17 @@ bool CProtocoloP30::PideFaltas(const char* nombre, uint8_t /*dir*/, const PETICI
   uint16_t tam_registro = 0;
   std::vector<uint8_t> datos;
   int time_out = 0;
-  if (!PideFaltasCP30_A075_A226(p_sesion_, p_par_eq_, asdu, asdu, codigo, info.inf_peticion, desde, hasta, &formato,
-                                &tam_registro, &datos, &time_out)) {
+  // A failed read may give the part of an answer that came: it is converted,
+  // and the read still fails.
+  const bool pedidos = PideFaltasCP30_A075_A226(p_sesion_, p_par_eq_, asdu, asdu, codigo, info.inf_peticion, desde,
+                                                hasta, &formato, &tam_registro, &datos, &time_out);
+  if (!pedidos) {
     if (time_out != 0) {
       AnotaErrorP30(ERR_NOCONEXION, __LINE__);
     } else {
       AnotaErrorP30(ERR_PETICIONFALTAS, __LINE__, 0, time_out);
     }
-    return false;
+    if (datos.empty()) return false;
   }
   TrazaPrintf("faltas: formato=%d, LES=%d, longitud=%d", formato, tam_registro, static_cast<int>(datos.size()));
 
@@ -478,7 +481,7 @@ bool CProtocoloP30::PideFaltas(const char* nombre, uint8_t /*dir*/, const PETICI
     *faltas = copia;
     *num_faltas = static_cast<int32_t>(recogidas.size());
   }
-  return resultado;
+  return resultado && pedidos;
 }
 
 bool CProtocoloP30::ObtenBitsSeniales(const char* nombre, uint8_t /*dir*/, const PETICION_REGS& /*peticion*/,

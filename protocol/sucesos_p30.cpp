@@ -523,6 +523,7 @@ bool CProtocoloP30::PideSucesos(const char* nombre, uint8_t /*dir*/, const PETIC
   uint8_t formato = 0;
   uint8_t tam = 0;
   std::vector<uint8_t> datos;
+  bool pedidos = true;  // false: a failed read that gives the part of an answer that came
   if (TeclasEspeciales()) {
     // The diagnostic replay: a file of format-0 records instead of the
     // device's answer.
@@ -540,7 +541,8 @@ bool CProtocoloP30::PideSucesos(const char* nombre, uint8_t /*dir*/, const PETIC
       } else {
         AnotaErrorP30(ERR_PETICIONSUCESOS, __LINE__, 0, time_out);
       }
-      return false;
+      if (datos.empty()) return false;
+      pedidos = false;
     }
   }
 
@@ -556,7 +558,7 @@ bool CProtocoloP30::PideSucesos(const char* nombre, uint8_t /*dir*/, const PETIC
       std::copy(lista.begin(), lista.end(), *registros);
     }
   }
-  return correcto;
+  return correcto && pedidos;
 }
 
 bool CProtocoloP30::ObtenTablaSucesos(const char* nombre, uint8_t /*dir*/, const PETICION_REGS& /*peticion*/,

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -24,6 +26,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "tests/relay/certificados_prueba.h"
 #include "tests/relay/linea_rele.h"
 #include "tests/relay/rele_cliente.h"
 #include "tests/support/id_unico.h"
@@ -300,6 +303,301 @@ TEST_P(FalloRegistrosRele, EveryRecordHandedOutIsGivenOnce) {
 // Each line a suite of its own: the two run side by side.
 INSTANTIATE_TEST_SUITE_P(Tcp, FalloRegistrosRele, testing::ValuesIn(Casos(false)), NombreCaso);
 INSTANTIATE_TEST_SUITE_P(Serie, FalloRegistrosRele, testing::ValuesIn(Casos(true)), NombreCaso);
+
+// Longer faults, over loopback TCP, TLS and the serial line (at full
+// speed): outages of 9, 12 and 20 answers at the request's confirmation or
+// at the answer's first or second message; a device that keeps saying it
+// has data and answers every poll with a copy of the first message after it
+// lost the rest; a stray first message in front of the answer; late answers
+// of two selections; a failed read of another kind in between. Whatever
+// the fault, every read ends, every record the device hands out arrives
+// once or a read that may have lost it says so, a part is never given as
+// the whole, and the relay's pending lists end empty.
+enum class LineaCorte { Tcp, Tls, Serie };
+enum class Guion { Silencio, Copias, Extraviado, Tardias, OtraLectura };
+
+struct CasoCorte {
+  LineaCorte linea;
+  Guion guion;
+  Clase clase;
+  int mensaje;    // Silencio: 0 the confirmation, else the answer's message
+  int silencios;  // Silencio: answers lost in a row
+};
+
+void PrintTo(const CasoCorte& c, std::ostream* os) {
+  *os << static_cast<int>(c.linea) << "/" << static_cast<int>(c.guion) << " " << c.clase.nombre << " " << c.mensaje
+      << " " << c.silencios;
+}
+
+std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
+  const CasoCorte& c = info.param;
+  const char* linea = c.linea == LineaCorte::Tcp ? "Tcp" : c.linea == LineaCorte::Tls ? "Tls" : "Serie";
+  std::string guion;
+  switch (c.guion) {
+    case Guion::Silencio:
+      guion = (c.mensaje == 0 ? std::string("Confirmacion") : "Mensaje" + std::to_string(c.mensaje)) + "Sin" +
+              std::to_string(c.silencios);
+      break;
+    case Guion::Copias: guion = "CopiasConAcdSiempre"; break;
+    case Guion::Extraviado: guion = "PrimerMensajeExtraviado"; break;
+    case Guion::Tardias: guion = "TardiaDeOtraSeleccion"; break;
+    case Guion::OtraLectura: guion = "OtraLecturaFallidaEntre"; break;
+  }
+  return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
+}
+
+std::vector<CasoCorte> CasosCorte() {
+  const Clase& sucesos = kClases[0];
+  const Clase& faltas = kClases[1];
+  std::vector<CasoCorte> casos;
+  for (const LineaCorte l : {LineaCorte::Tcp, LineaCorte::Serie, LineaCorte::Tls}) {
+    for (const int silencios : {9, 12, 20}) {
+      for (const int mensaje : {0, 1, 2}) {
+        // Every outage over TCP; the longest and shortest on the serial
+        // line; TLS carries the frames as TCP does, one of each place.
+        if (l == LineaCorte::Serie && silencios == 12) continue;
+        if (l == LineaCorte::Tls && silencios != 12) continue;
+        casos.push_back({l, Guion::Silencio, sucesos, mensaje, silencios});
+        if (l == LineaCorte::Tcp || mensaje == 0) casos.push_back({l, Guion::Silencio, faltas, mensaje, silencios});
+      }
+    }
+    for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura}) {
+      casos.push_back({l, g, sucesos, 0, 0});
+    }
+  }
+  return casos;
+}
+
+// One read's outcome.
+struct Lectura {
+  bool resultado = false;
+  bool aviso = false;  // it says records may have been handed out and not come
+  std::vector<uint8_t> registros;
+};
+
+class CorteRegistrosRele : public prueba::PruebaConEntorno, public testing::WithParamInterface<CasoCorte> {
+ protected:
+  static constexpr int kMsCorte = 200;
+
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    ReiniciaEstadoEnlace();
+    ReiniciaAreasAsdu();
+    IniciaRecepcionCP30();
+    FijaRelojComms(&reloj_);
+    const LineaCorte linea = GetParam().linea;
+    DatosCom& d = sesion_.datos_com;
+    if (linea == LineaCorte::Tls) {
+      ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert_));
+      rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                            std::vector<std::string>{"--tls", "--cert", cert_.rele_cert, "--key",
+                                                                     cert_.rele_clave});
+    } else {
+      rele_ = std::make_unique<ReleProceso>(linea == LineaCorte::Serie ? ReleProceso::Linea::Pty
+                                                                      : ReleProceso::Linea::TcpPrefijo);
+    }
+    ASSERT_TRUE(rele_->Listo());
+    Orden(std::string("equipo 1 ") + kEquipo);
+    if (linea == LineaCorte::Serie) {
+      prueba::LineaSerieRele(&d, *rele_, "COM28", kMsCorte);
+      puerto_ = true;
+    } else {
+      prueba::LineaTcpRele(&d, *rele_, kMsCorte, linea == LineaCorte::Tls ? COM_LAN_TLS : COM_LAN);
+      d.t_primer_caracter = kMsCorte;
+      if (linea == LineaCorte::Tls) {
+        d.t_negociacion = 40;
+        std::strcpy(d.tls_fichero_ca, cert_.ca.c_str());
+        std::strcpy(d.tls_certificado, cert_.cliente_cert.c_str());
+        std::strcpy(d.tls_clave_privada, cert_.cliente_clave.c_str());
+      }
+    }
+    d.n_reintentos = 3;
+    ASSERT_TRUE(AbreCanalCOM(&d, false));
+    equipo_.dir = 1;
+    ASSERT_TRUE(procome_30s_reset_remote_link(&d, 1));
+  }
+
+  void TearDown() override {
+    CierraCanalDeComunicaciones(&sesion_.datos_com);
+    FijaRelojComms(nullptr);
+    rele_.reset();
+    if (puerto_) platform::UnregisterSerialPort("COM28");
+    PruebaConEntorno::TearDown();
+  }
+
+  void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
+
+  std::vector<uint8_t> Estado(const char* que, const Clase& k) {
+    const std::string r =
+        rele_->Pregunta(std::string("estado 1 ") + que + " " + std::to_string(k.tipo) + " " + std::to_string(k.inf));
+    EXPECT_EQ(r.rfind("ESTADO ", 0), 0u) << r;
+    return r.size() > 7 && r.substr(7) != "-" ? prueba::Bytes(r.substr(7)) : std::vector<uint8_t>{};
+  }
+
+  // A read of the kind with the selection, as the records panels make it.
+  Lectura Lee(const Clase& k, uint8_t seleccion) {
+    Lectura l;
+    uint8_t o0 = 0;
+    uint8_t o1 = 0;
+    uint16_t tam = 0;
+    if (k.tipo == 72) {
+      l.resultado = PideSucesosCP30_A072(s(), e(), seleccion, k.inf, nullptr, nullptr, &o0, &o1, &l.registros, nullptr);
+    } else {
+      l.resultado = PideFaltasCP30_A075_A226(s(), e(), k.tipo, k.tipo, seleccion, k.inf, nullptr, nullptr, &o0, &tam,
+                                             &l.registros, nullptr);
+    }
+    l.aviso = !l.resultado && RegistrosEntregadosPerdidos();
+    // A part is never the whole: records that came with a failure are those
+    // of an answer with a gap, and the read says the rest may be lost.
+    if (!l.resultado && !l.registros.empty()) {
+      EXPECT_TRUE(RespuestaGuardadaCortada());
+      EXPECT_TRUE(l.aviso);
+    }
+    EXPECT_EQ(l.registros.size() % k.tam, 0u);
+    lecturas_.push_back(l);
+    return l;
+  }
+
+  // The pending records of the kind are given whole, each once, by the
+  // reads, or a read that failed said that some may be lost.
+  void CompruebaUnaVez(const Clase& k, const std::vector<uint8_t>& pendientes, bool todos) {
+    std::vector<uint8_t> dados;
+    bool aviso = false;
+    for (const Lectura& l : lecturas_) {
+      dados.insert(dados.end(), l.registros.begin(), l.registros.end());
+      aviso = aviso || l.aviso;
+    }
+    std::vector<std::string> dados_r = Registros(dados, k.tam);
+    std::vector<std::string> pendientes_r = Registros(pendientes, k.tam);
+    std::vector<std::string> de_mas;
+    std::set_difference(dados_r.begin(), dados_r.end(), pendientes_r.begin(), pendientes_r.end(),
+                        std::back_inserter(de_mas));
+    EXPECT_TRUE(de_mas.empty()) << de_mas.size() << " records given twice or never pending";
+    if (todos || !aviso) {
+      EXPECT_EQ(dados_r, pendientes_r);
+    }
+    EXPECT_TRUE(Estado("pendientes", k).empty());
+    EXPECT_EQ(rele_->EnCola(1), 0);
+  }
+
+  SESION_INT* s() { return &sesion_; }
+  PAR_EQ* e() { return &equipo_; }
+
+  prueba::RelojSinPausas reloj_;
+  prueba::CertificadosPrueba cert_;
+  std::unique_ptr<ReleProceso> rele_;
+  SESION_INT sesion_;
+  PAR_EQ equipo_;
+  bool puerto_ = false;
+  std::vector<Lectura> lecturas_;
+};
+
+TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
+  const CasoCorte& c = GetParam();
+  const Clase& k = c.clase;
+  const std::string tipo = std::to_string(k.tipo);
+  const std::string genera = "genera 1 " + tipo + " " + std::to_string(k.inf) + " ";
+  switch (c.guion) {
+    case Guion::Silencio: {
+      // The device keeps what it handed out while the polls keep their
+      // FCB: every outage within the bound loses nothing.
+      Orden(genera + std::to_string(k.genera));
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      const std::string silencio = "silencio " + std::to_string(c.silencios);
+      Orden(c.mensaje == 0 ? "tras 1 " + tipo + " 1 " + silencio
+                           : "trasmensaje 1 " + tipo + " " + std::to_string(c.mensaje) + " " + silencio);
+      for (int i = 0; i < 3; ++i) Lee(k, kPendientes);
+      CompruebaUnaVez(k, pendientes, true);
+      break;
+    }
+    case Guion::Copias: {
+      // The rest of the answer lost in the device, which then answers every
+      // poll with a copy of the first message and says it has more.
+      Orden(genera + "20");
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden("trasmensaje 1 72 1 olvida 1 1");
+      Orden("acd siempre");
+      Orden("respuesta 1 48 81 48 01 fe 14 81 01 0d fa 00 14 09 0a 03 18 02 00 01 00 00 00");
+      const Lectura primera = Lee(k, kPendientes);
+      EXPECT_FALSE(primera.resultado);
+      EXPECT_TRUE(primera.aviso);
+      // The kept part is given, as a failure, once: then the question is
+      // free again.
+      const Lectura segunda = Lee(k, kPendientes);
+      EXPECT_FALSE(segunda.resultado);
+      EXPECT_FALSE(segunda.registros.empty());
+      Orden("acd 0");
+      Orden("respuesta 1 -");
+      const Lectura tercera = Lee(k, kPendientes);
+      EXPECT_TRUE(tercera.resultado);
+      CompruebaUnaVez(k, pendientes, false);
+      break;
+    }
+    case Guion::Extraviado: {
+      // A message numbered 1 of another cause in front of the answer: the
+      // read fails and says so; the next asks the device again.
+      Orden(genera + "3");
+      std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden("clase1 1 48 81 49 01 fe 14 01 00 0d fa 00 14 09 0a 03 18 02 00 01 00 00 00");
+      const Lectura primera = Lee(k, kPendientes);
+      EXPECT_FALSE(primera.resultado);
+      EXPECT_TRUE(primera.aviso);
+      Orden(genera + "2");
+      const std::vector<uint8_t> nuevos = Estado("pendientes", k);
+      ASSERT_FALSE(nuevos.empty());
+      const Lectura segunda = Lee(k, kPendientes);
+      EXPECT_TRUE(segunda.resultado);
+      EXPECT_EQ(Registros(segunda.registros, k.tam), Registros(nuevos, k.tam));
+      pendientes.insert(pendientes.end(), nuevos.begin(), nuevos.end());
+      CompruebaUnaVez(k, pendientes, false);
+      break;
+    }
+    case Guion::Tardias: {
+      // "All pending" and then "first pending" find no data; their answers
+      // come later, each to its own question, in order.
+      Orden(genera + "5");
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden("tras 1 72 1 sindatos 20");
+      EXPECT_TRUE(Lee(k, kPendientes).registros.empty());
+      EXPECT_TRUE(Lee(k, kPrimeroPendiente).registros.empty());
+      Orden("sindatos 0");
+      Lectura todos = Lee(k, kTodos);
+      EXPECT_TRUE(todos.resultado);
+      EXPECT_EQ(Registros(todos.registros, k.tam), Registros(Estado("registros", k), k.tam));
+      lecturas_.pop_back();  // "All" gives again what was handed out
+      const Lectura primero = Lee(k, kPrimeroPendiente);
+      EXPECT_TRUE(primero.resultado);
+      EXPECT_LE(primero.registros.size(), k.tam);
+      EXPECT_TRUE(Lee(k, kPendientes).resultado);
+      CompruebaUnaVez(k, pendientes, true);
+      break;
+    }
+    case Guion::OtraLectura: {
+      // A pending events read finds no data, so does a pending faults read,
+      // a values read follows: the events reach the events' read and the
+      // faults the faults'.
+      Orden(genera + "5");
+      Orden("genera 1 226 22 2");
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      const Clase& faltas = kClases[2];
+      const std::vector<uint8_t> pendientes_faltas = Estado("pendientes", faltas);
+      Orden("tras 1 72 1 sindatos 20");
+      EXPECT_TRUE(Lee(k, kPendientes).registros.empty());
+      EXPECT_TRUE(Lee(faltas, kPendientes).registros.empty());
+      Orden("sindatos 0");
+      uint8_t tabla = 0;
+      EXPECT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+      EXPECT_TRUE(Lee(k, kPendientes).resultado);
+      CompruebaUnaVez(k, pendientes, true);
+      lecturas_.clear();
+      EXPECT_TRUE(Lee(faltas, kPendientes).resultado);
+      CompruebaUnaVez(faltas, pendientes_faltas, true);
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, CorteRegistrosRele, testing::ValuesIn(CasosCorte()), NombreCorte);
 
 }  // namespace
 

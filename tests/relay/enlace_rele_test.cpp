@@ -309,7 +309,65 @@ TEST_P(EnlaceRele, LateAnswerWaitingOnTheLineIsDroppedBeforeTheNextQuestion) {
   EXPECT_EQ(Clase1(1), kAsduB);
 }
 
+// A poll whose answer never came whole keeps its FCB: the device says that
+// answer again instead of dropping it for the next one. Once it came, the
+// next poll toggles the FCB.
+TEST_P(EnlaceRele, APollWhoseAnswerNeverCameKeepsItsFrameCountBit) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, kAsduA);
+  Encola(1, kAsduB);
+  ASSERT_TRUE(rele_->Orden("silencio 4"));
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  EXPECT_EQ(Clase1(1), kAsduA);
+  EXPECT_EQ(Clase1(1), kAsduB);
+  std::vector<std::string> esperados = EnLinea({"10 40 01 41 16"});
+  for (int i = 0; i < 5; ++i) esperados.push_back(EnLinea("10 7a 01 7b 16"));
+  esperados.push_back(EnLinea("10 5a 01 5b 16"));
+  EXPECT_EQ(rele_->Registro(), esperados);
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
+// The relay's device can lose what it queued, and stop answering every
+// poll with one ASDU.
+TEST_P(EnlaceRele, TheDeviceDropsQueuedAnswersAndItsStandingAnswerOnCommand) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, kAsduA);
+  Encola(1, kAsduB);
+  ASSERT_TRUE(rele_->Orden("olvida 1 1"));
+  EXPECT_EQ(Clase1(1), kAsduB);
+  ASSERT_TRUE(rele_->Orden(std::string("respuesta 1 ") + kAsduA));
+  EXPECT_EQ(Clase1(1), kAsduA);
+  EXPECT_EQ(Clase1(1), kAsduA);
+  ASSERT_TRUE(rele_->Orden("respuesta 1 -"));
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRNACK);
+  EXPECT_FALSE(rele_->Orden("olvida 1"));
+  EXPECT_FALSE(rele_->Orden("respuesta 1 - 1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRele, ::testing::ValuesIn(kLineas),
+                         [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
+
+// The FCB is kept for a missing answer only so long: past the bound a poll
+// toggles it, and the device drops that answer for the next one.
+class EnlaceReleCota : public EnlaceRele {};
+
+TEST_P(EnlaceReleCota, TheFrameCountBitIsKeptForAMissingAnswerUpToABound) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, kAsduA);
+  Encola(1, kAsduB);
+  rele_->Registro();
+  const int mismo_fcb = (MAX_SONDEOS_MISMO_FCB + 2) / 3 * 3;  // whole polls of three tries
+  ASSERT_TRUE(rele_->Orden("silencio " + std::to_string(mismo_fcb)));
+  for (int i = 0; i < mismo_fcb / 3; ++i) EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(Clase1(1), kAsduB);
+  std::vector<std::string> esperados(static_cast<std::size_t>(mismo_fcb), EnLinea("10 7a 01 7b 16"));
+  esperados.push_back(EnLinea("10 5a 01 5b 16"));
+  EXPECT_EQ(rele_->Registro(), esperados);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceReleCota, ::testing::ValuesIn(kLineas + 2, kLineas + 3),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 
 // Only prefixed lines carry the mark of an answer that did not come.

@@ -3,7 +3,9 @@
 // address, with its frame-count bit, its last answer and its class 1 queue,
 // and the faults the tests ask for.
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -49,6 +51,12 @@ class Dispositivos {
 
   void EncolaClase1(int direccion, const Bytes& asdu) { estado_[direccion].cola.push_back(asdu); }
   void RespuestaFija(int direccion, const Bytes& asdu) { estado_[direccion].respuesta_fija = asdu; }
+  void SinRespuestaFija(int direccion) { estado_[direccion].respuesta_fija.reset(); }
+  // Drops the next n ASDUs queued (fewer when fewer are queued).
+  void Olvida(int direccion, std::size_t n) {
+    std::deque<Bytes>& cola = estado_[direccion].cola;
+    cola.erase(cola.begin(), cola.begin() + static_cast<std::ptrdiff_t>(std::min(n, cola.size())));
+  }
   std::size_t EnCola(int direccion) { return estado_[direccion].cola.size(); }
 
   // The identification (ASDU 5) the device queues after each reset of its

@@ -90,6 +90,9 @@ address answers the link only. Commands:
   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address (a reset of
                            the link empties the queue)
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
+                           ("respuesta <dir> -": no more)
+  olvida <dir> <n>         the device drops the next n ASDUs of its queue, as one that
+                           lost them (with "trasmensaje", the rest of an answer)
   silencio|checksum|ocupado|e5|dfc|sindatos|sinrespuesta|acd <n|siempre>
                            spoil the next n answers (siempre: every answer until
                            another count is given) that way (acd: class 1 data
@@ -548,7 +551,14 @@ void Orden(Rele& r, const std::string& linea) {
   std::string hex;
   Bytes bytes;
   Fallos& f = r.fallos;
-  if (orden == "clase1" || orden == "respuesta") {
+  if (orden == "respuesta" && LeeEntero(in, &dir) && (in >> hex) && hex == "-" && !(in >> hex)) {
+    r.dispositivos.SinRespuestaFija(dir);
+  } else if (orden == "olvida") {
+    if (!LeeEntero(in, &dir) || !LeeEntero(in, &n) || n < 0) return Responde("ERROR " + linea);
+    r.dispositivos.Olvida(dir, static_cast<std::size_t>(n));
+  } else if (orden == "clase1" || orden == "respuesta") {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(orden.size()));
     if (!LeeEntero(in, &dir) || !std::getline(in, hex) || !DeHex(hex, &bytes)) return Responde("ERROR " + linea);
     if (orden == "clase1") {
       r.dispositivos.EncolaClase1(dir, bytes);

@@ -223,8 +223,9 @@ bool CFaltasListCtrl::PideFaltas(const PETICION_REGISTROS& peticion) {
   if (p_LD == nullptr) return false;
   const platform::WindowHandle yo = handle();
   std::vector<FALTA_COM> com;
+  // A failed read may still give the faults of an answer that came in part.
   const bool ok = PedirFaltas(&com, p_LD->texto_faltas, peticion, p_LD, p_LD->p_ses);
-  if (!ok || !platform::IsWindowAlive(yo)) return false;
+  if (!platform::IsWindowAlive(yo) || (!ok && com.empty())) return false;
   if (com.empty()) {
     Mensaje("No hay faltas");
     return false;
@@ -234,7 +235,7 @@ bool CFaltasListCtrl::PideFaltas(const PETICION_REGISTROS& peticion) {
   com.clear();
   AnadeFaltas(faltas);
   Rellena();
-  return true;
+  return ok;
 }
 
 void CFaltasListCtrl::OnGuardar(int preselect) {

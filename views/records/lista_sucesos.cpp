@@ -369,8 +369,9 @@ void CSucesosListCtrl::OnPedir() {
   }
   std::vector<SUCESO_REG> recibidos;
   const platform::WindowHandle yo = handle();
-  if (!PedirSucesos(&recibidos, p_LD->texto_sucesos, peticion, p_LD, p_LD->p_ses)) return;
-  if (!platform::IsWindowAlive(yo)) return;
+  // A failed read may still give the records of an answer that came in part.
+  const bool ok = PedirSucesos(&recibidos, p_LD->texto_sucesos, peticion, p_LD, p_LD->p_ses);
+  if (!platform::IsWindowAlive(yo) || (!ok && recibidos.empty())) return;
   if (recibidos.empty()) {
     Mensaje(kNoHay);
     return;

@@ -19,6 +19,7 @@
 #include "app/vista_derecha.h"
 #include "comms/Proco30s.h"
 #include "comms/reloj_comms.h"
+#include "comms/servicios_enlace.h"
 #include "core/usuarios.h"
 #include "model/sesiones_ui.h"
 #include "sessions/gestor_interno.h"
@@ -43,6 +44,9 @@ class MarcoConRele : public PruebaQt {
     PruebaQt::SetUp();
     ASSERT_TRUE(cfg().PreparaDirectorios());
     ReiniciaEstadoEnlace();
+    // Records a device handed out are kept for the program's run: each
+    // test is a run of its own.
+    OlvidaRespuestasGuardadas();
     FijaRelojComms(&reloj_);
     InicGestorInterno();
     CopiaMuestrasAUsuario(cfg());

@@ -1,11 +1,14 @@
 // Registros › Sucesos and Faltas, "Pedir" with "Todos - pendientes", against
 // the test relay, when the line goes silent in the middle of the answer:
 // the read fails and says that the device may have handed out records that
-// did not arrive and that "Todos" shows them; the records that did arrive
-// are shown once, at the read that follows. While a read waits for a device
-// that does not answer, the window lives: its events run, the "Comunicaciones"
-// dialog stands over it, and its "Cancelar" ends the read at once; the read
-// says why it failed in one box, with the records warning.
+// did not arrive and that "Todos" shows them. A short outage loses nothing:
+// the polls get the device to say the missing message again. When the
+// device lost the rest, the read that follows shows the records that came
+// and says again that the rest may be lost; what was kept outlives the
+// session, whose closing says so. While a read waits for a device that does
+// not answer, the window lives: its events run, the "Comunicaciones" dialog
+// stands over it, and its "Cancelar" ends the read at once; the read says
+// why it failed in one box, with the records warning.
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -100,11 +103,13 @@ TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreShownOnceAt
     EXPECT_EQ(Pendientes(p.clase, p.tam), 0);
 
     ASSERT_TRUE(rele_->Orden("silencio 0"));
-    // The records of the message that came, whole, once: the read after
-    // shows nothing more.
+    // The device, whose link the next request resets, lost the rest: the
+    // records of the message that came, whole, once, with the warning
+    // again; the read after shows nothing more.
     const int filas = Pide(kTodosPendientes);
     EXPECT_GT(filas, 0) << Cajas();
-    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_LT(filas, pendientes);
+    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
     EXPECT_EQ(Pide(kTodosPendientes), filas);
     EXPECT_EQ(Cajas(), std::string(p.nodo == ITEM_SUCESOS ? "No hay sucesos" : "No hay faltas") + "\n");
     // The device still gives them all to "Todos".
@@ -199,6 +204,66 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     EXPECT_EQ(TextosCajas()[0], std::string(Traduce("El equipo no responde")) + "\n\n" + aviso);
   }
   QuitaDlgCancelar();
+// Nine answers lost in the middle of the answer: the polls keep their
+// frame count bit, the device says the missing message again, and every
+// record arrives at the read itself.
+TEST_F(RegistrosTrasFallo, AShortOutageInTheMiddleOfTheAnswerLosesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio 9"));
+  EXPECT_GT(Pide(kTodosPendientes), 0);
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(Cajas().find(Traduce("El equipo no responde")), std::string::npos) << Cajas();
+  EXPECT_EQ(Pendientes("72 20", 13), 0);
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
+// The device handed out the first messages and lost the rest: the read
+// after the failed one shows the records that came, as a failure, with the
+// warning; the next one asks the device again.
+TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+  const int pendientes = Pendientes("72 20", 13);
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  // The device drops what it still held after the second message.
+  ASSERT_TRUE(rele_->Orden("olvida 1 100"));
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  const int filas = Pide(kTodosPendientes);
+  EXPECT_GT(filas, 0) << Cajas();
+  EXPECT_LT(filas, pendientes);
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(Pide(kTodosPendientes), filas);
+  EXPECT_EQ(Cajas(), "No hay sucesos\n");
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
+// A failed read's records are the device's, not the session's: closing the
+// session says it keeps them, and a new session to the same installation
+// shows them.
+TEST_F(RegistrosTrasFallo, KeptRecordsOutliveTheSession) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  EXPECT_EQ(Pendientes("72 20", 13), 0);
+  host().Clear();
+  EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  EXPECT_NE(Cajas().find("La sesión se cierra con registros que el equipo entregó"), std::string::npos) << Cajas();
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  // The new session's device forgot the rest: the part that came is shown.
+  EXPECT_GT(Pide(kTodosPendientes), 0) << Cajas();
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
 }
 
 }  // namespace
