@@ -1674,6 +1674,35 @@ TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
   observa_ = nullptr;
 }
 
+// A home in a deep folder opens a live session on the relay and an emulated
+// one as any other: the paths below it fit wherever the program keeps them.
+TEST_F(LoteProceso, AHomeInADeepFolderOpensLiveAndEmulatedSessions) {
+  const fs::path sbs = ReleConEquipo();
+  for (const std::size_t largo : {std::size_t{203}, std::size_t{1000}}) {
+    SCOPED_TRACE(largo);
+    std::string hogar = (dir() / ("hogar" + std::to_string(largo))).string();
+    while (hogar.size() + 20 < largo) hogar += "/carpeta_profunda";
+    hogar += "/" + std::string(largo - hogar.size() - 1, 'h');
+    ASSERT_EQ(hogar.size(), largo);
+    fs::create_directories(hogar);
+    entorno_extra_ = {"SETARA_HOME=" + hogar, "HOME=" + hogar};
+    const fs::path medidas = trabajo_ / "medidas.txt";
+    fs::remove(medidas);
+    const Ejecucion vivo = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                    kDatos + "/medidas/medidas_LPDF7200.txt", "-R", medidas.string()});
+    EXPECT_EQ(vivo.codigo, kSalidaLoteBien) << vivo.salida;
+    EXPECT_EQ(Lineas(medidas).size(), 6u) << testing::PrintToString(Lineas(medidas));
+    const Ejecucion emulado = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                       kDatos + "/pruebas/fileset/dos_tablas.xml"});
+    EXPECT_EQ(emulado.codigo, kSalidaLoteBien) << emulado.salida;
+    const fs::path traza = fs::path(hogar) / ".local/share/Vantor/Setara/tmp/_TraceLog.txt";
+    const std::string texto = fs::exists(traza) ? prueba::LeeFichero(traza) : std::string();
+    EXPECT_FALSE(texto.empty()) << traza;
+    EXPECT_EQ(texto.find("MESSAGEBOX"), std::string::npos) << texto.substr(texto.find("MESSAGEBOX") == std::string::npos ? 0 : texto.find("MESSAGEBOX"), 2000);
+  }
+  entorno_extra_.clear();
+}
+
 // The crash folder holds one report: the dump, which names the signal, and
 // the copy of the trace, under one base name; that base name.
 std::string InformeFallo(const fs::path& crash, const char* senal) {
