@@ -7,6 +7,7 @@
 
 #include "app/idiomas.h"
 #include "app/impresion_html.h"
+#include "core/ExceptionAttacher.h"
 #include "core/avisos.h"
 #include "core/comunes.h"
 #include "core/comunes_ficheros.h"
@@ -43,6 +44,8 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   } else {
     ActivaTraza(true, s.cfg->GetPathTraceLog());
   }
+  // From here on a crash leaves its report: every later step may fail.
+  PreparaCapturaFalloPrograma();
   s.cfg->PreparaDirectorios();
 
   const bool simulados = LeeParamsTools(&s.parametros_simulados);
@@ -102,6 +105,8 @@ bool ArrancaUsuarios(ServiciosPrograma& s) {
   // The default trace name is a file of the current folder: a batch run,
   // started from any folder, leaves nothing there.
   ArrancaExploraciones(s.modo_cli ? s.cfg->GetPathTraceLog() : "");
+  // The report copies the trace now written: the login's, or the command's.
+  PreparaCapturaFalloPrograma();
   InicUsuarios();
   return s.modo_cli || IdentificaUsuario();
 }

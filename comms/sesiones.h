@@ -5,6 +5,7 @@
 // manager creates, lists and frees them; they sit beside the channel because
 // the link's login and orders read them.
 
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -31,11 +32,11 @@ struct PAR_EQ {
   char nombre[64] = {};          // the same; the key by which a device finds its entry
   void* p_list_BP = nullptr;     // the device's loaded profile (its block list)
   bool hay_cfp = false;
-  char path_cfp[256] = {};
+  char path_cfp[PATH_MAX] = {};  // any path the system takes
   POS_INF_MATRICULA pos_inf_matricula[NUM_POS_MATRICULA] = {};
   CProtocoloP30* p_protocolo = nullptr;  // owned by the entry
   CMeltrixXML* p_xml = nullptr;          // written only by the XML facade
-  char path_prp[256] = {};
+  char path_prp[PATH_MAX] = {};
   int32_t num_chks_compatibles = 0;
   int32_t chks_compatibles[MAX_CHKS_COMPATIBLES] = {};
   char identificador[64] = {};  // the device's model code

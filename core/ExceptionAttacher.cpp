@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <new>
 
 #include "core/InfoVersion.h"
+#include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -26,7 +28,8 @@
 namespace {
 
 constexpr int kSenales[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::size_t kTamPath = 260;
+// Any path the system takes: a home in a deep folder keeps its reports.
+constexpr std::size_t kTamPath = PATH_MAX;
 
 // Fixed buffers, so that the handler reads them without allocating. Two
 // copies: a new preparation fills the one not in use and then publishes it.
@@ -250,6 +253,23 @@ void EjecutaInforme(const DatosFijos& datos, const char* base) {
   }
 }
 
+// The crash folder and those above it, which a crash early in the start
+// may find missing. System calls only.
+void CreaCarpeta(const char* carpeta) {
+  char parcial[kTamPath];
+  std::size_t n = 0;
+  for (; carpeta[n] != '\0' && n + 1 < sizeof parcial; ++n) {
+    parcial[n] = carpeta[n];
+    if (carpeta[n] == '/' && n > 0) {
+      parcial[n] = '\0';
+      ::mkdir(parcial, 0777);
+      parcial[n] = '/';
+    }
+  }
+  parcial[n] = '\0';
+  if (n > 0) ::mkdir(parcial, 0777);
+}
+
 void Manejador(int senal, siginfo_t* info, void* contexto) {
   if (!TrataFallo(senal, info, contexto)) {
     // Another thread is writing the report; it ends the process.
@@ -306,6 +326,7 @@ bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   if (!g_primera.exchange(false)) return false;
   const DatosFijos* datos = g_actuales.load();
   if (datos == nullptr || datos->carpeta[0] == '\0') return true;
+  CreaCarpeta(datos->carpeta);
 
   struct timespec ahora {};
   ::clock_gettime(CLOCK_REALTIME, &ahora);
@@ -349,6 +370,9 @@ void PreparaCapturaFallo(const DatosCapturaFallo& datos) {
 void PreparaCapturaFalloPrograma() {
   DatosCapturaFallo datos;
   if (TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr) datos.carpeta = cfg->GetPathCrash();
+  // A batch run has nobody to answer a dialog: its report stays in the folder.
+  const char* modo = ModoAppPrograma();
+  const bool lote = modo != nullptr && *modo != '\0';
   if (!datos.carpeta.empty() && datos.carpeta.back() != '/') datos.carpeta += '/';
   datos.version = VersionPrograma();
   datos.traza = ObtenTraceMaker()->Fichero();
@@ -357,7 +381,7 @@ void PreparaCapturaFalloPrograma() {
   if (n > 0) {
     datos.ejecutable.assign(exe, static_cast<std::size_t>(n));
     std::size_t barra = datos.ejecutable.rfind('/');
-    datos.programa_informe = datos.ejecutable.substr(0, barra + 1) + kProgramaInformeFallo;
+    if (!lote) datos.programa_informe = datos.ejecutable.substr(0, barra + 1) + kProgramaInformeFallo;
   }
   PreparaCapturaFallo(datos);
 }

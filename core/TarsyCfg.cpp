@@ -18,7 +18,10 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/formato.h"
+#include "core/servicios_sesion.h"
 #include "core/solo_lectura.h"
+#include "core/traductor.h"
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "platform/process_info.h"
@@ -94,18 +97,30 @@ bool GuardaCodigos(const std::string& path) {
 // whatever the installed source's permissions; they are set before a byte is
 // written. It is written beside the target and renamed over it, so a failed
 // copy leaves the target as it was.
-bool CopiaFichero(const std::string& origen, const std::string& destino) {
+bool CopiaFichero(const std::string& origen, const std::string& destino, int* error = nullptr,
+                  bool* al_leer = nullptr) {
+  int ignorado = 0;
+  bool lado = false;
+  if (error == nullptr) error = &ignorado;
+  if (al_leer == nullptr) al_leer = &lado;
+  *error = 0;
+  *al_leer = false;
   // Only a regular file: a FIFO among the templates is never waited on.
-  int entrada = platform::OpenRegularForReading(origen, nullptr);
-  if (entrada < 0) return false;
+  int entrada = platform::OpenRegularForReading(origen, error);
+  if (entrada < 0) {
+    *al_leer = true;
+    return false;
+  }
   struct stat datos {};
   if (::fstat(entrada, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+    *error = errno != 0 ? errno : ENOTSUP;
+    *al_leer = true;
     ::close(entrada);
     return false;
   }
   // A link is written through; a device or a folder of that name stays.
   std::string objetivo;
-  if (!platform::ResolveReplaceDestination(destino, &objetivo, nullptr)) {
+  if (!platform::ResolveReplaceDestination(destino, &objetivo, error)) {
     ::close(entrada);
     return false;
   }
@@ -115,6 +130,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
       (carpeta.empty() ? std::string(".") : carpeta.string()) + "/." + final_path.filename().string() + ".XXXXXX";
   int salida = ::mkstemp(temporal.data());
   if (salida < 0) {
+    *error = errno;
     ::close(entrada);
     return false;
   }
@@ -126,7 +142,11 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
   while (bien) {
     ssize_t leidos = ::read(entrada, buffer, sizeof buffer);
     if (leidos < 0 && errno == EINTR) continue;
-    if (leidos < 0) bien = false;
+    if (leidos < 0) {
+      *error = errno;
+      *al_leer = true;
+      bien = false;
+    }
     if (leidos <= 0) break;
     if (!EscribeTodo(salida, buffer, static_cast<std::size_t>(leidos))) {
       bien = false;
@@ -140,6 +160,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino) {
   }
   bien = (::close(salida) == 0) && bien;
   if (bien) bien = ::rename(temporal.c_str(), objetivo.c_str()) == 0;
+  if (!bien && *error == 0) *error = errno != 0 ? errno : EIO;
   if (!bien) ::unlink(temporal.c_str());
   return bien;
 }
@@ -545,7 +566,18 @@ void TarsyCfg::LeeGeneral(const platform::IniFile& ini, const TarsyFendral* fend
   }
   RemoveReadOnly(path_work_xml_.c_str(), kProfundidadRO);
   imagen_cliente_ = path_work_xml_ + "meltrix.png";
-  const bool res = CopiaFichero(path_work_xml_ + imagen, imagen_cliente_);
+  int error = 0;
+  bool al_leer = false;
+  const bool res = CopiaFichero(path_work_xml_ + imagen, imagen_cliente_, &error, &al_leer);
+  if (!res && (error == ENOTSUP || error == EISDIR)) {
+    // A FIFO, a device or a folder in the work folder: the user is told
+    // which, and the program goes on without the picture.
+    const std::string& fichero = al_leer ? path_work_xml_ + imagen : imagen_cliente_;
+    MensajeBoxCadena(Formato(TraduceFormato(al_leer ? "No se puede leer %s" : "No se puede escribir %s"),
+                             fichero.c_str()) +
+                     ": " + MotivoFalloEscritura(error));
+    return;
+  }
   ASERCION_TEXTO(res, "res == TRUE");
 }
 

@@ -431,7 +431,11 @@ std::string DescomprimeTCF(const std::string& path, const std::string& carpeta) 
     if (Interactivo()) MensajeBox("%s", Traduce("No se puede abrir el fichero compilado"));
     return {};
   }
-  gzFile gz = gzopen(path.c_str(), "rb");
+  // zlib is handed the descriptor of the read door: what is no regular file
+  // is refused unopened, as everywhere else.
+  const int fd = platform::OpenRegularForReading(path, nullptr);
+  gzFile gz = fd < 0 ? nullptr : gzdopen(fd, "rb");
+  if (fd >= 0 && gz == nullptr) ::close(fd);
   // A file that is not gzip data would be read through as it is: a TCF is
   // always compressed.
   if (gz == nullptr || gzdirect(gz) != 0) {

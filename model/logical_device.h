@@ -4,6 +4,7 @@
 // device's request list, is built with CreaLD (every field value-initialised)
 // and is never copied.
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -80,7 +81,7 @@ struct DESC_CURVA {
   char identificador[260];
   char version[16];
   char checksum[16];
-  char path[260];
+  char path[PATH_MAX];  // any path the system takes
 };
 
 struct LOGICAL_DEVICE {
@@ -189,11 +190,11 @@ struct LOGICAL_DEVICE {
   bool hay_cfp_actual;
   bool hay_cfp_cpt_nuevo;
   IDENT_CONFIG config_actual;
-  char path_cfp_actual[260];
+  char path_cfp_actual[PATH_MAX];
   IDENT_CONFIG config_nueva;
-  char path_cfp_cpt_nuevo[260];
+  char path_cfp_cpt_nuevo[PATH_MAX];
   bool config_nueva_enviada;
-  char path_cfp_compilado[260];
+  char path_cfp_compilado[PATH_MAX];
   bool cfp_validado;               // the new configuration passed the log tool's check and compile
   bool contempla_curvadeusuario;
   bool hay_crv_actual;
@@ -207,7 +208,7 @@ struct LOGICAL_DEVICE {
   uint16_t version_idioma_actual;  // major * 100 + minor
   int32_t id_language_nuevo;       // -1 while none is chosen
   bool idioma_validado;            // the language manager just produced path_language_nuevo_validado
-  char path_language_nuevo_validado[260];
+  char path_language_nuevo_validado[PATH_MAX];
   bool idioma_nuevo_enviado;
   char idioma_programa[64];
 

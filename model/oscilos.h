@@ -5,6 +5,7 @@
 // here so that the profile side converts one into the other without knowing
 // the protocol layer.
 
+#include <climits>
 #include <cstdint>
 
 #include "model/fechas.h"
@@ -43,7 +44,7 @@ struct INFO_OSC {
   int32_t frecuencia;             // 0 = 50 Hz, 1 = 60 Hz
   int16_t numero;                 // the device's number of the record
   int32_t estado;                 // OSC_EN_EQUIPO, OSC_COMPLETO, OSC_GUARDADO
-  char path[260];                 // COMTRADE files without extension
+  char path[PATH_MAX];            // COMTRADE files without extension
   uint8_t marcado;                // selection mark kept across refills
   uint8_t binario;                // 1 when the .dat file is binary
 };

@@ -21,12 +21,33 @@ void SayNotRegular(const std::string& path, int error) {
   static std::set<std::string> said;
   std::lock_guard<std::mutex> lock(mutex);
   if (!said.insert(path).second) return;
+  if (error == EAGAIN) {
+    std::fprintf(stderr, "%s: %s was replaced while it was opened: not read\n", program_invocation_short_name,
+                 path.c_str());
+    return;
+  }
   std::fprintf(stderr, "%s: %s is not a regular file (%s): not read\n", program_invocation_short_name,
                path.c_str(), error == EISDIR ? "a folder" : "a FIFO, a device or a socket");
 }
 
+int NotRegular(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP; }
+
 // The open itself, with system calls only: -1 with the reason in *error.
+// The name is looked at first and only a regular file is opened: opening a
+// device runs its driver (a serial line drops its modem lines on the close
+// that follows), opening a FIFO wakes its writer. The user's own links are
+// followed. What the open got must be what was looked at: a name swapped
+// in between (EAGAIN) is refused, without waiting should it be a FIFO.
 int OpenRegular(const char* path, int* error) {
+  struct stat seen {};
+  if (::stat(path, &seen) != 0) {
+    *error = errno;
+    return -1;
+  }
+  if (!S_ISREG(seen.st_mode)) {
+    *error = NotRegular(seen);
+    return -1;
+  }
   int fd = -1;
   do {
     fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -41,8 +62,8 @@ int OpenRegular(const char* path, int* error) {
     ::close(fd);
     return -1;
   }
-  if (!S_ISREG(st.st_mode)) {
-    *error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+  if (!S_ISREG(st.st_mode) || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
+    *error = S_ISREG(st.st_mode) ? EAGAIN : NotRegular(st);
     ::close(fd);
     return -1;
   }
@@ -67,7 +88,7 @@ int OpenRegularForReading(const std::string& path, int* error) {
     return -1;
   }
   const int fd = OpenRegular(path.c_str(), error);
-  if (fd < 0 && (*error == ENOTSUP || *error == EISDIR)) SayNotRegular(path, *error);
+  if (fd < 0 && (*error == ENOTSUP || *error == EISDIR || *error == EAGAIN)) SayNotRegular(path, *error);
   return fd;
 }
 

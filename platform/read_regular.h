@@ -10,13 +10,15 @@
 
 namespace platform {
 
-// Opens the path for reading as a regular file: opened without waiting,
-// looked at through the descriptor, refused unless it is a regular file,
-// then made blocking again. The descriptor is close-on-exec; -1 with the
-// reason in *error (the system's, ENOTSUP for a FIFO, a device or a socket,
-// EISDIR for a folder). A path that is there but is no regular file is
-// named on standard error, once per path, so that the user learns which
-// file was not read.
+// Opens the path for reading as a regular file: the name is looked at
+// first and anything but a regular file is refused unopened (no driver of a
+// device runs, no FIFO's writer wakes); the open, made without waiting, must
+// then give the very file looked at, and is made blocking again. The
+// descriptor is close-on-exec; -1 with the reason in *error (the system's,
+// ENOTSUP for a FIFO, a device or a socket, EISDIR for a folder, EAGAIN for
+// a file put in its place between the look and the open). A path that is
+// there but is no regular file, or was swapped, is named on standard error,
+// once per path, so that the user learns which file was not read.
 int OpenRegularForReading(const std::string& path, int* error);
 
 // For a crash handler: the same open with system calls only (no allocation,

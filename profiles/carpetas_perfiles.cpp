@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/globales.h"
+#include "core/servicios_sesion.h"
 #include "core/solo_lectura.h"
 #include "core/traductor.h"
 #include "platform/text_encoding.h"
@@ -158,6 +160,16 @@ std::string CortaTexto(std::string texto, std::size_t maximo) {
   return texto;
 }
 
+// A cache that could not be written because something else than a regular
+// file stands at its name (a FIFO, a device, a folder) is named to the user
+// with the reason; true when so told.
+bool NoRegularDicho(bool escrita, const std::string& path, int error) {
+  if (escrita || (error != ENOTSUP && error != EISDIR)) return false;
+  MensajeBoxCadena(Formato(TraduceFormato("No se puede escribir %s"), path.c_str()) + ": " +
+                   MotivoFalloEscritura(error));
+  return true;
+}
+
 // Rewrites the profile cache from the table, in table order, and shows each
 // entry whose identifier or name an earlier entry already has.
 void EscribeCacheRegistroPerfiles(const std::string& path) {
@@ -179,8 +191,9 @@ void EscribeCacheRegistroPerfiles(const std::string& path) {
                  tabla.ObtenEntrada(nombre.first->second).cadena);
     }
   }
-  const bool escrita = EscribeCachePerfiles(path, entradas);
-  ASERCION_TEXTO(escrita, "f_cache != NULL");
+  int error = 0;
+  const bool escrita = EscribeCachePerfiles(path, entradas, &error);
+  if (!NoRegularDicho(escrita, path, error)) ASERCION_TEXTO(escrita, "f_cache != NULL");
 }
 
 void EscribeCacheRegistroConfiguraciones(const std::string& path) {
@@ -190,8 +203,9 @@ void EscribeCacheRegistroConfiguraciones(const std::string& path) {
     const CClaveCadena::Entrada e = tabla.ObtenEntrada(i);
     entradas.push_back({e.cadena, e.clave, TiempoEntrada(e)});
   }
-  const bool escrita = EscribeCacheConfiguraciones(path, entradas);
-  ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
+  int error = 0;
+  const bool escrita = EscribeCacheConfiguraciones(path, entradas, &error);
+  if (!NoRegularDicho(escrita, path, error)) ASERCION_TEXTO(escrita, "f_cache_configuraciones != NULL");
 }
 
 // cuenta: the configuration files met so far in this scan.

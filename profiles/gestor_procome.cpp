@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -86,6 +87,20 @@ bool GuardaCampo(char (&campo)[N], const std::string& texto, const char* asercio
   std::memcpy(campo, texto.c_str(), texto.size() + 1);
   return true;
 }
+
+}  // namespace
+
+bool GuardaRutaEquipo(char* campo, std::size_t tam, const std::string& path) {
+  if (path.size() >= tam) {
+    MensajeBoxCadena(Formato(TraduceFormato("No se puede leer %s"), path.c_str()) + ": " +
+                     std::strerror(ENAMETOOLONG));
+    return false;
+  }
+  std::memcpy(campo, path.c_str(), path.size() + 1);
+  return true;
+}
+
+namespace {
 
 std::string Extension(const std::string& path) {
   const std::size_t barra = path.find_last_of('/');
@@ -261,7 +276,7 @@ bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGUR
     }
     path_cfp = temporal + Formato("_%03d", equipo->dir) + ext;
   }
-  if (!GuardaCampo(equipo->path_cfp, path_cfp, "sizeof(p_par_eq->path_cfp)>strlen(p_nom_fich_cfp)")) {
+  if (!GuardaRutaEquipo(equipo->path_cfp, sizeof equipo->path_cfp, path_cfp)) {
     return falla();
   }
   if (allow_config_upload) {
@@ -392,7 +407,7 @@ Paso Configuracion(PAR_EQ* equipo, DatosCom* datos, const CAB_61850* cabecera, c
   const std::string path_cfp = ident_config_argc_8 ? *path_cfg_argc_8 : ConfiguracionRegistrada(completa);
   if (!path_cfp.empty()) {
     TrazaPrintf("------>>>>>> config profile=%s", path_cfp.c_str());
-    if (GuardaCampo(equipo->path_cfp, path_cfp, "sizeof(p_par_eq->path_cfp)>strlen(p_nom_fich_cfp)") &&
+    if (GuardaRutaEquipo(equipo->path_cfp, sizeof equipo->path_cfp, path_cfp) &&
         GuardaCampo(equipo->ident_config, completa,
                     "sizeof(p_par_eq->ident_config)>strlen(ident_conf_cadena_completa)")) {
       equipo->hay_cfp = true;
@@ -500,7 +515,7 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
     return nullptr;
   }
 
-  if (!GuardaCampo(equipo->path_prp, path_prp, "sizeof(p_par_eq->path_prp)>strlen(p_nom_fich_prp)")) return nullptr;
+  if (!GuardaRutaEquipo(equipo->path_prp, sizeof equipo->path_prp, path_prp)) return nullptr;
   OPCIONES_PERFIL opciones{};
   uint32_t chks[MAX_CHKS_COMPATIBLES] = {};
   ObtenOpcionesPerfil(&equipo->num_chks_compatibles, chks, MAX_CHKS_COMPATIBLES, path_prp, &opciones);

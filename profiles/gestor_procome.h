@@ -87,3 +87,8 @@ int ExtraeConfiguracionRecibida(const uint8_t* datos, std::size_t n, const std::
 // no extension gets ".cfp"; an extension not beginning with "cfp" (exact
 // case) gets ".cfp" after it; one beginning with "cfp" becomes "cfp".
 std::string PathCfpElegido(const std::string& elegido);
+
+// Puts a file's path in a device entry's path field whole. A path longer
+// than the system takes is named to the user with the reason and left out:
+// false then.
+bool GuardaRutaEquipo(char* campo, std::size_t tam, const std::string& path);

@@ -166,7 +166,10 @@ bool CampoCache(const std::string& texto, std::size_t maximo, std::string& linea
 }
 
 // The text is already in Windows-1252; lines end in CR LF.
-bool EscribeFicheroCache(const std::string& path, const std::string& texto) {
+bool EscribeFicheroCache(const std::string& path, const std::string& texto, int* error) {
+  int ignorado = 0;
+  if (error == nullptr) error = &ignorado;
+  *error = 0;
   std::string bytes;
   bytes.reserve(texto.size() + texto.size() / 32);
   for (char c : texto) {
@@ -175,19 +178,24 @@ bool EscribeFicheroCache(const std::string& path, const std::string& texto) {
   }
   // A link is written through; a device or a folder of that name stays.
   std::string destino;
-  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
+  if (!platform::ResolveReplaceDestination(path, &destino, error)) return false;
   const std::string temporal = destino + ".tmp";
-  std::FILE* fp = platform::OpenRegularFileForWriting(temporal.c_str(), "wb");
+  std::FILE* fp = platform::OpenRegularFileForWriting(temporal.c_str(), "wb", error);
   if (fp == nullptr) return false;
   const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  if (!escrito) *error = errno != 0 ? errno : EIO;
   if (std::fclose(fp) != 0 || !escrito) {
+    if (*error == 0) *error = errno != 0 ? errno : EIO;
     std::remove(temporal.c_str());
     return false;
   }
-  std::error_code error;
-  std::filesystem::rename(temporal, destino, error);
-  if (error) std::remove(temporal.c_str());
-  return !error;
+  std::error_code fallo;
+  std::filesystem::rename(temporal, destino, fallo);
+  if (fallo) {
+    *error = fallo.value();
+    std::remove(temporal.c_str());
+  }
+  return !fallo;
 }
 
 std::string PathCache(const char* (TarsyCfg::*accesor)() const, const char* nombre) {
@@ -251,7 +259,7 @@ void InicCacheConfiguraciones() {
   LeeCacheConfiguraciones(PathCache(&TarsyCfg::GetCacheConfiguraciones, "cache_configuraciones.txt"));
 }
 
-bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CACHE_PERFIL>& entradas) {
+bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CACHE_PERFIL>& entradas, int* error) {
   std::string lineas;
   int32_t n = 0;
   char numeros[64];
@@ -268,10 +276,11 @@ bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CAC
     lineas += linea + numeros;
     ++n;
   }
-  return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n");
+  return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n", error);
 }
 
-bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTRADA_CACHE_CONFIGURACION>& entradas) {
+bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTRADA_CACHE_CONFIGURACION>& entradas,
+                                 int* error) {
   std::string lineas;
   int32_t n = 0;
   char numeros[64];
@@ -285,7 +294,7 @@ bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTR
     lineas += linea + numeros;
     ++n;
   }
-  return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n");
+  return EscribeFicheroCache(path, std::to_string(n) + "\n" + lineas + "\nf\nf\n", error);
 }
 
 bool BuscaCachePerfiles(const std::string& path, std::string& nombre, std::string& identificador, int32_t& version,

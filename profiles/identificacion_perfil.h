@@ -46,9 +46,11 @@ void LeeCacheConfiguraciones(const std::string& path);
 // entry that would not read back the same (a text with a double quote, a line
 // break, a character Windows-1252 lacks, or longer than the reader takes; a
 // version out of its range) is left out: its file is read again next time.
-// False when the file could not be written.
-bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CACHE_PERFIL>& entradas);
-bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTRADA_CACHE_CONFIGURACION>& entradas);
+// False, with the reason in *error, when the file could not be written.
+bool EscribeCachePerfiles(const std::string& path, const std::vector<ENTRADA_CACHE_PERFIL>& entradas,
+                          int* error = nullptr);
+bool EscribeCacheConfiguraciones(const std::string& path, const std::vector<ENTRADA_CACHE_CONFIGURACION>& entradas,
+                                 int* error = nullptr);
 
 // The first entry with the same path (exact) and the same time.
 bool BuscaCachePerfiles(const std::string& path, std::string& nombre, std::string& identificador, int32_t& version,

@@ -25,6 +25,7 @@
 #include "core/traductor.h"
 #include "profiles/cabecera_perfil.h"
 #include "profiles/fichero_compacto.h"
+#include "profiles/gestor_procome.h"
 #include "profiles/handles_perfil.h"
 #include "profiles/recursos_perfil.h"
 #include "profiles/textos_error_p30.h"
@@ -111,11 +112,7 @@ std::string CfpDeCompacto(const std::string& path_cpt) {
 // The path into the entry; one that does not fit is not stored cut: the
 // device goes without it.
 bool GuardaPathCfp(PAR_EQ* equipo, const std::string& path) {
-  if (path.size() >= sizeof equipo->path_cfp) {
-    ASERCION_TEXTO(false, "sizeof(p_par_eq->path_cfp)>strlen(path_config)");
-    return false;
-  }
-  std::memcpy(equipo->path_cfp, path.c_str(), path.size() + 1);
+  if (!GuardaRutaEquipo(equipo->path_cfp, sizeof equipo->path_cfp, path)) return false;
   equipo->hay_cfp = true;
   return true;
 }
@@ -250,11 +247,7 @@ Resultado CreaEquipo(Constructor constructor, uint8_t dir, const std::string& mo
   }
   const std::string path_prp = path;
   if (constructor == Constructor::Elegidos && !ChecksumCompatible(equipo, path_prp)) return salta;
-  if (path_prp.size() >= sizeof equipo->path_prp) {
-    ASERCION_TEXTO(false, "sizeof(p_par_eq->path_prp)>strlen(p_nom_fich_prp)");
-    return preasignado ? termina : salta;
-  }
-  std::memcpy(equipo->path_prp, path_prp.c_str(), path_prp.size() + 1);
+  if (!GuardaRutaEquipo(equipo->path_prp, sizeof equipo->path_prp, path_prp)) return preasignado ? termina : salta;
 
   TextoEstado(-1, -1, Traduce("Lee perfil"));
   TrazaPrintf("%s", preasignado ? "Obtenhandle antes" : path_prp.c_str());

@@ -165,7 +165,8 @@ std::string TextoCeldaConfig(const LOGICAL_DEVICE* p_LD, int32_t tipo, int lado,
   switch (tipo) {
     case T_CONFIGURACION: {
       const IDENT_CONFIG& c = remoto ? p_LD->config_actual : p_LD->config_nueva;
-      if (!descriptivo) return remoto ? Campo(p_LD->path_cfp_actual, 260) : Campo(p_LD->path_cfp_cpt_nuevo, 260);
+      if (!descriptivo) return remoto ? Campo(p_LD->path_cfp_actual, sizeof p_LD->path_cfp_actual)
+                        : Campo(p_LD->path_cfp_cpt_nuevo, sizeof p_LD->path_cfp_cpt_nuevo);
       return Formato("%s, %s, %s", c.identificador, c.version, c.checksum);
     }
     case T_CURVA_USUARIO: {

@@ -148,11 +148,23 @@ TEST_F(CapturaFallosTest, AStackOverflowInAnotherThreadLeavesItsReport) {
 }
 
 TEST_F(CapturaFallosTest, AnUnwritableCrashFolderLeavesNothingAndRunsNoReport) {
+  // A file stands where a folder of the path should be: nothing can be made.
+  prueba::EscribeFichero(dir() / "no", "");
   datos_.carpeta = (dir() / "no" / "existe").string() + "/";
   EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
   EXPECT_FALSE(fs::exists(registro_));
-  EXPECT_EQ(Nombres(dir() / "no"), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_regular_file(dir() / "no"));
   EXPECT_EQ(Nombres(crash_), std::vector<std::string>{});
+}
+
+// A crash early in the start, before the program made its folders, finds
+// the crash folder missing: it is made, with those above it.
+TEST_F(CapturaFallosTest, AMissingCrashFolderIsMadeForTheReport) {
+  fs::remove(crash_);
+  crash_ = dir() / "hogar" / "crash";
+  datos_.carpeta = crash_.string() + "/";
+  EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
+  CompruebaInforme("Signal: 11 (SIGSEGV)", "b");
 }
 
 TEST_F(CapturaFallosTest, ASecondEntryWritesNothing) {

@@ -109,6 +109,28 @@ inline bool Palabra(const std::string& texto, const std::string& palabra) {
   return false;
 }
 
+// Flags of an open written out as the system's constants (O_...), which
+// tell what the open does; a variable's, or a call's, do not.
+inline bool BanderasLiterales(const std::string& banderas) {
+  bool alguna = false;
+  for (std::size_t i = 0; i < banderas.size();) {
+    const char c = banderas[i];
+    if (EsDeNombre(c)) {
+      std::size_t fin = i;
+      while (fin < banderas.size() && (EsDeNombre(banderas[fin]) || banderas[fin] == ':')) ++fin;
+      const std::string nombre = banderas.substr(i, fin - i);
+      if (nombre.rfind("O_", 0) != 0) return false;
+      alguna = true;
+      i = fin;
+    } else if (c == '|' || c == '(' || c == ')' || std::isspace(static_cast<unsigned char>(c)) != 0) {
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return alguna;
+}
+
 inline std::string Lee(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream s;
@@ -116,11 +138,37 @@ inline std::string Lee(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Each source file of those folders (C and C++ sources and headers), with
-// its path from the top of the sources; how many were visited.
+// The test relay's program: a separate program the tests start, which reads
+// the files its commands name. Its sources are those its build lists, each
+// with the header of the same name.
+inline std::vector<std::string> FuentesRele() {
+  namespace fs = std::filesystem;
+  const std::string cmake = Lee(kFuentes / "tests/relay/CMakeLists.txt");
+  std::vector<std::string> fuentes;
+  const std::size_t inicio = cmake.find("add_executable(setara_rele ");
+  if (inicio == std::string::npos) return fuentes;
+  const std::size_t fin = cmake.find(')', inicio);
+  std::istringstream lista(cmake.substr(inicio, fin - inicio));
+  std::string palabra;
+  lista >> palabra >> palabra;  // the command and the target's name
+  while (lista >> palabra) {
+    fuentes.push_back("tests/relay/" + palabra);
+    const std::string cabecera = "tests/relay/" + fs::path(palabra).stem().string() + ".h";
+    if (fs::is_regular_file(kFuentes / cabecera)) fuentes.push_back(cabecera);
+  }
+  return fuentes;
+}
+
+// Each source file of those folders (C and C++ sources and headers), and
+// of the test relay's program, with its path from the top of the sources;
+// how many were visited.
 inline std::size_t ParaCadaFuente(const std::function<void(const std::string&, const std::string&)>& visita) {
   namespace fs = std::filesystem;
   std::size_t leidos = 0;
+  for (const std::string& relativo : FuentesRele()) {
+    ++leidos;
+    visita(relativo, Lee(kFuentes / relativo));
+  }
   for (const char* carpeta : kCarpetas) {
     const fs::path raiz = kFuentes / carpeta;
     if (!fs::is_directory(raiz)) continue;

@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 using escaneo::Argumentos;
 using escaneo::EsDeNombre;
-using escaneo::kCarpetas;
 using escaneo::kFuentes;
-using escaneo::Lee;
 using escaneo::Palabra;
 using escaneo::Recorta;
 using escaneo::SinComentarios;
@@ -106,6 +104,12 @@ std::vector<Hallazgo> EscriturasEn(const std::string& fuente) {
       } else if (Palabra(todos, "DontCloseHandle") || Palabra(todos, "AutoCloseHandle")) {
         // A Qt file opened on a descriptor the rule opened names no file.
         escribe = false;
+      } else if (!miembro && !(pos >= 2 && codigo.compare(pos - 2, 2, "::") == 0 && pos >= 3 &&
+                               EsDeNombre(codigo[pos - 3])) &&
+                 args.size() > (nombre == "openat" ? 2u : 1u) &&
+                 !escaneo::BanderasLiterales(args[nombre == "openat" ? 2 : 1])) {
+        // The system's open with its flags in a variable may write anything.
+        escribe = true;
       } else {
         for (const char* marca : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "WriteOnly", "ReadWrite",
                                   "Append", "Truncate", "NewOnly"}) {
@@ -166,6 +170,10 @@ TEST(EscriturasFuentes, TheScannerFindsEveryFormOfWriteOpen) {
       {R"(int fd = open(path,
                       O_RDWR);)", 1},
       {R"(int fd = ::open(path, O_RDONLY | O_CLOEXEC);)", 0},
+      {R"(int fd = ::open(path.c_str(), open_flags, mode);)", 1},
+      {R"(int fd = open(path, flags);)", 1},
+      {R"(int fd = ::openat(dir, name, Banderas(modo));)", 1},
+      {R"(int fd = ::open(path, (O_RDONLY | O_NOCTTY));)", 0},
       {R"(int fd = ::openat(dir, name, O_CREAT | O_EXCL, 0600);)", 1},
       {R"(int fd = creat(path, 0644);)", 1},
       {R"(fs::copy_file(a, b, fs::copy_options::overwrite_existing, ec);)", 1},
@@ -216,29 +224,17 @@ TEST(EscriturasFuentes, TheScannerFindsEveryFormOfWriteOpen) {
 TEST(EscriturasFuentes, NoSourceOpensAFileToWriteOutsideTheDestinationRule) {
   std::vector<std::string> fuera;
   std::map<std::string, int> lineas_serie;
-  std::size_t leidos = 0;
-  for (const char* carpeta : kCarpetas) {
-    const fs::path raiz = kFuentes / carpeta;
-    ASSERT_TRUE(fs::is_directory(raiz)) << raiz;
-    for (const auto& e : fs::recursive_directory_iterator(raiz)) {
-      if (!e.is_regular_file()) continue;
-      const std::string ext = e.path().extension().string();
-      if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".hpp" && ext != ".cc") continue;
-      const std::string relativo = fs::relative(e.path(), kFuentes).generic_string();
-      if (relativo == kRegla) continue;
-      const std::string texto = Lee(e.path());
-      ++leidos;
-      for (const Hallazgo& h : EscriturasEn(texto)) {
-        const auto serie = kLineasSerie.find(relativo);
-        if (serie != kLineasSerie.end() && h.que.rfind("open(", 0) == 0) {
-          ++lineas_serie[relativo];
-          continue;
-        }
-        const long linea = 1 + std::count(texto.begin(), texto.begin() + static_cast<long>(h.posicion), '\n');
-        fuera.push_back(relativo + ":" + std::to_string(linea) + ": " + h.que);
+  const std::size_t leidos = escaneo::ParaCadaFuente([&](const std::string& relativo, const std::string& texto) {
+    if (relativo == kRegla) return;
+    for (const Hallazgo& h : EscriturasEn(texto)) {
+      const auto serie = kLineasSerie.find(relativo);
+      if (serie != kLineasSerie.end() && h.que.rfind("open(", 0) == 0) {
+        ++lineas_serie[relativo];
+        continue;
       }
+      fuera.push_back(relativo + ":" + std::to_string(escaneo::Linea(texto, h.posicion)) + ": " + h.que);
     }
-  }
+  });
   EXPECT_GT(leidos, 500u) << "the sources were not found";
   EXPECT_TRUE(fuera.empty()) << "write-opens outside the destination rule:\n" << [&] {
     std::string s;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,8 +98,8 @@ bool EsBufferQt(const std::string& codigo, const std::string& nombre) {
   return !nombre.empty() && (Palabra(codigo, "QBuffer " + nombre) || Palabra(codigo, "QBuffer* " + nombre));
 }
 
-// Every read-open by name in a source text: fopen/freopen with a mode that
-// reads, open/openat without a write flag, a stream type that reads, a Qt
+// Every read-open by name in a source text: fopen/freopen and zlib's
+// gzopen with a mode that reads, open/openat without a write flag, a stream type that reads, a Qt
 // file opened to read by its own name, and a library's reader handed a
 // file's name. The kernel's files named as such are let through.
 std::vector<Hallazgo> LecturasEn(const std::string& fuente) {
@@ -110,7 +111,7 @@ std::vector<Hallazgo> LecturasEn(const std::string& fuente) {
     for (const std::string& a : args) todos += (todos.empty() ? "" : ",") + a;
     return nombre + "(" + Recorta(todos) + ")";
   };
-  for (const char* llamada : {"fopen", "fopen64", "freopen", "open", "openat", "open64"}) {
+  for (const char* llamada : {"fopen", "fopen64", "freopen", "gzopen", "gzopen64", "open", "openat", "open64"}) {
     const std::string nombre = llamada;
     for (std::size_t pos = codigo.find(nombre); pos != std::string::npos; pos = codigo.find(nombre, pos + 1)) {
       const std::size_t abre = Llamada(codigo, pos, nombre);
@@ -121,7 +122,8 @@ std::vector<Hallazgo> LecturasEn(const std::string& fuente) {
       const std::string receptor = Receptor(codigo, pos);
       bool lee = false;
       std::string ruta = args[0];
-      if (nombre == "fopen" || nombre == "fopen64" || nombre == "freopen") {
+      if (nombre == "fopen" || nombre == "fopen64" || nombre == "freopen" || nombre == "gzopen" ||
+          nombre == "gzopen64") {
         lee = args.size() >= 2 && ModoQueLee(args[1]);
       } else if (nombre == "open" && !receptor.empty()) {
         // A Qt file opened to read under its own name; one opened on a
@@ -187,6 +189,10 @@ TEST(LecturasFuentes, TheScannerFindsEveryFormOfReadOpen) {
       {R"(FILE* f = std::fopen(p, "r+b");)", 1},
       {R"(FILE* f = std::fopen(p, "wb");)", 0},
       {R"(FILE* f = std::freopen(p, "r", stdin);)", 1},
+      {R"(gzFile gz = gzopen(path.c_str(), "rb");)", 1},
+      {R"(gzFile gz = gzopen64(path, modo);)", 1},
+      {R"(gzFile gz = gzopen(path, "wb9");)", 0},
+      {R"(gzFile gz = gzdopen(fd, "rb");)", 0},
       {R"(std::ifstream in(path, std::ios::binary);)", 1},
       {R"(std::ifstream in;
           in.open(path);)", 1},
@@ -243,6 +249,10 @@ TEST(LecturasFuentes, NoSourceOpensAFileToReadOutsideTheReadDoor) {
       fuera.push_back(relativo + ":" + std::to_string(escaneo::Linea(texto, h.posicion)) + ": " + h.que);
   });
   EXPECT_GT(leidos, 500u) << "the sources were not found";
+  // The relay's program reads the files its commands name: it is looked at too.
+  const std::vector<std::string> rele = escaneo::FuentesRele();
+  EXPECT_NE(std::find(rele.begin(), rele.end(), "tests/relay/rele_equipo.cpp"), rele.end())
+      << testing::PrintToString(rele);
   EXPECT_TRUE(fuera.empty()) << "read-opens outside the read door:\n" << [&] {
     std::string s;
     for (const std::string& f : fuera) s += "  " + f + "\n";

@@ -494,6 +494,38 @@ TEST_F(Configuracion, BrandingImageFollowsTheClientAndTheCompanionTool) {
   EXPECT_EQ(cfg.GetImagenCliente(), (La() / "xml/meltrix.png").string());
 }
 
+// A picture, or its copy, that is no regular file (a FIFO, a device, a
+// folder) is never waited on nor replaced: a message names it and says why,
+// no assertion box shows a bare key, and the start goes on.
+TEST_F(Configuracion, ABrandingImageThatIsNoRegularFileIsNamedInAMessage) {
+  ImagenesMarca();
+  EscribeIni("");
+  const fs::path origen = La() / "xml/meltrixvantor.png";
+  const fs::path copia = La() / "xml/meltrix.png";
+  for (const bool en_origen : {true, false}) {
+    for (const char* tipo : {"fifo", "carpeta", "dispositivo"}) {
+      const fs::path& path = en_origen ? origen : copia;
+      SCOPED_TRACE(path.string() + " " + tipo);
+      ImagenesMarca();
+      fs::remove_all(path);
+      if (std::string(tipo) == "fifo") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      } else if (std::string(tipo) == "carpeta") {
+        fs::create_directory(path);
+      } else if (const std::string sin = prueba::CreaDispositivo(path, prueba::Dispositivo::kLleno); !sin.empty()) {
+        continue;
+      }
+      host().Clear();
+      TarsyCfg cfg;
+      cfg.LeeIni(nullptr);
+      EXPECT_EQ(TextosCajas(), std::vector<std::string>{std::string(en_origen ? "No se puede leer " : "No se puede escribir ") +
+                                                        path.string() + ": no es un fichero regular"});
+      EXPECT_FALSE(fs::is_regular_file(path));
+      fs::remove_all(path);
+    }
+  }
+}
+
 TEST_F(Configuracion, PathsLiveUnderTheKnownFolders) {
   TarsyCfg cfg;
   const std::string base = Carpeta(Base());

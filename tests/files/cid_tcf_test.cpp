@@ -4,6 +4,7 @@
 // fault each.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -136,6 +137,9 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
   const std::string cid = prueba::LeeFichero(kMuestras / "PDVF1000.cid");
   prueba::EscribeFichero(cortado, cid.substr(0, cid.size() / 2));
   const std::string ausente = (dir() / "no_existe.tcf").string();
+  // A FIFO nobody writes would hold a plain open for ever.
+  const std::string fifo = (dir() / "fifo.tcf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string xpath_cid = "/descendant::shr:SCL/shr:IED[@type=\"PDVF1000\"]/shr:AccessPoint";
   struct Caso {
     std::string fichero;
@@ -164,6 +168,7 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
       {m("dpf_no_valido.tcf"), "TCF", "ERROR: DPF " + m("dpf_no_valido.tcf") + "\nReason: ", false, XML_OK},
       {m("sin_gzip.tcf"), "TCF", "Error: Failed to gzopen " + m("sin_gzip.tcf") + "\n", false, XML_OK},
       {ausente, "TCF", "Error: Failed to gzopen " + ausente + "\n", false, XML_OK},
+      {fifo, "TCF", "Error: Failed to gzopen " + fifo + "\n", false, XML_OK},
       {m("PDVF1000.tcf"), "tcf", "", false, XML_ERROR_PARSER},  // the CID route: gzip data is no XML
       {cortado.string(), "CID", "", false, XML_ERROR_PARSER},
       {(dir() / "no_existe.cid").string(), "CID", "", false, XML_ERROR_PARSER},

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,8 +39,9 @@ class ReadRegular : public ::testing::Test {
 
 // Only a regular file is read, named straight or through a link: a FIFO
 // nobody writes (which a plain open waits on for ever), a device and a
-// folder are refused at once with their reason and named on standard error.
-// The device is a null device made in the test's folder, never at /dev.
+// folder are refused at once with their reason and named on standard error,
+// and never opened at all (a device's driver would run, a FIFO's writer
+// wake). The device is a null device made in the test's folder, never at /dev.
 TEST_F(ReadRegular, OnlyARegularFileIsReadAndNothingIsWaitedOn) {
   std::ofstream(dir_ / "fichero.txt", std::ios::binary) << "uno\r\ndos";
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
@@ -56,6 +59,13 @@ TEST_F(ReadRegular, OnlyARegularFileIsReadAndNothingIsWaitedOn) {
     if (std::string(c.nombre) == "nulo" && !sin_dispositivo.empty()) continue;
     SCOPED_TRACE(c.nombre);
     const std::string path = (dir_ / c.nombre).string();
+    const bool no_regular = c.error == ENOTSUP || c.error == EISDIR;
+    // Whatever opens what the name leads to shows here (a watch opens nothing).
+    const int vigia = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(vigia, 0);
+    if (no_regular) {
+      ASSERT_GE(::inotify_add_watch(vigia, path.c_str(), IN_OPEN), 0) << std::strerror(errno);
+    }
     testing::internal::CaptureStderr();
     int error = -1;
     std::string bytes = "previo";
@@ -64,7 +74,6 @@ TEST_F(ReadRegular, OnlyARegularFileIsReadAndNothingIsWaitedOn) {
     EXPECT_EQ(leido, c.error == 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(bytes, c.error == 0 ? "uno\r\ndos" : "");
-    const bool no_regular = c.error == ENOTSUP || c.error == EISDIR;
     EXPECT_EQ(dicho.find(path + " is not a regular file") != std::string::npos, no_regular) << dicho;
     // The descriptor is blocking and closed on exec.
     const int fd = platform::OpenRegularForReading(path, &error);
@@ -93,6 +102,11 @@ TEST_F(ReadRegular, OnlyARegularFileIsReadAndNothingIsWaitedOn) {
     const int seguro = platform::OpenRegularForReadingSignalSafe(path.c_str());
     EXPECT_EQ(seguro >= 0 ? 0 : errno, c.error);
     if (seguro >= 0) ::close(seguro);
+    if (no_regular) {
+      alignas(struct inotify_event) char sucesos[4096];
+      EXPECT_LT(::read(vigia, sucesos, sizeof sucesos), 0) << "opened";
+    }
+    ::close(vigia);
   }
   // A C caller's null path is a file that is not there.
   int error = 0;

@@ -413,6 +413,32 @@ TEST_F(CarpetasPerfiles, ABrokenCacheIsReportedAndEveryFileIsRead) {
   EXPECT_EQ(prueba::LeeFichero(CachePrp()).substr(0, 3), "9\r\n");  // whole again
 }
 
+// Something else than a regular file at a cache's name (a FIFO, a folder, a
+// device) is never written nor waited on: the user is told which file and
+// why, with no assertion box, and every file is read all the same.
+TEST_F(CarpetasPerfiles, ACacheThatIsNoRegularFileIsNamedInAMessage) {
+  InstalaMuestras();
+  for (const fs::path& cache : {CachePrp(), CacheCfg()}) {
+    for (const char* tipo : {"fifo", "carpeta", "dispositivo"}) {
+      SCOPED_TRACE(cache.string() + " " + tipo);
+      fs::remove_all(cache);
+      if (std::string(tipo) == "fifo") {
+        ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+      } else if (std::string(tipo) == "carpeta") {
+        fs::create_directory(cache);
+      } else if (const std::string sin = prueba::CreaDispositivo(cache, prueba::Dispositivo::kLleno); !sin.empty()) {
+        continue;
+      }
+      Arranca();
+      const std::vector<std::string> cajas = TextosCajas();
+      EXPECT_EQ(cajas, std::vector<std::string>{"No se puede escribir " + cache.string() + ": no es un fichero regular"});
+      EXPECT_EQ(TablaPerfiles().Numero(), 9);
+      EXPECT_FALSE(fs::is_regular_file(cache));
+    }
+    fs::remove_all(cache);
+  }
+}
+
 TEST_F(CarpetasPerfiles, RefreshesScanTheirFolderAgainFromEmpty) {
   InstalaMuestras();
   Arranca();

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
+#include <memory>
+
+#include "platform/read_regular.h"
 
 namespace rele {
 namespace {
@@ -56,12 +59,32 @@ int TipoLecturaConfiguracion(int tipo) {
   return tipo == 156 || tipo == 182 ? tipo - 1 : tipo;
 }
 
-bool LeeFicheroEntero(const std::string& path, Bytes* b) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  b->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+// Through the program's read door: a FIFO, a device or a folder named by a
+// command is refused at once, never waited on nor read without end.
+bool LeeFicheroEntero(const std::string& path, Bytes* b, int* error = nullptr) {
+  std::string bytes;
+  if (!platform::ReadRegularFile(path, &bytes, error)) return false;
+  b->assign(bytes.begin(), bytes.end());
   return true;
 }
+
+std::string NoSePuedeAbrir(const std::string& que, int error) {
+  return "no se puede abrir " + que + " (" + std::strerror(error) + ")";
+}
+
+// minizip writes the archive into a file without a name, through these.
+voidpf AbreSinNombre(voidpf fichero, const void* /*nombre*/, int /*modo*/) { return fichero; }
+uLong LeeSinNombre(voidpf, voidpf f, void* b, uLong n) { return std::fread(b, 1, n, static_cast<FILE*>(f)); }
+uLong EscribeSinNombre(voidpf, voidpf f, const void* b, uLong n) {
+  return std::fwrite(b, 1, n, static_cast<FILE*>(f));
+}
+ZPOS64_T PosicionSinNombre(voidpf, voidpf f) { return static_cast<ZPOS64_T>(::ftello(static_cast<FILE*>(f))); }
+long SituaSinNombre(voidpf, voidpf f, ZPOS64_T desplazamiento, int origen) {
+  const int desde = origen == ZLIB_FILEFUNC_SEEK_SET ? SEEK_SET : origen == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_CUR;
+  return ::fseeko(static_cast<FILE*>(f), static_cast<off_t>(desplazamiento), desde);
+}
+int CierraSinNombre(voidpf, voidpf) { return 0; }  // closed by its maker
+int ErrorSinNombre(voidpf, voidpf f) { return std::ferror(static_cast<FILE*>(f)); }
 
 bool LeeHexResto(std::istringstream& in, Bytes* b) {
   std::string resto;
@@ -153,12 +176,19 @@ Bytes InformeConfiguracion(const std::string& identificador, int version, int ch
 }
 
 Bytes ZipConEntrada(const std::string& entrada, const Bytes& contenido) {
-  char plantilla[] = "/tmp/rele_zip_XXXXXX";
-  const int fd = ::mkstemp(plantilla);
-  if (fd < 0) return {};
-  ::close(fd);
+  std::unique_ptr<FILE, int (*)(FILE*)> fichero(std::tmpfile(), std::fclose);
+  if (fichero == nullptr) return {};
+  zlib_filefunc64_def funciones{};
+  funciones.zopen64_file = AbreSinNombre;
+  funciones.zread_file = LeeSinNombre;
+  funciones.zwrite_file = EscribeSinNombre;
+  funciones.ztell64_file = PosicionSinNombre;
+  funciones.zseek64_file = SituaSinNombre;
+  funciones.zclose_file = CierraSinNombre;
+  funciones.zerror_file = ErrorSinNombre;
+  funciones.opaque = fichero.get();
   Bytes zip;
-  zipFile z = zipOpen64(plantilla, 0);
+  zipFile z = zipOpen2_64("sin nombre", APPEND_STATUS_CREATE, nullptr, &funciones);
   if (z != nullptr) {
     zip_fileinfo info{};
     bool bien = zipOpenNewFileInZip64(z, entrada.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
@@ -166,9 +196,10 @@ Bytes ZipConEntrada(const std::string& entrada, const Bytes& contenido) {
     bien = bien && zipWriteInFileInZip(z, contenido.data(), static_cast<unsigned>(contenido.size())) == ZIP_OK;
     bien = zipCloseFileInZip(z) == ZIP_OK && bien;
     bien = zipClose(z, nullptr) == ZIP_OK && bien;
-    if (!bien || !LeeFicheroEntero(plantilla, &zip)) zip.clear();
+    std::rewind(fichero.get());
+    for (int c = 0; bien && (c = std::fgetc(fichero.get())) != EOF;) zip.push_back(static_cast<uint8_t>(c));
+    if (!bien || std::ferror(fichero.get()) != 0) zip.clear();
   }
-  ::unlink(plantilla);
   return zip;
 }
 
@@ -207,8 +238,9 @@ uint16_t Crc16Arc(const uint8_t* p, std::size_t n) {
 
 bool Equipo::LeePerfil(const std::string& path, std::string* error) {
   Bytes texto;
-  if (!LeeFicheroEntero(path, &texto)) {
-    *error = "no se puede abrir el perfil " + path;
+  int motivo = 0;
+  if (!LeeFicheroEntero(path, &texto, &motivo)) {
+    *error = NoSePuedeAbrir("el perfil " + path, motivo);
     return false;
   }
   if (!LeePerfilProtocolo(std::string(texto.begin(), texto.end()), &perfil_, error)) {
@@ -327,11 +359,13 @@ bool Equipo::Carga(const std::string& path, std::string* error) {
 }
 
 bool Equipo::LeeDescripcion(const std::string& path, int profundidad, std::string* error) {
-  std::ifstream f(path);
-  if (!f) {
-    *error = "no se puede abrir " + path;
+  std::string texto;
+  int motivo = 0;
+  if (!platform::ReadRegularFile(path, &texto, &motivo)) {
+    *error = NoSePuedeAbrir(path, motivo);
     return false;
   }
+  std::istringstream f(texto);
   std::error_code ec;
   const std::string canonica = std::filesystem::weakly_canonical(path, ec).string();
   if (profundidad > 0 && !ec && incluidos_.count(canonica) != 0) return true;

@@ -7,6 +7,7 @@
 #include "tests/relay/rele_equipo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,6 +106,31 @@ TEST_F(EquipoRele, BadDescriptionLineIsRefusedWithItsNumber) {
     EXPECT_FALSE(e.Carga(path, &error)) << texto;
     EXPECT_NE(error.find(fallo), std::string::npos) << error;
   }
+}
+
+// A description or profile named by a command that is no regular file is
+// refused at once with its reason: a FIFO would stop the relay, a device
+// grow it without end, a folder read as an empty device.
+TEST(EquipoReleFicheros, WhatIsNoRegularFileIsRefusedAtOnce) {
+  const prueba::DirectorioTemporal carpeta;
+  ASSERT_EQ(::mkfifo((carpeta / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(carpeta / "carpeta");
+  const std::string sin_dispositivo = prueba::CreaDispositivo(carpeta / "cero", prueba::Dispositivo::kLleno);
+  for (const char* nombre : {"fifo", "carpeta", "cero"}) {
+    if (std::string(nombre) == "cero" && !sin_dispositivo.empty()) continue;
+    const std::string path = (carpeta / nombre).string();
+    for (const std::string& descripcion : {path, (carpeta / "incluye.txt").string(), (carpeta / "perfil.txt").string()}) {
+      SCOPED_TRACE(descripcion);
+      prueba::EscribeFichero(carpeta / "incluye.txt", "incluye " + path + "\n");
+      prueba::EscribeFichero(carpeta / "perfil.txt", "perfil " + path + "\n");
+      rele::Equipo e;
+      std::string error;
+      EXPECT_FALSE(e.Carga(descripcion, &error));
+      EXPECT_NE(error.find("no se puede abrir"), std::string::npos) << error;
+      EXPECT_NE(error.find(path + " ("), std::string::npos) << error;
+    }
+  }
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
 // A record request of the sample device: the head, then its records.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -774,19 +776,19 @@ TEST_F(SesionProcome, OversizedAnswersAreTakenAsNotGiven) {
   }
 }
 
-// A registered configuration whose path does not fit the entry is not cut:
-// the device opens without it.
+// A registered configuration whose path is longer than the system takes is
+// not cut: it is named with the reason, and the device opens without it.
 TEST_F(SesionProcome, AConfigurationPathTooLongForTheEntryIsLeftOut) {
   Rele({{2, "PDVF1000"}});
   TablaConfiguraciones().Vacia();
-  RegistraConfiguracion("CFG_PDVF1000_1.05_4660", "/" + std::string(300, 'c') + ".cfp");
+  const std::string largo = "/" + std::string(PATH_MAX, 'c') + ".cfp";
+  RegistraConfiguracion("CFG_PDVF1000_1.05_4660", largo);
   ASSERT_EQ(Abre({2}), 1u);
   EXPECT_FALSE(Equipo(0).hay_cfp);
   EXPECT_STREQ(Equipo(0).path_cfp, "");
   EXPECT_STREQ(Equipo(0).ident_config, "");
   EXPECT_STREQ(Equipo(0).nombre_largo, "002.PDVF1000********");
-  ASSERT_EQ(TextosCajas().size(), 1u);
-  EXPECT_NE(TextosCajas()[0].find("sizeof(p_par_eq->path_cfp)>strlen(p_nom_fich_cfp)"), std::string::npos);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede leer " + largo + ": " + std::strerror(ENAMETOOLONG)});
 }
 
 TEST_F(SesionProcome, ChecksumsDecideWhetherGeneralInformationIsAsked) {

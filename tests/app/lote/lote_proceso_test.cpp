@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "app/lote.h"
+#include "core/ExceptionAttacher.h"
 #include "core/TarsyCfg.h"
 #include "platform/text_encoding.h"
 #include "tests/files/herramientas_xml_prueba.h"
@@ -1670,6 +1672,132 @@ TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
   ASSERT_NE(primera.find(" of QDialog("), std::string::npos) << primera.substr(0, 4000);
   CompruebaFifosNombresFijos(NombresFijos(cfg_->cfg(), Home()), true, arranca);
   observa_ = nullptr;
+}
+
+// A home in a deep folder opens a live session on the relay and an emulated
+// one as any other: the paths below it fit wherever the program keeps them.
+TEST_F(LoteProceso, AHomeInADeepFolderOpensLiveAndEmulatedSessions) {
+  const fs::path sbs = ReleConEquipo();
+  for (const std::size_t largo : {std::size_t{203}, std::size_t{1000}}) {
+    SCOPED_TRACE(largo);
+    std::string hogar = (dir() / ("hogar" + std::to_string(largo))).string();
+    while (hogar.size() + 20 < largo) hogar += "/carpeta_profunda";
+    hogar += "/" + std::string(largo - hogar.size() - 1, 'h');
+    ASSERT_EQ(hogar.size(), largo);
+    fs::create_directories(hogar);
+    entorno_extra_ = {"SETARA_HOME=" + hogar, "HOME=" + hogar};
+    const fs::path medidas = trabajo_ / "medidas.txt";
+    fs::remove(medidas);
+    const Ejecucion vivo = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                    kDatos + "/medidas/medidas_LPDF7200.txt", "-R", medidas.string()});
+    EXPECT_EQ(vivo.codigo, kSalidaLoteBien) << vivo.salida;
+    EXPECT_EQ(Lineas(medidas).size(), 6u) << testing::PrintToString(Lineas(medidas));
+    const Ejecucion emulado = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                       kDatos + "/pruebas/fileset/dos_tablas.xml"});
+    EXPECT_EQ(emulado.codigo, kSalidaLoteBien) << emulado.salida;
+    const fs::path traza = fs::path(hogar) / ".local/share/Vantor/Setara/tmp/_TraceLog.txt";
+    const std::string texto = fs::exists(traza) ? prueba::LeeFichero(traza) : std::string();
+    EXPECT_FALSE(texto.empty()) << traza;
+    EXPECT_EQ(texto.find("MESSAGEBOX"), std::string::npos) << texto.substr(texto.find("MESSAGEBOX") == std::string::npos ? 0 : texto.find("MESSAGEBOX"), 2000);
+  }
+  entorno_extra_.clear();
+}
+
+// The crash folder holds one report: the dump, which names the signal, and
+// the copy of the trace, under one base name; that base name.
+std::string InformeFallo(const fs::path& crash, const char* senal) {
+  std::vector<std::string> nombres;
+  if (fs::is_directory(crash)) {
+    for (const auto& e : fs::directory_iterator(crash)) nombres.push_back(e.path().filename().string());
+  }
+  std::sort(nombres.begin(), nombres.end());
+  EXPECT_EQ(nombres.size(), 2u) << testing::PrintToString(nombres);
+  if (nombres.size() != 2u || !nombres[0].ends_with(".DMP")) return {};
+  const std::string base = nombres[0].substr(0, nombres[0].size() - 4);
+  EXPECT_EQ(base.rfind("CRASHMELTRIX_", 0), 0u) << base;
+  EXPECT_EQ(nombres[1], base + ".TXT");
+  EXPECT_NE(prueba::LeeFichero(crash / nombres[0]).find(senal), std::string::npos);
+  EXPECT_FALSE(prueba::LeeFichero(crash / nombres[1]).empty());
+  return (crash / base).string();
+}
+
+// A crash while a batch command runs leaves its report in the crash folder
+// and opens no dialog: nobody is there to answer it, and the run ends.
+TEST_F(LoteProceso, ACrashDuringACommandLeavesItsReportAndOpensNoDialog) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("silencio siempre"));
+  const fs::path crash = cfg_->cfg().GetPathCrash();
+  fs::remove_all(crash);
+  bool fallado = false;
+  observa_ = [&](pid_t pid) {
+    // Once the command is talking to the device.
+    if (rele_->Registro().empty()) return false;
+    fallado = ::kill(pid, SIGSEGV) == 0;
+    return true;
+  };
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "medidas.txt"});
+  observa_ = nullptr;
+  ASSERT_TRUE(fallado) << e.salida;
+  EXPECT_EQ(e.codigo, -1) << e.salida;  // ended by the signal, after the report
+  InformeFallo(crash, "Signal: 11 (SIGSEGV)");
+}
+
+// The report program's process among the children of `padre`: its
+// arguments, after it is ended (a dialog offscreen waits for ever); empty
+// when there is none.
+std::vector<std::string> TerminaInforme(pid_t padre) {
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string nombre = e.path().filename().string();
+    if (nombre.empty() || !std::isdigit(static_cast<unsigned char>(nombre[0]))) continue;
+    const std::string stat = prueba::LeeFichero(e.path() / "stat");
+    const std::size_t cierre = stat.rfind(')');
+    const std::size_t abre = stat.find('(');
+    if (cierre == std::string::npos || abre == std::string::npos) continue;
+    int ppid = 0;
+    char estado = 0;
+    if (std::sscanf(stat.c_str() + cierre + 1, " %c %d", &estado, &ppid) != 2 || ppid != padre) continue;
+    if (stat.substr(abre + 1, cierre - abre - 1) != std::string(kProgramaInformeFallo).substr(0, 15)) continue;
+    const std::string linea = prueba::LeeFichero(e.path() / "cmdline");
+    std::vector<std::string> argumentos;
+    for (std::size_t i = 0; i < linea.size();) {
+      const std::size_t fin = linea.find('\0', i);
+      argumentos.push_back(linea.substr(i, fin - i));
+      i = fin == std::string::npos ? linea.size() : fin + 1;
+    }
+    ::kill(static_cast<pid_t>(std::stoi(nombre)), SIGKILL);
+    return argumentos;
+  }
+  return {};
+}
+
+// A crash while the login window waits for the user leaves its report and
+// opens the report dialog on it.
+TEST_F(LoteProceso, ACrashWhileTheLoginWindowIsOpenLeavesItsReportAndItsDialog) {
+  ventana_ = true;
+  entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
+  const fs::path salida = dir() / "salida.txt";
+  const fs::path crash = cfg_->cfg().GetPathCrash();
+  fs::remove_all(crash);
+  std::vector<std::string> informe;
+  observa_ = [&](pid_t pid) {
+    const std::string texto = fs::exists(salida) ? prueba::LeeFichero(salida) : std::string();
+    const std::size_t pintado = texto.find("Flushing QRegion");
+    if (pintado == std::string::npos || texto.find(" of QDialog(", pintado) == std::string::npos) return false;
+    ::kill(pid, SIGSEGV);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (informe.empty() && std::chrono::steady_clock::now() < limite) {
+      informe = TerminaInforme(pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  const Ejecucion e = Ejecuta({});
+  observa_ = nullptr;
+  const std::string base = InformeFallo(crash, "Signal: 11 (SIGSEGV)");
+  ASSERT_EQ(informe.size(), 3u) << testing::PrintToString(informe) << e.salida.substr(0, 4000);
+  EXPECT_EQ(informe[1], base);
+  EXPECT_EQ(e.codigo, -1);
 }
 
 // A TLS server the line refuses fails the run with its own line, the last,
