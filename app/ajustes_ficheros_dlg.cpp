@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -246,7 +247,10 @@ bool DameTipoDlgRegs(int tipo, TIPO_DLG_REGS* resultado) {
 
 std::string TextoPreviaFichero(const std::string& path) {
   // Looked at on every key typed: a FIFO, a device or a folder at the name
-  // is never waited on, and shows nothing.
+  // is never waited on, and shows nothing. A folder is a step of the path
+  // being typed, not a file refused: it is not named on standard error.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return {};
   std::string bytes;
   if (!platform::ReadRegularFileStart(path, kMaxPrevia, &bytes, nullptr)) return {};
   return platform::FileTextToUtf8(bytes);

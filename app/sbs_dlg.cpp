@@ -1,6 +1,9 @@
 #include "app/sbs_dlg.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -8,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -15,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
@@ -490,8 +495,34 @@ CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* 
 
   connect(comunicar_, &QPushButton::clicked, this, &CElec_SbsDlg::OnComunicar);
   connect(this, &QFileDialog::currentChanged, this, &CElec_SbsDlg::OnCambioSeleccion);
+  if (auto* nombre = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); nombre != nullptr && nombre->completer()) {
+    lista_nombres_ = nombre->completer()->popup();
+    lista_nombres_->installEventFilter(this);
+  }
   connect(this, &QFileDialog::directoryEntered, this, [this] { OnCambioSeleccion(QString()); });
   connect(this, &QFileDialog::filterSelected, this, [this] { OnCambioSeleccion(QString()); });
+}
+
+// While the completion list of a name being typed is open it takes every
+// press: one on a button of the chooser would only close the list, and the
+// user's "Comunicar" after typing an installation's name did nothing. The
+// list closes and the button is pressed.
+bool CElec_SbsDlg::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto != lista_nombres_ || evento->type() != QEvent::MouseButtonPress) {
+    return QFileDialog::eventFilter(objeto, evento);
+  }
+  const auto* raton = static_cast<QMouseEvent*>(evento);
+  const QPoint donde = raton->globalPosition().toPoint();
+  if (raton->button() != Qt::LeftButton || lista_nombres_->rect().contains(lista_nombres_->mapFromGlobal(donde))) {
+    return QFileDialog::eventFilter(objeto, evento);
+  }
+  for (QAbstractButton* boton : findChildren<QAbstractButton*>()) {
+    if (!boton->isVisible() || !boton->isEnabled() || !boton->rect().contains(boton->mapFromGlobal(donde))) continue;
+    lista_nombres_->hide();
+    QTimer::singleShot(0, boton, &QAbstractButton::click);
+    return true;
+  }
+  return QFileDialog::eventFilter(objeto, evento);
 }
 
 void CElec_SbsDlg::OnCambioSeleccion(const QString& path) {

@@ -106,7 +106,11 @@ class CElec_SbsDlg : public QFileDialog {
   QLabel* ValorPath() const { return valor_path_; }
   QPlainTextEdit* VistaPrevia() const { return vista_previa_; }
 
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
  private:
+  QWidget* lista_nombres_ = nullptr;  // the typed name's completion list
   int* resultado_;
   QPushButton* comunicar_ = nullptr;
   QLabel* valor_path_ = nullptr;

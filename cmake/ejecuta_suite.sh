@@ -5,7 +5,9 @@
 # the program first (exit(0), _exit(0) after a failure, exit(77) after a
 # skip) leaves it behind, whatever the exit code says. A run that reached no
 # case (a filter that matches none, a repeat count of 0) fails too: its
-# report, which gtest writes at the end of a run, names no case.
+# report, which gtest writes at the end of a run, names no case. So does a
+# run whose report counts a failure, though the program ended with 0 or
+# with the code of a skip (a handler at exit that rewrote its code).
 #   ejecuta_suite.sh <program> <arguments...>
 #   ejecuta_suite.sh --lista <program>     lists the program's cases
 #
@@ -35,6 +37,12 @@ if [ -e "$marca" ]; then
 fi
 if ! grep -q '<testcase ' "$informe"; then
   echo "$1 ran no case (exit code $rc): no case matched what it was asked for" >&2
+  exit 1
+fi
+# The count of the report's first element, the run's own (<testsuites ...>).
+fallos="$(sed -n 's/^<testsuites [^>]* failures="\([0-9]*\)".*/\1/p' "$informe" | head -n 1)"
+if [ "${fallos:-0}" != 0 ] && { [ "$rc" -eq 0 ] || [ "$rc" -eq "${SETARA_CODIGO_SALTADO:-77}" ]; }; then
+  echo "$1 ended with exit code $rc, but its report counts $fallos failed case(s)" >&2
   exit 1
 fi
 exit "$rc"

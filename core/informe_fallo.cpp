@@ -1,6 +1,5 @@
 #include "core/informe_fallo.h"
 
-#include <minizip/zip.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/zip_writing.h"
 
 namespace {
 
@@ -46,72 +46,6 @@ bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
   return bien;
 }
 
-// minizip writes the archive through a descriptor the door opened: the
-// name it is given is never opened. The first failure is kept.
-struct DescriptorZip {
-  int fd = -1;
-  int error = 0;
-};
-
-voidpf ZCALLBACK AbreDescriptor(voidpf opaco, const void*, int) {
-  return opaco;
-}
-
-uLong ZCALLBACK LeeDescriptor(voidpf, voidpf flujo, void* datos, uLong n) {
-  auto* d = static_cast<DescriptorZip*>(flujo);
-  for (;;) {
-    const ssize_t r = ::read(d->fd, datos, n);
-    if (r >= 0) return static_cast<uLong>(r);
-    if (errno == EINTR) continue;
-    if (d->error == 0) d->error = errno;
-    return 0;
-  }
-}
-
-uLong ZCALLBACK EscribeDescriptor(voidpf, voidpf flujo, const void* datos, uLong n) {
-  auto* d = static_cast<DescriptorZip*>(flujo);
-  uLong hecho = 0;
-  while (hecho < n) {
-    const ssize_t w = ::write(d->fd, static_cast<const char*>(datos) + hecho, n - hecho);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (d->error == 0) d->error = w < 0 ? errno : EIO;
-      break;
-    }
-    hecho += static_cast<uLong>(w);
-  }
-  return hecho;
-}
-
-ZPOS64_T ZCALLBACK PosicionDescriptor(voidpf, voidpf flujo) {
-  auto* d = static_cast<DescriptorZip*>(flujo);
-  const off_t p = ::lseek(d->fd, 0, SEEK_CUR);
-  if (p < 0) {
-    if (d->error == 0) d->error = errno;
-    return static_cast<ZPOS64_T>(-1);
-  }
-  return static_cast<ZPOS64_T>(p);
-}
-
-long ZCALLBACK SituaDescriptor(voidpf, voidpf flujo, ZPOS64_T posicion, int origen) {
-  auto* d = static_cast<DescriptorZip*>(flujo);
-  const int desde = origen == ZLIB_FILEFUNC_SEEK_SET ? SEEK_SET : origen == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_CUR;
-  if (::lseek(d->fd, static_cast<off_t>(posicion), desde) < 0) {
-    if (d->error == 0) d->error = errno;
-    return -1;
-  }
-  return 0;
-}
-
-// The descriptor stays with its owner, who closes it.
-int ZCALLBACK CierraDescriptor(voidpf, voidpf) {
-  return 0;
-}
-
-int ZCALLBACK ErrorDescriptor(voidpf, voidpf flujo) {
-  return static_cast<DescriptorZip*>(flujo)->error;
-}
-
 }  // namespace
 
 bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error) {
@@ -122,21 +56,14 @@ bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error) {
   // device, a FIFO or a folder of that name, or a link another user planted,
   // is refused with its reason and left as it was.
   platform::ReplacingWrite copia;
-  DescriptorZip descriptor;
-  descriptor.fd = copia.Open(archivo, error);
-  if (descriptor.fd < 0) return false;
-  zlib_filefunc64_def funciones{};
-  funciones.zopen64_file = AbreDescriptor;
-  funciones.zread_file = LeeDescriptor;
-  funciones.zwrite_file = EscribeDescriptor;
-  funciones.ztell64_file = PosicionDescriptor;
-  funciones.zseek64_file = SituaDescriptor;
-  funciones.zclose_file = CierraDescriptor;
-  funciones.zerror_file = ErrorDescriptor;
-  funciones.opaque = &descriptor;
-  zipFile zip = zipOpen2_64(archivo.c_str(), APPEND_STATUS_CREATE, nullptr, &funciones);
+  const int fd = copia.Open(archivo, error);
+  if (fd < 0) return false;
+  // minizip writes the archive through the descriptor the door opened: the
+  // name it is given is never opened.
+  platform::ZipWriteTarget descriptor = platform::ZipWriteTarget::OnDescriptor(fd);
+  zipFile zip = descriptor.Create(archivo.c_str());
   if (zip == nullptr) {
-    *error = descriptor.error != 0 ? descriptor.error : EIO;
+    *error = descriptor.error() != 0 ? descriptor.error() : EIO;
     return false;
   }
   std::vector<fs::path> empaquetados;
@@ -155,7 +82,7 @@ bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error) {
   // A half-written archive is no report: it never takes the name, and the
   // files stay where they were.
   if (!bien) {
-    *error = descriptor.error != 0 ? descriptor.error : EIO;
+    *error = descriptor.error() != 0 ? descriptor.error() : EIO;
     return false;
   }
   if (!copia.Commit(error)) return false;

@@ -1,11 +1,14 @@
 #include "platform/ui_host.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <iterator>
+#include <optional>
 
 namespace platform {
 
@@ -65,6 +68,55 @@ void WriteToTerminal(int fd, std::string_view text) {
   }
 }
 
+// The terminal a secret is being read on, for a signal that ends the
+// program before the line came: the echo it turned off comes back first.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+volatile sig_atomic_t silenced_fd = -1;
+termios silenced_before {};
+struct sigaction ending_before[std::size(kEndingSignals)] {};
+
+void RestoreTerminalAndRaise(int signal) {
+  const int saved_errno = errno;
+  if (silenced_fd >= 0) ::tcsetattr(silenced_fd, TCSANOW, &silenced_before);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] == signal) ::sigaction(signal, &ending_before[i], nullptr);
+  }
+  // Delivered as the program had it before, once this handler returns.
+  ::raise(signal);
+  errno = saved_errno;
+}
+
+// Keeps the terminal's settings for the ending signals while the echo is
+// off; the signals' own dispositions come back at the end.
+class EchoOffGuard {
+ public:
+  EchoOffGuard(int fd, const termios& before) {
+    silenced_before = before;
+    silenced_fd = fd;
+    struct sigaction action {};
+    action.sa_handler = RestoreTerminalAndRaise;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], nullptr, &ending_before[i]);
+      // A signal the program ignores stays ignored.
+      if (ending_before[i].sa_handler == SIG_IGN) continue;
+      ::sigaction(kEndingSignals[i], &action, nullptr);
+      installed_[i] = true;
+    }
+  }
+  ~EchoOffGuard() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      if (installed_[i]) ::sigaction(kEndingSignals[i], &ending_before[i], nullptr);
+    }
+    silenced_fd = -1;
+  }
+  EchoOffGuard(const EchoOffGuard&) = delete;
+  EchoOffGuard& operator=(const EchoOffGuard&) = delete;
+
+ private:
+  bool installed_[std::size(kEndingSignals)] = {};
+};
+
 }  // namespace
 
 bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret) {
@@ -72,7 +124,9 @@ bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret) {
   secret->Clear();
   termios before {};
   const bool terminal = ::isatty(fd) == 1 && ::tcgetattr(fd, &before) == 0;
+  std::optional<EchoOffGuard> guard;
   if (terminal) {
+    guard.emplace(fd, before);
     termios silent = before;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
     ::tcsetattr(fd, TCSAFLUSH, &silent);
@@ -98,6 +152,7 @@ bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret) {
   WipeBytes(bytes, sizeof bytes);
   if (terminal) {
     ::tcsetattr(fd, TCSANOW, &before);
+    guard.reset();
     // The line end typed was not echoed either.
     WriteToTerminal(fd, "\n");
   }

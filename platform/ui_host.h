@@ -84,7 +84,8 @@ class SecretText {
 // One line read from the descriptor (standard input) into the secret, its
 // line end left out: the password a batch run is given with "-PWS -". On a
 // terminal the prompt is shown on it and what is typed is not echoed (the
-// terminal's settings come back after the line). At most 4,096 bytes are
+// terminal's settings come back after the line, and before the program
+// ends on an interrupt, a termination or a hang-up met at the prompt). At most 4,096 bytes are
 // read; the secret keeps what fits (longer() tells). False when the input
 // ended or failed before any byte.
 bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret);

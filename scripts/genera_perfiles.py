@@ -1963,7 +1963,6 @@ def perfil_puq():
                 (1, "Sucesos de protección", [(0, "Arranques"), (1, "Disparos")]),
                 (2, "Sucesos de control", [(0, "Mandos"), (5, "Enclavamientos"), (31, "Alarmas")]),
             ]),
-            d_leds("LEDS_FRONTAL", "Leds del frontal", 0, ["Disparo", "Arranque", "Alarma", "Interruptor abierto"], 8, 8),
             d_factor("FAC_TENSION", "Tensión nominal", "V", 0, 100, 130, 1, 110),
             d_float_fac("V_MIN", "Tensión mínima", "xVn", 0, 0.5, 1, 0.01, 0.8, 1, ["FAC_TENSION"]),
             d_enum("MODO_LOCAL", "Modo de mando", 0, 0, [(0, "Local"), (1, "Remoto"), (2, "Local y remoto")],
@@ -2612,18 +2611,21 @@ def bloques_protocolo_configuracion(grupos):
 AJUSTES_CONFIGURACION = {"PUQ50000": ajustes_configuracion_completa, "AKVE3000": ajustes_configuracion_dos}
 
 
-def texto_configuracion_completa(perfil):
+def texto_configuracion_completa(perfil, senial_ajena=False):
     """The configuration of the profile that holds every parent path of the
     user groups: every block a configuration file may have. Its resources
     bring user signals of class 'C' (one with a universal number the profile
     also has), a signal the profile has (only its connection letter is
-    taken) and one it lacks, magnitudes with options and a command with its
-    states; its actions use that command."""
+    taken), magnitudes with options and a command with its states; its
+    actions use that command. With senial_ajena, a signal the profile lacks
+    too: a faulty file of the tests, never the one shipped."""
     ident, version, checksum = IDENTIDADES[perfil.nombre]
     sd, sa = 0x4000, 0x800
     recursos = Perfil(perfil.nombre, perfil.identificador, perfil.n_tablas, perfil.descripcion)
     recursos.seniales = [(sd + 1, 1, "C", "N", "C"), (sd + 2, 2, "C", "N", "C"), (0x0101, 3, "C", "N", "C"),
-                         (0x0102, 2, "N", "P", "E"), (0x0999, 9, "C", "N", "X")]
+                         (0x0102, 2, "N", "P", "E")]
+    if senial_ajena:
+        recursos.seniales.append((0x0999, 9, "C", "N", "X"))
     recursos.magnitudes = [(sa + 1, 1, 91, "MVA", 1, "M", " ", 2, []),
                            (sa + 2, 2, 90, "", 1, " ", " ", 0, [(0, "Reposo"), (1, "Maniobra"), (2, "Bloqueo")])]
     recursos.mandos = [("SECCIONADOR_089", "Seccionador", ["ECO_89_ABIERTO", "ECO_89_CERRADO"],
@@ -2671,10 +2673,14 @@ def texto_configuracion_completa(perfil):
     return "\r\n".join(l) + "\r\n"
 
 
-def texto_configuracion_dos_ajustes(perfil):
-    """A configuration with exactly two user settings groups, and action
-    groups for a profile without the actions root "ACS"."""
+def texto_configuracion_dos_ajustes(perfil, acciones_sin_raiz=False):
+    """A configuration with exactly two user settings groups. With
+    acciones_sin_raiz, action groups too, which its profile has no actions
+    root "ACS" for: a faulty file of the tests, never the one shipped."""
     ajustes = ajustes_configuracion_dos()
+    if not acciones_sin_raiz:
+        l = bloque_grupos("AJUSTES_61850", ajustes) + [""] + bloques_protocolo_configuracion(ajustes)
+        return texto_configuracion(perfil) + "\r\n".join(l) + "\r\n"
     acciones = [
         GrupoAcciones("ACS\\USR1", "Reposiciones de usuario", [
             a_bit_eco("USR_REP", "ECO_USR", "Reposición de usuario", "Repuesto", "Sin reponer"),
@@ -3496,6 +3502,11 @@ def main():
                     texto_configuracion_protocolo().encode("cp1252"))
     for nombre, texto in ficheros_cfg_erroneos():
         escribe_binario(os.path.join(DIR_PRUEBAS, nombre), texto.encode("cp1252"))
+    # The shipped configurations' faulty variants, for the reports they raise.
+    escribe_binario(os.path.join(DIR_PRUEBAS, "CFG_PUQ50000_senial_ajena.cfp"),
+                    texto_configuracion_completa(perfil_puq(), senial_ajena=True).encode("cp1252"))
+    escribe_binario(os.path.join(DIR_PRUEBAS, "CFG_AKVE3000_acciones_sin_raiz.cfp"),
+                    texto_configuracion_dos_ajustes(perfil_kve(), acciones_sin_raiz=True).encode("cp1252"))
     escribe_binario(os.path.join(DIR_PERFILES, "LPDF7200.S00"), texto_sinoptico().encode("cp1252"))
     escribe_binario(os.path.join(DIR_CURVAS, "CURVA_SEF_USUARIO.crv"),
                     curva_registro("Curva inversa de usuario",

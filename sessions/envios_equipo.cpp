@@ -1,7 +1,5 @@
 #include "sessions/envios_equipo.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +23,7 @@
 #include "model/tipos.h"
 #include "platform/read_regular.h"
 #include "platform/ui_host.h"
+#include "platform/zip_writing.h"
 #include "profiles/archivo_zip.h"
 #include "profiles/fichero_compacto.h"
 #include "profiles/identificacion_perfil.h"
@@ -54,69 +53,7 @@ void Pon32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// ---- the archive's memory: minizip writes through these -----------------------
-
-struct MemoriaZip {
-  std::vector<uint8_t>* datos;
-  std::size_t maximo;
-  std::size_t posicion = 0;
-  bool lleno = false;
-  bool error = false;
-};
-
-voidpf AbreMemoria(voidpf opaque, const void* /*nombre*/, int /*modo*/) {
-  return opaque;
-}
-uLong LeeMemoria(voidpf /*opaque*/, voidpf flujo, void* buf, uLong tam) {
-  auto* m = static_cast<MemoriaZip*>(flujo);
-  if (m->posicion >= m->datos->size()) return 0;
-  const std::size_t n = std::min<std::size_t>(tam, m->datos->size() - m->posicion);
-  std::memcpy(buf, m->datos->data() + m->posicion, n);
-  m->posicion += n;
-  return static_cast<uLong>(n);
-}
-uLong EscribeMemoria(voidpf /*opaque*/, voidpf flujo, const void* buf, uLong tam) {
-  auto* m = static_cast<MemoriaZip*>(flujo);
-  // Nothing past the cap is written at all: a short write is minizip's error.
-  if (tam > m->maximo || m->posicion > m->maximo - tam) {
-    m->lleno = true;
-    m->error = true;
-    return 0;
-  }
-  const std::size_t fin = m->posicion + tam;
-  if (fin > m->datos->size()) m->datos->resize(fin);
-  std::memcpy(m->datos->data() + m->posicion, buf, tam);
-  m->posicion = fin;
-  return tam;
-}
-ZPOS64_T PosicionMemoria(voidpf /*opaque*/, voidpf flujo) {
-  return static_cast<MemoriaZip*>(flujo)->posicion;
-}
-long SituaMemoria(voidpf /*opaque*/, voidpf flujo, ZPOS64_T desplazamiento, int origen) {
-  auto* m = static_cast<MemoriaZip*>(flujo);
-  ZPOS64_T base = 0;
-  switch (origen) {
-    case ZLIB_FILEFUNC_SEEK_SET:
-      break;
-    case ZLIB_FILEFUNC_SEEK_CUR:
-      base = m->posicion;
-      break;
-    case ZLIB_FILEFUNC_SEEK_END:
-      base = m->datos->size();
-      break;
-    default:
-      return -1;
-  }
-  if (desplazamiento > m->maximo || base > m->maximo - desplazamiento) return -1;
-  m->posicion = static_cast<std::size_t>(base + desplazamiento);
-  return 0;
-}
-int CierraMemoria(voidpf /*opaque*/, voidpf /*flujo*/) {
-  return 0;
-}
-int ErrorMemoria(voidpf /*opaque*/, voidpf flujo) {
-  return static_cast<MemoriaZip*>(flujo)->error ? 1 : 0;
-}
+// ---- the archive in memory ----------------------------------------------------
 
 std::string TextoErrorZip(int codigo, bool lleno) {
   if (lleno) return "la memoria del archivo no alcanza";
@@ -276,28 +213,19 @@ bool EscribeFicheroCompilado(const std::string& origen, const std::string& desti
 
 bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::size_t maximo) {
   zip = ZIP_MEMORIA{};
-  MemoriaZip memoria{&zip.datos, maximo};
-  zlib_filefunc64_def funciones{};
-  funciones.zopen64_file = AbreMemoria;
-  funciones.zread_file = LeeMemoria;
-  funciones.zwrite_file = EscribeMemoria;
-  funciones.ztell64_file = PosicionMemoria;
-  funciones.zseek64_file = SituaMemoria;
-  funciones.zclose_file = CierraMemoria;
-  funciones.zerror_file = ErrorMemoria;
-  funciones.opaque = &memoria;
-
-  zipFile z = zipOpen2_64("memoria", APPEND_STATUS_CREATE, nullptr, &funciones);
+  // Nothing past the cap is written at all: a short write is minizip's error.
+  platform::ZipWriteTarget memoria(maximo);
+  zipFile z = memoria.Create("memoria");
   if (z == nullptr) {
-    zip.error = TextoErrorZip(ZIP_ERRNO, memoria.lleno);
-    zip.lleno = memoria.lleno;
+    zip.error = TextoErrorZip(ZIP_ERRNO, memoria.full());
+    zip.lleno = memoria.full();
     return false;
   }
   zip.creado = true;
   auto falla = [&](int codigo) {
     zipClose(z, nullptr);
-    zip.lleno = memoria.lleno;
-    zip.error = TextoErrorZip(codigo, memoria.lleno);
+    zip.lleno = memoria.full();
+    zip.error = TextoErrorZip(codigo, memoria.full());
     zip.datos.clear();
     return false;
   };
@@ -327,12 +255,13 @@ bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::siz
   r = zipCloseFileInZip(z);
   if (r != ZIP_OK) return falla(r);
   r = zipClose(z, nullptr);
-  if (r != ZIP_OK || memoria.error) {
-    zip.lleno = memoria.lleno;
-    zip.error = TextoErrorZip(r != ZIP_OK ? r : ZIP_ERRNO, memoria.lleno);
+  if (r != ZIP_OK || memoria.error() != 0) {
+    zip.lleno = memoria.full();
+    zip.error = TextoErrorZip(r != ZIP_OK ? r : ZIP_ERRNO, memoria.full());
     zip.datos.clear();
     return false;
   }
+  zip.datos.assign(memoria.bytes().begin(), memoria.bytes().end());
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "platform/zip_reading.h"
+#include "platform/zip_writing.h"
 
 namespace fichero {
 
@@ -75,50 +76,6 @@ std::string Sustituye(std::string t, std::string_view de, std::string_view a) {
   }
   return t;
 }
-
-// ---- the archive's memory: minizip writes through these ------------------
-
-struct Memoria {
-  std::string bytes;
-  std::size_t posicion = 0;
-  bool error = false;
-};
-
-voidpf AbreMemoria(voidpf opaco, const void*, int) { return opaco; }
-uLong LeeMemoria(voidpf, voidpf f, void* buf, uLong n) {
-  auto* m = static_cast<Memoria*>(f);
-  const std::size_t quedan = m->posicion < m->bytes.size() ? m->bytes.size() - m->posicion : 0;
-  const std::size_t k = n < quedan ? n : quedan;
-  std::memcpy(buf, m->bytes.data() + m->posicion, k);
-  m->posicion += k;
-  return static_cast<uLong>(k);
-}
-// Nothing past the area is written: the short write is minizip's error.
-uLong EscribeMemoria(voidpf, voidpf f, const void* buf, uLong n) {
-  auto* m = static_cast<Memoria*>(f);
-  if (m->posicion > kMaxZip || n > kMaxZip - m->posicion) {
-    m->error = true;
-    return 0;
-  }
-  const std::size_t fin = m->posicion + n;
-  if (fin > m->bytes.size()) m->bytes.resize(fin);
-  std::memcpy(m->bytes.data() + m->posicion, buf, n);
-  m->posicion = fin;
-  return n;
-}
-ZPOS64_T PosicionMemoria(voidpf, voidpf f) { return static_cast<Memoria*>(f)->posicion; }
-long SituaMemoria(voidpf, voidpf f, ZPOS64_T desplazamiento, int origen) {
-  auto* m = static_cast<Memoria*>(f);
-  uint64_t base = 0;
-  if (origen == ZLIB_FILEFUNC_SEEK_CUR) base = m->posicion;
-  if (origen == ZLIB_FILEFUNC_SEEK_END) base = m->bytes.size();
-  const uint64_t nueva = base + desplazamiento;
-  if (nueva > kMaxZip) return -1;
-  m->posicion = static_cast<std::size_t>(nueva);
-  return 0;
-}
-int CierraMemoria(voidpf, voidpf) { return 0; }
-int ErrorMemoria(voidpf, voidpf f) { return static_cast<Memoria*>(f)->error ? 1 : 0; }
 
 // The private folder of one call's temporary files, removed with them on
 // every path.
@@ -244,17 +201,10 @@ std::vector<uint32_t> ValoresCabecera(std::string seccion) {
 
 std::optional<std::string> ZipConfiguracion(std::string_view contenido) {
   if (contenido.size() > kMaxZip) return std::nullopt;
-  Memoria memoria;
-  zlib_filefunc64_def funciones{};
-  funciones.zopen64_file = AbreMemoria;
-  funciones.zread_file = LeeMemoria;
-  funciones.zwrite_file = EscribeMemoria;
-  funciones.ztell64_file = PosicionMemoria;
-  funciones.zseek64_file = SituaMemoria;
-  funciones.zclose_file = CierraMemoria;
-  funciones.zerror_file = ErrorMemoria;
-  funciones.opaque = &memoria;
-  zipFile z = zipOpen2_64("memoria", APPEND_STATUS_CREATE, nullptr, &funciones);
+  // Nothing past the bound is written at all: the short write is minizip's
+  // error.
+  platform::ZipWriteTarget memoria(kMaxZip);
+  zipFile z = memoria.Create("memoria");
   if (z == nullptr) return std::nullopt;
   zip_fileinfo info{};
   bool bien = zipOpenNewFileInZip64(z, "temp_1.dat", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
@@ -264,8 +214,8 @@ std::optional<std::string> ZipConfiguracion(std::string_view contenido) {
   }
   if (bien) bien = zipCloseFileInZip(z) == ZIP_OK;
   if (zipClose(z, nullptr) != ZIP_OK) bien = false;
-  if (!bien || memoria.error) return std::nullopt;
-  return std::move(memoria.bytes);
+  if (!bien || memoria.error() != 0) return std::nullopt;
+  return memoria.TakeBytes();
 }
 
 uint16_t NumeroVersion(std::string_view texto) {

@@ -338,6 +338,25 @@ TEST_F(AjustesFicherosQt, AFifoTypedOrChosenLeavesThePreviewEmptyAndTheWindowFre
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A path typed a step at a time goes through folders: their empty preview
+// is no refusal, and standard error names none of them.
+TEST_F(AjustesFicherosQt, FoldersOfAPathBeingTypedAreNotNamedAsRefused) {
+  fs::create_directories(dir() / "uno" / "dos");
+  prueba::EscribeFichero(dir() / "uno" / "dos" / "fin.xml", "<vantor_Settings/>\n");
+  platform::SettingsImportRequest importa;
+  importa.filter = kFiltroImportaAjustes;
+  importa.initial_folder = dir().string();
+  importa.table_count = 2;
+  CElec_AJS_imp_Dlg d(nullptr, importa);
+  auto* texto = qobject_cast<QPlainTextEdit*>(ItemDialogo(&d, ID_TEXTO_FICHERO));
+  ASSERT_NE(texto, nullptr);
+  testing::internal::CaptureStderr();
+  for (const char* paso : {"uno", "uno/", "uno/dos", "uno/dos/", "uno/dos/fin.xml"}) Escribe(&d, paso);
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(texto->toPlainText().trimmed(), "<vantor_Settings/>");
+  EXPECT_EQ(error.find("not a regular file"), std::string::npos) << error;
+}
+
 TEST_F(AjustesFicherosQt, TheHostAnswersTheDialogsAsClosed) {
   UiHostQt host;
   prueba::EscribeFichero(dir() / "leer.xml", "x");

@@ -16,6 +16,8 @@
 #include "app/eleccion_cfg_dlg.h"
 #include "core/TarsyFendral.h"
 #include "core/globales.h"
+#include "core/traductor.h"
+#include "core/TarsyCfg.h"
 #include "tests/app/prueba_qt.h"
 #include "tests/profiles/compacto_prueba.h"
 #include "tests/sessions/eleccion_prueba.h"
@@ -139,6 +141,32 @@ TEST_F(EleccionCfgQt, CompactFileOfAnotherModelIsNeitherListedNorAccepted) {
   EXPECT_EQ(fichero.result(), QDialog::Accepted);
   ASSERT_EQ(fichero.selectedFiles().size(), 1);
   EXPECT_EQ(fichero.selectedFiles().first().toStdString(), bueno);
+}
+
+// The list's titles in the user's language, with the shipped language
+// files: a Spanish window shows no English word.
+TEST_F(EleccionCfgQt, TheListsTitlesFollowTheUsersLanguage) {
+  ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
+  ASSERT_TRUE(cfg().PreparaDirectorios());
+  const struct {
+    int idioma;
+    std::vector<std::string> titulos;
+  } casos[] = {
+      {9, {"Identifier", "Configuration path", "Compatible models", "Format"}},
+      {10, {"Identificador", "Ruta de configuración", "Modelos compatibles", "Formato"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    cfg().SetIdioma(c.idioma);
+    ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), false));
+    std::string salida;
+    CElecCfpCptDlg dialogo(nullptr, Eleccion(), &salida);
+    std::vector<std::string> titulos;
+    for (int i = 0; i < dialogo.Lista()->columnCount(); ++i) {
+      titulos.push_back(dialogo.Lista()->headerItem()->text(i).toStdString());
+    }
+    EXPECT_EQ(titulos, c.titulos);
+  }
 }
 
 TEST_F(EleccionCfgQt, ListFollowsTheDialogAndTheButtonsItsCorner) {

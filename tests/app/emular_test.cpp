@@ -27,6 +27,8 @@
 #include "core/TarsyFendral.h"
 #include "core/TraceMaker.h"
 #include "core/globales.h"
+#include "core/traductor.h"
+#include "core/usuarios.h"
 #include "model/logical_device.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
@@ -201,6 +203,8 @@ TEST_F(EmularQt, TheWebCommandOpensTheMakersAddress) {
 // identifier (the profile's key, which names no oscillography model) raises
 // no report.
 TEST_F(EmularQt, EveryModelEmulatedTakesItsDefaultsAndPaintsItsWholeListWithoutAReport) {
+  // A user who may take defaults, as the program's login leaves one.
+  FijaUsuarioActual(USUARIO{"Total", {}, NIVEL_TOTAL});
   std::vector<std::string> modelos;
   for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) modelos.push_back(TablaPerfiles().ObtenEntrada(i).nombre);
   ASSERT_GE(modelos.size(), 9u);
@@ -232,14 +236,44 @@ TEST_F(EmularQt, EveryModelEmulatedTakesItsDefaultsAndPaintsItsWholeListWithoutA
       lista->viewport()->grab();
     }
     QApplication::processEvents();
-    // The samples' own faults (a signal the profile lacks, a missing
-    // actions node) are reported as ever; the model's identifier is not.
-    for (const std::string& texto : TextosCajas()) {
-      EXPECT_EQ(texto.find("info_ms"), std::string::npos) << texto;
-      EXPECT_EQ(texto.find("reglas_ajuste"), std::string::npos) << texto;
-    }
+    // The shipped data is whole: nothing is reported.
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>());
     EliminaSesion(Sesion());
     ASSERT_EQ(Sesiones(), 0);
+  }
+}
+
+// Every shipped model's session opened with its own shipped configuration,
+// in either shipped language: the data the program ships is whole, and
+// nothing is reported (no discarded signal, no missing node, no assertion).
+TEST_F(EmularQt, EveryShippedModelOpensWithItsConfigurationWithoutAReportInEitherLanguage) {
+  ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
+  ASSERT_TRUE(cfg().PreparaDirectorios());
+  // The least a user logs in with: a device with synchrophasors reads their
+  // configuration as its session opens.
+  FijaUsuarioActual(USUARIO{"Consulta", {}, NIVEL_CONSULTA});
+  std::vector<std::string> modelos;
+  for (int32_t i = 0; i < TablaPerfiles().Numero(); ++i) modelos.push_back(TablaPerfiles().ObtenEntrada(i).nombre);
+  ASSERT_GE(modelos.size(), 9u);
+  for (const int idioma : {10, 9}) {
+    cfg().SetIdioma(idioma);
+    ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    for (const std::string& modelo : modelos) {
+      SCOPED_TRACE(modelo + (idioma == 10 ? " (Spanish)" : " (English)"));
+      host().Clear();
+      bool propia = false;
+      ASSERT_TRUE(prueba::EmulaModelo(marco_.get(), modelo.c_str(), 1, [&](CElecCfpCptDlg* elec) {
+        propia = elec->Lista()->findItems(QString::fromStdString("CFG_" + modelo + "_"), Qt::MatchStartsWith).size() == 1;
+      })) << testing::PrintToString(TextosCajas());
+      EXPECT_TRUE(propia);
+      ASSERT_EQ(Sesiones(), 1);
+      EXPECT_TRUE(Sesion()->p_lds->front()->hay_cfp_actual);
+      marco_->Arbol()->Arbol()->expandAll();
+      QApplication::processEvents();
+      EXPECT_EQ(TextosCajas(), std::vector<std::string>());
+      EliminaSesion(Sesion());
+      ASSERT_EQ(Sesiones(), 0);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/cfg_sesion_dlg.h"
 #include "app/sbs_dlg.h"
 #include "comms/ajustes_tls.h"
 #include "tests/app/prueba_qt.h"
@@ -209,6 +211,61 @@ TEST_F(SbsQt, ChooserPreviewsAndCommunicatesOnTheSbsOfATypedName) {
   EXPECT_EQ(resultado, ELEC_SBS_CANCELAR);
 }
 
+// An installation's name typed, then "Comunicar" pressed with the mouse
+// while the name's completion list is open: the press is not lost to the
+// closing list. A name of a file opens the session dialog on it; a name of
+// none (the substation's text) is told as an installation that does not
+// exist.
+TEST_F(SbsQt, ANameTypedAndComunicarPressedOpensTheInstallationOrSaysWhyNot) {
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  std::strcpy(sbs.texto_subestacion, "Sur, barra 2");
+  ASSERT_TRUE(EscribeFicheroSbs(&sbs, Path("sur.sbs")));
+  ASSERT_TRUE(EscribeFicheroSbs(&sbs, Path("norte.sbs")));
+  ASSERT_TRUE(cfg().SetPathSbs(dir().c_str()));
+  const struct {
+    const char* tecleado;
+    bool abre;
+  } casos[] = {{"sur", true}, {"sur.sbs", true}, {"Sur, barra 2", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tecleado);
+    host().Clear();
+    bool abierto = false, sigue = false;
+    prueba::ConModales(
+        [&](QWidget* w) {
+          // The session dialog on the installation, closed as it opens.
+          if (dynamic_cast<CDlgCfgSes*>(w) != nullptr) abierto = true;
+          auto* elec = dynamic_cast<CElec_SbsDlg*>(w);
+          if (elec == nullptr) {
+            w->close();
+            return;
+          }
+          // The folder listed, as the user sees it before typing.
+          auto* lista = elec->findChild<QListView*>(QStringLiteral("listView"));
+          for (int i = 0; i < 200 && lista != nullptr && lista->model()->rowCount(lista->rootIndex()) < 2; ++i) {
+            QTest::qWait(10);
+          }
+          auto* nombre = elec->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+          nombre->setFocus();
+          QTest::keyClicks(nombre, QString::fromUtf8(c.tecleado));
+          // Through the window, as a mouse presses: the open list sees it first.
+          QTest::mouseClick(elec->windowHandle(), Qt::LeftButton, {},
+                            elec->Comunicar()->mapTo(elec, elec->Comunicar()->rect().center()));
+          for (int i = 0; i < 10; ++i) QApplication::processEvents();
+          sigue = elec->isVisible();
+          if (sigue) elec->reject();
+        },
+        [] { ComandoInstalaciones(nullptr); });
+    EXPECT_FALSE(sigue) << "the chooser stayed open";
+    EXPECT_EQ(abierto, c.abre);
+    if (c.abre) {
+      EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+    } else {
+      EXPECT_EQ(TextosCajas(), std::vector<std::string>{"La subestación elegida no existe"});
+    }
+  }
+}
+
 TEST_F(SbsQt, InstallationsCommandEditsANewFileAndComesBackToTheChooser) {
   const std::string path = Path("creada.sbs");
   std::vector<std::string> vistos;
@@ -361,3 +418,4 @@ TEST_F(SbsQt, TheTlsFieldsRoundTripThroughTheSideFile) {
 }
 
 }  // namespace
+

@@ -431,9 +431,8 @@ TEST_F(IncorporaCfg, UserGroupsHangUnderTheirPathsAndAreFoundAfterwards) {
   EXPECT_EQ(m->valor, 226);               // whatever the suffix of its acronym
   EXPECT_EQ(m->num_mandos, 2);
 
-  // Only the discarded signal is told.
-  EXPECT_EQ(TextosCajas(),
-            (std::vector<std::string>{"Se descarta señal no usable en este perfil: num_sen_univ=0x0999"}));
+  // The shipped file is whole: nothing is told.
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>());
 }
 
 TEST_F(IncorporaCfg, ResourcesFileSetAndTextsJoinTheDevice) {
@@ -488,8 +487,26 @@ TEST_F(IncorporaCfg, ResourcesFileSetAndTextsJoinTheDevice) {
             std::string::npos);
 }
 
+// A file whose signal the profile lacks: the signal is told and left out,
+// the rest joins as from the whole file.
+TEST_F(IncorporaCfg, ASignalTheProfileLacksIsToldAndLeftOut) {
+  ConstruyeDesdePerfil("PUQ50000");
+  const int32_t seniales = ld_->n_rec_sens;
+  std::snprintf(ld_->path_cfp_actual, sizeof ld_->path_cfp_actual, "%s",
+                Erroneo("CFG_PUQ50000_senial_ajena.cfp").c_str());
+  IncorporaFicheroCfg(ld_);
+  EXPECT_EQ(ld_->n_rec_sens, seniales + 3);
+  EXPECT_EQ(BuscaSenialPorNumUniv(ld_, 0x0999), nullptr);
+  EXPECT_NE(GrupoAju("AJS\\USR"), nullptr);
+  EXPECT_EQ(TextosCajas(),
+            (std::vector<std::string>{"Se descarta señal no usable en este perfil: num_sen_univ=0x0999"}));
+}
+
 TEST_F(IncorporaCfg, MissingPathsFallBackForSettingsAndStatesButNotForActions) {
   ConstruyeDesdePerfil("AKVE3000");
+  // The shipped file with action groups, which this profile has no root for.
+  std::snprintf(ld_->path_cfp_actual, sizeof ld_->path_cfp_actual, "%s",
+                Erroneo("CFG_AKVE3000_acciones_sin_raiz.cfp").c_str());
   IncorporaFicheroCfg(ld_);
   for (const char* acro : {"AJS\\MSUC\\USR", "AJS\\USR"}) {
     GRUPO_AJUSTES* g = GrupoAju(acro);
@@ -605,7 +622,7 @@ TEST_F(IncorporaCfg, WithoutAFileTheDeviceIsUnchanged) {
   IncorporaFicheroCfg(ld_);
   EXPECT_EQ(ld_->n_rec_sens, seniales + 3);
   EXPECT_NE(GrupoAju("AJS\\USR"), nullptr);
-  EXPECT_EQ(TextosCajas().size(), 1u);  // the discarded signal
+  EXPECT_TRUE(TextosCajas().empty());
 }
 
 }  // namespace

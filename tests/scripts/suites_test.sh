@@ -16,7 +16,8 @@
 #           skipped, a skip beside a failure fails, so does a skip after
 #           which the program ends with a code of failure, so does a run
 #           cut short by a case that ends the program (with 0, or with the
-#           skip's code after a skip), and
+#           skip's code after a skip), so does one whose report counts a
+#           failure though a handler at exit ended it with 0, and
 #           scripts/casos_saltados.sh names the skipped case and its reason.
 set -euo pipefail
 ROOT="$1"
@@ -50,7 +51,7 @@ espera() {
   e="$(estado "$1")"
   [ "$e" = "$2" ] || falla "$1: '$e', not '$2': $(cat "$T/salida")"
 }
-TODAS="Alpha Beta Saltada SaltadaYFallida SaltadaSalidaTres CortadaConCero CortadaConSalto CortadaTrasFallo Desactivada"
+TODAS="Alpha Beta Saltada SaltadaYFallida SaltadaSalidaTres CortadaConCero CortadaConSalto CortadaTrasFallo FallaYSaleConCero Desactivada"
 
 case "$CASO" in
   filtro)
@@ -133,6 +134,9 @@ case "$CASO" in
     espera CortadaTrasFallo '***Failed'
     grep -q 'before it had run every case it was asked for' "$T/b/Testing/Temporary/LastTest.log" ||
       falla "a run cut short is not named: $(cat "$T/b/Testing/Temporary/LastTest.log")"
+    espera FallaYSaleConCero '***Failed'
+    grep -q 'but its report counts 1 failed case' "$T/b/Testing/Temporary/LastTest.log" ||
+      falla "a failure rewritten to 0 is not named: $(cat "$T/b/Testing/Temporary/LastTest.log")"
     espera Desactivada '***Skipped'
     "$ROOT/scripts/casos_saltados.sh" "$T/b" >"$T/saltados"
     grep -qx '  Saltada.Salta: falta una propiedad de la maquina' "$T/saltados" ||

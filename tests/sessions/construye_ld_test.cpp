@@ -241,11 +241,6 @@ std::vector<Muestra> Muestras() {
     if (x.perfil.find("LPDF7300") != std::string::npos) {
       x.cajas["No tiene permiso para realizar esta operación."] = 1;
     }
-    if (x.configuracion.empty()) continue;
-    // This device's actions root is not "ACS", where the file's action groups
-    // go; the file's signal 0x0999 is none of the profile's.
-    if (x.perfil.find("AKVE3000") != std::string::npos) x.cajas["No se encuentra el nodo de acciones de usuario"] = 2;
-    if (x.perfil.find("PUQ50000") != std::string::npos) x.cajas["num_sen_univ=0x0999"] = 1;
   }
   return m;
 }
@@ -671,9 +666,7 @@ TEST_F(ConstruyeLD, DevicesFollowTheSessionsOrder) {
   const std::vector<std::string> cajas = Cajas();
   // Three for the model's questions, two for the halves of PDVF1000's phasor.
   EXPECT_EQ(Cuenta(cajas, "protocol/Procome30.cpp"), 5) << testing::PrintToString(cajas);
-  // The PUQ configuration's signal that the profile lacks.
-  EXPECT_EQ(Cuenta(cajas, "num_sen_univ=0x0999"), 1);
-  EXPECT_EQ(static_cast<int>(cajas.size()), SinObjeto(cajas) + 1) << testing::PrintToString(cajas);
+  EXPECT_EQ(static_cast<int>(cajas.size()), SinObjeto(cajas)) << testing::PrintToString(cajas);
 }
 
 // Modular devices lose the branches of absent card positions, except in an

@@ -93,16 +93,9 @@ TEST_F(ModelosEmulados, EverySampleProfileBuildsItsModelAloneAndWithItsConfigura
       ASSERT_NE(p_ses, nullptr);
       EXPECT_STREQ(ld->clave_LD, ses->p_equipos->front()->nombre);
       EXPECT_NE(ld->p_grp_ajs, nullptr);
-      // Only what the sample data cause (see construye_ld_test.cpp): this
-      // device's actions root is not "ACS", where the file's action groups
-      // go; the file's signal 0x0999 is none of the profile's.
+      // The shipped data is whole: only the test's user, who may not read
+      // (see construye_ld_test.cpp), is reported.
       std::vector<std::string> esperadas;
-      if (con_configuracion && nombre == "AKVE3000") {
-        esperadas.assign(2, "No se encuentra el nodo de acciones de usuario");
-      }
-      if (con_configuracion && nombre == "PUQ50000") {
-        esperadas.emplace_back("Se descarta señal no usable en este perfil: num_sen_univ=0x0999");
-      }
       // A device with synchrophasors asks for their configuration as it is
       // built, which the test's user may not.
       if (nombre == "LPDF7300") {

@@ -45,6 +45,13 @@ TEST(CortadaTrasFallo, Sale) {
   ::_exit(0);
 }
 
+// A failure, then a handler at exit that ends the whole run with 0: gtest
+// has run every case and its report counts the failure.
+TEST(FallaYSaleConCero, Falla) {
+  std::atexit([] { ::_exit(0); });
+  ADD_FAILURE() << "falla y el programa sale con 0";
+}
+
 TEST(Desactivada, DISABLED_Uno) {}
 TEST(Desactivada, DISABLED_Dos) {}
 

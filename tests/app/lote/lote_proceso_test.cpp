@@ -2771,6 +2771,43 @@ TEST_F(LoteProceso, APasswordTypedOnATerminalIsNotEchoed) {
   EXPECT_NE(despues.c_lflag & ECHO, 0u);
 }
 
+// Ctrl-C or a termination at the "-PWS -" prompt ends the program as the
+// signal does, and the terminal has its echo back.
+TEST_F(LoteProceso, ASignalAtThePasswordPromptGivesTheEchoBack) {
+  const fs::path sbs = ReleConEquipo();
+  for (const int senal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(::strsignal(senal));
+    const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(maestro, 0);
+    ASSERT_EQ(::grantpt(maestro), 0);
+    ASSERT_EQ(::unlockpt(maestro), 0);
+    entrada_ = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(entrada_, 0);
+    bool enviada = false;
+    observa_ = [&](pid_t pid) {
+      char bloque[512];
+      pollfd p{maestro, POLLIN, 0};
+      // Once the prompt is shown the echo is off and the program reads.
+      if (::poll(&p, 1, 0) != 1 || ::read(maestro, bloque, sizeof bloque) <= 0) return false;
+      termios t{};
+      if (::tcgetattr(entrada_, &t) != 0 || (t.c_lflag & ECHO) != 0) return false;
+      enviada = ::kill(pid, senal) == 0;
+      return true;
+    };
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx", "-PWS", "-", "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", (trabajo_ / "res.txt").string()});
+    observa_ = nullptr;
+    termios despues{};
+    ASSERT_EQ(::tcgetattr(entrada_, &despues), 0);
+    ::close(entrada_);
+    entrada_ = -1;
+    ::close(maestro);
+    ASSERT_TRUE(enviada) << e.salida;
+    EXPECT_NE(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_NE(despues.c_lflag & ECHO, 0u) << e.salida;
+  }
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO
