@@ -585,6 +585,29 @@ bool EsTextoXML(const std::string& texto) {
   return true;
 }
 
+bool ArbolEsTextoXML(const xmlNode* raiz) {
+  auto bien = [](const xmlChar* t) { return t == nullptr || EsTextoXML(reinterpret_cast<const char*>(t)); };
+  // Walked without recursion, however deep the tree.
+  for (const xmlNode* n = raiz; n != nullptr;) {
+    if (n->type == XML_ELEMENT_NODE) {
+      for (const xmlAttr* a = n->properties; a != nullptr; a = a->next)
+        for (const xmlNode* t = a->children; t != nullptr; t = t->next)
+          if (!bien(t->content)) return false;
+    } else if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE ||
+               n->type == XML_PI_NODE) {
+      if (!bien(n->content)) return false;
+    }
+    const bool baja = n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE;
+    if (baja && n->children != nullptr) {
+      n = n->children;
+      continue;
+    }
+    while (n != nullptr && n != raiz && n->next == nullptr) n = n->parent;
+    n = n == nullptr || n == raiz ? nullptr : n->next;
+  }
+  return true;
+}
+
 bool SustituyeGrey(const std::string& lista, std::string& salida) {
   std::vector<std::string> partes;
   TrocearCadena(partes, lista.c_str(), ",");

@@ -226,14 +226,19 @@ class Caminos : public prueba::MarcoConRele {
   // every table to an XML file in fileSet form, "Overwrite" ticked; the
   // boxes it showed.
   std::string GuardaFileSet(const fs::path& destino, int cuales = platform::kSettingsAll) {
+    return GuardaAjustes(destino, true, true, cuales);
+  }
+  // The same with "FileSET format" and "Sobreescribir" as given.
+  std::string GuardaAjustes(const fs::path& destino, bool fileset, bool sobreescribir,
+                            int cuales = platform::kSettingsAll) {
     host().Clear();
     platform::SettingsExportAnswer r;
     r.path = destino.string();
     r.filter_index = 1;
     r.table_mask = ~uint64_t{0};
     r.choice = cuales;
-    r.overwrite = true;
-    r.fileset = true;
+    r.overwrite = sobreescribir;
+    r.fileset = fileset;
     host().QueueExportSettingsAnswer(r);
     Boton(ID_CMD_GUARDAR);
     return Cajas();
@@ -2107,6 +2112,52 @@ TEST_F(Caminos, AFileSetSaveThatCannotCarryTheDevicesValuesLeavesTheUsersFileAsI
   std::vector<std::string> ficheros;
   for (const auto& e : fs::directory_iterator(dir())) ficheros.push_back(e.path().filename().string());
   for (const std::string& f : ficheros) EXPECT_EQ(f.find("completo.xml."), std::string::npos) << f;
+}
+
+// The same device name saved as a settings document ("FileSET format"
+// unticked), over the user's document or over a file "Sobreescribir"
+// replaces: nothing is written, the file stays byte for byte, and the box
+// names the setting and why, in the user's language.
+TEST_F(Caminos, ASettingsDocumentSaveThatCannotCarryTheDevicesNameLeavesTheUsersFileAsItWas) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  const fs::path sesion = dir() / "sesion.txt";
+  prueba::EscribeFichero(sesion, "incluye " + kDatos + "/rele/sesion_LPDF7200.txt\n"
+                                 "ajuste 1 0 1 0 1 41 42 01 43 44 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                 "00 00 00 00 00 00 00 00 00 00 00\n");
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados(false, sesion.string()));
+  const fs::path documento = dir() / "documento.xml";
+  const std::string antes = "<?xml version=\"1.0\"?>\n<docvantor><settings/><model>LPDF7200</model></docvantor>\n";
+  struct Caso {
+    bool ingles;
+    bool sobreescribir;
+    std::string caja;
+  } casos[] = {
+      {false, false,
+       "No se ha guardado el fichero: no puede llevar estos valores\n"
+       "GEN_NOMBRE: lleva caracteres que XML no admite\n"},
+      {false, true,
+       "No se ha guardado el fichero: no puede llevar estos valores\n"
+       "GEN_NOMBRE: lleva caracteres que XML no admite\n"},
+      {true, false, "The file was not saved: it cannot carry these values\nGEN_NOMBRE: it holds characters XML does not admit\n"},
+  };
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.ingles) + std::to_string(c.sobreescribir));
+    if (c.ingles) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    }
+    prueba::EscribeFichero(documento, antes);
+    EXPECT_EQ(GuardaAjustes(documento, false, c.sobreescribir), c.caja);
+    EXPECT_EQ(prueba::LeeFichero(documento), antes);
+    for (const auto& e : fs::directory_iterator(dir()))
+      EXPECT_EQ(e.path().filename().string().find("documento.xml."), std::string::npos) << e.path();
+  }
 }
 
 // The window's fileSet file of a live device, given to GETFILESET as the
