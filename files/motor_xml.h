@@ -34,6 +34,7 @@ constexpr uint32_t XML_SIN_SECCION = 14;      // the document has no section for
 constexpr uint32_t XML_GRUPO_DESCONOCIDO = 17;  // a group the device's tree does not hold
 constexpr uint32_t XML_NOMBRE_NO_VALIDO = 18;   // an acronym that cannot name an element
 constexpr uint32_t XML_VALOR_NO_ESCRITO = 19;   // values a fileSet file cannot carry
+constexpr uint32_t XML_REGISTRO_ILEGIBLE = 20;  // a record a merge would rewrite without reading it whole
 constexpr uint32_t XML_ERROR_SALVAR = 7;
 constexpr uint32_t XML_SIN_HOJA_ESTILO = 15;
 constexpr uint32_t XML_SIN_DTD = 16;

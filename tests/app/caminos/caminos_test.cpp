@@ -2257,6 +2257,53 @@ TEST_F(Caminos, RecordsAddedToADocumentKeptInsideAnotherElementJoinThoseItHolds)
   }
 }
 
+// Historical records saved with "Sobreescribir" cleared into a document
+// holding a record the program cannot read whole: the file stays byte for
+// byte, and the box says why and names the record, in the user's language.
+TEST_F(Caminos, RecordsSavedIntoADocumentWithARecordItCannotReadLeaveItAsItWas) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_HISTORICOS));
+  host().Clear();
+  ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+  const fs::path destino = dir() / "historicos.xml";
+  const std::string antes = "<?xml version=\"1.0\"?>\n<docvantor>\n<settings/>\n<historicals>\n"
+                            "<historical><basura/></historical>\n</historicals>\n<model/>\n</docvantor>\n";
+  struct {
+    bool ingles;
+    std::string caja;
+  } casos[] = {
+      {false,
+       "No se ha guardado el fichero: un registro suyo no se puede leer entero\nRegistro: historical 1, línea 5\n"},
+      {true, "The file was not saved: one of its records cannot be read whole\nRecord: historical 1, line 5\n"},
+  };
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ingles);
+    if (c.ingles) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    }
+    prueba::EscribeFichero(destino, antes);
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = destino.string();
+    a.filter_index = 1;
+    a.choice = platform::kRecordsAll;
+    a.overwrite = false;
+    host().QueueExportRecordsAnswer(a);
+    Boton(ID_CMD_GUARDAR);
+    EXPECT_EQ(Cajas(), c.caja);
+    EXPECT_EQ(prueba::LeeFichero(destino), antes);
+  }
+}
+
 // ---- road 9: installations over TLS, and a device of the other framing ---------
 
 // The installation editor, reached as a user does: Archivo › Instalaciones,
