@@ -20,7 +20,10 @@
 #include "core/avisos.h"
 #include "core/globales.h"
 #include "core/servicios_sesion.h"
+#include "core/formato.h"
 #include "core/solo_lectura.h"
+#include "core/traductor.h"
+#include "files/fileset_xml.h"
 #include "files/motor_xml.h"
 #include "platform/replace_destination.h"
 #include "platform/system_error.h"
@@ -269,6 +272,15 @@ bool CMeltrixXML::Guarda() {
     // The browser finds the stylesheet under the name the instruction gives.
     Copia(PathXslXml(), carpeta_doc + nombre_hoja);
     PonInstruccionEstilo(p_documento, nombre_hoja);
+  }
+
+  // A text XML cannot carry (a device's text with a control character)
+  // would be written broken or dropped: nothing is written.
+  if (!ArbolEsTextoXML(reinterpret_cast<const xmlNode*>(p_documento))) {
+    hr_ultimo = EILSEQ;
+    FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ,
+                  Formato(TraduceFormato("%s: lleva caracteres que XML no admite"), path_documento.c_str()).c_str());
+    return false;
   }
 
   // The document ends with its root: what a file carried after it (comments,

@@ -600,6 +600,23 @@ TEST_F(RegistrosXML, AMergeThatWouldRewriteARecordItCouldNotReadLeavesTheFileAsI
   }
 }
 
+// A device's fault type text holding a control character: the save would
+// drop or break it, so nothing is written and the record says which file
+// could not take it.
+TEST_F(RegistrosXML, ARecordTextXMLCannotCarryLeavesTheFileAsItWas) {
+  const std::string antes = "<docvantor><settings/><faults/><historicals/><model/></docvantor>";
+  for (const char* texto : {"A\x01" "B", "\x1B[1m"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(texto)));
+    Abre(antes);
+    FALTA_REG f = Falta(A(9));
+    std::strcpy(f.texto_tipo_disparo, texto);
+    EXPECT_FALSE(doc.ExportaFaltas(&f, 1));
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_SALVAR);
+    EXPECT_EQ(std::string(EstadoXML().texto), Fichero().string() + ": lleva caracteres que XML no admite");
+    EXPECT_EQ(prueba::LeeFichero(Fichero()), antes);
+  }
+}
+
 // What the exports write passes the shipped DTD and schema.
 TEST_F(RegistrosXML, ExportedRecordsPassTheDtdAndTheSchema) {
   const std::string xml = prueba::DirLocappdat() + "xml/";
