@@ -514,7 +514,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
       const int e = ec ? ec.value() : ENOTDIR;
       AnotaFalloEscrituraFichero(destino, e);
       doc.hr_ultimo = e;
-      FijaEstadoXML(XML_ERROR_SALVAR, e, platform::SystemErrorText(e).c_str());
+      FijaEstadoFicheroXML(XML_ERROR_SALVAR, e, destino);
       return false;
     }
   }
@@ -528,7 +528,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
   // a parser refuses is written.
   if (!EsTextoXML(texto)) {
     doc.hr_ultimo = EILSEQ;
-    FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ, platform::SystemErrorText(EILSEQ).c_str());
+    FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ, Formato(TraduceFormato(kFueraXML), destino.c_str()).c_str());
     return false;
   }
   errno = 0;
@@ -536,7 +536,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
     const int e = errno != 0 ? errno : EIO;
     if (!texto.empty()) AnotaFalloEscrituraFichero(destino, e);
     doc.hr_ultimo = e;
-    FijaEstadoXML(XML_ERROR_SALVAR, e, platform::SystemErrorText(e).c_str());
+    FijaEstadoFicheroXML(XML_ERROR_SALVAR, e, destino);
     return false;
   }
   doc.hr_ultimo = 0;
@@ -654,7 +654,7 @@ bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes) {
     std::string razon = e != nullptr && e->message != nullptr ? e->message : "";
     while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r' || razon.back() == ' ')) razon.pop_back();
     if (error_apertura != 0) {
-      FijaEstadoXML(XML_ERROR_PARSER, error_apertura, platform::SystemErrorText(error_apertura).c_str());
+      FijaEstadoFicheroXML(XML_ERROR_PARSER, error_apertura, fichero_ajustes);
     } else {
       FijaEstadoXML(XML_ERROR_PARSER, e != nullptr && e->code != 0 ? e->code : XML_ERR_DOCUMENT_EMPTY, razon.c_str());
     }

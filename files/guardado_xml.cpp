@@ -351,7 +351,7 @@ bool CMeltrixXML::CopiaFicherosPresentacion(const std::string& path, const std::
   }
 
   if (error != 0) {
-    FijaEstadoXML(XML_ERROR_SALVAR, error, platform::SystemErrorText(error).c_str());
+    FijaEstadoFicheroXML(XML_ERROR_SALVAR, error, path);
     return false;
   }
   return true;

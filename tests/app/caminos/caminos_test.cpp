@@ -2304,6 +2304,94 @@ TEST_F(Caminos, RecordsSavedIntoADocumentWithARecordItCannotReadLeaveItAsItWas) 
   }
 }
 
+// Settings (fileSet file or settings document) and historical records saved
+// over what is not a regular file (a FIFO, a device node) or over a file
+// nobody may change: nothing is written there, and the box names the file
+// and the reason in the user's language.
+TEST_F(Caminos, SavesOverWhatCannotBeReplacedNameTheFileAndTheReasonInTheUsersLanguage) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
+  const fs::path tubo = dir() / "tubo.xml";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  const fs::path nodo = dir() / "nodo.xml";
+  const std::string sin_nodo = prueba::CreaDispositivo(nodo, prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(nodo);
+  const fs::path fijo = dir() / "fijo.xml";
+  const std::string documento = "<?xml version=\"1.0\"?>\n<docvantor><settings/><historicals/><model/></docvantor>\n";
+  prueba::EscribeFichero(fijo, documento);
+  const bool hay_fijo = std::system(("chattr +i '" + fijo.string() + "' 2>/dev/null").c_str()) == 0;
+  struct Quita {
+    fs::path f;
+    bool hay;
+    ~Quita() {
+      if (hay && std::system(("chattr -i '" + f.string() + "'").c_str()) != 0) ADD_FAILURE() << "chattr -i";
+    }
+  } quita{fijo, hay_fijo};
+  struct Destino {
+    fs::path path;
+    const char* motivo[2];  // Spanish, English
+  };
+  std::vector<Destino> destinos = {{tubo, {"no es un fichero regular", "not a regular file"}}};
+  if (sin_nodo.empty()) destinos.push_back({nodo, {"no es un fichero regular", "not a regular file"}});
+  if (hay_fijo) destinos.push_back({fijo, {"operación no permitida", "operation not permitted"}});
+  enum Que { kFileSet, kDocumento, kRegistros };
+  struct Guardado {
+    Que que;
+    bool sobreescribir;
+  } guardados[] = {{kFileSet, true}, {kDocumento, true}, {kDocumento, false}, {kRegistros, true}, {kRegistros, false}};
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (int idioma = 0; idioma < 2; ++idioma) {
+    if (idioma == 1) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+      ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    }
+    for (const Guardado& g : guardados) {
+      if (g.que == kRegistros) {
+        ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_HISTORICOS));
+        host().Clear();
+        ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+      }
+      for (const Destino& d : destinos) {
+        SCOPED_TRACE(std::to_string(idioma) + " " + std::to_string(g.que) + " " + std::to_string(g.sobreescribir) +
+                     " " + d.path.string());
+        std::string cajas;
+        if (g.que == kRegistros) {
+          host().Clear();
+          platform::RecordsExportAnswer a;
+          a.path = d.path.string();
+          a.filter_index = 1;
+          a.choice = platform::kRecordsAll;
+          a.overwrite = g.sobreescribir;
+          host().QueueExportRecordsAnswer(a);
+          Boton(ID_CMD_GUARDAR);
+          cajas = Cajas();
+        } else {
+          cajas = GuardaAjustes(d.path, g.que == kFileSet, g.sobreescribir);
+        }
+        EXPECT_NE(cajas.find(d.path.string() + ": " + d.motivo[idioma] + "\n"), std::string::npos) << cajas;
+        for (const char* ingles : {"Operation not", "Input/output"}) {
+          EXPECT_EQ(cajas.find(ingles), std::string::npos) << cajas;
+        }
+      }
+      if (g.que == kRegistros) {
+        ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(tubo)));
+  if (sin_nodo.empty()) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(nodo)));
+    EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();
+  }
+  EXPECT_EQ(prueba::LeeFichero(fijo), documento);
+}
+
 // ---- road 9: installations over TLS, and a device of the other framing ---------
 
 // The installation editor, reached as a user does: Archivo › Instalaciones,
