@@ -143,13 +143,18 @@ std::string CDlgInformeFallo::TextoFicheroGuardado(const std::string& separador)
   return texto;
 }
 
-std::string CDlgInformeFallo::TextoFicheroNoGuardado(int error) const {
-  std::string texto = Formato(TraduceFormato("No se puede escribir %s"), (base_ + ".ZIP").c_str());
+std::string CDlgInformeFallo::TextoFicheroNoGuardado(int error, const std::string& fichero) const {
+  const std::string archivo = base_ + ".ZIP";
+  // The archive could not be written, or a report file could not be read.
+  std::string texto = fichero.empty() || fichero == archivo
+                          ? Formato(TraduceFormato("No se puede escribir %s"), archivo.c_str())
+                          : Formato(TraduceFormato("No se puede leer %s"), fichero.c_str());
   texto += ": " + MotivoFalloEscritura(error) + "\n\n";
   texto += Traduce("El informe queda en los ficheros");
+  // Only files that hold something: a FIFO or a device there holds no report.
   for (const char* tipo : {".DMP", ".TXT"}) {
     std::error_code ec;
-    if (fs::exists(base_ + tipo, ec)) texto += "\n\t" + base_ + tipo;
+    if (fs::is_regular_file(base_ + tipo, ec)) texto += "\n\t" + base_ + tipo;
   }
   texto += "\n\n";
   texto += Traduce("Si desea puede enviar estos ficheros más adelante a la siguiente dirección");
@@ -170,14 +175,17 @@ void CDlgInformeFallo::OnEnviar() {
   correo.asunto = "Error MeltrixHAZ (MiniDump)";
   const std::string archivo = base_ + ".ZIP";
   int error = 0;
-  const bool empaquetado = EmpaquetaInformeFallo(base_, true, &error);
-  // Without the archive the files themselves go with the mail.
+  std::string fallido;
+  const bool empaquetado = EmpaquetaInformeFallo(base_, true, &error, &fallido);
+  // Without the archive the files themselves go with the mail: those that
+  // are files (the mail program would wait on a FIFO).
   if (empaquetado) {
     correo.Adjunta(archivo.c_str(), nullptr);
   } else {
     for (const char* tipo : {".DMP", ".TXT"}) {
       const std::string fichero = base_ + tipo;
-      if (fs::exists(fichero)) correo.Adjunta(fichero.c_str(), nullptr);
+      std::error_code ec;
+      if (fs::is_regular_file(fichero, ec)) correo.Adjunta(fichero.c_str(), nullptr);
     }
   }
   correo.cuerpo = CuerpoInformeFallo(descripcion, programa, version);
@@ -185,7 +193,7 @@ void CDlgInformeFallo::OnEnviar() {
     // One translation at a time: each is copied before the next is asked.
     std::string texto = Traduce("El informe de error no pudo ser enviado");
     texto += "\n";
-    texto += empaquetado ? TextoFicheroGuardado("\n\t") : TextoFicheroNoGuardado(error);
+    texto += empaquetado ? TextoFicheroGuardado("\n\t") : TextoFicheroNoGuardado(error, fallido);
     MensajeBoxCadena(texto);
   }
   done(QDialog::Accepted);
@@ -195,8 +203,9 @@ void CDlgInformeFallo::OnNoEnviar() {
   // The message names the archive: it is made here too, the files stay. An
   // archive that could not be made is never said to hold the report.
   int error = 0;
-  std::string texto =
-      EmpaquetaInformeFallo(base_, false, &error) ? TextoFicheroGuardado("\n") : TextoFicheroNoGuardado(error);
+  std::string fallido;
+  std::string texto = EmpaquetaInformeFallo(base_, false, &error, &fallido) ? TextoFicheroGuardado("\n")
+                                                                            : TextoFicheroNoGuardado(error, fallido);
   if (texto.size() > 2000) texto.resize(2000);
   MensajeBoxCadena(texto);
   done(QDialog::Rejected);

@@ -54,8 +54,9 @@ class CDlgInformeFallo : public QDialog {
  private:
   void LimitaDescripcion();
   std::string TextoFicheroGuardado(const std::string& separador) const;
-  // The archive could not be made: why, and the files that hold the report.
-  std::string TextoFicheroNoGuardado(int error) const;
+  // The archive could not be made: which file (the archive or a report file
+  // that could not be read) and why, and the files that hold the report.
+  std::string TextoFicheroNoGuardado(int error, const std::string& fichero) const;
 
   std::string base_;
   std::string ejecutable_;

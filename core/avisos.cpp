@@ -10,6 +10,7 @@
 #include "core/TraceMaker.h"
 #include "core/cadenas_programa.h"
 #include "core/formato.h"
+#include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "platform/message_bus.h"
 #include "platform/string_table.h"
@@ -267,13 +268,14 @@ void MensajeUltimoError(const char* fichero, int linea, bool siempre) {
   if (error != 0 || siempre) MensajeFicheroLinea(fichero, linea, "error=%d", error);
 }
 
-void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso) {
+void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso, const char* sobre) {
   TrazaPrintf("\t+ErrorVerbose()");
   if (codigo == 0) {
     if (silencioso) TrazaPrintf("GetLastError() devuelve cero, no error");
     return;
   }
-  std::string sistema = platform::SystemErrorText(codigo);
+  std::string sistema = sobre != nullptr ? Formato("%s: %s", sobre, MotivoFalloEscritura(codigo).c_str())
+                                         : platform::SystemErrorText(codigo);
   if (!sistema.empty()) {
     std::string texto = fichero != nullptr ? Formato("%s, GetLastError=%d", sistema.c_str(), codigo)
                                            : Formato("%s (error=%d)", sistema.c_str(), codigo);

@@ -67,7 +67,10 @@ int MensajeBoxCadena(std::string texto);
 void MensajeSoloLectura(const char* path);
 void MensajeUltimoError(const char* fichero, int linea, bool siempre);
 
-void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso);
+// With `sobre`, the file the error is about: the text then names it, with
+// the reason in the user's language (MotivoFalloEscritura), in place of the
+// system's text.
+void ErrorVerbose(int codigo, const char* fichero, int linea, bool silencioso, const char* sobre = nullptr);
 void ErrorVerboseSocket(int codigo, const char* fichero, int linea, bool silencioso);
 
 // Warning and logging masks of the configuration ([DEBUG] "warning_level" and

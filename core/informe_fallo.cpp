@@ -17,10 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
+// False when the file could not be added; *error_lectura then says why it
+// could not be read, or stays 0 when the archive failed.
+bool AnadeAlZip(zipFile zip, const fs::path& fichero, int* error_lectura) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> entrada(platform::OpenRegularFileForReading(fichero.string()),
                                                           std::fclose);
-  if (entrada == nullptr) return false;
+  if (entrada == nullptr) {
+    *error_lectura = errno != 0 ? errno : EIO;
+    return false;
+  }
   zip_fileinfo info{};
   std::time_t ahora = std::time(nullptr);
   std::tm local{};
@@ -41,17 +46,23 @@ bool AnadeAlZip(zipFile zip, const fs::path& fichero) {
   for (std::size_t leido; bien && (leido = std::fread(bloque.data(), 1, bloque.size(), entrada.get())) > 0;) {
     if (zipWriteInFileInZip(zip, bloque.data(), static_cast<unsigned>(leido)) != ZIP_OK) bien = false;
   }
-  if (std::ferror(entrada.get())) bien = false;
+  if (std::ferror(entrada.get())) {
+    *error_lectura = errno != 0 ? errno : EIO;
+    bien = false;
+  }
   if (zipCloseFileInZip(zip) != ZIP_OK) bien = false;
   return bien;
 }
 
 }  // namespace
 
-bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error) {
+bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error, std::string* fichero) {
   int ignorado = 0;
   if (error == nullptr) error = &ignorado;
+  std::string nombre_ignorado;
+  if (fichero == nullptr) fichero = &nombre_ignorado;
   const std::string archivo = base + ".ZIP";
+  *fichero = archivo;
   // Written beside the archive's name and put in its place when whole: a
   // device, a FIFO or a folder of that name, or a link another user planted,
   // is refused with its reason and left as it was.
@@ -68,21 +79,23 @@ bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error) {
   }
   std::vector<fs::path> empaquetados;
   bool bien = true;
+  int error_lectura = 0;
   for (const char* tipo : {"DMP", "TXT"}) {
-    fs::path fichero = base + "." + tipo;
+    fs::path informe = base + "." + tipo;
     std::error_code error;
-    if (!fs::exists(fichero, error)) continue;  // a missing file is skipped
-    if (!AnadeAlZip(zip, fichero)) {
+    if (!fs::exists(informe, error)) continue;  // a missing file is skipped
+    if (!AnadeAlZip(zip, informe, &error_lectura)) {
+      if (error_lectura != 0) *fichero = informe.string();
       bien = false;
       break;
     }
-    empaquetados.push_back(fichero);
+    empaquetados.push_back(informe);
   }
   if (zipClose(zip, nullptr) != ZIP_OK) bien = false;
   // A half-written archive is no report: it never takes the name, and the
   // files stay where they were.
   if (!bien) {
-    *error = descriptor.error() != 0 ? descriptor.error() : EIO;
+    *error = error_lectura != 0 ? error_lectura : descriptor.error() != 0 ? descriptor.error() : EIO;
     return false;
   }
   if (!copia.Commit(error)) return false;

@@ -11,5 +11,8 @@
 // name and takes its place when whole; what is at that name and is not a
 // regular file, or a link another user planted, is refused and left as it
 // was. False, with the reason in *error, when the archive could not be
-// written; then no file was removed.
-bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error = nullptr);
+// written; then no file was removed. *fichero names the file the reason is
+// about: the archive, or a report file that could not be read (a FIFO
+// there, say).
+bool EmpaquetaInformeFallo(const std::string& base, bool borra, int* error = nullptr,
+                           std::string* fichero = nullptr);

@@ -55,6 +55,8 @@ FalloEscrituraLinea& PrimerFalloEscrituraFichero() {
 
 std::string MotivoFalloEscritura(int error) {
   if (error == ENOTSUP || error == EISDIR) return Traduce("no es un fichero regular");
+  // What refuses a file nobody may change (immutable, append only).
+  if (error == EPERM) return Traduce("operación no permitida");
   return std::strerror(error != 0 ? error : EIO);
 }
 

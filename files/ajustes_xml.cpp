@@ -12,7 +12,10 @@
 
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
+#include "core/formato.h"
 #include "core/texto_bits.h"
+#include "core/traductor.h"
+#include "files/fileset_xml.h"
 #include "files/indice_xml.h"
 #include "files/limites_xml.h"
 #include "files/motor_xml.h"
@@ -30,6 +33,9 @@ namespace {
 const xmlChar* X(const char* texto) { return reinterpret_cast<const xmlChar*>(texto); }
 
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
+
+// Why a setting is not written, as the fileSet writer says it; %s names it.
+constexpr const char* kFueraXML = TEXTO_ENTORNO("%s: lleva caracteres que XML no admite");
 
 
 // Value slots of a setting's copies: one per table, or one without tables.
@@ -312,6 +318,7 @@ bool CMeltrixXML::EscribeAjustes(int32_t n, char** nombres, uint8_t** valores, u
   const int32_t paso = PasoProgresoXML(n);
   TextoEstado(-1, n, "");
   bool resultado = true;
+  std::vector<std::string> sin_llevar;
   for (int32_t i = 0; i < n; ++i) {
     if (i % paso == 0) TextoEstado(i, -1, "");
     colocados[i] = 0;
@@ -332,9 +339,29 @@ bool CMeltrixXML::EscribeAjustes(int32_t n, char** nombres, uint8_t** valores, u
       resultado = false;
       continue;
     }
+    // A text XML cannot carry (a device name with a control character)
+    // would leave a file no parser reads: the value is named, and the
+    // document is not saved at all.
+    if (!ArbolEsTextoXML(ajuste)) {
+      xmlFreeNode(ajuste);
+      const std::string quien =
+          tabla >= 0 ? Formato(TraduceFormato("%s, tabla %d"), acronimo, tabla + 1) : std::string(acronimo);
+      const std::string linea = Formato(TraduceFormato(kFueraXML), quien.c_str());
+      if (std::find(sin_llevar.begin(), sin_llevar.end(), linea) == sin_llevar.end()) sin_llevar.push_back(linea);
+      continue;
+    }
     // A placement that fails is reported and leaves the element out; the
     // rest of the list is still written.
     if (PreparaSeccion(acronimo, ajuste, tabla)) colocados[i] = 1;
+  }
+  // Saved only whole: the user's file stays as it was, and the box names
+  // each value the document could not carry (only those: nothing of the
+  // list reached the file).
+  if (!sin_llevar.empty()) {
+    for (int32_t i = 0; i < n; ++i) colocados[i] = 0;
+    AjustesSinEscritorXML() = sin_llevar;
+    FijaEstadoXML(XML_VALOR_NO_ESCRITO, static_cast<int32_t>(sin_llevar.size()), sin_llevar.front().c_str());
+    return false;
   }
   if (!Guarda()) resultado = false;
   return resultado;

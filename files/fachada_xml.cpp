@@ -144,6 +144,8 @@ std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::stri
       {XML_GRUPO_DESCONOCIDO, TEXTO_ENTORNO("El equipo no tiene un grupo de ajustes del documento XML"), TEXTO_ENTORNO("Grupo: %s")},
       {XML_NOMBRE_NO_VALIDO, TEXTO_ENTORNO("Nombre no válido en el documento XML"), nullptr},
       {XML_VALOR_NO_ESCRITO, TEXTO_ENTORNO("No se ha guardado el fichero: no puede llevar estos valores"), nullptr},
+      {XML_REGISTRO_ILEGIBLE, TEXTO_ENTORNO("No se ha guardado el fichero: un registro suyo no se puede leer entero"),
+       TEXTO_ENTORNO("Registro: %s")},
   };
   std::string texto = Traduce("Error, no se ha completado la tarea");
   const char* detalle = nullptr;

@@ -514,7 +514,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
       const int e = ec ? ec.value() : ENOTDIR;
       AnotaFalloEscrituraFichero(destino, e);
       doc.hr_ultimo = e;
-      FijaEstadoXML(XML_ERROR_SALVAR, e, platform::SystemErrorText(e).c_str());
+      FijaEstadoFicheroXML(XML_ERROR_SALVAR, e, destino);
       return false;
     }
   }
@@ -528,7 +528,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
   // a parser refuses is written.
   if (!EsTextoXML(texto)) {
     doc.hr_ultimo = EILSEQ;
-    FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ, platform::SystemErrorText(EILSEQ).c_str());
+    FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ, Formato(TraduceFormato(kFueraXML), destino.c_str()).c_str());
     return false;
   }
   errno = 0;
@@ -536,7 +536,7 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
     const int e = errno != 0 ? errno : EIO;
     if (!texto.empty()) AnotaFalloEscrituraFichero(destino, e);
     doc.hr_ultimo = e;
-    FijaEstadoXML(XML_ERROR_SALVAR, e, platform::SystemErrorText(e).c_str());
+    FijaEstadoFicheroXML(XML_ERROR_SALVAR, e, destino);
     return false;
   }
   doc.hr_ultimo = 0;
@@ -581,6 +581,29 @@ bool EsTextoXML(const std::string& texto) {
     if (c < 0 || largo <= 0 || !xmlIsCharQ(c)) return false;
     p += largo;
     resto -= largo;
+  }
+  return true;
+}
+
+bool ArbolEsTextoXML(const xmlNode* raiz) {
+  auto bien = [](const xmlChar* t) { return t == nullptr || EsTextoXML(reinterpret_cast<const char*>(t)); };
+  // Walked without recursion, however deep the tree.
+  for (const xmlNode* n = raiz; n != nullptr;) {
+    if (n->type == XML_ELEMENT_NODE) {
+      for (const xmlAttr* a = n->properties; a != nullptr; a = a->next)
+        for (const xmlNode* t = a->children; t != nullptr; t = t->next)
+          if (!bien(t->content)) return false;
+    } else if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE ||
+               n->type == XML_PI_NODE) {
+      if (!bien(n->content)) return false;
+    }
+    const bool baja = n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE;
+    if (baja && n->children != nullptr) {
+      n = n->children;
+      continue;
+    }
+    while (n != nullptr && n != raiz && n->next == nullptr) n = n->parent;
+    n = n == nullptr || n == raiz ? nullptr : n->next;
   }
   return true;
 }
@@ -631,7 +654,7 @@ bool ExportaFileSet(CMeltrixXML& doc, const char* fichero_ajustes) {
     std::string razon = e != nullptr && e->message != nullptr ? e->message : "";
     while (!razon.empty() && (razon.back() == '\n' || razon.back() == '\r' || razon.back() == ' ')) razon.pop_back();
     if (error_apertura != 0) {
-      FijaEstadoXML(XML_ERROR_PARSER, error_apertura, platform::SystemErrorText(error_apertura).c_str());
+      FijaEstadoFicheroXML(XML_ERROR_PARSER, error_apertura, fichero_ajustes);
     } else {
       FijaEstadoXML(XML_ERROR_PARSER, e != nullptr && e->code != 0 ? e->code : XML_ERR_DOCUMENT_EMPTY, razon.c_str());
     }

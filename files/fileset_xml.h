@@ -43,3 +43,7 @@ bool TextoValorFileSet(const LOGICAL_DEVICE* p_LD, NODO_AJUSTE* a, int32_t tabla
 // carry. A value with any other is never written: no reference or escape
 // makes a control character such as ESC well-formed.
 bool EsTextoXML(const std::string& texto);
+// EsTextoXML of every text below (and including) the node: text, comments,
+// instructions and attribute values. libxml2 saves an attribute's control
+// character as it is and drops a text's, so neither may reach a save.
+bool ArbolEsTextoXML(const xmlNode* raiz);

@@ -20,7 +20,10 @@
 #include "core/avisos.h"
 #include "core/globales.h"
 #include "core/servicios_sesion.h"
+#include "core/formato.h"
 #include "core/solo_lectura.h"
+#include "core/traductor.h"
+#include "files/fileset_xml.h"
 #include "files/motor_xml.h"
 #include "platform/replace_destination.h"
 #include "platform/system_error.h"
@@ -271,6 +274,15 @@ bool CMeltrixXML::Guarda() {
     PonInstruccionEstilo(p_documento, nombre_hoja);
   }
 
+  // A text XML cannot carry (a device's text with a control character)
+  // would be written broken or dropped: nothing is written.
+  if (!ArbolEsTextoXML(reinterpret_cast<const xmlNode*>(p_documento))) {
+    hr_ultimo = EILSEQ;
+    FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ,
+                  Formato(TraduceFormato("%s: lleva caracteres que XML no admite"), path_documento.c_str()).c_str());
+    return false;
+  }
+
   // The document ends with its root: what a file carried after it (comments,
   // instructions) is not saved.
   if (xmlNodePtr raiz = xmlDocGetRootElement(p_documento); raiz != nullptr) {
@@ -339,7 +351,7 @@ bool CMeltrixXML::CopiaFicherosPresentacion(const std::string& path, const std::
   }
 
   if (error != 0) {
-    FijaEstadoXML(XML_ERROR_SALVAR, error, platform::SystemErrorText(error).c_str());
+    FijaEstadoFicheroXML(XML_ERROR_SALVAR, error, path);
     return false;
   }
   return true;

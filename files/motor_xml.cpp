@@ -116,6 +116,10 @@ void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
   g_estado.texto[n] = '\0';
 }
 
+void FijaEstadoFicheroXML(uint32_t codigo, int32_t error, const std::string& path) {
+  FijaEstadoXML(codigo, error, (path + ": " + MotivoFalloEscritura(error)).c_str());
+}
+
 // OpcionesParserXML is defined with the print page's transform
 // (files/transformacion/), whose program reads documents the same way.
 
@@ -177,7 +181,7 @@ bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* p
         const int e = errno;
         xmlFreeParserCtxt(ctxt);
         ErrorVerbose(e, __FILE__, __LINE__, false);
-        FijaEstadoXML(XML_ERROR_PARSER, e, platform::SystemErrorText(e).c_str());
+        FijaEstadoFicheroXML(XML_ERROR_PARSER, e, path_documento);
         path_documento.clear();
         return false;
       }
@@ -204,7 +208,7 @@ bool CMeltrixXML::Abre(LOGICAL_DEVICE* device, void* /*contexto*/, const char* p
     int numero = XML_ERR_DOCUMENT_EMPTY;
     if (error_apertura != 0) {
       numero = error_apertura;
-      razon = platform::SystemErrorText(error_apertura);
+      razon = fichero + ": " + MotivoFalloEscritura(error_apertura);
     } else if (error != nullptr && error->code != 0) {
       numero = error->code;
       if (error->message != nullptr) razon = error->message;
@@ -376,18 +380,26 @@ int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* mod
   // The record says why only this check refused the document.
   FijaEstadoXML(XML_OK, 0, "");
   // The schema is read like any document, so that its failures are only
-  // answered, never printed.
-  xmlDocPtr doc_esquema = LeeDocumentoXML(nullptr, xsd, OpcionesParserXML());
-  if (doc_esquema == nullptr) return 0;
+  // answered, never printed. One that cannot be read (or a schema it
+  // includes) is named with the reason, never taken for the file's fault.
+  int error_esquema = 0;
+  xmlDocPtr doc_esquema = LeeDocumentoXML(nullptr, xsd, OpcionesParserXML(), &error_esquema);
+  if (doc_esquema == nullptr) {
+    if (error_esquema != 0) FijaEstadoFicheroXML(XML_ERROR_PARSER, error_esquema, xsd);
+    return 0;
+  }
   xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(doc_esquema);
   if (pctxt == nullptr) {
     xmlFreeDoc(doc_esquema);
     return 0;
   }
   xmlSchemaSetParserStructuredErrors(pctxt, SinMensajes, nullptr);
+  OlvidaLecturaRechazadaXML();
   xmlSchemaPtr esquema = xmlSchemaParse(pctxt);
   xmlSchemaFreeParserCtxt(pctxt);
   if (esquema == nullptr) {
+    std::string incluido;
+    if (LecturaRechazadaXML(&incluido, &error_esquema)) FijaEstadoFicheroXML(XML_ERROR_PARSER, error_esquema, incluido);
     xmlFreeDoc(doc_esquema);
     return 0;
   }
@@ -403,7 +415,7 @@ int CompruebaModeloFicheroXML(const char* xsd, const char* path, const char* mod
   }
   xmlNodePtr raiz = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
   if (raiz == nullptr && error_apertura != 0) {
-    FijaEstadoXML(XML_ERROR_PARSER, error_apertura, platform::SystemErrorText(error_apertura).c_str());
+    FijaEstadoFicheroXML(XML_ERROR_PARSER, error_apertura, path);
   } else if (raiz == nullptr) {
     const xmlError* error = ctxt != nullptr ? xmlCtxtGetLastError(ctxt) : nullptr;
     if (error == nullptr || error->code == 0) error = xmlGetLastError();

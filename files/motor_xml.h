@@ -34,6 +34,7 @@ constexpr uint32_t XML_SIN_SECCION = 14;      // the document has no section for
 constexpr uint32_t XML_GRUPO_DESCONOCIDO = 17;  // a group the device's tree does not hold
 constexpr uint32_t XML_NOMBRE_NO_VALIDO = 18;   // an acronym that cannot name an element
 constexpr uint32_t XML_VALOR_NO_ESCRITO = 19;   // values a fileSet file cannot carry
+constexpr uint32_t XML_REGISTRO_ILEGIBLE = 20;  // a record a merge would rewrite without reading it whole
 constexpr uint32_t XML_ERROR_SALVAR = 7;
 constexpr uint32_t XML_SIN_HOJA_ESTILO = 15;
 constexpr uint32_t XML_SIN_DTD = 16;
@@ -64,6 +65,10 @@ ESTADO_XML& EstadoXML();
 std::string CopiaTrabajo(const char* origen, std::size_t max_octetos = SIZE_MAX);
 // Sets code, kind 2, number and text (cut to the field).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
+// The same with the text "path: reason", the reason the system's error
+// number gives, in the user's language ("no es un fichero regular" for what
+// the doors refuse as no regular file).
+void FijaEstadoFicheroXML(uint32_t codigo, int32_t error, const std::string& path);
 // Every setting a settings export left out for want of a value writer, or
 // each value a fileSet export could not write (code 19), in the order met,
 // each once (the record keeps only the last); emptied with the record when a
@@ -306,6 +311,11 @@ std::string TextoNodoXML(const xmlNode* nodo);
 
 // The options every document of the program is parsed with.
 int OpcionesParserXML();
+// The last local file (a schema a schema includes, say) that libxml2 asked
+// this thread's reader for and the reader refused or could not open, and
+// the system's reason; false when none since OlvidaLecturaRechazadaXML.
+bool LecturaRechazadaXML(std::string* path, int* error);
+void OlvidaLecturaRechazadaXML();
 
 // A document of a file read through the read door: opened as a regular file
 // only (a FIFO or a device at the name is never waited on) and handed to the

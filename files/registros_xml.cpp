@@ -90,6 +90,57 @@ xmlNodePtr RecorreDocumento(xmlNodePtr raiz, Para para) {
 
 }  // namespace
 
+namespace {
+
+// The text without its leading and trailing blanks.
+std::string Recorta(const std::string& t) {
+  const std::size_t i = t.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos) return {};
+  return t.substr(i, t.find_last_not_of(" \t\r\n") - i + 1);
+}
+
+}  // namespace
+
+bool EnteroLegibleXML(const std::string& texto) {
+  const std::string t = Recorta(texto);
+  if (t.empty()) return false;
+  std::size_t i = t[0] == '-' || t[0] == '+' ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
+bool RealLegibleXML(const std::string& texto) {
+  const std::string t = Recorta(texto);
+  if (t.empty()) return false;
+  char* fin = nullptr;
+  std::strtod(t.c_str(), &fin);
+  return fin == t.c_str() + t.size();
+}
+
+bool FechaLegibleXML(const xmlNode* tiempo) {
+  if (tiempo == nullptr || !EsElementoXML(tiempo, "time") || tiempo->properties == nullptr) return false;
+  const struct {
+    const char* nombre;
+    long maximo;
+  } campos[] = {{"year", 65535}, {"month", 255}, {"day", 255},      {"hour", 255},
+                {"minute", 255}, {"second", 255}, {"msecond", 65535}};
+  for (const auto& c : campos) {
+    bool hallado = false;
+    for (const xmlNode* h = tiempo->children; h != nullptr; h = h->next) {
+      if (!EsElementoXML(h, c.nombre)) continue;
+      const std::string t = TextoNodoXML(h);
+      if (!EnteroLegibleXML(t)) return false;
+      const long v = std::strtol(t.c_str(), nullptr, 10);
+      if (v < 0 || v > c.maximo) return false;
+      hallado = true;
+    }
+    if (!hallado) return false;
+  }
+  return true;
+}
+
 std::vector<xmlNodePtr> HijosDeSeccionesXML(xmlDocPtr doc, const char* seccion) {
   std::vector<xmlNodePtr> hijos;
   RecorreDocumento(xmlDocGetRootElement(doc), [&](xmlNodePtr n) {
@@ -185,6 +236,47 @@ int32_t ValorMagnitud(const std::string& t, int32_t tipo) {
   int32_t v;
   std::memcpy(&v, &f, sizeof v);
   return v;
+}
+
+// A fault element a merge can rewrite: each of its three dates there, and
+// read whole.
+bool FaltaLegible(const xmlNode* falta) {
+  for (const char* nombre : {"start_time", "trigger_time", "end_time"}) {
+    int vistas = 0;
+    for (const xmlNode* n = falta->children; n != nullptr; n = n->next) {
+      if (!EsElementoXML(n, nombre)) continue;
+      ++vistas;
+      if (!FechaLegibleXML(PrimerHijoElemento(const_cast<xmlNodePtr>(n)))) return false;
+    }
+    if (vistas != 1) return false;
+  }
+  return true;
+}
+
+// A historical element a merge can rewrite: one date, read whole, and no
+// more groups than the record holds, each with at most four places, its
+// identifiers and values numbers.
+bool HistoricoLegible(const xmlNode* historico) {
+  int fechas = 0;
+  int grupos = 0;
+  for (const xmlNode* n = historico->children; n != nullptr; n = n->next) {
+    if (EsElementoXML(n, "time")) {
+      if (!FechaLegibleXML(n)) return false;
+      ++fechas;
+    } else if (EsElementoXML(n, "hmagnitudesgrp")) {
+      if (++grupos > MAX_MEDS_HISTORICO) return false;
+      int lugares = 0;
+      for (const xmlNode* h = n->children; h != nullptr; h = h->next) {
+        if (EsElementoXML(h, "magnitudeid")) {
+          if (++lugares > 4 || !EnteroLegibleXML(TextoNodoXML(h))) return false;
+        } else if (EsElementoXML(h, "minvalue") || EsElementoXML(h, "maxvalue")) {
+          for (const xmlNode* v = h->children; v != nullptr; v = v->next)
+            if (v->type == XML_ELEMENT_NODE && !RealLegibleXML(TextoNodoXML(v))) return false;
+        }
+      }
+    }
+  }
+  return fechas == 1;
 }
 
 }  // namespace
@@ -349,7 +441,7 @@ bool CMeltrixXML::ExportaFaltas(const FALTA_REG* registros, int32_t n) {
   return ExportaSeccionRegistrosXML(
       *this, registros, n, "faults", kModoFaltas, &CMeltrixXML::MezclaFaltas, "namefaults", Traduce("Faltas"), false,
       "fault", [this](const FALTA_REG& r, xmlNodePtr e) { return EscribeFalta(r, e); },
-      [](const FALTA_REG&) { return true; });
+      [](const FALTA_REG&) { return true; }, FaltaLegible);
 }
 
 bool CMeltrixXML::ImportaFaltas(const PETICION_REGISTROS& peticion, std::vector<FALTA_REG>* registros) {
@@ -431,7 +523,7 @@ bool CMeltrixXML::ExportaHistoricos(const HISTORICO_REG* registros, int32_t n) {
       *this, registros, n, "historicals", kModoHistoricos, &CMeltrixXML::MezclaHistoricos, "namehistorylogs",
       Traduce("Históricos de medidas"), false, "historical",
       [this](const HISTORICO_REG& r, xmlNodePtr e) { return EscribeHistorico(r, e); },
-      [](const HISTORICO_REG&) { return true; });
+      [](const HISTORICO_REG&) { return true; }, HistoricoLegible);
 }
 
 bool CMeltrixXML::ImportaHistoricos(const PETICION_REGISTROS& peticion, std::vector<HISTORICO_REG>* registros) {

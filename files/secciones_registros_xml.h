@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/comunes_mensajes.h"
+#include "core/formato.h"
+#include "core/traductor.h"
 #include "files/indice_xml.h"
 #include "files/motor_xml.h"
 #include "files/nodos_valor_xml.h"
@@ -47,22 +49,58 @@ bool EscribeSeccionRegistrosXML(CMeltrixXML& doc, const R* registros, int32_t n,
   return bien;
 }
 
+// Whether what a record reader takes from an element is all there is to
+// take: a date element ("time") with its flags and each of its seven fields
+// a number that fits the field; an integer; a real number as "%G" writes it
+// (INF and NAN included). Leading and trailing blanks are allowed.
+bool FechaLegibleXML(const xmlNode* tiempo);
+bool EnteroLegibleXML(const std::string& texto);
+bool RealLegibleXML(const std::string& texto);
+
+// The first element of the named sections that a merge would rewrite
+// without having read it whole: a record element legible() refuses, or an
+// element that is neither a record nor the section's title. Null when there
+// is none; else *texto names it ("historical 3, línea 12": its tag, a
+// record's place among the records, its line in the file).
+template <class Legible>
+const xmlNode* RegistroIlegibleXML(xmlDocPtr documento, const char* seccion, const char* etiqueta_titulo,
+                                   const char* etiqueta, Legible legible, std::string* texto) {
+  int32_t orden = 0;
+  for (xmlNodePtr nodo : HijosDeSeccionesXML(documento, seccion)) {
+    const bool registro = EsElementoXML(nodo, etiqueta);
+    if (registro) ++orden;
+    if (registro ? legible(nodo) : EsElementoXML(nodo, etiqueta_titulo)) continue;
+    const char* nombre = reinterpret_cast<const char*>(nodo->name);
+    const int linea = static_cast<int>(xmlGetLineNo(nodo));
+    *texto = registro ? Formato(TraduceFormato("%s %d, línea %d"), nombre, orden, linea)
+                      : Formato(TraduceFormato("%s, línea %d"), nombre, linea);
+    return nodo;
+  }
+  return nullptr;
+}
+
 // The course of a record export: the records the document holds merged with
 // the given ones (the document's first), the section rebuilt and filled with
 // them, the document saved. A document without the section that takes them
-// (code 14), or whose records cannot be read, is not saved, nor is one whose
-// records could not all be placed: its file stays as it was.
-template <class R, class Escribe, class Toma>
+// (code 14), or holding a record the merge cannot read whole (code 20, the
+// record named), is not saved, nor is one whose records could not all be
+// placed: its file stays as it was.
+template <class R, class Escribe, class Toma, class Legible>
 bool ExportaSeccionRegistrosXML(CMeltrixXML& doc, const R* registros, int32_t n, const char* seccion, int32_t modo,
                                 bool (CMeltrixXML::*mezcla)(const R*, int32_t, std::vector<R>*),
                                 const char* etiqueta_titulo, const std::string& titulo, bool salto_tras_titulo,
-                                const char* etiqueta, Escribe escribe, Toma toma) {
+                                const char* etiqueta, Escribe escribe, Toma toma, Legible legible) {
   if (doc.p_documento == nullptr) {
     EstadoXML().codigo = XML_NO_ABIERTO;
     return false;
   }
   if (doc.SeccionRegistros(seccion) == nullptr) {
     FijaEstadoXML(XML_SIN_SECCION, modo, "");
+    return false;
+  }
+  std::string ilegible;
+  if (RegistroIlegibleXML(doc.p_documento, seccion, etiqueta_titulo, etiqueta, legible, &ilegible) != nullptr) {
+    FijaEstadoXML(XML_REGISTRO_ILEGIBLE, modo, ilegible.c_str());
     return false;
   }
   std::vector<R> mezclados;

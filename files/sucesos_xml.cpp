@@ -56,6 +56,28 @@ std::string G(float f) {
   return texto;
 }
 
+// An event element a merge can rewrite: one date, read whole, its number a
+// number, and magnitudes the record holds, each with a number and a value.
+bool SucesoLegible(const xmlNode* evento) {
+  int fechas = 0;
+  int magnitudes = 0;
+  for (const xmlNode* h = evento->children; h != nullptr; h = h->next) {
+    if (EsElementoXML(h, "time")) {
+      if (!FechaLegibleXML(h)) return false;
+      ++fechas;
+    } else if (EsElementoXML(h, "eventid")) {
+      if (!EnteroLegibleXML(TextoNodoXML(h))) return false;
+    } else if (EsElementoXML(h, "magnitude")) {
+      if (h->children == nullptr || ++magnitudes > MAX_MAGS_SUCESO) return false;
+      for (const xmlNode* c = h->children; c != nullptr; c = c->next) {
+        if (EsElementoXML(c, "magnitudeid") && !EnteroLegibleXML(TextoNodoXML(c))) return false;
+        if (EsElementoXML(c, "value") && !RealLegibleXML(TextoNodoXML(c))) return false;
+      }
+    }
+  }
+  return fechas == 1;
+}
+
 }  // namespace
 
 bool CMeltrixXML::EscribeSuceso(const SUCESO_REG& suceso, xmlNodePtr evento) {
@@ -126,7 +148,7 @@ bool CMeltrixXML::ExportaSucesos(const SUCESO_REG* registros, int32_t n) {
   return ExportaSeccionRegistrosXML(
       *this, registros, n, "events", kModoSucesos, &CMeltrixXML::MezclaSucesos, "nameevents", Traduce("Sucesos"), true,
       "event", [this](const SUCESO_REG& r, xmlNodePtr e) { return EscribeSuceso(r, e); },
-      [](const SUCESO_REG& r) { return r.convertido != 0; });
+      [](const SUCESO_REG& r) { return r.convertido != 0; }, SucesoLegible);
 }
 
 bool CMeltrixXML::ImportaSucesos(const PETICION_REGISTROS& peticion, std::vector<SUCESO_REG>* registros) {

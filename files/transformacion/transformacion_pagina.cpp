@@ -44,6 +44,14 @@ struct LecturaXML {
   int fd = -1;  // -1: refused, every read fails
 };
 
+// The last local file the reader refused, and why: libxml2's own message
+// for a schema it could not include says neither.
+struct RechazoXML {
+  std::string path;
+  int error = 0;
+};
+thread_local RechazoXML t_rechazo;
+
 bool EsURILocal(const char* uri) {
   return uri != nullptr && (std::strstr(uri, "://") == nullptr || std::strncmp(uri, "file://", 7) == 0);
 }
@@ -69,6 +77,7 @@ void* AbreLecturaXML(const char* uri) {
       xmlFree(sin_escapes);
     }
   }
+  if (fd < 0) t_rechazo = RechazoXML{path, error != 0 ? error : EIO};
   if (fd < 0 && error != ENOTSUP && error != EISDIR) return nullptr;
   auto* lectura = new (std::nothrow) LecturaXML;
   if (lectura == nullptr) {
@@ -114,6 +123,15 @@ int OpcionesParserXML() {
   // and sizes bound what a file can make it do.
   return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 }
+
+bool LecturaRechazadaXML(std::string* path, int* error) {
+  if (t_rechazo.error == 0) return false;
+  *path = t_rechazo.path;
+  *error = t_rechazo.error;
+  return true;
+}
+
+void OlvidaLecturaRechazadaXML() { t_rechazo = RechazoXML{}; }
 
 xmlDocPtr LeeDocumentoXML(xmlParserCtxtPtr ctxt, const std::string& path, int opciones, int* error) {
   int ignorado = 0;

@@ -302,6 +302,54 @@ TEST_F(DialogoInformeFallo, AnArchiveThatCannotBeMadeIsNeverSaidToHoldTheReport)
   EXPECT_EQ(prueba::LeeFichero(base_ + ".DMP"), "volcado");
 }
 
+// A report file that is not a file (its .DMP a FIFO or a device node): the
+// archive is not made, and the box says which file could not be read and
+// why, in the user's language, and lists only the file that holds the
+// report; nothing waits on the FIFO, and the mail carries no such file.
+TEST_F(DialogoInformeFallo, AReportFileThatIsNoFileIsNamedWithItsReasonAndNotListed) {
+  const std::string dmp = base_ + ".DMP";
+  fs::remove(dmp);
+  ASSERT_EQ(::mkfifo(dmp.c_str(), 0600), 0);
+  struct Caso {
+    bool ingles;
+    std::string caja;
+  } casos[] = {
+      {false, "No se puede leer " + dmp + ": no es un fichero regular\n\nEl informe queda en los ficheros\n\t" +
+                  base_ + ".TXT\n\nSi desea puede enviar estos ficheros más adelante a la siguiente dirección: \n\t" +
+                  kDireccionSoporte},
+      {true, "Cannot read " + dmp + ": not a regular file\n\nThe report stays in the files\n\t" + base_ +
+                 ".TXT\n\nYou may send these files later to the following address: \n\t" + kDireccionSoporte},
+  };
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ingles);
+    if (c.ingles) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    }
+    host().Clear();
+    CDlgInformeFallo dialogo(base_, kEjecutable);
+    dialogo.show();
+    dialogo.NoEnviar()->click();
+    EXPECT_EQ(Cajas(), std::vector<std::string>{c.caja});
+  }
+  // The mail fails: it carried the file that holds the report, not the FIFO.
+  host().Clear();
+  InstalaCorreo(1);
+  CDlgInformeFallo dialogo(base_, kEjecutable);
+  dialogo.Enviar()->click();
+  const std::vector<std::string> args = ArgumentosCorreo();
+  EXPECT_NE(std::find(args.begin(), args.end(), base_ + ".TXT"), args.end());
+  EXPECT_EQ(std::find(args.begin(), args.end(), dmp), args.end());
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dmp)));
+  EXPECT_EQ(prueba::LeeFichero(base_ + ".TXT"), "traza");
+  EXPECT_FALSE(fs::exists(base_ + ".ZIP"));
+}
+
 TEST_F(DialogoInformeFallo, TheIconOpensTheCrashFolder) {
   const fs::path registro = programas_ / "abierto";
   InstalaPrograma("xdg-open", "printf '%s' \"$1\" > '" + registro.string() + ".tmp' && /bin/mv '" + registro.string() +

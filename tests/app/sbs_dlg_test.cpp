@@ -14,12 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "app/cfg_sesion_dlg.h"
 #include "app/sbs_dlg.h"
 #include "comms/ajustes_tls.h"
+#include "core/traductor.h"
 #include "tests/app/prueba_qt.h"
 
 namespace {
@@ -152,6 +157,42 @@ TEST_F(SbsQt, DefaultValuesYesWritesNoTimingWhateverTheEditsShowed) {
   EXPECT_NE(texto.find("# Default speed parameters"), std::string::npos) << texto;
   EXPECT_EQ(texto.find("4321"), std::string::npos) << texto;
   EXPECT_EQ(sbs.datos_com.velocidad, 9600u);
+}
+
+// OK with the installation's name taken by a FIFO: nothing waits on it or
+// replaces it, the dialog stays open, and the error box names the file and
+// the reason in the user's language, in the error reporter's form.
+TEST_F(SbsQt, OkOverAFifoNamesTheFileAndTheReasonAndKeepsTheDialogOpen) {
+  const std::string path = Path("tubo.sbs");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  struct {
+    bool ingles;
+    std::string caja;
+  } casos[] = {{false, path + ": no es un fichero regular, GetLastError=" + std::to_string(ENOTSUP)},
+               {true, path + ": not a regular file, GetLastError=" + std::to_string(ENOTSUP)}};
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ingles);
+    if (c.ingles) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((std::filesystem::path(SETARA_DIR_DATOS) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    }
+    host().Clear();
+    INSTALACION_SBS sbs;
+    PonValoresPorDefectoSbs(&sbs);
+    CEdit_SbsDlg dlg(nullptr, &sbs, path, true, kLineas);
+    dlg.show();
+    dlg.OnOK();
+    const std::vector<std::string> cajas = TextosCajas();
+    EXPECT_NE(std::find(cajas.begin(), cajas.end(), c.caja), cajas.end()) << testing::PrintToString(cajas);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path)));
 }
 
 TEST_F(SbsQt, CancelLeavesRecordAndFileAsTheyWere) {

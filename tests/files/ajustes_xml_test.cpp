@@ -17,6 +17,7 @@
 #include "core/comunes_mensajes.h"
 #include "core/globales.h"
 #include "core/orden_bytes.h"
+#include "files/fachada_xml.h"
 #include "files/motor_xml.h"
 #include "model/logica_com.h"
 #include "platform/message_bus.h"
@@ -326,6 +327,82 @@ TEST_F(AjustesXML, ATypeWithoutWriterIsSkippedAndTheRestSaved) {
   EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
   EXPECT_EQ(XP("//setting/@id"), "id=B");
   EXPECT_NE(prueba::LeeFichero(Fichero()).find("<setting id=\"B\">"), std::string::npos);
+}
+
+// A text the document cannot carry (a control character in a device's
+// name, or in a profile's text) never reaches the file: nothing is saved,
+// the user's file stays byte for byte, and the record names each setting
+// the file could not take, as the fileSet save does.
+TEST_F(AjustesXML, ATextXMLCannotCarryLeavesTheFileAsItWasAndIsNamed) {
+  // A text setting of 16 characters.
+  auto texto = [](AjustesXML& f, const char* acro, bool tablas = false) {
+    NODO_AJUSTE* t = f.Simple(acro, DOS8XASCII, 128, tablas);
+    t->inf_adic.p_adic_OS8XAscii->long_max = 16;
+    return t;
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void(AjustesXML&)> prepara;  // makes "T" (and "C")
+    std::vector<std::string> fuera;
+  } casos[] = {
+      {"value text",
+       [&](AjustesXML& f) { f.Pon(texto(f, "T"), 0, {'A', 'B', 0x01, 'C', 'D', 0}); },
+       {"T: lleva caracteres que XML no admite"}},
+      {"escape in a table's text",
+       [&](AjustesXML& f) {
+         NODO_AJUSTE* t = texto(f, "T", true);
+         f.Pon(t, 0, {'O', 'K', 0});
+         f.Pon(t, 1, {'A', 0x1B, 0});
+       },
+       {"T, tabla 2: lleva caracteres que XML no admite"}},
+      {"profile's name",
+       [&](AjustesXML& f) {
+         NODO_AJUSTE* t = texto(f, "T");
+         prueba::Copia(t->texto, "Nom\x02" "bre");
+         f.Pon(t, 0, {'O', 'K', 0});
+       },
+       {"T: lleva caracteres que XML no admite"}},
+      {"two settings",
+       [&](AjustesXML& f) {
+         f.Pon(texto(f, "T"), 0, {0x7F, 0x08, 0});
+         f.Pon(texto(f, "C"), 0, {0x0C, 0});
+       },
+       {"T: lleva caracteres que XML no admite", "C: lleva caracteres que XML no admite"}},
+  };
+  const std::string antes = "<docvantor><settings><setting id=\"B\"><value>viejo</value></setting></settings>"
+                            "<model>X</model></docvantor>";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Dispositivo();
+    Bool("B");
+    Enum("E", DBYTEENUM, {0, 1});  // no value writer: not the reason named
+    c.prepara(*this);
+    Abre(antes);
+    std::vector<Peticion> peticiones = {{"B", {1}}, {"E", {1}}};
+    const bool con_tablas = std::string(c.nombre).find("table") != std::string::npos;
+    if (con_tablas) {
+      peticiones.push_back({"SG0\\T", std::vector<uint8_t>(16, 0)});
+      peticiones.push_back({"SG1\\T", std::vector<uint8_t>(16, 0)});
+    } else {
+      peticiones.push_back({"T", std::vector<uint8_t>(16, 0)});
+    }
+    if (c.fuera.size() > 1) peticiones.push_back({"C", std::vector<uint8_t>(16, 0)});
+    EstadoXML() = ESTADO_XML{};
+    EXPECT_FALSE(Exporta(peticiones));
+    EXPECT_EQ(colocados, std::vector<uint8_t>(peticiones.size(), 0));
+    EXPECT_EQ(EstadoXML().codigo, XML_VALOR_NO_ESCRITO);
+    EXPECT_EQ(AjustesSinEscritorXML(), c.fuera);
+    std::string caja = "No se ha guardado el fichero: no puede llevar estos valores";
+    for (const std::string& f : c.fuera) caja += "\n" + f;
+    EXPECT_EQ(TextoEstadoXML(EstadoXML(), AjustesSinEscritorXML()), caja);
+    EXPECT_EQ(prueba::LeeFichero(Fichero()), antes);
+    for (const auto& e : fs::directory_iterator(dir())) {
+      const std::string f = e.path().filename().string();
+      EXPECT_TRUE(f == "doc.xml" || f.rfind("doc.xml", 0) != 0) << f;  // no copy left beside it
+      EXPECT_FALSE(f == "docvantor.dtd" || f == "docvantor.xslt") << f;
+    }
+    doc.Cierra();
+  }
 }
 
 TEST_F(AjustesXML, WithoutASettingsSectionNothingIsPlacedAndTheExportStillSucceeds) {

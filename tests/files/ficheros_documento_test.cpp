@@ -6,6 +6,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +172,55 @@ TEST_F(FicherosDocumento, PicturesAreBitmapsOfTheirOwnSize) {
     vistos.push_back(b);
   }
   EXPECT_NE(vistos[0], vistos[1]);  // off and on differ
+}
+
+// The fileSet schema, or the settings schema it imports, that is not a file
+// (a FIFO, a folder, a device node): a valid settings file is not blamed
+// for it; the check answers "cannot be read" and the record names the
+// schema and why, in the user's language. Nothing waits on the FIFO.
+TEST_F(FicherosDocumento, ASchemaThatIsNoFileIsNamedNotTheSettingsFile) {
+  const fs::path esquemas = dir() / "Schema" / "Others";
+  fs::create_directories(esquemas);
+  const fs::path xsd = esquemas / "fileset.xsd";
+  const fs::path importado = esquemas / "fileset_ajustes.xsd";
+  const std::string origen = prueba::DirLocappdat() + "Schema/Others/";
+  const std::string fileset = SETARA_DIR_DATOS "/pruebas/fileset/LPDF7200.xml";
+  fs::copy_file(origen + "fileset.xsd", xsd);
+  auto pon_importado = [&] { fs::copy_file(origen + "fileset_ajustes.xsd", importado); };
+  pon_importado();
+  EXPECT_EQ(CompruebaModeloFicheroXML(xsd.c_str(), fileset.c_str(), "LPDF7200"), 1);
+  struct Caso {
+    const char* que;
+    fs::path path;  // made not a file
+  };
+  std::vector<Caso> casos = {{"imported FIFO", importado}, {"imported folder", importado}, {"schema FIFO", xsd}};
+  const fs::path ensayo = dir() / "nodo";
+  const std::string sin_nodo = prueba::CreaDispositivo(ensayo, prueba::Dispositivo::kNulo);
+  fs::remove(ensayo);
+  if (sin_nodo.empty()) casos.push_back({"imported node", importado});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    fs::remove(c.path);
+    const std::string que = c.que;
+    if (que.find("FIFO") != std::string::npos) {
+      ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+    } else if (que.find("folder") != std::string::npos) {
+      fs::create_directory(c.path);
+    } else {
+      ASSERT_EQ(prueba::CreaDispositivo(c.path, prueba::Dispositivo::kNulo), "");
+    }
+    EstadoXML() = ESTADO_XML{};
+    EXPECT_EQ(prueba::EnHijoConLimite(
+                  [&] { return CompruebaModeloFicheroXML(xsd.c_str(), fileset.c_str(), "LPDF7200"); },
+                  std::chrono::seconds(20)),
+              0);
+    EXPECT_EQ(CompruebaModeloFicheroXML(xsd.c_str(), fileset.c_str(), "LPDF7200"), 0);
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
+    EXPECT_EQ(std::string(EstadoXML().texto), c.path.string() + ": no es un fichero regular");
+    fs::remove(c.path);
+    if (c.path == xsd) fs::copy_file(origen + "fileset.xsd", xsd);
+    if (c.path == importado) pon_importado();
+  }
 }
 
 TEST_F(FicherosDocumento, TemplatesHoldTheFrameAndAreValid) {

@@ -108,7 +108,7 @@ TEST_F(MotorXml, FailedWorkCopyEndsTheOpenWithTheSystemReason) {
   EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
   EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
   EXPECT_EQ(EstadoXML().numero, ENOENT);
-  EXPECT_EQ(std::string(EstadoXML().texto), platform::SystemErrorText(ENOENT));
+  EXPECT_EQ(std::string(EstadoXML().texto), path + ": " + platform::SystemErrorText(ENOENT));
   EXPECT_EQ(doc.p_documento, nullptr);
   EXPECT_EQ(doc.p_raiz, nullptr);
   EXPECT_TRUE(doc.path_documento.empty());

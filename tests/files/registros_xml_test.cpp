@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/globales.h"
+#include "files/fachada_xml.h"
 #include "files/motor_xml.h"
 #include "model/registros.h"
 #include "model/tipos.h"
@@ -484,6 +485,135 @@ TEST_F(RegistrosXML, HistoricalReaderEdgeCases) {
     std::vector<HISTORICO_REG> todos;
     EXPECT_TRUE(doc.ImportaHistoricos(PETICION_REGISTROS{}, &todos));
     EXPECT_EQ(todos.size(), 1u);
+  }
+}
+
+// Records added to a document holding one its readers cannot take whole:
+// the import into a list still takes such a record (a date it cannot read
+// left cleared), but rewritten by a merge it would come back invented and
+// what the user had written would be gone. The merge writes nothing, the
+// file stays byte for byte, and the record names the element and its line.
+TEST_F(RegistrosXML, AMergeThatWouldRewriteARecordItCouldNotReadLeavesTheFileAsItWas) {
+  const std::string tiempo =
+      "<time flags=\"0,0,0\"><datatext>13/12/2026</datatext><year>2026</year><month>12</month><day>13</day>"
+      "<hour>09</hour><minute>00</minute><second>00</second><msecond>000</msecond></time>";
+  auto con = [&](const std::string& de, const std::string& a) {
+    std::string t = tiempo;
+    return t.replace(t.find(de), de.size(), a);
+  };
+  const std::string grupo = "<hmagnitudesgrp><magnitudeid>100</magnitudeid><minvalue><value>0.5</value></minvalue>"
+                            "<maxvalue><value>1.5</value></maxvalue></hmagnitudesgrp>";
+  const std::string bueno = "<historical>" + tiempo + grupo + "</historical>";
+  const std::string falta = "<fault><start_time>" + tiempo + "</start_time><trigger_time>" + tiempo +
+                            "</trigger_time><end_time>" + tiempo + "</end_time></fault>";
+  auto historicos = [](const std::string& dentro) {
+    return "<docvantor>\n<settings/>\n<historicals>\n<namehistorylogs>H</namehistorylogs>\n" + dentro +
+           "\n</historicals>\n<model/>\n</docvantor>\n";
+  };
+  auto faltas = [](const std::string& dentro) { return "<docvantor>\n<faults>\n" + dentro + "\n</faults>\n</docvantor>\n"; };
+  auto sucesos = [](const std::string& dentro) { return "<docvantor>\n<events>\n" + dentro + "\n</events>\n</docvantor>\n"; };
+  enum Clase { kHistorico, kFalta, kSuceso };
+  struct Caso {
+    const char* que;
+    Clase clase;
+    std::string documento;
+    std::string registro;  // as the record names it; empty: merged
+  } casos[] = {
+      {"no date, another element", kHistorico, historicos("<historical><basura/></historical>"), "historical 1, línea 5"},
+      {"year not a number", kHistorico,
+       historicos(bueno + "\n<historical>" + con("<year>2026", "<year>abc") + grupo + "</historical>"),
+       "historical 2, línea 6"},
+      {"readable text not the date's", kHistorico,
+       historicos("<historical>" + con("13/12/2026", "x") + grupo + "</historical>"), ""},
+      {"a field missing", kHistorico, historicos("<historical>" + con("<day>13</day>", "") + "</historical>"),
+       "historical 1, línea 5"},
+      {"month past its field", kHistorico, historicos("<historical>" + con(">12<", ">300<") + "</historical>"),
+       "historical 1, línea 5"},
+      {"no flags", kHistorico, historicos("<historical>" + con(" flags=\"0,0,0\"", "") + "</historical>"),
+       "historical 1, línea 5"},
+      {"two dates", kHistorico, historicos("<historical>" + tiempo + tiempo + "</historical>"),
+       "historical 1, línea 5"},
+      {"identifier not a number", kHistorico,
+       historicos("<historical>" + tiempo + "<hmagnitudesgrp><magnitudeid>x</magnitudeid></hmagnitudesgrp></historical>"),
+       "historical 1, línea 5"},
+      {"value not a number", kHistorico,
+       historicos("<historical>" + tiempo +
+                  "<hmagnitudesgrp><minvalue><value>abc</value></minvalue></hmagnitudesgrp></historical>"),
+       "historical 1, línea 5"},
+      {"%G's infinity", kHistorico,
+       historicos("<historical>" + tiempo +
+                  "<hmagnitudesgrp><minvalue><value>-INF</value></minvalue><maxvalue><value>NAN</value>"
+                  "</maxvalue></hmagnitudesgrp></historical>"),
+       ""},
+      {"another element in the section", kHistorico, historicos(bueno + "\n<basura/>"), "basura, línea 6"},
+      {"fault without its trigger time", kFalta,
+       faltas(falta + "\n<fault><start_time>" + tiempo + "</start_time><end_time>" + tiempo + "</end_time></fault>"),
+       "fault 2, línea 4"},
+      {"fault day not a number", kFalta,
+       faltas("<fault><start_time>" + tiempo + "</start_time><trigger_time>" + con(">13<", "> 1x<") +
+              "</trigger_time><end_time>" + tiempo + "</end_time></fault>"),
+       "fault 1, línea 3"},
+      {"fault read whole", kFalta, faltas(falta), ""},
+      {"event number not a number", kSuceso, sucesos("<event>" + tiempo + "<eventid>abc</eventid></event>"),
+       "event 1, línea 3"},
+      {"event without date", kSuceso, sucesos("<event><eventid>5</eventid></event>"), "event 1, línea 3"},
+      {"event read whole", kSuceso,
+       sucesos("<event>" + tiempo + "<eventid>5</eventid><magnitude><magnitudeid>100</magnitudeid>"
+               "<value type=\"FLOAT\">0.5</value></magnitude></event>"),
+       ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    Abre(c.documento);
+    host().Clear();
+    EstadoXML() = ESTADO_XML{};
+    bool escrito = false;
+    if (c.clase == kHistorico) {
+      // The import still takes every record, as it always did.
+      std::vector<HISTORICO_REG> leidos;
+      EXPECT_TRUE(doc.ImportaHistoricos(PETICION_REGISTROS{}, &leidos));
+      EXPECT_FALSE(leidos.empty());
+      const HISTORICO_REG h = Historico(A(12));
+      escrito = doc.ExportaHistoricos(&h, 1);
+    } else if (c.clase == kFalta) {
+      const FALTA_REG f = Falta(A(12));
+      escrito = doc.ExportaFaltas(&f, 1);
+    } else {
+      SUCESO_REG s{};
+      s.fecha = A(12);
+      s.convertido = 1;
+      s.num_suc = 7;
+      escrito = doc.ExportaSucesos(&s, 1);
+    }
+    if (c.registro.empty()) {
+      EXPECT_TRUE(escrito) << EstadoXML().codigo << " " << EstadoXML().texto;
+      EXPECT_NE(prueba::LeeFichero(Fichero()), c.documento);
+      continue;
+    }
+    EXPECT_TRUE(Informes().empty()) << testing::PrintToString(Informes());
+    EXPECT_FALSE(escrito);
+    EXPECT_EQ(EstadoXML().codigo, XML_REGISTRO_ILEGIBLE);
+    EXPECT_EQ(std::string(EstadoXML().texto), c.registro);
+    EXPECT_EQ(TextoEstadoXML(EstadoXML()),
+              "No se ha guardado el fichero: un registro suyo no se puede leer entero\nRegistro: " + c.registro);
+    EXPECT_EQ(prueba::LeeFichero(Fichero()), c.documento);
+  }
+}
+
+// A device's fault type text holding a control character: the save would
+// drop or break it, so nothing is written and the record says which file
+// could not take it.
+TEST_F(RegistrosXML, ARecordTextXMLCannotCarryLeavesTheFileAsItWas) {
+  const std::string antes = "<docvantor><settings/><faults/><historicals/><model/></docvantor>";
+  for (const char* texto : {"A\x01" "B", "\x1B[1m"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(texto)));
+    Abre(antes);
+    FALTA_REG f = Falta(A(9));
+    std::strcpy(f.texto_tipo_disparo, texto);
+    EXPECT_FALSE(doc.ExportaFaltas(&f, 1));
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_SALVAR);
+    EXPECT_EQ(std::string(EstadoXML().texto), Fichero().string() + ": lleva caracteres que XML no admite");
+    EXPECT_EQ(prueba::LeeFichero(Fichero()), antes);
   }
 }
 

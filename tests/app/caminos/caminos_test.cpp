@@ -226,14 +226,19 @@ class Caminos : public prueba::MarcoConRele {
   // every table to an XML file in fileSet form, "Overwrite" ticked; the
   // boxes it showed.
   std::string GuardaFileSet(const fs::path& destino, int cuales = platform::kSettingsAll) {
+    return GuardaAjustes(destino, true, true, cuales);
+  }
+  // The same with "FileSET format" and "Sobreescribir" as given.
+  std::string GuardaAjustes(const fs::path& destino, bool fileset, bool sobreescribir,
+                            int cuales = platform::kSettingsAll) {
     host().Clear();
     platform::SettingsExportAnswer r;
     r.path = destino.string();
     r.filter_index = 1;
     r.table_mask = ~uint64_t{0};
     r.choice = cuales;
-    r.overwrite = true;
-    r.fileset = true;
+    r.overwrite = sobreescribir;
+    r.fileset = fileset;
     host().QueueExportSettingsAnswer(r);
     Boton(ID_CMD_GUARDAR);
     return Cajas();
@@ -2109,6 +2114,52 @@ TEST_F(Caminos, AFileSetSaveThatCannotCarryTheDevicesValuesLeavesTheUsersFileAsI
   for (const std::string& f : ficheros) EXPECT_EQ(f.find("completo.xml."), std::string::npos) << f;
 }
 
+// The same device name saved as a settings document ("FileSET format"
+// unticked), over the user's document or over a file "Sobreescribir"
+// replaces: nothing is written, the file stays byte for byte, and the box
+// names the setting and why, in the user's language.
+TEST_F(Caminos, ASettingsDocumentSaveThatCannotCarryTheDevicesNameLeavesTheUsersFileAsItWas) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  const fs::path sesion = dir() / "sesion.txt";
+  prueba::EscribeFichero(sesion, "incluye " + kDatos + "/rele/sesion_LPDF7200.txt\n"
+                                 "ajuste 1 0 1 0 1 41 42 01 43 44 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                 "00 00 00 00 00 00 00 00 00 00 00\n");
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados(false, sesion.string()));
+  const fs::path documento = dir() / "documento.xml";
+  const std::string antes = "<?xml version=\"1.0\"?>\n<docvantor><settings/><model>LPDF7200</model></docvantor>\n";
+  struct Caso {
+    bool ingles;
+    bool sobreescribir;
+    std::string caja;
+  } casos[] = {
+      {false, false,
+       "No se ha guardado el fichero: no puede llevar estos valores\n"
+       "GEN_NOMBRE: lleva caracteres que XML no admite\n"},
+      {false, true,
+       "No se ha guardado el fichero: no puede llevar estos valores\n"
+       "GEN_NOMBRE: lleva caracteres que XML no admite\n"},
+      {true, false, "The file was not saved: it cannot carry these values\nGEN_NOMBRE: it holds characters XML does not admit\n"},
+  };
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.ingles) + std::to_string(c.sobreescribir));
+    if (c.ingles) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    }
+    prueba::EscribeFichero(documento, antes);
+    EXPECT_EQ(GuardaAjustes(documento, false, c.sobreescribir), c.caja);
+    EXPECT_EQ(prueba::LeeFichero(documento), antes);
+    for (const auto& e : fs::directory_iterator(dir()))
+      EXPECT_EQ(e.path().filename().string().find("documento.xml."), std::string::npos) << e.path();
+  }
+}
+
 // The window's fileSet file of a live device, given to GETFILESET as the
 // settings file to complete: every setting is the file's, and the copy is
 // the same file byte for byte.
@@ -2204,6 +2255,141 @@ TEST_F(Caminos, RecordsAddedToADocumentKeptInsideAnotherElementJoinThoseItHolds)
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
   }
+}
+
+// Historical records saved with "Sobreescribir" cleared into a document
+// holding a record the program cannot read whole: the file stays byte for
+// byte, and the box says why and names the record, in the user's language.
+TEST_F(Caminos, RecordsSavedIntoADocumentWithARecordItCannotReadLeaveItAsItWas) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_HISTORICOS));
+  host().Clear();
+  ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+  const fs::path destino = dir() / "historicos.xml";
+  const std::string antes = "<?xml version=\"1.0\"?>\n<docvantor>\n<settings/>\n<historicals>\n"
+                            "<historical><basura/></historical>\n</historicals>\n<model/>\n</docvantor>\n";
+  struct {
+    bool ingles;
+    std::string caja;
+  } casos[] = {
+      {false,
+       "No se ha guardado el fichero: un registro suyo no se puede leer entero\nRegistro: historical 1, línea 5\n"},
+      {true, "The file was not saved: one of its records cannot be read whole\nRecord: historical 1, line 5\n"},
+  };
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ingles);
+    if (c.ingles) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+    }
+    prueba::EscribeFichero(destino, antes);
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = destino.string();
+    a.filter_index = 1;
+    a.choice = platform::kRecordsAll;
+    a.overwrite = false;
+    host().QueueExportRecordsAnswer(a);
+    Boton(ID_CMD_GUARDAR);
+    EXPECT_EQ(Cajas(), c.caja);
+    EXPECT_EQ(prueba::LeeFichero(destino), antes);
+  }
+}
+
+// Settings (fileSet file or settings document) and historical records saved
+// over what is not a regular file (a FIFO, a device node) or over a file
+// nobody may change: nothing is written there, and the box names the file
+// and the reason in the user's language.
+TEST_F(Caminos, SavesOverWhatCannotBeReplacedNameTheFileAndTheReasonInTheUsersLanguage) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
+  const fs::path tubo = dir() / "tubo.xml";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  const fs::path nodo = dir() / "nodo.xml";
+  const std::string sin_nodo = prueba::CreaDispositivo(nodo, prueba::Dispositivo::kNulo);
+  prueba::VigiaEscritura vigia(nodo);
+  const fs::path fijo = dir() / "fijo.xml";
+  const std::string documento = "<?xml version=\"1.0\"?>\n<docvantor><settings/><historicals/><model/></docvantor>\n";
+  prueba::EscribeFichero(fijo, documento);
+  const bool hay_fijo = std::system(("chattr +i '" + fijo.string() + "' 2>/dev/null").c_str()) == 0;
+  struct Quita {
+    fs::path f;
+    bool hay;
+    ~Quita() {
+      if (hay && std::system(("chattr -i '" + f.string() + "'").c_str()) != 0) ADD_FAILURE() << "chattr -i";
+    }
+  } quita{fijo, hay_fijo};
+  struct Destino {
+    fs::path path;
+    const char* motivo[2];  // Spanish, English
+  };
+  std::vector<Destino> destinos = {{tubo, {"no es un fichero regular", "not a regular file"}}};
+  if (sin_nodo.empty()) destinos.push_back({nodo, {"no es un fichero regular", "not a regular file"}});
+  if (hay_fijo) destinos.push_back({fijo, {"operación no permitida", "operation not permitted"}});
+  enum Que { kFileSet, kDocumento, kRegistros };
+  struct Guardado {
+    Que que;
+    bool sobreescribir;
+  } guardados[] = {{kFileSet, true}, {kDocumento, true}, {kDocumento, false}, {kRegistros, true}, {kRegistros, false}};
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (int idioma = 0; idioma < 2; ++idioma) {
+    if (idioma == 1) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+      ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    }
+    for (const Guardado& g : guardados) {
+      if (g.que == kRegistros) {
+        ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_HISTORICOS));
+        host().Clear();
+        ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+      }
+      for (const Destino& d : destinos) {
+        SCOPED_TRACE(std::to_string(idioma) + " " + std::to_string(g.que) + " " + std::to_string(g.sobreescribir) +
+                     " " + d.path.string());
+        std::string cajas;
+        if (g.que == kRegistros) {
+          host().Clear();
+          platform::RecordsExportAnswer a;
+          a.path = d.path.string();
+          a.filter_index = 1;
+          a.choice = platform::kRecordsAll;
+          a.overwrite = g.sobreescribir;
+          host().QueueExportRecordsAnswer(a);
+          Boton(ID_CMD_GUARDAR);
+          cajas = Cajas();
+        } else {
+          cajas = GuardaAjustes(d.path, g.que == kFileSet, g.sobreescribir);
+        }
+        EXPECT_NE(cajas.find(d.path.string() + ": " + d.motivo[idioma] + "\n"), std::string::npos) << cajas;
+        for (const char* ingles : {"Operation not", "Input/output"}) {
+          EXPECT_EQ(cajas.find(ingles), std::string::npos) << cajas;
+        }
+      }
+      if (g.que == kRegistros) {
+        ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(tubo)));
+  if (sin_nodo.empty()) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(nodo)));
+    EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();
+  }
+  EXPECT_EQ(prueba::LeeFichero(fijo), documento);
 }
 
 // ---- road 9: installations over TLS, and a device of the other framing ---------
