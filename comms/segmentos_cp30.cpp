@@ -179,6 +179,23 @@ void AnotaFalloEnlaceLectura() {
   if (FalloEnlaceLectura() == ERR_ENLACE_OK) FalloEnlaceLectura() = ErrorEnlace();
 }
 
+namespace {
+
+std::array<uint16_t, 256>& FallosEnlaceLecturaTablas() {
+  static std::array<uint16_t, 256> fallos{};
+  return fallos;
+}
+
+}  // namespace
+
+uint16_t& FalloEnlaceLecturaTabla(uint8_t tabla) {
+  return FallosEnlaceLecturaTablas()[tabla];
+}
+
+void BorraFallosEnlaceLecturaTablas() {
+  FallosEnlaceLecturaTablas().fill(ERR_ENLACE_OK);
+}
+
 uint32_t BitTOOAsdu66(int too) {
   switch (too) {
     case 203: return 0x0080;

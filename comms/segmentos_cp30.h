@@ -81,6 +81,12 @@ ENVIO_TABLAS_AJUSTES& EnvioTablasAjustes();
 uint16_t& FalloEnlaceLectura();
 // Notes the link's present failure, unless an earlier one was noted.
 void AnotaFalloEnlaceLectura();
+// The link's failure (ErrorEnlace) that left one settings table of a read
+// unread (0: the settings without tables; k + 1: table k), ERR_ENLACE_OK for
+// a table the link read or the device refused: the reader clears them all
+// before the read, so a value missing can be told the link's or the device's.
+uint16_t& FalloEnlaceLecturaTabla(uint8_t tabla);
+void BorraFallosEnlaceLecturaTablas();
 
 // Set when the user cancels a file send; the record views clear and read it.
 uint8_t& envio_cancelado();

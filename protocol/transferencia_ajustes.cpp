@@ -502,6 +502,7 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
         AnotaFalloEnlace(tabla, alguno_cambiado, false);
       } else {
         AnotaFalloEnlaceLectura();
+        if (FalloEnlaceLecturaTabla(tabla) == ERR_ENLACE_OK) FalloEnlaceLecturaTabla(tabla) = ErrorEnlace();
       }
       return false;
     }

@@ -755,6 +755,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   rec.Inicializa();
   PreparaPedirAjustes(raiz, &rec, mascara);
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  BorraFallosEnlaceLecturaTablas();
   const bool leido = rec.ind_gen() > 0 && GetDeviceLeerValorAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(),
                                                                     rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
                                                                     SesionIntLD(p_LD));
@@ -824,10 +825,15 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     }
     std::string codigo;
     const std::vector<NODO_AJUSTE*> mismos = AjustesDelMismoIntId(p_LD, a, &codigo);
+    // A table the link lost says the link's reason; one the device did not
+    // give, the device's.
+    const std::string enlace =
+        recibido ? std::string() : MotivoFalloEnlace(FalloEnlaceLecturaTabla(a->tiene_tablas ? tabla + 1 : 0));
     std::string linea =
         recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
                            nombre.c_str(), valor.c_str())
-                 : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
+        : !enlace.empty() ? Formato(TraduceFormato("No se guarda %s: %s"), nombre.c_str(), enlace.c_str())
+                          : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
     anota(nombre);
     if (mismos.size() > 1) {
       // Unmarked, the writer leaves the whole list out (they are marked

@@ -1269,6 +1269,65 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
   }
 }
 
+// A lost, late or spoiled answer to the read of the values a send replaces
+// is asked for again before the table is given up: the kept file holds
+// every table, the two the send changes among them, and the run says
+// nothing of them. A fault the second asking meets too names the link's
+// reason, never the device; tables the device refuses to give are named as
+// the device's. The send goes on either way.
+TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
+  const std::string fichero =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+      "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
+      "<value sGrp=\"2\">1.25</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n";
+  struct Caso {
+    std::string orden;  // to the relay before the run
+    std::vector<std::string> lineas;
+    std::vector<std::string> tablas;  // the kept file's sGrp
+  };
+  std::vector<Caso> casos;
+  for (const char* k : {"1", "2"}) {
+    for (const char* fallo : {"silencio 1", "checksum 1", "retardo 3000 1"}) {
+      casos.push_back({std::string("tras 0 67 ") + k + " " + fallo, {"[0] OK"}, {"1", "2", "3", "4"}});
+    }
+  }
+  // The second asking spoiled as well: the confirmation lost, then the
+  // poll emptying the link and the confirmation again.
+  const std::pair<const char*, const char*> persistentes[] = {
+      {"silencio 3", "the device stopped answering"},
+      {"checksum 3", "an answer of the device failed its checksum"},
+  };
+  for (const auto& [fallo, motivo] : persistentes) {
+    casos.push_back({std::string("tras 0 67 2 ") + fallo,
+                     {std::string("Not kept: Z2_T_FASES, table 2: ") + motivo,
+                      "Not every value the send replaces is kept; missing: Z2_T_FASES, table 2", "[0] OK"},
+                     {"1", "3", "4"}});
+  }
+  casos.push_back({"rechaza 0 67 40 2",
+                   {"Not kept: Z2_T_FASES, table 1: the device did not give its value",
+                    "Not kept: Z2_T_FASES, table 2: the device did not give its value",
+                    "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1; Z2_T_FASES, table 2",
+                    "[0] OK"},
+                   {"3", "4"}});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path sbs = ReleConEquipo();
+    prueba::EscribeFichero(trabajo_ / "z2.xml", fichero);
+    fs::remove(trabajo_ / "z2_anterior.xml");
+    fs::remove(trabajo_ / "r.txt");
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "r.txt"), c.lineas);
+    const std::string texto = prueba::LeeFichero(trabajo_ / "z2_anterior.xml");
+    std::vector<std::string> tablas;
+    const std::regex grupo("sGrp=\"([0-9]+)\"");
+    for (std::sregex_iterator m(texto.begin(), texto.end(), grupo), fin; m != fin; ++m) tablas.push_back((*m)[1]);
+    EXPECT_EQ(tablas, c.tablas) << texto;
+  }
+}
+
 // The name of a work copy of a file the program reads (never the folder
 // of the tests' own files, "trabajo/").
 const std::regex kCopiaTrabajo("trabajo[A-Za-z0-9]{6}\\.xml");
