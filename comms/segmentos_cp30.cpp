@@ -1,7 +1,6 @@
 #include "comms/segmentos_cp30.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "comms/Proco30s.h"
@@ -179,21 +178,9 @@ void AnotaFalloEnlaceLectura() {
   if (FalloEnlaceLectura() == ERR_ENLACE_OK) FalloEnlaceLectura() = ErrorEnlace();
 }
 
-namespace {
-
-std::array<uint16_t, 256>& FallosEnlaceLecturaTablas() {
-  static std::array<uint16_t, 256> fallos{};
-  return fallos;
-}
-
-}  // namespace
-
-uint16_t& FalloEnlaceLecturaTabla(uint8_t tabla) {
-  return FallosEnlaceLecturaTablas()[tabla];
-}
-
-void BorraFallosEnlaceLecturaTablas() {
-  FallosEnlaceLecturaTablas().fill(ERR_ENLACE_OK);
+LECTURA_AJUSTES& LecturaAjustes() {
+  static LECTURA_AJUSTES lectura;
+  return lectura;
 }
 
 uint32_t BitTOOAsdu66(int too) {

@@ -1160,9 +1160,11 @@ TEST_F(LoteProcesoSoloLectura, AReadOnlyShare) { Envia("", true); }
 // value it leaves out: a multi-signal list with a member the profile does
 // not know (ARR_SEN_3 = 7fffffff) is left out whole, for a list without it
 // would give the members after it the wrong signals, and each member is
-// named; a text the device holds with more after a NUL ("AB\0CD") is kept up
-// to the NUL, and named. The run still ends "[0] OK", and the kept file
-// passes CHECKFILESET.
+// named; a text the device holds with more after a NUL ("AB\0CD", an
+// address "10.0.0.1\0X") is kept up to the NUL, and named; a BOL octet other
+// than 0 or 1, which the file would give back as 01, is left out (a setting
+// with tables keeps its other tables), and named. The run still ends
+// "[0] OK", and the kept file passes CHECKFILESET.
 TEST_F(LoteProceso, SendSettingsNamesEveryValueTheKeptFileLeavesOut) {
   std::string ab_cd = "41 42 00 43 44";
   for (int i = 0; i < 28; ++i) ab_cd += " 00";
@@ -1186,6 +1188,27 @@ TEST_F(LoteProceso, SendSettingsNamesEveryValueTheKeptFileLeavesOut) {
        {"Not kept whole: GEN_NOMBRE: the device's text goes on after a NUL (" + ab_cd + "); it is kept up to it",
         "Not every value the send replaces is kept; missing: GEN_NOMBRE", "[0] OK"},
        {"21"}, "<value>AB</value>"},
+      {"BOL octets other than 0 or 1",
+       "ajuste 1 0 1 0 0 02\najuste 1 0 30 0 6 02\najuste 2 2 1 0 3 05\najuste 2 1 30 0 0 07",
+       "<setting intId=\"36\"><value>100</value></setting><setting intId=\"20\"><value>0</value></setting>"
+       "<setting intId=\"30\"><value>0</value></setting><setting intId=\"11\"><value sGrp=\"2\">0</value></setting>"
+       "<setting intId=\"12\"><value sGrp=\"1\">0</value></setting>",
+       {"Not kept: GEN_EN_SERVICIO: the device holds a value the profile does not accept (02); intId 20 is left out "
+        "of the file",
+        "Not kept: Z1_HAB, table 2: the device holds a value the profile does not accept (05)",
+        "Not kept: ARR_REMOTO: the device holds a value the profile does not accept (02); intId 30 is left out of the "
+        "file",
+        "Not kept: ARR_T_HAB, table 1: the device holds a value the profile does not accept (07)",
+        "Not every value the send replaces is kept; missing: GEN_EN_SERVICIO; Z1_HAB, table 2; ARR_REMOTO; ARR_T_HAB, "
+        "table 1",
+        "[0] OK"},
+       {"11", "12", "36"}, ""},
+      {"COM_PASARELA 10.0.0.1, NUL, X", "ajuste 1 0 1 0 20 31 30 2e 30 2e 30 2e 31 00 58 00 00 00 00 00 00",
+       "<setting intId=\"27\"><value>10.0.0.2</value></setting>",
+       {"Not kept whole: COM_PASARELA: the device's text goes on after a NUL (31 30 2e 30 2e 30 2e 31 00 58 00 00 00 00 "
+        "00 00); it is kept up to it",
+        "Not every value the send replaces is kept; missing: COM_PASARELA", "[0] OK"},
+       {"27"}, "<value>10.0.0.1</value>"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
