@@ -48,6 +48,10 @@ bool EsOcupado() {
   return ErrorEnlace() == ERRNACK;
 }
 
+bool FalloDeLinea(uint16_t error) {
+  return error == ERRTOUT || error == ERRLRC || error == ERRBUSY;
+}
+
 }  // namespace cp30
 
 using namespace cp30;
@@ -234,25 +238,34 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     info[n++] = cnj->grupoUnidad[static_cast<std::size_t>(i)].grupo;
     info[n++] = cnj->grupoUnidad[static_cast<std::size_t>(i)].unidad;
   }
-  // The entries receive nothing but the answer to this request.
-  for (int i = 0; i < cnj->ngruposUnidad; ++i) {
-    GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(i)];
-    e.long_g_u = -1;
-    e.imagen.clear();
-    e.recibido = 0;
-  }
-  RECOGIDA_CONJUNTO recogida;
-  recogida.cnj = cnj;
-  IniciaRecepcionCP30();
-  uint32_t recibidos = 0;
-  // A device with no data for the request is polled, then asked again: a
-  // busy device may have dropped it. An answer given twice is emptied.
-  bool ok = procome_30s_peticion_datos_mono_multi_mensaje(
-      datos, 67, VSQ_81, 67, dir, FUN_EQUIPO, 0, info, n, reinterpret_cast<uint8_t*>(&recogida),
-      LongitudReservadaConjunto(cnj->ngruposUnidad), &recibidos, RecogeConjuntoAjustes, 65, false, 0,
-      MAX_INTENTOS_CONJUNTO_AJUSTES, EsRespuestaConjuntoPedido);
-  if (ok && (TransferenciaCP30().respuesta_mala || recogida.incompleta)) {
-    ok = RespuestaMala("Respuesta de conjunto de ajustes mal formada", __FILE__, __LINE__);
+  bool ok = false;
+  for (int peticion = 1;; ++peticion) {
+    // The entries receive nothing but the answer to this request.
+    for (int i = 0; i < cnj->ngruposUnidad; ++i) {
+      GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(i)];
+      e.long_g_u = -1;
+      e.imagen.clear();
+      e.recibido = 0;
+    }
+    RECOGIDA_CONJUNTO recogida;
+    recogida.cnj = cnj;
+    IniciaRecepcionCP30();
+    uint32_t recibidos = 0;
+    // A device with no data for the request is polled, then asked again: a
+    // busy device may have dropped it. An answer given twice is emptied.
+    ok = procome_30s_peticion_datos_mono_multi_mensaje(
+        datos, 67, VSQ_81, 67, dir, FUN_EQUIPO, 0, info, n, reinterpret_cast<uint8_t*>(&recogida),
+        LongitudReservadaConjunto(cnj->ngruposUnidad), &recibidos, RecogeConjuntoAjustes, 65, false, 0,
+        MAX_INTENTOS_CONJUNTO_AJUSTES, EsRespuestaConjuntoPedido);
+    if (ok && (TransferenciaCP30().respuesta_mala || recogida.incompleta)) {
+      ok = RespuestaMala("Respuesta de conjunto de ajustes mal formada", __FILE__, __LINE__);
+    }
+    // A read changes nothing in the device: a confirmation or an answer
+    // that came late, never, or spoiled is asked for again (what is left of
+    // it is emptied first) before the set is given up.
+    if (ok || peticion >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace())) break;
+    TrazaPrintf("Se pide de nuevo el conjunto de ajustes %d de la tabla %d (error de enlace %d)", cnj->conjunto,
+                cnj->tabla, ErrorEnlace());
   }
   if (!ok) {
     // Nothing of a failed answer is taken.

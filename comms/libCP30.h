@@ -26,6 +26,9 @@
 constexpr int MAX_INTENTOS_CONJUNTO_AJUSTES = 20;
 constexpr int MAX_INTENTOS_VALORES_AJUSTES = 10;
 constexpr uint32_t PAUSA_OCUPADO_MS = PAUSA_SIN_DATOS_MS;
+// Times a settings-set read is asked when the line lost or spoiled its
+// answer.
+constexpr int PETICIONES_CONJUNTO_AJUSTES = 2;
 
 // Group/unit pairs that fit a settings-set request (240 octets).
 constexpr int MAX_PARES_PETICION_CONJUNTO = 119;

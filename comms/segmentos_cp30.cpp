@@ -1,7 +1,6 @@
 #include "comms/segmentos_cp30.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "comms/Proco30s.h"
@@ -177,6 +176,11 @@ uint16_t& FalloEnlaceLectura() {
 
 void AnotaFalloEnlaceLectura() {
   if (FalloEnlaceLectura() == ERR_ENLACE_OK) FalloEnlaceLectura() = ErrorEnlace();
+}
+
+LECTURA_AJUSTES& LecturaAjustes() {
+  static LECTURA_AJUSTES lectura;
+  return lectura;
 }
 
 uint32_t BitTOOAsdu66(int too) {

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 // The most information octets a message of a multi-message transfer carries
@@ -81,6 +83,20 @@ ENVIO_TABLAS_AJUSTES& EnvioTablasAjustes();
 uint16_t& FalloEnlaceLectura();
 // Notes the link's present failure, unless an earlier one was noted.
 void AnotaFalloEnlaceLectura();
+// What a settings read leaves beside the values, for a reader that must
+// say what it could not keep: the reader clears it before the read.
+struct LECTURA_AJUSTES {
+  // The link's failure (ErrorEnlace) that left a table unread (0: the
+  // settings without tables; k + 1: table k); ERR_ENLACE_OK for a table the
+  // link read, or the device refused to give, so a value missing can be
+  // told the link's or the device's.
+  uint16_t fallo_enlace[256] = {};
+  // The device's octets of each value whose local form does not hold them
+  // as they are (a BOL octet other than 0 or 1 reads as 1), by the name the
+  // read asked for it ("SG<k>\<acronym>", or the acronym without tables).
+  std::map<std::string, std::vector<uint8_t>> no_conservados;
+};
+LECTURA_AJUSTES& LecturaAjustes();
 
 // Set when the user cancels a file send; the record views clear and read it.
 uint8_t& envio_cancelado();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "comms/ErrorP30.h"
+#include "comms/segmentos_cp30.h"
 #include "core/avisos.h"
 #include "core/traductor.h"
 #include "model/lista_elementos.h"
@@ -287,7 +288,15 @@ bool CProtocoloP30::ExtraeAjuste(CNJAJS& cnj, const DEF_AJUSTE& info, CDatoAjust
     dato->valido = 0;
     return false;
   }
-  return ValorLocal(*this, info, crudo, dato);
+  if (!ValorLocal(*this, info, crudo, dato)) return false;
+  // The local form takes any octet but 0 as 1: the device's octet is noted,
+  // for a reader that must give back what the device holds.
+  if (info.IDTipoDatoRemoto == ID_BOL && !crudo.empty() && crudo[0] > 1) {
+    std::string nombre = Nombre(info);
+    if (cnj.tabla > 0) nombre = "SG" + std::to_string(cnj.tabla - 1) + "\\" + nombre;
+    LecturaAjustes().no_conservados[nombre] = crudo;
+  }
+  return true;
 }
 
 void CProtocoloP30::AjustaImagenKVE(uint8_t conjunto, GRUPO_UNIDAD_CNJ& e) const {

@@ -502,6 +502,8 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
         AnotaFalloEnlace(tabla, alguno_cambiado, false);
       } else {
         AnotaFalloEnlaceLectura();
+        uint16_t& fallo = LecturaAjustes().fallo_enlace[tabla];
+        if (fallo == ERR_ENLACE_OK) fallo = ErrorEnlace();
       }
       return false;
     }

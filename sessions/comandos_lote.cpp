@@ -755,6 +755,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   rec.Inicializa();
   PreparaPedirAjustes(raiz, &rec, mascara);
   if (rec.ind_gen() > 0) std::memset(rec.recibidos(), 0, static_cast<std::size_t>(rec.ind_gen()));
+  LecturaAjustes() = {};
   const bool leido = rec.ind_gen() > 0 && GetDeviceLeerValorAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(),
                                                                     rec.tam_datos(), rec.recibidos(), p_LD->clave_LD,
                                                                     SesionIntLD(p_LD));
@@ -805,14 +806,22 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     if (a == nullptr) continue;
     const bool recibido = rec.recibidos()[i] == 1;
     const std::string nombre = nombre_de(a, tabla);
-    const std::string valor = TextoValorEquipo(a, rec.p_datos()[i], rec.tam_datos()[i]);
-    if (recibido &&
+    // What the device holds: the octets the read noted where their local
+    // form holds them otherwise (a BOL octet 02 read as 1, which the file
+    // would give back as 01).
+    const auto otro_equipo = LecturaAjustes().no_conservados.find(rec.p_acros()[i]);
+    const bool conservado = otro_equipo == LecturaAjustes().no_conservados.end();
+    const std::string valor =
+        conservado ? TextoValorEquipo(a, rec.p_datos()[i], rec.tam_datos()[i])
+                   : TextoValorEquipo(a, otro_equipo->second.data(), static_cast<int32_t>(otro_equipo->second.size()));
+    if (recibido && conservado &&
         AlmacenaValorAjuste(a, true, rec.tam_datos()[i], tabla, rec.p_datos()[i], LOCAL) ==
             ResultadoAlmacena::Valido &&
         de_vuelta != nullptr && de_vuelta(p_LD, a, tabla, rec.p_datos()[i], rec.tam_datos()[i])) {
       // A text ends at its first NUL: what the device holds after it goes
       // back as zeros.
-      if (a->tipo_aj == DOS8XASCII && TextoSigueTrasNulo(rec.p_datos()[i], rec.tam_datos()[i])) {
+      const bool texto = a->tipo_aj == DOS8XASCII || a->tipo_aj == DDIR_IP_ASCII;
+      if (texto && TextoSigueTrasNulo(rec.p_datos()[i], rec.tam_datos()[i])) {
         EscribeLineaEnFichero(
             fichero_resultado,
             TraduceFormato("No se guarda entero %s: el texto del equipo sigue tras un carácter nulo (%s); se guarda "
@@ -824,10 +833,17 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     }
     std::string codigo;
     const std::vector<NODO_AJUSTE*> mismos = AjustesDelMismoIntId(p_LD, a, &codigo);
+    // A table the link lost says the link's reason; one the device did not
+    // give, the device's.
+    const int lista = a->tiene_tablas ? tabla + 1 : 0;
+    const std::string enlace = recibido || lista < 0 || lista > 255
+                                   ? std::string()
+                                   : MotivoFalloEnlace(LecturaAjustes().fallo_enlace[lista]);
     std::string linea =
         recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
                            nombre.c_str(), valor.c_str())
-                 : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
+        : !enlace.empty() ? Formato(TraduceFormato("No se guarda %s: %s"), nombre.c_str(), enlace.c_str())
+                          : Formato(TraduceFormato("No se guarda %s: el equipo no dio su valor"), nombre.c_str());
     anota(nombre);
     if (mismos.size() > 1) {
       // Unmarked, the writer leaves the whole list out (they are marked

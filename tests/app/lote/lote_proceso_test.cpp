@@ -1162,9 +1162,11 @@ TEST_F(LoteProcesoSoloLectura, AReadOnlyShare) { Envia("", true); }
 // value it leaves out: a multi-signal list with a member the profile does
 // not know (ARR_SEN_3 = 7fffffff) is left out whole, for a list without it
 // would give the members after it the wrong signals, and each member is
-// named; a text the device holds with more after a NUL ("AB\0CD") is kept up
-// to the NUL, and named. The run still ends "[0] OK", and the kept file
-// passes CHECKFILESET.
+// named; a text the device holds with more after a NUL ("AB\0CD", an
+// address "10.0.0.1\0X") is kept up to the NUL, and named; a BOL octet other
+// than 0 or 1, which the file would give back as 01, is left out (a setting
+// with tables keeps its other tables), and named. The run still ends
+// "[0] OK", and the kept file passes CHECKFILESET.
 TEST_F(LoteProceso, SendSettingsNamesEveryValueTheKeptFileLeavesOut) {
   std::string ab_cd = "41 42 00 43 44";
   for (int i = 0; i < 28; ++i) ab_cd += " 00";
@@ -1188,6 +1190,27 @@ TEST_F(LoteProceso, SendSettingsNamesEveryValueTheKeptFileLeavesOut) {
        {"Not kept whole: GEN_NOMBRE: the device's text goes on after a NUL (" + ab_cd + "); it is kept up to it",
         "Not every value the send replaces is kept; missing: GEN_NOMBRE", "[0] OK"},
        {"21"}, "<value>AB</value>"},
+      {"BOL octets other than 0 or 1",
+       "ajuste 1 0 1 0 0 02\najuste 1 0 30 0 6 02\najuste 2 2 1 0 3 05\najuste 2 1 30 0 0 07",
+       "<setting intId=\"36\"><value>100</value></setting><setting intId=\"20\"><value>0</value></setting>"
+       "<setting intId=\"30\"><value>0</value></setting><setting intId=\"11\"><value sGrp=\"2\">0</value></setting>"
+       "<setting intId=\"12\"><value sGrp=\"1\">0</value></setting>",
+       {"Not kept: GEN_EN_SERVICIO: the device holds a value the profile does not accept (02); intId 20 is left out "
+        "of the file",
+        "Not kept: Z1_HAB, table 2: the device holds a value the profile does not accept (05)",
+        "Not kept: ARR_REMOTO: the device holds a value the profile does not accept (02); intId 30 is left out of the "
+        "file",
+        "Not kept: ARR_T_HAB, table 1: the device holds a value the profile does not accept (07)",
+        "Not every value the send replaces is kept; missing: GEN_EN_SERVICIO; Z1_HAB, table 2; ARR_REMOTO; ARR_T_HAB, "
+        "table 1",
+        "[0] OK"},
+       {"11", "12", "36"}, ""},
+      {"COM_PASARELA 10.0.0.1, NUL, X", "ajuste 1 0 1 0 20 31 30 2e 30 2e 30 2e 31 00 58 00 00 00 00 00 00",
+       "<setting intId=\"27\"><value>10.0.0.2</value></setting>",
+       {"Not kept whole: COM_PASARELA: the device's text goes on after a NUL (31 30 2e 30 2e 30 2e 31 00 58 00 00 00 00 "
+        "00 00); it is kept up to it",
+        "Not every value the send replaces is kept; missing: COM_PASARELA", "[0] OK"},
+       {"27"}, "<value>10.0.0.1</value>"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -1268,6 +1291,65 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
     for (const std::string& imagen : ImagenesZonas(*rele_)) {
       EXPECT_NE(imagen.find(HexReal(0.75f)), std::string::npos) << imagen;
     }
+  }
+}
+
+// A lost, late or spoiled answer to the read of the values a send replaces
+// is asked for again before the table is given up: the kept file holds
+// every table, the two the send changes among them, and the run says
+// nothing of them. A fault the second asking meets too names the link's
+// reason, never the device; tables the device refuses to give are named as
+// the device's. The send goes on either way.
+TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
+  const std::string fichero =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+      "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
+      "<value sGrp=\"2\">1.25</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n";
+  struct Caso {
+    std::string orden;  // to the relay before the run
+    std::vector<std::string> lineas;
+    std::vector<std::string> tablas;  // the kept file's sGrp
+  };
+  std::vector<Caso> casos;
+  for (const char* k : {"1", "2"}) {
+    for (const char* fallo : {"silencio 1", "checksum 1", "retardo 3000 1"}) {
+      casos.push_back({std::string("tras 0 67 ") + k + " " + fallo, {"[0] OK"}, {"1", "2", "3", "4"}});
+    }
+  }
+  // The second asking spoiled as well: the confirmation lost, then the
+  // poll emptying the link and the confirmation again.
+  const std::pair<const char*, const char*> persistentes[] = {
+      {"silencio 3", "the device stopped answering"},
+      {"checksum 3", "an answer of the device failed its checksum"},
+  };
+  for (const auto& [fallo, motivo] : persistentes) {
+    casos.push_back({std::string("tras 0 67 2 ") + fallo,
+                     {std::string("Not kept: Z2_T_FASES, table 2: ") + motivo,
+                      "Not every value the send replaces is kept; missing: Z2_T_FASES, table 2", "[0] OK"},
+                     {"1", "3", "4"}});
+  }
+  casos.push_back({"rechaza 0 67 40 2",
+                   {"Not kept: Z2_T_FASES, table 1: the device did not give its value",
+                    "Not kept: Z2_T_FASES, table 2: the device did not give its value",
+                    "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1; Z2_T_FASES, table 2",
+                    "[0] OK"},
+                   {"3", "4"}});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path sbs = ReleConEquipo();
+    prueba::EscribeFichero(trabajo_ / "z2.xml", fichero);
+    fs::remove(trabajo_ / "z2_anterior.xml");
+    fs::remove(trabajo_ / "r.txt");
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "r.txt"), c.lineas);
+    const std::string texto = prueba::LeeFichero(trabajo_ / "z2_anterior.xml");
+    std::vector<std::string> tablas;
+    const std::regex grupo("sGrp=\"([0-9]+)\"");
+    for (std::sregex_iterator m(texto.begin(), texto.end(), grupo), fin; m != fin; ++m) tablas.push_back((*m)[1]);
+    EXPECT_EQ(tablas, c.tablas) << texto;
   }
 }
 
