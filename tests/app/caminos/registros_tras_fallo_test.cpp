@@ -204,6 +204,8 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     EXPECT_EQ(TextosCajas()[0], std::string(Traduce("El equipo no responde")) + "\n\n" + aviso);
   }
   QuitaDlgCancelar();
+}
+
 // Nine answers lost in the middle of the answer: the polls keep their
 // frame count bit, the device says the missing message again, and every
 // record arrives at the read itself.
