@@ -546,6 +546,7 @@ void Orden(Rele& r, const std::string& linea) {
   std::istringstream in(linea);
   std::string orden;
   in >> orden;
+  const std::streampos tras_orden = in.tellg();
   int n = 0;
   int dir = 0;
   std::string hex;
@@ -558,7 +559,7 @@ void Orden(Rele& r, const std::string& linea) {
     r.dispositivos.Olvida(dir, static_cast<std::size_t>(n));
   } else if (orden == "clase1" || orden == "respuesta") {
     in.clear();
-    in.seekg(static_cast<std::streamoff>(orden.size()));
+    in.seekg(tras_orden);
     if (!LeeEntero(in, &dir) || !std::getline(in, hex) || !DeHex(hex, &bytes)) return Responde("ERROR " + linea);
     if (orden == "clase1") {
       r.dispositivos.EncolaClase1(dir, bytes);
