@@ -520,10 +520,13 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
       // No data yet at a poll while the device holds the answer: polled
       // again, the read completes.
       {"tras 1 67 2 sindatos 1", "", false},
-      // A set's answer lost on a line of one try.
-      {"tras 1 67 3 silencio 1", "el equipo dejó de responder", false},
+      // A set's answer lost once on a line of one try: the set is asked
+      // again, the read completes.
+      {"tras 1 67 3 silencio 1", "", false},
+      // Lost when asked again too.
+      {"tras 1 67 3 silencio 3", "el equipo dejó de responder", false},
       // The first set's answer lost: the next read takes no stale answer.
-      {"tras 1 67 1 silencio 1", "el equipo dejó de responder", true},
+      {"tras 1 67 1 silencio 3", "el equipo dejó de responder", true},
       // A settings set's answer left waiting in the device, offered to the
       // active table's question: dropped, the device's own answer taken.
       {"clase1 1 41 81 41 01 ff 00 01 02 01 00", "", false},
