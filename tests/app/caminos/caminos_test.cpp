@@ -442,9 +442,9 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   // The closed connection last: the session has no link after it.
   const Caso casos[] = {
       // The first table refused: the second is not sent at all.
-      {"rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)",
+      {"rechaza 1 65 1 1", "El equipo rechazó ajustes: Error desconocido (TOO=1)",
        "Tabla 1: conserva sus valores anteriores", "Tabla 2: conserva sus valores anteriores", 0},
-      {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)", nuevos,
+      {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Error desconocido (TOO=1)", nuevos,
        "Tabla 2: conserva sus valores anteriores", 1},
       {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", nuevos,
        "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
@@ -601,7 +601,7 @@ TEST_F(Caminos, SendStoppedInALaterBatchCountsTheEarlierOnes) {
   host().Clear();
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
   const std::string cajas = Cajas();
-  EXPECT_NE(cajas.find("El equipo rechazó ajustes: Acceso denegado (TOO=1)\nTabla 1: tiene parte de los valores "
+  EXPECT_NE(cajas.find("El equipo rechazó ajustes: Error desconocido (TOO=1)\nTabla 1: tiene parte de los valores "
                        "enviados"),
             std::string::npos)
       << cajas;
