@@ -619,21 +619,39 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
 
 // A device busy for the settings change order (it takes the order, and has
 // no answer for it) keeps the link: the table is unknown, and the line says
-// the device gave no answer, never that the link was lost.
-TEST_F(LoteProceso, SendSettingsToADeviceBusyForTheChangeOrderSaysSo) {
-  const fs::path sbs = ReleConEquipo();
-  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
-  ASSERT_TRUE(rele_->Orden("tras 0 65 1 ocupadoequipo 0 1"));
-  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
-                               (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
-  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-  EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
-            (std::vector<std::string>{"Settings send failed: the device did not have the answer asked",
-                                      "Table 1: unknown: the device did not give the answer to the change order",
-                                      "Table 2: keeps its previous values",
-                                      "The values the send replaces are saved in " +
-                                          (trabajo_ / "dos_tablas_anterior.xml").string(),
-                                      "ERROR ENVIO AJUSTES"}));
+// the device gave no answer, never that the link was lost. A device that
+// answers the read of table 1's set before the send without its groups
+// (after the four reads of the kept values) gets no set at all, and no
+// refusal it never made is told.
+TEST_F(LoteProceso, SendSettingsSaysWhatTheDeviceDidNotAnswer) {
+  struct Caso {
+    const char* orden;
+    const char* motivo;
+    const char* tabla1;
+  };
+  const Caso casos[] = {
+      {"tras 0 65 1 ocupadoequipo 0 1", "Settings send failed: the device did not have the answer asked",
+       "Table 1: unknown: the device did not give the answer to the change order"},
+      {"tras 0 67 4 rechaza 0 67 40 1", "Settings send failed: the device did not have the answer asked",
+       "Table 1: keeps its previous values"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
+              (std::vector<std::string>{c.motivo, c.tabla1, "Table 2: keeps its previous values",
+                                        "The values the send replaces are saved in " +
+                                            (trabajo_ / "dos_tablas_anterior.xml").string(),
+                                        "ERROR ENVIO AJUSTES"}));
+  }
 }
 
 // A configuration the device refuses says why on the line before the
