@@ -229,9 +229,16 @@ bool Lote::CaminoFicheros() {
                             MotivoFalloEscritura(rechazo).c_str());
       return false;
     }
+    errno = 0;
     if (TarsyCfg::CompruebaEscritura(file_path) < 0) {
-      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] Unreachable write destination file %s"),
-                            file_path);
+      // The system's reason, as for a destination that is no regular file.
+      const int motivo = errno;
+      const std::string linea = Formato(TraduceFormato("[1008] Unreachable write destination file %s"), file_path);
+      if (motivo != 0) {
+        EscribeLineaEnFichero(resultado_.c_str(), "%s: %s", linea.c_str(), MotivoFalloEscritura(motivo).c_str());
+      } else {
+        EscribeLineaEnFichero(resultado_.c_str(), "%s", linea.c_str());
+      }
       return false;
     }
     if (config != nullptr && !FicheroEntradaLegible(config)) {

@@ -833,7 +833,10 @@ int TarsyCfg::CompruebaEscritura(const char* path_dado) {
   std::string destino = path_dado;
   int rechazo = 0;
   if (!platform::ResolveReplaceDestination(path_dado, &destino, &rechazo)) {
-    if (rechazo == ENOTSUP || rechazo == EISDIR || rechazo == ELOOP || rechazo == EACCES) return -2;
+    if (rechazo == ENOTSUP || rechazo == EISDIR || rechazo == ELOOP || rechazo == EACCES) {
+      errno = rechazo;
+      return -2;
+    }
     destino = path_dado;  // a path that cannot be looked at is answered below
   }
   const char* path = destino.c_str();

@@ -109,7 +109,7 @@ class TarsyCfg {
   // Checks that a file can be written at path: where nothing exists, its
   // folders are created (-1 on failure) and a file is created (-2 on failure)
   // and removed; an existing file must open for writing (-2 otherwise) and is
-  // left as it was. 0 when writable.
+  // left as it was. 0 when writable; on failure errno says why.
   static int CompruebaEscritura(const char* path);
   // Copies the files of origen that match the pattern ("*.*" is every file)
   // into destino: a missing target always; an existing one only with

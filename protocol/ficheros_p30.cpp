@@ -86,9 +86,12 @@ void AnotaFalloEnvio(int codigo, int linea) {
   if (ObtenErrorP30()->codigo != ERR_NOCONEXION) AnotaSobrePrevio(codigo, linea);
 }
 
-// The link's failure of a configuration send that stops here.
-void AnotaFalloConfiguracion(bool en_orden) {
-  FalloEnvioConfiguracion() = {ErrorEnlace(), en_orden};
+// The link's failure of a configuration send that stops here, or the
+// device's refusal (too, cin) when the link had none.
+void AnotaFalloConfiguracion(bool en_orden, int too, uint16_t cin) {
+  const uint16_t error = ErrorEnlace();
+  FalloEnvioConfiguracion() = {error, en_orden, error == ERR_ENLACE_OK ? too : 0,
+                               error == ERR_ENLACE_OK ? cin : uint16_t{0}};
 }
 
 void AnotaOrdenRechazada(uint16_t cin, int linea) {
@@ -140,7 +143,7 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
                                                      false);
   BorraTextoEstado();
   if (!compilado_bien) {
-    AnotaFalloConfiguracion(false);
+    AnotaFalloConfiguracion(false, *too, 0);
     AnotaFalloEnvio(ERR_ENVIOFICHCOMPILADO, __LINE__);
     return false;
   }
@@ -151,14 +154,14 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
                                                       kFunFicheros, false);
   BorraTextoEstado();
   if (!comprimido_bien) {
-    AnotaFalloConfiguracion(false);
+    AnotaFalloConfiguracion(false, *too, 0);
     AnotaFalloEnvio(ERR_ENVIOFICHPERFIL, __LINE__);
     return false;
   }
   int codigo = 0;
   const uint16_t cin = ::EnviaOrdenConfiguracionCP30_A120(p_sesion_, p_par_eq_, &codigo);
   if (cin != 0) {
-    AnotaFalloConfiguracion(true);
+    AnotaFalloConfiguracion(true, 0, cin);
     AnotaOrdenRechazada(cin, __LINE__);
     return false;
   }

@@ -15,9 +15,12 @@ bool PideIdiomaEquipo(SESION_INT* sesion, PAR_EQ* equipo, uint8_t registro[TAM_R
 // What the link left of the last configuration send: the link's failure
 // (ErrorEnlace) that stopped it, ERR_ENLACE_OK when none did (a refusal),
 // and whether it stopped at the change order, which the device may have
-// taken.
+// taken; a refusal's code: the TOO of a file the device refused, the CIN
+// of the change order it refused (0 for none).
 struct FALLO_ENVIO_CONFIGURACION {
   uint16_t error = 0;
   bool en_orden = false;
+  int too = 0;
+  uint16_t cin = 0;
 };
 FALLO_ENVIO_CONFIGURACION& FalloEnvioConfiguracion();

@@ -521,6 +521,16 @@ bool CProtocoloP30::TransfiereConjuntoAjustes(uint8_t dir, uint8_t tabla, CIdent
           resultado = false;
         }
       }
+      // A set read answered without the groups asked has no image to place
+      // the values in: sent so, the set would carry nothing the device
+      // holds. The device did not give what was asked; nothing goes.
+      const std::size_t pedidos = std::min<std::size_t>(cnj.ngruposUnidad, cnj.grupoUnidad.size());
+      for (std::size_t g = 0; g < pedidos; ++g) {
+        if (cnj.grupoUnidad[g].recibido != 0) continue;
+        TrazaPrintf("El conjunto %d de la tabla %d llega sin el grupo %d", conjunto, tabla, cnj.grupoUnidad[g].grupo);
+        AnotaFalloEnvio(tabla, FALLO_ENVIO_ENLACE, ERRNACK, alguno_cambiado, false);
+        return false;
+      }
       bool colocados = true;
       for (int32_t i : envio_por_conjunto[conjunto]) {
         const DEF_AJUSTE& d = ajustes[static_cast<std::size_t>(registro_de_entrada[static_cast<std::size_t>(i)])];

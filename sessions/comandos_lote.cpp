@@ -36,6 +36,7 @@
 #include "model/copias_ajuste.h"
 #include "model/diferencias_ajuste.h"
 #include "model/logical_device.h"
+#include "model/lista_elementos.h"
 #include "model/nodos.h"
 #include "model/predicados.h"
 #include "model/reglas_ajuste.h"
@@ -48,6 +49,7 @@
 #include "profiles/textos_error_p30.h"
 #include "protocol/dato_ajuste.h"
 #include "protocol/ficheros_p30.h"
+#include "protocol/ordenes_p30.h"
 #include "sessions/abre_sesion.h"
 #include "sessions/ajustes_relacionados.h"
 #include "sessions/comunicacion_equipo.h"
@@ -1075,6 +1077,17 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
                               ? TraduceFormato("Falla envío configuración: %s; el equipo puede tener la configuración nueva")
                               : TraduceFormato("Falla envío configuración: %s"),
                           motivo_enlace.c_str());
+  } else if (fallo.too != 0) {
+    // A file refused: the text the window gives its code.
+    const uint8_t codigo = static_cast<uint8_t>(fallo.too);
+    const std::string motivo = fallo.too == 203 || fallo.too == 207 ? std::string(Traduce("Acceso denegado"))
+                                                                    : TextoErrorRespuestaCP30(&codigo, 1);
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo rechazó la configuración: %s (TOO=%d)"),
+                          motivo.c_str(), fallo.too);
+  } else if (fallo.cin != 0) {
+    EscribeLineaEnFichero(fichero_resultado,
+                          TraduceFormato("El equipo rechazó la orden de cambio de configuración: CIN=%02XH"),
+                          fallo.cin & 0xFF);
   }
   return false;
 }
@@ -1091,6 +1104,7 @@ struct LecturaMedida {
   bool fecha = false;            // a date (16 bytes as a state): none does
   bool partes_fasor = false;     // signed 16-bit parts, printed with their sign
   bool desconocida = false;      // the device's profile has no such element
+  bool orden = false;            // an order of the device, which is given, never read
   int32_t tam_equipo = -1;       // outside the status tree: the size a read gives
 };
 
@@ -1193,6 +1207,13 @@ LecturaMedida PlanMedida(LOGICAL_DEVICE* p_LD, const char* nombre, int32_t tipo,
       return l;
     }
   }
+  // An order is sent to the device; nothing of it can be read.
+  int32_t tipo_accion = 0;
+  if (p_LD->p_grp_acs != nullptr && BuscaElemAgrAcc(nombre, p_LD->p_grp_acs, &tipo_accion, 0) != nullptr &&
+      tipo_accion == D_ACCION) {
+    l.orden = true;
+    return l;
+  }
   // On a live device any other element is what its protocol profile says:
   // the read hands over its value in the local form, of that size. (A
   // simulated device answers from the status tree alone.)
@@ -1232,6 +1253,9 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
     const LecturaMedida& l = planes.back();
     if (l.desconocida) {
       EscribeLineaEnFichero(fichero_resultado, TraduceFormato("El equipo no tiene la medida %s"), nombre);
+      tipos_bien = false;
+    } else if (l.orden) {
+      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("%s es una orden del equipo: no se lee"), nombre);
       tipos_bien = false;
     } else if (l.fecha) {
       EscribeLineaEnFichero(fichero_resultado,

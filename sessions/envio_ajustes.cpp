@@ -469,7 +469,10 @@ const char* MotivoRechazo(uint32_t bit) {
     case 0x04: return Traduce("Ajustes no existen");
     case 0x20: return Traduce("Arrancando IEC61850");
     case 0x40: return Traduce("Recargando IEC61850");
-    default: return Traduce("Acceso denegado");  // 0x08 and 0x80
+    case 0x08:
+    case 0x80: return Traduce("Acceso denegado");
+    // A code the device's answers do not describe.
+    default: return Traduce("Error desconocido");
   }
 }
 
@@ -541,7 +544,11 @@ std::vector<std::string> InformeEnvioTablas(LOGICAL_DEVICE* p_LD) {
     switch (t.estado) {
       case TABLA_NUEVA: estado = Traduce("tiene los valores enviados"); break;
       case TABLA_DESCONOCIDA:
-        estado = Traduce("desconocido: se perdió el enlace antes de la respuesta a la orden de cambio");
+        // A device that took the order and had no answer for it (busy) kept
+        // the link: the order may have been carried out all the same.
+        estado = envio.fallo == FALLO_ENVIO_ENLACE && envio.codigo == ERRNACK
+                     ? Traduce("desconocido: el equipo no dio la respuesta a la orden de cambio")
+                     : Traduce("desconocido: se perdió el enlace antes de la respuesta a la orden de cambio");
         break;
       case TABLA_PARCIAL: estado = Traduce("tiene parte de los valores enviados"); break;
       default: estado = Traduce("conserva sus valores anteriores"); break;

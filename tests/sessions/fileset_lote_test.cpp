@@ -714,7 +714,7 @@ TEST_F(FileSetEnRele, SendSettingsStopsAtTheFirstFailureAndKeepsWhatItReplaced) 
     int ordenes;         // change orders the relay took
   };
   const Caso casos[] = {
-      {"tras 1 120 2 rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)", nuevos, 2},
+      {"tras 1 120 2 rechaza 1 65 1 1", "El equipo rechazó ajustes: Error desconocido (TOO=1)", nuevos, 2},
       {"tras 1 120 2 rechaza 1 120 1 1", "El equipo rechazó la orden de cambio de ajustes: CIN=01H", nuevos, 3},
       // The second order's confirmation lost: the relay took it, the program
       // cannot know.

@@ -447,9 +447,9 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   // The closed connection last: the session has no link after it.
   const Caso casos[] = {
       // The first table refused: the second is not sent at all.
-      {"rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)",
+      {"rechaza 1 65 1 1", "El equipo rechazó ajustes: Error desconocido (TOO=1)",
        "Tabla 1: conserva sus valores anteriores", "Tabla 2: conserva sus valores anteriores", 0},
-      {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Acceso denegado (TOO=1)", nuevos,
+      {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Error desconocido (TOO=1)", nuevos,
        "Tabla 2: conserva sus valores anteriores", 1},
       {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", nuevos,
        "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
@@ -525,10 +525,13 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
       // No data yet at a poll while the device holds the answer: polled
       // again, the read completes.
       {"tras 1 67 2 sindatos 1", "", false},
-      // A set's answer lost on a line of one try.
-      {"tras 1 67 3 silencio 1", "el equipo dejó de responder", false},
+      // A set's answer lost once on a line of one try: the set is asked
+      // again, the read completes.
+      {"tras 1 67 3 silencio 1", "", false},
+      // Lost when asked again too.
+      {"tras 1 67 3 silencio 3", "el equipo dejó de responder", false},
       // The first set's answer lost: the next read takes no stale answer.
-      {"tras 1 67 1 silencio 1", "el equipo dejó de responder", true},
+      {"tras 1 67 1 silencio 3", "el equipo dejó de responder", true},
       // A settings set's answer left waiting in the device, offered to the
       // active table's question: dropped, the device's own answer taken.
       {"clase1 1 41 81 41 01 ff 00 01 02 01 00", "", false},
@@ -603,7 +606,7 @@ TEST_F(Caminos, SendStoppedInALaterBatchCountsTheEarlierOnes) {
   host().Clear();
   ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ENVIAR));
   const std::string cajas = Cajas();
-  EXPECT_NE(cajas.find("El equipo rechazó ajustes: Acceso denegado (TOO=1)\nTabla 1: tiene parte de los valores "
+  EXPECT_NE(cajas.find("El equipo rechazó ajustes: Error desconocido (TOO=1)\nTabla 1: tiene parte de los valores "
                        "enviados"),
             std::string::npos)
       << cajas;

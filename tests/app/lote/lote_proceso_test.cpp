@@ -619,6 +619,66 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
   }
 }
 
+// A device busy for the settings change order (it takes the order, and has
+// no answer for it) keeps the link: the table is unknown, and the line says
+// the device gave no answer, never that the link was lost. A device that
+// answers the read of table 1's set before the send without its groups
+// (after the four reads of the kept values) gets no set at all, and no
+// refusal it never made is told.
+TEST_F(LoteProceso, SendSettingsSaysWhatTheDeviceDidNotAnswer) {
+  struct Caso {
+    const char* orden;
+    const char* motivo;
+    const char* tabla1;
+  };
+  const Caso casos[] = {
+      {"tras 0 65 1 ocupadoequipo 0 1", "Settings send failed: the device did not have the answer asked",
+       "Table 1: unknown: the device did not give the answer to the change order"},
+      {"tras 0 67 4 rechaza 0 67 40 1", "Settings send failed: the device did not have the answer asked",
+       "Table 1: keeps its previous values"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    fs::remove(trabajo_ / "res.txt");
+    ASSERT_TRUE(rele_->Orden(c.orden));
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
+              (std::vector<std::string>{c.motivo, c.tabla1, "Table 2: keeps its previous values",
+                                        "The values the send replaces are saved in " +
+                                            (trabajo_ / "dos_tablas_anterior.xml").string(),
+                                        "ERROR ENVIO AJUSTES"}));
+  }
+}
+
+// A configuration the device refuses says why on the line before the
+// command's own, as a link's failure does: the file's code with the text
+// the window gives it, or the change order's CIN.
+TEST_F(LoteProceso, SendConfSaysWhyTheDeviceRefusedIt) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+  const std::pair<const char*, const char*> casos[] = {
+      {"rechaza 0 180 203 1", "The device refused the configuration: Access denied (TOO=203)"},
+      {"rechaza 0 180 204 1", "The device refused the configuration: List error (TOO=204)"},
+      {"rechaza 0 180 207 1", "The device refused the configuration: Access denied (TOO=207)"},
+      {"rechaza 0 120 40 1", "The device refused the configuration change order: CIN=28H"},
+  };
+  for (const auto& [orden, linea] : casos) {
+    SCOPED_TRACE(orden);
+    ASSERT_TRUE(rele_->Orden(orden));
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e =
+        Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT", "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{linea, "ERROR ENVIO CONFIGURACION"}));
+  }
+}
+
 // Each failure has its line and exit code 1. A measures file the command
 // cannot read exactly as written (a line of three fields, a kind it has no
 // size for, a kind that is no number, no entry at all) is refused whole:
@@ -635,6 +695,7 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
   prueba::EscribeFichero(trabajo_ / "bom.csv", "\xEF\xBB\xBFIA,1\r\nEQ_LISTO,0\r\n");
   prueba::EscribeFichero(trabajo_ / "IA,0.csv", "IB,1\r\nIA,0\r\n");
   prueba::EscribeFichero(trabajo_ / "EQ_LISTO,1.csv", "EQ_LISTO,1\r\n");
+  prueba::EscribeFichero(trabajo_ / "ordenes.csv", "IA,1\r\nREP_LEDS,0\r\nMANDO_52,2\r\n");
   struct Caso {
     std::vector<std::string> args;
     std::vector<std::string> lineas;
@@ -656,6 +717,11 @@ TEST_F(LoteProceso, GetMeasFailuresAndTheMeasuresFile) {
        {"The measure IA is of another kind in the profile", "ERROR PETICION MEDIDAS"}, "", false},
       {{"-MEASURES", "EQ_LISTO,1.csv"},
        {"The measure EQ_LISTO is of another kind in the profile", "ERROR PETICION MEDIDAS"}, "", false},
+      // An order is given, never read: whatever the kind, it is named.
+      {{"-MEASURES", "ordenes.csv"},
+       {"REP_LEDS is an order of the device: it cannot be read", "MANDO_52 is an order of the device: it cannot be read",
+        "ERROR PETICION MEDIDAS"},
+       "", false},
       // The box's text is the command's line.
       incorrecto("tres.csv"),
       incorrecto("tipo_9.csv"),
@@ -983,6 +1049,8 @@ TEST_F(LoteProceso, SendSettingsRefusalsAreWrittenAndFailTheCommand) {
        "The device refused the settings change order: CIN=05H"},
       {"the settings refused out of range (TOO 204)", {"rechaza 0 65 204 1000"},
        "The device refused settings: Settings out of range (TOO=204)"},
+      // A code the device's answers do not describe is no refusal of access.
+      {"the settings refused with TOO 99", {"rechaza 0 65 99 1000"}, "The device refused settings: Unknown error (TOO=99)"},
       {"the change order refused after a poll without data", {"rechaza 0 120 40 1", "tras 0 120 1 sindatos 1"},
        "The device refused the settings change order: CIN=28H"},
       {"the settings refused after a poll without data", {"rechaza 0 65 203 1", "tras 0 65 1 sindatos 1"},
@@ -1035,7 +1103,7 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
     const char* tabla1;
   };
   const Caso casos[] = {
-      {"tras 0 120 2 rechaza 0 65 1 1", "The device refused settings: Access denied (TOO=1)",
+      {"tras 0 120 2 rechaza 0 65 1 1", "The device refused settings: Unknown error (TOO=1)",
        "Table 1: holds the values sent"},
       {"tras 0 120 2 cierra", "Settings send failed: the device stopped answering",
        "Table 1: unknown: the link was lost before the answer to the change order"},
@@ -1157,6 +1225,21 @@ TEST_F(LoteProcesoValoresAnteriores, ADeviceValueOutOfRange) { Envia("ajuste 2 3
 class LoteProcesoSoloLectura : public LoteProcesoValoresAnteriores {};
 
 TEST_F(LoteProcesoSoloLectura, AReadOnlyShare) { Envia("", true); }
+
+// A destination in a read-only folder is refused with the system's reason,
+// as one that is no regular file is.
+TEST_F(LoteProcesoSoloLectura, GetFileSetIntoAReadOnlyFolderSaysWhy) {
+  const fs::path carpeta = trabajo_ / "compartida";
+  fs::create_directories(carpeta);
+  prueba::CarpetaSoloLectura cerrada(carpeta);
+  if (!cerrada.motivo().empty()) GTEST_SKIP() << "no read-only folder could be made: " << cerrada.motivo();
+  const std::string destino = (carpeta / "nuevo.xml").string();
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", destino, "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
+            std::vector<std::string>{"[1008] Unreachable write destination file " + destino + ": " + cerrada.razon()});
+  EXPECT_FALSE(fs::exists(destino));
+}
 
 // The kept file never puts a wrong value back, and the lines name every
 // value it leaves out: a multi-signal list with a member the profile does
