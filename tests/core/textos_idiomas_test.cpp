@@ -385,6 +385,10 @@ const std::set<PasoVariable> kPasosVariables = {
     {"files/fachada_xml.cpp", "detalle"},
     // Why a fileSet export left a value out, marked where each is written.
     {"files/fileset_xml.cpp", "motivo"},
+    // A text XML cannot carry, marked where it is written: the value or the
+    // file it kept from being saved.
+    {"files/ajustes_xml.cpp", "kFueraXML"},
+    {"files/fileset_xml.cpp", "kFueraXML"},
     // The TLS handshake's steps in the status line, marked where they are set.
     {"comms/SocketSeguro.cpp", "paso"},
     // The translator's own entry points and readers.

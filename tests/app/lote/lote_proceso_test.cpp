@@ -1813,6 +1813,36 @@ TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByACommand) {
   CompruebaFifosNombresFijos(NombresFijos(cfg_->cfg(), Home()), false, [&] { return Ejecuta(comprueba).salida; });
 }
 
+// The settings schema the fileSet schema imports, made a FIFO or a folder:
+// CHECKFILESET of a valid file does not wait on it, and its line names the
+// schema and why (in the run's language, English here) instead of blaming
+// the file.
+TEST_F(LoteProceso, AnImportedSchemaThatIsNoFileIsNamedInTheLine) {
+  const std::vector<std::string> comprueba = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                              kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"};
+  const Ejecucion primera = Ejecuta(comprueba);
+  ASSERT_EQ(primera.codigo, kSalidaLoteBien) << primera.salida;
+  const fs::path importado = fs::path(cfg_->cfg().GetFilesetXsd()).parent_path() / "fileset_ajustes.xsd";
+  ASSERT_TRUE(fs::is_regular_file(importado));
+  const std::string antes = prueba::LeeFichero(importado);
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo);
+    fs::remove(importado);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(importado.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(importado);
+    }
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta(comprueba);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
+              std::vector<std::string>{"[19] Invalid file format: " + importado.string() + ": not a regular file"});
+    fs::remove(importado);
+    prueba::EscribeFichero(importado, antes);
+  }
+}
+
 TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
   ventana_ = true;
   entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
