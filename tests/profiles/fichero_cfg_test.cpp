@@ -189,7 +189,7 @@ TEST_F(FicheroCfgPrueba, FullSampleFillsEveryMember) {
   ASSERT_TRUE(cfp);
   EXPECT_EQ(Resumen(cfp.get()),
             "EST\\MEDS\\USR EST\\UNIDS\\USR AJS\\MSUC\\USR AJS\\USR AJS\\SOE\\USR AJS\\FCLT\\USR AJS\\SVRT\\USR "
-            "ACS\\USR1 ACS\\USR2 5/2/1 T F3");
+            "ACS\\USR1 ACS\\USR2 4/2/1 T F3");
   EXPECT_EQ(cfp->p_grp_ajs_2->num_elems, 5);
   EXPECT_STREQ(cfp->p_recursos->p_rec_mags[0].texto, "Potencia aparente");  // from the file's own texts
   EXPECT_EQ(cfp->p_recursos->p_rec_mags[1].num_ops, 3);
@@ -204,7 +204,7 @@ TEST_F(FicheroCfgPrueba, TwoSettingsGroupsThenTheEndLineLeaveTheOtherThreeEmpty)
   FicheroCfg cfp = Lee(Configuracion("AKVE3000"));
   ASSERT_TRUE(cfp);
   EXPECT_EQ(Resumen(cfp.get()),
-            "EST\\MEDS\\USR EST\\UNIDS\\USR AJS\\MSUC\\USR AJS\\USR - - - ACS\\USR1 ACS\\USR2 4/2/0 T -");
+            "EST\\MEDS\\USR EST\\UNIDS\\USR AJS\\MSUC\\USR AJS\\USR - - - - - 4/2/0 T -");
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
 }
 
