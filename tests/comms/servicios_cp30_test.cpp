@@ -1036,6 +1036,17 @@ TEST_F(ServiciosCP30, RatiosAndSynchrophasorConfigurationArriveWhole) {
   EXPECT_NE(registro[0].find("68 08 08 68 76 01 e6 81 e6 01 ff 05"), std::string::npos);
 }
 
+// The answer lost once and said again to the poll tried again: the caller
+// gets the device's refusal, not the lost try's time-out.
+TEST_F(ServiciosCP30, RefusalThatCameOnTheSecondPollIsNotATimeOut) {
+  Orden("rechaza 1 68 53");
+  Orden("trasmensaje 1 68 1 silencio 1");
+  int time_out = 0;
+  EXPECT_EQ(CambiaTablaCP30_A068(s(), e(), 1, &time_out), 53);
+  EXPECT_EQ(time_out, 0);
+  EXPECT_EQ(Estado("tabla"), "0");
+}
+
 // --- a silent device and answers that cannot be used ---
 
 class ServiciosCP30SinEquipo : public ServiciosCP30 {

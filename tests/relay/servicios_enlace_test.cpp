@@ -381,6 +381,28 @@ TEST_F(MultiMensaje, ACopyOfATakenMessageIsDroppedAndAMissingOneFailsTheRead) {
   EXPECT_EQ(recibidos, 0u);
 }
 
+// A copy of a taken message that came alone, its poll's own answer still
+// on its way behind it, after a copy with nothing behind it: the read
+// listens again instead of polling past the message on the line, and takes
+// every one once.
+TEST_F(MultiMensaje, NextMessageBehindASecondCopyIsListenedForNotPolledPast) {
+  std::string copia = rele::AHex(rele::ConPrefijo(
+      rele::TramaVariable(0x08, 1, {0x48, 0x81, 0x48, 0x01, 0xfe, 0x00, 0x81, 0x01}), 0));
+  copia.erase(std::remove(copia.begin(), copia.end(), ' '), copia.end());
+  Orden(std::string("equipo 1 ") + SETARA_DIR_DATOS "/rele/LPDF7200.txt");  // counts the messages handed out
+  Orden("clase1 1 48 81 48 01 fe 00 81 01");
+  Orden("clase1 1 48 81 48 01 fe 00 81 01");  // message 1 again, alone
+  Orden("clase1 1 48 81 48 01 fe 00 82 02");
+  Orden("clase1 1 48 81 48 01 fe 00 03 03");
+  // Once more in front of message 2, which comes a byte at a time behind it.
+  Orden("trasmensaje 1 72 3 basura " + copia + " 1");
+  Orden("trasmensaje 1 72 3 partir 1 4");
+  std::vector<uint8_t> destino;
+  uint32_t recibidos = 0;
+  ASSERT_TRUE(Pide(&destino, 4096, &recibidos));
+  EXPECT_EQ(Hex(destino.data(), recibidos), "01 02 03");
+}
+
 TEST_F(MultiMensaje, AnswerOfAnotherTypeOrFailingTheCheckIsRefused) {
   Orden("clase1 1 49 81 49 01 fe 00 01 aa");  // ASDU 73: no such row
   std::vector<uint8_t> destino;
