@@ -75,6 +75,7 @@ class Lote {
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
   bool Termina();
   bool InformaFalloResultado();
+  void RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo);
 
   ServiciosPrograma& s_;
   CLineaComandos& linea_;
@@ -83,6 +84,9 @@ class Lote {
   // A FIFO named as the result is held open for writing for the whole run,
   // so that its reader sees the end of the lines only when the run ends.
   int fifo_resultado_ = -1;
+  // The result file was taken for this run's lines (made by them, or an
+  // old result emptied): only then is it this run's to remove.
+  bool resultado_tomado_ = false;
 };
 
 void Lote::Idioma() {
@@ -113,7 +117,10 @@ bool Lote::PreparaResultado() {
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
   // A missing result is made by the first line.
   struct stat datos {};
-  if (::lstat(resultado_.c_str(), &datos) != 0) return true;
+  if (::lstat(resultado_.c_str(), &datos) != 0) {
+    resultado_tomado_ = true;
+    return true;
+  }
   // An old result is emptied in place, through a link as the kernel opens
   // it (the link stays). A device the user names as the result (/dev/null)
   // is the user's choice and stays.
@@ -130,6 +137,7 @@ bool Lote::PreparaResultado() {
   } else {
     ::close(fd);
   }
+  resultado_tomado_ = true;
   return true;
 }
 
@@ -284,12 +292,20 @@ bool Lote::AbreSesionLote() {
   }
   uint8_t mascara[32] = {};
   OlvidaRechazoTls();
+  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
   if (!AceptaDireccionesCfgSesion(cfg, {kDireccionLote}, mascara) ||
       !AbreSesionComunicacion(cfg.sbs, comms, 256, mascara, 0, 0, true, linea_.GetComando())) {
     // No box is seen in a batch run: the reason a refused TLS server was
-    // refused goes before the line, which stays the last.
+    // refused, or the file of the program's own that could not be written
+    // (a full work folder), goes before the line, which stays the last.
     const std::string rechazo = UltimoRechazoTls();
-    if (!rechazo.empty()) Linea(EnUnaLinea(rechazo).c_str());
+    const FalloEscrituraLinea fallo = PrimerFalloEscrituraFichero();
+    if (!rechazo.empty()) {
+      Linea(EnUnaLinea(rechazo).c_str());
+    } else if (fallo.error != 0) {
+      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede escribir el fichero %s: %s"),
+                            fallo.fichero.c_str(), MotivoFalloEscritura(fallo.error).c_str());
+    }
     Linea(Traduce("ERROR Abrir sesión"));
     return false;
   }
@@ -449,7 +465,23 @@ bool Lote::InformaFalloResultado() {
   TrazaPrintf("%s", texto.c_str());
   std::fprintf(stderr, "%s\n", texto.c_str());
   std::fflush(stderr);
+  RetiraResultadoIncompleto(fallo);
   return true;
+}
+
+// A result that lost a line is no result: a caller reading it would take
+// what is there (nothing, or lines without the one lost, even a status
+// written once room came back) for the outcome. The regular file this run
+// made or emptied is removed, through a symbolic link the file it names (the
+// link stays); a FIFO or a device stays, and a file refused before the run
+// is left as it was.
+void Lote::RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo) {
+  if (!resultado_tomado_ || fallo.fichero != resultado_) return;
+  std::error_code ec;
+  const std::filesystem::path fichero = std::filesystem::canonical(resultado_, ec);
+  struct stat datos {};
+  if (ec || ::lstat(fichero.c_str(), &datos) != 0 || !S_ISREG(datos.st_mode)) return;
+  if (::unlink(fichero.c_str()) != 0) TrazaPrintf("No se puede borrar %s: %s", fichero.c_str(), std::strerror(errno));
 }
 
 int Lote::Ejecuta() {

@@ -27,6 +27,7 @@
 #include "core/formato.h"
 #include "core/globales.h"
 #include "core/orden_bytes.h"
+#include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "platform/ui_host.h"
 #include "platform/ui_loop.h"
@@ -614,6 +615,7 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
   equipo->p_xml = nullptr;
 
   TextoEstado(-1, -1, Traduce("Conectando..."));
+  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
   const bool conectado = g_conexion.abre != nullptr &&
                          g_conexion.abre(sesion, equipo.get(), path_prp.c_str(), recursos ? recursos->contadores[0] : 0,
                                          recursos ? recursos->contadores[1] : 0, recursos ? recursos->contadores[2] : 0,
@@ -623,7 +625,7 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
   if (!conectado) {
     ERROR_P30 error;
     UltimoErrorP30(&error);
-    MuestraErrorProtocolo(&error);
+    MuestraErrorAperturaP30(&error);
     MensajeBox("Falla AbreConexionP30,%s, %d", kFuente, __LINE__);
     BorraTextoEstado();
     return nullptr;

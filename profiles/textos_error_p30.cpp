@@ -5,6 +5,7 @@
 
 #include "core/avisos.h"
 #include "core/formato.h"
+#include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "model/logical_device.h"
 #include "model/tipos.h"
@@ -233,6 +234,16 @@ void MuestraErrorProtocolo(const ERROR_P30* p_error) {
     if (!detalle.empty()) mensaje += "\n" + detalle;
   }
   MensajeBox("%s", mensaje.c_str());
+}
+
+void MuestraErrorAperturaP30(const ERROR_P30* p_error) {
+  const FalloEscrituraLinea& fallo = PrimerFalloEscrituraFichero();
+  if (fallo.error == 0) {
+    MuestraErrorProtocolo(p_error);
+    return;
+  }
+  MensajeBox(TraduceFormato("No se puede escribir el fichero %s: %s"), fallo.fichero.c_str(),
+             MotivoFalloEscritura(fallo.error).c_str());
 }
 
 void TextoErrorProtocolo(LOGICAL_DEVICE* p_LD, std::string& texto, std::string& detalle, int32_t* p_valor_detalle) {

@@ -49,6 +49,13 @@ TEXTOS_ERROR_P30 FormateaErrorProtocolo(const ERROR_P30& error, bool con_detalle
 // non-empty detail on a line of its own. "NOSACAR" shows nothing.
 void MuestraErrorProtocolo(const ERROR_P30* p_error);
 
+// Why a connection did not open, in one message box: a file of the program's
+// own it could not write meanwhile (PrimerFalloEscrituraFichero, which the
+// caller clears before opening: a full or closed work folder) is named with
+// the system's reason, for it is no fault of the profile; else the record's
+// texts as MuestraErrorProtocolo gives them.
+void MuestraErrorAperturaP30(const ERROR_P30* p_error);
+
 // After a failed request of a device: reads the protocol stack's last error,
 // tells the device's communication state (code 1, no connection: a failure;
 // any other code: the device answered), and gives the main text and the

@@ -109,39 +109,42 @@ bool LeeDefinicion(CFlujoTexto& f, int& linea, int& campo, DT_PRC* d) {
   return true;
 }
 
-// A private folder of its own in the temporary folder (the system's when no
-// configuration is installed); empty when it cannot be made.
-std::string CarpetaPrivada() {
-  std::filesystem::path base;
-  if (const TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr && cfg->GetPathTmp()[0] != '\0') {
-    base = cfg->GetPathTmp();
-  } else {
-    std::error_code ec;
-    base = std::filesystem::temp_directory_path(ec);
-    if (ec) return {};
-  }
-  std::string plantilla = (base / "tem_DTs_XXXXXX").string();
+// The temporary folder (the system's when no configuration is installed);
+// empty when there is none.
+std::string CarpetaTemporal() {
+  if (const TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr && cfg->GetPathTmp()[0] != '\0') return cfg->GetPathTmp();
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  return ec ? std::string() : base.string();
+}
+
+// A private folder of its own in the temporary folder; empty when it cannot
+// be made.
+std::string CarpetaPrivada(const std::string& base) {
+  if (base.empty()) return {};
+  std::string plantilla = (std::filesystem::path(base) / "tem_DTs_XXXXXX").string();
   if (::mkdtemp(plantilla.data()) == nullptr) {
-    AnotaFalloEscrituraFichero(base.string(), errno);
+    AnotaFalloEscrituraFichero(base, errno);
     return {};
   }
   return plantilla;
 }
 
-// A scratch file that cannot be written is noted, so that a command failing
-// for it says so.
-bool EscribeFichero(const std::string& path, const std::string& texto) {
+// A scratch file that cannot be written is noted under `nombrado` (the
+// folder that could not take it: the scratch file itself is gone), so that
+// a command failing for it says so.
+bool EscribeFichero(const std::string& path, const std::string& texto, const std::string& nombrado) {
   errno = 0;
   std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
   if (fp == nullptr) {
-    AnotaFalloEscrituraFichero(path, errno);
+    AnotaFalloEscrituraFichero(nombrado, errno);
     return false;
   }
   const bool escrito = std::fwrite(texto.data(), 1, texto.size(), fp) == texto.size();
   int error = escrito ? 0 : errno;
   const bool cerrado = std::fclose(fp) == 0;
   if (!cerrado && error == 0) error = errno;
-  if (!escrito || !cerrado) AnotaFalloEscrituraFichero(path, error);
+  if (!escrito || !cerrado) AnotaFalloEscrituraFichero(nombrado, error);
   return cerrado && escrito;
 }
 
@@ -243,10 +246,11 @@ bool LeeDatosTabuladosTextoP30(std::string_view texto, std::vector<DT_PRC>* defs
   std::string contenido = "\n\n";
   contenido.append(texto);
   contenido += "\n\nfin\n\nfin\n\n";
-  const std::string carpeta = CarpetaPrivada();
+  const std::string base = CarpetaTemporal();
+  const std::string carpeta = CarpetaPrivada(base);
   const std::string path = carpeta.empty() ? std::string() : carpeta + "/" + kNombreTemporal;
   CFlujoTexto f;
-  const bool abierto = !carpeta.empty() && EscribeFichero(path, contenido) && f.Abre(path);
+  const bool abierto = !carpeta.empty() && EscribeFichero(path, contenido, base) && f.Abre(path);
   if (!carpeta.empty()) {
     ::unlink(path.c_str());
     ::rmdir(carpeta.c_str());

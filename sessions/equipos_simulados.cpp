@@ -282,6 +282,7 @@ Resultado CreaEquipo(Constructor constructor, uint8_t dir, const std::string& mo
 
   if (sesion) TextoEstado(-1, -1, Traduce("Conectando..."));
   TrazaPrintf("Inic AbCon");
+  PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
   const bool abierta =
       AbreConexionP30(ses, equipo, path_prp.c_str(), recursos ? recursos->contadores[0] : 0,
                       recursos ? recursos->contadores[1] : 0, recursos ? recursos->contadores[2] : 0,
@@ -291,7 +292,7 @@ Resultado CreaEquipo(Constructor constructor, uint8_t dir, const std::string& mo
   if (!abierta) {
     ERROR_P30 error;
     ObtenUltimoErrorP30(&error);
-    MuestraErrorProtocolo(&error);
+    MuestraErrorAperturaP30(&error);
     MensajeBox(TraduceFormato("Falla AbreConexionP30,%s, %d"), kFuente, __LINE__);
     BorraTextoEstado();
     return salta;

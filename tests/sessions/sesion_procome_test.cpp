@@ -416,6 +416,24 @@ TEST_F(SesionProcome, AProfileWithoutItsProtocolBlockShowsTheProtocolError) {
   EXPECT_TRUE(ListaGHP().empty());  // the skipped address gave its handle back
 }
 
+// A work folder with no room left cannot take the scratch copy the profile
+// is read through: after the failed check of the copy, the box names the
+// folder with the system's reason, not a fault of the profile, then where
+// the connection failed.
+TEST_F(SesionProcome, AFullWorkFolderIsNamedNotBlamedOnTheProfile) {
+  Rele({{1, "LPDF7200"}});
+  const std::string tmp = cfg_->cfg().GetPathTmp();
+  prueba::CarpetaLlena llena(tmp);
+  if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+  EXPECT_EQ(Abre({1}), 0u);
+  const std::vector<std::string> cajas = TextosCajas();
+  ASSERT_EQ(cajas.size(), 4u) << testing::PrintToString(cajas);
+  EXPECT_NE(cajas[0].find("f_temp != NULL"), std::string::npos) << cajas[0];
+  EXPECT_EQ(cajas[1], "No se puede escribir el fichero " + tmp + ": " + std::strerror(ENOSPC));
+  EXPECT_EQ(cajas[2].rfind("Falla AbreConexionP30,gestor_procome, ", 0), 0u) << cajas[2];
+  EXPECT_TRUE(ListaGHP().empty());
+}
+
 TEST_F(SesionProcome, ASilentAddressDoesNotCommunicate) {
   Rele({{2, "PDVF1000"}});
   ASSERT_EQ(Abre({3, 2}), 1u);

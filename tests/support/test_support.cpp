@@ -252,6 +252,70 @@ std::string CarpetaSoloLectura::razon() const {
   return std::strerror(modo_ ? EACCES : EROFS);
 }
 
+CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta) {
+  namespace fs = std::filesystem;
+  ns_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+  cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (ns_ < 0 || cwd_ < 0) {
+    motivo_ = std::string("no mount namespace to come back to: ") + std::strerror(errno);
+    return;
+  }
+  // What the folder holds, reached through a handle the mount does not hide.
+  const int antes = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (antes < 0) {
+    motivo_ = std::string("the folder cannot be opened: ") + std::strerror(errno);
+    return;
+  }
+  if (::unshare(CLONE_NEWNS) != 0) {
+    motivo_ = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    ::close(antes);
+    return;
+  }
+  propio_ = true;
+  const std::string c = carpeta.string();
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", c.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") != 0) {
+    motivo_ = std::string("tmpfs mount: ") + std::strerror(errno);
+    ::close(antes);
+    return;
+  }
+  std::error_code ec;
+  fs::copy("/proc/self/fd/" + std::to_string(antes), carpeta, fs::copy_options::recursive, ec);
+  ::close(antes);
+  if (ec) {
+    motivo_ = "the folder's files could not be copied: " + ec.message();
+    return;
+  }
+  // Filled to the last block: a large write, then single bytes.
+  const int fd = ::open((carpeta / ".relleno").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    motivo_ = std::string("the filling cannot be made: ") + std::strerror(errno);
+    return;
+  }
+  const std::string bloque(65536, 'r');
+  for (std::size_t tam = bloque.size(); tam > 0;) {
+    const ssize_t n = ::write(fd, bloque.data(), tam);
+    if (n > 0) continue;
+    if (n < 0 && errno != ENOSPC) {
+      motivo_ = std::string("the filling stopped early: ") + std::strerror(errno);
+      break;
+    }
+    tam /= 2;
+  }
+  ::close(fd);
+}
+
+CarpetaLlena::~CarpetaLlena() {
+  if (propio_) {
+    // Setting the namespace moves the thread to its root: the working
+    // folder comes back too. The tmpfs goes with the namespace.
+    EXPECT_EQ(::setns(ns_, CLONE_NEWNS), 0) << std::strerror(errno);
+    EXPECT_EQ(::fchdir(cwd_), 0) << std::strerror(errno);
+  }
+  if (ns_ >= 0) ::close(ns_);
+  if (cwd_ >= 0) ::close(cwd_);
+}
+
 ConfiguracionPrueba::ConfiguracionPrueba() : directorio_trabajo_(DirectorioTrabajo()) {
   ReiniciaTraductor();
   cfg_ = std::make_unique<TarsyCfg>();

@@ -134,6 +134,28 @@ class CarpetaSoloLectura {
   std::string motivo_;
 };
 
+// A folder on a file system with no room left: a small tmpfs mounted over
+// it in this thread's own mount namespace (what this thread starts inherits
+// it; the process's namespace comes back at the end), holding a copy of what
+// the folder held, then filled to its last block. A file can still be made
+// there, empty; nothing can be written into one. motivo() is empty when it is
+// in place, else says why it could not be (the test skips the case): it needs
+// the right to mount.
+class CarpetaLlena {
+ public:
+  explicit CarpetaLlena(const std::filesystem::path& carpeta);
+  ~CarpetaLlena();
+  CarpetaLlena(const CarpetaLlena&) = delete;
+  CarpetaLlena& operator=(const CarpetaLlena&) = delete;
+  const std::string& motivo() const { return motivo_; }
+
+ private:
+  bool propio_ = false;
+  int ns_ = -1;
+  int cwd_ = -1;
+  std::string motivo_;
+};
+
 // An empty SETARA_HOME of its own on a Spanish system (LANG es_ES.UTF-8, no
 // LC_ALL nor LC_MESSAGES) for the life of the object.
 class HogarPrivado {

@@ -2477,6 +2477,24 @@ TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpi
   EXPECT_EQ(Cajas().find("¿Confiar"), std::string::npos) << Cajas();
 }
 
+// A work folder with no room left: communicating with the installation
+// opens no session, and the box names the folder with the system's reason
+// instead of blaming the device's profile.
+TEST_F(Caminos, AFullWorkFolderOpensNoSessionAndSaysWhy) {
+  Rele("sesion_LPDF7200.txt");
+  const std::string tmp = cfg().GetPathTmp();
+  prueba::CarpetaLlena llena(tmp);
+  if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+  host().Clear();
+  EXPECT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1));
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+  const std::vector<std::string> cajas = TextosCajas();
+  EXPECT_NE(std::find(cajas.begin(), cajas.end(), "No se puede escribir el fichero " + tmp + ": " + std::strerror(ENOSPC)),
+            cajas.end())
+      << Cajas();
+  EXPECT_EQ(Cajas().find("Dato no esperado en la lectura del perfil"), std::string::npos) << Cajas();
+}
+
 // A device that answers in the other framing than the installation's is
 // reported as such, not as one without an identifier; the installation
 // editor's framing choice mends the installation.

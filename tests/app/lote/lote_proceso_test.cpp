@@ -3003,6 +3003,71 @@ TEST_F(LoteProceso, ASignalAtThePasswordPromptGivesTheEchoBack) {
   }
 }
 
+// A suite of its own: a system where no file system can be mounted skips
+// these cases alone.
+class LoteProcesoDiscoLleno : public LoteProceso {};
+
+// A work folder with no room left: a device command cannot read the
+// device's profile, and the line before "ERROR Opening session" names the
+// folder with the system's reason. Nothing was kept of the run's trace, and
+// nothing else was blamed.
+TEST_F(LoteProcesoDiscoLleno, AFullWorkFolderIsNamedBeforeTheSessionLine) {
+  const fs::path sbs = ReleConEquipo();
+  const std::vector<std::string> orden = {"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                          kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "r.txt"};
+  // A first run makes the home and its caches.
+  ASSERT_EQ(Ejecuta(orden).codigo, kSalidaLoteBien);
+  Ejecucion e;
+  {
+    prueba::CarpetaLlena llena(Tmp());
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    e = Ejecuta(orden);
+  }
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
+            (std::vector<std::string>{"[1008] Cannot write the file " + Tmp().string() + ": " + std::strerror(ENOSPC),
+                                      "ERROR Opening session"}));
+}
+
+// A result file on a disk with no room left takes no line: the run fails
+// with the file and the reason on standard error, and leaves no result a
+// caller could read as the outcome, whether the file was new or an old
+// result named directly or through a link (the link stays). The old result
+// is empty: emptying one that held lines would give the disk room again.
+TEST_F(LoteProcesoDiscoLleno, AResultOnAFullDiskFailsTheRunAndLeavesNoResult) {
+  const fs::path sbs = ReleConEquipo();
+  const fs::path carpeta = trabajo_ / "lleno";
+  fs::create_directories(carpeta);
+  prueba::EscribeFichero(carpeta / "viejo.txt", "");
+  fs::create_symlink(carpeta / "viejo.txt", trabajo_ / "enlace.txt");
+  struct Caso {
+    std::string resultado;  // as -R gives it
+    fs::path fichero;       // the file it reaches
+  };
+  const Caso casos[] = {
+      {"lleno/nuevo.txt", carpeta / "nuevo.txt"},
+      {"lleno/viejo.txt", carpeta / "viejo.txt"},
+      {"enlace.txt", carpeta / "viejo.txt"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.resultado);
+    Ejecucion e;
+    {
+      prueba::CarpetaLlena llena(carpeta);
+      if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+      e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                   kDatos + "/medidas/medidas_LPDF7200.txt", "-R", c.resultado});
+      EXPECT_FALSE(fs::exists(c.fichero));
+    }
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_NE(e.salida.find("Cannot write the result file " + (trabajo_ / c.resultado).string() + ": " +
+                            std::strerror(ENOSPC)),
+              std::string::npos)
+        << e.salida;
+  }
+  EXPECT_TRUE(fs::is_symlink(trabajo_ / "enlace.txt"));
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO
