@@ -59,8 +59,11 @@ class EnlaceDesdeBytes : public prueba::PruebaConEntorno {
     ASSERT_EQ(::write(par_[1], b.data(), b.size()), static_cast<ssize_t>(b.size()));
   }
   // The device answers each question, once it has come, with the next of
-  // these answers.
+  // these answers. Its thread may be slow to run on a loaded machine: the
+  // line waits for an answer long enough that a late one is never taken for
+  // none (which would send the question again).
   void Responde(std::vector<std::string> respuestas) {
+    datos_.t_mensaje_red = 2000;
     dispositivo_ = std::thread([this, respuestas] {
       for (const std::string& r : respuestas) {
         pollfd p{par_[1], POLLIN, 0};

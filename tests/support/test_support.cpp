@@ -274,7 +274,7 @@ CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta) {
   propio_ = true;
   const std::string c = carpeta.string();
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount("tmpfs", c.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") != 0) {
+      ::mount("tmpfs", c.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=0700") != 0) {
     motivo_ = std::string("tmpfs mount: ") + std::strerror(errno);
     ::close(antes);
     return;
