@@ -299,12 +299,11 @@ bool Lote::AbreSesionLote() {
     // refused, or the file of the program's own that could not be written
     // (a full work folder), goes before the line, which stays the last.
     const std::string rechazo = UltimoRechazoTls();
-    const FalloEscrituraLinea fallo = PrimerFalloEscrituraFichero();
+    const std::string no_escrito = TextoFalloEscritura();
     if (!rechazo.empty()) {
       Linea(EnUnaLinea(rechazo).c_str());
-    } else if (fallo.error != 0) {
-      EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede escribir el fichero %s: %s"),
-                            fallo.fichero.c_str(), MotivoFalloEscritura(fallo.error).c_str());
+    } else if (!no_escrito.empty()) {
+      Linea(no_escrito.c_str());
     }
     Linea(Traduce("ERROR Abrir sesión"));
     return false;
@@ -405,10 +404,9 @@ bool Lote::CaminoSesion() {
     PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
     const std::string copia = CopiaTrabajo(ajustes, static_cast<std::size_t>(kMaxFicheroAjustesLote) + 1);
     if (copia.empty()) {
-      const FalloEscrituraLinea fallo = PrimerFalloEscrituraFichero();
-      if (fallo.error != 0) {
-        EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede escribir el fichero %s: %s"),
-                              fallo.fichero.c_str(), std::strerror(fallo.error));
+      const std::string no_escrito = TextoFalloEscritura();
+      if (!no_escrito.empty()) {
+        Linea(no_escrito.c_str());
       } else {
         EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1006] Unreachable file %s"), ajustes);
       }

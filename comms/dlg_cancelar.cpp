@@ -24,7 +24,3 @@ bool EsperaConDlgCancelar() {
 bool EsperaCancelada() {
   return platform::CancelIsOpen() && platform::CancelRequested();
 }
-
-bool PasoEsperaDlgCancelar() {
-  return UsuarioHaCancelado();
-}

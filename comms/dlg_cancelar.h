@@ -10,13 +10,11 @@ void CierraDlgCancelar();
 bool UsuarioHaCancelado();
 
 // The link's waits while the dialog is open go in steps of this many
-// milliseconds: between them the window's events run (its clock, its
-// repaints, the dialog's own "Cancelar"), and a cancel ends the wait as
-// its deadline would.
+// milliseconds: between them the window's events run through
+// UsuarioHaCancelado (its clock, its repaints, the dialog's own
+// "Cancelar"), and a cancel ends the wait as its deadline would.
 constexpr int kMsPasoEsperaDlgCancelar = 50;
 // The dialog is open: a wait goes in steps.
 bool EsperaConDlgCancelar();
 // The dialog is open and the user cancelled: a wait ends at once.
 bool EsperaCancelada();
-// One step's events; true when the user has cancelled.
-bool PasoEsperaDlgCancelar();

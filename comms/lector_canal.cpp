@@ -157,7 +157,7 @@ CLectorCanal::Resultado CLectorCanal::EsperaMensaje(uint32_t ms, int* error) {
     const timespec paso = LimiteEn(kMsPasoEsperaDlgCancelar);
     const bool antes = paso.tv_sec < limite.tv_sec || (paso.tv_sec == limite.tv_sec && paso.tv_nsec < limite.tv_nsec);
     DuermeMientras(&hecho_, 0, antes ? &paso : &limite);
-    if (hecho_.load(std::memory_order_acquire) == 0) PasoEsperaDlgCancelar();
+    if (hecho_.load(std::memory_order_acquire) == 0) UsuarioHaCancelado();
   }
   if (error != nullptr) *error = error_;
   return resultado_;

@@ -79,7 +79,7 @@ int EsperaLegible(int fd, int ms) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r > 0) return 1;
-    if (!pasos || Restante(fin) == 0 || PasoEsperaDlgCancelar()) return 0;
+    if (!pasos || Restante(fin) == 0 || UsuarioHaCancelado()) return 0;
   }
 }
 

@@ -30,7 +30,7 @@ class RelojSistema : public RelojComms {
       const uint64_t resta = fin - ahora;
       const uint64_t paso = pasos ? std::min<uint64_t>(resta, kMsPasoEsperaDlgCancelar) : resta;
       std::this_thread::sleep_for(std::chrono::milliseconds(paso));
-      if (pasos) PasoEsperaDlgCancelar();
+      if (pasos) UsuarioHaCancelado();
     }
   }
 };

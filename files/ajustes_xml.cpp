@@ -34,9 +34,6 @@ const xmlChar* X(const char* texto) { return reinterpret_cast<const xmlChar*>(te
 
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
-// Why a setting is not written, as the fileSet writer says it; %s names it.
-constexpr const char* kFueraXML = TEXTO_ENTORNO("%s: lleva caracteres que XML no admite");
-
 
 // Value slots of a setting's copies: one per table, or one without tables.
 int32_t TablasAjuste(const NODO_AJUSTE* a) {

@@ -55,7 +55,6 @@ constexpr int32_t kModoAjustes = 0;
 constexpr int32_t kModoDTS = 4;
 
 // Why a value is left out of the file; %s names it.
-constexpr const char* kFueraXML = TEXTO_ENTORNO("%s: lleva caracteres que XML no admite");
 constexpr const char* kFueraComprobacion = TEXTO_ENTORNO("%s: la comprobación del fichero no admite su valor");
 constexpr const char* kFueraLista = TEXTO_ENTORNO("%s: la lista pasa de 255 caracteres");
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/traductor.h"
 #include "files/motor_xml.h"
 
 struct LOGICAL_DEVICE;
@@ -47,3 +48,6 @@ bool EsTextoXML(const std::string& texto);
 // instructions and attribute values. libxml2 saves an attribute's control
 // character as it is and drops a text's, so neither may reach a save.
 bool ArbolEsTextoXML(const xmlNode* raiz);
+// Why a value, or a document, is not written: it holds a text EsTextoXML
+// refuses; %s names it.
+inline constexpr const char* kFueraXML = TEXTO_ENTORNO("%s: lleva caracteres que XML no admite");

@@ -279,7 +279,7 @@ bool CMeltrixXML::Guarda() {
   if (!ArbolEsTextoXML(reinterpret_cast<const xmlNode*>(p_documento))) {
     hr_ultimo = EILSEQ;
     FijaEstadoXML(XML_ERROR_SALVAR, EILSEQ,
-                  Formato(TraduceFormato("%s: lleva caracteres que XML no admite"), path_documento.c_str()).c_str());
+                  Formato(TraduceFormato(kFueraXML), path_documento.c_str()).c_str());
     return false;
   }
 

@@ -63,6 +63,13 @@
 
 namespace fs = std::filesystem;
 
+std::string TextoFalloEscritura() {
+  const FalloEscrituraLinea& fallo = PrimerFalloEscrituraFichero();
+  if (fallo.error == 0) return {};
+  return Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), fallo.fichero.c_str(),
+                 std::strerror(fallo.error));
+}
+
 namespace {
 
 // The settings without tables and the first 31 tables.
@@ -181,15 +188,6 @@ int32_t CompruebaFicheroAjustesLote(LOGICAL_DEVICE* p_LD, const char* fichero, M
   }
   if (rechazados > 0) TrazaPrintf("Fichero de ajustes %s: %d rechazos", fichero, rechazados);
   return rechazados;
-}
-
-// The line of the first file of the program's own that could not be
-// written since the record was cleared; empty when none failed.
-std::string TextoFalloEscritura() {
-  const FalloEscrituraLinea& fallo = PrimerFalloEscrituraFichero();
-  if (fallo.error == 0) return {};
-  return Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), fallo.fichero.c_str(),
-                 std::strerror(fallo.error));
 }
 
 // The model's profile in the profiles folder ("<model>.prp", in any case)

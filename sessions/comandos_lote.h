@@ -18,6 +18,11 @@ struct MEDIDA_CLI {
   int32_t tipo;
 };
 
+// The result line of the first file of the program's own that could not be
+// written since PrimerFalloEscrituraFichero was cleared ("[1008] Cannot
+// write the file <path>: <reason>"); empty when none failed.
+std::string TextoFalloEscritura();
+
 // The emulated session of the command line's -MODEL model (found among the
 // installed profiles without regard to case). False with its result line.
 bool Inic_ses_cli(const char* fichero_resultado);

@@ -389,6 +389,7 @@ const std::set<PasoVariable> kPasosVariables = {
     // file it kept from being saved.
     {"files/ajustes_xml.cpp", "kFueraXML"},
     {"files/fileset_xml.cpp", "kFueraXML"},
+    {"files/guardado_xml.cpp", "kFueraXML"},
     // The TLS handshake's steps in the status line, marked where they are set.
     {"comms/SocketSeguro.cpp", "paso"},
     // The translator's own entry points and readers.
