@@ -210,6 +210,43 @@ VariableEntorno::~VariableEntorno() {
   else ::unsetenv(nombre_.c_str());
 }
 
+bool EspacioMontajePropio::Entra(std::string* motivo) {
+  ns_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+  cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (ns_ < 0 || cwd_ < 0) {
+    *motivo = std::string("no mount namespace to come back to: ") + std::strerror(errno);
+    return false;
+  }
+  if (::unshare(CLONE_NEWNS) != 0) {
+    *motivo = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    return false;
+  }
+  propio_ = true;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    *motivo = std::string("private mounts: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+EspacioMontajePropio::~EspacioMontajePropio() {
+  if (propio_) {
+    for (auto m = montados_.rbegin(); m != montados_.rend(); ++m) {
+      EXPECT_EQ(::umount2(m->c_str(), MNT_DETACH), 0) << *m << ": " << std::strerror(errno);
+    }
+    // Setting the namespace moves the thread to its root: the working
+    // folder comes back too. A thread this one started that still shares
+    // its working folder refuses the move (EINVAL): then the thread stays.
+    const int r = ::setns(ns_, CLONE_NEWNS);
+    if (r != 0) {
+      EXPECT_EQ(errno, EINVAL) << std::strerror(errno);
+    }
+    EXPECT_EQ(::fchdir(cwd_), 0) << std::strerror(errno);
+  }
+  if (ns_ >= 0) ::close(ns_);
+  if (cwd_ >= 0) ::close(cwd_);
+}
+
 CarpetaSoloLectura::CarpetaSoloLectura(const std::filesystem::path& carpeta) : carpeta_(carpeta) {
   namespace fs = std::filesystem;
   if (::geteuid() != 0) {
@@ -217,35 +254,20 @@ CarpetaSoloLectura::CarpetaSoloLectura(const std::filesystem::path& carpeta) : c
     modo_ = true;
     return;
   }
-  ns_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
-  cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (ns_ < 0 || cwd_ < 0) {
-    motivo_ = std::string("no mount namespace to come back to: ") + std::strerror(errno);
-    return;
-  }
-  if (::unshare(CLONE_NEWNS) != 0) {
-    motivo_ = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
-    return;
-  }
-  propio_ = true;
+  if (!espacio_.Entra(&motivo_)) return;
   const std::string c = carpeta_.string();
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount(c.c_str(), c.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-      ::mount(nullptr, c.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+  if (::mount(c.c_str(), c.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    motivo_ = std::string("bind mount: ") + std::strerror(errno);
+    return;
+  }
+  espacio_.Montado(c);
+  if (::mount(nullptr, c.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
     motivo_ = std::string("read-only bind mount: ") + std::strerror(errno);
   }
 }
 
 CarpetaSoloLectura::~CarpetaSoloLectura() {
   if (modo_) std::filesystem::permissions(carpeta_, std::filesystem::perms::owner_all);
-  if (propio_) {
-    // Setting the namespace moves the thread to its root: the working
-    // folder comes back too.
-    EXPECT_EQ(::setns(ns_, CLONE_NEWNS), 0) << std::strerror(errno);
-    EXPECT_EQ(::fchdir(cwd_), 0) << std::strerror(errno);
-  }
-  if (ns_ >= 0) ::close(ns_);
-  if (cwd_ >= 0) ::close(cwd_);
 }
 
 std::string CarpetaSoloLectura::razon() const {
@@ -254,31 +276,20 @@ std::string CarpetaSoloLectura::razon() const {
 
 CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta) {
   namespace fs = std::filesystem;
-  ns_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
-  cwd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (ns_ < 0 || cwd_ < 0) {
-    motivo_ = std::string("no mount namespace to come back to: ") + std::strerror(errno);
-    return;
-  }
   // What the folder holds, reached through a handle the mount does not hide.
   const int antes = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (antes < 0) {
     motivo_ = std::string("the folder cannot be opened: ") + std::strerror(errno);
     return;
   }
-  if (::unshare(CLONE_NEWNS) != 0) {
-    motivo_ = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
-    ::close(antes);
-    return;
-  }
-  propio_ = true;
   const std::string c = carpeta.string();
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+  if (!espacio_.Entra(&motivo_) ||
       ::mount("tmpfs", c.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=0700") != 0) {
-    motivo_ = std::string("tmpfs mount: ") + std::strerror(errno);
+    if (motivo_.empty()) motivo_ = std::string("tmpfs mount: ") + std::strerror(errno);
     ::close(antes);
     return;
   }
+  espacio_.Montado(c);
   std::error_code ec;
   fs::copy("/proc/self/fd/" + std::to_string(antes), carpeta, fs::copy_options::recursive, ec);
   ::close(antes);
@@ -303,17 +314,6 @@ CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta) {
     tam /= 2;
   }
   ::close(fd);
-}
-
-CarpetaLlena::~CarpetaLlena() {
-  if (propio_) {
-    // Setting the namespace moves the thread to its root: the working
-    // folder comes back too. The tmpfs goes with the namespace.
-    EXPECT_EQ(::setns(ns_, CLONE_NEWNS), 0) << std::strerror(errno);
-    EXPECT_EQ(::fchdir(cwd_), 0) << std::strerror(errno);
-  }
-  if (ns_ >= 0) ::close(ns_);
-  if (cwd_ >= 0) ::close(cwd_);
 }
 
 ConfiguracionPrueba::ConfiguracionPrueba() : directorio_trabajo_(DirectorioTrabajo()) {

@@ -110,6 +110,30 @@ class VariableEntorno {
   std::optional<std::string> anterior_;
 };
 
+// This thread's own mount namespace, its mounts private, for the life of
+// the object: what the thread starts inherits it. At the end what was
+// mounted in it is unmounted, and the process's namespace and the thread's
+// working folder come back; a thread started meanwhile that still shares
+// the working folder keeps the thread in its own namespace, where nothing
+// stands mounted any more.
+class EspacioMontajePropio {
+ public:
+  EspacioMontajePropio() = default;
+  ~EspacioMontajePropio();
+  EspacioMontajePropio(const EspacioMontajePropio&) = delete;
+  EspacioMontajePropio& operator=(const EspacioMontajePropio&) = delete;
+  // Enters it; false with the reason in *motivo when it cannot be.
+  bool Entra(std::string* motivo);
+  // A mount made at the path, undone at the end.
+  void Montado(const std::string& path) { montados_.push_back(path); }
+
+ private:
+  bool propio_ = false;
+  int ns_ = -1;
+  int cwd_ = -1;
+  std::vector<std::string> montados_;
+};
+
 // A folder the superuser cannot write in either: mounted read only over
 // itself in this thread's own mount namespace (what this thread starts
 // inherits it; the process's namespace comes back at the end), or, for
@@ -128,9 +152,7 @@ class CarpetaSoloLectura {
  private:
   std::filesystem::path carpeta_;
   bool modo_ = false;
-  bool propio_ = false;
-  int ns_ = -1;
-  int cwd_ = -1;
+  EspacioMontajePropio espacio_;
   std::string motivo_;
 };
 
@@ -144,15 +166,12 @@ class CarpetaSoloLectura {
 class CarpetaLlena {
  public:
   explicit CarpetaLlena(const std::filesystem::path& carpeta);
-  ~CarpetaLlena();
   CarpetaLlena(const CarpetaLlena&) = delete;
   CarpetaLlena& operator=(const CarpetaLlena&) = delete;
   const std::string& motivo() const { return motivo_; }
 
  private:
-  bool propio_ = false;
-  int ns_ = -1;
-  int cwd_ = -1;
+  EspacioMontajePropio espacio_;
   std::string motivo_;
 };
 
