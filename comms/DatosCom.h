@@ -66,11 +66,9 @@ struct DatosCom {
   // the same FCB, so the next polls keep it (up to a bound).
   uint8_t sondeos_mismo_fcb[NUM_DIRECCIONES_ENLACE] = {};
   // Per link address: the FCB was toggled while an answer was still missing,
-  // so the device dropped it: an open kept records answer lost its rest.
+  // so the device dropped it (1), or the link was reset and the device
+  // dropped everything it held (2): the open kept records answers learn it.
   uint8_t respuesta_abandonada[NUM_DIRECCIONES_ENLACE] = {};
-  // The installation the line belongs to (empty for a line of none): the
-  // kept records answers are the device's, by installation and address.
-  char instalacion[128] = {};
   uint32_t ultimo_error = 0;                  // last errno of open, send or reader start
   uint8_t modo_hilos = 0;                     // 1 threads mode, else polling
   AsaLinea<CLectorCanal*> hndl_hilo{nullptr};

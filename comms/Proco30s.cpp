@@ -1,6 +1,7 @@
 #include "comms/Proco30s.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "comms/libComBajoNivel.h"
@@ -25,6 +26,7 @@ struct EstadoEnlace {
   bool acd = false;  // of the last answer: class 1 data waiting
   bool otro_entramado = false;  // the last receive failed on an answer in the other framing
   uint32_t tardias = 0;         // answers read past as late ones
+  int intentos = 0;             // frames the last send/confirm or request/respond sent
 };
 
 EstadoEnlace& Estado() {
@@ -402,13 +404,20 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
   return false;
 }
 
-bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
+namespace {
+
+// Request/respond of at most `maximo` tries: a poll that keeps its FCB for a
+// missing answer never sends it past the bound.
+bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maximo) {
   TrazaPrintf("R_R");
   int intentos = 0;
   uint32_t pausa = 0;
+  Estado().intentos = 0;
   if (!Reintentos(datos, 3, 1000, &intentos, &pausa)) return false;
+  intentos = std::min(intentos, maximo);
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);
   for (int i = 0; i < intentos; ++i) {
+    ++Estado().intentos;
     const int r = Intento(datos, trama, longitud, i);
     if (r == RX_VARIABLE) {
       // The answer came: what an earlier try or poll failed on is no reason
@@ -430,6 +439,12 @@ bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* tram
   }
   TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
   return false;
+}
+
+}  // namespace
+
+bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
+  return PideYResponde(datos, trama, longitud, INT_MAX);
 }
 
 namespace {
@@ -458,7 +473,7 @@ void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada, int tramas) {
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
   if (datos->sondeos_mismo_fcb[direccion] != 0) {
     TrazaPrintf("Se cambia el FCB sin la respuesta anterior: el equipo la deja (dir=%d)", direccion);
-    datos->respuesta_abandonada[direccion] = 1;
+    datos->respuesta_abandonada[direccion] = std::max(datos->respuesta_abandonada[direccion], ABANDONO_MENSAJE);
   }
   datos->sondeos_mismo_fcb[direccion] = 0;
   datos->fcb[direccion] ^= BIT_FCB;
@@ -469,13 +484,19 @@ bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {
   TrazaPrintf("procome_30s_reset_remote_link()");
   datos->fcb[direccion] = 0;
   // The device forgets what it kept for the polls: no poll can get it back.
-  if (datos->sondeos_mismo_fcb[direccion] != 0) datos->respuesta_abandonada[direccion] = 1;
+  if (datos->sondeos_mismo_fcb[direccion] != 0) {
+    datos->respuesta_abandonada[direccion] = std::max(datos->respuesta_abandonada[direccion], ABANDONO_MENSAJE);
+  }
   datos->sondeos_mismo_fcb[direccion] = 0;
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_RESET_ENLACE, 0, 0, &trama);
   const bool ok = procome_30s_send_confirm_reintentos(datos, trama, n);
-  // The device's link starts afresh: what it held for earlier questions went.
-  if (ok) datos->enlace_por_vaciar[direccion] = 0;
+  // The device's link starts afresh: what it held for earlier questions
+  // went, the answers still to come of every question asked before.
+  if (ok) {
+    datos->enlace_por_vaciar[direccion] = 0;
+    datos->respuesta_abandonada[direccion] = ABANDONO_TODO;
+  }
   return ok;
 }
 
@@ -484,14 +505,14 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
   TrazaPrintf("procome_30s_request_data_class_1()");
   if (longitud != nullptr) *longitud = 0;
   const uint8_t fcb = FcbSondeo(datos, direccion);
+  // The tries of a poll that keeps its FCB count toward the bound like any
+  // other poll: the bound is never passed by a retry.
+  const int mismo = datos->sondeos_mismo_fcb[direccion];
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, fcb, &trama);
-  const bool ok = procome_30s_request_respond_reintentos(datos, trama, n);
-  // A "no data" is an answer too; a failed poll sent every try.
-  int intentos = 1;
-  uint32_t pausa = 0;
-  Reintentos(datos, 3, 1000, &intentos, &pausa);
-  NotaSondeo(datos, direccion, ok || ErrorEnlace() == ERRNACK, intentos);
+  const bool ok = PideYResponde(datos, trama, n, mismo > 0 ? MAX_SONDEOS_MISMO_FCB - mismo : INT_MAX);
+  // A "no data" is an answer too; a failed poll counts every frame it sent.
+  NotaSondeo(datos, direccion, ok || ErrorEnlace() == ERRNACK, Estado().intentos);
   if (!ok) return false;
   const uint8_t* v = Estado().ultima_variable;
   const int l = v[1];
@@ -511,6 +532,7 @@ int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
   const uint8_t fcb = FcbSondeo(datos, direccion);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, fcb, &trama);
+  Estado().intentos = 1;
   const int r = Intento(datos, trama, n, 0);
   NotaSondeo(datos, direccion, r == RX_VARIABLE || r == RX_FIJA, 1);
   return r;

@@ -90,11 +90,29 @@ bool PideRegistros(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint8_t 
   return true;
 }
 
-// The records after an answer's head must be whole records of their size;
-// the part of an answer with a gap gives the records it holds whole.
-bool RegistrosEnteros(std::vector<uint8_t>* registros, uint32_t tam_registro) {
+// Whether the octets [desde, hasta) of an answer touch a place the device
+// left empty (a message it dropped).
+bool TocaHueco(std::size_t desde, std::size_t hasta) {
+  for (const auto& [de, a] : HuecosRespuestaCortada()) {
+    if (desde < a && de < hasta) return true;
+  }
+  return false;
+}
+
+// The records after an answer's head of `cabecera` octets must be whole
+// records of their size; the part of an answer with a gap gives the records
+// it holds whole: none that a message the device dropped cut, none cut at
+// its end.
+bool RegistrosEnteros(std::vector<uint8_t>* registros, uint32_t tam_registro, std::size_t cabecera) {
   if (RespuestaGuardadaCortada() && tam_registro > 0) {
     registros->resize(registros->size() - registros->size() % tam_registro);
+    std::vector<uint8_t> enteros;
+    for (std::size_t i = 0; i + tam_registro <= registros->size(); i += tam_registro) {
+      if (TocaHueco(cabecera + i, cabecera + i + tam_registro)) continue;
+      enteros.insert(enteros.end(), registros->begin() + static_cast<long>(i),
+                     registros->begin() + static_cast<long>(i + tam_registro));
+    }
+    registros->swap(enteros);
   }
   const std::size_t longitud = registros->size();
   if (longitud == 0) return true;
@@ -133,7 +151,13 @@ bool PideRegistrosSimples(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, u
   uint8_t head[2];
   std::vector<uint8_t> registros;
   if (!SeparaCabecera(&respuesta, 2, head, &registros)) return false;
-  if (enteros && !RegistrosEnteros(&registros, head[1])) return false;
+  if (enteros && !RegistrosEnteros(&registros, head[1], 2)) return false;
+  // Records judged by their caller end where the first message the device
+  // dropped left its place empty.
+  if (!enteros && RespuestaGuardadaCortada() && !HuecosRespuestaCortada().empty()) {
+    const std::size_t hueco = HuecosRespuestaCortada().front().first;
+    registros.resize(std::min(registros.size(), hueco > 2 ? hueco - 2 : 0));
+  }
   if (octeto0 != nullptr) *octeto0 = head[0];
   if (octeto1 != nullptr) *octeto1 = head[1];
   datos->swap(registros);
@@ -253,7 +277,7 @@ bool PideFaltasCP30_A075_A226(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_i
   std::vector<uint8_t> registros;
   if (!SeparaCabecera(&respuesta, corta ? 2 : 3, head, &registros)) return false;
   const uint16_t tam = corta ? head[1] : Lee16(head + 1);
-  if (!RegistrosEnteros(&registros, tam)) return false;
+  if (!RegistrosEnteros(&registros, tam, corta ? 2 : 3)) return false;
   if (octeto0 != nullptr) *octeto0 = head[0];
   if (cabecera != nullptr) *cabecera = tam;
   datos->swap(registros);

@@ -7,11 +7,14 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -611,6 +614,40 @@ bool AbreCanalCOM(DatosCom* datos, bool /*flag*/) {
     default:
       ASERCION_TEXTO(false, "p_datosCom->tipo_de_Comunicacion <= COM_LAN_TLS");
       return false;
+  }
+}
+
+std::string ExtremoLinea(const DatosCom* datos) {
+  char texto[96];
+  switch (datos->tipo_de_Comunicacion) {
+    case COM_LAN:
+    case COM_LAN_TLS: {
+      const uint32_t ip = datos->direccion_ip;
+      std::snprintf(texto, sizeof texto, "%s:%u.%u.%u.%u:%u", datos->tipo_de_Comunicacion == COM_LAN ? "tcp" : "tls",
+                    ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF, static_cast<unsigned>(datos->puerto_tcp));
+      return texto;
+    }
+    case COM_MODEM: {
+      // The number as dialled: what separates its digits does not matter.
+      std::string numero;
+      for (std::size_t i = 0; i < sizeof datos->telefono && datos->telefono[i] != '\0'; ++i) {
+        const char c = datos->telefono[i];
+        if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')') numero += c;
+      }
+      return "modem:" + numero;
+    }
+    case COM_RS232:
+    default: {
+      const std::string nombre(datos->nombre_puerto, strnlen(datos->nombre_puerto, sizeof datos->nombre_puerto));
+      const std::string path = platform::SerialPortDevicePath(nombre);
+      // The device node, whatever name or link leads to it.
+      struct stat st {};
+      if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+        std::snprintf(texto, sizeof texto, "serie:%u:%u", major(st.st_rdev), minor(st.st_rdev));
+        return texto;
+      }
+      return "serie:" + (path.empty() ? nombre : path);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 // the channel block; the FT1.2 link layer is its only user for frames.
 
 #include <cstdint>
+#include <string>
 
 #include "comms/DatosCom.h"
 #include "core/mensajes_ventana.h"
@@ -26,6 +27,13 @@ bool AbrirConfigurarSocket(DatosCom* datos, bool silencioso);
 // Closes the line and its reader thread; true when it is closed (or was),
 // false when the socket could not be shut down or closed cleanly.
 bool CierraCanalDeComunicaciones(DatosCom* datos);
+
+// Where the line reaches its devices, from the block's own settings: its
+// kind and end point (host and port of a network line, TLS or not; the
+// serial device, by the node the port name stands for; the number a modem
+// dials). Two blocks that reach the same devices give the same text,
+// whatever installation they came from; blocks that reach others never do.
+std::string ExtremoLinea(const DatosCom* datos);
 
 // Writes one message; a closed line is reopened once first. True when every
 // byte went out. The try number only travels with the lamp message.

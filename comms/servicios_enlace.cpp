@@ -11,6 +11,7 @@
 #include "comms/Proco30s.h"
 #include "comms/clave_equipo.h"
 #include "comms/dlg_cancelar.h"
+#include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "core/LineaComandos.h"
 #include "core/TraceMaker.h"
@@ -178,7 +179,9 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
                                        (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1));
       if (pedida_ok && !copia) return true;
-      if (!pedida_ok) GuardaAjena(datos, dir);
+      // Another question's answer, or the rest of one that came before the
+      // question: it may be an earlier records read's, which keeps it.
+      if (!pedida_ok || tomados == 0) GuardaAjena(datos, dir);
       const Areas& a = A();
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
@@ -223,10 +226,18 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 }
 
 // An exchange starts: what an earlier failed one left in the device goes
-// first, and until it ends well the address counts as one to empty.
-void EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
+// first, and until it ends well the address counts as one to empty. While
+// an answer of the address is still missing (its polls keep the FCB) no new
+// question goes: it would toggle the FCB and the device would drop that
+// answer. False then, with the device counted as not answering: the
+// question was not sent and the FCB did not move.
+bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   VaciaEnlace(datos, dir);
   datos->enlace_por_vaciar[dir] = 1;
+  if (!RespuestaPendiente(datos, dir)) return true;
+  PonErrorEnlace(ERRTOUT);
+  TrazaFallo("No se pregunta: falta una respuesta anterior del equipo", __FILE__, __LINE__);
+  return false;
 }
 
 // Records a device hands out once (events, faults, historicals and
@@ -242,12 +253,17 @@ bool SeleccionPendientes(uint8_t seleccion) {
   return seleccion == 130 || seleccion == 131 || seleccion == 132;
 }
 
+// The cause of transmission of a device's negative acknowledgement: a
+// records request it refuses is answered with it.
+constexpr uint8_t COT_RECHAZO = 21;
+
 // What the last multi-message read of records left (see
 // RespuestaGuardadaCortada, RegistrosEntregadosPerdidos).
 struct EstadoRegistros {
   bool cortada = false;
   bool perdidos = false;
   bool cancelada = false;
+  std::vector<std::pair<uint32_t, uint32_t>> huecos;
 };
 
 EstadoRegistros& Registros() {
@@ -255,24 +271,34 @@ EstadoRegistros& Registros() {
   return estado;
 }
 
+// A message of a kept answer, as the receive area holds it (the ASDU, its
+// checksum and end octets), at its place in the answer: 0 the first; the
+// places of messages the device dropped stay empty.
+struct MensajeGuardado {
+  uint32_t posicion = 0;
+  std::vector<uint8_t> asdu;
+};
+
 // The answer of a records read that failed (events, faults, historicals,
 // tabulated data: a device hands its pending records out once), kept for the
 // same question asked again: the question's ASDU and the answer's messages
-// taken so far, each as the receive area holds it (the ASDU, checksum, end).
+// taken so far.
 struct RespuestaRegistros {
   uint8_t dir = 0;
   uint64_t orden = 0;  // when its question went: answers come in that order
   std::vector<uint8_t> pregunta;
-  std::vector<std::vector<uint8_t>> mensajes;
-  bool completa = false;  // its last message came
-  bool cortada = false;   // a message went missing: nothing more is added
+  std::vector<MensajeGuardado> mensajes;
+  bool completa = false;    // its last message came
+  bool abandonada = false;  // the device dropped a message of it: what follows comes past a gap
+  bool cerrada = false;     // nothing more of it will come
 };
 
-// The kept answers belong to the device, by installation and address, for
-// the program's run: a new line or session to it takes them.
+// The kept answers belong to the device as the line reaches it (its end
+// point, then the address), for the program's run: any line to that end
+// point takes them, whatever installation or session it came from.
 struct AlmacenGuardadas {
   uint64_t siguiente = 1;
-  std::map<std::string, std::vector<RespuestaRegistros>> por_instalacion;
+  std::map<std::string, std::vector<RespuestaRegistros>> por_extremo;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -280,26 +306,43 @@ AlmacenGuardadas& Almacen() {
   return almacen;
 }
 
-std::string ClaveInstalacion(const char* instalacion) {
-  return std::string(instalacion, strnlen(instalacion, sizeof DatosCom::instalacion));
-}
-
 std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
-  return Almacen().por_instalacion[ClaveInstalacion(datos->instalacion)];
+  return Almacen().por_extremo[ExtremoLinea(datos)];
 }
 
-// Kept answers of an installation at most: beyond, the oldest goes (traced).
+// Kept answers of an end point at most: beyond, the oldest goes (traced).
 constexpr std::size_t kMaxRespuestasGuardadas = 16;
 // Messages of one kept answer at most: the largest records answer's.
 constexpr std::size_t kMaxMensajesGuardados = 8192;
 // Times a records read polls again, with the same FCB, when a poll of it
 // got no answer it could read: the device says its last answer again.
 constexpr int kRepeticionesRegistros = 2;
+// Messages in a row an answer may have lost and still be placed.
+constexpr int kMaxMensajesPerdidos = 63;
+
+bool Abierta(const RespuestaRegistros& g) {
+  return !g.completa && !g.cerrada && g.pregunta.size() > TAM_CABECERA_ASDU;
+}
+
+// The place after the last message taken.
+uint32_t Posiciones(const RespuestaRegistros& g) {
+  return g.mensajes.empty() ? 0 : g.mensajes.back().posicion + 1;
+}
+
+// An answer of which nothing more comes and nothing is left to give goes.
+void Limpia(std::vector<RespuestaRegistros>* lista) {
+  lista->erase(std::remove_if(lista->begin(), lista->end(),
+                              [](const RespuestaRegistros& g) { return g.cerrada && g.mensajes.empty(); }),
+               lista->end());
+}
 
 // Keeps the answer of a failed records read for the same question, in the
-// order its question went.
+// order its question went. An answer with nothing in it and nothing more to
+// come is not kept.
 void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
+  if (respuesta.cerrada && respuesta.mensajes.empty()) return;
   std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  Limpia(&lista);
   if (lista.size() >= kMaxRespuestasGuardadas) {
     TrazaPrintf("Se deja la respuesta guardada más antigua: TypeID=%d", lista.front().pregunta.at(0));
     lista.erase(lista.begin());
@@ -312,95 +355,147 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
   lista.insert(donde, std::move(respuesta));
 }
 
-// Takes out the answer kept for exactly this question: its address, TypeID,
-// INF, selection and time tags; the oldest when there are several.
-bool SacaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta,
-                           RespuestaRegistros* respuesta) {
-  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
-  for (auto it = lista.begin(); it != lista.end(); ++it) {
-    if (it->dir != dir || it->pregunta != pregunta) continue;
-    *respuesta = std::move(*it);
-    lista.erase(it);
-    return true;
+// The answer kept for exactly this question (its address, TypeID, INF,
+// selection and time tags), the oldest when there are several; null when
+// none.
+RespuestaRegistros* BuscaRespuestaGuardada(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
+  for (RespuestaRegistros& g : ListaGuardadas(datos)) {
+    if (g.dir == dir && g.pregunta == pregunta) return &g;
   }
-  return false;
+  return nullptr;
 }
 
-bool Abierta(const RespuestaRegistros& g) {
-  return !g.completa && !g.cortada && g.pregunta.size() >= TAM_CABECERA_ASDU;
+// Takes the kept answer `g` out of the store.
+RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g) {
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  RespuestaRegistros sacada = std::move(*g);
+  lista.erase(lista.begin() + (g - lista.data()));
+  return sacada;
 }
 
-// The FCB went on while an answer of the address was missing: the device
-// dropped it, so the kept answers that were waiting for more lost their
-// rest, and an empty one its first message.
+// The FCB moved on while an answer of the address was missing, or the link
+// was reset: the device dropped that answer, or everything it held. The
+// open answers learn it: one that was being filled has a gap from there; a
+// reset leaves none open.
 void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  if (datos->respuesta_abandonada[dir] == 0) return;
+  const uint8_t abandono = datos->respuesta_abandonada[dir];
+  if (abandono == 0) return;
   datos->respuesta_abandonada[dir] = 0;
-  auto corta = [](RespuestaRegistros& g) {
-    if (!Abierta(g) || g.mensajes.empty()) return;
-    TrazaPrintf("La respuesta guardada pierde su resto: el equipo lo dejó (%d mensajes)",
-                static_cast<int>(g.mensajes.size()));
-    g.cortada = true;
+  auto aplica = [&](RespuestaRegistros& g) {
+    if (!Abierta(g)) return;
+    if (abandono == ABANDONO_TODO) {
+      TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)",
+                  static_cast<int>(g.mensajes.size()));
+      g.cerrada = true;
+      g.abandonada = !g.mensajes.empty();
+    } else if (!g.mensajes.empty()) {
+      TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)",
+                  static_cast<int>(g.mensajes.size()));
+      g.abandonada = true;
+    }
   };
   for (RespuestaRegistros& g : ListaGuardadas(datos)) {
-    if (g.dir == dir) corta(g);
+    if (g.dir == dir) aplica(g);
   }
-  if (propia != nullptr) corta(*propia);
+  if (propia != nullptr) aplica(*propia);
+}
+
+// The information length of the answer's messages that had more behind
+// them, when they all have one: a message the device dropped had it too.
+// 0 when it is not known.
+int TamMensajesIntermedios(const RespuestaRegistros& g) {
+  int tam = 0;
+  for (const MensajeGuardado& m : g.mensajes) {
+    if (m.asdu.size() < 9 || (m.asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) continue;
+    const int n = static_cast<int>(m.asdu.size()) - 8;
+    if (tam != 0 && n != tam) return 0;
+    tam = n;
+  }
+  return tam;
+}
+
+// Whether the first message of an answer, `l` octets as the receive area
+// holds it, can answer the records question: a selection of the first or
+// the last pending record (130, 131) gets one message with one record at
+// most.
+bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, int l) {
+  if (pregunta.size() <= TAM_CABECERA_ASDU || (pregunta[TAM_CABECERA_ASDU] != 130 && pregunta[TAM_CABECERA_ASDU] != 131)) {
+    return true;
+  }
+  if (l < 9 || (asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) != 0) return false;
+  const uint8_t* carga = asdu + TAM_CABECERA_ASDU + 1;
+  const int n = l - 9;
+  const int cabecera = asdu[0] == 226 ? 3 : 2;
+  if (n < cabecera) return n == 0;
+  const int tam = cabecera == 3 ? carga[1] | carga[2] << 8 : carga[1];
+  return n - cabecera <= tam;
+}
+
+// Whether the ASDU of `l` octets (as the receive area holds it) is one of
+// the records question's answer: its TypeID, its INF where the table of
+// expected ASDUs leaves the INF free, and the expected header.
+bool EsDeLaPregunta(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, int l) {
+  if (l < 9 || pregunta.size() <= TAM_CABECERA_ASDU || asdu[0] != pregunta[0]) return false;
+  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != pregunta[5]) return false;
+  return procome_30s_ts_easdu(asdu, l - 2) == 0;
 }
 
 enum class Anadido { Ajeno, Anadido, Copia };
 
 // Adds the message of a variable frame to the kept answer it belongs to:
-// of its question's TypeID and INF, passing the expected-ASDU check, and
-// numbered next, the first being number 1. A copy of one taken is dropped.
-// A message numbered past the next cuts the answer: one went missing.
+// of its question's answer and numbered next, the first being number 1 and
+// one its question's selection admits. A copy of one taken is dropped.
+// After a message the device dropped, the next is placed past the gap,
+// when the size of the message lost is known.
 Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   if (g == nullptr || !Abierta(*g)) return Anadido::Ajeno;
   if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return Anadido::Ajeno;
   const uint8_t* asdu = v + 6;
   const int l = v[1];
-  if (asdu[0] != g->pregunta[0]) return Anadido::Ajeno;
-  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != g->pregunta[5]) return Anadido::Ajeno;
-  if (procome_30s_ts_easdu(asdu, l - 2) != 0) return Anadido::Ajeno;
+  if (!EsDeLaPregunta(g->pregunta, asdu, l)) return Anadido::Ajeno;
   const uint8_t numero = asdu[TAM_CABECERA_ASDU] & 0x7F;
-  const uint8_t siguiente = NumeroTras(g->mensajes.size());
-  if (EsCopia(numero, siguiente, g->mensajes.size())) {
-    TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", numero);
-    return Anadido::Copia;
-  }
-  // The answer starts at its first message: one numbered otherwise is what
-  // was left of another answer.
-  if (g->mensajes.empty() ? numero != 1 : numero != siguiente) {
-    if (!g->mensajes.empty()) {
-      g->cortada = true;
-      TrazaPrintf("Falta un mensaje de la respuesta guardada: llega %d, se espera %d", numero, siguiente);
+  const uint32_t posicion = Posiciones(*g);
+  if (g->mensajes.empty()) {
+    // The answer starts at its first message: one numbered otherwise is what
+    // was left of another answer.
+    if (numero != 1 || !AdmiteSeleccion(g->pregunta, asdu, l)) return Anadido::Ajeno;
+  } else {
+    const uint8_t siguiente = NumeroTras(posicion);
+    if (EsCopia(numero, siguiente, posicion)) {
+      // The device says a message again for a poll tried again: the same
+      // octets as the one taken. Others with that number are another
+      // answer's.
+      const uint32_t antes = posicion - static_cast<uint32_t>((siguiente - numero + 127) % 127);
+      for (const MensajeGuardado& m : g->mensajes) {
+        if (m.posicion != antes) continue;
+        if (m.asdu.size() == static_cast<std::size_t>(l) && std::equal(m.asdu.begin(), m.asdu.end(), asdu)) {
+          TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", numero);
+          return Anadido::Copia;
+        }
+      }
+      return Anadido::Ajeno;
     }
-    return Anadido::Ajeno;
+    if (numero != siguiente) {
+      const int perdidos = (numero - siguiente + 127) % 127;
+      if (!g->abandonada || perdidos > kMaxMensajesPerdidos || TamMensajesIntermedios(*g) == 0) return Anadido::Ajeno;
+      TrazaPrintf("La respuesta guardada sigue tras %d mensajes que el equipo dejó: llega %d", perdidos, numero);
+      if (g->mensajes.size() >= kMaxMensajesGuardados) return Anadido::Ajeno;
+      g->mensajes.push_back({posicion + static_cast<uint32_t>(perdidos), std::vector<uint8_t>(asdu, asdu + l)});
+      if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
+      return Anadido::Anadido;
+    }
   }
   if (g->mensajes.size() >= kMaxMensajesGuardados) {
-    g->cortada = true;
+    g->cerrada = g->abandonada = true;
     return Anadido::Ajeno;
   }
-  g->mensajes.emplace_back(asdu, asdu + l);
+  g->mensajes.push_back({posicion, std::vector<uint8_t>(asdu, asdu + l)});
   if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
   return Anadido::Anadido;
 }
 
-// A message the emptying found goes to the open question it answers (its
-// TypeID and INF), the oldest first: answers come in the order of their
-// questions, so the one being filled, or, after its last message, the next.
-Anadido AnadeAAbiertas(const std::vector<RespuestaRegistros*>& abiertas, const uint8_t* v, int lv) {
-  for (RespuestaRegistros* g : abiertas) {
-    const Anadido r = AnadeAGuardada(g, v, lv);
-    // Else the next: an answer being filled that this message does not
-    // continue was cut (AnadeAGuardada), the next question's has begun.
-    if (r != Anadido::Ajeno) return r;
-  }
-  return Anadido::Ajeno;
-}
-
-// The open kept answers of the address, the oldest question's first, and
-// `propia`, the read's own, in its place.
+// The open kept answers of the address and `propia`, the read's own, the
+// oldest question's first.
 std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   std::vector<RespuestaRegistros*> abiertas;
   for (RespuestaRegistros& g : ListaGuardadas(datos)) {
@@ -412,40 +507,99 @@ std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, Respuest
   return abiertas;
 }
 
+// An answer came whole and the device says it has nothing more: it
+// answers its questions in order, so the open questions asked before that
+// one's will get nothing more. Those with nothing in it close; one that was
+// being filled keeps the part that came.
+void CierraAnteriores(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, uint64_t orden) {
+  for (RespuestaRegistros* g : Abiertas(datos, dir, propia)) {
+    if (g->orden >= orden) continue;
+    TrazaPrintf("La pregunta de registros anterior no tendrá respuesta: se cierra (%d mensajes)",
+                static_cast<int>(g->mensajes.size()));
+    g->cerrada = true;
+    g->abandonada = !g->mensajes.empty();
+  }
+}
+
+// A message the device gave goes to the open question it answers: the
+// continuation of an answer being filled (the oldest first); else, a first
+// message, to the read's own question (`propia`) when it answers it, or to
+// the oldest open question it answers. An answer being filled that a new
+// first message does not continue lost its rest: the device has begun the
+// next. The last message of an answer, with nothing more in the device,
+// closes the questions asked before it.
+Anadido AnadeAAbiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia, const uint8_t* v, int lv) {
+  AplicaAbandono(datos, dir, propia);
+  const std::vector<RespuestaRegistros*> abiertas = Abiertas(datos, dir, propia);
+  RespuestaRegistros* tomada = nullptr;
+  for (RespuestaRegistros* g : abiertas) {
+    if (g->mensajes.empty()) continue;
+    const Anadido r = AnadeAGuardada(g, v, lv);
+    if (r == Anadido::Copia) return r;
+    if (r == Anadido::Anadido) {
+      tomada = g;
+      break;
+    }
+  }
+  if (tomada == nullptr) {
+    std::vector<RespuestaRegistros*> vacias;
+    if (propia != nullptr && Abierta(*propia) && propia->mensajes.empty()) vacias.push_back(propia);
+    for (RespuestaRegistros* g : abiertas) {
+      if (g != propia && g->mensajes.empty()) vacias.push_back(g);
+    }
+    for (RespuestaRegistros* g : vacias) {
+      if (AnadeAGuardada(g, v, lv) != Anadido::Anadido) continue;
+      tomada = g;
+      for (RespuestaRegistros* e : abiertas) {
+        if (e == g || e->mensajes.empty() || !Abierta(*e)) continue;
+        TrazaPrintf("La respuesta guardada pierde su resto: el equipo empezó otra (%d mensajes)",
+                    static_cast<int>(e->mensajes.size()));
+        e->cerrada = e->abandonada = true;
+      }
+      break;
+    }
+  }
+  if (tomada == nullptr) return Anadido::Ajeno;
+  if (tomada->completa && !AcdUltimaRespuesta()) CierraAnteriores(datos, dir, propia, tomada->orden);
+  return Anadido::Anadido;
+}
+
 void GuardaAjena(DatosCom* datos, uint8_t dir) {
   int lv = 0;
   const uint8_t* v = UltimaTramaVariable(&lv);
   if (lv < 7 || !RespuestaDeRegistros(v[6])) return;
-  if (AnadeAAbiertas(Abiertas(datos, dir, nullptr), v, lv) == Anadido::Anadido) {
+  if (AnadeAAbiertas(datos, dir, nullptr, v, lv) == Anadido::Anadido) {
     TrazaPrintf("La respuesta es de una lectura de registros anterior: se guarda con ella");
   }
 }
 
 // The emptying of VaciaEnlace: what the device still holds goes to the open
 // kept answers of the address and to `propia`, the read's own, each message
-// to its question's. Copies and what belongs to none count toward the bound.
+// to its question's. While an answer is missing the polls keep the FCB, so
+// that the device says it again. Copies and what belongs to none count
+// toward the bound.
 bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  if (datos == nullptr || datos->enlace_por_vaciar[dir] == 0) return false;
+  if (datos == nullptr || (datos->enlace_por_vaciar[dir] == 0 && !RespuestaPendiente(datos, dir))) return false;
   datos->enlace_por_vaciar[dir] = 0;
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   AplicaAbandono(datos, dir, propia);
-  const std::vector<RespuestaRegistros*> abiertas = Abiertas(datos, dir, propia);
   // Polls of one try: what comes is dropped anyway, and a device that does
   // not answer costs one wait, not the retries of a question.
   bool anadidos = false;
   int sin_acd = 0;
   int sin_uso = 0;
   int repeticiones = 0;
-  auto esperando = [&] {
-    return std::any_of(abiertas.begin(), abiertas.end(), [](const RespuestaRegistros* g) { return Abierta(*g); });
-  };
+  auto esperando = [&] { return !Abiertas(datos, dir, propia).empty(); };
   while (sin_uso < MAX_RESPUESTAS_SIN_USO) {
+    // A cancel leaves what is still to come in the device, and its answer
+    // still owed.
+    if (EsperaCancelada()) break;
     const int r = procome_30s_sondeo_unico(datos, dir);
     Anadido anadido = Anadido::Ajeno;
     if (r == RX_VARIABLE) {
       int lv = 0;
       const uint8_t* v = UltimaTramaVariable(&lv);
-      anadido = AnadeAAbiertas(abiertas, v, lv);
+      anadido = AnadeAAbiertas(datos, dir, propia, v, lv);
       if (anadido == Anadido::Anadido) {
         anadidos = true;
       } else if (anadido == Anadido::Ajeno) {
@@ -456,9 +610,9 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
     // asked, is not polled for ever.
     if (anadido != Anadido::Anadido) ++sin_uso;
     if (r != RX_VARIABLE && r != RX_FIJA) {
-      // Records still on their way: the device is polled again with the
+      // An answer still on its way: the device is polled again with the
       // same FCB (the poll keeps it), and says its last answer again.
-      if (esperando() && repeticiones++ < kRepeticionesRegistros) continue;
+      if ((esperando() || RespuestaPendiente(datos, dir)) && repeticiones++ < kRepeticionesRegistros) continue;
       break;
     }
     if (AcdUltimaRespuesta()) {
@@ -470,6 +624,8 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
     // one more poll tells which, and takes what is still on its way.
     if (r == RX_FIJA || ++sin_acd >= 2) break;
   }
+  AplicaAbandono(datos, dir, propia);
+  Limpia(&ListaGuardadas(datos));
   return anadidos;
 }
 
@@ -508,8 +664,7 @@ bool CopiaInformacion(uint8_t* destino, int tam_destino, int* n_destino) {
 // TypeID, the answer checked and copied.
 bool EnviaYPideUno(DatosCom* datos, uint8_t dir, uint8_t* destino, int tam_destino, int* n_destino) {
   if (n_destino != nullptr) *n_destino = 0;
-  EmpiezaIntercambio(datos, dir);
-  const bool ok = EnviaConAcuse(datos, dir, A().n_tx) &&
+  const bool ok = EmpiezaIntercambio(datos, dir) && EnviaConAcuse(datos, dir, A().n_tx) &&
                   SondeaRespuesta(datos, dir, A().tx[0], SONDEOS_SIN_DATOS, nullptr) && Comprueba() &&
                   CopiaInformacion(destino, tam_destino, n_destino);
   return TerminaIntercambio(datos, dir, ok, ok);
@@ -630,12 +785,16 @@ bool VaciaEnlace(DatosCom* datos, uint8_t dir) {
   return Vacia(datos, dir, nullptr);
 }
 
-int RespuestasGuardadas(const char* instalacion) {
-  if (instalacion == nullptr) return 0;
-  const auto it = Almacen().por_instalacion.find(ClaveInstalacion(instalacion));
-  if (it == Almacen().por_instalacion.end()) return 0;
+int RespuestasGuardadas(const DatosCom* datos) {
+  if (datos == nullptr) return 0;
+  const auto it = Almacen().por_extremo.find(ExtremoLinea(datos));
+  if (it == Almacen().por_extremo.end()) return 0;
   return static_cast<int>(std::count_if(it->second.begin(), it->second.end(),
                                         [](const RespuestaRegistros& g) { return !g.mensajes.empty(); }));
+}
+
+const std::vector<std::pair<uint32_t, uint32_t>>& HuecosRespuestaCortada() {
+  return Registros().huecos;
 }
 
 void OlvidaRespuestasGuardadas() {
@@ -679,8 +838,7 @@ bool procome_30s_envio_con_acuse(DatosCom* datos, uint8_t type_id, uint8_t vsq, 
                                  uint8_t fun, uint8_t inf, const uint8_t* info, int n_info) {
   TrazaPrintf("\t\t\t\tprocome_30s_envio_con_acuse()");
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
-  EmpiezaIntercambio(datos, dir);
-  const bool ok = EnviaConAcuse(datos, dir, A().n_tx);
+  const bool ok = EmpiezaIntercambio(datos, dir) && EnviaConAcuse(datos, dir, A().n_tx);
   return TerminaIntercambio(datos, dir, ok, ok);
 }
 
@@ -707,8 +865,8 @@ int procome_30s_envio_urgente_mono_con_confirmacion_ycin(DatosCom* datos, uint8_
                                                          int n_info, uint8_t* destino, int tam_destino) {
   TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirmacion_ycin(ASDU=%d, 0X%02X)", type_id, inf);
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
-  EmpiezaIntercambio(datos, dir);
-  if (!EnviaConAcuse(datos, dir, A().n_tx) || !SondeaRespuesta(datos, dir, type_id, SONDEOS_SIN_DATOS, nullptr)) {
+  if (!EmpiezaIntercambio(datos, dir) || !EnviaConAcuse(datos, dir, A().n_tx) ||
+      !SondeaRespuesta(datos, dir, type_id, SONDEOS_SIN_DATOS, nullptr)) {
     return TerminaIntercambio(datos, dir, false, 1);
   }
   // An answer of the request's own type that differs only by its cause of
@@ -739,8 +897,9 @@ int procome_30s_envio_urgente_mono_con_confirm_datos(DatosCom* datos, uint8_t ty
   TrazaPrintf("\t\t\t\tprocome_30s_envio_urgente_mono_con_confirm_datos(ASDU=%d, 0X%02X)", type_id, inf);
   if (n_destino != nullptr) *n_destino = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return 1;
-  EmpiezaIntercambio(datos, dir);
-  if (!EnviaConAcuse(datos, dir, A().n_tx)) return TerminaIntercambio(datos, dir, false, 1);
+  if (!EmpiezaIntercambio(datos, dir) || !EnviaConAcuse(datos, dir, A().n_tx)) {
+    return TerminaIntercambio(datos, dir, false, 1);
+  }
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return TerminaIntercambio(datos, dir, false, 1);
@@ -763,6 +922,22 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
   return EnviaYPideUno(datos, dir, destino, tam_destino, n_destino);
 }
 
+namespace {
+
+// A records read's test of a message of its answer, as SondeaRespuesta
+// makes it: one without the expected header stood in front of the answer
+// (it is dropped and the read listens on for its own), unless it is the
+// device's refusal of the question; a first message must answer the
+// question's selection.
+bool MensajeRegistrosPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta) {
+  if (procome_30s_ts_easdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
+  if (n_respuesta <= TAM_CABECERA_ASDU || (respuesta[TAM_CABECERA_ASDU] & 0x7F) != 1) return true;
+  const std::vector<uint8_t> p(pregunta, pregunta + n_pregunta);
+  return AdmiteSeleccion(p, respuesta, n_respuesta + 2);
+}
+
+}  // namespace
+
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
@@ -776,7 +951,6 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
   const int sondeos = intentos > 0 ? intentos : SONDEOS_SIN_DATOS;
   Registros() = EstadoRegistros{};
-  EmpiezaIntercambio(datos, dir);
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
   // whose answer was kept takes it, instead of asking for records the
@@ -786,28 +960,29 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   RespuestaRegistros propia;
   propia.dir = dir;
   propia.pregunta.assign(A().tx, A().tx + A().n_tx);
-  // A kept answer with nothing yet is still awaited without asking while
-  // the polls keep their FCB: a new question would make the device drop it.
-  const bool guardada = registros && SacaRespuestaGuardada(datos, dir, propia.pregunta, &propia) &&
-                        (!propia.mensajes.empty() || (datos->sondeos_mismo_fcb[dir] != 0 && Abierta(propia)));
-  if (registros && !guardada) {
-    propia.mensajes.clear();
-    propia.completa = propia.cortada = false;
-  }
-  // A new question answers after those asked before it.
-  if (registros && propia.orden == 0) propia.orden = Almacen().siguiente++;
-  if (registros) AplicaAbandono(datos, dir, &propia);
-  bool descartada = false;  // given up: the next read asks the device again
-  bool aviso = false;       // records the device handed out may not have come
-  if (guardada) TrazaPrintf("Se toma la respuesta guardada para la pregunta: %d mensajes", static_cast<int>(propia.mensajes.size()));
-  bool vaciada = false;  // the link emptied into this read
-  bool tomados_de_guardada = false;  // the message in hand is a kept one
-  uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
   // A records read keeps the window alive through its waits, which a silent
   // device makes long, with the cancel dialog: a cancel fails it.
   const bool dialogo = cancelable || (RespuestaDeRegistros(type_id) && !platform::CancelIsOpen());
   auto cancelada_ya = [&] { return dialogo && platform::CancelRequested(); };
   if (dialogo) AbreDlgCancelar(1);
+  const bool libre = EmpiezaIntercambio(datos, dir);
+  // A kept answer is taken with what came of it; with nothing yet, while
+  // its polls still keep their FCB (a new question would make the device
+  // drop it).
+  if (registros) AplicaAbandono(datos, dir, nullptr);
+  RespuestaRegistros* en_almacen = registros ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
+  const bool guardada = en_almacen != nullptr && (!en_almacen->mensajes.empty() ||
+                                                  (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
+  if (guardada) propia = SacaRespuestaGuardada(datos, en_almacen);
+  // A new question answers after those asked before it.
+  if (registros && propia.orden == 0) propia.orden = Almacen().siguiente++;
+  bool descartada = false;  // nothing is kept for the question: the device never took it, or refused it
+  bool aviso = false;       // records the device handed out may not have come
+  bool no_enviada = false;  // the device still owed an earlier answer: nothing was asked
+  if (guardada) TrazaPrintf("Se toma la respuesta guardada para la pregunta: %d mensajes", static_cast<int>(propia.mensajes.size()));
+  bool vaciada = false;  // the link emptied into this read
+  bool tras_cota = false;  // polled once more past the bound of the polls with the same FCB
+  uint16_t error_envio = ERR_ENLACE_OK;  // why the question went unconfirmed
   bool cancelada = false;  // the messages not asked for stay in the device
   bool repetida = false;   // asked more than once: a second answer may come
   // Every way out closes the dialog it opened; a failed transfer received nothing.
@@ -821,13 +996,20 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if ((!propia.mensajes.empty() || error_envio != ERR_ENLACE_OK) && ErrorEnlace() == ERRNACK) {
         PonErrorEnlace(error_envio != ERR_ENLACE_OK ? error_envio : ERRTOUT);
       }
-      Registros().perdidos = aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
-      if (!descartada && !guardada) GuardaRespuesta(datos, std::move(propia));
+      Registros().perdidos = no_enviada ? !Abiertas(datos, dir, nullptr).empty()
+                                        : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
+      if (!descartada) GuardaRespuesta(datos, std::move(propia));
     }
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->enlace_por_vaciar[dir] = 1;
     return resultado;
   };
+  if (!libre && !guardada) {
+    TrazaPrintf("La petición no se envía: el equipo debe aún una respuesta anterior");
+    no_enviada = descartada = true;
+    if (cancelada_ya()) Registros().cancelada = true;
+    return termina(false, true);
+  }
   if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
     // A records question whose confirmation was lost may have been taken,
@@ -838,11 +1020,18 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
     TrazaPrintf("Se sondea la respuesta de una petición de registros sin confirmar");
   }
-  uint8_t esperado = 1;
+  uint32_t posicion = 0;       // the place in the answer of the next message
+  std::size_t de_guardada = 0;  // the kept messages taken
   int mensajes = 1;
   uint32_t almacenados = 0;
   uint32_t sin_guardar = 0;  // payload octets seen with no destination
   long total = -1;
+  // The information length of the messages with more behind them, while
+  // they all have one: that of a message the device dropped, whose place a
+  // records answer keeps empty so that the records behind it stay whole.
+  int tam_intermedio = 0;
+  bool tam_uniforme = true;
+  bool hueco = false;  // a message the device dropped is missing
   // A records answer with a gap, or whose message fails its check: the part
   // that came is given, as a failure, the rest may have been handed out,
   // and the kept answer is given up.
@@ -858,8 +1047,8 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     datos->enlace_por_vaciar[dir] = 1;
     return false;
   };
-  // A first records message that fails its check was the answer (a
-  // refusal) or stood in front of it: nothing is kept for that question.
+  // A first records message that fails its check is the device's refusal:
+  // nothing is kept for that question.
   auto falla_mensaje = [&] {
     if (registros) {
       if (mensajes > 1) return falla_cortada();
@@ -869,6 +1058,26 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     termina(false, true);
     if (registros) datos->enlace_por_vaciar[dir] = 1;
     return false;
+  };
+  // The places of `perdidos` messages the device dropped, each of the
+  // length of the others: zeros the records reader knows for lost.
+  auto rellena = [&](uint32_t perdidos, uint8_t numero) {
+    const int n_carga = tam_intermedio - 1;
+    const std::vector<uint8_t> ceros(static_cast<std::size_t>(std::max(n_carga, 0)), 0);
+    for (uint32_t i = 0; i < perdidos; ++i) {
+      const uint32_t antes = almacenados;
+      if (destino == nullptr) continue;
+      if (static_cast<uint64_t>(almacenados) + static_cast<uint64_t>(tam_intermedio) + 8 >= lng_reservada) return false;
+      if (segmento != nullptr) {
+        *lng_recibida = segmento(ceros.data(), n_carga, numero, destino, &almacenados);
+      } else {
+        if (n_carga > 0) std::memcpy(destino + almacenados, ceros.data(), ceros.size());
+        almacenados += static_cast<uint32_t>(n_carga);
+        *lng_recibida += static_cast<uint32_t>(n_carga);
+      }
+      Registros().huecos.emplace_back(antes, almacenados);
+    }
+    return true;
   };
   for (;;) {
     if (dialogo && UsuarioHaCancelado()) {
@@ -883,26 +1092,37 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       cancelada = true;
       return termina(true, false);
     }
-    const std::size_t tomados = static_cast<std::size_t>(mensajes - 1);
-    // A kept answer that lost a message gives what came before it; one
-    // still open polls for its rest.
-    if (registros && propia.cortada && tomados >= propia.mensajes.size()) return falla_cortada();
-    tomados_de_guardada = registros && tomados < propia.mensajes.size();
-    if (tomados_de_guardada) {
+    if (registros) AplicaAbandono(datos, dir, &propia);
+    const bool tomada_de_guardada = registros && de_guardada < propia.mensajes.size();
+    // A kept answer of which nothing more will come gives the part that
+    // came; with nothing in it, the read failed.
+    if (registros && !tomada_de_guardada && propia.cerrada) {
+      if (propia.mensajes.empty()) {
+        descartada = true;
+        PonErrorEnlace(ERRTOUT);
+        return termina(false, true);
+      }
+      return falla_cortada();
+    }
+    uint32_t perdidos = 0;
+    if (tomada_de_guardada) {
       Areas& a = A();
-      a.l_rx = static_cast<int>(propia.mensajes[tomados].size());
-      std::memcpy(a.rx, propia.mensajes[tomados].data(), propia.mensajes[tomados].size());
+      const MensajeGuardado& m = propia.mensajes[de_guardada++];
+      a.l_rx = static_cast<int>(m.asdu.size());
+      std::memcpy(a.rx, m.asdu.data(), m.asdu.size());
+      perdidos = m.posicion - posicion;
     } else {
       // The service's own test is for the first message: the later ones
-      // follow it by their numbers.
+      // follow it by their numbers. A records read tests each.
       auto sondea = [&] {
         // The request itself may go again only while nothing of its answer
         // came, and never a records one: the device hands records out once.
         if (mensajes == 1 && !registros) {
           return SondeaOPideDeNuevo(datos, dir, type_id_esperado, intentos, pedida, &repetida);
         }
-        return SondeaRespuesta(datos, dir, type_id_esperado, sondeos, mensajes == 1 ? pedida : nullptr, esperado,
-                               tomados);
+        return SondeaRespuesta(datos, dir, type_id_esperado, sondeos,
+                               registros ? MensajeRegistrosPedido : (mensajes == 1 ? pedida : nullptr),
+                               NumeroTras(posicion), posicion);
       };
       bool recibida = sondea();
       // A records answer that came late, or spoiled: the device says its
@@ -923,16 +1143,26 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         Vacia(datos, dir, &propia);
         datos->enlace_por_vaciar[dir] = 1;
         PonErrorEnlace(error);
-        if (tomados < propia.mensajes.size() || propia.cortada) continue;
+        if (de_guardada < propia.mensajes.size() || !Abierta(propia)) continue;
       }
       if (!recibida && cancelada_ya()) continue;  // said at the loop's start
-      // A kept answer is taken once: when its rest does not come now, it
-      // is given up with the part that came, and the question is free.
-      if (!recibida && guardada) return falla_cortada();
+      if (!recibida && registros && !propia.mensajes.empty()) {
+        // At the bound the FCB goes on: the device drops the message it
+        // kept saying and gives what follows, which is polled for once.
+        if (datos->sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB && !tras_cota) {
+          tras_cota = true;
+          continue;
+        }
+        // While the device still owes the message (the polls keep the FCB)
+        // the answer stays kept, for the same read asked again; else it ends
+        // here, and the part that came is given.
+        if (!RespuestaPendiente(datos, dir) || !Abierta(propia)) return falla_cortada();
+      }
       if (!recibida) {
         TrazaPrintf("procome_30s_request_data_class_1 vuelve con false");
         return termina(false, true);
       }
+      if (registros) AplicaAbandono(datos, dir, &propia);
     }
     if (!Comprueba()) {
       TrazaFallo("procome_30s_test_easdu", __FILE__, __LINE__);
@@ -948,16 +1178,48 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return falla_mensaje();
     }
     const uint8_t numero = inf_rx[0] & 0x7F;
-    TrazaPrintf("ntmsg=%d, nrmsg=%d", esperado, numero);
-    if (numero != esperado) {
+    // Past a message the device dropped (the FCB moved on while it was
+    // missing), a records answer goes on with the next one it gives.
+    if (!tomada_de_guardada && registros && propia.abandonada && posicion > 0 && numero != NumeroTras(posicion)) {
+      const int salto = (numero - NumeroTras(posicion) + 127) % 127;
+      if (salto >= 1 && salto <= kMaxMensajesPerdidos) perdidos = static_cast<uint32_t>(salto);
+    }
+    TrazaPrintf("ntmsg=%d, nrmsg=%d", NumeroTras(posicion + perdidos), numero);
+    if (numero != NumeroTras(posicion + perdidos)) {
       PonErrorEnlace(ERRSECUENCIA);
       TrazaFallo("Error en secuencia de mensajes", __FILE__, __LINE__);
       return falla_mensaje();
     }
+    if (perdidos > 0) {
+      if (tam_intermedio == 0 || !tam_uniforme) {
+        TrazaPrintf("No se sabe dónde van los registros tras los mensajes que el equipo dejó");
+        return falla_cortada();
+      }
+      TrazaPrintf("Faltan %d mensajes que el equipo dejó: sus registros se pierden", static_cast<int>(perdidos));
+      if (!rellena(perdidos, numero)) {
+        MensajeAviso("Buffer overflow protection.");
+        PonErrorEnlace(ERREXCESO);
+        return termina(false, true);
+      }
+      hueco = true;
+      posicion += perdidos;
+    }
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0) {
+      if (tam_intermedio != 0 && tam_intermedio != n_inf) tam_uniforme = false;
+      tam_intermedio = n_inf;
+    }
     // Only a message that passed its checks is kept for the question.
-    if (registros && !tomados_de_guardada) {
-      if (propia.mensajes.size() < kMaxMensajesGuardados) propia.mensajes.emplace_back(a.rx, a.rx + a.l_rx);
-      if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) propia.completa = true;
+    if (registros && !tomada_de_guardada) {
+      if (propia.mensajes.size() < kMaxMensajesGuardados) {
+        propia.mensajes.push_back({posicion, std::vector<uint8_t>(a.rx, a.rx + a.l_rx)});
+        de_guardada = propia.mensajes.size();
+      }
+      if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) {
+        propia.completa = true;
+        // The device has nothing more: the questions asked before this one
+        // will get nothing more.
+        if (!AcdUltimaRespuesta()) CierraAnteriores(datos, dir, nullptr, propia.orden);
+      }
     }
     const int n_carga = n_inf - 1;  // L - 9
     const uint32_t antes = almacenados;
@@ -995,10 +1257,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return termina(false, true);
     }
     MuestraProgreso(type_id, inf, segmento, factor_tam, mensajes == 1, inf_rx, n_inf, almacenados, mensajes, &total);
-    esperado = SiguienteNumero(esperado);
+    ++posicion;
     ++mensajes;
     if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) break;
   }
+  // An answer with a gap is a part, however much came after it.
+  if (hueco) return falla_cortada();
   return termina(true, false);
 }
 
@@ -1012,8 +1276,8 @@ bool procome_30s_peticion_urgente_datos_mono_multi_mensaje(DatosCom* datos, uint
   if (lng_recibida == nullptr) lng_recibida = &recibida;
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
-  EmpiezaIntercambio(datos, dir);
   auto termina = [&](bool resultado) { return TerminaIntercambio(datos, dir, resultado, resultado); };
+  if (!EmpiezaIntercambio(datos, dir)) return termina(false);
   uint8_t esperado = 1;
   uint32_t almacenados = 0;
   bool primera = true;
@@ -1101,7 +1365,7 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
   *lng_respuesta = 0;
   if (productor == nullptr || !Llena(type_id, vsq, cot, dir, fun, inf, nullptr, 0)) return false;
   if (type_id_respuesta == 0) type_id_respuesta = type_id;
-  EmpiezaIntercambio(datos, dir);
+  if (!EmpiezaIntercambio(datos, dir)) return TerminaIntercambio(datos, dir, false, false);
   if (cancelable) AbreDlgCancelar(0);
   auto termina = [&](bool resultado) {
     if (cancelable) CierraDlgCancelar();
@@ -1232,6 +1496,16 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     return IDENTIFICA_FALLO;
   }
   const uint8_t dir = equipo->dir;
+  // A reset makes the device drop what it holds: an answer it still owes
+  // is polled for first, keeping the FCB, and what it holds goes to the
+  // questions it answers. While that answer does not come, and the bound of
+  // those polls is not reached, the link is not reset.
+  VaciaEnlace(datos, dir);
+  if (RespuestaPendiente(datos, dir)) {
+    PonErrorEnlace(ERRTOUT);
+    TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);
+    return IDENTIFICA_FALLO;
+  }
   if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
   bool primera = true;
   int peticiones = 0;

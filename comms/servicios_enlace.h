@@ -11,6 +11,8 @@
 // Every destination comes with its room, and nothing is written past it.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "comms/DatosCom.h"
 #include "comms/sesiones.h"
@@ -71,14 +73,21 @@ using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, cons
 // Every service that sends a question first empties what the device still
 // holds from an earlier exchange of that address that failed (class 1 polls
 // of one try until neither data nor ACD remain, dropping what comes), so
-// that no answer is taken for a question it does not answer. The messages
-// of the answers of pending-records reads of the address that failed are
-// kept, each with the open question it answers (its TypeID and INF, the
-// oldest question first, numbered on from what it took, the first numbered
-// 1), for the same question asked again (its TypeID, INF, selection and time
-// tags): records the device handed out and will not give again. Copies and
-// answers of no question count toward the emptying's bound. True when such
-// messages were kept.
+// that no answer is taken for a question it does not answer. While an
+// answer of the address is missing those polls keep the FCB (the device says
+// it again), and no new question goes until it came or the bound of those
+// polls is reached: the service then fails, the device counted as not
+// answering, with nothing sent. The messages of the answers of
+// pending-records reads of the address that failed are kept, each with the
+// open question it answers (its TypeID and INF, a first message the
+// question's selection admits; a read's own question first, else the
+// oldest), placed by their numbers, for the same question asked again (its
+// TypeID, INF, selection and time tags): records the device handed out and
+// will not give again. Past a message the device dropped (the FCB moved
+// on) the next ones are placed behind the gap. An answer that ends while
+// the device says it has nothing more closes the questions asked before it.
+// Copies and answers of no question count toward the emptying's bound. True
+// when such messages were kept.
 bool VaciaEnlace(DatosCom* datos, uint8_t dir);
 
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
@@ -166,12 +175,17 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // 132) is never asked again and recovers its own answer: after a lost
 // confirmation it polls for it, a poll that got no answer it could read is
 // tried again (the poll keeps its FCB, so the device says its last answer
-// again), and before it gives up the link is emptied into it. What a failed
-// one took is kept for the same question (see VaciaEnlace), which then takes
-// it without asking and polls for its rest. An answer with a gap fails,
-// giving the part that came (RespuestaGuardadaCortada); a kept message that
-// fails its check fails the read. Either way the kept answer is given up, the
-// next read asks the device again, and RegistrosEntregadosPerdidos says so.
+// again), and before it gives up the link is emptied into it. A message that
+// is not its answer (another question's, one without the expected header
+// that is no refusal, a first one its selection does not admit) goes to
+// the question it answers and the read listens on. What a failed one took
+// is kept for the same question (see VaciaEnlace), which then takes it
+// without asking and polls for its rest: while the device still owes that
+// rest the kept answer stays, however many reads fail; past the bound the
+// device drops the message it owed and the read goes on behind the gap. An
+// answer with a gap, or whose rest the device no longer has, fails, giving
+// the part that came (RespuestaGuardadaCortada, HuecosRespuestaCortada);
+// the kept answer is then given up and RegistrosEntregadosPerdidos says so.
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,
                                                    int n_info, uint8_t* destino, uint32_t lng_reservada,
@@ -183,10 +197,14 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
 // `destino` is the part that came, its last record maybe cut, and the rest
 // may have been handed out.
 bool RespuestaGuardadaCortada();
-// How many answers with records the program keeps for the devices of an
-// installation (the line's `instalacion`): they outlive the session, for
-// the program's run.
-int RespuestasGuardadas(const char* instalacion);
+// The octets of the destination of the last multi-message read of records
+// that stand for messages the device dropped: [from, to) ranges of zeros
+// where a record that touches one is not whole.
+const std::vector<std::pair<uint32_t, uint32_t>>& HuecosRespuestaCortada();
+// How many answers with records the program keeps for the devices the
+// line reaches (its end point, ExtremoLinea): they outlive the session, for
+// the program's run, and any line to that end point takes them.
+int RespuestasGuardadas(const DatosCom* datos);
 // Forgets every kept answer (tests).
 void OlvidaRespuestasGuardadas();
 // Whether the last multi-message read of pending records failed while the

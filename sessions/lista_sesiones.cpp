@@ -260,9 +260,6 @@ SESION_INT* CreaSesionDesdeDefinicion(const INSTALACION_SBS& sbs, int num_dirs, 
   ses->datos_com.h_linea = 0;
   ses->datos_com.h_llamada = 0;
   ses->datos_com.ultimo_error = 0;
-  // The records a failed read kept are the installation's devices', for
-  // any later session to them.
-  CopiaTextoSesion(ses->datos_com.instalacion, sizeof ses->datos_com.instalacion, sbs.texto_subestacion);
   DescripcionSesion(ses.get());
   switch (ses->tipo) {
     case SES_SIMULACION:
@@ -290,10 +287,10 @@ void CloseSes(SESION_INT* ses, int32_t motivo) {
       CloseSesProc(ses);
       // What the devices handed out and no read gave yet stays with the
       // program: the user learns where it is.
-      if (RespuestasGuardadas(ses->datos_com.instalacion) > 0) {
+      if (RespuestasGuardadas(&ses->datos_com) > 0) {
         MensajeBox("%s", Traduce(TEXTO_ENTORNO("La sesión se cierra con registros que el equipo entregó y aún no se "
-                                               "han mostrado: la misma petición los dará en otra sesión de esta "
-                                               "instalación mientras el programa siga abierto")));
+                                               "han mostrado: la misma petición los dará en otra sesión al mismo "
+                                               "equipo mientras el programa siga abierto")));
       }
       break;
     case SES_SIMULACION:

@@ -305,23 +305,32 @@ INSTANTIATE_TEST_SUITE_P(Tcp, FalloRegistrosRele, testing::ValuesIn(Casos(false)
 INSTANTIATE_TEST_SUITE_P(Serie, FalloRegistrosRele, testing::ValuesIn(Casos(true)), NombreCaso);
 
 // Longer faults, over loopback TCP, TLS and the serial line (at full
-// speed): outages of 9, 12 and 20 answers at the request's confirmation or
-// at the answer's first or second message; a device that keeps saying it
-// has data and answers every poll with a copy of the first message after it
-// lost the rest; a stray first message in front of the answer; late answers
-// of two selections; a failed read of another kind in between. Whatever
-// the fault, every read ends, every record the device hands out arrives
-// once or a read that may have lost it says so, a part is never given as
-// the whole, and the relay's pending lists end empty.
+// speed): outages of 9 to 31 answers at the request's confirmation or at
+// the answer's first or second message, the same read asked until it gets
+// its answer; outages of 15, 20 and 31 answers at the second message
+// followed by a question of another kind (faults, values, a settings set),
+// asked until the device answers it; an outage that reaches the bound of
+// the polls with the same FCB, the messages after the one lost arriving;
+// a device that keeps saying it has data and answers every poll with a copy
+// of the first message after it lost the rest; a stray first message in
+// front of the answer; late answers of two selections; a failed read of
+// another kind in between; an answer the device dropped, and then another
+// selection's that comes late; two questions of one TypeID with different
+// INFs. Whatever the fault, every read ends, every record the device hands
+// out arrives once or a read that may have lost it says so, a part is never
+// given as the whole, and the relay's pending lists end empty.
 enum class LineaCorte { Tcp, Tls, Serie };
-enum class Guion { Silencio, Copias, Extraviado, Tardias, OtraLectura };
+enum class Guion { Silencio, Copias, Extraviado, Tardias, OtraLectura, OtraPregunta, Cota, PreguntaVacia, DosInf };
+// The question of another kind asked after a failed read.
+enum class Otra { Ninguna, Faltas, Valores, Ajustes };
 
 struct CasoCorte {
   LineaCorte linea;
   Guion guion;
   Clase clase;
   int mensaje;    // Silencio: 0 the confirmation, else the answer's message
-  int silencios;  // Silencio: answers lost in a row
+  int silencios;  // Silencio, OtraPregunta, Cota: answers lost in a row
+  Otra otra = Otra::Ninguna;
 };
 
 void PrintTo(const CasoCorte& c, std::ostream* os) {
@@ -342,6 +351,14 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
     case Guion::Extraviado: guion = "PrimerMensajeExtraviado"; break;
     case Guion::Tardias: guion = "TardiaDeOtraSeleccion"; break;
     case Guion::OtraLectura: guion = "OtraLecturaFallidaEntre"; break;
+    case Guion::OtraPregunta: {
+      const char* otra = c.otra == Otra::Faltas ? "Faltas" : c.otra == Otra::Valores ? "Valores" : "Ajustes";
+      guion = std::string("Pregunta") + otra + "TrasMensaje2Sin" + std::to_string(c.silencios);
+      break;
+    }
+    case Guion::Cota: guion = "CotaDelFcbConMensajesDetras"; break;
+    case Guion::PreguntaVacia: guion = "RespuestaPerdidaYOtraSeleccion"; break;
+    case Guion::DosInf: guion = "DosInfDeUnTypeId"; break;
   }
   return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
 }
@@ -361,7 +378,23 @@ std::vector<CasoCorte> CasosCorte() {
         if (l == LineaCorte::Tcp || mensaje == 0) casos.push_back({l, Guion::Silencio, faltas, mensaje, silencios});
       }
     }
-    for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura}) {
+    // Outages just within the bound of the polls with the same FCB, the
+    // same read asked until it gets its answer.
+    if (l != LineaCorte::Tls) {
+      for (const int silencios : {27, 31}) {
+        casos.push_back({l, Guion::Silencio, sucesos, 2, silencios});
+        casos.push_back({l, Guion::Silencio, sucesos, 0, silencios});
+      }
+    }
+    for (const int silencios : {15, 20, 31}) {
+      for (const Otra o : {Otra::Faltas, Otra::Valores, Otra::Ajustes}) {
+        if (l != LineaCorte::Tcp && (silencios != 31 || o != Otra::Faltas)) continue;
+        casos.push_back({l, Guion::OtraPregunta, sucesos, 2, silencios, o});
+      }
+    }
+    casos.push_back({l, Guion::Cota, sucesos, 2, MAX_SONDEOS_MISMO_FCB});
+    for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura,
+                          Guion::PreguntaVacia, Guion::DosInf}) {
       casos.push_back({l, g, sucesos, 0, 0});
     }
   }
@@ -510,6 +543,146 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       CompruebaUnaVez(k, pendientes, true);
       break;
     }
+    case Guion::OtraPregunta: {
+      // The events read fails with its second message missing. A question
+      // of another kind does not go while the device still owes it: each
+      // try polls for it with the same FCB and fails, the device counted as
+      // not answering, until the device says it again; then the question
+      // goes and is answered, and the events read takes what was kept.
+      Orden(genera + std::to_string(k.genera));
+      if (c.otra == Otra::Faltas) Orden("genera 1 75 22 3");
+      const Clase& faltas = kClases[1];
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      const std::vector<uint8_t> pendientes_faltas = Estado("pendientes", faltas);
+      Orden("trasmensaje 1 " + tipo + " 2 silencio " + std::to_string(c.silencios));
+      EXPECT_FALSE(Lee(k, kPendientes).resultado);
+      bool contestada = false;
+      int intentos = 0;
+      CNJAJS conjunto;
+      std::vector<uint8_t> valores;
+      for (; !contestada && intentos < 12; ++intentos) {
+        switch (c.otra) {
+          case Otra::Faltas: {
+            const Lectura l = Lee(faltas, kPendientes);
+            lecturas_.pop_back();
+            contestada = l.resultado;
+            if (contestada) {
+              EXPECT_EQ(Registros(l.registros, faltas.tam), Registros(pendientes_faltas, faltas.tam));
+            }
+            break;
+          }
+          case Otra::Valores:
+            contestada = PideValoresAjustesCP30_A127_A227(s(), e(), &valores, 127, 127, 254, 220, nullptr, 0);
+            break;
+          default: {
+            conjunto = CNJAJS{};
+            conjunto.conjunto = 2;
+            conjunto.tabla = 1;
+            GRUPO_UNIDAD_CNJ g;
+            g.grupo = 2;
+            conjunto.grupoUnidad.push_back(g);
+            conjunto.ngruposUnidad = 1;
+            contestada = PideConjuntoAjustesCP30_A067(s(), e(), &conjunto, nullptr);
+            break;
+          }
+        }
+      }
+      ASSERT_TRUE(contestada) << intentos << " questions";
+      if (c.otra == Otra::Faltas) {
+        // The first faults read found the events' answer still owed.
+        EXPECT_GT(intentos, 1);
+        EXPECT_TRUE(Estado("pendientes", faltas).empty());
+      }
+      if (c.otra == Otra::Valores) {
+        EXPECT_FALSE(valores.empty());
+      }
+      if (c.otra == Otra::Ajustes) {
+        const std::string imagen = rele_->Pregunta("estado 1 imagen 2 1 2 0");
+        EXPECT_EQ("ESTADO " + Hex(conjunto.grupoUnidad[0].imagen), imagen);
+      }
+      const Lectura sucesos = Lee(k, kPendientes);
+      EXPECT_TRUE(sucesos.resultado);
+      CompruebaUnaVez(k, pendientes, true);
+      break;
+    }
+    case Guion::Cota: {
+      // The second message lost until the bound of the polls with the same
+      // FCB: then the FCB goes on and the device drops it, but what follows
+      // it comes and joins the part shown, with the warning. Only the
+      // records that message carried, whole or in part, are lost.
+      Orden(genera + std::to_string(k.genera));
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden("trasmensaje 1 " + tipo + " 2 silencio " + std::to_string(c.silencios));
+      Lectura parte;
+      for (int i = 0; i < 4; ++i) {
+        const Lectura l = Lee(k, kPendientes);
+        if (!l.registros.empty()) parte = l;
+      }
+      EXPECT_FALSE(parte.resultado);
+      EXPECT_TRUE(parte.aviso);
+      // The first message holds the head and 244 octets of records; the
+      // second the next 244: the records that touch those lose.
+      const std::size_t primero = (246 - 2) / k.tam;
+      const std::size_t ultimo = (246 + 244 - 1 - 2) / k.tam;
+      std::vector<uint8_t> esperados;
+      for (std::size_t i = 0; i * k.tam < pendientes.size(); ++i) {
+        if (i >= primero && i <= ultimo) continue;
+        esperados.insert(esperados.end(), pendientes.begin() + static_cast<long>(i * k.tam),
+                         pendientes.begin() + static_cast<long>((i + 1) * k.tam));
+      }
+      EXPECT_EQ(Registros(parte.registros, k.tam), Registros(esperados, k.tam));
+      CompruebaUnaVez(k, pendientes, false);
+      break;
+    }
+    case Guion::PreguntaVacia: {
+      // "All pending" while the device drops its answer: the polls find no
+      // data. Then three records; "first pending" loses nine answers of its
+      // one message and still gets it, with no warning; "all pending" asks
+      // the device and gets the other two.
+      Orden(genera + "20");
+      Orden("tras 1 " + tipo + " 1 olvida 1 100");
+      EXPECT_TRUE(Lee(k, kPendientes).registros.empty());
+      lecturas_.clear();
+      Orden(genera + "3");
+      const std::vector<uint8_t> tres = Estado("pendientes", k);
+      ASSERT_EQ(tres.size(), 3 * k.tam);
+      Orden("trasmensaje 1 " + tipo + " 1 silencio 9");
+      const Lectura primero = Lee(k, kPrimeroPendiente);
+      EXPECT_TRUE(primero.resultado);
+      EXPECT_FALSE(primero.aviso);
+      EXPECT_EQ(primero.registros.size(), k.tam);
+      const Lectura resto = Lee(k, kPendientes);
+      EXPECT_TRUE(resto.resultado);
+      EXPECT_EQ(resto.registros.size(), 2 * k.tam);
+      CompruebaUnaVez(k, tres, true);
+      break;
+    }
+    case Guion::DosInf: {
+      // Events of INF 20, whose answer the device drops, then of INF 23,
+      // whose answer comes late, to a values read: it is the INF 23
+      // question's, which takes it; the INF 20 one gets nothing of it.
+      const Clase otras = {"Sucesos23", 72, 23, 30, 5};
+      Orden(genera + "5");
+      Orden("genera 1 72 23 5");
+      const std::vector<uint8_t> pendientes_23 = Estado("pendientes", otras);
+      Orden("tras 1 72 1 olvida 1 100");
+      EXPECT_TRUE(Lee(k, kPendientes).registros.empty());
+      Orden("sindatos 20");
+      EXPECT_TRUE(Lee(otras, kPendientes).registros.empty());
+      Orden("sindatos 0");
+      uint8_t tabla = 0;
+      EXPECT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+      lecturas_.clear();
+      const Lectura de_23 = Lee(otras, kPendientes);
+      EXPECT_TRUE(de_23.resultado);
+      EXPECT_EQ(Registros(de_23.registros, otras.tam), Registros(pendientes_23, otras.tam));
+      const Lectura de_20 = Lee(k, kPendientes);
+      EXPECT_TRUE(de_20.resultado);
+      EXPECT_TRUE(de_20.registros.empty());
+      EXPECT_TRUE(Estado("pendientes", otras).empty());
+      EXPECT_EQ(rele_->EnCola(1), 0);
+      break;
+    }
     case Guion::Copias: {
       // The rest of the answer lost in the device, which then answers every
       // poll with a copy of the first message and says it has more.
@@ -518,30 +691,30 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       Orden("trasmensaje 1 72 1 olvida 1 1");
       Orden("acd siempre");
       Orden("respuesta 1 48 81 48 01 fe 14 81 01 0d fa 00 14 09 0a 03 18 02 00 01 00 00 00");
+      // The device answers, but never with the rest: the part that came is
+      // given at once, as a failure, and the question is free again.
       const Lectura primera = Lee(k, kPendientes);
       EXPECT_FALSE(primera.resultado);
       EXPECT_TRUE(primera.aviso);
-      // The kept part is given, as a failure, once: then the question is
-      // free again.
-      const Lectura segunda = Lee(k, kPendientes);
-      EXPECT_FALSE(segunda.resultado);
-      EXPECT_FALSE(segunda.registros.empty());
+      EXPECT_FALSE(primera.registros.empty());
       Orden("acd 0");
       Orden("respuesta 1 -");
-      const Lectura tercera = Lee(k, kPendientes);
-      EXPECT_TRUE(tercera.resultado);
+      const Lectura segunda = Lee(k, kPendientes);
+      EXPECT_TRUE(segunda.resultado);
       CompruebaUnaVez(k, pendientes, false);
       break;
     }
     case Guion::Extraviado: {
-      // A message numbered 1 of another cause in front of the answer: the
-      // read fails and says so; the next asks the device again.
+      // A message numbered 1 of another cause in front of the answer is
+      // no answer to the question: it is dropped and the read takes its own,
+      // whole, with no warning. The next read asks the device again.
       Orden(genera + "3");
       std::vector<uint8_t> pendientes = Estado("pendientes", k);
       Orden("clase1 1 48 81 49 01 fe 14 01 00 0d fa 00 14 09 0a 03 18 02 00 01 00 00 00");
       const Lectura primera = Lee(k, kPendientes);
-      EXPECT_FALSE(primera.resultado);
-      EXPECT_TRUE(primera.aviso);
+      EXPECT_TRUE(primera.resultado);
+      EXPECT_FALSE(primera.aviso);
+      EXPECT_EQ(Registros(primera.registros, k.tam), Registros(pendientes, k.tam));
       Orden(genera + "2");
       const std::vector<uint8_t> nuevos = Estado("pendientes", k);
       ASSERT_FALSE(nuevos.empty());
@@ -549,7 +722,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       EXPECT_TRUE(segunda.resultado);
       EXPECT_EQ(Registros(segunda.registros, k.tam), Registros(nuevos, k.tam));
       pendientes.insert(pendientes.end(), nuevos.begin(), nuevos.end());
-      CompruebaUnaVez(k, pendientes, false);
+      CompruebaUnaVez(k, pendientes, true);
       break;
     }
     case Guion::Tardias: {

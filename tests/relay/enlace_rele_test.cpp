@@ -350,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRele, ::testing::ValuesIn(kLineas),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 
 // The FCB is kept for a missing answer only so long: past the bound a poll
-// toggles it, and the device drops that answer for the next one.
+// toggles it, and the device drops that answer for the next one. Every try
+// counts: the last poll's tries stop at the bound, never a frame past it.
 class EnlaceReleCota : public EnlaceRele {};
 
 TEST_P(EnlaceReleCota, TheFrameCountBitIsKeptForAMissingAnswerUpToABound) {
@@ -358,11 +359,11 @@ TEST_P(EnlaceReleCota, TheFrameCountBitIsKeptForAMissingAnswerUpToABound) {
   Encola(1, kAsduA);
   Encola(1, kAsduB);
   rele_->Registro();
-  const int mismo_fcb = (MAX_SONDEOS_MISMO_FCB + 2) / 3 * 3;  // whole polls of three tries
-  ASSERT_TRUE(rele_->Orden("silencio " + std::to_string(mismo_fcb)));
-  for (int i = 0; i < mismo_fcb / 3; ++i) EXPECT_EQ(Clase1(1), "");
+  ASSERT_TRUE(rele_->Orden("silencio " + std::to_string(MAX_SONDEOS_MISMO_FCB)));
+  const int sondeos = (MAX_SONDEOS_MISMO_FCB + 2) / 3;  // polls of three tries, the last one cut
+  for (int i = 0; i < sondeos; ++i) EXPECT_EQ(Clase1(1), "");
   EXPECT_EQ(Clase1(1), kAsduB);
-  std::vector<std::string> esperados(static_cast<std::size_t>(mismo_fcb), EnLinea("10 7a 01 7b 16"));
+  std::vector<std::string> esperados(static_cast<std::size_t>(MAX_SONDEOS_MISMO_FCB), EnLinea("10 7a 01 7b 16"));
   esperados.push_back(EnLinea("10 5a 01 5b 16"));
   EXPECT_EQ(rele_->Registro(), esperados);
 }
