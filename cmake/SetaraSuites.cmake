@@ -88,9 +88,12 @@ endif()
 set(codigo_saltado 77)
 
 # A run cut short (a case that ends the program before the others ran,
-# whatever its exit code) or that ran no case fails: cmake/ejecuta_suite.sh
-# runs the program without the caller's gtest settings, looks at gtest's
-# premature-exit file and at the cases its report names.
+# whatever its exit code), that ran no case, or that ended as a pass or a
+# skip with a failure that its report or its output shows fails:
+# cmake/ejecuta_suite.sh runs the program without the caller's gtest
+# settings, looks at gtest's premature-exit file, at its report (whole, with
+# the cases it names and their failures) and at its output (gtest's
+# failure lines and its closing lines), which still reaches ctest whole.
 get_filename_component(carpeta "${PROGRAMA}" DIRECTORY)
 foreach(suite IN LISTS suites)
   string(REGEX MATCH "^(.*)=([0-9]+)$" _ "${suite}")

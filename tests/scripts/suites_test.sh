@@ -19,6 +19,13 @@
 #           skip's code after a skip), so does one whose report counts a
 #           failure though a handler at exit ended it with 0, and
 #           scripts/casos_saltados.sh names the skipped case and its reason.
+#   ocultos a failure that gtest's exit code and its report's count of
+#           failed cases leave out fails the suite, each named for what
+#           tells it: a failure then an end with the skip's code (not
+#           skipped), a failure in a suite's TearDownTestSuite or in an
+#           environment's TearDown then an end with 0, a report cut short,
+#           an output that lacks gtest's closing lines; the caller's
+#           arguments for a brief or coloured output hide none of them.
 set -euo pipefail
 ROOT="$1"
 PROGRAMA="$2"
@@ -42,6 +49,14 @@ ctest_() {
   rc=0
   (cd "$T/b" && ctest "$@") >"$T/salida" 2>&1 || rc=$?
 }
+# What ctest kept of one test's run: its output and the runner's reasons.
+registro() {
+  sed -n "/^[0-9]*\/[0-9]* Testing: $1\$/,/^\"$1\" end time/p" "$T/b/Testing/Temporary/LastTest.log"
+}
+# The runner's reason for a failed test, in what ctest kept of its run.
+razon() {
+  registro "$1" | grep -qF -- "$2" || falla "$1: '$2' not said: $(registro "$1")"
+}
 # The status ctest gave a test: Passed, ***Failed, ***Skipped...
 estado() {
   sed -n "s|^ *[0-9]*/[0-9]* Test *#[0-9]*: $1 \.* *\([^ ]*\).*|\1|p" "$T/salida"
@@ -51,7 +66,8 @@ espera() {
   e="$(estado "$1")"
   [ "$e" = "$2" ] || falla "$1: '$e', not '$2': $(cat "$T/salida")"
 }
-TODAS="Alpha Beta Saltada SaltadaYFallida SaltadaSalidaTres CortadaConCero CortadaConSalto CortadaTrasFallo FallaYSaleConCero Desactivada"
+TODAS="Alpha Beta Saltada SaltadaYFallida SaltadaSalidaTres CortadaConCero CortadaConSalto CortadaTrasFallo FallaYSaleConCero
+  FallaYSaleConSalto BajaFallida EntornoFallido InformeCortado SalidaPerdida Desactivada"
 
 case "$CASO" in
   filtro)
@@ -135,12 +151,35 @@ case "$CASO" in
     grep -q 'before it had run every case it was asked for' "$T/b/Testing/Temporary/LastTest.log" ||
       falla "a run cut short is not named: $(cat "$T/b/Testing/Temporary/LastTest.log")"
     espera FallaYSaleConCero '***Failed'
-    grep -q 'but its report counts 1 failed case' "$T/b/Testing/Temporary/LastTest.log" ||
-      falla "a failure rewritten to 0 is not named: $(cat "$T/b/Testing/Temporary/LastTest.log")"
+    razon FallaYSaleConCero 'ended with exit code 0, but its report names 1 failure(s)'
     espera Desactivada '***Skipped'
     "$ROOT/scripts/casos_saltados.sh" "$T/b" >"$T/saltados"
     grep -qx '  Saltada.Salta: falta una propiedad de la maquina' "$T/saltados" ||
       falla "skipped case not named with its reason: $(cat "$T/saltados")"
+    ;;
+  ocultos)
+    configura
+    ctest_
+    for s in FallaYSaleConSalto BajaFallida EntornoFallido InformeCortado SalidaPerdida; do espera "$s" '***Failed'; done
+    razon FallaYSaleConSalto 'ended with exit code 77, but its report names 1 failure(s)'
+    razon FallaYSaleConSalto '  [  FAILED  ] FallaYSaleConSalto.Falla'
+    razon BajaFallida 'ended with exit code 0, but its output shows a failure:'
+    razon BajaFallida '  [  FAILED  ] BajaFallida: SetUpTestSuite or TearDownTestSuite'
+    razon EntornoFallido 'ended with exit code 0, but its report names 1 failure(s)'
+    razon EntornoFallido 'ended with exit code 0, but its output shows a failure:'
+    razon InformeCortado 'with a report cut short: it lacks its end (</testsuites>)'
+    razon SalidaPerdida "but its output lacks gtest's closing lines"
+    # The run's output still reaches ctest whole.
+    registro Alpha | grep -qx '\[  PASSED  \] 1 test\.' || falla "Alpha's output not kept: $(registro Alpha)"
+    # A brief output names no failure of a suite's tear-down, a coloured one
+    # starts its lines with colour codes: the runner takes neither.
+    for suite in Alpha:0 Saltada:77 BajaFallida:1; do
+      rc=0
+      SETARA_CODIGO_SALTADO=77 sh "$ROOT/cmake/ejecuta_suite.sh" "$T/programa" "--gtest_filter=${suite%:*}.*" \
+        --gtest_brief=1 --gtest_color=yes >"$T/salida" 2>&1 || rc=$?
+      [ "$rc" = "${suite#*:}" ] || falla "${suite%:*}, brief and coloured: exit code $rc: $(cat "$T/salida")"
+    done
+    grep -q 'BajaFallida: SetUpTestSuite or TearDownTestSuite' "$T/salida" || falla "no reason given: $(cat "$T/salida")"
     ;;
   *)
     falla "unknown case $CASO"

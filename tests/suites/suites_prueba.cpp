@@ -2,10 +2,14 @@
 // cmake/SetaraSuites.cmake: one suite for each way a suite can end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -50,6 +54,55 @@ TEST(CortadaTrasFallo, Sale) {
 TEST(FallaYSaleConCero, Falla) {
   std::atexit([] { ::_exit(0); });
   ADD_FAILURE() << "falla y el programa sale con 0";
+}
+
+// A failure, then a handler at exit that ends the whole run with the code
+// of a skip: the suite fails, not skipped.
+TEST(FallaYSaleConSalto, Falla) {
+  std::atexit([] { ::_exit(77); });
+  ADD_FAILURE() << "falla y el programa sale con el codigo de un salto";
+}
+
+// A failure in the suite's TearDownTestSuite, then an end with 0: gtest's
+// report leaves it out; only its output tells.
+class BajaFallida : public testing::Test {
+ protected:
+  static void TearDownTestSuite() { ADD_FAILURE() << "falla al cerrar la suite"; }
+};
+TEST_F(BajaFallida, Pasa) { std::atexit([] { ::_exit(0); }); }
+
+// A failure in an environment's TearDown once this suite ran, then an end
+// with 0: the report's count of failed cases leaves it out.
+bool entorno_falla = false;
+class EntornoQueFalla : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (entorno_falla) ADD_FAILURE() << "falla al cerrar el entorno";
+  }
+};
+const testing::Environment* const entorno = testing::AddGlobalTestEnvironment(new EntornoQueFalla);
+TEST(EntornoFallido, Pasa) {
+  entorno_falla = true;
+  std::atexit([] { ::_exit(0); });
+}
+
+// A run that passes and whose report is cut short, as a full disk leaves
+// it: gtest does not check its write. The report names the case, and
+// cannot tell what followed it.
+TEST(InformeCortado, Pasa) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limite{2000, 2000};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+  RecordProperty("relleno", std::string(4000, 'x'));
+}
+
+// A case that sends the program's output elsewhere and leaves it there:
+// gtest's closing lines, and any failure they name, are lost.
+TEST(SalidaPerdida, Pasa) {
+  int tubo[2];
+  ASSERT_EQ(::pipe2(tubo, O_NONBLOCK), 0);
+  std::fflush(stdout);
+  ASSERT_GE(::dup2(tubo[1], STDOUT_FILENO), 0);
 }
 
 TEST(Desactivada, DISABLED_Uno) {}
