@@ -29,6 +29,7 @@
 #include "app/cfg_sesion_dlg.h"
 #include "app/comando_oscilo_dlg.h"
 #include "widgets/dibujo.h"
+#include "widgets/dlg_cancelar_qt.h"
 #include "app/idiomas.h"
 #include "app/menu_recientes.h"
 #include "widgets/recursos.h"
@@ -104,6 +105,13 @@ void AvisaCerrarSesiones() {
   texto += Traduce("Para cerrar una sesión, elíjala en el árbol de la izquierda y pulse «Eliminar sesión» en la "
                    "barra del árbol, o la tecla Supr.");
   MensajeBox("%s", texto.c_str());
+}
+
+// An exchange with a device runs on this thread and lets the window's
+// events run while it waits: the cancel dialog of a long transfer, or the
+// status line's pump between frames.
+bool IntercambioEnCurso() {
+  return HayDlgCancelar() || BombeoImpresionEnCurso();
 }
 
 }  // namespace
@@ -324,6 +332,9 @@ CVentanaPrincipal::CVentanaPrincipal(Reloj reloj) : reloj_(std::move(reloj)) {
     }
     return false;
   });
+  cierre_pendiente_ = new QTimer(this);
+  cierre_pendiente_->setInterval(100);
+  connect(cierre_pendiente_, &QTimer::timeout, this, &CVentanaPrincipal::AtiendeCierrePendiente);
   TrazaPrintfHora("-6-7");
 
   // The recent installations, newest first; none without a configuration.
@@ -525,6 +536,14 @@ void CVentanaPrincipal::closeEvent(QCloseEvent* evento) {
     evento->accept();
     return;
   }
+  // A box opened here would hold the exchange that let the request in
+  // until the user closed it: no frame, no "Cancelar". The request is
+  // answered once the exchange is over.
+  if (IntercambioEnCurso()) {
+    evento->ignore();
+    cierre_pendiente_->start();
+    return;
+  }
   if (DameNumSesiones() != 0) {
     evento->ignore();
     AvisaCerrarSesiones();
@@ -533,6 +552,13 @@ void CVentanaPrincipal::closeEvent(QCloseEvent* evento) {
   OnDestroy();
   evento->accept();
   platform::PostQuitMessage(0);
+}
+
+void CVentanaPrincipal::AtiendeCierrePendiente() {
+  // The exchange's own box, or any other, is answered first.
+  if (IntercambioEnCurso() || QApplication::activeModalWidget() != nullptr) return;
+  cierre_pendiente_->stop();
+  close();
 }
 
 void CVentanaPrincipal::changeEvent(QEvent* evento) {

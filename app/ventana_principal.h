@@ -162,6 +162,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   void OnAcercaDe();
   void OnVolcadoPantalla();
   void CreaBotonesTraza();
+  void AtiendeCierrePendiente();
 
   Reloj reloj_;
   std::string titulo_;
@@ -178,6 +179,8 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   int ticks_ = 0;
   bool destruida_ = false;
   QTimer* temporizador_ = nullptr;
+  // Runs while a close request waits for the device exchange it came in.
+  QTimer* cierre_pendiente_ = nullptr;
   std::vector<std::pair<int, QAction*>> acciones_;
   LISTA_RECIENTES ultimos_;
 };

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -45,6 +46,7 @@
 #include <vector>
 
 #include "app/arbol_sesiones.h"
+#include "app/barra_estado.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/lote.h"
 #include "app/comando_oscilo_dlg.h"
@@ -420,6 +422,38 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
   }
   EXPECT_EQ(cambiadas, 1);
   EXPECT_EQ(a->bits_diff >> t & 1u, 0u) << "read back equal";
+}
+
+// The window manager asks the window to close while the settings are read,
+// between two of the read's frames, where the status line lets the window's
+// events in: the read goes on to its end with no box over it, and the
+// request is answered then, once, with the box that says the sessions are
+// closed first.
+TEST_F(Caminos, ACloseRequestDuringASettingsReadIsAnsweredOnceTheReadEnded) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  prueba::CajasDelUsuario cajas([] { return BombeoImpresionEnCurso(); });
+  bool pedido = false;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    if (pedido || !BombeoImpresionEnCurso()) return;
+    pedido = true;
+    marco_->windowHandle()->close();
+  });
+  reloj.start(0);
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  reloj.stop();
+  ASSERT_TRUE(pedido);
+  EXPECT_EQ(cajas.durante_lectura, 0) << cajas.Todas();
+  EXPECT_TRUE(ld->hay_ajustes_remotos);
+  ASSERT_TRUE(cajas.Espera(1)) << cajas.Todas();
+  EXPECT_EQ(cajas.textos[0], prueba::kCajaCerrarSesiones);
+  QTest::qWait(500);
+  EXPECT_EQ(cajas.textos.size(), 1u) << cajas.Todas();
+  EXPECT_TRUE(marco_->isVisible());
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
 }
 
 // The window's send stops at its first failure as the batch one does: two

@@ -4,17 +4,26 @@
 // sample device behind the sample installation: what the roads' tests and
 // the first day's share.
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/arbol_sesiones.h"
 #include "app/eleccion_cfg_dlg.h"
+#include "app/host_qt.h"
 #include "app/ventana_principal.h"
 #include "app/vista_derecha.h"
 #include "comms/Proco30s.h"
@@ -22,6 +31,7 @@
 #include "comms/servicios_enlace.h"
 #include "core/usuarios.h"
 #include "model/sesiones_ui.h"
+#include "platform/ui_host.h"
 #include "sessions/gestor_interno.h"
 #include "sessions/lista_sesiones.h"
 #include "tests/app/conduce_marco.h"
@@ -116,6 +126,73 @@ class MarcoConRele : public PruebaQt {
   std::unique_ptr<ReleProceso> rele_;
   std::unique_ptr<CVentanaPrincipal> marco_;
   std::filesystem::path sbs_;
+};
+
+// The box a close request of the window meets while sessions are open.
+inline constexpr char kCajaCerrarSesiones[] =
+    "Debe cerrar previamente las sesiones abiertas\nPara cerrar una sesión, elíjala en el árbol de la izquierda y "
+    "pulse «Eliminar sesión» en la barra del árbol, o la tecla Supr.";
+
+// The program's boxes as the user meets them, Qt's own windows (the test's
+// recording host is set aside meanwhile): each one's text, in order, and
+// how many opened while a read ran, as `en_lectura` tells. One that opens
+// while the read runs stands a few seconds, as a user reads it, and is then
+// closed, so that a read it holds still ends; one after the read is closed
+// at once.
+class CajasDelUsuario {
+ public:
+  explicit CajasDelUsuario(std::function<bool()> en_lectura) : en_lectura_(std::move(en_lectura)) {
+    anterior_ = platform::SetUiHost(&qt_);
+    QObject::connect(&reloj_, &QTimer::timeout, [this] { Mira(); });
+    reloj_.start(5);
+  }
+  ~CajasDelUsuario() { platform::SetUiHost(anterior_); }
+  CajasDelUsuario(const CajasDelUsuario&) = delete;
+  CajasDelUsuario& operator=(const CajasDelUsuario&) = delete;
+
+  std::vector<std::string> textos;
+  int durante_lectura = 0;
+
+  // The events run until n boxes were met, within a generous time.
+  bool Espera(std::size_t n) {
+    QElapsedTimer t;
+    t.start();
+    while (textos.size() < n && t.elapsed() < 30000) QTest::qWait(20);
+    return textos.size() >= n;
+  }
+  std::string Todas() const {
+    std::string t;
+    for (const std::string& c : textos) t += c + "\n";
+    return t;
+  }
+
+ private:
+  static constexpr int kMsLectura = 6000;
+
+  void Mira() {
+    QWidget* w = QApplication::activeModalWidget();
+    auto* caja = qobject_cast<QMessageBox*>(w);
+    if (caja == nullptr && dynamic_cast<CDialogoFallo*>(w) == nullptr) return;
+    if (w != abierta_) {
+      abierta_ = w;
+      desde_.start();
+      QString texto = caja != nullptr ? caja->text() : w->windowTitle();
+      texto.remove(QChar(0x200B));  // the box's invisible breaks
+      textos.push_back(texto.toStdString());
+      abierta_en_lectura_ = en_lectura_();
+      if (abierta_en_lectura_) ++durante_lectura;
+    }
+    if (abierta_en_lectura_ && desde_.elapsed() < kMsLectura) return;
+    w->close();
+  }
+
+  UiHostQt qt_;
+  platform::UiHost* anterior_ = nullptr;
+  std::function<bool()> en_lectura_;
+  QTimer reloj_;
+  QPointer<QWidget> abierta_;
+  QElapsedTimer desde_;
+  bool abierta_en_lectura_ = false;
 };
 
 }  // namespace prueba

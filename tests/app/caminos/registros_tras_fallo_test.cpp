@@ -8,13 +8,16 @@
 // session, whose closing says so. While a read waits for a device that does
 // not answer, the window lives: its events run, the "Comunicaciones" dialog
 // stands over it, and its "Cancelar" ends the read at once; the read says
-// why it failed in one box, with the records warning.
+// why it failed in one box, with the records warning. A close request of
+// the window meanwhile holds nothing: it is answered once the read ended.
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -203,6 +206,75 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
     EXPECT_EQ(TextosCajas()[0], std::string(Traduce("El equipo no responde")) + "\n\n" + aviso);
   }
+  QuitaDlgCancelar();
+}
+
+// The window manager asks the window to close (Alt+F4) while a records
+// read waits for a silent device: the read goes on, its polls going out
+// and its "Cancelar" within reach, and ends at the click. The request is
+// answered after the read's own box: the box that says the sessions are
+// closed first, once; the window and its session stay.
+TEST_F(RegistrosTrasFallo, ACloseRequestDuringAReadIsAnsweredOnceTheReadEnded) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  InstalaDlgCancelar(marco_.get());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 10"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
+  prueba::CajasDelUsuario cajas([] { return HayDlgCancelar(); });
+
+  // The time the read is watched after the request, before "Cancelar": two
+  // polls of the silent device (one every two seconds), and less than the
+  // user takes to read a box.
+  constexpr qint64 kMsTrasCierre = 4500;
+  QElapsedTimer desde;
+  desde.start();
+  qint64 cierre_ms = -1;
+  qint64 cancelado_ms = -1;
+  int tramas = -1;      // messages the relay received in that time
+  bool tapado = false;  // a modal window stood over "Cancelar"
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    QDialog* dialogo = DlgCancelar().Dialogo();
+    if (dialogo == nullptr || !dialogo->isVisible() || cancelado_ms >= 0) return;
+    if (cierre_ms < 0) {
+      cierre_ms = desde.elapsed();
+      (void)rele_->Registro();
+      // An event of its own, as the window manager's comes.
+      QTimer::singleShot(0, marco_.get(), [this] { marco_->windowHandle()->close(); });
+      return;
+    }
+    if (desde.elapsed() - cierre_ms < kMsTrasCierre) return;
+    if (tramas < 0) tramas = static_cast<int>(rele_->Registro().size());
+    if (QApplication::activeModalWidget() != nullptr) {
+      tapado = true;
+      return;
+    }
+    for (auto* boton : dialogo->findChildren<QPushButton*>()) {
+      if (IdControl(boton) != ID_CANCELAR) continue;
+      cancelado_ms = desde.elapsed();
+      QTest::mouseClick(boton, Qt::LeftButton);
+    }
+  });
+  reloj.start(20);
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  const qint64 fin = desde.elapsed();
+  reloj.stop();
+  ASSERT_GE(cierre_ms, 0) << "no cancel dialog";
+  ASSERT_GE(cancelado_ms, 0);
+  EXPECT_EQ(cajas.durante_lectura, 0) << cajas.Todas();
+  EXPECT_FALSE(tapado);
+  EXPECT_GT(tramas, 0);
+  EXPECT_LT(fin - cancelado_ms, 1500);
+
+  ASSERT_TRUE(cajas.Espera(2)) << cajas.Todas();
+  EXPECT_EQ(cajas.textos[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + kAviso);
+  EXPECT_EQ(cajas.textos[1], prueba::kCajaCerrarSesiones);
+  // Answered once.
+  QTest::qWait(500);
+  EXPECT_EQ(cajas.textos.size(), 2u) << cajas.Todas();
+  EXPECT_TRUE(marco_->isVisible());
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
   QuitaDlgCancelar();
 }
 
