@@ -20,6 +20,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/vista_derecha.h"
@@ -81,7 +84,7 @@ class RegistrosTrasFallo : public prueba::MarcoConRele {
   }
 };
 
-TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreShownOnceAtTheNextRead) {
+TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreAllShownOnceAtTheNextRead) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   const struct {
@@ -106,13 +109,15 @@ TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreShownOnceAt
     EXPECT_EQ(Pendientes(p.clase, p.tam), 0);
 
     ASSERT_TRUE(rele_->Orden("silencio 0"));
-    // The device, whose link the next request resets, lost the rest: the
-    // records of the message that came, whole, once, with the warning
-    // again; the read after shows nothing more.
+    // The device still owes the missing message: the next request polls
+    // for it with the same frame count bit before it resets the link, and
+    // every record comes, whole, once, with no warning; the read after
+    // shows nothing more.
     const int filas = Pide(kTodosPendientes);
     EXPECT_GT(filas, 0) << Cajas();
-    EXPECT_LT(filas, pendientes);
-    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+    EXPECT_EQ(Cajas().find(Traduce("El equipo no responde")), std::string::npos) << Cajas();
+    EXPECT_EQ(rele_->EnCola(1), 0);
     EXPECT_EQ(Pide(kTodosPendientes), filas);
     EXPECT_EQ(Cajas(), std::string(p.nodo == ITEM_SUCESOS ? "No hay sucesos" : "No hay faltas") + "\n");
     // The device still gives them all to "Todos".
@@ -338,6 +343,94 @@ TEST_F(RegistrosTrasFallo, KeptRecordsOutliveTheSession) {
   // The new session's device forgot the rest: the part that came is shown.
   EXPECT_GT(Pide(kTodosPendientes), 0) << Cajas();
   EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+}
+
+// A copy of the sample installation in the user's installations folder,
+// under another file name, aimed at the port, its installation's name
+// replaced by `nombre` when one is given (Windows-1252, as the files are).
+std::filesystem::path OtraInstalacion(const std::filesystem::path& carpeta, const std::string& fichero, int puerto,
+                                      const std::string& nombre) {
+  const std::filesystem::path tmp = carpeta / "tmp_instalacion";
+  std::filesystem::create_directories(tmp);
+  const std::filesystem::path copia = prueba::CopiaInstalacionRele("lan_rele.sbs", puerto, tmp);
+  std::ifstream in(copia, std::ios::binary);
+  std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  if (!nombre.empty()) {
+    const std::string linea = "Rel\xe9 de prueba@ red\t";
+    const std::size_t pos = texto.find(linea);
+    if (pos == std::string::npos) return {};
+    texto.replace(pos, linea.size() - 1, nombre);
+  }
+  const std::filesystem::path destino = carpeta / fichero;
+  std::ofstream out(destino, std::ios::binary | std::ios::trunc);
+  out << texto;
+  std::filesystem::remove_all(tmp);
+  return out.good() ? destino : std::filesystem::path();
+}
+
+// What a failed read kept belongs to the device as the line reaches it,
+// whatever the installation is called. The same installation's copy aimed
+// at another relay shows that relay's own records, none of the first one's;
+// another installation, of another name, aimed at the first relay shows
+// what that relay handed out, once.
+TEST_F(RegistrosTrasFallo, KeptRecordsBelongToTheDeviceWhereTheLineReachesIt) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  prueba::ReleProceso otro(prueba::ReleProceso::Linea::TcpPrefijo, "1");
+  ASSERT_TRUE(otro.Listo());
+  ASSERT_TRUE(otro.Orden("equipo 1 " + Datos() + "/rele/sesion_LPDF7200.txt"));
+  const std::filesystem::path carpeta = cfg().GetPathSbs();
+  const std::filesystem::path al_otro = OtraInstalacion(carpeta, "copia_rele.sbs", otro.puerto(), "");
+  const std::filesystem::path otro_nombre =
+      OtraInstalacion(carpeta, "otro_nombre.sbs", rele_->puerto(), "Otra instalaci\xf3n del rel\xe9");
+  ASSERT_FALSE(al_otro.empty());
+  ASSERT_FALSE(otro_nombre.empty());
+  auto cierra = [&] {
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  };
+  auto comunica = [&](const std::filesystem::path& sbs) {
+    ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs, 1)) << Cajas();
+    ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+    Arbol()->expandAll();
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  };
+
+  // The first relay hands out its first message, then falls silent.
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  cierra();
+
+  // The same installation, aimed at the other relay: its own records, all
+  // of them, and none kept of the first.
+  auto pendientes_otro = [&] {
+    const std::string r = otro.Pregunta("estado 1 pendientes 72 20");
+    return r.size() <= 9 ? 0 : static_cast<int>((r.size() - 7 + 1) / 3) / 13;
+  };
+  ASSERT_GT(pendientes_otro(), 0);
+  ASSERT_NO_FATAL_FAILURE(comunica(al_otro));
+  const int filas_otro = Pide(kTodosPendientes);
+  EXPECT_GT(filas_otro, 0) << Cajas();
+  EXPECT_EQ(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(pendientes_otro(), 0);
+  const int todos_otro = Pide(kTodos);
+  EXPECT_EQ(filas_otro, todos_otro) << "the list holds another device's events";
+  cierra();
+
+  // Another installation aimed at the first relay: the part it handed out,
+  // once, with the warning (the new session's link reset made it drop the
+  // rest); the read after has nothing more.
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  ASSERT_NO_FATAL_FAILURE(comunica(otro_nombre));
+  const int filas = Pide(kTodosPendientes);
+  EXPECT_GT(filas, 0) << Cajas();
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(Pide(kTodosPendientes), filas);
+  EXPECT_EQ(Cajas(), "No hay sucesos\n");
 }
 
 }  // namespace
