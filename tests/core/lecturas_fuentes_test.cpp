@@ -275,8 +275,9 @@ TEST(LecturasFuentes, NoSourceOpensAFileToReadOutsideTheReadDoor) {
   EXPECT_GT(leidos, 500u) << "the sources were not found";
   // The relay's program reads the files its commands name: it is looked at too.
   const std::vector<std::string> rele = escaneo::FuentesRele();
-  EXPECT_NE(std::find(rele.begin(), rele.end(), "tests/relay/rele_equipo.cpp"), rele.end())
-      << testing::PrintToString(rele);
+  for (const char* fuente : {"tests/relay/rele_main.cpp", "tests/relay/rele_equipo.cpp"}) {
+    EXPECT_NE(std::find(rele.begin(), rele.end(), fuente), rele.end()) << testing::PrintToString(rele);
+  }
   EXPECT_TRUE(fuera.empty()) << "read-opens outside the read door:\n" << [&] {
     std::string s;
     for (const std::string& f : fuera) s += "  " + f + "\n";
