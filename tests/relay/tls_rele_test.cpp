@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "core/TraceMaker.h"
+#include "platform/serial_port.h"
 #include "platform/ui_host.h"
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/linea_rele.h"
@@ -207,8 +209,9 @@ TEST_F(CanalTls, SideFilesWithAChainTheKeyBesideOrSeveralAuthoritiesConnect) {
 // server, with a box that names it and says why: a FIFO nobody writes (which
 // the line once waited on for ever), a folder, a device, a missing file, one
 // too large, one with no certificate in it, a key that is not the
-// certificate's. The line is opened in a child with a time limit, so that a
-// wait shows as a failure.
+// certificate's, an encrypted key (whose password nobody is there to type).
+// The line is opened in a child with a time limit, so that a wait shows as
+// a failure.
 TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
   const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(escucha, 0);
@@ -221,7 +224,7 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
   ASSERT_EQ(::getsockname(escucha, reinterpret_cast<sockaddr*>(&a), &n), 0);
 
   enum Campo { kCa, kCertificado, kClave };
-  enum Que { kFifo, kCarpeta, kDispositivo, kFalta, kGrande, kSinCertificado, kOtraClave };
+  enum Que { kFifo, kCarpeta, kDispositivo, kFalta, kGrande, kSinCertificado, kOtraClave, kCifrada };
   const std::string no_regular = "no es un fichero regular";
   const struct {
     Campo campo;
@@ -237,7 +240,12 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
       {kCa, kGrande, "No se puede leer el fichero de autoridades %s: " + std::string(std::strerror(EFBIG))},
       {kCa, kSinCertificado, "No se puede leer el fichero de autoridades %s"},
       {kClave, kOtraClave, "No se puede usar el certificado de cliente %s"},
+      {kClave, kCifrada, "No se puede usar el certificado de cliente %s"},
   };
+  // The child has a terminal nobody types on: a password asked there would
+  // be waited for.
+  platform::PseudoTerminal terminal;
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&terminal)) << std::strerror(errno);
   int caso = 0;
   std::string sin_dispositivo;
   for (const auto& c : casos) {
@@ -276,10 +284,17 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
       case kOtraClave:
         prueba::EscribeFichero(fichero, prueba::LeeFichero(cert_.ajeno_clave));
         break;
+      case kCifrada: {
+        const std::string cifrada = prueba::ClaveCifrada(cert_.cliente_clave, "secreto");
+        ASSERT_FALSE(cifrada.empty());
+        prueba::EscribeFichero(fichero, cifrada);
+        break;
+      }
     }
     std::string errores;
     const std::optional<int> respuesta = prueba::EnHijoConLimite(
         [&] {
+          if (::setsid() < 0 || ::ioctl(terminal.slave_fd, TIOCSCTTY, 0) != 0) return 2;
           const bool abierto = AbreCanalCOM(&d_, false);
           for (const std::string& t : TextosCajas()) std::fprintf(stderr, "CAJA %s\n", t.c_str());
           return abierto || d_.hSock != CANAL_CERRADO || !d_.apertura_avisada ? 1 : 0;
@@ -288,7 +303,7 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
     ASSERT_TRUE(respuesta.has_value()) << "the line waited on its side file";
     EXPECT_EQ(*respuesta, 0) << errores;
     std::string caja = c.caja;
-    const std::string nombrado = c.que == kOtraClave ? cert_.cliente_cert : fichero.string();
+    const std::string nombrado = c.que == kOtraClave || c.que == kCifrada ? cert_.cliente_cert : fichero.string();
     caja.replace(caja.find("%s"), 2, nombrado);
     EXPECT_NE(errores.find("CAJA " + caja + "\n"), std::string::npos) << errores;
     if (c.que == kFifo) {
@@ -306,6 +321,7 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
     }
   }
   ::close(escucha);
+  platform::ClosePseudoTerminal(&terminal);
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
