@@ -5,6 +5,7 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -28,8 +29,10 @@
 #include "core/avisos.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
+#include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "core/traductor.h"
+#include "platform/read_regular.h"
 #include "platform/ui_host.h"
 
 // The TLS session of one line: OpenSSL's objects over two memory buffers,
@@ -314,6 +317,107 @@ std::string Campo(const char* texto, std::size_t tam) {
   return std::string(texto, strnlen(texto, tam));
 }
 
+void MuestraRechazo(const std::string& texto);
+
+// A certificate, its chain, a key or a bundle of authorities: far below
+// this. A larger file is refused unread.
+constexpr std::size_t kMaxFicheroTls = std::size_t{4} << 20;
+
+// A side file of the installation, read through the read door: what is not
+// a regular file (a FIFO, a device, a folder), is missing or is too large
+// is refused with the reason, and nothing waits on it.
+bool LeeFicheroTls(const std::string& ruta, std::string* bytes, std::string* motivo) {
+  int error = 0;
+  if (platform::ReadRegularFile(ruta, bytes, &error, kMaxFicheroTls)) return true;
+  *motivo = MotivoFalloEscritura(error);
+  TrazaPrintf("No se puede leer %s: %s", ruta.c_str(), motivo->c_str());
+  return false;
+}
+
+// A side file the line cannot use: the user is told (a batch run writes it
+// as the reason) and the line does not open.
+void RechazaFicheroTls(DatosCom* datos, const std::string& texto) {
+  if (ERR_peek_error() != 0) TrazaPrintf("%s", ErroresOpenSsl().c_str());
+  datos->apertura_avisada = true;
+  MuestraRechazo(texto);
+}
+
+struct LiberaBio {
+  void operator()(BIO* b) const { BIO_free(b); }
+};
+using Bio = std::unique_ptr<BIO, LiberaBio>;
+
+Bio BioDe(const std::string& bytes) {
+  return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+// No password is asked for an encrypted key: nobody may be there to type
+// it. Such a key is refused like a wrong one.
+int SinContrasena(char* /*buffer*/, int /*tam*/, int /*cifrar*/, void* /*dato*/) {
+  return -1;
+}
+
+// The line's certificate from the bytes of a PEM file: the first
+// certificate is the line's, those after it its chain.
+bool UsaCadenaCertificados(SSL_CTX* ctx, const std::string& pem) {
+  ERR_clear_error();
+  Bio entrada = BioDe(pem);
+  if (!entrada) return false;
+  X509* cert = PEM_read_bio_X509_AUX(entrada.get(), nullptr, SinContrasena, nullptr);
+  if (cert == nullptr) return false;
+  const bool usado = SSL_CTX_use_certificate(ctx, cert) == 1 && ERR_peek_error() == 0;
+  X509_free(cert);
+  if (!usado || SSL_CTX_clear_chain_certs(ctx) != 1) return false;
+  while (X509* eslabon = PEM_read_bio_X509(entrada.get(), nullptr, SinContrasena, nullptr)) {
+    if (SSL_CTX_add0_chain_cert(ctx, eslabon) != 1) {
+      X509_free(eslabon);
+      return false;
+    }
+  }
+  // The end of the file ends the chain; anything else is a fault in it.
+  const unsigned long fin = ERR_peek_last_error();
+  if (ERR_GET_LIB(fin) != ERR_LIB_PEM || ERR_GET_REASON(fin) != PEM_R_NO_START_LINE) return false;
+  ERR_clear_error();
+  return true;
+}
+
+// The line's private key from the bytes of a PEM file (the first key in it).
+bool UsaClavePrivada(SSL_CTX* ctx, const std::string& pem) {
+  Bio entrada = BioDe(pem);
+  if (!entrada) return false;
+  EVP_PKEY* clave = PEM_read_bio_PrivateKey(entrada.get(), nullptr, SinContrasena, nullptr);
+  if (clave == nullptr) return false;
+  const bool usada = SSL_CTX_use_PrivateKey(ctx, clave) == 1;
+  EVP_PKEY_free(clave);
+  return usada;
+}
+
+// The authorities the server is checked against, from the bytes of a PEM
+// file: every certificate and revocation list in it; a file with none is
+// refused.
+bool CargaAutoridades(SSL_CTX* ctx, const std::string& pem) {
+  Bio entrada = BioDe(pem);
+  if (!entrada) return false;
+  STACK_OF(X509_INFO)* leidos = PEM_X509_INFO_read_bio(entrada.get(), nullptr, SinContrasena, nullptr);
+  if (leidos == nullptr) return false;
+  X509_STORE* almacen = SSL_CTX_get_cert_store(ctx);
+  int cargados = 0;
+  bool ok = true;
+  for (int i = 0; ok && i < sk_X509_INFO_num(leidos); ++i) {
+    const X509_INFO* info = sk_X509_INFO_value(leidos, i);
+    if (info->x509 != nullptr) {
+      ok = X509_STORE_add_cert(almacen, info->x509) == 1;
+      ++cargados;
+    }
+    if (ok && info->crl != nullptr) {
+      ok = X509_STORE_add_crl(almacen, info->crl) == 1;
+      ++cargados;
+    }
+  }
+  sk_X509_INFO_pop_free(leidos, X509_INFO_free);
+  return ok && cargados > 0;
+}
+
 // The session's settings: TLS 1.2 only, the client certificate, and the
 // check of the server.
 bool Prepara(DatosCom* datos, CContextoTls* c) {
@@ -334,15 +438,29 @@ bool Prepara(DatosCom* datos, CContextoTls* c) {
     return false;
   }
 
+  // The side files are read here, whole, and OpenSSL is handed their bytes.
+  std::string motivo;
   const std::string certificado = Campo(datos->tls_certificado, sizeof datos->tls_certificado);
   if (!certificado.empty()) {
-    std::string clave = Campo(datos->tls_clave_privada, sizeof datos->tls_clave_privada);
-    if (clave.empty()) clave = certificado;  // key and certificate in one file
-    if (SSL_CTX_use_certificate_chain_file(c->ctx, certificado.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(c->ctx, clave.c_str(), SSL_FILETYPE_PEM) != 1 ||
+    const std::string fichero_clave = Campo(datos->tls_clave_privada, sizeof datos->tls_clave_privada);
+    std::string pem_certificado;
+    if (!LeeFicheroTls(certificado, &pem_certificado, &motivo)) {
+      RechazaFicheroTls(datos, Formato(TraduceFormato("No se puede usar el certificado de cliente %s"),
+                                       certificado.c_str()) + ": " + motivo);
+      return false;
+    }
+    // Without a key file the key is in the certificate's file.
+    std::string pem_clave;
+    if (!fichero_clave.empty() && !LeeFicheroTls(fichero_clave, &pem_clave, &motivo)) {
+      RechazaFicheroTls(datos, Formato(TraduceFormato("No se puede usar la clave privada %s"), fichero_clave.c_str()) +
+                                   ": " + motivo);
+      return false;
+    }
+    if (!UsaCadenaCertificados(c->ctx, pem_certificado) ||
+        !UsaClavePrivada(c->ctx, fichero_clave.empty() ? pem_certificado : pem_clave) ||
         SSL_CTX_check_private_key(c->ctx) != 1) {
-      TrazaPrintf("%s", ErroresOpenSsl().c_str());
-      MensajeBox(TraduceFormato("No se puede usar el certificado de cliente %s"), certificado.c_str());
+      RechazaFicheroTls(datos, Formato(TraduceFormato("No se puede usar el certificado de cliente %s"),
+                                       certificado.c_str()));
       return false;
     }
     TrazaPrintf("selected name:%s", certificado.c_str());
@@ -363,9 +481,14 @@ bool Prepara(DatosCom* datos, CContextoTls* c) {
     std::memcpy(c->huella_esperada, datos->tls_huella_sha256, sizeof c->huella_esperada);
     c->huella_esperada[TAM_HUELLA_SHA256 - 1] = 0;
   } else if (!ca.empty()) {
-    if (SSL_CTX_load_verify_locations(c->ctx, ca.c_str(), nullptr) != 1) {
-      TrazaPrintf("%s", ErroresOpenSsl().c_str());
-      MensajeBox(TraduceFormato("No se puede leer el fichero de autoridades %s"), ca.c_str());
+    std::string pem_ca;
+    if (!LeeFicheroTls(ca, &pem_ca, &motivo)) {
+      RechazaFicheroTls(datos, Formato(TraduceFormato("No se puede leer el fichero de autoridades %s"), ca.c_str()) +
+                                   ": " + motivo);
+      return false;
+    }
+    if (!CargaAutoridades(c->ctx, pem_ca)) {
+      RechazaFicheroTls(datos, Formato(TraduceFormato("No se puede leer el fichero de autoridades %s"), ca.c_str()));
       return false;
     }
   } else {

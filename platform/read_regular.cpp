@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -32,6 +33,10 @@ void SayNotRegular(const std::string& path, int error) {
 
 int NotRegular(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP; }
 
+// Lock-free, so that the crash handler's open may read it.
+std::atomic<void (*)(const char*)> between_look_and_open{nullptr};
+static_assert(std::atomic<void (*)(const char*)>::is_always_lock_free);
+
 // The open itself, with system calls only: -1 with the reason in *error.
 // The name is looked at first and only a regular file is opened: opening a
 // device runs its driver (a serial line drops its modem lines on the close
@@ -48,6 +53,7 @@ int OpenRegular(const char* path, int* error) {
     *error = NotRegular(seen);
     return -1;
   }
+  if (void (*hook)(const char*) = between_look_and_open.load(std::memory_order_acquire)) hook(path);
   int fd = -1;
   do {
     fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -186,6 +192,10 @@ std::FILE* OpenRegularFileForReading(const std::string& path, const char* mode, 
     errno = *error;
   }
   return fp;
+}
+
+void SetBetweenLookAndOpenForTests(void (*hook)(const char* path)) {
+  between_look_and_open.store(hook, std::memory_order_release);
 }
 
 }  // namespace platform

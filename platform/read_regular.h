@@ -46,4 +46,9 @@ inline std::FILE* OpenRegularFileForReading(const char* path, const char* mode =
   return OpenRegularFileForReading(std::string(path != nullptr ? path : ""), mode, error);
 }
 
+// Runs `hook` with the path between the look at a name and its open, so
+// that a test can put something else at the name just then; null, as the
+// program keeps it, runs nothing (tests).
+void SetBetweenLookAndOpenForTests(void (*hook)(const char* path));
+
 }  // namespace platform

@@ -145,12 +145,13 @@ inline std::vector<std::string> FuentesRele() {
   namespace fs = std::filesystem;
   const std::string cmake = Lee(kFuentes / "tests/relay/CMakeLists.txt");
   std::vector<std::string> fuentes;
-  const std::size_t inicio = cmake.find("add_executable(setara_rele ");
+  const std::string orden = "add_executable(";
+  const std::size_t inicio = cmake.find(orden + "setara_rele ");
   if (inicio == std::string::npos) return fuentes;
   const std::size_t fin = cmake.find(')', inicio);
-  std::istringstream lista(cmake.substr(inicio, fin - inicio));
+  std::istringstream lista(cmake.substr(inicio + orden.size(), fin - inicio - orden.size()));
   std::string palabra;
-  lista >> palabra >> palabra;  // the command and the target's name
+  lista >> palabra;  // the target's name
   while (lista >> palabra) {
     fuentes.push_back("tests/relay/" + palabra);
     const std::string cabecera = "tests/relay/" + fs::path(palabra).stem().string() + ".h";

@@ -58,7 +58,19 @@ const char* const kLectoresPorNombre[] = {
     "xmlSAXParseFile",      "xmlSAXUserParseFile",    "xmlCreateFileParserCtxt", "xmlCreateURLParserCtxt",
     "xmlSchemaNewParserCtxt", "xmlRelaxNGNewParserCtxt", "xmlReaderForFile",    "xmlNewTextReaderFilename",
     "xmlParserInputBufferCreateFilename", "htmlReadFile", "htmlParseFile",    "htmlCtxtReadFile",
-    "xsltParseStylesheetFile", "xsltLoadStylesheetPI", "unzOpen",             "unzOpen64"};
+    "xsltParseStylesheetFile", "xsltLoadStylesheetPI", "unzOpen",             "unzOpen64",
+    // OpenSSL's certificate, key and authority readers, and its file BIOs
+    "SSL_CTX_use_certificate_file", "SSL_CTX_use_certificate_chain_file", "SSL_CTX_use_PrivateKey_file",
+    "SSL_CTX_use_RSAPrivateKey_file", "SSL_CTX_use_serverinfo_file", "SSL_use_certificate_file",
+    "SSL_use_certificate_chain_file", "SSL_use_PrivateKey_file", "SSL_use_RSAPrivateKey_file",
+    "SSL_CTX_load_verify_locations", "SSL_CTX_load_verify_file", "SSL_CTX_load_verify_dir",
+    "SSL_CTX_load_verify_store", "SSL_load_client_CA_file", "SSL_load_client_CA_file_ex",
+    "SSL_add_file_cert_subjects_to_stack", "SSL_add_dir_cert_subjects_to_stack", "X509_STORE_load_locations",
+    "X509_STORE_load_locations_ex", "X509_STORE_load_file", "X509_STORE_load_file_ex", "X509_STORE_load_path",
+    "X509_STORE_load_store", "X509_STORE_load_store_ex", "X509_LOOKUP_load_file", "X509_LOOKUP_load_file_ex",
+    "X509_LOOKUP_add_dir", "X509_load_cert_file", "X509_load_crl_file", "X509_load_cert_crl_file",
+    "X509_load_cert_crl_file_ex", "OSSL_STORE_open", "OSSL_STORE_open_ex", "BIO_read_filename", "BIO_rw_filename",
+    "RAND_load_file", "CONF_modules_load_file", "NCONF_load"};
 
 // minizip's opens that take the caller's file functions: by name when given none.
 const char* const kZipConFunciones[] = {"unzOpen2", "unzOpen2_64"};
@@ -98,10 +110,11 @@ bool EsBufferQt(const std::string& codigo, const std::string& nombre) {
   return !nombre.empty() && (Palabra(codigo, "QBuffer " + nombre) || Palabra(codigo, "QBuffer* " + nombre));
 }
 
-// Every read-open by name in a source text: fopen/freopen and zlib's
-// gzopen with a mode that reads, open/openat without a write flag, a stream type that reads, a Qt
-// file opened to read by its own name, and a library's reader handed a
-// file's name. The kernel's files named as such are let through.
+// Every read-open by name in a source text: fopen/freopen, zlib's gzopen
+// and OpenSSL's BIO_new_file with a mode that reads, open/openat without a
+// write flag, a stream type that reads, a Qt file opened to read by its own
+// name, and a library's reader handed a file's name. The kernel's files
+// named as such are let through.
 std::vector<Hallazgo> LecturasEn(const std::string& fuente) {
   const std::string t = SinComentarios(fuente);
   const std::string codigo = SinComentarios(fuente, true);
@@ -111,7 +124,8 @@ std::vector<Hallazgo> LecturasEn(const std::string& fuente) {
     for (const std::string& a : args) todos += (todos.empty() ? "" : ",") + a;
     return nombre + "(" + Recorta(todos) + ")";
   };
-  for (const char* llamada : {"fopen", "fopen64", "freopen", "gzopen", "gzopen64", "open", "openat", "open64"}) {
+  for (const char* llamada :
+       {"fopen", "fopen64", "freopen", "gzopen", "gzopen64", "BIO_new_file", "open", "openat", "open64"}) {
     const std::string nombre = llamada;
     for (std::size_t pos = codigo.find(nombre); pos != std::string::npos; pos = codigo.find(nombre, pos + 1)) {
       const std::size_t abre = Llamada(codigo, pos, nombre);
@@ -123,7 +137,7 @@ std::vector<Hallazgo> LecturasEn(const std::string& fuente) {
       bool lee = false;
       std::string ruta = args[0];
       if (nombre == "fopen" || nombre == "fopen64" || nombre == "freopen" || nombre == "gzopen" ||
-          nombre == "gzopen64") {
+          nombre == "gzopen64" || nombre == "BIO_new_file") {
         lee = args.size() >= 2 && ModoQueLee(args[1]);
       } else if (nombre == "open" && !receptor.empty()) {
         // A Qt file opened to read under its own name; one opened on a
@@ -224,6 +238,16 @@ TEST(LecturasFuentes, TheScannerFindsEveryFormOfReadOpen) {
       {R"(unzFile z = unzOpen2_64(path, nullptr);)", 1},
       {R"(unzFile z = unzOpen2_64(nombre, &funciones);)", 0},
       {R"(if (unzOpenCurrentFile(z) != UNZ_OK) {})", 0},
+      {R"(if (SSL_CTX_use_certificate_chain_file(ctx, cert.c_str()) != 1 ||
+              SSL_CTX_use_PrivateKey_file(ctx, clave.c_str(), SSL_FILETYPE_PEM) != 1) {})", 2},
+      {R"(SSL_CTX_load_verify_locations(ctx, ca, nullptr);)", 1},
+      {R"(X509_STORE_load_file(almacen, ca); X509_LOOKUP_load_file(busca, ca, X509_FILETYPE_PEM);)", 2},
+      {R"(BIO* b = BIO_new_file(path, "r");)", 1},
+      {R"(BIO* b = BIO_new_file(path, "wb");)", 0},
+      {R"(BIO* b = BIO_new(BIO_s_file()); BIO_read_filename(b, path);)", 1},
+      {R"(BIO* b = BIO_new_mem_buf(bytes.data(), n);
+          X509* x = PEM_read_bio_X509(b, nullptr, nullptr, nullptr);
+          SSL_CTX_use_certificate(ctx, x); SSL_CTX_use_PrivateKey(ctx, k); X509_STORE_add_cert(almacen, x);)", 0},
       {R"(int fd = platform::OpenRegularForReading(path, &error);)", 0},
       {R"(std::FILE* f = platform::OpenRegularFileForReading(path, "rb");)", 0},
       {R"(std::ifstream in("/proc/self/cmdline", std::ios::binary);)", 0},
@@ -251,8 +275,9 @@ TEST(LecturasFuentes, NoSourceOpensAFileToReadOutsideTheReadDoor) {
   EXPECT_GT(leidos, 500u) << "the sources were not found";
   // The relay's program reads the files its commands name: it is looked at too.
   const std::vector<std::string> rele = escaneo::FuentesRele();
-  EXPECT_NE(std::find(rele.begin(), rele.end(), "tests/relay/rele_equipo.cpp"), rele.end())
-      << testing::PrintToString(rele);
+  for (const char* fuente : {"tests/relay/rele_main.cpp", "tests/relay/rele_equipo.cpp"}) {
+    EXPECT_NE(std::find(rele.begin(), rele.end(), fuente), rele.end()) << testing::PrintToString(rele);
+  }
   EXPECT_TRUE(fuera.empty()) << "read-opens outside the read door:\n" << [&] {
     std::string s;
     for (const std::string& f : fuera) s += "  " + f + "\n";

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ini_file.h"
@@ -134,6 +137,94 @@ TEST_F(ReadRegular, AFileOverTheLimitIsRefused) {
     SCOPED_TRACE(n);
     EXPECT_TRUE(platform::ReadRegularFileStart((dir_ / "grande").string(), n, &bytes, &error));
     EXPECT_EQ(bytes, std::string(std::min<std::size_t>(n, 100), 'a'));
+  }
+}
+
+// What the test does between the door's look at a name and its open.
+std::function<void(const char*)> g_entre_mirar_y_abrir;
+
+class EntreMirarYAbrir {
+ public:
+  explicit EntreMirarYAbrir(std::function<void(const char*)> accion) {
+    g_entre_mirar_y_abrir = std::move(accion);
+    platform::SetBetweenLookAndOpenForTests([](const char* path) { g_entre_mirar_y_abrir(path); });
+  }
+  ~EntreMirarYAbrir() {
+    platform::SetBetweenLookAndOpenForTests(nullptr);
+    g_entre_mirar_y_abrir = nullptr;
+  }
+  EntreMirarYAbrir(const EntreMirarYAbrir&) = delete;
+  EntreMirarYAbrir& operator=(const EntreMirarYAbrir&) = delete;
+};
+
+// A name looked at as a regular file and turned into something else before
+// the open (a FIFO nobody writes, another regular file) is refused, named
+// on standard error, and never waited on, by every way through the door.
+TEST_F(ReadRegular, ANameSwappedBetweenTheLookAndTheOpenIsRefusedWithoutWaiting) {
+  const struct {
+    const char* nombre;
+    bool fifo;  // what takes the name: a FIFO, or another regular file
+    int error;
+    const char* dicho;
+  } casos[] = {
+      {"fifo", true, ENOTSUP, " is not a regular file"},
+      {"otro", false, EAGAIN, " was replaced while it was opened"},
+  };
+  // Each way through the door: whether it opened, the reason when it did not.
+  const struct {
+    const char* nombre;
+    std::function<bool(const std::string&, int*)> abre;
+  } puertas[] = {
+      {"descriptor",
+       [](const std::string& path, int* error) {
+         const int fd = platform::OpenRegularForReading(path, error);
+         if (fd >= 0) ::close(fd);
+         return fd >= 0;
+       }},
+      {"whole file",
+       [](const std::string& path, int* error) {
+         std::string bytes;
+         return platform::ReadRegularFile(path, &bytes, error);
+       }},
+      {"crash handler",
+       [](const std::string& path, int* error) {
+         const int fd = platform::OpenRegularForReadingSignalSafe(path.c_str());
+         *error = errno;
+         if (fd >= 0) ::close(fd);
+         return fd >= 0;
+       }},
+  };
+  for (const auto& c : casos) {
+    for (const auto& p : puertas) {
+      SCOPED_TRACE(std::string(c.nombre) + ", " + p.nombre);
+      const std::string path = (dir_ / (std::string(c.nombre) + " " + p.nombre)).string();
+      const fs::path otro = dir_ / "otro.txt";
+      std::ofstream(path, std::ios::binary) << "mirado";
+      std::ofstream(otro, std::ios::binary) << "puesto";
+      // The open runs in a child with a time limit: one that waits on the
+      // FIFO is ended there, and the case fails instead of hanging.
+      EntreMirarYAbrir entre([&](const char* mirado) {
+        if (path != mirado) return;
+        const bool cambiado = c.fifo ? ::unlink(mirado) == 0 && ::mkfifo(mirado, 0600) == 0
+                                     : ::rename(otro.c_str(), mirado) == 0;
+        if (!cambiado) ::_exit(254);
+      });
+      std::string dicho;
+      const std::optional<int> respuesta = prueba::EnHijoConLimite(
+          [&] {
+            int error = 0;
+            return p.abre(path, &error) ? 255 : error;
+          },
+          std::chrono::seconds(20), &dicho);
+      ASSERT_TRUE(respuesta.has_value()) << "the open waited on the FIFO";
+      EXPECT_NE(*respuesta, 254) << "the name was not swapped";
+      EXPECT_NE(*respuesta, 255) << "what was put at the name was opened";
+      EXPECT_EQ(*respuesta, c.error) << std::strerror(*respuesta);
+      // The crash handler's open says nothing.
+      const bool dice = std::string(p.nombre) != "crash handler";
+      EXPECT_EQ(dicho.find(path + c.dicho) != std::string::npos, dice) << dicho;
+      EXPECT_EQ(fs::is_fifo(path), c.fifo);
+    }
   }
 }
 

@@ -149,6 +149,24 @@ bool CreaCertificadoRsa(const std::string& cert, const std::string& clave, unsig
          Escribe(rsa, cert, clave);
 }
 
+std::string ClaveCifrada(const std::string& fichero_clave, const std::string& contrasena) {
+  FILE* f = std::fopen(fichero_clave.c_str(), "rb");
+  if (f == nullptr) return "";
+  EVP_PKEY* clave = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+  std::fclose(f);
+  BIO* b = BIO_new(BIO_s_mem());
+  const bool ok = clave != nullptr && b != nullptr &&
+                  PEM_write_bio_PrivateKey(b, clave, EVP_aes_256_cbc(),
+                                           reinterpret_cast<const unsigned char*>(contrasena.data()),
+                                           static_cast<int>(contrasena.size()), nullptr, nullptr) == 1;
+  char* datos = nullptr;
+  const long n = ok ? BIO_get_mem_data(b, &datos) : 0;
+  std::string pem = n > 0 ? std::string(datos, static_cast<std::size_t>(n)) : std::string();
+  BIO_free(b);
+  EVP_PKEY_free(clave);
+  return pem;
+}
+
 std::string HuellaCertificado(const std::string& fichero_pem) {
   FILE* f = std::fopen(fichero_pem.c_str(), "rb");
   if (f == nullptr) return "";

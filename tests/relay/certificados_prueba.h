@@ -42,6 +42,10 @@ bool CreaCertificadosPrueba(const std::filesystem::path& carpeta, CertificadosPr
 // written as cert and key; false when OpenSSL fails.
 bool CreaCertificadoRsa(const std::string& cert, const std::string& clave, unsigned bits = 2048);
 
+// The key of a PEM key file as PEM again, encrypted with the password;
+// empty when OpenSSL fails.
+std::string ClaveCifrada(const std::string& fichero_clave, const std::string& contrasena);
+
 // The SHA-256 fingerprint of a PEM certificate file, as "aa:bb:...".
 std::string HuellaCertificado(const std::string& fichero_pem);
 

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
@@ -32,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/read_regular.h"
 #include "platform/serial_port.h"
 #include "tests/relay/rele_dispositivo.h"
 #include "tests/relay/rele_tramas.h"
@@ -55,7 +57,8 @@ A test relay: it answers like PROCOME 3.0 devices on FT1.2 frames.
   --transparente   bare frames
   --tls            TLS 1.2 or later on the TCP port, with the certificate
                    chain --cert and the key --key (PEM files)
-  --pide-cliente   ask for a client certificate (any is taken, its name logged)
+  --pide-cliente   ask for a client certificate (any is taken, its name
+                   logged, and how many certificates of its chain came)
   --version-tls    take only this TLS version: 1.0, 1.1, 1.2 or 1.3
   --nivel-seguridad  OpenSSL's security level, 0 to 5 (a device with a weak
                    key needs a low one to serve it)
@@ -839,6 +842,9 @@ void LeeTls(Rele& r) {
       sujeto = nombre;
       X509_free(cert);
     }
+    // The certificates the client sent behind its own, when it sent any.
+    const STACK_OF(X509)* cadena = SSL_get_peer_cert_chain(r.ssl);
+    if (cadena != nullptr && sk_X509_num(cadena) > 0) sujeto += " cadena=" + std::to_string(sk_X509_num(cadena));
     r.registro.push_back(std::string("TLS ") + SSL_get_version(r.ssl) + " cliente=" + sujeto);
   }
   uint8_t bytes[4096];
@@ -861,7 +867,43 @@ int AceptaCertificadoCliente(int, X509_STORE_CTX*) {
   return 1;  // any client certificate is taken; its name is logged
 }
 
+// A PEM file named by --cert or --key, read through the read door: a FIFO,
+// a device or a folder there is refused (and named) instead of waited on.
+bool LeePem(const std::string& ruta, std::string* bytes) {
+  int error = 0;
+  if (platform::ReadRegularFile(ruta, bytes, &error, std::size_t{4} << 20)) return true;
+  std::fprintf(stderr, "tls: %s: %s\n", ruta.c_str(), std::strerror(error));
+  return false;
+}
+
+// The certificate, then its chain, and the first key, from the bytes of the
+// PEM files.
+bool UsaPem(SSL_CTX* tls, const std::string& cert, const std::string& clave) {
+  BIO* b = BIO_new_mem_buf(cert.data(), static_cast<int>(cert.size()));
+  X509* x = b != nullptr ? PEM_read_bio_X509_AUX(b, nullptr, nullptr, nullptr) : nullptr;
+  bool ok = x != nullptr && SSL_CTX_use_certificate(tls, x) == 1;
+  X509_free(x);
+  while (ok) {
+    X509* eslabon = PEM_read_bio_X509(b, nullptr, nullptr, nullptr);
+    if (eslabon == nullptr) break;
+    ok = SSL_CTX_add0_chain_cert(tls, eslabon) == 1;
+    if (!ok) X509_free(eslabon);
+  }
+  BIO_free(b);
+  if (!ok) return false;
+  ERR_clear_error();  // the end of the chain
+  b = BIO_new_mem_buf(clave.data(), static_cast<int>(clave.size()));
+  EVP_PKEY* k = b != nullptr ? PEM_read_bio_PrivateKey(b, nullptr, nullptr, nullptr) : nullptr;
+  ok = k != nullptr && SSL_CTX_use_PrivateKey(tls, k) == 1;
+  EVP_PKEY_free(k);
+  BIO_free(b);
+  return ok;
+}
+
 bool PreparaTls(Rele& r, const std::string& cert, const std::string& clave) {
+  std::string pem_cert;
+  std::string pem_clave;
+  if (!LeePem(cert, &pem_cert) || !LeePem(clave, &pem_clave)) return false;
   r.tls = SSL_CTX_new(TLS_server_method());
   if (r.tls == nullptr) return false;
   if (r.version_tls != 0) {
@@ -874,8 +916,7 @@ bool PreparaTls(Rele& r, const std::string& cert, const std::string& clave) {
   }
   if (r.nivel_seguridad >= 0) SSL_CTX_set_security_level(r.tls, r.nivel_seguridad);
   SSL_CTX_set_mode(r.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-  if (SSL_CTX_use_certificate_chain_file(r.tls, cert.c_str()) != 1 ||
-      SSL_CTX_use_PrivateKey_file(r.tls, clave.c_str(), SSL_FILETYPE_PEM) != 1) {
+  if (!UsaPem(r.tls, pem_cert, pem_clave)) {
     std::fprintf(stderr, "tls: %s\n", TextoErroresTls().c_str());
     return false;
   }

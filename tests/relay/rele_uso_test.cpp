@@ -1,13 +1,23 @@
 // The relay's command line as a person meets it: --help prints the usage
-// and ends well; an unknown argument is refused with the usage beside it.
+// and ends well; an unknown argument is refused with the usage beside it,
+// a TLS file that cannot be read with its name.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "tests/relay/certificados_prueba.h"
 #include "tests/support/id_unico.h"
+#include "tests/support/test_support.h"
 
 namespace SETARA_ID_UNICO {
 
@@ -19,17 +29,9 @@ struct Resultado {
   std::string errores;
 };
 
-std::string LeeTodo(int fd) {
-  std::string texto;
-  char bytes[4096];
-  ssize_t n;
-  while ((n = ::read(fd, bytes, sizeof bytes)) > 0) texto.append(bytes, static_cast<std::size_t>(n));
-  ::close(fd);
-  return texto;
-}
-
 // Runs the relay with its input closed, so that it can never wait for
-// commands.
+// commands. One still running after a minute is waiting on something else:
+// it is ended, and its code left at -1.
 Resultado Ejecuta(std::vector<std::string> args) {
   Resultado r;
   args.insert(args.begin(), SETARA_RELE_PATH);
@@ -38,25 +40,47 @@ Resultado Ejecuta(std::vector<std::string> args) {
   argv.push_back(nullptr);
   int salida[2];
   int errores[2];
-  if (::pipe(salida) != 0) return r;
-  if (::pipe(errores) != 0) return r;
+  if (::pipe2(salida, O_CLOEXEC) != 0) return r;
+  if (::pipe2(errores, O_CLOEXEC) != 0) return r;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(STDIN_FILENO);
     ::dup2(salida[1], STDOUT_FILENO);
     ::dup2(errores[1], STDERR_FILENO);
-    ::close(salida[0]);
-    ::close(errores[0]);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(salida[1]);
   ::close(errores[1]);
-  // The texts are far below a pipe's room: one read after the other is safe.
-  r.salida = LeeTodo(salida[0]);
-  r.errores = LeeTodo(errores[0]);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  pollfd abiertos[] = {{salida[0], POLLIN, 0}, {errores[0], POLLIN, 0}};
+  std::string* destinos[] = {&r.salida, &r.errores};
+  bool a_tiempo = true;
+  while (abiertos[0].fd >= 0 || abiertos[1].fd >= 0) {
+    const auto queda = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+    if (queda.count() <= 0) {
+      a_tiempo = false;
+      break;
+    }
+    if (::poll(abiertos, 2, static_cast<int>(queda.count())) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (abiertos[i].fd < 0 || abiertos[i].revents == 0) continue;
+      char bytes[4096];
+      const ssize_t n = ::read(abiertos[i].fd, bytes, sizeof bytes);
+      if (n > 0) {
+        destinos[i]->append(bytes, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(abiertos[i].fd);
+        abiertos[i].fd = -1;
+      }
+    }
+  }
+  for (const pollfd& p : abiertos) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  if (!a_tiempo) ::kill(pid, SIGKILL);
   int estado = 0;
-  if (pid > 0 && ::waitpid(pid, &estado, 0) == pid && WIFEXITED(estado)) r.codigo = WEXITSTATUS(estado);
+  if (pid > 0 && ::waitpid(pid, &estado, 0) == pid && WIFEXITED(estado) && a_tiempo) r.codigo = WEXITSTATUS(estado);
   return r;
 }
 
@@ -78,6 +102,26 @@ TEST(UsoRele, UnknownArgumentIsRefusedWithTheUsage) {
   EXPECT_EQ(r.codigo, 2);
   EXPECT_EQ(r.salida, "");
   EXPECT_EQ(r.errores.rfind("argumento desconocido: --puerto\nUsage:", 0), 0u) << r.errores;
+}
+
+// The certificate and the key go through the read door: a FIFO nobody
+// writes given for either is refused at once and named, and no listener
+// starts.
+TEST(UsoRele, ATlsFileThatIsNoRegularFileIsRefusedNamed) {
+  prueba::DirectorioTemporal dir;
+  const std::string cert = (dir / "rele.pem").string();
+  const std::string clave = (dir / "rele.key").string();
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_TRUE(prueba::CreaCertificadoRsa(cert, clave));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool es_cert : {true, false}) {
+    SCOPED_TRACE(es_cert ? "--cert" : "--key");
+    const Resultado r = Ejecuta({"--tcp", "--tls", "--cert", es_cert ? fifo : cert, "--key", es_cert ? clave : fifo});
+    EXPECT_EQ(r.codigo, 1) << "-1: it waited on the FIFO";
+    EXPECT_EQ(r.salida.find("LISTO"), std::string::npos) << r.salida;
+    EXPECT_NE(r.errores.find(fifo + " is not a regular file"), std::string::npos) << r.errores;
+    EXPECT_NE(r.errores.find("tls: " + fifo + ": "), std::string::npos) << r.errores;
+  }
 }
 
 }  // namespace

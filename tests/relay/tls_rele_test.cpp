@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "core/TraceMaker.h"
+#include "platform/serial_port.h"
 #include "platform/ui_host.h"
 #include "tests/relay/certificados_prueba.h"
 #include "tests/relay/linea_rele.h"
@@ -145,7 +149,180 @@ TEST_F(CanalTls, ClientCertificateFromTheInstallationsFilesIsShown) {
   Intercambia();
   const std::vector<std::string> registro = rele_->Registro();
   ASSERT_FALSE(registro.empty());
-  EXPECT_EQ(registro[0], "TLS TLSv1.2 cliente=cliente de prueba");
+  // The authority that signed it goes with it, found among the installation's.
+  EXPECT_EQ(registro[0], "TLS TLSv1.2 cliente=cliente de prueba cadena=1");
+}
+
+// The installation's files as they may be written: a certificate with its
+// chain behind it, the key in the certificate's own file, a file of several
+// authorities. The relay logs the chain the line sent; with the server's
+// fingerprint pinned no authority is loaded, so the chain is the file's.
+TEST_F(CanalTls, SideFilesWithAChainTheKeyBesideOrSeveralAuthoritiesConnect) {
+  const std::string cliente = prueba::LeeFichero(cert_.cliente_cert);
+  const std::string clave = prueba::LeeFichero(cert_.cliente_clave);
+  const std::string ca = prueba::LeeFichero(cert_.ca);
+  const struct {
+    const char* nombre;
+    std::string certificado;  // the contents of each file; none when empty
+    std::string clave;
+    std::string autoridades;  // none: the relay's fingerprint pinned
+    const char* registro;
+  } casos[] = {
+      {"chain", cliente + ca, clave, "", "TLS TLSv1.2 cliente=cliente de prueba cadena=1"},
+      {"no chain", cliente, clave, "", "TLS TLSv1.2 cliente=cliente de prueba"},
+      {"key beside", cliente + clave, "", "", "TLS TLSv1.2 cliente=cliente de prueba"},
+      {"chain and key beside", cliente + ca + clave, "", "", "TLS TLSv1.2 cliente=cliente de prueba cadena=1"},
+      {"several authorities", cliente, clave, prueba::LeeFichero(cert_.ajeno_cert) + ca,
+       "TLS TLSv1.2 cliente=cliente de prueba cadena=1"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CierraCanalDeComunicaciones(&d_);
+    Rele(cert_.rele_cert, cert_.rele_clave, true);
+    const std::filesystem::path carpeta = dir() / c.nombre;
+    std::filesystem::create_directories(carpeta);
+    prueba::EscribeFichero(carpeta / "cliente.pem", c.certificado);
+    Pon(d_.tls_certificado, (carpeta / "cliente.pem").string());
+    d_.tls_clave_privada[0] = 0;
+    if (!c.clave.empty()) {
+      prueba::EscribeFichero(carpeta / "cliente.key", c.clave);
+      Pon(d_.tls_clave_privada, (carpeta / "cliente.key").string());
+    }
+    d_.tls_fichero_ca[0] = 0;
+    d_.tls_huella_sha256[0] = 0;
+    if (c.autoridades.empty()) {
+      ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert_.rele_cert), d_.tls_huella_sha256));
+    } else {
+      prueba::EscribeFichero(carpeta / "autoridades.pem", c.autoridades);
+      Pon(d_.tls_fichero_ca, (carpeta / "autoridades.pem").string());
+    }
+    ASSERT_TRUE(AbreCanalCOM(&d_, false)) << Cajas();
+    Intercambia();
+    const std::vector<std::string> registro = rele_->Registro();
+    ASSERT_FALSE(registro.empty());
+    EXPECT_EQ(registro[0], c.registro);
+  }
+  EXPECT_TRUE(TextosCajas().empty()) << Cajas();
+}
+
+// A side file the line cannot take is refused before anything goes to the
+// server, with a box that names it and says why: a FIFO nobody writes (which
+// the line once waited on for ever), a folder, a device, a missing file, one
+// too large, one with no certificate in it, a key that is not the
+// certificate's, an encrypted key (whose password nobody is there to type).
+// The line is opened in a child with a time limit, so that a wait shows as
+// a failure.
+TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
+  const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(escucha, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(escucha, 8), 0);
+  ASSERT_EQ(::getsockname(escucha, reinterpret_cast<sockaddr*>(&a), &n), 0);
+
+  enum Campo { kCa, kCertificado, kClave };
+  enum Que { kFifo, kCarpeta, kDispositivo, kFalta, kGrande, kSinCertificado, kOtraClave, kCifrada };
+  const std::string no_regular = "no es un fichero regular";
+  const struct {
+    Campo campo;
+    Que que;
+    std::string caja;  // "%s" stands for the file
+  } casos[] = {
+      {kCa, kFifo, "No se puede leer el fichero de autoridades %s: " + no_regular},
+      {kCertificado, kFifo, "No se puede usar el certificado de cliente %s: " + no_regular},
+      {kClave, kFifo, "No se puede usar la clave privada %s: " + no_regular},
+      {kCa, kCarpeta, "No se puede leer el fichero de autoridades %s: " + no_regular},
+      {kCertificado, kDispositivo, "No se puede usar el certificado de cliente %s: " + no_regular},
+      {kClave, kFalta, "No se puede usar la clave privada %s: " + std::string(std::strerror(ENOENT))},
+      {kCa, kGrande, "No se puede leer el fichero de autoridades %s: " + std::string(std::strerror(EFBIG))},
+      {kCa, kSinCertificado, "No se puede leer el fichero de autoridades %s"},
+      {kClave, kOtraClave, "No se puede usar el certificado de cliente %s"},
+      {kClave, kCifrada, "No se puede usar el certificado de cliente %s"},
+  };
+  // The child has a terminal nobody types on: a password asked there would
+  // be waited for.
+  platform::PseudoTerminal terminal;
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&terminal)) << std::strerror(errno);
+  int caso = 0;
+  std::string sin_dispositivo;
+  for (const auto& c : casos) {
+    const std::filesystem::path fichero = dir() / ("lado" + std::to_string(++caso));
+    SCOPED_TRACE(fichero.string());
+    d_.tipo_de_Comunicacion = COM_LAN_TLS;
+    d_.tipo_red = LAN_TRANSPARENTE;
+    d_.direccion_ip = 0x7F000001;
+    d_.puerto_tcp = ntohs(a.sin_port);
+    d_.t_mensaje_red = 2000;
+    d_.t_negociacion = 40;
+    Pon(d_.tls_certificado, cert_.cliente_cert);
+    Pon(d_.tls_clave_privada, cert_.cliente_clave);
+    Pon(d_.tls_fichero_ca, cert_.ca);
+    Pon(c.campo == kCa ? d_.tls_fichero_ca : c.campo == kCertificado ? d_.tls_certificado : d_.tls_clave_privada,
+        fichero.string());
+    switch (c.que) {
+      case kFifo:
+        ASSERT_EQ(::mkfifo(fichero.c_str(), 0600), 0);
+        break;
+      case kCarpeta:
+        std::filesystem::create_directory(fichero);
+        break;
+      case kDispositivo:
+        sin_dispositivo = prueba::CreaDispositivo(fichero, prueba::Dispositivo::kNulo);
+        if (!sin_dispositivo.empty()) continue;
+        break;
+      case kFalta:
+        break;
+      case kGrande:
+        prueba::EscribeFichero(fichero, prueba::LeeFichero(cert_.ca) + std::string(std::size_t{4} << 20, '\n'));
+        break;
+      case kSinCertificado:
+        prueba::EscribeFichero(fichero, "ni un certificado\n");
+        break;
+      case kOtraClave:
+        prueba::EscribeFichero(fichero, prueba::LeeFichero(cert_.ajeno_clave));
+        break;
+      case kCifrada: {
+        const std::string cifrada = prueba::ClaveCifrada(cert_.cliente_clave, "secreto");
+        ASSERT_FALSE(cifrada.empty());
+        prueba::EscribeFichero(fichero, cifrada);
+        break;
+      }
+    }
+    std::string errores;
+    const std::optional<int> respuesta = prueba::EnHijoConLimite(
+        [&] {
+          if (::setsid() < 0 || ::ioctl(terminal.slave_fd, TIOCSCTTY, 0) != 0) return 2;
+          const bool abierto = AbreCanalCOM(&d_, false);
+          for (const std::string& t : TextosCajas()) std::fprintf(stderr, "CAJA %s\n", t.c_str());
+          return abierto || d_.hSock != CANAL_CERRADO || !d_.apertura_avisada ? 1 : 0;
+        },
+        std::chrono::seconds(20), &errores);
+    ASSERT_TRUE(respuesta.has_value()) << "the line waited on its side file";
+    EXPECT_EQ(*respuesta, 0) << errores;
+    std::string caja = c.caja;
+    const std::string nombrado = c.que == kOtraClave || c.que == kCifrada ? cert_.cliente_cert : fichero.string();
+    caja.replace(caja.find("%s"), 2, nombrado);
+    EXPECT_NE(errores.find("CAJA " + caja + "\n"), std::string::npos) << errores;
+    if (c.que == kFifo) {
+      EXPECT_NE(errores.find(fichero.string() + " is not a regular file"), std::string::npos) << errores;
+      EXPECT_TRUE(std::filesystem::is_fifo(fichero));
+    }
+    // Whatever connection the line made ended with nothing sent.
+    const int conexion = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (conexion >= 0) {
+      pollfd p{conexion, POLLIN, 0};
+      EXPECT_EQ(::poll(&p, 1, 10000), 1);
+      char b[64];
+      EXPECT_EQ(::read(conexion, b, sizeof b), 0);
+      ::close(conexion);
+    }
+  }
+  ::close(escucha);
+  platform::ClosePseudoTerminal(&terminal);
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
 TEST_F(CanalTls, RelayThatNoAuthorityVouchesForIsRefusedWithAMessage) {

@@ -2065,6 +2065,58 @@ TEST_F(LoteProceso, ARefusedTlsServerIsNamedWithItsReason) {
   }
 }
 
+// The installation's TLS side files are read through the read door: the
+// authorities, the client certificate or its key given as a FIFO nobody
+// writes (which the line once waited on for ever) ends the run at once with
+// the reason naming the file, before any handshake.
+TEST_F(LoteProceso, ATlsSideFileThatIsAFifoEndsTheRunNamingIt) {
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  const fs::path fifo = trabajo_ / "lado.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* clave;  // the side file's key that names the FIFO
+    std::string motivo;
+  } casos[] = {
+      {"CA", "Cannot read the certificate authorities file " + fifo.string() + ": not a regular file"},
+      {"Certificado", "Cannot use the client certificate " + fifo.string() + ": not a regular file"},
+      {"ClavePrivada", "Cannot use the private key " + fifo.string() + ": not a regular file"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.clave);
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "0",
+                                          std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key",
+                                                                   cert.rele_clave});
+    ASSERT_TRUE(rele_->Listo());
+    const fs::path sbs = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), trabajo_);
+    ASSERT_FALSE(sbs.empty());
+    fs::path lado = sbs;
+    lado.replace_extension(".tls");
+    const auto valor = [&](const char* clave, const std::string& fichero) {
+      return std::string(clave) + "=" + (c.clave == std::string(clave) ? fifo.string() : fichero) + "\r\n";
+    };
+    prueba::EscribeFichero(lado, "[TLS]\r\n" + valor("CA", cert.ca) + valor("Certificado", cert.cliente_cert) +
+                                     valor("ClavePrivada", cert.cliente_clave));
+    const fs::path resultado = trabajo_ / "resultado.txt";
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", resultado.string()});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(resultado);
+    ASSERT_GE(lineas.size(), 2u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas.back(), "ERROR Opening session");
+    EXPECT_EQ(lineas[lineas.size() - 2], c.motivo);
+    EXPECT_NE(e.salida.find(fifo.string() + " is not a regular file"), std::string::npos) << e.salida;
+    // No session, no frame: the line left before its handshake.
+    const std::vector<std::string> registro = rele_->Registro();
+    EXPECT_TRUE(std::none_of(registro.begin(), registro.end(), [](const std::string& l) {
+      return l.rfind("TLS TLS", 0) == 0 || l.rfind("TRAMA", 0) == 0;
+    })) << testing::PrintToString(registro);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove(resultado);
+    rele_.reset();
+  }
+}
+
 // A result FIFO whose reader leaves before the first line is through: the
 // write meets a pipe with nobody at the other end, which by default ends a
 // program with SIGPIPE and no word. The run fails and says why instead.
