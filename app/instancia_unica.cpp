@@ -2,22 +2,30 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/TraceMaker.h"
 #include "platform/replace_destination.h"
@@ -51,45 +59,159 @@ bool EsNombreServidor(const char* nombre, const std::string& prefijo) {
   return true;
 }
 
-// Whether a program listens on the socket at the path: a refused connection
-// means its program died without removing it.
-bool SocketMuerto(const std::string& path) {
+// How long the start may spend on the sockets other windows left: the
+// probes themselves never wait, this bounds a crowded or slow folder.
+constexpr auto kTiempoLimpieza = std::chrono::seconds(2);
+
+// Whether the socket (the descriptor holds its file, opened O_PATH) refuses
+// a connection: nobody listens on it. A full backlog (EAGAIN) or an accepted
+// connection means a live program; anything else tells nothing. The probe
+// goes to the file the descriptor holds, not to whatever the name reaches
+// by then, and never waits.
+bool NadieEscucha(int fd) {
   sockaddr_un direccion {};
-  if (path.size() >= sizeof direccion.sun_path) return false;
   direccion.sun_family = AF_UNIX;
-  std::memcpy(direccion.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  std::snprintf(direccion.sun_path, sizeof direccion.sun_path, "/proc/self/fd/%d", fd);
+  const int sonda = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (sonda < 0) return false;
   int r = 0;
   do {
-    r = ::connect(fd, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion);
+    r = ::connect(sonda, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion);
   } while (r != 0 && errno == EINTR);
-  const bool muerto = r != 0 && errno == ECONNREFUSED;
-  ::close(fd);
-  return muerto;
+  const bool rechazada = r != 0 && errno == ECONNREFUSED;
+  ::close(sonda);
+  return rechazada;
 }
 
-// The sockets a killed window of this program left in the temporary folder
-// (one per work folder, named as NombreServidorDe names them): those of this
-// user that nobody listens on are removed. Anything else is left alone.
+// A socket file: its device and inode.
+struct FicheroSocket {
+  dev_t dispositivo = 0;
+  ino_t inodo = 0;
+};
+
+// The files of the local sockets bound now in this system, as the kernel
+// lists them (inodes cut to 32 bits as it gives them); false when it cannot
+// tell. A refused connection alone does not tell a dead socket from one a
+// live program has bound and does not listen on yet (or at all): a socket is
+// held while some socket is bound to its file. The list (/proc/net/unix
+// gives the sockets' own inodes, not their files') comes from the
+// socket-diagnostics interface; programs of another network namespace are
+// not in it.
+bool SocketsEnlazados(std::vector<FicheroSocket>* enlazados) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return false;
+  timeval espera {1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+  struct {
+    nlmsghdr cabecera;
+    unix_diag_req peticion;
+  } mensaje {};
+  mensaje.cabecera.nlmsg_len = sizeof mensaje;
+  mensaje.cabecera.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  mensaje.cabecera.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  mensaje.peticion.sdiag_family = AF_UNIX;
+  mensaje.peticion.udiag_states = ~0u;
+  mensaje.peticion.udiag_show = UDIAG_SHOW_VFS;
+  sockaddr_nl nucleo {};
+  nucleo.nl_family = AF_NETLINK;
+  if (::sendto(fd, &mensaje, sizeof mensaje, 0, reinterpret_cast<const sockaddr*>(&nucleo), sizeof nucleo) < 0) {
+    ::close(fd);
+    return false;
+  }
+  alignas(nlmsghdr) char bloque[32768];
+  const auto limite = std::chrono::steady_clock::now() + kTiempoLimpieza;
+  bool completa = false;
+  while (!completa && std::chrono::steady_clock::now() < limite) {
+    const ssize_t leidos = ::recv(fd, bloque, sizeof bloque, 0);
+    if (leidos < 0 && errno == EINTR) continue;
+    if (leidos <= 0) break;
+    int resto = static_cast<int>(leidos);
+    for (auto* h = reinterpret_cast<nlmsghdr*>(bloque); NLMSG_OK(h, resto); h = NLMSG_NEXT(h, resto)) {
+      if (h->nlmsg_type == NLMSG_DONE) {
+        completa = true;
+        break;
+      }
+      if (h->nlmsg_type == NLMSG_ERROR) {
+        ::close(fd);
+        return false;
+      }
+      if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg))) continue;
+      int atributos = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(unix_diag_msg)));
+      auto* a = reinterpret_cast<rtattr*>(static_cast<char*>(NLMSG_DATA(h)) + NLMSG_ALIGN(sizeof(unix_diag_msg)));
+      for (; RTA_OK(a, atributos); a = RTA_NEXT(a, atributos)) {
+        if (a->rta_type != UNIX_DIAG_VFS || RTA_PAYLOAD(a) < sizeof(unix_diag_vfs)) continue;
+        unix_diag_vfs vfs {};
+        std::memcpy(&vfs, RTA_DATA(a), sizeof vfs);
+        // The kernel's own device number: major above the 20 bits of minor.
+        enlazados->push_back({makedev(vfs.udiag_vfs_dev >> 20, vfs.udiag_vfs_dev & 0xfffff), vfs.udiag_vfs_ino});
+      }
+    }
+  }
+  ::close(fd);
+  return completa;
+}
+
+// The sockets windows of this program left in the temporary folder (one per
+// work folder, named as NombreServidorDe names them; its own name among
+// them) are removed when they are this user's and nobody holds them: nobody
+// listens and no socket is bound to the file. Anything else (another
+// user's, a link, a file, a live socket, one whose state cannot be told) is
+// left alone.
 void BorraServidoresMuertos(const std::string& carpeta, const std::string& prefijo) {
   DIR* d = ::opendir(carpeta.c_str());
   if (d == nullptr) return;
   const uid_t usuario = ::geteuid();
-  // A temporary folder holds few entries of its own kind; the bound keeps a
+  const auto limite = std::chrono::steady_clock::now() + kTiempoLimpieza;
+  struct Candidato {
+    std::string nombre;
+    FicheroSocket fichero;
+  };
+  std::vector<Candidato> candidatos;
+  // A temporary folder holds few entries of its own kind; the bounds keep a
   // crowded one from holding the start.
   int mirados = 0;
   while (dirent* e = ::readdir(d)) {
-    if (++mirados > 100000) break;
+    if (++mirados > 100000 || candidatos.size() >= 1000 || std::chrono::steady_clock::now() > limite) break;
     if (!EsNombreServidor(e->d_name, prefijo)) continue;
+    // The entry itself, a link not followed; held by the descriptor from
+    // here on.
+    const int fd = ::openat(::dirfd(d), e->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st {};
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISSOCK(st.st_mode) || st.st_uid != usuario) continue;
-    const std::string path = carpeta + "/" + e->d_name;
-    if (!SocketMuerto(path)) continue;
-    if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) TrazaPrintf("Borrado el socket sin programa %s", path.c_str());
+    if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == usuario && NadieEscucha(fd)) {
+      candidatos.push_back({e->d_name, {st.st_dev, st.st_ino}});
+    }
+    ::close(fd);
+  }
+  // Listed after the files were found: a socket bound to one of them was
+  // bound before.
+  std::vector<FicheroSocket> enlazados;
+  if (!candidatos.empty() && SocketsEnlazados(&enlazados)) {
+    for (const Candidato& c : candidatos) {
+      const bool enlazado = std::any_of(enlazados.begin(), enlazados.end(), [&](const FicheroSocket& f) {
+        return f.dispositivo == c.fichero.dispositivo && f.inodo == (c.fichero.inodo & 0xffffffffu);
+      });
+      if (enlazado) continue;
+      // The name still leads to the file probed.
+      struct stat st {};
+      if (::fstatat(::dirfd(d), c.nombre.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
+          st.st_dev != c.fichero.dispositivo || st.st_ino != c.fichero.inodo) {
+        continue;
+      }
+      if (::unlinkat(::dirfd(d), c.nombre.c_str(), 0) == 0) {
+        TrazaPrintf("Borrado el socket sin programa %s/%s", carpeta.c_str(), c.nombre.c_str());
+      }
+    }
   }
   ::closedir(d);
+}
+
+// The program's own socket file goes when the name still leads to it.
+void QuitaSocket(const std::string& path, dev_t dispositivo, ino_t inodo) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == dispositivo && st.st_ino == inodo) {
+    ::unlink(path.c_str());
+  }
 }
 
 }  // namespace
@@ -110,7 +232,11 @@ InstanciaUnica::InstanciaUnica(const std::string& carpeta, const std::string& no
     : path_cerrojo_(carpeta + nombre + ".lock"), servidor_nombre_(NombreServidorDe(carpeta, nombre)) {}
 
 InstanciaUnica::~InstanciaUnica() {
-  if (servidor_) servidor_->close();
+  aviso_.reset();
+  if (escucha_ >= 0) {
+    QuitaSocket(path_servidor_, dispositivo_servidor_, inodo_servidor_);
+    ::close(escucha_);
+  }
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -143,19 +269,52 @@ bool InstanciaUnica::Reclama() {
 }
 
 void InstanciaUnica::PonVentana(QWidget* ventana) {
-  if (fd_ < 0) return;
-  servidor_ = std::make_unique<QLocalServer>();
-  // A socket left by a program that died would refuse the name; those left
-  // for other work folders would stay in the temporary folder for ever.
-  QLocalServer::removeServer(QString::fromStdString(servidor_nombre_));
-  BorraServidoresMuertos(QDir::tempPath().toStdString(), servidor_nombre_.substr(0, servidor_nombre_.size() - 16));
-  servidor_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!servidor_->listen(QString::fromStdString(servidor_nombre_))) {
-    TrazaPrintf("No se puede escuchar en %s", servidor_nombre_.c_str());
+  if (fd_ < 0 || escucha_ >= 0) return;
+  const std::string temporal = QDir::tempPath().toStdString();
+  // A socket left by a window that died would take the name; those left for
+  // other work folders would stay in the temporary folder for ever.
+  BorraServidoresMuertos(temporal, servidor_nombre_.substr(0, servidor_nombre_.size() - 16));
+  path_servidor_ = temporal + "/" + servidor_nombre_;
+  sockaddr_un direccion {};
+  if (path_servidor_.size() >= sizeof direccion.sun_path) {
+    TrazaPrintf("No se puede escuchar en %s: nombre largo", path_servidor_.c_str());
     return;
   }
-  QObject::connect(servidor_.get(), &QLocalServer::newConnection, servidor_.get(), [this, ventana] {
-    while (QLocalSocket* socket = servidor_->nextPendingConnection()) {
+  direccion.sun_family = AF_UNIX;
+  std::memcpy(direccion.sun_path, path_servidor_.c_str(), path_servidor_.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    TrazaPrintf("No se puede escuchar en %s: errno=%d", path_servidor_.c_str(), errno);
+    return;
+  }
+  // The file takes the socket's own mode as it is made: only this user may
+  // connect, from the start. Binding never replaces what stands at the
+  // name: then the program runs on without listening.
+  ::fchmod(fd, 0600);
+  struct stat st {};
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion) != 0 ||
+      ::lstat(path_servidor_.c_str(), &st) != 0) {
+    TrazaPrintf("No se puede escuchar en %s: errno=%d", path_servidor_.c_str(), errno);
+    ::close(fd);
+    return;
+  }
+  if (::listen(fd, 50) != 0) {
+    TrazaPrintf("No se puede escuchar en %s: errno=%d", path_servidor_.c_str(), errno);
+    QuitaSocket(path_servidor_, st.st_dev, st.st_ino);
+    ::close(fd);
+    return;
+  }
+  escucha_ = fd;
+  dispositivo_servidor_ = st.st_dev;
+  inodo_servidor_ = st.st_ino;
+  aviso_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(aviso_.get(), &QSocketNotifier::activated, aviso_.get(), [this, ventana] {
+    for (;;) {
+      const int conexion = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (conexion < 0 && errno == EINTR) continue;
+      if (conexion < 0) return;
+      auto* socket = new QLocalSocket(aviso_.get());
+      socket->setSocketDescriptor(conexion);
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, ventana] {
         socket->readAll();

@@ -6,10 +6,12 @@
 
 #include <QObject>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 
 class InstanciaUnica {
@@ -24,8 +26,13 @@ class InstanciaUnica {
   // to come forward (when it listens) and the answer is false.
   bool Reclama();
   // The first program's window, brought forward when another start asks;
-  // from then on the socket listens.
+  // from then on the socket listens. Sockets of this program that nobody
+  // holds any more are removed first; when something else stands at its own
+  // socket's name, the program runs on without listening (the lock decides
+  // alone).
   void PonVentana(QWidget* ventana);
+  // Whether the socket listens.
+  bool Escucha() const { return escucha_ >= 0; }
   // Whether the other program answered that it came forward (after a false
   // Reclama).
   bool OtraTraidaAlFrente() const { return traida_; }
@@ -37,7 +44,13 @@ class InstanciaUnica {
   std::string servidor_nombre_;
   int fd_ = -1;
   bool traida_ = false;
-  std::unique_ptr<QLocalServer> servidor_;
+  // The listening socket, and its file (device and inode), which goes with
+  // the program when it is still there.
+  int escucha_ = -1;
+  std::string path_servidor_;
+  dev_t dispositivo_servidor_ = 0;
+  ino_t inodo_servidor_ = 0;
+  std::unique_ptr<QSocketNotifier> aviso_;
 };
 
 // Brings the window forward: restored when minimised, raised and activated,

@@ -68,53 +68,175 @@ void WriteToTerminal(int fd, std::string_view text) {
   }
 }
 
-// The terminal a secret is being read on, for a signal that ends the
-// program before the line came: the echo it turned off comes back first.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The terminal a secret is being read on, for the signal handlers below:
+// before the program stops or ends they give the terminal its echo back,
+// and when it goes on they take the echo away again.
 volatile sig_atomic_t silenced_fd = -1;
+// Whether the echo is off by this reader's doing, and the settings it had.
+volatile sig_atomic_t echo_off = 0;
 termios silenced_before {};
-struct sigaction ending_before[std::size(kEndingSignals)] {};
+const char* silenced_prompt = nullptr;
+std::size_t silenced_prompt_size = 0;
 
-void RestoreTerminalAndRaise(int signal) {
+constexpr tcflag_t kEchoFlags = ECHO | ECHOE | ECHOK | ECHONL;
+
+// The signals that stop the program, and those whose default action ends
+// it (the real-time ones are added when the guard is made).
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int kEndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+struct sigaction actions_before[NSIG] {};
+bool taken[NSIG] = {};
+
+// The terminal as it was before the echo went off. Safe in a signal
+// handler, as everything the handlers call.
+void GiveEchoBack() {
+  if (silenced_fd < 0 || echo_off == 0) return;
+  ::tcsetattr(silenced_fd, TCSANOW, &silenced_before);
+  echo_off = 0;
+}
+
+// The echo off, from the settings the terminal has now: after a stop the
+// shell may have set it anew. Not from the background, where the terminal
+// is the shell's: the read that follows stops the program until it is
+// brought forward, and the echo goes then.
+void TakeEchoAway(int when) {
+  const int fd = silenced_fd;
+  if (fd < 0 || echo_off != 0) return;
+  const pid_t foreground = ::tcgetpgrp(fd);
+  if (foreground > 0 && foreground != ::getpgrp()) return;
+  termios now {};
+  if (::tcgetattr(fd, &now) != 0) return;
+  silenced_before = now;
+  now.c_lflag &= ~kEchoFlags;
+  if (::tcsetattr(fd, when, &now) == 0) echo_off = 1;
+}
+
+// Ctrl-Z (or a read or a setting from the background): the program stops
+// with the terminal as the user had it, and once continued the echo goes
+// again, what was typed meanwhile (and shown) dropped, and the prompt comes
+// back.
+void StopWithEchoBack(int signal) {
   const int saved_errno = errno;
-  if (silenced_fd >= 0) ::tcsetattr(silenced_fd, TCSANOW, &silenced_before);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (kEndingSignals[i] == signal) ::sigaction(signal, &ending_before[i], nullptr);
-  }
-  // Delivered as the program had it before, once this handler returns.
+  GiveEchoBack();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(signal, &stop, &mine);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  // Pending while the handler blocks it; let through, it stops the program
+  // here, until it is continued.
   ::raise(signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::pthread_sigmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(signal, &mine, nullptr);
+  TakeEchoAway(TCSAFLUSH);
+  if (echo_off != 0) WriteToTerminal(silenced_fd, std::string_view(silenced_prompt, silenced_prompt_size));
   errno = saved_errno;
 }
 
-// Keeps the terminal's settings for the ending signals while the echo is
-// off; the signals' own dispositions come back at the end.
+// A signal that ends the program: the echo comes back first. A handler
+// the program set runs as it would have; when it returns, the program reads
+// on and the echo goes again.
+void EndWithEchoBack(int signal, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  GiveEchoBack();
+  const struct sigaction& before = actions_before[signal];
+  if ((before.sa_flags & SA_SIGINFO) != 0) {
+    before.sa_sigaction(signal, info, context);
+    TakeEchoAway(TCSANOW);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(signal);
+    TakeEchoAway(TCSANOW);
+  } else {
+    // Delivered with its default action once this handler returns.
+    ::sigaction(signal, &before, nullptr);
+    ::raise(signal);
+  }
+  errno = saved_errno;
+}
+
+// While a secret is read on a terminal: the echo off, and the stopping and
+// ending signals handled as above; at the end the terminal's settings and
+// the signals' own dispositions come back.
 class EchoOffGuard {
  public:
-  EchoOffGuard(int fd, const termios& before) {
-    silenced_before = before;
+  EchoOffGuard(int fd, std::string_view prompt) {
+    silenced_prompt = prompt.data();
+    silenced_prompt_size = prompt.size();
+    echo_off = 0;
     silenced_fd = fd;
-    struct sigaction action {};
-    action.sa_handler = RestoreTerminalAndRaise;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], nullptr, &ending_before[i]);
-      // A signal the program ignores stays ignored.
-      if (ending_before[i].sa_handler == SIG_IGN) continue;
-      ::sigaction(kEndingSignals[i], &action, nullptr);
-      installed_[i] = true;
+    // No handler of these runs inside another.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int s : kStopSignals) sigaddset(&handled, s);
+    for (int s : kEndingSignals) sigaddset(&handled, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&handled, s);
+    for (int s : kStopSignals) {
+      ::sigaction(s, nullptr, &actions_before[s]);
+      // A program that handles or ignores a stop keeps it so.
+      if ((actions_before[s].sa_flags & SA_SIGINFO) != 0 || actions_before[s].sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = StopWithEchoBack;
+      action.sa_mask = handled;
+      action.sa_flags = SA_RESTART;
+      Take(s, action);
     }
+    const auto take_ending = [&](int s) {
+      ::sigaction(s, nullptr, &actions_before[s]);
+      // A signal the program ignores stays ignored.
+      if ((actions_before[s].sa_flags & SA_SIGINFO) == 0 && actions_before[s].sa_handler == SIG_IGN) return;
+      struct sigaction action {};
+      action.sa_sigaction = EndWithEchoBack;
+      action.sa_mask = handled;
+      sigorset(&action.sa_mask, &action.sa_mask, &actions_before[s].sa_mask);
+      // The program's handler keeps the stack and the restarts it had.
+      action.sa_flags = SA_SIGINFO | (actions_before[s].sa_flags & (SA_ONSTACK | SA_RESTART));
+      Take(s, action);
+    };
+    for (int s : kEndingSignals) take_ending(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) take_ending(s);
+    TakeEchoAway(TCSAFLUSH);
   }
   ~EchoOffGuard() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      if (installed_[i]) ::sigaction(kEndingSignals[i], &ending_before[i], nullptr);
+    // A signal that comes meanwhile is delivered afterwards, as the program
+    // had it, to a terminal that has its echo back.
+    sigset_t blocked;
+    sigset_t mask_before;
+    sigemptyset(&blocked);
+    for (int s = 1; s < NSIG; ++s) {
+      if (taken[s]) sigaddset(&blocked, s);
     }
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &mask_before);
+    for (int s = 1; s < NSIG; ++s) {
+      if (!taken[s]) continue;
+      ::sigaction(s, &actions_before[s], nullptr);
+      taken[s] = false;
+    }
+    GiveEchoBack();
     silenced_fd = -1;
+    silenced_prompt = nullptr;
+    silenced_prompt_size = 0;
+    ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
   }
   EchoOffGuard(const EchoOffGuard&) = delete;
   EchoOffGuard& operator=(const EchoOffGuard&) = delete;
 
  private:
-  bool installed_[std::size(kEndingSignals)] = {};
+  static void Take(int s, const struct sigaction& action) {
+    if (::sigaction(s, &action, nullptr) == 0) taken[s] = true;
+  }
 };
 
 }  // namespace
@@ -126,10 +248,7 @@ bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret) {
   const bool terminal = ::isatty(fd) == 1 && ::tcgetattr(fd, &before) == 0;
   std::optional<EchoOffGuard> guard;
   if (terminal) {
-    guard.emplace(fd, before);
-    termios silent = before;
-    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-    ::tcsetattr(fd, TCSAFLUSH, &silent);
+    guard.emplace(fd, prompt);
     WriteToTerminal(fd, prompt);
   }
   char bytes[SecretText::kCapacity + 1];
@@ -151,7 +270,6 @@ bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret) {
   secret->Assign(std::string_view(bytes, kept));
   WipeBytes(bytes, sizeof bytes);
   if (terminal) {
-    ::tcsetattr(fd, TCSANOW, &before);
     guard.reset();
     // The line end typed was not echoed either.
     WriteToTerminal(fd, "\n");

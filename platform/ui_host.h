@@ -83,11 +83,12 @@ class SecretText {
 
 // One line read from the descriptor (standard input) into the secret, its
 // line end left out: the password a batch run is given with "-PWS -". On a
-// terminal the prompt is shown on it and what is typed is not echoed (the
-// terminal's settings come back after the line, and before the program
-// ends on an interrupt, a termination or a hang-up met at the prompt). At most 4,096 bytes are
-// read; the secret keeps what fits (longer() tells). False when the input
-// ended or failed before any byte.
+// terminal the prompt is shown on it and what is typed is not echoed: the
+// terminal's settings come back after the line, before the program stops
+// at the prompt (Ctrl-Z), and before any signal met there ends it; once
+// continued, the echo goes again and the prompt is shown anew. At most 4,096
+// bytes are read; the secret keeps what fits (longer() tells). False when the
+// input ended or failed before any byte.
 bool ReadSecretLine(int fd, std::string_view prompt, SecretText* secret);
 
 // A modal prompt for a device's password, or for a user and a password.

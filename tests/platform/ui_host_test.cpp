@@ -2,7 +2,20 @@
 
 #include "platform/ui_host.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -241,6 +254,226 @@ TEST(UiHost, SettingsFileDialogsAndTheTextEditorAreRecorded) {
   EXPECT_EQ(host.UiHost::AskImportSettings(platform::SettingsImportRequest{}, &ri), IDCANCEL);
   EXPECT_EQ(host.UiHost::AskOpenFiles(platform::OpenFilesRequest{}, &ficheros), IDCANCEL);
   EXPECT_FALSE(host.UiHost::ShowTextFile(platform::TextFileRequest{}));
+}
+
+}  // namespace
+
+namespace {
+
+// A secret read on a terminal as a shell runs the reader: a pseudo-terminal
+// whose session a "shell" process leads, and the reader in a process group
+// of its own in the terminal's foreground (so that the stopping signals
+// stop it, as they do not in an orphaned group). The test plays the user at
+// the terminal's other end and the shell's part with its settings.
+class PromptOnTerminal {
+ public:
+  // What the reader does before it reads (a handler of its own, ...).
+  explicit PromptOnTerminal(void (*before_read)(int terminal) = nullptr) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const std::string name = ::ptsname(master_);
+    slave_ = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0 || ::tcgetattr(slave_, &shell_modes_) != 0) return;
+    int pid_pipe[2];
+    int result_pipe[2];
+    if (::pipe2(pid_pipe, O_CLOEXEC) != 0 || ::pipe2(result_pipe, O_CLOEXEC) != 0) return;
+    shell_ = ::fork();
+    if (shell_ == 0) {
+      ::setsid();
+      const int tty = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+      if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0) ::_exit(90);
+      int go[2];
+      if (::pipe(go) != 0) ::_exit(91);
+      const pid_t reader = ::fork();
+      if (reader == 0) {
+        ::setpgid(0, 0);
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1) ::_exit(92);
+        if (before_read != nullptr) before_read(tty);
+        platform::SecretText secret;
+        const bool read = platform::ReadSecretLine(tty, "Password: ", &secret);
+        std::string answer = read ? "1" : "0";
+        answer.append(secret.view());
+        if (::write(result_pipe[1], answer.data(), answer.size()) < 0) ::_exit(93);
+        ::_exit(0);
+      }
+      ::setpgid(reader, reader);
+      ::tcsetpgrp(tty, reader);
+      if (::write(go[1], "x", 1) != 1 || ::write(pid_pipe[1], &reader, sizeof reader) != sizeof reader) {
+        ::_exit(94);
+      }
+      int status = 0;
+      while (::waitpid(reader, &status, 0) < 0) {
+        if (errno != EINTR) ::_exit(95);
+      }
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+    }
+    ::close(pid_pipe[1]);
+    ::close(result_pipe[1]);
+    result_ = result_pipe[0];
+    if (shell_ < 0 || ::read(pid_pipe[0], &reader_, sizeof reader_) != sizeof reader_) reader_ = -1;
+    ::close(pid_pipe[0]);
+  }
+  ~PromptOnTerminal() {
+    if (reader_ > 0 && !ended_) ::kill(reader_, SIGKILL);
+    if (shell_ > 0 && !ended_) {
+      ::kill(shell_, SIGKILL);
+      ::waitpid(shell_, nullptr, 0);
+    }
+    for (int fd : {master_, slave_, result_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  PromptOnTerminal(const PromptOnTerminal&) = delete;
+  PromptOnTerminal& operator=(const PromptOnTerminal&) = delete;
+
+  bool started() const { return reader_ > 0; }
+  pid_t reader() const { return reader_; }
+  const termios& shell_modes() const { return shell_modes_; }
+  int slave() const { return slave_; }
+
+  // Waits, generously, for the condition; what the terminal shows is read
+  // meanwhile.
+  bool Until(const std::function<bool()>& condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      ReadScreen();
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  bool EchoOn() const {
+    termios t {};
+    return ::tcgetattr(slave_, &t) == 0 && (t.c_lflag & ECHO) != 0;
+  }
+  // The reader's state as the system shows it: 'T' stopped.
+  char State() const {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(reader_));
+    FILE* f = std::fopen(path, "re");
+    if (f == nullptr) return '?';
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* end = read ? std::strrchr(line, ')') : nullptr;
+    return end != nullptr && end[1] == ' ' ? end[2] : '?';
+  }
+  // The times the prompt was shown.
+  int Prompts() const {
+    const std::string prompt = "Password: ";
+    int n = 0;
+    for (std::size_t at = screen_.find(prompt); at != std::string::npos; at = screen_.find(prompt, at + 1)) ++n;
+    return n;
+  }
+  const std::string& screen() const { return screen_; }
+  bool Type(const std::string& text) {
+    return ::write(master_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+
+  // Waits for the reader's end: its exit code, or 100 and the signal that
+  // ended it; what it answered ("1" and the secret, or "0").
+  int End(std::string* answer) {
+    int status = 0;
+    if (!Until([&] { return ::waitpid(shell_, &status, WNOHANG) == shell_; })) return -1;
+    ended_ = true;
+    ReadScreen();
+    char bytes[512];
+    const ssize_t n = ::read(result_, bytes, sizeof bytes);
+    answer->assign(bytes, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  void ReadScreen() {
+    char bytes[512];
+    for (;;) {
+      pollfd p {master_, POLLIN, 0};
+      if (::poll(&p, 1, 0) != 1 || (p.revents & POLLIN) == 0) return;
+      const ssize_t n = ::read(master_, bytes, sizeof bytes);
+      if (n <= 0) return;
+      screen_.append(bytes, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int result_ = -1;
+  pid_t shell_ = -1;
+  pid_t reader_ = -1;
+  bool ended_ = false;
+  termios shell_modes_ {};
+  std::string screen_;
+};
+
+// Ctrl-Z at the prompt: stopped, the terminal has its echo for the shell and
+// the user; brought back to the foreground, the echo is off again before
+// anything is typed, and the prompt is shown anew.
+TEST(ReadSecretLine, AStopAtThePromptGivesTheEchoBackUntilTheReaderContinues) {
+  PromptOnTerminal t;
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.Until([&] { return t.Prompts() == 1 && !t.EchoOn(); })) << t.screen();
+
+  ASSERT_EQ(::kill(t.reader(), SIGTSTP), 0);
+  ASSERT_TRUE(t.Until([&] { return t.State() == 'T'; })) << "the reader did not stop";
+  EXPECT_TRUE(t.EchoOn()) << "stopped with the echo off";
+  // The shell sets the terminal as it keeps it, then "fg".
+  ASSERT_EQ(::tcsetattr(t.slave(), TCSANOW, &t.shell_modes()), 0);
+  ASSERT_EQ(::kill(t.reader(), SIGCONT), 0);
+  ASSERT_TRUE(t.Until([&] { return t.State() != 'T' && !t.EchoOn() && t.Prompts() == 2; }))
+      << "continued with the echo on: " << t.screen();
+
+  ASSERT_TRUE(t.Type("s3cr3t\n"));
+  std::string answer;
+  EXPECT_EQ(t.End(&answer), 0);
+  EXPECT_EQ(answer, "1s3cr3t");
+  EXPECT_EQ(t.screen().find("s3cr3t"), std::string::npos) << t.screen();
+  EXPECT_TRUE(t.EchoOn());
+}
+
+// Any signal that ends the program at the prompt ends it as the signal
+// does, with the terminal's echo given back first.
+TEST(ReadSecretLine, ASignalThatEndsTheReaderGivesTheEchoBack) {
+  for (const int signal : {SIGUSR1, SIGALRM, SIGTERM, SIGPIPE, SIGVTALRM, SIGRTMIN + 2}) {
+    SCOPED_TRACE(::strsignal(signal));
+    PromptOnTerminal t;
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.Until([&] { return t.Prompts() == 1 && !t.EchoOn(); })) << t.screen();
+    ASSERT_EQ(::kill(t.reader(), signal), 0);
+    std::string answer;
+    EXPECT_EQ(t.End(&answer), 100 + signal);
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(t.EchoOn());
+  }
+}
+
+volatile sig_atomic_t interrupt_terminal = -1;
+
+void CountInterrupt(int) {
+  [[maybe_unused]] const ssize_t shown = ::write(interrupt_terminal, "<int>", 5);
+}
+
+// An interrupt the program handles itself (its handler returns): the
+// handler runs, and the reader reads on with the echo off.
+TEST(ReadSecretLine, AHandlerOfTheProgramRunsAndTheReaderGoesOnWithoutEcho) {
+  PromptOnTerminal t([](int terminal) {
+    interrupt_terminal = terminal;
+    struct sigaction action {};
+    action.sa_handler = CountInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+  });
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.Until([&] { return t.Prompts() == 1 && !t.EchoOn(); })) << t.screen();
+  ASSERT_EQ(::kill(t.reader(), SIGINT), 0);
+  ASSERT_TRUE(t.Until([&] { return t.screen().find("<int>") != std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.Until([&] { return !t.EchoOn(); }));
+  ASSERT_TRUE(t.Type("s3cr3t\n"));
+  std::string answer;
+  EXPECT_EQ(t.End(&answer), 0);
+  EXPECT_EQ(answer, "1s3cr3t");
+  EXPECT_EQ(t.screen().find("s3cr3t"), std::string::npos) << t.screen();
+  EXPECT_TRUE(t.EchoOn());
 }
 
 }  // namespace

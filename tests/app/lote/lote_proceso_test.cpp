@@ -3018,11 +3018,12 @@ TEST_F(LoteProceso, APasswordTypedOnATerminalIsNotEchoed) {
   EXPECT_NE(despues.c_lflag & ECHO, 0u);
 }
 
-// Ctrl-C or a termination at the "-PWS -" prompt ends the program as the
-// signal does, and the terminal has its echo back.
+// Ctrl-C, a termination or any other signal that ends the program at the
+// "-PWS -" prompt ends it as the signal does, and the terminal has its echo
+// back.
 TEST_F(LoteProceso, ASignalAtThePasswordPromptGivesTheEchoBack) {
   const fs::path sbs = ReleConEquipo();
-  for (const int senal : {SIGINT, SIGTERM}) {
+  for (const int senal : {SIGINT, SIGTERM, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(::strsignal(senal));
     const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(maestro, 0);
