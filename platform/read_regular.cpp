@@ -188,4 +188,16 @@ std::FILE* OpenRegularFileForReading(const std::string& path, const char* mode, 
   return fp;
 }
 
+int OpenFolderHandle(const std::string& path, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  *error = fd < 0 ? errno : 0;
+  errno = *error;
+  return fd;
+}
+
 }  // namespace platform
