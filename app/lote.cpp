@@ -24,6 +24,7 @@
 #include "files/motor_xml.h"
 #include "model/logical_device.h"
 #include "model/sesiones_ui.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 #include "profiles/identificacion_perfil.h"
 #include "sessions/abre_sesion.h"
@@ -74,6 +75,8 @@ class Lote {
   bool AbreSesionLote();
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
   bool Termina();
+  bool ResultadoEnSuNombre() const;
+  void CierraResultado();
   bool InformaFalloResultado();
   void RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo);
 
@@ -81,12 +84,20 @@ class Lote {
   CLineaComandos& linea_;
   TarsyCfg& cfg_;
   std::string resultado_;
-  // A FIFO named as the result is held open for writing for the whole run,
-  // so that its reader sees the end of the lines only when the run ends.
-  int fifo_resultado_ = -1;
-  // The result file was taken for this run's lines (made by them, or an
-  // old result emptied): only then is it this run's to remove.
-  bool resultado_tomado_ = false;
+  // The result is held open for the whole run and every line goes through
+  // it: a name another user or a program takes meanwhile never gets a line,
+  // and a FIFO's reader sees the end of the lines only when the run ends.
+  int fd_resultado_ = -1;
+  // The regular file the run made, as it was made: its folder (held too)
+  // and its name in it, so that only that file is ever removed.
+  bool resultado_propio_ = false;
+  dev_t dispositivo_resultado_ = 0;
+  ino_t inodo_resultado_ = 0;
+  int carpeta_resultado_ = -1;
+  std::string nombre_resultado_;
+  // Another file took the result's name during the run: a caller reading
+  // that name would take it for the outcome.
+  bool resultado_sustituido_ = false;
 };
 
 void Lote::Idioma() {
@@ -115,29 +126,35 @@ bool Lote::PreparaResultado() {
   resultado_ = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
   if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
-  // A missing result is made by the first line.
-  struct stat datos {};
-  if (::lstat(resultado_.c_str(), &datos) != 0) {
-    resultado_tomado_ = true;
-    return true;
-  }
-  // An old result is emptied in place, through a link as the kernel opens
-  // it (the link stays). A device the user names as the result (/dev/null)
-  // is the user's choice and stays.
+  // An old result is deleted and the run's made anew, through a link the
+  // file it names (the link stays); a device the user names as the result
+  // (/dev/null) or a FIFO is the user's choice and stays.
+  std::string destino;
   int rechazo = 0;
-  const int fd = platform::OpenUserDestinationForWriting(resultado_, O_TRUNC, &rechazo);
-  if (fd < 0) {
+  fd_resultado_ = platform::OpenUserDestinationAnew(resultado_, &destino, &rechazo);
+  if (fd_resultado_ < 0) {
     PrimerFalloEscrituraLinea() = FalloEscrituraLinea{resultado_, rechazo != 0 ? rechazo : EIO};
+    FijaResultadoLote(resultado_, -1);
     return false;
   }
-  // A FIFO is held open for writing for the whole run, so that its reader
-  // sees the end of the lines only when the run ends.
-  if (::fstat(fd, &datos) == 0 && S_ISFIFO(datos.st_mode)) {
-    fifo_resultado_ = fd;
-  } else {
-    ::close(fd);
+  FijaResultadoLote(resultado_, fd_resultado_);
+  struct stat datos {};
+  if (::fstat(fd_resultado_, &datos) != 0 || !S_ISREG(datos.st_mode)) return true;
+  resultado_propio_ = true;
+  dispositivo_resultado_ = datos.st_dev;
+  inodo_resultado_ = datos.st_ino;
+  const std::filesystem::path hecho(destino);
+  const std::string carpeta = hecho.has_parent_path() ? hecho.parent_path().string() : std::string(".");
+  nombre_resultado_ = hecho.filename().string();
+  // The folder held is the one the file was made in, or none.
+  carpeta_resultado_ = platform::OpenFolderHandle(carpeta, nullptr);
+  struct stat en_carpeta {};
+  if (carpeta_resultado_ >= 0 &&
+      (::fstatat(carpeta_resultado_, nombre_resultado_.c_str(), &en_carpeta, AT_SYMLINK_NOFOLLOW) != 0 ||
+       en_carpeta.st_dev != datos.st_dev || en_carpeta.st_ino != datos.st_ino)) {
+    ::close(carpeta_resultado_);
+    carpeta_resultado_ = -1;
   }
-  resultado_tomado_ = true;
   return true;
 }
 
@@ -447,39 +464,78 @@ bool Lote::Termina() {
   return unidas;
 }
 
+// Whether the result's name still leads to the file the run wrote, as the
+// caller will follow it (a link another user planted leads nowhere).
+bool Lote::ResultadoEnSuNombre() const {
+  std::string destino;
+  int rechazo = 0;
+  struct stat datos {};
+  return platform::ResolveReplaceDestination(resultado_, &destino, &rechazo) &&
+         ::lstat(destino.c_str(), &datos) == 0 && datos.st_dev == dispositivo_resultado_ &&
+         datos.st_ino == inodo_resultado_;
+}
+
+// The run's result let go: it takes no more lines. A file the system could
+// not finish writing (an error kept for the close) lost its lines.
+void Lote::CierraResultado() {
+  if (fd_resultado_ < 0) {
+    FijaResultadoLote("", -1);
+    return;
+  }
+  if (resultado_propio_ && PrimerFalloEscrituraLinea().error == 0 && !ResultadoEnSuNombre()) {
+    resultado_sustituido_ = true;
+    TrazaPrintf("Otro fichero ocupa el nombre del fichero de resultados %s", resultado_.c_str());
+  }
+  FijaResultadoLote("", -1);
+  if (::close(fd_resultado_) != 0 && PrimerFalloEscrituraLinea().error == 0) {
+    PrimerFalloEscrituraLinea() = FalloEscrituraLinea{resultado_, errno};
+  }
+  fd_resultado_ = -1;
+}
+
 // A line that did not reach the result file leaves the caller without the
-// outcome: the run fails, and says where and why on standard error.
+// outcome: the run fails, and says where and why on standard error. So does
+// a result whose name another file took during the run.
 bool Lote::InformaFalloResultado() {
   const FalloEscrituraLinea fallo = PrimerFalloEscrituraLinea();
-  if (fallo.error == 0) return false;
+  if (fallo.error == 0 && !resultado_sustituido_) return false;
   struct stat datos {};
   const bool fifo = ::stat(fallo.fichero.c_str(), &datos) == 0 && S_ISFIFO(datos.st_mode);
-  const std::string motivo =
-      fifo && (fallo.error == ENXIO || fallo.error == EPIPE) ? Traduce("ningún proceso lee la FIFO")
-      : fallo.error == ENOTSUP                              ? MotivoFalloEscritura(fallo.error)
-                                                            : std::strerror(fallo.error);
+  std::string motivo;
+  if (fallo.error == 0) {
+    motivo = Traduce("otro fichero ocupó su nombre durante la ejecución");
+  } else if (fifo && (fallo.error == ENXIO || fallo.error == EPIPE)) {
+    motivo = Traduce("ningún proceso lee la FIFO");
+  } else {
+    motivo = fallo.error == ENOTSUP ? MotivoFalloEscritura(fallo.error) : std::strerror(fallo.error);
+  }
   const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
-                                    fallo.fichero.c_str(), motivo.c_str());
+                                    fallo.error == 0 ? resultado_.c_str() : fallo.fichero.c_str(), motivo.c_str());
   TrazaPrintf("%s", texto.c_str());
   std::fprintf(stderr, "%s\n", texto.c_str());
   std::fflush(stderr);
-  RetiraResultadoIncompleto(fallo);
+  if (fallo.error != 0) RetiraResultadoIncompleto(fallo);
   return true;
 }
 
 // A result that lost a line is no result: a caller reading it would take
-// what is there (nothing, or lines without the one lost, even a status
-// written once room came back) for the outcome. The regular file this run
-// made or emptied is removed, through a symbolic link the file it names (the
-// link stays); a FIFO or a device stays, and a file refused before the run
-// is left as it was.
+// what is there (nothing, or lines without the one lost) for the outcome.
+// The regular file this run made is removed, and only while its name in the
+// folder it was made in still names it: through a symbolic link the file
+// the link named (the link stays), never what another user or a program put
+// at the name meanwhile. A FIFO or a device stays, and a file refused before
+// the run is left as it was.
 void Lote::RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo) {
-  if (!resultado_tomado_ || fallo.fichero != resultado_) return;
-  std::error_code ec;
-  const std::filesystem::path fichero = std::filesystem::canonical(resultado_, ec);
+  if (fallo.fichero != resultado_ || carpeta_resultado_ < 0) return;
   struct stat datos {};
-  if (ec || ::lstat(fichero.c_str(), &datos) != 0 || !S_ISREG(datos.st_mode)) return;
-  if (::unlink(fichero.c_str()) != 0) TrazaPrintf("No se puede borrar %s: %s", fichero.c_str(), std::strerror(errno));
+  if (::fstatat(carpeta_resultado_, nombre_resultado_.c_str(), &datos, AT_SYMLINK_NOFOLLOW) != 0 ||
+      datos.st_dev != dispositivo_resultado_ || datos.st_ino != inodo_resultado_) {
+    TrazaPrintf("El fichero de resultados %s ya no es el de esta ejecución: se deja", resultado_.c_str());
+    return;
+  }
+  if (::unlinkat(carpeta_resultado_, nombre_resultado_.c_str(), 0) != 0) {
+    TrazaPrintf("No se puede borrar %s: %s", resultado_.c_str(), std::strerror(errno));
+  }
 }
 
 int Lote::Ejecuta() {
@@ -493,9 +549,10 @@ int Lote::Ejecuta() {
     bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();
   }
   if (!Termina()) bien = false;
-  if (fifo_resultado_ >= 0) ::close(fifo_resultado_);
-  fifo_resultado_ = -1;
+  CierraResultado();
   if (InformaFalloResultado()) bien = false;
+  if (carpeta_resultado_ >= 0) ::close(carpeta_resultado_);
+  carpeta_resultado_ = -1;
   TrazaPrintf("Fin del comando: %s", bien ? "bien" : "fallo");
   return bien ? kSalidaLoteBien : kSalidaLoteFallo;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "core/avisos.h"
 #include "core/lector_csv.h"
 #include "core/memoria.h"
+#include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
 #include "platform/ini_file.h"
 #include "platform/read_regular.h"
@@ -25,9 +27,11 @@ std::mutex g_mutex;
 std::string g_directorio_trabajo;
 
 // Opens a file to read and closes it whatever happens: only a regular file,
-// so that a FIFO or a device at its name is never waited on.
+// so that a FIFO or a device at its name is never waited on. The batch run's
+// result is read as the file the run holds, never by its name.
 std::FILE* AbreParaLeer(const char* path, const char* modo) {
-  const int fd = path != nullptr ? platform::OpenRegularForReading(path, nullptr) : -1;
+  int fd = AbreLecturaResultadoLote(path);
+  if (fd == -2) fd = path != nullptr ? platform::OpenRegularForReading(path, nullptr) : -1;
   if (fd < 0) return nullptr;
   std::FILE* fp = ::fdopen(fd, modo);
   if (fp == nullptr) ::close(fd);
@@ -45,7 +49,18 @@ struct Fichero {
 };
 
 bool LeeBytes(const char* path, std::string* bytes) {
-  return path != nullptr && platform::ReadRegularFile(path, bytes, nullptr);
+  if (path == nullptr) return false;
+  const int fd = AbreLecturaResultadoLote(path);
+  if (fd == -2) return platform::ReadRegularFile(path, bytes, nullptr);
+  if (fd < 0) return false;
+  bytes->clear();
+  char bloque[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, bloque, sizeof bloque)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) bytes->append(bloque, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return n == 0;
 }
 
 // The line in the form of the text it joins: UTF-8 when that text already
@@ -125,6 +140,8 @@ int AnadeLineaAlPrincipio(const char* path, const char* linea) {
     nuevo += "\r\n";
   }
   if (FaltaMemoriaCSV() || std::ferror(f.fp)) return -1;
+  // The run's result stays the file the run made.
+  if (EsResultadoLote(path)) return ReescribeResultadoLote(nuevo) ? 0 : -1;
   return platform::ReplaceFileContents(path, nuevo) ? 0 : -1;
 }
 

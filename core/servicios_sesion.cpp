@@ -1,6 +1,7 @@
 #include "core/servicios_sesion.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -42,7 +45,161 @@ void AnotaFallo(const char* fichero, int error) {
   g_fallo_escritura.error = error != 0 ? error : EIO;
 }
 
+// The batch run's result while the run holds it.
+struct ResultadoLote {
+  std::string path;
+  int fd = -1;
+  int lineas = 0;        // lines it took whole
+  bool perdida = false;  // a line was lost: nothing more goes to it
+};
+std::mutex g_mutex_resultado;
+ResultadoLote g_resultado;
+
+bool Sostenido(const char* fichero) {
+  return !g_resultado.path.empty() && fichero != nullptr && g_resultado.path == fichero;
+}
+
+// The line whole into the descriptor; 0, or the reason it is not all there.
+// A FIFO whose reader has gone fails the line (EPIPE) instead of ending the
+// program: the signal is held back for this write and then dropped.
+int EscribeTodo(int fd, std::string_view linea, bool fifo) {
+  sigset_t tubo;
+  sigset_t anterior;
+  sigemptyset(&tubo);
+  sigaddset(&tubo, SIGPIPE);
+  if (fifo) ::pthread_sigmask(SIG_BLOCK, &tubo, &anterior);
+  const char* p = linea.data();
+  std::size_t quedan = linea.size();
+  int error = 0;
+  while (quedan > 0) {
+    const ssize_t n = ::write(fd, p, quedan);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    p += n;
+    quedan -= static_cast<std::size_t>(n);
+  }
+  if (fifo) {
+    if (error == EPIPE) {
+      const struct timespec ya = {0, 0};
+      while (::sigtimedwait(&tubo, nullptr, &ya) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
+  }
+  return error;
+}
+
+// The result has lost a line: it takes none after it.
+void PierdeResultado(int error) {
+  g_resultado.perdida = true;
+  AnotaFallo(g_resultado.path.c_str(), error);
+}
+
+// A line of the run's result, through the descriptor the run holds; a line
+// the result did not take goes to standard error.
+void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  int error = 0;
+  if (g_resultado.perdida || g_resultado.fd < 0) {
+    error = EIO;
+  } else {
+    struct stat datos {};
+    if (::fstat(g_resultado.fd, &datos) != 0) {
+      error = errno;
+    } else if (S_ISREG(datos.st_mode)) {
+      // A file of its own that has grown too large is started again.
+      if (datos.st_size > kTamMaximoFichero && ::ftruncate(g_resultado.fd, 0) != 0) {
+        error = errno;
+      } else if (::lseek(g_resultado.fd, 0, SEEK_END) < 0) {
+        error = errno;
+      }
+    }
+    if (error == 0) error = EscribeTodo(g_resultado.fd, linea, S_ISFIFO(datos.st_mode));
+    if (error != 0) PierdeResultado(error);
+  }
+  if (error == 0) {
+    ++g_resultado.lineas;
+    return;
+  }
+  std::fprintf(stderr, "%s\n", texto.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
+
+void FijaResultadoLote(const std::string& path, int fd) {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  g_resultado = ResultadoLote{path, fd, 0, fd < 0};
+}
+
+bool EsResultadoLote(const char* path) {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  return Sostenido(path);
+}
+
+bool ResultadoLoteAdmiteCambios() {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  if (g_resultado.path.empty()) return true;
+  if (g_resultado.perdida || g_resultado.fd < 0) return false;
+  const int fd = g_resultado.fd;
+  int error = 0;
+  struct stat datos {};
+  if (::fstat(fd, &datos) != 0) {
+    error = errno;
+  } else if (S_ISREG(datos.st_mode)) {
+    // A full disk shows here, not only once the device has been changed;
+    // the line's end tried leaves nothing behind.
+    if (g_resultado.lineas == 0) {
+      error = ::lseek(fd, datos.st_size, SEEK_SET) < 0 ? errno : EscribeTodo(fd, "\r\n", false);
+      if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+      if (::ftruncate(fd, datos.st_size) != 0 && error == 0) error = errno;
+    } else if (::fdatasync(fd) != 0) {
+      error = errno;
+    }
+  } else if (S_ISFIFO(datos.st_mode)) {
+    struct pollfd p = {fd, POLLOUT, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLERR) != 0) error = EPIPE;
+  } else if (g_resultado.lineas == 0 && ::write(fd, "", 0) < 0) {
+    // A device that takes no line refuses an empty write too.
+    error = errno;
+  }
+  if (error == 0) return true;
+  PierdeResultado(error);
+  return false;
+}
+
+int AbreLecturaResultadoLote(const char* path) {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  if (!Sostenido(path)) return -2;
+  struct stat datos {};
+  if (g_resultado.fd < 0 || ::fstat(g_resultado.fd, &datos) != 0 || !S_ISREG(datos.st_mode)) return -1;
+  // Its own descriptor shares the held one's position, which every line
+  // moves to the end before it is written.
+  const int fd = ::fcntl(g_resultado.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0 && ::lseek(fd, 0, SEEK_SET) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReescribeResultadoLote(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  if (g_resultado.perdida || g_resultado.fd < 0) return false;
+  int error = 0;
+  if (::lseek(g_resultado.fd, 0, SEEK_SET) < 0) {
+    error = errno;
+  } else {
+    error = EscribeTodo(g_resultado.fd, bytes, false);
+  }
+  if (error == 0 && ::ftruncate(g_resultado.fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (error == 0) return true;
+  PierdeResultado(error);
+  return false;
+}
 
 FalloEscrituraLinea& PrimerFalloEscrituraLinea() {
   return g_fallo_escritura;
@@ -93,6 +250,10 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
   std::string linea = platform::Utf8ToCp1252(texto);
   if (linea.size() > kTamBufferLinea - 3) linea.resize(kTamBufferLinea - 3);
   linea += "\r\n";
+  if (EsResultadoLote(fichero)) {
+    EscribeLineaResultado(texto, linea);
+    return;
+  }
 
   int fd = AbreParaAnadir(fichero);
   if (fd < 0) {
@@ -108,35 +269,7 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {
     ::close(fd);
     return;
   }
-  // A FIFO whose reader has gone fails the line (EPIPE) instead of ending
-  // the program: the signal is held back for this write and then dropped.
-  const bool fifo = S_ISFIFO(datos.st_mode);
-  sigset_t tubo;
-  sigset_t anterior;
-  sigemptyset(&tubo);
-  sigaddset(&tubo, SIGPIPE);
-  if (fifo) ::pthread_sigmask(SIG_BLOCK, &tubo, &anterior);
-  const char* p = linea.data();
-  std::size_t quedan = linea.size();
-  int error = 0;
-  while (quedan > 0) {
-    const ssize_t n = ::write(fd, p, quedan);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    p += n;
-    quedan -= static_cast<std::size_t>(n);
-  }
-  if (fifo) {
-    if (error == EPIPE) {
-      const struct timespec ya = {0, 0};
-      while (::sigtimedwait(&tubo, nullptr, &ya) < 0 && errno == EINTR) {
-      }
-    }
-    ::pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
-  }
+  int error = EscribeTodo(fd, linea, S_ISFIFO(datos.st_mode));
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) AnotaFallo(fichero, error);
 }

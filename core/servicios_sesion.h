@@ -14,11 +14,37 @@ bool EsMenorOIgualMAC(const uint8_t a[6], const uint8_t b[6]);
 // Appends one formatted line (Windows-1252, at most 8,189 bytes of text) and
 // CR LF to the file (through a symbolic link, the file it names), creating it
 // when missing; a file that has grown beyond 1 MiB is started again. A FIFO
-// nobody reads fails the line at once (ENXIO) rather than holding it. With an
-// empty name the line goes to the trace; a
+// nobody reads fails the line at once (ENXIO) rather than holding it. The
+// batch run's result (FijaResultadoLote) is written through the descriptor
+// the run holds. With an empty name the line goes to the trace; a
 // line that cannot be written is lost, and the first such failure is kept
 // (PrimerFalloEscrituraLinea) for the caller to report.
 void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attribute__((format(printf, 2, 3)));
+
+// The batch run's result file, held for the whole run: every line
+// EscribeLineaEnFichero writes to `path` (the very text the run hands its
+// commands) goes through `fd`, the file the run made, whatever the name names
+// meanwhile. A descriptor of -1 is a result refused before the run, which
+// takes no line. Once a line is lost, it and every later one go to standard
+// error instead, so that the caller still learns them. The run keeps and
+// closes the descriptor; an empty path ends the holding.
+void FijaResultadoLote(const std::string& path, int fd);
+// True when a run holds its result at `path` (the same text).
+bool EsResultadoLote(const char* path);
+// Asked before a batch run changes a device or replaces a file of the
+// user's: true when no run holds a result (the window), or when the result
+// has taken every line so far and can take one: a regular file flushed to
+// its disk (with no line yet, a line's end written and taken back), a FIFO
+// with its reader, a device that takes an empty write. Otherwise false, with
+// the failure noted as a lost line: nothing more may be changed.
+bool ResultadoLoteAdmiteCambios();
+// For reading the run's result: a new descriptor on it from its start when
+// `path` names it and it is a regular file, -1 when it is no regular file,
+// -2 when `path` does not name the run's result.
+int AbreLecturaResultadoLote(const char* path);
+// The run's result made to hold `bytes`, through its descriptor. False,
+// with the failure noted, when they could not be written whole.
+bool ReescribeResultadoLote(const std::string& bytes);
 
 // The first line EscribeLineaEnFichero could not write: its file and the
 // system's error number (0 while every line was written). A caller clears it

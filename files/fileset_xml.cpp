@@ -505,6 +505,12 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
     FijaEstadoXML(XML_ERROR_SALVAR, ENOENT, platform::SystemErrorText(ENOENT).c_str());
     return false;
   }
+  // A batch run whose result file cannot tell it replaces nothing; the
+  // run names its result file and the reason.
+  if (!ResultadoLoteAdmiteCambios()) {
+    doc.hr_ultimo = PrimerFalloEscrituraLinea().error;
+    return false;
+  }
   const fs::path carpeta = fs::path(destino).parent_path();
   std::error_code ec;
   if (!carpeta.empty() && !fs::is_directory(carpeta, ec)) {

@@ -198,4 +198,16 @@ void SetBetweenLookAndOpenForTests(void (*hook)(const char* path)) {
   between_look_and_open.store(hook, std::memory_order_release);
 }
 
+int OpenFolderHandle(const std::string& path, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  *error = fd < 0 ? errno : 0;
+  errno = *error;
+  return fd;
+}
+
 }  // namespace platform

@@ -51,4 +51,11 @@ inline std::FILE* OpenRegularFileForReading(const char* path, const char* mode =
 // program keeps it, runs nothing (tests).
 void SetBetweenLookAndOpenForTests(void (*hook)(const char* path));
 
+// A handle on a folder, for looking at and removing what it holds by name
+// relative to it (fstatat, unlinkat) while the path may change: opened for
+// no reading nor writing (O_PATH), so that nothing in it is opened and
+// nothing waits. Close-on-exec; -1 with the reason in *error (ENOTDIR for
+// anything but a folder).
+int OpenFolderHandle(const std::string& path, int* error);
+
 }  // namespace platform

@@ -205,6 +205,57 @@ int OpenUserDestinationForWriting(const std::string& path, int flags, int* error
   return OpenForWriting(path, flags, 0666, Accept::kUserNamed, error);
 }
 
+int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  // A name something else takes between the look and the open is looked at
+  // again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string found;
+    bool exists = false;
+    if (!Walk(path, Accept::kUserNamed, &found, &exists, error)) {
+      errno = *error;
+      return -1;
+    }
+    struct stat st {};
+    const bool there = exists && ::lstat(found.c_str(), &st) == 0;
+    if (there && S_ISLNK(st.st_mode)) continue;
+    if (there && !S_ISREG(st.st_mode)) {
+      const int fd = OpenForWriting(found, 0, 0666, Accept::kUserNamed, error);
+      if (fd < 0) return -1;
+      // A regular file put there meanwhile is not written in place.
+      if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (target != nullptr) *target = found;
+        return fd;
+      }
+      ::close(fd);
+      continue;
+    }
+    if (there && ::unlink(found.c_str()) != 0 && errno != ENOENT) {
+      *error = errno;
+      errno = *error;
+      return -1;
+    }
+    int fd = -1;
+    do {
+      fd = ::open(found.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      if (target != nullptr) *target = found;
+      *error = 0;
+      return fd;
+    }
+    if (errno != EEXIST) {
+      *error = errno;
+      errno = *error;
+      return -1;
+    }
+  }
+  *error = EAGAIN;
+  errno = *error;
+  return -1;
+}
+
 std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;

@@ -45,6 +45,18 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 // take a line and are refused.
 int OpenUserDestinationForWriting(const std::string& path, int flags, int* error);
 
+// For lines a run writes anew to a destination the user names (the batch
+// result file): the links are followed as ResolveReplaceDestination follows
+// them (one another user planted is refused) to the file they name, whose
+// path *target gets. An old regular file there is removed and a new, empty
+// one made at its name, open for reading and writing: another hard link to
+// the old file keeps its data, and what appears at the name meanwhile is
+// never opened. A FIFO or a character device is the user's choice and is
+// opened, for writing, as OpenUserDestinationForWriting opens it. -1, with
+// the reason in *error and errno, for what that function refuses or when
+// the old file cannot be removed.
+int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error);
+
 // Copies the regular file `from` over `to`, which opens as
 // OpenRegularForWriting opens it (emptied first, made with 0666 less the
 // umask when missing). False, with the reason in *error and errno, when

@@ -988,6 +988,11 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     FinEnvioFallido(p_LD, fichero_resultado, Traduce("Ningún ajuste cumple las condiciones de importación"));
     return false;
   }
+  // Nothing is kept nor sent that the result file could not tell.
+  if (!ResultadoLoteAdmiteCambios()) {
+    FinEnvioFallido(p_LD, fichero_resultado, "", true);
+    return false;
+  }
   // The device's values this send replaces are kept first: a send that
   // stops half-way can be undone.
   std::string guardado;
@@ -1008,6 +1013,12 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     }
     return enviado;
   };
+  // A result that lost a line meanwhile (a value not kept) stops the send
+  // before it starts.
+  if (!ResultadoLoteAdmiteCambios()) {
+    FinEnvioFallido(p_LD, fichero_resultado, "", true);
+    return termina(false);
+  }
   p_LD->hay_ajustes_nuevos = true;
   for (int32_t t = 0; t < std::min<int32_t>(p_LD->n_tablas, 32); ++t) AplicaCondicionesPorTabla(p_LD, t);
 
@@ -1031,6 +1042,11 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
       TextoEstado(-1, -1, Formato(TraduceFormato("%02d Arrancando IEC (espere)%s"), segundos, puntos.c_str()).c_str());
       ObtenRelojComms().Espera(1000);
       ++segundos;
+    }
+    // Each pass goes only while the result can still tell what it did.
+    if (!ResultadoLoteAdmiteCambios()) {
+      FinEnvioDetenido(p_LD, fichero_resultado, guardado);
+      return termina(false);
     }
     Mask_TOO_asdu66() = 0;
     CIN_cambio_ajustes() = 0;
@@ -1064,6 +1080,8 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   std::snprintf(p_LD->path_cfp_compilado, sizeof p_LD->path_cfp_compilado, "%s", compilado.c_str());
   std::snprintf(p_LD->config_nueva.version, sizeof p_LD->config_nueva.version, "%s", version.c_str());
   std::snprintf(p_LD->config_nueva.checksum, sizeof p_LD->config_nueva.checksum, "%s", numero.c_str());
+  // Nothing is sent that the result file could not tell.
+  if (!ResultadoLoteAdmiteCambios()) return false;
   FalloEnvioConfiguracion() = {};
   if (EnviarConfiguracion(p_LD, p_LD->p_ses)) return true;
   // What the link did, before the command's own line.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "core/TraceMaker.h"
+#include "core/comunes_ficheros.h"
 #include "core/servicios_sesion.h"
 #include "tests/support/test_support.h"
 
@@ -123,6 +127,82 @@ TEST_F(LineaEnFichero, TheFirstLineThatCannotBeWrittenIsKept) {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   if (!sin_lleno.empty()) GTEST_SKIP() << "the full disk was not tried: " << sin_lleno;
   EXPECT_TRUE(std::filesystem::is_character_file(lleno));
+}
+
+// The batch run's result, held by its descriptor: its lines, the status
+// put in front of them and the lines read back all go to the file the run
+// made, whatever another file at its name holds meanwhile, and that file
+// stays the same one. It can tell a change to come while it takes lines.
+TEST_F(LineaEnFichero, TheRunsResultTakesItsLinesThroughTheFileItHolds) {
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  const int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  struct stat hecho {};
+  ASSERT_EQ(::fstat(fd, &hecho), 0);
+  FijaResultadoLote(fichero_, fd);
+  EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "primera");
+  // Another file takes the name: it is neither written nor read.
+  const std::string otro = (dir() / "otro.txt").string();
+  prueba::EscribeFichero(otro, "other,data\r\n");
+  std::filesystem::rename(otro, fichero_);
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "segunda");
+  int lineas = 0;
+  EXPECT_EQ(CuentaLineasCSV(fichero_.c_str(), &lineas), 2);
+  EXPECT_EQ(AnadeLineaAlPrincipio(fichero_.c_str(), "[0] OK"), 0);
+  EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+  FijaResultadoLote("", -1);
+  EXPECT_EQ(prueba::LeeFichero(fichero_), "other,data\r\n");
+  std::string leido(64, '\0');
+  leido.resize(static_cast<std::size_t>(std::max<ssize_t>(::pread(fd, leido.data(), leido.size(), 0), 0)));
+  EXPECT_EQ(leido, "[0] OK\r\nprimera\r\nsegunda\r\n");
+  struct stat despues {};
+  ASSERT_EQ(::fstat(fd, &despues), 0);
+  EXPECT_EQ(despues.st_ino, hecho.st_ino);
+  ::close(fd);
+  EXPECT_EQ(PrimerFalloEscrituraLinea().error, 0);
+}
+
+// A result that cannot take a line says so before anything is changed (a
+// full device refuses even an empty write; a file made where nothing more
+// fits would refuse the line's end), and once a line is lost that line and
+// every later one go to standard error, the first failure kept. A result
+// refused before the run takes none.
+TEST_F(LineaEnFichero, AResultThatLostALineSendsItsLinesToStandardError) {
+  const std::string lleno = (dir() / "lleno").string();
+  const std::string sin_lleno = prueba::CreaDispositivo(lleno, prueba::Dispositivo::kLleno);
+  struct Caso {
+    const char* nombre;
+    bool dispositivo;  // the full device held; else a result refused before the run
+  };
+  std::vector<Caso> casos = {{"refused", false}};
+  if (sin_lleno.empty()) casos.push_back({"full device", true});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+    const int fd = c.dispositivo ? ::open(lleno.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    if (c.dispositivo) {
+      ASSERT_GE(fd, 0);
+    }
+    FijaResultadoLote(lleno, fd);
+    EXPECT_FALSE(ResultadoLoteAdmiteCambios());
+    EXPECT_EQ(PrimerFalloEscrituraLinea().error, c.dispositivo ? ENOSPC : 0);
+    testing::internal::CaptureStderr();
+    EscribeLineaEnFichero(lleno.c_str(), "%s", "Intensidad ñ = 1");
+    EscribeLineaEnFichero(lleno.c_str(), "%s", "[0] OK");
+    // Another file's lines are not the result's.
+    EscribeLineaEnFichero(fichero_.c_str(), "%s", "aparte");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Intensidad ñ = 1\n[0] OK\n");
+    EXPECT_FALSE(ResultadoLoteAdmiteCambios());
+    FijaResultadoLote("", -1);
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+  }
+  std::string apartes;
+  for (std::size_t i = 0; i < casos.size(); ++i) apartes += "aparte\r\n";
+  EXPECT_EQ(prueba::LeeFichero(fichero_), apartes);
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  if (!sin_lleno.empty()) GTEST_SKIP() << "the full device was not tried: " << sin_lleno;
 }
 
 }  // namespace

@@ -338,6 +338,72 @@ TEST_F(ReplaceDestination, UserNamedDestinationTakesAReadFifoOrADeviceAndRefuses
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
+// Lines written anew to a destination the user names: an old file is
+// deleted and a new one made at the name the links lead to (another hard
+// link to the old one keeps its data, the links stay), a missing one is
+// made; a device stays the device and a FIFO nobody reads, a folder, a
+// socket or a link another user planted in a sticky folder are refused.
+TEST_F(ReplaceDestination, UserNamedDestinationWrittenAnewIsANewFileAtTheNameTheLinksLeadTo) {
+  std::ofstream(dir_ / "viejo") << "precious data";
+  fs::create_hard_link(dir_ / "viejo", dir_ / "copia");
+  std::ofstream(dir_ / "sub" / "destino") << "other data";
+  fs::create_hard_link(dir_ / "sub" / "destino", dir_ / "copia_destino");
+  fs::create_symlink("sub/destino", dir_ / "enlace");
+  fs::create_symlink("sub/falta", dir_ / "colgante");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const fs::path enchufe = dir_ / "enchufe";
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un dir{};
+  dir.sun_family = AF_UNIX;
+  ASSERT_LT(enchufe.string().size(), sizeof dir.sun_path);
+  std::strcpy(dir.sun_path, enchufe.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+  const std::string sin_dispositivo = prueba::CreaDispositivo(dir_ / "nulo", prueba::Dispositivo::kNulo);
+  const fs::path comun = dir_ / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  fs::create_symlink(dir_ / "viejo", comun / "ajeno");
+  const bool ajeno = ::lchown((comun / "ajeno").c_str(), 54321, 54321) == 0;
+  struct Caso {
+    const char* nombre;
+    const char* destino;  // where the lines go; null: refused
+    int error;
+  };
+  std::vector<Caso> casos = {{"viejo", "viejo", 0},         {"enlace", "sub/destino", 0}, {"colgante", "sub/falta", 0},
+                             {"nuevo", "nuevo", 0},         {"fifo", nullptr, ENXIO},     {"sub", nullptr, EISDIR},
+                             {"enchufe", nullptr, ENOTSUP}};
+  if (sin_dispositivo.empty()) casos.push_back({"nulo", "nulo", 0});
+  if (ajeno) casos.push_back({"comun/ajeno", nullptr, EACCES});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string destino;
+    int error = -1;
+    const int fd = platform::OpenUserDestinationAnew((dir_ / c.nombre).string(), &destino, &error);
+    EXPECT_EQ(error, c.error);
+    ASSERT_EQ(fd >= 0, c.destino != nullptr);
+    if (fd < 0) continue;
+    EXPECT_EQ(destino, (dir_ / c.destino).string());
+    EXPECT_EQ(::write(fd, "+", 1), 1);
+    ::close(fd);
+  }
+  EXPECT_EQ(Lee(dir_ / "viejo"), "+");
+  EXPECT_EQ(Lee(dir_ / "copia"), "precious data");
+  EXPECT_EQ(Lee(dir_ / "sub" / "destino"), "+");
+  EXPECT_EQ(Lee(dir_ / "copia_destino"), "other data");
+  EXPECT_EQ(Lee(dir_ / "sub" / "falta"), "+");
+  EXPECT_EQ(Lee(dir_ / "nuevo"), "+");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "enlace"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "colgante"));
+  EXPECT_TRUE(fs::is_symlink(comun / "ajeno"));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir_ / "fifo")));
+  EXPECT_TRUE(fs::is_socket(fs::symlink_status(enchufe)));
+  ::close(s);
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir_ / "nulo")));
+  if (!ajeno) GTEST_SKIP() << "no link can be given to another user";
+}
+
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO

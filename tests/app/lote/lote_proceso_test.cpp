@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -2135,18 +2136,25 @@ TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
   ASSERT_EQ(errno, EAGAIN);
   bool ido = false;
   observa_ = [&](pid_t pid) {
-    // Two descriptors of the program on the FIFO (the copies the test's own
-    // fork holds until the program starts do not count): the one that
-    // keeps it from losing its lines, and the first line's.
+    // A thread of the program (not the test's own fork before it starts it)
+    // waiting in a write to its descriptor of the FIFO: the first line.
     std::error_code ec;
     const std::string base = "/proc/" + std::to_string(pid);
     if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
-    int abiertos = 0;
+    std::vector<long> descriptores;
     for (const auto& f : fs::directory_iterator(base + "/fd", ec)) {
       std::error_code ec_enlace;
-      if (fs::read_symlink(f.path(), ec_enlace) == fifo) ++abiertos;
+      if (fs::read_symlink(f.path(), ec_enlace) == fifo) descriptores.push_back(std::stol(f.path().filename()));
     }
-    if (abiertos < 2) return false;
+    bool escribiendo = false;
+    for (const auto& t : fs::directory_iterator(base + "/task", ec)) {
+      long llamada = -1;
+      unsigned long primero = 0;
+      const std::string texto = prueba::LeeFichero(t.path() / "syscall");
+      if (std::sscanf(texto.c_str(), "%ld %lx", &llamada, &primero) != 2 || llamada != SYS_write) continue;
+      escribiendo = escribiendo || std::count(descriptores.begin(), descriptores.end(), static_cast<long>(primero)) > 0;
+    }
+    if (!escribiendo) return false;
     ::close(lector);
     ido = true;
     return true;
@@ -2222,6 +2230,81 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
   EXPECT_EQ(Lineas(trabajo_ / "victima.txt"), std::vector<std::string>{"[0] OK"});
   EXPECT_TRUE(fs::is_symlink(comun / "propio.txt"));
+}
+
+// An old result is deleted before the run and the run's lines go to a new
+// file at its name: another hard link to the old one keeps its data. Named
+// through the user's own link, the file the link names is the one made anew,
+// and the link stays.
+TEST_F(LoteProceso, AnOldResultIsReplacedByANewFileAndAnotherLinkToItKeepsItsData) {
+  fs::create_directories(trabajo_ / "sub");
+  prueba::EscribeFichero(trabajo_ / "copia_res.txt", "precious data\r\n");
+  fs::create_hard_link(trabajo_ / "copia_res.txt", trabajo_ / "res.txt");
+  prueba::EscribeFichero(trabajo_ / "copia_viejo.txt", "other data\r\n");
+  fs::create_hard_link(trabajo_ / "copia_viejo.txt", trabajo_ / "sub" / "viejo.txt");
+  fs::create_symlink("sub/viejo.txt", trabajo_ / "enlace.txt");
+  struct Caso {
+    const char* resultado;
+    const char* fichero;  // the file the lines go to
+    const char* copia;    // the other link to the old result
+    const char* datos;
+  };
+  const Caso casos[] = {{"res.txt", "res.txt", "copia_res.txt", "precious data\r\n"},
+                        {"enlace.txt", "sub/viejo.txt", "copia_viejo.txt", "other data\r\n"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.resultado);
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                 kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", c.resultado});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / c.fichero), std::vector<std::string>{"[0] OK"});
+    EXPECT_EQ(prueba::LeeFichero(trabajo_ / c.copia), c.datos);
+  }
+  EXPECT_TRUE(fs::is_symlink(trabajo_ / "enlace.txt"));
+}
+
+// Another user takes the result's name during a slow GETMEAS, with a link
+// to a file of the user's in a sticky world-writable folder (the file the
+// run made is taken away first, as anybody may where the folder lets them).
+// The link is never followed: the file it names keeps its bytes, the link
+// stays, and the run fails saying that another file took the result's name,
+// since a caller reading that name would take it for the outcome.
+TEST_F(LoteProceso, ALinkPlantedAtTheResultsNameDuringTheRunIsNeitherWrittenNorRemoved) {
+  const fs::path sbs = ReleConEquipo();
+  const fs::path comun = trabajo_ / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  prueba::EscribeFichero(trabajo_ / "victima.txt", "precious data");
+  // The measures' answer comes late: the run waits on it while the link is planted.
+  ASSERT_TRUE(rele_->Orden("tras 0 225 1 retardo 3000 1"));
+  rele_->Registro();
+  std::string plantado;
+  observa_ = [&](pid_t) {
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    if (std::count(tipos.begin(), tipos.end(), 225) == 0) return false;
+    std::error_code ec;
+    fs::remove(comun / "res.txt", ec);
+    fs::create_symlink(trabajo_ / "victima.txt", comun / "res.txt", ec);
+    if (ec) {
+      plantado = "the link could not be made: " + ec.message();
+    } else if (::lchown((comun / "res.txt").c_str(), 54321, 54321) != 0) {
+      plantado = "no link can be given to another user";
+    } else {
+      plantado = "ok";
+    }
+    return true;
+  };
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                               kDatos + "/medidas/medidas_LPDF7200.txt", "-R", (comun / "res.txt").string()});
+  observa_ = nullptr;
+  if (plantado != "ok" && !plantado.empty()) GTEST_SKIP() << plantado;
+  ASSERT_EQ(plantado, "ok") << "the run never asked for the measures\n" << e.salida;
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "victima.txt"), "precious data");
+  EXPECT_TRUE(fs::is_symlink(comun / "res.txt"));
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_NE(e.salida.find("Cannot write the result file " + (comun / "res.txt").string() +
+                          ": another file took its name during the run"),
+            std::string::npos)
+      << e.salida;
 }
 
 // The signal table the profile reading writes to the work folder goes only
@@ -3117,8 +3200,132 @@ TEST_F(LoteProcesoDiscoLleno, AResultOnAFullDiskFailsTheRunAndLeavesNoResult) {
                             std::strerror(ENOSPC)),
               std::string::npos)
         << e.salida;
+    // Every line the result did not take is on standard error instead.
+    EXPECT_NE(e.salida.find("IA = 1.250000\nIB = 2.250000\nIC = 3.250000\nFREC = 10.250000\nEQ_LISTO = 1\n"
+                            "N_DISPAROS = 22\n"),
+              std::string::npos)
+        << e.salida;
   }
   EXPECT_TRUE(fs::is_symlink(trabajo_ / "enlace.txt"));
+}
+
+// A result on a disk with no room left, or a device that takes no line,
+// changes nothing: SENDSETTINGS reads, keeps and sends nothing, SENDCONF
+// sends no file and no order, GETFILESET leaves the user's file as it was.
+// Each run fails, and its lines are on standard error with the result file
+// and the reason.
+TEST_F(LoteProcesoDiscoLleno, ARunWhoseResultCannotTakeALineChangesNothing) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+  prueba::EscribeFichero(trabajo_ / "destino.xml", "the user's file");
+  const fs::path carpeta = trabajo_ / "lleno";
+  fs::create_directories(carpeta);
+  std::vector<std::string> resultados = {(carpeta / "res.txt").string()};
+  const std::string dispositivo = (trabajo_ / "dispositivo_lleno").string();
+  const std::string sin_dispositivo = prueba::CreaDispositivo(dispositivo, prueba::Dispositivo::kLleno);
+  if (sin_dispositivo.empty()) resultados.push_back(dispositivo);
+  struct Orden {
+    std::vector<std::string> args;
+    const char* estado;  // the command's last line
+  };
+  const Orden ordenes[] = {
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", (trabajo_ / "dos_tablas.xml").string()},
+       "ERROR ENVIO AJUSTES"},
+      {{"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"}, "ERROR ENVIO CONFIGURACION"},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "destino.xml").string()},
+       "[5] Invalid input parameters"},
+  };
+  const std::vector<std::string> antes = ImagenesZonas(*rele_);
+  rele_->Registro();
+  {
+    prueba::CarpetaLlena llena(carpeta);
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    for (const std::string& resultado : resultados) {
+      for (const Orden& o : ordenes) {
+        std::vector<std::string> args = o.args;
+        args.insert(args.end(), {"-R", resultado});
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Ejecucion e = Ejecuta(args);
+        EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+        EXPECT_NE(e.salida.find(std::string(o.estado) + "\nCannot write the result file " + resultado + ": " +
+                                std::strerror(ENOSPC)),
+                  std::string::npos)
+            << e.salida;
+        EXPECT_FALSE(fs::exists(carpeta / "res.txt"));
+      }
+    }
+  }
+  EXPECT_EQ(ImagenesZonas(*rele_), antes);
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  for (const int tipo : {67, 65, 120, 180}) {
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), tipo), 0) << tipo << ": " << testing::PrintToString(tipos);
+  }
+  EXPECT_FALSE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "destino.xml"), "the user's file");
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a full device as the result was not tried: " << sin_dispositivo;
+}
+
+// A result that lost a line on a full disk is removed only while its name
+// still names the file the run made: the user's link turned to another file
+// during the run, or another file moved over the one the link named, is
+// neither removed nor written; the run's own file goes, and the link stays.
+// The other file fills its last block, so that nothing can be added to it.
+TEST_F(LoteProcesoDiscoLleno, AResultThatLostALineIsRemovedOnlyWhileItsNameNamesTheRunsFile) {
+  const fs::path sbs = ReleConEquipo();
+  const fs::path carpeta = trabajo_ / "lleno";
+  fs::create_directories(carpeta);
+  const std::string datos(4096, 'b');
+  const fs::path enlace = trabajo_ / "enlace.txt";
+  struct Caso {
+    const char* nombre;
+    std::function<void()> cambia;  // done while the run waits on the device
+    fs::path con_datos;            // where the other file's bytes stay
+    bool sin_a;                    // the run's own file is gone
+  };
+  const Caso casos[] = {
+      {"the link turned to another file",
+       [&] {
+         fs::remove(enlace);
+         fs::create_symlink(carpeta / "b.txt", enlace);
+       },
+       carpeta / "b.txt", true},
+      {"another file moved over the one the link named", [&] { fs::rename(carpeta / "b.txt", carpeta / "a.txt"); },
+       carpeta / "a.txt", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::EscribeFichero(carpeta / "a.txt", "");
+    prueba::EscribeFichero(carpeta / "b.txt", datos);
+    fs::remove(enlace);
+    fs::create_symlink(carpeta / "a.txt", enlace);
+    // The measures' answer comes late: the run waits on it meanwhile.
+    ASSERT_TRUE(rele_->Orden("tras 0 225 1 retardo 3000 1"));
+    rele_->Registro();
+    bool cambiado = false;
+    observa_ = [&](pid_t) {
+      const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+      if (std::count(tipos.begin(), tipos.end(), 225) == 0) return false;
+      c.cambia();
+      cambiado = true;
+      return true;
+    };
+    prueba::CarpetaLlena llena(carpeta);
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", enlace.string()});
+    observa_ = nullptr;
+    ASSERT_TRUE(cambiado) << e.salida;
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_NE(e.salida.find("Cannot write the result file " + enlace.string() + ": " + std::strerror(ENOSPC)),
+              std::string::npos)
+        << e.salida;
+    EXPECT_EQ(prueba::LeeFichero(c.con_datos), datos);
+    if (c.sin_a) {
+      EXPECT_FALSE(fs::exists(carpeta / "a.txt"));
+    }
+    EXPECT_TRUE(fs::is_symlink(enlace));
+  }
 }
 
 }  // namespace
