@@ -252,10 +252,8 @@ TEST_P(FalloRegistrosRele, EveryRecordHandedOutIsGivenOnce) {
   const bool leidos = Lee(c.seleccion, &primeros);
   Orden("velocidad 0");
   // The late answer and the copies behind it have all come in, at the
-  // line's pace: they wait whole in the line for the next question. The
-  // margin is wide enough for a relay slowed by a loaded machine to have sent
-  // them all.
-  std::this_thread::sleep_for(std::chrono::milliseconds(kMsRetardo + 3000));
+  // line's pace: they wait whole in the line for the next question.
+  ASSERT_TRUE(rele_->EsperaSalida(120000));
   if (!leidos) {
     EXPECT_TRUE(primeros.empty());
   }
@@ -363,40 +361,46 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
   return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
 }
 
-std::vector<CasoCorte> CasosCorte() {
+// The rows of a line. Over TCP the relay's gateway says at once that the
+// device did not answer (the prefix's mark), so that outages of any length
+// cost no waiting: every outage, those just within the bound of the polls
+// with the same FCB and the one that reaches it, and every question of
+// another kind. The serial line and TLS wait for each answer they lose: the
+// shortest and longest outages at the confirmation and at the second
+// message, and a question of another kind after one of them, well within
+// the bound.
+std::vector<CasoCorte> CasosCorte(LineaCorte l) {
   const Clase& sucesos = kClases[0];
   const Clase& faltas = kClases[1];
   std::vector<CasoCorte> casos;
-  for (const LineaCorte l : {LineaCorte::Tcp, LineaCorte::Serie, LineaCorte::Tls}) {
-    for (const int silencios : {9, 12, 20}) {
-      for (const int mensaje : {0, 1, 2}) {
-        // Every outage over TCP; the longest and shortest on the serial
-        // line; TLS carries the frames as TCP does, one of each place.
-        if (l == LineaCorte::Serie && silencios == 12) continue;
-        if (l == LineaCorte::Tls && silencios != 12) continue;
-        casos.push_back({l, Guion::Silencio, sucesos, mensaje, silencios});
-        if (l == LineaCorte::Tcp || mensaje == 0) casos.push_back({l, Guion::Silencio, faltas, mensaje, silencios});
-      }
+  const bool tcp = l == LineaCorte::Tcp;
+  for (const int silencios : {9, 12, 20}) {
+    for (const int mensaje : {0, 1, 2}) {
+      if (l == LineaCorte::Serie && (silencios == 12 || mensaje == 1)) continue;
+      if (l == LineaCorte::Tls && silencios != 12) continue;
+      casos.push_back({l, Guion::Silencio, sucesos, mensaje, silencios});
+      if (tcp || (mensaje == 0 && silencios == 20)) casos.push_back({l, Guion::Silencio, faltas, mensaje, silencios});
     }
-    // Outages just within the bound of the polls with the same FCB, the
-    // same read asked until it gets its answer.
-    if (l != LineaCorte::Tls) {
-      for (const int silencios : {27, 31}) {
-        casos.push_back({l, Guion::Silencio, sucesos, 2, silencios});
-        casos.push_back({l, Guion::Silencio, sucesos, 0, silencios});
-      }
+  }
+  if (tcp) {
+    // Outages just within the bound, the same read asked until it gets its
+    // answer.
+    for (const int silencios : {27, 31}) {
+      casos.push_back({l, Guion::Silencio, sucesos, 2, silencios});
+      casos.push_back({l, Guion::Silencio, sucesos, 0, silencios});
     }
     for (const int silencios : {15, 20, 31}) {
       for (const Otra o : {Otra::Faltas, Otra::Valores, Otra::Ajustes}) {
-        if (l != LineaCorte::Tcp && (silencios != 31 || o != Otra::Faltas)) continue;
         casos.push_back({l, Guion::OtraPregunta, sucesos, 2, silencios, o});
       }
     }
     casos.push_back({l, Guion::Cota, sucesos, 2, MAX_SONDEOS_MISMO_FCB});
-    for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura,
-                          Guion::PreguntaVacia, Guion::DosInf}) {
-      casos.push_back({l, g, sucesos, 0, 0});
-    }
+  } else {
+    casos.push_back({l, Guion::OtraPregunta, sucesos, 2, 15, Otra::Faltas});
+  }
+  for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura, Guion::PreguntaVacia,
+                        Guion::DosInf}) {
+    casos.push_back({l, g, sucesos, 0, 0});
   }
   return casos;
 }
@@ -410,7 +414,15 @@ struct Lectura {
 
 class CorteRegistrosRele : public prueba::PruebaConEntorno, public testing::WithParamInterface<CasoCorte> {
  protected:
-  static constexpr int kMsCorte = 200;
+  // What a try waits for an answer: a relay slowed by a loaded machine
+  // still answers within it. Over TCP a lost answer costs no waiting (see
+  // Silencio), so the wait can be long.
+  int MsCorte() const { return GetParam().linea == LineaCorte::Tcp ? 3000 : 1500; }
+  // The relay's command that loses the next n answers: on the prefixed TCP
+  // line its gateway says at once that the device did not answer.
+  std::string Silencio(int n) const {
+    return (GetParam().linea == LineaCorte::Tcp ? "sinrespuesta " : "silencio ") + std::to_string(n);
+  }
 
   void SetUp() override {
     PruebaConEntorno::SetUp();
@@ -432,11 +444,11 @@ class CorteRegistrosRele : public prueba::PruebaConEntorno, public testing::With
     ASSERT_TRUE(rele_->Listo());
     Orden(std::string("equipo 1 ") + kEquipo);
     if (linea == LineaCorte::Serie) {
-      prueba::LineaSerieRele(&d, *rele_, "COM28", kMsCorte);
+      prueba::LineaSerieRele(&d, *rele_, "COM28", MsCorte());
       puerto_ = true;
     } else {
-      prueba::LineaTcpRele(&d, *rele_, kMsCorte, linea == LineaCorte::Tls ? COM_LAN_TLS : COM_LAN);
-      d.t_primer_caracter = kMsCorte;
+      prueba::LineaTcpRele(&d, *rele_, MsCorte(), linea == LineaCorte::Tls ? COM_LAN_TLS : COM_LAN);
+      d.t_primer_caracter = MsCorte();
       if (linea == LineaCorte::Tls) {
         d.t_negociacion = 40;
         std::strcpy(d.tls_fichero_ca, cert_.ca.c_str());
@@ -536,7 +548,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       // FCB: every outage within the bound loses nothing.
       Orden(genera + std::to_string(k.genera));
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
-      const std::string silencio = "silencio " + std::to_string(c.silencios);
+      const std::string silencio = Silencio(c.silencios);
       Orden(c.mensaje == 0 ? "tras 1 " + tipo + " 1 " + silencio
                            : "trasmensaje 1 " + tipo + " " + std::to_string(c.mensaje) + " " + silencio);
       for (int i = 0; i < 3; ++i) Lee(k, kPendientes);
@@ -554,7 +566,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       const Clase& faltas = kClases[1];
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       const std::vector<uint8_t> pendientes_faltas = Estado("pendientes", faltas);
-      Orden("trasmensaje 1 " + tipo + " 2 silencio " + std::to_string(c.silencios));
+      Orden("trasmensaje 1 " + tipo + " 2 " + Silencio(c.silencios));
       EXPECT_FALSE(Lee(k, kPendientes).resultado);
       bool contestada = false;
       int intentos = 0;
@@ -612,7 +624,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       // records that message carried, whole or in part, are lost.
       Orden(genera + std::to_string(k.genera));
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
-      Orden("trasmensaje 1 " + tipo + " 2 silencio " + std::to_string(c.silencios));
+      Orden("trasmensaje 1 " + tipo + " 2 " + Silencio(c.silencios));
       Lectura parte;
       for (int i = 0; i < 4; ++i) {
         const Lectura l = Lee(k, kPendientes);
@@ -646,7 +658,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       Orden(genera + "3");
       const std::vector<uint8_t> tres = Estado("pendientes", k);
       ASSERT_EQ(tres.size(), 3 * k.tam);
-      Orden("trasmensaje 1 " + tipo + " 1 silencio 9");
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(9));
       const Lectura primero = Lee(k, kPrimeroPendiente);
       EXPECT_TRUE(primero.resultado);
       EXPECT_FALSE(primero.aviso);
@@ -770,7 +782,10 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lineas, CorteRegistrosRele, testing::ValuesIn(CasosCorte()), NombreCorte);
+// Each line a suite of its own: the three run side by side.
+INSTANTIATE_TEST_SUITE_P(Tcp, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Tcp)), NombreCorte);
+INSTANTIATE_TEST_SUITE_P(Serie, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Serie)), NombreCorte);
+INSTANTIATE_TEST_SUITE_P(Tls, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Tls)), NombreCorte);
 
 }  // namespace
 

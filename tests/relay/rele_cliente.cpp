@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #ifndef SETARA_RELE_PATH
 #error "SETARA_RELE_PATH must name the relay program"
@@ -162,6 +163,16 @@ int ReleProceso::EnCola(int direccion) {
   if (a_rele_ < 0 || ::write(a_rele_, linea.data(), linea.size()) != static_cast<ssize_t>(linea.size())) return -1;
   const std::string r = LeeLinea(5000);
   return r.rfind("COLA ", 0) == 0 ? std::atoi(r.c_str() + 5) : -1;
+}
+
+bool ReleProceso::EsperaSalida(int ms) {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const std::string r = Pregunta("salida");
+    if (r == "SALIDA 0") return true;
+    if (r.rfind("SALIDA ", 0) != 0 || std::chrono::steady_clock::now() >= fin) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 std::vector<std::string> ReleProceso::OrdenesCambioAjustes(int direccion) {

@@ -36,6 +36,9 @@ class ReleProceso {
   std::vector<int> TiposAsduRecibidos();
   // ASDUs still queued for an address.
   int EnCola(int direccion);
+  // Waits, up to `ms`, until every answer the relay has made, a late one
+  // and those behind it, has gone out on the line; false when some had not.
+  bool EsperaSalida(int ms);
   // A command whose answer is one line (such as "logins 1").
   std::string Pregunta(const std::string& orden);
   // The settings change orders (ASDU 120 INF 165) the device at an address

@@ -142,6 +142,8 @@ address answers the link only. Commands:
                            it gave question and answer (microseconds of the monotonic
                            clock); and the messages received
   cola <dir>               the number of ASDUs still queued
+  salida                   "SALIDA <n>": the answers (or parts of them) still to go
+                           out on the line, a late one and those behind it
   identidad <dir> <hex>    the identification queued after each reset of the link
   clave <dir> <116|216> <ceros|espacios> <password> [<user>]
                            the device asks for this login after each reset
@@ -655,6 +657,8 @@ void Orden(Rele& r, const std::string& linea) {
     r.respuestas_medidas = r.suma_oidas_us = r.suma_salidas_us = r.suma_retrasos_us = 0;
     r.suma_despiertos_us = r.suma_lineas_us = r.mensajes_medidos = 0;
     return Responde(texto);
+  } else if (orden == "salida") {
+    return Responde("SALIDA " + std::to_string(r.salida.size()));
   } else if (orden == "cola") {
     if (!LeeEntero(in, &dir)) return Responde("ERROR " + linea);
     return Responde("COLA " + std::to_string(r.dispositivos.EnCola(dir)));

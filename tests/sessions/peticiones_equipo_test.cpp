@@ -406,15 +406,25 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstDropsThePasswordAndIs
   EXPECT_EQ(host().cursor_depth(), 0);
   EXPECT_TRUE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE));
   EXPECT_EQ(rele_->Pregunta("logins 1"), "LOGINS ok ok");
-  // On the line: the reset of the link first, the identification polled,
-  // then the login, and only then the request itself.
+  // On the line: the answer the device still owed polled for first (what
+  // it holds goes to the questions it answers), then the reset of the
+  // link, the identification polled, then the login, and only then the
+  // request itself.
   const std::vector<std::string> registro = rele_->Registro();
   ASSERT_FALSE(registro.empty());
-  std::vector<uint8_t> primera = prueba::Bytes(registro.front());
-  if (primera.size() > 10 && primera[0] != 0x10) primera.erase(primera.begin(), primera.begin() + 10);
-  ASSERT_GE(primera.size(), 5u);
-  EXPECT_EQ(primera[0], 0x10);
-  EXPECT_EQ(primera[1] & 0x4F, 0x40) << "reset of the remote link";
+  bool reinicio = false;
+  for (const std::string& t : registro) {
+    std::vector<uint8_t> trama = prueba::Bytes(t);
+    if (trama.size() > 10 && trama[0] != 0x10) trama.erase(trama.begin(), trama.begin() + 10);
+    ASSERT_GE(trama.size(), 5u);
+    ASSERT_EQ(trama[0], 0x10) << "a question before the reset: " << t;
+    if ((trama[1] & 0x4F) == 0x40) {
+      reinicio = true;
+      break;
+    }
+    ASSERT_EQ(trama[1] & 0x5F, 0x5A) << "a class 1 poll: " << t;
+  }
+  EXPECT_TRUE(reinicio) << "reset of the remote link";
   const std::vector<int> tipos = Tipos(registro);
   ASSERT_FALSE(tipos.empty());
   EXPECT_EQ(tipos[0], TYPEID_CLAVE);

@@ -178,9 +178,15 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
 
   ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
   {
+    // A long wait for each answer, so that "at once" is told from the end
+    // of a wait however loaded the machine is.
+    DatosCom& linea = CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com;
+    const int32_t espera = linea.t_mensaje_red;
+    linea.t_mensaje_red = 20000;
     VigiaLectura vigia(marco_.get(), 300);
     EXPECT_EQ(Pide(kTodosPendientes), 0);
     const qint64 fin = vigia.Ahora();
+    linea.t_mensaje_red = espera;
     ASSERT_GE(vigia.visto_ms, 0) << "no cancel dialog";
     ASSERT_GE(vigia.cancelado_ms, 0);
     EXPECT_GT(vigia.tics, 5);
@@ -188,7 +194,7 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     EXPECT_TRUE(marco_->isEnabled());
     EXPECT_EQ(DlgCancelar().Dialogo(), nullptr);
     // At once: well within the wait of one answer.
-    EXPECT_LT(fin - vigia.cancelado_ms, 1500);
+    EXPECT_LT(fin - vigia.cancelado_ms, 10000);
     ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
     EXPECT_EQ(TextosCajas()[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + aviso);
   }
@@ -270,7 +276,9 @@ TEST_F(RegistrosTrasFallo, ACloseRequestDuringAReadIsAnsweredOnceTheReadEnded) {
   EXPECT_EQ(cajas.durante_lectura, 0) << cajas.Todas();
   EXPECT_FALSE(tapado);
   EXPECT_GT(tramas, 0);
-  EXPECT_LT(fin - cancelado_ms, 1500);
+  // Ended by "Cancelar", long before the read's own end (a dozen waits of
+  // two seconds and their pauses), however loaded the machine is.
+  EXPECT_LT(fin - cancelado_ms, 8000);
 
   ASSERT_TRUE(cajas.Espera(2)) << cajas.Todas();
   EXPECT_EQ(cajas.textos[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + kAviso);
