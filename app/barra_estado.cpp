@@ -386,12 +386,15 @@ void CStatusBarDC::TextoEstado(const char* texto) {
       nuevo.texto.compare(0, kTextoComparado, dibujado_.texto, 0, kTextoComparado) == 0) {
     return;
   }
-  BombeaMensajesImpresion();
+  // What is drawn follows the state before the pump runs: a status text
+  // that comes during it (a polled window's request ending) is drawn over
+  // this one, never left under it, so no run that is over stays shown.
   dibujado_ = nuevo;
   ++redibujos_;
   std::string traza = nuevo.texto;
   std::replace(traza.begin(), traza.end(), '%', '_');
   TrazaPrintf("||| %s |||", traza.c_str());
+  BombeaMensajesImpresion();
   repaint(RectPanel(5));
   repaint(RectPanel(2));
 }

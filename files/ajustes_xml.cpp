@@ -351,13 +351,13 @@ bool CMeltrixXML::EscribeAjustes(int32_t n, char** nombres, uint8_t** valores, u
     // rest of the list is still written.
     if (PreparaSeccion(acronimo, ajuste, tabla)) colocados[i] = 1;
   }
-  // Saved only whole: the user's file stays as it was, and the box names
-  // each value the document could not carry (only those: nothing of the
-  // list reached the file).
+  // Saved only whole: the user's file stays as it was, and the box names it
+  // and each value the document could not carry (only those: nothing of
+  // the list reached the file).
   if (!sin_llevar.empty()) {
     for (int32_t i = 0; i < n; ++i) colocados[i] = 0;
     AjustesSinEscritorXML() = sin_llevar;
-    FijaEstadoXML(XML_VALOR_NO_ESCRITO, static_cast<int32_t>(sin_llevar.size()), sin_llevar.front().c_str());
+    FijaEstadoXML(XML_VALOR_NO_ESCRITO, static_cast<int32_t>(sin_llevar.size()), path_documento.c_str());
     return false;
   }
   if (!Guarda()) resultado = false;

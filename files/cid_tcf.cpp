@@ -1,6 +1,7 @@
 #include "files/cid_tcf.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -26,6 +27,7 @@
 #include "core/TarsyCfg.h"
 #include "core/avisos.h"
 #include "core/comunes_ficheros.h"
+#include "core/formato.h"
 #include "core/traductor.h"
 #include "files/motor_xml.h"
 #include "platform/read_regular.h"
@@ -87,8 +89,8 @@ std::string SinSaltoFinal(std::string texto) {
 }
 
 // The parser's failure into the last-result record: code 2, its error
-// number and reason.
-void FijaErrorCarga(xmlParserCtxtPtr ctxt) {
+// number and "file: reason", the file as the user named it.
+void FijaErrorCarga(xmlParserCtxtPtr ctxt, const std::string& nombre) {
   const xmlError* error = ctxt != nullptr ? xmlCtxtGetLastError(ctxt) : nullptr;
   if (error == nullptr || error->code == 0) error = xmlGetLastError();
   int numero = XML_ERR_DOCUMENT_EMPTY;
@@ -97,47 +99,82 @@ void FijaErrorCarga(xmlParserCtxtPtr ctxt) {
     numero = error->code;
     if (error->message != nullptr) razon = error->message;
   }
-  FijaEstadoXML(XML_ERROR_PARSER, numero, SinSaltoFinal(razon).c_str());
+  FijaEstadoXML(XML_ERROR_PARSER, numero, (nombre + ": " + SinSaltoFinal(razon)).c_str());
 }
 
+void FijaDemasiadoGrande(const std::string& nombre, std::size_t maximo) {
+  const std::string razon = Formato(TraduceFormato("demasiado grande para un fichero CID (más de %llu octetos)"),
+                                    static_cast<unsigned long long>(maximo));
+  FijaEstadoXML(XML_ERROR_PARSER, EFBIG, (nombre + ": " + razon).c_str());
+}
+
+// The descriptor the parser reads, and how much more it may give.
+struct LecturaAcotada {
+  int fd;
+  std::size_t quedan;
+  bool excedida = false;
+};
+
 int LeeFd(void* contexto, char* buffer, int n) {
+  auto* l = static_cast<LecturaAcotada*>(contexto);
+  if (n <= 0) return 0;
+  // A byte past the bound is asked for: a file that grew past it fails.
+  const std::size_t pedido = l->quedan < static_cast<std::size_t>(n) ? l->quedan + 1 : static_cast<std::size_t>(n);
   for (;;) {
-    const ssize_t leidos = ::read(*static_cast<int*>(contexto), buffer, static_cast<std::size_t>(n));
-    if (leidos >= 0) return static_cast<int>(leidos);
+    const ssize_t leidos = ::read(l->fd, buffer, pedido);
+    if (leidos >= 0) {
+      if (static_cast<std::size_t>(leidos) > l->quedan) {
+        l->excedida = true;
+        return -1;
+      }
+      l->quedan -= static_cast<std::size_t>(leidos);
+      return static_cast<int>(leidos);
+    }
     if (errno != EINTR) return -1;
   }
 }
 
 int CierraFd(void* contexto) {
-  int* fd = static_cast<int*>(contexto);
-  ::close(*fd);
-  delete fd;
+  ::close(static_cast<LecturaAcotada*>(contexto)->fd);
   return 0;
 }
 
-// Loads a file as XML as it is on disk: the parser's own readers would
-// take a gzip file for the XML inside it. Null, with code 2 in the
-// last-result record, when it is not well-formed or cannot be read.
-Documento Carga(const std::string& path) {
+// Loads a file of at most `maximo` bytes as XML as it is on disk: the
+// parser's own readers would take a gzip file for the XML inside it. A
+// larger file is refused unread. Null, with code 2 in the last-result record
+// naming the file as `nombre`, when it is too large, not well-formed or
+// cannot be read.
+Documento Carga(const std::string& path, const std::string& nombre, std::size_t maximo) {
   // Only a regular file: a FIFO or a device at the name is never waited on.
   int e = 0;
   const int fd = platform::OpenRegularForReading(path, &e);
   if (fd < 0) {
-    FijaEstadoXML(XML_ERROR_PARSER, e, platform::SystemErrorText(e).c_str());
+    FijaEstadoXML(XML_ERROR_PARSER, e, (nombre + ": " + platform::SystemErrorText(e)).c_str());
+    return nullptr;
+  }
+  struct stat datos {};
+  if (::fstat(fd, &datos) == 0 && static_cast<uint64_t>(datos.st_size) > maximo) {
+    ::close(fd);
+    FijaDemasiadoGrande(nombre, maximo);
     return nullptr;
   }
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (ctxt == nullptr) {
     ::close(fd);
-    FijaEstadoXML(XML_ERROR_PARSER, ENOMEM, platform::SystemErrorText(ENOMEM).c_str());
+    FijaEstadoXML(XML_ERROR_PARSER, ENOMEM, (nombre + ": " + platform::SystemErrorText(ENOMEM)).c_str());
     return nullptr;
   }
   xmlResetLastError();
   xmlCtxtUseOptions(ctxt, OpcionesParserXML());
   // The parser closes the descriptor through CierraFd in every case.
-  xmlDocPtr doc = xmlCtxtReadIO(ctxt, LeeFd, CierraFd, new int(fd), path.c_str(), nullptr, OpcionesParserXML());
-  if (doc == nullptr || xmlDocGetRootElement(doc) == nullptr) {
-    FijaErrorCarga(ctxt);
+  LecturaAcotada lectura{fd, maximo};
+  xmlDocPtr doc = xmlCtxtReadIO(ctxt, LeeFd, CierraFd, &lectura, path.c_str(), nullptr, OpcionesParserXML());
+  if (doc == nullptr || xmlDocGetRootElement(doc) == nullptr || lectura.excedida) {
+    if (lectura.excedida) {
+      FijaDemasiadoGrande(nombre, maximo);
+    } else {
+      FijaErrorCarga(ctxt, nombre);
+    }
     if (doc != nullptr) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
     return nullptr;
@@ -348,7 +385,7 @@ Parte CompruebaParte(xmlNodePtr elemento, const std::string& path_parte, const s
     FijaEstadoXML(XML_ERROR_PARSER, e, platform::SystemErrorText(e).c_str());
     return Parte::kFalla;
   }
-  Documento parte = Carga(path_parte);
+  Documento parte = Carga(path_parte, nombre, kMaxContenedorTCF);
   if (parte == nullptr) return Parte::kFalla;
   std::string razon;
   switch (Valida(Esquema(xsd), parte.get(), &razon)) {
@@ -474,8 +511,8 @@ std::string DescomprimeTCF(const std::string& path, const std::string& carpeta) 
   if (std::fclose(salida.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   if (error != 0) {
     ::unlink(contenedor.c_str());
-    FijaEstadoXML(XML_ERROR_PARSER, error,
-                  error == EILSEQ && !razon_gz.empty() ? razon_gz.c_str() : platform::SystemErrorText(error).c_str());
+    const std::string razon = error == EILSEQ && !razon_gz.empty() ? razon_gz : platform::SystemErrorText(error);
+    FijaEstadoXML(XML_ERROR_PARSER, error, (path + ": " + razon).c_str());
     return {};
   }
   return contenedor;
@@ -499,7 +536,7 @@ bool ImportaCIDTCFCon(std::string& path, const std::string& destino, const std::
     path = contenedor;
   }
 
-  Documento doc = Carga(path);
+  Documento doc = Carga(path, nombre, tcf ? kMaxContenedorTCF : kMaxCID);
   if (doc == nullptr) return false;
 
   xmlNodePtr punto_acceso = nullptr;

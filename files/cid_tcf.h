@@ -19,6 +19,10 @@ constexpr const char* kNamespaceVantorSCL = "vantor.example";
 
 // The most a TCF container may hold once decompressed.
 constexpr std::size_t kMaxContenedorTCF = 256u << 20;
+// The most a CID file may hold: the merge tool puts at most 1 MiB of
+// configuration into one (some 4 MiB of elements), and with the description
+// of its devices a CID stays far below. A larger one is refused unread.
+constexpr std::size_t kMaxCID = 32u << 20;
 // The most bytes one Private element carries.
 constexpr int kMaxTrozoCIDTCF = 256;
 
@@ -35,7 +39,8 @@ struct RUTAS_CID_TCF {
 // The work files have names of their own on each call, so that two imports
 // can run at once; all but the container are removed before returning.
 // Failures are shown (outside batch mode) as the failure table says; a file
-// that does not load leaves code 2 and the parser's reason in EstadoXML().
+// that does not load (larger than kMaxCID, not well-formed, unreadable)
+// leaves code 2 and "path: reason" in EstadoXML().
 bool ImportaCIDTCFCon(std::string& path, const std::string& destino, const std::string& tipo,
                       const std::string& modelo, const RUTAS_CID_TCF& rutas);
 

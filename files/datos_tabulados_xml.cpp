@@ -132,7 +132,7 @@ int32_t CMeltrixXML::ExportaDatosTabulados(const TABLA_DT& tabla, const std::vec
   xmlNodePtr seccion = Seccion(p_documento);
   if (seccion == nullptr) {
     ASERCION_TEXTO(false, "pNode_todos_DTs != NULL");
-    FijaEstadoXML(XML_SIN_SECCION, kModoDatosTabulados, "tabbeddatas");
+    FijaEstadoXML(XML_SIN_SECCION, kModoDatosTabulados, (path_documento + ": tabbeddatas").c_str());
     return -1;
   }
   const std::string acro = Campo(tabla.acro_DT);

@@ -155,8 +155,12 @@ std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::stri
     detalle = t.detalle;
   }
   const std::string dato(estado.texto, strnlen(estado.texto, sizeof estado.texto));
-  // Each value left out on its own line, with its reason.
-  if (estado.codigo == XML_VALOR_NO_ESCRITO && !sin_escritor.empty()) {
+  // The file not saved named once, in the first line; each value left out
+  // on its own line, with its reason.
+  if (estado.codigo == XML_VALOR_NO_ESCRITO) {
+    if (!dato.empty()) {
+      texto = Formato(TraduceFormato("No se ha guardado el fichero %s: no puede llevar estos valores"), dato.c_str());
+    }
     for (const std::string& v : sin_escritor) texto += "\n" + v;
     return texto;
   }

@@ -491,15 +491,21 @@ class EscritorFileSet {
   int32_t tabla_grupo_ = -1;
 };
 
-// Saves the document where the batch command names, else on its own path,
-// making its folder first, then gives it the fileSet file's line form.
-bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
-  std::string destino = doc.path_documento;
+// Where the document is saved: where the batch command names, else on its
+// own path.
+std::string DestinoFileSet(const CMeltrixXML& doc, bool tambien_con_desc) {
   const CLineaComandos* linea = LineaComandosPrograma();
   if ((ComandoEs("GETFILESET") || (tambien_con_desc && ComandoEs("GETFILESETWITHDESC"))) &&
       linea->GetFilePath() != nullptr && *linea->GetFilePath() != '\0') {
-    destino = linea->GetFilePath();
+    return linea->GetFilePath();
   }
+  return doc.path_documento;
+}
+
+// Saves the document on its destination, making its folder first, then
+// gives it the fileSet file's line form.
+bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
+  const std::string destino = DestinoFileSet(doc, tambien_con_desc);
   if (destino.empty()) {
     doc.hr_ultimo = ENOENT;
     FijaEstadoXML(XML_ERROR_SALVAR, ENOENT, platform::SystemErrorText(ENOENT).c_str());
@@ -551,11 +557,15 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
 
 // A document is saved only whole: when a value was left out, or an entry
 // could not be written, nothing is written and the file the destination
-// names stays as it was; the record names each value left out.
+// names stays as it was; the record names that file, and the list each value
+// left out.
 bool Guarda(CMeltrixXML& doc, const EscritorFileSet& escritor, bool tambien_con_desc) {
   if (!escritor.error) return GuardaFileSet(doc, tambien_con_desc);
   const std::vector<std::string>& fuera = AjustesSinEscritorXML();
-  if (!fuera.empty()) FijaEstadoXML(XML_VALOR_NO_ESCRITO, static_cast<int32_t>(fuera.size()), fuera.front().c_str());
+  if (!fuera.empty()) {
+    FijaEstadoXML(XML_VALOR_NO_ESCRITO, static_cast<int32_t>(fuera.size()),
+                  DestinoFileSet(doc, tambien_con_desc).c_str());
+  }
   return false;
 }
 

@@ -82,9 +82,9 @@ const xmlNode* RegistroIlegibleXML(xmlDocPtr documento, const char* seccion, con
 // The course of a record export: the records the document holds merged with
 // the given ones (the document's first), the section rebuilt and filled with
 // them, the document saved. A document without the section that takes them
-// (code 14), or holding a record the merge cannot read whole (code 20, the
-// record named), is not saved, nor is one whose records could not all be
-// placed: its file stays as it was.
+// (code 14, "file: section" named), or holding a record the merge cannot
+// read whole (code 20, the record named), is not saved, nor is one whose
+// records could not all be placed: its file stays as it was.
 template <class R, class Escribe, class Toma, class Legible>
 bool ExportaSeccionRegistrosXML(CMeltrixXML& doc, const R* registros, int32_t n, const char* seccion, int32_t modo,
                                 bool (CMeltrixXML::*mezcla)(const R*, int32_t, std::vector<R>*),
@@ -95,7 +95,7 @@ bool ExportaSeccionRegistrosXML(CMeltrixXML& doc, const R* registros, int32_t n,
     return false;
   }
   if (doc.SeccionRegistros(seccion) == nullptr) {
-    FijaEstadoXML(XML_SIN_SECCION, modo, "");
+    FijaEstadoXML(XML_SIN_SECCION, modo, (doc.path_documento + ": " + seccion).c_str());
     return false;
   }
   std::string ilegible;

@@ -246,12 +246,18 @@ bool Inic_ses_cli(const char* fichero_resultado) {
   for (int32_t& i : indices) i = SIN_MODELO;
   indices[0] = indice;
   ActivaCapturaTextos();
+  MotivoConfiguracionLineaComandos().clear();
   if (!AbreSesion(indices, SES_EMULACION, true)) {
-    // A work folder that could not take the session's scratch files is no
-    // missing file.
+    // A work folder that could not take the session's scratch files, or a
+    // configuration file that could not be read, is no missing file.
     if (!LineaFalloEscritura(fichero_resultado)) {
-      EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero no existe %s"),
-                            "Please check files(fileset, config file, ...)");
+      const std::string& configuracion = MotivoConfiguracionLineaComandos();
+      if (!configuracion.empty()) {
+        EscribeLineaEnFichero(fichero_resultado, "[5] %s", configuracion.c_str());
+      } else {
+        EscribeLineaEnFichero(fichero_resultado, TraduceFormato("[5] Fichero no existe %s"),
+                              "Please check files(fileset, config file, ...)");
+      }
     }
     return false;
   }
@@ -262,10 +268,12 @@ bool Inic_ses_cli(const char* fichero_resultado) {
 namespace {
 
 // Why the XML layer wrote no file, a line for each thing it names (each
-// value a settings file could not carry).
+// value a settings file could not carry). A file that could not be written
+// is the status line's reason, and is said there alone.
 void EscribeMotivoXML(const char* fichero_resultado) {
   const DOCUMENTOS_XML& d = DocumentosXML();
   if (d.DameEstadoXML == nullptr || d.DameEstadoXML() == 0 || d.TextoEstadoXML == nullptr) return;
+  if (!TextoFalloEscritura().empty()) return;
   std::istringstream lineas(d.TextoEstadoXML());
   for (std::string l; std::getline(lineas, l);) EscribeLineaEnFichero(fichero_resultado, "%s", l.c_str());
 }

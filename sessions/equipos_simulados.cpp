@@ -33,6 +33,7 @@
 #include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "protocol/Procome30.h"
+#include "sessions/documentos_xml.h"
 #include "platform/replace_destination.h"
 
 namespace fs = std::filesystem;
@@ -147,8 +148,9 @@ void EligeConfiguracionEquipo(PAR_EQ* equipo, const CAB_61850& cabecera, TIPO_SE
 // The configuration the command line names (-CONFIG): a ".CID" or ".TCF" file
 // gives the command line's model's configuration extracted into the
 // temporary folder, any other file is taken as it is. False when the
-// extraction failed.
+// extraction failed; the XML layer's reason, when it refused the file.
 bool ConfiguracionLineaComandos(PAR_EQ* equipo) {
+  MotivoConfiguracionLineaComandos().clear();
   const CLineaComandos* linea = LineaComandosPrograma();
   const char* config = linea != nullptr ? linea->GetConfig() : nullptr;
   if (config == nullptr || *config == '\0') return true;
@@ -169,6 +171,13 @@ bool ConfiguracionLineaComandos(PAR_EQ* equipo) {
       ObtenUltimoErrorP30(&error);
     }
     TrazaPrintf("ExtraeConfiguracionDeCIDTCF: %s", config);
+    // A file the XML layer could not read (too large, too deep, not
+    // well-formed) leaves its record, which names it: the extraction made a
+    // document of its own, so the record is its.
+    const DOCUMENTOS_XML& d = DocumentosXML();
+    if (d.DameEstadoXML != nullptr && d.DameEstadoXML() != 0 && d.TextoEstadoXML != nullptr) {
+      MotivoConfiguracionLineaComandos() = EnUnaLinea(d.TextoEstadoXML());
+    }
     return false;
   }
   GuardaPathCfp(equipo, destino);
@@ -369,6 +378,11 @@ bool SiembraGeneradorUnaVez() {
 
 void FijaExtraccionCIDTCF(ExtraccionCIDTCF extrae) {
   Extraccion() = std::move(extrae);
+}
+
+std::string& MotivoConfiguracionLineaComandos() {
+  static std::string motivo;
+  return motivo;
 }
 
 std::string LeeCodigoSesionSimulada(const std::string& path_ini) {

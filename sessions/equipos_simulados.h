@@ -60,6 +60,10 @@ using ExtraccionCIDTCF = std::function<bool(const std::string& origen, const std
                                             const std::string& extension, const std::string& modelo)>;
 // An empty one takes it away again.
 void FijaExtraccionCIDTCF(ExtraccionCIDTCF extrae);
+// Why the last extraction of the command line's configuration failed, in one
+// line naming the file ("... : path: reason"), when the XML layer could not
+// read it; empty otherwise, and emptied by each new attempt.
+std::string& MotivoConfiguracionLineaComandos();
 
 // As CreaEquiposSimuladosElegidos, for the models and configuration the
 // command line names (-MODEL, -CONFIG), with no dialog: an address whose

@@ -27,7 +27,11 @@ Bmp CabeceraBmp(std::string_view bytes, int32_t& ancho, int32_t& alto, int& bits
   ancho = static_cast<int32_t>(U32(bytes, 18));
   alto = static_cast<int32_t>(U32(bytes, 22));
   bits = U16(bytes, 28);
-  return bits == 1 ? Bmp::kBien : Bmp::kNoMonocromo;
+  if (bits != 1) return Bmp::kNoMonocromo;
+  // Bytes past the size the header gives belong to no picture: such a file
+  // is no one-bit picture to take, however little of it is read.
+  if (bytes.size() > U32(bytes, 2)) return Bmp::kGrande;
+  return Bmp::kBien;
 }
 
 Bmp LeeBmpMonocromo(std::string_view bytes, BmpMonocromo& bmp) {

@@ -117,7 +117,7 @@ bool PreparaBloquesCompacto(const CarpetaPrivada& carpeta, const std::string& pa
     Mensaje(kTitulo, "Fichero compilado no existe");
     return false;
   }
-  if (l == Lectura::kSinMemoria || compilado.size() > UINT32_MAX - 6) return false;
+  if (l == Lectura::kSinMemoria || l == Lectura::kGrande || compilado.size() > UINT32_MAX - 6) return false;
   std::string bloque_c;
   AnadeU32(bloque_c, static_cast<uint32_t>(compilado.size()));
   uint16_t suma = 0;

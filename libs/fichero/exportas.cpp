@@ -59,7 +59,7 @@ FICHERO_EXPORTA char* EliminarChar(const char* path, const char* marca, const ch
   try {
     std::string texto;
     const Lectura l = LeeFichero(path, texto);
-    if (l == Lectura::kNoAbre) {
+    if (l == Lectura::kNoAbre || l == Lectura::kGrande) {
       Mensaje(path != nullptr ? path : "", kNoAbreFichero);
       return nullptr;
     }
@@ -98,7 +98,7 @@ FICHERO_EXPORTA char* PasarFicheroAHexadecimal(const char* path_entrada, const c
   try {
     std::string bytes;
     const Lectura l = LeeFichero(path_entrada, bytes);
-    if (l == Lectura::kNoAbre) {
+    if (l == Lectura::kNoAbre || l == Lectura::kGrande) {
       Mensaje(path_entrada != nullptr ? path_entrada : "", kNoAbreFichero);
     } else if (l == Lectura::kSinMemoria) {
       Mensaje("", kSinMemoria);
@@ -154,9 +154,9 @@ FICHERO_EXPORTA char* DecC4Hex(int valor) {
 }
 
 FICHERO_EXPORTA int CalculaCRCFichero(const char* path) {
-  std::string bytes;
-  if (LeeFichero(path, bytes) != Lectura::kBien) return 0;
-  return Crc16Arc(bytes);
+  // Over a stream: a file of any size is read a block at a time.
+  uint16_t crc = 0;
+  return Crc16ArcFichero(path, &crc) ? crc : 0;
 }
 
 FICHERO_EXPORTA int BMP_Monocromo(const char* path, int* ancho, int* alto) {
@@ -168,13 +168,16 @@ FICHERO_EXPORTA int BMP_Monocromo(const char* path, int* ancho, int* alto) {
     case Lectura::kSinMemoria:
       Mensaje("", kSinMemoria);
       return 3;
+    case Lectura::kGrande:  // no one-bit picture the library takes
+      return 2;
     case Lectura::kBien:
       break;
   }
   int32_t w = 0;
   int32_t h = 0;
   int bits = 0;
-  // A file shorter than its headers has no depth to read: not one bit.
+  // A file shorter than its headers has no depth to read, and one longer
+  // than its header says is no picture to take: not one bit.
   if (CabeceraBmp(bytes, w, h, bits) != Bmp::kBien) return 2;
   if (ancho != nullptr) *ancho = w;
   if (alto != nullptr) *alto = h;
@@ -190,6 +193,7 @@ FICHERO_EXPORTA int PasarBmpALst(const char* path, unsigned short disposicion, i
     std::string bytes;
     switch (LeeFichero(path, bytes)) {
       case Lectura::kNoAbre:
+      case Lectura::kGrande:
         return 0;
       case Lectura::kVacio:
         return 1;

@@ -5,7 +5,10 @@
 // give away: the empty text of LeerSeccion's file mode and "Error.ttp" of
 // EliminarChar are constants, and PasarFicheroAHexadecimal answers the very
 // output path it was given. Failures the user must see are written to
-// standard error as one line "caption: text".
+// standard error as one line "caption: text". No export takes into memory
+// a file larger than 16 MiB: such an input is refused at once, unread, as
+// one that cannot be used; the checksum reads a file of any size a block at
+// a time.
 
 #ifdef __cplusplus
 extern "C" {

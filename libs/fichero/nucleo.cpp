@@ -28,7 +28,7 @@ void Mensaje(std::string_view titulo, std::string_view texto) {
   std::fflush(stderr);
 }
 
-Lectura LeeFichero(const char* path, std::string& bytes) {
+Lectura LeeFichero(const char* path, std::string& bytes, std::size_t maximo) {
   bytes.clear();
   if (path == nullptr) return Lectura::kNoAbre;
   // Only a regular file: a FIFO or a device at the name is never waited on.
@@ -37,25 +37,50 @@ Lectura LeeFichero(const char* path, std::string& bytes) {
   Lectura res = Lectura::kBien;
   try {
     struct stat st {};
-    if (::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (::fstat(::fileno(fp), &st) == 0 && st.st_size > 0) {
+      if (static_cast<uint64_t>(st.st_size) > maximo) {
+        std::fclose(fp);
+        return Lectura::kGrande;
+      }
       bytes.reserve(static_cast<std::size_t>(st.st_size));
     }
     char bloque[65536];
     std::size_t n;
-    while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) bytes.append(bloque, n);
-    if (std::ferror(fp)) res = Lectura::kNoAbre;
+    while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) {
+      if (n > maximo - bytes.size()) {
+        res = Lectura::kGrande;
+        break;
+      }
+      bytes.append(bloque, n);
+    }
+    if (res == Lectura::kBien && std::ferror(fp)) res = Lectura::kNoAbre;
   } catch (const std::bad_alloc&) {
-    bytes.clear();
-    bytes.shrink_to_fit();
     res = Lectura::kSinMemoria;
   } catch (const std::length_error&) {
-    bytes.clear();
-    bytes.shrink_to_fit();
     res = Lectura::kSinMemoria;
   }
   std::fclose(fp);
-  if (res == Lectura::kBien && bytes.empty()) res = Lectura::kVacio;
+  if (res != Lectura::kBien) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+  } else if (bytes.empty()) {
+    res = Lectura::kVacio;
+  }
   return res;
+}
+
+bool Crc16ArcFichero(const char* path, uint16_t* crc) {
+  *crc = 0;
+  if (path == nullptr) return false;
+  std::FILE* fp = platform::OpenRegularFileForReading(path, "rb");
+  if (fp == nullptr) return false;
+  char bloque[65536];
+  std::size_t n;
+  while ((n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) *crc = Crc16Arc(std::string_view(bloque, n), *crc);
+  const bool bien = std::ferror(fp) == 0;
+  std::fclose(fp);
+  if (!bien) *crc = 0;
+  return bien;
 }
 
 namespace {

@@ -19,9 +19,17 @@ constexpr const char* kSinMemoria = "No hay suficiente memoria para esa operaci√
 constexpr const char* kNoAbreFichero = "No se ha podido abrir el fichero";
 constexpr const char* kNoAbreConfiguracion = "No se ha podido abrir el fichero de configuraci√≥n";
 
-enum class Lectura { kBien, kNoAbre, kVacio, kSinMemoria };
-// The whole file; a failure to allocate is kSinMemoria, not an exception.
-Lectura LeeFichero(const char* path, std::string& bytes);
+// The most bytes the library reads whole from a file: a configuration text
+// file is far smaller (the program extracts and sends none larger), and so
+// is any one-bit picture for the display. A larger file is refused unread,
+// at once, whatever its size on disk.
+constexpr std::size_t kMaxLectura = std::size_t{16} << 20;
+
+enum class Lectura { kBien, kNoAbre, kVacio, kSinMemoria, kGrande };
+// The whole file, of at most `maximo` bytes: a larger one is kGrande, with
+// nothing kept (one that grows while it is read stops at the bound). A
+// failure to allocate is kSinMemoria, not an exception.
+Lectura LeeFichero(const char* path, std::string& bytes, std::size_t maximo = kMaxLectura);
 
 // Replaces (or creates) path with the bytes through a temporary file of the
 // same folder renamed at the end, so a failure never leaves half a file.
@@ -65,7 +73,11 @@ std::string SeccionHex(std::string_view bytes);
 // LF among the digits skipped); none when the count is missing or negative
 // or the digits run out.
 std::optional<std::vector<uint8_t>> DecodificaSeccionHex(std::string_view texto);
-uint16_t Crc16Arc(std::string_view bytes);
+// CRC-16/ARC of the bytes, carried on from the CRC of those before them.
+uint16_t Crc16Arc(std::string_view bytes, uint16_t crc = 0);
+// The CRC of a whole file, read a block at a time whatever its size; false
+// when it cannot be opened or read.
+bool Crc16ArcFichero(const char* path, uint16_t* crc);
 
 // ---- compact configuration files -----------------------------------------
 
@@ -106,8 +118,10 @@ struct BmpMonocromo {
   std::size_t bytes_fila = 0;
   std::string_view pixeles;  // alto rows of bytes_fila bytes, bottom row first
 };
-enum class Bmp { kBien, kCorto, kNoMonocromo, kNoSoportado };
-// The depth and size of a BMP's headers; kCorto below the two headers.
+enum class Bmp { kBien, kCorto, kNoMonocromo, kNoSoportado, kGrande };
+// The depth and size of a BMP's headers; kCorto below the two headers. A
+// one-bit picture's file holds no more than the total size its header
+// gives: one larger is kGrande.
 Bmp CabeceraBmp(std::string_view bytes, int32_t& ancho, int32_t& alto, int& bits);
 // A one-bit bottom-up picture whose rows all lie inside its pixel data.
 Bmp LeeBmpMonocromo(std::string_view bytes, BmpMonocromo& bmp);

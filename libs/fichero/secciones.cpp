@@ -50,6 +50,7 @@ Seccion LeeSeccionFichero(const char* path, const char* inicio, const char* fin,
   std::string bytes;
   switch (LeeFichero(path, bytes)) {
     case Lectura::kNoAbre:
+    case Lectura::kGrande:  // no configuration file is that large
       Mensaje(path != nullptr ? path : "", kNoAbreConfiguracion);
       return Seccion::kNoAbre;
     case Lectura::kVacio:
@@ -126,7 +127,7 @@ std::optional<std::vector<uint8_t>> DecodificaSeccionHex(std::string_view texto)
   return salida;
 }
 
-uint16_t Crc16Arc(std::string_view bytes) {
+uint16_t Crc16Arc(std::string_view bytes, uint16_t crc) {
   static const auto kTabla = [] {
     struct {
       uint16_t v[256];
@@ -138,7 +139,6 @@ uint16_t Crc16Arc(std::string_view bytes) {
     }
     return t;
   }();
-  uint16_t crc = 0;
   for (char c : bytes) crc = static_cast<uint16_t>((crc >> 8) ^ kTabla.v[(crc ^ static_cast<uint8_t>(c)) & 0xFF]);
   return crc;
 }

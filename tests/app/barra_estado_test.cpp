@@ -267,6 +267,30 @@ TEST_F(BarraEstado, RepeatedTextDoesNotRedraw) {
   EXPECT_EQ(barra_->Redibujos(), redibujos + 2);
 }
 
+// A status text that comes while the bar pumps the input before it paints
+// (a polled window's request ending, say, as a records save starts) is
+// drawn over the text being drawn, never under it: the bar never goes on
+// showing a save whose run is over, and the next run starts and ends clear.
+TEST_F(BarraEstado, AStatusTextThatComesWhileTheBarPumpsIsDrawnOverTheOneBeingDrawn) {
+  struct Sondeada : platform::Window {
+    CStatusBarDC* barra = nullptr;
+    platform::LResult HandleMessage(unsigned, platform::WParam, platform::LParam) override {
+      barra->TrataMensaje(WM_TEXTO_ESTADO, reinterpret_cast<platform::WParam>(""), 0, nullptr);
+      return 0;
+    }
+  } sondeada;
+  sondeada.barra = barra_;
+  ASSERT_TRUE(platform::PostWindowMessage(sondeada.Create(), platform::kMsgUser + 1, 0, 0));
+  Texto(".0:1000Guardando sucesos");
+  EXPECT_EQ(barra_->Progreso().estado, 0);
+  EXPECT_EQ(barra_->ProgresoDibujado().texto, "");
+  Texto(".0:1000Guardando sucesos");
+  EXPECT_EQ(barra_->ProgresoDibujado().texto, "00.0 % Guardando sucesos");
+  Texto("");
+  EXPECT_EQ(barra_->ProgresoDibujado().texto, "");
+  EXPECT_EQ(marco_.windowTitle(), QStringLiteral("Setara-1.0"));
+}
+
 TEST_F(BarraEstado, FinishedTextWithMarkerPaintsTheBarRed) {
   Texto("Fallo de lectura [[[255");
   const QRect p = barra_->RectPanel(2).adjusted(1, 1, -1, -1);

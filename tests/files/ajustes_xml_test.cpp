@@ -392,7 +392,7 @@ TEST_F(AjustesXML, ATextXMLCannotCarryLeavesTheFileAsItWasAndIsNamed) {
     EXPECT_EQ(colocados, std::vector<uint8_t>(peticiones.size(), 0));
     EXPECT_EQ(EstadoXML().codigo, XML_VALOR_NO_ESCRITO);
     EXPECT_EQ(AjustesSinEscritorXML(), c.fuera);
-    std::string caja = "No se ha guardado el fichero: no puede llevar estos valores";
+    std::string caja = "No se ha guardado el fichero " + Fichero().string() + ": no puede llevar estos valores";
     for (const std::string& f : c.fuera) caja += "\n" + f;
     EXPECT_EQ(TextoEstadoXML(EstadoXML(), AjustesSinEscritorXML()), caja);
     EXPECT_EQ(prueba::LeeFichero(Fichero()), antes);

@@ -203,6 +203,45 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
   linea_.SetModoApp(nullptr);
 }
 
+// A CID larger than any CID file is refused unread, however large it is on
+// disk, and one nested past the parser's depth is refused by the parser:
+// each leaves code 2 with the file as the user named it and the true reason,
+// and shows no box in batch mode.
+TEST_F(ImportaCidTcf, ACidTooLargeOrTooDeepIsRefusedNamingTheFileAndTheReason) {
+  const std::string inicio = "<?xml version=\"1.0\"?>\n<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">";
+  const fs::path grande = dir() / "grande.cid";
+  prueba::EscribeFichero(grande, inicio);
+  fs::resize_file(grande, kMaxCID + 1);
+  const fs::path enorme = dir() / "enorme.cid";
+  prueba::EscribeFichero(enorme, inicio);
+  fs::resize_file(enorme, std::uintmax_t{1} << 30);
+  std::string anidado = inicio;
+  for (int i = 0; i < 10000; ++i) anidado += "<Private>";
+  for (int i = 0; i < 10000; ++i) anidado += "</Private>";
+  const fs::path hondo = dir() / "hondo.cid";
+  prueba::EscribeFichero(hondo, anidado + "</SCL>\n");
+  const std::string demasiado = ": demasiado grande para un fichero CID (más de " + std::to_string(kMaxCID) + " octetos)";
+  const struct {
+    fs::path cid;
+    std::string texto;  // the start of the record's text
+  } casos[] = {
+      {grande, grande.string() + demasiado},
+      {enorme, enorme.string() + demasiado},
+      {hondo, hondo.string() + ": Excessive depth in document"},
+  };
+  linea_.SetModoApp("CLI");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cid.string());
+    host().Clear();
+    EXPECT_FALSE(Importa(c.cid, "CID"));
+    EXPECT_FALSE(fs::exists(Destino()));
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
+    EXPECT_EQ(std::string(EstadoXML().texto).rfind(c.texto, 0), 0u) << EstadoXML().texto;
+    EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  }
+  linea_.SetModoApp(nullptr);
+}
+
 // The sample is complete SCL of the edition its root states (2007B4), and
 // the shipped schema checks the path the import walks with the standard's
 // content models: each change below, one fault each, is refused before any

@@ -380,6 +380,10 @@ TEST_F(DatosTabuladosXml, RefusesWithTheEnginesCode) {
     EstadoXML().codigo = 0;
     EXPECT_EQ(Exporta(c.inicial, *c.tabla, filas, true), -1);
     EXPECT_EQ(EstadoXML().codigo, c.codigo);
+    if (c.codigo == XML_SIN_SECCION) {
+      EXPECT_EQ(TextoEstadoXML(EstadoXML()),
+                "El documento XML no tiene la sección pedida\n" + path_.string() + ": tabbeddatas");
+    }
     EXPECT_EQ(prueba::LeeFichero(path_), c.inicial);
     EXPECT_EQ(!TextosCajas().empty(), c.aviso);
   }

@@ -306,7 +306,7 @@ TEST_F(FileSetXML, ValuesTheFileCheckRefusesAreNamedAndNothingIsWritten) {
                                          "N (intId 30): lleva caracteres que XML no admite",
                                      }));
   EXPECT_EQ(TextoEstadoXML(EstadoXML(), AjustesSinEscritorXML()),
-            "No se ha guardado el fichero: no puede llevar estos valores\n"
+            "No se ha guardado el fichero " + Salida().string() + ": no puede llevar estos valores\n"
             "F, tabla 2 (intId 10): la comprobación del fichero no admite su valor\n"
             "F, tabla 4 (intId 10): la comprobación del fichero no admite su valor\n"
             "N (intId 30): lleva caracteres que XML no admite");

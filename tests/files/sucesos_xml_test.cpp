@@ -235,13 +235,15 @@ TEST_F(SucesosXml, RefusesWithoutDocumentOrSection) {
   EXPECT_EQ(EstadoXML().codigo, XML_NO_ABIERTO);
 
   // Without an events section the events go nowhere: the file stays as it
-  // was, and the record says why.
+  // was, and the record says why, naming the file and the section.
   CMeltrixXML doc;
   const std::string sin_seccion = "<docvantor><settings/><model>M</model></docvantor>";
   Abre(doc, sin_seccion);
   host().Clear();
   EXPECT_FALSE(doc.ExportaSucesos(r, 1));
   EXPECT_EQ(EstadoXML().codigo, XML_SIN_SECCION);
+  EXPECT_EQ(TextoEstadoXML(EstadoXML()),
+            "El documento XML no tiene la sección pedida\n" + path_.string() + ": events");
   EXPECT_TRUE(TextosCajas().empty());
   EXPECT_EQ(prueba::LeeFichero(path_), sin_seccion);
 }

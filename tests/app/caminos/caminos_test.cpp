@@ -1591,10 +1591,17 @@ TEST_F(Caminos, ToolsValidateASettingsFileWithEachKindOfConfigurationAndCloseThe
   // the check's emulated session is gone afterwards, from the tree and from
   // the session manager, so the entry (enabled only while no session is
   // open) serves again at once.
+  // A CID nested past the reader's depth: the check says which file and
+  // why, never that a file is missing.
+  const std::string hondo = (dir() / "hondo.cid").string();
+  std::string anidado = "<?xml version=\"1.0\"?>\n";
+  for (int i = 0; i < 10000; ++i) anidado += "<SCL>";
+  for (int i = 0; i < 10000; ++i) anidado += "</SCL>";
+  prueba::EscribeFichero(hondo, anidado);
   const struct {
     const char* fichero;
     std::string config;
-    const char* resultado;
+    std::string resultado;
     bool extraida;  // the configuration was taken out of the file
   } casos[] = {
       {"LPDF7200.xml", kDatos + "/pruebas/cid_tcf/LPDF7200.cid", "[0] OK\r\n", true},
@@ -1602,6 +1609,7 @@ TEST_F(Caminos, ToolsValidateASettingsFileWithEachKindOfConfigurationAndCloseThe
       {"LPDF7200.xml", kDatos + "/configs/CFG_LPDF7200.cfp", "[0] OK\r\n", false},
       {"LPDF7200.xml", "", "[0] OK\r\n", false},
       {"fuera_de_rango.xml", "", "[10] Invalid P&C Settings file", false},
+      {"LPDF7200.xml", hondo, "[5] No se puede leer el documento XML: " + hondo + ": Excessive depth", false},
   };
   const std::string extraida = std::string(cfg().GetPathTmp()) + "temp_cfp.cfp";
   for (const auto& c : casos) {
@@ -2142,7 +2150,7 @@ TEST_F(Caminos, AFileSetSaveThatCannotCarryTheDevicesValuesLeavesTheUsersFileAsI
   fs::copy_file(kDatos + "/pruebas/fileset/LPDF7200.xml", destino);
   const std::string antes = prueba::LeeFichero(destino);
   EXPECT_EQ(GuardaFileSet(destino),
-            "No se ha guardado el fichero: no puede llevar estos valores\n"
+            "No se ha guardado el fichero " + destino.string() + ": no puede llevar estos valores\n"
             "GEN_NOMBRE (intId 21): lleva caracteres que XML no admite\n"
             "COM_HORA_SINCRO (intId 29): la comprobación del fichero no admite su valor\n");
   EXPECT_EQ(prueba::LeeFichero(destino), antes);
@@ -2171,12 +2179,14 @@ TEST_F(Caminos, ASettingsDocumentSaveThatCannotCarryTheDevicesNameLeavesTheUsers
     std::string caja;
   } casos[] = {
       {false, false,
-       "No se ha guardado el fichero: no puede llevar estos valores\n"
+       "No se ha guardado el fichero " + documento.string() + ": no puede llevar estos valores\n"
        "GEN_NOMBRE: lleva caracteres que XML no admite\n"},
       {false, true,
-       "No se ha guardado el fichero: no puede llevar estos valores\n"
+       "No se ha guardado el fichero " + documento.string() + ": no puede llevar estos valores\n"
        "GEN_NOMBRE: lleva caracteres que XML no admite\n"},
-      {true, false, "The file was not saved: it cannot carry these values\nGEN_NOMBRE: it holds characters XML does not admit\n"},
+      {true, false,
+       "The file " + documento.string() + " was not saved: it cannot carry these values\n"
+       "GEN_NOMBRE: it holds characters XML does not admit\n"},
   };
   struct Restaura {
     ~Restaura() { ReiniciaTraductor(); }
@@ -2339,6 +2349,36 @@ TEST_F(Caminos, RecordsSavedIntoADocumentWithARecordItCannotReadLeaveItAsItWas) 
     EXPECT_EQ(Cajas(), c.caja);
     EXPECT_EQ(prueba::LeeFichero(destino), antes);
   }
+}
+
+// Events saved with "Sobreescribir" cleared into a fileSet file, which has no
+// events section: the file stays byte for byte, the box names it and the
+// section it lacks, and the status bar shows no save still running.
+TEST_F(Caminos, EventsSavedIntoAFileSetFileNameItAndLeaveTheStatusBarClear) {
+  prueba::CapaXmlImpresion xml(cfg());
+  ASSERT_TRUE(xml.bien());
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  host().Clear();
+  ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+  const fs::path destino = dir() / "fileset.xml";
+  fs::copy_file(kDatos + "/pruebas/fileset/LPDF7200.xml", destino);
+  const std::string antes = prueba::LeeFichero(destino);
+  host().Clear();
+  platform::RecordsExportAnswer a;
+  a.path = destino.string();
+  a.filter_index = 1;
+  a.choice = platform::kRecordsAll;
+  a.overwrite = false;
+  host().QueueExportRecordsAnswer(a);
+  Boton(ID_CMD_GUARDAR);
+  EXPECT_EQ(Cajas(), "El documento XML no tiene la sección pedida\n" + destino.string() + ": events\n");
+  EXPECT_EQ(prueba::LeeFichero(destino), antes);
+  const CStatusBarDC* barra = marco_->Barra();
+  ASSERT_NE(barra, nullptr);
+  EXPECT_EQ(barra->Progreso().estado, 0);
+  EXPECT_EQ(barra->ProgresoDibujado().texto, "");
 }
 
 // Settings (fileSet file or settings document) and historical records saved

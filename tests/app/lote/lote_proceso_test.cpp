@@ -2608,6 +2608,46 @@ TEST_F(LoteProceso, AConfigurationThatIsNoneIsRefused) {
   }
 }
 
+// A CID named by -CONFIG that the XML reader refuses (larger than any CID
+// file, 64 MiB or a gigabyte sparse on disk, or nested past the parser's
+// depth) gives one line naming the file and the true reason, never a
+// missing file; nothing is written.
+TEST_F(LoteProceso, ACidConfigurationTheReaderRefusesSaysWhichAndWhy) {
+  const std::string inicio = "<?xml version=\"1.0\"?>\n<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">";
+  const fs::path grande = trabajo_ / "grande.cid";
+  const fs::path enorme = trabajo_ / "enorme.cid";
+  const fs::path hondo = trabajo_ / "hondo.cid";
+  prueba::EscribeFichero(grande, inicio);
+  fs::resize_file(grande, std::uintmax_t{64} << 20);
+  prueba::EscribeFichero(enorme, inicio);
+  fs::resize_file(enorme, std::uintmax_t{1} << 30);
+  std::string anidado = inicio;
+  for (int i = 0; i < 10000; ++i) anidado += "<Private>";
+  for (int i = 0; i < 10000; ++i) anidado += "</Private>";
+  prueba::EscribeFichero(hondo, anidado + "</SCL>\n");
+  struct Caso {
+    fs::path cid;
+    std::string razon;  // what follows the file's name
+  };
+  const Caso casos[] = {
+      {grande, "too large for a CID file (more than 33554432 bytes)"},
+      {enorme, "too large for a CID file (more than 33554432 bytes)"},
+      {hondo, "Excessive depth in document"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.cid.string());
+    fs::remove(trabajo_ / "res.txt");
+    const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-CONFIG",
+                                 c.cid.string(), "-R", "res.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+    ASSERT_EQ(lineas.size(), 1u) << testing::PrintToString(lineas);
+    EXPECT_EQ(lineas[0].rfind("[5] The XML document cannot be read: " + c.cid.string() + ": " + c.razon, 0), 0u)
+        << lineas[0];
+    EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+  }
+}
+
 TEST_F(LoteProceso, SendConfDeliversBothTransferFiles) {
   const fs::path sbs = ReleConEquipo();
   fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
@@ -3163,6 +3203,23 @@ TEST_F(LoteProcesoDiscoLleno, AFullWorkFolderIsNamedBeforeTheSessionLine) {
   EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
             (std::vector<std::string>{"[1008] Cannot write the file " + Tmp().string() + ": " + std::strerror(ENOSPC),
                                       "ERROR Opening session"}));
+}
+
+// GETFILESET into a folder with no room left: one line names the file and
+// the system's reason, and nothing says it again.
+TEST_F(LoteProcesoDiscoLleno, AGetFileSetIntoAFullFolderSaysTheFileAndTheReasonOnce) {
+  const fs::path carpeta = trabajo_ / "lleno";
+  fs::create_directories(carpeta);
+  Ejecucion e;
+  {
+    prueba::CarpetaLlena llena(carpeta);
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "lleno/nuevo.xml", "-R", "r.txt"});
+    EXPECT_FALSE(fs::exists(carpeta / "nuevo.xml"));
+  }
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "r.txt"),
+            std::vector<std::string>{"[1008] Cannot write the file lleno/nuevo.xml: " + std::string(std::strerror(ENOSPC))});
 }
 
 // A result file on a disk with no room left takes no line: the run fails

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tests/libs/fichero/fichero_prueba.h"
@@ -179,6 +180,7 @@ TEST_F(BmpFichero, MalformedPicturesAndPlacesAreRefusedWithNoList) {
       {"más corto que las cabeceras", bueno.substr(0, 40), 0, 0},
       {"falta un byte de píxeles", bueno.substr(0, bueno.size() - 1), 0, 0},
       {"tamaño total mayor que el fichero", total_grande, 0, 0},
+      {"fichero mayor que su tamaño total", bueno + '\0', 0, 0},
       {"píxeles antes de las cabeceras", desplazamiento_corto, 0, 0},
       {"ancho enorme", enorme, 0, 0},
       {"ocho bits", Bmp(8, 1, [](int, int) { return true; }, 8), 0, 0},
@@ -221,6 +223,7 @@ TEST_F(BmpFichero, DepthAndSizeAreToldOfAnyPicture) {
       {"ocho bits", Bmp(4, 4, [](int, int) { return true; }, 8), 2, -7, -7},
       {"vacío", "", 1, -7, -7},
       {"más corto que las cabeceras", Todo(16, 8).substr(0, 53), 2, -7, -7},
+      {"mayor que su tamaño total", Todo(16, 8) + '\0', 2, -7, -7},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -232,6 +235,43 @@ TEST_F(BmpFichero, DepthAndSizeAreToldOfAnyPicture) {
   }
   int w = 0, h = 0;
   EXPECT_EQ(lib.BMP_Monocromo("no_existe.bmp", &w, &h), 1);
+}
+
+// A picture file of a gigabyte, sparse on disk: larger than its header says
+// (a small one-bit picture followed by zeros), larger than the library takes
+// (a header that gives that size), or no picture at all. Each is refused at
+// once, unread, by both exports, and no list is written; the calls run in a
+// child that may not take the file into memory.
+TEST_F(BmpFichero, AGigabyteFileIsRefusedUnread) {
+  const off_t gigabyte = off_t{1} << 30;
+  std::string dice_gigabyte = Todo(16, 8);
+  dice_gigabyte[2] = 0;
+  dice_gigabyte[3] = 0;
+  dice_gigabyte[4] = 0;
+  dice_gigabyte[5] = 0x40;
+  const struct {
+    const char* nombre;
+    std::string inicio;
+  } casos[] = {
+      {"un bit y ceros detrás", Todo(16, 8)},
+      {"cabecera de un gigabyte", dice_gigabyte},
+      {"solo ceros", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(prueba::FicheroDisperso(dir() / "pic.bmp", c.inicio, gigabyte));
+    fs::remove("pic.lst");
+    const std::optional<int> respuesta = prueba::EnHijoConPocaMemoria([&] {
+      int ancho = -7, alto = -7;
+      const int monocromo = lib.BMP_Monocromo("pic.bmp", &ancho, &alto);
+      int o[4] = {};
+      const int lista = lib.PasarBmpALst("pic.bmp", 0, 0, 0, &o[0], &o[1], &o[2], &o[3], 2);
+      return monocromo == 2 && ancho == -7 && alto == -7 && lista == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(respuesta.has_value()) << "the calls did not end";
+    EXPECT_EQ(*respuesta, 0);
+    EXPECT_FALSE(fs::exists("pic.lst"));
+  }
 }
 
 }  // namespace

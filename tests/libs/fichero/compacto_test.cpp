@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,37 @@ TEST_F(CompactoFichero, FailuresAnswerOneWithTheirMessagesAndLeaveNoFile) {
     EXPECT_EQ(Genera("cfg.cfp", perfil), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(prueba::LeeFichero("cfg.cpt"), "anterior");
+  }
+}
+
+// A compiled file, a configuration or a profile of a gigabyte is refused at
+// once, unread (the call runs in a child that may not take it into memory):
+// the call fails as for a file that cannot be used, and no compact file is
+// written.
+TEST_F(CompactoFichero, AGigabyteInputIsRefusedUnread) {
+  const std::string crea = "FICHERO: No se puede crear el fichero compacto de configuraciones\n";
+  const struct {
+    const char* fichero;
+    std::string inicio;
+    std::string mensajes;
+  } casos[] = {
+      {"cfg.cmp", "compilado", crea},
+      {"cfg.cfp", prueba::Configuracion("CFG_PDVF1000,1.02.3,4660"), crea},
+      {"perfil.prp", kPerfil, "perfil.prp: No se ha podido abrir el fichero de configuración\n" + crea},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    const std::string antes = prueba::LeeFichero(c.fichero);
+    ASSERT_TRUE(prueba::FicheroDisperso(dir() / c.fichero, c.inicio, off_t{1} << 30));
+    const auto ficheros = Ficheros();
+    std::string errores;
+    const std::optional<int> respuesta =
+        prueba::EnHijoConPocaMemoria([&] { return Genera("cfg.cfp"); }, std::size_t{256} << 20, &errores);
+    ASSERT_TRUE(respuesta.has_value()) << "the call did not end";
+    EXPECT_EQ(*respuesta, 1) << errores;
+    EXPECT_EQ(errores, c.mensajes);
+    EXPECT_EQ(Ficheros(), ficheros);
+    prueba::EscribeFichero(c.fichero, antes);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/fichero/nucleo.h"
 #include "tests/libs/exportados_prueba.h"
 #include "tests/libs/fichero/fichero_prueba.h"
 #include "tests/support/test_support.h"
@@ -85,6 +86,77 @@ TEST_F(Fichero, UnreadableFilesGiveNoSectionAndOnlyAMissingOneIsTold) {
             "no_existe.txt: No se ha podido abrir el fichero de configuración\n");
   EXPECT_EQ(vacio, nullptr);
   EXPECT_EQ(falta, nullptr);
+}
+
+// No configuration file is larger than the library's cap (what the
+// program itself extracts or sends at most): a larger one, however large on
+// disk, is refused at once, unread, as a file that cannot be opened, by
+// LeerSeccion in either mode and by LeerSecBrimwell; one at the cap is still
+// read. The calls run in a child that may not take a large file into memory.
+TEST_F(Fichero, ConfigurationFilesOverTheCapAreRefusedUnread) {
+  const std::string seccion = "[{CFG_BRIMWELL]\r\n2\r\n0102\r\n[}CFG_BRIMWELL]\r\n";
+  struct Caso {
+    const char* nombre;
+    off_t tamano;
+    bool leido;
+  };
+  const off_t cap = static_cast<off_t>(fichero::kMaxLectura);
+  const Caso casos[] = {
+      {"en el límite", cap, true},
+      {"un octeto más", cap + 1, false},
+      {"1 GiB disperso", off_t{1} << 30, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(prueba::FicheroDisperso(dir() / "cfg.txt", seccion, c.tamano));
+    fs::remove("bdBrimwell.zip");
+    fs::remove("tablafich.ttp");
+    std::string errores;
+    const std::optional<int> respuesta = prueba::EnHijoConPocaMemoria(
+        [&] {
+          Texto texto(lib.LeerSeccion("cfg.txt", "[{CFG_BRIMWELL]", "[}CFG_BRIMWELL]", 0));
+          char* tabla = lib.LeerSeccion("cfg.txt", "[{CFG_BRIMWELL]", "[}CFG_BRIMWELL]", 1);
+          const bool con_tabla = tabla != nullptr && std::string(tabla) == "tablafich.ttp";
+          if (con_tabla) std::free(tabla);  // the constant empty text is not the caller's
+          const int brimwell = lib.LeerSecBrimwell("cfg.txt");
+          return (Cadena(texto) == "2\r\n0102\r\n" ? 1 : 0) | (con_tabla ? 2 : 0) | (brimwell == 1 ? 4 : 0);
+        },
+        std::size_t{256} << 20, &errores);
+    ASSERT_TRUE(respuesta.has_value()) << "the calls did not end";
+    EXPECT_EQ(*respuesta, c.leido ? 7 : 0) << errores;
+    EXPECT_EQ(fs::exists("tablafich.ttp"), c.leido);
+    EXPECT_EQ(fs::exists("bdBrimwell.zip"), c.leido);
+    if (c.leido) {
+      EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), "\x01\x02");
+      EXPECT_EQ(errores, "");
+    } else {
+      const std::string linea = "cfg.txt: No se ha podido abrir el fichero de configuración\n";
+      EXPECT_EQ(errores, linea + linea + linea);
+    }
+  }
+}
+
+// The other exports that read a file whole refuse a gigabyte one at once,
+// unread, as a file that cannot be opened: no marker deletion, no
+// hexadecimal section written.
+TEST_F(Fichero, AGigabyteInputIsRefusedUnreadByTheWholeFileReaders) {
+  ASSERT_TRUE(prueba::FicheroDisperso(dir() / "enorme.txt", "a;1\r\n", off_t{1} << 30));
+  prueba::EscribeFichero("cfg.txt", "previo\r\n");
+  std::string errores;
+  const std::optional<int> respuesta = prueba::EnHijoConPocaMemoria(
+      [&] {
+        Texto sin_marcas(lib.EliminarChar("enorme.txt", ";", "salida.txt"));
+        const char* cfg = "cfg.txt";
+        const bool hex = lib.PasarFicheroAHexadecimal("enorme.txt", cfg) == cfg;
+        return sin_marcas == nullptr && hex ? 0 : 1;
+      },
+      std::size_t{256} << 20, &errores);
+  ASSERT_TRUE(respuesta.has_value()) << "the calls did not end";
+  EXPECT_EQ(*respuesta, 0) << errores;
+  const std::string linea = "enorme.txt: No se ha podido abrir el fichero\n";
+  EXPECT_EQ(errores, linea + linea);
+  EXPECT_FALSE(fs::exists("salida.txt"));
+  EXPECT_EQ(prueba::LeeFichero("cfg.txt"), "previo\r\n");
 }
 
 TEST_F(Fichero, FileModeWritesTheTableFileOrAnswersTheConstantEmptyText) {
@@ -332,6 +404,28 @@ TEST_F(Fichero, FileChecksumIsCrc16ArcOverUnsignedBytes) {
     EXPECT_EQ(lib.CalculaCRCFichero("f.bin"), crc) << contenido;
   }
   EXPECT_EQ(lib.CalculaCRCFichero("no_existe.bin"), 0);
+}
+
+// The checksum runs over a stream: a file of any size is read a block at a
+// time, never whole (the call runs in a child that may not take it into
+// memory), and the checksum is still that of every byte.
+TEST_F(Fichero, FileChecksumOfALargeFileIsTakenBlockByBlock) {
+  const off_t tamano = off_t{128} << 20;
+  ASSERT_TRUE(prueba::FicheroDisperso(dir() / "grande.bin", "123456789", tamano));
+  // 0xBB3D, the CRC of the nine digits, carried over the zeros after them.
+  uint16_t tabla[256];
+  for (unsigned i = 0; i < 256; ++i) {
+    uint16_t crc = static_cast<uint16_t>(i);
+    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    tabla[i] = crc;
+  }
+  uint16_t esperado = 0xBB3D;
+  for (off_t i = 9; i < tamano; ++i) esperado = static_cast<uint16_t>((esperado >> 8) ^ tabla[esperado & 0xFF]);
+  ASSERT_NE(esperado, 0);
+  const std::optional<int> respuesta = prueba::EnHijoConPocaMemoria(
+      [&] { return lib.CalculaCRCFichero("grande.bin") == esperado ? 0 : 1; }, std::size_t{32} << 20);
+  ASSERT_TRUE(respuesta.has_value()) << "the call did not end";
+  EXPECT_EQ(*respuesta, 0) << "another checksum, or no answer";
 }
 
 TEST_F(Fichero, HexBuffersDecodeWholePairsOnly) {
