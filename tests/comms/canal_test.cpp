@@ -132,6 +132,68 @@ TEST_F(Canal, ACopyOfTheBlockTakesTheSettingsButNotTheOpenLine) {
   EXPECT_EQ(::fcntl(par[1], F_GETFD), -1);
 }
 
+// Where a line reaches its devices is told by the line's own settings:
+// the kind, the host and port (TLS apart), the serial device by its node
+// whatever name or link leads to it, the number dialled whatever separates
+// its digits. Framing, times and tries are no part of it.
+TEST_F(Canal, TheEndPointOfALineIsWhereItReachesItsDevices) {
+  platform::PseudoTerminal pty{};
+  platform::PseudoTerminal otra{};
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&pty));
+  ASSERT_TRUE(platform::OpenPseudoTerminal(&otra));
+  const std::filesystem::path enlace = dir() / "puerto";
+  std::filesystem::create_symlink(pty.slave_path, enlace);
+  platform::RegisterSerialPort("COM41", pty.slave_path);
+  platform::RegisterSerialPort("COM42", enlace.string());
+  platform::RegisterSerialPort("COM43", otra.slave_path);
+  auto serie = [](const char* nombre, uint32_t velocidad) {
+    DatosCom d;
+    d.tipo_de_Comunicacion = COM_RS232;
+    std::strcpy(d.nombre_puerto, nombre);
+    d.velocidad = velocidad;
+    return d;
+  };
+  auto modem = [](const char* numero) {
+    DatosCom d;
+    d.tipo_de_Comunicacion = COM_MODEM;
+    std::strcpy(d.nombre_puerto, "COM41");
+    std::strcpy(d.telefono, numero);
+    return d;
+  };
+  DatosCom prefijada = BloqueRed(COM_LAN, 24000);
+  prefijada.tipo_red = LAN_USC_VANTOR;
+  DatosCom transparente = BloqueRed(COM_LAN, 24000);
+  transparente.tipo_red = LAN_TRANSPARENTE;
+  transparente.t_mensaje_red = 5000;
+  DatosCom otro_host = BloqueRed(COM_LAN, 24000);
+  otro_host.direccion_ip = 0x7F000002;
+  const struct {
+    const char* caso;
+    DatosCom a;
+    DatosCom b;
+    bool mismo;
+  } casos[] = {
+      {"framing and times", prefijada, transparente, true},
+      {"another port", BloqueRed(COM_LAN, 24000), BloqueRed(COM_LAN, 24001), false},
+      {"another host", BloqueRed(COM_LAN, 24000), otro_host, false},
+      {"TLS on the same port", BloqueRed(COM_LAN, 24000), BloqueRed(COM_LAN_TLS, 24000), false},
+      {"two names of one port", serie("COM41", 9600), serie("COM42", 38400), true},
+      {"another port", serie("COM41", 9600), serie("COM43", 9600), false},
+      {"the number as written", modem("91 234-56.78"), modem("912345678"), true},
+      {"another number", modem("912345678"), modem("912345679"), false},
+      {"a modem on the serial port", serie("COM41", 9600), modem("912345678"), false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(ExtremoLinea(&c.a) == ExtremoLinea(&c.b), c.mismo)
+        << c.caso << ": " << ExtremoLinea(&c.a) << " / " << ExtremoLinea(&c.b);
+  }
+  platform::UnregisterSerialPort("COM41");
+  platform::UnregisterSerialPort("COM42");
+  platform::UnregisterSerialPort("COM43");
+  platform::ClosePseudoTerminal(&pty);
+  platform::ClosePseudoTerminal(&otra);
+}
+
 TEST_F(Canal, ClosingAClosedLineSucceeds) {
   DatosCom red = BloqueRed(COM_LAN, 1);
   EXPECT_TRUE(CierraCanalDeComunicaciones(&red));

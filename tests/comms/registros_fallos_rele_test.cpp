@@ -782,6 +782,111 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
   }
 }
 
+// What a failed records read kept is the device's as the line reaches it:
+// a second line to the same relay takes it, a line to another relay, or to
+// another address of the same relay, never does. Here the answer of a read
+// the device had no data for yet comes late, to a values read on the first
+// line.
+class GuardadasPorExtremo : public prueba::PruebaConEntorno {
+ protected:
+  static constexpr int kMsEspera = 3000;
+
+  void SetUp() override {
+    PruebaConEntorno::SetUp();
+    ReiniciaEstadoEnlace();
+    ReiniciaAreasAsdu();
+    IniciaRecepcionCP30();
+    FijaRelojComms(&reloj_);
+    for (auto* r : {&rele_a_, &rele_b_}) {
+      *r = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1,2");
+      ASSERT_TRUE((*r)->Listo());
+      ASSERT_TRUE((*r)->Orden(std::string("equipo 1 ") + kEquipo));
+      ASSERT_TRUE((*r)->Orden(std::string("equipo 2 ") + kEquipo));
+    }
+  }
+
+  void TearDown() override {
+    for (SESION_INT& s : sesiones_) CierraCanalDeComunicaciones(&s.datos_com);
+    FijaRelojComms(nullptr);
+    rele_a_.reset();
+    rele_b_.reset();
+    PruebaConEntorno::TearDown();
+  }
+
+  // A line of its own to the relay, opened, the device's link reset. The
+  // relay serves one connection at a time: the caller closes the line
+  // before another to the same relay opens.
+  SESION_INT* Linea(const ReleProceso& rele, uint8_t dir) {
+    SESION_INT& s = sesiones_[n_++];
+    prueba::LineaTcpRele(&s.datos_com, rele, kMsEspera);
+    s.datos_com.t_primer_caracter = kMsEspera;
+    EXPECT_TRUE(AbreCanalCOM(&s.datos_com, false));
+    EXPECT_TRUE(procome_30s_reset_remote_link(&s.datos_com, dir));
+    return &s;
+  }
+
+  static std::vector<uint8_t> Pendientes(ReleProceso& rele, int dir) {
+    const std::string r = rele.Pregunta("estado " + std::to_string(dir) + " pendientes 72 20");
+    return r.size() > 7 && r.substr(7) != "-" ? prueba::Bytes(r.substr(7)) : std::vector<uint8_t>{};
+  }
+
+  static std::vector<uint8_t> Lee(SESION_INT* s, uint8_t dir, bool* resultado) {
+    PAR_EQ equipo;
+    equipo.dir = dir;
+    uint8_t o0 = 0;
+    uint8_t o1 = 0;
+    std::vector<uint8_t> datos;
+    *resultado = PideSucesosCP30_A072(s, &equipo, kPendientes, 20, nullptr, nullptr, &o0, &o1, &datos, nullptr);
+    return datos;
+  }
+
+  prueba::RelojSinPausas reloj_;
+  std::unique_ptr<ReleProceso> rele_a_;
+  std::unique_ptr<ReleProceso> rele_b_;
+  SESION_INT sesiones_[4];
+  int n_ = 0;
+};
+
+TEST_F(GuardadasPorExtremo, KeptRecordsGoOnlyToTheDeviceTheyCameFrom) {
+  ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 8"));
+  ASSERT_TRUE(rele_a_->Orden("genera 2 72 20 2"));
+  ASSERT_TRUE(rele_b_->Orden("genera 1 72 20 3"));
+  const std::vector<uint8_t> de_a = Pendientes(*rele_a_, 1);
+  const std::vector<uint8_t> de_a2 = Pendientes(*rele_a_, 2);
+  const std::vector<uint8_t> de_b = Pendientes(*rele_b_, 1);
+  PAR_EQ equipo;
+  equipo.dir = 1;
+
+  // The first relay's answer comes late, to a values read: it is kept.
+  SESION_INT* a = Linea(*rele_a_, 1);
+  ASSERT_TRUE(rele_a_->Orden("tras 1 72 1 sindatos 20"));
+  bool bien = false;
+  EXPECT_TRUE(Lee(a, 1, &bien).empty());
+  ASSERT_TRUE(rele_a_->Orden("sindatos 0"));
+  uint8_t tabla = 0;
+  EXPECT_TRUE(PideTablaActivaCP30_A069(a, &equipo, &tabla, nullptr));
+  EXPECT_TRUE(Pendientes(*rele_a_, 1).empty());
+  CierraCanalDeComunicaciones(&a->datos_com);
+
+  // The same read on the other relay asks it: its own records, none of
+  // the first's.
+  SESION_INT* b = Linea(*rele_b_, 1);
+  EXPECT_EQ(Registros(Lee(b, 1, &bien), 13), Registros(de_b, 13));
+  EXPECT_TRUE(bien);
+  EXPECT_TRUE(Pendientes(*rele_b_, 1).empty());
+  // Another address of the first relay asks its own device.
+  SESION_INT* a2 = Linea(*rele_a_, 2);
+  EXPECT_EQ(Registros(Lee(a2, 2, &bien), 13), Registros(de_a2, 13));
+  EXPECT_TRUE(bien);
+  CierraCanalDeComunicaciones(&a2->datos_com);
+  // A second line to the first relay's device takes what was kept, once.
+  SESION_INT* otra_a = Linea(*rele_a_, 1);
+  EXPECT_EQ(Registros(Lee(otra_a, 1, &bien), 13), Registros(de_a, 13));
+  EXPECT_TRUE(bien);
+  EXPECT_TRUE(Lee(otra_a, 1, &bien).empty());
+  EXPECT_TRUE(bien);
+}
+
 // Each line a suite of its own: the three run side by side.
 INSTANTIATE_TEST_SUITE_P(Tcp, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Tcp)), NombreCorte);
 INSTANTIATE_TEST_SUITE_P(Serie, CorteRegistrosRele, testing::ValuesIn(CasosCorte(LineaCorte::Serie)), NombreCorte);
