@@ -154,7 +154,7 @@ std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::stri
     texto = Traduce(t.principal);
     detalle = t.detalle;
   }
-  const std::string dato(estado.texto, strnlen(estado.texto, sizeof estado.texto));
+  const std::string& dato = estado.texto;
   // Each value left out on its own line, with its reason.
   if (estado.codigo == XML_VALOR_NO_ESCRITO && !sin_escritor.empty()) {
     for (const std::string& v : sin_escritor) texto += "\n" + v;
