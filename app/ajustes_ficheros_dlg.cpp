@@ -19,6 +19,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/host_qt.h"
 #include "widgets/controles.h"
 #include "widgets/dibujo.h"
 #include "widgets/eleccion_tablas_dlg.h"
@@ -74,15 +75,16 @@ constexpr TipoRegs kTiposRegs[] = {
 // The widgets of the panel below both dialogs.
 struct PanelFichero {
   QListWidget* lista = nullptr;
-  QLabel* path = nullptr;
+  EtiquetaRuta* path = nullptr;
   QPlainTextEdit* texto = nullptr;
   QWidget* panel = nullptr;
   QGridLayout* rejilla = nullptr;
 };
 
-// The current path (702), in blue over light grey.
-QLabel* EtiquetaPath(QWidget* padre) {
-  auto* path = new QLabel(Tr(TEXTO_ENTORNO("(path del fichero)")), padre);
+// The current path (702), in blue over light grey, wrapped to the dialog's
+// width.
+EtiquetaRuta* EtiquetaPath(QWidget* padre) {
+  auto* path = new EtiquetaRuta(Tr(TEXTO_ENTORNO("(path del fichero)")), padre);
   PonIdControl(path, ID_PATH_FICHERO);
   path->setAutoFillBackground(true);
   QPalette paleta = path->palette();
@@ -187,8 +189,8 @@ std::string PathDeDialogo(const QFileDialog* dialogo) {
   return QDir::toNativeSeparators(QDir::cleanPath(path)).toStdString();
 }
 
-void MuestraPath(QLabel* etiqueta, QPlainTextEdit* edit, const std::string& path) {
-  etiqueta->setText(DeUtf8(path));
+void MuestraPath(EtiquetaRuta* etiqueta, QPlainTextEdit* edit, const std::string& path) {
+  etiqueta->PonRuta(DeUtf8(path));
   edit->clear();
   PonTextoEdit(edit, DeUtf8(TextoPreviaFichero(path)), true);
   edit->moveCursor(QTextCursor::Start);

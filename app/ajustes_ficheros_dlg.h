@@ -15,8 +15,8 @@
 
 #include "platform/ui_host.h"
 
+class EtiquetaRuta;
 class QCheckBox;
-class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 
@@ -82,7 +82,7 @@ class CElec_AJS_exp_Dlg : public QFileDialog {
   platform::SettingsExportRequest peticion_;
   std::string filtro_;  // with zero bytes between its fields
   QListWidget* lista_ = nullptr;
-  QLabel* path_ = nullptr;
+  EtiquetaRuta* path_ = nullptr;
   QPlainTextEdit* texto_ = nullptr;
 };
 
@@ -98,7 +98,7 @@ class CElec_regs_exp_Dlg : public QFileDialog {
  private:
   platform::RecordsExportRequest peticion_;
   std::string filtro_;
-  QLabel* path_ = nullptr;
+  EtiquetaRuta* path_ = nullptr;
   QPlainTextEdit* texto_ = nullptr;
 };
 
@@ -116,7 +116,7 @@ class CElec_AJS_imp_Dlg : public QFileDialog {
   platform::SettingsImportRequest peticion_;
   std::string filtro_;
   QListWidget* lista_ = nullptr;
-  QLabel* path_ = nullptr;
+  EtiquetaRuta* path_ = nullptr;
   QPlainTextEdit* texto_ = nullptr;
 };
 

@@ -232,7 +232,8 @@ CFileCfpCptDialog::CFileCfpCptDialog(QWidget* padre, const ELECCION_CONFIGURACIO
   for (int i = 0; i < 5; ++i) {
     auto* etiqueta = new QLabel(i < 4 ? Tr(etiquetas[i]) : QStringLiteral("..."), panel);
     PonIdControl(etiqueta, ID_ESTATICO);
-    auto* valor = new QLabel(panel);
+    // The path, and a message that may name it, wrap to the dialog's width.
+    auto* valor = new EtiquetaRuta(QString(), panel);
     PonIdControl(valor, IDC_VALOR_PATH_CFP_CPT + i);
     valor->setMinimumWidth(ancho);
     valor->setAutoFillBackground(true);
@@ -279,12 +280,12 @@ void CFileCfpCptDialog::OnFileNameChange() {
 
 void CFileCfpCptDialog::InvalidaValida(const std::string& path) {
   const IDENTIFICACION_FICHERO_CFP_CPT r = IdentificaFicheroCfpCpt(path, eleccion_);
-  for (int i = 0; i < 5; ++i) valores_[i]->setText(DeUtf8(r.valores[i]));
+  for (int i = 0; i < 5; ++i) valores_[i]->PonRuta(DeUtf8(r.valores[i]));
   PonAceptable(r.aceptable);
 }
 
 void CFileCfpCptDialog::LimpiaIdentificacion() {
-  for (QLabel* v : valores_) v->clear();
+  for (EtiquetaRuta* v : valores_) v->PonRuta(QString());
 }
 
 void CFileCfpCptDialog::PonAceptable(bool aceptable) {

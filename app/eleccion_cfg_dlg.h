@@ -14,6 +14,7 @@
 #include "widgets/dialogo_redimensionable.h"
 #include "sessions/eleccion_cfg.h"
 
+class EtiquetaRuta;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -77,7 +78,7 @@ class CFileCfpCptDialog : public QFileDialog {
   std::string PathEscrito() const;
 
   ELECCION_CONFIGURACION eleccion_;
-  QLabel* valores_[5] = {};
+  EtiquetaRuta* valores_[5] = {};
   bool aceptable_ = false;
 };
 

@@ -226,22 +226,64 @@ QString TextoConCortes(const QString& texto, const QFontMetrics& fm, int ancho) 
       continue;
     }
     // After each slash; a piece still too wide, where the line is full.
-    int linea = 0;
+    // The piece is measured whole: its characters' rounded advances added
+    // up would drift from the width the line takes.
+    qsizetype inicio = 0;
     for (qsizetype k = 0; k < palabra.size(); ++k) {
-      const int w = fm.horizontalAdvance(palabra[k]);
-      if (linea > 0 && linea + w > ancho) {
+      if (k > inicio && fm.horizontalAdvance(palabra.mid(inicio, k - inicio + 1)) > ancho) {
         r += kCorteInvisible;
-        linea = 0;
+        inicio = k;
       }
       r += palabra[k];
-      linea += w;
       if (palabra[k] == QLatin1Char('/') && k + 1 < palabra.size()) {
         r += kCorteInvisible;
-        linea = 0;
+        inicio = k + 1;
       }
     }
   }
   return r;
+}
+
+EtiquetaRuta::EtiquetaRuta(const QString& ruta, QWidget* padre) : QLabel(padre) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  PonRuta(ruta);
+}
+
+void EtiquetaRuta::PonRuta(const QString& ruta) {
+  ruta_ = ruta;
+  setToolTip(ruta);
+  Reparte();
+}
+
+QSize EtiquetaRuta::sizeHint() const {
+  // As wide as the path, up to a short line: the rest wraps.
+  const QSize tam = QLabel::sizeHint();
+  return QSize(std::min(tam.width(), minimumSizeHint().width() * 3), tam.height());
+}
+
+QSize EtiquetaRuta::minimumSizeHint() const {
+  const QMargins m = contentsMargins();
+  return QSize(fontMetrics().averageCharWidth() * 20 + m.left() + m.right() + 2 * margin(),
+               QLabel::minimumSizeHint().height());
+}
+
+void EtiquetaRuta::resizeEvent(QResizeEvent* evento) {
+  QLabel::resizeEvent(evento);
+  Reparte();
+}
+
+void EtiquetaRuta::showEvent(QShowEvent* evento) {
+  QLabel::showEvent(evento);
+  Reparte();
+}
+
+void EtiquetaRuta::Reparte() {
+  // Until it is shown the label has no width of its own: the path as it is.
+  // A pixel is kept for the rounding of the measured pieces.
+  const int ancho = contentsRect().width() - 2 * margin() - 1;
+  const QString texto = isVisible() && ancho > 0 ? TextoConCortes(ruta_, fontMetrics(), ancho) : ruta_;
+  if (texto != text()) setText(texto);
 }
 
 QWidget* WidgetDeVentana(platform::WindowHandle handle) {

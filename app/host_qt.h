@@ -4,6 +4,7 @@
 // message bus drained from Qt's event loop and the modifier keys.
 
 #include <QDialog>
+#include <QLabel>
 #include <QString>
 
 class QFontMetrics;
@@ -29,6 +30,27 @@ std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& 
 // The text with invisible breaks in each word wider than ancho: after the
 // slashes of a path, and wherever a piece still does not fit.
 QString TextoConCortes(const QString& texto, const QFontMetrics& fm, int ancho);
+
+// A label that shows a path whole however deep its folder: once shown, it
+// wraps the path to its own width (TextoConCortes), and it never asks its
+// dialog for more width than a short line, so a long path never pushes the
+// dialog past the screen. The path as given is Ruta(), and its tip.
+class EtiquetaRuta : public QLabel {
+ public:
+  explicit EtiquetaRuta(const QString& ruta = QString(), QWidget* padre = nullptr);
+  void PonRuta(const QString& ruta);
+  const QString& Ruta() const { return ruta_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
+
+ private:
+  void Reparte();
+  QString ruta_;
+};
 // The answer (IDOK, IDYES...) of the button the user pressed.
 int RespuestaCajaMensaje(const QMessageBox& caja);
 

@@ -65,6 +65,7 @@ class Lote {
   void Idioma();
   void LeeClaveEntrada();
   bool PreparaResultado();
+  bool CarpetasPreparadas();
   void Linea(const char* texto) { EscribeLineaEnFichero(resultado_.c_str(), "%s", texto); }
   bool CaminoFicheros();
   bool TamanoAdmitido(const char* path, const char* nombre = nullptr);
@@ -156,6 +157,18 @@ bool Lote::PreparaResultado() {
     carpeta_resultado_ = -1;
   }
   return true;
+}
+
+// A run whose folders could not be made (a home deeper than the system
+// takes) finds no profile, schema or work folder: it stops before the
+// command, naming the folder and the system's reason.
+bool Lote::CarpetasPreparadas() {
+  std::string carpeta;
+  int error = 0;
+  if (!cfg_.CarpetaNoCreada(&carpeta, &error)) return true;
+  EscribeLineaEnFichero(resultado_.c_str(), TraduceFormato("[1008] No se puede crear la carpeta %s: %s"),
+                        carpeta.c_str(), MotivoFalloEscritura(error).c_str());
+  return false;
 }
 
 // False, with its line, for an input file over the size limit: it is refused
@@ -544,6 +557,7 @@ int Lote::Ejecuta() {
   LeeClaveEntrada();
   // Nothing is done that the result file could not tell.
   bool bien = PreparaResultado();
+  if (bien) bien = CarpetasPreparadas();
   if (bien) {
     const char* comando = linea_.GetComando();
     bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();

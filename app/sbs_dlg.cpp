@@ -31,6 +31,7 @@
 #include <tuple>
 
 #include "app/cfg_sesion_dlg.h"
+#include "app/host_qt.h"
 #include "widgets/controles.h"
 #include "widgets/recursos.h"
 #include "widgets/traduce.h"
@@ -463,7 +464,8 @@ CElec_SbsDlg::CElec_SbsDlg(int* resultado, const std::string& carpeta, QWidget* 
   auto* g = new QGridLayout(abajo);
   g->setContentsMargins(0, 0, 0, 0);
   g->addWidget(new QLabel(Tr("Path"), abajo), 0, 0);
-  valor_path_ = new QLabel(abajo);
+  // The installation's path, wrapped to the dialog's width however deep.
+  valor_path_ = new EtiquetaRuta(QString(), abajo);
   PonIdControl(valor_path_, IDC_VALOR_PATH_SBS);
   valor_path_->setMinimumWidth(valor_path_->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('W'))));
   valor_path_->setAutoFillBackground(true);
@@ -525,8 +527,12 @@ bool CElec_SbsDlg::eventFilter(QObject* objeto, QEvent* evento) {
   return QFileDialog::eventFilter(objeto, evento);
 }
 
+QLabel* CElec_SbsDlg::ValorPath() const {
+  return valor_path_;
+}
+
 void CElec_SbsDlg::OnCambioSeleccion(const QString& path) {
-  valor_path_->setText(path);
+  valor_path_->PonRuta(path);
   const std::string texto = path.isEmpty() ? std::string() : VistaPreviaSbs(TextoVistaPrevia(path.toStdString()));
   vista_previa_->setPlainText(QString::fromStdString(texto));
   vista_previa_->verticalScrollBar()->setValue(0);

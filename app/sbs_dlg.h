@@ -16,6 +16,7 @@
 #include "core/recientes.h"
 
 class QComboBox;
+class EtiquetaRuta;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -103,7 +104,7 @@ class CElec_SbsDlg : public QFileDialog {
   void reject() override;
 
   QPushButton* Comunicar() const { return comunicar_; }
-  QLabel* ValorPath() const { return valor_path_; }
+  QLabel* ValorPath() const;
   QPlainTextEdit* VistaPrevia() const { return vista_previa_; }
 
  protected:
@@ -113,7 +114,7 @@ class CElec_SbsDlg : public QFileDialog {
   QWidget* lista_nombres_ = nullptr;  // the typed name's completion list
   int* resultado_;
   QPushButton* comunicar_ = nullptr;
-  QLabel* valor_path_ = nullptr;
+  EtiquetaRuta* valor_path_ = nullptr;
   QPlainTextEdit* vista_previa_ = nullptr;
 };
 

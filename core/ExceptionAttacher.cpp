@@ -35,6 +35,7 @@ constexpr std::size_t kTamPath = PATH_MAX;
 // copies: a new preparation fills the one not in use and then publishes it.
 struct DatosFijos {
   char carpeta[kTamPath] = {};
+  char alternativa[kTamPath] = {};
   char traza[kTamPath] = {};
   char programa[kTamPath] = {};
   char ejecutable[kTamPath] = {};
@@ -47,8 +48,9 @@ std::atomic<DatosFijos*> g_actuales{nullptr};
 std::atomic<bool> g_primera{true};
 alignas(16) char g_pila_alternativa[64 * 1024];
 
+// A path is copied whole or not at all: a cut one names another file.
 void Copia(char* destino, const std::string& origen) {
-  std::size_t n = origen.size() < kTamPath - 1 ? origen.size() : kTamPath - 1;
+  const std::size_t n = origen.size() < kTamPath ? origen.size() : 0;
   std::memcpy(destino, origen.data(), n);
   destino[n] = '\0';
 }
@@ -270,6 +272,44 @@ void CreaCarpeta(const char* carpeta) {
   if (n > 0) ::mkdir(parcial, 0777);
 }
 
+// A folder of the user's alone: made so when missing; false when what
+// stands there is no folder, is someone else's or is open to others.
+bool CarpetaPrivada(const char* carpeta) {
+  ::mkdir(carpeta, 0700);
+  struct stat datos {};
+  return ::lstat(carpeta, &datos) == 0 && S_ISDIR(datos.st_mode) && datos.st_uid == ::getuid() &&
+         (datos.st_mode & 077) == 0;
+}
+
+// The other crash folder and the one above it, each the user's alone.
+// System calls only.
+bool CreaCarpetaPrivada(const char* carpeta) {
+  char parcial[kTamPath];
+  std::size_t n = 0;
+  for (; carpeta[n] != '\0' && n + 1 < sizeof parcial; ++n) parcial[n] = carpeta[n];
+  parcial[n] = '\0';
+  while (n > 1 && parcial[n - 1] == '/') parcial[--n] = '\0';
+  std::size_t barra = n;
+  while (barra > 0 && parcial[barra] != '/') --barra;
+  if (barra == 0) return false;
+  parcial[barra] = '\0';
+  const bool arriba = CarpetaPrivada(parcial);
+  parcial[barra] = '/';
+  return arriba && CarpetaPrivada(parcial);
+}
+
+// The dump of the report in carpeta, opened for writing; its base name in
+// base. -1 when the folder does not take it (its path too long for the
+// system, no room, no folder).
+int AbreVolcado(const DatosFijos& datos, const char* carpeta, long long segundos_locales, char* base,
+                std::size_t tam_base) {
+  NombreBaseFallo(base, tam_base, carpeta, segundos_locales, datos.version);
+  char path[kTamPath + 80];
+  Texto dmp(path, sizeof path);
+  dmp << base << ".DMP";
+  return platform::OpenRegularForWritingSignalSafe(path, O_TRUNC, 0666);
+}
+
 void Manejador(int senal, siginfo_t* info, void* contexto) {
   if (!TrataFallo(senal, info, contexto)) {
     // Another thread is writing the report; it ends the process.
@@ -325,23 +365,28 @@ void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long l
 bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   if (!g_primera.exchange(false)) return false;
   const DatosFijos* datos = g_actuales.load();
-  if (datos == nullptr || datos->carpeta[0] == '\0') return true;
-  CreaCarpeta(datos->carpeta);
+  if (datos == nullptr) return true;
 
   struct timespec ahora {};
   ::clock_gettime(CLOCK_REALTIME, &ahora);
-  char base[kTamPath];
-  NombreBaseFallo(base, sizeof base, datos->carpeta, static_cast<long long>(ahora.tv_sec) + datos->desfase_local,
-                  datos->version);
-
-  char path[kTamPath + 8];
-  Texto dmp(path, sizeof path);
-  dmp << base << ".DMP";
-  int fd = platform::OpenRegularForWritingSignalSafe(path, O_TRUNC, 0666);
+  const long long segundos = static_cast<long long>(ahora.tv_sec) + datos->desfase_local;
+  // Room for the folder and the name: a base name is never cut.
+  char base[kTamPath + 64];
+  int fd = -1;
+  if (datos->carpeta[0] != '\0') {
+    CreaCarpeta(datos->carpeta);
+    fd = AbreVolcado(*datos, datos->carpeta, segundos, base, sizeof base);
+  }
+  // A crash folder the system does not take still leaves the report: in
+  // the user's own folder of the system's temporary folder.
+  if (fd < 0 && datos->alternativa[0] != '\0' && CreaCarpetaPrivada(datos->alternativa)) {
+    fd = AbreVolcado(*datos, datos->alternativa, segundos, base, sizeof base);
+  }
   if (fd < 0) return true;  // no report at all
   EscribeVolcado(fd, senal, info, contexto);
   ::close(fd);
 
+  char path[kTamPath + 80];
   Texto txt(path, sizeof path);
   txt << base << ".TXT";
   CopiaTraza(datos->traza, path, senal);
@@ -354,6 +399,7 @@ void PreparaCapturaFallo(const DatosCapturaFallo& datos) {
   DatosFijos* actuales = g_actuales.load();
   DatosFijos* libres = actuales == &g_datos[0] ? &g_datos[1] : &g_datos[0];
   Copia(libres->carpeta, datos.carpeta);
+  Copia(libres->alternativa, datos.carpeta_alternativa);
   Copia(libres->traza, datos.traza);
   Copia(libres->programa, datos.programa_informe);
   Copia(libres->ejecutable, datos.ejecutable);
@@ -374,6 +420,7 @@ void PreparaCapturaFalloPrograma() {
   const char* modo = ModoAppPrograma();
   const bool lote = modo != nullptr && *modo != '\0';
   if (!datos.carpeta.empty() && datos.carpeta.back() != '/') datos.carpeta += '/';
+  datos.carpeta_alternativa = CarpetaFalloSistema();
   datos.version = VersionPrograma();
   datos.traza = ObtenTraceMaker()->Fichero();
   char exe[kTamPath] = {};
@@ -384,6 +431,14 @@ void PreparaCapturaFalloPrograma() {
     if (!lote) datos.programa_informe = datos.ejecutable.substr(0, barra + 1) + kProgramaInformeFallo;
   }
   PreparaCapturaFallo(datos);
+}
+
+std::string CarpetaFalloSistema() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string carpeta = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  while (carpeta.size() > 1 && carpeta.back() == '/') carpeta.pop_back();
+  if (carpeta == "/") carpeta.clear();
+  return carpeta + "/setara-" + std::to_string(static_cast<unsigned long>(::getuid())) + "/crash/";
 }
 
 void InstalaFiltroExcepciones() {

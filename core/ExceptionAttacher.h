@@ -11,6 +11,11 @@
 
 struct DatosCapturaFallo {
   std::string carpeta;           // the crash folder, ending in '/'
+  // Where the report goes when the crash folder cannot take it (its path too
+  // long for the system, say), ending in '/': made with the folder above it,
+  // the user's alone; one that is someone else's or open to others is not
+  // used. Empty for none.
+  std::string carpeta_alternativa;
   int version = 0;               // major * 100 + minor
   std::string traza;             // the trace file, empty for none
   std::string programa_informe;  // run with the base name and the executable
@@ -23,12 +28,17 @@ void InstalaFiltroExcepciones();
 // What a crash will use; may be called again when any of it changes.
 void PreparaCapturaFallo(const DatosCapturaFallo& datos);
 // The same from the program's configuration, version and trace, with the
-// report program beside the executable.
+// report program beside the executable; the other folder is
+// CarpetaFalloSistema().
 void PreparaCapturaFalloPrograma();
+// "setara-<uid>/crash/" in the system's temporary folder ($TMPDIR when it
+// is an absolute path, else /tmp).
+std::string CarpetaFalloSistema();
 
 // The work of the handler without the ending: true on the first entry of the
-// process, which writes the report and runs the report program; false on any
-// later one, which writes nothing.
+// process, which writes the report (in the crash folder, else in the other
+// folder) and runs the report program; false on any later one, which writes
+// nothing.
 bool TrataFallo(int senal, const siginfo_t* info, const void* contexto);
 
 // carpeta + "CRASHMELTRIX_yymmdd_HHMMSS_" + version, for seconds counted in

@@ -429,6 +429,22 @@ bool TarsyCfg::PreparaDirectorios() {
     if (EsCarpeta(datos)) InstalaDatosPrograma(datos.c_str());
   }
 
+  carpeta_no_creada_.clear();
+  error_carpeta_ = 0;
+  path_idm_ = base_ + "idiomas/";
+  path_idiomas_ = path_work_idm_ + "idiomas.txt";
+  // The first folder that cannot be made is kept with the system's reason.
+  const auto crea = [this](const std::string& carpeta) {
+    std::string fallida = carpeta;
+    errno = 0;
+    if (CreaDirectorios(carpeta.c_str(), &fallida) == 0) return true;
+    carpeta_no_creada_ = fallida;
+    error_carpeta_ = errno != 0 ? errno : EIO;
+    TrazaPrintf("No se puede crear la carpeta %s: %s", fallida.c_str(), std::strerror(error_carpeta_));
+    IdiomasDelPrograma();
+    return false;
+  };
+
   // The user's folders are made on the first run: only then does the
   // configurations folder get the samples, so one the user deletes stays
   // deleted.
@@ -436,10 +452,10 @@ bool TarsyCfg::PreparaDirectorios() {
   for (const std::string* carpeta :
        {&path_cfgs_defecto_, &path_settings_, &path_oscilos_, &path_data_defecto_, &path_crvs_defecto_, &path_idmcpt_,
         &path_tmp_}) {
-    if (CreaDirectorios(carpeta->c_str()) != 0) return false;
+    if (!crea(*carpeta)) return false;
   }
   if (CopiaPlantillas("*.*", path_tmp_plantilla_.c_str(), path_tmp_.c_str(), true, true) != 0) return false;
-  if (CreaDirectorios(path_crash_.c_str()) != 0) return false;
+  if (!crea(path_crash_)) return false;
 
   TrazaPrintf("Eliminación de RO en %s", path_idm_.c_str());
   RemoveReadOnly(path_idm_.c_str(), kProfundidadRO);
@@ -453,17 +469,17 @@ bool TarsyCfg::PreparaDirectorios() {
       {&path_schema_ed2_, &path_schema_ed2_plantilla_},
   };
   for (const auto& [trabajo, plantilla] : copias) {
-    if (CreaDirectorios(trabajo->c_str()) != 0) return false;
+    if (!crea(*trabajo)) return false;
     if (CopiaPlantillas("*.*", plantilla->c_str(), trabajo->c_str(), true, true) != 0) return false;
   }
 
   // The user's own files are only ever created from their templates, never
   // replaced.
-  if (CreaDirectorios(path_ini_.c_str()) != 0) return false;
+  if (!crea(path_ini_)) return false;
   for (const char* nombre : {"meltrix.ini", "users.vq"}) {
     if (CopiaPlantillas(nombre, path_ini_plantilla_.c_str(), path_ini_.c_str(), false, false) != 0) return false;
   }
-  if (CreaDirectorios(path_substations_.c_str()) != 0) return false;
+  if (!crea(path_substations_)) return false;
   for (const char* nombre : {"sbs.ult", "SubExample.sbs"}) {
     if (CopiaPlantillas(nombre, path_substations_plantilla_.c_str(), path_substations_.c_str(), false, false) != 0) {
       return false;
@@ -478,6 +494,24 @@ bool TarsyCfg::PreparaDirectorios() {
   InstalaVersionBaseDatos(base_);
   version_base_datos_ = VersionBaseDatos();
   return true;
+}
+
+bool TarsyCfg::CarpetaNoCreada(std::string* carpeta, int* error) const {
+  if (error_carpeta_ == 0) return false;
+  if (carpeta != nullptr) *carpeta = carpeta_no_creada_;
+  if (error != nullptr) *error = error_carpeta_;
+  return true;
+}
+
+void TarsyCfg::IdiomasDelPrograma() {
+  // A home whose folders cannot be made holds no language files: the
+  // program's own, beside the executable, are the same texts.
+  if (path_exe_.empty() || Existe(path_idiomas_)) return;
+  const std::string datos = path_exe_ + "share/Vantor/";
+  const std::string indice = datos + "Setara/locappdat/idm/idiomas.txt";
+  if (!Existe(indice)) return;
+  path_idiomas_ = indice;
+  path_idm_ = datos + "Setara-DataBase/idiomas/";
 }
 
 TarsyCfg::SelloFichero TarsyCfg::SelloDe(const std::string& path) {
@@ -808,7 +842,7 @@ int TarsyCfg::ListaMacrosVisor(int* cuenta, char* buffer, std::size_t tam) {
   return 0;
 }
 
-int TarsyCfg::CreaDirectorios(const char* path) {
+int TarsyCfg::CreaDirectorios(const char* path, std::string* fallida) {
   if (path == nullptr) return -2;
   const std::string texto = path;
   if (texto.empty() || texto[0] != '/') return 0;
@@ -816,12 +850,20 @@ int TarsyCfg::CreaDirectorios(const char* path) {
     const std::string carpeta = texto.substr(0, barra);
     if (carpeta.empty() || carpeta.back() == '/') continue;  // "//"
     struct stat datos {};
+    int error = 0;
     if (::stat(carpeta.c_str(), &datos) == 0) {
       // A file where a folder should be is a failure, not a folder made.
-      if (!S_ISDIR(datos.st_mode)) return -1;
+      if (S_ISDIR(datos.st_mode)) continue;
+      error = ENOTDIR;
+    } else if (::mkdir(carpeta.c_str(), 0777) == 0) {
       continue;
+    } else {
+      error = errno;
+      if (error == EEXIST && EsCarpeta(carpeta)) continue;
     }
-    if (::mkdir(carpeta.c_str(), 0777) != 0 && !(errno == EEXIST && EsCarpeta(carpeta))) return -1;
+    if (fallida != nullptr) *fallida = carpeta;
+    errno = error;
+    return -1;
   }
   return 0;
 }

@@ -43,8 +43,15 @@ class TarsyCfg {
   // Creates the folders and copies the templates; the first step that fails
   // stops it (false). Files of the program's data beside the executable
   // ("share/") that the templates and database folders lack are copied there
-  // first, so that a first run finds them.
+  // first, so that a first run finds them. A folder that cannot be made is
+  // kept with the system's reason (CarpetaNoCreada); the language files are
+  // then read from the program's data beside the executable, so that what
+  // the run says is still in the user's language.
   bool PreparaDirectorios();
+  // The first folder PreparaDirectorios could not make (the part of its path
+  // the system refused, the whole path too long for it, say) and the system's
+  // error number; false when every folder was made.
+  bool CarpetaNoCreada(std::string* carpeta, int* error) const;
   // Copies into the templates folder and the settings database every file
   // of origen + "Vantor/Setara/" and origen + "Vantor/Setara-DataBase/" that
   // they lack, keeping each file's time. The number of files copied, or -1
@@ -103,9 +110,10 @@ class TarsyCfg {
 
   // Creates every missing folder of an absolute path; text after the last
   // '/' is a file name and is ignored. -2 for null, -1 when a folder cannot be
-  // created (or a file stands in the way), 0 otherwise; a relative path
+  // created (or a file stands in the way: ENOTDIR), with the reason in errno
+  // and, given fallida, the folder that failed; 0 otherwise; a relative path
   // creates nothing and gives 0.
-  static int CreaDirectorios(const char* path);
+  static int CreaDirectorios(const char* path, std::string* fallida = nullptr);
   // Checks that a file can be written at path: where nothing exists, its
   // folders are created (-1 on failure) and a file is created (-2 on failure)
   // and removed; an existing file must open for writing (-2 otherwise) and is
@@ -219,6 +227,9 @@ class TarsyCfg {
     bool operator==(const SelloFichero&) const = default;
   };
   static SelloFichero SelloDe(const std::string& path);
+  // The language files from the program's data beside the executable, when
+  // the work folder's are not there.
+  void IdiomasDelPrograma();
   // The INI in memory, read again first when the file changed.
   platform::IniFile& IniActual() const;
   // Writes the INI in memory as it stands; false (traced) when it cannot.
@@ -312,6 +323,9 @@ class TarsyCfg {
   std::string editor_texto_ = kEditorTextoDefecto;
   uint32_t warning_level_ = 0;
   uint32_t logging_level_ = 0;
+
+  std::string carpeta_no_creada_;
+  int error_carpeta_ = 0;
 
   bool ini_leido_ = false;
   mutable std::unique_ptr<platform::IniFile> ini_;

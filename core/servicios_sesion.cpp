@@ -214,6 +214,9 @@ std::string MotivoFalloEscritura(int error) {
   if (error == ENOTSUP || error == EISDIR) return Traduce("no es un fichero regular");
   // What refuses a file nobody may change (immutable, append only).
   if (error == EPERM) return Traduce("operación no permitida");
+  // A folder too deep for the system: said in the user's language, as the
+  // path it names is the user's.
+  if (error == ENAMETOOLONG) return Traduce("Nombre de fichero demasiado largo");
   return std::strerror(error != 0 ? error : EIO);
 }
 

@@ -65,8 +65,9 @@ void AnotaFalloEscrituraFichero(const std::string& fichero, int error);
 
 // Why a file could not be written (or read through the doors), for the
 // user: "not a regular file" for a device, a FIFO, a socket or a folder the
-// doors refused, "operation not permitted" for a file nobody may change, in
-// the user's language; else the system's reason.
+// doors refused, "operation not permitted" for a file nobody may change,
+// "File name too long" for a path the system refuses as too long, in the
+// user's language; else the system's reason.
 std::string MotivoFalloEscritura(int error);
 
 // The text from byte position on, without its '*' characters

@@ -154,7 +154,7 @@ std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::stri
     texto = Traduce(t.principal);
     detalle = t.detalle;
   }
-  const std::string dato(estado.texto, strnlen(estado.texto, sizeof estado.texto));
+  const std::string& dato = estado.texto;
   // The file not saved named once, in the first line; each value left out
   // on its own line, with its reason.
   if (estado.codigo == XML_VALOR_NO_ESCRITO) {

@@ -29,26 +29,16 @@
 #include "platform/read_regular.h"
 #include "platform/system_error.h"
 
-namespace {
-
-ESTADO_XML g_estado = {};
-
-// Length of the longest prefix of texto that fits in max bytes without
-// splitting a UTF-8 sequence.
-std::size_t CorteCaracter(const char* texto, std::size_t max) {
-  std::size_t n = std::strlen(texto);
-  if (n <= max) return n;
-  n = max;
-  while (n > 0 && (static_cast<unsigned char>(texto[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
-}  // namespace
-
 std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   // Only a regular file: a FIFO or a device at the name is never waited on.
-  const int in = origen != nullptr ? platform::OpenRegularForReading(origen, nullptr) : -1;
-  if (in < 0) return {};
+  int rechazo = EINVAL;
+  const int in = origen != nullptr ? platform::OpenRegularForReading(origen, &rechazo) : -1;
+  if (in < 0) {
+    // The reason the doors gave: naming the file on standard error may
+    // have changed errno since.
+    errno = rechazo;
+    return {};
+  }
   std::string destino = DirectorioTrabajo() + "trabajoXXXXXX.xml";
   const int out = ::mkstemps(destino.data(), 4);
   if (out < 0) {
@@ -99,7 +89,10 @@ std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
   return destino;
 }
 
-ESTADO_XML& EstadoXML() { return g_estado; }
+ESTADO_XML& EstadoXML() {
+  static ESTADO_XML estado;
+  return estado;
+}
 
 std::vector<std::string>& AjustesSinEscritorXML() {
   static std::vector<std::string> ajustes;
@@ -107,13 +100,11 @@ std::vector<std::string>& AjustesSinEscritorXML() {
 }
 
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
-  g_estado.codigo = codigo;
-  g_estado.tipo = XML_TIPO_DETALLES;
-  g_estado.numero = numero;
-  if (texto == nullptr) texto = "";
-  const std::size_t n = CorteCaracter(texto, sizeof g_estado.texto - 1);
-  std::memcpy(g_estado.texto, texto, n);
-  g_estado.texto[n] = '\0';
+  ESTADO_XML& estado = EstadoXML();
+  estado.codigo = codigo;
+  estado.tipo = XML_TIPO_DETALLES;
+  estado.numero = numero;
+  estado.texto = texto != nullptr ? texto : "";
 }
 
 void FijaEstadoFicheroXML(uint32_t codigo, int32_t error, const std::string& path) {

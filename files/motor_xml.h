@@ -46,15 +46,13 @@ constexpr int32_t XML_MODO_PLANTILLA = 1;      // the configuration's template
 constexpr int32_t XML_MODO_FICHERO = 2;        // the given file
 constexpr int32_t XML_MODO_COPIA_TRABAJO = 4;  // a work copy of the given file
 
-#pragma pack(push, 4)
 struct ESTADO_XML {
-  uint32_t codigo;
-  uint32_t tipo;    // XML_TIPO_DETALLES when numero and texto say more
-  int32_t numero;   // the parser's or the system's error number
-  char texto[268];  // zero-terminated UTF-8, cut at a character boundary
+  uint32_t codigo = XML_OK;
+  uint32_t tipo = 0;   // XML_TIPO_DETALLES when numero and texto say more
+  int32_t numero = 0;  // the parser's or the system's error number
+  std::string texto;   // UTF-8, whole: a long path keeps its file's name and the reason
+  bool operator==(const ESTADO_XML&) const = default;
 };
-#pragma pack(pop)
-static_assert(sizeof(ESTADO_XML) == 280);
 
 // The module's record: the last failure of any document object.
 ESTADO_XML& EstadoXML();
@@ -63,7 +61,7 @@ ESTADO_XML& EstadoXML();
 // with errno set. A reader that must see one version of a file another
 // program may replace reads this copy.
 std::string CopiaTrabajo(const char* origen, std::size_t max_octetos = SIZE_MAX);
-// Sets code, kind 2, number and text (cut to the field).
+// Sets code, kind 2, number and text (null: empty).
 void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto);
 // The same with the text "path: reason", the reason the system's error
 // number gives, in the user's language ("no es un fichero regular" for what

@@ -110,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     } else {
       if (doc.p_documento != nullptr || doc.p_raiz != nullptr || !doc.path_documento.empty()) __builtin_trap();
       if (EstadoXML().codigo != XML_ERROR_PARSER) __builtin_trap();
-      if (std::memchr(EstadoXML().texto, '\0', sizeof EstadoXML().texto) == nullptr) __builtin_trap();
     }
     doc.Cierra();
   }

@@ -109,7 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     if (!releido.Abre(nullptr, nullptr, salida.c_str(), XML_MODO_FICHERO, false)) __builtin_trap();
   } else if (EstadoXML().codigo == XML_ERROR_PARSER) {
     if (doc.p_documento != nullptr || !doc.path_documento.empty()) __builtin_trap();
-    if (std::memchr(EstadoXML().texto, '\0', sizeof EstadoXML().texto) == nullptr) __builtin_trap();
   }
   // The given file is only read.
   std::FILE* fp = std::fopen(fuente.c_str(), "rb");

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -355,6 +358,86 @@ TEST_F(AjustesFicherosQt, FoldersOfAPathBeingTypedAreNotNamedAsRefused) {
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_EQ(texto->toPlainText().trimmed(), "<vantor_Settings/>");
   EXPECT_EQ(error.find("not a regular file"), std::string::npos) << error;
+}
+
+// With a home deep in folders (200 characters) the file dialogs that show
+// a path open within the screen, the "Save in XML format" one first: their
+// buttons within reach, the path wrapped to the dialog's width. On a screen
+// 1600 pixels wide too (run again in a process of its own on such a screen).
+TEST_F(AjustesFicherosQt, WithADeepHomeTheFileDialogsFitTheScreen) {
+  std::string hogar = dir().string() + "/";
+  while (hogar.size() < 200) hogar += "carpeta_de_la_instalacion_";
+  hogar.resize(200);
+  const fs::path ajustes = fs::path(hogar) / "Documents" / "Vantor" / "Setara" / "settings";
+  fs::create_directories(ajustes);
+  prueba::EscribeFichero(ajustes / "LPDF7200_previo.xml", "<vantor_Settings/>\n");
+  const char* ancha = std::getenv("SETARA_PRUEBA_PANTALLA_ANCHA");
+  if (ancha != nullptr) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().width(), 1600);
+  }
+  UiHostQt host;
+  platform::SettingsExportRequest exporta = Exportacion(2, 0, 0);
+  exporta.initial_folder = ajustes.string();
+  exporta.default_name = "LPDF7200_20260102_030405";
+  platform::SettingsImportRequest importa;
+  importa.filter = kFiltroImportaAjustes;
+  importa.initial_folder = ajustes.string();
+  importa.table_count = 2;
+  platform::RecordsExportRequest registros;
+  registros.filter = "XML|*.xml|XLS|*.xls|SQL|*.sql||";
+  registros.initial_folder = ajustes.string();
+  registros.default_name = "historicos";
+  const struct {
+    const char* nombre;
+    std::function<int()> abre;
+    std::string ruta;
+    const char* titulo;
+  } dialogos[] = {
+      {"save settings", [&] { platform::SettingsExportAnswer r; return host.AskExportSettings(exporta, &r); },
+       (ajustes / "LPDF7200_20260102_030405").string(), "Guardar formato XML"},
+      {"save records", [&] { platform::RecordsExportAnswer r; return host.AskExportRecords(registros, &r); },
+       (ajustes / "historicos").string(), "Guardar formato XML"},
+      {"import settings", [&] { platform::SettingsImportAnswer r; return host.AskImportSettings(importa, &r); },
+       (ajustes / "LPDF7200_previo.xml").string(), "Importar"},
+  };
+  for (const auto& c : dialogos) {
+    SCOPED_TRACE(c.nombre);
+    bool visto = false;
+    prueba::AlAbrirModal([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (d == nullptr) {
+        ADD_FAILURE() << "not a file dialog";
+        w->close();
+        return;
+      }
+      if (std::string(c.nombre) == "import settings") Escribe(d, "LPDF7200_previo.xml");
+      QApplication::processEvents();
+      EXPECT_EQ(d->windowTitle().toStdString(), c.titulo);
+      prueba::DentroDePantalla(d, qobject_cast<QLabel*>(ItemDialogo(d, ID_PATH_FICHERO)), c.ruta);
+      visto = true;
+      d->reject();
+    });
+    EXPECT_EQ(c.abre(), IDCANCEL);
+    EXPECT_TRUE(visto);
+  }
+  if (ancha != nullptr) return;
+  // Again on a screen of 1600 by 900.
+  const fs::path config = dir() / "pantalla.json";
+  prueba::EscribeFichero(config, R"({"screens": [{"name": "ancha", "x": 0, "y": 0, "width": 1600, "height": 900,
+                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  QProcess hijo;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") +
+                                                        QString::fromStdString(config.string()));
+  entorno.insert(QStringLiteral("SETARA_PRUEBA_PANTALLA_ANCHA"), QStringLiteral("1"));
+  hijo.setProcessEnvironment(entorno);
+  hijo.setProcessChannelMode(QProcess::MergedChannels);
+  hijo.start(QStringLiteral("/proc/self/exe"),
+             {QStringLiteral("--gtest_filter=AjustesFicherosQt.WithADeepHomeTheFileDialogsFitTheScreen")});
+  ASSERT_TRUE(hijo.waitForFinished(120000));
+  const std::string salida = hijo.readAll().toStdString();
+  EXPECT_EQ(hijo.exitCode(), 0) << salida;
+  EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
 }
 
 TEST_F(AjustesFicherosQt, TheHostAnswersTheDialogsAsClosed) {

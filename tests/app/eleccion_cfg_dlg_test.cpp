@@ -234,4 +234,21 @@ TEST_F(EleccionCfgQt, TextFileClearsTheIdentificationAndKeepsOkDisabled) {
   EXPECT_NE(fichero.result(), QDialog::Accepted);
 }
 
+// With a home deep in folders the file chooser of a configuration opens
+// within the screen: its buttons within reach, the chosen file's path
+// wrapped to the dialog's width.
+TEST_F(EleccionCfgQt, WithADeepHomeTheChooserFitsTheScreen) {
+  std::string hondo;
+  while (dir().string().size() + hondo.size() < 200) hondo += "carpeta_de_la_instalacion_";
+  const fs::path configs = fs::path(hondo) / "Documents" / "Vantor" / "Setara" / "configs";
+  fs::create_directories(dir() / configs);
+  const std::string cfp = Cfp((configs / "propia.cfp").string(), "CFG_A");
+  CFileCfpCptDialog fichero(nullptr, Eleccion(), FiltroExaminarCfpCpt(SES_SIMULACION), (dir() / configs).string());
+  fichero.show();
+  fichero.selectFile(QString::fromStdString(cfp));
+  prueba::ProcesaEventos();
+  EXPECT_TRUE(fichero.Aceptar()->isEnabled());
+  prueba::DentroDePantalla(&fichero, fichero.Valor(IDC_VALOR_PATH_CFP_CPT), cfp);
+}
+
 }  // namespace

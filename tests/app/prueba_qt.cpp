@@ -1,6 +1,11 @@
 #include "tests/app/prueba_qt.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -92,6 +97,40 @@ bool PruebaQt::CajaContiene(const std::string& texto) const {
 
 void ProcesaEventos() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void DentroDePantalla(QWidget* d, QLabel* etiqueta, const std::string& ruta) {
+  const QRect pantalla = d->screen()->availableGeometry();
+  EXPECT_LE(d->frameGeometry().width(), pantalla.width());
+  EXPECT_TRUE(pantalla.contains(d->geometry()))
+      << d->geometry().x() << "," << d->geometry().y() << " " << d->width() << "x" << d->height();
+  int botones = 0;
+  for (QPushButton* b : d->findChildren<QPushButton*>()) {
+    if (!b->isVisible()) continue;
+    ++botones;
+    EXPECT_TRUE(pantalla.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->text().toStdString();
+  }
+  EXPECT_GE(botones, 2);
+  ASSERT_NE(etiqueta, nullptr);
+  QString leido = etiqueta->text();
+  leido.remove(QChar(0x200B));
+  EXPECT_EQ(leido.toStdString(), ruta);
+  EXPECT_EQ(etiqueta->toolTip().toStdString(), ruta);
+  EXPECT_TRUE(QRect(QPoint(0, 0), d->size()).contains(QRect(etiqueta->mapTo(d, QPoint(0, 0)), etiqueta->size())));
+  QTextLayout lineas(etiqueta->text(), etiqueta->font());
+  QTextOption opcion;
+  opcion.setWrapMode(QTextOption::WordWrap);
+  lineas.setTextOption(opcion);
+  const int ancho = etiqueta->contentsRect().width();
+  qreal alto = 0;
+  lineas.beginLayout();
+  for (QTextLine l = lineas.createLine(); l.isValid(); l = lineas.createLine()) {
+    l.setLineWidth(ancho);
+    EXPECT_LE(l.naturalTextWidth(), ancho);
+    alto += l.height();
+  }
+  lineas.endLayout();
+  EXPECT_LE(static_cast<int>(alto), etiqueta->contentsRect().height());
 }
 
 }  // namespace prueba

@@ -4,6 +4,7 @@
 // a private SETARA_HOME, a configuration and English loaded from a small
 // language index.
 
+#include <QLabel>
 #include <QWidget>
 
 #include <filesystem>
@@ -36,5 +37,10 @@ class PruebaQt : public PruebaConEntorno {
 
 // Lets queued events run.
 void ProcesaEventos();
+
+// Everything of a dialog is within the screen it is shown on: the dialog,
+// each button shown; the path its label shows is there whole (breaks
+// aside), and no line of it is wider than the label.
+void DentroDePantalla(QWidget* dialogo, QLabel* etiqueta, const std::string& ruta);
 
 }  // namespace prueba

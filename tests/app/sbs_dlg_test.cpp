@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/cfg_sesion_dlg.h"
@@ -250,6 +251,26 @@ TEST_F(SbsQt, ChooserPreviewsAndCommunicatesOnTheSbsOfATypedName) {
   EXPECT_EQ(ObtenPathSbsDeDialogo(edita), Path("nueva.sbs"));
   edita.reject();
   EXPECT_EQ(resultado, ELEC_SBS_CANCELAR);
+}
+
+// With a home deep in folders the installations chooser opens within the
+// screen: its buttons within reach, the installation's path wrapped to the
+// dialog's width.
+TEST_F(SbsQt, WithADeepHomeTheChooserFitsTheScreen) {
+  std::string hondo = dir().string();
+  while (hondo.size() < 200) hondo += "/carpeta_de_la_instalacion";
+  const std::filesystem::path subestaciones = std::filesystem::path(hondo) / "Documents/Vantor/Setara/substations";
+  std::filesystem::create_directories(subestaciones);
+  INSTALACION_SBS sbs;
+  PonValoresPorDefectoSbs(&sbs);
+  const std::string path = (subestaciones / "sur.sbs").string();
+  ASSERT_TRUE(EscribeFicheroSbs(&sbs, path));
+  int resultado = 0;
+  CElec_SbsDlg elec(&resultado, subestaciones.string(), nullptr);
+  elec.show();
+  elec.OnCambioSeleccion(QString::fromStdString(path));
+  prueba::ProcesaEventos();
+  prueba::DentroDePantalla(&elec, elec.ValorPath(), path);
 }
 
 // An installation's name typed, then "Comunicar" pressed with the mouse

@@ -70,7 +70,10 @@ class CapturaFallosTest : public prueba::PruebaConEntorno {
     return WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
   }
 
-  void CompruebaInforme(const char* senal, const char* codigo) {
+  // The report in crash_, whose path the report program was given as
+  // carpeta (the crash folder's by default).
+  void CompruebaInforme(const char* senal, const char* codigo, std::string carpeta = {}) {
+    if (carpeta.empty()) carpeta = datos_.carpeta;
     std::vector<std::string> nombres = Nombres(crash_);
     ASSERT_EQ(nombres.size(), 2u);
     // CRASHMELTRIX_yymmdd_HHMMSS_214.DMP
@@ -83,7 +86,7 @@ class CapturaFallosTest : public prueba::PruebaConEntorno {
     EXPECT_EQ(nombres[0].substr(19, 1) + nombres[0].substr(26), "__214.DMP");
     EXPECT_EQ(nombres[1], base + ".TXT");
     // The report program ran once, given the full base name.
-    EXPECT_EQ(prueba::LeeFichero(registro_), datos_.carpeta + base + "\n");
+    EXPECT_EQ(prueba::LeeFichero(registro_), carpeta + base + "\n");
 
     const std::string volcado = prueba::LeeFichero(crash_ / (base + ".DMP"));
     EXPECT_NE(volcado.find(senal), std::string::npos) << volcado;
@@ -165,6 +168,81 @@ TEST_F(CapturaFallosTest, AMissingCrashFolderIsMadeForTheReport) {
   datos_.carpeta = crash_.string() + "/";
   EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
   CompruebaInforme("Signal: 11 (SIGSEGV)", "b");
+}
+
+// A crash folder the system does not take (a part of its path longer than
+// a name may be, or the whole of it longer than a path may be) leaves the
+// report in the other folder, made the user's alone with the folder above
+// it, and the report program is given that base name. A path too long is
+// never cut to fit: nothing is made of a part of it.
+TEST_F(CapturaFallosTest, ACrashFolderTheSystemDoesNotTakeLeavesTheReportInTheOtherFolder) {
+  const fs::path privada = dir() / "privada";
+  const fs::path otra = privada / "crash";
+  std::string profunda = dir().string();
+  while (profunda.size() < 5000) profunda += "/" + std::string(200, 'p');
+  const std::string carpetas[] = {(dir() / std::string(300, 'n') / "crash").string() + "/", profunda + "/crash/"};
+  for (const std::string& carpeta : carpetas) {
+    SCOPED_TRACE(carpeta.size());
+    fs::remove_all(privada);
+    fs::remove(registro_);
+    crash_ = otra;
+    datos_.carpeta = carpeta;
+    datos_.carpeta_alternativa = otra.string() + "/";
+    EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
+    CompruebaInforme("Signal: 11 (SIGSEGV)", "b", datos_.carpeta_alternativa);
+    for (const fs::path& f : {privada, otra}) {
+      EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_all) << f;
+    }
+    EXPECT_FALSE(fs::exists(dir() / std::string(200, 'p')));
+  }
+}
+
+// The other folder is used only when it is the user's alone: one that
+// stands open to others, or is someone else's, is left as it is, with
+// nothing written in it.
+TEST_F(CapturaFallosTest, AnOtherFolderOpenToOthersIsNotUsed) {
+  const fs::path privada = dir() / "privada";
+  fs::create_directories(privada / "crash");
+  for (const fs::path& abierta : {privada, privada / "crash"}) {
+    SCOPED_TRACE(abierta);
+    fs::permissions(privada, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(privada / "crash", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(abierta, fs::perms::all, fs::perm_options::replace);
+    datos_.carpeta = (dir() / std::string(300, 'n')).string() + "/";
+    datos_.carpeta_alternativa = (privada / "crash").string() + "/";
+    EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
+    EXPECT_EQ(Nombres(privada / "crash"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(registro_));
+    EXPECT_EQ(fs::status(abierta).permissions() & fs::perms::all, fs::perms::all);
+  }
+  // Another user's, where this user may give it away.
+  fs::permissions(privada, fs::perms::owner_all, fs::perm_options::replace);
+  fs::permissions(privada / "crash", fs::perms::owner_all, fs::perm_options::replace);
+  if (::chown((privada / "crash").c_str(), ::getuid() + 1, static_cast<gid_t>(-1)) != 0) return;
+  EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
+  EXPECT_FALSE(fs::exists(registro_));
+  struct stat datos {};
+  ASSERT_EQ(::stat((privada / "crash").c_str(), &datos), 0);
+  EXPECT_EQ(datos.st_uid, ::getuid() + 1);
+  EXPECT_EQ(Nombres(privada / "crash"), std::vector<std::string>{});
+}
+
+// The program's other folder: its own in the system's temporary folder.
+TEST(CarpetaFalloSistema, IsTheUsersOwnInTheTemporaryFolder) {
+  const std::string propia = "/setara-" + std::to_string(::getuid()) + "/crash/";
+  const struct {
+    const char* tmpdir;  // null: not set
+    std::string esperada;
+  } casos[] = {{nullptr, "/tmp" + propia},
+               {"/var/tmp", "/var/tmp" + propia},
+               {"/var/tmp//", "/var/tmp" + propia},
+               {"relativa", "/tmp" + propia},
+               {"", "/tmp" + propia}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tmpdir != nullptr ? c.tmpdir : "(unset)");
+    prueba::VariableEntorno tmpdir("TMPDIR", c.tmpdir);
+    EXPECT_EQ(CarpetaFalloSistema(), c.esperada);
+  }
 }
 
 TEST_F(CapturaFallosTest, ASecondEntryWritesNothing) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -750,6 +751,46 @@ TEST_F(Configuracion, CreatingFolders) {
   Escribe(dir() / "a/estorbo", "x");
   EXPECT_EQ(TarsyCfg::CreaDirectorios((dir() / "a/estorbo/d/").c_str()), -1);
   EXPECT_EQ(TarsyCfg::CreaDirectorios((dir() / "a/estorbo/").c_str()), -1);
+
+  // What failed is named with the system's reason: the part of the path
+  // that could not be a folder.
+  const std::string larga = (dir() / "a" / std::string(300, 'n')).string();
+  const struct {
+    std::string path;
+    std::string fallida;
+    int error;
+  } casos[] = {{(dir() / "a/estorbo/d/").string(), (dir() / "a/estorbo").string(), ENOTDIR},
+               {larga + "/b/", larga, ENAMETOOLONG}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.path);
+    std::string fallida;
+    errno = 0;
+    EXPECT_EQ(TarsyCfg::CreaDirectorios(c.path.c_str(), &fallida), -1);
+    EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(fallida, c.fallida);
+  }
+}
+
+// A home the system cannot make leaves its folders unmade: the first one
+// tried is kept with the part of its path the system refused and why. A
+// home that is made has none.
+TEST_F(Configuracion, AFolderThatCannotBeMadeIsKeptWithItsReason) {
+  {
+    TarsyCfg cfg;
+    ASSERT_TRUE(cfg.PreparaDirectorios());
+    std::string carpeta = "sin tocar";
+    EXPECT_FALSE(cfg.CarpetaNoCreada(&carpeta, nullptr));
+    EXPECT_EQ(carpeta, "sin tocar");
+  }
+  const std::string hogar = (dir() / std::string(4000 - dir().string().size() - 1, 'h')).string();
+  VariableEntorno home("SETARA_HOME", hogar.c_str());
+  TarsyCfg cfg;
+  EXPECT_FALSE(cfg.PreparaDirectorios());
+  std::string carpeta;
+  int error = 0;
+  ASSERT_TRUE(cfg.CarpetaNoCreada(&carpeta, &error));
+  EXPECT_EQ(carpeta, hogar);
+  EXPECT_EQ(error, ENAMETOOLONG);
 }
 
 TEST_F(Configuracion, CheckingThatADestinationCanBeWritten) {

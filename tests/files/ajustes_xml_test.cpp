@@ -211,7 +211,7 @@ TEST_F(AjustesXML, RequestNamesGiveTheTableOrTheWholeName) {
     EXPECT_EQ(colocados[0], c.resultado ? 1 : 0);
     EXPECT_EQ(XP("//setting"), c.ajustes);
     EXPECT_EQ(EstadoXML().codigo, c.resultado ? XML_OK : XML_NO_ES_AJUSTE);
-    EXPECT_STREQ(EstadoXML().texto, c.texto);
+    EXPECT_EQ(EstadoXML().texto, c.texto);
     // Saved whatever was refused.
     EXPECT_NE(prueba::LeeFichero(Fichero()).find("xml-stylesheet"), std::string::npos);
     doc.Cierra();
@@ -436,7 +436,7 @@ TEST_F(AjustesXML, TypeWordsReadBackInAnyCase) {
     EXPECT_EQ(CodigoTipoAjusteXML(c.palabra), c.codigo);
     EXPECT_EQ(EstadoXML().codigo, c.codigo == -1 ? XML_PALABRA_TIPO : XML_OK);
     if (c.codigo == -1) {
-      EXPECT_STREQ(EstadoXML().texto, c.palabra);
+      EXPECT_EQ(EstadoXML().texto, c.palabra);
     }
     // Every code written has its word, and the word reads back as it.
     if (const char* p = PalabraTipoAjusteXML(c.codigo); p != nullptr) {

@@ -184,7 +184,7 @@ TEST_F(ImportaCidTcf, EachBadFileGetsItsRowOfTheFailureTable) {
       if (c.codigo == XML_ERROR_PARSER) {
         EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
         EXPECT_NE(EstadoXML().numero, 0);
-        EXPECT_STRNE(EstadoXML().texto, "");
+        EXPECT_NE(EstadoXML().texto, "");
       }
       const std::vector<std::string> cajas = TextosCajas();
       if (c.caja.empty() || (modo != nullptr && !c.del_perfil)) {

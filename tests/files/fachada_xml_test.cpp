@@ -145,7 +145,7 @@ TEST_F(FachadaXml, DocumentThatDoesNotOpenLeavesTheEntryWithout) {
     EXPECT_EQ(equipo_.p_xml, nullptr);  // the earlier document went too
     ESTADO_XML estado{};
     EXPECT_EQ(DameEstadoXML(&equipo_, &estado), c.codigo);
-    EXPECT_EQ(std::memcmp(&estado, &EstadoXML(), sizeof estado), 0);
+    EXPECT_EQ(estado, EstadoXML());
   }
 
   // No DTD: nothing can be opened.
@@ -187,10 +187,10 @@ TEST_F(FachadaXml, SettingsWriteRefusals) {
 
 TEST_F(FachadaXml, StateIsTheWholeRecord) {
   FijaEstadoXML(XML_ERROR_SALVAR, -13, "sin permiso");
-  ESTADO_XML estado;
-  std::memset(&estado, 0x5A, sizeof estado);
+  ESTADO_XML estado{XML_NO_ABIERTO, 0, 5, "anterior"};
   EXPECT_EQ(DameEstadoXML(nullptr, &estado), XML_ERROR_SALVAR);
-  EXPECT_EQ(std::memcmp(&estado, &EstadoXML(), sizeof estado), 0);
+  EXPECT_EQ(estado, EstadoXML());
+  EXPECT_EQ(estado.texto, "sin permiso");
   EXPECT_EQ(DameEstadoXML(&equipo_, nullptr), XML_ERROR_SALVAR);
 }
 

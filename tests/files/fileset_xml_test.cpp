@@ -454,7 +454,7 @@ TEST_F(FileSetXML, SettingsFileThatDoesNotParse) {
   EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
   EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
   EXPECT_NE(EstadoXML().numero, 0);
-  EXPECT_STRNE(EstadoXML().texto, "");
+  EXPECT_NE(EstadoXML().texto, "");
   EXPECT_FALSE(fs::exists(Salida()));
   EXPECT_EQ(doc.p_documento, nullptr);
   EXPECT_TRUE(doc.path_documento.empty());

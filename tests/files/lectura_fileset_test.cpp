@@ -401,7 +401,7 @@ TEST_F(LecturaFileSet, ForeignNodeInASettingRefusesTheDocument) {
     EstadoXML() = ESTADO_XML{};
     EXPECT_FALSE(Lee());
     EXPECT_EQ(EstadoXML().codigo, XML_HIJO_INESPERADO);
-    EXPECT_STREQ(EstadoXML().texto, c.nombre);
+    EXPECT_EQ(EstadoXML().texto, c.nombre);
     EXPECT_EQ(leidos, (std::vector<uint8_t>{0, 0}));
   }
 }

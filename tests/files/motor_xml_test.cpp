@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "core/TarsyCfg.h"
 #include "core/comunes_ficheros.h"
 #include "core/globales.h"
+#include "files/fachada_xml.h"
 #include "platform/system_error.h"
 #include "tests/support/test_support.h"
 #include "tests/support/id_unico.h"
@@ -115,6 +117,25 @@ TEST_F(MotorXml, FailedWorkCopyEndsTheOpenWithTheSystemReason) {
   EXPECT_FALSE(doc.abierto);
   // The user was told at once.
   EXPECT_FALSE(TextosCajas().empty());
+}
+
+// A FIFO deep in a long folder is refused, and what the box shows names it
+// whole with the reason: the file's name is never lost to the folder's.
+TEST_F(MotorXml, AFifoAtALongPathIsNamedWholeWithItsReason) {
+  fs::path carpeta = dir();
+  while (carpeta.string().size() < 1000) carpeta /= std::string(100, 'c');
+  fs::create_directories(carpeta);
+  const fs::path tubo = carpeta / "tubo_al_final.xml";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  const std::string refusal = tubo.string() + ": no es un fichero regular";
+  for (int32_t modo : {XML_MODO_FICHERO, XML_MODO_COPIA_TRABAJO}) {
+    SCOPED_TRACE(modo);
+    CMeltrixXML doc;
+    EXPECT_FALSE(doc.Abre(nullptr, nullptr, tubo.c_str(), modo, false));
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
+    EXPECT_EQ(EstadoXML().texto, refusal);
+    EXPECT_EQ(TextoEstadoXML(EstadoXML()), "No se puede leer el documento XML\n" + refusal);
+  }
 }
 
 // Failures that leave the object closed, with the record saying why.
@@ -238,36 +259,21 @@ TEST_F(MotorXml, ExternalEntitiesAndDtdsAreNeverRead) {
   }
 }
 
-TEST(EstadoXml, RecordHasTheFixedLayout) {
-  EXPECT_EQ(sizeof(ESTADO_XML), 280u);
-  EXPECT_EQ(offsetof(ESTADO_XML, tipo), 4u);
-  EXPECT_EQ(offsetof(ESTADO_XML, numero), 8u);
-  EXPECT_EQ(offsetof(ESTADO_XML, texto), 12u);
-}
-
-TEST(EstadoXml, LongTextsAreCutAtACharacterBoundary) {
-  struct Caso {
-    std::string texto;
-    std::size_t esperado;
-  } casos[] = {
-      {"", 0},
-      {std::string(267, 'a'), 267},
-      {std::string(300, 'a'), 267},
-      {[] { std::string s; for (int i = 0; i < 150; ++i) s += "é"; return s; }(), 266},  // 2-byte chars
-      {std::string(266, 'a') + "é", 266},
-      {std::string(265, 'a') + "€", 265},  // 3 bytes, only 2 fit
-      {std::string(264, 'a') + "€", 267},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.texto.size());
-    std::memset(EstadoXML().texto, 'X', sizeof EstadoXML().texto);
-    FijaEstadoXML(XML_ERROR_PARSER, 5, c.texto.c_str());
-    EXPECT_EQ(std::strlen(EstadoXML().texto), c.esperado);
-    EXPECT_EQ(std::string(EstadoXML().texto), c.texto.substr(0, c.esperado));
+// The record keeps its text whole, however long: a refusal's path and reason
+// reach the box, a multi-byte character is never split.
+TEST(EstadoXml, TextsAreKeptWhole) {
+  std::string acentos;
+  for (int i = 0; i < 400; ++i) acentos += "é€";
+  for (const std::string& texto : {std::string(), std::string(267, 'a'), std::string(5000, 'a'), acentos}) {
+    SCOPED_TRACE(texto.size());
+    FijaEstadoXML(XML_ERROR_PARSER, 5, texto.c_str());
+    EXPECT_EQ(EstadoXML().texto, texto);
+    EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
+    EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
+    EXPECT_EQ(EstadoXML().numero, 5);
   }
-  EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
-  EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
-  EXPECT_EQ(EstadoXML().numero, 5);
+  FijaEstadoXML(XML_ERROR_SALVAR, 0, nullptr);
+  EXPECT_EQ(EstadoXML().texto, "");
 }
 
 TEST(VersionModelo, ReadsOnlyThePlacesTheCodeHas) {

@@ -307,7 +307,7 @@ TEST_F(RegistrosXML, FaultReaderEdgeCases) {
   EXPECT_FALSE(bien);
   EXPECT_EQ(EstadoXML().codigo, 12u);
   EXPECT_EQ(EstadoXML().tipo, XML_TIPO_DETALLES);
-  EXPECT_STREQ(EstadoXML().texto, "start_time__sin fecha");
+  EXPECT_EQ(EstadoXML().texto, "start_time__sin fecha");
   EXPECT_STREQ(r.texto_tipo_falta, "AB");
   // The time node is the first child element, after any text or comment.
   r = LeeFalta("<start_time>\n<!-- c --></start_time>", &bien);

@@ -2382,15 +2382,20 @@ TEST_F(Caminos, EventsSavedIntoAFileSetFileNameItAndLeaveTheStatusBarClear) {
 }
 
 // Settings (fileSet file or settings document) and historical records saved
-// over what is not a regular file (a FIFO, a device node) or over a file
-// nobody may change: nothing is written there, and the box names the file
-// and the reason in the user's language.
+// over what is not a regular file (a FIFO, a device node, a FIFO deep in a
+// long folder) or over a file nobody may change: nothing is written there,
+// and the box names the whole path and the reason in the user's language.
 TEST_F(Caminos, SavesOverWhatCannotBeReplacedNameTheFileAndTheReasonInTheUsersLanguage) {
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
   ASSERT_NO_FATAL_FAILURE(AjustesAceptados());
   const fs::path tubo = dir() / "tubo.xml";
   ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  fs::path hondo = dir();
+  while (hondo.string().size() < 1000) hondo /= std::string(100, 'c');
+  fs::create_directories(hondo);
+  const fs::path tubo_hondo = hondo / "tubo_hondo.xml";
+  ASSERT_EQ(::mkfifo(tubo_hondo.c_str(), 0600), 0);
   const fs::path nodo = dir() / "nodo.xml";
   const std::string sin_nodo = prueba::CreaDispositivo(nodo, prueba::Dispositivo::kNulo);
   prueba::VigiaEscritura vigia(nodo);
@@ -2409,7 +2414,8 @@ TEST_F(Caminos, SavesOverWhatCannotBeReplacedNameTheFileAndTheReasonInTheUsersLa
     fs::path path;
     const char* motivo[2];  // Spanish, English
   };
-  std::vector<Destino> destinos = {{tubo, {"no es un fichero regular", "not a regular file"}}};
+  std::vector<Destino> destinos = {{tubo, {"no es un fichero regular", "not a regular file"}},
+                                   {tubo_hondo, {"no es un fichero regular", "not a regular file"}}};
   if (sin_nodo.empty()) destinos.push_back({nodo, {"no es un fichero regular", "not a regular file"}});
   if (hay_fijo) destinos.push_back({fijo, {"operación no permitida", "operation not permitted"}});
   enum Que { kFileSet, kDocumento, kRegistros };
@@ -2462,6 +2468,7 @@ TEST_F(Caminos, SavesOverWhatCannotBeReplacedNameTheFileAndTheReasonInTheUsersLa
     }
   }
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(tubo)));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(tubo_hondo)));
   if (sin_nodo.empty()) {
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status(nodo)));
     EXPECT_FALSE(vigia.Escrito()) << vigia.Motivo();

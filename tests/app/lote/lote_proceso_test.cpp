@@ -1899,6 +1899,93 @@ TEST_F(LoteProceso, AHomeInADeepFolderOpensLiveAndEmulatedSessions) {
   entorno_extra_.clear();
 }
 
+// A home the system cannot make (4,000 characters, a part of them longer
+// than a name may be) stops every command before it starts, with the folder
+// the system refused and why, in the run's language: the texts come from
+// the program's data when the home has none.
+TEST_F(LoteProceso, AHomeTooDeepForTheSystemStopsEveryCommandNamingTheFolder) {
+  const std::string hogar = (dir() / std::string(4000 - dir().string().size() - 1, 'h')).string();
+  ASSERT_EQ(hogar.size(), 4000u);
+  entorno_extra_ = {"SETARA_HOME=" + hogar, "HOME=" + hogar};
+  const struct {
+    const char* idioma;
+    std::string linea;
+  } idiomas[] = {{"9", "[1008] Cannot create the folder " + hogar + ": File name too long"},
+                 {"a", "[1008] No se puede crear la carpeta " + hogar + ": Nombre de fichero demasiado largo"}};
+  const std::vector<std::vector<std::string>> comandos = {
+      {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", kDatos + "/pruebas/fileset/dos_tablas.xml"},
+      {"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "ajustes.xml").string()},
+      {"-CMD", "GETMEAS", "-COMMSFILE", kDatos + "/instalaciones/lan_rele.sbs", "-MEASURES",
+       kDatos + "/medidas/medidas_LPDF7200.txt"},
+  };
+  for (const auto& i : idiomas) {
+    for (const std::vector<std::string>& comando : comandos) {
+      SCOPED_TRACE(std::string(i.idioma) + " " + comando[comando[0] == "-CMD" ? 1 : 3]);
+      const fs::path resultado = trabajo_ / "res.txt";
+      fs::remove(resultado);
+      std::vector<std::string> argumentos = {"-L", i.idioma, "-R", resultado.string()};
+      argumentos.insert(argumentos.end(), comando.begin(), comando.end());
+      const Ejecucion e = Ejecuta(argumentos);
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida.substr(0, 2000);
+      const std::vector<std::string> lineas = Lineas(resultado);
+      ASSERT_FALSE(lineas.empty()) << e.salida.substr(0, 2000);
+      EXPECT_EQ(lineas[0], i.linea);
+      EXPECT_FALSE(fs::exists(trabajo_ / "ajustes.xml"));
+    }
+  }
+  entorno_extra_.clear();
+}
+
+// A crash under a home the system cannot make still leaves its report:
+// in the user's own folder of the system's temporary folder, private to the
+// user.
+TEST_F(LoteProceso, ACrashUnderAHomeTooDeepLeavesItsReportInTheSystemsTemporaryFolder) {
+  const std::string hogar = (dir() / std::string(4000 - dir().string().size() - 1, 'h')).string();
+  const fs::path temporal = dir() / "temporal";
+  fs::create_directories(temporal);
+  entorno_extra_ = {"SETARA_HOME=" + hogar, "HOME=" + hogar, "TMPDIR=" + temporal.string()};
+  // The run waits at its password prompt until it is ended.
+  const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(maestro, 0);
+  ASSERT_EQ(::grantpt(maestro), 0);
+  ASSERT_EQ(::unlockpt(maestro), 0);
+  entrada_ = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(entrada_, 0);
+  bool fallado = false;
+  observa_ = [&](pid_t pid) {
+    char bloque[512];
+    pollfd p{maestro, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1 || ::read(maestro, bloque, sizeof bloque) <= 0) return false;
+    termios t{};
+    if (::tcgetattr(entrada_, &t) != 0 || (t.c_lflag & ECHO) != 0) return false;
+    fallado = ::kill(pid, SIGSEGV) == 0;
+    return true;
+  };
+  const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", kDatos + "/instalaciones/lan_rele.sbs", "-U", "opx",
+                               "-PWS", "-", "-MEASURES", kDatos + "/medidas/medidas_LPDF7200.txt", "-R",
+                               (trabajo_ / "res.txt").string()});
+  observa_ = nullptr;
+  ::close(entrada_);
+  entrada_ = -1;
+  ::close(maestro);
+  entorno_extra_.clear();
+  ASSERT_TRUE(fallado) << e.salida.substr(0, 2000);
+  EXPECT_EQ(e.codigo, -1) << e.salida.substr(0, 2000);
+  const fs::path privada = temporal / ("setara-" + std::to_string(::getuid()));
+  const fs::path crash = privada / "crash";
+  std::vector<std::string> nombres;
+  if (fs::is_directory(crash)) {
+    for (const auto& f : fs::directory_iterator(crash)) nombres.push_back(f.path().filename().string());
+  }
+  ASSERT_EQ(nombres.size(), 1u) << testing::PrintToString(nombres);
+  EXPECT_EQ(nombres[0].rfind("CRASHMELTRIX_", 0), 0u) << nombres[0];
+  EXPECT_TRUE(nombres[0].ends_with(".DMP")) << nombres[0];
+  EXPECT_NE(prueba::LeeFichero(crash / nombres[0]).find("Signal: 11 (SIGSEGV)"), std::string::npos);
+  for (const fs::path& carpeta : {privada, crash}) {
+    EXPECT_EQ(fs::status(carpeta).permissions() & fs::perms::all, fs::perms::owner_all) << carpeta;
+  }
+}
+
 // The crash folder holds one report: the dump, which names the signal, and
 // the copy of the trace, under one base name; that base name.
 std::string InformeFallo(const fs::path& crash, const char* senal) {
