@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/TraceMaker.h"
+#include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
 namespace {
@@ -175,7 +176,7 @@ void BorraServidoresMuertos(const std::string& carpeta, const std::string& prefi
     if (!EsNombreServidor(e->d_name, prefijo)) continue;
     // The entry itself, a link not followed; held by the descriptor from
     // here on.
-    const int fd = ::openat(::dirfd(d), e->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = platform::OpenEntryHandle(::dirfd(d), e->d_name, nullptr);
     if (fd < 0) continue;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == usuario && NadieEscucha(fd)) {

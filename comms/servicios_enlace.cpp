@@ -235,7 +235,10 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   VaciaEnlace(datos, dir);
   datos->enlace_por_vaciar[dir] = 1;
   if (!RespuestaPendiente(datos, dir)) return true;
-  PonErrorEnlace(ERRTOUT);
+  // The reason is what the last poll for it met: nothing, or an answer
+  // spoiled on the way.
+  const uint16_t e = ErrorEnlace();
+  if (e == ERR_ENLACE_OK || e == ERRNACK || e == ERRAJENA) PonErrorEnlace(ERRTOUT);
   TrazaFallo("No se pregunta: falta una respuesta anterior del equipo", __FILE__, __LINE__);
   return false;
 }

@@ -210,4 +210,16 @@ int OpenFolderHandle(const std::string& path, int* error) {
   return fd;
 }
 
+int OpenEntryHandle(int folder_fd, const char* name, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  int fd = -1;
+  do {
+    fd = ::openat(folder_fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  *error = fd < 0 ? errno : 0;
+  errno = *error;
+  return fd;
+}
+
 }  // namespace platform

@@ -58,4 +58,11 @@ void SetBetweenLookAndOpenForTests(void (*hook)(const char* path));
 // anything but a folder).
 int OpenFolderHandle(const std::string& path, int* error);
 
+// A handle on the entry `name` of the folder `folder_fd` itself, a link
+// not followed (O_PATH | O_NOFOLLOW): for looking at what stands there, or
+// reaching a socket through /proc/self/fd, by the file found rather than
+// by its name. Nothing is opened for reading and nothing waits.
+// Close-on-exec; -1 with the reason in *error.
+int OpenEntryHandle(int folder_fd, const char* name, int* error);
+
 }  // namespace platform

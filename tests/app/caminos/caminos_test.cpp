@@ -562,10 +562,12 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
       // A set's answer lost once on a line of one try: the set is asked
       // again, the read completes.
       {"tras 1 67 3 silencio 1", "", false},
-      // Lost when asked again too.
-      {"tras 1 67 3 silencio 3", "el equipo dejó de responder", false},
+      // Lost when asked again too: the emptying's polls before the second
+      // asking find the device silent, and while it still owes that answer
+      // the set is not asked again.
+      {"tras 1 67 3 silencio 6", "el equipo dejó de responder", false},
       // The first set's answer lost: the next read takes no stale answer.
-      {"tras 1 67 1 silencio 3", "el equipo dejó de responder", true},
+      {"tras 1 67 1 silencio 6", "el equipo dejó de responder", true},
       // A settings set's answer left waiting in the device, offered to the
       // active table's question: dropped, the device's own answer taken.
       {"clase1 1 41 81 41 01 ff 00 01 02 01 00", "", false},

@@ -1401,10 +1401,11 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
     }
   }
   // The second asking spoiled as well: the confirmation lost, then the
-  // poll emptying the link and the confirmation again.
+  // polls emptying the link, which keep their FCB for the answer the device
+  // holds and meet the fault too, so that the second asking does not go.
   const std::pair<const char*, const char*> persistentes[] = {
-      {"silencio 3", "the device stopped answering"},
-      {"checksum 3", "an answer of the device failed its checksum"},
+      {"silencio 6", "the device stopped answering"},
+      {"checksum 6", "an answer of the device failed its checksum"},
   };
   for (const auto& [fallo, motivo] : persistentes) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo,
