@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
@@ -422,22 +421,7 @@ TEST_F(AjustesFicherosQt, WithADeepHomeTheFileDialogsFitTheScreen) {
   }
   if (ancha != nullptr) return;
   // Again on a screen of 1600 by 900.
-  const fs::path config = dir() / "pantalla.json";
-  prueba::EscribeFichero(config, R"({"screens": [{"name": "ancha", "x": 0, "y": 0, "width": 1600, "height": 900,
-                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  QProcess hijo;
-  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-  entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") +
-                                                        QString::fromStdString(config.string()));
-  entorno.insert(QStringLiteral("SETARA_PRUEBA_PANTALLA_ANCHA"), QStringLiteral("1"));
-  hijo.setProcessEnvironment(entorno);
-  hijo.setProcessChannelMode(QProcess::MergedChannels);
-  hijo.start(QStringLiteral("/proc/self/exe"),
-             {QStringLiteral("--gtest_filter=AjustesFicherosQt.WithADeepHomeTheFileDialogsFitTheScreen")});
-  ASSERT_TRUE(hijo.waitForFinished(120000));
-  const std::string salida = hijo.readAll().toStdString();
-  EXPECT_EQ(hijo.exitCode(), 0) << salida;
-  EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
+  prueba::RepiteEnPantalla(dir(), 1600, 900, "AjustesFicherosQt.WithADeepHomeTheFileDialogsFitTheScreen");
 }
 
 TEST_F(AjustesFicherosQt, TheHostAnswersTheDialogsAsClosed) {

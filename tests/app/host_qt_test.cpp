@@ -12,8 +12,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -338,19 +336,5 @@ TEST_F(HostQt, ABoxShowsItsWholeTextWithinTheScreen) {
   }
   if (ancha != nullptr) return;
   // Again on a screen of 1920 by 1080.
-  const fs::path config = dir() / "pantalla.json";
-  prueba::EscribeFichero(config, R"({"screens": [{"name": "ancha", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-  QProcess hijo;
-  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-  entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") +
-                                                        QString::fromStdString(config.string()));
-  entorno.insert(QStringLiteral("SETARA_PRUEBA_PANTALLA_ANCHA"), QStringLiteral("1"));
-  hijo.setProcessEnvironment(entorno);
-  hijo.setProcessChannelMode(QProcess::MergedChannels);
-  hijo.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=HostQt.ABoxShowsItsWholeTextWithinTheScreen")});
-  ASSERT_TRUE(hijo.waitForFinished(120000));
-  const std::string salida = hijo.readAll().toStdString();
-  EXPECT_EQ(hijo.exitCode(), 0) << salida;
-  EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
+  prueba::RepiteEnPantalla(dir(), 1920, 1080, "HostQt.ABoxShowsItsWholeTextWithinTheScreen");
 }

@@ -93,15 +93,6 @@ int SocketEn(const fs::path& path, bool escucha) {
   return 0;
 }
 
-// A socket a live program has bound at the path and does not listen on
-// (yet): its descriptor.
-int SocketEnlazadoEn(const fs::path& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un a = DireccionDe(path);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return -1;
-  return fd;
-}
-
 // What a connection to the path finds, without waiting: 0 taken, else the
 // error (ECONNREFUSED nobody listens, EAGAIN a full backlog).
 int Conecta(const fs::path& path, std::vector<int>* abiertos) {
@@ -230,7 +221,7 @@ class InstanciaUnicaEnProceso : public InstanciaUnicaPrueba {
     switch (cosa) {
       case Cosa::kMuerto: ASSERT_EQ(SocketEn(path, false), 0); break;
       case Cosa::kEnlazado:
-        abiertos_.push_back(SocketEnlazadoEn(path));
+        abiertos_.push_back(prueba::SocketEnlazadoEn(path));
         ASSERT_GE(abiertos_.back(), 0);
         break;
       case Cosa::kEscuchado:

@@ -1,6 +1,7 @@
 #include "tests/app/prueba_qt.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextLayout>
@@ -131,6 +132,25 @@ void DentroDePantalla(QWidget* d, QLabel* etiqueta, const std::string& ruta) {
   }
   lineas.endLayout();
   EXPECT_LE(static_cast<int>(alto), etiqueta->contentsRect().height());
+}
+
+void RepiteEnPantalla(const std::filesystem::path& carpeta, int ancho, int alto, const std::string& prueba) {
+  const std::filesystem::path config = carpeta / "pantalla.json";
+  EscribeFichero(config, "{\"screens\": [{\"name\": \"ancha\", \"x\": 0, \"y\": 0, \"width\": " +
+                             std::to_string(ancho) + ", \"height\": " + std::to_string(alto) +
+                             ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
+  QProcess hijo;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                 QStringLiteral("offscreen:configfile=") + QString::fromStdString(config.string()));
+  entorno.insert(QStringLiteral("SETARA_PRUEBA_PANTALLA_ANCHA"), QStringLiteral("1"));
+  hijo.setProcessEnvironment(entorno);
+  hijo.setProcessChannelMode(QProcess::MergedChannels);
+  hijo.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + QString::fromStdString(prueba)});
+  ASSERT_TRUE(hijo.waitForFinished(120000));
+  const std::string salida = hijo.readAll().toStdString();
+  EXPECT_EQ(hijo.exitCode(), 0) << salida;
+  EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
 }
 
 }  // namespace prueba

@@ -43,4 +43,9 @@ void ProcesaEventos();
 // aside), and no line of it is wider than the label.
 void DentroDePantalla(QWidget* dialogo, QLabel* etiqueta, const std::string& ruta);
 
+// Runs that test of this program again in a child whose only screen is
+// `ancho` by `alto`, with SETARA_PRUEBA_PANTALLA_ANCHA set; the test fails
+// unless it passed there.
+void RepiteEnPantalla(const std::filesystem::path& carpeta, int ancho, int alto, const std::string& prueba);
+
 }  // namespace prueba

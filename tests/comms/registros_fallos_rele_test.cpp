@@ -135,7 +135,9 @@ std::vector<std::string> Registros(const std::vector<uint8_t>& datos, std::size_
   return r;
 }
 
-class FalloRegistrosRele : public prueba::PruebaConEntorno, public testing::WithParamInterface<CasoRegistros> {
+// The link and the records' reception started afresh, on a clock that
+// never pauses, for each test.
+class RegistrosEnlazados : public prueba::PruebaConEntorno {
  protected:
   void SetUp() override {
     PruebaConEntorno::SetUp();
@@ -143,6 +145,19 @@ class FalloRegistrosRele : public prueba::PruebaConEntorno, public testing::With
     ReiniciaAreasAsdu();
     IniciaRecepcionCP30();
     FijaRelojComms(&reloj_);
+  }
+  void TearDown() override {
+    FijaRelojComms(nullptr);
+    PruebaConEntorno::TearDown();
+  }
+
+  prueba::RelojSinPausas reloj_;
+};
+
+class FalloRegistrosRele : public RegistrosEnlazados, public testing::WithParamInterface<CasoRegistros> {
+ protected:
+  void SetUp() override {
+    RegistrosEnlazados::SetUp();
     const bool serie = GetParam().serie;
     rele_ = std::make_unique<ReleProceso>(serie ? ReleProceso::Linea::Pty : ReleProceso::Linea::TcpPrefijo);
     ASSERT_TRUE(rele_->Listo());
@@ -164,10 +179,9 @@ class FalloRegistrosRele : public prueba::PruebaConEntorno, public testing::With
 
   void TearDown() override {
     CierraCanalDeComunicaciones(&sesion_.datos_com);
-    FijaRelojComms(nullptr);
     rele_.reset();
     if (puerto_) platform::UnregisterSerialPort("COM29");
-    PruebaConEntorno::TearDown();
+    RegistrosEnlazados::TearDown();
   }
 
   void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
@@ -223,7 +237,6 @@ class FalloRegistrosRele : public prueba::PruebaConEntorno, public testing::With
   SESION_INT* s() { return &sesion_; }
   PAR_EQ* e() { return &equipo_; }
 
-  prueba::RelojSinPausas reloj_;
   std::unique_ptr<ReleProceso> rele_;
   SESION_INT sesion_;
   PAR_EQ equipo_;
@@ -412,7 +425,7 @@ struct Lectura {
   std::vector<uint8_t> registros;
 };
 
-class CorteRegistrosRele : public prueba::PruebaConEntorno, public testing::WithParamInterface<CasoCorte> {
+class CorteRegistrosRele : public RegistrosEnlazados, public testing::WithParamInterface<CasoCorte> {
  protected:
   // What a try waits for an answer: a relay slowed by a loaded machine
   // still answers within it. Over TCP a lost answer costs no waiting (see
@@ -425,11 +438,7 @@ class CorteRegistrosRele : public prueba::PruebaConEntorno, public testing::With
   }
 
   void SetUp() override {
-    PruebaConEntorno::SetUp();
-    ReiniciaEstadoEnlace();
-    ReiniciaAreasAsdu();
-    IniciaRecepcionCP30();
-    FijaRelojComms(&reloj_);
+    RegistrosEnlazados::SetUp();
     const LineaCorte linea = GetParam().linea;
     DatosCom& d = sesion_.datos_com;
     if (linea == LineaCorte::Tls) {
@@ -464,10 +473,9 @@ class CorteRegistrosRele : public prueba::PruebaConEntorno, public testing::With
 
   void TearDown() override {
     CierraCanalDeComunicaciones(&sesion_.datos_com);
-    FijaRelojComms(nullptr);
     rele_.reset();
     if (puerto_) platform::UnregisterSerialPort("COM28");
-    PruebaConEntorno::TearDown();
+    RegistrosEnlazados::TearDown();
   }
 
   void Orden(const std::string& orden) { ASSERT_TRUE(rele_->Orden(orden)) << orden; }
@@ -528,7 +536,6 @@ class CorteRegistrosRele : public prueba::PruebaConEntorno, public testing::With
   SESION_INT* s() { return &sesion_; }
   PAR_EQ* e() { return &equipo_; }
 
-  prueba::RelojSinPausas reloj_;
   prueba::CertificadosPrueba cert_;
   std::unique_ptr<ReleProceso> rele_;
   SESION_INT sesion_;
@@ -787,16 +794,12 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
 // another address of the same relay, never does. Here the answer of a read
 // the device had no data for yet comes late, to a values read on the first
 // line.
-class GuardadasPorExtremo : public prueba::PruebaConEntorno {
+class GuardadasPorExtremo : public RegistrosEnlazados {
  protected:
   static constexpr int kMsEspera = 3000;
 
   void SetUp() override {
-    PruebaConEntorno::SetUp();
-    ReiniciaEstadoEnlace();
-    ReiniciaAreasAsdu();
-    IniciaRecepcionCP30();
-    FijaRelojComms(&reloj_);
+    RegistrosEnlazados::SetUp();
     for (auto* r : {&rele_a_, &rele_b_}) {
       *r = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpPrefijo, "1,2");
       ASSERT_TRUE((*r)->Listo());
@@ -807,10 +810,9 @@ class GuardadasPorExtremo : public prueba::PruebaConEntorno {
 
   void TearDown() override {
     for (SESION_INT& s : sesiones_) CierraCanalDeComunicaciones(&s.datos_com);
-    FijaRelojComms(nullptr);
     rele_a_.reset();
     rele_b_.reset();
-    PruebaConEntorno::TearDown();
+    RegistrosEnlazados::TearDown();
   }
 
   // A line of its own to the relay, opened, the device's link reset. The
@@ -840,7 +842,6 @@ class GuardadasPorExtremo : public prueba::PruebaConEntorno {
     return datos;
   }
 
-  prueba::RelojSinPausas reloj_;
   std::unique_ptr<ReleProceso> rele_a_;
   std::unique_ptr<ReleProceso> rele_b_;
   SESION_INT sesiones_[4];

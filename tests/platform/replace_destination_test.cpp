@@ -291,13 +291,8 @@ TEST_F(ReplaceDestination, UserNamedDestinationTakesAReadFifoOrADeviceAndRefuses
   const fs::path fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path enchufe = dir_ / "enchufe";
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int s = prueba::SocketEnlazadoEn(enchufe);
   ASSERT_GE(s, 0);
-  sockaddr_un dir{};
-  dir.sun_family = AF_UNIX;
-  ASSERT_LT(enchufe.string().size(), sizeof dir.sun_path);
-  std::strcpy(dir.sun_path, enchufe.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
   const std::string sin_dispositivo = prueba::CreaDispositivo(dir_ / "nulo", prueba::Dispositivo::kNulo);
   std::ofstream(dir_ / "viejo") << "viejo";
   struct Caso {
@@ -352,13 +347,8 @@ TEST_F(ReplaceDestination, UserNamedDestinationWrittenAnewIsANewFileAtTheNameThe
   fs::create_symlink("sub/falta", dir_ / "colgante");
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   const fs::path enchufe = dir_ / "enchufe";
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int s = prueba::SocketEnlazadoEn(enchufe);
   ASSERT_GE(s, 0);
-  sockaddr_un dir{};
-  dir.sun_family = AF_UNIX;
-  ASSERT_LT(enchufe.string().size(), sizeof dir.sun_path);
-  std::strcpy(dir.sun_path, enchufe.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
   const std::string sin_dispositivo = prueba::CreaDispositivo(dir_ / "nulo", prueba::Dispositivo::kNulo);
   const fs::path comun = dir_ / "comun";
   fs::create_directories(comun);

@@ -406,6 +406,17 @@ class PromptOnTerminal {
   std::string screen_;
 };
 
+// The password typed now is read whole, never shown, and the echo is back
+// once the reader ended.
+void ExpectTheSecretReadUnseen(PromptOnTerminal& t) {
+  ASSERT_TRUE(t.Type("s3cr3t\n"));
+  std::string answer;
+  EXPECT_EQ(t.End(&answer), 0);
+  EXPECT_EQ(answer, "1s3cr3t");
+  EXPECT_EQ(t.screen().find("s3cr3t"), std::string::npos) << t.screen();
+  EXPECT_TRUE(t.EchoOn());
+}
+
 // Ctrl-Z at the prompt: stopped, the terminal has its echo for the shell and
 // the user; brought back to the foreground, the echo is off again before
 // anything is typed, and the prompt is shown anew.
@@ -423,12 +434,7 @@ TEST(ReadSecretLine, AStopAtThePromptGivesTheEchoBackUntilTheReaderContinues) {
   ASSERT_TRUE(t.Until([&] { return t.State() != 'T' && !t.EchoOn() && t.Prompts() == 2; }))
       << "continued with the echo on: " << t.screen();
 
-  ASSERT_TRUE(t.Type("s3cr3t\n"));
-  std::string answer;
-  EXPECT_EQ(t.End(&answer), 0);
-  EXPECT_EQ(answer, "1s3cr3t");
-  EXPECT_EQ(t.screen().find("s3cr3t"), std::string::npos) << t.screen();
-  EXPECT_TRUE(t.EchoOn());
+  ExpectTheSecretReadUnseen(t);
 }
 
 // Any signal that ends the program at the prompt ends it as the signal
@@ -468,12 +474,7 @@ TEST(ReadSecretLine, AHandlerOfTheProgramRunsAndTheReaderGoesOnWithoutEcho) {
   ASSERT_EQ(::kill(t.reader(), SIGINT), 0);
   ASSERT_TRUE(t.Until([&] { return t.screen().find("<int>") != std::string::npos; })) << t.screen();
   ASSERT_TRUE(t.Until([&] { return !t.EchoOn(); }));
-  ASSERT_TRUE(t.Type("s3cr3t\n"));
-  std::string answer;
-  EXPECT_EQ(t.End(&answer), 0);
-  EXPECT_EQ(answer, "1s3cr3t");
-  EXPECT_EQ(t.screen().find("s3cr3t"), std::string::npos) << t.screen();
-  EXPECT_TRUE(t.EchoOn());
+  ExpectTheSecretReadUnseen(t);
 }
 
 }  // namespace

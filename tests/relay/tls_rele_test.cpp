@@ -95,6 +95,37 @@ class CanalTls : public prueba::PruebaConEntorno {
     EXPECT_EQ(prueba::Hex(asdu, static_cast<std::size_t>(l - 2)), "05 81 05 01 ff 00 02 41 42 43");
   }
 
+  // The line set for a TLS server listening at that loopback address, with
+  // the test's authority and client certificate.
+  void LineaTlsA(const sockaddr_in& a) {
+    d_.tipo_de_Comunicacion = COM_LAN_TLS;
+    d_.tipo_red = LAN_TRANSPARENTE;
+    d_.direccion_ip = 0x7F000001;
+    d_.puerto_tcp = ntohs(a.sin_port);
+    d_.t_mensaje_red = 2000;
+    d_.t_negociacion = 40;
+    Pon(d_.tls_certificado, cert_.cliente_cert);
+    Pon(d_.tls_clave_privada, cert_.cliente_clave);
+    Pon(d_.tls_fichero_ca, cert_.ca);
+  }
+
+  // A listening socket on a free loopback port, its address in `a`; -1 if
+  // none could be made.
+  static int EscuchaLocal(int cola, sockaddr_in* a) {
+    const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (escucha < 0) return -1;
+    *a = {};
+    a->sin_family = AF_INET;
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof *a;
+    if (::bind(escucha, reinterpret_cast<sockaddr*>(a), sizeof *a) != 0 || ::listen(escucha, cola) != 0 ||
+        ::getsockname(escucha, reinterpret_cast<sockaddr*>(a), &n) != 0) {
+      ::close(escucha);
+      return -1;
+    }
+    return escucha;
+  }
+
   bool CajaContiene(const std::string& texto) {
     for (const std::string& c : TextosCajas()) {
       if (c.find(texto) != std::string::npos) return true;
@@ -213,15 +244,9 @@ TEST_F(CanalTls, SideFilesWithAChainTheKeyBesideOrSeveralAuthoritiesConnect) {
 // The line is opened in a child with a time limit, so that a wait shows as
 // a failure.
 TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
-  const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(escucha, 0);
   sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(escucha, 8), 0);
-  ASSERT_EQ(::getsockname(escucha, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  const int escucha = EscuchaLocal(8, &a);
+  ASSERT_GE(escucha, 0);
 
   enum Campo { kCa, kCertificado, kClave };
   enum Que { kFifo, kCarpeta, kDispositivo, kFalta, kGrande, kSinCertificado, kOtraClave, kCifrada };
@@ -251,15 +276,7 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
   for (const auto& c : casos) {
     const std::filesystem::path fichero = dir() / ("lado" + std::to_string(++caso));
     SCOPED_TRACE(fichero.string());
-    d_.tipo_de_Comunicacion = COM_LAN_TLS;
-    d_.tipo_red = LAN_TRANSPARENTE;
-    d_.direccion_ip = 0x7F000001;
-    d_.puerto_tcp = ntohs(a.sin_port);
-    d_.t_mensaje_red = 2000;
-    d_.t_negociacion = 40;
-    Pon(d_.tls_certificado, cert_.cliente_cert);
-    Pon(d_.tls_clave_privada, cert_.cliente_clave);
-    Pon(d_.tls_fichero_ca, cert_.ca);
+    LineaTlsA(a);
     Pon(c.campo == kCa ? d_.tls_fichero_ca : c.campo == kCertificado ? d_.tls_certificado : d_.tls_clave_privada,
         fichero.string());
     switch (c.que) {
@@ -772,15 +789,9 @@ TEST_F(CanalTls, ServerOfAnotherTlsVersionIsRefusedWithAMessage) {
 // client ignores while it negotiates: the line gives it up after a bounded
 // number of reads instead of waiting for ever.
 TEST_F(CanalTls, ServerThatNeverEndsTheHandshakeIsGivenUp) {
-  const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(escucha, 0);
   sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  ASSERT_EQ(::bind(escucha, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(escucha, 1), 0);
-  ASSERT_EQ(::getsockname(escucha, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  const int escucha = EscuchaLocal(1, &a);
+  ASSERT_GE(escucha, 0);
   std::atomic<int> peticiones{0};
   std::thread servidor([escucha, &peticiones] {
     const int c = ::accept(escucha, nullptr, nullptr);
@@ -797,15 +808,7 @@ TEST_F(CanalTls, ServerThatNeverEndsTheHandshakeIsGivenUp) {
     }
     ::close(c);
   });
-  d_.tipo_de_Comunicacion = COM_LAN_TLS;
-  d_.tipo_red = LAN_TRANSPARENTE;
-  d_.direccion_ip = 0x7F000001;
-  d_.puerto_tcp = ntohs(a.sin_port);
-  d_.t_mensaje_red = 2000;
-  d_.t_negociacion = 40;
-  Pon(d_.tls_certificado, cert_.cliente_cert);
-  Pon(d_.tls_clave_privada, cert_.cliente_clave);
-  Pon(d_.tls_fichero_ca, cert_.ca);
+  LineaTlsA(a);
   EXPECT_FALSE(AbreCanalCOM(&d_, false));
   EXPECT_EQ(d_.hSock, CANAL_CERRADO);
   servidor.join();

@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -140,6 +142,20 @@ void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::functi
   EXPECT_NE(errores.find(fifo.string() + " is not a regular file"), std::string::npos) << errores;
   EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
   std::filesystem::remove(fifo);
+}
+
+int SocketEnlazadoEn(const std::filesystem::path& path) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof a.sun_path) return -1;
+  std::strcpy(a.sun_path, path.c_str());
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
 }
 
 std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo) {

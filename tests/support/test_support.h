@@ -63,6 +63,10 @@ void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::functi
 enum class Dispositivo { kNulo, kLleno };
 std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo);
 
+// A local socket bound at `path` and listened on by nobody: its descriptor,
+// or -1 (the path too long for a socket, say).
+int SocketEnlazadoEn(const std::filesystem::path& path);
+
 // Watches a path (a device node made in the test's own folder, say) from
 // its making on: Escrito() tells whether anybody opened it to write or wrote
 // into it since the last call. Motivo() is empty when the watch is in place,

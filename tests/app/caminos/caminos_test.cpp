@@ -223,6 +223,19 @@ class Caminos : public prueba::MarcoConRele {
     Boton(ID_CMD_ABRIR);
   }
 
+  // The list's records saved with "Guardar" into that file, the first
+  // filter of the dialog: the boxes it showed.
+  std::string GuardaRegistros(const fs::path& destino, bool sobreescribir, int cuales = platform::kRecordsAll) {
+    host().Clear();
+    platform::RecordsExportAnswer a;
+    a.path = destino.string();
+    a.filter_index = 1;
+    a.choice = cuales;
+    a.overwrite = sobreescribir;
+    host().QueueExportRecordsAnswer(a);
+    Boton(ID_CMD_GUARDAR);
+    return Cajas();
+  }
 
   // The settings list's "Guardar": those settings (every one by default) of
   // every table to an XML file in fileSet form, "Overwrite" ticked; the
@@ -2254,15 +2267,7 @@ TEST_F(Caminos, RecordsAddedToADocumentKeptInsideAnotherElementJoinThoseItHolds)
     return v;
   };
   auto guarda = [&](const fs::path& destino, int cuales, bool sobreescribe) {
-    host().Clear();
-    platform::RecordsExportAnswer a;
-    a.path = destino.string();
-    a.filter_index = 1;
-    a.choice = cuales;
-    a.overwrite = sobreescribe;
-    host().QueueExportRecordsAnswer(a);
-    Boton(ID_CMD_GUARDAR);
-    return Cajas();
+    return GuardaRegistros(destino, sobreescribe, cuales);
   };
   for (const auto& r : registros) {
     SCOPED_TRACE(r.elemento);
@@ -2340,15 +2345,7 @@ TEST_F(Caminos, RecordsSavedIntoADocumentWithARecordItCannotReadLeaveItAsItWas) 
       ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
     }
     prueba::EscribeFichero(destino, antes);
-    host().Clear();
-    platform::RecordsExportAnswer a;
-    a.path = destino.string();
-    a.filter_index = 1;
-    a.choice = platform::kRecordsAll;
-    a.overwrite = false;
-    host().QueueExportRecordsAnswer(a);
-    Boton(ID_CMD_GUARDAR);
-    EXPECT_EQ(Cajas(), c.caja);
+    EXPECT_EQ(GuardaRegistros(destino, false), c.caja);
     EXPECT_EQ(prueba::LeeFichero(destino), antes);
   }
 }
@@ -2367,15 +2364,8 @@ TEST_F(Caminos, EventsSavedIntoAFileSetFileNameItAndLeaveTheStatusBarClear) {
   const fs::path destino = dir() / "fileset.xml";
   fs::copy_file(kDatos + "/pruebas/fileset/LPDF7200.xml", destino);
   const std::string antes = prueba::LeeFichero(destino);
-  host().Clear();
-  platform::RecordsExportAnswer a;
-  a.path = destino.string();
-  a.filter_index = 1;
-  a.choice = platform::kRecordsAll;
-  a.overwrite = false;
-  host().QueueExportRecordsAnswer(a);
-  Boton(ID_CMD_GUARDAR);
-  EXPECT_EQ(Cajas(), "El documento XML no tiene la sección pedida\n" + destino.string() + ": events\n");
+  EXPECT_EQ(GuardaRegistros(destino, false),
+            "El documento XML no tiene la sección pedida\n" + destino.string() + ": events\n");
   EXPECT_EQ(prueba::LeeFichero(destino), antes);
   const CStatusBarDC* barra = marco_->Barra();
   ASSERT_NE(barra, nullptr);
@@ -2447,15 +2437,7 @@ TEST_F(Caminos, SavesOverWhatCannotBeReplacedNameTheFileAndTheReasonInTheUsersLa
                      " " + d.path.string());
         std::string cajas;
         if (g.que == kRegistros) {
-          host().Clear();
-          platform::RecordsExportAnswer a;
-          a.path = d.path.string();
-          a.filter_index = 1;
-          a.choice = platform::kRecordsAll;
-          a.overwrite = g.sobreescribir;
-          host().QueueExportRecordsAnswer(a);
-          Boton(ID_CMD_GUARDAR);
-          cajas = Cajas();
+          cajas = GuardaRegistros(d.path, g.sobreescribir);
         } else {
           cajas = GuardaAjustes(d.path, g.que == kFileSet, g.sobreescribir);
         }

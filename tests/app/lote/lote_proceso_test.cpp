@@ -190,6 +190,58 @@ class LoteProceso : public prueba::PruebaConEntorno {
     return prueba::CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), trabajo_);
   }
 
+  // A pseudo-terminal whose far end becomes the runs' standard input;
+  // returns the near end, or -1.
+  int AbreTerminal() {
+    const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (maestro < 0 || ::grantpt(maestro) != 0 || ::unlockpt(maestro) != 0) {
+      if (maestro >= 0) ::close(maestro);
+      return -1;
+    }
+    entrada_ = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (entrada_ < 0) {
+      ::close(maestro);
+      return -1;
+    }
+    return maestro;
+  }
+
+  void CierraTerminal(int maestro) {
+    ::close(entrada_);
+    entrada_ = -1;
+    ::close(maestro);
+  }
+
+  // Watches the run until its password prompt is on the terminal and the
+  // echo is off, the program about to read; then does what is given.
+  std::function<bool(pid_t)> AlPedirClave(int maestro, std::function<bool(pid_t)> accion) {
+    return [this, maestro, accion](pid_t pid) {
+      char bloque[512];
+      pollfd p{maestro, POLLIN, 0};
+      if (::poll(&p, 1, 0) != 1 || ::read(maestro, bloque, sizeof bloque) <= 0) return false;
+      termios t{};
+      if (::tcgetattr(entrada_, &t) != 0 || (t.c_lflag & ECHO) != 0) return false;
+      accion(pid);
+      return true;
+    };
+  }
+
+  // A TLS relay at address 0 certified by that certificate and key (its
+  // further arguments after them), and the sample TLS installation pointing
+  // at it; the installation's side file in `lado`. Empty when the relay did
+  // not start.
+  fs::path ReleTls(const std::string& cert, const std::string& clave, const std::vector<std::string>& mas,
+                   fs::path* lado) {
+    std::vector<std::string> extra = {"--tls", "--cert", cert, "--key", clave};
+    extra.insert(extra.end(), mas.begin(), mas.end());
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "0", extra);
+    if (!rele_->Listo()) return {};
+    const fs::path sbs = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), trabajo_);
+    *lado = sbs;
+    lado->replace_extension(".tls");
+    return sbs;
+  }
+
   std::unique_ptr<prueba::ConfiguracionPrueba> cfg_;
   fs::path trabajo_;
   std::unique_ptr<ReleProceso> rele_;
@@ -1946,29 +1998,15 @@ TEST_F(LoteProceso, ACrashUnderAHomeTooDeepLeavesItsReportInTheSystemsTemporaryF
   fs::create_directories(temporal);
   entorno_extra_ = {"SETARA_HOME=" + hogar, "HOME=" + hogar, "TMPDIR=" + temporal.string()};
   // The run waits at its password prompt until it is ended.
-  const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int maestro = AbreTerminal();
   ASSERT_GE(maestro, 0);
-  ASSERT_EQ(::grantpt(maestro), 0);
-  ASSERT_EQ(::unlockpt(maestro), 0);
-  entrada_ = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(entrada_, 0);
   bool fallado = false;
-  observa_ = [&](pid_t pid) {
-    char bloque[512];
-    pollfd p{maestro, POLLIN, 0};
-    if (::poll(&p, 1, 0) != 1 || ::read(maestro, bloque, sizeof bloque) <= 0) return false;
-    termios t{};
-    if (::tcgetattr(entrada_, &t) != 0 || (t.c_lflag & ECHO) != 0) return false;
-    fallado = ::kill(pid, SIGSEGV) == 0;
-    return true;
-  };
+  observa_ = AlPedirClave(maestro, [&](pid_t pid) { return fallado = ::kill(pid, SIGSEGV) == 0; });
   const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", kDatos + "/instalaciones/lan_rele.sbs", "-U", "opx",
                                "-PWS", "-", "-MEASURES", kDatos + "/medidas/medidas_LPDF7200.txt", "-R",
                                (trabajo_ / "res.txt").string()});
   observa_ = nullptr;
-  ::close(entrada_);
-  entrada_ = -1;
-  ::close(maestro);
+  CierraTerminal(maestro);
   entorno_extra_.clear();
   ASSERT_TRUE(fallado) << e.salida.substr(0, 2000);
   EXPECT_EQ(e.codigo, -1) << e.salida.substr(0, 2000);
@@ -2123,14 +2161,9 @@ TEST_F(LoteProceso, ARefusedTlsServerIsNamedWithItsReason) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    std::vector<std::string> extra = {"--tls", "--cert", c.cert, "--key", c.clave};
-    extra.insert(extra.end(), c.rele.begin(), c.rele.end());
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "0", extra);
-    ASSERT_TRUE(rele_->Listo());
-    const fs::path sbs = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), trabajo_);
+    fs::path lado;
+    const fs::path sbs = ReleTls(c.cert, c.clave, c.rele, &lado);
     ASSERT_FALSE(sbs.empty());
-    fs::path lado = sbs;
-    lado.replace_extension(".tls");
     std::string ajustes = "[TLS]\r\nCertificado=" + cert.cliente_cert + "\r\nClavePrivada=" + cert.cliente_clave + "\r\n";
     ajustes += c.fijada ? "HuellaSHA256=" + prueba::HuellaCertificado(c.cert) + "\r\n" : "CA=" + cert.ca + "\r\n";
     prueba::EscribeFichero(lado, ajustes);
@@ -2173,14 +2206,9 @@ TEST_F(LoteProceso, ATlsSideFileThatIsAFifoEndsTheRunNamingIt) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.clave);
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "0",
-                                          std::vector<std::string>{"--tls", "--cert", cert.rele_cert, "--key",
-                                                                   cert.rele_clave});
-    ASSERT_TRUE(rele_->Listo());
-    const fs::path sbs = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), trabajo_);
+    fs::path lado;
+    const fs::path sbs = ReleTls(cert.rele_cert, cert.rele_clave, {}, &lado);
     ASSERT_FALSE(sbs.empty());
-    fs::path lado = sbs;
-    lado.replace_extension(".tls");
     const auto valor = [&](const char* clave, const std::string& fichero) {
       return std::string(clave) + "=" + (c.clave == std::string(clave) ? fifo.string() : fichero) + "\r\n";
     };
@@ -2266,13 +2294,8 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
   const fs::path sbs = ReleConEquipo();
   fs::create_directories(trabajo_ / "carpeta");
   const fs::path enchufe = trabajo_ / "enchufe";
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int s = prueba::SocketEnlazadoEn(enchufe);
   ASSERT_GE(s, 0);
-  sockaddr_un dir_enchufe{};
-  dir_enchufe.sun_family = AF_UNIX;
-  ASSERT_LT(enchufe.string().size(), sizeof dir_enchufe.sun_path);
-  std::strcpy(dir_enchufe.sun_path, enchufe.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir_enchufe), sizeof dir_enchufe), 0);
   // The shared folder and the link another user left in it.
   const fs::path comun = trabajo_ / "comun";
   fs::create_directories(comun);
@@ -3185,12 +3208,8 @@ TEST_F(LoteProceso, APasswordOnStandardInputLogsIn) {
 TEST_F(LoteProceso, APasswordTypedOnATerminalIsNotEchoed) {
   const fs::path sbs = ReleConEquipo();
   ASSERT_TRUE(rele_->Orden("clave 0 116 ceros s3cr3t"));
-  const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int maestro = AbreTerminal();
   ASSERT_GE(maestro, 0);
-  ASSERT_EQ(::grantpt(maestro), 0);
-  ASSERT_EQ(::unlockpt(maestro), 0);
-  entrada_ = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(entrada_, 0);
   std::string pantalla;
   const auto lee_pantalla = [&] {
     char bloque[512];
@@ -3218,9 +3237,7 @@ TEST_F(LoteProceso, APasswordTypedOnATerminalIsNotEchoed) {
   lee_pantalla();
   termios despues{};
   ASSERT_EQ(::tcgetattr(entrada_, &despues), 0);
-  ::close(entrada_);
-  entrada_ = -1;
-  ::close(maestro);
+  CierraTerminal(maestro);
   ASSERT_TRUE(escrita) << e.salida;
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida << testing::PrintToString(Lineas(resultado));
   EXPECT_EQ(rele_->Pregunta("logins 0").rfind("LOGINS ok", 0), 0u);
@@ -3236,31 +3253,16 @@ TEST_F(LoteProceso, ASignalAtThePasswordPromptGivesTheEchoBack) {
   const fs::path sbs = ReleConEquipo();
   for (const int senal : {SIGINT, SIGTERM, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(::strsignal(senal));
-    const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int maestro = AbreTerminal();
     ASSERT_GE(maestro, 0);
-    ASSERT_EQ(::grantpt(maestro), 0);
-    ASSERT_EQ(::unlockpt(maestro), 0);
-    entrada_ = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(entrada_, 0);
     bool enviada = false;
-    observa_ = [&](pid_t pid) {
-      char bloque[512];
-      pollfd p{maestro, POLLIN, 0};
-      // Once the prompt is shown the echo is off and the program reads.
-      if (::poll(&p, 1, 0) != 1 || ::read(maestro, bloque, sizeof bloque) <= 0) return false;
-      termios t{};
-      if (::tcgetattr(entrada_, &t) != 0 || (t.c_lflag & ECHO) != 0) return false;
-      enviada = ::kill(pid, senal) == 0;
-      return true;
-    };
+    observa_ = AlPedirClave(maestro, [&](pid_t pid) { return enviada = ::kill(pid, senal) == 0; });
     const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-U", "opx", "-PWS", "-", "-MEASURES",
                                  kDatos + "/medidas/medidas_LPDF7200.txt", "-R", (trabajo_ / "res.txt").string()});
     observa_ = nullptr;
     termios despues{};
     ASSERT_EQ(::tcgetattr(entrada_, &despues), 0);
-    ::close(entrada_);
-    entrada_ = -1;
-    ::close(maestro);
+    CierraTerminal(maestro);
     ASSERT_TRUE(enviada) << e.salida;
     EXPECT_NE(e.codigo, kSalidaLoteBien) << e.salida;
     EXPECT_NE(despues.c_lflag & ECHO, 0u) << e.salida;
