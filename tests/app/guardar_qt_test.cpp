@@ -84,14 +84,26 @@ TEST_F(GuardarQt, DetailsShowTitlesAndDatesWholeWithinTheListAndLeaveTheUsersWid
         }
         return true;
       };
-      for (int vuelta = 0; vuelta < 200 && !cargado(); ++vuelta) QTest::qWait(10);
-      QTest::qWait(100);
+      for (int vuelta = 0; vuelta < 500 && !cargado(); ++vuelta) QTest::qWait(10);
       ASSERT_TRUE(cargado());
       visto = true;
       QHeaderView* cabecera = detalle->header();
       QStyleOptionViewItem opcion;
       opcion.initFrom(detalle);
       const QModelIndex raiz = detalle->rootIndex();
+      // The columns are sized once the entries' details are in; on a loaded
+      // machine that may take a while after they arrive.
+      const auto enteras = [&] {
+        for (int c = 0; c < cabecera->count(); ++c) {
+          if (cabecera->isSectionHidden(c)) continue;
+          for (int f = 0; f < m->rowCount(raiz); ++f) {
+            const QModelIndex i = m->index(f, c, raiz);
+            if (detalle->columnWidth(c) < detalle->itemDelegateForIndex(i)->sizeHint(opcion, i).width()) return false;
+          }
+        }
+        return true;
+      };
+      for (int vuelta = 0; vuelta < 500 && !enteras(); ++vuelta) QTest::qWait(10);
       int total = 0;
       for (int c = 0; c < cabecera->count(); ++c) {
         if (cabecera->isSectionHidden(c)) continue;
