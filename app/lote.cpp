@@ -48,6 +48,38 @@ constexpr long long kMaxFicheroAjustesLote = 16LL << 20;
 // with the first address selected, and nobody changes it in a batch run.
 constexpr int kDireccionLote = 0;
 
+// What tells whether two names are one file: its device and inode, when
+// it is there, and the name its links lead to, absolute and without "." or
+// "..", for one not made yet.
+struct IdentidadFichero {
+  bool existe = false;
+  dev_t dispositivo = 0;
+  ino_t inodo = 0;
+  std::string nombre;
+};
+
+IdentidadFichero Identidad(const std::string& path) {
+  IdentidadFichero id;
+  struct stat datos {};
+  if (::stat(path.c_str(), &datos) == 0) {
+    id.existe = true;
+    id.dispositivo = datos.st_dev;
+    id.inodo = datos.st_ino;
+  }
+  std::string destino;
+  int rechazo = 0;
+  if (!platform::ResolveReplaceDestination(path, &destino, &rechazo)) destino = path;
+  std::error_code ec;
+  std::filesystem::path nombre = std::filesystem::weakly_canonical(std::filesystem::absolute(destino, ec), ec);
+  if (ec) nombre = std::filesystem::absolute(destino, ec).lexically_normal();
+  id.nombre = nombre.string();
+  return id;
+}
+
+bool MismoFichero(const IdentidadFichero& a, const IdentidadFichero& b) {
+  return (a.existe && b.existe && a.dispositivo == b.dispositivo && a.inodo == b.inodo) || a.nombre == b.nombre;
+}
+
 // Every device of the open sessions, in their order.
 std::vector<LOGICAL_DEVICE*> EquiposAbiertos() {
   std::vector<LOGICAL_DEVICE*> lista;
@@ -75,6 +107,7 @@ class Lote {
   bool CaminoSesion();
   bool AbreSesionLote();
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
+  bool ResultadoApartDeEntradas();
   bool Termina();
   bool ResultadoEnSuNombre() const;
   void CierraResultado();
@@ -155,6 +188,33 @@ bool Lote::PreparaResultado() {
        en_carpeta.st_dev != datos.st_dev || en_carpeta.st_ino != datos.st_ino)) {
     ::close(carpeta_resultado_);
     carpeta_resultado_ = -1;
+  }
+  return true;
+}
+
+// A result that is one of the run's inputs, or the file GETFILESET writes,
+// would be emptied when the result is made anew, before anything read it:
+// such a run is refused first, and the file stays as it was. The lines go
+// to standard error, since that file must not take them.
+bool Lote::ResultadoApartDeEntradas() {
+  const std::string resultado = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
+  const IdentidadFichero de_resultado = Identidad(resultado);
+  const struct {
+    const char* opcion;
+    const char* path;
+  } entradas[] = {{"-FILEPATH", linea_.GetFilePath()},   {"-SETTINGSFILE", linea_.GetFicheroAjustes()},
+                  {"-MEASURES", linea_.GetMedidas()},     {"-COMMSFILE", linea_.GetFicheroComms()},
+                  {"-CONFFILE", linea_.GetFicheroConf()}, {"-CONFIG", linea_.GetConfig()}};
+  for (const auto& entrada : entradas) {
+    if (entrada.path == nullptr || *entrada.path == '\0' || !MismoFichero(de_resultado, Identidad(entrada.path))) {
+      continue;
+    }
+    const std::string motivo = Formato(TraduceFormato("[5] El fichero de resultados %s es el mismo que %s %s"),
+                                       resultado.c_str(), entrada.opcion, entrada.path);
+    TrazaPrintf("%s", motivo.c_str());
+    std::fprintf(stderr, "%s\n%s\n", Traduce("[5] Invalid input parameters"), motivo.c_str());
+    std::fflush(stderr);
+    return false;
   }
   return true;
 }
@@ -554,9 +614,11 @@ void Lote::RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo) {
 int Lote::Ejecuta() {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   Idioma();
-  LeeClaveEntrada();
+  // Nothing is read, sent or removed while the result may be an input.
+  const bool aparte = ResultadoApartDeEntradas();
+  if (aparte) LeeClaveEntrada();
   // Nothing is done that the result file could not tell.
-  bool bien = PreparaResultado();
+  bool bien = aparte && PreparaResultado();
   if (bien) bien = CarpetasPreparadas();
   if (bien) {
     const char* comando = linea_.GetComando();

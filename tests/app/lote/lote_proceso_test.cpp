@@ -29,6 +29,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -2341,6 +2342,121 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
   EXPECT_EQ(Lineas(trabajo_ / "victima.txt"), std::vector<std::string>{"[0] OK"});
   EXPECT_TRUE(fs::is_symlink(comun / "propio.txt"));
+}
+
+// The regular files of a folder and their bytes.
+std::map<std::string, std::string> Contenidos(const fs::path& carpeta) {
+  std::map<std::string, std::string> contenidos;
+  for (const auto& f : fs::directory_iterator(carpeta)) {
+    if (f.is_regular_file() && !f.is_symlink()) contenidos[f.path().filename().string()] = prueba::LeeFichero(f.path());
+  }
+  return contenidos;
+}
+
+// The files one look at a folder has and the other has not, or with other bytes.
+std::vector<std::string> Distintos(const std::map<std::string, std::string>& antes,
+                                   const std::map<std::string, std::string>& despues) {
+  std::vector<std::string> distintos;
+  for (const auto& [nombre, bytes] : antes) {
+    const auto otro = despues.find(nombre);
+    if (otro == despues.end() || otro->second != bytes) distintos.push_back(nombre);
+  }
+  for (const auto& [nombre, bytes] : despues) {
+    if (antes.count(nombre) == 0) distintos.push_back(nombre);
+  }
+  return distintos;
+}
+
+// A result that is one of the run's inputs, or GETFILESET's destination
+// (there or not yet made), named as the option names it, through a link or
+// as another name of the same file, is refused before anything is read,
+// made or sent: every file keeps its bytes, nothing reaches the device, the
+// run exits with 1, and the refusal goes to standard error, since that file
+// must not take it. The settings-file commands and the device commands, a
+// suite each, so that each stays within a case's time.
+class LoteProcesoResultadoEntrada : public LoteProceso {
+ protected:
+  struct Caso {
+    std::vector<std::string> orden;  // without -R
+    std::string opcion;              // the option whose file -R names
+    std::string fichero;             // as the option gives it
+    std::vector<std::string> otros;  // other names -R gives it by, besides its own and a link
+  };
+
+  void SetUp() override {
+    LoteProceso::SetUp();
+    comms_ = ReleConEquipo().filename().string();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+    fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+    fs::copy_file(kDatos + "/medidas/medidas_LPDF7200.txt", trabajo_ / "medidas.txt");
+    fs::copy_file(kDatos + "/configs/CFG_LPDF7200.cfp", trabajo_ / "config.cfp");
+    prueba::EscribeFichero(trabajo_ / "destino.xml", "the user's file");
+    // Another name of the destination: a hard link to it.
+    fs::create_hard_link(trabajo_ / "destino.xml", trabajo_ / "copia_destino.xml");
+    fs::create_directories(trabajo_ / "sub");
+  }
+
+  void Comprueba(const std::vector<Caso>& casos) {
+    ASSERT_TRUE(fs::exists(trabajo_ / comms_));
+    const auto antes = Contenidos(trabajo_);
+    rele_->Registro();
+    for (const Caso& c : casos) {
+      fs::remove(trabajo_ / "enlace");
+      fs::create_symlink(c.fichero, trabajo_ / "enlace");
+      std::vector<std::string> resultados = {c.fichero, "enlace"};
+      resultados.insert(resultados.end(), c.otros.begin(), c.otros.end());
+      for (const std::string& resultado : resultados) {
+        std::vector<std::string> args = c.orden;
+        args.insert(args.end(), {"-R", resultado});
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Ejecucion e = Ejecuta(args);
+        EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+        const std::string absoluto = fs::path(resultado).is_absolute() ? resultado : (trabajo_ / resultado).string();
+        EXPECT_NE(e.salida.find("[5] Invalid input parameters\n[5] The result file " + absoluto +
+                                " is the same file as " + c.opcion + " " + c.fichero + "\n"),
+                  std::string::npos)
+            << e.salida;
+        EXPECT_EQ(Distintos(antes, Contenidos(trabajo_)), std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_symlink(trabajo_ / "enlace"));
+        EXPECT_TRUE(rele_->Registro().empty()) << "nothing reaches the device";
+      }
+    }
+  }
+
+  std::string comms_;
+};
+
+TEST_F(LoteProcesoResultadoEntrada, SettingsFileCommands) {
+  const std::vector<std::string> check = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml"};
+  Comprueba({
+      {check, "-FILEPATH", "dos_tablas.xml", {"sub/../dos_tablas.xml"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-CONFIG", "config.cfp"},
+       "-CONFIG", "config.cfp", {}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "destino.xml"}, "-FILEPATH", "destino.xml",
+       {"copia_destino.xml"}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "falta.xml"}, "-FILEPATH", "falta.xml",
+       {(trabajo_ / "sub" / ".." / "falta.xml").string()}},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-SETTINGSFILE", "dos_tablas.xml"},
+       "-SETTINGSFILE", "dos_tablas.xml", {}},
+  });
+  EXPECT_FALSE(fs::exists(trabajo_ / "falta.xml"));
+  EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+  // A result beside them, not one of them, is written as ever.
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R",
+                               "sub/dos_tablas.xml"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "sub" / "dos_tablas.xml"), std::vector<std::string>{"[0] OK"});
+}
+
+TEST_F(LoteProcesoResultadoEntrada, DeviceCommands) {
+  Comprueba({
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", comms_, "-SETTINGSFILE", "dos_tablas.xml"}, "-SETTINGSFILE",
+       "dos_tablas.xml", {}},
+      {{"-CMD", "SENDCONF", "-COMMSFILE", comms_, "-CONFFILE", "NUEVA.CPT"}, "-CONFFILE", "NUEVA.CPT", {}},
+      {{"-CMD", "GETMEAS", "-COMMSFILE", comms_, "-MEASURES", "medidas.txt"}, "-MEASURES", "medidas.txt", {}},
+      {{"-CMD", "GETMEAS", "-COMMSFILE", comms_, "-MEASURES", "medidas.txt"}, "-COMMSFILE", comms_, {}},
+  });
+  EXPECT_FALSE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
 }
 
 // An old result is deleted before the run and the run's lines go to a new
