@@ -109,7 +109,8 @@ class Lote {
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
   bool ResultadoApartDeEntradas();
   bool Termina();
-  bool ResultadoEnSuNombre() const;
+  enum class NombreResultado { kSuyo, kOtroFichero, kNinguno };
+  NombreResultado QueHayEnElNombre() const;
   void CierraResultado();
   bool InformaFalloResultado();
   void RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo);
@@ -129,9 +130,11 @@ class Lote {
   ino_t inodo_resultado_ = 0;
   int carpeta_resultado_ = -1;
   std::string nombre_resultado_;
-  // Another file took the result's name during the run: a caller reading
-  // that name would take it for the outcome.
-  bool resultado_sustituido_ = false;
+  // The result's name no longer leads to the run's file (another file took
+  // it, or nothing is there: the file or its folder was moved): a caller
+  // reading that name would take what is there for the outcome, or find
+  // none.
+  NombreResultado nombre_final_ = NombreResultado::kSuyo;
 };
 
 void Lote::Idioma() {
@@ -537,15 +540,17 @@ bool Lote::Termina() {
   return unidas;
 }
 
-// Whether the result's name still leads to the file the run wrote, as the
-// caller will follow it (a link another user planted leads nowhere).
-bool Lote::ResultadoEnSuNombre() const {
+// What the result's name leads to now, as the caller will follow it: the
+// file the run wrote, another file (a link another user planted leads to
+// none of the caller's), or nothing.
+Lote::NombreResultado Lote::QueHayEnElNombre() const {
   std::string destino;
   int rechazo = 0;
   struct stat datos {};
-  return platform::ResolveReplaceDestination(resultado_, &destino, &rechazo) &&
-         ::lstat(destino.c_str(), &datos) == 0 && datos.st_dev == dispositivo_resultado_ &&
-         datos.st_ino == inodo_resultado_;
+  if (!platform::ResolveReplaceDestination(resultado_, &destino, &rechazo)) return NombreResultado::kOtroFichero;
+  if (::lstat(destino.c_str(), &datos) != 0) return NombreResultado::kNinguno;
+  return datos.st_dev == dispositivo_resultado_ && datos.st_ino == inodo_resultado_ ? NombreResultado::kSuyo
+                                                                                   : NombreResultado::kOtroFichero;
 }
 
 // The run's result let go: it takes no more lines. A file the system could
@@ -555,9 +560,11 @@ void Lote::CierraResultado() {
     FijaResultadoLote("", -1);
     return;
   }
-  if (resultado_propio_ && PrimerFalloEscrituraLinea().error == 0 && !ResultadoEnSuNombre()) {
-    resultado_sustituido_ = true;
-    TrazaPrintf("Otro fichero ocupa el nombre del fichero de resultados %s", resultado_.c_str());
+  if (resultado_propio_ && PrimerFalloEscrituraLinea().error == 0) nombre_final_ = QueHayEnElNombre();
+  if (nombre_final_ != NombreResultado::kSuyo) {
+    TrazaPrintf("El nombre del fichero de resultados %s ya no lleva a él", resultado_.c_str());
+    // What the run did, a change among it, reaches the caller all the same.
+    DesviaResultadoLote();
   }
   FijaResultadoLote("", -1);
   if (::close(fd_resultado_) != 0 && PrimerFalloEscrituraLinea().error == 0) {
@@ -568,15 +575,17 @@ void Lote::CierraResultado() {
 
 // A line that did not reach the result file leaves the caller without the
 // outcome: the run fails, and says where and why on standard error. So does
-// a result whose name another file took during the run.
+// a result whose name no longer leads to it.
 bool Lote::InformaFalloResultado() {
   const FalloEscrituraLinea fallo = PrimerFalloEscrituraLinea();
-  if (fallo.error == 0 && !resultado_sustituido_) return false;
+  if (fallo.error == 0 && nombre_final_ == NombreResultado::kSuyo) return false;
   struct stat datos {};
   const bool fifo = ::stat(fallo.fichero.c_str(), &datos) == 0 && S_ISFIFO(datos.st_mode);
   std::string motivo;
-  if (fallo.error == 0) {
+  if (fallo.error == 0 && nombre_final_ == NombreResultado::kOtroFichero) {
     motivo = Traduce("otro fichero ocupó su nombre durante la ejecución");
+  } else if (fallo.error == 0) {
+    motivo = Traduce("su nombre ya no lleva a él: él o su carpeta se movió o se borró durante la ejecución");
   } else if (fifo && (fallo.error == ENXIO || fallo.error == EPIPE)) {
     motivo = Traduce("ningún proceso lee la FIFO");
   } else {

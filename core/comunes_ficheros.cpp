@@ -141,7 +141,7 @@ int AnadeLineaAlPrincipio(const char* path, const char* linea) {
   }
   if (FaltaMemoriaCSV() || std::ferror(f.fp)) return -1;
   // The run's result stays the file the run made.
-  if (EsResultadoLote(path)) return ReescribeResultadoLote(nuevo) ? 0 : -1;
+  if (EsResultadoLote(path)) return ReescribeResultadoLote(nuevo, linea) ? 0 : -1;
   return platform::ReplaceFileContents(path, nuevo) ? 0 : -1;
 }
 

@@ -14,11 +14,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/TraceMaker.h"
 #include "core/formato.h"
 #include "core/traductor.h"
 #include "platform/replace_destination.h"
+#include "platform/reserve_room.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -45,12 +47,23 @@ void AnotaFallo(const char* fichero, int error) {
   g_fallo_escritura.error = error != 0 ? error : EIO;
 }
 
+// The room a run's result holds before a change, beyond what it has taken:
+// every line a command writes after it changed a device or a user's file
+// fits. The most is SENDSETTINGS's: a line a table (33 at the most, each
+// under 200 bytes), the kept file's (a path and its text), the values not
+// kept (one line, cut at 8,191 bytes) and the status.
+constexpr off_t kReservaResultado = 32 * 1024;
+
 // The batch run's result while the run holds it.
 struct ResultadoLote {
   std::string path;
   int fd = -1;
   int lineas = 0;        // lines it took whole
   bool perdida = false;  // a line was lost: nothing more goes to it
+  bool reservado = false;  // it holds room for the lines to come
+  // The texts of the lines it took, in the file's order: once a line is
+  // lost, standard error gets them all before it.
+  std::vector<std::string> textos;
 };
 std::mutex g_mutex_resultado;
 ResultadoLote g_resultado;
@@ -92,10 +105,26 @@ int EscribeTodo(int fd, std::string_view linea, bool fifo) {
   return error;
 }
 
+// Every line the result took, in order, on standard error; those to come
+// follow them there.
+void DesviaResultado() {
+  g_resultado.perdida = true;
+  for (const std::string& texto : g_resultado.textos) std::fprintf(stderr, "%s\n", texto.c_str());
+  std::fflush(stderr);
+  g_resultado.textos.clear();
+}
+
 // The result has lost a line: it takes none after it.
 void PierdeResultado(int error) {
-  g_resultado.perdida = true;
+  DesviaResultado();
   AnotaFallo(g_resultado.path.c_str(), error);
+}
+
+// Room for the lines to come after the file's end; 0 or the reason.
+int ReservaResultado(int fd, off_t fin) {
+  const int error = platform::ReserveRoomAfterEnd(fd, fin, kReservaResultado);
+  if (error == 0) g_resultado.reservado = true;
+  return error;
 }
 
 // A line of the run's result, through the descriptor the run holds; a line
@@ -110,18 +139,24 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
     if (::fstat(g_resultado.fd, &datos) != 0) {
       error = errno;
     } else if (S_ISREG(datos.st_mode)) {
-      // A file of its own that has grown too large is started again.
-      if (datos.st_size > kTamMaximoFichero && ::ftruncate(g_resultado.fd, 0) != 0) {
-        error = errno;
-      } else if (::lseek(g_resultado.fd, 0, SEEK_END) < 0) {
-        error = errno;
+      // A file of its own that has grown too large is started again, with
+      // the room it held.
+      if (datos.st_size > kTamMaximoFichero) {
+        if (::ftruncate(g_resultado.fd, 0) != 0) {
+          error = errno;
+        } else {
+          g_resultado.textos.clear();
+          if (g_resultado.reservado) ReservaResultado(g_resultado.fd, 0);
+        }
       }
+      if (error == 0 && ::lseek(g_resultado.fd, 0, SEEK_END) < 0) error = errno;
     }
     if (error == 0) error = EscribeTodo(g_resultado.fd, linea, S_ISFIFO(datos.st_mode));
     if (error != 0) PierdeResultado(error);
   }
   if (error == 0) {
     ++g_resultado.lineas;
+    g_resultado.textos.push_back(texto);
     return;
   }
   std::fprintf(stderr, "%s\n", texto.c_str());
@@ -132,7 +167,19 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
 
 void FijaResultadoLote(const std::string& path, int fd) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);
-  g_resultado = ResultadoLote{path, fd, 0, fd < 0};
+  // The room a result let go held and did not use is given back; a file
+  // that cannot give it back keeps it, its lines whole.
+  struct stat datos {};
+  if (g_resultado.fd >= 0 && g_resultado.reservado && ::fstat(g_resultado.fd, &datos) == 0 &&
+      S_ISREG(datos.st_mode) && ::ftruncate(g_resultado.fd, datos.st_size) != 0) {
+    TrazaPrintf("No se devuelve el espacio reservado de %s: %s", g_resultado.path.c_str(), std::strerror(errno));
+  }
+  g_resultado = ResultadoLote{path, fd, 0, fd < 0, false, {}};
+}
+
+void DesviaResultadoLote() {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  if (!g_resultado.path.empty() && !g_resultado.perdida) DesviaResultado();
 }
 
 bool EsResultadoLote(const char* path) {
@@ -150,14 +197,12 @@ bool ResultadoLoteAdmiteCambios() {
   if (::fstat(fd, &datos) != 0) {
     error = errno;
   } else if (S_ISREG(datos.st_mode)) {
-    // A full disk shows here, not only once the device has been changed;
-    // the line's end tried leaves nothing behind.
-    if (g_resultado.lineas == 0) {
-      error = ::lseek(fd, datos.st_size, SEEK_SET) < 0 ? errno : EscribeTodo(fd, "\r\n", false);
-      if (error == 0 && ::fdatasync(fd) != 0) error = errno;
-      if (::ftruncate(fd, datos.st_size) != 0 && error == 0) error = errno;
-    } else if (::fdatasync(fd) != 0) {
+    // A full disk shows here, not only once the device has been changed:
+    // the lines so far are on the disk, and it holds room for those to come.
+    if (::fdatasync(fd) != 0) {
       error = errno;
+    } else {
+      error = ReservaResultado(fd, datos.st_size);
     }
   } else if (S_ISFIFO(datos.st_mode)) {
     struct pollfd p = {fd, POLLOUT, 0};
@@ -186,17 +231,30 @@ int AbreLecturaResultadoLote(const char* path) {
   return fd;
 }
 
-bool ReescribeResultadoLote(const std::string& bytes) {
+bool ReescribeResultadoLote(const std::string& bytes, const std::string& delante) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);
   if (g_resultado.perdida || g_resultado.fd < 0) return false;
+  // The room for the new bytes is held first: a disk that has none leaves
+  // the file as it was, every line in it.
+  struct stat datos {};
+  if (::fstat(g_resultado.fd, &datos) != 0) return false;
+  const off_t tam = static_cast<off_t>(bytes.size());
+  if (tam > datos.st_size && platform::ReserveRoomAfterEnd(g_resultado.fd, datos.st_size, tam - datos.st_size) != 0) {
+    return false;
+  }
   int error = 0;
   if (::lseek(g_resultado.fd, 0, SEEK_SET) < 0) {
     error = errno;
   } else {
     error = EscribeTodo(g_resultado.fd, bytes, false);
   }
-  if (error == 0 && ::ftruncate(g_resultado.fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
-  if (error == 0) return true;
+  if (error == 0 && ::ftruncate(g_resultado.fd, tam) != 0) error = errno;
+  if (error == 0) {
+    g_resultado.textos.insert(g_resultado.textos.begin(), delante);
+    // The room the truncation gave back is held again.
+    if (g_resultado.reservado) ReservaResultado(g_resultado.fd, tam);
+    return true;
+  }
   PierdeResultado(error);
   return false;
 }

@@ -25,26 +25,35 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attr
 // EscribeLineaEnFichero writes to `path` (the very text the run hands its
 // commands) goes through `fd`, the file the run made, whatever the name names
 // meanwhile. A descriptor of -1 is a result refused before the run, which
-// takes no line. Once a line is lost, it and every later one go to standard
-// error instead, so that the caller still learns them. The run keeps and
-// closes the descriptor; an empty path ends the holding.
+// takes no line. Once a line is lost, every line the result took, that one
+// and every later one go to standard error instead, in order, so that the
+// caller still learns them all. The run keeps and closes the descriptor; an
+// empty path ends the holding, giving back the room the file held and did
+// not use.
 void FijaResultadoLote(const std::string& path, int fd);
+// The run's result can no longer be found by its name (another file took
+// it, its folder was moved): every line it took, and every later one, go to
+// standard error as after a lost line, though no line was lost.
+void DesviaResultadoLote();
 // True when a run holds its result at `path` (the same text).
 bool EsResultadoLote(const char* path);
 // Asked before a batch run changes a device or replaces a file of the
 // user's: true when no run holds a result (the window), or when the result
-// has taken every line so far and can take one: a regular file flushed to
-// its disk (with no line yet, a line's end written and taken back), a FIFO
-// with its reader, a device that takes an empty write. Otherwise false, with
-// the failure noted as a lost line: nothing more may be changed.
+// has taken every line so far and can take those a change brings: a regular
+// file flushed to its disk that holds room on it for every line a command
+// writes after a change, a FIFO with its reader, a device that takes an
+// empty write. Otherwise false, with the failure noted as a lost line:
+// nothing more may be changed.
 bool ResultadoLoteAdmiteCambios();
 // For reading the run's result: a new descriptor on it from its start when
 // `path` names it and it is a regular file, -1 when it is no regular file,
 // -2 when `path` does not name the run's result.
 int AbreLecturaResultadoLote(const char* path);
-// The run's result made to hold `bytes`, through its descriptor. False,
+// The run's result made to hold `bytes`, through its descriptor: its lines
+// with `delante` (the text of the line the bytes put first) before them.
+// False when the disk has no room for them, the file left as it was; false,
 // with the failure noted, when they could not be written whole.
-bool ReescribeResultadoLote(const std::string& bytes);
+bool ReescribeResultadoLote(const std::string& bytes, const std::string& delante);
 
 // The first line EscribeLineaEnFichero could not write: its file and the
 // system's error number (0 while every line was written). A caller clears it

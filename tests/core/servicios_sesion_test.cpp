@@ -205,4 +205,84 @@ TEST_F(LineaEnFichero, AResultThatLostALineSendsItsLinesToStandardError) {
   if (!sin_lleno.empty()) GTEST_SKIP() << "the full device was not tried: " << sin_lleno;
 }
 
+// Before a change the result holds room on its disk for the lines that
+// come after it, its size unchanged, and gives back what it did not use
+// when the run lets it go. A disk that has no such room refuses the change:
+// the lines so far, and those after, go to standard error.
+TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+  int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  FijaResultadoLote(fichero_, fd);
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "primera");
+  EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+  struct stat datos {};
+  ASSERT_EQ(::fstat(fd, &datos), 0);
+  EXPECT_EQ(datos.st_size, 9);
+  EXPECT_GE(datos.st_blocks * 512, 32 * 1024);
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "[0] OK");
+  FijaResultadoLote("", -1);
+  ASSERT_EQ(::fstat(fd, &datos), 0);
+  EXPECT_LT(datos.st_blocks * 512, 32 * 1024);
+  ::close(fd);
+  EXPECT_EQ(prueba::LeeFichero(fichero_), "primera\r\n[0] OK\r\n");
+  EXPECT_EQ(PrimerFalloEscrituraLinea().error, 0);
+
+  const std::filesystem::path carpeta = dir() / "lleno";
+  std::filesystem::create_directories(carpeta);
+  prueba::CarpetaLlena llena(carpeta, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+  if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+  const std::string lleno = (carpeta / "r.txt").string();
+  fd = ::open(lleno.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  FijaResultadoLote(lleno, fd);
+  EscribeLineaEnFichero(lleno.c_str(), "%s", "primera");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ResultadoLoteAdmiteCambios());
+  EscribeLineaEnFichero(lleno.c_str(), "%s", "ERROR");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "primera\nERROR\n");
+  EXPECT_EQ(PrimerFalloEscrituraLinea().error, ENOSPC);
+  FijaResultadoLote("", -1);
+  ::close(fd);
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+}
+
+// Once a line is lost, or the result can no longer be found by its name,
+// standard error gets every line the result took, in the file's order (a
+// status put in front first), then the lost one and every later one. Only a
+// lost line is kept as a failure.
+TEST_F(LineaEnFichero, ALostResultGivesEveryLineItTookToStandardErrorInItsOrder) {
+  struct Caso {
+    const char* nombre;
+    bool perdida;  // a line is lost; else the name no longer leads to the file
+  };
+  for (const Caso& c : {Caso{"a lost line", true}, Caso{"the name lost", false}}) {
+    SCOPED_TRACE(c.nombre);
+    PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+    std::filesystem::remove(fichero_);
+    const int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    FijaResultadoLote(fichero_, fd);
+    EscribeLineaEnFichero(fichero_.c_str(), "%s", "uno");
+    EscribeLineaEnFichero(fichero_.c_str(), "%s", "dos ñ");
+    EXPECT_EQ(AnadeLineaAlPrincipio(fichero_.c_str(), "[10] estado"), 0);
+    testing::internal::CaptureStderr();
+    if (c.perdida) {
+      // The descriptor takes no more writes.
+      const int lectura = ::open(fichero_.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::dup3(lectura, fd, O_CLOEXEC), fd);
+      ::close(lectura);
+    } else {
+      DesviaResultadoLote();
+    }
+    EscribeLineaEnFichero(fichero_.c_str(), "%s", "tres");
+    EscribeLineaEnFichero(fichero_.c_str(), "%s", "cuatro");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[10] estado\nuno\ndos ñ\ntres\ncuatro\n");
+    EXPECT_EQ(PrimerFalloEscrituraLinea().error, c.perdida ? EBADF : 0);
+    FijaResultadoLote("", -1);
+    ::close(fd);
+  }
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+}
+
 }  // namespace

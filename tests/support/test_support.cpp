@@ -290,7 +290,7 @@ std::string CarpetaSoloLectura::razon() const {
   return std::strerror(modo_ ? EACCES : EROFS);
 }
 
-CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta) {
+CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta, std::size_t libres) {
   namespace fs = std::filesystem;
   // What the folder holds, reached through a handle the mount does not hide.
   const int antes = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -313,6 +313,17 @@ CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta) {
     motivo_ = "the folder's files could not be copied: " + ec.message();
     return;
   }
+  // The room to leave is taken first and given back once the rest is full.
+  const fs::path hueco = carpeta / ".hueco";
+  if (libres > 0) {
+    const int h = ::open(hueco.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool tomado = h >= 0 && ::posix_fallocate(h, 0, static_cast<off_t>(libres)) == 0;
+    if (h >= 0) ::close(h);
+    if (!tomado) {
+      motivo_ = "the room to leave free could not be taken";
+      return;
+    }
+  }
   // Filled to the last block: a large write, then single bytes.
   const int fd = ::open((carpeta / ".relleno").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -330,6 +341,7 @@ CarpetaLlena::CarpetaLlena(const std::filesystem::path& carpeta) {
     tam /= 2;
   }
   ::close(fd);
+  if (libres > 0) fs::remove(hueco, ec);
 }
 
 ConfiguracionPrueba::ConfiguracionPrueba() : directorio_trabajo_(DirectorioTrabajo()) {

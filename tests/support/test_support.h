@@ -163,13 +163,14 @@ class CarpetaSoloLectura {
 // A folder on a file system with no room left: a small tmpfs mounted over
 // it in this thread's own mount namespace (what this thread starts inherits
 // it; the process's namespace comes back at the end), holding a copy of what
-// the folder held, then filled to its last block. A file can still be made
-// there, empty; nothing can be written into one. motivo() is empty when it is
-// in place, else says why it could not be (the test skips the case): it needs
-// the right to mount.
+// the folder held, then filled to its last block, or but for `libres` bytes
+// (whole blocks of its system's page size) left free. A file can still be
+// made there, empty; nothing more than what was left free can be written
+// into one. motivo() is empty when it is in place, else says why it could not
+// be (the test skips the case): it needs the right to mount.
 class CarpetaLlena {
  public:
-  explicit CarpetaLlena(const std::filesystem::path& carpeta);
+  explicit CarpetaLlena(const std::filesystem::path& carpeta, std::size_t libres = 0);
   CarpetaLlena(const CarpetaLlena&) = delete;
   CarpetaLlena& operator=(const CarpetaLlena&) = delete;
   const std::string& motivo() const { return motivo_; }

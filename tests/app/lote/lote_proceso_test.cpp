@@ -2534,6 +2534,68 @@ TEST_F(LoteProceso, ALinkPlantedAtTheResultsNameDuringTheRunIsNeitherWrittenNorR
       << e.salida;
 }
 
+// A result whose name no longer leads to the file the run wrote, once the
+// send has changed the device (its folder moved away, another file moved
+// over it), fails the run: every line the run wrote, its "[0] OK" among
+// them, is on standard error before the reason, which says what became of
+// the name. The run's file keeps its lines where it went.
+TEST_F(LoteProceso, AResultWhoseNameNoLongerLeadsToItGivesItsLinesOnStandardError) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+  const fs::path carpeta = trabajo_ / "resultados";
+  const fs::path movida = trabajo_ / "movida";
+  struct Caso {
+    const char* nombre;
+    std::function<void()> cambia;  // done while the device takes the send
+    const char* razon;
+    fs::path con_lineas;  // where the run's file is afterwards; empty: gone
+  };
+  const Caso casos[] = {
+      {"its folder moved", [&] { fs::rename(carpeta, movida); },
+       "its name no longer leads to it: it or its folder was moved or removed during the run", movida / "res.txt"},
+      {"another file moved over it",
+       [&] {
+         prueba::EscribeFichero(trabajo_ / "otro.txt", "other data");
+         fs::rename(trabajo_ / "otro.txt", carpeta / "res.txt");
+       },
+       "another file took its name during the run", fs::path()},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(carpeta);
+    fs::remove_all(movida);
+    fs::create_directories(carpeta);
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    // The answer to the second change order comes late: the run waits on it
+    // while the name changes.
+    ASSERT_TRUE(rele_->Orden("tras 0 120 2 retardo 1000 1"));
+    rele_->Registro();
+    std::vector<int> tipos;
+    bool cambiado = false;
+    observa_ = [&](pid_t) {
+      const std::vector<int> nuevos = rele_->TiposAsduRecibidos();
+      tipos.insert(tipos.end(), nuevos.begin(), nuevos.end());
+      if (std::count(tipos.begin(), tipos.end(), 120) < 2) return false;
+      c.cambia();
+      cambiado = true;
+      return true;
+    };
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 "dos_tablas.xml", "-R", (carpeta / "res.txt").string()});
+    observa_ = nullptr;
+    ASSERT_TRUE(cambiado) << e.salida;
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_NE(e.salida.find("[0] OK\nCannot write the result file " + (carpeta / "res.txt").string() + ": " + c.razon),
+              std::string::npos)
+        << e.salida;
+    if (!c.con_lineas.empty()) {
+      EXPECT_EQ(Lineas(c.con_lineas), std::vector<std::string>{"[0] OK"});
+    } else {
+      EXPECT_EQ(prueba::LeeFichero(carpeta / "res.txt"), "other data");
+    }
+  }
+}
+
 // The signal table the profile reading writes to the work folder goes only
 // into a regular file: a FIFO standing at its name is left untouched and
 // never holds the check up (the run is killed at its bound otherwise).
@@ -3589,6 +3651,115 @@ TEST_F(LoteProcesoDiscoLleno, AResultThatLostALineIsRemovedOnlyWhileItsNameNames
     }
     EXPECT_TRUE(fs::is_symlink(enlace));
   }
+}
+
+// Before a change the result holds room on its disk for the lines that
+// come after it. SENDSETTINGS of a settings file whose name leaves no room
+// for the kept file's suffix writes, before the send, the line that names
+// where the kept values went instead: made to fill the only block the
+// result's disk has free, it would leave no room for "[0] OK" after the
+// device changed. The run stops before anything is kept or sent; its lines
+// are on standard error with the reason, and no result is left.
+TEST_F(LoteProcesoDiscoLleno, ARunStopsBeforeAChangeWhoseLinesItsResultHasNoRoomFor) {
+  const fs::path sbs = ReleConEquipo();
+  const auto bloque = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::string nombre = std::string(250, 's') + ".xml";
+  auto prepara = [&](const fs::path& carpeta) {
+    fs::create_directories(carpeta);
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", carpeta / nombre, fs::copy_options::overwrite_existing);
+    return (carpeta / nombre).string();
+  };
+  auto envia = [&](const std::string& ajustes, const fs::path& resultado) {
+    return Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", ajustes, "-R",
+                    resultado.string()});
+  };
+  // A first run, from a short folder, measures that line.
+  const fs::path corta = trabajo_ / "c";
+  Ejecucion e = envia(prepara(corta), trabajo_ / "medida.txt");
+  ASSERT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "medida.txt");
+  ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+  ASSERT_NE(lineas[0].find((corta / "s").string()), std::string::npos) << lineas[0];
+  ASSERT_EQ(lineas[1], "[0] OK");
+  ASSERT_LT(lineas[0].size() + 2, bloque);
+  // The kept file of the next run takes the same name in the work folder.
+  for (const auto& f : fs::directory_iterator(Tmp())) {
+    if (f.path().filename().string().find("_anterior") != std::string::npos) fs::remove(f.path());
+  }
+  // The folder named longer by what the block lacks.
+  std::size_t falta = bloque - (lineas[0].size() + 2);
+  std::vector<std::string> partes;
+  while (falta > 250) {
+    partes.push_back(std::string(200, 'p'));
+    falta -= 201;
+  }
+  fs::path larga = trabajo_ / ("c" + std::string(falta, 'c'));
+  for (const std::string& parte : partes) larga /= parte;
+  const std::string ajustes = prepara(larga);
+  const fs::path carpeta = trabajo_ / "lleno";
+  fs::create_directories(carpeta);
+  rele_->Registro();
+  const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+  {
+    prueba::CarpetaLlena llena(carpeta, bloque);
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    e = envia(ajustes, carpeta / "r.txt");
+    EXPECT_FALSE(fs::exists(carpeta / "r.txt"));
+  }
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  for (const int tipo : {65, 120}) {
+    EXPECT_EQ(std::count(tipos.begin(), tipos.end(), tipo), 0) << tipo << ": " << testing::PrintToString(tipos);
+  }
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes);
+  EXPECT_NE(e.salida.find("ERROR ENVIO AJUSTES\nCannot write the result file " + (carpeta / "r.txt").string() + ": " +
+                          std::strerror(ENOSPC)),
+            std::string::npos)
+      << e.salida;
+}
+
+// A result that loses a line brings every line it took to standard error,
+// in order, before the one lost. CHECKFILESET's refusals of unknown intIds
+// fill the only block the result's disk has free, so that the status line,
+// put in front of them, finds no room: the refusals and then the status are
+// on standard error with the reason, and no result is left.
+TEST_F(LoteProcesoDiscoLleno, ALostLineBringsEveryLineBeforeItToStandardError) {
+  const auto bloque = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  // Refusals of 40 bytes with their CR LF, as many as the block takes:
+  // fewer bytes are left over than the status line needs.
+  const std::size_t n = bloque / 40;
+  std::string ajustes;
+  std::vector<std::string> rechazos;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string id = std::to_string(900000 + i);
+    ajustes += "\t\t<setting intId=\"" + id + "\"><value>1</value></setting>\n";
+    rechazos.push_back(id + "\tIdentifier not found in profile");
+  }
+  prueba::EscribeFichero(trabajo_ / "desconocidos.xml", FicheroAjustes(ajustes));
+  auto comprueba = [&](const fs::path& resultado) {
+    return Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "desconocidos.xml", "-R",
+                    resultado.string()});
+  };
+  // With room, the status and then every refusal.
+  Ejecucion e = comprueba(trabajo_ / "medida.txt");
+  std::vector<std::string> con_estado = {"[10] Invalid P&C Settings file"};
+  con_estado.insert(con_estado.end(), rechazos.begin(), rechazos.end());
+  ASSERT_EQ(Lineas(trabajo_ / "medida.txt"), con_estado) << e.salida;
+  ASSERT_EQ(fs::file_size(trabajo_ / "medida.txt"), 40 * n + con_estado[0].size() + 2);
+  const fs::path carpeta = trabajo_ / "lleno";
+  fs::create_directories(carpeta);
+  {
+    prueba::CarpetaLlena llena(carpeta, bloque);
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    e = comprueba(carpeta / "r.txt");
+    EXPECT_FALSE(fs::exists(carpeta / "r.txt"));
+  }
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  std::string esperada;
+  for (const std::string& rechazo : rechazos) esperada += rechazo + "\n";
+  esperada += con_estado[0] + "\nCannot write the result file " + (carpeta / "r.txt").string() + ": " +
+              std::strerror(ENOSPC) + "\n";
+  EXPECT_NE(e.salida.find(esperada), std::string::npos) << e.salida;
 }
 
 }  // namespace
