@@ -22,8 +22,11 @@
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
 #include "core/formato.h"
+#include "core/traductor.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
+#include "platform/reserve_room.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -36,6 +39,9 @@ constexpr std::size_t kTamPath = PATH_MAX;
 struct DatosFijos {
   char carpeta[kTamPath] = {};
   char alternativa[kTamPath] = {};
+  // The same in Windows-1252, for the batch run's line in its result.
+  char carpeta_cp1252[kTamPath] = {};
+  char alternativa_cp1252[kTamPath] = {};
   char traza[kTamPath] = {};
   char programa[kTamPath] = {};
   char ejecutable[kTamPath] = {};
@@ -45,6 +51,26 @@ struct DatosFijos {
 
 DatosFijos g_datos[2];
 std::atomic<DatosFijos*> g_actuales{nullptr};
+
+// The batch run's line of a crash, in the form of where it goes: the text
+// before the report's path and after it, and the text when no report could
+// be left. Two copies, published as the fixed data are.
+constexpr std::size_t kTamTextoLinea = 512;
+struct LineaFallo {
+  int fd = -1;
+  bool cp1252 = false;
+  char antes[kTamTextoLinea] = {};
+  char despues[kTamTextoLinea] = {};
+  char sin_informe[kTamTextoLinea] = {};
+};
+LineaFallo g_lineas[2];
+std::atomic<LineaFallo*> g_linea{nullptr};
+
+// Room held for a dump before it is written: its head, registers and a
+// backtrace of 64 frames, with room to spare.
+constexpr off_t kReservaVolcado = 64 * 1024;
+// A write of the report that did not go whole: the folder does not take it.
+bool g_escritura_fallida = false;
 std::atomic<bool> g_primera{true};
 alignas(16) char g_pila_alternativa[64 * 1024];
 
@@ -113,7 +139,10 @@ void EscribeTodo(int fd, const char* datos, std::size_t n) {
   while (n > 0) {
     ssize_t escrito = ::write(fd, datos, n);
     if (escrito < 0 && errno == EINTR) continue;
-    if (escrito <= 0) return;
+    if (escrito <= 0) {
+      g_escritura_fallida = true;
+      return;
+    }
     datos += escrito;
     n -= static_cast<std::size_t>(escrito);
   }
@@ -194,38 +223,43 @@ void EscribeVolcado(int fd, int senal, const siginfo_t* info, const void* contex
   ::backtrace_symbols_fd(marcos, n, fd);
 }
 
-// The trace gets its "DUMPING" line and is copied whole to destino. Plain
-// system calls: the trace writer's lock may be held by the thread that died.
-void CopiaTraza(const char* traza, const char* destino, int senal) {
-  if (traza[0] == '\0') return;
-  if (ObtenTraceMaker()->Activa()) {
-    int fd = platform::OpenRegularForWritingSignalSafe(traza, O_APPEND, 0666);
-    if (fd >= 0) {
-      char linea[192];
-      Texto t(linea, sizeof linea);
-      t << "\r\n\tCOMMS: DUMPING ";
-      t.Decimal(512000) << " byes for sending in CRASHDUMP_aammdd_hhmmss_vvv!, ExceptionCode=";
-      t.Hex(static_cast<unsigned>(senal)) << "\r\n";
-      Escribe(fd, t);
-      ::close(fd);
-    }
-  }
+// The trace gets its "DUMPING" line. Plain system calls: the trace writer's
+// lock may be held by the thread that died.
+void AnunciaVolcado(const char* traza, int senal) {
+  if (traza[0] == '\0' || !ObtenTraceMaker()->Activa()) return;
+  int fd = platform::OpenRegularForWritingSignalSafe(traza, O_APPEND, 0666);
+  if (fd < 0) return;
+  char linea[192];
+  Texto t(linea, sizeof linea);
+  t << "\r\n\tCOMMS: DUMPING ";
+  t.Decimal(512000) << " byes for sending in CRASHDUMP_aammdd_hhmmss_vvv!, ExceptionCode=";
+  t.Hex(static_cast<unsigned>(senal)) << "\r\n";
+  Escribe(fd, t);
+  ::close(fd);
+}
+
+// The trace copied whole to destino, its room held first. False, with no
+// copy left, when the copy could not be made whole; a trace that cannot be
+// read leaves no copy and is no failure.
+bool CopiaTraza(const char* traza, const char* destino) {
+  if (traza[0] == '\0') return true;
   int origen = platform::OpenRegularForReadingSignalSafe(traza);
-  if (origen < 0) return;
+  if (origen < 0) return true;
   struct stat info {};
   if (::fstat(origen, &info) != 0) {
     ::close(origen);
-    return;
+    return true;
   }
   int copia = platform::OpenRegularForWritingSignalSafe(destino, O_TRUNC, 0666);
   if (copia < 0) {
     ::close(origen);
-    return;
+    return false;
   }
+  g_escritura_fallida = platform::ReserveRoomAfterEnd(copia, 0, info.st_size) != 0;
   // The size when opened bounds the copy: another thread may still append.
   char bloque[4096];
   long long resto = info.st_size;
-  while (resto > 0) {
+  while (resto > 0 && !g_escritura_fallida) {
     ssize_t leido = ::read(origen, bloque, sizeof bloque);
     if (leido < 0 && errno == EINTR) continue;
     if (leido <= 0) break;
@@ -233,8 +267,14 @@ void CopiaTraza(const char* traza, const char* destino, int senal) {
     EscribeTodo(copia, bloque, n);
     resto -= static_cast<long long>(n);
   }
+  // The room held and not used is given back.
+  const off_t fin = ::lseek(copia, 0, SEEK_CUR);
+  if (fin < 0 || ::ftruncate(copia, fin) != 0) g_escritura_fallida = true;
+  const bool bien = !g_escritura_fallida;
   ::close(copia);
   ::close(origen);
+  if (!bien) ::unlink(destino);
+  return bien;
 }
 
 void EjecutaInforme(const DatosFijos& datos, const char* base) {
@@ -310,6 +350,68 @@ int AbreVolcado(const DatosFijos& datos, const char* carpeta, long long segundos
   return platform::OpenRegularForWritingSignalSafe(path, O_TRUNC, 0666);
 }
 
+// The report in one folder: the dump, its room held first, and the copy of
+// the trace, under one base name (in base). False, with nothing of it left
+// there, when the folder does not take it whole: no folder, a path too long
+// for the system, no room. The trace announces the dump once.
+bool EscribeInforme(const DatosFijos& datos, const char* carpeta, long long segundos, int senal,
+                    const siginfo_t* info, const void* contexto, char* base, std::size_t tam_base,
+                    bool* anunciado) {
+  const int fd = AbreVolcado(datos, carpeta, segundos, base, tam_base);
+  if (fd < 0) return false;
+  char dmp[kTamPath + 80];
+  Texto path_dmp(dmp, sizeof dmp);
+  path_dmp << base << ".DMP";
+  g_escritura_fallida = platform::ReserveRoomAfterEnd(fd, 0, kReservaVolcado) != 0;
+  if (!g_escritura_fallida) {
+    EscribeVolcado(fd, senal, info, contexto);
+    const off_t fin = ::lseek(fd, 0, SEEK_CUR);
+    if (fin < 0 || ::ftruncate(fd, fin) != 0) g_escritura_fallida = true;
+  }
+  const bool volcado = !g_escritura_fallida;
+  ::close(fd);
+  if (!volcado) {
+    ::unlink(dmp);
+    return false;
+  }
+  if (!*anunciado) {
+    AnunciaVolcado(datos.traza, senal);
+    *anunciado = true;
+  }
+  char txt[kTamPath + 80];
+  Texto path_txt(txt, sizeof txt);
+  path_txt << base << ".TXT";
+  if (CopiaTraza(datos.traza, txt)) return true;
+  ::unlink(dmp);
+  return false;
+}
+
+// The batch run's line: the crash and its dump, whose folder (in the form
+// of the line) and name after it are given; without a folder, that no
+// report could be left. SIGPIPE is held back: a FIFO whose reader has gone
+// does not end the report's work.
+void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* nombre) {
+  if (l == nullptr || l->fd < 0) return;
+  static char linea[2 * kTamPath + 3 * kTamTextoLinea];
+  Texto t(linea, sizeof linea);
+  if (carpeta != nullptr) {
+    t << l->antes << carpeta << nombre << ".DMP" << l->despues;
+  } else {
+    t << l->sin_informe;
+  }
+  t << (l->cp1252 ? "\r\n" : "\n");
+  sigset_t tubo;
+  sigset_t anterior;
+  sigemptyset(&tubo);
+  sigaddset(&tubo, SIGPIPE);
+  ::sigprocmask(SIG_BLOCK, &tubo, &anterior);
+  // The result, a file of the run's own, takes the line at its end.
+  struct stat datos {};
+  if (l->cp1252 && ::fstat(l->fd, &datos) == 0 && S_ISREG(datos.st_mode)) ::lseek(l->fd, 0, SEEK_END);
+  Escribe(l->fd, t);
+  ::sigprocmask(SIG_SETMASK, &anterior, nullptr);
+}
+
 void Manejador(int senal, siginfo_t* info, void* contexto) {
   if (!TrataFallo(senal, info, contexto)) {
     // Another thread is writing the report; it ends the process.
@@ -372,24 +474,30 @@ bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   const long long segundos = static_cast<long long>(ahora.tv_sec) + datos->desfase_local;
   // Room for the folder and the name: a base name is never cut.
   char base[kTamPath + 64];
-  int fd = -1;
+  bool anunciado = false;
+  const char* carpeta = nullptr;
   if (datos->carpeta[0] != '\0') {
     CreaCarpeta(datos->carpeta);
-    fd = AbreVolcado(*datos, datos->carpeta, segundos, base, sizeof base);
+    if (EscribeInforme(*datos, datos->carpeta, segundos, senal, info, contexto, base, sizeof base, &anunciado)) {
+      carpeta = datos->carpeta;
+    }
   }
   // A crash folder the system does not take still leaves the report: in
   // the user's own folder of the system's temporary folder.
-  if (fd < 0 && datos->alternativa[0] != '\0' && CreaCarpetaPrivada(datos->alternativa)) {
-    fd = AbreVolcado(*datos, datos->alternativa, segundos, base, sizeof base);
+  if (carpeta == nullptr && datos->alternativa[0] != '\0' && CreaCarpetaPrivada(datos->alternativa) &&
+      EscribeInforme(*datos, datos->alternativa, segundos, senal, info, contexto, base, sizeof base, &anunciado)) {
+    carpeta = datos->alternativa;
   }
-  if (fd < 0) return true;  // no report at all
-  EscribeVolcado(fd, senal, info, contexto);
-  ::close(fd);
-
-  char path[kTamPath + 80];
-  Texto txt(path, sizeof path);
-  txt << base << ".TXT";
-  CopiaTraza(datos->traza, path, senal);
+  const LineaFallo* l = g_linea.load();
+  if (carpeta == nullptr) {
+    EscribeLineaFallo(l, nullptr, nullptr);
+    return true;  // no report at all
+  }
+  const char* carpeta_linea = carpeta;
+  if (l != nullptr && l->cp1252) {
+    carpeta_linea = carpeta == datos->carpeta ? datos->carpeta_cp1252 : datos->alternativa_cp1252;
+  }
+  EscribeLineaFallo(l, carpeta_linea, base + std::strlen(carpeta));
 
   EjecutaInforme(*datos, base);
   return true;
@@ -400,6 +508,8 @@ void PreparaCapturaFallo(const DatosCapturaFallo& datos) {
   DatosFijos* libres = actuales == &g_datos[0] ? &g_datos[1] : &g_datos[0];
   Copia(libres->carpeta, datos.carpeta);
   Copia(libres->alternativa, datos.carpeta_alternativa);
+  Copia(libres->carpeta_cp1252, platform::Utf8ToCp1252(datos.carpeta));
+  Copia(libres->alternativa_cp1252, platform::Utf8ToCp1252(datos.carpeta_alternativa));
   Copia(libres->traza, datos.traza);
   Copia(libres->programa, datos.programa_informe);
   Copia(libres->ejecutable, datos.ejecutable);
@@ -439,6 +549,30 @@ std::string CarpetaFalloSistema() {
   while (carpeta.size() > 1 && carpeta.back() == '/') carpeta.pop_back();
   if (carpeta == "/") carpeta.clear();
   return carpeta + "/setara-" + std::to_string(static_cast<unsigned long>(::getuid())) + "/crash/";
+}
+
+void FijaResultadoFallo(int fd, bool cp1252) {
+  LineaFallo* actual = g_linea.load();
+  LineaFallo* libre = actual == &g_lineas[0] ? &g_lineas[1] : &g_lineas[0];
+  libre->fd = fd;
+  libre->cp1252 = cp1252;
+  if (fd < 0) {
+    g_linea.store(libre);
+    return;
+  }
+  // The translated text around a mark where the path goes.
+  const std::string con_informe = Formato(TraduceFormato("El programa falló: su informe es %s"), "\x01");
+  const std::size_t marca = con_informe.find('\x01');
+  const std::string partes[] = {con_informe.substr(0, marca), con_informe.substr(marca + 1),
+                                Traduce("El programa falló y no pudo dejar su informe")};
+  char* destinos[] = {libre->antes, libre->despues, libre->sin_informe};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::string texto = partes[i];
+    platform::TruncateUtf8Bytes(texto, kTamTextoLinea - 1);
+    if (cp1252) texto = platform::Utf8ToCp1252(texto);
+    std::memcpy(destinos[i], texto.c_str(), texto.size() + 1);
+  }
+  g_linea.store(libre);
 }
 
 void InstalaFiltroExcepciones() {

@@ -35,10 +35,19 @@ void PreparaCapturaFalloPrograma();
 // is an absolute path, else /tmp).
 std::string CarpetaFalloSistema();
 
+// Where a crash during a batch run writes its line, which names the report
+// (or says none could be left), so that the run's caller finds the crash
+// and not a result cut short: the descriptor the run's lines go to (-1:
+// none) and their form, Windows-1252 ended by CR LF (the result file) or
+// UTF-8 (standard error). The line's texts are translated here, in the
+// language of the moment.
+void FijaResultadoFallo(int fd, bool cp1252);
+
 // The work of the handler without the ending: true on the first entry of the
 // process, which writes the report (in the crash folder, else in the other
-// folder) and runs the report program; false on any later one, which writes
-// nothing.
+// folder: a folder that cannot take it whole, a full disk among them, is
+// left without any of it), writes the batch run's line and runs the report
+// program; false on any later one, which writes nothing.
 bool TrataFallo(int senal, const siginfo_t* info, const void* contexto);
 
 // carpeta + "CRASHMELTRIX_yymmdd_HHMMSS_" + version, for seconds counted in

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ExceptionAttacher.h"
 #include "core/TraceMaker.h"
 #include "core/formato.h"
 #include "core/traductor.h"
@@ -106,12 +107,13 @@ int EscribeTodo(int fd, std::string_view linea, bool fifo) {
 }
 
 // Every line the result took, in order, on standard error; those to come
-// follow them there.
+// follow them there. A crash is told there too.
 void DesviaResultado() {
   g_resultado.perdida = true;
   for (const std::string& texto : g_resultado.textos) std::fprintf(stderr, "%s\n", texto.c_str());
   std::fflush(stderr);
   g_resultado.textos.clear();
+  FijaResultadoFallo(STDERR_FILENO, false);
 }
 
 // The result has lost a line: it takes none after it.
@@ -175,6 +177,12 @@ void FijaResultadoLote(const std::string& path, int fd) {
     TrazaPrintf("No se devuelve el espacio reservado de %s: %s", g_resultado.path.c_str(), std::strerror(errno));
   }
   g_resultado = ResultadoLote{path, fd, 0, fd < 0, false, {}};
+  // A crash is told where the lines go.
+  if (path.empty()) {
+    FijaResultadoFallo(-1, false);
+  } else {
+    FijaResultadoFallo(fd >= 0 ? fd : STDERR_FILENO, fd >= 0);
+  }
 }
 
 void DesviaResultadoLote() {

@@ -27,9 +27,9 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attr
 // meanwhile. A descriptor of -1 is a result refused before the run, which
 // takes no line. Once a line is lost, every line the result took, that one
 // and every later one go to standard error instead, in order, so that the
-// caller still learns them all. The run keeps and closes the descriptor; an
-// empty path ends the holding, giving back the room the file held and did
-// not use.
+// caller still learns them all. A crash meanwhile leaves its line where the
+// lines go. The run keeps and closes the descriptor; an empty path ends the
+// holding, giving back the room the file held and did not use.
 void FijaResultadoLote(const std::string& path, int fd);
 // The run's result can no longer be found by its name (another file took
 // it, its folder was moved): every line it took, and every later one, go to

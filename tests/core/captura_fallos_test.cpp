@@ -4,6 +4,7 @@
 #include "core/ExceptionAttacher.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/TraceMaker.h"
+#include "platform/text_encoding.h"
 #include "platform/thread_start.h"
 #include "tests/support/test_support.h"
 #include "tests/support/id_unico.h"
@@ -225,6 +227,55 @@ TEST_F(CapturaFallosTest, AnOtherFolderOpenToOthersIsNotUsed) {
   ASSERT_EQ(::stat((privada / "crash").c_str(), &datos), 0);
   EXPECT_EQ(datos.st_uid, ::getuid() + 1);
   EXPECT_EQ(Nombres(privada / "crash"), std::vector<std::string>{});
+}
+
+// A crash folder with no room left keeps nothing of the report: the report
+// goes whole to the other folder.
+TEST_F(CapturaFallosTest, AFullCrashFolderLeavesTheReportInTheOtherFolder) {
+  prueba::CarpetaLlena llena(crash_);
+  if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+  const fs::path otra = dir() / "privada" / "crash";
+  datos_.carpeta_alternativa = otra.string() + "/";
+  EXPECT_EQ(HijoQueFalla(EscribeEnPaginaProhibida), SIGSEGV);
+  EXPECT_EQ(Nombres(crash_), std::vector<std::string>{".relleno"});
+  crash_ = otra;
+  CompruebaInforme("Signal: 11 (SIGSEGV)", "b", datos_.carpeta_alternativa);
+}
+
+// A batch run's crash leaves a line where the run's lines go: naming the
+// dump, in Windows-1252 ended by CR LF in the result, in UTF-8 on standard
+// error; and, when no folder took the report, saying there is none.
+TEST_F(CapturaFallosTest, ABatchRunGetsALineNamingTheReport) {
+  crash_ = dir() / "informes_\u00f1";
+  fs::create_directory(crash_);
+  datos_.carpeta = crash_.string() + "/";
+  prueba::EscribeFichero(dir() / "no", "");
+  const fs::path resultado = dir() / "resultado.txt";
+  struct Caso {
+    const char* nombre;
+    bool cp1252;
+    bool informe;  // a folder takes the report
+  };
+  const Caso casos[] = {{"result", true, true}, {"standard error", false, true}, {"no report", true, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const std::string& nombre : Nombres(crash_)) fs::remove(crash_ / nombre);
+    fs::remove(resultado);
+    datos_.carpeta = c.informe ? crash_.string() + "/" : (dir() / "no" / "existe").string() + "/";
+    EXPECT_EQ(HijoQueFalla([&] {
+                FijaResultadoFallo(::open(resultado.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600), c.cp1252);
+                EscribeEnPaginaProhibida();
+              }),
+              SIGSEGV);
+    std::string esperada = "El programa fall\u00f3 y no pudo dejar su informe";
+    if (c.informe) {
+      const std::vector<std::string> nombres = Nombres(crash_);
+      ASSERT_EQ(nombres.size(), 2u);
+      esperada = "El programa fall\u00f3: su informe es " + (crash_ / nombres[0]).string();
+    }
+    EXPECT_EQ(prueba::LeeFichero(resultado),
+              c.cp1252 ? platform::Utf8ToCp1252(esperada) + "\r\n" : esperada + "\n");
+  }
 }
 
 // The program's other folder: its own in the system's temporary folder.

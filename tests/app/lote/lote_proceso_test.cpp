@@ -2063,7 +2063,9 @@ TEST_F(LoteProceso, ACrashDuringACommandLeavesItsReportAndOpensNoDialog) {
   observa_ = nullptr;
   ASSERT_TRUE(fallado) << e.salida;
   EXPECT_EQ(e.codigo, -1) << e.salida;  // ended by the signal, after the report
-  InformeFallo(crash, "Signal: 11 (SIGSEGV)");
+  const std::string base = InformeFallo(crash, "Signal: 11 (SIGSEGV)");
+  // The result says so, naming the report, rather than being left empty.
+  EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), std::vector<std::string>{"The program crashed: its report is " + base + ".DMP"});
 }
 
 // The report program's process among the children of `padre`: its
@@ -3760,6 +3762,43 @@ TEST_F(LoteProcesoDiscoLleno, ALostLineBringsEveryLineBeforeItToStandardError) {
   esperada += con_estado[0] + "\nCannot write the result file " + (carpeta / "r.txt").string() + ": " +
               std::strerror(ENOSPC) + "\n";
   EXPECT_NE(e.salida.find(esperada), std::string::npos) << e.salida;
+}
+
+// A crash folder with no room left keeps nothing of the report: the report
+// goes whole to the user's own folder of the system's temporary folder, and
+// the result's line names it there.
+TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystemsTemporaryFolder) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("silencio siempre"));
+  const fs::path temporal = dir() / "temporal";
+  fs::create_directories(temporal);
+  entorno_extra_ = {"TMPDIR=" + temporal.string()};
+  const fs::path crash = cfg_->cfg().GetPathCrash();
+  fs::create_directories(crash);
+  Ejecucion e;
+  bool fallado = false;
+  {
+    prueba::CarpetaLlena llena(crash);
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    observa_ = [&](pid_t pid) {
+      // Once the command is talking to the device.
+      if (rele_->Registro().empty()) return false;
+      fallado = ::kill(pid, SIGSEGV) == 0;
+      return true;
+    };
+    e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", kDatos + "/medidas/medidas_LPDF7200.txt",
+                 "-R", "medidas.txt"});
+    observa_ = nullptr;
+    for (const auto& f : fs::directory_iterator(crash)) {
+      EXPECT_EQ(f.path().filename().string().rfind("CRASHMELTRIX_", 0), std::string::npos) << f.path();
+    }
+  }
+  entorno_extra_.clear();
+  ASSERT_TRUE(fallado) << e.salida;
+  EXPECT_EQ(e.codigo, -1) << e.salida;
+  const std::string base =
+      InformeFallo(temporal / ("setara-" + std::to_string(::getuid())) / "crash", "Signal: 11 (SIGSEGV)");
+  EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), std::vector<std::string>{"The program crashed: its report is " + base + ".DMP"});
 }
 
 }  // namespace
