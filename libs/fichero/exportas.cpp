@@ -176,8 +176,7 @@ FICHERO_EXPORTA int BMP_Monocromo(const char* path, int* ancho, int* alto) {
   int32_t w = 0;
   int32_t h = 0;
   int bits = 0;
-  // A file shorter than its headers has no depth to read, and one longer
-  // than its header says is no picture to take: not one bit.
+  // A file shorter than its headers has no depth to read: not one bit.
   if (CabeceraBmp(bytes, w, h, bits) != Bmp::kBien) return 2;
   if (ancho != nullptr) *ancho = w;
   if (alto != nullptr) *alto = h;

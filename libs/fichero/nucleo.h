@@ -118,10 +118,8 @@ struct BmpMonocromo {
   std::size_t bytes_fila = 0;
   std::string_view pixeles;  // alto rows of bytes_fila bytes, bottom row first
 };
-enum class Bmp { kBien, kCorto, kNoMonocromo, kNoSoportado, kGrande };
-// The depth and size of a BMP's headers; kCorto below the two headers. A
-// one-bit picture's file holds no more than the total size its header
-// gives: one larger is kGrande.
+enum class Bmp { kBien, kCorto, kNoMonocromo, kNoSoportado };
+// The depth and size of a BMP's headers; kCorto below the two headers.
 Bmp CabeceraBmp(std::string_view bytes, int32_t& ancho, int32_t& alto, int& bits);
 // A one-bit bottom-up picture whose rows all lie inside its pixel data.
 Bmp LeeBmpMonocromo(std::string_view bytes, BmpMonocromo& bmp);
