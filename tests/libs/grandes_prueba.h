@@ -62,4 +62,15 @@ inline std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llama
       std::chrono::seconds(120), errores);
 }
 
+// The bytes this process has read so far through read() and its kin, or
+// none where the system does not count them: a call that refuses a file
+// unread adds almost nothing.
+inline std::optional<unsigned long long> BytesLeidos() {
+  std::ifstream io("/proc/self/io");
+  for (std::string linea; std::getline(io, linea);) {
+    if (linea.rfind("rchar:", 0) == 0) return std::strtoull(linea.c_str() + 6, nullptr, 10);
+  }
+  return std::nullopt;
+}
+
 }  // namespace prueba
