@@ -1,6 +1,7 @@
 // FICHERO's hexadecimal sections: any text given to the decoder is decoded
-// or refused within its bounds, and any bytes written as a section and read
-// back through the section reader come back unchanged.
+// or refused within its bounds, and any bytes written as a section (of the
+// size the readers' cap is reckoned with) and read back through the section
+// reader come back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
     if (b->size() * 2 > n) __builtin_trap();
   }
 
-  const std::string seccion = "cfg\r\n" + fichero::SeccionHex(bytes);
+  const std::string hex = fichero::SeccionHex(bytes);
+  if (hex.size() != fichero::TamanoSeccionHex(n)) __builtin_trap();
+  const std::string seccion = "cfg\r\n" + hex;
   const auto texto = fichero::SeccionDeTexto(seccion, "[{CFG_BRIMWELL]", "[}CFG_BRIMWELL]");
   if (!texto) __builtin_trap();
   const auto vuelta = fichero::DecodificaSeccionHex(*texto);

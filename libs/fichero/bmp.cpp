@@ -27,11 +27,9 @@ Bmp CabeceraBmp(std::string_view bytes, int32_t& ancho, int32_t& alto, int& bits
   ancho = static_cast<int32_t>(U32(bytes, 18));
   alto = static_cast<int32_t>(U32(bytes, 22));
   bits = U16(bytes, 28);
-  if (bits != 1) return Bmp::kNoMonocromo;
-  // Bytes past the size the header gives belong to no picture: such a file
-  // is no one-bit picture to take, however little of it is read.
-  if (bytes.size() > U32(bytes, 2)) return Bmp::kGrande;
-  return Bmp::kBien;
+  // The total size the file header gives plays no part: a header that gives
+  // 0, or a file with bytes after that size, still tells its depth.
+  return bits == 1 ? Bmp::kBien : Bmp::kNoMonocromo;
 }
 
 Bmp LeeBmpMonocromo(std::string_view bytes, BmpMonocromo& bmp) {

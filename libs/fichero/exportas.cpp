@@ -58,7 +58,9 @@ FICHERO_EXPORTA char* LeerSeccion(const char* path, const char* inicio, const ch
 FICHERO_EXPORTA char* EliminarChar(const char* path, const char* marca, const char* path_salida) {
   try {
     std::string texto;
-    const Lectura l = LeeFichero(path, texto);
+    // A configuration file, with the hexadecimal section the library may
+    // have added to it.
+    const Lectura l = LeeFichero(path, texto, kMaxConfiguracion);
     if (l == Lectura::kNoAbre || l == Lectura::kGrande) {
       Mensaje(path != nullptr ? path : "", kNoAbreFichero);
       return nullptr;
@@ -105,8 +107,8 @@ FICHERO_EXPORTA char* PasarFicheroAHexadecimal(const char* path_entrada, const c
     } else if (path_salida != nullptr) {
       // Only a regular file takes the section: a device, a FIFO or a folder
       // there is left as it was, and a FIFO nobody reads never holds the
-      // call up.
-      AnadeAFichero(path_salida, SeccionHex(bytes));
+      // call up. It goes a block at a time, never held whole.
+      AnadeAFichero(path_salida, [&bytes](const Destino& escribe) { return SeccionHex(bytes, escribe); });
     }
   } catch (const std::bad_alloc&) {
     Mensaje("", kSinMemoria);
@@ -118,14 +120,9 @@ FICHERO_EXPORTA char* PasarFicheroAHexadecimal(const char* path_entrada, const c
 FICHERO_EXPORTA int LeerSecBrimwell(const char* path) {
   if (path == nullptr) return 0;
   try {
-    std::string seccion;
-    if (LeeSeccionFichero(path, "[{CFG_BRIMWELL]", "[}CFG_BRIMWELL]", seccion) != Seccion::kBien) return 0;
-    const auto bytes = DecodificaSeccionHex(seccion);
-    if (!bytes) return 0;
-    return EscribeFichero(kZipBrimwell,
-                          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
-               ? 1
-               : 0;
+    // A block at a time: the section of the largest file the library writes
+    // as one is never held whole.
+    return SeccionHexAFichero(path, kZipBrimwell) ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -176,8 +173,7 @@ FICHERO_EXPORTA int BMP_Monocromo(const char* path, int* ancho, int* alto) {
   int32_t w = 0;
   int32_t h = 0;
   int bits = 0;
-  // A file shorter than its headers has no depth to read, and one longer
-  // than its header says is no picture to take: not one bit.
+  // A file shorter than its headers has no depth to read: not one bit.
   if (CabeceraBmp(bytes, w, h, bits) != Bmp::kBien) return 2;
   if (ancho != nullptr) *ancho = w;
   if (alto != nullptr) *alto = h;

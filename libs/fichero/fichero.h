@@ -5,10 +5,14 @@
 // give away: the empty text of LeerSeccion's file mode and "Error.ttp" of
 // EliminarChar are constants, and PasarFicheroAHexadecimal answers the very
 // output path it was given. Failures the user must see are written to
-// standard error as one line "caption: text". No export takes into memory
-// a file larger than 16 MiB: such an input is refused at once, unread, as
-// one that cannot be used; the checksum reads a file of any size a block at
-// a time.
+// standard error as one line "caption: text". No export takes a binary
+// file or a picture larger than 16 MiB, nor a configuration file larger
+// than 16 MiB of text with the hexadecimal section of such a binary file
+// added (51,380,268 bytes in all): such an input is refused at once,
+// unread, as one that cannot be used. The hexadecimal section is written
+// and read back a block at a time, never held whole, and LeerSeccion holds
+// only the section it answers; the checksum reads a file of any size a
+// block at a time.
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,7 +1,12 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <new>
 
 #include "libs/fichero/nucleo.h"
+#include "platform/read_regular.h"
 
 namespace fichero {
 
@@ -9,122 +14,366 @@ namespace {
 
 bool EsEspacio(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::string_view SinEspacioInicial(std::string_view t) {
-  std::size_t i = 0;
-  while (i < t.size() && EsEspacio(t[i])) ++i;
-  return t.substr(i);
-}
-
 }  // namespace
 
 bool EsBlanco(char c) { return c == ' ' || c == '\t'; }
 
-std::optional<std::string> SeccionDeTexto(std::string_view texto, std::string_view inicio, std::string_view fin) {
-  if (inicio.empty() || fin.empty()) return std::nullopt;
-  std::string limpio;
-  limpio.reserve(texto.size());
-  for (char c : texto) {
-    if (!EsBlanco(c)) limpio += c;
+LectorSeccion::Patron::Patron(std::string_view p) : p_(p), fallo_(p.size(), 0) {
+  for (std::size_t i = 1, k = 0; i < p_.size(); ++i) {
+    while (k > 0 && p_[i] != p_[k]) k = fallo_[k - 1];
+    if (p_[i] == p_[k]) ++k;
+    fallo_[i] = k;
   }
-  const std::size_t p_inicio = limpio.find(inicio);
-  const std::size_t p_fin = limpio.find(fin);
-  if (p_inicio == std::string::npos || p_fin == std::string::npos) return std::nullopt;
-  const std::size_t desde = p_inicio + inicio.size();
-  std::string_view seccion;
-  if (p_fin > desde) seccion = std::string_view(limpio).substr(desde, p_fin - desde);
-  seccion = SinEspacioInicial(seccion);
+}
 
-  // A comment runs from "#" up to the line break, which stays.
-  std::string sin_comentarios;
-  sin_comentarios.reserve(seccion.size());
-  bool en_comentario = false;
-  for (char c : seccion) {
-    if (c == '#') en_comentario = true;
-    if (en_comentario && (c == '\r' || c == '\n')) en_comentario = false;
-    if (!en_comentario) sin_comentarios += c;
+bool LectorSeccion::Patron::Avanza(char c) {
+  while (k_ > 0 && p_[k_] != c) k_ = fallo_[k_ - 1];
+  if (p_[k_] == c) ++k_;
+  return k_ == p_.size();
+}
+
+LectorSeccion::LectorSeccion(std::string_view inicio, std::string_view fin, Destino destino)
+    : inicio_(inicio), fin_(fin), destino_(std::move(destino)) {
+  if (inicio.empty() || fin.empty()) estado_ = Estado::kSinMarcas;
+}
+
+void LectorSeccion::Entrega(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (!empezada_) {
+      if (EsEspacio(s[i])) {
+        ++i;
+        continue;
+      }
+      empezada_ = true;
+    }
+    // A comment runs from "#" up to the line break, which stays.
+    if (en_comentario_) {
+      i = s.find_first_of("\r\n", i);
+      if (i == std::string_view::npos) return;
+      en_comentario_ = false;
+    }
+    const std::size_t almohadilla = s.find('#', i);
+    salida_.append(s.substr(i, almohadilla == std::string_view::npos ? std::string_view::npos : almohadilla - i));
+    if (almohadilla == std::string_view::npos) return;
+    en_comentario_ = true;
+    i = almohadilla + 1;
   }
-  return sin_comentarios;
+}
+
+bool LectorSeccion::Vacia() {
+  if (!salida_.empty() && !destino_(salida_)) {
+    estado_ = Estado::kParado;
+    return false;
+  }
+  salida_.clear();
+  return true;
+}
+
+namespace {
+
+// Where the first of the characters from `desde` on lies that is one of the
+// `n` given, or the end.
+std::size_t Siguiente(std::string_view t, std::size_t desde, const char* cuales, std::size_t n) {
+  for (std::size_t i = desde; i < t.size(); ++i) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (t[i] == cuales[k]) return i;
+    }
+  }
+  return t.size();
+}
+
+}  // namespace
+
+bool LectorSeccion::Anade(std::string_view trozo) {
+  constexpr std::size_t kBloque = 64 * 1024;
+  std::size_t i = 0;
+  while (i < trozo.size() && Sigue()) {
+    // Runs that cannot begin the marker looked for (nor, in the section,
+    // hold a blank) go by whole.
+    if (estado_ == Estado::kBuscaInicio && inicio_.Llevados() == 0 && fin_.Llevados() == 0) {
+      const char primeros[] = {inicio_.Primero(), fin_.Primero()};
+      i = Siguiente(trozo, i, primeros, 2);
+      if (i == trozo.size()) break;
+    } else if (estado_ == Estado::kFinPrimero && inicio_.Llevados() == 0) {
+      const char primero[] = {inicio_.Primero()};
+      i = Siguiente(trozo, i, primero, 1);
+      if (i == trozo.size()) break;
+    } else if (estado_ == Estado::kEnSeccion && fin_.Llevados() == 0) {
+      const char cortes[] = {' ', '\t', fin_.Primero()};
+      const std::size_t j = Siguiente(trozo, i, cortes, 3);
+      Entrega(trozo.substr(i, j - i));
+      posicion_ += j - i;
+      pendiente_desde_ = posicion_;
+      i = j;
+      if (salida_.size() >= kBloque && !Vacia()) return false;
+      if (i == trozo.size()) break;
+    }
+    const char c = trozo[i++];
+    if (EsBlanco(c)) continue;
+    switch (estado_) {
+      case Estado::kBuscaInicio: {
+        const bool empieza = inicio_.Avanza(c);
+        // An end marker that ends no later than the start marker begins
+        // before the section: the section is empty.
+        if (fin_.Avanza(c)) {
+          estado_ = empieza ? Estado::kHecho : Estado::kFinPrimero;
+        } else if (empieza) {
+          // Places count from the section's first character on.
+          estado_ = Estado::kEnSeccion;
+          posicion_ = pendiente_desde_ = 0;
+        }
+        break;
+      }
+      case Estado::kFinPrimero:
+        if (inicio_.Avanza(c)) estado_ = Estado::kHecho;
+        break;
+      case Estado::kEnSeccion: {
+        const uint64_t aqui = posicion_++;
+        pendiente_ += c;
+        if (fin_.Avanza(c)) {
+          // The marker may have begun before the section (when the two
+          // overlap): then nothing of the section was handed on.
+          const uint64_t principio_fin = aqui + 1 - std::min<uint64_t>(aqui + 1, fin_.Largo());
+          if (principio_fin > pendiente_desde_) {
+            Entrega(std::string_view(pendiente_).substr(0, static_cast<std::size_t>(principio_fin - pendiente_desde_)));
+          }
+          pendiente_.clear();
+          if (Vacia()) estado_ = Estado::kHecho;
+          break;
+        }
+        // What lies before the marker's partial match can no longer begin it.
+        const uint64_t libre = aqui + 1 - std::min<uint64_t>(aqui + 1, fin_.Llevados());
+        if (libre > pendiente_desde_) {
+          const auto n = static_cast<std::size_t>(libre - pendiente_desde_);
+          Entrega(std::string_view(pendiente_).substr(0, n));
+          pendiente_.erase(0, n);
+          pendiente_desde_ = libre;
+        }
+        break;
+      }
+      case Estado::kHecho:
+      case Estado::kParado:
+      case Estado::kSinMarcas:
+        break;
+    }
+  }
+  return Sigue();
+}
+
+std::optional<std::string> SeccionDeTexto(std::string_view texto, std::string_view inicio, std::string_view fin) {
+  std::string seccion;
+  LectorSeccion lector(inicio, fin, [&seccion](std::string_view s) {
+    seccion.append(s);
+    return true;
+  });
+  lector.Anade(texto);
+  if (!lector.Completa()) return std::nullopt;
+  return seccion;
+}
+
+Seccion LeeSeccionFichero(const char* path, const char* inicio, const char* fin, const Destino& destino) {
+  // Only a regular file: a FIFO or a device at the name is never waited on.
+  std::FILE* fp = path != nullptr ? platform::OpenRegularFileForReading(path, "rb") : nullptr;
+  if (fp == nullptr) {
+    Mensaje(path != nullptr ? path : "", kNoAbreConfiguracion);
+    return Seccion::kNoAbre;
+  }
+  Seccion res = Seccion::kSinMarcas;
+  try {
+    LectorSeccion lector(inicio != nullptr ? inicio : "", fin != nullptr ? fin : "", destino);
+    // No configuration file is larger: such a one is refused unread, and
+    // one that grows while it is read stops at the bound.
+    struct stat st {};
+    bool grande = ::fstat(::fileno(fp), &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxConfiguracion;
+    uint64_t leidos = 0;
+    bool sigue = !grande;
+    char bloque[65536];
+    std::size_t n = 0;
+    while (sigue && (n = std::fread(bloque, 1, sizeof bloque, fp)) > 0) {
+      leidos += n;
+      grande = leidos > kMaxConfiguracion;
+      sigue = !grande && lector.Anade(std::string_view(bloque, n));
+    }
+    if (grande || std::ferror(fp)) {
+      Mensaje(path, kNoAbreConfiguracion);
+      res = Seccion::kNoAbre;
+    } else if (leidos == 0) {
+      res = Seccion::kVacio;
+    } else if (lector.Completa()) {
+      res = Seccion::kBien;
+    } else if (lector.Parado()) {
+      res = Seccion::kParada;
+    }
+  } catch (const std::bad_alloc&) {
+    Mensaje("", kSinMemoria);
+    res = Seccion::kSinMemoria;
+  }
+  std::fclose(fp);
+  return res;
 }
 
 Seccion LeeSeccionFichero(const char* path, const char* inicio, const char* fin, std::string& seccion) {
-  std::string bytes;
-  switch (LeeFichero(path, bytes)) {
-    case Lectura::kNoAbre:
-    case Lectura::kGrande:  // no configuration file is that large
-      Mensaje(path != nullptr ? path : "", kNoAbreConfiguracion);
-      return Seccion::kNoAbre;
-    case Lectura::kVacio:
-      return Seccion::kVacio;
-    case Lectura::kSinMemoria:
-      Mensaje("", kSinMemoria);
-      return Seccion::kSinMemoria;
-    case Lectura::kBien:
-      break;
+  std::string s;
+  const Seccion res = LeeSeccionFichero(path, inicio, fin, [&s](std::string_view t) {
+    s.append(t);
+    return true;
+  });
+  if (res == Seccion::kBien) seccion = std::move(s);
+  return res;
+}
+
+bool SeccionHex(std::string_view bytes, const Destino& destino) {
+  static const char kDigitos[] = "0123456789ABCDEF";
+  constexpr std::size_t kBloque = 64 * 1024;
+  std::string bloque;
+  bloque.reserve(kBloque + 128);
+  bloque += kInicioHex;
+  bloque += "\r\n";
+  bloque += std::to_string(bytes.size());
+  bloque += "\r\n";
+  char linea[2 + 64];
+  for (std::size_t i = 0; i < bytes.size(); i += 32) {
+    char* p = linea;
+    if (i != 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    for (std::size_t k = i; k < bytes.size() && k < i + 32; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[k]);
+      *p++ = kDigitos[b >> 4];
+      *p++ = kDigitos[b & 0x0F];
+    }
+    bloque.append(linea, static_cast<std::size_t>(p - linea));
+    if (bloque.size() >= kBloque) {
+      if (!destino(bloque)) return false;
+      bloque.clear();
+    }
   }
-  if (inicio == nullptr || fin == nullptr) return Seccion::kSinMarcas;
-  try {
-    auto s = SeccionDeTexto(bytes, inicio, fin);
-    if (!s) return Seccion::kSinMarcas;
-    seccion = std::move(*s);
-  } catch (const std::bad_alloc&) {
-    Mensaje("", kSinMemoria);
-    return Seccion::kSinMemoria;
-  }
-  return Seccion::kBien;
+  bloque += "\r\n";
+  bloque += kFinHex;
+  bloque += "\r\n";
+  return destino(bloque);
 }
 
 std::string SeccionHex(std::string_view bytes) {
-  static const char kDigitos[] = "0123456789ABCDEF";
   std::string t;
-  t.reserve(bytes.size() * 2 + bytes.size() / 16 + 64);
-  t += "[{CFG_BRIMWELL]\r\n";
-  t += std::to_string(bytes.size());
-  t += "\r\n";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0 && i % 32 == 0) t += "\r\n";
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    t += kDigitos[b >> 4];
-    t += kDigitos[b & 0x0F];
-  }
-  t += "\r\n[}CFG_BRIMWELL]\r\n";
+  t.reserve(TamanoSeccionHex(bytes.size()));
+  SeccionHex(bytes, [&t](std::string_view b) {
+    t.append(b);
+    return true;
+  });
   return t;
 }
 
-std::optional<std::vector<uint8_t>> DecodificaSeccionHex(std::string_view texto) {
-  const std::size_t lf = texto.find('\n');
-  if (lf == std::string_view::npos) return std::nullopt;
-  std::string_view cuenta = SinEspacioInicial(texto.substr(0, lf));
-  bool negativo = false;
-  if (!cuenta.empty() && (cuenta[0] == '+' || cuenta[0] == '-')) {
-    negativo = cuenta[0] == '-';
-    cuenta.remove_prefix(1);
-  }
-  // The count can never exceed the digits that follow, so a larger one is
-  // refused before anything is allocated for it.
-  const std::string_view digitos = SinEspacioInicial(texto.substr(lf + 1));
-  std::size_t n = 0;
-  for (char c : cuenta) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
-    if (n > digitos.size()) return std::nullopt;
-  }
-  if (negativo && n != 0) return std::nullopt;
+DecodificadorHex::DecodificadorHex(uint64_t maximo, Destino destino)
+    : maximo_(maximo), destino_(std::move(destino)), bloque_(64 * 1024, '\0') {}
 
-  std::vector<uint8_t> salida;
-  salida.reserve(n);
-  int alto = -1;
-  for (std::size_t i = 0; i < digitos.size() && salida.size() < n; ++i) {
-    const char c = digitos[i];
-    if (c == '\r' || c == '\n') continue;
-    if (alto < 0) {
-      alto = ValorDigito(c);
-    } else {
-      salida.push_back(static_cast<uint8_t>((alto << 4) | ValorDigito(c)));
-      alto = -1;
+bool DecodificadorHex::Entrega() {
+  if (llenos_ > 0 && !destino_(std::string_view(bloque_).substr(0, llenos_))) {
+    fase_ = Fase::kFallo;
+    return false;
+  }
+  llenos_ = 0;
+  return true;
+}
+
+bool DecodificadorHex::Anade(std::string_view trozo) {
+  static constexpr auto kValores = [] {
+    std::array<uint8_t, 256> v{};
+    for (int c = 0; c < 256; ++c) v[static_cast<std::size_t>(c)] = ValorDigito(static_cast<char>(c));
+    return v;
+  }();
+  for (std::size_t i = 0; i < trozo.size(); ++i) {
+    const char c = trozo[i];
+    switch (fase_) {
+      // The count line, up to the first LF: white space, a sign, digits;
+      // whatever follows the digits on the line is not looked at.
+      case Fase::kCuentaEspacio:
+        if (c != '\n' && EsEspacio(c)) break;
+        fase_ = Fase::kCuentaCifras;
+        if (c == '+' || c == '-') {
+          negativo_ = c == '-';
+          break;
+        }
+        [[fallthrough]];
+      case Fase::kCuentaCifras:
+        if (c >= '0' && c <= '9') {
+          cuenta_ = cuenta_ * 10 + static_cast<uint64_t>(c - '0');
+          // A count more than the text can hold digits for is refused
+          // before it grows any further.
+          if (cuenta_ > maximo_) {
+            fase_ = Fase::kFallo;
+            return false;
+          }
+          break;
+        }
+        fase_ = Fase::kCuentaResto;
+        [[fallthrough]];
+      case Fase::kCuentaResto:
+        if (c != '\n') break;
+        if (negativo_ && cuenta_ != 0) {
+          fase_ = Fase::kFallo;
+          return false;
+        }
+        fase_ = cuenta_ == 0 ? Fase::kHecho : Fase::kEspacio;
+        break;
+      case Fase::kEspacio:
+        if (EsEspacio(c)) break;
+        fase_ = Fase::kCifras;
+        [[fallthrough]];
+      case Fase::kCifras:
+        // The digits run on to the count, CR and LF among them skipped.
+        for (; i < trozo.size(); ++i) {
+          const char d = trozo[i];
+          if (d == '\r' || d == '\n') continue;
+          const uint8_t valor = kValores[static_cast<uint8_t>(d)];
+          if (alto_ < 0) {
+            alto_ = valor;
+            continue;
+          }
+          bloque_[llenos_++] = static_cast<char>((alto_ << 4) | valor);
+          alto_ = -1;
+          if (++dados_ == cuenta_) {
+            fase_ = Fase::kHecho;
+            return Entrega();
+          }
+          if (llenos_ == bloque_.size() && !Entrega()) return false;
+        }
+        break;
+      case Fase::kHecho:
+        return true;  // digits beyond the count are not looked at
+      case Fase::kFallo:
+        return false;
     }
   }
-  if (salida.size() < n) return std::nullopt;
+  return fase_ != Fase::kFallo;
+}
+
+std::optional<std::vector<uint8_t>> DecodificaSeccionHex(std::string_view texto) {
+  std::vector<uint8_t> salida;
+  // Two digits a byte: a count above half the text can never be met.
+  DecodificadorHex decodificador(texto.size() / 2, [&salida](std::string_view b) {
+    salida.insert(salida.end(), b.begin(), b.end());
+    return true;
+  });
+  decodificador.Anade(texto);
+  if (!decodificador.Completo()) return std::nullopt;
   return salida;
+}
+
+bool SeccionHexAFichero(const char* path, const std::string& salida) {
+  // The file is made only once bytes come, so that a configuration file that
+  // cannot be read is told before anything is written.
+  FicheroNuevo fichero;
+  DecodificadorHex decodificador(kMaxConfiguracion / 2, [&](std::string_view b) {
+    return (fichero.Abierto() || fichero.Abre(salida)) && fichero.Escribe(b);
+  });
+  const Seccion s = LeeSeccionFichero(path, kInicioHex, kFinHex, [&decodificador](std::string_view t) {
+    return decodificador.Anade(t);
+  });
+  if (s != Seccion::kBien || !decodificador.Completo()) return false;
+  return (fichero.Abierto() || fichero.Abre(salida)) && fichero.Confirma();
 }
 
 uint16_t Crc16Arc(std::string_view bytes, uint16_t crc) {

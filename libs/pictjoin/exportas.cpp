@@ -21,9 +21,10 @@ namespace {
 
 std::optional<Imagen> Carga(const char* path) {
   if (path == nullptr) return std::nullopt;
-  // Only a regular file: a FIFO or a device at the name is never waited on.
+  // Only a regular file: a FIFO or a device at the name is never waited on,
+  // and one over the cap is never read.
   std::string bytes;
-  if (!platform::ReadRegularFile(path, &bytes, nullptr)) return std::nullopt;
+  if (!platform::ReadRegularFile(path, &bytes, nullptr, kMaxBmp)) return std::nullopt;
   return LeeBmp(bytes);
 }
 

@@ -36,6 +36,12 @@ struct Imagen {
 // A one-bit picture of the given size, all 0, palette black then white.
 Imagen ImagenMonocromo(int32_t ancho, int32_t alto);
 
+// The most bytes of a picture file the library takes, as FICHERO takes no
+// larger: far more than any one-bit picture for the display, and the
+// pictures it writes are no larger than those it read. A larger file is
+// refused unread, at once, whatever its size on disk.
+constexpr std::size_t kMaxBmp = std::size_t{16} << 20;
+
 // The picture, or none for anything but an uncompressed BMP of those depths
 // whose palette and rows lie inside the bytes.
 std::optional<Imagen> LeeBmp(std::string_view bytes);

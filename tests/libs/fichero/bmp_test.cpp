@@ -95,6 +95,7 @@ TEST_F(BmpFichero, PicturesArePackedInEitherLayout) {
       {"columna derecha primero", col0, 1, 0, 0, std::string("\x00\xFF", 2), {0, 126, 1, 2}},
       {"y = 5 sin base", Todo(1, 8), 1, 0, 5, "\x07\xF8", {0, 127, 2, 1}},
       {"200 de ancho cortado en 128", Todo(200, 1), 0, 0, 0, std::string(16, '\xFF'), {0, 239, 16, 1}},
+      {"bytes tras su tamaño total", Todo(16, 8) + "\x01\x02", 1, 0, 0, std::string(16, '\xFF'), {0, 112, 1, 16}},
       {"más alto que la pantalla", Todo(8, 250), 0, 0, 0, std::string(240, '\xFF'), {0, 0, 1, 240}},
       {"disposición 7 es por filas", Todo(8, 1), 7, 120, 239, "\xFF", {15, 0, 1, 1}},
   };
@@ -180,7 +181,6 @@ TEST_F(BmpFichero, MalformedPicturesAndPlacesAreRefusedWithNoList) {
       {"más corto que las cabeceras", bueno.substr(0, 40), 0, 0},
       {"falta un byte de píxeles", bueno.substr(0, bueno.size() - 1), 0, 0},
       {"tamaño total mayor que el fichero", total_grande, 0, 0},
-      {"fichero mayor que su tamaño total", bueno + '\0', 0, 0},
       {"píxeles antes de las cabeceras", desplazamiento_corto, 0, 0},
       {"ancho enorme", enorme, 0, 0},
       {"ocho bits", Bmp(8, 1, [](int, int) { return true; }, 8), 0, 0},
@@ -211,19 +211,25 @@ TEST_F(BmpFichero, MalformedPicturesAndPlacesAreRefusedWithNoList) {
   fs::permissions("solo_lectura", fs::perms::owner_all);
 }
 
+// The depth and size come from the headers alone: a picture is refused only
+// when they cannot be read, not for the total size its header gives.
 TEST_F(BmpFichero, DepthAndSizeAreToldOfAnyPicture) {
   struct Caso {
     const char* nombre;
     std::string bytes;
     int res, ancho, alto;
   };
+  std::string total_cero = Todo(16, 8);
+  total_cero.replace(2, 4, 4, '\0');
   const Caso casos[] = {
       {"un bit", Todo(16, 8), 0, 16, 8},
+      {"dos bytes tras su tamaño total", Todo(16, 8) + "\x01\x02", 0, 16, 8},
+      {"tamaño total 0", total_cero, 0, 16, 8},
+      {"falta un byte de píxeles", Todo(16, 8).substr(0, Todo(16, 8).size() - 1), 0, 16, 8},
       {"un bit de arriba abajo", Bmp(3, -2, [](int, int) { return true; }), 0, 3, -2},
       {"ocho bits", Bmp(4, 4, [](int, int) { return true; }, 8), 2, -7, -7},
       {"vacío", "", 1, -7, -7},
       {"más corto que las cabeceras", Todo(16, 8).substr(0, 53), 2, -7, -7},
-      {"mayor que su tamaño total", Todo(16, 8) + '\0', 2, -7, -7},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -214,13 +214,7 @@ TEST_F(CompactoFichero, UpperCaseExtensionNamesTheCompactAndCompiledFiles) {
 }
 
 TEST_F(CompactoFichero, FailuresAnswerOneWithTheirMessagesAndLeaveNoFile) {
-  std::string grande(1100 * 1024, '\0');
-  uint32_t x = 12345;
-  for (char& ch : grande) {
-    x = x * 1103515245u + 12345u;
-    ch = static_cast<char>(x >> 24);
-  }
-  prueba::EscribeFichero("grande.cfp", grande);
+  prueba::EscribeFichero("grande.cfp", prueba::BytesRevueltos(1100 * 1024));
   prueba::EscribeFichero("grande.cmp", "c");
   prueba::EscribeFichero("solo.cfp", "x");
   prueba::EscribeFichero("sincfg.cmp", "c");

@@ -3,21 +3,14 @@
 // program reaches them; the texts it answers, released with free().
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "tests/support/test_support.h"
+#include "tests/libs/grandes_prueba.h"
 
 namespace prueba {
 
@@ -27,41 +20,15 @@ struct Libera {
 using Texto = std::unique_ptr<char, Libera>;
 inline std::string Cadena(const Texto& t) { return t ? std::string(t.get()) : std::string("<nulo>"); }
 
-// A file of `tamano` bytes that begins with `inicio` and holds zeros after
-// it, made sparse: cheap on disk whatever its size. False when it could not
-// be made.
-inline bool FicheroDisperso(const std::filesystem::path& path, const std::string& inicio, off_t tamano) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool bien = ::write(fd, inicio.data(), inicio.size()) == static_cast<ssize_t>(inicio.size());
-  bien = ::ftruncate(fd, tamano) == 0 && bien;
-  return ::close(fd) == 0 && bien;
-}
-
-// Runs the call in a child process that may map at most `margen` bytes more
-// than it already has: a call that would take a large file into memory
-// whole runs out of memory there, and its answer is not the one expected,
-// instead of taking seconds and gigabytes. Its answer as EnHijoConLimite
-// gives it.
-inline std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llamada,
-                                               std::size_t margen = std::size_t{256} << 20,
-                                               std::string* errores = nullptr) {
-  return EnHijoConLimite(
-      [&] {
-        // The data the process maps now (the sanitizers' reservations too).
-        unsigned long long kb = 0;
-        std::ifstream estado("/proc/self/status");
-        for (std::string linea; std::getline(estado, linea);) {
-          if (linea.rfind("VmData:", 0) == 0) kb = std::strtoull(linea.c_str() + 7, nullptr, 10);
-        }
-        rlimit limite{};
-        if (kb == 0 || ::getrlimit(RLIMIT_DATA, &limite) != 0) return 125;
-        limite.rlim_cur = static_cast<rlim_t>(kb * 1024 + margen);
-        if (limite.rlim_max != RLIM_INFINITY && limite.rlim_cur > limite.rlim_max) limite.rlim_cur = limite.rlim_max;
-        if (::setrlimit(RLIMIT_DATA, &limite) != 0) return 125;
-        return llamada();
-      },
-      std::chrono::seconds(120), errores);
+// n bytes that look random and no archiver compresses, the same at each run.
+inline std::string BytesRevueltos(std::size_t n) {
+  std::string bytes(n, '\0');
+  uint32_t x = 12345;
+  for (char& c : bytes) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
 }
 
 class LibFichero {

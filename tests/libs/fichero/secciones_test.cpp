@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +64,8 @@ TEST_F(Fichero, SectionsAreReadWithBlanksAndCommentsRemoved) {
       {"comentario al final sin salto", "[{S]x#resto[}S]", "[{S]", "[}S]", "x"},
       {"solo LF", "[{S]\n\n a \n#b\nc\n[}S]", "[{S]", "[}S]", "a\n\nc\n"},
       {"primera aparición", "[{S]1\n[}S][{S]2\n[}S]", "[{S]", "[}S]", "1\n"},
+      {"fin que empieza dentro del inicio", "[S]x1]x", "[S]", "]x", ""},
+      {"principio falso del fin", "[S]1 aaab", "[S]", "aab", "1a"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -88,11 +91,13 @@ TEST_F(Fichero, UnreadableFilesGiveNoSectionAndOnlyAMissingOneIsTold) {
   EXPECT_EQ(falta, nullptr);
 }
 
-// No configuration file is larger than the library's cap (what the
-// program itself extracts or sends at most): a larger one, however large on
-// disk, is refused at once, unread, as a file that cannot be opened, by
-// LeerSeccion in either mode and by LeerSecBrimwell; one at the cap is still
-// read. The calls run in a child that may not take a large file into memory.
+// No configuration file is larger than the library's cap (the text the
+// program itself extracts or sends at most, with the hexadecimal section of
+// the largest binary file the library writes as one): a larger one, however
+// large on disk, is refused at once, unread, as a file that cannot be
+// opened, by LeerSeccion in either mode and by LeerSecBrimwell; one at the
+// cap is still read to its end, where its section lies. The calls run in a
+// child that may not take a large file into memory.
 TEST_F(Fichero, ConfigurationFilesOverTheCapAreRefusedUnread) {
   const std::string seccion = "[{CFG_BRIMWELL]\r\n2\r\n0102\r\n[}CFG_BRIMWELL]\r\n";
   struct Caso {
@@ -100,7 +105,7 @@ TEST_F(Fichero, ConfigurationFilesOverTheCapAreRefusedUnread) {
     off_t tamano;
     bool leido;
   };
-  const off_t cap = static_cast<off_t>(fichero::kMaxLectura);
+  const off_t cap = static_cast<off_t>(fichero::kMaxConfiguracion);
   const Caso casos[] = {
       {"en el límite", cap, true},
       {"un octeto más", cap + 1, false},
@@ -108,7 +113,7 @@ TEST_F(Fichero, ConfigurationFilesOverTheCapAreRefusedUnread) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    ASSERT_TRUE(prueba::FicheroDisperso(dir() / "cfg.txt", seccion, c.tamano));
+    ASSERT_TRUE(prueba::FicheroDisperso(dir() / "cfg.txt", "", c.tamano, seccion));
     fs::remove("bdBrimwell.zip");
     fs::remove("tablafich.ttp");
     std::string errores;
@@ -121,7 +126,7 @@ TEST_F(Fichero, ConfigurationFilesOverTheCapAreRefusedUnread) {
           const int brimwell = lib.LeerSecBrimwell("cfg.txt");
           return (Cadena(texto) == "2\r\n0102\r\n" ? 1 : 0) | (con_tabla ? 2 : 0) | (brimwell == 1 ? 4 : 0);
         },
-        std::size_t{256} << 20, &errores);
+        std::size_t{32} << 20, &errores);
     ASSERT_TRUE(respuesta.has_value()) << "the calls did not end";
     EXPECT_EQ(*respuesta, c.leido ? 7 : 0) << errores;
     EXPECT_EQ(fs::exists("tablafich.ttp"), c.leido);
@@ -329,8 +334,11 @@ TEST_F(Fichero, HexSectionsGiveBackTheirFileForAnySize) {
     SCOPED_TRACE(n);
     const std::string original = Bytes(n);
     prueba::EscribeFichero("original.bin", original);
-    prueba::EscribeFichero("cfg.txt", "# configuración\r\n");
+    const std::string previo = "# configuración\r\n";
+    prueba::EscribeFichero("cfg.txt", previo);
     lib.PasarFicheroAHexadecimal("original.bin", "cfg.txt");
+    // The size the readers' cap is reckoned with.
+    EXPECT_EQ(fs::file_size("cfg.txt"), previo.size() + fichero::TamanoSeccionHex(n));
     ASSERT_EQ(lib.LeerSecBrimwell("cfg.txt"), 1);
     EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), original);
 
@@ -341,6 +349,63 @@ TEST_F(Fichero, HexSectionsGiveBackTheirFileForAnySize) {
     fs::remove("bdBrimwell.zip");
     ASSERT_EQ(lib.LeerSecBrimwell("cfg_lf.txt"), 1);
     EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), original);
+  }
+}
+
+// The largest binary file the library writes as a hexadecimal section, and
+// one half as large, come back whole from the section; the configuration
+// file that carries it is still one the readers take: a section after it,
+// its markers deleted. The calls run in a child that may hold the binary
+// file, not its section (twice as large) besides: the section is written
+// and read back a block at a time.
+TEST_F(Fichero, TheLargestHexSectionsComeBackWithinBoundedMemory) {
+  const std::string despues = "[{SEC]\r\nx = 1 ;nota\r\n[}SEC]\r\n";
+  for (std::size_t n : {fichero::kMaxLectura / 2, fichero::kMaxLectura}) {
+    SCOPED_TRACE(n);
+    const std::string original = prueba::BytesRevueltos(n);
+    prueba::EscribeFichero("original.bin", original);
+    prueba::EscribeFichero("cfg.txt", "# configuración\r\n");
+    fs::remove("bdBrimwell.zip");
+    fs::remove("sin_notas.txt");
+    std::string errores;
+    const std::optional<int> respuesta = prueba::EnHijoConPocaMemoria(
+        [&] {
+          const char* cfg = "cfg.txt";
+          if (lib.PasarFicheroAHexadecimal("original.bin", cfg) != cfg) return 1;
+          std::ofstream(cfg, std::ios::binary | std::ios::app) << despues;
+          if (lib.LeerSecBrimwell(cfg) != 1) return 2;
+          Texto seccion(lib.LeerSeccion(cfg, "[{SEC]", "[}SEC]", 0));
+          if (Cadena(seccion) != "x=1;nota\r\n") return 3;
+          return 0;
+        },
+        std::size_t{40} << 20, &errores);
+    ASSERT_TRUE(respuesta.has_value()) << "the calls did not end";
+    EXPECT_EQ(*respuesta, 0) << errores;
+    EXPECT_TRUE(prueba::LeeFichero("bdBrimwell.zip") == original) << "another file came back";
+    // Deleting markers takes the whole file, section and all.
+    Texto salida(lib.EliminarChar("cfg.txt", ";", "sin_notas.txt"));
+    EXPECT_EQ(Cadena(salida), "sin_notas.txt");
+    const std::string sin_notas = prueba::LeeFichero("sin_notas.txt");
+    const std::string cola = "x = 1 \r\n[}SEC]\r\n";
+    ASSERT_EQ(sin_notas.size(), fs::file_size("cfg.txt") - std::string(";nota").size());
+    EXPECT_EQ(sin_notas.substr(sin_notas.size() - cola.size()), cola);
+  }
+}
+
+// The file is read a block at a time: markers, a false start of the end
+// marker and the line breaks between digits that straddle one block and
+// the next are read as within one.
+TEST_F(Fichero, SectionsStraddlingTheReadBlocksReadAsAnyOther) {
+  const std::string seccion = "[{CFG_BRIMWELL]\r\n3\r\n#[}CFG_BRIMWEL\r\n01\r\n02 03\r\n[}CFG_BRIMWELL]\r\n";
+  constexpr std::size_t kBloque = 64 * 1024;
+  for (std::size_t inicio = kBloque - seccion.size(); inicio <= kBloque; ++inicio) {
+    SCOPED_TRACE(inicio);
+    prueba::EscribeFichero("cfg.txt", std::string(inicio - 2, 'a') + "\r\n" + seccion);
+    Texto t(lib.LeerSeccion("cfg.txt", "[{CFG_BRIMWELL]", "[}CFG_BRIMWELL]", 0));
+    EXPECT_EQ(Cadena(t), "3\r\n\r\n01\r\n0203\r\n");
+    fs::remove("bdBrimwell.zip");
+    ASSERT_EQ(lib.LeerSecBrimwell("cfg.txt"), 1);
+    EXPECT_EQ(prueba::LeeFichero("bdBrimwell.zip"), "\x01\x02\x03");
   }
 }
 

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "libs/pictjoin/imagen_bmp.h"
 #include "tests/libs/exportados_prueba.h"
+#include "tests/libs/grandes_prueba.h"
 #include "tests/support/test_support.h"
 #include "tests/support/id_unico.h"
 
@@ -256,6 +259,69 @@ TEST_F(Pictjoin, NothingIsWrittenWhenAPictureCannotBeReadOrSaved) {
     EXPECT_FALSE(fs::exists(c.salida));
   }
   EXPECT_EQ(combina_(nullptr, "encima.bmp", 0, 0, "base.bmp"), -1);
+}
+
+// The headers of a one-bit picture 8192 pixels wide whose rows fill a file
+// of `tamano` bytes: with zeros after them, a whole picture.
+std::string CabeceraAncha(std::size_t tamano) {
+  std::string b = "BM";
+  U32(b, static_cast<uint32_t>(tamano));
+  U32(b, 0);
+  U32(b, 62);
+  U32(b, 40);
+  U32(b, 8192);
+  U32(b, static_cast<uint32_t>((tamano - 62) / 1024));
+  U16(b, 1);
+  U16(b, 1);
+  for (int i = 0; i < 6; ++i) U32(b, 0);
+  U32(b, 0x000000);
+  U32(b, 0xFFFFFF);
+  return b;
+}
+
+// A picture file over the cap, however large on disk (sparse here), is
+// refused at once, unread, as the overlay or as the base: nothing is
+// written. One at the cap is still read (an overlay outside the base: the
+// base is saved). The calls run in a child that could take the file into
+// memory, but must not read it.
+TEST_F(Pictjoin, PicturesOverTheCapAreRefusedUnread) {
+  const std::string pequena = Bmp(Nueva(16, 8, 1, kNegroBlanco, [](int, int) { return 1u; }));
+  struct Caso {
+    const char* nombre;
+    std::size_t tamano;
+    bool grande_es_base;
+    int respuesta;
+  };
+  const Caso casos[] = {
+      {"encima en el límite", pictjoin::kMaxBmp, false, 0},
+      {"encima de un octeto más", pictjoin::kMaxBmp + 1, false, -1},
+      {"encima de 200 MiB", std::size_t{200} << 20, false, -1},
+      {"base de 200 MiB", std::size_t{200} << 20, true, -1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(prueba::FicheroDisperso(dir() / "grande.bmp", CabeceraAncha(c.tamano), static_cast<off_t>(c.tamano)));
+    prueba::EscribeFichero("pequena.bmp", pequena);
+    fs::remove("salida.bmp");
+    const char* encima = c.grande_es_base ? "pequena.bmp" : "grande.bmp";
+    const char* base = c.grande_es_base ? "grande.bmp" : "pequena.bmp";
+    const std::optional<int> resultado = prueba::EnHijoConPocaMemoria([&] {
+      const std::optional<unsigned long long> antes = prueba::BytesLeidos();
+      const int respuesta = combina_("salida.bmp", encima, 0, 0, base);
+      const std::optional<unsigned long long> despues = prueba::BytesLeidos();
+      const bool sin_leer = !antes || !despues || *despues - *antes < (std::size_t{1} << 20);
+      return (respuesta == c.respuesta ? 0 : 1) | (c.respuesta == 0 || sin_leer ? 0 : 2);
+    });
+    ASSERT_TRUE(resultado.has_value()) << "the call did not end";
+    EXPECT_EQ(*resultado & 1, 0) << "another answer";
+    EXPECT_EQ(*resultado & 2, 0) << "the file was read";
+    EXPECT_EQ(*resultado & ~3, 0);
+    if (c.respuesta == 0) {
+      EXPECT_EQ(prueba::LeeFichero("salida.bmp"), pequena);
+    } else {
+      EXPECT_FALSE(fs::exists("salida.bmp"));
+    }
+  }
 }
 
 TEST_F(Pictjoin, TextBecomesAOneBitPictureOfEightPixelsACharacter) {
