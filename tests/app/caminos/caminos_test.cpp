@@ -461,10 +461,11 @@ TEST_F(Caminos, ACloseRequestDuringASettingsReadIsAnsweredOnceTheReadEnded) {
   ASSERT_TRUE(pedido);
   EXPECT_EQ(cajas.durante_lectura, 0) << cajas.Todas();
   EXPECT_TRUE(ld->hay_ajustes_remotos);
-  ASSERT_TRUE(cajas.Espera(1)) << cajas.Todas();
+  // Answered in full, once: its box closed and no answer left to come.
+  ASSERT_TRUE(EsperaCierresAtendidos(1)) << cajas.Todas();
+  EXPECT_EQ(marco_->CierresDiferidosAtendidos(), 1);
+  ASSERT_EQ(cajas.textos.size(), 1u) << cajas.Todas();
   EXPECT_EQ(cajas.textos[0], prueba::kCajaCerrarSesiones);
-  QTest::qWait(500);
-  EXPECT_EQ(cajas.textos.size(), 1u) << cajas.Todas();
   EXPECT_TRUE(marco_->isVisible());
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
 }

@@ -89,6 +89,17 @@ class MarcoConRele : public PruebaQt {
   }
 
   QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
+  // Waits (within a generous time) until n close requests that came during
+  // an exchange were answered in full, their boxes closed, and none waits
+  // any more.
+  bool EsperaCierresAtendidos(int n) {
+    QElapsedTimer t;
+    t.start();
+    while ((marco_->CierresDiferidosAtendidos() < n || marco_->CierrePendiente()) && t.elapsed() < 30000) {
+      QTest::qWait(20);
+    }
+    return marco_->CierresDiferidosAtendidos() >= n && !marco_->CierrePendiente();
+  }
   CRightView* Vista() const { return marco_->VistaDerecha(); }
   std::string Cajas() const {
     std::string t;
