@@ -56,6 +56,9 @@
 #include "app/impresion_html.h"
 #include "app/plan_vista_derecha.h"
 #include "app/sbs_dlg.h"
+#include "widgets/dibujo.h"
+#include "widgets/dlg_cancelar_qt.h"
+#include "widgets/eleccion_tablas_dlg.h"
 #include "widgets/tipo_ops_dlg.h"
 #include "app/validar_dlg.h"
 #include "core/LineaComandos.h"
@@ -1674,11 +1677,16 @@ TEST_F(Caminos, ToolsValidateASettingsFileWithEachKindOfConfigurationAndCloseThe
 // posted when it opened, comes up while it runs and must not empty its list
 // (the PUQ50000 has settings that first read asks for).
 TEST_F(Caminos, ConfigurationUserSettingsAreReadFromTheDeviceWithItsOwn) {
+  // The limit as the device holds it: without tables (the PUQ50000 has one
+  // table), its default; in the AKVE3000's first table, the default and one
+  // step (the relay's settings within their limits, tables apart).
   const struct {
     const char* sesion;
     std::vector<const char*> usuario;
-  } casos[] = {{"sesion_PUQ50000.txt", {"USR_SUC_HAB", "USR_SUC_BANDA", "USR_MODO", "USR_NOMBRE", "USR_LIMITE"}},
-               {"sesion_AKVE3000.txt", {"USR_SUC_HAB", "USR_LIMITE"}}};
+    float limite;
+  } casos[] = {
+      {"sesion_PUQ50000.txt", {"USR_SUC_HAB", "USR_SUC_BANDA", "USR_MODO", "USR_NOMBRE", "USR_LIMITE"}, 10.0f},
+      {"sesion_AKVE3000.txt", {"USR_SUC_HAB", "USR_LIMITE"}, 10.01f}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.sesion);
     ASSERT_NO_FATAL_FAILURE(Rele(c.sesion));
@@ -1695,11 +1703,9 @@ TEST_F(Caminos, ConfigurationUserSettingsAreReadFromTheDeviceWithItsOwn) {
       ASSERT_NE(a, nullptr);
       EXPECT_NE(a->bits_valor_rele & 1u, 0u) << "the device's value arrived";
     }
-    // The limit as the device holds it in its first table: the default and
-    // one step (the relay's settings within their limits, tables apart).
     NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
     ASSERT_NE(limite, nullptr);
-    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, 0, REMOTO))), 10.01f);
+    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, 0, REMOTO))), c.limite);
     while (Arbol()->topLevelItemCount() > 0) {
       EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
     }
@@ -2065,12 +2071,12 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
     EXPECT_EQ(Cajas(), "");
     ASSERT_TRUE(fs::exists(r.path));
   }
-  // The PR3 lines of the user settings' sets: set 200 without tables, and
-  // USR_LIMITE (set 201, place 1) in the model's one table, its default 10.
+  // The PR3 lines of the user settings' set 200 (the model has one table:
+  // none of them has tables), USR_LIMITE at place 7 with its default 10.
   ASSERT_EQ(ld->n_tablas, 1);
   const std::string pr3 = prueba::LeeFichero(dir() / "ajustes.pr3");
-  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   0,"), std::string::npos) << pr3;
-  EXPECT_NE(pr3.find(" 201, 1,   0,   0,   1,   4, 00002041"), std::string::npos) << pr3;
+  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   0,   1, 01"), std::string::npos) << pr3;
+  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   7,   4, 00002041"), std::string::npos) << pr3;
   // And imported back from it: the limit's PC values are those written.
   NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
@@ -2080,6 +2086,76 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
   EXPECT_EQ(Cajas(), "");
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
     EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL))), 10.0f) << t;
+  }
+}
+
+// "Ajustes nuevos por defecto" with the table choice as it opens, accepted:
+// the user settings the shipped configuration brings take their defaults
+// like the device's own, on a model of one table as on one of two, and
+// their value cell opens its editor on that value.
+TEST_F(Caminos, DefaultNewSettingsGiveTheConfigurationsUserSettingsTheirDefaults) {
+  const struct {
+    const char* modelo;
+  } casos[] = {{"PUQ50000"}, {"AKVE3000"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.modelo);
+    ASSERT_NO_FATAL_FAILURE(Emula(c.modelo));
+    LOGICAL_DEVICE* ld = Equipo();
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(l, nullptr);
+    host().Clear();
+    {
+      UiHostQt qt;
+      struct Restaura {
+        platform::UiHost* anterior;
+        ~Restaura() { platform::SetUiHost(anterior); }
+      } restaura{platform::SetUiHost(&qt)};
+      bool elegido = false;
+      ConModales(
+          [&](QWidget* w) {
+            auto* d = dynamic_cast<CElecTablasDlg*>(w);
+            elegido = d != nullptr;
+            if (d != nullptr) d->accept();
+            else w->close();
+          },
+          [&] { Boton(ID_CMD_AJUSTES_DEFECTO); });
+      ASSERT_TRUE(elegido);
+    }
+    EXPECT_EQ(Cajas(), "");
+    const struct {
+      const char* acro;
+      const char* texto;
+    } usuario[] = {{"USR_MODO", "Normal"}, {"USR_LIMITE", "10"}};
+    for (const auto& u : usuario) {
+      SCOPED_TRACE(u.acro);
+      NODO_AJUSTE* a = BuscaAjustePorAcronimo(u.acro, ld->p_grp_ajs);
+      if (a == nullptr) continue;  // the AKVE3000's configuration has no mode
+      const int fila = FilaAjuste(l, a);
+      ASSERT_GE(fila, 0);
+      std::string texto;
+      EXPECT_TRUE(TextoValorItemAjuste(texto, l->Item(fila), LOCAL));
+      EXPECT_EQ(texto, u.texto);
+    }
+    NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
+    ASSERT_NE(limite, nullptr);
+    const int fila = FilaAjuste(l, limite);
+    ASSERT_GE(fila, 0);
+    l->scrollToItem(l->topLevelItem(fila));
+    std::string editado;
+    ConModales(
+        [&](QWidget* w) {
+          if (auto* edit = w->findChild<QLineEdit*>(); dynamic_cast<CDlgTipoAjuste*>(w) != nullptr && edit != nullptr) {
+            editado = edit->text().toStdString();
+          }
+          QTest::keyClick(w, Qt::Key_Escape);
+        },
+        [&] {
+          QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            l->RectCelda(fila, kColumnaValorNuevo).center());
+        });
+    EXPECT_EQ(editado, "10");
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
   }
 }
 
