@@ -2580,14 +2580,7 @@ bool EditaYComunica(CVentanaPrincipal* marco, const fs::path& sbs, const std::fu
 TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpires) {
   prueba::CertificadosPrueba cert;
   ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
-  auto rele_tls = [&](const std::string& c, const std::string& k) {
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
-                                          std::vector<std::string>{"--tls", "--cert", c, "--key", k});
-    ASSERT_TRUE(rele_->Listo());
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt"));
-    sbs_ = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
-  };
-  ASSERT_NO_FATAL_FAILURE(rele_tls(cert.ajeno_cert, cert.ajeno_clave));
+  ASSERT_NO_FATAL_FAILURE(ReleTls(cert.ajeno_cert, cert.ajeno_clave));
   // A client certificate of the test's: the line's own takes a new RSA key.
   prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCertificado=" + cert.cliente_cert +
                                                             "\r\nClavePrivada=" + cert.cliente_clave + "\r\n");
@@ -2606,7 +2599,7 @@ TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpi
   EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
 
   // The certificate pinned then has expired since.
-  ASSERT_NO_FATAL_FAILURE(rele_tls(cert.ajeno_caducado_cert, cert.ajeno_caducado_clave));
+  ASSERT_NO_FATAL_FAILURE(ReleTls(cert.ajeno_caducado_cert, cert.ajeno_caducado_clave));
   ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert.ajeno_caducado_cert), lado.tls_huella_sha256));
   ASSERT_TRUE(EscribeAjustesTls(sbs_.string(), &lado));
   host().Clear();
@@ -2617,6 +2610,31 @@ TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpi
   EXPECT_EQ(TextosCajas().front().rfind("El certificado fijado para la instalación no es válido: caducó el ", 0), 0u)
       << Cajas();
   EXPECT_EQ(Cajas().find("¿Confiar"), std::string::npos) << Cajas();
+}
+
+// The TLS installation's client key kept encrypted with a password:
+// communicating opens no session, and the box names the certificate and
+// says why, the key being encrypted, not only that the certificate could
+// not be used.
+TEST_F(Caminos, AnEncryptedClientKeyIsRefusedSayingItIsEncrypted) {
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  ASSERT_NO_FATAL_FAILURE(ReleTls(cert.ajeno_cert, cert.ajeno_clave));
+  const std::string cifrada = prueba::ClaveCifrada(cert.cliente_clave, "secreto");
+  ASSERT_FALSE(cifrada.empty());
+  const fs::path clave = dir() / "clave_cifrada.pem";
+  prueba::EscribeFichero(clave, cifrada);
+  prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCertificado=" + cert.cliente_cert +
+                                                            "\r\nClavePrivada=" + clave.string() + "\r\n");
+  host().Clear();
+  EXPECT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1));
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+  const std::vector<std::string> cajas = TextosCajas();
+  EXPECT_NE(std::find(cajas.begin(), cajas.end(),
+                      "No se puede usar el certificado de cliente " + cert.cliente_cert + ": la clave privada " +
+                          clave.string() + " está cifrada y el programa no pide contraseñas"),
+            cajas.end())
+      << Cajas();
 }
 
 // A work folder with no room left: communicating with the installation

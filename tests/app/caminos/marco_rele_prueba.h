@@ -122,6 +122,16 @@ class MarcoConRele : public PruebaQt {
     }
     sbs_ = CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
   }
+  // The relay on TLS (bare frames) with that certificate and key, playing
+  // the sample line protection at address 1, and the sample TLS
+  // installation aimed at it.
+  void ReleTls(const std::string& certificado, const std::string& clave) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                          std::vector<std::string>{"--tls", "--cert", certificado, "--key", clave});
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/sesion_LPDF7200.txt"));
+    sbs_ = CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  }
   // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
   // session dialog with address 1 chosen and accepted. The session joins the
   // tree, unfolded.
