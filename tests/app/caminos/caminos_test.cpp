@@ -440,6 +440,110 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
   EXPECT_EQ(a->bits_diff >> t & 1u, 0u) << "read back equal";
 }
 
+// While a records read runs the frame is greyed under the cancel dialog,
+// its session tree too: the device and "Ajustes" rows, which the tree
+// draws in colours of their own, are drawn grey like the others, not black
+// as in a tree that takes clicks.
+TEST_F(Caminos, TheTreesOwnColouredRowsAreGreyedWithItDuringARead) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 40"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  // The dark pixels of the rows of the device and of its settings.
+  const auto oscuros = [&] {
+    int n = 0;
+    for (const int32_t tipo : {ITEM_LD, ITEM_GRP_AJUSTES}) {
+      QTreeWidgetItem* fila = Nodo(tipo);
+      if (fila == nullptr) return -1;
+      const QImage i = Arbol()->viewport()->grab(Arbol()->visualItemRect(fila)).toImage();
+      for (int y = 0; y < i.height(); ++y) {
+        for (int x = 0; x < i.width(); ++x) n += i.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  // Black on white while the tree takes clicks.
+  ASSERT_GT(oscuros(), 0);
+  InstalaDlgCancelar(marco_.get());
+  struct Quita {
+    ~Quita() { QuitaDlgCancelar(); }
+  } quita;
+  int vistas = 0;
+  int oscuros_en_lectura = 0;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    if (Arbol()->isEnabled() || !HayDlgCancelar()) return;
+    ++vistas;
+    oscuros_en_lectura += oscuros();
+  });
+  reloj.start(0);
+  host().Clear();
+  ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+  reloj.stop();
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_GT(vistas, 0) << "the tree was never greyed";
+  EXPECT_EQ(oscuros_en_lectura, 0) << "in " << vistas << " drawings";
+  EXPECT_TRUE(Arbol()->isEnabled());
+  EXPECT_GT(oscuros(), 0);
+}
+
+// A message of the device's events answer lost once: the link polls for it
+// again, and the status bar shows that try's number beside the receive
+// lamp whole, before the trace buttons' "logs", never cut by them.
+TEST_F(Caminos, TheStatusBarShowsTheReceiveTryNumberWhole) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 40"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  CStatusBarDC* barra = marco_->Barra();
+  // The pixels of a text as the bar draws its counts, blue on the pane's
+  // silver, its smoothed edges too.
+  const auto azules = [](const QImage& i, int desde, int hasta) {
+    int n = 0;
+    for (int y = 0; y < i.height(); ++y) {
+      for (int x = std::max(desde, 0); x < std::min(hasta, i.width()); ++x) {
+        const QColor c = i.pixelColor(x, y);
+        n += c.blue() - std::max(c.red(), c.green()) > 30 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const auto texto_solo = [&](const QString& t) {
+    QImage i(200, barra->height(), QImage::Format_RGB32);
+    i.fill(QColor(192, 192, 192));
+    QPainter dc(&i);
+    dc.setFont(barra->font());
+    dc.setPen(QColor(0, 0, 255));
+    DibujaTexto(&dc, 20, 2, t);
+    dc.end();
+    return azules(i, 0, i.width());
+  };
+  int vistas = 0;
+  std::string cortadas;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    if (barra->CuentaRx() <= 0) return;
+    ++vistas;
+    // Right of the receive lamp, up to the trace buttons' pane.
+    const QRect lamparas = barra->RectPanel(3);
+    const QImage i = barra->grab().toImage();
+    const int dibujados = azules(i, lamparas.left() + 73, barra->RectPanel(4).left());
+    const QString numero = QString::number(barra->CuentaRx() + 1);
+    if (dibujados != texto_solo(numero)) {
+      cortadas += numero.toStdString() + ": " + std::to_string(dibujados) + " of " +
+                  std::to_string(texto_solo(numero)) + " pixels\n";
+    }
+  });
+  reloj.start(0);
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio 1"));
+  host().Clear();
+  ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+  reloj.stop();
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_GT(vistas, 0) << "no try number was shown";
+  EXPECT_EQ(cortadas, "");
+}
+
 // The window manager asks the window to close while the settings are read,
 // between two of the read's frames, where the status line lets the window's
 // events in: the read goes on to its end with no box over it, and the
