@@ -65,6 +65,9 @@ class DelegadoArbol : public QStyledItemDelegate {
     QStyledItemDelegate::initStyleOption(opcion, indice);
     auto* arbol = qobject_cast<const QTreeWidget*>(opcion->widget);
     if (arbol == nullptr) return;
+    // A tree greyed with the frame (a transfer under way) draws every row
+    // as the style greys it, those of its own colours too.
+    if ((opcion->state & QStyle::State_Enabled) == 0) return;
     const ITEM_TREE* item = CTreeCtrlEnum::DatoItem(arbol->itemFromIndex(indice));
     if (item == nullptr) return;
     const bool seleccionado = (opcion->state & QStyle::State_Selected) != 0;

@@ -37,6 +37,11 @@ constexpr int IDB_TX_ON = 293;
 constexpr int IDB_RX_ON = 294;
 constexpr int IDB_LAMPARA_OFF = 295;
 constexpr std::size_t kTextoComparado = 64;
+// The lamps' places in their pane, and the room between a lamp and its try
+// number.
+constexpr int kXLamparaTx = 18;
+constexpr int kXLamparaRx = 60;
+constexpr int kSeparacionCuenta = 7;
 
 // The date format of the string table, translated; the usual one when the
 // table lacks it.
@@ -415,7 +420,13 @@ void CStatusBarDC::PreparaPaneles() {
   const std::string fecha = FechaHoraATexto(static_cast<int64_t>(std::time(nullptr)), FormatoFecha().c_str());
   anchos_.fecha = fontMetrics().horizontalAdvance(QString::fromStdString(fecha)) + 27;
   anchos_.progreso = 346;
-  anchos_.lamparas = 86;
+  // The receive lamp's try number (two digits at most) stands right of the
+  // lamp: the pane is as wide as the font needs for it, not cut by the
+  // trace buttons beside.
+  const QImage lampara = BitmapRecurso(IDB_LAMPARA_OFF);
+  const int fin_cuenta = 1 + kXLamparaRx + (lampara.isNull() ? 12 : lampara.width()) + kSeparacionCuenta +
+                         fontMetrics().horizontalAdvance(QStringLiteral("10"));
+  anchos_.lamparas = std::max(86, fin_cuenta + 3);
   anchos_.botones = 98;
   anchos_.com = 0;
   setMinimumHeight(fontMetrics().height() + 11);
@@ -575,12 +586,14 @@ void CStatusBarDC::paintEvent(QPaintEvent* evento) {
     const int y = l.top() + std::max(0, (l.height() - 16) / 2);
     if (!td.isNull()) dc.drawImage(l.left() + 2, y, td);
     if (!rd.isNull()) dc.drawImage(l.left() + 44, y, rd);
-    for (const auto& [lampara, x, on] : {std::tuple{&tx_, l.left() + 18, IDB_TX_ON}, std::tuple{&rx_, l.left() + 60, IDB_RX_ON}}) {
+    for (const auto& [lampara, x, on] :
+         {std::tuple{&tx_, l.left() + kXLamparaTx, IDB_TX_ON}, std::tuple{&rx_, l.left() + kXLamparaRx, IDB_RX_ON}}) {
       const QImage b = lampara->encendida ? Bitmap(on, "id_bitmap") : Bitmap(IDB_LAMPARA_OFF, "id_bitmap");
       if (!b.isNull()) dc.drawImage(x, y, b);
       if (lampara->cuenta > 0) {
         dc.setPen(kAzul);
-        DibujaTexto(&dc, x + (b.isNull() ? 12 : b.width()) + 7, l.top() + 2, QString::number(lampara->cuenta + 1));
+        DibujaTexto(&dc, x + (b.isNull() ? 12 : b.width()) + kSeparacionCuenta, l.top() + 2,
+                    QString::number(lampara->cuenta + 1));
       }
     }
     dc.restore();

@@ -12,6 +12,7 @@
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <linux/unix_diag.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,7 +25,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/TraceMaker.h"
@@ -48,16 +51,55 @@ std::string NombreServidorDe(const std::string& carpeta, const std::string& nomb
   return nombre + "-" + digesto;
 }
 
+// The names a window may listen at, in the order it tries them: its own,
+// then others after it, for when another user holds those before (in a
+// temporary folder all users share).
+constexpr int kNombresServidor = 8;
+
+std::string NombreAlternativo(const std::string& nombre, int alternativa) {
+  return alternativa == 0 ? nombre : nombre + "-" + std::to_string(alternativa);
+}
+
 // Whether the name is the prefix and 16 hexadecimal digits, as
-// NombreServidorDe makes them.
+// NombreServidorDe makes them, with or without the number of an
+// alternative.
 bool EsNombreServidor(const char* nombre, const std::string& prefijo) {
   if (std::strncmp(nombre, prefijo.c_str(), prefijo.size()) != 0) return false;
   const char* digesto = nombre + prefijo.size();
-  if (std::strlen(digesto) != 16) return false;
-  for (const char* c = digesto; *c != '\0'; ++c) {
+  const std::size_t largo = std::strlen(digesto);
+  const bool alternativo = largo == 18 && digesto[16] == '-' && digesto[17] >= '1' &&
+                           digesto[17] < '0' + kNombresServidor;
+  if (largo != 16 && !alternativo) return false;
+  for (const char* c = digesto; c != digesto + 16; ++c) {
     if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
   }
   return true;
+}
+
+// The folder of the window's socket: the user's own runtime folder when the
+// session has one, which nobody else may enter; else the temporary folder.
+std::string CarpetaServidor() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return runtime;
+  return QDir::tempPath().toStdString();
+}
+
+// Whether the path fits a local socket's address; when it does not, the
+// trace says so (the path is never cut to fit).
+bool CabeEnDireccion(const std::string& path) {
+  if (path.size() < sizeof(sockaddr_un::sun_path)) return true;
+  TrazaPrintf("La ruta del socket de la ventana %s tiene %zu octetos: un socket local no admite más de %zu",
+              path.c_str(), path.size(), sizeof(sockaddr_un::sun_path) - 1);
+  return false;
+}
+
+// Whether the program at the other end of the connection runs as this
+// user: a window talks to no other user's program.
+bool DeEsteUsuario(int fd) {
+  ucred credenciales {};
+  socklen_t tam = sizeof credenciales;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credenciales, &tam) == 0 && tam == sizeof credenciales &&
+         credenciales.uid == ::geteuid();
 }
 
 // How long the start may spend on the sockets other windows left: the
@@ -152,12 +194,12 @@ bool SocketsEnlazados(std::vector<FicheroSocket>* enlazados) {
   return completa;
 }
 
-// The sockets windows of this program left in the temporary folder (one per
-// work folder, named as NombreServidorDe names them; its own name among
-// them) are removed when they are this user's and nobody holds them: nobody
-// listens and no socket is bound to the file. Anything else (another
-// user's, a link, a file, a live socket, one whose state cannot be told) is
-// left alone.
+// The sockets windows of this program left in the socket folder (one per
+// work folder, named as NombreServidorDe names them, or an alternative of
+// that name; its own names among them) are removed when they are this
+// user's and nobody holds them: nobody listens and no socket is bound to
+// the file. Anything else (another user's, a link, a file, a live socket,
+// one whose state cannot be told) is left alone.
 void BorraServidoresMuertos(const std::string& carpeta, const std::string& prefijo) {
   DIR* d = ::opendir(carpeta.c_str());
   if (d == nullptr) return;
@@ -168,8 +210,8 @@ void BorraServidoresMuertos(const std::string& carpeta, const std::string& prefi
     FicheroSocket fichero;
   };
   std::vector<Candidato> candidatos;
-  // A temporary folder holds few entries of its own kind; the bounds keep a
-  // crowded one from holding the start.
+  // The folder holds few entries of its own kind; the bounds keep a crowded
+  // one from holding the start.
   int mirados = 0;
   while (dirent* e = ::readdir(d)) {
     if (++mirados > 100000 || candidatos.size() >= 1000 || std::chrono::steady_clock::now() > limite) break;
@@ -241,6 +283,57 @@ InstanciaUnica::~InstanciaUnica() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::string InstanciaUnica::PathServidor(int alternativa) const {
+  return CarpetaServidor() + "/" + NombreAlternativo(servidor_nombre_, alternativa);
+}
+
+namespace {
+
+// A connection to the window listening at the path, within the wait; -1
+// when there is none.
+int ConectaVentana(const std::string& path) {
+  sockaddr_un direccion {};
+  direccion.sun_family = AF_UNIX;
+  std::memcpy(direccion.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  // A window that does not take the connection (its queue full) is waited
+  // for no longer than for its answer.
+  timeval espera {kEsperaMs / 1000, (kEsperaMs % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
+  int r = 0;
+  do {
+    r = ::connect(fd, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Asks the window at the other end to come forward: true when it answered
+// that it came.
+bool PideAlFrente(int fd) {
+  if (::send(fd, "1", 1, MSG_NOSIGNAL) != 1) return false;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaMs);
+  for (;;) {
+    const auto resto =
+        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now()).count();
+    if (resto <= 0) return false;
+    pollfd p {fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(resto));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    char respuesta = 0;
+    const ssize_t n = ::recv(fd, &respuesta, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1 && respuesta == '1';
+  }
+}
+
+}  // namespace
+
 bool InstanciaUnica::Reclama() {
   fd_ = platform::OpenRegularForWriting(path_cerrojo_, O_RDWR, nullptr, 0600);
   if (fd_ < 0) {
@@ -252,59 +345,92 @@ bool InstanciaUnica::Reclama() {
   ::close(fd_);
   fd_ = -1;
 
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(servidor_nombre_));
-  if (!socket.waitForConnected(kEsperaMs)) {
-    TrazaPrintf("Otra instancia en marcha sin ventana que traer al frente");
+  // The first window listens at the first of its names that no other user
+  // holds: another user's file is passed over, and its program never
+  // talked to.
+  const uid_t usuario = ::geteuid();
+  for (int n = 0; n < kNombresServidor; ++n) {
+    const std::string path = PathServidor(n);
+    struct stat st {};
+    if (!CabeEnDireccion(path) || ::lstat(path.c_str(), &st) != 0) break;
+    if (st.st_uid != usuario) continue;
+    const int fd = S_ISSOCK(st.st_mode) ? ConectaVentana(path) : -1;
+    if (fd < 0) break;
+    if (!DeEsteUsuario(fd)) {
+      TrazaPrintf("El socket %s es de un programa de otro usuario: no se le habla", path.c_str());
+      ::close(fd);
+      break;
+    }
+    // The first program answers once its window came forward.
+    traida_ = PideAlFrente(fd);
+    ::close(fd);
+    if (traida_) TrazaPrintf("Otra instancia en marcha: traída al frente");
     return false;
   }
-  socket.write("1");
-  socket.flush();
-  // The first program answers once its window came forward.
-  if (socket.waitForReadyRead(kEsperaMs) && socket.readAll().startsWith('1')) {
-    traida_ = true;
-    TrazaPrintf("Otra instancia en marcha: traída al frente");
-  }
-  socket.disconnectFromServer();
+  TrazaPrintf("Otra instancia en marcha sin ventana que traer al frente");
   return false;
 }
 
-void InstanciaUnica::PonVentana(QWidget* ventana) {
-  if (fd_ < 0 || escucha_ >= 0) return;
-  const std::string temporal = QDir::tempPath().toStdString();
-  // A socket left by a window that died would take the name; those left for
-  // other work folders would stay in the temporary folder for ever.
-  BorraServidoresMuertos(temporal, servidor_nombre_.substr(0, servidor_nombre_.size() - 16));
-  path_servidor_ = temporal + "/" + servidor_nombre_;
+namespace {
+
+// A socket listening at the path, with its file; -1 (traced) when the path
+// cannot take one, errno telling why.
+int EscuchaEn(const std::string& path, struct stat* fichero) {
   sockaddr_un direccion {};
-  if (path_servidor_.size() >= sizeof direccion.sun_path) {
-    TrazaPrintf("No se puede escuchar en %s: nombre largo", path_servidor_.c_str());
-    return;
-  }
   direccion.sun_family = AF_UNIX;
-  std::memcpy(direccion.sun_path, path_servidor_.c_str(), path_servidor_.size() + 1);
+  std::memcpy(direccion.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
-    TrazaPrintf("No se puede escuchar en %s: errno=%d", path_servidor_.c_str(), errno);
-    return;
+    TrazaPrintf("No se puede escuchar en %s: errno=%d", path.c_str(), errno);
+    return -1;
   }
   // The file takes the socket's own mode as it is made: only this user may
   // connect, from the start. Binding never replaces what stands at the
-  // name: then the program runs on without listening.
+  // name.
   ::fchmod(fd, 0600);
-  struct stat st {};
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&direccion), sizeof direccion) != 0 ||
-      ::lstat(path_servidor_.c_str(), &st) != 0) {
-    TrazaPrintf("No se puede escuchar en %s: errno=%d", path_servidor_.c_str(), errno);
+      ::lstat(path.c_str(), fichero) != 0) {
+    const int error = errno;
+    TrazaPrintf("No se puede escuchar en %s: errno=%d", path.c_str(), error);
     ::close(fd);
-    return;
+    errno = error;
+    return -1;
   }
   if (::listen(fd, 50) != 0) {
-    TrazaPrintf("No se puede escuchar en %s: errno=%d", path_servidor_.c_str(), errno);
-    QuitaSocket(path_servidor_, st.st_dev, st.st_ino);
+    const int error = errno;
+    TrazaPrintf("No se puede escuchar en %s: errno=%d", path.c_str(), error);
+    QuitaSocket(path, fichero->st_dev, fichero->st_ino);
     ::close(fd);
-    return;
+    errno = error;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+void InstanciaUnica::PonVentana(QWidget* ventana) {
+  if (fd_ < 0 || escucha_ >= 0) return;
+  const std::string carpeta = CarpetaServidor();
+  // A socket left by a window that died would take the name; those left for
+  // other work folders would stay in the folder for ever.
+  BorraServidoresMuertos(carpeta, servidor_nombre_.substr(0, servidor_nombre_.size() - 16));
+  // Another user's file at a name is no reason to run without listening:
+  // the window takes the next name. Anything of this user's that stands
+  // there is left, and the window runs on without listening (the lock
+  // decides alone).
+  const uid_t usuario = ::geteuid();
+  int fd = -1;
+  struct stat st {};
+  for (int n = 0; fd < 0 && n < kNombresServidor; ++n) {
+    path_servidor_ = PathServidor(n);
+    if (!CabeEnDireccion(path_servidor_)) return;
+    fd = EscuchaEn(path_servidor_, &st);
+    if (fd >= 0) break;
+    struct stat otro {};
+    if (errno != EADDRINUSE || ::lstat(path_servidor_.c_str(), &otro) != 0 || otro.st_uid == usuario) return;
+  }
+  if (fd < 0) return;
   escucha_ = fd;
   dispositivo_servidor_ = st.st_dev;
   inodo_servidor_ = st.st_ino;
@@ -314,6 +440,11 @@ void InstanciaUnica::PonVentana(QWidget* ventana) {
       const int conexion = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (conexion < 0 && errno == EINTR) continue;
       if (conexion < 0) return;
+      // Only this user's programs are answered.
+      if (!DeEsteUsuario(conexion)) {
+        ::close(conexion);
+        continue;
+      }
       auto* socket = new QLocalSocket(aviso_.get());
       socket->setSocketDescriptor(conexion);
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -1,8 +1,10 @@
 #pragma once
 // One interactive program per work folder: the first holds a lock on a file
-// there and listens on a local socket named after the executable; a second
-// start finds the lock taken, asks the first through the socket to come
-// forward and ends. Batch runs make no check, so several may work at once.
+// there and listens on a local socket named after the executable, in the
+// user's runtime folder ($XDG_RUNTIME_DIR) or else the temporary folder; a
+// second start finds the lock taken, asks the first through the socket to
+// come forward and ends. Neither talks to another user's program. Batch
+// runs make no check, so several may work at once.
 
 #include <QObject>
 
@@ -27,8 +29,10 @@ class InstanciaUnica {
   bool Reclama();
   // The first program's window, brought forward when another start asks;
   // from then on the socket listens. Sockets of this program that nobody
-  // holds any more are removed first; when something else stands at its own
-  // socket's name, the program runs on without listening (the lock decides
+  // holds any more are removed first. Where another user's file stands at
+  // its socket's name, it listens at the next of its names; when something
+  // else of this user's stands there, or the path does not fit a socket's
+  // address, the program runs on without listening (the lock decides
   // alone).
   void PonVentana(QWidget* ventana);
   // Whether the socket listens.
@@ -37,6 +41,9 @@ class InstanciaUnica {
   // Reclama).
   bool OtraTraidaAlFrente() const { return traida_; }
   const std::string& NombreServidor() const { return servidor_nombre_; }
+  // The path of the socket's name (0) or of one of its alternatives (1 to
+  // 7), in the folder of the sockets as the environment gives it now.
+  std::string PathServidor(int alternativa = 0) const;
   const std::string& PathCerrojo() const { return path_cerrojo_; }
 
  private:

@@ -559,6 +559,11 @@ void CVentanaPrincipal::AtiendeCierrePendiente() {
   if (IntercambioEnCurso() || QApplication::activeModalWidget() != nullptr) return;
   cierre_pendiente_->stop();
   close();
+  ++cierres_diferidos_atendidos_;
+}
+
+bool CVentanaPrincipal::CierrePendiente() const {
+  return cierre_pendiente_->isActive();
 }
 
 void CVentanaPrincipal::changeEvent(QEvent* evento) {

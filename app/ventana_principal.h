@@ -145,6 +145,10 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   // second; otherwise copied.
   bool MarcaConOr() const;
   int64_t Ahora() const;
+  // Close requests that came during a device exchange: whether one still
+  // waits for it to end, and how many were answered once it had.
+  bool CierrePendiente() const;
+  int CierresDiferidosAtendidos() const { return cierres_diferidos_atendidos_; }
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
@@ -181,6 +185,7 @@ class CVentanaPrincipal : public QMainWindow, public platform::Window {
   QTimer* temporizador_ = nullptr;
   // Runs while a close request waits for the device exchange it came in.
   QTimer* cierre_pendiente_ = nullptr;
+  int cierres_diferidos_atendidos_ = 0;
   std::vector<std::pair<int, QAction*>> acciones_;
   LISTA_RECIENTES ultimos_;
 };

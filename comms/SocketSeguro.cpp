@@ -380,11 +380,18 @@ bool Prepara(DatosCom* datos, CContextoTls* c) {
                                    ": " + motivo);
       return false;
     }
+    bool cifrada = false;
     if (!UsaCadenaCertificados(c->ctx, pem_certificado) ||
-        !UsaClavePrivada(c->ctx, fichero_clave.empty() ? pem_certificado : pem_clave) ||
+        !UsaClavePrivada(c->ctx, fichero_clave.empty() ? pem_certificado : pem_clave, &cifrada) ||
         SSL_CTX_check_private_key(c->ctx) != 1) {
-      RechazaFicheroTls(datos, Formato(TraduceFormato("No se puede usar el certificado de cliente %s"),
-                                       certificado.c_str()));
+      std::string texto = Formato(TraduceFormato("No se puede usar el certificado de cliente %s"), certificado.c_str());
+      // Nobody may be there to type the key's password: the user is told
+      // what to change.
+      if (cifrada) {
+        texto += ": " + Formato(TraduceFormato("la clave privada %s está cifrada y el programa no pide contraseñas"),
+                                (fichero_clave.empty() ? certificado : fichero_clave).c_str());
+      }
+      RechazaFicheroTls(datos, texto);
       return false;
     }
     TrazaPrintf("selected name:%s", certificado.c_str());

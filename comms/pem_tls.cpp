@@ -20,8 +20,10 @@ Bio BioDe(const std::string& bytes) {
 }
 
 // No password is asked for an encrypted key: nobody may be there to type
-// it. Such a key is refused like a wrong one.
-int SinContrasena(char* /*buffer*/, int /*tam*/, int /*cifrar*/, void* /*dato*/) {
+// it. OpenSSL asks only for an encrypted one: the flag the call hands in,
+// when there is one, tells the caller so.
+int SinContrasena(char* /*buffer*/, int /*tam*/, int /*cifrar*/, void* pedida) {
+  if (pedida != nullptr) *static_cast<bool*>(pedida) = true;
   return -1;
 }
 
@@ -49,11 +51,16 @@ bool UsaCadenaCertificados(SSL_CTX* ctx, const std::string& pem) {
   return true;
 }
 
-bool UsaClavePrivada(SSL_CTX* ctx, const std::string& pem) {
+bool UsaClavePrivada(SSL_CTX* ctx, const std::string& pem, bool* cifrada) {
+  bool pedida = false;
+  if (cifrada != nullptr) *cifrada = false;
   Bio entrada = BioDe(pem);
   if (!entrada) return false;
-  EVP_PKEY* clave = PEM_read_bio_PrivateKey(entrada.get(), nullptr, SinContrasena, nullptr);
-  if (clave == nullptr) return false;
+  EVP_PKEY* clave = PEM_read_bio_PrivateKey(entrada.get(), nullptr, SinContrasena, &pedida);
+  if (clave == nullptr) {
+    if (cifrada != nullptr) *cifrada = pedida;
+    return false;
+  }
   const bool usada = SSL_CTX_use_PrivateKey(ctx, clave) == 1;
   EVP_PKEY_free(clave);
   return usada;

@@ -3,7 +3,7 @@
 // certificate and its chain, its private key, the authorities) handed to an
 // OpenSSL context. The files are read by the caller, through the read door;
 // what is in them comes from outside and may be anything. No password is
-// ever asked for: an encrypted key is refused like a wrong one.
+// ever asked for: an encrypted key is refused, and the caller told why.
 
 #include <openssl/ssl.h>
 
@@ -14,7 +14,9 @@
 // without a certificate or with a fault in its chain.
 bool UsaCadenaCertificados(SSL_CTX* ctx, const std::string& pem);
 // The line's private key from the bytes of a PEM file (the first key in it).
-bool UsaClavePrivada(SSL_CTX* ctx, const std::string& pem);
+// *cifrada (when given) tells whether a refused key was refused for being
+// encrypted.
+bool UsaClavePrivada(SSL_CTX* ctx, const std::string& pem, bool* cifrada);
 // The authorities the server is checked against, from the bytes of a PEM
 // file: every certificate and revocation list in it; a file with none is
 // refused.

@@ -14,7 +14,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, std::size_t n) {
   const std::string pem(reinterpret_cast<const char*>(datos), n);
-  for (auto lector : {UsaCadenaCertificados, UsaClavePrivada, CargaAutoridades}) {
+  using Lector = bool (*)(SSL_CTX*, const std::string&);
+  const Lector clave = [](SSL_CTX* c, const std::string& p) {
+    bool cifrada = false;
+    return UsaClavePrivada(c, p, &cifrada);
+  };
+  for (Lector lector : {Lector{UsaCadenaCertificados}, clave, Lector{CargaAutoridades}}) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     if (ctx == nullptr) return 0;
     lector(ctx, pem);

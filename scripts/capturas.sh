@@ -33,8 +33,10 @@
 # toolbar and dialogs against the test relay (camino<N>_<step>_<lang>.png):
 # 1 an installation communicated, its settings read and a value edited in
 # place; 2 the status list polled beneath its synoptic grid; 3 the breaker
-# order; 4 events, faults with their report, historicals and tabulated
-# data, and the events again after the status, their narrowed time column
+# order; 4 events (taken also while the link asks again for a message of
+# their answer that was lost: the frame greyed under the cancel dialog and
+# the try's number beside the receive lamp), faults with their report,
+# historicals and tabulated data, and the events again after the status, their narrowed time column
 # kept; 5 the oscillography list, and again after the status, its narrowed
 # start column kept; 6 the synchrophasors of an LPDF7300 and their phasor
 # diagram; 7 an emulated model with its configuration and its settings

@@ -2531,20 +2531,23 @@ def bloque_grupos(nombre, grupos):
 
 
 def ajustes_configuracion_completa():
-    """The user settings groups of the full sample configuration."""
+    """The user settings groups of the full sample configuration. Its device,
+    the PUQ50000, has one table: none of them has tables, as none of the
+    device's own has (a setting with tables on a device of one table would
+    be out of reach of the table choices, its defaults never given)."""
     return [
         GrupoAjustes("AJS\\MSUC\\USR", "Sucesos de usuario", [
             d_bool("USR_SUC_HAB", "Sucesos de usuario", 0, "No", "Sí", 1),
             d_float("USR_SUC_BANDA", "Banda muerta de sucesos", "%", 0, 0, 50, 0.5, 5),
         ]),
         GrupoAjustes("AJS\\USR", "Ajustes de usuario", [
-            d_enum("USR_MODO", "Modo de usuario", 1, 0, [(0, "Normal"), (1, "Prueba")], DDWORDENUM),
+            d_enum("USR_MODO", "Modo de usuario", 0, 0, [(0, "Normal"), (1, "Prueba")], DDWORDENUM),
             d_int32("USR_RETARDO", "Retardo de usuario", "ms", 0, 0, 10000, 10, 100),
             d_texto("USR_NOMBRE", "Nombre de usuario", 0, 17, "Posición 1"),
             d_enum("USR_REARME", "Rearme de usuario", 0, 0, [(0, "No"), (1, "Sí")], DDWORDENUM_RESET),
             GrupoAjustes("AJS\\USR\\LIM", "Límites de usuario", [
                 d_factor("USR_FACTOR", "Factor de usuario", "", 0, 0.1, 10, 0.1, 1),
-                d_float("USR_LIMITE", "Límite de usuario", "A", 1, 0, 100, 0.01, 10),
+                d_float("USR_LIMITE", "Límite de usuario", "A", 0, 0, 100, 0.01, 10),
             ]),
         ]),
         GrupoAjustes("AJS\\SOE\\USR", "Sucesos syslog de usuario", [

@@ -6,12 +6,15 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "app/instancia_unica.h"
+#include "core/TraceMaker.h"
 #include "tests/app/prueba_qt.h"
 
 namespace {
@@ -34,21 +38,26 @@ class InstanciaUnicaPrueba : public prueba::PruebaQt {
     entorno_ = QProcessEnvironment::systemEnvironment();
     entorno_.insert("SETARA_HOME", QString::fromStdString(Home().string()));
     entorno_.insert("QT_QPA_PLATFORM", "offscreen");
-    // The programs' sockets in a temporary folder of the test's own.
+    // The programs' sockets in a temporary folder of the test's own, shared
+    // by every user as the system's is; no runtime folder of the user's.
     temporal_ = dir() / "temporal";
     fs::create_directories(temporal_);
+    fs::permissions(temporal_, fs::perms::all | fs::perms::sticky_bit);
     entorno_.insert("TMPDIR", QString::fromStdString(temporal_.string()));
+    entorno_.remove("XDG_RUNTIME_DIR");
     fs::create_directories(cfg().GetPathTmp());
   }
-  // The socket a program of the test's work folder listens on.
-  std::string Socket() {
-    return (temporal_ / InstanciaUnica(cfg().GetPathTmp(), "Setara").NombreServidor()).string();
+  // The socket a program of the test's work folder listens on (or the
+  // alternative of its name it takes when another user holds the name).
+  std::string Socket(int alternativa = 0) {
+    const std::string nombre = InstanciaUnica(cfg().GetPathTmp(), "Setara").NombreServidor();
+    return (temporal_ / (alternativa == 0 ? nombre : nombre + "-" + std::to_string(alternativa))).string();
   }
   // Waits for the program to listen on its socket.
-  bool Escucha(QProcess* p) {
+  bool Escucha(QProcess* p, int alternativa = 0) {
     for (int i = 0; i < 300 && p->state() == QProcess::Running; ++i) {
       QLocalSocket s;
-      s.connectToServer(QString::fromStdString(Socket()));
+      s.connectToServer(QString::fromStdString(Socket(alternativa)));
       if (s.waitForConnected(100)) return true;
       QThread::msleep(100);
     }
@@ -137,6 +146,68 @@ std::pair<dev_t, ino_t> Identidad(const fs::path& path) {
 bool PuedeDarAOtroUsuario() { return ::geteuid() == 0; }
 constexpr uid_t kOtroUsuario = 65534;
 
+// A program of another user listening at the path: a child process binds
+// the socket (its file given to that user, or left to this one when
+// `fichero_ajeno` is false), becomes that user and listens. It answers "1"
+// to whatever it is sent, as a window that came forward would; the test
+// counts the connections it took and the messages it was sent.
+class ProgramaAjeno {
+ public:
+  ProgramaAjeno(const fs::path& path, bool fichero_ajeno) {
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(tubo[0]);
+      const sockaddr_un a = DireccionDe(path);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
+      if (fichero_ajeno && ::lchown(path.c_str(), kOtroUsuario, kOtroUsuario) != 0) ::_exit(1);
+      if (::setgid(kOtroUsuario) != 0 || ::setuid(kOtroUsuario) != 0 || ::listen(fd, 8) != 0) ::_exit(1);
+      if (::write(tubo[1], "L", 1) != 1) ::_exit(1);
+      for (;;) {
+        const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) continue;
+        if (::write(tubo[1], "C", 1) != 1) ::_exit(1);
+        char b = 0;
+        if (::read(c, &b, 1) == 1 && (::write(tubo[1], "M", 1) != 1 || ::write(c, "1", 1) != 1)) ::_exit(1);
+        ::close(c);
+      }
+    }
+    ::close(tubo[1]);
+    tubo_ = tubo[0];
+    char l = 0;
+    listo_ = pid_ > 0 && ::read(tubo_, &l, 1) == 1 && l == 'L';
+    ::fcntl(tubo_, F_SETFL, O_NONBLOCK);
+  }
+  ~ProgramaAjeno() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (tubo_ >= 0) ::close(tubo_);
+  }
+  ProgramaAjeno(const ProgramaAjeno&) = delete;
+  ProgramaAjeno& operator=(const ProgramaAjeno&) = delete;
+
+  bool Listo() const { return listo_; }
+  // The connections it took so far, and the messages it was sent.
+  int Conexiones() { return Lee('C'); }
+  int Mensajes() { return Lee('M'); }
+
+ private:
+  int Lee(char que) {
+    char b[64];
+    for (ssize_t n; (n = ::read(tubo_, b, sizeof b)) > 0;) visto_.append(b, static_cast<std::size_t>(n));
+    return static_cast<int>(std::count(visto_.begin(), visto_.end(), que));
+  }
+
+  pid_t pid_ = -1;
+  int tubo_ = -1;
+  bool listo_ = false;
+  std::string visto_;
+};
+
 TEST_F(InstanciaUnicaPrueba, ASecondInteractiveStartBringsTheFirstForwardAndEnds) {
   auto primera = Arranca(Interactivo());
   // The first listens once its frame is up.
@@ -162,6 +233,27 @@ TEST_F(InstanciaUnicaPrueba, ALockWithNobodyListeningEndsTheStartWithNothingRais
   EXPECT_NE(Traza().find("Otra instancia en marcha sin ventana que traer al frente"), std::string::npos);
   EXPECT_EQ(Traza().find("traída al frente"), std::string::npos);
   ::close(fd);
+}
+
+// Another user's program listening at the window's socket name in the
+// shared temporary folder before the first window starts: the first window
+// listens at the next of its names, and a second start brings it forward
+// and ends, never having talked to the other user's program.
+TEST_F(InstanciaUnicaPrueba, AnotherUsersProgramAtTheSocketsNameIsNeitherTheFirstWindowNorInItsWay) {
+  if (!PuedeDarAOtroUsuario()) GTEST_SKIP() << "only root can run a program as another user";
+  ProgramaAjeno ajeno(Socket(), true);
+  ASSERT_TRUE(ajeno.Listo());
+  auto primera = Arranca(Interactivo());
+  ASSERT_TRUE(Escucha(primera.get(), 1));
+
+  auto segunda = Arranca(Interactivo());
+  ASSERT_TRUE(segunda->waitForFinished(60000));
+  EXPECT_EQ(segunda->exitCode(), 0);
+  EXPECT_NE(Traza().find("Otra instancia en marcha: traída al frente"), std::string::npos) << Traza();
+  EXPECT_EQ(primera->state(), QProcess::Running);
+  EXPECT_EQ(ajeno.Conexiones(), 0);
+  primera->terminate();
+  primera->waitForFinished(30000);
 }
 
 // The sockets killed windows of other work folders left in the temporary
@@ -202,9 +294,11 @@ class InstanciaUnicaEnProceso : public InstanciaUnicaPrueba {
   void SetUp() override {
     InstanciaUnicaPrueba::SetUp();
     tmpdir_.emplace("TMPDIR", temporal_.c_str());
+    runtime_.emplace("XDG_RUNTIME_DIR", nullptr);
   }
   void TearDown() override {
     for (int fd : abiertos_) ::close(fd);
+    runtime_.reset();
     tmpdir_.reset();
     InstanciaUnicaPrueba::TearDown();
   }
@@ -246,6 +340,7 @@ class InstanciaUnicaEnProceso : public InstanciaUnicaPrueba {
   }
 
   std::optional<prueba::VariableEntorno> tmpdir_;
+  std::optional<prueba::VariableEntorno> runtime_;
   std::vector<int> abiertos_;
 };
 
@@ -331,19 +426,123 @@ TEST_F(InstanciaUnicaEnProceso, AtTheEndOnlyItsOwnSocketGoes) {
 }
 
 // Another user's socket, in a temporary folder all share, is never removed,
-// at the window's own name or at another's.
-TEST_F(InstanciaUnicaEnProceso, AnotherUsersSocketIsNeverRemoved) {
+// at the window's own name or at another's, nor talked to; at its own name
+// it is no reason to run without listening: the window listens at the next
+// of its names.
+TEST_F(InstanciaUnicaEnProceso, AnotherUsersSocketIsNeverRemovedNorInTheWindowsWay) {
   if (!PuedeDarAOtroUsuario()) GTEST_SKIP() << "only root can give a file to another user";
-  const fs::path ajenos[] = {Propio(), temporal_ / "Setara-0000000000000009"};
-  std::vector<std::pair<dev_t, ino_t>> antes;
-  for (const fs::path& a : ajenos) {
-    ASSERT_EQ(SocketEn(a, false), 0);
-    ASSERT_EQ(::lchown(a.c_str(), kOtroUsuario, kOtroUsuario), 0);
-    antes.push_back(Identidad(a));
+  for (const bool vivo : {false, true}) {
+    SCOPED_TRACE(vivo ? "a live program's" : "a dead one");
+    const fs::path ajenos[] = {Propio(), temporal_ / "Setara-0000000000000009"};
+    std::vector<std::pair<dev_t, ino_t>> antes;
+    std::optional<ProgramaAjeno> programa;
+    if (vivo) {
+      programa.emplace(ajenos[0], true);
+      ASSERT_TRUE(programa->Listo());
+    } else {
+      ASSERT_EQ(SocketEn(ajenos[0], false), 0);
+      ASSERT_EQ(::lchown(ajenos[0].c_str(), kOtroUsuario, kOtroUsuario), 0);
+    }
+    ASSERT_EQ(SocketEn(ajenos[1], false), 0);
+    ASSERT_EQ(::lchown(ajenos[1].c_str(), kOtroUsuario, kOtroUsuario), 0);
+    for (const fs::path& a : ajenos) antes.push_back(Identidad(a));
+    {
+      const auto instancia = Arranca();
+      EXPECT_TRUE(instancia->Escucha());
+      EXPECT_EQ(Conecta(instancia->PathServidor(1), nullptr), 0);
+      for (std::size_t i = 0; i < std::size(ajenos); ++i) EXPECT_EQ(Identidad(ajenos[i]), antes[i]) << ajenos[i];
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporal_ / (Propio().filename().string() + "-1"))));
+    if (programa.has_value()) {
+      EXPECT_EQ(programa->Conexiones(), 0);
+    }
+    programa.reset();
+    for (const fs::path& a : ajenos) fs::remove(a);
   }
-  const auto instancia = Arranca();
-  EXPECT_FALSE(instancia->Escucha());
-  for (std::size_t i = 0; i < std::size(ajenos); ++i) EXPECT_EQ(Identidad(ajenos[i]), antes[i]) << ajenos[i];
+}
+
+// A second start, the first window's lock taken, finds another user's
+// program at the socket: given that user's file, or this user's file the
+// other user's program listens on. It is not talked to: the start ends at
+// once with no window brought forward.
+TEST_F(InstanciaUnicaEnProceso, ASecondStartNeverTalksToAnotherUsersProgram) {
+  if (!PuedeDarAOtroUsuario()) GTEST_SKIP() << "only root can run a program as another user";
+  const int cerrojo = ::open(InstanciaUnica(cfg().GetPathTmp(), "Setara").PathCerrojo().c_str(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(cerrojo, 0);
+  ASSERT_EQ(::flock(cerrojo, LOCK_EX | LOCK_NB), 0);
+  for (const bool fichero_ajeno : {true, false}) {
+    SCOPED_TRACE(fichero_ajeno ? "its file" : "this user's file");
+    ProgramaAjeno ajeno(Propio(), fichero_ajeno);
+    ASSERT_TRUE(ajeno.Listo());
+    InstanciaUnica segunda(cfg().GetPathTmp(), "Setara");
+    EXPECT_FALSE(segunda.Reclama());
+    EXPECT_FALSE(segunda.OtraTraidaAlFrente());
+    // Its own file is not even connected to; behind this user's file, the
+    // connection only tells whose program it is.
+    if (fichero_ajeno) {
+      EXPECT_EQ(ajeno.Conexiones(), 0);
+    }
+    EXPECT_EQ(ajeno.Mensajes(), 0);
+    fs::remove(Propio());
+  }
+  ::close(cerrojo);
+}
+
+// In a session with a runtime folder of the user's own, the window's socket
+// is there, out of other users' reach: what another user put in the
+// temporary folder is not met at all.
+TEST_F(InstanciaUnicaEnProceso, TheSocketIsInTheUsersRuntimeFolderWhenThereIsOne) {
+  const fs::path run = dir() / "run";
+  fs::create_directories(run);
+  fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+  runtime_.emplace("XDG_RUNTIME_DIR", run.c_str());
+  std::optional<ProgramaAjeno> ajeno;
+  if (PuedeDarAOtroUsuario()) {
+    ajeno.emplace(Propio(), true);
+    ASSERT_TRUE(ajeno->Listo());
+  }
+  const fs::path propio = run / Propio().filename();
+  {
+    const auto instancia = Arranca();
+    EXPECT_TRUE(instancia->Escucha());
+    EXPECT_EQ(instancia->PathServidor(), propio.string());
+    EXPECT_EQ(Conecta(propio, nullptr), 0);
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(propio)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temporal_ / (Propio().filename().string() + "-1"))));
+  if (ajeno.has_value()) {
+    EXPECT_EQ(ajeno->Conexiones(), 0);
+  }
+}
+
+// A temporary folder so deep that the socket's path would pass what a local
+// socket's address takes: the path is never cut to fit. The window runs on
+// without listening and a second start ends, each saying why in the trace.
+TEST_F(InstanciaUnicaEnProceso, ASocketPathTooLongForAnAddressIsSaidAndNeverCut) {
+  fs::path hondo = dir() / "hondo";
+  while (hondo.string().size() < sizeof(sockaddr_un::sun_path) - 20) hondo /= "carpeta";
+  fs::create_directories(hondo);
+  tmpdir_.emplace("TMPDIR", hondo.c_str());
+  const std::string traza = (dir() / "traza.txt").string();
+  ActivaTraza(true, traza.c_str());
+  const std::string path = InstanciaUnica(cfg().GetPathTmp(), "Setara").PathServidor();
+  ASSERT_GE(path.size(), sizeof(sockaddr_un::sun_path));
+  const std::string dice = "La ruta del socket de la ventana " + path + " tiene " + std::to_string(path.size()) +
+                           " octetos: un socket local no admite más de 107";
+  {
+    const auto instancia = Arranca();
+    EXPECT_FALSE(instancia->Escucha());
+    InstanciaUnica segunda(cfg().GetPathTmp(), "Setara");
+    EXPECT_FALSE(segunda.Reclama());
+  }
+  ActivaTraza(false, "");
+  const std::string escrito = prueba::LeeFichero(traza);
+  std::size_t veces = 0;
+  for (std::size_t p = escrito.find(dice); p != std::string::npos; p = escrito.find(dice, p + 1)) ++veces;
+  EXPECT_EQ(veces, 2u) << escrito;
+  // Nothing at the path cut to the address's size, nor anywhere in the folder.
+  EXPECT_TRUE(fs::is_empty(hondo));
 }
 
 TEST_F(InstanciaUnicaPrueba, TwoBatchRunsAtOnceBothComplete) {

@@ -61,6 +61,9 @@ bool CapturasBarraEstado(const std::string& salida, const std::string& sufijo) {
   ahora = 42000;
   barra->TrataMensaje(WM_TEXTO_ESTADO, reinterpret_cast<platform::WParam>(".45"), 0, nullptr);
   barra->TrataMensaje(WM_LAMPARA_TX_ON, 1, 0, nullptr);
+  // The receive lamp at the last try an installation allows, its number of
+  // two digits.
+  barra->TrataMensaje(WM_LAMPARA_RX_ON, 9, 0, nullptr);
   EsperaBarra(300);
   const QRect r = marco.frameGeometry();
   bool ok = Guarda(r, salida + "/barra_estado_" + sufijo + ".png");

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/ajustes_ficheros_dlg.h"
+#include "app/barra_estado.h"
 #include "app/cfg_sesion_dlg.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/host_qt.h"
@@ -154,6 +155,7 @@ class Camino {
     return true;
   }
   const fs::path& Sbs() const { return sbs_; }
+  bool Orden(const std::string& orden) { return rele_ != nullptr && rele_->Orden(orden); }
 
   // The frame's area, and the window over it (a dialog, a popup) too.
   bool Foto(const std::string& paso, QWidget* encima = nullptr) {
@@ -163,6 +165,9 @@ class Camino {
   }
   // A window alone.
   bool FotoVentana(const std::string& paso, QWidget* ventana) { return Graba(paso, ventana->frameGeometry()); }
+  // The frame as it is drawn now, in the middle of a transfer: taken
+  // without letting any event run.
+  bool FotoYa(const std::string& paso) { return Graba(paso, marco_->frameGeometry(), false); }
   // A picture drawn off screen (a printed page).
   bool Imagen(const std::string& paso, const QImage& imagen) {
     const std::string fichero = salida_ + "/camino" + std::to_string(numero_) + "_" + paso + "_" + sufijo_ + ".png";
@@ -173,8 +178,8 @@ class Camino {
   }
 
  private:
-  bool Graba(const std::string& paso, QRect area) {
-    Espera(500);
+  bool Graba(const std::string& paso, QRect area, bool espera = true) {
+    if (espera) Espera(500);
     area = area.intersected(QGuiApplication::primaryScreen()->geometry());
     const QPixmap imagen =
         QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
@@ -509,19 +514,35 @@ bool Camino4(const std::string& salida, const std::string& sufijo, const std::st
                    {ITEM_FALTAS, "faltas"},
                    {ITEM_HISTORICOS, "historicos"},
                    {ITEM_TABLA_DT, "datos_tabulados"}};
+  // The events' answer, of several messages, loses its second twice: taken
+  // while the link waits for it the second time, the frame and its tree
+  // greyed under the cancel dialog and the try's number beside the receive
+  // lamp.
+  bool reintento_tomado = false;
+  QTimer atento;
+  atento.setInterval(0);
+  QObject::connect(&atento, &QTimer::timeout, [&] {
+    CVentanaPrincipal* m = c.Marco();
+    if (reintento_tomado || m->isEnabled() || m->Barra()->CuentaRx() <= 0) return;
+    reintento_tomado = c.FotoYa("sucesos_reintento");
+  });
+  if (!c.Orden("genera 1 72 20 40") || !c.Orden("trasmensaje 1 72 2 silencio 2")) c.Falla("el relé no toma la orden");
   for (const auto& r : registros) {
     if (!PulsaNodo(c.Arbol(), r.nodo)) {
       c.Falla(std::string("sin nodo de ") + r.paso);
       continue;
     }
     bool pulsado = false;
+    if (r.nodo == ITEM_SUCESOS) atento.start();
     ConModales(todos, [&] { pulsado = PulsaBoton(c.Vista(), ID_CMD_PEDIR); });
+    atento.stop();
     auto* lista = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());
     if (!pulsado || lista == nullptr || lista->topLevelItemCount() == 0) {
       c.Falla(std::string("lista de ") + r.paso + " vacía");
     }
     c.Foto(r.paso);
   }
+  if (!reintento_tomado) c.Falla("sin el reintento de los sucesos a la vista");
   // The report of the first fault, beside the faults list.
   if (PulsaNodo(c.Arbol(), ITEM_FALTAS)) {
     auto* faltas = dynamic_cast<QTreeWidget*>(c.Vista()->Panel()->Ventana());

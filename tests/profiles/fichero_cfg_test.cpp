@@ -394,7 +394,7 @@ TEST_F(IncorporaCfg, UserGroupsHangUnderTheirPathsAndAreFoundAfterwards) {
   EXPECT_EQ(tipo, D_AJUSTE);
   EXPECT_EQ(modo->nivel, 2);
   EXPECT_EQ(modo->tipo_aj, DDWORDENUM);
-  EXPECT_TRUE(modo->tiene_tablas);
+  EXPECT_FALSE(modo->tiene_tablas);
   ASSERT_NE(modo->inf_adic.p_adic_dword_enum, nullptr);
   EXPECT_EQ(modo->inf_adic.p_adic_dword_enum->num_ops, 2);
   auto* nombre = static_cast<NODO_AJUSTE*>(BuscaElemAgrAju("USR_NOMBRE", ld_->p_grp_ajs, &tipo));
@@ -518,6 +518,11 @@ TEST_F(IncorporaCfg, MissingPathsFallBackForSettingsAndStatesButNotForActions) {
     ASSERT_NE(g, nullptr) << acro;
     EXPECT_EQ(g->p_padre, ld_->p_grp_est);
   }
+  // The tables flag as the file gives it: this model's limit has tables.
+  int32_t tipo = -1;
+  auto* limite = static_cast<NODO_AJUSTE*>(BuscaElemAgrAju("USR_LIMITE", ld_->p_grp_ajs, &tipo));
+  ASSERT_NE(limite, nullptr);
+  EXPECT_TRUE(limite->tiene_tablas);
   EXPECT_EQ(GrupoAcc("ACS\\USR1"), nullptr);
   EXPECT_EQ(GrupoAcc("ACS\\USR2"), nullptr);
   EXPECT_EQ(TextosCajas(), (std::vector<std::string>(2, "No se encuentra el nodo de acciones de usuario")));

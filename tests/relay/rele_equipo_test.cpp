@@ -621,9 +621,10 @@ TEST(DispositivosRele, DeviceFilesHoldWhatTheirProfilesAsk) {
       {"sesion_PDVF1000", {}},
       {"sesion_RQMA4100", {{"configuracion 181 33", 18}, {"configuracion 181 65", 52}}},
       // The sets of the configuration's user settings: set 200 without
-      // tables, 201 with them, from its CJTO_AJS_P30 block.
+      // tables, 201 with them, from its CJTO_AJS_P30 block. The PUQ50000 has
+      // one table: every one of its settings is in set 200.
       {"sesion_AKVE3000", {{"imagen 200 0 0 0", 1}, {"imagen 201 2 0 0", 4}, {"imagen 201 3 0 0", 0}}},
-      {"sesion_PUQ50000", {{"imagen 200 0 0 0", 1 + 4 + 4 + 17 + 4 + 4 + 1 + 2 + 1}, {"imagen 201 1 0 0", 8}}},
+      {"sesion_PUQ50000", {{"imagen 200 0 0 0", 1 + 4 + 4 + 4 + 17 + 4 + 4 + 4 + 1 + 2 + 1}, {"imagen 201 1 0 0", 0}}},
   };
   for (const Caso& c : casos) {
     rele::Equipo e;

@@ -322,6 +322,10 @@ TEST_F(CanalTls, ASideFileTheLineCannotTakeIsRefusedNamedAndNothingIsSent) {
     std::string caja = c.caja;
     const std::string nombrado = c.que == kOtraClave || c.que == kCifrada ? cert_.cliente_cert : fichero.string();
     caja.replace(caja.find("%s"), 2, nombrado);
+    // The encrypted key is named with the reason too.
+    if (c.que == kCifrada) {
+      caja += ": la clave privada " + fichero.string() + " está cifrada y el programa no pide contraseñas";
+    }
     EXPECT_NE(errores.find("CAJA " + caja + "\n"), std::string::npos) << errores;
     if (c.que == kFifo) {
       EXPECT_NE(errores.find(fichero.string() + " is not a regular file"), std::string::npos) << errores;

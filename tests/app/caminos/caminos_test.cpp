@@ -56,6 +56,9 @@
 #include "app/impresion_html.h"
 #include "app/plan_vista_derecha.h"
 #include "app/sbs_dlg.h"
+#include "widgets/dibujo.h"
+#include "widgets/dlg_cancelar_qt.h"
+#include "widgets/eleccion_tablas_dlg.h"
 #include "widgets/tipo_ops_dlg.h"
 #include "app/validar_dlg.h"
 #include "core/LineaComandos.h"
@@ -437,6 +440,110 @@ TEST_F(Caminos, InstallationCommunicateReadEditInPlaceAndSendChangesThatValueOnl
   EXPECT_EQ(a->bits_diff >> t & 1u, 0u) << "read back equal";
 }
 
+// While a records read runs the frame is greyed under the cancel dialog,
+// its session tree too: the device and "Ajustes" rows, which the tree
+// draws in colours of their own, are drawn grey like the others, not black
+// as in a tree that takes clicks.
+TEST_F(Caminos, TheTreesOwnColouredRowsAreGreyedWithItDuringARead) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 40"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  // The dark pixels of the rows of the device and of its settings.
+  const auto oscuros = [&] {
+    int n = 0;
+    for (const int32_t tipo : {ITEM_LD, ITEM_GRP_AJUSTES}) {
+      QTreeWidgetItem* fila = Nodo(tipo);
+      if (fila == nullptr) return -1;
+      const QImage i = Arbol()->viewport()->grab(Arbol()->visualItemRect(fila)).toImage();
+      for (int y = 0; y < i.height(); ++y) {
+        for (int x = 0; x < i.width(); ++x) n += i.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  // Black on white while the tree takes clicks.
+  ASSERT_GT(oscuros(), 0);
+  InstalaDlgCancelar(marco_.get());
+  struct Quita {
+    ~Quita() { QuitaDlgCancelar(); }
+  } quita;
+  int vistas = 0;
+  int oscuros_en_lectura = 0;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    if (Arbol()->isEnabled() || !HayDlgCancelar()) return;
+    ++vistas;
+    oscuros_en_lectura += oscuros();
+  });
+  reloj.start(0);
+  host().Clear();
+  ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+  reloj.stop();
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_GT(vistas, 0) << "the tree was never greyed";
+  EXPECT_EQ(oscuros_en_lectura, 0) << "in " << vistas << " drawings";
+  EXPECT_TRUE(Arbol()->isEnabled());
+  EXPECT_GT(oscuros(), 0);
+}
+
+// A message of the device's events answer lost once: the link polls for it
+// again, and the status bar shows that try's number beside the receive
+// lamp whole, before the trace buttons' "logs", never cut by them.
+TEST_F(Caminos, TheStatusBarShowsTheReceiveTryNumberWhole) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 40"));
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  CStatusBarDC* barra = marco_->Barra();
+  // The pixels of a text as the bar draws its counts, blue on the pane's
+  // silver, its smoothed edges too.
+  const auto azules = [](const QImage& i, int desde, int hasta) {
+    int n = 0;
+    for (int y = 0; y < i.height(); ++y) {
+      for (int x = std::max(desde, 0); x < std::min(hasta, i.width()); ++x) {
+        const QColor c = i.pixelColor(x, y);
+        n += c.blue() - std::max(c.red(), c.green()) > 30 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const auto texto_solo = [&](const QString& t) {
+    QImage i(200, barra->height(), QImage::Format_RGB32);
+    i.fill(QColor(192, 192, 192));
+    QPainter dc(&i);
+    dc.setFont(barra->font());
+    dc.setPen(QColor(0, 0, 255));
+    DibujaTexto(&dc, 20, 2, t);
+    dc.end();
+    return azules(i, 0, i.width());
+  };
+  int vistas = 0;
+  std::string cortadas;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    if (barra->CuentaRx() <= 0) return;
+    ++vistas;
+    // Right of the receive lamp, up to the trace buttons' pane.
+    const QRect lamparas = barra->RectPanel(3);
+    const QImage i = barra->grab().toImage();
+    const int dibujados = azules(i, lamparas.left() + 73, barra->RectPanel(4).left());
+    const QString numero = QString::number(barra->CuentaRx() + 1);
+    if (dibujados != texto_solo(numero)) {
+      cortadas += numero.toStdString() + ": " + std::to_string(dibujados) + " of " +
+                  std::to_string(texto_solo(numero)) + " pixels\n";
+    }
+  });
+  reloj.start(0);
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio 1"));
+  host().Clear();
+  ConModales(prueba::PideTodosLosRegistros, [&] { Boton(ID_CMD_PEDIR); });
+  reloj.stop();
+  EXPECT_EQ(Cajas(), "");
+  ASSERT_GT(vistas, 0) << "no try number was shown";
+  EXPECT_EQ(cortadas, "");
+}
+
 // The window manager asks the window to close while the settings are read,
 // between two of the read's frames, where the status line lets the window's
 // events in: the read goes on to its end with no box over it, and the
@@ -461,10 +568,11 @@ TEST_F(Caminos, ACloseRequestDuringASettingsReadIsAnsweredOnceTheReadEnded) {
   ASSERT_TRUE(pedido);
   EXPECT_EQ(cajas.durante_lectura, 0) << cajas.Todas();
   EXPECT_TRUE(ld->hay_ajustes_remotos);
-  ASSERT_TRUE(cajas.Espera(1)) << cajas.Todas();
+  // Answered in full, once: its box closed and no answer left to come.
+  ASSERT_TRUE(EsperaCierresAtendidos(1)) << cajas.Todas();
+  EXPECT_EQ(marco_->CierresDiferidosAtendidos(), 1);
+  ASSERT_EQ(cajas.textos.size(), 1u) << cajas.Todas();
   EXPECT_EQ(cajas.textos[0], prueba::kCajaCerrarSesiones);
-  QTest::qWait(500);
-  EXPECT_EQ(cajas.textos.size(), 1u) << cajas.Todas();
   EXPECT_TRUE(marco_->isVisible());
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
 }
@@ -1673,11 +1781,16 @@ TEST_F(Caminos, ToolsValidateASettingsFileWithEachKindOfConfigurationAndCloseThe
 // posted when it opened, comes up while it runs and must not empty its list
 // (the PUQ50000 has settings that first read asks for).
 TEST_F(Caminos, ConfigurationUserSettingsAreReadFromTheDeviceWithItsOwn) {
+  // The limit as the device holds it: without tables (the PUQ50000 has one
+  // table), its default; in the AKVE3000's first table, the default and one
+  // step (the relay's settings within their limits, tables apart).
   const struct {
     const char* sesion;
     std::vector<const char*> usuario;
-  } casos[] = {{"sesion_PUQ50000.txt", {"USR_SUC_HAB", "USR_SUC_BANDA", "USR_MODO", "USR_NOMBRE", "USR_LIMITE"}},
-               {"sesion_AKVE3000.txt", {"USR_SUC_HAB", "USR_LIMITE"}}};
+    float limite;
+  } casos[] = {
+      {"sesion_PUQ50000.txt", {"USR_SUC_HAB", "USR_SUC_BANDA", "USR_MODO", "USR_NOMBRE", "USR_LIMITE"}, 10.0f},
+      {"sesion_AKVE3000.txt", {"USR_SUC_HAB", "USR_LIMITE"}, 10.01f}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.sesion);
     ASSERT_NO_FATAL_FAILURE(Rele(c.sesion));
@@ -1694,11 +1807,9 @@ TEST_F(Caminos, ConfigurationUserSettingsAreReadFromTheDeviceWithItsOwn) {
       ASSERT_NE(a, nullptr);
       EXPECT_NE(a->bits_valor_rele & 1u, 0u) << "the device's value arrived";
     }
-    // The limit as the device holds it in its first table: the default and
-    // one step (the relay's settings within their limits, tables apart).
     NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
     ASSERT_NE(limite, nullptr);
-    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, 0, REMOTO))), 10.01f);
+    EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, 0, REMOTO))), c.limite);
     while (Arbol()->topLevelItemCount() > 0) {
       EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
     }
@@ -2064,12 +2175,12 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
     EXPECT_EQ(Cajas(), "");
     ASSERT_TRUE(fs::exists(r.path));
   }
-  // The PR3 lines of the user settings' sets: set 200 without tables, and
-  // USR_LIMITE (set 201, place 1) in the model's one table, its default 10.
+  // The PR3 lines of the user settings' set 200 (the model has one table:
+  // none of them has tables), USR_LIMITE at place 7 with its default 10.
   ASSERT_EQ(ld->n_tablas, 1);
   const std::string pr3 = prueba::LeeFichero(dir() / "ajustes.pr3");
-  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   0,"), std::string::npos) << pr3;
-  EXPECT_NE(pr3.find(" 201, 1,   0,   0,   1,   4, 00002041"), std::string::npos) << pr3;
+  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   0,   1, 01"), std::string::npos) << pr3;
+  EXPECT_NE(pr3.find(" 200, 0,   0,   0,   7,   4, 00002041"), std::string::npos) << pr3;
   // And imported back from it: the limit's PC values are those written.
   NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
@@ -2079,6 +2190,76 @@ TEST_F(Caminos, EmulatedModelWithTheFullConfigurationExportsItsUserSettings) {
   EXPECT_EQ(Cajas(), "");
   for (int32_t t = 0; t < ld->n_tablas; ++t) {
     EXPECT_EQ(LeeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(limite, t, LOCAL))), 10.0f) << t;
+  }
+}
+
+// "Ajustes nuevos por defecto" with the table choice as it opens, accepted:
+// the user settings the shipped configuration brings take their defaults
+// like the device's own, on a model of one table as on one of two, and
+// their value cell opens its editor on that value.
+TEST_F(Caminos, DefaultNewSettingsGiveTheConfigurationsUserSettingsTheirDefaults) {
+  const struct {
+    const char* modelo;
+  } casos[] = {{"PUQ50000"}, {"AKVE3000"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.modelo);
+    ASSERT_NO_FATAL_FAILURE(Emula(c.modelo));
+    LOGICAL_DEVICE* ld = Equipo();
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    auto* l = dynamic_cast<CAjsGrpListCtrl*>(Vista()->Panel());
+    ASSERT_NE(l, nullptr);
+    host().Clear();
+    {
+      UiHostQt qt;
+      struct Restaura {
+        platform::UiHost* anterior;
+        ~Restaura() { platform::SetUiHost(anterior); }
+      } restaura{platform::SetUiHost(&qt)};
+      bool elegido = false;
+      ConModales(
+          [&](QWidget* w) {
+            auto* d = dynamic_cast<CElecTablasDlg*>(w);
+            elegido = d != nullptr;
+            if (d != nullptr) d->accept();
+            else w->close();
+          },
+          [&] { Boton(ID_CMD_AJUSTES_DEFECTO); });
+      ASSERT_TRUE(elegido);
+    }
+    EXPECT_EQ(Cajas(), "");
+    const struct {
+      const char* acro;
+      const char* texto;
+    } usuario[] = {{"USR_MODO", "Normal"}, {"USR_LIMITE", "10"}};
+    for (const auto& u : usuario) {
+      SCOPED_TRACE(u.acro);
+      NODO_AJUSTE* a = BuscaAjustePorAcronimo(u.acro, ld->p_grp_ajs);
+      if (a == nullptr) continue;  // the AKVE3000's configuration has no mode
+      const int fila = FilaAjuste(l, a);
+      ASSERT_GE(fila, 0);
+      std::string texto;
+      EXPECT_TRUE(TextoValorItemAjuste(texto, l->Item(fila), LOCAL));
+      EXPECT_EQ(texto, u.texto);
+    }
+    NODO_AJUSTE* limite = BuscaAjustePorAcronimo("USR_LIMITE", ld->p_grp_ajs);
+    ASSERT_NE(limite, nullptr);
+    const int fila = FilaAjuste(l, limite);
+    ASSERT_GE(fila, 0);
+    l->scrollToItem(l->topLevelItem(fila));
+    std::string editado;
+    ConModales(
+        [&](QWidget* w) {
+          if (auto* edit = w->findChild<QLineEdit*>(); dynamic_cast<CDlgTipoAjuste*>(w) != nullptr && edit != nullptr) {
+            editado = edit->text().toStdString();
+          }
+          QTest::keyClick(w, Qt::Key_Escape);
+        },
+        [&] {
+          QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            l->RectCelda(fila, kColumnaValorNuevo).center());
+        });
+    EXPECT_EQ(editado, "10");
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
   }
 }
 
@@ -2503,14 +2684,7 @@ bool EditaYComunica(CVentanaPrincipal* marco, const fs::path& sbs, const std::fu
 TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpires) {
   prueba::CertificadosPrueba cert;
   ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
-  auto rele_tls = [&](const std::string& c, const std::string& k) {
-    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
-                                          std::vector<std::string>{"--tls", "--cert", c, "--key", k});
-    ASSERT_TRUE(rele_->Listo());
-    ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt"));
-    sbs_ = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
-  };
-  ASSERT_NO_FATAL_FAILURE(rele_tls(cert.ajeno_cert, cert.ajeno_clave));
+  ASSERT_NO_FATAL_FAILURE(ReleTls(cert.ajeno_cert, cert.ajeno_clave));
   // A client certificate of the test's: the line's own takes a new RSA key.
   prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCertificado=" + cert.cliente_cert +
                                                             "\r\nClavePrivada=" + cert.cliente_clave + "\r\n");
@@ -2529,7 +2703,7 @@ TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpi
   EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
 
   // The certificate pinned then has expired since.
-  ASSERT_NO_FATAL_FAILURE(rele_tls(cert.ajeno_caducado_cert, cert.ajeno_caducado_clave));
+  ASSERT_NO_FATAL_FAILURE(ReleTls(cert.ajeno_caducado_cert, cert.ajeno_caducado_clave));
   ASSERT_TRUE(NormalizaHuellaSha256(prueba::HuellaCertificado(cert.ajeno_caducado_cert), lado.tls_huella_sha256));
   ASSERT_TRUE(EscribeAjustesTls(sbs_.string(), &lado));
   host().Clear();
@@ -2540,6 +2714,31 @@ TEST_F(Caminos, TlsInstallationAsTheReadmeSaysIsTrustedFromItsRefusalUntilItExpi
   EXPECT_EQ(TextosCajas().front().rfind("El certificado fijado para la instalación no es válido: caducó el ", 0), 0u)
       << Cajas();
   EXPECT_EQ(Cajas().find("¿Confiar"), std::string::npos) << Cajas();
+}
+
+// The TLS installation's client key kept encrypted with a password:
+// communicating opens no session, and the box names the certificate and
+// says why, the key being encrypted, not only that the certificate could
+// not be used.
+TEST_F(Caminos, AnEncryptedClientKeyIsRefusedSayingItIsEncrypted) {
+  prueba::CertificadosPrueba cert;
+  ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
+  ASSERT_NO_FATAL_FAILURE(ReleTls(cert.ajeno_cert, cert.ajeno_clave));
+  const std::string cifrada = prueba::ClaveCifrada(cert.cliente_clave, "secreto");
+  ASSERT_FALSE(cifrada.empty());
+  const fs::path clave = dir() / "clave_cifrada.pem";
+  prueba::EscribeFichero(clave, cifrada);
+  prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCertificado=" + cert.cliente_cert +
+                                                            "\r\nClavePrivada=" + clave.string() + "\r\n");
+  host().Clear();
+  EXPECT_TRUE(prueba::ComunicaInstalacion(marco_.get(), sbs_, 1));
+  EXPECT_EQ(Arbol()->topLevelItemCount(), 0);
+  const std::vector<std::string> cajas = TextosCajas();
+  EXPECT_NE(std::find(cajas.begin(), cajas.end(),
+                      "No se puede usar el certificado de cliente " + cert.cliente_cert + ": la clave privada " +
+                          clave.string() + " está cifrada y el programa no pide contraseñas"),
+            cajas.end())
+      << Cajas();
 }
 
 // A work folder with no room left: communicating with the installation

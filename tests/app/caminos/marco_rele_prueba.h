@@ -89,6 +89,17 @@ class MarcoConRele : public PruebaQt {
   }
 
   QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
+  // Waits (within a generous time) until n close requests that came during
+  // an exchange were answered in full, their boxes closed, and none waits
+  // any more.
+  bool EsperaCierresAtendidos(int n) {
+    QElapsedTimer t;
+    t.start();
+    while ((marco_->CierresDiferidosAtendidos() < n || marco_->CierrePendiente()) && t.elapsed() < 30000) {
+      QTest::qWait(20);
+    }
+    return marco_->CierresDiferidosAtendidos() >= n && !marco_->CierrePendiente();
+  }
   CRightView* Vista() const { return marco_->VistaDerecha(); }
   std::string Cajas() const {
     std::string t;
@@ -110,6 +121,16 @@ class MarcoConRele : public PruebaQt {
       ASSERT_TRUE(rele_->Orden("equipo 0 " + path));
     }
     sbs_ = CopiaInstalacionRele("lan_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  }
+  // The relay on TLS (bare frames) with that certificate and key, playing
+  // the sample line protection at address 1, and the sample TLS
+  // installation aimed at it.
+  void ReleTls(const std::string& certificado, const std::string& clave) {
+    rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
+                                          std::vector<std::string>{"--tls", "--cert", certificado, "--key", clave});
+    ASSERT_TRUE(rele_->Listo());
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + Datos() + "/rele/sesion_LPDF7200.txt"));
+    sbs_ = CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
   }
   // Archivo › Instalaciones, the installation chosen and "Comunicar"; the
   // session dialog with address 1 chosen and accepted. The session joins the

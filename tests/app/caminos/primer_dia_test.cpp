@@ -251,12 +251,7 @@ TEST_F(PrimerDia, TheTrustQuestionInSpanishHasSpanishButtons) {
   ASSERT_NO_FATAL_FAILURE(EligeIdioma("Español"));
   prueba::CertificadosPrueba cert;
   ASSERT_TRUE(prueba::CreaCertificadosPrueba(dir(), &cert));
-  rele_ = std::make_unique<ReleProceso>(ReleProceso::Linea::TcpTransparente, "1",
-                                        std::vector<std::string>{"--tls", "--cert", cert.ajeno_cert, "--key",
-                                                                 cert.ajeno_clave});
-  ASSERT_TRUE(rele_->Listo());
-  ASSERT_TRUE(rele_->Orden("equipo 1 " + kDatos + "/rele/sesion_LPDF7200.txt"));
-  sbs_ = prueba::CopiaInstalacionRele("lan_tls_rele.sbs", rele_->puerto(), cfg().GetPathSbs());
+  ASSERT_NO_FATAL_FAILURE(ReleTls(cert.ajeno_cert, cert.ajeno_clave));
   prueba::EscribeFichero(RutaAjustesTls(sbs_.string()), "[TLS]\r\nCA=" + cert.ca + "\r\nCertificado=" +
                                                              cert.cliente_cert + "\r\nClavePrivada=" +
                                                              cert.cliente_clave + "\r\n");

@@ -280,12 +280,12 @@ TEST_F(RegistrosTrasFallo, ACloseRequestDuringAReadIsAnsweredOnceTheReadEnded) {
   // two seconds and their pauses), however loaded the machine is.
   EXPECT_LT(fin - cancelado_ms, 8000);
 
-  ASSERT_TRUE(cajas.Espera(2)) << cajas.Todas();
+  // Answered in full, once: its box closed and no answer left to come.
+  ASSERT_TRUE(EsperaCierresAtendidos(1)) << cajas.Todas();
+  EXPECT_EQ(marco_->CierresDiferidosAtendidos(), 1);
+  ASSERT_EQ(cajas.textos.size(), 2u) << cajas.Todas();
   EXPECT_EQ(cajas.textos[0], std::string(Traduce("Petición de registros cancelada")) + "\n\n" + kAviso);
   EXPECT_EQ(cajas.textos[1], prueba::kCajaCerrarSesiones);
-  // Answered once.
-  QTest::qWait(500);
-  EXPECT_EQ(cajas.textos.size(), 2u) << cajas.Todas();
   EXPECT_TRUE(marco_->isVisible());
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
   QuitaDlgCancelar();
