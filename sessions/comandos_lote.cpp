@@ -476,9 +476,10 @@ ResultadoEnvioLista EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resulta
   return ResultadoEnvioLista::kFallido;
 }
 
-// After a setting that restarts the device: wait, a second at a time, until
-// it answers without asking for time (DFC clear), at most two minutes; the
-// device is taken as communicating whatever came of the wait.
+// After a setting that restarts the device, or a send it restarted in: its
+// link is reset and, a second at a time, it is waited for until it answers
+// without asking for time (DFC clear), at most two minutes; the device is
+// taken as communicating whatever came of the wait.
 void EsperaReinicioEquipo(LOGICAL_DEVICE* p_LD) {
   p_LD->status_comms = COMMS_MAL;
   SESION_INT* ses = SesionIntLD(p_LD);
@@ -1095,6 +1096,8 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   // What the link did, before the command's own line.
   const FALLO_ENVIO_CONFIGURACION fallo = FalloEnvioConfiguracion();
   const std::string motivo_enlace = MotivoFalloEnlace(fallo.error);
+  // A device that restarted in the middle of the send lost its frame count.
+  if (fallo.error == ERRREINICIO) EsperaReinicioEquipo(p_LD);
   if (!motivo_enlace.empty()) {
     EscribeLineaEnFichero(fichero_resultado,
                           fallo.en_orden

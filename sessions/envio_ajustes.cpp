@@ -500,6 +500,7 @@ std::string MotivoFalloEnlace(uint16_t codigo) {
     case ERRLRC: return Traduce("una respuesta del equipo no pasó su suma de comprobación");
     case ERRAJENA: return Traduce("la respuesta del equipo no era la pedida");
     case ERRNACK: return Traduce("el equipo no tenía la respuesta pedida");
+    case ERRREINICIO: return Traduce("el equipo se reinició");
     case ERRFMT:
     case ERRSECUENCIA:
     case ERREXCESO: return Traduce("una respuesta del equipo no se pudo leer");
