@@ -564,10 +564,13 @@ int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
   return r;
 }
 
-bool procome_30s_easdu_fija_inf(uint8_t type_id) {
+bool procome_30s_easdu_fija_inf(uint8_t type_id, uint8_t* inf) {
   for (const FilaEasdu& f : kTablaEasdu) {
     if (f.type_id == 0) break;
-    if (f.type_id == type_id) return (f.banderas & I) != 0;
+    if (f.type_id != type_id) continue;
+    if ((f.banderas & I) == 0) return false;
+    if (inf != nullptr) *inf = f.inf;
+    return true;
   }
   return false;
 }

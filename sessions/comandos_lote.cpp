@@ -21,6 +21,7 @@
 #include "comms/Proco30s.h"
 #include "comms/reloj_comms.h"
 #include "comms/segmentos_cp30.h"
+#include "comms/servicios_enlace.h"
 #include "comms/sesiones.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
@@ -1333,7 +1334,7 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
                                  p_LD->clave_LD, SesionIntLD(p_LD))) {
     rec.Inicializa();
     // What the link did, before the command's own line.
-    const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura());
+    const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura(), &NoPedidaLectura());
     if (!motivo.empty()) {
       EscribeLineaEnFichero(fichero_resultado, TraduceFormato("Falla petición medidas: %s"), motivo.c_str());
     }

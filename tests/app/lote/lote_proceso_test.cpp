@@ -635,7 +635,8 @@ TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
 // new configuration. A device that restarted after taking the order says
 // its confirmation again to the poll for the order's answer: it answered,
 // so it is not said to be silent; the link is reset, as after a setting
-// that restarts it.
+// that restarts it. An answer to another question names what came and what
+// was asked.
 TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
   const fs::path sbs = ReleConEquipo();
   fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
@@ -659,13 +660,22 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
        true},
       {"the values' answer lost", {"tras 0 225 1 silencio siempre"}, false,
        {"Measures request failed: the device stopped answering", "ERROR PETICION MEDIDAS"}},
+      // Queued after the last answer before the values' request, so ahead of
+      // theirs: of their TypeID, with another INF.
+      {"another question's answer of the values' TypeID first",
+       {"tras 0 179 2 clase1 0 e1 81 e1 00 00 dd 01 01 04 00 00 a0 3f"}, false,
+       {"Measures request failed: the device's answer was not the one asked: ASDU 225 INF 221 came and ASDU 225 "
+        "INF 220 was asked",
+        "ERROR PETICION MEDIDAS"}},
       // Busy for the values' requests, answering every poll with another
       // question's answer; last: the relay answers so from then on.
       {"only answers to other questions",
        {"tras 0 179 2 ocupadoequipo 0 1000",
         "tras 0 179 2 respuesta 0 41 81 41 00 fe 00 01 02 02 01 00 04 00 aa bb cc dd"},
        false,
-       {"Measures request failed: the device's answer was not the one asked", "ERROR PETICION MEDIDAS"}},
+       {"Measures request failed: the device's answer was not the one asked: ASDU 65 INF 0 came and ASDU 225 INF "
+        "220 was asked",
+        "ERROR PETICION MEDIDAS"}},
   };
   // The order (ASDU 120, INF 166) and a reset of the link (function 0) to
   // address 0, as the relay logs them.
