@@ -27,6 +27,7 @@ struct EstadoEnlace {
   bool otro_entramado = false;  // the last receive failed on an answer in the other framing
   uint32_t tardias = 0;         // answers read past as late ones
   int intentos = 0;             // frames the last send/confirm or request/respond sent
+  bool solo_tardias = false;    // the last try got answers, none of them its frame's
 };
 
 EstadoEnlace& Estado() {
@@ -135,15 +136,18 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
   TrazaPrintf("t_inter_mens=%d", static_cast<int>(AhoraMs32() - datos->t_ultimo_mensaje));
   procome_30s_envia_trama(datos, trama, longitud, intento);
   int r = procome_basico_rx_frame_2(datos, intento);
+  bool descartada = false;
   for (int i = 0; i < kMaxTardias && Tardia(datos, trama, longitud, r); ++i) {
     TrazaPrintf("Se descarta una respuesta tardía que no responde a la trama enviada");
     ++Estado().tardias;
+    descartada = true;
     r = RecibeTrama(datos, intento, true);
   }
   if (r != RX_FALLO && !PuedeResponder(trama, longitud, r)) {
     PonErrorEnlace(ERRAJENA);
     r = RX_FALLO;
   }
+  Estado().solo_tardias = descartada && r == RX_FALLO && ErrorEnlace() == ERRTOUT;
   datos->t_ultimo_mensaje = AhoraMs32();
   return r;
 }
@@ -364,6 +368,20 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
 
 }  // namespace
 
+namespace {
+
+// A frame that every try failed: when the last try heard the device, but only
+// an answer that cannot be its frame's, the device is not silent: it says
+// again what it said before, as one whose link restarted and lost the frame
+// count does.
+void FallanIntentos() {
+  if (!Estado().solo_tardias) return;
+  PonErrorEnlace(ERRREINICIO);
+  TrazaFallo("El equipo repite una respuesta anterior a la trama: su enlace se reinició", __FILE__, __LINE__);
+}
+
+}  // namespace
+
 bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, int longitud) {
   TrazaPrintf("S_C");
   int intentos = 0;
@@ -401,6 +419,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
     }
   }
   TrazaFallo("SEND_CONFIRM(por reintentos)", __FILE__, __LINE__);
+  FallanIntentos();
   return false;
 }
 
@@ -438,6 +457,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
     }
   }
   TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
+  FallanIntentos();
   return false;
 }
 
@@ -513,6 +533,12 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
   const bool ok = PideYResponde(datos, trama, n, mismo > 0 ? MAX_SONDEOS_MISMO_FCB - mismo : INT_MAX);
   // A "no data" is an answer too; a failed poll counts every frame it sent.
   NotaSondeo(datos, direccion, ok || ErrorEnlace() == ERRNACK, Estado().intentos);
+  if (ErrorEnlace() == ERRREINICIO) {
+    // The restarted device lost the answer it owed: polls that keep the FCB
+    // would only hear its last answer again.
+    datos->respuesta_abandonada[direccion] = ABANDONO_TODO;
+    datos->sondeos_mismo_fcb[direccion] = 0;
+  }
   if (!ok) return false;
   const uint8_t* v = Estado().ultima_variable;
   const int l = v[1];
@@ -538,10 +564,13 @@ int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
   return r;
 }
 
-bool procome_30s_easdu_fija_inf(uint8_t type_id) {
+bool procome_30s_easdu_fija_inf(uint8_t type_id, uint8_t* inf) {
   for (const FilaEasdu& f : kTablaEasdu) {
     if (f.type_id == 0) break;
-    if (f.type_id == type_id) return (f.banderas & I) != 0;
+    if (f.type_id != type_id) continue;
+    if ((f.banderas & I) == 0) return false;
+    if (inf != nullptr) *inf = f.inf;
+    return true;
   }
   return false;
 }

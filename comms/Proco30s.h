@@ -103,9 +103,10 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
 // 2 fixed frame, 3 single character, 0 failure with the link error set.
 int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion);
 
-// Whether the expected-ASDU table fixes the INF of an answer of this TypeID;
-// where it does not, a device answers with the INF of the request.
-bool procome_30s_easdu_fija_inf(uint8_t type_id);
+// Whether the expected-ASDU table fixes the INF of an answer of this TypeID
+// (that INF to `inf` when given); where it does not, a device answers with
+// the INF of the request.
+bool procome_30s_easdu_fija_inf(uint8_t type_id, uint8_t* inf = nullptr);
 
 // Checks a received ASDU against the table of expected headers: 0 when it
 // matches its row; 1, 2, 4 or 8 for the first field that differs (VSQ, COT,

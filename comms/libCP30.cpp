@@ -49,7 +49,7 @@ bool EsOcupado() {
 }
 
 bool FalloDeLinea(uint16_t error) {
-  return error == ERRTOUT || error == ERRLRC || error == ERRBUSY;
+  return error == ERRTOUT || error == ERRLRC || error == ERRBUSY || error == ERRREINICIO;
 }
 
 }  // namespace cp30

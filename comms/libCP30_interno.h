@@ -41,9 +41,9 @@ uint8_t* BufferRespuesta(uint32_t tam);
 bool EsOcupado();
 
 // A link error of the line, not of the device's answer: nothing came back
-// in time, what came failed its checksum, or the device was too busy to
-// take the question. An answer that came whole but cannot be used is the
-// device's, and would come so again.
+// in time, what came failed its checksum, the device was too busy to take
+// the question, or it restarted and lost it. An answer that came whole but
+// cannot be used is the device's, and would come so again.
 bool FalloDeLinea(uint16_t error);
 
 // Raises a time of the channel block for the life of the object.

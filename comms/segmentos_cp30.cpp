@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "comms/Proco30s.h"
+#include "comms/servicios_enlace.h"
 #include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -174,8 +175,23 @@ uint16_t& FalloEnlaceLectura() {
   return fallo;
 }
 
+namespace {
+
+RESPUESTA_NO_PEDIDA& NoPedidaNotada() {
+  static RESPUESTA_NO_PEDIDA respuesta;
+  return respuesta;
+}
+
+}  // namespace
+
 void AnotaFalloEnlaceLectura() {
-  if (FalloEnlaceLectura() == ERR_ENLACE_OK) FalloEnlaceLectura() = ErrorEnlace();
+  if (FalloEnlaceLectura() != ERR_ENLACE_OK) return;
+  FalloEnlaceLectura() = ErrorEnlace();
+  NoPedidaNotada() = RespuestaNoPedida();
+}
+
+const RESPUESTA_NO_PEDIDA& NoPedidaLectura() {
+  return NoPedidaNotada();
 }
 
 LECTURA_AJUSTES& LecturaAjustes() {

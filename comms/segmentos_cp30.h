@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct RESPUESTA_NO_PEDIDA;
+
 // The most information octets a message of a multi-message transfer carries
 // after its numbering octet.
 constexpr int SIZE_MAXMSJ = 246;
@@ -83,6 +85,10 @@ ENVIO_TABLAS_AJUSTES& EnvioTablasAjustes();
 uint16_t& FalloEnlaceLectura();
 // Notes the link's present failure, unless an earlier one was noted.
 void AnotaFalloEnlaceLectura();
+// What came instead of the answer asked in the exchange whose failure
+// FalloEnlaceLectura noted (RespuestaNoPedida then), for a reader that
+// names it.
+const RESPUESTA_NO_PEDIDA& NoPedidaLectura();
 // What a settings read leaves beside the values, for a reader that must
 // say what it could not keep: the reader clears it before the read.
 struct LECTURA_AJUSTES {

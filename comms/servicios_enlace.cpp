@@ -79,6 +79,20 @@ bool Sondea(DatosCom* datos, uint8_t dir) {
   return ok;
 }
 
+RESPUESTA_NO_PEDIDA& NoPedida() {
+  static RESPUESTA_NO_PEDIDA respuesta;
+  return respuesta;
+}
+
+// Notes the answer in the receive area as not the one asked for the
+// question in the transmit area, whose answer is of TypeID `esperado`.
+void NotaNoPedida(uint8_t esperado) {
+  const Areas& a = A();
+  uint8_t inf = a.tx[5];
+  procome_30s_easdu_fija_inf(esperado, &inf);
+  NoPedida() = {true, a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, inf};
+}
+
 // Whether the answer in the receive area is for the question in the
 // transmit area: the expected TypeID, the question's INF where the table of
 // expected ASDUs leaves the INF free, and the service's own test.
@@ -185,6 +199,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       const Areas& a = A();
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
+      if (!pedida_ok) NotaNoPedida(esperado);
       if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
         PonErrorEnlace(ERRAJENA);
         TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
@@ -232,6 +247,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 // answer. False then, with the device counted as not answering: the
 // question was not sent and the FCB did not move.
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
+  NoPedida() = {};
   VaciaEnlace(datos, dir);
   datos->enlace_por_vaciar[dir] = 1;
   if (!RespuestaPendiente(datos, dir)) return true;
@@ -760,6 +776,10 @@ int ResultadoEscritura(int cin, uint16_t num_senial, bool digital) {
 
 }  // namespace
 
+const RESPUESTA_NO_PEDIDA& RespuestaNoPedida() {
+  return NoPedida();
+}
+
 const uint8_t* AsduTransmision(int* longitud) {
   if (longitud != nullptr) *longitud = A().n_tx;
   return A().tx;
@@ -1169,6 +1189,11 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     }
     if (!Comprueba()) {
       TrazaFallo("procome_30s_test_easdu", __FILE__, __LINE__);
+      // Of the TypeID asked but another INF: the answer to another question.
+      if (procome_30s_ts_easdu(A().rx, A().l_rx - 2) == 8) {
+        NotaNoPedida(type_id_esperado);
+        PonErrorEnlace(ERRAJENA);
+      }
       return falla_mensaje();
     }
     const Areas& a = A();

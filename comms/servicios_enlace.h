@@ -90,6 +90,20 @@ using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, cons
 // when such messages were kept.
 bool VaciaEnlace(DatosCom* datos, uint8_t dir);
 
+// The last answer of the exchange under way that was not the one its
+// question asked (an answer to another question), by TypeID and INF, beside
+// the TypeID and INF of the answer asked (the INF the table of expected
+// ASDUs fixes, else the question's); `hay` false when none came. Each
+// exchange starts with none.
+struct RESPUESTA_NO_PEDIDA {
+  bool hay = false;
+  int tipo = 0;
+  int inf = 0;
+  int tipo_pedido = 0;
+  int inf_pedido = 0;
+};
+const RESPUESTA_NO_PEDIDA& RespuestaNoPedida();
+
 // One record of the list of disturbance records: 10 octets (FAN, SOF, time
 // tag) at the start of each 23-octet entry of the caller's list.
 constexpr int TAM_ENTRADA_OSCILO = 23;

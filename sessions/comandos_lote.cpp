@@ -21,6 +21,7 @@
 #include "comms/Proco30s.h"
 #include "comms/reloj_comms.h"
 #include "comms/segmentos_cp30.h"
+#include "comms/servicios_enlace.h"
 #include "comms/sesiones.h"
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
@@ -476,9 +477,10 @@ ResultadoEnvioLista EnviaLista(LOGICAL_DEVICE* p_LD, const char* fichero_resulta
   return ResultadoEnvioLista::kFallido;
 }
 
-// After a setting that restarts the device: wait, a second at a time, until
-// it answers without asking for time (DFC clear), at most two minutes; the
-// device is taken as communicating whatever came of the wait.
+// After a setting that restarts the device, or a send it restarted in: its
+// link is reset and, a second at a time, it is waited for until it answers
+// without asking for time (DFC clear), at most two minutes; the device is
+// taken as communicating whatever came of the wait.
 void EsperaReinicioEquipo(LOGICAL_DEVICE* p_LD) {
   p_LD->status_comms = COMMS_MAL;
   SESION_INT* ses = SesionIntLD(p_LD);
@@ -1095,6 +1097,8 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   // What the link did, before the command's own line.
   const FALLO_ENVIO_CONFIGURACION fallo = FalloEnvioConfiguracion();
   const std::string motivo_enlace = MotivoFalloEnlace(fallo.error);
+  // A device that restarted in the middle of the send lost its frame count.
+  if (fallo.error == ERRREINICIO) EsperaReinicioEquipo(p_LD);
   if (!motivo_enlace.empty()) {
     EscribeLineaEnFichero(fichero_resultado,
                           fallo.en_orden
@@ -1330,7 +1334,7 @@ bool PedirMedidasCLI(LOGICAL_DEVICE* p_LD, const MEDIDA_CLI* medidas, int32_t n_
                                  p_LD->clave_LD, SesionIntLD(p_LD))) {
     rec.Inicializa();
     // What the link did, before the command's own line.
-    const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura());
+    const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura(), &NoPedidaLectura());
     if (!motivo.empty()) {
       EscribeLineaEnFichero(fichero_resultado, TraduceFormato("Falla petición medidas: %s"), motivo.c_str());
     }

@@ -13,6 +13,7 @@
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/segmentos_cp30.h"
+#include "comms/servicios_enlace.h"
 #include "comms/sesiones.h"
 #include "comms/tramas_ft12.h"
 #include "core/TraceMaker.h"
@@ -494,12 +495,19 @@ std::string AjustesDistintos(GRUPO_AJUSTES* p_grp, bool solo_no_enviables) {
   return texto;
 }
 
-std::string MotivoFalloEnlace(uint16_t codigo) {
+std::string MotivoFalloEnlace(uint16_t codigo, const RESPUESTA_NO_PEDIDA* no_pedida) {
   switch (codigo) {
     case ERRTOUT: return Traduce("el equipo dejó de responder");
     case ERRLRC: return Traduce("una respuesta del equipo no pasó su suma de comprobación");
-    case ERRAJENA: return Traduce("la respuesta del equipo no era la pedida");
+    case ERRAJENA: {
+      // The translated text is copied before the next translation.
+      const std::string motivo = Traduce("la respuesta del equipo no era la pedida");
+      if (no_pedida == nullptr || !no_pedida->hay) return motivo;
+      return Formato(TraduceFormato("%s: llegó ASDU %d INF %d y se pidió ASDU %d INF %d"), motivo.c_str(),
+                     no_pedida->tipo, no_pedida->inf, no_pedida->tipo_pedido, no_pedida->inf_pedido);
+    }
     case ERRNACK: return Traduce("el equipo no tenía la respuesta pedida");
+    case ERRREINICIO: return Traduce("el equipo se reinició");
     case ERRFMT:
     case ERRSECUENCIA:
     case ERREXCESO: return Traduce("una respuesta del equipo no se pudo leer");

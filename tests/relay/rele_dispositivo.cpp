@@ -87,6 +87,16 @@ void Dispositivos::EmpiezaReinicio(Estado& e) {
   e.ultimo_fcb = 0;
 }
 
+void Dispositivos::Reinicia(int direccion, int ms, int dfc) {
+  Estado& e = estado_[direccion];
+  e.cola.clear();
+  e.ms_reinicio = ms;
+  e.dfc_reinicio = dfc;
+  const int fcb = e.ultimo_fcb;
+  EmpiezaReinicio(e);
+  e.ultimo_fcb = fcb ^ 0x20;
+}
+
 bool Dispositivos::CargaEquipo(int direccion, const std::string& path, std::string* error) {
   auto equipo = std::make_unique<Equipo>();
   if (!equipo->Carga(path, error)) return false;

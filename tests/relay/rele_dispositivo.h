@@ -58,6 +58,10 @@ class Dispositivos {
     cola.erase(cola.begin(), cola.begin() + static_cast<std::ptrdiff_t>(std::min(n, cola.size())));
   }
   std::size_t EnCola(int direccion) { return estado_[direccion].cola.size(); }
+  // The device restarts now, its queue lost: silent for `ms`, then `dfc`
+  // confirmations carry DFC. Its frame count bit comes back wrong: the next
+  // frame, with the other bit, gets its last answer again.
+  void Reinicia(int direccion, int ms, int dfc);
 
   // The identification (ASDU 5) the device queues after each reset of its
   // link, and after a login it accepts. A reset empties the queue first.

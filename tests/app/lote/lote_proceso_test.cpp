@@ -633,7 +633,11 @@ TEST_F(LoteProceso, GetMeasWritesOneLineAMeasureFromTheRelay) {
 // A configuration send or a values read the link fails says why on the
 // line before the command's own: the link's reason, and, when the answer
 // to the configuration change order was lost, that the device may hold the
-// new configuration.
+// new configuration. A device that restarted after taking the order says
+// its confirmation again to the poll for the order's answer: it answered,
+// so it is not said to be silent; the link is reset, as after a setting
+// that restarts it. An answer to another question names what came and what
+// was asked.
 TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
   const fs::path sbs = ReleConEquipo();
   fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
@@ -643,6 +647,7 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
     std::vector<std::string> ordenes;
     bool sendconf;
     std::vector<std::string> lineas;
+    bool reinicio = false;  // the link is reset after the change order
   };
   const Caso casos[] = {
       {"a file's confirmation lost", {"tras 0 180 1 silencio siempre"}, true,
@@ -650,25 +655,47 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
       {"the change order's answer lost", {"tras 0 120 1 silencio siempre"}, true,
        {"Configuration send failed: the device stopped answering; the device may hold the new configuration",
         "ERROR ENVIO CONFIGURACION"}},
+      {"a restart after the change order", {"tras 0 120 1 reinicia 0 700 0"}, true,
+       {"Configuration send failed: the device restarted; the device may hold the new configuration",
+        "ERROR ENVIO CONFIGURACION"},
+       true},
       {"the values' answer lost", {"tras 0 225 1 silencio siempre"}, false,
        {"Measures request failed: the device stopped answering", "ERROR PETICION MEDIDAS"}},
+      // Queued after the last answer before the values' request, so ahead of
+      // theirs: of their TypeID, with another INF.
+      {"another question's answer of the values' TypeID first",
+       {"tras 0 179 2 clase1 0 e1 81 e1 00 00 dd 01 01 04 00 00 a0 3f"}, false,
+       {"Measures request failed: the device's answer was not the one asked: ASDU 225 INF 221 came and ASDU 225 "
+        "INF 220 was asked",
+        "ERROR PETICION MEDIDAS"}},
       // Busy for the values' requests, answering every poll with another
       // question's answer; last: the relay answers so from then on.
       {"only answers to other questions",
        {"tras 0 179 2 ocupadoequipo 0 1000",
         "tras 0 179 2 respuesta 0 41 81 41 00 fe 00 01 02 02 01 00 04 00 aa bb cc dd"},
        false,
-       {"Measures request failed: the device's answer was not the one asked", "ERROR PETICION MEDIDAS"}},
+       {"Measures request failed: the device's answer was not the one asked: ASDU 65 INF 0 came and ASDU 225 INF "
+        "220 was asked",
+        "ERROR PETICION MEDIDAS"}},
   };
+  // The order (ASDU 120, INF 166) and a reset of the link (function 0) to
+  // address 0, as the relay logs them.
+  auto es_orden = [](const std::string& t) { return t.find("78 81 78 00 ff a6") != std::string::npos; };
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     for (const std::string& orden : c.ordenes) ASSERT_TRUE(rele_->Orden(orden)) << orden;
     fs::remove(trabajo_ / "res.txt");
+    rele_->Registro();
     const Ejecucion e =
         c.sendconf ? Ejecuta({"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT", "-R", "res.txt"})
                    : Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", medidas, "-R", "res.txt"});
     EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
     EXPECT_EQ(Lineas(trabajo_ / "res.txt"), c.lineas);
+    const std::vector<std::string> tramas = rele_->Registro();
+    const auto orden = std::find_if(tramas.begin(), tramas.end(), es_orden);
+    EXPECT_EQ(orden != tramas.end() && std::any_of(orden, tramas.end(), es_reset), c.reinicio)
+        << testing::PrintToString(tramas);
     ASSERT_TRUE(rele_->Orden("silencio 0"));
   }
 }
@@ -3804,3 +3831,4 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystems
 }  // namespace
 
 }  // namespace SETARA_ID_UNICO
+
