@@ -145,16 +145,24 @@ void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::functi
 }
 
 int SocketEnlazadoEn(const std::filesystem::path& path) {
+  // Bound through a handle on its folder, so that a folder deeper than a
+  // socket's address takes one too (a long TMPDIR).
+  const std::filesystem::path carpeta = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const int fd_carpeta = ::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd_carpeta < 0) return -1;
+  const std::string corto = "/proc/self/fd/" + std::to_string(fd_carpeta) + "/" + path.filename().string();
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
-  if (path.string().size() >= sizeof a.sun_path) return -1;
-  std::strcpy(a.sun_path, path.c_str());
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-    ::close(s);
-    return -1;
+  int s = -1;
+  if (corto.size() < sizeof a.sun_path) {
+    std::memcpy(a.sun_path, corto.c_str(), corto.size() + 1);
+    s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   }
+  if (s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    s = -1;
+  }
+  ::close(fd_carpeta);
   return s;
 }
 

@@ -63,8 +63,8 @@ void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::functi
 enum class Dispositivo { kNulo, kLleno };
 std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo);
 
-// A local socket bound at `path` and listened on by nobody: its descriptor,
-// or -1 (the path too long for a socket, say).
+// A local socket bound at `path` (in a folder of any depth) and listened on
+// by nobody: its descriptor, or -1.
 int SocketEnlazadoEn(const std::filesystem::path& path);
 
 // Watches a path (a device node made in the test's own folder, say) from
