@@ -101,19 +101,10 @@ bool EscribeTodo(int fd, std::string_view bytes) {
 
 bool EscribeFichero(const std::string& path, std::string_view bytes) {
   // A device, a FIFO or a folder at the path is never renamed over; through a
-  // symbolic link the file it names is the one replaced.
-  std::string destino;
-  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
-  std::string temporal = destino + ".XXXXXX";
-  const int fd = ::mkstemp(temporal.data());
-  if (fd < 0) return false;
-  struct stat st {};
-  const mode_t modo = ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::NewFileModeUnderUmask();
-  bool bien = ::fchmod(fd, modo) == 0 && EscribeTodo(fd, bytes);
-  if (::close(fd) != 0) bien = false;
-  if (bien && std::rename(temporal.c_str(), destino.c_str()) != 0) bien = false;
-  if (!bien) ::unlink(temporal.c_str());
-  return bien;
+  // symbolic link the file it names is the one replaced, and it keeps its
+  // attributes.
+  platform::ReplacingWrite copia;
+  return copia.Open(path) >= 0 && copia.Write(bytes) && copia.Commit();
 }
 
 bool AnadeAFichero(const std::string& path, std::string_view bytes) {
