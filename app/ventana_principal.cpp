@@ -51,6 +51,7 @@
 #include "core/usuarios.h"
 #include "model/sesiones_ui.h"
 #include "platform/read_regular.h"
+#include "platform/ini_file.h"
 #include "platform/replace_destination.h"
 #include "sessions/cambio_puertos.h"
 
@@ -161,17 +162,7 @@ QRect LeePosicionVentana(const std::string& path, const QSize& pantalla) {
 
 bool EscribePosicionVentana(const std::string& path, const QRect& r) {
   // A temporary file renamed over the old one: a crash never leaves half a line.
-  std::string destino;
-  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
-  const std::string temporal = destino + ".tmp";
-  FILE* f = platform::OpenRegularFileForWriting(temporal.c_str(), "w");
-  if (f == nullptr) return false;
-  const bool escrito = std::fprintf(f, "%d, %d, %d, %d\n", r.x(), r.y(), r.width(), r.height()) > 0;
-  if (std::fclose(f) != 0 || !escrito) {
-    std::remove(temporal.c_str());
-    return false;
-  }
-  return std::rename(temporal.c_str(), destino.c_str()) == 0;
+  return platform::ReplaceFileContents(path, Formato("%d, %d, %d, %d\n", r.x(), r.y(), r.width(), r.height()));
 }
 
 std::string TituloVentanaPrincipal() {

@@ -94,9 +94,10 @@ bool GuardaCodigos(const std::string& path) {
 // the source's last-write time. It is the user's file from then on, made as
 // the program makes its others: what the umask leaves of 0666 (of 0777 for
 // a source that runs), the owner's alone for a file that holds codes,
-// whatever the installed source's permissions; they are set before a byte is
-// written. It is written beside the target and renamed over it, so a failed
-// copy leaves the target as it was.
+// whatever the installed source's permissions; a file replaced keeps its
+// own (a private one losing those of group and others). They are set before
+// a byte is written. It is written beside the target and renamed over it, so
+// a failed copy leaves the target as it was.
 bool CopiaFichero(const std::string& origen, const std::string& destino, int* error = nullptr,
                   bool* al_leer = nullptr) {
   int ignorado = 0;
@@ -118,26 +119,18 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
     ::close(entrada);
     return false;
   }
-  // A link is written through; a device or a folder of that name stays.
-  std::string objetivo;
-  if (!platform::ResolveReplaceDestination(destino, &objetivo, error)) {
-    ::close(entrada);
-    return false;
-  }
-  const fs::path final_path(objetivo);
-  const fs::path carpeta = final_path.parent_path();
-  std::string temporal =
-      (carpeta.empty() ? std::string(".") : carpeta.string()) + "/." + final_path.filename().string() + ".XXXXXX";
-  int salida = ::mkstemp(temporal.data());
-  if (salida < 0) {
-    *error = errno;
-    ::close(entrada);
-    return false;
-  }
+  // A link is written through; a device or a folder of that name stays,
+  // and a file replaced keeps its attributes.
   const platform::FileAccess acceso =
       GuardaCodigos(destino) ? platform::FileAccess::kPrivate : platform::FileAccess::kShared;
   const mode_t pedido = 0666 | (datos.st_mode & 0111);
-  bool bien = ::fchmod(salida, platform::NewFileMode(acceso, pedido)) == 0;
+  platform::ReplacingWrite copia;
+  const int salida = copia.Open(destino, error, pedido);
+  if (salida < 0) {
+    ::close(entrada);
+    return false;
+  }
+  bool bien = platform::ApplyAccess(copia, acceso, pedido);
   char buffer[64 * 1024];
   while (bien) {
     ssize_t leidos = ::read(entrada, buffer, sizeof buffer);
@@ -158,11 +151,8 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
     const struct timespec tiempos[2] = {datos.st_atim, datos.st_mtim};
     bien = ::futimens(salida, tiempos) == 0;
   }
-  bien = (::close(salida) == 0) && bien;
-  if (bien) bien = ::rename(temporal.c_str(), objetivo.c_str()) == 0;
   if (!bien && *error == 0) *error = errno != 0 ? errno : EIO;
-  if (!bien) ::unlink(temporal.c_str());
-  return bien;
+  return bien && copia.Commit(error);
 }
 
 // Names in a folder, sorted so that copies happen in a fixed order.

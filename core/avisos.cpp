@@ -259,9 +259,11 @@ int MensajeBoxCadena(std::string texto) {
   return 0;
 }
 
-void MensajeSoloLectura(const char* path) {
-  MensajeBox(TraduceFormato("No se puede escribir en el fichero %s\n\t¿Es de solo lectura?"), path != nullptr ? path : "");
+std::string TextoSoloLectura(const char* path) {
+  return Formato(TraduceFormato("No se puede escribir en el fichero %s\n\t¿Es de solo lectura?"), path != nullptr ? path : "");
 }
+
+void MensajeSoloLectura(const char* path) { MensajeBox("%s", TextoSoloLectura(path).c_str()); }
 
 void MensajeUltimoError(const char* fichero, int linea, bool siempre) {
   int error = platform::LastSystemError();

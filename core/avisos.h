@@ -65,6 +65,8 @@ int MensajeBox(const char* formato, ...) __attribute__((format(printf, 1, 2)));
 int MensajeBoxId(int id_formato, ...);
 int MensajeBoxCadena(std::string texto);
 void MensajeSoloLectura(const char* path);
+// The text of that box, in the user's language.
+std::string TextoSoloLectura(const char* path);
 void MensajeUltimoError(const char* fichero, int linea, bool siempre);
 
 // With `sobre`, the file the error is about: the text then names it, with

@@ -212,24 +212,18 @@ std::string TextoUltimos(const LISTA_RECIENTES& lista) {
 
 bool GuardaUltimos(const LISTA_RECIENTES& lista) {
   const std::string bytes = TextoUltimos(lista);
-  // A link is written through; a device or a folder of that name stays.
-  std::string destino;
-  int rechazo = 0;
-  if (!platform::ResolveReplaceDestination(lista.path, &destino, &rechazo)) {
-    ErrorVerbose(rechazo, __FILE__, __LINE__, false);
+  // A link is written through; a device or a folder of that name stays,
+  // and the file replaced keeps its attributes.
+  platform::ReplacingWrite copia;
+  int error = 0;
+  if (copia.Open(lista.path, &error) < 0) {
+    ErrorVerbose(error, __FILE__, __LINE__, false);
+    // No new copy could be made where the list may be replaced.
+    if (!copia.Target().empty()) AsercionFallida(__FILE__, __LINE__, "f_ult != NULL");
     return false;
   }
-  const std::string temporal = destino + ".tmp";
-  std::FILE* fp = platform::OpenRegularFileForWriting(temporal.c_str(), "wb");
-  if (fp == nullptr) {
-    ErrorVerbose(errno, __FILE__, __LINE__, false);
-    AsercionFallida(__FILE__, __LINE__, "f_ult != NULL");
-    return false;
-  }
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  if (std::fclose(fp) != 0 || !escrito || std::rename(temporal.c_str(), destino.c_str()) != 0) {
-    ErrorVerbose(errno, __FILE__, __LINE__, false);
-    std::remove(temporal.c_str());
+  if (!copia.Write(bytes, &error) || !copia.Commit(&error)) {
+    ErrorVerbose(error, __FILE__, __LINE__, false);
     return false;
   }
   return true;

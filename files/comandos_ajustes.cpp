@@ -30,6 +30,7 @@
 #include "model/valores_ajuste.h"
 #include "platform/read_regular.h"
 #include "platform/message_bus.h"
+#include "platform/ini_file.h"
 #include "platform/replace_destination.h"
 #include "platform/system_error.h"
 #include "platform/text_encoding.h"
@@ -128,20 +129,8 @@ void NoDisponible(const std::string& que) {
 // Replaces the destination with a copy of the file: written beside it and
 // renamed over it, so that a failure never leaves half a file.
 bool CopiaSobre(const std::string& origen, const std::string& destino) {
-  std::string objetivo;
-  if (!platform::ResolveReplaceDestination(destino, &objetivo, nullptr)) return false;
-  const fs::path final(objetivo);
-  fs::path temporal = final;
-  temporal += Formato(".%ld.tmp", static_cast<long>(std::time(nullptr)));
-  std::error_code ec;
-  int error = 0;
-  if (!platform::CopyToRegularFile(origen, temporal.string(), &error)) ec.assign(error != 0 ? error : EIO, std::generic_category());
-  if (!ec) fs::rename(temporal, final, ec);
-  if (ec) {
-    fs::remove(temporal, ec);
-    return false;
-  }
-  return true;
+  std::string bytes;
+  return platform::ReadRegularFile(origen, &bytes, nullptr) && platform::ReplaceFileContents(destino, bytes);
 }
 
 // The settings written for the CID side after an export.
@@ -264,14 +253,7 @@ void AnadeCabecera(const std::string& resultado, const std::string& cabecera) {
   const bool leido = std::ferror(f) == 0;
   std::fclose(f);
   if (!leido) return;
-  const std::string temporal = resultado + ".tmp";
-  std::remove(temporal.c_str());
-  f = platform::OpenRegularFileForWriting(temporal.c_str(), "wb");
-  if (f == nullptr) return;
-  const bool escrito = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-  if (std::fclose(f) != 0 || !escrito || std::rename(temporal.c_str(), resultado.c_str()) != 0) {
-    std::remove(temporal.c_str());
-  }
+  platform::ReplaceFileContents(resultado, texto);
 }
 
 void InformaErrorPendiente() {

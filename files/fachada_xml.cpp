@@ -147,6 +147,7 @@ std::string TextoEstadoXML(const ESTADO_XML& estado, const std::vector<std::stri
       {XML_REGISTRO_ILEGIBLE, TEXTO_ENTORNO("No se ha guardado el fichero: un registro suyo no se puede leer entero"),
        TEXTO_ENTORNO("Registro: %s")},
   };
+  if (estado.solo_lectura) return estado.texto;
   std::string texto = Traduce("Error, no se ha completado la tarea");
   const char* detalle = nullptr;
   for (const Texto& t : kTextos) {

@@ -1,14 +1,12 @@
 // Saving a settings document: the stylesheet instruction, the DOCTYPE, the
 // file itself and the presentation files a browser needs beside it.
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -217,39 +215,13 @@ void PonInstruccionEstilo(xmlDocPtr doc, const std::string& hoja) {
 // Writes texto through a new file of the same folder renamed over path, so
 // that a failed write never leaves a cut document behind. 0 or errno.
 int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
-  static std::atomic<unsigned> contador{0};
-  std::string destino;
-  int rechazo = 0;
-  if (!platform::ResolveReplaceDestination(path, &destino, &rechazo)) {
-    AnotaFalloEscrituraFichero(path, rechazo);
-    return rechazo;
-  }
-  const std::string temporal =
-      destino + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(contador.fetch_add(1));
-  const int fd = platform::OpenRegularForWriting(temporal, O_EXCL, nullptr);
-  if (fd < 0) {
-    const int error = errno;
+  platform::ReplacingWrite copia;
+  int error = 0;
+  if (copia.Open(path, &error) < 0 || !copia.Write(texto, &error) || !copia.Commit(&error)) {
     AnotaFalloEscrituraFichero(path, error);
     return error;
   }
-  int error = 0;
-  for (std::size_t hecho = 0; hecho < texto.size();) {
-    const ssize_t w = ::write(fd, texto.data() + hecho, texto.size() - hecho);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    hecho += static_cast<std::size_t>(w);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporal.c_str(), destino.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporal.c_str());
-    AnotaFalloEscrituraFichero(path, error);
-  }
-  return error;
+  return 0;
 }
 
 bool CMeltrixXML::Guarda() {

@@ -27,6 +27,7 @@
 #include "model/rasgos_arbol.h"
 #include "model/tipos.h"
 #include "platform/read_regular.h"
+#include "platform/replace_destination.h"
 #include "platform/system_error.h"
 
 std::string CopiaTrabajo(const char* origen, std::size_t max_octetos) {
@@ -105,9 +106,17 @@ void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
   estado.tipo = XML_TIPO_DETALLES;
   estado.numero = numero;
   estado.texto = texto != nullptr ? texto : "";
+  estado.solo_lectura = false;
 }
 
 void FijaEstadoFicheroXML(uint32_t codigo, int32_t error, const std::string& path) {
+  // A file its owner may not write is said to be read only, as the box for
+  // such a file says it, whoever runs the program.
+  if (codigo == XML_ERROR_SALVAR && error == EACCES && platform::IsReadOnlyFile(path)) {
+    FijaEstadoXML(codigo, error, TextoSoloLectura(path.c_str()).c_str());
+    EstadoXML().solo_lectura = true;
+    return;
+  }
   FijaEstadoXML(codigo, error, (path + ": " + MotivoFalloEscritura(error)).c_str());
 }
 

@@ -51,6 +51,7 @@ struct ESTADO_XML {
   uint32_t tipo = 0;   // XML_TIPO_DETALLES when numero and texto say more
   int32_t numero = 0;  // the parser's or the system's error number
   std::string texto;   // UTF-8, whole: a long path keeps its file's name and the reason
+  bool solo_lectura = false;  // texto is the read-only box's, for a file its owner may not write
   bool operator==(const ESTADO_XML&) const = default;
 };
 

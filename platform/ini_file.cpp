@@ -102,21 +102,6 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // A line break inside a key or value would start a new line of the file.
 std::string OneLine(std::string_view text) {
   std::string line(text);
@@ -144,39 +129,28 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return i == n || LowerWord(Word(a.data() + n - 8)) == LowerWord(Word(b.data() + n - 8));
 }
 
+bool ApplyAccess(const ReplacingWrite& copy, FileAccess access, mode_t requested) {
+  if (access != FileAccess::kPrivate) return true;
+  struct stat st {};
+  if (::fstat(copy.fd(), &st) != 0) return false;
+  return ::fchmod(copy.fd(), copy.Replaces() ? (st.st_mode & 07777 & ~static_cast<mode_t>(077))
+                                             : NewFileMode(access, requested)) == 0;
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAccess access) {
-  std::string destination;
-  int refused = 0;
-  if (!ResolveReplaceDestination(path, &destination, &refused)) {
-    errno = refused;
+  ReplacingWrite copy;
+  int error = 0;
+  const int fd = copy.Open(path, &error);
+  if (fd < 0) {
+    errno = error;
     return false;
   }
-  std::filesystem::path target(destination);
-  std::filesystem::path folder = target.parent_path();
-  std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder).string() + "/." +
-                        target.filename().string() + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  // The permissions are set before a byte is written: the file being
-  // replaced keeps its own (a private one loses any right of group or
-  // others), a new one gets what the umask allows, or the owner's alone.
-  struct stat old {};
-  mode_t mode = 0;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-    if (access == FileAccess::kPrivate) mode &= ~static_cast<mode_t>(077);
-  } else {
-    mode = NewFileMode(access);
+  if (!ApplyAccess(copy, access)) return false;
+  if (!copy.Write(bytes, &error) || !copy.Commit(&error)) {
+    errno = error;
+    return false;
   }
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(pattern.c_str(), destination.c_str()) == 0;
-  if (!ok) {
-    const int failure = errno;
-    ::unlink(pattern.c_str());
-    errno = failure;
-  }
-  return ok;
+  return true;
 }
 
 namespace {

@@ -38,6 +38,13 @@ enum class FileAccess { kShared, kPrivate };
 // owner's rights alone for a private file.
 mode_t NewFileMode(FileAccess access, mode_t requested = 0666);
 
+// Gives an open replacing write's copy what a file of that access may have:
+// a private one loses any right of its group and of others (an ACL's named
+// entries go with the group's bits, its mask), and a new private one is its
+// owner's whatever the umask (NewFileMode of `requested`). A shared one
+// keeps what the copy has. False with errno set.
+bool ApplyAccess(const ReplacingWrite& copy, FileAccess access, mode_t requested = 0666);
+
 // True when the two texts are equal, ASCII letters compared without case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 

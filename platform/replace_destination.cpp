@@ -1,9 +1,13 @@
 #include "platform/replace_destination.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
@@ -19,12 +23,6 @@ namespace {
 
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
-
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
-}
 
 }  // namespace
 
@@ -47,9 +45,21 @@ namespace {
 
 enum class Accept { kRegular, kUserNamed };
 
+// A folder anybody may add names to, but only their owners remove: the
+// shared temporary folders.
+bool SharedSticky(const struct stat& folder) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
 // A link another user left in a sticky world-writable folder: the kernel
 // refuses to follow it there when fs.protected_symlinks is on; this holds
-// whatever the setting. `link` has at most PATH_MAX bytes.
+// whatever the setting. The folder's owner may leave links for others.
+bool PlantedLink(const struct stat& link, const struct stat& folder) {
+  return SharedSticky(folder) && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+// The same for a crash handler, the folder found from the link's path;
+// `link` has at most PATH_MAX bytes.
 bool PlantedLink(const char* link, const struct stat& st) {
   if (st.st_uid == ::geteuid()) return false;
   char folder[PATH_MAX + 2];
@@ -66,8 +76,12 @@ bool PlantedLink(const char* link, const struct stat& st) {
   }
   struct stat f {};
   if (::stat(folder, &f) != 0) return false;  // the open itself fails there
-  return (f.st_mode & S_ISVTX) != 0 && (f.st_mode & S_IWOTH) != 0 && st.st_uid != f.st_uid;
+  return PlantedLink(st, f);
 }
+
+// A regular file its owner may not write is not written, whoever runs the
+// program: the owner's own mode bits say the file is to stay as it is.
+bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
 
 bool Accepted(const struct stat& st, Accept accept, int* error) {
   if (S_ISREG(st.st_mode)) return true;
@@ -76,67 +90,175 @@ bool Accepted(const struct stat& st, Accept accept, int* error) {
   return false;
 }
 
-// Follows the links from path to the file they name, looking at each, and
-// says what is there: *exists false for a new file.
-bool Walk(const std::string& path, Accept accept, std::string* target, bool* exists, int* error) {
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What a walk found at the end of a path: the folder that holds the file,
+// by a handle (none when a folder on the way is missing), the file's name in
+// it, and the path that names it.
+struct Place {
+  Place() = default;
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+  ~Place() { Close(); }
+  void Close() {
+    if (folder >= 0) ::close(folder);
+    folder = -1;
+  }
+  int folder = -1;
+  std::string name;
+  std::string target;
+  bool exists = false;  // false: a new file
+  struct stat st {};    // the file, when it exists
+  bool read_only = false;  // refused as a regular file its owner may not write
+};
+
+// What the link `name` of the folder says; false with the reason.
+bool ReadLinkAt(int folder, const std::string& name, const struct stat& st, std::string* named, int* error) {
+  std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+  for (;;) {
+    const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+    if (n < 0) {
+      *error = errno;
+      return false;
+    }
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      named->assign(buffer.data(), static_cast<std::size_t>(n));
+      return true;
+    }
+    // The link grew since it was looked at.
+    if (buffer.size() > 65536) {
+      *error = ENAMETOOLONG;
+      return false;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Walks the path part by part from a folder handle, each part looked at
+// where it stands without following it, and the links followed by hand to
+// the file they name: a link another user planted in a sticky
+// world-writable folder, at any part, is refused (EACCES), as is a FIFO or a
+// device there that is not the user's. Says what stands at the end: refused
+// with the reason for what `accept` does not take and for a regular file its
+// owner may not write (EACCES, *place->read_only); a missing file is a new
+// one, in the folder held, or, when a folder on the way is missing, in none.
+bool Walk(const std::string& path, Accept accept, Place* place, int* error) {
   *error = 0;
-  *exists = false;
-  std::string current = path;
-  for (int links = 0;; ++links) {
+  place->Close();
+  place->exists = false;
+  place->read_only = false;
+  if (path.empty()) {
+    *error = ENOENT;
+    return false;
+  }
+  std::string rest = path;  // what is left to walk
+  std::string done;         // the path of the folder held, ending in '/', or empty for the working one
+  int links = 0;
+  auto start = [&](bool root) {
+    place->Close();
+    place->folder = OpenFolderHandle(root ? "/" : ".", error);
+    done = root ? "/" : "";
+    return place->folder >= 0;
+  };
+  if (!start(rest[0] == '/')) return false;
+  for (;;) {
+    std::size_t begin = rest.find_first_not_of('/');
+    if (begin == std::string::npos) {
+      *error = EISDIR;  // the path names a folder
+      return false;
+    }
+    const std::size_t slash = rest.find('/', begin);
+    const bool last = slash == std::string::npos;
+    const std::string part = rest.substr(begin, last ? std::string::npos : slash - begin);
+    rest = last ? std::string() : rest.substr(slash);
     struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0) {
+    if (::fstatat(place->folder, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) {
         *error = errno;
         return false;
       }
-      break;  // a new file, or the missing file a dangling link names
+      // A new file, or the missing file a dangling link names.
+      place->target = done + part + rest;
+      place->name = part;
+      if (!last) place->Close();
+      return true;
     }
-    if (!S_ISLNK(st.st_mode)) {
-      if (!Accepted(st, accept, error)) return false;
-      *exists = true;
-      break;
-    }
-    if (links >= kMaxLinks) {
-      *error = ELOOP;
-      return false;
-    }
-    if (current.size() > PATH_MAX) {
-      *error = ENAMETOOLONG;
-      return false;
-    }
-    if (PlantedLink(current.c_str(), st)) {
-      *error = EACCES;
-      return false;
-    }
-    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = 0;
-    for (;;) {
-      n = ::readlink(current.c_str(), buffer.data(), buffer.size());
-      if (n < 0) {
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) {
+        *error = ELOOP;
+        return false;
+      }
+      struct stat folder {};
+      if (::fstat(place->folder, &folder) != 0) {
         *error = errno;
         return false;
       }
-      if (static_cast<std::size_t>(n) < buffer.size()) break;
-      // The link grew since it was looked at.
-      if (buffer.size() > 65536) {
-        *error = ENAMETOOLONG;
+      if (PlantedLink(st, folder)) {
+        *error = EACCES;
         return false;
       }
-      buffer.resize(buffer.size() * 2);
+      std::string named;
+      if (!ReadLinkAt(place->folder, part, st, &named, error)) return false;
+      if (named.empty()) {
+        *error = ENOENT;
+        return false;
+      }
+      rest = named + rest;
+      if (named[0] == '/' && !start(true)) return false;
+      continue;
     }
-    const std::string named(buffer.data(), static_cast<std::size_t>(n));
-    current = !named.empty() && named[0] == '/' ? named : Folder(current) + named;
+    if (last) {
+      if (!Accepted(st, accept, error)) return false;
+      struct stat folder {};
+      if (::fstat(place->folder, &folder) != 0) {
+        *error = errno;
+        return false;
+      }
+      // A FIFO or a device another user made in a shared folder may be
+      // waiting there for what the user's run writes.
+      if (!S_ISREG(st.st_mode) && SharedSticky(folder) && st.st_uid != ::geteuid()) {
+        *error = EACCES;
+        return false;
+      }
+      place->st = st;
+      place->name = part;
+      place->target = done + part;
+      if (ReadOnly(st)) {
+        place->read_only = true;
+        *error = EACCES;
+        return false;
+      }
+      place->exists = true;
+      return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      *error = ENOTDIR;
+      return false;
+    }
+    // The folder looked at, never what was put in its place since.
+    const int next = OpenEntryHandle(place->folder, part.c_str(), error);
+    if (next < 0) return false;
+    struct stat opened {};
+    if (::fstat(next, &opened) != 0 || !S_ISDIR(opened.st_mode) || !SameFile(opened, st)) {
+      ::close(next);
+      *error = EAGAIN;
+      return false;
+    }
+    place->Close();
+    place->folder = next;
+    done += part + "/";
   }
-  if (target != nullptr) *target = current;
-  return true;
 }
 
 // The descriptor opened without waiting is checked for what it is, emptied
-// when asked, and made blocking; -1 (closed) with the reason otherwise.
-int Finish(int fd, int flags, Accept accept, int* error) {
+// when asked, and made blocking; -1 (closed) with the reason otherwise. A
+// file found there rather than made anew must be one its owner may write.
+int Finish(int fd, int flags, Accept accept, bool made, int* error) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     *error = errno;
+  } else if (!made && ReadOnly(st)) {
+    *error = EACCES;
   } else if (Accepted(st, accept, error)) {
     const int status = ::fcntl(fd, F_GETFL);
     if ((flags & O_TRUNC) != 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
@@ -152,34 +274,51 @@ int Finish(int fd, int flags, Accept accept, int* error) {
   return -1;
 }
 
+// Opens what the walk found, in the folder it holds, never following a
+// link: -1 with the reason, EAGAIN when something else took the name since.
+int OpenFound(const Place& place, int flags, mode_t mode, Accept accept, int* error) {
+  if (place.folder < 0) {
+    *error = ENOENT;
+    return -1;
+  }
+  // Not waiting: a FIFO nobody reads fails at once. A name that was missing
+  // is made anew: what appears there meanwhile is not written.
+  int open_flags = ((flags & O_RDWR) != 0 ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                   O_NOFOLLOW | (flags & O_APPEND);
+  if (!place.exists || (flags & O_EXCL) != 0) open_flags |= O_EXCL;
+  int fd = -1;
+  do {
+    fd = ::openat(place.folder, place.name.c_str(), open_flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if ((errno == EEXIST && !place.exists && (flags & O_EXCL) == 0) || errno == ELOOP) {
+      *error = EAGAIN;
+    } else {
+      *error = errno == ENXIO && accept == Accept::kRegular ? ENOTSUP : errno;
+    }
+    return -1;
+  }
+  struct stat st {};
+  if (place.exists && (::fstat(fd, &st) != 0 || !SameFile(st, place.st))) {
+    ::close(fd);
+    *error = EAGAIN;
+    return -1;
+  }
+  return Finish(fd, flags, accept, !place.exists, error);
+}
+
 int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accept, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  // A name that appears between the look and the open is looked at again.
+  // A name that changes between the look and the open is looked at again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    bool exists = false;
-    if (!Walk(path, accept, nullptr, &exists, error)) {
+    Place place;
+    if (!Walk(path, accept, &place, error)) {
       errno = *error;
       return -1;
     }
-    struct stat named {};
-    const bool name_missing = ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
-    // Not waiting: a FIFO nobody reads fails at once. A name that was missing
-    // is made anew, never followed: a link planted meanwhile is not written.
-    int open_flags = ((flags & O_RDWR) != 0 ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                     (flags & O_APPEND);
-    if (name_missing || (flags & O_EXCL) != 0) open_flags |= O_EXCL;
-    int fd = -1;
-    do {
-      fd = ::open(path.c_str(), open_flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      if (errno == EEXIST && name_missing && (flags & O_EXCL) == 0) continue;
-      *error = errno == ENXIO && accept == Accept::kRegular ? ENOTSUP : errno;
-      errno = *error;
-      return -1;
-    }
-    fd = Finish(fd, flags, accept, error);
+    const int fd = OpenFound(place, flags, mode, accept, error);
+    if (fd < 0 && *error == EAGAIN) continue;
     errno = *error;
     return fd;
   }
@@ -188,13 +327,133 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accep
   return -1;
 }
 
+// Gives the new copy what the file it replaces has, before it takes the
+// name, so that nothing ever stands there wider than before: the group
+// (and the owner, for the superuser), every extended attribute (the ACL
+// among them) and the permission bits. 0 or the reason.
+int CarryAttributes(int copy, const Place& place) {
+  int error = 0;
+  const int entry = OpenEntryHandle(place.folder, place.name.c_str(), &error);
+  if (entry < 0) return error;
+  struct stat st {};
+  if (::fstat(entry, &st) != 0 || !SameFile(st, place.st)) {
+    ::close(entry);
+    return EAGAIN;  // something else took the name since
+  }
+  // The file itself through its handle, not its name again.
+  const std::string file = "/proc/self/fd/" + std::to_string(entry);
+  const bool superuser = ::geteuid() == 0;
+  if (::fchown(copy, superuser ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) error = errno;
+  std::vector<char> names;
+  for (int attempt = 0; error == 0; ++attempt) {
+    const ssize_t size = ::listxattr(file.c_str(), nullptr, 0);
+    if (size < 0) {
+      if (errno != ENOTSUP) error = errno;
+      names.clear();
+      break;
+    }
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t n = size == 0 ? 0 : ::listxattr(file.c_str(), names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    if (errno != ERANGE || attempt == 3) error = errno;  // the list grew meanwhile
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; error == 0 && at < names.size();) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    for (int attempt = 0;; ++attempt) {
+      const ssize_t size = ::getxattr(file.c_str(), name, nullptr, 0);
+      if (size < 0) {
+        if (errno != ENODATA) error = errno;  // one removed meanwhile is gone
+        break;
+      }
+      value.resize(static_cast<std::size_t>(size) + 1);
+      const ssize_t n = ::getxattr(file.c_str(), name, value.data(), value.size());
+      if (n >= 0) {
+        if (::fsetxattr(copy, name, value.data(), static_cast<std::size_t>(n), 0) != 0) error = errno;
+        break;
+      }
+      if (errno != ERANGE || attempt == 3) {
+        if (errno != ENODATA) error = errno;
+        break;
+      }
+    }
+  }
+  ::close(entry);
+  // Last: a change of owner clears the set-id bits, and an ACL sets the
+  // group's bits as its mask.
+  if (error == 0 && ::fchmod(copy, st.st_mode & 07777) != 0) error = errno;
+  return error;
+}
+
+// A new copy made beside what the walk found, with that file's attributes
+// or, for a new file, `mode` less the umask: its descriptor (for reading and
+// writing, close-on-exec) and its name in the folder, or -1 with the reason.
+int MakeCopy(const Place& place, mode_t mode, std::string* copy, int* error) {
+  if (place.folder < 0) {
+    *error = ENOENT;
+    return -1;
+  }
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<unsigned> counter{0};
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+      const unsigned long long mixed =
+          (static_cast<unsigned long long>(::getpid()) << 20) ^ counter.fetch_add(1) ^
+          static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (8 * i));
+    }
+    *copy = "." + place.name + ".";
+    for (unsigned char r : random) copy->push_back(kLetters[r % (sizeof kLetters - 1)]);
+    do {
+      fd = ::openat(place.folder, copy->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = errno;
+    copy->clear();
+    return -1;
+  }
+  *error = place.exists ? CarryAttributes(fd, place)
+                        : (::fchmod(fd, mode & 0777 & ~CurrentUmask()) == 0 ? 0 : errno);
+  if (*error != 0) {
+    ::close(fd);
+    ::unlinkat(place.folder, copy->c_str(), 0);
+    copy->clear();
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the name still holds what the walk found (or nothing, for a new
+// file): a copy is never renamed over anything else that took it.
+bool StillThere(const Place& place) {
+  struct stat st {};
+  if (::fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  return place.exists && SameFile(st, place.st);
+}
+
 }  // namespace
 
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  bool exists = false;
-  return Walk(path, Accept::kRegular, target, &exists, error);
+  Place place;
+  if (!Walk(path, Accept::kRegular, &place, error)) return false;
+  if (target != nullptr) *target = place.target;
+  return true;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  Place place;
+  int error = 0;
+  return !Walk(path, Accept::kRegular, &place, &error) && place.read_only;
 }
 
 int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode) {
@@ -211,45 +470,42 @@ int OpenUserDestinationAnew(const std::string& path, std::string* target, int* e
   // A name something else takes between the look and the open is looked at
   // again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::string found;
-    bool exists = false;
-    if (!Walk(path, Accept::kUserNamed, &found, &exists, error)) {
-      errno = *error;
-      return -1;
-    }
-    struct stat st {};
-    const bool there = exists && ::lstat(found.c_str(), &st) == 0;
-    if (there && S_ISLNK(st.st_mode)) continue;
-    if (there && !S_ISREG(st.st_mode)) {
-      const int fd = OpenForWriting(found, 0, 0666, Accept::kUserNamed, error);
-      if (fd < 0) return -1;
-      // A regular file put there meanwhile is not written in place.
-      if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (target != nullptr) *target = found;
-        return fd;
-      }
-      ::close(fd);
-      continue;
-    }
-    if (there && ::unlink(found.c_str()) != 0 && errno != ENOENT) {
-      *error = errno;
+    Place place;
+    if (!Walk(path, Accept::kUserNamed, &place, error)) {
       errno = *error;
       return -1;
     }
     int fd = -1;
-    do {
-      fd = ::open(found.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
+    if (!place.exists || !S_ISREG(place.st.st_mode)) {
+      // A new file is made at the name; a FIFO or a device is written.
+      fd = OpenFound(place, place.exists ? 0 : O_RDWR, 0666, Accept::kUserNamed, error);
+      if (fd < 0 && *error == EAGAIN) continue;
+    } else {
+      // The old file's place is taken by a new, empty one with its
+      // attributes: its other links keep its data.
+      std::string copy;
+      fd = MakeCopy(place, 0666, &copy, error);
+      if (fd < 0 && *error == EAGAIN) continue;
+      if (fd >= 0) {
+        if (!StillThere(place)) {
+          *error = EAGAIN;
+        } else if (::renameat(place.folder, copy.c_str(), place.folder, place.name.c_str()) != 0) {
+          *error = errno;
+        }
+        if (*error != 0) {
+          ::close(fd);
+          ::unlinkat(place.folder, copy.c_str(), 0);
+          fd = -1;
+          if (*error == EAGAIN) continue;
+        }
+      }
+    }
     if (fd >= 0) {
-      if (target != nullptr) *target = found;
+      if (target != nullptr) *target = place.target;
       *error = 0;
-      return fd;
     }
-    if (errno != EEXIST) {
-      *error = errno;
-      errno = *error;
-      return -1;
-    }
+    errno = *error;
+    return fd;
   }
   *error = EAGAIN;
   errno = *error;
@@ -314,8 +570,10 @@ ReplacingWrite::~ReplacingWrite() { Discard(); }
 
 void ReplacingWrite::Discard() {
   if (fd_ >= 0) ::close(fd_);
-  if (!copy_.empty()) ::unlink(copy_.c_str());
+  if (folder_ >= 0 && !copy_.empty()) ::unlinkat(folder_, copy_.c_str(), 0);
+  if (folder_ >= 0) ::close(folder_);
   fd_ = -1;
+  folder_ = -1;
   copy_.clear();
 }
 
@@ -324,34 +582,43 @@ int ReplacingWrite::Open(const std::string& path, int* error, mode_t mode) {
   if (error == nullptr) error = &ignored;
   Discard();
   target_.clear();
-  bool exists = false;
-  if (!Walk(path, Accept::kRegular, &target_, &exists, error)) {
+  name_.clear();
+  replaces_ = false;
+  Place place;
+  if (!Walk(path, Accept::kRegular, &place, error)) {
     errno = *error;
     return -1;
   }
-  const std::size_t slash = target_.rfind('/');
-  std::string copy = target_.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                     target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-  const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
+  target_ = place.target;
+  // The copy takes the file's attributes before a byte is written; a new
+  // file gets what the umask leaves of `mode`.
+  const int fd = MakeCopy(place, mode, &copy_, error);
   if (fd < 0) {
-    *error = errno;
+    errno = *error;
     return -1;
   }
   fd_ = fd;
-  copy_ = copy;
-  // The permissions are set before a byte is written: the file replaced
-  // keeps its own, a new one gets what the umask leaves of `mode`.
-  struct stat st {};
-  const mode_t permissions =
-      exists && ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode & 0777 & ~CurrentUmask());
-  if (::fchmod(fd_, permissions) != 0) {
-    *error = errno;
-    Discard();
-    errno = *error;
-    return -1;
-  }
+  folder_ = place.folder;
+  place.folder = -1;
+  name_ = place.name;
+  replaces_ = place.exists;
+  found_ = place.st;
   *error = 0;
   return fd_;
+}
+
+bool ReplacingWrite::Write(std::string_view bytes, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *error = fd_ < 0 ? EBADF : 0;
+  for (std::size_t done = 0; *error == 0 && done < bytes.size();) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) *error = n < 0 ? errno : EIO;
+    else done += static_cast<std::size_t>(n);
+  }
+  errno = *error;
+  return *error == 0;
 }
 
 bool ReplacingWrite::Commit(int* error) {
@@ -366,7 +633,17 @@ bool ReplacingWrite::Commit(int* error) {
   if (::fsync(fd_) != 0) *error = errno;
   if (::close(fd_) != 0 && *error == 0) *error = errno;
   fd_ = -1;
-  if (*error == 0 && ::rename(copy_.c_str(), target_.c_str()) != 0) *error = errno;
+  // What took the name since the copy was made (a FIFO, a folder, another
+  // file) is never renamed over.
+  struct stat st {};
+  if (*error == 0) {
+    if (::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!replaces_ || !SameFile(st, found_)) *error = S_ISREG(st.st_mode) ? EAGAIN : (S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
+    } else if (errno != ENOENT) {
+      *error = errno;
+    }
+  }
+  if (*error == 0 && ::renameat(folder_, copy_.c_str(), folder_, name_.c_str()) != 0) *error = errno;
   if (*error != 0) {
     const int failure = *error;
     Discard();
@@ -374,6 +651,7 @@ bool ReplacingWrite::Commit(int* error) {
     return false;
   }
   copy_.clear();
+  Discard();
   return true;
 }
 
@@ -399,7 +677,7 @@ int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode) {
     return -1;
   }
   int error = 0;
-  fd = Finish(fd, flags, Accept::kRegular, &error);
+  fd = Finish(fd, flags, Accept::kRegular, (open_flags & O_EXCL) != 0, &error);
   errno = error;
   return fd;
 }

@@ -2,35 +2,48 @@
 // Where a write that replaces a user's file (a new copy written beside it and
 // renamed over it) must put that copy.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // The file a replacing write renames its new copy over: the path itself, or,
 // for a symbolic link, the file the link names (links followed to the end, a
 // relative one from its own folder), so that the link stays and the file it
-// names is the one replaced. A missing file is a new one. Refused, with the
+// names is the one replaced. The path is walked part by part, each part
+// looked at where it stands. A missing file is a new one. Refused, with the
 // reason in *error, when that file exists and is not a regular file (a
-// device, a FIFO, a socket: ENOTSUP; a folder: EISDIR), when the links loop
-// (ELOOP), when a link on the way was left by another user in a sticky
-// world-writable folder such as /tmp (EACCES: the kernel's own guard against
-// such links may be off), or when it cannot be looked at: renaming over it
-// would replace what is not the user's file. The new copy goes in the
-// target's folder, so that the rename stays on one file system.
+// device, a FIFO, a socket: ENOTSUP; a folder: EISDIR), when it is a regular
+// file its owner may not write (EACCES: judged by its mode bits, so for the
+// superuser too), when the links loop (ELOOP), when a link at any part of
+// the path was left by another user in a sticky world-writable folder such
+// as /tmp (EACCES: the kernel's own guard against such links may be off),
+// or when it cannot be looked at: renaming over it would replace what is not
+// the user's file. The new copy goes in the target's folder, so that the
+// rename stays on one file system.
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error);
 
-// Opens for writing in place the file the path names, following symbolic
-// links only as the kernel does when it opens them (a missing file is created
-// with `mode` less the umask). `flags` may hold O_TRUNC (emptied once it is
+// Whether the file a write to the path would reach (through the user's
+// links) is a regular file its owner may not write, which every door here
+// refuses with EACCES: for a caller that tells the user the file is read
+// only rather than giving the system's reason.
+bool IsReadOnlyFile(const std::string& path);
+
+// Opens for writing in place the file the path names, the links followed as
+// ResolveReplaceDestination follows them and the file opened in the folder
+// found, never through a link (a missing file is created with `mode` less
+// the umask). `flags` may hold O_TRUNC (emptied once it is
 // known to be a regular file), O_APPEND, O_EXCL (only a file made anew) and
 // O_RDWR (read as well). The descriptor is close-on-exec and blocking. -1,
 // with the reason in *error and in errno, for what ResolveReplaceDestination
 // refuses: a device, a FIFO or a folder is never written, a FIFO nobody reads
-// never holds the caller up, and a link planted by another user is never
-// followed; what appears at the path meanwhile is refused the same way.
+// never holds the caller up, a link planted by another user is never
+// followed and a file its owner may not write is not written; what appears
+// at the path meanwhile is refused the same way.
 int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode = 0666);
 
 // The same, as a stdio stream: `mode` is fopen's ("w", "wb", "a", "ab", with
@@ -41,20 +54,24 @@ std::FILE* OpenRegularFileForWriting(const std::string& path, const char* mode, 
 // For a destination the user names for lines (the batch result file): as
 // OpenRegularForWriting, but an existing FIFO or character device is the
 // user's choice and is opened too (a FIFO without a reader fails at once with
-// ENXIO). A folder (EISDIR), a socket or a block device (ENOTSUP) can never
-// take a line and are refused.
+// ENXIO), unless it stands in a sticky world-writable folder and is another
+// user's (EACCES): it may be waiting there for the user's lines. A folder
+// (EISDIR), a socket or a block device (ENOTSUP) can never take a line and
+// are refused.
 int OpenUserDestinationForWriting(const std::string& path, int flags, int* error);
 
 // For lines a run writes anew to a destination the user names (the batch
 // result file): the links are followed as ResolveReplaceDestination follows
 // them (one another user planted is refused) to the file they name, whose
-// path *target gets. An old regular file there is removed and a new, empty
-// one made at its name, open for reading and writing: another hard link to
-// the old file keeps its data, and what appears at the name meanwhile is
-// never opened. A FIFO or a character device is the user's choice and is
+// path *target gets. An old regular file there is replaced by a new, empty
+// one, open for reading and writing, that takes its permission bits, group,
+// ACL and extended attributes before it takes its name (as ReplacingWrite
+// does): another hard link to the old file keeps its data, and what appears
+// at the name meanwhile is never opened. A missing file is made with 0666
+// less the umask. A FIFO or a character device is the user's choice and is
 // opened, for writing, as OpenUserDestinationForWriting opens it. -1, with
 // the reason in *error and errno, for what that function refuses or when
-// the old file cannot be removed.
+// the new file cannot be made.
 int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error);
 
 // Copies the regular file `from` over `to`, which opens as
@@ -68,13 +85,15 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
 // with system calls only (no allocation, no lock), the path at most PATH_MAX.
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode);
 
-// A replacing write for a library that writes through a descriptor (minizip,
-// libxml2, Qt's writers): the new copy is made beside the file the path
-// names, as ResolveReplaceDestination finds it (refused the same way, with
-// the reason), with that file's permissions, or, for a new file, `mode` less
-// the umask; it takes the file's place only when Commit says so. A copy not
-// committed is removed with the object: a failed write leaves the user's file
-// as it was.
+// A replacing write (every write that puts a new copy in a file's place goes
+// through it): the new copy is made beside the file the path names, as
+// ResolveReplaceDestination finds it (refused the same way, with the
+// reason), and takes that file's group (and owner, for the superuser), its
+// extended attributes (its ACL among them) and its permission bits before a
+// byte is written, so that the file is never wider than before; a new file
+// gets `mode` less the umask. The copy takes the file's place only when
+// Commit says so. A copy not committed is removed with the object: a failed
+// write leaves the user's file as it was.
 class ReplacingWrite {
  public:
   ReplacingWrite() = default;
@@ -86,8 +105,14 @@ class ReplacingWrite {
   // start); -1 with the reason in *error and errno.
   int Open(const std::string& path, int* error = nullptr, mode_t mode = 0666);
   int fd() const { return fd_; }
-  // The file the copy replaces (through links, the file they name).
+  // The file the copy replaces (through links, the file they name); set
+  // once the path is taken, so that after a failed Open it tells a refused
+  // path (empty) from a copy that could not be made beside its file.
   const std::string& Target() const { return target_; }
+  // Whether an old file is replaced (false: a new one is made).
+  bool Replaces() const { return replaces_; }
+  // Writes all of the bytes into the copy. False with the reason.
+  bool Write(std::string_view bytes, int* error = nullptr);
   // Puts the copy, flushed to the disk, in the file's place. False with the
   // reason; the file is then left as it was.
   bool Commit(int* error = nullptr);
@@ -96,8 +121,12 @@ class ReplacingWrite {
   void Discard();
 
   int fd_ = -1;
-  std::string copy_;
+  int folder_ = -1;    // the folder of the copy and the file, held
+  std::string copy_;   // the copy's name in it
+  std::string name_;   // the file's
   std::string target_;
+  bool replaces_ = false;
+  struct stat found_ {};  // the file replaced, as it was found
 };
 
 // The process's umask, read from its status so that no other thread sees the

@@ -22,19 +22,13 @@ int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
   // Written beside the destination and renamed over it when whole: a file
   // the user chose to replace is not lost to a failed extraction.
   // A link is written through; a device or a folder of that name stays.
-  std::string objetivo;
+  // A file replaced keeps its attributes.
+  platform::ReplacingWrite copia;
   int rechazo = 0;
-  if (!platform::ResolveReplaceDestination(destino, &objetivo, &rechazo)) {
+  if (copia.Open(destino, &rechazo) < 0) {
     unzCloseCurrentFile(zip_);
     errno = rechazo;
     return UNZ_ERRNO;
-  }
-  std::string temporal = objetivo + ".XXXXXX";
-  const int fd = ::mkstemp(temporal.data());
-  std::FILE* fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-  if (fp == nullptr) {
-    if (fd >= 0) ::close(fd);
-    resultado = UNZ_ERRNO;
   }
   uint64_t total = 0;
   char bloque[16384];
@@ -45,14 +39,12 @@ int ArchivoZip::Extrae(const std::string& destino, uint64_t maximo) {
     total += static_cast<uint64_t>(n);
     if (total > maximo) {
       resultado = kZipDemasiado;
-    } else if (std::fwrite(bloque, 1, static_cast<std::size_t>(n), fp) != static_cast<std::size_t>(n)) {
+    } else if (!copia.Write(std::string_view(bloque, static_cast<std::size_t>(n)))) {
       resultado = UNZ_ERRNO;
     }
   }
   const int cierre = unzCloseCurrentFile(zip_);  // a bad CRC among others
   if (resultado == UNZ_OK) resultado = cierre;
-  if (fp != nullptr && std::fclose(fp) != 0 && resultado == UNZ_OK) resultado = UNZ_ERRNO;
-  if (resultado == UNZ_OK && std::rename(temporal.c_str(), objetivo.c_str()) != 0) resultado = UNZ_ERRNO;
-  if (resultado != UNZ_OK && fd >= 0) std::remove(temporal.c_str());
+  if (resultado == UNZ_OK && !copia.Commit()) resultado = UNZ_ERRNO;
   return resultado;
 }

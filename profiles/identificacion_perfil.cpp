@@ -176,26 +176,10 @@ bool EscribeFicheroCache(const std::string& path, const std::string& texto, int*
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  // A link is written through; a device or a folder of that name stays.
-  std::string destino;
-  if (!platform::ResolveReplaceDestination(path, &destino, error)) return false;
-  const std::string temporal = destino + ".tmp";
-  std::FILE* fp = platform::OpenRegularFileForWriting(temporal.c_str(), "wb", error);
-  if (fp == nullptr) return false;
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  if (!escrito) *error = errno != 0 ? errno : EIO;
-  if (std::fclose(fp) != 0 || !escrito) {
-    if (*error == 0) *error = errno != 0 ? errno : EIO;
-    std::remove(temporal.c_str());
-    return false;
-  }
-  std::error_code fallo;
-  std::filesystem::rename(temporal, destino, fallo);
-  if (fallo) {
-    *error = fallo.value();
-    std::remove(temporal.c_str());
-  }
-  return !fallo;
+  // A link is written through; a device or a folder of that name stays, and
+  // the file replaced keeps its attributes.
+  platform::ReplacingWrite copia;
+  return copia.Open(path, error) >= 0 && copia.Write(bytes, error) && copia.Commit(error);
 }
 
 std::string PathCache(const char* (TarsyCfg::*accesor)() const, const char* nombre) {

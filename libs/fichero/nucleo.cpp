@@ -99,51 +99,12 @@ bool EscribeTodo(int fd, std::string_view bytes) {
 
 }  // namespace
 
-FicheroNuevo::~FicheroNuevo() { Descarta(); }
-
-void FicheroNuevo::Descarta() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
-  ::unlink(temporal_.c_str());
-}
-
-bool FicheroNuevo::Abre(const std::string& path) {
-  Descarta();
-  if (!platform::ResolveReplaceDestination(path, &destino_, nullptr)) return false;
-  temporal_ = destino_ + ".XXXXXX";
-  fd_ = ::mkstemp(temporal_.data());
-  if (fd_ < 0) return false;
-  struct stat st {};
-  const mode_t modo = ::stat(destino_.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::NewFileModeUnderUmask();
-  if (::fchmod(fd_, modo) != 0) {
-    Descarta();
-    return false;
-  }
-  return true;
-}
-
-bool FicheroNuevo::Escribe(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  if (EscribeTodo(fd_, bytes)) return true;
-  Descarta();
-  return false;
-}
-
-bool FicheroNuevo::Confirma() {
-  if (fd_ < 0) return false;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 || std::rename(temporal_.c_str(), destino_.c_str()) != 0) {
-    ::unlink(temporal_.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool EscribeFichero(const std::string& path, std::string_view bytes) {
-  FicheroNuevo f;
-  return f.Abre(path) && f.Escribe(bytes) && f.Confirma();
+  // A device, a FIFO or a folder at the path is never renamed over; through a
+  // symbolic link the file it names is the one replaced, and it keeps its
+  // attributes.
+  platform::ReplacingWrite copia;
+  return copia.Open(path) >= 0 && copia.Write(bytes) && copia.Commit();
 }
 
 bool AnadeAFichero(const std::string& path, const std::function<bool(const Destino&)>& contenido) {

@@ -53,30 +53,9 @@ Lectura LeeFichero(const char* path, std::string& bytes, std::size_t maximo = kM
 // one giving them.
 using Destino = std::function<bool(std::string_view)>;
 
-// A file replaced (or created) through a temporary file of the same folder
-// renamed at the end, so a failure never leaves half a file: Abre, any
-// number of Escribe, then Confirma. What is not confirmed leaves nothing.
-// A device, a FIFO or a folder at the path is never renamed over; through a
-// symbolic link the file it names is the one replaced.
-class FicheroNuevo {
- public:
-  FicheroNuevo() = default;
-  ~FicheroNuevo();
-  FicheroNuevo(const FicheroNuevo&) = delete;
-  FicheroNuevo& operator=(const FicheroNuevo&) = delete;
-
-  bool Abre(const std::string& path);
-  bool Abierto() const { return fd_ >= 0; }
-  bool Escribe(std::string_view bytes);
-  bool Confirma();
-
- private:
-  void Descarta();
-  std::string destino_;
-  std::string temporal_;
-  int fd_ = -1;
-};
-// The whole of path replaced with the bytes, as FicheroNuevo does.
+// The whole of path replaced with the bytes through a copy renamed over it
+// (platform::ReplacingWrite): a failure never leaves half a file, and the file
+// replaced keeps its attributes.
 bool EscribeFichero(const std::string& path, std::string_view bytes);
 
 // Adds at the end of path, created when missing, what `contenido` hands to

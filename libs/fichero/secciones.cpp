@@ -7,6 +7,7 @@
 
 #include "libs/fichero/nucleo.h"
 #include "platform/read_regular.h"
+#include "platform/replace_destination.h"
 
 namespace fichero {
 
@@ -365,15 +366,16 @@ std::optional<std::vector<uint8_t>> DecodificaSeccionHex(std::string_view texto)
 bool SeccionHexAFichero(const char* path, const std::string& salida) {
   // The file is made only once bytes come, so that a configuration file that
   // cannot be read is told before anything is written.
-  FicheroNuevo fichero;
+  platform::ReplacingWrite fichero;
+  const auto abierto = [&] { return fichero.fd() >= 0 || fichero.Open(salida) >= 0; };
   DecodificadorHex decodificador(kMaxConfiguracion / 2, [&](std::string_view b) {
-    return (fichero.Abierto() || fichero.Abre(salida)) && fichero.Escribe(b);
+    return abierto() && fichero.Write(b);
   });
   const Seccion s = LeeSeccionFichero(path, kInicioHex, kFinHex, [&decodificador](std::string_view t) {
     return decodificador.Anade(t);
   });
   if (s != Seccion::kBien || !decodificador.Completo()) return false;
-  return (fichero.Abierto() || fichero.Abre(salida)) && fichero.Confirma();
+  return abierto() && fichero.Commit();
 }
 
 uint16_t Crc16Arc(std::string_view bytes, uint16_t crc) {

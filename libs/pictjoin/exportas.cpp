@@ -33,29 +33,11 @@ std::optional<Imagen> Carga(const char* path) {
 bool Guarda(const char* path, const Imagen& im) {
   if (path == nullptr) return false;
   // A device, a FIFO or a folder at the path is never renamed over; through a
-  // symbolic link the file it names is the one replaced.
-  std::string destino;
-  if (!platform::ResolveReplaceDestination(path, &destino, nullptr)) return false;
+  // symbolic link the file it names is the one replaced. A replaced file
+  // keeps its attributes; a new one gets what the umask allows.
   const std::string bytes = EscribeBmp(im);
-  std::string temporal = destino + ".XXXXXX";
-  const int fd = ::mkstemp(temporal.data());
-  if (fd < 0) return false;
-  // A replaced file keeps its permissions; a new one gets what the umask allows.
-  struct stat st {};
-  bool bien = ::fchmod(fd, ::stat(destino.c_str(), &st) == 0 ? (st.st_mode & 07777) : platform::NewFileModeUnderUmask()) == 0;
-  std::size_t hecho = 0;
-  while (bien && hecho < bytes.size()) {
-    const ssize_t k = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
-    if (k <= 0) {
-      bien = false;
-      break;
-    }
-    hecho += static_cast<std::size_t>(k);
-  }
-  if (::close(fd) != 0) bien = false;
-  if (bien && std::rename(temporal.c_str(), destino.c_str()) != 0) bien = false;
-  if (!bien) ::unlink(temporal.c_str());
-  return bien;
+  platform::ReplacingWrite copia;
+  return copia.Open(path) >= 0 && copia.Write(bytes) && copia.Commit();
 }
 
 int CombinaYGuarda(const char* path_salida, const char* path_encima, int x, int y, const char* path_base) {

@@ -6,6 +6,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "core/LineaComandos.h"
 #include "core/TarsyCfg.h"
 #include "core/globales.h"
+#include "core/traductor.h"
 #include "files/comandos_registros.h"
 #include "files/documentos_xml_fachada.h"
 #include "files/fachada_xml.h"
@@ -260,6 +262,83 @@ TEST_F(ComandosRegistros, OverwriteReplacesTheDocumentAndOtherwiseTheRecordsJoin
   Responde(destino, R_TODOS, true);
   ASSERT_TRUE(GuardaSucesos(ld_, filas, {}, 0));
   EXPECT_EQ(CuentaElementos(destino, "event"), 1);
+}
+
+// Events saved as XML over a file a user left, with "Sobreescribir" or
+// joined to what it holds: the new file put in its place keeps its
+// permission bits, group and owner, ACL and attributes.
+TEST_F(ComandosRegistros, ASaveOverAFileKeepsItsPermissionsGroupAclAndAttributes) {
+  prueba::CarpetaConAtributos carpeta(dir() / "datos");
+  if (!carpeta.motivo().empty()) GTEST_SKIP() << carpeta.motivo();
+  std::vector<SUCESO_REG*> filas = PonSucesos({Suceso(1201, 9, 0), Suceso(1202, 9, 1)});
+  const fs::path molde = dir() / "datos" / "molde.xml";
+  Responde(molde, R_TODOS, true);
+  ASSERT_TRUE(GuardaSucesos(ld_, filas, {}, 0));
+  const std::string documento = prueba::LeeFichero(molde);
+  filas = PonSucesos({Suceso(1203, 10, 0)});
+  std::vector<std::string> omitidos;
+  for (const prueba::CasoAtributos& c : prueba::CasosAtributos()) {
+    for (const bool sobreescribir : {true, false}) {
+      SCOPED_TRACE(std::string(c.nombre) + (sobreescribir ? " overwritten" : " joined"));
+      const fs::path destino = dir() / "datos" / (std::string(c.nombre) + (sobreescribir ? "_nuevo.xml" : "_junto.xml"));
+      const std::string motivo = prueba::CreaConAtributos(destino, documento, c);
+      if (!motivo.empty()) {
+        omitidos.push_back(std::string(c.nombre) + ": " + motivo);
+        continue;
+      }
+      const prueba::AtributosFichero antes = prueba::LeeAtributos(destino);
+      Responde(destino, R_TODOS, sobreescribir);
+      ASSERT_TRUE(GuardaSucesos(ld_, filas, {}, 0));
+      EXPECT_EQ(CuentaElementos(destino, "event"), sobreescribir ? 1 : 3);
+      EXPECT_EQ(prueba::LeeAtributos(destino), antes);
+    }
+  }
+  if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
+}
+
+// Events saved as XML over a file its owner may not write: the file stays
+// as it was, and the box says it cannot be written and asks whether it is
+// read only, in the user's language, whoever runs the program (the tests
+// run as the superuser, whom the system would let write it).
+TEST_F(ComandosRegistros, ASaveOverAFileItsOwnerMayNotWriteSaysItIsReadOnly) {
+  std::vector<SUCESO_REG*> filas = PonSucesos({Suceso(1201, 9, 0)});
+  const fs::path destino = dir() / "datos" / "solo_lectura.xml";
+  Responde(destino, R_TODOS, true);
+  ASSERT_TRUE(GuardaSucesos(ld_, filas, {}, 0));
+  const std::string documento = prueba::LeeFichero(destino);
+  ASSERT_EQ(::chmod(destino.c_str(), 0444), 0);
+  filas = PonSucesos({Suceso(1202, 10, 0)});
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (const bool ingles : {false, true}) {
+    if (ingles) {
+      // The shipped English texts.
+      const fs::path datos = SETARA_DIR_DATOS;
+      fs::copy_file(datos / "programdata/Vantor/Setara/locappdat/idm/idiomas.txt", cfg_->cfg().GetPathIdiomas(),
+                    fs::copy_options::overwrite_existing);
+      fs::create_directories(cfg_->cfg().GetPathIdm());
+      fs::copy(datos / "programdata/Vantor/Setara-DataBase/idiomas", cfg_->cfg().GetPathIdm(),
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      cfg_->cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg_->cfg().GetPathIdiomas(), true));
+    }
+    const std::string caja = ingles ? "Cannot write the file " + destino.string() + "\n\tIs it read-only?"
+                                    : "No se puede escribir en el fichero " + destino.string() +
+                                          "\n\t¿Es de solo lectura?";
+    for (const bool sobreescribir : {true, false}) {
+      SCOPED_TRACE(std::string(ingles ? "English" : "Spanish") + (sobreescribir ? " overwritten" : " joined"));
+      host_.Clear();
+      Responde(destino, R_TODOS, sobreescribir);
+      EXPECT_FALSE(GuardaSucesos(ld_, filas, {}, 0));
+      std::vector<std::string> cajas;
+      for (const auto& c : host_.boxes()) cajas.push_back(c.text);
+      EXPECT_EQ(cajas, std::vector<std::string>{caja});
+      EXPECT_EQ(prueba::LeeFichero(destino), documento);
+      EXPECT_EQ(prueba::LeeAtributos(destino).modo, 0444u);
+      EXPECT_EQ(filas.front()->guardado, 0);
+    }
+  }
 }
 
 // The cases where nothing is written: each tells the user why, and no

@@ -299,7 +299,8 @@ TEST_F(IniFileTest, MissingFileAndReplacementKeepsPermissions) {
 
 // A new file follows the umask, or is its owner's alone when it holds
 // secrets or access; a replaced one keeps its permissions, and a private one
-// loses what its group and others had.
+// loses what its group and others had. One its owner may not write is not
+// replaced.
 TEST_F(IniFileTest, NewFilesFollowTheUmaskAndPrivateOnesAreTheOwnersAlone) {
   struct Caso {
     mode_t umask;
@@ -330,7 +331,7 @@ TEST_F(IniFileTest, NewFilesFollowTheUmaskAndPrivateOnesAreTheOwnersAlone) {
     EXPECT_EQ(platform::CurrentUmask(), c.umask);
     platform::IniFile ini;
     ini.Set("S", "k", "v");
-    EXPECT_TRUE(ini.Save(p.string(), c.acceso));
+    EXPECT_EQ(ini.Save(p.string(), c.acceso), c.antes < 0 || (c.antes & 0200) != 0);
     ::umask(022);
     struct stat st {};
     ASSERT_EQ(::stat(p.c_str(), &st), 0);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,9 +193,11 @@ TEST_F(ReplaceDestination, AReplacingWriteTakesThePlaceOnlyWhenCommittedAndKeeps
 }
 
 // A link another user left in a sticky world-writable folder (as in /tmp) is
-// never followed, whatever the kernel's own guard says: the user's file it
-// names keeps its bytes. A link of the user's own, or of the folder's owner,
-// is followed as before. The other user is a uid nobody has here.
+// never followed, whatever the kernel's own guard says, at the last part of
+// the path or at a folder on the way: the user's file it names keeps its
+// bytes, and no file is made where it leads. A link of the user's own, or of
+// the folder's owner, is followed as before. The other user is a uid nobody
+// has here.
 TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
   const fs::path comun = dir_ / "comun";
   fs::create_directories(comun);
@@ -203,10 +206,15 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
   constexpr uid_t kOtro = 54321;
   fs::create_symlink(dir_ / "victima", comun / "ajeno");
   if (::lchown((comun / "ajeno").c_str(), kOtro, kOtro) != 0) GTEST_SKIP() << "no link can be given to another user";
+  // A folder of the same name as one the user means, leading to the user's own files.
+  fs::create_symlink(dir_, comun / "carpeta");
+  ASSERT_EQ(::lchown((comun / "carpeta").c_str(), kOtro, kOtro), 0);
   fs::create_symlink(dir_ / "victima", comun / "propio");
   // Through a second link of the user's own, the planted one is still met.
   fs::create_symlink(comun / "ajeno", dir_ / "hacia_ajeno");
-  for (const char* nombre : {"comun/ajeno", "hacia_ajeno"}) {
+  fs::create_symlink(comun / "carpeta", dir_ / "hacia_carpeta");
+  for (const char* nombre : {"comun/ajeno", "hacia_ajeno", "comun/carpeta/victima", "hacia_carpeta/victima",
+                             "comun/carpeta/nuevo", "comun/carpeta/sub/../victima"}) {
     SCOPED_TRACE(nombre);
     const std::string path = (dir_ / nombre).string();
     int error = 0;
@@ -218,9 +226,15 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
       EXPECT_EQ(platform::OpenUserDestinationForWriting(path, modo, &error), -1);
       EXPECT_EQ(error, EACCES);
     }
+    EXPECT_EQ(platform::OpenUserDestinationAnew(path, nullptr, &error), -1);
+    EXPECT_EQ(error, EACCES);
+    platform::ReplacingWrite copia;
+    EXPECT_EQ(copia.Open(path, &error), -1);
+    EXPECT_EQ(error, EACCES);
     EXPECT_EQ(platform::OpenRegularFileForWriting(path, "wb"), nullptr);
     EXPECT_FALSE(platform::ReplaceFileContents(path, "[0] OK"));
     EXPECT_EQ(Lee(dir_ / "victima"), "precious data");
+    EXPECT_FALSE(fs::exists(dir_ / "nuevo"));
   }
   EXPECT_EQ(platform::OpenRegularForWritingSignalSafe((comun / "ajeno").c_str(), O_TRUNC, 0666), -1);
   EXPECT_EQ(errno, EACCES);
@@ -237,7 +251,10 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
   std::fputs("+", f);
   std::fclose(f);
   EXPECT_EQ(Lee(dir_ / "victima"), "mio+");
+  EXPECT_TRUE(platform::ReplaceFileContents((comun / "carpeta" / "victima").string(), "suyo"));
+  EXPECT_EQ(Lee(dir_ / "victima"), "suyo");
   EXPECT_TRUE(fs::is_symlink(comun / "ajeno"));
+  EXPECT_TRUE(fs::is_symlink(comun / "carpeta"));
 }
 
 // Only a folder both sticky and world-writable is shared that way: in any
@@ -392,6 +409,245 @@ TEST_F(ReplaceDestination, UserNamedDestinationWrittenAnewIsANewFileAtTheNameThe
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
   EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dir_ / "nulo")));
   if (!ajeno) GTEST_SKIP() << "no link can be given to another user";
+}
+
+// Every write that puts a new file in an old one's place gives it, before it
+// takes the name, what the old one had: its permission bits, group (and
+// owner, for the superuser), ACL and extended attributes, through a link
+// as well; nothing is left wider. A new file follows the umask. Rows: the
+// files a user may leave; columns: the doors that replace.
+TEST_F(ReplaceDestination, AReplacedFileKeepsItsPermissionsGroupAclAndAttributes) {
+  prueba::CarpetaConAtributos carpeta(dir_ / "sub");
+  if (!carpeta.motivo().empty()) GTEST_SKIP() << carpeta.motivo();
+  struct Puerta {
+    const char* nombre;
+    std::function<bool(const std::string&)> escribe;  // "nuevo" in the file's place
+  };
+  const Puerta puertas[] = {
+      {"ReplacingWrite",
+       [](const std::string& p) {
+         platform::ReplacingWrite copia;
+         return copia.Open(p) >= 0 && copia.Write("nuevo") && copia.Commit();
+       }},
+      {"ReplaceFileContents", [](const std::string& p) { return platform::ReplaceFileContents(p, "nuevo"); }},
+      {"OpenUserDestinationAnew",
+       [](const std::string& p) {
+         const int fd = platform::OpenUserDestinationAnew(p, nullptr, nullptr);
+         const bool escrito = fd >= 0 && ::write(fd, "nuevo", 5) == 5;
+         if (fd >= 0) ::close(fd);
+         return escrito;
+       }},
+  };
+  const mode_t mascara = ::umask(027);
+  std::vector<std::string> omitidos;
+  for (const Puerta& puerta : puertas) {
+    for (const prueba::CasoAtributos& c : prueba::CasosAtributos()) {
+      for (const bool por_enlace : {false, true}) {
+        SCOPED_TRACE(std::string(puerta.nombre) + " " + c.nombre + (por_enlace ? " through a link" : ""));
+        const std::string nombre = std::string(puerta.nombre) + "_" + c.nombre + (por_enlace ? "_enlazado" : "");
+        const fs::path fichero = dir_ / "sub" / nombre;
+        const std::string motivo = prueba::CreaConAtributos(fichero, "viejo", c);
+        if (!motivo.empty()) {
+          omitidos.push_back(nombre + ": " + motivo);
+          continue;
+        }
+        const prueba::AtributosFichero antes = prueba::LeeAtributos(fichero);
+        ASSERT_EQ(antes.acl.empty(), !c.acl);
+        ASSERT_EQ(antes.nota.empty(), !c.nota);
+        fs::path path = fichero;
+        if (por_enlace) {
+          path = dir_ / ("a_" + nombre);
+          fs::create_symlink(fs::path("sub") / nombre, path);
+        }
+        ASSERT_TRUE(puerta.escribe(path.string())) << std::strerror(errno);
+        EXPECT_EQ(Lee(fichero), "nuevo");
+        EXPECT_EQ(prueba::LeeAtributos(fichero), antes);
+        if (por_enlace) {
+          EXPECT_TRUE(fs::is_symlink(path));
+        }
+      }
+    }
+    // A new file follows the umask.
+    const fs::path nuevo = dir_ / "sub" / (std::string(puerta.nombre) + "_nuevo");
+    ASSERT_TRUE(puerta.escribe(nuevo.string()));
+    const prueba::AtributosFichero a = prueba::LeeAtributos(nuevo);
+    EXPECT_EQ(a.modo, 0640u) << puerta.nombre;
+    EXPECT_EQ(a.dueno, ::geteuid());
+  }
+  ::umask(mascara);
+  // No copy is left beside the files.
+  for (const auto& e : fs::directory_iterator(dir_ / "sub")) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+  if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
+}
+
+// A regular file its owner may not write is neither replaced nor written in
+// place, by any door, named straight or through a link, whoever runs the
+// program (the mode bits judge, so the superuser is refused too): the
+// reason is EACCES and the file keeps its bytes and mode. One its owner may
+// write is written, even when nobody may read it.
+TEST_F(ReplaceDestination, AFileItsOwnerMayNotWriteIsNeitherReplacedNorWritten) {
+  prueba::EscribeFichero(dir_ / "fuente", "nuevo");
+  struct Caso {
+    const char* nombre;
+    mode_t modo;
+    bool rechazado;
+  };
+  const Caso casos[] = {{"r444", 0444, true}, {"r400", 0400, true}, {"r555", 0555, true}, {"r044", 0044, true},
+                        {"w200", 0200, false}, {"w644", 0644, false}};
+  struct Puerta {
+    const char* nombre;
+    std::function<int(const std::string&)> escribe;  // 0 or the reason
+  };
+  auto con_fd = [](int fd, int error) {
+    if (fd < 0) return error;
+    const int escrito = ::write(fd, "+", 1) == 1 ? 0 : errno;
+    ::close(fd);
+    return escrito;
+  };
+  const Puerta puertas[] = {
+      {"ResolveReplaceDestination",
+       [](const std::string& p) {
+         int error = 0;
+         platform::ResolveReplaceDestination(p, nullptr, &error);
+         return error;
+       }},
+      {"OpenRegularForWriting O_TRUNC",
+       [&](const std::string& p) {
+         int error = 0;
+         const int fd = platform::OpenRegularForWriting(p, O_TRUNC, &error);
+         return con_fd(fd, error);
+       }},
+      {"OpenRegularForWriting O_APPEND",
+       [&](const std::string& p) {
+         int error = 0;
+         const int fd = platform::OpenRegularForWriting(p, O_APPEND, &error);
+         return con_fd(fd, error);
+       }},
+      {"OpenUserDestinationForWriting",
+       [&](const std::string& p) {
+         int error = 0;
+         const int fd = platform::OpenUserDestinationForWriting(p, O_TRUNC, &error);
+         return con_fd(fd, error);
+       }},
+      {"OpenUserDestinationAnew",
+       [&](const std::string& p) {
+         int error = 0;
+         const int fd = platform::OpenUserDestinationAnew(p, nullptr, &error);
+         return con_fd(fd, error);
+       }},
+      {"OpenRegularForWritingSignalSafe",
+       [&](const std::string& p) {
+         const int fd = platform::OpenRegularForWritingSignalSafe(p.c_str(), O_TRUNC, 0666);
+         return con_fd(fd, errno);
+       }},
+      {"ReplacingWrite",
+       [](const std::string& p) {
+         platform::ReplacingWrite copia;
+         int error = 0;
+         if (copia.Open(p, &error) >= 0) copia.Commit(&error);
+         return error;
+       }},
+      {"ReplaceFileContents", [](const std::string& p) { return platform::ReplaceFileContents(p, "+") ? 0 : errno; }},
+      {"CopyToRegularFile",
+       [&](const std::string& p) {
+         int error = 0;
+         platform::CopyToRegularFile((dir_ / "fuente").string(), p, &error);
+         return error;
+       }},
+  };
+  for (const Caso& c : casos) {
+    for (const bool por_enlace : {false, true}) {
+      for (const Puerta& puerta : puertas) {
+        SCOPED_TRACE(std::string(c.nombre) + (por_enlace ? " through a link " : " ") + puerta.nombre);
+        const fs::path fichero = dir_ / "sub" / c.nombre;
+        fs::remove(fichero);
+        prueba::EscribeFichero(fichero, "viejo");
+        ASSERT_EQ(::chmod(fichero.c_str(), c.modo), 0);
+        const fs::path path = por_enlace ? dir_ / "enlace" : fichero;
+        if (por_enlace) {
+          fs::remove(path);
+          fs::create_symlink(fichero, path);
+        }
+        EXPECT_EQ(platform::IsReadOnlyFile(path.string()), c.rechazado);
+        EXPECT_EQ(puerta.escribe(path.string()), c.rechazado ? EACCES : 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(fichero.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.modo);
+        if (c.rechazado) {
+          ::chmod(fichero.c_str(), 0600);
+          EXPECT_EQ(Lee(fichero), "viejo");
+        }
+      }
+    }
+  }
+}
+
+// In a sticky world-writable folder a FIFO or a device another user made
+// may be waiting there for the lines of the user's run: a destination the
+// user names is opened there only when it is the user's own. The same FIFO
+// in a folder not shared so is the user's choice and takes the lines.
+TEST_F(ReplaceDestination, AFifoOrADeviceAnotherUserMadeInAStickyFolderIsNotOpened) {
+  constexpr uid_t kOtro = 54321;
+  const fs::path comun = dir_ / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path privada = dir_ / "privada";
+  fs::create_directories(privada);
+  ASSERT_EQ(::chmod(privada.c_str(), 0777), 0);
+  struct Caso {
+    fs::path path;
+    bool fifo;  // else a device that takes every write
+    bool ajeno;
+    bool rechazado;
+  };
+  std::vector<Caso> casos = {{comun / "fifo_ajena", true, true, true},
+                             {comun / "fifo_propia", true, false, false},
+                             {privada / "fifo_ajena", true, true, false}};
+  const std::string sin_dispositivo = prueba::CreaDispositivo(comun / "nodo_ajeno", prueba::Dispositivo::kNulo);
+  if (sin_dispositivo.empty()) {
+    ASSERT_TRUE(prueba::CreaDispositivo(comun / "nodo_propio", prueba::Dispositivo::kNulo).empty());
+    casos.push_back({comun / "nodo_ajeno", false, true, true});
+    casos.push_back({comun / "nodo_propio", false, false, false});
+  }
+  // Through a link of the user's own the node is met all the same.
+  fs::create_symlink(comun / "fifo_ajena", dir_ / "hacia_fifo_ajena");
+  for (const Caso& c : casos) {
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(c.path.c_str(), 0666), 0);
+    }
+    if (c.ajeno && ::lchown(c.path.c_str(), kOtro, kOtro) != 0) GTEST_SKIP() << "no node can be given to another user";
+  }
+  casos.push_back({dir_ / "hacia_fifo_ajena", true, true, true});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.path.string());
+    // The FIFO's reader, there as whoever made it would be.
+    const int lector = c.fifo ? ::open(c.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(lector >= 0, c.fifo);
+    for (const bool anew : {false, true}) {
+      int error = -1;
+      std::string destino;
+      const int fd = anew ? platform::OpenUserDestinationAnew(c.path.string(), &destino, &error)
+                          : platform::OpenUserDestinationForWriting(c.path.string(), O_APPEND, &error);
+      EXPECT_EQ(error, c.rechazado ? EACCES : 0) << anew;
+      EXPECT_EQ(fd >= 0, !c.rechazado) << anew;
+      if (fd >= 0) {
+        EXPECT_EQ(::write(fd, "linea", 5), 5);
+        ::close(fd);
+      }
+    }
+    if (lector >= 0) {
+      char leido[16] = {};
+      const ssize_t n = ::read(lector, leido, sizeof leido);
+      EXPECT_EQ(n, c.rechazado ? 0 : 10) << "what the FIFO's reader got";
+      ::close(lector);
+    }
+    if (!fs::is_symlink(c.path)) {
+      EXPECT_EQ(fs::is_fifo(fs::symlink_status(c.path)), c.fifo);
+    }
+  }
+  if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,16 +146,24 @@ void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::functi
 }
 
 int SocketEnlazadoEn(const std::filesystem::path& path) {
+  // Bound through a handle on its folder, so that a folder deeper than a
+  // socket's address takes one too (a long TMPDIR).
+  const std::filesystem::path carpeta = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const int fd_carpeta = ::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd_carpeta < 0) return -1;
+  const std::string corto = "/proc/self/fd/" + std::to_string(fd_carpeta) + "/" + path.filename().string();
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
-  if (path.string().size() >= sizeof a.sun_path) return -1;
-  std::strcpy(a.sun_path, path.c_str());
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-    ::close(s);
-    return -1;
+  int s = -1;
+  if (corto.size() < sizeof a.sun_path) {
+    std::memcpy(a.sun_path, corto.c_str(), corto.size() + 1);
+    s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   }
+  if (s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    s = -1;
+  }
+  ::close(fd_carpeta);
   return s;
 }
 
@@ -406,6 +415,96 @@ std::vector<std::string> PruebaConEntorno::TextosCajas() const {
   std::vector<std::string> textos;
   for (const auto& caja : host_.boxes()) textos.push_back(caja.text);
   return textos;
+}
+
+AtributosFichero LeeAtributos(const std::filesystem::path& path) {
+  AtributosFichero a;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return a;
+  a.modo = st.st_mode & 07777;
+  a.dueno = st.st_uid;
+  a.grupo = st.st_gid;
+  auto lee = [&](const char* nombre, std::string* valor) {
+    char bytes[1024];
+    const ssize_t n = ::lgetxattr(path.c_str(), nombre, bytes, sizeof bytes);
+    if (n > 0) valor->assign(bytes, static_cast<std::size_t>(n));
+  };
+  lee("system.posix_acl_access", &a.acl);
+  lee("user.note", &a.nota);
+  return a;
+}
+
+namespace {
+
+// Owner rw, user 1234 rw, group nothing, mask rw, others nothing: the
+// entries as the system keeps them (version 2; tag, rights, id each).
+std::string AclOtroUsuario() {
+  std::string b;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto entrada = [&](uint16_t etiqueta, uint16_t permisos, uint32_t id) {
+    u32(etiqueta | (static_cast<uint32_t>(permisos) << 16));
+    u32(id);
+  };
+  constexpr uint32_t kNadie = 0xFFFFFFFF;
+  u32(2);
+  entrada(0x01, 6, kNadie);  // owner
+  entrada(0x02, 6, 1234);    // user 1234
+  entrada(0x04, 0, kNadie);  // group
+  entrada(0x10, 6, kNadie);  // mask
+  entrada(0x20, 0, kNadie);  // others
+  return b;
+}
+
+}  // namespace
+
+const std::vector<CasoAtributos>& CasosAtributos() {
+  static const std::vector<CasoAtributos> casos = {
+      {"privado", 0600, -1, -1, false, false}, {"de_grupo", 0640, -1, 1234, false, false},
+      {"ajeno", 0644, 4321, 1234, false, false}, {"con_acl", 0660, -1, -1, true, false},
+      {"con_nota", 0644, -1, -1, false, true},
+  };
+  return casos;
+}
+
+std::string CreaConAtributos(const std::filesystem::path& path, std::string_view bytes, const CasoAtributos& caso) {
+  EscribeFichero(path, bytes);
+  if ((caso.dueno >= 0 || caso.grupo >= 0) &&
+      ::lchown(path.c_str(), caso.dueno >= 0 ? static_cast<uid_t>(caso.dueno) : static_cast<uid_t>(-1),
+               caso.grupo >= 0 ? static_cast<gid_t>(caso.grupo) : static_cast<gid_t>(-1)) != 0) {
+    return std::string("the file cannot be given to another owner or group: ") + std::strerror(errno);
+  }
+  if (caso.acl) {
+    const std::string acl = AclOtroUsuario();
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+      return std::string("the file takes no ACL: ") + std::strerror(errno);
+    }
+  }
+  if (caso.nota && ::setxattr(path.c_str(), "user.note", "revisado", 8, 0) != 0) {
+    return std::string("the file takes no user attribute: ") + std::strerror(errno);
+  }
+  if (::chmod(path.c_str(), caso.modo) != 0) return std::string("chmod: ") + std::strerror(errno);
+  return {};
+}
+
+CarpetaConAtributos::CarpetaConAtributos(const std::filesystem::path& carpeta) {
+  const std::filesystem::path prueba = carpeta / ".prueba_atributos";
+  auto toma = [&] {
+    EscribeFichero(prueba, "");
+    const bool toma = ::setxattr(prueba.c_str(), "user.note", "x", 1, 0) == 0;
+    std::error_code ec;
+    std::filesystem::remove(prueba, ec);
+    return toma;
+  };
+  if (toma()) return;
+  const std::string c = carpeta.string();
+  if (!espacio_.Entra(&motivo_) || ::mount("tmpfs", c.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=0755") != 0) {
+    if (motivo_.empty()) motivo_ = std::string("tmpfs mount: ") + std::strerror(errno);
+    return;
+  }
+  espacio_.Montado(c);
+  if (!toma()) motivo_ = "neither the folder's file system nor a tmpfs takes user attributes";
 }
 
 }  // namespace prueba

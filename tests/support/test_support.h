@@ -63,8 +63,8 @@ void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::functi
 enum class Dispositivo { kNulo, kLleno };
 std::string CreaDispositivo(const std::filesystem::path& path, Dispositivo tipo);
 
-// A local socket bound at `path` and listened on by nobody: its descriptor,
-// or -1 (the path too long for a socket, say).
+// A local socket bound at `path` (in a folder of any depth) and listened on
+// by nobody: its descriptor, or -1.
 int SocketEnlazadoEn(const std::filesystem::path& path);
 
 // Watches a path (a device node made in the test's own folder, say) from
@@ -173,6 +173,53 @@ class CarpetaLlena {
   explicit CarpetaLlena(const std::filesystem::path& carpeta, std::size_t libres = 0);
   CarpetaLlena(const CarpetaLlena&) = delete;
   CarpetaLlena& operator=(const CarpetaLlena&) = delete;
+  const std::string& motivo() const { return motivo_; }
+
+ private:
+  EspacioMontajePropio espacio_;
+  std::string motivo_;
+};
+
+// What a file carries besides its bytes: its permission bits, owner and
+// group, its access ACL (the bytes of "system.posix_acl_access") and its
+// "user.note" attribute, each empty when it has none.
+struct AtributosFichero {
+  mode_t modo = 0;
+  uid_t dueno = 0;
+  gid_t grupo = 0;
+  std::string acl;
+  std::string nota;
+  bool operator==(const AtributosFichero&) const = default;
+};
+// A file's, read without following a link.
+AtributosFichero LeeAtributos(const std::filesystem::path& path);
+
+// Files as a user may leave them for the program to replace: a private one,
+// one of another group, one of another owner and group, one with an ACL that
+// lets one more user read and write it, one with an attribute of the user's.
+struct CasoAtributos {
+  const char* nombre;
+  mode_t modo;
+  int dueno;  // -1: the user's
+  int grupo;  // -1: the user's
+  bool acl;
+  bool nota;
+};
+const std::vector<CasoAtributos>& CasosAtributos();
+// Makes the file at the path (its folder exists) with the bytes and gives it
+// the case's attributes. Empty when done, else why not (another owner needs
+// the privilege to give files away), for the test to skip the case.
+std::string CreaConAtributos(const std::filesystem::path& path, std::string_view bytes, const CasoAtributos& caso);
+
+// A folder whose files take ACLs and user attributes: the folder as it is
+// when its file system does, else an empty tmpfs mounted over it in this
+// thread's own mount namespace (recent kernels give tmpfs both). motivo() is
+// empty when it is in place, else says why not (the test skips).
+class CarpetaConAtributos {
+ public:
+  explicit CarpetaConAtributos(const std::filesystem::path& carpeta);
+  CarpetaConAtributos(const CarpetaConAtributos&) = delete;
+  CarpetaConAtributos& operator=(const CarpetaConAtributos&) = delete;
   const std::string& motivo() const { return motivo_; }
 
  private:

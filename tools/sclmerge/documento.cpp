@@ -40,21 +40,6 @@ xmlDocPtr CargaCID(const std::string& path, std::string& razon) {
   return doc;
 }
 
-namespace {
-
-bool EscribeTodo(int fd, const unsigned char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool TextoCID(xmlDocPtr doc, std::string& texto) {
   xmlChar* bytes = nullptr;
   int tamano = 0;
@@ -82,32 +67,9 @@ bool GuardaCID(xmlDocPtr doc, const std::string& path, int* error) {
     return false;
   }
   // A device, a FIFO or a folder at the path is never renamed over; through a
-  // symbolic link the file it names is the one replaced.
-  std::string destino;
-  if (!platform::ResolveReplaceDestination(path, &destino, error)) return false;
-  std::filesystem::path carpeta = std::filesystem::path(destino).parent_path();
-  if (carpeta.empty()) carpeta = ".";
-  std::string nombre = ".";
-  nombre += std::filesystem::path(destino).filename().string();
-  nombre += ".XXXXXX";
-  std::string plantilla = (carpeta / nombre).string();
-  const int fd = ::mkstemp(plantilla.data());
-  if (fd < 0) {
-    *error = errno;
-    return false;
-  }
-  // The output replaced keeps its permissions (a private one stays private);
-  // a new one gets what the user's umask allows, as fopen would give it.
-  struct stat previo {};
-  const mode_t modo =
-      ::stat(destino.c_str(), &previo) == 0 ? (previo.st_mode & 07777) : platform::NewFileModeUnderUmask();
-  bool bien = ::fchmod(fd, modo) == 0;
-  bien = bien && EscribeTodo(fd, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
-  bien = bien && ::fsync(fd) == 0;
-  if (!bien) *error = errno;
-  bien = ::close(fd) == 0 && bien;
-  if (bien) bien = std::rename(plantilla.c_str(), destino.c_str()) == 0;
-  if (!bien && *error == 0) *error = errno;
-  if (!bien) ::unlink(plantilla.c_str());
-  return bien;
+  // symbolic link the file it names is the one replaced. The output replaced
+  // keeps its attributes (a private one stays private); a new one gets what
+  // the user's umask allows, as fopen would give it.
+  platform::ReplacingWrite copia;
+  return copia.Open(path, error) >= 0 && copia.Write(texto, error) && copia.Commit(error);
 }

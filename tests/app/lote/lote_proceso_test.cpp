@@ -2316,10 +2316,12 @@ TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
 }
 
 // A result that can never take a line (a folder, a socket) or a link that
-// another user planted in a sticky world-writable folder is refused before
-// anything is done: no session opens, nothing reaches the device, and the
-// file such a link names keeps its bytes, whatever the kernel's own guard
-// against such links says. A link of the user's own there is written through.
+// another user planted in a sticky world-writable folder, at its last part
+// or at a folder on the way, is refused before anything is done: no session
+// opens, nothing reaches the device, and the file such a link names keeps
+// its bytes, whatever the kernel's own guard against such links says; a
+// settings file to write through such a folder is refused the same way. A
+// link of the user's own there is written through.
 TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnythingIsDone) {
   const fs::path sbs = ReleConEquipo();
   fs::create_directories(trabajo_ / "carpeta");
@@ -2333,6 +2335,11 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
   prueba::EscribeFichero(trabajo_ / "victima.txt", "precious data");
   fs::create_symlink(trabajo_ / "victima.txt", comun / "res.txt");
   if (::lchown((comun / "res.txt").c_str(), 54321, 54321) != 0) GTEST_SKIP() << "no link can be given to another user";
+  // A folder of a name the user means, leading to another folder of the user's.
+  fs::create_directories(trabajo_ / "otra");
+  prueba::EscribeFichero(trabajo_ / "otra" / "res.txt", "precious data");
+  fs::create_symlink(trabajo_ / "otra", comun / "sub");
+  ASSERT_EQ(::lchown((comun / "sub").c_str(), 54321, 54321), 0);
   fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
   struct Caso {
     std::string resultado;
@@ -2340,7 +2347,9 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
   };
   const Caso casos[] = {{(trabajo_ / "carpeta").string(), std::strerror(EISDIR)},
                         {enchufe.string(), "not a regular file"},
-                        {(comun / "res.txt").string(), std::strerror(EACCES)}};
+                        {(comun / "res.txt").string(), std::strerror(EACCES)},
+                        {(comun / "sub" / "res.txt").string(), std::strerror(EACCES)},
+                        {(comun / "sub" / "nuevo.txt").string(), std::strerror(EACCES)}};
   rele_->Registro();
   for (const Caso& c : casos) {
     for (const std::vector<std::string>& orden :
@@ -2359,9 +2368,19 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
       EXPECT_FALSE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
     }
   }
+  const std::string ajustes = (comun / "sub" / "ajustes.xml").string();
+  const Ejecucion a = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", ajustes, "-R", "res.txt"});
+  EXPECT_EQ(a.codigo, kSalidaLoteFallo) << a.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[1008] Unreachable write destination file " +
+                                                                   ajustes + ": " + std::strerror(EACCES)});
   ::close(s);
   EXPECT_EQ(prueba::LeeFichero(trabajo_ / "victima.txt"), "precious data");
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "otra" / "res.txt"), "precious data");
+  std::vector<std::string> en_otra;
+  for (const auto& f : fs::directory_iterator(trabajo_ / "otra")) en_otra.push_back(f.path().filename().string());
+  EXPECT_EQ(en_otra, std::vector<std::string>{"res.txt"});
   EXPECT_TRUE(fs::is_symlink(comun / "res.txt"));
+  EXPECT_TRUE(fs::is_symlink(comun / "sub"));
   EXPECT_TRUE(fs::is_directory(trabajo_ / "carpeta"));
   EXPECT_TRUE(fs::is_socket(fs::symlink_status(enchufe)));
   // The user's own link in the shared folder is followed as the kernel opens it.
@@ -2516,6 +2535,128 @@ TEST_F(LoteProceso, AnOldResultIsReplacedByANewFileAndAnotherLinkToItKeepsItsDat
     EXPECT_EQ(prueba::LeeFichero(trabajo_ / c.copia), c.datos);
   }
   EXPECT_TRUE(fs::is_symlink(trabajo_ / "enlace.txt"));
+}
+
+// An old result and an old settings file a run replaces keep, through the
+// new files put in their place, what a user gave them: permission bits,
+// group (and owner: the tests run as the superuser, who may keep it), ACL
+// and attributes. One the run makes anew follows the umask.
+TEST_F(LoteProceso, AReplacedResultAndSettingsFileKeepTheirPermissionsGroupAclAndAttributes) {
+  prueba::CarpetaConAtributos carpeta(trabajo_);
+  if (!carpeta.motivo().empty()) GTEST_SKIP() << carpeta.motivo();
+  std::vector<std::string> omitidos;
+  for (const prueba::CasoAtributos& c : prueba::CasosAtributos()) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path resultado = trabajo_ / (std::string("res_") + c.nombre + ".txt");
+    const fs::path ajustes = trabajo_ / (std::string("ajustes_") + c.nombre + ".xml");
+    std::string motivo = prueba::CreaConAtributos(resultado, "viejo\r\n", c);
+    if (motivo.empty()) motivo = prueba::CreaConAtributos(ajustes, "viejo", c);
+    if (!motivo.empty()) {
+      omitidos.push_back(std::string(c.nombre) + ": " + motivo);
+      continue;
+    }
+    const prueba::AtributosFichero antes = prueba::LeeAtributos(resultado);
+    const Ejecucion e =
+        Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", ajustes.string(), "-R", resultado.string()});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(resultado), std::vector<std::string>{"[0] OK"});
+    EXPECT_NE(prueba::LeeFichero(ajustes).find("<fileSetVANTOR>"), std::string::npos);
+    EXPECT_EQ(prueba::LeeAtributos(resultado), antes);
+    EXPECT_EQ(prueba::LeeAtributos(ajustes), antes);
+  }
+  umask_ = 027;
+  const Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-R", "nuevo.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(prueba::LeeAtributos(trabajo_ / "nuevo.txt").modo, 0640u);
+  EXPECT_EQ(prueba::LeeAtributos(trabajo_ / "nuevo.xml").modo, 0640u);
+  if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
+}
+
+// A result or a settings file its owner may not write is left as it is,
+// whoever runs the program (here the superuser, whom the system itself
+// would let write it): the run fails naming it and the reason, before it
+// does anything.
+TEST_F(LoteProceso, AResultOrSettingsFileItsOwnerMayNotWriteIsLeftAsItIs) {
+  prueba::EscribeFichero(trabajo_ / "res.txt", "viejo\r\n");
+  ASSERT_EQ(::chmod((trabajo_ / "res.txt").c_str(), 0444), 0);
+  prueba::EscribeFichero(trabajo_ / "ajustes.xml", "viejo");
+  ASSERT_EQ(::chmod((trabajo_ / "ajustes.xml").c_str(), 0444), 0);
+  const std::string razon = std::strerror(EACCES);
+  Ejecucion e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "nuevo.xml", "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_NE(e.salida.find("Cannot write the result file " + (trabajo_ / "res.txt").string() + ": " + razon),
+            std::string::npos)
+      << e.salida;
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "res.txt"), "viejo\r\n");
+  EXPECT_FALSE(fs::exists(trabajo_ / "nuevo.xml"));
+  e = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "ajustes.xml", "-R", "otro.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "otro.txt"),
+            std::vector<std::string>{"[1008] Unreachable write destination file ajustes.xml: " + razon});
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "ajustes.xml"), "viejo");
+  for (const char* f : {"res.txt", "ajustes.xml"}) EXPECT_EQ(prueba::LeeAtributos(trabajo_ / f).modo, 0444u) << f;
+}
+
+// In a sticky world-writable folder, a FIFO another user made at the
+// result's name (here by a process of that user's, its reader waiting) gets
+// no line: the run is refused before it opens a session. The user's own
+// FIFO there gets every value.
+TEST_F(LoteProceso, AResultFifoAnotherUserMadeInASharedFolderGetsNoLine) {
+  const fs::path sbs = ReleConEquipo();
+  const fs::path comun = trabajo_ / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  std::string errores;
+  const std::optional<int> hecho = prueba::EnHijoConLimite(
+      [&] {
+        if (::chdir(comun.c_str()) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0) return 2;
+        return ::mkfifo("ajena.fifo", 0666) == 0 ? 0 : 1;
+      },
+      std::chrono::seconds(30), &errores);
+  if (hecho != 0) GTEST_SKIP() << "no process of another user could make the FIFO " << errores;
+  ASSERT_EQ(::mkfifo((comun / "propia.fifo").c_str(), 0600), 0);
+  rele_->Registro();
+  for (const bool propia : {false, true}) {
+    const fs::path fifo = comun / (propia ? "propia.fifo" : "ajena.fifo");
+    SCOPED_TRACE(fifo.string());
+    const int lector = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(lector, 0);
+    std::string leido;
+    std::atomic<bool> fin{false};
+    std::thread hilo([&] {
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+      while (std::chrono::steady_clock::now() < limite) {
+        struct pollfd p = {lector, POLLIN, 0};
+        const int r = ::poll(&p, 1, 100);
+        if (r > 0 && (p.revents & POLLIN) != 0) {
+          char bloque[4096];
+          const ssize_t n = ::read(lector, bloque, sizeof bloque);
+          if (n > 0) leido.append(bloque, static_cast<std::size_t>(n));
+          continue;
+        }
+        if (r > 0 || fin) break;  // every writer gone, or the run over with none
+      }
+    });
+    const Ejecucion e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                                 kDatos + "/medidas/medidas_LPDF7200.txt", "-R", fifo.string()});
+    fin = true;
+    hilo.join();
+    ::close(lector);
+    if (propia) {
+      EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+      EXPECT_EQ(leido,
+                "IA = 1.250000\r\nIB = 2.250000\r\nIC = 3.250000\r\nFREC = 10.250000\r\nEQ_LISTO = 1\r\n"
+                "N_DISPAROS = 22\r\n");
+    } else {
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_NE(e.salida.find("Cannot write the result file " + fifo.string() + ": " + std::strerror(EACCES)),
+                std::string::npos)
+          << e.salida;
+      EXPECT_EQ(leido, "");
+      EXPECT_TRUE(rele_->Registro().empty()) << "no session was opened";
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  }
 }
 
 // Another user takes the result's name during a slow GETMEAS, with a link
