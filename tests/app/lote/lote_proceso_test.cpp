@@ -2719,11 +2719,12 @@ TEST_F(LoteProceso, AConfigurationThatIsNoneIsRefused) {
   }
 }
 
-// A CID named by -CONFIG that the XML reader refuses (larger than any CID
-// file, 64 MiB or a gigabyte sparse on disk, or nested past the parser's
-// depth) gives one line naming the file and the true reason, never a
-// missing file; nothing is written.
-TEST_F(LoteProceso, ACidConfigurationTheReaderRefusesSaysWhichAndWhy) {
+// A CID or TCF named by -CONFIG that the reader refuses (larger than any
+// CID file, 64 MiB or a gigabyte sparse on disk; a TCF larger than any
+// container, a gigabyte sparse; nested past the parser's depth) gives one
+// line naming the file and the true reason, never a missing file; nothing
+// is written.
+TEST_F(LoteProceso, ACidOrTcfConfigurationTheReaderRefusesSaysWhichAndWhy) {
   const std::string inicio = "<?xml version=\"1.0\"?>\n<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">";
   const fs::path grande = trabajo_ / "grande.cid";
   const fs::path enorme = trabajo_ / "enorme.cid";
@@ -2736,6 +2737,9 @@ TEST_F(LoteProceso, ACidConfigurationTheReaderRefusesSaysWhichAndWhy) {
   for (int i = 0; i < 10000; ++i) anidado += "<Private>";
   for (int i = 0; i < 10000; ++i) anidado += "</Private>";
   prueba::EscribeFichero(hondo, anidado + "</SCL>\n");
+  const fs::path enorme_tcf = trabajo_ / "enorme.tcf";
+  prueba::EscribeFichero(enorme_tcf, "");
+  fs::resize_file(enorme_tcf, std::uintmax_t{1} << 30);
   struct Caso {
     fs::path cid;
     std::string razon;  // what follows the file's name
@@ -2744,6 +2748,7 @@ TEST_F(LoteProceso, ACidConfigurationTheReaderRefusesSaysWhichAndWhy) {
       {grande, "too large for a CID file (more than 33554432 bytes)"},
       {enorme, "too large for a CID file (more than 33554432 bytes)"},
       {hondo, "Excessive depth in document"},
+      {enorme_tcf, "too large for a TCF file (more than 268435456 bytes)"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.cid.string());

@@ -38,32 +38,6 @@ inline bool FicheroDisperso(const std::filesystem::path& path, const std::string
   return ::close(fd) == 0 && bien;
 }
 
-// Runs the call in a child process that may map at most `margen` bytes more
-// than it already has: a call that would take a large file into memory
-// whole runs out of memory there, and its answer is not the one expected,
-// instead of taking seconds and gigabytes. Its answer as EnHijoConLimite
-// gives it.
-inline std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llamada,
-                                               std::size_t margen = std::size_t{256} << 20,
-                                               std::string* errores = nullptr) {
-  return EnHijoConLimite(
-      [&] {
-        // The data the process maps now (the sanitizers' reservations too).
-        unsigned long long kb = 0;
-        std::ifstream estado("/proc/self/status");
-        for (std::string linea; std::getline(estado, linea);) {
-          if (linea.rfind("VmData:", 0) == 0) kb = std::strtoull(linea.c_str() + 7, nullptr, 10);
-        }
-        rlimit limite{};
-        if (kb == 0 || ::getrlimit(RLIMIT_DATA, &limite) != 0) return 125;
-        limite.rlim_cur = static_cast<rlim_t>(kb * 1024 + margen);
-        if (limite.rlim_max != RLIM_INFINITY && limite.rlim_cur > limite.rlim_max) limite.rlim_cur = limite.rlim_max;
-        if (::setrlimit(RLIMIT_DATA, &limite) != 0) return 125;
-        return llamada();
-      },
-      std::chrono::seconds(120), errores);
-}
-
 class LibFichero {
   void* h_;  // first: the exports below are found through it
 
