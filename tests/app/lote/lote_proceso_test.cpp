@@ -257,6 +257,74 @@ class LoteProceso : public prueba::PruebaConEntorno {
   int entrada_ = -1;
 };
 
+// Whether a thread of the program (not the test's own fork before it
+// starts it) waits in a write to its descriptor of the FIFO.
+bool EscribeEnFifo(pid_t pid, const fs::path& fifo) {
+  std::error_code ec;
+  const std::string base = "/proc/" + std::to_string(pid);
+  if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
+  std::vector<long> descriptores;
+  for (const auto& f : fs::directory_iterator(base + "/fd", ec)) {
+    std::error_code ec_enlace;
+    if (fs::read_symlink(f.path(), ec_enlace) == fifo) descriptores.push_back(std::stol(f.path().filename()));
+  }
+  bool escribiendo = false;
+  for (const auto& t : fs::directory_iterator(base + "/task", ec)) {
+    long llamada = -1;
+    unsigned long primero = 0;
+    const std::string texto = prueba::LeeFichero(t.path() / "syscall");
+    if (std::sscanf(texto.c_str(), "%ld %lx", &llamada, &primero) != 2 || llamada != SYS_write) continue;
+    escribiendo = escribiendo || std::count(descriptores.begin(), descriptores.end(), static_cast<long>(primero)) > 0;
+  }
+  return escribiendo;
+}
+
+// A FIFO made at a path, with a reader of the test's and its pipe full: the
+// first line a run writes to it waits in its write, whatever the machine's
+// pace, until the reader leaves.
+class FifoLlena {
+ public:
+  explicit FifoLlena(const fs::path& path) : path_(path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) return;
+    lector_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    lleno_ = lector_ < 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string bloque(4096, 'z');
+    while (lleno_ >= 0 && ::write(lleno_, bloque.data(), bloque.size()) > 0) {
+    }
+    lista_ = lleno_ >= 0 && errno == EAGAIN;
+  }
+  ~FifoLlena() {
+    Deja();
+    if (lleno_ >= 0) ::close(lleno_);
+  }
+  FifoLlena(const FifoLlena&) = delete;
+  FifoLlena& operator=(const FifoLlena&) = delete;
+  bool Lista() const { return lista_; }
+  // What watches a run (LoteProceso::observa_): once the run's first line
+  // waits in its write, the reader leaves.
+  std::function<bool(pid_t)> DejaAlEscribir() {
+    return [this](pid_t pid) {
+      if (!EscribeEnFifo(pid, path_)) return false;
+      Deja();
+      dejada_ = true;
+      return true;
+    };
+  }
+  bool Dejada() const { return dejada_; }
+
+ private:
+  void Deja() {
+    if (lector_ >= 0) ::close(lector_);
+    lector_ = -1;
+  }
+
+  fs::path path_;
+  int lector_ = -1;
+  int lleno_ = -1;
+  bool lista_ = false;
+  bool dejada_ = false;
+};
+
 // The arguments of a process as /proc shows them to every user.
 std::vector<std::string> ArgumentosVisibles(pid_t pid) {
   const std::string linea = prueba::LeeFichero("/proc/" + std::to_string(pid) + "/cmdline");
@@ -1201,17 +1269,24 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
 // values after its change orders.
 class LoteProcesoValoresAnteriores : public LoteProceso {
  protected:
-  void Envia(const std::string& rele, bool solo_lectura) {
+  // The settings file that gives Z2_T_FASES 0.75 in its four tables, in its
+  // folder "aprobados".
+  fs::path Corrige() {
     std::string ajustes = "<setting intId=\"15\">";
     for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
     ajustes += "</setting>";
     const std::string fichero = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
                                 "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
                                 ajustes + "\n</vantor_Settings>\n</fileSetVANTOR>\n";
-    const fs::path sbs = ReleConEquipo(rele);
     const fs::path carpeta = trabajo_ / "aprobados";
     fs::create_directories(carpeta);
     prueba::EscribeFichero(carpeta / "corrige.xml", fichero);
+    return carpeta / "corrige.xml";
+  }
+
+  void Envia(const std::string& rele, bool solo_lectura) {
+    const fs::path sbs = ReleConEquipo(rele);
+    const fs::path carpeta = Corrige().parent_path();
     fs::remove(trabajo_ / "r.txt");
     const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
     const std::vector<std::string> antes = ImagenesZonas(*rele_);
@@ -1272,6 +1347,38 @@ class LoteProcesoValoresAnteriores : public LoteProceso {
 };
 
 TEST_F(LoteProcesoValoresAnteriores, ADeviceValueOutOfRange) { Envia("ajuste 2 3 1 0 14 00 00 c7 42", false); }
+
+// A result that loses a line while the values a send replaces are being kept
+// (the reader of its FIFO leaves during the first line, the one that says
+// which value is not kept) lets no folder take them: the line says once that
+// the result is the file that could not be written, and why, not a reason
+// of the folders tried. Nothing is kept, nothing is sent.
+TEST_F(LoteProcesoValoresAnteriores, AResultLostWhileTheValuesAreKeptIsTheReasonTheyAreNot) {
+  const fs::path sbs = ReleConEquipo("ajuste 2 3 1 0 14 00 00 c7 42");
+  const fs::path fichero = Corrige();
+  const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+  const fs::path fifo = trabajo_ / "resultado.fifo";
+  FifoLlena llena(fifo);
+  ASSERT_TRUE(llena.Lista());
+  observa_ = llena.DejaAlEscribir();
+  const Ejecucion e =
+      Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", fichero.string(), "-R", fifo.string()});
+  observa_ = nullptr;
+  ASSERT_TRUE(llena.Dejada()) << e.salida;
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_NE(e.salida.find("Not kept: Z2_T_FASES, table 3: "), std::string::npos) << e.salida;
+  EXPECT_NE(e.salida.find("Cannot save the values the send replaces: [1008] Cannot write the file " + fifo.string() +
+                          ": " + std::strerror(EPIPE) + "\n"),
+            std::string::npos)
+      << e.salida;
+  EXPECT_EQ(e.salida.find(std::strerror(EIO)), std::string::npos) << e.salida;
+  for (const fs::path& carpeta : {fichero.parent_path(), Tmp()}) {
+    for (const auto& f : fs::directory_iterator(carpeta)) {
+      EXPECT_EQ(f.path().filename().string().find("_anterior"), std::string::npos) << f.path();
+    }
+  }
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes);
+}
 
 // A suite of its own: a system where no read-only folder can be made skips
 // this case alone.
@@ -2239,47 +2346,12 @@ TEST_F(LoteProceso, ATlsSideFileThatIsAFifoEndsTheRunNamingIt) {
 // program with SIGPIPE and no word. The run fails and says why instead.
 TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
   const fs::path fifo = trabajo_ / "resultado.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int lector = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(lector, 0);
-  // The pipe is full: the run's first line waits in its write until the
-  // reader leaves, whatever the machine's pace.
-  const int lleno = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(lleno, 0);
-  const std::string bloque(4096, 'z');
-  while (::write(lleno, bloque.data(), bloque.size()) > 0) {
-  }
-  ASSERT_EQ(errno, EAGAIN);
-  bool ido = false;
-  observa_ = [&](pid_t pid) {
-    // A thread of the program (not the test's own fork before it starts it)
-    // waiting in a write to its descriptor of the FIFO: the first line.
-    std::error_code ec;
-    const std::string base = "/proc/" + std::to_string(pid);
-    if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
-    std::vector<long> descriptores;
-    for (const auto& f : fs::directory_iterator(base + "/fd", ec)) {
-      std::error_code ec_enlace;
-      if (fs::read_symlink(f.path(), ec_enlace) == fifo) descriptores.push_back(std::stol(f.path().filename()));
-    }
-    bool escribiendo = false;
-    for (const auto& t : fs::directory_iterator(base + "/task", ec)) {
-      long llamada = -1;
-      unsigned long primero = 0;
-      const std::string texto = prueba::LeeFichero(t.path() / "syscall");
-      if (std::sscanf(texto.c_str(), "%ld %lx", &llamada, &primero) != 2 || llamada != SYS_write) continue;
-      escribiendo = escribiendo || std::count(descriptores.begin(), descriptores.end(), static_cast<long>(primero)) > 0;
-    }
-    if (!escribiendo) return false;
-    ::close(lector);
-    ido = true;
-    return true;
-  };
+  FifoLlena llena(fifo);
+  ASSERT_TRUE(llena.Lista());
+  observa_ = llena.DejaAlEscribir();
   const Ejecucion e = Ejecuta({"-CMD", "GETFILESET", "-R", fifo.string()});
   observa_ = nullptr;
-  if (!ido) ::close(lector);
-  ::close(lleno);
-  EXPECT_TRUE(ido) << e.salida;
+  EXPECT_TRUE(llena.Dejada()) << e.salida;
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << "killed, or ended as if the line had gone\n" << e.salida;
   EXPECT_NE(e.salida.find("Cannot write the result file " + fifo.string()), std::string::npos) << e.salida;
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -3379,14 +3451,13 @@ TEST_F(LoteProcesoDiscoLleno, ARunWhoseResultCannotTakeALineChangesNothing) {
   if (sin_dispositivo.empty()) resultados.push_back(dispositivo);
   struct Orden {
     std::vector<std::string> args;
-    const char* estado;  // the command's last line
+    const char* estado;  // the command's last line; none: the result could not be written
   };
   const Orden ordenes[] = {
       {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", (trabajo_ / "dos_tablas.xml").string()},
        "ERROR ENVIO AJUSTES"},
       {{"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"}, "ERROR ENVIO CONFIGURACION"},
-      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "destino.xml").string()},
-       "[5] Invalid input parameters"},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "destino.xml").string()}, nullptr},
   };
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   rele_->Registro();
@@ -3400,9 +3471,10 @@ TEST_F(LoteProcesoDiscoLleno, ARunWhoseResultCannotTakeALineChangesNothing) {
         SCOPED_TRACE(testing::PrintToString(args));
         const Ejecucion e = Ejecuta(args);
         EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-        EXPECT_NE(e.salida.find(std::string(o.estado) + "\nCannot write the result file " + resultado + ": " +
-                                std::strerror(ENOSPC)),
-                  std::string::npos)
+        const std::string razon = ": " + std::string(std::strerror(ENOSPC));
+        const std::string estado =
+            o.estado != nullptr ? o.estado : "[1008] Cannot write the file " + resultado + razon;
+        EXPECT_NE(e.salida.find(estado + "\nCannot write the result file " + resultado + razon), std::string::npos)
             << e.salida;
         EXPECT_FALSE(fs::exists(carpeta / "res.txt"));
       }
