@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -2004,6 +2005,34 @@ TEST_F(LoteProceso, AnImportedSchemaThatIsNoFileIsNamedInTheLine) {
   }
 }
 
+// A main trace that cannot take the run's (a folder at its name) is named
+// with the reason, in the run's language, after the command's own line.
+TEST_F(LoteProceso, ATraceThatCannotBeJoinedIsNamedWithTheReasonInTheRunsLanguage) {
+  const std::vector<std::string> comprueba = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                              kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"};
+  ASSERT_EQ(Ejecuta(comprueba).codigo, kSalidaLoteBien);
+  const fs::path traza = cfg_->cfg().GetPathTraceLog();
+  fs::remove(traza);
+  fs::create_directory(traza);
+  const struct {
+    const char* idioma;
+    std::string linea;
+  } casos[] = {
+      {"9", "ERROR writing the trace file " + traza.string() + ": not a regular file"},
+      {"a", "ERROR al escribir el fichero de trazas " + traza.string() + ": no es un fichero regular"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    fs::remove(trabajo_ / "res.txt");
+    std::vector<std::string> argumentos = comprueba;
+    argumentos.insert(argumentos.end(), {"-L", c.idioma});
+    const Ejecucion e = Ejecuta(argumentos);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{"[0] OK", c.linea}));
+  }
+  EXPECT_TRUE(fs::is_directory(traza));
+}
+
 TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
   ventana_ = true;
   entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
@@ -2092,6 +2121,84 @@ TEST_F(LoteProceso, AHomeTooDeepForTheSystemStopsEveryCommandNamingTheFolder) {
       EXPECT_EQ(lineas[0], i.linea);
       EXPECT_FALSE(fs::exists(trabajo_ / "ajustes.xml"));
     }
+  }
+  entorno_extra_.clear();
+}
+
+// A home whose folders the system makes but cannot take every file the run
+// keeps there (the templates' copies, the schemas, the work folder's trace
+// and caches), and one longer than the system takes a path, stop every
+// command before it starts with the one line that names the folder and the
+// reason, in the run's language: in the result file, or on standard error
+// where the result in the work folder cannot be made. Nothing else is
+// blamed, and the folder named was not made.
+TEST_F(LoteProceso, AHomeTooDeepForTheFilesOfItsFoldersStopsEveryCommandWithTheSameLine) {
+  const std::string base = (dir() / "hogares").string();
+  const std::vector<std::vector<std::string>> comandos = {
+      {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", kDatos + "/pruebas/fileset/dos_tablas.xml"},
+      {"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "ajustes.xml").string()},
+      {"-CMD", "GETMEAS", "-COMMSFILE", kDatos + "/instalaciones/lan_rele.sbs", "-MEASURES",
+       kDatos + "/medidas/medidas_LPDF7200.txt"},
+  };
+  const struct {
+    std::size_t largo;
+    const char* idioma;
+    bool con_r;
+    std::size_t comando;
+  } casos[] = {
+      {4007, "9", true, 0},  {4007, "a", false, 1}, {4030, "a", true, 2},  {4030, "9", false, 0},
+      {4046, "9", true, 1},  {4046, "a", false, 2}, {4050, "a", true, 0},  {4050, "9", false, 1},
+      {5000, "9", true, 2},  {5000, "a", false, 0},
+  };
+  for (const auto& c : casos) {
+    // Parts of 200 characters, none longer than a name may be.
+    std::string hogar = base + std::to_string(c.largo);
+    while (hogar.size() + 1 + 200 + 20 < c.largo) hogar += "/" + std::string(200, 'd');
+    hogar += "/" + std::string(c.largo - hogar.size() - 1, 'h');
+    ASSERT_EQ(hogar.size(), c.largo);
+    SCOPED_TRACE(std::to_string(c.largo) + " -L " + c.idioma + (c.con_r ? " -R " : " ") + comandos[c.comando][3]);
+    entorno_extra_ = {"SETARA_HOME=" + hogar, "HOME=" + hogar};
+    const fs::path resultado = c.con_r ? trabajo_ / "res.txt"
+                                       : fs::path(hogar) / ".local/share/Vantor/Setara/tmp/Resultado.txt";
+    fs::remove(trabajo_ / "res.txt");
+    std::vector<std::string> argumentos = {"-L", c.idioma};
+    if (c.con_r) argumentos.insert(argumentos.end(), {"-R", resultado.string()});
+    argumentos.insert(argumentos.end(), comandos[c.comando].begin(), comandos[c.comando].end());
+    const Ejecucion e = Ejecuta(argumentos);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida.substr(0, 2000);
+    const bool ingles = std::string(c.idioma) == "9";
+    const std::string inicio = ingles ? "[1008] Cannot create the folder " : "[1008] No se puede crear la carpeta ";
+    const std::string fin = ingles ? ": File name too long" : ": Nombre de fichero demasiado largo";
+    // Where the caller finds the lines: the result, else standard error. A
+    // path the system refuses exists for none.
+    std::error_code ec;
+    const bool hay_resultado = fs::exists(resultado, ec);
+    std::vector<std::string> lineas;
+    if (hay_resultado) {
+      lineas = Lineas(resultado);
+    } else {
+      std::istringstream salida(e.salida);
+      for (std::string l; std::getline(salida, l);) lineas.push_back(l);
+      const std::string resultado_falla = ingles ? "Cannot write the result file " : "No se puede escribir el fichero de resultados ";
+      EXPECT_NE(e.salida.find(resultado_falla + resultado.string() + fin + "\n"), std::string::npos) << e.salida;
+    }
+    if (lineas.empty() || lineas[0].rfind(inicio, 0) != 0 || !lineas[0].ends_with(fin)) {
+      ADD_FAILURE() << testing::PrintToString(lineas) << e.salida.substr(0, 2000);
+      continue;
+    }
+    const std::string& l = lineas[0];
+    const std::string carpeta = l.substr(inicio.size(), l.size() - inicio.size() - fin.size());
+    EXPECT_TRUE(hogar.rfind(carpeta, 0) == 0 || carpeta.rfind(hogar + "/", 0) == 0) << carpeta;
+    EXPECT_FALSE(fs::exists(carpeta, ec)) << carpeta;
+    for (const std::string& otra : lineas) {
+      for (const char* ajena : {"[5]", "[19]", "ERROR", "I/O warning"}) {
+        EXPECT_EQ(otra.find(ajena), std::string::npos) << otra;
+      }
+    }
+    if (hay_resultado) {
+      EXPECT_EQ(lineas.size(), 1u) << testing::PrintToString(lineas);
+    }
+    EXPECT_FALSE(fs::exists(trabajo_ / "ajustes.xml"));
   }
   entorno_extra_.clear();
 }
