@@ -38,7 +38,7 @@ bool ArrancaServicios(ServiciosPrograma& s, int argc, char** argv) {
   s.cfg = std::make_unique<TarsyCfg>();
   FijaTarsyCfg(s.cfg.get());
   if (s.modo_cli) {
-    s.traza_proceso = std::string(s.cfg->GetPathTmp()) + Formato("_Tracelog%d.txt", static_cast<int>(::getpid()));
+    s.traza_proceso = s.cfg->TrazaProceso();
     ActivaTraza(true, s.traza_proceso.c_str());
     TrazaPrintf("Fichero de trazas: %s", s.traza_proceso.c_str());
   } else {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include "widgets/dibujo.h"
 #include "app/host_qt.h"
 #include "widgets/recursos.h"
+#include "widgets/titulo_tip.h"
 #include "widgets/traduce.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
@@ -105,6 +107,16 @@ CElecCfpCptDlg::CElecCfpCptDlg(QWidget* padre, const ELECCION_CONFIGURACION& ele
   }
   lista_->setPalette(paleta);
   principal->addWidget(lista_, 1);
+  // A cell whose text its column cuts (a path deep in its folders) shows it
+  // whole over the cell while the mouse is on it; the text starts past the
+  // margin the list's items keep.
+  new TituloTipLista(lista_, [this](int fila, int columna, const QRect&, QString* texto, int* desp) {
+    const QTreeWidgetItem* item = lista_->topLevelItem(fila);
+    if (item == nullptr) return false;
+    *texto = item->text(columna);
+    *desp = lista_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista_) + 1;
+    return true;
+  });
 
   auto* botones = new QHBoxLayout();
   const BotonesAceptarCancelar b = AnadeAceptarCancelar(this, botones);

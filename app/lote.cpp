@@ -533,8 +533,15 @@ bool Lote::CaminoSesion() {
 // (with its line) when the traces could not be joined.
 bool Lote::Termina() {
   std::string fallido;
-  const bool unidas = FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido);
-  if (!unidas) EscribeLineaEnFichero(resultado_.c_str(), "ERROR CreateFile: INVALID_HANDLE_VALUE %s", fallido.c_str());
+  int error = 0;
+  const bool unidas = FusionaTrazas(s_.traza_proceso.c_str(), cfg_.GetPathTraceLog(), &fallido, &error);
+  // A home whose folders could not be made kept no trace: its line has
+  // already said why.
+  if (!unidas && !cfg_.CarpetaNoCreada(nullptr, nullptr)) {
+    EscribeLineaEnFichero(resultado_.c_str(), "%s: %s",
+                          Formato(TraduceFormato("ERROR CreateFile: INVALID_HANDLE_VALUE %s"), fallido.c_str()).c_str(),
+                          MotivoFalloEscritura(error).c_str());
+  }
   const std::vector<LOGICAL_DEVICE*> equipos = EquiposAbiertos();
   if (!equipos.empty() && equipos.front()->p_ses != nullptr) EliminaSesion(equipos.front()->p_ses);
   return unidas;
@@ -589,7 +596,8 @@ bool Lote::InformaFalloResultado() {
   } else if (fifo && (fallo.error == ENXIO || fallo.error == EPIPE)) {
     motivo = Traduce("ningún proceso lee la FIFO");
   } else {
-    motivo = fallo.error == ENOTSUP ? MotivoFalloEscritura(fallo.error) : std::strerror(fallo.error);
+    motivo = fallo.error == ENOTSUP || fallo.error == ENAMETOOLONG ? MotivoFalloEscritura(fallo.error)
+                                                                   : std::strerror(fallo.error);
   }
   const std::string texto = Formato(TraduceFormato("No se puede escribir el fichero de resultados %s: %s"),
                                     fallo.error == 0 ? resultado_.c_str() : fallo.fichero.c_str(), motivo.c_str());
@@ -626,9 +634,11 @@ int Lote::Ejecuta() {
   // Nothing is read, sent or removed while the result may be an input.
   const bool aparte = ResultadoApartDeEntradas();
   if (aparte) LeeClaveEntrada();
-  // Nothing is done that the result file could not tell.
+  // Nothing is done that the result file could not tell. A home whose
+  // folders could not be made says so also when the result, in its work
+  // folder, could not be made: on standard error.
   bool bien = aparte && PreparaResultado();
-  if (bien) bien = CarpetasPreparadas();
+  if (aparte && !CarpetasPreparadas()) bien = false;
   if (bien) {
     const char* comando = linea_.GetComando();
     bien = comando != nullptr && EsComandoSesionLote(comando) ? CaminoSesion() : CaminoFicheros();
@@ -673,11 +683,17 @@ bool EsFicheroCpt(const char* path) {
   return punto != nullptr && strcasecmp(punto + 1, "cpt") == 0;
 }
 
-bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido) {
-  const int origen = platform::OpenRegularForWriting(proceso, O_RDWR, nullptr);
-  const int destino = platform::OpenRegularForWriting(principal, O_RDWR, nullptr);
+bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido, int* error) {
+  int ignorado = 0;
+  if (error == nullptr) error = &ignorado;
+  int error_origen = 0;
+  int error_destino = 0;
+  const int origen = platform::OpenRegularForWriting(proceso, O_RDWR, &error_origen);
+  const int destino = platform::OpenRegularForWriting(principal, O_RDWR, &error_destino);
   if (origen < 0 || destino < 0) {
     *fallido = destino < 0 ? principal : proceso;
+    *error = destino < 0 ? error_destino : error_origen;
+    if (*error == 0) *error = EIO;
     if (origen >= 0) ::close(origen);
     if (destino >= 0) ::close(destino);
     return false;
@@ -691,6 +707,7 @@ bool FusionaTrazas(const char* proceso, const char* principal, std::string* fall
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       copiado = n == 0;
+      if (!copiado) *error = errno;
       break;
     }
     for (ssize_t hecho = 0; hecho < n;) {
@@ -698,6 +715,7 @@ bool FusionaTrazas(const char* proceso, const char* principal, std::string* fall
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         copiado = false;
+        *error = w < 0 ? errno : ENOSPC;
         break;
       }
       hecho += w;

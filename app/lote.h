@@ -32,6 +32,7 @@ bool EsComandoSesionLote(const char* comando);
 // without regard to case.
 bool EsFicheroCpt(const char* path);
 // Appends the per-process trace file to the main one and deletes it. False,
-// with the path that failed in *fallido (the main one when both did), when
-// either cannot be opened or the copy fails; the per-process file then stays.
-bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido);
+// with the path that failed in *fallido (the main one when both did) and the
+// system's reason in *error, when either cannot be opened or the copy fails;
+// the per-process file then stays.
+bool FusionaTrazas(const char* proceso, const char* principal, std::string* fallido, int* error = nullptr);

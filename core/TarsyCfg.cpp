@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -252,6 +253,30 @@ std::string ConBarra(const std::string& folder) {
   return AnadeSeparadorFinal(folder);
 }
 
+// A file is written beside its name and renamed over it: ".<name>.XXXXXX"
+// for the copies and documents, "<name>.tmp" for the caches; the longer
+// takes 8 octets more than the name.
+constexpr std::size_t kExtraEscritura = 8;
+
+// Where the system refuses a file named in `largo` octets, written in
+// `carpeta` as the program writes its files: the first folder of the path
+// the system refuses (a part longer than a name may be, or a path longer
+// than a path may be), or the folder itself (without its final '/') when
+// only the file's path is too long. With `largo` 0, the folder alone. Empty
+// when it fits.
+std::string ParteQueNoCabe(const std::string& carpeta, std::size_t largo) {
+  for (std::size_t inicio = 0; inicio < carpeta.size();) {
+    std::size_t fin = carpeta.find('/', inicio);
+    if (fin == std::string::npos) fin = carpeta.size();
+    if (fin - inicio > NAME_MAX || fin >= PATH_MAX) return carpeta.substr(0, fin);
+    inicio = fin + 1;
+  }
+  std::string sin_barra = carpeta;
+  while (sin_barra.size() > 1 && sin_barra.back() == '/') sin_barra.pop_back();
+  const std::size_t path = largo == 0 ? sin_barra.size() : sin_barra.size() + 1 + largo + kExtraEscritura;
+  return path < PATH_MAX ? std::string() : sin_barra;
+}
+
 std::string TextoVersionDe(const std::string& fichero) {
   CInfoVersion info(fichero.c_str());
   std::string texto;
@@ -385,53 +410,110 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
       {raiz + "Vantor/Setara", pd_},
       {raiz + "Vantor/Setara-DataBase", base_},
   };
+  struct Fichero {
+    fs::path origen;
+    std::string destino;
+    bool marca;
+  };
+  std::vector<Fichero> ficheros;
   for (const auto& [desde, hacia] : arboles) {
     std::error_code ec;
     if (!fs::is_directory(desde, ec)) continue;
     for (fs::recursive_directory_iterator it(desde, ec), fin; !ec && it != fin; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      const std::string destino = hacia + it->path().lexically_relative(desde).string();
-      const bool marca = it->path().filename() == kMarcaCarpetaVacia;
-      if (!marca && Existe(destino)) continue;
-      std::error_code ec_carpeta;
-      fs::create_directories(fs::path(destino).parent_path(), ec_carpeta);
-      if (marca) continue;
-      if (!CopiaFichero(it->path().string(), destino)) {
-        TrazaPrintf("ERROR en la copia.  \"%s\" ==> \"%s\"", it->path().c_str(), destino.c_str());
-        fallo = true;
-        continue;
-      }
-      ++copiados;
+      ficheros.push_back({it->path(), hacia + it->path().lexically_relative(desde).string(),
+                          it->path().filename() == kMarcaCarpetaVacia});
     }
     if (ec) {
       TrazaPrintf("ERROR leyendo la carpeta \"%s\"", desde.c_str());
       fallo = true;
     }
   }
+  // Every file's place is checked before any is copied, in a fixed order: a
+  // home too deep for one of them gets none, and keeps the folder that
+  // cannot take it.
+  std::sort(ficheros.begin(), ficheros.end(), [](const Fichero& a, const Fichero& b) { return a.destino < b.destino; });
+  for (const Fichero& f : ficheros) {
+    const fs::path destino(f.destino);
+    const std::string rechazada =
+        ParteQueNoCabe(destino.parent_path().string(), f.marca ? 0 : destino.filename().string().size());
+    if (!rechazada.empty()) {
+      AnotaCarpetaNoCreada(rechazada, ENAMETOOLONG);
+      return -1;
+    }
+  }
+  for (const Fichero& f : ficheros) {
+    if (!f.marca && Existe(f.destino)) continue;
+    std::error_code ec_carpeta;
+    fs::create_directories(fs::path(f.destino).parent_path(), ec_carpeta);
+    if (f.marca) continue;
+    if (!CopiaFichero(f.origen.string(), f.destino)) {
+      TrazaPrintf("ERROR en la copia.  \"%s\" ==> \"%s\"", f.origen.c_str(), f.destino.c_str());
+      fallo = true;
+      continue;
+    }
+    ++copiados;
+  }
   return fallo ? -1 : copiados;
 }
 
-bool TarsyCfg::PreparaDirectorios() {
-  // What a first run needs of the program's own data, when it ships beside
-  // the executable; a failure here only leaves templates missing.
-  if (!path_exe_.empty()) {
-    const std::string datos = path_exe_ + "share/";
-    if (EsCarpeta(datos)) InstalaDatosPrograma(datos.c_str());
-  }
+void TarsyCfg::AnotaCarpetaNoCreada(const std::string& carpeta, int error) {
+  if (error_carpeta_ != 0) return;
+  carpeta_no_creada_ = carpeta;
+  error_carpeta_ = error != 0 ? error : EIO;
+  TrazaPrintf("No se puede crear la carpeta %s: %s", carpeta.c_str(), std::strerror(error_carpeta_));
+  IdiomasDelPrograma();
+}
 
+std::string TarsyCfg::TrazaProceso() const {
+  return path_tmp_ + Formato("_Tracelog%d.txt", static_cast<int>(::getpid()));
+}
+
+bool TarsyCfg::PreparaDirectorios() {
   carpeta_no_creada_.clear();
   error_carpeta_ = 0;
   path_idm_ = base_ + "idiomas/";
   path_idiomas_ = path_work_idm_ + "idiomas.txt";
-  // The first folder that cannot be made is kept with the system's reason.
-  const auto crea = [this](const std::string& carpeta) {
-    std::string fallida = carpeta;
+  // What a first run needs of the program's own data, when it ships beside
+  // the executable; a failed copy only leaves templates missing, a home too
+  // deep for them stops it.
+  if (!path_exe_.empty()) {
+    const std::string datos = path_exe_ + "share/";
+    if (EsCarpeta(datos) && InstalaDatosPrograma(datos.c_str()) < 0 && error_carpeta_ != 0) return false;
+  }
+
+  // The program's own files and their work copies, by the folder they are in.
+  const std::string traza_proceso = TrazaProceso();
+  const std::string* const propios[] = {
+      &path_fichero_ini_, &path_usuarios_,   &path_posicion_,   &cache_perfiles_, &cache_configuraciones_,
+      &path_trace_log_,   &traza_proceso,    &cfp_temporal_,    &doc_dtd_,        &doc_xsd_,
+      &doc_xml_,          &doc_set_,         &fileset_xsd_,     &dpf_xsd_,        &scl_xsd_,
+      &imagen_cliente_,   &doc_xslt_,        &temporal_dtd_,    &temporal_xml_,   &print_ajustes_,
+      &print_historicos_, &print_sucesos_,   &print_faltas_,    &print_datos_tabulados_, &path_idiomas_,
+      &info_idm_,         &mi_idioma_};
+  // Made with its missing parents, once the system takes in it the longest
+  // name the program gives a file there (its own files', its templates'):
+  // the first folder that does not is kept with the system's reason.
+  const auto crea = [&](const std::string& carpeta, const std::string* plantilla = nullptr) {
+    std::size_t largo = 0;
+    for (const std::string* f : propios) {
+      if (f->size() > carpeta.size() && f->compare(0, carpeta.size(), carpeta) == 0 &&
+          f->find('/', carpeta.size()) == std::string::npos) {
+        largo = std::max(largo, f->size() - carpeta.size());
+      }
+    }
+    if (plantilla != nullptr) {
+      for (const std::string& nombre : NombresCarpeta(*plantilla)) largo = std::max(largo, nombre.size());
+    }
+    std::string fallida = ParteQueNoCabe(carpeta, largo);
+    if (!fallida.empty()) {
+      AnotaCarpetaNoCreada(fallida, ENAMETOOLONG);
+      return false;
+    }
+    fallida = carpeta;
     errno = 0;
     if (CreaDirectorios(carpeta.c_str(), &fallida) == 0) return true;
-    carpeta_no_creada_ = fallida;
-    error_carpeta_ = errno != 0 ? errno : EIO;
-    TrazaPrintf("No se puede crear la carpeta %s: %s", fallida.c_str(), std::strerror(error_carpeta_));
-    IdiomasDelPrograma();
+    AnotaCarpetaNoCreada(fallida, errno);
     return false;
   };
 
@@ -439,11 +521,13 @@ bool TarsyCfg::PreparaDirectorios() {
   // configurations folder get the samples, so one the user deletes stays
   // deleted.
   const bool primera_vez = !EsCarpeta(path_cfgs_defecto_);
+  const std::string cfgs_plantilla = pd_ + "usrdocs/configs/";
+  if (!crea(path_cfgs_defecto_, &cfgs_plantilla)) return false;
   for (const std::string* carpeta :
-       {&path_cfgs_defecto_, &path_settings_, &path_oscilos_, &path_data_defecto_, &path_crvs_defecto_, &path_idmcpt_,
-        &path_tmp_}) {
+       {&path_settings_, &path_oscilos_, &path_data_defecto_, &path_crvs_defecto_, &path_idmcpt_}) {
     if (!crea(*carpeta)) return false;
   }
+  if (!crea(path_tmp_, &path_tmp_plantilla_)) return false;
   if (CopiaPlantillas("*.*", path_tmp_plantilla_.c_str(), path_tmp_.c_str(), true, true) != 0) return false;
   if (!crea(path_crash_)) return false;
 
@@ -459,24 +543,23 @@ bool TarsyCfg::PreparaDirectorios() {
       {&path_schema_ed2_, &path_schema_ed2_plantilla_},
   };
   for (const auto& [trabajo, plantilla] : copias) {
-    if (!crea(*trabajo)) return false;
+    if (!crea(*trabajo, plantilla)) return false;
     if (CopiaPlantillas("*.*", plantilla->c_str(), trabajo->c_str(), true, true) != 0) return false;
   }
 
   // The user's own files are only ever created from their templates, never
   // replaced.
-  if (!crea(path_ini_)) return false;
+  if (!crea(path_ini_, &path_ini_plantilla_)) return false;
   for (const char* nombre : {"meltrix.ini", "users.vq"}) {
     if (CopiaPlantillas(nombre, path_ini_plantilla_.c_str(), path_ini_.c_str(), false, false) != 0) return false;
   }
-  if (!crea(path_substations_)) return false;
+  if (!crea(path_substations_, &path_substations_plantilla_)) return false;
   for (const char* nombre : {"sbs.ult", "SubExample.sbs"}) {
     if (CopiaPlantillas(nombre, path_substations_plantilla_.c_str(), path_substations_.c_str(), false, false) != 0) {
       return false;
     }
   }
   // The sample configurations, so that a first choice of one finds them.
-  const std::string cfgs_plantilla = pd_ + "usrdocs/configs/";
   if (primera_vez && EsCarpeta(cfgs_plantilla) &&
       CopiaPlantillas("*.cfp", cfgs_plantilla.c_str(), path_cfgs_defecto_.c_str(), false, false) != 0) {
     return false;

@@ -43,20 +43,27 @@ class TarsyCfg {
   // Creates the folders and copies the templates; the first step that fails
   // stops it (false). Files of the program's data beside the executable
   // ("share/") that the templates and database folders lack are copied there
-  // first, so that a first run finds them. A folder that cannot be made is
-  // kept with the system's reason (CarpetaNoCreada); the language files are
-  // then read from the program's data beside the executable, so that what
-  // the run says is still in the user's language.
+  // first, so that a first run finds them. A folder that cannot be made, or
+  // in which the system would refuse a file the program keeps there (its
+  // path longer than a path may be: a home too deep), is kept with the
+  // system's reason (CarpetaNoCreada) before anything is made in it; the
+  // language files are then read from the program's data beside the
+  // executable, so that what the run says is still in the user's language.
   bool PreparaDirectorios();
   // The first folder PreparaDirectorios could not make (the part of its path
-  // the system refused, the whole path too long for it, say) and the system's
-  // error number; false when every folder was made.
+  // the system refused, the whole path too long for it or for the files it
+  // would hold, say) and the system's error number; false when every folder
+  // was made.
   bool CarpetaNoCreada(std::string* carpeta, int* error) const;
   // Copies into the templates folder and the settings database every file
   // of origen + "Vantor/Setara/" and origen + "Vantor/Setara-DataBase/" that
   // they lack, keeping each file's time. The number of files copied, or -1
-  // when a copy failed.
+  // when a copy failed. When the system would refuse the path of one of
+  // them, nothing is copied, and the folder is kept as CarpetaNoCreada's.
   int InstalaDatosPrograma(const char* origen);
+  // The trace file of this process in the work folder, "_Tracelog<pid>.txt":
+  // a batch run's, joined to the main trace at its end.
+  std::string TrazaProceso() const;
 
   // Reads [DEBUG], [GENERAL], [DIRECTORIOS] and [APLICACIONES]. fendral holds
   // the companion tool's arguments (null when there are none).
@@ -230,6 +237,9 @@ class TarsyCfg {
   // The language files from the program's data beside the executable, when
   // the work folder's are not there.
   void IdiomasDelPrograma();
+  // The first folder that cannot be made, with the system's reason; the
+  // language files then come from the program's data.
+  void AnotaCarpetaNoCreada(const std::string& carpeta, int error);
   // The INI in memory, read again first when the file changed.
   platform::IniFile& IniActual() const;
   // Writes the INI in memory as it stands; false (traced) when it cannot.

@@ -102,9 +102,11 @@ void FijaErrorCarga(xmlParserCtxtPtr ctxt, const std::string& nombre) {
   FijaEstadoXML(XML_ERROR_PARSER, numero, (nombre + ": " + SinSaltoFinal(razon)).c_str());
 }
 
-void FijaDemasiadoGrande(const std::string& nombre, std::size_t maximo) {
-  const std::string razon = Formato(TraduceFormato("demasiado grande para un fichero CID (más de %llu octetos)"),
-                                    static_cast<unsigned long long>(maximo));
+void FijaDemasiadoGrande(const std::string& nombre, std::size_t maximo, bool tcf = false) {
+  const std::string razon =
+      Formato(TraduceFormato(tcf ? "demasiado grande para un fichero TCF (más de %llu octetos)"
+                                 : "demasiado grande para un fichero CID (más de %llu octetos)"),
+              static_cast<unsigned long long>(maximo));
   FijaEstadoXML(XML_ERROR_PARSER, EFBIG, (nombre + ": " + razon).c_str());
 }
 
@@ -471,6 +473,16 @@ std::string DescomprimeTCF(const std::string& path, const std::string& carpeta) 
   // zlib is handed the descriptor of the read door: what is no regular file
   // is refused unopened, as everywhere else.
   const int fd = platform::OpenRegularForReading(path, nullptr);
+  // Compressed XML is smaller than the container it gives: a file larger
+  // than a container may be is refused unread, with the reason.
+  struct stat datos {};
+  if (fd >= 0 && ::fstat(fd, &datos) == 0 && static_cast<uint64_t>(datos.st_size) > kMaxContenedorTCF) {
+    ::close(fd);
+    salida.reset();
+    ::unlink(contenedor.c_str());
+    FijaDemasiadoGrande(path, kMaxContenedorTCF, true);
+    return {};
+  }
   gzFile gz = fd < 0 ? nullptr : gzdopen(fd, "rb");
   if (fd >= 0 && gz == nullptr) ::close(fd);
   // A file that is not gzip data would be read through as it is: a TCF is

@@ -511,10 +511,13 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
     FijaEstadoXML(XML_ERROR_SALVAR, ENOENT, platform::SystemErrorText(ENOENT).c_str());
     return false;
   }
-  // A batch run whose result file cannot tell it replaces nothing; the
-  // run names its result file and the reason.
+  // A batch run whose result file cannot tell it replaces nothing: the
+  // result is the file that could not be written, and its reason the one
+  // the command gives.
   if (!ResultadoLoteAdmiteCambios()) {
-    doc.hr_ultimo = PrimerFalloEscrituraLinea().error;
+    const FalloEscrituraLinea perdida = PrimerFalloEscrituraLinea();
+    AnotaFalloEscrituraFichero(perdida.fichero, perdida.error);
+    doc.hr_ultimo = perdida.error;
     return false;
   }
   const fs::path carpeta = fs::path(destino).parent_path();

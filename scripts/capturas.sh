@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and takes pictures of its login and users dialogs, the
 # about box, the configuration save dialog, the configuration choice (dialog
-# 273), the installation chooser and editor, the session-open dialogs, the settings
+# 273, and with the tip over a path its list cuts), the installation chooser
+# and editor, the session-open dialogs, the settings
 # lists, the table choice, the settings export and import dialogs, the text
 # listing's widths (dialog 326) and the printing's table choice, the record
 # lists' export dialog, the unsaved-records question, a list's context menu, the coloured toolbar and

@@ -905,7 +905,9 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   std::string motivo_junto;
   std::string destino = EscribeAnteriorEn(p_LD, fichero.parent_path(), fichero.stem().string(), &motivo_junto);
   std::string motivo_trabajo;
-  if (destino.empty()) {
+  // A result that lost a line lets no folder take the file: the reason is
+  // said once.
+  if (destino.empty() && ResultadoLoteAdmiteCambios()) {
     const fs::path trabajo = CarpetaTrabajoPrograma();
     std::error_code ec;
     const bool misma = fs::equivalent(trabajo, fichero.parent_path().empty() ? fs::path(".") : fichero.parent_path(), ec);

@@ -2,7 +2,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "widgets/controles.h"
+#include "widgets/titulo_tip.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "core/TarsyFendral.h"
 #include "core/globales.h"
@@ -232,6 +236,51 @@ TEST_F(EleccionCfgQt, TextFileClearsTheIdentificationAndKeepsOkDisabled) {
   QTest::keyClick(nombre, Qt::Key_Return);
   EXPECT_TRUE(fichero.isVisible());
   EXPECT_NE(fichero.result(), QDialog::Accepted);
+}
+
+// A path its column cuts shows whole over its cell while the mouse is on
+// it, where the cell's text starts; one that fits, if only just, shows none.
+TEST_F(EleccionCfgQt, APathTheListCutsShowsWholeInATipOverItsCell) {
+  const std::string path = Cfp("propia.cfp", "CFG_A");
+  std::string salida;
+  CElecCfpCptDlg dialogo(nullptr, Eleccion(), &salida);
+  dialogo.show();
+  dialogo.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+  QTreeWidget* lista = dialogo.Lista();
+  ASSERT_EQ(Columna(lista, 1), std::vector<std::string>{path});
+  // The margin the list's items keep on either side of their text.
+  const int margen = lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1;
+  const int ancho = QFontMetrics(lista->font()).horizontalAdvance(QString::fromStdString(path));
+  const struct {
+    const char* nombre;
+    int columna;  // the column's width
+    bool visible;
+  } casos[] = {
+      {"cortada", 100, true},
+      {"un pixel corta", ancho + 2 * margen - 1, true},
+      {"cabe justo", ancho + 2 * margen, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    lista->setColumnWidth(1, c.columna);
+    const QRect r = lista->visualRect(lista->model()->index(0, 1));
+    const QPoint punto(r.left() + 3, r.center().y());
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(punto), QPointF(lista->viewport()->mapToGlobal(punto)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(lista->viewport(), &mueve);
+    const CTitleTip* tip = lista->viewport()->findChild<CTitleTip*>();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(tip->isVisible(), c.visible);
+    if (!c.visible) continue;
+    EXPECT_EQ(tip->Texto().toStdString(), path);
+    EXPECT_EQ(tip->pos(), lista->viewport()->mapToGlobal(r.topLeft()) + QPoint(margen, 0));
+    EXPECT_GT(tip->width(), ancho);
+    // A key takes it away (one the dialog does nothing with).
+    QTest::keyClick(lista, Qt::Key_Shift);
+    EXPECT_FALSE(tip->isVisible());
+    ASSERT_TRUE(dialogo.isVisible());
+  }
 }
 
 // With a home deep in folders the file chooser of a configuration opens

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -117,12 +119,18 @@ void Espera(int ms) {
   while (reloj.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-bool Captura(QWidget* ventana, const std::string& fichero) {
+// The window as shown, after `preparada`, when given, has run on it (a
+// mouse move that opens a tip, say).
+bool CapturaTras(QWidget* ventana, const std::string& fichero, const std::function<void()>& preparada) {
   ventana->move(24, 24);
   ventana->show();
   ventana->raise();
   ventana->activateWindow();
   Espera(600);
+  if (preparada) {
+    preparada();
+    Espera(300);
+  }
   const QRect marco = ventana->frameGeometry();
   QPixmap imagen = QGuiApplication::primaryScreen()->grabWindow(0, marco.x(), marco.y(), marco.width(),
                                                                  marco.height());
@@ -131,6 +139,8 @@ bool Captura(QWidget* ventana, const std::string& fichero) {
   std::printf("%s %s\n", ok ? "escrita" : "FALLA", fichero.c_str());
   return ok;
 }
+
+bool Captura(QWidget* ventana, const std::string& fichero) { return CapturaTras(ventana, fichero, {}); }
 
 // Message boxes with long texts, as the program shows them: the print that
 // no program opened (its page deep in the user's folders), an assertion with
@@ -1058,6 +1068,24 @@ int main(int argc, char** argv) {
     std::string elegida;
     CElecCfpCptDlg elige(nullptr, eleccion, &elegida);
     todo &= Captura(&elige, salida + "/eleccion_configuracion_" + sufijo + ".png");
+    // The mouse over the last row's path, narrowed so that the column cuts
+    // it: the tip shows it whole over its cell.
+    todo &= CapturaTras(&elige, salida + "/eleccion_configuracion_tip_" + sufijo + ".png", [&elige] {
+      QTreeWidget* lista = elige.Lista();
+      const int fila = lista->topLevelItemCount() - 1;
+      if (fila < 0) return;
+      // The tip shows in the window that has the focus, as the user's does;
+      // the virtual display's window manager gives it none of its own.
+      QApplication::setActiveWindow(&elige);
+      lista->setFocus();
+      lista->setColumnWidth(1, 260);
+      const QRect celda = lista->visualRect(lista->model()->index(fila, 1));
+      const QPoint punto(celda.left() + 20, celda.center().y());
+      QCursor::setPos(lista->viewport()->mapToGlobal(punto));
+      QMouseEvent mueve(QEvent::MouseMove, QPointF(punto), QPointF(lista->viewport()->mapToGlobal(punto)),
+                        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(lista->viewport(), &mueve);
+    });
 
     // An installation in the installations folder, chosen, edited and opened.
     const std::string sbs_path = (std::filesystem::path(servicios.cfg->GetPathSbs()) / "subestacion_norte.sbs").string();

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +239,42 @@ TEST_F(ImportaCidTcf, ACidTooLargeOrTooDeepIsRefusedNamingTheFileAndTheReason) {
     EXPECT_EQ(EstadoXML().codigo, XML_ERROR_PARSER);
     EXPECT_EQ(std::string(EstadoXML().texto).rfind(c.texto, 0), 0u) << EstadoXML().texto;
     EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+  }
+  linea_.SetModoApp(nullptr);
+}
+
+// A TCF larger than any container it may hold, on disk a gigabyte sparse or
+// just past the bound, is refused unread as a CID is: code 2 with the file as
+// the user named it and the reason, no box in batch mode, no work file left.
+// Each import runs in a child that could not take the file into memory.
+TEST_F(ImportaCidTcf, ATcfTooLargeIsRefusedUnreadNamingTheFileAndTheReason) {
+  const fs::path enorme = dir() / "enorme.tcf";
+  const fs::path justo = dir() / "justo.tcf";
+  for (const auto& [tcf, tam] : {std::pair{enorme, std::uintmax_t{1} << 30},
+                                 std::pair{justo, std::uintmax_t{kMaxContenedorTCF} + 1}}) {
+    EscribeGzip(tcf, "<?xml version=\"1.0\"?>\n<TCF>");
+    fs::resize_file(tcf, tam);
+  }
+  const std::string razon =
+      ": demasiado grande para un fichero TCF (más de " + std::to_string(kMaxContenedorTCF) + " octetos)";
+  linea_.SetModoApp("CLI");
+  for (const fs::path& tcf : {enorme, justo}) {
+    SCOPED_TRACE(tcf.string());
+    host().Clear();
+    std::string errores;
+    const std::optional<int> r = prueba::EnHijoConPocaMemoria(
+        [&] {
+          const bool hecho = Importa(tcf, "TCF");
+          // What the parent checks, on standard error.
+          std::fprintf(stderr, "%u\n%s\n%zu\n", EstadoXML().codigo, EstadoXML().texto.c_str(), TextosCajas().size());
+          return hecho ? 1 : 0;
+        },
+        std::size_t{64} << 20, &errores);
+    ASSERT_EQ(r, std::optional<int>(0)) << errores;
+    EXPECT_EQ(errores, std::to_string(XML_ERROR_PARSER) + "\n" + tcf.string() + razon + "\n0\n");
+    EXPECT_FALSE(fs::exists(Destino()));
+    EXPECT_TRUE(Trabajo(Tmp(), "temp").empty()) << testing::PrintToString(Trabajo(Tmp(), "temp"));
+    EXPECT_TRUE(Trabajo(Tmp(), "fichTMP").empty());
   }
   linea_.SetModoApp(nullptr);
 }

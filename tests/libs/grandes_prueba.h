@@ -1,8 +1,8 @@
 #pragma once
 // Large inputs for the libraries' tests: files cheap on disk whatever their
-// size, and calls run in a child that may take little memory, so that a
-// call that would read a large file whole fails there instead of taking
-// seconds and gigabytes.
+// size, and the bytes a call read (with prueba::EnHijoConPocaMemoria, a call
+// that would read a large file whole fails instead of taking seconds and
+// gigabytes).
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -34,32 +34,6 @@ inline bool FicheroDisperso(const std::filesystem::path& path, const std::string
     bien = ::pwrite(fd, final.data(), final.size(), donde) == static_cast<ssize_t>(final.size()) && bien;
   }
   return ::close(fd) == 0 && bien;
-}
-
-// Runs the call in a child process that may map at most `margen` bytes more
-// than it already has: a call that would take a large file into memory
-// whole runs out of memory there, and its answer is not the one expected,
-// instead of taking seconds and gigabytes. Its answer as EnHijoConLimite
-// gives it.
-inline std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llamada,
-                                               std::size_t margen = std::size_t{256} << 20,
-                                               std::string* errores = nullptr) {
-  return EnHijoConLimite(
-      [&] {
-        // The data the process maps now (the sanitizers' reservations too).
-        unsigned long long kb = 0;
-        std::ifstream estado("/proc/self/status");
-        for (std::string linea; std::getline(estado, linea);) {
-          if (linea.rfind("VmData:", 0) == 0) kb = std::strtoull(linea.c_str() + 7, nullptr, 10);
-        }
-        rlimit limite{};
-        if (kb == 0 || ::getrlimit(RLIMIT_DATA, &limite) != 0) return 125;
-        limite.rlim_cur = static_cast<rlim_t>(kb * 1024 + margen);
-        if (limite.rlim_max != RLIM_INFINITY && limite.rlim_cur > limite.rlim_max) limite.rlim_cur = limite.rlim_max;
-        if (::setrlimit(RLIMIT_DATA, &limite) != 0) return 125;
-        return llamada();
-      },
-      std::chrono::seconds(120), errores);
 }
 
 // The bytes this process has read so far through read() and its kin, or

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -129,6 +130,26 @@ std::optional<int> EnHijoConLimite(const std::function<int()>& llamada, std::chr
   }
   if (!estado) return std::nullopt;
   return WIFEXITED(*estado) ? WEXITSTATUS(*estado) : 128 + (WIFSIGNALED(*estado) ? WTERMSIG(*estado) : 0);
+}
+
+std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llamada, std::size_t margen,
+                                        std::string* errores) {
+  return EnHijoConLimite(
+      [&] {
+        // The data the process maps now (the sanitizers' reservations too).
+        unsigned long long kb = 0;
+        std::ifstream estado("/proc/self/status");
+        for (std::string linea; std::getline(estado, linea);) {
+          if (linea.rfind("VmData:", 0) == 0) kb = std::strtoull(linea.c_str() + 7, nullptr, 10);
+        }
+        rlimit limite{};
+        if (kb == 0 || ::getrlimit(RLIMIT_DATA, &limite) != 0) return 125;
+        limite.rlim_cur = static_cast<rlim_t>(kb * 1024 + margen);
+        if (limite.rlim_max != RLIM_INFINITY && limite.rlim_cur > limite.rlim_max) limite.rlim_cur = limite.rlim_max;
+        if (::setrlimit(RLIMIT_DATA, &limite) != 0) return 125;
+        return llamada();
+      },
+      std::chrono::seconds(120), errores);
 }
 
 void CompruebaFifoRechazada(const std::filesystem::path& fifo, const std::function<bool()>& llamada) {

@@ -47,6 +47,13 @@ std::optional<int> EsperaProceso(pid_t pid, std::chrono::seconds limite);
 std::optional<int> EnHijoConLimite(const std::function<int()>& llamada,
                                    std::chrono::seconds limite = std::chrono::seconds(30),
                                    std::string* errores = nullptr);
+// Runs the call in a child process that may map at most `margen` bytes more
+// than it already has: a call that would take a large file into memory
+// whole runs out of memory there, and its answer is not the one expected,
+// instead of taking seconds and gigabytes. Its answer as EnHijoConLimite
+// gives it.
+std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llamada, std::size_t margen = std::size_t{256} << 20,
+                                        std::string* errores = nullptr);
 
 // A FIFO nobody writes, made at `fifo` for `llamada`, which runs in a child
 // process: the call must end at once answering true, and the read door must

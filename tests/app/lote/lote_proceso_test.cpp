@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -256,6 +257,74 @@ class LoteProceso : public prueba::PruebaConEntorno {
   std::vector<std::string> entorno_extra_;
   // The runs' standard input; -1: the test's own.
   int entrada_ = -1;
+};
+
+// Whether a thread of the program (not the test's own fork before it
+// starts it) waits in a write to its descriptor of the FIFO.
+bool EscribeEnFifo(pid_t pid, const fs::path& fifo) {
+  std::error_code ec;
+  const std::string base = "/proc/" + std::to_string(pid);
+  if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
+  std::vector<long> descriptores;
+  for (const auto& f : fs::directory_iterator(base + "/fd", ec)) {
+    std::error_code ec_enlace;
+    if (fs::read_symlink(f.path(), ec_enlace) == fifo) descriptores.push_back(std::stol(f.path().filename()));
+  }
+  bool escribiendo = false;
+  for (const auto& t : fs::directory_iterator(base + "/task", ec)) {
+    long llamada = -1;
+    unsigned long primero = 0;
+    const std::string texto = prueba::LeeFichero(t.path() / "syscall");
+    if (std::sscanf(texto.c_str(), "%ld %lx", &llamada, &primero) != 2 || llamada != SYS_write) continue;
+    escribiendo = escribiendo || std::count(descriptores.begin(), descriptores.end(), static_cast<long>(primero)) > 0;
+  }
+  return escribiendo;
+}
+
+// A FIFO made at a path, with a reader of the test's and its pipe full: the
+// first line a run writes to it waits in its write, whatever the machine's
+// pace, until the reader leaves.
+class FifoLlena {
+ public:
+  explicit FifoLlena(const fs::path& path) : path_(path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) return;
+    lector_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    lleno_ = lector_ < 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string bloque(4096, 'z');
+    while (lleno_ >= 0 && ::write(lleno_, bloque.data(), bloque.size()) > 0) {
+    }
+    lista_ = lleno_ >= 0 && errno == EAGAIN;
+  }
+  ~FifoLlena() {
+    Deja();
+    if (lleno_ >= 0) ::close(lleno_);
+  }
+  FifoLlena(const FifoLlena&) = delete;
+  FifoLlena& operator=(const FifoLlena&) = delete;
+  bool Lista() const { return lista_; }
+  // What watches a run (LoteProceso::observa_): once the run's first line
+  // waits in its write, the reader leaves.
+  std::function<bool(pid_t)> DejaAlEscribir() {
+    return [this](pid_t pid) {
+      if (!EscribeEnFifo(pid, path_)) return false;
+      Deja();
+      dejada_ = true;
+      return true;
+    };
+  }
+  bool Dejada() const { return dejada_; }
+
+ private:
+  void Deja() {
+    if (lector_ >= 0) ::close(lector_);
+    lector_ = -1;
+  }
+
+  fs::path path_;
+  int lector_ = -1;
+  int lleno_ = -1;
+  bool lista_ = false;
+  bool dejada_ = false;
 };
 
 // The arguments of a process as /proc shows them to every user.
@@ -1229,17 +1298,24 @@ TEST_F(LoteProceso, SendSettingsStopsAtTheFirstFailure) {
 // values after its change orders.
 class LoteProcesoValoresAnteriores : public LoteProceso {
  protected:
-  void Envia(const std::string& rele, bool solo_lectura) {
+  // The settings file that gives Z2_T_FASES 0.75 in its four tables, in its
+  // folder "aprobados".
+  fs::path Corrige() {
     std::string ajustes = "<setting intId=\"15\">";
     for (int t = 1; t <= 4; ++t) ajustes += "<value sGrp=\"" + std::to_string(t) + "\">0.75</value>";
     ajustes += "</setting>";
     const std::string fichero = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
                                 "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n" +
                                 ajustes + "\n</vantor_Settings>\n</fileSetVANTOR>\n";
-    const fs::path sbs = ReleConEquipo(rele);
     const fs::path carpeta = trabajo_ / "aprobados";
     fs::create_directories(carpeta);
     prueba::EscribeFichero(carpeta / "corrige.xml", fichero);
+    return carpeta / "corrige.xml";
+  }
+
+  void Envia(const std::string& rele, bool solo_lectura) {
+    const fs::path sbs = ReleConEquipo(rele);
+    const fs::path carpeta = Corrige().parent_path();
     fs::remove(trabajo_ / "r.txt");
     const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
     const std::vector<std::string> antes = ImagenesZonas(*rele_);
@@ -1300,6 +1376,38 @@ class LoteProcesoValoresAnteriores : public LoteProceso {
 };
 
 TEST_F(LoteProcesoValoresAnteriores, ADeviceValueOutOfRange) { Envia("ajuste 2 3 1 0 14 00 00 c7 42", false); }
+
+// A result that loses a line while the values a send replaces are being kept
+// (the reader of its FIFO leaves during the first line, the one that says
+// which value is not kept) lets no folder take them: the line says once that
+// the result is the file that could not be written, and why, not a reason
+// of the folders tried. Nothing is kept, nothing is sent.
+TEST_F(LoteProcesoValoresAnteriores, AResultLostWhileTheValuesAreKeptIsTheReasonTheyAreNot) {
+  const fs::path sbs = ReleConEquipo("ajuste 2 3 1 0 14 00 00 c7 42");
+  const fs::path fichero = Corrige();
+  const std::size_t ordenes = rele_->OrdenesCambioAjustes(0).size();
+  const fs::path fifo = trabajo_ / "resultado.fifo";
+  FifoLlena llena(fifo);
+  ASSERT_TRUE(llena.Lista());
+  observa_ = llena.DejaAlEscribir();
+  const Ejecucion e =
+      Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", fichero.string(), "-R", fifo.string()});
+  observa_ = nullptr;
+  ASSERT_TRUE(llena.Dejada()) << e.salida;
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  EXPECT_NE(e.salida.find("Not kept: Z2_T_FASES, table 3: "), std::string::npos) << e.salida;
+  EXPECT_NE(e.salida.find("Cannot save the values the send replaces: [1008] Cannot write the file " + fifo.string() +
+                          ": " + std::strerror(EPIPE) + "\n"),
+            std::string::npos)
+      << e.salida;
+  EXPECT_EQ(e.salida.find(std::strerror(EIO)), std::string::npos) << e.salida;
+  for (const fs::path& carpeta : {fichero.parent_path(), Tmp()}) {
+    for (const auto& f : fs::directory_iterator(carpeta)) {
+      EXPECT_EQ(f.path().filename().string().find("_anterior"), std::string::npos) << f.path();
+    }
+  }
+  EXPECT_EQ(rele_->OrdenesCambioAjustes(0).size(), ordenes);
+}
 
 // A suite of its own: a system where no read-only folder can be made skips
 // this case alone.
@@ -1925,6 +2033,34 @@ TEST_F(LoteProceso, AnImportedSchemaThatIsNoFileIsNamedInTheLine) {
   }
 }
 
+// A main trace that cannot take the run's (a folder at its name) is named
+// with the reason, in the run's language, after the command's own line.
+TEST_F(LoteProceso, ATraceThatCannotBeJoinedIsNamedWithTheReasonInTheRunsLanguage) {
+  const std::vector<std::string> comprueba = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                                              kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", "res.txt"};
+  ASSERT_EQ(Ejecuta(comprueba).codigo, kSalidaLoteBien);
+  const fs::path traza = cfg_->cfg().GetPathTraceLog();
+  fs::remove(traza);
+  fs::create_directory(traza);
+  const struct {
+    const char* idioma;
+    std::string linea;
+  } casos[] = {
+      {"9", "ERROR writing the trace file " + traza.string() + ": not a regular file"},
+      {"a", "ERROR al escribir el fichero de trazas " + traza.string() + ": no es un fichero regular"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.idioma);
+    fs::remove(trabajo_ / "res.txt");
+    std::vector<std::string> argumentos = comprueba;
+    argumentos.insert(argumentos.end(), {"-L", c.idioma});
+    const Ejecucion e = Ejecuta(argumentos);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), (std::vector<std::string>{"[0] OK", c.linea}));
+  }
+  EXPECT_TRUE(fs::is_directory(traza));
+}
+
 TEST_F(LoteProceso, AFifoAtAFixedNameIsNamedAndNeverWaitedOnByTheWindow) {
   ventana_ = true;
   entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true"};
@@ -2013,6 +2149,84 @@ TEST_F(LoteProceso, AHomeTooDeepForTheSystemStopsEveryCommandNamingTheFolder) {
       EXPECT_EQ(lineas[0], i.linea);
       EXPECT_FALSE(fs::exists(trabajo_ / "ajustes.xml"));
     }
+  }
+  entorno_extra_.clear();
+}
+
+// A home whose folders the system makes but cannot take every file the run
+// keeps there (the templates' copies, the schemas, the work folder's trace
+// and caches), and one longer than the system takes a path, stop every
+// command before it starts with the one line that names the folder and the
+// reason, in the run's language: in the result file, or on standard error
+// where the result in the work folder cannot be made. Nothing else is
+// blamed, and the folder named was not made.
+TEST_F(LoteProceso, AHomeTooDeepForTheFilesOfItsFoldersStopsEveryCommandWithTheSameLine) {
+  const std::string base = (dir() / "hogares").string();
+  const std::vector<std::vector<std::string>> comandos = {
+      {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", kDatos + "/pruebas/fileset/dos_tablas.xml"},
+      {"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "ajustes.xml").string()},
+      {"-CMD", "GETMEAS", "-COMMSFILE", kDatos + "/instalaciones/lan_rele.sbs", "-MEASURES",
+       kDatos + "/medidas/medidas_LPDF7200.txt"},
+  };
+  const struct {
+    std::size_t largo;
+    const char* idioma;
+    bool con_r;
+    std::size_t comando;
+  } casos[] = {
+      {4007, "9", true, 0},  {4007, "a", false, 1}, {4030, "a", true, 2},  {4030, "9", false, 0},
+      {4046, "9", true, 1},  {4046, "a", false, 2}, {4050, "a", true, 0},  {4050, "9", false, 1},
+      {5000, "9", true, 2},  {5000, "a", false, 0},
+  };
+  for (const auto& c : casos) {
+    // Parts of 200 characters, none longer than a name may be.
+    std::string hogar = base + std::to_string(c.largo);
+    while (hogar.size() + 1 + 200 + 20 < c.largo) hogar += "/" + std::string(200, 'd');
+    hogar += "/" + std::string(c.largo - hogar.size() - 1, 'h');
+    ASSERT_EQ(hogar.size(), c.largo);
+    SCOPED_TRACE(std::to_string(c.largo) + " -L " + c.idioma + (c.con_r ? " -R " : " ") + comandos[c.comando][3]);
+    entorno_extra_ = {"SETARA_HOME=" + hogar, "HOME=" + hogar};
+    const fs::path resultado = c.con_r ? trabajo_ / "res.txt"
+                                       : fs::path(hogar) / ".local/share/Vantor/Setara/tmp/Resultado.txt";
+    fs::remove(trabajo_ / "res.txt");
+    std::vector<std::string> argumentos = {"-L", c.idioma};
+    if (c.con_r) argumentos.insert(argumentos.end(), {"-R", resultado.string()});
+    argumentos.insert(argumentos.end(), comandos[c.comando].begin(), comandos[c.comando].end());
+    const Ejecucion e = Ejecuta(argumentos);
+    EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida.substr(0, 2000);
+    const bool ingles = std::string(c.idioma) == "9";
+    const std::string inicio = ingles ? "[1008] Cannot create the folder " : "[1008] No se puede crear la carpeta ";
+    const std::string fin = ingles ? ": File name too long" : ": Nombre de fichero demasiado largo";
+    // Where the caller finds the lines: the result, else standard error. A
+    // path the system refuses exists for none.
+    std::error_code ec;
+    const bool hay_resultado = fs::exists(resultado, ec);
+    std::vector<std::string> lineas;
+    if (hay_resultado) {
+      lineas = Lineas(resultado);
+    } else {
+      std::istringstream salida(e.salida);
+      for (std::string l; std::getline(salida, l);) lineas.push_back(l);
+      const std::string resultado_falla = ingles ? "Cannot write the result file " : "No se puede escribir el fichero de resultados ";
+      EXPECT_NE(e.salida.find(resultado_falla + resultado.string() + fin + "\n"), std::string::npos) << e.salida;
+    }
+    if (lineas.empty() || lineas[0].rfind(inicio, 0) != 0 || !lineas[0].ends_with(fin)) {
+      ADD_FAILURE() << testing::PrintToString(lineas) << e.salida.substr(0, 2000);
+      continue;
+    }
+    const std::string& l = lineas[0];
+    const std::string carpeta = l.substr(inicio.size(), l.size() - inicio.size() - fin.size());
+    EXPECT_TRUE(hogar.rfind(carpeta, 0) == 0 || carpeta.rfind(hogar + "/", 0) == 0) << carpeta;
+    EXPECT_FALSE(fs::exists(carpeta, ec)) << carpeta;
+    for (const std::string& otra : lineas) {
+      for (const char* ajena : {"[5]", "[19]", "ERROR", "I/O warning"}) {
+        EXPECT_EQ(otra.find(ajena), std::string::npos) << otra;
+      }
+    }
+    if (hay_resultado) {
+      EXPECT_EQ(lineas.size(), 1u) << testing::PrintToString(lineas);
+    }
+    EXPECT_FALSE(fs::exists(trabajo_ / "ajustes.xml"));
   }
   entorno_extra_.clear();
 }
@@ -2269,47 +2483,12 @@ TEST_F(LoteProceso, ATlsSideFileThatIsAFifoEndsTheRunNamingIt) {
 // program with SIGPIPE and no word. The run fails and says why instead.
 TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
   const fs::path fifo = trabajo_ / "resultado.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int lector = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(lector, 0);
-  // The pipe is full: the run's first line waits in its write until the
-  // reader leaves, whatever the machine's pace.
-  const int lleno = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(lleno, 0);
-  const std::string bloque(4096, 'z');
-  while (::write(lleno, bloque.data(), bloque.size()) > 0) {
-  }
-  ASSERT_EQ(errno, EAGAIN);
-  bool ido = false;
-  observa_ = [&](pid_t pid) {
-    // A thread of the program (not the test's own fork before it starts it)
-    // waiting in a write to its descriptor of the FIFO: the first line.
-    std::error_code ec;
-    const std::string base = "/proc/" + std::to_string(pid);
-    if (fs::read_symlink(base + "/exe", ec) != fs::path(SETARA_PROGRAMA)) return false;
-    std::vector<long> descriptores;
-    for (const auto& f : fs::directory_iterator(base + "/fd", ec)) {
-      std::error_code ec_enlace;
-      if (fs::read_symlink(f.path(), ec_enlace) == fifo) descriptores.push_back(std::stol(f.path().filename()));
-    }
-    bool escribiendo = false;
-    for (const auto& t : fs::directory_iterator(base + "/task", ec)) {
-      long llamada = -1;
-      unsigned long primero = 0;
-      const std::string texto = prueba::LeeFichero(t.path() / "syscall");
-      if (std::sscanf(texto.c_str(), "%ld %lx", &llamada, &primero) != 2 || llamada != SYS_write) continue;
-      escribiendo = escribiendo || std::count(descriptores.begin(), descriptores.end(), static_cast<long>(primero)) > 0;
-    }
-    if (!escribiendo) return false;
-    ::close(lector);
-    ido = true;
-    return true;
-  };
+  FifoLlena llena(fifo);
+  ASSERT_TRUE(llena.Lista());
+  observa_ = llena.DejaAlEscribir();
   const Ejecucion e = Ejecuta({"-CMD", "GETFILESET", "-R", fifo.string()});
   observa_ = nullptr;
-  if (!ido) ::close(lector);
-  ::close(lleno);
-  EXPECT_TRUE(ido) << e.salida;
+  EXPECT_TRUE(llena.Dejada()) << e.salida;
   EXPECT_EQ(e.codigo, kSalidaLoteFallo) << "killed, or ended as if the line had gone\n" << e.salida;
   EXPECT_NE(e.salida.find("Cannot write the result file " + fifo.string()), std::string::npos) << e.salida;
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -3067,11 +3246,12 @@ TEST_F(LoteProceso, AConfigurationThatIsNoneIsRefused) {
   }
 }
 
-// A CID named by -CONFIG that the XML reader refuses (larger than any CID
-// file, 64 MiB or a gigabyte sparse on disk, or nested past the parser's
-// depth) gives one line naming the file and the true reason, never a
-// missing file; nothing is written.
-TEST_F(LoteProceso, ACidConfigurationTheReaderRefusesSaysWhichAndWhy) {
+// A CID or TCF named by -CONFIG that the reader refuses (larger than any
+// CID file, 64 MiB or a gigabyte sparse on disk; a TCF larger than any
+// container, a gigabyte sparse; nested past the parser's depth) gives one
+// line naming the file and the true reason, never a missing file; nothing
+// is written.
+TEST_F(LoteProceso, ACidOrTcfConfigurationTheReaderRefusesSaysWhichAndWhy) {
   const std::string inicio = "<?xml version=\"1.0\"?>\n<SCL xmlns=\"http://www.iec.ch/61850/2003/SCL\">";
   const fs::path grande = trabajo_ / "grande.cid";
   const fs::path enorme = trabajo_ / "enorme.cid";
@@ -3084,6 +3264,9 @@ TEST_F(LoteProceso, ACidConfigurationTheReaderRefusesSaysWhichAndWhy) {
   for (int i = 0; i < 10000; ++i) anidado += "<Private>";
   for (int i = 0; i < 10000; ++i) anidado += "</Private>";
   prueba::EscribeFichero(hondo, anidado + "</SCL>\n");
+  const fs::path enorme_tcf = trabajo_ / "enorme.tcf";
+  prueba::EscribeFichero(enorme_tcf, "");
+  fs::resize_file(enorme_tcf, std::uintmax_t{1} << 30);
   struct Caso {
     fs::path cid;
     std::string razon;  // what follows the file's name
@@ -3092,6 +3275,7 @@ TEST_F(LoteProceso, ACidConfigurationTheReaderRefusesSaysWhichAndWhy) {
       {grande, "too large for a CID file (more than 33554432 bytes)"},
       {enorme, "too large for a CID file (more than 33554432 bytes)"},
       {hondo, "Excessive depth in document"},
+      {enorme_tcf, "too large for a TCF file (more than 268435456 bytes)"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.cid.string());
@@ -3722,14 +3906,13 @@ TEST_F(LoteProcesoDiscoLleno, ARunWhoseResultCannotTakeALineChangesNothing) {
   if (sin_dispositivo.empty()) resultados.push_back(dispositivo);
   struct Orden {
     std::vector<std::string> args;
-    const char* estado;  // the command's last line
+    const char* estado;  // the command's last line; none: the result could not be written
   };
   const Orden ordenes[] = {
       {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", (trabajo_ / "dos_tablas.xml").string()},
        "ERROR ENVIO AJUSTES"},
       {{"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"}, "ERROR ENVIO CONFIGURACION"},
-      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "destino.xml").string()},
-       "[5] Invalid input parameters"},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", (trabajo_ / "destino.xml").string()}, nullptr},
   };
   const std::vector<std::string> antes = ImagenesZonas(*rele_);
   rele_->Registro();
@@ -3743,9 +3926,10 @@ TEST_F(LoteProcesoDiscoLleno, ARunWhoseResultCannotTakeALineChangesNothing) {
         SCOPED_TRACE(testing::PrintToString(args));
         const Ejecucion e = Ejecuta(args);
         EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-        EXPECT_NE(e.salida.find(std::string(o.estado) + "\nCannot write the result file " + resultado + ": " +
-                                std::strerror(ENOSPC)),
-                  std::string::npos)
+        const std::string razon = ": " + std::string(std::strerror(ENOSPC));
+        const std::string estado =
+            o.estado != nullptr ? o.estado : "[1008] Cannot write the file " + resultado + razon;
+        EXPECT_NE(e.salida.find(estado + "\nCannot write the result file " + resultado + razon), std::string::npos)
             << e.salida;
         EXPECT_FALSE(fs::exists(carpeta / "res.txt"));
       }

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,15 +65,28 @@ TEST_F(LoteAyudas, TraceMergeAppendsTheProcessTraceAndDeletesIt) {
   EXPECT_EQ(prueba::LeeFichero(principal), "antes\r\n" + largo);
   EXPECT_FALSE(fs::exists(proceso));
 
-  // A main trace that cannot be opened: the process trace stays, and the
-  // line names the file that failed.
+  // A trace that cannot be opened: the process trace stays, and the line
+  // names the file that failed and the system's reason.
   prueba::EscribeFichero(proceso, "mio\r\n");
   const fs::path sin_carpeta = dir() / "no" / "_TraceLog.txt";
-  EXPECT_FALSE(FusionaTrazas(proceso.c_str(), sin_carpeta.c_str(), &fallido));
-  EXPECT_EQ(fallido, sin_carpeta.string());
-  EXPECT_EQ(prueba::LeeFichero(proceso), "mio\r\n");
-  EXPECT_FALSE(FusionaTrazas((dir() / "no" / "p.txt").c_str(), principal.c_str(), &fallido));
-  EXPECT_EQ(fallido, (dir() / "no" / "p.txt").string());
+  fs::create_directory(dir() / "carpeta.txt");
+  const struct {
+    fs::path proceso, principal;
+    fs::path fallido;
+    int error;
+  } casos[] = {
+      {proceso, sin_carpeta, sin_carpeta, ENOENT},
+      {dir() / "no" / "p.txt", principal, dir() / "no" / "p.txt", ENOENT},
+      {proceso, dir() / "carpeta.txt", dir() / "carpeta.txt", EISDIR},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.principal.string());
+    int error = 0;
+    EXPECT_FALSE(FusionaTrazas(c.proceso.c_str(), c.principal.c_str(), &fallido, &error));
+    EXPECT_EQ(fallido, c.fallido.string());
+    EXPECT_EQ(error, c.error) << std::strerror(error);
+    EXPECT_EQ(prueba::LeeFichero(proceso), "mio\r\n");
+  }
 }
 
 struct CasoMedidas {
