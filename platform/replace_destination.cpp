@@ -151,6 +151,12 @@ bool Walk(const std::string& path, Accept accept, Place* place, int* error) {
     *error = ENOENT;
     return false;
   }
+  // A name the system would refuse to open is refused as it refuses it,
+  // not as a folder on the way that is missing.
+  if (path.size() >= PATH_MAX) {
+    *error = ENAMETOOLONG;
+    return false;
+  }
   std::string rest = path;  // what is left to walk
   std::string done;         // the path of the folder held, ending in '/', or empty for the working one
   int links = 0;

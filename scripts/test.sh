@@ -33,6 +33,8 @@ export QT_QPA_PLATFORM=offscreen
 # that storage out of the walk: a leak is still found, none is hidden.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# A leak the system's own libraries keep is left out by name (tests/lsan.supp).
+export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
 cd "$BUILD"
 # Each test suite is one process (see tests/CMakeLists.txt). Most suites
 # spend their time waiting on the test relay or on a program they started,
