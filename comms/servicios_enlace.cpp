@@ -175,9 +175,12 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       const bool pedida_ok = EsRespuestaPedida(esperado, pedida);
       // A copy of a message taken: the device said it again for a poll
       // tried again, and the poll's own answer follows the copies. A first
-      // message not numbered 1 is what was left of another answer.
+      // message not numbered 1 is what was left of another answer, unless
+      // the device has just dropped the one it kept saying (the FCB moved
+      // on): then it follows the one dropped.
       const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
-                                       (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1));
+                                       (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1 &&
+                                        datos->respuesta_abandonada[dir] == 0));
       if (pedida_ok && !copia) return true;
       // Another question's answer, or the rest of one that came before the
       // question: it may be an earlier records read's, which keeps it.
@@ -378,8 +381,9 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
 
 // The FCB moved on while an answer of the address was missing, or the link
 // was reset: the device dropped that answer, or everything it held. The
-// open answers learn it: one that was being filled has a gap from there; a
-// reset leaves none open.
+// open answers learn it: one that was being filled has a gap from there,
+// one with nothing yet may have lost its first message; a reset leaves
+// none open.
 void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   const uint8_t abandono = datos->respuesta_abandonada[dir];
   if (abandono == 0) return;
@@ -391,7 +395,7 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
                   static_cast<int>(g.mensajes.size()));
       g.cerrada = true;
       g.abandonada = !g.mensajes.empty();
-    } else if (!g.mensajes.empty()) {
+    } else {
       TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)",
                   static_cast<int>(g.mensajes.size()));
       g.abandonada = true;
@@ -417,14 +421,19 @@ int TamMensajesIntermedios(const RespuestaRegistros& g) {
   return tam;
 }
 
+// Whether the records question selects the first or the last pending
+// record (130, 131): its answer is one message.
+bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta) {
+  return pregunta.size() > TAM_CABECERA_ASDU &&
+         (pregunta[TAM_CABECERA_ASDU] == 130 || pregunta[TAM_CABECERA_ASDU] == 131);
+}
+
 // Whether the first message of an answer, `l` octets as the receive area
 // holds it, can answer the records question: a selection of the first or
 // the last pending record (130, 131) gets one message with one record at
 // most.
 bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, int l) {
-  if (pregunta.size() <= TAM_CABECERA_ASDU || (pregunta[TAM_CABECERA_ASDU] != 130 && pregunta[TAM_CABECERA_ASDU] != 131)) {
-    return true;
-  }
+  if (!SeleccionDeUnRegistro(pregunta)) return true;
   if (l < 9 || (asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) != 0) return false;
   const uint8_t* carga = asdu + TAM_CABECERA_ASDU + 1;
   const int n = l - 9;
@@ -449,7 +458,8 @@ enum class Anadido { Ajeno, Anadido, Copia };
 // of its question's answer and numbered next, the first being number 1 and
 // one its question's selection admits. A copy of one taken is dropped.
 // After a message the device dropped, the next is placed past the gap,
-// when the size of the message lost is known.
+// when the size of the message lost is known; after a first message it
+// dropped, wherever its number puts it.
 Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   if (g == nullptr || !Abierta(*g)) return Anadido::Ajeno;
   if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return Anadido::Ajeno;
@@ -460,8 +470,17 @@ Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   const uint32_t posicion = Posiciones(*g);
   if (g->mensajes.empty()) {
     // The answer starts at its first message: one numbered otherwise is what
-    // was left of another answer.
-    if (numero != 1 || !AdmiteSeleccion(g->pregunta, asdu, l)) return Anadido::Ajeno;
+    // was left of another answer, unless the device dropped the first.
+    if (numero != 1) {
+      if (!g->abandonada || SeleccionDeUnRegistro(g->pregunta) || numero - 1 > kMaxMensajesPerdidos) {
+        return Anadido::Ajeno;
+      }
+      TrazaPrintf("La respuesta guardada empieza tras %d mensajes que el equipo dejó: llega %d", numero - 1, numero);
+      g->mensajes.push_back({static_cast<uint32_t>(numero - 1), std::vector<uint8_t>(asdu, asdu + l)});
+      if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
+      return Anadido::Anadido;
+    }
+    if (!AdmiteSeleccion(g->pregunta, asdu, l)) return Anadido::Ajeno;
   } else {
     const uint8_t siguiente = NumeroTras(posicion);
     if (EsCopia(numero, siguiente, posicion)) {
@@ -934,8 +953,11 @@ namespace {
 // question's selection.
 bool MensajeRegistrosPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta) {
   if (procome_30s_ts_easdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
-  if (n_respuesta <= TAM_CABECERA_ASDU || (respuesta[TAM_CABECERA_ASDU] & 0x7F) != 1) return true;
+  if (n_respuesta <= TAM_CABECERA_ASDU) return true;
   const std::vector<uint8_t> p(pregunta, pregunta + n_pregunta);
+  // The answer to a single record is one message: one numbered otherwise
+  // is another question's.
+  if ((respuesta[TAM_CABECERA_ASDU] & 0x7F) != 1) return !SeleccionDeUnRegistro(p);
   return AdmiteSeleccion(p, respuesta, n_respuesta + 2);
 }
 
@@ -1182,8 +1204,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     }
     const uint8_t numero = inf_rx[0] & 0x7F;
     // Past a message the device dropped (the FCB moved on while it was
-    // missing), a records answer goes on with the next one it gives.
-    if (!tomada_de_guardada && registros && propia.abandonada && posicion > 0 && numero != NumeroTras(posicion)) {
+    // missing), the first one too, a records answer goes on with the next
+    // one it gives.
+    if (!tomada_de_guardada && registros && propia.abandonada && numero != NumeroTras(posicion)) {
       const int salto = (numero - NumeroTras(posicion) + 127) % 127;
       if (salto >= 1 && salto <= kMaxMensajesPerdidos) perdidos = static_cast<uint32_t>(salto);
     }
@@ -1193,6 +1216,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       TrazaFallo("Error en secuencia de mensajes", __FILE__, __LINE__);
       return falla_mensaje();
     }
+    // A message with more behind it has the length of one the device
+    // dropped: that of the first, when it is the one lost.
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0) {
+      if (tam_intermedio != 0 && tam_intermedio != n_inf) tam_uniforme = false;
+      tam_intermedio = n_inf;
+    }
+    const bool sin_primero = perdidos > 0 && posicion == 0;  // the answer's head was in the one lost
     if (perdidos > 0) {
       if (tam_intermedio == 0 || !tam_uniforme) {
         TrazaPrintf("No se sabe dónde van los registros tras los mensajes que el equipo dejó");
@@ -1206,10 +1236,6 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       }
       hueco = true;
       posicion += perdidos;
-    }
-    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0) {
-      if (tam_intermedio != 0 && tam_intermedio != n_inf) tam_uniforme = false;
-      tam_intermedio = n_inf;
     }
     // Only a message that passed its checks is kept for the question.
     if (registros && !tomada_de_guardada) {
@@ -1236,6 +1262,14 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       }
       if (segmento != nullptr) {
         const uint32_t total_segmentos = segmento(inf_rx + 1, n_carga, numero, destino, &almacenados);
+        // The head the device repeats in every message, which the gatherer
+        // dropped from this one, takes its place at the start: the records
+        // after the gap are read by it.
+        const uint32_t repetidos = static_cast<uint32_t>(n_carga) - (almacenados - antes);
+        if (sin_primero && !Registros().huecos.empty() && repetidos <= Registros().huecos.front().second) {
+          std::memcpy(destino, inf_rx + 1, repetidos);
+          Registros().huecos.front().first = repetidos;
+        }
         *lng_recibida = total_segmentos;
         TrazaPrintf("lngtot=%d", static_cast<int>(total_segmentos));
         TrazaPrintf("1-*rlng=%d", static_cast<int>(*lng_recibida));

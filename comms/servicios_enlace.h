@@ -84,7 +84,7 @@ using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, cons
 // oldest), placed by their numbers, for the same question asked again (its
 // TypeID, INF, selection and time tags): records the device handed out and
 // will not give again. Past a message the device dropped (the FCB moved
-// on) the next ones are placed behind the gap. An answer that ends while
+// on), the first one too, the next ones are placed behind the gap. An answer that ends while
 // the device says it has nothing more closes the questions asked before it.
 // Copies and answers of no question count toward the emptying's bound. True
 // when such messages were kept.
@@ -182,7 +182,8 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // is kept for the same question (see VaciaEnlace), which then takes it
 // without asking and polls for its rest: while the device still owes that
 // rest the kept answer stays, however many reads fail; past the bound the
-// device drops the message it owed and the read goes on behind the gap. An
+// device drops the message it owed (the first one too: the head every
+// message repeats stands in for it) and the read goes on behind the gap. An
 // answer with a gap, or whose rest the device no longer has, fails, giving
 // the part that came (RespuestaGuardadaCortada, HuecosRespuestaCortada);
 // the kept answer is then given up and RegistrosEntregadosPerdidos says so.
