@@ -305,6 +305,13 @@ struct RespuestaRegistros {
 struct AlmacenGuardadas {
   uint64_t siguiente = 1;
   std::map<std::string, std::vector<RespuestaRegistros>> por_extremo;
+  // An answer the device of an address still owes, at an end point: the
+  // FCB its polls keep and how many frames they sent, for a new line to it.
+  struct Debida {
+    uint8_t fcb = 0;
+    uint8_t sondeos = 0;
+  };
+  std::map<std::string, std::map<uint8_t, Debida>> debidas;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -529,6 +536,46 @@ std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, Respuest
   return abiertas;
 }
 
+// Notes for the line's end point whether the device of the address still
+// owes an answer, with the FCB its polls keep: a new line to the device
+// takes them up (TomaRespuestaDebida).
+void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
+  auto& debidas = Almacen().debidas;
+  const std::string extremo = ExtremoLinea(datos);
+  if (RespuestaPendiente(datos, dir)) {
+    debidas[extremo][dir] = {datos->fcb[dir], datos->sondeos_mismo_fcb[dir]};
+    return;
+  }
+  const auto it = debidas.find(extremo);
+  if (it == debidas.end()) return;
+  it->second.erase(dir);
+  if (it->second.empty()) debidas.erase(it);
+}
+
+// A new line to a device that still owes the rest of an answer kept for
+// one of its questions (the line that asked it was closed) polls for it as
+// that line did: with the same FCB, so that the device says it again rather
+// than dropping it at a new question or a reset of its link, and counting
+// toward the same bound. A line with an exchange of its own left there
+// keeps its own.
+void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
+  auto& debidas = Almacen().debidas;
+  const auto it = debidas.find(ExtremoLinea(datos));
+  if (it == debidas.end()) return;
+  const auto d = it->second.find(dir);
+  if (d == it->second.end()) return;
+  const AlmacenGuardadas::Debida debida = d->second;
+  it->second.erase(d);
+  if (it->second.empty()) debidas.erase(it);
+  if (datos->sondeos_mismo_fcb[dir] != 0 || datos->enlace_por_vaciar[dir] != 0 || Abiertas(datos, dir, nullptr).empty()) {
+    return;
+  }
+  TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida.sondeos);
+  datos->fcb[dir] = debida.fcb;
+  datos->sondeos_mismo_fcb[dir] = debida.sondeos;
+  datos->enlace_por_vaciar[dir] = 1;
+}
+
 // An answer came whole and the device says it has nothing more: it
 // answers its questions in order, so the open questions asked before that
 // one's will get nothing more. Those with nothing in it close; one that was
@@ -648,6 +695,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   }
   AplicaAbandono(datos, dir, propia);
   Limpia(&ListaGuardadas(datos));
+  NotaRespuestaDebida(datos, dir);
   return anadidos;
 }
 
@@ -1025,6 +1073,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                                         : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
     }
+    if (registros) NotaRespuestaDebida(datos, dir);
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->enlace_por_vaciar[dir] = 1;
     return resultado;
@@ -1534,9 +1583,11 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   }
   const uint8_t dir = equipo->dir;
   // A reset makes the device drop what it holds: an answer it still owes
-  // is polled for first, keeping the FCB, and what it holds goes to the
-  // questions it answers. While that answer does not come, and the bound of
-  // those polls is not reached, the link is not reset.
+  // is polled for first, keeping the FCB (that of the line that asked it,
+  // when a session to the device was closed meanwhile), and what it holds
+  // goes to the questions it answers. While that answer does not come, and
+  // the bound of those polls is not reached, the link is not reset.
+  TomaRespuestaDebida(datos, dir);
   VaciaEnlace(datos, dir);
   if (RespuestaPendiente(datos, dir)) {
     PonErrorEnlace(ERRTOUT);

@@ -236,9 +236,12 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
                                                               uint8_t* destino, int tam_destino, int* lng_respuesta,
                                                               bool cancelable, uint8_t type_id_respuesta = 0);
 
-// Resets the link of the device entry's address, reads its identification
-// (ASDU 5; the text after the compatibility level, cut to the room of
-// `identificacion` and ended by a zero) and answers its password requests.
+// Resets the link of the device entry's address (after polling for an
+// answer the device still owes: one kept for a question of a line to the
+// same end point that was closed is polled for with that line's FCB), reads
+// its identification (ASDU 5; the text after the compatibility level, cut
+// to the room of `identificacion` and ended by a zero) and answers its
+// password requests.
 // A device still saying it has data after MAX_RESPUESTAS_SIN_USO rounds fails
 // with ERREXCESO.
 int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion);
