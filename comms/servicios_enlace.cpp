@@ -246,6 +246,12 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   return false;
 }
 
+// A settings set's read (ASDU 67): its answer is what a send keeps to put
+// the device back, and what the set it sends is built on.
+bool LecturaConjuntoAjustes(uint8_t type_id) {
+  return type_id == 67;
+}
+
 // Records a device hands out once (events, faults, historicals and
 // tabulated data): the answer of a failed read of these is kept for the same
 // question asked again.
@@ -1023,6 +1029,11 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
   const int sondeos = intentos > 0 ? intentos : SONDEOS_SIN_DATOS;
+  // A settings set's read waits for its own answer while the device owes
+  // it: an answer that comes whole to a poll with the same FCB, whatever was
+  // lost or spoiled before it, is the read's; a new question would have the
+  // device drop it.
+  const bool espera_debida = intentos > 0 && LecturaConjuntoAjustes(type_id);
   Registros() = EstadoRegistros{};
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
@@ -1072,6 +1083,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       Registros().perdidos = no_enviada ? !Abiertas(datos, dir, nullptr).empty()
                                         : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
+    } else if (!resultado && error_envio != ERR_ENLACE_OK && ErrorEnlace() == ERRNACK) {
+      // The question never confirmed and no answer: the line lost it, not
+      // the device.
+      PonErrorEnlace(error_envio);
     }
     if (registros) NotaRespuestaDebida(datos, dir);
     TerminaIntercambio(datos, dir, resultado, resultado);
@@ -1087,12 +1102,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
     // A records question whose confirmation was lost may have been taken,
-    // and its records handed out: their answer is polled for.
+    // and its records handed out: their answer is polled for; so is a
+    // settings set's.
     // A device busy for it never took it: no answer is to come.
     descartada = ErrorEnlace() == ERRBUSY;
-    if (!registros || ErrorEnlace() == ERRBUSY) return termina(false, true);
+    if ((!registros && !espera_debida) || ErrorEnlace() == ERRBUSY) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
-    TrazaPrintf("Se sondea la respuesta de una petición de registros sin confirmar");
+    TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
   }
   uint32_t posicion = 0;       // the place in the answer of the next message
   std::size_t de_guardada = 0;  // the kept messages taken
@@ -1206,6 +1222,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
                       ErrorEnlace() != ERRAJENA && !cancelada_ya();
            ++i) {
         TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
+        recibida = sondea();
+      }
+      // Each poll counts toward the bound of those with the same FCB.
+      while (!recibida && espera_debida && RespuestaPendiente(datos, dir) && ErrorEnlace() != ERRNACK &&
+             ErrorEnlace() != ERRAJENA && !cancelada_ya()) {
+        TrazaPrintf("Se sondea de nuevo la respuesta que el equipo debe");
         recibida = sondea();
       }
       if (!recibida && registros && !vaciada && !cancelada_ya()) {

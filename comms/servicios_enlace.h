@@ -170,7 +170,10 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // `intentos` asks it again instead: a poll, a pause and one more poll, then
 // the same request, `intentos` requests at most (each message after the
 // first gets `intentos` polls); a request that went more than once leaves the
-// link to be emptied before the next question.
+// link to be emptied before the next question. A settings set's read
+// (TypeID 67) waits for its answer while the device owes it, after a lost
+// confirmation too: a poll that got nothing it could read is tried again
+// with the same FCB, up to the bound of those polls.
 // A read of pending records (TypeID 72, 75, 226 or 78, selection 130, 131 or
 // 132) is never asked again and recovers its own answer: after a lost
 // confirmation it polls for it, a poll that got no answer it could read is
