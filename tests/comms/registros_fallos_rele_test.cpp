@@ -345,7 +345,9 @@ enum class Guion {
   PrimeroTrasCota,
   PrimeroPerdidoYFaltas,
   PreguntaVacia,
-  DosInf
+  DosInf,
+  UnoTrasRespuestaDejada,
+  TodosTrasUnoSinRespuesta
 };
 // The question of another kind asked after a failed read.
 enum class Otra { Ninguna, Faltas, Valores, Ajustes };
@@ -390,6 +392,8 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
     case Guion::PrimeroPerdidoYFaltas: guion = "Mensaje1Sin" + std::to_string(c.silencios) + "YFaltasEntre"; break;
     case Guion::PreguntaVacia: guion = "RespuestaPerdidaYOtraSeleccion"; break;
     case Guion::DosInf: guion = "DosInfDeUnTypeId"; break;
+    case Guion::UnoTrasRespuestaDejada: guion = "RespuestaEnteraCierraLaPreguntaAnterior"; break;
+    case Guion::TodosTrasUnoSinRespuesta: guion = "RespuestaDeVariosRegistrosNoEsDeUno"; break;
   }
   return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
 }
@@ -440,6 +444,10 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
       if (tcp || k == &faltas) casos.push_back({l, Guion::PrimeroTrasCota, *k, 0, 33});
     }
     if (tcp) casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 1, 40});
+  }
+  if (tcp) {
+    casos.push_back({l, Guion::UnoTrasRespuestaDejada, sucesos, 0, 0});
+    casos.push_back({l, Guion::TodosTrasUnoSinRespuesta, sucesos, 0, 0});
   }
   for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura, Guion::PreguntaVacia,
                         Guion::DosInf}) {
@@ -773,6 +781,44 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       EXPECT_TRUE(resto.resultado);
       EXPECT_EQ(resto.registros.size(), 2 * k.tam);
       CompruebaUnaVez(k, tres, true);
+      break;
+    }
+    case Guion::UnoTrasRespuestaDejada:
+    case Guion::TodosTrasUnoSinRespuesta: {
+      // "First pending" while the device drops its answer: the polls find
+      // no data and the question stays open. Then "all pending":
+      // - its answer comes whole to its own read, with nothing more in the
+      //   device: the device answers in order, so the question before it
+      //   will get nothing more. A later "all pending" whose one record
+      //   comes late, to a values read, is that question's: the same read
+      //   asked again gives it.
+      // - the device has no data for it yet; its answer, one message of
+      //   several records, comes late to a values read: it answers no
+      //   question of one record, and the same read asked again gives it.
+      // Only the record the device dropped is lost.
+      Orden(genera + "3");
+      std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      ASSERT_GE(pendientes.size(), 3 * k.tam);
+      Orden("tras 1 " + tipo + " 1 olvida 1 1");
+      EXPECT_TRUE(Lee(k, kPrimeroPendiente).registros.empty());
+      lecturas_.clear();
+      pendientes.erase(pendientes.begin(), pendientes.begin() + static_cast<long>(k.tam));
+      uint8_t tabla = 0;
+      if (c.guion == Guion::UnoTrasRespuestaDejada) {
+        EXPECT_TRUE(Lee(k, kPendientes).resultado);
+        Orden(genera + "1");
+        const std::vector<uint8_t> nuevo = Estado("pendientes", k);
+        ASSERT_EQ(nuevo.size(), k.tam);
+        pendientes.insert(pendientes.end(), nuevo.begin(), nuevo.end());
+      }
+      Orden("sindatos 20");
+      EXPECT_TRUE(Lee(k, kPendientes).registros.empty());
+      Orden("sindatos 0");
+      EXPECT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+      const Lectura tardia = Lee(k, kPendientes);
+      EXPECT_TRUE(tardia.resultado);
+      EXPECT_FALSE(tardia.registros.empty());
+      CompruebaUnaVez(k, pendientes, true);
       break;
     }
     case Guion::DosInf: {
