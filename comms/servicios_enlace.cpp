@@ -189,9 +189,12 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       const bool pedida_ok = EsRespuestaPedida(esperado, pedida);
       // A copy of a message taken: the device said it again for a poll
       // tried again, and the poll's own answer follows the copies. A first
-      // message not numbered 1 is what was left of another answer.
+      // message not numbered 1 is what was left of another answer, unless
+      // the device has just dropped the one it kept saying (the FCB moved
+      // on): then it follows the one dropped.
       const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
-                                       (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1));
+                                       (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1 &&
+                                        datos->respuesta_abandonada[dir] == 0));
       if (pedida_ok && !copia) return true;
       // Another question's answer, or the rest of one that came before the
       // question: it may be an earlier records read's, which keeps it.
@@ -259,6 +262,12 @@ bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   return false;
 }
 
+// A settings set's read (ASDU 67): its answer is what a send keeps to put
+// the device back, and what the set it sends is built on.
+bool LecturaConjuntoAjustes(uint8_t type_id) {
+  return type_id == 67;
+}
+
 // Records a device hands out once (events, faults, historicals and
 // tabulated data): the answer of a failed read of these is kept for the same
 // question asked again.
@@ -318,6 +327,13 @@ struct RespuestaRegistros {
 struct AlmacenGuardadas {
   uint64_t siguiente = 1;
   std::map<std::string, std::vector<RespuestaRegistros>> por_extremo;
+  // An answer the device of an address still owes, at an end point: the
+  // FCB its polls keep and how many frames they sent, for a new line to it.
+  struct Debida {
+    uint8_t fcb = 0;
+    uint8_t sondeos = 0;
+  };
+  std::map<std::string, std::map<uint8_t, Debida>> debidas;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -394,8 +410,9 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
 
 // The FCB moved on while an answer of the address was missing, or the link
 // was reset: the device dropped that answer, or everything it held. The
-// open answers learn it: one that was being filled has a gap from there; a
-// reset leaves none open.
+// open answers learn it: one that was being filled has a gap from there,
+// one with nothing yet may have lost its first message; a reset leaves
+// none open.
 void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   const uint8_t abandono = datos->respuesta_abandonada[dir];
   if (abandono == 0) return;
@@ -407,7 +424,7 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
                   static_cast<int>(g.mensajes.size()));
       g.cerrada = true;
       g.abandonada = !g.mensajes.empty();
-    } else if (!g.mensajes.empty()) {
+    } else {
       TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)",
                   static_cast<int>(g.mensajes.size()));
       g.abandonada = true;
@@ -433,14 +450,19 @@ int TamMensajesIntermedios(const RespuestaRegistros& g) {
   return tam;
 }
 
+// Whether the records question selects the first or the last pending
+// record (130, 131): its answer is one message.
+bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta) {
+  return pregunta.size() > TAM_CABECERA_ASDU &&
+         (pregunta[TAM_CABECERA_ASDU] == 130 || pregunta[TAM_CABECERA_ASDU] == 131);
+}
+
 // Whether the first message of an answer, `l` octets as the receive area
 // holds it, can answer the records question: a selection of the first or
 // the last pending record (130, 131) gets one message with one record at
 // most.
 bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, int l) {
-  if (pregunta.size() <= TAM_CABECERA_ASDU || (pregunta[TAM_CABECERA_ASDU] != 130 && pregunta[TAM_CABECERA_ASDU] != 131)) {
-    return true;
-  }
+  if (!SeleccionDeUnRegistro(pregunta)) return true;
   if (l < 9 || (asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) != 0) return false;
   const uint8_t* carga = asdu + TAM_CABECERA_ASDU + 1;
   const int n = l - 9;
@@ -465,7 +487,8 @@ enum class Anadido { Ajeno, Anadido, Copia };
 // of its question's answer and numbered next, the first being number 1 and
 // one its question's selection admits. A copy of one taken is dropped.
 // After a message the device dropped, the next is placed past the gap,
-// when the size of the message lost is known.
+// when the size of the message lost is known; after a first message it
+// dropped, wherever its number puts it.
 Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   if (g == nullptr || !Abierta(*g)) return Anadido::Ajeno;
   if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return Anadido::Ajeno;
@@ -476,8 +499,17 @@ Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   const uint32_t posicion = Posiciones(*g);
   if (g->mensajes.empty()) {
     // The answer starts at its first message: one numbered otherwise is what
-    // was left of another answer.
-    if (numero != 1 || !AdmiteSeleccion(g->pregunta, asdu, l)) return Anadido::Ajeno;
+    // was left of another answer, unless the device dropped the first.
+    if (numero != 1) {
+      if (!g->abandonada || SeleccionDeUnRegistro(g->pregunta) || numero - 1 > kMaxMensajesPerdidos) {
+        return Anadido::Ajeno;
+      }
+      TrazaPrintf("La respuesta guardada empieza tras %d mensajes que el equipo dejó: llega %d", numero - 1, numero);
+      g->mensajes.push_back({static_cast<uint32_t>(numero - 1), std::vector<uint8_t>(asdu, asdu + l)});
+      if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
+      return Anadido::Anadido;
+    }
+    if (!AdmiteSeleccion(g->pregunta, asdu, l)) return Anadido::Ajeno;
   } else {
     const uint8_t siguiente = NumeroTras(posicion);
     if (EsCopia(numero, siguiente, posicion)) {
@@ -524,6 +556,46 @@ std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, Respuest
   std::stable_sort(abiertas.begin(), abiertas.end(),
                    [](const RespuestaRegistros* a, const RespuestaRegistros* b) { return a->orden < b->orden; });
   return abiertas;
+}
+
+// Notes for the line's end point whether the device of the address still
+// owes an answer, with the FCB its polls keep: a new line to the device
+// takes them up (TomaRespuestaDebida).
+void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
+  auto& debidas = Almacen().debidas;
+  const std::string extremo = ExtremoLinea(datos);
+  if (RespuestaPendiente(datos, dir)) {
+    debidas[extremo][dir] = {datos->fcb[dir], datos->sondeos_mismo_fcb[dir]};
+    return;
+  }
+  const auto it = debidas.find(extremo);
+  if (it == debidas.end()) return;
+  it->second.erase(dir);
+  if (it->second.empty()) debidas.erase(it);
+}
+
+// A new line to a device that still owes the rest of an answer kept for
+// one of its questions (the line that asked it was closed) polls for it as
+// that line did: with the same FCB, so that the device says it again rather
+// than dropping it at a new question or a reset of its link, and counting
+// toward the same bound. A line with an exchange of its own left there
+// keeps its own.
+void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
+  auto& debidas = Almacen().debidas;
+  const auto it = debidas.find(ExtremoLinea(datos));
+  if (it == debidas.end()) return;
+  const auto d = it->second.find(dir);
+  if (d == it->second.end()) return;
+  const AlmacenGuardadas::Debida debida = d->second;
+  it->second.erase(d);
+  if (it->second.empty()) debidas.erase(it);
+  if (datos->sondeos_mismo_fcb[dir] != 0 || datos->enlace_por_vaciar[dir] != 0 || Abiertas(datos, dir, nullptr).empty()) {
+    return;
+  }
+  TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida.sondeos);
+  datos->fcb[dir] = debida.fcb;
+  datos->sondeos_mismo_fcb[dir] = debida.sondeos;
+  datos->enlace_por_vaciar[dir] = 1;
 }
 
 // An answer came whole and the device says it has nothing more: it
@@ -645,6 +717,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   }
   AplicaAbandono(datos, dir, propia);
   Limpia(&ListaGuardadas(datos));
+  NotaRespuestaDebida(datos, dir);
   return anadidos;
 }
 
@@ -954,8 +1027,11 @@ namespace {
 // question's selection.
 bool MensajeRegistrosPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta) {
   if (procome_30s_ts_easdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
-  if (n_respuesta <= TAM_CABECERA_ASDU || (respuesta[TAM_CABECERA_ASDU] & 0x7F) != 1) return true;
+  if (n_respuesta <= TAM_CABECERA_ASDU) return true;
   const std::vector<uint8_t> p(pregunta, pregunta + n_pregunta);
+  // The answer to a single record is one message: one numbered otherwise
+  // is another question's.
+  if ((respuesta[TAM_CABECERA_ASDU] & 0x7F) != 1) return !SeleccionDeUnRegistro(p);
   return AdmiteSeleccion(p, respuesta, n_respuesta + 2);
 }
 
@@ -973,6 +1049,11 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   *lng_recibida = 0;
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
   const int sondeos = intentos > 0 ? intentos : SONDEOS_SIN_DATOS;
+  // A settings set's read waits for its own answer while the device owes
+  // it: an answer that comes whole to a poll with the same FCB, whatever was
+  // lost or spoiled before it, is the read's; a new question would have the
+  // device drop it.
+  const bool espera_debida = intentos > 0 && LecturaConjuntoAjustes(type_id);
   Registros() = EstadoRegistros{};
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
@@ -1022,7 +1103,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       Registros().perdidos = no_enviada ? !Abiertas(datos, dir, nullptr).empty()
                                         : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
+    } else if (!resultado && error_envio != ERR_ENLACE_OK && ErrorEnlace() == ERRNACK) {
+      // The question never confirmed and no answer: the line lost it, not
+      // the device.
+      PonErrorEnlace(error_envio);
     }
+    if (registros) NotaRespuestaDebida(datos, dir);
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->enlace_por_vaciar[dir] = 1;
     return resultado;
@@ -1036,12 +1122,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   if (!guardada && !EnviaConAcuse(datos, dir, A().n_tx)) {
     TrazaFallo("procome_30s_send_confirm_user_data", __FILE__, __LINE__);
     // A records question whose confirmation was lost may have been taken,
-    // and its records handed out: their answer is polled for.
+    // and its records handed out: their answer is polled for; so is a
+    // settings set's.
     // A device busy for it never took it: no answer is to come.
     descartada = ErrorEnlace() == ERRBUSY;
-    if (!registros || ErrorEnlace() == ERRBUSY) return termina(false, true);
+    if ((!registros && !espera_debida) || ErrorEnlace() == ERRBUSY) return termina(false, true);
     error_envio = ErrorEnlace() != ERR_ENLACE_OK ? ErrorEnlace() : ERRTOUT;
-    TrazaPrintf("Se sondea la respuesta de una petición de registros sin confirmar");
+    TrazaPrintf("Se sondea la respuesta de una petición sin confirmar");
   }
   uint32_t posicion = 0;       // the place in the answer of the next message
   std::size_t de_guardada = 0;  // the kept messages taken
@@ -1157,6 +1244,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
         recibida = sondea();
       }
+      // Each poll counts toward the bound of those with the same FCB.
+      while (!recibida && espera_debida && RespuestaPendiente(datos, dir) && ErrorEnlace() != ERRNACK &&
+             ErrorEnlace() != ERRAJENA && !cancelada_ya()) {
+        TrazaPrintf("Se sondea de nuevo la respuesta que el equipo debe");
+        recibida = sondea();
+      }
       if (!recibida && registros && !vaciada && !cancelada_ya()) {
         // Last, the link is emptied into this read: what the device still
         // holds of its answer.
@@ -1207,8 +1300,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     }
     const uint8_t numero = inf_rx[0] & 0x7F;
     // Past a message the device dropped (the FCB moved on while it was
-    // missing), a records answer goes on with the next one it gives.
-    if (!tomada_de_guardada && registros && propia.abandonada && posicion > 0 && numero != NumeroTras(posicion)) {
+    // missing), the first one too, a records answer goes on with the next
+    // one it gives.
+    if (!tomada_de_guardada && registros && propia.abandonada && numero != NumeroTras(posicion)) {
       const int salto = (numero - NumeroTras(posicion) + 127) % 127;
       if (salto >= 1 && salto <= kMaxMensajesPerdidos) perdidos = static_cast<uint32_t>(salto);
     }
@@ -1218,6 +1312,13 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       TrazaFallo("Error en secuencia de mensajes", __FILE__, __LINE__);
       return falla_mensaje();
     }
+    // A message with more behind it has the length of one the device
+    // dropped: that of the first, when it is the one lost.
+    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0) {
+      if (tam_intermedio != 0 && tam_intermedio != n_inf) tam_uniforme = false;
+      tam_intermedio = n_inf;
+    }
+    const bool sin_primero = perdidos > 0 && posicion == 0;  // the answer's head was in the one lost
     if (perdidos > 0) {
       if (tam_intermedio == 0 || !tam_uniforme) {
         TrazaPrintf("No se sabe dónde van los registros tras los mensajes que el equipo dejó");
@@ -1231,10 +1332,6 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       }
       hueco = true;
       posicion += perdidos;
-    }
-    if ((inf_rx[0] & BIT_MAS_MENSAJES) != 0) {
-      if (tam_intermedio != 0 && tam_intermedio != n_inf) tam_uniforme = false;
-      tam_intermedio = n_inf;
     }
     // Only a message that passed its checks is kept for the question.
     if (registros && !tomada_de_guardada) {
@@ -1261,6 +1358,14 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       }
       if (segmento != nullptr) {
         const uint32_t total_segmentos = segmento(inf_rx + 1, n_carga, numero, destino, &almacenados);
+        // The head the device repeats in every message, which the gatherer
+        // dropped from this one, takes its place at the start: the records
+        // after the gap are read by it.
+        const uint32_t repetidos = static_cast<uint32_t>(n_carga) - (almacenados - antes);
+        if (sin_primero && !Registros().huecos.empty() && repetidos <= Registros().huecos.front().second) {
+          std::memcpy(destino, inf_rx + 1, repetidos);
+          Registros().huecos.front().first = repetidos;
+        }
         *lng_recibida = total_segmentos;
         TrazaPrintf("lngtot=%d", static_cast<int>(total_segmentos));
         TrazaPrintf("1-*rlng=%d", static_cast<int>(*lng_recibida));
@@ -1525,9 +1630,11 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   }
   const uint8_t dir = equipo->dir;
   // A reset makes the device drop what it holds: an answer it still owes
-  // is polled for first, keeping the FCB, and what it holds goes to the
-  // questions it answers. While that answer does not come, and the bound of
-  // those polls is not reached, the link is not reset.
+  // is polled for first, keeping the FCB (that of the line that asked it,
+  // when a session to the device was closed meanwhile), and what it holds
+  // goes to the questions it answers. While that answer does not come, and
+  // the bound of those polls is not reached, the link is not reset.
+  TomaRespuestaDebida(datos, dir);
   VaciaEnlace(datos, dir);
   if (RespuestaPendiente(datos, dir)) {
     PonErrorEnlace(ERRTOUT);

@@ -84,7 +84,7 @@ using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, cons
 // oldest), placed by their numbers, for the same question asked again (its
 // TypeID, INF, selection and time tags): records the device handed out and
 // will not give again. Past a message the device dropped (the FCB moved
-// on) the next ones are placed behind the gap. An answer that ends while
+// on), the first one too, the next ones are placed behind the gap. An answer that ends while
 // the device says it has nothing more closes the questions asked before it.
 // Copies and answers of no question count toward the emptying's bound. True
 // when such messages were kept.
@@ -184,7 +184,10 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // `intentos` asks it again instead: a poll, a pause and one more poll, then
 // the same request, `intentos` requests at most (each message after the
 // first gets `intentos` polls); a request that went more than once leaves the
-// link to be emptied before the next question.
+// link to be emptied before the next question. A settings set's read
+// (TypeID 67) waits for its answer while the device owes it, after a lost
+// confirmation too: a poll that got nothing it could read is tried again
+// with the same FCB, up to the bound of those polls.
 // A read of pending records (TypeID 72, 75, 226 or 78, selection 130, 131 or
 // 132) is never asked again and recovers its own answer: after a lost
 // confirmation it polls for it, a poll that got no answer it could read is
@@ -196,7 +199,8 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
 // is kept for the same question (see VaciaEnlace), which then takes it
 // without asking and polls for its rest: while the device still owes that
 // rest the kept answer stays, however many reads fail; past the bound the
-// device drops the message it owed and the read goes on behind the gap. An
+// device drops the message it owed (the first one too: the head every
+// message repeats stands in for it) and the read goes on behind the gap. An
 // answer with a gap, or whose rest the device no longer has, fails, giving
 // the part that came (RespuestaGuardadaCortada, HuecosRespuestaCortada);
 // the kept answer is then given up and RegistrosEntregadosPerdidos says so.
@@ -249,9 +253,12 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
                                                               uint8_t* destino, int tam_destino, int* lng_respuesta,
                                                               bool cancelable, uint8_t type_id_respuesta = 0);
 
-// Resets the link of the device entry's address, reads its identification
-// (ASDU 5; the text after the compatibility level, cut to the room of
-// `identificacion` and ended by a zero) and answers its password requests.
+// Resets the link of the device entry's address (after polling for an
+// answer the device still owes: one kept for a question of a line to the
+// same end point that was closed is polled for with that line's FCB), reads
+// its identification (ASDU 5; the text after the compatibility level, cut
+// to the room of `identificacion` and ended by a zero) and answers its
+// password requests.
 // A device still saying it has data after MAX_RESPUESTAS_SIN_USO rounds fails
 // with ERREXCESO.
 int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion, int tam_identificacion);

@@ -322,6 +322,9 @@ INSTANTIATE_TEST_SUITE_P(Serie, FalloRegistrosRele, testing::ValuesIn(Casos(true
 // followed by a question of another kind (faults, values, a settings set),
 // asked until the device answers it; an outage that reaches the bound of
 // the polls with the same FCB, the messages after the one lost arriving;
+// the first message, or the confirmation before it, lost past that bound,
+// the same read asked again, or faults read meanwhile, their polls meeting
+// the rest of the events;
 // a device that keeps saying it has data and answers every poll with a copy
 // of the first message after it lost the rest; a stray first message in
 // front of the answer; late answers of two selections; a failed read of
@@ -331,7 +334,21 @@ INSTANTIATE_TEST_SUITE_P(Serie, FalloRegistrosRele, testing::ValuesIn(Casos(true
 // out arrives once or a read that may have lost it says so, a part is never
 // given as the whole, and the relay's pending lists end empty.
 enum class LineaCorte { Tcp, Tls, Serie };
-enum class Guion { Silencio, Copias, Extraviado, Tardias, OtraLectura, OtraPregunta, Cota, PreguntaVacia, DosInf };
+enum class Guion {
+  Silencio,
+  Copias,
+  Extraviado,
+  Tardias,
+  OtraLectura,
+  OtraPregunta,
+  Cota,
+  PrimeroTrasCota,
+  PrimeroPerdidoYFaltas,
+  PreguntaVacia,
+  DosInf,
+  UnoTrasRespuestaDejada,
+  TodosTrasUnoSinRespuesta
+};
 // The question of another kind asked after a failed read.
 enum class Otra { Ninguna, Faltas, Valores, Ajustes };
 
@@ -368,8 +385,15 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
       break;
     }
     case Guion::Cota: guion = "CotaDelFcbConMensajesDetras"; break;
+    case Guion::PrimeroTrasCota:
+      guion = std::string(c.mensaje == 0 ? "Confirmacion" : "Mensaje1") + "Sin" + std::to_string(c.silencios) +
+              "PasadaLaCota";
+      break;
+    case Guion::PrimeroPerdidoYFaltas: guion = "Mensaje1Sin" + std::to_string(c.silencios) + "YFaltasEntre"; break;
     case Guion::PreguntaVacia: guion = "RespuestaPerdidaYOtraSeleccion"; break;
     case Guion::DosInf: guion = "DosInfDeUnTypeId"; break;
+    case Guion::UnoTrasRespuestaDejada: guion = "RespuestaEnteraCierraLaPreguntaAnterior"; break;
+    case Guion::TodosTrasUnoSinRespuesta: guion = "RespuestaDeVariosRegistrosNoEsDeUno"; break;
   }
   return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
 }
@@ -407,9 +431,23 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
         casos.push_back({l, Guion::OtraPregunta, sucesos, 2, silencios, o});
       }
     }
-    casos.push_back({l, Guion::Cota, sucesos, 2, MAX_SONDEOS_MISMO_FCB});
+    // The bound itself, as a count: it follows no constant of the link.
+    casos.push_back({l, Guion::Cota, sucesos, 2, 32});
   } else {
     casos.push_back({l, Guion::OtraPregunta, sucesos, 2, 15, Otra::Faltas});
+  }
+  if (l != LineaCorte::Serie) {
+    // The first message, or the confirmation before it, lost past the
+    // bound: the device drops that message and hands out the rest.
+    for (const Clase* k : {&sucesos, &faltas, &kClases[2], &kClases[3]}) {
+      if (tcp || k == &sucesos) casos.push_back({l, Guion::PrimeroTrasCota, *k, 1, 33});
+      if (tcp || k == &faltas) casos.push_back({l, Guion::PrimeroTrasCota, *k, 0, 33});
+    }
+    if (tcp) casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 1, 40});
+  }
+  if (tcp) {
+    casos.push_back({l, Guion::UnoTrasRespuestaDejada, sucesos, 0, 0});
+    casos.push_back({l, Guion::TodosTrasUnoSinRespuesta, sucesos, 0, 0});
   }
   for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura, Guion::PreguntaVacia,
                         Guion::DosInf}) {
@@ -495,6 +533,9 @@ class CorteRegistrosRele : public RegistrosEnlazados, public testing::WithParamI
     uint16_t tam = 0;
     if (k.tipo == 72) {
       l.resultado = PideSucesosCP30_A072(s(), e(), seleccion, k.inf, nullptr, nullptr, &o0, &o1, &l.registros, nullptr);
+    } else if (k.tipo == 78) {
+      l.resultado = PideHistoricosCP30_A078(s(), e(), seleccion, k.inf, nullptr, nullptr, &o0, &o1, &l.registros,
+                                            nullptr, false);
     } else {
       l.resultado = PideFaltasCP30_A075_A226(s(), e(), k.tipo, k.tipo, seleccion, k.inf, nullptr, nullptr, &o0, &tam,
                                              &l.registros, nullptr);
@@ -531,6 +572,16 @@ class CorteRegistrosRele : public RegistrosEnlazados, public testing::WithParamI
     }
     EXPECT_TRUE(Estado("pendientes", k).empty());
     EXPECT_EQ(rele_->EnCola(1), 0);
+  }
+
+  // The pending records after those the first message of their answer
+  // carries, whole or in part: its information after the numbering octet
+  // holds the answer's head and the first records.
+  static std::vector<uint8_t> TrasPrimerMensaje(const Clase& k, const std::vector<uint8_t>& pendientes) {
+    const std::size_t cabecera = k.tipo == 226 ? 3 : 2;
+    const std::size_t tocados = (246 - cabecera - 1) / k.tam + 1;
+    if (pendientes.size() <= tocados * k.tam) return {};
+    return std::vector<uint8_t>(pendientes.begin() + static_cast<long>(tocados * k.tam), pendientes.end());
   }
 
   SESION_INT* s() { return &sesion_; }
@@ -653,6 +704,62 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       CompruebaUnaVez(k, pendientes, false);
       break;
     }
+    case Guion::PrimeroTrasCota: {
+      // The first message lost (or the confirmation before it, and then
+      // that message) until the bound of the polls with the same FCB is
+      // passed: the device drops it when the FCB goes on and hands out the
+      // rest. What came is kept for the question, and the same read asked
+      // again shows it with the warning: only the records the message that
+      // never came carried, whole or in part, are lost.
+      Orden(genera + std::to_string(k.genera));
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden((c.mensaje == 0 ? "tras 1 " : "trasmensaje 1 ") + tipo + " 1 " + Silencio(c.silencios));
+      Lectura parte;
+      for (int i = 0; i < 8 && parte.registros.empty(); ++i) parte = Lee(k, kPendientes);
+      EXPECT_FALSE(parte.resultado);
+      EXPECT_TRUE(parte.aviso);
+      EXPECT_EQ(Registros(parte.registros, k.tam), Registros(TrasPrimerMensaje(k, pendientes), k.tam));
+      // Nothing of it is given twice: the next read asks the device.
+      const Lectura despues = Lee(k, kPendientes);
+      EXPECT_TRUE(despues.resultado);
+      EXPECT_TRUE(despues.registros.empty());
+      CompruebaUnaVez(k, pendientes, false);
+      break;
+    }
+    case Guion::PrimeroPerdidoYFaltas: {
+      // The events read gives up while its first message is still owed;
+      // faults reads are asked until one goes: the bound passes under their
+      // polls, the device drops that message and hands out the rest of the
+      // events there, and the faults come to their own read. The events
+      // read after shows the events that came, with the warning.
+      Orden(genera + std::to_string(k.genera));
+      Orden("genera 1 75 22 3");
+      const Clase& faltas = kClases[1];
+      const std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      const std::vector<uint8_t> pendientes_faltas = Estado("pendientes", faltas);
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(c.silencios));
+      const Lectura primera = Lee(k, kPendientes);
+      EXPECT_FALSE(primera.resultado);
+      EXPECT_TRUE(primera.registros.empty());
+      bool contestada = false;
+      int intentos = 0;
+      for (; !contestada && intentos < 24; ++intentos) {
+        const Lectura l = Lee(faltas, kPendientes);
+        lecturas_.pop_back();
+        contestada = l.resultado;
+        if (contestada) {
+          EXPECT_EQ(Registros(l.registros, faltas.tam), Registros(pendientes_faltas, faltas.tam));
+        }
+      }
+      ASSERT_TRUE(contestada) << intentos << " questions";
+      EXPECT_TRUE(Estado("pendientes", faltas).empty());
+      const Lectura parte = Lee(k, kPendientes);
+      EXPECT_FALSE(parte.resultado);
+      EXPECT_TRUE(parte.aviso);
+      EXPECT_EQ(Registros(parte.registros, k.tam), Registros(TrasPrimerMensaje(k, pendientes), k.tam));
+      CompruebaUnaVez(k, pendientes, false);
+      break;
+    }
     case Guion::PreguntaVacia: {
       // "All pending" while the device drops its answer: the polls find no
       // data. Then three records; "first pending" loses nine answers of its
@@ -674,6 +781,44 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       EXPECT_TRUE(resto.resultado);
       EXPECT_EQ(resto.registros.size(), 2 * k.tam);
       CompruebaUnaVez(k, tres, true);
+      break;
+    }
+    case Guion::UnoTrasRespuestaDejada:
+    case Guion::TodosTrasUnoSinRespuesta: {
+      // "First pending" while the device drops its answer: the polls find
+      // no data and the question stays open. Then "all pending":
+      // - its answer comes whole to its own read, with nothing more in the
+      //   device: the device answers in order, so the question before it
+      //   will get nothing more. A later "all pending" whose one record
+      //   comes late, to a values read, is that question's: the same read
+      //   asked again gives it.
+      // - the device has no data for it yet; its answer, one message of
+      //   several records, comes late to a values read: it answers no
+      //   question of one record, and the same read asked again gives it.
+      // Only the record the device dropped is lost.
+      Orden(genera + "3");
+      std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      ASSERT_GE(pendientes.size(), 3 * k.tam);
+      Orden("tras 1 " + tipo + " 1 olvida 1 1");
+      EXPECT_TRUE(Lee(k, kPrimeroPendiente).registros.empty());
+      lecturas_.clear();
+      pendientes.erase(pendientes.begin(), pendientes.begin() + static_cast<long>(k.tam));
+      uint8_t tabla = 0;
+      if (c.guion == Guion::UnoTrasRespuestaDejada) {
+        EXPECT_TRUE(Lee(k, kPendientes).resultado);
+        Orden(genera + "1");
+        const std::vector<uint8_t> nuevo = Estado("pendientes", k);
+        ASSERT_EQ(nuevo.size(), k.tam);
+        pendientes.insert(pendientes.end(), nuevo.begin(), nuevo.end());
+      }
+      Orden("sindatos 20");
+      EXPECT_TRUE(Lee(k, kPendientes).registros.empty());
+      Orden("sindatos 0");
+      EXPECT_TRUE(PideTablaActivaCP30_A069(s(), e(), &tabla, nullptr));
+      const Lectura tardia = Lee(k, kPendientes);
+      EXPECT_TRUE(tardia.resultado);
+      EXPECT_FALSE(tardia.registros.empty());
+      CompruebaUnaVez(k, pendientes, true);
       break;
     }
     case Guion::DosInf: {

@@ -359,11 +359,12 @@ TEST_P(EnlaceReleCota, TheFrameCountBitIsKeptForAMissingAnswerUpToABound) {
   Encola(1, kAsduA);
   Encola(1, kAsduB);
   rele_->Registro();
-  ASSERT_TRUE(rele_->Orden("silencio " + std::to_string(MAX_SONDEOS_MISMO_FCB)));
-  const int sondeos = (MAX_SONDEOS_MISMO_FCB + 2) / 3;  // polls of three tries, the last one cut
-  for (int i = 0; i < sondeos; ++i) EXPECT_EQ(Clase1(1), "");
+  // The bound as a count of its own, 32 frames: it follows no constant of
+  // the link.
+  ASSERT_TRUE(rele_->Orden("silencio 32"));
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(Clase1(1), "");  // polls of three tries, the last one cut to two
   EXPECT_EQ(Clase1(1), kAsduB);
-  std::vector<std::string> esperados(static_cast<std::size_t>(MAX_SONDEOS_MISMO_FCB), EnLinea("10 7a 01 7b 16"));
+  std::vector<std::string> esperados(32, EnLinea("10 7a 01 7b 16"));
   esperados.push_back(EnLinea("10 5a 01 5b 16"));
   EXPECT_EQ(rele_->Registro(), esperados);
 }

@@ -683,12 +683,15 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
       // A set's answer lost once on a line of one try: the set is asked
       // again, the read completes.
       {"tras 1 67 3 silencio 1", "", false},
-      // Lost when asked again too: the emptying's polls before the second
-      // asking find the device silent, and while it still owes that answer
-      // the set is not asked again.
-      {"tras 1 67 3 silencio 6", "el equipo dejó de responder", false},
-      // The first set's answer lost: the next read takes no stale answer.
-      {"tras 1 67 1 silencio 6", "el equipo dejó de responder", true},
+      // Lost five times more: the polls keep their FCB and the device says
+      // it again; the read completes.
+      {"tras 1 67 3 silencio 6", "", false},
+      // Lost past the bound of those polls: the device drops it, the
+      // emptying's polls before the second asking find the device silent,
+      // and while it may still owe an answer the set is not asked again.
+      {"tras 1 67 3 sinrespuesta 40", "el equipo dejó de responder", false},
+      // The first set's answer lost so: the next read takes no stale answer.
+      {"tras 1 67 1 sinrespuesta 40", "el equipo dejó de responder", true},
       // A settings set's answer left waiting in the device, offered to the
       // active table's question: dropped, the device's own answer taken.
       {"clase1 1 41 81 41 01 ff 00 01 02 01 00", "", false},
@@ -716,7 +719,7 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
         EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, t, REMOTO))), rele[t])
             << "tabla " << t + 1;
       }
-      for (const char* f : {"sindatos 0", "silencio 0"}) ASSERT_TRUE(rele_->Orden(f));
+      for (const char* f : {"sindatos 0", "silencio 0", "sinrespuesta 0"}) ASSERT_TRUE(rele_->Orden(f));
     }
     // A read on the clean link reads every table again.
     host().Clear();

@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -333,7 +334,8 @@ TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
 
 // A failed read's records are the device's, not the session's: closing the
 // session says it keeps them, and a new session to the same installation
-// shows them.
+// shows them, with the rest the device still owed, which the new session
+// polled for before it reset the device's link.
 TEST_F(RegistrosTrasFallo, KeptRecordsOutliveTheSession) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -348,9 +350,10 @@ TEST_F(RegistrosTrasFallo, KeptRecordsOutliveTheSession) {
   ASSERT_TRUE(rele_->Orden("silencio 0"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
-  // The new session's device forgot the rest: the part that came is shown.
-  EXPECT_GT(Pide(kTodosPendientes), 0) << Cajas();
-  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  const int filas = Pide(kTodosPendientes);
+  EXPECT_GT(filas, 0) << Cajas();
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(Pide(kTodos), filas) << Cajas();
 }
 
 // A copy of the sample installation in the user's installations folder,
@@ -429,14 +432,54 @@ TEST_F(RegistrosTrasFallo, KeptRecordsBelongToTheDeviceWhereTheLineReachesIt) {
   EXPECT_EQ(filas_otro, todos_otro) << "the list holds another device's events";
   cierra();
 
-  // Another installation aimed at the first relay: the part it handed out,
-  // once, with the warning (the new session's link reset made it drop the
-  // rest); the read after has nothing more.
+  // Another installation aimed at the first relay: what it handed out,
+  // once, the part kept and the rest it still owed (polled for before the
+  // new session reset its link); the read after has nothing more.
   ASSERT_TRUE(rele_->Orden("silencio 0"));
   ASSERT_NO_FATAL_FAILURE(comunica(otro_nombre));
   const int filas = Pide(kTodosPendientes);
   EXPECT_GT(filas, 0) << Cajas();
+  EXPECT_EQ(Cajas(), "");
+  EXPECT_EQ(Pide(kTodosPendientes), filas);
+  EXPECT_EQ(Cajas(), "No hay sucesos\n");
+}
+
+// A read fails in the middle of its answer and the session is closed while
+// the device still owes the rest; the device answers again. Another
+// installation of the same device (the line's end point and the address)
+// polls for that rest as it opens, with the frame count bit of the line
+// that asked, before it resets the device's link: its first read shows
+// every record the device handed out without asking it, with no box; the
+// read after asks, and there are no more.
+TEST_F(RegistrosTrasFallo, TheFirstReadOfANewSessionToTheDeviceShowsWhatItHandedOut) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  const std::filesystem::path otra =
+      OtraInstalacion(cfg().GetPathSbs(), "otra.sbs", rele_->puerto(), "Otra instalaci\xf3n del rel\xe9");
+  ASSERT_FALSE(otra.empty());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
   EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  host().Clear();
+  EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  EXPECT_NE(Cajas().find("la misma petición los dará en otra sesión al mismo equipo"), std::string::npos) << Cajas();
+
+  ASSERT_TRUE(rele_->Orden("silencio 0"));
+  ASSERT_TRUE(prueba::ComunicaInstalacion(marco_.get(), otra, 1)) << Cajas();
+  ASSERT_EQ(Arbol()->topLevelItemCount(), 1) << Cajas();
+  Arbol()->expandAll();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  EXPECT_EQ(rele_->EnCola(1), 0);
+  (void)rele_->Registro();
+  const int filas = Pide(kTodosPendientes);
+  EXPECT_GT(filas, 0);
+  EXPECT_EQ(Cajas(), "");
+  const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+  EXPECT_EQ(std::count(tipos.begin(), tipos.end(), 72), 0) << testing::PrintToString(tipos);
+  // Every record: "Todos" adds none to the list.
+  EXPECT_EQ(Pide(kTodos), filas) << Cajas();
   EXPECT_EQ(Pide(kTodosPendientes), filas);
   EXPECT_EQ(Cajas(), "No hay sucesos\n");
 }

@@ -1567,11 +1567,12 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
 }
 
 // A lost, late or spoiled answer to the read of the values a send replaces
-// is asked for again before the table is given up: the kept file holds
-// every table, the two the send changes among them, and the run says
-// nothing of them. A fault the second asking meets too names the link's
-// reason, never the device; tables the device refuses to give are named as
-// the device's. The send goes on either way.
+// is polled for, or asked for again, before the table is given up: the
+// kept file holds every table, the two the send changes among them, and
+// the run says nothing of them. A fault that outlasts the polls and the
+// second asking names the link's reason, never the device; tables the
+// device refuses to give are named as the device's. The send goes on
+// either way.
 TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -1588,12 +1589,17 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
       casos.push_back({std::string("tras 0 67 ") + k + " " + fallo, {"[0] OK"}, {"1", "2", "3", "4"}});
     }
   }
-  // The second asking spoiled as well: the confirmation lost, then the
-  // polls emptying the link, which keep their FCB for the answer the device
-  // holds and meet the fault too, so that the second asking does not go.
+  // The confirmation lost and the answer lost or spoiled five times more:
+  // the read polls for its answer, keeping the FCB, and the device says it
+  // again.
+  for (const char* fallo : {"silencio 6", "checksum 6"}) {
+    casos.push_back({std::string("tras 0 67 2 ") + fallo, {"[0] OK"}, {"1", "2", "3", "4"}});
+  }
+  // Past the bound of those polls: the device drops the answer, and the
+  // second asking meets the fault too.
   const std::pair<const char*, const char*> persistentes[] = {
-      {"silencio 6", "the device stopped answering"},
-      {"checksum 6", "an answer of the device failed its checksum"},
+      {"sinrespuesta 40", "the device stopped answering"},
+      {"checksum 40", "an answer of the device failed its checksum"},
   };
   for (const auto& [fallo, motivo] : persistentes) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo,
@@ -4151,6 +4157,73 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystems
   const std::string base =
       InformeFallo(temporal / ("setara-" + std::to_string(::getuid())) / "crash", "Signal: 11 (SIGSEGV)");
   EXPECT_EQ(Lineas(trabajo_ / "medidas.txt"), std::vector<std::string>{"The program crashed: its report is " + base + ".DMP"});
+}
+
+// The answer to the read of table 1's values the send replaces lost,
+// spoiled or late many times over, within the bound of the polls with the
+// same FCB: the device says it again and the answer that comes whole fills
+// the table. The kept file is, value by value, the one a clean line keeps;
+// the run says nothing of it and the send goes. An answer the device drops
+// at the bound is the one table the file lacks, named with the link's
+// reason.
+TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
+  const std::string fichero =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+      "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
+      "<value sGrp=\"2\">1.25</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n";
+  // Each value of the kept file: its setting, table and text.
+  auto valores = [](const std::string& texto) {
+    std::vector<std::string> v;
+    const std::regex ajuste("<setting intId=\"([0-9]+)\">([^]*?)</setting>");
+    const std::regex valor("<value(?: sGrp=\"([0-9]+)\")?>([^<]*)</value>");
+    for (std::sregex_iterator a(texto.begin(), texto.end(), ajuste), fin; a != fin; ++a) {
+      const std::string cuerpo = (*a)[2];
+      for (std::sregex_iterator m(cuerpo.begin(), cuerpo.end(), valor); m != fin; ++m) {
+        v.push_back((*a)[1].str() + "/" + (*m)[1].str() + "=" + (*m)[2].str());
+      }
+    }
+    return v;
+  };
+  auto envia = [&](const std::string& orden, std::vector<std::string>* lineas) {
+    const fs::path sbs = ReleConEquipo();
+    prueba::EscribeFichero(trabajo_ / "z2.xml", fichero);
+    fs::remove(trabajo_ / "z2_anterior.xml");
+    fs::remove(trabajo_ / "r.txt");
+    if (!orden.empty()) {
+      EXPECT_TRUE(rele_->Orden(orden));
+    }
+    const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                                 (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    *lineas = Lineas(trabajo_ / "r.txt");
+    // The set went out whatever was kept.
+    const std::vector<std::string> imagenes = ImagenesZonas(*rele_);
+    for (const std::string& valor : {HexReal(0.75f), HexReal(1.25f)}) {
+      EXPECT_TRUE(std::any_of(imagenes.begin(), imagenes.end(),
+                              [&](const std::string& i) { return i.find(valor) != std::string::npos; }))
+          << valor;
+    }
+    return valores(prueba::LeeFichero(trabajo_ / "z2_anterior.xml"));
+  };
+  std::vector<std::string> lineas;
+  const std::vector<std::string> limpio = envia("", &lineas);
+  ASSERT_EQ(limpio.size(), 4u) << testing::PrintToString(limpio);
+  ASSERT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+  // Lost (the relay's gateway says at once that the device did not answer,
+  // or the line stays silent), spoiled, late.
+  for (const char* fallo : {"silencio 6", "sinrespuesta 12", "sinrespuesta 20", "checksum 10", "retardo 2500 8"}) {
+    SCOPED_TRACE(fallo);
+    EXPECT_EQ(envia(std::string("trasmensaje 0 65 1 ") + fallo, &lineas), limpio);
+    EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+  }
+  SCOPED_TRACE("sinrespuesta 40");
+  std::vector<std::string> sin_tabla_1 = limpio;
+  sin_tabla_1.erase(sin_tabla_1.begin());
+  ASSERT_EQ(limpio.front().rfind("15/1=", 0), 0u) << limpio.front();
+  EXPECT_EQ(envia("trasmensaje 0 65 1 sinrespuesta 40", &lineas), sin_tabla_1);
+  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device stopped answering",
+                                              "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1",
+                                              "[0] OK"}));
 }
 
 }  // namespace
