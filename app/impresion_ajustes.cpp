@@ -360,7 +360,8 @@ class CarpetaTrabajo {
 class PdfImpreso {
  public:
   // False, with the refusal named to the user, when the file cannot be
-  // written (a device, a FIFO, a folder, a link another user planted).
+  // written (a device, a FIFO, a folder, a link another user planted; a
+  // file its owner may not write is said to be read only).
   bool Abre(const std::string& path, const QPrinter& impresora) {
     path_ = path;
     int error = 0;
@@ -389,6 +390,7 @@ class PdfImpreso {
 
  private:
   bool Rechaza(int error) {
+    if (MensajeSiSoloLectura(path_, error)) return false;
     MensajeBoxCadena(Formato(TraduceFormato("No se puede escribir %s"), path_.c_str()) + ": " +
                      MotivoFalloEscritura(error));
     return false;

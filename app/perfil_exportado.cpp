@@ -542,11 +542,12 @@ std::string TextoWindows(const std::string& utf8) {
   return platform::Utf8ToCp1252(crlf);
 }
 
-// The export file opened for writing; a failure is reported and leaves
-// nothing written.
+// The export file opened for writing; a failure is reported (a file its
+// owner may not write as read only) and leaves nothing written.
 std::FILE* AbreExportacion(const std::string& path) {
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  ASERCION_TEXTO(fp != nullptr, "fp != NULL");
+  int error = 0;
+  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb", &error);
+  if (fp == nullptr && !MensajeSiSoloLectura(path, error)) ASERCION_TEXTO(false, "fp != NULL");
   return fp;
 }
 

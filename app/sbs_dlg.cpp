@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -413,7 +414,9 @@ void CEdit_SbsDlg::OnOK() {
   // that nothing the user typed is lost.
   if (nuevo.protocolo == PROTOCOLO_PROCOME30 && nuevo.datos_com.tipo_de_Comunicacion == COM_LAN_TLS) {
     if (!EscribeAjustesTls(path_, &nuevo.datos_com)) {
-      MensajeBox(TraduceFormato("No se puede escribir %s"), RutaAjustesTls(path_).c_str());
+      const int error = errno;
+      const std::string lateral = RutaAjustesTls(path_);
+      if (!MensajeSiSoloLectura(lateral, error)) MensajeBox(TraduceFormato("No se puede escribir %s"), lateral.c_str());
       return;
     }
     if (path_.size() < sizeof nuevo.datos_com.tls_instalacion) {

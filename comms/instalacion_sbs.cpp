@@ -437,7 +437,8 @@ bool EscribeSustituyendo(const std::string& path, const std::string& utf8) {
   }
   errno = 0;
   if (!platform::ReplaceFileContents(path, bytes)) {
-    ErrorVerbose(errno != 0 ? errno : EIO, __FILE__, __LINE__, false, path.c_str());
+    const int error = errno != 0 ? errno : EIO;
+    if (!MensajeSiSoloLectura(path, error)) ErrorVerbose(error, __FILE__, __LINE__, false, path.c_str());
     return false;
   }
   return true;

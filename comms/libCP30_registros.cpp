@@ -2,6 +2,7 @@
 // synchrophasors.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -395,10 +396,13 @@ bool PideFicheroCurvaUsuarioCP30_A179_INF14(DatosCom* datos_com, uint8_t dir, co
   TrazaPrintf("PideFicheroCurvaUsuarioCP30_A179_INF14()");
   std::vector<uint8_t> fichero;
   if (!PideFichero(datos_com, dir, FUN_EQUIPO, 14, kTamFicheroCurva, &fichero, time_out)) return false;
-  if (path == nullptr ||
-      !platform::ReplaceFileContents(
-          path, std::string_view(reinterpret_cast<const char*>(fichero.data()), fichero.size()))) {
+  if (path == nullptr) {
     ASERCION_TEXTO(false, "fp != NULL");
+    return false;
+  }
+  if (!platform::ReplaceFileContents(path,
+                                     std::string_view(reinterpret_cast<const char*>(fichero.data()), fichero.size()))) {
+    if (!MensajeSiSoloLectura(path, errno)) ASERCION_TEXTO(false, "fp != NULL");
     return false;
   }
   return true;

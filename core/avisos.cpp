@@ -1,5 +1,6 @@
 #include "core/avisos.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "platform/message_bus.h"
+#include "platform/replace_destination.h"
 #include "platform/string_table.h"
 #include "platform/system_error.h"
 #include "platform/ui_host.h"
@@ -264,6 +266,12 @@ std::string TextoSoloLectura(const char* path) {
 }
 
 void MensajeSoloLectura(const char* path) { MensajeBox("%s", TextoSoloLectura(path).c_str()); }
+
+bool MensajeSiSoloLectura(const std::string& path, int error) {
+  if (error != EACCES || !platform::IsReadOnlyFile(path)) return false;
+  MensajeSoloLectura(path.c_str());
+  return true;
+}
 
 void MensajeUltimoError(const char* fichero, int linea, bool siempre) {
   int error = platform::LastSystemError();

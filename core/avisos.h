@@ -67,6 +67,11 @@ int MensajeBoxCadena(std::string texto);
 void MensajeSoloLectura(const char* path);
 // The text of that box, in the user's language.
 std::string TextoSoloLectura(const char* path);
+// For a write to the path that failed with `error`: when the path names a
+// file its owner may not write (which every write door refuses, whoever runs
+// the program), shows that box and gives true, and the caller shows nothing
+// more; false, with nothing shown, for any other failure.
+bool MensajeSiSoloLectura(const std::string& path, int error);
 void MensajeUltimoError(const char* fichero, int linea, bool siempre);
 
 // With `sobre`, the file the error is about: the text then names it, with

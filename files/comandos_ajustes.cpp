@@ -1,6 +1,7 @@
 #include "files/comandos_ajustes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -127,10 +128,16 @@ void NoDisponible(const std::string& que) {
 }
 
 // Replaces the destination with a copy of the file: written beside it and
-// renamed over it, so that a failure never leaves half a file.
-bool CopiaSobre(const std::string& origen, const std::string& destino) {
+// renamed over it, so that a failure never leaves half a file. False with
+// the reason of a destination that could not be written in *error (0 when
+// the file could not be read).
+bool CopiaSobre(const std::string& origen, const std::string& destino, int* error) {
+  *error = 0;
   std::string bytes;
-  return platform::ReadRegularFile(origen, &bytes, nullptr) && platform::ReplaceFileContents(destino, bytes);
+  if (!platform::ReadRegularFile(origen, &bytes, nullptr)) return false;
+  if (platform::ReplaceFileContents(destino, bytes)) return true;
+  *error = errno;
+  return false;
 }
 
 // The settings written for the CID side after an export.
@@ -138,8 +145,11 @@ void EntregaACID(LOGICAL_DEVICE* p_LD, const std::string& exportado, bool diagno
   const char* destino = SalidaCID();
   if (destino == nullptr) return;
   if (std::strstr(destino, ".xml") != nullptr || std::strstr(destino, ".XML") != nullptr) {
-    if (!CopiaSobre(exportado, destino)) {
-      MensajeBox("%s", Formato(TraduceFormato("No se puede escribir %s"), destino).c_str());
+    int error = 0;
+    if (!CopiaSobre(exportado, destino, &error)) {
+      if (!MensajeSiSoloLectura(destino, error)) {
+        MensajeBox("%s", Formato(TraduceFormato("No se puede escribir %s"), destino).c_str());
+      }
       return;
     }
   } else {

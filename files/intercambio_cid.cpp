@@ -245,6 +245,7 @@ void EscribeCSVparaCID(LOGICAL_DEVICE* p_LD, const char* path, bool diagnostico)
 
   if (!platform::ReplaceFileContents(path, csv)) {
     const int error = errno;
+    if (MensajeSiSoloLectura(path, error)) return;
     MensajeBox(TraduceFormato("No se pueden salvar los ajustes para el CID\n(no se puede escribir en %s)"), path);
     ErrorVerbose(error, __FILE__, __LINE__, false);
     return;

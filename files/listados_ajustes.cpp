@@ -154,7 +154,9 @@ bool EscribeListado(const std::string& path, bool nuevo, const std::string& byte
   return escrito;
 }
 
-void FallaEscritura(int error, const char* mensaje) {
+// A file its owner may not write is said to be read only, and nothing more.
+void FallaEscritura(const std::string& path, int error, const char* mensaje) {
+  if (MensajeSiSoloLectura(path, error)) return;
   ErrorVerbose(error, __FILE__, __LINE__, false);
   MensajeBox("%s", Traduce(mensaje));
 }
@@ -561,7 +563,7 @@ void ExportaAjustesSQL(GRUPO_AJUSTES* p_grp, HEXPORT* p_hexport, int /*tipo*/) {
   BorraTextoEstado();
   int error = 0;
   if (!EscribeListado(p_hexport->path_export, p_hexport->sobreescribir == 1, sql, &error)) {
-    FallaEscritura(error, TEXTO_ENTORNO("No se puede exportar a SQL"));
+    FallaEscritura(p_hexport->path_export, error, TEXTO_ENTORNO("No se puede exportar a SQL"));
   }
 }
 
@@ -639,7 +641,7 @@ void ExportaAjustesXLS(GRUPO_AJUSTES* p_grp, HEXPORT* p_hexport, int tipo) {
 
   int error = 0;
   if (!EscribeListado(p_hexport->path_export, p_hexport->sobreescribir == 1, listado, &error)) {
-    FallaEscritura(error, TEXTO_ENTORNO("No se puede exportar a Excel"));
+    FallaEscritura(p_hexport->path_export, error, TEXTO_ENTORNO("No se puede exportar a Excel"));
   }
 }
 

@@ -41,12 +41,13 @@ void Falla(int error, const char* mensaje) {
 }
 
 // The bytes into the file, from its start (nuevo) or at its end. False
-// after telling the system's error and the message.
+// after telling the system's error and the message, or that the file is
+// read only.
 bool Escribe(const std::string& path, bool nuevo, const std::string& bytes, const char* mensaje) {
-  errno = 0;
-  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), nuevo ? "wb" : "ab");
+  int rechazo = 0;
+  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), nuevo ? "wb" : "ab", &rechazo);
   if (f == nullptr) {
-    Falla(errno != 0 ? errno : EIO, mensaje);
+    if (!MensajeSiSoloLectura(path, rechazo)) Falla(rechazo != 0 ? rechazo : EIO, mensaje);
     return false;
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {

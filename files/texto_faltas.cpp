@@ -157,20 +157,21 @@ bool VuelcaTextoFaltas(LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& falta
   TextoEstado(0, 1000, Traduce("Exportando faltas"));
   const std::string texto = platform::Utf8ToCp1252(TextoExportaFaltas(p_LD, faltas, std::time(nullptr)));
   bool ok = false;
-  errno = 0;
-  if (std::FILE* f = platform::OpenRegularFileForWriting(h.path.c_str(), h.sobreescribir != 0 ? "wb" : "ab")) {
+  int error = 0;
+  if (std::FILE* f = platform::OpenRegularFileForWriting(h.path.c_str(), h.sobreescribir != 0 ? "wb" : "ab", &error)) {
     ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-    int error = ok ? 0 : errno;
+    error = ok ? 0 : errno;
     if (std::fclose(f) != 0 && ok) {
       ok = false;
       error = errno;
     }
-    errno = error;
   }
   BorraTextoEstado();
   if (!ok) {
-    ErrorVerbose(errno != 0 ? errno : EIO, __FILE__, __LINE__, false);
-    MensajeBox("%s", Traduce("No se puede exportar a Excel"));
+    if (!MensajeSiSoloLectura(h.path, error)) {
+      ErrorVerbose(error != 0 ? error : EIO, __FILE__, __LINE__, false);
+      MensajeBox("%s", Traduce("No se puede exportar a Excel"));
+    }
     return false;
   }
   MensajeBox(TraduceFormato("Se han exportado %d faltas"), static_cast<int>(faltas.size()));

@@ -331,21 +331,25 @@ bool CopiaComtrade(const char* destino, const char* origen) {
   }
   const std::string d(destino);
   const std::string o(origen);
+  // A file of the record its owner may not write is said to be read only,
+  // and the copy stops there: the record has not been saved.
+  int error = 0;
   if (Existe(o + ".hdr")) {
-    const bool copiada = platform::CopyToRegularFile(o + ".hdr", d + ".hdr");
+    const bool copiada = platform::CopyToRegularFile(o + ".hdr", d + ".hdr", &error);
+    if (!copiada && MensajeSiSoloLectura(d + ".hdr", error)) return false;
     ASERCION_TEXTO(copiada, "CopyFile(.hdr)");
   }
   bool copiados = true;
   for (const char* extension : {".cfg", ".dat"}) {
     const std::string fuente = o + extension;
     if (!Existe(fuente)) {
-      const int error = ENOENT;
-      MensajeBox("errno=%d", error);
+      MensajeBox("errno=%d", ENOENT);
       ASERCION_TEXTO(false, "_access(origen) == 0");
       copiados = false;
       continue;
     }
-    if (!platform::CopyToRegularFile(fuente, d + extension)) {
+    if (!platform::CopyToRegularFile(fuente, d + extension, &error)) {
+      if (MensajeSiSoloLectura(d + extension, error)) return false;
       ASERCION_TEXTO(false, "CopyFile");
       copiados = false;
     }

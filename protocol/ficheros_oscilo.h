@@ -46,5 +46,6 @@ bool LeeCfgComtrade(INFO_OSC* osc, const char* path, bool avisa = true);
 bool LeeFechaCfgComtrade(std::FILE* f, FECHA_HORA_REG* fecha, bool antiguo);
 
 // Copies the files of a record (".hdr" when the source has one). True when
-// both ".cfg" and ".dat" were copied.
+// both ".cfg" and ".dat" were copied; a destination file its owner may not
+// write stops the copy, said to be read only.
 bool CopiaComtrade(const char* destino, const char* origen);

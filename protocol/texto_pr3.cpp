@@ -15,6 +15,7 @@
 // Windows-1252 with CR LF.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -333,8 +334,12 @@ bool CProtocoloP30::VuelcaAjustes(CIdentificadorAjustes& lista, const char* path
     std::vector<uint8_t>().swap(r.aj);
     MuestraProgreso(++hechos, paso);
   }
-  if (path == nullptr || !platform::ReplaceFileContents(path, texto)) {
+  if (path == nullptr) {
     ASERCION_TEXTO(false, "fp != NULL");
+    return false;
+  }
+  if (!platform::ReplaceFileContents(path, texto)) {
+    if (!MensajeSiSoloLectura(path, errno)) ASERCION_TEXTO(false, "fp != NULL");
     return false;
   }
   return true;

@@ -187,8 +187,14 @@ bool ExportarBloqueConfiguracion(LOGICAL_DEVICE* p_LD) {
   Anade32(salida, static_cast<uint32_t>(bloque.size()));
   salida += bloque;
 
-  if (salida.size() > kMaxFicheroCompacto || !platform::ReplaceFileContents(destino, salida)) {
+  if (salida.size() > kMaxFicheroCompacto) {
     MensajeBox("%s", Traduce("No se puede crear el fichero compacto de configuraciones"));
+    return false;
+  }
+  if (!platform::ReplaceFileContents(destino, salida)) {
+    if (!MensajeSiSoloLectura(destino, errno)) {
+      MensajeBox("%s", Traduce("No se puede crear el fichero compacto de configuraciones"));
+    }
     return false;
   }
   return true;
@@ -246,6 +252,7 @@ bool ExportarIdiomaCompacto(LOGICAL_DEVICE* p_LD, const char* path_idioma) {
   salida += datos;
   if (!platform::ReplaceFileContents(destino, salida)) {
     const int codigo = errno;
+    if (MensajeSiSoloLectura(destino, codigo)) return false;
     MensajeBox("%s", "No se puede crear el fichero compacto de idioma");
     ErrorVerbose(codigo, __FILE__, __LINE__, false);
     return false;

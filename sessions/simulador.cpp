@@ -163,10 +163,11 @@ bool GetDevicePideCurvaSimula(LOGICAL_DEVICE* p_LD) {
   // The identifier with its zero at the start of an otherwise empty curve.
   std::vector<char> contenido(kTamCurvaSimulada, '\0');
   std::memcpy(contenido.data(), ident.c_str(), std::min(ident.size() + 1, contenido.size()));
-  std::FILE* f = platform::OpenRegularFileForWriting(path, "wb");
+  int error = 0;
+  std::FILE* f = platform::OpenRegularFileForWriting(path, "wb", &error);
   if (f == nullptr) {
     // Nothing is written, and the device keeps no curve file.
-    ASERCION_TEXTO(false, "fp != NULL");
+    if (!MensajeSiSoloLectura(path, error)) ASERCION_TEXTO(false, "fp != NULL");
     return true;
   }
   std::fwrite(contenido.data(), 1, contenido.size(), f);

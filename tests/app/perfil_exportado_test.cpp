@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -168,6 +170,39 @@ TEST_F(PerfilExportado, AFileThatCannotBeOpenedIsReportedAndNotToldAsExported) {
   Tecla(Qt::Key_F2);
   EXPECT_EQ(Exportados(), 0);
   EXPECT_TRUE(fs::is_directory(dir() / "003.ids"));
+}
+
+// Either listing over a file its owner may not write: left as it was, not
+// told as exported, and where a listing over a file it may write ends with
+// "Exportado", the box says it may be read only, naming the file as
+// "Exportado" would; nothing else changes.
+TEST_F(PerfilExportado, AFileItsOwnerMayNotWriteIsSaidToBeReadOnly) {
+  const struct {
+    const char* modelo;
+    int tecla;
+    const char* fichero;
+  } casos[] = {{"AKVE3000", Qt::Key_F2, "003.ids"}, {"PUQ50000", Qt::Key_F3, "003.xls"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    ASSERT_NE(Simula(c.modelo), nullptr);
+    QTreeWidgetItem* sesion = vista_->Arbol()->topLevelItem(vista_->Arbol()->topLevelItemCount() - 1);
+    vista_->Arbol()->setCurrentItem(sesion->child(0));
+    auto exporta = [&] {
+      host().Clear();
+      Tecla(c.tecla);
+      return TextosCajas();
+    };
+    std::vector<std::string> cajas = exporta();
+    ASSERT_FALSE(cajas.empty());
+    ASSERT_EQ(cajas.back(), std::string("Exportado\n") + c.fichero);
+    cajas.back() = std::string("No se puede escribir en el fichero ") + c.fichero + "\n\t¿Es de solo lectura?";
+    const std::string antes = Lee(dir() / c.fichero);
+    ASSERT_EQ(::chmod((dir() / c.fichero).c_str(), 0444), 0);
+    EXPECT_EQ(exporta(), cajas);
+    EXPECT_EQ(Lee(dir() / c.fichero), antes);
+    EXPECT_EQ(prueba::LeeAtributos(dir() / c.fichero).modo, 0444u);
+    EliminaSesion(CTreeCtrlEnum::DatoItem(sesion)->p_ses);
+  }
 }
 
 TEST_F(PerfilExportado, KveListingSectionsByteForByte) {

@@ -196,6 +196,46 @@ TEST_F(SbsQt, OkOverAFifoNamesTheFileAndTheReasonAndKeepsTheDialogOpen) {
   EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path)));
 }
 
+// OK over a file its owner may not write, the installation or the side file
+// of its TLS checks: that file stays as it was, the only box says it may be
+// read only, and the dialog stays open with what the user typed.
+TEST_F(SbsQt, OkOverAFileItsOwnerMayNotWriteSaysItIsReadOnlyAndKeepsTheDialogOpen) {
+  const std::string tls = Path("tls.sbs");
+  prueba::EscribeFichero(tls, prueba::LeeFichero(std::string(SETARA_DIR_DATOS) + "/instalaciones/lan_tls_rele.sbs"));
+  prueba::EscribeFichero(RutaAjustesTls(tls), "[TLS]\r\nHuellaSHA256=" + std::string(64, 'a') + "\r\n");
+  INSTALACION_SBS local;
+  PonValoresPorDefectoSbs(&local);
+  ASSERT_TRUE(EscribeFicheroSbs(&local, Path("local.sbs")));
+  const struct {
+    const char* nombre;
+    std::string sbs;
+    std::string protegido;
+  } casos[] = {{"the installation", Path("local.sbs"), Path("local.sbs")},
+               {"the TLS side file", tls, RutaAjustesTls(tls)}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    bool nueva = true;
+    INSTALACION_SBS sbs = Leido(c.sbs, &nueva);
+    ASSERT_FALSE(nueva);
+    const std::string texto = sbs.texto_subestacion;
+    const std::string antes = prueba::LeeFichero(c.protegido);
+    ASSERT_EQ(::chmod(c.protegido.c_str(), 0444), 0);
+    host().Clear();
+    CEdit_SbsDlg dlg(nullptr, &sbs, c.sbs, false, kLineas);
+    dlg.show();
+    dlg.Edit(IDC_TEXTO_SBS)->setText(QStringLiteral("Otro"));
+    dlg.OnOK();
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede escribir en el fichero " + c.protegido +
+                                                       "\n\t¿Es de solo lectura?"});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(dlg.Edit(IDC_TEXTO_SBS)->text(), QStringLiteral("Otro"));
+    EXPECT_EQ(std::string(sbs.texto_subestacion), texto);
+    EXPECT_EQ(prueba::LeeFichero(c.protegido), antes);
+    EXPECT_EQ(prueba::LeeAtributos(c.protegido).modo, 0444u);
+  }
+}
+
 TEST_F(SbsQt, CancelLeavesRecordAndFileAsTheyWere) {
   INSTALACION_SBS sbs;
   PonValoresPorDefectoSbs(&sbs);

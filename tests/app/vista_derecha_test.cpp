@@ -1445,6 +1445,24 @@ TEST_F(ImpresionQt, APdfNamedWhereNoRegularFileStandsIsRefusedAndNamed) {
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
 }
 
+// A PDF named over a file its owner may not write: refused, left as it was,
+// and the only box says it may be read only.
+TEST_F(ImpresionQt, APdfOverAFileItsOwnerMayNotWriteIsSaidToBeReadOnly) {
+  ASSERT_NO_FATAL_FAILURE(AbreMuestraLogica("RQMA4200"));
+  const fs::path pdf = dir() / "solo_lectura.pdf";
+  prueba::EscribeFichero(pdf, "anterior");
+  ASSERT_EQ(::chmod(pdf.c_str(), 0444), 0);
+  host().Clear();
+  platform::PrinterSetupAnswer r;
+  r.output_file = pdf.string();
+  host().QueuePrinterSetupAnswer(r);
+  EXPECT_FALSE(ImprimeAjustes(equipo_));
+  EXPECT_EQ(Cajas(), "No se puede escribir en el fichero " + pdf.string() + "\n\t¿Es de solo lectura?\n");
+  EXPECT_EQ(prueba::LeeFichero(pdf), "anterior");
+  EXPECT_EQ(prueba::LeeAtributos(pdf).modo, 0444u);
+  EXPECT_EQ(EstadoImpresionAjustes(), DESOCUPADO);
+}
+
 // Print on the three logic forms: a cancelled printer dialog is a failed
 // print and leaves no job behind; an accepted one prints the device.
 TEST_F(ImpresionQt, PrintCommandOfTheLogicFormsPrintsTheDevice) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -173,6 +175,36 @@ TEST_F(Avisos, ReadOnlyMessageNamesTheFile) {
   MensajeSoloLectura("/tmp/a.txt");
   EXPECT_EQ(TextosCajas(),
             std::vector<std::string>{"No se puede escribir en el fichero /tmp/a.txt\n\t¿Es de solo lectura?"});
+}
+
+// After a failed write the box says read only only for a file its owner may
+// not write refused as such (judged by its mode bits: the tests run as the
+// superuser); any other failure is left to the caller, with nothing shown.
+TEST_F(Avisos, AFailedWriteIsSaidReadOnlyOnlyForAFileItsOwnerMayNotWrite) {
+  const std::string protegido = (dir() / "protegido.txt").string();
+  const std::string escribible = (dir() / "escribible.txt").string();
+  prueba::EscribeFichero(protegido, "x");
+  prueba::EscribeFichero(escribible, "x");
+  ASSERT_EQ(::chmod(protegido.c_str(), 0444), 0);
+  const struct {
+    const char* nombre;
+    std::string path;
+    int error;
+    bool solo_lectura;
+  } casos[] = {
+      {"refused, read only", protegido, EACCES, true},
+      {"another reason, read only", protegido, ENOSPC, false},
+      {"refused, writable", escribible, EACCES, false},
+      {"refused, missing", (dir() / "falta.txt").string(), EACCES, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    host().Clear();
+    EXPECT_EQ(MensajeSiSoloLectura(c.path, c.error), c.solo_lectura);
+    EXPECT_EQ(TextosCajas(), c.solo_lectura ? std::vector<std::string>{"No se puede escribir en el fichero " + c.path +
+                                                                       "\n\t¿Es de solo lectura?"}
+                                            : std::vector<std::string>{});
+  }
 }
 
 TEST_F(Avisos, MissingStringIsReportedAndGivesPlaceholder) {

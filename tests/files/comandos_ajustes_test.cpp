@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -582,6 +584,32 @@ TEST_F(ComandosAjustes, TheCompanionToolGetsTheExportedSettings) {
   EXPECT_EQ(prueba::LeeFichero(dir() / "para_cid.XML"), prueba::LeeFichero(dir() / "a.xml"));
   // The CSV is the tool's own form.
   EXPECT_EQ(prueba::LeeFichero(dir() / "para_cid.csv").rfind(std::string(108, '#'), 0), 0u);
+}
+
+// A file for the companion tool its owner may not write, in either form:
+// it stays as it was, and the only box says it may be read only.
+TEST_F(ComandosAjustes, AFileForTheCompanionToolItsOwnerMayNotWriteIsSaidToBeReadOnly) {
+  TarsyFendral fendral;
+  fendral.PonParametrosCompletos();
+  fendral.SetPerfilCSV("LPDF7200_perfil");
+  const std::string entrada = (dir() / "cid_a_setara.csv").string();
+  fendral.SetCSVCID2Tarsy(entrada.c_str());
+  for (const char* nombre : {"para_cid.xml", "para_cid.csv"}) {
+    SCOPED_TRACE(nombre);
+    h().Clear();
+    const std::string salida = (dir() / nombre).string();
+    prueba::EscribeFichero(salida, "lo que el fichero tenía\r\n");
+    ASSERT_EQ(::chmod(salida.c_str(), 0444), 0);
+    fendral.SetCSVTarsy2CID(salida.c_str());
+    FijaTarsyFendralPrograma(&fendral);
+    h().QueueExportSettingsAnswer(Exportacion("exportado.xml", E_TODOS_TODOS, TodasLasTablas()));
+    ExportaAjustes(ld_->p_grp_ajs, Seleccion({}), nullptr, 0, 0);
+    FijaTarsyFendralPrograma(nullptr);
+    EXPECT_EQ(Cajas(), std::vector<std::string>{"No se puede escribir en el fichero " + salida +
+                                                "\n\t¿Es de solo lectura?"});
+    EXPECT_EQ(prueba::LeeFichero(salida), "lo que el fichero tenía\r\n");
+    EXPECT_EQ(prueba::LeeAtributos(salida).modo, 0444u);
+  }
 }
 
 // ---- import -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <libxml/tree.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,10 +18,15 @@
 #include "core/TarsyCfg.h"
 #include "core/globales.h"
 #include "core/traductor.h"
+#include "files/comandos_ajustes.h"
 #include "files/comandos_registros.h"
 #include "files/documentos_xml_fachada.h"
 #include "files/fachada_xml.h"
+#include "files/listados_ajustes.h"
+#include "files/listados_sucesos.h"
+#include "model/copias_ajuste.h"
 #include "model/logical_device.h"
+#include "model/nodos.h"
 #include "model/sesion_ext.h"
 #include "model/sesiones_ui.h"
 #include "platform/ui_host.h"
@@ -124,6 +130,7 @@ class ComandosRegistros : public prueba::PruebaGestorEnVivo {
   void TearDown() override {
     platform::SetUiHost(nullptr);
     FijaSalidasRegistros({});
+    FijaSalidasAjustes({});
     FijaLineaComandosPrograma(nullptr);
     FijaDocumentosXML({});
     for (SESION_EXT* p_ses : ventana_.sesiones) EliminaSesion(p_ses);
@@ -296,18 +303,89 @@ TEST_F(ComandosRegistros, ASaveOverAFileKeepsItsPermissionsGroupAclAndAttributes
   if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
 }
 
-// Events saved as XML over a file its owner may not write: the file stays
-// as it was, and the box says it cannot be written and asks whether it is
-// read only, in the user's language, whoever runs the program (the tests
-// run as the superuser, whom the system would let write it).
+// Each save a user makes from a records list or from the settings export,
+// over a file its owner may not write, whatever its form: the file stays as
+// it was, byte for byte and 0444, and the only box says it cannot be written
+// and asks whether it is read only, in the user's language, whoever runs the
+// program (the tests run as the superuser, whom the system would let write
+// it). Each file is first written by the same save, while it may be.
 TEST_F(ComandosRegistros, ASaveOverAFileItsOwnerMayNotWriteSaysItIsReadOnly) {
-  std::vector<SUCESO_REG*> filas = PonSucesos({Suceso(1201, 9, 0)});
-  const fs::path destino = dir() / "datos" / "solo_lectura.xml";
-  Responde(destino, R_TODOS, true);
-  ASSERT_TRUE(GuardaSucesos(ld_, filas, {}, 0));
-  const std::string documento = prueba::LeeFichero(destino);
-  ASSERT_EQ(::chmod(destino.c_str(), 0444), 0);
-  filas = PonSucesos({Suceso(1202, 10, 0)});
+  RegistraListadosSucesos();
+  RegistraListadosAjustes();
+  ASSERT_TRUE(PonValoresPorDefectoLD(ld_));
+  std::vector<SUCESO_REG*> sucesos = PonSucesos({Suceso(1201, 9, 0)});
+  FALTA_REG f{};
+  f.fecha_inicio = Fecha(8, 0);
+  f.fecha_disparo = Fecha(8, 0, 30);
+  f.fecha_fin = Fecha(8, 0, 95);
+  ld_->p_faltas->push_back(new FALTA_REG(f));
+  HISTORICO_REG h{};
+  h.fecha = Fecha(7, 0);
+  h.n_meds = 1;
+  h.meds[0] = {{17, -1, -1, -1}, 1.5f, 9.25f};
+  ld_->p_historicos->push_back(new HISTORICO_REG(h));
+
+  // The records' "Guardar" and the settings' export, answered with the
+  // file; "joined" adds to what it holds (a file made anew the first time).
+  enum Que { kSucesos, kFaltas, kHistoricos, kAjustes };
+  const struct Caso {
+    const char* nombre;
+    Que que;
+    const char* fichero;
+    bool sobreescribir;
+  } casos[] = {
+      {"events as XML, overwritten", kSucesos, "sucesos.xml", true},
+      {"events as XML, joined", kSucesos, "sucesos_junto.xml", false},
+      {"events as XLS", kSucesos, "sucesos.xls", true},
+      {"events as XLS, appended", kSucesos, "sucesos_junto.xls", false},
+      {"events as SQL", kSucesos, "sucesos.sql", true},
+      {"faults as XML", kFaltas, "faltas.xml", true},
+      {"faults as XLS text", kFaltas, "faltas.xls", true},
+      {"historicals as XML", kHistoricos, "historicos.xml", true},
+      {"settings as XML", kAjustes, "ajustes.xml", true},
+      {"settings as PR3", kAjustes, "ajustes.pr3", true},
+      {"settings listed as XLS", kAjustes, "ajustes.xls", true},
+      {"settings listed as text", kAjustes, "ajustes.txt", true},
+      {"settings listed as SQL", kAjustes, "ajustes.sql", true},
+  };
+  auto guarda = [&](const Caso& c, const fs::path& destino, bool sobreescribir) {
+    host_.Clear();
+    if (c.que == kAjustes) {
+      platform::SettingsExportAnswer r;
+      r.path = destino.string();
+      r.filter_index = 1;
+      r.table_mask = (uint64_t{2} << std::min(ld_->n_tablas, 30)) - 1;
+      r.choice = E_TODOS_TODOS;
+      r.overwrite = sobreescribir;
+      host_.QueueExportSettingsAnswer(r);
+      host_.QueueTextListingAnswer({20, 10, true});
+      ld_->hay_ajustes_nuevos = true;
+      auto* entradas = new std::vector<ITEM_LISTA_ID*>();
+      for (int32_t i = 0; i < ld_->p_grp_ajs->num_elems_agr_aju; ++i) {
+        entradas->push_back(new ITEM_LISTA_ID{});
+        entradas->back()->tipo = ld_->p_grp_ajs->hijos[i].tipo;
+        entradas->back()->p_nodo = ld_->p_grp_ajs->hijos[i].p;
+      }
+      ExportaAjustes(ld_->p_grp_ajs, entradas, nullptr, 0, 0);
+      return;
+    }
+    Responde(destino, R_TODOS, sobreescribir);
+    for (SUCESO_REG* s : sucesos) s->guardado = 0;
+    if (c.que == kSucesos) GuardaSucesos(ld_, sucesos, {}, 0);
+    if (c.que == kFaltas) GuardaFaltas(ld_, *ld_->p_faltas, {}, 0);
+    if (c.que == kHistoricos) GuardaHistoricos(ld_, *ld_->p_historicos, {}, 0);
+  };
+  std::vector<std::string> antes;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path destino = dir() / "datos" / c.fichero;
+    guarda(c, destino, true);
+    std::vector<std::string> cajas;
+    for (const auto& b : host_.boxes()) cajas.push_back(b.text);
+    ASSERT_TRUE(fs::exists(destino)) << testing::PrintToString(cajas);
+    antes.push_back(prueba::LeeFichero(destino));
+    ASSERT_EQ(::chmod(destino.c_str(), 0444), 0);
+  }
   struct Restaura {
     ~Restaura() { ReiniciaTraductor(); }
   } restaura;
@@ -323,20 +401,20 @@ TEST_F(ComandosRegistros, ASaveOverAFileItsOwnerMayNotWriteSaysItIsReadOnly) {
       cfg_->cfg().SetIdioma(9);
       ASSERT_TRUE(InicTraductor(cfg_->cfg().GetPathIdiomas(), true));
     }
-    const std::string caja = ingles ? "Cannot write the file " + destino.string() + "\n\tIs it read-only?"
-                                    : "No se puede escribir en el fichero " + destino.string() +
-                                          "\n\t¿Es de solo lectura?";
-    for (const bool sobreescribir : {true, false}) {
-      SCOPED_TRACE(std::string(ingles ? "English" : "Spanish") + (sobreescribir ? " overwritten" : " joined"));
-      host_.Clear();
-      Responde(destino, R_TODOS, sobreescribir);
-      EXPECT_FALSE(GuardaSucesos(ld_, filas, {}, 0));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+      const Caso& c = casos[i];
+      SCOPED_TRACE(std::string(c.nombre) + (ingles ? ", in English" : ", in Spanish"));
+      const fs::path destino = dir() / "datos" / c.fichero;
+      const std::string caja = ingles ? "Cannot write the file " + destino.string() + "\n\tIs it read-only?"
+                                      : "No se puede escribir en el fichero " + destino.string() +
+                                            "\n\t¿Es de solo lectura?";
+      guarda(c, destino, c.sobreescribir);
       std::vector<std::string> cajas;
-      for (const auto& c : host_.boxes()) cajas.push_back(c.text);
+      for (const auto& b : host_.boxes()) cajas.push_back(b.text);
       EXPECT_EQ(cajas, std::vector<std::string>{caja});
-      EXPECT_EQ(prueba::LeeFichero(destino), documento);
+      EXPECT_EQ(prueba::LeeFichero(destino), antes[i]);
       EXPECT_EQ(prueba::LeeAtributos(destino).modo, 0444u);
-      EXPECT_EQ(filas.front()->guardado, 0);
+      EXPECT_EQ(sucesos.front()->guardado, 0);
     }
   }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -118,6 +120,30 @@ TEST_F(DespachoEnVivo, TheUserCurveIdentificationDecidesWhatIsAsked) {
   EXPECT_TRUE(GetDevicePideCurva(ld()));
   EXPECT_FALSE(ld()->hay_crv_nuevo);
   EXPECT_TRUE(TextosCajas().empty()) << testing::PrintToString(TextosCajas());
+}
+
+// An unknown curve kept where a file its owner may not write stands: the
+// file stays as it was, the request fails, and the only box says the file
+// may be read only.
+TEST_F(DespachoEnVivo, AUserCurveKeptOverAFileItsOwnerMayNotWriteSaysItIsReadOnly) {
+  ld()->tipo_equipo = TIPO_HAZ;
+  std::vector<uint8_t> ident(26, 0);
+  const std::string nombre = "CURVA_HAZ_02";
+  std::copy(nombre.begin(), nombre.end(), ident.begin());
+  ident[24] = 1;
+  Orden("fichero 1 13 " + prueba::Hex(ident));
+  Orden("fichero 1 14 " + prueba::Hex(std::vector<uint8_t>(64, 0x5A)));
+  const std::string path = (dir() / "curva.crv").string();
+  prueba::EscribeFichero(path, "anterior");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  host().Clear();
+  host().QueueSaveFileAnswer(path);
+  EXPECT_FALSE(GetDevicePideCurva(ld()));
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede escribir en el fichero " + path +
+                                                    "\n\t¿Es de solo lectura?"});
+  EXPECT_EQ(prueba::LeeFichero(path), "anterior");
+  EXPECT_EQ(prueba::LeeAtributos(path).modo, 0444u);
+  EXPECT_FALSE(ld()->hay_crv_nuevo);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -298,7 +300,8 @@ TEST_F(Despacho, SimulatedOscillographyRecordIsTheSamplePair) {
 
 // The simulated curve request: Cancel tells the user; a new identifier
 // becomes an empty curve file of 2,078 bytes that starts with it; a file that
-// cannot be created is reported and left unwritten.
+// cannot be created is reported and left unwritten, one its owner may not
+// write is said to be read only.
 TEST_F(Despacho, SimulatedCurveRequestMakesTheCurveOfTheTypedIdentifier) {
   sesion_.tipo = SES_SIMULACION;
   ld_->tipo_equipo = TIPO_HAZ;
@@ -332,6 +335,21 @@ TEST_F(Despacho, SimulatedCurveRequestMakesTheCurveOfTheTypedIdentifier) {
   const std::vector<std::string> cajas = Cajas();
   ASSERT_EQ(cajas.size(), 1u);
   EXPECT_NE(cajas[0].find("fp != NULL"), std::string::npos);
+
+  // Over a file its owner may not write: left as it was, and the only box
+  // says it may be read only.
+  const std::string protegida = (dir() / "protegida.crv").string();
+  prueba::EscribeFichero(protegida, "anterior");
+  ASSERT_EQ(::chmod(protegida.c_str(), 0444), 0);
+  host().Clear();
+  host().QueueTextAnswer("CRV_TERCERA");
+  host().QueueSaveFileAnswer(protegida);
+  EXPECT_TRUE(GetDevicePideCurva(ld_));
+  EXPECT_EQ(Cajas(), std::vector<std::string>{"No se puede escribir en el fichero " + protegida +
+                                              "\n\t¿Es de solo lectura?"});
+  EXPECT_EQ(prueba::LeeFichero(protegida), "anterior");
+  EXPECT_EQ(prueba::LeeAtributos(protegida).modo, 0444u);
+  EXPECT_FALSE(ld_->hay_crv_nuevo);
   TablaCurvasUsuario().Vacia();
 }
 

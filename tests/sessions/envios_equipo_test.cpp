@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -817,6 +819,28 @@ TEST_F(FicherosCompactos, FailedConfigurationExportLeavesNoFile) {
   EXPECT_FALSE(ExportarBloqueConfiguracion(ld_));
   EXPECT_EQ(TextosCajas(), (std::vector<std::string>{"No se puede crear el fichero compacto de configuraciones"}));
   EXPECT_FALSE(fs::exists(dir() / "no_hay"));
+}
+
+// Either compact file over one its owner may not write: left as it was,
+// and the only box says it may be read only.
+TEST_F(FicherosCompactos, AnExportOverAFileItsOwnerMayNotWriteSaysItIsReadOnly) {
+  Prepara("1.05", "1");
+  const std::string idioma = Fichero("idioma.txt", "texto\r\n");
+  for (const char* nombre : {"viejo.cpt", "viejo.ipt"}) {
+    SCOPED_TRACE(nombre);
+    host().Clear();
+    const fs::path destino = dir() / "destino" / nombre;
+    prueba::EscribeFichero(destino, "antes");
+    ASSERT_EQ(::chmod(destino.c_str(), 0444), 0);
+    host().QueueSaveFileAnswer(destino.string());
+    EXPECT_FALSE(destino.extension() == ".cpt" ? ExportarBloqueConfiguracion(ld_)
+                                               : ExportarIdiomaCompacto(ld_, idioma.c_str()));
+    EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede escribir en el fichero " + destino.string() +
+                                                      "\n\t¿Es de solo lectura?"});
+    EXPECT_EQ(prueba::LeeFichero(destino), "antes");
+    EXPECT_EQ(prueba::LeeAtributos(destino).modo, 0444u);
+    fs::remove(destino);
+  }
 }
 
 TEST_F(FicherosCompactos, LanguageFileLayout) {

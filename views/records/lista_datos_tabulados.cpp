@@ -451,8 +451,10 @@ int CDTsListCtrl::VuelcaTexto(const HEXPORT_REGS& h) {
   }
   int error = 0;
   if (!EscribeListadoRegistros(h.path, h.sobreescribir != 0, texto, &error)) {
-    ErrorVerbose(error, __FILE__, __LINE__, false);
-    MensajeBox("%s", Traduce("No se puede exportar a Excel"));
+    if (!MensajeSiSoloLectura(h.path, error)) {
+      ErrorVerbose(error, __FILE__, __LINE__, false);
+      MensajeBox("%s", Traduce("No se puede exportar a Excel"));
+    }
     return -1;
   }
   if (imprimir) {

@@ -299,6 +299,24 @@ TEST_F(ListaDatosTabulados, SaveToSpreadsheet) {
   EXPECT_TRUE(host().export_records_requests().empty());
 }
 
+// "Guardar" to a spreadsheet over a file its owner may not write: the file
+// stays as it was, nothing is counted, and the only box says it may be
+// read only.
+TEST_F(ListaDatosTabulados, SaveToASpreadsheetItsOwnerMayNotWriteSaysItIsReadOnly) {
+  CDTsListCtrl lista(&vista_, sesion_->ld(), &tabla_);
+  platform::RecordsExportAnswer r;
+  r.path = (dir() / "dt.xls").string();
+  r.choice = R_TODOS;
+  r.overwrite = true;
+  prueba::EscribeFichero(r.path, "lo que el fichero tenía\r\n");
+  ASSERT_EQ(::chmod(r.path.c_str(), 0444), 0);
+  host().QueueExportRecordsAnswer(r);
+  lista.OnGuardar();
+  EXPECT_EQ(Cajas(), "No se puede escribir en el fichero " + r.path + "\n\t¿Es de solo lectura?\n");
+  EXPECT_EQ(prueba::LeeFichero(r.path), "lo que el fichero tenía\r\n");
+  EXPECT_EQ(prueba::LeeAtributos(r.path).modo, 0444u);
+}
+
 // An XML file written by "Guardar" and read back by "Abrir" gives every row
 // again, replacing those the table had; a file that cannot be read changes
 // nothing.

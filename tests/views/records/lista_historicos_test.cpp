@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QHeaderView>
 #include <QTest>
 
@@ -143,6 +145,14 @@ class ListaHistoricos : public prueba::PruebaConEntorno {
     std::string t;
     for (const std::string& c : TextosCajas()) t += c + "\n";
     return t;
+  }
+  // The export dialog's answer: every record, into the file.
+  static platform::RecordsExportAnswer Todos(const std::string& path, bool sobreescribir) {
+    platform::RecordsExportAnswer r;
+    r.path = path;
+    r.choice = R_TODOS;
+    r.overwrite = sobreescribir;
+    return r;
   }
 
   std::optional<prueba::ConfiguracionPrueba> cfg_;
@@ -306,10 +316,7 @@ TEST_F(ListaHistoricos, SpreadsheetListing) {
   RegistraListadoHistoricos();
   Pon({Historico(10, {{kVA, 99.0f, 1.0f}}, 1), Historico(11, {{kVAB, 5.0f, 4.0f}})});
   CHistoricosListCtrl lista(&vista_, ld());
-  platform::RecordsExportAnswer r;
-  r.path = (dir() / "h.xls").string();
-  r.choice = R_TODOS;
-  r.overwrite = true;
+  platform::RecordsExportAnswer r = Todos((dir() / "h.xls").string(), true);
   host().QueueExportRecordsAnswer(r);
   lista.OnGuardar(0);
   const std::vector<std::string> l = Lineas(r.path);
@@ -332,6 +339,29 @@ TEST_F(ListaHistoricos, SpreadsheetListing) {
   lista.OnGuardar(0);
   EXPECT_NE(Cajas().find("No se puede exportar a Excel"), std::string::npos) << Cajas();
   EXPECT_EQ(Cajas().find("Se han exportado"), std::string::npos) << Cajas();
+}
+
+// The listing over a file its owner may not write, new or appended: the
+// file stays as it was, and the only box says it may be read only.
+TEST_F(ListaHistoricos, ASpreadsheetListingOverAFileItsOwnerMayNotWriteSaysItIsReadOnly) {
+  RegistraListadoHistoricos();
+  Pon({Historico(10, {{kVA, 99.0f, 1.0f}}, 1)});
+  CHistoricosListCtrl lista(&vista_, ld());
+  const std::string path = (dir() / "h.xls").string();
+  host().QueueExportRecordsAnswer(Todos(path, true));
+  lista.OnGuardar(0);
+  const std::string antes = prueba::LeeFichero(path);
+  ASSERT_FALSE(antes.empty()) << Cajas();
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  for (const bool sobreescribir : {true, false}) {
+    SCOPED_TRACE(sobreescribir ? "new" : "appended");
+    host().Clear();
+    host().QueueExportRecordsAnswer(Todos(path, sobreescribir));
+    lista.OnGuardar(0);
+    EXPECT_EQ(Cajas(), "No se puede escribir en el fichero " + path + "\n\t¿Es de solo lectura?\n");
+    EXPECT_EQ(prueba::LeeFichero(path), antes);
+    EXPECT_EQ(prueba::LeeAtributos(path).modo, 0444u);
+  }
 }
 
 // Printing writes the chosen records to the histories' print file and

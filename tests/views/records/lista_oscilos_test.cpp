@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
@@ -558,6 +560,35 @@ TEST_F(ListaOscilos, SavingCopiesAndOnlyThenMovesTheRecord) {
   }
   EXPECT_EQ(lista.topLevelItem(1)->text(4).toStdString(), nuevo);
   EXPECT_EQ(host().save_file_requests().back().filter, "(*.cfg)|*.cfg||");
+}
+
+// Saving over a record one of whose files its owner may not write: that
+// file stays as it was, the only box says it may be read only, and the
+// record keeps its files, its name and its state.
+TEST_F(ListaOscilos, SavingOverAFileItsOwnerMayNotWriteSaysItIsReadOnly) {
+  const std::string viejo = Registro("viejo", 1);
+  Anade(Osc(11, OSC_COMPLETO, 0, viejo.c_str()));
+  Vista vista;
+  COscilosListCtrl lista(&vista, ld_);
+  Elige(&lista, 0);
+  for (const char* extension : {".hdr", ".cfg", ".dat"}) {
+    SCOPED_TRACE(extension);
+    const std::string otro = Registro(std::string("otro") + (extension + 1), 2);
+    const std::string protegido = otro + extension;
+    const std::string antes = prueba::LeeFichero(protegido);
+    ASSERT_EQ(::chmod(protegido.c_str(), 0444), 0);
+    host().Clear();
+    host().QueueSaveFileAnswer(otro + ".cfg");
+    lista.OnGuardar();
+    EXPECT_EQ(TextosCajas(),
+              std::vector<std::string>{"No se puede escribir en el fichero " + protegido + "\n\t¿Es de solo lectura?"});
+    EXPECT_EQ(prueba::LeeFichero(protegido), antes);
+    EXPECT_EQ(prueba::LeeAtributos(protegido).modo, 0444u);
+    const INFO_OSC* o = (*ld_->p_oscilos)[0];
+    EXPECT_EQ(std::string(o->path), viejo);
+    EXPECT_EQ(o->estado, OSC_COMPLETO);
+    for (const char* ext : {".cfg", ".dat", ".hdr"}) EXPECT_TRUE(fs::exists(viejo + ext)) << ext;
+  }
 }
 
 TEST_F(ListaOscilos, SavingOnAKveDeviceRefusesAnExistingName) {
