@@ -152,8 +152,9 @@ void EntregaACID(LOGICAL_DEVICE* p_LD, const std::string& exportado, bool diagno
       }
       return;
     }
-  } else {
-    EscribeCSVparaCID(p_LD, destino, diagnostico);
+  } else if (!EscribeCSVparaCID(p_LD, destino, diagnostico)) {
+    // The tool has not got them: they are still to be given.
+    return;
   }
   p_LD->ajustes_pendientes_cid = false;
 }

@@ -194,8 +194,8 @@ bool ConvierteValorATextoCID(const LOGICAL_DEVICE* p_LD, std::string& salida, co
   return false;
 }
 
-void EscribeCSVparaCID(LOGICAL_DEVICE* p_LD, const char* path, bool diagnostico) {
-  if (p_LD == nullptr || path == nullptr) return;
+bool EscribeCSVparaCID(LOGICAL_DEVICE* p_LD, const char* path, bool diagnostico) {
+  if (p_LD == nullptr || path == nullptr) return false;
   TrazaPrintf("path_csv=%s", path);
   const std::string almohadillas = std::string(108, '#') + kFinLinea;
   std::string csv = almohadillas;
@@ -245,10 +245,11 @@ void EscribeCSVparaCID(LOGICAL_DEVICE* p_LD, const char* path, bool diagnostico)
 
   if (!platform::ReplaceFileContents(path, csv)) {
     const int error = errno;
-    if (MensajeSiSoloLectura(path, error)) return;
+    if (MensajeSiSoloLectura(path, error)) return false;
     MensajeBox(TraduceFormato("No se pueden salvar los ajustes para el CID\n(no se puede escribir en %s)"), path);
     ErrorVerbose(error, __FILE__, __LINE__, false);
-    return;
+    return false;
   }
   if (lineas == 0) MensajeBox("%s", Traduce("Ningún ajuste cumple las condiciones de exportación"));
+  return true;
 }

@@ -12,8 +12,9 @@ struct LOGICAL_DEVICE;
 // Writes the tool's CSV (Windows-1252, CR LF): the header, one line per table
 // of each setting that has a CID record, and the active-table line. With
 // diagnostico each setting is preceded by its SCL address and group path.
-// A file that cannot be written is reported; nothing else happens.
-void EscribeCSVparaCID(LOGICAL_DEVICE* p_LD, const char* path, bool diagnostico);
+// A file that cannot be written is reported and answers false: the tool
+// did not get the settings.
+bool EscribeCSVparaCID(LOGICAL_DEVICE* p_LD, const char* path, bool diagnostico);
 
 // fileSet text to value text by the conversion of FILESET entry indice; true
 // when that conversion applies (the out text then written, or left as it

@@ -603,12 +603,15 @@ TEST_F(ComandosAjustes, AFileForTheCompanionToolItsOwnerMayNotWriteIsSaidToBeRea
     fendral.SetCSVTarsy2CID(salida.c_str());
     FijaTarsyFendralPrograma(&fendral);
     h().QueueExportSettingsAnswer(Exportacion("exportado.xml", E_TODOS_TODOS, TodasLasTablas()));
+    ld_->ajustes_pendientes_cid = true;
     ExportaAjustes(ld_->p_grp_ajs, Seleccion({}), nullptr, 0, 0);
     FijaTarsyFendralPrograma(nullptr);
     EXPECT_EQ(Cajas(), std::vector<std::string>{"No se puede escribir en el fichero " + salida +
                                                 "\n\t¿Es de solo lectura?"});
     EXPECT_EQ(prueba::LeeFichero(salida), "lo que el fichero tenía\r\n");
     EXPECT_EQ(prueba::LeeAtributos(salida).modo, 0444u);
+    // The tool did not get the settings: they are still its to take.
+    EXPECT_TRUE(ld_->ajustes_pendientes_cid);
   }
 }
 

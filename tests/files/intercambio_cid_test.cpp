@@ -146,7 +146,7 @@ class IntercambioCID : public prueba::PruebaConEntorno {
   }
   std::string Escribe(bool diagnostico = false) {
     const std::string path = (dir() / "setara2cid.csv").string();
-    EscribeCSVparaCID(ld, path.c_str(), diagnostico);
+    EXPECT_TRUE(EscribeCSVparaCID(ld, path.c_str(), diagnostico));
     return prueba::LeeFichero(path);
   }
 
@@ -441,7 +441,7 @@ TEST_F(IntercambioCID, DiagnosticLinesAndAnEmptyExport) {
 
 TEST_F(IntercambioCID, AFileThatCannotBeWrittenIsReported) {
   const std::string path = (dir() / "no" / "existe.csv").string();
-  EscribeCSVparaCID(ld, path.c_str(), false);
+  EXPECT_FALSE(EscribeCSVparaCID(ld, path.c_str(), false));
   const Textos cajas = TextosCajas();
   ASSERT_FALSE(cajas.empty());
   EXPECT_EQ(cajas[0], "No se pueden salvar los ajustes para el CID\n(no se puede escribir en " + path + ")");
