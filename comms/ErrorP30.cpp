@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "comms/Proco30s.h"
+
 namespace {
 
 ERROR_P30 g_error;
@@ -82,6 +84,11 @@ const char* NombreErrorP30(int codigo) {
   return kNombres[codigo];
 }
 
+void AnotaSinConexion() {
+  g_error.codigo = ERR_NOCONEXION;
+  g_error.reinicio = ErrorEnlace() == ERRREINICIO;
+}
+
 void AnotaErrorP30(int codigo, int linea, int valor, int detalle1, int detalle2, int detalle3) {
   AnotaErrorP30Texto(codigo, NombreErrorP30(codigo), linea, valor, detalle1, detalle2, detalle3);
 }
@@ -94,6 +101,7 @@ void AnotaErrorP30Texto(int codigo, const char* texto, int linea, int valor, int
   g_error.detalle[0] = detalle1;
   g_error.detalle[1] = detalle2;
   g_error.detalle[2] = detalle3;
+  g_error.reinicio = codigo == ERR_NOCONEXION && ErrorEnlace() == ERRREINICIO;
   // snprintf cuts the text to the record and always ends it.
   std::snprintf(g_error.texto, sizeof g_error.texto, "%s, (Lin=%d)", texto != nullptr ? texto : "", linea);
 }

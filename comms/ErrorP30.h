@@ -75,6 +75,9 @@ struct ERROR_P30 {
   int valor = 0;
   char texto[TAM_TEXTO_ERROR_P30] = {};
   int detalle[3] = {};
+  // With ERR_NOCONEXION: the device was lost to a restart (it answered with
+  // what it had said before), not to silence.
+  bool reinicio = false;
 };
 
 // The one record of the process. Only the user-interface thread touches it.
@@ -92,3 +95,7 @@ void AnotaErrorP30(int codigo, int linea, int valor = 0, int detalle1 = 0, int d
 // The same with a text of the caller in place of the name (cut to fit).
 void AnotaErrorP30Texto(int codigo, const char* texto, int linea, int valor = 0, int detalle1 = 0,
                         int detalle2 = 0, int detalle3 = 0);
+// The record's code becomes ERR_NOCONEXION, the rest of it kept. Both
+// record ERR_NOCONEXION right after the exchange that lost the device, whose
+// link error tells a restart.
+void AnotaSinConexion();

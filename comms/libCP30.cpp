@@ -24,8 +24,12 @@ bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir)
   return true;
 }
 
+bool EquipoPerdido() {
+  return ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO;
+}
+
 void AnotaTimeOut(int* time_out) {
-  if (time_out != nullptr && ErrorEnlace() == ERRTOUT) *time_out = 1;
+  if (time_out != nullptr && EquipoPerdido()) *time_out = 1;
 }
 
 uint8_t* BufferRespuesta(uint32_t tam) {
@@ -98,7 +102,7 @@ bool PideTablaActivaCP30_A069(SESION_INT* sesion, PAR_EQ* equipo, uint8_t* tabla
   int n = 0;
   if (!procome_30s_peticion_datos_mono_mensaje(datos, 69, VSQ_81, 69, dir, FUN_GLOBAL, 0, nullptr, 0, respuesta,
                                                sizeof respuesta, &n)) {
-    if (error != nullptr && ErrorEnlace() == ERRTOUT) error->codigo = ERR_NOCONEXION;
+    if (error != nullptr && EquipoPerdido()) error->codigo = ERR_NOCONEXION;
     return false;
   }
   if (n < 1) return RespuestaMala("Respuesta de tabla activa vacía", __FILE__, __LINE__);
@@ -196,7 +200,7 @@ bool EnviaConjuntoAjustesCP30_A065(SESION_INT* sesion, PAR_EQ* equipo, const CNJ
       ampliado != 0 ? ProduceConjuntoAjustesAmpliado : ProduceConjuntoAjustes, respuesta, sizeof respuesta, &lng,
       false, 66);
   if (!enviado) {
-    if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
+    if (too != nullptr && EquipoPerdido()) *too = 1;
     return false;
   }
   // TOO, then the group, unit and order of the first setting refused.

@@ -226,7 +226,7 @@ bool EnviaConProductor(SESION_INT* sesion, PAR_EQ* equipo, uint8_t type_id, uint
   if (!procome_30s_envio_no_urgente_mono_multi_con_confirmacion(datos, type_id, VSQ_81, type_id, dir, fun, inf,
                                                                 contexto, productor, respuesta,
                                                                 TAM_RESPUESTA_SIMPLE, lng, cancelable)) {
-    if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
+    if (too != nullptr && EquipoPerdido()) *too = 1;
     return false;
   }
   return true;
@@ -686,7 +686,7 @@ bool PideConfiguracionSincrofasoresCP30_A230(SESION_INT* sesion, PAR_EQ* equipo,
   uint32_t recibidos = 0;
   if (!procome_30s_peticion_urgente_datos_mono_multi_mensaje(datos, 230, VSQ_81, 230, dir, FUN_GLOBAL, inf, nullptr,
                                                              0, respuesta.data(), kTam64K, &recibidos, 230)) {
-    if (error != nullptr && ErrorEnlace() == ERRTOUT) error->codigo = ERR_NOCONEXION;
+    if (error != nullptr && EquipoPerdido()) error->codigo = ERR_NOCONEXION;
     return false;
   }
   datos_out->assign(respuesta.begin(), respuesta.begin() + recibidos);

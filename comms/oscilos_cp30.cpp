@@ -76,7 +76,7 @@ bool PideParteDescriptor(SESION_INT* sesion, PAR_EQ* equipo, const uint8_t* tiem
   if (!procome_30s_peticion_datos_mono_multi_mensaje(dc, 179, VSQ_81, 179, dir, FUN_GLOBAL, kInfDescriptor, nullptr,
                                                      0, buffer.get(), TAM_RESERVA_PARTE, &recibidos,
                                                      RecogeParteOsciloCP30, 179, cancelable, 0)) {
-    if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
+    if (too != nullptr && EquipoPerdido()) *too = 1;
     return false;
   }
   if (cancelable && recibidos == 1) return true;  // cancelled by the user: nothing
@@ -191,7 +191,7 @@ bool OrdenOscilosCP30_A150_A152(SESION_INT* sesion, PAR_EQ* equipo, int accion, 
     if (!procome_30s_envio_no_urgente_mono_multi_con_confirmacion(dc, tipo, 0, tipo, dir, FUN_EQUIPO, 0, &productor,
                                                                   ProduceOrdenOscilos, respuesta, sizeof respuesta,
                                                                   &lng, false, static_cast<uint8_t>(tipo + 1))) {
-      if (too != nullptr && ErrorEnlace() == ERRTOUT) *too = 1;
+      if (too != nullptr && EquipoPerdido()) *too = 1;
       return false;
     }
   }

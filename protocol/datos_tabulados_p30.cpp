@@ -391,7 +391,7 @@ bool CProtocoloP30::PideDatosTabulados(uint8_t /*dir*/, TABLA_DT* peticion, std:
   int error = 0;
   if (!PideDatosTabuladosCP30(kTodos, def->INF, cero, cero, &formato, &les, &datos, &error)) {
     if (error == ERR_NOCONEXION) {
-      ObtenErrorP30()->codigo = ERR_NOCONEXION;
+      AnotaSinConexion();
     } else {
       AnotaErrorP30Texto(ERR_PETICIONHISTORICOS, "ERR_PETICIONDATOSTABULADOS", __LINE__, 0, error);
     }

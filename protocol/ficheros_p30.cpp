@@ -162,7 +162,13 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
   const uint16_t cin = ::EnviaOrdenConfiguracionCP30_A120(p_sesion_, p_par_eq_, &codigo);
   if (cin != 0) {
     AnotaFalloConfiguracion(true, 0, cin);
-    AnotaOrdenRechazada(cin, __LINE__);
+    // A device lost to silence or to a restart refused nothing: it is lost,
+    // as in the file transfers before the order.
+    if (ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO) {
+      AnotaSinConexion();
+    } else {
+      AnotaOrdenRechazada(cin, __LINE__);
+    }
     return false;
   }
   return true;

@@ -153,7 +153,7 @@ bool CProtocoloP30::PideRelacionesTransformacion(uint8_t /*dir*/, int32_t n, con
   int error = 0;
   if (!PideRelacionesTransformacionCP30(&tabla, &error)) {
     if (error == ERR_NOCONEXION) {
-      ObtenErrorP30()->codigo = ERR_NOCONEXION;
+      AnotaSinConexion();
     } else {
       // The record's text is the empty name with the place it was noted.
       AnotaErrorP30Texto(ERR_PETICION_RELACIONES_TRANSFORMACION, "", __LINE__);

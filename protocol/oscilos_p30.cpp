@@ -415,7 +415,7 @@ bool CProtocoloP30::PideOscilo(const char* nombre, uint8_t dir, const DESCRIPTOR
   int time_out = 0;
   if (!RecogeOscilo(info.numero1, dir, hora, p_disparo, descriptor, &recogido, &time_out, peticion_xum, bytes_muestra,
                     frecuencia)) {
-    if (time_out == 1) ObtenErrorP30()->codigo = ERR_NOCONEXION;
+    if (time_out == 1) AnotaSinConexion();
     AnotaSalvoTimeOut(ERR_PETICIONOSCILOS, __LINE__);
     return false;
   }

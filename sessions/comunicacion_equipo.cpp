@@ -5,6 +5,7 @@
 
 #include "comms/CtlClave.h"
 #include "comms/DatosCom.h"
+#include "comms/ErrorP30.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/sesiones.h"
 #include "core/TraceMaker.h"
@@ -122,7 +123,14 @@ void CambiaEstadoComunicacion(LOGICAL_DEVICE* p_LD, int evento, bool con_mensaje
       return;
   }
   if (notifica) Notifica(p_LD);
-  if (caja) MensajeBox("%s", Traduce("El equipo no responde"));
+  if (caja) MensajeBox("%s", TextoEquipoPerdido().c_str());
+}
+
+std::string TextoEquipoPerdido() {
+  // A device that restarted answered with what it had said before: it is
+  // not said to be silent.
+  if (ObtenErrorP30()->reinicio) return Traduce("El equipo se reinició");
+  return Traduce("El equipo no responde");
 }
 
 void InstalaComunicacionEquipo() {

@@ -6,6 +6,7 @@
 // User-interface thread only. Emulated devices never reach here (reported).
 
 #include <cstddef>
+#include <string>
 
 #include "core/mensajes_ventana.h"
 #include "platform/message_bus.h"
@@ -23,9 +24,14 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
 
 // Applies a communication event (1 answer, 2 failure, 4 USB port lost).
 // A failure of a communicating device closes its line (not a modem's call)
-// and drops its cached password; con_mensaje then lets it show "El equipo no
-// responde", after the tree has been told.
+// and drops its cached password; con_mensaje then lets it show
+// TextoEquipoPerdido(), after the tree has been told.
 void CambiaEstadoComunicacion(LOGICAL_DEVICE* p_LD, int evento, bool con_mensaje);
+
+// Why the protocol's last error (ERR_NOCONEXION) lost the device, translated:
+// "El equipo se reinició" for a device that restarted, "El equipo no
+// responde" otherwise.
+std::string TextoEquipoPerdido();
 
 // Gives the device's entry a new, empty password cache: the next login asks
 // the user again.

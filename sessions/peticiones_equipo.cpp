@@ -145,7 +145,7 @@ void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false
     if (!motivo.empty()) {
       razon = Formato(TraduceFormato("No se ha podido completar la lectura: %s"), motivo.c_str());
     } else if (sin_conexion) {
-      razon = Traduce("El equipo no responde");
+      razon = TextoEquipoPerdido();
     } else if (texto != TEXTO_NO_SACAR) {
       razon = texto;
     }

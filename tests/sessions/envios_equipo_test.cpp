@@ -362,6 +362,46 @@ TEST_F(EnviosEnVivo, CompactConfigurationSendsItsBlocks) {
   EXPECT_FALSE(entradas[0].second.empty());
 }
 
+// The configuration's change order lost to the device: once it took the
+// order, the device restarts (the poll for the order's answer hears its
+// confirmation again) or stays silent past the polls. The box says which,
+// never that the order was refused, and the device is marked as failing.
+// An order the device answers with a refusal stays a refusal and leaves
+// the device communicating.
+TEST_F(EnviosEnVivo, AConfigurationOrderLostToTheDeviceSaysHowAndMarksItFailing) {
+  struct Caso {
+    const char* orden;
+    const char* caja;
+    int estado;
+  };
+  const Caso casos[] = {
+      {"tras 1 120 1 reinicia 1 700 0", "El equipo se reinició", COMMS_MAL},
+      {"tras 1 120 1 sinrespuesta siempre", "El equipo no responde", COMMS_MAL},
+      {"rechaza 1 120 40 1", "Orden no ejecutada", COMMS_BIEN},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.orden);
+    host().Clear();
+    NuevaConfiguracion();
+    Orden(c.orden);
+    EXPECT_FALSE(EnviarConfiguracion(ld_, ventana_.ses));
+    EXPECT_NE(std::find(TextosCajas().begin(), TextosCajas().end(), c.caja), TextosCajas().end()) << Cajas();
+    if (c.estado == COMMS_MAL) {
+      EXPECT_EQ(Cajas().find("Orden no ejecutada"), std::string::npos) << Cajas();
+    }
+    if (std::string(c.caja) != "El equipo no responde") {
+      EXPECT_EQ(Cajas().find("no responde"), std::string::npos) << Cajas();
+    }
+    EXPECT_EQ(ld_->status_comms, c.estado);
+    // The device answers again, and the next send finds it.
+    Orden("sinrespuesta 0");
+    host().Clear();
+    NuevaConfiguracion();
+    EXPECT_TRUE(EnviarConfiguracion(ld_, ventana_.ses)) << Cajas();
+    EXPECT_EQ(ld_->status_comms, COMMS_BIEN);
+  }
+}
+
 // What stops the configuration send before anything reaches the device: one
 // box each, and nothing sent.
 TEST_F(EnviosEnVivo, ConfigurationSendThatStopsBeforeTheDevice) {

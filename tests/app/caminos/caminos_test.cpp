@@ -580,9 +580,10 @@ TEST_F(Caminos, ACloseRequestDuringASettingsReadIsAnsweredOnceTheReadEnded) {
 // The window's send stops at its first failure as the batch one does: two
 // tables of Z2_T_FASES changed. The relay refusing the first or the second
 // table's settings: the box says why and what each table holds; the relay
-// holds the tables before the refused one only. The relay closing
-// the connection once it took the second table's order: a lost link, never
-// a refusal, and the second table's state is unknown (the relay took it).
+// holds the tables before the refused one only. The relay restarting, or
+// closing the connection, once it took the second table's order: a lost
+// link, never a refusal, and the second table's state is unknown (the
+// relay took it).
 TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
@@ -606,6 +607,10 @@ TEST_F(Caminos, SendStoppedByARefusalSaysWhatEachTableHolds) {
        "Tabla 1: conserva sus valores anteriores", "Tabla 2: conserva sus valores anteriores", 0},
       {"tras 1 120 1 rechaza 1 65 1 1", "El equipo rechazó ajustes: Error desconocido (TOO=1)", nuevos,
        "Tabla 2: conserva sus valores anteriores", 1},
+      // The device restarting once it took the second table's order: it
+      // answered, so it is not said to be silent.
+      {"tras 1 120 2 reinicia 1 700 0", "Falla envío ajustes: el equipo se reinició", nuevos,
+       "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
       {"tras 1 120 2 cierra", "Falla envío ajustes: el equipo dejó de responder", nuevos,
        "Tabla 2: desconocido: se perdió el enlace antes de la respuesta a la orden de cambio", 2},
   };
@@ -692,6 +697,12 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
       {"tras 1 67 3 sinrespuesta 40", "el equipo dejó de responder", false},
       // The first set's answer lost so: the next read takes no stale answer.
       {"tras 1 67 1 sinrespuesta 40", "el equipo dejó de responder", true},
+      // The device restarting once it took a set's question (the polls
+      // hear its confirmation again), or as a set's answer goes out (the
+      // next question hears that answer again): the set is asked again, the
+      // read completes.
+      {"tras 1 67 3 reinicia 1 700 0", "", false},
+      {"trasmensaje 1 65 2 reinicia 1 700 0", "", false},
       // A settings set's answer left waiting in the device, offered to the
       // active table's question: dropped, the device's own answer taken.
       {"clase1 1 41 81 41 01 ff 00 01 02 01 00", "", false},
@@ -730,6 +741,91 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
       EXPECT_NE(z2->bits_valor_rele >> t & 1u, 0u) << "tabla " << t + 1;
       EXPECT_FLOAT_EQ(LeeRealAjuste(static_cast<const uint8_t*>(DamePunteroValorAjuste(z2, t, REMOTO))), rele[t])
           << "tabla " << t + 1;
+    }
+  }
+}
+
+// A device that restarts during a settings read or a send answers with what
+// it said before: the box says it restarted, in the user's language, and
+// never that it does not answer or stopped answering (nor a raw key); the
+// device is marked as failing, as a silent one is, and the next read opens
+// its session again and reads every table. Read: the restart once the
+// device took the active table's question, or at both askings of the first
+// set; send: once it took the second table's change order.
+TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  struct Caso {
+    std::vector<std::string> ordenes;
+    bool envio;
+  };
+  const Caso casos[] = {
+      {{"tras 1 69 1 reinicia 1 700 0"}, false},
+      {{"tras 1 67 1 reinicia 1 700 0", "tras 1 67 2 reinicia 1 700 0"}, false},
+      {{"tras 1 120 2 reinicia 1 700 0"}, true},
+  };
+  // Spanish, then English: what the boxes say, and what they never say.
+  struct Textos {
+    std::vector<const char*> lectura;
+    std::vector<const char*> envio;
+    std::vector<const char*> nunca;
+  };
+  const Textos textos[2] = {
+      {{"El equipo se reinició\n", "No se ha podido completar la lectura: el equipo se reinició\n"},
+       {"Falla envío ajustes: el equipo se reinició\n"},
+       {"no responde", "dejó de responder"}},
+      {{"The device restarted\n", "The read could not be completed: the device restarted\n"},
+       {"Settings send failed: the device restarted\n"},
+       {"does not answer", "stopped answering"}},
+  };
+  struct Restaura {
+    ~Restaura() { ReiniciaTraductor(); }
+  } restaura;
+  for (int idioma = 0; idioma < 2; ++idioma) {
+    if (idioma == 1) {
+      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+      ASSERT_TRUE(cfg().PreparaDirectorios());
+      cfg().SetIdioma(9);
+      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+      ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+    }
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::to_string(idioma) + " " + testing::PrintToString(c.ordenes));
+      if (c.envio) {
+        host().Clear();
+        ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+        ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+        ASSERT_EQ(Cajas(), "");
+        // Tables 1 and 2 given values the device does not hold.
+        for (int32_t t = 0; t < 2; ++t) {
+          EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, t, LOCAL)),
+                            0.75f + 1.5f * static_cast<float>(idioma) + static_cast<float>(t));
+          ActualizaDiferenciaAjuste(z2, t);
+          ASSERT_NE(z2->bits_diff & (1u << t), 0u);
+        }
+      }
+      for (const std::string& orden : c.ordenes) ASSERT_TRUE(rele_->Orden(orden)) << orden;
+      host().Clear();
+      ASSERT_NO_FATAL_FAILURE(Boton(c.envio ? ID_CMD_ENVIAR : ID_CMD_PEDIR));
+      const std::string cajas = Cajas();
+      for (const char* texto : c.envio ? textos[idioma].envio : textos[idioma].lectura) {
+        EXPECT_NE(cajas.find(texto), std::string::npos) << texto << "\n" << cajas;
+      }
+      for (const char* texto : textos[idioma].nunca) EXPECT_EQ(cajas.find(texto), std::string::npos) << cajas;
+      for (const char* prohibido : {"IDS_", "?????", "tbl=", "Lin="}) {
+        EXPECT_EQ(cajas.find(prohibido), std::string::npos) << cajas;
+      }
+      EXPECT_EQ(ld->status_comms, COMMS_MAL);
+      // The next read finds the device again.
+      host().Clear();
+      ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+      EXPECT_EQ(Cajas(), "");
+      EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+      for (int32_t t = 0; t < 4; ++t) EXPECT_NE(z2->bits_valor_rele >> t & 1u, 0u) << "tabla " << t + 1;
     }
   }
 }

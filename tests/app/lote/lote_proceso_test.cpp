@@ -1566,6 +1566,10 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
   }
 }
 
+// The sends whose device loses or spoils many answers: a suite of their
+// own, so they run beside the others.
+class LoteProcesoPerdidas : public LoteProceso {};
+
 // A lost, late or spoiled answer to the read of the values a send replaces
 // is polled for, or asked for again, before the table is given up: the
 // kept file holds every table, the two the send changes among them, and
@@ -1573,7 +1577,7 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
 // second asking names the link's reason, never the device; tables the
 // device refuses to give are named as the device's. The send goes on
 // either way.
-TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
+TEST_F(LoteProcesoPerdidas, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
       "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
@@ -4163,10 +4167,11 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystems
 // spoiled or late many times over, within the bound of the polls with the
 // same FCB: the device says it again and the answer that comes whole fills
 // the table. The kept file is, value by value, the one a clean line keeps;
-// the run says nothing of it and the send goes. An answer the device drops
-// at the bound is the one table the file lacks, named with the link's
-// reason.
-TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
+// the run says nothing of it and the send goes. A device that restarts
+// during the read is asked again. An answer the device drops at the bound,
+// or that a restart took at each asking, is the one table the file lacks,
+// named with the link's reason.
+TEST_F(LoteProcesoPerdidas, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
       "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
@@ -4184,14 +4189,12 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
     }
     return v;
   };
-  auto envia = [&](const std::string& orden, std::vector<std::string>* lineas) {
+  auto envia = [&](const std::vector<std::string>& ordenes, std::vector<std::string>* lineas) {
     const fs::path sbs = ReleConEquipo();
     prueba::EscribeFichero(trabajo_ / "z2.xml", fichero);
     fs::remove(trabajo_ / "z2_anterior.xml");
     fs::remove(trabajo_ / "r.txt");
-    if (!orden.empty()) {
-      EXPECT_TRUE(rele_->Orden(orden));
-    }
+    for (const std::string& orden : ordenes) EXPECT_TRUE(rele_->Orden(orden)) << orden;
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
                                  (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
@@ -4206,24 +4209,43 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
     return valores(prueba::LeeFichero(trabajo_ / "z2_anterior.xml"));
   };
   std::vector<std::string> lineas;
-  const std::vector<std::string> limpio = envia("", &lineas);
+  const std::vector<std::string> limpio = envia({}, &lineas);
   ASSERT_EQ(limpio.size(), 4u) << testing::PrintToString(limpio);
   ASSERT_EQ(lineas, std::vector<std::string>{"[0] OK"});
   // Lost (the relay's gateway says at once that the device did not answer,
   // or the line stays silent), spoiled, late.
   for (const char* fallo : {"silencio 6", "sinrespuesta 12", "sinrespuesta 20", "checksum 10", "retardo 2500 8"}) {
     SCOPED_TRACE(fallo);
-    EXPECT_EQ(envia(std::string("trasmensaje 0 65 1 ") + fallo, &lineas), limpio);
+    EXPECT_EQ(envia({std::string("trasmensaje 0 65 1 ") + fallo}, &lineas), limpio);
     EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
   }
-  SCOPED_TRACE("sinrespuesta 40");
+  // The device restarts once: after taking table 1's question, its answer
+  // lost with what it had queued (the polls hear its confirmation again),
+  // or as that answer goes out (the next table's question hears it again);
+  // back from the restart busy for a while too. The read is asked again and
+  // every table is kept.
+  for (const char* reinicio : {"tras 0 67 1 reinicia 0 700 0", "trasmensaje 0 65 1 reinicia 0 700 0",
+                               "tras 0 67 1 reinicia 0 3000 10"}) {
+    SCOPED_TRACE(reinicio);
+    EXPECT_EQ(envia({reinicio}, &lineas), limpio);
+    EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+  }
   std::vector<std::string> sin_tabla_1 = limpio;
   sin_tabla_1.erase(sin_tabla_1.begin());
   ASSERT_EQ(limpio.front().rfind("15/1=", 0), 0u) << limpio.front();
-  EXPECT_EQ(envia("trasmensaje 0 65 1 sinrespuesta 40", &lineas), sin_tabla_1);
-  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device stopped answering",
-                                              "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1",
-                                              "[0] OK"}));
+  // No answer of table 1 came: past the bound of the polls, or both askings
+  // met a restart.
+  const std::pair<std::vector<std::string>, const char*> sin_respuesta[] = {
+      {{"trasmensaje 0 65 1 sinrespuesta 40"}, "the device stopped answering"},
+      {{"tras 0 67 1 reinicia 0 700 0", "tras 0 67 2 reinicia 0 700 0"}, "the device restarted"},
+  };
+  for (const auto& [ordenes, motivo] : sin_respuesta) {
+    SCOPED_TRACE(testing::PrintToString(ordenes));
+    EXPECT_EQ(envia(ordenes, &lineas), sin_tabla_1);
+    EXPECT_EQ(lineas, (std::vector<std::string>{std::string("Not kept: Z2_T_FASES, table 1: ") + motivo,
+                                                "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1",
+                                                "[0] OK"}));
+  }
 }
 
 }  // namespace
