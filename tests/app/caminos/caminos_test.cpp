@@ -150,6 +150,7 @@ const std::string& CarpetaCerrojoImpresion() {
 class Caminos : public prueba::MarcoConRele {
  protected:
   void TearDown() override {
+    if (ingles_) ReiniciaTraductor();
     if (runtime_impresion_.has_value()) {
       FijaProgramaAbrirFichero("xdg-open");
       runtime_impresion_.reset();
@@ -158,6 +159,16 @@ class Caminos : public prueba::MarcoConRele {
   }
 
   std::string Pregunta(const std::string& que) { return rele_->Pregunta("estado 1 " + que); }
+
+  // The shipped languages installed and English chosen; the test's end
+  // gives the translator its first language back.
+  void Ingles() {
+    ingles_ = true;
+    ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
+    ASSERT_TRUE(cfg().PreparaDirectorios());
+    cfg().SetIdioma(9);
+    ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+  }
 
   // Archivo › Emular: the model at address 1 with its own configuration.
   // The session joins the tree, unfolded.
@@ -363,6 +374,7 @@ class Caminos : public prueba::MarcoConRele {
   }
 
   std::optional<prueba::VariableEntorno> runtime_impresion_;
+  bool ingles_ = false;
 };
 
 // ---- road 1: settings read, edited in place, sent -------------------------------
@@ -782,15 +794,9 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
        {"Settings send failed: the device restarted\n"},
        {"does not answer", "stopped answering"}},
   };
-  struct Restaura {
-    ~Restaura() { ReiniciaTraductor(); }
-  } restaura;
   for (int idioma = 0; idioma < 2; ++idioma) {
     if (idioma == 1) {
-      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
-      ASSERT_TRUE(cfg().PreparaDirectorios());
-      cfg().SetIdioma(9);
-      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+      ASSERT_NO_FATAL_FAILURE(Ingles());
       ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
     }
     for (const Caso& c : casos) {
@@ -2090,13 +2096,7 @@ TEST_F(Caminos, SettingsPrintoutOfALiveDeviceDocumentsItInTheUsersLanguage) {
   prueba::CapaXmlImpresion xml(cfg());
   ASSERT_TRUE(xml.bien());
   // The shipped languages, English chosen.
-  ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
-  ASSERT_TRUE(cfg().PreparaDirectorios());
-  cfg().SetIdioma(9);
-  ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
-  struct Restaura {
-    ~Restaura() { ReiniciaTraductor(); }
-  } restaura;
+  ASSERT_NO_FATAL_FAILURE(Ingles());
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   LOGICAL_DEVICE* ld = Equipo();
@@ -2483,16 +2483,10 @@ TEST_F(Caminos, ASettingsDocumentSaveThatCannotCarryTheDevicesNameLeavesTheUsers
        "The file " + documento.string() + " was not saved: it cannot carry these values\n"
        "GEN_NOMBRE: it holds characters XML does not admit\n"},
   };
-  struct Restaura {
-    ~Restaura() { ReiniciaTraductor(); }
-  } restaura;
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.ingles) + std::to_string(c.sobreescribir));
     if (c.ingles) {
-      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
-      ASSERT_TRUE(cfg().PreparaDirectorios());
-      cfg().SetIdioma(9);
-      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+      ASSERT_NO_FATAL_FAILURE(Ingles());
     }
     prueba::EscribeFichero(documento, antes);
     EXPECT_EQ(GuardaAjustes(documento, false, c.sobreescribir), c.caja);
@@ -2613,16 +2607,10 @@ TEST_F(Caminos, RecordsSavedIntoADocumentWithARecordItCannotReadLeaveItAsItWas) 
        "No se ha guardado el fichero: un registro suyo no se puede leer entero\nRegistro: historical 1, línea 5\n"},
       {true, "The file was not saved: one of its records cannot be read whole\nRecord: historical 1, line 5\n"},
   };
-  struct Restaura {
-    ~Restaura() { ReiniciaTraductor(); }
-  } restaura;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.ingles);
     if (c.ingles) {
-      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
-      ASSERT_TRUE(cfg().PreparaDirectorios());
-      cfg().SetIdioma(9);
-      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+      ASSERT_NO_FATAL_FAILURE(Ingles());
     }
     prueba::EscribeFichero(destino, antes);
     EXPECT_EQ(GuardaRegistros(destino, false), c.caja);
@@ -2695,15 +2683,9 @@ TEST_F(Caminos, SavesOverWhatCannotBeReplacedNameTheFileAndTheReasonInTheUsersLa
     Que que;
     bool sobreescribir;
   } guardados[] = {{kFileSet, true}, {kDocumento, true}, {kDocumento, false}, {kRegistros, true}, {kRegistros, false}};
-  struct Restaura {
-    ~Restaura() { ReiniciaTraductor(); }
-  } restaura;
   for (int idioma = 0; idioma < 2; ++idioma) {
     if (idioma == 1) {
-      ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
-      ASSERT_TRUE(cfg().PreparaDirectorios());
-      cfg().SetIdioma(9);
-      ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
+      ASSERT_NO_FATAL_FAILURE(Ingles());
       ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
     }
     for (const Guardado& g : guardados) {
