@@ -332,6 +332,36 @@ TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
   EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
+// An events read gives up while its first message is still owed (the
+// relay's gateway says 40 times over that the device did not answer); faults
+// are then read until a read goes: the bound of the polls with the same FCB
+// passes under their polls, the device drops that message and hands out the
+// rest of the events there. The next events read shows those events, with
+// the warning and no "no events" box over them.
+TEST_F(RegistrosTrasFallo, EventsThatCameUnderTheFaultsReadsAfterAGiveUpAreShownByTheNextEventsRead) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  ASSERT_TRUE(rele_->Orden("genera 1 72 20 40"));
+  ASSERT_TRUE(rele_->Orden("genera 1 75 22 3"));
+  ASSERT_GT(Pendientes("72 20", 13) * 13, 2 * kOctetosPrimerMensaje);
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 1 sinrespuesta 40"));
+  EXPECT_EQ(Pide(kTodosPendientes), 0);
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
+  int faltas = 0;
+  int lecturas = 0;
+  for (; faltas == 0 && lecturas < 24; ++lecturas) faltas = Pide(kTodosPendientes);
+  EXPECT_GT(faltas, 0) << lecturas << " reads\n" << Cajas();
+  EXPECT_EQ(Pendientes("75 22", 80), 0);
+  EXPECT_EQ(Pendientes("72 20", 13), 0);
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  EXPECT_GT(Pide(kTodosPendientes), 0) << Cajas();
+  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+  EXPECT_EQ(Cajas().find("No hay sucesos"), std::string::npos) << Cajas();
+  EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
 // A failed read's records are the device's, not the session's: closing the
 // session says it keeps them, and a new session to the same installation
 // shows them, with the rest the device still owed, which the new session

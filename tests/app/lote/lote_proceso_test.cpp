@@ -1566,10 +1566,6 @@ TEST_F(LoteProceso, SendSettingsEndsNamingTheValuesNotKept) {
   }
 }
 
-// The sends whose device loses or spoils many answers: a suite of their
-// own, so they run beside the others.
-class LoteProcesoPerdidas : public LoteProceso {};
-
 // A lost, late or spoiled answer to the read of the values a send replaces
 // is polled for, or asked for again, before the table is given up: the
 // kept file holds every table, the two the send changes among them, and
@@ -1577,7 +1573,7 @@ class LoteProcesoPerdidas : public LoteProceso {};
 // second asking names the link's reason, never the device; tables the
 // device refuses to give are named as the device's. The send goes on
 // either way.
-TEST_F(LoteProcesoPerdidas, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
+TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
       "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
@@ -4171,7 +4167,7 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystems
 // during the read is asked again. An answer the device drops at the bound,
 // or that a restart took at each asking, is the one table the file lacks,
 // named with the link's reason.
-TEST_F(LoteProcesoPerdidas, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
+TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
       "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value sGrp=\"1\">0.75</value>"
