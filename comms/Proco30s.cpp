@@ -202,6 +202,10 @@ uint16_t ErrorEnlace() {
   return Estado().error;
 }
 
+bool EquipoPerdido() {
+  return ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO;
+}
+
 bool RespuestaEnOtroEntramado() {
   return Estado().otro_entramado;
 }
@@ -386,6 +390,8 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
   TrazaPrintf("S_C");
   int intentos = 0;
   uint32_t pausa = 0;
+  // What an earlier exchange's last try heard says nothing of this one.
+  Estado().solo_tardias = false;
   if (!Reintentos(datos, 1, 0, &intentos, &pausa)) return false;
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);
   for (int i = 0; i < intentos; ++i) {
@@ -432,6 +438,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
   int intentos = 0;
   uint32_t pausa = 0;
   Estado().intentos = 0;
+  Estado().solo_tardias = false;
   if (!Reintentos(datos, 3, 1000, &intentos, &pausa)) return false;
   intentos = std::min(intentos, maximo);
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);

@@ -28,6 +28,10 @@ constexpr uint8_t FUNCION_NACK_SIN_DATOS = 9;
 // The link error of the last exchange.
 uint16_t ErrorEnlace();
 void PonErrorEnlace(uint16_t codigo);
+// The last exchange lost the device to the session: nothing came back in
+// time, or it restarted and lost the question. Either way the session is
+// taken as broken, and opened anew before the next question.
+bool EquipoPerdido();
 // Whether the last receive failed because the device answered in the other
 // network framing (bare frames on a prefixed line, or the reverse).
 bool RespuestaEnOtroEntramado();

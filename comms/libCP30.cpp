@@ -24,10 +24,6 @@ bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir)
   return true;
 }
 
-bool EquipoPerdido() {
-  return ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO;
-}
-
 void AnotaTimeOut(int* time_out) {
   if (time_out != nullptr && EquipoPerdido()) *time_out = 1;
 }

@@ -25,11 +25,6 @@ constexpr uint32_t T_EXTRA_ENVIO_MS = 4000;
 // false (reported) when either is missing.
 bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir);
 
-// The last exchange lost the device to the session: nothing came back in
-// time, or it restarted and lost the question. Either way the session is
-// taken as broken (a time-out out of 1, ERR_NOCONEXION), and opened anew
-// before the next question.
-bool EquipoPerdido();
 // After a failed exchange: 1 into the time-out out when the device was lost.
 void AnotaTimeOut(int* time_out);
 // An answer that cannot be used: traced, link error ERRFMT; always false.

@@ -563,8 +563,11 @@ std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, Respuest
 // takes them up (TomaRespuestaDebida).
 void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
   auto& debidas = Almacen().debidas;
+  const bool pendiente = RespuestaPendiente(datos, dir);
+  // Nothing owed and nothing noted: the end point's name is not needed.
+  if (!pendiente && debidas.empty()) return;
   const std::string extremo = ExtremoLinea(datos);
-  if (RespuestaPendiente(datos, dir)) {
+  if (pendiente) {
     debidas[extremo][dir] = {datos->fcb[dir], datos->sondeos_mismo_fcb[dir]};
     return;
   }
@@ -582,6 +585,7 @@ void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
 // keeps its own.
 void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
   auto& debidas = Almacen().debidas;
+  if (debidas.empty()) return;
   const auto it = debidas.find(ExtremoLinea(datos));
   if (it == debidas.end()) return;
   const auto d = it->second.find(dir);

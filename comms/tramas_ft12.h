@@ -35,8 +35,9 @@ constexpr uint16_t ERRSECUENCIA = 10;  // multi-message answer out of sequence
 constexpr uint16_t ERREXCESO = 11;     // the device goes on sending past what the service can use
 constexpr uint16_t ERRAJENA = 12;      // only answers to another question came
 constexpr uint16_t ERRNACK = 13;      // NACK, requested data not available
-// Every try got only an answer that cannot be its frame's: the device says
-// its last answer again to a new frame, as one whose link restarted does.
+// The last try heard only an answer that cannot be its frame's: the device
+// says its last answer again to a new frame, as one whose link restarted
+// does.
 constexpr uint16_t ERRREINICIO = 14;
 
 // 8-bit arithmetic sum, carry dropped.

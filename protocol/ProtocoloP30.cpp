@@ -138,6 +138,9 @@ bool CProtocoloP30::CompruebaConexion(bool abierta, bool cargado) {
   if (!abierta) {
     AnotaErrorP30(ERR_NOCONEXION, __LINE__, ObtenErrorP30()->valor, ObtenErrorP30()->detalle[0],
                   ObtenErrorP30()->detalle[1], ObtenErrorP30()->detalle[2]);
+    // No exchange lost it: whatever the last line's link said, the device
+    // did not restart here.
+    ObtenErrorP30()->reinicio = false;
     return false;
   }
   if (!cargado) {

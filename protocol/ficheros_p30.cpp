@@ -164,7 +164,7 @@ bool CProtocoloP30::EnviaConfiguracion(const char* path_compilado, const char* p
     AnotaFalloConfiguracion(true, 0, cin);
     // A device lost to silence or to a restart refused nothing: it is lost,
     // as in the file transfers before the order.
-    if (ErrorEnlace() == ERRTOUT || ErrorEnlace() == ERRREINICIO) {
+    if (EquipoPerdido()) {
       AnotaSinConexion();
     } else {
       AnotaOrdenRechazada(cin, __LINE__);

@@ -1099,8 +1099,6 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   // What the link did, before the command's own line.
   const FALLO_ENVIO_CONFIGURACION fallo = FalloEnvioConfiguracion();
   const std::string motivo_enlace = MotivoFalloEnlace(fallo.error);
-  // A device that restarted in the middle of the send lost its frame count.
-  if (fallo.error == ERRREINICIO) EsperaReinicioEquipo(p_LD);
   if (!motivo_enlace.empty()) {
     EscribeLineaEnFichero(fichero_resultado,
                           fallo.en_orden
@@ -1119,6 +1117,9 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
                           TraduceFormato("El equipo rechazó la orden de cambio de configuración: CIN=%02XH"),
                           fallo.cin & 0xFF);
   }
+  // A device that restarted in the middle of the send lost its frame count:
+  // waited for once the result says why the send failed.
+  if (fallo.error == ERRREINICIO) EsperaReinicioEquipo(p_LD);
   return false;
 }
 

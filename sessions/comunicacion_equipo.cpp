@@ -129,7 +129,8 @@ void CambiaEstadoComunicacion(LOGICAL_DEVICE* p_LD, int evento, bool con_mensaje
 std::string TextoEquipoPerdido() {
   // A device that restarted answered with what it had said before: it is
   // not said to be silent.
-  if (ObtenErrorP30()->reinicio) return Traduce("El equipo se reinició");
+  const ERROR_P30* error = ObtenErrorP30();
+  if (error->codigo == ERR_NOCONEXION && error->reinicio) return Traduce("El equipo se reinició");
   return Traduce("El equipo no responde");
 }
 
