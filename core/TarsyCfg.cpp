@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "core/CPath.h"
 #include "core/InfoVersion.h"
@@ -68,19 +69,6 @@ bool EsCarpeta(const std::string& path) {
   // A NUL in it would leave the rest out of the name the system looks up.
   return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &datos) == 0 &&
          S_ISDIR(datos.st_mode);
-}
-
-bool EscribeTodo(int fd, const char* datos, std::size_t n) {
-  while (n > 0) {
-    ssize_t escritos = ::write(fd, datos, n);
-    if (escritos < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    datos += escritos;
-    n -= static_cast<std::size_t>(escritos);
-  }
-  return true;
 }
 
 // The files that hold codes or grant access: the program's INI (the initial
@@ -142,7 +130,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
       bien = false;
     }
     if (leidos <= 0) break;
-    if (!EscribeTodo(salida, buffer, static_cast<std::size_t>(leidos))) {
+    if (!copia.Write(std::string_view(buffer, static_cast<std::size_t>(leidos)), error)) {
       bien = false;
       break;
     }
@@ -253,9 +241,8 @@ std::string ConBarra(const std::string& folder) {
   return AnadeSeparadorFinal(folder);
 }
 
-// A file is written beside its name and renamed over it: ".<name>.XXXXXX"
-// for the copies and documents, "<name>.tmp" for the caches; the longer
-// takes 8 octets more than the name.
+// A file is written beside its name and renamed over it, as
+// ".<name>.XXXXXX": 8 octets more than the name.
 constexpr std::size_t kExtraEscritura = 8;
 
 // Where the system refuses a file named in `largo` octets, written in
