@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "core/CPath.h"
 #include "core/InfoVersion.h"
@@ -408,8 +409,12 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
     if (!fs::is_directory(desde, ec)) continue;
     for (fs::recursive_directory_iterator it(desde, ec), fin; !ec && it != fin; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      ficheros.push_back({it->path(), hacia + it->path().lexically_relative(desde).string(),
-                          it->path().filename() == kMarcaCarpetaVacia});
+      Fichero f{it->path(), hacia + it->path().lexically_relative(desde).string(),
+                it->path().filename() == kMarcaCarpetaVacia};
+      // What is already installed is left as it is: only what is to be
+      // copied (or a folder to be made) is checked and copied.
+      if (f.marca ? EsCarpeta(fs::path(f.destino).parent_path().string()) : Existe(f.destino)) continue;
+      ficheros.push_back(std::move(f));
     }
     if (ec) {
       TrazaPrintf("ERROR leyendo la carpeta \"%s\"", desde.c_str());
@@ -430,7 +435,6 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
     }
   }
   for (const Fichero& f : ficheros) {
-    if (!f.marca && Existe(f.destino)) continue;
     std::error_code ec_carpeta;
     fs::create_directories(fs::path(f.destino).parent_path(), ec_carpeta);
     if (f.marca) continue;
