@@ -662,6 +662,11 @@ bool ReplacingWrite::Commit(int* error) {
   return true;
 }
 
+bool ReplaceWholeFile(const std::string& path, std::string_view bytes, int* error) {
+  ReplacingWrite copy;
+  return copy.Open(path, error) >= 0 && copy.Write(bytes, error) && copy.Commit(error);
+}
+
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode) {
   if (path == nullptr || std::strlen(path) > PATH_MAX) {
     errno = ENAMETOOLONG;
