@@ -352,8 +352,10 @@ bool InstanciaUnica::Reclama() {
   for (int n = 0; n < kNombresServidor; ++n) {
     const std::string path = PathServidor(n);
     struct stat st {};
-    if (!CabeEnDireccion(path) || ::lstat(path.c_str(), &st) != 0) break;
-    if (st.st_uid != usuario) continue;
+    if (!CabeEnDireccion(path)) break;
+    // A name left free (another user's file gone since) may stand before
+    // the one the window took.
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != usuario) continue;
     const int fd = S_ISSOCK(st.st_mode) ? ConectaVentana(path) : -1;
     if (fd < 0) break;
     if (!DeEsteUsuario(fd)) {

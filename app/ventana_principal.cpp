@@ -52,7 +52,6 @@
 #include "model/sesiones_ui.h"
 #include "platform/read_regular.h"
 #include "platform/ini_file.h"
-#include "platform/replace_destination.h"
 #include "sessions/cambio_puertos.h"
 
 namespace {

@@ -388,8 +388,8 @@ bool EscribeInforme(const DatosFijos& datos, const char* carpeta, long long segu
 
 // The batch run's line: the crash and its dump, whose folder (in the form
 // of the line) and name after it are given; without a folder, that no
-// report could be left. SIGPIPE is held back: a FIFO whose reader has gone
-// does not end the report's work.
+// report could be left. SIGPIPE is ignored meanwhile: a FIFO whose reader
+// has gone does not end the report's work.
 void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* nombre) {
   if (l == nullptr || l->fd < 0) return;
   static char linea[2 * kTamPath + 3 * kTamTextoLinea];
@@ -400,16 +400,18 @@ void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* nom
     t << l->sin_informe;
   }
   t << (l->cp1252 ? "\r\n" : "\n");
-  sigset_t tubo;
-  sigset_t anterior;
-  sigemptyset(&tubo);
-  sigaddset(&tubo, SIGPIPE);
-  ::sigprocmask(SIG_BLOCK, &tubo, &anterior);
+  // Ignored, not blocked: a blocked one would stay pending and end the
+  // process once the mask is given back.
+  struct sigaction ignora {};
+  struct sigaction anterior {};
+  ignora.sa_handler = SIG_IGN;
+  sigemptyset(&ignora.sa_mask);
+  ::sigaction(SIGPIPE, &ignora, &anterior);
   // The result, a file of the run's own, takes the line at its end.
   struct stat datos {};
   if (l->cp1252 && ::fstat(l->fd, &datos) == 0 && S_ISREG(datos.st_mode)) ::lseek(l->fd, 0, SEEK_END);
   Escribe(l->fd, t);
-  ::sigprocmask(SIG_SETMASK, &anterior, nullptr);
+  ::sigaction(SIGPIPE, &anterior, nullptr);
 }
 
 void Manejador(int senal, siginfo_t* info, void* contexto) {

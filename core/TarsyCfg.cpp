@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include "core/CPath.h"
 #include "core/InfoVersion.h"
@@ -68,19 +70,6 @@ bool EsCarpeta(const std::string& path) {
   // A NUL in it would leave the rest out of the name the system looks up.
   return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &datos) == 0 &&
          S_ISDIR(datos.st_mode);
-}
-
-bool EscribeTodo(int fd, const char* datos, std::size_t n) {
-  while (n > 0) {
-    ssize_t escritos = ::write(fd, datos, n);
-    if (escritos < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    datos += escritos;
-    n -= static_cast<std::size_t>(escritos);
-  }
-  return true;
 }
 
 // The files that hold codes or grant access: the program's INI (the initial
@@ -142,7 +131,7 @@ bool CopiaFichero(const std::string& origen, const std::string& destino, int* er
       bien = false;
     }
     if (leidos <= 0) break;
-    if (!EscribeTodo(salida, buffer, static_cast<std::size_t>(leidos))) {
+    if (!copia.Write(std::string_view(buffer, static_cast<std::size_t>(leidos)), error)) {
       bien = false;
       break;
     }
@@ -253,9 +242,8 @@ std::string ConBarra(const std::string& folder) {
   return AnadeSeparadorFinal(folder);
 }
 
-// A file is written beside its name and renamed over it: ".<name>.XXXXXX"
-// for the copies and documents, "<name>.tmp" for the caches; the longer
-// takes 8 octets more than the name.
+// A file is written beside its name and renamed over it, as
+// ".<name>.XXXXXX": 8 octets more than the name.
 constexpr std::size_t kExtraEscritura = 8;
 
 // Where the system refuses a file named in `largo` octets, written in
@@ -421,8 +409,12 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
     if (!fs::is_directory(desde, ec)) continue;
     for (fs::recursive_directory_iterator it(desde, ec), fin; !ec && it != fin; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      ficheros.push_back({it->path(), hacia + it->path().lexically_relative(desde).string(),
-                          it->path().filename() == kMarcaCarpetaVacia});
+      Fichero f{it->path(), hacia + it->path().lexically_relative(desde).string(),
+                it->path().filename() == kMarcaCarpetaVacia};
+      // What is already installed is left as it is: only what is to be
+      // copied (or a folder to be made) is checked and copied.
+      if (f.marca ? EsCarpeta(fs::path(f.destino).parent_path().string()) : Existe(f.destino)) continue;
+      ficheros.push_back(std::move(f));
     }
     if (ec) {
       TrazaPrintf("ERROR leyendo la carpeta \"%s\"", desde.c_str());
@@ -443,7 +435,6 @@ int TarsyCfg::InstalaDatosPrograma(const char* origen) {
     }
   }
   for (const Fichero& f : ficheros) {
-    if (!f.marca && Existe(f.destino)) continue;
     std::error_code ec_carpeta;
     fs::create_directories(fs::path(f.destino).parent_path(), ec_carpeta);
     if (f.marca) continue;

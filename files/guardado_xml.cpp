@@ -4,8 +4,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -215,9 +213,8 @@ void PonInstruccionEstilo(xmlDocPtr doc, const std::string& hoja) {
 // Writes texto through a new file of the same folder renamed over path, so
 // that a failed write never leaves a cut document behind. 0 or errno.
 int EscribeReemplazandoXML(const std::string& path, const std::string& texto) {
-  platform::ReplacingWrite copia;
   int error = 0;
-  if (copia.Open(path, &error) < 0 || !copia.Write(texto, &error) || !copia.Commit(&error)) {
+  if (!platform::ReplaceWholeFile(path, texto, &error)) {
     AnotaFalloEscrituraFichero(path, error);
     return error;
   }

@@ -138,6 +138,7 @@ bool ApplyAccess(const ReplacingWrite& copy, FileAccess access, mode_t requested
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, FileAccess access) {
+  if (access != FileAccess::kPrivate) return ReplaceWholeFile(path, bytes);
   ReplacingWrite copy;
   int error = 0;
   const int fd = copy.Open(path, &error);

@@ -445,6 +445,18 @@ bool StillThere(const Place& place) {
   return place.exists && SameFile(st, place.st);
 }
 
+// Writes all n bytes, through interruptions: 0, or the reason they were not.
+int WriteAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : EIO;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error) {
@@ -558,12 +570,7 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) *error = errno;
     if (n <= 0) break;
-    for (ssize_t done = 0; done < n && *error == 0;) {
-      const ssize_t w = ::write(out, block + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) *error = w < 0 ? errno : EIO;
-      else done += w;
-    }
+    *error = WriteAll(out, block, static_cast<std::size_t>(n));
     if (*error != 0) break;
   }
   ::close(in);
@@ -616,13 +623,7 @@ int ReplacingWrite::Open(const std::string& path, int* error, mode_t mode) {
 bool ReplacingWrite::Write(std::string_view bytes, int* error) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  *error = fd_ < 0 ? EBADF : 0;
-  for (std::size_t done = 0; *error == 0 && done < bytes.size();) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) *error = n < 0 ? errno : EIO;
-    else done += static_cast<std::size_t>(n);
-  }
+  *error = fd_ < 0 ? EBADF : WriteAll(fd_, bytes.data(), bytes.size());
   errno = *error;
   return *error == 0;
 }
@@ -659,6 +660,11 @@ bool ReplacingWrite::Commit(int* error) {
   copy_.clear();
   Discard();
   return true;
+}
+
+bool ReplaceWholeFile(const std::string& path, std::string_view bytes, int* error) {
+  ReplacingWrite copy;
+  return copy.Open(path, error) >= 0 && copy.Write(bytes, error) && copy.Commit(error);
 }
 
 int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode) {

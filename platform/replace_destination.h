@@ -129,6 +129,11 @@ class ReplacingWrite {
   struct stat found_ {};  // the file replaced, as it was found
 };
 
+// Puts the bytes in the file's place through a ReplacingWrite: a new file
+// gets what the umask leaves of 0666. False with the reason in *error and
+// errno; the file is then left as it was.
+bool ReplaceWholeFile(const std::string& path, std::string_view bytes, int* error = nullptr);
+
 // The process's umask, read from its status so that no other thread sees the
 // mask change for a moment, as umask() itself would make it.
 mode_t CurrentUmask();

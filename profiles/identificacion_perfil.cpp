@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "core/Parser.h"
 #include "core/TarsyCfg.h"
@@ -178,8 +177,7 @@ bool EscribeFicheroCache(const std::string& path, const std::string& texto, int*
   }
   // A link is written through; a device or a folder of that name stays, and
   // the file replaced keeps its attributes.
-  platform::ReplacingWrite copia;
-  return copia.Open(path, error) >= 0 && copia.Write(bytes, error) && copia.Commit(error);
+  return platform::ReplaceWholeFile(path, bytes, error);
 }
 
 std::string PathCache(const char* (TarsyCfg::*accesor)() const, const char* nombre) {

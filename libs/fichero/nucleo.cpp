@@ -103,8 +103,7 @@ bool EscribeFichero(const std::string& path, std::string_view bytes) {
   // A device, a FIFO or a folder at the path is never renamed over; through a
   // symbolic link the file it names is the one replaced, and it keeps its
   // attributes.
-  platform::ReplacingWrite copia;
-  return copia.Open(path) >= 0 && copia.Write(bytes) && copia.Commit();
+  return platform::ReplaceWholeFile(path, bytes);
 }
 
 bool AnadeAFichero(const std::string& path, const std::function<bool(const Destino&)>& contenido) {

@@ -1,8 +1,6 @@
 // The library's exports: 0 when the output was written, -1 when nothing was
 // (a picture that cannot be read, an empty text, a failed save). No
 // exception leaves a C caller.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <new>
@@ -36,8 +34,7 @@ bool Guarda(const char* path, const Imagen& im) {
   // symbolic link the file it names is the one replaced. A replaced file
   // keeps its attributes; a new one gets what the umask allows.
   const std::string bytes = EscribeBmp(im);
-  platform::ReplacingWrite copia;
-  return copia.Open(path) >= 0 && copia.Write(bytes) && copia.Commit();
+  return platform::ReplaceWholeFile(path, bytes);
 }
 
 int CombinaYGuarda(const char* path_salida, const char* path_encima, int x, int y, const char* path_base) {

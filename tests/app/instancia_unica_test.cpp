@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -486,6 +488,37 @@ TEST_F(InstanciaUnicaEnProceso, ASecondStartNeverTalksToAnotherUsersProgram) {
     EXPECT_EQ(ajeno.Mensajes(), 0);
     fs::remove(Propio());
   }
+  ::close(cerrojo);
+}
+
+// A window that took the next of its names (another user's file held the
+// first, since gone) is still found by a second start, which brings it
+// forward.
+TEST_F(InstanciaUnicaEnProceso, ASecondStartFindsTheWindowAtTheNextNameOnceTheFirstIsGone) {
+  const int cerrojo = ::open(InstanciaUnica(cfg().GetPathTmp(), "Setara").PathCerrojo().c_str(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(cerrojo, 0);
+  ASSERT_EQ(::flock(cerrojo, LOCK_EX | LOCK_NB), 0);
+  const int escucha = SocketEn(Socket(1), true);
+  ASSERT_GE(escucha, 0);
+  ASSERT_FALSE(fs::exists(fs::symlink_status(Propio())));
+  // The first window: answers "1" to the one message it is sent.
+  std::thread ventana([escucha] {
+    pollfd p{escucha, POLLIN, 0};
+    if (::poll(&p, 1, 30000) != 1) return;
+    const int c = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) return;
+    pollfd q{c, POLLIN, 0};
+    char b = 0;
+    if (::poll(&q, 1, 30000) == 1 && ::read(c, &b, 1) == 1 && ::write(c, "1", 1) != 1) b = 0;
+    ::close(c);
+  });
+  InstanciaUnica segunda(cfg().GetPathTmp(), "Setara");
+  EXPECT_FALSE(segunda.Reclama());
+  EXPECT_TRUE(segunda.OtraTraidaAlFrente());
+  ::shutdown(escucha, SHUT_RDWR);
+  ventana.join();
+  ::close(escucha);
   ::close(cerrojo);
 }
 

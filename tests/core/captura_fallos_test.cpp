@@ -278,6 +278,24 @@ TEST_F(CapturaFallosTest, ABatchRunGetsALineNamingTheReport) {
   }
 }
 
+// A result on a FIFO whose reader has gone takes no line, but the crash
+// still ends with its report and by its own signal, not by SIGPIPE.
+TEST_F(CapturaFallosTest, ABatchRunWhoseResultReaderHasGoneStillGetsItsReport) {
+  const fs::path tubo = dir() / "resultado";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0600), 0);
+  EXPECT_EQ(HijoQueFalla([&] {
+              // Open without waiting: a reader for the moment of the open only.
+              const int lector = ::open(tubo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              const int escritor = ::open(tubo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              ::close(lector);
+              if (lector < 0 || escritor < 0) ::_exit(3);
+              FijaResultadoFallo(escritor, false);
+              EscribeEnPaginaProhibida();
+            }),
+            SIGSEGV);
+  CompruebaInforme("Signal: 11 (SIGSEGV)", "b");
+}
+
 // The program's other folder: its own in the system's temporary folder.
 TEST(CarpetaFalloSistema, IsTheUsersOwnInTheTemporaryFolder) {
   const std::string propia = "/setara-" + std::to_string(::getuid()) + "/crash/";

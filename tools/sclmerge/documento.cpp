@@ -5,13 +5,11 @@
 
 #include <fcntl.h>
 #include <libxml/parser.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 xmlDocPtr CargaCID(const std::string& path, std::string& razon) {
@@ -70,6 +68,5 @@ bool GuardaCID(xmlDocPtr doc, const std::string& path, int* error) {
   // symbolic link the file it names is the one replaced. The output replaced
   // keeps its attributes (a private one stays private); a new one gets what
   // the user's umask allows, as fopen would give it.
-  platform::ReplacingWrite copia;
-  return copia.Open(path, error) >= 0 && copia.Write(texto, error) && copia.Commit(error);
+  return platform::ReplaceWholeFile(path, texto, error);
 }
