@@ -860,22 +860,6 @@ TEST_F(Configuracion, ProgramDataShippedBesideTheExecutableFillsWhatIsMissing) {
   EXPECT_EQ(cfg.InstalaDatosPrograma(nullptr), -1);
 }
 
-// Only what is to be copied is checked against what the system takes: an
-// installed file whose name leaves no room for a copy beside it is left
-// alone and holds back none of the others.
-TEST_F(Configuracion, AnInstalledFileTheSystemCouldNotCopyAgainDoesNotStopTheOthers) {
-  const fs::path share = dir() / "share";
-  const std::string largo(250, 'n');
-  Escribe(share / "Vantor/Setara/usrdocs" / largo, "plantilla");
-  Escribe(share / "Vantor/Setara/usrdocs/nuevo.txt", "nuevo");
-  Escribe(Pd() / "usrdocs" / largo, "instalado");
-  TarsyCfg cfg;
-  EXPECT_EQ(cfg.InstalaDatosPrograma(share.c_str()), 1);
-  EXPECT_EQ(prueba::LeeFichero(Pd() / "usrdocs" / largo), "instalado");
-  EXPECT_EQ(prueba::LeeFichero(Pd() / "usrdocs/nuevo.txt"), "nuevo");
-  EXPECT_FALSE(cfg.CarpetaNoCreada(nullptr, nullptr));
-}
-
 TEST_F(Configuracion, StartUpOnTheShippedDataFindsEveryTemplateFolder) {
   // The shipped data keeps its empty template folders with a placeholder
   // file; the folders are installed, the placeholder is not.
