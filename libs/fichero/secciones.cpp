@@ -158,6 +158,9 @@ bool LectorSeccion::Anade(std::string_view trozo) {
       case Estado::kSinMarcas:
         break;
     }
+    // Every path hands the section on a block at a time: one whose every
+    // character may begin the end marker never takes the run above.
+    if (salida_.size() >= kBloque && !Vacia()) return false;
   }
   return Sigue();
 }
