@@ -267,10 +267,20 @@ std::string TextoSoloLectura(const char* path) {
 
 void MensajeSoloLectura(const char* path) { MensajeBox("%s", TextoSoloLectura(path).c_str()); }
 
+bool EsFalloSoloLectura(const std::string& path, int error) {
+  return error == EACCES && platform::IsReadOnlyFile(path);
+}
+
 bool MensajeSiSoloLectura(const std::string& path, int error) {
-  if (error != EACCES || !platform::IsReadOnlyFile(path)) return false;
+  if (!EsFalloSoloLectura(path, error)) return false;
   MensajeSoloLectura(path.c_str());
   return true;
+}
+
+void MensajeFalloEscritura(const std::string& path, int error, const char* mensaje, const char* fichero, int linea) {
+  if (MensajeSiSoloLectura(path, error)) return;
+  ErrorVerbose(error, fichero, linea, false);
+  MensajeBox("%s", Traduce(mensaje));
 }
 
 void MensajeUltimoError(const char* fichero, int linea, bool siempre) {

@@ -72,6 +72,12 @@ std::string TextoSoloLectura(const char* path);
 // the program), shows that box and gives true, and the caller shows nothing
 // more; false, with nothing shown, for any other failure.
 bool MensajeSiSoloLectura(const std::string& path, int error);
+// Whether that failure is one of such a file: the test of the box above.
+bool EsFalloSoloLectura(const std::string& path, int error);
+// For a write to the path that failed with `error`: the read-only box when
+// that is why, else the system's error with the place it was met (`fichero`,
+// `linea`) and then `mensaje`, translated.
+void MensajeFalloEscritura(const std::string& path, int error, const char* mensaje, const char* fichero, int linea);
 void MensajeUltimoError(const char* fichero, int linea, bool siempre);
 
 // With `sobre`, the file the error is about: the text then names it, with

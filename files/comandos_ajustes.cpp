@@ -1,11 +1,14 @@
 #include "files/comandos_ajustes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "core/CPath.h"
@@ -133,11 +136,27 @@ void NoDisponible(const std::string& que) {
 // the file could not be read).
 bool CopiaSobre(const std::string& origen, const std::string& destino, int* error) {
   *error = 0;
-  std::string bytes;
-  if (!platform::ReadRegularFile(origen, &bytes, nullptr)) return false;
-  if (platform::ReplaceFileContents(destino, bytes)) return true;
-  *error = errno;
-  return false;
+  const int entrada = platform::OpenRegularForReading(origen, nullptr);
+  if (entrada < 0) return false;
+  // A block at a time, up to the file's end: a file of any size is copied.
+  platform::ReplacingWrite copia;
+  bool bien = copia.Open(destino, error) >= 0;
+  if (bien && !platform::ApplyAccess(copia, platform::FileAccess::kShared)) {
+    *error = errno;
+    bien = false;
+  }
+  char bloque[64 * 1024];
+  while (bien) {
+    const ssize_t leidos = ::read(entrada, bloque, sizeof bloque);
+    if (leidos < 0 && errno == EINTR) continue;
+    if (leidos <= 0) {
+      bien = leidos == 0;
+      break;
+    }
+    bien = copia.Write(std::string_view(bloque, static_cast<std::size_t>(leidos)), error);
+  }
+  ::close(entrada);
+  return bien && copia.Commit(error);
 }
 
 // The settings written for the CID side after an export.
@@ -254,17 +273,13 @@ void AnadeCabecera(const std::string& resultado, const std::string& cabecera) {
   // Only the regular file the import wrote is rewritten.
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(resultado, ec))) return;
-  std::string texto = platform::Utf8ToCp1252(cabecera) + "\r\n";
-  std::FILE* f = platform::OpenRegularFileForReading(resultado.c_str(), "rb");
-  if (f == nullptr) return;
-  char bloque[4096];
-  std::size_t n = 0;
-  // Bounded by the file's end; the result file is kept small by its writer.
-  while ((n = std::fread(bloque, 1, sizeof bloque, f)) > 0) texto.append(bloque, n);
-  const bool leido = std::ferror(f) == 0;
-  std::fclose(f);
-  if (!leido) return;
-  platform::ReplaceFileContents(resultado, texto);
+  // The result file is kept small by its writer.
+  std::string lineas;
+  if (!platform::ReadRegularFile(resultado, &lineas, nullptr)) return;
+  const std::string texto = platform::Utf8ToCp1252(cabecera) + "\r\n" + lineas;
+  if (!platform::ReplaceFileContents(resultado, texto)) {
+    ErrorVerbose(errno, __FILE__, __LINE__, true, resultado.c_str());
+  }
 }
 
 void InformaErrorPendiente() {

@@ -154,13 +154,6 @@ bool EscribeListado(const std::string& path, bool nuevo, const std::string& byte
   return escrito;
 }
 
-// A file its owner may not write is said to be read only, and nothing more.
-void FallaEscritura(const std::string& path, int error, const char* mensaje) {
-  if (MensajeSiSoloLectura(path, error)) return;
-  ErrorVerbose(error, __FILE__, __LINE__, false);
-  MensajeBox("%s", Traduce(mensaje));
-}
-
 // The element list a listing walks. A group below the top one whose list is
 // not built (a panel's group) gets one for the walk only; the top group's is
 // walked as it is, told when it was never built.
@@ -563,7 +556,8 @@ void ExportaAjustesSQL(GRUPO_AJUSTES* p_grp, HEXPORT* p_hexport, int /*tipo*/) {
   BorraTextoEstado();
   int error = 0;
   if (!EscribeListado(p_hexport->path_export, p_hexport->sobreescribir == 1, sql, &error)) {
-    FallaEscritura(p_hexport->path_export, error, TEXTO_ENTORNO("No se puede exportar a SQL"));
+    MensajeFalloEscritura(p_hexport->path_export, error, TEXTO_ENTORNO("No se puede exportar a SQL"), __FILE__,
+                          __LINE__);
   }
 }
 
@@ -641,7 +635,8 @@ void ExportaAjustesXLS(GRUPO_AJUSTES* p_grp, HEXPORT* p_hexport, int tipo) {
 
   int error = 0;
   if (!EscribeListado(p_hexport->path_export, p_hexport->sobreescribir == 1, listado, &error)) {
-    FallaEscritura(p_hexport->path_export, error, TEXTO_ENTORNO("No se puede exportar a Excel"));
+    MensajeFalloEscritura(p_hexport->path_export, error, TEXTO_ENTORNO("No se puede exportar a Excel"), __FILE__,
+                          __LINE__);
   }
 }
 

@@ -47,7 +47,7 @@ bool Escribe(const std::string& path, bool nuevo, const std::string& bytes, cons
   int rechazo = 0;
   std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), nuevo ? "wb" : "ab", &rechazo);
   if (f == nullptr) {
-    if (!MensajeSiSoloLectura(path, rechazo)) Falla(rechazo != 0 ? rechazo : EIO, mensaje);
+    MensajeFalloEscritura(path, rechazo != 0 ? rechazo : EIO, mensaje, __FILE__, __LINE__);
     return false;
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {

@@ -112,7 +112,7 @@ void FijaEstadoXML(uint32_t codigo, int32_t numero, const char* texto) {
 void FijaEstadoFicheroXML(uint32_t codigo, int32_t error, const std::string& path) {
   // A file its owner may not write is said to be read only, as the box for
   // such a file says it, whoever runs the program.
-  if (codigo == XML_ERROR_SALVAR && error == EACCES && platform::IsReadOnlyFile(path)) {
+  if (codigo == XML_ERROR_SALVAR && EsFalloSoloLectura(path, error)) {
     FijaEstadoXML(codigo, error, TextoSoloLectura(path.c_str()).c_str());
     EstadoXML().solo_lectura = true;
     return;

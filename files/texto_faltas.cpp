@@ -168,10 +168,8 @@ bool VuelcaTextoFaltas(LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& falta
   }
   BorraTextoEstado();
   if (!ok) {
-    if (!MensajeSiSoloLectura(h.path, error)) {
-      ErrorVerbose(error != 0 ? error : EIO, __FILE__, __LINE__, false);
-      MensajeBox("%s", Traduce("No se puede exportar a Excel"));
-    }
+    MensajeFalloEscritura(h.path, error != 0 ? error : EIO, TEXTO_ENTORNO("No se puede exportar a Excel"), __FILE__,
+                          __LINE__);
     return false;
   }
   MensajeBox(TraduceFormato("Se han exportado %d faltas"), static_cast<int>(faltas.size()));

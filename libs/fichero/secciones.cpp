@@ -73,15 +73,10 @@ bool LectorSeccion::Vacia() {
 
 namespace {
 
-// Where the first of the characters from `desde` on lies that is one of the
-// `n` given, or the end.
-std::size_t Siguiente(std::string_view t, std::size_t desde, const char* cuales, std::size_t n) {
-  for (std::size_t i = desde; i < t.size(); ++i) {
-    for (std::size_t k = 0; k < n; ++k) {
-      if (t[i] == cuales[k]) return i;
-    }
-  }
-  return t.size();
+// Where the first of the characters from `desde` on lies that is one of
+// `cuales`, or the end.
+std::size_t Siguiente(std::string_view t, std::size_t desde, std::string_view cuales) {
+  return std::min(t.find_first_of(cuales, desde), t.size());
 }
 
 }  // namespace
@@ -94,15 +89,15 @@ bool LectorSeccion::Anade(std::string_view trozo) {
     // hold a blank) go by whole.
     if (estado_ == Estado::kBuscaInicio && inicio_.Llevados() == 0 && fin_.Llevados() == 0) {
       const char primeros[] = {inicio_.Primero(), fin_.Primero()};
-      i = Siguiente(trozo, i, primeros, 2);
+      i = Siguiente(trozo, i, std::string_view(primeros, 2));
       if (i == trozo.size()) break;
     } else if (estado_ == Estado::kFinPrimero && inicio_.Llevados() == 0) {
       const char primero[] = {inicio_.Primero()};
-      i = Siguiente(trozo, i, primero, 1);
+      i = Siguiente(trozo, i, std::string_view(primero, 1));
       if (i == trozo.size()) break;
     } else if (estado_ == Estado::kEnSeccion && fin_.Llevados() == 0) {
       const char cortes[] = {' ', '\t', fin_.Primero()};
-      const std::size_t j = Siguiente(trozo, i, cortes, 3);
+      const std::size_t j = Siguiente(trozo, i, std::string_view(cortes, 3));
       Entrega(trozo.substr(i, j - i));
       posicion_ += j - i;
       pendiente_desde_ = posicion_;
@@ -158,6 +153,9 @@ bool LectorSeccion::Anade(std::string_view trozo) {
       case Estado::kSinMarcas:
         break;
     }
+    // Every path hands the section on a block at a time: one whose every
+    // character may begin the end marker never takes the run above.
+    if (salida_.size() >= kBloque && !Vacia()) return false;
   }
   return Sigue();
 }
@@ -268,7 +266,10 @@ std::string SeccionHex(std::string_view bytes) {
 }
 
 DecodificadorHex::DecodificadorHex(uint64_t maximo, Destino destino)
-    : maximo_(maximo), destino_(std::move(destino)), bloque_(64 * 1024, '\0') {}
+    : maximo_(maximo),
+      destino_(std::move(destino)),
+      // No more than the count may ever bring: a small decode takes little.
+      bloque_(static_cast<std::size_t>(std::min<uint64_t>(64 * 1024, std::max<uint64_t>(maximo, 1))), '\0') {}
 
 bool DecodificadorHex::Entrega() {
   if (llenos_ > 0 && !destino_(std::string_view(bloque_).substr(0, llenos_))) {

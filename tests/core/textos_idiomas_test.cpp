@@ -398,6 +398,7 @@ const std::set<PasoVariable> kPasosVariables = {
     {"core/traductor.cpp", "texto.c_str()"},
     {"core/avisos.cpp", "texto"},
     {"core/avisos.cpp", "fuente"},
+    {"core/avisos.cpp", "mensaje"},
     // The record lists, the forms and the dialogs of the settings and record
     // views: their literals are marked where they are written.
     {"app/dlg_copia_tablas.cpp", "clave"},
@@ -500,7 +501,6 @@ const std::set<PasoVariable> kPasosVariables = {
     {"sessions/ajustes_relacionados.cpp", "clave"},
     // The settings listings' own words, and their failure messages.
     {"files/listados_ajustes.cpp", "clave"},
-    {"files/listados_ajustes.cpp", "mensaje"},
     {"files/listados_ajustes.cpp", "nombre"},
     {"files/listados_ajustes.cpp", "tiempo"},
     // The question of the operation that would lose unsaved records.

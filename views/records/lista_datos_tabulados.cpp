@@ -451,10 +451,7 @@ int CDTsListCtrl::VuelcaTexto(const HEXPORT_REGS& h) {
   }
   int error = 0;
   if (!EscribeListadoRegistros(h.path, h.sobreescribir != 0, texto, &error)) {
-    if (!MensajeSiSoloLectura(h.path, error)) {
-      ErrorVerbose(error, __FILE__, __LINE__, false);
-      MensajeBox("%s", Traduce("No se puede exportar a Excel"));
-    }
+    MensajeFalloEscritura(h.path, error, TEXTO_ENTORNO("No se puede exportar a Excel"), __FILE__, __LINE__);
     return -1;
   }
   if (imprimir) {

@@ -260,10 +260,7 @@ bool ExportaHistoricosXLS(LOGICAL_DEVICE* p_LD, const std::vector<HISTORICO_REG>
   const bool escrito = EscribeListadoRegistros(h.path, h.sobreescribir != 0, texto, &error);
   BorraTextoEstado();
   if (!escrito) {
-    if (!MensajeSiSoloLectura(h.path, error)) {
-      ErrorVerbose(error, __FILE__, __LINE__, false);
-      MensajeBox("%s", Traduce("No se puede exportar a Excel"));
-    }
+    MensajeFalloEscritura(h.path, error, TEXTO_ENTORNO("No se puede exportar a Excel"), __FILE__, __LINE__);
     return false;
   }
   MensajeBox("%s", Formato(TraduceFormato("Se han exportado %d históricos de medidas"),

@@ -392,6 +392,21 @@ TEST_F(Fichero, TheLargestHexSectionsComeBackWithinBoundedMemory) {
   }
 }
 
+// A section whose every character could begin the end marker ("[" is its
+// first) is still handed on a block at a time: "[[" is the byte 0xBB.
+TEST_F(Fichero, SectionsOfEndMarkerFalseStartsComeBackWithinBoundedMemory) {
+  const std::size_t n = std::size_t{4} << 20;
+  prueba::EscribeFichero("cfg.txt", "[{CFG_BRIMWELL]\r\n" + std::to_string(n) + "\r\n" + std::string(2 * n, '[') +
+                                        "\r\n[}CFG_BRIMWELL]\r\n");
+  fs::remove("bdBrimwell.zip");
+  std::string errores;
+  const std::optional<int> respuesta =
+      prueba::EnHijoConPocaMemoria([&] { return lib.LeerSecBrimwell("cfg.txt"); }, std::size_t{4} << 20, &errores);
+  ASSERT_TRUE(respuesta.has_value()) << "the call did not end";
+  EXPECT_EQ(*respuesta, 1) << errores;
+  EXPECT_TRUE(prueba::LeeFichero("bdBrimwell.zip") == std::string(n, '\xBB')) << "another file came back";
+}
+
 // The file is read a block at a time: markers, a false start of the end
 // marker and the line breaks between digits that straddle one block and
 // the next are read as within one.
