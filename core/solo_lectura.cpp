@@ -7,14 +7,23 @@
 #include <string>
 
 #include "core/TraceMaker.h"
+#include "platform/replace_destination.h"
 
 int eliminaRO(const char* fichero) {
   if (fichero == nullptr || *fichero == '\0') return 3;
-  struct stat datos {};
-  if (::stat(fichero, &datos) != 0) return (errno == ENOENT || errno == ENOTDIR) ? 2 : 4;
-  if ((datos.st_mode & S_IWUSR) != 0) return 0;
-  if (::chmod(fichero, (datos.st_mode & 07777) | S_IWUSR) != 0) return 5;
-  return 1;
+  // Through the file the door finds, never by its name again: a link another
+  // user planted, or another user's file, is left as it is.
+  bool quitado = false;
+  int error = 0;
+  if (platform::ClearReadOnly(fichero, &quitado, &error)) return quitado ? 1 : 0;
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return 2;
+    case ENOTSUP:
+    case EISDIR: return 0;  // no regular file: nothing read only to clear
+    case EPERM: return 5;
+    default: return 4;
+  }
 }
 
 int RemoveReadOnly(const char* carpeta, int profundidad) {

@@ -2,10 +2,14 @@
 // Clearing the read-only state of files, so that later writes to copied
 // templates and work files do not fail. A file is read-only when its owner
 // may not write it; clearing gives the owner write permission and keeps every
-// other permission bit.
+// other permission bit. The file is found as a write finds it and changed
+// through the file found, never by its name again; only the user's own
+// files are changed.
 
-// 0 not read-only (nothing changed), 1 cleared, 2 no such file, 3 empty
-// name, 4 the permissions could not be read, 5 they could not be changed.
+// 0 not read-only or no regular file (nothing changed), 1 cleared, 2 no
+// such file, 3 empty name, 4 the file could not be looked at or is refused
+// as a write refuses it (a link another user planted), 5 its permissions
+// could not be changed (another user's file).
 int eliminaRO(const char* fichero);
 
 // Clears every read-only file of the folder and, for each level of depth

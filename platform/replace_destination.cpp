@@ -1,6 +1,7 @@
 #include "platform/replace_destination.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -79,6 +80,15 @@ bool PlantedLink(const char* link, const struct stat& st) {
   return PlantedLink(st, f);
 }
 
+// A folder another user made in a sticky world-writable folder: whatever it
+// holds (a link to the user's file, a FIFO) is that user's to put there, so
+// nothing is written through it, as the kernel's guards refuse to follow
+// such a user's links. The user's own folders, and the superuser's, are
+// written in as anywhere.
+bool ForeignFolder(const struct stat& folder, const struct stat& sticky) {
+  return SharedSticky(sticky) && folder.st_uid != ::geteuid() && folder.st_uid != 0;
+}
+
 // A regular file its owner may not write is not written, whoever runs the
 // program: the owner's own mode bits say the file is to stay as it is.
 bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
@@ -138,7 +148,8 @@ bool ReadLinkAt(int folder, const std::string& name, const struct stat& st, std:
 // where it stands without following it, and the links followed by hand to
 // the file they name: a link another user planted in a sticky
 // world-writable folder, at any part, is refused (EACCES), as is a FIFO or a
-// device there that is not the user's. Says what stands at the end: refused
+// device there that is not the user's, and a folder there of another user's
+// is not gone into (EACCES). Says what stands at the end: refused
 // with the reason for what `accept` does not take and for a regular file its
 // owner may not write (EACCES, *place->read_only); a missing file is a new
 // one, in the folder held, or, when a folder on the way is missing, in none.
@@ -241,6 +252,17 @@ bool Walk(const std::string& path, Accept accept, Place* place, int* error) {
       *error = ENOTDIR;
       return false;
     }
+    if (part != "." && part != "..") {
+      struct stat folder {};
+      if (::fstat(place->folder, &folder) != 0) {
+        *error = errno;
+        return false;
+      }
+      if (ForeignFolder(st, folder)) {
+        *error = EACCES;
+        return false;
+      }
+    }
     // The folder looked at, never what was put in its place since.
     const int next = OpenEntryHandle(place->folder, part.c_str(), error);
     if (next < 0) return false;
@@ -336,7 +358,9 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, Accept accep
 // Gives the new copy what the file it replaces has, before it takes the
 // name, so that nothing ever stands there wider than before: the group
 // (and the owner, for the superuser), every extended attribute (the ACL
-// among them) and the permission bits. 0 or the reason.
+// among them) and the permission bits. A group the user may not give (one
+// the user is not in) is left as the copy got it, and the copy's group gets
+// none of the old group's bits: narrower, never wider. 0 or the reason.
 int CarryAttributes(int copy, const Place& place) {
   int error = 0;
   const int entry = OpenEntryHandle(place.folder, place.name.c_str(), &error);
@@ -348,8 +372,17 @@ int CarryAttributes(int copy, const Place& place) {
   }
   // The file itself through its handle, not its name again.
   const std::string file = "/proc/self/fd/" + std::to_string(entry);
-  const bool superuser = ::geteuid() == 0;
-  if (::fchown(copy, superuser ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) error = errno;
+  // The owner first: what the user cannot give decides where the write goes.
+  if (::geteuid() == 0 && ::fchown(copy, st.st_uid, static_cast<gid_t>(-1)) != 0) error = errno;
+  mode_t keep = 07777;
+  if (error == 0 && ::fchown(copy, static_cast<uid_t>(-1), st.st_gid) != 0) {
+    // EINVAL: a group this user namespace does not map.
+    if (errno == EPERM || errno == EINVAL) {
+      keep &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+    } else {
+      error = errno;
+    }
+  }
   std::vector<char> names;
   for (int attempt = 0; error == 0; ++attempt) {
     const ssize_t size = ::listxattr(file.c_str(), nullptr, 0);
@@ -391,8 +424,18 @@ int CarryAttributes(int copy, const Place& place) {
   ::close(entry);
   // Last: a change of owner clears the set-id bits, and an ACL sets the
   // group's bits as its mask.
-  if (error == 0 && ::fchmod(copy, st.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && ::fchmod(copy, st.st_mode & keep) != 0) error = errno;
   return error;
+}
+
+// Whether a copy cannot stand in the file's place with what the file has,
+// so that the file is written over in place instead, as editors do: a file
+// of another owner (only the superuser gives a file away), a folder the user
+// may not add to, or an attribute only a privilege sets.
+bool WriteInPlace(const Place& place, int error) {
+  if (!place.exists || !S_ISREG(place.st.st_mode)) return false;
+  if (error == 0) return ::geteuid() != 0 && place.st.st_uid != ::geteuid();
+  return error == EPERM || error == EACCES;
 }
 
 // A new copy made beside what the walk found, with that file's attributes
@@ -401,6 +444,10 @@ int CarryAttributes(int copy, const Place& place) {
 int MakeCopy(const Place& place, mode_t mode, std::string* copy, int* error) {
   if (place.folder < 0) {
     *error = ENOENT;
+    return -1;
+  }
+  if (WriteInPlace(place, 0)) {
+    *error = EPERM;
     return -1;
   }
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -457,6 +504,40 @@ int WriteAll(int fd, const char* p, std::size_t n) {
   return 0;
 }
 
+// Copies what `in` holds from where it stands to its end into `out`: 0, or
+// the reason it was not.
+int CopyBytes(int in, int out) {
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : 0;
+    const int error = WriteAll(out, block, static_cast<std::size_t>(n));
+    if (error != 0) return error;
+  }
+}
+
+// Puts the bytes of a copy made in memory over the file itself, for a
+// write in place: the copy's permission bits go first where narrower (a
+// file made private), and room for the bytes is held before one is
+// written, where the file system holds room, so that a full disk leaves the
+// file as it was. 0, or the reason.
+int WriteOver(int file, int copy, const struct stat& found) {
+  struct stat st {};
+  if (::fstat(copy, &st) != 0) return errno;
+  const mode_t narrower = found.st_mode & st.st_mode & 07777;
+  if (narrower != (found.st_mode & 07777) && ::fchmod(file, narrower) != 0) return errno;
+  if (st.st_size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    return errno;
+  }
+  if (::lseek(copy, 0, SEEK_SET) != 0 || ::lseek(file, 0, SEEK_SET) != 0) return errno;
+  int error = CopyBytes(copy, file);
+  if (error == 0 && ::ftruncate(file, st.st_size) != 0) error = errno;
+  if (error == 0 && ::fsync(file) != 0) error = errno;
+  return error;
+}
+
 }  // namespace
 
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error) {
@@ -472,6 +553,38 @@ bool IsReadOnlyFile(const std::string& path) {
   Place place;
   int error = 0;
   return !Walk(path, Accept::kRegular, &place, &error) && place.read_only;
+}
+
+bool ClearReadOnly(const std::string& path, bool* cleared, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *cleared = false;
+  Place place;
+  if (Walk(path, Accept::kRegular, &place, error)) {
+    if (place.exists) return true;
+    *error = ENOENT;
+    return false;
+  }
+  if (!place.read_only) return false;
+  if (place.st.st_uid != ::geteuid()) {
+    *error = EPERM;
+    return false;
+  }
+  const int entry = OpenEntryHandle(place.folder, place.name.c_str(), error);
+  if (entry < 0) return false;
+  struct stat st {};
+  if (::fstat(entry, &st) != 0) {
+    *error = errno;
+  } else if (!SameFile(st, place.st)) {
+    *error = EAGAIN;  // something else took the name since
+  } else {
+    // The file the handle holds: its /proc name leads to it, not to a name.
+    const std::string file = "/proc/self/fd/" + std::to_string(entry);
+    *error = ::chmod(file.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? 0 : errno;
+  }
+  ::close(entry);
+  *cleared = *error == 0;
+  return *cleared;
 }
 
 int OpenRegularForWriting(const std::string& path, int flags, int* error, mode_t mode) {
@@ -500,11 +613,14 @@ int OpenUserDestinationAnew(const std::string& path, std::string* target, int* e
       if (fd < 0 && *error == EAGAIN) continue;
     } else {
       // The old file's place is taken by a new, empty one with its
-      // attributes: its other links keep its data.
+      // attributes: its other links keep its data. One no copy can stand
+      // in for is emptied in place.
       std::string copy;
       fd = MakeCopy(place, 0666, &copy, error);
+      const bool in_place = fd < 0 && WriteInPlace(place, *error);
+      if (in_place) fd = OpenFound(place, O_RDWR | O_TRUNC, 0666, Accept::kUserNamed, error);
       if (fd < 0 && *error == EAGAIN) continue;
-      if (fd >= 0) {
+      if (fd >= 0 && !in_place) {
         if (!StillThere(place)) {
           *error = EAGAIN;
         } else if (::renameat(place.folder, copy.c_str(), place.folder, place.name.c_str()) != 0) {
@@ -563,16 +679,7 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
     errno = *error;
     return false;
   }
-  *error = 0;
-  char block[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(in, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) *error = errno;
-    if (n <= 0) break;
-    *error = WriteAll(out, block, static_cast<std::size_t>(n));
-    if (*error != 0) break;
-  }
+  *error = CopyBytes(in, out);
   ::close(in);
   if (::close(out) != 0 && *error == 0) *error = errno;
   errno = *error;
@@ -583,6 +690,8 @@ ReplacingWrite::~ReplacingWrite() { Discard(); }
 
 void ReplacingWrite::Discard() {
   if (fd_ >= 0) ::close(fd_);
+  if (file_ >= 0) ::close(file_);
+  file_ = -1;
   if (folder_ >= 0 && !copy_.empty()) ::unlinkat(folder_, copy_.c_str(), 0);
   if (folder_ >= 0) ::close(folder_);
   fd_ = -1;
@@ -605,7 +714,22 @@ int ReplacingWrite::Open(const std::string& path, int* error, mode_t mode) {
   target_ = place.target;
   // The copy takes the file's attributes before a byte is written; a new
   // file gets what the umask leaves of `mode`.
-  const int fd = MakeCopy(place, mode, &copy_, error);
+  int fd = MakeCopy(place, mode, &copy_, error);
+  if (fd < 0 && WriteInPlace(place, *error)) {
+    // The file itself is held open for Commit to write over; the bytes
+    // wait in memory, with the file's permission bits.
+    file_ = OpenFound(place, 0, 0666, Accept::kRegular, error);
+    if (file_ >= 0) {
+      fd = ::memfd_create("setara-copy", MFD_CLOEXEC);
+      if (fd < 0 || ::fchmod(fd, place.st.st_mode & 07777) != 0) *error = errno;
+    }
+    if (*error != 0) {
+      if (fd >= 0) ::close(fd);
+      Discard();
+      errno = *error;
+      return -1;
+    }
+  }
   if (fd < 0) {
     errno = *error;
     return -1;
@@ -635,6 +759,12 @@ bool ReplacingWrite::Commit(int* error) {
     *error = EBADF;
     errno = *error;
     return false;
+  }
+  if (file_ >= 0) {
+    *error = WriteOver(file_, fd_, found_);
+    Discard();
+    errno = *error;
+    return *error == 0;
   }
   *error = 0;
   if (::fsync(fd_) != 0) *error = errno;

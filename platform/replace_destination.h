@@ -22,7 +22,9 @@ namespace platform {
 // superuser too), when the links loop (ELOOP), when a link at any part of
 // the path was left by another user in a sticky world-writable folder such
 // as /tmp (EACCES: the kernel's own guard against such links may be off),
-// or when it cannot be looked at: renaming over it would replace what is not
+// when the path goes from such a folder into a folder of another user's
+// (neither the user's nor the superuser's: EACCES, since what it holds is
+// that user's to choose), or when it cannot be looked at: renaming over it would replace what is not
 // the user's file. The new copy goes in the target's folder, so that the
 // rename stays on one file system.
 bool ResolveReplaceDestination(const std::string& path, std::string* target, int* error);
@@ -32,6 +34,18 @@ bool ResolveReplaceDestination(const std::string& path, std::string* target, int
 // refuses with EACCES: for a caller that tells the user the file is read
 // only rather than giving the system's reason.
 bool IsReadOnlyFile(const std::string& path);
+
+// Gives the owner write permission on the regular file a write to the path
+// would reach, found as ResolveReplaceDestination finds it (a link another
+// user planted, a folder of another user's in a shared folder, refused with
+// EACCES), and changed through the file found, never by its name again, so
+// that nothing put at the name meanwhile is changed: for a file of the
+// program's own that a copy left read only. Only a file of the user's own
+// is changed (EPERM for another's). True when the file's owner may now
+// write it, *cleared telling whether it was read only; false with the
+// reason (ENOENT for a missing file, ENOTSUP or EISDIR for what is no
+// regular file).
+bool ClearReadOnly(const std::string& path, bool* cleared, int* error);
 
 // Opens for writing in place the file the path names, the links followed as
 // ResolveReplaceDestination follows them and the file opened in the folder
@@ -67,8 +81,9 @@ int OpenUserDestinationForWriting(const std::string& path, int flags, int* error
 // one, open for reading and writing, that takes its permission bits, group,
 // ACL and extended attributes before it takes its name (as ReplacingWrite
 // does): another hard link to the old file keeps its data, and what appears
-// at the name meanwhile is never opened. A missing file is made with 0666
-// less the umask. A FIFO or a character device is the user's choice and is
+// at the name meanwhile is never opened. One no copy can stand in for (as
+// ReplacingWrite finds it) is emptied in place instead. A missing file is
+// made with 0666 less the umask. A FIFO or a character device is the user's choice and is
 // opened, for writing, as OpenUserDestinationForWriting opens it. -1, with
 // the reason in *error and errno, for what that function refuses or when
 // the new file cannot be made.
@@ -91,9 +106,17 @@ int OpenRegularForWritingSignalSafe(const char* path, int flags, mode_t mode);
 // reason), and takes that file's group (and owner, for the superuser), its
 // extended attributes (its ACL among them) and its permission bits before a
 // byte is written, so that the file is never wider than before; a new file
-// gets `mode` less the umask. The copy takes the file's place only when
-// Commit says so. A copy not committed is removed with the object: a failed
-// write leaves the user's file as it was.
+// gets `mode` less the umask. A group the user may not give the copy is
+// left as the copy got it, without the old group's permission bits. The
+// copy takes the file's place only when Commit says so. A copy not
+// committed is removed with the object: a failed write leaves the user's
+// file as it was. A file the user may write but no copy can stand in for
+// (another owner's, whose ACL lets the user write it; one in a folder the
+// user may not add to) is written over in place, as editors do: the copy
+// is then made in memory, and Commit, room for it held first, puts its
+// bytes over the file, which keeps its owner, group and attributes; the
+// copy's permission bits, where narrower, go with them. A file the user
+// may not write is refused as the system refuses it.
 class ReplacingWrite {
  public:
   ReplacingWrite() = default;
@@ -121,6 +144,7 @@ class ReplacingWrite {
   void Discard();
 
   int fd_ = -1;
+  int file_ = -1;      // the file itself, held to be written over in place
   int folder_ = -1;    // the folder of the copy and the file, held
   std::string copy_;   // the copy's name in it
   std::string name_;   // the file's

@@ -94,4 +94,30 @@ TEST_F(SoloLectura, LinksLeadNowhereOutsideTheTree) {
   EXPECT_EQ(Modo(fuera), 0444u);
 }
 
+// A file is cleared through the file the write door finds, never by its
+// name again: a link another user planted in a sticky world-writable folder
+// is not followed to the user's read-only file, and another user's
+// read-only file is left as it is (only the user's own files are the
+// program's to clear), whoever runs the program; the user's own link is
+// followed.
+TEST_F(SoloLectura, OnlyTheUsersOwnFilesAreClearedAndNoPlantedLinkIsFollowed) {
+  constexpr uid_t kOtro = 54321;
+  const fs::path comun = dir() / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path mio = Crea("mio", 0444);
+  fs::create_symlink(mio, comun / "plantado");
+  if (::lchown((comun / "plantado").c_str(), kOtro, kOtro) != 0) GTEST_SKIP() << "no link can be given to another user";
+  const fs::path suyo = Crea("comun/suyo", 0444);
+  ASSERT_EQ(::chown(suyo.c_str(), kOtro, kOtro), 0);
+  EXPECT_EQ(eliminaRO((comun / "plantado").c_str()), 4);
+  EXPECT_EQ(Modo(mio), 0444u);
+  EXPECT_EQ(eliminaRO(suyo.c_str()), 5);
+  EXPECT_EQ(Modo(suyo), 0444u);
+  fs::create_symlink(mio, dir() / "propio");
+  EXPECT_EQ(eliminaRO((dir() / "propio").c_str()), 1);
+  EXPECT_EQ(Modo(mio), 0644u);
+  EXPECT_TRUE(fs::is_symlink(dir() / "propio"));
+}
+
 }  // namespace

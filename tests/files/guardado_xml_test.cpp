@@ -1,4 +1,6 @@
 #include <libxml/parser.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -277,6 +279,45 @@ TEST_F(GuardadoXml, UnwritableTargetAnswersCode7AndLosesNothing) {
   for (const auto& e : fs::directory_iterator(dir() / "ocupado"))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   EXPECT_FALSE(TextosCajas().empty());  // copies into the file-folder were reported
+}
+
+// Saving into a sticky world-writable folder where another user planted
+// the side files' names as links to a read-only file of the user's: that
+// file keeps its mode and bytes (the read-only state is cleared only on the
+// file the write door finds, and a planted link is refused there). The
+// user's own read-only side files are made writable and replaced.
+TEST_F(GuardadoXml, APlantedSideFileNeverMakesTheUsersReadOnlyFileWritable) {
+  const fs::path comun = dir() / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path mio = dir() / "mio.txt";
+  prueba::EscribeFichero(mio, "mio");
+  ASSERT_EQ(::chmod(mio.c_str(), 0444), 0);
+  for (const char* nombre : {"docvantor.dtd", "docvantor.xslt"}) {
+    fs::create_symlink(mio, comun / nombre);
+    if (::lchown((comun / nombre).c_str(), 54321, 54321) != 0) GTEST_SKIP() << "no link can be given to another user";
+  }
+  {
+    CMeltrixXML doc;
+    AbrePlantilla(doc, comun / "doc.xml");
+    doc.Guarda();
+  }
+  EXPECT_EQ(prueba::LeeAtributos(mio).modo, 0444u);
+  EXPECT_EQ(prueba::LeeFichero(mio), "mio");
+  for (const char* nombre : {"docvantor.dtd", "docvantor.xslt"}) EXPECT_TRUE(fs::is_symlink(comun / nombre));
+
+  const fs::path propia = dir() / "propia";
+  fs::create_directories(propia);
+  for (const char* nombre : {"docvantor.dtd", "docvantor.xslt"}) {
+    prueba::EscribeFichero(propia / nombre, "viejo");
+    ASSERT_EQ(::chmod((propia / nombre).c_str(), 0444), 0);
+  }
+  CMeltrixXML doc;
+  AbrePlantilla(doc, propia / "doc.xml");
+  EXPECT_TRUE(doc.Guarda());
+  EXPECT_EQ(prueba::LeeFichero(propia / "docvantor.dtd"), "contenido de docvantor.dtd");
+  EXPECT_EQ(prueba::LeeFichero(propia / "docvantor.xslt"), "contenido de estilo.xslt");
+  EXPECT_EQ(prueba::LeeAtributos(propia / "docvantor.dtd").modo, 0644u);
 }
 
 TEST_F(GuardadoXml, NothingToSaveOrNoDocument) {

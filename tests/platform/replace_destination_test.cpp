@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,8 +254,83 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
   EXPECT_EQ(Lee(dir_ / "victima"), "mio+");
   EXPECT_TRUE(platform::ReplaceFileContents((comun / "carpeta" / "victima").string(), "suyo"));
   EXPECT_EQ(Lee(dir_ / "victima"), "suyo");
+  // There the user's own link is still the user's, and a third user's is
+  // planted.
+  EXPECT_TRUE(platform::ReplaceFileContents((comun / "propio").string(), "mio otra vez"));
+  EXPECT_EQ(Lee(dir_ / "victima"), "mio otra vez");
+  fs::create_symlink(dir_ / "victima", comun / "tercero");
+  ASSERT_EQ(::lchown((comun / "tercero").c_str(), kOtro + 1, kOtro + 1), 0);
+  int error = 0;
+  EXPECT_FALSE(platform::ResolveReplaceDestination((comun / "tercero").string(), nullptr, &error));
+  EXPECT_EQ(error, EACCES);
+  EXPECT_FALSE(platform::ReplaceFileContents((comun / "tercero").string(), "[0] OK"));
+  EXPECT_EQ(Lee(dir_ / "victima"), "mio otra vez");
   EXPECT_TRUE(fs::is_symlink(comun / "ajeno"));
   EXPECT_TRUE(fs::is_symlink(comun / "carpeta"));
+}
+
+// A folder another user made in a sticky world-writable folder is never
+// written through, whatever it holds (a link to the user's file, which is
+// no planted link where it stands, or a new name): the path is refused as a
+// planted link is, by every door, and the file keeps its bytes. The user's
+// own folder there, root's, and another user's folder elsewhere are written
+// in. Rows: the folder on the way, its owner, whether it stands in the
+// shared folder, whether it is refused.
+TEST_F(ReplaceDestination, NothingIsWrittenThroughAFolderAnotherUserMadeInAStickyFolder) {
+  constexpr uid_t kOtro = 54321;
+  const fs::path comun = dir_ / "comun";
+  fs::create_directories(comun);
+  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path victima = dir_ / "victima";
+  struct Caso {
+    const char* carpeta;
+    int dueno;  // -1: the user's
+    bool en_comun;
+    bool rechazado;
+  };
+  const Caso casos[] = {{"ajena", kOtro, true, true},
+                        {"propia", -1, true, false},
+                        {"de_root", 0, true, false},
+                        {"ajena_no_compartida", kOtro, false, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.carpeta);
+    const fs::path arriba = (c.en_comun ? comun : dir_) / c.carpeta;
+    const fs::path carpeta = arriba / "B";
+    fs::create_directories(carpeta);
+    fs::create_symlink(victima, carpeta / "out");
+    for (const fs::path& p : {arriba, carpeta, carpeta / "out"}) {
+      if (c.dueno >= 0 && ::lchown(p.c_str(), static_cast<uid_t>(c.dueno), static_cast<gid_t>(c.dueno)) != 0) {
+        GTEST_SKIP() << "no folder can be given to another user";
+      }
+    }
+    ASSERT_EQ(::chmod(arriba.c_str(), 0777), 0);
+    for (const char* nombre : {"out", "nuevo"}) {
+      SCOPED_TRACE(nombre);
+      prueba::EscribeFichero(victima, "precious data");
+      const std::string path = (carpeta / nombre).string();
+      int error = -1;
+      EXPECT_EQ(platform::ResolveReplaceDestination(path, nullptr, &error), !c.rechazado);
+      EXPECT_EQ(error, c.rechazado ? EACCES : 0);
+      if (c.rechazado) {
+        for (const int modo : {O_TRUNC, O_APPEND}) {
+          EXPECT_EQ(platform::OpenRegularForWriting(path, modo, &error), -1);
+          EXPECT_EQ(error, EACCES);
+          EXPECT_EQ(platform::OpenUserDestinationForWriting(path, modo, &error), -1);
+          EXPECT_EQ(error, EACCES);
+        }
+        EXPECT_EQ(platform::OpenUserDestinationAnew(path, nullptr, &error), -1);
+        EXPECT_EQ(error, EACCES);
+        platform::ReplacingWrite copia;
+        EXPECT_EQ(copia.Open(path, &error), -1);
+        EXPECT_EQ(error, EACCES);
+      }
+      EXPECT_EQ(platform::ReplaceFileContents(path, "[0] OK"), !c.rechazado);
+      const bool por_enlace = std::string(nombre) == "out";
+      EXPECT_EQ(Lee(victima), por_enlace && !c.rechazado ? "[0] OK" : "precious data");
+      EXPECT_EQ(fs::exists(carpeta / "nuevo"), !por_enlace && !c.rechazado);
+    }
+    EXPECT_TRUE(fs::is_symlink(carpeta / "out"));
+  }
 }
 
 // Only a folder both sticky and world-writable is shared that way: in any
@@ -479,6 +555,122 @@ TEST_F(ReplaceDestination, AReplacedFileKeepsItsPermissionsGroupAclAndAttributes
   for (const auto& e : fs::directory_iterator(dir_ / "sub")) {
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }
+  if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
+}
+
+// The user's own file is the user's to replace whatever group it has: one
+// of a group the user is not in becomes the user's group's, without the old
+// group's bits (never wider). One no copy can stand in for is written over
+// in place, as editors do, and keeps its owner, group, ACL and mode: a file
+// of another owner's whose ACL lets the user write it, one in a folder the
+// user may not add to. One the user may not write is refused as the system
+// refuses it. Rows: the files; columns: the doors that replace. The user is
+// outside every group of the files: another user, as root; else this user
+// in a user namespace that maps no group, where a file of another owner's
+// cannot be made (those rows are left out).
+TEST_F(ReplaceDestination, TheUsersOwnFileIsReplacedWhateverGroupOrOwnerItCannotBeGiven) {
+  const prueba::UsuarioSinGrupos usuario = prueba::UsuarioFueraDeLosGrupos();
+  const fs::path suya = dir_ / "suya";
+  const fs::path cerrada = dir_ / "cerrada";  // the user may not add to it
+  fs::create_directories(suya);
+  fs::create_directories(cerrada);
+  prueba::CarpetaConAtributos carpeta(suya);
+  if (!carpeta.motivo().empty()) GTEST_SKIP() << carpeta.motivo();
+  if (usuario.otro) {
+    ASSERT_EQ(::chown(suya.c_str(), usuario.uid, usuario.gid), 0);
+  }
+  struct Caso {
+    const char* nombre;
+    bool en_cerrada;
+    bool del_usuario;  // else root's
+    mode_t modo;
+    bool acl;     // one that lets the user write it
+    int error;    // the door's answer
+    bool copia;   // a new copy of the user's group, without the group's bits
+  };
+  const Caso casos[] = {
+      {"de_otro_grupo", false, true, 0664, false, 0, true},
+      {"ajeno_con_acl", false, false, 0664, true, 0, false},
+      {"en_carpeta_cerrada", true, true, 0644, false, 0, false},
+      {"ajeno", false, false, 0644, false, EACCES, false},
+  };
+  struct Puerta {
+    const char* nombre;
+    std::function<int(const std::string&)> escribe;  // "nuevo" in the file's place: 0 or the reason
+  };
+  const Puerta puertas[] = {
+      {"ReplacingWrite",
+       [](const std::string& p) {
+         platform::ReplacingWrite copia;
+         int error = 0;
+         if (copia.Open(p, &error) >= 0 && copia.Write("nuevo", &error)) copia.Commit(&error);
+         return error;
+       }},
+      {"OpenUserDestinationAnew",
+       [](const std::string& p) {
+         int error = 0;
+         const int fd = platform::OpenUserDestinationAnew(p, nullptr, &error);
+         if (fd >= 0 && ::write(fd, "nuevo", 5) != 5) error = errno;
+         if (fd >= 0) ::close(fd);
+         return error;
+       }},
+  };
+  struct Hecho {
+    fs::path fichero;
+    const Caso* caso;
+    const Puerta* puerta;
+    prueba::AtributosFichero antes;
+  };
+  std::vector<Hecho> hechos;
+  std::vector<std::string> omitidos;
+  for (const Puerta& puerta : puertas) {
+    for (const Caso& c : casos) {
+      const fs::path fichero = (c.en_cerrada ? cerrada : suya) / (std::string(puerta.nombre) + "_" + c.nombre);
+      if (!c.del_usuario && !usuario.otro) {
+        omitidos.push_back(fichero.filename().string() + ": no file of another owner's can be made");
+        continue;
+      }
+      prueba::EscribeFichero(fichero, "viejo");
+      // Unprivileged, the user's own group is one the namespace does not map.
+      if (usuario.otro) {
+        ASSERT_EQ(::chown(fichero.c_str(), c.del_usuario ? usuario.uid : 0, 0), 0);
+      }
+      if (c.acl) {
+        const std::string acl = prueba::AclQueDejaEscribir(usuario.uid);
+        ASSERT_EQ(::setxattr(fichero.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+      }
+      ASSERT_EQ(::chmod(fichero.c_str(), c.modo), 0);
+      hechos.push_back({fichero, &c, &puerta, prueba::LeeAtributos(fichero)});
+    }
+  }
+  ASSERT_EQ(::chmod(cerrada.c_str(), 0555), 0);
+  std::string respuestas;
+  const std::optional<int> fin = prueba::ComoUsuarioFueraDeLosGrupos(
+      [&] {
+        for (const Hecho& h : hechos) std::fprintf(stderr, "%d\n", h.puerta->escribe(h.fichero.string()));
+        return 0;
+      },
+      &respuestas);
+  ASSERT_EQ(fin, 0) << respuestas;
+  std::istringstream lineas(respuestas);
+  for (const Hecho& h : hechos) {
+    SCOPED_TRACE(h.fichero.filename().string());
+    int error = -1;
+    lineas >> error;
+    EXPECT_EQ(error, h.caso->error) << std::strerror(error);
+    EXPECT_EQ(Lee(h.fichero), h.caso->error == 0 ? "nuevo" : "viejo");
+    prueba::AtributosFichero esperado = h.antes;
+    if (h.caso->copia) {
+      esperado.grupo = usuario.gid;
+      esperado.modo &= ~static_cast<mode_t>(070);
+    }
+    EXPECT_EQ(prueba::LeeAtributos(h.fichero), esperado);
+  }
+  // No copy is left beside the files.
+  for (const fs::path& f : {suya, cerrada}) {
+    for (const auto& e : fs::directory_iterator(f)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+  ::chmod(cerrada.c_str(), 0755);
   if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
 }
 

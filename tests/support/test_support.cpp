@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -130,6 +131,52 @@ std::optional<int> EnHijoConLimite(const std::function<int()>& llamada, std::chr
   }
   if (!estado) return std::nullopt;
   return WIFEXITED(*estado) ? WEXITSTATUS(*estado) : 128 + (WIFSIGNALED(*estado) ? WTERMSIG(*estado) : 0);
+}
+
+UsuarioSinGrupos UsuarioFueraDeLosGrupos() {
+  if (::geteuid() == 0) return {54321, 54321, true};
+  return {::geteuid(), ::getegid(), false};
+}
+
+std::optional<int> ComoUsuarioFueraDeLosGrupos(const std::function<int()>& llamada, std::string* errores) {
+  const UsuarioSinGrupos usuario = UsuarioFueraDeLosGrupos();
+  return EnHijoConLimite(
+      [&] {
+        if (usuario.otro) {
+          if (::setgroups(0, nullptr) != 0 || ::setresgid(usuario.gid, usuario.gid, usuario.gid) != 0 ||
+              ::setresuid(usuario.uid, usuario.uid, usuario.uid) != 0) {
+            return 126;
+          }
+          return llamada();
+        }
+        // The user's own id mapped, no group: every group is the overflow one.
+        if (::unshare(CLONE_NEWUSER) != 0) return 126;
+        const std::string mapa = std::to_string(usuario.uid) + " " + std::to_string(usuario.uid) + " 1";
+        const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
+        const bool escrito = fd >= 0 && ::write(fd, mapa.data(), mapa.size()) == static_cast<ssize_t>(mapa.size());
+        if (fd >= 0) ::close(fd);
+        return escrito ? llamada() : 126;
+      },
+      std::chrono::seconds(30), errores);
+}
+
+std::string CreaCarpetaAjenaEnComun(const std::filesystem::path& comun, const std::vector<std::string>& nombres,
+                                    const std::filesystem::path& victima, std::filesystem::path* carpeta) {
+  constexpr uid_t kOtro = 54321;
+  *carpeta = comun / "ajena" / "B";
+  std::filesystem::create_directories(*carpeta);
+  if (::chmod(comun.c_str(), 01777) != 0) return std::string("chmod: ") + std::strerror(errno);
+  std::vector<std::filesystem::path> suyos = {comun / "ajena", *carpeta};
+  for (const std::string& n : nombres) {
+    std::filesystem::create_symlink(victima, *carpeta / n);
+    suyos.push_back(*carpeta / n);
+  }
+  for (const std::filesystem::path& p : suyos) {
+    if (::lchown(p.c_str(), kOtro, kOtro) != 0) {
+      return std::string("no file can be given to another user: ") + std::strerror(errno);
+    }
+  }
+  return {};
 }
 
 std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llamada, std::size_t margen,
@@ -455,11 +502,7 @@ AtributosFichero LeeAtributos(const std::filesystem::path& path) {
   return a;
 }
 
-namespace {
-
-// Owner rw, user 1234 rw, group nothing, mask rw, others nothing: the
-// entries as the system keeps them (version 2; tag, rights, id each).
-std::string AclOtroUsuario() {
+std::string AclQueDejaEscribir(uid_t usuario) {
   std::string b;
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
@@ -471,14 +514,12 @@ std::string AclOtroUsuario() {
   constexpr uint32_t kNadie = 0xFFFFFFFF;
   u32(2);
   entrada(0x01, 6, kNadie);  // owner
-  entrada(0x02, 6, 1234);    // user 1234
+  entrada(0x02, 6, usuario);
   entrada(0x04, 0, kNadie);  // group
   entrada(0x10, 6, kNadie);  // mask
   entrada(0x20, 0, kNadie);  // others
   return b;
 }
-
-}  // namespace
 
 const std::vector<CasoAtributos>& CasosAtributos() {
   static const std::vector<CasoAtributos> casos = {
@@ -497,7 +538,7 @@ std::string CreaConAtributos(const std::filesystem::path& path, std::string_view
     return std::string("the file cannot be given to another owner or group: ") + std::strerror(errno);
   }
   if (caso.acl) {
-    const std::string acl = AclOtroUsuario();
+    const std::string acl = AclQueDejaEscribir(1234);
     if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
       return std::string("the file takes no ACL: ") + std::strerror(errno);
     }

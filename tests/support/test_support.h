@@ -55,6 +55,29 @@ std::optional<int> EnHijoConLimite(const std::function<int()>& llamada,
 std::optional<int> EnHijoConPocaMemoria(const std::function<int()>& llamada, std::size_t margen = std::size_t{256} << 20,
                                         std::string* errores = nullptr);
 
+// A user outside the groups of the files a test makes, for a call to run
+// as: as root, uid and gid 54321 with no other group (`otro`: another user
+// than the test's); else this user in a user namespace of its own that maps
+// no group, where every file's group is one the user may not give. Its ids
+// as the files it makes show them here.
+struct UsuarioSinGrupos {
+  uid_t uid;
+  gid_t gid;
+  bool otro;
+};
+UsuarioSinGrupos UsuarioFueraDeLosGrupos();
+// Runs `llamada` in a child process as that user, as EnHijoConLimite runs
+// it: 126 when the child could not become that user.
+std::optional<int> ComoUsuarioFueraDeLosGrupos(const std::function<int()>& llamada, std::string* errores = nullptr);
+
+// A folder another user made in a sticky world-writable folder (`comun`,
+// made so), holding links of that user's named `nombres` to the test's file
+// `victima`: where they stand they are no planted links, yet no write may
+// go through that folder. *carpeta gets it (comun/ajena/B). Empty when done,
+// else why not (giving files away needs root), for the test to skip.
+std::string CreaCarpetaAjenaEnComun(const std::filesystem::path& comun, const std::vector<std::string>& nombres,
+                                    const std::filesystem::path& victima, std::filesystem::path* carpeta);
+
 // A FIFO nobody writes, made at `fifo` for `llamada`, which runs in a child
 // process: the call must end at once answering true, and the read door must
 // name the FIFO on standard error; the FIFO is left as it was, then removed.
@@ -200,6 +223,9 @@ struct AtributosFichero {
 };
 // A file's, read without following a link.
 AtributosFichero LeeAtributos(const std::filesystem::path& path);
+// The bytes of an access ACL ("system.posix_acl_access") that lets the
+// owner and `usuario` read and write, and nobody else.
+std::string AclQueDejaEscribir(uid_t usuario);
 
 // Files as a user may leave them for the program to replace: a private one,
 // one of another group, one of another owner and group, one with an ACL that

@@ -2505,8 +2505,9 @@ TEST_F(LoteProceso, AResultFifoWhoseReaderLeavesBeforeTheFirstLineFailsTheRun) {
 // or at a folder on the way, is refused before anything is done: no session
 // opens, nothing reaches the device, and the file such a link names keeps
 // its bytes, whatever the kernel's own guard against such links says; a
-// settings file to write through such a folder is refused the same way. A
-// link of the user's own there is written through.
+// settings file to write through such a folder is refused the same way, as
+// is any path through a folder another user made there. A link or a folder
+// of the user's own there is written through.
 TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnythingIsDone) {
   const fs::path sbs = ReleConEquipo();
   fs::create_directories(trabajo_ / "carpeta");
@@ -2525,6 +2526,10 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
   prueba::EscribeFichero(trabajo_ / "otra" / "res.txt", "precious data");
   fs::create_symlink(trabajo_ / "otra", comun / "sub");
   ASSERT_EQ(::lchown((comun / "sub").c_str(), 54321, 54321), 0);
+  // A folder another user made there, and in it links (no planted ones where
+  // they stand) to the user's files.
+  fs::path ajena;
+  ASSERT_EQ(prueba::CreaCarpetaAjenaEnComun(comun, {"res.txt", "ajustes.xml"}, trabajo_ / "victima.txt", &ajena), "");
   fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
   struct Caso {
     std::string resultado;
@@ -2534,7 +2539,9 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
                         {enchufe.string(), "not a regular file"},
                         {(comun / "res.txt").string(), std::strerror(EACCES)},
                         {(comun / "sub" / "res.txt").string(), std::strerror(EACCES)},
-                        {(comun / "sub" / "nuevo.txt").string(), std::strerror(EACCES)}};
+                        {(comun / "sub" / "nuevo.txt").string(), std::strerror(EACCES)},
+                        {(ajena / "res.txt").string(), std::strerror(EACCES)},
+                        {(ajena / "nuevo.txt").string(), std::strerror(EACCES)}};
   rele_->Registro();
   for (const Caso& c : casos) {
     for (const std::vector<std::string>& orden :
@@ -2553,11 +2560,14 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
       EXPECT_FALSE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
     }
   }
-  const std::string ajustes = (comun / "sub" / "ajustes.xml").string();
-  const Ejecucion a = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", ajustes, "-R", "res.txt"});
-  EXPECT_EQ(a.codigo, kSalidaLoteFallo) << a.salida;
-  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[1008] Unreachable write destination file " +
-                                                                   ajustes + ": " + std::strerror(EACCES)});
+  for (const fs::path& destino : {comun / "sub" / "ajustes.xml", ajena / "ajustes.xml"}) {
+    const std::string ajustes = destino.string();
+    SCOPED_TRACE(ajustes);
+    const Ejecucion a = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", ajustes, "-R", "res.txt"});
+    EXPECT_EQ(a.codigo, kSalidaLoteFallo) << a.salida;
+    EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[1008] Unreachable write destination file " +
+                                                                     ajustes + ": " + std::strerror(EACCES)});
+  }
   ::close(s);
   EXPECT_EQ(prueba::LeeFichero(trabajo_ / "victima.txt"), "precious data");
   EXPECT_EQ(prueba::LeeFichero(trabajo_ / "otra" / "res.txt"), "precious data");
@@ -2575,6 +2585,13 @@ TEST_F(LoteProceso, AResultThatCanTakeNoLineOrIsAPlantedLinkIsRefusedBeforeAnyth
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
   EXPECT_EQ(Lineas(trabajo_ / "victima.txt"), std::vector<std::string>{"[0] OK"});
   EXPECT_TRUE(fs::is_symlink(comun / "propio.txt"));
+  // So is the user's own folder there.
+  fs::create_directories(comun / "mia" / "B");
+  const fs::path mio = comun / "mia" / "B" / "res.txt";
+  const Ejecucion m = Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH",
+                               kDatos + "/pruebas/fileset/dos_tablas.xml", "-R", mio.string()});
+  EXPECT_EQ(m.codigo, kSalidaLoteBien) << m.salida;
+  EXPECT_EQ(Lineas(mio), std::vector<std::string>{"[0] OK"});
 }
 
 // The regular files of a folder and their bytes.

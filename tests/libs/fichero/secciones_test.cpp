@@ -224,6 +224,28 @@ TEST_F(Fichero, MarkerDeletionFailuresAnswerTheirTexts) {
 // the hexadecimal export's answer by comparing it with its own argument.
 // A copy where a constant belongs would leak here (two live copies never
 // share an address); a constant where a copy belongs would fail its free.
+// A folder another user made in a sticky world-writable folder is never
+// written through: the output at a link of that user's there to the user's
+// file, or at a new name, fails as an unwritable one does and the file
+// keeps its bytes. The user's own folder there takes the output.
+TEST_F(Fichero, MarkerDeletionNeverWritesThroughAFolderAnotherUserMadeInASharedFolder) {
+  prueba::EscribeFichero("entrada.txt", "a#b\n");
+  prueba::EscribeFichero("mio.txt", "precious data");
+  fs::path ajena;
+  const std::string motivo = prueba::CreaCarpetaAjenaEnComun("comun", {"salida.txt"}, fs::absolute("mio.txt"), &ajena);
+  if (!motivo.empty()) GTEST_SKIP() << motivo;
+  for (const char* nombre : {"salida.txt", "nueva.txt"}) {
+    SCOPED_TRACE(nombre);
+    EXPECT_STREQ(lib.EliminarChar("entrada.txt", "#", (ajena / nombre).c_str()), "Error.ttp");
+  }
+  EXPECT_EQ(prueba::LeeFichero("mio.txt"), "precious data");
+  EXPECT_FALSE(fs::exists(ajena / "nueva.txt"));
+  fs::create_directories("comun/mia/B");
+  Texto t(lib.EliminarChar("entrada.txt", "#", "comun/mia/B/salida.txt"));
+  EXPECT_EQ(Cadena(t), "comun/mia/B/salida.txt");
+  EXPECT_EQ(prueba::LeeFichero("comun/mia/B/salida.txt"), "a\n");
+}
+
 TEST_F(Fichero, CallerKeepingTheOwnershipRulesNeitherLeaksNorMissesItsComparison) {
   prueba::EscribeFichero("perfil.txt", "[{SEC]\r\nx\r\n");  // no end marker
   const char* vacio1 = lib.LeerSeccion("perfil.txt", "[{SEC]", "[}SEC]", 1);

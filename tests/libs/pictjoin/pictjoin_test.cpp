@@ -411,6 +411,30 @@ TEST_F(Pictjoin, AnOutputThatIsNotAFileStaysAndALinkIsWrittenThrough) {
                                               "tubo.bmp", "viejo.bmp"}));
 }
 
+// A folder another user made in a sticky world-writable folder is never
+// written through: a link of that user's there to the user's picture, or a
+// new name, is refused by both calls, and the picture keeps its bytes. The
+// user's own folder there takes the picture.
+TEST_F(Pictjoin, NothingIsSavedThroughAFolderAnotherUserMadeInASharedFolder) {
+  prueba::EscribeFichero("base.bmp", Bmp(Nueva(16, 8, 1, kNegroBlanco, [](int, int) { return 1u; })));
+  prueba::EscribeFichero("encima.bmp", Bmp(Nueva(4, 4, 1, kNegroBlanco, [](int, int) { return 0u; })));
+  prueba::EscribeFichero("mio.bmp", "precious data");
+  fs::path ajena;
+  const std::string motivo = prueba::CreaCarpetaAjenaEnComun("comun", {"out.bmp"}, fs::absolute("mio.bmp"), &ajena);
+  if (!motivo.empty()) GTEST_SKIP() << motivo;
+  for (const char* nombre : {"out.bmp", "nuevo.bmp"}) {
+    SCOPED_TRACE(nombre);
+    const std::string salida = (ajena / nombre).string();
+    EXPECT_EQ(annotate_(salida.c_str(), "abc"), -1);
+    EXPECT_EQ(combina_(salida.c_str(), "encima.bmp", 0, 0, "base.bmp"), -1);
+  }
+  EXPECT_EQ(prueba::LeeFichero("mio.bmp"), "precious data");
+  EXPECT_FALSE(fs::exists(ajena / "nuevo.bmp"));
+  fs::create_directories("comun/mia/B");
+  ASSERT_EQ(annotate_("comun/mia/B/out.bmp", "abc"), 0);
+  EXPECT_EQ(Lee(prueba::LeeFichero("comun/mia/B/out.bmp")).bits, 1);
+}
+
 // A FIFO given as the base picture or as the overlay is refused at once and
 // named: nothing is written and the call never waits. Each call runs in a
 // child process, so that one that waits is ended instead of the test.

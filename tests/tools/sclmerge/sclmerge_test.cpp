@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -907,6 +908,32 @@ TEST_F(Sclmerge, DestinationThatIsNotAFileStaysAndALinkIsWrittenThrough) {
   EXPECT_EQ(r.estado, 0) << r.salida;
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / "enlace.cid")));
   EXPECT_NE(prueba::LeeFichero(dir() / "anterior.cid").find("<SCL"), std::string::npos);
+}
+
+// A folder another user made in a sticky world-writable folder is never
+// written through: a destination at a link of that user's there to the
+// user's file, or at a new name, fails with 4 and the system's reason, and
+// the file keeps its bytes. The user's own folder there takes the merge.
+TEST_F(Sclmerge, NoDestinationIsWrittenThroughAFolderAnotherUserMadeInASharedFolder) {
+  const fs::path mio = Fichero("mio.cid", "precious data");
+  fs::path ajena;
+  const std::string motivo = prueba::CreaCarpetaAjenaEnComun(dir() / "comun", {"out.cid"}, mio, &ajena);
+  if (!motivo.empty()) GTEST_SKIP() << motivo;
+  for (const char* nombre : {"out.cid", "nuevo.cid"}) {
+    SCOPED_TRACE(nombre);
+    const Corrida r =
+        Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", ajena / nombre, kMuestras / "mapa_1.bin");
+    EXPECT_EQ(r.estado, 4) << r.salida;
+    EXPECT_EQ(MotivoNoGuardado(r.salida), "Cannot save [" + (ajena / nombre).string() + "]: " + std::strerror(EACCES))
+        << r.salida;
+  }
+  EXPECT_EQ(prueba::LeeFichero(mio), "precious data");
+  EXPECT_FALSE(fs::exists(ajena / "nuevo.cid"));
+  fs::create_directories(dir() / "comun" / "mia" / "B");
+  const fs::path propio = dir() / "comun" / "mia" / "B" / "out.cid";
+  const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", propio, kMuestras / "mapa_1.bin");
+  EXPECT_EQ(r.estado, 0) << r.salida;
+  EXPECT_NE(prueba::LeeFichero(propio).find("<SCL"), std::string::npos);
 }
 
 // An output merged again keeps its permissions, a private one staying
