@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -17,9 +19,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -148,24 +153,92 @@ std::pair<dev_t, ino_t> Identidad(const fs::path& path) {
 bool PuedeDarAOtroUsuario() { return ::geteuid() == 0; }
 constexpr uid_t kOtroUsuario = 65534;
 
+// The first of the subordinate ids `fichero` (/etc/subuid, /etc/subgid)
+// gives this user, named or by number; none when it gives none.
+std::optional<unsigned long> Subordinado(const char* fichero) {
+  const passwd* pw = ::getpwuid(::geteuid());
+  const std::string uid = std::to_string(::geteuid());
+  std::ifstream f(fichero);
+  for (std::string linea; std::getline(f, linea);) {
+    std::istringstream campos(linea);
+    std::string dueno, inicio, cuantos;
+    if (!std::getline(campos, dueno, ':') || !std::getline(campos, inicio, ':') || !std::getline(campos, cuantos)) {
+      continue;
+    }
+    if ((dueno == uid || (pw != nullptr && dueno == pw->pw_name)) && std::strtoul(cuantos.c_str(), nullptr, 10) > 0) {
+      return std::strtoul(inicio.c_str(), nullptr, 10);
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether this test may run a program as another user: as root, by
+// becoming that user; else in a user namespace of the program's own whose
+// id 1 is one of this user's subordinate ids (newuidmap and newgidmap map
+// it), so that the system sees another user there.
+bool PuedeCorrerComoOtroUsuario() {
+  if (::geteuid() == 0) return true;
+  return Subordinado("/etc/subuid") && Subordinado("/etc/subgid") && ::access("/usr/bin/newuidmap", X_OK) == 0 &&
+         ::access("/usr/bin/newgidmap", X_OK) == 0;
+}
+
+// Maps, for the process in its new user namespace, id 0 to this user and
+// id 1 to this user's first subordinate id; false when it could not.
+bool MapaOtroUsuario(pid_t pid) {
+  const auto mapea = [pid](const char* programa, unsigned long propio, const char* fichero) {
+    const std::optional<unsigned long> otro = Subordinado(fichero);
+    if (!otro) return false;
+    const std::vector<std::string> args = {programa, std::to_string(pid), "0", std::to_string(propio), "1", "1",
+                                           std::to_string(*otro), "1"};
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(programa, argv.data());
+      ::_exit(127);
+    }
+    int estado = 0;
+    return hijo > 0 && ::waitpid(hijo, &estado, 0) == hijo && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+  };
+  return mapea("/usr/bin/newuidmap", ::geteuid(), "/etc/subuid") &&
+         mapea("/usr/bin/newgidmap", ::getegid(), "/etc/subgid");
+}
+
 // A program of another user listening at the path: a child process binds
 // the socket (its file given to that user, or left to this one when
-// `fichero_ajeno` is false), becomes that user and listens. It answers "1"
+// `fichero_ajeno` is false), becomes that user and listens (as root, by
+// becoming kOtroUsuario; else id 1 of its own user namespace, one of this
+// user's subordinate ids, so that no privilege is needed). It answers "1"
 // to whatever it is sent, as a window that came forward would; the test
 // counts the connections it took and the messages it was sent.
 class ProgramaAjeno {
  public:
   ProgramaAjeno(const fs::path& path, bool fichero_ajeno) {
     int tubo[2];
+    int mapa[2];  // the user namespace mapped, for a child not run by root
     if (::pipe2(tubo, O_CLOEXEC) != 0) return;
+    if (::pipe2(mapa, O_CLOEXEC) != 0) {
+      ::close(tubo[0]);
+      ::close(tubo[1]);
+      return;
+    }
+    const bool raiz = ::geteuid() == 0;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(tubo[0]);
+      ::close(mapa[1]);
+      char m = 0;
+      if (!raiz && (::unshare(CLONE_NEWUSER) != 0 || ::write(tubo[1], "U", 1) != 1 || ::read(mapa[0], &m, 1) != 1 ||
+                    m != 'M')) {
+        ::_exit(1);
+      }
+      const uid_t otro = raiz ? kOtroUsuario : 1;
       const sockaddr_un a = DireccionDe(path);
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
-      if (fichero_ajeno && ::lchown(path.c_str(), kOtroUsuario, kOtroUsuario) != 0) ::_exit(1);
-      if (::setgid(kOtroUsuario) != 0 || ::setuid(kOtroUsuario) != 0 || ::listen(fd, 8) != 0) ::_exit(1);
+      if (fichero_ajeno && ::lchown(path.c_str(), otro, otro) != 0) ::_exit(1);
+      if (::setgid(otro) != 0 || ::setuid(otro) != 0 || ::listen(fd, 8) != 0) ::_exit(1);
       if (::write(tubo[1], "L", 1) != 1) ::_exit(1);
       for (;;) {
         const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -177,9 +250,14 @@ class ProgramaAjeno {
       }
     }
     ::close(tubo[1]);
+    ::close(mapa[0]);
     tubo_ = tubo[0];
+    char u = 0;
+    const bool mapeado = raiz || (pid_ > 0 && ::read(tubo_, &u, 1) == 1 && u == 'U' && MapaOtroUsuario(pid_) &&
+                                  ::write(mapa[1], "M", 1) == 1);
+    ::close(mapa[1]);
     char l = 0;
-    listo_ = pid_ > 0 && ::read(tubo_, &l, 1) == 1 && l == 'L';
+    listo_ = pid_ > 0 && mapeado && ::read(tubo_, &l, 1) == 1 && l == 'L';
     ::fcntl(tubo_, F_SETFL, O_NONBLOCK);
   }
   ~ProgramaAjeno() {
@@ -242,7 +320,7 @@ TEST_F(InstanciaUnicaPrueba, ALockWithNobodyListeningEndsTheStartWithNothingRais
 // listens at the next of its names, and a second start brings it forward
 // and ends, never having talked to the other user's program.
 TEST_F(InstanciaUnicaPrueba, AnotherUsersProgramAtTheSocketsNameIsNeitherTheFirstWindowNorInItsWay) {
-  if (!PuedeDarAOtroUsuario()) GTEST_SKIP() << "only root can run a program as another user";
+  if (!PuedeCorrerComoOtroUsuario()) GTEST_SKIP() << "neither root nor a user with subordinate ids";
   ProgramaAjeno ajeno(Socket(), true);
   ASSERT_TRUE(ajeno.Listo());
   auto primera = Arranca(Interactivo());
@@ -468,7 +546,7 @@ TEST_F(InstanciaUnicaEnProceso, AnotherUsersSocketIsNeverRemovedNorInTheWindowsW
 // other user's program listens on. It is not talked to: the start ends at
 // once with no window brought forward.
 TEST_F(InstanciaUnicaEnProceso, ASecondStartNeverTalksToAnotherUsersProgram) {
-  if (!PuedeDarAOtroUsuario()) GTEST_SKIP() << "only root can run a program as another user";
+  if (!PuedeCorrerComoOtroUsuario()) GTEST_SKIP() << "neither root nor a user with subordinate ids";
   const int cerrojo = ::open(InstanciaUnica(cfg().GetPathTmp(), "Setara").PathCerrojo().c_str(),
                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(cerrojo, 0);

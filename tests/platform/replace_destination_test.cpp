@@ -36,6 +36,26 @@ std::string Lee(const fs::path& p) {
   return s.str();
 }
 
+// Every door that writes refuses the path with EACCES, and opens nothing.
+void EveryDoorRefuses(const std::string& path) {
+  int error = 0;
+  EXPECT_FALSE(platform::ResolveReplaceDestination(path, nullptr, &error));
+  EXPECT_EQ(error, EACCES);
+  for (const int modo : {O_TRUNC, O_APPEND}) {
+    EXPECT_EQ(platform::OpenRegularForWriting(path, modo, &error), -1);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(platform::OpenUserDestinationForWriting(path, modo, &error), -1);
+    EXPECT_EQ(error, EACCES);
+  }
+  EXPECT_EQ(platform::OpenUserDestinationAnew(path, nullptr, &error), -1);
+  EXPECT_EQ(error, EACCES);
+  platform::ReplacingWrite copia;
+  EXPECT_EQ(copia.Open(path, &error), -1);
+  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(platform::OpenRegularFileForWriting(path, "wb"), nullptr);
+  EXPECT_FALSE(platform::ReplaceFileContents(path, "[0] OK"));
+}
+
 class ReplaceDestination : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -218,22 +238,7 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
                              "comun/carpeta/nuevo", "comun/carpeta/sub/../victima"}) {
     SCOPED_TRACE(nombre);
     const std::string path = (dir_ / nombre).string();
-    int error = 0;
-    EXPECT_FALSE(platform::ResolveReplaceDestination(path, nullptr, &error));
-    EXPECT_EQ(error, EACCES);
-    for (const int modo : {O_TRUNC, O_APPEND}) {
-      EXPECT_EQ(platform::OpenRegularForWriting(path, modo, &error), -1);
-      EXPECT_EQ(error, EACCES);
-      EXPECT_EQ(platform::OpenUserDestinationForWriting(path, modo, &error), -1);
-      EXPECT_EQ(error, EACCES);
-    }
-    EXPECT_EQ(platform::OpenUserDestinationAnew(path, nullptr, &error), -1);
-    EXPECT_EQ(error, EACCES);
-    platform::ReplacingWrite copia;
-    EXPECT_EQ(copia.Open(path, &error), -1);
-    EXPECT_EQ(error, EACCES);
-    EXPECT_EQ(platform::OpenRegularFileForWriting(path, "wb"), nullptr);
-    EXPECT_FALSE(platform::ReplaceFileContents(path, "[0] OK"));
+    EveryDoorRefuses(path);
     EXPECT_EQ(Lee(dir_ / "victima"), "precious data");
     EXPECT_FALSE(fs::exists(dir_ / "nuevo"));
   }
@@ -260,10 +265,7 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
   EXPECT_EQ(Lee(dir_ / "victima"), "mio otra vez");
   fs::create_symlink(dir_ / "victima", comun / "tercero");
   ASSERT_EQ(::lchown((comun / "tercero").c_str(), kOtro + 1, kOtro + 1), 0);
-  int error = 0;
-  EXPECT_FALSE(platform::ResolveReplaceDestination((comun / "tercero").string(), nullptr, &error));
-  EXPECT_EQ(error, EACCES);
-  EXPECT_FALSE(platform::ReplaceFileContents((comun / "tercero").string(), "[0] OK"));
+  EveryDoorRefuses((comun / "tercero").string());
   EXPECT_EQ(Lee(dir_ / "victima"), "mio otra vez");
   EXPECT_TRUE(fs::is_symlink(comun / "ajeno"));
   EXPECT_TRUE(fs::is_symlink(comun / "carpeta"));
@@ -308,23 +310,11 @@ TEST_F(ReplaceDestination, NothingIsWrittenThroughAFolderAnotherUserMadeInAStick
       SCOPED_TRACE(nombre);
       prueba::EscribeFichero(victima, "precious data");
       const std::string path = (carpeta / nombre).string();
-      int error = -1;
-      EXPECT_EQ(platform::ResolveReplaceDestination(path, nullptr, &error), !c.rechazado);
-      EXPECT_EQ(error, c.rechazado ? EACCES : 0);
       if (c.rechazado) {
-        for (const int modo : {O_TRUNC, O_APPEND}) {
-          EXPECT_EQ(platform::OpenRegularForWriting(path, modo, &error), -1);
-          EXPECT_EQ(error, EACCES);
-          EXPECT_EQ(platform::OpenUserDestinationForWriting(path, modo, &error), -1);
-          EXPECT_EQ(error, EACCES);
-        }
-        EXPECT_EQ(platform::OpenUserDestinationAnew(path, nullptr, &error), -1);
-        EXPECT_EQ(error, EACCES);
-        platform::ReplacingWrite copia;
-        EXPECT_EQ(copia.Open(path, &error), -1);
-        EXPECT_EQ(error, EACCES);
+        EveryDoorRefuses(path);
+      } else {
+        EXPECT_TRUE(platform::ReplaceFileContents(path, "[0] OK"));
       }
-      EXPECT_EQ(platform::ReplaceFileContents(path, "[0] OK"), !c.rechazado);
       const bool por_enlace = std::string(nombre) == "out";
       EXPECT_EQ(Lee(victima), por_enlace && !c.rechazado ? "[0] OK" : "precious data");
       EXPECT_EQ(fs::exists(carpeta / "nuevo"), !por_enlace && !c.rechazado);
