@@ -138,26 +138,24 @@ UsuarioSinGrupos UsuarioFueraDeLosGrupos() {
   return {::geteuid(), ::getegid(), false};
 }
 
-std::optional<int> ComoUsuarioFueraDeLosGrupos(const std::function<int()>& llamada, std::string* errores) {
+bool HazteUsuarioFueraDeLosGrupos() {
   const UsuarioSinGrupos usuario = UsuarioFueraDeLosGrupos();
-  return EnHijoConLimite(
-      [&] {
-        if (usuario.otro) {
-          if (::setgroups(0, nullptr) != 0 || ::setresgid(usuario.gid, usuario.gid, usuario.gid) != 0 ||
-              ::setresuid(usuario.uid, usuario.uid, usuario.uid) != 0) {
-            return 126;
-          }
-          return llamada();
-        }
-        // The user's own id mapped, no group: every group is the overflow one.
-        if (::unshare(CLONE_NEWUSER) != 0) return 126;
-        const std::string mapa = std::to_string(usuario.uid) + " " + std::to_string(usuario.uid) + " 1";
-        const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
-        const bool escrito = fd >= 0 && ::write(fd, mapa.data(), mapa.size()) == static_cast<ssize_t>(mapa.size());
-        if (fd >= 0) ::close(fd);
-        return escrito ? llamada() : 126;
-      },
-      std::chrono::seconds(30), errores);
+  if (usuario.otro) {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(usuario.gid, usuario.gid, usuario.gid) == 0 &&
+           ::setresuid(usuario.uid, usuario.uid, usuario.uid) == 0;
+  }
+  // The user's own id mapped, no group: every group is the overflow one.
+  if (::unshare(CLONE_NEWUSER) != 0) return false;
+  const std::string mapa = std::to_string(usuario.uid) + " " + std::to_string(usuario.uid) + " 1";
+  const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
+  const bool escrito = fd >= 0 && ::write(fd, mapa.data(), mapa.size()) == static_cast<ssize_t>(mapa.size());
+  if (fd >= 0) ::close(fd);
+  return escrito;
+}
+
+std::optional<int> ComoUsuarioFueraDeLosGrupos(const std::function<int()>& llamada, std::string* errores) {
+  return EnHijoConLimite([&] { return HazteUsuarioFueraDeLosGrupos() ? llamada() : 126; }, std::chrono::seconds(30),
+                         errores);
 }
 
 std::string CreaCarpetaAjenaEnComun(const std::filesystem::path& comun, const std::vector<std::string>& nombres,

@@ -66,6 +66,9 @@ struct UsuarioSinGrupos {
   bool otro;
 };
 UsuarioSinGrupos UsuarioFueraDeLosGrupos();
+// Makes this process that user, for a child about to run a call or a
+// program; false when it could not.
+bool HazteUsuarioFueraDeLosGrupos();
 // Runs `llamada` in a child process as that user, as EnHijoConLimite runs
 // it: 126 when the child could not become that user.
 std::optional<int> ComoUsuarioFueraDeLosGrupos(const std::function<int()>& llamada, std::string* errores = nullptr);

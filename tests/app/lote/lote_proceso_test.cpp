@@ -136,6 +136,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
       e.push_back(nullptr);
       const int fd = ::open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || ::chdir(trabajo_.c_str()) != 0) ::_exit(126);
+      if (fuera_de_los_grupos_ && !prueba::HazteUsuarioFueraDeLosGrupos()) ::_exit(126);
       ::dup2(fd, 1);
       ::dup2(fd, 2);
       if (entrada_ >= 0) ::dup2(entrada_, 0);
@@ -249,6 +250,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
   std::unique_ptr<ReleProceso> rele_;
   rlim_t limite_fichero_ = 0;  // the runs' file size limit; 0: none
   int umask_ = -1;             // the runs' umask; -1: the test's own
+  bool fuera_de_los_grupos_ = false;  // the runs as a user outside the files' groups
   // Looks at the running program until it returns true.
   std::function<bool(pid_t)> observa_;
   // The program started without "-app cli", as a user starts its window.
@@ -2772,6 +2774,46 @@ TEST_F(LoteProceso, AReplacedResultAndSettingsFileKeepTheirPermissionsGroupAclAn
   EXPECT_EQ(prueba::LeeAtributos(trabajo_ / "nuevo.txt").modo, 0640u);
   EXPECT_EQ(prueba::LeeAtributos(trabajo_ / "nuevo.xml").modo, 0640u);
   if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
+}
+
+// The user's own result and settings file are the user's to replace even
+// when the user is not in their group (the runs as a user outside every
+// group of theirs): each becomes a file of the user's group without the
+// old group's bits, never wider, and the run succeeds.
+TEST_F(LoteProceso, TheUsersOwnResultAndSettingsFileAreReplacedOutsideTheirGroup) {
+  const prueba::UsuarioSinGrupos usuario = prueba::UsuarioFueraDeLosGrupos();
+  if (usuario.otro) {
+    // The run's home and folder are that user's.
+    fs::create_directories(Home() / "run");
+    ASSERT_EQ(::chown(dir().c_str(), usuario.uid, usuario.gid), 0);
+    for (const fs::path& carpeta : {Home(), trabajo_}) {
+      ASSERT_EQ(::lchown(carpeta.c_str(), usuario.uid, usuario.gid), 0);
+      for (const auto& e : fs::recursive_directory_iterator(carpeta)) {
+        ASSERT_EQ(::lchown(e.path().c_str(), usuario.uid, usuario.gid), 0) << e.path();
+      }
+    }
+  }
+  for (const char* f : {"res.txt", "ajustes.xml"}) {
+    prueba::EscribeFichero(trabajo_ / f, "viejo");
+    if (usuario.otro) {
+      ASSERT_EQ(::chown((trabajo_ / f).c_str(), usuario.uid, 0), 0);
+    }
+    ASSERT_EQ(::chmod((trabajo_ / f).c_str(), 0664), 0);
+  }
+  fuera_de_los_grupos_ = true;
+  const Ejecucion e =
+      Ejecuta({"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "ajustes.xml", "-R", "res.txt"});
+  fuera_de_los_grupos_ = false;
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), std::vector<std::string>{"[0] OK"});
+  EXPECT_NE(prueba::LeeFichero(trabajo_ / "ajustes.xml").find("<fileSetVANTOR>"), std::string::npos);
+  for (const char* f : {"res.txt", "ajustes.xml"}) {
+    SCOPED_TRACE(f);
+    const prueba::AtributosFichero a = prueba::LeeAtributos(trabajo_ / f);
+    EXPECT_EQ(a.dueno, usuario.uid);
+    EXPECT_EQ(a.grupo, usuario.gid);
+    EXPECT_EQ(a.modo, 0604u);
+  }
 }
 
 // A result or a settings file its owner may not write is left as it is,
