@@ -66,6 +66,13 @@ class ReplaceDestination : public ::testing::Test {
     fs::create_directories(dir_ / "sub");
   }
   void TearDown() override { fs::remove_all(dir_); }
+  // A sticky world-writable folder, as /tmp is.
+  fs::path Comun() {
+    const fs::path comun = dir_ / "comun";
+    fs::create_directories(comun);
+    EXPECT_EQ(::chmod(comun.c_str(), 01777), 0);
+    return comun;
+  }
   fs::path dir_;
 };
 
@@ -220,9 +227,7 @@ TEST_F(ReplaceDestination, AReplacingWriteTakesThePlaceOnlyWhenCommittedAndKeeps
 // the folder's owner, is followed as before. The other user is a uid nobody
 // has here.
 TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
-  const fs::path comun = dir_ / "comun";
-  fs::create_directories(comun);
-  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path comun = Comun();
   std::ofstream(dir_ / "victima") << "precious data";
   constexpr uid_t kOtro = 54321;
   fs::create_symlink(dir_ / "victima", comun / "ajeno");
@@ -280,9 +285,7 @@ TEST_F(ReplaceDestination, RefusesALinkAnotherUserPlantedInAStickyFolder) {
 // shared folder, whether it is refused.
 TEST_F(ReplaceDestination, NothingIsWrittenThroughAFolderAnotherUserMadeInAStickyFolder) {
   constexpr uid_t kOtro = 54321;
-  const fs::path comun = dir_ / "comun";
-  fs::create_directories(comun);
-  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path comun = Comun();
   const fs::path victima = dir_ / "victima";
   struct Caso {
     const char* carpeta;
@@ -433,9 +436,7 @@ TEST_F(ReplaceDestination, UserNamedDestinationWrittenAnewIsANewFileAtTheNameThe
   const int s = prueba::SocketEnlazadoEn(enchufe);
   ASSERT_GE(s, 0);
   const std::string sin_dispositivo = prueba::CreaDispositivo(dir_ / "nulo", prueba::Dispositivo::kNulo);
-  const fs::path comun = dir_ / "comun";
-  fs::create_directories(comun);
-  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path comun = Comun();
   fs::create_symlink(dir_ / "viejo", comun / "ajeno");
   const bool ajeno = ::lchown((comun / "ajeno").c_str(), 54321, 54321) == 0;
   struct Caso {
@@ -772,9 +773,7 @@ TEST_F(ReplaceDestination, AFileItsOwnerMayNotWriteIsNeitherReplacedNorWritten) 
 // in a folder not shared so is the user's choice and takes the lines.
 TEST_F(ReplaceDestination, AFifoOrADeviceAnotherUserMadeInAStickyFolderIsNotOpened) {
   constexpr uid_t kOtro = 54321;
-  const fs::path comun = dir_ / "comun";
-  fs::create_directories(comun);
-  ASSERT_EQ(::chmod(comun.c_str(), 01777), 0);
+  const fs::path comun = Comun();
   const fs::path privada = dir_ / "privada";
   fs::create_directories(privada);
   ASSERT_EQ(::chmod(privada.c_str(), 0777), 0);
