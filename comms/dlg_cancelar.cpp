@@ -24,3 +24,15 @@ bool EsperaConDlgCancelar() {
 bool EsperaCancelada() {
   return platform::CancelIsOpen() && platform::CancelRequested();
 }
+
+DlgCancelarIntercambio::DlgCancelarIntercambio(int modo) : abierto_(!platform::CancelIsOpen()) {
+  if (abierto_) AbreDlgCancelar(modo);
+}
+
+DlgCancelarIntercambio::~DlgCancelarIntercambio() {
+  if (abierto_) CierraDlgCancelar();
+}
+
+bool DlgCancelarIntercambio::Cancelado() const {
+  return platform::CancelIsOpen() && platform::CancelRequested();
+}

@@ -18,3 +18,22 @@ constexpr int kMsPasoEsperaDlgCancelar = 50;
 bool EsperaConDlgCancelar();
 // The dialog is open and the user cancelled: a wait ends at once.
 bool EsperaCancelada();
+
+// The dialog over an exchange of several questions (a settings read or
+// send), whose waits a silent device makes long: opened unless a transfer
+// has one open, closed by whoever opened it. Every wait of the exchange
+// goes in steps with the window's events between, and a cancel ends the
+// exchange.
+class DlgCancelarIntercambio {
+ public:
+  // Mode as AbreDlgCancelar's.
+  explicit DlgCancelarIntercambio(int modo);
+  ~DlgCancelarIntercambio();
+  DlgCancelarIntercambio(const DlgCancelarIntercambio&) = delete;
+  DlgCancelarIntercambio& operator=(const DlgCancelarIntercambio&) = delete;
+  // The user cancelled (asked while the dialog stands).
+  bool Cancelado() const;
+
+ private:
+  bool abierto_ = false;
+};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comms/Proco30s.h"
+#include "comms/dlg_cancelar.h"
 #include "comms/libCP30_interno.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
@@ -262,8 +263,9 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     }
     // A read changes nothing in the device: a confirmation or an answer
     // that came late, never, or spoiled is asked for again (what is left of
-    // it is emptied first) before the set is given up.
-    if (ok || peticion >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace())) break;
+    // it is emptied first) before the set is given up; never once the user
+    // cancelled.
+    if (ok || peticion >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace()) || EsperaCancelada()) break;
     TrazaPrintf("Se pide de nuevo el conjunto de ajustes %d de la tabla %d (error de enlace %d)", cnj->conjunto,
                 cnj->tabla, ErrorEnlace());
   }

@@ -1071,8 +1071,11 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // A records read keeps the window alive through its waits, which a silent
   // device makes long, with the cancel dialog: a cancel fails it.
   const bool dialogo = cancelable || (RespuestaDeRegistros(type_id) && !platform::CancelIsOpen());
-  auto cancelada_ya = [&] { return dialogo && platform::CancelRequested(); };
   if (dialogo) AbreDlgCancelar(1);
+  // A read inside an exchange that stands under the dialog (a settings read
+  // or send) ends at its cancel too.
+  const bool vigilada = platform::CancelIsOpen();
+  auto cancelada_ya = [&] { return vigilada && platform::CancelRequested(); };
   const bool libre = EmpiezaIntercambio(datos, dir);
   // A kept answer is taken with what came of it; with nothing yet, while
   // its polls still keep their FCB (a new question would make the device
@@ -1194,7 +1197,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     return true;
   };
   for (;;) {
-    if (dialogo && UsuarioHaCancelado()) {
+    if (vigilada && UsuarioHaCancelado()) {
       TrazaPrintf("El usuario cancela la recepción");
       if (!cancelable) {
         // The question went: the device may have handed records out.
@@ -1643,7 +1646,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
   if (RespuestaPendiente(datos, dir)) {
     PonErrorEnlace(ERRTOUT);
     TrazaFallo("No se reinicia el enlace: falta una respuesta del equipo", __FILE__, __LINE__);
-    return IDENTIFICA_FALLO;
+    return IDENTIFICA_DEBIDA;
   }
   if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
   bool primera = true;

@@ -37,10 +37,13 @@ constexpr int CIN_LOGICA_NO_PERMITE = 40;
 constexpr int CIN_ERROR_SIN_DETERMINAR = 100;
 
 // Results of the identification and of the password exchange: identified,
-// no answer, and a password the user cancelled or the device kept refusing.
+// no answer, and a password the user cancelled or the device kept refusing;
+// not asked: the device still owes an earlier answer, polled for at each
+// question until it comes or the polls' bound is reached.
 constexpr int IDENTIFICA_HECHO = 0;
 constexpr int IDENTIFICA_FALLO = 1;
 constexpr int IDENTIFICA_CANCELADO = 2;
+constexpr int IDENTIFICA_DEBIDA = 3;
 constexpr int CLAVE_SIN_PETICION = 0;
 constexpr int CLAVE_CONFIRMADA = 1;
 constexpr int CLAVE_CANCELADA = 2;

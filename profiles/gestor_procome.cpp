@@ -456,6 +456,10 @@ PAR_EQ* AbreEquipo(uint8_t dir, SESION_INT* sesion, int version_programa, const 
     MensajeBox(TraduceFormato("Clave incorrecta.\nNo se obtiene el identificador(dir=%d)"), dir);
     return nullptr;
   }
+  if (identificado == IDENTIFICA_DEBIDA) {
+    MensajeBox("%s", TextoRespuestaDebida().c_str());
+    return nullptr;
+  }
   if (identificado != IDENTIFICA_HECHO) {
     ASERCION_TEXTO(false, "FALSE");
     return nullptr;

@@ -277,3 +277,7 @@ std::string TextoRechazoOrden(int codigo) {
       return std::string();
   }
 }
+
+std::string TextoRespuestaDebida() {
+  return Traduce(TEXTO_ENTORNO("El equipo debe aún una respuesta anterior: el programa se la sigue pidiendo"));
+}

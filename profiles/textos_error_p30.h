@@ -78,3 +78,8 @@ void FijaManejadorEventoComms(ManejadorEventoComms manejador);
 
 // The English text of an order refusal code; empty for a code without one.
 std::string TextoRechazoOrden(int codigo);
+
+// What a question that did not go says, in the user's language, when the
+// device still owes an earlier answer: its link is not lost, and each
+// question polls for that answer until it comes or the polls' bound passes.
+std::string TextoRespuestaDebida();

@@ -65,12 +65,16 @@ bool PosibleComunicar(LOGICAL_DEVICE* p_LD, char* mensaje, std::size_t tam, bool
     return false;
   }
   if (!reconectar) return false;
+  bool debida = false;
   {
     // Reopening the link and identifying the device again takes seconds.
     const platform::ScopedCursor cursor(platform::kCursorComunicacion);
     TrazaComms("CommunicationEnable");
-    if (GetDevicePosibleComunicar(p_LD, mensaje, tam)) return true;
+    if (GetDevicePosibleComunicar(p_LD, mensaje, tam, &debida)) return true;
   }
+  // The device still owes an earlier answer: the link is not lost, the
+  // reason alone says so.
+  if (debida) return false;
   std::string t = mensaje != nullptr && tam > 0 ? std::string(mensaje, strnlen(mensaje, tam)) : std::string();
   t += '\n';
   t += Traduce("No se recupera la conexión");

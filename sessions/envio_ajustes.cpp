@@ -10,6 +10,7 @@
 
 #include "comms/CtlClave.h"
 #include "comms/DatosCom.h"
+#include "comms/dlg_cancelar.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "comms/segmentos_cp30.h"
@@ -327,10 +328,16 @@ void MuestraAjustesInvalidos(const std::vector<AJUSTE_INVALIDO>& invalidos) {
   platform::CurrentUiHost().ShowInvalidSettings(r);
 }
 
-bool EnviaLista(LOGICAL_DEVICE* p_LD, const char* texto_estado) {
+// The send of the list: each table's values read, then sent, each answer
+// waited for as long as the line's tries take. The window lives through it
+// under the cancel dialog, whose "Cancelar" ends it (`cancelado`).
+bool EnviaLista(LOGICAL_DEVICE* p_LD, const char* texto_estado, bool* cancelado = nullptr) {
   CRecEnv& rec = p_LD->rec_env;
-  return GetDeviceEnviaAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(), rec.recibidos(),
-                               texto_estado, p_LD->clave_LD, SesionInt(p_LD));
+  const DlgCancelarIntercambio dialogo(0);
+  const bool enviada = GetDeviceEnviaAjustes(rec.ind_gen(), rec.p_acros(), rec.p_datos(), rec.tam_datos(),
+                                             rec.recibidos(), texto_estado, p_LD->clave_LD, SesionInt(p_LD));
+  if (cancelado != nullptr) *cancelado = !enviada && dialogo.Cancelado();
+  return enviada;
 }
 
 // The read-back of the changed settings, and what the device did not take.
@@ -709,13 +716,19 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
     estado += Traduce("Env.ajustes");
     TrazaPrintf("Sendsettings:%s", estado.c_str());
     EnvioTablasAjustes() = {};
-    if (!EnviaLista(p_LD, estado.c_str())) {
+    bool cancelado = false;
+    if (!EnviaLista(p_LD, estado.c_str(), &cancelado)) {
       // The send stopped at its first failure: the box says why and what
       // each table now holds, the earlier batches counted. A device that
       // refused is still answering: its copy is read again, so that the
-      // view shows what it holds.
+      // view shows what it holds. A send the user cancelled says so, and
+      // the device did not fail.
       SumaTandasAnteriores(tandas_enviadas);
-      const std::vector<std::string> informe = InformeEnvioTablas(p_LD);
+      std::vector<std::string> informe = InformeEnvioTablas(p_LD);
+      if (cancelado) {
+        if (informe.empty()) informe.emplace_back();
+        informe.front() = Traduce(TEXTO_ENTORNO("Envío de ajustes cancelado"));
+      }
       if (!informe.empty()) {
         std::string texto;
         for (const std::string& linea : informe) texto += (texto.empty() ? "" : "\n") + linea;
@@ -725,7 +738,7 @@ bool EnviaAjustes(LOGICAL_DEVICE* p_LD, SESION_EXT* ses, std::vector<ITEM_LISTA_
         const uint8_t fallo = EnvioTablasAjustes().fallo;
         if (fallo == FALLO_ENVIO_TOO || fallo == FALLO_ENVIO_CIN) {
           PedirAjustes(p_LD, ses, true, -1);
-        } else {
+        } else if (!cancelado) {
           MarcaFallo(p_LD);
         }
         return false;

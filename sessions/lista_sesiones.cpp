@@ -28,6 +28,7 @@
 #include "profiles/handles_perfil.h"
 #include "profiles/perfil_procome.h"
 #include "profiles/sinoptico_perfil.h"
+#include "profiles/textos_error_p30.h"
 #include "protocol/Procome30.h"
 
 namespace {
@@ -117,7 +118,7 @@ bool Motivo(char* texto, std::size_t tam, const std::string& motivo) {
   return false;
 }
 
-bool PosibleComunicarProcome(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam) {
+bool PosibleComunicarProcome(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam, bool* debida) {
   TrazaPrintf("GetDevicePosibleComunicarProcome()");
   SESION_INT* ses = p_LD->p_ses->p_ses_int;
   PAR_EQ* equipo = DameEquipoSesionLD(p_LD);
@@ -131,6 +132,10 @@ bool PosibleComunicarProcome(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam)
   const int identificado = procome_30s_identifica(&ses->datos_com, equipo, recibido, sizeof recibido);
   BorraTextoEstado();
   if (identificado == IDENTIFICA_CANCELADO) return true;
+  if (identificado == IDENTIFICA_DEBIDA) {
+    if (debida != nullptr) *debida = true;
+    return Motivo(texto, tam, TextoRespuestaDebida());
+  }
   if (identificado != IDENTIFICA_HECHO) return Motivo(texto, tam, Tr("No se obtiene identificador"));
 
   NormalizaIdentificador(recibido, sizeof recibido);
@@ -307,14 +312,15 @@ void CloseSes(SESION_INT* ses, int32_t motivo) {
   delete ses;
 }
 
-bool GetDevicePosibleComunicar(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam) {
+bool GetDevicePosibleComunicar(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam, bool* debida) {
   TrazaPrintf("GetDevicePosibleComunicar()");
+  if (debida != nullptr) *debida = false;
   switch (DameTipoSesionLD(p_LD)) {
     case SES_SIMULACION:
       SiembraGeneradorUnaVez();
       return AleatorioUnoDe(2);
     case SES_PROCOME30:
-      return PosibleComunicarProcome(p_LD, texto, tam);
+      return PosibleComunicarProcome(p_LD, texto, tam, debida);
     default:
       ASERCION_TEXTO(false, "FALSE");
       return false;

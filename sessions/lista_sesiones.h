@@ -58,8 +58,10 @@ void CloseSes(SESION_INT* ses, int32_t motivo);
 // with the same configuration; a simulated one answers true about half of
 // the time. On entry a texto of "no_sacar_cartel" keeps the identifier
 // request off the status line; on false texto gets the reason when there is
-// one (tam bytes, cut and terminated).
-bool GetDevicePosibleComunicar(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam);
+// one (tam bytes, cut and terminated), and `debida`, when given, whether the
+// device was not asked because it still owes an earlier answer (its link is
+// not lost: the next question polls for that answer again).
+bool GetDevicePosibleComunicar(LOGICAL_DEVICE* p_LD, char* texto, std::size_t tam, bool* debida = nullptr);
 
 // The device-model predicate that accepts every device.
 bool CualquierLD(LOGICAL_DEVICE* p_LD);

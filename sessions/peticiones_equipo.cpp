@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "comms/dlg_cancelar.h"
 #include "comms/segmentos_cp30.h"
 #include "comms/servicios_enlace.h"
 #include "comms/tramas_ft12.h"
@@ -128,18 +129,18 @@ bool Lee(LOGICAL_DEVICE* p_LD, Lector lector) {
 // later protocol error of the same read would name a setting or a refusal
 // that has nothing to do with it.
 // `una_caja`: the reason alone in one box, with `aviso` (what the failure
-// leaves behind) after it; a device that stopped answering is said there,
-// not in a box of its own besides.
+// leaves behind) after it. A device that stopped answering is said in the
+// box that gives the reason, never in a box of its own besides.
 void MuestraFallo(LOGICAL_DEVICE* p_LD, bool con_detalles, bool una_caja = false,
                   const std::string& aviso = std::string()) {
   const bool sin_conexion = ObtenErrorP30()->codigo == ERR_NOCONEXION;
+  const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura());
   // The state moves first, without its box: the protocol text finds it moved.
-  if (una_caja && sin_conexion) CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_FALLO, false);
+  if (sin_conexion && (una_caja || !motivo.empty())) CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_FALLO, false);
   std::string texto;
   std::string detalle;
   TextoErrorProtocolo(p_LD, texto, detalle);
   BorraTextoEstado();
-  const std::string motivo = MotivoFalloEnlace(FalloEnlaceLectura());
   if (una_caja) {
     std::string razon;
     if (!motivo.empty()) {
@@ -210,19 +211,41 @@ void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSEN
   MuestraAjustesAusentes(ausentes);
 }
 
+// A read of the settings road (the active table, then the sets, each
+// answer waited for as long as the line's tries take): the window lives
+// through it under the cancel dialog, whose "Cancelar" ends it. A failure
+// says why; a read the user cancelled says so and moves no communication
+// state: the device did not fail.
+bool LeeAjustesBajoDialogo(LOGICAL_DEVICE* p_LD, Lector lector, bool con_detalles) {
+  bool leido = false;
+  bool cancelada = false;
+  {
+    const DlgCancelarIntercambio dialogo(1);
+    leido = Lee(p_LD, lector);
+    cancelada = !leido && dialogo.Cancelado();
+  }
+  BorraTextoEstado();
+  if (leido) {
+    CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+  } else if (cancelada) {
+    MensajeBox("%s", Traduce(TEXTO_ENTORNO("Lectura de ajustes cancelada")));
+  } else {
+    MuestraFallo(p_LD, con_detalles);
+  }
+  return leido;
+}
+
 bool LeeTablaActiva(LOGICAL_DEVICE* p_LD) {
   CRecEnv& rec = p_LD->rec_env;
   TextoEstado(-1, -1, Traduce("Pet.tab.activa"));
   rec.Inicializa();
   PreparaPedirEco(p_LD->p_acc_tabla_activa, &rec);
   TrazaComms("CollectActiveGroup");
-  if (!Lee(p_LD, GetDeviceLeerValorEcos)) {
-    MuestraFallo(p_LD, false);
+  if (!LeeAjustesBajoDialogo(p_LD, GetDeviceLeerValorEcos, false)) {
     NuevaClaveVaciaEquipo(p_LD);
     rec.Inicializa();
     return false;
   }
-  CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
   if (rec.ind_gen() > 0) PasaAMemoriaEcos(p_LD->p_acc_tabla_activa, Recibido(rec, 0), rec.tam_datos()[0], rec.p_datos()[0]);
   NormalizaTablaCID(p_LD);
   return true;
@@ -230,13 +253,7 @@ bool LeeTablaActiva(LOGICAL_DEVICE* p_LD) {
 
 // The settings of the list, read, stored and the missing ones listed.
 bool LeeYAlmacenaAjustes(LOGICAL_DEVICE* p_LD, bool con_detalles, bool* leido) {
-  *leido = Lee(p_LD, GetDeviceLeerValorAjustes);
-  BorraTextoEstado();
-  if (*leido) {
-    CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
-  } else {
-    MuestraFallo(p_LD, con_detalles);
-  }
+  *leido = LeeAjustesBajoDialogo(p_LD, GetDeviceLeerValorAjustes, con_detalles);
   std::vector<AJUSTE_AUSENTE> ausentes;
   const int32_t recibidos = AlmacenaAjustesRecibidos(p_LD, &ausentes);
   AvisaAusentes(*leido, recibidos, ausentes);
@@ -731,6 +748,14 @@ void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
                                                             "que no han llegado: la petición «Todos» los muestra"))
                                     : "";
   if (!LecturaRegistrosCancelada()) {
+    // The records that came are shown: over them, the warning alone says
+    // what the read left; the device answered.
+    if (RespuestaGuardadaCortada() && !aviso.empty() && ObtenErrorP30()->codigo != ERR_NOCONEXION) {
+      CambiaEstadoComunicacion(p_LD, EVENTO_COMMS_RESPUESTA, true);
+      BorraTextoEstado();
+      MensajeBox("%s", aviso.c_str());
+      return;
+    }
     MuestraFallo(p_LD, false, true, aviso);
     return;
   }

@@ -373,10 +373,12 @@ TEST_F(PeticionesEnVivo, SilentDeviceFailsTellsTheTreeFirstDropsThePasswordAndIs
   Orden("silencio 100000");
   EXPECT_FALSE(PedirAjustes(ld, ventana_.ses, false, -1));
   EXPECT_EQ(ld->status_comms, COMMS_MAL);
-  // The tree hears before the box is shown.
+  // The tree hears before the box is shown: one box, that says why.
   ASSERT_EQ(ventana_.cajas_en_avisos.size(), 1u);
-  ASSERT_GT(TextosCajas().size(), ventana_.cajas_en_avisos[0]) << Cajas();
-  EXPECT_EQ(TextosCajas()[ventana_.cajas_en_avisos[0]], "El equipo no responde") << Cajas();
+  ASSERT_EQ(TextosCajas().size(), ventana_.cajas_en_avisos[0] + 1) << Cajas();
+  EXPECT_EQ(TextosCajas()[ventana_.cajas_en_avisos[0]],
+            "No se ha podido completar la lectura: el equipo dejó de responder")
+      << Cajas();
   EXPECT_TRUE(host().missing_settings().empty()) << "nothing arrived: no list";
   EXPECT_FALSE(equipo->p_ctl_clave->ExisteClave(TYPEID_CLAVE)) << "the password is dropped";
   EXPECT_EQ(ses->datos_com.hSock, CANAL_CERRADO) << "the channel is closed";

@@ -15,6 +15,7 @@
 #include "model/opciones.h"
 #include "model/predicados.h"
 #include "model/unidades.h"
+#include "platform/cancel_source.h"
 #include "platform/text_encoding.h"
 #include "model/rasgos_arbol.h"
 #include "model/textos_registros.h"
@@ -107,6 +108,10 @@ int32_t ValorTablaActiva(const LOGICAL_DEVICE* p_LD) {
 
 bool LeeAjustesIniciales(LOGICAL_DEVICE* p_LD, platform::WindowHandle vista) {
   if (p_LD == nullptr) return false;
+  // Posted when the panel opened, the read may come while an exchange with
+  // the device waits under the cancel dialog, whose waits let the window's
+  // events run: it is not started inside it, and the next layout asks again.
+  if (platform::CancelIsOpen()) return false;
   if (!TieneNivelConsulta()) {
     CompruebaPermiso(10);
     return false;

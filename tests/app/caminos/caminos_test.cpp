@@ -150,7 +150,6 @@ const std::string& CarpetaCerrojoImpresion() {
 class Caminos : public prueba::MarcoConRele {
  protected:
   void TearDown() override {
-    if (ingles_) ReiniciaTraductor();
     if (runtime_impresion_.has_value()) {
       FijaProgramaAbrirFichero("xdg-open");
       runtime_impresion_.reset();
@@ -159,16 +158,6 @@ class Caminos : public prueba::MarcoConRele {
   }
 
   std::string Pregunta(const std::string& que) { return rele_->Pregunta("estado 1 " + que); }
-
-  // The shipped languages installed and English chosen; the test's end
-  // gives the translator its first language back.
-  void Ingles() {
-    ingles_ = true;
-    ASSERT_GT(cfg().InstalaDatosPrograma((fs::path(kDatos) / "programdata").c_str()), 0);
-    ASSERT_TRUE(cfg().PreparaDirectorios());
-    cfg().SetIdioma(9);
-    ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
-  }
 
   // Archivo › Emular: the model at address 1 with its own configuration.
   // The session joins the tree, unfolded.
@@ -374,7 +363,6 @@ class Caminos : public prueba::MarcoConRele {
   }
 
   std::optional<prueba::VariableEntorno> runtime_impresion_;
-  bool ingles_ = false;
 };
 
 // ---- road 1: settings read, edited in place, sent -------------------------------
@@ -589,6 +577,85 @@ TEST_F(Caminos, ACloseRequestDuringASettingsReadIsAnsweredOnceTheReadEnded) {
   EXPECT_EQ(Arbol()->topLevelItemCount(), 1);
 }
 
+// A device silent to every settings read: a read, and a send (which reads
+// the values it replaces first), wait with the window alive under the
+// "Comunicaciones" dialog, in the receiving or the sending wording, the
+// frame's clock ticking and repainting, the window closed to clicks.
+// "Cancelar" ends them at once with one box that says so, the device not
+// taken as failed and nothing sent. Left alone, the read ends by itself,
+// with one box that says why.
+TEST_F(Caminos, ASettingsReadOrSendOfASilentDeviceKeepsTheWindowAliveAndCancelEndsIt) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  InstalaDlgCancelar(marco_.get());
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_GRP_AJUSTES));
+  host().Clear();
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+  ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_ACEPTAR_AJUSTES));
+  ASSERT_EQ(Cajas(), "");
+  // Table 1 of Z2_T_FASES given a value the device does not hold.
+  NODO_AJUSTE* z2 = BuscaAjustePorAcronimo("Z2_T_FASES", ld->p_grp_ajs);
+  ASSERT_NE(z2, nullptr);
+  EscribeRealAjuste(static_cast<uint8_t*>(DamePunteroValorAjuste(z2, 0, LOCAL)), 0.75f);
+  ActualizaDiferenciaAjuste(z2, 0);
+  ASSERT_NE(z2->bits_diff & 1u, 0u);
+  const Imagenes antes = ImagenesRele();
+  DatosCom& linea = ld->p_ses->p_ses_int->datos_com;
+  const int32_t espera = linea.t_mensaje_red;
+  ASSERT_TRUE(rele_->Orden("tras 1 67 1 silencio siempre"));
+  struct Caso {
+    int boton;
+    int modo;  // the dialog's wording: 1 receiving, 0 sending
+    const char* caja;
+  };
+  const Caso casos[] = {
+      {ID_CMD_PEDIR, 1, "Lectura de ajustes cancelada"},
+      {ID_CMD_ENVIAR, 0, "Envío de ajustes cancelado\nTabla 1: conserva sus valores anteriores"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caja);
+    // A long wait for each answer, so that "at once" is told from the end
+    // of a wait however loaded the machine is; the dialog stands a few of
+    // the frame's one-second ticks before "Cancelar".
+    linea.t_mensaje_red = 20000;
+    prueba::VigiaLectura vigia(marco_.get(), 3000);
+    const int ticks = marco_->Ticks();
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(c.boton));
+    const qint64 fin = vigia.Ahora();
+    linea.t_mensaje_red = espera;
+    ASSERT_GE(vigia.visto_ms, 0) << "no cancel dialog";
+    ASSERT_GE(vigia.cancelado_ms, 0);
+    EXPECT_EQ(vigia.modo, c.modo);
+    EXPECT_FALSE(vigia.ventana_activa);
+    EXPECT_GE(marco_->Ticks() - ticks, 2);
+    EXPECT_GE(vigia.repintados, 2);
+    EXPECT_LT(fin - vigia.cancelado_ms, 1000);
+    EXPECT_TRUE(marco_->isEnabled());
+    EXPECT_EQ(DlgCancelar().Dialogo(), nullptr);
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas()[0], c.caja);
+    EXPECT_EQ(ld->status_comms, COMMS_BIEN);
+  }
+  EXPECT_EQ(ImagenesRele(), antes);
+
+  // Left alone, with short waits that keep the test short.
+  linea.t_mensaje_red = 300;
+  {
+    prueba::VigiaLectura vigia(marco_.get(), -1);
+    host().Clear();
+    ASSERT_NO_FATAL_FAILURE(Boton(ID_CMD_PEDIR));
+    linea.t_mensaje_red = espera;
+    EXPECT_GE(vigia.visto_ms, 0) << "no cancel dialog";
+    EXPECT_GT(vigia.repintados, 0);
+    ASSERT_EQ(TextosCajas().size(), 1u) << Cajas();
+    EXPECT_EQ(TextosCajas()[0], "No se ha podido completar la lectura: el equipo dejó de responder");
+    EXPECT_EQ(ld->status_comms, COMMS_MAL);
+  }
+  QuitaDlgCancelar();
+}
+
 // The window's send stops at its first failure as the batch one does: two
 // tables of Z2_T_FASES changed. The relay refusing the first or the second
 // table's settings: the box says why and what each table holds; the relay
@@ -787,10 +854,10 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
     std::vector<const char*> nunca;
   };
   const Textos textos[2] = {
-      {{"El equipo se reinició\n", "No se ha podido completar la lectura: el equipo se reinició\n"},
+      {{"No se ha podido completar la lectura: el equipo se reinició\n"},
        {"Falla envío ajustes: el equipo se reinició\n"},
        {"no responde", "dejó de responder"}},
-      {{"The device restarted\n", "The read could not be completed: the device restarted\n"},
+      {{"The read could not be completed: the device restarted\n"},
        {"Settings send failed: the device restarted\n"},
        {"does not answer", "stopped answering"}},
   };
@@ -822,6 +889,11 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
         EXPECT_NE(cajas.find(texto), std::string::npos) << texto << "\n" << cajas;
       }
       for (const char* texto : textos[idioma].nunca) EXPECT_EQ(cajas.find(texto), std::string::npos) << cajas;
+      // Said in the box that gives the reason, never in a box of its own.
+      const std::vector<std::string> todas = TextosCajas();
+      EXPECT_EQ(std::count(todas.begin(), todas.end(), idioma == 0 ? "El equipo se reinició" : "The device restarted"),
+                0)
+          << cajas;
       for (const char* prohibido : {"IDS_", "?????", "tbl=", "Lin="}) {
         EXPECT_EQ(cajas.find(prohibido), std::string::npos) << cajas;
       }

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -29,6 +31,7 @@
 #include "comms/Proco30s.h"
 #include "comms/reloj_comms.h"
 #include "comms/servicios_enlace.h"
+#include "core/traductor.h"
 #include "core/usuarios.h"
 #include "model/sesiones_ui.h"
 #include "platform/ui_host.h"
@@ -42,6 +45,8 @@
 #include "tests/sessions/gestor_sesiones_prueba.h"
 #include "views/records/dialogos_registros.h"
 #include "views/records/preguntas_registros.h"
+#include "widgets/controles.h"
+#include "widgets/dlg_cancelar_qt.h"
 
 namespace prueba {
 
@@ -75,6 +80,7 @@ class MarcoConRele : public PruebaQt {
     marco_->show();
   }
   void TearDown() override {
+    if (ingles_) ReiniciaTraductor();
     QuitaEleccionConfiguracion();
     FijaPreguntasRegistros({});
     FijaUsuarioActual(USUARIO());
@@ -86,6 +92,16 @@ class MarcoConRele : public PruebaQt {
     LimpiaGestorSesiones();
     rele_.reset();
     PruebaQt::TearDown();
+  }
+
+  // The shipped languages installed and English chosen; the test's end
+  // gives the translator its first language back.
+  void Ingles() {
+    ingles_ = true;
+    ASSERT_GT(cfg().InstalaDatosPrograma((std::filesystem::path(Datos()) / "programdata").c_str()), 0);
+    ASSERT_TRUE(cfg().PreparaDirectorios());
+    cfg().SetIdioma(9);
+    ASSERT_TRUE(InicTraductor(cfg().GetPathIdiomas(), true));
   }
 
   QTreeWidget* Arbol() const { return marco_->Arbol()->Arbol(); }
@@ -141,12 +157,70 @@ class MarcoConRele : public PruebaQt {
     Arbol()->expandAll();
   }
 
+  bool ingles_ = false;
   RelojSinPausas reloj_;
   // The frame's clock: the lists compare its ticks with the time of day.
   int64_t ahora_ = static_cast<int64_t>(std::time(nullptr));
   std::unique_ptr<ReleProceso> rele_;
   std::unique_ptr<CVentanaPrincipal> marco_;
   std::filesystem::path sbs_;
+};
+
+// The window while an exchange waits: a timer of the event loop ticks
+// through it, and sees the "Comunicaciones" dialog over the disabled window;
+// its "Cancelar" is pressed once the dialog has stood `cancela_tras_ms`
+// (never when negative). The window's own repaints meanwhile are counted.
+class VigiaLectura : public QObject {
+ public:
+  VigiaLectura(QWidget* ventana, int cancela_tras_ms) : ventana_(ventana), cancela_tras_ms_(cancela_tras_ms) {
+    QObject::connect(&reloj_, &QTimer::timeout, [this] { Tic(); });
+    reloj_.start(20);
+    desde_.start();
+    qApp->installEventFilter(this);
+  }
+  ~VigiaLectura() override { qApp->removeEventFilter(this); }
+  VigiaLectura(const VigiaLectura&) = delete;
+  VigiaLectura& operator=(const VigiaLectura&) = delete;
+
+  int tics = 0;                 // ticks while the dialog stood
+  int repintados = 0;           // paints of the window's widgets while the dialog stood
+  bool ventana_activa = false;  // the window was enabled under the dialog
+  qint64 visto_ms = -1;         // when the dialog was first seen
+  qint64 cancelado_ms = -1;     // when "Cancelar" was pressed
+  int modo = -1;                // the dialog's wording: 1 receiving, 0 sending
+  qint64 Ahora() const { return desde_.elapsed(); }
+
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() != QEvent::Paint || !Visible()) return false;
+    auto* w = qobject_cast<QWidget*>(objeto);
+    if (w != nullptr && (w == ventana_ || ventana_->isAncestorOf(w))) ++repintados;
+    return false;
+  }
+
+ private:
+  static bool Visible() {
+    QDialog* dialogo = DlgCancelar().Dialogo();
+    return dialogo != nullptr && dialogo->isVisible();
+  }
+  void Tic() {
+    if (!Visible()) return;
+    QDialog* dialogo = DlgCancelar().Dialogo();
+    ++tics;
+    modo = DlgCancelar().Modo();
+    if (ventana_->isEnabled()) ventana_activa = true;
+    if (visto_ms < 0) visto_ms = desde_.elapsed();
+    if (cancela_tras_ms_ < 0 || cancelado_ms >= 0 || desde_.elapsed() - visto_ms < cancela_tras_ms_) return;
+    for (auto* boton : dialogo->findChildren<QPushButton*>()) {
+      if (IdControl(boton) != ID_CANCELAR) continue;
+      cancelado_ms = desde_.elapsed();
+      boton->click();
+    }
+  }
+
+  QWidget* ventana_;
+  int cancela_tras_ms_;
+  QTimer reloj_;
+  QElapsedTimer desde_;
 };
 
 // The box a close request of the window meets while sessions are open.

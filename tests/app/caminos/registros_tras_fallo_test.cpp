@@ -126,44 +126,6 @@ TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreAllShownOnc
   }
 }
 
-// The window while a read waits: a timer of the event loop ticks through
-// it, and sees the "Comunicaciones" dialog over the disabled window; its
-// "Cancelar" is pressed once the dialog has stood `cancela_tras_ms` (never
-// when negative).
-class VigiaLectura {
- public:
-  VigiaLectura(QWidget* ventana, int cancela_tras_ms) : ventana_(ventana), cancela_tras_ms_(cancela_tras_ms) {
-    QObject::connect(&reloj_, &QTimer::timeout, [this] { Tic(); });
-    reloj_.start(20);
-    desde_.start();
-  }
-  int tics = 0;            // ticks while the dialog stood
-  bool ventana_activa = false;  // the window was enabled under the dialog
-  qint64 visto_ms = -1;    // when the dialog was first seen
-  qint64 cancelado_ms = -1;  // when "Cancelar" was pressed
-  qint64 Ahora() const { return desde_.elapsed(); }
-
- private:
-  void Tic() {
-    QDialog* dialogo = DlgCancelar().Dialogo();
-    if (dialogo == nullptr || !dialogo->isVisible()) return;
-    ++tics;
-    if (ventana_->isEnabled()) ventana_activa = true;
-    if (visto_ms < 0) visto_ms = desde_.elapsed();
-    if (cancela_tras_ms_ < 0 || cancelado_ms >= 0 || desde_.elapsed() - visto_ms < cancela_tras_ms_) return;
-    for (auto* boton : dialogo->findChildren<QPushButton*>()) {
-      if (IdControl(boton) != ID_CANCELAR) continue;
-      cancelado_ms = desde_.elapsed();
-      boton->click();
-    }
-  }
-
-  QWidget* ventana_;
-  int cancela_tras_ms_;
-  QTimer reloj_;
-  QElapsedTimer desde_;
-};
-
 // "Todos - pendientes" of events when the device takes the request and
 // answers nothing more: the read waits with the window alive and the cancel
 // dialog over it. Pressed, "Cancelar" ends it at once: one box says it was
@@ -184,7 +146,7 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
     DatosCom& linea = CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com;
     const int32_t espera = linea.t_mensaje_red;
     linea.t_mensaje_red = 20000;
-    VigiaLectura vigia(marco_.get(), 300);
+    prueba::VigiaLectura vigia(marco_.get(), 300);
     EXPECT_EQ(Pide(kTodosPendientes), 0);
     const qint64 fin = vigia.Ahora();
     linea.t_mensaje_red = espera;
@@ -211,7 +173,7 @@ TEST_F(RegistrosTrasFallo, AReadOfASilentDeviceKeepsTheWindowAliveAndEndsWithOne
   ASSERT_TRUE(rele_->Orden("genera 1 72 20 10"));
   ASSERT_TRUE(rele_->Orden("tras 1 72 1 silencio siempre"));
   {
-    VigiaLectura vigia(marco_.get(), -1);
+    prueba::VigiaLectura vigia(marco_.get(), -1);
     EXPECT_EQ(Pide(kTodosPendientes), filas);  // the list as it was
     EXPECT_GE(vigia.visto_ms, 0);
     EXPECT_GT(vigia.tics, 5);
@@ -330,6 +292,58 @@ TEST_F(RegistrosTrasFallo, ThePartOfAnAnswerThatCameIsShownWithTheWarning) {
   EXPECT_EQ(Pide(kTodosPendientes), filas);
   EXPECT_EQ(Cajas(), "No hay sucesos\n");
   EXPECT_EQ(rele_->EnCola(1), 0);
+}
+
+// The device hands out the first message of its records, then stays
+// silent for forty answers: the read fails while the device still owes the
+// rest. Each question meanwhile says so, in the user's language, and that
+// the program goes on asking; never that no identifier came or that the
+// connection cannot be recovered. Once the device answers again the read
+// shows the records kept with the warning alone. Events in Spanish, then
+// faults in English.
+TEST_F(RegistrosTrasFallo, QuestionsWhileTheDeviceOwesAnAnswerSaySoAndTheKeptRecordsComeWithTheWarningAlone) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  // Short waits for each answer keep the test short: the device's silence
+  // is counted in answers.
+  CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
+  const struct {
+    bool ingles;
+    int32_t nodo;
+    const char* clase;  // TypeID and INF
+    int genera;         // records enough for an answer of several messages
+    const char* debida;
+    const char* aviso;
+  } casos[] = {
+      {false, ITEM_SUCESOS, "72 20", 30, "El equipo debe aún una respuesta anterior: el programa se la sigue pidiendo",
+       kAviso},
+      {true, ITEM_FALTAS, "75 22", 8, "The device still owes an earlier answer: the program goes on asking for it",
+       "The device may have handed out pending records that have not arrived: the request «All» shows them"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.clase);
+    if (c.ingles) {
+      ASSERT_NO_FATAL_FAILURE(Ingles());
+    }
+    const std::string tipo = std::string(c.clase).substr(0, std::string(c.clase).find(' '));
+    ASSERT_TRUE(rele_->Orden("genera 1 " + std::string(c.clase) + " " + std::to_string(c.genera)));
+    ASSERT_NO_FATAL_FAILURE(Selecciona(c.nodo));
+    ASSERT_TRUE(rele_->Orden("trasmensaje 1 " + tipo + " 2 silencio 40"));
+    EXPECT_EQ(Pide(kTodosPendientes), 0);
+    EXPECT_NE(Cajas().find(c.aviso), std::string::npos) << Cajas();
+    const std::string debida = std::string(c.debida) + "\n";
+    int debidas = 0;
+    int filas = 0;
+    std::string cajas = debida;
+    for (int lectura = 0; cajas == debida && lectura < 16; ++lectura) {
+      filas = Pide(kTodosPendientes);
+      cajas = Cajas();
+      if (cajas == debida) ++debidas;
+    }
+    EXPECT_GT(debidas, 0);
+    EXPECT_GT(filas, 0) << cajas;
+    EXPECT_EQ(cajas, std::string(c.aviso) + "\n");
+  }
 }
 
 // An events read gives up while its first message is still owed (the
