@@ -25,6 +25,11 @@ bool LeeFicheroBinario(const char* path, uint8_t** buffer, std::size_t* longitud
 std::string LeeFichero(const char* path);
 std::string RutaEnDirectorioActual(const char* nombre);
 
+// Writes a listing's bytes: `nuevo`, a new copy replaces the file whole (a
+// failure leaves the old one as it was); else they go at its end. False with
+// the system's error in *error when it failed.
+bool EscribeListado(const std::string& path, bool nuevo, const std::string& bytes, int* error);
+
 // Puts the line, then every line of the file, each ended by CR LF. 0 on
 // success; -1 leaves the file as it was.
 int AnadeLineaAlPrincipio(const char* path, const char* linea);

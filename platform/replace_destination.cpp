@@ -557,7 +557,8 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
     errno = *error;
     return false;
   }
-  const int out = OpenRegularForWriting(to, O_TRUNC, error);
+  ReplacingWrite copy;
+  const int out = copy.Open(to, error);
   if (out < 0) {
     ::close(in);
     errno = *error;
@@ -574,7 +575,7 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
     if (*error != 0) break;
   }
   ::close(in);
-  if (::close(out) != 0 && *error == 0) *error = errno;
+  if (*error == 0) copy.Commit(error);
   errno = *error;
   return *error == 0;
 }
