@@ -1,7 +1,5 @@
 #include "app/perfil_exportado.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "core/CPath.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/comunes_ficheros.h"
 #include "core/formato.h"
 #include "model/info_adic.h"
 #include "model/lista_elementos.h"
@@ -556,12 +555,8 @@ bool EscribeExportacion(const std::string& path, const std::string& utf8,
   int error = 0;
   std::FILE* fp = nullptr;
   if (copia.Open(path, &error) >= 0) {
-    const int fd = ::dup(copia.fd());
-    fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (fp == nullptr) {
-      error = errno;
-      if (fd >= 0) ::close(fd);
-    }
+    fp = FlujoCopia(copia);
+    if (fp == nullptr) error = errno;
   }
   if (fp == nullptr) {
     if (!MensajeSiSoloLectura(path, error)) ASERCION_TEXTO(false, "fp != NULL");

@@ -150,6 +150,21 @@ bool EscribeListado(const std::string& path, bool nuevo, const std::string& byte
   return escrito;
 }
 
+std::FILE* FlujoCopia(const platform::ReplacingWrite& copia) {
+  if (copia.fd() < 0) {
+    errno = EBADF;
+    return nullptr;
+  }
+  const int fd = ::dup(copia.fd());
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (f == nullptr && fd >= 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+
 int AnadeLineaAlPrincipio(const char* path, const char* linea) {
   if (path == nullptr || linea == nullptr) return -1;
   std::string existente;

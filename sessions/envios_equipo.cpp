@@ -172,7 +172,9 @@ bool EscribeFicheroCompilado(const std::string& origen, const std::string& desti
     ASERCION_TEXTO(false, "fp_2 != NULL");
     return false;
   }
-  Fichero fp(platform::OpenRegularFileForWriting(destino.c_str(), "wb"));
+  // Written into a new copy that takes the file's place once whole.
+  platform::ReplacingWrite copia;
+  Fichero fp(copia.Open(destino) >= 0 ? FlujoCopia(copia) : nullptr);
   if (!fp) {
     ASERCION_TEXTO(false, "fp != NULL");
     return false;
@@ -208,7 +210,7 @@ bool EscribeFicheroCompilado(const std::string& origen, const std::string& desti
     ASERCION_TEXTO(false, "FALSE");
     return false;
   }
-  return std::fclose(fp.release()) == 0;
+  return std::fclose(fp.release()) == 0 && copia.Commit();
 }
 
 bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::size_t maximo) {
