@@ -115,9 +115,9 @@ constexpr int kMargenPantalla = 24;
 constexpr char16_t kCorteInvisible = u'\u200B';
 
 // A box sized to its text: as wide as its widest line, up to the screen,
-// and as tall as the text wraps at that width. A word wider than the screen
-// allows wraps: a path after its slashes, any other word where it must. A
-// text taller than the screen scrolls. The size is the box's own: the
+// and as tall as the text wraps at that width, placed wholly on the screen.
+// A word wider than the screen allows wraps: a path after its slashes, any
+// other word where it must. A text taller than the screen scrolls. The size is the box's own: the
 // framework's message box would size itself again on each layout request,
 // up to 1000 pixels, and cut the lines of a wider text.
 class CajaMensajeQt : public QMessageBox {
@@ -166,7 +166,17 @@ class CajaMensajeQt : public QMessageBox {
     const int titulo = std::min(fm_titulo.horizontalAdvance(windowTitle()) + 50, libre.width() - 2 * kMargenPantalla);
     const QSize minimo = layout()->totalMinimumSize();
     tam_ = QSize(std::max({minimo.width(), resto_.width() + area_->width(), titulo}), minimo.height());
+    // The framework placed the box for the size it had before: centred
+    // where it was put, and moved in from any edge it would cross now.
+    const QPoint centro = frameGeometry().center();
     setFixedSize(tam_);
+    QRect marco = frameGeometry();
+    marco.moveCenter(centro);
+    if (marco.right() > libre.right()) marco.moveRight(libre.right());
+    if (marco.bottom() > libre.bottom()) marco.moveBottom(libre.bottom());
+    if (marco.left() < libre.left()) marco.moveLeft(libre.left());
+    if (marco.top() < libre.top()) marco.moveTop(libre.top());
+    move(marco.topLeft());
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
   }
 

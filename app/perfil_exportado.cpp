@@ -1,9 +1,11 @@
 #include "app/perfil_exportado.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/CPath.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/comunes_ficheros.h"
 #include "core/formato.h"
 #include "model/info_adic.h"
 #include "model/lista_elementos.h"
@@ -542,24 +545,36 @@ std::string TextoWindows(const std::string& utf8) {
   return platform::Utf8ToCp1252(crlf);
 }
 
-// The export file opened for writing; a failure is reported (a file its
-// owner may not write as read only) and leaves nothing written.
-std::FILE* AbreExportacion(const std::string& path) {
+// Writes the export as Windows text, then what `anexo` adds, into a new copy
+// that takes the file's place only when written whole. A failure is reported
+// (a file its owner may not write as read only) and leaves the old file as
+// it was.
+bool EscribeExportacion(const std::string& path, const std::string& utf8,
+                        const std::function<void(std::FILE*)>& anexo = {}) {
+  platform::ReplacingWrite copia;
   int error = 0;
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb", &error);
-  if (fp == nullptr && !MensajeSiSoloLectura(path, error)) ASERCION_TEXTO(false, "fp != NULL");
-  return fp;
-}
-
-void EscribeWindows(std::FILE* fp, const std::string& utf8, const std::string& path) {
-  const std::string salida = TextoWindows(utf8);
-  if (std::fwrite(salida.data(), 1, salida.size(), fp) != salida.size()) {
-    TrazaPrintf("ExportaPerfil: escritura incompleta %s", path.c_str());
+  std::FILE* fp = nullptr;
+  if (copia.Open(path, &error) >= 0) {
+    fp = FlujoCopia(copia);
+    if (fp == nullptr) error = errno;
   }
-}
-
-void CierraExportacion(std::FILE* fp, const std::string& path) {
-  if (std::fclose(fp) != 0) TrazaPrintf("ExportaPerfil: escritura incompleta %s", path.c_str());
+  if (fp == nullptr) {
+    if (!MensajeSiSoloLectura(path, error)) ASERCION_TEXTO(false, "fp != NULL");
+    return false;
+  }
+  const std::string salida = TextoWindows(utf8);
+  bool escrito = std::fwrite(salida.data(), 1, salida.size(), fp) == salida.size();
+  if (anexo) anexo(fp);
+  escrito = escrito && std::fflush(fp) == 0 && std::ferror(fp) == 0;
+  error = escrito ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(fp) != 0 && escrito) {
+    escrito = false;
+    error = errno;
+  }
+  if (escrito && copia.Commit(&error)) return true;
+  TrazaPrintf("ExportaPerfil: escritura incompleta %s", path.c_str());
+  ErrorVerbose(error != 0 ? error : EIO, nullptr, 0, false, path.c_str());
+  return false;
 }
 
 }  // namespace
@@ -587,11 +602,7 @@ bool ExportaPerfilIds(LOGICAL_DEVICE* p_LD, std::string* ruta) {
     MedidasXUM(p_LD, &s);
     EstadosXUM(p_LD, &s);
   }
-  std::FILE* fp = AbreExportacion(path);
-  if (fp == nullptr) return false;
-  EscribeWindows(fp, s, path);
-  CierraExportacion(fp, path);
-  return true;
+  return EscribeExportacion(path, s);
 }
 
 bool ExportaPerfilXls(LOGICAL_DEVICE* p_LD, std::string* ruta, std::time_t ahora) {
@@ -605,14 +616,11 @@ bool ExportaPerfilXls(LOGICAL_DEVICE* p_LD, std::string* ruta, std::time_t ahora
   MagnitudesXls(p_LD, &s);
   EstadosXls(p_LD, &s);
   AjustesXls(p_LD, &s);
-  std::FILE* fp = AbreExportacion(path);
-  if (fp == nullptr) return false;
-  EscribeWindows(fp, s, path);
   // The events annex is the protocol object's: it writes its own Windows text.
   const SESION_INT* ses = SesionInt(p_LD);
   const PAR_EQ* e = ses != nullptr ? BuscaEquipoSesion(p_LD->clave_LD, ses->p_equipos) : nullptr;
   ASERCION_TEXTO(e != nullptr && e->p_protocolo != nullptr, "p_protocolo != NULL");
-  if (e != nullptr && e->p_protocolo != nullptr) e->p_protocolo->VuelcaSucesos(fp);
-  CierraExportacion(fp, path);
-  return true;
+  return EscribeExportacion(path, s, [e](std::FILE* fp) {
+    if (e != nullptr && e->p_protocolo != nullptr) e->p_protocolo->VuelcaSucesos(fp);
+  });
 }

@@ -17,11 +17,11 @@ std::string RutaPerfilExportado(const LOGICAL_DEVICE* p_LD, const char* extensio
 
 // Writes the listing of a KVE (settings, measurements, states) or XUM (model,
 // settings, measurements, states) device; any other kind gets an empty file.
-// False, reported, when the file could not be opened: then nothing is
-// written and the caller tells no success.
+// False, reported, when the file could not be written whole: then the old
+// file is left as it was and the caller tells no success.
 bool ExportaPerfilIds(LOGICAL_DEVICE* p_LD, std::string* ruta);
 
 // Writes the annex of a HAZ or PUQ device, dated ahora (local time); any other
 // kind writes nothing and gives false. False, reported, when the file could
-// not be opened.
+// not be written whole (the old one left as it was).
 bool ExportaPerfilXls(LOGICAL_DEVICE* p_LD, std::string* ruta, std::time_t ahora = std::time(nullptr));

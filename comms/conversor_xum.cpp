@@ -402,12 +402,7 @@ bool LeeRegistro(const char* path, std::vector<uint8_t>* datos) {
   return bien;
 }
 
-bool EscribeFichero(const std::string& path, const std::string& bytes) {
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  const bool escrito = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  return std::fclose(fp) == 0 && escrito;
-}
+bool EscribeFichero(const std::string& path, const std::string& bytes) { return platform::ReplaceWholeFile(path, bytes); }
 
 std::string ConExtension(const char* path, const char* extension) {
   return std::filesystem::path(path).replace_extension(extension).string();

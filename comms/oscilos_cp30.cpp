@@ -282,14 +282,7 @@ bool TomaFichero(const std::string& path, std::vector<uint8_t>* datos) {
 
 // The record file, whole or not at all.
 bool EscribeRegistro(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !escrito) {
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  return platform::ReplaceWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string ConExtensionOsc(const std::string& path, const char* extension) {

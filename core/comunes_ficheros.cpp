@@ -19,6 +19,7 @@
 #include "core/texto_bits.h"
 #include "platform/ini_file.h"
 #include "platform/read_regular.h"
+#include "platform/replace_destination.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -126,6 +127,42 @@ std::string RutaEnDirectorioActual(const char* nombre) {
   std::error_code ec;
   std::string actual = std::filesystem::current_path(ec).string();
   return actual + "/" + (nombre != nullptr ? nombre : "");
+}
+
+bool EscribeListado(const std::string& path, bool nuevo, const std::string& bytes, int* error) {
+  errno = 0;
+  if (nuevo) {
+    if (platform::ReplaceFileContents(path, bytes)) return true;
+    *error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "ab");
+  if (f == nullptr) {
+    *error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+  *error = escrito ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(f) != 0 && escrito) {
+    *error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return escrito;
+}
+
+std::FILE* FlujoCopia(const platform::ReplacingWrite& copia) {
+  if (copia.fd() < 0) {
+    errno = EBADF;
+    return nullptr;
+  }
+  const int fd = ::dup(copia.fd());
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (f == nullptr && fd >= 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
 }
 
 int AnadeLineaAlPrincipio(const char* path, const char* linea) {

@@ -5,10 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
+
+namespace platform {
+class ReplacingWrite;
+}
 
 // The work folder (trace, caches, parameter files): the configuration sets
 // it at start-up. Until then files go to the current folder. A folder given
@@ -24,6 +29,15 @@ bool LeeFicheroBinario(const char* path, uint8_t** buffer, std::size_t* longitud
 // cannot be opened.
 std::string LeeFichero(const char* path);
 std::string RutaEnDirectorioActual(const char* nombre);
+
+// Writes a listing's bytes: `nuevo`, a new copy replaces the file whole (a
+// failure leaves the old one as it was); else they go at its end. False with
+// the system's error in *error when it failed.
+bool EscribeListado(const std::string& path, bool nuevo, const std::string& bytes, int* error);
+// A stdio stream for writing over a replacing write's new copy, on a
+// descriptor of its own: closing it leaves the copy to its Commit. Null,
+// with errno set, when it cannot be had.
+std::FILE* FlujoCopia(const platform::ReplacingWrite& copia);
 
 // Puts the line, then every line of the file, each ended by CR LF. 0 on
 // success; -1 leaves the file as it was.

@@ -139,12 +139,9 @@ void SeparaClave(const std::string& clave, std::vector<std::string>& partes) {
 }
 
 bool EscribeFicheroWindows(const std::string& path, const std::string& texto) {
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  const std::string bytes = platform::Utf8ToCp1252(texto);
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  if (std::fclose(fp) != 0 || !escrito) TrazaPrintf("Error al escribir el fichero %s", path.c_str());
-  return true;
+  if (platform::ReplaceWholeFile(path, platform::Utf8ToCp1252(texto))) return true;
+  TrazaPrintf("Error al escribir el fichero %s", path.c_str());
+  return false;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/texto_bits.h"
@@ -26,14 +27,12 @@
 #include "model/textos_registros.h"
 #include "model/textos_valor.h"
 #include "model/tipos.h"
-#include "platform/ini_file.h"
 #include "platform/message_bus.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_host.h"
 #include "profiles/perfil_procome.h"
 #include "sessions/preguntas_dispositivo.h"
 #include "sessions/textos_ajuste_remoto.h"
-#include "platform/replace_destination.h"
 
 namespace {
 
@@ -129,29 +128,6 @@ std::string Repite(const char* unidad, int32_t veces) {
 std::string RutaAjuste(const NODO_AJUSTE* a) {
   const std::string grupos = DameRutaAgrupacionAjustes(a->p_grp_aju, false);
   return grupos.empty() ? Campo(a->texto) : grupos + "\\" + Campo(a->texto);
-}
-
-// Writes the listing: a new file replaces the old one whole, else the
-// listing goes at its end. False with the system's error when it failed.
-bool EscribeListado(const std::string& path, bool nuevo, const std::string& bytes, int* error) {
-  errno = 0;
-  if (nuevo) {
-    if (platform::ReplaceFileContents(path, bytes)) return true;
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "ab");
-  if (f == nullptr) {
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-  *error = escrito ? 0 : (errno != 0 ? errno : EIO);
-  if (std::fclose(f) != 0 && escrito) {
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  return escrito;
 }
 
 // The element list a listing walks. A group below the top one whose list is

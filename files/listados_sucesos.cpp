@@ -10,6 +10,7 @@
 
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/traductor.h"
@@ -17,7 +18,6 @@
 #include "model/rasgos_arbol.h"
 #include "model/textos_registros.h"
 #include "platform/text_encoding.h"
-#include "platform/replace_destination.h"
 
 namespace {
 
@@ -35,32 +35,14 @@ std::string HoraLocal() {
   return texto;
 }
 
-void Falla(int error, const char* mensaje) {
-  ErrorVerbose(error, __FILE__, __LINE__, false);
-  MensajeBox("%s", Traduce(mensaje));
-}
-
-// The bytes into the file, from its start (nuevo) or at its end. False
-// after telling the system's error and the message, or that the file is
-// read only.
+// The bytes into the file, a new copy in its place (nuevo) or at its end.
+// False after telling the system's error and the message, or that the file
+// is read only.
 bool Escribe(const std::string& path, bool nuevo, const std::string& bytes, const char* mensaje) {
-  int rechazo = 0;
-  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), nuevo ? "wb" : "ab", &rechazo);
-  if (f == nullptr) {
-    MensajeFalloEscritura(path, rechazo != 0 ? rechazo : EIO, mensaje, __FILE__, __LINE__);
-    return false;
-  }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    std::fclose(f);
-    Falla(error, mensaje);
-    return false;
-  }
-  if (std::fclose(f) != 0) {
-    Falla(errno != 0 ? errno : EIO, mensaje);
-    return false;
-  }
-  return true;
+  int error = 0;
+  if (EscribeListado(path, nuevo, bytes, &error)) return true;
+  MensajeFalloEscritura(path, error, mensaje, __FILE__, __LINE__);
+  return false;
 }
 
 std::string TituloHora(const LOGICAL_DEVICE* p_LD) {

@@ -1,12 +1,11 @@
 #include "files/texto_faltas.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "core/avisos.h"
+#include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
 #include "core/formato.h"
 #include "core/traductor.h"
@@ -15,7 +14,6 @@
 #include "model/textos_registros.h"
 #include "model/tipos.h"
 #include "platform/text_encoding.h"
-#include "platform/replace_destination.h"
 
 namespace {
 
@@ -156,20 +154,11 @@ std::string TextoExportaFaltas(const LOGICAL_DEVICE* p_LD, const std::vector<FAL
 bool VuelcaTextoFaltas(LOGICAL_DEVICE* p_LD, const std::vector<FALTA_REG>& faltas, const HEXPORT_REGS& h) {
   TextoEstado(0, 1000, Traduce("Exportando faltas"));
   const std::string texto = platform::Utf8ToCp1252(TextoExportaFaltas(p_LD, faltas, std::time(nullptr)));
-  bool ok = false;
   int error = 0;
-  if (std::FILE* f = platform::OpenRegularFileForWriting(h.path.c_str(), h.sobreescribir != 0 ? "wb" : "ab", &error)) {
-    ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-    error = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      error = errno;
-    }
-  }
+  const bool ok = EscribeListado(h.path, h.sobreescribir != 0, texto, &error);
   BorraTextoEstado();
   if (!ok) {
-    MensajeFalloEscritura(h.path, error != 0 ? error : EIO, TEXTO_ENTORNO("No se puede exportar a Excel"), __FILE__,
-                          __LINE__);
+    MensajeFalloEscritura(h.path, error, TEXTO_ENTORNO("No se puede exportar a Excel"), __FILE__, __LINE__);
     return false;
   }
   MensajeBox(TraduceFormato("Se han exportado %d faltas"), static_cast<int>(faltas.size()));

@@ -673,7 +673,8 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
     errno = *error;
     return false;
   }
-  const int out = OpenRegularForWriting(to, O_TRUNC, error);
+  ReplacingWrite copy;
+  const int out = copy.Open(to, error);
   if (out < 0) {
     ::close(in);
     errno = *error;
@@ -681,7 +682,7 @@ bool CopyToRegularFile(const std::string& from, const std::string& to, int* erro
   }
   *error = CopyBytes(in, out);
   ::close(in);
-  if (::close(out) != 0 && *error == 0) *error = errno;
+  if (*error == 0) copy.Commit(error);
   errno = *error;
   return *error == 0;
 }

@@ -89,11 +89,10 @@ int OpenUserDestinationForWriting(const std::string& path, int flags, int* error
 // the new file cannot be made.
 int OpenUserDestinationAnew(const std::string& path, std::string* target, int* error);
 
-// Copies the regular file `from` over `to`, which opens as
-// OpenRegularForWriting opens it (emptied first, made with 0666 less the
-// umask when missing). False, with the reason in *error and errno, when
-// either is no regular file or a read or write fails; a partial copy is left
-// as it stands.
+// Copies the regular file `from` over `to` through a ReplacingWrite (made
+// with 0666 less the umask when missing). False, with the reason in *error
+// and errno, when either is no regular file or a read or write fails; `to`
+// is then left as it was.
 bool CopyToRegularFile(const std::string& from, const std::string& to, int* error = nullptr);
 
 // For a crash handler: a regular file opened as OpenRegularForWriting does,

@@ -55,10 +55,7 @@ class LectorCompacto {
 };
 
 bool EscribeFichero(const std::string& path, const uint8_t* datos, std::size_t n) {
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  const bool escrito = n == 0 || std::fwrite(datos, 1, n, fp) == n;
-  return std::fclose(fp) == 0 && escrito;
+  return platform::ReplaceWholeFile(path, std::string_view(reinterpret_cast<const char*>(datos), n));
 }
 
 bool ComandoEnCurso() {

@@ -237,6 +237,17 @@ void TrazaArgumentosConfiguracion(const ArgumentosFendral& a) {
   if (a.path_cfg_o_cpt_argc_8) TrazaPrintf("YY path_cfg_o_cpt_argc_8=%s", a.path_cfg_o_cpt_argc_8->c_str());
 }
 
+// The file a device's configuration is kept in when the user does not save
+// it: one per address, so that two devices of the session keep their own.
+std::string PathCfpTransparente(const TarsyCfg* cfg, int dir) {
+  std::string temporal = cfg != nullptr ? cfg->GetCfpTemporal() : "cfp_molk.cfp";
+  const std::string ext = ".cfp";
+  if (temporal.size() >= ext.size() && temporal.compare(temporal.size() - ext.size(), ext.size(), ext) == 0) {
+    temporal.resize(temporal.size() - ext.size());
+  }
+  return temporal + Formato("_%03d", dir) + ext;
+}
+
 // Step of the configuration collected from the device; true when the entry
 // got it.
 bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGURACION& informe,
@@ -269,13 +280,7 @@ bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGUR
     path_cfp = PathCfpElegido(elegido);
   } else {
     TrazaPrintf("allow_config_upload es false, traemos la configuración de manera transparente(opaca, más bien)....");
-    // One file per address: two devices of the session keep their own.
-    std::string temporal = cfg != nullptr ? cfg->GetCfpTemporal() : "cfp_molk.cfp";
-    const std::string ext = ".cfp";
-    if (temporal.size() >= ext.size() && temporal.compare(temporal.size() - ext.size(), ext.size(), ext) == 0) {
-      temporal.resize(temporal.size() - ext.size());
-    }
-    path_cfp = temporal + Formato("_%03d", equipo->dir) + ext;
+    path_cfp = PathCfpTransparente(cfg, equipo->dir);
   }
   if (!GuardaRutaEquipo(equipo->path_cfp, sizeof equipo->path_cfp, path_cfp)) {
     return falla();
@@ -297,7 +302,16 @@ bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGUR
     return falla();
   }
   int zr = 0;
-  switch (ExtraeConfiguracionRecibida(fichero.data(), fichero.size(), path_zip, path_cfp, &zr)) {
+  int extraida = ExtraeConfiguracionRecibida(fichero.data(), fichero.size(), path_zip, path_cfp, &zr);
+  if (allow_config_upload && extraida == CFG_RECIBIDA_NO_EXTRAIDA && platform::IsReadOnlyFile(path_cfp)) {
+    // The chosen file is read only and stays as it is; the device keeps what
+    // it sent in the file kept when the configuration is not saved.
+    MensajeSoloLectura(path_cfp.c_str());
+    path_cfp = PathCfpTransparente(cfg, equipo->dir);
+    if (!GuardaRutaEquipo(equipo->path_cfp, sizeof equipo->path_cfp, path_cfp)) return falla();
+    extraida = ExtraeConfiguracionRecibida(fichero.data(), fichero.size(), path_zip, path_cfp, &zr);
+  }
+  switch (extraida) {
     case CFG_RECIBIDA_HECHA:
       break;
     case CFG_RECIBIDA_SIN_ZIP:
@@ -688,14 +702,9 @@ int ExtraeConfiguracionRecibida(const uint8_t* datos, std::size_t n, const std::
   if (zr == nullptr) zr = &propio;
   *zr = 0;
   if (datos == nullptr || n < kTamInformeConfiguracion) return CFG_RECIBIDA_SIN_ZIP;
-  std::FILE* fp = platform::OpenRegularFileForWriting(path_zip.c_str(), "wb");
-  if (fp == nullptr) return CFG_RECIBIDA_SIN_ZIP;
-  const std::size_t tam = n - kTamInformeConfiguracion;
-  const bool escrito = tam == 0 || std::fwrite(datos + kTamInformeConfiguracion, 1, tam, fp) == tam;
-  if (std::fclose(fp) != 0 || !escrito) {
-    std::remove(path_zip.c_str());
-    return CFG_RECIBIDA_SIN_ZIP;
-  }
+  const std::string_view zip_recibido(reinterpret_cast<const char*>(datos) + kTamInformeConfiguracion,
+                                      n - kTamInformeConfiguracion);
+  if (!platform::ReplaceWholeFile(path_zip, zip_recibido)) return CFG_RECIBIDA_SIN_ZIP;
   ArchivoZip zip(path_zip);
   if (!zip.Abierto()) return CFG_RECIBIDA_ZIP_MALO;
   *zr = zip.LocalizaConfiguracion();

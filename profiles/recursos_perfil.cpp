@@ -580,13 +580,12 @@ bool ExportaSenialesXls(CFlujoTexto& f, UBICACION_BLOQUE bloque) {
     bytes += c;
   }
   const std::string path = DirectorioTrabajo() + "seniales.xls";
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (fp == nullptr) {
+  platform::ReplacingWrite copia;
+  if (copia.Open(path) < 0) {
     ASERCION_TEXTO(false, "fp_xxx != NULL");
     return false;
   }
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  return std::fclose(fp) == 0 && escrito && completo;
+  return copia.Write(bytes) && copia.Commit() && completo;
 }
 
 bool ExportaSenialesXls(const std::string& path, UBICACION_BLOQUE bloque) {

@@ -337,30 +337,15 @@ bool ConvierteOscAComtrade(const char* hora_disparo, const char* hora_inicio, co
   PAR_COMTRADE par;
   if (!ConvierteDatosOscAComtrade(osc.data(), osc.size(), p_LD, hora_disparo, hora_inicio, &par)) return false;
 
+  // Each file takes its new copy whole or keeps the old one.
   const std::string path_cfg = (carpeta / kFicheroCfg).string();
-  std::FILE* f_cfg = platform::OpenRegularFileForWriting(path_cfg.c_str(), "wb");
-  if (f_cfg == nullptr) {
+  if (!platform::ReplaceWholeFile(path_cfg, par.cfg)) {
     MensajeBox("%s", Traduce("Fichero .cfg no se puede abrir"));
     return false;
   }
-  const bool cfg_escrito = std::fwrite(par.cfg.data(), 1, par.cfg.size(), f_cfg) == par.cfg.size();
-  if (std::fclose(f_cfg) != 0 || !cfg_escrito) {
-    // A file not written whole is no configuration to hand on.
-    std::fputs("File .cfg can't be correctly closed\n", stdout);
-    std::remove(path_cfg.c_str());
-    return false;
-  }
-
   const std::string path_dat = (carpeta / kFicheroDat).string();
-  std::FILE* f_dat = platform::OpenRegularFileForWriting(path_dat.c_str(), "wb");
-  if (f_dat == nullptr) {
-    MensajeBox("%s", Traduce("Fichero .dat no se puede abrir"));
-    return false;
-  }
-  const bool dat_escrito = par.dat.empty() || std::fwrite(par.dat.data(), 1, par.dat.size(), f_dat) == par.dat.size();
-  if (std::fclose(f_dat) != 0 || !dat_escrito) {
+  if (!platform::ReplaceWholeFile(path_dat, par.dat)) {
     MensajeBox("%s", Traduce("Fichero .dat no se puede cerrar correctamente"));
-    std::remove(path_dat.c_str());
     return false;
   }
   return true;

@@ -134,18 +134,10 @@ std::string CarpetaPrivada(const std::string& base) {
 // folder that could not take it: the scratch file itself is gone), so that
 // a command failing for it says so.
 bool EscribeFichero(const std::string& path, const std::string& texto, const std::string& nombrado) {
-  errno = 0;
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (fp == nullptr) {
-    AnotaFalloEscrituraFichero(nombrado, errno);
-    return false;
-  }
-  const bool escrito = std::fwrite(texto.data(), 1, texto.size(), fp) == texto.size();
-  int error = escrito ? 0 : errno;
-  const bool cerrado = std::fclose(fp) == 0;
-  if (!cerrado && error == 0) error = errno;
-  if (!escrito || !cerrado) AnotaFalloEscrituraFichero(nombrado, error);
-  return cerrado && escrito;
+  int error = 0;
+  if (platform::ReplaceWholeFile(path, texto, &error)) return true;
+  AnotaFalloEscrituraFichero(nombrado, error);
+  return false;
 }
 
 // The octets a local value holds, none when it points nowhere.

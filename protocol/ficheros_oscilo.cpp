@@ -51,27 +51,17 @@ void MuestraErrorSistema(int error) {
   ErrorVerbose(error != 0 ? error : EIO, nullptr, 0, false);
 }
 
-// Writes a file whole; on failure the file is not left behind and errno
-// tells why. Only a regular file is written (and so removed): a FIFO or a
-// device at the name is refused untouched.
+// Writes a file whole, a new copy taking its place: on failure an old file
+// is left as it was and errno tells why. Only a regular file is written: a
+// FIFO or a device at the name is refused untouched.
 bool EscribeEntero(const std::string& path, const std::vector<uint8_t>& datos) {
-  int rechazo = 0;
-  std::FILE* f = platform::OpenRegularFileForWriting(path, "wb", &rechazo);
-  if (f == nullptr) {
-    errno = rechazo;
-    return false;
+  int error = 0;
+  if (platform::ReplaceWholeFile(path, std::string_view(reinterpret_cast<const char*>(datos.data()), datos.size()),
+                                 &error)) {
+    return true;
   }
-  bool bien = datos.empty() || std::fwrite(datos.data(), 1, datos.size(), f) == datos.size();
-  int error = bien ? 0 : errno;
-  if (std::fclose(f) != 0 && bien) {
-    bien = false;
-    error = errno;
-  }
-  if (!bien) {
-    std::remove(path.c_str());
-    errno = error;
-  }
-  return bien;
+  errno = error;
+  return false;
 }
 
 // Reads up to the end of the line (its line feed included), whatever its

@@ -18,6 +18,7 @@
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
+#include "core/comunes_ficheros.h"
 #include "core/comunes_mensajes.h"
 #include "core/traductor.h"
 #include "model/fechas.h"
@@ -214,7 +215,10 @@ bool RecogePerturbacion(SESION_INT* sesion, LOGICAL_DEVICE* ld, uint8_t dir, con
   }
   const TarsyCfg* configuracion = ObtenTarsyCfg();
   const std::filesystem::path carpeta = configuracion != nullptr ? configuracion->GetPathTmp() : "";
-  std::FILE* f = platform::OpenRegularFileForWriting((carpeta / "prueba.osc").string().c_str(), "wb");
+  // The record goes into a new copy that takes the work file's place once
+  // whole: a transfer that stops leaves the old one as it was.
+  platform::ReplacingWrite copia;
+  std::FILE* f = copia.Open((carpeta / "prueba.osc").string()) >= 0 ? FlujoCopia(copia) : nullptr;
   if (f == nullptr) {
     BorraTextoEstado();
     AsercionFallida(__FILE__, __LINE__, "FALSE");
@@ -274,7 +278,11 @@ bool RecogePerturbacion(SESION_INT* sesion, LOGICAL_DEVICE* ld, uint8_t dir, con
                      ? 1
                      : 0;
   }
-  std::fclose(f);
+  if (std::fclose(f) != 0 || !copia.Commit()) {
+    BorraTextoEstado();
+    AsercionFallida(__FILE__, __LINE__, "FALSE");
+    return false;
+  }
   const std::string t1 = CProtocoloP30::HoraComtradeOscilo(hora, 0);
   const std::string t2 = CProtocoloP30::HoraComtradeOscilo(hora, cabecera.intervalo < 400 ? 33 : 40);
   TrazaPrintf("hora_arranque=%s", t1.c_str());

@@ -172,7 +172,9 @@ bool EscribeFicheroCompilado(const std::string& origen, const std::string& desti
     ASERCION_TEXTO(false, "fp_2 != NULL");
     return false;
   }
-  Fichero fp(platform::OpenRegularFileForWriting(destino.c_str(), "wb"));
+  // Written into a new copy that takes the file's place once whole.
+  platform::ReplacingWrite copia;
+  Fichero fp(copia.Open(destino) >= 0 ? FlujoCopia(copia) : nullptr);
   if (!fp) {
     ASERCION_TEXTO(false, "fp != NULL");
     return false;
@@ -208,7 +210,7 @@ bool EscribeFicheroCompilado(const std::string& origen, const std::string& desti
     ASERCION_TEXTO(false, "FALSE");
     return false;
   }
-  return std::fclose(fp.release()) == 0;
+  return std::fclose(fp.release()) == 0 && copia.Commit();
 }
 
 bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::size_t maximo) {
@@ -268,15 +270,14 @@ bool ComprimeConfiguracion(const std::string& origen, ZIP_MEMORIA& zip, std::siz
 bool EscribeFicheroComprimido(const std::string& destino, const std::string& identificador,
                               const std::string& version, const std::string& numero,
                               const std::vector<uint8_t>& zip) {
-  Fichero fp(platform::OpenRegularFileForWriting(destino.c_str(), "wb"));
-  if (!fp) {
+  std::vector<uint8_t> bytes = CabeceraComprimido(identificador, version, numero, static_cast<uint32_t>(zip.size()));
+  bytes.insert(bytes.end(), zip.begin(), zip.end());
+  platform::ReplacingWrite copia;
+  if (copia.Open(destino) < 0) {
     ASERCION_TEXTO(false, "fp != NULL");
     return false;
   }
-  const std::vector<uint8_t> cabecera =
-      CabeceraComprimido(identificador, version, numero, static_cast<uint32_t>(zip.size()));
-  if (std::fwrite(cabecera.data(), 1, cabecera.size(), fp.get()) != cabecera.size() ||
-      std::fwrite(zip.data(), 1, zip.size(), fp.get()) != zip.size() || std::fclose(fp.release()) != 0) {
+  if (!copia.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) || !copia.Commit()) {
     ASERCION_TEXTO(false, "FALSE");
     return false;
   }

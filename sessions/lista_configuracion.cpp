@@ -89,14 +89,9 @@ std::string ModeloLD(const LOGICAL_DEVICE* p_LD) {
 }
 
 bool EscribeLineas(const std::string& path, const std::vector<std::string>& lineas) {
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "w");
-  if (fp == nullptr) return false;
-  bool bien = true;
-  for (const std::string& l : lineas) {
-    const std::string texto = platform::Utf8ToCp1252(l) + "\n";
-    bien = bien && std::fwrite(texto.data(), 1, texto.size(), fp) == texto.size();
-  }
-  return std::fclose(fp) == 0 && bien;
+  std::string texto;
+  for (const std::string& l : lineas) texto += platform::Utf8ToCp1252(l) + "\n";
+  return platform::ReplaceWholeFile(path, texto);
 }
 
 // Deletes an earlier result file; false when one is left.

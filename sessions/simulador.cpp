@@ -70,13 +70,7 @@ bool LeeEntero(const fs::path& path, std::vector<uint8_t>* datos) {
   return true;
 }
 
-bool Escribe(const fs::path& path, const char* texto) {
-  std::FILE* f = platform::OpenRegularFileForWriting(path.string(), "wb");
-  if (f == nullptr) return false;
-  const std::size_t n = std::strlen(texto);
-  const bool escrito = std::fwrite(texto, 1, n, f) == n;
-  return std::fclose(f) == 0 && escrito;
-}
+bool Escribe(const fs::path& path, const char* texto) { return platform::ReplaceWholeFile(path.string(), texto); }
 
 std::string CarpetaOscilos() {
   const TarsyCfg* cfg = ObtenTarsyCfg();
@@ -164,14 +158,11 @@ bool GetDevicePideCurvaSimula(LOGICAL_DEVICE* p_LD) {
   std::vector<char> contenido(kTamCurvaSimulada, '\0');
   std::memcpy(contenido.data(), ident.c_str(), std::min(ident.size() + 1, contenido.size()));
   int error = 0;
-  std::FILE* f = platform::OpenRegularFileForWriting(path, "wb", &error);
-  if (f == nullptr) {
-    // Nothing is written, and the device keeps no curve file.
+  if (!platform::ReplaceWholeFile(path, std::string_view(contenido.data(), contenido.size()), &error)) {
+    // The old file stays as it was, and the device keeps no curve file.
     if (!MensajeSiSoloLectura(path, error)) ASERCION_TEXTO(false, "fp != NULL");
     return true;
   }
-  std::fwrite(contenido.data(), 1, contenido.size(), f);
-  std::fclose(f);
   std::snprintf(p_LD->curva_actual.path, sizeof p_LD->curva_actual.path, "%s", path.c_str());
   p_LD->curva_nueva = p_LD->curva_actual;
   p_LD->hay_crv_nuevo = true;

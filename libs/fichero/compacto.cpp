@@ -100,13 +100,7 @@ class CarpetaPrivada {
   std::string path_;
 };
 
-bool EscribeTemporal(const std::string& path, std::string_view bytes) {
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  bool bien = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-  if (std::fclose(fp) != 0) bien = false;
-  return bien;
-}
+bool EscribeTemporal(const std::string& path, std::string_view bytes) { return EscribeFichero(path, bytes); }
 
 // Writes the two blocks of the compact file into the private folder.
 bool PreparaBloquesCompacto(const CarpetaPrivada& carpeta, const std::string& path_cmp, const char* path_cfp,

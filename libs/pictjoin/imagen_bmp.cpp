@@ -86,13 +86,14 @@ void Imagen::PonValor(int32_t x, int32_t y, uint32_t v) {
 
 int Imagen::Bit(int32_t x, int32_t y) const {
   const uint32_t v = Valor(x, y);
-  if (bits == 1) return static_cast<int>(v);
+  // A one-bit index its palette does not hold is taken as it is.
+  if (bits == 1 && v >= paleta.size()) return static_cast<int>(v);
   const uint32_t color = bits <= 8 ? (v < paleta.size() ? paleta[v] : 0) : (v & 0xFFFFFF);
   return Luz(color) >= 128 ? 1 : 0;
 }
 
 void Imagen::PonBit(int32_t x, int32_t y, int bit) {
-  if (bits == 1) {
+  if (bits == 1 && paleta.empty()) {
     PonValor(x, y, static_cast<uint32_t>(bit));
     return;
   }

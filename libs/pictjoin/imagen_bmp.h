@@ -25,11 +25,12 @@ struct Imagen {
   // The value of a pixel: its palette index, or its colour 0x00RRGGBB.
   uint32_t Valor(int32_t x, int32_t y) const;
   void PonValor(int32_t x, int32_t y, uint32_t v);
-  // The one-bit value a pixel takes as a one-bit picture: its own bit when
-  // it is one, else 1 for colours nearer white than black.
+  // The one-bit value a pixel takes as a one-bit picture: 1 for a colour
+  // nearer white than black, the colour of an indexed pixel (one-bit too)
+  // being its palette's, whatever order the palette holds them in.
   int Bit(int32_t x, int32_t y) const;
-  // Writes a one-bit value: the bit itself into a one-bit picture, black or
-  // white (the nearest palette entry) into others.
+  // Writes a one-bit value as black or white: the colour itself, or the
+  // nearest palette entry of an indexed picture (one-bit too).
   void PonBit(int32_t x, int32_t y, int bit);
 };
 
@@ -47,8 +48,9 @@ constexpr std::size_t kMaxBmp = std::size_t{16} << 20;
 std::optional<Imagen> LeeBmp(std::string_view bytes);
 std::string EscribeBmp(const Imagen& imagen);
 
-// Pastes the one-bit values of encima into base at (x, y); a rectangle that
-// reaches outside the base leaves it unchanged (false).
+// Pastes encima into base at (x, y) by colour, each pixel black or white (its
+// one-bit value); a rectangle that reaches outside the base leaves it
+// unchanged (false).
 bool Combina(Imagen& base, const Imagen& encima, int32_t x, int32_t y);
 
 // The text in Arial (or the face the system gives for it, metric

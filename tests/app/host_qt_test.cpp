@@ -212,7 +212,7 @@ TEST_F(HostQt, ABoxAskedByAJobWaitsForTheOneTheUserHasOpen) {
 // scroll area; laid out at its width as the label wraps (at blanks and at
 // the breaks), no line is wider than it and the lines fit its height; the
 // scroll area shows that height or scrolls through all of it; the box fits
-// the screen.
+// the screen and lies on it.
 void TodoVisible(QMessageBox* caja, const std::string& texto) {
   const QRect pantalla = caja->screen()->availableGeometry();
   auto* etiqueta = caja->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -223,6 +223,12 @@ void TodoVisible(QMessageBox* caja, const std::string& texto) {
   EXPECT_EQ(leido.toStdString(), texto);
   EXPECT_LE(caja->width(), pantalla.width());
   EXPECT_LE(caja->height(), pantalla.height());
+  // Placed on the screen as well, its buttons within reach.
+  EXPECT_TRUE(pantalla.contains(caja->frameGeometry()))
+      << caja->frameGeometry().x() << "," << caja->frameGeometry().y() << " " << caja->width() << "x" << caja->height();
+  for (QAbstractButton* b : caja->buttons()) {
+    EXPECT_TRUE(pantalla.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->text().toStdString();
+  }
   const QRect en_caja(etiqueta->mapTo(caja, QPoint(0, 0)), etiqueta->size());
   // Where the text is seen: its scroll area, or else the box.
   const QWidget* ventana = area != nullptr ? area->viewport() : static_cast<QWidget*>(caja);

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -95,6 +96,24 @@ class PerfilExportado : public prueba::PruebaQt {
   void Tecla(int tecla) {
     QKeyEvent pulsa(QEvent::KeyPress, tecla, Qt::NoModifier);
     QApplication::sendEvent(vista_->Arbol(), &pulsa);
+  }
+  // For each listing, F2's of a KVE device and F3's of a PUQ one, on the
+  // device of a session of its own, selected: `prueba` gets the key and the
+  // file it writes.
+  void CadaListado(const std::function<void(int tecla, const char* fichero)>& prueba) {
+    const struct {
+      const char* modelo;
+      int tecla;
+      const char* fichero;
+    } casos[] = {{"AKVE3000", Qt::Key_F2, "003.ids"}, {"PUQ50000", Qt::Key_F3, "003.xls"}};
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.fichero);
+      ASSERT_NE(Simula(c.modelo), nullptr);
+      QTreeWidgetItem* sesion = vista_->Arbol()->topLevelItem(vista_->Arbol()->topLevelItemCount() - 1);
+      vista_->Arbol()->setCurrentItem(sesion->child(0));
+      prueba(c.tecla, c.fichero);
+      EliminaSesion(CTreeCtrlEnum::DatoItem(sesion)->p_ses);
+    }
   }
   std::unique_ptr<QSplitter> splitter_;
   CSessView* vista_ = nullptr;
@@ -177,32 +196,30 @@ TEST_F(PerfilExportado, AFileThatCannotBeOpenedIsReportedAndNotToldAsExported) {
 // "Exportado", the box says it may be read only, naming the file as
 // "Exportado" would; nothing else changes.
 TEST_F(PerfilExportado, AFileItsOwnerMayNotWriteIsSaidToBeReadOnly) {
-  const struct {
-    const char* modelo;
-    int tecla;
-    const char* fichero;
-  } casos[] = {{"AKVE3000", Qt::Key_F2, "003.ids"}, {"PUQ50000", Qt::Key_F3, "003.xls"}};
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.fichero);
-    ASSERT_NE(Simula(c.modelo), nullptr);
-    QTreeWidgetItem* sesion = vista_->Arbol()->topLevelItem(vista_->Arbol()->topLevelItemCount() - 1);
-    vista_->Arbol()->setCurrentItem(sesion->child(0));
+  CadaListado([&](int tecla, const char* fichero) {
     auto exporta = [&] {
       host().Clear();
-      Tecla(c.tecla);
+      Tecla(tecla);
       return TextosCajas();
     };
     std::vector<std::string> cajas = exporta();
     ASSERT_FALSE(cajas.empty());
-    ASSERT_EQ(cajas.back(), std::string("Exportado\n") + c.fichero);
-    cajas.back() = std::string("No se puede escribir en el fichero ") + c.fichero + "\n\t¿Es de solo lectura?";
-    const std::string antes = Lee(dir() / c.fichero);
-    ASSERT_EQ(::chmod((dir() / c.fichero).c_str(), 0444), 0);
+    ASSERT_EQ(cajas.back(), std::string("Exportado\n") + fichero);
+    cajas.back() = std::string("No se puede escribir en el fichero ") + fichero + "\n\t¿Es de solo lectura?";
+    const std::string antes = Lee(dir() / fichero);
+    ASSERT_EQ(::chmod((dir() / fichero).c_str(), 0444), 0);
     EXPECT_EQ(exporta(), cajas);
-    EXPECT_EQ(Lee(dir() / c.fichero), antes);
-    EXPECT_EQ(prueba::LeeAtributos(dir() / c.fichero).modo, 0444u);
-    EliminaSesion(CTreeCtrlEnum::DatoItem(sesion)->p_ses);
-  }
+    EXPECT_EQ(Lee(dir() / fichero), antes);
+    EXPECT_EQ(prueba::LeeAtributos(dir() / fichero).modo, 0444u);
+  });
+}
+
+// Either listing replaces the old file whole: a write failing part way
+// leaves it whole; another hard link to the old file keeps the old bytes.
+TEST_F(PerfilExportado, EitherListingReplacesTheOldFileWhole) {
+  CadaListado([&](int tecla, const char* fichero) {
+    prueba::CompruebaSustitucionEntera(dir() / fichero, [&] { Tecla(tecla); });
+  });
 }
 
 TEST_F(PerfilExportado, KveListingSectionsByteForByte) {

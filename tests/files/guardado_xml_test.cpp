@@ -115,6 +115,21 @@ TEST_F(GuardadoXml, SavesFrameAndPresentationFilesIntoNewFolder) {
   EXPECT_TRUE(TextosCajas().empty());
 }
 
+// The companions are copied over the old ones whole: a copy failing part way
+// leaves the old file whole, another hard link to it keeps the old bytes.
+TEST_F(GuardadoXml, CompanionsReplaceTheOldFilesWhole) {
+  const fs::path carpeta = dir() / "salida";
+  fs::create_directories(carpeta);
+  for (const char* nombre : {"docvantor.dtd", "docvantor.xslt", "estilo.xslt", "vantor.bmp"}) {
+    SCOPED_TRACE(nombre);
+    prueba::CompruebaSustitucionEntera(carpeta / nombre, [&] {
+      CMeltrixXML doc;
+      AbrePlantilla(doc, carpeta / "doc.xml");
+      doc.Guarda();
+    });
+  }
+}
+
 // Saving again, by the same object or after reading the file back, keeps one
 // instruction (with the new stylesheet name) and one DOCTYPE, and whatever
 // followed the root's end tag is gone.

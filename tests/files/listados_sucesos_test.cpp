@@ -245,6 +245,22 @@ TEST_F(ListadosSucesos, ANameThatDoesNotSplitGivesAddressMinusOne) {
   EXPECT_EQ(LiteralSQL("a'b''c"), "'a''b''''c'");
 }
 
+// A new listing replaces the file whole, never writing over the old one.
+TEST_F(ListadosSucesos, ANewListingReplacesTheFileWhole) {
+  Pon({Suceso(1, 10, {})});
+  for (const bool sql : {false, true}) {
+    SCOPED_TRACE(sql ? "sql" : "xls");
+    const HEXPORT_REGS h = Destino(sql ? "sucesos.sql" : "sucesos.xls");
+    prueba::CompruebaSustitucionEntera(h.path, [&] {
+      if (sql) {
+        ExportaSucesosSQL(&ld_, Copias(), h);
+      } else {
+        ExportaSucesosXLS(&ld_, Copias(), h);
+      }
+    });
+  }
+}
+
 // A file that cannot be opened: the system's error, the message, no count.
 TEST_F(ListadosSucesos, AFileThatCannotBeWrittenIsToldAndNotCounted) {
   Pon({Suceso(1, 10, {})});

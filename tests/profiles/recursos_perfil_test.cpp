@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/comunes_ficheros.h"
 #include "platform/text_encoding.h"
 #include "profiles/recursos_perfil.h"
 #include "profiles/servicios_protocolo.h"
@@ -369,6 +370,14 @@ TEST_F(RecursosPerfil, SignalListHoldsEverySignalOfTheTextsBlock) {
   EXPECT_FALSE(Lee(roto, [](CFlujoTexto& f, UBICACION_BLOQUE b) { return ExportaSenialesXls(f, b); }));
   EXPECT_NE(prueba::LeeFichero("seniales.xls").find("DISP50"), std::string::npos);
   EXPECT_EQ(prueba::LeeFichero("seniales.xls").find("ULTIMA"), std::string::npos);
+}
+
+// The list replaces the work file whole: a write failing part way leaves
+// the old one whole, another hard link to it keeps the old bytes.
+TEST_F(RecursosPerfil, TheSignalListReplacesTheWorkFileWhole) {
+  prueba::CompruebaSustitucionEntera(DirectorioTrabajo() + "seniales.xls", [] {
+    Lee(kTextos, [](CFlujoTexto& f, UBICACION_BLOQUE b) { return ExportaSenialesXls(f, b); });
+  });
 }
 
 TEST_F(RecursosPerfil, IntegerTextsOfTheProtocolTables) {

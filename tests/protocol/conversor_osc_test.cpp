@@ -592,13 +592,19 @@ class ConversorOscFicheros : public ConversorOsc {
   fs::path tmp_;
 };
 
-TEST_F(ConversorOscFicheros, ReadsPruebaOscAndWritesTheWindowsPairBesideIt) {
+// A record of two samples of one channel and one state.
+Osc OscDosMuestras() {
   Osc osc;
   osc.noe = 2;
   osc.iniciales = {{0, 7, 2}};
   Canal ia;
   ia.muestras = {-5, 5};
   osc.canales = {ia};
+  return osc;
+}
+
+TEST_F(ConversorOscFicheros, ReadsPruebaOscAndWritesTheWindowsPairBesideIt) {
+  Osc osc = OscDosMuestras();
   const std::vector<uint8_t> b = osc.Bytes();
   prueba::EscribeFichero(tmp_ / "prueba.osc", std::string(b.begin(), b.end()));
   ASSERT_TRUE(ConvierteOscAComtrade(kDisparo, kInicio, ld_));
@@ -625,6 +631,16 @@ TEST_F(ConversorOscFicheros, ReadsPruebaOscAndWritesTheWindowsPairBesideIt) {
   fs::remove(tmp_ / "prueba.osc");
   EXPECT_FALSE(ConvierteOscAComtrade(kDisparo, kInicio, ld_));
   EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Fichero .osc no se puede abrir"});
+}
+
+// The pair is written over the old one whole, file by file.
+TEST_F(ConversorOscFicheros, ThePairReplacesTheOldFilesWhole) {
+  const std::vector<uint8_t> b = OscDosMuestras().Bytes();
+  prueba::EscribeFichero(tmp_ / "prueba.osc", std::string(b.begin(), b.end()));
+  for (const char* nombre : {"prueba2.cfg", "prueba2.dat"}) {
+    SCOPED_TRACE(nombre);
+    prueba::CompruebaSustitucionEntera(tmp_ / nombre, [&] { ConvierteOscAComtrade(kDisparo, kInicio, ld_); });
+  }
 }
 
 }  // namespace

@@ -353,6 +353,29 @@ TEST_F(Despacho, SimulatedCurveRequestMakesTheCurveOfTheTypedIdentifier) {
   TablaCurvasUsuario().Vacia();
 }
 
+// The simulated curve and the sample record pair are written over old files
+// whole.
+TEST_F(Despacho, SimulatedFilesReplaceTheOldOnesWhole) {
+  sesion_.tipo = SES_SIMULACION;
+  ld_->tipo_equipo = TIPO_HAZ;
+  ld_->contempla_curvadeusuario = true;
+  auto cfg = std::make_unique<prueba::ConfiguracionPrueba>();
+  ASSERT_TRUE(cfg->cfg().PreparaDirectorios());
+  const fs::path curva = dir() / "curva.crv";
+  prueba::CompruebaSustitucionEntera(curva, [&] {
+    host().QueueTextAnswer("CRV_SIM");
+    host().QueueSaveFileAnswer(curva.string());
+    GetDevicePideCurva(ld_);
+  });
+  TablaCurvasUsuario().Vacia();
+  const std::string oscilos = cfg->cfg().GetPathOsc();
+  fs::create_directories(oscilos);
+  for (const char* nombre : {kCfgOsciloSimulado, kDatOsciloSimulado}) {
+    SCOPED_TRACE(nombre);
+    prueba::CompruebaSustitucionEntera(oscilos + nombre, [&] { EscribeOsciloSimulado(oscilos.c_str()); });
+  }
+}
+
 // The questions about the device model get the same answers from a live and
 // an emulated session of the same profile; a kind that does not exist gets
 // the empty answer and one report for each.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -634,6 +636,28 @@ TEST_F(SesionProcome, ConfigurationNotOnDiskIsCollectedIntoTheChosenFile) {
     Cierra();
     fs::remove_all(carpeta);
   }
+}
+
+// A chosen file its owner may not write is left as it was and said to be
+// read only; the device keeps the configuration it sent, in the file kept
+// when the configuration is not saved.
+TEST_F(SesionProcome, AReadOnlyChosenFileKeepsTheDevicesConfiguration) {
+  Rele({{1, "LPDF7200"}});
+  TablaConfiguraciones().Vacia();
+  const fs::path protegido = dir() / "protegido.cfp";
+  prueba::EscribeFichero(protegido, "anterior");
+  ASSERT_EQ(::chmod(protegido.c_str(), 0444), 0);
+  host().QueueSaveFileAnswer(protegido.string());
+  ASSERT_EQ(Abre({1}), 1u);
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede escribir en el fichero " + protegido.string() +
+                                                    "\n\t¿Es de solo lectura?"});
+  EXPECT_EQ(prueba::LeeFichero(protegido), "anterior");
+  EXPECT_EQ(prueba::LeeAtributos(protegido).modo, 0444u);
+  const PAR_EQ& e = Equipo(0);
+  EXPECT_TRUE(e.hay_cfp);
+  EXPECT_EQ(std::string(e.path_cfp), cfg_->cfg().GetPathTmp() + std::string("cfp_molk_001.cfp"));
+  EXPECT_EQ(prueba::LeeFichero(e.path_cfp), prueba::LeeFichero(kConfigs + "CFG_LPDF7200.cfp"));
+  EXPECT_STREQ(e.ident_config, "CFG_LPDF7200_4.02_51966");
 }
 
 TEST_F(SesionProcome, ACancelledSaveDialogOpensWithoutConfiguration) {

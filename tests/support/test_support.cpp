@@ -567,4 +567,29 @@ CarpetaConAtributos::CarpetaConAtributos(const std::filesystem::path& carpeta) {
   if (!toma()) motivo_ = "neither the folder's file system nor a tmpfs takes user attributes";
 }
 
+void CompruebaSustitucionEntera(const std::filesystem::path& path, const std::function<void()>& escribe) {
+  namespace fs = std::filesystem;
+  const std::string viejo = "el fichero de antes, que debe quedar entero\n";
+  const fs::path enlace = path.string() + ".enlace";
+  std::error_code ec;
+  fs::remove(path, ec);
+  fs::remove(enlace, ec);
+  EscribeFichero(path, viejo);
+  fs::create_hard_link(path, enlace, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::optional<int> fallida = EnHijoConLimite([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{8, 8};
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+    escribe();
+    return 0;
+  });
+  ASSERT_EQ(fallida, std::optional<int>(0));
+  EXPECT_EQ(LeeFichero(path), viejo) << "a write that failed part way cut the old file";
+  escribe();
+  EXPECT_NE(LeeFichero(path), viejo) << "nothing new was written";
+  EXPECT_EQ(LeeFichero(enlace), viejo) << "another link to the old file got the new bytes";
+  fs::remove(enlace, ec);
+}
+
 }  // namespace prueba

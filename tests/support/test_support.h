@@ -213,6 +213,13 @@ class CarpetaLlena {
   std::string motivo_;
 };
 
+// For a writer whose every run puts a whole new file at `path`: where its
+// write fails part way (a file size limit of a few bytes stands in for a
+// full disk, in a child process) the old file is left whole; with room the
+// file takes the new bytes and another hard link to the old file keeps the
+// old ones. `escribe` runs the writer once; `path` is made anew.
+void CompruebaSustitucionEntera(const std::filesystem::path& path, const std::function<void()>& escribe);
+
 // What a file carries besides its bytes: its permission bits, owner and
 // group, its access ACL (the bytes of "system.posix_acl_access") and its
 // "user.note" attribute, each empty when it has none.

@@ -6,16 +6,13 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
-#include <cerrno>
-#include <cstdio>
 
 #include "widgets/recursos.h"
+#include "core/comunes_ficheros.h"
 #include "core/formato.h"
 #include "core/traductor.h"
 #include "model/textos_registros.h"
-#include "platform/ini_file.h"
 #include "platform/text_encoding.h"
-#include "platform/replace_destination.h"
 
 namespace {
 
@@ -122,23 +119,5 @@ std::string TituloRegistros(const LOGICAL_DEVICE* p_LD, const std::string& tipo,
 }
 
 bool EscribeListadoRegistros(const std::string& path, bool nuevo, const std::string& utf8, int* error) {
-  const std::string bytes = platform::Utf8ToCp1252(utf8);
-  errno = 0;
-  if (nuevo) {
-    if (platform::ReplaceFileContents(path, bytes)) return true;
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "ab");
-  if (f == nullptr) {
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-  *error = escrito ? 0 : (errno != 0 ? errno : EIO);
-  if (std::fclose(f) != 0 && escrito) {
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  return escrito;
+  return EscribeListado(path, nuevo, platform::Utf8ToCp1252(utf8), error);
 }

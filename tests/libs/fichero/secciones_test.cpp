@@ -105,7 +105,8 @@ TEST_F(Fichero, ConfigurationFilesOverTheCapAreRefusedUnread) {
     off_t tamano;
     bool leido;
   };
-  const off_t cap = static_cast<off_t>(fichero::kMaxConfiguracion);
+  // The cap as the library documents it, not as the code computes it.
+  const off_t cap = 51'380'268;
   const Caso casos[] = {
       {"en el límite", cap, true},
       {"un octeto más", cap + 1, false},

@@ -208,6 +208,47 @@ TEST_F(Pictjoin, ColourOverlaysPasteAsBlackAndWhite) {
   EXPECT_EQ(std::vector<uint32_t>(f.v.begin() + 8, f.v.end()), (std::vector<uint32_t>{0, 0, 1, 0, 1, 0, 0, 0}));
 }
 
+// A one-bit picture's indices mean the colours of its own palette: pasted
+// by colour, whichever order each palette holds black and white in.
+TEST_F(Pictjoin, OneBitPicturesPasteByTheColoursOfTheirPalettes) {
+  const std::vector<uint32_t> blanco_negro = {0xFFFFFF, 0x000000};
+  const std::vector<uint32_t> grises = {0x808080, 0xFFFFFF, 0x101010, 0x00FF00};
+  struct Caso {
+    const char* nombre;
+    std::vector<uint32_t> paleta_encima;
+    Foto base;
+    std::function<uint32_t(bool)> valor;  // of a white (true) or black overlay pixel in the output
+  };
+  const Caso casos[] = {
+      {"encima invertida", blanco_negro, Nueva(32, 16, 1, kNegroBlanco, [](int, int) { return 1u; }),
+       [](bool b) { return b ? 1u : 0u; }},
+      {"base invertida", kNegroBlanco, Nueva(32, 16, 1, blanco_negro, [](int, int) { return 0u; }),
+       [](bool b) { return b ? 0u : 1u; }},
+      {"ambas invertidas", blanco_negro, Nueva(32, 16, 1, blanco_negro, [](int, int) { return 0u; }),
+       [](bool b) { return b ? 0u : 1u; }},
+      {"encima invertida en ocho bits", blanco_negro, Nueva(32, 16, 8, grises, [](int, int) { return 3u; }),
+       [](bool b) { return b ? 1u : 2u; }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Foto encima = Nueva(10, 5, 1, c.paleta_encima, Damero);
+    prueba::EscribeFichero("base.bmp", Bmp(c.base));
+    prueba::EscribeFichero("encima.bmp", Bmp(encima));
+    Foto esperada = c.base;
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const bool blanco = c.paleta_encima[Damero(x, y)] == 0xFFFFFF;
+        esperada.v[static_cast<std::size_t>(y + 4) * 32 + x + 3] = c.valor(blanco);
+      }
+    }
+    for (Combina* f : {combina_, combina2_}) {
+      fs::remove("salida.bmp");
+      ASSERT_EQ(f("salida.bmp", "encima.bmp", 3, 4, "base.bmp"), 0);
+      EXPECT_EQ(Lee(prueba::LeeFichero("salida.bmp")), esperada);
+    }
+  }
+}
+
 TEST_F(Pictjoin, ARectangleOutsideTheBaseSavesTheBaseUnchanged) {
   const Foto base = Nueva(16, 8, 1, kNegroBlanco, [](int x, int y) { return static_cast<uint32_t>((x * y) & 1); });
   prueba::EscribeFichero("base.bmp", Bmp(base));

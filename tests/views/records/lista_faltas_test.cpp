@@ -197,6 +197,17 @@ class ListaFaltas : public prueba::PruebaQt {
     }
     AnadeFaltas(ld, v);
   }
+  // "Guardar" of every row as a spreadsheet to the path, over the file or
+  // after it.
+  void GuardaXls(CFaltasListCtrl& lista, const std::filesystem::path& path, bool sobreescribir) {
+    platform::RecordsExportAnswer r;
+    r.path = path.string();
+    r.filter_index = 2;
+    r.choice = R_TODOS;
+    r.overwrite = sobreescribir;
+    host().QueueExportRecordsAnswer(r);
+    lista.OnGuardar();
+  }
 
   std::vector<std::unique_ptr<prueba::SesionEmulada>> sesiones_;
   SALIDAS_AJUSTES salidas_previas_;
@@ -627,15 +638,7 @@ TEST_F(ListaFaltas, SavingAsXlsOverwritesOrAppendsAndReportsFailures) {
   Vista vista;
   CFaltasListCtrl lista(&vista, ld);
   const std::filesystem::path xls = dir() / "faltas.xls";
-  for (bool sobreescribir : {true, false}) {
-    platform::RecordsExportAnswer r;
-    r.path = xls.string();
-    r.filter_index = 2;
-    r.choice = R_TODOS;
-    r.overwrite = sobreescribir;
-    host().QueueExportRecordsAnswer(r);
-    lista.OnGuardar();
-  }
+  for (bool sobreescribir : {true, false}) GuardaXls(lista, xls, sobreescribir);
   const std::string t = Leer(xls);
   EXPECT_EQ(Cuenta(t, "Registros\\Faltas: 2 elementos"), 2);
   EXPECT_EQ(Cuenta(t, "Fase A"), 2);
@@ -643,17 +646,22 @@ TEST_F(ListaFaltas, SavingAsXlsOverwritesOrAppendsAndReportsFailures) {
   EXPECT_EQ(lista.topLevelItem(0)->text(0), " ");
 
   host().Clear();
-  platform::RecordsExportAnswer r;
-  r.path = (dir() / "no_existe" / "faltas.xls").string();
-  r.filter_index = 2;
-  r.choice = R_TODOS;
-  r.overwrite = true;
-  host().QueueExportRecordsAnswer(r);
-  lista.OnGuardar();
+  GuardaXls(lista, dir() / "no_existe" / "faltas.xls", true);
   const std::string cajas = Unidos(TextosCajas());
   EXPECT_NE(cajas.find("No se puede exportar a Excel"), std::string::npos) << cajas;
   EXPECT_EQ(cajas.find("Se han exportado"), std::string::npos) << cajas;
   EXPECT_GE(host().boxes().size(), 2u) << "the system error first";
+}
+
+// An overwriting save replaces the file whole, never writing over the old one.
+TEST_F(ListaFaltas, AnOverwritingSaveReplacesTheFileWhole) {
+  LOGICAL_DEVICE* ld = Equipo();
+  ASSERT_NE(ld, nullptr);
+  Anade(ld, {"Fase A"});
+  Vista vista;
+  CFaltasListCtrl lista(&vista, ld);
+  const std::filesystem::path xls = dir() / "faltas.xls";
+  prueba::CompruebaSustitucionEntera(xls, [&] { GuardaXls(lista, xls, true); });
 }
 
 // ---- the report ---------------------------------------------------------------------------
