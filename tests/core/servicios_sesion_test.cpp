@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -232,9 +233,12 @@ TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
   EXPECT_EQ(PrimerFalloEscrituraLinea().error, 0);
 
   // One page free on the disk, which the first line takes: room within it
-  // is there, room past it is not.
+  // is there, room past it is not. A file size limit below the room refuses
+  // it where the disk has it (a file system may hold room past the limit).
   const std::filesystem::path carpeta = dir() / "lleno";
+  const std::filesystem::path limitada = dir() / "limitada";
   std::filesystem::create_directories(carpeta);
+  std::filesystem::create_directories(limitada);
   const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   prueba::CarpetaLlena llena(carpeta, pagina);
   if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
@@ -242,7 +246,7 @@ TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
     const char* nombre;
     std::size_t cierre;
     std::size_t por_venir;
-    rlim_t limite;  // the file size limit meanwhile; 0: none
+    rlim_t limite;  // the file size limit meanwhile, on a disk with room; 0: none, on the full one
     int error;      // 0: the change is taken
   };
   const Caso casos[] = {
@@ -254,7 +258,7 @@ TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
-    const std::string lleno = (carpeta / "r.txt").string();
+    const std::string lleno = ((c.limite > 0 ? limitada : carpeta) / "r.txt").string();
     std::filesystem::remove(lleno);
     fd = ::open(lleno.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
@@ -262,6 +266,8 @@ TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
     EscribeLineaEnFichero(lleno.c_str(), "%s", "primera");
     struct rlimit antes {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    // As the program meets the limit: a write past it fails.
+    const auto senal = ::signal(SIGXFSZ, SIG_IGN);
     if (c.limite > 0) {
       const struct rlimit limite = {c.limite, antes.rlim_max};
       ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
@@ -269,6 +275,7 @@ TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
     testing::internal::CaptureStderr();
     const bool admite = ResultadoLoteAdmiteCambios(c.por_venir);
     ::setrlimit(RLIMIT_FSIZE, &antes);
+    ::signal(SIGXFSZ, senal);
     EscribeLineaEnFichero(lleno.c_str(), "%s", "ERROR");
     const std::string desviadas = testing::internal::GetCapturedStderr();
     EXPECT_EQ(admite, c.error == 0);

@@ -3924,7 +3924,19 @@ TEST_F(LoteProceso, ASignalAtThePasswordPromptGivesTheEchoBack) {
 
 // A suite of its own: a system where no file system can be mounted skips
 // these cases alone.
-class LoteProcesoDiscoLleno : public LoteProceso {};
+class LoteProcesoDiscoLleno : public LoteProceso {
+ protected:
+  // The relay and, in the caller's folder, what the commands that change
+  // something take: a settings file, a compact file and a user's file for
+  // GETFILESET to replace. The installation.
+  fs::path PreparaCambios() {
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+    fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+    prueba::EscribeFichero(trabajo_ / "destino.xml", "the user's file");
+    return sbs;
+  }
+};
 
 // A work folder with no room left: a device command cannot read the
 // device's profile, and the line before "ERROR Opening session" names the
@@ -4013,10 +4025,7 @@ TEST_F(LoteProcesoDiscoLleno, AResultOnAFullDiskFailsTheRunAndLeavesNoResult) {
 // write: with 20 KiB left on its disk, each command that changes something
 // goes, and its result is its one status line.
 TEST_F(LoteProcesoDiscoLleno, ACommandWhoseLinesFitTheRoomLeftChangesAndSaysSo) {
-  const fs::path sbs = ReleConEquipo();
-  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
-  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
-  prueba::EscribeFichero(trabajo_ / "destino.xml", "the user's file");
+  const fs::path sbs = PreparaCambios();
   const fs::path carpeta = trabajo_ / "casi_lleno";
   fs::create_directories(carpeta);
   struct Orden {
@@ -4085,10 +4094,7 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseLineTheResultCannotTakeGoesToStandardEr
 // Each run fails, and its lines are on standard error with the result file
 // and the reason.
 TEST_F(LoteProcesoDiscoLleno, ARunWhoseResultCannotTakeALineChangesNothing) {
-  const fs::path sbs = ReleConEquipo();
-  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
-  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
-  prueba::EscribeFichero(trabajo_ / "destino.xml", "the user's file");
+  const fs::path sbs = PreparaCambios();
   const fs::path carpeta = trabajo_ / "lleno";
   fs::create_directories(carpeta);
   std::vector<std::string> resultados = {(carpeta / "res.txt").string()};
