@@ -241,8 +241,8 @@ std::size_t Lote::LineasDelCierre() const {
   if (CarpetaFalloSistema().size() > crash.size()) crash = CarpetaFalloSistema();
   const std::string informe = crash + "/CRASHMELTRIX_000000_000000_" + std::to_string(VersionPrograma()) + ".DMP";
   const std::string fallo = Formato(TraduceFormato("El programa falló: su informe es %s"), informe.c_str());
-  return TamLineaResultado(trazas) + std::max(TamLineaResultado(fallo),
-                                              TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe")));
+  const std::size_t sin_informe = TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe"));
+  return TamLineaResultado(trazas) + std::max(TamLineaResultado(fallo), sin_informe);
 }
 
 // An output of the run (the result, GETFILESET's destination) that is a
@@ -289,9 +289,10 @@ bool Lote::SalidasApartDeLoQueUsa() {
     std::string path;
     const char* formato;
     const char* propia;  // the output's own option among those used
-  } salidas[] = {{resultado, TEXTO_ENTORNO("[5] El fichero de resultados %s es el mismo que %s %s"), nullptr},
-                 {destino ? linea_.GetFilePath() : "", TEXTO_ENTORNO("[5] El fichero de destino %s es el mismo que %s %s"),
-                  "-FILEPATH"}};
+  } salidas[] = {
+      {resultado, TEXTO_ENTORNO("[5] El fichero de resultados %s es el mismo que %s %s"), nullptr},
+      {destino ? linea_.GetFilePath() : "", TEXTO_ENTORNO("[5] El fichero de destino %s es el mismo que %s %s"),
+       "-FILEPATH"}};
   for (const auto& salida : salidas) {
     if (salida.path.empty()) continue;
     const IdentidadFichero de_salida = Identidad(salida.path);

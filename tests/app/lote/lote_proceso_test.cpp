@@ -3060,8 +3060,9 @@ TEST_F(LoteProceso, KeptValuesUnderAnotherNameAreNamedInTheResult) {
   const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "dos_tablas.xml",
                                "-R", "res.txt"});
   EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
-  EXPECT_EQ(Lineas(trabajo_ / "res.txt"),
-            (std::vector<std::string>{"The values the send replaces are saved in dos_tablas_anterior_2.xml", "[0] OK"}));
+  const std::vector<std::string> lineas = {"The values the send replaces are saved in dos_tablas_anterior_2.xml",
+                                           "[0] OK"};
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), lineas);
   EXPECT_EQ(prueba::LeeFichero(trabajo_ / "dos_tablas_anterior.xml"), "an earlier send's");
   EXPECT_TRUE(fs::exists(trabajo_ / "dos_tablas_anterior_2.xml"));
 }
