@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,11 +15,15 @@
 #include "app/arranque.h"
 #include "app/medidas_lote.h"
 #include "comms/SocketSeguro.h"
+#include "core/ExceptionAttacher.h"
+#include "core/InfoVersion.h"
 #include "core/TarsyCfg.h"
 #include "core/TraceMaker.h"
 #include "core/Parser.h"
 #include "core/avisos.h"
+#include "core/clave_cadena.h"
 #include "core/formato.h"
+#include "core/globales.h"
 #include "core/servicios_sesion.h"
 #include "core/traductor.h"
 #include "files/motor_xml.h"
@@ -80,6 +85,19 @@ bool MismoFichero(const IdentidadFichero& a, const IdentidadFichero& b) {
   return (a.existe && b.existe && a.dispositivo == b.dispositivo && a.inodo == b.inodo) || a.nombre == b.nombre;
 }
 
+// The standard stream (1 or 2) a result names: /dev/stdout, /dev/stderr,
+// /dev/fd/<n> or /proc/self/fd/<n>; -1 for any other name.
+int FlujoEstandarNombrado(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const char* carpeta : {"/dev/fd/", "/proc/self/fd/"}) {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+      if (path == carpeta + std::to_string(fd)) return fd;
+    }
+  }
+  return -1;
+}
+
 // Every device of the open sessions, in their order.
 std::vector<LOGICAL_DEVICE*> EquiposAbiertos() {
   std::vector<LOGICAL_DEVICE*> lista;
@@ -107,10 +125,11 @@ class Lote {
   bool CaminoSesion();
   bool AbreSesionLote();
   bool PideMedidas(LOGICAL_DEVICE* p_LD);
-  bool ResultadoApartDeEntradas();
+  bool SalidasApartDeLoQueUsa();
   bool Termina();
   enum class NombreResultado { kSuyo, kOtroFichero, kNinguno };
   NombreResultado QueHayEnElNombre() const;
+  std::size_t LineasDelCierre() const;
   void CierraResultado();
   bool InformaFalloResultado();
   void RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo);
@@ -161,8 +180,21 @@ void Lote::LeeClaveEntrada() {
 // link another user planted: refused before anything is done.
 bool Lote::PreparaResultado() {
   resultado_ = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
-  if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
   TrazaPrintf("Fichero de resultados: %s", resultado_.c_str());
+  // Standard output or error named as the result is written as the stream
+  // it is (a pipe, the file the caller redirected it to), never by a name.
+  const int flujo = FlujoEstandarNombrado(resultado_);
+  if (flujo >= 0) {
+    fd_resultado_ = ::fcntl(flujo, F_DUPFD_CLOEXEC, 0);
+    if (fd_resultado_ < 0) {
+      PrimerFalloEscrituraLinea() = FalloEscrituraLinea{resultado_, errno};
+      FijaResultadoLote(resultado_, -1);
+      return false;
+    }
+    FijaResultadoLote(resultado_, fd_resultado_, LineasDelCierre());
+    return true;
+  }
+  if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());
   // An old result is deleted and the run's made anew, through a link the
   // file it names (the link stays); a device the user names as the result
   // (/dev/null) or a FIFO is the user's choice and stays.
@@ -174,7 +206,7 @@ bool Lote::PreparaResultado() {
     FijaResultadoLote(resultado_, -1);
     return false;
   }
-  FijaResultadoLote(resultado_, fd_resultado_);
+  FijaResultadoLote(resultado_, fd_resultado_, LineasDelCierre());
   struct stat datos {};
   if (::fstat(fd_resultado_, &datos) != 0 || !S_ISREG(datos.st_mode)) return true;
   resultado_propio_ = true;
@@ -192,16 +224,41 @@ bool Lote::PreparaResultado() {
     ::close(carpeta_resultado_);
     carpeta_resultado_ = -1;
   }
+  // A crash whose line the file cannot take leaves no result either.
+  if (carpeta_resultado_ >= 0) FijaRetiradaFallo(carpeta_resultado_, nombre_resultado_);
   return true;
 }
 
-// A result that is one of the run's inputs, or the file GETFILESET writes,
-// would be emptied when the result is made anew, before anything read it:
-// such a run is refused first, and the file stays as it was. The lines go
-// to standard error, since that file must not take them.
-bool Lote::ResultadoApartDeEntradas() {
-  const std::string resultado = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
-  const IdentidadFichero de_resultado = Identidad(resultado);
+// The room of the lines a run writes at its end whatever its command did:
+// the line of traces that could not be joined and the line of a crash, each
+// with the longest of the paths it may name.
+std::size_t Lote::LineasDelCierre() const {
+  const std::string traza = std::max(std::string(cfg_.GetPathTraceLog()), s_.traza_proceso,
+                                     [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  const std::string trazas = Formato(TraduceFormato("ERROR CreateFile: INVALID_HANDLE_VALUE %s"), traza.c_str()) +
+                             ": " + std::string(kTamLineaMotivo, 'x');
+  std::string crash = cfg_.GetPathCrash();
+  if (CarpetaFalloSistema().size() > crash.size()) crash = CarpetaFalloSistema();
+  const std::string informe = crash + "/CRASHMELTRIX_000000_000000_" + std::to_string(VersionPrograma()) + ".DMP";
+  const std::string fallo = Formato(TraduceFormato("El programa falló: su informe es %s"), informe.c_str());
+  const std::size_t sin_informe = TamLineaResultado(Traduce("El programa falló y no pudo dejar su informe"));
+  return TamLineaResultado(trazas) + std::max(TamLineaResultado(fallo), sin_informe);
+}
+
+// An output of the run (the result, GETFILESET's destination) that is a
+// file the run reads or writes (its inputs, the other output, the profiles
+// and configurations of the home, the traces) would be emptied or mixed
+// before anything read it, or would spoil every later run: such a run is
+// refused first, and every file stays as it was. The lines go to standard
+// error, since that file must not take them.
+bool Lote::SalidasApartDeLoQueUsa() {
+  struct Fichero {
+    std::string opcion;  // the option that names it, or what it is to the run
+    std::string path;
+  };
+  const char* comando = linea_.GetComando();
+  const bool destino = EsGetFileSet(comando) && linea_.GetFilePath() != nullptr && *linea_.GetFilePath() != '\0';
+  std::vector<Fichero> usados;
   const struct {
     const char* opcion;
     const char* path;
@@ -209,15 +266,48 @@ bool Lote::ResultadoApartDeEntradas() {
                   {"-MEASURES", linea_.GetMedidas()},     {"-COMMSFILE", linea_.GetFicheroComms()},
                   {"-CONFFILE", linea_.GetFicheroConf()}, {"-CONFIG", linea_.GetConfig()}};
   for (const auto& entrada : entradas) {
-    if (entrada.path == nullptr || *entrada.path == '\0' || !MismoFichero(de_resultado, Identidad(entrada.path))) {
-      continue;
+    if (entrada.path != nullptr && *entrada.path != '\0') usados.push_back({entrada.opcion, entrada.path});
+  }
+  // Every profile and configuration of the home was read at start, and the
+  // model's are read again.
+  const struct {
+    const CClaveCadena& tabla;
+    const char* que;
+  } tablas[] = {{TablaPerfiles(), TEXTO_ENTORNO("el perfil")},
+                {TablaConfiguraciones(), TEXTO_ENTORNO("la configuración")}};
+  for (const auto& t : tablas) {
+    for (int32_t i = 0; i < t.tabla.Numero(); ++i) {
+      const CClaveCadena::Entrada e = t.tabla.ObtenEntrada(i);
+      if (e.cadena != nullptr && *e.cadena != '\0') usados.push_back({Traduce(t.que), e.cadena});
     }
-    const std::string motivo = Formato(TraduceFormato("[5] El fichero de resultados %s es el mismo que %s %s"),
-                                       resultado.c_str(), entrada.opcion, entrada.path);
-    TrazaPrintf("%s", motivo.c_str());
-    std::fprintf(stderr, "%s\n%s\n", Traduce("[5] Invalid input parameters"), motivo.c_str());
-    std::fflush(stderr);
-    return false;
+  }
+  for (const std::string& traza : {std::string(cfg_.GetPathTraceLog()), s_.traza_proceso}) {
+    if (!traza.empty()) usados.push_back({Traduce("la traza"), traza});
+  }
+  const std::string resultado = FicheroResultadoLote(linea_.GetFicheroResultado(), cfg_.GetPathTmp());
+  const struct {
+    std::string path;
+    const char* formato;
+    const char* propia;  // the output's own option among those used
+  } salidas[] = {
+      {resultado, TEXTO_ENTORNO("[5] El fichero de resultados %s es el mismo que %s %s"), nullptr},
+      {destino ? linea_.GetFilePath() : "", TEXTO_ENTORNO("[5] El fichero de destino %s es el mismo que %s %s"),
+       "-FILEPATH"}};
+  for (const auto& salida : salidas) {
+    if (salida.path.empty()) continue;
+    const IdentidadFichero de_salida = Identidad(salida.path);
+    for (const Fichero& usado : usados) {
+      if ((salida.propia != nullptr && usado.opcion == salida.propia) ||
+          !MismoFichero(de_salida, Identidad(usado.path))) {
+        continue;
+      }
+      const std::string motivo =
+          Formato(TraduceFormato(salida.formato), salida.path.c_str(), usado.opcion.c_str(), usado.path.c_str());
+      TrazaPrintf("%s", motivo.c_str());
+      std::fprintf(stderr, "%s\n%s\n", Traduce("[5] Invalid input parameters"), motivo.c_str());
+      std::fflush(stderr);
+      return false;
+    }
   }
   return true;
 }
@@ -563,6 +653,7 @@ Lote::NombreResultado Lote::QueHayEnElNombre() const {
 // The run's result let go: it takes no more lines. A file the system could
 // not finish writing (an error kept for the close) lost its lines.
 void Lote::CierraResultado() {
+  FijaRetiradaFallo(-1, "");
   if (fd_resultado_ < 0) {
     FijaResultadoLote("", -1);
     return;
@@ -631,8 +722,9 @@ void Lote::RetiraResultadoIncompleto(const FalloEscrituraLinea& fallo) {
 int Lote::Ejecuta() {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   Idioma();
-  // Nothing is read, sent or removed while the result may be an input.
-  const bool aparte = ResultadoApartDeEntradas();
+  // Nothing is read, sent or removed while an output may be a file the run
+  // uses.
+  const bool aparte = SalidasApartDeLoQueUsa();
   if (aparte) LeeClaveEntrada();
   // Nothing is done that the result file could not tell. A home whose
   // folders could not be made says so also when the result, in its work

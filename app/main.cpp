@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <clocale>
+#include <csignal>
 #include <memory>
 #include <new>
 
@@ -53,6 +54,10 @@ int main(int argc, char** argv_proceso) {
   // Crashes are caught from the very start; what a report needs is filled in
   // once the configuration and the trace are known.
   InstalaFiltroExcepciones();
+  // A write past the file size limit (ulimit -f) fails with its error, as
+  // one on a full disk does, instead of ending the program with its files
+  // and a batch run's result cut.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::set_new_handler(ManejadorFalloMemoria);
   PreparaCapturaFalloPrograma();
   (void)g_globales;

@@ -62,6 +62,17 @@ struct LineaFallo {
   char antes[kTamTextoLinea] = {};
   char despues[kTamTextoLinea] = {};
   char sin_informe[kTamTextoLinea] = {};
+  // The same texts in UTF-8, for standard error when the result (a file of
+  // Windows-1252 lines) cannot take the line.
+  char antes_utf8[kTamTextoLinea] = {};
+  char despues_utf8[kTamTextoLinea] = {};
+  char sin_informe_utf8[kTamTextoLinea] = {};
+  // The result file the run made: its folder, its name there and itself,
+  // removed when it cannot take the line; -1: none to remove.
+  int carpeta = -1;
+  char nombre[NAME_MAX + 1] = {};
+  dev_t dispositivo = 0;
+  ino_t inodo = 0;
 };
 LineaFallo g_lineas[2];
 std::atomic<LineaFallo*> g_linea{nullptr};
@@ -386,20 +397,68 @@ bool EscribeInforme(const DatosFijos& datos, const char* carpeta, long long segu
   return false;
 }
 
+// The Unicode code points of Windows-1252's octets 0x80 to 0x9F (0: none).
+constexpr unsigned short kCp1252Altos[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The lines a result file holds (Windows-1252, CR LF) on standard error as
+// its other lines go there: UTF-8, LF. Bounded by the size a result reaches.
+void ResultadoAErrorEstandar(int fd) {
+  static char bloque[4096];
+  static char salida[3 * sizeof bloque];
+  off_t posicion = 0;
+  for (int vueltas = 0; vueltas < 1024; ++vueltas) {
+    const ssize_t n = ::pread(fd, bloque, sizeof bloque, posicion);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    posicion += n;
+    std::size_t m = 0;
+    for (ssize_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bloque[i]);
+      unsigned punto = c;
+      if (c == '\r') continue;
+      if (c >= 0x80 && c < 0xA0) punto = kCp1252Altos[c - 0x80] != 0 ? kCp1252Altos[c - 0x80] : 0xFFFD;
+      if (punto < 0x80) {
+        salida[m++] = static_cast<char>(punto);
+      } else if (punto < 0x800) {
+        salida[m++] = static_cast<char>(0xC0 | (punto >> 6));
+        salida[m++] = static_cast<char>(0x80 | (punto & 0x3F));
+      } else {
+        salida[m++] = static_cast<char>(0xE0 | (punto >> 12));
+        salida[m++] = static_cast<char>(0x80 | ((punto >> 6) & 0x3F));
+        salida[m++] = static_cast<char>(0x80 | (punto & 0x3F));
+      }
+    }
+    EscribeTodo(STDERR_FILENO, salida, m);
+  }
+}
+
+// The line in one form: the crash and its dump, whose folder and name after
+// it are given; without a folder, that no report could be left.
+void TextoLineaFallo(Texto& t, const char* antes, const char* despues, const char* sin_informe, const char* carpeta,
+                     const char* nombre, const char* fin) {
+  if (carpeta != nullptr) {
+    t << antes << carpeta << nombre << ".DMP" << despues;
+  } else {
+    t << sin_informe;
+  }
+  t << fin;
+}
+
 // The batch run's line: the crash and its dump, whose folder (in the form
-// of the line) and name after it are given; without a folder, that no
-// report could be left. SIGPIPE is ignored meanwhile: a FIFO whose reader
-// has gone does not end the report's work.
-void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* nombre) {
+// of the line, and in UTF-8) and name after it are given; without a folder,
+// that no report could be left. SIGPIPE is ignored meanwhile: a FIFO whose
+// reader has gone does not end the report's work. A result that cannot take
+// the line (a full disk) is no result: its lines and the crash's go to
+// standard error, and the file the run made is removed while its name
+// still names it.
+void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* carpeta_utf8, const char* nombre) {
   if (l == nullptr || l->fd < 0) return;
   static char linea[2 * kTamPath + 3 * kTamTextoLinea];
   Texto t(linea, sizeof linea);
-  if (carpeta != nullptr) {
-    t << l->antes << carpeta << nombre << ".DMP" << l->despues;
-  } else {
-    t << l->sin_informe;
-  }
-  t << (l->cp1252 ? "\r\n" : "\n");
+  TextoLineaFallo(t, l->antes, l->despues, l->sin_informe, carpeta, nombre, l->cp1252 ? "\r\n" : "\n");
   // Ignored, not blocked: a blocked one would stay pending and end the
   // process once the mask is given back.
   struct sigaction ignora {};
@@ -409,8 +468,25 @@ void EscribeLineaFallo(const LineaFallo* l, const char* carpeta, const char* nom
   ::sigaction(SIGPIPE, &ignora, &anterior);
   // The result, a file of the run's own, takes the line at its end.
   struct stat datos {};
-  if (l->cp1252 && ::fstat(l->fd, &datos) == 0 && S_ISREG(datos.st_mode)) ::lseek(l->fd, 0, SEEK_END);
+  const bool regular = l->cp1252 && ::fstat(l->fd, &datos) == 0 && S_ISREG(datos.st_mode);
+  if (regular) ::lseek(l->fd, 0, SEEK_END);
+  const bool fallida_antes = g_escritura_fallida;
+  g_escritura_fallida = false;
   Escribe(l->fd, t);
+  const bool perdida = g_escritura_fallida;
+  g_escritura_fallida = fallida_antes;
+  if (perdida && l->fd != STDERR_FILENO) {
+    if (regular) ResultadoAErrorEstandar(l->fd);
+    Texto e(linea, sizeof linea);
+    TextoLineaFallo(e, l->antes_utf8, l->despues_utf8, l->sin_informe_utf8, carpeta_utf8, nombre, "\n");
+    Escribe(STDERR_FILENO, e);
+    struct stat en_carpeta {};
+    if (regular && l->carpeta >= 0 &&
+        ::fstatat(l->carpeta, l->nombre, &en_carpeta, AT_SYMLINK_NOFOLLOW) == 0 &&
+        en_carpeta.st_dev == l->dispositivo && en_carpeta.st_ino == l->inodo) {
+      ::unlinkat(l->carpeta, l->nombre, 0);
+    }
+  }
   ::sigaction(SIGPIPE, &anterior, nullptr);
 }
 
@@ -492,14 +568,14 @@ bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   }
   const LineaFallo* l = g_linea.load();
   if (carpeta == nullptr) {
-    EscribeLineaFallo(l, nullptr, nullptr);
+    EscribeLineaFallo(l, nullptr, nullptr, nullptr);
     return true;  // no report at all
   }
   const char* carpeta_linea = carpeta;
   if (l != nullptr && l->cp1252) {
     carpeta_linea = carpeta == datos->carpeta ? datos->carpeta_cp1252 : datos->alternativa_cp1252;
   }
-  EscribeLineaFallo(l, carpeta_linea, base + std::strlen(carpeta));
+  EscribeLineaFallo(l, carpeta_linea, carpeta, base + std::strlen(carpeta));
 
   EjecutaInforme(*datos, base);
   return true;
@@ -558,6 +634,7 @@ void FijaResultadoFallo(int fd, bool cp1252) {
   LineaFallo* libre = actual == &g_lineas[0] ? &g_lineas[1] : &g_lineas[0];
   libre->fd = fd;
   libre->cp1252 = cp1252;
+  libre->carpeta = -1;
   if (fd < 0) {
     g_linea.store(libre);
     return;
@@ -568,11 +645,29 @@ void FijaResultadoFallo(int fd, bool cp1252) {
   const std::string partes[] = {con_informe.substr(0, marca), con_informe.substr(marca + 1),
                                 Traduce("El programa falló y no pudo dejar su informe")};
   char* destinos[] = {libre->antes, libre->despues, libre->sin_informe};
+  char* destinos_utf8[] = {libre->antes_utf8, libre->despues_utf8, libre->sin_informe_utf8};
   for (std::size_t i = 0; i < 3; ++i) {
     std::string texto = partes[i];
     platform::TruncateUtf8Bytes(texto, kTamTextoLinea - 1);
+    std::memcpy(destinos_utf8[i], texto.c_str(), texto.size() + 1);
     if (cp1252) texto = platform::Utf8ToCp1252(texto);
     std::memcpy(destinos[i], texto.c_str(), texto.size() + 1);
+  }
+  g_linea.store(libre);
+}
+
+void FijaRetiradaFallo(int carpeta, const std::string& nombre) {
+  LineaFallo* actual = g_linea.load();
+  LineaFallo* libre = actual == &g_lineas[0] ? &g_lineas[1] : &g_lineas[0];
+  if (actual != nullptr) *libre = *actual;
+  libre->carpeta = -1;
+  struct stat datos {};
+  if (carpeta >= 0 && libre->fd >= 0 && nombre.size() < sizeof libre->nombre && ::fstat(libre->fd, &datos) == 0 &&
+      S_ISREG(datos.st_mode)) {
+    libre->carpeta = carpeta;
+    std::memcpy(libre->nombre, nombre.c_str(), nombre.size() + 1);
+    libre->dispositivo = datos.st_dev;
+    libre->inodo = datos.st_ino;
   }
   g_linea.store(libre);
 }

@@ -42,6 +42,12 @@ std::string CarpetaFalloSistema();
 // UTF-8 (standard error). The line's texts are translated here, in the
 // language of the moment.
 void FijaResultadoFallo(int fd, bool cp1252);
+// The regular file the batch run made for its result, as its folder (held
+// open by the run) and its name there: a crash whose line it cannot take
+// (a full disk) removes it while that name still names it, its lines and
+// the crash's going to standard error instead. -1 forgets it; a new
+// FijaResultadoFallo does too.
+void FijaRetiradaFallo(int carpeta, const std::string& nombre);
 
 // The work of the handler without the ending: true on the first entry of the
 // process, which writes the report (in the crash folder, else in the other

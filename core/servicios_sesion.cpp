@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -48,13 +49,6 @@ void AnotaFallo(const char* fichero, int error) {
   g_fallo_escritura.error = error != 0 ? error : EIO;
 }
 
-// The room a run's result holds before a change, beyond what it has taken:
-// every line a command writes after it changed a device or a user's file
-// fits. The most is SENDSETTINGS's: a line a table (33 at the most, each
-// under 200 bytes), the kept file's (a path and its text), the values not
-// kept (one line, cut at 8,191 bytes) and the status.
-constexpr off_t kReservaResultado = 32 * 1024;
-
 // The batch run's result while the run holds it.
 struct ResultadoLote {
   std::string path;
@@ -62,6 +56,8 @@ struct ResultadoLote {
   int lineas = 0;        // lines it took whole
   bool perdida = false;  // a line was lost: nothing more goes to it
   bool reservado = false;  // it holds room for the lines to come
+  off_t reserva = 0;       // that room
+  off_t cierre = 0;        // the room of the lines of the run's end
   // The texts of the lines it took, in the file's order: once a line is
   // lost, standard error gets them all before it.
   std::vector<std::string> textos;
@@ -123,9 +119,12 @@ void PierdeResultado(int error) {
 }
 
 // Room for the lines to come after the file's end; 0 or the reason.
-int ReservaResultado(int fd, off_t fin) {
-  const int error = platform::ReserveRoomAfterEnd(fd, fin, kReservaResultado);
-  if (error == 0) g_resultado.reservado = true;
+int ReservaResultado(int fd, off_t fin, off_t reserva) {
+  const int error = platform::ReserveRoomAfterEnd(fd, fin, reserva);
+  if (error == 0) {
+    g_resultado.reservado = true;
+    g_resultado.reserva = reserva;
+  }
   return error;
 }
 
@@ -148,7 +147,7 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
           error = errno;
         } else {
           g_resultado.textos.clear();
-          if (g_resultado.reservado) ReservaResultado(g_resultado.fd, 0);
+          if (g_resultado.reservado) ReservaResultado(g_resultado.fd, 0, g_resultado.reserva);
         }
       }
       if (error == 0 && ::lseek(g_resultado.fd, 0, SEEK_END) < 0) error = errno;
@@ -167,7 +166,7 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
 
 }  // namespace
 
-void FijaResultadoLote(const std::string& path, int fd) {
+void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);
   // The room a result let go held and did not use is given back; a file
   // that cannot give it back keeps it, its lines whole.
@@ -176,7 +175,7 @@ void FijaResultadoLote(const std::string& path, int fd) {
       S_ISREG(datos.st_mode) && ::ftruncate(g_resultado.fd, datos.st_size) != 0) {
     TrazaPrintf("No se devuelve el espacio reservado de %s: %s", g_resultado.path.c_str(), std::strerror(errno));
   }
-  g_resultado = ResultadoLote{path, fd, 0, fd < 0, false, {}};
+  g_resultado = ResultadoLote{path, fd, 0, fd < 0, false, 0, static_cast<off_t>(cierre), {}};
   // A crash is told where the lines go.
   if (path.empty()) {
     FijaResultadoFallo(-1, false);
@@ -195,7 +194,7 @@ bool EsResultadoLote(const char* path) {
   return Sostenido(path);
 }
 
-bool ResultadoLoteAdmiteCambios() {
+bool ResultadoLoteAdmiteCambios(std::size_t por_venir) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);
   if (g_resultado.path.empty()) return true;
   if (g_resultado.perdida || g_resultado.fd < 0) return false;
@@ -210,7 +209,7 @@ bool ResultadoLoteAdmiteCambios() {
     if (::fdatasync(fd) != 0) {
       error = errno;
     } else {
-      error = ReservaResultado(fd, datos.st_size);
+      error = ReservaResultado(fd, datos.st_size, static_cast<off_t>(por_venir) + g_resultado.cierre);
     }
   } else if (S_ISFIFO(datos.st_mode)) {
     struct pollfd p = {fd, POLLOUT, 0};
@@ -260,7 +259,7 @@ bool ReescribeResultadoLote(const std::string& bytes, const std::string& delante
   if (error == 0) {
     g_resultado.textos.insert(g_resultado.textos.begin(), delante);
     // The room the truncation gave back is held again.
-    if (g_resultado.reservado) ReservaResultado(g_resultado.fd, tam);
+    if (g_resultado.reservado) ReservaResultado(g_resultado.fd, tam, g_resultado.reserva);
     return true;
   }
   PierdeResultado(error);
@@ -305,6 +304,10 @@ bool EsMenorOIgualMAC(const uint8_t a[6], const uint8_t b[6]) {
     if (a[i] != b[i]) return a[i] < b[i];
   }
   return true;
+}
+
+std::size_t TamLineaResultado(const std::string& texto) {
+  return std::min(platform::Utf8ToCp1252(texto).size(), kTamBufferLinea - 3) + 2;
 }
 
 void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) {

@@ -30,7 +30,10 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attr
 // caller still learns them all. A crash meanwhile leaves its line where the
 // lines go. The run keeps and closes the descriptor; an empty path ends the
 // holding, giving back the room the file held and did not use.
-void FijaResultadoLote(const std::string& path, int fd);
+// `cierre` is the room the lines the run writes at its end whatever the
+// command did (the traces' line, a crash's line) take: every room held
+// before a change holds it too.
+void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre = 0);
 // The run's result can no longer be found by its name (another file took
 // it, its folder was moved): every line it took, and every later one, go to
 // standard error as after a lost line, though no line was lost.
@@ -40,11 +43,18 @@ bool EsResultadoLote(const char* path);
 // Asked before a batch run changes a device or replaces a file of the
 // user's: true when no run holds a result (the window), or when the result
 // has taken every line so far and can take those a change brings: a regular
-// file flushed to its disk that holds room on it for every line a command
-// writes after a change, a FIFO with its reader, a device that takes an
-// empty write. Otherwise false, with the failure noted as a lost line:
-// nothing more may be changed.
-bool ResultadoLoteAdmiteCambios();
+// file flushed to its disk that holds room on it for the `por_venir` bytes
+// of lines the command can still write after the change and those of the
+// run's end (a file size limit counts as the disk's end), a FIFO with its
+// reader, a device that takes an empty write. Otherwise false, with the
+// failure noted as a lost line: nothing more may be changed.
+bool ResultadoLoteAdmiteCambios(std::size_t por_venir);
+// The bytes a line of this text takes in a result file: its Windows-1252
+// form, cut as EscribeLineaEnFichero cuts it, and CR LF.
+std::size_t TamLineaResultado(const std::string& texto);
+// The most a line of a status or a reason takes, the paths it names aside:
+// what a command counts for a line whose words it cannot know beforehand.
+constexpr std::size_t kTamLineaMotivo = 512;
 // For reading the run's result: a new descriptor on it from its start when
 // `path` names it and it is a regular file, -1 when it is no regular file,
 // -2 when `path` does not name the run's result.

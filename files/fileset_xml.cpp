@@ -511,10 +511,10 @@ bool GuardaFileSet(CMeltrixXML& doc, bool tambien_con_desc) {
     FijaEstadoXML(XML_ERROR_SALVAR, ENOENT, platform::SystemErrorText(ENOENT).c_str());
     return false;
   }
-  // A batch run whose result file cannot tell it replaces nothing: the
-  // result is the file that could not be written, and its reason the one
-  // the command gives.
-  if (!ResultadoLoteAdmiteCambios()) {
+  // A batch run whose result file cannot tell it replaces nothing (its
+  // status names the destination): the result is the file that could not
+  // be written, and its reason the one the command gives.
+  if (!ResultadoLoteAdmiteCambios(kTamLineaMotivo + destino.size())) {
     const FalloEscrituraLinea perdida = PrimerFalloEscrituraLinea();
     AnotaFalloEscrituraFichero(perdida.fichero, perdida.error);
     doc.hr_ultimo = perdida.error;

@@ -1,6 +1,7 @@
 #include "platform/reserve_room.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,12 @@ namespace platform {
 
 int ReserveRoomAfterEnd(int fd, off_t end, off_t size) {
   if (size <= 0) return 0;
+  // Room the file may not grow into is no room: a write there fails.
+  struct rlimit limite {};
+  if (::getrlimit(RLIMIT_FSIZE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY &&
+      (end < 0 || static_cast<rlim_t>(end) + static_cast<rlim_t>(size) > limite.rlim_cur)) {
+    return EFBIG;
+  }
   while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, size) != 0) {
     if (errno == EINTR) continue;
     if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;

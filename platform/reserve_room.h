@@ -11,8 +11,9 @@ namespace platform {
 // back by truncating the file to its size. Where the file system cannot hold
 // room (EOPNOTSUPP), that many bytes are written after the end, flushed and
 // taken away again: it had the room a moment ago. 0, or the system's reason
-// (ENOSPC on a full disk, EFBIG past the file size limit). System calls only:
-// a crash handler may call it.
+// (ENOSPC on a full disk, EFBIG when the room passes the process's file size
+// limit, which holding it would not show). System calls only: a crash
+// handler may call it.
 int ReserveRoomAfterEnd(int fd, off_t end, off_t size);
 
 }  // namespace platform

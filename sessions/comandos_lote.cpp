@@ -116,11 +116,6 @@ std::string Mayusculas(std::string s) {
   return s;
 }
 
-bool EsGetFileSet(const char* comando) {
-  return comando != nullptr &&
-         (std::strcmp(comando, "GETFILESET") == 0 || std::strcmp(comando, "GETFILESETWITHDESC") == 0);
-}
-
 SESION_INT* SesionIntLD(LOGICAL_DEVICE* p_LD) {
   return p_LD->p_ses != nullptr ? p_LD->p_ses->p_ses_int : nullptr;
 }
@@ -217,6 +212,11 @@ bool LineaFalloEscritura(const char* fichero_resultado) {
 }
 
 }  // namespace
+
+bool EsGetFileSet(const char* comando) {
+  return comando != nullptr &&
+         (std::strcmp(comando, "GETFILESET") == 0 || std::strcmp(comando, "GETFILESETWITHDESC") == 0);
+}
 
 bool Inic_ses_cli(const char* fichero_resultado) {
   PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
@@ -414,6 +414,11 @@ bool CompruebaFicherosCLI(const char* primero, const char* segundo, std::string*
 
 namespace {
 
+// The line that says where the kept values are.
+std::string LineaAnteriorGuardado(const std::string& guardado) {
+  return Formato(TraduceFormato("Los valores que el envío sustituye están guardados en %s"), guardado.c_str());
+}
+
 // A send that failed: the box, and the line that says why in the result
 // file (the reason comes translated).
 void FinEnvioFallido(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const std::string& motivo,
@@ -428,10 +433,7 @@ void FinEnvioFallido(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const 
 // where the values it replaced were kept.
 void FinEnvioDetenido(LOGICAL_DEVICE* p_LD, const char* fichero_resultado, const std::string& guardado) {
   for (const std::string& linea : InformeEnvioTablas(p_LD)) EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
-  if (!guardado.empty()) {
-    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("Los valores que el envío sustituye están guardados en %s"),
-                          guardado.c_str());
-  }
+  if (!guardado.empty()) EscribeLineaEnFichero(fichero_resultado, "%s", LineaAnteriorGuardado(guardado).c_str());
   FinEnvioFallido(p_LD, fichero_resultado, "", true);
 }
 
@@ -659,6 +661,14 @@ std::string RaizCorta(std::string raiz) {
   return raiz;
 }
 
+// The line that names the folder the kept values went to, when the settings
+// file's folder did not take them.
+std::string LineaAnteriorEnTrabajo(const std::string& motivo_junto, const std::string& destino) {
+  return Formato(TraduceFormato("No se pueden guardar junto al fichero de ajustes los valores que el envío "
+                                "sustituye (%s): se guardan en %s"),
+                 motivo_junto.c_str(), destino.c_str());
+}
+
 // The kept values written in one folder: the file's name, empty when the
 // folder could not take it (*motivo says why).
 std::string EscribeAnteriorEn(LOGICAL_DEVICE* p_LD, const fs::path& carpeta, const std::string& nombre_base,
@@ -724,6 +734,35 @@ std::vector<NODO_AJUSTE*> AjustesDelMismoIntId(LOGICAL_DEVICE* p_LD, NODO_AJUSTE
     if (otro != nullptr && std::find(ajustes.begin(), ajustes.end(), otro) == ajustes.end()) ajustes.push_back(otro);
   }
   return ajustes;
+}
+
+// The longest name a kept file takes after the root of its name:
+// "_anterior_<date>-<time>_1000.xml".
+constexpr std::size_t kSufijoAnterior = 40;
+
+// The bytes of the lines a send can still write once the kept values are
+// in a new file, up to the check before the send: the line that names the
+// program's work folder, or the one that names the file beside the settings
+// file, whichever is longer.
+std::size_t LineasTrasGuardarAnteriores(const char* junto_a) {
+  const fs::path fichero(junto_a);
+  const std::string relleno(kSufijoAnterior, 'x');
+  const std::string junto = (fichero.parent_path() / fichero.stem()).string() + relleno;
+  const std::string motivo = Formato(TraduceFormato("[1008] No se puede escribir el fichero %s: %s"), junto.c_str(),
+                                     std::string(kTamLineaMotivo, 'x').c_str());
+  const std::string trabajo = (CarpetaTrabajoPrograma() / RaizCorta(fichero.stem().string())).string() + relleno;
+  return std::max(TamLineaResultado(LineaAnteriorEnTrabajo(motivo, trabajo)),
+                  TamLineaResultado(LineaAnteriorGuardado(junto)));
+}
+
+// The bytes of the lines a send can still write once it has begun: why it
+// stopped and a line a table (each under 200 bytes), where the values it
+// replaces are kept, those it does not keep, and its status.
+std::size_t LineasTrasEnvio(const LOGICAL_DEVICE* p_LD, const std::string& guardado, const std::string& no_guardados) {
+  constexpr std::size_t kLineaTabla = 200;
+  const std::size_t tablas = static_cast<std::size_t>(std::clamp<int32_t>(p_LD->n_tablas, 1, 32)) + 1;
+  return kTamLineaMotivo + tablas * kLineaTabla + TamLineaResultado(LineaAnteriorGuardado(guardado)) +
+         (no_guardados.empty() ? 0 : TamLineaResultado(no_guardados)) + kTamLineaMotivo;
 }
 
 // Before anything is sent: the device's values of every setting the list
@@ -907,7 +946,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   std::string motivo_trabajo;
   // A result that lost a line lets no folder take the file: the reason is
   // said once.
-  if (destino.empty() && ResultadoLoteAdmiteCambios()) {
+  if (destino.empty() && ResultadoLoteAdmiteCambios(LineasTrasGuardarAnteriores(junto_a))) {
     const fs::path trabajo = CarpetaTrabajoPrograma();
     std::error_code ec;
     const bool misma = fs::equivalent(trabajo, fichero.parent_path().empty() ? fs::path(".") : fichero.parent_path(), ec);
@@ -916,10 +955,7 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
       destino = EscribeAnteriorEn(p_LD, trabajo, RaizCorta(fichero.stem().string()), &motivo_trabajo);
     }
     if (!destino.empty()) {
-      EscribeLineaEnFichero(fichero_resultado,
-                            TraduceFormato("No se pueden guardar junto al fichero de ajustes los valores que el envío "
-                                           "sustituye (%s): se guardan en %s"),
-                            motivo_junto.c_str(), destino.c_str());
+      EscribeLineaEnFichero(fichero_resultado, "%s", LineaAnteriorEnTrabajo(motivo_junto, destino).c_str());
     }
   }
   restaura();
@@ -1001,7 +1037,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     return false;
   }
   // Nothing is kept nor sent that the result file could not tell.
-  if (!ResultadoLoteAdmiteCambios()) {
+  if (!ResultadoLoteAdmiteCambios(LineasTrasGuardarAnteriores(nombre))) {
     FinEnvioFallido(p_LD, fichero_resultado, "", true);
     return false;
   }
@@ -1014,20 +1050,30 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
     return false;
   }
   // Whatever becomes of the send, its last lines say which of the values it
-  // replaces no file keeps: a caller reading only the end learns it too.
+  // replaces no file keeps: a caller reading only the end learns it too. A
+  // send that went says where the kept values are when their name is not
+  // the one the caller looks for beside the settings file, nor told before.
+  std::string no_guardados;
+  if (!sin_guardar.empty()) {
+    std::string nombres;
+    for (const std::string& n : sin_guardar) nombres += (nombres.empty() ? "" : "; ") + n;
+    no_guardados =
+        Formato(TraduceFormato("No se guardan todos los valores que el envío sustituye; faltan: %s"), nombres.c_str());
+  }
+  const fs::path junto(nombre);
+  const bool nombre_esperado = guardado == (junto.parent_path() / junto.stem()).string() + "_anterior.xml" ||
+                               fs::path(guardado).parent_path() != junto.parent_path();
   auto termina = [&](bool enviado) {
-    if (!sin_guardar.empty()) {
-      std::string nombres;
-      for (const std::string& n : sin_guardar) nombres += (nombres.empty() ? "" : "; ") + n;
-      EscribeLineaEnFichero(fichero_resultado,
-                            TraduceFormato("No se guardan todos los valores que el envío sustituye; faltan: %s"),
-                            nombres.c_str());
+    if (!no_guardados.empty()) EscribeLineaEnFichero(fichero_resultado, "%s", no_guardados.c_str());
+    if (enviado && !nombre_esperado) {
+      EscribeLineaEnFichero(fichero_resultado, "%s", LineaAnteriorGuardado(guardado).c_str());
     }
     return enviado;
   };
+  const std::size_t tras_envio = LineasTrasEnvio(p_LD, guardado, no_guardados);
   // A result that lost a line meanwhile (a value not kept) stops the send
   // before it starts.
-  if (!ResultadoLoteAdmiteCambios()) {
+  if (!ResultadoLoteAdmiteCambios(tras_envio)) {
     FinEnvioFallido(p_LD, fichero_resultado, "", true);
     return termina(false);
   }
@@ -1056,7 +1102,7 @@ bool ImportaYEnviaAjustes(LOGICAL_DEVICE* p_LD, const char* fichero, const char*
       ++segundos;
     }
     // Each pass goes only while the result can still tell what it did.
-    if (!ResultadoLoteAdmiteCambios()) {
+    if (!ResultadoLoteAdmiteCambios(tras_envio)) {
       FinEnvioDetenido(p_LD, fichero_resultado, guardado);
       return termina(false);
     }
@@ -1092,8 +1138,9 @@ bool EnviaConfiguracionCLI(LOGICAL_DEVICE* p_LD, const char* fichero, const char
   std::snprintf(p_LD->path_cfp_compilado, sizeof p_LD->path_cfp_compilado, "%s", compilado.c_str());
   std::snprintf(p_LD->config_nueva.version, sizeof p_LD->config_nueva.version, "%s", version.c_str());
   std::snprintf(p_LD->config_nueva.checksum, sizeof p_LD->config_nueva.checksum, "%s", numero.c_str());
-  // Nothing is sent that the result file could not tell.
-  if (!ResultadoLoteAdmiteCambios()) return false;
+  // Nothing is sent that the result file could not tell: the link's line
+  // and the status.
+  if (!ResultadoLoteAdmiteCambios(2 * kTamLineaMotivo)) return false;
   FalloEnvioConfiguracion() = {};
   if (EnviarConfiguracion(p_LD, p_LD->p_ses)) return true;
   // What the link did, before the command's own line.

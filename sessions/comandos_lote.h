@@ -34,6 +34,8 @@ bool Inic_ses_cli(const char* fichero_resultado);
 // taken for the callers' sake and not used.
 bool EjecutaComandoFileSet(const char* modelo, const char* comando, const char* file_path,
                            const char* fichero_ajustes, const char* opcion_r, const char* fichero_resultado);
+// GETFILESET or GETFILESETWITHDESC: the commands that write -FILEPATH.
+bool EsGetFileSet(const char* comando);
 bool ProcesaComandoFileSet(const char* comando, const char* file_path, const char* fichero_ajustes,
                            const char* fichero_resultado);
 // An input file of a batch command: a regular file that opens for reading.

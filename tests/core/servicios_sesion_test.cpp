@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -140,7 +142,7 @@ TEST_F(LineaEnFichero, TheRunsResultTakesItsLinesThroughTheFileItHolds) {
   struct stat hecho {};
   ASSERT_EQ(::fstat(fd, &hecho), 0);
   FijaResultadoLote(fichero_, fd);
-  EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+  EXPECT_TRUE(ResultadoLoteAdmiteCambios(kTamLineaMotivo));
   EscribeLineaEnFichero(fichero_.c_str(), "%s", "primera");
   // Another file takes the name: it is neither written nor read.
   const std::string otro = (dir() / "otro.txt").string();
@@ -150,7 +152,7 @@ TEST_F(LineaEnFichero, TheRunsResultTakesItsLinesThroughTheFileItHolds) {
   int lineas = 0;
   EXPECT_EQ(CuentaLineasCSV(fichero_.c_str(), &lineas), 2);
   EXPECT_EQ(AnadeLineaAlPrincipio(fichero_.c_str(), "[0] OK"), 0);
-  EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+  EXPECT_TRUE(ResultadoLoteAdmiteCambios(kTamLineaMotivo));
   FijaResultadoLote("", -1);
   EXPECT_EQ(prueba::LeeFichero(fichero_), "other,data\r\n");
   std::string leido(64, '\0');
@@ -185,7 +187,7 @@ TEST_F(LineaEnFichero, AResultThatLostALineSendsItsLinesToStandardError) {
       ASSERT_GE(fd, 0);
     }
     FijaResultadoLote(lleno, fd);
-    EXPECT_FALSE(ResultadoLoteAdmiteCambios());
+    EXPECT_FALSE(ResultadoLoteAdmiteCambios(kTamLineaMotivo));
     EXPECT_EQ(PrimerFalloEscrituraLinea().error, c.dispositivo ? ENOSPC : 0);
     testing::internal::CaptureStderr();
     EscribeLineaEnFichero(lleno.c_str(), "%s", "Intensidad ñ = 1");
@@ -193,10 +195,10 @@ TEST_F(LineaEnFichero, AResultThatLostALineSendsItsLinesToStandardError) {
     // Another file's lines are not the result's.
     EscribeLineaEnFichero(fichero_.c_str(), "%s", "aparte");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Intensidad ñ = 1\n[0] OK\n");
-    EXPECT_FALSE(ResultadoLoteAdmiteCambios());
+    EXPECT_FALSE(ResultadoLoteAdmiteCambios(kTamLineaMotivo));
     FijaResultadoLote("", -1);
     if (fd >= 0) ::close(fd);
-    EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+    EXPECT_TRUE(ResultadoLoteAdmiteCambios(kTamLineaMotivo));
   }
   std::string apartes;
   for (std::size_t i = 0; i < casos.size(); ++i) apartes += "aparte\r\n";
@@ -205,21 +207,23 @@ TEST_F(LineaEnFichero, AResultThatLostALineSendsItsLinesToStandardError) {
   if (!sin_lleno.empty()) GTEST_SKIP() << "the full device was not tried: " << sin_lleno;
 }
 
-// Before a change the result holds room on its disk for the lines that
-// come after it, its size unchanged, and gives back what it did not use
-// when the run lets it go. A disk that has no such room refuses the change:
-// the lines so far, and those after, go to standard error.
+// Before a change the result holds room on its disk for the lines the
+// command can still write and those of the run's end, its size unchanged,
+// and gives back what it did not use when the run lets it go. A disk that
+// has not that room, or a file size limit below it, refuses the change: the
+// lines so far, and those after, go to standard error. A disk that has that
+// room takes the change however little more it has.
 TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
   int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  FijaResultadoLote(fichero_, fd);
+  FijaResultadoLote(fichero_, fd, 8 * 1024);
   EscribeLineaEnFichero(fichero_.c_str(), "%s", "primera");
-  EXPECT_TRUE(ResultadoLoteAdmiteCambios());
+  EXPECT_TRUE(ResultadoLoteAdmiteCambios(24 * 1024));
   struct stat datos {};
   ASSERT_EQ(::fstat(fd, &datos), 0);
   EXPECT_EQ(datos.st_size, 9);
-  EXPECT_GE(datos.st_blocks * 512, 32 * 1024);
+  EXPECT_GE(datos.st_blocks * 512, 9 + 32 * 1024);
   EscribeLineaEnFichero(fichero_.c_str(), "%s", "[0] OK");
   FijaResultadoLote("", -1);
   ASSERT_EQ(::fstat(fd, &datos), 0);
@@ -228,22 +232,58 @@ TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
   EXPECT_EQ(prueba::LeeFichero(fichero_), "primera\r\n[0] OK\r\n");
   EXPECT_EQ(PrimerFalloEscrituraLinea().error, 0);
 
+  // One page free on the disk, which the first line takes: room within it
+  // is there, room past it is not. A file size limit below the room refuses
+  // it where the disk has it (a file system may hold room past the limit).
   const std::filesystem::path carpeta = dir() / "lleno";
+  const std::filesystem::path limitada = dir() / "limitada";
   std::filesystem::create_directories(carpeta);
-  prueba::CarpetaLlena llena(carpeta, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+  std::filesystem::create_directories(limitada);
+  const std::size_t pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  prueba::CarpetaLlena llena(carpeta, pagina);
   if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
-  const std::string lleno = (carpeta / "r.txt").string();
-  fd = ::open(lleno.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  FijaResultadoLote(lleno, fd);
-  EscribeLineaEnFichero(lleno.c_str(), "%s", "primera");
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(ResultadoLoteAdmiteCambios());
-  EscribeLineaEnFichero(lleno.c_str(), "%s", "ERROR");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "primera\nERROR\n");
-  EXPECT_EQ(PrimerFalloEscrituraLinea().error, ENOSPC);
-  FijaResultadoLote("", -1);
-  ::close(fd);
+  struct Caso {
+    const char* nombre;
+    std::size_t cierre;
+    std::size_t por_venir;
+    rlim_t limite;  // the file size limit meanwhile, on a disk with room; 0: none, on the full one
+    int error;      // 0: the change is taken
+  };
+  const Caso casos[] = {
+      {"the lines to come fit", 100, 200, 0, 0},
+      {"the lines to come do not fit", 100, pagina, 0, ENOSPC},
+      {"the end's lines do not fit", pagina, 100, 0, ENOSPC},
+      {"a file size limit below the room", 100, 200, 256, EFBIG},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+    const std::string lleno = ((c.limite > 0 ? limitada : carpeta) / "r.txt").string();
+    std::filesystem::remove(lleno);
+    fd = ::open(lleno.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    FijaResultadoLote(lleno, fd, c.cierre);
+    EscribeLineaEnFichero(lleno.c_str(), "%s", "primera");
+    struct rlimit antes {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    // As the program meets the limit: a write past it fails.
+    const auto senal = ::signal(SIGXFSZ, SIG_IGN);
+    if (c.limite > 0) {
+      const struct rlimit limite = {c.limite, antes.rlim_max};
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    }
+    testing::internal::CaptureStderr();
+    const bool admite = ResultadoLoteAdmiteCambios(c.por_venir);
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    ::signal(SIGXFSZ, senal);
+    EscribeLineaEnFichero(lleno.c_str(), "%s", "ERROR");
+    const std::string desviadas = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(admite, c.error == 0);
+    EXPECT_EQ(desviadas, c.error == 0 ? "" : "primera\nERROR\n");
+    EXPECT_EQ(PrimerFalloEscrituraLinea().error, c.error);
+    FijaResultadoLote("", -1);
+    ::close(fd);
+  }
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
 }
 

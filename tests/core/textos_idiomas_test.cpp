@@ -447,6 +447,8 @@ const std::set<PasoVariable> kPasosVariables = {
     {"widgets/controles.cpp", "o.texto"},
     {"widgets/traduce.cpp", "texto.toUtf8().constData()"},
     {"app/usuarios_dlg.cpp", "texto"},
+    {"app/lote.cpp", "salida.formato"},
+    {"app/lote.cpp", "t.que"},
     {"app/eleccion_cfg_dlg.cpp", "texto"},
     {"app/sbs_dlg.cpp", "texto"},
     {"app/sbs_dlg.cpp", "o.texto"},

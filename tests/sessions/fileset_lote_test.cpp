@@ -942,7 +942,6 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
   const std::vector<std::string> ordenes = rele_->OrdenesCambioAjustes(1);
   fs::remove(resultado_);
   ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
-  EXPECT_FALSE(fs::exists(resultado_)) << prueba::LeeFichero(resultado_);
   EXPECT_EQ(rele_->OrdenesCambioAjustes(1).size(), ordenes.size() + 1);
   std::vector<std::string> fechados;
   for (const fs::directory_entry& e : fs::directory_iterator(dir())) {
@@ -954,6 +953,9 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
     }
   }
   ASSERT_EQ(fechados.size(), 1u);
+  // Under a name the caller does not look for, the one line says where.
+  EXPECT_EQ(LineasUtf8(resultado_),
+            std::vector<std::string>{"Los valores que el envío sustituye están guardados en " + fechados[0]});
   EXPECT_EQ(IntIds(fechados[0]), std::vector<std::string>{"15"});
   EXPECT_TRUE(ImportaYEnviaAjustes(ld, fechados[0].c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
   EXPECT_EQ(ImagenesAjustes(*rele_), antes);
@@ -961,7 +963,7 @@ TEST_F(FileSetEnRele, SendSettingsKeepsTheReplacedValuesInANewFile) {
 
 // A kept name that something other than a file holds (a FIFO, a folder) is
 // taken as a file's is: the kept values go to the next number, nothing is
-// written into it or put in its place, and no line says anything.
+// written into it or put in its place, and the one line names that number.
 TEST_F(FileSetEnRele, AKeptNameHeldByAFifoOrAFolderGetsTheNextNumber) {
   LOGICAL_DEVICE* ld = Abre();
   ASSERT_NE(ld, nullptr) << Cajas();
@@ -973,11 +975,12 @@ TEST_F(FileSetEnRele, AKeptNameHeldByAFifoOrAFolderGetsTheNextNumber) {
   fs::create_directories(carpeta);
   fs::remove(resultado_);
   ASSERT_TRUE(ImportaYEnviaAjustes(ld, fichero.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);
-  EXPECT_FALSE(fs::exists(resultado_)) << prueba::LeeFichero(resultado_);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_directory(carpeta));
   EXPECT_TRUE(fs::is_empty(carpeta));
   const std::string nuevo = (dir() / "tres_anterior_3.xml").string();
+  EXPECT_EQ(LineasUtf8(resultado_),
+            std::vector<std::string>{"Los valores que el envío sustituye están guardados en " + nuevo});
   ASSERT_TRUE(fs::is_regular_file(nuevo));
   EXPECT_EQ(IntIds(nuevo), std::vector<std::string>{"15"});
   EXPECT_TRUE(ImportaYEnviaAjustes(ld, nuevo.c_str(), resultado_.c_str())) << prueba::LeeFichero(resultado_);

@@ -62,6 +62,7 @@ const std::string kDatos = SETARA_DIR_DATOS;
 struct Ejecucion {
   int codigo = -1;
   std::string salida;  // its standard output and error
+  std::string tubo;    // its standard output, when it went into a pipe
 };
 
 class LoteProceso : public prueba::PruebaConEntorno {
@@ -114,12 +115,14 @@ class LoteProceso : public prueba::PruebaConEntorno {
       entorno.push_back(extra);
     }
     const fs::path salida = dir() / "salida.txt";
+    int tubo[2] = {-1, -1};
+    if (salida_tubo_ && ::pipe2(tubo, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe: " << std::strerror(errno);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      // A file size limit stands in for a full disk: a write past it fails
-      // with EFBIG instead of ending the program.
+      // A file size limit stands in for a full disk, as a user's shell sets
+      // it (ulimit -f): the program meets SIGXFSZ at its default.
       if (limite_fichero_ > 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_DFL);
         const struct rlimit limite = {limite_fichero_, limite_fichero_};
         ::setrlimit(RLIMIT_FSIZE, &limite);
       }
@@ -137,18 +140,31 @@ class LoteProceso : public prueba::PruebaConEntorno {
       const int fd = ::open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || ::chdir(trabajo_.c_str()) != 0) ::_exit(126);
       if (fuera_de_los_grupos_ && !prueba::HazteUsuarioFueraDeLosGrupos()) ::_exit(126);
-      ::dup2(fd, 1);
+      ::dup2(tubo[1] >= 0 ? tubo[1] : fd, 1);
       ::dup2(fd, 2);
       if (entrada_ >= 0) ::dup2(entrada_, 0);
       ::execve(a[0], a.data(), e.data());
       ::_exit(127);
     }
     Ejecucion r;
+    if (tubo[1] >= 0) {
+      ::close(tubo[1]);
+      ::fcntl(tubo[0], F_SETFL, O_NONBLOCK);
+    }
+    // What the run writes into the pipe, taken as it comes: a full pipe
+    // would hold the run up.
+    auto lee_tubo = [&] {
+      char bloque[4096];
+      for (ssize_t n = 0; tubo[0] >= 0 && (n = ::read(tubo[0], bloque, sizeof bloque)) > 0;) {
+        r.tubo.append(bloque, static_cast<std::size_t>(n));
+      }
+    };
     // A batch run never waits for anybody; one that has not ended by then is a fault.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int estado = 0;
     bool observado = false;
     while (::waitpid(pid, &estado, WNOHANG) == 0) {
+      lee_tubo();
       if (observa_ && !observado) observado = observa_(pid);
       if (std::chrono::steady_clock::now() > limite) {
         ::kill(pid, SIGKILL);
@@ -158,6 +174,8 @@ class LoteProceso : public prueba::PruebaConEntorno {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    lee_tubo();
+    if (tubo[0] >= 0) ::close(tubo[0]);
     r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     r.salida = prueba::LeeFichero(salida);
     return r;
@@ -249,6 +267,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
   fs::path trabajo_;
   std::unique_ptr<ReleProceso> rele_;
   rlim_t limite_fichero_ = 0;  // the runs' file size limit; 0: none
+  bool salida_tubo_ = false;   // the runs' standard output is a pipe of the test's
   int umask_ = -1;             // the runs' umask; -1: the test's own
   bool fuera_de_los_grupos_ = false;  // the runs as a user outside the files' groups
   // Looks at the running program until it returns true.
@@ -2629,10 +2648,12 @@ std::vector<std::string> Distintos(const std::map<std::string, std::string>& ant
 class LoteProcesoResultadoEntrada : public LoteProceso {
  protected:
   struct Caso {
-    std::vector<std::string> orden;  // without -R
-    std::string opcion;              // the option whose file -R names
+    std::vector<std::string> orden;  // without the output
+    std::string opcion;              // the option whose file the output names, or what it is to the run
     std::string fichero;             // as the option gives it
-    std::vector<std::string> otros;  // other names -R gives it by, besides its own and a link
+    std::vector<std::string> otros;  // other names the output gives it by, besides its own and a link
+    std::string salida = "-R";       // the output's option: -R, or -FILEPATH of GETFILESET
+    bool mismos_bytes = true;        // the file keeps its bytes (the traces take the run's)
   };
 
   void SetUp() override {
@@ -2655,20 +2676,28 @@ class LoteProcesoResultadoEntrada : public LoteProceso {
     for (const Caso& c : casos) {
       fs::remove(trabajo_ / "enlace");
       fs::create_symlink(c.fichero, trabajo_ / "enlace");
-      std::vector<std::string> resultados = {c.fichero, "enlace"};
-      resultados.insert(resultados.end(), c.otros.begin(), c.otros.end());
-      for (const std::string& resultado : resultados) {
+      const fs::path fichero = fs::path(c.fichero).is_absolute() ? fs::path(c.fichero) : trabajo_ / c.fichero;
+      const std::string bytes = fs::exists(fichero) ? prueba::LeeFichero(fichero) : std::string();
+      std::vector<std::string> salidas = {c.fichero, "enlace"};
+      salidas.insert(salidas.end(), c.otros.begin(), c.otros.end());
+      for (const std::string& salida : salidas) {
         std::vector<std::string> args = c.orden;
-        args.insert(args.end(), {"-R", resultado});
+        args.insert(args.end(), {c.salida, salida});
         SCOPED_TRACE(testing::PrintToString(args));
         const Ejecucion e = Ejecuta(args);
         EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
-        const std::string absoluto = fs::path(resultado).is_absolute() ? resultado : (trabajo_ / resultado).string();
-        EXPECT_NE(e.salida.find("[5] Invalid input parameters\n[5] The result file " + absoluto +
+        // The result is named absolute, the destination as given.
+        const std::string nombre =
+            c.salida == "-R" ? (fs::path(salida).is_absolute() ? salida : (trabajo_ / salida).string()) : salida;
+        EXPECT_NE(e.salida.find("[5] Invalid input parameters\n[5] The " +
+                                std::string(c.salida == "-R" ? "result" : "destination") + " file " + nombre +
                                 " is the same file as " + c.opcion + " " + c.fichero + "\n"),
                   std::string::npos)
             << e.salida;
         EXPECT_EQ(Distintos(antes, Contenidos(trabajo_)), std::vector<std::string>{});
+        if (c.mismos_bytes) {
+          EXPECT_EQ(fs::exists(fichero) ? prueba::LeeFichero(fichero) : std::string(), bytes);
+        }
         EXPECT_TRUE(fs::is_symlink(trabajo_ / "enlace"));
         EXPECT_TRUE(rele_->Registro().empty()) << "nothing reaches the device";
       }
@@ -2709,6 +2738,55 @@ TEST_F(LoteProcesoResultadoEntrada, DeviceCommands) {
       {{"-CMD", "GETMEAS", "-COMMSFILE", comms_, "-MEASURES", "medidas.txt"}, "-COMMSFILE", comms_, {}},
   });
   EXPECT_FALSE(fs::exists(trabajo_ / "dos_tablas_anterior.xml"));
+}
+
+// GETFILESET's destination is an output too: one that is the configuration
+// or the settings file the command reads is refused the same way, the file
+// kept as it was.
+TEST_F(LoteProcesoResultadoEntrada, TheDestinationIsNoFileTheRunReads) {
+  std::vector<Caso> casos;
+  for (const char* comando : {"GETFILESET", "GETFILESETWITHDESC"}) {
+    const std::vector<std::string> orden = {"-MODEL", "LPDF7200", "-CMD", comando, "-SETTINGSFILE", "dos_tablas.xml",
+                                            "-CONFIG", "config.cfp", "-R", "res.txt"};
+    casos.push_back({orden, "-CONFIG", "config.cfp", {(trabajo_ / "config.cfp").string()}, "-FILEPATH"});
+    casos.push_back({orden, "-SETTINGSFILE", "dos_tablas.xml", {"sub/../dos_tablas.xml"}, "-FILEPATH"});
+  }
+  Comprueba(casos);
+}
+
+// The run reads every profile and configuration of its home, and writes
+// its traces there: no output is one of them, named by its path or through
+// a link. A result there would spoil every later run of the model.
+TEST_F(LoteProcesoResultadoEntrada, NoOutputIsAFileOfTheHomeTheRunUses) {
+  // A first run fills the home.
+  ASSERT_EQ(Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R", "res.txt"})
+                .codigo,
+            kSalidaLoteBien);
+  fs::remove(trabajo_ / "res.txt");
+  auto busca = [](const fs::path& carpeta, const std::string& nombre) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(carpeta, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      std::string visto = it->path().filename().string();
+      for (char& c : visto) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (visto == nombre) return it->path().string();
+    }
+    return std::string();
+  };
+  const std::string perfil = busca(cfg_->cfg().GetPathPrp(), "LPDF7200.PRP");
+  const std::string configuracion = busca(cfg_->cfg().GetPathCfgs(), "CFG_LPDF7200.CFP");
+  const std::string traza = cfg_->cfg().GetPathTraceLog();
+  ASSERT_FALSE(perfil.empty());
+  ASSERT_FALSE(configuracion.empty());
+  const std::vector<std::string> check = {"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml"};
+  const std::vector<std::string> medidas = {"-CMD", "GETMEAS", "-COMMSFILE", comms_, "-MEASURES", "medidas.txt"};
+  Comprueba({
+      {check, "the profile", perfil, {}},
+      {medidas, "the profile", perfil, {}},
+      {check, "the configuration", configuracion, {}},
+      {check, "the trace", traza, {}, "-R", false},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-R", "res.txt"}, "the profile", perfil, {}, "-FILEPATH"},
+  });
 }
 
 // An old result is deleted before the run and the run's lines go to a new
@@ -2981,15 +3059,13 @@ TEST_F(LoteProceso, AResultWhoseNameNoLongerLeadsToItGivesItsLinesOnStandardErro
     fs::create_directories(carpeta);
     fs::remove(trabajo_ / "dos_tablas_anterior.xml");
     // The answer to the second change order comes late: the run waits on it
-    // while the name changes.
+    // while the name changes, done once the relay says it holds that answer
+    // back (a longer wait is the link's end).
     ASSERT_TRUE(rele_->Orden("tras 0 120 2 retardo 1000 1"));
     rele_->Registro();
-    std::vector<int> tipos;
     bool cambiado = false;
     observa_ = [&](pid_t) {
-      const std::vector<int> nuevos = rele_->TiposAsduRecibidos();
-      tipos.insert(tipos.end(), nuevos.begin(), nuevos.end());
-      if (std::count(tipos.begin(), tipos.end(), 120) < 2) return false;
+      if (rele_->Pregunta("salida") == "SALIDA 0") return false;
       c.cambia();
       cambiado = true;
       return true;
@@ -3008,6 +3084,46 @@ TEST_F(LoteProceso, AResultWhoseNameNoLongerLeadsToItGivesItsLinesOnStandardErro
       EXPECT_EQ(prueba::LeeFichero(carpeta / "res.txt"), "other data");
     }
   }
+}
+
+// Standard output or error named as the result is written as the stream
+// it is, a pipe or the file the caller redirected it to: every line there,
+// and the run ends well. What the run writes besides goes to its standard
+// error as ever.
+TEST_F(LoteProceso, StandardOutputOrErrorNamedAsTheResultIsWrittenAsSuch) {
+  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+  struct Caso {
+    const char* resultado;
+    bool tubo;  // standard output is a pipe; else the file both streams go to
+  };
+  const Caso casos[] = {{"/dev/stdout", true},     {"/dev/stdout", false}, {"/dev/fd/1", true},
+                        {"/proc/self/fd/1", true}, {"/dev/stderr", false}, {"/dev/fd/2", false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.resultado) + (c.tubo ? " into a pipe" : " into a file"));
+    salida_tubo_ = c.tubo;
+    const Ejecucion e =
+        Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R", c.resultado});
+    salida_tubo_ = false;
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(c.tubo ? e.tubo : e.salida, "[0] OK\r\n") << e.salida;
+  }
+}
+
+// Where the values a send replaces are kept is said when it is not the
+// name the caller looks for: an earlier kept file beside the settings file
+// makes the new one "_2".
+TEST_F(LoteProceso, KeptValuesUnderAnotherNameAreNamedInTheResult) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+  prueba::EscribeFichero(trabajo_ / "dos_tablas_anterior.xml", "an earlier send's");
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "dos_tablas.xml",
+                               "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  const std::vector<std::string> lineas = {"The values the send replaces are saved in dos_tablas_anterior_2.xml",
+                                           "[0] OK"};
+  EXPECT_EQ(Lineas(trabajo_ / "res.txt"), lineas);
+  EXPECT_EQ(prueba::LeeFichero(trabajo_ / "dos_tablas_anterior.xml"), "an earlier send's");
+  EXPECT_TRUE(fs::exists(trabajo_ / "dos_tablas_anterior_2.xml"));
 }
 
 // The signal table the profile reading writes to the work folder goes only
@@ -3868,7 +3984,19 @@ TEST_F(LoteProceso, ASignalAtThePasswordPromptGivesTheEchoBack) {
 
 // A suite of its own: a system where no file system can be mounted skips
 // these cases alone.
-class LoteProcesoDiscoLleno : public LoteProceso {};
+class LoteProcesoDiscoLleno : public LoteProceso {
+ protected:
+  // The relay and, in the caller's folder, what the commands that change
+  // something take: a settings file, a compact file and a user's file for
+  // GETFILESET to replace. The installation.
+  fs::path PreparaCambios() {
+    const fs::path sbs = ReleConEquipo();
+    fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+    fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
+    prueba::EscribeFichero(trabajo_ / "destino.xml", "the user's file");
+    return sbs;
+  }
+};
 
 // A work folder with no room left: a device command cannot read the
 // device's profile, and the line before "ERROR Opening session" names the
@@ -3953,16 +4081,80 @@ TEST_F(LoteProcesoDiscoLleno, AResultOnAFullDiskFailsTheRunAndLeavesNoResult) {
   EXPECT_TRUE(fs::is_symlink(trabajo_ / "enlace.txt"));
 }
 
+// The room a result holds before a change is what the command can still
+// write: with 20 KiB left on its disk, each command that changes something
+// goes, and its result is its one status line.
+TEST_F(LoteProcesoDiscoLleno, ACommandWhoseLinesFitTheRoomLeftChangesAndSaysSo) {
+  const fs::path sbs = PreparaCambios();
+  const fs::path carpeta = trabajo_ / "casi_lleno";
+  fs::create_directories(carpeta);
+  struct Orden {
+    std::vector<std::string> args;
+    int tipo;  // the ASDU the change sends; 0: none
+  };
+  const Orden ordenes[] = {
+      {{"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE", "dos_tablas.xml"}, 120},
+      {{"-CMD", "SENDCONF", "-COMMSFILE", sbs.string(), "-CONFFILE", "NUEVA.CPT"}, 180},
+      {{"-MODEL", "LPDF7200", "-CMD", "GETFILESET", "-FILEPATH", "destino.xml"}, 0},
+  };
+  prueba::CarpetaLlena llena(carpeta, 20 * 1024);
+  if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+  for (const Orden& o : ordenes) {
+    std::vector<std::string> args = o.args;
+    args.insert(args.end(), {"-R", (carpeta / "res.txt").string()});
+    SCOPED_TRACE(testing::PrintToString(args));
+    fs::remove(trabajo_ / "dos_tablas_anterior.xml");
+    rele_->Registro();
+    const Ejecucion e = Ejecuta(args);
+    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(Lineas(carpeta / "res.txt"), std::vector<std::string>{"[0] OK"}) << e.salida;
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    if (o.tipo != 0) {
+      EXPECT_GT(std::count(tipos.begin(), tipos.end(), o.tipo), 0) << testing::PrintToString(tipos);
+    }
+  }
+  EXPECT_NE(prueba::LeeFichero(trabajo_ / "destino.xml"), "the user's file");
+}
+
+// A crash while the result has no room left, before any line was lost:
+// its line goes to standard error, and the empty result the run made is
+// not left to be read as the outcome.
+TEST_F(LoteProcesoDiscoLleno, ACrashWhoseLineTheResultCannotTakeGoesToStandardError) {
+  const fs::path sbs = ReleConEquipo();
+  ASSERT_TRUE(rele_->Orden("silencio siempre"));
+  const fs::path crash = cfg_->cfg().GetPathCrash();
+  const fs::path carpeta = trabajo_ / "lleno";
+  fs::create_directories(carpeta);
+  Ejecucion e;
+  bool fallado = false;
+  {
+    prueba::CarpetaLlena llena(carpeta);
+    if (!llena.motivo().empty()) GTEST_SKIP() << "no full folder could be made: " << llena.motivo();
+    rele_->Registro();
+    observa_ = [&](pid_t pid) {
+      // Once the command is talking to the device.
+      if (rele_->Registro().empty()) return false;
+      fallado = ::kill(pid, SIGSEGV) == 0;
+      return true;
+    };
+    e = Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES", kDatos + "/medidas/medidas_LPDF7200.txt",
+                 "-R", (carpeta / "res.txt").string()});
+    observa_ = nullptr;
+    EXPECT_FALSE(fs::exists(carpeta / "res.txt"));
+  }
+  ASSERT_TRUE(fallado) << e.salida;
+  EXPECT_EQ(e.codigo, -1) << e.salida;
+  const std::string base = InformeFallo(crash, "Signal: 11 (SIGSEGV)");
+  EXPECT_NE(e.salida.find("The program crashed: its report is " + base + ".DMP\n"), std::string::npos) << e.salida;
+}
+
 // A result on a disk with no room left, or a device that takes no line,
 // changes nothing: SENDSETTINGS reads, keeps and sends nothing, SENDCONF
 // sends no file and no order, GETFILESET leaves the user's file as it was.
 // Each run fails, and its lines are on standard error with the result file
 // and the reason.
 TEST_F(LoteProcesoDiscoLleno, ARunWhoseResultCannotTakeALineChangesNothing) {
-  const fs::path sbs = ReleConEquipo();
-  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
-  fs::copy_file(kDatos + "/pruebas/sclmerge/CFG_LPDF7200.cpt", trabajo_ / "NUEVA.CPT");
-  prueba::EscribeFichero(trabajo_ / "destino.xml", "the user's file");
+  const fs::path sbs = PreparaCambios();
   const fs::path carpeta = trabajo_ / "lleno";
   fs::create_directories(carpeta);
   std::vector<std::string> resultados = {(carpeta / "res.txt").string()};
