@@ -165,12 +165,13 @@ void GuardaAjena(DatosCom* datos, uint8_t dir);
 // dropped; the answer behind it is listened for once, then the polls go on.
 // In a multi-message answer, `tomados` of whose messages were taken and
 // whose next is numbered `siguiente`, a copy of one taken is dropped too,
-// and what follows it listened for.
+// and what follows it listened for; `tras_hueco`: the device dropped the
+// answer's first message, so one numbered after it is the answer's.
 // False with the link's reason: that of the last poll, ERRNACK when the
 // device never had the answer, ERRAJENA when only answers to other
 // questions came.
 bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos, RespuestaPedida pedida,
-                     uint8_t siguiente = 0, std::size_t tomados = 0) {
+                     uint8_t siguiente = 0, std::size_t tomados = 0, bool tras_hueco = false) {
   int sin_datos = 0;
   int ajenas = 0;
   bool escucha = false;
@@ -191,10 +192,10 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       // tried again, and the poll's own answer follows the copies. A first
       // message not numbered 1 is what was left of another answer, unless
       // the device has just dropped the one it kept saying (the FCB moved
-      // on): then it follows the one dropped.
+      // on, now or before this poll): then it follows the one dropped.
       const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
                                        (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1 &&
-                                        datos->respuesta_abandonada[dir] == 0));
+                                        datos->debido.respuesta_abandonada[dir] == 0 && !tras_hueco));
       if (pedida_ok && !copia) return true;
       // Another question's answer, or the rest of one that came before the
       // question: it may be an earlier records read's, which keeps it.
@@ -252,7 +253,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   VaciaEnlace(datos, dir);
-  datos->enlace_por_vaciar[dir] = 1;
+  datos->debido.enlace_por_vaciar[dir] = 1;
   if (!RespuestaPendiente(datos, dir)) return true;
   // The reason is what the last poll for it met: nothing, or an answer
   // spoiled on the way.
@@ -414,9 +415,8 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
 // one with nothing yet may have lost its first message; a reset leaves
 // none open.
 void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  const uint8_t abandono = datos->respuesta_abandonada[dir];
+  const uint8_t abandono = datos->debido.TomaAbandono(dir);
   if (abandono == 0) return;
-  datos->respuesta_abandonada[dir] = 0;
   auto aplica = [&](RespuestaRegistros& g) {
     if (!Abierta(g)) return;
     if (abandono == ABANDONO_TODO) {
@@ -568,7 +568,7 @@ void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
   if (!pendiente && debidas.empty()) return;
   const std::string extremo = ExtremoLinea(datos);
   if (pendiente) {
-    debidas[extremo][dir] = {datos->fcb[dir], datos->sondeos_mismo_fcb[dir]};
+    debidas[extremo][dir] = {datos->debido.fcb[dir], datos->debido.sondeos_mismo_fcb[dir]};
     return;
   }
   const auto it = debidas.find(extremo);
@@ -593,13 +593,13 @@ void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
   const AlmacenGuardadas::Debida debida = d->second;
   it->second.erase(d);
   if (it->second.empty()) debidas.erase(it);
-  if (datos->sondeos_mismo_fcb[dir] != 0 || datos->enlace_por_vaciar[dir] != 0 || Abiertas(datos, dir, nullptr).empty()) {
+  if (datos->debido.sondeos_mismo_fcb[dir] != 0 || datos->debido.enlace_por_vaciar[dir] != 0 || Abiertas(datos, dir, nullptr).empty()) {
     return;
   }
   TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida.sondeos);
-  datos->fcb[dir] = debida.fcb;
-  datos->sondeos_mismo_fcb[dir] = debida.sondeos;
-  datos->enlace_por_vaciar[dir] = 1;
+  datos->debido.fcb[dir] = debida.fcb;
+  datos->debido.sondeos_mismo_fcb[dir] = debida.sondeos;
+  datos->debido.enlace_por_vaciar[dir] = 1;
 }
 
 // An answer came whole and the device says it has nothing more: it
@@ -674,8 +674,8 @@ void GuardaAjena(DatosCom* datos, uint8_t dir) {
 // that the device says it again. Copies and what belongs to none count
 // toward the bound.
 bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  if (datos == nullptr || (datos->enlace_por_vaciar[dir] == 0 && !RespuestaPendiente(datos, dir))) return false;
-  datos->enlace_por_vaciar[dir] = 0;
+  if (datos == nullptr || (datos->debido.enlace_por_vaciar[dir] == 0 && !RespuestaPendiente(datos, dir))) return false;
+  datos->debido.enlace_por_vaciar[dir] = 0;
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   AplicaAbandono(datos, dir, propia);
   // Polls of one try: what comes is dropped anyway, and a device that does
@@ -731,7 +731,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
   const uint16_t e = ErrorEnlace();
-  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->enlace_por_vaciar[dir] = 0;
+  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.enlace_por_vaciar[dir] = 0;
   return resultado;
 }
 
@@ -1114,7 +1114,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     }
     if (registros) NotaRespuestaDebida(datos, dir);
     TerminaIntercambio(datos, dir, resultado, resultado);
-    if (repetida) datos->enlace_por_vaciar[dir] = 1;
+    if (repetida) datos->debido.enlace_por_vaciar[dir] = 1;
     return resultado;
   };
   if (!libre && !guardada) {
@@ -1158,7 +1158,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     descartada = true;
     PonErrorEnlace(ERRSECUENCIA);
     termina(false, false);
-    datos->enlace_por_vaciar[dir] = 1;
+    datos->debido.enlace_por_vaciar[dir] = 1;
     return false;
   };
   // A first records message that fails its check is the device's refusal:
@@ -1170,7 +1170,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       descartada = true;
     }
     termina(false, true);
-    if (registros) datos->enlace_por_vaciar[dir] = 1;
+    if (registros) datos->debido.enlace_por_vaciar[dir] = 1;
     return false;
   };
   // The places of `perdidos` messages the device dropped, each of the
@@ -1236,7 +1236,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         }
         return SondeaRespuesta(datos, dir, type_id_esperado, sondeos,
                                registros ? MensajeRegistrosPedido : (mensajes == 1 ? pedida : nullptr),
-                               NumeroTras(posicion), posicion);
+                               NumeroTras(posicion), posicion, registros && propia.abandonada);
       };
       bool recibida = sondea();
       // A records answer that came late, or spoiled: the device says its
@@ -1259,9 +1259,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         // holds of its answer.
         vaciada = true;
         const uint16_t error = ErrorEnlace();
-        datos->enlace_por_vaciar[dir] = 1;
+        datos->debido.enlace_por_vaciar[dir] = 1;
         Vacia(datos, dir, &propia);
-        datos->enlace_por_vaciar[dir] = 1;
+        datos->debido.enlace_por_vaciar[dir] = 1;
         PonErrorEnlace(error);
         if (de_guardada < propia.mensajes.size() || !Abierta(propia)) continue;
       }
@@ -1269,7 +1269,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if (!recibida && registros && !propia.mensajes.empty()) {
         // At the bound the FCB goes on: the device drops the message it
         // kept saying and gives what follows, which is polled for once.
-        if (datos->sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB && !tras_cota) {
+        if (datos->debido.sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB && !tras_cota) {
           tras_cota = true;
           continue;
         }
@@ -1727,7 +1727,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
   // The list's answers follow the confirmation: until they are all taken,
   // a failure leaves the rest in the device.
-  datos->enlace_por_vaciar[dir] = 1;
+  datos->debido.enlace_por_vaciar[dir] = 1;
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
@@ -1759,7 +1759,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
       return Exceso("El equipo no deja de tener datos", __LINE__);
     }
   }
-  datos->enlace_por_vaciar[dir] = 0;
+  datos->debido.enlace_por_vaciar[dir] = 0;
   return true;
 }
 

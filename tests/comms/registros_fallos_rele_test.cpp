@@ -384,12 +384,17 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
       guion = std::string("Pregunta") + otra + "TrasMensaje2Sin" + std::to_string(c.silencios);
       break;
     }
-    case Guion::Cota: guion = "CotaDelFcbConMensajesDetras"; break;
+    case Guion::Cota:
+      guion = "CotaDelFcbConMensajesDetras" + (c.silencios == 32 ? std::string() : "Sin" + std::to_string(c.silencios));
+      break;
     case Guion::PrimeroTrasCota:
       guion = std::string(c.mensaje == 0 ? "Confirmacion" : "Mensaje1") + "Sin" + std::to_string(c.silencios) +
               "PasadaLaCota";
       break;
-    case Guion::PrimeroPerdidoYFaltas: guion = "Mensaje1Sin" + std::to_string(c.silencios) + "YFaltasEntre"; break;
+    case Guion::PrimeroPerdidoYFaltas:
+      guion = std::string(c.mensaje == 0 ? "Confirmacion" : "Mensaje1") + "Sin" + std::to_string(c.silencios) +
+              (c.otra == Otra::Valores ? "YValoresEntre" : "YFaltasEntre");
+      break;
     case Guion::PreguntaVacia: guion = "RespuestaPerdidaYOtraSeleccion"; break;
     case Guion::DosInf: guion = "DosInfDeUnTypeId"; break;
     case Guion::UnoTrasRespuestaDejada: guion = "RespuestaEnteraCierraLaPreguntaAnterior"; break;
@@ -431,8 +436,9 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
         casos.push_back({l, Guion::OtraPregunta, sucesos, 2, silencios, o});
       }
     }
-    // The bound itself, as a count: it follows no constant of the link.
-    casos.push_back({l, Guion::Cota, sucesos, 2, 32});
+    // The bound itself, as a count: it follows no constant of the link;
+    // and outages that outlast it by far.
+    for (const int silencios : {32, 40, 45, 60}) casos.push_back({l, Guion::Cota, sucesos, 2, silencios});
   } else {
     casos.push_back({l, Guion::OtraPregunta, sucesos, 2, 15, Otra::Faltas});
   }
@@ -443,7 +449,20 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
       if (tcp || k == &sucesos) casos.push_back({l, Guion::PrimeroTrasCota, *k, 1, 33});
       if (tcp || k == &faltas) casos.push_back({l, Guion::PrimeroTrasCota, *k, 0, 33});
     }
-    if (tcp) casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 1, 40});
+    if (tcp) {
+      // However long past the bound the device stays silent, only the
+      // message it dropped is lost: the same read asked again, or reads of
+      // other kinds between.
+      for (const int silencios : {40, 45, 60}) {
+        for (const int mensaje : {0, 1}) {
+          casos.push_back({l, Guion::PrimeroTrasCota, sucesos, mensaje, silencios});
+          casos.push_back({l, Guion::PrimeroTrasCota, faltas, mensaje, silencios});
+        }
+        casos.push_back({l, Guion::PrimeroTrasCota, kClases[2], 1, silencios});
+        casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 1, silencios, Otra::Faltas});
+        casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 0, silencios, Otra::Valores});
+      }
+    }
   }
   if (tcp) {
     casos.push_back({l, Guion::UnoTrasRespuestaDejada, sucesos, 0, 0});
@@ -684,7 +703,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       Orden("trasmensaje 1 " + tipo + " 2 " + Silencio(c.silencios));
       Lectura parte;
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 12 && (i < 4 || parte.registros.empty()); ++i) {
         const Lectura l = Lee(k, kPendientes);
         if (!l.registros.empty()) parte = l;
       }
@@ -727,23 +746,32 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       break;
     }
     case Guion::PrimeroPerdidoYFaltas: {
-      // The events read gives up while its first message is still owed;
-      // faults reads are asked until one goes: the bound passes under their
-      // polls, the device drops that message and hands out the rest of the
-      // events there, and the faults come to their own read. The events
+      // The events read gives up while its first message (or the
+      // confirmation before it) is still owed; faults or values reads are
+      // asked until one goes: the bound passes under their polls, the
+      // device drops that message and hands out the rest of the events
+      // there, and the question asked comes to its own read. The events
       // read after shows the events that came, with the warning.
       Orden(genera + std::to_string(k.genera));
       Orden("genera 1 75 22 3");
       const Clase& faltas = kClases[1];
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       const std::vector<uint8_t> pendientes_faltas = Estado("pendientes", faltas);
-      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(c.silencios));
+      Orden((c.mensaje == 0 ? "tras 1 " : "trasmensaje 1 ") + tipo + " 1 " + Silencio(c.silencios));
       const Lectura primera = Lee(k, kPendientes);
       EXPECT_FALSE(primera.resultado);
       EXPECT_TRUE(primera.registros.empty());
       bool contestada = false;
       int intentos = 0;
       for (; !contestada && intentos < 24; ++intentos) {
+        if (c.otra == Otra::Valores) {
+          std::vector<uint8_t> valores;
+          contestada = PideValoresAjustesCP30_A127_A227(s(), e(), &valores, 127, 127, 254, 220, nullptr, 0);
+          if (contestada) {
+            EXPECT_FALSE(valores.empty());
+          }
+          continue;
+        }
         const Lectura l = Lee(faltas, kPendientes);
         lecturas_.pop_back();
         contestada = l.resultado;
@@ -752,7 +780,9 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
         }
       }
       ASSERT_TRUE(contestada) << intentos << " questions";
-      EXPECT_TRUE(Estado("pendientes", faltas).empty());
+      if (c.otra != Otra::Valores) {
+        EXPECT_TRUE(Estado("pendientes", faltas).empty());
+      }
       const Lectura parte = Lee(k, kPendientes);
       EXPECT_FALSE(parte.resultado);
       EXPECT_TRUE(parte.aviso);
