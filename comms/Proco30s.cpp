@@ -28,7 +28,7 @@ struct EstadoEnlace {
   bool otro_entramado = false;  // the last receive failed on an answer in the other framing
   uint32_t tardias = 0;         // answers read past as late ones
   int intentos = 0;             // frames the last send/confirm or request/respond sent
-  bool solo_tardias = false;    // the last try got answers, none of them its frame's
+  bool solo_tardias = false;    // a try of the exchange got answers, none of them its frame's
 };
 
 EstadoEnlace& Estado() {
@@ -148,7 +148,7 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
     PonErrorEnlace(ERRAJENA);
     r = RX_FALLO;
   }
-  Estado().solo_tardias = descartada && r == RX_FALLO && ErrorEnlace() == ERRTOUT;
+  if (descartada && r == RX_FALLO && ErrorEnlace() == ERRTOUT) Estado().solo_tardias = true;
   datos->t_ultimo_mensaje = AhoraMs32();
   return r;
 }
@@ -375,10 +375,10 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
 
 namespace {
 
-// A frame that every try failed: when the last try heard the device, but only
-// an answer that cannot be its frame's, the device is not silent: it says
-// again what it said before, as one whose link restarted and lost the frame
-// count does.
+// A frame that every try failed: when a try heard the device, but only an
+// answer that cannot be its frame's, the device is not silent: it says again
+// what it said before, as one whose link restarted and lost the frame count
+// does, and may be silent for the next tries while it starts.
 void FallanIntentos() {
   if (!Estado().solo_tardias) return;
   PonErrorEnlace(ERRREINICIO);

@@ -169,13 +169,19 @@ void GuardaAjena(DatosCom* datos, uint8_t dir);
 // answer's first message, so one numbered after it is the answer's.
 // False with the link's reason: that of the last poll, ERRNACK when the
 // device never had the answer, ERRAJENA when only answers to other
-// questions came.
+// questions came, ERRREINICIO when the device identified itself unasked (it
+// restarted, and the question may be lost with what it held).
 bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos, RespuestaPedida pedida,
                      uint8_t siguiente = 0, std::size_t tomados = 0, bool tras_hueco = false) {
   int sin_datos = 0;
   int ajenas = 0;
   bool escucha = false;
   bool escuchada = false;
+  bool reinicio = false;
+  auto falla = [&] {
+    if (reinicio) PonErrorEnlace(ERRREINICIO);
+    return false;
+  };
   for (;;) {
     bool recibida = false;
     if (escucha) {
@@ -204,18 +210,25 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
       if (!pedida_ok) NotaNoPedida(esperado);
+      if (!pedida_ok && esperado != 5 && a.rx[0] == 5) {
+        // The device identifies itself unasked: its link started afresh,
+        // and what it held for the questions asked before is gone.
+        TrazaFallo("El equipo se identifica sin pregunta: se reinició", __FILE__, __LINE__);
+        reinicio = true;
+        datos->debido.NotaReinicio(dir);
+      }
       if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
         PonErrorEnlace(ERRAJENA);
         TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
-        return false;
+        return falla();
       }
       escucha = !escuchada || copia;
       continue;
     }
-    if (ErrorEnlace() != ERRNACK) return false;
+    if (ErrorEnlace() != ERRNACK) return falla();
     if (++sin_datos >= sondeos) {
       if (ajenas > 0) PonErrorEnlace(ERRAJENA);
-      return false;
+      return falla();
     }
     TrazaPrintf("DDD:%d", sin_datos);
     ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
@@ -317,6 +330,10 @@ struct RespuestaRegistros {
   uint64_t orden = 0;  // when its question went: answers come in that order
   std::vector<uint8_t> pregunta;
   std::vector<MensajeGuardado> mensajes;
+  // The identification (ASDU 5) of the device that handed it out, as the
+  // last one of the line's end point and address said it; empty when none
+  // identified yet.
+  std::string identidad;
   bool completa = false;    // its last message came
   bool abandonada = false;  // the device dropped a message of it: what follows comes past a gap
   bool cerrada = false;     // nothing more of it will come
@@ -335,6 +352,12 @@ struct AlmacenGuardadas {
     uint8_t sondeos = 0;
   };
   std::map<std::string, std::map<uint8_t, Debida>> debidas;
+  // The identification each device of an end point gave last, by address.
+  std::map<std::string, std::map<uint8_t, std::string>> identidades;
+  // Kept answers of an end point and address given up because another
+  // device identified there: the next records read of it says records may
+  // have been lost.
+  std::map<std::string, std::map<uint8_t, bool>> dejadas;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -386,6 +409,12 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
   TrazaPrintf("Se guarda para la misma pregunta la respuesta de registros de una lectura fallida: %d mensajes",
               static_cast<int>(respuesta.mensajes.size()));
   if (respuesta.orden == 0) respuesta.orden = Almacen().siguiente++;
+  if (respuesta.identidad.empty()) {
+    const auto it = Almacen().identidades.find(ExtremoLinea(datos));
+    if (it != Almacen().identidades.end() && it->second.count(respuesta.dir) != 0) {
+      respuesta.identidad = it->second.at(respuesta.dir);
+    }
+  }
   auto donde = std::find_if(lista.begin(), lista.end(),
                             [&](const RespuestaRegistros& g) { return g.orden > respuesta.orden; });
   lista.insert(donde, std::move(respuesta));
@@ -600,6 +629,38 @@ void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
   datos->debido.fcb[dir] = debida.fcb;
   datos->debido.sondeos_mismo_fcb[dir] = debida.sondeos;
   datos->debido.enlace_por_vaciar[dir] = 1;
+}
+
+// The device of the address identified itself (ASDU 5): the kept answers
+// another device handed out there (the one replaced at the same end point
+// and address) are not this one's records; they are given up, and the next
+// records read of the address says records may have been lost.
+void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
+  const std::string extremo = ExtremoLinea(datos);
+  Almacen().identidades[extremo][dir] = identidad;
+  const auto it = Almacen().por_extremo.find(extremo);
+  if (it == Almacen().por_extremo.end()) return;
+  std::vector<RespuestaRegistros>& lista = it->second;
+  const auto de_otro = [&](const RespuestaRegistros& g) {
+    return g.dir == dir && !g.identidad.empty() && g.identidad != identidad;
+  };
+  const auto n = std::count_if(lista.begin(), lista.end(), de_otro);
+  if (n == 0) return;
+  TrazaPrintf("Se dejan %d respuestas guardadas: el equipo de la dirección %d se identifica como otro", static_cast<int>(n),
+              dir);
+  lista.erase(std::remove_if(lista.begin(), lista.end(), de_otro), lista.end());
+  Almacen().dejadas[extremo][dir] = true;
+}
+
+// Whether kept answers of the address were given up to another device's
+// identification since the last records read of it, which then says so.
+bool TomaDejadas(const DatosCom* datos, uint8_t dir) {
+  auto& dejadas = Almacen().dejadas;
+  if (dejadas.empty()) return false;
+  const auto it = dejadas.find(ExtremoLinea(datos));
+  if (it == dejadas.end() || it->second.erase(dir) == 0) return false;
+  if (it->second.empty()) dejadas.erase(it);
+  return true;
 }
 
 // An answer came whole and the device says it has nothing more: it
@@ -1065,6 +1126,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // device gave already.
   const bool registros = RespuestaDeRegistros(type_id) && type_id == type_id_esperado && !cancelable &&
                          n_info >= 1 && SeleccionPendientes(info[0]);
+  // What another device at the same end point and address handed out was
+  // given up when this one identified: the read says records may be lost.
+  const bool dejadas = registros && TomaDejadas(datos, dir);
   RespuestaRegistros propia;
   propia.dir = dir;
   propia.pregunta.assign(A().tx, A().tx + A().n_tx);
@@ -1113,6 +1177,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       PonErrorEnlace(error_envio);
     }
     if (registros) NotaRespuestaDebida(datos, dir);
+    if (dejadas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->debido.enlace_por_vaciar[dir] = 1;
     return resultado;
@@ -1665,6 +1730,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
       TrazaPrintf("GenASDURX.TypeID == 5, identificador del equipo");
       int n_inf = 0;
       const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+      if (n_inf > 1) NotaIdentidad(datos, dir, std::string(reinterpret_cast<const char*>(inf_rx + 1), n_inf - 1));
       // The text after the compatibility level, never past its field.
       int n = n_inf - 1;
       if (identificacion == nullptr || tam_identificacion <= 0) n = 0;

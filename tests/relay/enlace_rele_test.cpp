@@ -346,6 +346,20 @@ TEST_P(EnlaceRele, TheDeviceDropsQueuedAnswersAndItsStandingAnswerOnCommand) {
   EXPECT_FALSE(rele_->Orden("respuesta 1 - 1"));
 }
 
+// A restarted device says its last answer (here a send's confirmation)
+// again to the next poll: the poll's failure names the restart. The next
+// exchange, met by silence alone, is no restart.
+TEST_P(EnlaceRele, ARestartIsNamedOnlyForTheExchangeThatHeardIt) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+  ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
+  ASSERT_TRUE(rele_->Orden("silencio 3"));
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRele, ::testing::ValuesIn(kLineas),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 
