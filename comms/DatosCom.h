@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "comms/enlace_debido.h"
+
 // Channel kinds (`tipo_de_Comunicacion`).
 enum TIPO_COMUNICACION : uint32_t {
   COM_RS232 = 0,
@@ -25,7 +27,7 @@ enum TIPO_RED : uint32_t {
 };
 
 constexpr int TAM_BUFFER_REC = 8192;
-constexpr int NUM_DIRECCIONES_ENLACE = 256;
+constexpr int NUM_DIRECCIONES_ENLACE = NUM_DIRECCIONES_DEBIDAS;
 constexpr int CANAL_CERRADO = -1;  // closed port or socket
 
 class CLectorCanal;  // the reader thread of threads mode
@@ -57,18 +59,9 @@ class AsaLinea {
 
 struct DatosCom {
   uint32_t tipo_de_Comunicacion = COM_RS232;
-  uint8_t fcb[NUM_DIRECCIONES_ENLACE] = {};  // 0x00 or 0x20 per link address
-  // Per link address: an exchange failed after the device may have taken its
-  // question, so the device may still hold answers that are not for the next.
-  uint8_t enlace_por_vaciar[NUM_DIRECCIONES_ENLACE] = {};
-  // Per link address: class 1 polls sent with the current FCB whose answer
-  // never arrived whole. The device says its last answer again while it sees
-  // the same FCB, so the next polls keep it (up to a bound).
-  uint8_t sondeos_mismo_fcb[NUM_DIRECCIONES_ENLACE] = {};
-  // Per link address: the FCB was toggled while an answer was still missing,
-  // so the device dropped it (1), or the link was reset and the device
-  // dropped everything it held (2): the open kept records answers learn it.
-  uint8_t respuesta_abandonada[NUM_DIRECCIONES_ENLACE] = {};
+  // What the link owes each address and is owed by it (FCB, polls for a
+  // missing answer, answers dropped, exchanges to empty).
+  EnlaceDebido debido;
   uint32_t ultimo_error = 0;                  // last errno of open, send or reader start
   uint8_t modo_hilos = 0;                     // 1 threads mode, else polling
   AsaLinea<CLectorCanal*> hndl_hilo{nullptr};

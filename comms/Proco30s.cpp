@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "comms/enlace_debido.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
 #include "core/TraceMaker.h"
@@ -27,7 +28,7 @@ struct EstadoEnlace {
   bool otro_entramado = false;  // the last receive failed on an answer in the other framing
   uint32_t tardias = 0;         // answers read past as late ones
   int intentos = 0;             // frames the last send/confirm or request/respond sent
-  bool solo_tardias = false;    // the last try got answers, none of them its frame's
+  bool solo_tardias = false;    // a try of the exchange got answers, none of them its frame's
 };
 
 EstadoEnlace& Estado() {
@@ -147,7 +148,7 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
     PonErrorEnlace(ERRAJENA);
     r = RX_FALLO;
   }
-  Estado().solo_tardias = descartada && r == RX_FALLO && ErrorEnlace() == ERRTOUT;
+  if (descartada && r == RX_FALLO && ErrorEnlace() == ERRTOUT) Estado().solo_tardias = true;
   datos->t_ultimo_mensaje = AhoraMs32();
   return r;
 }
@@ -374,10 +375,10 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
 
 namespace {
 
-// A frame that every try failed: when the last try heard the device, but only
-// an answer that cannot be its frame's, the device is not silent: it says
-// again what it said before, as one whose link restarted and lost the frame
-// count does.
+// A frame that every try failed: when a try heard the device, but only an
+// answer that cannot be its frame's, the device is not silent: it says again
+// what it said before, as one whose link restarted and lost the frame count
+// does, and may be silent for the next tries while it starts.
 void FallanIntentos() {
   if (!Estado().solo_tardias) return;
   PonErrorEnlace(ERRREINICIO);
@@ -477,53 +478,47 @@ bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* tram
 namespace {
 
 // The FCB of a class 1 poll: the last poll's while its answer is missing
-// and the bound is not reached, so that the device says that answer again
-// instead of dropping it; else a new frame's.
+// and the bound is not reached (the device says that answer again), after
+// the line's pause since the last frame when it repeats that one; else a
+// new frame's.
 uint8_t FcbSondeo(DatosCom* datos, uint8_t direccion) {
-  const uint8_t n = datos->sondeos_mismo_fcb[direccion];
-  if (n > 0 && n < MAX_SONDEOS_MISMO_FCB) {
-    TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", n);
-    return datos->fcb[direccion];
+  EnlaceDebido& d = datos->debido;
+  if (!d.RespuestaPendiente(direccion)) return FcbTramaNueva(datos, direccion);
+  TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", d.sondeos_mismo_fcb[direccion]);
+  int intentos = 0;
+  uint32_t pausa = 0;
+  if (Reintentos(datos, 3, 1000, &intentos, &pausa)) {
+    const uint32_t espera = d.EsperaAntesDeSondeo(direccion, ObtenRelojComms().AhoraMs(), pausa);
+    if (espera > 0) ObtenRelojComms().Espera(espera);
   }
-  return FcbTramaNueva(datos, direccion);
+  return d.fcb[direccion];
 }
 
 // Notes how a poll of `tramas` frames ended: an answer that arrived whole
 // ends the keeping of the FCB.
 void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada, int tramas) {
-  uint8_t& n = datos->sondeos_mismo_fcb[direccion];
-  n = llegada ? 0 : static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + std::max(tramas, 1)));
+  datos->debido.NotaSondeo(direccion, llegada, tramas, ObtenRelojComms().AhoraMs());
 }
 
 }  // namespace
 
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
-  if (datos->sondeos_mismo_fcb[direccion] != 0) {
+  if (datos->debido.sondeos_mismo_fcb[direccion] != 0) {
     TrazaPrintf("Se cambia el FCB sin la respuesta anterior: el equipo la deja (dir=%d)", direccion);
-    datos->respuesta_abandonada[direccion] = std::max(datos->respuesta_abandonada[direccion], ABANDONO_MENSAJE);
   }
-  datos->sondeos_mismo_fcb[direccion] = 0;
-  datos->fcb[direccion] ^= BIT_FCB;
-  return datos->fcb[direccion];
+  return datos->debido.FcbTramaNueva(direccion);
 }
 
 bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {
   TrazaPrintf("procome_30s_reset_remote_link()");
-  datos->fcb[direccion] = 0;
   // The device forgets what it kept for the polls: no poll can get it back.
-  if (datos->sondeos_mismo_fcb[direccion] != 0) {
-    datos->respuesta_abandonada[direccion] = std::max(datos->respuesta_abandonada[direccion], ABANDONO_MENSAJE);
-  }
-  datos->sondeos_mismo_fcb[direccion] = 0;
+  datos->debido.EmpiezaReinicioEnlace(direccion);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_RESET_ENLACE, 0, 0, &trama);
   const bool ok = procome_30s_send_confirm_reintentos(datos, trama, n);
   // The device's link starts afresh: what it held for earlier questions
   // went, the answers still to come of every question asked before.
-  if (ok) {
-    datos->enlace_por_vaciar[direccion] = 0;
-    datos->respuesta_abandonada[direccion] = ABANDONO_TODO;
-  }
+  if (ok) datos->debido.ReinicioEnlaceConfirmado(direccion);
   return ok;
 }
 
@@ -534,18 +529,13 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
   const uint8_t fcb = FcbSondeo(datos, direccion);
   // The tries of a poll that keeps its FCB count toward the bound like any
   // other poll: the bound is never passed by a retry.
-  const int mismo = datos->sondeos_mismo_fcb[direccion];
+  const int restantes = datos->debido.SondeosRestantes(direccion);
   const uint8_t* trama = nullptr;
   const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, fcb, &trama);
-  const bool ok = PideYResponde(datos, trama, n, mismo > 0 ? MAX_SONDEOS_MISMO_FCB - mismo : INT_MAX);
+  const bool ok = PideYResponde(datos, trama, n, restantes > 0 ? restantes : INT_MAX);
   // A "no data" is an answer too; a failed poll counts every frame it sent.
   NotaSondeo(datos, direccion, ok || ErrorEnlace() == ERRNACK, Estado().intentos);
-  if (ErrorEnlace() == ERRREINICIO) {
-    // The restarted device lost the answer it owed: polls that keep the FCB
-    // would only hear its last answer again.
-    datos->respuesta_abandonada[direccion] = ABANDONO_TODO;
-    datos->sondeos_mismo_fcb[direccion] = 0;
-  }
+  if (ErrorEnlace() == ERRREINICIO) datos->debido.NotaReinicio(direccion);
   if (!ok) return false;
   const uint8_t* v = Estado().ultima_variable;
   const int l = v[1];

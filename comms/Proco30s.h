@@ -72,15 +72,6 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
 // True when a valid variable frame came back.
 bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* trama, int longitud);
 
-// Poll frames sent to an address with the same FCB, their answer missing,
-// before a frame toggles it after all: the device then drops the answer it
-// keeps. Every frame counts, each try of a poll and the polls of every
-// exchange meanwhile alike; a retry never passes the bound.
-constexpr int MAX_SONDEOS_MISMO_FCB = 32;
-// What `respuesta_abandonada` says the device dropped: the answer a poll was
-// missing (the FCB toggled), or everything it held (its link was reset).
-constexpr uint8_t ABANDONO_MENSAJE = 1;
-constexpr uint8_t ABANDONO_TODO = 2;
 // The FCB of a new frame to the address (a question): toggled. Toggled while
 // a poll's answer is missing, it tells the device to drop it (noted in
 // `respuesta_abandonada`).
@@ -88,8 +79,7 @@ uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion);
 // Whether an answer of the address is missing while its polls still keep
 // the FCB: until it comes or the bound is reached no new question goes.
 inline bool RespuestaPendiente(const DatosCom* datos, uint8_t direccion) {
-  const uint8_t n = datos->sondeos_mismo_fcb[direccion];
-  return n > 0 && n < MAX_SONDEOS_MISMO_FCB;
+  return datos->debido.RespuestaPendiente(direccion);
 }
 
 // Clears the address's frame-count bit and resets its link; true when

@@ -165,16 +165,23 @@ void GuardaAjena(DatosCom* datos, uint8_t dir);
 // dropped; the answer behind it is listened for once, then the polls go on.
 // In a multi-message answer, `tomados` of whose messages were taken and
 // whose next is numbered `siguiente`, a copy of one taken is dropped too,
-// and what follows it listened for.
+// and what follows it listened for; `tras_hueco`: the device dropped the
+// answer's first message, so one numbered after it is the answer's.
 // False with the link's reason: that of the last poll, ERRNACK when the
 // device never had the answer, ERRAJENA when only answers to other
-// questions came.
+// questions came, ERRREINICIO when the device identified itself unasked (it
+// restarted, and the question may be lost with what it held).
 bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos, RespuestaPedida pedida,
-                     uint8_t siguiente = 0, std::size_t tomados = 0) {
+                     uint8_t siguiente = 0, std::size_t tomados = 0, bool tras_hueco = false) {
   int sin_datos = 0;
   int ajenas = 0;
   bool escucha = false;
   bool escuchada = false;
+  bool reinicio = false;
+  auto falla = [&] {
+    if (reinicio) PonErrorEnlace(ERRREINICIO);
+    return false;
+  };
   for (;;) {
     bool recibida = false;
     if (escucha) {
@@ -191,10 +198,10 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       // tried again, and the poll's own answer follows the copies. A first
       // message not numbered 1 is what was left of another answer, unless
       // the device has just dropped the one it kept saying (the FCB moved
-      // on): then it follows the one dropped.
+      // on, now or before this poll): then it follows the one dropped.
       const bool copia = pedida_ok && (EsCopia(NumeroRecibido(), siguiente, tomados) ||
                                        (siguiente == 1 && tomados == 0 && NumeroRecibido() != 1 &&
-                                        datos->respuesta_abandonada[dir] == 0));
+                                        datos->debido.respuesta_abandonada[dir] == 0 && !tras_hueco));
       if (pedida_ok && !copia) return true;
       // Another question's answer, or the rest of one that came before the
       // question: it may be an earlier records read's, which keeps it.
@@ -203,18 +210,25 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
       if (!pedida_ok) NotaNoPedida(esperado);
+      if (!pedida_ok && esperado != 5 && a.rx[0] == 5) {
+        // The device identifies itself unasked: its link started afresh,
+        // and what it held for the questions asked before is gone.
+        TrazaFallo("El equipo se identifica sin pregunta: se reinició", __FILE__, __LINE__);
+        reinicio = true;
+        datos->debido.NotaReinicio(dir);
+      }
       if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
         PonErrorEnlace(ERRAJENA);
         TrazaFallo("Ninguna respuesta es la pedida", __FILE__, __LINE__);
-        return false;
+        return falla();
       }
       escucha = !escuchada || copia;
       continue;
     }
-    if (ErrorEnlace() != ERRNACK) return false;
+    if (ErrorEnlace() != ERRNACK) return falla();
     if (++sin_datos >= sondeos) {
       if (ajenas > 0) PonErrorEnlace(ERRAJENA);
-      return false;
+      return falla();
     }
     TrazaPrintf("DDD:%d", sin_datos);
     ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
@@ -252,7 +266,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   VaciaEnlace(datos, dir);
-  datos->enlace_por_vaciar[dir] = 1;
+  datos->debido.enlace_por_vaciar[dir] = 1;
   if (!RespuestaPendiente(datos, dir)) return true;
   // The reason is what the last poll for it met: nothing, or an answer
   // spoiled on the way.
@@ -316,6 +330,10 @@ struct RespuestaRegistros {
   uint64_t orden = 0;  // when its question went: answers come in that order
   std::vector<uint8_t> pregunta;
   std::vector<MensajeGuardado> mensajes;
+  // The identification (ASDU 5) of the device that handed it out, as the
+  // last one of the line's end point and address said it; empty when none
+  // identified yet.
+  std::string identidad;
   bool completa = false;    // its last message came
   bool abandonada = false;  // the device dropped a message of it: what follows comes past a gap
   bool cerrada = false;     // nothing more of it will come
@@ -334,6 +352,12 @@ struct AlmacenGuardadas {
     uint8_t sondeos = 0;
   };
   std::map<std::string, std::map<uint8_t, Debida>> debidas;
+  // The identification each device of an end point gave last, by address.
+  std::map<std::string, std::map<uint8_t, std::string>> identidades;
+  // Kept answers of an end point and address given up because another
+  // device identified there: the next records read of it says records may
+  // have been lost.
+  std::map<std::string, std::map<uint8_t, bool>> dejadas;
 };
 
 AlmacenGuardadas& Almacen() {
@@ -385,6 +409,12 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
   TrazaPrintf("Se guarda para la misma pregunta la respuesta de registros de una lectura fallida: %d mensajes",
               static_cast<int>(respuesta.mensajes.size()));
   if (respuesta.orden == 0) respuesta.orden = Almacen().siguiente++;
+  if (respuesta.identidad.empty()) {
+    const auto it = Almacen().identidades.find(ExtremoLinea(datos));
+    if (it != Almacen().identidades.end() && it->second.count(respuesta.dir) != 0) {
+      respuesta.identidad = it->second.at(respuesta.dir);
+    }
+  }
   auto donde = std::find_if(lista.begin(), lista.end(),
                             [&](const RespuestaRegistros& g) { return g.orden > respuesta.orden; });
   lista.insert(donde, std::move(respuesta));
@@ -414,9 +444,8 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
 // one with nothing yet may have lost its first message; a reset leaves
 // none open.
 void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  const uint8_t abandono = datos->respuesta_abandonada[dir];
+  const uint8_t abandono = datos->debido.TomaAbandono(dir);
   if (abandono == 0) return;
-  datos->respuesta_abandonada[dir] = 0;
   auto aplica = [&](RespuestaRegistros& g) {
     if (!Abierta(g)) return;
     if (abandono == ABANDONO_TODO) {
@@ -568,7 +597,7 @@ void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
   if (!pendiente && debidas.empty()) return;
   const std::string extremo = ExtremoLinea(datos);
   if (pendiente) {
-    debidas[extremo][dir] = {datos->fcb[dir], datos->sondeos_mismo_fcb[dir]};
+    debidas[extremo][dir] = {datos->debido.fcb[dir], datos->debido.sondeos_mismo_fcb[dir]};
     return;
   }
   const auto it = debidas.find(extremo);
@@ -593,13 +622,45 @@ void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
   const AlmacenGuardadas::Debida debida = d->second;
   it->second.erase(d);
   if (it->second.empty()) debidas.erase(it);
-  if (datos->sondeos_mismo_fcb[dir] != 0 || datos->enlace_por_vaciar[dir] != 0 || Abiertas(datos, dir, nullptr).empty()) {
+  if (datos->debido.sondeos_mismo_fcb[dir] != 0 || datos->debido.enlace_por_vaciar[dir] != 0 || Abiertas(datos, dir, nullptr).empty()) {
     return;
   }
   TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida.sondeos);
-  datos->fcb[dir] = debida.fcb;
-  datos->sondeos_mismo_fcb[dir] = debida.sondeos;
-  datos->enlace_por_vaciar[dir] = 1;
+  datos->debido.fcb[dir] = debida.fcb;
+  datos->debido.sondeos_mismo_fcb[dir] = debida.sondeos;
+  datos->debido.enlace_por_vaciar[dir] = 1;
+}
+
+// The device of the address identified itself (ASDU 5): the kept answers
+// another device handed out there (the one replaced at the same end point
+// and address) are not this one's records; they are given up, and the next
+// records read of the address says records may have been lost.
+void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identidad) {
+  const std::string extremo = ExtremoLinea(datos);
+  Almacen().identidades[extremo][dir] = identidad;
+  const auto it = Almacen().por_extremo.find(extremo);
+  if (it == Almacen().por_extremo.end()) return;
+  std::vector<RespuestaRegistros>& lista = it->second;
+  const auto de_otro = [&](const RespuestaRegistros& g) {
+    return g.dir == dir && !g.identidad.empty() && g.identidad != identidad;
+  };
+  const auto n = std::count_if(lista.begin(), lista.end(), de_otro);
+  if (n == 0) return;
+  TrazaPrintf("Se dejan %d respuestas guardadas: el equipo de la dirección %d se identifica como otro", static_cast<int>(n),
+              dir);
+  lista.erase(std::remove_if(lista.begin(), lista.end(), de_otro), lista.end());
+  Almacen().dejadas[extremo][dir] = true;
+}
+
+// Whether kept answers of the address were given up to another device's
+// identification since the last records read of it, which then says so.
+bool TomaDejadas(const DatosCom* datos, uint8_t dir) {
+  auto& dejadas = Almacen().dejadas;
+  if (dejadas.empty()) return false;
+  const auto it = dejadas.find(ExtremoLinea(datos));
+  if (it == dejadas.end() || it->second.erase(dir) == 0) return false;
+  if (it->second.empty()) dejadas.erase(it);
+  return true;
 }
 
 // An answer came whole and the device says it has nothing more: it
@@ -674,8 +735,8 @@ void GuardaAjena(DatosCom* datos, uint8_t dir) {
 // that the device says it again. Copies and what belongs to none count
 // toward the bound.
 bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  if (datos == nullptr || (datos->enlace_por_vaciar[dir] == 0 && !RespuestaPendiente(datos, dir))) return false;
-  datos->enlace_por_vaciar[dir] = 0;
+  if (datos == nullptr || (datos->debido.enlace_por_vaciar[dir] == 0 && !RespuestaPendiente(datos, dir))) return false;
+  datos->debido.enlace_por_vaciar[dir] = 0;
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   AplicaAbandono(datos, dir, propia);
   // Polls of one try: what comes is dropped anyway, and a device that does
@@ -731,7 +792,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
   const uint16_t e = ErrorEnlace();
-  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->enlace_por_vaciar[dir] = 0;
+  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.enlace_por_vaciar[dir] = 0;
   return resultado;
 }
 
@@ -1065,6 +1126,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // device gave already.
   const bool registros = RespuestaDeRegistros(type_id) && type_id == type_id_esperado && !cancelable &&
                          n_info >= 1 && SeleccionPendientes(info[0]);
+  // What another device at the same end point and address handed out was
+  // given up when this one identified: the read says records may be lost.
+  const bool dejadas = registros && TomaDejadas(datos, dir);
   RespuestaRegistros propia;
   propia.dir = dir;
   propia.pregunta.assign(A().tx, A().tx + A().n_tx);
@@ -1116,8 +1180,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       PonErrorEnlace(error_envio);
     }
     if (registros) NotaRespuestaDebida(datos, dir);
+    if (dejadas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
-    if (repetida) datos->enlace_por_vaciar[dir] = 1;
+    if (repetida) datos->debido.enlace_por_vaciar[dir] = 1;
     return resultado;
   };
   if (!libre && !guardada) {
@@ -1161,7 +1226,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     descartada = true;
     PonErrorEnlace(ERRSECUENCIA);
     termina(false, false);
-    datos->enlace_por_vaciar[dir] = 1;
+    datos->debido.enlace_por_vaciar[dir] = 1;
     return false;
   };
   // A first records message that fails its check is the device's refusal:
@@ -1173,7 +1238,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       descartada = true;
     }
     termina(false, true);
-    if (registros) datos->enlace_por_vaciar[dir] = 1;
+    if (registros) datos->debido.enlace_por_vaciar[dir] = 1;
     return false;
   };
   // The places of `perdidos` messages the device dropped, each of the
@@ -1239,7 +1304,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         }
         return SondeaRespuesta(datos, dir, type_id_esperado, sondeos,
                                registros ? MensajeRegistrosPedido : (mensajes == 1 ? pedida : nullptr),
-                               NumeroTras(posicion), posicion);
+                               NumeroTras(posicion), posicion, registros && propia.abandonada);
       };
       bool recibida = sondea();
       // A records answer that came late, or spoiled: the device says its
@@ -1262,9 +1327,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         // holds of its answer.
         vaciada = true;
         const uint16_t error = ErrorEnlace();
-        datos->enlace_por_vaciar[dir] = 1;
+        datos->debido.enlace_por_vaciar[dir] = 1;
         Vacia(datos, dir, &propia);
-        datos->enlace_por_vaciar[dir] = 1;
+        datos->debido.enlace_por_vaciar[dir] = 1;
         PonErrorEnlace(error);
         if (de_guardada < propia.mensajes.size() || !Abierta(propia)) continue;
       }
@@ -1272,7 +1337,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if (!recibida && registros && !propia.mensajes.empty()) {
         // At the bound the FCB goes on: the device drops the message it
         // kept saying and gives what follows, which is polled for once.
-        if (datos->sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB && !tras_cota) {
+        if (datos->debido.sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB && !tras_cota) {
           tras_cota = true;
           continue;
         }
@@ -1668,6 +1733,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
       TrazaPrintf("GenASDURX.TypeID == 5, identificador del equipo");
       int n_inf = 0;
       const uint8_t* inf_rx = InformacionRecibida(&n_inf);
+      if (n_inf > 1) NotaIdentidad(datos, dir, std::string(reinterpret_cast<const char*>(inf_rx + 1), n_inf - 1));
       // The text after the compatibility level, never past its field.
       int n = n_inf - 1;
       if (identificacion == nullptr || tam_identificacion <= 0) n = 0;
@@ -1730,7 +1796,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
   // The list's answers follow the confirmation: until they are all taken,
   // a failure leaves the rest in the device.
-  datos->enlace_por_vaciar[dir] = 1;
+  datos->debido.enlace_por_vaciar[dir] = 1;
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
@@ -1762,7 +1828,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
       return Exceso("El equipo no deja de tener datos", __LINE__);
     }
   }
-  datos->enlace_por_vaciar[dir] = 0;
+  datos->debido.enlace_por_vaciar[dir] = 0;
   return true;
 }
 

@@ -229,7 +229,10 @@ int RespuestasGuardadas(const DatosCom* datos);
 // Forgets every kept answer (tests).
 void OlvidaRespuestasGuardadas();
 // Whether the last multi-message read of pending records failed while the
-// device may have handed records out that the program does not keep whole.
+// device may have handed records out that the program does not keep whole,
+// or (whatever its result) found that what was kept for its address was
+// given up: kept records go only to a device that identifies (ASDU 5) as
+// the one that handed them out.
 bool RegistrosEntregadosPerdidos();
 // Whether the user cancelled the last multi-message read of records, which
 // then failed.

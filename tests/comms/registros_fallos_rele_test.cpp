@@ -347,10 +347,11 @@ enum class Guion {
   PreguntaVacia,
   DosInf,
   UnoTrasRespuestaDejada,
-  TodosTrasUnoSinRespuesta
+  TodosTrasUnoSinRespuesta,
+  UnoDejadoYTodosPasadaLaCota
 };
 // The question of another kind asked after a failed read.
-enum class Otra { Ninguna, Faltas, Valores, Ajustes };
+enum class Otra { Ninguna, Faltas, Valores, Ajustes, PrimeroPendiente };
 
 struct CasoCorte {
   LineaCorte linea;
@@ -384,16 +385,24 @@ std::string NombreCorte(const testing::TestParamInfo<CasoCorte>& info) {
       guion = std::string("Pregunta") + otra + "TrasMensaje2Sin" + std::to_string(c.silencios);
       break;
     }
-    case Guion::Cota: guion = "CotaDelFcbConMensajesDetras"; break;
+    case Guion::Cota:
+      guion = "CotaDelFcbConMensajesDetras" + (c.silencios == 32 ? std::string() : "Sin" + std::to_string(c.silencios));
+      break;
     case Guion::PrimeroTrasCota:
       guion = std::string(c.mensaje == 0 ? "Confirmacion" : "Mensaje1") + "Sin" + std::to_string(c.silencios) +
               "PasadaLaCota";
       break;
-    case Guion::PrimeroPerdidoYFaltas: guion = "Mensaje1Sin" + std::to_string(c.silencios) + "YFaltasEntre"; break;
+    case Guion::PrimeroPerdidoYFaltas:
+      guion = std::string(c.mensaje == 0 ? "Confirmacion" : "Mensaje1") + "Sin" + std::to_string(c.silencios) +
+              (c.otra == Otra::Valores ? "YValoresEntre" : "YFaltasEntre");
+      break;
     case Guion::PreguntaVacia: guion = "RespuestaPerdidaYOtraSeleccion"; break;
     case Guion::DosInf: guion = "DosInfDeUnTypeId"; break;
     case Guion::UnoTrasRespuestaDejada: guion = "RespuestaEnteraCierraLaPreguntaAnterior"; break;
     case Guion::TodosTrasUnoSinRespuesta: guion = "RespuestaDeVariosRegistrosNoEsDeUno"; break;
+    case Guion::UnoDejadoYTodosPasadaLaCota:
+      guion = std::string("UnoDejadoYTodosPasadaLaCotaCon") + (c.otra == Otra::Valores ? "Valores" : "PrimeroPendiente") + std::to_string(c.silencios);
+      break;
   }
   return std::string(linea) + "_" + c.clase.nombre + "_" + guion;
 }
@@ -431,8 +440,9 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
         casos.push_back({l, Guion::OtraPregunta, sucesos, 2, silencios, o});
       }
     }
-    // The bound itself, as a count: it follows no constant of the link.
-    casos.push_back({l, Guion::Cota, sucesos, 2, 32});
+    // The bound itself, as a count: it follows no constant of the link;
+    // and outages that outlast it by far.
+    for (const int silencios : {32, 40, 45, 60}) casos.push_back({l, Guion::Cota, sucesos, 2, silencios});
   } else {
     casos.push_back({l, Guion::OtraPregunta, sucesos, 2, 15, Otra::Faltas});
   }
@@ -443,11 +453,30 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
       if (tcp || k == &sucesos) casos.push_back({l, Guion::PrimeroTrasCota, *k, 1, 33});
       if (tcp || k == &faltas) casos.push_back({l, Guion::PrimeroTrasCota, *k, 0, 33});
     }
-    if (tcp) casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 1, 40});
+    if (tcp) {
+      // However long past the bound the device stays silent, only the
+      // message it dropped is lost: the same read asked again, or reads of
+      // other kinds between.
+      for (const int silencios : {40, 45, 60}) {
+        for (const int mensaje : {0, 1}) {
+          casos.push_back({l, Guion::PrimeroTrasCota, sucesos, mensaje, silencios});
+          casos.push_back({l, Guion::PrimeroTrasCota, faltas, mensaje, silencios});
+        }
+        casos.push_back({l, Guion::PrimeroTrasCota, kClases[2], 1, silencios});
+        casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 1, silencios, Otra::Faltas});
+        casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 0, silencios, Otra::Valores});
+      }
+    }
   }
   if (tcp) {
     casos.push_back({l, Guion::UnoTrasRespuestaDejada, sucesos, 0, 0});
     casos.push_back({l, Guion::TodosTrasUnoSinRespuesta, sucesos, 0, 0});
+    // Where the bound passes, under the other question's polls or under
+    // the emptying before it, follows from the outage's length.
+    casos.push_back({l, Guion::UnoDejadoYTodosPasadaLaCota, sucesos, 1, 40, Otra::Valores});
+    for (const int silencios : {33, 45}) {
+      casos.push_back({l, Guion::UnoDejadoYTodosPasadaLaCota, sucesos, 1, silencios, Otra::PrimeroPendiente});
+    }
   }
   for (const Guion g : {Guion::Copias, Guion::Extraviado, Guion::Tardias, Guion::OtraLectura, Guion::PreguntaVacia,
                         Guion::DosInf}) {
@@ -684,7 +713,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       Orden("trasmensaje 1 " + tipo + " 2 " + Silencio(c.silencios));
       Lectura parte;
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 12 && (i < 4 || parte.registros.empty()); ++i) {
         const Lectura l = Lee(k, kPendientes);
         if (!l.registros.empty()) parte = l;
       }
@@ -727,23 +756,32 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       break;
     }
     case Guion::PrimeroPerdidoYFaltas: {
-      // The events read gives up while its first message is still owed;
-      // faults reads are asked until one goes: the bound passes under their
-      // polls, the device drops that message and hands out the rest of the
-      // events there, and the faults come to their own read. The events
+      // The events read gives up while its first message (or the
+      // confirmation before it) is still owed; faults or values reads are
+      // asked until one goes: the bound passes under their polls, the
+      // device drops that message and hands out the rest of the events
+      // there, and the question asked comes to its own read. The events
       // read after shows the events that came, with the warning.
       Orden(genera + std::to_string(k.genera));
       Orden("genera 1 75 22 3");
       const Clase& faltas = kClases[1];
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       const std::vector<uint8_t> pendientes_faltas = Estado("pendientes", faltas);
-      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(c.silencios));
+      Orden((c.mensaje == 0 ? "tras 1 " : "trasmensaje 1 ") + tipo + " 1 " + Silencio(c.silencios));
       const Lectura primera = Lee(k, kPendientes);
       EXPECT_FALSE(primera.resultado);
       EXPECT_TRUE(primera.registros.empty());
       bool contestada = false;
       int intentos = 0;
       for (; !contestada && intentos < 24; ++intentos) {
+        if (c.otra == Otra::Valores) {
+          std::vector<uint8_t> valores;
+          contestada = PideValoresAjustesCP30_A127_A227(s(), e(), &valores, 127, 127, 254, 220, nullptr, 0);
+          if (contestada) {
+            EXPECT_FALSE(valores.empty());
+          }
+          continue;
+        }
         const Lectura l = Lee(faltas, kPendientes);
         lecturas_.pop_back();
         contestada = l.resultado;
@@ -752,7 +790,9 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
         }
       }
       ASSERT_TRUE(contestada) << intentos << " questions";
-      EXPECT_TRUE(Estado("pendientes", faltas).empty());
+      if (c.otra != Otra::Valores) {
+        EXPECT_TRUE(Estado("pendientes", faltas).empty());
+      }
       const Lectura parte = Lee(k, kPendientes);
       EXPECT_FALSE(parte.resultado);
       EXPECT_TRUE(parte.aviso);
@@ -819,6 +859,45 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       EXPECT_TRUE(tardia.resultado);
       EXPECT_FALSE(tardia.registros.empty());
       CompruebaUnaVez(k, pendientes, true);
+      break;
+    }
+    case Guion::UnoDejadoYTodosPasadaLaCota: {
+      // "First pending" loses its one message past the bound: the device
+      // drops it, and with it that one record. "All pending" then loses its
+      // first message past the bound, while values reads, or "first
+      // pending" reads, are asked: what the device hands out after the
+      // message it dropped is the "all pending" answer's, never the answer
+      // of one record whose message was dropped too. Only the two dropped
+      // messages' records are lost.
+      Orden(genera + std::to_string(k.genera));
+      std::vector<uint8_t> pendientes = Estado("pendientes", k);
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(MAX_SONDEOS_MISMO_FCB + 1));
+      int lecturas = 0;
+      do {
+        EXPECT_TRUE(Lee(k, kPrimeroPendiente).registros.empty());
+      } while (++lecturas < 8 && RespuestaPendiente(&sesion_.datos_com, 1));
+      lecturas_.clear();
+      pendientes = Estado("pendientes", k);
+      Orden("trasmensaje 1 " + tipo + " 1 " + Silencio(c.silencios));
+      EXPECT_FALSE(Lee(k, kPendientes).resultado);
+      bool contestada = false;
+      for (int intentos = 0; !contestada && intentos < 24; ++intentos) {
+        if (c.otra == Otra::Valores) {
+          std::vector<uint8_t> valores;
+          contestada = PideValoresAjustesCP30_A127_A227(s(), e(), &valores, 127, 127, 254, 220, nullptr, 0);
+        } else {
+          const Lectura uno = Lee(k, kPrimeroPendiente);
+          EXPECT_LE(uno.registros.size(), k.tam);
+          contestada = uno.resultado;
+          if (uno.registros.empty()) lecturas_.pop_back();
+        }
+      }
+      ASSERT_TRUE(contestada);
+      Lectura parte;
+      for (int i = 0; i < 4 && parte.registros.empty(); ++i) parte = Lee(k, kPendientes);
+      EXPECT_TRUE(parte.aviso);
+      EXPECT_EQ(Registros(parte.registros, k.tam), Registros(TrasPrimerMensaje(k, pendientes), k.tam));
+      CompruebaUnaVez(k, pendientes, false);
       break;
     }
     case Guion::DosInf: {
@@ -977,6 +1056,19 @@ class GuardadasPorExtremo : public RegistrosEnlazados {
     return r.size() > 7 && r.substr(7) != "-" ? prueba::Bytes(r.substr(7)) : std::vector<uint8_t>{};
   }
 
+  // A pending events read of the first relay's device at address 1 finds
+  // no data yet; its answer comes late, to a values read, and is kept.
+  void RespuestaTardiaGuardada(SESION_INT* s) {
+    PAR_EQ equipo;
+    equipo.dir = 1;
+    ASSERT_TRUE(rele_a_->Orden("tras 1 72 1 sindatos 20"));
+    bool bien = false;
+    EXPECT_TRUE(Lee(s, 1, &bien).empty());
+    ASSERT_TRUE(rele_a_->Orden("sindatos 0"));
+    uint8_t tabla = 0;
+    EXPECT_TRUE(PideTablaActivaCP30_A069(s, &equipo, &tabla, nullptr));
+  }
+
   static std::vector<uint8_t> Lee(SESION_INT* s, uint8_t dir, bool* resultado) {
     PAR_EQ equipo;
     equipo.dir = dir;
@@ -1000,18 +1092,12 @@ TEST_F(GuardadasPorExtremo, KeptRecordsGoOnlyToTheDeviceTheyCameFrom) {
   const std::vector<uint8_t> de_a = Pendientes(*rele_a_, 1);
   const std::vector<uint8_t> de_a2 = Pendientes(*rele_a_, 2);
   const std::vector<uint8_t> de_b = Pendientes(*rele_b_, 1);
-  PAR_EQ equipo;
-  equipo.dir = 1;
 
   // The first relay's answer comes late, to a values read: it is kept.
   SESION_INT* a = Linea(*rele_a_, 1);
-  ASSERT_TRUE(rele_a_->Orden("tras 1 72 1 sindatos 20"));
-  bool bien = false;
-  EXPECT_TRUE(Lee(a, 1, &bien).empty());
-  ASSERT_TRUE(rele_a_->Orden("sindatos 0"));
-  uint8_t tabla = 0;
-  EXPECT_TRUE(PideTablaActivaCP30_A069(a, &equipo, &tabla, nullptr));
+  RespuestaTardiaGuardada(a);
   EXPECT_TRUE(Pendientes(*rele_a_, 1).empty());
+  bool bien = false;
   CierraCanalDeComunicaciones(&a->datos_com);
 
   // The same read on the other relay asks it: its own records, none of
@@ -1031,6 +1117,69 @@ TEST_F(GuardadasPorExtremo, KeptRecordsGoOnlyToTheDeviceTheyCameFrom) {
   EXPECT_TRUE(bien);
   EXPECT_TRUE(Lee(otra_a, 1, &bien).empty());
   EXPECT_TRUE(bien);
+}
+
+// A device replaced at the same end point and address (another one
+// identifies there): what the old one handed out and was kept is not the
+// new one's; its read asks the new device and says records may have been
+// lost. The same device identifying again gets what was kept.
+TEST_F(GuardadasPorExtremo, KeptRecordsGoOnlyToADeviceThatIdentifiesAsTheOneThatHandedThemOut) {
+  const std::string kIdentidad = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
+  const std::string kOtra = "05 81 04 01 ff 00 02 4c 50 44 46 37 33 30 30 0f 01 02 03";
+  PAR_EQ equipo;
+  equipo.dir = 1;
+  char identificacion[64];
+  for (const bool mismo : {true, false}) {
+    SCOPED_TRACE(mismo ? "same device" : "replaced device");
+    ASSERT_TRUE(rele_a_->Orden("identidad 1 " + kIdentidad));
+    ASSERT_TRUE(rele_a_->Orden("genera 1 72 20 8"));
+    const std::vector<uint8_t> de_a = Pendientes(*rele_a_, 1);
+    SESION_INT* a = Linea(*rele_a_, 1);
+    ASSERT_EQ(procome_30s_identifica(&a->datos_com, &equipo, identificacion, sizeof identificacion),
+              IDENTIFICA_HECHO);
+    RespuestaTardiaGuardada(a);
+    ASSERT_EQ(RespuestasGuardadas(&a->datos_com), 1);
+    CierraCanalDeComunicaciones(&a->datos_com);
+
+    if (!mismo) {
+      ASSERT_TRUE(rele_a_->Orden("identidad 1 " + kOtra));
+    }
+    SESION_INT* otra = Linea(*rele_a_, 1);
+    ASSERT_EQ(procome_30s_identifica(&otra->datos_com, &equipo, identificacion, sizeof identificacion),
+              IDENTIFICA_HECHO);
+    bool bien = false;
+    const std::vector<uint8_t> leidos = Lee(otra, 1, &bien);
+    EXPECT_TRUE(bien);
+    if (mismo) {
+      EXPECT_EQ(Registros(leidos, 13), Registros(de_a, 13));
+      EXPECT_FALSE(RegistrosEntregadosPerdidos());
+    } else {
+      EXPECT_TRUE(leidos.empty());
+      EXPECT_TRUE(RegistrosEntregadosPerdidos());
+    }
+    EXPECT_EQ(RespuestasGuardadas(&otra->datos_com), 0);
+    CierraCanalDeComunicaciones(&otra->datos_com);
+  }
+}
+
+// A device that restarts once it took a question identifies itself to the
+// poll for the answer, and has nothing more: the question was lost to the
+// restart, and the failure says so, whatever answer showed it. Asked again,
+// it is answered.
+TEST_F(GuardadasPorExtremo, AnUnaskedIdentificationIsARestart) {
+  const std::string kIdentidad = "05 81 04 01 ff 00 02 4c 50 44 46 37 32 30 30 0f 01 02 03";
+  PAR_EQ equipo;
+  equipo.dir = 1;
+  char identificacion[64];
+  ASSERT_TRUE(rele_a_->Orden("identidad 1 " + kIdentidad));
+  SESION_INT* a = Linea(*rele_a_, 1);
+  ASSERT_EQ(procome_30s_identifica(&a->datos_com, &equipo, identificacion, sizeof identificacion), IDENTIFICA_HECHO);
+  ASSERT_TRUE(rele_a_->Orden("tras 1 69 1 olvida 1 1"));
+  ASSERT_TRUE(rele_a_->Orden("tras 1 69 1 clase1 1 " + kIdentidad));
+  uint8_t tabla = 0;
+  EXPECT_FALSE(PideTablaActivaCP30_A069(a, &equipo, &tabla, nullptr));
+  EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
+  EXPECT_TRUE(PideTablaActivaCP30_A069(a, &equipo, &tabla, nullptr));
 }
 
 // Each line a suite of its own: the three run side by side.

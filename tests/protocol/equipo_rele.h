@@ -49,10 +49,7 @@ class EquipoEnRele {
     DatosCom& d = sesion_.datos_com;
     // A new relay is a new device: what the block's link knew of the last
     // one (its frame count bits, an answer it still owed) is not this one's.
-    std::memset(d.fcb, 0, sizeof d.fcb);
-    std::memset(d.enlace_por_vaciar, 0, sizeof d.enlace_por_vaciar);
-    std::memset(d.sondeos_mismo_fcb, 0, sizeof d.sondeos_mismo_fcb);
-    std::memset(d.respuesta_abandonada, 0, sizeof d.respuesta_abandonada);
+    d.debido = EnlaceDebido{};
     if (linea == ReleProceso::Linea::Pty) {
       LineaSerieRele(&d, *rele_, puerto, 300);
       puerto_ = puerto;

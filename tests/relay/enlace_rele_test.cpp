@@ -154,10 +154,10 @@ class EnlaceRele : public prueba::PruebaConEntorno, public ::testing::WithParamI
   }
 
   bool EnviaConfirmado(uint8_t dir, const char* asdu) {
-    datos_->fcb[dir] ^= 0x20;
+    datos_->debido.fcb[dir] ^= 0x20;
     const std::vector<uint8_t> a = Bytes(asdu);
     const uint8_t* t = nullptr;
-    const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, datos_->fcb[dir], a.data(),
+    const int n = ConstruyeTramaVariable(dir, FUNCION_ENVIO_CONFIRMADO, 1, datos_->debido.fcb[dir], a.data(),
                                          static_cast<int>(a.size()), &t);
     return procome_30s_send_confirm_reintentos(datos_.get(), t, n);
   }
@@ -180,8 +180,8 @@ TEST_P(EnlaceRele, ResetAndClassOnePollsKeepTheFrameCountBitOfEachAddress) {
   EXPECT_EQ(Clase1(1), "");
   EXPECT_EQ(ErrorEnlace(), ERRNACK);
   EXPECT_EQ(Clase1(2), "");
-  EXPECT_EQ(datos_->fcb[1], 0x00);
-  EXPECT_EQ(datos_->fcb[2], 0x20);
+  EXPECT_EQ(datos_->debido.fcb[1], 0x00);
+  EXPECT_EQ(datos_->debido.fcb[2], 0x20);
   const std::vector<std::string> recibidos = rele_->Registro();
   EXPECT_EQ(recibidos, EnLinea({"10 40 01 41 16", "10 40 02 42 16", "10 7a 01 7b 16", "10 5a 01 5b 16",
                                 "10 7a 02 7c 16"}));
@@ -346,6 +346,20 @@ TEST_P(EnlaceRele, TheDeviceDropsQueuedAnswersAndItsStandingAnswerOnCommand) {
   EXPECT_FALSE(rele_->Orden("respuesta 1 - 1"));
 }
 
+// A restarted device says its last answer (here a send's confirmation)
+// again to the next poll: the poll's failure names the restart. The next
+// exchange, met by silence alone, is no restart.
+TEST_P(EnlaceRele, ARestartIsNamedOnlyForTheExchangeThatHeardIt) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+  ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
+  ASSERT_TRUE(rele_->Orden("silencio 3"));
+  EXPECT_EQ(Clase1(1), "");
+  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRele, ::testing::ValuesIn(kLineas),
                          [](const ::testing::TestParamInfo<Linea>& i) { return std::string(i.param.nombre); });
 
@@ -380,6 +394,24 @@ TEST_P(EnlaceRelePrefijado, PrefixSayingThatNoAnswerCameIsATimeOut) {
   EXPECT_FALSE(procome_30s_reset_remote_link(datos_.get(), 1));
   EXPECT_EQ(ErrorEnlace(), ERRTOUT);
   EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+}
+
+// The gateway says at once that the device did not answer: the polls for
+// the missing answer still go at the line's pace, one try a second, so that
+// the bound of the polls with one FCB spans 31 s and not the instant the
+// gateway took; the answer after it is the next one's.
+TEST_P(EnlaceRelePrefijado, ImmediateNoAnswerRepeatsArePacedAsTheLinesTries) {
+  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+  Encola(1, kAsduA);
+  Encola(1, kAsduB);
+  ASSERT_TRUE(rele_->Orden("sinrespuesta 32"));
+  rele_->Registro();
+  const uint64_t desde = reloj_.AhoraMs();
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(Clase1(1), "");
+  const uint64_t hasta = reloj_.AhoraMs();
+  EXPECT_EQ(rele_->Registro().size(), 32u);
+  EXPECT_GE(hasta - desde, 31u * 1000u);
+  EXPECT_EQ(Clase1(1), kAsduB);
 }
 
 // A late confirmation that has started to come, a byte every 5 ms, when the
@@ -547,8 +579,8 @@ TEST_F(TrazaEnlace, LoginAnswerNeverReachesTheTraceInClear) {
   // The password answer: ASDU 116 with the password "s3cr3t".
   const std::vector<uint8_t> asdu = Bytes("74 81 74 01 ff 00 73 33 63 72 33 74 00 00");
   const uint8_t* t = nullptr;
-  d.fcb[1] ^= 0x20;
-  const int n = ConstruyeTramaVariable(1, 3, 1, d.fcb[1], asdu.data(), static_cast<int>(asdu.size()), &t);
+  d.debido.fcb[1] ^= 0x20;
+  const int n = ConstruyeTramaVariable(1, 3, 1, d.debido.fcb[1], asdu.data(), static_cast<int>(asdu.size()), &t);
   EXPECT_TRUE(procome_30s_send_confirm_reintentos(&d, t, n));
   CierraCanalDeComunicaciones(&d);
   ActivaTraza(false, "traza.txt");

@@ -1,0 +1,57 @@
+#include "comms/enlace_debido.h"
+
+#include <algorithm>
+
+uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir) {
+  if (sondeos_mismo_fcb[dir] != 0) {
+    respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
+  }
+  sondeos_mismo_fcb[dir] = 0;
+  fcb[dir] ^= 0x20;
+  return fcb[dir];
+}
+
+uint8_t EnlaceDebido::FcbSondeo(uint8_t dir) {
+  return RespuestaPendiente(dir) ? fcb[dir] : FcbTramaNueva(dir);
+}
+
+uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t pausa) const {
+  if (!RespuestaPendiente(dir)) return 0;
+  const uint64_t pasado = ahora > t_ultima_trama[dir] ? ahora - t_ultima_trama[dir] : 0;
+  return pasado >= pausa ? 0 : static_cast<uint32_t>(pausa - pasado);
+}
+
+void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora) {
+  uint8_t& n = sondeos_mismo_fcb[dir];
+  if (llegada) {
+    n = 0;
+  } else {
+    if (n == 0) t_primer_sondeo[dir] = ahora;
+    n = static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + std::max(tramas, 1)));
+  }
+  t_ultima_trama[dir] = ahora;
+}
+
+void EnlaceDebido::NotaReinicio(uint8_t dir) {
+  respuesta_abandonada[dir] = ABANDONO_TODO;
+  sondeos_mismo_fcb[dir] = 0;
+}
+
+void EnlaceDebido::EmpiezaReinicioEnlace(uint8_t dir) {
+  if (sondeos_mismo_fcb[dir] != 0) {
+    respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
+  }
+  fcb[dir] = 0;
+  sondeos_mismo_fcb[dir] = 0;
+}
+
+void EnlaceDebido::ReinicioEnlaceConfirmado(uint8_t dir) {
+  enlace_por_vaciar[dir] = 0;
+  respuesta_abandonada[dir] = ABANDONO_TODO;
+}
+
+uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
+  const uint8_t a = respuesta_abandonada[dir];
+  respuesta_abandonada[dir] = 0;
+  return a;
+}

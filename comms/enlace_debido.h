@@ -1,0 +1,82 @@
+#pragma once
+// What the link owes each device address and is owed by it, with no I/O:
+// the frame-count bit, the polls sent with it whose answer never arrived
+// whole (how many frames, and since when), whether the device dropped an
+// answer or everything it held, and whether it may still hold answers of a
+// failed exchange. The link asks it before every frame that goes (which FCB,
+// and how long to wait first) and feeds it every poll's outcome, with the
+// clock's time: a repeat of a frame is paced as the line's tries whatever
+// the line answered, so that the bound of the polls with one FCB spans the
+// time it was meant to on every line.
+
+#include <cstdint>
+
+// Poll frames sent to an address with the same FCB, their answer missing,
+// before a frame toggles it after all: the device then drops the answer it
+// keeps. Every frame counts, each try of a poll and the polls of every
+// exchange meanwhile alike; a retry never passes the bound.
+constexpr int MAX_SONDEOS_MISMO_FCB = 32;
+// What `respuesta_abandonada` says the device dropped: the answer a poll was
+// missing (the FCB toggled), or everything it held (its link was reset, or
+// it restarted).
+constexpr uint8_t ABANDONO_MENSAJE = 1;
+constexpr uint8_t ABANDONO_TODO = 2;
+
+constexpr int NUM_DIRECCIONES_DEBIDAS = 256;
+
+struct EnlaceDebido {
+  uint8_t fcb[NUM_DIRECCIONES_DEBIDAS] = {};  // 0x00 or 0x20 per link address
+  // An exchange failed after the device may have taken its question, so the
+  // device may still hold answers that are not for the next.
+  uint8_t enlace_por_vaciar[NUM_DIRECCIONES_DEBIDAS] = {};
+  // Poll frames sent with the current FCB whose answer never arrived whole.
+  // The device says its last answer again while it sees the same FCB, so the
+  // next polls keep it (up to the bound).
+  uint8_t sondeos_mismo_fcb[NUM_DIRECCIONES_DEBIDAS] = {};
+  // The FCB was toggled while an answer was still missing, so the device
+  // dropped it (ABANDONO_MENSAJE), or its link started afresh and it dropped
+  // everything it held (ABANDONO_TODO): the open kept answers learn it.
+  uint8_t respuesta_abandonada[NUM_DIRECCIONES_DEBIDAS] = {};
+  // Clock ms when the last poll of the address was answered or given up,
+  // and when the first poll of the missing answer was.
+  uint64_t t_ultima_trama[NUM_DIRECCIONES_DEBIDAS] = {};
+  uint64_t t_primer_sondeo[NUM_DIRECCIONES_DEBIDAS] = {};
+
+  // Whether an answer of the address is missing while its polls still keep
+  // the FCB: until it comes or the bound is reached no new question goes.
+  bool RespuestaPendiente(uint8_t dir) const {
+    return sondeos_mismo_fcb[dir] > 0 && sondeos_mismo_fcb[dir] < MAX_SONDEOS_MISMO_FCB;
+  }
+  // Frames a poll may still send with the kept FCB before the bound; 0 when
+  // the next poll toggles it (no answer is missing, or the bound is reached).
+  int SondeosRestantes(uint8_t dir) const {
+    return RespuestaPendiente(dir) ? MAX_SONDEOS_MISMO_FCB - sondeos_mismo_fcb[dir] : 0;
+  }
+
+  // The FCB of a new frame to the address (a question): toggled. Toggled
+  // while a poll's answer is missing, it tells the device to drop it.
+  uint8_t FcbTramaNueva(uint8_t dir);
+  // The FCB of a class 1 poll: the last poll's while its answer is missing
+  // and the bound is not reached, so that the device says that answer again
+  // instead of dropping it; else a new frame's.
+  uint8_t FcbSondeo(uint8_t dir);
+  // How long to wait, at clock ms `ahora`, before a poll that keeps its FCB
+  // (a repeat of the last one): what is left of the line's `pausa` since
+  // the last frame to the address ended. 0 for any other frame.
+  uint32_t EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t pausa) const;
+  // A poll of `tramas` frames ended at `ahora`: its answer arrived whole (a
+  // "no data" too), or every frame of it is counted toward the bound.
+  void NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora);
+  // The device restarted (it said an answer to a frame before this one, or
+  // identified itself unasked): it lost every answer it owed, and the polls
+  // that keep the FCB would only hear its last answer again.
+  void NotaReinicio(uint8_t dir);
+  // A reset of the address's link goes: the FCB starts at 0, and what the
+  // polls kept is lost to them. Once confirmed, the device dropped
+  // everything it held: nothing is left to empty.
+  void EmpiezaReinicioEnlace(uint8_t dir);
+  void ReinicioEnlaceConfirmado(uint8_t dir);
+  // What the device dropped since the last call (ABANDONO_*; 0 nothing), and
+  // forgets it.
+  uint8_t TomaAbandono(uint8_t dir);
+};

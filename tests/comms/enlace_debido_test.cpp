@@ -1,0 +1,137 @@
+// What the link owes an address, driven by scripts of frames and their
+// outcomes on a clock the script gives: which FCB each frame carries, how
+// long a repeat waits, when a missing answer stops holding questions back,
+// and what the device is taken to have dropped.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comms/enlace_debido.h"
+
+namespace {
+
+constexpr uint8_t kDir = 7;
+constexpr uint32_t kPausa = 1000;  // a LAN's pause between tries
+
+enum class Op {
+  Pregunta,    // a new question goes (its FCB toggled)
+  Sondeo,      // a class 1 poll goes at `t` after the wait it is told; `n` frames, `llega` its answer
+  Reinicio,    // the device restarted
+  ResetEnlace, // the link's reset goes, and is confirmed when `llega`
+};
+
+struct Paso {
+  Op op;
+  uint64_t t = 0;
+  int n = 1;
+  bool llega = false;
+  // What is expected: the frame repeats the last one's FCB, the wait before
+  // it, the answer still held for after the step, what the device dropped.
+  bool mismo_fcb = false;
+  uint32_t espera = 0;
+  bool pendiente = false;
+  uint8_t abandono = 0;
+};
+
+struct Guion {
+  const char* nombre;
+  std::vector<Paso> pasos;
+};
+
+Paso Pregunta(uint8_t abandono = 0) {
+  return {Op::Pregunta, 0, 1, false, false, 0, false, abandono};
+}
+Paso Sondeo(uint64_t t, int n, bool llega, bool mismo, uint32_t espera, bool pendiente, uint8_t abandono = 0) {
+  return {Op::Sondeo, t, n, llega, mismo, espera, pendiente, abandono};
+}
+
+const Guion kGuiones[] = {
+    {"AnswerAfterLossesKeepsTheFcbThenMovesOn",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(3000, 3, false, true, 0, true),
+      Sondeo(6000, 1, true, true, 0, false), Sondeo(6100, 1, true, false, 0, false)}},
+    {"RepeatsArePacedWhateverTheLineAnswered",
+     {Pregunta(), Sondeo(0, 1, false, false, 0, true), Sondeo(10, 1, false, true, 990, true),
+      Sondeo(2000, 1, false, true, 0, true), Sondeo(2400, 1, true, true, 600, false),
+      Sondeo(2410, 1, true, false, 0, false)}},
+    {"TheBoundTogglesTheFcbAndTheDeviceDropsTheAnswer",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(5000, 28, false, true, 0, true),
+      Sondeo(9000, 1, false, true, 0, false), Sondeo(12000, 3, false, false, 0, true, ABANDONO_MENSAJE)}},
+    {"AQuestionWhileAnAnswerIsMissingDropsIt",
+     {Pregunta(), Sondeo(0, 2, false, false, 0, true), Pregunta(ABANDONO_MENSAJE),
+      Sondeo(5000, 1, true, false, 0, false)}},
+    {"ARestartLosesEverythingOwed",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), {Op::Reinicio, 0, 0, false, false, 0, false, ABANDONO_TODO},
+      Sondeo(100, 1, true, false, 0, false)}},
+    {"AConfirmedLinkResetLosesEverythingHeld",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true),
+      {Op::ResetEnlace, 0, 0, true, false, 0, false, ABANDONO_TODO}, Sondeo(100, 1, true, false, 0, false)}},
+    {"AnUnconfirmedLinkResetStillEndsTheKeptFcb",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true),
+      {Op::ResetEnlace, 0, 0, false, false, 0, false, ABANDONO_MENSAJE}, Sondeo(100, 1, true, false, 0, false)}},
+};
+
+class EnlaceDebidoGuion : public testing::TestWithParam<Guion> {};
+
+TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
+  EnlaceDebido d;
+  d.fcb[kDir] = 0x20;
+  d.enlace_por_vaciar[kDir] = 1;
+  int i = 0;
+  for (const Paso& p : GetParam().pasos) {
+    SCOPED_TRACE("step " + std::to_string(i++));
+    switch (p.op) {
+      case Op::Pregunta: {
+        const uint8_t antes = d.fcb[kDir];
+        EXPECT_NE(d.FcbTramaNueva(kDir), antes);
+        break;
+      }
+      case Op::Sondeo: {
+        const uint8_t antes = d.fcb[kDir];
+        EXPECT_EQ(d.EsperaAntesDeSondeo(kDir, p.t, kPausa), p.espera);
+        EXPECT_EQ(d.FcbSondeo(kDir) == antes, p.mismo_fcb);
+        d.NotaSondeo(kDir, p.llega, p.n, p.t + p.espera);
+        break;
+      }
+      case Op::Reinicio:
+        d.NotaReinicio(kDir);
+        break;
+      case Op::ResetEnlace:
+        d.EmpiezaReinicioEnlace(kDir);
+        EXPECT_EQ(d.fcb[kDir], 0);
+        if (p.llega) {
+          d.ReinicioEnlaceConfirmado(kDir);
+          EXPECT_EQ(d.enlace_por_vaciar[kDir], 0);
+        }
+        break;
+    }
+    EXPECT_EQ(d.RespuestaPendiente(kDir), p.pendiente);
+    EXPECT_EQ(d.TomaAbandono(kDir), p.abandono);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guiones, EnlaceDebidoGuion, testing::ValuesIn(kGuiones),
+                         [](const testing::TestParamInfo<Guion>& i) { return std::string(i.param.nombre); });
+
+// A device that the line says at once did not answer: the polls for its
+// missing answer, each asked for its wait, span the bound's frames at the
+// line's pace, not the instant the line took to say so.
+TEST(EnlaceDebido, PollsForAMissingAnswerSpanTheBoundAtTheLinesPace) {
+  EnlaceDebido d;
+  d.FcbTramaNueva(kDir);
+  uint64_t t = 1;
+  int tramas = 0;
+  d.FcbSondeo(kDir);
+  d.NotaSondeo(kDir, false, 1, t);
+  for (++tramas; d.RespuestaPendiente(kDir) && tramas < 100; ++tramas) {
+    t += d.EsperaAntesDeSondeo(kDir, t, kPausa);
+    d.FcbSondeo(kDir);
+    d.NotaSondeo(kDir, false, 1, t);
+  }
+  EXPECT_EQ(tramas, MAX_SONDEOS_MISMO_FCB);
+  EXPECT_EQ(t - d.t_primer_sondeo[kDir], uint64_t{kPausa} * (MAX_SONDEOS_MISMO_FCB - 1));
+}
+
+}  // namespace
