@@ -13,16 +13,19 @@
 #include "fusion.h"
 #include "registro.h"
 #include "platform/read_regular.h"
+#include "platform/replace_destination.h"
 
 namespace {
 
 constexpr const char* kUso = "Parameters: original.CPT original.CID destination.CID Map.bin\n";
 
 void EscribeResultado(int resultado) {
-  FILE* f = AbreSalida("Result_sclmerge.txt");
-  if (f == nullptr) return;
-  std::fprintf(f, "%d", resultado);
-  std::fclose(f);
+  // A new copy takes the old result's place: a write that fails leaves the
+  // last run's result whole rather than cut.
+  constexpr const char* kResultado = "Result_sclmerge.txt";
+  int error = 0;
+  if (!platform::ReplaceWholeFile(kResultado, std::to_string(resultado), &error))
+    InformaSalidaFallida(kResultado, error);
 }
 
 }  // namespace

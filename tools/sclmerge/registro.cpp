@@ -50,10 +50,14 @@ FILE* AbreSalida(const char* nombre) {
       error = errno;
       ::close(fd);
     }
-    std::fprintf(stderr, "%s: %s\n", nombre,
-                 error == ENOTSUP || error == EISDIR ? "not a regular file" : std::strerror(error));
+    InformaSalidaFallida(nombre, error);
   }
   return f;
+}
+
+void InformaSalidaFallida(const char* nombre, int error) {
+  std::fprintf(stderr, "%s: %s\n", nombre,
+               error == ENOTSUP || error == EISDIR ? "not a regular file" : std::strerror(error));
 }
 
 void EscribeLog(const std::string& texto) {

@@ -12,6 +12,8 @@
 // or, when it is not a regular file (through links) or cannot be opened, none,
 // with that said on standard error. A FIFO nobody reads never holds it up.
 FILE* AbreSalida(const char* nombre);
+// Names on standard error an output that could not be written, and why.
+void InformaSalidaFallida(const char* nombre, int error);
 
 // "!ERROR!:" and at most 120 characters of text: standard output and log.
 void RegistraError(const char* formato, ...) __attribute__((format(printf, 1, 2)));

@@ -972,6 +972,18 @@ TEST_F(Sclmerge, AReplacedOutputKeepsItsPermissions) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir() / "a_oculto.cid")));
 }
 
+// The result file is replaced by a new copy, never cut and written in
+// place: another hard link to the old one keeps the last run's result.
+TEST_F(Sclmerge, TheResultFileIsReplacedWhole) {
+  prueba::EscribeFichero(dir() / "Result_sclmerge.txt", "7");
+  ASSERT_EQ(::link((dir() / "Result_sclmerge.txt").c_str(), (dir() / "enlace_duro.txt").c_str()), 0);
+  const Corrida r = Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", dir() / "nuevo.cid",
+                            kMuestras / "mapa_1.bin");
+  EXPECT_EQ(r.estado, 0) << r.salida;
+  EXPECT_EQ(Resultado(), "0");
+  EXPECT_EQ(prueba::LeeFichero(dir() / "enlace_duro.txt"), "7");
+}
+
 // A FIFO given as the compact file, the CID or the map is refused at once
 // and named, and the run ends as for a file that is not there; nothing is
 // written. The run is ended, and fails, if it waits.
