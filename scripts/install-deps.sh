@@ -19,6 +19,8 @@ PACKAGES=(
   libxml2-dev libxml2-utils libxslt1-dev xsltproc libssl-dev openssl zlib1g-dev libminizip-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2
   poppler-utils sqlite3
+  # newuidmap and newgidmap: a second user for the tests run unprivileged
+  uidmap
   qt6-translations-l10n
   "$@"
 )
