@@ -28,7 +28,6 @@ struct EstadoEnlace {
   bool otro_entramado = false;  // the last receive failed on an answer in the other framing
   uint32_t tardias = 0;         // answers read past as late ones
   int intentos = 0;             // frames the last send/confirm or request/respond sent
-  bool solo_tardias = false;    // a try of the exchange got answers, none of them its frame's
 };
 
 EstadoEnlace& Estado() {
@@ -148,7 +147,7 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
     PonErrorEnlace(ERRAJENA);
     r = RX_FALLO;
   }
-  if (descartada && r == RX_FALLO && ErrorEnlace() == ERRTOUT) Estado().solo_tardias = true;
+  datos->debido.NotaIntento(descartada, r == RX_FALLO && ErrorEnlace() == ERRTOUT);
   datos->t_ultimo_mensaje = AhoraMs32();
   return r;
 }
@@ -375,12 +374,10 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
 
 namespace {
 
-// A frame that every try failed: when a try heard the device, but only an
-// answer that cannot be its frame's, the device is not silent: it says again
-// what it said before, as one whose link restarted and lost the frame count
-// does, and may be silent for the next tries while it starts.
-void FallanIntentos() {
-  if (!Estado().solo_tardias) return;
+// A frame that every try failed: a device that only said again what it said
+// before restarted, and may be silent for the next tries while it starts.
+void FallanIntentos(const DatosCom* datos) {
+  if (!datos->debido.ReinicioTrasIntentos()) return;
   PonErrorEnlace(ERRREINICIO);
   TrazaFallo("El equipo repite una respuesta anterior a la trama: su enlace se reinició", __FILE__, __LINE__);
 }
@@ -391,8 +388,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
   TrazaPrintf("S_C");
   int intentos = 0;
   uint32_t pausa = 0;
-  // What an earlier exchange's last try heard says nothing of this one.
-  Estado().solo_tardias = false;
+  datos->debido.EmpiezaIntercambio();
   if (!Reintentos(datos, 1, 0, &intentos, &pausa)) return false;
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);
   for (int i = 0; i < intentos; ++i) {
@@ -426,7 +422,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
     }
   }
   TrazaFallo("SEND_CONFIRM(por reintentos)", __FILE__, __LINE__);
-  FallanIntentos();
+  FallanIntentos(datos);
   return false;
 }
 
@@ -439,7 +435,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
   int intentos = 0;
   uint32_t pausa = 0;
   Estado().intentos = 0;
-  Estado().solo_tardias = false;
+  datos->debido.EmpiezaIntercambio();
   if (!Reintentos(datos, 3, 1000, &intentos, &pausa)) return false;
   intentos = std::min(intentos, maximo);
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);
@@ -465,7 +461,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
     }
   }
   TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
-  FallanIntentos();
+  FallanIntentos(datos);
   return false;
 }
 
@@ -477,21 +473,29 @@ bool procome_30s_request_respond_reintentos(DatosCom* datos, const uint8_t* tram
 
 namespace {
 
-// The FCB of a class 1 poll: the last poll's while its answer is missing
-// and the bound is not reached (the device says that answer again), after
-// the line's pause since the last frame when it repeats that one; else a
-// new frame's.
+void TrazaFcbSinRespuesta(uint8_t direccion) {
+  TrazaPrintf("Se cambia el FCB sin la respuesta anterior: el equipo la deja (dir=%d)", direccion);
+}
+
+// The FCB of a class 1 poll, as the link's owed state says; a poll that
+// repeats the last one goes after the wait it is told, the line's pause.
 uint8_t FcbSondeo(DatosCom* datos, uint8_t direccion) {
   EnlaceDebido& d = datos->debido;
-  if (!d.RespuestaPendiente(direccion)) return FcbTramaNueva(datos, direccion);
-  TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", d.sondeos_mismo_fcb[direccion]);
+  const uint8_t antes = d.fcb[direccion];
+  const int sondeos = d.sondeos_mismo_fcb[direccion];
+  const uint8_t fcb = d.FcbSondeo(direccion);
+  if (fcb != antes) {
+    if (sondeos != 0) TrazaFcbSinRespuesta(direccion);
+    return fcb;
+  }
+  TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", sondeos);
   int intentos = 0;
   uint32_t pausa = 0;
   if (Reintentos(datos, 3, 1000, &intentos, &pausa)) {
     const uint32_t espera = d.EsperaAntesDeSondeo(direccion, ObtenRelojComms().AhoraMs(), pausa);
     if (espera > 0) ObtenRelojComms().Espera(espera);
   }
-  return d.fcb[direccion];
+  return fcb;
 }
 
 // Notes how a poll of `tramas` frames ended: an answer that arrived whole
@@ -503,9 +507,7 @@ void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada, int tramas) {
 }  // namespace
 
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
-  if (datos->debido.sondeos_mismo_fcb[direccion] != 0) {
-    TrazaPrintf("Se cambia el FCB sin la respuesta anterior: el equipo la deja (dir=%d)", direccion);
-  }
+  if (datos->debido.sondeos_mismo_fcb[direccion] != 0) TrazaFcbSinRespuesta(direccion);
   return datos->debido.FcbTramaNueva(direccion);
 }
 

@@ -55,3 +55,7 @@ uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
   respuesta_abandonada[dir] = 0;
   return a;
 }
+
+void EnlaceDebido::NotaIntento(bool tardias, bool sin_respuesta) {
+  if (tardias && sin_respuesta) solo_tardias = true;
+}

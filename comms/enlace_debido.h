@@ -7,7 +7,8 @@
 // and how long to wait first) and feeds it every poll's outcome, with the
 // clock's time: a repeat of a frame is paced as the line's tries whatever
 // the line answered, so that the bound of the polls with one FCB spans the
-// time it was meant to on every line.
+// time it was meant to on every line. It is fed every try's outcome too,
+// and asked whether an exchange whose tries all failed met a restart.
 
 #include <cstdint>
 
@@ -41,6 +42,21 @@ struct EnlaceDebido {
   // and when the first poll of the missing answer was.
   uint64_t t_ultima_trama[NUM_DIRECCIONES_DEBIDAS] = {};
   uint64_t t_primer_sondeo[NUM_DIRECCIONES_DEBIDAS] = {};
+
+  // The tries of one exchange (every try of one frame): what the device's
+  // answers to them say about its link. A try that heard the device, but
+  // only answers that cannot be its frame's and then nothing, heard a device
+  // repeating what it said before the frame, as one whose link restarted
+  // and lost the frame count does.
+  bool solo_tardias = false;
+  // An exchange starts: what an earlier one's tries heard says nothing of it.
+  void EmpiezaIntercambio() { solo_tardias = false; }
+  // A try ended: it read answers past as late ones (`tardias`), and then
+  // heard nothing of its own (`sin_respuesta`).
+  void NotaIntento(bool tardias, bool sin_respuesta);
+  // Every try of the exchange failed: whether that is the device's restart
+  // rather than its silence.
+  bool ReinicioTrasIntentos() const { return solo_tardias; }
 
   // Whether an answer of the address is missing while its polls still keep
   // the FCB: until it comes or the bound is reached no new question goes.

@@ -1,11 +1,13 @@
 // What the link owes an address, driven by scripts of frames and their
 // outcomes on a clock the script gives: which FCB each frame carries, how
 // long a repeat waits, when a missing answer stops holding questions back,
-// and what the device is taken to have dropped.
+// what the device is taken to have dropped, and when the failed tries of an
+// exchange are the device's restart.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ enum class Op {
   Sondeo,      // a class 1 poll goes at `t` after the wait it is told; `n` frames, `llega` its answer
   Reinicio,    // the device restarted
   ResetEnlace, // the link's reset goes, and is confirmed when `llega`
+  Intercambio, // an exchange starts
+  Intento,     // one of its tries ends: it read past late answers when `tardias`, heard its own when `llega`
 };
 
 struct Paso {
@@ -34,6 +38,9 @@ struct Paso {
   uint32_t espera = 0;
   bool pendiente = false;
   uint8_t abandono = 0;
+  bool tardias = false;
+  // After an exchange's step: were every try so far failed, a restart.
+  bool reinicio = false;
 };
 
 struct Guion {
@@ -46,6 +53,16 @@ Paso Pregunta(uint8_t abandono = 0) {
 }
 Paso Sondeo(uint64_t t, int n, bool llega, bool mismo, uint32_t espera, bool pendiente, uint8_t abandono = 0) {
   return {Op::Sondeo, t, n, llega, mismo, espera, pendiente, abandono};
+}
+Paso Intercambio() {
+  return {Op::Intercambio};
+}
+Paso Intento(bool tardias, bool llega, bool reinicio) {
+  Paso p{Op::Intento};
+  p.tardias = tardias;
+  p.llega = llega;
+  p.reinicio = reinicio;
+  return p;
 }
 
 const Guion kGuiones[] = {
@@ -71,7 +88,21 @@ const Guion kGuiones[] = {
     {"AnUnconfirmedLinkResetStillEndsTheKeptFcb",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true),
       {Op::ResetEnlace, 0, 0, false, false, 0, false, ABANDONO_MENSAJE}, Sondeo(100, 1, true, false, 0, false)}},
+    // A try that heard only the device's earlier answer: the device restarted,
+    // though the next tries meet silence while it starts.
+    {"ATryThatHeardOnlyAnEarlierAnswerIsARestart",
+     {Intercambio(), Intento(false, false, false), Intento(true, false, true), Intento(false, false, true)}},
+    // What the last exchange heard says nothing of the next, met by silence.
+    {"AFreshExchangeForgetsWhatTheLastOneHeard",
+     {Intercambio(), Intento(true, false, true), Intercambio(), Intento(false, false, false),
+      Intento(false, false, false)}},
+    {"LateAnswersThenItsOwnOrSilenceAloneIsNoRestart",
+     {Intercambio(), Intento(true, true, false), Intercambio(), Intento(false, false, false)}},
 };
+
+void PrintTo(const Guion& g, std::ostream* os) {
+  *os << g.nombre;
+}
 
 class EnlaceDebidoGuion : public testing::TestWithParam<Guion> {};
 
@@ -106,6 +137,15 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
           EXPECT_EQ(d.enlace_por_vaciar[kDir], 0);
         }
         break;
+      case Op::Intercambio:
+        d.EmpiezaIntercambio();
+        break;
+      case Op::Intento:
+        d.NotaIntento(p.tardias, !p.llega);
+        break;
+    }
+    if (p.op == Op::Intercambio || p.op == Op::Intento) {
+      EXPECT_EQ(d.ReinicioTrasIntentos(), p.reinicio);
     }
     EXPECT_EQ(d.RespuestaPendiente(kDir), p.pendiente);
     EXPECT_EQ(d.TomaAbandono(kDir), p.abandono);

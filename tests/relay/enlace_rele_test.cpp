@@ -348,16 +348,23 @@ TEST_P(EnlaceRele, TheDeviceDropsQueuedAnswersAndItsStandingAnswerOnCommand) {
 
 // A restarted device says its last answer (here a send's confirmation)
 // again to the next poll: the poll's failure names the restart. The next
-// exchange, met by silence alone, is no restart.
+// exchange, a poll or a send met by silence alone, is no restart.
 TEST_P(EnlaceRele, ARestartIsNamedOnlyForTheExchangeThatHeardIt) {
-  EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
-  EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
-  ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
-  EXPECT_EQ(Clase1(1), "");
-  EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
-  ASSERT_TRUE(rele_->Orden("silencio 3"));
-  EXPECT_EQ(Clase1(1), "");
-  EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  for (const bool envio : {false, true}) {
+    SCOPED_TRACE(envio ? "a send follows" : "a poll follows");
+    EXPECT_TRUE(procome_30s_reset_remote_link(datos_.get(), 1));
+    EXPECT_TRUE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+    ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
+    EXPECT_EQ(Clase1(1), "");
+    EXPECT_EQ(ErrorEnlace(), ERRREINICIO);
+    ASSERT_TRUE(rele_->Orden("silencio " + std::to_string(envio ? IntentosEnvio() : 3)));
+    if (envio) {
+      EXPECT_FALSE(EnviaConfirmado(1, "14 81 14 01 ff 00"));
+    } else {
+      EXPECT_EQ(Clase1(1), "");
+    }
+    EXPECT_EQ(ErrorEnlace(), ERRTOUT);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lineas, EnlaceRele, ::testing::ValuesIn(kLineas),
