@@ -85,6 +85,16 @@ class RegistrosTrasFallo : public prueba::MarcoConRele {
     const std::string r = rele_->Pregunta("estado 1 pendientes " + clase);
     return r.size() <= 9 ? 0 : static_cast<int>((r.size() - 7 + 1) / 3) / tam;
   }
+  // An events read gives up once the device handed out the first message
+  // of its answer, with the warning, and the session is closed while the
+  // device still owes the rest.
+  void LecturaRendidaYSesionCerrada() {
+    ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
+    EXPECT_EQ(Pide(kTodosPendientes), 0);
+    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  }
   // The events list's rows.
   int FilasSucesos() {
     auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
@@ -446,7 +456,7 @@ TEST_F(RegistrosTrasFallo, PastTheBoundOfThePollsOnlyTheMessageTheDeviceDroppedI
   };
   int minuto = 30;
   for (const auto& c : casos) {
-    SCOPED_TRACE(testing::Message() << (c.mensaje == 0 ? "confirmation" : "message ") << c.mensaje << " " << c.falla
+    SCOPED_TRACE(testing::Message() << (c.mensaje == 0 ? "confirmation" : "message " + std::to_string(c.mensaje)) << " " << c.falla
                                     << " " << c.silencios << (c.faltas ? ", faults between" : ""));
     ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, c.sucesos).string()));
     const int total = 3 + c.sucesos;
@@ -617,11 +627,7 @@ TEST_F(RegistrosTrasFallo, TheFirstReadOfANewSessionToTheDeviceShowsWhatItHanded
   ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
-  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
-  EXPECT_EQ(Pide(kTodosPendientes), 0);
-  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
-  host().Clear();
-  EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  ASSERT_NO_FATAL_FAILURE(LecturaRendidaYSesionCerrada());
   EXPECT_NE(Cajas().find("la misma petición los dará en otra sesión al mismo equipo"), std::string::npos) << Cajas();
 
   ASSERT_TRUE(rele_->Orden("silencio 0"));
@@ -666,11 +672,7 @@ TEST_F(RegistrosTrasFallo, KeptEventsOfAReplacedDeviceAreGivenUpWithTheWarning) 
     // A short wait for each answer keeps the give-up short.
     CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
     ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
-    ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
-    EXPECT_EQ(Pide(kTodosPendientes), 0);
-    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
-    host().Clear();
-    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+    ASSERT_NO_FATAL_FAILURE(LecturaRendidaYSesionCerrada());
 
     if (otro) {
       ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, kNuevos,
