@@ -447,17 +447,17 @@ TEST_F(RegistrosTrasFallo, PastTheBoundOfThePollsOnlyTheMessageTheDeviceDroppedI
     int sucesos;  // the device's own events, after the sample's three
   } casos[] = {
       {2, "silencio", 40, false, 27},
-      {1, "sinrespuesta", 40, false, 40},     {0, "sinrespuesta", 40, false, 40},
-      {1, "sinrespuesta", 45, false, 40},     {0, "sinrespuesta", 45, false, 40},
-      {1, "sinrespuesta", 60, false, 40},     {0, "sinrespuesta", 60, false, 40},
-      {1, "sinrespuesta", 40, true, 40},      {0, "sinrespuesta", 40, true, 40},
-      {1, "sinrespuesta", 45, true, 40},      {0, "sinrespuesta", 45, true, 40},
-      {1, "sinrespuesta", 60, true, 40},      {0, "sinrespuesta", 60, true, 40},
+      {1, "sinrespuesta", 40, false, 40}, {0, "sinrespuesta", 40, false, 40},
+      {1, "sinrespuesta", 45, false, 40}, {0, "sinrespuesta", 45, false, 40},
+      {1, "sinrespuesta", 60, false, 40}, {0, "sinrespuesta", 60, false, 40},
+      {1, "sinrespuesta", 40, true, 40},  {0, "sinrespuesta", 40, true, 40},
+      {1, "sinrespuesta", 45, true, 40},  {0, "sinrespuesta", 45, true, 40},
+      {1, "sinrespuesta", 60, true, 40},  {0, "sinrespuesta", 60, true, 40},
   };
   int minuto = 30;
   for (const auto& c : casos) {
-    SCOPED_TRACE(testing::Message() << (c.mensaje == 0 ? "confirmation" : "message " + std::to_string(c.mensaje)) << " " << c.falla
-                                    << " " << c.silencios << (c.faltas ? ", faults between" : ""));
+    SCOPED_TRACE(testing::Message() << (c.mensaje == 0 ? "confirmation" : "message " + std::to_string(c.mensaje))
+                                    << " " << c.falla << " " << c.silencios << (c.faltas ? ", faults between" : ""));
     ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, c.sucesos).string()));
     const int total = 3 + c.sucesos;
     ASSERT_EQ(Pendientes("72 20", 13), total);
