@@ -742,11 +742,16 @@ bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const cha
 // to be seen: the device gives them to "All". What the program kept of them
 // comes with the next read of the same records. A read the user cancelled
 // moves no communication state: the device did not fail.
+// The warning that the device may have handed out records that did not
+// come, when the last records read says so; empty otherwise.
+std::string AvisoRegistrosPerdidos() {
+  return RegistrosEntregadosPerdidos() ? Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes "
+                                                               "que no han llegado: la petición «Todos» los muestra"))
+                                       : "";
+}
+
 void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
-  const std::string aviso =
-      RegistrosEntregadosPerdidos() ? Traduce(TEXTO_ENTORNO("El equipo puede haber entregado registros pendientes "
-                                                            "que no han llegado: la petición «Todos» los muestra"))
-                                    : "";
+  const std::string aviso = AvisoRegistrosPerdidos();
   if (!LecturaRegistrosCancelada()) {
     // The records that came are shown: over them, the warning alone says
     // what the read left; the device answered.
@@ -766,7 +771,12 @@ void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
 
 template <class F>
 bool PideRegistrosConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const char* traza, F&& pide) {
-  return PideConEsqueleto(p_LD, estado, traza, std::forward<F>(pide), MuestraFalloRegistros);
+  if (!PideConEsqueleto(p_LD, estado, traza, std::forward<F>(pide), MuestraFalloRegistros)) return false;
+  // A read that went may still have given up what was kept of another
+  // device at the same end point and address: it says records may be lost.
+  const std::string aviso = AvisoRegistrosPerdidos();
+  if (!aviso.empty()) MensajeBox("%s", aviso.c_str());
+  return true;
 }
 
 }  // namespace

@@ -21,10 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "app/vista_derecha.h"
 #include "core/traductor.h"
@@ -83,7 +85,48 @@ class RegistrosTrasFallo : public prueba::MarcoConRele {
     const std::string r = rele_->Pregunta("estado 1 pendientes " + clase);
     return r.size() <= 9 ? 0 : static_cast<int>((r.size() - 7 + 1) / 3) / tam;
   }
+  // An events read gives up once the device handed out the first message
+  // of its answer, with the warning, and the session is closed while the
+  // device still owes the rest.
+  void LecturaRendidaYSesionCerrada() {
+    ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
+    EXPECT_EQ(Pide(kTodosPendientes), 0);
+    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  }
+  // The events list's rows.
+  int FilasSucesos() {
+    auto* lista = dynamic_cast<QTreeWidget*>(Vista()->Panel()->Ventana());
+    return lista == nullptr ? -1 : lista->topLevelItemCount();
+  }
 };
+
+// The sample device's session file, with `n` events of its own pending after
+// the sample's three, each at a time of its own in minute `minuto`, so that
+// the list gives each one a row; and the identification given, when one is.
+std::filesystem::path ConSucesos(const std::filesystem::path& carpeta, int minuto, int n,
+                                 const std::string& identidad = "") {
+  std::string texto = "incluye " + std::string(SETARA_DIR_DATOS) + "/rele/sesion_LPDF7200.txt\n";
+  if (!identidad.empty()) texto += "identidad " + identidad + "\n";
+  char linea[96];
+  for (int i = 0; i < n; ++i) {
+    const int ms = 1000 * i + 7;
+    std::snprintf(linea, sizeof linea, "registro 72 20 %02x %02x %02x 09 0a 03 18 02 00 01 00 00 00\n", ms & 0xFF,
+                  ms >> 8, minuto);
+    texto += linea;
+  }
+  const std::filesystem::path path = carpeta / ("sucesos_" + std::to_string(minuto) + ".txt");
+  prueba::EscribeFichero(path, texto);
+  return path;
+}
+
+// The events of an answer of `total` that the message numbered `mensaje`
+// carries, whole or in part: each message holds as many octets of records
+// as the first.
+std::pair<int, int> SucesosDelMensaje(int mensaje, int total) {
+  return {(mensaje - 1) * kOctetosPrimerMensaje / 13, std::min(total - 1, (mensaje * kOctetosPrimerMensaje - 1) / 13)};
+}
 
 TEST_F(RegistrosTrasFallo, RecordsHandedOutBeforeTheLineFellSilentAreAllShownOnceAtTheNextRead) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
@@ -376,6 +419,87 @@ TEST_F(RegistrosTrasFallo, EventsThatCameUnderTheFaultsReadsAfterAGiveUpAreShown
   EXPECT_EQ(rele_->EnCola(1), 0);
 }
 
+// An events read gives up while the device keeps saying nothing past the
+// bound of the polls with the same FCB, at the answer's first message or at
+// the confirmation before it: the device drops that message and hands out
+// the rest. Then the same read is asked again, or faults are read until a
+// read goes. The events read that follows shows every event but those of
+// the message the device dropped, with the warning alone: no "no events"
+// box. The first row is the outage first seen: 30 events, the first message
+// came and the second stayed silent for forty answers. Each case's device is
+// loaded afresh with events of its own.
+TEST_F(RegistrosTrasFallo, PastTheBoundOfThePollsOnlyTheMessageTheDeviceDroppedIsLost) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  ASSERT_NO_FATAL_FAILURE(Comunica());
+  // Short waits for each answer keep the silent cases short; the gateway's
+  // "no answer" costs no wait.
+  CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
+  ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+  // The sample's own events listed first: each device loaded below has
+  // them pending again, and they add no row.
+  ASSERT_GT(Pide(kTodosPendientes), 0) << Cajas();
+  const std::string debida = "El equipo debe aún una respuesta anterior: el programa se la sigue pidiendo\n";
+  const struct {
+    int mensaje;        // the message the device keeps silent at; 0: the confirmation
+    const char* falla;  // silencio: no answer at all; sinrespuesta: the gateway says so at once
+    int silencios;
+    bool faltas;  // faults read between, until one goes
+    int sucesos;  // the device's own events, after the sample's three
+  } casos[] = {
+      {2, "silencio", 40, false, 27},
+      {1, "sinrespuesta", 40, false, 40}, {0, "sinrespuesta", 40, false, 40},
+      {1, "sinrespuesta", 45, false, 40}, {0, "sinrespuesta", 45, false, 40},
+      {1, "sinrespuesta", 60, false, 40}, {0, "sinrespuesta", 60, false, 40},
+      {1, "sinrespuesta", 40, true, 40},  {0, "sinrespuesta", 40, true, 40},
+      {1, "sinrespuesta", 45, true, 40},  {0, "sinrespuesta", 45, true, 40},
+      {1, "sinrespuesta", 60, true, 40},  {0, "sinrespuesta", 60, true, 40},
+  };
+  int minuto = 30;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << (c.mensaje == 0 ? "confirmation" : "message " + std::to_string(c.mensaje))
+                                    << " " << c.falla << " " << c.silencios << (c.faltas ? ", faults between" : ""));
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, c.sucesos).string()));
+    const int total = 3 + c.sucesos;
+    ASSERT_EQ(Pendientes("72 20", 13), total);
+    const auto [primero, ultimo] = SucesosDelMensaje(std::max(c.mensaje, 1), total);
+    int esperadas = 0;
+    for (int i = 3; i < total; ++i) esperadas += i < primero || i > ultimo ? 1 : 0;
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+    const int antes = FilasSucesos();
+    ASSERT_TRUE(rele_->Orden(std::string(c.mensaje == 0 ? "tras 1 72 1 " : "trasmensaje 1 72 ") +
+                             (c.mensaje == 0 ? "" : std::to_string(c.mensaje) + " ") + c.falla + " " +
+                             std::to_string(c.silencios)));
+    EXPECT_EQ(Pide(kTodosPendientes), antes);
+    EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
+    int filas = antes;
+    if (c.faltas) {
+      ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_FALTAS));
+      std::string cajas = debida;
+      for (int lectura = 0; cajas != "" && cajas != "No hay faltas\n" && lectura < 24; ++lectura) {
+        Pide(kTodosPendientes);
+        cajas = Cajas();
+      }
+      EXPECT_TRUE(cajas == "" || cajas == "No hay faltas\n") << cajas;
+      ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+      filas = Pide(kTodosPendientes);
+    } else {
+      // Each read that still finds the answer owed says so; the silence
+      // is spent a few polls a read.
+      for (int lectura = 0; filas == antes && lectura < 40; ++lectura) {
+        filas = Pide(kTodosPendientes);
+        if (Cajas() != debida) break;
+      }
+    }
+    EXPECT_EQ(filas - antes, esperadas);
+    EXPECT_EQ(Cajas(), std::string(kAviso) + "\n");
+    // Nothing more: every event the device handed out came once.
+    EXPECT_EQ(Pide(kTodosPendientes), filas);
+    EXPECT_EQ(Cajas(), "No hay sucesos\n");
+    EXPECT_EQ(Pendientes("72 20", 13), 0);
+    EXPECT_EQ(rele_->EnCola(1), 0);
+  }
+}
+
 // A failed read's records are the device's, not the session's: closing the
 // session says it keeps them, and a new session to the same installation
 // shows them, with the rest the device still owed, which the new session
@@ -503,11 +627,7 @@ TEST_F(RegistrosTrasFallo, TheFirstReadOfANewSessionToTheDeviceShowsWhatItHanded
   ASSERT_TRUE(rele_->Orden("genera 1 72 20 60"));
   ASSERT_NO_FATAL_FAILURE(Comunica());
   ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
-  ASSERT_TRUE(rele_->Orden("trasmensaje 1 72 2 silencio siempre"));
-  EXPECT_EQ(Pide(kTodosPendientes), 0);
-  EXPECT_NE(Cajas().find(kAviso), std::string::npos) << Cajas();
-  host().Clear();
-  EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  ASSERT_NO_FATAL_FAILURE(LecturaRendidaYSesionCerrada());
   EXPECT_NE(Cajas().find("la misma petición los dará en otra sesión al mismo equipo"), std::string::npos) << Cajas();
 
   ASSERT_TRUE(rele_->Orden("silencio 0"));
@@ -526,6 +646,51 @@ TEST_F(RegistrosTrasFallo, TheFirstReadOfANewSessionToTheDeviceShowsWhatItHanded
   EXPECT_EQ(Pide(kTodos), filas) << Cajas();
   EXPECT_EQ(Pide(kTodosPendientes), filas);
   EXPECT_EQ(Cajas(), "No hay sucesos\n");
+}
+
+// A read gives up once the device handed out its first message, and the
+// session is closed. Then another device takes the place of that one, at
+// the same end point and address: one that identifies otherwise, restarted
+// as a new device starts, with events of its own. The new session's first
+// events read shows those events alone, none of the old device's kept ones
+// as the new one's, and says that records may have been lost. The same
+// device again, restarted, identifies as before: the read shows what it
+// handed out.
+TEST_F(RegistrosTrasFallo, KeptEventsOfAReplacedDeviceAreGivenUpWithTheWarning) {
+  ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
+  constexpr int kSucesos = 40;
+  constexpr int kNuevos = 5;
+  // The whole events the first message carries, of the sample's three and
+  // the device's own.
+  const int entregados = SucesosDelMensaje(2, 3 + kSucesos).first;
+  int minuto = 10;
+  for (const bool otro : {true, false}) {
+    SCOPED_TRACE(otro ? "replaced device" : "the same device");
+    ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, kSucesos).string()));
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    // A short wait for each answer keeps the give-up short.
+    CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses->p_ses_int->datos_com.t_mensaje_red = 500;
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+    ASSERT_NO_FATAL_FAILURE(LecturaRendidaYSesionCerrada());
+
+    if (otro) {
+      ASSERT_TRUE(rele_->Orden("equipo 1 " + ConSucesos(dir(), minuto++, kNuevos,
+                                                        "02 4c 50 44 46 37 32 30 30 0f 01 02 04")
+                                                 .string()));
+    }
+    ASSERT_TRUE(rele_->Orden("reinicia 1 0 0"));
+    ASSERT_TRUE(rele_->Orden("silencio 0"));
+    ASSERT_NO_FATAL_FAILURE(Comunica());
+    ASSERT_NO_FATAL_FAILURE(Selecciona(ITEM_SUCESOS));
+    const int filas = Pide(kTodosPendientes);
+    // The sample's three events make four rows.
+    EXPECT_EQ(filas, otro ? 4 + kNuevos : 4 + entregados - 3) << Cajas();
+    EXPECT_EQ(Cajas(), std::string(kAviso) + "\n");
+    EXPECT_EQ(Pendientes("72 20", 13), 0);
+    host().Clear();
+    EliminaSesion(CTreeCtrlEnum::DatoItem(Arbol()->topLevelItem(0))->p_ses);
+  }
 }
 
 }  // namespace
