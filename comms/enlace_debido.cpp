@@ -59,3 +59,16 @@ uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
 void EnlaceDebido::NotaIntento(bool tardias, bool sin_respuesta) {
   if (tardias && sin_respuesta) solo_tardias = true;
 }
+
+std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
+  if (!RespuestaPendiente(dir)) return std::nullopt;
+  return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir]};
+}
+
+bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
+  if (sondeos_mismo_fcb[dir] != 0 || enlace_por_vaciar[dir] != 0) return false;
+  fcb[dir] = debida.fcb;
+  sondeos_mismo_fcb[dir] = debida.sondeos;
+  enlace_por_vaciar[dir] = 1;
+  return true;
+}

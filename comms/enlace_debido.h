@@ -11,6 +11,7 @@
 // and asked whether an exchange whose tries all failed met a restart.
 
 #include <cstdint>
+#include <optional>
 
 // Poll frames sent to an address with the same FCB, their answer missing,
 // before a frame toggles it after all: the device then drops the answer it
@@ -24,6 +25,14 @@ constexpr uint8_t ABANDONO_MENSAJE = 1;
 constexpr uint8_t ABANDONO_TODO = 2;
 
 constexpr int NUM_DIRECCIONES_DEBIDAS = 256;
+
+// An answer a line leaves owed when it closes, for the next line to the
+// same end point and address: the FCB its polls keep, and how many frames
+// they sent with it toward the bound.
+struct RespuestaDebida {
+  uint8_t fcb = 0;
+  uint8_t sondeos = 0;
+};
 
 struct EnlaceDebido {
   uint8_t fcb[NUM_DIRECCIONES_DEBIDAS] = {};  // 0x00 or 0x20 per link address
@@ -95,4 +104,13 @@ struct EnlaceDebido {
   // What the device dropped since the last call (ABANDONO_*; 0 nothing), and
   // forgets it.
   uint8_t TomaAbandono(uint8_t dir);
+
+  // The answer the address still owes, for a new line to it to take up;
+  // nothing when none is missing.
+  std::optional<RespuestaDebida> Debida(uint8_t dir) const;
+  // A new line takes up the answer an earlier one left owed: its polls keep
+  // that FCB and count on toward the same bound, and the device may hold
+  // answers it has not said. A line with an exchange of its own left there
+  // keeps its own (false).
+  bool TomaDebida(uint8_t dir, const RespuestaDebida& debida);
 };

@@ -345,13 +345,9 @@ struct RespuestaRegistros {
 struct AlmacenGuardadas {
   uint64_t siguiente = 1;
   std::map<std::string, std::vector<RespuestaRegistros>> por_extremo;
-  // An answer the device of an address still owes, at an end point: the
-  // FCB its polls keep and how many frames they sent, for a new line to it.
-  struct Debida {
-    uint8_t fcb = 0;
-    uint8_t sondeos = 0;
-  };
-  std::map<std::string, std::map<uint8_t, Debida>> debidas;
+  // An answer the device of an address still owes, at an end point, for a
+  // new line to it.
+  std::map<std::string, std::map<uint8_t, RespuestaDebida>> debidas;
   // The identification each device of an end point gave last, by address.
   std::map<std::string, std::map<uint8_t, std::string>> identidades;
   // Kept answers of an end point and address given up because another
@@ -592,12 +588,12 @@ std::vector<RespuestaRegistros*> Abiertas(DatosCom* datos, uint8_t dir, Respuest
 // takes them up (TomaRespuestaDebida).
 void NotaRespuestaDebida(const DatosCom* datos, uint8_t dir) {
   auto& debidas = Almacen().debidas;
-  const bool pendiente = RespuestaPendiente(datos, dir);
+  const std::optional<RespuestaDebida> debida = datos->debido.Debida(dir);
   // Nothing owed and nothing noted: the end point's name is not needed.
-  if (!pendiente && debidas.empty()) return;
+  if (!debida && debidas.empty()) return;
   const std::string extremo = ExtremoLinea(datos);
-  if (pendiente) {
-    debidas[extremo][dir] = {datos->debido.fcb[dir], datos->debido.sondeos_mismo_fcb[dir]};
+  if (debida) {
+    debidas[extremo][dir] = *debida;
     return;
   }
   const auto it = debidas.find(extremo);
@@ -619,16 +615,11 @@ void TomaRespuestaDebida(DatosCom* datos, uint8_t dir) {
   if (it == debidas.end()) return;
   const auto d = it->second.find(dir);
   if (d == it->second.end()) return;
-  const AlmacenGuardadas::Debida debida = d->second;
+  const RespuestaDebida debida = d->second;
   it->second.erase(d);
   if (it->second.empty()) debidas.erase(it);
-  if (datos->debido.sondeos_mismo_fcb[dir] != 0 || datos->debido.enlace_por_vaciar[dir] != 0 || Abiertas(datos, dir, nullptr).empty()) {
-    return;
-  }
+  if (Abiertas(datos, dir, nullptr).empty() || !datos->debido.TomaDebida(dir, debida)) return;
   TrazaPrintf("El equipo debe aún una respuesta guardada: se sondea con su FCB (dir=%d, %d tramas)", dir, debida.sondeos);
-  datos->debido.fcb[dir] = debida.fcb;
-  datos->debido.sondeos_mismo_fcb[dir] = debida.sondeos;
-  datos->debido.enlace_por_vaciar[dir] = 1;
 }
 
 // The device of the address identified itself (ASDU 5): the kept answers

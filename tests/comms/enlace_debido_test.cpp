@@ -1,12 +1,14 @@
 // What the link owes an address, driven by scripts of frames and their
 // outcomes on a clock the script gives: which FCB each frame carries, how
 // long a repeat waits, when a missing answer stops holding questions back,
-// what the device is taken to have dropped, and when the failed tries of an
-// exchange are the device's restart.
+// what the device is taken to have dropped, when the failed tries of an
+// exchange are the device's restart, and what a line that closes owing an
+// answer hands to the next line to the device.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ enum class Op {
   ResetEnlace, // the link's reset goes, and is confirmed when `llega`
   Intercambio, // an exchange starts
   Intento,     // one of its tries ends: it read past late answers when `tardias`, heard its own when `llega`
+  // The line closes and a new one to the same end point opens (its own
+  // exchange left there when `propio`) and takes up what the closed one
+  // handed over: `llega` something was, `mismo_fcb` the new line polls with
+  // the closed one's FCB.
+  LineaNueva,
 };
 
 struct Paso {
@@ -41,6 +48,7 @@ struct Paso {
   bool tardias = false;
   // After an exchange's step: were every try so far failed, a restart.
   bool reinicio = false;
+  bool propio = false;
 };
 
 struct Guion {
@@ -53,6 +61,14 @@ Paso Pregunta(uint8_t abandono = 0) {
 }
 Paso Sondeo(uint64_t t, int n, bool llega, bool mismo, uint32_t espera, bool pendiente, uint8_t abandono = 0) {
   return {Op::Sondeo, t, n, llega, mismo, espera, pendiente, abandono};
+}
+Paso LineaNueva(bool entregada, bool tomada, bool pendiente, bool propio = false) {
+  Paso p{Op::LineaNueva};
+  p.llega = entregada;
+  p.mismo_fcb = tomada;
+  p.pendiente = pendiente;
+  p.propio = propio;
+  return p;
 }
 Paso Intercambio() {
   return {Op::Intercambio};
@@ -98,6 +114,25 @@ const Guion kGuiones[] = {
       Intento(false, false, false)}},
     {"LateAnswersThenItsOwnOrSilenceAloneIsNoRestart",
      {Intercambio(), Intento(true, true, false), Intercambio(), Intento(false, false, false)}},
+    // The new line's first poll repeats the closed line's, so the device
+    // says the answer again; no question goes while it is missing.
+    {"ANewLineTakesTheOwedAnswerAndPollsWithItsFcb",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), LineaNueva(true, true, true),
+      Sondeo(5000, 1, false, true, 0, true), Sondeo(6000, 1, true, true, 0, false),
+      Sondeo(6100, 1, true, false, 0, false)}},
+    {"TheTakenPollsCountTowardTheSameBound",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(5000, 28, false, true, 0, true),
+      LineaNueva(true, true, true), Sondeo(9000, 1, false, true, 0, false),
+      Sondeo(12000, 1, true, false, 0, false, ABANDONO_MENSAJE)}},
+    {"ALineOwingNothingHandsNothingOver",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(3000, 1, true, true, 0, false),
+      LineaNueva(false, false, false), Sondeo(5000, 1, true, false, 0, false)}},
+    {"AnAnswerGivenUpAtTheBoundIsNotHandedOver",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), LineaNueva(false, false, false),
+      Sondeo(5000, 1, true, false, 0, false)}},
+    {"ANewLineWithAnExchangeOfItsOwnLeftKeepsItsOwn",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), LineaNueva(true, false, false, true),
+      Sondeo(5000, 1, true, false, 0, false)}},
 };
 
 void PrintTo(const Guion& g, std::ostream* os) {
@@ -143,6 +178,21 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
       case Op::Intento:
         d.NotaIntento(p.tardias, !p.llega);
         break;
+      case Op::LineaNueva: {
+        const std::optional<RespuestaDebida> debida = d.Debida(kDir);
+        EXPECT_EQ(debida.has_value(), p.llega);
+        const uint8_t fcb_cerrada = d.fcb[kDir];
+        d = EnlaceDebido{};
+        d.fcb[kDir] = fcb_cerrada ^ 0x20;
+        d.enlace_por_vaciar[kDir] = p.propio ? 1 : 0;
+        if (debida) {
+          EXPECT_EQ(d.TomaDebida(kDir, *debida), p.mismo_fcb);
+        }
+        EXPECT_EQ(d.fcb[kDir] == fcb_cerrada, p.mismo_fcb);
+        // What was taken may still be on its way: the line empties its link.
+        EXPECT_EQ(d.enlace_por_vaciar[kDir] != 0, p.mismo_fcb || p.propio);
+        break;
+      }
     }
     if (p.op == Op::Intercambio || p.op == Op::Intento) {
       EXPECT_EQ(d.ReinicioTrasIntentos(), p.reinicio);
