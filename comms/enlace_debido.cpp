@@ -62,13 +62,15 @@ void EnlaceDebido::NotaIntento(bool tardias, bool sin_respuesta) {
 
 std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
   if (!RespuestaPendiente(dir)) return std::nullopt;
-  return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir]};
+  return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir], t_primer_sondeo[dir], t_ultima_trama[dir]};
 }
 
 bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
   if (sondeos_mismo_fcb[dir] != 0 || enlace_por_vaciar[dir] != 0) return false;
   fcb[dir] = debida.fcb;
   sondeos_mismo_fcb[dir] = debida.sondeos;
+  t_primer_sondeo[dir] = debida.t_primer_sondeo;
+  t_ultima_trama[dir] = debida.t_ultima_trama;
   enlace_por_vaciar[dir] = 1;
   return true;
 }

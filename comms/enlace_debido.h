@@ -27,11 +27,14 @@ constexpr uint8_t ABANDONO_TODO = 2;
 constexpr int NUM_DIRECCIONES_DEBIDAS = 256;
 
 // An answer a line leaves owed when it closes, for the next line to the
-// same end point and address: the FCB its polls keep, and how many frames
-// they sent with it toward the bound.
+// same end point and address: the FCB its polls keep, how many frames they
+// sent with it toward the bound, and the clock ms of the first of them and
+// of the last frame (the next repeat is paced from it).
 struct RespuestaDebida {
   uint8_t fcb = 0;
   uint8_t sondeos = 0;
+  uint64_t t_primer_sondeo = 0;
+  uint64_t t_ultima_trama = 0;
 };
 
 struct EnlaceDebido {
@@ -109,8 +112,9 @@ struct EnlaceDebido {
   // nothing when none is missing.
   std::optional<RespuestaDebida> Debida(uint8_t dir) const;
   // A new line takes up the answer an earlier one left owed: its polls keep
-  // that FCB and count on toward the same bound, and the device may hold
-  // answers it has not said. A line with an exchange of its own left there
-  // keeps its own (false).
+  // that FCB and count on toward the same bound, the first of them paced
+  // from the earlier line's last frame, and the device may hold answers it
+  // has not said. A line with an exchange of its own left there keeps its
+  // own (false).
   bool TomaDebida(uint8_t dir, const RespuestaDebida& debida);
 };

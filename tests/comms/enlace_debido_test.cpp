@@ -115,10 +115,11 @@ const Guion kGuiones[] = {
     {"LateAnswersThenItsOwnOrSilenceAloneIsNoRestart",
      {Intercambio(), Intento(true, true, false), Intercambio(), Intento(false, false, false)}},
     // The new line's first poll repeats the closed line's, so the device
-    // says the answer again; no question goes while it is missing.
+    // says the answer again, paced from the closed line's last frame; no
+    // question goes while it is missing.
     {"ANewLineTakesTheOwedAnswerAndPollsWithItsFcb",
-     {Pregunta(), Sondeo(0, 3, false, false, 0, true), LineaNueva(true, true, true),
-      Sondeo(5000, 1, false, true, 0, true), Sondeo(6000, 1, true, true, 0, false),
+     {Pregunta(), Sondeo(4000, 3, false, false, 0, true), LineaNueva(true, true, true),
+      Sondeo(4300, 1, false, true, 700, true), Sondeo(6000, 1, true, true, 0, false),
       Sondeo(6100, 1, true, false, 0, false)}},
     {"TheTakenPollsCountTowardTheSameBound",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(5000, 28, false, true, 0, true),
@@ -207,21 +208,35 @@ INSTANTIATE_TEST_SUITE_P(Guiones, EnlaceDebidoGuion, testing::ValuesIn(kGuiones)
 
 // A device that the line says at once did not answer: the polls for its
 // missing answer, each asked for its wait, span the bound's frames at the
-// line's pace, not the instant the line took to say so.
+// line's pace, not the instant the line took to say so; and so they do when
+// the line closes after some of them and a new one to the device takes the
+// answer up at once (its first poll waits out the closed line's pause, and
+// the time since the first poll runs on).
 TEST(EnlaceDebido, PollsForAMissingAnswerSpanTheBoundAtTheLinesPace) {
-  EnlaceDebido d;
-  d.FcbTramaNueva(kDir);
-  uint64_t t = 1;
-  int tramas = 0;
-  d.FcbSondeo(kDir);
-  d.NotaSondeo(kDir, false, 1, t);
-  for (++tramas; d.RespuestaPendiente(kDir) && tramas < 100; ++tramas) {
-    t += d.EsperaAntesDeSondeo(kDir, t, kPausa);
+  for (const int linea_nueva : {0, 1, 20}) {  // the frame after which a new line takes over; 0 none
+    SCOPED_TRACE("new line after frame " + std::to_string(linea_nueva));
+    EnlaceDebido d;
+    d.FcbTramaNueva(kDir);
+    const uint64_t t0 = 5000;  // the clock has run a while
+    uint64_t t = t0;
+    int tramas = 0;
     d.FcbSondeo(kDir);
     d.NotaSondeo(kDir, false, 1, t);
+    for (++tramas; d.RespuestaPendiente(kDir) && tramas < 100; ++tramas) {
+      if (tramas == linea_nueva) {
+        const std::optional<RespuestaDebida> debida = d.Debida(kDir);
+        ASSERT_TRUE(debida.has_value());
+        d = EnlaceDebido{};
+        ASSERT_TRUE(d.TomaDebida(kDir, *debida));
+      }
+      t += d.EsperaAntesDeSondeo(kDir, t, kPausa);
+      d.FcbSondeo(kDir);
+      d.NotaSondeo(kDir, false, 1, t);
+    }
+    EXPECT_EQ(tramas, MAX_SONDEOS_MISMO_FCB);
+    EXPECT_EQ(d.t_primer_sondeo[kDir], t0);
+    EXPECT_EQ(t - t0, uint64_t{kPausa} * (MAX_SONDEOS_MISMO_FCB - 1));
   }
-  EXPECT_EQ(tramas, MAX_SONDEOS_MISMO_FCB);
-  EXPECT_EQ(t - d.t_primer_sondeo[kDir], uint64_t{kPausa} * (MAX_SONDEOS_MISMO_FCB - 1));
 }
 
 }  // namespace
