@@ -21,6 +21,17 @@ uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t
   return pasado >= pausa ? 0 : static_cast<uint32_t>(pausa - pasado);
 }
 
+bool EnlaceDebido::SigueEsperaDebida(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const {
+  if (!RespuestaPendiente(dir)) return false;
+  const uint64_t pasado = ahora > t_primer_sondeo[dir] ? ahora - t_primer_sondeo[dir] : 0;
+  return pasado + t_intentos < t_intentos * static_cast<uint64_t>(1 + std::max(repeticiones, 0));
+}
+
+bool EnlaceDebido::DebidaSinSondeo(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const {
+  if (!RespuestaPendiente(dir) || SigueEsperaDebida(dir, ahora, t_intentos, repeticiones + 1)) return false;
+  return ahora < t_ultima_trama[dir] + t_intentos;
+}
+
 void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora) {
   uint8_t& n = sondeos_mismo_fcb[dir];
   if (llegada) {

@@ -154,8 +154,8 @@ bool EscuchaRespuesta(DatosCom* datos) {
 }
 
 // An answer that is not the one a service polls for may be one an earlier
-// records read of the address still waits for: it goes to that read's kept
-// answer.
+// records or settings read of the address still waits for: it goes to that
+// read's kept answer.
 void GuardaAjena(DatosCom* datos, uint8_t dir);
 
 // Polls for the answer to the question just confirmed, into the receive
@@ -282,6 +282,9 @@ bool LecturaConjuntoAjustes(uint8_t type_id) {
   return type_id == 67;
 }
 
+// The device's answer to a settings set's read.
+constexpr uint8_t ASDU_RESPUESTA_CONJUNTO = 65;
+
 // Records a device hands out once (events, faults, historicals and
 // tabulated data): the answer of a failed read of these is kept for the same
 // question asked again.
@@ -324,11 +327,16 @@ struct MensajeGuardado {
 // The answer of a records read that failed (events, faults, historicals,
 // tabulated data: a device hands its pending records out once), kept for the
 // same question asked again: the question's ASDU and the answer's messages
-// taken so far.
+// taken so far. A settings set's read that gave up while the device still
+// owed its answer keeps it the same way, but only whole.
 struct RespuestaRegistros {
   uint8_t dir = 0;
   uint64_t orden = 0;  // when its question went: answers come in that order
   std::vector<uint8_t> pregunta;
+  uint8_t esperado = 0;  // the answer's TypeID
+  // A settings set's answer: its first message must pass this test of the
+  // question, and one with a gap is never given; records have none.
+  RespuestaPedida pedida = nullptr;
   std::vector<MensajeGuardado> mensajes;
   // The identification (ASDU 5) of the device that handed it out, as the
   // last one of the line's end point and address said it; empty when none
@@ -384,10 +392,13 @@ uint32_t Posiciones(const RespuestaRegistros& g) {
   return g.mensajes.empty() ? 0 : g.mensajes.back().posicion + 1;
 }
 
-// An answer of which nothing more comes and nothing is left to give goes.
+// An answer of which nothing more comes and nothing is left to give goes;
+// so does a settings answer that will never be whole.
 void Limpia(std::vector<RespuestaRegistros>* lista) {
   lista->erase(std::remove_if(lista->begin(), lista->end(),
-                              [](const RespuestaRegistros& g) { return g.cerrada && g.mensajes.empty(); }),
+                              [](const RespuestaRegistros& g) {
+                                return g.cerrada && (g.mensajes.empty() || g.pedida != nullptr);
+                              }),
                lista->end());
 }
 
@@ -402,8 +413,8 @@ void GuardaRespuesta(DatosCom* datos, RespuestaRegistros respuesta) {
     TrazaPrintf("Se deja la respuesta guardada más antigua: TypeID=%d", lista.front().pregunta.at(0));
     lista.erase(lista.begin());
   }
-  TrazaPrintf("Se guarda para la misma pregunta la respuesta de registros de una lectura fallida: %d mensajes",
-              static_cast<int>(respuesta.mensajes.size()));
+  TrazaPrintf("Se guarda para la misma pregunta la respuesta de una lectura fallida: TypeID=%d, %d mensajes",
+              respuesta.esperado, static_cast<int>(respuesta.mensajes.size()));
   if (respuesta.orden == 0) respuesta.orden = Almacen().siguiente++;
   if (respuesta.identidad.empty()) {
     const auto it = Almacen().identidades.find(ExtremoLinea(datos));
@@ -434,6 +445,25 @@ RespuestaRegistros SacaRespuestaGuardada(DatosCom* datos, RespuestaRegistros* g)
   return sacada;
 }
 
+// A send may change what the device of the address holds: a settings
+// answer kept from before it would give the old values.
+void DejaAjustesGuardados(DatosCom* datos, uint8_t dir) {
+  std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  lista.erase(std::remove_if(lista.begin(), lista.end(),
+                             [&](const RespuestaRegistros& g) { return g.dir == dir && g.pedida != nullptr; }),
+              lista.end());
+}
+
+// Whether a settings read of the address with another question than
+// `pregunta` gave up while the device still owes its answer, kept for the
+// rest to come.
+bool OtrosAjustesDebidos(DatosCom* datos, uint8_t dir, const std::vector<uint8_t>& pregunta) {
+  const std::vector<RespuestaRegistros>& lista = ListaGuardadas(datos);
+  return std::any_of(lista.begin(), lista.end(), [&](const RespuestaRegistros& g) {
+    return g.dir == dir && g.pedida != nullptr && Abierta(g) && g.pregunta != pregunta;
+  });
+}
+
 // The FCB moved on while an answer of the address was missing, or the link
 // was reset: the device dropped that answer, or everything it held. The
 // open answers learn it: one that was being filled has a gap from there,
@@ -444,6 +474,11 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   if (abandono == 0) return;
   auto aplica = [&](RespuestaRegistros& g) {
     if (!Abierta(g)) return;
+    if (g.pedida != nullptr) {
+      TrazaPrintf("La respuesta de ajustes guardada se deja: el equipo dejó parte de ella");
+      g.cerrada = true;
+      return;
+    }
     if (abandono == ABANDONO_TODO) {
       TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)",
                   static_cast<int>(g.mensajes.size()));
@@ -498,10 +533,11 @@ bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, 
 }
 
 // Whether the ASDU of `l` octets (as the receive area holds it) is one of
-// the records question's answer: its TypeID, its INF where the table of
+// the kept question's answer: its TypeID, its INF where the table of
 // expected ASDUs leaves the INF free, and the expected header.
-bool EsDeLaPregunta(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, int l) {
-  if (l < 9 || pregunta.size() <= TAM_CABECERA_ASDU || asdu[0] != pregunta[0]) return false;
+bool EsDeLaPregunta(const RespuestaRegistros& g, const uint8_t* asdu, int l) {
+  const std::vector<uint8_t>& pregunta = g.pregunta;
+  if (l < 9 || pregunta.size() <= TAM_CABECERA_ASDU || asdu[0] != g.esperado) return false;
   if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != pregunta[5]) return false;
   return procome_30s_ts_easdu(asdu, l - 2) == 0;
 }
@@ -519,7 +555,7 @@ Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return Anadido::Ajeno;
   const uint8_t* asdu = v + 6;
   const int l = v[1];
-  if (!EsDeLaPregunta(g->pregunta, asdu, l)) return Anadido::Ajeno;
+  if (!EsDeLaPregunta(*g, asdu, l)) return Anadido::Ajeno;
   const uint8_t numero = asdu[TAM_CABECERA_ASDU] & 0x7F;
   const uint32_t posicion = Posiciones(*g);
   if (g->mensajes.empty()) {
@@ -534,7 +570,10 @@ Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
       if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
       return Anadido::Anadido;
     }
-    if (!AdmiteSeleccion(g->pregunta, asdu, l)) return Anadido::Ajeno;
+    const bool admitida = g->pedida != nullptr
+                              ? g->pedida(asdu, l - 2, g->pregunta.data(), static_cast<int>(g->pregunta.size()))
+                              : AdmiteSeleccion(g->pregunta, asdu, l);
+    if (!admitida) return Anadido::Ajeno;
   } else {
     const uint8_t siguiente = NumeroTras(posicion);
     if (EsCopia(numero, siguiente, posicion)) {
@@ -714,7 +753,7 @@ Anadido AnadeAAbiertas(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia,
 void GuardaAjena(DatosCom* datos, uint8_t dir) {
   int lv = 0;
   const uint8_t* v = UltimaTramaVariable(&lv);
-  if (lv < 7 || !RespuestaDeRegistros(v[6])) return;
+  if (lv < 7 || (!RespuestaDeRegistros(v[6]) && v[6] != ASDU_RESPUESTA_CONJUNTO)) return;
   if (AnadeAAbiertas(datos, dir, nullptr, v, lv) == Anadido::Anadido) {
     TrazaPrintf("La respuesta es de una lectura de registros anterior: se guarda con ella");
   }
@@ -941,8 +980,9 @@ int RespuestasGuardadas(const DatosCom* datos) {
   if (datos == nullptr) return 0;
   const auto it = Almacen().por_extremo.find(ExtremoLinea(datos));
   if (it == Almacen().por_extremo.end()) return 0;
-  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(),
-                                        [](const RespuestaRegistros& g) { return !g.mensajes.empty(); }));
+  return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](const RespuestaRegistros& g) {
+    return !g.mensajes.empty() && g.pedida == nullptr;
+  }));
 }
 
 const std::vector<std::pair<uint32_t, uint32_t>>& HuecosRespuestaCortada() {
@@ -1110,6 +1150,10 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // lost or spoiled before it, is the read's; a new question would have the
   // device drop it.
   const bool espera_debida = intentos > 0 && LecturaConjuntoAjustes(type_id);
+  // One that gives up while the device still owes it keeps what came for
+  // the same question, and takes that answer once it came whole, as
+  // records do; never with a gap.
+  const bool ajustes = espera_debida && type_id_esperado == ASDU_RESPUESTA_CONJUNTO && pedida != nullptr;
   Registros() = EstadoRegistros{};
   // Records are handed out once. Every message of their answer taken is
   // kept: when the read fails, for the same question asked again; a read
@@ -1120,9 +1164,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // What another device at the same end point and address handed out was
   // given up when this one identified: the read says records may be lost.
   const bool dejadas = registros && TomaDejadas(datos, dir);
+  const bool guarda = registros || ajustes;
   RespuestaRegistros propia;
   propia.dir = dir;
   propia.pregunta.assign(A().tx, A().tx + A().n_tx);
+  propia.esperado = type_id_esperado;
+  if (ajustes) propia.pedida = pedida;
   // A records read keeps the window alive through its waits, which a silent
   // device makes long, with the cancel dialog: a cancel fails it.
   const bool dialogo = cancelable || (RespuestaDeRegistros(type_id) && !platform::CancelIsOpen());
@@ -1131,17 +1178,37 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
   // or send) ends at its cancel too.
   const bool vigilada = platform::CancelIsOpen();
   auto cancelada_ya = [&] { return vigilada && platform::CancelRequested(); };
-  const bool libre = EmpiezaIntercambio(datos, dir);
+  // A settings read to a device that still owes another set's answer past
+  // that wait and the next asking's draining, and was just polled for it,
+  // asks and polls nothing: the reads of a run end at once. The same set
+  // asked again polls for its own.
+  const bool sin_sondeo = espera_debida &&
+                          datos->debido.DebidaSinSondeo(dir, ObtenRelojComms().AhoraMs(),
+                                                        procome_30s_tiempo_intentos(datos), kRepeticionesRegistros) &&
+                          OtrosAjustesDebidos(datos, dir, propia.pregunta);
+  if (sin_sondeo) {
+    PonErrorEnlace(ERRTOUT);
+    TrazaFallo("No se pregunta ni se sondea: el equipo sigue sin dar una respuesta anterior", __FILE__, __LINE__);
+  }
+  const bool libre = !sin_sondeo && EmpiezaIntercambio(datos, dir);
   // A kept answer is taken with what came of it; with nothing yet, while
   // its polls still keep their FCB (a new question would make the device
   // drop it).
-  if (registros) AplicaAbandono(datos, dir, nullptr);
-  RespuestaRegistros* en_almacen = registros ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
-  const bool guardada = en_almacen != nullptr && (!en_almacen->mensajes.empty() ||
-                                                  (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
-  if (guardada) propia = SacaRespuestaGuardada(datos, en_almacen);
+  if (guarda) AplicaAbandono(datos, dir, nullptr);
+  RespuestaRegistros* en_almacen = guarda ? BuscaRespuestaGuardada(datos, dir, propia.pregunta) : nullptr;
+  // A settings answer is taken whole only; one still coming while the
+  // device owes it stays kept, and a question asked anew gives it up.
+  const bool guardada =
+      en_almacen != nullptr &&
+      (ajustes ? en_almacen->completa
+               : !en_almacen->mensajes.empty() || (RespuestaPendiente(datos, dir) && Abierta(*en_almacen)));
+  if (guardada) {
+    propia = SacaRespuestaGuardada(datos, en_almacen);
+  } else if (ajustes && en_almacen != nullptr && libre) {
+    SacaRespuestaGuardada(datos, en_almacen);
+  }
   // A new question answers after those asked before it.
-  if (registros && propia.orden == 0) propia.orden = Almacen().siguiente++;
+  if (guarda && propia.orden == 0) propia.orden = Almacen().siguiente++;
   bool descartada = false;  // nothing is kept for the question: the device never took it, or refused it
   bool aviso = false;       // records the device handed out may not have come
   bool no_enviada = false;  // the device still owed an earlier answer: nothing was asked
@@ -1162,15 +1229,23 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if ((!propia.mensajes.empty() || error_envio != ERR_ENLACE_OK) && ErrorEnlace() == ERRNACK) {
         PonErrorEnlace(error_envio != ERR_ENLACE_OK ? error_envio : ERRTOUT);
       }
-      Registros().perdidos = no_enviada ? !Abiertas(datos, dir, nullptr).empty()
-                                        : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
+      const std::vector<RespuestaRegistros*> abiertas = Abiertas(datos, dir, nullptr);
+      Registros().perdidos =
+          no_enviada ? std::any_of(abiertas.begin(), abiertas.end(),
+                                   [](const RespuestaRegistros* g) { return g->pedida == nullptr; })
+                     : aviso || guardada || (ErrorEnlace() != ERRBUSY && ErrorEnlace() != ERRNACK);
       if (!descartada) GuardaRespuesta(datos, std::move(propia));
     } else if (!resultado && error_envio != ERR_ENLACE_OK && ErrorEnlace() == ERRNACK) {
       // The question never confirmed and no answer: the line lost it, not
       // the device.
       PonErrorEnlace(error_envio);
     }
-    if (registros) NotaRespuestaDebida(datos, dir);
+    // A settings read given up while the device still owes its answer keeps
+    // what came of it: the rest may come under a later poll.
+    if (ajustes && !resultado && !descartada && RespuestaPendiente(datos, dir)) {
+      GuardaRespuesta(datos, std::move(propia));
+    }
+    if (guarda) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
     if (repetida) datos->debido.enlace_por_vaciar[dir] = 1;
@@ -1266,7 +1341,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       return termina(true, false);
     }
     if (registros) AplicaAbandono(datos, dir, &propia);
-    const bool tomada_de_guardada = registros && de_guardada < propia.mensajes.size();
+    const bool tomada_de_guardada = guarda && de_guardada < propia.mensajes.size();
     // A kept answer of which nothing more will come gives the part that
     // came; with nothing in it, the read failed.
     if (registros && !tomada_de_guardada && propia.cerrada) {
@@ -1307,9 +1382,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         TrazaPrintf("Se pide al equipo que repita su última respuesta de registros");
         recibida = sondea();
       }
-      // Each poll counts toward the bound of those with the same FCB.
-      while (!recibida && espera_debida && RespuestaPendiente(datos, dir) && ErrorEnlace() != ERRNACK &&
-             ErrorEnlace() != ERRAJENA && !cancelada_ya()) {
+      // For as long as a records read's polls take on the line, each poll
+      // counting toward the bound of those with the same FCB too.
+      while (!recibida && espera_debida &&
+             datos->debido.SigueEsperaDebida(dir, ObtenRelojComms().AhoraMs(), procome_30s_tiempo_intentos(datos),
+                                             kRepeticionesRegistros) &&
+             ErrorEnlace() != ERRNACK && ErrorEnlace() != ERRAJENA && !cancelada_ya()) {
         TrazaPrintf("Se sondea de nuevo la respuesta que el equipo debe");
         recibida = sondea();
       }
@@ -1397,12 +1475,12 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       posicion += perdidos;
     }
     // Only a message that passed its checks is kept for the question.
-    if (registros && !tomada_de_guardada) {
+    if (guarda && !tomada_de_guardada) {
       if (propia.mensajes.size() < kMaxMensajesGuardados) {
         propia.mensajes.push_back({posicion, std::vector<uint8_t>(a.rx, a.rx + a.l_rx)});
         de_guardada = propia.mensajes.size();
       }
-      if ((inf_rx[0] & BIT_MAS_MENSAJES) == 0) {
+      if (registros && (inf_rx[0] & BIT_MAS_MENSAJES) == 0) {
         propia.completa = true;
         // The device has nothing more: the questions asked before this one
         // will get nothing more.
@@ -1562,6 +1640,7 @@ bool procome_30s_envio_no_urgente_mono_multi_con_confirmacion(DatosCom* datos, u
   if (productor == nullptr || !Llena(type_id, vsq, cot, dir, fun, inf, nullptr, 0)) return false;
   if (type_id_respuesta == 0) type_id_respuesta = type_id;
   if (!EmpiezaIntercambio(datos, dir)) return TerminaIntercambio(datos, dir, false, false);
+  DejaAjustesGuardados(datos, dir);
   if (cancelable) AbreDlgCancelar(0);
   auto termina = [&](bool resultado) {
     if (cancelable) CierraDlgCancelar();

@@ -19,6 +19,11 @@ namespace {
 
 constexpr uint8_t kDir = 7;
 constexpr uint32_t kPausa = 1000;  // a LAN's pause between tries
+// A LAN's three tries of a 2,000 ms answer wait and its pause, and a records
+// read's repeats of a poll: a read waits 27 s for a missing answer, 18 s
+// after the first poll that missed it.
+constexpr uint64_t kIntentosMs = 3 * (2000 + kPausa);
+constexpr int kRepeticiones = 2;
 
 enum class Op {
   Pregunta,    // a new question goes (its FCB toggled)
@@ -32,6 +37,8 @@ enum class Op {
   // handed over: `llega` something was, `mismo_fcb` the new line polls with
   // the closed one's FCB.
   LineaNueva,
+  Sigue,       // at `t`, whether a read still waits for the missing answer (`sigue`), or
+               // gives up at once, polling nothing (`sin_sondeo`)
 };
 
 struct Paso {
@@ -45,6 +52,8 @@ struct Paso {
   uint32_t espera = 0;
   bool pendiente = false;
   uint8_t abandono = 0;
+  bool sigue = false;
+  bool sin_sondeo = false;
   bool tardias = false;
   // After an exchange's step: were every try so far failed, a restart.
   bool reinicio = false;
@@ -79,6 +88,9 @@ Paso Intento(bool tardias, bool llega, bool reinicio) {
   p.llega = llega;
   p.reinicio = reinicio;
   return p;
+}
+Paso Sigue(uint64_t t, bool sigue, bool pendiente, bool sin_sondeo = false) {
+  return {Op::Sigue, t, 0, false, false, 0, pendiente, 0, sigue, sin_sondeo};
 }
 
 const Guion kGuiones[] = {
@@ -134,6 +146,27 @@ const Guion kGuiones[] = {
     {"ANewLineWithAnExchangeOfItsOwnLeftKeepsItsOwn",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), LineaNueva(true, false, false, true),
       Sondeo(5000, 1, true, false, 0, false)}},
+    // The wait for a missing answer lasts what a records read's polls take,
+    // from the first poll that missed it, whatever frames are left before
+    // the bound; the next asking's draining still polls for it. Past both,
+    // a question right after a frame gives up unpolled; one a poll's tries
+    // later polls again.
+    {"TheWaitForAMissingAnswerEndsAtARecordsReadsSpan",
+     {Pregunta(), Sigue(0, false, false), Sondeo(5000, 3, false, false, 0, true), Sigue(5000, true, true),
+      Sondeo(14000, 3, false, true, 0, true), Sigue(5000 + 18000 - 1, true, true), Sigue(5000 + 18000, false, true),
+      Sondeo(30000, 3, false, true, 0, true), Sigue(5000 + 27000 - 1, false, true),
+      Sigue(5000 + 27000, false, true, true), Sigue(30000 + 9000 - 1, false, true, true),
+      Sigue(30000 + 9000, false, true), Sondeo(39000, 1, true, true, 0, false), Sigue(39000, false, false)}},
+    // Each missing answer has its own span: one that arrived ends the wait,
+    // and the next one missing starts it again.
+    {"EachMissingAnswerHasItsOwnSpan",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(20000, 1, true, true, 0, false),
+      Sigue(20000, false, false), Sondeo(60000, 3, false, false, 0, true), Sigue(60000 + 17999, true, true),
+      Sigue(60000 + 18000, false, true)}},
+    // The bound ends the wait before its time: the device dropped the answer.
+    {"TheBoundEndsTheWaitBeforeItsSpan",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(1000, 29, false, true, 0, false),
+      Sigue(2000, false, false), Sigue(40000, false, false)}},
 };
 
 void PrintTo(const Guion& g, std::ostream* os) {
@@ -164,6 +197,10 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
       }
       case Op::Reinicio:
         d.NotaReinicio(kDir);
+        break;
+      case Op::Sigue:
+        EXPECT_EQ(d.SigueEsperaDebida(kDir, p.t, kIntentosMs, kRepeticiones), p.sigue);
+        EXPECT_EQ(d.DebidaSinSondeo(kDir, p.t, kIntentosMs, kRepeticiones), p.sin_sondeo);
         break;
       case Op::ResetEnlace:
         d.EmpiezaReinicioEnlace(kDir);

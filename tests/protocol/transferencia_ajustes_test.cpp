@@ -392,8 +392,11 @@ TEST_F(Transferencia, SilenceEndsTheTransferWithTheLinkLost) {
     bool en_el_envio;
     std::vector<int> tipos;
   };
-  // The device goes silent at once, or once the set was read and is being sent.
-  for (const Caso& c : {Caso{"asking the set", false, {67}}, Caso{"sending the set", true, {67, 65}}}) {
+  // The device goes silent at once, or once the set was read and is being
+  // sent. The first read gave up while the device still owed the set's
+  // answer: the second's draining gets it whole, and it is taken rather
+  // than asked again.
+  for (const Caso& c : {Caso{"asking the set", false, {67}}, Caso{"sending the set", true, {65}}}) {
     SCOPED_TRACE(c.que);
     LimpiaErrorP30();
     Orden("silencio 0");

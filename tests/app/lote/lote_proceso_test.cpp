@@ -827,6 +827,38 @@ TEST_F(LoteProceso, SendSettingsSaysWhatTheDeviceDidNotAnswer) {
   }
 }
 
+// A device silent to every settings read (its first one's confirmation
+// too): the send reads the values it replaces first, and every table's read
+// together ends within what a records read's polls take on the line (three
+// polls of the line's three tries, and the draining's three): one line says
+// the values could not be read, and nothing is sent. The relay's frame log
+// counts the polls after the first settings read.
+TEST_F(LoteProceso, SendSettingsToADeviceSilentToSettingsReadsEndsWithinTheLinesTries) {
+  const fs::path sbs = ReleConEquipo();
+  fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+  ASSERT_TRUE(rele_->Orden("tras 0 67 1 silencio siempre"));
+  rele_->Registro();
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               (trabajo_ / "dos_tablas.xml").string(), "-R", "res.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+  const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+  ASSERT_EQ(lineas.size(), 2u) << testing::PrintToString(lineas);
+  EXPECT_EQ(lineas[0].rfind("Cannot save the values the send replaces: they could not be read from the device", 0),
+            0u)
+      << lineas[0];
+  EXPECT_EQ(lineas[1], "ERROR ENVIO AJUSTES");
+  const std::vector<std::string> tramas = rele_->Registro();
+  const auto lectura = std::find_if(tramas.begin(), tramas.end(),
+                                    [](const std::string& t) { return t.find("43 81 43 00 fe") != std::string::npos; });
+  ASSERT_NE(lectura, tramas.end()) << testing::PrintToString(tramas);
+  // Class 1 polls to address 0, either FCB, behind the line's prefix.
+  const auto sondeos = std::count_if(lectura, tramas.end(), [](const std::string& t) {
+    return t.size() >= 14 && (t.substr(t.size() - 14) == "10 5a 00 5a 16" || t.substr(t.size() - 14) == "10 7a 00 7a 16");
+  });
+  EXPECT_LE(sondeos, 3 * 3 + 3) << testing::PrintToString(tramas);
+  EXPECT_TRUE(rele_->OrdenesCambioAjustes(0).empty());
+}
+
 // A configuration the device refuses says why on the line before the
 // command's own, as a link's failure does: the file's code with the text
 // the window gives it, or the change order's CIN.
@@ -1616,11 +1648,12 @@ TEST_F(LoteProceso, SendSettingsAsksAgainForAKeptValueTheLinkSpoiled) {
   for (const char* fallo : {"silencio 6", "checksum 6"}) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo, {"[0] OK"}, {"1", "2", "3", "4"}});
   }
-  // Past the bound of those polls: the device drops the answer, and the
-  // second asking meets the fault too.
+  // Past the read's wait and the second asking's draining: the table is
+  // given up; its answer, come under the next table's draining, is kept
+  // for an asking that never comes, and the next tables are read.
   const std::pair<const char*, const char*> persistentes[] = {
-      {"sinrespuesta 40", "the device stopped answering"},
-      {"checksum 40", "an answer of the device failed its checksum"},
+      {"sinrespuesta 26", "the device stopped answering"},
+      {"checksum 26", "an answer of the device failed its checksum"},
   };
   for (const auto& [fallo, motivo] : persistentes) {
     casos.push_back({std::string("tras 0 67 2 ") + fallo,
@@ -4436,6 +4469,8 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
     }
     return v;
   };
+  // The settings reads the relay took in the last run.
+  std::ptrdiff_t lecturas = 0;
   auto envia = [&](const std::vector<std::string>& ordenes, std::vector<std::string>* lineas) {
     const fs::path sbs = ReleConEquipo();
     prueba::EscribeFichero(trabajo_ / "z2.xml", fichero);
@@ -4446,6 +4481,8 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
                                  (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
     EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
     *lineas = Lineas(trabajo_ / "r.txt");
+    const std::vector<int> tipos = rele_->TiposAsduRecibidos();
+    lecturas = std::count(tipos.begin(), tipos.end(), 67);
     // The set went out whatever was kept.
     const std::vector<std::string> imagenes = ImagenesZonas(*rele_);
     for (const std::string& valor : {HexReal(0.75f), HexReal(1.25f)}) {
@@ -4459,12 +4496,18 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   const std::vector<std::string> limpio = envia({}, &lineas);
   ASSERT_EQ(limpio.size(), 4u) << testing::PrintToString(limpio);
   ASSERT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+  const std::ptrdiff_t lecturas_limpio = lecturas;
   // Lost (the relay's gateway says at once that the device did not answer,
-  // or the line stays silent), spoiled, late.
-  for (const char* fallo : {"silencio 6", "sinrespuesta 12", "sinrespuesta 20", "checksum 10", "retardo 2500 8"}) {
+  // or the line stays silent), spoiled, late. Past the first asking's wait
+  // (21 polls at the gateway's pace), the answer comes under the second
+  // asking's draining, is kept, and that asking takes it. The device is
+  // never asked a set again for an answer that came.
+  for (const char* fallo :
+       {"silencio 6", "sinrespuesta 12", "sinrespuesta 20", "sinrespuesta 22", "checksum 10", "retardo 2500 8"}) {
     SCOPED_TRACE(fallo);
     EXPECT_EQ(envia({std::string("trasmensaje 0 65 1 ") + fallo}, &lineas), limpio);
     EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+    EXPECT_EQ(lecturas, lecturas_limpio);
   }
   // The device restarts once: after taking table 1's question, its answer
   // lost with what it had queued (the polls hear its confirmation again),
@@ -4480,10 +4523,11 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   std::vector<std::string> sin_tabla_1 = limpio;
   sin_tabla_1.erase(sin_tabla_1.begin());
   ASSERT_EQ(limpio.front().rfind("15/1=", 0), 0u) << limpio.front();
-  // No answer of table 1 came: past the bound of the polls, or both askings
-  // met a restart.
+  // No answer of table 1 came while it was asked: it came under the next
+  // table's polls, which keep it for an asking that never comes; or both
+  // askings met a restart.
   const std::pair<std::vector<std::string>, const char*> sin_respuesta[] = {
-      {{"trasmensaje 0 65 1 sinrespuesta 40"}, "the device stopped answering"},
+      {{"trasmensaje 0 65 1 sinrespuesta 25"}, "the device stopped answering"},
       {{"tras 0 67 1 reinicia 0 700 0", "tras 0 67 2 reinicia 0 700 0"}, "the device restarted"},
   };
   for (const auto& [ordenes, motivo] : sin_respuesta) {
