@@ -772,8 +772,9 @@ std::size_t LineasTrasEnvio(const LOGICAL_DEVICE* p_LD, const std::string& guard
 // A value the profile does not accept (nor the program would send back)
 // leaves its setting out of the file, with a line that says which and why.
 // The PC copies and the list are as they were afterwards. False (with its
-// line) only when the device's values could not be read at all, or no
-// folder could take the file: then nothing may be sent. *sin_guardar names
+// line) only when the device's values could not be read at all, or a table
+// of them only met the device's restarts, or no folder could take the file:
+// then nothing may be sent. *sin_guardar names
 // each value left out, as its line does.
 bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
                              const char* fichero_resultado, std::string* guardado,
