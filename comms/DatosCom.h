@@ -102,6 +102,9 @@ struct DatosCom {
   uint16_t puerto_tcp = 0;
   uint8_t dfc = 0;
   uint32_t t_negociacion = 0;
+  // Times a send reopened the line after it was closed (its far end went
+  // away): each device's link is reset again once what it owes is polled.
+  uint32_t reaperturas = 0;
 
   // How a TLS line checks its server and which client certificate it shows,
   // from the side file of the installation. A pinned fingerprint, when

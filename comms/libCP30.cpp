@@ -22,7 +22,14 @@ bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir)
   }
   *datos = &sesion->datos_com;
   *dir = equipo->dir;
+  ReiniciaEnlaceSiReabierta(*datos, equipo);
   return true;
+}
+
+void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo) {
+  if (equipo->reapertura_reiniciada == datos->reaperturas) return;
+  TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d", equipo->dir);
+  procome_30s_identifica(datos, equipo, nullptr, 0);
 }
 
 void AnotaTimeOut(int* time_out) {
@@ -240,7 +247,10 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     info[n++] = cnj->grupoUnidad[static_cast<std::size_t>(i)].unidad;
   }
   bool ok = false;
-  for (int peticion = 1;; ++peticion) {
+  int fallos = 0;
+  int reinicios = 0;
+  for (;;) {
+    ReiniciaEnlaceSiReabierta(datos, equipo);
     // The entries receive nothing but the answer to this request.
     for (int i = 0; i < cnj->ngruposUnidad; ++i) {
       GRUPO_UNIDAD_CNJ& e = cnj->grupoUnidad[static_cast<std::size_t>(i)];
@@ -265,7 +275,18 @@ bool PideConjuntoAjustesCP30_A067(SESION_INT* sesion, PAR_EQ* equipo, CNJAJS* cn
     // that came late, never, or spoiled is asked for again (what is left of
     // it is emptied first) before the set is given up; never once the user
     // cancelled.
-    if (ok || peticion >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace()) || EsperaCancelada()) break;
+    // A device that restarted lost the question with what it held: once it
+    // is back (what it owes polled for, its link reset, its identification
+    // taken) it is asked again. A restart it did not come back from counts
+    // as a lost answer, and is the reason the set is given up.
+    if (ok || EsperaCancelada()) break;
+    const bool reinicio = ErrorEnlace() == ERRREINICIO;
+    if (reinicio && ++reinicios > REINICIOS_CONJUNTO_AJUSTES) break;
+    if (reinicio && procome_30s_identifica(datos, equipo, nullptr, 0) != IDENTIFICA_HECHO) {
+      PonErrorEnlace(ERRREINICIO);
+      if (++fallos >= PETICIONES_CONJUNTO_AJUSTES) break;
+    }
+    if (!reinicio && (++fallos >= PETICIONES_CONJUNTO_AJUSTES || !FalloDeLinea(ErrorEnlace()))) break;
     TrazaPrintf("Se pide de nuevo el conjunto de ajustes %d de la tabla %d (error de enlace %d)", cnj->conjunto,
                 cnj->tabla, ErrorEnlace());
   }

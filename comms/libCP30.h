@@ -29,6 +29,10 @@ constexpr uint32_t PAUSA_OCUPADO_MS = PAUSA_SIN_DATOS_MS;
 // Times a settings-set read is asked when the line lost or spoiled its
 // answer.
 constexpr int PETICIONES_CONJUNTO_AJUSTES = 2;
+// Times it is asked again after the device restarted (its link reset
+// first): a restart is no fault of the line, but a device that restarts at
+// every asking is given up.
+constexpr int REINICIOS_CONJUNTO_AJUSTES = 2;
 
 // Group/unit pairs that fit a settings-set request (240 octets).
 constexpr int MAX_PARES_PETICION_CONJUNTO = 119;

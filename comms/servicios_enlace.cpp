@@ -1784,6 +1784,7 @@ int procome_30s_identifica(DatosCom* datos, PAR_EQ* equipo, char* identificacion
     return IDENTIFICA_DEBIDA;
   }
   if (!procome_30s_reset_remote_link(datos, dir)) return IDENTIFICA_FALLO;
+  equipo->reapertura_reiniciada = datos->reaperturas;
   bool primera = true;
   int peticiones = 0;
   int rondas = 0;

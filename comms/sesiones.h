@@ -43,6 +43,7 @@ struct PAR_EQ {
   char ident_config[34] = {};   // identity of the device configuration
   CCtlClave* p_ctl_clave = nullptr;  // owned by the entry (live sessions)
   char clave[24] = {};               // access code typed at the simulator's prompt
+  uint32_t reapertura_reiniciada = 0;  // the line's reaperturas when this link was last reset
 };
 
 // The device entries of a session in address order.

@@ -772,8 +772,9 @@ std::size_t LineasTrasEnvio(const LOGICAL_DEVICE* p_LD, const std::string& guard
 // A value the profile does not accept (nor the program would send back)
 // leaves its setting out of the file, with a line that says which and why.
 // The PC copies and the list are as they were afterwards. False (with its
-// line) only when the device's values could not be read at all, or no
-// folder could take the file: then nothing may be sent. *sin_guardar names
+// line) only when the device's values could not be read at all, or a table
+// of them only met the device's restarts, or no folder could take the file:
+// then nothing may be sent. *sin_guardar names
 // each value left out, as its line does.
 bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraTablas mascara,
                              const char* fichero_resultado, std::string* guardado,
@@ -839,6 +840,9 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
   // named once, on the lines and in *sin_guardar.
   const auto de_vuelta = DocumentosXML().ValorDeVueltaFileSet;
   std::vector<NODO_AJUSTE*> fuera;
+  // A table the device's restarts kept from the read: what the send
+  // replaces there may be what the restart left, and nothing is sent.
+  bool perdida_en_reinicio = false;
   auto nombre_de = [&](const NODO_AJUSTE* m, int32_t t) {
     const std::string acro(m->acro_aju, strnlen(m->acro_aju, sizeof m->acro_aju));
     return m->tiene_tablas ? Formato(TraduceFormato("%s, tabla %d"), acro.c_str(), t + 1) : acro;
@@ -888,6 +892,9 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
     const std::string enlace = recibido || lista < 0 || lista > 255
                                    ? std::string()
                                    : MotivoFalloEnlace(LecturaAjustes().fallo_enlace[lista]);
+    if (!recibido && lista >= 0 && lista <= 255 && LecturaAjustes().fallo_enlace[lista] == ERRREINICIO) {
+      perdida_en_reinicio = true;
+    }
     std::string linea =
         recibido ? Formato(TraduceFormato("No se guarda %s: el equipo tiene un valor que el perfil no admite (%s)"),
                            nombre.c_str(), valor.c_str())
@@ -921,6 +928,12 @@ bool GuardaValoresAnteriores(LOGICAL_DEVICE* p_LD, const char* junto_a, MascaraT
       fuera.push_back(a);
     }
     EscribeLineaEnFichero(fichero_resultado, "%s", linea.c_str());
+  }
+  if (perdida_en_reinicio) {
+    EscribeLineaEnFichero(fichero_resultado, TraduceFormato("No se pueden guardar los valores que el envío sustituye: %s"),
+                          MotivoFalloEnlace(ERRREINICIO).c_str());
+    restaura();
+    return false;
   }
   // A setting none of whose tables could be kept is left out whole.
   for (NODO_AJUSTE* a : marcados) {

@@ -87,9 +87,14 @@ void Dispositivos::EmpiezaReinicio(Estado& e) {
   e.ultimo_fcb = 0;
 }
 
-void Dispositivos::Reinicia(int direccion, int ms, int dfc) {
+void Dispositivos::Reinicia(int direccion, int ms, int dfc, bool identifica) {
   Estado& e = estado_[direccion];
   e.cola.clear();
+  if (identifica && e.identidad) {
+    Bytes asdu = *e.identidad;
+    asdu[2] = 5;  // the cause of transmission: a restart
+    e.cola.push_back(std::move(asdu));
+  }
   e.ms_reinicio = ms;
   e.dfc_reinicio = dfc;
   const int fcb = e.ultimo_fcb;

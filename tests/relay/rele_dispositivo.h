@@ -60,8 +60,9 @@ class Dispositivos {
   std::size_t EnCola(int direccion) { return estado_[direccion].cola.size(); }
   // The device restarts now, its queue lost: silent for `ms`, then `dfc`
   // confirmations carry DFC. Its frame count bit comes back wrong: the next
-  // frame, with the other bit, gets its last answer again.
-  void Reinicia(int direccion, int ms, int dfc);
+  // frame, with the other bit, gets its last answer again. `identifica`:
+  // its identification is queued, as a device that says it restarted.
+  void Reinicia(int direccion, int ms, int dfc, bool identifica = false);
 
   // The identification (ASDU 5) the device queues after each reset of its
   // link, and after a login it accepts. A reset empties the queue first.

@@ -90,13 +90,16 @@ address answers the link only. Commands:
                            value: once the answers queued before are polled, its link
                            is silent for ms milliseconds, then n confirmations carry
                            DFC
-  reinicia <dir> <ms> <n>  the device restarts at once, as one whose power failed:
+  reinicia <dir> <ms> <n> [identifica]
+                           the device restarts at once, as one whose power failed:
                            what it had queued is lost, its link is silent for ms
                            milliseconds, then n confirmations carry DFC; it lost the
                            frame count bit too: it says its last answer again to the
                            next frame, which carries the other bit (for instance
                            "tras 0 120 1 reinicia 0 700 0": the poll for the order's
-                           answer gets the order's confirmation again)
+                           answer gets the order's confirmation again); with
+                           identifica, its identification (ASDU 5, cause 5: a
+                           restart) is queued for the first poll after it
   clase1 <dir> <hex>       queue an ASDU as class 1 data of the address (a reset of
                            the link empties the queue)
   respuesta <dir> <hex>    answer every class 1 poll with this ASDU when the queue is empty
@@ -568,10 +571,12 @@ void Orden(Rele& r, const std::string& linea) {
     r.dispositivos.SinRespuestaFija(dir);
   } else if (orden == "reinicia") {
     int ms = 0;
-    if (!LeeEntero(in, &dir) || !LeeEntero(in, &ms) || !LeeEntero(in, &n) || ms < 0 || n < 0) {
+    std::string identifica;
+    if (!LeeEntero(in, &dir) || !LeeEntero(in, &ms) || !LeeEntero(in, &n) || ms < 0 || n < 0 ||
+        ((in >> identifica) && identifica != "identifica")) {
       return Responde("ERROR " + linea);
     }
-    r.dispositivos.Reinicia(dir, ms, n);
+    r.dispositivos.Reinicia(dir, ms, n, identifica == "identifica");
   } else if (orden == "olvida") {
     if (!LeeEntero(in, &dir) || !LeeEntero(in, &n) || n < 0) return Responde("ERROR " + linea);
     r.dispositivos.Olvida(dir, static_cast<std::size_t>(n));

@@ -829,7 +829,7 @@ TEST_F(Caminos, ASpoiledSettingsReadSaysWhyAndShowsNoTableItDidNotRead) {
 // never that it does not answer or stopped answering (nor a raw key); the
 // device is marked as failing, as a silent one is, and the next read opens
 // its session again and reads every table. Read: the restart once the
-// device took the active table's question, or at both askings of the first
+// device took the active table's question, or at every asking of the first
 // set; send: once it took the second table's change order.
 TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
   ASSERT_NO_FATAL_FAILURE(Rele("sesion_LPDF7200.txt"));
@@ -844,7 +844,7 @@ TEST_F(Caminos, ADeviceThatRestartsDuringAReadOrASendIsSaidToHaveRestarted) {
   };
   const Caso casos[] = {
       {{"tras 1 69 1 reinicia 1 700 0"}, false},
-      {{"tras 1 67 1 reinicia 1 700 0", "tras 1 67 2 reinicia 1 700 0"}, false},
+      {{"tras 1 67 1 reinicia 1 700 0", "tras 1 67 2 reinicia 1 700 0", "tras 1 67 3 reinicia 1 700 0"}, false},
       {{"tras 1 120 2 reinicia 1 700 0"}, true},
   };
   // Spanish, then English: what the boxes say, and what they never say.

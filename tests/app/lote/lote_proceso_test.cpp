@@ -4448,9 +4448,9 @@ TEST_F(LoteProcesoDiscoLleno, ACrashWhoseFolderIsFullLeavesItsReportInTheSystems
 // same FCB: the device says it again and the answer that comes whole fills
 // the table. The kept file is, value by value, the one a clean line keeps;
 // the run says nothing of it and the send goes. A device that restarts
-// during the read is asked again. An answer the device drops at the bound,
-// or that a restart took at each asking, is the one table the file lacks,
-// named with the link's reason.
+// during the read, at any of its frames, is asked again. An answer the
+// device drops at the bound is the one table the file lacks, named with the
+// link's reason; a table a restart took at each asking sends nothing.
 TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   const std::string fichero =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
@@ -4471,7 +4471,7 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
   };
   // The settings reads the relay took in the last run.
   std::ptrdiff_t lecturas = 0;
-  auto envia = [&](const std::vector<std::string>& ordenes, std::vector<std::string>* lineas) {
+  auto envia = [&](const std::vector<std::string>& ordenes, std::vector<std::string>* lineas, bool va = true) {
     const fs::path sbs = ReleConEquipo();
     prueba::EscribeFichero(trabajo_ / "z2.xml", fichero);
     fs::remove(trabajo_ / "z2_anterior.xml");
@@ -4479,18 +4479,20 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
     for (const std::string& orden : ordenes) EXPECT_TRUE(rele_->Orden(orden)) << orden;
     const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
                                  (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
-    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+    EXPECT_EQ(e.codigo, va ? kSalidaLoteBien : kSalidaLoteFallo) << e.salida;
     *lineas = Lineas(trabajo_ / "r.txt");
     const std::vector<int> tipos = rele_->TiposAsduRecibidos();
     lecturas = std::count(tipos.begin(), tipos.end(), 67);
-    // The set went out whatever was kept.
+    // The set went out whatever was kept, or none of it.
     const std::vector<std::string> imagenes = ImagenesZonas(*rele_);
     for (const std::string& valor : {HexReal(0.75f), HexReal(1.25f)}) {
-      EXPECT_TRUE(std::any_of(imagenes.begin(), imagenes.end(),
-                              [&](const std::string& i) { return i.find(valor) != std::string::npos; }))
+      EXPECT_EQ(std::any_of(imagenes.begin(), imagenes.end(),
+                            [&](const std::string& i) { return i.find(valor) != std::string::npos; }),
+                va)
           << valor;
     }
-    return valores(prueba::LeeFichero(trabajo_ / "z2_anterior.xml"));
+    const fs::path anterior = trabajo_ / "z2_anterior.xml";
+    return fs::exists(anterior) ? valores(prueba::LeeFichero(anterior)) : std::vector<std::string>{};
   };
   std::vector<std::string> lineas;
   const std::vector<std::string> limpio = envia({}, &lineas);
@@ -4509,34 +4511,94 @@ TEST_F(LoteProceso, SendSettingsKeepsATableWhoseAnswerCameWholeAfterLosses) {
     EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
     EXPECT_EQ(lecturas, lecturas_limpio);
   }
-  // The device restarts once: after taking table 1's question, its answer
-  // lost with what it had queued (the polls hear its confirmation again),
-  // or as that answer goes out (the next table's question hears it again);
-  // back from the restart busy for a while too. The read is asked again and
-  // every table is kept.
-  for (const char* reinicio : {"tras 0 67 1 reinicia 0 700 0", "trasmensaje 0 65 1 reinicia 0 700 0",
-                               "tras 0 67 1 reinicia 0 3000 10"}) {
-    SCOPED_TRACE(reinicio);
-    EXPECT_EQ(envia({reinicio}, &lineas), limpio);
-    EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+  // The device restarts at a frame of table 1's or table 2's read, its
+  // queue lost: as it takes the question (the confirmation goes, and the
+  // polls hear it again; or the connection closes before it), or as it hands
+  // out the answer (the answer goes, and the next question hears it again;
+  // or the connection closes before it, and the poll with the old FCB on the
+  // new connection gets the restarted device's identification). It restarts
+  // again at the asking that follows. It came back each time: its link is
+  // reset, the read asked again, and every table is kept.
+  for (const int tabla : {1, 2}) {
+    const std::string siguiente = "tras 0 67 " + std::to_string(tabla + 1) + " reinicia 0 700 0";
+    for (const std::string punto : {"tras 0 67 ", "trasmensaje 0 65 "}) {
+      const std::string trama = punto + std::to_string(tabla);
+      for (const bool cerrada : {false, true}) {
+        std::vector<std::string> ordenes = {trama + " reinicia 0 700 0" + (cerrada ? " identifica" : ""), siguiente};
+        if (cerrada) ordenes.push_back(trama + " cierra");
+        SCOPED_TRACE(testing::PrintToString(ordenes));
+        EXPECT_EQ(envia(ordenes, &lineas), limpio);
+        EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+      }
+    }
   }
+  // Back from the restart busy for a while.
+  EXPECT_EQ(envia({"tras 0 67 1 reinicia 0 3000 10"}, &lineas), limpio);
+  EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+  // A restart at every asking of table 1: nothing is sent, and the result
+  // says which table and why.
+  EXPECT_EQ(envia({"tras 0 67 1 reinicia 0 700 0", "tras 0 67 2 reinicia 0 700 0", "tras 0 67 3 reinicia 0 700 0"},
+                  &lineas, false),
+            std::vector<std::string>{});
+  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device restarted",
+                                              "Cannot save the values the send replaces: the device restarted",
+                                              "ERROR ENVIO AJUSTES"}));
   std::vector<std::string> sin_tabla_1 = limpio;
   sin_tabla_1.erase(sin_tabla_1.begin());
   ASSERT_EQ(limpio.front().rfind("15/1=", 0), 0u) << limpio.front();
   // No answer of table 1 came while it was asked: it came under the next
-  // table's polls, which keep it for an asking that never comes; or both
-  // askings met a restart.
-  const std::pair<std::vector<std::string>, const char*> sin_respuesta[] = {
-      {{"trasmensaje 0 65 1 sinrespuesta 25"}, "the device stopped answering"},
-      {{"tras 0 67 1 reinicia 0 700 0", "tras 0 67 2 reinicia 0 700 0"}, "the device restarted"},
-  };
-  for (const auto& [ordenes, motivo] : sin_respuesta) {
-    SCOPED_TRACE(testing::PrintToString(ordenes));
-    EXPECT_EQ(envia(ordenes, &lineas), sin_tabla_1);
-    EXPECT_EQ(lineas, (std::vector<std::string>{std::string("Not kept: Z2_T_FASES, table 1: ") + motivo,
-                                                "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1",
-                                                "[0] OK"}));
+  // table's polls, which keep it for an asking that never comes.
+  EXPECT_EQ(envia({"trasmensaje 0 65 1 sinrespuesta 25"}, &lineas), sin_tabla_1);
+  EXPECT_EQ(lineas, (std::vector<std::string>{"Not kept: Z2_T_FASES, table 1: the device stopped answering",
+                                              "Not every value the send replaces is kept; missing: Z2_T_FASES, table 1",
+                                              "[0] OK"}));
+}
+
+// The relay closes the connection as table 1's answer to the read of the
+// values the send replaces goes out. The run opens it again and polls for
+// that answer with the same FCB; only once it came is the device's link
+// reset (its identification taken) before the next question, as at the
+// opening. Nothing is lost and the send goes.
+TEST_F(LoteProceso, AReconnectionResetsTheDeviceLinkAfterPollingWhatItOwes) {
+  const fs::path sbs = ReleConEquipo();
+  prueba::EscribeFichero(trabajo_ / "z2.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
+                         "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  ASSERT_TRUE(rele_->Orden("trasmensaje 0 65 1 cierra"));
+  rele_->Registro();
+  const Ejecucion e = Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                               (trabajo_ / "z2.xml").string(), "-R", "r.txt"});
+  EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+  EXPECT_EQ(Lineas(trabajo_ / "r.txt"), std::vector<std::string>{"[0] OK"});
+  // Each frame the relay heard: the octets after the 10-octet prefix.
+  std::vector<std::vector<int>> tramas;
+  for (const std::string& t : rele_->Registro()) {
+    std::istringstream in(t);
+    std::vector<int> o;
+    for (std::string h; in >> h;) o.push_back(std::stoi(h, nullptr, 16));
+    if (o.size() > 10) tramas.emplace_back(o.begin() + 10, o.end());
   }
+  auto fija = [](const std::vector<int>& t, int funcion) { return t[0] == 0x10 && (t[1] & 0x4F) == funcion; };
+  auto pregunta = [](const std::vector<int>& t) { return t[0] == 0x68 && t.size() > 6 && t[6] == 67; };
+  std::vector<std::size_t> reinicios;
+  for (std::size_t i = 0; i < tramas.size(); ++i) {
+    if (fija(tramas[i], 0x40)) reinicios.push_back(i);
+  }
+  ASSERT_EQ(reinicios.size(), 2u) << "the opening's and the reconnection's";
+  const auto primera = std::find_if(tramas.begin(), tramas.end(), pregunta);
+  ASSERT_NE(primera, tramas.end());
+  const auto reinicio = tramas.begin() + static_cast<std::ptrdiff_t>(reinicios[1]);
+  ASSERT_LT(primera, reinicio);
+  // Between table 1's question and the reset: its poll, then the same poll
+  // again on the new connection, and nothing else.
+  const std::vector<std::vector<int>> sondeos(primera + 1, reinicio);
+  ASSERT_GE(sondeos.size(), 2u);
+  for (const std::vector<int>& t : sondeos) {
+    EXPECT_TRUE(fija(t, 0x4A)) << testing::PrintToString(t);
+    EXPECT_EQ(t, sondeos.front()) << "the same FCB";
+  }
+  EXPECT_TRUE(std::any_of(reinicio, tramas.end(), pregunta)) << "the read goes on after the reset";
 }
 
 }  // namespace
