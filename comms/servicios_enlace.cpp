@@ -13,6 +13,7 @@
 #include "comms/dlg_cancelar.h"
 #include "comms/libComBajoNivel.h"
 #include "comms/reloj_comms.h"
+#include "comms/respuestas_guardadas.h"
 #include "core/LineaComandos.h"
 #include "core/TraceMaker.h"
 #include "core/avisos.h"
@@ -25,8 +26,6 @@
 #include "platform/ui_host.h"
 
 namespace {
-
-constexpr int kTamAreaRecepcion = 256;  // L is one octet
 
 struct Areas {
   uint8_t tx[TAM_MAX_ASDU] = {};
@@ -108,21 +107,6 @@ bool EsRespuestaPedida(uint8_t esperado, RespuestaPedida pedida) {
 uint8_t NumeroRecibido() {
   const Areas& a = A();
   return a.l_rx >= 9 ? static_cast<uint8_t>(a.rx[TAM_CABECERA_ASDU] & 0x7F) : 0;
-}
-
-// The number of the message after `tomados` of a multi-message answer:
-// 1 to 127, then 1 again.
-uint8_t NumeroTras(std::size_t tomados) {
-  return static_cast<uint8_t>(tomados % 127 + 1);
-}
-
-// Whether message `numero` of a multi-message answer, `tomados` of whose
-// messages were taken and whose next is `siguiente`, is one already taken:
-// a copy the device said again, its poll tried again, or an earlier one.
-bool EsCopia(uint8_t numero, uint8_t siguiente, std::size_t tomados) {
-  if (tomados == 0 || numero < 1 || numero > 127 || siguiente < 1) return false;
-  const int atras = (siguiente - numero + 127) % 127;
-  return atras >= 1 && static_cast<std::size_t>(atras) <= std::min<std::size_t>(tomados, 63);
 }
 
 // Listens, with no question, for the answer behind one that came for
@@ -298,10 +282,6 @@ bool SeleccionPendientes(uint8_t seleccion) {
   return seleccion == 130 || seleccion == 131 || seleccion == 132;
 }
 
-// The cause of transmission of a device's negative acknowledgement: a
-// records request it refuses is answered with it.
-constexpr uint8_t COT_RECHAZO = 21;
-
 // What the last multi-message read of records left (see
 // RespuestaGuardadaCortada, RegistrosEntregadosPerdidos).
 struct EstadoRegistros {
@@ -315,37 +295,6 @@ EstadoRegistros& Registros() {
   static EstadoRegistros estado;
   return estado;
 }
-
-// A message of a kept answer, as the receive area holds it (the ASDU, its
-// checksum and end octets), at its place in the answer: 0 the first; the
-// places of messages the device dropped stay empty.
-struct MensajeGuardado {
-  uint32_t posicion = 0;
-  std::vector<uint8_t> asdu;
-};
-
-// The answer of a records read that failed (events, faults, historicals,
-// tabulated data: a device hands its pending records out once), kept for the
-// same question asked again: the question's ASDU and the answer's messages
-// taken so far. A settings set's read that gave up while the device still
-// owed its answer keeps it the same way, but only whole.
-struct RespuestaRegistros {
-  uint8_t dir = 0;
-  uint64_t orden = 0;  // when its question went: answers come in that order
-  std::vector<uint8_t> pregunta;
-  uint8_t esperado = 0;  // the answer's TypeID
-  // A settings set's answer: its first message must pass this test of the
-  // question, and one with a gap is never given; records have none.
-  RespuestaPedida pedida = nullptr;
-  std::vector<MensajeGuardado> mensajes;
-  // The identification (ASDU 5) of the device that handed it out, as the
-  // last one of the line's end point and address said it; empty when none
-  // identified yet.
-  std::string identidad;
-  bool completa = false;    // its last message came
-  bool abandonada = false;  // the device dropped a message of it: what follows comes past a gap
-  bool cerrada = false;     // nothing more of it will come
-};
 
 // The kept answers belong to the device as the line reaches it (its end
 // point, then the address), for the program's run: any line to that end
@@ -375,32 +324,9 @@ std::vector<RespuestaRegistros>& ListaGuardadas(const DatosCom* datos) {
 
 // Kept answers of an end point at most: beyond, the oldest goes (traced).
 constexpr std::size_t kMaxRespuestasGuardadas = 16;
-// Messages of one kept answer at most: the largest records answer's.
-constexpr std::size_t kMaxMensajesGuardados = 8192;
 // Times a records read polls again, with the same FCB, when a poll of it
 // got no answer it could read: the device says its last answer again.
 constexpr int kRepeticionesRegistros = 2;
-// Messages in a row an answer may have lost and still be placed.
-constexpr int kMaxMensajesPerdidos = 63;
-
-bool Abierta(const RespuestaRegistros& g) {
-  return !g.completa && !g.cerrada && g.pregunta.size() > TAM_CABECERA_ASDU;
-}
-
-// The place after the last message taken.
-uint32_t Posiciones(const RespuestaRegistros& g) {
-  return g.mensajes.empty() ? 0 : g.mensajes.back().posicion + 1;
-}
-
-// An answer of which nothing more comes and nothing is left to give goes;
-// so does a settings answer that will never be whole.
-void Limpia(std::vector<RespuestaRegistros>* lista) {
-  lista->erase(std::remove_if(lista->begin(), lista->end(),
-                              [](const RespuestaRegistros& g) {
-                                return g.cerrada && (g.mensajes.empty() || g.pedida != nullptr);
-                              }),
-               lista->end());
-}
 
 // Keeps the answer of a failed records read for the same question, in the
 // order its question went. An answer with nothing in it and nothing more to
@@ -473,140 +399,40 @@ void AplicaAbandono(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
   const uint8_t abandono = datos->debido.TomaAbandono(dir);
   if (abandono == 0) return;
   auto aplica = [&](RespuestaRegistros& g) {
-    if (!Abierta(g)) return;
-    if (g.pedida != nullptr) {
-      TrazaPrintf("La respuesta de ajustes guardada se deja: el equipo dejó parte de ella");
-      g.cerrada = true;
-      return;
-    }
-    if (abandono == ABANDONO_TODO) {
-      TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)",
-                  static_cast<int>(g.mensajes.size()));
-      g.cerrada = true;
-      g.abandonada = !g.mensajes.empty();
-    } else {
-      TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)",
-                  static_cast<int>(g.mensajes.size()));
-      g.abandonada = true;
+    const std::size_t n = g.mensajes.size();
+    switch (AplicaAbandonoA(&g, abandono)) {
+      case Abandono::Nada:
+        break;
+      case Abandono::AjustesDejados:
+        TrazaPrintf("La respuesta de ajustes guardada se deja: el equipo dejó parte de ella");
+        break;
+      case Abandono::CerradaPorReinicio:
+        TrazaPrintf("La respuesta guardada se cierra: el equipo reinició su enlace (%d mensajes)", static_cast<int>(n));
+        break;
+      case Abandono::MensajePerdido:
+        TrazaPrintf("La respuesta guardada pierde un mensaje: el equipo lo dejó (%d mensajes)", static_cast<int>(n));
+        break;
     }
   };
+
   for (RespuestaRegistros& g : ListaGuardadas(datos)) {
     if (g.dir == dir) aplica(g);
   }
   if (propia != nullptr) aplica(*propia);
 }
 
-// The information length of the answer's messages that had more behind
-// them, when they all have one: a message the device dropped had it too.
-// 0 when it is not known.
-int TamMensajesIntermedios(const RespuestaRegistros& g) {
-  int tam = 0;
-  for (const MensajeGuardado& m : g.mensajes) {
-    if (m.asdu.size() < 9 || (m.asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) continue;
-    const int n = static_cast<int>(m.asdu.size()) - 8;
-    if (tam != 0 && n != tam) return 0;
-    tam = n;
-  }
-  return tam;
-}
-
-// Whether the records question selects the first or the last pending
-// record (130, 131): its answer is one message.
-bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta) {
-  return pregunta.size() > TAM_CABECERA_ASDU &&
-         (pregunta[TAM_CABECERA_ASDU] == 130 || pregunta[TAM_CABECERA_ASDU] == 131);
-}
-
-// Whether the first message of an answer, `l` octets as the receive area
-// holds it, can answer the records question: a selection of the first or
-// the last pending record (130, 131) gets one message with one record at
-// most.
-bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, int l) {
-  if (!SeleccionDeUnRegistro(pregunta)) return true;
-  if (l < 9 || (asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) != 0) return false;
-  const uint8_t* carga = asdu + TAM_CABECERA_ASDU + 1;
-  const int n = l - 9;
-  const int cabecera = asdu[0] == 226 ? 3 : 2;
-  if (n < cabecera) return n == 0;
-  const int tam = cabecera == 3 ? carga[1] | carga[2] << 8 : carga[1];
-  return n - cabecera <= tam;
-}
-
-// Whether the ASDU of `l` octets (as the receive area holds it) is one of
-// the kept question's answer: its TypeID, its INF where the table of
-// expected ASDUs leaves the INF free, and the expected header.
-bool EsDeLaPregunta(const RespuestaRegistros& g, const uint8_t* asdu, int l) {
-  const std::vector<uint8_t>& pregunta = g.pregunta;
-  if (l < 9 || pregunta.size() <= TAM_CABECERA_ASDU || asdu[0] != g.esperado) return false;
-  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != pregunta[5]) return false;
-  return procome_30s_ts_easdu(asdu, l - 2) == 0;
-}
-
-enum class Anadido { Ajeno, Anadido, Copia };
-
-// Adds the message of a variable frame to the kept answer it belongs to:
-// of its question's answer and numbered next, the first being number 1 and
-// one its question's selection admits. A copy of one taken is dropped.
-// After a message the device dropped, the next is placed past the gap,
-// when the size of the message lost is known; after a first message it
-// dropped, wherever its number puts it.
+// Places the message of a variable frame in the kept answer it belongs to
+// (ColocaEnGuardada), and traces what the device's drops made of it.
 Anadido AnadeAGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
-  if (g == nullptr || !Abierta(*g)) return Anadido::Ajeno;
-  if (lv < 6 || v[1] < 9 || v[1] > kTamAreaRecepcion || lv < 6 + v[1]) return Anadido::Ajeno;
-  const uint8_t* asdu = v + 6;
-  const int l = v[1];
-  if (!EsDeLaPregunta(*g, asdu, l)) return Anadido::Ajeno;
-  const uint8_t numero = asdu[TAM_CABECERA_ASDU] & 0x7F;
-  const uint32_t posicion = Posiciones(*g);
-  if (g->mensajes.empty()) {
-    // The answer starts at its first message: one numbered otherwise is what
-    // was left of another answer, unless the device dropped the first.
-    if (numero != 1) {
-      if (!g->abandonada || SeleccionDeUnRegistro(g->pregunta) || numero - 1 > kMaxMensajesPerdidos) {
-        return Anadido::Ajeno;
-      }
-      TrazaPrintf("La respuesta guardada empieza tras %d mensajes que el equipo dejó: llega %d", numero - 1, numero);
-      g->mensajes.push_back({static_cast<uint32_t>(numero - 1), std::vector<uint8_t>(asdu, asdu + l)});
-      if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
-      return Anadido::Anadido;
-    }
-    const bool admitida = g->pedida != nullptr
-                              ? g->pedida(asdu, l - 2, g->pregunta.data(), static_cast<int>(g->pregunta.size()))
-                              : AdmiteSeleccion(g->pregunta, asdu, l);
-    if (!admitida) return Anadido::Ajeno;
-  } else {
-    const uint8_t siguiente = NumeroTras(posicion);
-    if (EsCopia(numero, siguiente, posicion)) {
-      // The device says a message again for a poll tried again: the same
-      // octets as the one taken. Others with that number are another
-      // answer's.
-      const uint32_t antes = posicion - static_cast<uint32_t>((siguiente - numero + 127) % 127);
-      for (const MensajeGuardado& m : g->mensajes) {
-        if (m.posicion != antes) continue;
-        if (m.asdu.size() == static_cast<std::size_t>(l) && std::equal(m.asdu.begin(), m.asdu.end(), asdu)) {
-          TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", numero);
-          return Anadido::Copia;
-        }
-      }
-      return Anadido::Ajeno;
-    }
-    if (numero != siguiente) {
-      const int perdidos = (numero - siguiente + 127) % 127;
-      if (!g->abandonada || perdidos > kMaxMensajesPerdidos || TamMensajesIntermedios(*g) == 0) return Anadido::Ajeno;
-      TrazaPrintf("La respuesta guardada sigue tras %d mensajes que el equipo dejó: llega %d", perdidos, numero);
-      if (g->mensajes.size() >= kMaxMensajesGuardados) return Anadido::Ajeno;
-      g->mensajes.push_back({posicion + static_cast<uint32_t>(perdidos), std::vector<uint8_t>(asdu, asdu + l)});
-      if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
-      return Anadido::Anadido;
-    }
+  const Colocacion c = ColocaEnGuardada(g, v, lv);
+  if (c.anadido == Anadido::Copia) {
+    TrazaPrintf("Se descarta una copia del mensaje %d de la respuesta guardada", c.numero);
+  } else if (c.perdidos != 0) {
+    TrazaPrintf(c.al_principio ? "La respuesta guardada empieza tras %d mensajes que el equipo dejó: llega %d"
+                               : "La respuesta guardada sigue tras %d mensajes que el equipo dejó: llega %d",
+                c.perdidos, c.numero);
   }
-  if (g->mensajes.size() >= kMaxMensajesGuardados) {
-    g->cerrada = g->abandonada = true;
-    return Anadido::Ajeno;
-  }
-  g->mensajes.push_back({posicion, std::vector<uint8_t>(asdu, asdu + l)});
-  if ((asdu[TAM_CABECERA_ASDU] & BIT_MAS_MENSAJES) == 0) g->completa = true;
-  return Anadido::Anadido;
+  return c.anadido;
 }
 
 // The open kept answers of the address and `propia`, the read's own, the
@@ -671,9 +497,7 @@ void NotaIdentidad(const DatosCom* datos, uint8_t dir, const std::string& identi
   const auto it = Almacen().por_extremo.find(extremo);
   if (it == Almacen().por_extremo.end()) return;
   std::vector<RespuestaRegistros>& lista = it->second;
-  const auto de_otro = [&](const RespuestaRegistros& g) {
-    return g.dir == dir && !g.identidad.empty() && g.identidad != identidad;
-  };
+  const auto de_otro = [&](const RespuestaRegistros& g) { return DeOtroEquipo(g, dir, identidad); };
   const auto n = std::count_if(lista.begin(), lista.end(), de_otro);
   if (n == 0) return;
   TrazaPrintf("Se dejan %d respuestas guardadas: el equipo de la dirección %d se identifica como otro", static_cast<int>(n),
@@ -1113,25 +937,6 @@ bool procome_30s_peticion_datos_mono_mensaje(DatosCom* datos, uint8_t type_id, u
   if (!Llena(type_id, vsq, cot, dir, fun, inf, info, n_info)) return false;
   return EnviaYPideUno(datos, dir, destino, tam_destino, n_destino);
 }
-
-namespace {
-
-// A records read's test of a message of its answer, as SondeaRespuesta
-// makes it: one without the expected header stood in front of the answer
-// (it is dropped and the read listens on for its own), unless it is the
-// device's refusal of the question; a first message must answer the
-// question's selection.
-bool MensajeRegistrosPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta) {
-  if (procome_30s_ts_easdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
-  if (n_respuesta <= TAM_CABECERA_ASDU) return true;
-  const std::vector<uint8_t> p(pregunta, pregunta + n_pregunta);
-  // The answer to a single record is one message: one numbered otherwise
-  // is another question's.
-  if ((respuesta[TAM_CABECERA_ASDU] & 0x7F) != 1) return !SeleccionDeUnRegistro(p);
-  return AdmiteSeleccion(p, respuesta, n_respuesta + 2);
-}
-
-}  // namespace
 
 bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type_id, uint8_t vsq, uint8_t cot,
                                                    uint8_t dir, uint8_t fun, uint8_t inf, const uint8_t* info,

@@ -1,0 +1,124 @@
+#pragma once
+// The answers a device still owes to questions the link gave up on, with no
+// I/O: which message of the device goes to which open question (its TypeID,
+// INF and selection, and the next message number), where it goes after
+// messages the device dropped, what the device's drops do to them, and
+// whose device they belong to. The link feeds it each message that comes
+// and writes the trace of what happened.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "comms/servicios_enlace.h"
+
+constexpr int kTamAreaRecepcion = 256;  // L is one octet
+// The cause of transmission of a device's negative acknowledgement: a
+// records request it refuses is answered with it.
+constexpr uint8_t COT_RECHAZO = 21;
+// Messages of one kept answer at most: the largest records answer's.
+constexpr std::size_t kMaxMensajesGuardados = 8192;
+// Messages in a row an answer may have lost and still be placed.
+constexpr int kMaxMensajesPerdidos = 63;
+
+// The number of the message after `tomados` of a multi-message answer:
+// 1 to 127, then 1 again.
+uint8_t NumeroTras(std::size_t tomados);
+// Whether message `numero` of a multi-message answer, `tomados` of whose
+// messages were taken and whose next is `siguiente`, is one already taken:
+// a copy the device said again, its poll tried again, or an earlier one.
+bool EsCopia(uint8_t numero, uint8_t siguiente, std::size_t tomados);
+
+// A message of a kept answer, as the receive area holds it (the ASDU, its
+// checksum and end octets), at its place in the answer: 0 the first; the
+// places of messages the device dropped stay empty.
+struct MensajeGuardado {
+  uint32_t posicion = 0;
+  std::vector<uint8_t> asdu;
+};
+
+// The answer of a records read that failed (events, faults, historicals,
+// tabulated data: a device hands its pending records out once), kept for the
+// same question asked again: the question's ASDU and the answer's messages
+// taken so far. A settings set's read that gave up while the device still
+// owed its answer keeps it the same way, but only whole.
+struct RespuestaRegistros {
+  uint8_t dir = 0;
+  uint64_t orden = 0;  // when its question went: answers come in that order
+  std::vector<uint8_t> pregunta;
+  uint8_t esperado = 0;  // the answer's TypeID
+  // A settings set's answer: its first message must pass this test of the
+  // question, and one with a gap is never given; records have none.
+  RespuestaPedida pedida = nullptr;
+  std::vector<MensajeGuardado> mensajes;
+  // The identification (ASDU 5) of the device that handed it out, as the
+  // last one of the line's end point and address said it; empty when none
+  // identified yet.
+  std::string identidad;
+  bool completa = false;    // its last message came
+  bool abandonada = false;  // the device dropped a message of it: what follows comes past a gap
+  bool cerrada = false;     // nothing more of it will come
+};
+
+bool Abierta(const RespuestaRegistros& g);
+// The place after the last message taken.
+uint32_t Posiciones(const RespuestaRegistros& g);
+// An answer of which nothing more comes and nothing is left to give goes;
+// so does a settings answer that will never be whole.
+void Limpia(std::vector<RespuestaRegistros>* lista);
+// The information length of the answer's messages that had more behind
+// them, when they all have one: a message the device dropped had it too.
+// 0 when it is not known.
+int TamMensajesIntermedios(const RespuestaRegistros& g);
+// Whether the records question selects the first or the last pending
+// record (130, 131): its answer is one message.
+bool SeleccionDeUnRegistro(const std::vector<uint8_t>& pregunta);
+// Whether the first message of an answer, `l` octets as the receive area
+// holds it, can answer the records question: a selection of the first or
+// the last pending record (130, 131) gets one message with one record at
+// most.
+bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, int l);
+// Whether the ASDU of `l` octets (as the receive area holds it) is one of
+// the kept question's answer: its TypeID, its INF where the table of
+// expected ASDUs leaves the INF free, and the expected header.
+bool EsDeLaPregunta(const RespuestaRegistros& g, const uint8_t* asdu, int l);
+// A records read's test of a message of its answer (its ASDU, checksum and
+// end octets excluded), as the link's polls make it: one without the
+// expected header stood in front of the answer (it is dropped and the read
+// listens on for its own), unless it is the device's refusal of the
+// question; a first message must answer the question's selection.
+bool MensajeRegistrosPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta);
+
+enum class Anadido { Ajeno, Anadido, Copia };
+
+// Where a message went in a kept answer (`anadido`), and whether it was
+// placed past messages the device dropped: `perdidos` of them before it,
+// at the start of the answer (`al_principio`) or after what was taken.
+struct Colocacion {
+  Anadido anadido = Anadido::Ajeno;
+  uint8_t numero = 0;
+  int perdidos = 0;
+  bool al_principio = false;
+};
+
+// Places the message of a variable frame in the kept answer it belongs to:
+// of its question's answer and numbered next, the first being number 1 and
+// one its question's selection admits. A copy of one taken is dropped.
+// After a message the device dropped, the next is placed past the gap,
+// when the size of the message lost is known; after a first message it
+// dropped, wherever its number puts it.
+Colocacion ColocaEnGuardada(RespuestaRegistros* g, const uint8_t* v, int lv);
+
+// What the device's drop (ABANDONO_*) did to an open kept answer.
+enum class Abandono { Nada, AjustesDejados, CerradaPorReinicio, MensajePerdido };
+// The device dropped a missing answer, or everything it held: a settings
+// answer will never be whole and is given up; a records answer being filled
+// has a gap from there, one with nothing yet may have lost its first
+// message; a reset of the device's link leaves none open.
+Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono);
+
+// Whether the kept answer of the address was handed out by another device
+// than the one that identifies there now as `identidad`: it is not this
+// one's.
+bool DeOtroEquipo(const RespuestaRegistros& g, uint8_t dir, const std::string& identidad);
