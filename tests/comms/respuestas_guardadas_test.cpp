@@ -73,13 +73,9 @@ Paso Falta(int tramas) {
   p.tramas = tramas;
   return p;
 }
-Paso Deja(Abandono abandono) {
-  Paso p{Op::Deja};
-  p.abandono = abandono;
-  return p;
-}
-Paso Reinicio(Abandono abandono) {
-  Paso p{Op::Reinicio};
+// The device drops (Op::Deja, Op::Reinicio), and what that does to the answer.
+Paso Cae(Op op, Abandono abandono) {
+  Paso p{op};
   p.abandono = abandono;
   return p;
 }
@@ -104,7 +100,7 @@ const Guion kGuiones[] = {
      true},
     {"AfterADroppedMessageTheNextIsKeptPastTheGap",
      132,
-     {M(1, MAS, Anadido::Anadido), M(2, MAS, Anadido::Anadido), Deja(Abandono::MensajePerdido),
+     {M(1, MAS, Anadido::Anadido), M(2, MAS, Anadido::Anadido), Cae(Op::Deja, Abandono::MensajePerdido),
       M(4, MAS, Anadido::Anadido, 1), M(5, ULTIMO, Anadido::Anadido)},
      {0, 1, 3, 4},
      true,
@@ -127,7 +123,7 @@ const Guion kGuiones[] = {
      true},
     {"OnlyAFirstMessageTheDeviceDroppedLetsALaterOneStartTheAnswer",
      132,
-     {M(3, MAS, Anadido::Ajeno), Deja(Abandono::MensajePerdido), M(3, MAS, Anadido::Anadido, 2),
+     {M(3, MAS, Anadido::Ajeno), Cae(Op::Deja, Abandono::MensajePerdido), M(3, MAS, Anadido::Anadido, 2),
       M(4, ULTIMO, Anadido::Anadido)},
      {2, 3},
      true,
@@ -138,7 +134,8 @@ const Guion kGuiones[] = {
     // or not.
     {"ASingleRecordSelectionNeverTakesMessageTwo",
      131,
-     {M(1, MAS, Anadido::Ajeno, 0, false), M(2, ULTIMO, Anadido::Ajeno, 0, false), Deja(Abandono::MensajePerdido),
+     {M(1, MAS, Anadido::Ajeno, 0, false), M(2, ULTIMO, Anadido::Ajeno, 0, false),
+      Cae(Op::Deja, Abandono::MensajePerdido),
       M(2, ULTIMO, Anadido::Ajeno, 0, false), M(1, ULTIMO, Anadido::Anadido)},
      {0},
      true,
@@ -146,14 +143,14 @@ const Guion kGuiones[] = {
      true},
     {"ARestartClosesTheAnswerKeepingWhatCame",
      132,
-     {M(1, MAS, Anadido::Anadido), Reinicio(Abandono::CerradaPorReinicio), M(2, MAS, Anadido::Ajeno)},
+     {M(1, MAS, Anadido::Anadido), Cae(Op::Reinicio, Abandono::CerradaPorReinicio), M(2, MAS, Anadido::Ajeno)},
      {0},
      false,
      true,
      true},
     {"ARestartBeforeAnyMessageLeavesNothingToKeep",
      132,
-     {Reinicio(Abandono::CerradaPorReinicio), M(1, ULTIMO, Anadido::Ajeno)},
+     {Cae(Op::Reinicio, Abandono::CerradaPorReinicio), M(1, ULTIMO, Anadido::Ajeno)},
      {},
      false,
      true,
@@ -167,7 +164,7 @@ const Guion kGuiones[] = {
      true},
     {"ASettingsAnswerWithAGapIsNeverGivenWhole",
      0,
-     {M(1, MAS, Anadido::Anadido), M(3, ULTIMO, Anadido::Ajeno), Deja(Abandono::AjustesDejados),
+     {M(1, MAS, Anadido::Anadido), M(3, ULTIMO, Anadido::Ajeno), Cae(Op::Deja, Abandono::AjustesDejados),
       M(3, ULTIMO, Anadido::Ajeno), M(2, ULTIMO, Anadido::Ajeno)},
      {0},
      false,
@@ -175,7 +172,7 @@ const Guion kGuiones[] = {
      false},
     {"ASettingsAnswerLostToARestartIsGivenUp",
      0,
-     {M(1, MAS, Anadido::Anadido), Reinicio(Abandono::AjustesDejados)},
+     {M(1, MAS, Anadido::Anadido), Cae(Op::Reinicio, Abandono::AjustesDejados)},
      {0},
      false,
      true,
@@ -253,8 +250,8 @@ TEST_P(RespuestasGuardadasGuion, EachMessageGoesToItsPlaceAndOnlyTheDroppedOneIs
         EXPECT_EQ(c.anadido, p.anadido);
         EXPECT_EQ(c.perdidos, p.perdidos);
         if (g.pedida == nullptr) {
-          EXPECT_EQ(MensajeRegistrosPedido(v.data() + 6, v[1] - 2, g.pregunta.data(), static_cast<int>(g.pregunta.size())),
-                    p.pedido);
+          const int n_pregunta = static_cast<int>(g.pregunta.size());
+          EXPECT_EQ(MensajeRegistrosPedido(v.data() + 6, v[1] - 2, g.pregunta.data(), n_pregunta), p.pedido);
         }
         break;
       }
