@@ -24,7 +24,8 @@ uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t
 bool EnlaceDebido::SigueEsperaDebida(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const {
   if (!RespuestaPendiente(dir)) return false;
   const uint64_t pasado = ahora > t_primer_sondeo[dir] ? ahora - t_primer_sondeo[dir] : 0;
-  return pasado + t_intentos < t_intentos * static_cast<uint64_t>(1 + std::max(repeticiones, 0));
+  // The first poll's own tries went before it was noted: its repeats' are left.
+  return pasado < t_intentos * static_cast<uint64_t>(std::max(repeticiones, 0));
 }
 
 bool EnlaceDebido::DebidaSinSondeo(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const {
