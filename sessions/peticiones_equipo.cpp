@@ -737,11 +737,6 @@ bool PideConEsqueleto(LOGICAL_DEVICE* p_LD, const std::string& estado, const cha
   return true;
 }
 
-// A records read that failed says why in one box. When the device may have
-// handed pending records out, the box says so too, and where they are still
-// to be seen: the device gives them to "All". What the program kept of them
-// comes with the next read of the same records. A read the user cancelled
-// moves no communication state: the device did not fail.
 // The warning that the device may have handed out records that did not
 // come, when the last records read says so; empty otherwise.
 std::string AvisoRegistrosPerdidos() {
@@ -750,6 +745,11 @@ std::string AvisoRegistrosPerdidos() {
                                        : "";
 }
 
+// A records read that failed says why in one box. When the device may have
+// handed pending records out, the box says so too, and where they are still
+// to be seen: the device gives them to "All". What the program kept of them
+// comes with the next read of the same records. A read the user cancelled
+// moves no communication state: the device did not fail.
 void MuestraFalloRegistros(LOGICAL_DEVICE* p_LD) {
   const std::string aviso = AvisoRegistrosPerdidos();
   if (!LecturaRegistrosCancelada()) {
