@@ -28,6 +28,7 @@ struct EstadoEnlace {
   bool otro_entramado = false;  // the last receive failed on an answer in the other framing
   uint32_t tardias = 0;         // answers read past as late ones
   int intentos = 0;             // frames the last send/confirm or request/respond sent
+  int oidos = 0;                // of them, those that heard the device
 };
 
 EstadoEnlace& Estado() {
@@ -122,32 +123,63 @@ bool PuedeResponder(const uint8_t* trama, int longitud, int r) {
 // At most this many late answers are read past in one try.
 constexpr int kMaxTardias = 8;
 
-// Whether the answer received came late for an earlier frame: it cannot
-// answer this one, or another came behind it (a device answers each frame
-// once, in order: the last is this frame's).
+// Whether the answer received came late for an earlier frame, as the
+// owed-answer part says.
 bool Tardia(const DatosCom* datos, const uint8_t* trama, int longitud, int r) {
-  return r != RX_FALLO && (!PuedeResponder(trama, longitud, r) || MensajeDetras(datos));
+  return r != RX_FALLO && EnlaceDebido::Tardia(PuedeResponder(trama, longitud, r), MensajeDetras(datos));
+}
+
+// The link address a frame of ours goes to.
+uint8_t DireccionTrama(const uint8_t* trama, int longitud) {
+  if (longitud >= TAM_MIN_TRAMA_VARIABLE && trama[0] == INICIO_TRAMA_VARIABLE) return trama[5];
+  return longitud >= TAM_TRAMA_FIJA ? trama[2] : 0;
+}
+
+// A mark of the answer last received (of kind `r`), to tell it when the
+// device says it again; 0 for one that carries no address.
+uint32_t HuellaRespuesta(int r) {
+  const EstadoEnlace& e = Estado();
+  const uint8_t* b = nullptr;
+  int n = 0;
+  if (r == RX_VARIABLE) {
+    b = e.ultima_variable;
+    n = e.longitud_ultima_variable;
+  } else if (r == RX_FIJA) {
+    b = e.ultima_fija;
+    n = TAM_TRAMA_FIJA;
+  }
+  if (b == nullptr || n <= 0) return 0;
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+  return h | 1u;
 }
 
 // One try: send, receive, note the time of the exchange. An answer that
 // came late for an earlier frame is dropped and the receive goes on: the
-// device's own comes behind it.
-int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento) {
+// device's own comes behind it. `oida`: the try heard the device (an
+// answer, a late or spoiled one too).
+int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bool* oida = nullptr) {
   TrazaPrintf("t_inter_mens=%d", static_cast<int>(AhoraMs32() - datos->t_ultimo_mensaje));
+  const uint8_t dir = DireccionTrama(trama, longitud);
   procome_30s_envia_trama(datos, trama, longitud, intento);
   int r = procome_basico_rx_frame_2(datos, intento);
   bool descartada = false;
+  bool repetida = false;  // the last answer read past is the device's last one said again
   for (int i = 0; i < kMaxTardias && Tardia(datos, trama, longitud, r); ++i) {
     TrazaPrintf("Se descarta una respuesta tardía que no responde a la trama enviada");
     ++Estado().tardias;
     descartada = true;
+    repetida = datos->debido.EsUltimaRespuesta(dir, HuellaRespuesta(r));
     r = RecibeTrama(datos, intento, true);
   }
   if (r != RX_FALLO && !PuedeResponder(trama, longitud, r)) {
     PonErrorEnlace(ERRAJENA);
     r = RX_FALLO;
   }
-  datos->debido.NotaIntento(descartada, r == RX_FALLO && ErrorEnlace() == ERRTOUT);
+  if (r != RX_FALLO) datos->debido.NotaRespuesta(dir, HuellaRespuesta(r));
+  const bool silencio = r == RX_FALLO && ErrorEnlace() == ERRTOUT;
+  if (oida != nullptr) *oida = descartada || !silencio;
+  datos->debido.NotaIntento(repetida, silencio);
   datos->t_ultimo_mensaje = AhoraMs32();
   return r;
 }
@@ -435,13 +467,16 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
   int intentos = 0;
   uint32_t pausa = 0;
   Estado().intentos = 0;
+  Estado().oidos = 0;
   datos->debido.EmpiezaIntercambio();
   if (!Reintentos(datos, 3, 1000, &intentos, &pausa)) return false;
   intentos = std::min(intentos, maximo);
   if (intentos <= 0) PonErrorEnlace(ERRTOUT);
   for (int i = 0; i < intentos; ++i) {
     ++Estado().intentos;
-    const int r = Intento(datos, trama, longitud, i);
+    bool oida = false;
+    const int r = Intento(datos, trama, longitud, i, &oida);
+    if (oida) ++Estado().oidos;
     if (r == RX_VARIABLE) {
       // The answer came: what an earlier try or poll failed on is no reason
       // of this exchange any more.
@@ -486,37 +521,31 @@ void TrazaFcbSinRespuesta(uint8_t direccion) {
   TrazaPrintf("Se cambia el FCB sin la respuesta anterior: el equipo la deja (dir=%d)", direccion);
 }
 
-// The FCB of a class 1 poll, as the link's owed state says; a poll that
-// repeats the last one goes after the wait it is told, the line's pause.
-uint8_t FcbSondeo(DatosCom* datos, uint8_t direccion) {
-  EnlaceDebido& d = datos->debido;
-  const uint8_t antes = d.fcb[direccion];
-  const int sondeos = d.sondeos_mismo_fcb[direccion];
-  const uint8_t fcb = d.FcbSondeo(direccion);
-  if (fcb != antes) {
-    if (sondeos != 0) TrazaFcbSinRespuesta(direccion);
-    return fcb;
-  }
-  TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", sondeos);
+// A class 1 poll as the link's owed state makes it (its FCB, the wait
+// before it, its tries), traced; the wait is waited here.
+SondeoDebido Sondeo(DatosCom* datos, uint8_t direccion) {
   int intentos = 0;
   uint32_t pausa = 0;
-  if (Reintentos(datos, 3, 1000, &intentos, &pausa)) {
-    const uint32_t espera = d.EsperaAntesDeSondeo(direccion, ObtenRelojComms().AhoraMs(), pausa);
-    if (espera > 0) ObtenRelojComms().Espera(espera);
-  }
-  return fcb;
+  if (!Reintentos(datos, 3, 1000, &intentos, &pausa)) intentos = 0;
+  const SondeoDebido s = datos->debido.Sondeo(direccion, ObtenRelojComms().AhoraMs(), pausa, intentos);
+  if (s.deja) TrazaFcbSinRespuesta(direccion);
+  if (s.repite) TrazaPrintf("Se sondea con el mismo FCB: la respuesta anterior no llegó (%d)", s.sondeos);
+  if (s.espera > 0) ObtenRelojComms().Espera(s.espera);
+  return s;
 }
 
-// Notes how a poll of `tramas` frames ended: an answer that arrived whole
-// ends the keeping of the FCB.
-void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada, int tramas) {
-  datos->debido.NotaSondeo(direccion, llegada, tramas, ObtenRelojComms().AhoraMs());
+// Notes how a poll ended: an answer that arrived whole ends the keeping of
+// the FCB; a device that said its last answer again restarted.
+void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
+  const EstadoEnlace& e = Estado();
+  datos->debido.NotaSondeo(direccion, llegada, e.intentos, ObtenRelojComms().AhoraMs(), e.oidos);
+  if (ErrorEnlace() == ERRREINICIO) datos->debido.NotaReinicio(direccion);
 }
 
 }  // namespace
 
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
-  if (datos->debido.sondeos_mismo_fcb[direccion] != 0) TrazaFcbSinRespuesta(direccion);
+  if (datos->debido.falta[direccion] != 0) TrazaFcbSinRespuesta(direccion);
   return datos->debido.FcbTramaNueva(direccion);
 }
 
@@ -537,16 +566,12 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
                                       int* longitud) {
   TrazaPrintf("procome_30s_request_data_class_1()");
   if (longitud != nullptr) *longitud = 0;
-  const uint8_t fcb = FcbSondeo(datos, direccion);
-  // The tries of a poll that keeps its FCB count toward the bound like any
-  // other poll: the bound is never passed by a retry.
-  const int restantes = datos->debido.SondeosRestantes(direccion);
+  const SondeoDebido s = Sondeo(datos, direccion);
   const uint8_t* trama = nullptr;
-  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, fcb, &trama);
-  const bool ok = PideYResponde(datos, trama, n, restantes > 0 ? restantes : INT_MAX);
-  // A "no data" is an answer too; a failed poll counts every frame it sent.
-  NotaSondeo(datos, direccion, ok || ErrorEnlace() == ERRNACK, Estado().intentos);
-  if (ErrorEnlace() == ERRREINICIO) datos->debido.NotaReinicio(direccion);
+  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, s.fcb, &trama);
+  const bool ok = PideYResponde(datos, trama, n, s.intentos);
+  // A "no data" is an answer too.
+  NotaSondeo(datos, direccion, ok || ErrorEnlace() == ERRNACK);
   if (!ok) return false;
   const uint8_t* v = Estado().ultima_variable;
   const int l = v[1];
@@ -563,12 +588,16 @@ bool procome_30s_request_data_class_1(DatosCom* datos, uint8_t direccion, uint8_
 
 int procome_30s_sondeo_unico(DatosCom* datos, uint8_t direccion) {
   TrazaPrintf("procome_30s_sondeo_unico()");
-  const uint8_t fcb = FcbSondeo(datos, direccion);
+  const SondeoDebido s = Sondeo(datos, direccion);
   const uint8_t* trama = nullptr;
-  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, fcb, &trama);
+  const int n = ConstruyeTramaFija(direccion, FUNCION_PETICION_CLASE_1, 1, s.fcb, &trama);
+  datos->debido.EmpiezaIntercambio();
+  bool oida = false;
   Estado().intentos = 1;
-  const int r = Intento(datos, trama, n, 0);
-  NotaSondeo(datos, direccion, r == RX_VARIABLE || r == RX_FIJA, 1);
+  const int r = Intento(datos, trama, n, 0, &oida);
+  Estado().oidos = oida ? 1 : 0;
+  if (r == RX_FALLO) FallanIntentos(datos);
+  NotaSondeo(datos, direccion, r == RX_VARIABLE || r == RX_FIJA);
   return r;
 }
 

@@ -2,23 +2,57 @@
 
 #include <algorithm>
 
+namespace {
+
+// The address's missing answer is given up: nothing is owed with its FCB.
+void OlvidaFalta(EnlaceDebido& d, uint8_t dir) {
+  d.falta[dir] = 0;
+  d.sondeos_mismo_fcb[dir] = 0;
+  d.tras_cota[dir] = 0;
+}
+
+}  // namespace
+
 uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir) {
-  if (sondeos_mismo_fcb[dir] != 0) {
+  if (falta[dir] != 0) {
     respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
   }
-  sondeos_mismo_fcb[dir] = 0;
+  OlvidaFalta(*this, dir);
   fcb[dir] ^= 0x20;
   return fcb[dir];
 }
 
 uint8_t EnlaceDebido::FcbSondeo(uint8_t dir) {
-  return RespuestaPendiente(dir) ? fcb[dir] : FcbTramaNueva(dir);
+  if (RespuestaPendiente(dir)) return fcb[dir];
+  const bool cota = CotaAlcanzada(dir);
+  const uint8_t nuevo = FcbTramaNueva(dir);
+  // The device drops the message it kept saying and hands out the next: the
+  // silence that cost it costs nothing more.
+  if (cota) tras_cota[dir] = 1;
+  return nuevo;
+}
+
+uint32_t EnlaceDebido::RestoDePausa(uint64_t desde, uint64_t ahora, uint32_t pausa) {
+  const uint64_t pasado = ahora > desde ? ahora - desde : 0;
+  return pasado >= pausa ? 0 : static_cast<uint32_t>(pausa - pasado);
 }
 
 uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t pausa) const {
   if (!RespuestaPendiente(dir)) return 0;
-  const uint64_t pasado = ahora > t_ultima_trama[dir] ? ahora - t_ultima_trama[dir] : 0;
-  return pasado >= pausa ? 0 : static_cast<uint32_t>(pausa - pasado);
+  return RestoDePausa(t_ultima_trama[dir], ahora, pausa);
+}
+
+SondeoDebido EnlaceDebido::Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, int intentos) {
+  SondeoDebido s;
+  s.sondeos = sondeos_mismo_fcb[dir];
+  s.espera = EsperaAntesDeSondeo(dir, ahora, pausa);
+  s.deja = falta[dir] != 0 && !RespuestaPendiente(dir);
+  s.repite = RespuestaPendiente(dir);
+  s.fcb = FcbSondeo(dir);
+  // The tries of a poll that keeps its FCB count toward the bound like any
+  // other poll: the bound is never passed by a retry.
+  s.intentos = std::min(intentos, MAX_SONDEOS_MISMO_FCB - sondeos_mismo_fcb[dir]);
+  return s;
 }
 
 bool EnlaceDebido::SigueEsperaDebida(uint8_t dir, uint64_t ahora, uint64_t t_intentos, int repeticiones) const {
@@ -33,32 +67,45 @@ bool EnlaceDebido::DebidaSinSondeo(uint8_t dir, uint64_t ahora, uint64_t t_inten
   return ahora < t_ultima_trama[dir] + t_intentos;
 }
 
-void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora) {
-  uint8_t& n = sondeos_mismo_fcb[dir];
-  if (llegada) {
-    n = 0;
-  } else {
-    if (n == 0) t_primer_sondeo[dir] = ahora;
-    n = static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + std::max(tramas, 1)));
-  }
+void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas) {
   t_ultima_trama[dir] = ahora;
+  if (llegada) {
+    OlvidaFalta(*this, dir);
+    return;
+  }
+  if (falta[dir] == 0) {
+    falta[dir] = 1;
+    t_primer_sondeo[dir] = ahora;
+  }
+  const int cuentan = tras_cota[dir] != 0 ? std::max(oidas, 0) : std::max(tramas, 1);
+  uint8_t& n = sondeos_mismo_fcb[dir];
+  n = static_cast<uint8_t>(std::min(MAX_SONDEOS_MISMO_FCB, n + cuentan));
 }
 
 void EnlaceDebido::NotaReinicio(uint8_t dir) {
   respuesta_abandonada[dir] = ABANDONO_TODO;
-  sondeos_mismo_fcb[dir] = 0;
+  reiniciado[dir] = 1;
+  OlvidaFalta(*this, dir);
+}
+
+bool EnlaceDebido::NotaNoPedida(uint8_t dir, uint8_t esperado, uint8_t recibido) {
+  constexpr uint8_t kIdentificacion = 5;
+  if (recibido != kIdentificacion || esperado == kIdentificacion) return false;
+  NotaReinicio(dir);
+  return true;
 }
 
 void EnlaceDebido::EmpiezaReinicioEnlace(uint8_t dir) {
-  if (sondeos_mismo_fcb[dir] != 0) {
+  if (falta[dir] != 0) {
     respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
   }
   fcb[dir] = 0;
-  sondeos_mismo_fcb[dir] = 0;
+  OlvidaFalta(*this, dir);
 }
 
 void EnlaceDebido::ReinicioEnlaceConfirmado(uint8_t dir) {
   enlace_por_vaciar[dir] = 0;
+  reiniciado[dir] = 0;
   respuesta_abandonada[dir] = ABANDONO_TODO;
 }
 
@@ -68,19 +115,18 @@ uint8_t EnlaceDebido::TomaAbandono(uint8_t dir) {
   return a;
 }
 
-void EnlaceDebido::NotaIntento(bool tardias, bool sin_respuesta) {
-  if (tardias && sin_respuesta) solo_tardias = true;
-}
-
 std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
   if (!RespuestaPendiente(dir)) return std::nullopt;
-  return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir], t_primer_sondeo[dir], t_ultima_trama[dir]};
+  return RespuestaDebida{fcb[dir], sondeos_mismo_fcb[dir], t_primer_sondeo[dir], t_ultima_trama[dir],
+                         tras_cota[dir] != 0};
 }
 
 bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
-  if (sondeos_mismo_fcb[dir] != 0 || enlace_por_vaciar[dir] != 0) return false;
+  if (falta[dir] != 0 || enlace_por_vaciar[dir] != 0) return false;
   fcb[dir] = debida.fcb;
+  falta[dir] = 1;
   sondeos_mismo_fcb[dir] = debida.sondeos;
+  tras_cota[dir] = debida.tras_cota ? 1 : 0;
   t_primer_sondeo[dir] = debida.t_primer_sondeo;
   t_ultima_trama[dir] = debida.t_ultima_trama;
   enlace_por_vaciar[dir] = 1;

@@ -9,6 +9,8 @@
 // the line answered, so that the bound of the polls with one FCB spans the
 // time it was meant to on every line. It is fed every try's outcome too,
 // and asked whether an exchange whose tries all failed met a restart.
+// A silence of any length costs at most the one message the bound makes
+// the device drop: the polls of that silence keep the FCB after it.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +26,10 @@ constexpr int MAX_SONDEOS_MISMO_FCB = 32;
 constexpr uint8_t ABANDONO_MENSAJE = 1;
 constexpr uint8_t ABANDONO_TODO = 2;
 
+// The pause before a device that said it has nothing yet for a question
+// (NACK 9) is polled again.
+constexpr uint32_t PAUSA_SIN_DATOS_MS = 500;
+
 constexpr int NUM_DIRECCIONES_DEBIDAS = 256;
 
 // An answer a line leaves owed when it closes, for the next line to the
@@ -35,6 +41,20 @@ struct RespuestaDebida {
   uint8_t sondeos = 0;
   uint64_t t_primer_sondeo = 0;
   uint64_t t_ultima_trama = 0;
+  bool tras_cota = false;  // the bound made the device drop a message in this silence
+};
+
+// A class 1 poll as the owed state makes it: its FCB, whether it repeats
+// the last poll's (that answer is missing) or toggles it while an answer is
+// missing (the device drops it), the frames sent with the FCB so far, the
+// wait before it, and the tries it may send before the bound.
+struct SondeoDebido {
+  uint8_t fcb = 0;
+  bool repite = false;
+  bool deja = false;
+  int sondeos = 0;
+  uint32_t espera = 0;
+  int intentos = 0;
 };
 
 struct EnlaceDebido {
@@ -42,44 +62,66 @@ struct EnlaceDebido {
   // An exchange failed after the device may have taken its question, so the
   // device may still hold answers that are not for the next.
   uint8_t enlace_por_vaciar[NUM_DIRECCIONES_DEBIDAS] = {};
-  // Poll frames sent with the current FCB whose answer never arrived whole.
-  // The device says its last answer again while it sees the same FCB, so the
-  // next polls keep it (up to the bound).
+  // A poll with the current FCB missed its answer: the device says it again
+  // while it sees the same FCB, so the next polls keep it (up to the bound).
+  uint8_t falta[NUM_DIRECCIONES_DEBIDAS] = {};
+  // Poll frames sent with the current FCB that count toward the bound.
   uint8_t sondeos_mismo_fcb[NUM_DIRECCIONES_DEBIDAS] = {};
+  // The bound made the device drop the message it kept saying, and the
+  // answer after it is missing: a silence costs no more, so the polls that
+  // hear nothing keep the FCB; only one that hears an answer (spoiled, or
+  // one said again) counts toward another bound.
+  uint8_t tras_cota[NUM_DIRECCIONES_DEBIDAS] = {};
+  // A mark of the last answer the address gave that a frame took (0 none):
+  // a new frame answered with it again met a device that restarted.
+  uint32_t huella_ultima[NUM_DIRECCIONES_DEBIDAS] = {};
   // The FCB was toggled while an answer was still missing, so the device
   // dropped it (ABANDONO_MENSAJE), or its link started afresh and it dropped
   // everything it held (ABANDONO_TODO): the open kept answers learn it.
   uint8_t respuesta_abandonada[NUM_DIRECCIONES_DEBIDAS] = {};
+  // The device restarted and its link was not reset since: the next
+  // question goes after the reset and the device's identification.
+  uint8_t reiniciado[NUM_DIRECCIONES_DEBIDAS] = {};
   // Clock ms when the last poll of the address was answered or given up,
   // and when the first poll of the missing answer was.
   uint64_t t_ultima_trama[NUM_DIRECCIONES_DEBIDAS] = {};
   uint64_t t_primer_sondeo[NUM_DIRECCIONES_DEBIDAS] = {};
 
   // The tries of one exchange (every try of one frame): what the device's
-  // answers to them say about its link. A try that heard the device, but
-  // only answers that cannot be its frame's and then nothing, heard a device
-  // repeating what it said before the frame, as one whose link restarted
-  // and lost the frame count does.
-  bool solo_tardias = false;
+  // answers to them say about its link. The last try heard only the
+  // device's last answer again, which cannot be its frame's, and then
+  // nothing: the device restarted and lost the frame count. An answer that
+  // came late for an earlier frame, and then silence, is no restart.
+  bool repite_ultima = false;
   // An exchange starts: what an earlier one's tries heard says nothing of it.
-  void EmpiezaIntercambio() { solo_tardias = false; }
-  // A try ended: it read answers past as late ones (`tardias`), and then
-  // heard nothing of its own (`sin_respuesta`).
-  void NotaIntento(bool tardias, bool sin_respuesta);
+  void EmpiezaIntercambio() { repite_ultima = false; }
+  // What counts as an answer that came late: one that cannot answer the
+  // frame sent (`puede_responder` false), or one with another behind it
+  // (`detras`): a device answers each frame once, in order.
+  static bool Tardia(bool puede_responder, bool detras) { return !puede_responder || detras; }
+  // A frame of the address took the answer whose mark is `huella`.
+  void NotaRespuesta(uint8_t dir, uint32_t huella) { huella_ultima[dir] = huella; }
+  // Whether a late answer read past, of mark `huella`, is the address's
+  // last answer said again.
+  bool EsUltimaRespuesta(uint8_t dir, uint32_t huella) const {
+    return huella != 0 && huella_ultima[dir] == huella;
+  }
+  // A try ended: it read past the address's last answer said again
+  // (`repetida`), and then heard nothing of its own (`sin_respuesta`). The
+  // last try's says what the exchange met.
+  void NotaIntento(bool repetida, bool sin_respuesta) { repite_ultima = repetida && sin_respuesta; }
   // Every try of the exchange failed: whether that is the device's restart
   // rather than its silence.
-  bool ReinicioTrasIntentos() const { return solo_tardias; }
+  bool ReinicioTrasIntentos() const { return repite_ultima; }
 
+  // Whether the polls for the address's missing answer reached the bound:
+  // the next one toggles the FCB, and the device drops that answer.
+  bool CotaAlcanzada(uint8_t dir) const {
+    return falta[dir] != 0 && sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB;
+  }
   // Whether an answer of the address is missing while its polls still keep
   // the FCB: until it comes or the bound is reached no new question goes.
-  bool RespuestaPendiente(uint8_t dir) const {
-    return sondeos_mismo_fcb[dir] > 0 && sondeos_mismo_fcb[dir] < MAX_SONDEOS_MISMO_FCB;
-  }
-  // Frames a poll may still send with the kept FCB before the bound; 0 when
-  // the next poll toggles it (no answer is missing, or the bound is reached).
-  int SondeosRestantes(uint8_t dir) const {
-    return RespuestaPendiente(dir) ? MAX_SONDEOS_MISMO_FCB - sondeos_mismo_fcb[dir] : 0;
-  }
+  bool RespuestaPendiente(uint8_t dir) const { return falta[dir] != 0 && !CotaAlcanzada(dir); }
 
   // The FCB of a new frame to the address (a question): toggled. Toggled
   // while a poll's answer is missing, it tells the device to drop it.
@@ -106,13 +148,27 @@ struct EnlaceDebido {
   // (a repeat of the last one): what is left of the line's `pausa` since
   // the last frame to the address ended. 0 for any other frame.
   uint32_t EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t pausa) const;
+  // The pacing of every repeat (a try of a frame after a failed one, a poll
+  // that keeps its FCB): what is left of `pausa` at `ahora` since the last
+  // frame ended at `desde`.
+  static uint32_t RestoDePausa(uint64_t desde, uint64_t ahora, uint32_t pausa);
+  // The next class 1 poll of the address at `ahora`, on a line of
+  // `intentos` tries and `pausa` ms between them: its FCB (as FcbSondeo),
+  // its wait (as EsperaAntesDeSondeo) and its tries, never past the bound.
+  SondeoDebido Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, int intentos);
   // A poll of `tramas` frames ended at `ahora`: its answer arrived whole (a
-  // "no data" too), or every frame of it is counted toward the bound.
-  void NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora);
+  // "no data" too), or its frames count toward the bound: every one, or,
+  // once the bound made the device drop a message in this silence, only the
+  // `oidas` that heard something.
+  void NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas = 0);
   // The device restarted (it said an answer to a frame before this one, or
   // identified itself unasked): it lost every answer it owed, and the polls
   // that keep the FCB would only hear its last answer again.
   void NotaReinicio(uint8_t dir);
+  // An answer of TypeID `recibido` came where one of `esperado` was asked:
+  // an identification (ASDU 5) no question asked for is the device's after
+  // it restarted, noted as such (true).
+  bool NotaNoPedida(uint8_t dir, uint8_t esperado, uint8_t recibido);
   // A reset of the address's link goes: the FCB starts at 0, and what the
   // polls kept is lost to them. Once confirmed, the device dropped
   // everything it held: nothing is left to empty.

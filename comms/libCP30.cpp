@@ -27,8 +27,13 @@ bool Destino(SESION_INT* sesion, PAR_EQ* equipo, DatosCom** datos, uint8_t* dir)
 }
 
 void ReiniciaEnlaceSiReabierta(DatosCom* datos, PAR_EQ* equipo) {
-  if (equipo->reapertura_reiniciada == datos->reaperturas) return;
-  TrazaPrintf("La línea se abrió de nuevo: se reinicia el enlace del equipo %d", equipo->dir);
+  // A device that restarted is reset and identified before it is asked, as
+  // on a line opened again.
+  const bool reiniciado = datos->debido.reiniciado[equipo->dir] != 0;
+  if (equipo->reapertura_reiniciada == datos->reaperturas && !reiniciado) return;
+  TrazaPrintf(reiniciado ? "El equipo %d se reinició: se reinicia su enlace"
+                         : "La línea se abrió de nuevo: se reinicia el enlace del equipo %d",
+              equipo->dir);
   procome_30s_identifica(datos, equipo, nullptr, 0);
 }
 

@@ -194,12 +194,9 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       TrazaPrintf("Se descarta una respuesta que no es la pedida: TypeID=%d, INF=%d (se espera TypeID=%d, INF=%d)",
                   a.rx[0], a.l_rx >= 8 ? a.rx[5] : -1, esperado, a.tx[5]);
       if (!pedida_ok) NotaNoPedida(esperado);
-      if (!pedida_ok && esperado != 5 && a.rx[0] == 5) {
-        // The device identifies itself unasked: its link started afresh,
-        // and what it held for the questions asked before is gone.
+      if (!pedida_ok && datos->debido.NotaNoPedida(dir, esperado, a.rx[0])) {
         TrazaFallo("El equipo se identifica sin pregunta: se reinició", __FILE__, __LINE__);
         reinicio = true;
-        datos->debido.NotaReinicio(dir);
       }
       if (++ajenas >= MAX_RESPUESTAS_SIN_USO) {
         PonErrorEnlace(ERRAJENA);
@@ -1211,7 +1208,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if (!recibida && registros && !propia.mensajes.empty()) {
         // At the bound the FCB goes on: the device drops the message it
         // kept saying and gives what follows, which is polled for once.
-        if (datos->debido.sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB && !tras_cota) {
+        if (datos->debido.CotaAlcanzada(dir) && !tras_cota) {
           tras_cota = true;
           continue;
         }

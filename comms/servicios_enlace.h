@@ -64,9 +64,9 @@ constexpr int MAX_RESPUESTAS_SIN_USO = 32;
 
 // A confirmed question is never sent again. A device that has nothing yet for
 // it (NACK 9) is polled again, after a pause, up to this many polls in all
-// unless the service gives its own count; then the link error is ERRNACK.
+// unless the service gives its own count (after PAUSA_SIN_DATOS_MS); then
+// the link error is ERRNACK.
 constexpr int SONDEOS_SIN_DATOS = 3;
-constexpr uint32_t PAUSA_SIN_DATOS_MS = 500;
 
 // A service's own test that the first message of an answer (its ASDU,
 // checksum and end octets excluded) is the one its question (the ASDU sent)

@@ -1,9 +1,10 @@
 // What the link owes an address, driven by scripts of frames and their
 // outcomes on a clock the script gives: which FCB each frame carries, how
 // long a repeat waits, when a missing answer stops holding questions back,
-// what the device is taken to have dropped, when the failed tries of an
-// exchange are the device's restart, and what a line that closes owing an
-// answer hands to the next line to the device.
+// what the device is taken to have dropped, what a silence past the bound
+// costs, when the failed tries of an exchange are the device's restart, and
+// what a line that closes owing an answer hands to the next line to the
+// device.
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,14 @@ constexpr int kRepeticiones = 2;
 
 enum class Op {
   Pregunta,    // a new question goes (its FCB toggled)
-  Sondeo,      // a class 1 poll goes at `t` after the wait it is told; `n` frames, `llega` its answer
+  Sondeo,      // a class 1 poll goes at `t` after the wait it is told; `n` frames, `oidas` of them heard
+               // something, `llega` its answer
   Reinicio,    // the device restarted
   ResetEnlace, // the link's reset goes, and is confirmed when `llega`
+  Respuesta,   // a frame took the device's answer of mark `huella`
+  NoPedida,    // an answer of TypeID `n` came to an events read's poll; `reinicio`: a restart
   Intercambio, // an exchange starts
-  Intento,     // one of its tries ends: it read past late answers when `tardias`, heard its own when `llega`
+  Intento,     // one of its tries ends: it read past a late answer of mark `huella` (0 none), heard its own when `llega`
   // The line closes and a new one to the same end point opens (its own
   // exchange left there when `propio`) and takes up what the closed one
   // handed over: `llega` something was, `mismo_fcb` the new line polls with
@@ -54,10 +58,11 @@ struct Paso {
   uint8_t abandono = 0;
   bool sigue = false;
   bool sin_sondeo = false;
-  bool tardias = false;
+  uint32_t huella = 0;
   // After an exchange's step: were every try so far failed, a restart.
   bool reinicio = false;
   bool propio = false;
+  int oidas = 0;
 };
 
 struct Guion {
@@ -79,16 +84,38 @@ Paso LineaNueva(bool entregada, bool tomada, bool pendiente, bool propio = false
   p.propio = propio;
   return p;
 }
+// A poll of `n` frames that all missed their answer, `oidas` of them
+// hearing something (a spoiled answer, or one said again).
+Paso Oidas(uint64_t t, int n, int oidas, bool mismo, bool pendiente, uint8_t abandono = 0) {
+  Paso p = Sondeo(t, n, false, mismo, 0, pendiente, abandono);
+  p.oidas = oidas;
+  return p;
+}
+Paso Respuesta(uint32_t huella) {
+  Paso p{Op::Respuesta};
+  p.huella = huella;
+  return p;
+}
 Paso Intercambio() {
   return {Op::Intercambio};
 }
-Paso Intento(bool tardias, bool llega, bool reinicio) {
+Paso Intento(uint32_t tardia, bool llega, bool reinicio) {
   Paso p{Op::Intento};
-  p.tardias = tardias;
+  p.huella = tardia;
   p.llega = llega;
   p.reinicio = reinicio;
   return p;
 }
+Paso NoPedida(int type_id, bool reinicio, bool pendiente, uint8_t abandono = 0) {
+  Paso p{Op::NoPedida};
+  p.n = type_id;
+  p.reinicio = reinicio;
+  p.pendiente = pendiente;
+  p.abandono = abandono;
+  return p;
+}
+constexpr uint32_t kConfirmacion = 0x10200021;  // the marks of two answers
+constexpr uint32_t kOtra = 0x4411;
 Paso Sigue(uint64_t t, bool sigue, bool pendiente, bool sin_sondeo = false) {
   return {Op::Sigue, t, 0, false, false, 0, pendiente, 0, sigue, sin_sondeo};
 }
@@ -116,16 +143,53 @@ const Guion kGuiones[] = {
     {"AnUnconfirmedLinkResetStillEndsTheKeptFcb",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true),
       {Op::ResetEnlace, 0, 0, false, false, 0, false, ABANDONO_MENSAJE}, Sondeo(100, 1, true, false, 0, false)}},
-    // A try that heard only the device's earlier answer: the device restarted,
-    // though the next tries meet silence while it starts.
-    {"ATryThatHeardOnlyAnEarlierAnswerIsARestart",
-     {Intercambio(), Intento(false, false, false), Intento(true, false, true), Intento(false, false, true)}},
+    // The last try heard only the device's last answer said again: the
+    // device restarted, though an earlier try met silence while it started.
+    {"TheLastAnswerSaidAgainToTheLastTryIsARestart",
+     {Respuesta(kConfirmacion), Intercambio(), Intento(0, false, false), Intento(kConfirmacion, false, true),
+      Intento(kConfirmacion, false, true)}},
     // What the last exchange heard says nothing of the next, met by silence.
     {"AFreshExchangeForgetsWhatTheLastOneHeard",
-     {Intercambio(), Intento(true, false, true), Intercambio(), Intento(false, false, false),
-      Intento(false, false, false)}},
-    {"LateAnswersThenItsOwnOrSilenceAloneIsNoRestart",
-     {Intercambio(), Intento(true, true, false), Intercambio(), Intento(false, false, false)}},
+     {Respuesta(kConfirmacion), Intercambio(), Intento(kConfirmacion, false, true), Intercambio(),
+      Intento(0, false, false), Intento(0, false, false)}},
+    // An answer said again, then silence, in a try that is not the last:
+    // silence after it is no restart. Nor is an answer that came late for
+    // an earlier frame (not the last one the device gave), nor a late one
+    // followed by the frame's own.
+    {"ALateAnswerThenSilenceIsNoRestart",
+     {Respuesta(kConfirmacion), Intercambio(), Intento(kConfirmacion, false, true), Intento(0, false, false),
+      Intento(0, false, false), Intercambio(), Intento(kOtra, false, false), Intento(kOtra, false, false),
+      Intercambio(), Intento(kConfirmacion, true, false)}},
+    // An identification no question asked for is a restart too.
+    {"AnUnaskedIdentificationIsARestart",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), NoPedida(65, false, true), NoPedida(5, true, false, ABANDONO_TODO),
+      Sondeo(100, 1, true, false, 0, false)}},
+    // A silence of any length past the bound costs the one message the bound
+    // made the device drop: the polls of that silence keep the FCB, and the
+    // answer that ends it is the next message's.
+    {"ASilenceOfAnyLengthLosesOneMessageAtMost",
+     {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(5000, 29, false, true, 0, false),
+      Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE), Sondeo(50000, 30, false, true, 0, true),
+      Sondeo(90000, 30, false, true, 0, true), Sondeo(130000, 40, false, true, 0, true),
+      Sondeo(170000, 1, true, true, 0, false), Sondeo(171000, 3, false, false, 0, true)}},
+    // Past the bound only a poll that heard something counts toward
+    // another: a device that keeps spoiling the next message loses it too.
+    {"PastTheBoundOnlyAnswersHeardCountTowardAnother",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Oidas(50000, 40, 0, true, true), Oidas(90000, 3, 2, true, true), Oidas(95000, 29, 29, true, true),
+      Oidas(130000, 30, 1, true, false), Oidas(170000, 3, 0, false, true, ABANDONO_MENSAJE),
+      Oidas(175000, 60, 0, true, true)}},
+    // A question after the answer that ended the silence starts afresh: its
+    // first silence counts every frame toward the bound.
+    {"AnAnswerEndsTheSilencePastTheBound",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Sondeo(50000, 1, true, true, 0, false), Pregunta(), Sondeo(60000, 32, false, false, 0, false),
+      Sondeo(90000, 3, false, false, 0, true, ABANDONO_MENSAJE)}},
+    // The wait for the answer after the one dropped has its own span, from
+    // the first poll that missed it.
+    {"TheAnswerAfterTheBoundHasItsOwnSpan",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Sondeo(45000, 60, false, true, 0, true), Sigue(40000 + 17999, true, true), Sigue(40000 + 18000, false, true)}},
     // The new line's first poll repeats the closed line's, so the device
     // says the answer again, paced from the closed line's last frame; no
     // question goes while it is missing.
@@ -137,6 +201,12 @@ const Guion kGuiones[] = {
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(5000, 28, false, true, 0, true),
       LineaNueva(true, true, true), Sondeo(9000, 1, false, true, 0, false),
       Sondeo(12000, 1, true, false, 0, false, ABANDONO_MENSAJE)}},
+    // A silence past the bound goes on on the new line: its polls keep the
+    // FCB still.
+    {"ANewLineTakesUpTheSilencePastTheBound",
+     {Pregunta(), Sondeo(0, 32, false, false, 0, false), Sondeo(40000, 3, false, false, 0, true, ABANDONO_MENSAJE),
+      Sondeo(45000, 20, false, true, 0, true), LineaNueva(true, true, true), Sondeo(90000, 60, false, true, 0, true),
+      Sondeo(150000, 1, true, true, 0, false)}},
     {"ALineOwingNothingHandsNothingOver",
      {Pregunta(), Sondeo(0, 3, false, false, 0, true), Sondeo(3000, 1, true, true, 0, false),
       LineaNueva(false, false, false), Sondeo(5000, 1, true, false, 0, false)}},
@@ -192,9 +262,15 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         const uint8_t antes = d.fcb[kDir];
         EXPECT_EQ(d.EsperaAntesDeSondeo(kDir, p.t, kPausa), p.espera);
         EXPECT_EQ(d.FcbSondeo(kDir) == antes, p.mismo_fcb);
-        d.NotaSondeo(kDir, p.llega, p.n, p.t + p.espera);
+        d.NotaSondeo(kDir, p.llega, p.n, p.t + p.espera, p.oidas);
         break;
       }
+      case Op::Respuesta:
+        d.NotaRespuesta(kDir, p.huella);
+        break;
+      case Op::NoPedida:
+        EXPECT_EQ(d.NotaNoPedida(kDir, 72, static_cast<uint8_t>(p.n)), p.reinicio);
+        break;
       case Op::Reinicio:
         d.NotaReinicio(kDir);
         break;
@@ -214,7 +290,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         d.EmpiezaIntercambio();
         break;
       case Op::Intento:
-        d.NotaIntento(p.tardias, !p.llega);
+        d.NotaIntento(d.EsUltimaRespuesta(kDir, p.huella), !p.llega);
         break;
       case Op::LineaNueva: {
         const std::optional<RespuestaDebida> debida = d.Debida(kDir);
@@ -232,7 +308,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         break;
       }
     }
-    if (p.op == Op::Intercambio || p.op == Op::Intento) {
+    if (p.op == Op::Respuesta || p.op == Op::Intercambio || p.op == Op::Intento) {
       EXPECT_EQ(d.ReinicioTrasIntentos(), p.reinicio);
     }
     EXPECT_EQ(d.RespuestaPendiente(kDir), p.pendiente);

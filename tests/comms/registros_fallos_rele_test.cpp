@@ -441,8 +441,9 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
       }
     }
     // The bound itself, as a count: it follows no constant of the link;
-    // and outages that outlast it by far.
-    for (const int silencios : {32, 40, 45, 60}) casos.push_back({l, Guion::Cota, sucesos, 2, silencios});
+    // and outages that outlast it by far, past twice the bound too: the
+    // polls of the silence after it keep their FCB.
+    for (const int silencios : {32, 40, 45, 60, 64, 80, 100}) casos.push_back({l, Guion::Cota, sucesos, 2, silencios});
   } else {
     casos.push_back({l, Guion::OtraPregunta, sucesos, 2, 15, Otra::Faltas});
   }
@@ -457,11 +458,12 @@ std::vector<CasoCorte> CasosCorte(LineaCorte l) {
       // However long past the bound the device stays silent, only the
       // message it dropped is lost: the same read asked again, or reads of
       // other kinds between.
-      for (const int silencios : {40, 45, 60}) {
+      for (const int silencios : {40, 45, 60, 64, 80, 100}) {
         for (const int mensaje : {0, 1}) {
           casos.push_back({l, Guion::PrimeroTrasCota, sucesos, mensaje, silencios});
-          casos.push_back({l, Guion::PrimeroTrasCota, faltas, mensaje, silencios});
+          if (silencios <= 60) casos.push_back({l, Guion::PrimeroTrasCota, faltas, mensaje, silencios});
         }
+        if (silencios > 60) continue;
         casos.push_back({l, Guion::PrimeroTrasCota, kClases[2], 1, silencios});
         casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 1, silencios, Otra::Faltas});
         casos.push_back({l, Guion::PrimeroPerdidoYFaltas, sucesos, 0, silencios, Otra::Valores});
@@ -713,7 +715,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       Orden("trasmensaje 1 " + tipo + " 2 " + Silencio(c.silencios));
       Lectura parte;
-      for (int i = 0; i < 12 && (i < 4 || parte.registros.empty()); ++i) {
+      for (int i = 0; i < 20 && (i < 4 || parte.registros.empty()); ++i) {
         const Lectura l = Lee(k, kPendientes);
         if (!l.registros.empty()) parte = l;
       }
@@ -744,7 +746,7 @@ TEST_P(CorteRegistrosRele, EveryReadEndsAndEveryRecordArrivesOnceOrIsSaidLost) {
       const std::vector<uint8_t> pendientes = Estado("pendientes", k);
       Orden((c.mensaje == 0 ? "tras 1 " : "trasmensaje 1 ") + tipo + " 1 " + Silencio(c.silencios));
       Lectura parte;
-      for (int i = 0; i < 8 && parte.registros.empty(); ++i) parte = Lee(k, kPendientes);
+      for (int i = 0; i < 20 && parte.registros.empty(); ++i) parte = Lee(k, kPendientes);
       EXPECT_FALSE(parte.resultado);
       EXPECT_TRUE(parte.aviso);
       EXPECT_EQ(Registros(parte.registros, k.tam), Registros(TrasPrimerMensaje(k, pendientes), k.tam));

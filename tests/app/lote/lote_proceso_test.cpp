@@ -790,6 +790,50 @@ TEST_F(LoteProceso, SendConfAndGetMeasSayWhyTheLinkFailed) {
   }
 }
 
+// The device restarts as it takes the opening's question of its profile
+// report (its identification queued for the next poll, or not): it lost
+// the question, and says its last answer, the question's confirmation,
+// again to the polls for its answer. That is its restart, known at the
+// poll that hears it: its link is reset, it identifies, and the command
+// goes on, a values read or a settings send alike.
+TEST_F(LoteProceso, ARestartAtTheOpeningIsKnownAndTheCommandGoesOn) {
+  const fs::path sbs = ReleConEquipo();
+  prueba::EscribeFichero(trabajo_ / "z2.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fileSetVANTOR>\n<model>LPDF7200</model>\n"
+                         "<vantor_Settings xmlns=\"urn:vantor:setara:settings\">\n<setting intId=\"15\"><value "
+                         "sGrp=\"1\">0.75</value></setting>\n</vantor_Settings>\n</fileSetVANTOR>\n");
+  auto es_reset = [](const std::string& t) { return t.size() >= 14 && t.substr(t.size() - 14) == "10 40 00 40 16"; };
+  auto es_179 = [](const std::string& t) { return t.find("b3 81 b3 00 ff") != std::string::npos; };
+  for (const bool identifica : {false, true}) {
+    for (const bool envio : {false, true}) {
+      SCOPED_TRACE(std::string(envio ? "SENDSETTINGS" : "GETMEAS") + (identifica ? ", identification queued" : ""));
+      ASSERT_TRUE(rele_->Orden(std::string("tras 0 179 1 reinicia 0 1000 0") + (identifica ? " identifica" : "")));
+      fs::remove(trabajo_ / "res.txt");
+      rele_->Registro();
+      const Ejecucion e =
+          envio ? Ejecuta({"-CMD", "SENDSETTINGS", "-COMMSFILE", sbs.string(), "-SETTINGSFILE",
+                           (trabajo_ / "z2.xml").string(), "-R", "res.txt"})
+                : Ejecuta({"-CMD", "GETMEAS", "-COMMSFILE", sbs.string(), "-MEASURES",
+                           kDatos + "/medidas/medidas_LPDF7200.txt", "-R", "res.txt"});
+      EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+      const std::vector<std::string> lineas = Lineas(trabajo_ / "res.txt");
+      if (envio) {
+        EXPECT_EQ(lineas, std::vector<std::string>{"[0] OK"});
+      } else {
+        EXPECT_EQ(lineas.size(), 6u) << testing::PrintToString(lineas);
+      }
+      // The first profile question, then the polls that hear the restart
+      // (a poll's tries), and the reset of the link before anything else.
+      const std::vector<std::string> tramas = rele_->Registro();
+      const auto pregunta = std::find_if(tramas.begin(), tramas.end(), es_179);
+      ASSERT_NE(pregunta, tramas.end()) << testing::PrintToString(tramas);
+      const auto reset = std::find_if(pregunta, tramas.end(), es_reset);
+      ASSERT_NE(reset, tramas.end()) << testing::PrintToString(tramas);
+      EXPECT_LE(reset - pregunta, 8) << testing::PrintToString(tramas);
+    }
+  }
+}
+
 // A device busy for the settings change order (it takes the order, and has
 // no answer for it) keeps the link: the table is unknown, and the line says
 // the device gave no answer, never that the link was lost. A device that
