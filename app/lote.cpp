@@ -191,7 +191,7 @@ bool Lote::PreparaResultado() {
       FijaResultadoLote(resultado_, -1);
       return false;
     }
-    FijaResultadoLote(resultado_, fd_resultado_, LineasDelCierre());
+    FijaResultadoLote(resultado_, fd_resultado_, LineasDelCierre(), false);
     return true;
   }
   if (TarsyCfg::CreaDirectorios(resultado_.c_str()) < 0) TrazaPrintf("Error al crear el path %s", resultado_.c_str());

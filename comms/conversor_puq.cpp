@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comms/conversores_oscilos.h"
@@ -111,25 +112,25 @@ std::string ConExtension(const char* path, const char* extension) {
   return std::filesystem::path(path).replace_extension(extension).string();
 }
 
-// The generators' file step: the octets as the file beside the record, then
-// handed out and the file removed. -20 when it cannot be created, codigo when
-// it is not written whole (and then it is removed).
+// The generators' file step: the octets written as a file beside the record,
+// then handed out. The file is a copy that never takes the name's place and
+// is removed through the folder held: a file already at the name stays as it
+// was, and one not written whole (a full disk, the file size limit) leaves
+// nothing behind. -20 when it cannot be created, codigo when it is not
+// written whole.
 int DejaFichero(const std::string& path, const void* datos, std::size_t n, int codigo,
                 std::vector<uint8_t>* salida) {
-  std::FILE* fp = platform::OpenRegularFileForWriting(path.c_str(), "wb");
-  if (fp == nullptr) {
+  platform::ReplacingWrite copia;
+  if (copia.Open(path) < 0) {
     TrazaPrintf("Imposible abrir %s", path.c_str());
     return -20;
   }
-  const bool escrito = n == 0 || std::fwrite(datos, 1, n, fp) == n;
-  if (std::fclose(fp) != 0 || !escrito) {
+  if (!copia.Write(std::string_view(static_cast<const char*>(datos), n))) {
     TrazaPrintf("Error escribiendo %s", path.c_str());
-    std::remove(path.c_str());
     return codigo;
   }
   const uint8_t* p = static_cast<const uint8_t*>(datos);
   salida->assign(p, p + n);
-  std::remove(path.c_str());
   return 0;
 }
 

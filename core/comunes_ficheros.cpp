@@ -17,6 +17,7 @@
 #include "core/memoria.h"
 #include "core/servicios_sesion.h"
 #include "core/texto_bits.h"
+#include "platform/append_file.h"
 #include "platform/ini_file.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
@@ -136,18 +137,10 @@ bool EscribeListado(const std::string& path, bool nuevo, const std::string& byte
     *error = errno != 0 ? errno : EIO;
     return false;
   }
-  std::FILE* f = platform::OpenRegularFileForWriting(path.c_str(), "ab");
-  if (f == nullptr) {
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  const bool escrito = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-  *error = escrito ? 0 : (errno != 0 ? errno : EIO);
-  if (std::fclose(f) != 0 && escrito) {
-    *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  return escrito;
+  // A listing that did not all go is taken back: the file keeps its old end.
+  if (platform::AppendToFile(path, bytes, error)) return true;
+  if (*error == 0) *error = EIO;
+  return false;
 }
 
 std::FILE* FlujoCopia(const platform::ReplacingWrite& copia) {

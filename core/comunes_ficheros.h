@@ -31,8 +31,9 @@ std::string LeeFichero(const char* path);
 std::string RutaEnDirectorioActual(const char* nombre);
 
 // Writes a listing's bytes: `nuevo`, a new copy replaces the file whole (a
-// failure leaves the old one as it was); else they go at its end. False with
-// the system's error in *error when it failed.
+// failure leaves the old one as it was); else they go at its end, taken back
+// whole when they do not all go. False with the system's error in *error
+// when it failed.
 bool EscribeListado(const std::string& path, bool nuevo, const std::string& bytes, int* error);
 // A stdio stream for writing over a replacing write's new copy, on a
 // descriptor of its own: closing it leaves the copy to its Commit. Null,

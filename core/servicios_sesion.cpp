@@ -58,6 +58,9 @@ struct ResultadoLote {
   bool reservado = false;  // it holds room for the lines to come
   off_t reserva = 0;       // that room
   off_t cierre = 0;        // the room of the lines of the run's end
+  bool propio = false;     // a regular file the run made: it may start it again
+  bool retiene = false;    // a stream's lines wait for the status put first
+  std::string retenidas;   // those lines, as they will go
   // The texts of the lines it took, in the file's order: once a line is
   // lost, standard error gets them all before it.
   std::vector<std::string> textos;
@@ -141,8 +144,9 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
       error = errno;
     } else if (S_ISREG(datos.st_mode)) {
       // A file of its own that has grown too large is started again, with
-      // the room it held.
-      if (datos.st_size > kTamMaximoFichero) {
+      // the room it held; a stream the caller handed (its standard output
+      // sent to a file) is never cut.
+      if (g_resultado.propio && datos.st_size > kTamMaximoFichero) {
         if (::ftruncate(g_resultado.fd, 0) != 0) {
           error = errno;
         } else {
@@ -152,7 +156,11 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
       }
       if (error == 0 && ::lseek(g_resultado.fd, 0, SEEK_END) < 0) error = errno;
     }
-    if (error == 0) error = EscribeTodo(g_resultado.fd, linea, S_ISFIFO(datos.st_mode));
+    if (error == 0 && g_resultado.retiene && !g_resultado.propio) {
+      g_resultado.retenidas += linea;
+    } else if (error == 0) {
+      error = EscribeTodo(g_resultado.fd, linea, S_ISFIFO(datos.st_mode));
+    }
     if (error != 0) PierdeResultado(error);
   }
   if (error == 0) {
@@ -164,10 +172,37 @@ void EscribeLineaResultado(const std::string& texto, const std::string& linea) {
   std::fflush(stderr);
 }
 
+// The lines a stream held go, after `delante` when given (its status).
+void SueltaRetenidas(const std::string* delante) {
+  g_resultado.retiene = false;
+  if (g_resultado.perdida || g_resultado.fd < 0) return;
+  std::string bytes;
+  if (delante != nullptr) {
+    std::string linea = platform::Utf8ToCp1252(*delante);
+    if (linea.size() > kTamBufferLinea - 3) linea.resize(kTamBufferLinea - 3);
+    bytes = linea + "\r\n";
+  }
+  bytes += g_resultado.retenidas;
+  g_resultado.retenidas.clear();
+  if (bytes.empty()) return;
+  struct stat datos {};
+  int error = ::fstat(g_resultado.fd, &datos) != 0 ? errno : 0;
+  if (error == 0) error = EscribeTodo(g_resultado.fd, bytes, S_ISFIFO(datos.st_mode));
+  if (error == 0 && delante != nullptr) {
+    ++g_resultado.lineas;
+    g_resultado.textos.insert(g_resultado.textos.begin(), *delante);
+  }
+  if (error != 0) {
+    if (delante != nullptr) g_resultado.textos.insert(g_resultado.textos.begin(), *delante);
+    PierdeResultado(error);
+  }
+}
+
 }  // namespace
 
-void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre) {
+void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre, bool propio) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  SueltaRetenidas(nullptr);
   // The room a result let go held and did not use is given back; a file
   // that cannot give it back keeps it, its lines whole.
   struct stat datos {};
@@ -175,7 +210,9 @@ void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre) {
       S_ISREG(datos.st_mode) && ::ftruncate(g_resultado.fd, datos.st_size) != 0) {
     TrazaPrintf("No se devuelve el espacio reservado de %s: %s", g_resultado.path.c_str(), std::strerror(errno));
   }
-  g_resultado = ResultadoLote{path, fd, 0, fd < 0, false, 0, static_cast<off_t>(cierre), {}};
+  struct stat nuevo {};
+  propio = propio && fd >= 0 && ::fstat(fd, &nuevo) == 0 && S_ISREG(nuevo.st_mode);
+  g_resultado = ResultadoLote{path, fd, 0, fd < 0, false, 0, static_cast<off_t>(cierre), propio, false, {}, {}};
   // A crash is told where the lines go.
   if (path.empty()) {
     FijaResultadoFallo(-1, false);
@@ -194,6 +231,18 @@ bool EsResultadoLote(const char* path) {
   return Sostenido(path);
 }
 
+void RetieneResultadoLote(const char* path) {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  if (Sostenido(path) && !g_resultado.propio) g_resultado.retiene = true;
+}
+
+bool PonDelanteEnResultadoLote(const char* path, const std::string& texto) {
+  std::lock_guard<std::mutex> lock(g_mutex_resultado);
+  if (!Sostenido(path) || !g_resultado.retiene) return false;
+  SueltaRetenidas(&texto);
+  return true;
+}
+
 bool ResultadoLoteAdmiteCambios(std::size_t por_venir) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);
   if (g_resultado.path.empty()) return true;
@@ -209,7 +258,8 @@ bool ResultadoLoteAdmiteCambios(std::size_t por_venir) {
     if (::fdatasync(fd) != 0) {
       error = errno;
     } else {
-      error = ReservaResultado(fd, datos.st_size, static_cast<off_t>(por_venir) + g_resultado.cierre);
+      error = ReservaResultado(fd, datos.st_size,
+                               static_cast<off_t>(por_venir + g_resultado.retenidas.size()) + g_resultado.cierre);
     }
   } else if (S_ISFIFO(datos.st_mode)) {
     struct pollfd p = {fd, POLLOUT, 0};
@@ -227,7 +277,11 @@ int AbreLecturaResultadoLote(const char* path) {
   std::lock_guard<std::mutex> lock(g_mutex_resultado);
   if (!Sostenido(path)) return -2;
   struct stat datos {};
-  if (g_resultado.fd < 0 || ::fstat(g_resultado.fd, &datos) != 0 || !S_ISREG(datos.st_mode)) return -1;
+  // A stream the caller handed holds the caller's bytes too: it is no result
+  // to read back.
+  if (g_resultado.fd < 0 || !g_resultado.propio || ::fstat(g_resultado.fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+    return -1;
+  }
   // Its own descriptor shares the held one's position, which every line
   // moves to the end before it is written.
   const int fd = ::fcntl(g_resultado.fd, F_DUPFD_CLOEXEC, 0);

@@ -32,8 +32,19 @@ void EscribeLineaEnFichero(const char* fichero, const char* formato, ...) __attr
 // holding, giving back the room the file held and did not use.
 // `cierre` is the room the lines the run writes at its end whatever the
 // command did (the traces' line, a crash's line) take: every room held
-// before a change holds it too.
-void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre = 0);
+// before a change holds it too. Only a regular file the run made (`propio`)
+// is started again past 1 MiB: a stream the caller handed (a FIFO, a device,
+// its standard output sent to a file of its own) is never cut.
+void FijaResultadoLote(const std::string& path, int fd, std::size_t cierre = 0, bool propio = true);
+// For a command whose status goes first: while the result held at `path`
+// is a stream, where no line can be put before the others, its lines wait
+// until PonDelanteEnResultadoLote gives the status (or the result is let
+// go). A file the run made takes them as they come.
+void RetieneResultadoLote(const char* path);
+// The status `texto` written first on the stream result at `path`, then the
+// lines it held. False when no lines are held there: the status is then put
+// first as for a file.
+bool PonDelanteEnResultadoLote(const char* path, const std::string& texto);
 // The run's result can no longer be found by its name (another file took
 // it, its folder was moved): every line it took, and every later one, go to
 // standard error as after a lost line, though no line was lost.
@@ -56,7 +67,7 @@ std::size_t TamLineaResultado(const std::string& texto);
 // what a command counts for a line whose words it cannot know beforehand.
 constexpr std::size_t kTamLineaMotivo = 512;
 // For reading the run's result: a new descriptor on it from its start when
-// `path` names it and it is a regular file, -1 when it is no regular file,
+// `path` names it and it is a regular file the run made, -1 when it is not,
 // -2 when `path` does not name the run's result.
 int AbreLecturaResultadoLote(const char* path);
 // The run's result made to hold `bytes`, through its descriptor: its lines

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/read_regular.h"
+#include "platform/reserve_room.h"
 
 namespace platform {
 
@@ -518,19 +519,21 @@ int CopyBytes(int in, int out) {
 }
 
 // Puts the bytes of a copy made in memory over the file itself, for a
-// write in place: the copy's permission bits go first where narrower (a
-// file made private), and room for the bytes is held before one is
-// written, where the file system holds room, so that a full disk leaves the
-// file as it was. 0, or the reason.
+// write in place: room for what the copy adds is held before a byte is
+// written (on a file system that holds none, written and taken back; past
+// the file size limit, refused), so that a full disk leaves the file as it
+// was; then the copy's permission bits go where narrower (a file made
+// private). 0, or the reason.
 int WriteOver(int file, int copy, const struct stat& found) {
   struct stat st {};
-  if (::fstat(copy, &st) != 0) return errno;
+  struct stat now {};
+  if (::fstat(copy, &st) != 0 || ::fstat(file, &now) != 0) return errno;
+  if (st.st_size > now.st_size) {
+    const int error = ReserveRoomAfterEnd(file, now.st_size, st.st_size - now.st_size);
+    if (error != 0) return error;
+  }
   const mode_t narrower = found.st_mode & st.st_mode & 07777;
   if (narrower != (found.st_mode & 07777) && ::fchmod(file, narrower) != 0) return errno;
-  if (st.st_size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS) {
-    return errno;
-  }
   if (::lseek(copy, 0, SEEK_SET) != 0 || ::lseek(file, 0, SEEK_SET) != 0) return errno;
   int error = CopyBytes(copy, file);
   if (error == 0 && ::ftruncate(file, st.st_size) != 0) error = errno;

@@ -362,6 +362,8 @@ bool ProcesaComandoFileSet(const char* comando, const char* file_path, const cha
 bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const char* file_path,
                            const char* fichero_ajustes, const char* /*opcion_r*/, const char* fichero_resultado) {
   PrimerFalloEscrituraFichero() = FalloEscrituraLinea{};
+  // On a stream the status cannot be put before the lines: they wait for it.
+  RetieneResultadoLote(fichero_resultado);
   const bool ok = ProcesaComandoFileSet(comando, file_path, fichero_ajustes, fichero_resultado);
   int lineas = 0;
   if (EsFicheroRegular(fichero_resultado)) CuentaLineasCSV(fichero_resultado, &lineas);
@@ -380,7 +382,7 @@ bool EjecutaComandoFileSet(const char* /*modelo*/, const char* comando, const ch
   // the reason it failed, not its input.
   const std::string no_escrito = TextoFalloEscritura();
   if (!bien && !no_escrito.empty()) texto = no_escrito.c_str();
-  if (texto != nullptr) {
+  if (texto != nullptr && !PonDelanteEnResultadoLote(fichero_resultado, texto)) {
     if (lineas == 0 || AnadeLineaAlPrincipio(fichero_resultado, texto) != 0) {
       EscribeLineaEnFichero(fichero_resultado, "%s", texto);
     }

@@ -107,8 +107,14 @@ FICHERO_EXPORTA char* PasarFicheroAHexadecimal(const char* path_entrada, const c
     } else if (path_salida != nullptr) {
       // Only a regular file takes the section: a device, a FIFO or a folder
       // there is left as it was, and a FIFO nobody reads never holds the
-      // call up. It goes a block at a time, never held whole.
-      AnadeAFichero(path_salida, [&bytes](const Destino& escribe) { return SeccionHex(bytes, escribe); });
+      // call up. It goes a block at a time, never held whole; a section that
+      // did not all go is taken back, and the answer is none.
+      bool abierto = false;
+      if (!AnadeAFichero(path_salida, [&bytes](const Destino& escribe) { return SeccionHex(bytes, escribe); },
+                         &abierto) &&
+          abierto) {
+        return nullptr;
+      }
     }
   } catch (const std::bad_alloc&) {
     Mensaje("", kSinMemoria);

@@ -4,7 +4,8 @@
 // released with free(), but for three answers that are not the library's to
 // give away: the empty text of LeerSeccion's file mode and "Error.ttp" of
 // EliminarChar are constants, and PasarFicheroAHexadecimal answers the very
-// output path it was given. Failures the user must see are written to
+// output path it was given (none when the section could not be written
+// whole into the file it opened: the file keeps its old length). Failures the user must see are written to
 // standard error as one line "caption: text". No export takes a binary
 // file or a picture larger than 16 MiB, nor a configuration file larger
 // than 16 MiB of text with the hexadecimal section of such a binary file

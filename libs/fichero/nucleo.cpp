@@ -1,5 +1,6 @@
 #include "libs/fichero/nucleo.h"
 
+#include "platform/append_file.h"
 #include "platform/read_regular.h"
 #include "platform/replace_destination.h"
 
@@ -83,22 +84,6 @@ bool Crc16ArcFichero(const char* path, uint16_t* crc) {
   return bien;
 }
 
-namespace {
-
-// All the bytes, through short writes and interruptions.
-bool EscribeTodo(int fd, std::string_view bytes) {
-  std::size_t hecho = 0;
-  while (hecho < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    hecho += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool EscribeFichero(const std::string& path, std::string_view bytes) {
   // A device, a FIFO or a folder at the path is never renamed over; through a
   // symbolic link the file it names is the one replaced, and it keeps its
@@ -106,12 +91,15 @@ bool EscribeFichero(const std::string& path, std::string_view bytes) {
   return platform::ReplaceWholeFile(path, bytes);
 }
 
-bool AnadeAFichero(const std::string& path, const std::function<bool(const Destino&)>& contenido) {
-  const int fd = platform::OpenRegularForWriting(path, O_APPEND, nullptr);
-  if (fd < 0) return false;
-  bool bien = contenido([fd](std::string_view bytes) { return EscribeTodo(fd, bytes); });
-  if (::close(fd) != 0) bien = false;
-  return bien;
+bool AnadeAFichero(const std::string& path, const std::function<bool(const Destino&)>& contenido, bool* abierto) {
+  // What did not all go is taken back: the file keeps its old length.
+  platform::AppendingWrite anade;
+  const bool abre = anade.Open(path);
+  if (abierto != nullptr) *abierto = abre;
+  if (!abre) return false;
+  // An append left unfinished is taken back too.
+  if (!contenido([&anade](std::string_view bytes) { return anade.Write(bytes); })) return false;
+  return anade.Finish();
 }
 
 char* CopiaTexto(std::string_view texto) {

@@ -62,8 +62,11 @@ bool EscribeFichero(const std::string& path, std::string_view bytes);
 // the destination it is given, a piece at a time. As with EscribeFichero, a
 // device, a FIFO or a folder at the path is refused and left as it was (a
 // FIFO nobody reads never holds the call up); through a symbolic link the
-// file it names gets the bytes.
-bool AnadeAFichero(const std::string& path, const std::function<bool(const Destino&)>& contenido);
+// file it names gets the bytes. A failure once the file is open (a full
+// disk, the file size limit, `contenido` stopping) cuts the file back to its
+// old length: *abierto tells it from a file that could not be opened.
+bool AnadeAFichero(const std::string& path, const std::function<bool(const Destino&)>& contenido,
+                   bool* abierto = nullptr);
 
 // A copy in memory the caller releases with free(); null when none can be had.
 char* CopiaTexto(std::string_view texto);

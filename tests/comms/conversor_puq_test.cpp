@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <bit>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -335,6 +339,36 @@ TEST_F(ConversorPUQ, GeneratorsHandTheirFilesOutAndRemoveThem) {
   // A folder that cannot take the file.
   const fs::path sin_carpeta = dir() / "no_hay" / "1.osc";
   EXPECT_EQ(GeneraHDRComtradePUQ(sin_carpeta.c_str(), &hdr, "x"), -20);
+}
+
+// A generator's file that cannot all go (a file size limit stands in for a
+// full disk, met as the program meets it) fails with its code and leaves
+// nothing behind; a file already at its name, and its other link, stay as
+// they were, then as after a generator that went.
+TEST_F(ConversorPUQ, GeneratorsLeaveAFileAtTheirNameAsItWas) {
+  const fs::path osc = dir() / "1700000000TK.osc";
+  const std::vector<uint8_t> r = RegistroPUQ();
+  prueba::EscribeFichero(osc, std::string(r.begin(), r.end()));
+  const fs::path ya = dir() / "1700000000TK.dat";
+  prueba::EscribeFichero(ya, "viejo");
+  fs::create_hard_link(ya, dir() / "enlace.dat");
+  const std::optional<int> codigo = prueba::EnHijoConLimite([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limite = {2000, 2000};
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+    std::vector<uint8_t> dat;
+    return -GeneraDATComtradePUQ(osc.c_str(), 4, 16, &dat);
+  });
+  EXPECT_EQ(codigo, std::optional<int>(40));
+  std::vector<uint8_t> dat;
+  EXPECT_EQ(GeneraDATComtradePUQ(osc.c_str(), 4, 16, &dat), 0);
+  EXPECT_EQ(dat.size(), 1600u * 18u);
+  std::vector<std::string> quedan;
+  for (const auto& e : fs::directory_iterator(dir())) quedan.push_back(e.path().filename().string());
+  std::sort(quedan.begin(), quedan.end());
+  EXPECT_EQ(quedan, (std::vector<std::string>{"1700000000TK.dat", "1700000000TK.osc", "enlace.dat"}));
+  EXPECT_EQ(prueba::LeeFichero(ya), "viejo");
+  EXPECT_EQ(prueba::LeeFichero(dir() / "enlace.dat"), "viejo");
 }
 
 // A device as the session layer would give it.

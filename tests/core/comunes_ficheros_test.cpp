@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +94,34 @@ TEST_F(Ficheros, LineAtTheBeginningLeavesTheFileAloneOnFailure) {
   FijaLimiteMemoria(1024);
   EXPECT_EQ(AnadeLineaAlPrincipio(Ruta("res.txt").c_str(), "cabecera"), -1);
   EXPECT_EQ(Lee("res.txt"), antes);
+}
+
+// A listing that cannot all go (a file size limit stands in for a full
+// disk, met as the program meets it) leaves the file as it was, added to or
+// replaced, and its other link too; the reason comes back.
+TEST_F(Ficheros, AListingThatCannotAllGoLeavesTheFileAsItWas) {
+  const std::string viejo = "cabecera\r\nfila 1\r\n";
+  const std::string filas(4000, 'f');
+  for (const bool nuevo : {false, true}) {
+    SCOPED_TRACE(nuevo ? "replaced" : "added to");
+    Escribe("listado.txt", viejo);
+    fs::remove(dir() / "enlace.txt");
+    fs::create_hard_link(dir() / "listado.txt", dir() / "enlace.txt");
+    const std::optional<int> error = prueba::EnHijoConLimite([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limite = {2000, 2000};
+      if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+      int motivo = 0;
+      return EscribeListado(Ruta("listado.txt"), nuevo, filas, &motivo) ? 0 : motivo;
+    });
+    EXPECT_EQ(error, std::optional<int>(EFBIG));
+    EXPECT_EQ(Lee("listado.txt"), viejo);
+    EXPECT_EQ(Lee("enlace.txt"), viejo);
+    EXPECT_EQ(Nombres(), (std::vector<std::string>{"enlace.txt", "listado.txt", "tmp"}));
+    int motivo = 0;
+    EXPECT_TRUE(EscribeListado(Ruta("listado.txt"), nuevo, filas, &motivo));
+    EXPECT_EQ(Lee("listado.txt"), nuevo ? filas : viejo + filas);
+  }
 }
 
 TEST_F(Ficheros, FileSetFileIsNormalised) {

@@ -287,6 +287,88 @@ TEST_F(LineaEnFichero, BeforeAChangeTheResultHoldsRoomForTheLinesAfterIt) {
   PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
 }
 
+// The room a line takes counts its CR LF: under a file size limit one byte
+// short of the line to come, the change is refused before it is made; with
+// the byte, it is taken and the line goes whole.
+TEST_F(LineaEnFichero, TheRoomOfALineToComeCountsItsLineEnd) {
+  const std::string linea = "[0] OK";
+  for (const rlim_t falta : {1, 0}) {
+    SCOPED_TRACE(falta);
+    PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+    std::filesystem::remove(fichero_);
+    const int fd = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    FijaResultadoLote(fichero_, fd);
+    EscribeLineaEnFichero(fichero_.c_str(), "%s", "primera");
+    struct rlimit antes {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limite = {std::string("primera\r\n[0] OK\r\n").size() - falta, antes.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    testing::internal::CaptureStderr();
+    const bool admite = ResultadoLoteAdmiteCambios(TamLineaResultado(linea));
+    if (admite) EscribeLineaEnFichero(fichero_.c_str(), "%s", linea.c_str());
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    ::signal(SIGXFSZ, senal);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(admite, falta == 0);
+    EXPECT_EQ(PrimerFalloEscrituraLinea().error, falta == 0 ? 0 : EFBIG);
+    if (admite) {
+      EXPECT_EQ(prueba::LeeFichero(fichero_), "primera\r\n[0] OK\r\n");
+    }
+    FijaResultadoLote("", -1);
+    ::close(fd);
+  }
+  PrimerFalloEscrituraLinea() = FalloEscrituraLinea{};
+}
+
+// A stream the caller hands as the result (its standard output sent to a
+// file of its own) is never started again, however large, nor read back as
+// the result; a command whose status goes first holds its lines there until
+// the status is known, then writes the status and them. The run's own file
+// takes its lines as they come, and past 1 MiB starts again.
+TEST_F(LineaEnFichero, AStreamResultIsNeverCutAndTakesItsStatusFirst) {
+  const std::string registro(0x100001, 'l');
+  prueba::EscribeFichero(fichero_, registro);
+  const int fd = ::open(fichero_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  FijaResultadoLote(fichero_, fd, 0, false);
+  EXPECT_EQ(AbreLecturaResultadoLote(fichero_.c_str()), -1);
+  RetieneResultadoLote(fichero_.c_str());
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "una falta");
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "otra falta");
+  EXPECT_EQ(prueba::LeeFichero(fichero_), registro);
+  EXPECT_TRUE(PonDelanteEnResultadoLote(fichero_.c_str(), "[10] Invalid"));
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "después");
+  EXPECT_EQ(prueba::LeeFichero(fichero_), registro + "[10] Invalid\r\nuna falta\r\notra falta\r\ndespu\xE9s\r\n");
+  FijaResultadoLote("", -1);
+  ::close(fd);
+
+  // Lines held when the result is let go are not lost.
+  const int otro = ::open(fichero_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(otro, 0);
+  FijaResultadoLote(fichero_, otro, 0, false);
+  RetieneResultadoLote(fichero_.c_str());
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "sin estado");
+  FijaResultadoLote("", -1);
+  ::close(otro);
+  EXPECT_EQ(prueba::LeeFichero(fichero_).substr(registro.size()),
+            "[10] Invalid\r\nuna falta\r\notra falta\r\ndespu\xE9s\r\nsin estado\r\n");
+
+  // The run's own file.
+  std::filesystem::remove(fichero_);
+  const int propio = ::open(fichero_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(propio, 0);
+  ASSERT_EQ(::write(propio, registro.data(), registro.size()), static_cast<ssize_t>(registro.size()));
+  FijaResultadoLote(fichero_, propio);
+  RetieneResultadoLote(fichero_.c_str());
+  EscribeLineaEnFichero(fichero_.c_str(), "%s", "una falta");
+  EXPECT_FALSE(PonDelanteEnResultadoLote(fichero_.c_str(), "[10] Invalid"));
+  EXPECT_EQ(prueba::LeeFichero(fichero_), "una falta\r\n");
+  FijaResultadoLote("", -1);
+  ::close(propio);
+}
+
 // Once a line is lost, or the result can no longer be found by its name,
 // standard error gets every line the result took, in the file's order (a
 // status put in front first), then the lost one and every later one. Only a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -546,7 +548,8 @@ TEST_F(ReplaceDestination, AReplacedFileKeepsItsPermissionsGroupAclAndAttributes
   for (const auto& e : fs::directory_iterator(dir_ / "sub")) {
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }
-  if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
+  // The rows that ran were checked; those that could not be made are named.
+  if (!omitidos.empty()) RecordProperty("omitidos", testing::PrintToString(omitidos));
 }
 
 // The user's own file is the user's to replace whatever group it has: one
@@ -662,7 +665,49 @@ TEST_F(ReplaceDestination, TheUsersOwnFileIsReplacedWhateverGroupOrOwnerItCannot
     for (const auto& e : fs::directory_iterator(f)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }
   ::chmod(cerrada.c_str(), 0755);
-  if (!omitidos.empty()) GTEST_SKIP() << testing::PrintToString(omitidos);
+  // The rows that ran were checked: the case passes or fails on them, and
+  // names those it could not make.
+  if (!omitidos.empty()) RecordProperty("omitidos", testing::PrintToString(omitidos));
+}
+
+// A file written over in place (in a folder the user may not add to) holds
+// the room its new bytes take before one is written: where it has none (a
+// file size limit stands in for a full disk) the write fails with the reason
+// and the file, and so its other link, keeps every old byte; with room both
+// take the new ones.
+TEST_F(ReplaceDestination, AWriteInPlaceWithoutRoomLeavesTheFileAsItWas) {
+  const prueba::UsuarioSinGrupos usuario = prueba::UsuarioFueraDeLosGrupos();
+  const fs::path cerrada = dir_ / "cerrada";
+  fs::create_directories(cerrada);
+  const fs::path fichero = cerrada / "f.txt";
+  prueba::EscribeFichero(fichero, "viejo");
+  fs::create_hard_link(fichero, cerrada / "enlace.txt");
+  if (usuario.otro) {
+    ASSERT_EQ(::chown(fichero.c_str(), usuario.uid, usuario.gid), 0);
+  }
+  ASSERT_EQ(::chmod(cerrada.c_str(), 0555), 0);
+  const std::string nuevo(3000, 'n');
+  auto escribe = [&](rlim_t limite) {
+    return prueba::ComoUsuarioFueraDeLosGrupos([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit tope = {limite, limite};
+      if (limite > 0 && ::setrlimit(RLIMIT_FSIZE, &tope) != 0) return 125;
+      int error = 0;
+      platform::ReplaceWholeFile(fichero.string(), nuevo, &error);
+      return error;
+    });
+  };
+  EXPECT_EQ(escribe(2000), std::optional<int>(EFBIG));
+  EXPECT_EQ(Lee(fichero), "viejo");
+  EXPECT_EQ(Lee(cerrada / "enlace.txt"), "viejo");
+  EXPECT_EQ(escribe(0), std::optional<int>(0));
+  EXPECT_EQ(Lee(fichero), nuevo);
+  EXPECT_EQ(Lee(cerrada / "enlace.txt"), nuevo);
+  std::vector<std::string> quedan;
+  for (const auto& e : fs::directory_iterator(cerrada)) quedan.push_back(e.path().filename().string());
+  std::sort(quedan.begin(), quedan.end());
+  EXPECT_EQ(quedan, (std::vector<std::string>{"enlace.txt", "f.txt"}));
+  ::chmod(cerrada.c_str(), 0755);
 }
 
 // A regular file its owner may not write is neither replaced nor written in

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,9 @@ void EscribeResultado(int resultado) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit is a full disk: the write fails and its copy is
+  // removed, instead of the signal ending the run with the copy left.
+  std::signal(SIGXFSZ, SIG_IGN);
   RegistraInfo("Starting program. Version %s (%s %s)\n", "2.0", __DATE__, __TIME__);
   if (argc != 5) {
     RegistraError("%s", kUso);

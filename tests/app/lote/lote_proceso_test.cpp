@@ -34,6 +34,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -63,6 +64,7 @@ struct Ejecucion {
   int codigo = -1;
   std::string salida;  // its standard output and error
   std::string tubo;    // its standard output, when it went into a pipe
+  std::string estandar;  // its standard output, when it went into a file of its own
 };
 
 class LoteProceso : public prueba::PruebaConEntorno {
@@ -140,7 +142,9 @@ class LoteProceso : public prueba::PruebaConEntorno {
       const int fd = ::open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || ::chdir(trabajo_.c_str()) != 0) ::_exit(126);
       if (fuera_de_los_grupos_ && !prueba::HazteUsuarioFueraDeLosGrupos()) ::_exit(126);
-      ::dup2(tubo[1] >= 0 ? tubo[1] : fd, 1);
+      const int estandar =
+          salida_estandar_.empty() ? fd : ::open(salida_estandar_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      ::dup2(tubo[1] >= 0 ? tubo[1] : estandar, 1);
       ::dup2(fd, 2);
       if (entrada_ >= 0) ::dup2(entrada_, 0);
       ::execve(a[0], a.data(), e.data());
@@ -178,6 +182,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
     if (tubo[0] >= 0) ::close(tubo[0]);
     r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     r.salida = prueba::LeeFichero(salida);
+    if (!salida_estandar_.empty()) r.estandar = prueba::LeeFichero(salida_estandar_);
     return r;
   }
 
@@ -268,6 +273,7 @@ class LoteProceso : public prueba::PruebaConEntorno {
   std::unique_ptr<ReleProceso> rele_;
   rlim_t limite_fichero_ = 0;  // the runs' file size limit; 0: none
   bool salida_tubo_ = false;   // the runs' standard output is a pipe of the test's
+  fs::path salida_estandar_;   // else a file its standard output is added to (>>)
   int umask_ = -1;             // the runs' umask; -1: the test's own
   bool fuera_de_los_grupos_ = false;  // the runs as a user outside the files' groups
   // Looks at the running program until it returns true.
@@ -3164,25 +3170,58 @@ TEST_F(LoteProceso, AResultWhoseNameNoLongerLeadsToItGivesItsLinesOnStandardErro
 }
 
 // Standard output or error named as the result is written as the stream
-// it is, a pipe or the file the caller redirected it to: every line there,
-// and the run ends well. What the run writes besides goes to its standard
-// error as ever.
+// it is, a pipe or the file the caller sends it to: every line there, the
+// other stream none, and the run ends well. A file the caller adds the
+// stream to is never cut, however large it is; on a stream, where no line
+// can be put before the others, the status still comes first.
 TEST_F(LoteProceso, StandardOutputOrErrorNamedAsTheResultIsWrittenAsSuch) {
   fs::copy_file(kDatos + "/pruebas/fileset/dos_tablas.xml", trabajo_ / "dos_tablas.xml");
+  fs::copy_file(kDatos + "/pruebas/fileset/valor_malo.xml", trabajo_ / "valor_malo.xml");
+  enum class Salida { kTubo, kFichero, kRegistroGrande };
   struct Caso {
     const char* resultado;
-    bool tubo;  // standard output is a pipe; else the file both streams go to
+    Salida salida;  // where standard output goes; standard error goes to a file of its own
+    const char* fichero = "dos_tablas.xml";
   };
-  const Caso casos[] = {{"/dev/stdout", true},     {"/dev/stdout", false}, {"/dev/fd/1", true},
-                        {"/proc/self/fd/1", true}, {"/dev/stderr", false}, {"/dev/fd/2", false}};
+  const Caso casos[] = {{"/dev/stdout", Salida::kTubo},
+                        {"/dev/stdout", Salida::kFichero},
+                        {"/dev/fd/1", Salida::kTubo},
+                        {"/proc/self/fd/1", Salida::kTubo},
+                        {"/dev/stderr", Salida::kFichero},
+                        {"/dev/fd/2", Salida::kFichero},
+                        {"/dev/stdout", Salida::kRegistroGrande},
+                        {"/dev/stdout", Salida::kTubo, "valor_malo.xml"},
+                        {"/dev/stderr", Salida::kFichero, "valor_malo.xml"}};
+  const std::string registro = [] {
+    std::string r;
+    while (r.size() < 1200 * 1000) r += "a line of the caller's log\n";
+    return r;
+  }();
   for (const Caso& c : casos) {
-    SCOPED_TRACE(std::string(c.resultado) + (c.tubo ? " into a pipe" : " into a file"));
-    salida_tubo_ = c.tubo;
+    const bool error = std::string_view(c.resultado).find("err") != std::string_view::npos ||
+                       std::string_view(c.resultado) == "/dev/fd/2";
+    SCOPED_TRACE(std::string(c.resultado) + " " + c.fichero + " " + std::to_string(static_cast<int>(c.salida)));
+    salida_tubo_ = c.salida == Salida::kTubo;
+    salida_estandar_ = c.salida == Salida::kTubo ? fs::path() : dir() / "estandar.txt";
+    const std::string antes = c.salida == Salida::kRegistroGrande ? registro : std::string();
+    if (!salida_estandar_.empty()) prueba::EscribeFichero(salida_estandar_, antes);
     const Ejecucion e =
-        Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", "dos_tablas.xml", "-R", c.resultado});
+        Ejecuta({"-MODEL", "LPDF7200", "-CMD", "CHECKFILESET", "-FILEPATH", c.fichero, "-R", c.resultado});
     salida_tubo_ = false;
-    EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
-    EXPECT_EQ(c.tubo ? e.tubo : e.salida, "[0] OK\r\n") << e.salida;
+    salida_estandar_.clear();
+    const std::string& estandar = c.salida == Salida::kTubo ? e.tubo : e.estandar;
+    const std::string& lineas = error ? e.salida : estandar;
+    EXPECT_EQ(error ? estandar : e.salida, "") << "the other stream took lines";
+    ASSERT_EQ(lineas.substr(0, antes.size()), antes) << "the caller's file was cut";
+    const std::string propias = lineas.substr(antes.size());
+    if (std::string(c.fichero) == "dos_tablas.xml") {
+      EXPECT_EQ(e.codigo, kSalidaLoteBien) << e.salida;
+      EXPECT_EQ(propias, "[0] OK\r\n");
+    } else {
+      EXPECT_EQ(e.codigo, kSalidaLoteFallo) << e.salida;
+      EXPECT_EQ(propias.rfind("[10] Invalid P&C Settings file\r\n", 0), 0u) << propias;
+      EXPECT_GT(propias.size(), std::string("[10] Invalid P&C Settings file\r\n").size()) << "the check's line";
+    }
   }
 }
 

@@ -2,11 +2,13 @@
 // number texts, through the exports as an outside program calls them.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +352,42 @@ TEST_F(Fichero, HexSectionsGoOnlyToARegularFile) {
   if (!sin_dispositivo.empty()) GTEST_SKIP() << "a device was not tried: " << sin_dispositivo;
   EXPECT_FALSE(vigia.Escrito());
   EXPECT_TRUE(fs::is_character_file(fs::symlink_status("nulo")));
+}
+
+// A section that cannot all go (a file size limit stands in for a full
+// disk, in a child whose limit keeps its signal at the default, as a caller
+// may) is taken back: the configuration file and its other link keep their
+// bytes, the answer is none and the caller is not ended. Below the limit the
+// section is refused at once; past its first block it is cut back off.
+TEST_F(Fichero, AHexSectionThatCannotAllGoLeavesTheFileAsItWas) {
+  struct Caso {
+    std::size_t binario;
+    rlim_t limite;
+  };
+  for (const Caso c : {Caso{3000, 2000}, Caso{100000, 100000}}) {
+    SCOPED_TRACE(c.binario);
+    const std::string previo = "# config\n";
+    prueba::EscribeFichero("cfg.txt", previo);
+    fs::remove("enlace.txt");
+    fs::create_hard_link("cfg.txt", "enlace.txt");
+    prueba::EscribeFichero("original.bin", Bytes(c.binario));
+    ASSERT_GT(previo.size() + fichero::TamanoSeccionHex(c.binario), c.limite);
+    const std::optional<int> respuesta = prueba::EnHijoConLimite([&] {
+      ::signal(SIGXFSZ, SIG_DFL);
+      const struct rlimit limite = {c.limite, c.limite};
+      if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return 125;
+      return lib.PasarFicheroAHexadecimal("original.bin", "cfg.txt") == nullptr ? 0 : 1;
+    });
+    EXPECT_EQ(respuesta, std::optional<int>(0)) << "the call answered its path, or was ended";
+    EXPECT_EQ(prueba::LeeFichero("cfg.txt"), previo);
+    EXPECT_EQ(prueba::LeeFichero("enlace.txt"), previo);
+    EXPECT_EQ(lib.LeerSecBrimwell("cfg.txt"), 0);
+    // With room, the section goes.
+    const char* cfg = "cfg.txt";
+    EXPECT_EQ(lib.PasarFicheroAHexadecimal("original.bin", cfg), cfg);
+    EXPECT_EQ(lib.LeerSecBrimwell("cfg.txt"), 1);
+    EXPECT_EQ(prueba::LeeFichero("enlace.txt"), prueba::LeeFichero("cfg.txt"));
+  }
 }
 
 TEST_F(Fichero, HexSectionsGiveBackTheirFileForAnySize) {

@@ -7,6 +7,7 @@
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -110,7 +112,9 @@ class Sclmerge : public ::testing::Test {
   // The program with these arguments, started in the scratch folder; its
   // standard error goes to a folder of its own. The program never waits for
   // anybody: a run that has not ended in a minute is ended and a failure.
-  Corrida Ejecuta(const std::vector<std::string>& args) {
+  // With a `limite`, no file it writes may pass that many bytes (ulimit -f),
+  // and the signal of the limit is at its default.
+  Corrida Ejecuta(const std::vector<std::string>& args, rlim_t limite = 0) {
     const fs::path salida = dir() / "stdout.txt";
     const fs::path errores = aparte_ / "stderr.txt";
     const pid_t pid = fork();
@@ -119,6 +123,8 @@ class Sclmerge : public ::testing::Test {
       const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int fd_errores = open(errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0 || fd_errores < 0 || dup2(fd_errores, 2) < 0) _exit(121);
+      const struct rlimit tope = {limite, limite};
+      if (limite > 0 && (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &tope) != 0)) _exit(123);
       std::vector<char*> argv{const_cast<char*>(SCLMERGE_PROGRAMA)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -974,6 +980,26 @@ TEST_F(Sclmerge, AReplacedOutputKeepsItsPermissions) {
 
 // The result file is replaced by a new copy, never cut and written in
 // place: another hard link to the old one keeps the last run's result.
+// A file size limit below the merged CID is a full disk: the run ends with
+// its code and its reason, not by the limit's signal, the destination and
+// its other link keep their bytes, and no copy is left beside it.
+TEST_F(Sclmerge, AFileSizeLimitIsAFullDiskAndLeavesNoCopy) {
+  const fs::path destino = Fichero("destino.cid", "viejo");
+  ASSERT_EQ(::link(destino.c_str(), (dir() / "otro_enlace.cid").c_str()), 0);
+  const Corrida r = Ejecuta({(kMuestras / "CFG_PDVF1000.cpt").string(), (kMuestras / "plano.cid").string(),
+                             destino.string(), (kMuestras / "mapa_1.bin").string()},
+                            3000);
+  EXPECT_EQ(r.estado, 4) << r.salida << r.errores;
+  EXPECT_EQ(Resultado(), "4");
+  EXPECT_EQ(MotivoNoGuardado(r.salida), "Cannot save [" + destino.string() + "]: " + std::strerror(EFBIG)) << r.salida;
+  EXPECT_EQ(prueba::LeeFichero(destino), "viejo");
+  EXPECT_EQ(prueba::LeeFichero(dir() / "otro_enlace.cid"), "viejo");
+  for (const auto& e : fs::directory_iterator(dir())) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  // With room, the same run saves.
+  EXPECT_EQ(Fusiona(kMuestras / "CFG_PDVF1000.cpt", kMuestras / "plano.cid", destino, kMuestras / "mapa_1.bin").estado, 0);
+  EXPECT_GT(fs::file_size(destino), 3000u);
+}
+
 TEST_F(Sclmerge, TheResultFileIsReplacedWhole) {
   prueba::EscribeFichero(dir() / "Result_sclmerge.txt", "7");
   ASSERT_EQ(::link((dir() / "Result_sclmerge.txt").c_str(), (dir() / "enlace_duro.txt").c_str()), 0);
