@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/barra_estado.h"
+#include "app/host_qt.h"
 #include "widgets/dlg_cancelar_qt.h"
 #include "app/eleccion_cfg_dlg.h"
 #include "app/herramientas_config.h"
@@ -128,8 +130,12 @@ bool CApp::InitInstance(int argc, char** argv) {
   marco_ = std::make_unique<CVentanaPrincipal>();
   InstalaDlgCancelar(marco_.get());
   const QScreen* pantalla = QGuiApplication::primaryScreen();
-  const QRect sitio =
+  QRect sitio =
       LeePosicionVentana(cfg->GetPathPosicion(), pantalla != nullptr ? pantalla->geometry().size() : QSize(1024, 768));
+  // A place left on a larger screen, or on one no longer there, comes back
+  // within the screen the frame starts on.
+  if (const QScreen* donde = QGuiApplication::screenAt(sitio.center()); donde != nullptr) pantalla = donde;
+  if (pantalla != nullptr) sitio = DentroDeArea(sitio, pantalla->availableGeometry());
   // The saved rectangle is the frame's own, without the window manager's
   // border: placed before it shows, the border goes around it and the
   // frame stays where it was left.
@@ -138,6 +144,16 @@ bool CApp::InitInstance(int argc, char** argv) {
     marco_->hide();
   } else {
     marco_->show();
+    // The window manager's border, known once the frame is shown, is kept
+    // within the screen too: the status bar stays on it.
+    QTimer::singleShot(0, marco_.get(), [marco = marco_.get()] {
+      const QScreen* donde = marco->screen();
+      const QRect borde = marco->frameGeometry();
+      if (donde == nullptr || donde->availableGeometry().contains(borde)) return;
+      const QMargins grosor(marco->geometry().left() - borde.left(), marco->geometry().top() - borde.top(),
+                            borde.right() - marco->geometry().right(), borde.bottom() - marco->geometry().bottom());
+      marco->setGeometry(DentroDeArea(borde, donde->availableGeometry()).marginsRemoved(grosor));
+    });
   }
   if (instancia_) instancia_->PonVentana(marco_.get());
 

@@ -130,6 +130,17 @@ class CajaMensajeQt : public QMessageBox {
     Ajusta();
   }
 
+  // A window manager places the box again once it is shown, and a user may
+  // drag it: whenever it ends off the screen it comes back within it.
+  void moveEvent(QMoveEvent* evento) override {
+    QMessageBox::moveEvent(evento);
+    const QScreen* pantalla = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (!tam_.isValid() || pantalla == nullptr) return;
+    const QRect marco = frameGeometry();
+    const QRect dentro = DentroDeArea(marco, pantalla->availableGeometry());
+    if (dentro.topLeft() != marco.topLeft()) move(dentro.topLeft());
+  }
+
   bool event(QEvent* evento) override {
     const bool r = QMessageBox::event(evento);
     if (evento->type() == QEvent::LayoutRequest && tam_.isValid() && size() != tam_) setFixedSize(tam_);
@@ -172,11 +183,7 @@ class CajaMensajeQt : public QMessageBox {
     setFixedSize(tam_);
     QRect marco = frameGeometry();
     marco.moveCenter(centro);
-    if (marco.right() > libre.right()) marco.moveRight(libre.right());
-    if (marco.bottom() > libre.bottom()) marco.moveBottom(libre.bottom());
-    if (marco.left() < libre.left()) marco.moveLeft(libre.left());
-    if (marco.top() < libre.top()) marco.moveTop(libre.top());
-    move(marco.topLeft());
+    move(DentroDeArea(marco, libre).topLeft());
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
   }
 
@@ -216,6 +223,15 @@ class CajaMensajeQt : public QMessageBox {
 };
 
 }  // namespace
+
+QRect DentroDeArea(const QRect& rectangulo, const QRect& area) {
+  QRect r(rectangulo.topLeft(), rectangulo.size().boundedTo(area.size()));
+  if (r.right() > area.right()) r.moveRight(area.right());
+  if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+  if (r.left() < area.left()) r.moveLeft(area.left());
+  if (r.top() < area.top()) r.moveTop(area.top());
+  return r;
+}
 
 QString TextoConCortes(const QString& texto, const QFontMetrics& fm, int ancho) {
   QString r;

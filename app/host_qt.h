@@ -30,6 +30,10 @@ std::unique_ptr<QMessageBox> CreaCajaMensaje(const platform::MessageBoxRequest& 
 // The text with invisible breaks in each word wider than ancho: after the
 // slashes of a path, and wherever a piece still does not fit.
 QString TextoConCortes(const QString& texto, const QFontMetrics& fm, int ancho);
+// The rectangle within the area: no larger than it, and moved in from any
+// edge it crosses (the top and left ones last, so that a title bar and a
+// window's top-left corner stay reachable).
+QRect DentroDeArea(const QRect& rectangulo, const QRect& area);
 
 // A label that shows a path whole however deep its folder: once shown, it
 // wraps the path to its own width (TextoConCortes), and it never asks its

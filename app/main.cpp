@@ -33,6 +33,9 @@ __attribute__((no_sanitize("address", "undefined"))) void TomaArgumentos(int arg
   __asan_init();
 #endif
   g_argumentos = new ArgumentosPrograma(argc, argv);
+  // A crash while the libraries start (Qt's initialisers among them) is
+  // caught already, and a batch run's shows no dialog.
+  InstalaFiltroExcepciones(PideModoLineaComandos(g_argumentos->argc(), g_argumentos->argv()));
 }
 
 __attribute__((section(".preinit_array"), used)) void (*g_toma_argumentos)(int, char**, char**) = TomaArgumentos;
@@ -51,9 +54,11 @@ int main(int argc, char** argv_proceso) {
   g_argumentos = nullptr;
   ArgumentosPrograma& argumentos = *copia;
   char** argv = argumentos.argv();
-  // Crashes are caught from the very start; what a report needs is filled in
-  // once the configuration and the trace are known.
-  InstalaFiltroExcepciones();
+  // Crashes are caught from the very start, a batch run's without a dialog;
+  // what a report needs is filled in once the configuration and the trace
+  // are known.
+  const bool lote = PideModoLineaComandos(argumentos.argc(), argv);
+  InstalaFiltroExcepciones(lote);
   // A write past the file size limit (ulimit -f) fails with its error, as
   // one on a full disk does, instead of ending the program with its files
   // and a batch run's result cut.
@@ -62,7 +67,7 @@ int main(int argc, char** argv_proceso) {
   PreparaCapturaFalloPrograma();
   (void)g_globales;
   // A batch run needs no display and shows no window.
-  if (PideModoLineaComandos(argumentos.argc(), argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+  if (lote && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication aplicacion(argumentos.argc(), argv);

@@ -76,6 +76,34 @@ struct LineaFallo {
 };
 LineaFallo g_lineas[2];
 std::atomic<LineaFallo*> g_linea{nullptr};
+// A batch run: no report program, and a line for every crash.
+std::atomic<bool> g_lote{false};
+
+// The line's texts, in the program's own language until translated.
+constexpr const char* kFalloConInforme = TEXTO_ENTORNO("El programa falló: su informe es %s");
+constexpr const char* kFalloSinInforme = TEXTO_ENTORNO("El programa falló y no pudo dejar su informe");
+
+// The line on standard error with the texts as they stand: before the
+// program's initialisers run there is no translator to ask, nor a string
+// of the library's to build; a text too long for its room is left empty.
+void LineaErrorSinTraducir(LineaFallo* l) {
+  auto pon = [](char* destino, const char* texto, std::size_t n) {
+    if (n >= kTamTextoLinea) n = 0;
+    std::memcpy(destino, texto, n);
+    destino[n] = '\0';
+  };
+  const char* marca = std::strstr(kFalloConInforme, "%s");
+  const std::size_t antes = static_cast<std::size_t>(marca - kFalloConInforme);
+  pon(l->antes, kFalloConInforme, antes);
+  pon(l->antes_utf8, kFalloConInforme, antes);
+  pon(l->despues, marca + 2, std::strlen(marca + 2));
+  pon(l->despues_utf8, marca + 2, std::strlen(marca + 2));
+  pon(l->sin_informe, kFalloSinInforme, std::strlen(kFalloSinInforme));
+  pon(l->sin_informe_utf8, kFalloSinInforme, std::strlen(kFalloSinInforme));
+  l->fd = STDERR_FILENO;
+  l->cp1252 = false;
+  l->carpeta = -1;
+}
 
 // Room held for a dump before it is written: its head, registers and a
 // backtrace of 64 frames, with room to spare.
@@ -289,7 +317,7 @@ bool CopiaTraza(const char* traza, const char* destino) {
 }
 
 void EjecutaInforme(const DatosFijos& datos, const char* base) {
-  if (datos.programa[0] == '\0') return;
+  if (datos.programa[0] == '\0' || g_lote.load()) return;
   pid_t pid = ::fork();
   if (pid < 0) return;
   if (pid == 0) {
@@ -545,7 +573,11 @@ void NombreBaseFallo(char* destino, std::size_t tam, const char* carpeta, long l
 bool TrataFallo(int senal, const siginfo_t* info, const void* contexto) {
   if (!g_primera.exchange(false)) return false;
   const DatosFijos* datos = g_actuales.load();
-  if (datos == nullptr) return true;
+  if (datos == nullptr) {
+    // Nothing is prepared yet: a batch run still tells its caller.
+    EscribeLineaFallo(g_linea.load(), nullptr, nullptr, nullptr);
+    return true;
+  }
 
   struct timespec ahora {};
   ::clock_gettime(CLOCK_REALTIME, &ahora);
@@ -606,7 +638,11 @@ void PreparaCapturaFalloPrograma() {
   if (TarsyCfg* cfg = ObtenTarsyCfg(); cfg != nullptr) datos.carpeta = cfg->GetPathCrash();
   // A batch run has nobody to answer a dialog: its report stays in the folder.
   const char* modo = ModoAppPrograma();
-  const bool lote = modo != nullptr && *modo != '\0';
+  const bool lote = g_lote.load() || (modo != nullptr && *modo != '\0');
+  // A batch run's line not yet in its result speaks the language of the moment.
+  if (const LineaFallo* l = g_linea.load(); g_lote.load() && (l == nullptr || l->fd == STDERR_FILENO)) {
+    FijaResultadoFallo(STDERR_FILENO, false);
+  }
   if (!datos.carpeta.empty() && datos.carpeta.back() != '/') datos.carpeta += '/';
   datos.carpeta_alternativa = CarpetaFalloSistema();
   datos.version = VersionPrograma();
@@ -630,6 +666,12 @@ std::string CarpetaFalloSistema() {
 }
 
 void FijaResultadoFallo(int fd, bool cp1252) {
+  // A batch run without a result, or whose result is let go, tells its
+  // crash on standard error.
+  if (fd < 0 && g_lote.load()) {
+    fd = STDERR_FILENO;
+    cp1252 = false;
+  }
   LineaFallo* actual = g_linea.load();
   LineaFallo* libre = actual == &g_lineas[0] ? &g_lineas[1] : &g_lineas[0];
   libre->fd = fd;
@@ -640,10 +682,10 @@ void FijaResultadoFallo(int fd, bool cp1252) {
     return;
   }
   // The translated text around a mark where the path goes.
-  const std::string con_informe = Formato(TraduceFormato("El programa falló: su informe es %s"), "\x01");
+  const std::string con_informe = Formato(TraduceFormato(kFalloConInforme), "\x01");
   const std::size_t marca = con_informe.find('\x01');
   const std::string partes[] = {con_informe.substr(0, marca), con_informe.substr(marca + 1),
-                                Traduce("El programa falló y no pudo dejar su informe")};
+                                Traduce(kFalloSinInforme)};
   char* destinos[] = {libre->antes, libre->despues, libre->sin_informe};
   char* destinos_utf8[] = {libre->antes_utf8, libre->despues_utf8, libre->sin_informe_utf8};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -672,7 +714,12 @@ void FijaRetiradaFallo(int carpeta, const std::string& nombre) {
   g_linea.store(libre);
 }
 
-void InstalaFiltroExcepciones() {
+void InstalaFiltroExcepciones(bool lote) {
+  // Decided before a handler can run: a crash from here on has its line.
+  if (lote && !g_lote.exchange(true) && g_linea.load() == nullptr) {
+    LineaErrorSinTraducir(&g_lineas[0]);
+    g_linea.store(&g_lineas[0]);
+  }
   // The first backtrace loads its unwinder, which allocates: done here, not
   // in the handler.
   void* marco[1];

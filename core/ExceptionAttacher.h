@@ -23,8 +23,11 @@ struct DatosCapturaFallo {
 };
 
 // Installs the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (an
-// uncaught exception ends in abort). Call it first in main.
-void InstalaFiltroExcepciones();
+// uncaught exception ends in abort). Call it first in main. A batch run
+// (lote) has nobody to answer a dialog: from then on a crash never runs the
+// report program, and its line goes to standard error until the run's
+// result takes it (FijaResultadoFallo), and there again once it is let go.
+void InstalaFiltroExcepciones(bool lote = false);
 // What a crash will use; may be called again when any of it changes.
 void PreparaCapturaFallo(const DatosCapturaFallo& datos);
 // The same from the program's configuration, version and trace, with the

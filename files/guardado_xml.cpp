@@ -238,8 +238,8 @@ bool CMeltrixXML::Guarda() {
     FijaEstadoXML(XML_SIN_HOJA_ESTILO, 0, "");
     resultado = false;
   } else {
-    // The browser finds the stylesheet under the name the instruction gives.
-    Copia(PathXslXml(), carpeta_doc + nombre_hoja);
+    // The browser finds the stylesheet under the name the instruction gives
+    // (copied once the document is saved).
     PonInstruccionEstilo(p_documento, nombre_hoja);
   }
 
@@ -289,6 +289,7 @@ bool CMeltrixXML::Guarda() {
     return false;
   }
   Copia(PathDtdXml(), carpeta_doc + nombre_dtd);
+  if (!PathXslXml().empty()) Copia(PathXslXml(), carpeta_doc + nombre_hoja);
   if (!con_doctype && !otra_raiz) return false;
   return resultado;
 }
@@ -305,6 +306,11 @@ bool CMeltrixXML::CopiaFicherosPresentacion(const std::string& path, const std::
   if (error == 0) CreaCarpeta(carpeta);
   if (error == 0) error = EscribeReemplazandoXML(path, texto);
   hr_ultimo = error;
+  // A document that was not saved leaves its folder as it was.
+  if (error != 0) {
+    FijaEstadoFicheroXML(XML_ERROR_SALVAR, error, path);
+    return false;
+  }
 
   const std::string copias[][2] = {
       {PathDtdXml(), carpeta + "docvantor.dtd"},
@@ -317,11 +323,6 @@ bool CMeltrixXML::CopiaFicherosPresentacion(const std::string& path, const std::
     eliminaRO(c[1].c_str());
     const int e = Copia(c[0], c[1]);
     if (e != 0) ErrorVerbose(e, __FILE__, __LINE__, false);
-  }
-
-  if (error != 0) {
-    FijaEstadoFicheroXML(XML_ERROR_SALVAR, error, path);
-    return false;
   }
   return true;
 }

@@ -276,7 +276,6 @@ bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGUR
       return falla();
     }
     TrazaPrintf("s_PathCFP=%s", elegido.c_str());
-    if (cfg != nullptr) cfg->SetPathCfgs(elegido.c_str());
     path_cfp = PathCfpElegido(elegido);
   } else {
     TrazaPrintf("allow_config_upload es false, traemos la configuración de manera transparente(opaca, más bien)....");
@@ -303,6 +302,9 @@ bool RecogeConfiguracion(PAR_EQ* equipo, DatosCom* datos, const INFORME_CONFIGUR
   }
   int zr = 0;
   int extraida = ExtraeConfiguracionRecibida(fichero.data(), fichero.size(), path_zip, path_cfp, &zr);
+  // The chosen folder becomes the configurations folder only with a save
+  // that went.
+  if (allow_config_upload && extraida == CFG_RECIBIDA_HECHA && cfg != nullptr) cfg->SetPathCfgs(path_cfp.c_str());
   if (allow_config_upload && extraida == CFG_RECIBIDA_NO_EXTRAIDA && platform::IsReadOnlyFile(path_cfp)) {
     // The chosen file is read only and stays as it is; the device keeps what
     // it sent in the file kept when the configuration is not saved.

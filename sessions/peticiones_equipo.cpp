@@ -192,7 +192,7 @@ int32_t AlmacenaAjustesRecibidos(LOGICAL_DEVICE* p_LD, std::vector<AJUSTE_AUSENT
     a.tabla = tabla;
     NODO_AJUSTE* p_aju = indice.Busca(acro.c_str());
     if (p_aju != nullptr) {
-      a.texto_remoto = DameTextoTipoRemotoAjuste(p_aju);
+      a.texto_remoto = DameTextoConjuntoGrupoOrdenAjuste(p_aju);
       a.ruta = DameRutaAgrupacionAjustes(p_aju->p_grp_aju);
     } else {
       a.texto_remoto = Traduce("No disponible");
@@ -207,7 +207,11 @@ namespace {
 // A read that failed part-way keeps what arrived and lists the rest.
 void AvisaAusentes(bool leido, int32_t recibidos, const std::vector<AJUSTE_AUSENTE>& ausentes) {
   if (leido || recibidos == 0 || ausentes.empty()) return;
-  MensajeBox(TraduceFormato("Se han recibido parte de los ajustes. Faltan %d"), static_cast<int>(ausentes.size()));
+  // What arrived is kept; the user reads again for the rest.
+  MensajeBox("%s\n%s",
+             Formato(TraduceFormato("Se han recibido parte de los ajustes. Faltan %d"), static_cast<int>(ausentes.size()))
+                 .c_str(),
+             Traduce("Vuelva a leer los ajustes para tenerlos todos."));
   MuestraAjustesAusentes(ausentes);
 }
 

@@ -51,7 +51,7 @@ void PreparaPedirRelacionesTransformacion(GRUPO_ESTADO* p_grp, CRecEnv* rec);
 // ---- settings that did not arrive ---------------------------------------------
 struct AJUSTE_AUSENTE {
   std::string acro;
-  std::string texto_remoto;  // the setting's protocol description, or "No disponible"
+  std::string texto_remoto;  // the setting's set, group and order numbers, or "No disponible"
   std::string ruta;          // its group's path
   int32_t tabla = 0;
 };

@@ -56,6 +56,13 @@ std::string DameTextoTipoRemotoAjuste(const NODO_AJUSTE* p_aju) {
                  static_cast<int>(local), Campo(d.parametros, sizeof d.parametros).c_str());
 }
 
+std::string DameTextoConjuntoGrupoOrdenAjuste(const NODO_AJUSTE* p_aju) {
+  DESC_AJUSTE_P30 d;
+  if (!Descripcion(p_aju, &d)) return Traduce("No disponible");
+  return Formato("%u, %u, %u", static_cast<unsigned>(d.conjunto), static_cast<unsigned>(d.grupo),
+                 static_cast<unsigned>(d.orden));
+}
+
 std::string VuelcaAjusteRemoto(const NODO_AJUSTE* p_aju) {
   DESC_AJUSTE_P30 d;
   if (!Descripcion(p_aju, &d)) return std::string();

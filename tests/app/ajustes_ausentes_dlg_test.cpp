@@ -1,7 +1,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <string>
+
 #include "app/ajustes_ausentes_dlg.h"
+#include "core/Parser.h"
+#include "core/traductor.h"
 #include "widgets/controles.h"
 #include "app/host_qt.h"
 #include "tests/app/prueba_qt.h"
@@ -37,6 +41,34 @@ TEST_F(AjustesAusentesQt, OneRowPerMissingSettingTheFirstSelected) {
                                   QString::fromUtf8("Ajustes\\Protección\\Distancia")}));
   EXPECT_EQ(segunda_tabla, "0");
   EXPECT_TRUE(primera_elegida);
+}
+
+// The list's headers read as words in either shipped language: the Spanish
+// file gives the program's own shorthand its words too.
+TEST(AjustesAusentesTextos, TheHeadersAreUserWordsInBothLanguages) {
+  const std::string idiomas = std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara-DataBase/idiomas/";
+  const struct {
+    const char* fichero;
+    const char* conjunto_grupo_orden;
+    const char* ruta;
+    const char* volver_a_leer;
+  } casos[] = {
+      {"entorno_espanol.txt", "Conjunto, grupo, orden", "Ruta del ajuste", nullptr},
+      {"entorno_ingles.txt", "Set, group, order", "Setting path", "Read the settings again to get them all."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    CFlujoTexto f;
+    ASSERT_TRUE(f.Abre(idiomas + c.fichero));
+    TablaTraducciones tabla(true);
+    int linea = 1;
+    ASSERT_TRUE(tabla.LeeFicheroEntorno(f, linea)) << "line " << linea;
+    EXPECT_STREQ(tabla.Busca("c, g, o", TRD_ENTORNO), c.conjunto_grupo_orden);
+    EXPECT_STREQ(tabla.Busca("Path-Ajuste", TRD_ENTORNO), c.ruta);
+    if (c.volver_a_leer != nullptr) {
+      EXPECT_STREQ(tabla.Busca("Vuelva a leer los ajustes para tenerlos todos.", TRD_ENTORNO), c.volver_a_leer);
+    }
+  }
 }
 
 TEST_F(AjustesAusentesQt, ListFollowsTheDialogAndAceptarItsCorner) {

@@ -1,11 +1,14 @@
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -236,10 +239,14 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   }
 
   // Where the frame was left at the last exit: the frame's own rectangle,
-  // without the window manager's border.
-  const QRect dejada(100, 80, 700, 500);
+  // without the window manager's border. Run again on a screen of 1280 by
+  // 800, after a run on a larger one: it comes back within that screen.
+  const bool pequena = std::getenv("SETARA_PRUEBA_PANTALLA_ANCHA") != nullptr;
+  if (pequena) ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1280, 800));
+  const QRect dejada = pequena ? QRect(0, 0, 1280, 800) : QRect(100, 80, 700, 500);
+  const std::string guardada = pequena ? "0, 0, 1600, 981\n" : "100, 80, 700, 500\n";
   std::filesystem::create_directories(std::filesystem::path(cfg().GetPathPosicion()).parent_path());
-  prueba::EscribeFichero(cfg().GetPathPosicion(), "100, 80, 700, 500\n");
+  prueba::EscribeFichero(cfg().GetPathPosicion(), guardada);
 
   FijaTarsyCfg(nullptr);
   // The start-up goes to the program's folder and leaves its default trace
@@ -287,16 +294,22 @@ TEST_F(Aplicacion, AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone) {
   EXPECT_TRUE(app.marco()->Arbol()->isVisible());
   EXPECT_FALSE(app.marco()->VistaDerecha()->isVisible());
   EXPECT_EQ(app.marco()->Arbol()->Arbol()->topLevelItemCount(), 0);
-  // Put back exactly, and written back as it was: no start moves it.
+  // Put back exactly, and written back as it was: no start moves a frame
+  // the screen holds.
   const std::string posicion = app.servicios().cfg->GetPathPosicion();
   EXPECT_EQ(posicion, std::string(cfg().GetPathPosicion()));
   EXPECT_EQ(app.marco()->geometry(), dejada);
+  prueba::ProcesaEventos();
+  EXPECT_EQ(app.marco()->geometry(), dejada);
   app.ExitInstance(0);
-  EXPECT_EQ(prueba::LeeFichero(posicion), "100, 80, 700, 500\n");
+  EXPECT_EQ(prueba::LeeFichero(posicion), pequena ? "0, 0, 1280, 800\n" : guardada);
 
   std::filesystem::current_path(aqui);
   if (!habia_traza) std::filesystem::remove(traza_programa);
   FijaTarsyCfg(&cfg());
+  if (!pequena) {
+    prueba::RepiteEnPantalla(dir(), 1280, 800, "Aplicacion.AnInteractiveStartLogsInAndShowsTheFrameWithTheTreeAlone");
+  }
 }
 
 }  // namespace

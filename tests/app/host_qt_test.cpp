@@ -266,6 +266,50 @@ void TodoVisible(QMessageBox* caja, const std::string& texto) {
   }
 }
 
+// A rectangle is brought within an area: no larger than it, moved in from
+// the edges it crosses, its top-left corner kept on the area last.
+TEST(DentroDeArea, ARectangleComesWithinTheArea) {
+  const QRect pantalla(0, 0, 1280, 800);
+  const QRect segunda(-1600, 0, 1600, 900);  // a screen to the left of the first
+  const struct {
+    QRect rectangulo;
+    QRect area;
+    QRect esperado;
+  } casos[] = {
+      {QRect(100, 80, 700, 500), pantalla, QRect(100, 80, 700, 500)},
+      {QRect(0, 0, 1600, 981), pantalla, QRect(0, 0, 1280, 800)},      // left on a larger screen
+      {QRect(300, 40, 1200, 700), pantalla, QRect(80, 40, 1200, 700)},  // off the right edge
+      {QRect(-50, 700, 400, 300), pantalla, QRect(0, 500, 400, 300)},   // off the left and bottom edges
+      {QRect(-1500, 10, 800, 600), segunda, QRect(-1500, 10, 800, 600)},
+      {QRect(-1500, 10, 800, 600), pantalla, QRect(0, 10, 800, 600)},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(DentroDeArea(c.rectangulo, c.area), c.esperado)
+        << c.rectangulo.x() << "," << c.rectangulo.y() << " " << c.rectangulo.width() << "x" << c.rectangulo.height();
+  }
+}
+
+// A box nearly as wide as the screen that a window manager (or the user)
+// moves off the screen once it is shown comes back within it, whole.
+TEST_F(HostQt, ABoxMovedOffTheScreenComesBackWithinIt) {
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  platform::MessageBoxRequest r;
+  r.text = "No se puede escribir en el fichero /srv/" + std::string(400, 'x') + ".xml: not permitted";
+  r.style = MB_OK | MB_ICONWARNING;
+  std::unique_ptr<QMessageBox> caja = CreaCajaMensaje(r);
+  caja->show();
+  QApplication::processEvents();
+  ASSERT_GT(caja->frameGeometry().width(), pantalla.width() / 2);
+  for (const QPoint& sitio : {QPoint(pantalla.width() / 2, 10), QPoint(-400, -300),
+                              QPoint(pantalla.right() - 20, pantalla.bottom() - 20)}) {
+    SCOPED_TRACE(std::to_string(sitio.x()) + "," + std::to_string(sitio.y()));
+    caja->move(sitio);
+    QTRY_VERIFY_WITH_TIMEOUT(pantalla.contains(caja->frameGeometry()), 2000);
+    ASSERT_NO_FATAL_FAILURE(TodoVisible(caja.get(), r.text));
+  }
+  caja->close();
+}
+
 // A box is as wide as its text needs, within the screen, and as tall as its
 // text wraps: every word of it is shown whole on a line, a path that fits
 // stays on one line, and a path longer than the screen allows wraps after

@@ -390,6 +390,10 @@ const std::set<PasoVariable> kPasosVariables = {
     {"files/ajustes_xml.cpp", "kFueraXML"},
     {"files/fileset_xml.cpp", "kFueraXML"},
     {"files/guardado_xml.cpp", "kFueraXML"},
+    // A crash's line in a batch run, marked where it is written: its texts
+    // stand untranslated until the translator is there.
+    {"core/ExceptionAttacher.cpp", "kFalloConInforme"},
+    {"core/ExceptionAttacher.cpp", "kFalloSinInforme"},
     // The TLS handshake's steps in the status line, marked where they are set.
     {"comms/SocketSeguro.cpp", "paso"},
     // The translator's own entry points and readers.

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/TarsyCfg.h"
 #include "core/comunes_ficheros.h"
@@ -264,36 +266,55 @@ TEST_F(GuardadoXml, MissingStylesheetOrDtdSavesAndAnswersFalse) {
   }
 }
 
-// A file that cannot be written: code 7 with the system's reason, the
-// presentation files are still attempted, no temporary file is left and a
-// file already there keeps its content.
-TEST_F(GuardadoXml, UnwritableTargetAnswersCode7AndLosesNothing) {
+// A file that cannot be written: code 7 with the system's reason, and its
+// folder left as it was: no companion copied, no temporary file left, a file
+// already there keeping its content and mode (the user's read-only document,
+// whose refusal the read-only box tells).
+TEST_F(GuardadoXml, ARefusedSaveLeavesItsFolderAsItWas) {
   prueba::EscribeFichero(dir() / "fichero", "no soy carpeta");
   fs::create_directories(dir() / "ocupado" / "doc.xml");
+  fs::create_directories(dir() / "protegido");
+  prueba::EscribeFichero(dir() / "protegido" / "doc.xml", "<docvantor/>");
+  ASSERT_EQ(::chmod((dir() / "protegido" / "doc.xml").c_str(), 0444), 0);
   struct Caso {
     const char* nombre;
     fs::path destino;
+    bool solo_lectura;
   } casos[] = {
-      {"folder is a file", dir() / "fichero" / "doc.xml"},
-      {"target is a folder", dir() / "ocupado" / "doc.xml"},
+      {"folder is a file", dir() / "fichero" / "doc.xml", false},
+      {"target is a folder", dir() / "ocupado" / "doc.xml", false},
+      {"target is read only", dir() / "protegido" / "doc.xml", true},
+  };
+  // Every file of the destinations' folders, by path, with its bytes and mode.
+  auto foto = [&] {
+    std::vector<std::string> todo;
+    for (const char* carpeta : {"fichero", "ocupado", "protegido"}) {
+      todo.push_back(carpeta + std::string(fs::is_regular_file(dir() / carpeta) ? " fichero" : ""));
+      if (!fs::is_directory(dir() / carpeta)) continue;
+      for (const auto& e : fs::recursive_directory_iterator(dir() / carpeta)) {
+        std::string linea = e.path().string();
+        if (e.is_regular_file()) {
+          linea += " " + prueba::LeeFichero(e.path()) + " " + std::to_string(prueba::LeeAtributos(e.path()).modo);
+        }
+        todo.push_back(linea);
+      }
+    }
+    std::sort(todo.begin(), todo.end());
+    return todo;
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     CMeltrixXML doc;
     AbrePlantilla(doc, c.destino);
+    const std::vector<std::string> antes = foto();
     EXPECT_FALSE(doc.Guarda());
     EXPECT_EQ(EstadoXML().codigo, XML_ERROR_SALVAR);
     EXPECT_NE(EstadoXML().numero, 0);
     EXPECT_NE(EstadoXML().texto[0], '\0');
     EXPECT_NE(doc.hr_ultimo, 0);
+    EXPECT_EQ(EstadoXML().solo_lectura, c.solo_lectura) << EstadoXML().texto;
+    EXPECT_EQ(foto(), antes);
   }
-  EXPECT_EQ(prueba::LeeFichero(dir() / "fichero"), "no soy carpeta");
-  EXPECT_TRUE(fs::is_directory(dir() / "ocupado" / "doc.xml"));
-  // The companions went beside the folder that could take them.
-  EXPECT_TRUE(fs::exists(dir() / "ocupado" / "vantor.bmp"));
-  for (const auto& e : fs::directory_iterator(dir() / "ocupado"))
-    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
-  EXPECT_FALSE(TextosCajas().empty());  // copies into the file-folder were reported
 }
 
 // Saving into a sticky world-writable folder where another user planted

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -336,8 +337,10 @@ TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
   ASSERT_GT(faltan, 0);
 
   EXPECT_TRUE(PedirAjustes(ld, ventana_.ses, false, -1));
-  EXPECT_EQ(TextosCajas(),
-            std::vector<std::string>{"Se han recibido parte de los ajustes. Faltan " + std::to_string(faltan)});
+  // What to do about it is said too.
+  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"Se han recibido parte de los ajustes. Faltan " +
+                                                    std::to_string(faltan) +
+                                                    "\nVuelva a leer los ajustes para tenerlos todos."});
   EXPECT_EQ(host().failure_dialogs().size(), 1u);
   const auto listas = host().missing_settings();
   ASSERT_EQ(listas.size(), 1u);
@@ -346,7 +349,8 @@ TEST_F(PeticionesEnVivo, ReadThatFailsPartWayKeepsWhatArrivedAndListsTheRest) {
     SCOPED_TRACE(r.acronym);
     EXPECT_EQ(r.table, 3);
     EXPECT_EQ(r.group_path.rfind("Ajustes\\", 0), 0u) << r.group_path;
-    EXPECT_EQ(r.remote_description.rfind("tipo_remoto=", 0), 0u) << r.remote_description;
+    // Where the device keeps it, in numbers the user reads: set, group, order.
+    EXPECT_TRUE(std::regex_match(r.remote_description, std::regex("[0-9]+, [0-9]+, [0-9]+"))) << r.remote_description;
   }
   for (NODO_AJUSTE* a : Ajustes(ld)) {
     if (!a->tiene_tablas) continue;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -638,26 +639,56 @@ TEST_F(SesionProcome, ConfigurationNotOnDiskIsCollectedIntoTheChosenFile) {
   }
 }
 
-// A chosen file its owner may not write is left as it was and said to be
-// read only; the device keeps the configuration it sent, in the file kept
-// when the configuration is not saved.
-TEST_F(SesionProcome, AReadOnlyChosenFileKeepsTheDevicesConfiguration) {
-  Rele({{1, "LPDF7200"}});
-  TablaConfiguraciones().Vacia();
+// A save of the device's configuration refused changes nothing: a chosen
+// file its owner may not write is left as it was and said to be read only,
+// and the device keeps the configuration it sent in the file kept when the
+// configuration is not saved; a folder that takes no file leaves no file
+// there. The configurations folder, in the INI too, stays the usual one.
+TEST_F(SesionProcome, ARefusedSaveOfTheDevicesConfigurationChangesNothing) {
   const fs::path protegido = dir() / "protegido.cfp";
   prueba::EscribeFichero(protegido, "anterior");
   ASSERT_EQ(::chmod(protegido.c_str(), 0444), 0);
-  host().QueueSaveFileAnswer(protegido.string());
-  ASSERT_EQ(Abre({1}), 1u);
-  EXPECT_EQ(TextosCajas(), std::vector<std::string>{"No se puede escribir en el fichero " + protegido.string() +
-                                                    "\n\t¿Es de solo lectura?"});
-  EXPECT_EQ(prueba::LeeFichero(protegido), "anterior");
-  EXPECT_EQ(prueba::LeeAtributos(protegido).modo, 0444u);
-  const PAR_EQ& e = Equipo(0);
-  EXPECT_TRUE(e.hay_cfp);
-  EXPECT_EQ(std::string(e.path_cfp), cfg_->cfg().GetPathTmp() + std::string("cfp_molk_001.cfp"));
-  EXPECT_EQ(prueba::LeeFichero(e.path_cfp), prueba::LeeFichero(kConfigs + "CFG_LPDF7200.cfp"));
-  EXPECT_STREQ(e.ident_config, "CFG_LPDF7200_4.02_51966");
+  const fs::path cerrada = dir() / "ro";
+  fs::create_directories(cerrada);
+  ASSERT_EQ(::chmod(cerrada.c_str(), 0555), 0);
+  if (::access(cerrada.c_str(), W_OK) == 0) GTEST_SKIP() << "a read-only folder takes files here";
+  const std::string usual = cfg_->cfg().GetPathCfgs();
+  const std::string ini = prueba::LeeFichero(cfg_->cfg().GetPathFicheroIni());
+  const std::string caja_solo_lectura =
+      "No se puede escribir en el fichero " + protegido.string() + "\n\t¿Es de solo lectura?";
+  struct Caso {
+    const char* nombre;
+    fs::path elegido;
+    bool guardada;  // the device keeps its configuration in the work file
+  } casos[] = {
+      {"a read-only file", protegido, true},
+      {"a read-only folder", cerrada / "nueva.cfp", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Rele({{1, "LPDF7200"}});
+    host().Clear();
+    TablaConfiguraciones().Vacia();
+    host().QueueSaveFileAnswer(c.elegido.string());
+    ASSERT_EQ(Abre({1}), 1u);
+    EXPECT_EQ(std::string(cfg_->cfg().GetPathCfgs()), usual);
+    EXPECT_EQ(prueba::LeeFichero(cfg_->cfg().GetPathFicheroIni()), ini);
+    EXPECT_EQ(prueba::LeeFichero(protegido), "anterior");
+    EXPECT_EQ(prueba::LeeAtributos(protegido).modo, 0444u);
+    EXPECT_TRUE(fs::is_empty(cerrada));
+    const PAR_EQ& e = Equipo(0);
+    EXPECT_EQ(e.hay_cfp, c.guardada);
+    if (c.guardada) {
+      EXPECT_EQ(TextosCajas(), std::vector<std::string>{caja_solo_lectura});
+      EXPECT_EQ(std::string(e.path_cfp), cfg_->cfg().GetPathTmp() + std::string("cfp_molk_001.cfp"));
+      EXPECT_EQ(prueba::LeeFichero(e.path_cfp), prueba::LeeFichero(kConfigs + "CFG_LPDF7200.cfp"));
+      EXPECT_STREQ(e.ident_config, "CFG_LPDF7200_4.02_51966");
+    } else {
+      EXPECT_FALSE(TextosCajas().empty());
+    }
+    Cierra();
+  }
+  ::chmod(cerrada.c_str(), 0755);
 }
 
 TEST_F(SesionProcome, ACancelledSaveDialogOpensWithoutConfiguration) {

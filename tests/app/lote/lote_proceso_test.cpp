@@ -2476,6 +2476,54 @@ TEST_F(LoteProceso, ACrashWhileTheLoginWindowIsOpenLeavesItsReportAndItsDialog) 
   EXPECT_EQ(e.codigo, -1);
 }
 
+// A batch run that crashes at its start, before its result is known (while
+// the libraries start, or once Qt's application object is made), starts no
+// dialog: its crash line is on standard error, with the report when one
+// could be left, and the run ends by the signal.
+TEST_F(LoteProceso, ACrashAtTheStartOfABatchRunOpensNoDialogAndKeepsItsLine) {
+  const fs::path temporal = dir() / "temporal";
+  fs::create_directories(temporal);
+  const fs::path crash = temporal / ("setara-" + std::to_string(::getuid())) / "crash";
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const struct Caso {
+    const char* punto;
+    bool informe;  // a report could be left, in the system's temporary folder
+  } casos[] = {{"carga", false}, {"qt", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.punto);
+    fs::remove_all(crash);
+    // A dialog offscreen would wait for ever: the run would never end.
+    entorno_extra_ = {"QT_QPA_PLATFORM=offscreen", std::string("LD_PRELOAD=") + SONDA_FALLO,
+                      std::string("SETARA_SONDA_FALLO=") + c.punto, "TMPDIR=" + temporal.string(),
+                      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+    std::vector<std::string> dialogo;
+    observa_ = [&](pid_t pid) {
+      dialogo = TerminaInforme(pid);
+      return !dialogo.empty();
+    };
+    const Ejecucion e = Ejecuta({"-CMD", "CHECKFILESET", "-MODEL", "LPDF7200", "-SETTINGSFILE",
+                                 (trabajo_ / "ajustes.xml").string(), "-R", "res.txt"});
+    observa_ = nullptr;
+    entorno_extra_.clear();
+    EXPECT_TRUE(dialogo.empty()) << testing::PrintToString(dialogo);
+    EXPECT_EQ(e.codigo, -1) << e.salida.substr(0, 4000);
+    EXPECT_FALSE(fs::exists(trabajo_ / "res.txt"));
+    if (!c.informe) {
+      EXPECT_NE(e.salida.find("El programa falló y no pudo dejar su informe\n"), std::string::npos)
+          << e.salida.substr(0, 4000);
+      continue;
+    }
+    std::vector<std::string> nombres;
+    if (fs::is_directory(crash)) {
+      for (const auto& f : fs::directory_iterator(crash)) nombres.push_back(f.path().filename().string());
+    }
+    ASSERT_EQ(nombres.size(), 1u) << testing::PrintToString(nombres) << e.salida.substr(0, 4000);
+    EXPECT_NE(e.salida.find("El programa falló: su informe es " + (crash / nombres[0]).string() + "\n"),
+              std::string::npos)
+        << e.salida.substr(0, 4000);
+  }
+}
+
 // A TLS server the line refuses fails the run with its own line, the last,
 // and, right before it, the reason the window's box gives: no box is seen
 // in a batch run. A server that no authority vouches for is not trusted by a run.

@@ -298,6 +298,16 @@ TEST(TextosOscilos, ShippedEnglishFileLoadsWithTheListsTexts) {
                "%d repeated or wrong records were not added to the list");
 }
 
+// The record settings' unit (the profiles write "ciclos") reads in English.
+TEST(TextosOscilos, TheCyclesUnitOfTheRecordSettingsReadsInEnglish) {
+  CFlujoTexto f;
+  ASSERT_TRUE(f.Abre(std::string(SETARA_DIR_DATOS) + "/programdata/Vantor/Setara-DataBase/idiomas/datos_ingles.txt"));
+  TablaTraducciones tabla(true);
+  int linea = 1;
+  EXPECT_TRUE(tabla.LeeFicheroDatos(f, linea)) << "line " << linea;
+  EXPECT_STREQ(tabla.Busca("ciclos", TRD_DATOS), "cycles");
+}
+
 // ---- the list on an emulated device ----------------------------------------------
 
 // The right-hand view's stand-in that also keeps the titles' texts.
