@@ -51,8 +51,8 @@ struct Paso {
   bool pedido = true;                // a records read's test of the message passes it
   uint8_t relleno = 0;               // the records' octets, to tell a copy from another message
   uint8_t registros = 1;             // the records a records message carries
-  uint8_t tabla = kTabla;            // a settings message's table, and its first group record's group
-  uint8_t grupo = kGrupo;
+  uint8_t tabla = kTabla;            // a settings message's table
+  uint8_t grupo = kGrupo;            // the group of its first group record
   uint8_t inf = kInf;
   int tramas = 0;
   Abandono abandono = Abandono::Nada;  // what the device's drop did to the answer
