@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "comms/Proco30s.h"
 #include "comms/enlace_debido.h"
 
 uint8_t NumeroTras(std::size_t tomados) {
@@ -61,12 +60,12 @@ bool AdmiteSeleccion(const std::vector<uint8_t>& pregunta, const uint8_t* asdu, 
 bool EsDeLaPregunta(const RespuestaRegistros& g, const uint8_t* asdu, int l) {
   const std::vector<uint8_t>& pregunta = g.pregunta;
   if (l < 9 || pregunta.size() <= TAM_CABECERA_ASDU || asdu[0] != g.esperado) return false;
-  if (!procome_30s_easdu_fija_inf(asdu[0]) && asdu[5] != pregunta[5]) return false;
-  return procome_30s_ts_easdu(asdu, l - 2) == 0;
+  if (!EasduFijaInf(asdu[0]) && asdu[5] != pregunta[5]) return false;
+  return FalloEasdu(asdu, l - 2) == 0;
 }
 
 bool MensajeRegistrosPedido(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta) {
-  if (procome_30s_ts_easdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
+  if (FalloEasdu(respuesta, n_respuesta) != 0) return n_respuesta > 2 && respuesta[2] == COT_RECHAZO;
   if (n_respuesta <= TAM_CABECERA_ASDU) return true;
   const std::vector<uint8_t> p(pregunta, pregunta + n_pregunta);
   // The answer to a single record is one message: one numbered otherwise

@@ -4,14 +4,19 @@
 // INF and selection, and the next message number), where it goes after
 // messages the device dropped, what the device's drops do to them, and
 // whose device they belong to. The link feeds it each message that comes
-// and writes the trace of what happened.
+// and traces what it says happened: nothing here writes a trace.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "comms/servicios_enlace.h"
+#include "comms/tramas_ft12.h"
+
+// A service's own test that the first message of an answer (its ASDU,
+// checksum and end octets excluded) is the one its question (the ASDU sent)
+// asks for, beyond the TypeID and the INF the link services test themselves.
+using RespuestaPedida = bool (*)(const uint8_t* respuesta, int n_respuesta, const uint8_t* pregunta, int n_pregunta);
 
 constexpr int kTamAreaRecepcion = 256;  // L is one octet
 // The cause of transmission of a device's negative acknowledgement: a
