@@ -104,7 +104,7 @@ void EnlaceDebido::EmpiezaReinicioEnlace(uint8_t dir) {
 }
 
 void EnlaceDebido::ReinicioEnlaceConfirmado(uint8_t dir) {
-  enlace_por_vaciar[dir] = 0;
+  PorVaciar(dir, false);
   reiniciado[dir] = 0;
   respuesta_abandonada[dir] = ABANDONO_TODO;
 }
@@ -122,13 +122,13 @@ std::optional<RespuestaDebida> EnlaceDebido::Debida(uint8_t dir) const {
 }
 
 bool EnlaceDebido::TomaDebida(uint8_t dir, const RespuestaDebida& debida) {
-  if (falta[dir] != 0 || enlace_por_vaciar[dir] != 0) return false;
+  if (falta[dir] != 0 || QuedaPorVaciar(dir)) return false;
   fcb[dir] = debida.fcb;
   falta[dir] = 1;
   sondeos_mismo_fcb[dir] = debida.sondeos;
   tras_cota[dir] = debida.tras_cota ? 1 : 0;
   t_primer_sondeo[dir] = debida.t_primer_sondeo;
   t_ultima_trama[dir] = debida.t_ultima_trama;
-  enlace_por_vaciar[dir] = 1;
+  PorVaciar(dir, true);
   return true;
 }

@@ -59,9 +59,6 @@ struct SondeoDebido {
 
 struct EnlaceDebido {
   uint8_t fcb[NUM_DIRECCIONES_DEBIDAS] = {};  // 0x00 or 0x20 per link address
-  // An exchange failed after the device may have taken its question, so the
-  // device may still hold answers that are not for the next.
-  uint8_t enlace_por_vaciar[NUM_DIRECCIONES_DEBIDAS] = {};
   // A poll with the current FCB missed its answer: the device says it again
   // while it sees the same FCB, so the next polls keep it (up to the bound).
   uint8_t falta[NUM_DIRECCIONES_DEBIDAS] = {};
@@ -187,4 +184,13 @@ struct EnlaceDebido {
   // has not said. A line with an exchange of its own left there keeps its
   // own (false).
   bool TomaDebida(uint8_t dir, const RespuestaDebida& debida);
+
+  // Whether an exchange of the address failed after the device may have
+  // taken its question, so that the device may still hold answers that are
+  // not for the next: its link is emptied first. Written here only.
+  bool QuedaPorVaciar(uint8_t dir) const { return enlace_por_vaciar[dir] != 0; }
+  void PorVaciar(uint8_t dir, bool por_vaciar) { enlace_por_vaciar[dir] = por_vaciar ? 1 : 0; }
+
+ private:
+  uint8_t enlace_por_vaciar[NUM_DIRECCIONES_DEBIDAS] = {};
 };

@@ -247,7 +247,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
 bool EmpiezaIntercambio(DatosCom* datos, uint8_t dir) {
   NoPedida() = {};
   VaciaEnlace(datos, dir);
-  datos->debido.enlace_por_vaciar[dir] = 1;
+  datos->debido.PorVaciar(dir, true);
   if (!RespuestaPendiente(datos, dir)) return true;
   // The reason is what the last poll for it met: nothing, or an answer
   // spoiled on the way.
@@ -586,8 +586,8 @@ void GuardaAjena(DatosCom* datos, uint8_t dir) {
 // that the device says it again. Copies and what belongs to none count
 // toward the bound.
 bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
-  if (datos == nullptr || (datos->debido.enlace_por_vaciar[dir] == 0 && !RespuestaPendiente(datos, dir))) return false;
-  datos->debido.enlace_por_vaciar[dir] = 0;
+  if (datos == nullptr || (!datos->debido.QuedaPorVaciar(dir) && !RespuestaPendiente(datos, dir))) return false;
+  datos->debido.PorVaciar(dir, false);
   TrazaPrintf("Se vacía lo que el equipo guarda de un intercambio fallido (dir=%d)", dir);
   AplicaAbandono(datos, dir, propia);
   // Polls of one try: what comes is dropped anyway, and a device that does
@@ -643,7 +643,7 @@ bool Vacia(DatosCom* datos, uint8_t dir, RespuestaRegistros* propia) {
 template <typename T>
 T TerminaIntercambio(DatosCom* datos, uint8_t dir, bool bien, T resultado) {
   const uint16_t e = ErrorEnlace();
-  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.enlace_por_vaciar[dir] = 0;
+  if (bien || e == ERR_ENLACE_OK || e == ERRBUSY) datos->debido.PorVaciar(dir, false);
   return resultado;
 }
 
@@ -1050,7 +1050,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     if (guarda) NotaRespuestaDebida(datos, dir);
     if (dejadas) Registros().perdidos = true;
     TerminaIntercambio(datos, dir, resultado, resultado);
-    if (repetida) datos->debido.enlace_por_vaciar[dir] = 1;
+    if (repetida) datos->debido.PorVaciar(dir, true);
     return resultado;
   };
   if (!libre && !guardada) {
@@ -1094,7 +1094,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
     descartada = true;
     PonErrorEnlace(ERRSECUENCIA);
     termina(false, false);
-    datos->debido.enlace_por_vaciar[dir] = 1;
+    datos->debido.PorVaciar(dir, true);
     return false;
   };
   // A first records message that fails its check is the device's refusal:
@@ -1106,7 +1106,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       descartada = true;
     }
     termina(false, true);
-    if (registros) datos->debido.enlace_por_vaciar[dir] = 1;
+    if (registros) datos->debido.PorVaciar(dir, true);
     return false;
   };
   // The places of `perdidos` messages the device dropped, each of the
@@ -1198,9 +1198,9 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
         // holds of its answer.
         vaciada = true;
         const uint16_t error = ErrorEnlace();
-        datos->debido.enlace_por_vaciar[dir] = 1;
+        datos->debido.PorVaciar(dir, true);
         Vacia(datos, dir, &propia);
-        datos->debido.enlace_por_vaciar[dir] = 1;
+        datos->debido.PorVaciar(dir, true);
         PonErrorEnlace(error);
         if (de_guardada < propia.mensajes.size() || !Abierta(propia)) continue;
       }
@@ -1669,7 +1669,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
   if (!procome_30s_envio_con_acuse(datos, 123, 0x81, 31, dir, 255, 0, nullptr, 0)) return false;
   // The list's answers follow the confirmation: until they are all taken,
   // a failure leaves the rest in the device.
-  datos->debido.enlace_por_vaciar[dir] = 1;
+  datos->debido.PorVaciar(dir, true);
   int sin_uso = 0;
   while (AcdUltimaRespuesta()) {
     if (!Sondea(datos, dir)) return false;
@@ -1701,7 +1701,7 @@ bool procome_30s_estado_oscilos(SESION_INT* sesion, uint8_t dir, uint8_t* lista,
       return Exceso("El equipo no deja de tener datos", __LINE__);
     }
   }
-  datos->debido.enlace_por_vaciar[dir] = 0;
+  datos->debido.PorVaciar(dir, false);
   return true;
 }
 

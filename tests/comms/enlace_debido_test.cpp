@@ -248,7 +248,7 @@ class EnlaceDebidoGuion : public testing::TestWithParam<Guion> {};
 TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
   EnlaceDebido d;
   d.fcb[kDir] = 0x20;
-  d.enlace_por_vaciar[kDir] = 1;
+  d.PorVaciar(kDir, true);
   int i = 0;
   for (const Paso& p : GetParam().pasos) {
     SCOPED_TRACE("step " + std::to_string(i++));
@@ -283,7 +283,7 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         EXPECT_EQ(d.fcb[kDir], 0);
         if (p.llega) {
           d.ReinicioEnlaceConfirmado(kDir);
-          EXPECT_EQ(d.enlace_por_vaciar[kDir], 0);
+          EXPECT_FALSE(d.QuedaPorVaciar(kDir));
         }
         break;
       case Op::Intercambio:
@@ -298,13 +298,13 @@ TEST_P(EnlaceDebidoGuion, EveryFrameCarriesTheRightFcbAfterTheRightWait) {
         const uint8_t fcb_cerrada = d.fcb[kDir];
         d = EnlaceDebido{};
         d.fcb[kDir] = fcb_cerrada ^ 0x20;
-        d.enlace_por_vaciar[kDir] = p.propio ? 1 : 0;
+        d.PorVaciar(kDir, p.propio);
         if (debida) {
           EXPECT_EQ(d.TomaDebida(kDir, *debida), p.mismo_fcb);
         }
         EXPECT_EQ(d.fcb[kDir] == fcb_cerrada, p.mismo_fcb);
         // What was taken may still be on its way: the line empties its link.
-        EXPECT_EQ(d.enlace_por_vaciar[kDir] != 0, p.mismo_fcb || p.propio);
+        EXPECT_EQ(d.QuedaPorVaciar(kDir), p.mismo_fcb || p.propio);
         break;
       }
     }
