@@ -48,10 +48,6 @@ bool ConPrefijoRecepcion(const DatosCom* datos) {
   return EsCanalRed(datos) && datos->tipo_red != LAN_TRANSPARENTE;
 }
 
-uint32_t AhoraMs32() {
-  return static_cast<uint32_t>(ObtenRelojComms().AhoraMs());
-}
-
 uint8_t Control(uint8_t funcion, uint8_t fcv, uint8_t fcb) {
   return static_cast<uint8_t>(BIT_PRM | (funcion & 0x0F) | (fcv != 0 ? BIT_FCV : 0) | (fcb != 0 ? BIT_FCB : 0));
 }
@@ -159,7 +155,7 @@ uint32_t HuellaRespuesta(int r) {
 // device's own comes behind it. `oida`: the try heard the device (an
 // answer, a late or spoiled one too).
 int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bool* oida = nullptr) {
-  TrazaPrintf("t_inter_mens=%d", static_cast<int>(AhoraMs32() - datos->t_ultimo_mensaje));
+  TrazaPrintf("t_inter_mens=%d", static_cast<int>(ObtenRelojComms().AhoraMs() - datos->debido.t_ultimo_mensaje));
   const uint8_t dir = DireccionTrama(trama, longitud);
   procome_30s_envia_trama(datos, trama, longitud, intento);
   int r = procome_basico_rx_frame_2(datos, intento);
@@ -180,7 +176,7 @@ int Intento(DatosCom* datos, const uint8_t* trama, int longitud, int intento, bo
   const bool silencio = r == RX_FALLO && ErrorEnlace() == ERRTOUT;
   if (oida != nullptr) *oida = descartada || !silencio;
   datos->debido.NotaIntento(repetida, silencio);
-  datos->t_ultimo_mensaje = AhoraMs32();
+  datos->debido.NotaTrama(dir, ObtenRelojComms().AhoraMs());
   return r;
 }
 
@@ -293,7 +289,7 @@ int procome_basico_rx_frame_2(DatosCom* datos, int intento) {
 int procome_30s_escucha(DatosCom* datos) {
   TrazaPrintf("procome_30s_escucha()");
   const int r = RecibeTrama(datos, 0, true);
-  datos->t_ultimo_mensaje = AhoraMs32();
+  datos->debido.NotaIntercambio(ObtenRelojComms().AhoraMs());
   return r;
 }
 

@@ -68,7 +68,7 @@ bool EnlaceDebido::DebidaSinSondeo(uint8_t dir, uint64_t ahora, uint64_t t_inten
 }
 
 void EnlaceDebido::NotaSondeo(uint8_t dir, bool llegada, int tramas, uint64_t ahora, int oidas) {
-  t_ultima_trama[dir] = ahora;
+  NotaTrama(dir, ahora);
   if (llegada) {
     OlvidaFalta(*this, dir);
     return;

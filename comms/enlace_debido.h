@@ -79,10 +79,21 @@ struct EnlaceDebido {
   // The device restarted and its link was not reset since: the next
   // question goes after the reset and the device's identification.
   uint8_t reiniciado[NUM_DIRECCIONES_DEBIDAS] = {};
-  // Clock ms when the last poll of the address was answered or given up,
+  // Clock ms when the last frame to the address ended (answered or not),
   // and when the first poll of the missing answer was.
   uint64_t t_ultima_trama[NUM_DIRECCIONES_DEBIDAS] = {};
   uint64_t t_primer_sondeo[NUM_DIRECCIONES_DEBIDAS] = {};
+  // Clock ms when the line's last exchange ended, whatever its address; the
+  // line's opening counts as one.
+  uint64_t t_ultimo_mensaje = 0;
+  // A frame to the address ended at `ahora`: every repeat to it is paced
+  // from then. The one clock of the link's exchanges.
+  void NotaTrama(uint8_t dir, uint64_t ahora) {
+    t_ultima_trama[dir] = ahora;
+    t_ultimo_mensaje = ahora;
+  }
+  // An exchange of no address (the line's opening, a listen) ended at `ahora`.
+  void NotaIntercambio(uint64_t ahora) { t_ultimo_mensaje = ahora; }
 
   // The tries of one exchange (every try of one frame): what the device's
   // answers to them say about its link. The last try heard only the
