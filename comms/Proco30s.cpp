@@ -359,6 +359,16 @@ int RecibeTrama(DatosCom* datos, int intento, bool sigue) {
 
 namespace {
 
+// Waits before another try of a frame that failed, as the owed state paces
+// every repeat to the frame's address.
+void EsperaAntesDeRepetir(const DatosCom* datos, const uint8_t* trama, int longitud, uint32_t pausa) {
+  const uint32_t espera =
+      datos->debido.EsperaAntesDeRepetir(DireccionTrama(trama, longitud), ObtenRelojComms().AhoraMs(), pausa);
+  TrazaPrintf("sleep(%d) a...", static_cast<int>(espera));
+  ObtenRelojComms().Espera(espera);
+  TrazaPrintf("sleep(%d) ...b", static_cast<int>(espera));
+}
+
 // A frame that every try failed: a device that only said again what it said
 // before restarted, and may be silent for the next tries while it starts.
 void FallanIntentos(const DatosCom* datos) {
@@ -402,7 +412,7 @@ bool procome_30s_send_confirm_reintentos(DatosCom* datos, const uint8_t* trama, 
         return false;
       default:
         TrazaPrintf("reint (no necesariamente fallo)");
-        if (i < intentos - 1) ObtenRelojComms().Espera(pausa);
+        if (i < intentos - 1) EsperaAntesDeRepetir(datos, trama, longitud, pausa);
         break;
     }
   }
@@ -443,9 +453,7 @@ bool PideYResponde(DatosCom* datos, const uint8_t* trama, int longitud, int maxi
     }
     if (i < intentos - 1) {
       TrazaPrintf("reint(1)");
-      TrazaPrintf("sleep(%d) a...", static_cast<int>(pausa));
-      ObtenRelojComms().Espera(pausa);
-      TrazaPrintf("sleep(%d) ...b", static_cast<int>(pausa));
+      EsperaAntesDeRepetir(datos, trama, longitud, pausa);
     }
   }
   TrazaFallo("REQUEST_RESPOND por reint", __FILE__, __LINE__);
@@ -498,8 +506,10 @@ void NotaSondeo(DatosCom* datos, uint8_t direccion, bool llegada) {
 }  // namespace
 
 uint8_t FcbTramaNueva(DatosCom* datos, uint8_t direccion) {
-  if (datos->debido.falta[direccion] != 0) TrazaFcbSinRespuesta(direccion);
-  return datos->debido.FcbTramaNueva(direccion);
+  bool deja = false;
+  const uint8_t fcb = datos->debido.FcbTramaNueva(direccion, &deja);
+  if (deja) TrazaFcbSinRespuesta(direccion);
+  return fcb;
 }
 
 bool procome_30s_reset_remote_link(DatosCom* datos, uint8_t direccion) {

@@ -13,7 +13,8 @@ void OlvidaFalta(EnlaceDebido& d, uint8_t dir) {
 
 }  // namespace
 
-uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir) {
+uint8_t EnlaceDebido::FcbTramaNueva(uint8_t dir, bool* deja) {
+  if (deja != nullptr) *deja = falta[dir] != 0;
   if (falta[dir] != 0) {
     respuesta_abandonada[dir] = std::max(respuesta_abandonada[dir], ABANDONO_MENSAJE);
   }
@@ -39,7 +40,7 @@ uint32_t EnlaceDebido::RestoDePausa(uint64_t desde, uint64_t ahora, uint32_t pau
 
 uint32_t EnlaceDebido::EsperaAntesDeSondeo(uint8_t dir, uint64_t ahora, uint32_t pausa) const {
   if (!RespuestaPendiente(dir)) return 0;
-  return RestoDePausa(t_ultima_trama[dir], ahora, pausa);
+  return EsperaAntesDeRepetir(dir, ahora, pausa);
 }
 
 SondeoDebido EnlaceDebido::Sondeo(uint8_t dir, uint64_t ahora, uint32_t pausa, int intentos) {

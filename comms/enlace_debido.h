@@ -127,13 +127,27 @@ struct EnlaceDebido {
   bool CotaAlcanzada(uint8_t dir) const {
     return falta[dir] != 0 && sondeos_mismo_fcb[dir] >= MAX_SONDEOS_MISMO_FCB;
   }
+  // Whether a read whose answer is still missing polls once more past the
+  // bound: that poll toggles the FCB, the device drops the message it kept
+  // saying and gives what follows. Once a read (`pasada` its note of it).
+  bool SondeaTrasCota(uint8_t dir, bool* pasada) const {
+    if (*pasada || !CotaAlcanzada(dir)) return false;
+    *pasada = true;
+    return true;
+  }
+  // Whether a question asked again after the device restarted may go once
+  // more, `reinicios` restarts met so far (counted here): a restart is no
+  // fault of the line, but a device that restarts at every asking is given
+  // up after `maximo`.
+  static bool OtraTrasReinicio(int* reinicios, int maximo) { return ++*reinicios <= maximo; }
   // Whether an answer of the address is missing while its polls still keep
   // the FCB: until it comes or the bound is reached no new question goes.
   bool RespuestaPendiente(uint8_t dir) const { return falta[dir] != 0 && !CotaAlcanzada(dir); }
 
   // The FCB of a new frame to the address (a question): toggled. Toggled
-  // while a poll's answer is missing, it tells the device to drop it.
-  uint8_t FcbTramaNueva(uint8_t dir);
+  // while a poll's answer is missing, it tells the device to drop it
+  // (`deja`).
+  uint8_t FcbTramaNueva(uint8_t dir, bool* deja = nullptr);
   // The FCB of a class 1 poll: the last poll's while its answer is missing
   // and the bound is not reached, so that the device says that answer again
   // instead of dropping it; else a new frame's.
@@ -160,6 +174,14 @@ struct EnlaceDebido {
   // that keeps its FCB): what is left of `pausa` at `ahora` since the last
   // frame ended at `desde`.
   static uint32_t RestoDePausa(uint64_t desde, uint64_t ahora, uint32_t pausa);
+  // How long to wait, at clock ms `ahora`, before a frame repeats one to the
+  // address, whatever the line answered: another try of a frame that failed
+  // (`pausa` the line's pause between tries), a poll after the device said
+  // it had nothing yet (PAUSA_SIN_DATOS_MS). What is left of the pause since
+  // the last frame to the address ended.
+  uint32_t EsperaAntesDeRepetir(uint8_t dir, uint64_t ahora, uint32_t pausa) const {
+    return RestoDePausa(t_ultima_trama[dir], ahora, pausa);
+  }
   // The next class 1 poll of the address at `ahora`, on a line of
   // `intentos` tries and `pausa` ms between them: its FCB (as FcbSondeo),
   // its wait (as EsperaAntesDeSondeo) and its tries, never past the bound.

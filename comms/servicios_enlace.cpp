@@ -212,7 +212,7 @@ bool SondeaRespuesta(DatosCom* datos, uint8_t dir, uint8_t esperado, int sondeos
       return falla();
     }
     TrazaPrintf("DDD:%d", sin_datos);
-    ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
+    ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_SIN_DATOS_MS));
   }
 }
 
@@ -228,7 +228,7 @@ bool SondeaOPideDeNuevo(DatosCom* datos, uint8_t dir, uint8_t esperado, int inte
   if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
   for (int intento = 1; intento < intentos && ErrorEnlace() == ERRNACK; ++intento) {
     TrazaPrintf("DDD:%d", intento);
-    ObtenRelojComms().Espera(PAUSA_SIN_DATOS_MS);
+    ObtenRelojComms().Espera(datos->debido.EsperaAntesDeRepetir(dir, ObtenRelojComms().AhoraMs(), PAUSA_SIN_DATOS_MS));
     if (SondeaRespuesta(datos, dir, esperado, 1, pedida)) return true;
     if (ErrorEnlace() != ERRNACK) return false;
     *repetida = true;
@@ -1208,10 +1208,7 @@ bool procome_30s_peticion_datos_mono_multi_mensaje(DatosCom* datos, uint8_t type
       if (!recibida && registros && !propia.mensajes.empty()) {
         // At the bound the FCB goes on: the device drops the message it
         // kept saying and gives what follows, which is polled for once.
-        if (datos->debido.CotaAlcanzada(dir) && !tras_cota) {
-          tras_cota = true;
-          continue;
-        }
+        if (datos->debido.SondeaTrasCota(dir, &tras_cota)) continue;
         // While the device still owes the message (the polls keep the FCB)
         // the answer stays kept, for the same read asked again; else it ends
         // here, and the part that came is given.
