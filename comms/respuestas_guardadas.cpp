@@ -134,6 +134,72 @@ Colocacion ColocaEnGuardada(RespuestaRegistros* g, const uint8_t* v, int lv) {
   return toma(posicion);
 }
 
+std::vector<std::size_t> CierraAnteriores(const std::vector<RespuestaRegistros*>& abiertas, uint64_t orden) {
+  std::vector<std::size_t> cerradas;
+  for (RespuestaRegistros* g : abiertas) {
+    if (g->orden >= orden || !Abierta(*g)) continue;
+    cerradas.push_back(g->mensajes.size());
+    g->cerrada = true;
+    g->abandonada = !g->mensajes.empty();
+  }
+  return cerradas;
+}
+
+DestinoMensaje ColocaEnAbiertas(const std::vector<RespuestaRegistros*>& abiertas, RespuestaRegistros* propia,
+                         const uint8_t* v, int lv, bool acd) {
+  DestinoMensaje d;
+  auto coloca = [&](RespuestaRegistros* g) {
+    d.colocaciones.push_back(ColocaEnGuardada(g, v, lv));
+    return d.colocaciones.back().anadido;
+  };
+  RespuestaRegistros* tomada = nullptr;
+  for (RespuestaRegistros* g : abiertas) {
+    if (g->mensajes.empty()) continue;
+    const Anadido r = coloca(g);
+    if (r == Anadido::Copia) {
+      d.anadido = r;
+      return d;
+    }
+    if (r == Anadido::Anadido) {
+      tomada = g;
+      break;
+    }
+  }
+  if (tomada == nullptr) {
+    std::vector<RespuestaRegistros*> vacias;
+    if (propia != nullptr && Abierta(*propia) && propia->mensajes.empty()) vacias.push_back(propia);
+    for (RespuestaRegistros* g : abiertas) {
+      if (g != propia && g->mensajes.empty()) vacias.push_back(g);
+    }
+    for (RespuestaRegistros* g : vacias) {
+      if (coloca(g) != Anadido::Anadido) continue;
+      tomada = g;
+      for (RespuestaRegistros* e : abiertas) {
+        if (e == g || e->mensajes.empty() || !Abierta(*e)) continue;
+        d.sin_resto.push_back(e->mensajes.size());
+        e->cerrada = e->abandonada = true;
+      }
+      break;
+    }
+  }
+  if (tomada == nullptr) return d;
+  if (tomada->completa && !acd) d.cerradas = CierraAnteriores(abiertas, tomada->orden);
+  d.anadido = Anadido::Anadido;
+  return d;
+}
+
+bool Vaciado::TrasSondeo(bool respuesta, bool fija, bool anadido, bool acd, bool esperando) {
+  if (!anadido) ++sin_uso;
+  const bool cabe = sin_uso < MAX_RESPUESTAS_SIN_USO;
+  if (!respuesta) return esperando && repeticiones++ < kRepeticionesRegistros && cabe;
+  if (acd) {
+    sin_acd = 0;
+    return cabe;
+  }
+  if (fija || ++sin_acd >= 2) return false;
+  return cabe;
+}
+
 Abandono AplicaAbandonoA(RespuestaRegistros* g, uint8_t abandono) {
   if (abandono == 0 || !Abierta(*g)) return Abandono::Nada;
   if (g->pedida != nullptr) {

@@ -52,11 +52,6 @@ constexpr int MAX_PETICIONES_CLAVE = 6;
 // before the exchange gives up.
 constexpr int MAX_RONDAS_ENVIO_CLAVE = 2;
 
-// Answers in a row that give a service nothing it can use (of another type,
-// or adding nothing) before the service gives the device up with ERREXCESO:
-// a device that keeps saying it has data would otherwise be polled for ever.
-constexpr int MAX_RESPUESTAS_SIN_USO = 32;
-
 // A confirmed question is never sent again. A device that has nothing yet for
 // it (NACK 9) is polled again, after a pause, up to this many polls in all
 // unless the service gives its own count (after PAUSA_SIN_DATOS_MS); then
