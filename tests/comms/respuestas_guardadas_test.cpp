@@ -400,3 +400,121 @@ INSTANTIATE_TEST_SUITE_P(Guiones, RespuestasGuardadasGuion, testing::ValuesIn(kG
                          [](const testing::TestParamInfo<Guion>& i) { return std::string(i.param.nombre); });
 
 }  // namespace SETARA_ID_UNICO
+
+namespace SETARA_ID_UNICO {
+
+// A kept answer of the records question of selection `seleccion` and INF
+// `inf`, asked `orden`-th, with `tomados` of its messages taken (their
+// octets `relleno`).
+RespuestaRegistros Guardada(uint64_t orden, uint8_t inf, int tomados, uint8_t relleno = 0) {
+  RespuestaRegistros g;
+  g.dir = kDir;
+  g.orden = orden;
+  g.pregunta = {kEventos + 100, 0x81, 20, kDir, 0, inf, 132};
+  g.esperado = kEventos;
+  for (int i = 0; i < tomados; ++i) {
+    Paso p = MOtro(static_cast<uint8_t>(i + 1), MAS, Anadido::Anadido, relleno, inf);
+    const std::vector<uint8_t> v = Trama(kEventos, p);
+    EXPECT_EQ(ColocaEnGuardada(&g, v.data(), static_cast<int>(v.size())).anadido, Anadido::Anadido);
+  }
+  return g;
+}
+
+// A message the device gives goes among the open kept answers of the
+// address and the read's own: the continuation of one being filled first,
+// a copy of a taken one nowhere, a first message to the read's own question
+// before the oldest one it answers; one being filled that a new first
+// message does not continue loses its rest, and a last message with nothing
+// more in the device closes the questions asked before it.
+TEST(ColocaEnAbiertas, EachMessageGoesToTheOpenQuestionItAnswers) {
+  struct Caso {
+    const char* nombre;
+    uint8_t numero;
+    bool mas;
+    uint8_t relleno;
+    bool acd;
+    Anadido anadido;
+    int tomada;  // 0 the one being filled, 1 an older empty one, 2 the read's own; -1 none
+    std::vector<std::size_t> sin_resto;
+    std::vector<std::size_t> cerradas;
+  };
+  const Caso casos[] = {
+      {"TheContinuationGoesToTheAnswerBeingFilled", 3, ULTIMO, 0, false, Anadido::Anadido, 0, {}, {}},
+      {"ACopyGoesNowhere", 2, MAS, 0, false, Anadido::Copia, -1, {}, {}},
+      {"AnotherMessageOfATakenNumberIsForeign", 5, MAS, 0, false, Anadido::Ajeno, -1, {}, {}},
+      {"AFirstMessageGoesToTheReadsOwnAndEndsTheOthers", 1, ULTIMO, 9, false, Anadido::Anadido, 2, {2}, {0}},
+      {"WithMoreInTheDeviceTheEarlierQuestionsStayOpen", 1, ULTIMO, 9, true, Anadido::Anadido, 2, {2}, {}},
+      {"AFirstMessageWithMoreBehindItClosesNothing", 1, MAS, 9, false, Anadido::Anadido, 2, {2}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<RespuestaRegistros> g = {Guardada(1, kInf, 2), Guardada(2, kInf, 0), Guardada(3, kInf, 0)};
+    const std::vector<RespuestaRegistros*> abiertas = {&g[0], &g[1], &g[2]};
+    Paso p = MOtro(c.numero, c.mas, c.anadido, c.relleno);
+    const std::vector<uint8_t> v = Trama(kEventos, p);
+    const DestinoMensaje d = ColocaEnAbiertas(abiertas, &g[2], v.data(), static_cast<int>(v.size()), c.acd);
+    EXPECT_EQ(d.anadido, c.anadido);
+    EXPECT_EQ(d.sin_resto, c.sin_resto);
+    EXPECT_EQ(d.cerradas, c.cerradas);
+    const std::size_t antes[] = {2, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("kept answer " + std::to_string(i));
+      EXPECT_EQ(g[static_cast<std::size_t>(i)].mensajes.size(), antes[i] + (i == c.tomada ? 1 : 0));
+    }
+    // The answer being filled that lost its rest keeps what came, with a gap;
+    // an empty earlier one closed has none.
+    EXPECT_EQ(g[0].cerrada, !c.sin_resto.empty());
+    EXPECT_EQ(g[0].abandonada, !c.sin_resto.empty());
+    EXPECT_EQ(g[1].cerrada, !c.cerradas.empty());
+    EXPECT_FALSE(g[1].abandonada);
+  }
+}
+
+// The emptying of a link polls until the device has nothing more: a fixed
+// frame ends it, so do two data answers without ACD; an answer still on its
+// way is polled for twice more while one is awaited; a device that keeps
+// saying what no question asked is polled MAX_RESPUESTAS_SIN_USO times.
+TEST(Vaciado, PollsUntilTheDeviceHasNothingMore) {
+  struct Sondeo {
+    bool respuesta;
+    bool fija;
+    bool anadido;
+    bool acd;
+    bool esperando;
+  };
+  constexpr Sondeo kFija{true, true, false, false, false};
+  constexpr Sondeo kUltimo{true, false, true, false, false};
+  constexpr Sondeo kConAcd{true, false, true, true, false};
+  constexpr Sondeo kAjenoConAcd{true, false, false, true, false};
+  constexpr Sondeo kSilencioEsperado{false, false, false, false, true};
+  constexpr Sondeo kSilencio{false, false, false, false, false};
+  struct Caso {
+    const char* nombre;
+    std::vector<Sondeo> sondeos;  // the last one again for ever
+    int polls;
+  };
+  const Caso casos[] = {
+      {"AFixedFrameEndsIt", {kFija}, 1},
+      {"TwoDataAnswersWithoutAcdEndIt", {kUltimo}, 2},
+      {"AcdKeepsItGoing", {kConAcd, kConAcd, kConAcd, kUltimo, kConAcd, kFija}, 6},
+      {"DataWithAcdBetweenStartsTheCountAgain", {kUltimo, kConAcd, kUltimo, kUltimo}, 4},
+      {"AnAwaitedAnswerIsPolledForTwiceMore", {kSilencioEsperado}, 1 + kRepeticionesRegistros},
+      {"RepeatsAreCountedOverTheWholeEmptying", {kSilencioEsperado, kConAcd, kSilencioEsperado}, 4},
+      {"SilenceWithNothingAwaitedEndsIt", {kConAcd, kSilencio}, 2},
+      {"UselessAnswersForEverAreBounded", {kAjenoConAcd}, MAX_RESPUESTAS_SIN_USO},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Vaciado vaciado;
+    int polls = 0;
+    bool sigue = true;
+    while (sigue && polls < 1000) {
+      const Sondeo& s = c.sondeos[std::min<std::size_t>(static_cast<std::size_t>(polls), c.sondeos.size() - 1)];
+      ++polls;
+      sigue = vaciado.TrasSondeo(s.respuesta, s.fija, s.anadido, s.acd, s.esperando);
+    }
+    EXPECT_EQ(polls, c.polls);
+  }
+}
+
+}  // namespace SETARA_ID_UNICO
